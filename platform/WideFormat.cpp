@@ -1,0 +1,374 @@
+#include "platform/WideFormat.h"
+
+#include "platform/Text.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cwchar>
+#include <locale.h>
+#include <string_view>
+#include <sys/types.h>
+
+namespace qor {
+
+namespace {
+
+// Widths and precisions beyond this are clamped, so that a format taken from a script
+// cannot ask for gigabytes of padding.
+constexpr int kMaxField = 1 << 20;
+
+// Numbers are printed in the "C" locale whatever the process locale is (Qt installs the
+// user's), so that the decimal point is always '.'.
+locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return c;
+}
+
+class CLocaleScope {
+public:
+    CLocaleScope()
+        : m_previous(CLocale() ? uselocale(CLocale()) : nullptr)
+    {
+    }
+    ~CLocaleScope()
+    {
+        if (m_previous)
+            uselocale(m_previous);
+    }
+    CLocaleScope(const CLocaleScope&) = delete;
+    CLocaleScope& operator=(const CLocaleScope&) = delete;
+
+private:
+    locale_t m_previous;
+};
+
+enum class Length { None, Char, Short, Long, LongLong, LongDouble, IntMax, Size, PtrDiff, Wide, I64, I32, IPtr };
+
+// One conversion specification with '*' already resolved.
+struct Spec {
+    std::string flags;
+    int width = -1;
+    int precision = -1;
+    Length length = Length::None;
+    wchar_t conversion = 0;
+
+    bool LeftAligned() const { return flags.find('-') != std::string::npos; }
+    bool ZeroPadded() const { return flags.find('0') != std::string::npos; }
+    bool NarrowText() const
+    {
+        // As in the original platform's wide printf: plain %s/%c are wide, %S/%C narrow;
+        // 'h' forces narrow, 'l'/'w' force wide.
+        if (length == Length::Short)
+            return true;
+        if (length == Length::Long || length == Length::Wide)
+            return false;
+        return conversion == L'S' || conversion == L'C';
+    }
+};
+
+int Clamp(long long v) { return v > kMaxField ? kMaxField : static_cast<int>(v); }
+
+// Reads a decimal number at format[pos], advancing pos.
+int ReadNumber(const wchar_t* format, std::size_t& pos)
+{
+    long long v = 0;
+    while (format[pos] >= L'0' && format[pos] <= L'9') {
+        if (v <= kMaxField)
+            v = v * 10 + (format[pos] - L'0');
+        ++pos;
+    }
+    return Clamp(v);
+}
+
+Length ReadLength(const wchar_t* format, std::size_t& pos)
+{
+    const std::wstring_view rest(format + pos);
+    struct Row {
+        std::wstring_view text;
+        Length length;
+    };
+    // Longer prefixes first.
+    static constexpr Row kRows[] = {
+        {L"I64", Length::I64}, {L"I32", Length::I32}, {L"hh", Length::Char}, {L"ll", Length::LongLong},
+        {L"h", Length::Short}, {L"l", Length::Long},  {L"L", Length::LongDouble}, {L"q", Length::LongLong},
+        {L"j", Length::IntMax}, {L"z", Length::Size}, {L"t", Length::PtrDiff},    {L"w", Length::Wide},
+        {L"I", Length::IPtr},
+    };
+    for (const Row& row : kRows) {
+        if (rest.starts_with(row.text)) {
+            pos += row.text.size();
+            return row.length;
+        }
+    }
+    return Length::None;
+}
+
+std::string NarrowSpec(const Spec& spec, const char* lengthModifier)
+{
+    std::string s = "%" + spec.flags;
+    if (spec.width >= 0)
+        s += std::to_string(spec.width);
+    if (spec.precision >= 0)
+        s += "." + std::to_string(spec.precision);
+    s += lengthModifier;
+    s += static_cast<char>(spec.conversion);
+    return s;
+}
+
+// Formats one value with the narrow printf (numbers only produce ASCII) and widens it.
+template <class T>
+void AppendNumber(std::wstring& out, const Spec& spec, const char* lengthModifier, T value)
+{
+    const std::string fmt = NarrowSpec(spec, lengthModifier);
+    char small[128];
+    int n = std::snprintf(small, sizeof small, fmt.c_str(), value);
+    if (n < 0)
+        return;
+    std::string big;
+    const char* text = small;
+    if (static_cast<std::size_t>(n) >= sizeof small) {
+        big.resize(static_cast<std::size_t>(n) + 1);
+        n = std::snprintf(big.data(), big.size(), fmt.c_str(), value);
+        if (n < 0)
+            return;
+        text = big.c_str();
+    }
+    for (int i = 0; i < n; ++i)
+        out += static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
+}
+
+// Pads text to the field width: spaces, or zeros with the '0' flag as the original
+// platform did for texts too, on the left unless '-' is given.
+void AppendPadded(std::wstring& out, const Spec& spec, std::wstring_view text)
+{
+    const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
+    const std::size_t padding = width > text.size() ? width - text.size() : 0;
+    if (spec.LeftAligned()) {
+        out += text;
+        out.append(padding, L' ');
+    } else {
+        out.append(padding, spec.ZeroPadded() ? L'0' : L' ');
+        out += text;
+    }
+}
+
+// Narrow texts handed to a wide format come from the program's byte strings: UTF-8 when
+// they are valid UTF-8, else the windows-1252 bytes the original system used.
+std::wstring WidenNarrow(std::string_view bytes) { return IsValidUtf8(bytes) ? FromUtf8(bytes) : FromCp1252(bytes); }
+
+void AppendSigned(std::wstring& out, const Spec& spec, va_list& args)
+{
+    long long v;
+    switch (spec.length) {
+    case Length::Char: v = static_cast<signed char>(va_arg(args, int)); break;
+    case Length::Short: v = static_cast<short>(va_arg(args, int)); break;
+    case Length::Long: v = va_arg(args, long); break;
+    case Length::LongLong:
+    case Length::LongDouble:
+    case Length::I64: v = va_arg(args, long long); break;
+    case Length::IntMax: v = va_arg(args, std::intmax_t); break;
+    case Length::Size: v = va_arg(args, ssize_t); break;
+    case Length::PtrDiff:
+    case Length::IPtr: v = va_arg(args, std::ptrdiff_t); break;
+    default: v = va_arg(args, int); break;
+    }
+    AppendNumber(out, spec, "ll", v);
+}
+
+void AppendUnsigned(std::wstring& out, const Spec& spec, va_list& args)
+{
+    unsigned long long v;
+    switch (spec.length) {
+    case Length::Char: v = static_cast<unsigned char>(va_arg(args, unsigned)); break;
+    case Length::Short: v = static_cast<unsigned short>(va_arg(args, unsigned)); break;
+    case Length::Long: v = va_arg(args, unsigned long); break;
+    case Length::LongLong:
+    case Length::LongDouble:
+    case Length::I64: v = va_arg(args, unsigned long long); break;
+    case Length::IntMax: v = va_arg(args, std::uintmax_t); break;
+    case Length::Size:
+    case Length::IPtr: v = va_arg(args, std::size_t); break;
+    case Length::PtrDiff: v = static_cast<std::size_t>(va_arg(args, std::ptrdiff_t)); break;
+    default: v = va_arg(args, unsigned); break;
+    }
+    AppendNumber(out, spec, "ll", v);
+}
+
+void AppendFloating(std::wstring& out, const Spec& spec, va_list& args)
+{
+    if (spec.length == Length::LongDouble)
+        AppendNumber(out, spec, "L", va_arg(args, long double));
+    else
+        AppendNumber(out, spec, "", va_arg(args, double));
+}
+
+void AppendPointer(std::wstring& out, const Spec& spec, va_list& args)
+{
+    auto v = reinterpret_cast<std::uintptr_t>(va_arg(args, void*));
+    constexpr int kDigits = 2 * sizeof(void*);
+    wchar_t digits[kDigits];
+    for (int i = kDigits - 1; i >= 0; --i, v >>= 4)
+        digits[i] = L"0123456789ABCDEF"[v & 0xF];
+    Spec field = spec;
+    field.flags.clear();
+    if (spec.LeftAligned())
+        field.flags = "-";
+    AppendPadded(out, field, std::wstring_view(digits, kDigits));
+}
+
+void AppendCharacter(std::wstring& out, const Spec& spec, va_list& args)
+{
+    wchar_t c;
+    if (spec.NarrowText()) {
+        const char b = static_cast<char>(va_arg(args, int));
+        c = FromCp1252(std::string_view(&b, 1))[0];
+    } else {
+        c = static_cast<wchar_t>(va_arg(args, wint_t));
+    }
+    AppendPadded(out, spec, std::wstring_view(&c, 1));
+}
+
+void AppendText(std::wstring& out, const Spec& spec, va_list& args)
+{
+    std::wstring text;
+    if (spec.NarrowText()) {
+        const char* s = va_arg(args, const char*);
+        text = s ? WidenNarrow(s) : L"(null)";
+    } else {
+        const wchar_t* s = va_arg(args, const wchar_t*);
+        if (s && spec.precision >= 0)
+            text.assign(s, wcsnlen(s, static_cast<std::size_t>(spec.precision)));
+        else
+            text = s ? s : L"(null)";
+    }
+    if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
+        text.resize(static_cast<std::size_t>(spec.precision));
+    AppendPadded(out, spec, text);
+}
+
+// Parses the specification after a '%' at format[pos] and appends its output; pos ends
+// after it. Returns false for an unknown or unfinished specification, which the caller
+// then copies as it stands.
+bool AppendConversion(std::wstring& out, const wchar_t* format, std::size_t& pos, va_list& args)
+{
+    Spec spec;
+    while (format[pos] && std::wstring_view(L"-+ #0").find(format[pos]) != std::wstring_view::npos)
+        spec.flags += static_cast<char>(format[pos++]);
+
+    if (format[pos] == L'*') {
+        ++pos;
+        const int w = va_arg(args, int);
+        if (w < 0) {
+            spec.flags += '-';
+            spec.width = Clamp(-static_cast<long long>(w));
+        } else {
+            spec.width = Clamp(w);
+        }
+    } else {
+        spec.width = format[pos] >= L'0' && format[pos] <= L'9' ? ReadNumber(format, pos) : -1;
+    }
+
+    if (format[pos] == L'.') {
+        ++pos;
+        if (format[pos] == L'*') {
+            ++pos;
+            const int p = va_arg(args, int);
+            spec.precision = p < 0 ? -1 : Clamp(p);
+        } else {
+            spec.precision = ReadNumber(format, pos);
+        }
+    }
+
+    spec.length = ReadLength(format, pos);
+    spec.conversion = format[pos];
+    if (!spec.conversion)
+        return false;
+    ++pos;
+
+    switch (spec.conversion) {
+    case L'd':
+    case L'i': AppendSigned(out, spec, args); return true;
+    case L'u':
+    case L'o':
+    case L'x':
+    case L'X': AppendUnsigned(out, spec, args); return true;
+    case L'e':
+    case L'E':
+    case L'f':
+    case L'F':
+    case L'g':
+    case L'G':
+    case L'a':
+    case L'A': AppendFloating(out, spec, args); return true;
+    case L'c':
+    case L'C': AppendCharacter(out, spec, args); return true;
+    case L's':
+    case L'S': AppendText(out, spec, args); return true;
+    case L'p': AppendPointer(out, spec, args); return true;
+    case L'n': va_arg(args, void*); return true;  // writing through it is refused, as the original runtime did
+    case L'%': out += L'%'; return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+std::wstring FormatWV(const wchar_t* format, va_list args)
+{
+    std::wstring out;
+    if (!format)
+        return out;
+    CLocaleScope cLocale;
+    va_list ap;
+    va_copy(ap, args);
+    std::size_t pos = 0;
+    while (format[pos]) {
+        if (format[pos] != L'%') {
+            out += format[pos++];
+            continue;
+        }
+        const std::size_t start = pos++;
+        if (!AppendConversion(out, format, pos, ap))
+            out.append(format + start, pos - start);
+    }
+    va_end(ap);
+    return out;
+}
+
+std::wstring FormatW(const wchar_t* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::wstring out = FormatWV(format, args);
+    va_end(args);
+    return out;
+}
+
+std::string FormatA(const char* format, ...)
+{
+    if (!format)
+        return {};
+    CLocaleScope cLocale;
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    char small[256];
+    const int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    std::string out;
+    if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
+        out.assign(small, static_cast<std::size_t>(n));
+    } else if (n > 0) {
+        out.resize(static_cast<std::size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), format, again);
+        out.resize(static_cast<std::size_t>(n));
+    }
+    va_end(again);
+    return out;
+}
+
+}  // namespace qor

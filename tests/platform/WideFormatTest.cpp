@@ -1,0 +1,121 @@
+#include "platform/WideFormat.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace qor {
+namespace {
+
+struct Case {
+    const wchar_t* format;
+    std::wstring expected;
+    std::wstring actual;
+};
+
+#define ROW(expected, format, ...) Case{format, expected, FormatW(format __VA_OPT__(, ) __VA_ARGS__)}
+
+TEST(FormatW, ConversionTable)
+{
+    static_assert(sizeof(void*) == 8, "the %p rows assume 64-bit pointers");
+    const Case cases[] = {
+        // Wide and narrow texts and characters, as the original platform's wide printf took them.
+        ROW(L"wide", L"%s", L"wide"),
+        ROW(L"caf\u00E9", L"%ls", L"caf\u00E9"),
+        ROW(L"caf\u00E9", L"%ws", L"caf\u00E9"),
+        ROW(L"narrow", L"%hs", "narrow"),
+        ROW(L"caf\u00E9", L"%S", "caf\xC3\xA9"),
+        ROW(L"caf\u00E9", L"%hs", "caf\xE9"),
+        ROW(L"[ab        ]", L"[%-10s]", L"ab"),
+        ROW(L"[        ab]", L"[%10s]", L"ab"),
+        ROW(L"[000ab]", L"[%05s]", L"ab"),
+        ROW(L"ab", L"%.2s", L"abcdef"),
+        ROW(L"[  abc]", L"[%5.3hs]", "abcdef"),
+        ROW(L"(null)", L"%s", static_cast<const wchar_t*>(nullptr)),
+        ROW(L"\u00E9", L"%c", L'\u00E9'),
+        ROW(L"[  x]", L"[%3c]", L'x'),
+        ROW(L"y", L"%hc", 'y'),
+        ROW(L"\u20AC", L"%C", '\x80'),
+        // Integers.
+        ROW(L"-42", L"%d", -42),
+        ROW(L"   42", L"%5d", 42),
+        ROW(L"42   |", L"%-5d|", 42),
+        ROW(L"-0042", L"%05d", -42),
+        ROW(L"+5 5", L"%+d% d", 5, 5),
+        ROW(L"    42", L"%*d", 6, 42),
+        ROW(L"7   |", L"%*d|", -4, 7),
+        ROW(L"007", L"%.3i", 7),
+        ROW(L"4294967295", L"%u", 4294967295u),
+        ROW(L"ff 0xff 10 FF", L"%x %#x %o %X", 255, 255, 8, 255),
+        ROW(L"X0000BEEF", L"X%.08lX", 0xBEEFul),
+        ROW(L"-9000000000", L"%I64d", -9000000000LL),
+        ROW(L"18446744073709551615", L"%I64u", 18446744073709551615ULL),
+        ROW(L"123456789a", L"%I64x", 0x123456789ALL),
+        ROW(L"-9000000000 9000000000", L"%lld %llu", -9000000000LL, 9000000000ULL),
+        ROW(L"4464 44", L"%hd %hhd", 70000, 300),
+        ROW(L"-1", L"%ld", -1L),
+        ROW(L"7", L"%zu", static_cast<std::size_t>(7)),
+        ROW(L"12", L"%I32d", 12),
+        // Floating point.
+        ROW(L"0.1", L"%lg", 0.1),
+        ROW(L"0.10000000000000000555", L"%.20lg", 0.1),
+        ROW(L" 3.14", L"%5.2f", 3.14159),
+        ROW(L"2.50", L"%.*f", 2, 2.5),
+        ROW(L"1.234568e+04", L"%e", 12345.678),
+        ROW(L"1e-05 1E+20", L"%g %G", 1e-5, 1e20),
+        ROW(L"0.5", L"%Lg", 0.5L),
+        ROW(L"-3", L"%.0f", -2.75),
+        // Pointers: upper-case hex of pointer width without a prefix.
+        ROW(L"000000001234ABCD", L"%p", reinterpret_cast<void*>(std::uintptr_t{0x1234ABCD})),
+        ROW(L"0x0000000000000000", L"0x%p", static_cast<void*>(nullptr)),
+        // Percent signs and malformed specifications.
+        ROW(L"%", L"%%"),
+        ROW(L"100% sure", L"%d%% sure", 100),
+        ROW(L"a%yb", L"a%yb"),
+        ROW(L"end%", L"end%"),
+        ROW(L"", L""),
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.actual, c.expected) << "format \"" << testing::PrintToString(std::wstring(c.format)) << "\"";
+}
+
+TEST(FormatW, LongOutputIsComplete)
+{
+    const std::wstring xs(3000, L'x');
+    const std::wstring out = FormatW(L"<%s|%d>", xs.c_str(), 7);
+    EXPECT_EQ(out, L"<" + xs + L"|7>");
+
+    const std::wstring padded = FormatW(L"%2000d", 1234);
+    ASSERT_EQ(padded.size(), 2000u);
+    EXPECT_EQ(padded.find_first_not_of(L' '), 1996u);
+    EXPECT_EQ(padded.substr(1996), L"1234");
+
+    const std::wstring digits = FormatW(L"%.1500f", 1.0);
+    ASSERT_EQ(digits.size(), 1502u);
+    EXPECT_EQ(digits.substr(0, 2), L"1.");
+    EXPECT_EQ(digits.find_first_not_of(L'0', 2), std::wstring::npos);
+}
+
+TEST(FormatW, ValistForm)
+{
+    auto viaList = [](const wchar_t* format, ...) {
+        va_list args;
+        va_start(args, format);
+        std::wstring s = FormatWV(format, args);
+        va_end(args);
+        return s;
+    };
+    EXPECT_EQ(viaList(L"%s=%d (%.1f)", L"n", 3, 0.25), L"n=3 (0.2)");
+}
+
+TEST(FormatA, NarrowPrintf)
+{
+    EXPECT_EQ(FormatA("%s=%d", "a", 1), "a=1");
+    EXPECT_EQ(FormatA("%5.2f|%-3s|%x", 3.14159, "z", 255), " 3.14|z  |ff");
+    const std::string long_(1000, 'q');
+    EXPECT_EQ(FormatA("[%s]", long_.c_str()), "[" + long_ + "]");
+    EXPECT_EQ(FormatA(""), "");
+}
+
+}  // namespace
+}  // namespace qor

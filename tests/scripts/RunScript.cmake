@@ -1,0 +1,13 @@
+# Runs one script test: qor -platform offscreen SCRIPT; fails on a non-zero status
+# or on any output line that begins with FAIL.
+execute_process(COMMAND ${QOR} -platform offscreen ${SCRIPT}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
+                TIMEOUT 110)
+message("${out}${err}")
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${SCRIPT}: exit status ${status}")
+endif()
+string(REGEX MATCH "(^|\n)FAIL[^\n]*" failed "${out}\n${err}")
+if(failed)
+  message(FATAL_ERROR "${SCRIPT}: ${failed}")
+endif()

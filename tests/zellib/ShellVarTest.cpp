@@ -1,0 +1,116 @@
+#include "zellib/shell/ShellVar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/WideFormat.h"
+#include "zellib/shell/MsgString.h"
+#include "zellib/shell/ShellMessages.h"
+#include "ShellTestSupport.h"
+
+namespace qor {
+namespace {
+
+TEST(ShellVarTest, SetGetReplaceAndCaseInsensitiveNames)
+{
+    CShellVar vars;
+    vars.Set(L"Name", L"first");
+    EXPECT_EQ(vars.Get(L"NAME"), L"first");
+    vars.Set(L"name", L"second");
+    EXPECT_EQ(vars.Get(L"Name"), L"second");
+    EXPECT_EQ(vars.GetCount(), 1);
+    EXPECT_EQ(vars.Get(L"missing"), L"");
+    EXPECT_EQ(vars.Get(L""), L"");
+}
+
+TEST(ShellVarTest, EmptyValueDeletesTheVariable)
+{
+    CShellVar vars;
+    vars.Set(L"a", L"1");
+    vars.Set(L"b", L"2");
+    vars.Set(L"A", L"");
+    EXPECT_FALSE(vars.Exists(L"a"));
+    EXPECT_EQ(vars.Get(L"a"), L"");
+    std::wstring names;
+    vars.ListNames(names, 0);
+    EXPECT_EQ(names, L"b");
+    vars.Set(L"", L"ignored");
+    EXPECT_EQ(vars.GetCount(), 1);
+}
+
+TEST(ShellVarTest, ListNamesInCreationOrderWithPrefix)
+{
+    CShellVar vars;
+    vars.Set(L"zz", L"1");
+    vars.Set(L"a", L"2");
+    vars.Set(L"b", L"3");
+    vars.Set(L"zz", L"4");  // replacing keeps the place
+
+    struct Case {
+        std::wstring start;
+        wchar_t prefix;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {L"", L'$', L"$zz $a $b"},
+        {L"x", L'$', L"x $zz $a $b"},
+        {L"", 0, L"zz a b"},
+        {L"list:", 0, L"list: zz a b"},
+    };
+    for (const Case& c : cases) {
+        std::wstring text = c.start;
+        vars.ListNames(text, c.prefix);
+        EXPECT_EQ(text, c.expected);
+    }
+}
+
+TEST(ShellVarTest, ConcurrentWritersAndReadersSeeWholeValues)
+{
+    CShellVar vars;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&vars, t] {
+            const std::wstring mine = FormatW(L"v%d", t);
+            for (int i = 0; i < 2000; ++i) {
+                vars.Set(L"shared", i % 2 ? L"odd-value" : L"even");
+                vars.Set(mine, FormatW(L"%d", i));
+                const std::wstring seen = vars.Get(L"shared");
+                EXPECT_TRUE(seen == L"odd-value" || seen == L"even" || seen.empty());
+                if (i % 3 == 0)
+                    vars.Set(L"shared", L"");
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(vars.Get(FormatW(L"v%d", t)), L"1999");
+}
+
+TEST(MsgStringTest, PostWithoutTargetPostsNothing)
+{
+    CMsgString line;
+    line.Format(L"%s %d", L"lines", 2);
+    EXPECT_EQ(line.Post(), 0);
+    EXPECT_EQ(line.PostClear(), 0);
+}
+
+TEST(MsgStringTest, PostSendsTheLineAndTheArgumentAndKeepsTheLine)
+{
+    test::CRecordingMainWindow window;
+    CMsgString line;
+    line.SetTarget(&window);
+    line.Format(L"-- section #%d - ", 3);
+    EXPECT_NE(line.Post(L"loaded"), 0);
+    EXPECT_NE(line.Post(), 0);
+    EXPECT_NE(line.PostClear(), 0);
+    EXPECT_EQ(window.Lines(), (std::vector<std::wstring>{L"-- section #3 - loaded", L"-- section #3 - "}));
+    EXPECT_EQ(window.ClearCount(), 1);
+    EXPECT_EQ(line.Text(), L"-- section #3 - ");
+}
+
+}  // namespace
+}  // namespace qor

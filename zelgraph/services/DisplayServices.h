@@ -1,0 +1,75 @@
+// The display and dialog windows as the core sees them. The script shell keeps DISPLAY and
+// MENU items as pointers to these interfaces and reaches the windows only through them;
+// zelgraph implements them with its Qt windows. Nothing here may include widget code.
+#pragma once
+
+namespace qor {
+
+class CShell;
+class CSPDialog;
+
+// Window states of the show request and GetWindowStateIndex.
+inline constexpr int WINDOWSTATE_NOWINDOW = 0;
+inline constexpr int WINDOWSTATE_HIDDEN = 1;
+inline constexpr int WINDOWSTATE_VISIBLE = 2;
+inline constexpr int WINDOWSTATE_ENABLED = 3;
+
+// The display frame window held by a DISPLAY item.
+class CSPDisplay {
+public:
+    virtual ~CSPDisplay() = default;
+    // The style word; its low 4 bits are the display mode (1 and 2: dialog displays).
+    virtual int GetStyle() const = 0;
+    // Number of graph containers (panes that hold graphs).
+    virtual int GetGraphContainerCount() const = 0;
+    // The dialog object the display hosts, or null.
+    virtual CSPDialog* GetDialog() const = 0;
+    // Sets or clears the owning shell under the window's lock; cleared, the display posts
+    // no more events to that shell.
+    virtual void SetShell(CShell* shell) = 0;
+    // 1 hidden, 2 visible, 3 enabled (0 when the window is gone).
+    virtual int GetWindowState() const = 0;
+    // The show request, handled by the window's thread while the caller waits.
+    virtual bool RequestShow(int windowState, bool foreground) = 0;
+};
+
+// The script dialog held by a MENU item.
+class CSPDialog {
+public:
+    virtual ~CSPDialog() = default;
+    // The display window that holds the dialog, or null.
+    virtual CSPDisplay* GetDisplay() const = 0;
+};
+
+inline int GetDisplayMode(const CSPDisplay& display) { return display.GetStyle() & 0xF; }
+
+// A display hosts a dialog when it is a dialog display or holds no graphs.
+inline bool HostsDialog(const CSPDisplay& display)
+{
+    const int mode = GetDisplayMode(display);
+    return mode == 1 || mode == 2 || display.GetGraphContainerCount() == 0;
+}
+
+// 0 no window, 1 hidden, 2 visible, 3 enabled.
+inline void GetWindowStateIndex(const CSPDisplay* display, int& index)
+{
+    index = display ? display->GetWindowState() : WINDOWSTATE_NOWINDOW;
+}
+
+// The request proxy of one display for synchronous requests from a shell thread; valid only
+// when a window is given.
+class CShellDisplay {
+public:
+    explicit CShellDisplay(CSPDisplay* display) : m_display(display) {}
+    bool IsValid() const { return m_display != nullptr; }
+    // Window state 0 NOWINDOW, 1 HIDDEN, 2 VISIBLE, 3 ENABLED; foreground brings it to front.
+    bool Show(int windowState, bool foreground)
+    {
+        return m_display && m_display->RequestShow(windowState, foreground);
+    }
+
+private:
+    CSPDisplay* m_display;
+};
+
+}  // namespace qor

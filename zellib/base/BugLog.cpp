@@ -1,0 +1,106 @@
+#include "zellib/base/BugLog.h"
+
+// libbacktrace reads the symbol tables and debug sections of the running program itself,
+// so stack traces need neither a helper process nor a symbol server.
+#define BOOST_STACKTRACE_USE_BACKTRACE
+#include <boost/stacktrace.hpp>
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <unistd.h>
+
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "platform/UserPrompt.h"
+#include "platform/WideFormat.h"
+
+namespace qor {
+
+namespace {
+
+constexpr std::size_t kMaxStackFrames = 25;
+
+// Two shells may report at once; the trace lookup and the append of one report finish
+// before the next begin.
+std::mutex& BugLogMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::wstring LocalTimeStamp()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    char buffer[64];
+    if (localtime_r(&now, &local) == nullptr
+        || std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M:%S", &local) == 0)
+        return {};
+    return FromUtf8(buffer);
+}
+
+void AppendToFile(const std::wstring& path, const std::string& bytes)
+{
+    const int fd = ::open(ToFileSystemPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return;
+    const char* data = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, left);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            break;
+        }
+        data += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+// Kept out of line so that skipping one frame skips exactly this function.
+[[gnu::noinline]] bool CaptureStackTrace(std::string& text)
+{
+    const boost::stacktrace::stacktrace trace(1, kMaxStackFrames);
+    if (trace.empty())
+        return false;
+    for (const boost::stacktrace::frame& frame : trace) {
+        const std::string name = frame.name();
+        if (name.empty())
+            continue;
+        text += name;
+        text += '\n';
+    }
+    return true;
+}
+
+std::wstring FormatBugReport(const std::wstring& time, const BugLogSource& source,
+    const std::wstring& message, const std::wstring& stackTrace)
+{
+    return FormatW(L"%s File: %s Line: %d Shell ID: %p %s. Please contact the QOr development team now if "
+                   L"possible\nsStack:start\n%s\nsStack:end",
+        time.c_str(), source.sourceFile.c_str(), source.statementIndex, const_cast<void*>(source.shell),
+        message.c_str(), stackTrace.c_str());
+}
+
+bool WriteBugLog(const BugLogSource& source, const std::wstring& message, const std::wstring& logFile)
+{
+    std::wstring report;
+    {
+        std::lock_guard lock(BugLogMutex());
+        std::string trace;
+        CaptureStackTrace(trace);
+        report = FormatBugReport(LocalTimeStamp(), source, message, FromUtf8(trace));
+        AppendToFile(logFile, ToUtf8(report));
+    }
+    AskUser(FormatW(L"XMLBugLog! %s -> msg. logged to file qor_xml_bug_log.txt", report.c_str()), L"QOR",
+        PromptButtons::Ok, PromptIcon::Error, 0, true);
+    return true;
+}
+
+} // namespace qor

@@ -1,0 +1,38 @@
+// The bug log: reports of internal faults that the program finds while it goes on working
+// (an XML document used without its lock, an ill-formed document), each with a time stamp,
+// where the reporting shell stood and a stack trace, appended to a file the user can send in.
+#pragma once
+
+#include <string>
+
+namespace qor {
+
+// The log file, in the current folder.
+inline constexpr const wchar_t* kBugLogFileName = L"qor_xml_bug_log.txt";
+
+// Where the reporting shell stands; the shell fills it from its current macro and frame.
+struct BugLogSource {
+    std::wstring sourceFile; // source file of the shell's current macro
+    int statementIndex = 0; // current statement index of the current macro frame
+    const void* shell = nullptr;
+};
+
+// Appends the names of the callers' stack frames, one per line, to text: at most 25 frames,
+// this function's own frame left out, frames without a symbol left out. Names come from the
+// program's own symbol and debug sections; nothing is fetched from elsewhere. Returns false
+// and leaves text untouched when no frame can be captured.
+bool CaptureStackTrace(std::string& text);
+
+// The report as it goes into the log: the time, the source file, the statement index, the
+// shell's address, the message and the stack trace between its markers.
+std::wstring FormatBugReport(const std::wstring& time, const BugLogSource& source,
+    const std::wstring& message, const std::wstring& stackTrace);
+
+// Appends a time-stamped report with a stack trace to logFile and shows it in a system-modal
+// error box. The file is created readable by the user only, since reports name the user's
+// files. A file that cannot be opened loses the report and the box is still shown; always
+// returns true. Reports of concurrent callers are written one after the other.
+bool WriteBugLog(
+    const BugLogSource& source, const std::wstring& message, const std::wstring& logFile = kBugLogFileName);
+
+} // namespace qor

@@ -1,0 +1,86 @@
+// The small evaluator behind every numeric command argument: a scalar double-precision
+// language with + - * / % ^ & |, unary - and !, brackets, the constants pi and e and 30
+// functions. It allocates one copy of the text per evaluation and runs on the calling
+// thread; the evaluator object lives on the caller's stack.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+class CSimpleEval {
+public:
+    // Keeps a normalised copy of text: no blanks or tabs at either end, every inner run of
+    // them one blank. A null text leaves no text, and Evaluate then fails with 238.
+    CSimpleEval(const wchar_t* text, bool functionsAllowed);
+    CSimpleEval(std::wstring_view text, bool functionsAllowed);
+
+    // Evaluates the whole text; true when it parsed completely.
+    bool Evaluate();
+
+    double GetResult() const { return m_result; }
+    bool IsOk() const { return m_ok; }
+    // The code of the last failure, 0 when none was recorded (a text with characters left
+    // over after a complete expression fails without a code).
+    int GetError() const { return m_error; }
+    // The normalised text; empty when there is none.
+    const std::wstring& GetText() const;
+    bool HasText() const { return m_text.has_value(); }
+
+    // The text after normalisation (exposed for the readers of positions, which cut terms
+    // the same way).
+    static std::wstring Normalize(std::wstring_view text);
+
+private:
+    // Precedence climbing over the text from cursor: an operand, then every operator whose
+    // level is above level. Leaves cursor on the first character it did not use.
+    bool Parse(const wchar_t*& cursor, double& value, int level);
+    bool ParseOperand(const wchar_t*& cursor, double& value);
+    bool ParseFunction(const wchar_t*& cursor, double& value);
+    void SetError(int code) { m_error = code; }
+
+    std::optional<std::wstring> m_text;
+    double m_result = 0;
+    bool m_ok = false;
+    bool m_functionsAllowed;
+    int m_error = 0;
+    double m_pi;
+    int m_depth = 0;
+};
+
+// Numbers, operators and brackets only. True when the value is integral: it is stored in
+// value. A value with a fraction stores the truncated value, sets 154 and gives false; a
+// failed parse sets the evaluator's code. Values beyond the int range are not integral here:
+// they store the nearest int and give 154.
+bool EvaluateInteger(std::wstring_view text, int& value, int* code = nullptr);
+bool EvaluateInteger(const wchar_t* text, int& value, int* code = nullptr);
+
+// With constants and functions. True with the value, or false with the evaluator's code.
+bool EvaluateDouble(std::wstring_view text, double& value, int* code = nullptr);
+bool EvaluateDouble(const wchar_t* text, double& value, int* code = nullptr);
+
+// The process-wide state of RAND, LRAN and SETLRAN (0 at start). Shared by all shells without
+// a lock: concurrent use only mixes the sequence.
+std::uint32_t GetRandomState();
+void SetRandomState(std::uint32_t state);
+
+// Reads a decimal number (optional sign, digits with an optional fraction, optional
+// exponent) at cursor, independent of the process locale, and moves cursor past it. False,
+// with cursor unchanged, when no digit stands there. Overflow gives an infinity.
+bool ReadDecimal(const wchar_t*& cursor, double& value);
+
+// The Bark scale of a frequency in Hz (0 at and below 0 Hz) and its inverse by bisection.
+double HzToBark(double hz);
+double BarkToHz(double bark);
+
+// Conversions to 32-bit integers of the functions and bit operators. Truncation toward zero;
+// values beyond the range saturate and NaN gives 0.
+std::int32_t SaturateToInt32(double value);
+// Bit operators: the integer part taken modulo 2^32 (so -1 is 0xFFFFFFFF); NaN and
+// infinities give 0.
+std::uint32_t WrapToUInt32(double value);
+
+} // namespace qor

@@ -1,0 +1,162 @@
+// Script items: their kinds, the item word that a shell's item list keeps beside each item,
+// and CShellItem, the base of the items that several threads or objects use (tables, files,
+// instances and the communication items). A CShellItem has a recursive mutex with a lock
+// count and a share count; the release of the last share deletes the item.
+//
+// Items of the CShellItem kinds are kept in the item list as CShellItem* (converted to
+// void*), so that code that does not know the subclass can lock, share and describe them;
+// that pointer is also the sender key with which the item's events are posted.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "platform/MessageQueue.h"
+#include "platform/Sync.h"
+#include "zellib/shell/ShellCallback.h"
+#include "zellib/shell/ShellVar.h"
+
+namespace qor {
+
+class CShell;
+class CMacroCode;
+
+// Item kinds, stored in the low 6 bits of the item word. 0 in a search means any kind.
+enum ItemKind : int {
+    ITEM_ANY = 0,
+    ITEM_TABLE = 2,
+    ITEM_FILE = 3,
+    ITEM_MENU = 4,
+    ITEM_VALUE = 5,
+    ITEM_SPU = 6,
+    ITEM_DISPLAY = 7,
+    ITEM_GRAPH = 8,
+    ITEM_WAVE = 9,
+    ITEM_INSTANCE = 10,
+    ITEM_DDECONV = 11,
+    ITEM_IP = 12,
+    ITEM_DCOM = 13,
+    ITEM_NUMBER = 14,
+};
+inline constexpr int kFirstItemKind = ITEM_TABLE;
+inline constexpr int kLastItemKind = ITEM_NUMBER;
+
+// Bits of the item word.
+inline constexpr std::uint32_t ITEM_KIND_MASK = 0x3F;
+inline constexpr std::uint32_t ITEM_LOCAL = 0x40;
+inline constexpr std::uint32_t ITEM_TEMPORARY = 0x80;
+inline constexpr int ITEM_LEVEL_SHIFT = 8;
+inline constexpr std::uint32_t ITEM_LEVEL_MASK = 0x0FFFFF00;
+inline constexpr std::uint32_t ITEM_GUARDED = 0x10000000;
+inline constexpr std::uint32_t ITEM_GUARDIAN = 0x20000000;
+inline constexpr std::uint32_t ITEM_PROTECTED = 0x40000000;
+
+constexpr int ItemKindOf(std::uint32_t word) { return static_cast<int>(word & ITEM_KIND_MASK); }
+constexpr int ItemLevelOf(std::uint32_t word) { return static_cast<int>((word & ITEM_LEVEL_MASK) >> ITEM_LEVEL_SHIFT); }
+constexpr std::uint32_t MakeItemWord(int kind, int level, std::uint32_t flags = 0)
+{
+    return (static_cast<std::uint32_t>(kind) & ITEM_KIND_MASK)
+        | ((static_cast<std::uint32_t>(level) << ITEM_LEVEL_SHIFT) & ITEM_LEVEL_MASK) | flags;
+}
+
+// True for the kinds whose objects are CShellItems.
+bool IsShellItemKind(int kind);
+// The prefix of automatic item names ("T", "F", ... "DDE", "IP", "DCOM", "N"); "" for other kinds.
+const wchar_t* GetItemNamePrefix(int kind);
+// The kind's name as the NEW command spells it ("TABLE" ... "DCOM"); "" outside 2-13.
+std::wstring GetItemKindName(int kind);
+
+class CShellItem : public CShellCallback {
+public:
+    // Share count 1 (the owning shell's reference), lock count 0, a new mutex that nobody holds.
+    explicit CShellItem(CShell* shell);
+    ~CShellItem() override;
+    CShellItem(const CShellItem&) = delete;
+    CShellItem& operator=(const CShellItem&) = delete;
+
+    // The owning shell ended first: the item only forgets it.
+    void OnShellDeath(CShell* shell) override;
+
+    // Waits 10000 ms for the mutex; while that fails, tells the user in a box and waits again,
+    // without limit. Returns the lock count after the lock.
+    virtual int Lock();
+    // Releases one level of the lock.
+    virtual void Unlock();
+    // One wait of timeoutMs; true (and one more lock level) on success.
+    virtual bool TryLock(std::uint32_t timeoutMs);
+
+    // The item's description for messages.
+    std::wstring GetDescription() const { return Describe(); }
+    virtual std::wstring Describe() const;
+
+    // Every holder beyond the owning shell adds a share and releases it when done.
+    int AddShare();
+    // One share less; the last one deletes the item and gives true.
+    bool ReleaseShare();
+    int GetShareCount() const { return m_nShare.load(); }
+    int GetLockCount() const { return m_lockCount.load(); }
+    CShell* GetShell() const { return m_shell.load(); }
+
+    // How long Lock waits before telling the user; tests shorten it.
+    static void SetLockTimeout(std::uint32_t timeoutMs);
+
+protected:
+    std::unique_ptr<TimedMutex> m_mutex;
+    std::atomic<int> m_lockCount{0};
+    std::atomic<CShell*> m_shell;
+    std::atomic<int> m_nShare{1};
+};
+
+// One share of an item held by its holder: released when the holder lets go. An event's
+// payload uses it to hand an item to a shell; when the post fails, the share is released
+// with the sender's message.
+class CItemShare {
+public:
+    CItemShare() = default;
+    // Takes over one share that the caller holds (a new item's first share, or one it added).
+    explicit CItemShare(CShellItem* item) : m_item(item) {}
+    ~CItemShare() { Reset(); }
+    CItemShare(CItemShare&& other) noexcept : m_item(std::exchange(other.m_item, nullptr)) {}
+    CItemShare& operator=(CItemShare&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_item = std::exchange(other.m_item, nullptr);
+        }
+        return *this;
+    }
+    CItemShare(const CItemShare&) = delete;
+    CItemShare& operator=(const CItemShare&) = delete;
+
+    CShellItem* Get() const { return m_item; }
+    // Gives the share to the caller.
+    CShellItem* Release() { return std::exchange(m_item, nullptr); }
+    void Reset()
+    {
+        if (m_item)
+            std::exchange(m_item, nullptr)->ReleaseShare();
+    }
+
+private:
+    CShellItem* m_item = nullptr;
+};
+
+// An instance of a script CLASS: the class section and the member variables.
+class CShellInstance : public CShellItem {
+public:
+    CShellInstance(CShell* shell, CMacroCode* classCode);
+    ~CShellInstance() override;
+
+    CMacroCode* GetClassCode() const { return m_classCode; }
+    CShellVar& GetMembers() { return *m_members; }
+    std::wstring Describe() const override;
+
+private:
+    CMacroCode* m_classCode;  // not owned
+    std::unique_ptr<CShellVar> m_members;
+};
+
+}  // namespace qor

@@ -1,0 +1,234 @@
+#include "zellib/macro/Condition.h"
+
+#include <array>
+#include <string>
+
+#include "zellib/base/FilePaths.h"
+#include "zellib/base/SimpleEval.h"
+
+namespace qor {
+
+namespace {
+
+enum class CompareKind { difference, wildcard, regex, file };
+
+// One compare operator. Difference operators test the sign of A - B; the others test a
+// match, which "!" operators negate. The name check of the N variants requires A to be a
+// valid name and B a valid name pattern; when it fails the match counts as false.
+struct SCompareOperator {
+    const wchar_t* text;
+    CompareKind kind;
+    bool (*sign)(double difference); // difference operators only
+    bool negate = false;
+    bool caseSensitive = false;
+    bool nameCheck = false;
+};
+
+// Written so that a NaN difference makes every test but != false.
+bool IsNegative(double d)
+{
+    return d < 0;
+}
+bool IsNotPositive(double d)
+{
+    return d <= 0;
+}
+bool IsZero(double d)
+{
+    return d == 0;
+}
+bool IsNotZero(double d)
+{
+    return d != 0;
+}
+bool IsNotNegative(double d)
+{
+    return d >= 0;
+}
+bool IsPositive(double d)
+{
+    return d > 0;
+}
+
+constexpr CompareKind kDiff = CompareKind::difference;
+constexpr CompareKind kWild = CompareKind::wildcard;
+constexpr CompareKind kRegex = CompareKind::regex;
+constexpr CompareKind kFile = CompareKind::file;
+
+// The order is the operators' index.
+const std::array<SCompareOperator, kConditionCompareOperatorCount> kCompareOperators = { {
+    { L"<", kDiff, IsNegative },
+    { L"<=", kDiff, IsNotPositive },
+    { L"==", kDiff, IsZero },
+    { L"!=", kDiff, IsNotZero },
+    { L">=", kDiff, IsNotNegative },
+    { L">", kDiff, IsPositive },
+    { L"=SI", kWild, nullptr, false, false, false },
+    { L"!SI", kWild, nullptr, true, false, false },
+    { L"=SR", kWild, nullptr, false, true, false },
+    { L"!SR", kWild, nullptr, true, true, false },
+    { L"=NI", kWild, nullptr, false, false, true },
+    { L"!NI", kWild, nullptr, true, false, true },
+    { L"=NR", kWild, nullptr, false, true, true },
+    { L"!NR", kWild, nullptr, true, true, true },
+    { L"=RSI", kRegex, nullptr, false, false, false },
+    { L"!RSI", kRegex, nullptr, true, false, false },
+    { L"=RSR", kRegex, nullptr, false, true, false },
+    { L"!RSR", kRegex, nullptr, true, true, false },
+    { L"=RNI", kRegex, nullptr, false, false, true },
+    { L"!RNI", kRegex, nullptr, true, false, true },
+    { L"=RNR", kRegex, nullptr, false, true, true },
+    { L"!RNR", kRegex, nullptr, true, true, true },
+    { L"=FN", kFile, nullptr, false },
+    { L"!FN", kFile, nullptr, true },
+} };
+
+struct SLogicalOperator {
+    const wchar_t* text;
+    bool isOr;
+};
+
+constexpr SLogicalOperator kLogicalOperators[] = {
+    { L"||", true },
+    { L"OR", true },
+    { L"&&", false },
+    { L"AND", false },
+};
+
+bool SameWordIgnoringCase(std::wstring_view word, std::wstring_view keyword)
+{
+    if (word.size() != keyword.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (LowerChar(word[i]) != LowerChar(keyword[i]))
+            return false;
+    return true;
+}
+
+const SLogicalOperator* FindLogicalOperator(std::wstring_view word)
+{
+    for (const SLogicalOperator& op : kLogicalOperators)
+        if (SameWordIgnoringCase(word, op.text))
+            return &op;
+    return nullptr;
+}
+
+// Case-insensitive text order by lower-cased code points: negative, zero or positive.
+double CompareTextIgnoringCase(std::wstring_view a, std::wstring_view b)
+{
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const wchar_t ca = LowerChar(a[i]);
+        const wchar_t cb = LowerChar(b[i]);
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// A - B of the operands' values when both are numbers, else their text order.
+double Difference(const std::wstring& a, const std::wstring& b)
+{
+    double x = 0;
+    double y = 0;
+    if (EvaluateDouble(a, x) && EvaluateDouble(b, y))
+        return x - y;
+    return CompareTextIgnoringCase(a, b);
+}
+
+bool PassesNameCheck(const std::wstring& a, const std::wstring& b)
+{
+    return IsValidName(b, true) && IsValidName(a, false);
+}
+
+bool SameFile(const std::wstring& a, const std::wstring& b, bool negate)
+{
+    // A comparison that throws decides nothing, so the group is false either way.
+    try {
+        return IsSameFile(a, b) != negate;
+    } catch (...) {
+        return false;
+    }
+}
+
+// The truth value of one group, or the code of a failed regular expression.
+int EvaluateGroup(const SCompareOperator& op, const std::wstring& a, const std::wstring& b, bool& value)
+{
+    switch (op.kind) {
+    case CompareKind::difference:
+        value = op.sign(Difference(a, b));
+        return 0;
+    case CompareKind::wildcard: {
+        const bool match = (!op.nameCheck || PassesNameCheck(a, b)) && MatchWildcard(b, a, op.caseSensitive);
+        value = match != op.negate;
+        return 0;
+    }
+    case CompareKind::regex: {
+        bool match = false;
+        if (!op.nameCheck || PassesNameCheck(a, b)) {
+            int code = 0;
+            match = MatchRegularExpression(b, a, &code, !op.caseSensitive, true);
+            if (code)
+                return code;
+        }
+        value = match != op.negate;
+        return 0;
+    }
+    case CompareKind::file:
+        value = SameFile(a, b, op.negate);
+        return 0;
+    }
+    return 12;
+}
+
+} // namespace
+
+int FindConditionCompareOperator(std::wstring_view word)
+{
+    for (std::size_t i = 0; i < kCompareOperators.size(); ++i)
+        if (SameWordIgnoringCase(word, kCompareOperators[i].text))
+            return static_cast<int>(i);
+    return -1;
+}
+
+int EvaluateConditionList(std::span<const tARGV_EX> words, bool& result, int* consumed)
+{
+    int used = 0;
+    auto finish = [&](int code) {
+        if (consumed)
+            *consumed = used;
+        return code;
+    };
+    result = false;
+    const std::size_t count = words.size();
+    if (count < 3 || (count + 1) % 4 != 0)
+        return finish(2);
+
+    bool running = false;
+    const SLogicalOperator* join = nullptr;
+    for (std::size_t i = 0; i < count; i += 4) {
+        if (i > 0) {
+            join = FindLogicalOperator(words[i - 1].text);
+            if (!join)
+                return finish(12);
+            ++used;
+        }
+        const int index = FindConditionCompareOperator(words[i + 1].text);
+        if (index < 0)
+            return finish(12);
+        bool group = false;
+        if (const int code = EvaluateGroup(kCompareOperators[index], words[i].text, words[i + 2].text, group))
+            return finish(code);
+        used += 3;
+        if (!join)
+            running = group;
+        else if (join->isOr)
+            running = running || group;
+        else
+            running = running && group;
+    }
+    result = running;
+    return finish(0);
+}
+
+} // namespace qor

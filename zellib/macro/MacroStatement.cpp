@@ -1,0 +1,299 @@
+// Statement records and the statement-text parser.
+#include "zellib/macro/MacroStatement.h"
+
+#include "zellib/base/TextUtils.h"
+#include "zellib/shell/CommandRegistry.h"
+
+#include "platform/WideFormat.h"
+
+namespace qor {
+
+namespace {
+
+bool IsAsciiAlnum(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9');
+}
+
+// Letters, digits, "#", "@" and "&" continue a variable name.
+bool IsVariableNameChar(wchar_t c)
+{
+    if (IsAsciiAlnum(c) || c == L'#' || c == L'@' || c == L'&')
+        return true;
+    return c > 127 && IsLetterChar(c);
+}
+
+bool IsBlankOrTab(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
+
+bool HasBracketOrTildeMarker(const std::wstring& text)
+{
+    for (wchar_t c : text)
+        if (c == kMarkTilde || c == kMarkOpenBracket)
+            return true;
+    return false;
+}
+
+// Walks the marked text of one command level. `operands` gathers the current list; an
+// assignment moves it into `assign`.
+class StatementTextParser {
+public:
+    StatementTextParser(SMacroStatement& statement, std::wstring& error)
+        : m_statement(statement)
+        , m_error(error)
+    {
+    }
+
+    bool Parse(std::wstring_view text)
+    {
+        enum class State { plain, variable, inline_ };
+        State state = State::plain;
+        bool quoted = false;
+        int depth = 0;
+        std::size_t start = 0;
+        const std::size_t n = text.size();
+        std::size_t i = 0;
+        while (i < n) {
+            const wchar_t c = text[i];
+            if (state == State::variable) {
+                if (IsVariableNameChar(c)) {
+                    ++i;
+                    continue;
+                }
+                if (i == start)
+                    return Fail(L"invalid empty variable name");
+                if (!AddOperand(MOP_VARIABLE, text.substr(start, i - start)))
+                    return false;
+                state = State::plain;
+                start = i;
+                continue; // the character is taken again in the plain state
+            }
+            if (state == State::inline_) {
+                if (c == kMarkInlineOpen) {
+                    ++depth;
+                } else if (c == kMarkInlineClose && --depth == 0) {
+                    if (i == start)
+                        return Fail(L"invalid empty inline-command");
+                    if (!AddOperand(MOP_INLINE, text.substr(start, i - start)))
+                        return false;
+                    state = State::plain;
+                    start = i + 1;
+                }
+                ++i;
+                continue;
+            }
+            if (c == kMarkVariable) {
+                if (!FlushText(text, start, i))
+                    return false;
+                state = State::variable;
+                start = i + 1;
+            } else if (c == kMarkInlineOpen) {
+                if (!FlushText(text, start, i))
+                    return false;
+                state = State::inline_;
+                depth = 1;
+                start = i + 1;
+            } else if (c == kMarkQuote) {
+                quoted = !quoted;
+            } else if (c == L':' && !quoted && i + 1 < n && text[i + 1] == L'=') {
+                if (!FlushText(text, start, i))
+                    return false;
+                if (m_hasAssign)
+                    return Fail(L"invalid multiple assignments on one command level");
+                m_statement.assign = std::move(m_operands);
+                m_operands.clear();
+                m_hasAssign = true;
+                i += 2;
+                start = i;
+                continue;
+            }
+            ++i;
+        }
+        if (state == State::inline_)
+            return Fail(L"missing ')'");
+        if (state == State::variable) {
+            // A lone "$" at the end adds nothing.
+            if (i > start && !AddOperand(MOP_VARIABLE, text.substr(start, i - start)))
+                return false;
+        } else if (!FlushText(text, start, n)) {
+            return false;
+        }
+        m_statement.command = std::move(m_operands);
+        return true;
+    }
+
+    bool HasAssign() const { return m_hasAssign; }
+
+private:
+    bool Fail(const wchar_t* reason)
+    {
+        m_error += reason;
+        return false;
+    }
+
+    bool FlushText(std::wstring_view text, std::size_t start, std::size_t end)
+    {
+        return end <= start || AddOperand(MOP_TEXT, text.substr(start, end - start));
+    }
+
+    bool AddOperand(int type, std::wstring_view text)
+    {
+        SMacroOperand& operand = m_operands.emplace_back();
+        return SMacroOperand::Set(operand, type, text, m_error);
+    }
+
+    SMacroStatement& m_statement;
+    std::wstring& m_error;
+    SMacroOperandList m_operands;
+    bool m_hasAssign = false;
+};
+
+} // namespace
+
+bool SMacroOperand::Set(SMacroOperand& operand, int type, std::wstring_view text, std::wstring& error)
+{
+    if (text.empty()) {
+        error += L"invalid empty sub-command";
+        return false;
+    }
+    switch (type) {
+    case MOP_TEXT:
+    case MOP_VARIABLE:
+        operand.type = type;
+        operand.text.assign(text);
+        operand.statement.reset();
+        return true;
+    case MOP_INLINE:
+        operand.type = type;
+        operand.text.clear();
+        operand.statement = std::make_unique<SMacroStatement>();
+        return ParseStatementText(*operand.statement, text, error);
+    default:
+        error += FormatW(L"invalid sub-command type %d", type);
+        return false;
+    }
+}
+
+SMacroOperand SMacroOperand::Copy() const
+{
+    SMacroOperand copy;
+    copy.type = type;
+    copy.text = text;
+    if (statement)
+        copy.statement = std::make_unique<SMacroStatement>(statement->Copy());
+    return copy;
+}
+
+SMacroOperandList SMacroOperand::CopyList(const SMacroOperandList& list)
+{
+    SMacroOperandList copy;
+    copy.reserve(list.size());
+    for (const SMacroOperand& operand : list)
+        copy.push_back(operand.Copy());
+    return copy;
+}
+
+SMacroStatement SMacroStatement::Copy() const
+{
+    SMacroStatement copy;
+    copy.kind = kind;
+    copy.line = line;
+    copy.target = target;
+    copy.builtin = builtin;
+    copy.assign = SMacroOperand::CopyList(assign);
+    copy.command = SMacroOperand::CopyList(command);
+    return copy;
+}
+
+void SMacroStatement::Clear()
+{
+    kind = MST_COMMAND;
+    line = 0;
+    target = 0;
+    builtin = nullptr;
+    assign.clear();
+    command.clear();
+}
+
+bool NormalizeOperandList(SMacroOperandList& list)
+{
+    if (!list.empty() && list.front().type == MOP_TEXT) {
+        std::wstring& text = list.front().text;
+        std::size_t k = 0;
+        while (k < text.size() && IsBlankOrTab(text[k]))
+            ++k;
+        text.erase(0, k);
+    }
+    if (!list.empty() && list.back().type == MOP_TEXT) {
+        std::wstring& text = list.back().text;
+        std::size_t k = text.size();
+        while (k > 0 && IsBlankOrTab(text[k - 1]))
+            --k;
+        text.resize(k);
+    }
+    bool marked = false;
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        SMacroOperand& operand = list[i];
+        if (operand.type == MOP_TEXT) {
+            if (operand.text.empty())
+                continue;
+            marked = marked || HasBracketOrTildeMarker(operand.text);
+        }
+        if (out != i)
+            list[out] = std::move(operand);
+        ++out;
+    }
+    list.resize(out);
+    return marked;
+}
+
+void ResolveBuiltinCommand(SMacroStatement& statement)
+{
+    if (statement.Kind() != MST_COMMAND || statement.command.empty())
+        return;
+    SMacroOperand& first = statement.command.front();
+    if (first.type != MOP_TEXT)
+        return;
+    std::wstring& text = first.text;
+    std::size_t end = 0;
+    while (end < text.size() && !IsBlankOrTab(text[end]) && text[end] != kMarkQuote)
+        ++end;
+    if (end == 0 || end == text.size())
+        return;
+    const tCOMMAND_EX* command = FindShellCommand(std::wstring_view(text).substr(0, end));
+    if (!command)
+        return;
+    statement.kind |= MSF_BUILTIN;
+    statement.builtin = command;
+    while (end < text.size() && IsBlankOrTab(text[end]))
+        ++end;
+    text.erase(0, end);
+    if (text.empty())
+        statement.command.erase(statement.command.begin());
+}
+
+bool ParseStatementText(SMacroStatement& statement, std::wstring_view marked, std::wstring& error)
+{
+    statement.assign.clear();
+    statement.command.clear();
+    statement.kind &= MST_KIND_MASK;
+    statement.builtin = nullptr;
+    StatementTextParser parser(statement, error);
+    if (!parser.Parse(marked))
+        return false;
+    if (NormalizeOperandList(statement.assign))
+        statement.kind |= MSF_ASSIGN_MARKED;
+    if (parser.HasAssign() && statement.assign.empty()) {
+        error += L"invalid assignment - target is empty";
+        return false;
+    }
+    if (NormalizeOperandList(statement.command))
+        statement.kind |= MSF_COMMAND_MARKED;
+    ResolveBuiltinCommand(statement);
+    return true;
+}
+
+} // namespace qor

@@ -1,0 +1,87 @@
+// The compiled statement format of MACRO and CLASS sections: statements of six kinds whose
+// texts are pre-split into literal text, variable references and inline sub-commands. The
+// compiler builds them once; the interpreter runs deep copies of them. A statement and its
+// operands are plain values owned by whoever holds them (the code item, a macro frame).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qor {
+
+struct tCOMMAND_EX; // descriptor of a built-in command (the command table)
+
+// Statement kinds, bits 0-3 of SMacroStatement::kind.
+inline constexpr int MST_COMMAND = 0; // run the command, assign its result to the target
+inline constexpr int MST_GOTO = 1; // continue at target
+inline constexpr int MST_IF_GOTO = 2; // continue at target when the condition is true
+inline constexpr int MST_IFNOT_GOTO = 3; // continue at target when the condition is false
+inline constexpr int MST_GOTO_LABEL = 4; // continue at the label named by the expanded text
+inline constexpr int MST_EXIT = 5; // leave the macro, returning the expanded text
+inline constexpr int MST_KIND_MASK = 0x0f;
+
+// Flag bits of SMacroStatement::kind.
+inline constexpr int MSF_ASSIGN_MARKED = 0x10; // a target text holds a tilde or "[" marker
+inline constexpr int MSF_COMMAND_MARKED = 0x20; // a command text holds a tilde or "[" marker
+inline constexpr int MSF_BUILTIN = 0x40; // SMacroStatement::builtin names the command
+
+// Operand types.
+inline constexpr int MOP_TEXT = 1; // literal marked text
+inline constexpr int MOP_VARIABLE = 2; // variable name
+inline constexpr int MOP_INLINE = 3; // inline sub-command, compiled into a nested statement
+// Reserved bit of the type value: short texts live in std::wstring's own buffer, so no
+// operand carries it.
+inline constexpr int MOP_SHORT = 0x10;
+
+struct SMacroStatement;
+
+struct SMacroOperand {
+    int type = MOP_TEXT;
+    std::wstring text; // MOP_TEXT, MOP_VARIABLE
+    std::unique_ptr<SMacroStatement> statement; // MOP_INLINE: a statement of kind MST_COMMAND
+
+    // Fills the operand: types 1 and 2 take the text, type 3 compiles it into a nested
+    // statement. On failure appends the reason to error and returns false.
+    static bool Set(SMacroOperand& operand, int type, std::wstring_view text, std::wstring& error);
+
+    SMacroOperand Copy() const;
+    static std::vector<SMacroOperand> CopyList(const std::vector<SMacroOperand>& list);
+};
+
+using SMacroOperandList = std::vector<SMacroOperand>;
+
+struct SMacroStatement {
+    int kind = MST_COMMAND; // kind and flag bits
+    int line = 0; // 0-based source line
+    // Kinds 1-3: the statement number to jump to (a jump label while compiling).
+    int target = 0;
+    // Kind 0 with MSF_BUILTIN: the built-in command, whose word was cut off the command text.
+    const tCOMMAND_EX* builtin = nullptr;
+    SMacroOperandList assign; // assignment target (text before ":="); empty when none
+    SMacroOperandList command; // command text, condition, label name or return values
+
+    int Kind() const { return kind & MST_KIND_MASK; }
+    bool HasFlag(int flag) const { return (kind & flag) != 0; }
+
+    // A deep copy (nested inline statements included).
+    SMacroStatement Copy() const;
+    // Drops the operands and resets the statement to an empty command.
+    void Clear();
+};
+
+// Parses marked text into the statement's target and command lists (replacing what they
+// held), normalises both lists, sets the marked flags and, for a statement of kind
+// MST_COMMAND, resolves a built-in command word. On failure appends the reason to error
+// (which the caller has started with its "line %d: " prefix) and returns false.
+bool ParseStatementText(SMacroStatement& statement, std::wstring_view marked, std::wstring& error);
+
+// Trims blanks and tabs at the start of the first and the end of the last text operand and
+// drops empty text operands. Returns true when a text operand holds a tilde or "[" marker.
+bool NormalizeOperandList(SMacroOperandList& list);
+
+// Cuts a built-in command word off the first command operand (see ParseStatementText).
+void ResolveBuiltinCommand(SMacroStatement& statement);
+
+} // namespace qor

@@ -1,0 +1,419 @@
+#include "zellib/shell/ShellEnv.h"
+
+#include <vector>
+
+#include "platform/WideFormat.h"
+#include "sound/SampleKinds.h"
+#include "sound/SoundFile.h"
+#include "sound/WaveDeviceList.h"
+#include "sound/WaveEngine.h"
+#include "zellib/base/ErrorCodes.h"
+#include "zellib/base/SimpleEval.h"
+#include "zellib/shell/CodeItem.h"
+#include "zellib/shell/CommandRegistry.h"
+#include "zellib/shell/MacroFrame.h"
+#include "zellib/shell/Shell.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kSoundFileInUse = -200;
+constexpr int kSoundFileBadArguments = -195;
+
+CShell* ShellOf(const SIdNode* node) { return node ? static_cast<CShell*>(node->data) : nullptr; }
+
+bool HasOptionLetter(std::span<const tARGV_EX> options, wchar_t upper)
+{
+    const wchar_t letters[] = {upper, static_cast<wchar_t>(upper - L'A' + L'a'), 0};
+    return HasOption(options, letters);
+}
+
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b) { return EqualIdNames(a, b); }
+
+}  // namespace
+
+CShellEnv::CShellEnv(CMainWindow* mainWindow)
+{
+    SetMainWindow(mainWindow);
+    // There is no COM apartment to enter on this platform.
+    RegisterShellCommands();
+}
+
+CShellEnv::~CShellEnv()
+{
+    std::vector<CShell*> running;
+    {
+        CriticalSectionLock hold(m_lock);
+        DeleteStoppedShells(nullptr, false);
+        // Shells that still run are stopped as well rather than left with a dangling
+        // environment; they are deleted below, outside the lock, because their threads take it
+        // as they end.
+        while (SIdNode* node = m_shells.GetHead())
+            running.push_back(static_cast<CShell*>(m_shells.Remove(node)));
+    }
+    for (CShell* shell : running)
+        std::unique_ptr<CShell>{shell}.reset();
+
+    CriticalSectionLock hold(m_lock);
+    if (m_engines) {
+        while (SIdNode* node = m_engines->GetHead())
+            DeleteEngine(node);
+        m_outputDevices.reset();
+        m_inputDevices.reset();
+        m_engines.reset();
+    }
+    std::vector<std::wstring> files;
+    for (SIdNode* node = m_soundFiles.GetHead(); node; node = node->next)
+        files.emplace_back(node->Name());
+    for (const std::wstring& name : files)
+        CloseSoundFile(name);
+    // Files that refused to close are still in use by streams that are gone with the
+    // engines and shells; they are released with the list.
+    while (SIdNode* node = m_soundFiles.GetHead())
+        std::unique_ptr<CSoundFile>{static_cast<CSoundFile*>(m_soundFiles.Remove(node))}.reset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Main window and log
+
+CMainWindow* CShellEnv::SetMainWindow(CMainWindow* window)
+{
+    CriticalSectionLock hold(m_lock);
+    m_mainWindow = window;
+    m_log.SetTarget(window);
+    return window;
+}
+
+CMainWindow* CShellEnv::GetMainWindow()
+{
+    CriticalSectionLock hold(m_lock);
+    return m_mainWindow;
+}
+
+void CShellEnv::WriteLog(std::wstring_view text)
+{
+    const std::wstring line(text);
+    CriticalSectionLock hold(m_lock);
+    m_log.Format(L"%s", line.c_str());
+    m_log.Post();
+}
+
+// ---------------------------------------------------------------------------------------
+// Shells
+
+std::uint32_t CShellEnv::NextShellId()
+{
+    // A 32-bit number that no live shell has; the shell list holds every live shell.
+    for (;;) {
+        const std::uint32_t id = ++m_lastShellId;
+        if (id == 0)
+            continue;
+        if (!m_shells.Find(FormatW(L"X%.08lX", static_cast<unsigned long>(id))))
+            return id;
+    }
+}
+
+CShell* CShellEnv::CreateShell(std::unique_ptr<CMacroFrame> frame, CShell* parent)
+{
+    CriticalSectionLock hold(m_lock);
+    const bool hasFrame = frame != nullptr;
+    auto shell = std::make_unique<CShell>(this, std::move(frame), NextShellId());
+    if (!shell->HasThread())
+        return nullptr;
+    const std::wstring name = shell->GetName();
+    if (!m_shells.Add(name.c_str(), shell.get(), 0))
+        return nullptr;
+    CShell* created = shell.release();
+    if (parent) {
+        parent->SetVariable(L"#SHELL", name);
+        created->SetVariable(L"SHELL", name + L" " + parent->GetName());
+    } else {
+        created->SetVariable(L"SHELL", name);
+    }
+    if (!hasFrame)
+        created->ResumeThread();
+    return created;
+}
+
+CShell* CShellEnv::FindShell(std::wstring_view name)
+{
+    CriticalSectionLock hold(m_lock);
+    if (name.empty())
+        return ShellOf(m_shells.GetHead());
+    return ShellOf(m_shells.Find(name));
+}
+
+CShell* CShellEnv::GetNextShell(CShell* shell)
+{
+    CriticalSectionLock hold(m_lock);
+    if (!shell)
+        return ShellOf(m_shells.GetHead());
+    SIdNode* node = m_shells.FindByData(shell);
+    return node ? ShellOf(node->next) : nullptr;
+}
+
+int CShellEnv::GetShellCount()
+{
+    CriticalSectionLock hold(m_lock);
+    return m_shells.GetCount();
+}
+
+bool CShellEnv::DeleteStoppedShell(CShell* shell)
+{
+    SIdNode* node = m_shells.FindByData(shell);
+    if (!node || shell->GetState() != SHELL_STOPPED)
+        return false;
+    m_shells.Remove(node);
+    // The worker has finished (state 4 is set under this lock as its last use of it), so the
+    // destructor's wait for its end does not need the lock.
+    std::unique_ptr<CShell>{shell}.reset();
+    return true;
+}
+
+bool CShellEnv::DeleteStoppedShells(CShell* shell, bool takeLock)
+{
+    std::unique_lock<CriticalSection> hold(m_lock, std::defer_lock);
+    if (takeLock)
+        hold.lock();
+    if (shell)
+        return DeleteStoppedShell(shell);
+    SIdNode* node = m_shells.GetHead();
+    while (node) {
+        SIdNode* next = node->next;
+        DeleteStoppedShell(ShellOf(node));
+        node = next;
+    }
+    return m_shells.IsEmpty();
+}
+
+bool CShellEnv::RemoveStoppedShell(CShell* shell, bool takeLock)
+{
+    std::unique_lock<CriticalSection> hold(m_lock, std::defer_lock);
+    if (takeLock)
+        hold.lock();
+    SIdNode* node = m_shells.FindByData(shell);
+    if (!node || !shell || shell->GetState() != SHELL_STOPPED)
+        return false;
+    m_shells.Remove(node);
+    return true;
+}
+
+void CShellEnv::OnShellDeath(CShell* shell)
+{
+    const bool removed = RemoveStoppedShell(shell, true);
+    ReportRuntimeError(FormatW(L"Help, one of my shells is dying. I am CShellEnv %p, and the dying shell is %p. "
+                               L"This shell %s. %s",
+                               static_cast<void*>(this), static_cast<void*>(shell),
+                               removed ? L"was registered with me, and has been removed successfully"
+                                       : L"is unknown to me, or could not be removed for whatever reasons",
+                               kRuntimeErrorSuppressSentence));
+}
+
+// ---------------------------------------------------------------------------------------
+// Code lists
+
+CIdList* CShellEnv::GetCodeList(int number, std::wstring* name)
+{
+    struct CodeListRow {
+        int number;
+        CIdList* list;
+        const wchar_t* name;
+    };
+    const CodeListRow rows[] = {
+        {CODELIST_MACROS, &m_macroCode, L"Shell Macros"},
+        {CODELIST_SPUS, &m_spuCode, L"Signal Processing Units"},
+        {CODELIST_SOUNDFILES, &m_soundFiles, L"Soundfiles"},
+    };
+    for (const CodeListRow& row : rows) {
+        if (row.number == number) {
+            if (name)
+                *name = row.name;
+            return row.list;
+        }
+    }
+    if (name)
+        *name = FormatW(L"<< list %d not defined >>", number);
+    return nullptr;
+}
+
+CCodeItem* CShellEnv::FindCode(CIdList* list, std::wstring_view name)
+{
+    if (!list)
+        return nullptr;
+    SIdNode* node = list->Find(name);
+    return node ? static_cast<CCodeItem*>(node->data) : nullptr;
+}
+
+std::wstring CShellEnv::GetMacroName(const CCodeItem* code) const
+{
+    const SIdNode* node = m_macroCode.FindByData(code);
+    return node ? std::wstring(node->Name()) : std::wstring();
+}
+
+std::wstring CShellEnv::GetSpuName(const CCodeItem* code) const
+{
+    const SIdNode* node = m_spuCode.FindByData(code);
+    return node ? std::wstring(node->Name()) : std::wstring();
+}
+
+// ---------------------------------------------------------------------------------------
+// Sound files
+
+SIdNode* CShellEnv::FindSoundFile(std::wstring_view name) { return m_soundFiles.Find(name); }
+
+int CShellEnv::OpenSoundFile(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, SIdNode** node)
+{
+    if (node)
+        *node = nullptr;
+    if (words.empty())
+        return 2;
+    const std::wstring& path = words[0].text;
+    if (SIdNode* open = FindSoundFile(path)) {
+        if (node)
+            *node = open;
+        return 0;
+    }
+
+    int channels = -1;
+    double rate = -1;
+    int kind = 0;
+    if (words.size() >= 5) {
+        int code = 0;
+        if (!EvaluateDouble(words[1].text, rate, &code) || rate < 1)
+            return 65;
+        double value = 0;
+        code = 0;
+        if (!EvaluateDouble(words[2].text, value, &code) || value < 1)
+            return code ? code : 66;
+        channels = static_cast<int>(value);
+        kind = ParseSampleKindName(words[3].text);
+        if (kind == 0)
+            return 67;
+    }
+
+    auto file = std::make_unique<CSoundFile>();
+    std::uint32_t win32Error = 0;
+    if (HasOptionLetter(options, L'C')) {
+        if (words.size() < 5)
+            return 2;
+        int type = 0;
+        if (EqualsNoCase(words[4].text, L"WAVE"))
+            type = SOUNDFILE_WAVE;
+        else if (EqualsNoCase(words[4].text, L"QO5"))
+            type = SOUNDFILE_QO5;
+        else
+            return 68;
+        const int result = file->Create(path, kind | type, channels, rate, 0, &win32Error);
+        if (result != 0)
+            return result == kSoundFileBadArguments ? 4 : MapWin32Error(win32Error, false, 56);
+    } else {
+        int mode = HasOptionLetter(options, L'R') ? SOUNDFILE_READ : SOUNDFILE_READWRITE;
+        int headerSize = 0;
+        if (words.size() >= 5) {
+            double value = 0;
+            int code = 0;
+            if (!EvaluateDouble(words[4].text, value, &code) || value < 0 || value > 2147483647.0)
+                return code ? code : 68;
+            headerSize = static_cast<int>(value);
+            mode |= SOUNDFILE_BINARY;
+        }
+        const int result = file->Open(path, mode, channels, rate, headerSize, &win32Error);
+        if (result != 0)
+            return result == kSoundFileBadArguments ? 4 : MapWin32Error(win32Error, false, 247);
+    }
+
+    std::wstring fullPath;
+    if (!file->GetPathName(fullPath))
+        fullPath = path;
+    SIdNode* added = m_soundFiles.Add(fullPath.c_str(), file.get(), 0);
+    if (!added)
+        return 1;
+    file.release();
+    if (node)
+        *node = added;
+    return 0;
+}
+
+bool CShellEnv::CloseSoundFile(std::wstring_view name, int* code)
+{
+    SIdNode* node = FindSoundFile(name);
+    if (!node)
+        return false;
+    auto* file = static_cast<CSoundFile*>(node->data);
+    if (file->Close() == kSoundFileInUse) {
+        if (code)
+            *code = 443;
+        return false;
+    }
+    m_soundFiles.Remove(node);
+    std::unique_ptr<CSoundFile>{file}.reset();
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Audio engines
+
+void CShellEnv::InitWaveEngines(bool probe)
+{
+    CriticalSectionLock hold(m_lock);
+    if (m_engines)
+        return;
+    m_engines = std::make_unique<CIdList>(false);
+    m_outputDevices = std::make_unique<CWaveDeviceList>(0, probe);
+    m_inputDevices = std::make_unique<CWaveDeviceList>(1, probe);
+}
+
+CWaveDeviceList* CShellEnv::GetDeviceList(bool input)
+{
+    CriticalSectionLock hold(m_lock);
+    return input ? m_inputDevices.get() : m_outputDevices.get();
+}
+
+void CShellEnv::DeleteEngine(SIdNode* node)
+{
+    std::unique_ptr<CQORWaveEngine> engine(static_cast<CQORWaveEngine*>(m_engines->Remove(node)));
+}
+
+CQORWaveEngine* CShellEnv::CreateWaveEngine(int direction)
+{
+    CriticalSectionLock hold(m_lock);
+    if (!m_engines)
+        return nullptr;
+    if (direction == 0) {
+        for (SIdNode* node = m_engines->GetHead(); node; node = node->next) {
+            if (node->value == 0) {
+                static_cast<CQORWaveEngine*>(node->data)->Stop();
+                DeleteEngine(node);
+                break;
+            }
+        }
+    }
+    CWaveDeviceList* devices = direction == 0 ? m_outputDevices.get() : m_inputDevices.get();
+    std::unique_ptr<CQORWaveEngine> engine = devices->CreateEngine();
+    if (!engine || !m_engines->Add(nullptr, engine.get(), static_cast<std::uint32_t>(direction)))
+        return nullptr;
+    return engine.release();
+}
+
+void CShellEnv::ReleaseWaveEngine(CQORWaveEngine* engine)
+{
+    CriticalSectionLock hold(m_lock);
+    if (!m_engines)
+        return;
+    if (SIdNode* node = m_engines->FindByData(engine))
+        DeleteEngine(node);
+}
+
+int CShellEnv::GetEngineCount(int direction)
+{
+    CriticalSectionLock hold(m_lock);
+    int count = 0;
+    if (m_engines) {
+        for (SIdNode* node = m_engines->GetHead(); node; node = node->next)
+            count += node->value == static_cast<std::uint32_t>(direction) ? 1 : 0;
+    }
+    return count;
+}
+
+}  // namespace qor

@@ -1,0 +1,77 @@
+// The item list of a shell: naming, registering and finding items.
+#include "platform/WideFormat.h"
+#include "zellib/shell/Shell.h"
+
+namespace qor {
+
+bool CShell::MakeItemName(const wchar_t* requested, std::wstring& name, int kind)
+{
+    if (!requested || std::wstring_view(requested) == L"*") {
+        if (kind < kFirstItemKind || kind > kLastItemKind)
+            return false;
+        int& counter = m_itemNameCounters[static_cast<std::size_t>(kind)];
+        const wchar_t* prefix = GetItemNamePrefix(kind);
+        do {
+            name = FormatW(L"%s#%X", prefix, static_cast<unsigned>(counter++));
+        } while (m_items.Find(name));
+        return true;
+    }
+    if (m_items.Find(requested))
+        return false;
+    name = requested;
+    return true;
+}
+
+SIdNode* CShell::AddItem(std::wstring_view name, void* object, std::uint32_t word)
+{
+    return m_items.Add(name, object, word);
+}
+
+SIdNode* CShell::FindItemNode(std::wstring_view name, int kind) const
+{
+    SIdNode* node = m_items.FindN(name, 0);
+    if (!node || (kind != ITEM_ANY && ItemKindOf(node->value) != kind))
+        return nullptr;
+    return node;
+}
+
+void* CShell::FindItemObject(std::wstring_view name, int kind) const
+{
+    const SIdNode* node = FindItemNode(name, kind);
+    return node ? node->data : nullptr;
+}
+
+SIdNode* CShell::NextItemOfKind(SIdNode* node, int kind) const
+{
+    for (node = node ? node->next : m_items.GetHead(); node; node = node->next) {
+        if (kind == ITEM_ANY || ItemKindOf(node->value) == kind)
+            return node;
+    }
+    return nullptr;
+}
+
+std::wstring CShell::GetItemName(const void* object) const
+{
+    const SIdNode* node = m_items.FindByData(object);
+    return node ? std::wstring(node->Name()) : std::wstring();
+}
+
+void CShell::ReleaseRemainingItems()
+{
+    if (m_items.IsEmpty())
+        return;
+    WriteLog(FormatW(L"Shell %.08X Destruct - Warning: %d shell items are still active!", m_id, m_items.GetCount()));
+    // The shell's own share of every shared item goes with it; other holders keep theirs and
+    // only learn that the shell is gone.
+    while (SIdNode* node = m_items.GetHead()) {
+        const int kind = ItemKindOf(node->value);
+        void* object = m_items.Remove(node);
+        if (IsShellItemKind(kind) && object) {
+            auto* item = static_cast<CShellItem*>(object);
+            item->OnShellDeath(this);
+            item->ReleaseShare();
+        }
+    }
+}
+
+}  // namespace qor
