@@ -42,8 +42,8 @@ public:
     }
     bool EnterDebugMode(CShell&, bool, const std::wstring*, int) override { return false; }
 
-    Event m_running{true, false};
-    Event m_taken{false, false};
+    Event m_running { true, false };
+    Event m_taken { false, false };
 };
 
 void BM_ShellPostTakeRoundTrip(benchmark::State& state)
@@ -69,5 +69,5 @@ void BM_ShellPostTakeRoundTrip(benchmark::State& state)
 }
 BENCHMARK(BM_ShellPostTakeRoundTrip)->UseRealTime();
 
-}  // namespace
-}  // namespace qor
+} // namespace
+} // namespace qor

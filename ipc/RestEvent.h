@@ -12,4 +12,4 @@ struct SRestEventTexts {
     std::wstring result;
 };
 
-}  // namespace qor
+} // namespace qor

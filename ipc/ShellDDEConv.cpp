@@ -4,7 +4,10 @@
 
 namespace qor {
 
-CShellDDEConv::CShellDDEConv(CShell* shell) : CShellItem(shell) {}
+CShellDDEConv::CShellDDEConv(CShell* shell)
+    : CShellItem(shell)
+{
+}
 
 CShellDDEConv::~CShellDDEConv() = default;
 
@@ -20,7 +23,10 @@ bool CShellDDEConv::Disconnect()
     return true;
 }
 
-void CShellDDEConv::OnDisconnected() { m_connected = false; }
+void CShellDDEConv::OnDisconnected()
+{
+    m_connected = false;
+}
 
 void CShellDDEConv::OnAdviseData(const std::wstring& item, const std::vector<std::uint8_t>& data)
 {
@@ -45,4 +51,4 @@ const SDdeAdviseLoop* CShellDDEConv::GetAdviseLoop(int i) const
     return &m_adviseLoops[static_cast<std::size_t>(i)];
 }
 
-}  // namespace qor
+} // namespace qor

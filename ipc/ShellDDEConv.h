@@ -62,4 +62,4 @@ private:
     std::vector<SDdeAdviseLoop> m_adviseLoops;
 };
 
-}  // namespace qor
+} // namespace qor

@@ -22,4 +22,4 @@ public:
     virtual void GetKindName(std::wstring& name) const = 0;
 };
 
-}  // namespace qor
+} // namespace qor

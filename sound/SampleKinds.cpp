@@ -12,8 +12,11 @@ struct SampleKindRow {
 };
 
 constexpr SampleKindRow kSampleKinds[] = {
-    {SAMPLE_PCM8, L"PCM8"},   {SAMPLE_PCM16, L"PCM16"}, {SAMPLE_PCM24, L"PCM24"},
-    {SAMPLE_PCM32, L"PCM32"}, {SAMPLE_FLOAT, L"FLOAT"},
+    { SAMPLE_PCM8, L"PCM8" },
+    { SAMPLE_PCM16, L"PCM16" },
+    { SAMPLE_PCM24, L"PCM24" },
+    { SAMPLE_PCM32, L"PCM32" },
+    { SAMPLE_FLOAT, L"FLOAT" },
 };
 
 bool EqualNoCase(std::wstring_view a, std::wstring_view b)
@@ -27,7 +30,7 @@ bool EqualNoCase(std::wstring_view a, std::wstring_view b)
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int ParseSampleKindName(std::wstring_view name)
 {
@@ -47,4 +50,4 @@ const wchar_t* GetSampleKindName(int kind)
     return nullptr;
 }
 
-}  // namespace qor
+} // namespace qor

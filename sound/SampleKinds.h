@@ -11,7 +11,7 @@ inline constexpr int SAMPLE_PCM24 = 3;
 inline constexpr int SAMPLE_PCM32 = 4;
 inline constexpr int SAMPLE_FLOAT = 20;
 
-inline constexpr int SOUNDFILE_BINARY = 256;  // raw samples behind an optional header
+inline constexpr int SOUNDFILE_BINARY = 256; // raw samples behind an optional header
 inline constexpr int SOUNDFILE_QO5 = 512;
 inline constexpr int SOUNDFILE_WAVE = 768;
 inline constexpr int SOUNDFILE_TYPE_MASK = 0xFF00;
@@ -26,4 +26,4 @@ int ParseSampleKindName(std::wstring_view name);
 // The name of a kind code, or null when unknown.
 const wchar_t* GetSampleKindName(int kind);
 
-}  // namespace qor
+} // namespace qor

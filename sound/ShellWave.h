@@ -35,7 +35,7 @@ public:
 private:
     CShell* m_shell;
     std::unique_ptr<CSFIO> m_stream;
-    std::atomic<CQORWaveEngine*> m_engine{nullptr};
+    std::atomic<CQORWaveEngine*> m_engine { nullptr };
 };
 
-}  // namespace qor
+} // namespace qor

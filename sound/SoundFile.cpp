@@ -22,7 +22,7 @@ constexpr int kInUse = -200;
 
 bool FileExists(const std::wstring& path)
 {
-    struct stat info {};
+    struct stat info { };
     return ::stat(ToUtf8(path).c_str(), &info) == 0;
 }
 
@@ -32,7 +32,7 @@ void SetError(std::uint32_t* win32Error, std::uint32_t error)
         *win32Error = error;
 }
 
-}  // namespace
+} // namespace
 
 CSoundFile::CSoundFile() = default;
 
@@ -43,8 +43,8 @@ CSoundFile::~CSoundFile()
         ::close(m_file.fd);
 }
 
-int CSoundFile::Create(const std::wstring& path, int, int channels, double rate, int,
-                       std::uint32_t* win32Error)
+int CSoundFile::Create(
+    const std::wstring& path, int, int channels, double rate, int, std::uint32_t* win32Error)
 {
     if (!(rate > 0) || channels < 1)
         return kInvalidArguments;
@@ -55,8 +55,8 @@ int CSoundFile::Create(const std::wstring& path, int, int channels, double rate,
     return kCannotCreate;
 }
 
-int CSoundFile::Open(const std::wstring& path, int mode, int channels, double rate, int headerSize,
-                     std::uint32_t* win32Error)
+int CSoundFile::Open(
+    const std::wstring& path, int mode, int channels, double rate, int headerSize, std::uint32_t* win32Error)
 {
     if (path.empty())
         return kInvalidArguments;
@@ -152,4 +152,4 @@ bool CSoundFile::ReadSegments(CShellTable*)
     return false;
 }
 
-}  // namespace qor
+} // namespace qor

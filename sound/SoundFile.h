@@ -32,12 +32,12 @@ public:
     // bits. 0 success; -195 rate or channel count not positive; -199 the file cannot be
     // created (*win32Error set); -198 the header cannot be written.
     int Create(const std::wstring& path, int kindAndType, int channels, double rate, int reserved,
-               std::uint32_t* win32Error);
+        std::uint32_t* win32Error);
     // Opens a sound file; mode is the access (0x1000 read, 0x3000 read and write), OR 256 for
     // a raw file, which takes channels, rate and headerSize from the arguments. 0 success;
     // -195 invalid arguments; other negative values with *win32Error set.
     int Open(const std::wstring& path, int mode, int channels, double rate, int headerSize,
-             std::uint32_t* win32Error);
+        std::uint32_t* win32Error);
     // Closes an open file that no stream uses (0); a file in use stays open (-200); a closed
     // file gives 0.
     int Close();
@@ -71,4 +71,4 @@ private:
     int m_accessMode = 0;
 };
 
-}  // namespace qor
+} // namespace qor

@@ -7,13 +7,23 @@ namespace qor {
 // No audio device access is part of this build: the lists are empty, nothing is selected
 // and no engine starts.
 
-CWaveDeviceList::CWaveDeviceList(int direction, bool probe) : m_direction(direction), m_probe(probe) {}
+CWaveDeviceList::CWaveDeviceList(int direction, bool probe)
+    : m_direction(direction)
+    , m_probe(probe)
+{
+}
 
 CWaveDeviceList::~CWaveDeviceList() = default;
 
-int CWaveDeviceList::GetDeviceCount() const { return 0; }
+int CWaveDeviceList::GetDeviceCount() const
+{
+    return 0;
+}
 
-bool CWaveDeviceList::GetDeviceName(int, std::wstring&) const { return false; }
+bool CWaveDeviceList::GetDeviceName(int, std::wstring&) const
+{
+    return false;
+}
 
 int CWaveDeviceList::CheckDeviceIndex(int index) const
 {
@@ -25,6 +35,9 @@ bool CWaveDeviceList::GetDeviceCaps(int, std::wstring&, std::uint32_t&, int&, do
     return false;
 }
 
-std::unique_ptr<CQORWaveEngine> CWaveDeviceList::CreateEngine() { return nullptr; }
+std::unique_ptr<CQORWaveEngine> CWaveDeviceList::CreateEngine()
+{
+    return nullptr;
+}
 
-}  // namespace qor
+} // namespace qor

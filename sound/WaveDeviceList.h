@@ -33,8 +33,8 @@ public:
     // The index when it names a device, else the selected device (-1 when none).
     int CheckDeviceIndex(int index) const;
     int GetSelectedDevice() const { return m_selected; }
-    bool GetDeviceCaps(int index, std::wstring& name, std::uint32_t& flags, int& channels, double& defaultRate,
-                       double& maximumRate) const;
+    bool GetDeviceCaps(int index, std::wstring& name, std::uint32_t& flags, int& channels,
+        double& defaultRate, double& maximumRate) const;
     // Creates the engine of the selected device and starts its thread; null when no device is
     // selected or the engine cannot start. The caller owns the engine.
     std::unique_ptr<CQORWaveEngine> CreateEngine();
@@ -45,4 +45,4 @@ private:
     int m_selected = -1;
 };
 
-}  // namespace qor
+} // namespace qor

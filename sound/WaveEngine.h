@@ -18,8 +18,8 @@ public:
     // A synchronous stop request to the engine's thread.
     virtual int Stop() = 0;
     // False when no status is available.
-    virtual bool GetProgress(std::uint32_t& flags, std::int64_t& position, std::int64_t& total,
-                             int& percent) = 0;
+    virtual bool GetProgress(std::uint32_t& flags, std::int64_t& position, std::int64_t& total, int& percent)
+        = 0;
 };
 
-}  // namespace qor
+} // namespace qor

@@ -50,7 +50,7 @@ TEST(IdListTest, OwningListRefusesEmptyNames)
 TEST(IdListTest, FindWrapsAroundFromTheLastHit)
 {
     CIdList list(true);
-    for (const wchar_t* name : {L"a", L"b", L"c", L"d"})
+    for (const wchar_t* name : { L"a", L"b", L"c", L"d" })
         list.Add(name, nullptr, 0);
     // After finding "c" the search starts there; "a" is found after wrapping, and "c" again
     // at once.
@@ -87,7 +87,7 @@ TEST(IdListTest, RemoveUnlinksAndReturnsData)
     list.Add(L"c", &c, 0);
     EXPECT_EQ(list.Remove(middle), &b);
     EXPECT_EQ(list.Remove(nullptr), nullptr);
-    EXPECT_EQ(NamesInOrder(list), (std::vector<std::wstring>{L"a", L"c"}));
+    EXPECT_EQ(NamesInOrder(list), (std::vector<std::wstring> { L"a", L"c" }));
     EXPECT_EQ(list.GetHead()->next, list.GetTail());
     EXPECT_EQ(list.GetTail()->prev, list.GetHead());
     EXPECT_EQ(list.Remove(list.GetHead()), &a);
@@ -103,7 +103,7 @@ TEST(IdNameListTest, AcceptsEmptyNamesAndKeepsInsertionOrder)
     list.Add(L"zeta", nullptr, 0);
     list.Add(L"ab", nullptr, 0);
     list.Add(L"Mid", nullptr, 0);
-    EXPECT_EQ(NamesInOrder(list), (std::vector<std::wstring>{L"", L"zeta", L"ab", L"Mid"}));
+    EXPECT_EQ(NamesInOrder(list), (std::vector<std::wstring> { L"", L"zeta", L"ab", L"Mid" }));
     EXPECT_EQ(list.GetAt(1)->Name(), L"zeta");
 }
 
@@ -120,9 +120,14 @@ TEST(IdNameListTest, FindNComparesLengthThenTextWithoutCase)
         SIdNode* expected;
     };
     const Case cases[] = {
-        {L"LOADER", 4, load},   {L"LOADER", 0, loader}, {L"Loader", -1, loader},
-        {L"LO", 4, nullptr},    {L"LOA", 0, nullptr},   {L"load", 0, load},
-        {L"loadx", 4, load},    {L"LOADERS", 0, nullptr},
+        { L"LOADER", 4, load },
+        { L"LOADER", 0, loader },
+        { L"Loader", -1, loader },
+        { L"LO", 4, nullptr },
+        { L"LOA", 0, nullptr },
+        { L"load", 0, load },
+        { L"loadx", 4, load },
+        { L"LOADERS", 0, nullptr },
     };
     for (const Case& c : cases)
         EXPECT_EQ(list.FindN(c.text, c.n), c.expected) << c.text << " n=" << c.n;
@@ -134,7 +139,11 @@ TEST(IdNameListTest, FindsEveryNameAmongManyOfMixedLengthAndCase)
     CIdNameList list;
     std::vector<std::wstring> names;
     for (int i = 0; i < 300; ++i)
-        names.push_back(FormatW(L"%s%d", (i % 3 == 0) ? L"Var" : (i % 3 == 1) ? L"x" : L"LongerName", i * 7919 % 1000));
+        names.push_back(FormatW(L"%s%d",
+            (i % 3 == 0)       ? L"Var"
+                : (i % 3 == 1) ? L"x"
+                               : L"LongerName",
+            i * 7919 % 1000));
     for (const std::wstring& name : names)
         list.Add(name, nullptr, 0);
     for (const std::wstring& name : names) {
@@ -183,5 +192,5 @@ TEST(IdNameListTest, NamesThatDifferOnlyInCaseAreOneName)
     EXPECT_LT(CompareIdNames(L"abc", L"ABD"), 0);
 }
 
-}  // namespace
-}  // namespace qor
+} // namespace
+} // namespace qor

@@ -285,6 +285,20 @@ TEST(PreprocessorTest, ConditionSyntax)
     }
 }
 
+TEST(PreprocessorTest, DeepBracketsAreBounded)
+{
+    CIdList symbols(true);
+    const std::wstring nested = std::wstring(200, L'(') + L"true" + std::wstring(200, L')');
+    EXPECT_TRUE(ParsePreprocessorCondition(nested, symbols));
+    const std::wstring hostile = std::wstring(20000, L'(');
+    try {
+        ParsePreprocessorCondition(hostile, symbols);
+        ADD_FAILURE() << "no error";
+    } catch (const PreprocessorConditionError& error) {
+        EXPECT_EQ(error.Text(), L"short on storage during preprocessor parsing phase");
+    }
+}
+
 TEST(PreprocessorTest, IdentifiersAndFolders)
 {
     EXPECT_TRUE(IsIdentifier(L"_a1"));

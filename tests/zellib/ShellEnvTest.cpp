@@ -4,15 +4,17 @@
 
 #include <cwctype>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
-#include "platform/UserPrompt.h"
+#include "ShellTestSupport.h"
 #include "platform/Text.h"
+#include "platform/UserPrompt.h"
 #include "sound/WaveDeviceList.h"
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/macro/SourceFile.h"
 #include "zellib/shell/CodeItem.h"
 #include "zellib/shell/CommandRegistry.h"
-#include "ShellTestSupport.h"
 
 namespace qor {
 namespace {
@@ -57,11 +59,11 @@ TEST(ShellEnvTest, CodeListsByNumber)
         bool exists;
     };
     const Row rows[] = {
-        {1, L"Shell Macros", true},
-        {2, L"Signal Processing Units", true},
-        {3, L"Soundfiles", true},
-        {4, L"<< list 4 not defined >>", false},
-        {0, L"<< list 0 not defined >>", false},
+        { 1, L"Shell Macros", true },
+        { 2, L"Signal Processing Units", true },
+        { 3, L"Soundfiles", true },
+        { 4, L"<< list 4 not defined >>", false },
+        { 0, L"<< list 0 not defined >>", false },
     };
     for (const Row& row : rows) {
         std::wstring name;
@@ -92,6 +94,33 @@ TEST(ShellEnvTest, CodeIsFoundByNameAndNamedByObject)
     world.env->GetCodeList(CODELIST_SPUS)->RemoveAll();
 }
 
+TEST(ShellEnvTest, LoadsAndUnloadsSourceFilesIntoItsCodeLists)
+{
+    const std::filesystem::path path = std::filesystem::temp_directory_path() / "qor-shell-env-test.qor";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "[MACRO First]\nMSG one\n";
+    }
+    const std::wstring file = FromUtf8(path.string());
+    {
+        SShellWorld world;
+        CriticalSectionLock hold(world.env->GetLock());
+        EXPECT_TRUE(world.env->LoadSourceFile(file, nullptr, true, nullptr));
+        CCodeItem* code = world.env->FindMacroCode(L"FIRST");
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(world.env->GetMacroName(code), L"First");
+        const std::vector<std::wstring> lines = world.window.Lines();
+        EXPECT_NE(
+            std::find(lines.begin(), lines.end(), L"-- section #1 - MACRO First - loaded"), lines.end());
+        EXPECT_TRUE(world.env->UnloadSourceFile(L"", false, 0));
+        EXPECT_EQ(world.env->FindMacroCode(L"First"), nullptr);
+        // Loaded again, the code goes with the environment.
+        EXPECT_TRUE(world.env->LoadSourceFile(file, nullptr, false, nullptr));
+    }
+    EXPECT_EQ(SourceFileList().GetCount(), 0);
+    std::filesystem::remove(path);
+}
+
 TEST(ShellEnvTest, ShellsAreNamedByUniqueIdentities)
 {
     SShellWorld world;
@@ -114,7 +143,7 @@ TEST(ShellEnvTest, ShellsAreNamedByUniqueIdentities)
     EXPECT_TRUE(world.env->DeleteStoppedShells(first, true));
     EXPECT_EQ(world.env->FindShell(L""), second);
     // A new shell never takes a name that a live shell has.
-    std::set<std::wstring> names{second->GetName()};
+    std::set<std::wstring> names { second->GetName() };
     for (int i = 0; i < 3; ++i) {
         CShell* shell = world.env->CreateShell(nullptr, nullptr);
         EXPECT_TRUE(names.insert(shell->GetName()).second);
@@ -148,7 +177,8 @@ TEST(ShellEnvTest, ChildShellKnowsItsParentAndParentItsChild)
     }));
     ASSERT_NE(child, nullptr);
     std::wstring parentSees, childSees;
-    ASSERT_TRUE(world.interpreter.RunOnShell(*parent, [&](CShell& self) { parentSees = self.GetVariable(L"#SHELL"); }));
+    ASSERT_TRUE(world.interpreter.RunOnShell(
+        *parent, [&](CShell& self) { parentSees = self.GetVariable(L"#SHELL"); }));
     // The child's thread is suspended until its first frame is set up: read it from here.
     childSees = child->GetVariable(L"SHELL");
     EXPECT_EQ(parentSees, child->GetName());
@@ -169,20 +199,21 @@ TEST(ShellEnvTest, DyingShellIsRemovedAndReportedWhenSwitchedOn)
     UserPrompt::Install(previous);
     EXPECT_EQ(world.env->GetShellCount(), 0);
     ASSERT_EQ(prompt.AskedCount(), 1);
-    EXPECT_NE(prompt.LastRequest().text.find(L"This shell was registered with me, and has been removed "
-                                             L"successfully. Answering \"No\" will suppress future runtime error "
-                                             L"reporting."),
-              std::wstring::npos);
+    EXPECT_NE(
+        prompt.LastRequest().text.find(L"This shell was registered with me, and has been removed "
+                                       L"successfully. Answering \"No\" will suppress future runtime error "
+                                       L"reporting."),
+        std::wstring::npos);
     EXPECT_EQ(prompt.LastRequest().text.rfind(L"Help, one of my shells is dying. I am CShellEnv ", 0), 0u);
     EXPECT_FALSE(ReportRuntimeErrors());
-    std::unique_ptr<CShell>{shell}.reset();
+    std::unique_ptr<CShell> owned(shell);
 }
 
 TEST(ShellEnvTest, DestroyingTheEnvironmentStopsShellsThatStillRun)
 {
     auto world = std::make_unique<SShellWorld>();
     world->env->CreateShell(nullptr, nullptr);
-    world->env->CreateShell(std::make_unique<CMacroFrame>(nullptr, false), nullptr);  // never resumed
+    world->env->CreateShell(std::make_unique<CMacroFrame>(nullptr, false), nullptr); // never resumed
     world->env.reset();
     // Only the shell whose thread ran posts its WM_CLOSE.
     EXPECT_EQ(world->window.CloseCount(), 1);
@@ -196,7 +227,7 @@ TEST(ShellEnvTest, GlobalVariablesAndLog)
     world.env->SetVariable(L"ROOT", L"");
     EXPECT_EQ(world.env->GetVariables().GetCount(), 0);
     world.env->WriteLog(L"100% done");
-    EXPECT_EQ(world.window.Lines(), (std::vector<std::wstring>{L"100% done"}));
+    EXPECT_EQ(world.window.Lines(), (std::vector<std::wstring> { L"100% done" }));
     EXPECT_EQ(world.env->GetMainWindow(), &world.window);
     EXPECT_FALSE(world.env->GetProgramCheck());
 }
@@ -221,13 +252,13 @@ TEST(ShellEnvTest, OpenSoundFileArgumentErrors)
     };
     const std::wstring missing = L"/nonexistent/qor-shell-test.wav";
     const Case cases[] = {
-        {Words({missing.c_str(), L"16000", L"1", L"PCM16"}), Options({L'C'}), 2},
-        {Words({missing.c_str(), L"16000", L"1", L"PCM16", L"wav"}), Options({L'c'}), 68},
-        {Words({missing.c_str(), L"0.5", L"1", L"PCM16", L"WAVE"}), Options({L'C'}), 65},
-        {Words({missing.c_str(), L"16000", L"0", L"PCM16", L"WAVE"}), Options({L'C'}), 66},
-        {Words({missing.c_str(), L"16000", L"2", L"PCM12", L"WAVE"}), Options({L'C'}), 67},
-        {Words({missing.c_str(), L"16000", L"2", L"float", L"-1"}), Options({}), 68},
-        {Words({missing.c_str()}), Options({L'R'}), 46},
+        { Words({ missing.c_str(), L"16000", L"1", L"PCM16" }), Options({ L'C' }), 2 },
+        { Words({ missing.c_str(), L"16000", L"1", L"PCM16", L"wav" }), Options({ L'c' }), 68 },
+        { Words({ missing.c_str(), L"0.5", L"1", L"PCM16", L"WAVE" }), Options({ L'C' }), 65 },
+        { Words({ missing.c_str(), L"16000", L"0", L"PCM16", L"WAVE" }), Options({ L'C' }), 66 },
+        { Words({ missing.c_str(), L"16000", L"2", L"PCM12", L"WAVE" }), Options({ L'C' }), 67 },
+        { Words({ missing.c_str(), L"16000", L"2", L"float", L"-1" }), Options({}), 68 },
+        { Words({ missing.c_str() }), Options({ L'R' }), 46 },
     };
     CriticalSectionLock hold(world.env->GetLock());
     for (const Case& c : cases) {
@@ -257,5 +288,5 @@ TEST(ShellEnvTest, WaveEnginesNeedDevices)
     EXPECT_EQ(world.env->GetEngineCount(0), 0);
 }
 
-}  // namespace
-}  // namespace qor
+} // namespace
+} // namespace qor

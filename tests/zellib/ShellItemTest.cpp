@@ -7,9 +7,9 @@
 #include <future>
 #include <thread>
 
+#include "ShellTestSupport.h"
 #include "platform/UserPrompt.h"
 #include "zellib/base/ErrorCodes.h"
-#include "ShellTestSupport.h"
 
 namespace qor {
 namespace {
@@ -21,14 +21,18 @@ std::wstring PointerText(const void* p)
 {
     wchar_t buffer[32];
     std::swprintf(buffer, 32, L"%0*llX", static_cast<int>(sizeof(void*) * 2),
-                  static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)));
+        static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(p)));
     return buffer;
 }
 
 // An item that reports its destruction.
 class CProbeItem final : public CShellItem {
 public:
-    CProbeItem(CShell* shell, bool* destroyed) : CShellItem(shell), m_destroyed(destroyed) {}
+    CProbeItem(CShell* shell, bool* destroyed)
+        : CShellItem(shell)
+        , m_destroyed(destroyed)
+    {
+    }
     ~CProbeItem() override { *m_destroyed = true; }
 
 private:
@@ -73,11 +77,20 @@ TEST(ShellItemTest, KindNamesAndNamePrefixes)
         const wchar_t* prefix;
     };
     const Row rows[] = {
-        {ITEM_TABLE, L"TABLE", L"T"},      {ITEM_FILE, L"FILE", L"F"},       {ITEM_MENU, L"MENU", L"M"},
-        {ITEM_VALUE, L"VALUE", L"V"},      {ITEM_SPU, L"SPU", L"S"},         {ITEM_DISPLAY, L"DISPLAY", L"D"},
-        {ITEM_GRAPH, L"GRAPH", L"G"},      {ITEM_WAVE, L"WAVE", L"W"},       {ITEM_INSTANCE, L"INSTANCE", L"I"},
-        {ITEM_DDECONV, L"DDECONV", L"DDE"}, {ITEM_IP, L"IP", L"IP"},         {ITEM_DCOM, L"DCOM", L"DCOM"},
-        {ITEM_NUMBER, L"", L"N"},          {1, L"", L""},
+        { ITEM_TABLE, L"TABLE", L"T" },
+        { ITEM_FILE, L"FILE", L"F" },
+        { ITEM_MENU, L"MENU", L"M" },
+        { ITEM_VALUE, L"VALUE", L"V" },
+        { ITEM_SPU, L"SPU", L"S" },
+        { ITEM_DISPLAY, L"DISPLAY", L"D" },
+        { ITEM_GRAPH, L"GRAPH", L"G" },
+        { ITEM_WAVE, L"WAVE", L"W" },
+        { ITEM_INSTANCE, L"INSTANCE", L"I" },
+        { ITEM_DDECONV, L"DDECONV", L"DDE" },
+        { ITEM_IP, L"IP", L"IP" },
+        { ITEM_DCOM, L"DCOM", L"DCOM" },
+        { ITEM_NUMBER, L"", L"N" },
+        { 1, L"", L"" },
     };
     for (const Row& row : rows) {
         EXPECT_EQ(GetItemKindName(row.kind), row.name) << row.kind;
@@ -141,7 +154,10 @@ TEST(ShellItemTest, LockIsRecursiveAndCounts)
 // A prompt that lets the holder of an item go when the first box appears.
 class ReleasingPrompt final : public UserPrompt {
 public:
-    explicit ReleasingPrompt(std::promise<void>* release) : m_release(release) {}
+    explicit ReleasingPrompt(std::promise<void>* release)
+        : m_release(release)
+    {
+    }
     PromptAnswer Ask(const PromptRequest& request) override
     {
         m_requests.push_back(request);
@@ -180,7 +196,8 @@ TEST(ShellItemTest, LockTellsTheUserAndRetriesUntilTheHolderLetsGo)
     ASSERT_GE(prompt.m_requests.size(), 1u);
     const std::wstring expected = L"Help, I am unable to acquire mutex for shell-item \"unknown item at "
         + PointerText(item) + L", usage count 1\" of shell \"" + PointerText(nullptr)
-        + L"\" even after multiple tries. Please report this bug. Close all open dialogs and than press OK to "
+        + L"\" even after multiple tries. Please report this bug. Close all open dialogs and than press OK "
+          L"to "
           L"retry to acquire the mutex.";
     EXPECT_EQ(prompt.m_requests[0].text, expected);
     EXPECT_EQ(prompt.m_requests[0].buttons, PromptButtons::Ok);
@@ -200,9 +217,9 @@ TEST(ShellItemTest, UnlockWithoutLockReportsBothBoxes)
     EXPECT_EQ(scope.Prompt().AskedCount(), 2);
     const std::wstring description = L"unknown item at " + PointerText(item) + L", usage count 1";
     EXPECT_EQ(scope.Prompt().LastRequest().text,
-              L"Internal error: lock count for CShellItem \"" + description
-                  + L"\" is dropping to -1, i.e. below zero. Please report this bug.\nAnswering \"No\" will "
-                    L"suppress future runtime error reporting.");
+        L"Internal error: lock count for CShellItem \"" + description
+            + L"\" is dropping to -1, i.e. below zero. Please report this bug.\nAnswering \"No\" will "
+              L"suppress future runtime error reporting.");
     EXPECT_FALSE(ReportRuntimeErrors());
     item->ReleaseShare();
 }
@@ -229,8 +246,8 @@ TEST(ShellItemTest, DestroyingALockedItemShowsTheBoxWhateverTheSwitch)
     EXPECT_TRUE(destroyed);
     ASSERT_EQ(scope.Prompt().AskedCount(), 1);
     EXPECT_EQ(scope.Prompt().LastRequest().text,
-              L"Internal error: CShellItem " + description
-                  + L" decomposing while locked. Answering \"No\" will suppress future runtime error reporting.");
+        L"Internal error: CShellItem " + description
+            + L" decomposing while locked. Answering \"No\" will suppress future runtime error reporting.");
 }
 
 TEST(ShellItemTest, DestroyingASharedItemReportsTheShareCountWhenSwitchedOn)
@@ -241,12 +258,12 @@ TEST(ShellItemTest, DestroyingASharedItemReportsTheShareCountWhenSwitchedOn)
     item->AddShare();
     const std::wstring description = L"unknown item at " + PointerText(item) + L", usage count 2";
     SetReportRuntimeErrors(true);
-    std::unique_ptr<CShellItem>{item}.reset();
+    std::unique_ptr<CShellItem>(item).reset();
     ASSERT_EQ(scope.Prompt().AskedCount(), 1);
     EXPECT_EQ(scope.Prompt().LastRequest().text,
-              L"Internal error: CShellItem " + description
-                  + L" decomposing with m_nShare=2 (should be 0). Answering \"No\" will suppress future runtime "
-                    L"error reporting.");
+        L"Internal error: CShellItem " + description
+            + L" decomposing with m_nShare=2 (should be 0). Answering \"No\" will suppress future runtime "
+              L"error reporting.");
     EXPECT_FALSE(ReportRuntimeErrors());
 }
 
@@ -255,9 +272,9 @@ TEST(ShellItemTest, InstanceDescribesItselfAndOwnsItsMembers)
     auto* instance = new CShellInstance(nullptr, nullptr);
     instance->GetMembers().Set(L"x", L"1");
     EXPECT_EQ(instance->GetMembers().Get(L"X"), L"1");
-    EXPECT_EQ(instance->Describe(), L"CShellInstance " + PointerText(instance) + L" for shell "
-                                        + PointerText(nullptr) + L", class " + PointerText(nullptr) + L", table "
-                                        + PointerText(&instance->GetMembers()) + L", usage count 1");
+    EXPECT_EQ(instance->Describe(),
+        L"CShellInstance " + PointerText(instance) + L" for shell " + PointerText(nullptr) + L", class "
+            + PointerText(nullptr) + L", table " + PointerText(&instance->GetMembers()) + L", usage count 1");
     EXPECT_TRUE(instance->ReleaseShare());
 }
 
@@ -298,7 +315,7 @@ TEST(ShellItemListTest, AutomaticNamesSkipNamesInUse)
         shell.MakeItemName(L"*", name, ITEM_TABLE);
         names.push_back(name);
     }
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"T#0", L"T#1", L"T#3"}));
+    EXPECT_EQ(names, (std::vector<std::wstring> { L"T#0", L"T#1", L"T#3" }));
     shell.GetItems().RemoveAll();
 }
 
@@ -350,5 +367,5 @@ TEST(ShellItemListTest, DestroyedShellLetsGoOfItsItems)
     shared->ReleaseShare();
 }
 
-}  // namespace
-}  // namespace qor
+} // namespace
+} // namespace qor

@@ -6,13 +6,14 @@
 #include <future>
 #include <thread>
 
+#include "ShellTestSupport.h"
 #include "ipc/RestEvent.h"
 #include "ipc/ShellDDEConv.h"
 #include "sound/ShellWave.h"
 #include "sound/WaveEngine.h"
 #include "zelgraph/services/DisplayServices.h"
 #include "zellib/base/ErrorCodes.h"
-#include "ShellTestSupport.h"
+#include "zellib/shell/ShellEvents.h"
 
 namespace qor {
 namespace {
@@ -20,7 +21,10 @@ namespace {
 using test::SCountedPayload;
 using test::SShellWorld;
 
-LPARAM KeyOf(const void* object) { return reinterpret_cast<LPARAM>(object); }
+LPARAM KeyOf(const void* object)
+{
+    return reinterpret_cast<LPARAM>(object);
+}
 
 class CTestDialog final : public CSPDialog {
 public:
@@ -33,7 +37,7 @@ public:
     int GetStyle() const override { return m_style; }
     int GetGraphContainerCount() const override { return m_graphContainers; }
     CSPDialog* GetDialog() const override { return m_dialog; }
-    void SetShell(CShell*) override {}
+    void SetShell(CShell*) override { }
     int GetWindowState() const override { return m_windowState; }
     bool RequestShow(int windowState, bool foreground) override
     {
@@ -53,10 +57,10 @@ public:
 struct SEventFixture : SShellWorld {
     CShell* shell = env->CreateShell(nullptr, nullptr);
     int value = 0, spu = 0, graph = 0, number = 0;
-    CShellItem* ip = nullptr;  // stands in for an IP item: the shell only needs its CShellItem part
+    CShellItem* ip = nullptr; // stands in for an IP item: the shell only needs its CShellItem part
     CTestDialog dialog;
-    CTestDisplay dialogDisplay;  // a dialog display: its events are the dialog's
-    CTestDisplay graphDisplay;   // a display with graphs
+    CTestDisplay dialogDisplay; // a dialog display: its events are the dialog's
+    CTestDisplay graphDisplay; // a display with graphs
     CShellDDEConv* conv = nullptr;
 
     SEventFixture()
@@ -86,16 +90,20 @@ struct SEventFixture : SShellWorld {
         if (!env)
             return;
         Setup([](CShell& s) {
-            for (const wchar_t* name : {L"V#0", L"S#0", L"G#0", L"N#0", L"Dlg", L"D#0", L"D#1"})
+            for (const wchar_t* name : { L"V#0", L"S#0", L"G#0", L"N#0", L"Dlg", L"D#0", L"D#1" })
                 s.GetItems().Remove(s.FindItemNode(name, ITEM_ANY));
         });
     }
 
-    void Setup(const test::CProcedureInterpreter::Procedure& fn) { EXPECT_TRUE(interpreter.RunOnShell(*shell, fn)); }
+    void Setup(const test::CProcedureInterpreter::Procedure& fn)
+    {
+        EXPECT_TRUE(interpreter.RunOnShell(*shell, fn));
+    }
 
     // Holds the shell inside a statement, lets post() deliver events from this thread, then
     // turns every delivered message into event texts and hands them out through "#MSG".
-    std::vector<std::wstring> Collect(const std::function<void()>& post, const test::CProcedureInterpreter::Procedure& before = {})
+    std::vector<std::wstring> Collect(
+        const std::function<void()>& post, const test::CProcedureInterpreter::Procedure& before = {})
     {
         std::promise<void> ready, go;
         std::promise<std::vector<std::wstring>> result;
@@ -104,8 +112,7 @@ struct SEventFixture : SShellWorld {
                 before(s);
             ready.set_value();
             go.get_future().wait();
-            while (s.WaitMessageCommand(false) != 0) {
-            }
+            while (s.WaitMessageCommand(false) != 0) { }
             std::vector<std::wstring> texts;
             while (s.GetQueuedEventCount() > 0) {
                 s.SetState(SHELL_MSG_POLL);
@@ -142,58 +149,73 @@ TEST(ShellEventTest, EventTextsOfPostedEvents)
         const wchar_t* expected;
     };
     const Row rows[] = {
-        {[](SEventFixture& x) { return Post(x.shell, 0, UWM_SHELL_POPUP, 101); }, L"MAIN MAIN POPUP 101"},
-        {[](SEventFixture& x) { return Post(x.shell, 0, UWM_SHELL_MINIMIZE, 0); }, L"MAIN MAIN MINIMIZE 0"},
-        {[](SEventFixture& x) { return Post(x.shell, 0, UWM_SHELL_COMMAND, static_cast<WPARAM>(-1)); },
-         L"MAIN MAIN COMMAND -1"},
-        {[](SEventFixture& x) { return Post(x.shell, KeyOf(&x.spu), UWM_UNIT_STOP, 4096); }, L"SPU S#0 STOP 4096"},
-        {[](SEventFixture& x) { return PostText(x.shell, KeyOf(&x.spu), UWM_UNIT_INFO, L"step 3"); },
-         L"SPU S#0 INFO step 3"},
-        {[](SEventFixture& x) { return PostText(x.shell, KeyOf(&x.value), UWM_SHELL_VALUE, L"1.5 2"); },
-         L"VALUE V#0 VALUE 1.5 2"},
-        {[](SEventFixture& x) { return PostText(x.shell, KeyOf(&x.graph), UWM_SHELL_SELECTIONCHANGED, L"0 10"); },
-         L"GRAPH G#0 SELECTIONCHANGED 0 10"},
-        {[](SEventFixture& x) { return Post(x.shell, KeyOf(&x.graph), UWM_SHELL_CURSORSELECTED, 2); },
-         L"GRAPH G#0 CURSORSELECTED 2"},
-        {[](SEventFixture& x) { return Post(x.shell, KeyOf(&x.dialog), UWM_SHELL_CHAR, L'x'); },
-         L"MENU Dlg KEY 120 x"},
-        {[](SEventFixture& x) { return Post(x.shell, KeyOf(&x.dialog), UWM_SHELL_KEY, 0x20041); },
-         L"MENU Dlg KEY 131137 A"},
-        {[](SEventFixture& x) { return Post(x.shell, KeyOf(&x.dialog), UWM_SHELL_KEY, 0x10044); },
-         L"MENU Dlg KEY 65604 Cd"},
-        {[](SEventFixture& x) { return Post(x.shell, KeyOf(&x.dialog), UWM_SHELL_KEY, 0x70); },
-         L"MENU Dlg KEY 112 F1"},
+        { [](SEventFixture& x) { return Post(x.shell, 0, UWM_SHELL_POPUP, 101); }, L"MAIN MAIN POPUP 101" },
+        { [](SEventFixture& x) { return Post(x.shell, 0, UWM_SHELL_MINIMIZE, 0); }, L"MAIN MAIN MINIMIZE 0" },
+        { [](SEventFixture& x) { return Post(x.shell, 0, UWM_SHELL_COMMAND, static_cast<WPARAM>(-1)); },
+            L"MAIN MAIN COMMAND -1" },
+        { [](SEventFixture& x) { return Post(x.shell, KeyOf(&x.spu), UWM_UNIT_STOP, 4096); },
+            L"SPU S#0 STOP 4096" },
+        { [](SEventFixture& x) { return PostText(x.shell, KeyOf(&x.spu), UWM_UNIT_INFO, L"step 3"); },
+            L"SPU S#0 INFO step 3" },
+        { [](SEventFixture& x) { return PostText(x.shell, KeyOf(&x.value), UWM_SHELL_VALUE, L"1.5 2"); },
+            L"VALUE V#0 VALUE 1.5 2" },
+        { [](SEventFixture& x) {
+             return PostText(x.shell, KeyOf(&x.graph), UWM_SHELL_SELECTIONCHANGED, L"0 10");
+         },
+            L"GRAPH G#0 SELECTIONCHANGED 0 10" },
+        { [](SEventFixture& x) { return Post(x.shell, KeyOf(&x.graph), UWM_SHELL_CURSORSELECTED, 2); },
+            L"GRAPH G#0 CURSORSELECTED 2" },
+        { [](SEventFixture& x) { return Post(x.shell, KeyOf(&x.dialog), UWM_SHELL_CHAR, L'x'); },
+            L"MENU Dlg KEY 120 x" },
+        { [](SEventFixture& x) { return Post(x.shell, KeyOf(&x.dialog), UWM_SHELL_KEY, 0x20041); },
+            L"MENU Dlg KEY 131137 A" },
+        { [](SEventFixture& x) { return Post(x.shell, KeyOf(&x.dialog), UWM_SHELL_KEY, 0x10044); },
+            L"MENU Dlg KEY 65604 Cd" },
+        { [](SEventFixture& x) { return Post(x.shell, KeyOf(&x.dialog), UWM_SHELL_KEY, 0x70); },
+            L"MENU Dlg KEY 112 F1" },
         // A dialog display's events are its dialog's; Escape reads as CANCEL.
-        {[](SEventFixture& x) { return Post(x.shell, KeyOf(static_cast<CSPDisplay*>(&x.dialogDisplay)), UWM_SHELL_KEY, 27); },
-         L"MENU Dlg CANCEL -1"},
-        {[](SEventFixture& x) { return Post(x.shell, KeyOf(static_cast<CSPDisplay*>(&x.dialogDisplay)), UWM_SHELL_OKAY, 1); },
-         L"MENU Dlg OKAY 1"},
-        {[](SEventFixture& x) { return Post(x.shell, KeyOf(static_cast<CSPDisplay*>(&x.graphDisplay)), UWM_SHELL_TBCOMMAND, 4001); },
-         L"DISPLAY D#1 TBCOMMAND 4001 play"},
-        {[](SEventFixture& x) { return Post(x.shell, KeyOf(static_cast<CSPDisplay*>(&x.graphDisplay)), UWM_SHELL_TBCHECK, 17); },
-         L"DISPLAY D#1 TBCHECK 17 "},
+        { [](SEventFixture& x) {
+             return Post(x.shell, KeyOf(static_cast<CSPDisplay*>(&x.dialogDisplay)), UWM_SHELL_KEY, 27);
+         },
+            L"MENU Dlg CANCEL -1" },
+        { [](SEventFixture& x) {
+             return Post(x.shell, KeyOf(static_cast<CSPDisplay*>(&x.dialogDisplay)), UWM_SHELL_OKAY, 1);
+         },
+            L"MENU Dlg OKAY 1" },
+        { [](SEventFixture& x) {
+             return Post(
+                 x.shell, KeyOf(static_cast<CSPDisplay*>(&x.graphDisplay)), UWM_SHELL_TBCOMMAND, 4001);
+         },
+            L"DISPLAY D#1 TBCOMMAND 4001 play" },
+        { [](SEventFixture& x) {
+             return Post(x.shell, KeyOf(static_cast<CSPDisplay*>(&x.graphDisplay)), UWM_SHELL_TBCHECK, 17);
+         },
+            L"DISPLAY D#1 TBCHECK 17 " },
         // Wheel: delta -120 in the high word, Ctrl (bit 3) and the left button (bit 0).
-        {[](SEventFixture& x) { return Post(x.shell, KeyOf(&x.graph), UWM_SHELL_WHEEL, 0xFF880009u); },
-         L"GRAPH G#0 WHEEL -7864311 -120 1 0 1 0"},
-        {[](SEventFixture& x) { return Post(x.shell, KeyOf(&x.graph), UWM_SHELL_WHEEL, 0x00780006u); },
-         L"GRAPH G#0 WHEEL 7864326 120 0 1 0 1"},
-        {[](SEventFixture& x) { return PostText(x.shell, KeyOf(x.ip), UWM_SHELL_RECEIVED, L"12 bytes"); },
-         L"IP IP#0 RECEIVED 12 bytes"},
-        {[](SEventFixture& x) { return PostText(x.shell, KeyOf(x.ip), UWM_SHELL_ERROR, L"refused"); },
-         L"IP IP#0 ERROR refused"},
-        {[](SEventFixture& x) { return Post(x.shell, KeyOf(static_cast<CShellItem*>(x.conv)), UWM_SHELL_DDECONVDISCONNECTED, 0); },
-         L"DDECONV DDE#0 EXIT"},
-        {[](SEventFixture& x) {
-             return x.shell->PostShellMessage(MakeMessage(UWM_SHELL_DDEADVISEDATA, 0, KeyOf(static_cast<CShellItem*>(x.conv)),
-                                                          SDdeAdviseRecord{L"price", {1, 2}, true}));
+        { [](SEventFixture& x) { return Post(x.shell, KeyOf(&x.graph), UWM_SHELL_WHEEL, 0xFF880009u); },
+            L"GRAPH G#0 WHEEL -7864311 -120 1 0 1 0" },
+        { [](SEventFixture& x) { return Post(x.shell, KeyOf(&x.graph), UWM_SHELL_WHEEL, 0x00780006u); },
+            L"GRAPH G#0 WHEEL 7864326 120 0 1 0 1" },
+        { [](SEventFixture& x) { return PostText(x.shell, KeyOf(x.ip), UWM_SHELL_RECEIVED, L"12 bytes"); },
+            L"IP IP#0 RECEIVED 12 bytes" },
+        { [](SEventFixture& x) { return PostText(x.shell, KeyOf(x.ip), UWM_SHELL_ERROR, L"refused"); },
+            L"IP IP#0 ERROR refused" },
+        { [](SEventFixture& x) {
+             return Post(x.shell, KeyOf(static_cast<CShellItem*>(x.conv)), UWM_SHELL_DDECONVDISCONNECTED, 0);
          },
-         L"DDECONV DDE#0 ADVISEDATA price -1"},
-        {[](SEventFixture& x) { return Post(x.shell, 0x1234ABCD, UWM_SHELL_TRACE, 0); }, L"SHELL X1234ABCD DEBUG"},
-        {[](SEventFixture& x) {
+            L"DDECONV DDE#0 EXIT" },
+        { [](SEventFixture& x) {
+             return x.shell->PostShellMessage(MakeMessage(UWM_SHELL_DDEADVISEDATA, 0,
+                 KeyOf(static_cast<CShellItem*>(x.conv)), SDdeAdviseRecord { L"price", { 1, 2 }, true }));
+         },
+            L"DDECONV DDE#0 ADVISEDATA price -1" },
+        { [](SEventFixture& x) { return Post(x.shell, 0x1234ABCD, UWM_SHELL_TRACE, 0); },
+            L"SHELL X1234ABCD DEBUG" },
+        { [](SEventFixture& x) {
              return x.shell->PostShellMessage(
-                 MakeMessage(UWM_SHELL_RESTRESULT, 0, 0, SRestEventTexts{L"tag1", L"<html/>"}));
+                 MakeMessage(UWM_SHELL_RESTRESULT, 0, 0, SRestEventTexts { L"tag1", L"<html/>" }));
          },
-         nullptr},  // filled in below: it names the receiving shell
+            nullptr }, // filled in below: it names the receiving shell
     };
     const std::vector<std::wstring> texts = f.Collect([&] {
         for (const Row& row : rows)
@@ -212,18 +234,20 @@ TEST(ShellEventTest, EventsWithoutAKnownSenderMakeNoText)
 {
     SEventFixture f;
     int stranger = 0;
-    std::atomic<int> freed{0};
+    std::atomic<int> freed { 0 };
     const std::vector<std::wstring> texts = f.Collect([&] {
         EXPECT_NE(Post(f.shell, KeyOf(&stranger), UWM_SHELL_POPUP, 1), 0);
-        EXPECT_NE(f.shell->PostShellMessage(MakeMessage(UWM_SHELL_VALUE, 0, KeyOf(&stranger), SCountedPayload(&freed))), 0);
-        EXPECT_NE(Post(f.shell, KeyOf(&f.number), UWM_SHELL_UPDATE, 1), 0);     // a number item
-        EXPECT_NE(PostText(f.shell, KeyOf(&f.value), UWM_UNIT_INFO, L"x"), 0);  // INFO only from SPUs
+        EXPECT_NE(f.shell->PostShellMessage(
+                      MakeMessage(UWM_SHELL_VALUE, 0, KeyOf(&stranger), SCountedPayload(&freed))),
+            0);
+        EXPECT_NE(Post(f.shell, KeyOf(&f.number), UWM_SHELL_UPDATE, 1), 0); // a number item
+        EXPECT_NE(PostText(f.shell, KeyOf(&f.value), UWM_UNIT_INFO, L"x"), 0); // INFO only from SPUs
         EXPECT_NE(Post(f.shell, 0, UWM_SHELL_DDECONVDISCONNECTED, 0), 0);
-        EXPECT_NE(Post(f.shell, 0, WM_TIMER, 7), 0);     // no VALUE item owns the timer
-        EXPECT_NE(Post(f.shell, 0, WM_USER + 5, 1), 0);  // not a shell message
+        EXPECT_NE(Post(f.shell, 0, WM_TIMER, 7), 0); // no VALUE item owns the timer
+        EXPECT_NE(Post(f.shell, 0, WM_USER + 5, 1), 0); // not a shell message
         EXPECT_NE(Post(f.shell, 0, UWM_SHELL_POPUP, 2), 0);
     });
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"MAIN MAIN POPUP 2"}));
+    EXPECT_EQ(texts, (std::vector<std::wstring> { L"MAIN MAIN POPUP 2" }));
     EXPECT_EQ(freed.load(), 1);
 }
 
@@ -239,8 +263,9 @@ TEST(ShellEventTest, DataEventsOfAValueCollapse)
         Post(f.shell, KeyOf(&f.graph), UWM_INPUT_DATA, 1);
         Post(f.shell, KeyOf(&f.graph), UWM_INPUT_DATA, 1);
     });
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"MAIN MAIN POPUP 5", L"VALUE V#0 DATA 2", L"VALUE V#0 DATA 1",
-                                                L"MAIN MAIN POPUP 5", L"GRAPH G#0 DATA 1", L"GRAPH G#0 DATA 1"}));
+    EXPECT_EQ(texts,
+        (std::vector<std::wstring> { L"MAIN MAIN POPUP 5", L"VALUE V#0 DATA 2", L"VALUE V#0 DATA 1",
+            L"MAIN MAIN POPUP 5", L"GRAPH G#0 DATA 1", L"GRAPH G#0 DATA 1" }));
 }
 
 TEST(ShellEventTest, RunTextsFromOtherShellsWhileBusy)
@@ -251,8 +276,9 @@ TEST(ShellEventTest, RunTextsFromOtherShellsWhileBusy)
         EXPECT_EQ(f.shell->PostCommand(L"MACRO go 1", other), 0);
         EXPECT_EQ(f.shell->PostCommand(L"self", nullptr), 0);
     });
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"SHELL " + other->GetName() + L" RUN MACRO go 1",
-                                                L"SHELL " + f.shell->GetName() + L" RUN self"}));
+    EXPECT_EQ(texts,
+        (std::vector<std::wstring> { L"SHELL " + other->GetName() + L" RUN MACRO go 1",
+            L"SHELL " + f.shell->GetName() + L" RUN self" }));
 }
 
 TEST(ShellEventTest, DroppedFilesBecomeATableItem)
@@ -260,16 +286,20 @@ TEST(ShellEventTest, DroppedFilesBecomeATableItem)
     SEventFixture f;
     bool destroyed = false;
     struct CProbeTable final : CShellItem {
-        CProbeTable(bool* flag) : CShellItem(nullptr), m_flag(flag) {}
+        CProbeTable(bool* flag)
+            : CShellItem(nullptr)
+            , m_flag(flag)
+        {
+        }
         ~CProbeTable() override { *m_flag = true; }
         bool* m_flag;
     };
     const std::vector<std::wstring> texts = f.Collect([&] {
         EXPECT_NE(f.shell->PostShellMessage(
                       MakeMessage(UWM_SHELL_DROPFILE, 0, 0, CItemShare(new CProbeTable(&destroyed)))),
-                  0);
+            0);
     });
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"MAIN MAIN DROPFILE T#0"}));
+    EXPECT_EQ(texts, (std::vector<std::wstring> { L"MAIN MAIN DROPFILE T#0" }));
     int kind = 0;
     f.Setup([&](CShell& s) {
         if (SIdNode* node = s.FindItemNode(L"T#0", ITEM_ANY))
@@ -292,8 +322,9 @@ TEST(ShellEventTest, UnitEndClearsTheEngineOfAWaveItem)
     CShellWave wave(f.shell, nullptr);
     wave.SetEngine(&engine);
     f.Setup([&](CShell& s) { s.AddItem(L"W#0", &wave, MakeItemWord(ITEM_WAVE, 0)); });
-    const std::vector<std::wstring> texts = f.Collect([&] { Post(f.shell, KeyOf(&wave), UWM_UNIT_EXIT, 480); });
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"WAVE W#0 EXIT 480"}));
+    const std::vector<std::wstring> texts
+        = f.Collect([&] { Post(f.shell, KeyOf(&wave), UWM_UNIT_EXIT, 480); });
+    EXPECT_EQ(texts, (std::vector<std::wstring> { L"WAVE W#0 EXIT 480" }));
     EXPECT_EQ(wave.GetEngine(), nullptr);
     f.Setup([](CShell& s) { s.GetItems().Remove(s.FindItemNode(L"W#0", ITEM_ANY)); });
 }
@@ -310,23 +341,24 @@ TEST(ShellEventTest, DebugKeysActOnlyAsAPairWhileAMacroRuns)
     const LPARAM dlg = KeyOf(&f.dialog);
     const std::vector<std::wstring> texts = f.Collect(
         [&] {
-            Post(f.shell, dlg, UWM_SHELL_KEY, 0x10044);  // Ctrl+D
-            Post(f.shell, dlg, UWM_SHELL_KEY, 0x10044);  // Ctrl+D again: debug
-            Post(f.shell, dlg, UWM_SHELL_KEY, 0x10044);  // Ctrl+D once ...
-            Post(f.shell, dlg, UWM_SHELL_KEY, 0x41);     // ... then another key
-            Post(f.shell, dlg, UWM_SHELL_KEY, 0x10042);  // Ctrl+B twice: console shown
+            Post(f.shell, dlg, UWM_SHELL_KEY, 0x10044); // Ctrl+D
+            Post(f.shell, dlg, UWM_SHELL_KEY, 0x10044); // Ctrl+D again: debug
+            Post(f.shell, dlg, UWM_SHELL_KEY, 0x10044); // Ctrl+D once ...
+            Post(f.shell, dlg, UWM_SHELL_KEY, 0x41); // ... then another key
+            Post(f.shell, dlg, UWM_SHELL_KEY, 0x10042); // Ctrl+B twice: console shown
             Post(f.shell, dlg, UWM_SHELL_KEY, 0x10042);
-            Post(f.shell, dlg, UWM_SHELL_KEY, 0x30044);  // Ctrl+Shift+D is a plain key
+            Post(f.shell, dlg, UWM_SHELL_KEY, 0x30044); // Ctrl+Shift+D is a plain key
         },
         pushFrame);
-    EXPECT_EQ(texts, (std::vector<std::wstring>{L"SHELL " + f.shell->GetName() + L" DEBUG", L"MENU Dlg KEY 65 a",
-                                                L"MENU Dlg KEY 196676 CD"}));
+    EXPECT_EQ(texts,
+        (std::vector<std::wstring> {
+            L"SHELL " + f.shell->GetName() + L" DEBUG", L"MENU Dlg KEY 65 a", L"MENU Dlg KEY 196676 CD" }));
     const auto entries = f.interpreter.DebugEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_TRUE(entries[0].breakFlag);
     EXPECT_EQ(entries[0].message, L"debug key detected -> enter debug mode");
     EXPECT_EQ(entries[0].code, -1);
-    EXPECT_EQ(console.m_requests, (std::vector<std::pair<int, bool>>{{WINDOWSTATE_ENABLED, true}}));
+    EXPECT_EQ(console.m_requests, (std::vector<std::pair<int, bool>> { { WINDOWSTATE_ENABLED, true } }));
     f.Setup([](CShell& s) {
         s.GetItems().Remove(s.FindItemNode(L"CONDISPLAY", ITEM_ANY));
         s.PopFrame();
@@ -336,11 +368,11 @@ TEST(ShellEventTest, DebugKeysActOnlyAsAPairWhileAMacroRuns)
 TEST(ShellEventTest, TraceEntersDebugModeWhileAMacroRuns)
 {
     SEventFixture f;
-    const std::vector<std::wstring> texts = f.Collect(
-        [&] { Post(f.shell, f.shell->GetKey(), UWM_SHELL_TRACE, 1); },
-        [](CShell& s) { s.PushFrame(std::make_unique<CMacroFrame>(nullptr, false)); });
+    const std::vector<std::wstring> texts
+        = f.Collect([&] { Post(f.shell, f.shell->GetKey(), UWM_SHELL_TRACE, 1); },
+            [](CShell& s) { s.PushFrame(std::make_unique<CMacroFrame>(nullptr, false)); });
     const std::wstring text = L"SHELL " + f.shell->GetName() + L" DEBUG";
-    EXPECT_EQ(texts, (std::vector<std::wstring>{text}));
+    EXPECT_EQ(texts, (std::vector<std::wstring> { text }));
     const auto entries = f.interpreter.DebugEntries();
     ASSERT_EQ(entries.size(), 1u);
     EXPECT_TRUE(entries[0].breakFlag);
@@ -371,7 +403,7 @@ TEST(ShellEventTest, MsgWaitHandsOverEventsPostedFromAnotherThread)
     auto texts = result.get_future();
     ASSERT_EQ(texts.wait_for(test::kHangGuard), std::future_status::ready);
     EXPECT_EQ(texts.get(),
-              (std::vector<std::wstring>{L"MAIN MAIN POPUP 1", L"MAIN MAIN POPUP 2", L"MAIN MAIN POPUP 3"}));
+        (std::vector<std::wstring> { L"MAIN MAIN POPUP 1", L"MAIN MAIN POPUP 2", L"MAIN MAIN POPUP 3" }));
 }
 
 TEST(ShellEventTest, MsgPollWithAnEmptyQueueSetsMsgEmpty)
@@ -405,13 +437,44 @@ TEST(ShellEventTest, IdleShellDropsEvents)
     EXPECT_EQ(pending, 0u);
 }
 
+TEST(ShellEventNameTest, OneRowPerMessageNumber)
+{
+    ASSERT_EQ(kShellEventNames.size(), 65u);
+    for (std::size_t i = 0; i < kShellEventNames.size(); ++i)
+        EXPECT_EQ(kShellEventNames[i].message, 0x1000u + i);
+    struct Row {
+        std::uint32_t message;
+        const wchar_t* name;
+    };
+    const Row rows[] = {
+        { 0x1000, L"?" },
+        { 0x1001, L"EXIT" },
+        { 0x1002, L"RUN" },
+        { 0x100E, L"CELLEDITED" },
+        { 0x1014, L"EXIT" },
+        { 0x1017, L"INFO" },
+        { 0x101C, L"SYNC" },
+        { 0x101D, L"DATA" },
+        { 0x101E, L"SYNC" },
+        { 0x1030, L"POPUP" },
+        { 0x1034, L"DDECONVDISCONNECTED" },
+        { 0x103D, L"KEY" },
+        { 0x103F, L"RESTEXCEPTION" },
+        { 0x1040, L"?" },
+        { 0x0FFF, L"?" },
+        { 0x1041, L"?" },
+    };
+    for (const Row& row : rows)
+        EXPECT_STREQ(GetShellEventName(row.message), row.name) << std::hex << row.message;
+}
+
 // --- Life of a shell ---------------------------------------------------------------------
 
 TEST(ShellLifeTest, ExitEndsTheThreadAndRefusesLaterPosts)
 {
     SShellWorld world;
     CShell* shell = world.env->CreateShell(nullptr, nullptr);
-    std::atomic<int> freed{0};
+    std::atomic<int> freed { 0 };
     // Accepted while the shell runs: the receiver frees the payload.
     EXPECT_NE(shell->PostShellMessage(MakeMessage(UWM_SHELL_UPDATE, 0, 0, SCountedPayload(&freed))), 0);
     EXPECT_EQ(shell->PostCommand(L"", nullptr), 14);
@@ -422,8 +485,8 @@ TEST(ShellLifeTest, ExitEndsTheThreadAndRefusesLaterPosts)
 
     Message refused = MakeMessage(UWM_SHELL_RECEIVED, 0, 0, SCountedPayload(&freed));
     EXPECT_EQ(shell->PostShellMessage(std::move(refused)), 0);
-    EXPECT_NE(refused.payload, nullptr);  // still the sender's
-    refused = Message{};
+    EXPECT_NE(refused.payload, nullptr); // still the sender's
+    refused = Message {};
     EXPECT_EQ(freed.load(), 2);
     EXPECT_EQ(shell->PostCommand(L"MACRO x", nullptr), 15);
     EXPECT_EQ(shell->PostCommand(L"", nullptr), 15);
@@ -441,10 +504,10 @@ TEST(ShellLifeTest, ShellWithAFrameWaitsForItsResume)
     ASSERT_NE(shell, nullptr);
     EXPECT_NE(shell->GetCurrentFrame(), nullptr);
     EXPECT_NE(shell->PostShellMessage(0, UWM_SHELL_EXIT, 0), 0);
-    EXPECT_FALSE(shell->WaitForEnd(0));  // a suspended thread cannot have ended
+    EXPECT_FALSE(shell->WaitForEnd(0)); // a suspended thread cannot have ended
     shell->ResumeThread();
     ASSERT_TRUE(shell->WaitForEnd(30000));
-    EXPECT_EQ(shell->GetCurrentFrame(), nullptr);  // stopping pops every frame
+    EXPECT_EQ(shell->GetCurrentFrame(), nullptr); // stopping pops every frame
     ASSERT_TRUE(world.window.WaitForCloses(1));
     EXPECT_TRUE(world.env->DeleteStoppedShells(shell, true));
 }
@@ -474,7 +537,7 @@ TEST(ShellLifeTest, RunTextWithoutInterpreterIsLoggedAsNotExecutable)
     EXPECT_EQ(shell->PostCommand(L"MASTERSHELL a b", nullptr), 0);
     ASSERT_TRUE(window.WaitForLines(1));
     EXPECT_EQ(window.Lines()[0],
-              L"Shell " + shell->GetName() + L": no statement interpreter - cannot execute \"MASTERSHELL a b\"");
+        L"Shell " + shell->GetName() + L": no statement interpreter - cannot execute \"MASTERSHELL a b\"");
     env.reset();
     EXPECT_EQ(window.CloseCount(), 1);
 }
@@ -540,7 +603,7 @@ TEST(ShellVariableTest, EmptyValueDeletesInEveryScope)
     SVariableFixture f;
     CShell& s = *f.shell;
     s.PushFrame(std::make_unique<CMacroFrame>(f.instance, nullptr));
-    const wchar_t* names[] = {L"plain", L"@glob", L"#loc", L"&mem", L"obj.field"};
+    const wchar_t* names[] = { L"plain", L"@glob", L"#loc", L"&mem", L"obj.field" };
     for (const wchar_t* name : names)
         s.SetVariable(name, L"x");
     for (const wchar_t* name : names)
@@ -564,13 +627,14 @@ TEST(ShellVariableTest, ReturnCodeVariables)
         const wchar_t* emsg;
     };
     const Case cases[] = {
-        {0, L"0", L""},
-        {46, L"46", L"file not found"},
-        {0x8000 + 46, L"46", L"file not found"},
-        {0x8000, L"0",
-         L"The error code 0 does not indicate an error having occured. Usually, it even indicates an error not "
-         L"having occured."},
-        {480, L"480", L"Unknown or invalid numerical error code."},
+        { 0, L"0", L"" },
+        { 46, L"46", L"file not found" },
+        { 0x8000 + 46, L"46", L"file not found" },
+        { 0x8000, L"0",
+            L"The error code 0 does not indicate an error having occured. Usually, it even indicates an "
+            L"error not "
+            L"having occured." },
+        { 480, L"480", L"Unknown or invalid numerical error code." },
     };
     for (const Case& c : cases) {
         s.SetReturnCode(c.code);
@@ -595,5 +659,5 @@ TEST(ShellVariableTest, WithoutASoundFileNoneIsCurrent)
     EXPECT_EQ(s.GetVariable(L"CSFH"), L"");
 }
 
-}  // namespace
-}  // namespace qor
+} // namespace
+} // namespace qor

@@ -110,7 +110,7 @@ public:
     bool EnterDebugMode(CShell&, bool breakFlag, const std::wstring* message, int code) override
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        m_debugEntries.push_back(DebugEntry{breakFlag, message ? *message : std::wstring(), code});
+        m_debugEntries.push_back(DebugEntry { breakFlag, message ? *message : std::wstring(), code });
         return false;
     }
 
@@ -150,13 +150,19 @@ private:
     std::map<std::wstring, Procedure> m_procedures;
     std::vector<DebugEntry> m_debugEntries;
     std::vector<std::wstring> m_unknown;
-    std::atomic<int> m_next{0};
+    std::atomic<int> m_next { 0 };
 };
 
 // A payload that counts how many of its kind have been destroyed.
 struct SCountedPayload {
-    explicit SCountedPayload(std::atomic<int>* counter) : m_counter(counter) {}
-    SCountedPayload(SCountedPayload&& other) noexcept : m_counter(std::exchange(other.m_counter, nullptr)) {}
+    explicit SCountedPayload(std::atomic<int>* counter)
+        : m_counter(counter)
+    {
+    }
+    SCountedPayload(SCountedPayload&& other) noexcept
+        : m_counter(std::exchange(other.m_counter, nullptr))
+    {
+    }
     SCountedPayload(const SCountedPayload&) = delete;
     ~SCountedPayload()
     {
@@ -174,8 +180,12 @@ struct SShellWorld {
     CProcedureInterpreter interpreter;
     std::unique_ptr<CShellEnv> env;
 
-    SShellWorld() : env(std::make_unique<CShellEnv>(&window)) { env->SetInterpreter(&interpreter); }
+    SShellWorld()
+        : env(std::make_unique<CShellEnv>(&window))
+    {
+        env->SetInterpreter(&interpreter);
+    }
     ~SShellWorld() { env.reset(); }
 };
 
-}  // namespace qor::test
+} // namespace qor::test

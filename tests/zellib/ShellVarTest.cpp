@@ -6,10 +6,10 @@
 #include <thread>
 #include <vector>
 
+#include "ShellTestSupport.h"
 #include "platform/WideFormat.h"
 #include "zellib/shell/MsgString.h"
 #include "zellib/shell/ShellMessages.h"
-#include "ShellTestSupport.h"
 
 namespace qor {
 namespace {
@@ -47,7 +47,7 @@ TEST(ShellVarTest, ListNamesInCreationOrderWithPrefix)
     vars.Set(L"zz", L"1");
     vars.Set(L"a", L"2");
     vars.Set(L"b", L"3");
-    vars.Set(L"zz", L"4");  // replacing keeps the place
+    vars.Set(L"zz", L"4"); // replacing keeps the place
 
     struct Case {
         std::wstring start;
@@ -55,10 +55,10 @@ TEST(ShellVarTest, ListNamesInCreationOrderWithPrefix)
         std::wstring expected;
     };
     const Case cases[] = {
-        {L"", L'$', L"$zz $a $b"},
-        {L"x", L'$', L"x $zz $a $b"},
-        {L"", 0, L"zz a b"},
-        {L"list:", 0, L"list: zz a b"},
+        { L"", L'$', L"$zz $a $b" },
+        { L"x", L'$', L"x $zz $a $b" },
+        { L"", 0, L"zz a b" },
+        { L"list:", 0, L"list: zz a b" },
     };
     for (const Case& c : cases) {
         std::wstring text = c.start;
@@ -107,10 +107,10 @@ TEST(MsgStringTest, PostSendsTheLineAndTheArgumentAndKeepsTheLine)
     EXPECT_NE(line.Post(L"loaded"), 0);
     EXPECT_NE(line.Post(), 0);
     EXPECT_NE(line.PostClear(), 0);
-    EXPECT_EQ(window.Lines(), (std::vector<std::wstring>{L"-- section #3 - loaded", L"-- section #3 - "}));
+    EXPECT_EQ(window.Lines(), (std::vector<std::wstring> { L"-- section #3 - loaded", L"-- section #3 - " }));
     EXPECT_EQ(window.ClearCount(), 1);
     EXPECT_EQ(line.Text(), L"-- section #3 - ");
 }
 
-}  // namespace
-}  // namespace qor
+} // namespace
+} // namespace qor

@@ -41,7 +41,10 @@ public:
     virtual CSPDisplay* GetDisplay() const = 0;
 };
 
-inline int GetDisplayMode(const CSPDisplay& display) { return display.GetStyle() & 0xF; }
+inline int GetDisplayMode(const CSPDisplay& display)
+{
+    return display.GetStyle() & 0xF;
+}
 
 // A display hosts a dialog when it is a dialog display or holds no graphs.
 inline bool HostsDialog(const CSPDisplay& display)
@@ -60,7 +63,10 @@ inline void GetWindowStateIndex(const CSPDisplay* display, int& index)
 // when a window is given.
 class CShellDisplay {
 public:
-    explicit CShellDisplay(CSPDisplay* display) : m_display(display) {}
+    explicit CShellDisplay(CSPDisplay* display)
+        : m_display(display)
+    {
+    }
     bool IsValid() const { return m_display != nullptr; }
     // Window state 0 NOWINDOW, 1 HIDDEN, 2 VISIBLE, 3 ENABLED; foreground brings it to front.
     bool Show(int windowState, bool foreground)
@@ -72,4 +78,4 @@ private:
     CSPDisplay* m_display;
 };
 
-}  // namespace qor
+} // namespace qor

@@ -54,8 +54,14 @@ inline constexpr std::uint32_t ITEM_GUARDED = 0x10000000;
 inline constexpr std::uint32_t ITEM_GUARDIAN = 0x20000000;
 inline constexpr std::uint32_t ITEM_PROTECTED = 0x40000000;
 
-constexpr int ItemKindOf(std::uint32_t word) { return static_cast<int>(word & ITEM_KIND_MASK); }
-constexpr int ItemLevelOf(std::uint32_t word) { return static_cast<int>((word & ITEM_LEVEL_MASK) >> ITEM_LEVEL_SHIFT); }
+constexpr int ItemKindOf(std::uint32_t word)
+{
+    return static_cast<int>(word & ITEM_KIND_MASK);
+}
+constexpr int ItemLevelOf(std::uint32_t word)
+{
+    return static_cast<int>((word & ITEM_LEVEL_MASK) >> ITEM_LEVEL_SHIFT);
+}
 constexpr std::uint32_t MakeItemWord(int kind, int level, std::uint32_t flags = 0)
 {
     return (static_cast<std::uint32_t>(kind) & ITEM_KIND_MASK)
@@ -105,9 +111,9 @@ public:
 
 protected:
     std::unique_ptr<TimedMutex> m_mutex;
-    std::atomic<int> m_lockCount{0};
+    std::atomic<int> m_lockCount { 0 };
     std::atomic<CShell*> m_shell;
-    std::atomic<int> m_nShare{1};
+    std::atomic<int> m_nShare { 1 };
 };
 
 // One share of an item held by its holder: released when the holder lets go. An event's
@@ -117,9 +123,15 @@ class CItemShare {
 public:
     CItemShare() = default;
     // Takes over one share that the caller holds (a new item's first share, or one it added).
-    explicit CItemShare(CShellItem* item) : m_item(item) {}
+    explicit CItemShare(CShellItem* item)
+        : m_item(item)
+    {
+    }
     ~CItemShare() { Reset(); }
-    CItemShare(CItemShare&& other) noexcept : m_item(std::exchange(other.m_item, nullptr)) {}
+    CItemShare(CItemShare&& other) noexcept
+        : m_item(std::exchange(other.m_item, nullptr))
+    {
+    }
     CItemShare& operator=(CItemShare&& other) noexcept
     {
         if (this != &other) {
@@ -155,8 +167,8 @@ public:
     std::wstring Describe() const override;
 
 private:
-    CMacroCode* m_classCode;  // not owned
+    CMacroCode* m_classCode; // not owned
     std::unique_ptr<CShellVar> m_members;
 };
 
-}  // namespace qor
+} // namespace qor

@@ -10,6 +10,8 @@ namespace qor {
 
 namespace {
 
+constexpr int kMaxBrackets = 256;
+
 bool IsAsciiDigit(wchar_t c)
 {
     return c >= L'0' && c <= L'9';
@@ -110,7 +112,11 @@ private:
         if (AtEnd())
             Fail(L"unexpected end of conditional preprocessor expression");
         if (Accept(L"(")) {
+            // Brackets nest by recursion; a bound keeps a hostile line from exhausting the stack.
+            if (++m_brackets > kMaxBrackets)
+                throw std::bad_alloc();
             const bool value = ParseOr();
+            --m_brackets;
             SkipBlanks();
             if (AtEnd())
                 Fail(L"unexpected end of bracketized conditional preprocessor expression");
@@ -161,6 +167,7 @@ private:
     std::wstring_view m_text;
     CIdList& m_symbols;
     std::size_t m_pos = 0;
+    int m_brackets = 0;
 };
 
 } // namespace

@@ -163,7 +163,9 @@ CSourceFile* CSourceFileList::Add(std::unique_ptr<CSourceFile> file)
 {
     if (!file)
         return nullptr;
-    if (!m_files.Add(file->GetName().c_str(), file.get(), 0))
+    // Code without a file name is listed as table code is.
+    const wchar_t* key = file->GetName().empty() ? L"*" : file->GetName().c_str();
+    if (!m_files.Add(key, file.get(), 0))
         return nullptr;
     return file.release();
 }

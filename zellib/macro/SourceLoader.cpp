@@ -58,7 +58,7 @@ void PrepareSymbols(CIdList& symbols)
         symbols.Add(L"QORRELEASE", nullptr, 0);
 }
 
-// The loads's outcome for the sections it replaced.
+// A successful load deletes the sections it replaced; a failed one puts them back.
 void DeleteReplacedSections(std::vector<SReplacedSection>& replaced)
 {
     for (const SReplacedSection& entry : replaced) {

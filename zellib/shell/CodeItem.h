@@ -38,8 +38,8 @@ public:
 private:
     CSourceFile* m_sourceFile = nullptr;
     int m_firstLine = -1;
-    std::atomic<int> m_useCount{0};
+    std::atomic<int> m_useCount { 0 };
     CodeStyle m_style = CodeStyle::Global;
 };
 
-}  // namespace qor
+} // namespace qor

@@ -18,9 +18,12 @@ CommandTableState& State()
     return state;
 }
 
-}  // namespace
+} // namespace
 
-CIdNameList& GetShellCommandRegistry() { return State().registry; }
+CIdNameList& GetShellCommandRegistry()
+{
+    return State().registry;
+}
 
 void SetShellCommandRows(std::span<const SShellCommandRow> rows)
 {
@@ -44,4 +47,4 @@ const tCOMMAND_EX* FindShellCommand(std::wstring_view name)
     return node ? static_cast<const tCOMMAND_EX*>(node->data) : nullptr;
 }
 
-}  // namespace qor
+} // namespace qor

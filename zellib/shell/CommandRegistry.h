@@ -32,4 +32,4 @@ void RegisterShellCommands();
 // The descriptor of a built-in command word, or null.
 const tCOMMAND_EX* FindShellCommand(std::wstring_view name);
 
-}  // namespace qor
+} // namespace qor

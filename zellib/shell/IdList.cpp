@@ -28,7 +28,7 @@ int CompareFoldedText(const wchar_t* a, const wchar_t* b, std::size_t n)
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 int SIdNode::Length() const
 {
@@ -54,9 +54,15 @@ bool EqualIdNames(std::wstring_view a, std::wstring_view b)
 // ---------------------------------------------------------------------------------------
 // CIdList
 
-CIdList::CIdList(bool ownsNames) : m_ownsNames(ownsNames) {}
+CIdList::CIdList(bool ownsNames)
+    : m_ownsNames(ownsNames)
+{
+}
 
-CIdList::~CIdList() { FreeAll(); }
+CIdList::~CIdList()
+{
+    FreeAll();
+}
 
 SIdNode* CIdList::AppendNode(const wchar_t* name, std::size_t length, void* data, std::uint32_t value)
 {
@@ -126,7 +132,10 @@ void* CIdList::Remove(SIdNode* node)
     return data;
 }
 
-void CIdList::RemoveAll() { FreeAll(); }
+void CIdList::RemoveAll()
+{
+    FreeAll();
+}
 
 SIdNode* CIdList::FindByData(const void* data) const
 {
@@ -164,7 +173,11 @@ SIdNode* CIdList::Find(std::wstring_view name)
 // ---------------------------------------------------------------------------------------
 // CIdNameList
 
-CIdNameList::CIdNameList() : CIdList(true) { m_index.reserve(kInitialCapacity); }
+CIdNameList::CIdNameList()
+    : CIdList(true)
+{
+    m_index.reserve(kInitialCapacity);
+}
 
 CIdNameList::~CIdNameList() = default;
 
@@ -265,4 +278,4 @@ SIdNode* CIdNameList::FindN(std::wstring_view text, int n) const
     return nullptr;
 }
 
-}  // namespace qor
+} // namespace qor

@@ -14,8 +14,8 @@ namespace qor {
 // One node of a CIdList. The list owns the node; data is the caller's and is never freed
 // by the list.
 struct SIdNode {
-    const wchar_t* name = nullptr;  // the list's copy when it owns names, else the caller's text
-    int length = 0;                 // characters of the name (set only when the list owns names)
+    const wchar_t* name = nullptr; // the list's copy when it owns names, else the caller's text
+    int length = 0; // characters of the name (set only when the list owns names)
     void* data = nullptr;
     std::uint32_t value = 0;
     SIdNode* prev = nullptr;
@@ -26,7 +26,7 @@ struct SIdNode {
 private:
     friend class CIdList;
     int Length() const;
-    std::wstring m_ownedName;  // storage behind name for owning lists
+    std::wstring m_ownedName; // storage behind name for owning lists
 };
 
 // Case-insensitive comparison of two names: shorter names sort first, then the texts.
@@ -99,8 +99,8 @@ public:
 private:
     int InsertPosition(std::wstring_view name) const;
 
-    std::vector<SIdNode*> m_index;  // every node, by length and then case-insensitive text
+    std::vector<SIdNode*> m_index; // every node, by length and then case-insensitive text
     int m_capacity = kInitialCapacity;
 };
 
-}  // namespace qor
+} // namespace qor

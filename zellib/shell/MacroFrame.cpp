@@ -3,7 +3,8 @@
 namespace qor {
 
 CMacroFrame::CMacroFrame(CMacroFrame* previous, bool shareVariables)
-    : m_previous(previous), m_sharesVariables(previous && shareVariables)
+    : m_previous(previous)
+    , m_sharesVariables(previous && shareVariables)
 {
     if (m_sharesVariables) {
         m_variables = &previous->GetVariables();
@@ -14,11 +15,14 @@ CMacroFrame::CMacroFrame(CMacroFrame* previous, bool shareVariables)
 }
 
 CMacroFrame::CMacroFrame(CShellInstance* instance, CMacroFrame* previous)
-    : m_previous(previous), m_sharesVariables(false), m_ownVariables(std::make_unique<CShellVar>()),
-      m_variables(m_ownVariables.get()), m_instance(instance)
+    : m_previous(previous)
+    , m_sharesVariables(false)
+    , m_ownVariables(std::make_unique<CShellVar>())
+    , m_variables(m_ownVariables.get())
+    , m_instance(instance)
 {
 }
 
 CMacroFrame::~CMacroFrame() = default;
 
-}  // namespace qor
+} // namespace qor

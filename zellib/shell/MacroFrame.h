@@ -38,4 +38,4 @@ private:
     CShellInstance* m_instance = nullptr;
 };
 
-}  // namespace qor
+} // namespace qor

@@ -17,4 +17,4 @@ public:
     virtual bool PostMessage(Message&& msg) = 0;
 };
 
-}  // namespace qor
+} // namespace qor

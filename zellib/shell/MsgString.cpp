@@ -32,7 +32,7 @@ int CMsgString::PostClear()
     CMainWindow* target = m_target.load();
     if (!target)
         return 0;
-    return target->PostMessage(Message{UWM_LOG_MESSAGE, 1, 0, nullptr}) ? 1 : 0;
+    return target->PostMessage(Message { UWM_LOG_MESSAGE, 1, 0, nullptr }) ? 1 : 0;
 }
 
-}  // namespace qor
+} // namespace qor

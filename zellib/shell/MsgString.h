@@ -36,7 +36,7 @@ public:
 
 private:
     std::wstring m_text;
-    std::atomic<CMainWindow*> m_target{nullptr};
+    std::atomic<CMainWindow*> m_target { nullptr };
 };
 
-}  // namespace qor
+} // namespace qor

@@ -43,10 +43,12 @@ const wchar_t* AccessName(int mode)
     }
 }
 
-}  // namespace
+} // namespace
 
 CShell::CShell(CShellEnv* env, std::unique_ptr<CMacroFrame> frame, std::uint32_t id)
-    : m_env(env), m_timerStamp(GetTickCount()), m_id(id)
+    : m_env(env)
+    , m_timerStamp(GetTickCount())
+    , m_id(id)
 {
     CriticalSectionLock hold(m_shellLock);
     if (frame)
@@ -76,9 +78,15 @@ CShell::~CShell()
     ReleaseRemainingItems();
 }
 
-std::wstring CShell::GetName() const { return FormatW(L"X%.08lX", static_cast<unsigned long>(m_id)); }
+std::wstring CShell::GetName() const
+{
+    return FormatW(L"X%.08lX", static_cast<unsigned long>(m_id));
+}
 
-CShellInterpreter* CShell::Interpreter() const { return m_env ? m_env->GetInterpreter() : nullptr; }
+CShellInterpreter* CShell::Interpreter() const
+{
+    return m_env ? m_env->GetInterpreter() : nullptr;
+}
 
 void CShell::ResumeThread()
 {
@@ -99,7 +107,7 @@ int CShell::PostShellMessage(Message&& msg)
 
 int CShell::PostShellMessage(LPARAM senderKey, std::uint32_t message, WPARAM data)
 {
-    return PostShellMessage(Message{message, data, senderKey, nullptr});
+    return PostShellMessage(Message { message, data, senderKey, nullptr });
 }
 
 int CShell::PostCommand(std::wstring_view text, const CShell* sender)
@@ -154,7 +162,7 @@ int CShell::ThreadProc()
         CriticalSectionLock hold(m_env->GetLock());
         m_state.store(SHELL_STOPPED);
         if (CMainWindow* window = m_env->GetMainWindow())
-            window->PostMessage(Message{WM_CLOSE, 0, 0, nullptr});
+            window->PostMessage(Message { WM_CLOSE, 0, 0, nullptr });
     }
     m_endEvent.Set();
     return 0;
@@ -166,7 +174,8 @@ void CShell::ExecuteRunText(const std::wstring& text)
         interpreter->ExecuteRunText(*this, text);
         return;
     }
-    WriteLog(FormatW(L"Shell %s: no statement interpreter - cannot execute \"%s\"", GetName().c_str(), text.c_str()));
+    WriteLog(FormatW(
+        L"Shell %s: no statement interpreter - cannot execute \"%s\"", GetName().c_str(), text.c_str()));
 }
 
 bool CShell::RunUntilReturn()
@@ -201,9 +210,10 @@ bool CShell::EnterDebugMode(bool breakFlag, const std::wstring* message, int cod
 
 void CShell::OnDialogDeath(CSPDialog* dialog)
 {
-    ReportRuntimeError(FormatW(L"Internal error in shell %p: dialog %p is dying while still being referred to by a "
-                               L"shell item%s",
-                               static_cast<void*>(this), static_cast<void*>(dialog), kRuntimeErrorSuppressSentence));
+    ReportRuntimeError(
+        FormatW(L"Internal error in shell %p: dialog %p is dying while still being referred to by a "
+                L"shell item%s",
+            static_cast<void*>(this), static_cast<void*>(dialog), kRuntimeErrorSuppressSentence));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -274,7 +284,10 @@ void CShell::SetReturnCode(int code)
     SetVariable(L"EMSG", GetErrorMessageText(code));
 }
 
-void CShell::WriteLog(std::wstring_view text) { m_env->WriteLog(text); }
+void CShell::WriteLog(std::wstring_view text)
+{
+    m_env->WriteLog(text);
+}
 
 // ---------------------------------------------------------------------------------------
 // Current sound file
@@ -309,11 +322,12 @@ CSoundFile* CShell::DescribeSoundFile(SIdNode* node, int& code)
     }
     const wchar_t* kindName = GetSampleKindName(file->GetSampleKind());
     SetVariable(L"CSF", node->Name());
-    SetVariable(L"CSFH", FormatW(L"%lg %d %ld %s %s %s", file->GetSampleRate(), file->GetChannelCount(),
-                                 static_cast<long>(file->GetFrameCount()), kindName ? kindName : L"?",
-                                 FileTypeName(file->GetFileType()), AccessName(file->GetAccessMode())));
+    SetVariable(L"CSFH",
+        FormatW(L"%lg %d %ld %s %s %s", file->GetSampleRate(), file->GetChannelCount(),
+            static_cast<long>(file->GetFrameCount()), kindName ? kindName : L"?",
+            FileTypeName(file->GetFileType()), AccessName(file->GetAccessMode())));
     code = 0;
     return file;
 }
 
-}  // namespace qor
+} // namespace qor

@@ -33,11 +33,11 @@ class CShellInterpreter;
 class CSoundFile;
 
 // Shell states.
-inline constexpr int SHELL_RUNNING = 0;   // running or idle
-inline constexpr int SHELL_MSG_WAIT = 1;  // MSG LOOP: block until an event text is queued
-inline constexpr int SHELL_MSG_POLL = 2;  // MSG LOOP without waiting
+inline constexpr int SHELL_RUNNING = 0; // running or idle
+inline constexpr int SHELL_MSG_WAIT = 1; // MSG LOOP: block until an event text is queued
+inline constexpr int SHELL_MSG_POLL = 2; // MSG LOOP without waiting
 inline constexpr int SHELL_STOPPING = 3;
-inline constexpr int SHELL_STOPPED = 4;  // the worker thread has finished
+inline constexpr int SHELL_STOPPED = 4; // the worker thread has finished
 
 class CShell final : public CShellCallback, public CDialogCallback {
 public:
@@ -155,7 +155,7 @@ public:
     std::wstring GetItemName(const void* object) const;
 
     // --- Callbacks ----------------------------------------------------------------------
-    void OnShellDeath(CShell*) override {}
+    void OnShellDeath(CShell*) override { }
     void OnDialogDeath(CSPDialog* dialog) override;
 
 private:
@@ -193,9 +193,9 @@ private:
     // Lets go of the items that are still registered when the shell is destroyed.
     void ReleaseRemainingItems();
 
-    std::atomic<int> m_state{SHELL_RUNNING};
+    std::atomic<int> m_state { SHELL_RUNNING };
     std::unique_ptr<Thread> m_thread;
-    Event m_endEvent{true, false};
+    Event m_endEvent { true, false };
     mutable CriticalSection m_shellLock;
     bool m_debuggingEnabled = true;
     CShellEnv* const m_env;
@@ -205,13 +205,13 @@ private:
     bool m_interpret = false;
     std::uint32_t m_timerStamp;
     CIdNameList m_items;
-    CIdList m_events{true};
+    CIdList m_events { true };
     std::int64_t m_debugKeyDeadline = 0;
     int m_debugKeyCount = 0;
     CSoundFile* m_currentSoundFile = nullptr;
-    std::array<int, kLastItemKind + 1> m_itemNameCounters{};
+    std::array<int, kLastItemKind + 1> m_itemNameCounters {};
     const std::uint32_t m_id;
-    std::atomic<bool> m_resumed{false};
+    std::atomic<bool> m_resumed { false };
 };
 
-}  // namespace qor
+} // namespace qor

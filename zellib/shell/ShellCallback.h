@@ -19,4 +19,4 @@ public:
     virtual void OnDialogDeath(CSPDialog* dialog) = 0;
 };
 
-}  // namespace qor
+} // namespace qor

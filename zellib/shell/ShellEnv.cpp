@@ -9,6 +9,8 @@
 #include "sound/WaveEngine.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/macro/Library.h"
+#include "zellib/macro/SourceLoader.h"
 #include "zellib/shell/CodeItem.h"
 #include "zellib/shell/CommandRegistry.h"
 #include "zellib/shell/MacroFrame.h"
@@ -21,17 +23,23 @@ namespace {
 constexpr int kSoundFileInUse = -200;
 constexpr int kSoundFileBadArguments = -195;
 
-CShell* ShellOf(const SIdNode* node) { return node ? static_cast<CShell*>(node->data) : nullptr; }
+CShell* ShellOf(const SIdNode* node)
+{
+    return node ? static_cast<CShell*>(node->data) : nullptr;
+}
 
 bool HasOptionLetter(std::span<const tARGV_EX> options, wchar_t upper)
 {
-    const wchar_t letters[] = {upper, static_cast<wchar_t>(upper - L'A' + L'a'), 0};
+    const wchar_t letters[] = { upper, static_cast<wchar_t>(upper - L'A' + L'a'), 0 };
     return HasOption(options, letters);
 }
 
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b) { return EqualIdNames(a, b); }
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
+{
+    return EqualIdNames(a, b);
+}
 
-}  // namespace
+} // namespace
 
 CShellEnv::CShellEnv(CMainWindow* mainWindow)
 {
@@ -52,8 +60,9 @@ CShellEnv::~CShellEnv()
         while (SIdNode* node = m_shells.GetHead())
             running.push_back(static_cast<CShell*>(m_shells.Remove(node)));
     }
-    for (CShell* shell : running)
-        std::unique_ptr<CShell>{shell}.reset();
+    for (CShell* shell : running) {
+        std::unique_ptr<CShell> owned(shell);
+    }
 
     CriticalSectionLock hold(m_lock);
     if (m_engines) {
@@ -63,6 +72,7 @@ CShellEnv::~CShellEnv()
         m_inputDevices.reset();
         m_engines.reset();
     }
+    UnloadSourceFile(L"", false, 1);
     std::vector<std::wstring> files;
     for (SIdNode* node = m_soundFiles.GetHead(); node; node = node->next)
         files.emplace_back(node->Name());
@@ -70,8 +80,9 @@ CShellEnv::~CShellEnv()
         CloseSoundFile(name);
     // Files that refused to close are still in use by streams that are gone with the
     // engines and shells; they are released with the list.
-    while (SIdNode* node = m_soundFiles.GetHead())
-        std::unique_ptr<CSoundFile>{static_cast<CSoundFile*>(m_soundFiles.Remove(node))}.reset();
+    while (SIdNode* node = m_soundFiles.GetHead()) {
+        std::unique_ptr<CSoundFile> owned(static_cast<CSoundFile*>(m_soundFiles.Remove(node)));
+    }
 }
 
 // ---------------------------------------------------------------------------------------
@@ -167,7 +178,7 @@ bool CShellEnv::DeleteStoppedShell(CShell* shell)
     m_shells.Remove(node);
     // The worker has finished (state 4 is set under this lock as its last use of it), so the
     // destructor's wait for its end does not need the lock.
-    std::unique_ptr<CShell>{shell}.reset();
+    std::unique_ptr<CShell> owned(shell);
     return true;
 }
 
@@ -202,12 +213,13 @@ bool CShellEnv::RemoveStoppedShell(CShell* shell, bool takeLock)
 void CShellEnv::OnShellDeath(CShell* shell)
 {
     const bool removed = RemoveStoppedShell(shell, true);
-    ReportRuntimeError(FormatW(L"Help, one of my shells is dying. I am CShellEnv %p, and the dying shell is %p. "
-                               L"This shell %s. %s",
-                               static_cast<void*>(this), static_cast<void*>(shell),
-                               removed ? L"was registered with me, and has been removed successfully"
-                                       : L"is unknown to me, or could not be removed for whatever reasons",
-                               kRuntimeErrorSuppressSentence));
+    ReportRuntimeError(
+        FormatW(L"Help, one of my shells is dying. I am CShellEnv %p, and the dying shell is %p. "
+                L"This shell %s. %s",
+            static_cast<void*>(this), static_cast<void*>(shell),
+            removed ? L"was registered with me, and has been removed successfully"
+                    : L"is unknown to me, or could not be removed for whatever reasons",
+            kRuntimeErrorSuppressSentence));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -221,9 +233,9 @@ CIdList* CShellEnv::GetCodeList(int number, std::wstring* name)
         const wchar_t* name;
     };
     const CodeListRow rows[] = {
-        {CODELIST_MACROS, &m_macroCode, L"Shell Macros"},
-        {CODELIST_SPUS, &m_spuCode, L"Signal Processing Units"},
-        {CODELIST_SOUNDFILES, &m_soundFiles, L"Soundfiles"},
+        { CODELIST_MACROS, &m_macroCode, L"Shell Macros" },
+        { CODELIST_SPUS, &m_spuCode, L"Signal Processing Units" },
+        { CODELIST_SOUNDFILES, &m_soundFiles, L"Soundfiles" },
     };
     for (const CodeListRow& row : rows) {
         if (row.number == number) {
@@ -258,11 +270,36 @@ std::wstring CShellEnv::GetSpuName(const CCodeItem* code) const
 }
 
 // ---------------------------------------------------------------------------------------
+// Loading code
+
+bool CShellEnv::LoadSourceFile(std::wstring_view path, CIdList* symbols, bool log, CShell* shell)
+{
+    return LoadSourceCode(path, m_macroCode, m_spuCode, symbols, log ? &m_log : nullptr, shell);
+}
+
+bool CShellEnv::AddFileToLibrary(std::wstring_view source, std::wstring_view library, bool log)
+{
+    CIdList scratch(true);
+    return AddSourceToLibrary(source, library, &scratch, log ? &m_log : nullptr);
+}
+
+bool CShellEnv::UnloadSourceFile(std::wstring_view name, bool log, int mode)
+{
+    const std::wstring text(name);
+    return UnloadSourceFiles(
+        text.empty() ? nullptr : text.c_str(), mode == 1, m_macroCode, m_spuCode, log ? &m_log : nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
 // Sound files
 
-SIdNode* CShellEnv::FindSoundFile(std::wstring_view name) { return m_soundFiles.Find(name); }
+SIdNode* CShellEnv::FindSoundFile(std::wstring_view name)
+{
+    return m_soundFiles.Find(name);
+}
 
-int CShellEnv::OpenSoundFile(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, SIdNode** node)
+int CShellEnv::OpenSoundFile(
+    std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, SIdNode** node)
 {
     if (node)
         *node = nullptr;
@@ -347,7 +384,7 @@ bool CShellEnv::CloseSoundFile(std::wstring_view name, int* code)
         return false;
     }
     m_soundFiles.Remove(node);
-    std::unique_ptr<CSoundFile>{file}.reset();
+    std::unique_ptr<CSoundFile> owned(file);
     return true;
 }
 
@@ -416,4 +453,4 @@ int CShellEnv::GetEngineCount(int direction)
     return count;
 }
 
-}  // namespace qor
+} // namespace qor

@@ -99,6 +99,16 @@ public:
     std::wstring GetMacroName(const CCodeItem* code) const;
     std::wstring GetSpuName(const CCodeItem* code) const;
 
+    // --- Loading code (caller holds the lock) -------------------------------------------
+    // Loads a source file into the code lists with the caller's symbol list (may be null),
+    // posting the loader's lines when log is set; true when every section loaded.
+    bool LoadSourceFile(std::wstring_view path, CIdList* symbols, bool log, CShell* shell);
+    // Appends a preprocessed source file to a library file.
+    bool AddFileToLibrary(std::wstring_view source, std::wstring_view library, bool log);
+    // Unloads the named source file, or every one for an empty name; mode 1 forces the
+    // unloading of code that is in use.
+    bool UnloadSourceFile(std::wstring_view name, bool log, int mode);
+
     // --- Global variables (any thread) --------------------------------------------------
     CShellVar& GetVariables() { return m_globals; }
     // Names without the "@" prefix; a missing variable reads as the empty text.
@@ -128,19 +138,19 @@ private:
     void DeleteEngine(SIdNode* node);
 
     CriticalSection m_lock;
-    CIdList m_shells{true};        // name -> CShell*, owned
-    CIdNameList m_macroCode;       // name -> CCodeItem*
-    CIdNameList m_spuCode;         // name -> CCodeItem*
-    CIdList m_soundFiles{true};    // full path -> CSoundFile*, owned
-    std::unique_ptr<CIdList> m_engines;  // CQORWaveEngine*, owned; value = direction
+    CIdList m_shells { true }; // name -> CShell*, owned
+    CIdNameList m_macroCode; // name -> CCodeItem*
+    CIdNameList m_spuCode; // name -> CCodeItem*
+    CIdList m_soundFiles { true }; // full path -> CSoundFile*, owned
+    std::unique_ptr<CIdList> m_engines; // CQORWaveEngine*, owned; value = direction
     std::unique_ptr<CWaveDeviceList> m_outputDevices;
     std::unique_ptr<CWaveDeviceList> m_inputDevices;
     CShellVar m_globals;
     CMainWindow* m_mainWindow = nullptr;
     CMsgString m_log;
-    std::atomic<bool> m_programCheck{false};
-    std::atomic<CShellInterpreter*> m_interpreter{nullptr};
+    std::atomic<bool> m_programCheck { false };
+    std::atomic<CShellInterpreter*> m_interpreter { nullptr };
     std::uint32_t m_lastShellId = 0;
 };
 
-}  // namespace qor
+} // namespace qor

@@ -18,4 +18,4 @@ extern const std::array<SShellEventName, kShellEventNameCount> kShellEventNames;
 // The event name of a message number; "?" outside the table.
 const wchar_t* GetShellEventName(std::uint32_t message);
 
-}  // namespace qor
+} // namespace qor

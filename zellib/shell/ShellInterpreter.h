@@ -30,4 +30,4 @@ public:
     virtual bool EnterDebugMode(CShell& shell, bool breakFlag, const std::wstring* message, int code) = 0;
 };
 
-}  // namespace qor
+} // namespace qor

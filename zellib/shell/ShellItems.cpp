@@ -60,7 +60,8 @@ void CShell::ReleaseRemainingItems()
 {
     if (m_items.IsEmpty())
         return;
-    WriteLog(FormatW(L"Shell %.08X Destruct - Warning: %d shell items are still active!", m_id, m_items.GetCount()));
+    WriteLog(FormatW(
+        L"Shell %.08X Destruct - Warning: %d shell items are still active!", m_id, m_items.GetCount()));
     // The shell's own share of every shared item goes with it; other holders keep theirs and
     // only learn that the shell is gone.
     while (SIdNode* node = m_items.GetHead()) {
@@ -74,4 +75,4 @@ void CShell::ReleaseRemainingItems()
     }
 }
 
-}  // namespace qor
+} // namespace qor

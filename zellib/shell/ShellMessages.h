@@ -1,6 +1,15 @@
 // The program's own message numbers that shells, the environment and the main window use.
 // Events for a shell are 0x1001 to 0x103F; their script-visible names are the event-name
 // table of ShellEvents.h. The main window has numbers of its own in the same range.
+//
+// An event for a shell carries its data number in wParam, its sender key in lParam (the object
+// that the sender's item holds, 0 for the main window, the identity of a sending shell) and
+// its heap data as the message's payload, which the shell frees:
+//   std::wstring      RUN, UNIT_INFO, the IP events and the text events (VALUE, CELL...,
+//                     DATASETLOADED, SELECTION...)
+//   CItemShare        DROPFILE (the table of file names)
+//   SDdeAdviseRecord  DDEADVISEDATA
+//   SRestEventTexts   RESTRESULT, RESTEXCEPTION
 #pragma once
 
 #include <cstdint>
@@ -77,4 +86,4 @@ inline constexpr std::uint32_t UWM_SHELL_LAST = 0x1040;
 inline constexpr std::uint32_t UWM_MAIN_WINDOW_CONTROL = 0x1002;
 inline constexpr std::uint32_t UWM_LOG_MESSAGE = 0x1003;
 
-}  // namespace qor
+} // namespace qor

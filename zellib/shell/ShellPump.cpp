@@ -55,7 +55,10 @@ std::wstring PayloadText(const Message& msg)
     return text ? *text : std::wstring();
 }
 
-const wchar_t* NodeName(const SIdNode* node) { return node->name ? node->name : L""; }
+const wchar_t* NodeName(const SIdNode* node)
+{
+    return node->name ? node->name : L"";
+}
 
 std::int64_t ClockMs()
 {
@@ -64,7 +67,10 @@ std::int64_t ClockMs()
 }
 
 // The CShellItem kept in an item-list node.
-CShellItem* ShellItemOf(const SIdNode* node) { return static_cast<CShellItem*>(node->data); }
+CShellItem* ShellItemOf(const SIdNode* node)
+{
+    return static_cast<CShellItem*>(node->data);
+}
 
 CShellDDEConv* DdeConvOf(const SIdNode* node)
 {
@@ -73,7 +79,7 @@ CShellDDEConv* DdeConvOf(const SIdNode* node)
     return static_cast<CShellDDEConv*>(ShellItemOf(node));
 }
 
-}  // namespace
+} // namespace
 
 // ---------------------------------------------------------------------------------------
 // Pumping
@@ -82,7 +88,7 @@ std::uint32_t CShell::PumpMessage(Message& msg, bool wait)
 {
     MessageQueue& queue = m_thread->Queue();
     for (;;) {
-        msg = Message{};
+        msg = Message {};
         if (wait) {
             if (!queue.Get(msg)) {
                 msg.message = UWM_SHELL_EXIT;
@@ -183,22 +189,22 @@ void CShell::RemoveQueuedText(std::wstring_view text)
 // Event texts
 
 const CShell::SEventRule CShell::kEventRules[] = {
-    {UWM_SHELL_EXIT, &CShell::MakeExitEvent},
-    {UWM_SHELL_RUN, &CShell::MakeRunEvent},
-    {UWM_UNIT_INFO, &CShell::MakeUnitInfoEvent},
-    {UWM_SHELL_TRACE, &CShell::MakeTraceEvent},
-    {UWM_SHELL_DROPFILE, &CShell::MakeDropFileEvent},
-    {UWM_SHELL_DDECONVDISCONNECTED, &CShell::MakeDdeDisconnectedEvent},
-    {UWM_SHELL_DDEADVISEDATA, &CShell::MakeDdeAdviseEvent},
-    {UWM_SHELL_ACCEPTED, &CShell::MakeIpEvent},
-    {UWM_SHELL_CLOSED, &CShell::MakeIpEvent},
-    {UWM_SHELL_CONNECTED, &CShell::MakeIpEvent},
-    {UWM_SHELL_READYTOSEND, &CShell::MakeIpEvent},
-    {UWM_SHELL_RECEIVED, &CShell::MakeIpEvent},
-    {UWM_SHELL_SENT, &CShell::MakeIpEvent},
-    {UWM_SHELL_ERROR, &CShell::MakeIpEvent},
-    {UWM_SHELL_RESTRESULT, &CShell::MakeRestEvent},
-    {UWM_SHELL_RESTEXCEPTION, &CShell::MakeRestEvent},
+    { UWM_SHELL_EXIT, &CShell::MakeExitEvent },
+    { UWM_SHELL_RUN, &CShell::MakeRunEvent },
+    { UWM_UNIT_INFO, &CShell::MakeUnitInfoEvent },
+    { UWM_SHELL_TRACE, &CShell::MakeTraceEvent },
+    { UWM_SHELL_DROPFILE, &CShell::MakeDropFileEvent },
+    { UWM_SHELL_DDECONVDISCONNECTED, &CShell::MakeDdeDisconnectedEvent },
+    { UWM_SHELL_DDEADVISEDATA, &CShell::MakeDdeAdviseEvent },
+    { UWM_SHELL_ACCEPTED, &CShell::MakeIpEvent },
+    { UWM_SHELL_CLOSED, &CShell::MakeIpEvent },
+    { UWM_SHELL_CONNECTED, &CShell::MakeIpEvent },
+    { UWM_SHELL_READYTOSEND, &CShell::MakeIpEvent },
+    { UWM_SHELL_RECEIVED, &CShell::MakeIpEvent },
+    { UWM_SHELL_SENT, &CShell::MakeIpEvent },
+    { UWM_SHELL_ERROR, &CShell::MakeIpEvent },
+    { UWM_SHELL_RESTRESULT, &CShell::MakeRestEvent },
+    { UWM_SHELL_RESTEXCEPTION, &CShell::MakeRestEvent },
 };
 
 std::wstring CShell::MakeEventText(Message& msg)
@@ -252,12 +258,13 @@ std::wstring CShell::MakeDropFileEvent(Message& msg)
     if (!table || !table->Get())
         return {};
     std::wstring name;
-    if (!MakeItemName(nullptr, name, ITEM_TABLE) || !AddItem(name, table->Get(), MakeItemWord(ITEM_TABLE, m_depth)))
+    if (!MakeItemName(nullptr, name, ITEM_TABLE)
+        || !AddItem(name, table->Get(), MakeItemWord(ITEM_TABLE, m_depth)))
         return {};
-    table->Release();  // the item list owns the table's share now
+    table->Release(); // the item list owns the table's share now
     if (const SIdNode* sender = FindSenderNode(msg.lParam)) {
-        return FormatW(L"%s %s DROPFILE %s", GetItemKindName(ItemKindOf(sender->value)).c_str(), NodeName(sender),
-                       name.c_str());
+        return FormatW(L"%s %s DROPFILE %s", GetItemKindName(ItemKindOf(sender->value)).c_str(),
+            NodeName(sender), name.c_str());
     }
     return FormatW(L"MAIN MAIN DROPFILE %s", name.c_str());
 }
@@ -278,7 +285,7 @@ std::wstring CShell::MakeDdeAdviseEvent(Message& msg)
     if (!conv || !record)
         return {};
     return FormatW(L"DDECONV %s ADVISEDATA %s %d", NodeName(sender), record->item.c_str(),
-                   conv->FindAdviseLoop(record->item));
+        conv->FindAdviseLoop(record->item));
 }
 
 std::wstring CShell::MakeIpEvent(Message& msg)
@@ -286,7 +293,8 @@ std::wstring CShell::MakeIpEvent(Message& msg)
     const SIdNode* sender = FindSenderNode(msg.lParam);
     if (!sender)
         return {};
-    return FormatW(L"IP %s %s %s", NodeName(sender), GetShellEventName(msg.message), PayloadText(msg).c_str());
+    return FormatW(
+        L"IP %s %s %s", NodeName(sender), GetShellEventName(msg.message), PayloadText(msg).c_str());
 }
 
 std::wstring CShell::MakeRestEvent(Message& msg)
@@ -294,8 +302,8 @@ std::wstring CShell::MakeRestEvent(Message& msg)
     const auto* texts = msg.PayloadAs<SRestEventTexts>();
     const std::wstring tag = texts ? texts->tag : std::wstring();
     const std::wstring result = texts ? texts->result : std::wstring();
-    return FormatW(L"SHELL %s %s %s %s", GetName().c_str(), GetShellEventName(msg.message), tag.c_str(),
-                   result.c_str());
+    return FormatW(
+        L"SHELL %s %s %s %s", GetName().c_str(), GetShellEventName(msg.message), tag.c_str(), result.c_str());
 }
 
 std::wstring CShell::MakeItemEventText(Message& msg)
@@ -321,10 +329,12 @@ std::wstring CShell::MakeItemEventText(Message& msg)
     const std::wstring kindName = GetItemKindName(kind);
     const wchar_t* eventName = GetShellEventName(msg.message);
     if (IsTextEvent(msg.message))
-        return FormatW(L"%s %s %s %s", kindName.c_str(), NodeName(sender), eventName, PayloadText(msg).c_str());
+        return FormatW(
+            L"%s %s %s %s", kindName.c_str(), NodeName(sender), eventName, PayloadText(msg).c_str());
 
     const WPARAM data = msg.wParam;
-    std::wstring text = FormatW(L"%s %s %s %d", kindName.c_str(), NodeName(sender), eventName, static_cast<int>(data));
+    std::wstring text
+        = FormatW(L"%s %s %s %d", kindName.c_str(), NodeName(sender), eventName, static_cast<int>(data));
     switch (msg.message) {
     case UWM_SHELL_KEY:
         return MakeKeyEventText(text, sender, data);
@@ -332,9 +342,10 @@ std::wstring CShell::MakeItemEventText(Message& msg)
         text += FormatW(L" %c", static_cast<wchar_t>(data & 0xFFFF));
         break;
     case UWM_SHELL_WHEEL:
-        text += FormatW(L" %d %d %d %d %d", static_cast<int>(static_cast<std::int16_t>((data >> 16) & 0xFFFF)),
-                        static_cast<int>((data >> 3) & 1), static_cast<int>((data >> 2) & 1),
-                        static_cast<int>(data & 1), static_cast<int>((data >> 1) & 1));
+        text
+            += FormatW(L" %d %d %d %d %d", static_cast<int>(static_cast<std::int16_t>((data >> 16) & 0xFFFF)),
+                static_cast<int>((data >> 3) & 1), static_cast<int>((data >> 2) & 1),
+                static_cast<int>(data & 1), static_cast<int>((data >> 1) & 1));
         break;
     case UWM_SHELL_TBCOMMAND:
     case UWM_SHELL_TBCHECK:
@@ -359,7 +370,8 @@ std::wstring CShell::MakeKeyEventText(const std::wstring& base, SIdNode* sender,
     const bool control = (data & 0x10000) != 0;
     const bool shift = (data & 0x20000) != 0;
     if (key == VK_ESCAPE)
-        return FormatW(L"%s %s %s -1", GetItemKindName(ItemKindOf(sender->value)).c_str(), NodeName(sender), L"CANCEL");
+        return FormatW(
+            L"%s %s %s -1", GetItemKindName(ItemKindOf(sender->value)).c_str(), NodeName(sender), L"CANCEL");
 
     std::wstring text = base + L' ';
     const int command = AppendKeyName(text, key, control, shift);
@@ -399,4 +411,4 @@ void CShell::ActOnDebugKey(int command)
         proxy.Show(WINDOWSTATE_HIDDEN, false);
 }
 
-}  // namespace qor
+} // namespace qor

@@ -74,4 +74,4 @@ void CShellVar::ForEach(const std::function<void(std::wstring_view, const std::w
         visit(node->Name(), ValueOf(node));
 }
 
-}  // namespace qor
+} // namespace qor

@@ -35,10 +35,13 @@ public:
     void ForEach(const std::function<void(std::wstring_view, const std::wstring&)>& visit) const;
 
 private:
-    static const std::wstring& ValueOf(const SIdNode* node) { return *static_cast<const std::wstring*>(node->data); }
+    static const std::wstring& ValueOf(const SIdNode* node)
+    {
+        return *static_cast<const std::wstring*>(node->data);
+    }
 
     mutable CriticalSection m_lock;
-    CIdNameList m_list;  // data: an owned std::wstring
+    CIdNameList m_list; // data: an owned std::wstring
 };
 
-}  // namespace qor
+} // namespace qor

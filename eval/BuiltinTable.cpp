@@ -1,0 +1,266 @@
+// The 188 rows of the script language's built-in functions, in their fixed order. A row
+// without handler belongs to a family that is not available in this build: calling it is
+// an evaluation error, never a value.
+#include "eval/BuiltinTable.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "eval/BuiltinAdaptors.h"
+#include "eval/ElementaryBuiltins.h"
+#include "eval/FrequencyScales.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int any = kAnyArgs;
+
+// clang-format off
+constexpr SBuiltinRow kBuiltinRows[] = {
+    // shapes
+    {L"Cols", 1, 1, ColumnCount, {}},
+    {L"NCol", 1, 1, ColumnCount, {}},
+    {L"Rows", 1, 1, RowCount, {}},
+    {L"NRow", 1, 1, RowCount, {}},
+    // statistics
+    {L"Min", 1, any, nullptr, {}},
+    {L"AbsMin", 1, any, nullptr, {}},
+    {L"IMin", 1, 1, nullptr, {}},
+    {L"Max", 1, any, nullptr, {}},
+    {L"AbsMax", 1, any, nullptr, {}},
+    {L"IMax", 1, 1, nullptr, {}},
+    {L"Sum", 1, 4, nullptr, {}},
+    {L"WSum", 5, 8, nullptr, {}},
+    {L"Avr", 1, any, nullptr, {}},
+    {L"Avg", 1, any, nullptr, {}},
+    {L"Var", 1, 2, nullptr, {}},
+    {L"StdDev", 1, 1, nullptr, {}},
+    {L"Dev", 1, 1, nullptr, {}},
+    {L"Corr", 1, 2, nullptr, {}},
+    // frequency scales, cents and levels
+    {L"Hz2Bark", 1, 1, Elementwise, {.unary = HzToBark}},
+    {L"Bark2Hz", 1, 1, Elementwise, {.unary = BarkToHz}},
+    {L"Hz2Mel", 1, 1, Elementwise, {.unary = HzToMel}},
+    {L"Mel2Hz", 1, 1, Elementwise, {.unary = MelToHz}},
+    {L"Hz2ERB", 1, 1, Elementwise, {.unary = HzToErb}},
+    {L"ERB2Hz", 1, 1, Elementwise, {.unary = ErbToHz}},
+    {L"Hz2Cent", 1, 3, Elementwise3, {.ternary = HzToCent, .second = 1, .third = 0}},
+    {L"Cent2Hz", 1, 3, Elementwise3, {.ternary = CentToHz, .second = 1, .third = 0}},
+    {L"Cent", 1, 3, Elementwise3, {.ternary = CentToHz, .second = 1, .third = 0}},
+    {L"Lin2Log", 1, 3, Elementwise3, {.ternary = LinToLog, .second = 1, .third = 20}},
+    {L"Log2Lin", 1, 3, Elementwise3, {.ternary = LogToLin, .second = 1, .third = 20}},
+    {L"dB", 1, 3, Elementwise3, {.ternary = LogToLin, .second = 1, .third = 20}},
+    // elementary functions
+    {L"Sin", 1, 1, Elementwise, {.unary = [](double e) { return std::sin(e); }}},
+    {L"ASin", 1, 1, Elementwise, {.unary = [](double e) { return std::asin(e); }}},
+    {L"Cos", 1, 1, Elementwise, {.unary = [](double e) { return std::cos(e); }}},
+    {L"ACos", 1, 1, Elementwise, {.unary = [](double e) { return std::acos(e); }}},
+    {L"Tan", 1, 1, Elementwise, {.unary = [](double e) { return std::tan(e); }}},
+    {L"ATan", 1, 2, ArcTangent, {}},
+    // The two-argument form (a base) is part of the function, so the row admits it.
+    {L"Exp", 1, 2, Exponential, {}},
+    {L"Log", 1, 2, Logarithm, {.constant = 10}},
+    {L"Ln", 1, 1, Logarithm, {.constant = std::numbers::e}},
+    {L"Ld", 1, 1, Logarithm, {.constant = 2}},
+    {L"Sqrt", 1, 1, SquareRoot, {}},
+    {L"CorrFun", 1, 4, nullptr, {}},
+    // vector building
+    {L"Fill", 1, 3, nullptr, {}},
+    {L"VSubC", 3, 5, nullptr, {}},
+    {L"VSubN", 1, 3, nullptr, {}},
+    // matrices and constants
+    {L"Abs", 1, 1, CopyAndApply, {.method = &qorNumber::Magnitude}},
+    {L"Det", 1, 1, CopyAndApply, {.method = &qorNumber::Magnitude}},
+    {L"QDet", 1, 1, CopyAndApply, {.method = &qorNumber::ToDeterminant}},
+    {L"Absv", 1, 1, Elementwise, {.unary = [](double e) { return std::fabs(e); }}},
+    {L"Pi", 0, 0, Constant, {.constant = std::numbers::pi}},
+    {L"E", 0, 0, Constant, {.constant = std::numbers::e}},
+    {L"True", 0, 0, Constant, {.constant = 1}},
+    {L"False", 0, 0, Constant, {.constant = 0}},
+    {L"Trn", 1, 1, CopyAndApply, {.method = &qorNumber::Transpose}},
+    {L"Mul", 2, 2, OuterProduct, {}},
+    {L"Inv", 1, 1, CopyAndApply, {.method = &qorNumber::Invert}},
+    // random numbers and sampling
+    {L"Rand", 0, 3, nullptr, {}},
+    {L"GRand", 0, 5, nullptr, {}},
+    {L"Sample", 2, 2, nullptr, {}},
+    {L"Shuffle", 1, any, nullptr, {}},
+    // rounding
+    {L"Int", 1, 2, Integer, {}},
+    {L"Floor", 1, 1, Elementwise, {.unary = FloorElement}},
+    {L"Round", 1, 1, Elementwise, {.unary = RoundElement}},
+    {L"Sign", 1, 1, Elementwise, {.unary = SignElement}},
+    {L"SinX", 1, 1, Elementwise, {.unary = SinXElement}},
+    {L"SinC", 1, 1, Elementwise, {.unary = SinXElement}},
+    // vectors and matrices from parts
+    {L"VVGet", 1, 4, nullptr, {}},
+    {L"VVSet", 2, 5, nullptr, {}},
+    {L"VV", 2, any, nullptr, {}},
+    {L"VVCat", 2, any, nullptr, {}},
+    {L"VMCol", 2, any, nullptr, {}},
+    {L"VMRow", 2, any, nullptr, {}},
+    // interpolation
+    {L"Interp", 2, any, nullptr, {}},
+    {L"Map2Map", 1, any, nullptr, {}},
+    // complex numbers
+    {L"CR2P", 1, 1, nullptr, {}},
+    {L"CP2R", 1, 1, nullptr, {}},
+    {L"CR2Len", 1, 1, nullptr, {}},
+    {L"CR2Phi", 1, 1, nullptr, {}},
+    {L"CGet", 2, 2, nullptr, {}},
+    {L"CSet", 2, 2, nullptr, {}},
+    {L"CDot", 1, 2, nullptr, {}},
+    {L"Conj", 1, 1, nullptr, {}},
+    {L"CTrn", 1, 1, nullptr, {}},
+    {L"CMul", 2, 2, nullptr, {}},
+    {L"CMulV", 2, 2, nullptr, {}},
+    {L"CDiv", 1, 2, nullptr, {}},
+    // windows and transforms
+    {L"Window", 2, 4, nullptr, {}},
+    {L"WHanning", 1, 3, nullptr, {}},
+    {L"WHamming", 1, 3, nullptr, {}},
+    {L"WBartlett", 1, 3, nullptr, {}},
+    {L"WTapRect", 1, 3, nullptr, {}},
+    {L"WNutTall", 1, 3, nullptr, {}},
+    {L"WFlatTop", 1, 3, nullptr, {}},
+    {L"WBlackman", 1, 3, nullptr, {}},
+    {L"WKaiser", 1, 3, nullptr, {}},
+    {L"WGauss", 1, 3, nullptr, {}},
+    {L"WConvert", 1, 3, nullptr, {}},
+    {L"NPow2", 1, 1, nullptr, {}},
+    {L"FFT", 1, any, nullptr, {}},
+    {L"IFFT", 1, any, nullptr, {}},
+    {L"DFT", 1, 2, nullptr, {}},
+    {L"Cepstrum", 1, 3, nullptr, {}},
+    {L"LPC", 1, any, nullptr, {}},
+    {L"DCT", 1, 3, nullptr, {}},
+    // histograms
+    {L"Hist", 2, 4, nullptr, {}},
+    {L"HistLin", 4, 4, nullptr, {}},
+    {L"HistMap", 1, any, nullptr, {}},
+    // selection and sorting
+    {L"Select", 4, 4, nullptr, {}},
+    {L"Sort", 2, 3, nullptr, {}},
+    {L"Median", 1, 2, nullptr, {}},
+    {L"XCut", 3, 4, nullptr, {}},
+    // peaks and zero crossings
+    {L"IPeak", 1, any, nullptr, {}},
+    {L"KPeak", 2, any, nullptr, {}},
+    {L"QInterp", 3, 4, nullptr, {}},
+    {L"ZCross", 1, 3, nullptr, {}},
+    {L"Dist", 1, 2, nullptr, {}},
+    {L"Init", 1, 3, nullptr, {}},
+    // filters and resampling
+    {L"FIR1", 3, any, nullptr, {}},
+    {L"IIR1", 2, any, nullptr, {}},
+    {L"Resample", 2, any, nullptr, {}},
+    {L"HTH", 1, 2, HearingThresholdOf, {}},
+    {L"ASeg1", 4, any, nullptr, {}},
+    // polynomials and linear equations
+    {L"RPoly", 2, 2, nullptr, {}},
+    {L"RPolyReg", 2, 3, nullptr, {}},
+    {L"RLEQS", 2, any, nullptr, {}},
+    {L"CLEQS", 2, any, nullptr, {}},
+    // smoothing, differences, integration
+    {L"Smooth", 1, any, nullptr, {}},
+    {L"YDiff", 1, any, nullptr, {}},
+    {L"YInt", 1, any, nullptr, {}},
+    // order analysis
+    {L"Ticks2F1", 3, 5, nullptr, {}},
+    {L"ASp2OSp", 3, 6, nullptr, {}},
+    {L"Sig2OSp", 3, 6, nullptr, {}},
+    {L"OTrack1", 4, 6, nullptr, {}},
+    // clustering, mixtures, decomposition
+    {L"ModClust", 1, any, nullptr, {}},
+    {L"HAClust", 1, any, nullptr, {}},
+    {L"EM", 10, 10, nullptr, {}},
+    {L"Density", 7, 9, nullptr, {}},
+    {L"SVD", 1, any, nullptr, {}},
+    // pitch and formants
+    {L"FORMANTS", 0, any, nullptr, {}},
+    {L"F0AC", 2, any, nullptr, {}},
+    {L"FOTDP", 3, any, nullptr, {}},
+    // polygon graphs
+    {L"PGINIT", 1, any, nullptr, {}},
+    {L"PGGET", 1, any, nullptr, {}},
+    {L"PGITEST", 2, any, nullptr, {}},
+    {L"PGILINE", 2, any, nullptr, {}},
+    {L"PGXGRID", 2, any, nullptr, {}},
+    {L"PGSplit", 2, any, nullptr, {}},
+    {L"PGTRANS", 2, any, nullptr, {}},
+    {L"PGHULL", 2, any, nullptr, {}},
+    {L"HCOMB", 1, any, nullptr, {}},
+    {L"OPTMM", 1, any, nullptr, {}},
+    {L"CVPhase", 12, 12, nullptr, {}},
+    // clipping
+    {L"limit", 3, 3, Limit, {}},
+    {L"limitlow", 2, 2, LimitLow, {}},
+    {L"limithigh", 2, 2, LimitHigh, {}},
+    {L"MAPMIND", 3, any, nullptr, {}},
+    // signal statistics and the synthesiser
+    {L"SIGSTAT", 1, any, nullptr, {}},
+    {L"susySet", 1, any, nullptr, {}},
+    {L"susyReset", 0, 0, nullptr, {}},
+    {L"susyFS", 0, 1, nullptr, {}},
+    {L"susyF0", 0, 1, nullptr, {}},
+    {L"susyA0", 0, 1, nullptr, {}},
+    {L"susyT", 0, 1, nullptr, {}},
+    {L"susyL", 0, 1, nullptr, {}},
+    {L"susyRNG", 0, 2, nullptr, {}},
+    {L"susyEnv", 1, any, nullptr, {}},
+    {L"susyNoise", 1, any, nullptr, {}},
+    {L"susySTone", 1, any, nullptr, {}},
+    {L"susyCTone", 1, any, nullptr, {}},
+    {L"susyETone", 1, any, nullptr, {}},
+    {L"susyRTone", 1, any, nullptr, {}},
+    {L"susyMix", 1, any, nullptr, {}},
+    {L"susyFilter", 1, any, nullptr, {}},
+    {L"susyEcho", 1, any, nullptr, {}},
+    // signal coding and descriptors
+    {L"sigICode", 1, any, nullptr, {}},
+    {L"sigIStat", 1, any, nullptr, {}},
+    {L"f0sp", 1, any, nullptr, {}},
+    {L"spenv", 1, any, nullptr, {}},
+    {L"pztf", 1, any, nullptr, {}},
+    {L"rpolyroots", 1, any, nullptr, {}},
+    {L"zplane", 2, any, nullptr, {}},
+    {L"Miau", 1, any, nullptr, {}},
+    {L"AMUD2", 2, any, nullptr, {}},
+    {L"AMUD3", 2, any, nullptr, {}},
+    {L"Entropy", 1, any, nullptr, {}},
+    {L"SpecADesc", 2, any, nullptr, {}},
+    {L"WaveADesc", 2, any, nullptr, {}},
+    {L"PsaMeasure", 1, any, nullptr, {}},
+};
+// clang-format on
+
+static_assert(std::size(kBuiltinRows) == kBuiltinCount);
+
+} // namespace
+
+std::span<const SBuiltinRow> GetBuiltinRows()
+{
+    return kBuiltinRows;
+}
+
+CBuiltinTable::CBuiltinTable(std::span<const SBuiltinRow> rows)
+    : m_rows(rows)
+{
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        m_names.Add(std::wstring_view(rows[i].name), nullptr, static_cast<std::uint32_t>(i));
+}
+
+const CBuiltinTable& CBuiltinTable::Standard()
+{
+    static const CBuiltinTable table(GetBuiltinRows());
+    return table;
+}
+
+const SBuiltinRow* CBuiltinTable::Find(std::wstring_view name) const
+{
+    const SIdNode* node = m_names.FindN(name, 0);
+    return node ? &m_rows[node->value] : nullptr;
+}
+
+} // namespace qor

@@ -1,0 +1,80 @@
+// The evaluator's built-in functions: one row per function (name, argument counts,
+// handler and the data of the adaptor the handler is), and the name index over the rows.
+//
+// A handler reads the call's arguments, writes the result, may change an argument and mark
+// it (qorNumber::SetMark) to have it stored back into the TABLE item it came from, and
+// returns true on success with a valid result. Handlers never set evaluator error codes:
+// every handler failure is reported as "eval function failed".
+#pragma once
+
+#include <span>
+#include <string_view>
+
+#include "zellib/number/qorNumber.h"
+#include "zellib/shell/IdList.h"
+
+namespace qor {
+
+struct SBuiltinRow;
+
+// One call of a handler.
+struct SBuiltinCall {
+    const SBuiltinRow& row;
+    int count; // arguments given, 0 up to the row's maximum
+    qorNumber* args; // count values; a handler may change and mark them
+    qorNumber& result;
+};
+
+using BuiltinHandler = bool (*)(const SBuiltinCall& call);
+
+// The data of the adaptors that many rows share: an element function and its defaults, a
+// constant, or the qorNumber operation that a matrix built-in applies to a copy of x.
+struct SElementRule {
+    double (*unary)(double) = nullptr;
+    double (*ternary)(double, double, double) = nullptr;
+    double second = 0; // default of the second argument of a ternary rule
+    double third = 0; // default of the third argument
+    double constant = 0;
+    bool (qorNumber::*method)() = nullptr;
+};
+
+inline constexpr int kAnyArgs = -1;
+// Argument slots of a call to a row that takes any number of arguments.
+inline constexpr int kMaxCallArgs = 64;
+
+struct SBuiltinRow {
+    const wchar_t* name; // the script name; looked up without regard to case
+    int minArgs;
+    int maxArgs; // kAnyArgs: up to kMaxCallArgs
+    BuiltinHandler handler; // null while the function's family is not available
+    SElementRule rule;
+
+    int SlotCount() const { return maxArgs == kAnyArgs ? kMaxCallArgs : maxArgs; }
+};
+
+// The rows of the script language, in their fixed order.
+std::span<const SBuiltinRow> GetBuiltinRows();
+inline constexpr int kBuiltinCount = 188;
+
+// A name index over rows that outlive it.
+class CBuiltinTable {
+public:
+    explicit CBuiltinTable(std::span<const SBuiltinRow> rows);
+    CBuiltinTable(const CBuiltinTable&) = delete;
+    CBuiltinTable& operator=(const CBuiltinTable&) = delete;
+
+    // The process-wide index of the script language's rows, built by its first user and
+    // only read afterwards (safe from any thread).
+    static const CBuiltinTable& Standard();
+
+    // The row of that name (without regard to case), or null.
+    const SBuiltinRow* Find(std::wstring_view name) const;
+    std::span<const SBuiltinRow> GetRows() const { return m_rows; }
+    int GetCount() const { return m_names.GetCount(); }
+
+private:
+    std::span<const SBuiltinRow> m_rows;
+    CIdNameList m_names; // value: index of the row
+};
+
+} // namespace qor

@@ -1,0 +1,215 @@
+#include "eval/ElementaryBuiltins.h"
+
+#include <cmath>
+
+#include "eval/BuiltinAdaptors.h"
+#include "eval/FrequencyScales.h"
+#include "zellib/base/FrequencyWeighting.h"
+
+namespace qor {
+
+namespace {
+
+// What a conversion to a 32-bit integer gives for a value outside its range (and NaN).
+constexpr double kIntegerIndefinite = -2147483648.0;
+
+double ThroughInt32(double t)
+{
+    return t >= -2147483648.0 && t <= 2147483647.0 ? t : kIntegerIndefinite;
+}
+
+// result = x with every element e replaced by rule(e); the rule may capture.
+template <class Rule> bool Transform(const qorNumber& x, qorNumber& result, Rule rule)
+{
+    if (!x.IsValid() || !result.Copy(x))
+        return false;
+    double* e = result.GetColumnData(0);
+    const std::size_t n = result.GetElementCount();
+    for (std::size_t i = 0; i < n; ++i)
+        e[i] = rule(e[i]);
+    return true;
+}
+
+// result = a's shape, element i = rule(a(i), b(i)); a and b must have one shape.
+template <class Rule> bool Pairwise(const qorNumber& a, const qorNumber& b, qorNumber& result, Rule rule)
+{
+    if (!a.IsValid() || a.GetRows() != b.GetRows() || a.GetCols() != b.GetCols())
+        return false;
+    if (!result.Copy(a))
+        return false;
+    double* e = result.GetColumnData(0);
+    const double* other = b.GetColumnData(0);
+    const std::size_t n = result.GetElementCount();
+    for (std::size_t i = 0; i < n; ++i)
+        e[i] = rule(e[i], other[i]);
+    return true;
+}
+
+bool ScalarArgument(const SBuiltinCall& call, int index, double& value)
+{
+    if (index >= call.count || !call.args[index].IsScalar())
+        return false;
+    value = call.args[index].GetValue(0, 0);
+    return true;
+}
+
+} // namespace
+
+double TruncateElement(double e)
+{
+    return ThroughInt32(std::trunc(e));
+}
+
+double RoundElement(double e)
+{
+    // Halves round upward on both sides of 0, so -1.6 gives -2 and -2.5 gives -2.
+    return ThroughInt32(std::floor(e + 0.5));
+}
+
+double FloorElement(double e)
+{
+    return std::floor(e);
+}
+
+double SignElement(double e)
+{
+    return e >= 0 ? 1 : -1;
+}
+
+double SinXElement(double e)
+{
+    return e == 0 ? 1 : std::sin(e) / e;
+}
+
+bool ColumnCount(const SBuiltinCall& call)
+{
+    return call.args[0].IsValid() && call.result.SetFilled(call.args[0].GetCols(), 1, 1);
+}
+
+bool RowCount(const SBuiltinCall& call)
+{
+    return call.args[0].IsValid() && call.result.SetFilled(call.args[0].GetRows(), 1, 1);
+}
+
+bool ArcTangent(const SBuiltinCall& call)
+{
+    if (call.count < 2)
+        return Transform(call.args[0], call.result, [](double e) { return std::atan(e); });
+    return Pairwise(call.args[0], call.args[1], call.result, [](double y, double x) { return std::atan2(y, x); });
+}
+
+bool Exponential(const SBuiltinCall& call)
+{
+    const qorNumber& x = call.args[0];
+    if (call.count < 2)
+        return Transform(x, call.result, [](double e) { return std::exp(e); });
+    const qorNumber& base = call.args[1];
+    if (!x.IsValid() || !base.IsValid())
+        return false;
+    if (base.IsScalar()) {
+        const double b = base.GetValue(0, 0);
+        return Transform(x, call.result, [b](double e) { return std::pow(b, e); });
+    }
+    if (x.IsScalar()) {
+        const double exponent = x.GetValue(0, 0);
+        return Transform(base, call.result, [exponent](double b) { return std::pow(b, exponent); });
+    }
+    return Pairwise(x, base, call.result, [](double e, double b) { return std::pow(b, e); });
+}
+
+bool SquareRoot(const SBuiltinCall& call)
+{
+    return call.result.Copy(call.args[0]) && call.result.Power(0.5);
+}
+
+bool Logarithm(const SBuiltinCall& call)
+{
+    double base = call.row.rule.constant;
+    if (call.count > 1 && !ScalarArgument(call, 1, base))
+        return false;
+    return call.result.Copy(call.args[0]) && call.result.LogBase(base);
+}
+
+bool Integer(const SBuiltinCall& call)
+{
+    double (*rule)(double) = TruncateElement;
+    double mode = 0;
+    if (ScalarArgument(call, 1, mode)) {
+        const double m = std::trunc(mode);
+        if (m == 1)
+            rule = RoundElement;
+        else if (m == 2)
+            rule = FloorElement;
+    }
+    return ApplyElementwise(call.args[0], call.result, rule);
+}
+
+bool Limit(const SBuiltinCall& call)
+{
+    double low = 0;
+    double high = 0;
+    if (!ScalarArgument(call, 1, low) || !ScalarArgument(call, 2, high))
+        return false;
+    // Low first, then high: with low above high every element ends at high.
+    return Transform(call.args[0], call.result, [low, high](double e) {
+        e = e < low ? low : e;
+        return e > high ? high : e;
+    });
+}
+
+bool LimitLow(const SBuiltinCall& call)
+{
+    double low = 0;
+    return ScalarArgument(call, 1, low)
+        && Transform(call.args[0], call.result, [low](double e) { return e < low ? low : e; });
+}
+
+bool LimitHigh(const SBuiltinCall& call)
+{
+    double high = 0;
+    return ScalarArgument(call, 1, high)
+        && Transform(call.args[0], call.result, [high](double e) { return e > high ? high : e; });
+}
+
+bool HearingThresholdOf(const SBuiltinCall& call)
+{
+    double mode = 0;
+    ScalarArgument(call, 1, mode);
+    const double m = std::trunc(mode);
+    const qorNumber& f = call.args[0];
+    if (m == 0)
+        return ApplyElementwise(f, call.result, HearingThreshold);
+    if (m == 1)
+        return Transform(f, call.result, [](double e) { return std::pow(10.0, HearingThreshold(e) / 20); });
+    if (!(m >= 2 && m <= 5))
+        return false;
+    const int kind = m < 4 ? kWeightingA : kWeightingC;
+    if (m == 3 || m == 5)
+        return Transform(f, call.result, [kind](double e) { return FrequencyWeighting(e, kind); });
+    return Transform(f, call.result, [kind](double e) {
+        const double gain = FrequencyWeighting(e, kind);
+        return gain == 0 ? 80 : -20 * std::log10(gain);
+    });
+}
+
+bool OuterProduct(const SBuiltinCall& call)
+{
+    const qorNumber& a = call.args[0];
+    const qorNumber& b = call.args[1];
+    if (!a.IsColumnVector() || !b.IsColumnVector())
+        return call.result.Copy(a) && call.result.Multiply(b);
+    const int rows = a.GetRows();
+    const int cols = b.GetRows();
+    if (!call.result.Allocate(rows, cols))
+        return false;
+    const double* av = a.GetColumnData(0);
+    const double* bv = b.GetColumnData(0);
+    for (int j = 0; j < cols; ++j) {
+        double* column = call.result.GetColumnData(j);
+        for (int i = 0; i < rows; ++i)
+            column[i] = av[i] * bv[j];
+    }
+    return true;
+}
+
+} // namespace qor

@@ -1,0 +1,43 @@
+// How the expression evaluator reaches the items of its shell: the names in an expression
+// stand for TABLE items, number items or signal ports, and built-ins may store a changed
+// argument back into the TABLE item it came from. The shell implements this interface; the
+// evaluator knows nothing else of shells and items.
+//
+// Every operation is called on the thread of the shell that owns the evaluator.
+#pragma once
+
+#include <string_view>
+
+#include "zellib/number/qorNumber.h"
+
+namespace qor {
+
+// Where an operand came from: the item-list node of a TABLE item, opaque to the evaluator.
+// Null means the operand is no l-value.
+using EvalSource = void*;
+
+class CEvalNameResolver {
+public:
+    virtual ~CEvalNameResolver() = default;
+
+    // A TABLE item of that name: true, with its numeric cells as a whole in value (empty
+    // when the table yields no numbers) and the item's node in source. False when the shell
+    // has no TABLE item of that name.
+    virtual bool FindTable(std::wstring_view name, qorNumber& value, EvalSource& source) = 0;
+
+    // A number item of that name: true, with a copy of its value in value (empty when the
+    // item holds none). False when there is no number item of that name.
+    virtual bool FindNumberItem(std::wstring_view name, qorNumber& value) = 0;
+
+    // The numbers currently held by the output behind the port that name denotes (item and
+    // port joined by a point), after a synchronised output's consumers have taken the
+    // previous value. False when there is no such port or it holds no numbers.
+    virtual bool ReadPort(std::wstring_view name, qorNumber& value) = 0;
+
+    // Replaces the TABLE item of source by a new table built from value, under the same name
+    // in the same shell; source refers to the new table afterwards. Returns 0, or the code
+    // of the failure.
+    virtual int ReplaceTable(EvalSource source, const qorNumber& value) = 0;
+};
+
+} // namespace qor

@@ -1,0 +1,105 @@
+#include "eval/ExEval.h"
+
+#include <exception>
+#include <new>
+
+#include "platform/Text.h"
+#include "platform/UserPrompt.h"
+
+namespace qor {
+
+CExEval::CExEval(CEvalNameResolver* resolver, const CBuiltinTable& builtins)
+    : m_resolver(resolver)
+    , m_builtins(builtins)
+{
+}
+
+void CExEval::OnShellDeath(CShell* /*shell*/)
+{
+}
+
+bool CExEval::SetExpression(const wchar_t* text)
+{
+    return SetExpression(text ? std::wstring_view(text) : std::wstring_view());
+}
+
+bool CExEval::SetExpression(std::wstring_view text)
+{
+    ClearResult();
+    m_expression.clear();
+    m_expression.reserve(text.size());
+    bool pendingBlank = false;
+    for (const wchar_t c : text) {
+        if (c == L' ' || c == L'\t') {
+            pendingBlank = !m_expression.empty();
+            continue;
+        }
+        if (pendingBlank)
+            m_expression.push_back(L' ');
+        pendingBlank = false;
+        m_expression.push_back(c);
+    }
+    m_hasExpression = true;
+    return true;
+}
+
+void CExEval::ClearResult()
+{
+    m_result.Free();
+    m_error = 0;
+    m_errorDetail.clear();
+}
+
+bool CExEval::Fail(int code)
+{
+    m_error = code;
+    return false;
+}
+
+bool CExEval::Evaluate()
+{
+    if (!m_hasExpression)
+        return Fail(16);
+    m_error = 0;
+    m_errorDetail.clear();
+    m_cursor = 0;
+    m_nesting = 0;
+    m_result.Free();
+
+    bool ok = false;
+    // Exceptions end the evaluation with a code; one already set by the failing step stays.
+    auto failWith = [this](int code) {
+        if (m_error == 0)
+            m_error = code;
+    };
+    try {
+        qorNumber value;
+        EvalSource source = nullptr;
+        ok = ParseConditional(value, source);
+        if (ok) {
+            SkipBlank();
+            if (!AtEnd())
+                ok = Fail(17);
+        }
+        if (ok)
+            m_result = std::move(value);
+    } catch (const std::bad_alloc&) {
+        failWith(1);
+    } catch (const qorNumberAccessError& e) {
+        m_errorDetail = e.Text();
+        failWith(18);
+    } catch (const std::exception& e) {
+        m_errorDetail = FromUtf8(e.what());
+        failWith(18);
+    } catch (...) {
+        AskUser(L"Evaluating the EVAL expression \"" + m_expression
+                    + L"\" lead to an unnamed exception. (This message will not be shown in the release version)",
+                L"", PromptButtons::Ok);
+        failWith(18);
+    }
+    if (!ok)
+        m_result.Free();
+    return m_result.IsValid();
+}
+
+} // namespace qor

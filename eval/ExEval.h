@@ -1,0 +1,96 @@
+// CExEval: the expression evaluator of the EVAL and EVALCHECK commands. One evaluator
+// serves one command on the calling shell's thread: it is given a text, evaluates it once
+// to a qorNumber, and the caller copies the result or reads the error code.
+//
+// Grammar, from the loosest level to the tightest; every two-operand operator is
+// left-associative and both operands are always evaluated:
+//   1 c ? a : b   2 ||   3 &&   4 == != <> > < >= <=   5 + -   6 * / %   7 ^
+//   8 primaries: ! - ( ) |magnitude| numbers, names and built-in calls.
+// A "?" written directly before an operator selects its element-wise form.
+//
+// Names resolve through the shell's CEvalNameResolver to TABLE items, number items and
+// ports, else to the built-in functions of a CBuiltinTable.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "eval/BuiltinTable.h"
+#include "eval/EvalNameResolver.h"
+#include "zellib/number/qorNumber.h"
+#include "zellib/shell/ShellCallback.h"
+
+namespace qor {
+
+class CExEval final : public CShellCallback {
+public:
+    // Names are resolved through resolver (null: only built-ins are known), calls through
+    // builtins. Neither is owned; both must outlive the evaluator.
+    explicit CExEval(CEvalNameResolver* resolver, const CBuiltinTable& builtins = CBuiltinTable::Standard());
+    ~CExEval() override = default;
+    CExEval(const CExEval&) = delete;
+    CExEval& operator=(const CExEval&) = delete;
+
+    // The evaluator keeps nothing of the shell that could outlive it.
+    void OnShellDeath(CShell* shell) override;
+
+    // Clears the result and takes the text with leading and trailing blanks and tabs
+    // dropped and every inner run of them made one blank. Null gives an empty text.
+    bool SetExpression(const wchar_t* text);
+    bool SetExpression(std::wstring_view text);
+    const std::wstring& GetExpression() const { return m_expression; }
+
+    // Evaluates the text; true when the result is valid. On failure GetError tells why
+    // (0 only where no step had a code of its own).
+    bool Evaluate();
+    // The result of the last evaluation, or null when it is not valid. The caller copies it.
+    const qorNumber* GetResult() const { return m_result.IsValid() ? &m_result : nullptr; }
+    void ClearResult();
+    int GetError() const { return m_error; }
+    // What the code alone does not say (a function that is not available, the text of an
+    // exception); empty otherwise.
+    const std::wstring& GetErrorDetail() const { return m_errorDetail; }
+
+    // Nesting of brackets, bars, signs and calls beyond this fails with code 211.
+    static constexpr int kMaxNesting = 256;
+
+private:
+    // Grammar (ExEvalGrammar.cpp). Each sets value and its source (the TABLE item an
+    // operand is, for write-back) or fails with the code of the failing step.
+    bool ParseConditional(qorNumber& value, EvalSource& source);
+    bool ParseLevel(int level, qorNumber& value, EvalSource& source);
+    bool ParsePrimary(qorNumber& value, EvalSource& source);
+    bool ParseNumber(qorNumber& value);
+    bool ParseName(qorNumber& value, EvalSource& source);
+
+    // Call protocol (ExEvalCall.cpp).
+    bool CallBuiltin(const SBuiltinRow& row, qorNumber& value);
+    bool GatherAndCall(const SBuiltinRow& row, qorNumber& value);
+    bool WriteBack(qorNumber* args, const EvalSource* sources, int count);
+
+    // Sets the error of the failing step; returns false.
+    bool Fail(int code);
+    bool AtEnd() const { return m_cursor >= m_expression.size(); }
+    wchar_t Peek(std::size_t ahead = 0) const
+    {
+        return m_cursor + ahead < m_expression.size() ? m_expression[m_cursor + ahead] : L'\0';
+    }
+    void SkipBlank()
+    {
+        if (Peek() == L' ')
+            ++m_cursor;
+    }
+
+    CEvalNameResolver* m_resolver;
+    const CBuiltinTable& m_builtins;
+    std::wstring m_expression;
+    bool m_hasExpression = false; // false until the first SetExpression
+    std::size_t m_cursor = 0;
+    qorNumber m_result;
+    int m_error = 0;
+    std::wstring m_errorDetail;
+    int m_nesting = 0;
+};
+
+} // namespace qor

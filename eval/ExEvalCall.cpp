@@ -1,0 +1,104 @@
+// The calling protocol of the built-in functions: gathering the arguments, checking their
+// count, calling the row's handler and writing marked arguments back into their tables.
+#include "eval/ExEval.h"
+
+#include <vector>
+
+#include "zellib/base/ErrorCodes.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kTooFewArguments = 2;
+constexpr int kTooManyArguments = 3;
+constexpr int kInternalParserError = 26;
+constexpr int kFunctionFailed = 33;
+constexpr int kFirstNotLValue = 36; // 36 to 43: first to eighth argument
+constexpr int kArgumentNotLValue = 44; // the ninth and later
+constexpr int kNotSupported = 157;
+constexpr int kCommaExpected = 213;
+
+int NotLValueCode(int index)
+{
+    return index < 8 ? kFirstNotLValue + index : kArgumentNotLValue;
+}
+
+} // namespace
+
+bool CExEval::CallBuiltin(const SBuiltinRow& row, qorNumber& value)
+{
+    if (GatherAndCall(row, value))
+        return true;
+    if (m_error == 0)
+        m_error = kInternalParserError;
+    return false;
+}
+
+bool CExEval::GatherAndCall(const SBuiltinRow& row, qorNumber& value)
+{
+    SkipBlank();
+    const int slots = row.SlotCount();
+    std::vector<qorNumber> args;
+    std::vector<EvalSource> sources;
+    int count = 0;
+    if (Peek() == L'(') {
+        if (slots > 0) {
+            args.resize(static_cast<std::size_t>(slots));
+            sources.assign(static_cast<std::size_t>(slots), nullptr);
+        }
+        ++m_cursor;
+        SkipBlank();
+        if (Peek() == L')') {
+            ++m_cursor;
+        } else {
+            if (slots == 0)
+                return Fail(kTooManyArguments);
+            for (;;) {
+                if (!ParseConditional(args[count], sources[count]))
+                    return false;
+                ++count;
+                SkipBlank();
+                const wchar_t c = Peek();
+                if (c == L')') {
+                    ++m_cursor;
+                    break;
+                }
+                if (c != L',' || AtEnd())
+                    return Fail(kCommaExpected);
+                if (count == slots)
+                    return Fail(kTooManyArguments);
+                ++m_cursor;
+            }
+        }
+    }
+    if (count < row.minArgs)
+        return Fail(kTooFewArguments);
+    if (!row.handler) {
+        m_errorDetail = L"the built-in function \"" + std::wstring(row.name) + L"\" is " + GetErrorMessageText(kNotSupported);
+        return Fail(kNotSupported);
+    }
+    qorNumber result;
+    const SBuiltinCall call{row, count, args.data(), result};
+    if (!row.handler(call) || !result.IsValid())
+        return Fail(kFunctionFailed);
+    if (!WriteBack(args.data(), sources.data(), count))
+        return false;
+    value = std::move(result);
+    return true;
+}
+
+bool CExEval::WriteBack(qorNumber* args, const EvalSource* sources, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        if (!args[i].IsMarked())
+            continue;
+        if (!sources[i] || !m_resolver)
+            return Fail(NotLValueCode(i));
+        if (const int code = m_resolver->ReplaceTable(sources[i], args[i]))
+            return Fail(code);
+    }
+    return true;
+}
+
+} // namespace qor

@@ -1,0 +1,219 @@
+// The recursive descent over the normalised expression text: the conditional, the operator
+// levels, the primaries and the resolution of names.
+#include "eval/ExEval.h"
+
+#include <cwchar>
+
+#include "eval/ExEvalOperators.h"
+#include "zellib/base/TextUtils.h"
+#include "zellib/base/UnicodeLocale.h"
+
+namespace qor {
+
+namespace {
+
+bool IsAsciiDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+bool IsNameChar(wchar_t c)
+{
+    return IsLetterChar(c) || IsAsciiDigit(c) || c == L'#' || c == L'.';
+}
+
+bool IsFunctionNameChar(wchar_t c)
+{
+    return IsLetterChar(c) || IsAsciiDigit(c);
+}
+
+// A "?" after the condition starts the conditional only before one of these; elsewhere it
+// is a dot marker or left-over text.
+bool StartsConditionalBranch(wchar_t c)
+{
+    return IsLetterChar(c) || IsAsciiDigit(c) || c == L' ' || c == L'(';
+}
+
+// Counts one level of nesting for the time a primary is being parsed.
+class CNestingGuard {
+public:
+    explicit CNestingGuard(int& nesting)
+        : m_nesting(nesting)
+    {
+        ++m_nesting;
+    }
+    ~CNestingGuard() { --m_nesting; }
+    CNestingGuard(const CNestingGuard&) = delete;
+    CNestingGuard& operator=(const CNestingGuard&) = delete;
+
+private:
+    int& m_nesting;
+};
+
+} // namespace
+
+bool CExEval::ParseConditional(qorNumber& value, EvalSource& source)
+{
+    if (!ParseLevel(kOrLevel, value, source))
+        return false;
+    if (Peek() != L'?' || !StartsConditionalBranch(Peek(1)))
+        return true;
+    ++m_cursor;
+    source = nullptr;
+    qorNumber whenTrue;
+    EvalSource ignored = nullptr;
+    if (!ParseLevel(kOrLevel, whenTrue, ignored))
+        return false;
+    SkipBlank();
+    const bool colon = Peek() == L':';
+    if (!AtEnd())
+        ++m_cursor;
+    if (!colon)
+        return Fail(161);
+    qorNumber whenFalse;
+    if (!ParseLevel(kOrLevel, whenFalse, ignored))
+        return false;
+    // Both branches are evaluated; the condition only chooses.
+    value = value.IsAnyNonZero() ? std::move(whenTrue) : std::move(whenFalse);
+    return true;
+}
+
+bool CExEval::ParseLevel(int level, qorNumber& value, EvalSource& source)
+{
+    if (level >= kPrimaryLevel)
+        return ParsePrimary(value, source);
+    if (!ParseLevel(level + 1, value, source))
+        return false;
+    const auto operators = GetLevelOperators(level);
+    for (;;) {
+        SkipBlank();
+        const std::size_t marker = m_cursor;
+        const bool dot = Peek() == L'?';
+        if (dot)
+            ++m_cursor;
+        const SEvalOperator* found = nullptr;
+        for (const SEvalOperator& op : operators) {
+            if (std::wstring_view(m_expression).substr(m_cursor, op.token.size()) == op.token) {
+                found = &op;
+                break;
+            }
+        }
+        if (!found) {
+            m_cursor = marker;
+            return true;
+        }
+        m_cursor += found->token.size();
+        qorNumber right;
+        EvalSource ignored = nullptr;
+        if (!ParseLevel(level + 1, right, ignored))
+            return false;
+        source = nullptr;
+        if (!found->apply(value, right, dot))
+            return Fail(found->failure);
+    }
+}
+
+bool CExEval::ParsePrimary(qorNumber& value, EvalSource& source)
+{
+    CNestingGuard guard(m_nesting);
+    if (m_nesting > kMaxNesting)
+        return Fail(211);
+    SkipBlank();
+    source = nullptr;
+    EvalSource ignored = nullptr;
+    const wchar_t c = Peek();
+    if (AtEnd())
+        return Fail(34);
+    if (c == L'!' && Peek(1) != L'=') {
+        ++m_cursor;
+        if (!ParsePrimary(value, ignored))
+            return false;
+        return value.LogicalNot() || Fail(333);
+    }
+    if (c == L'-') {
+        ++m_cursor;
+        if (!ParsePrimary(value, ignored))
+            return false;
+        return value.Negate() || Fail(25);
+    }
+    if (c == L'(') {
+        ++m_cursor;
+        if (!ParseConditional(value, source))
+            return false;
+        SkipBlank();
+        if (Peek() != L')')
+            return Fail(28);
+        ++m_cursor;
+        return true;
+    }
+    if (c == L'|') {
+        ++m_cursor;
+        if (!ParseConditional(value, ignored))
+            return false;
+        SkipBlank();
+        if (Peek() != L'|')
+            return Fail(27);
+        ++m_cursor;
+        // A value without magnitude (a matrix that is not square or has no determinant)
+        // fails without a code of its own.
+        return value.Magnitude();
+    }
+    if (IsAsciiDigit(c) || (c == L'.' && IsAsciiDigit(Peek(1))))
+        return ParseNumber(value);
+    if (IsLetterChar(c))
+        return ParseName(value, source);
+    return Fail(300);
+}
+
+bool CExEval::ParseNumber(qorNumber& value)
+{
+    const wchar_t* start = m_expression.c_str() + m_cursor;
+    wchar_t* end = nullptr;
+    // The decimal point is "." whatever locale the process has chosen.
+    const double number = wcstod_l(start, &end, UnicodeLocale());
+    if (end == start)
+        return Fail(300);
+    m_cursor += static_cast<std::size_t>(end - start);
+    return value.SetFilled(number, 1, 1);
+}
+
+bool CExEval::ParseName(qorNumber& value, EvalSource& source)
+{
+    const std::wstring_view text(m_expression);
+    const std::size_t start = m_cursor;
+    std::size_t end = start + 1;
+    while (end < text.size() && IsNameChar(text[end]))
+        ++end;
+    const std::wstring_view name = text.substr(start, end - start);
+
+    if (m_resolver) {
+        // A TABLE item, else a number item, else a port; one that yields no numbers leaves
+        // the name to the built-ins.
+        qorNumber found;
+        EvalSource table = nullptr;
+        if (!m_resolver->FindTable(name, found, table)) {
+            table = nullptr;
+            if (!m_resolver->FindNumberItem(name, found) && !m_resolver->ReadPort(name, found))
+                found.Free();
+        }
+        if (found.IsValid()) {
+            value = std::move(found);
+            source = table;
+            m_cursor = end;
+            return true;
+        }
+    }
+
+    // Not an item: a built-in function, named by letters and digits only.
+    end = start + 1;
+    while (end < text.size() && IsFunctionNameChar(text[end]))
+        ++end;
+    const SBuiltinRow* row = m_builtins.Find(text.substr(start, end - start));
+    if (!row)
+        return Fail(32);
+    m_cursor = end;
+    source = nullptr;
+    return CallBuiltin(*row, value);
+}
+
+} // namespace qor

@@ -1,0 +1,229 @@
+// CShellTable: reading and writing single cells.
+#include "zellib/items/ShellTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cwchar>
+
+#include "platform/WideFormat.h"
+#include "zellib/base/SimpleEval.h"
+#include "zellib/base/TextUtils.h"
+
+namespace qor {
+
+namespace {
+
+// The step of "++" and "--", 0 for any other text.
+int StepOf(std::wstring_view text)
+{
+    if (text == L"++")
+        return 1;
+    if (text == L"--")
+        return -1;
+    return 0;
+}
+
+// Integer cells step with 32-bit wrap-around rather than overflow.
+std::int32_t StepInteger(std::int32_t value, int step)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(step));
+}
+
+bool Fail(int* code, int error)
+{
+    if (code)
+        *code = error;
+    return false;
+}
+
+} // namespace
+
+bool CShellTable::GetNumber(int entry, int field, double& value) const
+{
+    const CTField* definition = GetField(field);
+    const CTEntry* found = GetEntry(entry);
+    if (!definition || !found)
+        return false;
+    if (found->IsRow()) {
+        value = found->Row()[field];
+        return true;
+    }
+    const CTCell& cell = found->Cell(field);
+    switch (cell.GetType()) {
+    case TFIELD_INTEGER:
+        value = cell.GetIntegerValue();
+        return true;
+    case TFIELD_NUMBER:
+        value = cell.GetNumberValue();
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CShellTable::GetText(int entry, int field, std::wstring& text) const
+{
+    const CTField* definition = GetField(field);
+    const CTEntry* found = GetEntry(entry);
+    if (!definition || !found)
+        return false;
+    if (found->IsRow()) {
+        text = FormatW(L"%.20lg", found->Row()[field]);
+        return true;
+    }
+    const CTCell& cell = found->Cell(field);
+    switch (cell.GetType()) {
+    case TFIELD_NAME:
+    case TFIELD_STRING:
+        text = *cell.GetTextValue();
+        break;
+    case TFIELD_INTEGER:
+        text = FormatW(L"%d", cell.GetIntegerValue());
+        break;
+    case TFIELD_NUMBER:
+        text = FormatW(L"%.20lg", cell.GetNumberValue());
+        break;
+    default:
+        text.clear();
+        break;
+    }
+    return true;
+}
+
+bool CShellTable::GetTextBuffer(int entry, int field, wchar_t* buffer, int size) const
+{
+    std::wstring text;
+    const bool found = GetText(entry, field, text);
+    if (buffer && size > 0) {
+        const std::size_t length = std::min(text.size(), static_cast<std::size_t>(size - 1));
+        std::wmemcpy(buffer, text.data(), length);
+        buffer[length] = L'\0';
+    }
+    return found;
+}
+
+void CShellTable::StoreNumber(CTEntry& entry, const CTField& field, int index, double value)
+{
+    if (entry.IsRow()) {
+        entry.Row()[index] = field.type == TFIELD_INTEGER ? std::trunc(value) : value;
+        return;
+    }
+    if (field.type == TFIELD_INTEGER)
+        entry.Cell(index).SetInteger(SaturateToInt32(value));
+    else if (field.type == TFIELD_NUMBER)
+        entry.Cell(index).SetNumber(value);
+}
+
+bool CShellTable::SetNumber(int entry, int field, double value, int* code)
+{
+    const CTField* definition = GetField(field);
+    if (!definition)
+        return Fail(code, 57);
+    CTEntry* found = GetEntry(entry);
+    if (!found)
+        return Fail(code, 153);
+    if (!IsNumericFieldType(definition->type))
+        return Fail(code, 155);
+    StoreNumber(*found, *definition, field, value);
+    m_changeFlags |= CHANGED_ENTRIES;
+    return true;
+}
+
+int CShellTable::StoreParameterText(CTEntry& entry, const CTField& field, int index, std::wstring_view text)
+{
+    double& cell = entry.Row()[index];
+    if (text.empty()) {
+        cell = 0;
+    } else if (const int step = StepOf(text)) {
+        cell += step;
+    } else if (field.type == TFIELD_INTEGER) {
+        int value = 0;
+        if (!EvaluateInteger(text, value, nullptr))
+            return 154;
+        cell = value;
+    } else {
+        double value = 0;
+        if (!EvaluateDouble(text, value, nullptr))
+            return 152;
+        cell = value;
+    }
+    return 0;
+}
+
+int CShellTable::StoreText(CTEntry& entry, const CTField& field, int index, std::wstring_view text)
+{
+    CTCell& cell = entry.Cell(index);
+    if (text.empty()) {
+        cell.Clear();
+        return 0;
+    }
+    const int step = StepOf(text);
+    switch (field.type) {
+    case TFIELD_NAME:
+        if (!IsValidName(text, false))
+            return 31;
+        cell.SetText(TFIELD_NAME, std::wstring(text));
+        break;
+    case TFIELD_STRING:
+        cell.SetText(TFIELD_STRING, std::wstring(text));
+        break;
+    case TFIELD_INTEGER:
+        if (step) {
+            cell.SetInteger(StepInteger(cell.GetType() == TFIELD_INTEGER ? cell.GetIntegerValue() : 0, step));
+        } else {
+            int value = 0;
+            if (!EvaluateInteger(text, value, nullptr))
+                return 154;
+            cell.SetInteger(value);
+        }
+        break;
+    case TFIELD_NUMBER:
+        if (step) {
+            cell.SetNumber((cell.GetType() == TFIELD_NUMBER ? cell.GetNumberValue() : 0.0) + step);
+        } else {
+            double value = 0;
+            if (!EvaluateDouble(text, value, nullptr))
+                return 152;
+            cell.SetNumber(value);
+        }
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+bool CShellTable::SetCell(int entry, int field, std::wstring_view text, int* code)
+{
+    const CTField* definition = GetField(field);
+    if (!definition)
+        return Fail(code, 57);
+    CTEntry* found = GetEntry(entry);
+    if (!found)
+        return Fail(code, 153);
+    const int error = found->IsRow() ? StoreParameterText(*found, *definition, field, text)
+                                     : StoreText(*found, *definition, field, text);
+    if (error)
+        return Fail(code, error);
+    m_changeFlags |= CHANGED_ENTRIES;
+    return true;
+}
+
+bool CShellTable::SetCellFromText(std::wstring_view text, int entry, int field, int& code)
+{
+    std::wstring value(text);
+    const CTField* definition = GetField(field);
+    if (definition && IsNumericFieldType(definition->type)) {
+        if (value.empty() || (value.size() == 1 && value[0] == m_decimalChar))
+            value = L"0";
+        else if (m_decimalChar != L'.')
+            std::replace(value.begin(), value.end(), m_decimalChar, L'.');
+    }
+    int error = 0;
+    const bool stored = SetCell(entry, field, value, &error);
+    if (!stored && code == 0)
+        code = error;
+    return stored;
+}
+
+} // namespace qor
