@@ -33,8 +33,9 @@ asan: deps $(ASAN_BUILD)/CMakeCache.txt
 
 bench: deps
 	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target qor_bench
+	cmake --build $(BUILD) -j $(JOBS) --target qor_bench qor
 	$(BUILD)/bin/qor_bench
+	bash bench/interp/run.sh $(BUILD)/bin/qor
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

@@ -14,7 +14,7 @@ bool ApplyElementwise(const qorNumber& argument, qorNumber& result, double (*fun
 }
 
 bool ApplyElementwise3(int count, const qorNumber* args, qorNumber& result,
-                       double (*function)(double, double, double), double second, double third)
+    double (*function)(double, double, double), double second, double third)
 {
     if (count > 1 && args[1].IsScalar())
         second = args[1].GetValue(0, 0);

@@ -16,7 +16,7 @@ bool ApplyElementwise(const qorNumber& argument, qorNumber& result, double (*fun
 // The second and third arguments are used only when present and 1 x 1; otherwise (absent,
 // a vector or a matrix) the defaults take their place.
 bool ApplyElementwise3(int count, const qorNumber* args, qorNumber& result,
-                       double (*function)(double, double, double), double second, double third);
+    double (*function)(double, double, double), double second, double third);
 
 // Handlers over the row's element rule.
 bool Elementwise(const SBuiltinCall& call); // rule.unary on x

@@ -21,7 +21,8 @@ struct SBuiltinRow;
 struct SBuiltinCall {
     const SBuiltinRow& row;
     int count; // arguments given, 0 up to the row's maximum
-    qorNumber* args; // count values; a handler may change and mark them
+    qorNumber* args; // the row's slot count of values, the first count given; a handler may
+                     // change and mark them
     qorNumber& result;
 };
 

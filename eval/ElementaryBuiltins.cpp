@@ -1,5 +1,6 @@
 #include "eval/ElementaryBuiltins.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "eval/BuiltinAdaptors.h"
@@ -11,11 +12,13 @@ namespace qor {
 namespace {
 
 // What a conversion to a 32-bit integer gives for a value outside its range (and NaN).
-constexpr double kIntegerIndefinite = -2147483648.0;
-
+// Integer results stay in the 32-bit range: values beyond it saturate and NaN gives 0, as in
+// the simple evaluator (the conversion's "indefinite" value would turn 3e9 into -2147483648).
 double ThroughInt32(double t)
 {
-    return t >= -2147483648.0 && t <= 2147483647.0 ? t : kIntegerIndefinite;
+    if (std::isnan(t))
+        return 0.0;
+    return std::clamp(t, -2147483648.0, 2147483647.0);
 }
 
 // result = x with every element e replaced by rule(e); the rule may capture.
@@ -62,8 +65,8 @@ double TruncateElement(double e)
 
 double RoundElement(double e)
 {
-    // Halves round upward on both sides of 0, so -1.6 gives -2 and -2.5 gives -2.
-    return ThroughInt32(std::floor(e + 0.5));
+    // Halves round away from zero, as in the simple evaluator: -1.6 gives -2, -2.5 gives -3.
+    return ThroughInt32(std::round(e));
 }
 
 double FloorElement(double e)
@@ -95,7 +98,8 @@ bool ArcTangent(const SBuiltinCall& call)
 {
     if (call.count < 2)
         return Transform(call.args[0], call.result, [](double e) { return std::atan(e); });
-    return Pairwise(call.args[0], call.args[1], call.result, [](double y, double x) { return std::atan2(y, x); });
+    return Pairwise(
+        call.args[0], call.args[1], call.result, [](double y, double x) { return std::atan2(y, x); });
 }
 
 bool Exponential(const SBuiltinCall& call)

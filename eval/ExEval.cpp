@@ -93,8 +93,8 @@ bool CExEval::Evaluate()
         failWith(18);
     } catch (...) {
         AskUser(L"Evaluating the EVAL expression \"" + m_expression
-                    + L"\" lead to an unnamed exception. (This message will not be shown in the release version)",
-                L"", PromptButtons::Ok);
+                + L"\" lead to an unnamed exception. (This message will not be shown in the release version)",
+            L"", PromptButtons::Ok);
         failWith(18);
     }
     if (!ok)

@@ -39,14 +39,12 @@ bool CExEval::GatherAndCall(const SBuiltinRow& row, qorNumber& value)
 {
     SkipBlank();
     const int slots = row.SlotCount();
-    std::vector<qorNumber> args;
-    std::vector<EvalSource> sources;
+    // Slots for the row's maximum even without brackets, so that a handler may look at
+    // every argument position its row admits.
+    std::vector<qorNumber> args(static_cast<std::size_t>(slots));
+    std::vector<EvalSource> sources(static_cast<std::size_t>(slots), nullptr);
     int count = 0;
     if (Peek() == L'(') {
-        if (slots > 0) {
-            args.resize(static_cast<std::size_t>(slots));
-            sources.assign(static_cast<std::size_t>(slots), nullptr);
-        }
         ++m_cursor;
         SkipBlank();
         if (Peek() == L')') {
@@ -64,7 +62,7 @@ bool CExEval::GatherAndCall(const SBuiltinRow& row, qorNumber& value)
                     ++m_cursor;
                     break;
                 }
-                if (c != L',' || AtEnd())
+                if (c != L',')
                     return Fail(kCommaExpected);
                 if (count == slots)
                     return Fail(kTooManyArguments);
@@ -75,11 +73,12 @@ bool CExEval::GatherAndCall(const SBuiltinRow& row, qorNumber& value)
     if (count < row.minArgs)
         return Fail(kTooFewArguments);
     if (!row.handler) {
-        m_errorDetail = L"the built-in function \"" + std::wstring(row.name) + L"\" is " + GetErrorMessageText(kNotSupported);
+        m_errorDetail = L"the built-in function \"" + std::wstring(row.name) + L"\" is "
+            + GetErrorMessageText(kNotSupported);
         return Fail(kNotSupported);
     }
     qorNumber result;
-    const SBuiltinCall call{row, count, args.data(), result};
+    const SBuiltinCall call { row, count, args.data(), result };
     if (!row.handler(call) || !result.IsValid())
         return Fail(kFunctionFailed);
     if (!WriteBack(args.data(), sources.data(), count))

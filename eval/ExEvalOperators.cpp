@@ -147,27 +147,35 @@ bool Power(qorNumber& left, const qorNumber& right, bool dot)
     return true;
 }
 
-constexpr SEvalOperator kOrOperators[] = {{L"||", Or, 335}};
-constexpr SEvalOperator kAndOperators[] = {{L"&&", And, 334}};
+constexpr SEvalOperator kOrOperators[] = { { L"||", Or, 335 } };
+constexpr SEvalOperator kAndOperators[] = { { L"&&", And, 334 } };
 constexpr SEvalOperator kCompareOperators[] = {
-    {L"==", Equal, 336},
-    {L"!=", NotEqual, 337},
-    {L"<>", NotEqual, 337},
-    {L">=", GreaterOrEqual, 340},
-    {L"<=", LessOrEqual, 341},
-    {L">", Greater, 338},
-    {L"<", Less, 339},
+    { L"==", Equal, 336 },
+    { L"!=", NotEqual, 337 },
+    { L"<>", NotEqual, 337 },
+    { L">=", GreaterOrEqual, 340 },
+    { L"<=", LessOrEqual, 341 },
+    { L">", Greater, 338 },
+    { L"<", Less, 339 },
 };
-constexpr SEvalOperator kAddOperators[] = {{L"+", Add, 19}, {L"-", Subtract, 20}};
-constexpr SEvalOperator kMultiplyOperators[] = {{L"*", Multiply, 21}, {L"/", Divide, 22}, {L"%", Modulo, 23}};
-constexpr SEvalOperator kPowerOperators[] = {{L"^", Power, 24}};
+constexpr SEvalOperator kAddOperators[] = { { L"+", Add, 19 }, { L"-", Subtract, 20 } };
+constexpr SEvalOperator kMultiplyOperators[]
+    = { { L"*", Multiply, 21 }, { L"/", Divide, 22 }, { L"%", Modulo, 23 } };
+constexpr SEvalOperator kPowerOperators[] = { { L"^", Power, 24 } };
 
 } // namespace
 
 std::span<const SEvalOperator> GetLevelOperators(int level)
 {
     static constexpr std::span<const SEvalOperator> levels[] = {
-        {}, {}, kOrOperators, kAndOperators, kCompareOperators, kAddOperators, kMultiplyOperators, kPowerOperators,
+        {},
+        {},
+        kOrOperators,
+        kAndOperators,
+        kCompareOperators,
+        kAddOperators,
+        kMultiplyOperators,
+        kPowerOperators,
     };
     if (level < kOrLevel || level > kPowerLevel)
         return {};

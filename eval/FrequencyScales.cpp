@@ -4,35 +4,6 @@
 
 namespace qor {
 
-double HzToBark(double f)
-{
-    if (!(f > 0))
-        return 0;
-    const double r = f / 7500;
-    return 13 * std::atan(0.00076 * f) + 3.5 * std::atan(r * r);
-}
-
-double BarkToHz(double bark)
-{
-    if (bark == 0)
-        return 0;
-    // The Bark scale has no closed inverse; it rises monotonically, so bisection finds it.
-    double low = 0;
-    double high = 25000;
-    double mid = 0;
-    for (int i = 0; i < 24; ++i) {
-        mid = (low + high) / 2;
-        const double atMid = HzToBark(mid);
-        if (std::fabs(atMid - bark) <= 1e-5)
-            break;
-        if (bark > atMid)
-            low = mid;
-        else
-            high = mid;
-    }
-    return mid;
-}
-
 double HzToMel(double f)
 {
     return f > 0 ? 2595 * std::log10(1 + f / 700) : 0;

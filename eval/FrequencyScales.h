@@ -3,13 +3,12 @@
 // Pure functions; any thread.
 #pragma once
 
+#include "zellib/base/SimpleEval.h"
+
 namespace qor {
 
-// Frequencies in Hz; a frequency of 0 or below maps to 0 on every scale.
-double HzToBark(double f);
-// The inverse of HzToBark by bisection over 0 to 25000 Hz (within 1e-5 Bark, or after 24
-// midpoints); 0 gives 0.
-double BarkToHz(double bark);
+// Frequencies in Hz; a frequency of 0 or below maps to 0 on every scale. The Bark scale
+// (HzToBark, BarkToHz) is the simple evaluator's.
 double HzToMel(double f);
 double MelToHz(double mel);
 double HzToErb(double f);

@@ -107,30 +107,12 @@ bool MessageQueue::QuitTakenLocked(Message& msg) const
     return true;
 }
 
-bool MessageQueue::Get(Message& msg)
-{
-    std::unique_lock lock(m_lock);
-    for (;;) {
-        if (TakeLocked(msg))
-            return msg.message != WM_QUIT;
-        if (QuitTakenLocked(msg))
-            return false;
-        const auto now = Clock::now();
-        if (TakeTimerLocked(msg, now))
-            return true;
-        const auto next = NextDueLocked();
-        if (next == Clock::time_point::max())
-            m_wake.wait(lock);
-        else
-            m_wake.wait_until(lock, next);
-    }
-}
+bool MessageQueue::Get(Message& msg) { return GetFor(msg, INFINITE_WAIT); }
 
 bool MessageQueue::GetFor(Message& msg, std::uint32_t timeoutMs)
 {
-    if (timeoutMs == INFINITE_WAIT)
-        return Get(msg);
-    const auto limit = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const bool forever = timeoutMs == INFINITE_WAIT;
+    const auto limit = forever ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lock(m_lock);
     for (;;) {
         if (TakeLocked(msg))
@@ -140,11 +122,15 @@ bool MessageQueue::GetFor(Message& msg, std::uint32_t timeoutMs)
         const auto now = Clock::now();
         if (TakeTimerLocked(msg, now))
             return true;
-        if (now >= limit) {
+        if (!forever && now >= limit) {
             msg = Message{};
             return false;
         }
-        m_wake.wait_until(lock, std::min(limit, NextDueLocked()));
+        const auto wakeAt = std::min(limit, NextDueLocked());
+        if (wakeAt == Clock::time_point::max())
+            m_wake.wait(lock);
+        else
+            m_wake.wait_until(lock, wakeAt);
     }
 }
 

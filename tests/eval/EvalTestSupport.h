@@ -124,7 +124,7 @@ struct Outcome {
 };
 
 inline Outcome Evaluate(const std::wstring& text, CEvalNameResolver* resolver = nullptr,
-                        const CBuiltinTable& builtins = CBuiltinTable::Standard())
+    const CBuiltinTable& builtins = CBuiltinTable::Standard())
 {
     CExEval eval(resolver, builtins);
     eval.SetExpression(text);
@@ -141,7 +141,8 @@ inline Outcome Evaluate(const std::wstring& text, CEvalNameResolver* resolver = 
 inline double Scalar(const std::wstring& text, CEvalNameResolver* resolver = nullptr)
 {
     Outcome out = Evaluate(text, resolver);
-    return out.ok && out.value.IsScalar() ? out.value.GetValue(0, 0) : std::numeric_limits<double>::quiet_NaN();
+    return out.ok && out.value.IsScalar() ? out.value.GetValue(0, 0)
+                                          : std::numeric_limits<double>::quiet_NaN();
 }
 
 } // namespace qor::test

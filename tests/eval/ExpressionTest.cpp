@@ -27,7 +27,7 @@ struct ScalarCase {
     double expected;
 };
 
-class ScalarExpression : public ::testing::TestWithParam<ScalarCase> {};
+class ScalarExpression : public ::testing::TestWithParam<ScalarCase> { };
 
 TEST_P(ScalarExpression, GivesItsValue)
 {
@@ -38,39 +38,46 @@ TEST_P(ScalarExpression, GivesItsValue)
     EXPECT_DOUBLE_EQ(out.value.GetValue(0, 0), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Precedence, ScalarExpression, ::testing::Values(
-    // add below multiply below power, left to right within a level
-    ScalarCase{L"1+2*3", 7}, ScalarCase{L"(1+2)*3", 9}, ScalarCase{L"2*3+1", 7},
-    ScalarCase{L"10-4-3", 3}, ScalarCase{L"10-(4-3)", 9}, ScalarCase{L"100/10/5", 2},
-    ScalarCase{L"7-2+1", 6}, ScalarCase{L"2*3%4", 2}, ScalarCase{L"10%3", 1}, ScalarCase{L"-7%3", -1},
-    ScalarCase{L"2^3^2", 64}, ScalarCase{L"-2^2", 4}, ScalarCase{L"2^-1", 0.5}, ScalarCase{L"2*3^2", 18},
-    ScalarCase{L"2^3*2", 16}, ScalarCase{L"1+2^2", 5},
-    // compare below add, chaining compares the 0/1 results
-    ScalarCase{L"1+2 == 3", 1}, ScalarCase{L"3 > 2 > 1", 0}, ScalarCase{L"1 < 2 == 1", 1},
-    ScalarCase{L"1 <> 2", 1}, ScalarCase{L"1 != 1", 0}, ScalarCase{L"2 >= 2", 1}, ScalarCase{L"2 <= 1", 0},
-    ScalarCase{L"2 > 1", 1}, ScalarCase{L"2 < 1", 0}, ScalarCase{L"2 == 2.0", 1},
-    // and below compare, or below and
-    ScalarCase{L"1 || 0 && 0", 1}, ScalarCase{L"(1 || 0) && 0", 0}, ScalarCase{L"0 || 0", 0},
-    ScalarCase{L"2 && 3", 1}, ScalarCase{L"1 == 1 && 2 > 3", 0}, ScalarCase{L"0 && 1 || 5", 1},
-    // the conditional is the loosest level
-    ScalarCase{L"1 ? 2 : 3", 2}, ScalarCase{L"0 ? 2 : 3", 3}, ScalarCase{L"1?2:3", 2},
-    ScalarCase{L"1 == 1 ? 5 : 6", 5}, ScalarCase{L"1 ? 2+3 : 4", 5}, ScalarCase{L"0 ? 1 : 2 || 0", 1},
-    ScalarCase{L"0 ?(4) : 5", 5}, ScalarCase{L"(1 ? 0 : 1) ? 3 : 4", 4},
-    // primaries
-    ScalarCase{L"!0", 1}, ScalarCase{L"!5", 0}, ScalarCase{L"!0 + 1", 2}, ScalarCase{L"- -3", 3},
-    ScalarCase{L"--3", 3}, ScalarCase{L"|3 - 5|", 2}, ScalarCase{L"|-4| * 2", 8}, ScalarCase{L"|2-3|+|4|", 5},
-    ScalarCase{L".5+1", 1.5}, ScalarCase{L"1e3", 1000}, ScalarCase{L"2.5E-1", 0.25}, ScalarCase{L"007", 7},
-    // blanks and tabs are normalised
-    ScalarCase{L"  1 +\t\t2  ", 3}, ScalarCase{L"\t( 1 )", 1},
-    // constants and calls without brackets
-    ScalarCase{L"Pi", std::numbers::pi}, ScalarCase{L"Pi()", std::numbers::pi}, ScalarCase{L"Pi( )", std::numbers::pi},
-    ScalarCase{L"pI*2", 2 * std::numbers::pi}, ScalarCase{L"E", std::numbers::e}, ScalarCase{L"True+True", 2},
-    ScalarCase{L"False", 0}, ScalarCase{L"Sin (0)", 0}, ScalarCase{L"True ? 1 : 2", 1},
-    // the element-wise marker on scalars
-    ScalarCase{L"2 ?* 3", 6}, ScalarCase{L"7 ?/ 2", 3.5}, ScalarCase{L"3 ?/ 0", DBL_MAX},
-    ScalarCase{L"-3 ?/ 1e-39", DBL_MAX}, ScalarCase{L"2 ?^ 3", 8}, ScalarCase{L"0 ?^ 0", 0}, ScalarCase{L"5 ?^ 0", 1},
-    ScalarCase{L"-2 ?^ 3", -8}, ScalarCase{L"5 ?+ 1", 6}, ScalarCase{L"5 ?- 1", 4}, ScalarCase{L"5 ?% 3", 2},
-    ScalarCase{L"5 ?== 5", 1}, ScalarCase{L"2 ?* 3 ?+ 1", 7}));
+INSTANTIATE_TEST_SUITE_P(Precedence, ScalarExpression,
+    ::testing::Values(
+        // add below multiply below power, left to right within a level
+        ScalarCase { L"1+2*3", 7 }, ScalarCase { L"(1+2)*3", 9 }, ScalarCase { L"2*3+1", 7 },
+        ScalarCase { L"10-4-3", 3 }, ScalarCase { L"10-(4-3)", 9 }, ScalarCase { L"100/10/5", 2 },
+        ScalarCase { L"7-2+1", 6 }, ScalarCase { L"2*3%4", 2 }, ScalarCase { L"10%3", 1 },
+        ScalarCase { L"-7%3", -1 }, ScalarCase { L"2^3^2", 64 }, ScalarCase { L"-2^2", 4 },
+        ScalarCase { L"2^-1", 0.5 }, ScalarCase { L"2*3^2", 18 }, ScalarCase { L"2^3*2", 16 },
+        ScalarCase { L"1+2^2", 5 },
+        // compare below add, chaining compares the 0/1 results
+        ScalarCase { L"1+2 == 3", 1 }, ScalarCase { L"3 > 2 > 1", 0 }, ScalarCase { L"1 < 2 == 1", 1 },
+        ScalarCase { L"1 <> 2", 1 }, ScalarCase { L"1 != 1", 0 }, ScalarCase { L"2 >= 2", 1 },
+        ScalarCase { L"2 <= 1", 0 }, ScalarCase { L"2 > 1", 1 }, ScalarCase { L"2 < 1", 0 },
+        ScalarCase { L"2 == 2.0", 1 },
+        // and below compare, or below and
+        ScalarCase { L"1 || 0 && 0", 1 }, ScalarCase { L"(1 || 0) && 0", 0 }, ScalarCase { L"0 || 0", 0 },
+        ScalarCase { L"2 && 3", 1 }, ScalarCase { L"1 == 1 && 2 > 3", 0 }, ScalarCase { L"0 && 1 || 5", 1 },
+        // the conditional is the loosest level
+        ScalarCase { L"1 ? 2 : 3", 2 }, ScalarCase { L"0 ? 2 : 3", 3 }, ScalarCase { L"1?2:3", 2 },
+        ScalarCase { L"1 == 1 ? 5 : 6", 5 }, ScalarCase { L"1 ? 2+3 : 4", 5 },
+        ScalarCase { L"0 ? 1 : 2 || 0", 1 }, ScalarCase { L"0 ?(4) : 5", 5 },
+        ScalarCase { L"(1 ? 0 : 1) ? 3 : 4", 4 },
+        // primaries
+        ScalarCase { L"!0", 1 }, ScalarCase { L"!5", 0 }, ScalarCase { L"!0 + 1", 2 },
+        ScalarCase { L"- -3", 3 }, ScalarCase { L"--3", 3 }, ScalarCase { L"|3 - 5|", 2 },
+        ScalarCase { L"|-4| * 2", 8 }, ScalarCase { L"|2-3|+|4|", 5 }, ScalarCase { L".5+1", 1.5 },
+        ScalarCase { L"1e3", 1000 }, ScalarCase { L"2.5E-1", 0.25 }, ScalarCase { L"007", 7 },
+        // blanks and tabs are normalised
+        ScalarCase { L"  1 +\t\t2  ", 3 }, ScalarCase { L"\t( 1 )", 1 },
+        // constants and calls without brackets
+        ScalarCase { L"Pi", std::numbers::pi }, ScalarCase { L"Pi()", std::numbers::pi },
+        ScalarCase { L"Pi( )", std::numbers::pi }, ScalarCase { L"pI*2", 2 * std::numbers::pi },
+        ScalarCase { L"E", std::numbers::e }, ScalarCase { L"True+True", 2 }, ScalarCase { L"False", 0 },
+        ScalarCase { L"Sin (0)", 0 }, ScalarCase { L"True ? 1 : 2", 1 },
+        // the element-wise marker on scalars
+        ScalarCase { L"2 ?* 3", 6 }, ScalarCase { L"7 ?/ 2", 3.5 }, ScalarCase { L"3 ?/ 0", DBL_MAX },
+        ScalarCase { L"-3 ?/ 1e-39", DBL_MAX }, ScalarCase { L"2 ?^ 3", 8 }, ScalarCase { L"0 ?^ 0", 0 },
+        ScalarCase { L"5 ?^ 0", 1 }, ScalarCase { L"-2 ?^ 3", -8 }, ScalarCase { L"5 ?+ 1", 6 },
+        ScalarCase { L"5 ?- 1", 4 }, ScalarCase { L"5 ?% 3", 2 }, ScalarCase { L"5 ?== 5", 1 },
+        ScalarCase { L"2 ?* 3 ?+ 1", 7 }));
 
 TEST(Expression, NegativeBaseWithFractionalExponentHasNoRealPower)
 {
@@ -83,7 +90,7 @@ struct ErrorCase {
     int code;
 };
 
-class FailingExpression : public ::testing::TestWithParam<ErrorCase> {};
+class FailingExpression : public ::testing::TestWithParam<ErrorCase> { };
 
 TEST_P(FailingExpression, FailsWithItsCode)
 {
@@ -94,19 +101,20 @@ TEST_P(FailingExpression, FailsWithItsCode)
     EXPECT_EQ(out.error, c.code);
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, FailingExpression, ::testing::Values(
-    ErrorCase{L"", 34}, ErrorCase{L"   ", 34}, ErrorCase{L"1 +", 34}, ErrorCase{L"2 ^ (1+", 34}, ErrorCase{L"Sin(", 34},
-    ErrorCase{L"1 2", 17}, ErrorCase{L"1 = 1", 17}, ErrorCase{L"5 ?-1 : 2", 17}, ErrorCase{L"1 ? 2 : 0 ? 3 : 4", 17},
-    ErrorCase{L"1 ?|2| : 3", 17}, ErrorCase{L"1 | 2", 17}, ErrorCase{L"1 & 2", 17}, ErrorCase{L"2(3)", 17},
-    ErrorCase{L"1 ? 2 3", 161}, ErrorCase{L"1 ? 2", 161},
-    ErrorCase{L"7 / 0", 22}, ErrorCase{L"7 % 0", 23},
-    ErrorCase{L"1 ?&& 1", 334}, ErrorCase{L"0 ?|| 1", 335},
-    ErrorCase{L"(1", 28}, ErrorCase{L"(1 2)", 28}, ErrorCase{L"|1", 27}, ErrorCase{L"|1 2|", 27},
-    ErrorCase{L"#", 300}, ErrorCase{L"!=1", 300}, ErrorCase{L"1 + )", 300}, ErrorCase{L"1 + ,", 300},
-    ErrorCase{L"Foo(1)", 32}, ErrorCase{L"Sin.x", 2},
-    ErrorCase{L"Sin(1 2)", 213}, ErrorCase{L"Sin(1", 213}, ErrorCase{L"Sin", 2}, ErrorCase{L"Pi(1)", 3},
-    ErrorCase{L"Sum(1,2,3,4,5)", 3}, ErrorCase{L"Sum()", 2}, ErrorCase{L"Sin(Pi(1))", 3}, ErrorCase{L"Sin(1/0)", 22},
-    ErrorCase{L"Log(8, 1)", 33}));
+INSTANTIATE_TEST_SUITE_P(Codes, FailingExpression,
+    ::testing::Values(ErrorCase { L"", 34 }, ErrorCase { L"   ", 34 }, ErrorCase { L"1 +", 34 },
+        ErrorCase { L"2 ^ (1+", 34 }, ErrorCase { L"Sin(", 34 }, ErrorCase { L"1 2", 17 },
+        ErrorCase { L"1 = 1", 17 }, ErrorCase { L"5 ?-1 : 2", 17 }, ErrorCase { L"1 ? 2 : 0 ? 3 : 4", 17 },
+        ErrorCase { L"1 ?|2| : 3", 17 }, ErrorCase { L"1 | 2", 17 }, ErrorCase { L"1 & 2", 17 },
+        ErrorCase { L"2(3)", 17 }, ErrorCase { L"1 ? 2 3", 161 }, ErrorCase { L"1 ? 2", 161 },
+        ErrorCase { L"7 / 0", 22 }, ErrorCase { L"7 % 0", 23 }, ErrorCase { L"1 ?&& 1", 334 },
+        ErrorCase { L"0 ?|| 1", 335 }, ErrorCase { L"(1", 28 }, ErrorCase { L"(1 2)", 28 },
+        ErrorCase { L"|1", 27 }, ErrorCase { L"|1 2|", 27 }, ErrorCase { L"#", 300 },
+        ErrorCase { L"!=1", 300 }, ErrorCase { L"1 + )", 300 }, ErrorCase { L"1 + ,", 300 },
+        ErrorCase { L"Foo(1)", 32 }, ErrorCase { L"Sin.x", 2 }, ErrorCase { L"Sin(1 2)", 213 },
+        ErrorCase { L"Sin(1", 213 }, ErrorCase { L"Sin", 2 }, ErrorCase { L"Pi(1)", 3 },
+        ErrorCase { L"Sum(1,2,3,4,5)", 3 }, ErrorCase { L"Sum()", 2 }, ErrorCase { L"Sin(Pi(1))", 3 },
+        ErrorCase { L"Sin(1/0)", 22 }, ErrorCase { L"Log(8, 1)", 33 }));
 
 TEST(Expression, BarErrorTextNamesTheBar)
 {
@@ -159,27 +167,35 @@ TEST(Expression, DeepNestingFailsInsteadOfExhaustingTheStack)
     EXPECT_EQ(Evaluate(std::wstring(100000, L'-') + L"1").error, 211);
     EXPECT_EQ(Evaluate(std::wstring(100000, L'(')).error, 211);
 
-    const int fine = 100;
+    const int fine = CExEval::kMaxNesting - 1;
     EXPECT_EQ(Scalar(std::wstring(fine, L'(') + L"1" + std::wstring(fine, L')')), 1);
+    std::wstring calls;
+    for (int i = 0; i < fine; ++i)
+        calls += L"Absv(-";
+    EXPECT_EQ(Evaluate(calls + L"1" + std::wstring(fine, L')')).error, 211);
+    calls.clear();
+    for (int i = 0; i < fine; ++i)
+        calls += L"Absv(";
+    EXPECT_EQ(Scalar(calls + L"1" + std::wstring(fine, L')')), 1);
 }
 
 class NamedValues : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        names.numbers[L"a"] = Vec({1, 2, 3});
-        names.numbers[L"b"] = Vec({1, 2, 3});
-        names.numbers[L"c"] = Vec({1, 2});
-        names.numbers[L"z"] = Vec({0, 1, 2});
-        names.numbers[L"v"] = Vec({3, 4});
-        names.numbers[L"M"] = Mat(2, 2, {1, 2, 3, 4});
-        names.numbers[L"W"] = Mat(2, 3, {1, 2, 3, 4, 5, 6});
+        names.numbers[L"a"] = Vec({ 1, 2, 3 });
+        names.numbers[L"b"] = Vec({ 1, 2, 3 });
+        names.numbers[L"c"] = Vec({ 1, 2 });
+        names.numbers[L"z"] = Vec({ 0, 1, 2 });
+        names.numbers[L"v"] = Vec({ 3, 4 });
+        names.numbers[L"M"] = Mat(2, 2, { 1, 2, 3, 4 });
+        names.numbers[L"W"] = Mat(2, 3, { 1, 2, 3, 4, 5, 6 });
         names.numbers[L"empty"] = qorNumber();
         names.numbers[L"E"] = qorNumber();
-        names.numbers[L"x#1.y"] = Vec({5});
-        names.ports[L"V.out"] = Vec({7, 8});
+        names.numbers[L"x#1.y"] = Vec({ 5 });
+        names.ports[L"V.out"] = Vec({ 7, 8 });
         names.ports[L"V.none"] = qorNumber();
-        names.AddTable(L"T", Mat(2, 2, {1, 2, 3, 4}));
+        names.AddTable(L"T", Mat(2, 2, { 1, 2, 3, 4 }));
         names.AddTable(L"Pi", qorNumber());
     }
 
@@ -197,41 +213,41 @@ protected:
 
 TEST_F(NamedValues, DotMarkerSelectsElementwiseForms)
 {
-    EXPECT_EQ(Vector(L"a ?* b"), (std::vector<double>{1, 4, 9}));
+    EXPECT_EQ(Vector(L"a ?* b"), (std::vector<double> { 1, 4, 9 }));
     EXPECT_EQ(Scalar(L"a * b", &names), 14);
     EXPECT_EQ(Error(L"a ?&& b"), 334);
     EXPECT_EQ(Error(L"a ?|| b"), 335);
-    EXPECT_EQ(Vector(L"a ?/ z"), (std::vector<double>{DBL_MAX, 2, 1.5}));
-    EXPECT_EQ(Vector(L"6 ?/ a"), (std::vector<double>{6, 3, 2}));
-    EXPECT_EQ(Vector(L"6 ?/ z"), (std::vector<double>{DBL_MAX, 6, 3}));
-    EXPECT_EQ(Vector(L"2 ?^ a"), (std::vector<double>{2, 4, 8}));
-    EXPECT_EQ(Vector(L"a ?^ 2"), (std::vector<double>{1, 4, 9}));
-    EXPECT_EQ(Vector(L"a ?^ a"), (std::vector<double>{1, 4, 27}));
-    EXPECT_EQ(Vector(L"z ?^ 0"), (std::vector<double>{0, 1, 1}));
+    EXPECT_EQ(Vector(L"a ?/ z"), (std::vector<double> { DBL_MAX, 2, 1.5 }));
+    EXPECT_EQ(Vector(L"6 ?/ a"), (std::vector<double> { 6, 3, 2 }));
+    EXPECT_EQ(Vector(L"6 ?/ z"), (std::vector<double> { DBL_MAX, 6, 3 }));
+    EXPECT_EQ(Vector(L"2 ?^ a"), (std::vector<double> { 2, 4, 8 }));
+    EXPECT_EQ(Vector(L"a ?^ 2"), (std::vector<double> { 1, 4, 9 }));
+    EXPECT_EQ(Vector(L"a ?^ a"), (std::vector<double> { 1, 4, 27 }));
+    EXPECT_EQ(Vector(L"z ?^ 0"), (std::vector<double> { 0, 1, 1 }));
     // Without the marker a vector squared is its dot product with itself.
     EXPECT_EQ(Scalar(L"a ^ 2", &names), 14);
     EXPECT_EQ(Error(L"a ^ a"), 24);
     EXPECT_EQ(Error(L"a ?^ c"), 24);
     // Other shapes fall back to the plain operator.
     EXPECT_EQ(Error(L"a ?* c"), 21);
-    EXPECT_EQ(Vector(L"M ?* M"), (std::vector<double>{1, 9, 4, 16}));
-    EXPECT_EQ(Vector(L"M * M"), (std::vector<double>{7, 15, 10, 22}));
+    EXPECT_EQ(Vector(L"M ?* M"), (std::vector<double> { 1, 9, 4, 16 }));
+    EXPECT_EQ(Vector(L"M * M"), (std::vector<double> { 7, 15, 10, 22 }));
 }
 
 TEST_F(NamedValues, OperatorsOnVectorsAndMatrices)
 {
-    EXPECT_EQ(Vector(L"a + 1"), (std::vector<double>{2, 3, 4}));
-    EXPECT_EQ(Vector(L"10 - a"), (std::vector<double>{9, 8, 7}));
-    EXPECT_EQ(Vector(L"-a"), (std::vector<double>{-1, -2, -3}));
-    EXPECT_EQ(Vector(L"a % 2"), (std::vector<double>{1, 0, 1}));
+    EXPECT_EQ(Vector(L"a + 1"), (std::vector<double> { 2, 3, 4 }));
+    EXPECT_EQ(Vector(L"10 - a"), (std::vector<double> { 9, 8, 7 }));
+    EXPECT_EQ(Vector(L"-a"), (std::vector<double> { -1, -2, -3 }));
+    EXPECT_EQ(Vector(L"a % 2"), (std::vector<double> { 1, 0, 1 }));
     EXPECT_EQ(Error(L"a + c"), 19);
     EXPECT_EQ(Error(L"a - c"), 20);
     EXPECT_EQ(Error(L"a * M"), 21);
     EXPECT_EQ(Error(L"a / c"), 22);
     EXPECT_EQ(Error(L"a % c"), 23);
-    EXPECT_EQ(Vector(L"W * a"), (std::vector<double>{14, 32}));
+    EXPECT_EQ(Vector(L"W * a"), (std::vector<double> { 14, 32 }));
     // 1 / M is the inverse of [1 2; 3 4], [-2 1; 1.5 -0.5]
-    EXPECT_EQ(Vector(L"1 / M"), (std::vector<double>{-2, 1.5, 1, -0.5}));
+    EXPECT_EQ(Vector(L"1 / M"), (std::vector<double> { -2, 1.5, 1, -0.5 }));
     EXPECT_EQ(Scalar(L"a == b", &names), 1);
     EXPECT_EQ(Scalar(L"a == c", &names), 0);
     EXPECT_EQ(Scalar(L"a != c", &names), 1);
@@ -243,8 +259,8 @@ TEST_F(NamedValues, OperatorsOnVectorsAndMatrices)
     EXPECT_EQ(Error(L"a <= c"), 341);
     EXPECT_EQ(Scalar(L"!z", &names), 0);
     EXPECT_EQ(Scalar(L"z && a", &names), 1);
-    EXPECT_EQ(Vector(L"0 ? a : z"), (std::vector<double>{0, 1, 2}));
-    EXPECT_EQ(Vector(L"z ? a : c"), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(Vector(L"0 ? a : z"), (std::vector<double> { 0, 1, 2 }));
+    EXPECT_EQ(Vector(L"z ? a : c"), (std::vector<double> { 1, 2, 3 }));
 }
 
 TEST_F(NamedValues, MagnitudeBars)
@@ -262,8 +278,8 @@ TEST_F(NamedValues, MagnitudeBars)
 
 TEST_F(NamedValues, NamesResolveToTablesNumberItemsPortsThenBuiltins)
 {
-    EXPECT_EQ(Vector(L"T"), (std::vector<double>{1, 3, 2, 4}));
-    EXPECT_EQ(Vector(L"V.out+1"), (std::vector<double>{8, 9}));
+    EXPECT_EQ(Vector(L"T"), (std::vector<double> { 1, 3, 2, 4 }));
+    EXPECT_EQ(Vector(L"V.out+1"), (std::vector<double> { 8, 9 }));
     EXPECT_EQ(Scalar(L"x#1.y*2", &names), 10);
     // A table without numbers, an empty number item and a port without numbers leave the
     // name to the built-ins.
@@ -307,8 +323,8 @@ TEST(ExpressionExceptions, AnUnnamedExceptionIsShownAndDoesNotCompute)
     EXPECT_EQ(out.error, 18);
     ASSERT_EQ(prompt.AskedCount(), 1);
     EXPECT_EQ(prompt.LastRequest().text,
-              L"Evaluating the EVAL expression \"2 * T\" lead to an unnamed exception. (This message will not be "
-              L"shown in the release version)");
+        L"Evaluating the EVAL expression \"2 * T\" lead to an unnamed exception. (This message will not be "
+        L"shown in the release version)");
     EXPECT_EQ(prompt.LastRequest().buttons, PromptButtons::Ok);
 }
 

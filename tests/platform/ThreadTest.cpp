@@ -156,5 +156,46 @@ TEST(ThreadTest, ThreadWaitsInGetUntilAnotherThreadPosts)
     EXPECT_EQ(received, 99u);
 }
 
+
+// Recurses until depth frames of about 1 KiB each are on the stack.
+int UseStack(int depth)
+{
+    volatile char block[1024];
+    block[0] = 1;
+    return depth == 0 ? 0 : UseStack(depth - 1) + block[0];
+}
+
+TEST(ThreadTest, ChosenStackSizeIsThereToUse)
+{
+    constexpr std::size_t kStack = std::size_t(32) << 20;
+    std::size_t remaining = 0;
+    int sum = -1;
+    Thread t(
+        [&](Thread&) {
+            remaining = GetRemainingStackSize();
+            // About 20 MiB, far more than a default thread stack holds.
+            sum = UseStack(20000);
+            return 0;
+        },
+        false, kStack);
+    ASSERT_TRUE(t.Join(10000));
+    EXPECT_GT(remaining, kStack - (std::size_t(1) << 20));
+    EXPECT_LE(remaining, kStack);
+    EXPECT_EQ(sum, 20000);
+}
+
+TEST(ThreadTest, RemainingStackShrinksAsTheCallerGoesDeeper)
+{
+    const std::size_t outer = GetRemainingStackSize();
+    std::size_t inner = 0;
+    [&] {
+        volatile char block[4096];
+        block[0] = 1;
+        inner = GetRemainingStackSize() + block[0] - 1;
+    }();
+    EXPECT_GT(outer, 0u);
+    EXPECT_GE(outer - inner, 4096u);
+}
+
 }  // namespace
 }  // namespace qor

@@ -35,31 +35,36 @@ struct SSetterCase {
 TEST(SPDataTest, SettersGiveTypeShapeAndElements)
 {
     const std::vector<SSetterCase> cases = {
-        { "null text", [](CSPData& d) { return d.SetString(static_cast<const wchar_t*>(nullptr)); }, 2, 0, 1, {} },
+        { "null text", [](CSPData& d) { return d.SetString(static_cast<const wchar_t*>(nullptr)); }, 2, 0, 1,
+            {} },
         { "text", [](CSPData& d) { return d.SetString(L"abcd"); }, 2, 4, 1, { { 0, 0, 0 } } },
-        { "number", [](CSPData& d) { return d.SetNumber(2.5); }, 4, 0, 0, { { 0, 0, 2.5 }, { 0, 1, 0 }, { 1, 0, 0 } } },
-        { "vector of one", [](CSPData& d) { return d.SetVector(1, kFive); }, 8, 1, 1, { { 0, 0, 10 }, { 0, 1, 0 } } },
+        { "number", [](CSPData& d) { return d.SetNumber(2.5); }, 4, 0, 0,
+            { { 0, 0, 2.5 }, { 0, 1, 0 }, { 1, 0, 0 } } },
+        { "vector of one", [](CSPData& d) { return d.SetVector(1, kFive); }, 8, 1, 1,
+            { { 0, 0, 10 }, { 0, 1, 0 } } },
         { "vector of five", [](CSPData& d) { return d.SetVector(5, kFive); }, 8, 5, 1,
             { { 2, 0, 12 }, { 0, 3, 13 }, { -1, 0, 0 }, { 5, 0, 0 }, { 0, 5, 0 }, { 4, 0, 14 } } },
         { "vector of none", [](CSPData& d) { return d.SetVector(0, kFive); }, 0, 0, 0, {} },
         { "vector from null", [](CSPData& d) { return d.SetVector(3, nullptr); }, 0, 0, 0, {} },
-        { "filled vector", [](CSPData& d) { return d.SetVectorFilled(4, 1.5); }, 8, 4, 1, { { 3, 0, 1.5 }, { 0, 2, 1.5 } } },
+        { "filled vector", [](CSPData& d) { return d.SetVectorFilled(4, 1.5); }, 8, 4, 1,
+            { { 3, 0, 1.5 }, { 0, 2, 1.5 } } },
         { "filled vector of none", [](CSPData& d) { return d.SetVectorFilled(0, 1.5); }, 0, 0, 0, {} },
         { "one-row filled array", [](CSPData& d) { return d.SetArrayFilled(3, 1, 7.0); }, 16, 3, 3,
             { { 0, 2, 7 }, { 0, 0, 7 }, { 0, 3, 0 }, { 1, 0, 7 } } },
-        { "1 x 1 filled array", [](CSPData& d) { return d.SetArrayFilled(1, 1, 5.0); }, 16, 1, 1, { { 0, 0, 5 }, { 0, 1, 0 } } },
+        { "1 x 1 filled array", [](CSPData& d) { return d.SetArrayFilled(1, 1, 5.0); }, 16, 1, 1,
+            { { 0, 0, 5 }, { 0, 1, 0 } } },
         { "3 x 2 filled array", [](CSPData& d) { return d.SetArrayFilled(2, 3, -1.0); }, 16, 3, 2,
             { { 2, 1, -1 }, { 0, 2, 0 }, { 3, 0, 0 } } },
         { "array without columns", [](CSPData& d) { return d.SetArrayFilled(0, 3, 1.0); }, 0, 0, 0, {} },
         { "array without rows", [](CSPData& d) { return d.SetArrayFilled(3, 0, 1.0); }, 0, 0, 0, {} },
-        { "3 x 2 array from columns", [](CSPData& d) { return d.SetArrayColumns(2, 3, kThreeColumns); }, 16, 3, 2,
-            { { 0, 0, 1 }, { 2, 0, 3 }, { 0, 1, 4 }, { 2, 1, 6 }, { 1, 1, 5 } } },
+        { "3 x 2 array from columns", [](CSPData& d) { return d.SetArrayColumns(2, 3, kThreeColumns); }, 16,
+            3, 2, { { 0, 0, 1 }, { 2, 0, 3 }, { 0, 1, 4 }, { 2, 1, 6 }, { 1, 1, 5 } } },
         // One row: element c is the head of column pointer c.
-        { "one-row array from columns", [](CSPData& d) { return d.SetArrayColumns(3, 1, kThreeColumns); }, 16, 3, 3,
-            { { 0, 0, 1 }, { 0, 1, 4 }, { 0, 2, 7 } } },
+        { "one-row array from columns", [](CSPData& d) { return d.SetArrayColumns(3, 1, kThreeColumns); }, 16,
+            3, 3, { { 0, 0, 1 }, { 0, 1, 4 }, { 0, 2, 7 } } },
         // One column: stored like a one-row array and read as one row.
-        { "one-column array from columns", [](CSPData& d) { return d.SetArrayColumns(1, 3, kThreeColumns); }, 16, 3, 3,
-            { { 0, 2, 3 }, { 2, 0, 3 }, { 1, 0, 2 } } },
+        { "one-column array from columns", [](CSPData& d) { return d.SetArrayColumns(1, 3, kThreeColumns); },
+            16, 3, 3, { { 0, 2, 3 }, { 2, 0, 3 }, { 1, 0, 2 } } },
         { "array from no columns", [](CSPData& d) { return d.SetArrayColumns(2, 3, nullptr); }, 0, 0, 0, {} },
     };
     for (const SSetterCase& c : cases) {
@@ -75,8 +80,7 @@ TEST(SPDataTest, SettersGiveTypeShapeAndElements)
         // Exactly one of the payload readers answers, as the type says.
         EXPECT_EQ(d.GetString() != nullptr, c.type == 2);
         EXPECT_EQ(d.GetNumeric() != nullptr, c.type >= 4);
-        if (c.type == 0)
-            EXPECT_TRUE(d.IsEmpty());
+        EXPECT_EQ(d.IsEmpty(), c.type == 0);
     }
 }
 
@@ -227,10 +231,11 @@ TEST(SPDataTest, AssignKeepsTheSourceType)
         for (int r = 0; r < 3; ++r)
             for (int c = 0; c < 3; ++c)
                 EXPECT_EQ(copy.GetElement(r, c), source.GetElement(r, c));
-        if (source.GetString())
+        if (source.GetString()) {
             EXPECT_EQ(std::wstring(copy.GetString()), L"hello");
-        else
+        } else {
             EXPECT_NE(copy.GetNumeric(), source.GetNumeric()) << "deep copy";
+        }
     }
 }
 

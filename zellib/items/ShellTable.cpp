@@ -89,8 +89,8 @@ void CShellTable::InitFields(std::uint32_t kind, int fieldCount, int startSize, 
     m_fields.assign(static_cast<std::size_t>(std::max(fieldCount, 1)), CTField {});
 }
 
-void CShellTable::InitFromData(
-    const qorNumber& number, bool transpose, std::wstring_view prefix, int startSize, int chunkSize, bool& failed)
+void CShellTable::InitFromData(const qorNumber& number, bool transpose, std::wstring_view prefix,
+    int startSize, int chunkSize, bool& failed)
 {
     failed = false;
     const int rows = number.GetRows();
@@ -170,7 +170,8 @@ CShellTablePtr CShellTable::CShellTableFromTable(CShell* shell, CShellTable& sou
                 return nullptr;
             for (int j = 0; j < source.FieldCount(); ++j)
                 for (int k = 0; k < count; ++k)
-                    table->m_entries[static_cast<std::size_t>(j)]->Row()[k] = selected[static_cast<std::size_t>(k)]->Row()[j];
+                    table->m_entries[static_cast<std::size_t>(j)]->Row()[k]
+                        = selected[static_cast<std::size_t>(k)]->Row()[j];
         } else {
             table->InitFields(source.m_kind, source.FieldCount(), startSize, chunkSize);
             table->m_fields = source.m_fields;

@@ -70,8 +70,8 @@ public:
     // transpose and a parameter source, the selected entries become the fields of a parameter
     // table named prefix0, prefix1, ... Locks the source while reading it. Start and chunk
     // sizes below 1 are the source's. Null when storage runs out.
-    static CShellTablePtr CShellTableFromTable(CShell* shell, CShellTable& source, int selection, bool transpose,
-        std::wstring_view prefix, int startSize, int chunkSize);
+    static CShellTablePtr CShellTableFromTable(CShell* shell, CShellTable& source, int selection,
+        bool transpose, std::wstring_view prefix, int startSize, int chunkSize);
     // A parameter table of the data's numbers (as CShellTableFromData), or for other data a
     // plain table with one STRING field named prefix, holding a text value in one entry. A
     // start size below 1 is the number's row count.
@@ -152,10 +152,11 @@ public:
     bool SetFieldFormat(int index, int visible, int showName, double scale, std::wstring_view format,
         int missingMode, const std::wstring* missingSymbol, double missingValue);
     // A null header and negative width or flags leave their setting. Change flags 2 and 4.
-    bool SetFieldHeader(int index, const std::wstring* header, double width, int align, int sortable, int editable);
+    bool SetFieldHeader(
+        int index, const std::wstring* header, double width, int align, int sortable, int editable);
     // The value table's name (null or empty clears it) and value field, and the flags 32-256.
-    bool SetFieldValueTable(
-        int index, const std::wstring* tableName, int valueField, bool only, bool useDefault, bool userDefault);
+    bool SetFieldValueTable(int index, const std::wstring* tableName, int valueField, bool only,
+        bool useDefault, bool userDefault);
     // The TABLE item of the owning shell named by the field's value table, or null. Shell thread.
     CShellTable* GetValueTable(int index) const;
     bool HasValueTable(int index) const { return GetValueTable(index) != nullptr; }
@@ -194,7 +195,10 @@ public:
     long long GetMemorySize(bool byCapacity) const;
     // Addressable entries: the tagged count while ranged, else the entry count.
     int GetNumEntries() const { return m_ranged ? m_taggedCount : CountEntries(false); }
-    int CountEntries(bool tagged) const { return tagged ? m_taggedCount : static_cast<int>(m_entries.size()); }
+    int CountEntries(bool tagged) const
+    {
+        return tagged ? m_taggedCount : static_cast<int>(m_entries.size());
+    }
 
     // ---- Addressing, tags and the ranged view ------------------------------------------------
     // Null outside 0 to entry count - 1 and, while ranged, for untagged entries.
@@ -263,6 +267,15 @@ public:
     int AssignText(std::span<const std::wstring> indices, std::wstring_view text);
 
     // ---- Raw entry texts -------------------------------------------------------------------
+    // Every defined field in order (numbers in the table's number and integer formats, each
+    // value after "index" and the value separator with the IO switch), joined by the list
+    // separator ("%t": a tab); empty for an entry GetEntry refuses.
+    void GetEntryText(int entry, std::wstring& text) const;
+    // One numeric value: the field's missing symbol when its missing mode is on and the value
+    // is the missing value, else the value in format with the table's decimal character.
+    void AppendCellText(int field, double value, std::wstring& text, const std::wstring& format) const;
+    // A tab (tab set) or the list separator.
+    void AppendSeparator(std::wstring& text, bool tab) const;
     // Splits a raw text at the list separator into the entry's defined fields (stored with
     // SetCellFromText); returns the number of field positions passed. code keeps the first
     // code: 153 unknown entry, 458 empty separator, 460 separator with the decimal character.
@@ -284,8 +297,8 @@ protected:
     // The common initialisation: default settings, no entries, fieldCount undefined fields.
     void InitFields(std::uint32_t kind, int fieldCount, int startSize, int chunkSize);
     // A parameter table of the number; failed is set when growth failed.
-    void InitFromData(
-        const qorNumber& number, bool transpose, std::wstring_view prefix, int startSize, int chunkSize, bool& failed);
+    void InitFromData(const qorNumber& number, bool transpose, std::wstring_view prefix, int startSize,
+        int chunkSize, bool& failed);
 
 private:
     int FieldCount() const { return static_cast<int>(m_fields.size()); }
@@ -343,7 +356,11 @@ private:
 // Holds a table's lock for a scope.
 class CShellTableLock {
 public:
-    explicit CShellTableLock(CShellTable& table, bool saveView = false) : m_table(table) { m_table.Lock(saveView); }
+    explicit CShellTableLock(CShellTable& table, bool saveView = false)
+        : m_table(table)
+    {
+        m_table.Lock(saveView);
+    }
     ~CShellTableLock() { m_table.Unlock(); }
     CShellTableLock(const CShellTableLock&) = delete;
     CShellTableLock& operator=(const CShellTableLock&) = delete;
@@ -357,7 +374,10 @@ private:
 // ranged table gives its tagged entries. The caller holds the table's lock.
 class CShellTableNumbers {
 public:
-    explicit CShellTableNumbers(const CShellTable& table) : m_table(table) {}
+    explicit CShellTableNumbers(const CShellTable& table)
+        : m_table(table)
+    {
+    }
     int GetNumEntries() const { return m_table.GetNumEntries(); }
     int GetNumFields(bool visibleOnly) const { return m_table.GetNumFields(visibleOnly); }
     bool GetNumber(int index, int field, double& value) const

@@ -23,11 +23,17 @@ enum PseudoEntry {
 };
 
 const wchar_t* const kPseudoEntries[] = {
-    L"!EDITABLE", L"!VUSERDEFAULT", L"!VDEFAULT", L"!VONLY", L"!VTABLE", L"!VFIELD",
+    L"!EDITABLE",
+    L"!VUSERDEFAULT",
+    L"!VDEFAULT",
+    L"!VONLY",
+    L"!VTABLE",
+    L"!VFIELD",
 };
 
 // The field flag that each switch pseudo-entry sets, by PseudoEntry.
-constexpr std::uint32_t kPseudoFlags[] = { TFIELD_EDITABLE, TFIELD_VUSERDEFAULT, TFIELD_VDEFAULT, TFIELD_VONLY };
+constexpr std::uint32_t kPseudoFlags[]
+    = { TFIELD_EDITABLE, TFIELD_VUSERDEFAULT, TFIELD_VDEFAULT, TFIELD_VONLY };
 
 bool IsTagIndex(const std::wstring& text)
 {
@@ -36,7 +42,8 @@ bool IsTagIndex(const std::wstring& text)
 
 } // namespace
 
-int CShellTable::AssignFieldSettings(int keyword, std::span<const std::wstring> indices, std::wstring_view text)
+int CShellTable::AssignFieldSettings(
+    int keyword, std::span<const std::wstring> indices, std::wstring_view text)
 {
     if (indices.size() < 2)
         return 2;

@@ -67,7 +67,10 @@ const CKeywordTable& FieldSettingKeywords()
     return table;
 }
 
-std::wstring FlagText(std::uint32_t flags, std::uint32_t flag) { return (flags & flag) ? L"1" : L"0"; }
+std::wstring FlagText(std::uint32_t flags, std::uint32_t flag)
+{
+    return (flags & flag) ? L"1" : L"0";
+}
 
 void SetFlag(std::uint32_t& flags, std::uint32_t flag, bool on)
 {
@@ -79,8 +82,9 @@ void SetFlag(std::uint32_t& flags, std::uint32_t flag, bool on)
 
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return LowerChar(x) == LowerChar(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+        return LowerChar(x) == LowerChar(y);
+    });
 }
 
 } // namespace
@@ -207,8 +211,8 @@ int CShellTable::GetNumFields(bool visibleOnly) const
 {
     if (!visibleOnly)
         return FieldCount();
-    return static_cast<int>(std::count_if(
-        m_fields.begin(), m_fields.end(), [](const CTField& field) { return field.IsDefined() && field.visible; }));
+    return static_cast<int>(std::count_if(m_fields.begin(), m_fields.end(),
+        [](const CTField& field) { return field.IsDefined() && field.visible; }));
 }
 
 bool CShellTable::AreNumericFields(int first, int count) const
@@ -327,7 +331,8 @@ bool CShellTable::SetFieldFormat(int index, int visible, int showName, double sc
                 int entry = 0;
                 if (!MapIndex(entry, k))
                     continue;
-                if (const std::wstring* text = m_entries[static_cast<std::size_t>(entry)]->Cell(index).GetTextValue())
+                if (const std::wstring* text
+                    = m_entries[static_cast<std::size_t>(entry)]->Cell(index).GetTextValue())
                     longest = std::max(longest, text->size());
             }
             const int width = static_cast<int>(std::min<std::size_t>(longest, 1 << 20)) + 1;
@@ -385,7 +390,8 @@ bool CShellTable::SetFieldValueTable(
         return false;
     CTField& field = m_fields[static_cast<std::size_t>(index)];
     const std::wstring name = tableName ? *tableName : std::wstring();
-    std::uint32_t flags = field.flags & ~(TFIELD_VALUE_TABLE | TFIELD_VONLY | TFIELD_VDEFAULT | TFIELD_VUSERDEFAULT);
+    std::uint32_t flags
+        = field.flags & ~(TFIELD_VALUE_TABLE | TFIELD_VONLY | TFIELD_VDEFAULT | TFIELD_VUSERDEFAULT);
     if (!name.empty()) {
         flags |= TFIELD_VALUE_TABLE;
         if (only)

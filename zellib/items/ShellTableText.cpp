@@ -1,7 +1,10 @@
-// CShellTable: splitting a raw entry text at the list separator into the entry's fields.
+// CShellTable: the raw text of an entry, and splitting a raw text at the list separator
+// into the entry's fields. Raw texts are for exchange: numbers are not scaled.
 #include "zellib/items/ShellTable.h"
 
+#include "platform/WideFormat.h"
 #include "zellib/base/TextUtils.h"
+#include "zellib/base/ValueFormatter.h"
 
 namespace qor {
 
@@ -18,7 +21,96 @@ void KeepFirstCode(int& code, int error)
         code = error;
 }
 
+// What a missing value shows as.
+void AppendMissingSymbol(std::wstring& text, const std::wstring& symbol)
+{
+    if (symbol == L"<blank>")
+        text += L' ';
+    else if (symbol != L"<empty>")
+        text += symbol;
+}
+
+void AppendFormatted(std::wstring& text, double value, const std::wstring& format, wchar_t decimal)
+{
+    // The formatter never hands a script's format to printf; a faulty format yields the
+    // text made before the fault.
+    std::wstring formatted;
+    int code = 0;
+    FormatGivenValue(value, format.c_str(), formatted, code, decimal);
+    text += formatted;
+}
+
 } // namespace
+
+void CShellTable::AppendSeparator(std::wstring& text, bool tab) const
+{
+    if (tab)
+        text += L'\t';
+    else
+        text += m_listSeparator;
+}
+
+void CShellTable::AppendCellText(
+    int field, double value, std::wstring& text, const std::wstring& format) const
+{
+    const CTField* definition = GetField(field);
+    if (definition && definition->missingMode && value == definition->missingValue) {
+        AppendMissingSymbol(text, definition->missingSymbol);
+        return;
+    }
+    AppendFormatted(text, value, format, m_decimalChar);
+}
+
+void CShellTable::GetEntryText(int entry, std::wstring& text) const
+{
+    text.clear();
+    const CTEntry* found = GetEntry(entry);
+    if (!found)
+        return;
+    const bool tab = IsTabSeparator(m_listSeparator);
+    bool anyField = false;
+    for (int f = 0; f < FieldCount(); ++f) {
+        const CTField* field = GetField(f);
+        if (!field)
+            continue;
+        anyField = true;
+        const auto prefix = [&] {
+            if (m_io)
+                text += FormatW(L"%d%s", f, m_valueSeparator.c_str());
+        };
+        if (found->IsRow()) {
+            prefix();
+            AppendCellText(f, found->Row()[f], text, m_numberFormat);
+        } else {
+            const CTCell& cell = found->Cell(f);
+            switch (cell.GetType()) {
+            case TFIELD_INTEGER: {
+                prefix();
+                const double value = cell.GetIntegerValue();
+                if (field->missingMode && value == field->missingValue)
+                    AppendMissingSymbol(text, field->missingSymbol);
+                else
+                    AppendFormatted(text, value, m_integerFormat, m_decimalChar);
+                break;
+            }
+            case TFIELD_NUMBER:
+                prefix();
+                AppendCellText(f, cell.GetNumberValue(), text, m_numberFormat);
+                break;
+            case TFIELD_NAME:
+            case TFIELD_STRING:
+                prefix();
+                text += *cell.GetTextValue();
+                break;
+            default:
+                break;
+            }
+        }
+        AppendSeparator(text, tab);
+    }
+    if (anyField)
+        text.erase(text.size() - (tab ? 1 : m_listSeparator.size()));
+}
 
 int CShellTable::SetEntryFromText(int entry, std::wstring_view text, int& code)
 {

@@ -65,8 +65,9 @@ bool CShellTable::GetRow(int index, double* values, int length) const
 void CShellTable::setCol(int field, const double* values, int length)
 {
     if (m_capacity == 0) {
-        ReportRuntimeError(FormatW(L"Internal error: m_pEntry == NULL, CShellTable::setCol( %d, 0x%p, %d ). %s",
-            field, static_cast<const void*>(values), length, kRuntimeErrorSuppressSentence));
+        ReportRuntimeError(
+            FormatW(L"Internal error: m_pEntry == NULL, CShellTable::setCol( %d, 0x%p, %d ). %s", field,
+                static_cast<const void*>(values), length, kRuntimeErrorSuppressSentence));
         return;
     }
     const CTField* definition = GetField(field);
@@ -92,7 +93,8 @@ bool CShellTable::setRow(int index, const double* values, int length)
     for (int f = 0; f < count; ++f) {
         const CTField* definition = GetField(f);
         if (found.IsRow())
-            found.Row()[f] = definition && definition->type == TFIELD_INTEGER ? std::trunc(values[f]) : values[f];
+            found.Row()[f]
+                = definition && definition->type == TFIELD_INTEGER ? std::trunc(values[f]) : values[f];
         else if (definition && IsNumericFieldType(definition->type))
             StoreNumber(found, *definition, f, values[f]);
     }

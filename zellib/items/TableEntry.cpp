@@ -96,7 +96,8 @@ std::wstring CTField::ToText() const
 {
     if (!IsDefined())
         return {};
-    std::wstring text = FormatW(L"%d %s %d %d %.20lg", type, name.c_str(), visible ? 1 : 0, showName ? 1 : 0, scale);
+    std::wstring text
+        = FormatW(L"%d %s %d %d %.20lg", type, name.c_str(), visible ? 1 : 0, showName ? 1 : 0, scale);
     if (!format.empty()) {
         text += L' ';
         text += format;

@@ -14,15 +14,24 @@ namespace qor {
 // Field and cell types.
 enum TableFieldType : int {
     TFIELD_UNDEFINED = 0,
-    TFIELD_NAME = 1,    // text that is a valid item-style name
-    TFIELD_STRING = 2,  // any text
+    TFIELD_NAME = 1, // text that is a valid item-style name
+    TFIELD_STRING = 2, // any text
     TFIELD_INTEGER = 3, // 32-bit signed
-    TFIELD_NUMBER = 4,  // double
+    TFIELD_NUMBER = 4, // double
 };
 
-constexpr bool IsTextFieldType(int type) { return type == TFIELD_NAME || type == TFIELD_STRING; }
-constexpr bool IsNumericFieldType(int type) { return type == TFIELD_INTEGER || type == TFIELD_NUMBER; }
-constexpr bool IsDefinedFieldType(int type) { return type >= TFIELD_NAME && type <= TFIELD_NUMBER; }
+constexpr bool IsTextFieldType(int type)
+{
+    return type == TFIELD_NAME || type == TFIELD_STRING;
+}
+constexpr bool IsNumericFieldType(int type)
+{
+    return type == TFIELD_INTEGER || type == TFIELD_NUMBER;
+}
+constexpr bool IsDefinedFieldType(int type)
+{
+    return type >= TFIELD_NAME && type <= TFIELD_NUMBER;
+}
 
 // The short name of a type in field settings ("NAME", "STRING", "INT", "NUM"; "" for 0).
 const wchar_t* GetFieldTypeShortName(int type);
@@ -96,7 +105,11 @@ public:
     // An entry of fieldCount empty cells.
     explicit CTEntry(int fieldCount);
     // A parameter-table entry over row (owned by the table).
-    explicit CTEntry(double* row) : m_rowFlag(true), m_row(row) {}
+    explicit CTEntry(double* row)
+        : m_rowFlag(true)
+        , m_row(row)
+    {
+    }
     virtual ~CTEntry() = default;
     CTEntry(const CTEntry&) = delete;
     CTEntry& operator=(const CTEntry&) = delete;

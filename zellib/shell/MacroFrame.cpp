@@ -1,9 +1,12 @@
 #include "zellib/shell/MacroFrame.h"
 
+#include "zellib/macro/MacroCode.h"
+
 namespace qor {
 
-CMacroFrame::CMacroFrame(CMacroFrame* previous, bool shareVariables)
-    : m_previous(previous)
+CMacroFrame::CMacroFrame(CMacroCode* code, CMacroFrame* previous, bool shareVariables)
+    : m_code(code)
+    , m_previous(previous)
     , m_sharesVariables(previous && shareVariables)
 {
     if (m_sharesVariables) {
@@ -12,17 +15,103 @@ CMacroFrame::CMacroFrame(CMacroFrame* previous, bool shareVariables)
         m_ownVariables = std::make_unique<CShellVar>();
         m_variables = m_ownVariables.get();
     }
+    if (m_code)
+        m_code->ChangeUseCount(1);
 }
 
-CMacroFrame::CMacroFrame(CShellInstance* instance, CMacroFrame* previous)
-    : m_previous(previous)
+CMacroFrame::CMacroFrame(CMacroCode* code, CShellInstance* instance, CMacroFrame* previous)
+    : m_code(code)
+    , m_previous(previous)
     , m_sharesVariables(false)
     , m_ownVariables(std::make_unique<CShellVar>())
     , m_variables(m_ownVariables.get())
     , m_instance(instance)
 {
+    if (m_code)
+        m_code->ChangeUseCount(1);
 }
 
-CMacroFrame::~CMacroFrame() = default;
+CMacroFrame::~CMacroFrame()
+{
+    if (m_code)
+        m_code->ChangeUseCount(-1);
+}
+
+std::unique_ptr<CMacroFrame> CMacroFrame::NewFrame(CMacroFrame* frame, CMacroCode* code, bool share)
+{
+    return std::make_unique<CMacroFrame>(code, frame, share);
+}
+
+std::unique_ptr<CMacroFrame> CMacroFrame::NewRootFrame(CMacroCode* code)
+{
+    return std::make_unique<CMacroFrame>(code, nullptr, false);
+}
+
+std::unique_ptr<CMacroFrame> CMacroFrame::NewFrameAtLabel(CMacroFrame* frame, std::wstring_view label, bool share)
+{
+    if (!frame || !frame->m_code)
+        return nullptr;
+    const int statement = frame->m_code->FindPlainLabel(label);
+    if (statement < 0)
+        return nullptr;
+    auto created = std::make_unique<CMacroFrame>(frame->m_code, frame, share);
+    created->m_statementIndex = statement;
+    return created;
+}
+
+bool CMacroFrame::NextStatement(const SMacroStatement*& statement, SMacroStatement& inlineHolder)
+{
+    if (m_inlinePending) {
+        m_inlinePending = false;
+        inlineHolder = std::move(m_inlineStatement);
+        m_inlineStatement.Clear();
+        statement = &inlineHolder;
+        return true;
+    }
+    if (m_statementIndex < 0)
+        return false;
+    const SMacroStatement* next = nullptr;
+    if (!m_code || !m_code->GetStatement(&next, m_statementIndex)) {
+        m_statementIndex = -1;
+        return false;
+    }
+    ++m_statementIndex;
+    m_currentLine = next->line;
+    statement = next;
+    return true;
+}
+
+bool CMacroFrame::SetStatementIndex(int n)
+{
+    if (n < 0)
+        return false;
+    m_statementIndex = n;
+    return true;
+}
+
+bool CMacroFrame::GotoLabel(std::wstring_view name)
+{
+    return m_code && SetStatementIndex(m_code->FindPlainLabel(name));
+}
+
+bool CMacroFrame::SetInlineCode(std::wstring_view text, int kind)
+{
+    if (!text.empty()) {
+        m_inlineStatement.Clear();
+        m_inlineStatement.kind = kind;
+        SMacroOperand& operand = m_inlineStatement.command.emplace_back();
+        operand.type = MOP_TEXT;
+        operand.text.assign(text);
+        m_inlinePending = true;
+    }
+    return m_inlinePending;
+}
+
+bool CMacroFrame::CompileInline(std::wstring_view marked, std::wstring& error)
+{
+    m_inlineStatement.Clear();
+    m_inlinePending = ParseStatementText(m_inlineStatement, marked, error);
+    return m_inlinePending;
+}
 
 } // namespace qor

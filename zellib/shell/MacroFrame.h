@@ -1,28 +1,56 @@
-// One running macro of a shell: its local variables ("#" names), the frame below it and the
-// class instance a member function runs for ("&" names). Frames form a stack per shell, owned
-// by the shell; the statement interpreter adds the code, the statement position, the
-// arguments and the inline statement that it runs.
+// One running macro of a shell: the compiled code it runs and the position of its next
+// statement, its local variables ("#" names), the frame below it, the class instance a member
+// function runs for ("&" names), its argument words and the options ARG parsed from them, and
+// an inline statement compiled at run time (INTERPRET) that runs before the next statement of
+// the code. Frames form a stack per shell, owned by the shell; only the shell's thread uses
+// them.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "zellib/base/TextUtils.h"
+#include "zellib/macro/MacroStatement.h"
 #include "zellib/shell/ShellVar.h"
 
 namespace qor {
 
+class CMacroCode;
 class CShellInstance;
 
 class CMacroFrame {
 public:
-    // A frame on top of previous (null for a shell's bottom frame). With both a previous frame
-    // and shareVariables set it uses the previous frame's local variables, else its own.
-    CMacroFrame(CMacroFrame* previous, bool shareVariables);
+    // A frame for code (may be null: a frame without statements) on top of previous (null for
+    // a shell's bottom frame). With both a previous frame and shareVariables set it uses the
+    // previous frame's local variables, else its own. The frame holds one use of the code.
+    CMacroFrame(CMacroCode* code, CMacroFrame* previous, bool shareVariables);
     // A frame of a member function: own variables and the instance it runs for.
-    CMacroFrame(CShellInstance* instance, CMacroFrame* previous);
+    CMacroFrame(CMacroCode* code, CShellInstance* instance, CMacroFrame* previous);
+    // The same without code.
+    CMacroFrame(CMacroFrame* previous, bool shareVariables)
+        : CMacroFrame(nullptr, previous, shareVariables)
+    {
+    }
+    CMacroFrame(CShellInstance* instance, CMacroFrame* previous)
+        : CMacroFrame(nullptr, instance, previous)
+    {
+    }
+    // Lets go of the use of the code, the own variables and the inline statement.
     ~CMacroFrame();
     CMacroFrame(const CMacroFrame&) = delete;
     CMacroFrame& operator=(const CMacroFrame&) = delete;
 
+    // A new frame for code on top of frame, sharing frame's variables when share is set.
+    static std::unique_ptr<CMacroFrame> NewFrame(CMacroFrame* frame, CMacroCode* code, bool share);
+    // A frame without a previous frame, with own variables.
+    static std::unique_ptr<CMacroFrame> NewRootFrame(CMacroCode* code);
+    // A new frame on frame's code, on top of frame, positioned at the plain label; null when
+    // the label does not exist.
+    static std::unique_ptr<CMacroFrame> NewFrameAtLabel(CMacroFrame* frame, std::wstring_view label, bool share);
+
+    CMacroCode* GetCode() const { return m_code; }
     CMacroFrame* GetPrevious() const { return m_previous; }
     bool SharesVariables() const { return m_sharesVariables; }
     CShellVar& GetVariables() { return *m_variables; }
@@ -30,12 +58,54 @@ public:
     // Forgets the instance (its item was released while the frame runs).
     void ClearInstance() { m_instance = nullptr; }
 
+    // --- Statements ---------------------------------------------------------------------
+    // The next statement: a pending inline statement first (moved into inlineHolder, which
+    // statement then points to; the pending flag is cleared), else the code's statement at
+    // the index, which advances (the current line is taken from it). False when the code is
+    // used up; the index is then -1. A code statement stays valid while the code has a use.
+    bool NextStatement(const SMacroStatement*& statement, SMacroStatement& inlineHolder);
+    // Ignores a negative n (false); else the next statement is n.
+    bool SetStatementIndex(int n);
+    int GetStatementIndex() const { return m_statementIndex; }
+    // SetStatementIndex of the code's plain label.
+    bool GotoLabel(std::wstring_view name);
+    // 0-based source line of the statement taken last.
+    int GetCurrentLine() const { return m_currentLine; }
+
+    // --- Inline statement ---------------------------------------------------------------
+    // A non-empty text becomes the command operand (plain text) of the inline statement of
+    // the given kind, which is marked pending. Returns the pending flag.
+    bool SetInlineCode(std::wstring_view text, int kind = MST_COMMAND);
+    // Parses marked text as a statement into the inline statement; pending = success. On
+    // failure the reason is in error.
+    bool CompileInline(std::wstring_view marked, std::wstring& error);
+    bool IsInlinePending() const { return m_inlinePending; }
+
+    // --- Arguments and options ------------------------------------------------------------
+    // The argument words (owned copies); ARG changes them in place and then has the argument
+    // variables set again (CShell::SetArgumentVariables).
+    std::vector<tARGV_EX>& GetArguments() { return m_arguments; }
+    const std::vector<tARGV_EX>& GetArguments() const { return m_arguments; }
+    int GetArgumentCount() const { return static_cast<int>(m_arguments.size()); }
+    // The options ARG /O parsed from the arguments; the count is -1 until they were parsed.
+    std::vector<tOPTV_EX>& GetOptions() { return m_options; }
+    int GetOptionCount() const { return m_optionCount; }
+    void SetOptionCount(int count) { m_optionCount = count; }
+
 private:
+    CMacroCode* m_code;
+    int m_statementIndex = 0;
+    int m_currentLine = 0;
     CMacroFrame* m_previous;
     bool m_sharesVariables;
     std::unique_ptr<CShellVar> m_ownVariables;
     CShellVar* m_variables;
     CShellInstance* m_instance = nullptr;
+    bool m_inlinePending = false;
+    SMacroStatement m_inlineStatement;
+    std::vector<tARGV_EX> m_arguments;
+    std::vector<tOPTV_EX> m_options;
+    int m_optionCount = -1;
 };
 
 } // namespace qor

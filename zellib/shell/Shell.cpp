@@ -55,7 +55,7 @@ CShell::CShell(CShellEnv* env, std::unique_ptr<CMacroFrame> frame, std::uint32_t
         m_frames.push_back(std::move(frame));
     // Started last, suspended: the environment registers the shell before it runs.
     try {
-        m_thread = std::make_unique<Thread>([this](Thread&) { return ThreadProc(); }, true);
+        m_thread = std::make_unique<Thread>([this](Thread&) { return ThreadProc(); }, true, kShellStackSize);
     } catch (const std::system_error&) {
         m_thread.reset();
     }

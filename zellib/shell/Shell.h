@@ -11,8 +11,10 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,7 +22,9 @@
 #include "platform/MessageQueue.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
+#include "zellib/base/TextUtils.h"
 #include "zellib/items/ShellItem.h"
+#include "zellib/macro/MacroStatement.h"
 #include "zellib/shell/IdList.h"
 #include "zellib/shell/MacroFrame.h"
 #include "zellib/shell/ShellCallback.h"
@@ -28,9 +32,14 @@
 
 namespace qor {
 
+class CCodeItem;
+class CMacroCode;
 class CShellEnv;
 class CShellInterpreter;
+class CShellTable;
 class CSoundFile;
+class qorNumber;
+struct tCOMMAND_EX;
 
 // Shell states.
 inline constexpr int SHELL_RUNNING = 0; // running or idle
@@ -38,6 +47,17 @@ inline constexpr int SHELL_MSG_WAIT = 1; // MSG LOOP: block until an event text 
 inline constexpr int SHELL_MSG_POLL = 2; // MSG LOOP without waiting
 inline constexpr int SHELL_STOPPING = 3;
 inline constexpr int SHELL_STOPPED = 4; // the worker thread has finished
+
+// Variants of CShell::StartMacro.
+inline constexpr int MACRO_CALL = 0; // MACRO: a frame with own variables
+inline constexpr int MACRO_CALL_SHARED = 1; // MACROX: the caller's variables are shared
+inline constexpr int MACRO_SHELL = 2; // SHELL: the macro runs in a new shell
+
+// How large a shell's worker thread's stack is, and what the interpreter keeps free of it:
+// calls that would leave less room, and calls beyond the frame limit, fail with 211 instead
+// of letting an endless recursion end the process.
+inline constexpr std::size_t kShellStackSize = std::size_t(64) << 20;
+inline constexpr int kMaxMacroFrames = 20000;
 
 class CShell final : public CShellCallback, public CDialogCallback {
 public:
@@ -96,6 +116,7 @@ public:
 
     // --- Frames (worker thread) ---------------------------------------------------------
     CMacroFrame* GetCurrentFrame() const { return m_frames.empty() ? nullptr : m_frames.back().get(); }
+    int GetFrameCount() const { return static_cast<int>(m_frames.size()); }
     // The frame becomes the current one.
     void PushFrame(std::unique_ptr<CMacroFrame> frame);
     // Pops the current frame and lowers the depth (not below 0); true when a frame is left.
@@ -104,6 +125,95 @@ public:
     void SetDepth(int depth) { m_depth = depth < 0 ? 0 : depth; }
     // Runs the frame stack through the interpreter; true when the state is 0 afterwards.
     bool RunUntilReturn();
+    // The interpreter's loop behind RunUntilReturn: runs statements of the current frame
+    // (popping frames whose code is used up) until the frame that is current on entry has
+    // returned, handing out queued events in the MSG states and polling the shell's messages
+    // after each step. True when the state is 0 afterwards.
+    bool RunFrameStack();
+    // The frame becomes current (or, when it is current already, as a new shell's first
+    // frame, stays so); words replace its arguments; #MAC names its code and, with an
+    // instance, #THIS the instance's item.
+    void PushMacroFrame(std::unique_ptr<CMacroFrame> frame, std::span<const tARGV_EX> words, CMacroCode* code,
+        CShellInstance* instance);
+    // The current frame's arguments := words (copies); then #QARGC, #QARGV and #ARGV.
+    void SetArgumentVariables(std::span<const tARGV_EX> words);
+    // #QARGC, #QARGV and #ARGV from the current frame's arguments.
+    void SetArgumentVariables();
+    // Removes up to n arguments at index from the current frame, then sets the argument
+    // variables again.
+    void ShiftArguments(int n, int index);
+    // MACRO, MACROX, SHELL (variant MACRO_CALL ...): words[0] names the macro, the others are
+    // its arguments. 0 when a frame was pushed (on this shell, or a new shell was started).
+    int StartMacro(std::span<const tARGV_EX> words, int variant);
+    // GOSUB (share off), GOSUBX (share on): a frame on the current code at the label words[0].
+    int CallLocalLabel(std::span<const tARGV_EX> words, bool share);
+    // GOTO with a label name and an optional fallback label.
+    int GotoLabel(std::span<const tARGV_EX> words);
+    // DISPATCH [options] ...: words[0] is the keyword; jumps to, or (option C) calls, the label
+    // named by a prefix and the dispatched word.
+    int Dispatch(std::vector<tARGV_EX>& words);
+    // A member function of instance (null: the current frame's instance): words[0] names it.
+    int CallMember(std::span<const tARGV_EX> words, CShellInstance* instance);
+    // EXIT with a count word (absent or not a number: 1): a positive count pops up to that
+    // many frames but never the bottom one, 0 stops the shell, a negative count pops until
+    // the current frame has a local OnExitAll or only the bottom frame is left.
+    void ExitMacro(const std::wstring* countWord);
+    // The INSTANCE item command: LOCK [ms] or UNLOCK (words[0] is the item name).
+    int InstanceCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellInstance* instance);
+
+    // --- Statements (worker thread) -----------------------------------------------------
+    // Executes one statement. With result the statement is an inline sub-command whose result
+    // is wanted; without it is a statement of the current frame. False only when an operand
+    // expansion failed or an exception was caught; errors otherwise land in RC and EMSG.
+    bool ExecuteStatements(const SMacroStatement& statement, std::wstring* result);
+    // Expands an operand list into out: texts, variable values and sub-command results;
+    // marked lists then go through ExpandMarkers. False when a sub-command failed.
+    bool ExpandArguments(const SMacroOperandList& operands, std::wstring& out, bool marked, bool target);
+    // Replaces the tilde and bracket forms of a marked text by item kinds, sizes and
+    // attributes. With target the first opening bracket stays a marker for AssignResult.
+    void ExpandMarkers(std::wstring_view text, std::wstring& out, bool target);
+    // Splits and runs a command text (items, built-ins, interpreter keywords, member calls,
+    // macros). result is null when no result is wanted. Returns the code, which the statement
+    // stores in RC; handled tells whether the words were a statement at all.
+    int ExecuteCommandText(std::wstring_view text, std::wstring* result, bool& handled);
+    // SET, an item command or a built-in command; false when the words are none of them.
+    // words[0] is the command word; words may be changed. framePushed (may be null) tells
+    // whether a member call pushed a frame.
+    bool ExecuteCommand(std::vector<tARGV_EX>& words, bool memberCalls, bool& handled, int& code,
+        std::wstring& result, bool* framePushed = nullptr);
+    // Checks a command line against the command's descriptor and calls its handler. args are
+    // the words after the command word (options are taken out of them).
+    int CallBuiltinCommand(
+        const tCOMMAND_EX& command, std::vector<tARGV_EX>& args, std::wstring& result, bool& handled);
+    // The command of an item: words[0] is the item's name.
+    int ItemCommand(SIdNode* node, std::vector<tARGV_EX>& words, bool memberCalls, bool& handled,
+        std::wstring& result, bool* framePushed = nullptr);
+    // The condition of IF and IFNOT statements.
+    int EvaluateCondition(std::span<const tARGV_EX> words, bool& result);
+
+    // --- Assignments (worker thread) ----------------------------------------------------
+    // target := value: an instance member, a part of an item, a whole item or a variable.
+    // Returns the code, which is also stored in RC when it is not 0.
+    int AssignResult(std::wstring_view target, std::wstring_view value);
+    // A whole item := the value item (may be null) or the text.
+    int AssignToItem(SIdNode* target, SIdNode* valueItem, std::wstring_view text);
+    // The text of a number item (which is released): "%.20lg" of a 1 x 1 value, the empty
+    // text for an empty one, else the name of a new temporary TABLE item holding it. False
+    // when node is no number item.
+    bool NumberItemToText(SIdNode* node, std::wstring& text);
+
+    // --- Item forms of the expansion (worker thread) ------------------------------------
+    // Appends the kind name of the named item, or "*" when there is none.
+    void AppendItemType(std::wstring_view name, std::wstring& text);
+    // Appends the size of the named item: "-1" when there is none.
+    void AppendItemSize(std::wstring_view name, std::wstring& text);
+    // The attribute text of an item for the words of an index list (empty without words or
+    // item). Returns 0, or 261 for a kind whose attributes cannot be read.
+    int GetItemAttribute(std::wstring_view name, std::span<const std::wstring> words, std::wstring& text);
+    // The parts of the index list whose opening bracket marker is at text[open]: at most 9,
+    // each expanded, trimmed, "*" when empty. close receives the position of the matching
+    // closing marker. False for a tenth part or a missing closing marker.
+    bool ParseIndexList(std::wstring_view text, std::size_t open, std::vector<std::wstring>& parts, std::size_t& close);
     bool GetInterpretFlag() const { return m_interpret; }
     void SetInterpretFlag(bool on) { m_interpret = on; }
     bool IsDebuggingEnabled() const { return m_debuggingEnabled; }
@@ -121,6 +231,9 @@ public:
     std::wstring GetVariable(std::wstring_view name) const;
     // Setting the empty text deletes the variable.
     void SetVariable(std::wstring_view name, std::wstring_view value);
+    // With numberItem set, a value that names a number item of this shell is written as the
+    // number's text (NumberItemToText).
+    void SetVariable(std::wstring_view name, std::wstring_view value, bool numberItem);
     CShellVar& GetShellVariables() { return m_vars; }
     // RC := code without the warning bit ("0" for success), EMSG := the code's text (empty
     // for success).
@@ -153,12 +266,47 @@ public:
     SIdNode* NextItemOfKind(SIdNode* node, int kind) const;
     // The name of the first item whose object is object, or the empty text.
     std::wstring GetItemName(const void* object) const;
+    // Registers a number with at least one row and column as a temporary number item at the
+    // current depth, under a generated name; the item list owns the number. False (and the
+    // number is dropped) for an empty number.
+    bool AddNumberItem(std::wstring& name, qorNumber&& number);
+    // Releases items. Without a node: the level end after a statement, releasing number items
+    // at the depth or deeper, temporary items deeper than the depth and, with local, local
+    // items at the depth or deeper; returns whether any went. With a node: that one item
+    // (DELETE); a refusal stores its code (+0x8000 when soft) and gives false. next (may be
+    // null) receives the node that follows, past nodes released with the item.
+    bool ReleaseLevelItems(int* code, bool soft, SIdNode* node, SIdNode** next, bool local);
 
     // --- Callbacks ----------------------------------------------------------------------
     void OnShellDeath(CShell*) override { }
     void OnDialogDeath(CSPDialog* dialog) override;
 
 private:
+    struct SItemRelease;
+    // Room for one more frame or sub-command: enough stack left and the frame limit not
+    // reached.
+    bool HasCallRoom(bool pushesFrame) const;
+    // A call found no room: shows the stack-overflow box, sets RC and EMSG to 211 and pops
+    // the current frame (whose statement made the call). Returns 211.
+    int ReportStackOverflow();
+    // The program-check box of a failed statement; Retry enters debug mode, Abort turns the
+    // box off for the program.
+    void ShowProgramCheck(int code);
+    // The box of an exception caught while a statement ran.
+    void ShowStatementException(const char* what);
+    // The name under which a code section is registered ("" for none).
+    std::wstring MacroNameOf(const CCodeItem* code);
+    // Whole-item assignment to a TABLE item: the old table gives way to a new one.
+    int ReplaceTableItem(SIdNode* target, SIdNode* valueItem, std::wstring_view text);
+    // A part of an item named by an index list.
+    int AssignToItemPart(SIdNode* target, std::span<const std::wstring> parts, SIdNode* valueItem,
+        std::wstring_view text);
+    // Registers a table under name at the current depth with the given flags.
+    SIdNode* AddTableItem(std::wstring_view name, CShellTable* table, std::uint32_t flags);
+    // Releases one item as ReleaseLevelItems with a node does; following is moved past the
+    // nodes that are unlinked with it.
+    bool ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& following);
+
     int ThreadProc();
     CShellInterpreter* Interpreter() const;
     // Runs a RUN text received while idle.
@@ -202,6 +350,9 @@ private:
     CShellVar m_vars;
     std::vector<std::unique_ptr<CMacroFrame>> m_frames;
     int m_depth = 0;
+    // Set when a call found no room; the statement that ran the failed call's caller turns
+    // it into its code.
+    bool m_stackOverflow = false;
     bool m_interpret = false;
     std::uint32_t m_timerStamp;
     CIdNameList m_items;

@@ -1,5 +1,7 @@
 // The item list of a shell: naming, registering and finding items.
 #include "platform/WideFormat.h"
+#include "zellib/macro/MacroCode.h"
+#include "zellib/number/qorNumber.h"
 #include "zellib/shell/Shell.h"
 
 namespace qor {
@@ -69,8 +71,15 @@ void CShell::ReleaseRemainingItems()
         void* object = m_items.Remove(node);
         if (IsShellItemKind(kind) && object) {
             auto* item = static_cast<CShellItem*>(object);
+            // An instance's use of its class ends with the shell's reference to it.
+            if (kind == ITEM_INSTANCE)
+                if (CMacroCode* cls = static_cast<CShellInstance*>(item)->GetClassCode())
+                    cls->ChangeUseCount(-1);
             item->OnShellDeath(this);
             item->ReleaseShare();
+        } else if (kind == ITEM_NUMBER) {
+            // Number items belong to the item list alone.
+            std::unique_ptr<qorNumber> number(static_cast<qorNumber*>(object));
         }
     }
 }

@@ -9,8 +9,7 @@ namespace qor {
 namespace {
 
 // A new number built by fill, or null when it cannot be had or comes out empty.
-template <class Fill>
-std::unique_ptr<qorNumber> MakeNumber(Fill fill)
+template <class Fill> std::unique_ptr<qorNumber> MakeNumber(Fill fill)
 {
     try {
         auto number = std::make_unique<qorNumber>();

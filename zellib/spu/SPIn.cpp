@@ -10,8 +10,14 @@ namespace qor {
 
 namespace {
 
-WPARAM AsWParam(const void* p) { return reinterpret_cast<WPARAM>(p); }
-LPARAM AsLParam(const void* p) { return reinterpret_cast<LPARAM>(p); }
+WPARAM AsWParam(const void* p)
+{
+    return reinterpret_cast<WPARAM>(p);
+}
+LPARAM AsLParam(const void* p)
+{
+    return reinterpret_cast<LPARAM>(p);
+}
 
 } // namespace
 

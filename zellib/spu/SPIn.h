@@ -20,7 +20,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 
 #include "platform/Sync.h"
 #include "zellib/shell/ShellCallback.h"
@@ -160,7 +159,7 @@ private:
     CSPInTarget* m_pTarget = nullptr;
     CShellTarget m_shellTarget;
     // Held while a value is fetched or released and while synchronised mode begins or ends.
-    std::recursive_mutex m_targetLock;
+    CriticalSection m_targetLock;
     std::atomic<int> m_nPending { 0 };
     std::atomic<bool> m_bSync { false }; // in synchronised mode
     // Guards the target, its kind and the synchronisation state.

@@ -1,0 +1,63 @@
+#include "app/LogList.h"
+
+#include "platform/Paths.h"
+#include "platform/Text.h"
+
+namespace qor {
+
+namespace {
+
+void WriteLine(std::FILE* stream, std::wstring_view line)
+{
+    const std::string bytes = ToUtf8(line);
+    std::fwrite(bytes.data(), 1, bytes.size(), stream);
+    std::fputc('\n', stream);
+    // Lines are written as they come, so that a reader (or a crash) sees the log up to date.
+    std::fflush(stream);
+}
+
+} // namespace
+
+CLogList::CLogList(QWidget* parent)
+    : QListWidget(parent)
+{
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setUniformItemSizes(true);
+}
+
+CLogList::~CLogList() = default;
+
+void CLogList::AddLine(std::wstring_view line)
+{
+    if (m_logFile)
+        WriteLine(m_logFile.get(), line);
+    if (m_echo)
+        WriteLine(m_echo, line);
+
+    setUpdatesEnabled(false);
+    addItem(QString::fromStdWString(std::wstring(line)));
+    while (count() > kMaxLines)
+        std::unique_ptr<QListWidgetItem>(takeItem(0)).reset();
+    scrollToBottom();
+    setUpdatesEnabled(true);
+}
+
+std::wstring CLogList::GetLine(int index) const
+{
+    const QListWidgetItem* line = item(index);
+    return line ? line->text().toStdWString() : std::wstring();
+}
+
+bool CLogList::SetLogFile(const std::wstring* name)
+{
+    m_logFile.reset();
+    if (!name || name->empty())
+        return false;
+    std::wstring native;
+    if (!ToNativePath(*name, &native))
+        return false;
+    m_logFile.reset(std::fopen(ToFileSystemPath(native).c_str(), "w"));
+    return m_logFile != nullptr;
+}
+
+} // namespace qor

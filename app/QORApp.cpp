@@ -1,0 +1,80 @@
+#include "app/QORApp.h"
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QTimer>
+
+#include "app/QORDlg.h"
+#include "app/QtServices.h"
+#include "app/StartupSettings.h"
+#include "platform/Paths.h"
+#include "platform/Text.h"
+#include "zellib/base/InstalledFonts.h"
+#include "zellib/shell/ShellMessages.h"
+
+namespace qor {
+
+void CQORApp::CollectInstalledFonts()
+{
+    std::vector<std::wstring> names;
+    for (const QString& family : QFontDatabase::families())
+        names.push_back(family.toStdWString());
+    SetInstalledFontNames(std::move(names));
+}
+
+int CQORApp::Run(int argc, char** argv)
+{
+    std::vector<std::wstring> original;
+    for (int i = 0; i < argc; ++i)
+        original.push_back(FromUtf8(argv[i]));
+
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    const bool headless = IsHeadlessPlatform();
+
+    CQtGuiDispatcher dispatcher;
+    GuiDispatcher::Install(&dispatcher);
+    CQtUserPrompt prompt;
+    if (!headless)
+        UserPrompt::Install(&prompt);
+
+    DeleteSwapFiles(TempFolder());
+    CollectInstalledFonts();
+
+    std::vector<std::wstring> arguments;
+    const QStringList remaining = QCoreApplication::arguments();
+    for (qsizetype i = 1; i < remaining.size(); ++i)
+        arguments.push_back(remaining[i].toStdWString());
+
+    int status = 0;
+    {
+        CQORDlg dialog;
+        dialog.SetHeadless(headless);
+        dialog.SetRestartArguments(original);
+        if (headless) {
+            // Boxes shown without a display also reach the log, and so standard output.
+            UserPrompt::SetLogSink([&dialog](const std::wstring& text) {
+                dialog.PostMessage(MakeMessage(UWM_LOG_MESSAGE, 0, 0, text));
+            });
+        }
+        QObject::connect(&dialog, &CQORDlg::finished, &app, [](int code) { QCoreApplication::exit(code); });
+        dialog.ShowCentred();
+        const SStartupRequest request { ProgramFolder(), JoinCommandLine(arguments) };
+        // Started from the running event loop, so that a start-up that ends the program at
+        // once can leave it.
+        QTimer::singleShot(0, &dialog, [&dialog, &request] { dialog.OnInitDialog(request); });
+        status = app.exec();
+        UserPrompt::SetLogSink(nullptr);
+    }
+    UserPrompt::Install(nullptr);
+    GuiDispatcher::Install(nullptr);
+    std::fflush(stdout);
+    return status;
+}
+
+} // namespace qor

@@ -1,0 +1,122 @@
+// Start-up and closing of the main window: the parts that bring the shell environment, the
+// script library and the master shell up, and take them down again.
+#include "app/QORDlg.h"
+
+#include <cwctype>
+
+#include "app/LogList.h"
+#include "app/ProgramRestart.h"
+#include "app/ScriptMenu.h"
+#include "app/StartupSettings.h"
+#include "platform/Paths.h"
+#include "platform/UserPrompt.h"
+#include "zellib/base/SimpleEval.h"
+#include "zellib/commands/CommandTable.h"
+#include "zellib/macro/SourceFile.h"
+#include "zellib/shell/Shell.h"
+#include "zellib/shell/ShellEnv.h"
+#include "zellib/shell/StatementInterpreter.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const wchar_t* kStartupFailedText
+    = L"Startup failed for one reason or the other. Program terminated.\nIf there was no helpful error message "
+      L"shown, and restarting QOr and your computer does not help, you might consider contacting QOr support "
+      L"and/or even reinstalling QOr.";
+constexpr const wchar_t* kCaption = L"QOr";
+
+bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (std::towlower(a[i]) != std::towlower(b[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void CQORDlg::OnInitDialog(const SStartupRequest& request)
+{
+    InstallShellCommandTable();
+    m_env = std::make_unique<CShellEnv>(this);
+    m_env->SetInterpreter(&CStatementInterpreter::Instance());
+    // This platform has no DDE service and no update check to start here.
+
+    m_env->SetVariable(L"WINDOWSTEMPDIR", StartupTempFolder());
+    m_env->SetVariable(L"OSVER", kOsVersion);
+    m_env->SetVariable(L"ROOT", request.root);
+
+    CShell* master = nullptr;
+    if (LoadScriptLibrary(request.root)) {
+        {
+            CriticalSectionLock hold(m_env->GetLock());
+            MarkSystemLibraryFiles();
+            SetSystemLibraryProtection(true);
+        }
+        master = m_env->CreateShell(nullptr, nullptr);
+    }
+    if (!master) {
+        OnStartupFailed();
+        return;
+    }
+    m_masterShellStarted = true;
+    master->PostCommand(MasterShellCommand(request.commandLine), nullptr);
+}
+
+bool CQORDlg::LoadScriptLibrary(const std::wstring& root)
+{
+    CriticalSectionLock hold(m_env->GetLock());
+    if (m_env->LoadSourceFile(JoinPath(root, kLibraryFileName), nullptr, true, nullptr))
+        return true;
+    for (const wchar_t* name : StartupSourceFiles()) {
+        if (!m_env->LoadSourceFile(JoinPath(root, std::wstring(name) + L".qor"), nullptr, true, nullptr))
+            return false;
+    }
+    return true;
+}
+
+void CQORDlg::OnStartupFailed()
+{
+    m_masterShellStarted = false;
+    m_startupFailed = true;
+    AskUser(kStartupFailedText, kCaption, PromptButtons::Ok, PromptIcon::Error);
+    // Nobody can close a window that nobody sees.
+    if (m_headless)
+        EndDialog(kStartupFailedStatus);
+}
+
+void CQORDlg::OnClose(Message&)
+{
+    CloseIfShellsStopped();
+}
+
+void CQORDlg::CloseIfShellsStopped()
+{
+    if (m_ending || !m_env)
+        return;
+    if (!m_env->DeleteStoppedShells(nullptr, true))
+        return;
+    m_log->SetLogFile(nullptr);
+    m_menu->Clear();
+    if (EqualsNoCase(m_env->GetVariable(L"RESTART"), L"1"))
+        RestartProgram(m_restartArguments);
+    const int status = ReadExitStatus();
+    m_env.reset();
+    EndDialog(status);
+}
+
+int CQORDlg::ReadExitStatus() const
+{
+    // Scripts may choose the exit status of the program with the global EXITCODE.
+    const std::wstring text = m_env->GetVariable(L"EXITCODE");
+    int status = 0;
+    if (text.empty() || !EvaluateInteger(text, status))
+        return 0;
+    return status & 0xFF;
+}
+
+} // namespace qor

@@ -1,0 +1,148 @@
+#include "app/QtServices.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QThread>
+
+namespace qor {
+
+namespace {
+
+struct SButtonRow {
+    PromptAnswer answer;
+    QMessageBox::StandardButton button;
+};
+
+constexpr SButtonRow kButtons[] = {
+    { PromptAnswer::Ok, QMessageBox::Ok },
+    { PromptAnswer::Cancel, QMessageBox::Cancel },
+    { PromptAnswer::Abort, QMessageBox::Abort },
+    { PromptAnswer::Retry, QMessageBox::Retry },
+    { PromptAnswer::Ignore, QMessageBox::Ignore },
+    { PromptAnswer::Yes, QMessageBox::Yes },
+    { PromptAnswer::No, QMessageBox::No },
+};
+
+struct SButtonSetRow {
+    PromptButtons set;
+    QMessageBox::StandardButtons buttons;
+    PromptAnswer order[3];
+    int count;
+};
+
+const SButtonSetRow kButtonSets[] = {
+    { PromptButtons::Ok, QMessageBox::Ok, { PromptAnswer::Ok }, 1 },
+    { PromptButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, { PromptAnswer::Ok, PromptAnswer::Cancel }, 2 },
+    { PromptButtons::YesNo, QMessageBox::Yes | QMessageBox::No, { PromptAnswer::Yes, PromptAnswer::No }, 2 },
+    { PromptButtons::YesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+        { PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Cancel }, 3 },
+    { PromptButtons::AbortRetryIgnore, QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore,
+        { PromptAnswer::Abort, PromptAnswer::Retry, PromptAnswer::Ignore }, 3 },
+    { PromptButtons::RetryCancel, QMessageBox::Retry | QMessageBox::Cancel,
+        { PromptAnswer::Retry, PromptAnswer::Cancel }, 2 },
+};
+
+struct SIconRow {
+    PromptIcon icon;
+    QMessageBox::Icon qtIcon;
+};
+
+constexpr SIconRow kIcons[] = {
+    { PromptIcon::None, QMessageBox::NoIcon },
+    { PromptIcon::Information, QMessageBox::Information },
+    { PromptIcon::Question, QMessageBox::Question },
+    { PromptIcon::Warning, QMessageBox::Warning },
+    { PromptIcon::Error, QMessageBox::Critical },
+};
+
+QMessageBox::StandardButton ButtonOf(PromptAnswer answer)
+{
+    for (const SButtonRow& row : kButtons)
+        if (row.answer == answer)
+            return row.button;
+    return QMessageBox::Ok;
+}
+
+const SButtonSetRow& ButtonSetOf(PromptButtons set)
+{
+    for (const SButtonSetRow& row : kButtonSets)
+        if (row.set == set)
+            return row;
+    return kButtonSets[0];
+}
+
+QMessageBox::Icon IconOf(PromptIcon icon)
+{
+    for (const SIconRow& row : kIcons)
+        if (row.icon == icon)
+            return row.qtIcon;
+    return QMessageBox::NoIcon;
+}
+
+// GUI thread.
+PromptAnswer ShowBox(const PromptRequest& request)
+{
+    const SButtonSetRow& set = ButtonSetOf(request.buttons);
+    QMessageBox box(IconOf(request.icon), QString::fromStdWString(request.caption),
+        QString::fromStdWString(request.text), set.buttons);
+    box.setDefaultButton(ButtonOf(DefaultAnswer(request)));
+    if (request.systemModal)
+        box.setWindowModality(Qt::ApplicationModal);
+    const int chosen = box.exec();
+    for (int i = 0; i < set.count; ++i)
+        if (ButtonOf(set.order[i]) == chosen)
+            return set.order[i];
+    // Closing the box with Escape or its close button answers Cancel where the set has it,
+    // else the default button.
+    for (int i = 0; i < set.count; ++i)
+        if (set.order[i] == PromptAnswer::Cancel)
+            return PromptAnswer::Cancel;
+    return DefaultAnswer(request);
+}
+
+} // namespace
+
+PromptAnswer CQtUserPrompt::Ask(const PromptRequest& request)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QCoreApplication::closingDown())
+        return DefaultAnswer(request);
+    if (QThread::currentThread() == app->thread())
+        return ShowBox(request);
+    PromptAnswer answer = DefaultAnswer(request);
+    QMetaObject::invokeMethod(
+        app, [&answer, &request] { answer = ShowBox(request); }, Qt::BlockingQueuedConnection);
+    return answer;
+}
+
+void CQtGuiDispatcher::Post(std::function<void()> task)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+}
+
+void CQtGuiDispatcher::Invoke(std::function<void()> task)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (IsGuiThread()) {
+        task();
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(task), Qt::BlockingQueuedConnection);
+}
+
+bool CQtGuiDispatcher::IsGuiThread() const
+{
+    const QCoreApplication* app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool IsHeadlessPlatform()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform == QLatin1String("offscreen") || platform == QLatin1String("minimal");
+}
+
+} // namespace qor

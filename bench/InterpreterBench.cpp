@@ -1,0 +1,79 @@
+// The statement interpreter's loop: nested WHILE loops of conditions, jumps, assignments of
+// variable texts, SET commands and macro calls with results, run by a shell on the calling
+// thread. One iteration of the benchmark runs the whole macro (about 580 statements).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zellib/commands/CommandTable.h"
+#include "zellib/macro/MacroStatement.h"
+#include "zellib/macro/SourceLoader.h"
+#include "zellib/shell/CommandRegistry.h"
+#include "zellib/shell/MacroFrame.h"
+#include "zellib/shell/MainWindow.h"
+#include "zellib/shell/Shell.h"
+#include "zellib/shell/ShellEnv.h"
+#include "zellib/shell/StatementInterpreter.h"
+
+namespace qor {
+namespace {
+
+class CQuietWindow final : public CMainWindow {
+public:
+    bool PostMessage(Message&&) override { return true; }
+};
+
+constexpr const wchar_t* kSource[] = {
+    L"[MACRO LOOPS]",
+    L"#x := SET x",
+    L"#i := SET ''",
+    L"WHILE '$#i' != xxxxxxxxxx",
+    L"  #i := SET $#i$#x",
+    L"  #j := SET ''",
+    L"  WHILE '$#j' != xxxxxxxxxx",
+    L"    #j := SET $#j$#x",
+    L"    #s := $#i:$#j",
+    L"    IF $#j == xxxxx THEN",
+    L"      #r := PAIR $#i $#j",
+    L"    END",
+    L"  END",
+    L"END",
+    L"[MACRO PAIR]",
+    L"EXIT 1 SET $#ARGV",
+};
+
+void BM_InterpreterLoops(benchmark::State& state)
+{
+    InstallShellCommandTable();
+    RegisterShellCommands();
+    CQuietWindow window;
+    auto env = std::make_unique<CShellEnv>(&window);
+    env->SetInterpreter(&CStatementInterpreter::Instance());
+    {
+        CriticalSectionLock hold(env->GetLock());
+        const std::vector<std::wstring> lines(std::begin(kSource), std::end(kSource));
+        if (!LoadSourceCodeFromTable(lines, *env->GetCodeList(CODELIST_MACROS), *env->GetCodeList(CODELIST_SPUS),
+                nullptr, nullptr, nullptr)) {
+            state.SkipWithError("the benchmark's macros did not compile");
+            return;
+        }
+    }
+    // The shell's worker never runs: this thread runs its statements.
+    CShell* shell = env->CreateShell(std::make_unique<CMacroFrame>(nullptr, false), nullptr);
+    SMacroStatement call;
+    std::wstring error;
+    std::wstring text = L"LOOPS";
+    ParseStatementText(call, text, error);
+    for (auto _ : state) {
+        shell->ExecuteStatements(call, nullptr);
+        shell->RunUntilReturn();
+    }
+    if (shell->GetVariable(L"RC") != L"0")
+        state.SkipWithError("the macro failed");
+}
+BENCHMARK(BM_InterpreterLoops)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace qor

@@ -1,0 +1,108 @@
+// Start-up and closing of the main window with the real environment, the script library
+// built beside the test program, and the master shell serving the window.
+#include "app/QORDlg.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+
+#include <QElapsedTimer>
+
+#include "AppTestSupport.h"
+#include "app/LogList.h"
+#include "app/ProgramRestart.h"
+#include "app/StartupSettings.h"
+#include "zellib/shell/ShellEnv.h"
+
+namespace qor::test {
+namespace {
+
+constexpr int kHangGuardMs = 30000;
+
+// Runs the event loop until done() holds; false when the guard time ran out first.
+bool RunUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > kHangGuardMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    return true;
+}
+
+bool LogHas(CQORDlg& dialog, const std::wstring& line)
+{
+    for (int i = 0; i < dialog.GetLog().GetLineCount(); ++i)
+        if (dialog.GetLog().GetLine(i) == line)
+            return true;
+    return false;
+}
+
+constexpr const char* kMarkerVariable = "QOR_TEST_RESTART_MARKER";
+
+// Run by the restarted program only: leaves a marker with its arguments.
+TEST(RestartTest, Probe)
+{
+    const char* marker = std::getenv(kMarkerVariable);
+    if (!marker)
+        GTEST_SKIP() << "only run as a restarted program";
+    std::ofstream(marker) << "restarted\n";
+}
+
+class QORDlgInitTest : public ::testing::Test {
+protected:
+    QApplication& app = TestApplication();
+    CScratchFolder folder { "dlginit" };
+    std::vector<int> finished;
+};
+
+TEST_F(QORDlgInitTest, InteractiveMasterShellClosesTheWindowAndRestarts)
+{
+    const auto marker = folder / "restarted";
+    ASSERT_EQ(setenv(kMarkerVariable, marker.c_str(), 1), 0);
+
+    CQORDlg dialog;
+    QObject::connect(&dialog, &CQORDlg::finished, [this](int status) { finished.push_back(status); });
+    dialog.SetRestartArguments({ L"app_tests", L"--gtest_filter=RestartTest.Probe" });
+    dialog.ShowCentred();
+    dialog.OnInitDialog({ ProgramFolder(), L"" });
+    ASSERT_TRUE(dialog.IsMasterShellStarted());
+    ASSERT_TRUE(RunUntil([&] {
+        return LogHas(dialog, L"QOR is ready. Drop a script file on this window, or start qor with a script file.");
+    }));
+    CShellEnv* env = dialog.GetEnvironment();
+    ASSERT_NE(env, nullptr);
+    EXPECT_EQ(env->GetVariable(L"OSVER"), L"0A00");
+    EXPECT_EQ(env->GetVariable(L"ROOT"), ProgramFolder());
+    EXPECT_FALSE(env->GetVariable(L"MASTER").empty());
+
+    // Minimising becomes an event; the master shell minimises the window.
+    dialog.showMinimized();
+    EXPECT_TRUE(RunUntil([&] { return dialog.GetWindowState().showState == MAINSHOW_MINIMIZED; }));
+
+    env->SetVariable(L"RESTART", L"1");
+    dialog.close();
+    ASSERT_TRUE(RunUntil([&] { return !finished.empty(); })) << "the master shell did not end";
+    EXPECT_EQ(finished, std::vector<int> { 0 });
+    EXPECT_EQ(dialog.GetEnvironment(), nullptr);
+    EXPECT_TRUE(RunUntil([&] { return std::filesystem::exists(marker); })) << "the program was not started again";
+    unsetenv(kMarkerVariable);
+}
+
+TEST_F(QORDlgInitTest, AFolderWithoutLibraryGivesNoMasterShell)
+{
+    CQORDlg dialog;
+    QObject::connect(&dialog, &CQORDlg::finished, [this](int status) { finished.push_back(status); });
+    dialog.SetHeadless(true);
+    dialog.OnInitDialog({ folder.Path().wstring(), L"" });
+    EXPECT_FALSE(dialog.IsMasterShellStarted());
+    EXPECT_EQ(finished, std::vector<int> { CQORDlg::kStartupFailedStatus });
+    EXPECT_TRUE(LogHas(dialog, L"open file '" + (folder / "stdlib.qor").wstring() + L"' failed"));
+}
+
+} // namespace
+} // namespace qor::test

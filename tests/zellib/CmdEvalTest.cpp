@@ -1,0 +1,306 @@
+#include "zellib/commands/CmdEval.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "CmdCallSupport.h"
+#include "zellib/commands/ShellEvalResolver.h"
+#include "zellib/items/ShellTable.h"
+#include "zellib/number/qorNumber.h"
+
+namespace qor {
+namespace {
+
+using test::SCallOutcome;
+using test::SCommandShell;
+
+struct SWordsCase {
+    int variant;
+    const wchar_t* words;
+    const wchar_t* text;
+    int code;
+};
+
+TEST(CmdIntTest, WordsToIntegersAndNumbers)
+{
+    SCommandShell f;
+    const SWordsCase cases[] = {
+        { kIntVariant, L"3+4", L"7", 0 },
+        { kIntVariant, L"2 * 3", L"6", 0 }, // the words are joined into one expression
+        { kIntVariant, L"3/2", L"1", 0 }, // "%d" truncates
+        { kIntVariant, L"-7/2", L"-3", 0 },
+        { kIntVariant, L"abc", L"", 442 },
+        { kIntVariant, L"", L"", 2 },
+        { kIntCheckVariant, L"10%3", L"1", 0 },
+        { kIntCheckVariant, L"abc", L"", 299 },
+        { kIntCheckVariant, L"", L"", 299 },
+        { kNumVariant, L"1/3", L"0.33333333333333331483", 0 },
+        { kNumVariant, L"0.1", L"0.10000000000000000555", 0 },
+        { kNumVariant, L"2^10", L"1024", 0 },
+        { kNumVariant, L"1 +", L"", 442 },
+        { kNumCheckVariant, L"1.5*2", L"3", 0 },
+        { kNumCheckVariant, L"x", L"", 299 },
+        { kNumCheckVariant, L"", L"", 299 },
+    };
+    for (const SWordsCase& c : cases) {
+        const SCallOutcome out = f.Call(CmdInt, c.variant, c.words, false);
+        EXPECT_EQ(out.text, c.text) << c.variant << " " << c.words;
+        EXPECT_EQ(out.code, c.code) << c.variant << " " << c.words;
+    }
+}
+
+TEST(CmdFormatTest, FormatsAndFaults)
+{
+    SCommandShell f;
+    const SWordsCase cases[] = {
+        { 0, L"'%d items' 5", L"5 items", 0 },
+        { 0, L"%5.2f 3.14159", L" 3.14", 0 },
+        { 0, L"%s-%s a b", L"a-b", 0 },
+        { 0, L"%x 255", L"ff", 0 },
+        { 0, L"'%d of %d' 1+1 6/2", L"2 of 3", 0 },
+        { 0, L"%d", L"", 121 },
+        { 0, L"%q 1", L"", 120 },
+        { 0, L"%d abc", L"", 442 },
+    };
+    for (const SWordsCase& c : cases) {
+        const SCallOutcome out = f.Call(CmdFormat, 0, c.words, false);
+        EXPECT_EQ(out.text, c.text) << c.words;
+        EXPECT_EQ(out.code, c.code) << c.words;
+    }
+}
+
+// The value of the number item that an EVAL result names.
+qorNumber NumberItemValue(CShell& s, const std::wstring& name)
+{
+    const auto* number = static_cast<const qorNumber*>(s.FindItemObject(name, ITEM_NUMBER));
+    return number ? *number : qorNumber();
+}
+
+TEST(CmdEvalTest, ResultIsANewTemporaryNumberItem)
+{
+    SCommandShell f;
+    const SCallOutcome out = f.Call(CmdEval, kEvalVariant, L"1 + 2*3", false);
+    ASSERT_EQ(out.code, 0);
+    EXPECT_EQ(out.text.rfind(L"N#", 0), 0u) << out.text;
+    const qorNumber value = NumberItemValue(f.s, out.text);
+    ASSERT_TRUE(value.IsValid());
+    EXPECT_EQ(value.GetRows(), 1);
+    EXPECT_EQ(value.GetCols(), 1);
+    EXPECT_EQ(value.GetValue(0, 0), 7.0);
+    const SIdNode* node = f.s.FindItemNode(out.text, ITEM_NUMBER);
+    ASSERT_NE(node, nullptr);
+    EXPECT_NE(node->value & ITEM_TEMPORARY, 0u);
+
+    // The item goes with the macro level.
+    f.s.ReleaseLevelItems(nullptr, false, nullptr, nullptr, false);
+    EXPECT_EQ(f.s.FindItemNode(out.text, ITEM_ANY), nullptr);
+}
+
+TEST(CmdEvalTest, NamesResolveToNumberAndTableItems)
+{
+    SCommandShell f;
+    qorNumber column(3, 1);
+    column.At(0, 0) = 1;
+    column.At(1, 0) = 2;
+    column.At(2, 0) = 3;
+    std::wstring a;
+    ASSERT_TRUE(f.s.AddNumberItem(a, qorNumber(column)));
+
+    // A table of one NUMBER field with the entries 2, 4, 6.
+    CShellTablePtr table(new CShellTable(&f.s, 1, CShellTable::KIND_EXTENDED, 0, 0));
+    table->DefineField(false, nullptr, 0, TFIELD_NUMBER, L"V");
+    int first = 0;
+    table->AppendEntries(&first, 3);
+    for (int e = 0; e < 3; ++e)
+        table->SetNumber(e, 0, 2.0 * (e + 1));
+    f.s.AddItem(L"T", static_cast<CShellItem*>(table.release()), MakeItemWord(ITEM_TABLE, 0));
+
+    const SCallOutcome product = f.Call(CmdEval, kEvalVariant, a + L" ?* T", false);
+    ASSERT_EQ(product.code, 0);
+    const qorNumber value = NumberItemValue(f.s, product.text);
+    ASSERT_EQ(value.GetRows(), 3);
+    ASSERT_EQ(value.GetCols(), 1);
+    EXPECT_EQ(value.GetValue(0, 0), 2.0);
+    EXPECT_EQ(value.GetValue(1, 0), 8.0);
+    EXPECT_EQ(value.GetValue(2, 0), 18.0);
+
+    // The dot product of the two vectors: 2 + 8 + 18.
+    const SCallOutcome dot = f.Call(CmdEval, kEvalVariant, a + L" * T", false);
+    ASSERT_EQ(dot.code, 0);
+    EXPECT_EQ(NumberItemValue(f.s, dot.text).GetValue(0, 0), 28.0);
+}
+
+TEST(CmdEvalTest, FailuresGiveTheEvaluatorsCodeOr299)
+{
+    SCommandShell f;
+    const SWordsCase cases[] = {
+        { kEvalVariant, L"1 +", L"", 34 },
+        { kEvalVariant, L"7/0", L"", 22 },
+        { kEvalVariant, L"1 = 1", L"", 17 },
+        { kEvalVariant, L"NoSuchFunction(1)", L"", 32 },
+        { kEvalCheckVariant, L"1 +", L"", 299 },
+        { kEvalCheckVariant, L"", L"", 299 },
+    };
+    for (const SWordsCase& c : cases) {
+        const SCallOutcome out = f.Call(CmdEval, c.variant, c.words, false);
+        EXPECT_EQ(out.text, c.text) << c.words;
+        EXPECT_EQ(out.code, c.code) << c.words;
+    }
+    // No number item was left behind by a failure.
+    EXPECT_EQ(f.s.NextItemOfKind(nullptr, ITEM_NUMBER), nullptr);
+}
+
+TEST(ShellEvalResolverTest, ReplaceTableKeepsTheNameAndHoldsTheNewValues)
+{
+    SCommandShell f;
+    CShellTablePtr table(new CShellTable(&f.s, 1, 0, 0, 0));
+    SIdNode* node = f.s.AddItem(L"Hist", static_cast<CShellItem*>(table.release()), MakeItemWord(ITEM_TABLE, 0));
+    ASSERT_NE(node, nullptr);
+    CShellEvalResolver resolver(f.s);
+
+    qorNumber counts(2, 1);
+    counts.At(0, 0) = 5;
+    counts.At(1, 0) = 9;
+    ASSERT_EQ(resolver.ReplaceTable(node, counts), 0);
+    EXPECT_EQ(f.s.FindItemNode(L"Hist", ITEM_TABLE), node);
+
+    qorNumber read;
+    EvalSource source = nullptr;
+    ASSERT_TRUE(resolver.FindTable(L"hist", read, source));
+    EXPECT_EQ(source, node);
+    ASSERT_EQ(read.GetRows(), 2);
+    EXPECT_EQ(read.GetValue(0, 0), 5.0);
+    EXPECT_EQ(read.GetValue(1, 0), 9.0);
+
+    EXPECT_FALSE(resolver.FindTable(L"nothing", read, source));
+    EXPECT_FALSE(resolver.FindNumberItem(L"Hist", read));
+    EXPECT_FALSE(resolver.ReadPort(L"Hist.out", read));
+}
+
+TEST(CmdInterpretTest, CompilesTheVariableIntoTheFrame)
+{
+    SCommandShell f;
+    f.s.SetVariable(L"blank", L" \t \r\n ");
+    SCallOutcome out = f.Call(CmdInterpret, 0, L"blank");
+    EXPECT_EQ(out.text, L"");
+    EXPECT_EQ(out.code, 0);
+    EXPECT_FALSE(f.s.GetInterpretFlag());
+    EXPECT_FALSE(f.Frame().IsInlinePending());
+
+    f.s.SetVariable(L"bad", L"  := 1 ");
+    out = f.Call(CmdInterpret, 0, L"bad");
+    EXPECT_EQ(out.text, L"invalid assignment - target is empty");
+    EXPECT_EQ(out.code, 0);
+    EXPECT_FALSE(f.s.GetInterpretFlag());
+    EXPECT_FALSE(f.Frame().IsInlinePending());
+
+    f.s.SetVariable(L"good", L"\n x := INT 1+2 \n");
+    out = f.Call(CmdInterpret, 0, L"good");
+    EXPECT_EQ(out.text, L"");
+    EXPECT_EQ(out.code, 0);
+    EXPECT_TRUE(f.s.GetInterpretFlag());
+    EXPECT_TRUE(f.Frame().IsInlinePending());
+}
+
+TEST(CmdInterpretTest, WithoutAFrameNothingIsCompiled)
+{
+    SCommandShell f;
+    f.s.PopFrame();
+    f.s.SetVariable(L"good", L"x := 1");
+    const SCallOutcome out = f.Call(CmdInterpret, 0, L"good");
+    EXPECT_EQ(out.text, L"");
+    EXPECT_EQ(out.code, 8);
+    EXPECT_FALSE(f.s.GetInterpretFlag());
+}
+
+TEST(CmdEmsgTest, TextOfOneCode)
+{
+    SCommandShell f;
+    const SWordsCase cases[] = {
+        { 0, L"2", L"error 2: too few arguments", 0 },
+        { 0, L"1+1", L"error 2: too few arguments", 0 },
+        { 0, L"299", L"warning 299: string is not an expression", 0 },
+        { 0, L"480", L"error 480: Unknown or invalid numerical error code.", 0 },
+        { 0, L"abc", L"", 115 },
+        { 0, L"2.5", L"", 115 },
+    };
+    for (const SWordsCase& c : cases) {
+        const SCallOutcome out = f.Call(CmdEmsg, 0, c.words, false);
+        EXPECT_EQ(out.text, c.text) << c.words;
+        EXPECT_EQ(out.code, c.code) << c.words;
+    }
+    const SCallOutcome zero = f.Call(CmdEmsg, 0, L"0", false);
+    EXPECT_EQ(zero.text,
+        L"warning 0: The error code 0 does not indicate an error having occured. Usually, it even indicates an "
+        L"error not having occured.");
+}
+
+TEST(CmdEmsgTest, FillsATableWithEveryCode)
+{
+    SCommandShell f;
+    auto* table = new CShellTable(&f.s, 1, 0, 0, 0); // plain: one STRING field
+    f.s.AddItem(L"Msgs", static_cast<CShellItem*>(table), MakeItemWord(ITEM_TABLE, 0));
+    {
+        CShellTableLock hold(*table);
+        int first = 0;
+        table->AppendEntries(&first, 2);
+        table->SetCell(0, 0, L"old");
+    }
+    const SCallOutcome out = f.Call(CmdEmsg, 0, L"Msgs", false);
+    EXPECT_EQ(out.code, 0);
+    EXPECT_EQ(out.text, L"Msgs");
+    CShellTableLock hold(*table);
+    ASSERT_EQ(table->GetNumEntries(), 481);
+    std::wstring text;
+    table->GetText(2, 0, text);
+    EXPECT_EQ(text, L"error 2: too few arguments");
+    table->GetText(299, 0, text);
+    EXPECT_EQ(text, L"warning 299: string is not an expression");
+    table->GetText(480, 0, text);
+    EXPECT_EQ(text, L"error 480: Unknown or invalid numerical error code.");
+}
+
+TEST(CmdEmsgTest, ATableWhoseFirstFieldRefusesTextFails)
+{
+    SCommandShell f;
+    auto* table = new CShellTable(&f.s, 2, CShellTable::KIND_EXTENDED, 0, 0);
+    table->DefineField(false, nullptr, 0, TFIELD_NUMBER, L"N");
+    f.s.AddItem(L"Nums", static_cast<CShellItem*>(table), MakeItemWord(ITEM_TABLE, 0));
+    const SCallOutcome out = f.Call(CmdEmsg, 0, L"Nums", false);
+    EXPECT_EQ(out.code, 152);
+    EXPECT_EQ(out.text, L"");
+}
+
+TEST(CmdEnvTest, ExactNameFirstThenWithoutCase)
+{
+    SCommandShell f;
+    ASSERT_EQ(setenv("QOR_ENV_TEST_Mixed", "mixed value", 1), 0);
+    ASSERT_EQ(setenv("QOR_ENV_TEST_TWIN", "upper", 1), 0);
+    ASSERT_EQ(setenv("qor_env_test_twin", "lower", 1), 0);
+    ASSERT_EQ(setenv("QOR_ENV_TEST_EMPTY", "", 1), 0);
+    unsetenv("QOR_ENV_TEST_MISSING");
+    const SWordsCase cases[] = {
+        { 0, L"QOR_ENV_TEST_Mixed", L"mixed value", 0 },
+        { 0, L"qor_env_test_mixed", L"mixed value", 0 },
+        { 0, L"QOR_ENV_TEST_MIXED", L"mixed value", 0 },
+        { 0, L"QOR_ENV_TEST_TWIN", L"upper", 0 },
+        { 0, L"qor_env_test_twin", L"lower", 0 },
+        { 0, L"QOR_ENV_TEST_EMPTY", L"", 0 },
+        { 0, L"QOR_ENV_TEST_MISSING", L"", 240 },
+        { 0, L"QOR_ENV_TEST_Mixed=x", L"", 240 },
+    };
+    for (const SWordsCase& c : cases) {
+        const SCallOutcome out = f.Call(CmdEnv, 0, c.words, false);
+        EXPECT_EQ(out.text, c.text) << c.words;
+        EXPECT_EQ(out.code, c.code) << c.words;
+    }
+    unsetenv("QOR_ENV_TEST_Mixed");
+    unsetenv("QOR_ENV_TEST_TWIN");
+    unsetenv("qor_env_test_twin");
+    unsetenv("QOR_ENV_TEST_EMPTY");
+}
+
+} // namespace
+} // namespace qor

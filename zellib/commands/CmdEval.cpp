@@ -1,0 +1,81 @@
+// INT, NUM, INTCHECK, NUMCHECK, EVAL, EVALCHECK and FORMAT: words read as numbers, as
+// expressions of the evaluator, or as the values of a format.
+#include "zellib/commands/CmdEval.h"
+
+#include <string>
+
+#include "eval/ExEval.h"
+#include "zellib/base/ValueFormatter.h"
+#include "zellib/commands/ShellEvalResolver.h"
+#include "zellib/shell/Shell.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kOutOfStorage = 1;
+constexpr int kTooFewArguments = 2;
+constexpr int kNoReason = 7;
+constexpr int kNonNumericLength = 122;
+constexpr int kNumberExpected = 152;
+constexpr int kNotAnExpression = 299;
+
+} // namespace
+
+int CmdInt(CShell&, SCommandCall& call)
+{
+    call.result.clear();
+    const bool check = call.variant == kIntCheckVariant || call.variant == kNumCheckVariant;
+    const bool integer = call.variant == kIntVariant || call.variant == kIntCheckVariant;
+    if (call.argv.empty())
+        return check ? kNotAnExpression : kTooFewArguments;
+
+    // The joined words are one value of the formatter, which reads it as a simple expression.
+    const tARGV_EX value { kPlainWord, JoinArguments(call.argv, true) };
+    int code = 0;
+    if (FormatValue({ &value, 1 }, integer ? L"%d" : L"%.20lg", call.result, code))
+        return 0;
+    call.result.clear();
+    if (check)
+        return kNotAnExpression;
+    if (code == kNonNumericLength)
+        return kNumberExpected;
+    return code != 0 ? code : kNoReason;
+}
+
+int CmdEval(CShell& shell, SCommandCall& call)
+{
+    call.result = JoinArguments(call.argv, true);
+    CShellEvalResolver resolver(shell);
+    CExEval evaluator(&resolver);
+    evaluator.SetExpression(call.result);
+    if (evaluator.Evaluate()) {
+        if (const qorNumber* value = evaluator.GetResult()) {
+            std::wstring name;
+            if (shell.AddNumberItem(name, qorNumber(*value))) {
+                call.result = name;
+                return 0;
+            }
+            call.result.clear();
+            return kOutOfStorage;
+        }
+    }
+    call.result.clear();
+    if (call.variant == kEvalCheckVariant)
+        return kNotAnExpression;
+    return evaluator.GetError() != 0 ? evaluator.GetError() : kNoReason;
+}
+
+int CmdFormat(CShell&, SCommandCall& call)
+{
+    if (call.argv.empty()) {
+        call.result.clear();
+        return kTooFewArguments;
+    }
+    int code = 0;
+    if (FormatValue(call.argv.subspan(1), call.argv.front().text.c_str(), call.result, code))
+        return 0;
+    return code != 0 ? code : kNoReason;
+}
+
+} // namespace qor

@@ -1,0 +1,20 @@
+// The handlers of the built-in commands, one family per file, named after the table's
+// handler column. Each follows the handler contract of CommandTable.h and runs on the
+// calling shell's thread.
+#pragma once
+
+#include "zellib/commands/CommandTable.h"
+
+namespace qor {
+
+// WRITE (variant 0) and WRITELOG (variant 1).
+int CmdWrite(CShell& shell, SCommandCall& call);
+// MSG and MESSAGE; the variant is the sub-keyword index.
+int CmdMsg(CShell& shell, SCommandCall& call);
+// LOAD and UNLOAD; the variant is the kind (0 SOUNDFILE, 1 SOURCECODE).
+int CmdLoad(CShell& shell, SCommandCall& call);
+int CmdUnload(CShell& shell, SCommandCall& call);
+// The rows whose handlers this build does not have: code 157, result text untouched.
+int CmdNotAvailable(CShell& shell, SCommandCall& call);
+
+} // namespace qor

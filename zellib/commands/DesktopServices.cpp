@@ -1,0 +1,53 @@
+#include "zellib/commands/DesktopServices.h"
+
+#include <atomic>
+
+namespace qor {
+
+namespace {
+
+// No screen and no sound device: no monitor, an empty virtual screen, and beeps that are
+// not heard.
+class CHeadlessDesktop final : public CDesktopServices {
+public:
+    int GetMonitorCount() override { return 0; }
+    SVirtualScreen GetVirtualScreen() override { return {}; }
+    bool EnumerateMonitors(const std::function<bool(const SMonitorRect&)>&) override { return false; }
+    void MessageBeep(unsigned) override { }
+    void Beep(int, int) override { }
+};
+
+CHeadlessDesktop& Headless()
+{
+    static CHeadlessDesktop headless;
+    return headless;
+}
+
+std::atomic<CDesktopServices*>& Installed()
+{
+    static std::atomic<CDesktopServices*> installed { nullptr };
+    return installed;
+}
+
+} // namespace
+
+CDesktopServices& CDesktopServices::Instance()
+{
+    CDesktopServices* services = Installed().load();
+    return services ? *services : Headless();
+}
+
+CDesktopServices* CDesktopServices::Install(CDesktopServices* services)
+{
+    return Installed().exchange(services);
+}
+
+bool CollectMonitorRect(const SMonitorRect& rect, SMonitorCollector* collector)
+{
+    if (!collector || collector->count >= static_cast<int>(collector->rects.size()))
+        return false;
+    collector->rects[static_cast<std::size_t>(collector->count++)] = rect;
+    return true;
+}
+
+} // namespace qor

@@ -1,0 +1,66 @@
+#include "zellib/commands/ShellEvalResolver.h"
+
+#include "zellib/items/ShellTable.h"
+#include "zellib/shell/Shell.h"
+
+namespace qor {
+
+namespace {
+
+CShellTable* TableOf(const SIdNode* node)
+{
+    return static_cast<CShellTable*>(static_cast<CShellItem*>(node->data));
+}
+
+} // namespace
+
+bool CShellEvalResolver::FindTable(std::wstring_view name, qorNumber& value, EvalSource& source)
+{
+    SIdNode* node = m_shell.FindItemNode(name, ITEM_TABLE);
+    if (!node)
+        return false;
+    CShellTable* table = TableOf(node);
+    {
+        CShellTableLock hold(*table);
+        CShellTableNumbers numbers(*table);
+        if (!value.FromTable(numbers, -1, -1))
+            value.Free();
+    }
+    source = node;
+    return true;
+}
+
+bool CShellEvalResolver::FindNumberItem(std::wstring_view name, qorNumber& value)
+{
+    const SIdNode* node = m_shell.FindItemNode(name, ITEM_NUMBER);
+    if (!node)
+        return false;
+    if (const auto* number = static_cast<const qorNumber*>(node->data))
+        value = *number;
+    else
+        value.Free();
+    return true;
+}
+
+bool CShellEvalResolver::ReadPort(std::wstring_view, qorNumber& value)
+{
+    value.Free();
+    return false;
+}
+
+int CShellEvalResolver::ReplaceTable(EvalSource source, const qorNumber& value)
+{
+    auto* node = static_cast<SIdNode*>(source);
+    if (!node || ItemKindOf(node->value) != ITEM_TABLE)
+        return 7;
+    CShellTablePtr table
+        = CShellTable::CShellTableFromData(&m_shell, value, false, L"X", value.GetRows() + 2, -1);
+    if (!table)
+        return 1;
+    CShellTable* old = TableOf(node);
+    node->data = static_cast<CShellItem*>(table.release());
+    old->ReleaseShare();
+    return 0;
+}
+
+} // namespace qor

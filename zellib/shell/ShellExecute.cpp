@@ -1,0 +1,496 @@
+// The statement interpreter: one compiled statement at a time, the command text of a
+// statement (SET, item commands, built-in commands, interpreter keywords, member functions
+// and macros), the checks of a built-in command's descriptor, RC and EMSG after every
+// statement, and the program-check box.
+#include "platform/Text.h"
+#include "platform/UserPrompt.h"
+#include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
+#include "zellib/base/KeywordTables.h"
+#include "zellib/base/SimpleEval.h"
+#include "zellib/commands/CommandTable.h"
+#include "zellib/macro/Condition.h"
+#include "zellib/macro/MacroCode.h"
+#include "zellib/shell/ItemCommands.h"
+#include "zellib/shell/Shell.h"
+#include "zellib/shell/ShellEnv.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kTooFewArguments = 2;
+constexpr int kControlInSubCommand = 7;
+constexpr int kNoMacroFrame = 8;
+constexpr int kNoSuchKeyword = 64;
+constexpr int kStackOverflow = 211;
+constexpr int kIneffectiveStatement = 259;
+constexpr int kUnsupportedItemType = 261;
+constexpr int kEmptyTarget = 303;
+constexpr int kMissingLabelOrMacro = 420;
+constexpr int kOptionNotAllowed = 426;
+
+// Indexes of the interpreter keywords table.
+enum InterpreterKeyword { kwShift, kwGosub, kwGosubX, kwDispatch, kwMacro, kwMacroX, kwShell };
+
+bool IsAsciiLetter(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+
+bool IsCommandLetter(wchar_t c)
+{
+    return IsAsciiLetter(c) || (c > 127 && IsLetterChar(c));
+}
+
+// A letter or an underscore, then letters, digits, underscores, number signs or colons.
+bool IsCommandName(std::wstring_view text)
+{
+    if (text.empty() || !(IsCommandLetter(text[0]) || text[0] == L'_'))
+        return false;
+    for (wchar_t c : text.substr(1)) {
+        if (!(IsCommandLetter(c) || (c >= L'0' && c <= L'9') || c == L'_' || c == L'#' || c == L':'))
+            return false;
+    }
+    return true;
+}
+
+bool IsCommandWord(const tARGV_EX& word)
+{
+    return word.IsPlain() && IsCommandName(word.text);
+}
+
+// The interpreter keyword the word is, as a whole word without regard to case; -1 for none.
+int FindInterpreterKeyword(std::wstring_view word)
+{
+    const CKeywordTable& table = GetKeywordTable(KeywordTableId::InterpreterCommands);
+    const int index = table.Find(word);
+    if (index < 0 || table.GetKeyword(index).size() != word.size())
+        return -1;
+    return index;
+}
+
+// A sub-command whose first word is GOTO or EXIT is a control statement: it cannot leave or
+// move the frame of the statement it is part of.
+bool StartsWithControlWord(std::wstring_view text)
+{
+    std::size_t begin = 0;
+    while (begin < text.size() && IsBlankChar(text[begin]))
+        ++begin;
+    std::size_t end = begin;
+    while (end < text.size() && !IsBlankChar(text[end]) && !IsMarkerChar(text[end]))
+        ++end;
+    const std::wstring_view word = text.substr(begin, end - begin);
+    return EqualIdNames(word, L"GOTO") || EqualIdNames(word, L"EXIT");
+}
+
+int IntegerOr(const std::wstring& text, int fallback)
+{
+    int value = 0;
+    return EvaluateInteger(text, value) ? value : fallback;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// One statement
+
+bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* result)
+{
+    if (result)
+        result->clear();
+    const bool sub = result != nullptr;
+    const int depth = m_depth;
+    bool ok = false;
+    int code = 0;
+    try {
+        const int kind = statement.Kind();
+        if (kind != MST_COMMAND) {
+            bool release = true;
+            CMacroFrame* frame = GetCurrentFrame();
+            if (sub) {
+                code = kControlInSubCommand;
+            } else if (!frame) {
+                code = kNoMacroFrame;
+            } else if (kind == MST_GOTO) {
+                ok = frame->SetStatementIndex(statement.target);
+            } else {
+                std::wstring text;
+                const bool expanded
+                    = ExpandArguments(statement.command, text, statement.HasFlag(MSF_COMMAND_MARKED), false);
+                if (m_depth < depth)
+                    return true;
+                if (!expanded)
+                    return false;
+                std::vector<tARGV_EX> words;
+                SplitArguments(text, words);
+                if (kind == MST_IF_GOTO || kind == MST_IFNOT_GOTO) {
+                    bool truth = false;
+                    code = EvaluateCondition(words, truth);
+                    if (code == 0 && truth == (kind == MST_IF_GOTO))
+                        ok = frame->SetStatementIndex(statement.target);
+                    else
+                        ok = code == 0;
+                } else if (kind == MST_GOTO_LABEL) {
+                    code = GotoLabel(words);
+                    ok = code == 0;
+                } else if (kind == MST_EXIT) {
+                    release = false;
+                    std::wstring value;
+                    std::wstring countWord;
+                    if (!words.empty())
+                        countWord = words.front().text;
+                    if (words.size() > 1) {
+                        words.erase(words.begin());
+                        bool handled = false;
+                        int commandCode = 0;
+                        if (ExecuteCommand(words, false, handled, commandCode, value))
+                            code = commandCode;
+                        else
+                            value = JoinArguments(words, true);
+                    }
+                    ExitMacro(words.empty() && countWord.empty() ? nullptr : &countWord);
+                    ok = true;
+                    SetVariable(L"RESULT", value, true);
+                    // A temporary item made by the macro goes to its caller as a local item.
+                    if (SIdNode* node = value.empty() ? nullptr : FindItemNode(value, ITEM_ANY)) {
+                        if ((node->value & ITEM_TEMPORARY) && ItemLevelOf(node->value) > m_depth)
+                            node->value = MakeItemWord(0, m_depth, (node->value & 0x700000BFu) | ITEM_LOCAL);
+                    }
+                }
+            }
+            if (code != 0)
+                SetReturnCode(code);
+            if (release)
+                ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
+        } else {
+            const bool interpret = m_interpret;
+            m_interpret = false;
+            const bool hasTarget = !statement.assign.empty();
+            std::wstring target;
+            if (hasTarget) {
+                const bool expanded
+                    = ExpandArguments(statement.assign, target, statement.HasFlag(MSF_ASSIGN_MARKED), true);
+                if (m_depth < depth)
+                    return true;
+                if (!expanded)
+                    return false;
+            }
+            std::wstring commandText;
+            if (!statement.command.empty()) {
+                const bool expanded
+                    = ExpandArguments(statement.command, commandText, statement.HasFlag(MSF_COMMAND_MARKED), false);
+                if (m_depth < depth)
+                    return true;
+                if (!expanded)
+                    return false;
+            }
+            std::wstring ownResult;
+            std::wstring& text = result ? *result : ownResult;
+            bool handled = false;
+            if (statement.HasFlag(MSF_BUILTIN) && statement.builtin) {
+                std::vector<tARGV_EX> words;
+                SplitArguments(commandText, words);
+                code = CallBuiltinCommand(*statement.builtin, words, text, handled);
+                ok = handled;
+            } else if (sub && StartsWithControlWord(commandText)) {
+                code = kControlInSubCommand;
+            } else if (!commandText.empty()) {
+                const bool wanted = sub || hasTarget || interpret;
+                code = ExecuteCommandText(commandText, wanted ? &text : nullptr, handled);
+                if (m_depth < depth)
+                    return true;
+                ok = handled;
+            }
+            SetReturnCode(code);
+
+            bool released = false;
+            if (hasTarget) {
+                if (!target.empty()) {
+                    AssignResult(target, text);
+                    ok = true;
+                } else if (code == 0 && ok) {
+                    code = kEmptyTarget;
+                    SetReturnCode(code);
+                }
+            } else if (!sub && !interpret) {
+                ReleaseLevelItems(nullptr, false, nullptr, nullptr, true);
+                released = true;
+            } else if (SIdNode* node = text.empty() ? nullptr : FindItemNode(text, ITEM_NUMBER)) {
+                NumberItemToText(node, text);
+            }
+            if (!released) {
+                if (interpret) {
+                    std::wstring message = GetVariable(L"EMSG");
+                    if (!ok) {
+                        if (!message.empty())
+                            message += L" -- ";
+                        message += GetErrorMessageText(kIneffectiveStatement);
+                    }
+                    QueueEventText(FormatW(L"SHELL %s INTERPRET %d %d %d %d %s%s%s", GetName().c_str(), code,
+                        static_cast<int>(target.size()), static_cast<int>(text.size()),
+                        static_cast<int>(message.size()), target.c_str(), text.c_str(), message.c_str()));
+                }
+                ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
+            }
+        }
+        if (!ok && code == 0) {
+            code = kIneffectiveStatement;
+            SetReturnCode(code);
+        }
+    } catch (const std::exception& e) {
+        ShowStatementException(e.what());
+        return false;
+    } catch (...) {
+        ShowStatementException(nullptr);
+        return false;
+    }
+    if (IsErrorCode(code)) {
+        SetReturnCode(code);
+        ShowProgramCheck(code);
+    }
+    return true;
+}
+
+void CShell::ShowProgramCheck(int code)
+{
+    CMacroFrame* frame = GetCurrentFrame();
+    if (!frame || !m_env->GetProgramCheck())
+        return;
+    const int line = frame->GetCurrentLine() + 1;
+    const int number = code & kCodeMask;
+    const std::wstring text = FormatW(
+        L"Program check interruption #%d in macro %s, line %d:\n\n %s.\n\nChoose \"Retry\" to debug your "
+        L"application, choose \"Ignore\" to ignore this error once, or choose \"Abort\" to ignore any further "
+        L"errors.",
+        number, MacroNameOf(frame->GetCode()).c_str(), line, GetErrorMessageText(code));
+    const PromptAnswer answer
+        = AskUser(text, L"QOr", PromptButtons::AbortRetryIgnore, PromptIcon::Error, 2, true);
+    if (answer == PromptAnswer::Retry) {
+        const std::wstring message = FormatW(L"Program check interruption in line %d - RC=%d, EMSG=%s", line,
+            number, GetVariable(L"EMSG").c_str());
+        const bool enabled = m_debuggingEnabled;
+        m_debuggingEnabled = true;
+        EnterDebugMode(true, &message, number);
+        m_debuggingEnabled = enabled;
+    } else if (answer == PromptAnswer::Abort) {
+        m_env->SetProgramCheck(false);
+    }
+}
+
+void CShell::ShowStatementException(const char* what)
+{
+    CMacroFrame* frame = GetCurrentFrame();
+    const int line = frame ? frame->GetCurrentLine() + 1 : 0;
+    const std::wstring macro = frame ? MacroNameOf(frame->GetCode()) : std::wstring();
+    std::wstring text;
+    if (what && *what) {
+        text = FormatW(L"_sh_interpret was crippled by the following exception: %s\nThis exception happened while "
+                       L"executing - or rather, try\u00EDng to execute - line %d of macro %s",
+            FromUtf8(what).c_str(), line, macro.c_str());
+    } else {
+        text = FormatW(L"_sh_interpret encountered the the unmentionable while executing - or rather, trying to "
+                       L"execute - line %d of macro %s",
+            line, macro.c_str());
+    }
+    AskUser(text, L"QOr", PromptButtons::Ok, PromptIcon::Error);
+}
+
+// ---------------------------------------------------------------------------------------
+// Command text
+
+int CShell::ExecuteCommandText(std::wstring_view text, std::wstring* result, bool& handled)
+{
+    handled = false;
+    std::vector<tARGV_EX> words;
+    SplitArguments(text, words);
+    if (words.empty())
+        return 0;
+    if (!IsCommandWord(words[0])) {
+        if (result)
+            *result = JoinArguments(words, true);
+        return 0;
+    }
+    std::wstring ownResult;
+    std::wstring& out = result ? *result : ownResult;
+    const std::size_t framesBefore = m_frames.size();
+    int code = 0;
+    bool framePushed = false;
+    if (ExecuteCommand(words, true, handled, code, out, &framePushed)) {
+        if (!framePushed)
+            return code;
+    } else if (const int keyword = FindInterpreterKeyword(words[0].text); keyword >= 0) {
+        handled = true;
+        const std::span<const tARGV_EX> rest = std::span<const tARGV_EX>(words).subspan(1);
+        if (keyword == kwShift) {
+            if (!GetCurrentFrame()) {
+                code = kNoMacroFrame;
+            } else {
+                const int count = rest.size() > 0 ? IntegerOr(rest[0].text, 1) : 1;
+                const int index = rest.size() > 1 ? IntegerOr(rest[1].text, 0) : 0;
+                ShiftArguments(count, index);
+            }
+        } else if (rest.empty()) {
+            code = kMissingLabelOrMacro;
+        } else if (keyword == kwGosub || keyword == kwGosubX) {
+            code = CallLocalLabel(rest, keyword == kwGosubX);
+        } else if (keyword == kwDispatch) {
+            code = Dispatch(words);
+        } else {
+            const int variant = keyword == kwMacro ? MACRO_CALL : keyword == kwMacroX ? MACRO_CALL_SHARED : MACRO_SHELL;
+            code = StartMacro(rest, variant);
+            if (variant == MACRO_SHELL && code == 0) {
+                out = JoinArguments(words, true);
+                return 0;
+            }
+        }
+        if (code == kStackOverflow)
+            return code;
+        framePushed = m_frames.size() > framesBefore;
+        if (!framePushed)
+            return code;
+    } else {
+        code = CallMember(words, nullptr);
+        if (code != 0 && code != kStackOverflow)
+            code = StartMacro(words, MACRO_CALL);
+        if (code == kStackOverflow) {
+            handled = true;
+            return code;
+        }
+        if (code != 0) {
+            if (result)
+                *result = JoinArguments(words, true);
+            return 0;
+        }
+        handled = true;
+    }
+
+    // A frame was pushed: the call runs now when its result is wanted, else in the loop.
+    ++m_depth;
+    if (result) {
+        m_stackOverflow = false;
+        RunUntilReturn();
+        *result = GetVariable(L"RESULT");
+        code = m_stackOverflow ? kStackOverflow : 0;
+        m_stackOverflow = false;
+    }
+    return code;
+}
+
+bool CShell::ExecuteCommand(std::vector<tARGV_EX>& words, bool memberCalls, bool& handled, int& code,
+    std::wstring& result, bool* framePushed)
+{
+    if (words.empty() || !IsCommandWord(words[0]))
+        return false;
+    if (EqualIdNames(words[0].text, L"SET")) {
+        handled = true;
+        if (words.size() > 1 && IsCommandWord(words[1])) {
+            if (SIdNode* node = FindItemNode(words[1].text, ITEM_ANY)) {
+                words.erase(words.begin());
+                code = ItemCommand(node, words, memberCalls, handled, result, framePushed);
+                return true;
+            }
+        }
+        result = JoinArguments(std::span<const tARGV_EX>(words).subspan(1), true);
+        code = 0;
+        return true;
+    }
+    if (SIdNode* node = FindItemNode(words[0].text, ITEM_ANY)) {
+        code = ItemCommand(node, words, memberCalls, handled, result, framePushed);
+        return true;
+    }
+    const tCOMMAND_EX* command = FindShellCommand(words[0].text);
+    if (!command)
+        return false;
+    words.erase(words.begin());
+    code = CallBuiltinCommand(*command, words, result, handled);
+    return true;
+}
+
+int CShell::CallBuiltinCommand(
+    const tCOMMAND_EX& command, std::vector<tARGV_EX>& args, std::wstring& result, bool& handled)
+{
+    handled = true;
+    std::vector<tARGV_EX> options;
+    if (command.parseOptions)
+        ParseOptions(args, options);
+    if (command.optionLetters && !options.empty() && !AreOptionsAllowed(options, command.optionLetters))
+        return kOptionNotAllowed;
+    result.clear();
+    int code = 0;
+    int variant = command.variant;
+    if (static_cast<int>(args.size()) < command.minArguments) {
+        code = kTooFewArguments;
+    } else if (command.hasSubKeywords) {
+        const std::wstring_view word = args.empty() ? std::wstring_view() : std::wstring_view(args[0].text);
+        const int index = word.empty() || word[0] == L'*'
+            ? -1
+            : GetKeywordTable(command.subKeywords).FindOrIndex(word, 0, true);
+        if (index < 0)
+            code = kNoSuchKeyword;
+        else
+            variant = index;
+    }
+    if (code == 0) {
+        SCommandCall call { args, options, variant, result };
+        code = command.handler(*this, call);
+    }
+    if (code == 0) {
+        if (command.resultVariable)
+            result = EqualIdNames(command.resultVariable, L"RC") ? std::wstring(L"0") : GetVariable(command.resultVariable);
+    } else if (command.defaultResult) {
+        result = command.defaultResult;
+    } else if (command.resultVariable) {
+        result = std::to_wstring(code);
+    }
+    return code;
+}
+
+int CShell::ItemCommand(SIdNode* node, std::vector<tARGV_EX>& words, bool memberCalls, bool& handled,
+    std::wstring& result, bool* framePushed)
+{
+    handled = true;
+    if (words.size() <= 1) {
+        result = node->Name();
+        return 0;
+    }
+    const int kind = ItemKindOf(node->value);
+    if (kind == ITEM_INSTANCE && memberCalls) {
+        auto* instance = static_cast<CShellInstance*>(static_cast<CShellItem*>(node->data));
+        const int code = CallMember(std::span<const tARGV_EX>(words).subspan(1), instance);
+        if (code == 0 && framePushed)
+            *framePushed = true;
+        if (code == 0 || code == kStackOverflow)
+            return code;
+    }
+    std::vector<tARGV_EX> options;
+    ParseOptions(words, options);
+    const ItemCommandHandler handler = FindItemCommandHandler(kind);
+    int code = kUnsupportedItemType;
+    if (handler) {
+        SItemCommandCall call { words, options, node, node->data };
+        code = handler(*this, call);
+    }
+    result = std::to_wstring(code);
+    return code;
+}
+
+int CShell::EvaluateCondition(std::span<const tARGV_EX> words, bool& result)
+{
+    return EvaluateConditionList(words, result);
+}
+
+void CShell::SetVariable(std::wstring_view name, std::wstring_view value, bool numberItem)
+{
+    if (numberItem && !value.empty()) {
+        if (SIdNode* node = FindItemNode(value, ITEM_NUMBER)) {
+            std::wstring text;
+            NumberItemToText(node, text);
+            SetVariable(name, text);
+            return;
+        }
+    }
+    SetVariable(name, value);
+}
+
+} // namespace qor

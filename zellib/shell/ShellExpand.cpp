@@ -1,0 +1,232 @@
+// Expansion of a statement's operands into text: literal texts, variable values and the
+// results of sub-commands, then the tilde and bracket forms that name item kinds, sizes and
+// attributes.
+#include "zellib/items/ShellTable.h"
+#include "zellib/shell/MarkedNames.h"
+#include "zellib/shell/Shell.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kMaxIndexParts = 9;
+constexpr int kNoAttributes = 261;
+
+// A closing bracket marker that no form consumed stands for the bracket itself.
+void AppendUnmarked(std::wstring& out, const std::wstring& text)
+{
+    const std::size_t start = out.size();
+    out += text;
+    for (std::size_t i = start; i < out.size(); ++i)
+        if (out[i] == kMarkCloseBracket)
+            out[i] = L']';
+}
+
+std::wstring_view TrimBlanksAndTabs(std::wstring_view text)
+{
+    while (!text.empty() && (text.front() == L' ' || text.front() == L'\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == L' ' || text.back() == L'\t'))
+        text.remove_suffix(1);
+    return text;
+}
+
+} // namespace
+
+bool CShell::ExpandArguments(const SMacroOperandList& operands, std::wstring& out, bool marked, bool target)
+{
+    out.clear();
+    std::wstring raw;
+    std::wstring& into = marked ? raw : out;
+    const int depth = m_depth;
+    for (const SMacroOperand& operand : operands) {
+        switch (operand.type & ~MOP_SHORT) {
+        case MOP_TEXT:
+            if (marked)
+                into += operand.text;
+            else
+                AppendUnmarked(into, operand.text);
+            break;
+        case MOP_VARIABLE:
+            into += GetVariable(operand.text);
+            break;
+        case MOP_INLINE: {
+            if (!operand.statement)
+                break;
+            if (!HasCallRoom(false)) {
+                ReportStackOverflow();
+                return m_depth < depth;
+            }
+            std::wstring result;
+            const bool ok = ExecuteStatements(*operand.statement, &result);
+            if (m_depth < depth)
+                return true;
+            if (!ok)
+                return false;
+            into += result;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (marked)
+        ExpandMarkers(raw, out, target);
+    return true;
+}
+
+void CShell::ExpandMarkers(std::wstring_view text, std::wstring& out, bool target)
+{
+    out.clear();
+    out.reserve(text.size());
+    bool keptBracket = false;
+    // Start of the run of characters copied as they are since the last form; a name before a
+    // bracket lies within it.
+    std::size_t verbatim = 0;
+    std::vector<std::wstring> parts;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        const wchar_t c = text[i];
+        if (c == kMarkTilde) {
+            std::size_t end = FindDelimiter(text, i + 1);
+            if (end == std::wstring_view::npos)
+                end = n;
+            const std::wstring_view name = text.substr(i + 1, end - i - 1);
+            if (end < n && text[end] == kMarkOpenBracket) {
+                if (end + 1 < n && text[end + 1] == kMarkCloseBracket) {
+                    AppendItemSize(name, out);
+                    i = end + 2;
+                } else {
+                    std::size_t close = 0;
+                    if (!ParseIndexList(text, end, parts, close))
+                        return;
+                    std::wstring attribute;
+                    GetItemAttribute(name, parts, attribute);
+                    out += attribute;
+                    i = close + 1;
+                }
+            } else {
+                AppendItemType(name, out);
+                i = end;
+            }
+            verbatim = i;
+            continue;
+        }
+        if (c == kMarkOpenBracket) {
+            if (target && !keptBracket) {
+                keptBracket = true;
+                out += c;
+                verbatim = ++i;
+                continue;
+            }
+            std::size_t start = i;
+            while (start > verbatim && IsBracketNameChar(text[start - 1]))
+                --start;
+            if (start == i) {
+                out += L'[';
+                ++i;
+                continue;
+            }
+            const std::wstring_view name = text.substr(start, i - start);
+            out.resize(out.size() - name.size());
+            if (i + 1 < n && text[i + 1] == kMarkCloseBracket) {
+                AppendItemSize(name, out);
+                i += 2;
+            } else {
+                std::size_t close = 0;
+                if (!ParseIndexList(text, i, parts, close))
+                    return;
+                if (parts.size() == 1 && parts[0] == L"?") {
+                    AppendItemType(name, out);
+                } else {
+                    std::wstring attribute;
+                    GetItemAttribute(name, parts, attribute);
+                    out += attribute;
+                }
+                i = close + 1;
+            }
+            verbatim = i;
+            continue;
+        }
+        out += c == kMarkCloseBracket && !target ? L']' : c;
+        ++i;
+    }
+}
+
+bool CShell::ParseIndexList(std::wstring_view text, std::size_t open, std::vector<std::wstring>& parts, std::size_t& close)
+{
+    parts.clear();
+    std::wstring expanded;
+    auto addPart = [&](std::size_t from, std::size_t to) {
+        ExpandMarkers(text.substr(from, to - from), expanded, false);
+        const std::wstring_view part = TrimBlanksAndTabs(expanded);
+        parts.emplace_back(part.empty() ? std::wstring_view(L"*") : part);
+    };
+    int nesting = 0;
+    std::size_t partStart = open + 1;
+    for (std::size_t j = open + 1; j < text.size(); ++j) {
+        const wchar_t c = text[j];
+        if (c == kMarkOpenBracket) {
+            ++nesting;
+        } else if (c == kMarkCloseBracket) {
+            if (nesting == 0) {
+                addPart(partStart, j);
+                close = j;
+                return true;
+            }
+            --nesting;
+        } else if (c == L',' && nesting == 0) {
+            // A comma after the ninth part starts a tenth.
+            if (static_cast<int>(parts.size()) + 1 >= kMaxIndexParts)
+                return false;
+            addPart(partStart, j);
+            partStart = j + 1;
+        }
+    }
+    return false;
+}
+
+void CShell::AppendItemType(std::wstring_view name, std::wstring& text)
+{
+    const SIdNode* node = FindItemNode(name, ITEM_ANY);
+    if (!node) {
+        text += L'*';
+        return;
+    }
+    text += GetItemKindName(ItemKindOf(node->value));
+}
+
+void CShell::AppendItemSize(std::wstring_view name, std::wstring& text)
+{
+    const SIdNode* node = FindItemNode(name, ITEM_ANY);
+    if (!node) {
+        text += L"-1";
+        return;
+    }
+    int size = 0;
+    if (ItemKindOf(node->value) == ITEM_TABLE) {
+        CShellTable& table = *static_cast<CShellTable*>(static_cast<CShellItem*>(node->data));
+        CShellTableLock hold(table);
+        // An extended table read by fields rather than cells counts its fields.
+        size = table.IsExtended() && !(table.GetMode() & CShellTable::MODE_CELLS) ? table.GetNumFields(false)
+                                                                                   : table.GetNumEntries();
+    }
+    text += std::to_wstring(size);
+}
+
+int CShell::GetItemAttribute(std::wstring_view name, std::span<const std::wstring> words, std::wstring& text)
+{
+    text.clear();
+    const SIdNode* node = words.empty() ? nullptr : FindItemNode(name, ITEM_ANY);
+    if (!node)
+        return 0;
+    const int kind = ItemKindOf(node->value);
+    if (kind == ITEM_DCOM || kind == ITEM_NUMBER)
+        return 0;
+    // The attribute vocabularies of the item kinds are not part of the shell; no kind answers
+    // here yet.
+    return kNoAttributes;
+}
+
+} // namespace qor

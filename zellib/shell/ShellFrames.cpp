@@ -1,0 +1,450 @@
+// Macro frames of a shell: the running loop, pushing frames for calls (MACRO, MACROX, SHELL,
+// GOSUB, GOSUBX, DISPATCH, member calls), jumps, EXIT and the argument variables.
+#include <algorithm>
+
+#include "platform/UserPrompt.h"
+#include "zellib/base/ErrorCodes.h"
+#include "zellib/base/SimpleEval.h"
+#include "zellib/macro/MacroCode.h"
+#include "zellib/macro/SourceFile.h"
+#include "zellib/shell/Shell.h"
+#include "zellib/shell/ShellEnv.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kUnknownMacro = 8;
+constexpr int kUnknownLabel = 10;
+constexpr int kStackOverflow = 211;
+constexpr int kNoSuchMember = 314;
+constexpr int kBadClassName = 313;
+constexpr int kClassNotInChain = 312;
+constexpr int kMissingArgument = 423;
+constexpr int kEmptyLabel = 424;
+constexpr int kInaccessible = 465;
+constexpr int kItemLockedElsewhere = 348;
+constexpr int kNoInstance = 7;
+constexpr int kTooFewArguments = 2;
+constexpr int kNoShell = 1;
+
+// What is kept free of a shell thread's stack: room for one statement, whatever its command
+// does, after the check that lets a call go ahead.
+constexpr std::size_t kStackReserve = std::size_t(2) << 20;
+
+// Holds a use of a code section while one of its statements runs, so that a frame popped by
+// the statement does not let the section go.
+class CCodeUse {
+public:
+    explicit CCodeUse(CCodeItem* code)
+        : m_code(code)
+    {
+        if (m_code)
+            m_code->ChangeUseCount(1);
+    }
+    ~CCodeUse()
+    {
+        if (m_code)
+            m_code->ChangeUseCount(-1);
+    }
+    CCodeUse(const CCodeUse&) = delete;
+    CCodeUse& operator=(const CCodeUse&) = delete;
+
+private:
+    CCodeItem* m_code;
+};
+
+bool InClassChain(const CMacroCode* cls, const CMacroCode* chain)
+{
+    for (; chain; chain = chain->GetParent())
+        if (chain == cls)
+            return true;
+    return false;
+}
+
+bool IsBlankOrTab(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
+
+std::wstring_view TrimBlanksAndTabs(std::wstring_view text)
+{
+    while (!text.empty() && IsBlankOrTab(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && IsBlankOrTab(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// An option's value, or fallback when the option is not given.
+std::wstring_view OptionValue(std::span<const tARGV_EX> options, std::wstring_view letters, std::wstring_view fallback)
+{
+    const tARGV_EX* option = FindOption(options, letters);
+    return option ? std::wstring_view(option->text) : fallback;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// The running loop
+
+bool CShell::RunFrameStack()
+{
+    // The loop ends when the frame that is current now has been popped, or when a pop below
+    // it (EXIT with a count) lowered the depth under the entry depth.
+    const std::size_t stopCount = m_frames.empty() ? 0 : m_frames.size() - 1;
+    const int depth = m_depth;
+    while (m_frames.size() > stopCount && m_depth >= depth) {
+        const int state = m_state.load();
+        if (state == SHELL_RUNNING) {
+            CMacroFrame* frame = m_frames.back().get();
+            const SMacroStatement* statement = nullptr;
+            SMacroStatement inlineStatement;
+            if (frame->NextStatement(statement, inlineStatement)) {
+                CCodeUse use(frame->GetCode());
+                ExecuteStatements(*statement, nullptr);
+            } else {
+                PopFrame();
+            }
+        } else if (state == SHELL_MSG_WAIT || state == SHELL_MSG_POLL) {
+            TakeQueuedMessage();
+        } else {
+            break;
+        }
+        WaitMessageCommand(false);
+    }
+    return m_state.load() == SHELL_RUNNING;
+}
+
+bool CShell::HasCallRoom(bool pushesFrame) const
+{
+    if (pushesFrame && m_frames.size() >= static_cast<std::size_t>(kMaxMacroFrames))
+        return false;
+    return GetRemainingStackSize() >= kStackReserve;
+}
+
+int CShell::ReportStackOverflow()
+{
+    AskUser(L"Stack overflow - probably infinite or too deep macro recursion", L"QOr", PromptButtons::Ok,
+        PromptIcon::Error, 0, true);
+    SetReturnCode(kStackOverflow);
+    m_stackOverflow = true;
+    if (!m_frames.empty())
+        PopFrame();
+    return kStackOverflow;
+}
+
+std::wstring CShell::MacroNameOf(const CCodeItem* code)
+{
+    if (!code)
+        return {};
+    CriticalSectionLock hold(m_env->GetLock());
+    return m_env->GetMacroName(code);
+}
+
+// ---------------------------------------------------------------------------------------
+// Frames and their argument variables
+
+void CShell::PushMacroFrame(
+    std::unique_ptr<CMacroFrame> frame, std::span<const tARGV_EX> words, CMacroCode* code, CShellInstance* instance)
+{
+    PushFrame(std::move(frame));
+    SetArgumentVariables(words);
+    SetVariable(L"#MAC", MacroNameOf(code));
+    if (instance)
+        SetVariable(L"#THIS", GetItemName(static_cast<CShellItem*>(instance)));
+}
+
+void CShell::SetArgumentVariables(std::span<const tARGV_EX> words)
+{
+    CMacroFrame* frame = GetCurrentFrame();
+    if (!frame)
+        return;
+    frame->GetArguments().assign(words.begin(), words.end());
+    SetArgumentVariables();
+}
+
+void CShell::SetArgumentVariables()
+{
+    CMacroFrame* frame = GetCurrentFrame();
+    if (!frame)
+        return;
+    const std::vector<tARGV_EX>& arguments = frame->GetArguments();
+    // #QARGV splits into the same words again: quoted words keep their quote markers, and a
+    // quote marker inside a word could not survive that, so it becomes an apostrophe.
+    std::wstring quoted;
+    for (const tARGV_EX& word : arguments) {
+        if (!quoted.empty())
+            quoted += L' ';
+        const bool isQuoted = !word.IsPlain();
+        if (isQuoted)
+            quoted += kMarkQuote;
+        for (wchar_t c : word.text)
+            quoted += c == kMarkQuote ? L'\'' : c;
+        if (isQuoted)
+            quoted += kMarkQuote;
+    }
+    SetVariable(L"#QARGC", std::to_wstring(arguments.size()));
+    SetVariable(L"#QARGV", TrimBlanksAndTabs(quoted));
+    SetVariable(L"#ARGV", JoinArguments(arguments, true));
+}
+
+void CShell::ShiftArguments(int n, int index)
+{
+    CMacroFrame* frame = GetCurrentFrame();
+    if (!frame)
+        return;
+    std::vector<tARGV_EX>& arguments = frame->GetArguments();
+    const int count = static_cast<int>(arguments.size());
+    if (index >= 0 && index < count && n > 0) {
+        const int removed = std::min(n, count - index);
+        arguments.erase(arguments.begin() + index, arguments.begin() + index + removed);
+    }
+    SetArgumentVariables();
+}
+
+// ---------------------------------------------------------------------------------------
+// Calls
+
+int CShell::StartMacro(std::span<const tARGV_EX> words, int variant)
+{
+    if (words.empty())
+        return kUnknownMacro;
+    CMacroFrame* current = GetCurrentFrame();
+    const bool newShell = variant == MACRO_SHELL;
+    if (!newShell && !HasCallRoom(true))
+        return ReportStackOverflow();
+    std::unique_ptr<CMacroFrame> frame;
+    CMacroCode* code = nullptr;
+    {
+        // The frame takes its use of the section before the lock is let go, so that nobody
+        // unloads it in between.
+        CriticalSectionLock hold(m_env->GetLock());
+        code = dynamic_cast<CMacroCode*>(m_env->FindMacroCode(words[0].text));
+        if (!code)
+            return kUnknownMacro;
+        const CCodeItem* caller = newShell || !current ? nullptr : current->GetCode();
+        if (!IsAccessibleFrom(*code, caller, *m_env))
+            return kInaccessible;
+        if (newShell || !current)
+            frame = CMacroFrame::NewRootFrame(code);
+        else
+            frame = CMacroFrame::NewFrame(current, code, variant == MACRO_CALL_SHARED);
+    }
+    if (newShell) {
+        CShell* shell = m_env->CreateShell(std::move(frame), this);
+        if (!shell)
+            return kNoShell;
+        // The new shell's thread has not run yet: its first frame is set up from here.
+        shell->PushMacroFrame(nullptr, words.subspan(1), code, nullptr);
+        shell->ResumeThread();
+        return 0;
+    }
+    PushMacroFrame(std::move(frame), words.subspan(1), code, nullptr);
+    return 0;
+}
+
+int CShell::CallLocalLabel(std::span<const tARGV_EX> words, bool share)
+{
+    CMacroFrame* current = GetCurrentFrame();
+    if (!current)
+        return kUnknownMacro;
+    if (words.empty())
+        return kUnknownLabel;
+    if (!HasCallRoom(true))
+        return ReportStackOverflow();
+    std::unique_ptr<CMacroFrame> frame = CMacroFrame::NewFrameAtLabel(current, words[0].text, share);
+    if (!frame)
+        return kUnknownLabel;
+    PushMacroFrame(std::move(frame), words.subspan(1), current->GetCode(), nullptr);
+    return 0;
+}
+
+int CShell::GotoLabel(std::span<const tARGV_EX> words)
+{
+    if (words.empty())
+        return kUnknownLabel;
+    CMacroFrame* frame = GetCurrentFrame();
+    if (!frame)
+        return kUnknownMacro;
+    if (frame->GotoLabel(words[0].text))
+        return 0;
+    if (words.size() > 1 && frame->GotoLabel(words[1].text))
+        return 0;
+    return kUnknownLabel;
+}
+
+int CShell::Dispatch(std::vector<tARGV_EX>& words)
+{
+    std::vector<tARGV_EX> arguments(words.size() > 1 ? words.begin() + 1 : words.end(), words.end());
+    std::vector<tARGV_EX> options;
+    ParseOptions(arguments, options);
+    const int soft = HasOption(options, L"sS") ? kWarningBit : 0;
+    const bool fromVariable = HasOption(options, L"rR");
+    const bool call = HasOption(options, L"cC");
+    if (call)
+        SetVariable(L"RESULT", L"");
+    CMacroFrame* frame = GetCurrentFrame();
+    if (!frame)
+        return kUnknownMacro | soft;
+
+    const std::wstring_view readName = OptionValue(options, L"vV", L"#ARGV");
+    std::wstring word;
+    if (fromVariable) {
+        const std::wstring text = GetVariable(readName);
+        const tARGV_EX* delimiterOption = FindOption(options, L"dD");
+        const std::wstring_view delimiters = delimiterOption ? std::wstring_view(delimiterOption->text) : L" ";
+        const std::size_t begin = std::min(text.find_first_not_of(delimiters), text.size());
+        const std::size_t end = std::min(text.find_first_of(delimiters, begin), text.size());
+        const std::wstring_view token = std::wstring_view(text).substr(begin, end - begin);
+        word = TrimBlanksAndTabs(token);
+        // The rest is the text after the token and one delimiter, counted from the end.
+        const std::size_t length = text.size();
+        const std::size_t rest = length > token.size() + 1 ? length - token.size() - 1 : 0;
+        std::wstring_view remainder = std::wstring_view(text).substr(length - rest);
+        if (EqualIdNames(readName, L"#ARGV")) {
+            std::wstring_view argv = remainder;
+            if (!delimiterOption) {
+                while (!argv.empty() && IsBlankOrTab(argv.front()))
+                    argv.remove_prefix(1);
+            }
+            SetVariable(L"#ARGV", argv);
+        }
+        if (const tARGV_EX* restName = FindOption(options, L"aA"))
+            SetVariable(restName->text, remainder);
+    } else {
+        if (frame->GetArguments().empty())
+            return kMissingArgument | soft;
+        word = frame->GetArguments().front().text;
+        ShiftArguments(1, 0);
+    }
+    if (word.empty())
+        return kEmptyLabel | soft;
+    SetVariable(OptionValue(options, L"tT", L"#CMD"), word);
+    const std::wstring label = std::wstring(OptionValue(options, L"pP", L"cmd")) + word;
+    const tARGV_EX* fallback = FindOption(options, L"fF");
+
+    if (!call) {
+        if (frame->GotoLabel(label) || (fallback && frame->GotoLabel(fallback->text)))
+            return 0;
+        return kUnknownLabel | soft;
+    }
+    if (!HasCallRoom(true))
+        return ReportStackOverflow();
+    std::unique_ptr<CMacroFrame> called = CMacroFrame::NewFrameAtLabel(frame, label, false);
+    if (!called && fallback)
+        called = CMacroFrame::NewFrameAtLabel(frame, fallback->text, false);
+    if (!called)
+        return kUnknownLabel | soft;
+    std::vector<tARGV_EX> callWords;
+    SplitArguments(GetVariable(fromVariable ? L"#ARGV" : L"#QARGV"), callWords);
+    PushMacroFrame(std::move(called), callWords, frame->GetCode(), nullptr);
+    return 0;
+}
+
+int CShell::CallMember(std::span<const tARGV_EX> words, CShellInstance* instance)
+{
+    CMacroFrame* current = GetCurrentFrame();
+    CShellInstance* const callerInstance = current ? current->GetInstance() : nullptr;
+    if (!instance)
+        instance = callerInstance;
+    if (!instance)
+        return kNoInstance;
+    if (words.empty())
+        return kTooFewArguments;
+    std::wstring_view member = words[0].text;
+    CMacroCode* start = instance->GetClassCode();
+    if (const std::size_t scope = member.find(L"::"); scope != std::wstring_view::npos) {
+        const std::wstring_view className = member.substr(0, scope);
+        member = member.substr(scope + 2);
+        if (className.empty() || member.empty())
+            return kBadClassName;
+        CriticalSectionLock hold(m_env->GetLock());
+        auto* cls = dynamic_cast<CMacroCode*>(m_env->FindMacroCode(className));
+        if (!cls || !InClassChain(cls, instance->GetClassCode()))
+            return kClassNotInChain;
+        start = cls;
+    }
+    const int access = instance == callerInstance ? kLabelPrivate : kLabelPublic;
+    const CMacroCode* callerChain = callerInstance ? callerInstance->GetClassCode() : nullptr;
+    for (CMacroCode* cls = start; cls; cls = cls->GetParent()) {
+        int visibility = 0;
+        const int statement = cls->FindLabel(member, &visibility);
+        if (statement < 0)
+            continue;
+        const int level = std::max(access, InClassChain(cls, callerChain) ? kLabelProtected : kLabelPublic);
+        if (level < visibility)
+            continue;
+        if (!HasCallRoom(true))
+            return ReportStackOverflow();
+        // The instance is locked while its member function is entered. The class code is
+        // constant, so the search above needs no lock, and a word that names no member (the
+        // INSTANCE item's LOCK with a time-out) does not wait for the lock.
+        instance->Lock();
+        auto frame = std::make_unique<CMacroFrame>(cls, instance, current);
+        frame->SetStatementIndex(statement);
+        PushMacroFrame(std::move(frame), words.subspan(1), cls, instance);
+        SetVariable(L"#THISMF", member);
+        instance->Unlock();
+        return 0;
+    }
+    return kNoSuchMember;
+}
+
+// ---------------------------------------------------------------------------------------
+// EXIT
+
+void CShell::ExitMacro(const std::wstring* countWord)
+{
+    int count = 1;
+    if (countWord) {
+        int value = 0;
+        if (EvaluateInteger(*countWord, value))
+            count = value;
+    }
+    if (count == 0) {
+        SetState(SHELL_STOPPING);
+        return;
+    }
+    if (count < 0) {
+        while (m_frames.size() > 1) {
+            PopFrame();
+            if (GetCurrentFrame()->GetVariables().Exists(L"OnExitAll"))
+                break;
+        }
+        return;
+    }
+    // The shell's bottom frame ends only when its statements are used up.
+    for (int i = 0; i < count && m_frames.size() > 1; ++i)
+        PopFrame();
+}
+
+// ---------------------------------------------------------------------------------------
+// The INSTANCE item command
+
+int CShell::InstanceCommand(
+    std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellInstance* instance)
+{
+    if (words.size() < 2)
+        return kTooFewArguments;
+    const std::wstring& keyword = words[1].text;
+    if (EqualIdNames(keyword, L"LOCK")) {
+        if (words.size() < 3) {
+            instance->Lock();
+            return 0;
+        }
+        int timeout = 0;
+        if (!EvaluateInteger(words[2].text, timeout) || timeout < 1)
+            timeout = 10;
+        if (!instance->TryLock(static_cast<std::uint32_t>(timeout)))
+            return kItemLockedElsewhere | (HasOption(options, L"sS") ? kWarningBit : 0);
+        return 0;
+    }
+    if (EqualIdNames(keyword, L"UNLOCK")) {
+        instance->Unlock();
+        return 0;
+    }
+    return kNoSuchMember;
+}
+
+} // namespace qor

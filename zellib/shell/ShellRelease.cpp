@@ -1,0 +1,174 @@
+// The release of items: at the end of a macro level after every statement, and one item at
+// a time (DELETE, replaced tables, used number items). One release rule per item kind.
+#include "ipc/ShellDDEConv.h"
+#include "zelgraph/services/DisplayServices.h"
+#include "zellib/base/ErrorCodes.h"
+#include "zellib/macro/MacroCode.h"
+#include "zellib/number/qorNumber.h"
+#include "zellib/shell/Shell.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kItemProtected = 343;
+constexpr int kCannotDisconnect = 346;
+constexpr std::uint32_t kGuardBits = ITEM_GUARDED | ITEM_GUARDIAN | 0x80000000u;
+
+CShellItem* ShellItemOf(const SIdNode* node)
+{
+    return static_cast<CShellItem*>(node->data);
+}
+
+} // namespace
+
+// How one item kind lets go of its object. The node is still linked when the rule runs; the
+// rule unlinks it (and the nodes that go with it, moving following past them) or refuses
+// with a code.
+struct CShell::SItemRelease {
+    int kind;
+    int (*release)(CShell& shell, SIdNode* node, SIdNode*& following);
+
+    // The shell lets go of its share of a shared item, after anyone still working on it has
+    // finished.
+    static int Shared(CShell& shell, SIdNode* node, SIdNode*&)
+    {
+        CShellItem* item = ShellItemOf(node);
+        shell.m_items.Remove(node);
+        item->Lock();
+        item->Unlock();
+        item->ReleaseShare();
+        return 0;
+    }
+
+    // Frames running member functions of the instance forget it; the instance's use of its
+    // class ends.
+    static int Instance(CShell& shell, SIdNode* node, SIdNode*&)
+    {
+        auto* instance = static_cast<CShellInstance*>(ShellItemOf(node));
+        shell.m_items.Remove(node);
+        instance->Lock();
+        for (const auto& frame : shell.m_frames)
+            if (frame->GetInstance() == instance)
+                frame->ClearInstance();
+        if (CMacroCode* cls = instance->GetClassCode())
+            cls->ChangeUseCount(-1);
+        instance->Unlock();
+        instance->ReleaseShare();
+        return 0;
+    }
+
+    static int Number(CShell& shell, SIdNode* node, SIdNode*&)
+    {
+        std::unique_ptr<qorNumber> number(static_cast<qorNumber*>(shell.m_items.Remove(node)));
+        return 0;
+    }
+
+    static int DdeConversation(CShell& shell, SIdNode* node, SIdNode*&)
+    {
+        auto* conversation = static_cast<CShellDDEConv*>(ShellItemOf(node));
+        if (!conversation->Disconnect())
+            return kCannotDisconnect;
+        shell.m_items.Remove(node);
+        conversation->ReleaseShare();
+        return 0;
+    }
+
+    // The display forgets the shell; the dialogs on it go with it.
+    static int Display(CShell& shell, SIdNode* node, SIdNode*& following)
+    {
+        auto* display = static_cast<CSPDisplay*>(node->data);
+        shell.m_items.Remove(node);
+        SIdNode* menu = shell.NextItemOfKind(nullptr, ITEM_MENU);
+        while (menu) {
+            SIdNode* next = shell.NextItemOfKind(menu, ITEM_MENU);
+            const auto* dialog = static_cast<const CSPDialog*>(menu->data);
+            if (dialog && dialog->GetDisplay() == display) {
+                if (menu == following)
+                    following = following->next;
+                shell.m_items.Remove(menu);
+            }
+            menu = next;
+        }
+        display->SetShell(nullptr);
+        return 0;
+    }
+
+    // Kinds whose objects belong to their window or signal subsystems: the shell only
+    // forgets them.
+    static int Forget(CShell& shell, SIdNode* node, SIdNode*&)
+    {
+        shell.m_items.Remove(node);
+        return 0;
+    }
+};
+
+bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& following)
+{
+    static const SItemRelease kRules[] = {
+        { ITEM_TABLE, &SItemRelease::Shared },
+        { ITEM_FILE, &SItemRelease::Shared },
+        { ITEM_MENU, &SItemRelease::Forget },
+        { ITEM_VALUE, &SItemRelease::Forget },
+        { ITEM_SPU, &SItemRelease::Forget },
+        { ITEM_DISPLAY, &SItemRelease::Display },
+        { ITEM_GRAPH, &SItemRelease::Forget },
+        { ITEM_WAVE, &SItemRelease::Forget },
+        { ITEM_INSTANCE, &SItemRelease::Instance },
+        { ITEM_DDECONV, &SItemRelease::DdeConversation },
+        { ITEM_IP, &SItemRelease::Shared },
+        { ITEM_DCOM, &SItemRelease::Shared },
+        { ITEM_NUMBER, &SItemRelease::Number },
+    };
+    const int softBit = soft ? kWarningBit : 0;
+    if ((node->value & ITEM_GUARDIAN) && ItemLevelOf(node->value) >= m_depth) {
+        for (SIdNode* other = m_items.GetHead(); other; other = other->next)
+            other->value &= ~kGuardBits;
+    }
+    int result = 0;
+    if (node->value & (ITEM_GUARDED | ITEM_PROTECTED)) {
+        result = kItemProtected;
+    } else {
+        const int kind = ItemKindOf(node->value);
+        for (const SItemRelease& rule : kRules) {
+            if (rule.kind == kind) {
+                result = rule.release(*this, node, following);
+                break;
+            }
+        }
+    }
+    if (result != 0) {
+        if (code)
+            *code = result | softBit;
+        return false;
+    }
+    return true;
+}
+
+bool CShell::ReleaseLevelItems(int* code, bool soft, SIdNode* node, SIdNode** next, bool local)
+{
+    if (node) {
+        SIdNode* following = node->next;
+        const bool released = ReleaseItem(node, soft, code, following);
+        if (next)
+            *next = following;
+        return released;
+    }
+    bool any = false;
+    SIdNode* item = m_items.GetHead();
+    while (item) {
+        SIdNode* following = item->next;
+        const std::uint32_t word = item->value;
+        if (!(word & (ITEM_GUARDED | ITEM_PROTECTED))) {
+            const int level = ItemLevelOf(word);
+            const bool release = (ItemKindOf(word) == ITEM_NUMBER && level >= m_depth)
+                || ((word & ITEM_TEMPORARY) && level > m_depth) || (local && (word & ITEM_LOCAL) && level >= m_depth);
+            if (release && ReleaseItem(item, false, nullptr, following))
+                any = true;
+        }
+        item = following;
+    }
+    return any;
+}
+
+} // namespace qor
