@@ -145,6 +145,9 @@ bool MessageQueue::Peek(Message& msg, bool remove)
         }
         return TakeLocked(msg);
     }
+    // Without timers nothing else can be due; the clock is not worth reading.
+    if (m_timers.empty())
+        return false;
     const auto now = Clock::now();
     if (!remove) {
         // The same timer that a removing Peek or Get would take next.

@@ -3,10 +3,12 @@
 #include "platform/Text.h"
 
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cwchar>
+#include <iterator>
 #include <locale.h>
 #include <string_view>
 #include <sys/types.h>
@@ -140,6 +142,23 @@ void AppendNumber(std::wstring& out, const Spec& spec, const char* lengthModifie
         out += static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
 }
 
+// Appends v in decimal, as "%lld" prints it.
+void AppendDecimal(std::wstring& out, long long v)
+{
+    wchar_t digits[24];
+    wchar_t* end = digits + std::size(digits);
+    wchar_t* p = end;
+    // Negated in unsigned arithmetic so that LLONG_MIN needs no special case.
+    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    do {
+        *--p = static_cast<wchar_t>(L'0' + u % 10);
+        u /= 10;
+    } while (u);
+    if (v < 0)
+        *--p = L'-';
+    out.append(p, static_cast<std::size_t>(end - p));
+}
+
 // Pads text to the field width: spaces, or zeros with the '0' flag as the original
 // platform did for texts too, on the left unless '-' is given.
 void AppendPadded(std::wstring& out, const Spec& spec, std::wstring_view text)
@@ -175,6 +194,11 @@ void AppendSigned(std::wstring& out, const Spec& spec, va_list& args)
     case Length::IPtr: v = va_arg(args, std::ptrdiff_t); break;
     default: v = va_arg(args, int); break;
     }
+    // The plain conversion, by far the most frequent, needs no printf.
+    if (spec.flags.empty() && spec.width < 0 && spec.precision < 0) {
+        AppendDecimal(out, v);
+        return;
+    }
     AppendNumber(out, spec, "ll", v);
 }
 
@@ -199,10 +223,19 @@ void AppendUnsigned(std::wstring& out, const Spec& spec, va_list& args)
 
 void AppendFloating(std::wstring& out, const Spec& spec, va_list& args)
 {
-    if (spec.length == Length::LongDouble)
+    if (spec.length == Length::LongDouble) {
         AppendNumber(out, spec, "L", va_arg(args, long double));
-    else
-        AppendNumber(out, spec, "", va_arg(args, double));
+        return;
+    }
+    const double v = va_arg(args, double);
+    // A whole number below 10^15 under a plain "%.<16 or more>g" prints as its integer
+    // digits (no exponent, point or trailing zeros), so printf can be skipped; -0 keeps it.
+    if ((spec.conversion == L'g' || spec.conversion == L'G') && spec.flags.empty() && spec.width < 0
+        && spec.precision >= 16 && std::fabs(v) < 1e15 && v == std::trunc(v) && !(v == 0 && std::signbit(v))) {
+        AppendDecimal(out, static_cast<long long>(v));
+        return;
+    }
+    AppendNumber(out, spec, "", v);
 }
 
 void AppendPointer(std::wstring& out, const Spec& spec, va_list& args)

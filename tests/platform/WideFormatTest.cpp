@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 
 namespace qor {
@@ -56,9 +57,19 @@ TEST(FormatW, ConversionTable)
         ROW(L"-1", L"%ld", -1L),
         ROW(L"7", L"%zu", static_cast<std::size_t>(7)),
         ROW(L"12", L"%I32d", 12),
+        ROW(L"0 -7 2147483647 -2147483648", L"%d %d %d %d", 0, -7, 2147483647, -2147483647 - 1),
+        ROW(L"-9223372036854775808", L"%lld", -9223372036854775807LL - 1),
         // Floating point.
         ROW(L"0.1", L"%lg", 0.1),
         ROW(L"0.10000000000000000555", L"%.20lg", 0.1),
+        // Whole numbers under "%.20lg" print as integers; -0, 10^15 and above, and short
+        // precisions keep their printf forms.
+        ROW(L"300000 -3 0 -0", L"%.20lg %.20lg %.20lg %.20lg", 300000.0, -3.0, 0.0, -0.0),
+        ROW(L"999999999999999 -999999999999999", L"%.20lg %.20lg", 999999999999999.0, -999999999999999.0),
+        ROW(L"1000000000000000 1e+20", L"%.20lg %.20lg", 1e15, 1e20),
+        ROW(L"1e+02 100 2.5", L"%.1g %.16G %.20lg", 100.0, 100.0, 2.5),
+        ROW(L"[   12]", L"[%5.20lg]", 12.0),
+        ROW(L"inf nan", L"%.20lg %.20lg", HUGE_VAL, NAN),
         ROW(L" 3.14", L"%5.2f", 3.14159),
         ROW(L"2.50", L"%.*f", 2, 2.5),
         ROW(L"1.234568e+04", L"%e", 12345.678),

@@ -68,6 +68,22 @@ const MarkCase kMarkCases[] = {
     { L"", false, L"" },
 };
 
+TEST(CaseMappingTest, AsciiBoundariesAndUnicodeLetters)
+{
+    const struct {
+        wchar_t c, lower, upper;
+    } cases[] = {
+        { L'A', L'a', L'A' }, { L'Z', L'z', L'Z' }, { L'a', L'a', L'A' }, { L'z', L'z', L'Z' },
+        { L'@', L'@', L'@' }, { L'[', L'[', L'[' }, { L'`', L'`', L'`' }, { L'{', L'{', L'{' },
+        { L'\0', L'\0', L'\0' }, { 0x7F, 0x7F, 0x7F }, { L'\u00C9', L'\u00E9', L'\u00C9' },
+        { L'\u00E9', L'\u00E9', L'\u00C9' }, { L'\u0394', L'\u03B4', L'\u0394' }, { -5, -5, -5 },
+    };
+    for (const auto& row : cases) {
+        EXPECT_EQ(LowerChar(row.c), row.lower) << static_cast<int>(row.c);
+        EXPECT_EQ(UpperChar(row.c), row.upper) << static_cast<int>(row.c);
+    }
+}
+
 TEST(MarkQuotesTest, RewritesSyntaxCharactersAsMarkers)
 {
     for (const MarkCase& c : kMarkCases) {

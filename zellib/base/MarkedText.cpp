@@ -89,6 +89,18 @@ void NormalizeCommandText(std::wstring& text)
     MarkQuotes(text, false);
 }
 
+namespace {
+
+// IsBlankChar with the common case (any character above the blank) decided inline.
+inline bool IsWordBreak(wchar_t c)
+{
+    return c <= 32 && IsBlankChar(c);
+}
+
+constexpr std::size_t kTypicalWords = 8;
+
+} // namespace
+
 int SplitArguments(std::wstring_view marked, std::vector<tARGV_EX>& words, std::vector<int>* offsets)
 {
     // The command text ends at a 0 character, as the marker scheme reserves it.
@@ -99,7 +111,7 @@ int SplitArguments(std::wstring_view marked, std::vector<tARGV_EX>& words, std::
     const std::size_t n = marked.size();
     std::size_t i = 0;
     for (;;) {
-        while (i < n && IsBlankChar(marked[i]))
+        while (i < n && IsWordBreak(marked[i]))
             ++i;
         if (i >= n)
             break;
@@ -114,11 +126,14 @@ int SplitArguments(std::wstring_view marked, std::vector<tARGV_EX>& words, std::
             i = end < n ? end + 1 : n;
         } else {
             begin = end = i;
-            while (end < n && !IsBlankChar(marked[end]) && marked[end] != kMarkQuote)
+            while (end < n && !IsWordBreak(marked[end]) && marked[end] != kMarkQuote)
                 ++end;
             i = end;
         }
         if (words.size() < static_cast<std::size_t>(kMaxArguments)) {
+            // Room for a typical command line at once rather than growing word by word.
+            if (words.empty())
+                words.reserve(kTypicalWords);
             words.push_back(
                 { quoted ? kQuotedWord : kPlainWord, std::wstring(marked.substr(begin, end - begin)) });
             if (offsets)

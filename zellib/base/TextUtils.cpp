@@ -60,11 +60,16 @@ bool IsMarkerChar(wchar_t c)
 
 wchar_t UpperChar(wchar_t c)
 {
+    // ASCII maps alike in every locale used here; the table lookup is the costly part.
+    if (c >= 0 && c < 0x80)
+        return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - (L'a' - L'A')) : c;
     return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), UnicodeLocale()));
 }
 
 wchar_t LowerChar(wchar_t c)
 {
+    if (c >= 0 && c < 0x80)
+        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
     return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), UnicodeLocale()));
 }
 

@@ -7,7 +7,9 @@
 #include "zellib/base/KeywordTable.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/CmdArg.h"
+#include "zellib/commands/CmdDelete.h"
 #include "zellib/commands/CmdEval.h"
+#include "zellib/commands/CmdNew.h"
 #include "zellib/commands/CmdRead.h"
 #include "zellib/commands/CmdText.h"
 
@@ -43,9 +45,9 @@ constexpr std::array<tCOMMAND_EX, 66> kCommands = { {
     /*  2 READVAR */     { CmdRead, kOpt, 2, 1, kNoSub, kNoTable, L"#READ", L"0", kReadLetters },
     /*  3 READSTR */     { CmdRead, kOpt, 2, 2, kNoSub, kNoTable, L"#READ", L"0", kReadLetters },
     /*  4 READTAB */     { CmdRead, kOpt, 3, 3, kNoSub, kNoTable, L"#READ", L"0", L"sfcSFCntedNTEDrR" },
-    /*  5 NEW */         { CmdNotAvailable, kOpt, 2, 0, kSub, kNewKinds, L"#NEW", L"*",
+    /*  5 NEW */         { CmdNew, kOpt, 2, 0, kSub, kNewKinds, L"#NEW", L"*",
                            L"uszedpcatrlinflbyxwvomjqgUSZEDPCATRLINFLBYXWVOMJQG8" },
-    /*  6 DELETE */      { CmdNotAvailable, kOpt, 1, 0, kNoSub, kNoTable, L"RC", nullptr, L"vVsSu" },
+    /*  6 DELETE */      { CmdDelete, kOpt, 1, 0, kNoSub, kNoTable, L"RC", nullptr, L"vVsSu" },
     /*  7 MSG */         { CmdMsg, kOpt, 1, 0, kSub, kMsgWords, L"#MSG", L"*", kMsgLetters },
     /*  8 FORMAT */      { CmdFormat, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /*  9 LENGTH */      { CmdLength, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },

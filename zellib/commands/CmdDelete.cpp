@@ -1,0 +1,60 @@
+// DELETE: one release per named item. Missing and protected items are recorded and the
+// remaining names are still worked through.
+#include "zellib/commands/CmdDelete.h"
+
+#include <string>
+
+#include "zellib/base/ErrorCodes.h"
+#include "zellib/base/TextUtils.h"
+#include "zellib/items/ShellItem.h"
+#include "zellib/shell/Shell.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kCommandError = 7;
+constexpr int kIneffectiveDelete = 301;
+constexpr int kNoSuchItem = 347;
+constexpr std::uint32_t kProtectionBits = ITEM_PROTECTED | 0x80000000u;
+
+} // namespace
+
+int CmdDelete(CShell& shell, SCommandCall& call)
+{
+    const bool soft = HasOption(call.optv, L"sS?");
+    const bool byVariable = HasOption(call.optv, L"vV");
+    const bool unprotect = HasOption(call.optv, L"u");
+    const int softBit = soft ? kWarningBit : 0;
+
+    int recorded = 0;
+    bool allDeleted = true;
+    for (const tARGV_EX& word : call.argv) {
+        const std::wstring name = byVariable ? shell.GetVariable(word.text) : word.text;
+        SIdNode* node = name.empty() ? nullptr : shell.FindItemNode(name, ITEM_ANY);
+        if (!node) {
+            allDeleted = false;
+            if (recorded == 0)
+                recorded = kNoSuchItem | softBit;
+            continue;
+        }
+        if (unprotect)
+            node->value &= ~kProtectionBits;
+        int code = 0;
+        if (!shell.ReleaseLevelItems(&code, soft, node, nullptr, false)) {
+            allDeleted = false;
+            if (code != 0)
+                recorded = code;
+            continue;
+        }
+        if (byVariable)
+            shell.SetVariable(word.text, L"");
+    }
+    if (allDeleted)
+        return 0;
+    if (recorded != 0)
+        return recorded;
+    return soft && !unprotect ? kIneffectiveDelete : kCommandError;
+}
+
+} // namespace qor

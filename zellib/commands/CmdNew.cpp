@@ -1,0 +1,454 @@
+// NEW: the common checks (options, protection marks, name), the kind's own construction and
+// the registration of the new entry. Kinds whose objects belong to subsystems this build
+// does not have check their arguments and then report that no object could be made.
+#include "zellib/commands/CmdNew.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Sync.h"
+#include "zellib/base/ErrorCodes.h"
+#include "zellib/base/SimpleEval.h"
+#include "zellib/base/TextUtils.h"
+#include "zellib/items/ShellItem.h"
+#include "zellib/items/ShellTable.h"
+#include "zellib/items/TableEntry.h"
+#include "zellib/macro/MacroCode.h"
+#include "zellib/shell/Shell.h"
+#include "zellib/shell/ShellEnv.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kTooFewArguments = 2;
+constexpr int kTooManyArguments = 3;
+constexpr int kInvalidOption = 5;
+constexpr int kBadArgument3 = 66;
+constexpr int kBadArgument4 = 67;
+constexpr int kNoSuchShell = 15;
+constexpr int kCannotShare = 96;
+constexpr int kNameInUse = 265;
+constexpr int kNoObject = 331;
+constexpr int kNoItemToShare = 332;
+constexpr int kOptionNotSupported = 426;
+constexpr int kNoSuchSection = 312;
+constexpr int kNotAClass = 466;
+constexpr int kNoStartArgument = 110;
+constexpr int kBadStartSize = 111;
+constexpr int kBadFieldType = 112;
+constexpr int kBadRepeat = 113;
+constexpr int kFieldRefused = 114;
+constexpr int kCannotAllocateFile = 320;
+constexpr int kCannotCreateFile = 318;
+constexpr int kNoDisplayThread = 324;
+constexpr int kNoRows = 325;
+constexpr int kBadInputCount = 469;
+
+// What a kind's branch gives back: the object (null when none was made) or a code.
+struct SMade {
+    CShellItem* object = nullptr;
+    int code = 0;
+};
+
+struct SNewContext {
+    CShell& shell;
+    SCommandCall& call;
+    bool soft;
+
+    int argc() const { return call.argc(); }
+    // Argument k counted from the kind keyword (1); empty when missing.
+    std::wstring_view Arg(int k) const
+    {
+        return k >= 1 && k <= argc() ? std::wstring_view(call.argv[static_cast<std::size_t>(k - 1)].text)
+                                     : std::wstring_view();
+    }
+    bool Has(std::wstring_view letters) const { return HasOption(call.optv, letters); }
+    int Soft(int code) const { return soft ? code | kWarningBit : code; }
+};
+
+bool IsPrefixIgnoringCase(std::wstring_view word, std::wstring_view keyword)
+{
+    if (word.empty() || word.size() > keyword.size())
+        return false;
+    for (std::size_t i = 0; i < word.size(); ++i)
+        if (UpperChar(word[i]) != UpperChar(keyword[i]))
+            return false;
+    return true;
+}
+
+bool ToInteger(std::wstring_view text, int& value)
+{
+    return !text.empty() && EvaluateInteger(text, value);
+}
+
+// ---- TABLE --------------------------------------------------------------------------------
+
+// Start (I) or chunk (N) size; 0 when the option is absent.
+int ReadTableSize(const SNewContext& c, std::wstring_view letters, int& size)
+{
+    const tARGV_EX* option = FindOption(c.call.optv, letters);
+    size = 0;
+    if (!option)
+        return 0;
+    if (c.argc() < 3 || option->text.empty())
+        return kNoStartArgument;
+    if (!ToInteger(option->text, size) || size < 1)
+        return kBadStartSize;
+    return 0;
+}
+
+struct SFieldDefinition {
+    bool skip = false; // "*": the field number stays undefined
+    std::wstring name;
+    int type = 0; // 0: the table's default type
+    int repeat = 0; // 0: no repeat count given
+};
+
+int ParseFieldDefinition(const SNewContext& c, std::wstring_view text, SFieldDefinition& def)
+{
+    static constexpr std::array<const wchar_t*, 4> kTypeWords = { L"Name", L"String", L"Integer", L"Number" };
+    if (text == L"*") {
+        def.skip = true;
+        return 0;
+    }
+    const std::size_t colon = text.find(L':');
+    def.name = std::wstring(text.substr(0, colon));
+    if (colon == std::wstring_view::npos)
+        return 0;
+    const std::wstring_view rest = text.substr(colon + 1);
+    const std::size_t second = rest.find(L':');
+    const std::wstring_view typeWord = rest.substr(0, second);
+    for (std::size_t i = 0; i < kTypeWords.size() && def.type == 0; ++i)
+        if (IsPrefixIgnoringCase(typeWord, kTypeWords[i]))
+            def.type = static_cast<int>(i) + 1;
+    if (def.type == 0)
+        return c.Soft(kBadFieldType);
+    if (second != std::wstring_view::npos) {
+        if (!ToInteger(rest.substr(second + 1), def.repeat) || def.repeat < 1)
+            return c.Soft(kBadRepeat);
+    }
+    return 0;
+}
+
+SMade CopyTable(const SNewContext& c, int startSize, int chunkSize)
+{
+    if (c.argc() < 3)
+        return { nullptr, c.Soft(kTooFewArguments) };
+    const std::wstring prefix = c.argc() >= 4 ? std::wstring(c.Arg(4)) : std::wstring(L"X");
+    auto* source = static_cast<CShellTable*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_TABLE)));
+    if (!source) // no output ports in this build: nothing else can be copied
+        return { nullptr, c.Soft(kCannotShare) };
+    const int selection = c.Has(L"tT") ? 1 : c.Has(L"aA") ? 2 : 0;
+    CShellTablePtr copy = CShellTable::CShellTableFromTable(
+        &c.shell, *source, selection, c.Has(L"rR"), prefix, startSize, chunkSize);
+    return { copy.release(), 0 };
+}
+
+SMade NewTable(const SNewContext& c)
+{
+    int startSize = 0;
+    int chunkSize = 0;
+    if (int code = ReadTableSize(c, L"iI", startSize))
+        return { nullptr, code };
+    if (int code = ReadTableSize(c, L"nN", chunkSize))
+        return { nullptr, code };
+    if (c.Has(L"cC"))
+        return CopyTable(c, startSize, chunkSize);
+
+    std::uint32_t kind = 0;
+    int kindIndex = -1;
+    if (FindOptionIndex(c.call.optv, L"EeDdPp", &kindIndex))
+        kind = std::array<std::uint32_t, 3> { CShellTable::KIND_EXTENDED, CShellTable::KIND_DIRECTORY,
+            CShellTable::KIND_PARAMETER }[static_cast<std::size_t>(kindIndex / 2)];
+    if (c.Has(L"xX"))
+        kind = kind == 0 ? CShellTable::KIND_EXTENDED | CShellTable::KIND_NAMED_FIELDS
+                         : kind | CShellTable::KIND_NAMED_FIELDS;
+
+    std::vector<SFieldDefinition> defs;
+    for (int k = 4; k <= c.argc(); ++k) {
+        SFieldDefinition def;
+        if (int code = ParseFieldDefinition(c, c.Arg(k), def))
+            return { nullptr, code };
+        defs.push_back(std::move(def));
+    }
+
+    int count = 1;
+    if (c.argc() >= 3) {
+        if (c.Arg(3) == L"*") {
+            count = 0;
+            for (const SFieldDefinition& def : defs)
+                count += def.repeat > 1 ? def.repeat : 1;
+        } else if (!ToInteger(c.Arg(3), count)) {
+            return { nullptr, c.Soft(kBadArgument3) };
+        }
+        if (count < 1)
+            return { nullptr, c.Soft(kTooFewArguments) };
+        if (kind == 0)
+            kind = CShellTable::KIND_EXTENDED;
+    }
+
+    CShellTablePtr table(new CShellTable(&c.shell, count, kind, startSize, chunkSize));
+    if ((kind != 0 || count >= 2) && c.argc() >= 4) {
+        const int defaultType = (kind & CShellTable::KIND_PARAMETER) ? TFIELD_NUMBER : TFIELD_STRING;
+        int field = 0;
+        for (const SFieldDefinition& def : defs) {
+            if (def.skip) {
+                ++field;
+                continue;
+            }
+            const int type = def.type ? def.type : defaultType;
+            const int repeat = def.repeat ? def.repeat : 1;
+            for (int r = 0; r < repeat; ++r, ++field) {
+                const std::wstring name = def.repeat ? def.name + std::to_wstring(r) : def.name;
+                int refused = 0;
+                if (!table->DefineField(false, &refused, field, type, name))
+                    return { nullptr, c.Soft(kFieldRefused) };
+            }
+        }
+    }
+    return { table.release(), 0 };
+}
+
+// ---- FILE ---------------------------------------------------------------------------------
+
+// File items belong to a subsystem this build does not have: the arguments are checked as
+// the file kinds need them, then the file cannot be allocated.
+SMade NewFile(const SNewContext& c)
+{
+    int kindIndex = -1;
+    FindOptionIndex(c.call.optv, L"FLTBYSXfltbysx", &kindIndex);
+    const wchar_t kind = kindIndex < 0 ? L'F' : L"FLTBYSX"[kindIndex % 7];
+    const bool needsPath = kind == L'T' || kind == L'B' || kind == L'Y' || kind == L'S';
+    if (needsPath && c.argc() < 3)
+        return { nullptr, c.soft ? kCannotCreateFile | kWarningBit : kTooFewArguments };
+    return { nullptr, c.soft ? kCannotCreateFile | kWarningBit : kCannotAllocateFile };
+}
+
+// ---- MENU and DIALOG ----------------------------------------------------------------------
+
+SMade NewDialog(const SNewContext& c)
+{
+    if (c.argc() < 3)
+        return { nullptr, kTooFewArguments };
+    if (!c.shell.FindItemNode(c.Arg(3), ITEM_DISPLAY))
+        return { nullptr, kBadArgument3 };
+    return { nullptr, 0 }; // display windows are not part of this build
+}
+
+// ---- SPU, VALUE, WAVE, DCOM: no object in this build ----------------------------------------
+
+SMade NewSpu(const SNewContext& c)
+{
+    if (c.argc() < 4)
+        return { nullptr, kTooFewArguments };
+    return { nullptr, 0 };
+}
+
+SMade NewUnbuilt(const SNewContext&)
+{
+    return { nullptr, 0 };
+}
+
+SMade NewDcom(const SNewContext& c)
+{
+    if (c.argc() != 3)
+        return { nullptr, c.argc() < 3 ? kTooFewArguments : kTooManyArguments };
+    return { nullptr, 0 };
+}
+
+// ---- DISPLAY and GRAPH --------------------------------------------------------------------
+
+// An absent option, or one without a value, passes too.
+bool FirstCharacterIn(const SNewContext& c, std::wstring_view letters, std::wstring_view allowed)
+{
+    const tARGV_EX* option = FindOption(c.call.optv, letters);
+    return !option || option->text.empty() || allowed.find(option->text.front()) != std::wstring_view::npos;
+}
+
+SMade NewDisplay(const SNewContext& c)
+{
+    if (c.argc() < 4)
+        return { nullptr, kTooFewArguments };
+    int rows = 0;
+    if (!ToInteger(c.Arg(4), rows) || rows < 0 || rows > 20)
+        return { nullptr, kBadArgument4 };
+    for (int i = 0; i < rows && 5 + i <= c.argc(); ++i) {
+        int columns = 0;
+        if (!ToInteger(c.Arg(5 + i), columns) || columns < 1 || columns > 2)
+            return { nullptr, 68 + i };
+    }
+    if (rows == 0 && !c.Has(L"dD"))
+        return { nullptr, kNoRows };
+    // Style (S=) and docking (D=) are known by their first character.
+    if (!FirstCharacterIn(c, L"sS", L"FfDdMmPp") || !FirstCharacterIn(c, L"dD", L"BbAaLlRr"))
+        return { nullptr, kInvalidOption };
+    return { nullptr, kNoDisplayThread }; // no user-interface thread in this build
+}
+
+SMade NewGraph(const SNewContext& c)
+{
+    if (c.argc() < 4)
+        return { nullptr, kTooFewArguments };
+    int inputs = 0;
+    if (!ToInteger(c.Arg(3), inputs) || inputs < 1)
+        return { nullptr, kBadInputCount };
+    if (!c.shell.FindItemNode(c.Arg(4), ITEM_DISPLAY))
+        return { nullptr, kBadArgument4 };
+    return { nullptr, 0 };
+}
+
+// ---- INSTANCE, DDECONV, IP -------------------------------------------------------------------
+
+SMade NewInstance(const SNewContext& c)
+{
+    if (c.argc() < 3)
+        return { nullptr, kTooFewArguments };
+    CShellEnv* env = c.shell.GetEnv();
+    if (!env)
+        return { nullptr, kNoSuchSection };
+    CriticalSectionLock hold(env->GetLock());
+    CCodeItem* code = env->FindMacroCode(c.Arg(3));
+    if (!code)
+        return { nullptr, kNoSuchSection };
+    auto* cls = dynamic_cast<CMacroCode*>(code);
+    if (!cls || !cls->IsClass())
+        return { nullptr, kNotAClass };
+    cls->ChangeUseCount(1);
+    return { new CShellInstance(&c.shell, cls), 0 };
+}
+
+SMade NewDdeConversation(const SNewContext& c)
+{
+    if (c.argc() != 4)
+        return { nullptr, c.argc() < 4 ? kTooFewArguments : kTooManyArguments };
+    if (c.Arg(3).empty())
+        return { nullptr, kBadArgument3 };
+    if (c.Arg(4).empty())
+        return { nullptr, kBadArgument4 };
+    return { nullptr, 0 };
+}
+
+SMade NewIp(const SNewContext& c)
+{
+    if (c.argc() > 3)
+        return { nullptr, kTooManyArguments };
+    int timeout = 1000;
+    if (c.argc() == 3 && c.Arg(3) != L"*" && !ToInteger(c.Arg(3), timeout))
+        return { nullptr, kBadArgument3 };
+    return { nullptr, 0 };
+}
+
+struct SNewKind {
+    int kind;
+    const wchar_t* letters; // null: any letter
+    SMade (*make)(const SNewContext& c);
+};
+
+// By keyword index: TABLE FILE MENU VALUE SPU DISPLAY GRAPH WAVE INSTANCE DDECONV IP DCOM DIALOG.
+constexpr std::array<SNewKind, 13> kKinds = { {
+    { ITEM_TABLE, L"usgliedpcatrnxUSGLIEDPCATRNX", &NewTable },
+    { ITEM_FILE, L"iIusgfltrwacbdysdxepUSGFLTRWACBDYSDXEP8", &NewFile },
+    { ITEM_MENU, L"iIusgUSG", &NewDialog },
+    { ITEM_VALUE, L"iIusgysnvaUSGYSNVA", &NewUnbuilt },
+    { ITEM_SPU, L"iIusgndUSGND", &NewSpu },
+    { ITEM_DISPLAY, L"rRusgdfjidomUSGDFJIDOM", &NewDisplay },
+    { ITEM_GRAPH, L"iIusgsaocUSGSAOCnNbB", &NewGraph },
+    { ITEM_WAVE, L"iIusgqvrad24USGQVRAD", &NewUnbuilt },
+    { ITEM_INSTANCE, L"iIusgUSG", &NewInstance },
+    { ITEM_DDECONV, L"iIusgUSG", &NewDdeConversation },
+    { ITEM_IP, nullptr, &NewIp },
+    { ITEM_DCOM, nullptr, &NewDcom },
+    { ITEM_MENU, L"iIusgUSG", &NewDialog },
+} };
+
+// Option Z: the same object under a new name, its share count raised.
+SMade ShareItem(const SNewContext& c, int kind)
+{
+    if (!AreOptionsAllowed(c.call.optv, L"iIusgzUSGZ"))
+        return { nullptr, kOptionNotSupported };
+    if (c.argc() < 3)
+        return { nullptr, c.Soft(kTooFewArguments) };
+    if (kind != ITEM_TABLE && kind != ITEM_FILE && kind != ITEM_INSTANCE)
+        return { nullptr, c.Soft(kCannotShare) };
+    CShellEnv* env = c.shell.GetEnv();
+    CShell* owner = &c.shell;
+    std::unique_ptr<CriticalSectionLock> hold;
+    if (env)
+        hold = std::make_unique<CriticalSectionLock>(env->GetLock());
+    if (c.argc() >= 4 && c.Arg(4) != L"=") {
+        owner = env ? env->FindShell(c.Arg(4)) : nullptr;
+        if (!owner)
+            return { nullptr, kNoSuchShell };
+    }
+    auto* item = static_cast<CShellItem*>(owner->FindItemObject(c.Arg(3), kind));
+    if (!item)
+        return { nullptr, c.Soft(kNoItemToShare) };
+    item->AddShare();
+    return { item, 0 };
+}
+
+bool AnyGuardMark(CShell& shell)
+{
+    for (SIdNode* node = shell.GetItems().GetHead(); node; node = node->next)
+        if (node->value & (ITEM_GUARDED | ITEM_GUARDIAN))
+            return true;
+    return false;
+}
+
+} // namespace
+
+int CmdNew(CShell& shell, SCommandCall& call)
+{
+    if (call.variant < 0 || call.variant >= static_cast<int>(kKinds.size()))
+        return 64;
+    const SNewKind& kind = kKinds[static_cast<std::size_t>(call.variant)];
+    const bool sharing = HasOption(call.optv, L"zZ");
+    if (!sharing && kind.letters && !AreOptionsAllowed(call.optv, kind.letters))
+        return kOptionNotSupported;
+
+    const bool guardian = HasOption(call.optv, L"U");
+    const bool isProtected = HasOption(call.optv, L"u");
+    const bool soft = HasOption(call.optv, call.variant == 0 ? L"lL?" : L"iI?");
+    if (guardian && AnyGuardMark(shell))
+        return kInvalidOption;
+
+    std::wstring name;
+    const std::wstring requested = call.argc() >= 2 ? call.argv[1].text : std::wstring();
+    if (!shell.MakeItemName(call.argc() >= 2 ? requested.c_str() : nullptr, name, kind.kind))
+        return kNameInUse;
+    shell.SetVariable(L"#NEW", L"*");
+
+    const SNewContext context { shell, call, soft };
+    const SMade made = sharing ? ShareItem(context, kind.kind) : kind.make(context);
+    if (!made.object)
+        return made.code ? made.code : context.Soft(kNoObject);
+
+    std::uint32_t flags = 0;
+    if (HasOption(call.optv, L"gG"))
+        flags |= ITEM_TEMPORARY;
+    if (guardian)
+        flags |= ITEM_GUARDIAN;
+    if (isProtected)
+        flags |= ITEM_PROTECTED;
+    shell.SetVariable(L"#NEW", name);
+    if (!shell.AddItem(name, made.object, MakeItemWord(kind.kind, shell.GetDepth(), flags))) {
+        if (!sharing && kind.kind == ITEM_INSTANCE)
+            static_cast<CShellInstance*>(made.object)->GetClassCode()->ChangeUseCount(-1);
+        made.object->ReleaseShare();
+        shell.SetVariable(L"#NEW", L"*");
+        return 1; // out of storage
+    }
+    if (guardian) {
+        for (SIdNode* node = shell.GetItems().GetHead(); node; node = node->next) {
+            const int itemKind = ItemKindOf(node->value);
+            if (itemKind != ITEM_ANY && itemKind != ITEM_NUMBER)
+                node->value |= ITEM_GUARDED;
+        }
+    }
+    return 0;
+}
+
+} // namespace qor
