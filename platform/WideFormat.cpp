@@ -49,7 +49,7 @@ private:
 
 enum class Length { None, Char, Short, Long, LongLong, LongDouble, IntMax, Size, PtrDiff, Wide, I64, I32, IPtr };
 
-// One conversion specification with '*' already resolved.
+// One conversion with '*' already resolved.
 struct Spec {
     std::string flags;
     int width = -1;
@@ -282,8 +282,8 @@ void AppendText(std::wstring& out, const Spec& spec, va_list& args)
     AppendPadded(out, spec, text);
 }
 
-// Parses the specification after a '%' at format[pos] and appends its output; pos ends
-// after it. Returns false for an unknown or unfinished specification, which the caller
+// Parses the conversion after a '%' at format[pos] and appends its output; pos ends
+// after it. Returns false for an unknown or unfinished conversion, which the caller
 // then copies as it stands.
 bool AppendConversion(std::wstring& out, const wchar_t* format, std::size_t& pos, va_list& args)
 {

@@ -61,7 +61,7 @@ const FormatCase kFormatCases[] = {
     { L"%5.1Lf", { L"2.25" }, L'.', L"  2.2", 0 },
     { L"%F|%G", { L"0.25", L"0.25" }, L'.', L"0.250000|0.25", 0 },
     { L"x=%.1f;y=%.1f", { L"1", L"2" }, L';', L"x=1;0;y=2;0", 0 },
-    // Time: whole seconds unless the specification has a ".".
+    // Time: whole seconds unless the conversion has a ".".
     { L"%h", { L"3725" }, L'.', L"1:02:05", 0 },
     { L"%H", { L"3725.5" }, L'.', L"1:02:06", 0 },
     { L"%h", { L"0" }, L'.', L"0:00:00", 0 },

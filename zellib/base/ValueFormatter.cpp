@@ -63,7 +63,7 @@ int ReadConversion(std::wstring_view format, std::size_t& pos, SConversion& conv
     return 0;
 }
 
-// The printf specification of a conversion: the length letter is left out, since every
+// The printf form of a conversion: the length letter is left out, since every
 // value is passed as the plain int, unsigned, double or text its letter expects.
 std::wstring PrintfFormat(const SConversion& conversion, wchar_t letter)
 {
@@ -91,7 +91,7 @@ bool NumericValue(const SArgument& argument, double& value)
     return EvaluateDouble(*argument.text, value);
 }
 
-// The width of a time conversion: 0 without one; false when the specification is not an
+// The width of a time conversion: 0 without one; false when the conversion is not an
 // integer.
 bool TimeWidth(const SConversion& conversion, long long& width)
 {
