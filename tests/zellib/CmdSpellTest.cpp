@@ -10,14 +10,7 @@ namespace {
 
 using test::STextCase;
 
-class CmdSpellTest : public ::testing::Test, public test::CTextCommandFixture {
-protected:
-    void ExpectCases(std::initializer_list<STextCase> rows)
-    {
-        for (const STextCase& row : rows)
-            ExpectCase(row);
-    }
-};
+class CmdSpellTest : public ::testing::Test, public test::CTextCommandFixture { };
 
 TEST_F(CmdSpellTest, SpellsNumbersInEnglish)
 {

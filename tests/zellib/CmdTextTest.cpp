@@ -11,14 +11,7 @@ namespace {
 using test::QuoteMarks;
 using test::STextCase;
 
-class CmdTextTest : public ::testing::Test, public test::CTextCommandFixture {
-protected:
-    void ExpectCases(std::initializer_list<STextCase> rows)
-    {
-        for (const STextCase& row : rows)
-            ExpectCase(row);
-    }
-};
+class CmdTextTest : public ::testing::Test, public test::CTextCommandFixture { };
 
 TEST_F(CmdTextTest, LengthCountsTheFirstWordAndLineLengthTheJoinedWords)
 {

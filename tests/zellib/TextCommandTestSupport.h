@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <ostream>
 #include <string>
@@ -120,6 +121,12 @@ public:
         const SCommandOutcome outcome = Call(row.line);
         EXPECT_EQ(outcome.result, row.result) << row;
         EXPECT_EQ(outcome.code, row.code) << row;
+    }
+
+    void ExpectCases(std::initializer_list<STextCase> rows)
+    {
+        for (const STextCase& row : rows)
+            ExpectCase(row);
     }
 
     CShell& Shell() { return *m_shell; }
