@@ -42,6 +42,8 @@ int CQORApp::Run(int argc, char** argv)
     CQtUserPrompt prompt;
     if (!headless)
         UserPrompt::Install(&prompt);
+    CQtClipboard clipboard;
+    ClipboardService::Install(&clipboard);
 
     DeleteSwapFiles(TempFolder());
     CollectInstalledFonts();
@@ -69,6 +71,9 @@ int CQORApp::Run(int argc, char** argv)
         // once can leave it.
         QTimer::singleShot(0, &dialog, [&dialog, &request] { dialog.OnInitDialog(request); });
         status = app.exec();
+        // Shells that still run while the window goes keep an in-process clipboard: the GUI
+        // thread no longer serves their calls.
+        ClipboardService::Install(nullptr);
         UserPrompt::SetLogSink(nullptr);
     }
     UserPrompt::Install(nullptr);

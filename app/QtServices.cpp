@@ -1,7 +1,11 @@
 #include "app/QtServices.h"
 
+#include <functional>
+
 #include <QApplication>
+#include <QClipboard>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QThread>
 
 namespace qor {
@@ -100,6 +104,20 @@ PromptAnswer ShowBox(const PromptRequest& request)
     return DefaultAnswer(request);
 }
 
+// Runs task on the GUI thread and waits for it; false when it could not run there.
+bool RunOnGuiThread(const std::function<void()>& task)
+{
+    GuiDispatcher* dispatcher = GuiDispatcher::Instance();
+    if (!dispatcher || !QCoreApplication::instance() || QCoreApplication::closingDown())
+        return false;
+    bool ran = false;
+    dispatcher->Invoke([&task, &ran] {
+        task();
+        ran = true;
+    });
+    return ran;
+}
+
 } // namespace
 
 PromptAnswer CQtUserPrompt::Ask(const PromptRequest& request)
@@ -137,6 +155,54 @@ bool CQtGuiDispatcher::IsGuiThread() const
 {
     const QCoreApplication* app = QCoreApplication::instance();
     return app && QThread::currentThread() == app->thread();
+}
+
+bool CQtClipboard::GetText(std::wstring& text)
+{
+    int error = kClipboardUnavailable;
+    QString read;
+    RunOnGuiThread([&error, &read] {
+        const QClipboard* clipboard = QGuiApplication::clipboard();
+        const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+        if (data && data->hasText()) {
+            read = data->text();
+            error = 0;
+        } else {
+            error = kClipboardNoText;
+        }
+    });
+    SetLastError(error);
+    if (error)
+        return false;
+    text = read.toStdWString();
+    return true;
+}
+
+bool CQtClipboard::SetText(const std::wstring& text)
+{
+    int error = kClipboardUnavailable;
+    const QString value = QString::fromStdWString(text);
+    RunOnGuiThread([&error, &value] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+            clipboard->setText(value, QClipboard::Clipboard);
+            error = 0;
+        }
+    });
+    SetLastError(error);
+    return error == 0;
+}
+
+bool CQtClipboard::Empty()
+{
+    int error = kClipboardUnavailable;
+    RunOnGuiThread([&error] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+            clipboard->clear(QClipboard::Clipboard);
+            error = 0;
+        }
+    });
+    SetLastError(error);
+    return error == 0;
 }
 
 bool IsHeadlessPlatform()

@@ -1,8 +1,9 @@
 // The Qt implementations of the platform's GUI services: message boxes shown on the GUI
-// thread while the asking thread waits, and tasks handed to the GUI thread as queued calls.
-// Constructed and installed on the GUI thread after the QApplication exists.
+// thread while the asking thread waits, tasks handed to the GUI thread as queued calls, and
+// the clipboard. Constructed and installed on the GUI thread after the QApplication exists.
 #pragma once
 
+#include "platform/Clipboard.h"
 #include "platform/GuiDispatcher.h"
 #include "platform/UserPrompt.h"
 
@@ -20,6 +21,16 @@ public:
     void Post(std::function<void()> task) override;
     void Invoke(std::function<void()> task) override;
     bool IsGuiThread() const override;
+};
+
+// QClipboard, reached on the GUI thread through the installed GuiDispatcher; the calling
+// thread waits. Without a dispatcher, or while the application is closing down, the
+// clipboard is unavailable.
+class CQtClipboard final : public ClipboardService {
+public:
+    bool GetText(std::wstring& text) override;
+    bool SetText(const std::wstring& text) override;
+    bool Empty() override;
 };
 
 // True when Qt runs without a display ("offscreen" or "minimal" platform).

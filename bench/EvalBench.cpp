@@ -1,9 +1,14 @@
-// EVAL over long vectors: "Sqrt(x*x + y*y)" through the evaluator, with x and y as number
-// items of 1,000,000 elements each, against the same arithmetic in a plain loop. The ratio
-// of the two is what the evaluator's temporaries and table look-ups cost per element.
+// EVAL over long vectors, with x and y number items of 1,000,000 elements each, against the
+// same arithmetic in a plain loop:
+// - "Sqrt(x?*x + y?*y)", element by element (the "?" selects the element-wise product);
+// - "Sqrt(x*x + y*y)", where the product of two column vectors is their dot product, so the
+//   result is one number.
+// The ratio of each pair is what the evaluator's temporaries and look-ups cost per element.
+// Two short expressions show the cost per evaluation where there is little to compute.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,15 +39,17 @@ public:
         m_y = Ramp(-3.0, 0.002);
         m_numbers[L"x"].SetVector(m_x.data(), kElements);
         m_numbers[L"y"].SetVector(m_y.data(), kElements);
+        m_numbers[L"s"].SetFilled(3, 1, 1);
+        m_numbers[L"v"].SetVector(m_x.data(), 8);
     }
 
     bool FindTable(std::wstring_view, qorNumber&, EvalSource&) override { return false; }
-    bool FindNumberItem(std::wstring_view name, qorNumber& value) override
+    bool FindNumberItem(std::wstring_view name, const qorNumber*& value) override
     {
         auto it = m_numbers.find(std::wstring(name));
         if (it == m_numbers.end())
             return false;
-        value = it->second;
+        value = &it->second;
         return true;
     }
     bool ReadPort(std::wstring_view, qorNumber&) override { return false; }
@@ -63,20 +70,25 @@ CVectorResolver& Resolver()
     return resolver;
 }
 
-void BM_EvalHypotMillion(benchmark::State& state)
+// Evaluates expression, whose result has rows rows, and counts items elements per evaluation.
+void RunEval(benchmark::State& state, const wchar_t* expression, int rows, std::int64_t items)
 {
     CVectorResolver& resolver = Resolver();
     CExEval eval(&resolver);
     for (auto _ : state) {
-        eval.SetExpression(L"Sqrt(x*x + y*y)");
-        if (!eval.Evaluate()) {
+        eval.SetExpression(expression);
+        if (!eval.Evaluate() || eval.GetResult()->GetRows() != rows) {
             state.SkipWithError("EVAL failed");
             return;
         }
-        const qorNumber* result = eval.GetResult();
-        benchmark::DoNotOptimize(result->GetValue(kElements - 1, 0));
+        benchmark::DoNotOptimize(eval.GetResult()->GetValue(rows - 1, 0));
     }
-    state.SetItemsProcessed(state.iterations() * kElements);
+    state.SetItemsProcessed(state.iterations() * items);
+}
+
+void BM_EvalHypotMillion(benchmark::State& state)
+{
+    RunEval(state, L"Sqrt(x?*x + y?*y)", kElements, kElements);
 }
 BENCHMARK(BM_EvalHypotMillion)->Unit(benchmark::kMillisecond);
 
@@ -94,6 +106,41 @@ void BM_LoopHypotMillion(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kElements);
 }
 BENCHMARK(BM_LoopHypotMillion)->Unit(benchmark::kMillisecond);
+
+void BM_EvalNormMillion(benchmark::State& state)
+{
+    RunEval(state, L"Sqrt(x*x + y*y)", 1, kElements);
+}
+BENCHMARK(BM_EvalNormMillion)->Unit(benchmark::kMillisecond);
+
+void BM_LoopNormMillion(benchmark::State& state)
+{
+    const std::vector<double>& x = Resolver().X();
+    const std::vector<double>& y = Resolver().Y();
+    for (auto _ : state) {
+        double xx = 0;
+        double yy = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            xx += x[i] * x[i];
+            yy += y[i] * y[i];
+        }
+        benchmark::DoNotOptimize(std::sqrt(xx + yy));
+    }
+    state.SetItemsProcessed(state.iterations() * kElements);
+}
+BENCHMARK(BM_LoopNormMillion)->Unit(benchmark::kMillisecond);
+
+void BM_EvalScalarExpression(benchmark::State& state)
+{
+    RunEval(state, L"s * 2 + Sqrt(16) - (s > 1 ? 1 : 0)", 1, 1);
+}
+BENCHMARK(BM_EvalScalarExpression);
+
+void BM_EvalShortVector(benchmark::State& state)
+{
+    RunEval(state, L"Sqrt(v ?* v + 1) - v", 8, 8);
+}
+BENCHMARK(BM_EvalShortVector);
 
 } // namespace
 } // namespace qor

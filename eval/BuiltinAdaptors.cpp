@@ -1,5 +1,7 @@
 #include "eval/BuiltinAdaptors.h"
 
+#include "eval/ElementaryBuiltins.h"
+
 namespace qor {
 
 bool ApplyElementwise(const qorNumber& argument, qorNumber& result, double (*function)(double))
@@ -13,17 +15,18 @@ bool ApplyElementwise(const qorNumber& argument, qorNumber& result, double (*fun
     return true;
 }
 
-bool ApplyElementwise3(int count, const qorNumber* args, qorNumber& result,
-    double (*function)(double, double, double), double second, double third)
+bool ApplyElementwise3(
+    const SBuiltinCall& call, double (*function)(double, double, double), double second, double third)
 {
-    if (count > 1 && args[1].IsScalar())
-        second = args[1].GetValue(0, 0);
-    if (count > 2 && args[2].IsScalar())
-        third = args[2].GetValue(0, 0);
-    if (!args[0].IsValid() || !result.Copy(args[0]))
+    if (call.count > 1 && call.Arg(1).IsScalar())
+        second = call.Arg(1).GetValue(0, 0);
+    if (call.count > 2 && call.Arg(2).IsScalar())
+        third = call.Arg(2).GetValue(0, 0);
+    const qorNumber& x = call.Arg(0);
+    if (!x.IsValid() || !call.result.Copy(x))
         return false;
-    double* e = result.GetColumnData(0);
-    const std::size_t n = result.GetElementCount();
+    double* e = call.result.GetColumnData(0);
+    const std::size_t n = call.result.GetElementCount();
     for (std::size_t i = 0; i < n; ++i)
         e[i] = function(e[i], second, third);
     return true;
@@ -31,13 +34,13 @@ bool ApplyElementwise3(int count, const qorNumber* args, qorNumber& result,
 
 bool Elementwise(const SBuiltinCall& call)
 {
-    return ApplyElementwise(call.args[0], call.result, call.row.rule.unary);
+    return ApplyElementwise(call.Arg(0), call.result, call.row.rule.unary);
 }
 
 bool Elementwise3(const SBuiltinCall& call)
 {
     const SElementRule& rule = call.row.rule;
-    return ApplyElementwise3(call.count, call.args, call.result, rule.ternary, rule.second, rule.third);
+    return ApplyElementwise3(call, rule.ternary, rule.second, rule.third);
 }
 
 bool Constant(const SBuiltinCall& call)
@@ -47,9 +50,22 @@ bool Constant(const SBuiltinCall& call)
 
 bool CopyAndApply(const SBuiltinCall& call)
 {
-    if (!call.result.Copy(call.args[0]))
+    if (!call.result.Copy(call.Arg(0)))
         return false;
     return (call.result.*call.row.rule.method)() && call.result.IsValid();
+}
+
+bool GetElementStep(const SBuiltinRow& row, int count, SElementStep& step)
+{
+    if (count != 1)
+        return false;
+    if (row.handler == Elementwise && row.rule.unary)
+        step = { EElementOp::Function, EElementForm::Unary, 0, row.rule.unary };
+    else if (row.handler == SquareRoot)
+        step = { EElementOp::SquareRoot, EElementForm::Unary, 0, nullptr };
+    else
+        return false;
+    return true;
 }
 
 } // namespace qor

@@ -10,6 +10,7 @@
 #include <span>
 #include <string_view>
 
+#include "eval/EvalOperand.h"
 #include "zellib/number/qorNumber.h"
 #include "zellib/shell/IdList.h"
 
@@ -21,9 +22,13 @@ struct SBuiltinRow;
 struct SBuiltinCall {
     const SBuiltinRow& row;
     int count; // arguments given, 0 up to the row's maximum
-    qorNumber* args; // the row's slot count of values, the first count given; a handler may
-                     // change and mark them
+    CEvalOperand* args; // the row's slot count of operands, the first count given
     qorNumber& result;
+
+    // Argument index to read. An argument may be an item's value seen in place: a handler
+    // that changes it, or marks it, asks for ChangeArg, which gives the call its own copy.
+    const qorNumber& Arg(int index) const { return args[index].Get(); }
+    qorNumber& ChangeArg(int index) const { return args[index].Own(); }
 };
 
 using BuiltinHandler = bool (*)(const SBuiltinCall& call);

@@ -50,9 +50,9 @@ template <class Rule> bool Pairwise(const qorNumber& a, const qorNumber& b, qorN
 
 bool ScalarArgument(const SBuiltinCall& call, int index, double& value)
 {
-    if (index >= call.count || !call.args[index].IsScalar())
+    if (index >= call.count || !call.Arg(index).IsScalar())
         return false;
-    value = call.args[index].GetValue(0, 0);
+    value = call.Arg(index).GetValue(0, 0);
     return true;
 }
 
@@ -86,28 +86,28 @@ double SinXElement(double e)
 
 bool ColumnCount(const SBuiltinCall& call)
 {
-    return call.args[0].IsValid() && call.result.SetFilled(call.args[0].GetCols(), 1, 1);
+    return call.Arg(0).IsValid() && call.result.SetFilled(call.Arg(0).GetCols(), 1, 1);
 }
 
 bool RowCount(const SBuiltinCall& call)
 {
-    return call.args[0].IsValid() && call.result.SetFilled(call.args[0].GetRows(), 1, 1);
+    return call.Arg(0).IsValid() && call.result.SetFilled(call.Arg(0).GetRows(), 1, 1);
 }
 
 bool ArcTangent(const SBuiltinCall& call)
 {
     if (call.count < 2)
-        return Transform(call.args[0], call.result, [](double e) { return std::atan(e); });
+        return Transform(call.Arg(0), call.result, [](double e) { return std::atan(e); });
     return Pairwise(
-        call.args[0], call.args[1], call.result, [](double y, double x) { return std::atan2(y, x); });
+        call.Arg(0), call.Arg(1), call.result, [](double y, double x) { return std::atan2(y, x); });
 }
 
 bool Exponential(const SBuiltinCall& call)
 {
-    const qorNumber& x = call.args[0];
+    const qorNumber& x = call.Arg(0);
     if (call.count < 2)
         return Transform(x, call.result, [](double e) { return std::exp(e); });
-    const qorNumber& base = call.args[1];
+    const qorNumber& base = call.Arg(1);
     if (!x.IsValid() || !base.IsValid())
         return false;
     if (base.IsScalar()) {
@@ -123,7 +123,7 @@ bool Exponential(const SBuiltinCall& call)
 
 bool SquareRoot(const SBuiltinCall& call)
 {
-    return call.result.Copy(call.args[0]) && call.result.Power(0.5);
+    return call.result.Copy(call.Arg(0)) && call.result.Power(0.5);
 }
 
 bool Logarithm(const SBuiltinCall& call)
@@ -131,7 +131,7 @@ bool Logarithm(const SBuiltinCall& call)
     double base = call.row.rule.constant;
     if (call.count > 1 && !ScalarArgument(call, 1, base))
         return false;
-    return call.result.Copy(call.args[0]) && call.result.LogBase(base);
+    return call.result.Copy(call.Arg(0)) && call.result.LogBase(base);
 }
 
 bool Integer(const SBuiltinCall& call)
@@ -145,7 +145,7 @@ bool Integer(const SBuiltinCall& call)
         else if (m == 2)
             rule = FloorElement;
     }
-    return ApplyElementwise(call.args[0], call.result, rule);
+    return ApplyElementwise(call.Arg(0), call.result, rule);
 }
 
 bool Limit(const SBuiltinCall& call)
@@ -155,7 +155,7 @@ bool Limit(const SBuiltinCall& call)
     if (!ScalarArgument(call, 1, low) || !ScalarArgument(call, 2, high))
         return false;
     // Low first, then high: with low above high every element ends at high.
-    return Transform(call.args[0], call.result, [low, high](double e) {
+    return Transform(call.Arg(0), call.result, [low, high](double e) {
         e = e < low ? low : e;
         return e > high ? high : e;
     });
@@ -165,14 +165,14 @@ bool LimitLow(const SBuiltinCall& call)
 {
     double low = 0;
     return ScalarArgument(call, 1, low)
-        && Transform(call.args[0], call.result, [low](double e) { return e < low ? low : e; });
+        && Transform(call.Arg(0), call.result, [low](double e) { return e < low ? low : e; });
 }
 
 bool LimitHigh(const SBuiltinCall& call)
 {
     double high = 0;
     return ScalarArgument(call, 1, high)
-        && Transform(call.args[0], call.result, [high](double e) { return e > high ? high : e; });
+        && Transform(call.Arg(0), call.result, [high](double e) { return e > high ? high : e; });
 }
 
 bool HearingThresholdOf(const SBuiltinCall& call)
@@ -180,7 +180,7 @@ bool HearingThresholdOf(const SBuiltinCall& call)
     double mode = 0;
     ScalarArgument(call, 1, mode);
     const double m = std::trunc(mode);
-    const qorNumber& f = call.args[0];
+    const qorNumber& f = call.Arg(0);
     if (m == 0)
         return ApplyElementwise(f, call.result, HearingThreshold);
     if (m == 1)
@@ -198,8 +198,8 @@ bool HearingThresholdOf(const SBuiltinCall& call)
 
 bool OuterProduct(const SBuiltinCall& call)
 {
-    const qorNumber& a = call.args[0];
-    const qorNumber& b = call.args[1];
+    const qorNumber& a = call.Arg(0);
+    const qorNumber& b = call.Arg(1);
     if (!a.IsColumnVector() || !b.IsColumnVector())
         return call.result.Copy(a) && call.result.Multiply(b);
     const int rows = a.GetRows();

@@ -25,9 +25,11 @@ public:
     // has no TABLE item of that name.
     virtual bool FindTable(std::wstring_view name, qorNumber& value, EvalSource& source) = 0;
 
-    // A number item of that name: true, with a copy of its value in value (empty when the
-    // item holds none). False when there is no number item of that name.
-    virtual bool FindNumberItem(std::wstring_view name, qorNumber& value) = 0;
+    // A number item of that name: true, with value pointing at the item's value (null when
+    // the item holds none). The evaluator reads it in place and never changes it; it must
+    // stay alive and unchanged until the evaluation ends. False when there is no number item
+    // of that name.
+    virtual bool FindNumberItem(std::wstring_view name, const qorNumber*& value) = 0;
 
     // The numbers currently held by the output behind the port that name denotes (item and
     // port joined by a point), after a synchronised output's consumers have taken the

@@ -73,7 +73,7 @@ bool CExEval::Evaluate()
             m_error = code;
     };
     try {
-        qorNumber value;
+        CEvalOperand value;
         EvalSource source = nullptr;
         ok = ParseConditional(value, source);
         if (ok) {
@@ -82,7 +82,7 @@ bool CExEval::Evaluate()
                 ok = Fail(17);
         }
         if (ok)
-            m_result = std::move(value);
+            m_result = value.Take();
     } catch (const std::bad_alloc&) {
         failWith(1);
     } catch (const qorNumberAccessError& e) {

@@ -10,6 +10,10 @@
 //
 // Names resolve through the shell's CEvalNameResolver to TABLE items, number items and
 // ports, else to the built-in functions of a CBuiltinTable.
+//
+// Operands are CEvalOperands: a number item is read in place, an operator computes into a
+// temporary operand in place, and element-wise operators and functions over values of one
+// shape are chained and computed in one pass when the value is needed (EvalOperand.h).
 #pragma once
 
 #include <cstddef>
@@ -18,6 +22,8 @@
 
 #include "eval/BuiltinTable.h"
 #include "eval/EvalNameResolver.h"
+#include "eval/EvalOperand.h"
+#include "eval/ExEvalOperators.h"
 #include "zellib/number/qorNumber.h"
 #include "zellib/shell/ShellCallback.h"
 
@@ -58,16 +64,18 @@ public:
 private:
     // Grammar (ExEvalGrammar.cpp). Each sets value and its source (the TABLE item an
     // operand is, for write-back) or fails with the code of the failing step.
-    bool ParseConditional(qorNumber& value, EvalSource& source);
-    bool ParseLevel(int level, qorNumber& value, EvalSource& source);
-    bool ParsePrimary(qorNumber& value, EvalSource& source);
-    bool ParseNumber(qorNumber& value);
-    bool ParseName(qorNumber& value, EvalSource& source);
+    bool ParseConditional(CEvalOperand& value, EvalSource& source);
+    bool ParseLevel(int level, CEvalOperand& value, EvalSource& source);
+    bool ParsePrimary(CEvalOperand& value, EvalSource& source);
+    bool ParseNumber(CEvalOperand& value);
+    bool ParseName(CEvalOperand& value, EvalSource& source);
+    // left = left op right; false when it does not compute.
+    static bool ApplyOperator(const SEvalOperator& op, CEvalOperand& left, CEvalOperand& right, bool dot);
 
     // Call protocol (ExEvalCall.cpp).
-    bool CallBuiltin(const SBuiltinRow& row, qorNumber& value);
-    bool GatherAndCall(const SBuiltinRow& row, qorNumber& value);
-    bool WriteBack(qorNumber* args, const EvalSource* sources, int count);
+    bool CallBuiltin(const SBuiltinRow& row, CEvalOperand& value);
+    bool GatherAndCall(const SBuiltinRow& row, CEvalOperand& value);
+    bool WriteBack(CEvalOperand* args, const EvalSource* sources, int count);
 
     // Sets the error of the failing step; returns false.
     bool Fail(int code);

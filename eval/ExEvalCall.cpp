@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "eval/BuiltinAdaptors.h"
 #include "zellib/base/ErrorCodes.h"
 
 namespace qor {
@@ -26,7 +27,7 @@ int NotLValueCode(int index)
 
 } // namespace
 
-bool CExEval::CallBuiltin(const SBuiltinRow& row, qorNumber& value)
+bool CExEval::CallBuiltin(const SBuiltinRow& row, CEvalOperand& value)
 {
     if (GatherAndCall(row, value))
         return true;
@@ -35,13 +36,13 @@ bool CExEval::CallBuiltin(const SBuiltinRow& row, qorNumber& value)
     return false;
 }
 
-bool CExEval::GatherAndCall(const SBuiltinRow& row, qorNumber& value)
+bool CExEval::GatherAndCall(const SBuiltinRow& row, CEvalOperand& value)
 {
     SkipBlank();
     const int slots = row.SlotCount();
     // Slots for the row's maximum even without brackets, so that a handler may look at
     // every argument position its row admits.
-    std::vector<qorNumber> args(static_cast<std::size_t>(slots));
+    std::vector<CEvalOperand> args(static_cast<std::size_t>(slots));
     std::vector<EvalSource> sources(static_cast<std::size_t>(slots), nullptr);
     int count = 0;
     if (Peek() == L'(') {
@@ -77,24 +78,34 @@ bool CExEval::GatherAndCall(const SBuiltinRow& row, qorNumber& value)
             + GetErrorMessageText(kNotSupported);
         return Fail(kNotSupported);
     }
+    // A function applied element by element joins its argument's chain; it neither fails
+    // for a valid argument nor changes or marks it.
+    SElementStep step;
+    if (count == 1 && args[0].IsArray() && GetElementStep(row, count, step)) {
+        args[0].Chain(step);
+        value = std::move(args[0]);
+        return true;
+    }
     qorNumber result;
     const SBuiltinCall call { row, count, args.data(), result };
     if (!row.handler(call) || !result.IsValid())
         return Fail(kFunctionFailed);
     if (!WriteBack(args.data(), sources.data(), count))
         return false;
-    value = std::move(result);
+    value.Set(std::move(result));
     return true;
 }
 
-bool CExEval::WriteBack(qorNumber* args, const EvalSource* sources, int count)
+bool CExEval::WriteBack(CEvalOperand* args, const EvalSource* sources, int count)
 {
     for (int i = 0; i < count; ++i) {
-        if (!args[i].IsMarked())
+        // Only a value of the call's own can carry a mark: not an item's value seen in place,
+        // nor a chain the handler did not read.
+        if (args[i].IsView() || args[i].IsChained() || !args[i].Get().IsMarked())
             continue;
         if (!sources[i] || !m_resolver)
             return Fail(NotLValueCode(i));
-        if (const int code = m_resolver->ReplaceTable(sources[i], args[i]))
+        if (const int code = m_resolver->ReplaceTable(sources[i], args[i].Get()))
             return Fail(code);
     }
     return true;

@@ -52,7 +52,7 @@ private:
 
 } // namespace
 
-bool CExEval::ParseConditional(qorNumber& value, EvalSource& source)
+bool CExEval::ParseConditional(CEvalOperand& value, EvalSource& source)
 {
     if (!ParseLevel(kOrLevel, value, source))
         return false;
@@ -60,7 +60,7 @@ bool CExEval::ParseConditional(qorNumber& value, EvalSource& source)
         return true;
     ++m_cursor;
     source = nullptr;
-    qorNumber whenTrue;
+    CEvalOperand whenTrue;
     EvalSource ignored = nullptr;
     if (!ParseLevel(kOrLevel, whenTrue, ignored))
         return false;
@@ -70,15 +70,15 @@ bool CExEval::ParseConditional(qorNumber& value, EvalSource& source)
         ++m_cursor;
     if (!colon)
         return Fail(161);
-    qorNumber whenFalse;
+    CEvalOperand whenFalse;
     if (!ParseLevel(kOrLevel, whenFalse, ignored))
         return false;
     // Both branches are evaluated; the condition only chooses.
-    value = value.IsAnyNonZero() ? std::move(whenTrue) : std::move(whenFalse);
+    value = value.Get().IsAnyNonZero() ? std::move(whenTrue) : std::move(whenFalse);
     return true;
 }
 
-bool CExEval::ParseLevel(int level, qorNumber& value, EvalSource& source)
+bool CExEval::ParseLevel(int level, CEvalOperand& value, EvalSource& source)
 {
     if (level >= kPrimaryLevel)
         return ParsePrimary(value, source);
@@ -103,17 +103,44 @@ bool CExEval::ParseLevel(int level, qorNumber& value, EvalSource& source)
             return true;
         }
         m_cursor += found->token.size();
-        qorNumber right;
+        CEvalOperand right;
         EvalSource ignored = nullptr;
         if (!ParseLevel(level + 1, right, ignored))
             return false;
         source = nullptr;
-        if (!found->apply(value, right, dot))
+        if (!ApplyOperator(*found, value, right, dot))
             return Fail(found->failure);
     }
 }
 
-bool CExEval::ParsePrimary(qorNumber& value, EvalSource& source)
+bool CExEval::ApplyOperator(const SEvalOperator& op, CEvalOperand& left, CEvalOperand& right, bool dot)
+{
+    SElementStep step;
+    if (op.element && (left.IsArray() || right.IsArray()) && op.element(left, right, dot, step)) {
+        if (step.form == EElementForm::ArrayArray) {
+            left.Chain(step, std::move(right));
+        } else if (left.IsScalar()) {
+            // The scalar is in the step; the array operand carries on.
+            right.Chain(step);
+            left = std::move(right);
+        } else {
+            left.Chain(step);
+        }
+        return true;
+    }
+    const qorNumber& r = right.Get();
+    if (left.IsView()) {
+        // An item's value is only read: the result is a new value.
+        qorNumber result;
+        const bool ok = op.apply(result, left.Get(), r, dot);
+        left.Set(std::move(result));
+        return ok;
+    }
+    qorNumber& l = left.Own();
+    return op.apply(l, l, r, dot);
+}
+
+bool CExEval::ParsePrimary(CEvalOperand& value, EvalSource& source)
 {
     CNestingGuard guard(m_nesting);
     if (m_nesting > kMaxNesting)
@@ -128,13 +155,20 @@ bool CExEval::ParsePrimary(qorNumber& value, EvalSource& source)
         ++m_cursor;
         if (!ParsePrimary(value, ignored))
             return false;
-        return value.LogicalNot() || Fail(333);
+        qorNumber result;
+        const bool ok = result.LogicalNot(value.Get());
+        value.Set(std::move(result));
+        return ok || Fail(333);
     }
     if (c == L'-') {
         ++m_cursor;
         if (!ParsePrimary(value, ignored))
             return false;
-        return value.Negate() || Fail(25);
+        if (value.IsArray()) {
+            value.Chain({ EElementOp::Negate, EElementForm::Unary, 0, nullptr });
+            return true;
+        }
+        return value.Own().Negate() || Fail(25);
     }
     if (c == L'(') {
         ++m_cursor;
@@ -156,7 +190,10 @@ bool CExEval::ParsePrimary(qorNumber& value, EvalSource& source)
         ++m_cursor;
         // A value without magnitude (a matrix that is not square or has no determinant)
         // fails without a code of its own.
-        return value.Magnitude();
+        qorNumber result;
+        const bool ok = result.Magnitude(value.Get());
+        value.Set(std::move(result));
+        return ok;
     }
     if (IsAsciiDigit(c) || (c == L'.' && IsAsciiDigit(Peek(1))))
         return ParseNumber(value);
@@ -165,7 +202,7 @@ bool CExEval::ParsePrimary(qorNumber& value, EvalSource& source)
     return Fail(300);
 }
 
-bool CExEval::ParseNumber(qorNumber& value)
+bool CExEval::ParseNumber(CEvalOperand& value)
 {
     const wchar_t* start = m_expression.c_str() + m_cursor;
     wchar_t* end = nullptr;
@@ -174,10 +211,13 @@ bool CExEval::ParseNumber(qorNumber& value)
     if (end == start)
         return Fail(300);
     m_cursor += static_cast<std::size_t>(end - start);
-    return value.SetFilled(number, 1, 1);
+    qorNumber scalar;
+    scalar.SetFilled(number, 1, 1);
+    value.Set(std::move(scalar));
+    return true;
 }
 
-bool CExEval::ParseName(qorNumber& value, EvalSource& source)
+bool CExEval::ParseName(CEvalOperand& value, EvalSource& source)
 {
     const std::wstring_view text(m_expression);
     const std::size_t start = m_cursor;
@@ -187,17 +227,26 @@ bool CExEval::ParseName(qorNumber& value, EvalSource& source)
     const std::wstring_view name = text.substr(start, end - start);
 
     if (m_resolver) {
-        // A TABLE item, else a number item, else a port; one that yields no numbers leaves
-        // the name to the built-ins.
+        // A TABLE item, else a number item (read in place), else a port; one that yields no
+        // numbers leaves the name to the built-ins.
         qorNumber found;
         EvalSource table = nullptr;
-        if (!m_resolver->FindTable(name, found, table)) {
+        const qorNumber* item = nullptr;
+        bool resolved = false;
+        if (m_resolver->FindTable(name, found, table)) {
+            resolved = found.IsValid();
+        } else if (m_resolver->FindNumberItem(name, item)) {
             table = nullptr;
-            if (!m_resolver->FindNumberItem(name, found) && !m_resolver->ReadPort(name, found))
-                found.Free();
+            resolved = item && item->IsValid();
+        } else {
+            table = nullptr;
+            resolved = m_resolver->ReadPort(name, found) && found.IsValid();
         }
-        if (found.IsValid()) {
-            value = std::move(found);
+        if (resolved) {
+            if (item)
+                value.SetView(*item);
+            else
+                value.Set(std::move(found));
             source = table;
             m_cursor = end;
             return true;

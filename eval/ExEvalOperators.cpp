@@ -1,7 +1,6 @@
 #include "eval/ExEvalOperators.h"
 
-#include <cmath>
-#include <limits>
+#include "eval/ElementRules.h"
 
 namespace qor {
 
@@ -12,156 +11,257 @@ bool SameShape(const qorNumber& a, const qorNumber& b)
     return a.GetRows() == b.GetRows() && a.GetCols() == b.GetCols();
 }
 
-// Divisors closer to 0 than the smallest normal float give the largest double.
-double GuardedQuotient(double a, double b)
+bool SameShape(const CEvalOperand& a, const CEvalOperand& b)
 {
-    constexpr double tiny = 1.1754943508222875e-38;
-    return b > -tiny && b < tiny ? std::numeric_limits<double>::max() : a / b;
+    return a.GetRows() == b.GetRows() && a.GetCols() == b.GetCols();
 }
 
-// A 0 base gives 0, a 0 exponent 1. A negative base with an exponent that is not integral
-// has no real power and gives NaN, as qorNumber::Power does.
-double GuardedPower(double base, double exponent)
+// For the operations that qorNumber computes in place only: result receives left first
+// unless it is left.
+qorNumber& StartFrom(qorNumber& result, const qorNumber& left)
 {
-    if (base == 0)
-        return 0;
-    if (exponent == 0)
-        return 1;
-    return std::pow(base, exponent);
+    if (&result != &left)
+        result.Copy(left);
+    return result;
 }
 
-bool Or(qorNumber& left, const qorNumber& right, bool dot)
+SElementStep Step(EElementOp op, EElementForm form, double scalar = 0)
 {
-    return !dot && left.LogicalOr(right);
+    return { op, form, scalar, nullptr };
 }
 
-bool And(qorNumber& left, const qorNumber& right, bool dot)
+// ---- the operations ----
+
+bool Or(qorNumber& result, const qorNumber& left, const qorNumber& right, bool dot)
 {
-    return !dot && left.LogicalAnd(right);
+    return !dot && result.LogicalOr(left, right);
 }
 
-bool Equal(qorNumber& left, const qorNumber& right, bool)
+bool And(qorNumber& result, const qorNumber& left, const qorNumber& right, bool dot)
 {
-    return left.IsEqual(right);
+    return !dot && result.LogicalAnd(left, right);
 }
 
-bool NotEqual(qorNumber& left, const qorNumber& right, bool)
+bool Equal(qorNumber& result, const qorNumber& left, const qorNumber& right, bool)
 {
-    return left.IsNotEqual(right);
+    return result.IsEqual(left, right);
 }
 
-bool Greater(qorNumber& left, const qorNumber& right, bool)
+bool NotEqual(qorNumber& result, const qorNumber& left, const qorNumber& right, bool)
 {
-    return left.IsGreater(right);
+    return result.IsNotEqual(left, right);
 }
 
-bool Less(qorNumber& left, const qorNumber& right, bool)
+bool Greater(qorNumber& result, const qorNumber& left, const qorNumber& right, bool)
 {
-    return left.IsLess(right);
+    return result.IsGreater(left, right);
 }
 
-bool GreaterOrEqual(qorNumber& left, const qorNumber& right, bool)
+bool Less(qorNumber& result, const qorNumber& left, const qorNumber& right, bool)
 {
-    return left.IsGreaterOrEqual(right);
+    return result.IsLess(left, right);
 }
 
-bool LessOrEqual(qorNumber& left, const qorNumber& right, bool)
+bool GreaterOrEqual(qorNumber& result, const qorNumber& left, const qorNumber& right, bool)
 {
-    return left.IsLessOrEqual(right);
+    return result.IsGreaterOrEqual(left, right);
 }
 
-bool Add(qorNumber& left, const qorNumber& right, bool)
+bool LessOrEqual(qorNumber& result, const qorNumber& left, const qorNumber& right, bool)
 {
-    return left.Add(right);
+    return result.IsLessOrEqual(left, right);
 }
 
-bool Subtract(qorNumber& left, const qorNumber& right, bool)
+bool Add(qorNumber& result, const qorNumber& left, const qorNumber& right, bool)
 {
-    return left.Subtract(right);
+    return StartFrom(result, left).Add(right);
 }
 
-bool Multiply(qorNumber& left, const qorNumber& right, bool dot)
+bool Subtract(qorNumber& result, const qorNumber& left, const qorNumber& right, bool)
+{
+    return StartFrom(result, left).Subtract(right);
+}
+
+bool Multiply(qorNumber& result, const qorNumber& left, const qorNumber& right, bool dot)
 {
     if (!dot || !left.IsValid() || !SameShape(left, right))
-        return left.Multiply(right);
-    double* e = left.GetColumnData(0);
+        return result.Multiply(left, right);
+    qorNumber& out = StartFrom(result, left);
+    double* e = out.GetColumnData(0);
     const double* r = right.GetColumnData(0);
-    const std::size_t n = left.GetElementCount();
+    const std::size_t n = out.GetElementCount();
     for (std::size_t i = 0; i < n; ++i)
         e[i] *= r[i];
     return true;
 }
 
-bool Divide(qorNumber& left, const qorNumber& right, bool dot)
+bool Divide(qorNumber& result, const qorNumber& left, const qorNumber& right, bool dot)
 {
     if (!dot || !left.IsValid() || !right.IsValid())
-        return left.Divide(right);
+        return StartFrom(result, left).Divide(right);
     if (SameShape(left, right)) {
-        double* e = left.GetColumnData(0);
+        qorNumber& out = StartFrom(result, left);
+        double* e = out.GetColumnData(0);
         const double* r = right.GetColumnData(0);
-        const std::size_t n = left.GetElementCount();
+        const std::size_t n = out.GetElementCount();
         for (std::size_t i = 0; i < n; ++i)
             e[i] = GuardedQuotient(e[i], r[i]);
         return true;
     }
     if (left.IsScalar()) {
         const double a = left.GetValue(0, 0);
-        if (!left.Copy(right))
+        if (!result.Copy(right))
             return false;
-        double* e = left.GetColumnData(0);
-        const std::size_t n = left.GetElementCount();
+        double* e = result.GetColumnData(0);
+        const std::size_t n = result.GetElementCount();
         for (std::size_t i = 0; i < n; ++i)
             e[i] = GuardedQuotient(a, e[i]);
         return true;
     }
-    return left.Divide(right);
+    return StartFrom(result, left).Divide(right);
 }
 
-bool Modulo(qorNumber& left, const qorNumber& right, bool)
+bool Modulo(qorNumber& result, const qorNumber& left, const qorNumber& right, bool)
 {
-    return left.Modulo(right);
+    return StartFrom(result, left).Modulo(right);
 }
 
-bool Power(qorNumber& left, const qorNumber& right, bool dot)
+bool Power(qorNumber& result, const qorNumber& left, const qorNumber& right, bool dot)
 {
     if (!dot || !left.IsValid() || !right.IsValid())
-        return left.PowerBy(right);
+        return result.PowerBy(left, right);
     if (left.IsScalar() && !right.IsScalar()) {
         const double base = left.GetValue(0, 0);
-        if (!left.SetFilled(base, right.GetRows(), right.GetCols()))
+        if (!result.SetFilled(base, right.GetRows(), right.GetCols()))
             return false;
+    } else {
+        StartFrom(result, left);
     }
-    double* e = left.GetColumnData(0);
-    const std::size_t n = left.GetElementCount();
+    double* e = result.GetColumnData(0);
+    const std::size_t n = result.GetElementCount();
     if (right.IsScalar()) {
         const double exponent = right.GetValue(0, 0);
         for (std::size_t i = 0; i < n; ++i)
             e[i] = GuardedPower(e[i], exponent);
         return true;
     }
-    if (!SameShape(left, right))
-        return left.PowerBy(right);
+    if (!SameShape(result, right))
+        return result.PowerBy(right);
     const double* r = right.GetColumnData(0);
     for (std::size_t i = 0; i < n; ++i)
         e[i] = GuardedPower(e[i], r[i]);
     return true;
 }
 
-constexpr SEvalOperator kOrOperators[] = { { L"||", Or, 335 } };
-constexpr SEvalOperator kAndOperators[] = { { L"&&", And, 334 } };
+// ---- their element-wise steps, case for case as the operations above decide ----
+
+// Add and Subtract: a scalar is spread over the other operand; equal shapes pair up.
+bool Spread(EElementOp op, const CEvalOperand& left, const CEvalOperand& right, SElementStep& step)
+{
+    if (right.IsScalar())
+        step = Step(op, EElementForm::ArrayScalar, right.GetScalar());
+    else if (left.IsScalar())
+        step = Step(op, EElementForm::ScalarArray, left.GetScalar());
+    else if (SameShape(left, right))
+        step = Step(op, EElementForm::ArrayArray);
+    else
+        return false;
+    return true;
+}
+
+bool AddElements(const CEvalOperand& left, const CEvalOperand& right, bool, SElementStep& step)
+{
+    return Spread(EElementOp::Add, left, right, step);
+}
+
+bool SubtractElements(const CEvalOperand& left, const CEvalOperand& right, bool, SElementStep& step)
+{
+    return Spread(EElementOp::Subtract, left, right, step);
+}
+
+bool MultiplyElements(const CEvalOperand& left, const CEvalOperand& right, bool dot, SElementStep& step)
+{
+    if (dot && SameShape(left, right))
+        step = Step(EElementOp::Multiply, EElementForm::ArrayArray);
+    // Scaling: each element times the scalar, whichever side the scalar is on.
+    else if (right.IsScalar())
+        step = Step(EElementOp::Multiply, EElementForm::ArrayScalar, right.GetScalar());
+    else if (left.IsScalar())
+        step = Step(EElementOp::Multiply, EElementForm::ArrayScalar, left.GetScalar());
+    else
+        return false;
+    return true;
+}
+
+bool DivideElements(const CEvalOperand& left, const CEvalOperand& right, bool dot, SElementStep& step)
+{
+    if (dot && SameShape(left, right))
+        step = Step(EElementOp::GuardedDivide, EElementForm::ArrayArray);
+    else if (dot && left.IsScalar())
+        step = Step(EElementOp::GuardedDivide, EElementForm::ScalarArray, left.GetScalar());
+    else if (right.IsScalar() && right.GetScalar() != 0)
+        step = Step(EElementOp::Divide, EElementForm::ArrayScalar, right.GetScalar());
+    else
+        return false;
+    return true;
+}
+
+bool ModuloElements(const CEvalOperand&, const CEvalOperand& right, bool, SElementStep& step)
+{
+    if (!right.IsScalar() || right.GetScalar() == 0)
+        return false;
+    step = Step(EElementOp::Modulo, EElementForm::ArrayScalar, right.GetScalar());
+    return true;
+}
+
+bool PowerElements(const CEvalOperand& left, const CEvalOperand& right, bool dot, SElementStep& step)
+{
+    if (dot) {
+        if (right.IsScalar())
+            step = Step(EElementOp::GuardedPower, EElementForm::ArrayScalar, right.GetScalar());
+        else if (left.IsScalar())
+            step = Step(EElementOp::GuardedPower, EElementForm::ScalarArray, left.GetScalar());
+        else if (SameShape(left, right))
+            step = Step(EElementOp::GuardedPower, EElementForm::ArrayArray);
+        else
+            return false;
+        return true;
+    }
+    if (!right.IsScalar())
+        return false;
+    // qorNumber::Power with a scalar exponent on an array; -1 (the inverse) and 2 (the
+    // product with itself) are no element rules.
+    const double x = right.GetScalar();
+    if (x == 0)
+        step = Step(EElementOp::One, EElementForm::Unary);
+    else if (x == -1 || x == 2)
+        return false;
+    else if (x == 0.5)
+        step = Step(EElementOp::SquareRoot, EElementForm::Unary);
+    else
+        step = Step(EElementOp::Power, EElementForm::ArrayScalar, x);
+    return true;
+}
+
+constexpr SEvalOperator kOrOperators[] = { { L"||", Or, nullptr, 335 } };
+constexpr SEvalOperator kAndOperators[] = { { L"&&", And, nullptr, 334 } };
 constexpr SEvalOperator kCompareOperators[] = {
-    { L"==", Equal, 336 },
-    { L"!=", NotEqual, 337 },
-    { L"<>", NotEqual, 337 },
-    { L">=", GreaterOrEqual, 340 },
-    { L"<=", LessOrEqual, 341 },
-    { L">", Greater, 338 },
-    { L"<", Less, 339 },
+    { L"==", Equal, nullptr, 336 },
+    { L"!=", NotEqual, nullptr, 337 },
+    { L"<>", NotEqual, nullptr, 337 },
+    { L">=", GreaterOrEqual, nullptr, 340 },
+    { L"<=", LessOrEqual, nullptr, 341 },
+    { L">", Greater, nullptr, 338 },
+    { L"<", Less, nullptr, 339 },
 };
-constexpr SEvalOperator kAddOperators[] = { { L"+", Add, 19 }, { L"-", Subtract, 20 } };
-constexpr SEvalOperator kMultiplyOperators[]
-    = { { L"*", Multiply, 21 }, { L"/", Divide, 22 }, { L"%", Modulo, 23 } };
-constexpr SEvalOperator kPowerOperators[] = { { L"^", Power, 24 } };
+constexpr SEvalOperator kAddOperators[]
+    = { { L"+", Add, AddElements, 19 }, { L"-", Subtract, SubtractElements, 20 } };
+constexpr SEvalOperator kMultiplyOperators[] = {
+    { L"*", Multiply, MultiplyElements, 21 },
+    { L"/", Divide, DivideElements, 22 },
+    { L"%", Modulo, ModuloElements, 23 },
+};
+constexpr SEvalOperator kPowerOperators[] = { { L"^", Power, PowerElements, 24 } };
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include <span>
 #include <string_view>
 
+#include "eval/EvalOperand.h"
 #include "zellib/number/qorNumber.h"
 
 namespace qor {
@@ -16,9 +17,13 @@ inline constexpr int kPrimaryLevel = 8;
 
 struct SEvalOperator {
     std::wstring_view token;
-    // left = left op right; dot is set when "?" was written before the operator. False
-    // when the operation does not compute.
-    bool (*apply)(qorNumber& left, const qorNumber& right, bool dot);
+    // result = left op right, where result is left itself or an empty value; dot is set when
+    // "?" was written before the operator. False when the operation does not compute.
+    bool (*apply)(qorNumber& result, const qorNumber& left, const qorNumber& right, bool dot);
+    // For operands of which at least one is an array: the element-wise step that gives the
+    // same elements as apply, or false when apply has to compute (products, other shapes,
+    // failures). Null for an operator without element-wise form.
+    bool (*element)(const CEvalOperand& left, const CEvalOperand& right, bool dot, SElementStep& step);
     int failure; // the code when it does not compute
 };
 

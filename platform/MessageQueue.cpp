@@ -21,6 +21,7 @@ bool MessageQueue::Post(Message&& msg)
     if (m_closed)
         return false;
     m_records.push_back(std::move(msg));
+    UpdatePendingLocked();
     m_wake.notify_one();
     return true;
 }
@@ -37,6 +38,7 @@ void MessageQueue::PostQuit(int exitCode)
         return;
     m_quitCode = static_cast<WPARAM>(exitCode);
     m_records.push_back(Message{WM_QUIT, m_quitCode, 0, nullptr});
+    UpdatePendingLocked();
     m_quitQueued = true;
     m_closed = true;
     m_wake.notify_all();
@@ -66,7 +68,13 @@ bool MessageQueue::TakeLocked(Message& msg)
         return false;
     msg = std::move(m_records.front());
     m_records.pop_front();
+    UpdatePendingLocked();
     return true;
+}
+
+void MessageQueue::UpdatePendingLocked()
+{
+    m_pending.store(m_records.size() + m_timers.size(), std::memory_order_release);
 }
 
 MessageQueue::Timer* MessageQueue::DueTimerLocked(Clock::time_point now)
@@ -136,6 +144,10 @@ bool MessageQueue::GetFor(Message& msg, std::uint32_t timeoutMs)
 
 bool MessageQueue::Peek(Message& msg, bool remove)
 {
+    // A post racing with this check is simply seen by the next Peek, as it would be had it
+    // come a moment later.
+    if (!MayHavePending())
+        return false;
     std::lock_guard lock(m_lock);
     if (!m_records.empty()) {
         if (!remove) {
@@ -172,6 +184,7 @@ std::uint32_t MessageQueue::SetTimer(std::uint32_t id, std::uint32_t elapseMs)
         *it = Timer{id, period, due};
     else
         m_timers.push_back(Timer{id, period, due});
+    UpdatePendingLocked();
     // A waiting Get must recompute when it wakes next.
     m_wake.notify_all();
     return id;
@@ -184,6 +197,7 @@ bool MessageQueue::KillTimer(std::uint32_t id)
     if (it == m_timers.end())
         return false;
     m_timers.erase(it);
+    UpdatePendingLocked();
     return true;
 }
 

@@ -2,6 +2,7 @@
 // Windows thread message queue. Any thread may post; only the owning thread gets.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -83,8 +84,13 @@ public:
     // Like Get but gives up after timeoutMs; returns false with msg.message = WM_NULL then.
     bool GetFor(Message& msg, std::uint32_t timeoutMs);
     // Non-blocking: true when a record (or a due timer) was taken into msg. Without remove
-    // msg receives a copy of the next record's numbers; its payload stays in the queue.
+    // msg receives a copy of the next record's numbers; its payload stays in the queue. A
+    // queue without records and timers answers without taking the lock, so that an owner
+    // polling between steps of its work costs next to nothing.
     bool Peek(Message& msg, bool remove = true);
+    // False when no record and no timer is queued, read without the lock (a post happening
+    // at this moment may not be seen yet). Any thread.
+    bool MayHavePending() const { return m_pending.load(std::memory_order_acquire) != 0; }
 
     // Per-queue timers: every elapseMs a WM_TIMER with wParam = id becomes due. Setting an
     // existing id restarts it with the new period. Returns the id (0 for elapseMs 0 or id 0).
@@ -110,11 +116,15 @@ private:
     Timer* DueTimerLocked(Clock::time_point now);
     bool TakeTimerLocked(Message& msg, Clock::time_point now);
     Clock::time_point NextDueLocked() const;
+    // Publishes the number of records and timers after a change made under the lock.
+    void UpdatePendingLocked();
 
     mutable std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<Message> m_records;
     std::vector<Timer> m_timers;
+    // Records plus timers, readable without the lock: zero means Peek has nothing to find.
+    std::atomic<std::size_t> m_pending{0};
     bool m_closed = false;
     bool m_quitQueued = false;
     WPARAM m_quitCode = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -142,7 +143,19 @@ void AppendNumber(std::wstring& out, const Spec& spec, const char* lengthModifie
         out += static_cast<wchar_t>(static_cast<unsigned char>(text[i]));
 }
 
-// Appends v in decimal, as "%lld" prints it.
+// "00" to "99": two digits per division.
+constexpr std::array<wchar_t, 200> kDigitPairs = [] {
+    std::array<wchar_t, 200> pairs {};
+    for (int i = 0; i < 100; ++i) {
+        pairs[static_cast<std::size_t>(2 * i)] = static_cast<wchar_t>(L'0' + i / 10);
+        pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<wchar_t>(L'0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Appends v in decimal, as "%lld" prints it. Every integer result of the interpreter comes
+// through here: values that fit 32 bits are converted in 32-bit arithmetic, two digits at a
+// time.
 void AppendDecimal(std::wstring& out, long long v)
 {
     wchar_t digits[24];
@@ -150,10 +163,23 @@ void AppendDecimal(std::wstring& out, long long v)
     wchar_t* p = end;
     // Negated in unsigned arithmetic so that LLONG_MIN needs no special case.
     unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
-    do {
+    while (u > 0xFFFFFFFFULL) {
         *--p = static_cast<wchar_t>(L'0' + u % 10);
         u /= 10;
-    } while (u);
+    }
+    auto w = static_cast<std::uint32_t>(u);
+    while (w >= 100) {
+        const std::uint32_t pair = 2 * (w % 100);
+        w /= 100;
+        *--p = kDigitPairs[pair + 1];
+        *--p = kDigitPairs[pair];
+    }
+    if (w >= 10) {
+        *--p = kDigitPairs[2 * w + 1];
+        *--p = kDigitPairs[2 * w];
+    } else {
+        *--p = static_cast<wchar_t>(L'0' + w);
+    }
     if (v < 0)
         *--p = L'-';
     out.append(p, static_cast<std::size_t>(end - p));
@@ -369,6 +395,11 @@ std::wstring FormatWV(const wchar_t* format, va_list args)
     }
     va_end(ap);
     return out;
+}
+
+void AppendDecimalW(std::wstring& out, long long value)
+{
+    AppendDecimal(out, value);
 }
 
 std::wstring FormatW(const wchar_t* format, ...)

@@ -18,6 +18,9 @@ namespace qor {
 std::wstring FormatW(const wchar_t* format, ...);
 std::wstring FormatWV(const wchar_t* format, va_list args);
 
+// Appends value as "%lld" prints it, without a format to read (for hot paths).
+void AppendDecimalW(std::wstring& out, long long value);
+
 // Narrow counterpart for byte texts (standard printf semantics).
 std::string FormatA(const char* format, ...);
 

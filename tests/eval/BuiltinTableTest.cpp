@@ -3,11 +3,13 @@
 // functions that are not available, and the write-back of marked arguments.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "EvalTestSupport.h"
 #include "eval/BuiltinTable.h"
+#include "eval/ElementaryBuiltins.h"
 #include "eval/ExEval.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/TextUtils.h"
@@ -304,22 +306,22 @@ TEST(BuiltinCall, ArgumentsAreWholeExpressions)
 // Rows of a table made for these tests: handlers that change and mark their arguments.
 bool AddOneAndMarkFirst(const SBuiltinCall& call)
 {
-    call.args[0].Add(test::Vec({ 1 }));
-    call.args[0].SetMark(true);
-    return call.result.Copy(call.args[0]);
+    call.ChangeArg(0).Add(test::Vec({ 1 }));
+    call.ChangeArg(0).SetMark(true);
+    return call.result.Copy(call.Arg(0));
 }
 
 bool MarkSecond(const SBuiltinCall& call)
 {
-    call.args[1].SetMark(true);
+    call.ChangeArg(1).SetMark(true);
     return call.result.SetFilled(0, 1, 1);
 }
 
 bool MarkAll(const SBuiltinCall& call)
 {
     for (int i = 0; i < call.count; ++i) {
-        call.args[i].Negate();
-        call.args[i].SetMark(true);
+        call.ChangeArg(i).Negate();
+        call.ChangeArg(i).SetMark(true);
     }
     return call.result.SetFilled(call.count, 1, 1);
 }
@@ -336,6 +338,7 @@ bool SucceedWithoutResult(const SBuiltinCall&)
 
 const SBuiltinRow kTestRows[] = {
     { L"Bump", 1, 1, AddOneAndMarkFirst, {} },
+    { L"Root", 1, 1, SquareRoot, {} },
     { L"Mark2", 2, 2, MarkSecond, {} },
     { L"MarkAll", 1, kAnyArgs, MarkAll, {} },
     { L"Refuse", 0, 1, Refuse, {} },
@@ -370,6 +373,34 @@ TEST_F(WriteBack, AMarkedTableArgumentReplacesTheTable)
     // Round brackets keep the operand a table.
     ASSERT_TRUE(Run(L"Bump((T)) + 0").ok);
     EXPECT_EQ(Elements(table->value), (std::vector<double> { 3, 4 }));
+}
+
+TEST_F(WriteBack, ChainedElementsAndWriteBackInOneExpression)
+{
+    // Root(T) reads T as it was; Bump(T) then replaces it. Neither result takes the other's
+    // storage: [sqrt 1 + 2, sqrt 2 + 3].
+    auto out = Run(L"Root(T) + Bump(T)");
+    ASSERT_TRUE(out.ok) << out.error;
+    EXPECT_EQ(Elements(out.value), (std::vector<double> { 3, std::sqrt(2.0) + 3 }));
+    EXPECT_EQ(table->replaced, 1);
+    EXPECT_EQ(Elements(table->value), (std::vector<double> { 2, 3 }));
+
+    // A table argument that joins a chain is no l-value, and the table stays as it is.
+    EXPECT_EQ(Run(L"Bump(Root(T))").error, 36);
+    EXPECT_EQ(Run(L"Bump(T ?* T)").error, 36);
+    EXPECT_EQ(table->replaced, 1);
+    EXPECT_EQ(Elements(table->value), (std::vector<double> { 2, 3 }));
+}
+
+TEST_F(WriteBack, AHandlerChangesACopyOfANumberItem)
+{
+    names.numbers[L"v"] = Vec({ 4, 9 });
+    EXPECT_EQ(Run(L"Bump(v)").error, 36);
+    EXPECT_EQ(Run(L"Mark2(1, v)").error, 37);
+    EXPECT_EQ(Run(L"MarkAll(v)").error, 36);
+    EXPECT_EQ(Elements(names.numbers[L"v"]), (std::vector<double> { 4, 9 }));
+    EXPECT_EQ(Elements(names.numbers[L"n"]), (std::vector<double> { 3 }));
+    EXPECT_EQ(Elements(Run(L"Root(v)").value), (std::vector<double> { 2, 3 }));
 }
 
 TEST_F(WriteBack, AMarkedArgumentThatIsNoTableIsNoLValue)

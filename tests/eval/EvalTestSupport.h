@@ -87,12 +87,12 @@ public:
         return true;
     }
 
-    bool FindNumberItem(std::wstring_view name, qorNumber& value) override
+    bool FindNumberItem(std::wstring_view name, const qorNumber*& value) override
     {
         auto it = numbers.find(std::wstring(name));
         if (it == numbers.end())
             return false;
-        value = it->second;
+        value = &it->second;
         return true;
     }
 

@@ -175,7 +175,8 @@ TEST(ShellEvalResolverTest, ReplaceTableKeepsTheNameAndHoldsTheNewValues)
     EXPECT_EQ(read.GetValue(1, 0), 9.0);
 
     EXPECT_FALSE(resolver.FindTable(L"nothing", read, source));
-    EXPECT_FALSE(resolver.FindNumberItem(L"Hist", read));
+    const qorNumber* item = nullptr;
+    EXPECT_FALSE(resolver.FindNumberItem(L"Hist", item));
     EXPECT_FALSE(resolver.ReadPort(L"Hist.out", read));
 }
 

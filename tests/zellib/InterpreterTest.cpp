@@ -65,8 +65,9 @@ TEST(InterpreterTest, SetFormsAndItemNames)
         { L"x := SET I0", L"I0", L"0" },
         { L"x := I0", L"I0", L"0" },
         { L"x := T0", L"T0", L"0" },
-        // The TABLE item command is not part of this build.
-        { L"x := T0 NROW", L"261", L"261" },
+        // An item command's result is its code: NROW is no TABLE verb, and the evaluator
+        // that read it as an entry number gave 32.
+        { L"x := T0 NROW", L"32", L"32" },
         { L"x := I0 NOSUCH", L"314", L"314" },
     };
     for (const Case& c : cases) {
@@ -728,6 +729,7 @@ TEST(InterpreterTest, LevelItemRelease)
 {
     SInterpreterWorld w;
     CShell& s = *w.shell;
+    // Graph windows belong to their subsystem: the release only unlinks them.
     int objects[6] = {};
     struct Case {
         const wchar_t* name;
@@ -736,12 +738,12 @@ TEST(InterpreterTest, LevelItemRelease)
         bool stays; // and then after a statement that is not one
     };
     const Case cases[] = {
-        { L"deepTemp", MakeItemWord(ITEM_SPU, 3, ITEM_TEMPORARY), false, false },
-        { L"levelTemp", MakeItemWord(ITEM_SPU, 2, ITEM_TEMPORARY), true, true },
-        { L"levelLocal", MakeItemWord(ITEM_SPU, 2, ITEM_LOCAL), true, false },
-        { L"lowLocal", MakeItemWord(ITEM_SPU, 1, ITEM_LOCAL), true, true },
-        { L"protected", MakeItemWord(ITEM_SPU, 3, ITEM_TEMPORARY | ITEM_PROTECTED), true, true },
-        { L"guarded", MakeItemWord(ITEM_SPU, 3, ITEM_LOCAL | ITEM_GUARDED), true, true },
+        { L"deepTemp", MakeItemWord(ITEM_GRAPH, 3, ITEM_TEMPORARY), false, false },
+        { L"levelTemp", MakeItemWord(ITEM_GRAPH, 2, ITEM_TEMPORARY), true, true },
+        { L"levelLocal", MakeItemWord(ITEM_GRAPH, 2, ITEM_LOCAL), true, false },
+        { L"lowLocal", MakeItemWord(ITEM_GRAPH, 1, ITEM_LOCAL), true, true },
+        { L"protected", MakeItemWord(ITEM_GRAPH, 3, ITEM_TEMPORARY | ITEM_PROTECTED), true, true },
+        { L"guarded", MakeItemWord(ITEM_GRAPH, 3, ITEM_LOCAL | ITEM_GUARDED), true, true },
     };
     for (std::size_t i = 0; i < std::size(cases); ++i)
         s.AddItem(cases[i].name, &objects[i], cases[i].word);

@@ -13,6 +13,7 @@
 #include "sound/WaveEngine.h"
 #include "zelgraph/services/DisplayServices.h"
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/items/ShellValue.h"
 #include "zellib/shell/ShellEvents.h"
 
 namespace qor {
@@ -56,7 +57,8 @@ public:
 // The items every event test registers in its shell.
 struct SEventFixture : SShellWorld {
     CShell* shell = env->CreateShell(nullptr, nullptr);
-    int value = 0, spu = 0, graph = 0, number = 0;
+    CShellValue value { shell, false, kDefaultValueInterval, 0, false };
+    int spu = 0, graph = 0, number = 0;
     CShellItem* ip = nullptr; // stands in for an IP item: the shell only needs its CShellItem part
     CTestDialog dialog;
     CTestDisplay dialogDisplay; // a dialog display: its events are the dialog's

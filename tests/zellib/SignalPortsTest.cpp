@@ -10,6 +10,7 @@
 
 #include "ShellTestSupport.h"
 #include "platform/MessageQueue.h"
+#include "zellib/items/ShellValue.h"
 #include "zellib/shell/ShellMessages.h"
 #include "zellib/spu/SPIn.h"
 #include "zellib/spu/SPOut.h"
@@ -428,21 +429,22 @@ TEST(SignalPortsTest, UnsynchronisedWritesNotifyWindowsAndShells)
     EXPECT_TRUE(Drain(shellQueue).empty());
 }
 
-// A shell target gets the flag as data and the input as the sender: the shell's event
-// text names the item registered under the input.
+// A shell target gets the flag as data and the input as the sender: the shell hands the
+// message to the VALUE item whose input it is, and the event text names that item.
 TEST(SignalPortsTest, ShellTargetGetsInputAsSender)
 {
     test::SShellWorld world;
     CShell* shell = world.env->CreateShell(nullptr, nullptr);
     ASSERT_NE(shell, nullptr);
     CSPOut out;
-    CSPIn in;
-    ASSERT_TRUE(in.Connect(&out));
     std::vector<std::wstring> texts;
+    double copied = 0;
     ASSERT_TRUE(world.interpreter.RunOnShell(*shell, [&](CShell& s) {
-        s.AddItem(L"V#0", &in, MakeItemWord(ITEM_VALUE, 0));
-        ASSERT_TRUE(in.AttachToShell(&s));
+        CShellValue value(&s, false, kDefaultValueInterval, 0, false);
+        CSPIn& in = value.GetInput();
+        EXPECT_TRUE(in.Connect(&out));
         EXPECT_EQ(in.GetTargetKind(), SPIN_TARGET_SHELL);
+        s.AddItem(L"V#0", &value, MakeItemWord(ITEM_VALUE, 0));
         Write(out, 1.0);
         while (s.WaitMessageCommand(false) != 0) { }
         while (s.GetQueuedEventCount() > 0) {
@@ -450,10 +452,12 @@ TEST(SignalPortsTest, ShellTargetGetsInputAsSender)
             s.TakeQueuedMessage();
             texts.push_back(s.GetVariable(L"#MSG"));
         }
-        in.Detach();
+        copied = value.GetOutput().Lock()->GetNumber();
+        value.GetOutput().Unlock(false);
         s.GetItems().Remove(s.FindItemNode(L"V#0", ITEM_ANY));
     }));
     EXPECT_EQ(texts, std::vector<std::wstring> { L"VALUE V#0 DATA 0" });
+    EXPECT_EQ(copied, 1.0);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -511,3 +511,94 @@ TEST(qorNumberArithmeticTest, OperandIsThisValue)
     ASSERT_TRUE(e.IsEqual(e));
     ExpectValue(e, { 1, 1, { 1 } });
 }
+
+// The two-operand forms compute into a separate value and leave the left operand as it was.
+TEST(qorNumberArithmeticTest, FormsFromALeftOperandLeaveItUnchanged)
+{
+    using Into = std::function<bool(qorNumber&, const qorNumber&)>; // (result, left)
+    struct IntoCase {
+        std::string name;
+        qorNumber left;
+        Into operation;
+        bool computes;
+        Expected result;
+    };
+    const qorNumber v = Column({ 1, 2, 3 });
+    const std::vector<IntoCase> cases = {
+        { "vector times scalar", v, [](qorNumber& r, const qorNumber& l) { return r.Multiply(l, Scalar(2)); },
+            true, { 3, 1, { 2, 4, 6 } } },
+        { "scalar times vector", Scalar(3),
+            [&v](qorNumber& r, const qorNumber& l) { return r.Multiply(l, v); }, true,
+            { 3, 1, { 3, 6, 9 } } },
+        { "dot product", v, [&v](qorNumber& r, const qorNumber& l) { return r.Multiply(l, v); }, true,
+            { 1, 1, { 14 } } },
+        { "matrix product", kM23, [&v](qorNumber& r, const qorNumber& l) { return r.Multiply(l, v); }, true,
+            { 2, 1, { 14, 32 } } },
+        { "vector times matrix", v, [](qorNumber& r, const qorNumber& l) { return r.Multiply(l, kM23); },
+            false, {} },
+        { "square of a vector is its dot product", v,
+            [](qorNumber& r, const qorNumber& l) { return r.PowerBy(l, Scalar(2)); }, true,
+            { 1, 1, { 14 } } },
+        { "square of a matrix", kM22,
+            [](qorNumber& r, const qorNumber& l) { return r.PowerBy(l, Scalar(2)); }, true,
+            { 2, 2, { 7, 10, 15, 22 } } },
+        { "cube element by element", Column({ 2, -1 }),
+            [](qorNumber& r, const qorNumber& l) { return r.PowerBy(l, Scalar(3)); }, true,
+            { 2, 1, { 8, -1 } } },
+        { "exponent no scalar", v, [&v](qorNumber& r, const qorNumber& l) { return r.PowerBy(l, v); }, false,
+            {} },
+        { "length of a vector", Column({ 3, 4 }),
+            [](qorNumber& r, const qorNumber& l) { return r.Magnitude(l); }, true, { 1, 1, { 5 } } },
+        { "determinant", kM22, [](qorNumber& r, const qorNumber& l) { return r.Magnitude(l); }, true,
+            { 1, 1, { -2 }, 1e-12 } },
+        { "no magnitude", kM23, [](qorNumber& r, const qorNumber& l) { return r.Magnitude(l); }, false, {} },
+        { "equal", v, [&v](qorNumber& r, const qorNumber& l) { return r.IsEqual(l, v); }, true,
+            { 1, 1, { 1 } } },
+        { "not equal", v,
+            [](qorNumber& r, const qorNumber& l) {
+                return r.IsNotEqual(l, Column({ 1, 2 }));
+            },
+            true, { 1, 1, { 1 } } },
+        { "greater", v,
+            [](qorNumber& r, const qorNumber& l) {
+                return r.IsGreater(l, Column({ 0, 1, 3 }));
+            },
+            true, { 1, 1, { 0 } } },
+        { "greater or equal", v,
+            [](qorNumber& r, const qorNumber& l) {
+                return r.IsGreaterOrEqual(l, Column({ 0, 1, 3 }));
+            },
+            true, { 1, 1, { 1 } } },
+        { "less of other shapes", v, [](qorNumber& r, const qorNumber& l) { return r.IsLess(l, kM22); },
+            false, {} },
+        { "less or equal", v, [&v](qorNumber& r, const qorNumber& l) { return r.IsLessOrEqual(l, v); }, true,
+            { 1, 1, { 1 } } },
+        { "and", v, [](qorNumber& r, const qorNumber& l) { return r.LogicalAnd(l, Scalar(0)); }, true,
+            { 1, 1, { 0 } } },
+        { "or", v, [](qorNumber& r, const qorNumber& l) { return r.LogicalOr(l, Scalar(0)); }, true,
+            { 1, 1, { 1 } } },
+        { "not", Filled(0, 4, 1), [](qorNumber& r, const qorNumber& l) { return r.LogicalNot(l); }, true,
+            { 1, 1, { 1 } } },
+    };
+    for (const IntoCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qorNumber left(c.left);
+        qorNumber result;
+        EXPECT_EQ(c.operation(result, left), c.computes);
+        if (c.computes)
+            ExpectValue(result, c.result);
+        // The left operand keeps its shape and every element.
+        ASSERT_EQ(left.GetRows(), c.left.GetRows());
+        ASSERT_EQ(left.GetCols(), c.left.GetCols());
+        for (int j = 0; j < left.GetCols(); ++j)
+            for (int i = 0; i < left.GetRows(); ++i)
+                EXPECT_EQ(left.GetValue(i, j), c.left.GetValue(i, j));
+    }
+
+    // With this value as the left operand they are the in-place forms.
+    qorNumber w = Column({ 1, 2, 3 });
+    ASSERT_TRUE(w.Multiply(w, Scalar(10)));
+    ExpectValue(w, { 3, 1, { 10, 20, 30 } });
+    ASSERT_TRUE(w.PowerBy(w, Scalar(2)));
+    ExpectValue(w, { 1, 1, { 1400 } });
+}

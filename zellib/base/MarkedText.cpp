@@ -103,49 +103,123 @@ constexpr std::size_t kTypicalWords = 8;
 
 int SplitArguments(std::wstring_view marked, std::vector<tARGV_EX>& words, std::vector<int>* offsets)
 {
-    // The command text ends at a 0 character, as the marker scheme reserves it.
-    marked = marked.substr(0, marked.find(L'\0'));
-    words.clear();
-    if (offsets)
-        offsets->assign(1, 0);
-    const std::size_t n = marked.size();
-    std::size_t i = 0;
-    for (;;) {
-        while (i < n && IsWordBreak(marked[i]))
-            ++i;
-        if (i >= n)
-            break;
-        const std::size_t first = i;
-        const bool quoted = marked[i] == kMarkQuote;
-        std::size_t begin, end;
-        if (quoted) {
-            begin = i + 1;
-            end = marked.find(kMarkQuote, begin);
-            if (end == std::wstring_view::npos)
-                end = n;
-            i = end < n ? end + 1 : n;
-        } else {
-            begin = end = i;
-            while (end < n && !IsWordBreak(marked[end]) && marked[end] != kMarkQuote)
-                ++end;
-            i = end;
-        }
-        if (words.size() < static_cast<std::size_t>(kMaxArguments)) {
-            // Room for a typical command line at once rather than growing word by word.
-            if (words.empty())
-                words.reserve(kTypicalWords);
-            words.push_back(
-                { quoted ? kQuotedWord : kPlainWord, std::wstring(marked.substr(begin, end - begin)) });
-            if (offsets)
-                offsets->push_back(static_cast<int>(first + 1));
-        }
+    CArgumentSplitter splitter(words, offsets);
+    splitter.Append(marked);
+    return splitter.Finish();
+}
+
+CArgumentSplitter::CArgumentSplitter(std::vector<tARGV_EX>& words, std::vector<int>* offsets)
+    : m_words(words)
+    , m_offsets(offsets)
+    , m_kept(words.size())
+{
+    if (m_offsets)
+        m_offsets->assign(1, 0);
+}
+
+void CArgumentSplitter::StartWord(wchar_t marker, std::size_t first)
+{
+    m_word = nullptr;
+    if (m_count >= static_cast<std::size_t>(kMaxArguments))
+        return; // scanned, not recorded
+    if (m_count < m_kept) {
+        m_word = &m_words[m_count];
+        m_word->marker = marker;
+        m_word->text.clear();
+    } else {
+        // Room for a typical command line at once rather than growing word by word.
+        if (m_words.empty())
+            m_words.reserve(kTypicalWords);
+        m_words.push_back({ marker, std::wstring() });
+        m_word = &m_words.back();
+        m_kept = m_words.size();
     }
-    return static_cast<int>(words.size());
+    ++m_count;
+    if (m_offsets)
+        m_offsets->push_back(static_cast<int>(first + 1));
+}
+
+void CArgumentSplitter::Append(std::wstring_view piece, bool unmarkCloseBrackets)
+{
+    if (m_ended)
+        return;
+    // The command text ends at a 0 character, as the marker scheme reserves it; characters are
+    // met strictly from left to right, so a 0 is taken as the end where it is met.
+    const wchar_t* const base = piece.data();
+    const wchar_t* const end = base + piece.size();
+    const wchar_t* p = base;
+    while (p < end) {
+        if (m_state == State::between) {
+            while (p < end && IsWordBreak(*p))
+                ++p;
+            if (p == end)
+                break;
+            if (*p == 0) {
+                m_ended = true;
+                return;
+            }
+            const std::size_t first = m_position + static_cast<std::size_t>(p - base);
+            if (*p == kMarkQuote) {
+                StartWord(kQuotedWord, first);
+                m_state = State::quoted;
+                ++p;
+            } else {
+                StartWord(kPlainWord, first);
+                m_state = State::plain;
+            }
+            continue;
+        }
+        const wchar_t* const run = p;
+        if (m_state == State::plain) {
+            while (p < end && !IsWordBreak(*p) && *p != kMarkQuote && *p != 0)
+                ++p;
+        } else {
+            while (p < end && *p != kMarkQuote && *p != 0)
+                ++p;
+        }
+        if (m_word && p > run) {
+            std::wstring& text = m_word->text;
+            const std::size_t from = text.size();
+            text.append(run, static_cast<std::size_t>(p - run));
+            if (unmarkCloseBrackets) {
+                for (std::size_t i = from; i < text.size(); ++i)
+                    if (text[i] == kMarkCloseBracket)
+                        text[i] = L']';
+            }
+        }
+        if (p == end)
+            break; // the word goes on in the next piece
+        if (*p == 0) {
+            m_ended = true;
+            return;
+        }
+        // A break ends a plain word; a quote marker ends any word (and, after a plain word,
+        // starts a quoted one right there).
+        if (m_state == State::quoted)
+            ++p;
+        m_state = State::between;
+    }
+    m_position += piece.size();
+}
+
+int CArgumentSplitter::Finish()
+{
+    if (m_count < m_kept)
+        m_words.resize(m_count);
+    m_kept = m_count;
+    return static_cast<int>(m_count);
 }
 
 std::wstring JoinArguments(std::span<const tARGV_EX> words, bool display)
 {
     std::wstring out;
+    JoinArguments(words, display, out);
+    return out;
+}
+
+void JoinArguments(std::span<const tARGV_EX> words, bool display, std::wstring& out)
+{
+    out.clear();
     bool previousPlain = false;
     for (const tARGV_EX& word : words) {
         const bool plain = word.IsPlain();
@@ -162,7 +236,6 @@ std::wstring JoinArguments(std::span<const tARGV_EX> words, bool display)
         }
         previousPlain = plain;
     }
-    return out;
 }
 
 std::wstring JoinArgumentArray(std::span<const tARGV_EX> words)

@@ -344,6 +344,24 @@ double ReadHex(const wchar_t*& cursor)
 bool ReadDecimal(const wchar_t*& cursor, double& value)
 {
     const wchar_t* p = cursor;
+    {
+        // A plain integer of up to 15 digits is exact as a double: no conversion needed.
+        const wchar_t* q = p;
+        const bool negative = *q == L'-';
+        if (*q == L'-' || *q == L'+')
+            ++q;
+        const wchar_t* first = q;
+        std::uint64_t whole = 0;
+        while (IsDigit(*q) && q - first < 16)
+            whole = whole * 10 + static_cast<std::uint64_t>(*q++ - L'0');
+        const std::ptrdiff_t count = q - first;
+        if (count > 0 && count <= 15 && *q != L'.' && *q != L'e' && *q != L'E' && !IsDigit(*q)) {
+            const double magnitude = static_cast<double>(whole);
+            value = negative ? -magnitude : magnitude;
+            cursor = q;
+            return true;
+        }
+    }
     std::string digits;
     if (*p == L'-' || *p == L'+')
         digits += static_cast<char>(*p++);
@@ -477,37 +495,58 @@ CSimpleEval::CSimpleEval(const wchar_t* text, bool functionsAllowed)
     , m_pi(std::acos(-1.0))
 {
     if (text)
-        m_text = Normalize(text);
+        SetText(text);
 }
 
 CSimpleEval::CSimpleEval(std::wstring_view text, bool functionsAllowed)
-    : m_text(Normalize(text))
-    , m_functionsAllowed(functionsAllowed)
+    : m_functionsAllowed(functionsAllowed)
     , m_pi(std::acos(-1.0))
 {
+    SetText(text);
 }
 
-const std::wstring& CSimpleEval::GetText() const
+namespace {
+
+// Writes the normalised text to out (room for text.size() characters) and returns its
+// length.
+std::size_t NormalizeInto(std::wstring_view text, wchar_t* out)
 {
-    static const std::wstring none;
-    return m_text ? *m_text : none;
+    std::size_t length = 0;
+    bool pendingBlank = false;
+    for (wchar_t c : text) {
+        if (c == L' ' || c == L'\t') {
+            pendingBlank = length != 0;
+            continue;
+        }
+        if (pendingBlank)
+            out[length++] = L' ';
+        pendingBlank = false;
+        out[length++] = c;
+    }
+    return length;
+}
+
+} // namespace
+
+void CSimpleEval::SetText(std::wstring_view text)
+{
+    // Normalising never lengthens a text.
+    if (text.size() <= kShortText) {
+        m_length = NormalizeInto(text, m_shortText);
+        m_shortText[m_length] = 0;
+        m_source = m_shortText;
+        return;
+    }
+    m_longText.resize(text.size());
+    m_length = NormalizeInto(text, m_longText.data());
+    m_longText.resize(m_length);
+    m_source = m_longText.c_str();
 }
 
 std::wstring CSimpleEval::Normalize(std::wstring_view text)
 {
-    std::wstring out;
-    out.reserve(text.size());
-    bool pendingBlank = false;
-    for (wchar_t c : text) {
-        if (c == L' ' || c == L'\t') {
-            pendingBlank = !out.empty();
-            continue;
-        }
-        if (pendingBlank)
-            out += L' ';
-        pendingBlank = false;
-        out += c;
-    }
+    std::wstring out(text.size(), L'\0');
+    out.resize(NormalizeInto(text, out.data()));
     return out;
 }
 
@@ -516,12 +555,12 @@ bool CSimpleEval::Evaluate()
     m_ok = false;
     m_error = 0;
     m_depth = 0;
-    if (!m_text) {
+    if (!m_source) {
         m_error = kNoExpression;
         return false;
     }
     try {
-        const wchar_t* cursor = m_text->c_str();
+        const wchar_t* cursor = m_source;
         double value = 0;
         if (Parse(cursor, value, 0)) {
             if (*cursor == L' ')
@@ -680,14 +719,69 @@ bool CSimpleEval::ParseFunction(const wchar_t*& cursor, double& value)
 
 namespace {
 
-bool StoreInteger(CSimpleEval& eval, int& value, int* code)
+bool IsBlankOrTab(wchar_t c)
 {
-    if (!eval.Evaluate()) {
-        if (code)
-            *code = eval.GetError();
-        return false;
+    return c == L' ' || c == L'\t';
+}
+
+// A whole number of up to 15 digits (exact as a double), negated when a minus sign stands
+// right before it, as an operand of the parser reads it. The character after the digits
+// must end the operand: the end, a blank or an operator.
+bool ReadShortInteger(const wchar_t*& p, const wchar_t* end, double& value)
+{
+    const bool negative = p < end && *p == L'-';
+    const wchar_t* q = negative ? p + 1 : p;
+    const wchar_t* const first = q;
+    const wchar_t* const limit = end - q > 15 ? q + 15 : end;
+    std::uint64_t whole = 0;
+    for (; q < limit; ++q) {
+        const auto digit = static_cast<std::uint32_t>(*q) - static_cast<std::uint32_t>(L'0');
+        if (digit > 9)
+            break;
+        whole = whole * 10 + digit;
     }
-    const double result = eval.GetResult();
+    if (q == first || (q < end && !IsBlankOrTab(*q) && !FindOperator(*q)))
+        return false;
+    const double magnitude = static_cast<double>(whole);
+    value = negative ? -magnitude : magnitude;
+    p = q;
+    return true;
+}
+
+// The commonest numeric arguments, one whole number or two joined by one operator ("12",
+// "12 + 1"), read without copying the text. The value is the one the parser computes: a
+// unary minus binds tighter than any operator, and with a single operator precedence does
+// not matter. False for anything else, which the parser then reads.
+bool ReadShortExpression(std::wstring_view text, double& value)
+{
+    const wchar_t* p = text.data();
+    const wchar_t* const end = p + text.size();
+    auto skipBlanks = [&] {
+        while (p < end && IsBlankOrTab(*p))
+            ++p;
+    };
+    skipBlanks();
+    if (!ReadShortInteger(p, end, value))
+        return false;
+    skipBlanks();
+    if (p == end)
+        return true;
+    const OperatorRow* op = FindOperator(*p++);
+    if (!op)
+        return false;
+    skipBlanks();
+    double right = 0;
+    if (!ReadShortInteger(p, end, right))
+        return false;
+    skipBlanks();
+    if (p != end)
+        return false;
+    value = op->apply(value, right);
+    return true;
+}
+
+bool StoreIntegerResult(double result, int& value, int* code)
+{
     value = SaturateToInt32(result);
     if (result != std::trunc(result) || result != static_cast<double>(value)) {
         if (code)
@@ -695,6 +789,16 @@ bool StoreInteger(CSimpleEval& eval, int& value, int* code)
         return false;
     }
     return true;
+}
+
+bool StoreInteger(CSimpleEval& eval, int& value, int* code)
+{
+    if (!eval.Evaluate()) {
+        if (code)
+            *code = eval.GetError();
+        return false;
+    }
+    return StoreIntegerResult(eval.GetResult(), value, code);
 }
 
 bool StoreDouble(CSimpleEval& eval, double& value, int* code)
@@ -712,26 +816,38 @@ bool StoreDouble(CSimpleEval& eval, double& value, int* code)
 
 bool EvaluateInteger(std::wstring_view text, int& value, int* code)
 {
+    if (double result = 0; ReadShortExpression(text, result))
+        return StoreIntegerResult(result, value, code);
     CSimpleEval eval(text, false);
     return StoreInteger(eval, value, code);
 }
 
 bool EvaluateInteger(const wchar_t* text, int& value, int* code)
 {
-    CSimpleEval eval(text, false);
-    return StoreInteger(eval, value, code);
+    if (!text) {
+        CSimpleEval eval(text, false);
+        return StoreInteger(eval, value, code);
+    }
+    return EvaluateInteger(std::wstring_view(text), value, code);
 }
 
 bool EvaluateDouble(std::wstring_view text, double& value, int* code)
 {
+    if (double result = 0; ReadShortExpression(text, result)) {
+        value = result;
+        return true;
+    }
     CSimpleEval eval(text, true);
     return StoreDouble(eval, value, code);
 }
 
 bool EvaluateDouble(const wchar_t* text, double& value, int* code)
 {
-    CSimpleEval eval(text, true);
-    return StoreDouble(eval, value, code);
+    if (!text) {
+        CSimpleEval eval(text, true);
+        return StoreDouble(eval, value, code);
+    }
+    return EvaluateDouble(std::wstring_view(text), value, code);
 }
 
 } // namespace qor

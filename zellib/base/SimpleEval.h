@@ -1,11 +1,12 @@
 // The small evaluator behind every numeric command argument: a scalar double-precision
 // language with + - * / % ^ & |, unary - and !, brackets, the constants pi and e and 30
-// functions. It allocates one copy of the text per evaluation and runs on the calling
-// thread; the evaluator object lives on the caller's stack.
+// functions. It keeps one normalised copy of the text per evaluation, inside the object for
+// the short texts of command arguments and on the heap only for longer ones, and runs on the
+// calling thread; the evaluator object lives on the caller's stack.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ public:
     // them one blank. A null text leaves no text, and Evaluate then fails with 238.
     CSimpleEval(const wchar_t* text, bool functionsAllowed);
     CSimpleEval(std::wstring_view text, bool functionsAllowed);
+    // The copy may live inside the object, which therefore stays where it was made.
+    CSimpleEval(const CSimpleEval&) = delete;
+    CSimpleEval& operator=(const CSimpleEval&) = delete;
 
     // Evaluates the whole text; true when it parsed completely.
     bool Evaluate();
@@ -27,14 +31,18 @@ public:
     // over after a complete expression fails without a code).
     int GetError() const { return m_error; }
     // The normalised text; empty when there is none.
-    const std::wstring& GetText() const;
-    bool HasText() const { return m_text.has_value(); }
+    std::wstring_view GetText() const { return { m_source ? m_source : L"", m_length }; }
+    bool HasText() const { return m_source != nullptr; }
 
     // The text after normalisation (exposed for the readers of positions, which cut terms
     // the same way).
     static std::wstring Normalize(std::wstring_view text);
 
 private:
+    // Texts up to this length are kept in the object.
+    static constexpr std::size_t kShortText = 95;
+
+    void SetText(std::wstring_view text);
     // Precedence climbing over the text from cursor: an operand, then every operator whose
     // level is above level. Leaves cursor on the first character it did not use.
     bool Parse(const wchar_t*& cursor, double& value, int level);
@@ -42,7 +50,10 @@ private:
     bool ParseFunction(const wchar_t*& cursor, double& value);
     void SetError(int code) { m_error = code; }
 
-    std::optional<std::wstring> m_text;
+    const wchar_t* m_source = nullptr; // the normalised text, 0-terminated; null for none
+    std::size_t m_length = 0;
+    wchar_t m_shortText[kShortText + 1];
+    std::wstring m_longText;
     double m_result = 0;
     bool m_ok = false;
     bool m_functionsAllowed;

@@ -47,17 +47,6 @@ constexpr std::wstring_view kNameForbidden = L"+-_=\\\",\t :'$/()[]<>";
 
 } // namespace
 
-bool IsBlankChar(wchar_t c)
-{
-    return c <= 32 && !IsMarkerChar(c);
-}
-
-bool IsMarkerChar(wchar_t c)
-{
-    return c == 0 || c == kMarkQuote || c == kMarkTilde || c == kMarkOpenBracket || c == kMarkCloseBracket
-        || c == kMarkVariable || c == kMarkInlineOpen || c == kMarkInlineClose;
-}
-
 wchar_t UpperChar(wchar_t c)
 {
     // ASCII maps alike in every locale used here; the table lookup is the costly part.

@@ -52,10 +52,18 @@ struct tOPTV_EX {
     std::wstring value;
 };
 
-// Characters with code up to 32 that are not markers (nor 0).
-bool IsBlankChar(wchar_t c);
 // 0 and the marker characters 1, 2, 3, 4, 5, 17, 18.
-bool IsMarkerChar(wchar_t c);
+constexpr bool IsMarkerChar(wchar_t c)
+{
+    return c == 0 || c == kMarkQuote || c == kMarkTilde || c == kMarkOpenBracket || c == kMarkCloseBracket
+        || c == kMarkVariable || c == kMarkInlineOpen || c == kMarkInlineClose;
+}
+// Characters with code up to 32 that are not markers (nor 0). Every text the interpreter
+// reads asks this per character, hence inline.
+constexpr bool IsBlankChar(wchar_t c)
+{
+    return c <= 32 && !IsMarkerChar(c);
+}
 
 // Case mapping and letter test by Unicode, independent of the process locale.
 wchar_t UpperChar(wchar_t c);
@@ -77,6 +85,37 @@ void NormalizeCommandText(std::wstring& text);
 int SplitArguments(
     std::wstring_view marked, std::vector<tARGV_EX>& words, std::vector<int>* offsets = nullptr);
 
+// SplitArguments of a text that arrives in pieces (the interpreter's expanded operands), without
+// the text itself: the words are exactly those of SplitArguments of the pieces joined. Words
+// already in the list are overwritten, so that a list used line after line keeps the storage of
+// its texts.
+class CArgumentSplitter {
+public:
+    explicit CArgumentSplitter(std::vector<tARGV_EX>& words, std::vector<int>* offsets = nullptr);
+    CArgumentSplitter(const CArgumentSplitter&) = delete;
+    CArgumentSplitter& operator=(const CArgumentSplitter&) = delete;
+
+    // The next piece. With unmarkCloseBrackets a closing bracket marker in it counts as "]".
+    // A 0 character ends the text: it and everything after it are ignored.
+    void Append(std::wstring_view piece, bool unmarkCloseBrackets = false);
+    // Ends the text and drops the words left over from an earlier use of the list; returns
+    // the number of words.
+    int Finish();
+
+private:
+    enum class State { between, plain, quoted };
+    void StartWord(wchar_t marker, std::size_t first);
+
+    std::vector<tARGV_EX>& m_words;
+    std::vector<int>* m_offsets;
+    std::size_t m_count = 0; // words recorded
+    std::size_t m_kept; // words in the list, old ones included
+    std::size_t m_position = 0; // offset of the next piece in the whole text
+    tARGV_EX* m_word = nullptr; // the word being read, when it is recorded
+    State m_state = State::between;
+    bool m_ended = false;
+};
+
 // Takes slash options out of the plain words (at most kMaxOptions), removing plain words
 // left empty; "/-" ends option processing. Returns the number of options.
 int ParseOptions(std::vector<tARGV_EX>& words, std::vector<tARGV_EX>& options);
@@ -84,6 +123,8 @@ int ParseOptions(std::vector<tARGV_EX>& words, std::vector<tARGV_EX>& options);
 // Display form: texts only, one blank between two consecutive plain words. Marked form:
 // quoted words enclosed in their marker character, so the text splits into the same words.
 std::wstring JoinArguments(std::span<const tARGV_EX> words, bool display);
+// The same into out, whose content it replaces (its storage is reused).
+void JoinArguments(std::span<const tARGV_EX> words, bool display, std::wstring& out);
 // JoinArguments in marked form.
 std::wstring JoinArgumentArray(std::span<const tARGV_EX> words);
 

@@ -2,9 +2,12 @@
 // expressions of the evaluator, or as the values of a format.
 #include "zellib/commands/CmdEval.h"
 
+#include <span>
 #include <string>
 
 #include "eval/ExEval.h"
+#include "platform/WideFormat.h"
+#include "zellib/base/SimpleEval.h"
 #include "zellib/base/ValueFormatter.h"
 #include "zellib/commands/ShellEvalResolver.h"
 #include "zellib/shell/Shell.h"
@@ -16,9 +19,29 @@ namespace {
 constexpr int kOutOfStorage = 1;
 constexpr int kTooFewArguments = 2;
 constexpr int kNoReason = 7;
-constexpr int kNonNumericLength = 122;
-constexpr int kNumberExpected = 152;
 constexpr int kNotAnExpression = 299;
+constexpr int kNonNumericArgument = 442;
+
+// The words joined as JoinArguments shows them, read as one simple expression; a command
+// line of ordinary length is joined on the stack.
+bool EvaluateJoinedWords(std::span<const tARGV_EX> words, double& value)
+{
+    constexpr std::size_t kStackText = 128;
+    wchar_t text[kStackText];
+    std::size_t length = 0;
+    bool previousPlain = false;
+    for (const tARGV_EX& word : words) {
+        const bool blank = word.IsPlain() && previousPlain;
+        if (length + blank + word.text.size() > kStackText)
+            return EvaluateDouble(JoinArguments(words, true), value);
+        if (blank)
+            text[length++] = L' ';
+        for (wchar_t c : word.text)
+            text[length++] = c;
+        previousPlain = word.IsPlain();
+    }
+    return EvaluateDouble(std::wstring_view(text, length), value);
+}
 
 } // namespace
 
@@ -30,17 +53,17 @@ int CmdInt(CShell&, SCommandCall& call)
     if (call.argv.empty())
         return check ? kNotAnExpression : kTooFewArguments;
 
-    // The joined words are one value of the formatter, which reads it as a simple expression.
-    const tARGV_EX value { kPlainWord, JoinArguments(call.argv, true) };
-    int code = 0;
-    if (FormatValue({ &value, 1 }, integer ? L"%d" : L"%.20lg", call.result, code))
-        return 0;
-    call.result.clear();
-    if (check)
-        return kNotAnExpression;
-    if (code == kNonNumericLength)
-        return kNumberExpected;
-    return code != 0 ? code : kNoReason;
+    // The joined words are one value for the formatter's "%d" or "%.20lg", which reads it as
+    // a simple expression; both conversions are made here directly. A value that is no
+    // number is the formatter's only failure with these formats (442).
+    double value = 0;
+    if (!EvaluateJoinedWords(call.argv, value))
+        return check ? kNotAnExpression : kNonNumericArgument;
+    if (integer)
+        AppendDecimalW(call.result, SaturateToInt32(value));
+    else
+        call.result = FormatW(L"%.20lg", value);
+    return 0;
 }
 
 int CmdEval(CShell& shell, SCommandCall& call)

@@ -3,6 +3,7 @@
 // does not have check their arguments and then report that no object could be made.
 #include "zellib/commands/CmdNew.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -10,10 +11,12 @@
 
 #include "platform/Sync.h"
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/items/ShellTable.h"
+#include "zellib/items/ShellValue.h"
 #include "zellib/items/TableEntry.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/shell/Shell.h"
@@ -47,10 +50,24 @@ constexpr int kNoDisplayThread = 324;
 constexpr int kNoRows = 325;
 constexpr int kBadInputCount = 469;
 
-// What a kind's branch gives back: the object (null when none was made) or a code.
+// What a kind's branch gives back: the object (null when none was made) or a code. VALUE
+// items are no CShellItems; their object comes in value.
 struct SMade {
+    SMade(CShellItem* made = nullptr, int result = 0)
+        : object(made)
+        , code(result)
+    {
+    }
+    explicit SMade(std::unique_ptr<CShellValue> made)
+        : value(std::move(made))
+    {
+    }
+
     CShellItem* object = nullptr;
     int code = 0;
+    std::unique_ptr<CShellValue> value;
+
+    void* Object() const { return value ? static_cast<void*>(value.get()) : static_cast<void*>(object); }
 };
 
 struct SNewContext {
@@ -238,7 +255,35 @@ SMade NewDialog(const SNewContext& c)
     return { nullptr, 0 }; // display windows are not part of this build
 }
 
-// ---- SPU, VALUE, WAVE, DCOM: no object in this build ----------------------------------------
+// ---- VALUE --------------------------------------------------------------------------------
+
+SMade NewValue(const SNewContext& c)
+{
+    constexpr int kOn = 1;
+    bool timer = false;
+    int interval = kDefaultValueInterval;
+    int timeout = 0;
+    if (c.argc() >= 3)
+        timer = GetKeywordTable(KeywordTableId::OnOff).Find(c.Arg(3)) == kOn;
+    int number = 0;
+    if (c.argc() >= 4 && ToInteger(c.Arg(4), number))
+        interval = number < 1 ? kDefaultValueInterval : number;
+    if (c.argc() >= 5 && ToInteger(c.Arg(5), number))
+        timeout = number < 0 ? 0 : number;
+
+    auto value = std::make_unique<CShellValue>(&c.shell, timer, interval, timeout, c.Has(L"yY"));
+    int type = -1;
+    if (FindOptionIndex(c.call.optv, L"SNVAsnva", &type)) {
+        // The words of the value begin with argument 6.
+        const std::span<const tARGV_EX> words(c.call.argv);
+        const int code = value->SetValue(words.subspan(std::min<std::size_t>(5, words.size())), type % 4);
+        if (code != 0)
+            return { nullptr, code };
+    }
+    return SMade(std::move(value));
+}
+
+// ---- SPU, WAVE, DCOM: no object in this build -----------------------------------------------
 
 SMade NewSpu(const SNewContext& c)
 {
@@ -352,7 +397,7 @@ constexpr std::array<SNewKind, 13> kKinds = { {
     { ITEM_TABLE, L"usgliedpcatrnxUSGLIEDPCATRNX", &NewTable },
     { ITEM_FILE, L"iIusgfltrwacbdysdxepUSGFLTRWACBDYSDXEP8", &NewFile },
     { ITEM_MENU, L"iIusgUSG", &NewDialog },
-    { ITEM_VALUE, L"iIusgysnvaUSGYSNVA", &NewUnbuilt },
+    { ITEM_VALUE, L"iIusgysnvaUSGYSNVA", &NewValue },
     { ITEM_SPU, L"iIusgndUSGND", &NewSpu },
     { ITEM_DISPLAY, L"rRusgdfjidomUSGDFJIDOM", &NewDisplay },
     { ITEM_GRAPH, L"iIusgsaocUSGSAOCnNbB", &NewGraph },
@@ -422,8 +467,9 @@ int CmdNew(CShell& shell, SCommandCall& call)
     shell.SetVariable(L"#NEW", L"*");
 
     const SNewContext context { shell, call, soft };
-    const SMade made = sharing ? ShareItem(context, kind.kind) : kind.make(context);
-    if (!made.object)
+    SMade made = sharing ? ShareItem(context, kind.kind) : kind.make(context);
+    void* object = made.Object();
+    if (!object)
         return made.code ? made.code : context.Soft(kNoObject);
 
     std::uint32_t flags = 0;
@@ -434,13 +480,15 @@ int CmdNew(CShell& shell, SCommandCall& call)
     if (isProtected)
         flags |= ITEM_PROTECTED;
     shell.SetVariable(L"#NEW", name);
-    if (!shell.AddItem(name, made.object, MakeItemWord(kind.kind, shell.GetDepth(), flags))) {
+    if (!shell.AddItem(name, object, MakeItemWord(kind.kind, shell.GetDepth(), flags))) {
         if (!sharing && kind.kind == ITEM_INSTANCE)
             static_cast<CShellInstance*>(made.object)->GetClassCode()->ChangeUseCount(-1);
-        made.object->ReleaseShare();
+        if (made.object)
+            made.object->ReleaseShare();
         shell.SetVariable(L"#NEW", L"*");
         return 1; // out of storage
     }
+    made.value.release(); // the item list owns the value now
     if (guardian) {
         for (SIdNode* node = shell.GetItems().GetHead(); node; node = node->next) {
             const int itemKind = ItemKindOf(node->value);

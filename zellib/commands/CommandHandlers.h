@@ -14,6 +14,10 @@ int CmdMsg(CShell& shell, SCommandCall& call);
 // LOAD and UNLOAD; the variant is the kind (0 SOUNDFILE, 1 SOURCECODE).
 int CmdLoad(CShell& shell, SCommandCall& call);
 int CmdUnload(CShell& shell, SCommandCall& call);
+// FIND, QUERY and TAGS: table searches and entry tags (CmdTableSearch.cpp).
+int CmdFind(CShell& shell, SCommandCall& call);
+int CmdQuery(CShell& shell, SCommandCall& call);
+int CmdTags(CShell& shell, SCommandCall& call);
 // The rows whose handlers this build does not have: code 157, result text untouched.
 int CmdNotAvailable(CShell& shell, SCommandCall& call);
 

@@ -1,7 +1,9 @@
 #include "zellib/commands/ShellEvalResolver.h"
 
 #include "zellib/items/ShellTable.h"
+#include "zellib/shell/ItemPorts.h"
 #include "zellib/shell/Shell.h"
+#include "zellib/spu/SPData.h"
 
 namespace qor {
 
@@ -30,22 +32,26 @@ bool CShellEvalResolver::FindTable(std::wstring_view name, qorNumber& value, Eva
     return true;
 }
 
-bool CShellEvalResolver::FindNumberItem(std::wstring_view name, qorNumber& value)
+bool CShellEvalResolver::FindNumberItem(std::wstring_view name, const qorNumber*& value)
 {
     const SIdNode* node = m_shell.FindItemNode(name, ITEM_NUMBER);
     if (!node)
         return false;
-    if (const auto* number = static_cast<const qorNumber*>(node->data))
-        value = *number;
-    else
-        value.Free();
+    // The evaluation runs on this shell's thread and changes no number item, so the item's
+    // value is read where it is.
+    value = static_cast<const qorNumber*>(node->data);
     return true;
 }
 
-bool CShellEvalResolver::ReadPort(std::wstring_view, qorNumber& value)
+bool CShellEvalResolver::ReadPort(std::wstring_view name, qorNumber& value)
 {
     value.Free();
-    return false;
+    CSPOut* port = m_shell.GetInputPort(name);
+    if (!port)
+        return false;
+    CSPData data;
+    CopyOutputData(*port, data);
+    return value.FromTaggedValue(data, -1, -1);
 }
 
 int CShellEvalResolver::ReplaceTable(EvalSource source, const qorNumber& value)

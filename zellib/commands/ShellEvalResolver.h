@@ -17,9 +17,9 @@ public:
     }
 
     bool FindTable(std::wstring_view name, qorNumber& value, EvalSource& source) override;
-    bool FindNumberItem(std::wstring_view name, qorNumber& value) override;
-    // Signal ports belong to VALUE, GRAPH and SPU items, which this build's shells cannot
-    // create yet: no name denotes a port.
+    bool FindNumberItem(std::wstring_view name, const qorNumber*& value) override;
+    // A copy of the port's numbers: a VALUE item's output (its name alone), or an item's
+    // named output ("item.port").
     bool ReadPort(std::wstring_view name, qorNumber& value) override;
     int ReplaceTable(EvalSource source, const qorNumber& value) override;
 

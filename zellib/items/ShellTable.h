@@ -31,6 +31,7 @@ namespace qor {
 class CShellTable;
 class CSPData;
 class qorNumber;
+struct tARGV_EX;
 
 // Releases the share that the holder of a new table owns (which deletes the table when it is
 // the only one). A table handed to a shell's item list leaves its holder with release().
@@ -223,6 +224,62 @@ public:
     // exists); 0 untag all; 1 tag all; 2 invert all. Returns the tagged count afterwards.
     int TagEntries(int mode);
 
+    // ---- Search, conditions and sorting -------------------------------------------------------
+    // Match kinds of FindEntry and QueryEntries; any other number behaves as MATCH_WILDCARD.
+    static constexpr int MATCH_REGULAR = 0; // the pattern is an extended regular expression
+    static constexpr int MATCH_WILDCARD = 1; // the pattern has * and ?
+    static constexpr int MATCH_SUBSTRING = 2; // the cell text occurs in the pattern
+    static constexpr int MATCH_FULL = 3; // the cell text equals the pattern
+    static constexpr int MATCH_XSUBSTRING = 4; // the pattern occurs in the cell text
+    static constexpr int MATCH_XWILDCARD = 5; // the cell text, as a wildcard pattern, matches
+    // Searches from the entry after entry (from 0 when negative) for the first entry GetEntry
+    // reaches (and tagged, with taggedOnly) whose cell matches; entry receives its index. An
+    // empty pattern matches every non-empty cell; numeric cells compare with the pattern's
+    // value. An undefined field finds the next reachable entry. False for a parameter table,
+    // an invalid pattern (entry unchanged) and when none matches (entry = entry count).
+    bool FindEntry(int& entry, bool taggedOnly, int field, std::wstring_view pattern, bool caseSensitive,
+        int kind) const;
+    // Tags every reachable entry after start (tagged ones only, with taggedOnly) whose cell
+    // matches and untags the others; returns the number of matches. 0 and no tag changed for
+    // a parameter table, an undefined field or an invalid pattern. Change flag 1.
+    int QueryEntries(int start, bool taggedOnly, int field, std::wstring_view pattern, bool caseSensitive,
+        int kind);
+
+    // Condition operators: 0 non-empty, 1 empty, 2/3 (not) wildcard ignoring case, 4/5 with case,
+    // 6/7 (not) regular expression ignoring case, 8/9 with case, 10/11 equal/different, 12 <,
+    // 13 <=, 14 >, 15 >=, 16/17 (not) the same file. Combiners join a condition to the next.
+    static constexpr int COMBINE_AND = 18;
+    static constexpr int COMBINE_OR = 19;
+    struct STableCondition {
+        int field = 0;
+        int op = 0;
+        int combiner = 0; // COMBINE_AND or COMBINE_OR; 0 for the last condition
+        double number = 0; // the value of the numeric operators 10-15 on numeric fields
+        std::wstring text; // the value of the text operators
+    };
+    // The words condition, combiner, condition, ...: a condition is "field", "field:op" or
+    // "field:op:value". Empty when the list is malformed (even count, unknown field, operator
+    // or combiner, a bad value).
+    static std::vector<STableCondition> ParseConditions(const CShellTable& table,
+        std::span<const std::wstring> words);
+    static std::vector<STableCondition> ParseConditions(const CShellTable& table,
+        std::span<const tARGV_EX> words);
+    // All conditions evaluated from the first, each joined to the result so far by the
+    // combiner of the condition before it (no precedence).
+    bool MatchEntry(const CTEntry& entry, std::span<const STableCondition> conditions) const;
+    // TABLE FIND: narrows the tags to the entries that satisfy the conditions (options: S tag
+    // all first, I invert afterwards, T ranged on). No words: tag all. False, with nothing
+    // changed, for a malformed condition list. Change flag 1.
+    bool SelectEntries(std::span<const std::wstring> words, std::span<const tARGV_EX> options);
+    bool SelectEntries(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
+    // Sorts all entries (whatever the ranged switch) by keyCount keys: fields[k] ascending, or
+    // descending when descending[k] is non-zero; empty cells come first, texts compare by
+    // German collation (with case when caseSensitive). keyCount <= 0 reverses the order.
+    // Entries equal on every key keep their order. Sets the sort description; change flags 1
+    // and 4. Returns the number of entries ordered (0 with fewer than two). One sort runs at
+    // a time in the process.
+    int Sort(int keyCount, const int* fields, const int* descending, bool caseSensitive);
+
     // ---- Cells (entry index, field index) ------------------------------------------------------
     // INTEGER and NUMBER cells and every cell of a parameter table; false for empty and text
     // cells, unknown entries and undefined fields (value untouched).
@@ -281,6 +338,37 @@ public:
     // code: 153 unknown entry, 458 empty separator, 460 separator with the decimal character.
     int SetEntryFromText(int entry, std::wstring_view text, int& code);
     int SetEntryText(int entry, const wchar_t* text, int& code);
+
+    // ---- Formatted lines, whole-table texts and the clipboard ------------------------------
+    // Multi-entry texts end every entry with "\r\n". The clipboard is the platform's
+    // ClipboardService; code is set to 0 first and receives the failure's code, if it has one.
+    //
+    // The entry's line for people: the visible fields (in a parameter table every defined
+    // visible one, else those whose cell is not empty), each after its name and the value
+    // separator when the field shows its name; numbers scaled and in the field's format (the
+    // missing symbol for a scaled missing value), texts in the field's format. Empty for an
+    // entry GetEntry refuses.
+    void FormatEntry(int entry, std::wstring& text) const;
+    // One cell as FormatEntry shows it; an empty cell gives "". False for an unreachable entry
+    // and an undefined or invisible field.
+    bool FormatCell(int entry, int field, std::wstring& text) const;
+    // Appends the raw text (raw) or formatted line of every entry GetEntry reaches.
+    void AppendAllText(std::wstring& text, bool raw) const;
+    // Appends one entry per clipboard line (cut at "\r\n") and splits the line into it.
+    // deleteFirst: the tagged entries while ranged, else all, go first; emptyClipboard: the
+    // clipboard is emptied after reading. False when no text was read (code: 358 or the
+    // reason's code; none when the clipboard could not be reached) or when a line was not
+    // stored (264 for a failed append; none for a line whose split reported a code).
+    bool PasteClipboard(bool deleteFirst, bool emptyClipboard, int& code);
+    // Each word that names a TABLE item of the owning shell adds that table's entries (as
+    // AppendAllText with raw; a table other than this one is locked while read), any other
+    // word its text and "\r\n"; the whole goes to the clipboard.
+    bool CopyArgsToClipboard(std::span<const tARGV_EX> words, bool raw, int& code) const;
+    // A non-empty header and "\r\n", then AppendAllText, to the clipboard.
+    bool CopyTextToClipboard(const std::wstring* header, bool raw, int& code) const;
+    // Replaces the clipboard's contents by the text: 358 or the reason's code when that
+    // fails, 1 when the text could not be copied.
+    static bool WriteClipboardText(const std::wstring& text, int& code);
 
     // ---- Directory tables ----------------------------------------------------------------
     // Updates (with replace) the entry whose Name is name, or appends one: Begin = begin,

@@ -163,6 +163,23 @@ public:
     bool LogicalOr(const qorNumber& other);
     bool LogicalNot();
 
+    // ---- the same operations from a left operand that stays as it is ----
+    // this = left op right, by the rules of the one-operand forms above, without copying
+    // left first. left may be this value itself (then it is the in-place form); right may
+    // be this value only when left is too. After a failure this value holds no result.
+    bool Multiply(const qorNumber& left, const qorNumber& right);
+    bool PowerBy(const qorNumber& base, const qorNumber& exponent);
+    bool Magnitude(const qorNumber& value);
+    bool IsEqual(const qorNumber& left, const qorNumber& right);
+    bool IsNotEqual(const qorNumber& left, const qorNumber& right);
+    bool IsGreater(const qorNumber& left, const qorNumber& right);
+    bool IsGreaterOrEqual(const qorNumber& left, const qorNumber& right);
+    bool IsLess(const qorNumber& left, const qorNumber& right);
+    bool IsLessOrEqual(const qorNumber& left, const qorNumber& right);
+    bool LogicalAnd(const qorNumber& left, const qorNumber& right);
+    bool LogicalOr(const qorNumber& left, const qorNumber& right);
+    bool LogicalNot(const qorNumber& value);
+
 private:
     double* Elements() noexcept { return m_rows > 1 ? m_heap.get() : &m_scalar; }
     const double* Elements() const noexcept { return m_rows > 1 ? m_heap.get() : &m_scalar; }
@@ -181,10 +198,13 @@ private:
     void Adopt(std::unique_ptr<double[]> heap, int rows, int cols) noexcept;
     // Add and Subtract share one shape rule.
     template <class Op> bool Combine(const qorNumber& other, Op op);
+    // this = source with every element e replaced by rule(e), in place when source is this
+    // value, else into new storage.
+    template <class Rule> void MapFrom(const qorNumber& source, Rule rule);
     // Ordered comparisons: 0 at the first pair for which stops(element, partner) holds.
-    template <class Stop> bool CompareOrdered(const qorNumber& other, Stop stops);
-    // this = this * other for a matrix this with other's rows equal to this cols.
-    void MatrixProduct(const qorNumber& other);
+    template <class Stop> bool CompareOrdered(const qorNumber& left, const qorNumber& right, Stop stops);
+    // this = left * right for a matrix left with right's rows equal to left's cols.
+    void MatrixProduct(const qorNumber& left, const qorNumber& right);
     // The inverse of a square matrix of order >= 2; an empty value when it is singular.
     qorNumber Inverse() const;
     bool IsSquareMatrix() const noexcept { return m_rows > 1 && m_rows == m_cols; }

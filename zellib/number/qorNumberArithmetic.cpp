@@ -54,53 +54,72 @@ bool qorNumber::Subtract(const qorNumber& other)
     return Combine(other, [](double a, double b) { return a - b; });
 }
 
-bool qorNumber::Multiply(const qorNumber& other)
+template <class Rule> void qorNumber::MapFrom(const qorNumber& source, Rule rule)
 {
-    if (!IsValid() || !other.IsValid())
-        return false;
-    if (other.IsScalar()) {
-        const double v = other.m_scalar;
+    if (this == &source) {
         double* e = Elements();
         const std::size_t n = GetElementCount();
         for (std::size_t i = 0; i < n; ++i)
-            e[i] *= v;
+            e[i] = rule(e[i]);
+        return;
+    }
+    if (source.IsScalar()) {
+        SetScalar(rule(source.m_scalar));
+        return;
+    }
+    const std::size_t n = source.GetElementCount();
+    auto heap = std::make_unique_for_overwrite<double[]>(n);
+    const double* s = source.Elements();
+    for (std::size_t i = 0; i < n; ++i)
+        heap[i] = rule(s[i]);
+    Adopt(std::move(heap), source.m_rows, source.m_cols);
+}
+
+bool qorNumber::Multiply(const qorNumber& other)
+{
+    return Multiply(*this, other);
+}
+
+bool qorNumber::Multiply(const qorNumber& left, const qorNumber& right)
+{
+    if (!left.IsValid() || !right.IsValid())
+        return false;
+    if (right.IsScalar()) {
+        const double v = right.m_scalar;
+        MapFrom(left, [v](double e) { return e * v; });
         return true;
     }
-    if (IsScalar()) {
-        const double v = m_scalar;
-        const std::size_t count = other.GetElementCount();
-        auto heap = std::make_unique_for_overwrite<double[]>(count);
-        const double* o = other.Elements();
-        for (std::size_t i = 0; i < count; ++i)
-            heap[i] = o[i] * v;
-        Adopt(std::move(heap), other.m_rows, other.m_cols);
+    if (left.IsScalar()) {
+        // The scalar becomes a copy of the other operand times its value.
+        const double v = left.m_scalar;
+        MapFrom(right, [v](double e) { return e * v; });
         return true;
     }
-    if (IsColumnVector() && other.IsColumnVector()) {
-        if (m_rows != other.m_rows)
+    if (left.IsColumnVector() && right.IsColumnVector()) {
+        if (left.m_rows != right.m_rows)
             return false;
-        SetScalar(DotProduct(Elements(), other.Elements(), static_cast<std::size_t>(m_rows)));
+        SetScalar(DotProduct(left.Elements(), right.Elements(), static_cast<std::size_t>(left.m_rows)));
         return true;
     }
-    if (m_cols > 1 && other.m_rows == m_cols) {
-        MatrixProduct(other);
+    if (left.m_cols > 1 && right.m_rows == left.m_cols) {
+        MatrixProduct(left, right);
         return true;
     }
     return false;
 }
 
-void qorNumber::MatrixProduct(const qorNumber& other)
+void qorNumber::MatrixProduct(const qorNumber& left, const qorNumber& right)
 {
-    // Column j of the product accumulates column k of this times other(k, j) for k in
+    // Column j of the product accumulates column k of left times right(k, j) for k in
     // order, so each element is its sum over k in k order.
-    const int rows = m_rows;
-    const int inner = m_cols;
-    const int cols = other.m_cols;
+    const int rows = left.m_rows;
+    const int inner = left.m_cols;
+    const int cols = right.m_cols;
     auto heap = std::make_unique<double[]>(static_cast<std::size_t>(rows) * cols);
-    const double* a = Elements();
+    const double* a = left.Elements();
     for (int j = 0; j < cols; ++j) {
         double* out = heap.get() + static_cast<std::ptrdiff_t>(j) * rows;
-        const double* b = other.GetColumnData(j);
+        const double* b = right.GetColumnData(j);
         for (int k = 0; k < inner; ++k) {
             const double factor = b[k];
             const double* column = a + static_cast<std::ptrdiff_t>(k) * rows;
@@ -149,7 +168,7 @@ bool qorNumber::Divide(const qorNumber& other)
         Adopt(std::move(inverse.m_heap), inverse.m_rows, inverse.m_cols);
         return true;
     }
-    MatrixProduct(inverse);
+    MatrixProduct(*this, inverse);
     return true;
 }
 
@@ -186,28 +205,36 @@ bool qorNumber::Power(double x)
         return Multiply(*this);
     double* e = Elements();
     const std::size_t n = GetElementCount();
-    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     if (x == 0.5) {
         // The square root, the common case, without a general power per element.
         for (std::size_t i = 0; i < n; ++i)
-            e[i] = e[i] == 0 ? e[i] : std::sqrt(e[i]);
+            e[i] = qorNumberDetail::SquareRootElement(e[i]);
         return true;
     }
-    // A negative base has a real power only for an integral exponent: any other exponent
-    // gives NaN, whatever the value's length.
     const bool integral = std::trunc(x) == x;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double v = e[i];
-        e[i] = v == 0 ? v : (v < 0 && !integral) ? nan : std::pow(v, x);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        e[i] = qorNumberDetail::PowerElement(e[i], x, integral);
     return true;
 }
 
 bool qorNumber::PowerBy(const qorNumber& other)
 {
-    if (!other.IsScalar())
+    return PowerBy(*this, other);
+}
+
+bool qorNumber::PowerBy(const qorNumber& base, const qorNumber& exponent)
+{
+    if (!exponent.IsScalar())
         return false;
-    return Power(other.m_scalar);
+    const double x = exponent.m_scalar;
+    if (this != &base) {
+        // The square is the product of the base with itself, which needs no copy of it.
+        if (x == 2 && base.IsValid())
+            return Multiply(base, base);
+        if (!Copy(base))
+            return false;
+    }
+    return Power(x);
 }
 
 bool qorNumber::Invert()
@@ -265,17 +292,23 @@ bool qorNumber::Transpose()
 
 bool qorNumber::Magnitude()
 {
-    if (IsScalar()) {
-        m_scalar = std::fabs(m_scalar);
+    return Magnitude(*this);
+}
+
+bool qorNumber::Magnitude(const qorNumber& value)
+{
+    if (value.IsScalar()) {
+        SetScalar(std::fabs(value.m_scalar));
         return true;
     }
-    if (IsColumnVector()) {
-        const double d = DotProduct(Elements(), Elements(), static_cast<std::size_t>(m_rows));
+    if (value.IsColumnVector()) {
+        const double d
+            = DotProduct(value.Elements(), value.Elements(), static_cast<std::size_t>(value.m_rows));
         SetScalar(d > 0 ? std::sqrt(d) : 0);
         return true;
     }
     double determinant = 0;
-    if (IsSquareMatrix() && qorNumberDetail::Determinant(Elements(), m_rows, determinant))
+    if (value.IsSquareMatrix() && qorNumberDetail::Determinant(value.Elements(), value.m_rows, determinant))
         SetScalar(determinant);
     else
         Free();

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace qor::qorNumberDetail {
 
@@ -38,6 +40,21 @@ template <class Pred> bool AnyPair(const double* a, const double* b, std::size_t
             return true;
     }
     return false;
+}
+
+// The element rules of qorNumber::Power, kept here so that every loop computing a power
+// gives the same bits. The square root keeps 0 as it is.
+inline double SquareRootElement(double v) noexcept
+{
+    return v == 0 ? v : std::sqrt(v);
+}
+
+// The power v^x for an exponent other than 0, -1, 2 and 0.5; integral tells whether x is an
+// integer. A negative base has a real power only for an integral exponent: any other
+// exponent gives NaN, whatever the value's length.
+inline double PowerElement(double v, double x, bool integral) noexcept
+{
+    return v == 0 ? v : (v < 0 && !integral) ? std::numeric_limits<double>::quiet_NaN() : std::pow(v, x);
 }
 
 // True when some element is not 0 (a NaN is not 0).

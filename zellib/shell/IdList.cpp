@@ -20,6 +20,9 @@ inline wchar_t FoldChar(wchar_t c)
 int CompareFoldedText(const wchar_t* a, const wchar_t* b, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i) {
+        // Names are mostly written alike: equal characters need no folding.
+        if (a[i] == b[i])
+            continue;
         const auto ca = static_cast<std::uint32_t>(FoldChar(a[i]));
         const auto cb = static_cast<std::uint32_t>(FoldChar(b[i]));
         if (ca != cb)
@@ -267,7 +270,12 @@ SIdNode* CIdNameList::FindN(std::wstring_view text, int n) const
     int hi = static_cast<int>(m_index.size()) - 1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        const int cmp = CompareIdNames(key, m_index[mid]->Name());
+        // CompareIdNames, with the stored length of the list's own names read directly:
+        // variable and item lookups of every statement come through here.
+        const SIdNode* node = m_index[mid];
+        const auto length = static_cast<std::size_t>(node->length);
+        const int cmp = key.size() != length ? (key.size() < length ? -1 : 1)
+                                             : CompareFoldedText(key.data(), node->name, length);
         if (cmp == 0)
             return m_index[mid];
         if (cmp < 0)

@@ -1,11 +1,30 @@
 #include "zellib/shell/ItemCommands.h"
 
 #include "zellib/items/ShellItem.h"
+#include "zellib/items/ShellTable.h"
+#include "zellib/items/ShellValue.h"
 #include "zellib/shell/Shell.h"
+#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 
 namespace {
+
+int TableItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(call.object));
+    return shell.TableCommand(call.argv, call.optv, table);
+}
+
+int ValueItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    return shell.ValueCommand(call.argv, call.optv, static_cast<CShellValue*>(call.object));
+}
+
+int SpuItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    return shell.SpuCommand(call.argv, call.optv, static_cast<CSPUnit*>(call.object));
+}
 
 int InstanceItemCommand(CShell& shell, SItemCommandCall& call)
 {
@@ -20,6 +39,9 @@ struct SItemCommandRow {
 
 // The item kinds whose command exists, in kind order.
 constexpr SItemCommandRow kItemCommands[] = {
+    { ITEM_TABLE, &TableItemCommand },
+    { ITEM_VALUE, &ValueItemCommand },
+    { ITEM_SPU, &SpuItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },
 };
 

@@ -12,7 +12,7 @@ CMacroFrame::CMacroFrame(CMacroCode* code, CMacroFrame* previous, bool shareVari
     if (m_sharesVariables) {
         m_variables = &previous->GetVariables();
     } else {
-        m_ownVariables = std::make_unique<CShellVar>();
+        m_ownVariables = std::make_unique<CShellVar>(false);
         m_variables = m_ownVariables.get();
     }
     if (m_code)
@@ -23,7 +23,7 @@ CMacroFrame::CMacroFrame(CMacroCode* code, CShellInstance* instance, CMacroFrame
     : m_code(code)
     , m_previous(previous)
     , m_sharesVariables(false)
-    , m_ownVariables(std::make_unique<CShellVar>())
+    , m_ownVariables(std::make_unique<CShellVar>(false))
     , m_variables(m_ownVariables.get())
     , m_instance(instance)
 {

@@ -3,7 +3,7 @@
 // function runs for ("&" names), its argument words and the options ARG parsed from them, and
 // an inline statement compiled at run time (INTERPRET) that runs before the next statement of
 // the code. Frames form a stack per shell, owned by the shell; only the shell's thread uses
-// them.
+// them, which is why their locals are kept in an unsynchronised store.
 #pragma once
 
 #include <memory>
@@ -71,6 +71,11 @@ public:
     bool GotoLabel(std::wstring_view name);
     // 0-based source line of the statement taken last.
     int GetCurrentLine() const { return m_currentLine; }
+    // The running loop counts the frame's statements that execute right now: a frame popped
+    // while one of them runs must outlive it.
+    void BeginStatement() { ++m_runningStatements; }
+    void EndStatement() { --m_runningStatements; }
+    bool HasRunningStatement() const { return m_runningStatements > 0; }
 
     // --- Inline statement ---------------------------------------------------------------
     // A non-empty text becomes the command operand (plain text) of the inline statement of
@@ -96,6 +101,7 @@ private:
     CMacroCode* m_code;
     int m_statementIndex = 0;
     int m_currentLine = 0;
+    int m_runningStatements = 0;
     CMacroFrame* m_previous;
     bool m_sharesVariables;
     std::unique_ptr<CShellVar> m_ownVariables;

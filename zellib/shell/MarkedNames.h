@@ -2,7 +2,8 @@
 // them: where a name ends, and which characters may name an item before a bracket.
 #pragma once
 
-#include <cwchar>
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "zellib/base/TextUtils.h"
@@ -13,8 +14,17 @@ namespace qor {
 // marker characters.
 inline bool IsNameDelimiter(wchar_t c)
 {
-    static constexpr wchar_t kDelimiters[] = L" \t[]~%^()/$+-:?*._\\',;=`\"<>";
-    return IsMarkerChar(c) || std::wcschr(kDelimiters, c) != nullptr;
+    // All of them are below 128: a table of those, made once at compile time.
+    static constexpr std::array<bool, 128> kDelimiters = [] {
+        std::array<bool, 128> table {};
+        for (const wchar_t d : std::wstring_view(L" \t[]~%^()/$+-:?*._\\',;=`\"<>"))
+            table[static_cast<std::size_t>(d)] = true;
+        for (wchar_t m = 0; m < 128; ++m)
+            if (IsMarkerChar(m))
+                table[static_cast<std::size_t>(m)] = true;
+        return table;
+    }();
+    return c >= 0 && c < 128 && kDelimiters[static_cast<std::size_t>(c)];
 }
 
 // The first delimiter at or after from, or npos.

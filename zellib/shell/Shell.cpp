@@ -193,8 +193,11 @@ void CShell::PushFrame(std::unique_ptr<CMacroFrame> frame)
 
 bool CShell::PopFrame()
 {
-    if (!m_frames.empty())
+    if (!m_frames.empty()) {
+        if (m_frames.back()->HasRunningStatement())
+            KeepRunningFrame(std::move(m_frames.back()));
         m_frames.pop_back();
+    }
     if (m_depth > 0)
         --m_depth;
     return !m_frames.empty();
@@ -219,33 +222,60 @@ void CShell::OnDialogDeath(CSPDialog* dialog)
 // ---------------------------------------------------------------------------------------
 // Variables
 
+namespace {
+
+// The first dot of a variable name (an instance member), or npos. Names are short: a plain
+// loop beats the library search, and every variable access asks.
+std::size_t FindDot(std::wstring_view name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (name[i] == L'.')
+            return i;
+    return std::wstring_view::npos;
+}
+
+} // namespace
+
 std::wstring CShell::GetVariable(std::wstring_view name) const
 {
-    if (const std::size_t dot = name.find(L'.'); dot != std::wstring_view::npos) {
+    std::wstring value;
+    AppendVariable(name, value);
+    return value;
+}
+
+void CShell::AppendVariable(std::wstring_view name, std::wstring& out) const
+{
+    if (const std::size_t dot = FindDot(name); dot != std::wstring_view::npos) {
         auto* instance = static_cast<CShellInstance*>(
             static_cast<CShellItem*>(FindItemObject(name.substr(0, dot), ITEM_INSTANCE)));
         if (!instance)
-            return {};
+            return;
         std::wstring_view member = name.substr(dot + 1);
         if (!member.empty() && member.front() == L'&')
             member.remove_prefix(1);
-        return instance->GetMembers().Get(member);
+        instance->GetMembers().AppendTo(member, out);
+        return;
     }
     if (!name.empty() && name.front() == L'@') {
         CriticalSectionLock hold(m_env->GetLock());
-        return m_env->GetVariable(name.substr(1));
+        out += m_env->GetVariable(name.substr(1));
+        return;
     }
     CMacroFrame* frame = GetCurrentFrame();
-    if (!name.empty() && name.front() == L'#' && frame)
-        return frame->GetVariables().Get(name.substr(1));
-    if (!name.empty() && name.front() == L'&' && frame && frame->GetInstance())
-        return frame->GetInstance()->GetMembers().Get(name.substr(1));
-    return m_vars.Get(name);
+    if (!name.empty() && name.front() == L'#' && frame) {
+        frame->GetVariables().AppendTo(name.substr(1), out);
+        return;
+    }
+    if (!name.empty() && name.front() == L'&' && frame && frame->GetInstance()) {
+        frame->GetInstance()->GetMembers().AppendTo(name.substr(1), out);
+        return;
+    }
+    m_vars.AppendTo(name, out);
 }
 
 void CShell::SetVariable(std::wstring_view name, std::wstring_view value)
 {
-    if (const std::size_t dot = name.find(L'.'); dot != std::wstring_view::npos) {
+    if (const std::size_t dot = FindDot(name); dot != std::wstring_view::npos) {
         auto* instance = static_cast<CShellInstance*>(
             static_cast<CShellItem*>(FindItemObject(name.substr(0, dot), ITEM_INSTANCE)));
         if (!instance)
@@ -271,13 +301,19 @@ void CShell::SetVariable(std::wstring_view name, std::wstring_view value)
         return;
     }
     m_vars.Set(name, value);
+    m_returnCodeZeroStored = false;
 }
 
 void CShell::SetReturnCode(int code)
 {
     if (code == 0) {
+        // Nearly every statement succeeds: while nothing else wrote a shell variable since
+        // the last success, RC and EMSG already read "0" and "".
+        if (m_returnCodeZeroStored)
+            return;
         SetVariable(L"RC", L"0");
         SetVariable(L"EMSG", L"");
+        m_returnCodeZeroStored = true;
         return;
     }
     SetVariable(L"RC", std::to_wstring(code & kCodeMask));

@@ -29,6 +29,7 @@
 #include "zellib/shell/MacroFrame.h"
 #include "zellib/shell/ShellCallback.h"
 #include "zellib/shell/ShellVar.h"
+#include "zellib/shell/StatementScratch.h"
 
 namespace qor {
 
@@ -36,8 +37,13 @@ class CCodeItem;
 class CMacroCode;
 class CShellEnv;
 class CShellInterpreter;
+class CShellFile;
 class CShellTable;
+class CShellValue;
 class CSoundFile;
+class CSPData;
+class CSPOut;
+class CSPUnit;
 class qorNumber;
 struct tCOMMAND_EX;
 
@@ -80,6 +86,9 @@ public:
     CShellEnv* GetEnv() const { return m_env; }
     int GetState() const { return m_state.load(); }
     bool HasThread() const { return m_thread != nullptr; }
+    // The worker thread's queue, on which the shell's items run their thread timers; null
+    // once the thread is gone.
+    MessageQueue* GetThreadQueue() const { return m_thread ? &m_thread->Queue() : nullptr; }
 
     // --- Posting (any thread) -----------------------------------------------------------
     // Posts (message, wParam = data, lParam = sender key) when the state is 2 or less; a
@@ -160,6 +169,13 @@ public:
     void ExitMacro(const std::wstring* countWord);
     // The INSTANCE item command: LOCK [ms] or UNLOCK (words[0] is the item name).
     int InstanceCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellInstance* instance);
+    // The TABLE item command: words[0] is the item name, words[1] a verb or an entry number.
+    // Returns the result code; every form but LOCK and UNLOCK holds the table's lock.
+    int TableCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellTable* table);
+    // The VALUE item command: TIMER, INPUT or OUTPUT (words[0] is the item name).
+    int ValueCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
+    // The SPU item command: EXIT, STOP or RUN, with an optional step count.
+    int SpuCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
 
     // --- Statements (worker thread) -----------------------------------------------------
     // Executes one statement. With result the statement is an inline sub-command whose result
@@ -169,6 +185,10 @@ public:
     // Expands an operand list into out: texts, variable values and sub-command results;
     // marked lists then go through ExpandMarkers. False when a sub-command failed.
     bool ExpandArguments(const SMacroOperandList& operands, std::wstring& out, bool marked, bool target);
+    // ExpandArguments and SplitArguments in one: the words of the expanded text. Unmarked lists
+    // are split as they expand, without the whole text; marked ones expand into text first.
+    // Returns what ExpandArguments returns.
+    bool ExpandWords(const SMacroOperandList& operands, std::vector<tARGV_EX>& words, bool marked);
     // Replaces the tilde and bracket forms of a marked text by item kinds, sizes and
     // attributes. With target the first opening bracket stays a marker for AssignResult.
     void ExpandMarkers(std::wstring_view text, std::wstring& out, bool target);
@@ -176,6 +196,8 @@ public:
     // macros). result is null when no result is wanted. Returns the code, which the statement
     // stores in RC; handled tells whether the words were a statement at all.
     int ExecuteCommandText(std::wstring_view text, std::wstring* result, bool& handled);
+    // ExecuteCommandText of words already split; words may be changed.
+    int ExecuteCommandWords(std::vector<tARGV_EX>& words, std::wstring* result, bool& handled);
     // SET, an item command or a built-in command; false when the words are none of them.
     // words[0] is the command word; words may be changed. framePushed (may be null) tells
     // whether a member call pushed a frame.
@@ -196,20 +218,31 @@ public:
     // Returns the code, which is also stored in RC when it is not 0.
     int AssignResult(std::wstring_view target, std::wstring_view value);
     // A whole item := the value item (may be null) or the text.
-    int AssignToItem(SIdNode* target, SIdNode* valueItem, std::wstring_view text);
+    int AssignToItem(SIdNode* target, SIdNode* valueItem, std::wstring_view text, const CSPData* port = nullptr);
     // The text of a number item (which is released): "%.20lg" of a 1 x 1 value, the empty
     // text for an empty one, else the name of a new temporary TABLE item holding it. False
     // when node is no number item.
     bool NumberItemToText(SIdNode* node, std::wstring& text);
 
     // --- Item forms of the expansion (worker thread) ------------------------------------
-    // Appends the kind name of the named item, or "*" when there is none.
+    // Appends the kind name of the named item, or "*" when there is none; a VALUE item made
+    // with option Y that holds data appends its short value text instead.
     void AppendItemType(std::wstring_view name, std::wstring& text);
     // Appends the size of the named item: "-1" when there is none.
     void AppendItemSize(std::wstring_view name, std::wstring& text);
-    // The attribute text of an item for the words of an index list (empty without words or
-    // item). Returns 0, or 261 for a kind whose attributes cannot be read.
-    int GetItemAttribute(std::wstring_view name, std::span<const std::wstring> words, std::wstring& text);
+    // The attribute text of an item for the words of an index list. Queries never fail: no
+    // words, no such item, an unknown attribute or a kind without attributes give "".
+    void GetItemAttribute(std::wstring_view name, std::span<const std::wstring> words, std::wstring& text);
+    // The one-line description of an item ("" for kinds without attributes).
+    void DescribeItem(const SIdNode& node, std::wstring& text);
+    // The attribute queries of one kind: with words the attribute's text, with null words the
+    // item's description. Each holds the item's lock (the value's data lock) while it reads.
+    // File items define theirs with their subsystem.
+    void GetTableAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellTable& table);
+    void GetFileAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellFile& file);
+    void GetValueAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellValue& value);
+    void GetInstanceAttribute(
+        std::wstring& text, const std::span<const std::wstring>* words, CShellInstance& instance);
     // The parts of the index list whose opening bracket marker is at text[open]: at most 9,
     // each expanded, trimmed, "*" when empty. close receives the position of the matching
     // closing marker. False for a tenth part or a missing closing marker.
@@ -229,11 +262,14 @@ public:
     // current frame, "&name" a member of the current frame's instance, anything else a shell
     // variable. A missing variable reads as the empty text.
     std::wstring GetVariable(std::wstring_view name) const;
+    // GetVariable's text appended to out.
+    void AppendVariable(std::wstring_view name, std::wstring& out) const;
     // Setting the empty text deletes the variable.
     void SetVariable(std::wstring_view name, std::wstring_view value);
     // With numberItem set, a value that names a number item of this shell is written as the
     // number's text (NumberItemToText).
     void SetVariable(std::wstring_view name, std::wstring_view value, bool numberItem);
+    // For reading; a write through it must not touch RC or EMSG (see SetReturnCode).
     CShellVar& GetShellVariables() { return m_vars; }
     // RC := code without the warning bit ("0" for success), EMSG := the code's text (empty
     // for success).
@@ -270,6 +306,19 @@ public:
     // current depth, under a generated name; the item list owns the number. False (and the
     // number is dropped) for an empty number.
     bool AddNumberItem(std::wstring& name, qorNumber&& number);
+    // The output port that a signal input can be connected to, named by an item name and an
+    // optional "." and part name: a VALUE item's output (the part is ignored), an SPU item's
+    // root output of that name (synchronised); null for anything else. kind (may be null)
+    // receives the item's kind.
+    CSPOut* GetItemInputPort(std::wstring_view text, bool& synchronized, int* kind = nullptr) const;
+    CSPOut* GetInputPort(std::wstring_view text, int* kind = nullptr) const;
+    // AddNumberItem of the numbers of the table's addressable entries: all (row and field -1),
+    // one entry (field -1), one field (row -1) or one cell. False when there are none.
+    bool AddNumberItemFromTable(std::wstring& name, CShellTable& table, int row, int field);
+    // The same for the numbers of a VALUE item's data (under its data lock): all (row and col
+    // -1), one row as a column (col -1), one column (row -1) or one element. False when the
+    // value holds no numbers there.
+    bool AddNumberItemFromValue(std::wstring& name, CShellValue& value, int row, int col);
     // Releases items. Without a node: the level end after a statement, releasing number items
     // at the depth or deeper, temporary items deeper than the depth and, with local, local
     // items at the depth or deeper; returns whether any went. With a node: that one item
@@ -283,6 +332,10 @@ public:
 
 private:
     struct SItemRelease;
+    class CRunningStatement;
+    // A frame popped while one of its statements runs: the running loop keeps it until the
+    // statement ends (KeepRunningFrame).
+    void KeepRunningFrame(std::unique_ptr<CMacroFrame> frame);
     // Room for one more frame or sub-command: enough stack left and the frame limit not
     // reached.
     bool HasCallRoom(bool pushesFrame) const;
@@ -297,10 +350,10 @@ private:
     // The name under which a code section is registered ("" for none).
     std::wstring MacroNameOf(const CCodeItem* code);
     // Whole-item assignment to a TABLE item: the old table gives way to a new one.
-    int ReplaceTableItem(SIdNode* target, SIdNode* valueItem, std::wstring_view text);
+    int ReplaceTableItem(SIdNode* target, SIdNode* valueItem, std::wstring_view text, const CSPData* port);
     // A part of an item named by an index list.
     int AssignToItemPart(SIdNode* target, std::span<const std::wstring> parts, SIdNode* valueItem,
-        std::wstring_view text);
+        std::wstring_view text, const CSPData* port);
     // Registers a table under name at the current depth with the given flags.
     SIdNode* AddTableItem(std::wstring_view name, CShellTable* table, std::uint32_t flags);
     // Releases one item as ReleaseLevelItems with a node does; following is moved past the
@@ -349,11 +402,24 @@ private:
     CShellEnv* const m_env;
     CShellVar m_vars;
     std::vector<std::unique_ptr<CMacroFrame>> m_frames;
+    // The frames whose statements the running loops execute right now, innermost last. A
+    // frame popped meanwhile waits here (popped) for its statement to end, so that the
+    // statement's code stays in use and the frame stays valid for it.
+    struct SRunningFrame {
+        CMacroFrame* frame;
+        std::unique_ptr<CMacroFrame> popped;
+    };
+    std::vector<SRunningFrame> m_runningFrames;
     int m_depth = 0;
     // Set when a call found no room; the statement that ran the failed call's caller turns
     // it into its code.
     bool m_stackOverflow = false;
     bool m_interpret = false;
+    // Working texts and word lists of the running statements, reused from one to the next.
+    CStatementScratchPool m_scratch;
+    // RC and EMSG hold "0" and "" as SetReturnCode (0) left them: no shell variable was
+    // written since.
+    bool m_returnCodeZeroStored = false;
     std::uint32_t m_timerStamp;
     CIdNameList m_items;
     CIdList m_events { true };

@@ -1,9 +1,13 @@
 // Assignments of statement results (target := value) to instance members, item parts, whole
 // items and variables, and the number items that carry numeric results between statements.
+#include <algorithm>
+
 #include "platform/WideFormat.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/items/ShellTable.h"
+#include "zellib/items/ShellValue.h"
 #include "zellib/number/qorNumber.h"
+#include "zellib/shell/ItemPorts.h"
 #include "zellib/shell/MarkedNames.h"
 #include "zellib/shell/Shell.h"
 
@@ -12,6 +16,9 @@ namespace qor {
 namespace {
 
 constexpr int kOutOfStorage = 1;
+constexpr int kInvalidArgument = 4;
+constexpr int kNotExecuted = 7;
+constexpr int kCannotShare = 96;
 constexpr int kAssignmentFailed = 174;
 constexpr int kAssignToItself = 179;
 constexpr int kCannotGrowTable = 264;
@@ -32,27 +39,103 @@ qorNumber* NumberOf(const SIdNode* node)
     return static_cast<qorNumber*>(node->data);
 }
 
-// A bracket marker left in a name that is not an item part is written as the bracket.
-std::wstring UnmarkBrackets(std::wstring_view text)
+CShellValue* ValueOf(const SIdNode* node)
 {
-    std::wstring out(text);
-    for (wchar_t& c : out) {
+    return static_cast<CShellValue*>(node->data);
+}
+
+// The whole VALUE item := a port's data, a table's or a number item's numbers, or the text
+// (a number when it reads as one).
+int AssignWholeValue(CShellValue& value, const CSPData* port, SIdNode* valueItem, std::wstring_view text)
+{
+    const int sourceKind = valueItem ? ItemKindOf(valueItem->value) : 0;
+    qorNumber number;
+    if (!port && sourceKind == ITEM_TABLE) {
+        CShellTable& table = *TableOf(valueItem);
+        CShellTableLock hold(table);
+        CShellTableNumbers cells(table);
+        if (!number.FromTable(cells, -1, -1))
+            return kInvalidArgument;
+    } else if (!port && sourceKind == ITEM_NUMBER) {
+        number = *NumberOf(valueItem);
+    } else if (!port && sourceKind == ITEM_WAVE) {
+        // Wave signals cannot be read in this build.
+        return kAssignmentFailed;
+    }
+    CSPData* data = value.LockData(false);
+    if (!data)
+        return kNotExecuted;
+    bool done = false;
+    if (port) {
+        done = data->Assign(port) == port->GetType();
+    } else if (sourceKind == ITEM_TABLE || sourceKind == ITEM_NUMBER) {
+        done = data->SetNumeric(&number) != SPDATA_EMPTY;
+    } else if (double scalar = 0; EvaluateDouble(text, scalar)) {
+        done = data->SetNumber(scalar) != SPDATA_EMPTY;
+    } else {
+        done = data->SetString(text) != SPDATA_EMPTY;
+    }
+    value.UnlockData(done);
+    return done ? 0 : kInvalidArgument;
+}
+
+// A part of a VALUE item := the source, addressed by the index list.
+int AssignValuePart(CShellValue& value, std::span<const std::wstring> parts, const CSPData* port, SIdNode* valueItem,
+    std::wstring_view text)
+{
+    const int sourceKind = valueItem ? ItemKindOf(valueItem->value) : 0;
+    if (port)
+        return value.AssignFromData(parts, port, true);
+    if (sourceKind == ITEM_NUMBER)
+        return value.AssignNumeric(parts, *NumberOf(valueItem), true);
+    if (sourceKind == ITEM_WAVE)
+        return kAssignmentFailed;
+    if (sourceKind == ITEM_TABLE)
+        return value.AssignFromTable(parts, *TableOf(valueItem), true);
+    const std::wstring copy(text);
+    return value.AssignString(parts, copy.c_str(), true);
+}
+
+// A bracket marker left in a name that is not an item part is written as the bracket. A name
+// without one (nearly all) is used as it is; otherwise the copy is made in buffer.
+std::wstring_view UnmarkBrackets(std::wstring_view text, std::wstring& buffer)
+{
+    std::size_t i = 0;
+    while (i < text.size() && text[i] != kMarkOpenBracket && text[i] != kMarkCloseBracket)
+        ++i;
+    if (i == text.size())
+        return text;
+    buffer.assign(text);
+    for (wchar_t& c : buffer) {
         if (c == kMarkOpenBracket)
             c = L'[';
         else if (c == kMarkCloseBracket)
             c = L']';
     }
-    return out;
+    return buffer;
 }
 
 } // namespace
 
 int CShell::AssignResult(std::wstring_view target, std::wstring_view value)
 {
-    // The item the value names, and whether it can be the source of an item assignment.
+    // The item the value names, and whether it can be the source of an item assignment. A
+    // port the value names is a source when no consumer waits on it; a VALUE item's output
+    // is never synchronised, so it is read whatever its consumers.
     SIdNode* named = value.empty() ? nullptr : FindItemNode(value, ITEM_ANY);
-    SIdNode* source = named && IsSourceKind(ItemKindOf(named->value)) ? named : nullptr;
+    int portKind = 0;
+    // A port is named by an item name, with a part after a dot: a value without a dot that
+    // names no item names no port either.
+    const bool mayNamePort = named || std::find(value.begin(), value.end(), L'.') != value.end();
+    CSPOut* port = mayNamePort ? GetInputPort(value, &portKind) : nullptr;
+    if (port && portKind != ITEM_VALUE && port->CountConsumers(false) != 0)
+        port = nullptr;
+    SIdNode* source = !port && named && IsSourceKind(ItemKindOf(named->value)) ? named : nullptr;
     const bool numeric = source && ItemKindOf(source->value) == ITEM_NUMBER;
+    CSPData portData;
+    if (port)
+        CopyOutputData(*port, portData);
+    const CSPData* portSource = port ? &portData : nullptr;
 
     int code = 0;
     const std::size_t delimiter = FindDelimiter(target);
@@ -65,19 +148,21 @@ int CShell::AssignResult(std::wstring_view target, std::wstring_view value)
     } else if (first == kMarkOpenBracket && (item = FindItemNode(target.substr(0, delimiter), ITEM_ANY)) != nullptr
         && ParseIndexList(target, delimiter, parts, close)) {
         const bool whole = (parts.empty() || parts[0] == L"*") && (parts.size() < 2 || parts[1] == L"*");
-        code = whole ? AssignToItem(item, source, value) : AssignToItemPart(item, parts, source, value);
+        code = whole ? AssignToItem(item, source, value, portSource)
+                     : AssignToItemPart(item, parts, source, value, portSource);
     } else if (first == 0 && (item = FindItemNode(target, ITEM_ANY)) != nullptr) {
-        code = AssignToItem(item, source, value);
+        code = AssignToItem(item, source, value, portSource);
     } else {
+        std::wstring nameBuffer;
         if (numeric) {
             std::wstring text;
             NumberItemToText(source, text);
-            SetVariable(UnmarkBrackets(target), text);
+            SetVariable(UnmarkBrackets(target, nameBuffer), text);
         } else {
             // The item outlives the statement: a variable now refers to it.
             if (named)
                 named->value &= ~ITEM_LOCAL;
-            SetVariable(UnmarkBrackets(target), value);
+            SetVariable(UnmarkBrackets(target, nameBuffer), value);
         }
     }
     if (code != 0)
@@ -85,23 +170,31 @@ int CShell::AssignResult(std::wstring_view target, std::wstring_view value)
     return code;
 }
 
-int CShell::AssignToItem(SIdNode* target, SIdNode* valueItem, std::wstring_view text)
+int CShell::AssignToItem(SIdNode* target, SIdNode* valueItem, std::wstring_view text, const CSPData* port)
 {
     if (valueItem == target)
         return kAssignToItself;
     switch (ItemKindOf(target->value)) {
     case ITEM_TABLE:
-        return ReplaceTableItem(target, valueItem, text);
-    case ITEM_VALUE:
+        return ReplaceTableItem(target, valueItem, text, port);
+    case ITEM_VALUE: {
+        CShellValue& item = *ValueOf(target);
+        if (port && GetInputPort(text) == &item.GetOutput())
+            return kAssignToItself;
+        const int code = AssignWholeValue(item, port, valueItem, text);
+        if (valueItem && ItemKindOf(valueItem->value) == ITEM_NUMBER)
+            ReleaseLevelItems(nullptr, false, valueItem, nullptr, false);
+        return code;
+    }
     case ITEM_WAVE:
-        // The data of these items cannot be written here.
+        // Wave signals cannot be written in this build.
         return kAssignmentFailed;
     default:
         return 0;
     }
 }
 
-int CShell::ReplaceTableItem(SIdNode* target, SIdNode* valueItem, std::wstring_view text)
+int CShell::ReplaceTableItem(SIdNode* target, SIdNode* valueItem, std::wstring_view text, const CSPData* port)
 {
     CShellTable* old = TableOf(target);
     CShellTable::STextSettings formats;
@@ -111,7 +204,9 @@ int CShell::ReplaceTableItem(SIdNode* target, SIdNode* valueItem, std::wstring_v
     }
     const int sourceKind = valueItem ? ItemKindOf(valueItem->value) : 0;
     CShellTablePtr table;
-    if (sourceKind == ITEM_TABLE) {
+    if (port) {
+        table = CShellTable::CShellTableFromItem(this, *port, false, L"X", 0, -1);
+    } else if (sourceKind == ITEM_TABLE) {
         table = CShellTable::CShellTableFromTable(this, *TableOf(valueItem), 2, false, L"", 0, 0);
     } else if (sourceKind == ITEM_NUMBER) {
         const qorNumber& number = *NumberOf(valueItem);
@@ -143,8 +238,8 @@ int CShell::ReplaceTableItem(SIdNode* target, SIdNode* valueItem, std::wstring_v
     return 0;
 }
 
-int CShell::AssignToItemPart(
-    SIdNode* target, std::span<const std::wstring> parts, SIdNode* valueItem, std::wstring_view text)
+int CShell::AssignToItemPart(SIdNode* target, std::span<const std::wstring> parts, SIdNode* valueItem,
+    std::wstring_view text, const CSPData* port)
 {
     const int sourceKind = valueItem ? ItemKindOf(valueItem->value) : 0;
     int code = 0;
@@ -152,14 +247,23 @@ int CShell::AssignToItemPart(
     case ITEM_TABLE: {
         CShellTable& table = *TableOf(target);
         CShellTableLock hold(table);
-        if (sourceKind == ITEM_NUMBER)
+        if (port) {
+            // Port data without numbers goes in as the value's text.
+            code = table.AssignFromData(parts, *port);
+            if (code == kCannotShare)
+                code = table.AssignText(parts, text);
+        } else if (sourceKind == ITEM_NUMBER) {
             code = table.AssignVector(parts, *NumberOf(valueItem));
-        else if (sourceKind == ITEM_TABLE)
+        } else if (sourceKind == ITEM_TABLE) {
             code = table.AssignFromTable(parts, *TableOf(valueItem));
-        else
+        } else {
             code = table.AssignText(parts, text);
+        }
         break;
     }
+    case ITEM_VALUE:
+        code = AssignValuePart(*ValueOf(target), parts, port, valueItem, text);
+        break;
     case ITEM_INSTANCE: {
         std::wstring_view member = parts.empty() ? std::wstring_view() : std::wstring_view(parts[0]);
         if (!member.empty() && member.front() == L'&')

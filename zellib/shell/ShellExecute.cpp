@@ -2,6 +2,9 @@
 // statement (SET, item commands, built-in commands, interpreter keywords, member functions
 // and macros), the checks of a built-in command's descriptor, RC and EMSG after every
 // statement, and the program-check box.
+#include <optional>
+#include <span>
+
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
 #include "platform/WideFormat.h"
@@ -71,16 +74,18 @@ int FindInterpreterKeyword(std::wstring_view word)
 }
 
 // A sub-command whose first word is GOTO or EXIT is a control statement: it cannot leave or
-// move the frame of the statement it is part of.
-bool StartsWithControlWord(std::wstring_view text)
+// move the frame of the statement it is part of. The word is read from the command text's
+// start up to a blank or any marker: of a quoted first word nothing, of a plain one the part
+// before its first marker.
+bool StartsWithControlWord(std::span<const tARGV_EX> words)
 {
-    std::size_t begin = 0;
-    while (begin < text.size() && IsBlankChar(text[begin]))
-        ++begin;
-    std::size_t end = begin;
-    while (end < text.size() && !IsBlankChar(text[end]) && !IsMarkerChar(text[end]))
+    if (words.empty() || !words.front().IsPlain())
+        return false;
+    std::wstring_view word = words.front().text;
+    std::size_t end = 0;
+    while (end < word.size() && !IsMarkerChar(word[end]))
         ++end;
-    const std::wstring_view word = text.substr(begin, end - begin);
+    word = word.substr(0, end);
     return EqualIdNames(word, L"GOTO") || EqualIdNames(word, L"EXIT");
 }
 
@@ -115,15 +120,13 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
             } else if (kind == MST_GOTO) {
                 ok = frame->SetStatementIndex(statement.target);
             } else {
-                std::wstring text;
-                const bool expanded
-                    = ExpandArguments(statement.command, text, statement.HasFlag(MSF_COMMAND_MARKED), false);
+                CStatementScratchPool::CLease scratch(m_scratch);
+                std::vector<tARGV_EX>& words = scratch->words;
+                const bool expanded = ExpandWords(statement.command, words, statement.HasFlag(MSF_COMMAND_MARKED));
                 if (m_depth < depth)
                     return true;
                 if (!expanded)
                     return false;
-                std::vector<tARGV_EX> words;
-                SplitArguments(text, words);
                 if (kind == MST_IF_GOTO || kind == MST_IFNOT_GOTO) {
                     bool truth = false;
                     code = EvaluateCondition(words, truth);
@@ -164,10 +167,12 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
             if (release)
                 ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
         } else {
+            CStatementScratchPool::CLease scratch(m_scratch);
             const bool interpret = m_interpret;
             m_interpret = false;
             const bool hasTarget = !statement.assign.empty();
-            std::wstring target;
+            std::wstring& target = scratch->target;
+            target.clear();
             if (hasTarget) {
                 const bool expanded
                     = ExpandArguments(statement.assign, target, statement.HasFlag(MSF_ASSIGN_MARKED), true);
@@ -176,28 +181,27 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
                 if (!expanded)
                     return false;
             }
-            std::wstring commandText;
+            // The command text is needed only as its words.
+            std::vector<tARGV_EX>& words = scratch->words;
+            words.clear();
             if (!statement.command.empty()) {
-                const bool expanded
-                    = ExpandArguments(statement.command, commandText, statement.HasFlag(MSF_COMMAND_MARKED), false);
+                const bool expanded = ExpandWords(statement.command, words, statement.HasFlag(MSF_COMMAND_MARKED));
                 if (m_depth < depth)
                     return true;
                 if (!expanded)
                     return false;
             }
-            std::wstring ownResult;
-            std::wstring& text = result ? *result : ownResult;
+            std::wstring& text = result ? *result : scratch->result;
+            text.clear();
             bool handled = false;
             if (statement.HasFlag(MSF_BUILTIN) && statement.builtin) {
-                std::vector<tARGV_EX> words;
-                SplitArguments(commandText, words);
                 code = CallBuiltinCommand(*statement.builtin, words, text, handled);
                 ok = handled;
-            } else if (sub && StartsWithControlWord(commandText)) {
+            } else if (sub && StartsWithControlWord(words)) {
                 code = kControlInSubCommand;
-            } else if (!commandText.empty()) {
+            } else if (!words.empty()) {
                 const bool wanted = sub || hasTarget || interpret;
-                code = ExecuteCommandText(commandText, wanted ? &text : nullptr, handled);
+                code = ExecuteCommandWords(words, wanted ? &text : nullptr, handled);
                 if (m_depth < depth)
                     return true;
                 ok = handled;
@@ -301,18 +305,26 @@ void CShell::ShowStatementException(const char* what)
 
 int CShell::ExecuteCommandText(std::wstring_view text, std::wstring* result, bool& handled)
 {
+    CStatementScratchPool::CLease scratch(m_scratch);
+    SplitArguments(text, scratch->words);
+    return ExecuteCommandWords(scratch->words, result, handled);
+}
+
+int CShell::ExecuteCommandWords(std::vector<tARGV_EX>& words, std::wstring* result, bool& handled)
+{
     handled = false;
-    std::vector<tARGV_EX> words;
-    SplitArguments(text, words);
     if (words.empty())
         return 0;
     if (!IsCommandWord(words[0])) {
         if (result)
-            *result = JoinArguments(words, true);
+            JoinArguments(words, true, *result);
         return 0;
     }
-    std::wstring ownResult;
-    std::wstring& out = result ? *result : ownResult;
+    // A result nobody wants still needs a place.
+    std::optional<CStatementScratchPool::CLease> scratch;
+    if (!result)
+        scratch.emplace(m_scratch);
+    std::wstring& out = result ? *result : (*scratch)->result;
     const std::size_t framesBefore = m_frames.size();
     int code = 0;
     bool framePushed = false;
@@ -391,7 +403,7 @@ bool CShell::ExecuteCommand(std::vector<tARGV_EX>& words, bool memberCalls, bool
                 return true;
             }
         }
-        result = JoinArguments(std::span<const tARGV_EX>(words).subspan(1), true);
+        JoinArguments(std::span<const tARGV_EX>(words).subspan(1), true, result);
         code = 0;
         return true;
     }

@@ -1,6 +1,8 @@
 // Expansion of a statement's operands into text: literal texts, variable values and the
 // results of sub-commands, then the tilde and bracket forms that name item kinds, sizes and
 // attributes.
+#include <optional>
+
 #include "zellib/items/ShellTable.h"
 #include "zellib/shell/MarkedNames.h"
 #include "zellib/shell/Shell.h"
@@ -10,16 +12,19 @@ namespace qor {
 namespace {
 
 constexpr int kMaxIndexParts = 9;
-constexpr int kNoAttributes = 261;
 
-// A closing bracket marker that no form consumed stands for the bracket itself.
+// A closing bracket marker that no form consumed stands for the bracket itself. Operand texts
+// are short and rarely hold one: a plain look through the text before it is copied.
 void AppendUnmarked(std::wstring& out, const std::wstring& text)
 {
+    std::size_t marker = 0;
+    while (marker < text.size() && text[marker] != kMarkCloseBracket)
+        ++marker;
     const std::size_t start = out.size();
     out += text;
-    for (std::size_t i = start; i < out.size(); ++i)
-        if (out[i] == kMarkCloseBracket)
-            out[i] = L']';
+    for (; marker < text.size(); ++marker)
+        if (text[marker] == kMarkCloseBracket)
+            out[start + marker] = L']';
 }
 
 std::wstring_view TrimBlanksAndTabs(std::wstring_view text)
@@ -36,8 +41,14 @@ std::wstring_view TrimBlanksAndTabs(std::wstring_view text)
 bool CShell::ExpandArguments(const SMacroOperandList& operands, std::wstring& out, bool marked, bool target)
 {
     out.clear();
-    std::wstring raw;
-    std::wstring& into = marked ? raw : out;
+    // Working texts only when there is work for them: the marked text before ExpandMarkers
+    // and the results of sub-commands.
+    std::optional<CStatementScratchPool::CLease> scratch;
+    if (marked) {
+        scratch.emplace(m_scratch);
+        (*scratch)->marked.clear();
+    }
+    std::wstring& into = marked ? (*scratch)->marked : out;
     const int depth = m_depth;
     for (const SMacroOperand& operand : operands) {
         switch (operand.type & ~MOP_SHORT) {
@@ -48,7 +59,7 @@ bool CShell::ExpandArguments(const SMacroOperandList& operands, std::wstring& ou
                 AppendUnmarked(into, operand.text);
             break;
         case MOP_VARIABLE:
-            into += GetVariable(operand.text);
+            AppendVariable(operand.text, into);
             break;
         case MOP_INLINE: {
             if (!operand.statement)
@@ -57,7 +68,9 @@ bool CShell::ExpandArguments(const SMacroOperandList& operands, std::wstring& ou
                 ReportStackOverflow();
                 return m_depth < depth;
             }
-            std::wstring result;
+            if (!scratch)
+                scratch.emplace(m_scratch);
+            std::wstring& result = (*scratch)->result;
             const bool ok = ExecuteStatements(*operand.statement, &result);
             if (m_depth < depth)
                 return true;
@@ -71,7 +84,56 @@ bool CShell::ExpandArguments(const SMacroOperandList& operands, std::wstring& ou
         }
     }
     if (marked)
-        ExpandMarkers(raw, out, target);
+        ExpandMarkers(into, out, target);
+    return true;
+}
+
+bool CShell::ExpandWords(const SMacroOperandList& operands, std::vector<tARGV_EX>& words, bool marked)
+{
+    CStatementScratchPool::CLease scratch(m_scratch);
+    if (marked) {
+        std::wstring& text = scratch->command;
+        const bool expanded = ExpandArguments(operands, text, true, false);
+        if (expanded)
+            SplitArguments(text, words);
+        return expanded;
+    }
+    // The operands as ExpandArguments takes them, each handed to the splitter as it comes.
+    CArgumentSplitter splitter(words);
+    const int depth = m_depth;
+    for (const SMacroOperand& operand : operands) {
+        switch (operand.type & ~MOP_SHORT) {
+        case MOP_TEXT:
+            splitter.Append(operand.text, true);
+            break;
+        case MOP_VARIABLE: {
+            std::wstring& value = scratch->target;
+            value.clear();
+            AppendVariable(operand.text, value);
+            splitter.Append(value);
+            break;
+        }
+        case MOP_INLINE: {
+            if (!operand.statement)
+                break;
+            if (!HasCallRoom(false)) {
+                ReportStackOverflow();
+                return m_depth < depth;
+            }
+            std::wstring& result = scratch->result;
+            const bool ok = ExecuteStatements(*operand.statement, &result);
+            if (m_depth < depth)
+                return true;
+            if (!ok)
+                return false;
+            splitter.Append(result);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    splitter.Finish();
     return true;
 }
 
@@ -187,16 +249,6 @@ bool CShell::ParseIndexList(std::wstring_view text, std::size_t open, std::vecto
     return false;
 }
 
-void CShell::AppendItemType(std::wstring_view name, std::wstring& text)
-{
-    const SIdNode* node = FindItemNode(name, ITEM_ANY);
-    if (!node) {
-        text += L'*';
-        return;
-    }
-    text += GetItemKindName(ItemKindOf(node->value));
-}
-
 void CShell::AppendItemSize(std::wstring_view name, std::wstring& text)
 {
     const SIdNode* node = FindItemNode(name, ITEM_ANY);
@@ -213,20 +265,6 @@ void CShell::AppendItemSize(std::wstring_view name, std::wstring& text)
                                                                                    : table.GetNumEntries();
     }
     text += std::to_wstring(size);
-}
-
-int CShell::GetItemAttribute(std::wstring_view name, std::span<const std::wstring> words, std::wstring& text)
-{
-    text.clear();
-    const SIdNode* node = words.empty() ? nullptr : FindItemNode(name, ITEM_ANY);
-    if (!node)
-        return 0;
-    const int kind = ItemKindOf(node->value);
-    if (kind == ITEM_DCOM || kind == ITEM_NUMBER)
-        return 0;
-    // The attribute vocabularies of the item kinds are not part of the shell; no kind answers
-    // here yet.
-    return kNoAttributes;
 }
 
 } // namespace qor

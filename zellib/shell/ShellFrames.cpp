@@ -32,28 +32,6 @@ constexpr int kNoShell = 1;
 // does, after the check that lets a call go ahead.
 constexpr std::size_t kStackReserve = std::size_t(2) << 20;
 
-// Holds a use of a code section while one of its statements runs, so that a frame popped by
-// the statement does not let the section go.
-class CCodeUse {
-public:
-    explicit CCodeUse(CCodeItem* code)
-        : m_code(code)
-    {
-        if (m_code)
-            m_code->ChangeUseCount(1);
-    }
-    ~CCodeUse()
-    {
-        if (m_code)
-            m_code->ChangeUseCount(-1);
-    }
-    CCodeUse(const CCodeUse&) = delete;
-    CCodeUse& operator=(const CCodeUse&) = delete;
-
-private:
-    CCodeItem* m_code;
-};
-
 bool InClassChain(const CMacroCode* cls, const CMacroCode* chain)
 {
     for (; chain; chain = chain->GetParent())
@@ -88,20 +66,61 @@ std::wstring_view OptionValue(std::span<const tARGV_EX> options, std::wstring_vi
 // ---------------------------------------------------------------------------------------
 // The running loop
 
+// One statement of a frame while it runs. The frame, and with it its use of the code the
+// statement belongs to, lives at least until the statement ends, even when the statement
+// pops it; this costs nothing for the many statements that do not.
+class CShell::CRunningStatement {
+public:
+    CRunningStatement(CShell& shell, CMacroFrame* frame)
+        : m_shell(shell)
+    {
+        m_shell.m_runningFrames.push_back({ frame, nullptr });
+        frame->BeginStatement();
+    }
+    ~CRunningStatement()
+    {
+        SRunningFrame& running = m_shell.m_runningFrames.back();
+        running.frame->EndStatement();
+        // A popped frame goes now; moved out first, so that the list is consistent while it
+        // is destroyed.
+        std::unique_ptr<CMacroFrame> popped = std::move(running.popped);
+        m_shell.m_runningFrames.pop_back();
+        // An outer statement of the same frame, should one still run, keeps it in turn.
+        if (popped && popped->HasRunningStatement())
+            m_shell.KeepRunningFrame(std::move(popped));
+    }
+    CRunningStatement(const CRunningStatement&) = delete;
+    CRunningStatement& operator=(const CRunningStatement&) = delete;
+
+private:
+    CShell& m_shell;
+};
+
+void CShell::KeepRunningFrame(std::unique_ptr<CMacroFrame> frame)
+{
+    for (auto running = m_runningFrames.rbegin(); running != m_runningFrames.rend(); ++running) {
+        if (running->frame == frame.get() && !running->popped) {
+            running->popped = std::move(frame);
+            return;
+        }
+    }
+}
+
 bool CShell::RunFrameStack()
 {
     // The loop ends when the frame that is current now has been popped, or when a pop below
     // it (EXIT with a count) lowered the depth under the entry depth.
     const std::size_t stopCount = m_frames.empty() ? 0 : m_frames.size() - 1;
     const int depth = m_depth;
+    // Holds an inline statement taken from a frame while it runs.
+    SMacroStatement inlineStatement;
     while (m_frames.size() > stopCount && m_depth >= depth) {
         const int state = m_state.load();
         if (state == SHELL_RUNNING) {
             CMacroFrame* frame = m_frames.back().get();
             const SMacroStatement* statement = nullptr;
-            SMacroStatement inlineStatement;
             if (frame->NextStatement(statement, inlineStatement)) {
-                CCodeUse use(frame->GetCode());
+                CRunningStatement running(*this, frame);
                 ExecuteStatements(*statement, nullptr);
             } else {
                 PopFrame();
@@ -111,7 +130,9 @@ bool CShell::RunFrameStack()
         } else {
             break;
         }
-        WaitMessageCommand(false);
+        // Polling an empty queue would find nothing: the quick look saves the poll.
+        if (m_thread->Queue().MayHavePending())
+            WaitMessageCommand(false);
     }
     return m_state.load() == SHELL_RUNNING;
 }

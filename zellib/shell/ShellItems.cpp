@@ -1,8 +1,10 @@
 // The item list of a shell: naming, registering and finding items.
 #include "platform/WideFormat.h"
 #include "zellib/macro/MacroCode.h"
+#include "zellib/items/ShellValue.h"
 #include "zellib/number/qorNumber.h"
 #include "zellib/shell/Shell.h"
+#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 
@@ -80,6 +82,12 @@ void CShell::ReleaseRemainingItems()
         } else if (kind == ITEM_NUMBER) {
             // Number items belong to the item list alone.
             std::unique_ptr<qorNumber> number(static_cast<qorNumber*>(object));
+        } else if (kind == ITEM_VALUE) {
+            // So do values and units; the shell's thread, and with it a value's timer, is
+            // gone already.
+            std::unique_ptr<CShellValue> value(static_cast<CShellValue*>(object));
+        } else if (kind == ITEM_SPU) {
+            std::unique_ptr<CSPUnit> unit(static_cast<CSPUnit*>(object));
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "zelgraph/services/DisplayServices.h"
 #include "zellib/base/KeyNames.h"
 #include "zellib/base/ToolBarTexts.h"
+#include "zellib/items/ShellValue.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEvents.h"
 #include "zellib/shell/ShellMessages.h"
@@ -117,6 +118,29 @@ SIdNode* CShell::FindSenderNode(LPARAM key) const
 void CShell::RouteItemMessage(Message& msg)
 {
     switch (msg.message) {
+    case WM_TIMER:
+        // A VALUE item's refresh timer becomes its TIMER event.
+        for (SIdNode* node = NextItemOfKind(nullptr, ITEM_VALUE); node; node = NextItemOfKind(node, ITEM_VALUE)) {
+            auto* value = static_cast<CShellValue*>(node->data);
+            if (value && value->OnTimer(static_cast<std::uint32_t>(msg.wParam))) {
+                msg.message = UWM_SHELL_TIMER;
+                msg.lParam = reinterpret_cast<LPARAM>(node->data);
+                msg.wParam = value->GetElapsed(true);
+                break;
+            }
+        }
+        break;
+    case UWM_INPUT_TRANSFER:
+    case UWM_INPUT_DATA:
+        // The sender is an input port; the VALUE item that owns it becomes the sender.
+        for (SIdNode* node = NextItemOfKind(nullptr, ITEM_VALUE); node; node = NextItemOfKind(node, ITEM_VALUE)) {
+            auto* value = static_cast<CShellValue*>(node->data);
+            if (value && value->OnPortMessage(reinterpret_cast<const void*>(msg.lParam), msg.message, msg.wParam)) {
+                msg.lParam = reinterpret_cast<LPARAM>(node->data);
+                break;
+            }
+        }
+        break;
     case UWM_UNIT_EXIT:
     case UWM_UNIT_STOP:
         if (SIdNode* node = FindSenderNode(msg.lParam); node && ItemKindOf(node->value) == ITEM_WAVE)

@@ -3,15 +3,18 @@
 #include "ipc/ShellDDEConv.h"
 #include "zelgraph/services/DisplayServices.h"
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/items/ShellValue.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/number/qorNumber.h"
 #include "zellib/shell/Shell.h"
+#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 
 namespace {
 
 constexpr int kItemProtected = 343;
+constexpr int kSpuStillActive = 344;
 constexpr int kCannotDisconnect = 346;
 constexpr std::uint32_t kGuardBits = ITEM_GUARDED | ITEM_GUARDIAN | 0x80000000u;
 
@@ -64,6 +67,23 @@ struct CShell::SItemRelease {
         return 0;
     }
 
+    // The item list owns the value: it goes with its item, timer and ports included.
+    static int Value(CShell& shell, SIdNode* node, SIdNode*&)
+    {
+        std::unique_ptr<CShellValue> value(static_cast<CShellValue*>(shell.m_items.Remove(node)));
+        return 0;
+    }
+
+    // A unit whose thread still runs stays.
+    static int Spu(CShell& shell, SIdNode* node, SIdNode*&)
+    {
+        auto* unit = static_cast<CSPUnit*>(node->data);
+        if (unit && unit->GetState(true) != SPU_STATE_EXIT)
+            return kSpuStillActive;
+        std::unique_ptr<CSPUnit> owned(static_cast<CSPUnit*>(shell.m_items.Remove(node)));
+        return 0;
+    }
+
     static int DdeConversation(CShell& shell, SIdNode* node, SIdNode*&)
     {
         auto* conversation = static_cast<CShellDDEConv*>(ShellItemOf(node));
@@ -109,8 +129,8 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
         { ITEM_TABLE, &SItemRelease::Shared },
         { ITEM_FILE, &SItemRelease::Shared },
         { ITEM_MENU, &SItemRelease::Forget },
-        { ITEM_VALUE, &SItemRelease::Forget },
-        { ITEM_SPU, &SItemRelease::Forget },
+        { ITEM_VALUE, &SItemRelease::Value },
+        { ITEM_SPU, &SItemRelease::Spu },
         { ITEM_DISPLAY, &SItemRelease::Display },
         { ITEM_GRAPH, &SItemRelease::Forget },
         { ITEM_WAVE, &SItemRelease::Forget },

@@ -1,43 +1,95 @@
 #include "zellib/shell/ShellVar.h"
 
 #include <memory>
+#include <utility>
 
 namespace qor {
 
 CShellVar::~CShellVar()
 {
-    CriticalSectionLock hold(m_lock);
+    const auto hold = Hold();
     for (SIdNode* node = m_list.GetHead(); node; node = node->next)
         delete static_cast<std::wstring*>(node->data);
+    m_recent = {};
     m_list.RemoveAll();
+}
+
+namespace {
+
+// Whether the node has the name (without regard to case). The list owns its names, so their
+// length is stored in the node; a name written as it was stored needs no case folding.
+bool HasName(const SIdNode* node, std::wstring_view name)
+{
+    if (static_cast<std::size_t>(node->length) != name.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (node->name[i] != name[i])
+            return EqualIdNames(std::wstring_view(node->name, name.size()), name);
+    return true;
+}
+
+} // namespace
+
+SIdNode* CShellVar::Find(std::wstring_view name) const
+{
+    for (std::size_t i = 0; i < m_recent.size(); ++i) {
+        SIdNode* node = m_recent[i];
+        if (node && HasName(node, name)) {
+            std::swap(m_recent[0], m_recent[i]);
+            return node;
+        }
+    }
+    SIdNode* node = m_list.FindN(name, 0);
+    if (node) {
+        m_recent[1] = m_recent[0];
+        m_recent[0] = node;
+    }
+    return node;
+}
+
+void CShellVar::Delete(SIdNode* node)
+{
+    for (SIdNode*& recent : m_recent)
+        if (recent == node)
+            recent = nullptr;
+    delete static_cast<std::wstring*>(m_list.Remove(node));
 }
 
 std::wstring CShellVar::Get(std::wstring_view name) const
 {
     if (name.empty())
         return {};
-    CriticalSectionLock hold(m_lock);
-    const SIdNode* node = m_list.FindN(name, 0);
+    const auto hold = Hold();
+    const SIdNode* node = Find(name);
     return node ? ValueOf(node) : std::wstring();
+}
+
+void CShellVar::AppendTo(std::wstring_view name, std::wstring& out) const
+{
+    if (name.empty())
+        return;
+    const auto hold = Hold();
+    if (const SIdNode* node = Find(name))
+        out += ValueOf(node);
 }
 
 bool CShellVar::Exists(std::wstring_view name) const
 {
     if (name.empty())
         return false;
-    CriticalSectionLock hold(m_lock);
-    return m_list.FindN(name, 0) != nullptr;
+    const auto hold = Hold();
+    return Find(name) != nullptr;
 }
 
 void CShellVar::Set(std::wstring_view name, std::wstring_view value)
 {
     if (name.empty())
         return;
-    CriticalSectionLock hold(m_lock);
-    SIdNode* node = m_list.FindN(name, 0);
+    const auto hold = Hold();
+    SIdNode* node = Find(name);
     if (value.empty()) {
         if (node)
-            delete static_cast<std::wstring*>(m_list.Remove(node));
+            Delete(node);
         return;
     }
     if (node) {
@@ -51,7 +103,7 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
 
 void CShellVar::ListNames(std::wstring& text, wchar_t prefix) const
 {
-    CriticalSectionLock hold(m_lock);
+    const auto hold = Hold();
     for (const SIdNode* node = m_list.GetHead(); node; node = node->next) {
         if (!text.empty())
             text += L' ';
@@ -63,13 +115,13 @@ void CShellVar::ListNames(std::wstring& text, wchar_t prefix) const
 
 int CShellVar::GetCount() const
 {
-    CriticalSectionLock hold(m_lock);
+    const auto hold = Hold();
     return m_list.GetCount();
 }
 
 void CShellVar::ForEach(const std::function<void(std::wstring_view, const std::wstring&)>& visit) const
 {
-    CriticalSectionLock hold(m_lock);
+    const auto hold = Hold();
     for (const SIdNode* node = m_list.GetHead(); node; node = node->next)
         visit(node->Name(), ValueOf(node));
 }

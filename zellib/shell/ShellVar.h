@@ -1,9 +1,12 @@
 // A store of script variables (name -> text) guarded by its own critical section: the global
 // variables of the environment, the variables of a shell, the locals of a macro frame and the
-// members of a class instance. A variable set to the empty text does not exist.
+// members of a class instance. A variable set to the empty text does not exist. A macro
+// frame's own locals belong to its shell's thread alone; their store goes without the lock.
 #pragma once
 
+#include <array>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
 
@@ -14,7 +17,12 @@ namespace qor {
 
 class CShellVar {
 public:
-    CShellVar() = default;
+    // Without synchronised the store is used by one thread only and takes no lock; "Any
+    // thread" below then does not hold.
+    explicit CShellVar(bool synchronised = true)
+        : m_synchronised(synchronised)
+    {
+    }
     ~CShellVar();
     CShellVar(const CShellVar&) = delete;
     CShellVar& operator=(const CShellVar&) = delete;
@@ -22,6 +30,9 @@ public:
     // A copy of the variable's text taken under the lock; empty for an empty name or a
     // variable that does not exist. Any thread.
     std::wstring Get(std::wstring_view name) const;
+    // Appends the variable's text to out, taken under the lock (nothing for an empty name
+    // or a variable that does not exist): Get without the copy. Any thread.
+    void AppendTo(std::wstring_view name, std::wstring& out) const;
     // True when the variable exists (has a non-empty value).
     bool Exists(std::wstring_view name) const;
     // Nothing for an empty name. A non-empty value replaces or adds the variable; an empty
@@ -39,8 +50,22 @@ private:
     {
         return *static_cast<const std::wstring*>(node->data);
     }
+    // The node of a variable, under the lock: the nodes found last are tried first, since a
+    // macro's statements read and write the same few variables over and over.
+    SIdNode* Find(std::wstring_view name) const;
+    // Unlinks a node and frees its text.
+    void Delete(SIdNode* node);
+
+    // The store's lock, held while it is read or changed; not taken when unsynchronised.
+    std::unique_lock<CriticalSection> Hold() const
+    {
+        return m_synchronised ? std::unique_lock<CriticalSection>(m_lock) : std::unique_lock<CriticalSection>();
+    }
 
     mutable CriticalSection m_lock;
+    const bool m_synchronised;
+    // The nodes found last, most recent first; a node leaves when it is removed.
+    mutable std::array<SIdNode*, 2> m_recent {};
     CIdNameList m_list; // data: an owned std::wstring
 };
 

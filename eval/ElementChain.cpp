@@ -1,0 +1,249 @@
+#include "eval/ElementChain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include "eval/ElementRules.h"
+#include "zellib/number/qorNumberKernels.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The operands of a step are separate arrays or one and the same, element for element, so a
+// loop over a block carries no dependence from one element to the next.
+#if defined(__clang__)
+#define QOR_INDEPENDENT_ELEMENTS _Pragma("clang loop vectorize(assume_safety)")
+#elif defined(__GNUC__)
+#define QOR_INDEPENDENT_ELEMENTS _Pragma("GCC ivdep")
+#else
+#define QOR_INDEPENDENT_ELEMENTS
+#endif
+
+namespace qor {
+
+namespace {
+
+constexpr std::size_t kBlock = CElementChain::kBlock;
+
+// body(i) for every i below n. A whole block has a length known to the compiler, which then
+// vectorises the loop where the body allows it.
+template <class Body> inline void ForEach(std::size_t n, Body body)
+{
+    if (n == kBlock) {
+        QOR_INDEPENDENT_ELEMENTS
+        for (std::size_t i = 0; i < kBlock; ++i)
+            body(i);
+    } else {
+        for (std::size_t i = 0; i < n; ++i)
+            body(i);
+    }
+}
+
+// A rule of two operands in the step's form.
+template <class Rule>
+inline void RunPair(
+    const SElementStep& step, const double* a, const double* b, double* out, std::size_t n, Rule rule)
+{
+    const double s = step.scalar;
+    switch (step.form) {
+    case EElementForm::ArrayArray:
+        ForEach(n, [&](std::size_t i) { out[i] = rule(a[i], b[i]); });
+        return;
+    case EElementForm::ArrayScalar:
+        ForEach(n, [&](std::size_t i) { out[i] = rule(a[i], s); });
+        return;
+    case EElementForm::ScalarArray:
+        ForEach(n, [&](std::size_t i) { out[i] = rule(s, a[i]); });
+        return;
+    case EElementForm::Unary:
+        return;
+    }
+}
+
+void SquareRoots(const double* a, double* out, std::size_t n)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // The instruction gives the correctly rounded root, as std::sqrt does, with the same
+    // results for 0, -0, negative numbers and NaN.
+    for (; i + 2 <= n; i += 2)
+        _mm_storeu_pd(out + i, _mm_sqrt_pd(_mm_loadu_pd(a + i)));
+#endif
+    for (; i < n; ++i)
+        out[i] = qorNumberDetail::SquareRootElement(a[i]);
+}
+
+void RunStep(const SElementStep& step, const double* a, const double* b, double* out, std::size_t n)
+{
+    switch (step.op) {
+    case EElementOp::Add:
+        RunPair(step, a, b, out, n, [](double x, double y) { return x + y; });
+        return;
+    case EElementOp::Subtract:
+        RunPair(step, a, b, out, n, [](double x, double y) { return x - y; });
+        return;
+    case EElementOp::Multiply:
+        RunPair(step, a, b, out, n, [](double x, double y) { return x * y; });
+        return;
+    case EElementOp::Divide:
+        RunPair(step, a, b, out, n, [](double x, double y) { return x / y; });
+        return;
+    case EElementOp::Modulo:
+        RunPair(step, a, b, out, n, [](double x, double y) { return std::fmod(x, y); });
+        return;
+    case EElementOp::GuardedDivide:
+        RunPair(step, a, b, out, n, [](double x, double y) { return GuardedQuotient(x, y); });
+        return;
+    case EElementOp::GuardedPower:
+        RunPair(step, a, b, out, n, [](double x, double y) { return GuardedPower(x, y); });
+        return;
+    case EElementOp::Power: {
+        const bool integral = std::trunc(step.scalar) == step.scalar;
+        RunPair(step, a, b, out, n,
+            [integral](double x, double y) { return qorNumberDetail::PowerElement(x, y, integral); });
+        return;
+    }
+    case EElementOp::SquareRoot:
+        SquareRoots(a, out, n);
+        return;
+    case EElementOp::Negate:
+        ForEach(n, [&](std::size_t i) { out[i] = -a[i]; });
+        return;
+    case EElementOp::One:
+        ForEach(n, [&](std::size_t i) { out[i] = 1; });
+        return;
+    case EElementOp::Function: {
+        double (*function)(double) = step.function;
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = function(a[i]);
+        return;
+    }
+    }
+}
+
+} // namespace
+
+CElementChain::CElementChain(int rows, int cols)
+    : m_rows(rows)
+    , m_cols(cols)
+{
+    // Room for a few operators without growing.
+    m_program.reserve(8);
+    m_leaves.reserve(4);
+}
+
+CElementChain CElementChain::View(const qorNumber& value)
+{
+    CElementChain chain(value.GetRows(), value.GetCols());
+    chain.AddLeaf(value.GetColumnData(0));
+    return chain;
+}
+
+CElementChain CElementChain::Take(qorNumber&& value)
+{
+    CElementChain chain(value.GetRows(), value.GetCols());
+    // The elements of a value that is no scalar stay where they are when the value moves.
+    chain.m_owned.push_back(std::move(value));
+    chain.AddLeaf(chain.m_owned.back().GetColumnData(0));
+    return chain;
+}
+
+void CElementChain::AddLeaf(const double* data)
+{
+    m_program.push_back({ EEntry::Leaf, static_cast<int>(m_leaves.size()), {} });
+    m_leaves.push_back(data);
+    m_maxDepth = std::max(m_maxDepth, 1);
+}
+
+void CElementChain::Append(const SElementStep& step)
+{
+    m_program.push_back({ EEntry::Step, 0, step });
+}
+
+void CElementChain::Append(const SElementStep& step, CElementChain&& right)
+{
+    const int shift = static_cast<int>(m_leaves.size());
+    m_program.reserve(m_program.size() + right.m_program.size() + 1);
+    for (SEntry entry : right.m_program) {
+        if (entry.kind == EEntry::Leaf)
+            entry.leaf += shift;
+        m_program.push_back(entry);
+    }
+    m_program.push_back({ EEntry::Step, 0, step });
+    m_leaves.insert(m_leaves.end(), right.m_leaves.begin(), right.m_leaves.end());
+    for (qorNumber& value : right.m_owned)
+        m_owned.push_back(std::move(value));
+    // This chain's value waits on the stack while the right one is computed.
+    m_maxDepth = std::max(m_maxDepth, 1 + right.m_maxDepth);
+    right.m_program.clear();
+    right.m_leaves.clear();
+    right.m_owned.clear();
+}
+
+qorNumber CElementChain::Compute()
+{
+    qorNumber result;
+    if (!m_owned.empty()) {
+        result = std::move(m_owned.front());
+    } else if (!result.Allocate(m_rows, m_cols)) {
+        throw std::bad_alloc();
+    }
+    Run(result.GetColumnData(0));
+    m_program.clear();
+    m_leaves.clear();
+    m_owned.clear();
+    return result;
+}
+
+void CElementChain::Run(double* out) const
+{
+    if (m_program.empty())
+        return;
+    const std::size_t n = static_cast<std::size_t>(m_rows) * static_cast<std::size_t>(m_cols);
+    const auto depth = static_cast<std::size_t>(m_maxDepth);
+    // One scratch block per stack entry; short values and shallow chains need no heap.
+    const std::size_t stride = std::min(kBlock, n);
+    constexpr std::size_t kLocalScratch = 2 * kBlock;
+    double localScratch[kLocalScratch];
+    std::unique_ptr<double[]> heapScratch;
+    double* scratch = localScratch;
+    if (depth * stride > kLocalScratch) {
+        heapScratch = std::make_unique_for_overwrite<double[]>(depth * stride);
+        scratch = heapScratch.get();
+    }
+    const double* localStack[kMaxDepth];
+    std::vector<const double*> heapStack;
+    const double** stack = localStack;
+    if (depth > static_cast<std::size_t>(kMaxDepth)) {
+        heapStack.resize(depth);
+        stack = heapStack.data();
+    }
+
+    const std::size_t last = m_program.size() - 1;
+    for (std::size_t start = 0; start < n; start += kBlock) {
+        const std::size_t count = std::min(kBlock, n - start);
+        std::size_t top = 0;
+        for (std::size_t k = 0; k <= last; ++k) {
+            const SEntry& entry = m_program[k];
+            if (entry.kind == EEntry::Leaf) {
+                stack[top++] = m_leaves[static_cast<std::size_t>(entry.leaf)] + start;
+                continue;
+            }
+            const bool pair = entry.step.form == EElementForm::ArrayArray;
+            if (pair)
+                --top;
+            // Only the last step writes the result, so a value whose storage receives it is
+            // read unchanged by every earlier step of the block.
+            double* target = k == last ? out + start : scratch + (top - 1) * stride;
+            RunStep(entry.step, stack[top - 1], pair ? stack[top] : nullptr, target, count);
+            stack[top - 1] = target;
+        }
+        if (m_program[last].kind == EEntry::Leaf && stack[0] != out + start)
+            std::copy_n(stack[0], count, out + start);
+    }
+}
+
+} // namespace qor

@@ -1,0 +1,100 @@
+// Chains of element-wise operations over values of one shape, computed in one pass.
+//
+// Operator by operator, "Sqrt(x ?* x + y ?* y)" would read and write a whole new value per
+// operator. Instead, while the operands of element-wise operators are values of one shape
+// or scalars, the evaluator records the operations in a chain and computes the chain once,
+// block by block, when its value is needed: one pass over memory, one result array, and
+// every element goes through the same operations in the same order, so the bits are the
+// same as operator by operator.
+//
+// A chain reads its leaf values in place: values that outlive it (viewed) or values it took
+// over, whose storage then receives the result.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "zellib/number/qorNumber.h"
+
+namespace qor {
+
+enum class EElementOp : std::uint8_t {
+    Add,
+    Subtract,
+    Multiply,
+    Divide,
+    Modulo, // fmod
+    GuardedDivide, // GuardedQuotient
+    GuardedPower,
+    Power, // qorNumber::Power's rule with the scalar as exponent
+    SquareRoot, // qorNumber::Power's rule for 0.5
+    Negate,
+    One, // every element 1 (a power with exponent 0)
+    Function, // the step's function
+};
+
+// How a step finds its operands: a the chain so far, b the chain it is combined with, s the
+// step's scalar.
+enum class EElementForm : std::uint8_t {
+    ArrayArray, // a op b
+    ArrayScalar, // a op s
+    ScalarArray, // s op a
+    Unary, // op a
+};
+
+struct SElementStep {
+    EElementOp op = EElementOp::Add;
+    EElementForm form = EElementForm::ArrayArray;
+    double scalar = 0;
+    double (*function)(double) = nullptr;
+};
+
+class CElementChain {
+public:
+    // Deeper chains than this are computed before they are combined further.
+    static constexpr int kMaxDepth = 32;
+    // Elements computed per step before the next step runs.
+    static constexpr std::size_t kBlock = 512;
+
+    // A chain of one value that is no scalar: viewed in place (it must outlive the chain and
+    // stay unchanged), or taken over.
+    static CElementChain View(const qorNumber& value);
+    static CElementChain Take(qorNumber&& value);
+
+    int GetRows() const { return m_rows; }
+    int GetCols() const { return m_cols; }
+    // Operand entries the computation holds at once.
+    int GetDepth() const { return m_maxDepth; }
+
+    // Appends a step of form ArrayScalar, ScalarArray or Unary.
+    void Append(const SElementStep& step);
+    // Appends a step of form ArrayArray whose second operand is right (same shape).
+    void Append(const SElementStep& step, CElementChain&& right);
+
+    // The chain's value. The storage of the first value taken over is reused; otherwise a
+    // new value is allocated (std::bad_alloc when that fails). The chain is spent afterwards.
+    qorNumber Compute();
+
+private:
+    CElementChain(int rows, int cols);
+
+    enum class EEntry : std::uint8_t { Leaf, Step };
+    struct SEntry {
+        EEntry kind;
+        int leaf; // index into m_leaves for a leaf
+        SElementStep step;
+    };
+
+    void AddLeaf(const double* data);
+    void Run(double* out) const;
+
+    int m_rows;
+    int m_cols;
+    int m_maxDepth = 0;
+    std::vector<SEntry> m_program; // postfix: leaves push, steps combine
+    std::vector<const double*> m_leaves;
+    std::vector<qorNumber> m_owned; // values taken over; m_leaves point into them
+};
+
+} // namespace qor

@@ -1,0 +1,56 @@
+// The system clipboard as the program uses it: one Unicode text that can be read, replaced
+// or removed. The program installs a Qt implementation (app/) that reaches QClipboard on the
+// GUI thread; until then, and in unit tests, an in-process clipboard serves.
+//
+// Failures are reported the way errno is: a call that returns false leaves its reason in
+// ClipboardService::LastError() for the calling thread (kClipboardNoText when the clipboard
+// holds no text, kClipboardUnavailable when it cannot be reached, ENOMEM when the text could
+// not be copied). Any thread may call the services; each call is complete in itself.
+#pragma once
+
+#include <cerrno>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace qor {
+
+inline constexpr int kClipboardNoText = ENODATA;
+inline constexpr int kClipboardUnavailable = ENXIO;
+
+class ClipboardService {
+public:
+    virtual ~ClipboardService() = default;
+    // The clipboard's text; false when it holds none or cannot be read.
+    virtual bool GetText(std::wstring& text) = 0;
+    // Replaces the clipboard's contents by the text.
+    virtual bool SetText(const std::wstring& text) = 0;
+    // Removes the clipboard's contents.
+    virtual bool Empty() = 0;
+
+    // The service in use (the in-process one until another is installed).
+    static ClipboardService& Instance();
+    // Installs a service; null restores the in-process one. Returns the previous one (null
+    // when it was the in-process default). The caller keeps ownership.
+    static ClipboardService* Install(ClipboardService* service);
+    // The reason of the calling thread's last failed call; 0 after a successful one.
+    static int LastError();
+
+protected:
+    // Implementations record the outcome of every call (0 for success).
+    static void SetLastError(int error);
+};
+
+// A clipboard that lives in the process: what SetText stores, GetText reads back.
+class MemoryClipboard final : public ClipboardService {
+public:
+    bool GetText(std::wstring& text) override;
+    bool SetText(const std::wstring& text) override;
+    bool Empty() override;
+
+private:
+    std::mutex m_lock;
+    std::optional<std::wstring> m_text;
+};
+
+} // namespace qor

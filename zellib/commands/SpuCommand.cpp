@@ -1,0 +1,40 @@
+// The SPU item command: EXIT, STOP or RUN [steps], each a control request to the unit.
+#include <iterator>
+
+#include "zellib/base/KeywordTables.h"
+#include "zellib/base/SimpleEval.h"
+#include "zellib/shell/Shell.h"
+#include "zellib/shell/ShellMessages.h"
+#include "zellib/spu/SPUnit.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kBadArgument2 = 65;
+constexpr int kBadArgument3 = 66;
+// What Control leaves when it could not post its request.
+constexpr int kCannotPost = 319;
+
+// By keyword index: EXIT, STOP, RUN.
+constexpr std::uint32_t kSpuMessages[] = { UWM_UNIT_EXIT, UWM_UNIT_STOP, UWM_UNIT_RUN };
+
+} // namespace
+
+int CShell::SpuCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX>, CSPUnit* unit)
+{
+    const int verb
+        = words.size() >= 2 ? GetKeywordTable(KeywordTableId::SpuCommands).Find(words[1].text) : -1;
+    if (verb < 0 || verb >= static_cast<int>(std::size(kSpuMessages)))
+        return kBadArgument2;
+    // Every request carries the count; only RUN reads it.
+    int steps = 0;
+    if (words.size() >= 3 && !EvaluateInteger(words[2].text, steps))
+        return kBadArgument3;
+    int code = kCannotPost;
+    if (unit && unit->Control(this, kSpuMessages[verb], code, steps))
+        return 0;
+    return code;
+}
+
+} // namespace qor

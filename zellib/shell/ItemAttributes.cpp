@@ -1,0 +1,102 @@
+// The attribute queries of the bracket form: the attribute words, the dispatch by item kind,
+// the one-line item descriptions and the kind names of the tilde form.
+#include "zellib/shell/ItemAttributes.h"
+
+#include "platform/WideFormat.h"
+#include "zellib/base/KeywordTable.h"
+#include "zellib/base/TextUtils.h"
+#include "zellib/items/ShellTable.h"
+#include "zellib/items/ShellValue.h"
+#include "zellib/shell/Shell.h"
+
+namespace qor {
+
+namespace {
+
+using Words = std::span<const std::wstring>;
+
+// The query of one item kind: with words an attribute, with null words the description.
+struct SKindQuery {
+    int kind;
+    void (*query)(CShell& shell, std::wstring& text, const Words* words, void* object);
+};
+
+CShellItem* ShellItemOf(void* object)
+{
+    return static_cast<CShellItem*>(object);
+}
+
+// Kinds without a row answer with an empty text: DCOM and number items have no attributes,
+// and the other kinds' objects belong to subsystems that are not part of the program yet.
+const SKindQuery kKindQueries[] = {
+    { ITEM_TABLE,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetTableAttribute(text, words, *static_cast<CShellTable*>(ShellItemOf(object)));
+        } },
+    { ITEM_VALUE,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetValueAttribute(text, words, *static_cast<CShellValue*>(object));
+        } },
+    { ITEM_INSTANCE,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetInstanceAttribute(text, words, *static_cast<CShellInstance*>(ShellItemOf(object)));
+        } },
+};
+
+void QueryItem(CShell& shell, const SIdNode& node, const Words* words, std::wstring& text)
+{
+    text.clear();
+    const int kind = ItemKindOf(node.value);
+    for (const SKindQuery& row : kKindQueries) {
+        if (row.kind == kind) {
+            if (node.data)
+                row.query(shell, text, words, node.data);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int FindAttributeKeyword(std::wstring_view word, const CKeywordTable& table, bool acceptNumber)
+{
+    if (!word.empty() && word.front() == L'!')
+        return table.Find(word.substr(1));
+    return acceptNumber ? KeywordIndexFromNumber(word, table.GetCount()) : -1;
+}
+
+std::wstring FormatOwningShell(const CShell* shell)
+{
+    return FormatW(L"X%.08lX", static_cast<unsigned long>(shell ? shell->GetId() : 0));
+}
+
+void CShell::GetItemAttribute(std::wstring_view name, std::span<const std::wstring> words, std::wstring& text)
+{
+    text.clear();
+    if (words.empty())
+        return;
+    if (const SIdNode* node = FindItemNode(name, ITEM_ANY))
+        QueryItem(*this, *node, &words, text);
+}
+
+void CShell::DescribeItem(const SIdNode& node, std::wstring& text)
+{
+    QueryItem(*this, node, nullptr, text);
+}
+
+void CShell::AppendItemType(std::wstring_view name, std::wstring& text)
+{
+    const SIdNode* node = FindItemNode(name, ITEM_ANY);
+    if (!node) {
+        text += L'*';
+        return;
+    }
+    const int kind = ItemKindOf(node->value);
+    if (kind == ITEM_VALUE && node->data
+        && AppendValueShortText(*static_cast<CShellValue*>(node->data), text))
+        return;
+    // Number items have no keyword of NEW; they are named after what they hold.
+    text += kind == ITEM_NUMBER ? std::wstring(L"NUMBER") : GetItemKindName(kind);
+}
+
+} // namespace qor

@@ -1,0 +1,29 @@
+// The words of the attribute queries that scripts write in the bracket form of an item name
+// (name[!KEYWORD,arguments...]), shared by the queries of every item kind and by the
+// assignments to item attributes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace qor {
+
+class CKeywordTable;
+class CShell;
+class CShellValue;
+
+// The index of the attribute keyword that word selects: "!" followed by a case-insensitive
+// prefix of a keyword of table (the shortest such keyword wins); with acceptNumber also a
+// word without "!" that evaluates to a keyword's index. -1 when it is neither. Any thread.
+int FindAttributeKeyword(std::wstring_view word, const CKeywordTable& table, bool acceptNumber);
+
+// "X%.08lX" of the shell's identity, as the attributes and descriptions write an item's
+// owning shell; the identity 0 for an item whose shell has gone.
+std::wstring FormatOwningShell(const CShell* shell);
+
+// For a value made with option Y that holds data: appends its short text (as the tilde form
+// shows such a value in place of its kind name) and gives true. Takes the value's data lock.
+// Shell thread.
+bool AppendValueShortText(CShellValue& value, std::wstring& text);
+
+} // namespace qor

@@ -1,0 +1,90 @@
+// Working texts and word lists of the statements a shell runs, kept from one statement to
+// the next so that their storage is reused instead of allocated anew for every statement.
+// Statements nest (sub-commands, calls whose result is wanted), so each running statement
+// leases a set of its own, which goes back to the pool when the statement ends. One pool per
+// shell, used by the shell's thread only.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "zellib/base/TextUtils.h"
+
+namespace qor {
+
+struct SStatementScratch {
+    std::wstring target; // expanded assignment target
+    std::wstring command; // expanded command text
+    std::wstring result; // a result nobody else receives
+    std::wstring marked; // marked text before its markers are expanded
+    std::vector<tARGV_EX> words;
+};
+
+class CStatementScratchPool {
+public:
+    CStatementScratchPool() = default;
+    CStatementScratchPool(const CStatementScratchPool&) = delete;
+    CStatementScratchPool& operator=(const CStatementScratchPool&) = delete;
+
+    // A set for the lifetime of the lease; leases end in the reverse order of their start.
+    class CLease {
+    public:
+        explicit CLease(CStatementScratchPool& pool)
+            : m_pool(pool)
+            , m_scratch(pool.Acquire())
+        {
+        }
+        ~CLease() { m_pool.Release(m_scratch); }
+        CLease(const CLease&) = delete;
+        CLease& operator=(const CLease&) = delete;
+
+        SStatementScratch& operator*() const { return m_scratch; }
+        SStatementScratch* operator->() const { return &m_scratch; }
+
+    private:
+        CStatementScratchPool& m_pool;
+        SStatementScratch& m_scratch;
+    };
+
+private:
+    // Storage above these sizes is given back when a lease ends, so that one huge text or
+    // word list does not stay with the shell for good.
+    static constexpr std::size_t kKeptTextChars = 4096;
+    static constexpr std::size_t kKeptWords = 64;
+
+    SStatementScratch& Acquire()
+    {
+        if (m_used == m_sets.size())
+            m_sets.push_back(std::make_unique<SStatementScratch>());
+        return *m_sets[m_used++];
+    }
+
+    static void Trim(std::wstring& text)
+    {
+        if (text.capacity() > kKeptTextChars)
+            std::wstring().swap(text);
+    }
+
+    void Release(SStatementScratch& scratch)
+    {
+        --m_used;
+        Trim(scratch.target);
+        Trim(scratch.command);
+        Trim(scratch.result);
+        Trim(scratch.marked);
+        if (scratch.words.capacity() > kKeptWords) {
+            std::vector<tARGV_EX>().swap(scratch.words);
+            return;
+        }
+        for (tARGV_EX& word : scratch.words)
+            Trim(word.text);
+    }
+
+    std::vector<std::unique_ptr<SStatementScratch>> m_sets;
+    std::size_t m_used = 0;
+};
+
+} // namespace qor
