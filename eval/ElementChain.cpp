@@ -132,7 +132,6 @@ CElementChain::CElementChain(int rows, int cols)
 {
     // Room for a few operators without growing.
     m_program.reserve(8);
-    m_leaves.reserve(4);
 }
 
 CElementChain CElementChain::View(const qorNumber& value)
@@ -145,42 +144,52 @@ CElementChain CElementChain::View(const qorNumber& value)
 CElementChain CElementChain::Take(qorNumber&& value)
 {
     CElementChain chain(value.GetRows(), value.GetCols());
-    // The elements of a value that is no scalar stay where they are when the value moves.
-    chain.m_owned.push_back(std::move(value));
-    chain.AddLeaf(chain.m_owned.back().GetColumnData(0));
+    chain.AddLeaf(chain.Keep(std::move(value)));
     return chain;
+}
+
+const double* CElementChain::Keep(qorNumber&& value)
+{
+    // A value that is no scalar keeps its elements in heap storage, which moves with it.
+    m_owned.push_back(std::move(value));
+    return m_owned.back().GetColumnData(0);
 }
 
 void CElementChain::AddLeaf(const double* data)
 {
-    m_program.push_back({ EEntry::Leaf, static_cast<int>(m_leaves.size()), {} });
-    m_leaves.push_back(data);
+    m_program.push_back({ EEntry::Leaf, data, {} });
     m_maxDepth = std::max(m_maxDepth, 1);
 }
 
 void CElementChain::Append(const SElementStep& step)
 {
-    m_program.push_back({ EEntry::Step, 0, step });
+    m_program.push_back({ EEntry::Step, nullptr, step });
 }
 
 void CElementChain::Append(const SElementStep& step, CElementChain&& right)
 {
-    const int shift = static_cast<int>(m_leaves.size());
-    m_program.reserve(m_program.size() + right.m_program.size() + 1);
-    for (SEntry entry : right.m_program) {
-        if (entry.kind == EEntry::Leaf)
-            entry.leaf += shift;
-        m_program.push_back(entry);
-    }
-    m_program.push_back({ EEntry::Step, 0, step });
-    m_leaves.insert(m_leaves.end(), right.m_leaves.begin(), right.m_leaves.end());
+    m_program.insert(m_program.end(), right.m_program.begin(), right.m_program.end());
+    m_program.push_back({ EEntry::Step, nullptr, step });
     for (qorNumber& value : right.m_owned)
         m_owned.push_back(std::move(value));
     // This chain's value waits on the stack while the right one is computed.
     m_maxDepth = std::max(m_maxDepth, 1 + right.m_maxDepth);
     right.m_program.clear();
-    right.m_leaves.clear();
     right.m_owned.clear();
+}
+
+void CElementChain::AppendView(const SElementStep& step, const qorNumber& right)
+{
+    m_program.push_back({ EEntry::Leaf, right.GetColumnData(0), {} });
+    m_program.push_back({ EEntry::Step, nullptr, step });
+    m_maxDepth = std::max(m_maxDepth, 2);
+}
+
+void CElementChain::AppendTaken(const SElementStep& step, qorNumber&& right)
+{
+    m_program.push_back({ EEntry::Leaf, Keep(std::move(right)), {} });
+    m_program.push_back({ EEntry::Step, nullptr, step });
+    m_maxDepth = std::max(m_maxDepth, 2);
 }
 
 qorNumber CElementChain::Compute()
@@ -193,7 +202,6 @@ qorNumber CElementChain::Compute()
     }
     Run(result.GetColumnData(0));
     m_program.clear();
-    m_leaves.clear();
     m_owned.clear();
     return result;
 }
@@ -229,7 +237,7 @@ void CElementChain::Run(double* out) const
         for (std::size_t k = 0; k <= last; ++k) {
             const SEntry& entry = m_program[k];
             if (entry.kind == EEntry::Leaf) {
-                stack[top++] = m_leaves[static_cast<std::size_t>(entry.leaf)] + start;
+                stack[top++] = entry.leaf + start;
                 continue;
             }
             const bool pair = entry.step.form == EElementForm::ArrayArray;

@@ -69,8 +69,11 @@ public:
 
     // Appends a step of form ArrayScalar, ScalarArray or Unary.
     void Append(const SElementStep& step);
-    // Appends a step of form ArrayArray whose second operand is right (same shape).
+    // Appends a step of form ArrayArray whose second operand (of the same shape) is the chain
+    // right, a value viewed in place, or a value taken over.
     void Append(const SElementStep& step, CElementChain&& right);
+    void AppendView(const SElementStep& step, const qorNumber& right);
+    void AppendTaken(const SElementStep& step, qorNumber&& right);
 
     // The chain's value. The storage of the first value taken over is reused; otherwise a
     // new value is allocated (std::bad_alloc when that fails). The chain is spent afterwards.
@@ -82,19 +85,20 @@ private:
     enum class EEntry : std::uint8_t { Leaf, Step };
     struct SEntry {
         EEntry kind;
-        int leaf; // index into m_leaves for a leaf
+        const double* leaf; // the elements a leaf reads
         SElementStep step;
     };
 
     void AddLeaf(const double* data);
+    // The storage of a value taken over stays where it is while the value moves.
+    const double* Keep(qorNumber&& value);
     void Run(double* out) const;
 
     int m_rows;
     int m_cols;
     int m_maxDepth = 0;
     std::vector<SEntry> m_program; // postfix: leaves push, steps combine
-    std::vector<const double*> m_leaves;
-    std::vector<qorNumber> m_owned; // values taken over; m_leaves point into them
+    std::vector<qorNumber> m_owned; // values taken over; leaves read them
 };
 
 } // namespace qor

@@ -4,16 +4,18 @@
 
 namespace qor {
 
-CEvalOperand::CEvalOperand() noexcept = default;
-CEvalOperand::~CEvalOperand() = default;
-CEvalOperand::CEvalOperand(CEvalOperand&& other) noexcept = default;
-CEvalOperand& CEvalOperand::operator=(CEvalOperand&& other) noexcept = default;
-
-void CEvalOperand::Set(qorNumber value)
+void CEvalOperand::Set(qorNumber&& value)
 {
     m_chain.reset();
     m_view = nullptr;
     m_own = std::move(value);
+}
+
+void CEvalOperand::SetScalar(double value)
+{
+    m_chain.reset();
+    m_view = nullptr;
+    m_own.SetFilled(value, 1, 1);
 }
 
 void CEvalOperand::SetView(const qorNumber& value)
@@ -31,20 +33,13 @@ void CEvalOperand::Settle()
     }
 }
 
-const qorNumber& CEvalOperand::Get()
-{
-    Settle();
-    return Current();
-}
-
-qorNumber& CEvalOperand::Own()
+void CEvalOperand::MakeOwn()
 {
     Settle();
     if (m_view) {
         m_own.Copy(*m_view);
         m_view = nullptr;
     }
-    return m_own;
 }
 
 qorNumber CEvalOperand::Take()
@@ -52,21 +47,6 @@ qorNumber CEvalOperand::Take()
     qorNumber value = std::move(Own());
     m_own.Free();
     return value;
-}
-
-int CEvalOperand::GetRows() const
-{
-    return m_chain ? m_chain->GetRows() : Current().GetRows();
-}
-
-int CEvalOperand::GetCols() const
-{
-    return m_chain ? m_chain->GetCols() : Current().GetCols();
-}
-
-bool CEvalOperand::IsArray() const
-{
-    return m_chain || (Current().IsValid() && !Current().IsScalar());
 }
 
 CElementChain& CEvalOperand::AsChain()
@@ -93,8 +73,15 @@ void CEvalOperand::Chain(const SElementStep& step, CEvalOperand&& right)
     // A deep right operand is computed first so that the computation's depth stays bounded.
     if (right.m_chain && 1 + right.m_chain->GetDepth() > CElementChain::kMaxDepth)
         right.Settle();
-    chain.Append(step, std::move(right.AsChain()));
+    if (right.m_chain)
+        chain.Append(step, std::move(*right.m_chain));
+    else if (right.m_view)
+        chain.AppendView(step, *right.m_view);
+    else
+        chain.AppendTaken(step, std::move(right.m_own));
     right.m_chain.reset();
+    right.m_view = nullptr;
+    right.m_own.Free();
 }
 
 } // namespace qor

@@ -16,34 +16,45 @@ namespace qor {
 
 class CEvalOperand {
 public:
-    CEvalOperand() noexcept;
-    ~CEvalOperand();
-    CEvalOperand(CEvalOperand&& other) noexcept;
-    CEvalOperand& operator=(CEvalOperand&& other) noexcept;
+    CEvalOperand() noexcept = default;
+    ~CEvalOperand() = default;
+    CEvalOperand(CEvalOperand&& other) noexcept = default;
+    CEvalOperand& operator=(CEvalOperand&& other) noexcept = default;
     CEvalOperand(const CEvalOperand&) = delete;
     CEvalOperand& operator=(const CEvalOperand&) = delete;
 
     // The operand becomes value, a value of its own.
-    void Set(qorNumber value);
+    void Set(qorNumber&& value);
+    void SetScalar(double value);
     // The operand reads value in place; value must stay alive and unchanged while the
     // operand or a chain made from it is in use.
     void SetView(const qorNumber& value);
 
     // The value to read.
-    const qorNumber& Get();
+    const qorNumber& Get()
+    {
+        if (m_chain)
+            Settle();
+        return Current();
+    }
     // The operand's own value, to change.
-    qorNumber& Own();
+    qorNumber& Own()
+    {
+        if (m_chain || m_view)
+            MakeOwn();
+        return m_own;
+    }
     // The value; the operand is empty afterwards.
     qorNumber Take();
 
     bool IsView() const { return m_view != nullptr; }
     bool IsChained() const { return m_chain != nullptr; }
     // The shape, also of a chain not computed yet.
-    int GetRows() const;
-    int GetCols() const;
+    int GetRows() const { return m_chain ? m_chain->GetRows() : Current().GetRows(); }
+    int GetCols() const { return m_chain ? m_chain->GetCols() : Current().GetCols(); }
     bool IsScalar() const { return !m_chain && Current().IsScalar(); }
     // Valid and no scalar: an operand element-wise steps apply to.
-    bool IsArray() const;
+    bool IsArray() const { return m_chain || (Current().IsValid() && !Current().IsScalar()); }
     // The value of a scalar operand.
     double GetScalar() const { return Current().GetValue(0, 0); }
 
@@ -57,6 +68,8 @@ private:
     const qorNumber& Current() const { return m_view ? *m_view : m_own; }
     // Computes a chain into the operand's own value.
     void Settle();
+    // Computes a chain or copies a viewed value into the operand's own value.
+    void MakeOwn();
     // The operand as a chain (an array operand becomes one of its value).
     CElementChain& AsChain();
 

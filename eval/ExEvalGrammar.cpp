@@ -129,8 +129,8 @@ bool CExEval::ApplyOperator(const SEvalOperator& op, CEvalOperand& left, CEvalOp
         return true;
     }
     const qorNumber& r = right.Get();
-    if (left.IsView()) {
-        // An item's value is only read: the result is a new value.
+    if (left.IsView() && !left.IsScalar()) {
+        // An item's value is only read: the result is a new value, not a copy to change.
         qorNumber result;
         const bool ok = op.apply(result, left.Get(), r, dot);
         left.Set(std::move(result));
@@ -211,9 +211,7 @@ bool CExEval::ParseNumber(CEvalOperand& value)
     if (end == start)
         return Fail(300);
     m_cursor += static_cast<std::size_t>(end - start);
-    qorNumber scalar;
-    scalar.SetFilled(number, 1, 1);
-    value.Set(std::move(scalar));
+    value.SetScalar(number);
     return true;
 }
 

@@ -251,6 +251,48 @@ TEST(MessageQueueTest, UnreadPayloadsAreFreedWithTheQueue)
     EXPECT_EQ(destroyed, 2);
 }
 
+TEST(MessageQueueTest, MayHavePendingFollowsRecordsAndTimers)
+{
+    MessageQueue queue;
+    Message msg;
+    EXPECT_FALSE(queue.MayHavePending());
+    EXPECT_FALSE(queue.Peek(msg));
+    queue.Post(WM_USER + 1);
+    EXPECT_TRUE(queue.MayHavePending());
+    EXPECT_TRUE(queue.Peek(msg, false));
+    EXPECT_TRUE(queue.MayHavePending());
+    EXPECT_TRUE(queue.Peek(msg));
+    EXPECT_EQ(msg.message, WM_USER + 1);
+    EXPECT_FALSE(queue.MayHavePending());
+    // A timer may fall due at any time: the queue cannot tell without the clock.
+    queue.SetTimer(7, 100000);
+    EXPECT_TRUE(queue.MayHavePending());
+    EXPECT_FALSE(queue.Peek(msg));
+    queue.KillTimer(7);
+    EXPECT_FALSE(queue.MayHavePending());
+    queue.PostQuit(3);
+    EXPECT_TRUE(queue.MayHavePending());
+    EXPECT_TRUE(queue.Peek(msg));
+    EXPECT_EQ(msg.message, WM_QUIT);
+    EXPECT_FALSE(queue.MayHavePending());
+}
+
+TEST(MessageQueueTest, APostFromAnotherThreadIsSeenByPeek)
+{
+    MessageQueue queue;
+    std::atomic<bool> posted { false };
+    std::thread poster([&] {
+        queue.Post(WM_USER + 2, 5);
+        posted = true;
+    });
+    poster.join();
+    ASSERT_TRUE(posted);
+    Message msg;
+    EXPECT_TRUE(queue.Peek(msg));
+    EXPECT_EQ(msg.message, WM_USER + 2);
+    EXPECT_EQ(msg.wParam, 5u);
+}
+
 TEST(MessageQueueTest, NoCurrentQueueOutsideAQorThread)
 {
     EXPECT_EQ(MessageQueue::Current(), nullptr);

@@ -90,6 +90,35 @@ TEST(FormatW, ConversionTable)
         EXPECT_EQ(c.actual, c.expected) << "format \"" << testing::PrintToString(std::wstring(c.format)) << "\"";
 }
 
+TEST(AppendDecimalW, AppendsWhatPercentLldPrints)
+{
+    struct Case {
+        long long value;
+        const wchar_t* expected;
+    };
+    const Case cases[] = {
+        { 0, L"0" },
+        { 7, L"7" },
+        { 10, L"10" },
+        { 99, L"99" },
+        { 100, L"100" },
+        { -1, L"-1" },
+        { 3000003, L"3000003" },
+        { 2147483647, L"2147483647" },
+        { -2147483647 - 1, L"-2147483648" },
+        { 4294967295LL, L"4294967295" },
+        { 4294967296LL, L"4294967296" },
+        { 1234567890123LL, L"1234567890123" },
+        { 9223372036854775807LL, L"9223372036854775807" },
+        { -9223372036854775807LL - 1, L"-9223372036854775808" },
+    };
+    for (const Case& c : cases) {
+        std::wstring out = L"x=";
+        AppendDecimalW(out, c.value);
+        EXPECT_EQ(out, std::wstring(L"x=") + c.expected);
+    }
+}
+
 TEST(FormatW, LongOutputIsComplete)
 {
     const std::wstring xs(3000, L'x');

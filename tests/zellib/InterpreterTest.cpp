@@ -44,6 +44,58 @@ TEST(InterpreterTest, UnknownWordsAreIneffectiveButAssignTheirText)
     EXPECT_EQ(w.Var(L"EMSG"), L"empty assignment target");
 }
 
+// Successful statements set RC to 0 and clear EMSG; a script may write both in between, and
+// the next success must still set them.
+TEST(InterpreterTest, ReturnCodeVariablesAfterScriptsWriteThem)
+{
+    SInterpreterWorld w;
+    struct Case {
+        const wchar_t* line;
+        const wchar_t* rc;
+        const wchar_t* emsg;
+    };
+    const Case cases[] = {
+        { L"x := SET 1", L"0", L"" },
+        { L"RC := SET 5", L"5", L"" },
+        { L"x := SET 2", L"0", L"" },
+        { L"EMSG := SET oops", L"0", L"oops" },
+        { L"x := SET 3", L"0", L"" },
+        { L"hello", L"259", L"ineffective statement (maybe a mis-spelled macro name or statement)" },
+        { L"x := SET 4", L"0", L"" },
+        { L"rc := SET 6", L"6", L"" },
+        { L"emsg := SET again", L"0", L"again" },
+        { L"x := INT 2+3", L"0", L"" },
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(w.Run(c.line), c.rc) << c.line;
+        EXPECT_EQ(w.Var(L"EMSG"), c.emsg) << c.line;
+    }
+    EXPECT_EQ(w.Var(L"x"), L"5");
+}
+
+// EXIT 2 in a macro called by a sub-command leaves the callee and the macro whose statement
+// made the call, while that statement still runs: the statement ends safely, and every frame
+// lets go of its code.
+TEST(InterpreterTest, AStatementWhoseFrameIsPoppedFinishesAndReleasesItsCode)
+{
+    SInterpreterWorld w(LR"([MACRO A]
+#r := B
+@after := $#r
+[MACRO B]
+#v := SET $(C)
+@afterC := wrong
+[MACRO C]
+EXIT 2 SET from-c
+)");
+    EXPECT_EQ(w.Run(L"A"), L"0");
+    EXPECT_EQ(w.env->GetVariable(L"after"), L"from-c");
+    EXPECT_EQ(w.env->GetVariable(L"afterC"), L"");
+    EXPECT_EQ(w.shell->GetFrameCount(), 1);
+    EXPECT_EQ(w.shell->GetDepth(), 0);
+    for (const wchar_t* name : { L"A", L"B", L"C" })
+        EXPECT_EQ(w.Code(name)->GetUseCount(), 0) << name;
+}
+
 TEST(InterpreterTest, SetFormsAndItemNames)
 {
     SInterpreterWorld w(L"[CLASS K]\npublic_m:\nEXIT 1 SET m");
@@ -285,7 +337,12 @@ TEST(InterpreterTest, KeywordAndCallFailures)
     const Case subCommands[] = {
         { L"r := SET $(GOTO somewhere)$RC", L"7" },
         { L"r := SET $(EXIT 1)$RC", L"7" },
+        { L"r := SET $(exit)$RC", L"7" },
         { L"r := SET $(hello)$RC", L"hello259" },
+        // Only a plain first word counts, as far as it is a name.
+        { L"r := SET $('EXIT' 1)$RC", L"EXIT1259" },
+        { L"r := SET $(EXITS 1)$RC", L"EXITS 1259" },
+        { L"r := SET $(EXIT~x 1)$RC", L"EXIT* 1259" },
     };
     for (const Case& c : subCommands) {
         EXPECT_EQ(w.Run(c.line), L"0") << c.line;

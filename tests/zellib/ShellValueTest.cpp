@@ -8,6 +8,7 @@
 
 #include "ItemCommandTestSupport.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/number/qorNumber.h"
 #include "zellib/shell/ShellMessages.h"
 
 namespace qor::test {
@@ -418,9 +419,12 @@ TEST(ShellValueTest, InputFollowsTheSourceValue)
     EXPECT_EQ(w.Events(), std::vector<std::wstring> { L"VALUE dst DATA 0" });
     EXPECT_EQ(w.Shape(L"dst"), Number(5));
 
-    // A value with a consumer cannot be set anew.
+    // A value with a consumer cannot be set anew, but it is read as any other.
     EXPECT_EQ(w.Run(L"src OUTPUT /N 3"), L"7");
     EXPECT_EQ(w.Shape(L"src"), Number(5));
+    ASSERT_EQ(w.Command(L"NEW VALUE copy Off 100 0 /V 2").code, 0);
+    EXPECT_EQ(w.Run(L"copy[1] := src"), L"0");
+    EXPECT_EQ(w.Shape(L"copy"), Vector({ 0, 5 }));
 
     // Without /W nothing is told; /R pulls the source's data.
     EXPECT_EQ(w.Run(L"src OUTPUT 6"), L"0");
@@ -476,6 +480,10 @@ TEST(ShellValueTest, AssignFromDataByType)
     EXPECT_EQ(w.Shape(L"v"), Text(L"xyQ"));
     EXPECT_EQ(v->AssignString({}, nullptr, false), 0);
     EXPECT_EQ(w.Shape(L"v"), Text(L"xyQ"));
+    // An empty number replaces nothing.
+    ASSERT_EQ(w.Run(L"v := 4"), L"0");
+    EXPECT_EQ(v->AssignNumeric({}, qorNumber(), false), 4);
+    EXPECT_EQ(w.Shape(L"v"), Number(4));
 }
 
 } // namespace

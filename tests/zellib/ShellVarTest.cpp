@@ -67,6 +67,51 @@ TEST(ShellVarTest, ListNamesInCreationOrderWithPrefix)
     }
 }
 
+TEST(ShellVarTest, AppendToAddsTheValueOfAnExistingVariableOnly)
+{
+    CShellVar vars;
+    vars.Set(L"Name", L"value");
+    struct Case {
+        const wchar_t* name;
+        const wchar_t* expected;
+    };
+    const Case cases[] = { { L"name", L"start:value" }, { L"NAME", L"start:value" }, { L"other", L"start:" },
+        { L"", L"start:" } };
+    for (const Case& c : cases) {
+        std::wstring out = L"start:";
+        vars.AppendTo(c.name, out);
+        EXPECT_EQ(out, c.expected) << c.name;
+    }
+}
+
+// The store remembers the variables it found last; removing, re-creating and renaming
+// through case must never let it answer with a stale one.
+TEST(ShellVarTest, RecentLookupsFollowRemovalsAndNewVariables)
+{
+    for (const bool synchronised : { true, false }) {
+        CShellVar vars(synchronised);
+        vars.Set(L"i", L"1");
+        vars.Set(L"sum", L"2");
+        EXPECT_EQ(vars.Get(L"i"), L"1");
+        EXPECT_EQ(vars.Get(L"SUM"), L"2");
+        vars.Set(L"i", L"");
+        EXPECT_FALSE(vars.Exists(L"i"));
+        EXPECT_EQ(vars.Get(L"I"), L"");
+        vars.Set(L"j", L"3");
+        vars.Set(L"I", L"4");
+        EXPECT_EQ(vars.Get(L"i"), L"4");
+        EXPECT_EQ(vars.Get(L"j"), L"3");
+        EXPECT_EQ(vars.Get(L"sum"), L"2");
+        vars.Set(L"Sum", L"");
+        vars.Set(L"sum", L"5");
+        EXPECT_EQ(vars.Get(L"sum"), L"5");
+        std::wstring names;
+        vars.ListNames(names, 0);
+        EXPECT_EQ(names, L"j I sum");
+        EXPECT_EQ(vars.GetCount(), 3);
+    }
+}
+
 TEST(ShellVarTest, ConcurrentWritersAndReadersSeeWholeValues)
 {
     CShellVar vars;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace qor {
 namespace {
@@ -289,6 +291,155 @@ TEST(SimpleEvalTest, NormalizesBlanks)
     EXPECT_TRUE(eval.Evaluate());
     EXPECT_EQ(eval.GetResult(), 3);
     EXPECT_TRUE(eval.IsOk());
+}
+
+// Whole numbers with at most one operator are read without the parser; the values must be
+// those of the parser, and texts just outside that form must still reach the parser.
+TEST(SimpleEvalTest, ShortIntegerExpressionsKeepTheParsersValues)
+{
+    const DoubleCase cases[] = {
+        { L"12", 12 },
+        { L"  12  ", 12 },
+        { L"12 + 1", 13 },
+        { L"12+1", 13 },
+        { L"\t4\t*\t5", 20 },
+        { L"7 - 10", -3 },
+        { L"-5 * 3", -15 },
+        { L"3 - -2", 5 },
+        { L"1 -2", -1 },
+        { L"7 / 2", 3.5 },
+        { L"7 % 3", 1 },
+        { L"2 ^ 10", 1024 },
+        { L"-2^2", 4 },
+        { L"5 & 3", 1 },
+        { L"5 | 3", 7 },
+        { L"007", 7 },
+        { L"999999999999999 + 1", 1e15 },
+        // Outside the short form: the parser decides.
+        { L"1234567890123456 + 1", 1234567890123457.0 },
+        { L"2 + 3 * 4", 14 },
+        { L"1.5 + 1", 2.5 },
+        { L"0x10 + 1", 17 },
+        { L"- 5", -5 },
+        { L"1e3 + 1", 1001 },
+    };
+    for (const DoubleCase& c : cases) {
+        double value = -12345;
+        EXPECT_TRUE(EvaluateDouble(c.text, value)) << std::wstring(c.text);
+        EXPECT_EQ(value, c.expected) << std::wstring(c.text);
+    }
+    double zero = 1;
+    EXPECT_TRUE(EvaluateDouble(L"-0", zero));
+    EXPECT_TRUE(std::signbit(zero));
+}
+
+TEST(SimpleEvalTest, FailuresLeaveTheValueAndReportTheParsersCode)
+{
+    const FailureCase cases[] = {
+        { L"12 +", 34 },
+        { L"12 3", 0 },
+        { L"12 + 3 4", 0 },
+        { L"+5", 32 },
+        { L"5 $ 3", 0 },
+    };
+    for (const FailureCase& c : cases) {
+        double value = 42;
+        int code = -1;
+        EXPECT_FALSE(EvaluateDouble(c.text, value, &code)) << std::wstring(c.text);
+        EXPECT_EQ(code, c.code) << std::wstring(c.text);
+        EXPECT_EQ(value, 42) << std::wstring(c.text);
+    }
+    int integer = 0;
+    int code = 0;
+    EXPECT_FALSE(EvaluateInteger(L"7 / 2", integer, &code));
+    EXPECT_EQ(integer, 3);
+    EXPECT_EQ(code, 154);
+    EXPECT_FALSE(EvaluateInteger(L"3000000000", integer, &code));
+    EXPECT_EQ(integer, 2147483647);
+    EXPECT_EQ(code, 154);
+    EXPECT_TRUE(EvaluateInteger(L"-2147483648", integer, &code));
+    EXPECT_EQ(integer, -2147483647 - 1);
+}
+
+TEST(SimpleEvalTest, LongTextsAreNormalisedAndEvaluated)
+{
+    // 150 terms of "1", past the length the evaluator keeps inside itself.
+    std::wstring text = L"1";
+    for (int i = 1; i < 150; ++i)
+        text += L" \t+  1";
+    CSimpleEval eval(text, false);
+    EXPECT_EQ(eval.GetText().size(), 1 + 149 * 4u);
+    EXPECT_EQ(eval.GetText().substr(0, 9), L"1 + 1 + 1");
+    EXPECT_TRUE(eval.Evaluate());
+    EXPECT_EQ(eval.GetResult(), 150);
+}
+
+tARGV_EX PlainWord(const wchar_t* text)
+{
+    return { kPlainWord, text };
+}
+
+TEST(SimpleEvalTest, WordsAreReadAsTheirJoinedText)
+{
+    struct Case {
+        std::vector<tARGV_EX> words;
+        bool ok;
+        double expected;
+    };
+    const Case cases[] = {
+        { { PlainWord(L"12"), PlainWord(L"+"), PlainWord(L"1") }, true, 13 },
+        { { PlainWord(L"12") }, true, 12 },
+        { { PlainWord(L"2"), PlainWord(L"+"), PlainWord(L"3"), PlainWord(L"*"), PlainWord(L"4") }, true, 14 },
+        { { PlainWord(L"12"), PlainWord(L"+1") }, true, 13 },
+        { { PlainWord(L"12"), PlainWord(L"++"), PlainWord(L"1") }, false, 0 },
+        { { PlainWord(L"1.5"), PlainWord(L"*"), PlainWord(L"2") }, true, 3 },
+        // Quoted words join without blanks: "1" "2" "+3" reads 12+3.
+        { { PlainWord(L"1"), { kQuotedWord, L"2" }, PlainWord(L"+3") }, true, 15 },
+        { { PlainWord(L"abc") }, false, 0 },
+    };
+    for (const Case& c : cases) {
+        double value = -1;
+        const std::wstring joined = JoinArguments(c.words, true);
+        EXPECT_EQ(EvaluateDouble(std::span<const tARGV_EX>(c.words), value), c.ok) << joined;
+        if (c.ok) {
+            EXPECT_EQ(value, c.expected) << joined;
+        }
+    }
+    // A line too long to be joined on the stack.
+    std::vector<tARGV_EX> many { PlainWord(L"1") };
+    for (int i = 0; i < 80; ++i) {
+        many.push_back(PlainWord(L"+"));
+        many.push_back(PlainWord(L"1"));
+    }
+    double value = 0;
+    EXPECT_TRUE(EvaluateDouble(std::span<const tARGV_EX>(many), value));
+    EXPECT_EQ(value, 81);
+}
+
+TEST(SimpleEvalTest, ReadDecimalReadsWholeNumbersAndFractionsAlike)
+{
+    struct Case {
+        const wchar_t* text;
+        double expected;
+        std::size_t used;
+    };
+    const Case cases[] = {
+        { L"123", 123, 3 },
+        { L"123 ", 123, 3 },
+        { L"-45+", -45, 3 },
+        { L"+7", 7, 2 },
+        { L"12.5x", 12.5, 4 },
+        { L"1e3", 1000, 3 },
+        { L"12e", 12, 2 },
+        { L"1234567890123456789", 1234567890123456789.0, 19 },
+    };
+    for (const Case& c : cases) {
+        const wchar_t* cursor = c.text;
+        double value = 0;
+        EXPECT_TRUE(ReadDecimal(cursor, value)) << std::wstring(c.text);
+        EXPECT_EQ(value, c.expected) << std::wstring(c.text);
+        EXPECT_EQ(static_cast<std::size_t>(cursor - c.text), c.used) << std::wstring(c.text);
+    }
 }
 
 } // namespace

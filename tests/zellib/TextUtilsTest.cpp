@@ -159,6 +159,62 @@ TEST(SplitArgumentsTest, RecordsAtMost256WordsAndStopsAtANullCharacter)
     EXPECT_EQ(words[1].text, L"b");
 }
 
+// A word list used line after line (the interpreter reuses its lists) holds exactly the new
+// line's words, whatever it held before.
+TEST(SplitArgumentsTest, AReusedListHoldsOnlyTheNewWords)
+{
+    std::vector<tARGV_EX> words { { 1, L"old quoted" }, { 32, L"a much longer old word" }, { 32, L"x" },
+        { 65, L"option" }, { 32, L"y" } };
+    const wchar_t* lines[] = { L"a 'b c' d", L"one", L"p q r s t u v w x y", L"", L"'' tail", L"  z  " };
+    for (const wchar_t* line : lines) {
+        std::wstring marked = line;
+        MarkQuotes(marked, false);
+        std::vector<tARGV_EX> fresh;
+        const int count = SplitArguments(marked, fresh);
+        EXPECT_EQ(SplitArguments(marked, words), count) << testing::PrintToString(std::wstring(line));
+        EXPECT_EQ(AsPairs(words), AsPairs(fresh)) << testing::PrintToString(std::wstring(line));
+    }
+    EXPECT_EQ(AsPairs(words), (Words { { 32, L"z" } }));
+}
+
+TEST(SplitArgumentsTest, SpareTextsCarryStorageBetweenLinesOfDifferentLengths)
+{
+    std::vector<tARGV_EX> words;
+    std::vector<std::wstring> spare;
+    EXPECT_EQ(SplitArguments(L"first second-long-word third-long-word", words, nullptr, &spare), 3);
+    const wchar_t* storage = words[2].text.data();
+    EXPECT_EQ(SplitArguments(L"one", words, nullptr, &spare), 1);
+    EXPECT_EQ(AsPairs(words), (Words { { 32, L"one" } }));
+    EXPECT_EQ(spare.size(), 2u);
+    EXPECT_EQ(SplitArguments(L"a \1b c\1 ddddddddd", words, nullptr, &spare), 3);
+    EXPECT_EQ(AsPairs(words), (Words { { 32, L"a" }, { 1, L"b c" }, { 32, L"ddddddddd" } }));
+    EXPECT_TRUE(spare.empty());
+    // The last word dropped is the first one taken again.
+    EXPECT_EQ(words[1].text.data(), storage);
+}
+
+TEST(SplitArgumentsTest, ANullCharacterEndsTheTextWhereverItStands)
+{
+    struct Case {
+        std::wstring line;
+        Words expected;
+    };
+    const Case cases[] = {
+        { std::wstring(L"ab\0cd ef", 8), { { 32, L"ab" } } },
+        { std::wstring(L"ab \0cd", 6), { { 32, L"ab" } } },
+        { std::wstring(L"\0ab", 3), {} },
+        { std::wstring(L"a \1b\0c\1 d", 9), { { 32, L"a" }, { 1, L"b" } } },
+        { std::wstring(L"a\1b c\1\0d", 8), { { 32, L"a" }, { 1, L"b c" } } },
+    };
+    for (const Case& c : cases) {
+        std::vector<tARGV_EX> words { { 32, L"stale" } };
+        std::vector<int> offsets;
+        EXPECT_EQ(SplitArguments(c.line, words, &offsets), static_cast<int>(c.expected.size()));
+        EXPECT_EQ(AsPairs(words), c.expected) << testing::PrintToString(c.line);
+        EXPECT_EQ(offsets.size(), c.expected.size() + 1) << testing::PrintToString(c.line);
+    }
+}
+
 TEST(SplitArgumentsTest, OffsetsPointJustAfterEachWordsFirstCharacter)
 {
     std::wstring line = L"ab 'cd' e";
@@ -266,6 +322,23 @@ TEST(JoinArgumentsTest, DisplayAndMarkedForms)
     EXPECT_EQ(JoinArguments(words, false), marked);
     EXPECT_EQ(JoinArgumentArray(words), marked);
     EXPECT_EQ(JoinArguments({}, true), L"");
+}
+
+TEST(JoinArgumentsTest, IntoATextReplacesWhatItHeld)
+{
+    const std::vector<tARGV_EX> words { { 32, L"a" }, { 1, L"b c" }, { 32, L"d" } };
+    struct Case {
+        bool display;
+        std::wstring expected;
+    };
+    const Case cases[] = { { true, L"ab cd" }, { false, Marked(L"a¹b c¹d") } };
+    for (const Case& c : cases) {
+        std::wstring out = L"previous text that is longer";
+        JoinArguments(words, c.display, out);
+        EXPECT_EQ(out, c.expected);
+        JoinArguments({}, c.display, out);
+        EXPECT_EQ(out, L"");
+    }
 }
 
 TEST(JoinArgumentsTest, MarkedFormSplitsIntoTheSameWords)

@@ -101,113 +101,80 @@ constexpr std::size_t kTypicalWords = 8;
 
 } // namespace
 
-int SplitArguments(std::wstring_view marked, std::vector<tARGV_EX>& words, std::vector<int>* offsets)
+int SplitArguments(
+    std::wstring_view marked, std::vector<tARGV_EX>& words, std::vector<int>* offsets, std::vector<std::wstring>* spare)
 {
-    CArgumentSplitter splitter(words, offsets);
-    splitter.Append(marked);
-    return splitter.Finish();
-}
-
-CArgumentSplitter::CArgumentSplitter(std::vector<tARGV_EX>& words, std::vector<int>* offsets)
-    : m_words(words)
-    , m_offsets(offsets)
-    , m_kept(words.size())
-{
-    if (m_offsets)
-        m_offsets->assign(1, 0);
-}
-
-void CArgumentSplitter::StartWord(wchar_t marker, std::size_t first)
-{
-    m_word = nullptr;
-    if (m_count >= static_cast<std::size_t>(kMaxArguments))
-        return; // scanned, not recorded
-    if (m_count < m_kept) {
-        m_word = &m_words[m_count];
-        m_word->marker = marker;
-        m_word->text.clear();
-    } else {
-        // Room for a typical command line at once rather than growing word by word.
-        if (m_words.empty())
-            m_words.reserve(kTypicalWords);
-        m_words.push_back({ marker, std::wstring() });
-        m_word = &m_words.back();
-        m_kept = m_words.size();
-    }
-    ++m_count;
-    if (m_offsets)
-        m_offsets->push_back(static_cast<int>(first + 1));
-}
-
-void CArgumentSplitter::Append(std::wstring_view piece, bool unmarkCloseBrackets)
-{
-    if (m_ended)
-        return;
-    // The command text ends at a 0 character, as the marker scheme reserves it; characters are
-    // met strictly from left to right, so a 0 is taken as the end where it is met.
-    const wchar_t* const base = piece.data();
-    const wchar_t* const end = base + piece.size();
+    // The command text ends at a 0 character, as the marker scheme reserves it. The scan
+    // below meets characters strictly from left to right, so a 0 is taken as the end where
+    // it is met (command lines are short: a separate search would cost more than it saves).
+    const wchar_t* const base = marked.data();
+    const wchar_t* end = base + marked.size();
+    // Words already in the list are overwritten rather than freed, so that a list used for
+    // line after line keeps the storage of its texts.
+    std::size_t count = 0;
+    std::size_t kept = words.size();
+    if (offsets)
+        offsets->assign(1, 0);
     const wchar_t* p = base;
-    while (p < end) {
-        if (m_state == State::between) {
-            while (p < end && IsWordBreak(*p))
-                ++p;
-            if (p == end)
-                break;
-            if (*p == 0) {
-                m_ended = true;
-                return;
-            }
-            const std::size_t first = m_position + static_cast<std::size_t>(p - base);
-            if (*p == kMarkQuote) {
-                StartWord(kQuotedWord, first);
-                m_state = State::quoted;
-                ++p;
-            } else {
-                StartWord(kPlainWord, first);
-                m_state = State::plain;
-            }
-            continue;
-        }
-        const wchar_t* const run = p;
-        if (m_state == State::plain) {
-            while (p < end && !IsWordBreak(*p) && *p != kMarkQuote && *p != 0)
-                ++p;
-        } else {
-            while (p < end && *p != kMarkQuote && *p != 0)
-                ++p;
-        }
-        if (m_word && p > run) {
-            std::wstring& text = m_word->text;
-            const std::size_t from = text.size();
-            text.append(run, static_cast<std::size_t>(p - run));
-            if (unmarkCloseBrackets) {
-                for (std::size_t i = from; i < text.size(); ++i)
-                    if (text[i] == kMarkCloseBracket)
-                        text[i] = L']';
-            }
-        }
-        if (p == end)
-            break; // the word goes on in the next piece
-        if (*p == 0) {
-            m_ended = true;
-            return;
-        }
-        // A break ends a plain word; a quote marker ends any word (and, after a plain word,
-        // starts a quoted one right there).
-        if (m_state == State::quoted)
+    for (;;) {
+        while (p < end && IsWordBreak(*p))
             ++p;
-        m_state = State::between;
+        if (p < end && *p == 0)
+            end = p;
+        if (p >= end)
+            break;
+        const wchar_t* const first = p;
+        const bool quoted = *p == kMarkQuote;
+        const wchar_t* begin;
+        const wchar_t* stop;
+        if (quoted) {
+            begin = p + 1;
+            stop = begin;
+            while (stop < end && *stop != kMarkQuote && *stop != 0)
+                ++stop;
+            if (stop < end && *stop == 0)
+                end = stop;
+            p = stop < end ? stop + 1 : end;
+        } else {
+            begin = stop = p;
+            while (stop < end && !IsWordBreak(*stop) && *stop != kMarkQuote && *stop != 0)
+                ++stop;
+            if (stop < end && *stop == 0)
+                end = stop;
+            p = stop;
+        }
+        if (count < static_cast<std::size_t>(kMaxArguments)) {
+            const wchar_t marker = quoted ? kQuotedWord : kPlainWord;
+            const auto length = static_cast<std::size_t>(stop - begin);
+            if (count < kept) {
+                tARGV_EX& word = words[count];
+                word.marker = marker;
+                word.text.assign(begin, length);
+            } else {
+                // Room for a typical command line at once rather than growing word by word.
+                if (words.empty())
+                    words.reserve(kTypicalWords);
+                tARGV_EX& word = words.emplace_back();
+                word.marker = marker;
+                if (spare && !spare->empty()) {
+                    word.text = std::move(spare->back());
+                    spare->pop_back();
+                }
+                word.text.assign(begin, length);
+                kept = words.size();
+            }
+            ++count;
+            if (offsets)
+                offsets->push_back(static_cast<int>(first - base + 1));
+        }
     }
-    m_position += piece.size();
-}
-
-int CArgumentSplitter::Finish()
-{
-    if (m_count < m_kept)
-        m_words.resize(m_count);
-    m_kept = m_count;
-    return static_cast<int>(m_count);
+    if (spare) {
+        for (std::size_t i = count; i < kept; ++i)
+            spare->push_back(std::move(words[i].text));
+    }
+    if (count < kept)
+        words.resize(count);
+    return static_cast<int>(count);
 }
 
 std::wstring JoinArguments(std::span<const tARGV_EX> words, bool display)

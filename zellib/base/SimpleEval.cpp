@@ -850,4 +850,51 @@ bool EvaluateDouble(const wchar_t* text, double& value, int* code)
     return EvaluateDouble(std::wstring_view(text), value, code);
 }
 
+namespace {
+
+// The word is one whole number as ReadShortInteger reads it.
+bool IsShortInteger(const std::wstring& word, double& value)
+{
+    const wchar_t* p = word.data();
+    const wchar_t* const end = p + word.size();
+    return ReadShortInteger(p, end, value) && p == end;
+}
+
+} // namespace
+
+bool EvaluateDouble(std::span<const tARGV_EX> words, double& value, int* code)
+{
+    // One plain word is its own text. Three plain words, a whole number, a one-character
+    // operator and a whole number, are what ReadShortExpression accepts of their joined text
+    // (a blank between each two), and are read in place.
+    const auto plain = [](const tARGV_EX& word) { return word.IsPlain(); };
+    if (words.size() == 1 && words[0].IsPlain())
+        return EvaluateDouble(words[0].text, value, code);
+    if (words.size() == 3 && std::all_of(words.begin(), words.end(), plain) && words[1].text.size() == 1) {
+        double left = 0;
+        double right = 0;
+        const OperatorRow* op = FindOperator(words[1].text[0]);
+        if (op && IsShortInteger(words[0].text, left) && IsShortInteger(words[2].text, right)) {
+            value = op->apply(left, right);
+            return true;
+        }
+    }
+    // Otherwise the joined text; a command line of ordinary length is joined on the stack.
+    constexpr std::size_t kStackText = 128;
+    wchar_t text[kStackText];
+    std::size_t length = 0;
+    bool previousPlain = false;
+    for (const tARGV_EX& word : words) {
+        const bool blank = word.IsPlain() && previousPlain;
+        if (length + blank + word.text.size() > kStackText)
+            return EvaluateDouble(JoinArguments(words, true), value, code);
+        if (blank)
+            text[length++] = L' ';
+        for (wchar_t c : word.text)
+            text[length++] = c;
+        previousPlain = word.IsPlain();
+    }
+    return EvaluateDouble(std::wstring_view(text, length), value, code);
+}
+
 } // namespace qor

@@ -7,8 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+
+#include "zellib/base/TextUtils.h"
 
 namespace qor {
 
@@ -72,6 +75,8 @@ bool EvaluateInteger(const wchar_t* text, int& value, int* code = nullptr);
 // With constants and functions. True with the value, or false with the evaluator's code.
 bool EvaluateDouble(std::wstring_view text, double& value, int* code = nullptr);
 bool EvaluateDouble(const wchar_t* text, double& value, int* code = nullptr);
+// EvaluateDouble of the words joined as JoinArguments shows them (INT, NUM).
+bool EvaluateDouble(std::span<const tARGV_EX> words, double& value, int* code = nullptr);
 
 // The process-wide state of RAND, LRAN and SETLRAN (0 at start). Shared by all shells without
 // a lock: concurrent use only mixes the sequence.

@@ -82,39 +82,11 @@ void NormalizeCommandText(std::wstring& text);
 // Splits a marked text into at most kMaxArguments words (plain: marker 32, quoted: marker 1);
 // returns the number of words recorded. With offsets: entry 0 is 0 and entry k (k >= 1) the
 // offset just after the first character, or the opening quote marker, of the k-th word.
-int SplitArguments(
-    std::wstring_view marked, std::vector<tARGV_EX>& words, std::vector<int>* offsets = nullptr);
-
-// SplitArguments of a text that arrives in pieces (the interpreter's expanded operands), without
-// the text itself: the words are exactly those of SplitArguments of the pieces joined. Words
-// already in the list are overwritten, so that a list used line after line keeps the storage of
-// its texts.
-class CArgumentSplitter {
-public:
-    explicit CArgumentSplitter(std::vector<tARGV_EX>& words, std::vector<int>* offsets = nullptr);
-    CArgumentSplitter(const CArgumentSplitter&) = delete;
-    CArgumentSplitter& operator=(const CArgumentSplitter&) = delete;
-
-    // The next piece. With unmarkCloseBrackets a closing bracket marker in it counts as "]".
-    // A 0 character ends the text: it and everything after it are ignored.
-    void Append(std::wstring_view piece, bool unmarkCloseBrackets = false);
-    // Ends the text and drops the words left over from an earlier use of the list; returns
-    // the number of words.
-    int Finish();
-
-private:
-    enum class State { between, plain, quoted };
-    void StartWord(wchar_t marker, std::size_t first);
-
-    std::vector<tARGV_EX>& m_words;
-    std::vector<int>* m_offsets;
-    std::size_t m_count = 0; // words recorded
-    std::size_t m_kept; // words in the list, old ones included
-    std::size_t m_position = 0; // offset of the next piece in the whole text
-    tARGV_EX* m_word = nullptr; // the word being read, when it is recorded
-    State m_state = State::between;
-    bool m_ended = false;
-};
+// Words already in the list are overwritten, keeping the storage of their texts; with spare,
+// the texts of words the new line does not need go there, and new words take theirs from it,
+// so that a list used for lines of different lengths does not allocate again and again.
+int SplitArguments(std::wstring_view marked, std::vector<tARGV_EX>& words, std::vector<int>* offsets = nullptr,
+    std::vector<std::wstring>* spare = nullptr);
 
 // Takes slash options out of the plain words (at most kMaxOptions), removing plain words
 // left empty; "/-" ends option processing. Returns the number of options.

@@ -22,27 +22,6 @@ constexpr int kNoReason = 7;
 constexpr int kNotAnExpression = 299;
 constexpr int kNonNumericArgument = 442;
 
-// The words joined as JoinArguments shows them, read as one simple expression; a command
-// line of ordinary length is joined on the stack.
-bool EvaluateJoinedWords(std::span<const tARGV_EX> words, double& value)
-{
-    constexpr std::size_t kStackText = 128;
-    wchar_t text[kStackText];
-    std::size_t length = 0;
-    bool previousPlain = false;
-    for (const tARGV_EX& word : words) {
-        const bool blank = word.IsPlain() && previousPlain;
-        if (length + blank + word.text.size() > kStackText)
-            return EvaluateDouble(JoinArguments(words, true), value);
-        if (blank)
-            text[length++] = L' ';
-        for (wchar_t c : word.text)
-            text[length++] = c;
-        previousPlain = word.IsPlain();
-    }
-    return EvaluateDouble(std::wstring_view(text, length), value);
-}
-
 } // namespace
 
 int CmdInt(CShell&, SCommandCall& call)
@@ -57,7 +36,7 @@ int CmdInt(CShell&, SCommandCall& call)
     // a simple expression; both conversions are made here directly. A value that is no
     // number is the formatter's only failure with these formats (442).
     double value = 0;
-    if (!EvaluateJoinedWords(call.argv, value))
+    if (!EvaluateDouble(std::span<const tARGV_EX>(call.argv), value))
         return check ? kNotAnExpression : kNonNumericArgument;
     if (integer)
         AppendDecimalW(call.result, SaturateToInt32(value));

@@ -24,7 +24,9 @@ CShellValue::CShellValue(CShell* shell, bool startTimer, int interval, int timeo
 
 CShellValue::~CShellValue()
 {
-    SetRefreshTimer(false);
+    // Only a running timer needs the shell.
+    if (m_timerId != 0)
+        SetRefreshTimer(false);
     if (m_lockedData) {
         m_output.Unlock(false);
         m_lockedData = nullptr;
@@ -89,22 +91,24 @@ std::uint32_t CShellValue::FindFreeTimerId() const
 
 bool CShellValue::SetRefreshTimer(bool on)
 {
-    MessageQueue* queue = TimerQueue();
     if (m_timerId != 0) {
         // Without a queue the shell's thread is gone, and its timers with it.
-        if (queue)
+        if (MessageQueue* queue = TimerQueue())
             queue->KillTimer(m_timerId);
         m_timerId = 0;
     }
-    if (on && m_interval > 0 && queue) {
-        const std::uint32_t id = FindFreeTimerId();
-        if (queue->SetTimer(id, static_cast<std::uint32_t>(m_interval)) == id) {
-            m_timerId = id;
-            m_startTick = GetTickCount();
-            m_lastTick = m_startTick;
-        }
-    }
-    return m_timerId != 0;
+    if (!on || m_interval <= 0)
+        return false;
+    MessageQueue* queue = TimerQueue();
+    if (!queue)
+        return false;
+    const std::uint32_t id = FindFreeTimerId();
+    if (queue->SetTimer(id, static_cast<std::uint32_t>(m_interval)) != id)
+        return false;
+    m_timerId = id;
+    m_startTick = GetTickCount();
+    m_lastTick = m_startTick;
+    return true;
 }
 
 int CShellValue::OnTimer(std::uint32_t timerId)

@@ -185,10 +185,6 @@ public:
     // Expands an operand list into out: texts, variable values and sub-command results;
     // marked lists then go through ExpandMarkers. False when a sub-command failed.
     bool ExpandArguments(const SMacroOperandList& operands, std::wstring& out, bool marked, bool target);
-    // ExpandArguments and SplitArguments in one: the words of the expanded text. Unmarked lists
-    // are split as they expand, without the whole text; marked ones expand into text first.
-    // Returns what ExpandArguments returns.
-    bool ExpandWords(const SMacroOperandList& operands, std::vector<tARGV_EX>& words, bool marked);
     // Replaces the tilde and bracket forms of a marked text by item kinds, sizes and
     // attributes. With target the first opening bracket stays a marker for AssignResult.
     void ExpandMarkers(std::wstring_view text, std::wstring& out, bool target);

@@ -89,6 +89,21 @@ bool StartsWithControlWord(std::span<const tARGV_EX> words)
     return EqualIdNames(word, L"GOTO") || EqualIdNames(word, L"EXIT");
 }
 
+// The assignment target of a statement whose target list is one literal text that its
+// expansion leaves as it is (no marker of any kind), or null.
+const std::wstring* PlainTargetText(const SMacroStatement& statement)
+{
+    if (statement.assign.size() != 1 || statement.HasFlag(MSF_ASSIGN_MARKED))
+        return nullptr;
+    const SMacroOperand& operand = statement.assign.front();
+    if ((operand.type & ~MOP_SHORT) != MOP_TEXT)
+        return nullptr;
+    for (wchar_t c : operand.text)
+        if (c == kMarkCloseBracket)
+            return nullptr;
+    return &operand.text;
+}
+
 int IntegerOr(const std::wstring& text, int fallback)
 {
     int value = 0;
@@ -121,12 +136,14 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
                 ok = frame->SetStatementIndex(statement.target);
             } else {
                 CStatementScratchPool::CLease scratch(m_scratch);
-                std::vector<tARGV_EX>& words = scratch->words;
-                const bool expanded = ExpandWords(statement.command, words, statement.HasFlag(MSF_COMMAND_MARKED));
+                std::wstring& text = scratch->command;
+                const bool expanded
+                    = ExpandArguments(statement.command, text, statement.HasFlag(MSF_COMMAND_MARKED), false);
                 if (m_depth < depth)
                     return true;
                 if (!expanded)
                     return false;
+                std::vector<tARGV_EX>& words = scratch->Split(text);
                 if (kind == MST_IF_GOTO || kind == MST_IFNOT_GOTO) {
                     bool truth = false;
                     code = EvaluateCondition(words, truth);
@@ -171,26 +188,33 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
             const bool interpret = m_interpret;
             m_interpret = false;
             const bool hasTarget = !statement.assign.empty();
-            std::wstring& target = scratch->target;
-            target.clear();
+            std::wstring_view target;
             if (hasTarget) {
-                const bool expanded
-                    = ExpandArguments(statement.assign, target, statement.HasFlag(MSF_ASSIGN_MARKED), true);
-                if (m_depth < depth)
-                    return true;
-                if (!expanded)
-                    return false;
+                if (const std::wstring* text = PlainTargetText(statement)) {
+                    // The usual target, one name, expands to itself.
+                    target = *text;
+                } else {
+                    const bool expanded = ExpandArguments(
+                        statement.assign, scratch->target, statement.HasFlag(MSF_ASSIGN_MARKED), true);
+                    if (m_depth < depth)
+                        return true;
+                    if (!expanded)
+                        return false;
+                    target = scratch->target;
+                }
             }
             // The command text is needed only as its words.
-            std::vector<tARGV_EX>& words = scratch->words;
-            words.clear();
+            std::wstring& commandText = scratch->command;
+            commandText.clear();
             if (!statement.command.empty()) {
-                const bool expanded = ExpandWords(statement.command, words, statement.HasFlag(MSF_COMMAND_MARKED));
+                const bool expanded
+                    = ExpandArguments(statement.command, commandText, statement.HasFlag(MSF_COMMAND_MARKED), false);
                 if (m_depth < depth)
                     return true;
                 if (!expanded)
                     return false;
             }
+            std::vector<tARGV_EX>& words = scratch->Split(commandText);
             std::wstring& text = result ? *result : scratch->result;
             text.clear();
             bool handled = false;
@@ -233,7 +257,8 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
                     }
                     QueueEventText(FormatW(L"SHELL %s INTERPRET %d %d %d %d %s%s%s", GetName().c_str(), code,
                         static_cast<int>(target.size()), static_cast<int>(text.size()),
-                        static_cast<int>(message.size()), target.c_str(), text.c_str(), message.c_str()));
+                        static_cast<int>(message.size()), std::wstring(target).c_str(), text.c_str(),
+                        message.c_str()));
                 }
                 ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
             }
@@ -306,8 +331,7 @@ void CShell::ShowStatementException(const char* what)
 int CShell::ExecuteCommandText(std::wstring_view text, std::wstring* result, bool& handled)
 {
     CStatementScratchPool::CLease scratch(m_scratch);
-    SplitArguments(text, scratch->words);
-    return ExecuteCommandWords(scratch->words, result, handled);
+    return ExecuteCommandWords(scratch->Split(text), result, handled);
 }
 
 int CShell::ExecuteCommandWords(std::vector<tARGV_EX>& words, std::wstring* result, bool& handled)

@@ -88,55 +88,6 @@ bool CShell::ExpandArguments(const SMacroOperandList& operands, std::wstring& ou
     return true;
 }
 
-bool CShell::ExpandWords(const SMacroOperandList& operands, std::vector<tARGV_EX>& words, bool marked)
-{
-    CStatementScratchPool::CLease scratch(m_scratch);
-    if (marked) {
-        std::wstring& text = scratch->command;
-        const bool expanded = ExpandArguments(operands, text, true, false);
-        if (expanded)
-            SplitArguments(text, words);
-        return expanded;
-    }
-    // The operands as ExpandArguments takes them, each handed to the splitter as it comes.
-    CArgumentSplitter splitter(words);
-    const int depth = m_depth;
-    for (const SMacroOperand& operand : operands) {
-        switch (operand.type & ~MOP_SHORT) {
-        case MOP_TEXT:
-            splitter.Append(operand.text, true);
-            break;
-        case MOP_VARIABLE: {
-            std::wstring& value = scratch->target;
-            value.clear();
-            AppendVariable(operand.text, value);
-            splitter.Append(value);
-            break;
-        }
-        case MOP_INLINE: {
-            if (!operand.statement)
-                break;
-            if (!HasCallRoom(false)) {
-                ReportStackOverflow();
-                return m_depth < depth;
-            }
-            std::wstring& result = scratch->result;
-            const bool ok = ExecuteStatements(*operand.statement, &result);
-            if (m_depth < depth)
-                return true;
-            if (!ok)
-                return false;
-            splitter.Append(result);
-            break;
-        }
-        default:
-            break;
-        }
-    }
-    splitter.Finish();
-    return true;
-}
-
 void CShell::ExpandMarkers(std::wstring_view text, std::wstring& out, bool target)
 {
     out.clear();

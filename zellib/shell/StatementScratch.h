@@ -21,6 +21,14 @@ struct SStatementScratch {
     std::wstring result; // a result nobody else receives
     std::wstring marked; // marked text before its markers are expanded
     std::vector<tARGV_EX> words;
+    std::vector<std::wstring> spareTexts; // storage of words a shorter line did not need
+
+    // SplitArguments into words.
+    std::vector<tARGV_EX>& Split(std::wstring_view text)
+    {
+        SplitArguments(text, words, nullptr, &spareTexts);
+        return words;
+    }
 };
 
 class CStatementScratchPool {
@@ -75,12 +83,15 @@ private:
         Trim(scratch.command);
         Trim(scratch.result);
         Trim(scratch.marked);
-        if (scratch.words.capacity() > kKeptWords) {
+        if (scratch.words.capacity() > kKeptWords || scratch.spareTexts.size() > kKeptWords) {
             std::vector<tARGV_EX>().swap(scratch.words);
+            std::vector<std::wstring>().swap(scratch.spareTexts);
             return;
         }
         for (tARGV_EX& word : scratch.words)
             Trim(word.text);
+        for (std::wstring& text : scratch.spareTexts)
+            Trim(text);
     }
 
     std::vector<std::unique_ptr<SStatementScratch>> m_sets;
