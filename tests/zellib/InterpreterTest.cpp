@@ -121,11 +121,31 @@ TEST(InterpreterTest, SetFormsAndItemNames)
         // that read it as an entry number gave 32.
         { L"x := T0 NROW", L"32", L"32" },
         { L"x := I0 NOSUCH", L"314", L"314" },
+        { L"x := SET T0 NROW", L"32", L"32" },
+        // Plain words after SET: their text, blanks and tabs between them made one blank.
+        { L"x := SET a   b\tc ", L"a b c", L"0" },
+        { L"x := set lower Case", L"lower Case", L"0" },
+        { L"x := SET 12 T0", L"12 T0", L"0" },
+        { L"x := SET a$nothing b", L"a b", L"0" },
+        { L"x := SET $(SET  p   q )", L"p q", L"0" },
+        { L"x := SET x[1] ~T0", L"TABLE", L"0" },
+        { L"x := SETX a", L"SETX a", L"0" },
+        { L"x := SET", L"", L"0" },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(w.Run(c.line), c.rc) << c.line;
         EXPECT_EQ(w.Var(L"x"), c.x) << c.line;
     }
+    // A line records at most 256 words, SET among them.
+    std::wstring line = L"x := SET";
+    std::wstring kept;
+    for (int i = 0; i < 300; ++i) {
+        line += L" w" + std::to_wstring(i);
+        if (i < 255)
+            kept += (kept.empty() ? L"w" : L" w") + std::to_wstring(i);
+    }
+    EXPECT_EQ(w.Run(line), L"0");
+    EXPECT_EQ(w.Var(L"x"), kept);
     EXPECT_EQ(w.Run(L"SET 'x y'"), L"0");
 }
 

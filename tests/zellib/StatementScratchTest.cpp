@@ -34,24 +34,31 @@ TEST(StatementScratchTest, NestedLeasesGetTheirOwnSetsAndReuseThemInTurn)
     EXPECT_GE(next->command.capacity(), 100u);
 }
 
-TEST(StatementScratchTest, HugeTextsAndWordListsAreGivenBack)
+TEST(StatementScratchTest, HugeTextsAndWordListsAreGivenBackWithinABoundedNumberOfStatements)
 {
     CStatementScratchPool pool;
     {
         CStatementScratchPool::CLease lease(pool);
         lease->result = std::wstring(100000, L'r');
         lease->words.assign(3, tARGV_EX { kPlainWord, std::wstring(50000, L'w') });
+        lease->spareTexts.assign(2, std::wstring(50000, L's'));
         lease->target = L"kept";
     }
+    for (int i = 0; i < 64; ++i)
+        CStatementScratchPool::CLease lease(pool);
     {
         CStatementScratchPool::CLease lease(pool);
         EXPECT_LT(lease->result.capacity(), 100000u);
+        EXPECT_EQ(lease->target, L"kept");
         ASSERT_EQ(lease->words.size(), 3u);
         for (const tARGV_EX& word : lease->words)
             EXPECT_LT(word.text.capacity(), 50000u);
-        EXPECT_EQ(lease->target, L"kept");
+        for (const std::wstring& text : lease->spareTexts)
+            EXPECT_LT(text.capacity(), 50000u);
         lease->words.assign(1000, tARGV_EX {});
     }
+    for (int i = 0; i < 64; ++i)
+        CStatementScratchPool::CLease lease(pool);
     CStatementScratchPool::CLease lease(pool);
     EXPECT_TRUE(lease->words.empty());
     EXPECT_LT(lease->words.capacity(), 1000u);

@@ -341,6 +341,33 @@ TEST(JoinArgumentsTest, IntoATextReplacesWhatItHeld)
     }
 }
 
+// JoinPlainWords makes in one pass what JoinArguments makes of the words of SplitArguments.
+TEST(JoinPlainWordsTest, AgreesWithSplittingAndJoining)
+{
+    const std::wstring lines[] = { L"a b c", L"  lead and\ttrail \n ", L"", L" \t ", L"x\x02y [z]",
+        Marked(L"³name⁴ ~x"), L"one" };
+    for (const std::wstring& line : lines) {
+        std::vector<tARGV_EX> words;
+        const int expectedCount = SplitArguments(line, words);
+        std::wstring joined = L"previous";
+        int count = -1;
+        EXPECT_TRUE(JoinPlainWords(line, joined, count)) << testing::PrintToString(line);
+        EXPECT_EQ(joined, JoinArguments(words, true)) << testing::PrintToString(line);
+        EXPECT_EQ(count, expectedCount) << testing::PrintToString(line);
+    }
+}
+
+TEST(JoinPlainWordsTest, LeavesQuotesNullsAndLongLinesToSplitArguments)
+{
+    std::wstring out;
+    int count = 0;
+    EXPECT_FALSE(JoinPlainWords(Marked(L"a ¹b c¹"), out, count));
+    EXPECT_FALSE(JoinPlainWords(std::wstring(L"a\0b", 3), out, count));
+    EXPECT_TRUE(JoinPlainWords(L"a b c", out, count, 3));
+    EXPECT_EQ(count, 3);
+    EXPECT_FALSE(JoinPlainWords(L"a b c d", out, count, 3));
+}
+
 TEST(JoinArgumentsTest, MarkedFormSplitsIntoTheSameWords)
 {
     const std::vector<tARGV_EX> words = SplitLine(L"one 'two three' four '' five");

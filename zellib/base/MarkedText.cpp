@@ -146,23 +146,20 @@ int SplitArguments(
         if (count < static_cast<std::size_t>(kMaxArguments)) {
             const wchar_t marker = quoted ? kQuotedWord : kPlainWord;
             const auto length = static_cast<std::size_t>(stop - begin);
-            if (count < kept) {
-                tARGV_EX& word = words[count];
-                word.marker = marker;
-                word.text.assign(begin, length);
-            } else {
+            if (count == kept) {
                 // Room for a typical command line at once rather than growing word by word.
                 if (words.empty())
                     words.reserve(kTypicalWords);
-                tARGV_EX& word = words.emplace_back();
-                word.marker = marker;
+                tARGV_EX& added = words.emplace_back();
                 if (spare && !spare->empty()) {
-                    word.text = std::move(spare->back());
+                    added.text = std::move(spare->back());
                     spare->pop_back();
                 }
-                word.text.assign(begin, length);
                 kept = words.size();
             }
+            tARGV_EX& word = words[count];
+            word.marker = marker;
+            word.text.assign(begin, length);
             ++count;
             if (offsets)
                 offsets->push_back(static_cast<int>(first - base + 1));
@@ -175,6 +172,31 @@ int SplitArguments(
     if (count < kept)
         words.resize(count);
     return static_cast<int>(count);
+}
+
+bool JoinPlainWords(std::wstring_view marked, std::wstring& out, int& count, int maxWords)
+{
+    out.clear();
+    count = 0;
+    const wchar_t* p = marked.data();
+    const wchar_t* const end = p + marked.size();
+    for (;;) {
+        while (p < end && IsWordBreak(*p))
+            ++p;
+        if (p == end)
+            return true;
+        const wchar_t* const begin = p;
+        while (p < end && !IsWordBreak(*p)) {
+            if (*p == kMarkQuote || *p == 0)
+                return false;
+            ++p;
+        }
+        if (++count > maxWords)
+            return false;
+        if (count > 1)
+            out += L' ';
+        out.append(begin, static_cast<std::size_t>(p - begin));
+    }
 }
 
 std::wstring JoinArguments(std::span<const tARGV_EX> words, bool display)

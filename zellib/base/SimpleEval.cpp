@@ -1,6 +1,7 @@
 #include "zellib/base/SimpleEval.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <charconv>
 #include <cmath>
@@ -306,12 +307,18 @@ constexpr OperatorRow kOperators[] = {
     { L'^', 3, Power },
 };
 
+// The row of each operator character, indexed by the character (all are ASCII): the parser
+// asks after every operand.
+constexpr std::array<const OperatorRow*, 128> kOperatorIndex = [] {
+    std::array<const OperatorRow*, 128> index {};
+    for (const OperatorRow& row : kOperators)
+        index[static_cast<std::size_t>(row.symbol)] = &row;
+    return index;
+}();
+
 const OperatorRow* FindOperator(wchar_t c)
 {
-    for (const OperatorRow& row : kOperators)
-        if (row.symbol == c)
-            return &row;
-    return nullptr;
+    return c >= 0 && c < 128 ? kOperatorIndex[static_cast<std::size_t>(c)] : nullptr;
 }
 
 // --- Numbers ----------------------------------------------------------------------------

@@ -92,6 +92,12 @@ int SplitArguments(std::wstring_view marked, std::vector<tARGV_EX>& words, std::
 // left empty; "/-" ends option processing. Returns the number of options.
 int ParseOptions(std::vector<tARGV_EX>& words, std::vector<tARGV_EX>& options);
 
+// JoinArguments (display form) of the words SplitArguments finds in a marked text, made in one
+// pass without the words: out := the plain words separated by single blanks, count := their
+// number. False (out then undefined) for a text that holds what only SplitArguments handles
+// exactly: a quote marker, a 0 character, or more than maxWords words.
+bool JoinPlainWords(std::wstring_view marked, std::wstring& out, int& count, int maxWords = kMaxArguments);
+
 // Display form: texts only, one blank between two consecutive plain words. Marked form:
 // quoted words enclosed in their marker character, so the text splits into the same words.
 std::wstring JoinArguments(std::span<const tARGV_EX> words, bool display);

@@ -153,16 +153,18 @@ int CShell::AssignResult(std::wstring_view target, std::wstring_view value)
     } else if (first == 0 && (item = FindItemNode(target, ITEM_ANY)) != nullptr) {
         code = AssignToItem(item, source, value, portSource);
     } else {
+        // Bracket markers are delimiters: a name without any delimiter has none.
         std::wstring nameBuffer;
+        const std::wstring_view name = first == 0 ? target : UnmarkBrackets(target, nameBuffer);
         if (numeric) {
             std::wstring text;
             NumberItemToText(source, text);
-            SetVariable(UnmarkBrackets(target, nameBuffer), text);
+            SetVariable(name, text);
         } else {
             // The item outlives the statement: a variable now refers to it.
             if (named)
                 named->value &= ~ITEM_LOCAL;
-            SetVariable(UnmarkBrackets(target, nameBuffer), value);
+            SetVariable(name, value);
         }
     }
     if (code != 0)

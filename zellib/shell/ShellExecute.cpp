@@ -104,6 +104,40 @@ const std::wstring* PlainTargetText(const SMacroStatement& statement)
     return &operand.text;
 }
 
+bool IsWordBreakChar(wchar_t c)
+{
+    return c <= 32 && IsBlankChar(c);
+}
+
+// The commonest command text, SET and words that name no item (so no item command runs), in
+// one pass: result := the words after SET joined as JoinArguments shows them, which is what
+// SplitArguments and the SET command make of the text. False, with the result to be made by
+// them, for a text that is no such line or that holds what only they handle exactly: a quote
+// marker, a 0 character or more words than a line records.
+bool JoinSetWords(const CShell& shell, std::wstring_view text, std::wstring& result)
+{
+    std::size_t p = 0;
+    while (p < text.size() && IsWordBreakChar(text[p]))
+        ++p;
+    if (text.size() - p < 3 || !EqualIdNames(text.substr(p, 3), L"SET"))
+        return false;
+    p += 3;
+    if (p < text.size() && !IsWordBreakChar(text[p]))
+        return false;
+    // The words after SET, and with it at most a line's words.
+    int count = 0;
+    if (!JoinPlainWords(text.substr(p), result, count, kMaxArguments - 1)) {
+        result.clear();
+        return false;
+    }
+    const std::wstring_view first = std::wstring_view(result).substr(0, result.find(L' '));
+    if (!first.empty() && IsCommandName(first) && shell.FindItemNode(first, ITEM_ANY)) {
+        result.clear();
+        return false;
+    }
+    return true;
+}
+
 int IntegerOr(const std::wstring& text, int fallback)
 {
     int value = 0;
@@ -214,21 +248,26 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
                 if (!expanded)
                     return false;
             }
-            std::vector<tARGV_EX>& words = scratch->Split(commandText);
             std::wstring& text = result ? *result : scratch->result;
             text.clear();
             bool handled = false;
             if (statement.HasFlag(MSF_BUILTIN) && statement.builtin) {
-                code = CallBuiltinCommand(*statement.builtin, words, text, handled);
+                code = CallBuiltinCommand(*statement.builtin, scratch->Split(commandText), text, handled);
                 ok = handled;
-            } else if (sub && StartsWithControlWord(words)) {
-                code = kControlInSubCommand;
-            } else if (!words.empty()) {
-                const bool wanted = sub || hasTarget || interpret;
-                code = ExecuteCommandWords(words, wanted ? &text : nullptr, handled);
-                if (m_depth < depth)
-                    return true;
-                ok = handled;
+            } else if (JoinSetWords(*this, commandText, text)) {
+                // SET with words that are no item command: their text is the result.
+                ok = true;
+            } else {
+                std::vector<tARGV_EX>& words = scratch->Split(commandText);
+                if (sub && StartsWithControlWord(words)) {
+                    code = kControlInSubCommand;
+                } else if (!words.empty()) {
+                    const bool wanted = sub || hasTarget || interpret;
+                    code = ExecuteCommandWords(words, wanted ? &text : nullptr, handled);
+                    if (m_depth < depth)
+                        return true;
+                    ok = handled;
+                }
             }
             SetReturnCode(code);
 
@@ -274,7 +313,7 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
         ShowStatementException(nullptr);
         return false;
     }
-    if (IsErrorCode(code)) {
+    if (code != 0 && IsErrorCode(code)) {
         SetReturnCode(code);
         ShowProgramCheck(code);
     }

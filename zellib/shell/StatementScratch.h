@@ -45,7 +45,7 @@ public:
             , m_scratch(pool.Acquire())
         {
         }
-        ~CLease() { m_pool.Release(m_scratch); }
+        ~CLease() { m_pool.Release(); }
         CLease(const CLease&) = delete;
         CLease& operator=(const CLease&) = delete;
 
@@ -58,10 +58,12 @@ public:
     };
 
 private:
-    // Storage above these sizes is given back when a lease ends, so that one huge text or
-    // word list does not stay with the shell for good.
+    // Storage above these sizes is given back, so that one huge text or word list does not
+    // stay with the shell for good. The sets not leased are looked at every so many releases:
+    // a huge text stays for a few statements at most, and a release costs next to nothing.
     static constexpr std::size_t kKeptTextChars = 4096;
     static constexpr std::size_t kKeptWords = 64;
+    static constexpr unsigned kTrimInterval = 64;
 
     SStatementScratch& Acquire()
     {
@@ -70,32 +72,41 @@ private:
         return *m_sets[m_used++];
     }
 
+    void Release()
+    {
+        --m_used;
+        if (++m_releases % kTrimInterval == 0)
+            TrimFreeSets();
+    }
+
     static void Trim(std::wstring& text)
     {
         if (text.capacity() > kKeptTextChars)
             std::wstring().swap(text);
     }
 
-    void Release(SStatementScratch& scratch)
+    void TrimFreeSets()
     {
-        --m_used;
-        Trim(scratch.target);
-        Trim(scratch.command);
-        Trim(scratch.result);
-        Trim(scratch.marked);
-        if (scratch.words.capacity() > kKeptWords || scratch.spareTexts.size() > kKeptWords) {
-            std::vector<tARGV_EX>().swap(scratch.words);
-            std::vector<std::wstring>().swap(scratch.spareTexts);
-            return;
+        for (std::size_t i = m_used; i < m_sets.size(); ++i) {
+            SStatementScratch& scratch = *m_sets[i];
+            Trim(scratch.target);
+            Trim(scratch.command);
+            Trim(scratch.result);
+            Trim(scratch.marked);
+            if (scratch.words.capacity() > kKeptWords || scratch.spareTexts.size() > kKeptWords) {
+                std::vector<tARGV_EX>().swap(scratch.words);
+                std::vector<std::wstring>().swap(scratch.spareTexts);
+            }
+            for (tARGV_EX& word : scratch.words)
+                Trim(word.text);
+            for (std::wstring& text : scratch.spareTexts)
+                Trim(text);
         }
-        for (tARGV_EX& word : scratch.words)
-            Trim(word.text);
-        for (std::wstring& text : scratch.spareTexts)
-            Trim(text);
     }
 
     std::vector<std::unique_ptr<SStatementScratch>> m_sets;
     std::size_t m_used = 0;
+    unsigned m_releases = 0;
 };
 
 } // namespace qor
