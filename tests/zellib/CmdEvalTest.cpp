@@ -51,6 +51,49 @@ TEST(CmdIntTest, WordsToIntegersAndNumbers)
     }
 }
 
+// The statement loop's shortcut gives what the handler gives of the text's words, and takes
+// only the texts it reads exactly.
+TEST(CmdIntTest, QuickResultAgreesWithTheHandler)
+{
+    SCommandShell f;
+    struct SQuickCase {
+        const wchar_t* text;
+        bool taken;
+    };
+    const SQuickCase cases[] = {
+        { L"5", true },
+        { L"50000 + 3", true },
+        { L" -7 - -2 ", true },
+        { L"12\t*\t3", true },
+        { L"7/2", true },
+        { L"-7 % 3", true },
+        { L"2^10", true },
+        { L"6 & 3", true },
+        { L"999999999999999 + 1", true }, // 15 digits
+        { L"2147483647 + 1", true }, // INT saturates
+        { L"1234567890123456", false }, // 16 digits: the parser reads it
+        { L"1.5", false },
+        { L"1 + 2 + 3", false },
+        { L"2 ^", false },
+        { L"- 5", false },
+        { L"5 +3x", false },
+        { L"5\n+ 3", false },
+        { L"", false },
+    };
+    const int variants[] = { kIntVariant, kNumVariant, kIntCheckVariant, kNumCheckVariant };
+    for (const SQuickCase& c : cases) {
+        for (const int variant : variants) {
+            std::wstring quick = L"previous";
+            EXPECT_EQ(CmdIntQuick(c.text, variant, quick), c.taken) << variant << " " << c.text;
+            if (!c.taken)
+                continue;
+            const SCallOutcome out = f.Call(CmdInt, variant, c.text, false);
+            EXPECT_EQ(out.code, 0) << variant << " " << c.text;
+            EXPECT_EQ(quick, out.text) << variant << " " << c.text;
+        }
+    }
+}
+
 TEST(CmdFormatTest, FormatsAndFaults)
 {
     SCommandShell f;

@@ -158,6 +158,45 @@ const ConditionCase kLogicCases[] = {
     { { L"1", L"==", L"2", L"AND", L"a", L"=RSR", L"[a" }, 431, false },
 };
 
+// The interpreter's shortcut for one comparison of two plain words agrees with the full
+// evaluation of the text's words, and leaves every other text to it.
+TEST(ConditionTest, PlainComparisonAgreesWithTheWordList)
+{
+    struct SPlainCase {
+        std::wstring text;
+        bool taken;
+    };
+    const SPlainCase cases[] = {
+        { L"5 < 10", true },
+        { L"10 < 9", true },
+        { L" 3\t!=  3 ", true },
+        { L"2 == 2.0", true },
+        { L"1e3 >= 1000", true },
+        { L"abc == ABC", true },
+        { L"abc > abd", true },
+        { L"-4 <= -4", true },
+        { L"nan != 1", true },
+        { L"a =SI A", false },
+        { L"1 == 1 OR 2 == 2", false },
+        { L"1 ==", false },
+        { L"1 =< 2", false },
+        { L"", false },
+        { std::wstring(L"1 == ") + kMarkQuote + L"1" + kMarkQuote, false },
+        { std::wstring(L"1 == 1\0 OR", 10), false },
+    };
+    for (const SPlainCase& c : cases) {
+        bool quick = false;
+        EXPECT_EQ(EvaluatePlainComparison(c.text, quick), c.taken) << ToUtf8(c.text);
+        if (!c.taken)
+            continue;
+        std::vector<tARGV_EX> words;
+        SplitArguments(c.text, words);
+        bool full = !quick;
+        EXPECT_EQ(EvaluateConditionList(words, full, nullptr), 0) << ToUtf8(c.text);
+        EXPECT_EQ(quick, full) << ToUtf8(c.text);
+    }
+}
+
 TEST(ConditionTest, LogicalOperatorsJoinLeftToRightWithoutShortCircuit)
 {
     for (const ConditionCase& c : kLogicCases)

@@ -734,25 +734,32 @@ bool IsBlankOrTab(wchar_t c)
 // A whole number of up to 15 digits (exact as a double), negated when a minus sign stands
 // right before it, as an operand of the parser reads it. The character after the digits
 // must end the operand: the end, a blank or an operator.
-bool ReadShortInteger(const wchar_t*& p, const wchar_t* end, double& value)
+inline bool ReadShortInteger(const wchar_t*& p, const wchar_t* end, double& value)
 {
-    const bool negative = p < end && *p == L'-';
-    const wchar_t* q = negative ? p + 1 : p;
+    const wchar_t* q = p;
+    const bool negative = q < end && *q == L'-';
+    q += negative;
     const wchar_t* const first = q;
-    const wchar_t* const limit = end - q > 15 ? q + 15 : end;
     std::uint64_t whole = 0;
-    for (; q < limit; ++q) {
+    for (; q < end; ++q) {
         const auto digit = static_cast<std::uint32_t>(*q) - static_cast<std::uint32_t>(L'0');
         if (digit > 9)
             break;
         whole = whole * 10 + digit;
     }
-    if (q == first || (q < end && !IsBlankOrTab(*q) && !FindOperator(*q)))
+    const auto digits = q - first;
+    if (digits == 0 || digits > 15 || (q < end && !IsBlankOrTab(*q) && !FindOperator(*q)))
         return false;
-    const double magnitude = static_cast<double>(whole);
+    const auto magnitude = static_cast<double>(whole);
     value = negative ? -magnitude : magnitude;
     p = q;
     return true;
+}
+
+inline void SkipBlanksAndTabs(const wchar_t*& p, const wchar_t* end)
+{
+    while (p < end && IsBlankOrTab(*p))
+        ++p;
 }
 
 // The commonest numeric arguments, one whole number or two joined by one operator ("12",
@@ -763,27 +770,29 @@ bool ReadShortExpression(std::wstring_view text, double& value)
 {
     const wchar_t* p = text.data();
     const wchar_t* const end = p + text.size();
-    auto skipBlanks = [&] {
-        while (p < end && IsBlankOrTab(*p))
-            ++p;
-    };
-    skipBlanks();
+    SkipBlanksAndTabs(p, end);
     if (!ReadShortInteger(p, end, value))
         return false;
-    skipBlanks();
+    SkipBlanksAndTabs(p, end);
     if (p == end)
         return true;
     const OperatorRow* op = FindOperator(*p++);
     if (!op)
         return false;
-    skipBlanks();
+    SkipBlanksAndTabs(p, end);
     double right = 0;
     if (!ReadShortInteger(p, end, right))
         return false;
-    skipBlanks();
+    SkipBlanksAndTabs(p, end);
     if (p != end)
         return false;
-    value = op->apply(value, right);
+    // The two commonest operators without the call through the table.
+    if (op->symbol == L'+')
+        value += right;
+    else if (op->symbol == L'-')
+        value -= right;
+    else
+        value = op->apply(value, right);
     return true;
 }
 
@@ -855,6 +864,11 @@ bool EvaluateDouble(const wchar_t* text, double& value, int* code)
         return StoreDouble(eval, value, code);
     }
     return EvaluateDouble(std::wstring_view(text), value, code);
+}
+
+bool EvaluateShortExpression(std::wstring_view text, double& value)
+{
+    return ReadShortExpression(text, value);
 }
 
 namespace {

@@ -77,6 +77,10 @@ bool EvaluateDouble(std::wstring_view text, double& value, int* code = nullptr);
 bool EvaluateDouble(const wchar_t* text, double& value, int* code = nullptr);
 // EvaluateDouble of the words joined as JoinArguments shows them (INT, NUM).
 bool EvaluateDouble(std::span<const tARGV_EX> words, double& value, int* code = nullptr);
+// The commonest arguments, one whole number or two joined by one operator ("12", "12 + 1",
+// blanks and tabs around either), read in place: true with the value EvaluateDouble gives,
+// false for any other text, which is then left to EvaluateDouble.
+bool EvaluateShortExpression(std::wstring_view text, double& value);
 
 // The process-wide state of RAND, LRAN and SETLRAN (0 at start). Shared by all shells without
 // a lock: concurrent use only mixes the sequence.

@@ -24,11 +24,27 @@ constexpr int kNonNumericArgument = 442;
 
 } // namespace
 
+namespace {
+
+bool IsIntegerVariant(int variant)
+{
+    return variant == kIntVariant || variant == kIntCheckVariant;
+}
+
+void FormatIntResult(double value, int variant, std::wstring& result)
+{
+    if (IsIntegerVariant(variant))
+        AppendDecimalW(result, SaturateToInt32(value));
+    else
+        result = FormatW(L"%.20lg", value);
+}
+
+} // namespace
+
 int CmdInt(CShell&, SCommandCall& call)
 {
     call.result.clear();
     const bool check = call.variant == kIntCheckVariant || call.variant == kNumCheckVariant;
-    const bool integer = call.variant == kIntVariant || call.variant == kIntCheckVariant;
     if (call.argv.empty())
         return check ? kNotAnExpression : kTooFewArguments;
 
@@ -38,11 +54,20 @@ int CmdInt(CShell&, SCommandCall& call)
     double value = 0;
     if (!EvaluateDouble(std::span<const tARGV_EX>(call.argv), value))
         return check ? kNotAnExpression : kNonNumericArgument;
-    if (integer)
-        AppendDecimalW(call.result, SaturateToInt32(value));
-    else
-        call.result = FormatW(L"%.20lg", value);
+    FormatIntResult(value, call.variant, call.result);
     return 0;
+}
+
+bool CmdIntQuick(std::wstring_view text, int variant, std::wstring& result)
+{
+    // A text that EvaluateShortExpression reads holds digits, signs, one operator, blanks and
+    // tabs only: its words are plain, and their joined text reads as the same value.
+    double value = 0;
+    if (!EvaluateShortExpression(text, value))
+        return false;
+    result.clear();
+    FormatIntResult(value, variant, result);
+    return true;
 }
 
 int CmdEval(CShell& shell, SCommandCall& call)

@@ -30,6 +30,11 @@ struct SCommandCall {
 
 // Handlers run on the calling shell's thread.
 using ShellCommandHandler = int (*)(CShell& shell, SCommandCall& call);
+// A shortcut for the commonest argument texts of a command: given the text after the command
+// word as a statement expanded it, it either makes the result the handler would make of its
+// words (the call succeeded with code 0) and gives true, or gives false and leaves the call
+// to the handler. variant is the row's.
+using ShellQuickHandler = bool (*)(std::wstring_view text, int variant, std::wstring& result);
 
 struct tCOMMAND_EX {
     ShellCommandHandler handler;
@@ -41,6 +46,7 @@ struct tCOMMAND_EX {
     const wchar_t* resultVariable; // null: none
     const wchar_t* defaultResult; // null: none
     const wchar_t* optionLetters; // null: any option passes
+    ShellQuickHandler quick = nullptr; // null: none
 };
 
 // The 66 command words with their descriptors, in table order.

@@ -127,7 +127,7 @@ double CompareTextIgnoringCase(std::wstring_view a, std::wstring_view b)
 }
 
 // A - B of the operands' values when both are numbers, else their text order.
-double Difference(const std::wstring& a, const std::wstring& b)
+double Difference(std::wstring_view a, std::wstring_view b)
 {
     double x = 0;
     double y = 0;
@@ -229,6 +229,41 @@ int EvaluateConditionList(std::span<const tARGV_EX> words, bool& result, int* co
     }
     result = running;
     return finish(0);
+}
+
+bool EvaluatePlainComparison(std::wstring_view marked, bool& result)
+{
+    // The words as SplitArguments finds them, without quoted words or a 0 that ends the text.
+    std::wstring_view words[3];
+    std::size_t count = 0;
+    std::size_t i = 0;
+    const std::size_t n = marked.size();
+    for (;;) {
+        while (i < n && IsBlankChar(marked[i]))
+            ++i;
+        if (i == n)
+            break;
+        const std::size_t begin = i;
+        for (; i < n; ++i) {
+            const wchar_t c = marked[i];
+            if (c > 32)
+                continue;
+            if (c == kMarkQuote || c == 0)
+                return false;
+            if (IsBlankChar(c))
+                break;
+        }
+        if (count == 3)
+            return false;
+        words[count++] = marked.substr(begin, i - begin);
+    }
+    if (count != 3)
+        return false;
+    const int index = FindConditionCompareOperator(words[1]);
+    if (index < 0 || kCompareOperators[static_cast<std::size_t>(index)].kind != CompareKind::difference)
+        return false;
+    result = kCompareOperators[static_cast<std::size_t>(index)].sign(Difference(words[0], words[2]));
+    return true;
 }
 
 } // namespace qor

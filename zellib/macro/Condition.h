@@ -27,4 +27,10 @@ int FindConditionCompareOperator(std::wstring_view word);
 // operator, up to the point of failure.
 int EvaluateConditionList(std::span<const tARGV_EX> words, bool& result, int* consumed = nullptr);
 
+// The commonest condition, one group of a difference operator (< <= == != >= >) between two
+// plain words, read from the marked text of the words in place: true with the truth value
+// EvaluateConditionList gives of the text's words; false for any other text, which is then
+// left to it.
+bool EvaluatePlainComparison(std::wstring_view marked, bool& result);
+
 } // namespace qor

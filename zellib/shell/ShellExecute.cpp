@@ -177,15 +177,15 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
                     return true;
                 if (!expanded)
                     return false;
-                std::vector<tARGV_EX>& words = scratch->Split(text);
                 if (kind == MST_IF_GOTO || kind == MST_IFNOT_GOTO) {
                     bool truth = false;
-                    code = EvaluateCondition(words, truth);
+                    if (!EvaluatePlainComparison(text, truth))
+                        code = EvaluateCondition(scratch->Split(text), truth);
                     if (code == 0 && truth == (kind == MST_IF_GOTO))
                         ok = frame->SetStatementIndex(statement.target);
                     else
                         ok = code == 0;
-                } else if (kind == MST_GOTO_LABEL) {
+                } else if (std::vector<tARGV_EX>& words = scratch->Split(text); kind == MST_GOTO_LABEL) {
                     code = GotoLabel(words);
                     ok = code == 0;
                 } else if (kind == MST_EXIT) {
@@ -252,8 +252,13 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
             text.clear();
             bool handled = false;
             if (statement.HasFlag(MSF_BUILTIN) && statement.builtin) {
-                code = CallBuiltinCommand(*statement.builtin, scratch->Split(commandText), text, handled);
-                ok = handled;
+                const tCOMMAND_EX& command = *statement.builtin;
+                if (command.quick && command.quick(commandText, command.variant, text)) {
+                    ok = true;
+                } else {
+                    code = CallBuiltinCommand(command, scratch->Split(commandText), text, handled);
+                    ok = handled;
+                }
             } else if (JoinSetWords(*this, commandText, text)) {
                 // SET with words that are no item command: their text is the result.
                 ok = true;
