@@ -38,8 +38,10 @@ int CmdDelete(CShell& shell, SCommandCall& call)
                 recorded = kNoSuchItem | softBit;
             continue;
         }
-        if (unprotect)
+        if (unprotect) {
             node->value &= ~kProtectionBits;
+            shell.NoteItemWordChanged(node->value);
+        }
         int code = 0;
         if (!shell.ReleaseLevelItems(&code, soft, node, nullptr, false)) {
             allDeleted = false;

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <span>
 #include <string>
@@ -321,6 +322,10 @@ public:
     // (DELETE); a refusal stores its code (+0x8000 when soft) and gives false. next (may be
     // null) receives the node that follows, past nodes released with the item.
     bool ReleaseLevelItems(int* code, bool soft, SIdNode* node, SIdNode** next, bool local);
+    // To be called with an item's new word after a change that can make the item releasable
+    // at a level end (flags or a level set, guard or protection bits cleared); changes that
+    // only narrow the word need no call.
+    void NoteItemWordChanged(std::uint32_t word);
 
     // --- Callbacks ----------------------------------------------------------------------
     void OnShellDeath(CShell*) override { }
@@ -418,6 +423,10 @@ private:
     bool m_returnCodeZeroStored = false;
     std::uint32_t m_timerStamp;
     CIdNameList m_items;
+    // No item that a level end could release has a release level above this bound (see
+    // ReleaseLevelOf in the release code), so a level end below it walks no items: scripts
+    // that hold many items do not pay for them in every statement.
+    int m_levelReleaseBound = std::numeric_limits<int>::max();
     CIdList m_events { true };
     std::int64_t m_debugKeyDeadline = 0;
     int m_debugKeyCount = 0;

@@ -208,8 +208,10 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
                     SetVariable(L"RESULT", value, true);
                     // A temporary item made by the macro goes to its caller as a local item.
                     if (SIdNode* node = value.empty() ? nullptr : FindItemNode(value, ITEM_ANY)) {
-                        if ((node->value & ITEM_TEMPORARY) && ItemLevelOf(node->value) > m_depth)
+                        if ((node->value & ITEM_TEMPORARY) && ItemLevelOf(node->value) > m_depth) {
                             node->value = MakeItemWord(0, m_depth, (node->value & 0x700000BFu) | ITEM_LOCAL);
+                            NoteItemWordChanged(node->value);
+                        }
                     }
                 }
             }

@@ -28,7 +28,10 @@ bool CShell::MakeItemName(const wchar_t* requested, std::wstring& name, int kind
 
 SIdNode* CShell::AddItem(std::wstring_view name, void* object, std::uint32_t word)
 {
-    return m_items.Add(name, object, word);
+    SIdNode* node = m_items.Add(name, object, word);
+    if (node)
+        NoteItemWordChanged(word);
+    return node;
 }
 
 SIdNode* CShell::FindItemNode(std::wstring_view name, int kind) const

@@ -1,5 +1,7 @@
 // The release of items: at the end of a macro level after every statement, and one item at
 // a time (DELETE, replaced tables, used number items). One release rule per item kind.
+#include <algorithm>
+
 #include "ipc/ShellDDEConv.h"
 #include "zelgraph/services/DisplayServices.h"
 #include "zellib/base/ErrorCodes.h"
@@ -21,6 +23,19 @@ constexpr std::uint32_t kGuardBits = ITEM_GUARDED | ITEM_GUARDIAN | 0x80000000u;
 CShellItem* ShellItemOf(const SIdNode* node)
 {
     return static_cast<CShellItem*>(node->data);
+}
+
+// The highest depth at whose level end the item with this word is released: number and
+// local items at their level or shallower, temporary items above their level; -1 for items
+// a level end keeps (guarded, protected, or none of these).
+int ReleaseLevelOf(std::uint32_t word)
+{
+    if (word & (ITEM_GUARDED | ITEM_PROTECTED))
+        return -1;
+    const int level = ItemLevelOf(word);
+    if (ItemKindOf(word) == ITEM_NUMBER || (word & ITEM_LOCAL))
+        return level;
+    return (word & ITEM_TEMPORARY) ? level - 1 : -1;
 }
 
 } // namespace
@@ -142,8 +157,10 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
     };
     const int softBit = soft ? kWarningBit : 0;
     if ((node->value & ITEM_GUARDIAN) && ItemLevelOf(node->value) >= m_depth) {
-        for (SIdNode* other = m_items.GetHead(); other; other = other->next)
+        for (SIdNode* other = m_items.GetHead(); other; other = other->next) {
             other->value &= ~kGuardBits;
+            NoteItemWordChanged(other->value);
+        }
     }
     int result = 0;
     if (node->value & (ITEM_GUARDED | ITEM_PROTECTED)) {
@@ -174,6 +191,12 @@ bool CShell::ReleaseLevelItems(int* code, bool soft, SIdNode* node, SIdNode** ne
             *next = following;
         return released;
     }
+    if (m_levelReleaseBound < m_depth)
+        return false;
+    // The bound is made anew from the items that stay; words changed by the releases
+    // themselves raise it through NoteItemWordChanged.
+    m_levelReleaseBound = -1;
+    int bound = -1;
     bool any = false;
     SIdNode* item = m_items.GetHead();
     while (item) {
@@ -183,12 +206,22 @@ bool CShell::ReleaseLevelItems(int* code, bool soft, SIdNode* node, SIdNode** ne
             const int level = ItemLevelOf(word);
             const bool release = (ItemKindOf(word) == ITEM_NUMBER && level >= m_depth)
                 || ((word & ITEM_TEMPORARY) && level > m_depth) || (local && (word & ITEM_LOCAL) && level >= m_depth);
-            if (release && ReleaseItem(item, false, nullptr, following))
+            if (release && ReleaseItem(item, false, nullptr, following)) {
                 any = true;
+                item = following;
+                continue;
+            }
         }
+        bound = std::max(bound, ReleaseLevelOf(word));
         item = following;
     }
+    m_levelReleaseBound = std::max(m_levelReleaseBound, bound);
     return any;
+}
+
+void CShell::NoteItemWordChanged(std::uint32_t word)
+{
+    m_levelReleaseBound = std::max(m_levelReleaseBound, ReleaseLevelOf(word));
 }
 
 } // namespace qor
