@@ -402,6 +402,13 @@ void AppendDecimalW(std::wstring& out, long long value)
     AppendDecimal(out, value);
 }
 
+std::wstring DecimalW(long long value)
+{
+    std::wstring out;
+    AppendDecimal(out, value);
+    return out;
+}
+
 std::wstring FormatW(const wchar_t* format, ...)
 {
     va_list args;

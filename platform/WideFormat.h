@@ -20,6 +20,8 @@ std::wstring FormatWV(const wchar_t* format, va_list args);
 
 // Appends value as "%lld" prints it, without a format to read (for hot paths).
 void AppendDecimalW(std::wstring& out, long long value);
+// The text AppendDecimalW appends (std::to_wstring goes through swprintf).
+std::wstring DecimalW(long long value);
 
 // Narrow counterpart for byte texts (standard printf semantics).
 std::string FormatA(const char* format, ...);

@@ -1,5 +1,7 @@
 #include "zellib/base/KeyNames.h"
 
+#include "platform/WideFormat.h"
+
 namespace qor {
 
 namespace {
@@ -60,7 +62,7 @@ int AppendKeyName(std::wstring& text, int key, bool control, bool shift)
         if (shift)
             text += L'S';
         text += L'F';
-        text += std::to_wstring(key - VK_F1 + 1);
+        text += DecimalW(key - VK_F1 + 1);
     } else if (const wchar_t* name = FindKeyName(key)) {
         if (control)
             text += L'C';

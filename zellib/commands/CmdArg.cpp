@@ -49,7 +49,7 @@ int ReplaceArguments(CShell& shell, SCommandCall& call, CMacroFrame& frame, bool
             break;
         arguments[position].text = WordValue(shell, call.argv[k], fromVariable);
     }
-    call.result = std::to_wstring(call.argc());
+    call.result = DecimalW(call.argc());
     return 0;
 }
 
@@ -67,7 +67,7 @@ int InsertArguments(CShell& shell, SCommandCall& call, CMacroFrame& frame, bool 
         tARGV_EX word { kPlainWord, WordValue(shell, call.argv[k], fromVariable) };
         arguments.insert(arguments.begin() + index + static_cast<std::ptrdiff_t>(k), std::move(word));
     }
-    call.result = std::to_wstring(call.argc());
+    call.result = DecimalW(call.argc());
     return 0;
 }
 
@@ -96,7 +96,7 @@ int AssignArguments(CShell& shell, SCommandCall& call, const CMacroFrame& frame)
             ++received;
         }
     }
-    call.result = std::to_wstring(received);
+    call.result = DecimalW(received);
     return 0;
 }
 
@@ -185,7 +185,7 @@ int CmdArg(CShell& shell, SCommandCall& call)
     }
 
     if (call.argv.empty()) {
-        call.result = std::to_wstring(frame->GetArgumentCount());
+        call.result = DecimalW(frame->GetArgumentCount());
         return 0;
     }
     if (call.argc() == 1 && optv.empty()) {

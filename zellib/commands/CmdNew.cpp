@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/Sync.h"
+#include "platform/WideFormat.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
@@ -219,7 +220,7 @@ SMade NewTable(const SNewContext& c)
             const int type = def.type ? def.type : defaultType;
             const int repeat = def.repeat ? def.repeat : 1;
             for (int r = 0; r < repeat; ++r, ++field) {
-                const std::wstring name = def.repeat ? def.name + std::to_wstring(r) : def.name;
+                const std::wstring name = def.repeat ? def.name + DecimalW(r) : def.name;
                 int refused = 0;
                 if (!table->DefineField(false, &refused, field, type, name))
                     return { nullptr, c.Soft(kFieldRefused) };

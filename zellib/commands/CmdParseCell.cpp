@@ -3,6 +3,7 @@
 // variables.
 #include <string>
 
+#include "platform/WideFormat.h"
 #include "zellib/commands/CmdRead.h"
 #include "zellib/shell/Shell.h"
 
@@ -60,7 +61,7 @@ int ParseCellMessage(CShell& shell, SCommandCall& call)
     for (int k = 0; k < 4; ++k) {
         if (!ReadCount(text, pos, numbers[k]))
             return kIllFormedCellMessage;
-        shell.SetVariable(target(k + 1), std::to_wstring(numbers[k]));
+        shell.SetVariable(target(k + 1), DecimalW(numbers[k]));
     }
     const int length = numbers[3];
     ++pos; // the separator after the length
@@ -74,7 +75,7 @@ int ParseCellMessage(CShell& shell, SCommandCall& call)
     int fifth = 0;
     if (pos > text.size() || !ReadCount(text, pos, fifth))
         return kIllFormedCellMessage;
-    shell.SetVariable(target(6), std::to_wstring(fifth));
+    shell.SetVariable(target(6), DecimalW(fifth));
     ++pos; // the separator after the fifth number
     shell.SetVariable(target(7), pos < text.size() ? text.substr(pos) : std::wstring_view());
     shell.SetVariable(L"#READ", L"0");

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/WideFormat.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/shell/Shell.h"
@@ -267,7 +268,7 @@ int SplitIntoVariables(
             ++i;
         }
     }
-    shell.SetVariable(kReadVariable, std::to_wstring(count));
+    shell.SetVariable(kReadVariable, DecimalW(count));
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 
+#include "platform/WideFormat.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/shell/Shell.h"
@@ -58,7 +59,7 @@ int CmdLength(CShell&, SCommandCall& call)
 {
     const std::size_t length = call.variant == kLineLengthVariant ? JoinArguments(call.argv, true).size()
                                                                   : FirstArgument(call).size();
-    call.result = std::to_wstring(length);
+    call.result = DecimalW(length);
     return 0;
 }
 

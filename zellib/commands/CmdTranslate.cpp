@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/WideFormat.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/items/ShellTable.h"
@@ -86,7 +87,7 @@ int CmdStrchr(CShell& shell, SCommandCall& call)
     const tARGV_EX* side = FindOption(call.optv, L"lLrR");
     const bool fromRight = side && (side->marker == L'r' || side->marker == L'R');
     const std::size_t at = fromRight ? text.find_last_of(chars) : text.find_first_of(chars);
-    call.result = at == std::wstring::npos ? L"-1" : std::to_wstring(at);
+    call.result = at == std::wstring::npos ? L"-1" : DecimalW(at);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/WideFormat.h"
 #include "zellib/base/SimpleEval.h"
 
 namespace qor {
@@ -52,7 +53,7 @@ int CmdWord(CShell&, SCommandCall& call)
 
 int CmdWords(CShell&, SCommandCall& call)
 {
-    call.result = std::to_wstring(call.argc());
+    call.result = DecimalW(call.argc());
     return 0;
 }
 
@@ -75,7 +76,7 @@ int CmdKeyword(CShell&, SCommandCall& call)
         const int mode = HasOption(call.optv, L"cC") ? 1 : 0;
         found = FindWordIndex(word, KeywordList(entries.data(), entries.size()), mode);
     }
-    call.result = std::to_wstring(found);
+    call.result = DecimalW(found);
     return 0;
 }
 

@@ -111,7 +111,7 @@ void CShellTable::InitFromData(const qorNumber& number, bool transpose, std::wst
     }
     const std::wstring base(prefix);
     for (int f = 0; f < FieldCount(); ++f)
-        DefineField(false, nullptr, f, TFIELD_NUMBER, base + std::to_wstring(f));
+        DefineField(false, nullptr, f, TFIELD_NUMBER, base + DecimalW(f));
     int first = 0;
     if (!AppendEntries(&first, transpose ? cols : rows)) {
         failed = true;
@@ -165,7 +165,7 @@ CShellTablePtr CShellTable::CShellTableFromTable(CShell* shell, CShellTable& sou
             table->InitFields(KIND_EXTENDED | KIND_PARAMETER, count, startSize, chunkSize);
             const std::wstring base(prefix);
             for (int k = 0; k < count; ++k)
-                table->DefineField(false, nullptr, k, TFIELD_NUMBER, base + std::to_wstring(k));
+                table->DefineField(false, nullptr, k, TFIELD_NUMBER, base + DecimalW(k));
             if (!table->AppendEntries(&first, source.FieldCount()))
                 return nullptr;
             for (int j = 0; j < source.FieldCount(); ++j)

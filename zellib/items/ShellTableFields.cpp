@@ -124,10 +124,10 @@ bool CShellTable::DefineField(
         chosen.assign(name);
         if (uniquify == 1) {
             for (long long n = 1; IsFieldNameTaken(chosen, index); ++n)
-                chosen = std::wstring(name) + std::to_wstring(n);
+                chosen = std::wstring(name) + DecimalW(n);
         } else if (uniquify == 2) {
             for (long long n = startNumber;; ++n) {
-                chosen = std::wstring(name) + std::to_wstring(n);
+                chosen = std::wstring(name) + DecimalW(n);
                 if (!IsFieldNameTaken(chosen, index))
                     break;
             }

@@ -316,7 +316,7 @@ void CShell::SetReturnCode(int code)
         m_returnCodeZeroStored = true;
         return;
     }
-    SetVariable(L"RC", std::to_wstring(code & kCodeMask));
+    SetVariable(L"RC", DecimalW(code & kCodeMask));
     SetVariable(L"EMSG", GetErrorMessageText(code));
 }
 

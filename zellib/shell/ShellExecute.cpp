@@ -523,7 +523,7 @@ int CShell::CallBuiltinCommand(
     } else if (command.defaultResult) {
         result = command.defaultResult;
     } else if (command.resultVariable) {
-        result = std::to_wstring(code);
+        result = DecimalW(code);
     }
     return code;
 }
@@ -553,7 +553,7 @@ int CShell::ItemCommand(SIdNode* node, std::vector<tARGV_EX>& words, bool member
         SItemCommandCall call { words, options, node, node->data };
         code = handler(*this, call);
     }
-    result = std::to_wstring(code);
+    result = DecimalW(code);
     return code;
 }
 

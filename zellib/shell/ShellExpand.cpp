@@ -3,6 +3,7 @@
 // attributes.
 #include <optional>
 
+#include "platform/WideFormat.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/shell/MarkedNames.h"
 #include "zellib/shell/Shell.h"
@@ -215,7 +216,7 @@ void CShell::AppendItemSize(std::wstring_view name, std::wstring& text)
         size = table.IsExtended() && !(table.GetMode() & CShellTable::MODE_CELLS) ? table.GetNumFields(false)
                                                                                    : table.GetNumEntries();
     }
-    text += std::to_wstring(size);
+    text += DecimalW(size);
 }
 
 } // namespace qor

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/UserPrompt.h"
+#include "platform/WideFormat.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/macro/MacroCode.h"
@@ -205,7 +206,7 @@ void CShell::SetArgumentVariables()
         if (isQuoted)
             quoted += kMarkQuote;
     }
-    SetVariable(L"#QARGC", std::to_wstring(arguments.size()));
+    SetVariable(L"#QARGC", DecimalW(arguments.size()));
     SetVariable(L"#QARGV", TrimBlanksAndTabs(quoted));
     SetVariable(L"#ARGV", JoinArguments(arguments, true));
 }
