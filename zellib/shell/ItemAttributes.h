@@ -25,5 +25,8 @@ std::wstring FormatOwningShell(const CShell* shell);
 // shows such a value in place of its kind name) and gives true. Takes the value's data lock.
 // Shell thread.
 bool AppendValueShortText(CShellValue& value, std::wstring& text);
+// The length of a VALUE item's data, read under its data lock: characters of a text, rows of
+// a vector or matrix, 0 for a single number or without data.
+int GetValueDataLength(CShellValue& value);
 
 } // namespace qor

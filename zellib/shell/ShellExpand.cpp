@@ -5,6 +5,8 @@
 
 #include "platform/WideFormat.h"
 #include "zellib/items/ShellTable.h"
+#include "zellib/items/ShellValue.h"
+#include "zellib/shell/ItemAttributes.h"
 #include "zellib/shell/MarkedNames.h"
 #include "zellib/shell/Shell.h"
 
@@ -209,7 +211,9 @@ void CShell::AppendItemSize(std::wstring_view name, std::wstring& text)
         return;
     }
     int size = 0;
-    if (ItemKindOf(node->value) == ITEM_TABLE) {
+    if (ItemKindOf(node->value) == ITEM_VALUE && node->data) {
+        size = GetValueDataLength(*static_cast<CShellValue*>(node->data));
+    } else if (ItemKindOf(node->value) == ITEM_TABLE) {
         CShellTable& table = *static_cast<CShellTable*>(static_cast<CShellItem*>(node->data));
         CShellTableLock hold(table);
         // An extended table read by fields rather than cells counts its fields.

@@ -213,6 +213,12 @@ bool CShell::AddNumberItemFromValue(std::wstring& name, CShellValue& value, int 
     return AddNumberItem(name, std::move(number));
 }
 
+int GetValueDataLength(CShellValue& value)
+{
+    const CValueDataLock lock(value);
+    return lock.HoldsData() ? lock.Data()->GetLength() : 0;
+}
+
 bool AppendValueShortText(CShellValue& value, std::wstring& text)
 {
     const CValueDataLock lock(value);
