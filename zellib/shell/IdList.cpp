@@ -252,10 +252,16 @@ void* CIdNameList::Remove(SIdNode* node)
 void CIdNameList::RemoveAll()
 {
     CIdList::RemoveAll();
-    std::vector<SIdNode*> fresh;
-    fresh.reserve(kInitialCapacity);
-    m_index.swap(fresh);
-    m_capacity = kInitialCapacity;
+    // The initial storage is kept (a list emptied before it goes needs no new one); a grown
+    // index gives its storage back.
+    if (m_capacity > kInitialCapacity) {
+        std::vector<SIdNode*> fresh;
+        fresh.reserve(kInitialCapacity);
+        m_index.swap(fresh);
+        m_capacity = kInitialCapacity;
+    } else {
+        m_index.clear();
+    }
 }
 
 SIdNode* CIdNameList::FindN(std::wstring_view text, int n) const
