@@ -871,17 +871,12 @@ bool EvaluateShortExpression(std::wstring_view text, double& value)
     return ReadShortExpression(text, value);
 }
 
-namespace {
-
-// The word is one whole number as ReadShortInteger reads it.
-bool IsShortInteger(const std::wstring& word, double& value)
+bool IsShortInteger(std::wstring_view word, double& value)
 {
     const wchar_t* p = word.data();
     const wchar_t* const end = p + word.size();
     return ReadShortInteger(p, end, value) && p == end;
 }
-
-} // namespace
 
 bool EvaluateDouble(std::span<const tARGV_EX> words, double& value, int* code)
 {

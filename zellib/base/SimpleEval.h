@@ -81,6 +81,9 @@ bool EvaluateDouble(std::span<const tARGV_EX> words, double& value, int* code = 
 // blanks and tabs around either), read in place: true with the value EvaluateDouble gives,
 // false for any other text, which is then left to EvaluateDouble.
 bool EvaluateShortExpression(std::wstring_view text, double& value);
+// The word is one whole number of up to 15 digits with an optional minus sign and nothing
+// else: true with the value EvaluateDouble gives of it.
+bool IsShortInteger(std::wstring_view word, double& value);
 
 // The process-wide state of RAND, LRAN and SETLRAN (0 at start). Shared by all shells without
 // a lock: concurrent use only mixes the sequence.

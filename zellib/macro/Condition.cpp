@@ -262,7 +262,12 @@ bool EvaluatePlainComparison(std::wstring_view marked, bool& result)
     const int index = FindConditionCompareOperator(words[1]);
     if (index < 0 || kCompareOperators[static_cast<std::size_t>(index)].kind != CompareKind::difference)
         return false;
-    result = kCompareOperators[static_cast<std::size_t>(index)].sign(Difference(words[0], words[2]));
+    // Two whole numbers, the commonest operands, are read directly.
+    double a = 0;
+    double b = 0;
+    const double difference
+        = IsShortInteger(words[0], a) && IsShortInteger(words[2], b) ? a - b : Difference(words[0], words[2]);
+    result = kCompareOperators[static_cast<std::size_t>(index)].sign(difference);
     return true;
 }
 
