@@ -71,9 +71,12 @@ TEST(CmdIntTest, QuickResultAgreesWithTheHandler)
         { L"6 & 3", true },
         { L"999999999999999 + 1", true }, // 15 digits
         { L"2147483647 + 1", true }, // INT saturates
+        { L"1 + 2 + 3", true },
+        { L"300000 + 17 * 2", true },
+        { L"2 ^ 3 ^ 2 - 7 % 4", true },
+        { L"2 * (3 + 4)", false },
         { L"1234567890123456", false }, // 16 digits: the parser reads it
         { L"1.5", false },
-        { L"1 + 2 + 3", false },
         { L"2 ^", false },
         { L"- 5", false },
         { L"5 +3x", false },

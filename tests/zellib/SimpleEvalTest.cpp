@@ -4,10 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "platform/Text.h"
 
 namespace qor {
 namespace {
@@ -331,6 +334,75 @@ TEST(SimpleEvalTest, ShortIntegerExpressionsKeepTheParsersValues)
     double zero = 1;
     EXPECT_TRUE(EvaluateDouble(L"-0", zero));
     EXPECT_TRUE(std::signbit(zero));
+}
+
+// The in-place reader of integer chains against the parser itself: every text it takes must
+// give the parser's value, bit for bit; the texts are random chains of whole numbers (some
+// negative, some too long), the eight operators and uneven blanks and tabs.
+TEST(SimpleEvalTest, ShortChainsGiveTheParsersValuesBitForBit)
+{
+    const wchar_t operators[] = L"+-*/%&|^";
+    const wchar_t* const gaps[] = { L"", L" ", L"  ", L"\t", L" \t " };
+    unsigned state = 12345;
+    auto next = [&state](unsigned n) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 8) % n;
+    };
+    int taken = 0;
+    for (int round = 0; round < 4000; ++round) {
+        std::wstring text = gaps[next(5)];
+        const unsigned operands = 1 + next(6);
+        for (unsigned k = 0; k < operands; ++k) {
+            if (k > 0) {
+                text += gaps[next(5)];
+                text += operators[next(8)];
+                text += gaps[next(5)];
+            }
+            if (next(4) == 0)
+                text += L'-';
+            const unsigned digits = 1 + next(next(8) == 0 ? 17 : 4);
+            for (unsigned d = 0; d < digits; ++d)
+                text += static_cast<wchar_t>(L'0' + next(10));
+        }
+        text += gaps[next(5)];
+        double quick = 0;
+        if (!EvaluateShortExpression(text, quick))
+            continue;
+        ++taken;
+        CSimpleEval parser(text, true);
+        ASSERT_TRUE(parser.Evaluate()) << ToUtf8(text);
+        const double expected = parser.GetResult();
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(quick)) << ToUtf8(text);
+        else
+            EXPECT_EQ(std::memcmp(&quick, &expected, sizeof quick), 0) << ToUtf8(text) << " " << quick << " " << expected;
+    }
+    // Most chains are short forms; the rest (lone minus signs, 16 digits and more) are not.
+    EXPECT_GT(taken, 2000);
+}
+
+TEST(SimpleEvalTest, ShortChainsFollowPrecedenceAndLeftGrouping)
+{
+    const DoubleCase cases[] = {
+        { L"2 + 3 * 4", 14 },
+        { L"2 * 3 + 4", 10 },
+        { L"10 - 2 - 3", 5 },
+        { L"2 ^ 3 ^ 2", 64 },
+        { L"100 / 10 / 5", 2 },
+        { L"1 + 2 * 3 ^ 2 - 4 / 2", 17 },
+        { L"-2 ^ 2 * 3", 12 },
+        { L"7 % 4 * 3", 9 },
+        { L"6 & 3 | 8", 10 },
+        { L"2000 + 17 * 2", 2034 },
+    };
+    for (const DoubleCase& c : cases) {
+        double value = -12345;
+        EXPECT_TRUE(EvaluateShortExpression(c.text, value)) << std::wstring(c.text);
+        EXPECT_EQ(value, c.expected) << std::wstring(c.text);
+    }
+    double value = 0;
+    for (const wchar_t* other : { L"2 * (3 + 4)", L"1.5 * 2", L"2 * - 3", L"2 +", L"+ 2", L"", L"2 3" })
+        EXPECT_FALSE(EvaluateShortExpression(other, value)) << std::wstring(other);
 }
 
 TEST(SimpleEvalTest, FailuresLeaveTheValueAndReportTheParsersCode)

@@ -762,38 +762,54 @@ inline void SkipBlanksAndTabs(const wchar_t*& p, const wchar_t* end)
         ++p;
 }
 
-// The commonest numeric arguments, one whole number or two joined by one operator ("12",
-// "12 + 1"), read without copying the text. The value is the one the parser computes: a
-// unary minus binds tighter than any operator, and with a single operator precedence does
-// not matter. False for anything else, which the parser then reads.
+inline double ApplyOperator(const OperatorRow& op, double left, double right)
+{
+    // The two commonest operators without the call through the table.
+    if (op.symbol == L'+')
+        return left + right;
+    if (op.symbol == L'-')
+        return left - right;
+    return op.apply(left, right);
+}
+
+// Whole numbers joined by operators from p on, read as CSimpleEval::Parse reads them at the
+// given level: an operator that binds no tighter than the level is left to the caller, so
+// every operator associates to the left. False at anything else (brackets, fractions,
+// functions, a lone minus), which the parser then reads. The recursion is at most as deep as
+// there are operator levels.
+bool ReadShortChain(const wchar_t*& p, const wchar_t* end, double& value, int level)
+{
+    if (!ReadShortInteger(p, end, value))
+        return false;
+    for (;;) {
+        SkipBlanksAndTabs(p, end);
+        if (p == end)
+            return true;
+        const OperatorRow* op = FindOperator(*p);
+        if (!op)
+            return false;
+        if (op->level <= level)
+            return true;
+        ++p;
+        SkipBlanksAndTabs(p, end);
+        double right = 0;
+        if (!ReadShortChain(p, end, right, op->level))
+            return false;
+        value = ApplyOperator(*op, value, right);
+    }
+}
+
+// The commonest numeric arguments, whole numbers joined by operators ("12", "12 + 1",
+// "$x + $i * 2"), read without copying or normalising the text. The value is the one the
+// parser computes: a unary minus binds tighter than any operator, operators of one level
+// group to the left, and the same operator functions are applied in the same order. False
+// for anything else, which the parser then reads.
 bool ReadShortExpression(std::wstring_view text, double& value)
 {
     const wchar_t* p = text.data();
     const wchar_t* const end = p + text.size();
     SkipBlanksAndTabs(p, end);
-    if (!ReadShortInteger(p, end, value))
-        return false;
-    SkipBlanksAndTabs(p, end);
-    if (p == end)
-        return true;
-    const OperatorRow* op = FindOperator(*p++);
-    if (!op)
-        return false;
-    SkipBlanksAndTabs(p, end);
-    double right = 0;
-    if (!ReadShortInteger(p, end, right))
-        return false;
-    SkipBlanksAndTabs(p, end);
-    if (p != end)
-        return false;
-    // The two commonest operators without the call through the table.
-    if (op->symbol == L'+')
-        value += right;
-    else if (op->symbol == L'-')
-        value -= right;
-    else
-        value = op->apply(value, right);
-    return true;
+    return ReadShortChain(p, end, value, 0) && p == end;
 }
 
 bool StoreIntegerResult(double result, int& value, int* code)

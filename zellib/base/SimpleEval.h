@@ -77,8 +77,8 @@ bool EvaluateDouble(std::wstring_view text, double& value, int* code = nullptr);
 bool EvaluateDouble(const wchar_t* text, double& value, int* code = nullptr);
 // EvaluateDouble of the words joined as JoinArguments shows them (INT, NUM).
 bool EvaluateDouble(std::span<const tARGV_EX> words, double& value, int* code = nullptr);
-// The commonest arguments, one whole number or two joined by one operator ("12", "12 + 1",
-// blanks and tabs around either), read in place: true with the value EvaluateDouble gives,
+// The commonest arguments, whole numbers joined by operators ("12", "12 + 1", "3 + 4 * 2",
+// blanks and tabs between them), read in place: true with the value EvaluateDouble gives,
 // false for any other text, which is then left to EvaluateDouble.
 bool EvaluateShortExpression(std::wstring_view text, double& value);
 // The word is one whole number of up to 15 digits with an optional minus sign and nothing
