@@ -95,14 +95,28 @@ constexpr SLogicalOperator kLogicalOperators[] = {
     { L"AND", false },
 };
 
-bool SameWordIgnoringCase(std::wstring_view word, std::wstring_view keyword)
+constexpr wchar_t AsciiLower(wchar_t c)
 {
-    if (word.size() != keyword.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (LowerChar(word[i]) != LowerChar(keyword[i]))
+    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+}
+
+// Whether the word is the keyword (ASCII, 0-terminated) without regard to case. Conditions
+// ask for every statement, so ASCII characters fold inline and the keyword is not measured
+// first.
+bool SameWordIgnoringCase(std::wstring_view word, const wchar_t* keyword)
+{
+    std::size_t i = 0;
+    for (; i < word.size(); ++i) {
+        const wchar_t k = keyword[i];
+        if (k == 0)
             return false;
-    return true;
+        const wchar_t c = word[i];
+        if (c == k)
+            continue;
+        if (c < 0x80 ? AsciiLower(c) != AsciiLower(k) : LowerChar(c) != LowerChar(k))
+            return false;
+    }
+    return keyword[i] == 0;
 }
 
 const SLogicalOperator* FindLogicalOperator(std::wstring_view word)

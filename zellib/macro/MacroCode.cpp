@@ -95,14 +95,6 @@ bool CMacroCode::Compile(
     return compiler.Finish();
 }
 
-bool CMacroCode::GetStatement(const SMacroStatement** statement, int number) const
-{
-    if (number < 0 || number >= GetCount())
-        return false;
-    *statement = &m_statements[static_cast<std::size_t>(number)];
-    return true;
-}
-
 int CMacroCode::LabelStatement(const SIdNode& node)
 {
     return static_cast<int>(LabelBits(node) & 0xffffffffu);

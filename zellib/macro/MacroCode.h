@@ -46,7 +46,13 @@ public:
 
     int GetCount() const { return static_cast<int>(m_statements.size()); }
     // False for a number outside 0 to count - 1.
-    bool GetStatement(const SMacroStatement** statement, int number) const;
+    bool GetStatement(const SMacroStatement** statement, int number) const
+    {
+        if (number < 0 || number >= GetCount())
+            return false;
+        *statement = &m_statements[static_cast<std::size_t>(number)];
+        return true;
+    }
     const std::vector<SMacroStatement>& GetStatements() const { return m_statements; }
 
     // Statement number of a member label (name without its visibility prefix) and its
