@@ -318,9 +318,9 @@ TEST(SimpleEvalTest, ShortIntegerExpressionsKeepTheParsersValues)
         { L"5 | 3", 7 },
         { L"007", 7 },
         { L"999999999999999 + 1", 1e15 },
+        { L"2 + 3 * 4", 14 },
         // Outside the short form: the parser decides.
         { L"1234567890123456 + 1", 1234567890123457.0 },
-        { L"2 + 3 * 4", 14 },
         { L"1.5 + 1", 2.5 },
         { L"0x10 + 1", 17 },
         { L"- 5", -5 },
