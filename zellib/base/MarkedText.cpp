@@ -91,12 +91,6 @@ void NormalizeCommandText(std::wstring& text)
 
 namespace {
 
-// IsBlankChar with the common case (any character above the blank) decided inline.
-inline bool IsWordBreak(wchar_t c)
-{
-    return c <= 32 && IsBlankChar(c);
-}
-
 constexpr std::size_t kTypicalWords = 8;
 
 } // namespace
@@ -117,7 +111,7 @@ int SplitArguments(
         offsets->assign(1, 0);
     const wchar_t* p = base;
     for (;;) {
-        while (p < end && IsWordBreak(*p))
+        while (p < end && IsBlankChar(*p))
             ++p;
         if (p < end && *p == 0)
             end = p;
@@ -137,7 +131,7 @@ int SplitArguments(
             p = stop < end ? stop + 1 : end;
         } else {
             begin = stop = p;
-            while (stop < end && !IsWordBreak(*stop) && *stop != kMarkQuote && *stop != 0)
+            while (stop < end && !IsBlankChar(*stop) && *stop != kMarkQuote && *stop != 0)
                 ++stop;
             if (stop < end && *stop == 0)
                 end = stop;
@@ -181,12 +175,12 @@ bool JoinPlainWords(std::wstring_view marked, std::wstring& out, int& count, int
     const wchar_t* p = marked.data();
     const wchar_t* const end = p + marked.size();
     for (;;) {
-        while (p < end && IsWordBreak(*p))
+        while (p < end && IsBlankChar(*p))
             ++p;
         if (p == end)
             return true;
         const wchar_t* const begin = p;
-        while (p < end && !IsWordBreak(*p)) {
+        while (p < end && !IsBlankChar(*p)) {
             if (*p == kMarkQuote || *p == 0)
                 return false;
             ++p;

@@ -104,11 +104,6 @@ const std::wstring* PlainTargetText(const SMacroStatement& statement)
     return &operand.text;
 }
 
-bool IsWordBreakChar(wchar_t c)
-{
-    return c <= 32 && IsBlankChar(c);
-}
-
 // The commonest command text, SET and words that name no item (so no item command runs), in
 // one pass: result := the words after SET joined as JoinArguments shows them, which is what
 // SplitArguments and the SET command make of the text. False, with the result to be made by
@@ -117,12 +112,12 @@ bool IsWordBreakChar(wchar_t c)
 bool JoinSetWords(const CShell& shell, std::wstring_view text, std::wstring& result)
 {
     std::size_t p = 0;
-    while (p < text.size() && IsWordBreakChar(text[p]))
+    while (p < text.size() && IsBlankChar(text[p]))
         ++p;
     if (text.size() - p < 3 || !EqualIdNames(text.substr(p, 3), L"SET"))
         return false;
     p += 3;
-    if (p < text.size() && !IsWordBreakChar(text[p]))
+    if (p < text.size() && !IsBlankChar(text[p]))
         return false;
     // The words after SET, and with it at most a line's words.
     int count = 0;
