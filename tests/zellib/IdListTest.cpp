@@ -96,6 +96,43 @@ TEST(IdListTest, RemoveUnlinksAndReturnsData)
     EXPECT_EQ(list.GetTail(), nullptr);
 }
 
+// Nodes taken out are used again for the next names: every name, length, value and datum is
+// the new one, and lookups find exactly the names now in the list.
+TEST(IdListTest, NodesTakenOutServeTheNextNames)
+{
+    CIdNameList list;
+    int data[3] = {};
+    for (int round = 0; round < 3; ++round) {
+        const std::wstring suffix = std::wstring(static_cast<std::size_t>(round * 40), L'z');
+        ASSERT_NE(list.Add(L"first" + suffix, &data[0], 7), nullptr);
+        ASSERT_NE(list.Add(L"x", &data[1], 8), nullptr);
+        SIdNode* removed = list.FindN(L"x", 0);
+        ASSERT_NE(removed, nullptr);
+        EXPECT_EQ(list.Remove(removed), &data[1]);
+        ASSERT_NE(list.Add(L"second", &data[2], 9), nullptr);
+        SIdNode* second = list.FindN(L"SECOND", 0);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->Name(), L"second");
+        EXPECT_EQ(second->data, &data[2]);
+        EXPECT_EQ(second->value, 9u);
+        EXPECT_EQ(list.FindN(L"x", 0), nullptr);
+        EXPECT_EQ(list.FindN(L"first" + suffix, 0)->Name(), L"first" + suffix);
+        EXPECT_EQ(list.GetCount(), 2);
+        list.RemoveAll();
+        EXPECT_EQ(list.GetCount(), 0);
+        EXPECT_EQ(list.GetHead(), nullptr);
+        EXPECT_EQ(list.FindN(L"second", 0), nullptr);
+    }
+    CIdList plain(false);
+    const wchar_t* const caller = L"caller's";
+    plain.Add(L"owned elsewhere", nullptr, 1);
+    plain.RemoveAll();
+    SIdNode* node = plain.Add(caller, nullptr, 2);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->name, caller);
+    EXPECT_EQ(node->Name(), L"caller's");
+}
+
 TEST(IdNameListTest, AcceptsEmptyNamesAndKeepsInsertionOrder)
 {
     CIdNameList list;

@@ -112,6 +112,37 @@ TEST(ShellVarTest, RecentLookupsFollowRemovalsAndNewVariables)
     }
 }
 
+// A store emptied by Clear and filled again, as macro frames reuse their stores: nothing of
+// the earlier variables shows through (names, values, lengths, order, the recent lookups).
+TEST(ShellVarTest, ClearedStoreFilledAgainHoldsOnlyTheNewVariables)
+{
+    for (const bool synchronised : { true, false }) {
+        CShellVar vars(synchronised);
+        for (int round = 0; round < 3; ++round) {
+            vars.Set(L"QARGC", L"2");
+            vars.Set(L"longer_name_than_before", std::wstring(300, L'x'));
+            vars.Set(L"a", L"first value of a");
+            EXPECT_EQ(vars.Get(L"a"), L"first value of a");
+            vars.Clear();
+            EXPECT_EQ(vars.GetCount(), 0);
+            EXPECT_FALSE(vars.Exists(L"a"));
+            EXPECT_FALSE(vars.Exists(L"QARGC"));
+            std::wstring names;
+            vars.ListNames(names, 0);
+            EXPECT_EQ(names, L"");
+            vars.Set(L"b", L"1");
+            vars.Set(L"QARGV", L"x y");
+            vars.Set(L"ab", L"");
+            EXPECT_EQ(vars.Get(L"b"), L"1");
+            EXPECT_EQ(vars.Get(L"qargv"), L"x y");
+            EXPECT_EQ(vars.Get(L"QARGC"), L"");
+            vars.ListNames(names, L'#');
+            EXPECT_EQ(names, L"#b #QARGV");
+            vars.Clear();
+        }
+    }
+}
+
 TEST(ShellVarTest, ConcurrentWritersAndReadersSeeWholeValues)
 {
     CShellVar vars;

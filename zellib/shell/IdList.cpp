@@ -65,11 +65,45 @@ CIdList::CIdList(bool ownsNames)
 CIdList::~CIdList()
 {
     FreeAll();
+    while (SIdNode* node = m_spare) {
+        m_spare = node->next;
+        delete node;
+    }
+}
+
+SIdNode* CIdList::NewNode()
+{
+    SIdNode* node = m_spare;
+    if (!node)
+        return new (std::nothrow) SIdNode;
+    m_spare = node->next;
+    --m_spareCount;
+    node->next = nullptr;
+    return node;
+}
+
+void CIdList::DropNode(SIdNode* node)
+{
+    // Long names are not worth keeping.
+    constexpr std::size_t kKeptNameChars = 64;
+    if (m_spareCount >= kSpareNodes || node->m_ownedName.capacity() > kKeptNameChars) {
+        delete node;
+        return;
+    }
+    node->m_ownedName.clear();
+    node->name = nullptr;
+    node->length = 0;
+    node->data = nullptr;
+    node->value = 0;
+    node->prev = nullptr;
+    node->next = m_spare;
+    m_spare = node;
+    ++m_spareCount;
 }
 
 SIdNode* CIdList::AppendNode(const wchar_t* name, std::size_t length, void* data, std::uint32_t value)
 {
-    auto* node = new (std::nothrow) SIdNode;
+    SIdNode* node = NewNode();
     if (!node)
         return nullptr;
     if (m_ownsNames) {
@@ -104,7 +138,7 @@ void CIdList::UnlinkAndFree(SIdNode* node)
         m_tail = node->prev;
     --m_count;
     m_cursor = nullptr;
-    delete node;
+    DropNode(node);
 }
 
 void CIdList::FreeAll()
@@ -112,7 +146,7 @@ void CIdList::FreeAll()
     SIdNode* node = m_head;
     while (node) {
         SIdNode* next = node->next;
-        delete node;
+        DropNode(node);
         node = next;
     }
     m_head = m_tail = m_cursor = nullptr;

@@ -68,11 +68,20 @@ protected:
     void FreeAll();
 
 private:
+    // Nodes taken out of the list are kept, up to kSpareNodes, for the next ones added: a
+    // list that is emptied and filled again (the variables of macro frames) then allocates
+    // neither nodes nor the storage of their names.
+    static constexpr int kSpareNodes = 32;
+    SIdNode* NewNode();
+    void DropNode(SIdNode* node);
+
     SIdNode* m_head = nullptr;
     SIdNode* m_tail = nullptr;
     int m_count = 0;
     const bool m_ownsNames;
     SIdNode* m_cursor = nullptr;
+    SIdNode* m_spare = nullptr; // chained by next
+    int m_spareCount = 0;
 };
 
 class CIdNameList : public CIdList {

@@ -1,10 +1,11 @@
 #include "zellib/shell/MacroFrame.h"
 
 #include "zellib/macro/MacroCode.h"
+#include "zellib/shell/FrameVariablePool.h"
 
 namespace qor {
 
-CMacroFrame::CMacroFrame(CMacroCode* code, CMacroFrame* previous, bool shareVariables)
+CMacroFrame::CMacroFrame(CMacroCode* code, CMacroFrame* previous, bool shareVariables, CFrameVariablePool* pool)
     : m_code(code)
     , m_previous(previous)
     , m_sharesVariables(previous && shareVariables)
@@ -12,18 +13,20 @@ CMacroFrame::CMacroFrame(CMacroCode* code, CMacroFrame* previous, bool shareVari
     if (m_sharesVariables) {
         m_variables = &previous->GetVariables();
     } else {
-        m_ownVariables = std::make_unique<CShellVar>(false);
+        m_ownVariables = pool ? pool->Take() : std::make_unique<CShellVar>(false);
+        m_pool = pool;
         m_variables = m_ownVariables.get();
     }
     if (m_code)
         m_code->ChangeUseCount(1);
 }
 
-CMacroFrame::CMacroFrame(CMacroCode* code, CShellInstance* instance, CMacroFrame* previous)
+CMacroFrame::CMacroFrame(CMacroCode* code, CShellInstance* instance, CMacroFrame* previous, CFrameVariablePool* pool)
     : m_code(code)
     , m_previous(previous)
     , m_sharesVariables(false)
-    , m_ownVariables(std::make_unique<CShellVar>(false))
+    , m_ownVariables(pool ? pool->Take() : std::make_unique<CShellVar>(false))
+    , m_pool(pool)
     , m_variables(m_ownVariables.get())
     , m_instance(instance)
 {
@@ -35,11 +38,14 @@ CMacroFrame::~CMacroFrame()
 {
     if (m_code)
         m_code->ChangeUseCount(-1);
+    if (m_pool)
+        m_pool->Give(std::move(m_ownVariables));
 }
 
-std::unique_ptr<CMacroFrame> CMacroFrame::NewFrame(CMacroFrame* frame, CMacroCode* code, bool share)
+std::unique_ptr<CMacroFrame> CMacroFrame::NewFrame(
+    CMacroFrame* frame, CMacroCode* code, bool share, CFrameVariablePool* pool)
 {
-    return std::make_unique<CMacroFrame>(code, frame, share);
+    return std::make_unique<CMacroFrame>(code, frame, share, pool);
 }
 
 std::unique_ptr<CMacroFrame> CMacroFrame::NewRootFrame(CMacroCode* code)
@@ -47,14 +53,15 @@ std::unique_ptr<CMacroFrame> CMacroFrame::NewRootFrame(CMacroCode* code)
     return std::make_unique<CMacroFrame>(code, nullptr, false);
 }
 
-std::unique_ptr<CMacroFrame> CMacroFrame::NewFrameAtLabel(CMacroFrame* frame, std::wstring_view label, bool share)
+std::unique_ptr<CMacroFrame> CMacroFrame::NewFrameAtLabel(
+    CMacroFrame* frame, std::wstring_view label, bool share, CFrameVariablePool* pool)
 {
     if (!frame || !frame->m_code)
         return nullptr;
     const int statement = frame->m_code->FindPlainLabel(label);
     if (statement < 0)
         return nullptr;
-    auto created = std::make_unique<CMacroFrame>(frame->m_code, frame, share);
+    auto created = std::make_unique<CMacroFrame>(frame->m_code, frame, share, pool);
     created->m_statementIndex = statement;
     return created;
 }

@@ -17,6 +17,7 @@
 
 namespace qor {
 
+class CFrameVariablePool;
 class CMacroCode;
 class CShellInstance;
 
@@ -24,10 +25,12 @@ class CMacroFrame {
 public:
     // A frame for code (may be null: a frame without statements) on top of previous (null for
     // a shell's bottom frame). With both a previous frame and shareVariables set it uses the
-    // previous frame's local variables, else its own. The frame holds one use of the code.
-    CMacroFrame(CMacroCode* code, CMacroFrame* previous, bool shareVariables);
+    // previous frame's local variables, else its own, taken from pool when one is given (and
+    // given back to it when the frame ends: the pool must outlive the frame and belong to the
+    // shell that runs it). The frame holds one use of the code.
+    CMacroFrame(CMacroCode* code, CMacroFrame* previous, bool shareVariables, CFrameVariablePool* pool = nullptr);
     // A frame of a member function: own variables and the instance it runs for.
-    CMacroFrame(CMacroCode* code, CShellInstance* instance, CMacroFrame* previous);
+    CMacroFrame(CMacroCode* code, CShellInstance* instance, CMacroFrame* previous, CFrameVariablePool* pool = nullptr);
     // The same without code.
     CMacroFrame(CMacroFrame* previous, bool shareVariables)
         : CMacroFrame(nullptr, previous, shareVariables)
@@ -43,12 +46,14 @@ public:
     CMacroFrame& operator=(const CMacroFrame&) = delete;
 
     // A new frame for code on top of frame, sharing frame's variables when share is set.
-    static std::unique_ptr<CMacroFrame> NewFrame(CMacroFrame* frame, CMacroCode* code, bool share);
+    static std::unique_ptr<CMacroFrame> NewFrame(
+        CMacroFrame* frame, CMacroCode* code, bool share, CFrameVariablePool* pool = nullptr);
     // A frame without a previous frame, with own variables.
     static std::unique_ptr<CMacroFrame> NewRootFrame(CMacroCode* code);
     // A new frame on frame's code, on top of frame, positioned at the plain label; null when
     // the label does not exist.
-    static std::unique_ptr<CMacroFrame> NewFrameAtLabel(CMacroFrame* frame, std::wstring_view label, bool share);
+    static std::unique_ptr<CMacroFrame> NewFrameAtLabel(
+        CMacroFrame* frame, std::wstring_view label, bool share, CFrameVariablePool* pool = nullptr);
 
     CMacroCode* GetCode() const { return m_code; }
     CMacroFrame* GetPrevious() const { return m_previous; }
@@ -105,6 +110,7 @@ private:
     CMacroFrame* m_previous;
     bool m_sharesVariables;
     std::unique_ptr<CShellVar> m_ownVariables;
+    CFrameVariablePool* m_pool = nullptr; // where m_ownVariables came from and go back to
     CShellVar* m_variables;
     CShellInstance* m_instance = nullptr;
     bool m_inlinePending = false;

@@ -26,6 +26,7 @@
 #include "zellib/base/TextUtils.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/macro/MacroStatement.h"
+#include "zellib/shell/FrameVariablePool.h"
 #include "zellib/shell/IdList.h"
 #include "zellib/shell/MacroFrame.h"
 #include "zellib/shell/ShellCallback.h"
@@ -402,6 +403,8 @@ private:
     bool m_debuggingEnabled = true;
     CShellEnv* const m_env;
     CShellVar m_vars;
+    // Before the frames, which give their variable stores back to it when they end.
+    CFrameVariablePool m_framePool;
     std::vector<std::unique_ptr<CMacroFrame>> m_frames;
     // The frames whose statements the running loops execute right now, innermost last. A
     // frame popped meanwhile waits here (popped) for its statement to end, so that the

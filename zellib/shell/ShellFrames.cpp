@@ -251,7 +251,7 @@ int CShell::StartMacro(std::span<const tARGV_EX> words, int variant)
         if (newShell || !current)
             frame = CMacroFrame::NewRootFrame(code);
         else
-            frame = CMacroFrame::NewFrame(current, code, variant == MACRO_CALL_SHARED);
+            frame = CMacroFrame::NewFrame(current, code, variant == MACRO_CALL_SHARED, &m_framePool);
     }
     if (newShell) {
         CShell* shell = m_env->CreateShell(std::move(frame), this);
@@ -275,7 +275,7 @@ int CShell::CallLocalLabel(std::span<const tARGV_EX> words, bool share)
         return kUnknownLabel;
     if (!HasCallRoom(true))
         return ReportStackOverflow();
-    std::unique_ptr<CMacroFrame> frame = CMacroFrame::NewFrameAtLabel(current, words[0].text, share);
+    std::unique_ptr<CMacroFrame> frame = CMacroFrame::NewFrameAtLabel(current, words[0].text, share, &m_framePool);
     if (!frame)
         return kUnknownLabel;
     PushMacroFrame(std::move(frame), words.subspan(1), current->GetCode(), nullptr);
@@ -353,9 +353,9 @@ int CShell::Dispatch(std::vector<tARGV_EX>& words)
     }
     if (!HasCallRoom(true))
         return ReportStackOverflow();
-    std::unique_ptr<CMacroFrame> called = CMacroFrame::NewFrameAtLabel(frame, label, false);
+    std::unique_ptr<CMacroFrame> called = CMacroFrame::NewFrameAtLabel(frame, label, false, &m_framePool);
     if (!called && fallback)
-        called = CMacroFrame::NewFrameAtLabel(frame, fallback->text, false);
+        called = CMacroFrame::NewFrameAtLabel(frame, fallback->text, false, &m_framePool);
     if (!called)
         return kUnknownLabel | soft;
     std::vector<tARGV_EX> callWords;
@@ -403,7 +403,7 @@ int CShell::CallMember(std::span<const tARGV_EX> words, CShellInstance* instance
         // constant, so the search above needs no lock, and a word that names no member (the
         // INSTANCE item's LOCK with a time-out) does not wait for the lock.
         instance->Lock();
-        auto frame = std::make_unique<CMacroFrame>(cls, instance, current);
+        auto frame = std::make_unique<CMacroFrame>(cls, instance, current, &m_framePool);
         frame->SetStatementIndex(statement);
         PushMacroFrame(std::move(frame), words.subspan(1), cls, instance);
         SetVariable(L"#THISMF", member);

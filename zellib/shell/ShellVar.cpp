@@ -65,7 +65,38 @@ void CShellVar::Delete(SIdNode* node)
     for (SIdNode*& recent : m_recent)
         if (recent == node)
             recent = nullptr;
-    delete static_cast<std::wstring*>(m_list.Remove(node));
+    DropText(static_cast<std::wstring*>(m_list.Remove(node)));
+}
+
+std::unique_ptr<std::wstring> CShellVar::NewText(std::wstring_view value)
+{
+    if (m_spareTexts.empty())
+        return std::make_unique<std::wstring>(value);
+    std::unique_ptr<std::wstring> text = std::move(m_spareTexts.back());
+    m_spareTexts.pop_back();
+    text->assign(value);
+    return text;
+}
+
+void CShellVar::DropText(std::wstring* text)
+{
+    // Up to as many texts as the node list keeps nodes; large ones are not worth keeping.
+    constexpr std::size_t kKeptTexts = 32;
+    constexpr std::size_t kKeptTextChars = 256;
+    std::unique_ptr<std::wstring> owned(text);
+    if (!owned || m_spareTexts.size() >= kKeptTexts || owned->capacity() > kKeptTextChars)
+        return;
+    owned->clear();
+    m_spareTexts.push_back(std::move(owned));
+}
+
+void CShellVar::Clear()
+{
+    const auto hold = Hold();
+    for (SIdNode* node = m_list.GetHead(); node; node = node->next)
+        DropText(static_cast<std::wstring*>(node->data));
+    m_recent = {};
+    m_list.RemoveAll();
 }
 
 std::wstring CShellVar::Get(std::wstring_view name) const
@@ -109,9 +140,11 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
         static_cast<std::wstring*>(node->data)->assign(value);
         return;
     }
-    auto text = std::make_unique<std::wstring>(value);
+    std::unique_ptr<std::wstring> text = NewText(value);
     if (m_list.Add(name, text.get(), 0))
         text.release();
+    else
+        DropText(text.release());
 }
 
 void CShellVar::ListNames(std::wstring& text, wchar_t prefix) const

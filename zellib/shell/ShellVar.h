@@ -6,9 +6,11 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Sync.h"
 #include "zellib/shell/IdList.h"
@@ -38,6 +40,9 @@ public:
     // Nothing for an empty name. A non-empty value replaces or adds the variable; an empty
     // one removes it. Any thread.
     void Set(std::wstring_view name, std::wstring_view value);
+    // Removes every variable. The storage of their nodes and texts is kept for the variables
+    // set next, so a store emptied and filled again (a macro frame's) allocates little.
+    void Clear();
     // Appends every name in creation order, separated by single blanks (none before the
     // first when text was empty), each preceded by prefix when prefix is not 0.
     void ListNames(std::wstring& text, wchar_t prefix) const;
@@ -53,8 +58,12 @@ private:
     // The node of a variable, under the lock: the nodes found last are tried first, since a
     // macro's statements read and write the same few variables over and over.
     SIdNode* Find(std::wstring_view name) const;
-    // Unlinks a node and frees its text.
+    // Unlinks a node and keeps or frees its text.
     void Delete(SIdNode* node);
+    // A text holding value, made from a kept one when there is one.
+    std::unique_ptr<std::wstring> NewText(std::wstring_view value);
+    // Keeps a text no longer used for a later NewText, or frees it.
+    void DropText(std::wstring* text);
 
     // The store's lock, held while it is read or changed; not taken when unsynchronised.
     std::unique_lock<CriticalSection> Hold() const
@@ -67,6 +76,7 @@ private:
     // The nodes found last, most recent first; a node leaves when it is removed.
     mutable std::array<SIdNode*, 2> m_recent {};
     CIdNameList m_list; // data: an owned std::wstring
+    std::vector<std::unique_ptr<std::wstring>> m_spareTexts;
 };
 
 } // namespace qor

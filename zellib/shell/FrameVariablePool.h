@@ -1,0 +1,41 @@
+// The variable stores of ended macro frames, emptied and kept for the next frames of the same
+// shell: a macro call then finds the nodes and texts of its variables already allocated. Used
+// by the thread that runs the shell's frames.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "zellib/shell/ShellVar.h"
+
+namespace qor {
+
+class CFrameVariablePool {
+public:
+    // A kept store, or a new one; either way empty and unsynchronised (a frame's own).
+    std::unique_ptr<CShellVar> Take()
+    {
+        if (m_stores.empty())
+            return std::make_unique<CShellVar>(false);
+        std::unique_ptr<CShellVar> store = std::move(m_stores.back());
+        m_stores.pop_back();
+        return store;
+    }
+
+    // Empties the store and keeps it, or frees it when enough are kept (frames nest only so
+    // deep in ordinary scripts).
+    void Give(std::unique_ptr<CShellVar> store)
+    {
+        if (!store || m_stores.size() >= kKeptStores)
+            return;
+        store->Clear();
+        m_stores.push_back(std::move(store));
+    }
+
+private:
+    static constexpr std::size_t kKeptStores = 8;
+    std::vector<std::unique_ptr<CShellVar>> m_stores;
+};
+
+} // namespace qor
