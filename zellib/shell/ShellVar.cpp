@@ -74,7 +74,9 @@ std::unique_ptr<std::wstring> CShellVar::NewText(std::wstring_view value)
         return std::make_unique<std::wstring>(value);
     std::unique_ptr<std::wstring> text = std::move(m_spareTexts.back());
     m_spareTexts.pop_back();
-    text->assign(value);
+    // Kept texts are empty. (Appending rather than assigning leaves the assignment in Set,
+    // the hot path, inlined.)
+    text->append(value);
     return text;
 }
 
@@ -136,10 +138,14 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
             Delete(node);
         return;
     }
-    if (node) {
+    if (node)
         static_cast<std::wstring*>(node->data)->assign(value);
-        return;
-    }
+    else
+        Add(name, value);
+}
+
+void CShellVar::Add(std::wstring_view name, std::wstring_view value)
+{
     std::unique_ptr<std::wstring> text = NewText(value);
     if (m_list.Add(name, text.get(), 0))
         text.release();
