@@ -661,6 +661,22 @@ struct SPortCase {
     Texts gColumn; // G of every entry afterwards
 };
 
+// The vector (8, 9).
+void FillVector89(CSPData& d)
+{
+    const double v[] = { 8, 9 };
+    d.SetVector(2, v);
+}
+
+// The 2x2 array with columns (5, 6) and (0.5, 0.25).
+void FillTwoColumns(CSPData& d)
+{
+    const double c0[] = { 5, 6 };
+    const double c1[] = { 0.5, 0.25 };
+    const double* columns[] = { c0, c1 };
+    d.SetArrayColumns(2, 2, columns);
+}
+
 int CopyWithPort(STableWorld& w, const std::wstring& line, CSPOut& output)
 {
     std::wstring marked = line;
@@ -688,34 +704,10 @@ TEST(TableCommandTest, CopyFromSignalData)
                 d.SetVector(3, v);
             },
             0, { L"1", L"2", L"", L"" }, { L"", L"1", L"2", L"3" } },
-        { L"t COPY out 0 F /R",
-            [](CSPData& d) {
-                const double v[] = { 8, 9 };
-                d.SetVector(2, v);
-            },
-            0, { L"8", L"2" }, { L"9", L"" } },
-        { L"t COPY out 0 F",
-            [](CSPData& d) {
-                const double c0[] = { 5, 6 };
-                const double c1[] = { 0.5, 0.25 };
-                const double* columns[] = { c0, c1 };
-                d.SetArrayColumns(2, 2, columns);
-            },
-            0, { L"5", L"6" }, { L"0.5", L"0.25" } },
-        { L"t COPY out 0 F /R",
-            [](CSPData& d) {
-                const double c0[] = { 5, 6 };
-                const double c1[] = { 0.5, 0.25 };
-                const double* columns[] = { c0, c1 };
-                d.SetArrayColumns(2, 2, columns);
-            },
-            0, { L"5", L"0" }, { L"6", L"0.25" } },
-        { L"t COPY out 0 S /R",
-            [](CSPData& d) {
-                const double v[] = { 8, 9 };
-                d.SetVector(2, v);
-            },
-            155, { L"1", L"2" }, { L"", L"" } },
+        { L"t COPY out 0 F /R", FillVector89, 0, { L"8", L"2" }, { L"9", L"" } },
+        { L"t COPY out 0 F", FillTwoColumns, 0, { L"5", L"6" }, { L"0.5", L"0.25" } },
+        { L"t COPY out 0 F /R", FillTwoColumns, 0, { L"5", L"0" }, { L"6", L"0.25" } },
+        { L"t COPY out 0 S /R", FillVector89, 155, { L"1", L"2" }, { L"", L"" } },
         { L"t COPY out", [](CSPData&) {}, 0, { L"1", L"2" }, { L"", L"" } },
         { L"t COPY out 0 Q", [](CSPData& d) { d.SetNumber(1); }, 68, { L"1", L"2" }, { L"", L"" } },
         { L"t COPY out 0 Q /S", [](CSPData& d) { d.SetNumber(1); }, 68 | kSoft, { L"1", L"2" },

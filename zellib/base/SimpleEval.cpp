@@ -896,22 +896,11 @@ bool IsShortInteger(std::wstring_view word, double& value)
 
 bool EvaluateDouble(std::span<const tARGV_EX> words, double& value, int* code)
 {
-    // One plain word is its own text. Three plain words, a whole number, a one-character
-    // operator and a whole number, are what ReadShortExpression accepts of their joined text
-    // (a blank between each two), and are read in place.
-    const auto plain = [](const tARGV_EX& word) { return word.IsPlain(); };
+    // One plain word is its own text.
     if (words.size() == 1 && words[0].IsPlain())
         return EvaluateDouble(words[0].text, value, code);
-    if (words.size() == 3 && std::all_of(words.begin(), words.end(), plain) && words[1].text.size() == 1) {
-        double left = 0;
-        double right = 0;
-        const OperatorRow* op = FindOperator(words[1].text[0]);
-        if (op && IsShortInteger(words[0].text, left) && IsShortInteger(words[2].text, right)) {
-            value = op->apply(left, right);
-            return true;
-        }
-    }
-    // Otherwise the joined text; a command line of ordinary length is joined on the stack.
+    // Otherwise the joined text (which EvaluateDouble first reads in place when it is whole
+    // numbers and operators); a command line of ordinary length is joined on the stack.
     constexpr std::size_t kStackText = 128;
     wchar_t text[kStackText];
     std::size_t length = 0;

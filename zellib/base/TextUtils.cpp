@@ -55,10 +55,8 @@ wchar_t UpperChar(wchar_t c)
     return static_cast<wchar_t>(towupper_l(static_cast<wint_t>(c), UnicodeLocale()));
 }
 
-wchar_t LowerChar(wchar_t c)
+wchar_t LowerNonAsciiChar(wchar_t c)
 {
-    if (c >= 0 && c < 0x80)
-        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
     return static_cast<wchar_t>(towlower_l(static_cast<wint_t>(c), UnicodeLocale()));
 }
 

@@ -67,7 +67,16 @@ constexpr bool IsBlankChar(wchar_t c)
 
 // Case mapping and letter test by Unicode, independent of the process locale.
 wchar_t UpperChar(wchar_t c);
-wchar_t LowerChar(wchar_t c);
+// LowerChar beyond ASCII.
+wchar_t LowerNonAsciiChar(wchar_t c);
+// Names, keywords and operators are compared without case character by character and are
+// mostly ASCII, so ASCII is mapped inline.
+inline wchar_t LowerChar(wchar_t c)
+{
+    if (c >= 0 && c < 0x80)
+        return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
+    return LowerNonAsciiChar(c);
+}
 bool IsLetterChar(wchar_t c);
 std::wstring UpperText(std::wstring_view text);
 

@@ -95,14 +95,8 @@ constexpr SLogicalOperator kLogicalOperators[] = {
     { L"AND", false },
 };
 
-constexpr wchar_t AsciiLower(wchar_t c)
-{
-    return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
-}
-
-// Whether the word is the keyword (ASCII, 0-terminated) without regard to case. Conditions
-// ask for every statement, so ASCII characters fold inline and the keyword is not measured
-// first.
+// Whether the word is the keyword (0-terminated) without regard to case. Conditions ask for
+// every statement, so the keyword is not measured first.
 bool SameWordIgnoringCase(std::wstring_view word, const wchar_t* keyword)
 {
     std::size_t i = 0;
@@ -113,7 +107,7 @@ bool SameWordIgnoringCase(std::wstring_view word, const wchar_t* keyword)
         const wchar_t c = word[i];
         if (c == k)
             continue;
-        if (c < 0x80 ? AsciiLower(c) != AsciiLower(k) : LowerChar(c) != LowerChar(k))
+        if (LowerChar(c) != LowerChar(k))
             return false;
     }
     return keyword[i] == 0;
@@ -145,6 +139,9 @@ double Difference(std::wstring_view a, std::wstring_view b)
 {
     double x = 0;
     double y = 0;
+    // Two whole numbers, the commonest operands, are read directly.
+    if (IsShortInteger(a, x) && IsShortInteger(b, y))
+        return x - y;
     if (EvaluateDouble(a, x) && EvaluateDouble(b, y))
         return x - y;
     return CompareTextIgnoringCase(a, b);
@@ -276,12 +273,7 @@ bool EvaluatePlainComparison(std::wstring_view marked, bool& result)
     const int index = FindConditionCompareOperator(words[1]);
     if (index < 0 || kCompareOperators[static_cast<std::size_t>(index)].kind != CompareKind::difference)
         return false;
-    // Two whole numbers, the commonest operands, are read directly.
-    double a = 0;
-    double b = 0;
-    const double difference
-        = IsShortInteger(words[0], a) && IsShortInteger(words[2], b) ? a - b : Difference(words[0], words[2]);
-    result = kCompareOperators[static_cast<std::size_t>(index)].sign(difference);
+    result = kCompareOperators[static_cast<std::size_t>(index)].sign(Difference(words[0], words[2]));
     return true;
 }
 

@@ -9,22 +9,14 @@ namespace qor {
 
 namespace {
 
-// Lower case as the lists compare; ASCII is folded inline because names are mostly ASCII.
-inline wchar_t FoldChar(wchar_t c)
-{
-    if (c < 0x80)
-        return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
-    return LowerChar(c);
-}
-
 int CompareFoldedText(const wchar_t* a, const wchar_t* b, std::size_t n)
 {
     for (std::size_t i = 0; i < n; ++i) {
         // Names are mostly written alike: equal characters need no folding.
         if (a[i] == b[i])
             continue;
-        const auto ca = static_cast<std::uint32_t>(FoldChar(a[i]));
-        const auto cb = static_cast<std::uint32_t>(FoldChar(b[i]));
+        const auto ca = static_cast<std::uint32_t>(LowerChar(a[i]));
+        const auto cb = static_cast<std::uint32_t>(LowerChar(b[i]));
         if (ca != cb)
             return ca < cb ? -1 : 1;
     }

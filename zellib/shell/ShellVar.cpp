@@ -3,6 +3,8 @@
 #include <memory>
 #include <utility>
 
+#include "zellib/base/TextUtils.h"
+
 namespace qor {
 
 CShellVar::~CShellVar()
@@ -18,26 +20,13 @@ namespace {
 
 // Whether the node has the name (without regard to case). The list owns its names, so their
 // length is stored in the node; a name written as it was stored needs no case folding.
-inline wchar_t AsciiLower(wchar_t c)
-{
-    return (c >= L'A' && c <= L'Z') ? static_cast<wchar_t>(c + (L'a' - L'A')) : c;
-}
-
 bool HasName(const SIdNode* node, std::wstring_view name)
 {
     if (static_cast<std::size_t>(node->length) != name.size())
         return false;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const wchar_t a = node->name[i];
-        const wchar_t b = name[i];
-        if (a == b)
-            continue;
-        // Two ASCII characters that differ also without case decide at once (the cache of
-        // recent nodes is asked with other names all the time); others fold by Unicode.
-        if (a < 0x80 && b < 0x80 && AsciiLower(a) != AsciiLower(b))
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (node->name[i] != name[i] && LowerChar(node->name[i]) != LowerChar(name[i]))
             return false;
-        return EqualIdNames(std::wstring_view(node->name, name.size()), name);
-    }
     return true;
 }
 
