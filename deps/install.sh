@@ -16,5 +16,7 @@ echo "installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# One installer at a time on this machine (parallel builds may all call make deps).
+lock=${TMPDIR:-/tmp}/qor-apt.lock
+$sudo flock "$lock" apt-get update -qq
+$sudo flock "$lock" apt-get install -y -qq --no-install-recommends "${missing[@]}"
