@@ -15,7 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "zellib/base/InstalledFonts.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 

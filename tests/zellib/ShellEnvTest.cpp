@@ -12,9 +12,9 @@
 #include "platform/UserPrompt.h"
 #include "sound/WaveDeviceList.h"
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/core/CodeItem.h"
+#include "zellib/core/CommandRegistry.h"
 #include "zellib/macro/SourceFile.h"
-#include "zellib/shell/CodeItem.h"
-#include "zellib/shell/CommandRegistry.h"
 
 namespace qor {
 namespace {

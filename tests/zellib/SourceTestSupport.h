@@ -13,9 +13,9 @@
 
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "zellib/shell/MainWindow.h"
-#include "zellib/shell/MsgString.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/MainWindow.h"
+#include "zellib/core/MsgString.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor::test {
 

@@ -12,11 +12,11 @@
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/DesktopServices.h"
 #include "zellib/commands/OnOffValue.h"
+#include "zellib/core/MainWindow.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/items/ShellTable.h"
-#include "zellib/shell/MainWindow.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
-#include "zellib/shell/ShellMessages.h"
 
 namespace qor {
 

@@ -6,6 +6,7 @@
 
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/commands/CommandHandlers.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
 #include "zellib/shell/Shell.h"
@@ -88,7 +89,7 @@ constexpr ValueVerb kValueVerbs[] = { &TimerCommand, &InputCommand, &OutputComma
 
 } // namespace
 
-int CShell::ValueCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value)
+int ValueCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value)
 {
     if (words.size() < 2)
         return kTooFewArguments;
@@ -97,7 +98,7 @@ int CShell::ValueCommand(std::span<const tARGV_EX> words, std::span<const tARGV_
     const int verb = GetKeywordTable(KeywordTableId::ValueCommands).Find(words[1].text);
     if (verb < 0 || verb >= static_cast<int>(std::size(kValueVerbs)))
         return kBadArgument2;
-    return kValueVerbs[verb](*this, words, options, *value);
+    return kValueVerbs[verb](shell, words, options, *value);
 }
 
 } // namespace qor

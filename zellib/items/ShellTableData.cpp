@@ -8,7 +8,7 @@
 
 namespace qor {
 
-CShellTablePtr CShellTable::CShellTableFromItem(CShell* shell, const CSPData& data, bool transpose,
+CShellTablePtr CShellTable::CShellTableFromItem(CItemOwner* shell, const CSPData& data, bool transpose,
     std::wstring_view prefix, int startSize, int chunkSize)
 {
     if (const qorNumber* number = data.GetNumeric()) {

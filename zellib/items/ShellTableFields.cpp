@@ -10,7 +10,6 @@
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/base/ValueFormatter.h"
-#include "zellib/shell/Shell.h"
 
 namespace qor {
 
@@ -413,7 +412,7 @@ bool CShellTable::SetFieldValueTable(
 CShellTable* CShellTable::GetValueTable(int index) const
 {
     const CTField* field = GetField(index);
-    CShell* shell = GetShell();
+    CItemOwner* shell = GetOwner();
     if (!field || field->valueTable.empty() || !shell)
         return nullptr;
     auto* item = static_cast<CShellItem*>(shell->FindItemObject(field->valueTable, ITEM_TABLE));

@@ -14,10 +14,10 @@
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/FilePaths.h"
+#include "zellib/core/IdList.h"
+#include "zellib/core/MsgString.h"
 #include "zellib/macro/FileDescriptor.h"
 #include "zellib/macro/SourceText.h"
-#include "zellib/shell/IdList.h"
-#include "zellib/shell/MsgString.h"
 
 namespace qor {
 

@@ -6,10 +6,10 @@
 #include "sound/SampleKinds.h"
 #include "sound/SoundFile.h"
 #include "zellib/base/ErrorCodes.h"
-#include "zellib/shell/MainWindow.h"
+#include "zellib/core/MainWindow.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/shell/ShellEnv.h"
 #include "zellib/shell/ShellInterpreter.h"
-#include "zellib/shell/ShellMessages.h"
 
 namespace qor {
 

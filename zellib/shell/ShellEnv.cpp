@@ -9,10 +9,10 @@
 #include "sound/WaveEngine.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/core/CodeItem.h"
+#include "zellib/core/CommandRegistry.h"
 #include "zellib/macro/Library.h"
 #include "zellib/macro/SourceLoader.h"
-#include "zellib/shell/CodeItem.h"
-#include "zellib/shell/CommandRegistry.h"
 #include "zellib/shell/MacroFrame.h"
 #include "zellib/shell/Shell.h"
 

@@ -11,10 +11,9 @@
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
-#include "zellib/commands/CommandTable.h"
+#include "zellib/core/CommandRegistry.h"
 #include "zellib/macro/Condition.h"
 #include "zellib/macro/MacroCode.h"
-#include "zellib/shell/ItemCommands.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
 

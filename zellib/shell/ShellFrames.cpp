@@ -15,6 +15,18 @@ namespace qor {
 
 namespace {
 
+// Whether code may be called from the caller with the environment's macro list; the caller
+// holds the environment lock.
+bool IsAccessibleFrom(const CCodeItem& code, const CCodeItem* caller, CShellEnv& env)
+{
+    const CIdList* macros = env.GetCodeList(CODELIST_MACROS);
+    if (!macros) {
+        const CIdNameList none;
+        return IsAccessibleFrom(code, caller, none);
+    }
+    return IsAccessibleFrom(code, caller, *macros);
+}
+
 constexpr int kUnknownMacro = 8;
 constexpr int kUnknownLabel = 10;
 constexpr int kStackOverflow = 211;
