@@ -16,7 +16,7 @@
 #include "zellib/base/TextUtils.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/CommandTable.h"
-#include "zellib/commands/DesktopServices.h"
+#include "platform/DesktopServices.h"
 #include "zellib/core/MainWindow.h"
 #include "zellib/core/ShellMessages.h"
 #include "zellib/items/ShellTable.h"

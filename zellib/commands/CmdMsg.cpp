@@ -10,7 +10,7 @@
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/commands/CommandHandlers.h"
-#include "zellib/commands/DesktopServices.h"
+#include "platform/DesktopServices.h"
 #include "zellib/commands/OnOffValue.h"
 #include "zellib/core/MainWindow.h"
 #include "zellib/core/ShellMessages.h"

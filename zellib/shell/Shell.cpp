@@ -236,6 +236,32 @@ std::size_t FindDot(std::wstring_view name)
 
 } // namespace
 
+CShell::SVariablePlace CShell::ResolveVariable(std::wstring_view name) const
+{
+    // "instance.member" (an optional "&" before the member): a member of the named instance.
+    if (const std::size_t dot = FindDot(name); dot != std::wstring_view::npos) {
+        auto* instance = static_cast<CShellInstance*>(
+            static_cast<CShellItem*>(FindItemObject(name.substr(0, dot), ITEM_INSTANCE)));
+        std::wstring_view member = name.substr(dot + 1);
+        if (!member.empty() && member.front() == L'&')
+            member.remove_prefix(1);
+        return { instance ? &instance->GetMembers() : nullptr, member, false, false };
+    }
+    const wchar_t prefix = name.empty() ? L'\0' : name.front();
+    // "@name": the environment's global variables, under the environment lock.
+    if (prefix == L'@')
+        return { &m_env->GetVariables(), name.substr(1), true, false };
+    CMacroFrame* frame = GetCurrentFrame();
+    // "#name": the current frame's own variables.
+    if (prefix == L'#' && frame)
+        return { &frame->GetVariables(), name.substr(1), false, false };
+    // "&name": a member of the instance whose member function runs.
+    if (prefix == L'&' && frame && frame->GetInstance())
+        return { &frame->GetInstance()->GetMembers(), name.substr(1), false, false };
+    // Anything else is a shell variable.
+    return { const_cast<CShellVar*>(&m_vars), name, false, true };
+}
+
 std::wstring CShell::GetVariable(std::wstring_view name) const
 {
     std::wstring value;
@@ -245,63 +271,30 @@ std::wstring CShell::GetVariable(std::wstring_view name) const
 
 void CShell::AppendVariable(std::wstring_view name, std::wstring& out) const
 {
-    if (const std::size_t dot = FindDot(name); dot != std::wstring_view::npos) {
-        auto* instance = static_cast<CShellInstance*>(
-            static_cast<CShellItem*>(FindItemObject(name.substr(0, dot), ITEM_INSTANCE)));
-        if (!instance)
-            return;
-        std::wstring_view member = name.substr(dot + 1);
-        if (!member.empty() && member.front() == L'&')
-            member.remove_prefix(1);
-        instance->GetMembers().AppendTo(member, out);
+    const SVariablePlace place = ResolveVariable(name);
+    if (!place.store)
         return;
-    }
-    if (!name.empty() && name.front() == L'@') {
+    if (place.global) {
         CriticalSectionLock hold(m_env->GetLock());
-        out += m_env->GetVariable(name.substr(1));
+        place.store->AppendTo(place.name, out);
         return;
     }
-    CMacroFrame* frame = GetCurrentFrame();
-    if (!name.empty() && name.front() == L'#' && frame) {
-        frame->GetVariables().AppendTo(name.substr(1), out);
-        return;
-    }
-    if (!name.empty() && name.front() == L'&' && frame && frame->GetInstance()) {
-        frame->GetInstance()->GetMembers().AppendTo(name.substr(1), out);
-        return;
-    }
-    m_vars.AppendTo(name, out);
+    place.store->AppendTo(place.name, out);
 }
 
 void CShell::SetVariable(std::wstring_view name, std::wstring_view value)
 {
-    if (const std::size_t dot = FindDot(name); dot != std::wstring_view::npos) {
-        auto* instance = static_cast<CShellInstance*>(
-            static_cast<CShellItem*>(FindItemObject(name.substr(0, dot), ITEM_INSTANCE)));
-        if (!instance)
-            return;
-        std::wstring_view member = name.substr(dot + 1);
-        if (!member.empty() && member.front() == L'&')
-            member.remove_prefix(1);
-        instance->GetMembers().Set(member, value);
+    const SVariablePlace place = ResolveVariable(name);
+    if (!place.store)
         return;
-    }
-    if (!name.empty() && name.front() == L'@') {
+    if (place.global) {
         CriticalSectionLock hold(m_env->GetLock());
-        m_env->SetVariable(name.substr(1), value);
+        place.store->Set(place.name, value);
         return;
     }
-    CMacroFrame* frame = GetCurrentFrame();
-    if (!name.empty() && name.front() == L'#' && frame) {
-        frame->GetVariables().Set(name.substr(1), value);
-        return;
-    }
-    if (!name.empty() && name.front() == L'&' && frame && frame->GetInstance()) {
-        frame->GetInstance()->GetMembers().Set(name.substr(1), value);
-        return;
-    }
-    m_vars.Set(name, value);
-    m_returnCodeZeroStored = false;
+    place.store->Set(place.name, value);
+    if (place.shell)
+        m_returnCodeZeroStored = false;
 }
 
 void CShell::SetReturnCode(int code)

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -328,6 +329,43 @@ public:
     void OnDialogDeath(CSPDialog* dialog) override;
 
 private:
+    // What one statement's path leaves for the checks after it: whether it took effect, its
+    // code, and, when set, the value ExecuteStatements returns at once (a sub-command ended the
+    // frame: true; an operand expansion failed: false).
+    // Where a variable name lives: the store (null: an instance that does not exist) and the
+    // name within it; global: the environment's store, used under the environment lock;
+    // shell: the shell's own variables.
+    struct SVariablePlace {
+        CShellVar* store;
+        std::wstring_view name;
+        bool global;
+        bool shell;
+    };
+    // The one decoder of the scope prefixes: "inst.member" (also "inst.&member"), "@" the
+    // environment, "#" the current frame, "&" the running instance's members (the last two
+    // only with a frame and an instance); everything else names a shell variable.
+    SVariablePlace ResolveVariable(std::wstring_view name) const;
+
+    struct SStatementRun {
+        bool ok = false;
+        int code = 0;
+        std::optional<bool> leave;
+    };
+    // The paths of ExecuteStatements: control statements (GOTO, IF ... GOTO, EXIT) and
+    // command statements ([target :=] command text, inline sub-commands).
+    void RunControlStatement(const SMacroStatement& statement, bool sub, SStatementRun& run);
+    void RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run);
+    // The command text of a command statement: a built-in row, SET, or the words as a command.
+    void RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub, bool wanted,
+        SStatementScratch& scratch, std::wstring& text, SStatementRun& run);
+    // EXIT [count [command]]: leaves frames and sets RESULT; the code of the command.
+    int ExitStatement(std::vector<tARGV_EX>& words);
+    // ExpandArguments for a statement begun at depth; false (with run.leave set) when the
+    // statement ends there.
+    bool ExpandStatementText(
+        const SMacroOperandList& operands, std::wstring& out, bool marked, bool target, int depth, SStatementRun& run);
+    void QueueInterpretEvent(const SStatementRun& run, std::wstring_view target, const std::wstring& text);
+
     struct SItemRelease;
     class CRunningStatement;
     // A frame popped while one of its statements runs: the running loop keeps it until the

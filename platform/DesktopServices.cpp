@@ -1,4 +1,4 @@
-#include "zellib/commands/DesktopServices.h"
+#include "platform/DesktopServices.h"
 
 #include <atomic>
 
