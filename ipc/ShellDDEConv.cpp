@@ -1,6 +1,7 @@
 #include "ipc/ShellDDEConv.h"
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/core/IdList.h"
 #include "zellib/core/ShellMessages.h"
 
@@ -74,7 +75,6 @@ std::wstring CShellDDEConv::MakeEventText(std::wstring_view name, const Message&
 int CShellDDEConv::PrepareRelease()
 {
     // "unable to disconnect" keeps the item.
-    constexpr int kCannotDisconnect = 346;
     return Disconnect() ? 0 : kCannotDisconnect;
 }
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 
@@ -12,8 +13,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kInvalidStart = 189;
-constexpr int kInvalidEnd = 190;
 
 bool SameText(std::wstring_view a, std::wstring_view b)
 {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/shell/Shell.h"
 
@@ -14,8 +15,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kUnknownMacro = 8;
-constexpr int kBadArgumentIndex = 422;
 
 // The index of /I=index: 0 without the option; false for an empty value or one that is not
 // an integer of at least 0.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Text.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/commands/CmdEval.h"
 
@@ -15,8 +16,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kOutOfStorage = 1;
-constexpr int kNoSuchVariable = 240;
 
 bool SameNameIgnoringCase(std::wstring_view a, std::wstring_view b)
 {
@@ -64,7 +63,7 @@ int CmdEnv(CShell&, SCommandCall& call)
         call.result = std::move(value);
     } catch (const std::bad_alloc&) {
         call.result.clear();
-        return kOutOfStorage;
+        return kOutOfMemory;
     }
     return 0;
 }

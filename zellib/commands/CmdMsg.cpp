@@ -6,11 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/DesktopServices.h"
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/commands/CommandHandlers.h"
-#include "platform/DesktopServices.h"
 #include "zellib/commands/OnOffValue.h"
 #include "zellib/core/MainWindow.h"
 #include "zellib/core/ShellMessages.h"
@@ -89,7 +90,7 @@ int MsgMain(CShell& shell, SCommandCall& call)
     if (stateWord.empty() || stateWord.front() != L'*') {
         windowState = windowStates.Find(stateWord);
         if (windowState < 0)
-            return 65;
+            return kBadArgument2;
     }
     const int showState = call.argc() > 2 ? showStates.Find(Word(call, 2)) : -1;
 
@@ -138,21 +139,21 @@ int MsgMenu(CShell& shell, SCommandCall& call)
         return 6;
     if (!HasOption(call.optv, L"aA")) {
         if (!AreOptionsAllowed(call.optv, L"aAsSdD"))
-            return 426;
+            return kOptionNotAllowed;
         const tARGV_EX* option = FindOption(call.optv, L"sSdD");
         const bool build = option->marker == L's' || option->marker == L'S';
         PostMainWindowAction(env, build ? MAINWINDOW_BUILD_MENU : MAINWINDOW_CLEAR_MENU);
         return 0;
     }
     if (!AreOptionsAllowed(call.optv, L"aAtT"))
-        return 426;
+        return kOptionNotAllowed;
     if (call.argc() < 3)
         return 2;
     std::vector<std::wstring> texts { std::wstring(Word(call, 1)) };
     if (HasOption(call.optv, L"tT")) {
         CShellTable* table = FindTable(shell, Word(call, 2));
         if (!table)
-            return 66;
+            return kBadArgument3;
         CShellTableLock hold(*table);
         // Every addressable entry gives one item, so that item numbers follow the entries.
         for (int entry = -1; table->NextEntry(entry);) {
@@ -228,7 +229,7 @@ int MsgExitOrRun(CShell& shell, SCommandCall& call)
         } else if (CShell* named = target.empty() ? nullptr : env.FindShell(target)) {
             chosen.push_back(named);
         } else {
-            code = 15;
+            code = kShellCancelled;
         }
         // Failed posts (a shell that is stopping) are not reported.
         for (CShell* other : chosen) {
@@ -292,19 +293,19 @@ int MsgDebug(CShell& shell, SCommandCall& call)
 
     if (word == kRtError) {
         if (!AreOptionsAllowed(call.optv, kNoLetters))
-            return 426;
+            return kOptionNotAllowed;
         if (call.argc() < 3)
             return 2;
         int value = -1;
         ParseOnOffValue(Word(call, 2), value);
         if (value < 0)
-            return 66;
+            return kBadArgument3;
         env.SetProgramCheck(value != 0);
         return 0;
     }
     if (word == kInit) {
         if (!AreOptionsAllowed(call.optv, L"sS"))
-            return 426;
+            return kOptionNotAllowed;
         const WPARAM breakNow = HasOption(call.optv, L"sS") ? 1 : 0;
         CriticalSectionLock hold(env.GetLock());
         CShell* target = &shell;
@@ -312,14 +313,14 @@ int MsgDebug(CShell& shell, SCommandCall& call)
             const std::wstring_view name = Word(call, 2);
             target = name.empty() ? nullptr : env.FindShell(name);
             if (!target)
-                return 66;
+                return kBadArgument3;
         }
         target->PostShellMessage(shell.GetKey(), UWM_SHELL_TRACE, breakNow);
         return 0;
     }
 
     if (!AreOptionsAllowed(call.optv, kNoLetters))
-        return 426;
+        return kOptionNotAllowed;
     // Once debugging is forbidden every other word only ends debug mode. A shell whose
     // debugger has not been started has no debug mode to switch: only the permission changes.
     if (!shell.IsDebuggingEnabled())
@@ -333,7 +334,7 @@ int MsgDebug(CShell& shell, SCommandCall& call)
     case kStep:
         return 0;
     default:
-        return 65;
+        return kBadArgument2;
     }
 }
 
@@ -385,10 +386,10 @@ constexpr std::array<SMsgForm, 11> kMsgForms = { {
 int CmdMsg(CShell& shell, SCommandCall& call)
 {
     if (call.variant < 0 || call.variant >= static_cast<int>(kMsgForms.size()))
-        return 64;
+        return kBadArgument1;
     const SMsgForm& form = kMsgForms[static_cast<std::size_t>(call.variant)];
     if (form.letters && !AreOptionsAllowed(call.optv, form.letters))
-        return 426;
+        return kOptionNotAllowed;
     return form.handler(shell, call);
 }
 

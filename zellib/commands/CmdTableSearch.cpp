@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/commands/CommandHandlers.h"
@@ -15,14 +16,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooManyArguments = 3;
-constexpr int kBadKind = 5;
-constexpr int kNoSuchField = 57;
-constexpr int kNoSuchItem = 64;
-constexpr int kBadStart = 65;
-constexpr int kBadFieldArgument = 66;
-constexpr int kNotFound = 194; // "no such entry (find operation unsuccessful)"
-constexpr int kTableExpected = 440;
 
 // QUERY /M values in the order in which prefixes select them; "find" searches by conditions.
 constexpr std::array<const wchar_t*, 8> kQueryKinds
@@ -50,7 +43,7 @@ int ParseStart(const std::wstring& word, int& start)
         return 0;
     int code = 0;
     if (!EvaluateInteger(word, start, &code))
-        return code != 0 ? code : kBadStart;
+        return code != 0 ? code : kBadArgument2;
     return 0;
 }
 
@@ -90,14 +83,14 @@ int CmdFind(CShell& shell, SCommandCall& call)
 {
     CShellTable* table = FindTable(shell, call.argv[0].text);
     if (!table)
-        return kNoSuchItem;
+        return kBadArgument1;
     CShellTableLock hold(*table);
     int start = -1;
     if (const int code = ParseStart(call.argv[1].text, start))
         return code;
     const int field = ParseField(*table, call.argv[2].text);
     if (field < 0)
-        return kBadFieldArgument;
+        return kBadArgument3;
     int taggedOnly = 0;
     int caseSensitive = 0;
     ParseOnOffValue(Argument(call, 4), taggedOnly);
@@ -130,7 +123,7 @@ int CmdQuery(CShell& shell, SCommandCall& call)
     if (call.argc() > 4)
         return kTooManyArguments;
     if (kind < 0)
-        return kBadKind;
+        return kInvalidOption;
     const int field = ParseField(*table, call.argv[2].text);
     if (field < 0)
         return kNoSuchField;
@@ -153,7 +146,7 @@ int CmdTags(CShell& shell, SCommandCall& call)
 {
     CShellTable* table = FindTable(shell, call.argv[0].text);
     if (!table)
-        return kNoSuchItem;
+        return kBadArgument1;
     // Other shells may sort or edit the table meanwhile: tags are read and set under its lock.
     CShellTableLock hold(*table);
     table->SetRanged(0);

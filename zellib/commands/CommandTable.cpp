@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTable.h"
 #include "zellib/commands/CmdArg.h"
 #include "zellib/commands/CmdDelete.h"
@@ -17,7 +18,7 @@ namespace qor {
 
 int CmdNotAvailable(CShell&, SCommandCall&)
 {
-    return 157; // "not (yet) supported"
+    return kNotSupported; // "not (yet) supported"
 }
 
 namespace {

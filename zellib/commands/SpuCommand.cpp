@@ -1,6 +1,7 @@
 // The SPU item command: EXIT, STOP or RUN [steps], each a control request to the unit.
 #include <iterator>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/commands/CommandHandlers.h"
@@ -12,10 +13,7 @@ namespace qor {
 
 namespace {
 
-constexpr int kBadArgument2 = 65;
-constexpr int kBadArgument3 = 66;
 // What Control leaves when it could not post its request.
-constexpr int kCannotPost = 319;
 
 // By keyword index: EXIT, STOP, RUN.
 constexpr std::uint32_t kSpuMessages[] = { UWM_UNIT_EXIT, UWM_UNIT_STOP, UWM_UNIT_RUN };

@@ -147,14 +147,14 @@ int TableCommand(
 
     const int verb = GetKeywordTable(KeywordTableId::TableCommands).Find(word2);
     if (verb < 0)
-        return evaluatorCode ? evaluatorCode : kBadWord2;
+        return evaluatorCode ? evaluatorCode : kBadArgument2;
     if (verb == VERB_LOCK)
         return LockTable(call);
     if (verb == VERB_UNLOCK)
         return UnlockTable(call);
     const SVerbRow* row = FindVerbRow(verb);
     if (!row)
-        return kBadWord2;
+        return kBadArgument2;
     CShellTableLock hold(*table);
     const VerbHandler handler = table->IsExtended() ? row->extended : row->plain;
     return handler ? handler(call) : kSimpleTable;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/commands/CommandHandlers.h"
@@ -15,10 +16,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kNotExecuted = 7;
-constexpr int kBadArgument2 = 65;
-constexpr int kBadArgument3 = 66;
 
 // Indexes of the on/off words.
 constexpr int kOff = 0;

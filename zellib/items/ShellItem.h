@@ -55,6 +55,17 @@ inline constexpr std::uint32_t ITEM_LEVEL_MASK = 0x0FFFFF00;
 inline constexpr std::uint32_t ITEM_GUARDED = 0x10000000;
 inline constexpr std::uint32_t ITEM_GUARDIAN = 0x20000000;
 inline constexpr std::uint32_t ITEM_PROTECTED = 0x40000000;
+// The word's top bit: carried along, and cleared with the guard and the protection bits.
+inline constexpr std::uint32_t ITEM_HIGH_FLAG = 0x80000000;
+
+// Masks of the item word.
+// What a level end's release of guarded items clears.
+inline constexpr std::uint32_t ITEM_GUARD_BITS = ITEM_GUARDED | ITEM_GUARDIAN | ITEM_HIGH_FLAG;
+// What DELETE /U clears.
+inline constexpr std::uint32_t ITEM_PROTECTION_BITS = ITEM_PROTECTED | ITEM_HIGH_FLAG;
+// What a temporary item keeps of its word when EXIT hands it to the caller as a local item.
+inline constexpr std::uint32_t ITEM_HANDOVER_MASK
+    = ITEM_KIND_MASK | ITEM_TEMPORARY | ITEM_GUARDED | ITEM_GUARDIAN | ITEM_PROTECTED;
 
 constexpr int ItemKindOf(std::uint32_t word)
 {

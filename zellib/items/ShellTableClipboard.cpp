@@ -13,9 +13,6 @@ namespace qor {
 namespace {
 
 constexpr std::wstring_view kLineEnd = L"\r\n";
-constexpr int kOutOfMemory = 1;
-constexpr int kCannotGrow = 264;
-constexpr int kClipboardFailed = 358;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 
 #include <new>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/spu/SPData.h"
 
@@ -41,7 +42,7 @@ int CShellTable::AssignFromData(std::span<const std::wstring> indices, const CSP
 {
     const qorNumber* number = data.GetNumeric();
     if (!number)
-        return 96;
+        return kTypeMismatch;
     return AssignVector(indices, *number);
 }
 

@@ -108,16 +108,16 @@ bool CShellTable::DefineField(
 {
     auto fail = [&](int error) {
         if (code)
-            *code = soft ? (error | kWarningBit) : error;
+            *code = Soft(error, soft);
         return false;
     };
     if (index < 0)
-        return fail(354);
+        return fail(kNegativeFieldIndex);
     if (index >= FieldCount())
-        return fail(353);
+        return fail(kNoFieldLeft);
     CTField& field = m_fields[static_cast<std::size_t>(index)];
     if (field.IsDefined())
-        return fail(355);
+        return fail(kFieldRedefined);
     std::wstring chosen;
     try {
         chosen.assign(name);
@@ -131,15 +131,15 @@ bool CShellTable::DefineField(
                     break;
             }
         } else if (IsFieldNameTaken(chosen, index)) {
-            return fail(355);
+            return fail(kFieldRedefined);
         }
     } catch (const std::bad_alloc&) {
         return fail(1);
     }
     if (IsParameter() && !IsNumericFieldType(type))
-        return fail(356);
+        return fail(kNonNumericParameterField);
     if (!field.Define(type, chosen))
-        return fail(112);
+        return fail(kBadFieldType);
     m_changeFlags |= CHANGED_DEFINITIONS;
     return true;
 }
@@ -161,23 +161,23 @@ bool CShellTable::SetFieldName(bool soft, int* code, int index, std::wstring_vie
 {
     auto fail = [&](int error) {
         if (code)
-            *code = soft ? (error | kWarningBit) : error;
+            *code = Soft(error, soft);
         return false;
     };
     if (index < 0)
-        return fail(354);
+        return fail(kNegativeFieldIndex);
     if (index >= FieldCount())
-        return fail(353);
+        return fail(kNoFieldLeft);
     CTField& field = m_fields[static_cast<std::size_t>(index)];
     if (!field.IsDefined())
-        return fail(57);
+        return fail(kNoSuchField);
     if (IsFixedDirectoryField(index))
         return false;
     if (name.empty() || !IsValidName(name, false))
-        return fail(381);
+        return fail(kBadFieldName);
     // Two fields of one name would make every lookup by that name ambiguous.
     if (IsFieldNameTaken(name, index))
-        return fail(355);
+        return fail(kFieldRedefined);
     field.name.assign(name);
     m_changeFlags |= CHANGED_DEFINITIONS;
     return true;

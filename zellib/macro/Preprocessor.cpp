@@ -13,6 +13,7 @@
 
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/FilePaths.h"
 #include "zellib/core/IdList.h"
 #include "zellib/core/MsgString.h"
@@ -24,7 +25,6 @@ namespace qor {
 namespace {
 
 constexpr wchar_t kBackquote = L'`';
-constexpr int kCodePreprocessorError = 462;
 // A joined line of an included file must leave this much of the line buffer free.
 constexpr std::size_t kMinFreeAfterJoin = 80;
 
@@ -649,7 +649,7 @@ bool PreprocessTextFile(int fd, std::wstring& text, bool join, bool preprocess, 
         CIdList codeLines(true);
         if (!lines || !ScanSourceLines(L"", *lines, codeLines, symbols, includes, 0, L"", quiet, false)) {
             if (code)
-                *code = kCodePreprocessorError;
+                *code = kPreprocessorError;
             return false;
         }
         text.clear();

@@ -15,7 +15,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kNoSoundFile = 108;
 
 const wchar_t* FileTypeName(int type)
 {
@@ -113,11 +112,11 @@ int CShell::PostShellMessage(LPARAM senderKey, std::uint32_t message, WPARAM dat
 int CShell::PostCommand(std::wstring_view text, const CShell* sender)
 {
     if (m_state.load() > SHELL_MSG_POLL)
-        return 15;
+        return kShellCancelled;
     if (text.empty())
-        return 14;
+        return kShellBusy;
     const LPARAM key = sender ? sender->GetKey() : GetKey();
-    return PostShellMessage(MakeMessage(UWM_SHELL_RUN, 0, key, std::wstring(text))) ? 0 : 14;
+    return PostShellMessage(MakeMessage(UWM_SHELL_RUN, 0, key, std::wstring(text))) ? 0 : kShellBusy;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -21,16 +21,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kControlInSubCommand = 7;
-constexpr int kNoMacroFrame = 8;
-constexpr int kNoSuchKeyword = 64;
-constexpr int kStackOverflow = 211;
-constexpr int kIneffectiveStatement = 259;
-constexpr int kUnsupportedItemType = 261;
-constexpr int kEmptyTarget = 303;
-constexpr int kMissingLabelOrMacro = 420;
-constexpr int kOptionNotAllowed = 426;
 
 // Indexes of the interpreter keywords table.
 enum InterpreterKeyword { kwShift, kwGosub, kwGosubX, kwDispatch, kwMacro, kwMacroX, kwShell };
@@ -193,9 +183,9 @@ void CShell::RunControlStatement(const SMacroStatement& statement, bool sub, SSt
     CMacroFrame* frame = GetCurrentFrame();
     bool release = true;
     if (sub) {
-        run.code = kControlInSubCommand;
+        run.code = kNotExecuted;
     } else if (!frame) {
-        run.code = kNoMacroFrame;
+        run.code = kUnknownMacro;
     } else if (kind == MST_GOTO) {
         run.ok = frame->SetStatementIndex(statement.target);
     } else {
@@ -248,7 +238,7 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
     // A temporary item made by the macro goes to its caller as a local item.
     if (SIdNode* node = value.empty() ? nullptr : FindItemNode(value, ITEM_ANY)) {
         if ((node->value & ITEM_TEMPORARY) && ItemLevelOf(node->value) > m_depth) {
-            node->value = MakeItemWord(0, m_depth, (node->value & 0x700000BFu) | ITEM_LOCAL);
+            node->value = MakeItemWord(0, m_depth, (node->value & ITEM_HANDOVER_MASK) | ITEM_LOCAL);
             NoteItemWordChanged(node->value);
         }
     }
@@ -332,7 +322,7 @@ void CShell::RunCommandText(const SMacroStatement& statement, std::wstring_view 
     }
     std::vector<tARGV_EX>& words = scratch.Split(commandText);
     if (sub && StartsWithControlWord(words)) {
-        run.code = kControlInSubCommand;
+        run.code = kNotExecuted;
     } else if (!words.empty()) {
         run.code = ExecuteCommandWords(words, wanted ? &text : nullptr, handled);
         if (m_depth < depth)
@@ -434,7 +424,7 @@ int CShell::ExecuteCommandWords(std::vector<tARGV_EX>& words, std::wstring* resu
         const std::span<const tARGV_EX> rest = std::span<const tARGV_EX>(words).subspan(1);
         if (keyword == kwShift) {
             if (!GetCurrentFrame()) {
-                code = kNoMacroFrame;
+                code = kUnknownMacro;
             } else {
                 const int count = rest.size() > 0 ? IntegerOr(rest[0].text, 1) : 1;
                 const int index = rest.size() > 1 ? IntegerOr(rest[1].text, 0) : 0;
@@ -537,7 +527,7 @@ int CShell::CallBuiltinCommand(
             ? -1
             : GetKeywordTable(command.subKeywords).FindOrIndex(word, 0, true);
         if (index < 0)
-            code = kNoSuchKeyword;
+            code = kBadArgument1;
         else
             variant = index;
     }

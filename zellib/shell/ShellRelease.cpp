@@ -14,9 +14,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kItemProtected = 343;
-constexpr int kSpuStillActive = 344;
-constexpr std::uint32_t kGuardBits = ITEM_GUARDED | ITEM_GUARDIAN | 0x80000000u;
 
 CShellItem* ShellItemOf(const SIdNode* node)
 {
@@ -148,7 +145,7 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
     const int softBit = soft ? kWarningBit : 0;
     if ((node->value & ITEM_GUARDIAN) && ItemLevelOf(node->value) >= m_depth) {
         for (SIdNode* other = m_items.GetHead(); other; other = other->next) {
-            other->value &= ~kGuardBits;
+            other->value &= ~ITEM_GUARD_BITS;
             NoteItemWordChanged(other->value);
         }
     }
