@@ -1,4 +1,5 @@
 #include "sound/SampleKinds.h"
+#include "zellib/base/TextUtils.h"
 
 #include <cwctype>
 
@@ -18,17 +19,6 @@ constexpr SampleKindRow kSampleKinds[] = {
     { SAMPLE_PCM32, L"PCM32" },
     { SAMPLE_FLOAT, L"FLOAT" },
 };
-
-bool EqualNoCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::towupper(static_cast<wint_t>(a[i])) != std::towupper(static_cast<wint_t>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 } // namespace
 

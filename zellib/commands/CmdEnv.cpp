@@ -17,16 +17,6 @@ namespace qor {
 namespace {
 
 
-bool SameNameIgnoringCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperChar(a[i]) != UpperChar(b[i]))
-            return false;
-    return true;
-}
-
 bool FindEnvironmentValue(const std::wstring& name, std::wstring& value)
 {
     const std::string narrow = ToUtf8(name);
@@ -41,7 +31,7 @@ bool FindEnvironmentValue(const std::wstring& name, std::wstring& value)
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos)
             continue;
-        if (SameNameIgnoringCase(FromUtf8(line.substr(0, equals)), name)) {
+        if (EqualNoCase(FromUtf8(line.substr(0, equals)), name)) {
             value = FromUtf8(line.substr(equals + 1));
             return true;
         }

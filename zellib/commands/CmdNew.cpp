@@ -64,16 +64,6 @@ struct SNewContext {
     int Soft(int code) const { return qor::Soft(code, soft); }
 };
 
-bool IsPrefixIgnoringCase(std::wstring_view word, std::wstring_view keyword)
-{
-    if (word.empty() || word.size() > keyword.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (UpperChar(word[i]) != UpperChar(keyword[i]))
-            return false;
-    return true;
-}
-
 bool ToInteger(std::wstring_view text, int& value)
 {
     return !text.empty() && EvaluateInteger(text, value);
@@ -117,7 +107,7 @@ int ParseFieldDefinition(const SNewContext& c, std::wstring_view text, SFieldDef
     const std::size_t second = rest.find(L':');
     const std::wstring_view typeWord = rest.substr(0, second);
     for (std::size_t i = 0; i < kTypeWords.size() && def.type == 0; ++i)
-        if (IsPrefixIgnoringCase(typeWord, kTypeWords[i]))
+        if (IsPrefixNoCase(typeWord, kTypeWords[i]))
             def.type = static_cast<int>(i) + 1;
     if (def.type == 0)
         return c.Soft(kBadFieldType);

@@ -79,18 +79,11 @@ void SetFlag(std::uint32_t& flags, std::uint32_t flag, bool on)
         flags &= ~flag;
 }
 
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-        return LowerChar(x) == LowerChar(y);
-    });
-}
-
 } // namespace
 
 bool CShellTable::SameFieldName(std::wstring_view a, std::wstring_view b) const
 {
-    return (m_kind & KIND_NAMED_FIELDS) ? a == b : EqualsNoCase(a, b);
+    return (m_kind & KIND_NAMED_FIELDS) ? a == b : EqualNoCase(a, b);
 }
 
 bool CShellTable::IsFieldNameTaken(std::wstring_view name, int except) const
@@ -322,7 +315,7 @@ bool CShellTable::SetFieldFormat(int index, int visible, int showName, double sc
         return false;
     CTField& field = m_fields[static_cast<std::size_t>(index)];
     std::wstring newFormat;
-    if (EqualsNoCase(format, L"AUTO")) {
+    if (EqualNoCase(format, L"AUTO")) {
         if (IsTextFieldType(field.type)) {
             std::size_t longest = 0;
             const int count = GetNumEntries();

@@ -15,6 +15,7 @@
 #include "platform/WideFormat.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/FilePaths.h"
+#include "zellib/base/TextUtils.h"
 #include "zellib/core/IdList.h"
 #include "zellib/core/MsgString.h"
 #include "zellib/macro/FileDescriptor.h"
@@ -31,11 +32,6 @@ constexpr std::size_t kMinFreeAfterJoin = 80;
 bool IsBlankCode(wchar_t c)
 {
     return static_cast<std::uint32_t>(c) <= 32;
-}
-
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
-{
-    return text.size() >= prefix.size() && EqualIdNames(text.substr(0, prefix.size()), prefix);
 }
 
 std::wstring_view SkipLeadingBlanks(std::wstring_view text)

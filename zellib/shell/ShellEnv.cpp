@@ -34,11 +34,6 @@ bool HasOptionLetter(std::span<const tARGV_EX> options, wchar_t upper)
     return HasOption(options, letters);
 }
 
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
-{
-    return EqualIdNames(a, b);
-}
-
 } // namespace
 
 CShellEnv::CShellEnv(CMainWindow* mainWindow)
@@ -335,9 +330,9 @@ int CShellEnv::OpenSoundFile(
         if (words.size() < 5)
             return 2;
         int type = 0;
-        if (EqualsNoCase(words[4].text, L"WAVE"))
+        if (EqualNoCase(words[4].text, L"WAVE"))
             type = SOUNDFILE_WAVE;
-        else if (EqualsNoCase(words[4].text, L"QO5"))
+        else if (EqualNoCase(words[4].text, L"QO5"))
             type = SOUNDFILE_QO5;
         else
             return kBadArgument5;
