@@ -1,18 +1,11 @@
 #include "sound/SampleKinds.h"
-#include "zellib/base/TextUtils.h"
-
-#include <cwctype>
+#include "zellib/base/NamedValues.h"
 
 namespace qor {
 
 namespace {
 
-struct SampleKindRow {
-    int kind;
-    const wchar_t* name;
-};
-
-constexpr SampleKindRow kSampleKinds[] = {
+constexpr SNamedValue kSampleKinds[] = {
     { SAMPLE_PCM8, L"PCM8" },
     { SAMPLE_PCM16, L"PCM16" },
     { SAMPLE_PCM24, L"PCM24" },
@@ -24,20 +17,12 @@ constexpr SampleKindRow kSampleKinds[] = {
 
 int ParseSampleKindName(std::wstring_view name)
 {
-    for (const SampleKindRow& row : kSampleKinds) {
-        if (EqualNoCase(name, row.name))
-            return row.kind;
-    }
-    return 0;
+    return FindValueOfName(kSampleKinds, name).value_or(0);
 }
 
 const wchar_t* GetSampleKindName(int kind)
 {
-    for (const SampleKindRow& row : kSampleKinds) {
-        if (row.kind == kind)
-            return row.name;
-    }
-    return nullptr;
+    return FindNameOfValue(kSampleKinds, kind);
 }
 
 } // namespace qor

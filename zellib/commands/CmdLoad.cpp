@@ -7,6 +7,7 @@
 
 #include "sound/SoundFile.h"
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/commands/CommandWords.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/items/ShellTable.h"
@@ -19,17 +20,6 @@
 namespace qor {
 
 namespace {
-
-const std::wstring& Word(const SCommandCall& call, int index)
-{
-    return call.argv[static_cast<std::size_t>(index)].text;
-}
-
-CShellTable* FindTable(const CShell& shell, std::wstring_view name)
-{
-    auto* item = static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE));
-    return static_cast<CShellTable*>(item);
-}
 
 // ---------------------------------------------------------------------------------------
 // Sound files
@@ -54,7 +44,7 @@ int SelectSoundFile(CShell& shell, SCommandCall& call, bool soft)
 {
     CShellEnv& env = *shell.GetEnv();
     CriticalSectionLock hold(env.GetLock());
-    const std::wstring& word = Word(call, 1);
+    const std::wstring word(Word(call, 1));
     SIdNode* node = nullptr;
     int index = 0;
     if (EvaluateInteger(word, index))
@@ -156,7 +146,7 @@ int LoadSourceCode(CShell& shell, SCommandCall& call)
     CMsgString* poster = log ? &env.GetLogString() : nullptr;
 
     for (int i = 1; i < call.argc(); ++i) {
-        const std::wstring& name = Word(call, i);
+        const std::wstring name(Word(call, i));
         bool loaded = false;
         if (CShellTable* table = FindTable(shell, name))
             loaded = LoadSourceCodeFromTable(TableSourceTexts(*table), macros, spus, &symbols, poster, owner);
@@ -209,7 +199,7 @@ int UnloadSourceCode(CShell& shell, SCommandCall& call)
     bool failed = false;
     for (int i = 1; i < call.argc(); ++i) {
         // An empty name would stand for every loaded source.
-        const std::wstring& name = Word(call, i);
+        const std::wstring name(Word(call, i));
         if (name.empty() || !env.UnloadSourceFile(name, log, mode))
             failed = true;
     }

@@ -9,6 +9,7 @@
 #include "platform/DesktopServices.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/commands/CommandWords.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/commands/CommandHandlers.h"
@@ -24,18 +25,6 @@ namespace qor {
 namespace {
 
 constexpr const wchar_t* kNoLetters = L"";
-
-std::wstring_view Word(const SCommandCall& call, int index)
-{
-    return index < call.argc() ? std::wstring_view(call.argv[static_cast<std::size_t>(index)].text)
-                               : std::wstring_view();
-}
-
-CShellTable* FindTable(const CShell& shell, std::wstring_view name)
-{
-    auto* item = static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE));
-    return static_cast<CShellTable*>(item);
-}
 
 void PostToMainWindow(CShellEnv& env, Message&& msg)
 {

@@ -5,6 +5,7 @@
 
 #include "platform/WideFormat.h"
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/commands/CommandWords.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/commands/CommandHandlers.h"
@@ -29,10 +30,15 @@ constexpr int kCaseInsensitivePrefix = 0;
 // The separators of a TAGS index list.
 constexpr const wchar_t* kIndexSeparators = L" \t,;\r\n";
 
-CShellTable* FindTable(CShell& shell, const std::wstring& name)
+// The FIND and QUERY result: the number of the first matching entry after start, or 194.
+int FindEntryAfter(CShellTable& table, SCommandCall& call, int start, bool taggedOnly, int field,
+    std::wstring_view pattern, bool caseSensitive, int matchKind)
 {
-    auto* item = static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE));
-    return item ? static_cast<CShellTable*>(item) : nullptr;
+    int entry = start;
+    if (!table.FindEntry(entry, taggedOnly, field, pattern, caseSensitive, matchKind))
+        return kNotFound;
+    call.result = FormatW(L"%d", entry);
+    return 0;
 }
 
 // The entry after which a search begins: "*" or an empty word is -1 (from the first entry).
@@ -95,12 +101,8 @@ int CmdFind(CShell& shell, SCommandCall& call)
     int caseSensitive = 0;
     ParseOnOffValue(Argument(call, 4), taggedOnly);
     ParseOnOffValue(Argument(call, 5), caseSensitive);
-    int entry = start;
-    if (!table->FindEntry(entry, taggedOnly != 0, field, Argument(call, 3), caseSensitive != 0,
-            CShellTable::MATCH_WILDCARD))
-        return kNotFound;
-    call.result = FormatW(L"%d", entry);
-    return 0;
+    return FindEntryAfter(
+        *table, call, start, taggedOnly != 0, field, Argument(call, 3), caseSensitive != 0, CShellTable::MATCH_WILDCARD);
 }
 
 int CmdQuery(CShell& shell, SCommandCall& call)
@@ -135,11 +137,7 @@ int CmdQuery(CShell& shell, SCommandCall& call)
             = FormatW(L"%d", table->QueryEntries(start, true, field, pattern, caseSensitive, matchKind));
         return 0;
     }
-    int entry = start;
-    if (!table->FindEntry(entry, false, field, pattern, caseSensitive, matchKind))
-        return kNotFound;
-    call.result = FormatW(L"%d", entry);
-    return 0;
+    return FindEntryAfter(*table, call, start, false, field, pattern, caseSensitive, matchKind);
 }
 
 int CmdTags(CShell& shell, SCommandCall& call)
