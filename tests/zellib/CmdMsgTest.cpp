@@ -241,6 +241,22 @@ TEST_F(CmdMsgTest, DesktopWithoutAScreen)
 {
     EXPECT_EQ(Msg(L"DESKTOP"), 0);
     EXPECT_EQ(Variable(L"#MSG"), L"0 0 0 0 0");
+    // Without a GUI no beep is accepted, and none is reported as made.
+    EXPECT_EQ(Msg(L"BEEP"), 9);
+    EXPECT_EQ(Msg(L"BEEP /E"), 9);
+    EXPECT_EQ(Msg(L"BEEP 440 200"), 9);
+    EXPECT_EQ(Msg(L"BEEP 10 200"), 0); // no tone asked for
+}
+
+TEST_F(CmdMsgTest, BeepsThePlatformRefusesFail)
+{
+    test::CRecordingDesktop desktop;
+    desktop.accepted = false;
+    CDesktopServices::Install(&desktop);
+    EXPECT_EQ(Msg(L"BEEP"), 9);
+    EXPECT_EQ(Msg(L"BEEP /H"), 9);
+    EXPECT_EQ(Msg(L"BEEP 440 200"), 9);
+    EXPECT_EQ(desktop.calls, (Lines { L"MessageBeep 4294967295", L"MessageBeep 16", L"Beep 440 200" }));
 }
 
 TEST_F(CmdMsgTest, BeepForms)
@@ -298,7 +314,10 @@ TEST_F(CmdMsgTest, DebugInitSendsTheTraceMessage)
 TEST_F(CmdMsgTest, DebugNoForbidsDebugging)
 {
     EXPECT_EQ(Msg(L"DEBUG bogus"), 65);
-    EXPECT_EQ(Msg(L"DEBUG ON main"), 0);
+    // The debugger that ON, OFF and STEP switch is not built: they fail with 157.
+    EXPECT_EQ(Msg(L"DEBUG ON main"), 157);
+    EXPECT_EQ(Msg(L"DEBUG OFF"), 157);
+    EXPECT_EQ(Msg(L"DEBUG STEP text"), 157);
     EXPECT_EQ(Msg(L"DEBUG ON /S"), 426);
     EXPECT_TRUE(shell->IsDebuggingEnabled());
     EXPECT_EQ(Msg(L"DEBUG NO"), 0);

@@ -120,16 +120,22 @@ public:
                 break;
         return true;
     }
-    void MessageBeep(unsigned type) override { calls.push_back(L"MessageBeep " + std::to_wstring(type)); }
-    void Beep(int frequency, int durationMs) override
+    bool MessageBeep(unsigned type) override
+    {
+        calls.push_back(L"MessageBeep " + std::to_wstring(type));
+        return accepted;
+    }
+    bool Beep(int frequency, int durationMs) override
     {
         calls.push_back(L"Beep " + std::to_wstring(frequency) + L" " + std::to_wstring(durationMs));
+        return accepted;
     }
 
     std::vector<SMonitorRect> monitors;
     SVirtualScreen screen;
     std::optional<int> countOverride;
     bool failEnumeration = false;
+    bool accepted = true;
     std::vector<std::wstring> calls;
 };
 

@@ -26,6 +26,7 @@ enum ErrorCode : int {
     kInvalidOption = 5, // invalid option
     kNotExecuted = 7, // command error - not/partially executed
     kUnknownMacro = 8, // unknown macro
+    kSystemCallError = 9, // system call failed
     kUnknownLabel = 10, // unknown label
     kConditionSyntax = 12, // syntax error in condition
     kShellBusy = 14, // shell is already processing a command

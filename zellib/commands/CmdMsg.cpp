@@ -245,20 +245,17 @@ int MsgLogFile(CShell& shell, SCommandCall& call)
     return 0;
 }
 
+// A beep the platform did not accept (no GUI, no sound) fails with 9 "system call failed".
 int MsgBeep(CShell&, SCommandCall& call)
 {
     static constexpr unsigned kTypes[]
         = { kBeepAsterisk, kBeepExclamation, kBeepHand, kBeepQuestion, kBeepOk };
     CDesktopServices& desktop = CDesktopServices::Instance();
     int type = -1;
-    if (FindOptionIndex(call.optv, L"AEHQO", &type)) {
-        desktop.MessageBeep(kTypes[type]);
-        return 0;
-    }
-    if (call.argc() < 3) {
-        desktop.MessageBeep(kBeepSimple);
-        return 0;
-    }
+    if (FindOptionIndex(call.optv, L"AEHQO", &type))
+        return desktop.MessageBeep(kTypes[type]) ? 0 : kSystemCallError;
+    if (call.argc() < 3)
+        return desktop.MessageBeep(kBeepSimple) ? 0 : kSystemCallError;
     int frequency = 1000;
     int duration = 500;
     if (!EvaluateInteger(Word(call, 1), frequency))
@@ -267,8 +264,8 @@ int MsgBeep(CShell&, SCommandCall& call)
         duration = 500;
     // A tone outside what a speaker can sound is not played, and a negative duration would
     // stand for weeks of waiting.
-    if (frequency >= 37 && frequency <= 32767 && duration > 0)
-        desktop.Beep(frequency, duration);
+    if (frequency >= 37 && frequency <= 32767 && duration > 0 && !desktop.Beep(frequency, duration))
+        return kSystemCallError;
     return 0;
 }
 
@@ -310,8 +307,9 @@ int MsgDebug(CShell& shell, SCommandCall& call)
 
     if (!AreOptionsAllowed(call.optv, kNoLetters))
         return kOptionNotAllowed;
-    // Once debugging is forbidden every other word only ends debug mode. A shell whose
-    // debugger has not been started has no debug mode to switch: only the permission changes.
+    // Once debugging is forbidden every other word only ends debug mode, and there is none
+    // to end. NO takes the permission away. The debugger that ON, OFF and STEP drive is not
+    // part of this build: they say so rather than pretend to have switched it.
     if (!shell.IsDebuggingEnabled())
         return 0;
     switch (word) {
@@ -321,7 +319,7 @@ int MsgDebug(CShell& shell, SCommandCall& call)
     case kOff:
     case kOn:
     case kStep:
-        return 0;
+        return kNotSupported;
     default:
         return kBadArgument2;
     }
