@@ -99,7 +99,7 @@ TEST_F(QORDlgInitTest, AFolderWithoutLibraryGivesNoMasterShell)
     CQORDlg dialog;
     QObject::connect(&dialog, &CQORDlg::finished, [this](int status) { finished.push_back(status); });
     dialog.SetHeadless(true);
-    dialog.OnInitDialog({ folder.Path().wstring(), L"" });
+    dialog.OnInitDialog({ folder.Path(), L"" });
     EXPECT_FALSE(dialog.IsMasterShellStarted());
     EXPECT_EQ(finished, std::vector<int> { CQORDlg::kStartupFailedStatus });
     EXPECT_TRUE(LogHas(dialog, L"open file '" + (folder / "stdlib.qor").wstring() + L"' failed"));
