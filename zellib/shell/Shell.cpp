@@ -235,30 +235,37 @@ std::size_t FindDot(std::wstring_view name)
 
 } // namespace
 
-CShell::SVariablePlace CShell::ResolveVariable(std::wstring_view name) const
+// Every variable access asks: defined here, where its only users are, and inlined in them.
+template <class Use>
+void CShell::WithVariableStore(std::wstring_view name, Use&& use) const
 {
-    // "instance.member" (an optional "&" before the member): a member of the named instance.
     if (const std::size_t dot = FindDot(name); dot != std::wstring_view::npos) {
         auto* instance = static_cast<CShellInstance*>(
             static_cast<CShellItem*>(FindItemObject(name.substr(0, dot), ITEM_INSTANCE)));
+        if (!instance)
+            return;
         std::wstring_view member = name.substr(dot + 1);
         if (!member.empty() && member.front() == L'&')
             member.remove_prefix(1);
-        return { instance ? &instance->GetMembers() : nullptr, member, false, false };
+        use(instance->GetMembers(), member);
+        return;
     }
     const wchar_t prefix = name.empty() ? L'\0' : name.front();
-    // "@name": the environment's global variables, under the environment lock.
-    if (prefix == L'@')
-        return { &m_env->GetVariables(), name.substr(1), true, false };
+    if (prefix == L'@') {
+        CriticalSectionLock hold(m_env->GetLock());
+        use(m_env->GetVariables(), name.substr(1));
+        return;
+    }
     CMacroFrame* frame = GetCurrentFrame();
-    // "#name": the current frame's own variables.
-    if (prefix == L'#' && frame)
-        return { &frame->GetVariables(), name.substr(1), false, false };
-    // "&name": a member of the instance whose member function runs.
-    if (prefix == L'&' && frame && frame->GetInstance())
-        return { &frame->GetInstance()->GetMembers(), name.substr(1), false, false };
-    // Anything else is a shell variable.
-    return { const_cast<CShellVar*>(&m_vars), name, false, true };
+    if (prefix == L'#' && frame) {
+        use(frame->GetVariables(), name.substr(1));
+        return;
+    }
+    if (prefix == L'&' && frame && frame->GetInstance()) {
+        use(frame->GetInstance()->GetMembers(), name.substr(1));
+        return;
+    }
+    use(const_cast<CShellVar&>(m_vars), name);
 }
 
 std::wstring CShell::GetVariable(std::wstring_view name) const
@@ -270,30 +277,17 @@ std::wstring CShell::GetVariable(std::wstring_view name) const
 
 void CShell::AppendVariable(std::wstring_view name, std::wstring& out) const
 {
-    const SVariablePlace place = ResolveVariable(name);
-    if (!place.store)
-        return;
-    if (place.global) {
-        CriticalSectionLock hold(m_env->GetLock());
-        place.store->AppendTo(place.name, out);
-        return;
-    }
-    place.store->AppendTo(place.name, out);
+    WithVariableStore(name, [&out](const CShellVar& store, std::wstring_view inner) { store.AppendTo(inner, out); });
 }
 
 void CShell::SetVariable(std::wstring_view name, std::wstring_view value)
 {
-    const SVariablePlace place = ResolveVariable(name);
-    if (!place.store)
-        return;
-    if (place.global) {
-        CriticalSectionLock hold(m_env->GetLock());
-        place.store->Set(place.name, value);
-        return;
-    }
-    place.store->Set(place.name, value);
-    if (place.shell)
-        m_returnCodeZeroStored = false;
+    WithVariableStore(name, [this, value](CShellVar& store, std::wstring_view inner) {
+        store.Set(inner, value);
+        // RC and EMSG are shell variables: a write there may have changed them.
+        if (&store == &m_vars)
+            m_returnCodeZeroStored = false;
+    });
 }
 
 void CShell::SetReturnCode(int code)

@@ -15,7 +15,6 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -329,27 +328,23 @@ public:
     void OnDialogDeath(CSPDialog* dialog) override;
 
 private:
-    // What one statement's path leaves for the checks after it: whether it took effect, its
-    // code, and, when set, the value ExecuteStatements returns at once (a sub-command ended the
-    // frame: true; an operand expansion failed: false).
-    // Where a variable name lives: the store (null: an instance that does not exist) and the
-    // name within it; global: the environment's store, used under the environment lock;
-    // shell: the shell's own variables.
-    struct SVariablePlace {
-        CShellVar* store;
-        std::wstring_view name;
-        bool global;
-        bool shell;
-    };
-    // The one decoder of the scope prefixes: "inst.member" (also "inst.&member"), "@" the
-    // environment, "#" the current frame, "&" the running instance's members (the last two
-    // only with a frame and an instance); everything else names a shell variable.
-    SVariablePlace ResolveVariable(std::wstring_view name) const;
+    // The one decoder of the variable scope prefixes, for reading and writing alike: calls
+    // use(store, name within it) with the store the name lives in. "inst.member" (also
+    // "inst.&member"): the members of that instance (nothing is called when there is none);
+    // "@": the environment's globals, under the environment lock; "#": the current frame's
+    // variables; "&": the members of the instance whose member function runs (the last two
+    // only with a frame and an instance); everything else: the shell's own variables.
+    template <class Use>
+    void WithVariableStore(std::wstring_view name, Use&& use) const;
 
+    // What one statement's path leaves for the checks after it: whether it took effect, its
+    // code, and whether ExecuteStatements returns at once, with true (a sub-command ended the
+    // frame) or false (an operand expansion failed).
+    enum class StatementEnd : unsigned char { checks, returnTrue, returnFalse };
     struct SStatementRun {
         bool ok = false;
         int code = 0;
-        std::optional<bool> leave;
+        StatementEnd end = StatementEnd::checks;
     };
     // The paths of ExecuteStatements: control statements (GOTO, IF ... GOTO, EXIT) and
     // command statements ([target :=] command text, inline sub-commands).
@@ -360,11 +355,11 @@ private:
         SStatementScratch& scratch, std::wstring& text, SStatementRun& run);
     // EXIT [count [command]]: leaves frames and sets RESULT; the code of the command.
     int ExitStatement(std::vector<tARGV_EX>& words);
-    // ExpandArguments for a statement begun at depth; false (with run.leave set) when the
+    // ExpandArguments for a statement begun at depth; false (with run.end set) when the
     // statement ends there.
     bool ExpandStatementText(
         const SMacroOperandList& operands, std::wstring& out, bool marked, bool target, int depth, SStatementRun& run);
-    void QueueInterpretEvent(const SStatementRun& run, std::wstring_view target, const std::wstring& text);
+    void QueueInterpretEvent(int code, bool ok, std::wstring_view target, const std::wstring& text);
 
     struct SItemRelease;
     class CRunningStatement;

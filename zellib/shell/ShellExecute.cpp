@@ -133,51 +133,23 @@ int IntegerOr(const std::wstring& text, int fallback)
 // ---------------------------------------------------------------------------------------
 // One statement
 
-bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* result)
-{
-    if (result)
-        result->clear();
-    SStatementRun run;
-    try {
-        if (statement.Kind() == MST_COMMAND)
-            RunCommandStatement(statement, result, run);
-        else
-            RunControlStatement(statement, result != nullptr, run);
-        if (run.leave)
-            return *run.leave;
-        if (!run.ok && run.code == 0) {
-            run.code = kIneffectiveStatement;
-            SetReturnCode(run.code);
-        }
-    } catch (const std::exception& e) {
-        ShowStatementException(e.what());
-        return false;
-    } catch (...) {
-        ShowStatementException(nullptr);
-        return false;
-    }
-    if (run.code != 0 && IsErrorCode(run.code)) {
-        SetReturnCode(run.code);
-        ShowProgramCheck(run.code);
-    }
-    return true;
-}
-
-bool CShell::ExpandStatementText(
+// The paths below run for every statement: they are separate in the source and one function
+// in the program.
+[[gnu::always_inline]] inline bool CShell::ExpandStatementText(
     const SMacroOperandList& operands, std::wstring& out, bool marked, bool target, int depth, SStatementRun& run)
 {
     const bool expanded = ExpandArguments(operands, out, marked, target);
     // A sub-command that ended the frame ends the statement with it.
     if (m_depth < depth)
-        run.leave = true;
+        run.end = StatementEnd::returnTrue;
     else if (!expanded)
-        run.leave = false;
-    return !run.leave;
+        run.end = StatementEnd::returnFalse;
+    return run.end == StatementEnd::checks;
 }
 
 // GOTO, IF/IFNOT ... GOTO, GOTO with a computed label and EXIT: they move or leave the
 // current frame and so cannot be sub-commands.
-void CShell::RunControlStatement(const SMacroStatement& statement, bool sub, SStatementRun& run)
+[[gnu::always_inline]] inline void CShell::RunControlStatement(const SMacroStatement& statement, bool sub, SStatementRun& run)
 {
     const int kind = statement.Kind();
     CMacroFrame* frame = GetCurrentFrame();
@@ -245,9 +217,40 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
     return code;
 }
 
+[[gnu::always_inline]] inline void CShell::RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub, bool wanted,
+    SStatementScratch& scratch, std::wstring& text, SStatementRun& run)
+{
+    const int depth = m_depth;
+    bool handled = false;
+    if (statement.HasFlag(MSF_BUILTIN) && statement.builtin) {
+        const tCOMMAND_EX& command = *statement.builtin;
+        if (command.quick && command.quick(commandText, command.variant, text)) {
+            run.ok = true;
+        } else {
+            run.code = CallBuiltinCommand(command, scratch.Split(commandText), text, handled);
+            run.ok = handled;
+        }
+        return;
+    }
+    if (JoinSetWords(*this, commandText, text)) {
+        // SET with words that are no item command: their text is the result.
+        run.ok = true;
+        return;
+    }
+    std::vector<tARGV_EX>& words = scratch.Split(commandText);
+    if (sub && StartsWithControlWord(words)) {
+        run.code = kNotExecuted;
+    } else if (!words.empty()) {
+        run.code = ExecuteCommandWords(words, wanted ? &text : nullptr, handled);
+        if (m_depth < depth)
+            run.end = StatementEnd::returnTrue;
+        run.ok = handled;
+    }
+}
+
 // A command statement: [target :=] command text, or an inline sub-command (result not null)
 // whose result text is wanted.
-void CShell::RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run)
+[[gnu::always_inline]] inline void CShell::RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run)
 {
     const int depth = m_depth;
     const bool sub = result != nullptr;
@@ -277,7 +280,7 @@ void CShell::RunCommandStatement(const SMacroStatement& statement, std::wstring*
     std::wstring& text = result ? *result : scratch->result;
     text.clear();
     RunCommandText(statement, commandText, sub, sub || hasTarget || interpret, *scratch, text, run);
-    if (run.leave)
+    if (run.end != StatementEnd::checks)
         return;
     SetReturnCode(run.code);
 
@@ -296,51 +299,50 @@ void CShell::RunCommandStatement(const SMacroStatement& statement, std::wstring*
         NumberItemToText(node, text);
     }
     if (interpret)
-        QueueInterpretEvent(run, target, text);
+        QueueInterpretEvent(run.code, run.ok, target, text);
     ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
 }
 
-void CShell::RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub, bool wanted,
-    SStatementScratch& scratch, std::wstring& text, SStatementRun& run)
+bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* result)
 {
-    const int depth = m_depth;
-    bool handled = false;
-    if (statement.HasFlag(MSF_BUILTIN) && statement.builtin) {
-        const tCOMMAND_EX& command = *statement.builtin;
-        if (command.quick && command.quick(commandText, command.variant, text)) {
-            run.ok = true;
-        } else {
-            run.code = CallBuiltinCommand(command, scratch.Split(commandText), text, handled);
-            run.ok = handled;
+    if (result)
+        result->clear();
+    SStatementRun run;
+    try {
+        if (statement.Kind() == MST_COMMAND)
+            RunCommandStatement(statement, result, run);
+        else
+            RunControlStatement(statement, result != nullptr, run);
+        if (run.end != StatementEnd::checks)
+            return run.end == StatementEnd::returnTrue;
+        if (!run.ok && run.code == 0) {
+            run.code = kIneffectiveStatement;
+            SetReturnCode(run.code);
         }
-        return;
+    } catch (const std::exception& e) {
+        ShowStatementException(e.what());
+        return false;
+    } catch (...) {
+        ShowStatementException(nullptr);
+        return false;
     }
-    if (JoinSetWords(*this, commandText, text)) {
-        // SET with words that are no item command: their text is the result.
-        run.ok = true;
-        return;
+    if (run.code != 0 && IsErrorCode(run.code)) {
+        SetReturnCode(run.code);
+        ShowProgramCheck(run.code);
     }
-    std::vector<tARGV_EX>& words = scratch.Split(commandText);
-    if (sub && StartsWithControlWord(words)) {
-        run.code = kNotExecuted;
-    } else if (!words.empty()) {
-        run.code = ExecuteCommandWords(words, wanted ? &text : nullptr, handled);
-        if (m_depth < depth)
-            run.leave = true;
-        run.ok = handled;
-    }
+    return true;
 }
 
 // The INTERPRET event of a statement run for the MSG INTERPRET request.
-void CShell::QueueInterpretEvent(const SStatementRun& run, std::wstring_view target, const std::wstring& text)
+void CShell::QueueInterpretEvent(int code, bool ok, std::wstring_view target, const std::wstring& text)
 {
     std::wstring message = GetVariable(L"EMSG");
-    if (!run.ok) {
+    if (!ok) {
         if (!message.empty())
             message += L" -- ";
         message += GetErrorMessageText(kIneffectiveStatement);
     }
-    QueueEventText(FormatW(L"SHELL %s INTERPRET %d %d %d %d %s%s%s", GetName().c_str(), run.code,
+    QueueEventText(FormatW(L"SHELL %s INTERPRET %d %d %d %d %s%s%s", GetName().c_str(), code,
         static_cast<int>(target.size()), static_cast<int>(text.size()), static_cast<int>(message.size()),
         std::wstring(target).c_str(), text.c_str(), message.c_str()));
 }
