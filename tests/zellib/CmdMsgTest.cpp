@@ -164,19 +164,23 @@ TEST_F(CmdMsgTest, MenuFailures)
 
 TEST_F(CmdMsgTest, LogFileAndNoMain)
 {
+    // A and T are accepted and change nothing; other letters are refused before any post.
     EXPECT_EQ(Msg(L"LOGFILE /A run.log"), 0);
+    EXPECT_EQ(Msg(L"LOGFILE /T /A other.log"), 0);
+    EXPECT_EQ(Msg(L"LOGFILE /X run.log"), 426);
     EXPECT_EQ(Msg(L"LOGFILE *"), 0);
     EXPECT_EQ(Msg(L"LOGFILE"), 0);
     EXPECT_EQ(Msg(L"NOMAIN"), 0);
     EXPECT_EQ(Msg(L"NOMAIN /S"), 426);
     const auto posted = Controls();
-    ASSERT_EQ(posted.size(), 4u);
+    ASSERT_EQ(posted.size(), 5u);
     EXPECT_EQ(posted[0].wParam, MAINWINDOW_LOG_FILE);
     EXPECT_EQ(posted[0].text, std::optional<std::wstring>(L"run.log"));
-    EXPECT_EQ(posted[1].wParam, MAINWINDOW_LOG_FILE);
-    EXPECT_FALSE(posted[1].text.has_value());
+    EXPECT_EQ(posted[1].text, std::optional<std::wstring>(L"other.log"));
+    EXPECT_EQ(posted[2].wParam, MAINWINDOW_LOG_FILE);
     EXPECT_FALSE(posted[2].text.has_value());
-    EXPECT_EQ(posted[3].wParam, MAINWINDOW_HIDE);
+    EXPECT_FALSE(posted[3].text.has_value());
+    EXPECT_EQ(posted[4].wParam, MAINWINDOW_HIDE);
 }
 
 TEST_F(CmdMsgTest, RunPostsTheCommandToEveryOtherShell)
