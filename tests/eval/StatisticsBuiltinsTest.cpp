@@ -95,7 +95,7 @@ TEST_F(StatisticsBuiltins, Values)
             { L"Median(q4, b01)", 2, 1, { 1, 4 } },
             // NaN sorts last and spreads into the quantile beside it, as numpy's median.
             { L"Median(nanv)", 1, 1, { std::nan("") } },
-            { L"Median(nanv, 0.25)", 1, 1, { 1.5 } },
+            { L"Median(nanv, 0.25)", 1, 1, { 2 } },
             { L"XCut(c181, 0.5, 0)", 1, 1, { 1 } },
             { L"XCut(c181, 0.5, 1)", 1, 1, { 1.0 / 3 } },
             { L"XCut(c181, 0.5, 2)", 10, 1, { 1, 1.0 / 3, 1, 8, 1, 0, 8, 1, spread, 10 } },
