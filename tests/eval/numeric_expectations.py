@@ -67,6 +67,22 @@ design = np.column_stack([np.ones(5), M[:, :2]])
 emit("MultipleRegression", np.linalg.lstsq(design, M[:, 2], rcond=None)[0])
 emit("SingularValuesM", np.linalg.svd(M, compute_uv=False))
 
+
+# The generator of the random built-ins as its definition reads: 16-bit linear congruential,
+# seeded by |fmod(s, 2.1778) / 2.1778 * 65536|.
+def generator(seed):
+    state = int(abs(np.fmod(seed, 2.1778) / 2.1778 * 65536))
+    while True:
+        state = (25173 * state + 13849) % 65536
+        yield state
+
+
+draw = generator(1)
+emit("RandSeed1", [(next(draw) / 65536 - 0.5) * 2 for _ in range(3)])
+draw = generator(2)
+# Twelve uniform values in [-1, 1) sum to a deviation of 2: halved, the deviation is the argument's.
+emit("GRandSeed2", [0.5 + 2 * sum((next(draw) / 65536 - 0.5) * 2 for _ in range(12)) / 2 for _ in range(3)])
+
 codes = list(range(256))
 emit("ALawExpanded", [audioop.alaw2lin(bytes([c]), 2) and int.from_bytes(audioop.alaw2lin(bytes([c]), 2), "little", signed=True) for c in codes])
 emit("MuLawExpanded", [int.from_bytes(audioop.ulaw2lin(bytes([c]), 2), "little", signed=True) for c in codes])
