@@ -50,6 +50,7 @@ emit("HistogramX", np.histogram(x, bins=5, range=(-5, 10))[0])
 
 spline = CubicSpline(sx, sy, bc_type="natural")
 emit("SplineAt", spline(sxi))
+emit("SplineAtM22", spline([1, 3, 2, 4]))
 ramp = CubicSpline(np.arange(len(sy)), sy, bc_type="natural")
 emit("SplineResampled", ramp(np.linspace(0, len(sy) - 1, 13)))
 
