@@ -66,6 +66,9 @@ emit("PolyFitQuadratic", np.polyfit(sx, sy, 2)[::-1])
 emit("PolyFitLine", np.polyfit(sx, sy, 1)[::-1])
 design = np.column_stack([np.ones(5), M[:, :2]])
 emit("MultipleRegression", np.linalg.lstsq(design, M[:, 2], rcond=None)[0])
+roots10 = np.array([0.5j, -0.5j, 1 + 1j, 1 - 1j, -2, 3, 0.25, -1.5, 2.5, -0.75])
+emit("Degree10Coefficients", np.real(np.poly(roots10))[::-1])
+emit("Degree10Roots", np.column_stack([roots10.real, roots10.imag]).flatten())
 emit("SingularValuesM", np.linalg.svd(M, compute_uv=False))
 
 
