@@ -112,7 +112,9 @@ public:
     // The numeric cells of a table (entries are rows, fields columns): both indexes < 0
     // the whole table, row < 0 one field, col < 0 one entry, both given one cell.
     // Table needs GetNumEntries(), GetNumFields(bool visibleOnly) and
-    // GetNumber(entry, field, double&) -> bool; a cell that is not numeric reads as 0.
+    // GetAddressedNumber(index, field, double&) -> bool, index counting the addressable
+    // entries (the tagged ones of a ranged table: CShellTableNumbers; a raw table, whose
+    // GetNumber takes stored entries, does not fit); a cell that is not numeric reads as 0.
     template <class Table> bool FromTable(Table& table, int row, int col);
     // The numbers of a tagged port value with the same selection rules, applied to the
     // value's own rows and columns. TaggedValue needs GetNumeric() -> const qorNumber*
