@@ -194,18 +194,13 @@ bool SmoothValues(const SBuiltinCall& call)
         return false;
     qorNumber result;
     if (mode == 3) {
-        const int radius = std::min(w, std::max(rows, cols));
         if (!result.Allocate(rows, cols))
             return false;
         for (int j = 0; j < cols; ++j)
             for (int i = 0; i < rows; ++i) {
                 double sum = 0, weights = 0;
-                for (int dj = -radius; dj <= radius; ++dj) {
-                    if (j + dj < 0 || j + dj >= cols)
-                        continue;
-                    for (int di = -radius; di <= radius; ++di) {
-                        if (i + di < 0 || i + di >= rows)
-                            continue;
+                for (int dj = std::max(-w, -j); dj <= std::min(w, cols - 1 - j); ++dj) {
+                    for (int di = std::max(-w, -i); di <= std::min(w, rows - 1 - i); ++di) {
                         const int m = std::max(std::abs(di), std::abs(dj));
                         const double weight = m == 0 ? 1.0 : 1.0 / (8.0 * m);
                         sum += weight * y.GetValue(i + di, j + dj);

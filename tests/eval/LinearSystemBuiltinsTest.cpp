@@ -58,12 +58,7 @@ protected:
         names.numbers[L"big"] = Vec({ 40000, 1 });
     }
 
-    qorNumber Value(const wchar_t* expression)
-    {
-        Outcome out = Evaluate(expression, &names);
-        EXPECT_TRUE(out.ok) << "error " << out.error;
-        return out.value;
-    }
+    qorNumber Value(const wchar_t* expression) { return ValueOf(names, expression); }
 
     FakeResolver names;
 };

@@ -50,6 +50,14 @@ inline void AddNumericFixtures(FakeResolver& names)
     names.numbers[L"Ainf"] = Mat(2, 2, { 1, inf, 0, 1 });
 }
 
+// The value of an expression that must evaluate.
+inline qorNumber ValueOf(FakeResolver& names, const wchar_t* expression)
+{
+    Outcome out = Evaluate(expression, &names);
+    EXPECT_TRUE(out.ok) << "error " << out.error;
+    return out.value;
+}
+
 inline void ExpectValueCases(FakeResolver& names, const std::vector<SValueCase>& cases)
 {
     for (const SValueCase& c : cases) {

@@ -39,12 +39,7 @@ protected:
         names.numbers[L"deg10"] = c10;
     }
 
-    qorNumber Value(const wchar_t* expression)
-    {
-        Outcome out = Evaluate(expression, &names);
-        EXPECT_TRUE(out.ok) << "error " << out.error;
-        return out.value;
-    }
+    qorNumber Value(const wchar_t* expression) { return ValueOf(names, expression); }
 
     // Every expected root has a found root within tolerance, and the counts agree.
     static void ExpectRoots(const qorNumber& found, const std::vector<std::complex<double>>& expected, double tolerance)

@@ -29,12 +29,7 @@ protected:
         names.numbers[L"ten"] = Vec({ 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 });
     }
 
-    qorNumber Value(const wchar_t* expression)
-    {
-        Outcome out = Evaluate(expression, &names);
-        EXPECT_TRUE(out.ok) << "error " << out.error;
-        return out.value;
-    }
+    qorNumber Value(const wchar_t* expression) { return ValueOf(names, expression); }
 
     FakeResolver names;
 };

@@ -50,6 +50,10 @@ TEST(NumericAlgorithms, StatisticModes)
     EXPECT_FALSE(v.Statistic(r, 8));
     EXPECT_FALSE(v.Statistic(r, -1));
     EXPECT_FALSE(qorNumber().Statistic(r, 0));
+    // The sum is added up, not the mean scaled back: 1 / 49 * 49 is not 1.
+    std::vector<double> single(49, 0.0);
+    single[0] = 1;
+    EXPECT_EQ(StatisticOf(Column(single), qorNumber::kSum), 1);
     // Column-major over a matrix: the maximum 9 is element (0, 1), running index 2.
     EXPECT_EQ(StatisticOf(Matrix(2, 2, { 1, 9, 2, 3 }), qorNumber::kMaximumIndex), 2);
 }

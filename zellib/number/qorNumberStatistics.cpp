@@ -13,12 +13,17 @@ namespace qor {
 
 namespace {
 
-double MeanOf(const double* e, std::size_t n)
+double SumOf(const double* e, std::size_t n)
 {
     double sum = 0;
     for (std::size_t i = 0; i < n; ++i)
         sum += e[i];
-    return sum / static_cast<double>(n);
+    return sum;
+}
+
+double MeanOf(const double* e, std::size_t n)
+{
+    return SumOf(e, n) / static_cast<double>(n);
 }
 
 } // namespace
@@ -46,7 +51,7 @@ bool qorNumber::Statistic(qorNumber& result, int mode) const
         break;
     }
     case kSum:
-        value = MeanOf(e, n) * static_cast<double>(n);
+        value = SumOf(e, n);
         break;
     case kMean:
         value = MeanOf(e, n);
