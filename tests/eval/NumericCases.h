@@ -73,6 +73,10 @@ inline void ExpectValueCases(FakeResolver& names, const std::vector<SValueCase>&
                 EXPECT_TRUE(std::isnan(got[i])) << "element " << i;
                 continue;
             }
+            if (std::isinf(c.values[i])) {
+                EXPECT_EQ(got[i], c.values[i]) << "element " << i;
+                continue;
+            }
             EXPECT_NEAR(got[i], c.values[i], c.tolerance * std::max(1.0, std::fabs(c.values[i]))) << "element " << i;
         }
     }

@@ -45,6 +45,8 @@ TEST_F(RandomBuiltins, Histograms)
             { L"Hist(M, 0, 4, 2)", 2, 1, { 5, 7 } },
             { L"Hist(nanv, 0, 4, 2)", 2, 1, { 1, 1 } }, // NaN falls into no bin
             { L"HistLin(h3, 0, 3, 1)", 3, 2, { 1, 1, 1, 0.5, 1.5, 2.5 } },
+            { L"HistLin(nanv, 0, 4, 1)", 4, 2, { 0, 1, 0, 1, 0.5, 1.5, 2.5, 3.5 } },
+            { L"HistLin(infv, 0, 4, 1)", 4, 2, { 0, 1, 0, 1, 0.5, 1.5, 2.5, 3.5 } },
             // Truncation toward zero: -0.5 lands in bin 0.
             { L"HistLin(x, 0, 10, 2.5)", 4, 2, { 3, 1, 2, 1, 1.25, 3.75, 6.25, 8.75 } },
             { L"HistMap(t0110, 0, 1, 2)", 2, 2, { 0, 1, 1, 1 } },

@@ -1,5 +1,6 @@
 // The statistics built-ins against closed forms and numpy/scipy (NumericExpectations.h).
 #include <cmath>
+#include <limits>
 
 #include "NumericCases.h"
 #include "NumericExpectations.h"
@@ -48,6 +49,8 @@ TEST_F(StatisticsBuiltins, Values)
             { L"Max(3, v17, 5)", 1, 1, { 7 } },
             { L"Min(M)", 1, 1, { -1 } },
             { L"Min(4, M22, 2)", 1, 1, { 1 } },
+            { L"Max(nanv)", 1, 1, { 3 } }, // a NaN is never strictly larger
+            { L"Sum(infv)", 1, 1, { std::numeric_limits<double>::infinity() } },
             { L"IMax(i155)", 1, 1, { 1 } },
             { L"IMin(x)", 1, 1, { 6 } },
             { L"IMax(7)", 1, 1, { 0 } },

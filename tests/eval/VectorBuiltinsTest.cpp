@@ -133,6 +133,7 @@ TEST_F(VectorBuiltins, InterpolationSmoothingDifferencesIntegrals)
             { L"Interp(sy, 13, 1)", 13, 1, kSplineResampled },
             { L"Interp(sx, sy, sxi)", 8, 1, kSplineAt },
             { L"Interp(sx, sy, M22)", 2, 2, kSplineAtM22 },
+            { L"Interp(sx, sy, nanv)", 3, 1, { kSplineAt[2], std::nan(""), kSplineAt[4] } },
             { L"Smooth(q4, 0, 1)", 4, 1, { 1.5, 2, 3, 3.5 } },
             { L"Smooth(q4, 0, 1, 2)", 2, 1, { 1.5, 3 } },
             { L"Smooth(q4, 1, 1)", 4, 1, { 4.0 / 3, 2, 3, 11.0 / 3 } },
