@@ -36,6 +36,16 @@ public:
     // previous value. False when there is no such port or it holds no numbers.
     virtual bool ReadPort(std::wstring_view name, qorNumber& value) = 0;
 
+    // The numbers of that port read in place: true, with value pointing at them (null when
+    // the port holds no numbers), when the resolver can hold the port's value unchanged
+    // until the evaluation ends. False when it cannot; ReadPort then copies them.
+    virtual bool ViewPort(std::wstring_view name, const qorNumber*& value)
+    {
+        (void)name;
+        value = nullptr;
+        return false;
+    }
+
     // Replaces the TABLE item of source by a new table built from value, under the same name
     // in the same shell; source refers to the new table afterwards. Returns 0, or the code
     // of the failure.

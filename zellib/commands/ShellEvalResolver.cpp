@@ -1,9 +1,12 @@
 #include "zellib/commands/ShellEvalResolver.h"
 
+#include <algorithm>
+
 #include "zellib/items/ShellTable.h"
 #include "zellib/shell/ItemPorts.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/spu/SPData.h"
+#include "zellib/spu/SPOut.h"
 
 namespace qor {
 
@@ -12,6 +15,12 @@ namespace {
 CShellTable* TableOf(const SIdNode* node)
 {
     return static_cast<CShellTable*>(static_cast<CShellItem*>(node->data));
+}
+
+std::mutex& ViewingMutex()
+{
+    static std::mutex viewing;
+    return viewing;
 }
 
 } // namespace
@@ -52,6 +61,34 @@ bool CShellEvalResolver::ReadPort(std::wstring_view name, qorNumber& value)
     CSPData data;
     CopyOutputData(*port, data);
     return value.FromTaggedValue(data, -1, -1);
+}
+
+bool CShellEvalResolver::ViewPort(std::wstring_view name, const qorNumber*& value)
+{
+    value = nullptr;
+    CSPOut* port = m_shell.GetInputPort(name);
+    if (!port)
+        return false;
+    auto held = std::find_if(m_locked.begin(), m_locked.end(), [port](const auto& l) { return l.first == port; });
+    if (held == m_locked.end()) {
+        if (port->IsSynchronized())
+            return false;
+        if (!m_viewing.owns_lock())
+            m_viewing = std::unique_lock<std::mutex>(ViewingMutex());
+        m_locked.reserve(m_locked.size() + 1);
+        const CSPData* data = port->Lock();
+        if (!data)
+            return false; // synchronised meanwhile: read as a copy
+        held = m_locked.emplace(m_locked.end(), port, data);
+    }
+    value = held->second->GetNumeric();
+    return true;
+}
+
+CShellEvalResolver::~CShellEvalResolver()
+{
+    for (auto it = m_locked.rbegin(); it != m_locked.rend(); ++it)
+        it->first->Unlock(false);
 }
 
 int CShellEvalResolver::ReplaceTable(EvalSource source, const qorNumber& value)

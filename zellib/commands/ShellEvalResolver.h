@@ -1,13 +1,24 @@
 // The names of an EVAL expression as a shell sees them: TABLE items, number items and signal
 // ports of that shell, and the write-back of a built-in's changed argument into the TABLE
 // item it came from. One resolver serves one evaluator on the shell's thread.
+//
+// A port read in place stays locked (its output's section held) until the resolver ends, so
+// that no other thread changes it during the evaluation: the resolver is made for one
+// evaluation and ended right after it. A port named twice is locked and read once.
 #pragma once
+
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "eval/EvalNameResolver.h"
 
 namespace qor {
 
 class CShell;
+class CSPData;
+class CSPOut;
 
 class CShellEvalResolver final : public CEvalNameResolver {
 public:
@@ -21,10 +32,23 @@ public:
     // A copy of the port's numbers: a VALUE item's output (its name alone), or an item's
     // named output ("item.port").
     bool ReadPort(std::wstring_view name, qorNumber& value) override;
+    // The numbers of an unsynchronised output in place, under its lock until the resolver
+    // ends.
+    bool ViewPort(std::wstring_view name, const qorNumber*& value) override;
     int ReplaceTable(EvalSource source, const qorNumber& value) override;
+
+    ~CShellEvalResolver();
+    CShellEvalResolver(const CShellEvalResolver&) = delete;
+    CShellEvalResolver& operator=(const CShellEvalResolver&) = delete;
 
 private:
     CShell& m_shell;
+    // The outputs locked for reading in place, in the order they were locked.
+    std::vector<std::pair<CSPOut*, const CSPData*>> m_locked;
+    // Held while any output is locked: evaluations that lock outputs run one at a time, so
+    // that two of them locking the same outputs in different orders cannot wait on each
+    // other. Writers lock one output at a time and never wait on it.
+    std::unique_lock<std::mutex> m_viewing;
 };
 
 } // namespace qor
