@@ -232,7 +232,10 @@ bool CExEval::ParseName(CEvalOperand& value, EvalSource& source)
         EvalSource table = nullptr;
         const qorNumber* item = nullptr;
         bool resolved = false;
-        if (m_resolver->FindTable(name, found, table)) {
+        if (m_resolver->ViewTable(name, item, table)) {
+            resolved = item && item->IsValid();
+        } else if (table = nullptr; m_resolver->FindTable(name, found, table)) {
+            item = nullptr;
             resolved = found.IsValid();
         } else if (m_resolver->FindNumberItem(name, item)) {
             table = nullptr;

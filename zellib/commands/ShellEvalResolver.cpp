@@ -27,17 +27,37 @@ std::mutex& ViewingMutex()
 
 bool CShellEvalResolver::FindTable(std::wstring_view name, qorNumber& value, EvalSource& source)
 {
+    const qorNumber* numbers = nullptr;
+    if (!ViewTable(name, numbers, source))
+        return false;
+    if (numbers)
+        value = *numbers;
+    else
+        value.Free();
+    return true;
+}
+
+bool CShellEvalResolver::ViewTable(std::wstring_view name, const qorNumber*& value, EvalSource& source)
+{
+    value = nullptr;
     SIdNode* node = m_shell.FindItemNode(name, ITEM_TABLE);
     if (!node)
         return false;
     CShellTable* table = TableOf(node);
-    {
-        CShellTableLock hold(*table);
-        CShellTableNumbers numbers(*table);
-        if (!value.FromTable(numbers, -1, -1))
-            value.Free();
-    }
     source = node;
+    auto found = std::find_if(m_gathered.begin(), m_gathered.end(),
+        [node, table](const SGathered& g) { return g.node == node && g.table == table; });
+    if (found == m_gathered.end()) {
+        auto numbers = std::make_unique<qorNumber>();
+        {
+            CShellTableLock hold(*table);
+            CShellTableNumbers cells(*table);
+            if (!numbers->FromTable(cells, -1, -1))
+                numbers->Free();
+        }
+        found = m_gathered.insert(m_gathered.end(), SGathered { node, table, std::move(numbers) });
+    }
+    value = found->numbers->IsValid() ? found->numbers.get() : nullptr;
     return true;
 }
 
@@ -101,6 +121,9 @@ int CShellEvalResolver::ReplaceTable(EvalSource source, const qorNumber& value)
     if (!table)
         return 1;
     CShellTable* old = TableOf(node);
+    for (SGathered& gathered : m_gathered)
+        if (gathered.node == node)
+            gathered.node = nullptr;
     node->data = static_cast<CShellItem*>(table.release());
     old->ReleaseShare();
     return 0;
