@@ -468,7 +468,7 @@ public:
     }
     int GetNumEntries() const { return m_table.GetNumEntries(); }
     int GetNumFields(bool visibleOnly) const { return m_table.GetNumFields(visibleOnly); }
-    bool GetNumber(int index, int field, double& value) const
+    bool GetAddressedNumber(int index, int field, double& value) const
     {
         int entry = 0;
         return m_table.MapIndex(entry, index) && m_table.GetNumber(entry, field, value);

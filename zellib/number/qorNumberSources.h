@@ -44,7 +44,7 @@ template <class Table> bool qorNumber::FromTable(Table& table, int row, int col)
         return false;
     auto cell = [&table](int entry, int field) {
         double value = 0;
-        return table.GetNumber(entry, field, value) ? value : 0.0;
+        return table.GetAddressedNumber(entry, field, value) ? value : 0.0;
     };
     if (row < 0 && col < 0) {
         // A table of one entry becomes a column of its fields by the 1 x n rule; the running
