@@ -1,0 +1,619 @@
+#include "zelgraph/draw/GdiDC.h"
+
+#include <QColor>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPaintDevice>
+#include <QPicture>
+#include <QPolygon>
+#include <algorithm>
+#include <cmath>
+
+namespace qor {
+
+QColor ToQColor(COLORREF color)
+{
+    return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
+}
+
+QImage MakeGdiImage(int width, int height, bool premultipliedAlpha)
+{
+    QImage image(std::max(width, 1), std::max(height, 1),
+        premultipliedAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    constexpr int kDotsPerMeterAt96Dpi = 3780;
+    image.setDotsPerMeterX(kDotsPerMeterAt96Dpi);
+    image.setDotsPerMeterY(kDotsPerMeterAt96Dpi);
+    image.fill(premultipliedAlpha ? Qt::transparent : Qt::white);
+    return image;
+}
+
+namespace {
+
+QString ToQString(std::wstring_view text)
+{
+    return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Dash patterns of the pen styles in pixels of a one-pixel pen.
+QList<qreal> DashPattern(int style)
+{
+    switch (style) {
+    case PS_DASH:
+        return {18, 6};
+    case PS_DOT:
+        return {3, 3};
+    case PS_DASHDOT:
+        return {9, 6, 3, 6};
+    case PS_DASHDOTDOT:
+        return {9, 3, 3, 3, 3, 3};
+    default:
+        return {};
+    }
+}
+
+// True when the transform maps whole pixels onto whole pixels one to one (no scaling beyond
+// turns and mirrors by right angles).
+bool IsPixelExact(const QTransform& t)
+{
+    auto unit = [](double v) { return v == 0.0 || v == 1.0 || v == -1.0; };
+    return t.type() <= QTransform::TxRotate && unit(t.m11()) && unit(t.m12()) && unit(t.m21())
+        && unit(t.m22()) && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
+}
+
+POINT RoundPoint(const QPointF& p)
+{
+    return POINT {static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
+}
+
+} // namespace
+
+// ------------------------------------------------------------------------------------------
+// CGdiMetafile
+
+CGdiMetafile::CGdiMetafile(int width, int height)
+    : m_width(std::max(width, 0))
+    , m_height(std::max(height, 0))
+    , m_picture(std::make_unique<QPicture>())
+{
+    m_picture->setBoundingRect(QRect(0, 0, m_width, m_height));
+}
+
+// ------------------------------------------------------------------------------------------
+// CGdiDC
+
+CGdiDC::CGdiDC(QPaintDevice& device)
+    : m_painter(&device)
+    , m_raster(device.devType() == QInternal::Image)
+    , m_dpiX(device.logicalDpiX())
+    , m_dpiY(device.logicalDpiY())
+{
+    Begin();
+}
+
+CGdiDC::CGdiDC(CGdiMetafile& metafile)
+    : m_painter(&metafile.GetPicture())
+{
+    Begin();
+    SetMapMode(MM_ANISOTROPIC);
+    SetWindowExt(metafile.GetWidth() * 10, metafile.GetHeight() * 10);
+    SetViewportExt(metafile.GetWidth(), metafile.GetHeight());
+}
+
+CGdiDC::~CGdiDC()
+{
+    if (m_painter.isActive())
+        m_painter.end();
+}
+
+void CGdiDC::Begin()
+{
+    m_painter.setRenderHint(QPainter::Antialiasing, false);
+    m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    MakeLogFont(m_state.font, 100, L"Arial Unicode MS", false, false, false);
+    m_state.qfont = MakeQFont(m_state.font, std::round(10.0 * m_dpiY / 72.0));
+    m_painter.setFont(m_state.qfont);
+    ApplyPen();
+    ApplyBrush();
+    ApplyTransform();
+}
+
+int CGdiDC::SaveDC()
+{
+    m_saved.push_back(m_state);
+    return static_cast<int>(m_saved.size());
+}
+
+bool CGdiDC::RestoreDC(int saved)
+{
+    const int depth = static_cast<int>(m_saved.size());
+    const int index = saved < 0 ? depth + saved : saved - 1;
+    if (index < 0 || index >= depth)
+        return false;
+    m_state = m_saved[static_cast<std::size_t>(index)];
+    m_saved.resize(static_cast<std::size_t>(index));
+    m_painter.setFont(m_state.qfont);
+    ApplyPen();
+    ApplyBrush();
+    ApplyRop();
+    ApplyTransform();
+    return true;
+}
+
+// ---- objects -----------------------------------------------------------------------------
+
+bool CGdiDC::IsCosmeticPen() const
+{
+    return m_state.pen.width.x <= 1;
+}
+
+void CGdiDC::ApplyPen()
+{
+    const LOGPEN& lp = m_state.pen;
+    if (lp.style == PS_NULL) {
+        m_painter.setPen(Qt::NoPen);
+        return;
+    }
+    QPen pen(ToQColor(lp.color));
+    if (IsCosmeticPen()) {
+        pen.setWidth(0);
+        pen.setCosmetic(true);
+        pen.setCapStyle(Qt::FlatCap);
+        pen.setJoinStyle(Qt::MiterJoin);
+    } else {
+        pen.setWidthF(lp.width.x);
+        pen.setCapStyle(Qt::RoundCap);
+        pen.setJoinStyle(Qt::RoundJoin);
+    }
+    if (const QList<qreal> dashes = DashPattern(lp.style); !dashes.isEmpty())
+        pen.setDashPattern(dashes);
+    m_painter.setPen(pen);
+}
+
+void CGdiDC::ApplyBrush()
+{
+    if (m_state.nullBrush)
+        m_painter.setBrush(Qt::NoBrush);
+    else
+        m_painter.setBrush(ToQColor(m_state.brush));
+}
+
+void CGdiDC::ApplyRop()
+{
+    if (!m_raster)
+        return;
+    m_painter.setCompositionMode(m_state.rop2 == R2_NOT ? QPainter::RasterOp_NotDestination
+                                                        : QPainter::CompositionMode_SourceOver);
+}
+
+LOGPEN CGdiDC::SelectPen(const LOGPEN& pen)
+{
+    const LOGPEN old = m_state.pen;
+    m_state.pen = pen;
+    ApplyPen();
+    return old;
+}
+
+void CGdiDC::SelectSolidBrush(COLORREF color)
+{
+    m_state.brush = color;
+    m_state.nullBrush = false;
+    ApplyBrush();
+}
+
+void CGdiDC::SelectNullBrush()
+{
+    m_state.nullBrush = true;
+    ApplyBrush();
+}
+
+QFont CGdiDC::MakeQFont(const LogFont& font, double pixelHeight) const
+{
+    QFont qfont(QString::fromWCharArray(font.GetFaceName().data(),
+        static_cast<qsizetype>(font.GetFaceName().size())));
+    qfont.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelHeight))));
+    qfont.setWeight(static_cast<QFont::Weight>(
+        font.weight == 0 ? kFontWeightNormal : std::clamp(font.weight, 100, 900)));
+    qfont.setItalic(font.italic);
+    qfont.setUnderline(font.underline);
+    qfont.setStrikeOut(font.strikeOut);
+    return qfont;
+}
+
+LogFont CGdiDC::SelectPointFont(const LogFont& font)
+{
+    // The height in tenths of a point becomes device pixels at this resolution, then logical
+    // units through the mapping, so that the text keeps its size in any frame.
+    const double devicePixels = std::abs(font.height) * m_dpiY / 720.0;
+    SIZE size {0, static_cast<int>(std::lround(devicePixels))};
+    DPtoLP(size);
+    LogFont logical = font;
+    logical.height = -std::abs(size.cy);
+    const LogFont old = m_state.font;
+    SelectFont(logical);
+    m_state.font = font;
+    return old;
+}
+
+LogFont CGdiDC::SelectFont(const LogFont& font)
+{
+    const LogFont old = m_state.font;
+    m_state.font = font;
+    double pixels = std::abs(font.height);
+    if (font.height > 0) {
+        // A positive height is the cell height: scale the character height to fit it.
+        const QFontMetricsF metrics(MakeQFont(font, pixels));
+        if (metrics.height() > 0)
+            pixels = pixels * pixels / metrics.height();
+    }
+    if (font.height == 0)
+        pixels = std::round(10.0 * m_dpiY / 72.0);
+    m_state.qfont = MakeQFont(font, pixels);
+    m_painter.setFont(m_state.qfont);
+    return old;
+}
+
+COLORREF CGdiDC::SetTextColor(COLORREF color)
+{
+    return std::exchange(m_state.textColor, color);
+}
+
+COLORREF CGdiDC::SetBkColor(COLORREF color)
+{
+    return std::exchange(m_state.bkColor, color);
+}
+
+int CGdiDC::SetBkMode(int mode)
+{
+    return std::exchange(m_state.bkMode, mode);
+}
+
+int CGdiDC::SetTextAlign(int align)
+{
+    return std::exchange(m_state.textAlign, align);
+}
+
+int CGdiDC::SetROP2(int rop)
+{
+    const int old = std::exchange(m_state.rop2, rop);
+    ApplyRop();
+    return old;
+}
+
+// ---- mapping -----------------------------------------------------------------------------
+
+int CGdiDC::SetMapMode(int mode)
+{
+    const int old = std::exchange(m_state.mapMode, mode);
+    if (mode == MM_TEXT) {
+        m_state.windowExt = {1, 1};
+        m_state.viewportExt = {1, 1};
+    }
+    ApplyTransform();
+    return old;
+}
+
+void CGdiDC::SetWindowOrg(int x, int y)
+{
+    m_state.windowOrg = {x, y};
+    ApplyTransform();
+}
+
+void CGdiDC::SetWindowExt(int cx, int cy)
+{
+    if (m_state.mapMode != MM_ANISOTROPIC || cx == 0 || cy == 0)
+        return;
+    m_state.windowExt = {cx, cy};
+    ApplyTransform();
+}
+
+void CGdiDC::SetViewportOrg(int x, int y)
+{
+    m_state.viewportOrg = {x, y};
+    ApplyTransform();
+}
+
+void CGdiDC::SetViewportExt(int cx, int cy)
+{
+    if (m_state.mapMode != MM_ANISOTROPIC || cx == 0 || cy == 0)
+        return;
+    m_state.viewportExt = {cx, cy};
+    ApplyTransform();
+}
+
+void CGdiDC::OffsetViewportOrg(int dx, int dy)
+{
+    SetViewportOrg(m_state.viewportOrg.x + dx, m_state.viewportOrg.y + dy);
+}
+
+int CGdiDC::SetGraphicsMode(int mode)
+{
+    const int old = std::exchange(m_state.graphicsMode, mode);
+    if (mode != GM_ADVANCED)
+        m_state.world = XFORM {};
+    ApplyTransform();
+    return old;
+}
+
+bool CGdiDC::SetWorldTransform(const XFORM& xform)
+{
+    if (m_state.graphicsMode != GM_ADVANCED)
+        return false;
+    m_state.world = xform;
+    ApplyTransform();
+    return true;
+}
+
+void CGdiDC::ResetWorldTransform()
+{
+    m_state.world = XFORM {};
+    ApplyTransform();
+}
+
+QTransform CGdiDC::PageTransform() const
+{
+    const State& s = m_state;
+    const double sx = static_cast<double>(s.viewportExt.cx) / s.windowExt.cx;
+    const double sy = static_cast<double>(s.viewportExt.cy) / s.windowExt.cy;
+    return QTransform::fromTranslate(-s.windowOrg.x, -s.windowOrg.y) * QTransform::fromScale(sx, sy)
+        * QTransform::fromTranslate(s.viewportOrg.x, s.viewportOrg.y);
+}
+
+QTransform CGdiDC::FullTransform() const
+{
+    const XFORM& w = m_state.world;
+    return QTransform(w.eM11, w.eM12, w.eM21, w.eM22, w.eDx, w.eDy) * PageTransform();
+}
+
+void CGdiDC::ApplyTransform()
+{
+    m_painter.setWorldTransform(FullTransform());
+}
+
+void CGdiDC::DPtoLP(POINT* points, int count) const
+{
+    bool invertible = false;
+    const QTransform inverse = FullTransform().inverted(&invertible);
+    if (!invertible)
+        return;
+    for (int i = 0; i < count; ++i)
+        points[i] = RoundPoint(inverse.map(QPointF(points[i].x, points[i].y)));
+}
+
+void CGdiDC::LPtoDP(POINT* points, int count) const
+{
+    const QTransform t = FullTransform();
+    for (int i = 0; i < count; ++i)
+        points[i] = RoundPoint(t.map(QPointF(points[i].x, points[i].y)));
+}
+
+void CGdiDC::DPtoLP(SIZE& size) const
+{
+    const State& s = m_state;
+    size.cx = static_cast<int>(std::lround(
+        static_cast<double>(size.cx) * std::abs(s.windowExt.cx) / std::abs(s.viewportExt.cx)));
+    size.cy = static_cast<int>(std::lround(
+        static_cast<double>(size.cy) * std::abs(s.windowExt.cy) / std::abs(s.viewportExt.cy)));
+}
+
+// ---- drawing -----------------------------------------------------------------------------
+
+void CGdiDC::MoveTo(int x, int y)
+{
+    m_state.position = {x, y};
+}
+
+void CGdiDC::DrawSegment(POINT from, POINT to)
+{
+    if (from == to || m_state.pen.style == PS_NULL)
+        return;
+    const QTransform t = m_painter.worldTransform();
+    if (!(m_raster && IsCosmeticPen() && IsPixelExact(t))) {
+        m_painter.drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
+        return;
+    }
+    // The painter leaves out the pixel at the far end along the line's major axis; a line
+    // drawn towards smaller coordinates is drawn from its end, shifted by one pixel, so that
+    // it keeps its start pixel and leaves out its end pixel.
+    POINT a = RoundPoint(t.map(QPointF(from.x, from.y)));
+    POINT b = RoundPoint(t.map(QPointF(to.x, to.y)));
+    if (a == b)
+        return;
+    const int dx = b.x - a.x;
+    const int dy = b.y - a.y;
+    const bool xMajor = std::abs(dx) >= std::abs(dy);
+    if ((xMajor && dx < 0) || (!xMajor && dy < 0)) {
+        const POINT step = xMajor ? POINT {1, 0} : POINT {0, 1};
+        a = RoundPoint(t.map(QPointF(to.x, to.y)));
+        b = RoundPoint(t.map(QPointF(from.x, from.y)));
+        a = {a.x + step.x, a.y + step.y};
+        b = {b.x + step.x, b.y + step.y};
+    }
+    m_painter.resetTransform();
+    m_painter.drawLine(a.x, a.y, b.x, b.y);
+    m_painter.setWorldTransform(t);
+}
+
+void CGdiDC::LineTo(int x, int y)
+{
+    DrawSegment(m_state.position, POINT {x, y});
+    m_state.position = {x, y};
+}
+
+bool CGdiDC::Polyline(const POINT* points, int count)
+{
+    if (!points || count < 2)
+        return false;
+    for (int i = 1; i < count; ++i)
+        DrawSegment(points[i - 1], points[i]);
+    return true;
+}
+
+void CGdiDC::Polygon(const POINT* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    QPolygon polygon(count);
+    for (int i = 0; i < count; ++i)
+        polygon.setPoint(i, points[i].x, points[i].y);
+    if (!m_state.nullBrush) {
+        m_painter.save();
+        m_painter.setPen(Qt::NoPen);
+        m_painter.drawPolygon(polygon, Qt::OddEvenFill);
+        m_painter.restore();
+    }
+    for (int i = 0; i < count; ++i)
+        DrawSegment(points[i], points[(i + 1) % count]);
+}
+
+void CGdiDC::Rectangle(int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    int inset = 0;
+    if (m_state.pen.style == PS_INSIDEFRAME && !IsCosmeticPen())
+        inset = m_state.pen.width.x / 2;
+    if (!m_state.nullBrush)
+        FillRect(RECT {left, top, right, bottom}, m_state.brush);
+    if (m_state.pen.style == PS_NULL)
+        return;
+    const POINT corners[5] = {{left + inset, top + inset}, {right - 1 - inset, top + inset},
+        {right - 1 - inset, bottom - 1 - inset}, {left + inset, bottom - 1 - inset}, {left + inset, top + inset}};
+    Polyline(corners, 5);
+}
+
+void CGdiDC::FillRect(const RECT& rect, COLORREF color)
+{
+    if (rect.IsEmpty())
+        return;
+    m_painter.fillRect(QRectF(rect.left, rect.top, rect.Width(), rect.Height()), ToQColor(color));
+}
+
+void CGdiDC::SetPixel(int x, int y, COLORREF color)
+{
+    m_painter.fillRect(QRectF(x, y, 1, 1), ToQColor(color));
+}
+
+void CGdiDC::FillRgn(const CGdiRegion& region, COLORREF color)
+{
+    const QColor qcolor = ToQColor(color);
+    for (const QRect& r : region.GetQRegion())
+        m_painter.fillRect(r, qcolor);
+}
+
+void CGdiDC::FrameRgn(const CGdiRegion& region, COLORREF color, int width, int height)
+{
+    FillRgn(region.Frame(width, height), color);
+}
+
+void CGdiDC::AlphaBlend(const QImage& image, int x, int y)
+{
+    m_painter.save();
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.drawImage(QPoint(x, y), image);
+    m_painter.restore();
+}
+
+// ---- text --------------------------------------------------------------------------------
+
+SIZE CGdiDC::GetTextExtent(std::wstring_view text) const
+{
+    const QFontMetrics metrics(m_state.qfont);
+    return SIZE {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
+}
+
+int CGdiDC::GetTextAscent() const
+{
+    return QFontMetrics(m_state.qfont).ascent();
+}
+
+int CGdiDC::GetTextDescent() const
+{
+    return QFontMetrics(m_state.qfont).descent();
+}
+
+bool CGdiDC::TextOut(int x, int y, std::wstring_view text)
+{
+    const QString qtext = ToQString(text);
+    const QFontMetrics metrics(m_state.qfont);
+    const int width = metrics.horizontalAdvance(qtext);
+    // Offsets of the text cell's left edge and of the baseline from the anchor.
+    int dx = 0;
+    switch (m_state.textAlign & TA_HORIZONTAL_MASK) {
+    case TA_RIGHT:
+        dx = -width;
+        break;
+    case TA_CENTER:
+        dx = -width / 2;
+        break;
+    default:
+        break;
+    }
+    int baseline = metrics.ascent();
+    switch (m_state.textAlign & TA_VERTICAL_MASK) {
+    case TA_BOTTOM:
+        baseline = -metrics.descent();
+        break;
+    case TA_BASELINE:
+        baseline = 0;
+        break;
+    default:
+        break;
+    }
+    m_painter.save();
+    m_painter.translate(x, y);
+    if (m_state.font.escapement != 0)
+        m_painter.rotate(-m_state.font.escapement / 10.0);
+    if (m_state.bkMode == OPAQUE)
+        m_painter.fillRect(QRectF(dx, baseline - metrics.ascent(), width, metrics.height()),
+            ToQColor(m_state.bkColor));
+    m_painter.setPen(ToQColor(m_state.textColor));
+    m_painter.drawText(QPointF(dx, baseline), qtext);
+    m_painter.restore();
+    return true;
+}
+
+int CGdiDC::DrawText(std::wstring_view text, RECT& rect, unsigned format)
+{
+    int flags = 0;
+    flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    if (format & DT_SINGLELINE)
+        flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    else
+        flags |= Qt::AlignTop;
+    if (format & DT_SINGLELINE)
+        flags |= Qt::TextSingleLine;
+    if (format & DT_WORDBREAK)
+        flags |= Qt::TextWordWrap;
+    if (format & DT_NOCLIP)
+        flags |= Qt::TextDontClip;
+    const QString qtext = ToQString(text);
+    const QRect box = ToQRect(rect);
+    if (format & DT_CALCRECT) {
+        const QRect needed = QFontMetrics(m_state.qfont).boundingRect(box, flags, qtext);
+        rect.right = rect.left + needed.width();
+        rect.bottom = rect.top + needed.height();
+        return needed.height();
+    }
+    QRect bounding;
+    m_painter.save();
+    if (m_state.bkMode == OPAQUE)
+        m_painter.fillRect(QFontMetrics(m_state.qfont).boundingRect(box, flags, qtext), ToQColor(m_state.bkColor));
+    m_painter.setPen(ToQColor(m_state.textColor));
+    m_painter.drawText(box, flags, qtext, &bounding);
+    m_painter.restore();
+    return bounding.height();
+}
+
+void CGdiDC::PlayMetafile(const CGdiMetafile& metafile, const RECT& rect)
+{
+    if (metafile.GetWidth() <= 0 || metafile.GetHeight() <= 0 || rect.IsEmpty())
+        return;
+    m_painter.save();
+    m_painter.translate(rect.left, rect.top);
+    m_painter.scale(static_cast<double>(rect.Width()) / metafile.GetWidth(),
+        static_cast<double>(rect.Height()) / metafile.GetHeight());
+    m_painter.drawPicture(0, 0, metafile.GetPicture());
+    m_painter.restore();
+}
+
+} // namespace qor
