@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QPicture>
 #include <memory>
 #include <string_view>
 #include <vector>
