@@ -253,7 +253,8 @@ void CSelection::FillPixels(QImage& buffer, const RECT& clip) const
         std::min(clip.bottom, image.bottom)};
     if (work.IsEmpty())
         return;
-    for (const QRect& r : m_region.Intersected(work).GetQRegion()) {
+    const CGdiRegion inside = m_region.Intersected(work);
+    for (const QRect& r : inside.GetQRegion()) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(buffer.scanLine(y));
             std::fill(row + r.left(), row + r.right() + 1, pixel);
