@@ -252,12 +252,14 @@ int CLabel::OnDraw(CGdiDC& dc, const RECT& band, int colorMode)
     dc.SetTextAlign(m_alignment == kAlignRight ? TA_RIGHT : m_alignment == kAlignCentre ? TA_CENTER : TA_LEFT);
     const RECT unit = UnitRect(band, sample, dc.GetTextExtent(m_unit));
     const bool hasUnit = !m_unit.empty();
-    RECT last {};
-    bool drawn = false;
+    auto position = [this](int i) {
+        return i < m_labels.positions.GetCount() ? m_labels.positions.values[static_cast<std::size_t>(i)] : 0.0;
+    };
+    // The first label's rectangle stands in for the last one drawn until one is drawn.
+    RECT last = GetLabelRect(position(0), band, sample);
     for (int i = 0; i < m_labels.GetCount(); ++i) {
         const std::wstring& text = m_labels.texts[static_cast<std::size_t>(i)];
-        const double v = i < m_labels.positions.GetCount() ? m_labels.positions.values[static_cast<std::size_t>(i)] : 0.0;
-        const RECT r = GetLabelRect(v, band, sample);
+        const RECT r = GetLabelRect(position(i), band, sample);
         if (r.top < T || r.bottom > B)
             continue;
         const int tw = dc.GetTextExtent(text).cx;
@@ -270,9 +272,7 @@ int CLabel::OnDraw(CGdiDC& dc, const RECT& band, int colorMode)
             fits = !(r.left < L || r.left + tw > R);
         if (!fits)
             continue;
-        // The first label's own rectangle stands in until one is drawn.
-        const RECT previous = drawn ? last : r;
-        if (i > 0 && r.Intersects(previous))
+        if (i > 0 && r.Intersects(last))
             continue;
         if (hasUnit && r.Intersects(unit))
             continue;
@@ -283,7 +283,6 @@ int CLabel::OnDraw(CGdiDC& dc, const RECT& band, int colorMode)
         else
             dc.TextOut(r.left, r.top, text);
         last = r;
-        drawn = true;
     }
     if (hasUnit) {
         if (m_alignment == kAlignRight)

@@ -59,8 +59,10 @@ void SScaleLabelList::SetLabels(double minimum, double maximum, std::vector<std:
     for (std::size_t i = 0; i < n; ++i) {
         if (newPositions[i] < minimum || newPositions[i] > maximum)
             continue;
-        newTexts[kept] = std::move(newTexts[i]);
-        newPositions[kept] = newPositions[i];
+        if (kept != i) {
+            newTexts[kept] = std::move(newTexts[i]);
+            newPositions[kept] = newPositions[i];
+        }
         ++kept;
     }
     newTexts.resize(kept);
