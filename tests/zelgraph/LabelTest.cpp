@@ -25,8 +25,9 @@ TEST_P(TickLayoutTest, StepOriginAndCount)
     double step = 0;
     EXPECT_EQ(ComputeTickLayout(c.a, c.b, c.n, origin, step), c.result);
     EXPECT_NEAR(step, c.step, 1e-12);
-    if (c.result > 0)
+    if (c.result > 0) {
         EXPECT_NEAR(origin, c.origin, 1e-12);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TickLayoutTest,

@@ -119,8 +119,9 @@ TEST(ScaleTest, MetafileReplayedAtTwiceTheSize)
     for (int x = 4; x < 398; ++x) {
         const bool nearMajor = std::abs(x - 80) <= 1 || std::abs(x - 160) <= 1 || std::abs(x - 240) <= 1
             || std::abs(x - 320) <= 1;
-        if (!nearMajor)
+        if (!nearMajor) {
             EXPECT_FALSE(Lit(image, x, row)) << x;
+        }
     }
     for (int c : {80, 160, 240, 320})
         EXPECT_TRUE(Lit(image, c - 1, row) || Lit(image, c, row) || Lit(image, c + 1, row)) << c;

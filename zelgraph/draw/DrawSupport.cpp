@@ -11,37 +11,71 @@ namespace qor {
 
 // ---- polylines -----------------------------------------------------------------------------
 
-void CollapseColumns(const POINT* points, int n, std::vector<POINT>& out)
+namespace {
+
+// The column reduction over any pair of coordinate sources.
+template <class X, class Y>
+void CollapseColumnsOf(X x, Y y, int n, std::vector<POINT>& out)
 {
     out.clear();
-    if (!points || n < 1)
+    if (n < 1)
         return;
-    out.reserve(static_cast<std::size_t>(std::min(n, 1 << 16)));
-    auto push = [&out](int x, int y) {
-        if (out.empty() || out.back().x != x || out.back().y != y)
-            out.push_back(POINT {x, y});
+    auto push = [&out](int px, int py) {
+        if (out.empty() || out.back().x != px || out.back().y != py)
+            out.push_back(POINT {px, py});
     };
     int i = 0;
     while (i < n) {
-        const int x = points[i].x;
-        int j = i;
-        int low = points[i].y;
-        int high = low;
-        while (j + 1 < n && points[j + 1].x == x) {
-            ++j;
-            low = std::min(low, points[j].y);
-            high = std::max(high, points[j].y);
+        const int column = x(i);
+        const int entry = y(i);
+        int low = entry;
+        int high = entry;
+        int j = i + 1;
+        for (; j < n && x(j) == column; ++j) {
+            const int v = y(j);
+            low = v < low ? v : low;
+            high = v > high ? v : high;
         }
         // Within one column the path covers exactly the rows from its lowest to its highest
         // point; entry and exit keep the joins to the neighbouring columns.
-        push(x, points[i].y);
-        if (j > i) {
-            push(x, low);
-            push(x, high);
-            push(x, points[j].y);
+        push(column, entry);
+        if (j - 1 > i) {
+            // Visit the nearer end first, so that the least is drawn twice.
+            const int exit = y(j - 1);
+            const long lowFirst = static_cast<long>(entry - low) + (high - exit);
+            const long highFirst = static_cast<long>(high - entry) + (exit - low);
+            push(column, lowFirst <= highFirst ? low : high);
+            push(column, lowFirst <= highFirst ? high : low);
+            push(column, exit);
         }
-        i = j + 1;
+        i = j;
     }
+}
+
+void DrawReduced(CGdiDC& dc, const std::vector<POINT>& reduced)
+{
+    const int count = static_cast<int>(reduced.size());
+    int start = 0;
+    while (start < count - 1) {
+        int end = std::min(start + kPolylineRun - 1, count - 1);
+        if (count - 1 - end == 1)
+            ++end;
+        // Runs share their joining point so that no segment is left out between them; a run
+        // the device refuses is skipped.
+        dc.Polyline(reduced.data() + start, end - start + 1);
+        start = end;
+    }
+}
+
+} // namespace
+
+void CollapseColumns(const POINT* points, int n, std::vector<POINT>& out)
+{
+    if (!points) {
+        out.clear();
+        return;
+    }
+    CollapseColumnsOf([points](int i) { return points[i].x; }, [points](int i) { return points[i].y; }, n, out);
 }
 
 void DrawPolyline(CGdiDC& dc, const POINT* points, int n)
@@ -54,21 +88,20 @@ void DrawPolyline(CGdiDC& dc, const POINT* points, int n)
     }
     std::vector<POINT> reduced;
     CollapseColumns(points, n, reduced);
-    const int count = static_cast<int>(reduced.size());
-    if (count == 1) {
-        // Every point lies on one pixel: the polyline leaves out its end pixel and draws nothing.
+    DrawReduced(dc, reduced);
+}
+
+void DrawPolyline(CGdiDC& dc, const int* xs, const int* ys, int n)
+{
+    if (!xs || !ys || n < 1)
+        return;
+    if (n == 1) {
+        dc.SetPixel(xs[0], ys[0], dc.GetBrushColor());
         return;
     }
-    int start = 0;
-    while (start < count - 1) {
-        int end = std::min(start + kPolylineRun - 1, count - 1);
-        if (count - 1 - end == 1)
-            ++end;
-        // Runs share their joining point so that no segment is left out between them; a run
-        // the device refuses is skipped.
-        dc.Polyline(reduced.data() + start, end - start + 1);
-        start = end;
-    }
+    std::vector<POINT> reduced;
+    CollapseColumnsOf([xs](int i) { return xs[i]; }, [ys](int i) { return ys[i]; }, n, reduced);
+    DrawReduced(dc, reduced);
 }
 
 // ---- rectangles ----------------------------------------------------------------------------
@@ -231,13 +264,15 @@ namespace {
 // integer with halves to even, which the compiler can vectorise.
 constexpr double kRoundMagic = 6755399441055744.0;
 
-void MapValues(const double* values, int* out, int n, double scale, double offset)
+// Vectorised beyond the default optimisation: the whole signal passes through here.
+[[gnu::optimize("O3")]] void MapValues(const double* __restrict values, int* __restrict out, int n, double scale,
+    double offset)
 {
     for (int i = 0; i < n; ++i) {
-        double p = values[i] * scale;
-        p = std::clamp(p, -2.0e15, 2.0e15);
-        p = (p + kRoundMagic) - kRoundMagic;
-        p = std::clamp(p + offset, -2147483648.0, 2147483647.0);
+        // Beyond 2^51 the rounding is inexact, but such values saturate below anyway; a NaN
+        // ends at the lower bound.
+        double p = (values[i] * scale + kRoundMagic) - kRoundMagic;
+        p = std::max(-2147483648.0, std::min(p + offset, 2147483647.0));
         out[i] = static_cast<int>(p);
     }
 }

@@ -21,6 +21,9 @@ inline constexpr int kPolylineRun = 1000;
 // point. Points that follow each other in one pixel column are first reduced to the column's
 // entry, lowest, highest and exit points, which covers the same pixels.
 void DrawPolyline(CGdiDC& dc, const POINT* points, int n);
+// The same for points given as separate column and row arrays (as MapValuesToPixelsX and
+// MapValuesToPixelsY make them).
+void DrawPolyline(CGdiDC& dc, const int* xs, const int* ys, int n);
 // The column reduction of DrawPolyline into out (for callers that keep the reduced points).
 void CollapseColumns(const POINT* points, int n, std::vector<POINT>& out);
 

@@ -110,8 +110,7 @@ void CGdiDC::Begin()
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
     MakeLogFont(m_state.font, 100, L"Arial Unicode MS", false, false, false);
-    m_state.qfont = MakeQFont(m_state.font, std::round(10.0 * m_dpiY / 72.0));
-    m_painter.setFont(m_state.qfont);
+    SetQFont(m_state.font, std::round(10.0 * m_dpiY / 72.0));
     ApplyPen();
     ApplyBrush();
     ApplyTransform();
@@ -129,9 +128,12 @@ bool CGdiDC::RestoreDC(int saved)
     const int index = saved < 0 ? depth + saved : saved - 1;
     if (index < 0 || index >= depth)
         return false;
+    const int pixels = m_state.fontPixels;
+    const LogFont madeFrom = m_state.madeFrom;
     m_state = m_saved[static_cast<std::size_t>(index)];
     m_saved.resize(static_cast<std::size_t>(index));
-    m_painter.setFont(m_state.qfont);
+    if (!(madeFrom == m_state.madeFrom && pixels == m_state.fontPixels))
+        m_painter.setFont(m_state.qfont);
     ApplyPen();
     ApplyBrush();
     ApplyRop();
@@ -219,6 +221,19 @@ QFont CGdiDC::MakeQFont(const LogFont& font, double pixelHeight) const
     return qfont;
 }
 
+void CGdiDC::SetQFont(const LogFont& font, double pixelHeight)
+{
+    const int pixels = std::max(1, static_cast<int>(std::lround(pixelHeight)));
+    // Selecting the font in use again keeps the made font and its metrics.
+    if (pixels == m_state.fontPixels && font == m_state.madeFrom)
+        return;
+    m_state.madeFrom = font;
+    m_state.qfont = MakeQFont(font, pixels);
+    m_state.metrics = QFontMetrics(m_state.qfont);
+    m_state.fontPixels = pixels;
+    m_painter.setFont(m_state.qfont);
+}
+
 LogFont CGdiDC::SelectPointFont(const LogFont& font)
 {
     // The height in tenths of a point becomes device pixels at this resolution, then logical
@@ -239,7 +254,9 @@ LogFont CGdiDC::SelectFont(const LogFont& font)
     const LogFont old = m_state.font;
     m_state.font = font;
     double pixels = std::abs(font.height);
-    if (font.height > 0) {
+    if (font.height > 0 && font == m_state.madeFrom)
+        pixels = m_state.fontPixels;
+    else if (font.height > 0) {
         // A positive height is the cell height: scale the character height to fit it.
         const QFontMetricsF metrics(MakeQFont(font, pixels));
         if (metrics.height() > 0)
@@ -247,8 +264,7 @@ LogFont CGdiDC::SelectFont(const LogFont& font)
     }
     if (font.height == 0)
         pixels = std::round(10.0 * m_dpiY / 72.0);
-    m_state.qfont = MakeQFont(font, pixels);
-    m_painter.setFont(m_state.qfont);
+    SetQFont(font, pixels);
     return old;
 }
 
@@ -402,40 +418,65 @@ void CGdiDC::MoveTo(int x, int y)
     m_state.position = {x, y};
 }
 
-void CGdiDC::DrawSegment(POINT from, POINT to)
+void CGdiDC::DrawSegments(const POINT* points, int count)
 {
-    if (from == to || m_state.pen.style == PS_NULL)
+    if (count < 2 || m_state.pen.style == PS_NULL)
         return;
     const QTransform t = m_painter.worldTransform();
-    if (!(m_raster && IsCosmeticPen() && IsPixelExact(t))) {
-        m_painter.drawLine(QPointF(from.x, from.y), QPointF(to.x, to.y));
+    const bool identity = t.type() == QTransform::TxNone;
+    if (!(m_raster && IsCosmeticPen() && (identity || IsPixelExact(t)))) {
+        for (int i = 1; i < count; ++i)
+            if (!(points[i - 1] == points[i]))
+                m_painter.drawLine(QPointF(points[i - 1].x, points[i - 1].y), QPointF(points[i].x, points[i].y));
         return;
     }
-    // The painter leaves out the pixel at the far end along the line's major axis; a line
-    // drawn towards smaller coordinates is drawn from its end, shifted by one pixel, so that
-    // it keeps its start pixel and leaves out its end pixel.
-    POINT a = RoundPoint(t.map(QPointF(from.x, from.y)));
-    POINT b = RoundPoint(t.map(QPointF(to.x, to.y)));
-    if (a == b)
-        return;
-    const int dx = b.x - a.x;
-    const int dy = b.y - a.y;
-    const bool xMajor = std::abs(dx) >= std::abs(dy);
-    if ((xMajor && dx < 0) || (!xMajor && dy < 0)) {
-        const POINT step = xMajor ? POINT {1, 0} : POINT {0, 1};
-        a = RoundPoint(t.map(QPointF(to.x, to.y)));
-        b = RoundPoint(t.map(QPointF(from.x, from.y)));
-        a = {a.x + step.x, a.y + step.y};
-        b = {b.x + step.x, b.y + step.y};
+    // The painter leaves out the pixel at the far end along a line's major axis; a line drawn
+    // towards smaller coordinates is drawn from its end, shifted by one pixel, so that every
+    // line keeps its start pixel and leaves out its end pixel. Vertical lines of a plain solid
+    // pen are filled as one-pixel rectangles, which the raster target fills much faster.
+    const bool solidCopy = m_state.pen.style == PS_SOLID && m_state.rop2 == R2_COPYPEN;
+    std::vector<QLine>& lines = m_lineScratch;
+    std::vector<QRect>& columns = m_columnScratch;
+    lines.clear();
+    columns.clear();
+    auto device = [&t, identity](const POINT& p) { return identity ? p : RoundPoint(t.map(QPointF(p.x, p.y))); };
+    POINT a = device(points[0]);
+    for (int i = 1; i < count; ++i) {
+        const POINT b = device(points[i]);
+        const int dx = b.x - a.x;
+        const int dy = b.y - a.y;
+        if (dx == 0 && dy != 0 && solidCopy) {
+            // Rows a.y .. b.y without b.y.
+            columns.emplace_back(a.x, dy > 0 ? a.y : b.y + 1, 1, std::abs(dy));
+        } else if (dx != 0 || dy != 0) {
+            const bool xMajor = std::abs(dx) >= std::abs(dy);
+            if ((xMajor && dx < 0) || (!xMajor && dy < 0)) {
+                const int sx = xMajor ? 1 : 0;
+                const int sy = xMajor ? 0 : 1;
+                lines.emplace_back(b.x + sx, b.y + sy, a.x + sx, a.y + sy);
+            } else {
+                lines.emplace_back(a.x, a.y, b.x, b.y);
+            }
+        }
+        a = b;
     }
-    m_painter.resetTransform();
-    m_painter.drawLine(a.x, a.y, b.x, b.y);
-    m_painter.setWorldTransform(t);
+    if (!identity)
+        m_painter.resetTransform();
+    if (!columns.empty()) {
+        const QColor color = ToQColor(m_state.pen.color);
+        for (const QRect& column : columns)
+            m_painter.fillRect(column, color);
+    }
+    if (!lines.empty())
+        m_painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    if (!identity)
+        m_painter.setWorldTransform(t);
 }
 
 void CGdiDC::LineTo(int x, int y)
 {
-    DrawSegment(m_state.position, POINT {x, y});
+    const POINT segment[] = {m_state.position, POINT {x, y}};
+    DrawSegments(segment, 2);
     m_state.position = {x, y};
 }
 
@@ -443,8 +484,7 @@ bool CGdiDC::Polyline(const POINT* points, int count)
 {
     if (!points || count < 2)
         return false;
-    for (int i = 1; i < count; ++i)
-        DrawSegment(points[i - 1], points[i]);
+    DrawSegments(points, count);
     return true;
 }
 
@@ -461,8 +501,9 @@ void CGdiDC::Polygon(const POINT* points, int count)
         m_painter.drawPolygon(polygon, Qt::OddEvenFill);
         m_painter.restore();
     }
-    for (int i = 0; i < count; ++i)
-        DrawSegment(points[i], points[(i + 1) % count]);
+    std::vector<POINT> closed(points, points + count);
+    closed.push_back(points[0]);
+    DrawSegments(closed.data(), count + 1);
 }
 
 void CGdiDC::Rectangle(int left, int top, int right, int bottom)
@@ -515,27 +556,39 @@ void CGdiDC::AlphaBlend(const QImage& image, int x, int y)
 
 // ---- text --------------------------------------------------------------------------------
 
+int CGdiDC::TextWidth(const QString& text) const
+{
+    // Graph objects measure a text and then draw it: the last width is kept for that.
+    if (m_lastWidthPixels == m_state.fontPixels && m_lastWidthFont == m_state.madeFrom && m_lastWidthText == text)
+        return m_lastWidth;
+    m_lastWidth = m_state.metrics.horizontalAdvance(text);
+    m_lastWidthText = text;
+    m_lastWidthFont = m_state.madeFrom;
+    m_lastWidthPixels = m_state.fontPixels;
+    return m_lastWidth;
+}
+
 SIZE CGdiDC::GetTextExtent(std::wstring_view text) const
 {
-    const QFontMetrics metrics(m_state.qfont);
-    return SIZE {metrics.horizontalAdvance(ToQString(text)), metrics.height()};
+    return SIZE {TextWidth(ToQString(text)), m_state.metrics.height()};
 }
 
 int CGdiDC::GetTextAscent() const
 {
-    return QFontMetrics(m_state.qfont).ascent();
+    return m_state.metrics.ascent();
 }
 
 int CGdiDC::GetTextDescent() const
 {
-    return QFontMetrics(m_state.qfont).descent();
+    return m_state.metrics.descent();
 }
 
 bool CGdiDC::TextOut(int x, int y, std::wstring_view text)
 {
     const QString qtext = ToQString(text);
-    const QFontMetrics metrics(m_state.qfont);
-    const int width = metrics.horizontalAdvance(qtext);
+    const QFontMetrics& metrics = m_state.metrics;
+    const bool needsWidth = (m_state.textAlign & TA_HORIZONTAL_MASK) != TA_LEFT || m_state.bkMode == OPAQUE;
+    const int width = needsWidth ? TextWidth(qtext) : 0;
     // Offsets of the text cell's left edge and of the baseline from the anchor.
     int dx = 0;
     switch (m_state.textAlign & TA_HORIZONTAL_MASK) {
@@ -559,16 +612,24 @@ bool CGdiDC::TextOut(int x, int y, std::wstring_view text)
     default:
         break;
     }
-    m_painter.save();
-    m_painter.translate(x, y);
-    if (m_state.font.escapement != 0)
+    const QPen pen = m_painter.pen();
+    const bool turned = m_state.font.escapement != 0;
+    const QTransform transform = m_painter.worldTransform();
+    // The cell is laid out about the anchor; a turned font turns it about the anchor.
+    QPointF origin(x, y);
+    if (turned) {
+        m_painter.translate(x, y);
         m_painter.rotate(-m_state.font.escapement / 10.0);
+        origin = QPointF(0, 0);
+    }
     if (m_state.bkMode == OPAQUE)
-        m_painter.fillRect(QRectF(dx, baseline - metrics.ascent(), width, metrics.height()),
+        m_painter.fillRect(QRectF(origin.x() + dx, origin.y() + baseline - metrics.ascent(), width, metrics.height()),
             ToQColor(m_state.bkColor));
     m_painter.setPen(ToQColor(m_state.textColor));
-    m_painter.drawText(QPointF(dx, baseline), qtext);
-    m_painter.restore();
+    m_painter.drawText(QPointF(origin.x() + dx, origin.y() + baseline), qtext);
+    m_painter.setPen(pen);
+    if (turned)
+        m_painter.setWorldTransform(transform);
     return true;
 }
 
@@ -589,7 +650,7 @@ int CGdiDC::DrawText(std::wstring_view text, RECT& rect, unsigned format)
     const QString qtext = ToQString(text);
     const QRect box = ToQRect(rect);
     if (format & DT_CALCRECT) {
-        const QRect needed = QFontMetrics(m_state.qfont).boundingRect(box, flags, qtext);
+        const QRect needed = m_state.metrics.boundingRect(box, flags, qtext);
         rect.right = rect.left + needed.width();
         rect.bottom = rect.top + needed.height();
         return needed.height();
@@ -597,7 +658,7 @@ int CGdiDC::DrawText(std::wstring_view text, RECT& rect, unsigned format)
     QRect bounding;
     m_painter.save();
     if (m_state.bkMode == OPAQUE)
-        m_painter.fillRect(QFontMetrics(m_state.qfont).boundingRect(box, flags, qtext), ToQColor(m_state.bkColor));
+        m_painter.fillRect(m_state.metrics.boundingRect(box, flags, qtext), ToQColor(m_state.bkColor));
     m_painter.setPen(ToQColor(m_state.textColor));
     m_painter.drawText(box, flags, qtext, &bounding);
     m_painter.restore();

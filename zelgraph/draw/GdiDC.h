@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPicture>
 #include <memory>
@@ -126,6 +127,9 @@ private:
         bool nullBrush = false;
         LogFont font {};
         QFont qfont;
+        QFontMetrics metrics {QFont()};
+        LogFont madeFrom {}; // the font in logical units that qfont was made from
+        int fontPixels = 0;
         COLORREF textColor = 0;
         COLORREF bkColor = 0xFFFFFF;
         int bkMode = OPAQUE;
@@ -149,9 +153,11 @@ private:
     QTransform PageTransform() const;
     QTransform FullTransform() const;
     bool IsCosmeticPen() const;
-    // One line that leaves out its end point.
-    void DrawSegment(POINT from, POINT to);
+    // The lines between consecutive points, each leaving out its end point.
+    void DrawSegments(const POINT* points, int count);
     QFont MakeQFont(const LogFont& font, double pixelHeight) const;
+    void SetQFont(const LogFont& font, double pixelHeight);
+    int TextWidth(const QString& text) const;
 
     QPainter m_painter;
     bool m_raster = false;
@@ -159,6 +165,14 @@ private:
     int m_dpiY = 96;
     State m_state;
     std::vector<State> m_saved;
+    // Reused by DrawSegments so that drawing allocates nothing per line.
+    std::vector<QLine> m_lineScratch;
+    std::vector<QRect> m_columnScratch;
+    // The last text measured, with its font and width.
+    mutable QString m_lastWidthText;
+    mutable LogFont m_lastWidthFont {};
+    mutable int m_lastWidthPixels = -1;
+    mutable int m_lastWidth = 0;
 };
 
 // A recorded drawing that replays into any target. Recording happens through a CGdiDC made
