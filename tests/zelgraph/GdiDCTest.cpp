@@ -194,6 +194,37 @@ TEST(GdiDCTest, TopAlignedTextStartsAtTheAnchorRow)
     EXPECT_NEAR(bottom + 1, 10 + ascent, 1);
 }
 
+TEST(GdiDCTest, AlignedTextEndsAtItsMeasuredWidth)
+{
+    for (const int align : {TA_RIGHT, TA_CENTER, TA_LEFT}) {
+        QImage image = BlackImage(300, 40);
+        SIZE extent {};
+        {
+            CGdiDC dc(image);
+            dc.SetBkMode(TRANSPARENT);
+            dc.SetTextColor(0xFFFFFF);
+            dc.SetTextAlign(align | TA_TOP);
+            extent = dc.GetTextExtent(L"HxH");
+            dc.TextOut(150, 5, L"HxH");
+        }
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < 300; ++x)
+            for (int y = 0; y < 40; ++y)
+                if (Lit(image, x, y)) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+        const int left = align == TA_RIGHT ? 150 - extent.cx : align == TA_CENTER ? 150 - extent.cx / 2 : 150;
+        // The ink lies inside the measured cell, within the side bearings of its letters.
+        EXPECT_GE(first, left) << align;
+        EXPECT_LE(first, left + 3) << align;
+        EXPECT_LE(last, left + extent.cx - 1) << align;
+        EXPECT_GE(last, left + extent.cx - 4) << align;
+    }
+}
+
 TEST(GdiDCTest, PointFontKeepsItsSizeInATenthFrame)
 {
     QImage image = BlackImage(100, 100);

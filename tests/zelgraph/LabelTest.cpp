@@ -154,7 +154,7 @@ TEST(LabelTest, LabelsSitAtTheirRectangles)
     DrawBand(r, kSideBottom, RECT {0, 0, 600, 30}, L"");
     // 0 and 100 stick out of the band; the rest are far enough apart.
     EXPECT_EQ(r.drawn, (std::vector<std::wstring> {L"20", L"40", L"60", L"80"}));
-    QImage scratch = MakeGdiImage(10, 10);
+    test::LoggingPaintDevice scratch(10, 10); // measured as on the device drawn to
     CGdiDC measure(scratch);
     measure.SelectPointFont(LabelFont());
     const int ascent = measure.GetTextAscent();
@@ -192,7 +192,7 @@ TEST(LabelTest, LeftBandAlignsRightAndRunsUpwards)
 {
     BandResult r {test::LoggingPaintDevice(200, 500), {}, {}};
     DrawBand(r, kSideLeft, RECT {0, 0, 100, 400}, L"");
-    QImage scratch = MakeGdiImage(10, 10);
+    test::LoggingPaintDevice scratch(10, 10); // measured as on the device drawn to
     CGdiDC measure(scratch);
     measure.SelectPointFont(LabelFont());
     ASSERT_EQ(r.drawn, (std::vector<std::wstring> {L"20", L"40", L"60", L"80"}));
@@ -206,7 +206,7 @@ TEST(LabelTest, LeftBandAlignsRightAndRunsUpwards)
 
 TEST(LabelTest, UnitRectangles)
 {
-    QImage scratch = MakeGdiImage(10, 10);
+    test::LoggingPaintDevice scratch(10, 10);
     CGdiDC dc(scratch);
     CLabel none(0, 100, 0, 20, LabelFont(), 0, 0, kSideBottom, L"");
     EXPECT_EQ(none.GetUnitRect(dc, RECT {0, 0, 600, 30}), RECT {});

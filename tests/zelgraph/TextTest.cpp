@@ -22,8 +22,8 @@ struct Measured {
 
 Measured Measure(const wchar_t* text)
 {
-    QImage image = MakeGdiImage(4, 4);
-    CGdiDC dc(image);
+    test::LoggingPaintDevice device(4, 4); // measured as on the device drawn to
+    CGdiDC dc(device);
     dc.SelectPointFont(Font());
     return {dc.GetTextExtent(text), dc.GetTextAscent()};
 }

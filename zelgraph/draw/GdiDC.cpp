@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPicture>
@@ -128,12 +129,9 @@ bool CGdiDC::RestoreDC(int saved)
     const int index = saved < 0 ? depth + saved : saved - 1;
     if (index < 0 || index >= depth)
         return false;
-    const int pixels = m_state.fontPixels;
-    const LogFont madeFrom = m_state.madeFrom;
     m_state = m_saved[static_cast<std::size_t>(index)];
     m_saved.resize(static_cast<std::size_t>(index));
-    if (!(madeFrom == m_state.madeFrom && pixels == m_state.fontPixels))
-        m_painter.setFont(m_state.qfont);
+    ApplyFont();
     ApplyPen();
     ApplyBrush();
     ApplyRop();
@@ -218,20 +216,39 @@ QFont CGdiDC::MakeQFont(const LogFont& font, double pixelHeight) const
     qfont.setItalic(font.italic);
     qfont.setUnderline(font.underline);
     qfont.setStrikeOut(font.strikeOut);
+    qfont.setKerning(false); // texts are measured and drawn glyph by glyph
     return qfont;
 }
 
 void CGdiDC::SetQFont(const LogFont& font, double pixelHeight)
 {
     const int pixels = std::max(1, static_cast<int>(std::lround(pixelHeight)));
-    // Selecting the font in use again keeps the made font and its metrics.
-    if (pixels == m_state.fontPixels && font == m_state.madeFrom)
-        return;
-    m_state.madeFrom = font;
-    m_state.qfont = MakeQFont(font, pixels);
-    m_state.metrics = QFontMetrics(m_state.qfont);
-    m_state.fontPixels = pixels;
-    m_painter.setFont(m_state.qfont);
+    // A font made before is used again with its metrics and glyphs.
+    for (const auto& made : m_fonts)
+        if (made->pixels == pixels && made->madeFrom == font) {
+            m_state.made = made;
+            ApplyFont();
+            return;
+        }
+    QFont qfont = MakeQFont(font, pixels);
+    QRawFont raw = m_raster ? QRawFont::fromFont(qfont) : QRawFont();
+    auto made = std::make_shared<const MadeFont>(MadeFont {font, pixels, qfont, QFontMetrics(qfont), raw});
+    m_fonts.push_back(made);
+    m_state.made = std::move(made);
+    ApplyFont();
+}
+
+void CGdiDC::ApplyFont()
+{
+    if (m_state.made && m_painterFont != m_state.made.get()) {
+        m_painter.setFont(m_state.made->qfont);
+        m_painterFont = m_state.made.get();
+    }
+}
+
+const QFontMetrics& CGdiDC::Metrics() const
+{
+    return m_state.made->metrics;
 }
 
 LogFont CGdiDC::SelectPointFont(const LogFont& font)
@@ -254,8 +271,8 @@ LogFont CGdiDC::SelectFont(const LogFont& font)
     const LogFont old = m_state.font;
     m_state.font = font;
     double pixels = std::abs(font.height);
-    if (font.height > 0 && font == m_state.madeFrom)
-        pixels = m_state.fontPixels;
+    if (font.height > 0 && m_state.made && font == m_state.made->madeFrom)
+        pixels = m_state.made->pixels;
     else if (font.height > 0) {
         // A positive height is the cell height: scale the character height to fit it.
         const QFontMetricsF metrics(MakeQFont(font, pixels));
@@ -556,39 +573,61 @@ void CGdiDC::AlphaBlend(const QImage& image, int x, int y)
 
 // ---- text --------------------------------------------------------------------------------
 
+bool CGdiDC::LayoutGlyphs(const QString& text) const
+{
+    const MadeFont* made = m_state.made.get();
+    if (m_layoutFont == made && m_layoutText == text)
+        return m_layoutGlyphs;
+    m_layoutFont = made;
+    m_layoutText = text;
+    m_layoutGlyphs = false;
+    if (made->raw.isValid()) {
+        // Glyph by glyph without shaping or kerning, as text is measured and drawn here.
+        m_glyphs = made->raw.glyphIndexesForString(text);
+        m_layoutGlyphs = !m_glyphs.contains(0u);
+        if (m_layoutGlyphs) {
+            const QList<QPointF> advances = made->raw.advancesForGlyphIndexes(m_glyphs);
+            m_positions.resize(m_glyphs.size());
+            double x = 0;
+            for (qsizetype i = 0; i < m_glyphs.size(); ++i) {
+                m_positions[i] = QPointF(x, 0);
+                x += std::round(advances[i].x());
+            }
+            m_layoutWidth = static_cast<int>(x);
+        }
+    }
+    if (!m_layoutGlyphs)
+        m_layoutWidth = made->metrics.horizontalAdvance(text);
+    return m_layoutGlyphs;
+}
+
 int CGdiDC::TextWidth(const QString& text) const
 {
-    // Graph objects measure a text and then draw it: the last width is kept for that.
-    if (m_lastWidthPixels == m_state.fontPixels && m_lastWidthFont == m_state.madeFrom && m_lastWidthText == text)
-        return m_lastWidth;
-    m_lastWidth = m_state.metrics.horizontalAdvance(text);
-    m_lastWidthText = text;
-    m_lastWidthFont = m_state.madeFrom;
-    m_lastWidthPixels = m_state.fontPixels;
-    return m_lastWidth;
+    LayoutGlyphs(text);
+    return m_layoutWidth;
 }
 
 SIZE CGdiDC::GetTextExtent(std::wstring_view text) const
 {
-    return SIZE {TextWidth(ToQString(text)), m_state.metrics.height()};
+    return SIZE {TextWidth(ToQString(text)), Metrics().height()};
 }
 
 int CGdiDC::GetTextAscent() const
 {
-    return m_state.metrics.ascent();
+    return Metrics().ascent();
 }
 
 int CGdiDC::GetTextDescent() const
 {
-    return m_state.metrics.descent();
+    return Metrics().descent();
 }
 
 bool CGdiDC::TextOut(int x, int y, std::wstring_view text)
 {
     const QString qtext = ToQString(text);
-    const QFontMetrics& metrics = m_state.metrics;
-    const bool needsWidth = (m_state.textAlign & TA_HORIZONTAL_MASK) != TA_LEFT || m_state.bkMode == OPAQUE;
-    const int width = needsWidth ? TextWidth(qtext) : 0;
+    const QFontMetrics& metrics = Metrics();
+    const bool glyphs = LayoutGlyphs(qtext);
+    const int width = m_layoutWidth;
     // Offsets of the text cell's left edge and of the baseline from the anchor.
     int dx = 0;
     switch (m_state.textAlign & TA_HORIZONTAL_MASK) {
@@ -626,7 +665,16 @@ bool CGdiDC::TextOut(int x, int y, std::wstring_view text)
         m_painter.fillRect(QRectF(origin.x() + dx, origin.y() + baseline - metrics.ascent(), width, metrics.height()),
             ToQColor(m_state.bkColor));
     m_painter.setPen(ToQColor(m_state.textColor));
-    m_painter.drawText(QPointF(origin.x() + dx, origin.y() + baseline), qtext);
+    const QPointF start(origin.x() + dx, origin.y() + baseline);
+    if (glyphs) {
+        QGlyphRun run;
+        run.setRawFont(m_state.made->raw);
+        run.setGlyphIndexes(m_glyphs);
+        run.setPositions(m_positions);
+        m_painter.drawGlyphRun(start, run);
+    } else {
+        m_painter.drawText(start, qtext);
+    }
     m_painter.setPen(pen);
     if (turned)
         m_painter.setWorldTransform(transform);
@@ -650,7 +698,7 @@ int CGdiDC::DrawText(std::wstring_view text, RECT& rect, unsigned format)
     const QString qtext = ToQString(text);
     const QRect box = ToQRect(rect);
     if (format & DT_CALCRECT) {
-        const QRect needed = m_state.metrics.boundingRect(box, flags, qtext);
+        const QRect needed = Metrics().boundingRect(box, flags, qtext);
         rect.right = rect.left + needed.width();
         rect.bottom = rect.top + needed.height();
         return needed.height();
@@ -658,7 +706,7 @@ int CGdiDC::DrawText(std::wstring_view text, RECT& rect, unsigned format)
     QRect bounding;
     m_painter.save();
     if (m_state.bkMode == OPAQUE)
-        m_painter.fillRect(m_state.metrics.boundingRect(box, flags, qtext), ToQColor(m_state.bkColor));
+        m_painter.fillRect(Metrics().boundingRect(box, flags, qtext), ToQColor(m_state.bkColor));
     m_painter.setPen(ToQColor(m_state.textColor));
     m_painter.drawText(box, flags, qtext, &bounding);
     m_painter.restore();

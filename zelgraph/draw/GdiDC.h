@@ -11,6 +11,7 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QRawFont>
 #include <QPainter>
 #include <QPicture>
 #include <memory>
@@ -27,6 +28,16 @@ class QImage;
 namespace qor {
 
 class CGdiMetafile;
+
+// A font made for one context: the font in logical units it was made from, its pixel size,
+// the Qt font with its metrics and, for raster targets, its glyphs.
+struct MadeFont {
+    LogFont madeFrom;
+    int pixels = 0;
+    QFont qfont;
+    QFontMetrics metrics;
+    QRawFont raw;
+};
 
 // An image of the given size for drawing into, at 96 dpi.
 QImage MakeGdiImage(int width, int height, bool premultipliedAlpha = false);
@@ -126,10 +137,7 @@ private:
         COLORREF brush = 0xFFFFFF;
         bool nullBrush = false;
         LogFont font {};
-        QFont qfont;
-        QFontMetrics metrics {QFont()};
-        LogFont madeFrom {}; // the font in logical units that qfont was made from
-        int fontPixels = 0;
+        std::shared_ptr<const struct MadeFont> made;
         COLORREF textColor = 0;
         COLORREF bkColor = 0xFFFFFF;
         int bkMode = OPAQUE;
@@ -157,6 +165,11 @@ private:
     void DrawSegments(const POINT* points, int count);
     QFont MakeQFont(const LogFont& font, double pixelHeight) const;
     void SetQFont(const LogFont& font, double pixelHeight);
+    void ApplyFont();
+    const QFontMetrics& Metrics() const;
+    // Glyphs and positions of a text in the current font, each glyph advanced by its rounded
+    // advance as the text is measured; false when the font lacks a glyph of the text.
+    bool LayoutGlyphs(const QString& text) const;
     int TextWidth(const QString& text) const;
 
     QPainter m_painter;
@@ -168,11 +181,16 @@ private:
     // Reused by DrawSegments so that drawing allocates nothing per line.
     std::vector<QLine> m_lineScratch;
     std::vector<QRect> m_columnScratch;
-    // The last text measured, with its font and width.
-    mutable QString m_lastWidthText;
-    mutable LogFont m_lastWidthFont {};
-    mutable int m_lastWidthPixels = -1;
-    mutable int m_lastWidth = 0;
+    // Fonts made by this context, reused when selected again.
+    std::vector<std::shared_ptr<const MadeFont>> m_fonts;
+    const MadeFont* m_painterFont = nullptr;
+    // The last text laid out, with its font: graph objects measure a text and then draw it.
+    mutable QString m_layoutText;
+    mutable const MadeFont* m_layoutFont = nullptr;
+    mutable bool m_layoutGlyphs = false;
+    mutable int m_layoutWidth = 0;
+    mutable QList<quint32> m_glyphs;
+    mutable QList<QPointF> m_positions;
 };
 
 // A recorded drawing that replays into any target. Recording happens through a CGdiDC made
