@@ -17,6 +17,12 @@ QColor ToQColor(COLORREF color)
     return QColor(GetRValue(color), GetGValue(color), GetBValue(color));
 }
 
+QPainter& CGdiDC::Painter()
+{
+    FlushLines();
+    return m_painter;
+}
+
 QImage MakeGdiImage(int width, int height, bool premultipliedAlpha)
 {
     QImage image(std::max(width, 1), std::max(height, 1),
@@ -102,6 +108,7 @@ CGdiDC::CGdiDC(CGdiMetafile& metafile)
 
 CGdiDC::~CGdiDC()
 {
+    FlushLines();
     if (m_painter.isActive())
         m_painter.end();
 }
@@ -125,6 +132,7 @@ int CGdiDC::SaveDC()
 
 bool CGdiDC::RestoreDC(int saved)
 {
+    FlushLines();
     const int depth = static_cast<int>(m_saved.size());
     const int index = saved < 0 ? depth + saved : saved - 1;
     if (index < 0 || index >= depth)
@@ -187,6 +195,7 @@ void CGdiDC::ApplyRop()
 
 LOGPEN CGdiDC::SelectPen(const LOGPEN& pen)
 {
+    FlushLines();
     const LOGPEN old = m_state.pen;
     m_state.pen = pen;
     ApplyPen();
@@ -307,6 +316,7 @@ int CGdiDC::SetTextAlign(int align)
 
 int CGdiDC::SetROP2(int rop)
 {
+    FlushLines();
     const int old = std::exchange(m_state.rop2, rop);
     ApplyRop();
     return old;
@@ -442,6 +452,7 @@ void CGdiDC::DrawSegments(const POINT* points, int count)
     const QTransform t = m_painter.worldTransform();
     const bool identity = t.type() == QTransform::TxNone;
     if (!(m_raster && IsCosmeticPen() && (identity || IsPixelExact(t)))) {
+        FlushLines();
         for (int i = 1; i < count; ++i)
             if (!(points[i - 1] == points[i]))
                 m_painter.drawLine(QPointF(points[i - 1].x, points[i - 1].y), QPointF(points[i].x, points[i].y));
@@ -452,10 +463,9 @@ void CGdiDC::DrawSegments(const POINT* points, int count)
     // line keeps its start pixel and leaves out its end pixel. Vertical lines of a plain solid
     // pen are filled as one-pixel rectangles, which the raster target fills much faster.
     const bool solidCopy = m_state.pen.style == PS_SOLID && m_state.rop2 == R2_COPYPEN;
-    std::vector<QLine>& lines = m_lineScratch;
-    std::vector<QRect>& columns = m_columnScratch;
-    lines.clear();
-    columns.clear();
+    // Lines of one pen are collected in device pixels and drawn together (FlushLines).
+    std::vector<QLine>& lines = m_pendingLines;
+    std::vector<QRect>& columns = m_pendingColumns;
     auto device = [&t, identity](const POINT& p) { return identity ? p : RoundPoint(t.map(QPointF(p.x, p.y))); };
     POINT a = device(points[0]);
     for (int i = 1; i < count; ++i) {
@@ -477,17 +487,27 @@ void CGdiDC::DrawSegments(const POINT* points, int count)
         }
         a = b;
     }
+}
+
+void CGdiDC::FlushLines()
+{
+    if (m_pendingLines.empty() && m_pendingColumns.empty())
+        return;
+    const QTransform t = m_painter.worldTransform();
+    const bool identity = t.type() == QTransform::TxNone;
     if (!identity)
         m_painter.resetTransform();
-    if (!columns.empty()) {
+    if (!m_pendingColumns.empty()) {
         const QColor color = ToQColor(m_state.pen.color);
-        for (const QRect& column : columns)
+        for (const QRect& column : m_pendingColumns)
             m_painter.fillRect(column, color);
     }
-    if (!lines.empty())
-        m_painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+    if (!m_pendingLines.empty())
+        m_painter.drawLines(m_pendingLines.data(), static_cast<int>(m_pendingLines.size()));
     if (!identity)
         m_painter.setWorldTransform(t);
+    m_pendingLines.clear();
+    m_pendingColumns.clear();
 }
 
 void CGdiDC::LineTo(int x, int y)
@@ -507,6 +527,7 @@ bool CGdiDC::Polyline(const POINT* points, int count)
 
 void CGdiDC::Polygon(const POINT* points, int count)
 {
+    FlushLines();
     if (!points || count < 2)
         return;
     QPolygon polygon(count);
@@ -541,6 +562,7 @@ void CGdiDC::Rectangle(int left, int top, int right, int bottom)
 
 void CGdiDC::FillRect(const RECT& rect, COLORREF color)
 {
+    FlushLines();
     if (rect.IsEmpty())
         return;
     m_painter.fillRect(QRectF(rect.left, rect.top, rect.Width(), rect.Height()), ToQColor(color));
@@ -548,11 +570,13 @@ void CGdiDC::FillRect(const RECT& rect, COLORREF color)
 
 void CGdiDC::SetPixel(int x, int y, COLORREF color)
 {
+    FlushLines();
     m_painter.fillRect(QRectF(x, y, 1, 1), ToQColor(color));
 }
 
 void CGdiDC::FillRgn(const CGdiRegion& region, COLORREF color)
 {
+    FlushLines();
     const QColor qcolor = ToQColor(color);
     for (const QRect& r : region.GetQRegion())
         m_painter.fillRect(r, qcolor);
@@ -565,6 +589,7 @@ void CGdiDC::FrameRgn(const CGdiRegion& region, COLORREF color, int width, int h
 
 void CGdiDC::AlphaBlend(const QImage& image, int x, int y)
 {
+    FlushLines();
     m_painter.save();
     m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
     m_painter.drawImage(QPoint(x, y), image);
@@ -624,6 +649,7 @@ int CGdiDC::GetTextDescent() const
 
 bool CGdiDC::TextOut(int x, int y, std::wstring_view text)
 {
+    FlushLines();
     const QString qtext = ToQString(text);
     const QFontMetrics& metrics = Metrics();
     const bool glyphs = LayoutGlyphs(qtext);
@@ -683,6 +709,7 @@ bool CGdiDC::TextOut(int x, int y, std::wstring_view text)
 
 int CGdiDC::DrawText(std::wstring_view text, RECT& rect, unsigned format)
 {
+    FlushLines();
     int flags = 0;
     flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     if (format & DT_SINGLELINE)
@@ -715,6 +742,7 @@ int CGdiDC::DrawText(std::wstring_view text, RECT& rect, unsigned format)
 
 void CGdiDC::PlayMetafile(const CGdiMetafile& metafile, const RECT& rect)
 {
+    FlushLines();
     if (metafile.GetWidth() <= 0 || metafile.GetHeight() <= 0 || rect.IsEmpty())
         return;
     m_painter.save();

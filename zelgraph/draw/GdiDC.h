@@ -52,7 +52,8 @@ public:
     CGdiDC(const CGdiDC&) = delete;
     CGdiDC& operator=(const CGdiDC&) = delete;
 
-    QPainter& Painter() { return m_painter; }
+    // The painter, with every line drawn so far on it.
+    QPainter& Painter();
     bool IsRasterTarget() const { return m_raster; }
     int GetLogPixelsX() const { return m_dpiX; }
     int GetLogPixelsY() const { return m_dpiY; }
@@ -163,6 +164,7 @@ private:
     bool IsCosmeticPen() const;
     // The lines between consecutive points, each leaving out its end point.
     void DrawSegments(const POINT* points, int count);
+    void FlushLines();
     QFont MakeQFont(const LogFont& font, double pixelHeight) const;
     void SetQFont(const LogFont& font, double pixelHeight);
     void ApplyFont();
@@ -178,9 +180,10 @@ private:
     int m_dpiY = 96;
     State m_state;
     std::vector<State> m_saved;
-    // Reused by DrawSegments so that drawing allocates nothing per line.
-    std::vector<QLine> m_lineScratch;
-    std::vector<QRect> m_columnScratch;
+    // Lines of the current pen in device pixels, not yet drawn: lines drawn one after another
+    // are handed to the painter together before anything else is drawn or the pen changes.
+    std::vector<QLine> m_pendingLines;
+    std::vector<QRect> m_pendingColumns;
     // Fonts made by this context, reused when selected again.
     std::vector<std::shared_ptr<const MadeFont>> m_fonts;
     const MadeFont* m_painterFont = nullptr;
