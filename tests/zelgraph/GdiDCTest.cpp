@@ -109,6 +109,25 @@ TEST(GdiDCTest, DottedPenAlternatesThreePixels)
     EXPECT_EQ(Row(image, 1, 0, 18), "###...###...###...");
 }
 
+TEST(GdiDCTest, DashPatternsStartWhereTheLineStarts)
+{
+    QImage image = BlackImage(20, 14);
+    {
+        CGdiDC dc(image);
+        dc.SelectPen(LOGPEN {PS_DOT, {0, 0}, kRed});
+        dc.MoveTo(19, 1);
+        dc.LineTo(0, 1);
+        dc.MoveTo(2, 2);
+        dc.LineTo(2, 14);
+        dc.SelectPen(LOGPEN {PS_DASH, {0, 0}, kRed});
+        dc.MoveTo(0, 13);
+        dc.LineTo(20, 13);
+    }
+    EXPECT_EQ(Row(image, 1, 0, 20), ".#...###...###...###");
+    EXPECT_EQ(Column(image, 2, 2, 13), "###...###..");
+    EXPECT_EQ(Row(image, 13, 0, 20), "##################..");
+}
+
 TEST(GdiDCTest, NotRasterOperationInvertsTheTarget)
 {
     QImage image = BlackImage(6, 3);

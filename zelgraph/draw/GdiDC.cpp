@@ -58,6 +58,25 @@ QList<qreal> DashPattern(int style)
     }
 }
 
+// One period of a dash pattern as a tile, across (one row) or down (one column).
+QImage DashImage(const QList<qreal>& dashes, const QColor& color, bool across)
+{
+    int period = 0;
+    for (qreal d : dashes)
+        period += static_cast<int>(d);
+    QImage tile(across ? period : 1, across ? 1 : period, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(Qt::transparent);
+    int at = 0;
+    for (qsizetype i = 0; i < dashes.size(); ++i) {
+        const int length = static_cast<int>(dashes[i]);
+        if (i % 2 == 0)
+            for (int k = 0; k < length; ++k)
+                tile.setPixelColor(across ? at + k : 0, across ? 0 : at + k, color);
+        at += length;
+    }
+    return tile;
+}
+
 // True when the transform maps whole pixels onto whole pixels one to one (no scaling beyond
 // turns and mirrors by right angles).
 bool IsPixelExact(const QTransform& t)
@@ -462,19 +481,22 @@ void CGdiDC::DrawSegments(const POINT* points, int count)
     // towards smaller coordinates is drawn from its end, shifted by one pixel, so that every
     // line keeps its start pixel and leaves out its end pixel. Vertical lines of a plain solid
     // pen are filled as one-pixel rectangles, which the raster target fills much faster.
-    const bool solidCopy = m_state.pen.style == PS_SOLID && m_state.rop2 == R2_COPYPEN;
+    const bool copy = m_state.rop2 == R2_COPYPEN
+        && (m_state.pen.style == PS_SOLID || m_state.pen.style == PS_INSIDEFRAME || !DashPattern(m_state.pen.style).isEmpty());
     // Lines of one pen are collected in device pixels and drawn together (FlushLines).
     std::vector<QLine>& lines = m_pendingLines;
-    std::vector<QRect>& columns = m_pendingColumns;
+    std::vector<Run>& runs = m_pendingRuns;
     auto device = [&t, identity](const POINT& p) { return identity ? p : RoundPoint(t.map(QPointF(p.x, p.y))); };
     POINT a = device(points[0]);
     for (int i = 1; i < count; ++i) {
         const POINT b = device(points[i]);
         const int dx = b.x - a.x;
         const int dy = b.y - a.y;
-        if (dx == 0 && dy != 0 && solidCopy) {
-            // Rows a.y .. b.y without b.y.
-            columns.emplace_back(a.x, dy > 0 ? a.y : b.y + 1, 1, std::abs(dy));
+        if (dx == 0 && dy != 0 && copy) {
+            // Rows a.y .. b.y without b.y; a pattern starts at a.
+            runs.push_back(Run {QRect(a.x, dy > 0 ? a.y : b.y + 1, 1, std::abs(dy)), QPoint(a.x, a.y), dy < 0});
+        } else if (dy == 0 && dx != 0 && copy) {
+            runs.push_back(Run {QRect(dx > 0 ? a.x : b.x + 1, a.y, std::abs(dx), 1), QPoint(a.x, a.y), dx < 0});
         } else if (dx != 0 || dy != 0) {
             const bool xMajor = std::abs(dx) >= std::abs(dy);
             if ((xMajor && dx < 0) || (!xMajor && dy < 0)) {
@@ -491,23 +513,46 @@ void CGdiDC::DrawSegments(const POINT* points, int count)
 
 void CGdiDC::FlushLines()
 {
-    if (m_pendingLines.empty() && m_pendingColumns.empty())
+    if (m_pendingLines.empty() && m_pendingRuns.empty())
         return;
     const QTransform t = m_painter.worldTransform();
     const bool identity = t.type() == QTransform::TxNone;
     if (!identity)
         m_painter.resetTransform();
-    if (!m_pendingColumns.empty()) {
+    if (!m_pendingRuns.empty()) {
+        // Horizontal and vertical runs fill their pixels; a dashed pen fills them with its
+        // pattern, which starts at the start of each line.
         const QColor color = ToQColor(m_state.pen.color);
-        for (const QRect& column : m_pendingColumns)
-            m_painter.fillRect(column, color);
+        const QList<qreal> dashes = DashPattern(m_state.pen.style);
+        if (dashes.isEmpty()) {
+            for (const Run& run : m_pendingRuns)
+                m_painter.fillRect(run.rect, color);
+        } else {
+            const QImage across = DashImage(dashes, color, true);
+            const QImage down = DashImage(dashes, color, false);
+            const QPoint origin = m_painter.brushOrigin();
+            for (const Run& run : m_pendingRuns) {
+                const bool horizontal = run.rect.height() == 1;
+                const QImage& tile = horizontal ? across : down;
+                // A line drawn towards smaller coordinates runs its pattern backwards: the
+                // mirrored tile, anchored one pixel past the start.
+                const QImage tileUsed = run.reversed ? tile.mirrored(horizontal, !horizontal) : tile;
+                QPoint anchor = run.start;
+                if (run.reversed)
+                    anchor = horizontal ? QPoint(run.start.x() + 1 - tile.width(), run.start.y())
+                                        : QPoint(run.start.x(), run.start.y() + 1 - tile.height());
+                m_painter.setBrushOrigin(anchor);
+                m_painter.fillRect(run.rect, QBrush(tileUsed));
+            }
+            m_painter.setBrushOrigin(origin);
+        }
     }
     if (!m_pendingLines.empty())
         m_painter.drawLines(m_pendingLines.data(), static_cast<int>(m_pendingLines.size()));
     if (!identity)
         m_painter.setWorldTransform(t);
     m_pendingLines.clear();
-    m_pendingColumns.clear();
+    m_pendingRuns.clear();
 }
 
 void CGdiDC::LineTo(int x, int y)

@@ -183,7 +183,12 @@ private:
     // Lines of the current pen in device pixels, not yet drawn: lines drawn one after another
     // are handed to the painter together before anything else is drawn or the pen changes.
     std::vector<QLine> m_pendingLines;
-    std::vector<QRect> m_pendingColumns;
+    struct Run {
+        QRect rect; // a horizontal or vertical line as the pixels it covers
+        QPoint start; // where the line starts
+        bool reversed = false; // drawn towards smaller coordinates
+    };
+    std::vector<Run> m_pendingRuns;
     // Fonts made by this context, reused when selected again.
     std::vector<std::shared_ptr<const MadeFont>> m_fonts;
     const MadeFont* m_painterFont = nullptr;
