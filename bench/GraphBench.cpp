@@ -16,6 +16,7 @@
 #include "zelgraph/objects/Labelling.h"
 #include "zelgraph/objects/Scale.h"
 #include "zelgraph/objects/Segments.h"
+#include "zelgraph/settings/Settings.h"
 
 namespace qor {
 namespace {
@@ -66,13 +67,6 @@ struct Pane {
     std::vector<std::pair<std::unique_ptr<CGraphObject>, RECT>> objects;
 };
 
-LogFont GraphFont()
-{
-    LogFont font;
-    MakeLogFont(font, 100, L"Arial Unicode MS", false, false, false);
-    return font;
-}
-
 // Eight panes stacked in 1920 × 1080, each with scales, label bands and grids on two sides,
 // and 25 segments and 25 markers.
 std::vector<Pane> MakeGraph()
@@ -93,7 +87,7 @@ std::vector<Pane> MakeGraph()
         };
         add(std::make_unique<CScale>(0, 600, origin, step, 5, kSideBottom, PS_SOLID, 1, 0xFFFFFF, 0, 7, 3),
             RECT {plot.left, plot.bottom, plot.right, plot.bottom + 8});
-        auto xLabels = std::make_unique<CLabel>(0, 600, origin, step, GraphFont(), 0xFFFFFF, 0, kSideBottom, L"s");
+        auto xLabels = std::make_unique<CLabel>(0, 600, origin, step, DefaultGraphFont(), 0xFFFFFF, 0, kSideBottom, L"s");
         xLabels->SetTicks(0, 600, origin, step, SScaleLabelList {});
         add(std::move(xLabels), RECT {plot.left, plot.bottom + 8, plot.right, plot.bottom + 26});
         double yOrigin = 0;
@@ -101,14 +95,14 @@ std::vector<Pane> MakeGraph()
         ComputeTickLayout(-1, 1, 4, yOrigin, yStep);
         add(std::make_unique<CScale>(-1, 1, yOrigin, yStep, 5, kSideLeft, PS_SOLID, 1, 0xFFFFFF, 0, 7, 3),
             RECT {plot.left - 8, plot.top, plot.left, plot.bottom});
-        auto yLabels = std::make_unique<CLabel>(-1, 1, yOrigin, yStep, GraphFont(), 0xFFFFFF, 0, kSideLeft, L"");
+        auto yLabels = std::make_unique<CLabel>(-1, 1, yOrigin, yStep, DefaultGraphFont(), 0xFFFFFF, 0, kSideLeft, L"");
         yLabels->SetTicks(-1, 1, yOrigin, yStep, SScaleLabelList {});
         add(std::move(yLabels), RECT {0, plot.top, plot.left - 8, plot.bottom});
         add(std::make_unique<CGrid>(0, 600, origin, step, kSideBottom, PS_DOT, 1, 1, 0x7F7F7F, 0), plot);
         add(std::make_unique<CGrid>(-1, 1, yOrigin, yStep, kSideLeft, PS_DOT, 1, 1, 0x7F7F7F, 0), plot);
-        auto segments = std::make_unique<CSegments>(0, 600, -1, 1, GraphFont(), 0x0000FF, 0, true);
+        auto segments = std::make_unique<CSegments>(0, 600, -1, 1, DefaultGraphFont(), 0x0000FF, 0, true);
         segments->SetPlacementMode(1);
-        auto markers = std::make_unique<CMarkers>(0, 600, -1, 1, GraphFont(), 0x0000FF, 0, true);
+        auto markers = std::make_unique<CMarkers>(0, 600, -1, 1, DefaultGraphFont(), 0x0000FF, 0, true);
         for (int i = 0; i < 25; ++i) {
             auto s = std::make_unique<SSegmentInfo>();
             s->start = i * 24.0;

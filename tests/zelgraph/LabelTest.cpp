@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "zelgraph/settings/Settings.h"
+
 #include <cmath>
 
 #include "LoggingPaintDevice.h"
@@ -127,21 +129,14 @@ struct BandResult {
     std::vector<std::wstring> drawn;
 };
 
-LogFont LabelFont()
-{
-    LogFont font;
-    MakeLogFont(font, 100, L"Arial Unicode MS", false, false, false);
-    return font;
-}
-
 void DrawBand(BandResult& result, int side, const RECT& band, const std::wstring& unit)
 {
-    CLabel label(0, 100, 0, 20, LabelFont(), 0xFFFFFF, 0, side, unit);
+    CLabel label(0, 100, 0, 20, DefaultGraphFont(), 0xFFFFFF, 0, side, unit);
     label.SetNumberFormat(L"%0.0f");
     label.SetTicks(0, 100, 0, 20, SScaleLabelList {});
     label.SetVisible(1);
     CGdiDC dc(result.device);
-    dc.SelectPointFont(LabelFont());
+    dc.SelectPointFont(DefaultGraphFont());
     result.sample = dc.GetTextExtent(kLabelSampleText);
     label.Draw(dc, band);
     for (const auto& t : result.device.texts)
@@ -156,7 +151,7 @@ TEST(LabelTest, LabelsSitAtTheirRectangles)
     EXPECT_EQ(r.drawn, (std::vector<std::wstring> {L"20", L"40", L"60", L"80"}));
     test::LoggingPaintDevice scratch(10, 10); // measured as on the device drawn to
     CGdiDC measure(scratch);
-    measure.SelectPointFont(LabelFont());
+    measure.SelectPointFont(DefaultGraphFont());
     const int ascent = measure.GetTextAscent();
     const SIZE s = r.sample;
     for (const auto& text : r.device.texts) {
@@ -194,7 +189,7 @@ TEST(LabelTest, LeftBandAlignsRightAndRunsUpwards)
     DrawBand(r, kSideLeft, RECT {0, 0, 100, 400}, L"");
     test::LoggingPaintDevice scratch(10, 10); // measured as on the device drawn to
     CGdiDC measure(scratch);
-    measure.SelectPointFont(LabelFont());
+    measure.SelectPointFont(DefaultGraphFont());
     ASSERT_EQ(r.drawn, (std::vector<std::wstring> {L"20", L"40", L"60", L"80"}));
     const std::vector<test::LoggedText> forty = r.device.TextsOf(QStringLiteral("40"));
     ASSERT_EQ(forty.size(), 1u);
@@ -208,15 +203,15 @@ TEST(LabelTest, UnitRectangles)
 {
     test::LoggingPaintDevice scratch(10, 10);
     CGdiDC dc(scratch);
-    CLabel none(0, 100, 0, 20, LabelFont(), 0, 0, kSideBottom, L"");
+    CLabel none(0, 100, 0, 20, DefaultGraphFont(), 0, 0, kSideBottom, L"");
     EXPECT_EQ(none.GetUnitRect(dc, RECT {0, 0, 600, 30}), RECT {});
-    CLabel bottom(0, 100, 0, 20, LabelFont(), 0, 0, kSideBottom, L"Hz");
-    dc.SelectPointFont(LabelFont());
+    CLabel bottom(0, 100, 0, 20, DefaultGraphFont(), 0, 0, kSideBottom, L"Hz");
+    dc.SelectPointFont(DefaultGraphFont());
     const SIZE s = dc.GetTextExtent(kLabelSampleText);
     const SIZE u = dc.GetTextExtent(L"Hz");
     EXPECT_EQ(bottom.GetUnitRect(dc, RECT {0, 0, 600, 30}),
         (RECT {600 - s.cx / 2 - u.cx, 15 - u.cy / 2, 600 - s.cx / 2, 15 + u.cy / 2}));
-    CLabel left(0, 100, 0, 20, LabelFont(), 0, 0, kSideLeft, L"Hz");
+    CLabel left(0, 100, 0, 20, DefaultGraphFont(), 0, 0, kSideLeft, L"Hz");
     EXPECT_EQ(left.GetUnitRect(dc, RECT {0, 0, 100, 400}), (RECT {0, s.cy / 2, 100, s.cy / 2 + u.cy}));
 }
 

@@ -2,17 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "zelgraph/settings/Settings.h"
+
 #include "LoggingPaintDevice.h"
 
 namespace qor {
 namespace {
-
-LogFont Font()
-{
-    LogFont font;
-    MakeLogFont(font, 100, L"Arial Unicode MS", false, false, false);
-    return font;
-}
 
 std::unique_ptr<SSegmentInfo> Segment(double start, double end, const wchar_t* text = L"", int flags = 0, double y = 0)
 {
@@ -35,7 +30,7 @@ TEST(SegmentsTest, OverlapCountsTouchingEnds)
 
 TEST(SegmentsTest, RowsAvoidOverlaps)
 {
-    CSegments segments(0, 100, -1, 1, Font(), 255, 0, true);
+    CSegments segments(0, 100, -1, 1, DefaultGraphFont(), 255, 0, true);
     auto& list = segments.GetSegments();
     list.push_back(Segment(10, 30));
     list.push_back(Segment(20, 40)); // overlaps the first
@@ -51,7 +46,7 @@ TEST(SegmentsTest, RowsAvoidOverlaps)
 
 TEST(SegmentsTest, StackedSegmentsAreDrawnInRows)
 {
-    CSegments segments(0, 100, -1, 1, Font(), 0x0000FF, 0, true);
+    CSegments segments(0, 100, -1, 1, DefaultGraphFont(), 0x0000FF, 0, true);
     segments.SetVisible(1);
     segments.SetPlacementMode(1);
     segments.GetSegments().push_back(Segment(10, 30, L"one"));
@@ -60,7 +55,7 @@ TEST(SegmentsTest, StackedSegmentsAreDrawnInRows)
     int th = 0;
     {
         CGdiDC dc(device);
-        dc.SelectPointFont(Font());
+        dc.SelectPointFont(DefaultGraphFont());
         th = dc.GetTextExtent(kSegmentSampleText).cy;
         segments.Draw(dc, RECT {0, 0, 101, 200});
     }
@@ -80,10 +75,10 @@ TEST(SegmentsTest, StackedSegmentsAreDrawnInRows)
 
 TEST(SegmentsTest, TextPlacesOfPointSegmentsAndIntervals)
 {
-    CSegments segments(0, 100, -1, 1, Font(), 255, 0, true);
+    CSegments segments(0, 100, -1, 1, DefaultGraphFont(), 255, 0, true);
     test::LoggingPaintDevice device(201, 101);
     CGdiDC dc(device);
-    dc.SelectPointFont(Font());
+    dc.SelectPointFont(DefaultGraphFont());
     const SIZE e = dc.GetTextExtent(L"w");
     const int ascent = dc.GetTextAscent();
     const RECT rect {0, 0, 101, 101};
@@ -100,7 +95,7 @@ TEST(SegmentsTest, TextPlacesOfPointSegmentsAndIntervals)
 
 TEST(SegmentsTest, OrientationTurnsTheFont)
 {
-    CSegments segments(0, 100, -1, 1, Font(), 255, 0, true);
+    CSegments segments(0, 100, -1, 1, DefaultGraphFont(), 255, 0, true);
     segments.SetOrientation(90);
     EXPECT_EQ(segments.GetFont().escapement, 2700);
     segments.SetOrientation(270);
@@ -112,7 +107,7 @@ TEST(SegmentsTest, OrientationTurnsTheFont)
 
 TEST(MarkersTest, ShapesAndVisibility)
 {
-    CMarkers markers(0, 100, 0, 100, Font(), 255, 0, true, 10);
+    CMarkers markers(0, 100, 0, 100, DefaultGraphFont(), 255, 0, true, 10);
     markers.SetVisible(1);
     auto add = [&](double x, double y, int flags, const wchar_t* text) {
         auto m = std::make_unique<SMarkerInfo>();
@@ -140,10 +135,10 @@ TEST(MarkersTest, ShapesAndVisibility)
 
 TEST(MarkersTest, TextBesideTheMark)
 {
-    CMarkers markers(0, 100, 0, 100, Font(), 255, 0, true, 10);
+    CMarkers markers(0, 100, 0, 100, DefaultGraphFont(), 255, 0, true, 10);
     test::LoggingPaintDevice device(101, 101);
     CGdiDC dc(device);
-    dc.SelectPointFont(Font());
+    dc.SelectPointFont(DefaultGraphFont());
     const SIZE e = dc.GetTextExtent(L"m");
     const int ascent = dc.GetTextAscent();
     const RECT rect {0, 0, 101, 101};

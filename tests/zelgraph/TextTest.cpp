@@ -2,18 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "zelgraph/settings/Settings.h"
+
 #include "FakePane.h"
 #include "LoggingPaintDevice.h"
 
 namespace qor {
 namespace {
-
-LogFont Font()
-{
-    LogFont font;
-    MakeLogFont(font, 100, L"Arial Unicode MS", false, false, false);
-    return font;
-}
 
 struct Measured {
     SIZE line;
@@ -24,7 +19,7 @@ Measured Measure(const wchar_t* text)
 {
     test::LoggingPaintDevice device(4, 4); // measured as on the device drawn to
     CGdiDC dc(device);
-    dc.SelectPointFont(Font());
+    dc.SelectPointFont(DefaultGraphFont());
     return {dc.GetTextExtent(text), dc.GetTextAscent()};
 }
 
@@ -40,7 +35,7 @@ std::vector<test::LoggedText> DrawText(CText& text, const RECT& rect)
 
 TEST(TextTest, LineCountsAndChanges)
 {
-    CText text(Font(), 0xFFFFFF, 0);
+    CText text(DefaultGraphFont(), 0xFFFFFF, 0);
     EXPECT_EQ(text.GetLineCount(), 1);
     EXPECT_FALSE(text.SetText(L""));
     EXPECT_TRUE(text.SetText(L"a\nb"));
@@ -52,7 +47,7 @@ TEST(TextTest, LineCountsAndChanges)
 TEST(TextTest, SetTextRepaintsTheOwnerWithErase)
 {
     test::FakePane pane(RECT {0, 0, 10, 10}, 1);
-    CText text(Font(), 0xFFFFFF, 0);
+    CText text(DefaultGraphFont(), 0xFFFFFF, 0);
     text.SetOwner(&pane);
     text.SetVisible(1);
     text.SetText(L"x");
@@ -62,7 +57,7 @@ TEST(TextTest, SetTextRepaintsTheOwnerWithErase)
 
 TEST(TextTest, MoreThanTenLinesDrawTenAndCountAll)
 {
-    CText text(Font(), 0xFFFFFF, 0);
+    CText text(DefaultGraphFont(), 0xFFFFFF, 0);
     std::wstring many;
     for (int i = 0; i < 14; ++i)
         many += (i ? L"\n" : L"") + std::to_wstring(i);
@@ -78,7 +73,7 @@ TEST(TextTest, MoreThanTenLinesDrawTenAndCountAll)
 
 TEST(TextTest, HorizontalLinesCentredBothWays)
 {
-    CText text(Font(), 0xFFFFFF, 0);
+    CText text(DefaultGraphFont(), 0xFFFFFF, 0);
     text.SetVisible(1);
     text.SetText(L"ab\nc");
     const Measured ab = Measure(L"ab");
@@ -99,7 +94,7 @@ TEST(TextTest, TurnedColumnsAlignToTheirEdges)
     const Measured m = Measure(L"ab");
     const RECT rect {10, 20, 210, 220};
     {
-        CText up(Font(), 0xFFFFFF, 0);
+        CText up(DefaultGraphFont(), 0xFFFFFF, 0);
         up.SetVisible(1);
         up.SetPlacement(1 | kTextLeft | kTextTop);
         up.SetText(L"ab\nab");
@@ -112,7 +107,7 @@ TEST(TextTest, TurnedColumnsAlignToTheirEdges)
         EXPECT_NEAR(drawn[1].baseline.x(), 10 + m.line.cy + m.ascent, 0.01);
     }
     {
-        CText down(Font(), 0xFFFFFF, 0);
+        CText down(DefaultGraphFont(), 0xFFFFFF, 0);
         down.SetVisible(1);
         down.SetPlacement(2 | kTextLeft | kTextBottom);
         down.SetText(L"ab\nab");
@@ -127,7 +122,7 @@ TEST(TextTest, TurnedColumnsAlignToTheirEdges)
 
 TEST(TextTest, PlacementTurnsTheFontOnlyWhenTheTurnChanges)
 {
-    CText text(Font(), 0xFFFFFF, 0);
+    CText text(DefaultGraphFont(), 0xFFFFFF, 0);
     text.SetPlacement(kTextLeft);
     EXPECT_EQ(text.GetFont().escapement, 0);
     text.SetPlacement(2);

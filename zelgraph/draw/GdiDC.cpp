@@ -562,6 +562,12 @@ void CGdiDC::LineTo(int x, int y)
     m_state.position = {x, y};
 }
 
+void CGdiDC::Line(int x0, int y0, int x1, int y1)
+{
+    MoveTo(x0, y0);
+    LineTo(x1, y1);
+}
+
 bool CGdiDC::Polyline(const POINT* points, int count)
 {
     if (!points || count < 2)

@@ -110,6 +110,8 @@ public:
     void MoveTo(int x, int y);
     POINT GetCurrentPosition() const { return m_state.position; }
     void LineTo(int x, int y);
+    // MoveTo (x0, y0), then LineTo (x1, y1).
+    void Line(int x0, int y0, int x1, int y1);
     bool Polyline(const POINT* points, int count);
     // Filled with the brush by the alternate rule, outlined with the pen.
     void Polygon(const POINT* points, int count);

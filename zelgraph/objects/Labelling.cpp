@@ -216,6 +216,16 @@ RECT CLabel::GetUnitRect(CGdiDC& dc, const RECT& band) const
     return r;
 }
 
+void CLabel::DrawAligned(CGdiDC& dc, const RECT& r, const std::wstring& text) const
+{
+    if (m_alignment == kAlignRight)
+        dc.TextOut(r.right, r.top, text);
+    else if (m_alignment == kAlignCentre)
+        dc.TextOut(r.left + (r.right - r.left) / 2, r.top, text);
+    else
+        dc.TextOut(r.left, r.top, text);
+}
+
 int CLabel::OnDraw(CGdiDC& dc, const RECT& band, int colorMode)
 {
     if (!IsVisible())
@@ -276,22 +286,11 @@ int CLabel::OnDraw(CGdiDC& dc, const RECT& band, int colorMode)
             continue;
         if (hasUnit && r.Intersects(unit))
             continue;
-        if (m_alignment == kAlignRight)
-            dc.TextOut(r.right, r.top, text);
-        else if (m_alignment == kAlignCentre)
-            dc.TextOut(r.left + (r.right - r.left) / 2, r.top, text);
-        else
-            dc.TextOut(r.left, r.top, text);
+        DrawAligned(dc, r, text);
         last = r;
     }
-    if (hasUnit) {
-        if (m_alignment == kAlignRight)
-            dc.TextOut(unit.right, unit.top, m_unit);
-        else if (m_alignment == kAlignCentre)
-            dc.TextOut(unit.left + (unit.right - unit.left) / 2, unit.top, m_unit);
-        else
-            dc.TextOut(unit.left, unit.top, m_unit);
-    }
+    if (hasUnit)
+        DrawAligned(dc, unit, m_unit);
     dc.RestoreDC(-1);
     return 0;
 }

@@ -103,6 +103,8 @@ public:
 
 private:
     RECT UnitRect(const RECT& band, SIZE sample, SIZE unit) const;
+    // The text at the rectangle's right, centre or left edge by the alignment.
+    void DrawAligned(CGdiDC& dc, const RECT& r, const std::wstring& text) const;
 
     LogFont m_font;
     COLORREF m_color = 0;

@@ -30,11 +30,6 @@ int ToLogicalLength(CGdiDC& dc, int length, bool asHeight)
     return asHeight ? size.cy : size.cx;
 }
 
-void Line(CGdiDC& dc, int x0, int y0, int x1, int y1)
-{
-    dc.MoveTo(x0, y0);
-    dc.LineTo(x1, y1);
-}
 
 } // namespace
 
@@ -159,13 +154,13 @@ void CScale::DrawScale(CGdiDC& dc, const RECT& rect, int colorMode, int a, int b
 
     const int Lp = L + M, Rp = R - M, Wp = W - 2 * M;
     if (IsVertical(direction))
-        Line(dc, s, T, s, B);
+        dc.Line(s, T, s, B);
     else if (IsHorizontal(direction))
-        Line(dc, L, s, R, s);
+        dc.Line(L, s, R, s);
     else if (direction == 5 || direction == 10)
-        Line(dc, Rp - 1, B - 1, Lp, T);
+        dc.Line(Rp - 1, B - 1, Lp, T);
     else if (direction == 6 || direction == 9)
-        Line(dc, Lp - 1, B - 1, Rp, T);
+        dc.Line(Lp - 1, B - 1, Rp, T);
 
     auto drawTicks = [&](const SScaleTickList& list, int len) {
         for (double v : list.values) {
@@ -173,23 +168,23 @@ void CScale::DrawScale(CGdiDC& dc, const RECT& rect, int colorMode, int a, int b
                 const int x = AxisPixel(direction, v, m_minimum, m_maximum, rect);
                 if (a >= 0 && (x == L || x == R - 1))
                     continue;
-                Line(dc, x, s, x, m_tickSide == kTicksDown ? s + len : s - len);
+                dc.Line(x, s, x, m_tickSide == kTicksDown ? s + len : s - len);
             } else if (IsVertical(direction)) {
                 const int y = AxisPixel(direction, v, m_minimum, m_maximum, rect);
                 if (a >= 0 && (y == T || y == B - 1))
                     continue;
-                Line(dc, s, y, m_tickSide == kTicksRight ? s + len : s - len, y);
+                dc.Line(s, y, m_tickSide == kTicksRight ? s + len : s - len, y);
             } else if (IsDiagonal(direction)) {
                 const int along = PositionAlong(v, m_minimum, m_maximum, H - 1);
                 const int y = (direction & kDirUp) ? B - 1 - along : T + 1 + along;
                 const int across = PositionAlong(v, m_minimum, m_maximum, Wp - 1);
                 const int x = (direction & kDirRight) ? Lp + across : Rp - across;
                 if (m_tickSide == kTicksRight)
-                    Line(dc, x, y, x + len, y);
+                    dc.Line(x, y, x + len, y);
                 else if (m_tickSide == kTicksLeft)
-                    Line(dc, x, y, x - len, y);
+                    dc.Line(x, y, x - len, y);
                 else
-                    Line(dc, x, y, x, y + len);
+                    dc.Line(x, y, x, y + len);
             }
         }
     };
@@ -233,10 +228,10 @@ int CGrid::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
     auto drawLine = [&](double v) {
         if (IsHorizontal(direction)) {
             const int x = AxisPixel(direction, v, m_minimum, m_maximum, rect);
-            Line(dc, x, T, x, B - 1);
+            dc.Line(x, T, x, B - 1);
         } else if (IsVertical(direction)) {
             const int y = AxisPixel(direction, v, m_minimum, m_maximum, rect);
-            Line(dc, L, y, R - 1, y);
+            dc.Line(L, y, R - 1, y);
         }
     };
     if (m_flags & kGridLines) {
@@ -258,13 +253,13 @@ int CGrid::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
             if (direction == kDirLeft)
                 x0 = R + L - x0;
             if (L <= x0 && x0 <= R)
-                Line(dc, x0, T, x0, B - 1);
+                dc.Line(x0, T, x0, B - 1);
         } else if (IsVertical(direction)) {
             int y0 = B - 1 - PositionAlong(0.0, m_minimum, m_maximum, B - T - 1);
             if (direction == kDirDown)
                 y0 = T + B - y0;
             if (T <= y0 && y0 <= B)
-                Line(dc, L, y0, R - 1, y0);
+                dc.Line(L, y0, R - 1, y0);
         }
     }
     dc.RestoreDC(-1);

@@ -7,14 +7,6 @@
 
 namespace qor {
 
-namespace {
-void Line(CGdiDC& dc, int x0, int y0, int x1, int y1)
-{
-    dc.MoveTo(x0, y0);
-    dc.LineTo(x1, y1);
-}
-} // namespace
-
 bool IntervalsOverlap(double s1, double e1, double s2, double e2)
 {
     const bool below = s1 < s2 && e1 < s2;
@@ -82,14 +74,14 @@ void CSegments::DrawSegment(CGdiDC& dc, const RECT& rect, const SSegmentInfo& se
     const int x1 = PixelX(segment.start, rect);
     const int x2 = PixelX(segment.end, rect);
     if (segment.flags & kSegmentFullHeight) {
-        Line(dc, x1, T, x1, B);
-        Line(dc, x2, T, x2, B);
+        dc.Line(x1, T, x1, B);
+        dc.Line(x2, T, x2, B);
     } else {
-        Line(dc, x1, y - h / 2, x1, y + h / 2);
-        Line(dc, x2, y - h / 2, x2, y + h / 2);
+        dc.Line(x1, y - h / 2, x1, y + h / 2);
+        dc.Line(x2, y - h / 2, x2, y + h / 2);
     }
     if (!(segment.flags & kSegmentNoBar))
-        Line(dc, x1, y, x2, y);
+        dc.Line(x1, y, x2, y);
     dc.SetTextAlign(TA_LEFT | TA_TOP);
     const int position = segment.flags & kSegmentTextMask;
     if ((segment.flags & kSegmentNoText) || position == 3)
@@ -170,23 +162,23 @@ void CMarkers::DrawMarker(CGdiDC& dc, const RECT& rect, const SMarkerInfo& marke
     const int shape = marker.flags & kMarkerShapeMask;
     switch (shape) {
     case 0:
-        Line(dc, px, py - s / 2, px, py + s / 2);
-        Line(dc, px - s / 2, py, px + s / 2, py);
+        dc.Line(px, py - s / 2, px, py + s / 2);
+        dc.Line(px - s / 2, py, px + s / 2, py);
         break;
     case 0x8: {
         const POINT head[] = {{px, py + s}, {px, py}, {px - q, py + q}};
         dc.Polyline(head, 3);
-        Line(dc, px, py, px + q, py + q);
+        dc.Line(px, py, px + q, py + q);
         break;
     }
     case 0x10: {
         const POINT head[] = {{px, py - s}, {px, py}, {px - q, py - q}};
         dc.Polyline(head, 3);
-        Line(dc, px, py, px + q, py - q);
+        dc.Line(px, py, px + q, py - q);
         break;
     }
     case 0x20:
-        Line(dc, px, py - s, px, py);
+        dc.Line(px, py - s, px, py);
         break;
     default:
         break;
