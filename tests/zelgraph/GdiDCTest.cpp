@@ -316,6 +316,54 @@ TEST(GdiDCTest, MetafileReplaysScaled)
     EXPECT_EQ(image.pixel(19, 10), qRgb(0, 0, 0));
 }
 
+// The rows and columns that text lit, as left, top, right, bottom (exclusive).
+RECT InkBox(const QImage& image)
+{
+    RECT box {image.width(), image.height(), 0, 0};
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (Lit(image, x, y)) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box;
+}
+
+TEST(GdiDCTest, MetafileTextKeepsItsSizeAndPlace)
+{
+    LogFont font;
+    MakeLogFont(font, 140, L"Arial Unicode MS", false, false, false);
+    auto draw = [&font](CGdiDC& dc, int scale) {
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(0xFFFFFF);
+        dc.SelectPointFont(font);
+        dc.TextOut(20 * scale, 10 * scale, L"Hz 440");
+    };
+    QImage direct = BlackImage(200, 60);
+    {
+        CGdiDC dc(direct);
+        draw(dc, 1);
+    }
+    CGdiMetafile metafile(200, 60);
+    {
+        CGdiDC dc(metafile);
+        draw(dc, 10);
+    }
+    QImage replayed = BlackImage(200, 60);
+    {
+        CGdiDC dc(replayed);
+        dc.PlayMetafile(metafile, RECT {0, 0, 200, 60});
+    }
+    const RECT a = InkBox(direct);
+    const RECT b = InkBox(replayed);
+    EXPECT_NEAR(b.left, a.left, 1);
+    EXPECT_NEAR(b.top, a.top, 1);
+    EXPECT_NEAR(b.right, a.right, 3);
+    EXPECT_NEAR(b.bottom, a.bottom, 1);
+}
+
 TEST(GdiDCTest, PrinterTargetUsesItsResolution)
 {
     QPrinter printer(QPrinter::HighResolution);
