@@ -70,6 +70,28 @@ TEST(DrawPolylineTest, ColumnsCollapseToTheSamePixels)
     EXPECT_EQ(draw(points), draw(reduced));
 }
 
+TEST(DrawPolylineTest, FarValuesAreDrawnAsFarAsTheTargetShowsThem)
+{
+    // Values far outside the interval saturate; the lines towards them are still drawn.
+    const double xs[] = {0.2, 0.4, 0.6, 0.8, 0.9};
+    const double ys[] = {0.5, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(), 0.5};
+    int px[5] = {};
+    int py[5] = {};
+    const RECT r {0, 0, 101, 101};
+    MapValuesToPixelsX(xs, px, 5, 0, 1, r);
+    MapValuesToPixelsY(ys, py, 5, 0, 1, r);
+    QImage image = MakeGdiImage(101, 101);
+    image.fill(Qt::black);
+    {
+        CGdiDC dc(image);
+        dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, 0xFFFFFF});
+        DrawPolyline(dc, px, py, 5);
+    }
+    // The first segment climbs straight up from (20, 50) out of the top of the image.
+    EXPECT_NE(image.pixel(20, 0), qRgb(0, 0, 0));
+    EXPECT_NE(image.pixel(20, 49), qRgb(0, 0, 0));
+}
+
 TEST(RectTest, MirrorMapAndRotate)
 {
     double x1 = 1, x2 = 3, y1 = 2, y2 = 5;

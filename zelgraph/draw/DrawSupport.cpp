@@ -42,8 +42,8 @@ void CollapseColumnsOf(X x, Y y, int n, std::vector<POINT>& out)
         if (j - 1 > i) {
             // Visit the nearer end first, so that the least is drawn twice.
             const int exit = y(j - 1);
-            const long lowFirst = static_cast<long>(entry - low) + (high - exit);
-            const long highFirst = static_cast<long>(high - entry) + (exit - low);
+            const long long lowFirst = (static_cast<long long>(entry) - low) + (static_cast<long long>(high) - exit);
+            const long long highFirst = (static_cast<long long>(high) - entry) + (static_cast<long long>(exit) - low);
             push(column, lowFirst <= highFirst ? low : high);
             push(column, lowFirst <= highFirst ? high : low);
             push(column, exit);

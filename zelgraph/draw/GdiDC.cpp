@@ -86,9 +86,22 @@ bool IsPixelExact(const QTransform& t)
         && unit(t.m22()) && t.dx() == std::floor(t.dx()) && t.dy() == std::floor(t.dy());
 }
 
+// Coordinates beyond this lie far outside any target; they are held there.
+constexpr double kCoordinateLimit = 1 << 30;
+
 POINT RoundPoint(const QPointF& p)
 {
-    return POINT {static_cast<int>(std::lround(p.x())), static_cast<int>(std::lround(p.y()))};
+    auto round = [](double v) {
+        return std::isnan(v) ? 0 : static_cast<int>(std::lround(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)));
+    };
+    return POINT {round(p.x()), round(p.y())};
+}
+
+// True when a coordinate is too far out for the painter's fixed-point line drawing.
+bool IsFarOut(const POINT& p)
+{
+    constexpr int kNear = 1 << 24;
+    return p.x < -kNear || p.x > kNear || p.y < -kNear || p.y > kNear;
 }
 
 } // namespace
@@ -261,6 +274,9 @@ void CGdiDC::SetQFont(const LogFont& font, double pixelHeight)
     QFont qfont = MakeQFont(font, pixels);
     QRawFont raw = m_raster ? QRawFont::fromFont(qfont) : QRawFont();
     auto made = std::make_shared<const MadeFont>(MadeFont {font, pixels, qfont, QFontMetrics(qfont), raw});
+    constexpr std::size_t kKeptFonts = 32;
+    if (m_fonts.size() >= kKeptFonts)
+        m_fonts.erase(m_fonts.begin());
     m_fonts.push_back(made);
     m_state.made = std::move(made);
     ApplyFont();
@@ -487,16 +503,30 @@ void CGdiDC::DrawSegments(const POINT* points, int count)
     std::vector<QLine>& lines = m_pendingLines;
     std::vector<Run>& runs = m_pendingRuns;
     auto device = [&t, identity](const POINT& p) { return identity ? p : RoundPoint(t.map(QPointF(p.x, p.y))); };
+    const QRect bounds(0, 0, m_painter.device()->width(), m_painter.device()->height());
     POINT a = device(points[0]);
     for (int i = 1; i < count; ++i) {
         const POINT b = device(points[i]);
+        if (IsFarOut(a) || IsFarOut(b)) {
+            // Rare: a line from far outside; the painter clips it in floating point.
+            FlushLines();
+            m_painter.resetTransform();
+            m_painter.drawLine(QLineF(a.x, a.y, b.x, b.y));
+            m_painter.setWorldTransform(t);
+            a = b;
+            continue;
+        }
         const int dx = b.x - a.x;
         const int dy = b.y - a.y;
         if (dx == 0 && dy != 0 && copy) {
             // Rows a.y .. b.y without b.y; a pattern starts at a.
-            runs.push_back(Run {QRect(a.x, dy > 0 ? a.y : b.y + 1, 1, std::abs(dy)), QPoint(a.x, a.y), dy < 0});
+            const QRect pixels = QRect(a.x, dy > 0 ? a.y : b.y + 1, 1, std::abs(dy)).intersected(bounds);
+            if (!pixels.isEmpty())
+                runs.push_back(Run {pixels, QPoint(a.x, a.y), dy < 0});
         } else if (dy == 0 && dx != 0 && copy) {
-            runs.push_back(Run {QRect(dx > 0 ? a.x : b.x + 1, a.y, std::abs(dx), 1), QPoint(a.x, a.y), dx < 0});
+            const QRect pixels = QRect(dx > 0 ? a.x : b.x + 1, a.y, std::abs(dx), 1).intersected(bounds);
+            if (!pixels.isEmpty())
+                runs.push_back(Run {pixels, QPoint(a.x, a.y), dx < 0});
         } else if (dx != 0 || dy != 0) {
             const bool xMajor = std::abs(dx) >= std::abs(dy);
             if ((xMajor && dx < 0) || (!xMajor && dy < 0)) {
