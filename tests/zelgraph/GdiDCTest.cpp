@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QImage>
 #include <QPrinter>
 
@@ -242,6 +243,16 @@ TEST(GdiDCTest, AlignedTextEndsAtItsMeasuredWidth)
         EXPECT_LE(last, left + extent.cx - 1) << align;
         EXPECT_GE(last, left + extent.cx - 4) << align;
     }
+}
+
+TEST(GdiDCTest, DefaultFaceIsServedByDejaVuSans)
+{
+    QImage image = BlackImage(4, 4);
+    CGdiDC dc(image);
+    EXPECT_EQ(dc.GetFont().GetFaceName(), L"Arial Unicode MS");
+    EXPECT_EQ(QFontInfo(dc.Painter().font()).family(), QStringLiteral("DejaVu Sans"));
+    // 10 points at 96 dpi: a character height of 13 pixels.
+    EXPECT_EQ(dc.Painter().font().pixelSize(), 13);
 }
 
 TEST(GdiDCTest, PointFontKeepsItsSizeInATenthFrame)
