@@ -36,6 +36,7 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS) --target qor_bench qor
 	$(BUILD)/bin/qor_bench
 	bash bench/interp/run.sh $(BUILD)/bin/qor
+	bash bench/graph/run.sh $(BUILD)/bin/qor_bench
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
