@@ -375,6 +375,28 @@ TEST(GdiDCTest, MetafileTextKeepsItsSizeAndPlace)
     EXPECT_NEAR(b.bottom, a.bottom, 1);
 }
 
+TEST(GdiDCTest, DrawTextMeasuresAndCentres)
+{
+    QImage image = BlackImage(200, 60);
+    {
+        CGdiDC dc(image);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SetTextColor(0xFFFFFF);
+        RECT calc {10, 10, 10, 10};
+        const int height = dc.DrawText(L"Frequency", calc, DT_CALCRECT | DT_SINGLELINE);
+        EXPECT_EQ(calc.left, 10);
+        EXPECT_NEAR(calc.right - calc.left, dc.GetTextExtent(L"Frequency").cx, 2);
+        EXPECT_EQ(height, dc.GetTextExtent(L"Frequency").cy);
+        EXPECT_EQ(calc.bottom - calc.top, height);
+        RECT box {0, 0, 200, 60};
+        dc.DrawText(L"Frequency", box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    }
+    // Nothing was drawn by the measuring call; the drawn text sits in the middle.
+    const RECT ink = InkBox(image);
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, 100, 3);
+    EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 30, 4);
+}
+
 TEST(GdiDCTest, PrinterTargetUsesItsResolution)
 {
     QPrinter printer(QPrinter::HighResolution);

@@ -806,19 +806,25 @@ int CGdiDC::DrawText(std::wstring_view text, RECT& rect, unsigned format)
     const QString qtext = ToQString(text);
     const QRect box = ToQRect(rect);
     if (format & DT_CALCRECT) {
+        // One line is as wide as it is measured and one text height high.
+        if (format & DT_SINGLELINE) {
+            rect.right = rect.left + TextWidth(qtext);
+            rect.bottom = rect.top + Metrics().height();
+            return Metrics().height();
+        }
         const QRect needed = Metrics().boundingRect(box, flags, qtext);
         rect.right = rect.left + needed.width();
         rect.bottom = rect.top + needed.height();
         return needed.height();
     }
     QRect bounding;
-    m_painter.save();
+    const QPen pen = m_painter.pen();
     if (m_state.bkMode == OPAQUE)
         m_painter.fillRect(Metrics().boundingRect(box, flags, qtext), ToQColor(m_state.bkColor));
     m_painter.setPen(ToQColor(m_state.textColor));
     m_painter.drawText(box, flags, qtext, &bounding);
-    m_painter.restore();
-    return bounding.height();
+    m_painter.setPen(pen);
+    return (format & DT_SINGLELINE) ? Metrics().height() : bounding.height();
 }
 
 void CGdiDC::PlayMetafile(const CGdiMetafile& metafile, const RECT& rect)
