@@ -58,25 +58,6 @@ QList<qreal> DashPattern(int style)
     }
 }
 
-// One period of a dash pattern as a tile, across (one row) or down (one column).
-QImage DashImage(const QList<qreal>& dashes, const QColor& color, bool across)
-{
-    int period = 0;
-    for (qreal d : dashes)
-        period += static_cast<int>(d);
-    QImage tile(across ? period : 1, across ? 1 : period, QImage::Format_ARGB32_Premultiplied);
-    tile.fill(Qt::transparent);
-    int at = 0;
-    for (qsizetype i = 0; i < dashes.size(); ++i) {
-        const int length = static_cast<int>(dashes[i]);
-        if (i % 2 == 0)
-            for (int k = 0; k < length; ++k)
-                tile.setPixelColor(across ? at + k : 0, across ? 0 : at + k, color);
-        at += length;
-    }
-    return tile;
-}
-
 // True when the transform maps whole pixels onto whole pixels one to one (no scaling beyond
 // turns and mirrors by right angles).
 bool IsPixelExact(const QTransform& t)
@@ -541,6 +522,64 @@ void CGdiDC::DrawSegments(const POINT* points, int count)
     }
 }
 
+QImage* CGdiDC::DirectImage()
+{
+    // Plain opaque fills of a 32-bit image without clipping write its pixels directly, into
+    // the buffer the painter paints.
+    if (!m_raster || m_painter.hasClipping() || m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    auto* image = static_cast<QImage*>(m_painter.device());
+    const QImage::Format format = image->format();
+    const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+        || format == QImage::Format_ARGB32_Premultiplied;
+    return direct ? image : nullptr;
+}
+
+void CGdiDC::FillRuns(const QList<qreal>& dashes, const QColor& color)
+{
+    // The pattern of a dashed pen as one flag per pixel of its period.
+    std::vector<bool> on;
+    for (qsizetype i = 0; i < dashes.size(); ++i)
+        on.insert(on.end(), static_cast<std::size_t>(dashes[i]), i % 2 == 0);
+    QImage* image = DirectImage();
+    if (!image) {
+        for (const Run& run : m_pendingRuns) {
+            if (on.empty()) {
+                m_painter.fillRect(run.rect, color);
+                continue;
+            }
+            for (int y = run.rect.top(); y <= run.rect.bottom(); ++y)
+                for (int x = run.rect.left(); x <= run.rect.right(); ++x) {
+                    const int along = run.rect.height() == 1 ? x - run.start.x() : y - run.start.y();
+                    const std::size_t phase = static_cast<std::size_t>(std::abs(along)) % on.size();
+                    if (on[phase])
+                        m_painter.fillRect(QRect(x, y, 1, 1), color);
+                }
+        }
+        return;
+    }
+    const QRgb pixel = color.rgba();
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    const qsizetype stride = image->bytesPerLine();
+    for (const Run& run : m_pendingRuns) {
+        const bool horizontal = run.rect.height() == 1;
+        auto* row = reinterpret_cast<QRgb*>(bits + run.rect.top() * stride) + run.rect.left();
+        const int count = horizontal ? run.rect.width() : run.rect.height();
+        const qsizetype next = horizontal ? 1 : stride / static_cast<qsizetype>(sizeof(QRgb));
+        if (on.empty()) {
+            for (int i = 0; i < count; ++i)
+                row[i * next] = pixel;
+            continue;
+        }
+        const int firstAlong = horizontal ? run.rect.left() - run.start.x() : run.rect.top() - run.start.y();
+        for (int i = 0; i < count; ++i) {
+            const std::size_t phase = static_cast<std::size_t>(std::abs(firstAlong + i)) % on.size();
+            if (on[phase])
+                row[i * next] = pixel;
+        }
+    }
+}
+
 void CGdiDC::FlushLines()
 {
     if (m_pendingLines.empty() && m_pendingRuns.empty())
@@ -552,30 +591,7 @@ void CGdiDC::FlushLines()
     if (!m_pendingRuns.empty()) {
         // Horizontal and vertical runs fill their pixels; a dashed pen fills them with its
         // pattern, which starts at the start of each line.
-        const QColor color = ToQColor(m_state.pen.color);
-        const QList<qreal> dashes = DashPattern(m_state.pen.style);
-        if (dashes.isEmpty()) {
-            for (const Run& run : m_pendingRuns)
-                m_painter.fillRect(run.rect, color);
-        } else {
-            const QImage across = DashImage(dashes, color, true);
-            const QImage down = DashImage(dashes, color, false);
-            const QPoint origin = m_painter.brushOrigin();
-            for (const Run& run : m_pendingRuns) {
-                const bool horizontal = run.rect.height() == 1;
-                const QImage& tile = horizontal ? across : down;
-                // A line drawn towards smaller coordinates runs its pattern backwards: the
-                // mirrored tile, anchored one pixel past the start.
-                const QImage tileUsed = run.reversed ? tile.mirrored(horizontal, !horizontal) : tile;
-                QPoint anchor = run.start;
-                if (run.reversed)
-                    anchor = horizontal ? QPoint(run.start.x() + 1 - tile.width(), run.start.y())
-                                        : QPoint(run.start.x(), run.start.y() + 1 - tile.height());
-                m_painter.setBrushOrigin(anchor);
-                m_painter.fillRect(run.rect, QBrush(tileUsed));
-            }
-            m_painter.setBrushOrigin(origin);
-        }
+        FillRuns(DashPattern(m_state.pen.style), ToQColor(m_state.pen.color));
     }
     if (!m_pendingLines.empty())
         m_painter.drawLines(m_pendingLines.data(), static_cast<int>(m_pendingLines.size()));

@@ -191,6 +191,9 @@ private:
         bool reversed = false; // drawn towards smaller coordinates
     };
     std::vector<Run> m_pendingRuns;
+    // Fills the pending runs with the pen's colour, dashed by the pattern when it has one.
+    void FillRuns(const QList<qreal>& dashes, const QColor& color);
+    QImage* DirectImage();
     // Fonts made by this context, reused when selected again.
     std::vector<std::shared_ptr<const MadeFont>> m_fonts;
     const MadeFont* m_painterFont = nullptr;
