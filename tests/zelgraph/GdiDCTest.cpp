@@ -129,6 +129,21 @@ TEST(GdiDCTest, DashPatternsStartWhereTheLineStarts)
     EXPECT_EQ(Row(image, 13, 0, 20), "##################..");
 }
 
+TEST(GdiDCTest, LinesRespectThePaintersClip)
+{
+    QImage image = BlackImage(20, 4);
+    {
+        CGdiDC dc(image);
+        dc.Painter().setClipRect(QRect(0, 0, 10, 4));
+        dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, kRed});
+        dc.Line(0, 1, 20, 1);
+        dc.SelectPen(LOGPEN {PS_DOT, {0, 0}, kRed});
+        dc.Line(0, 2, 20, 2);
+    }
+    EXPECT_EQ(Row(image, 1, 0, 20), "##########..........");
+    EXPECT_EQ(Row(image, 2, 0, 20), "###...###...........");
+}
+
 TEST(GdiDCTest, NotRasterOperationInvertsTheTarget)
 {
     QImage image = BlackImage(6, 3);
