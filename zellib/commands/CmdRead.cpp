@@ -8,6 +8,7 @@
 
 #include "platform/WideFormat.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/shell/Shell.h"
 
@@ -20,7 +21,7 @@ constexpr int kTooManyArguments = 3;
 constexpr int kNoSuchField = 57;
 constexpr int kNoSuchItem = 64;
 constexpr int kBadEntryIndex = 65;
-constexpr int kNotSupported = 157;
+constexpr int kLoadFailed = 377;
 constexpr wchar_t kDefaultSeparator = L'`';
 constexpr const wchar_t* kReadVariable = L"#READ";
 
@@ -202,10 +203,15 @@ int ReadSourceText(CShell& shell, const SCommandCall& call, std::wstring& text, 
     targets = 1;
     switch (call.variant) {
     case kReadFileVariant:
-        if (!shell.FindItemObject(call.argv[0].text, ITEM_FILE))
+    {
+        auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(shell.FindItemObject(call.argv[0].text, ITEM_FILE)));
+        if (!file)
             return kNoSuchItem;
-        // File items, and with them their line reader, are not part of this build.
-        return kNotSupported;
+        file->Lock();
+        const bool read = file->ReadLine(text);
+        file->Unlock();
+        return read ? 0 : kLoadFailed;
+    }
     case kReadVarVariant:
         text = shell.GetVariable(call.argv[0].text);
         return 0;

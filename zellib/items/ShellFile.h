@@ -30,29 +30,30 @@ class qorNumber;
 class CShellFile : public CShellItem {
 public:
     // Kind codes (bits 4 to 11 of the kind-and-mode word) and creation flags.
-    enum : std::uint32_t {
-        KIND_FILE = 0x000,
-        KIND_LIST = 0x010,
-        KIND_TEXT = 0x020,
-        KIND_BINARY = 0x040,
-        KIND_SECTION = 0x080,
-        KIND_XML = 0x100,
-        KIND_GDX = 0x200,
-        KIND_MASK = 0xFF0,
-        MODE_READ = 1,
-        MODE_WRITE = 2,
-        MODE_APPEND = 4,
-        MODE_TRUNCATE = 8,
-        MODE_MASK = 0xF,
-        FLAG_EXCLUSIVE = 0x1000,
-        FLAG_CONTINUATION = 0x2000,
-        FLAG_PREPROCESS = 0x4000,
-        FLAG_UTF8 = 0x8000,
-    };
+    static constexpr std::uint32_t KIND_FILE = 0x000;
+    static constexpr std::uint32_t KIND_LIST = 0x010;
+    static constexpr std::uint32_t KIND_TEXT = 0x020;
+    static constexpr std::uint32_t KIND_BINARY = 0x040;
+    static constexpr std::uint32_t KIND_SECTION = 0x080;
+    static constexpr std::uint32_t KIND_XML = 0x100;
+    static constexpr std::uint32_t KIND_GDX = 0x200;
+    static constexpr std::uint32_t KIND_MASK = 0xFF0;
+    static constexpr std::uint32_t MODE_READ = 1;
+    static constexpr std::uint32_t MODE_WRITE = 2;
+    static constexpr std::uint32_t MODE_APPEND = 4;
+    static constexpr std::uint32_t MODE_TRUNCATE = 8;
+    static constexpr std::uint32_t MODE_MASK = 0xF;
+    static constexpr std::uint32_t FLAG_EXCLUSIVE = 0x1000;
+    static constexpr std::uint32_t FLAG_CONTINUATION = 0x2000;
+    static constexpr std::uint32_t FLAG_PREPROCESS = 0x4000;
+    static constexpr std::uint32_t FLAG_UTF8 = 0x8000;
     // Search modes of LIST.
     enum { FIND_FILES = 1, FIND_DIRECTORIES = 2 };
     // Attribute bits of the file information.
-    enum : std::uint32_t { ATTR_READONLY = 0x1, ATTR_HIDDEN = 0x2, ATTR_SYSTEM = 0x4, ATTR_DIRECTORY = 0x10 };
+    static constexpr std::uint32_t ATTR_READONLY = 0x1;
+    static constexpr std::uint32_t ATTR_HIDDEN = 0x2;
+    static constexpr std::uint32_t ATTR_SYSTEM = 0x4;
+    static constexpr std::uint32_t ATTR_DIRECTORY = 0x10;
 
     // FILE, LIST, TEXT, BINARY, SECTION and XML. path may be empty. code receives 0 or the
     // failure's code; a failed construction leaves GetKindAndMode() 0.
@@ -186,5 +187,11 @@ private:
     bool m_preprocess = false;
     bool m_exclusive = false;
 };
+
+// A file item held by its creator until it is handed on: the share is released otherwise.
+struct SReleaseFileShare {
+    void operator()(CShellFile* file) const { file->ReleaseShare(); }
+};
+using CShellFilePtr = std::unique_ptr<CShellFile, SReleaseFileShare>;
 
 } // namespace qor

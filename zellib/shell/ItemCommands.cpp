@@ -1,5 +1,6 @@
 #include "zellib/shell/ItemCommands.h"
 
+#include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
@@ -14,6 +15,12 @@ int TableItemCommand(CShell& shell, SItemCommandCall& call)
 {
     auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(call.object));
     return shell.TableCommand(call.argv, call.optv, table);
+}
+
+int FileItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(call.object));
+    return shell.FileCommand(call.argv, call.optv, file);
 }
 
 int ValueItemCommand(CShell& shell, SItemCommandCall& call)
@@ -40,6 +47,7 @@ struct SItemCommandRow {
 // The item kinds whose command exists, in kind order.
 constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_TABLE, &TableItemCommand },
+    { ITEM_FILE, &FileItemCommand },
     { ITEM_VALUE, &ValueItemCommand },
     { ITEM_SPU, &SpuItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },

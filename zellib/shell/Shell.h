@@ -176,6 +176,7 @@ public:
     int TableCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellTable* table);
     // The VALUE item command: TIMER, INPUT or OUTPUT (words[0] is the item name).
     int ValueCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
+    int FileCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file);
     // The SPU item command: EXIT, STOP or RUN, with an optional step count.
     int SpuCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
 
