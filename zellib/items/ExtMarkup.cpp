@@ -127,6 +127,13 @@ int DecodeXmlBytes(std::string_view bytes, std::wstring& text)
     } else if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF) {
         text = DecodeUtf16(bytes.substr(2), true);
         return 0;
+    } else if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '\0') {
+        // UTF-16 without a mark shows itself by its first character.
+        text = DecodeUtf16(bytes, false);
+        return 0;
+    } else if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] == '<') {
+        text = DecodeUtf16(bytes, true);
+        return 0;
     } else {
         const std::string_view head = bytes.substr(0, 1023);
         if (head.find("encoding=\"UTF-16\"") != std::string_view::npos) {

@@ -79,7 +79,8 @@ private:
 
 // The text of a document file's bytes: by byte-order mark (UTF-8, UTF-16 LE or BE), else by
 // the encoding its first 1023 bytes declare (UTF-8, UTF-16, windows-1252, ISO-8859-1), else
-// UTF-8. 0, or 282 for bytes that are not in the encoding.
+// UTF-8; UTF-16 without a mark is known by its first character "<". 0, or 282 for bytes
+// that are not in the encoding.
 int DecodeXmlBytes(std::string_view bytes, std::wstring& text);
 // The bytes of a document text for the encoding its declaration names (windows-1252 or
 // UTF-8); a character that windows-1252 lacks is written as a character reference.
