@@ -752,25 +752,27 @@ bool CMarkup::AddNode(int type, std::wstring_view text, int flags)
     return true;
 }
 
-bool CMarkup::RemoveElem()
+bool CMarkup::RemoveAt(int& slot)
 {
-    if (!m_pos.current)
+    if (!slot)
         return false;
-    const SElement e = m_elements[static_cast<std::size_t>(m_pos.current)];
-    m_pos.current = e.prev;
-    m_pos.child = 0;
+    // The previous sibling becomes current, so that a search goes on after the removed one.
+    const SElement e = m_elements[static_cast<std::size_t>(slot)];
+    slot = e.prev;
+    if (&slot == &m_pos.current)
+        m_pos.child = 0;
     Edit(e.start, e.length, L"");
     return true;
 }
 
+bool CMarkup::RemoveElem()
+{
+    return RemoveAt(m_pos.current);
+}
+
 bool CMarkup::RemoveChildElem()
 {
-    if (!m_pos.child)
-        return false;
-    const SElement e = m_elements[static_cast<std::size_t>(m_pos.child)];
-    m_pos.child = e.prev;
-    Edit(e.start, e.length, L"");
-    return true;
+    return RemoveAt(m_pos.child);
 }
 
 bool CMarkup::RemoveNode()

@@ -154,6 +154,8 @@ private:
     // Where new content goes: the offset for an element added at the position.
     int InsertOffset(bool child, bool before, int& parent);
     bool ContentRange(int element, int& begin, int& end) const;
+    // Removes the element in the position slot (current or child).
+    bool RemoveAt(int& slot);
 
     std::wstring m_doc;
     std::vector<SElement> m_elements { SElement {} }; // entry 0: the document itself

@@ -173,6 +173,24 @@ int XmlLoadSave(SFileCall& c, bool save)
     return c.SoftCode(code);
 }
 
+// LOAD and SAVE of TEXT and SECTION items: lines between the file and a table.
+int SectionTransfer(SFileCall& c, bool save)
+{
+    int code = 0;
+    CShellTable* table = OperandTable(c, code);
+    if (!table)
+        return code;
+    CShellTableLock hold(*table);
+    const std::wstring* name = OptionalWord(c.Operand(2));
+    const std::wstring* qualifier = OptionalWord(c.Operand(3));
+    if (save ? c.file.SaveSectionLines(*table, name, qualifier, code)
+             : c.file.LoadSectionLines(*table, name, qualifier, code))
+        return 0;
+    const bool text = c.Is(CShellFile::KIND_TEXT);
+    const int unspecified = save ? (text ? kTextWriteError : kSectionWriteError) : (text ? kTextLoadError : kSectionLoadError);
+    return c.SoftCode(code ? code : unspecified);
+}
+
 int Load(SFileCall& c)
 {
     if (c.Is(CShellFile::KIND_XML))
@@ -193,16 +211,8 @@ int Load(SFileCall& c)
             return kWarningBit | kLoadFailed;
         return code ? code : kBinaryLoadError;
     }
-    if (c.Is(CShellFile::KIND_TEXT) || c.Is(CShellFile::KIND_SECTION)) {
-        int code = 0;
-        CShellTable* table = OperandTable(c, code);
-        if (!table)
-            return code;
-        CShellTableLock hold(*table);
-        if (c.file.LoadSectionLines(*table, OptionalWord(c.Operand(2)), OptionalWord(c.Operand(3)), code))
-            return 0;
-        return c.SoftCode(code ? code : c.Is(CShellFile::KIND_TEXT) ? kTextLoadError : kSectionLoadError);
-    }
+    if (c.Is(CShellFile::KIND_TEXT) || c.Is(CShellFile::KIND_SECTION))
+        return SectionTransfer(c, false);
     return kNotXmlBinaryTextSection;
 }
 
@@ -222,24 +232,16 @@ int Save(SFileCall& c)
         int record = -1;
         if (!RecordIndex(c, record))
             return c.SoftCode(kBadArgument4);
-        int kind = 4;
-        FindOptionIndex(c.options, L"1234", &kind);
-        kind = kind < 0 ? 4 : kind + 1;
+        // The value type: the first of the options 1 to 4, else float64.
+        int index = -1;
+        const int kind = FindOptionIndex(c.options, L"1234", &index) ? index + 1 : CBinDataFile::ELEMENT_FLOAT64;
         int code = 0;
         if (c.file.SaveBlocks(source, record, kind, code))
             return code; // a warning when values were clipped
         return c.SoftCode(code ? code : kBinaryWriteError);
     }
-    if (c.Is(CShellFile::KIND_TEXT) || c.Is(CShellFile::KIND_SECTION)) {
-        int code = 0;
-        CShellTable* table = OperandTable(c, code);
-        if (!table)
-            return code;
-        CShellTableLock hold(*table);
-        if (c.file.SaveSectionLines(*table, OptionalWord(c.Operand(2)), OptionalWord(c.Operand(3)), code))
-            return 0;
-        return c.SoftCode(code ? code : c.Is(CShellFile::KIND_TEXT) ? kTextWriteError : kSectionWriteError);
-    }
+    if (c.Is(CShellFile::KIND_TEXT) || c.Is(CShellFile::KIND_SECTION))
+        return SectionTransfer(c, true);
     return kNotXmlBinaryTextSection;
 }
 

@@ -217,12 +217,8 @@ bool CBinDataFile::SeekRecord(int block)
             return false;
         if (m_currentBlock == block)
             return true;
-        const long long here = m_file->GetPosition();
-        const long long next = here + BlockDataBytes();
-        if (here < 0 || next > m_file->GetLength() || m_file->Seek(next, SEEK_SET) != next) {
-            m_status = STATUS_BAD_HEADER;
+        if (!SkipBlockData())
             return false;
-        }
     }
 }
 
@@ -233,6 +229,12 @@ bool CBinDataFile::NextBlock()
     ++m_currentBlock;
     if (!ReadHeader())
         return false;
+    return SkipBlockData();
+}
+
+bool CBinDataFile::SkipBlockData()
+{
+    // The data must lie inside the file: a header promising more is corrupt.
     const long long here = m_file->GetPosition();
     const long long next = here + BlockDataBytes();
     if (here < 0 || next > m_file->GetLength() || m_file->Seek(next, SEEK_SET) != next) {

@@ -86,6 +86,7 @@ public:
 
 private:
     bool SetShape(std::uint32_t code, int values, int records);
+    bool SkipBlockData();
     long long BlockDataBytes() const { return GetRecordBytes() * m_records; }
     // count values between the file and doubles, in chunks.
     bool ReadValues(double* values, long long count);

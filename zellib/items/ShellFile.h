@@ -148,6 +148,9 @@ private:
     void CloseFind();
     int FindSection(std::wstring_view header) const;
     bool WriteEncodedText(std::wstring_view text);
+    bool PrepareXmlPath(std::wstring_view path, int& code);
+    // 0 when a TEXT item is open for the mode, else the code (notOpenForMode or 219).
+    int CheckTextOpen(std::uint32_t modes, int notOpenForMode) const;
     // The numbers of a source item for a block write; false with code 230 for another kind.
     bool SourceNumber(SIdNode* source, qorNumber& number, int& code);
 

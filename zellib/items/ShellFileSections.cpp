@@ -223,6 +223,13 @@ bool AppendLine(CShellTable& table, std::wstring_view text, int& code, bool acce
 
 } // namespace
 
+int CShellFile::CheckTextOpen(std::uint32_t modes, int notOpenForMode) const
+{
+    if (!(m_kindAndMode & modes))
+        return notOpenForMode;
+    return m_file.IsOpen() ? 0 : kNotOpen;
+}
+
 bool CShellFile::ReadSections(int& code)
 {
     m_lines.clear();
@@ -335,14 +342,8 @@ bool CShellFile::LoadSectionLines(
     CShellTable& table, const std::wstring* name, const std::wstring* qualifier, int& code)
 {
     if (IsKind(KIND_TEXT)) {
-        if (!(m_kindAndMode & MODE_READ)) {
-            code = kNotOpenForReading;
+        if ((code = CheckTextOpen(MODE_READ, kNotOpenForReading)) != 0)
             return false;
-        }
-        if (!m_file.IsOpen()) {
-            code = kNotOpen;
-            return false;
-        }
         const std::wstring_view text = std::wstring_view(m_text).substr(std::min(m_textPos, m_text.size()));
         std::size_t pos = 0;
         bool stored = true;
@@ -389,14 +390,8 @@ bool CShellFile::SaveSectionLines(
     CShellTable& table, const std::wstring* name, const std::wstring* qualifier, int& code)
 {
     if (IsKind(KIND_TEXT)) {
-        if (!(m_kindAndMode & (MODE_WRITE | MODE_APPEND))) {
-            code = kNotOpenForWriting;
+        if ((code = CheckTextOpen(MODE_WRITE | MODE_APPEND, kNotOpenForWriting)) != 0)
             return false;
-        }
-        if (!m_file.IsOpen()) {
-            code = kNotOpen;
-            return false;
-        }
         std::wstring text;
         std::wstring entry;
         for (int i = 0; i < table.GetNumEntries(); ++i) {

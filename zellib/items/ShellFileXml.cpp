@@ -12,7 +12,8 @@ constexpr int kCannotLoadXml = 282;
 
 } // namespace
 
-bool CShellFile::XMLLoad(std::wstring_view path, int& code)
+// The item's path after a given one replaced it; false (code 54) for an item without one.
+bool CShellFile::PrepareXmlPath(std::wstring_view path, int& code)
 {
     if (!IsKind(KIND_XML) || !m_document)
         return false;
@@ -22,6 +23,13 @@ bool CShellFile::XMLLoad(std::wstring_view path, int& code)
         code = kInvalidFileName;
         return false;
     }
+    return true;
+}
+
+bool CShellFile::XMLLoad(std::wstring_view path, int& code)
+{
+    if (!PrepareXmlPath(path, code))
+        return false;
     const bool loaded = m_document->Load(MakePath(), code);
     if (!loaded && code == 0)
         code = kCannotLoadXml;
@@ -34,14 +42,8 @@ bool CShellFile::XMLLoad(std::wstring_view path, int& code)
 
 bool CShellFile::XMLSave(std::wstring_view path, int& code)
 {
-    if (!IsKind(KIND_XML) || !m_document)
+    if (!PrepareXmlPath(path, code))
         return false;
-    if (!path.empty() && !ReadFileInfo(path))
-        SplitPath(path);
-    if (m_name.empty() && m_extension.empty()) {
-        code = kInvalidFileName;
-        return false;
-    }
     const bool saved = m_document->Save(MakePath(), code);
     ReadFileInfo(MakePath());
     return saved;
