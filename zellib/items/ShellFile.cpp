@@ -585,7 +585,26 @@ bool CShellFile::ReadLine(std::wstring& line)
 
 bool CShellFile::WriteEncodedText(std::wstring_view text)
 {
-    return m_utf8 ? WriteUtf8Text(m_file.Get(), text) : ConvertStreamToUtf8(m_file.Get(), text);
+    if (m_utf8)
+        return WriteUtf8Text(m_file.Get(), text);
+    char head[3] = {};
+    const bool marked = ::pread(m_file.Get(), head, sizeof head, 0) == static_cast<ssize_t>(sizeof head)
+        && std::string_view(head, sizeof head) == kUtf8Bom;
+    if (marked || FitsCp1252(text))
+        return ConvertStreamToUtf8(m_file.Get(), text);
+    // The whole file becomes UTF-8 with its mark: written beside the old one and renamed over
+    // it, so that a failure leaves the windows-1252 file whole; then the new file is ours.
+    const long long length = m_file.GetLength();
+    std::string old(static_cast<std::size_t>(std::max(0LL, length)), '\0');
+    if (length < 0 || ::pread(m_file.Get(), old.data(), old.size(), 0) != static_cast<ssize_t>(old.size()))
+        return false;
+    std::string content(kUtf8Bom);
+    content += ToUtf8(FromCp1252(old));
+    content += ToUtf8(text);
+    const std::wstring path = m_file.GetPath();
+    if (WriteFileAtomically(path, content) != 0)
+        return false;
+    return m_file.Open(path, O_RDWR) == 0 && m_file.Seek(0, SEEK_END) >= 0;
 }
 
 bool CShellFile::WriteText(std::wstring_view text)
