@@ -142,6 +142,8 @@ TEST_F(ExtMarkupTest, SavingRewritesADeclarationItCannotWrite)
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r>\xC3\xA9</r>" },
         { "windows-1252 stays windows-1252", "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r>\x80\xE9</r>",
             "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\n<r>\x80\xE9</r>" },
+        { "another instruction is no declaration and stays", "<?xml-stylesheet href=\"s.xsl\"?>\n<r/>",
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?><?xml-stylesheet href=\"s.xsl\"?>\n<r/>" },
         { "UTF-8 stays without a mark", "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>",
             "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r/>" },
     };

@@ -448,18 +448,20 @@ bool CExtMarkup::Save(std::wstring_view pathView, int& code)
         return false;
     }
     // The declaration names UTF-8 or windows-1252; any other is replaced by the UTF-8 one.
+    // Only an "xml" instruction counts as the declaration: other instructions stay.
     const SPosition here = GetPos();
     ResetPos();
     std::wstring declaration;
-    if (FindNode(MNT_PROCESSING_INSTRUCTION))
+    if (FindNode(MNT_PROCESSING_INSTRUCTION) && GetTagName() == L"xml")
         declaration = GetData();
     const bool keep = !declaration.empty()
         && (ContainsNoCase(declaration, L"UTF-8") || ContainsNoCase(declaration, L"windows-1252"));
     if (!keep) {
-        if (!declaration.empty())
-            RemoveNode();
+        // The new one goes in first, so the text never stops beginning with "<".
         ResetPos();
         AddNode(MNT_PROCESSING_INSTRUCTION, kDeclaration, ADD_BEFORE);
+        if (!declaration.empty() && FindNode(MNT_PROCESSING_INSTRUCTION))
+            RemoveNode();
         declaration = kDeclaration;
     }
     SetPos(here);
