@@ -80,8 +80,8 @@ TEST(CmdReadTest, FailuresAndTheSoftOption)
     SCommandShell f;
     // A FILE item without a text file: it has no lines to read.
     int made = 0;
-    f.s.AddItem(L"F", static_cast<CShellItem*>(new CShellFile(&f.s, CShellFile::KIND_FILE, {}, made)),
-        MakeItemWord(ITEM_FILE, 0));
+    const CShellFilePtr file(new CShellFile(&f.s, CShellFile::KIND_FILE, {}, made));
+    f.s.AddItem(L"F", static_cast<CShellItem*>(file.get()), MakeItemWord(ITEM_FILE, 0));
     struct Case {
         int variant;
         const wchar_t* words;
