@@ -22,6 +22,17 @@ bool StartsWith(const std::wstring& text, std::size_t at, std::wstring_view pref
     return text.compare(at, prefix.size(), prefix) == 0;
 }
 
+// A tag or attribute name that the parser reads back as one name.
+bool IsName(std::wstring_view name)
+{
+    if (name.empty())
+        return false;
+    for (const wchar_t c : name)
+        if (EndsName(c) || c == L'&' || c == L'!' || c == L'?' || c < 0x20)
+            return false;
+    return true;
+}
+
 int NameLength(const std::wstring& text, std::size_t at)
 {
     std::size_t k = at;
@@ -349,13 +360,16 @@ bool CMarkup::FindNode(int type)
                     nodeType = MNT_TEXT;
         } else if (StartsWith(m_doc, at, L"<?")) {
             nodeType = MNT_PROCESSING_INSTRUCTION;
-            stop = m_doc.find(L"?>", at) + 2;
+            stop = m_doc.find(L"?>", at);
+            stop = stop == std::wstring::npos ? stop : stop + 2;
         } else if (StartsWith(m_doc, at, L"<!--")) {
             nodeType = MNT_COMMENT;
-            stop = m_doc.find(L"-->", at) + 3;
+            stop = m_doc.find(L"-->", at);
+            stop = stop == std::wstring::npos ? stop : stop + 3;
         } else if (StartsWith(m_doc, at, L"<![CDATA[")) {
             nodeType = MNT_CDATA_SECTION;
-            stop = m_doc.find(L"]]>", at) + 3;
+            stop = m_doc.find(L"]]>", at);
+            stop = stop == std::wstring::npos ? stop : stop + 3;
         } else if (StartsWith(m_doc, at, L"<!")) {
             nodeType = MNT_DOCUMENT_TYPE;
             int depth = 0;
@@ -372,6 +386,9 @@ bool CMarkup::FindNode(int type)
             nodeType = MNT_ELEMENT;
             stop = at + static_cast<std::size_t>(m_elements[static_cast<std::size_t>(element)].length);
         }
+        // A construct without its end (only in a text that did not parse) ends the level.
+        if (stop == std::wstring::npos || stop <= at || stop > static_cast<std::size_t>(end))
+            stop = static_cast<std::size_t>(end);
         if (type == 0 || (nodeType & type)) {
             if (element) {
                 m_pos.current = element;
@@ -493,18 +510,22 @@ std::wstring CMarkup::GetData() const
     if (m_nodeType && m_nodeType != MNT_ELEMENT) {
         const std::wstring_view node
             = std::wstring_view(m_doc).substr(static_cast<std::size_t>(m_nodeOffset), static_cast<std::size_t>(m_nodeLength));
+        const auto inner = [node](std::size_t open, std::size_t close) {
+            return node.size() >= open + close ? std::wstring(node.substr(open, node.size() - open - close))
+                                               : std::wstring();
+        };
         switch (m_nodeType) {
         case MNT_TEXT:
         case MNT_WHITESPACE:
             return UnescapeText(node);
         case MNT_CDATA_SECTION:
-            return std::wstring(node.substr(9, node.size() - 12));
+            return inner(9, 3);
         case MNT_COMMENT:
-            return std::wstring(node.substr(4, node.size() - 7));
+            return inner(4, 3);
         case MNT_PROCESSING_INSTRUCTION:
-            return std::wstring(node.substr(2, node.size() - 4));
+            return inner(2, 2);
         default:
-            return std::wstring(node.substr(2, node.size() - 3));
+            return inner(2, 1);
         }
     }
     return GetDataOf(m_pos.current);
@@ -608,7 +629,7 @@ void CMarkup::Edit(int offset, int count, std::wstring_view insert)
 
 bool CMarkup::SetAttribOf(int element, std::wstring_view name, std::wstring_view value)
 {
-    if (element <= 0 || element >= static_cast<int>(m_elements.size()) || name.empty())
+    if (element <= 0 || element >= static_cast<int>(m_elements.size()) || !IsName(name))
         return false;
     std::vector<SAttribute> attributes;
     ParseAttributes(element, attributes);
@@ -671,7 +692,7 @@ bool CMarkup::SetDataOf(int element, std::wstring_view text, bool cdata)
 
 bool CMarkup::AddElem(std::wstring_view tag, std::wstring_view value, int flags)
 {
-    if (tag.empty())
+    if (!IsName(tag))
         return false;
     const std::wstring name(tag);
     const std::wstring text = value.empty() ? L"<" + name + L"/>" : L"<" + name + L">" + EscapeText(value, false) + L"</" + name + L">";
@@ -737,6 +758,11 @@ bool CMarkup::AddNode(int type, std::wstring_view text, int flags)
     default:
         return false;
     }
+    // A text that would end its node early, or leave it open, is refused.
+    std::vector<SElement> check;
+    std::wstring error;
+    if (!Parse(node + L"<x/>", check, error) || check.size() != 2)
+        return false;
     const bool before = (flags & ADD_BEFORE) != 0;
     int at = 0;
     if (m_nodeType && m_nodeLength)

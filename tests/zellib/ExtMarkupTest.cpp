@@ -221,6 +221,18 @@ TEST_F(ExtMarkupTest, EditsInPlace)
     EXPECT_EQ(doc.GetDoc(), L"<r y=\"7\"><e>a&amp;b</e><d><![CDATA[<raw>]]></d></r>");
     EXPECT_EQ(doc.GetAttribName(0), L"y");
     EXPECT_EQ(doc.GetAttribName(1), L"");
+    // Names and node texts that would break the document are refused; it stays as it was.
+    const std::wstring before = doc.GetDoc();
+    EXPECT_FALSE(doc.SetAttrib(L"a b", L"1"));
+    EXPECT_FALSE(doc.SetAttrib(L"a>", L"1"));
+    EXPECT_FALSE(doc.AddElem(L"x y", L"", 0));
+    EXPECT_FALSE(doc.AddNode(CMarkup::MNT_COMMENT, L"a --> b", 0));
+    EXPECT_FALSE(doc.AddNode(CMarkup::MNT_PROCESSING_INSTRUCTION, L"pi ?> x", 0));
+    EXPECT_FALSE(doc.AddSubDoc(L"<open>", 0));
+    EXPECT_EQ(doc.GetDoc(), before);
+    ASSERT_TRUE(doc.AddNode(CMarkup::MNT_COMMENT, L" note ", 0));
+    EXPECT_EQ(doc.GetData(), L" note ");
+    EXPECT_EQ(doc.GetTagName(), L"#comment");
 }
 
 TEST_F(ExtMarkupTest, AnExclusiveDocumentHoldsItsFileLockedAcrossSaves)
