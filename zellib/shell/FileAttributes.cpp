@@ -120,6 +120,12 @@ std::wstring ParentPath(CExtMarkup& doc)
     return path;
 }
 
+// 0 when no element is current.
+int CountChildren(const SFileQuery& q)
+{
+    return Current(q) ? Doc(q).CountChildren(Current(q)) : 0;
+}
+
 int CountAttributes(CExtMarkup& doc)
 {
     int n = 0;
@@ -166,7 +172,7 @@ constexpr std::array<FileAttribute, 16> kXmlAttributes = { {
         const int count = CountAttributes(doc);
         const std::wstring data = doc.GetData();
         t = FormatW(L"%ls %d %d %d %d %d", doc.GetTagName().c_str(), data.empty() ? 1 : 0, doc.IsCData() ? 1 : 0,
-            doc.CountChildren(Current(q)), static_cast<int>(data.size()), count);
+            CountChildren(q), static_cast<int>(data.size()), count);
         for (int i = 0; i < count; ++i)
             t += L" " + doc.GetAttribName(i);
     },
@@ -182,14 +188,14 @@ constexpr std::array<FileAttribute, 16> kXmlAttributes = { {
     },
     [](const SFileQuery& q, std::wstring& t) { t = Doc(q).GetData().empty() ? L"1" : L"0"; },
     [](const SFileQuery& q, std::wstring& t) { t = Doc(q).IsCData() ? L"1" : L"0"; },
-    [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", Doc(q).CountChildren(Current(q))); },
+    [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", CountChildren(q)); },
     [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", static_cast<int>(Doc(q).GetData().size())); },
     [](const SFileQuery& q, std::wstring& t) { t = Doc(q).GetData(); },
     [](const SFileQuery& q, std::wstring& t) {
         const int type = Doc(q).GetNodeType();
         t = NodeTypeName(type ? type : (Current(q) ? CMarkup::MNT_ELEMENT : 0));
     },
-    [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", Doc(q).CountChildren(Current(q))); },
+    [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", CountChildren(q)); },
     [](const SFileQuery& q, std::wstring& t) {
         CExtMarkup& doc = Doc(q);
         int framed = 0;
