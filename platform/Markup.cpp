@@ -22,6 +22,26 @@ bool StartsWith(const std::wstring& text, std::size_t at, std::wstring_view pref
     return text.compare(at, prefix.size(), prefix) == 0;
 }
 
+// Nodes with a fixed opening and closing text.
+struct SDelimitedNode {
+    std::wstring_view open;
+    std::wstring_view close;
+    int type;
+};
+constexpr SDelimitedNode kDelimitedNodes[] = {
+    { L"<?", L"?>", CMarkup::MNT_PROCESSING_INSTRUCTION },
+    { L"<!--", L"-->", CMarkup::MNT_COMMENT },
+    { L"<![CDATA[", L"]]>", CMarkup::MNT_CDATA_SECTION },
+};
+
+const SDelimitedNode* FindDelimitedNode(const std::wstring& text, std::size_t at)
+{
+    for (const SDelimitedNode& node : kDelimitedNodes)
+        if (text.compare(at, node.open.size(), node.open) == 0)
+            return &node;
+    return nullptr;
+}
+
 // A tag or attribute name that the parser reads back as one name.
 bool IsName(std::wstring_view name)
 {
@@ -68,23 +88,13 @@ bool CMarkup::Parse(const std::wstring& text, std::vector<SElement>& elements, s
             i = j;
             continue;
         }
-        if (StartsWith(text, i, L"<?")) {
-            const std::size_t e = text.find(L"?>", i + 2);
-            if (e == std::wstring::npos)
-                return fail(L"unterminated processing instruction");
-            i = e + 2;
-        } else if (StartsWith(text, i, L"<!--")) {
-            const std::size_t e = text.find(L"-->", i + 4);
-            if (e == std::wstring::npos)
-                return fail(L"unterminated comment");
-            i = e + 3;
-        } else if (StartsWith(text, i, L"<![CDATA[")) {
-            if (open.size() == 1)
+        if (const SDelimitedNode* node = FindDelimitedNode(text, i)) {
+            if (node->type == MNT_CDATA_SECTION && open.size() == 1)
                 return fail(L"CDATA section outside the root element");
-            const std::size_t e = text.find(L"]]>", i + 9);
+            const std::size_t e = text.find(node->close, i + node->open.size());
             if (e == std::wstring::npos)
-                return fail(L"unterminated CDATA section");
-            i = e + 3;
+                return fail(L"unterminated comment, processing instruction or CDATA section");
+            i = e + node->close.size();
         } else if (StartsWith(text, i, L"<!")) {
             std::size_t k = i + 2;
             int depth = 0;
@@ -358,18 +368,10 @@ bool CMarkup::FindNode(int type)
             for (std::size_t k = at; k < stop; ++k)
                 if (!IsSpace(m_doc[k]))
                     nodeType = MNT_TEXT;
-        } else if (StartsWith(m_doc, at, L"<?")) {
-            nodeType = MNT_PROCESSING_INSTRUCTION;
-            stop = m_doc.find(L"?>", at);
-            stop = stop == std::wstring::npos ? stop : stop + 2;
-        } else if (StartsWith(m_doc, at, L"<!--")) {
-            nodeType = MNT_COMMENT;
-            stop = m_doc.find(L"-->", at);
-            stop = stop == std::wstring::npos ? stop : stop + 3;
-        } else if (StartsWith(m_doc, at, L"<![CDATA[")) {
-            nodeType = MNT_CDATA_SECTION;
-            stop = m_doc.find(L"]]>", at);
-            stop = stop == std::wstring::npos ? stop : stop + 3;
+        } else if (const SDelimitedNode* delimited = FindDelimitedNode(m_doc, at)) {
+            nodeType = delimited->type;
+            stop = m_doc.find(delimited->close, at);
+            stop = stop == std::wstring::npos ? stop : stop + delimited->close.size();
         } else if (StartsWith(m_doc, at, L"<!")) {
             nodeType = MNT_DOCUMENT_TYPE;
             int depth = 0;
