@@ -17,12 +17,7 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kNoSuchField = 57;
-constexpr int kNoSuchItem = 64;
 constexpr int kBadEntryIndex = 65;
-constexpr int kLoadFailed = 377;
 constexpr wchar_t kDefaultSeparator = L'`';
 constexpr const wchar_t* kReadVariable = L"#READ";
 
@@ -207,7 +202,7 @@ int ReadSourceText(CShell& shell, const SCommandCall& call, std::wstring& text, 
     {
         auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(shell.FindItemObject(call.argv[0].text, ITEM_FILE)));
         if (!file)
-            return kNoSuchItem;
+            return kBadArgument1;
         file->Lock();
         const bool read = file->ReadLine(text);
         file->Unlock();

@@ -9,6 +9,7 @@
 
 namespace qor {
 
+class CShellFile;
 class CShellTable;
 class CShellValue;
 class CSPUnit;

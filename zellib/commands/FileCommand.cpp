@@ -18,12 +18,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kNotExecuted = 7;
-constexpr int kBadArgument2 = 65;
-constexpr int kBadArgument3 = 66;
-constexpr int kBadArgument4 = 67;
 constexpr int kInvalidFileName = 54;
 constexpr int kNotXmlBinaryTextSection = 195;
 constexpr int kNotSectionOrBinary = 196;
@@ -41,7 +35,6 @@ constexpr int kNoOtherFound = 281;
 constexpr int kCannotLoadXml = 282;
 constexpr int kCannotSaveXml = 283;
 constexpr int kLockTimeout = 348;
-constexpr int kLoadFailed = 377;
 constexpr int kInvalidSubCommand = 454;
 constexpr int kDifferentFiles = 464;
 

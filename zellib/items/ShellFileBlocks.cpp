@@ -91,7 +91,7 @@ bool CShellFile::LoadBlock(SIdNode* target, int block, int& code)
         }
         CShellTable* old = TableOf(target);
         CShellTablePtr table = CShellTable::CShellTableFromData(
-            GetShell(), number, false, L"X", old->GetStartSize(), old->GetChunkSize());
+            GetOwner(), number, false, L"X", old->GetStartSize(), old->GetChunkSize());
         if (!table) {
             code = kDataTruncated;
             return false;
