@@ -8,8 +8,11 @@
 
 #include "eval/BuiltinAdaptors.h"
 #include "eval/ElementaryBuiltins.h"
+#include "eval/ClusteringBuiltins.h"
 #include "eval/ComplexBuiltins.h"
+#include "eval/DecompositionBuiltins.h"
 #include "eval/FrequencyScales.h"
+#include "eval/GaussianMixture.h"
 #include "eval/HistogramBuiltins.h"
 #include "eval/InterpolationBuiltins.h"
 #include "eval/LinearSystemBuiltins.h"
@@ -182,10 +185,10 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"OTrack1", 4, 6, nullptr, {}},
     // clustering, mixtures, decomposition
     {L"ModClust", 1, any, nullptr, {}},
-    {L"HAClust", 1, any, nullptr, {}},
-    {L"EM", 10, 10, nullptr, {}},
-    {L"Density", 7, 9, nullptr, {}},
-    {L"SVD", 1, any, nullptr, {}},
+    {L"HAClust", 1, any, HierarchicalClustering, {}},
+    {L"EM", 10, 10, MixtureTraining, {}},
+    {L"Density", 7, 9, MixtureDensity, {}},
+    {L"SVD", 1, any, SingularValueBuiltin, {}},
     // pitch and formants
     {L"FORMANTS", 0, any, nullptr, {}},
     {L"F0AC", 2, any, nullptr, {}},
