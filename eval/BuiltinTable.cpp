@@ -16,6 +16,7 @@
 #include "eval/HistogramBuiltins.h"
 #include "eval/InterpolationBuiltins.h"
 #include "eval/LinearSystemBuiltins.h"
+#include "eval/PolygonBuiltins.h"
 #include "eval/PolynomialBuiltins.h"
 #include "eval/RandomBuiltins.h"
 #include "eval/SignalCodingBuiltins.h"
@@ -194,14 +195,14 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"F0AC", 2, any, nullptr, {}},
     {L"FOTDP", 3, any, nullptr, {}},
     // polygon graphs
-    {L"PGINIT", 1, any, nullptr, {}},
-    {L"PGGET", 1, any, nullptr, {}},
-    {L"PGITEST", 2, any, nullptr, {}},
-    {L"PGILINE", 2, any, nullptr, {}},
-    {L"PGXGRID", 2, any, nullptr, {}},
-    {L"PGSplit", 2, any, nullptr, {}},
-    {L"PGTRANS", 2, any, nullptr, {}},
-    {L"PGHULL", 2, any, nullptr, {}},
+    {L"PGINIT", 1, any, PolygonInit, {}},
+    {L"PGGET", 1, any, PolygonGet, {}},
+    {L"PGITEST", 2, any, PolygonTest, {}},
+    {L"PGILINE", 2, any, PolygonLine, {}},
+    {L"PGXGRID", 2, any, PolygonGrid, {}},
+    {L"PGSplit", 2, any, PolygonSplit, {}},
+    {L"PGTRANS", 2, any, PolygonTransform, {}},
+    {L"PGHULL", 2, any, PolygonHull, {}},
     {L"HCOMB", 1, any, nullptr, {}},
     {L"OPTMM", 1, any, nullptr, {}},
     {L"CVPhase", 12, 12, nullptr, {}},
