@@ -76,12 +76,33 @@ TEST_F(PolygonBuiltins, ListingOfTheUnitSquare)
 TEST_F(PolygonBuiltins, ARowEightThatIsNotZeroMakesRawPoints)
 {
     qorNumber listing = Value(L"PGINIT(S)");
-    *listing.GetElementPtr(7, 0) = 1;
-    names.numbers[L"Bad"] = listing;
-    // Taken as 12 raw points, which cross themselves: no longer the square.
-    qorNumber count = Value(L"PGGET(Bad)");
-    EXPECT_NE(Value(L"PGINIT(S)").GetRows(), 0);
-    EXPECT_TRUE(!count.IsScalar() || count.GetValue(0, 0) != 1 || Value(L"PGGET(Bad, 0, 0)").GetRows() != 12);
+    ASSERT_EQ(ParsePolygonListing(listing.GetColumnData(0), listing.GetColumnData(1), 12).size(), 1u);
+    *listing.GetElementPtr(7, 1) = 1;
+    EXPECT_TRUE(ParsePolygonListing(listing.GetColumnData(0), listing.GetColumnData(1), 12).empty());
+    *listing.GetElementPtr(7, 1) = 0;
+    *listing.GetElementPtr(0, 0) = 5; // more vertices than rows remain
+    EXPECT_TRUE(ParsePolygonListing(listing.GetColumnData(0), listing.GetColumnData(1), 12).empty());
+}
+
+TEST_F(PolygonBuiltins, DouglasPeuckerDropsPointsWithinTheTolerance)
+{
+    names.numbers[L"Noisy"] = Mat(6, 2, { 0, 0, 0.5, 0.01, 1, 0, 1, 1, 0.5, 1.01, 0, 1 });
+    ExpectValueCases(names, { { L"PGINIT(Noisy, 0, 0.1)", 12, 2, kSquareListing } });
+    EXPECT_EQ(Value(L"PGINIT(Noisy, 0, 0.001)").GetRows(), 14);
+    ExpectFailureCases(names, { { L"PGINIT(Line, 0, 0.1)" } });
+}
+
+TEST_F(PolygonBuiltins, CoincidentOutlinesEndCleanly)
+{
+    // Identical squares touch along every edge: the outline either is the square or fails.
+    Outcome same = Evaluate(L"PGHULL(S, 0, S, 0)", &names);
+    if (same.ok)
+        EXPECT_EQ(same.value.GetValue(5, 0), 1);
+    else
+        EXPECT_EQ(same.error, 33);
+    // A closed walk that passes one point twice splits there.
+    names.numbers[L"Touch"] = Mat(6, 2, { 0, 0, 1, 1, 2, 0, 2, 3, 1, 1, 0, 3 });
+    EXPECT_EQ(Value(L"PGGET(Touch)").GetValue(0, 0), 2);
 }
 
 // The polygons of a listing as sets of vertices with their areas.
