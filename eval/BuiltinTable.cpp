@@ -185,7 +185,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"Sig2OSp", 3, 6, nullptr, {}},
     {L"OTrack1", 4, 6, nullptr, {}},
     // clustering, mixtures, decomposition
-    {L"ModClust", 1, any, nullptr, {}},
+    {L"ModClust", 1, any, ModelBasedClustering, {}},
     {L"HAClust", 1, any, HierarchicalClustering, {}},
     {L"EM", 10, 10, MixtureTraining, {}},
     {L"Density", 7, 9, MixtureDensity, {}},

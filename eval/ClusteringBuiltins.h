@@ -39,5 +39,7 @@ bool RenumberClusters(std::vector<double>& labels, int k, std::vector<int>& coun
 bool CutOrExtract(const SBuiltinCall& call);
 
 bool HierarchicalClustering(const SBuiltinCall& call); // "HAClust" (D, rule) | (T, k) | (L, c [, data])
+// "ModClust" (X, T, S, mode [, kmin [, kmax [, penalty]]]) | (T, k) | (L, c [, data])
+bool ModelBasedClustering(const SBuiltinCall& call);
 
 } // namespace qor

@@ -10,16 +10,6 @@ namespace {
 
 enum ESvdMode { kCentre = 0, kGram = 1, kScores = 2, kGramProjection = 3, kSquare = 4 };
 
-// A write-back argument takes its value only when it is given and holds a value already.
-void HandBack(const SBuiltinCall& call, int index, qorNumber&& value)
-{
-    if (index >= call.count || !call.Arg(index).IsValid())
-        return;
-    qorNumber& target = call.ChangeArg(index);
-    target = std::move(value);
-    target.SetMark(true);
-}
-
 // The optional centring of A by the mean-removal mode of argument 2 (only when 1 x 1).
 bool Centre(const SBuiltinCall& call, qorNumber& A)
 {
@@ -60,8 +50,8 @@ bool SingularValueBuiltin(const SBuiltinCall& call)
             return false;
         call.result = qorNumber();
         call.result.SetFilled(0, 1, 1);
-        HandBack(call, 2, std::move(s));
-        HandBack(call, 3, std::move(V));
+        HandBackArgument(call, 2, std::move(s));
+        HandBackArgument(call, 3, std::move(V));
         return true;
     }
     if (rows < 2 || cols < 2 || !Centre(call, A))
@@ -83,17 +73,17 @@ bool SingularValueBuiltin(const SBuiltinCall& call)
                 column[i] *= s.GetValue(j, 0);
         }
         call.result = std::move(scores);
-        HandBack(call, 3, std::move(U));
-        HandBack(call, 4, std::move(s));
-        HandBack(call, 5, std::move(V));
+        HandBackArgument(call, 3, std::move(U));
+        HandBackArgument(call, 4, std::move(s));
+        HandBackArgument(call, 5, std::move(V));
         return true;
     }
     default: { // kGramProjection
         qorNumber G, P, s, W;
         if (!A.TransposeTimesSelf(G) || !G.SingularValueDecomposition(P, s, W) || !Project(A, W, call.result))
             return false;
-        HandBack(call, 3, std::move(s));
-        HandBack(call, 4, std::move(W));
+        HandBackArgument(call, 3, std::move(s));
+        HandBackArgument(call, 4, std::move(W));
         return true;
     }
     }

@@ -440,24 +440,6 @@ bool MixtureDensity(const SBuiltinCall& call)
     return density.Load(call) && density.Evaluate(call, call.result);
 }
 
-namespace {
-
-// An output argument is written only when it holds a value already.
-template <class Fill> bool WriteBack(const SBuiltinCall& call, int index, Fill fill)
-{
-    if (!call.Arg(index).IsValid())
-        return true;
-    qorNumber value;
-    if (!fill(value))
-        return false;
-    qorNumber& target = call.ChangeArg(index);
-    target = std::move(value);
-    target.SetMark(true);
-    return true;
-}
-
-} // namespace
-
 bool MixtureTraining(const SBuiltinCall& call)
 {
     const double floor = ScalarOr(call, 6, 0);
@@ -469,13 +451,16 @@ bool MixtureTraining(const SBuiltinCall& call)
     CGaussianMixtureEM em;
     if (!em.Init(call.Arg(0), call.Arg(2), floor) || !em.Train(maxIterations, threshold, hint))
         return false;
-    const SBuiltinCall& c = call;
-    const bool written = WriteBack(c, 1, [&](qorNumber& v) { return em.Means(v); }) &&
-        WriteBack(c, 3, [&](qorNumber& v) { return em.Variances(v); }) &&
-        WriteBack(c, 4, [&](qorNumber& v) { return em.Weights(v); }) &&
-        (call.Arg(5).IsScalar() || WriteBack(c, 5, [&](qorNumber& v) { return em.Responsibilities(v); }));
-    if (!written)
+    qorNumber means, variances, weights, responsibilities;
+    const bool wantR = !call.Arg(5).IsScalar();
+    if (!em.Means(means) || !em.Variances(variances) || !em.Weights(weights) ||
+        (wantR && !em.Responsibilities(responsibilities)))
         return false;
+    HandBackArgument(call, 1, std::move(means));
+    HandBackArgument(call, 3, std::move(variances));
+    HandBackArgument(call, 4, std::move(weights));
+    if (wantR)
+        HandBackArgument(call, 5, std::move(responsibilities));
     const double n = call.Arg(0).GetRows();
     const double d = call.Arg(0).GetCols();
     const double summary[10] = { n, d, static_cast<double>(em.Components()), em.Iterations(), em.LogLikelihood(), -1,

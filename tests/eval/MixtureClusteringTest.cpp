@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -115,6 +116,63 @@ TEST_F(MixtureClustering, MergeTablesCutsAndMembers)
             { L"HAClust(L121, 0, Wide)" },
             { L"HAClust(InfLine, 0)" },
         });
+}
+
+// Three tight groups of five points around far-apart centres.
+qorNumber ThreeGroups()
+{
+    const double centres[3][2] = { { 0, 0 }, { 20, 0 }, { 10, 25 } };
+    const double offsets[5][2] = { { 0, 0 }, { 0.7, 0.2 }, { -0.4, 0.9 }, { 0.3, -0.8 }, { -0.6, -0.3 } };
+    qorNumber X(15, 2);
+    for (int g = 0; g < 3; ++g)
+        for (int k = 0; k < 5; ++k)
+            for (int j = 0; j < 2; ++j)
+                *X.GetElementPtr(5 * g + k, j) = centres[g][j] + offsets[k][j];
+    return X;
+}
+
+TEST_F(MixtureClustering, ModelChoiceFindsTheGroups)
+{
+    names.numbers[L"G"] = ThreeGroups();
+    for (const wchar_t* mode : { L"0", L"1", L"2", L"7" }) {
+        SCOPED_TRACE(mode);
+        names.AddTable(L"T", Vec({ 0, 0 }));
+        names.AddTable(L"S", Vec({ 0, 0 }));
+        const std::wstring call = std::wstring(L"ModClust(G, T, S, ") + mode + L", 2, 6)";
+        qorNumber best = Value(call.c_str());
+        ASSERT_TRUE(best.IsScalar());
+        EXPECT_EQ(best.GetValue(0, 0), 1); // row 1: K = 3
+        const qorNumber& S = Table(L"S");
+        ASSERT_EQ(S.GetRows(), 5);
+        for (int r = 0; r < 5; ++r)
+            EXPECT_EQ(S.GetValue(r, 0), 2 + r);
+        ASSERT_EQ(Table(L"T").GetRows(), 14);
+        names.numbers[L"Tw"] = Table(L"T");
+        ExpectValueCases(names, { { L"ModClust(Tw, 3)", 15, 1, { 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2 } } });
+    }
+    // Squared distances: the hierarchy is HAClust's Ward hierarchy of the same distances.
+    names.AddTable(L"T", Vec({ 0, 0 }));
+    names.AddTable(L"S", Vec({ 0, 0 }));
+    Value(L"ModClust(G, T, S, 0)");
+    qorNumber G = ThreeGroups();
+    qorNumber D2(15, 15);
+    for (int i = 0; i < 15; ++i)
+        for (int j = 0; j < 15; ++j)
+            *D2.GetElementPtr(i, j) = std::pow(G.GetValue(i, 0) - G.GetValue(j, 0), 2) +
+                std::pow(G.GetValue(i, 1) - G.GetValue(j, 1), 2);
+    names.numbers[L"GD2"] = D2;
+    ExpectValueCases(names, { { L"HAClust(GD2, 6)", 14, 3, Elements(Table(L"T")) } });
+    EXPECT_EQ(Table(L"S").GetRows(), 14); // kmax defaults to n
+    // kmin = kmax: one row and a row of the lowest numbers.
+    ExpectValueCases(names, { { L"ModClust(G, T, S, 0, 3, 3)", 1, 1, { 0 } } });
+    const double lowest = -std::numeric_limits<double>::max();
+    EXPECT_EQ(Elements(Table(L"S")).size(), 6u);
+    EXPECT_EQ(Table(L"S").GetValue(0, 0), 3);
+    for (int j = 0; j < 3; ++j)
+        EXPECT_EQ(Table(L"S").GetValue(1, j), lowest);
+    // The short forms are those of HAClust.
+    ExpectValueCases(names, { { L"ModClust(L121, 1, Data3)", 2, 1, { 3, 4 } } });
+    ExpectFailureCases(names, { { L"ModClust(Lab, T, S, 0)" }, { L"ModClust(G, T, S, 0, 16)" } });
 }
 
 TEST_F(MixtureClustering, DensityAgainstScipy)
