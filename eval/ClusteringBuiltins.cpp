@@ -101,11 +101,17 @@ bool AgglomerateDistances(std::vector<double>& D, int n, int rule, qorNumber& ta
 {
     if (rule < 0 || rule >= kLinkageCount || n < 2)
         return false;
-    const auto at = [&](int row, int col) -> double& { return D[static_cast<std::size_t>(col) * n + row]; };
-    for (int i = 1; i < n; ++i)
-        for (int j = 0; j < i; ++j)
-            if (!std::isfinite(at(j, i)))
+    const auto column = [&](int col) { return &D[static_cast<std::size_t>(col) * n]; };
+    // Only the part above the diagonal counts: mirror it below, so that every distance of
+    // an item can be read down its own column.
+    for (int i = 1; i < n; ++i) {
+        const double* upper = column(i);
+        for (int j = 0; j < i; ++j) {
+            if (!std::isfinite(upper[j]))
                 return false;
+            column(j)[i] = upper[j];
+        }
+    }
     std::vector<char> active(static_cast<std::size_t>(n), 1);
     std::vector<double> size(static_cast<std::size_t>(n), 1.0);
     CNearestBelow nearest(D, active, n);
@@ -116,7 +122,9 @@ bool AgglomerateDistances(std::vector<double>& D, int n, int rule, qorNumber& ta
         int i = 0, j = 0;
         if (!nearest.Smallest(i, j))
             return false;
-        const double e = at(j, i);
+        double* ci = column(i);
+        double* cj = column(j);
+        const double e = ci[j];
         *out.GetElementPtr(merge, 0) = i;
         *out.GetElementPtr(merge, 1) = j;
         *out.GetElementPtr(merge, 2) = e;
@@ -124,11 +132,9 @@ bool AgglomerateDistances(std::vector<double>& D, int n, int rule, qorNumber& ta
         for (int h = 0; h < n; ++h) {
             if (!active[h] || h == j)
                 continue;
-            const double a = h < i ? at(h, i) : at(i, h);
-            const double b = h < j ? at(h, j) : at(j, h);
-            const double v = LinkageDistance(rule, a, b, e, size[i], size[j], size[h]);
-            at(h, j) = v;
-            at(j, h) = v;
+            const double v = LinkageDistance(rule, ci[h], cj[h], e, size[i], size[j], size[h]);
+            cj[h] = v;
+            column(h)[j] = v;
             if (h > j)
                 nearest.Changed(j, h, v);
         }
