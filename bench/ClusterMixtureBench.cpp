@@ -5,6 +5,8 @@
 // - EM8_100k_10it: 10 EM iterations of 8 components on 100,000 points in the plane against
 //   the same steps in numpy (the iterations per second are the counter "it/s").
 // The data: v(i) = frac(sin(i + 1) * 43758.5453) in [0, 1), the same formula as the peer's.
+// On a shared machine run both with OPENBLAS_NUM_THREADS=1: LAPACK threads that compete for
+// busy cores make wall times noise.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
