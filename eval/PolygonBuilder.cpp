@@ -3,6 +3,7 @@
 // normalised into a polygon.
 #include <cmath>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "eval/PolygonGraph.h"
@@ -51,13 +52,20 @@ private:
 };
 
 // Marks the nodes strictly between from and to (along the ring) that Douglas-Peucker keeps.
+// The pieces still to examine wait on a stack of their own, so a long ring cannot exhaust
+// the thread's stack.
 void MarkFarthestPoints(CPointRing& ring, std::vector<char>& marked, int from, int to, double tolerance)
 {
-    while (ring[from].next != to) {
-        const SPolygonSegment segment = ring.Segment(from, to);
+    std::vector<std::pair<int, int>> pending { { from, to } };
+    while (!pending.empty()) {
+        const auto [a, b] = pending.back();
+        pending.pop_back();
+        if (ring[a].next == b)
+            continue;
+        const SPolygonSegment segment = ring.Segment(a, b);
         int farthest = -1;
         double greatest = -1;
-        for (int node = ring[from].next; node != to; node = ring[node].next) {
+        for (int node = ring[a].next; node != b; node = ring[node].next) {
             const double x = ring[node].x, y = ring[node].y;
             double d = 0;
             if (segment.horizontal)
@@ -74,12 +82,10 @@ void MarkFarthestPoints(CPointRing& ring, std::vector<char>& marked, int from, i
             }
         }
         if (!(greatest > tolerance))
-            return;
+            continue;
         marked[farthest] = 1;
-        MarkFarthestPoints(ring, marked, from, farthest, tolerance);
-        if (ring[farthest].next == to)
-            return;
-        from = farthest;
+        pending.emplace_back(farthest, b);
+        pending.emplace_back(a, farthest);
     }
 }
 

@@ -91,6 +91,9 @@ bool CPolygonGraph::SetPoints(const double* x, const double* y, int n)
     Clear();
     if (!x || !y || n <= 2)
         return false;
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
+            return false;
     int left = 0;
     for (int i = 1; i < n; ++i)
         if (x[i] < x[left] || (x[i] == x[left] && y[i] < y[left]))
@@ -357,6 +360,9 @@ std::vector<CPolygonGraph> ParsePolygonListing(const double* x, const double* y,
 {
     if (rows <= 10)
         return {};
+    for (int r = 0; r < rows; ++r)
+        if (!std::isfinite(x[r]) || !std::isfinite(y[r]))
+            return {};
     std::vector<int> starts;
     int row = 0;
     while (row < rows) {

@@ -50,7 +50,7 @@ class CPolygonGraph {
 public:
     void Clear();
     // Normalises the n points into this polygon; false (not valid) for fewer than 3 points,
-    // an edge of length 0, crossing edges or a zero area.
+    // a coordinate that is not finite, an edge of length 0, crossing edges or a zero area.
     bool SetPoints(const double* x, const double* y, int n);
     // Inside, or on the left boundary of a horizontal probe line; false outside the box.
     bool Contains(double x, double y) const;
@@ -104,7 +104,8 @@ private:
 
 // The listing of the polygons; false (result left empty) when one is not valid.
 bool WritePolygonListing(const std::vector<CPolygonGraph>& polygons, qorNumber& result);
-// The polygons of a listing; empty when the rows are not a listing.
+// The polygons of a listing; empty when the rows are not a listing (also when a value in
+// them is not finite).
 std::vector<CPolygonGraph> ParsePolygonListing(const double* x, const double* y, int rows);
 // The simple polygons of a listing or of a closed point list (simplified by Douglas-Peucker
 // when tolerance > 0, then split at self-crossings); empty when none results.

@@ -90,6 +90,28 @@ TEST_F(PolygonBuiltins, DouglasPeuckerDropsPointsWithinTheTolerance)
     ExpectValueCases(names, { { L"PGINIT(Noisy, 0, 0.1)", 12, 2, kSquareListing } });
     EXPECT_EQ(Value(L"PGINIT(Noisy, 0, 0.001)").GetRows(), 14);
     ExpectFailureCases(names, { { L"PGINIT(Line, 0, 0.1)" } });
+    // A long ring simplified to its four corners.
+    const int n = 200000;
+    qorNumber ring(4 * n, 2);
+    for (int side = 0; side < 4; ++side)
+        for (int k = 0; k < n; ++k) {
+            const double t = static_cast<double>(k) / n;
+            const double corners[5][2] = { { 0, 0 }, { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 } };
+            *ring.GetElementPtr(side * n + k, 0) = corners[side][0] + t * (corners[side + 1][0] - corners[side][0]);
+            *ring.GetElementPtr(side * n + k, 1) = corners[side][1] + t * (corners[side + 1][1] - corners[side][1]) +
+                (k == 0 || side % 2 == 0 ? 0 : 1e-9 * ((k % 7) - 3));
+        }
+    names.numbers[L"Long"] = ring;
+    ExpectValueCases(names, { { L"PGINIT(Long, 1, 0.001)", 12, 2, kSquareListing } });
+}
+
+TEST_F(PolygonBuiltins, CoordinatesThatAreNotFiniteMakeNoPolygon)
+{
+    names.numbers[L"NanSquare"] = Mat(4, 2, { 0, 0, 1, 0, 1, std::nan(""), 0, 1 });
+    ExpectValueCases(names, { { L"PGGET(NanSquare)", 1, 1, { 0 } } });
+    qorNumber listing = Value(L"PGINIT(S)");
+    *listing.GetElementPtr(9, 0) = std::nan("");
+    EXPECT_TRUE(ParsePolygonListing(listing.GetColumnData(0), listing.GetColumnData(1), 12).empty());
 }
 
 TEST_F(PolygonBuiltins, CoincidentOutlinesEndCleanly)
