@@ -55,6 +55,14 @@ void CMetaSegment::SetView(int axes, double viewMin, double viewMax, double rang
     m_screenStale = true;
 }
 
+void CMetaSegment::SetRange(int axes, double minimum, double maximum)
+{
+    UpdateWorldFromScreen();
+    CMarkingObject::SetRange(axes, minimum, maximum);
+    ComputeOutOfRange();
+    m_screenStale = true;
+}
+
 void CMetaSegment::SetViewOnly(int axes, double viewMin, double viewMax)
 {
     UpdateWorldFromScreen();

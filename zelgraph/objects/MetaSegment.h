@@ -62,6 +62,7 @@ public:
         int paneIndex, const RECT& client, int orientation, unsigned mirroring);
     ~CMetaSegment() override;
 
+    void SetRange(int axes, double minimum, double maximum) override;
     void SetView(int axes, double viewMin, double viewMax, double rangeMin, double rangeMax) override;
     void SetViewOnly(int axes, double viewMin, double viewMax) override;
 

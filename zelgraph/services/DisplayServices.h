@@ -3,6 +3,9 @@
 // zelgraph implements them with its Qt windows. Nothing here may include widget code.
 #pragma once
 
+#include <memory>
+#include <string>
+
 namespace qor {
 
 class CShell;
@@ -31,6 +34,13 @@ public:
     virtual int GetWindowState() const = 0;
     // The show request, handled by the window's thread while the caller waits.
     virtual bool RequestShow(int windowState, bool foreground) = 0;
+    // Posts an event to the display's shell under the display's lock, the heap text (may be
+    // null) travelling with it; 0, with the text freed, when the display has no shell.
+    virtual int NotifyShell(const void* sender, unsigned eventId, long value, std::unique_ptr<std::wstring> text)
+    {
+        (void)sender, (void)eventId, (void)value, (void)text;
+        return 0;
+    }
 };
 
 // The script dialog held by a MENU item.
