@@ -56,6 +56,15 @@ int CGOWnd::Create(const std::wstring& name, unsigned flags, const RECT& rect, C
     return 1;
 }
 
+void CGOWnd::Destroy()
+{
+    if (!m_created)
+        return;
+    hide();
+    setParent(nullptr);
+    m_created = false;
+}
+
 void CGOWnd::Render(CGdiDC& dc, const RECT& rect, int colorMode)
 {
     const bool known = colorMode == kColorModeScreen || colorMode == kColorModePrint;

@@ -36,6 +36,8 @@ public:
     virtual int Create(const std::wstring& name, unsigned flags, const RECT& rect, COLORREF screenBackground,
         COLORREF printBackground, QWidget* parent, int id);
 
+    // Takes the window down (hidden, out of its parent); the object stays for a new Create.
+    void Destroy();
     void AddObject(CGraphObject* object, bool atTail);
     bool HasObject(const CGraphObject* object) const;
     void RemoveObject(CGraphObject* object, bool invalidate);
