@@ -182,3 +182,111 @@ TEST(SPGraphTest, WindowClassesHaveTheirIcons)
 
 } // namespace
 } // namespace qor
+
+namespace qor {
+namespace {
+
+class LayoutCountingGraph : public CSPGraph {
+public:
+    int layouts = 0;
+    void Layout(int flag) override
+    {
+        ++layouts;
+        CSPGraph::Layout(flag);
+    }
+};
+
+TEST(GraphApplyTest, RangesAndTickSpacingReachTheScales)
+{
+    CSPGraph graph;
+    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    SSPGraphSettings* edit = graph.BeginSettings();
+    edit->scalePositions = {4, 2, 0};
+    edit->axes[0].viewMin = 0, edit->axes[0].viewMax = 10;
+    edit->axes[0].rangeMin = 0, edit->axes[0].rangeMax = 10;
+    edit->axes[1].viewMin = -3, edit->axes[1].viewMax = 27;
+    edit->axes[1].rangeMin = -3, edit->axes[1].rangeMax = 27;
+    graph.EndSettings(true);
+    // x: 10 / 5 = 2 → step 2 from 0; y: 30 / 5 = 6 → mantissa 6 → step 5, origin 0.
+    const CScale& bottom = graph.GetScale(3, 0);
+    EXPECT_EQ(bottom.IsVisible(), 1);
+    EXPECT_DOUBLE_EQ(bottom.GetMinimum(), 0);
+    EXPECT_DOUBLE_EQ(bottom.GetMaximum(), 10);
+    EXPECT_DOUBLE_EQ(bottom.GetStep(), 2);
+    const CScale& left = graph.GetScale(0, 0);
+    EXPECT_DOUBLE_EQ(left.GetMinimum(), -3);
+    EXPECT_DOUBLE_EQ(left.GetStep(), 5);
+    EXPECT_DOUBLE_EQ(left.GetOrigin(), 0);
+    EXPECT_EQ(graph.GetScale(1, 0).IsVisible(), 0); // no right scale
+    double x0 = 0, x1 = 0;
+    x0 = graph.GetPlotArea(0)->GetVisibleXMin();
+    x1 = graph.GetPlotArea(0)->GetVisibleXMax();
+    EXPECT_DOUBLE_EQ(x0, 0);
+    EXPECT_DOUBLE_EQ(x1, 10);
+}
+
+TEST(GraphApplyTest, TurnedGraphsExchangeTheAxisTitles)
+{
+    CSPGraph graph;
+    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    SSPGraphSettings* edit = graph.BeginSettings();
+    edit->titlePositions = {4, 2, 0};
+    edit->titleTexts = {L"time", L"level", L"depth"};
+    graph.EndSettings(true);
+    EXPECT_EQ(graph.GetAxisTitle(0).GetText(), L"time");
+    EXPECT_EQ(graph.GetAxisTitle(2).IsVisible(), 0);
+    edit = graph.BeginSettings();
+    edit->orientation = 90;
+    graph.EndSettings(true);
+    EXPECT_EQ(graph.GetAxisTitle(0).GetText(), L"level");
+    EXPECT_EQ(graph.GetAxisTitle(1).GetText(), L"time");
+    EXPECT_EQ(graph.GetPlotArea(0)->GetOrientation(), 90);
+}
+
+TEST(GraphApplyTest, GridMaskFourHidesTheYGrid)
+{
+    CSPGraph graph;
+    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    SSPGraphSettings* edit = graph.BeginSettings();
+    edit->gridMask = 4;
+    graph.EndSettings(true);
+    EXPECT_EQ(graph.GetGrid(1, 0).IsVisible(), 0);
+    edit = graph.BeginSettings();
+    edit->gridMask = 1;
+    graph.EndSettings(true);
+    EXPECT_EQ(graph.GetGrid(1, 0).IsVisible(), 1);
+}
+
+TEST(GraphApplyTest, TitleLineCountChangeRelayouts)
+{
+    LayoutCountingGraph graph;
+    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    SSPGraphSettings* edit = graph.BeginSettings();
+    edit->titleShown = 1;
+    edit->titleText = L"one line";
+    graph.EndSettings(true);
+    const int before = graph.layouts;
+    edit = graph.BeginSettings();
+    edit->titleText = L"first\r\nsecond";
+    graph.EndSettings(true);
+    EXPECT_EQ(graph.layouts, before + 1);
+    EXPECT_EQ(graph.GetTitle().GetLineCount(), 2);
+    edit = graph.BeginSettings();
+    graph.EndSettings(true);
+    EXPECT_EQ(graph.layouts, before + 1);
+}
+
+TEST(GraphApplyTest, EndingWithoutCommitKeepsTheEdits)
+{
+    CSPGraph graph;
+    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    SSPGraphSettings* edit = graph.BeginSettings();
+    edit->titleText = L"kept";
+    graph.EndSettings(false);
+    EXPECT_EQ(graph.GetEditableSettings(), edit);
+    graph.EndSettings(true);
+    EXPECT_EQ(graph.GetSettings()->titleText, L"kept");
+}
+
+} // namespace
+} // namespace qor

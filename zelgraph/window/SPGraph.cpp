@@ -398,24 +398,11 @@ void CSPGraph::EndSettings(bool commit)
     if (m_editable && m_settings)
         m_settings->Assign(*m_editable);
     ApplySettings();
-    if (m_settings && m_settings->IsChanged(0x4, true))
+    if (m_settings && m_settings->IsChanged(kChangeLayout, true))
         Layout(0);
-    if (m_settings && m_settings->IsChanged(0x10, true))
+    if (m_settings && m_settings->IsChanged(kChangeRedraw, true))
         Redraw(true);
     m_editable.reset();
-}
-
-void CSPGraph::ApplySettings()
-{
-    if (!m_settings)
-        return;
-    const SSPGraphSettings& s = *m_settings;
-    for (int i = 0; i < kMaxPanes; ++i) {
-        const bool shown = PaneInMask(i) && m_childrenCreated;
-        m_plotAreas[i]->SetScreenBackground(static_cast<COLORREF>(s.plotBackground[0]));
-        m_plotAreas[i]->SetPrintBackground(static_cast<COLORREF>(s.plotBackground[1]));
-        m_plotAreas[i]->SetVisible(shown);
-    }
 }
 
 void CSPGraph::Layout(int /*flag*/)

@@ -96,8 +96,19 @@ public:
     virtual void EndSettings(bool commit);
     SSPGraphSettings* GetEditableSettings();
     SSPGraphSettings* GetSettings() const { return m_settings.get(); }
-    // Hook for the apply pass; the base applies the pane set and background colours.
+    // The apply pass: carries the current settings into windows and objects (GraphApply.cpp).
     virtual void ApplySettings();
+    virtual void ApplyToScale(CScale& scale);
+    virtual void ApplyToLabels(CLabel& labels);
+    virtual void ApplyToGrid(CGrid& grid);
+    virtual void ApplyToSegments(CSegments& segments);
+    virtual void ApplyToMarkers(CMarkers& markers);
+    virtual void ApplyToPane(CGOCursorWnd& pane);
+    CText& GetTitle() { return *m_title; }
+    CText& GetAxisTitle(int axis) { return *m_axisTitles[axis]; }
+    CScale& GetScale(int k, int pane) { return *m_scales[k][pane]; }
+    CGrid& GetGrid(int k, int pane) { return *m_grids[k][pane]; }
+    CLabel& GetPaneLabels(int k, int pane) { return *m_paneLabels[k][pane]; }
     virtual void Layout(int flag);
 
     // Active pane (0-based index, −1 none).
@@ -147,6 +158,10 @@ private:
     bool PaneInMask(int index) const;
     int ElementMask(int kind, int code) const;
     void ColorStrips();
+    // The range pair when the overview flag is set, else the view pair, of axis 0 x, 1 y, 2 z.
+    void ShownPair(int axis, double& minimum, double& maximum) const;
+    void SetObjectRotation(CGraphObject& object) const;
+    void SetObjectView(CCoordinateObject& object, int axes) const;
 
     std::wstring m_name;
     mutable std::mutex m_lock; // the display pointer
