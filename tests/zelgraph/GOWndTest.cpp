@@ -63,10 +63,10 @@ TEST(GOWndTest, RenderFillsAndSetsTheBackgroundByColourMode)
     // Screen background green (0x00FF00), print background white.
     for (const Case c : {Case {0, 0, QColor(0, 255, 0), 0x00FF00}, Case {0, 1, QColor(255, 255, 255), 0xFFFFFF},
              Case {0, 2, QColor(1, 2, 3), 0x123456}, Case {GOWND_TRANSPARENT, 1, QColor(1, 2, 3), 0xFFFFFF}}) {
+        RecordingObject object; // objects outlive the windows that show them
         RecordingWindow parent;
         CGOWnd window(nullptr);
         window.Create(L"title", c.flags, RECT {0, 0, 20, 20}, 0x00FF00, 0xFFFFFF, &parent, 7);
-        RecordingObject object;
         window.AddObject(&object, true);
         const QImage image = Rendered(window, c.mode);
         EXPECT_EQ(image.pixelColor(0, 0), c.corner) << c.flags << "/" << c.mode;
@@ -79,6 +79,7 @@ TEST(GOWndTest, RenderFillsAndSetsTheBackgroundByColourMode)
 
 TEST(GOWndTest, ChildWindowsStartHiddenAndPaintTheirObjects)
 {
+    RecordingObject first, second;
     RecordingWindow parent;
     parent.resize(100, 100);
     CGOWnd window(nullptr);
@@ -86,7 +87,6 @@ TEST(GOWndTest, ChildWindowsStartHiddenAndPaintTheirObjects)
     window.Create(L"splitter 1", 0, RECT {10, 10, 40, 30}, 0x000000, 0xFFFFFF, &parent, 1);
     EXPECT_EQ(parent.findChild<CGOWnd*>("splitter 1"), &window);
     EXPECT_TRUE(window.isHidden());
-    RecordingObject first, second;
     second.color = 0x00FF00;
     window.AddObject(&first, true);
     window.AddObject(&second, true);
@@ -104,10 +104,10 @@ TEST(GOWndTest, ChildWindowsStartHiddenAndPaintTheirObjects)
 
 TEST(GOWndTest, ResizeHandsEveryObjectTheNewRectangle)
 {
+    RecordingObject a, b;
     RecordingWindow parent;
     CGOWnd window(nullptr);
     window.Create(L"scale", 0, RECT {0, 0, 10, 10}, 0, 0xFFFFFF, &parent, 2);
-    RecordingObject a, b;
     window.AddObject(&a, true);
     window.AddObject(&b, false);
     EXPECT_EQ(window.GetObjects().front(), &b);
