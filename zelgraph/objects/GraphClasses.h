@@ -4,11 +4,54 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "zelgraph/objects/Coordinate.h"
 #include "zelgraph/objects/GraphObject.h"
 
 namespace qor {
+
+class CSPIn;
+struct SSPFunctionParams;
+struct SSPGraphSettings;
+
+// A data set of a graph: named, filled from the graph's inputs, with its own view.
+class CDataSet : public CCoordinateObject {
+public:
+    CDataSet(std::wstring name, bool zoomable)
+        : CCoordinateObject(zoomable)
+        , m_name(std::move(name))
+    {
+    }
+    const std::wstring& GetName() const { return m_name; }
+    // x/y and parameter data sets are indexed (cursors bind to them).
+    virtual bool IsIndexed() const { return false; }
+    virtual void SetRealTime(bool realTime) { m_realTime = realTime; }
+    bool IsRealTime() const { return m_realTime; }
+    // Appends the new values of an input that feeds this data set.
+    virtual void AppendFromInput(CSPIn& input) = 0;
+
+private:
+    std::wstring m_name;
+    bool m_realTime = false;
+};
+
+// A function of a graph: draws its data set in a pane. Draw returns 1 while its image is
+// still being calculated.
+class CFunction : public CGraphObject, public CCoordinateObject {
+public:
+    CFunction(std::wstring name, bool zoomable)
+        : CCoordinateObject(zoomable)
+        , m_name(std::move(name))
+    {
+    }
+    const std::wstring& GetName() const { return m_name; }
+    // The apply pass's setters of the function's type (value, style, pen, colours, palette).
+    virtual void ApplyParams(const SSPFunctionParams& params) = 0;
+
+private:
+    std::wstring m_name;
+};
 
 // A pane cursor (also the play cursor).
 class CCursor : public CGraphObject, public CCoordinateObject {
@@ -32,6 +75,18 @@ public:
     virtual ~CGraphClassFactory() = default;
     virtual std::unique_ptr<CCursorPair> CreateCursorPair() = 0;
     virtual std::unique_ptr<CCursor> CreatePlayCursor() = 0;
+    // The data set and the function of a function type (0 x/y … 5 waterfall); null when the
+    // type's classes are not there.
+    virtual std::unique_ptr<CDataSet> CreateDataSet(
+        int /*type*/, const std::wstring& /*name*/, CSPIn* /*first*/, CSPIn* /*second*/, bool /*zoomable*/)
+    {
+        return nullptr;
+    }
+    virtual std::unique_ptr<CFunction> CreateFunction(int /*type*/, const std::wstring& /*name*/,
+        CDataSet& /*dataSet*/, const SSPGraphSettings& /*settings*/, bool /*zoomable*/)
+    {
+        return nullptr;
+    }
 
     // The installed factory, or null.
     static CGraphClassFactory* Instance();

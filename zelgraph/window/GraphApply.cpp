@@ -2,6 +2,12 @@
 // fixed order, touching only what the change mask names.
 #include "zelgraph/window/SPGraph.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace qor {
 
 namespace {
@@ -18,6 +24,20 @@ bool IsZCode(int code)
     return code == 16 || code == 32;
 }
 } // namespace
+
+bool RaiseThreadPriorityForRealTimeSpectrogram()
+{
+    const long id = syscall(SYS_gettid);
+    std::fprintf(stderr, "Setting thread priority for thread (id: %ld) to 'above normal' for real-time spectrogram\n", id);
+    // Above normal: one step of niceness below the thread's current one; refused without the
+    // right to raise priorities, which leaves the thread as it was.
+    errno = 0;
+    const int current = getpriority(PRIO_PROCESS, static_cast<id_t>(id));
+    if (errno != 0)
+        return false;
+    setpriority(PRIO_PROCESS, static_cast<id_t>(id), current - 1);
+    return true;
+}
 
 void CSPGraph::ShownPair(int axis, double& minimum, double& maximum) const
 {
@@ -120,14 +140,55 @@ void CSPGraph::ApplySettings()
         ApplyToSegments(*m_segments[i]);
         ApplyToMarkers(*m_markers[i]);
     }
-    // Functions and cursor bindings come with the graph data classes; without them a pane
-    // shows none.
+    ApplyFunctions();
     for (int i = 0; i < kMaxPanes; ++i) {
         if (!PaneInMask(i))
             continue;
         ApplyToPane(*m_plotAreas[i]);
         if (s.IsChanged(kChangeOrientation))
             m_plotAreas[i]->InvalidateWindow(true);
+    }
+}
+
+void CSPGraph::ApplyFunctions()
+{
+    SSPGraphSettings& s = *m_settings;
+    for (auto& function : m_functions)
+        for (auto& plot : m_plotAreas)
+            if (plot->HasObject(function.get()))
+                plot->RemoveObject(function.get(), false);
+    for (const auto& params : s.functionParams) {
+        SSPFunctionParams& p = *params;
+        const bool changed = p.IsChanged(kChangeAny);
+        CFunction* function = FindFunction(p.name);
+        CDataSet* dataSet = FindDataSet(p.name);
+        if (!function)
+            continue;
+        function->SetVisible(0);
+        if (s.IsChanged(kChangeCoordinates)) {
+            SetObjectRotation(*function);
+            SetObjectView(*function, kAxisX | kAxisY | kAxisZ);
+            function->SetMode(s.overview ? 1 : 0);
+            if (dataSet) {
+                SetObjectView(*dataSet, kAxisX | kAxisY | kAxisZ);
+                dataSet->SetMode(s.overview ? 1 : 0);
+            }
+        }
+        const int type = p.GetTypeId();
+        if (changed || (type == kFunctionSpectrogram && s.IsChanged(kChangeCoordinates)))
+            function->ApplyParams(p);
+        if (dataSet && (changed || type == kFunctionSpectrogram))
+            dataSet->SetRealTime(p.realTime);
+        if (type == kFunctionSpectrogram && p.realTime && !m_priorityRaised) {
+            // Once for good, best effort: the whole display thread paints real-time images.
+            m_priorityRaised = RaiseThreadPriorityForRealTimeSpectrogram();
+        }
+        if (p.pane >= 1 && p.pane <= kMaxPanes) {
+            m_plotAreas[p.pane - 1]->AddObject(function, true);
+            function->SetVisible(1);
+        }
+        if (changed)
+            function->Invalidate(true);
     }
 }
 

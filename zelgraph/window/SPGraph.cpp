@@ -349,8 +349,10 @@ bool CSPGraph::event(QEvent* e)
     return QWidget::event(e);
 }
 
-void CSPGraph::OnInputData(CSPIn* /*input*/, WPARAM /*wParam*/, LPARAM /*lParam*/)
+void CSPGraph::OnInputData(CSPIn* input, WPARAM /*wParam*/, LPARAM /*lParam*/)
 {
+    for (CDataSet* dataSet : GetMappedDataSets(input))
+        dataSet->AppendFromInput(*input);
 }
 
 // ---- settings -------------------------------------------------------------------------------

@@ -55,6 +55,9 @@ struct GraphWindowClass {
     int displayKind;
 };
 const std::vector<GraphWindowClass>& RegisterGraphWindowClasses();
+// Writes the debug line and makes one attempt to raise the calling thread's priority; the
+// result says the attempt was made (it is never repeated).
+bool RaiseThreadPriorityForRealTimeSpectrogram();
 // The icon of a display kind (our own drawing), large (32) or small (16).
 QIcon DisplayClassIcon(int displayKind);
 
@@ -110,6 +113,26 @@ public:
     CGrid& GetGrid(int k, int pane) { return *m_grids[k][pane]; }
     CLabel& GetPaneLabels(int k, int pane) { return *m_paneLabels[k][pane]; }
     virtual void Layout(int flag);
+
+    // Functions and data sets (GraphFunctions.cpp). A creator whose classes are not installed
+    // adds nothing.
+    void CreateFunctionOfType(int type, const std::wstring& name, CSPIn* first, CSPIn* second);
+    void CreateXYFunction(const std::wstring& name, CSPIn* x, CSPIn* y) { CreateFunctionOfType(kFunctionXY, name, x, y); }
+    void CreateParamFunction(const std::wstring& name, CSPIn* input) { CreateFunctionOfType(kFunctionParam, name, input, nullptr); }
+    void CreateSpectrogram(const std::wstring& name, CSPIn* a, CSPIn* b) { CreateFunctionOfType(kFunctionSpectrogram, name, a, b); }
+    void CreateWaveFunction(const std::wstring& name, CSPIn* input) { CreateFunctionOfType(kFunctionWave, name, input, nullptr); }
+    void CreateScatterFunction(const std::wstring& name, CSPIn* x, CSPIn* y) { CreateFunctionOfType(kFunctionScatter, name, x, y); }
+    void CreateWaterfall(const std::wstring& name, CSPIn* a, CSPIn* b) { CreateFunctionOfType(kFunctionWaterfall, name, a, b); }
+    void MapInputToDataSet(CSPIn* input, CDataSet* dataSet);
+    void UnmapDataSet(CDataSet* dataSet);
+    void InitFunctionView(CFunction& function);
+    void RemoveFunction(const std::wstring& name);
+    int FindDataSetIndex(const CDataSet* dataSet) const;
+    CFunction* FindFunction(const std::wstring& name) const;
+    CDataSet* FindDataSet(const std::wstring& name) const;
+    int GetFunctionCount() const { return static_cast<int>(m_functions.size()); }
+    // The data sets an input feeds (empty when none).
+    std::vector<CDataSet*> GetMappedDataSets(const CSPIn* input) const;
 
     // Active pane (0-based index, −1 none).
     int GetActivePane() const { return m_activePane; }
@@ -197,6 +220,11 @@ private:
     std::array<std::unique_ptr<CMarkers>, kMaxPanes> m_markers;
     std::array<std::unique_ptr<CLabel>, 2> m_xLabels;
     std::vector<std::unique_ptr<SMetaSegmentInfo>> m_metaSegments;
+    std::vector<std::unique_ptr<CDataSet>> m_dataSets;
+    std::vector<std::pair<CSPIn*, std::vector<CDataSet*>>> m_inputMap;
+    std::vector<std::unique_ptr<CFunction>> m_functions;
+    bool m_priorityRaised = false;
+    void ApplyFunctions();
 };
 
 } // namespace qor

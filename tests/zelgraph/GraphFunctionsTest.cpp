@@ -1,0 +1,131 @@
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "zelgraph/window/SPGraph.h"
+#include "zellib/spu/SPIn.h"
+#include "zellib/spu/SPOut.h"
+
+namespace qor {
+namespace {
+
+// A data set that counts the input values appended to it.
+class CountingDataSet : public CDataSet {
+public:
+    using CDataSet::CDataSet;
+    void AppendFromInput(CSPIn& input) override { appendsFrom.push_back(&input); }
+    std::vector<CSPIn*> appendsFrom;
+};
+
+class RecordingFunction : public CFunction {
+public:
+    using CFunction::CFunction;
+    int OnDraw(CGdiDC&, const RECT&, int) override { return 0; }
+    void ApplyParams(const SSPFunctionParams& params) override { applied.push_back(params.GetTypeId()); }
+    std::vector<int> applied;
+};
+
+class DataFactory : public CGraphClassFactory {
+public:
+    std::unique_ptr<CCursorPair> CreateCursorPair() override { return nullptr; }
+    std::unique_ptr<CCursor> CreatePlayCursor() override { return nullptr; }
+    std::unique_ptr<CDataSet> CreateDataSet(int, const std::wstring& name, CSPIn*, CSPIn*, bool zoomable) override
+    {
+        return std::make_unique<CountingDataSet>(name, zoomable);
+    }
+    std::unique_ptr<CFunction> CreateFunction(
+        int, const std::wstring& name, CDataSet&, const SSPGraphSettings&, bool zoomable) override
+    {
+        return std::make_unique<RecordingFunction>(name, zoomable);
+    }
+};
+
+class GraphFunctionsTest : public ::testing::Test {
+protected:
+    GraphFunctionsTest() { previous = CGraphClassFactory::Install(&factory); }
+    ~GraphFunctionsTest() override { CGraphClassFactory::Install(previous); }
+    DataFactory factory;
+    CGraphClassFactory* previous = nullptr;
+};
+
+void Write(CSPOut& out)
+{
+    CSPData* value = out.Lock();
+    value->SetVectorFilled(3, 1.0);
+    out.Unlock(true);
+}
+
+TEST_F(GraphFunctionsTest, ScatterDataSetsGetDataFromBothInputs)
+{
+    CSPOut x, y;
+    {
+        CSPGraph graph;
+        graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+        graph.AddInput(L"x");
+        graph.AddInput(L"y");
+        ASSERT_TRUE(graph.GetInput(1)->Connect(&x));
+        ASSERT_TRUE(graph.GetInput(2)->Connect(&y));
+        graph.CreateScatterFunction(L"cloud", graph.GetInput(1), graph.GetInput(2));
+        Write(x);
+        Write(y);
+        QCoreApplication::sendPostedEvents(&graph);
+        auto* set = static_cast<CountingDataSet*>(graph.FindDataSet(L"CLOUD"));
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->appendsFrom, (std::vector<CSPIn*> {graph.GetInput(1), graph.GetInput(2)}));
+    }
+}
+
+TEST_F(GraphFunctionsTest, NoClassesNoFunction)
+{
+    CGraphClassFactory::Install(nullptr);
+    CSPGraph graph;
+    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.CreateXYFunction(L"f", nullptr, nullptr);
+    EXPECT_EQ(graph.GetFunctionCount(), 0);
+    EXPECT_TRUE(graph.GetSettings()->functionParams.empty());
+}
+
+TEST_F(GraphFunctionsTest, RemovingANameTakesTheFirstFunctionAndEveryRecord)
+{
+    CSPGraph graph;
+    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.CreateParamFunction(L"f", nullptr); // no input: mapped under the null key
+    EXPECT_EQ(graph.GetMappedDataSets(nullptr).size(), 1u);
+    SSPGraphSettings* edit = graph.BeginSettings();
+    graph.CreateXYFunction(L"F", nullptr, nullptr);
+    EXPECT_EQ(edit->functionParams.size(), 2u); // the open edit has it too
+    EXPECT_EQ(graph.GetFunctionCount(), 2);
+    CDataSet* second = graph.GetMappedDataSets(nullptr).back();
+    graph.RemoveFunction(L"f");
+    EXPECT_EQ(graph.GetFunctionCount(), 1);
+    EXPECT_EQ(graph.FindDataSetIndex(second), 0);
+    EXPECT_TRUE(graph.GetSettings()->functionParams.empty());
+    EXPECT_TRUE(edit->functionParams.empty());
+    graph.RemoveFunction(L"nothing");
+}
+
+TEST_F(GraphFunctionsTest, ApplyAttachesFunctionsToTheirPaneNumber)
+{
+    CSPGraph graph;
+    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    SSPGraphSettings* edit = graph.BeginSettings();
+    edit->paneMask = 0b11;
+    graph.EndSettings(true);
+    graph.CreateXYFunction(L"shown", nullptr, nullptr);
+    graph.CreateXYFunction(L"hidden", nullptr, nullptr);
+    edit = graph.BeginSettings();
+    edit->functionParams[0]->pane = 2;
+    edit->functionParams[1]->pane = 0;
+    graph.EndSettings(true);
+    CFunction* shown = graph.FindFunction(L"shown");
+    CFunction* hidden = graph.FindFunction(L"hidden");
+    EXPECT_TRUE(graph.GetPlotArea(1)->HasObject(shown));
+    EXPECT_FALSE(graph.GetPlotArea(0)->HasObject(shown));
+    EXPECT_EQ(shown->IsVisible(), 1);
+    EXPECT_EQ(hidden->IsVisible(), 0);
+    for (int i = 0; i < kMaxPanes; ++i)
+        EXPECT_FALSE(graph.GetPlotArea(i)->HasObject(hidden));
+    EXPECT_FALSE(static_cast<RecordingFunction*>(shown)->applied.empty());
+}
+
+} // namespace
+} // namespace qor
