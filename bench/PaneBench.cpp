@@ -32,6 +32,9 @@ public:
     }
     void SetCursorsEnabled(bool, bool) override {}
     bool IsCursorEnabled(int) const override { return true; }
+    void Reset() override {}
+    void Bind(CDataSet&) override {}
+    void Unbind() override {}
 };
 
 class BenchFactory : public CGraphClassFactory {

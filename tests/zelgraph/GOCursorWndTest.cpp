@@ -26,6 +26,11 @@ public:
     }
     void SetCursorsEnabled(bool on1, bool on2) override { on = {on1, on2}; }
     bool IsCursorEnabled(int n) const override { return on[n == 1 ? 0 : 1]; }
+    void Reset() override { ++resets; }
+    void Bind(CDataSet& dataSet) override { bound = &dataSet; }
+    void Unbind() override { bound = nullptr; }
+    int resets = 0;
+    CDataSet* bound = nullptr;
     std::array<bool, 2> on {true, false};
     int draws = 0;
 };

@@ -12,6 +12,7 @@ namespace {
 class CountingDataSet : public CDataSet {
 public:
     using CDataSet::CDataSet;
+    bool IsIndexed() const override { return true; }
     void AppendFromInput(CSPIn& input) override { appendsFrom.push_back(&input); }
     std::vector<CSPIn*> appendsFrom;
 };
@@ -24,9 +25,25 @@ public:
     std::vector<int> applied;
 };
 
+// A cursor pair that records what it is bound to.
+class BindingPair : public CCursorPair {
+public:
+    BindingPair()
+        : CCursorPair(true)
+    {
+    }
+    int OnDraw(CGdiDC&, const RECT&, int) override { return 0; }
+    void SetCursorsEnabled(bool, bool) override {}
+    bool IsCursorEnabled(int) const override { return false; }
+    void Reset() override {}
+    void Bind(CDataSet& dataSet) override { bound = &dataSet; }
+    void Unbind() override { bound = nullptr; }
+    CDataSet* bound = nullptr;
+};
+
 class DataFactory : public CGraphClassFactory {
 public:
-    std::unique_ptr<CCursorPair> CreateCursorPair() override { return nullptr; }
+    std::unique_ptr<CCursorPair> CreateCursorPair() override { return std::make_unique<BindingPair>(); }
     std::unique_ptr<CCursor> CreatePlayCursor() override { return nullptr; }
     std::unique_ptr<CDataSet> CreateDataSet(int, const std::wstring& name, CSPIn*, CSPIn*, bool zoomable) override
     {
@@ -125,6 +142,27 @@ TEST_F(GraphFunctionsTest, ApplyAttachesFunctionsToTheirPaneNumber)
     for (int i = 0; i < kMaxPanes; ++i)
         EXPECT_FALSE(graph.GetPlotArea(i)->HasObject(hidden));
     EXPECT_FALSE(static_cast<RecordingFunction*>(shown)->applied.empty());
+}
+
+TEST_F(GraphFunctionsTest, CursorsBindInThePaneNumberOfTheRecord)
+{
+    CSPGraph graph;
+    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.CreateXYFunction(L"a", nullptr, nullptr);
+    graph.CreateXYFunction(L"b", nullptr, nullptr);
+    SSPGraphSettings* edit = graph.BeginSettings();
+    edit->paneMask = 0b111;
+    edit->functionParams[1]->pane = 3;
+    edit->cursorFunction = 1;
+    graph.EndSettings(true);
+    const auto bound = [&graph](int i) { return static_cast<BindingPair*>(graph.GetPlotArea(i)->GetCursorPair())->bound; };
+    EXPECT_EQ(bound(2), graph.FindDataSet(L"b"));
+    EXPECT_EQ(bound(0), nullptr);
+    EXPECT_EQ(bound(1), nullptr);
+    edit = graph.BeginSettings();
+    edit->cursorFunction = -1;
+    graph.EndSettings(true);
+    EXPECT_EQ(bound(2), nullptr);
 }
 
 } // namespace

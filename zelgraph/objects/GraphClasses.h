@@ -68,6 +68,12 @@ public:
     // A cursor switched off is deselected and hidden, one switched on shown.
     virtual void SetCursorsEnabled(bool on1, bool on2) = 0;
     virtual bool IsCursorEnabled(int n) const = 0;
+    // Back to the class's default state.
+    virtual void Reset() = 0;
+    // Binds both cursors to an indexed data set (its values are read through the function of
+    // the same name); Unbind leaves them free.
+    virtual void Bind(CDataSet& dataSet) = 0;
+    virtual void Unbind() = 0;
 };
 
 class CGraphClassFactory {

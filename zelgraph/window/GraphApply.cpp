@@ -140,6 +140,7 @@ void CSPGraph::ApplySettings()
         ApplyToSegments(*m_segments[i]);
         ApplyToMarkers(*m_markers[i]);
     }
+    BindCursors();
     ApplyFunctions();
     for (int i = 0; i < kMaxPanes; ++i) {
         if (!PaneInMask(i))
@@ -148,6 +149,36 @@ void CSPGraph::ApplySettings()
         if (s.IsChanged(kChangeOrientation))
             m_plotAreas[i]->InvalidateWindow(true);
     }
+}
+
+void CSPGraph::BindCursors()
+{
+    const SSPGraphSettings& s = *m_settings;
+    const int index = s.cursorFunction;
+    if (index == -1) {
+        for (int i = 0; i < kMaxPanes; ++i)
+            if (CCursorPair* pair = m_plotAreas[i]->GetCursorPair(); pair && PaneInMask(i)) {
+                pair->Reset();
+                pair->Unbind();
+            }
+        return;
+    }
+    if (index < 0 || index >= static_cast<int>(m_dataSets.size())
+        || index >= static_cast<int>(s.functionParams.size()))
+        return;
+    CDataSet& dataSet = *m_dataSets[static_cast<std::size_t>(index)];
+    // The record's pane is a 1-based pane number, as everywhere else.
+    const int pane = s.functionParams[static_cast<std::size_t>(index)]->pane - 1;
+    if (!PaneInMask(pane))
+        return;
+    CCursorPair* pair = m_plotAreas[pane]->GetCursorPair();
+    if (!pair)
+        return;
+    pair->Reset();
+    if (dataSet.IsIndexed())
+        pair->Bind(dataSet);
+    else
+        pair->Unbind();
 }
 
 void CSPGraph::ApplyFunctions()

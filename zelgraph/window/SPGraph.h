@@ -225,6 +225,7 @@ private:
     std::vector<std::unique_ptr<CFunction>> m_functions;
     bool m_priorityRaised = false;
     void ApplyFunctions();
+    void BindCursors();
 };
 
 } // namespace qor
