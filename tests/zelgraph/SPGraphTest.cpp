@@ -225,6 +225,18 @@ TEST(GraphApplyTest, RangesAndTickSpacingReachTheScales)
     EXPECT_DOUBLE_EQ(x1, 10);
 }
 
+TEST(GraphApplyTest, CreateAppliesTheDefaultRanges)
+{
+    CSPGraph graph;
+    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    // The default x axis is 0 to 20; the construction values were −1 to 1.
+    const CScale& bottom = graph.GetScale(3, 0);
+    EXPECT_DOUBLE_EQ(bottom.GetMinimum(), 0);
+    EXPECT_DOUBLE_EQ(bottom.GetMaximum(), 20);
+    EXPECT_DOUBLE_EQ(bottom.GetStep(), 5); // 20 / 5 = 4 → mantissa 4 → 5
+    EXPECT_DOUBLE_EQ(graph.GetPlotArea(0)->GetVisibleXMax(), 20);
+}
+
 TEST(GraphApplyTest, TurnedGraphsExchangeTheAxisTitles)
 {
     CSPGraph graph;
