@@ -171,6 +171,22 @@ TEST(SPGraphTest, DestructionReleasesProducersAndConsumers)
     producer.SetSynchronized(false);
 }
 
+TEST(SPGraphTest, SelectionsGoToThePanesOfTheirMaskBits)
+{
+    auto graph = MakeGraph(0b111);
+    SSPSelectionSettings s;
+    s.name = L"s1";
+    s.world.x = {1, 5, 5, 1};
+    s.world.y = {0, 0, 0.5, 0.5};
+    s.paneMask = 2; // pane number 2 only, not pane 3 (2 AND 3 would say so)
+    graph->SetSelectionInPanes(s);
+    EXPECT_TRUE(graph->GetPlotArea(0)->GetSelections().empty());
+    EXPECT_EQ(graph->GetPlotArea(1)->GetSelections().size(), 1u);
+    EXPECT_TRUE(graph->GetPlotArea(2)->GetSelections().empty());
+    graph->SetSelectionInPanes(s); // the same name again changes the one there
+    EXPECT_EQ(graph->GetPlotArea(1)->GetSelections().size(), 1u);
+}
+
 TEST(SPGraphTest, WindowClassesHaveTheirIcons)
 {
     const auto& classes = RegisterGraphWindowClasses();

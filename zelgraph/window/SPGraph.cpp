@@ -490,6 +490,26 @@ void CSPGraph::DestroyChildWindows()
     m_childrenCreated = false;
 }
 
+// ---- selections across panes ---------------------------------------------------------------
+
+void CSPGraph::SetSelectionInPanes(const SSPSelectionSettings& settings)
+{
+    for (int i = 0; i < kMaxPanes; ++i) {
+        if (!PaneInMask(i) || !(settings.paneMask & (1 << i)))
+            continue;
+        SSPSelectionSettings copy = settings;
+        m_plotAreas[i]->SetSelection(copy);
+    }
+}
+
+bool CSPGraph::ListSelections(CShellTable* table) const
+{
+    for (int i = 0; i < kMaxPanes; ++i)
+        if (PaneInMask(i) && !m_plotAreas[i]->ListSelections(table))
+            return false;
+    return true;
+}
+
 // ---- active pane ----------------------------------------------------------------------------
 
 void CSPGraph::ColorStrips()

@@ -134,6 +134,11 @@ public:
     // The data sets an input feeds (empty when none).
     std::vector<CDataSet*> GetMappedDataSets(const CSPIn* input) const;
 
+    // Selections across panes: a selection belongs to pane number p when bit p − 1 of its
+    // pane mask is set.
+    void SetSelectionInPanes(const SSPSelectionSettings& settings);
+    bool ListSelections(CShellTable* table) const;
+
     // Active pane (0-based index, −1 none).
     int GetActivePane() const { return m_activePane; }
     void SetActivePane(int index);
