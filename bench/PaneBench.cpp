@@ -35,6 +35,11 @@ public:
     void Reset() override {}
     void Bind(CDataSet&) override {}
     void Unbind() override {}
+    CCursor* GetCursor(int) const override { return nullptr; }
+    bool PlaceCursor(int, CGdiDC&, int, int, int) override { return false; }
+    bool SetCursorPosition(int, CGdiDC&, double, double) override { return false; }
+    bool MoveActiveCursor(CGdiDC&, int, int, bool) override { return false; }
+    bool StepActiveCursor(CGdiDC&, int, int) override { return false; }
 };
 
 class BenchFactory : public CGraphClassFactory {

@@ -29,6 +29,11 @@ public:
     void Reset() override { ++resets; }
     void Bind(CDataSet& dataSet) override { bound = &dataSet; }
     void Unbind() override { bound = nullptr; }
+    CCursor* GetCursor(int) const override { return nullptr; }
+    bool PlaceCursor(int, CGdiDC&, int, int, int) override { return false; }
+    bool SetCursorPosition(int, CGdiDC&, double, double) override { return false; }
+    bool MoveActiveCursor(CGdiDC&, int, int, bool) override { return false; }
+    bool StepActiveCursor(CGdiDC&, int, int) override { return false; }
     int resets = 0;
     CDataSet* bound = nullptr;
     std::array<bool, 2> on {true, false};

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "zelgraph/objects/Coordinate.h"
 #include "zelgraph/objects/GraphObject.h"
@@ -14,6 +15,7 @@ namespace qor {
 class CSPIn;
 struct SSPFunctionParams;
 struct SSPGraphSettings;
+class CFunction;
 
 // A data set of a graph: named, filled from the graph's inputs, with its own view.
 class CDataSet : public CCoordinateObject {
@@ -53,18 +55,64 @@ private:
     std::wstring m_name;
 };
 
-// A pane cursor (also the play cursor).
+// A pane cursor (also the play cursor). Its data position comes from the bound function
+// when there is one; the pane maps it to pixels by the cursor's visible intervals.
 class CCursor : public CGraphObject, public CCoordinateObject {
 public:
     using CCoordinateObject::CCoordinateObject;
+    // The bound function, or null.
+    virtual CFunction* GetFunction() const = 0;
     virtual bool IsSelected() const = 0;
+    virtual void Select() = 0;
     virtual void Deselect() = 0;
+    // Back from a grip to the plain selected state (button released).
+    virtual void EndGrip() = 0;
+    // Selects by the grip nearest to the point (within 4 pixels); false when none is near.
+    virtual bool SelectAt(const RECT& client, int column, int row) = 0;
+    // The point lies on the cursor's line or grip.
+    virtual bool HitTest(const RECT& client, int x, int y) const = 0;
+    virtual double GetX() const = 0;
+    virtual double GetY() const = 0;
+    virtual std::wstring GetXUnit() const = 0;
+    virtual std::wstring GetYUnit() const = 0;
+    // Moves to the data position (x, y).
+    virtual void MoveTo(double x, double y) = 0;
+    // Pixel column and row of the data position in a rectangle, limited to the rectangle.
+    int GetScreenX(const RECT& rect) const;
+    int GetScreenY(const RECT& rect) const;
+
+    int GetIndex() const { return m_index; }
+    void SetIndex(int index) { m_index = index; }
+    COLORREF GetScreenColor() const { return m_screenColor; }
+    COLORREF GetPrintColor() const { return m_printColor; }
+    void SetColors(COLORREF screen, COLORREF print)
+    {
+        m_screenColor = screen;
+        m_printColor = print;
+    }
+    int GetStyle() const { return m_style; }
+    void SetStyle(int style) { m_style = style; }
+    int GetAlignment() const { return m_alignment; }
+    void SetAlignment(int alignment) { m_alignment = alignment; }
+    unsigned char GetFlags() const { return m_flags; }
+    void SetFlags(unsigned char flags) { m_flags = flags; }
+
+private:
+    int m_index = -1;
+    COLORREF m_screenColor = 0;
+    COLORREF m_printColor = 0;
+    int m_style = 0;
+    int m_alignment = 0;
+    unsigned char m_flags = 0;
 };
 
-// The two cursors of a pane with their on/off switches.
+// The two cursors of a pane with their on/off switches and a kind 0..10 that also selects
+// the pane's read-out format.
 class CCursorPair : public CGraphObject, public CCoordinateObject {
 public:
     using CCoordinateObject::CCoordinateObject;
+    // Cursor 1 or 2, or null (other numbers, or a pair without cursors).
+    virtual CCursor* GetCursor(int n) const = 0;
     // A cursor switched off is deselected and hidden, one switched on shown.
     virtual void SetCursorsEnabled(bool on1, bool on2) = 0;
     virtual bool IsCursorEnabled(int n) const = 0;
@@ -74,6 +122,77 @@ public:
     // the same name); Unbind leaves them free.
     virtual void Bind(CDataSet& dataSet) = 0;
     virtual void Unbind() = 0;
+    // Moves cursor n (1 or 2) to the pixel point inside the client rectangle of the context's
+    // window; whether it moved.
+    virtual bool PlaceCursor(int n, CGdiDC& dc, int x, int y, int flag) = 0;
+    // Moves cursor n to the data position.
+    virtual bool SetCursorPosition(int n, CGdiDC& dc, double x, double y) = 0;
+    // Moves the selected cursor to the pixel point, or by (x, y) pixels when relative.
+    virtual bool MoveActiveCursor(CGdiDC& dc, int x, int y, bool relative) = 0;
+    // Steps the selected, bound cursor by n data points of its function.
+    virtual bool StepActiveCursor(CGdiDC& dc, int n, int flag) = 0;
+
+    // The point lies on a switched-on cursor; never for kind 6 or kinds above 10.
+    bool HitTest(const RECT& client, int x, int y) const;
+    // Selects the switched-on cursor whose grip lies under the point (cursor 1 first); a
+    // selected cursor not under the point is deselected.
+    void SelectGripAt(const RECT& client, int x, int y);
+    // Selects cursor n (1 or 2) and deselects the other, unless n is already selected.
+    void SelectCursor(int n);
+    // Places cursor 1 (mask bit 1), cursor 2 (bit 2) or both at the data values of a pixel
+    // point, converted with cursor 1's visible intervals.
+    bool PlaceByModifier(CGdiDC& dc, int mask, const RECT& client, POINT point);
+
+    int GetKind() const { return m_kind; }
+    void SetKind(int kind) { m_kind = kind; }
+    int GetPairMode() const { return m_mode; }
+    void SetPairMode(int mode) { m_mode = mode; }
+    int GetOption() const { return m_option; }
+    void SetOption(int option) { m_option = option; }
+    int GetFlag() const { return m_flag; }
+    void SetFlag(int flag) { m_flag = flag; }
+    // The pending event code (0: none) with its two values, then no event pending.
+    int ReadEvent(double& value1, double& value2);
+
+protected:
+    void SetPendingEvent(int code, double value1, double value2);
+
+private:
+    bool KindHasCursors() const { return m_kind >= 0 && m_kind <= 10 && m_kind != 6; }
+
+    int m_kind = 0;
+    int m_mode = 0;
+    int m_option = 0;
+    int m_flag = 0;
+    int m_eventCode = 0;
+    double m_eventValue1 = 0;
+    double m_eventValue2 = 0;
+};
+
+// The colour tables of a spectrogram: screen and print colours of equal count, spread over a
+// value range.
+class CSpecPalette : public CGraphObject {
+public:
+    CSpecPalette(const COLORREF* screen, const COLORREF* print, int count, double minimum, double maximum,
+        unsigned flags);
+    // Replaces both tables by count entries each (a negative count empties them).
+    void SetColors(const COLORREF* screen, const COLORREF* print, int count);
+    void SetValueRange(double minimum, double maximum);
+    int GetCount() const { return static_cast<int>(m_screen.size()); }
+    const std::vector<COLORREF>& GetScreenColors() const { return m_screen; }
+    const std::vector<COLORREF>& GetPrintColors() const { return m_print; }
+    double GetMin() const { return m_min; }
+    double GetMax() const { return m_max; }
+    unsigned GetFlags() const { return m_flags; }
+    // The palette holds colours; the spectrogram draws with them.
+    int OnDraw(CGdiDC&, const RECT&, int) override { return 0; }
+
+private:
+    std::vector<COLORREF> m_screen;
+    std::vector<COLORREF> m_print;
+    double m_min = 0;
+    double m_max = 0;
+    unsigned m_flags = 0;
 };
 
 class CGraphClassFactory {
