@@ -73,8 +73,13 @@ public:
     virtual bool HitTest(const RECT& client, int x, int y) const = 0;
     virtual double GetX() const = 0;
     virtual double GetY() const = 0;
-    virtual std::wstring GetXUnit() const = 0;
-    virtual std::wstring GetYUnit() const = 0;
+    const std::wstring& GetXUnit() const { return m_xUnit; }
+    const std::wstring& GetYUnit() const { return m_yUnit; }
+    void SetUnits(std::wstring xUnit, std::wstring yUnit)
+    {
+        m_xUnit = std::move(xUnit);
+        m_yUnit = std::move(yUnit);
+    }
     // Moves to the data position (x, y).
     virtual void MoveTo(double x, double y) = 0;
     // Pixel column and row of the data position in a rectangle, limited to the rectangle.
@@ -104,6 +109,8 @@ private:
     int m_style = 0;
     int m_alignment = 0;
     unsigned char m_flags = 0;
+    std::wstring m_xUnit;
+    std::wstring m_yUnit;
 };
 
 // The two cursors of a pane with their on/off switches and a kind 0..10 that also selects

@@ -73,6 +73,16 @@ public:
     const std::vector<std::unique_ptr<CMetaSegment>>& GetMetaSegments() const { return m_metaSegments; }
     void ShowMetaSegments(bool shown) { m_metaSegmentsShown = shown; }
 
+    // Settings the pane's mouse, keys and read-out follow.
+    void SetCursorOption(int option) { m_cursorOption = option; }
+    int GetCursorOption() const { return m_cursorOption; }
+    void SetPaneOption(bool option) { m_paneOption = option; }
+    bool GetPaneOption() const { return m_paneOption; }
+    void SetKeyMode(int mode) { m_keyMode = mode; }
+    int GetKeyMode() const { return m_keyMode; }
+    void SetPaneFont(const LogFont& font) { m_paneFont = font; }
+    const LogFont& GetPaneFont() const { return m_paneFont; }
+
     CCursorPair* GetCursorPair() const { return m_cursorPair.get(); }
     CCursor* GetPlayCursor() const { return m_playCursor.get(); }
     // The points of a polygon selection being drawn (drawn inverted over the plot).
@@ -112,6 +122,10 @@ private:
     int m_orientation = 0;
     unsigned m_mirroring = 0;
     int m_selectionMode = 0;
+    int m_cursorOption = 0;
+    bool m_paneOption = false;
+    int m_keyMode = 0;
+    LogFont m_paneFont {};
     QImage m_backBuffer;
     int m_textCellWidth = 0;
     int m_textCellHeight = 0;

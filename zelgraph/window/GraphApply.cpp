@@ -344,12 +344,36 @@ void CSPGraph::ApplyToPane(CGOCursorWnd& pane)
     SSPGraphSettings& s = *m_settings;
     if (!s.IsChanged(kChangePanes | kChangeCoordinates))
         return;
-    if (CCursorPair* pair = pane.GetCursorPair())
+    if (CCursorPair* pair = pane.GetCursorPair()) {
         pair->SetCursorsEnabled(s.cursor1Shown != 0, s.cursor2Shown != 0);
+        pair->SetPairMode(s.cursorPairMode);
+        pair->SetOption(s.cursorPairOption);
+        // Read-out alignment: 8 (y upright) or 4, plus 1 (x upright) or 2.
+        const int alignment = (s.axes[1].inverted ? 4 : 8) + (s.axes[0].inverted ? 2 : 1);
+        for (int n : {1, 2}) {
+            CCursor* cursor = pair->GetCursor(n);
+            if (!cursor)
+                continue;
+            cursor->SetColors(static_cast<COLORREF>(s.cursorColor[0]), static_cast<COLORREF>(s.cursorSecondColor[0]));
+            cursor->SetUnits(s.unitShown[0] ? s.units[0] : std::wstring(), s.unitShown[1] ? s.units[1] : std::wstring());
+            cursor->SetAlignment(alignment);
+            cursor->SetStyle(s.cursorStyle);
+        }
+        pair->SetFlag(s.cursorFlag ? 1 : 0);
+    }
+    pane.SetCursorOption(s.paneCursorOption);
+    if (CCursor* play = pane.GetPlayCursor()) {
+        play->SetStyle(s.playCursorStyle);
+        play->SetColors(static_cast<COLORREF>(s.playCursorColor), static_cast<COLORREF>(s.playCursorColor));
+        play->SetFlags(s.cursorFlag ? 1 : 0);
+    }
+    pane.SetPaneOption(s.paneOption);
     SetObjectView(pane, kAxisX | kAxisY | kAxisZ);
     pane.SetMode(s.overview ? 1 : 0);
     pane.SetScreenBackground(static_cast<COLORREF>(s.plotBackground[0]));
     pane.SetPrintBackground(static_cast<COLORREF>(s.plotBackground[1]));
+    pane.SetKeyMode(s.paneKeyMode);
+    pane.SetPaneFont(s.paneFont);
     pane.SetOrientation(s.orientation);
     pane.SetMirroring(static_cast<unsigned>(s.mirroring));
     if (s.IsChanged(kChangeSelection)) {
