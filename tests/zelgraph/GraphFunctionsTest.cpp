@@ -22,7 +22,11 @@ public:
     using CFunction::CFunction;
     int OnDraw(CGdiDC&, const RECT&, int) override { return 0; }
     void ApplyParams(const SSPFunctionParams& params) override { applied.push_back(params.GetTypeId()); }
+    CSpecPalette* GetPalette() const override { return palette.get(); }
+    void TakePalette(CSpecPalette& taken) override { paletteTaken = &taken; }
     std::vector<int> applied;
+    std::unique_ptr<CSpecPalette> palette;
+    CSpecPalette* paletteTaken = nullptr;
 };
 
 // A cursor pair that records what it is bound to.
@@ -55,9 +59,12 @@ public:
         return std::make_unique<CountingDataSet>(name, zoomable);
     }
     std::unique_ptr<CFunction> CreateFunction(
-        int, const std::wstring& name, CDataSet&, const SSPGraphSettings&, bool zoomable) override
+        int type, const std::wstring& name, CDataSet&, const SSPGraphSettings&, bool zoomable) override
     {
-        return std::make_unique<RecordingFunction>(name, zoomable);
+        auto function = std::make_unique<RecordingFunction>(name, zoomable);
+        if (type == kFunctionSpectrogram)
+            function->palette = std::make_unique<CSpecPalette>(nullptr, nullptr, 0, 0, 1, 0);
+        return function;
     }
 };
 
@@ -168,6 +175,60 @@ TEST_F(GraphFunctionsTest, CursorsBindInThePaneNumberOfTheRecord)
     edit->cursorFunction = -1;
     graph.EndSettings(true);
     EXPECT_EQ(bound(2), nullptr);
+}
+
+TEST_F(GraphFunctionsTest, SpectrogramsTakePaletteRangeAndDataSetValueAndMarkTheirPane)
+{
+    CSPGraph graph;
+    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.CreateSpectrogram(L"spec", nullptr, nullptr);
+    graph.CreateWaveFunction(L"wave", nullptr);
+    graph.CreateWaterfall(L"fall", nullptr, nullptr);
+    SSPGraphSettings* edit = graph.BeginSettings();
+    edit->paneMask = 0b111;
+    edit->axes[2].rangeMin = -100;
+    edit->axes[2].rangeMax = 0;
+    edit->axes[2].viewMin = -80;
+    edit->axes[2].viewMax = -20;
+    auto& spec = static_cast<SSPSpectrogramParams&>(*edit->functionParams[0]);
+    spec.pane = 2;
+    spec.colorCount = 2;
+    spec.screenPalette[0] = 0x000010;
+    spec.screenPalette[1] = 0x000020;
+    spec.screenPalette[2] = 0x000030; // beyond the colour count
+    spec.printPalette[1] = 0x200000;
+    spec.dataSetValue = 7;
+    spec.dataSetFlag = true;
+    edit->functionParams[1]->dataSetFlag = true;
+    edit->functionParams[1]->pane = 1;
+    edit->functionParams[2]->pane = 3;
+    graph.EndSettings(true);
+
+    auto* function = static_cast<RecordingFunction*>(graph.FindFunction(L"spec"));
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(function->paletteTaken, function->palette.get());
+    EXPECT_EQ(function->palette->GetScreenColors(), (std::vector<COLORREF> {0x000010, 0x000020}));
+    EXPECT_EQ(function->palette->GetPrintColors()[1], 0x200000u);
+    EXPECT_DOUBLE_EQ(function->palette->GetMin(), -80);
+    EXPECT_DOUBLE_EQ(function->palette->GetMax(), -20);
+    CDataSet* specSet = graph.FindDataSet(L"spec");
+    EXPECT_EQ(specSet->GetDataSetValue(), 7);
+    EXPECT_TRUE(specSet->GetDataSetFlag());
+    EXPECT_FALSE(graph.GetSettings()->functionParams[0]->dataSetFlag) << "handed on once";
+    EXPECT_TRUE(graph.FindDataSet(L"wave")->GetDataSetFlag());
+    EXPECT_EQ(graph.FindDataSet(L"wave")->GetDataSetValue(), 0) << "waveforms take the flag only";
+
+    struct PaneFlags {
+        bool spectrogram, waterfall;
+    } expected[] = {{false, false}, {true, false}, {false, true}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(graph.GetPlotArea(i)->IsSpectrogramPane(), expected[i].spectrogram) << i;
+        EXPECT_EQ(graph.GetPlotArea(i)->IsWaterfallPane(), expected[i].waterfall) << i;
+    }
+    edit = graph.BeginSettings();
+    edit->functionParams[0]->pane = 0;
+    graph.EndSettings(true);
+    EXPECT_FALSE(graph.GetPlotArea(1)->IsSpectrogramPane()) << "cleared when no spectrogram is left";
 }
 
 } // namespace

@@ -16,6 +16,7 @@ class CSPIn;
 struct SSPFunctionParams;
 struct SSPGraphSettings;
 class CFunction;
+class CSpecPalette;
 
 // A data set of a graph: named, filled from the graph's inputs, with its own view.
 class CDataSet : public CCoordinateObject {
@@ -32,10 +33,18 @@ public:
     bool IsRealTime() const { return m_realTime; }
     // Appends the new values of an input that feeds this data set.
     virtual void AppendFromInput(CSPIn& input) = 0;
+    // The value and flag the apply pass hands on from the function's record (spectrogram
+    // data sets take both, waveform data sets the flag).
+    virtual void SetDataSetValue(int value) { m_dataSetValue = value; }
+    virtual void SetDataSetFlag(bool flag) { m_dataSetFlag = flag; }
+    int GetDataSetValue() const { return m_dataSetValue; }
+    bool GetDataSetFlag() const { return m_dataSetFlag; }
 
 private:
     std::wstring m_name;
     bool m_realTime = false;
+    int m_dataSetValue = 0;
+    bool m_dataSetFlag = false;
 };
 
 // A function of a graph: draws its data set in a pane. Draw returns 1 while its image is
@@ -50,6 +59,11 @@ public:
     const std::wstring& GetName() const { return m_name; }
     // The apply pass's setters of the function's type (value, style, pen, colours, palette).
     virtual void ApplyParams(const SSPFunctionParams& params) = 0;
+    // The palette of a function drawn with one (spectrograms), or null.
+    virtual CSpecPalette* GetPalette() const { return nullptr; }
+    // Takes the palette after its colours or range changed (the image made with the previous
+    // colours is released). Functions without a palette have nothing to take.
+    virtual void TakePalette(CSpecPalette& /*palette*/) {}
 
 private:
     std::wstring m_name;

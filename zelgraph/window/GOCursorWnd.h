@@ -83,6 +83,12 @@ public:
     void SetPaneFont(const LogFont& font) { m_paneFont = font; }
     const LogFont& GetPaneFont() const { return m_paneFont; }
 
+    // Whether a spectrogram or a waterfall is shown in the pane (set by the apply pass).
+    void SetSpectrogramPane(bool on) { m_spectrogramPane = on; }
+    bool IsSpectrogramPane() const { return m_spectrogramPane; }
+    void SetWaterfallPane(bool on) { m_waterfallPane = on; }
+    bool IsWaterfallPane() const { return m_waterfallPane; }
+
     CCursorPair* GetCursorPair() const { return m_cursorPair.get(); }
     CCursor* GetPlayCursor() const { return m_playCursor.get(); }
     // The points of a polygon selection being drawn (drawn inverted over the plot).
@@ -126,6 +132,8 @@ private:
     bool m_paneOption = false;
     int m_keyMode = 0;
     LogFont m_paneFont {};
+    bool m_spectrogramPane = false;
+    bool m_waterfallPane = false;
     QImage m_backBuffer;
     int m_textCellWidth = 0;
     int m_textCellHeight = 0;

@@ -2,6 +2,7 @@
 // fixed order, touching only what the change mask names.
 #include "zelgraph/window/SPGraph.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <sys/resource.h>
@@ -184,6 +185,11 @@ void CSPGraph::BindCursors()
 void CSPGraph::ApplyFunctions()
 {
     SSPGraphSettings& s = *m_settings;
+    for (int i = 0; i < kMaxPanes; ++i)
+        if (PaneInMask(i)) {
+            m_plotAreas[i]->SetSpectrogramPane(false);
+            m_plotAreas[i]->SetWaterfallPane(false);
+        }
     for (auto& function : m_functions)
         for (auto& plot : m_plotAreas)
             if (plot->HasObject(function.get()))
@@ -205,15 +211,7 @@ void CSPGraph::ApplyFunctions()
                 dataSet->SetMode(s.overview ? 1 : 0);
             }
         }
-        const int type = p.GetTypeId();
-        if (changed || (type == kFunctionSpectrogram && s.IsChanged(kChangeCoordinates)))
-            function->ApplyParams(p);
-        if (dataSet && (changed || type == kFunctionSpectrogram))
-            dataSet->SetRealTime(p.realTime);
-        if (type == kFunctionSpectrogram && p.realTime && !m_priorityRaised) {
-            // Once for good, best effort: the whole display thread paints real-time images.
-            m_priorityRaised = RaiseThreadPriorityForRealTimeSpectrogram();
-        }
+        ApplyFunctionParams(p, *function, dataSet, changed);
         if (p.pane >= 1 && p.pane <= kMaxPanes) {
             m_plotAreas[p.pane - 1]->AddObject(function, true);
             function->SetVisible(1);
@@ -221,6 +219,49 @@ void CSPGraph::ApplyFunctions()
         if (changed)
             function->Invalidate(true);
     }
+}
+
+void CSPGraph::ApplyFunctionParams(SSPFunctionParams& p, CFunction& function, CDataSet* dataSet, bool changed)
+{
+    SSPGraphSettings& s = *m_settings;
+    const int type = p.GetTypeId();
+    CGOCursorWnd* pane = p.pane >= 1 && p.pane <= kMaxPanes ? m_plotAreas[p.pane - 1].get() : nullptr;
+    if (type == kFunctionSpectrogram) {
+        if (changed || s.IsChanged(kChangeCoordinates)) {
+            auto& spec = static_cast<SSPSpectrogramParams&>(p);
+            if (CSpecPalette* palette = function.GetPalette()) {
+                const int count = std::clamp(spec.colorCount, 0, kPaletteSize);
+                palette->SetColors(spec.screenPalette.data(), spec.printPalette.data(), count);
+                palette->SetValueRange(s.axes[2].viewMin, s.axes[2].viewMax);
+                function.TakePalette(*palette);
+            }
+            if (dataSet)
+                dataSet->SetRealTime(p.realTime);
+            if (p.realTime && !m_priorityRaised) {
+                // Once for good, best effort: the whole display thread paints real-time images.
+                m_priorityRaised = RaiseThreadPriorityForRealTimeSpectrogram();
+            }
+            function.ApplyParams(p);
+            if (dataSet) {
+                dataSet->SetDataSetValue(p.dataSetValue);
+                dataSet->SetDataSetFlag(p.dataSetFlag);
+            }
+            p.dataSetFlag = false;
+        }
+        if (pane)
+            pane->SetSpectrogramPane(true);
+        return;
+    }
+    if (changed) {
+        function.ApplyParams(p);
+        if (type == kFunctionWave && dataSet)
+            dataSet->SetDataSetFlag(p.dataSetFlag);
+        // x/y and scatter data sets have no real-time mode.
+        if (dataSet && type != kFunctionXY && type != kFunctionScatter)
+            dataSet->SetRealTime(p.realTime);
+    }
+    if (type == kFunctionWaterfall && pane)
+        pane->SetWaterfallPane(true);
 }
 
 void CSPGraph::ApplyToScale(CScale& scale)

@@ -230,6 +230,8 @@ private:
     std::vector<std::unique_ptr<CFunction>> m_functions;
     bool m_priorityRaised = false;
     void ApplyFunctions();
+    // The type-dependent handoff of one function record to its function and data set.
+    void ApplyFunctionParams(SSPFunctionParams& p, CFunction& function, CDataSet* dataSet, bool changed);
     void BindCursors();
 };
 
