@@ -318,5 +318,50 @@ TEST_F(PaneTest, DataDrawnReachesTheShellWithItsText)
     EXPECT_EQ(display.events[0].sender, &parent);
 }
 
+// A pane whose held keys the test sets.
+class KeyedPane : public CGOCursorWnd {
+public:
+    using CGOCursorWnd::CGOCursorWnd;
+    Qt::KeyboardModifiers held = Qt::NoModifier;
+
+protected:
+    Qt::KeyboardModifiers HeldModifiers() const override { return held; }
+};
+
+TEST_F(PaneTest, SelectionModeFollowsTheKeysHeld)
+{
+    constexpr int kHand = Qt::PointingHandCursor, kArrow = Qt::ArrowCursor, kMove = Qt::SizeAllCursor;
+    constexpr int kPoly = kPolygonSelectionCursor;
+    struct Case {
+        Qt::KeyboardModifiers keys;
+        int mode;
+        std::array<int, 3> cursors;
+    } cases[] = {
+        {Qt::NoModifier, 1, {kHand, kHand, kArrow}},
+        {Qt::ShiftModifier, 2, {kMove, kHand, kArrow}},
+        {Qt::ControlModifier, 4, {kPoly, kPoly, kPoly}},
+        {Qt::ShiftModifier | Qt::ControlModifier, 1, {kHand, kHand, kArrow}},
+        {Qt::ShiftModifier | Qt::AltModifier, 1, {kHand, kHand, kArrow}},
+        {Qt::ControlModifier | Qt::KeypadModifier, 4, {kPoly, kPoly, kPoly}},
+    };
+    for (const Case& c : cases) {
+        KeyedPane pane(nullptr, true);
+        pane.held = c.keys;
+        EXPECT_TRUE(pane.SetSelectionMode(-1));
+        EXPECT_EQ(pane.GetSelectionMode(), c.mode) << c.keys.toInt();
+        EXPECT_EQ(pane.GetSelectionCursors(), c.cursors) << c.keys.toInt();
+    }
+
+    KeyedPane pane(nullptr, true);
+    pane.held = Qt::ControlModifier;
+    pane.SetSelectionMode(1);
+    pane.held = Qt::NoModifier;
+    EXPECT_TRUE(pane.SetSelectionMode(4)) << "the current mode again changes nothing";
+    EXPECT_EQ(pane.GetSelectionMode(), 4);
+    EXPECT_FALSE(pane.SetSelectionMode(0));
+    EXPECT_EQ(pane.GetSelectionMode(), 0);
+    EXPECT_EQ(pane.GetSelectionCursors(), (std::array<int, 3> {kHand, kHand, kArrow}));
+}
+
 } // namespace
 } // namespace qor

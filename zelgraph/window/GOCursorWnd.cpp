@@ -1,5 +1,6 @@
 #include "zelgraph/window/GOCursorWnd.h"
 
+#include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
 #include <algorithm>
@@ -206,10 +207,34 @@ void CGOCursorWnd::SetViewFrame(double xMin, double xMax, double yMax, double yM
 
 // ---- selections ---------------------------------------------------------------------------
 
+Qt::KeyboardModifiers CGOCursorWnd::HeldModifiers() const
+{
+    return QGuiApplication::queryKeyboardModifiers();
+}
+
 bool CGOCursorWnd::SetSelectionMode(int mode)
 {
+    if (mode == m_selectionMode)
+        return true;
+    if (mode != 0) {
+        const Qt::KeyboardModifiers keys = HeldModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        mode = keys == Qt::ShiftModifier ? 2 : keys == Qt::ControlModifier ? 4 : 1;
+    }
     m_selectionMode = mode;
-    return true;
+    // Elsewhere, over another selection, over the active selection; mode 0 takes mode 1's.
+    struct ModeCursors {
+        int mode;
+        std::array<int, 3> cursors;
+    };
+    static constexpr ModeCursors kCursors[] = {
+        {1, {Qt::PointingHandCursor, Qt::PointingHandCursor, Qt::ArrowCursor}},
+        {2, {Qt::SizeAllCursor, Qt::PointingHandCursor, Qt::ArrowCursor}},
+        {4, {kPolygonSelectionCursor, kPolygonSelectionCursor, kPolygonSelectionCursor}},
+    };
+    for (const ModeCursors& entry : kCursors)
+        if (entry.mode == (mode == 0 ? 1 : mode))
+            m_selectionCursors = entry.cursors;
+    return mode != 0;
 }
 
 CSelection* CGOCursorWnd::FindSelection(const std::wstring& name) const

@@ -5,6 +5,7 @@
 // order over a back buffer kept until the next resize. Used on the display's thread only.
 #pragma once
 
+#include <array>
 #include <QImage>
 #include <memory>
 #include <string>
@@ -22,6 +23,9 @@ class CShellTable;
 inline constexpr std::uint32_t UWM_GRAPH_DATA_DRAWN = 0x1027;
 inline constexpr std::uint32_t UWM_SHELL_DATASETLOADED_EVENT = 0x1027;
 inline constexpr int kFunctionIncomplete = 1;
+
+// The polygon-drawing mouse cursor (resource 248) among the selection cursors.
+inline constexpr int kPolygonSelectionCursor = 248;
 
 class CGOCursorWnd : public CGOWnd, public CCoordinateObject {
 public:
@@ -47,8 +51,13 @@ public:
     virtual void SetViewFrame(double xMin, double xMax, double yMax, double yMin);
     CMetaSegment& GetViewFrameSegment() { return *m_viewFrame; }
 
-    // Selections.
+    // Selections. Modes: 0 not selecting, 1 a selection is active, 2 move it with the mouse,
+    // 4 draw a polygon for it. Any non-zero request takes the mode from the keys held (Shift
+    // alone 2, Ctrl alone 4, else 1) and loads the mode's three selection cursors.
     virtual bool SetSelectionMode(int mode);
+    // The mouse cursors for elsewhere, over another selection and over the active selection:
+    // Qt cursor shapes, or kPolygonSelectionCursor.
+    const std::array<int, 3>& GetSelectionCursors() const { return m_selectionCursors; }
     virtual int GetSelectionMode() const { return m_selectionMode; }
     virtual bool IsSelecting() const { return m_selectionMode != 0; }
     virtual CSelection* GetActiveSelection() const { return m_activeSelection; }
@@ -99,6 +108,8 @@ public:
     bool HasBackBuffer() const { return !m_backBuffer.isNull(); }
 
 protected:
+    // The keyboard modifiers held now.
+    virtual Qt::KeyboardModifiers HeldModifiers() const;
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -128,6 +139,7 @@ private:
     int m_orientation = 0;
     unsigned m_mirroring = 0;
     int m_selectionMode = 0;
+    std::array<int, 3> m_selectionCursors {Qt::PointingHandCursor, Qt::PointingHandCursor, Qt::ArrowCursor};
     int m_cursorOption = 0;
     bool m_paneOption = false;
     int m_keyMode = 0;
