@@ -1,6 +1,8 @@
 #include "zelgraph/window/SPGraph.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QResizeEvent>
 #include <future>
 #include <gtest/gtest.h>
 
@@ -63,6 +65,38 @@ TEST(SPGraphTest, PaneWindowsExistForThePaneMask)
         EXPECT_EQ(graph->findChild<CGOWnd*>(name), nullptr) << name;
     EXPECT_EQ(graph->GetPlotArea(1)->GetPaneNumber(), 2);
     EXPECT_TRUE(graph->AreChildWindowsCreated());
+}
+
+class LayoutRecordingGraph : public CSPGraph {
+public:
+    using CSPGraph::CSPGraph;
+    void Layout(int flag) override
+    {
+        flags.push_back(flag);
+        CSPGraph::Layout(flag);
+    }
+    std::vector<int> flags;
+};
+
+TEST(SPGraphTest, ResizingKeepsThePaneWindows)
+{
+    auto graph = std::make_unique<LayoutRecordingGraph>(0);
+    graph->Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    SSPGraphSettings* edit = graph->BeginSettings();
+    edit->paneMask = 0b11;
+    graph->EndSettings(true);
+    graph->flags.clear();
+    QPointer<CGOCursorWnd> pane = graph->GetPlotArea(1);
+    ASSERT_FALSE(pane.isNull());
+    // A mask not yet laid out: a resize must not rebuild the window set for it.
+    graph->GetSettings()->paneMask = 0b111;
+    graph->resize(800, 600);
+    QResizeEvent resize(QSize(800, 600), QSize(640, 480));
+    QCoreApplication::sendEvent(graph.get(), &resize);
+    EXPECT_EQ(graph->flags, std::vector<int> {1});
+    EXPECT_FALSE(pane.isNull()) << "a resize only places the windows";
+    EXPECT_EQ(graph->GetPlotArea(1), pane.data());
+    EXPECT_EQ(graph->findChild<CGOWnd*>("splitter 3"), nullptr);
 }
 
 TEST(SPGraphTest, NamesAreUniqueWithoutRegardToCase)

@@ -3,6 +3,7 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPixmap>
+#include <QResizeEvent>
 #include <algorithm>
 #include <cwctype>
 
@@ -407,12 +408,20 @@ void CSPGraph::EndSettings(bool commit)
     m_editable.reset();
 }
 
-void CSPGraph::Layout(int /*flag*/)
+void CSPGraph::resizeEvent(QResizeEvent* event)
 {
-    // The window set follows the pane mask; placing the windows is the layout pass's.
+    QWidget::resizeEvent(event);
+    if (m_created && m_settings)
+        Layout(1);
+}
+
+void CSPGraph::Layout(int flag)
+{
+    // Flag 0 makes the window set follow the pane mask; flag 1 (a resize) only places the
+    // windows, which is the layout pass's.
     if (!m_created || !m_settings)
         return;
-    if (!m_childrenCreated || m_createdMask != m_settings->paneMask) {
+    if (flag == 0 && (!m_childrenCreated || m_createdMask != m_settings->paneMask)) {
         DestroyChildWindows();
         CreateChildWindows();
     }

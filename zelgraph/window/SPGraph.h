@@ -169,6 +169,8 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    // A created graph with settings lays its windows out again for the new size (flag 1).
+    void resizeEvent(QResizeEvent* event) override;
     // UWM_INPUT_DATA from one of the inputs (wParam the input).
     virtual void OnInputData(CSPIn* input, WPARAM wParam, LPARAM lParam);
 
