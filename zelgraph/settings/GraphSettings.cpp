@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 
 namespace qor {
 

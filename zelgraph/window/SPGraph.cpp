@@ -8,7 +8,7 @@
 #include <cwctype>
 
 #include "zelgraph/services/DisplayServices.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/spu/SPIn.h"
 #include "zellib/spu/SPOut.h"
 
