@@ -4,7 +4,7 @@
 // segments and 200 markers (a 60 Hz frame allows 16.7 ms).
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
 #include <cmath>
 #include <memory>
@@ -19,18 +19,25 @@
 #include "zelgraph/settings/Settings.h"
 
 namespace qor {
-namespace {
 
-void EnsureApplication()
+// One widget application for every graph benchmark (PaneBench.cpp uses it too).
+void EnsureBenchApplication()
 {
     static int argc = 1;
     static char name[] = "qor_bench";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QGuiApplication> app = [] {
+    static std::unique_ptr<QApplication> app = [] {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QGuiApplication>(argc, argv);
+        return std::make_unique<QApplication>(argc, argv);
     }();
+}
+
+namespace {
+
+void EnsureApplication()
+{
+    EnsureBenchApplication();
 }
 
 void BM_SignalPolyline(benchmark::State& state)

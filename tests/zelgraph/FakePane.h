@@ -32,6 +32,8 @@ public:
     bool alive = true;
     std::vector<RECT> invalidated;
     std::optional<bool> lastErase;
+    int textCellHeight = 0;
+    int GetTextCellHeight() const override { return textCellHeight; }
 };
 
 } // namespace qor::test

@@ -21,6 +21,10 @@ public:
     virtual void InvalidateRect(const RECT* rect, bool erase) = 0;
     virtual CSPGraph* GetGraph() const = 0;
     virtual CSPDisplay* GetDisplay() const = 0;
+    // The area being repainted while a paint is under way (objects skip work outside it).
+    virtual RECT GetUpdateRect() const { return GetClientRect(); }
+    // The height of one text line in the pane's font; 0 when the pane has not measured it.
+    virtual int GetTextCellHeight() const { return 0; }
 };
 
 } // namespace qor

@@ -87,6 +87,12 @@ public:
 
     void SetFont(const LogFont& font) { m_font = font; }
     void SetNumberFormat(const std::wstring& format) { m_numberFormat = format; }
+    void SetUnit(const std::wstring& unit) { m_unit = unit; }
+    void SetColors(COLORREF color, COLORREF printColor)
+    {
+        m_color = color;
+        m_printColor = printColor;
+    }
     // Scale and labels: the user's labels when given, else regular ones in the number format.
     void SetTicks(double minimum, double maximum, double origin, double step, const SScaleLabelList& userLabels);
     // The number format, the default one built first when it is empty.
