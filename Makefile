@@ -37,6 +37,7 @@ bench: deps
 	cmake --build $(BUILD) -j $(JOBS) --target qor_bench qor
 	$(BUILD)/bin/qor_bench
 	bash bench/interp/run.sh $(BUILD)/bin/qor
+	bash bench/graph/run.sh $(BUILD)/bin/qor_bench
 
 # Compiles the benchmarks (and the program they time) in a build folder of their own, without
 # running them: CI checks that they still build.

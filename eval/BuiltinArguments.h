@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <utility>
 
 #include "eval/BuiltinTable.h"
 
@@ -46,6 +47,17 @@ inline int IntegerOr(const SBuiltinCall& call, int index, int fallback)
 inline bool IsColumnArgument(const SBuiltinCall& call, int index)
 {
     return index < call.count && call.Arg(index).IsColumnVector();
+}
+
+// A write-back argument takes value (and is marked for storing into its TABLE item) only
+// when it is given and holds a value already; otherwise value is dropped.
+inline void HandBackArgument(const SBuiltinCall& call, int index, qorNumber&& value)
+{
+    if (index >= call.count || !call.Arg(index).IsValid())
+        return;
+    qorNumber& target = call.ChangeArg(index);
+    target = std::move(value);
+    target.SetMark(true);
 }
 
 } // namespace qor

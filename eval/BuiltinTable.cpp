@@ -8,11 +8,15 @@
 
 #include "eval/BuiltinAdaptors.h"
 #include "eval/ElementaryBuiltins.h"
+#include "eval/ClusteringBuiltins.h"
 #include "eval/ComplexBuiltins.h"
+#include "eval/DecompositionBuiltins.h"
 #include "eval/FrequencyScales.h"
+#include "eval/GaussianMixture.h"
 #include "eval/HistogramBuiltins.h"
 #include "eval/InterpolationBuiltins.h"
 #include "eval/LinearSystemBuiltins.h"
+#include "eval/PolygonBuiltins.h"
 #include "eval/PolynomialBuiltins.h"
 #include "eval/RandomBuiltins.h"
 #include "eval/SignalCodingBuiltins.h"
@@ -181,24 +185,24 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"Sig2OSp", 3, 6, nullptr, {}},
     {L"OTrack1", 4, 6, nullptr, {}},
     // clustering, mixtures, decomposition
-    {L"ModClust", 1, any, nullptr, {}},
-    {L"HAClust", 1, any, nullptr, {}},
-    {L"EM", 10, 10, nullptr, {}},
-    {L"Density", 7, 9, nullptr, {}},
-    {L"SVD", 1, any, nullptr, {}},
+    {L"ModClust", 1, any, ModelBasedClustering, {}},
+    {L"HAClust", 1, any, HierarchicalClustering, {}},
+    {L"EM", 10, 10, MixtureTraining, {}},
+    {L"Density", 7, 9, MixtureDensity, {}},
+    {L"SVD", 1, any, SingularValueBuiltin, {}},
     // pitch and formants
     {L"FORMANTS", 0, any, nullptr, {}},
     {L"F0AC", 2, any, nullptr, {}},
     {L"FOTDP", 3, any, nullptr, {}},
     // polygon graphs
-    {L"PGINIT", 1, any, nullptr, {}},
-    {L"PGGET", 1, any, nullptr, {}},
-    {L"PGITEST", 2, any, nullptr, {}},
-    {L"PGILINE", 2, any, nullptr, {}},
-    {L"PGXGRID", 2, any, nullptr, {}},
-    {L"PGSplit", 2, any, nullptr, {}},
-    {L"PGTRANS", 2, any, nullptr, {}},
-    {L"PGHULL", 2, any, nullptr, {}},
+    {L"PGINIT", 1, any, PolygonInit, {}},
+    {L"PGGET", 1, any, PolygonGet, {}},
+    {L"PGITEST", 2, any, PolygonTest, {}},
+    {L"PGILINE", 2, any, PolygonLine, {}},
+    {L"PGXGRID", 2, any, PolygonGrid, {}},
+    {L"PGSplit", 2, any, PolygonSplit, {}},
+    {L"PGTRANS", 2, any, PolygonTransform, {}},
+    {L"PGHULL", 2, any, PolygonHull, {}},
     {L"HCOMB", 1, any, nullptr, {}},
     {L"OPTMM", 1, any, nullptr, {}},
     {L"CVPhase", 12, 12, nullptr, {}},

@@ -1,6 +1,6 @@
 # Checks that every folder includes headers only of the layers below it (and its own), so that
 # the static libraries keep linking in one direction:
-#   platform -> base -> core -> number -> spu -> items -> macro -> shell -> commands -> app
+#   platform -> base -> core -> number -> spu -> macro -> items -> shell -> commands -> app
 # with eval on core and number, and sound and ipc on items, all below the shell.
 #   cmake -DROOT=<source folder> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -9,8 +9,8 @@ set(allowed_zellib/base platform zellib/base)
 set(allowed_zellib/core ${allowed_zellib/base} zellib/core)
 set(allowed_zellib/number ${allowed_zellib/core} zellib/number)
 set(allowed_zellib/spu ${allowed_zellib/number} zellib/spu)
-set(allowed_zellib/items ${allowed_zellib/spu} zellib/items)
 set(allowed_zellib/macro ${allowed_zellib/spu} zellib/macro)
+set(allowed_zellib/items ${allowed_zellib/macro} zellib/items)
 set(allowed_eval ${allowed_zellib/number} eval)
 set(allowed_sound ${allowed_zellib/items} sound)
 set(allowed_ipc ${allowed_zellib/items} ipc)

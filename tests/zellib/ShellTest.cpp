@@ -341,6 +341,28 @@ TEST(ShellEventTest, UnitEndClearsTheEngineOfAWaveItem)
     EXPECT_TRUE(wave->ReleaseShare());
 }
 
+TEST(ShellEventTest, AConversationThatCannotEndKeepsItsItem)
+{
+    SEventFixture f;
+    struct CStuckConversation final : CShellDDEConv {
+        using CShellDDEConv::CShellDDEConv;
+        bool Disconnect() override { return false; }
+    };
+    int refused = 0;
+    bool stuckStays = false, endedGoes = false;
+    f.Setup([&](CShell& s) {
+        s.AddItem(L"DDE#1", static_cast<CShellItem*>(new CStuckConversation(&s)), MakeItemWord(ITEM_DDECONV, 0));
+        EXPECT_FALSE(s.ReleaseLevelItems(&refused, false, s.FindItemNode(L"DDE#1", ITEM_ANY), nullptr, false));
+        stuckStays = s.FindItemNode(L"DDE#1", ITEM_ANY) != nullptr;
+        int code = 0;
+        EXPECT_TRUE(s.ReleaseLevelItems(&code, false, s.FindItemNode(L"DDE#0", ITEM_ANY), nullptr, false));
+        endedGoes = s.FindItemNode(L"DDE#0", ITEM_ANY) == nullptr;
+    });
+    EXPECT_EQ(refused, 346); // "cannot delete conversation"
+    EXPECT_TRUE(stuckStays);
+    EXPECT_TRUE(endedGoes);
+}
+
 TEST(ShellEventTest, DebugKeysActOnlyAsAPairWhileAMacroRuns)
 {
     SEventFixture f;

@@ -9,6 +9,7 @@
 #include "platform/WideFormat.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/shell/Shell.h"
 
@@ -16,6 +17,7 @@ namespace qor {
 
 namespace {
 
+constexpr int kBadEntryIndex = 65;
 constexpr wchar_t kDefaultSeparator = L'`';
 constexpr const wchar_t* kReadVariable = L"#READ";
 
@@ -197,10 +199,15 @@ int ReadSourceText(CShell& shell, const SCommandCall& call, std::wstring& text, 
     targets = 1;
     switch (call.variant) {
     case kReadFileVariant:
-        if (!shell.FindItemObject(call.argv[0].text, ITEM_FILE))
+    {
+        auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(shell.FindItemObject(call.argv[0].text, ITEM_FILE)));
+        if (!file)
             return kBadArgument1;
-        // File items, and with them their line reader, are not part of this build.
-        return kNotSupported;
+        file->Lock();
+        const bool read = file->ReadLine(text);
+        file->Unlock();
+        return read ? 0 : kLoadFailed;
+    }
     case kReadVarVariant:
         text = shell.GetVariable(call.argv[0].text);
         return 0;

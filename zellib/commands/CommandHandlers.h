@@ -9,6 +9,7 @@
 
 namespace qor {
 
+class CShellFile;
 class CShellTable;
 class CShellValue;
 class CSPUnit;
@@ -34,6 +35,8 @@ int TableCommand(
 // VALUE items: TIMER, INPUT and OUTPUT.
 int ValueCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
+// FILE items: STATUS, DELETE, RENAME, COPY, FIND, NEXT, LOAD, SAVE, LIST, SYNC, LOCK, UNLOCK, SAMENAME.
+int FileCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file);
 // SPU items: EXIT, STOP or RUN [steps].
 int SpuCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
 

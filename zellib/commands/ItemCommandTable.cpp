@@ -4,6 +4,7 @@
 
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/CommandTable.h"
+#include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
@@ -18,6 +19,12 @@ int TableItemCommand(CShell& shell, SItemCommandCall& call)
 {
     auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(call.object));
     return TableCommand(shell, call.argv, call.optv, table);
+}
+
+int FileItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(call.object));
+    return FileCommand(shell, call.argv, call.optv, file);
 }
 
 int ValueItemCommand(CShell& shell, SItemCommandCall& call)
@@ -37,8 +44,9 @@ int InstanceItemCommand(CShell& shell, SItemCommandCall& call)
 }
 
 // The item kinds whose command exists, in kind order.
-constexpr std::array<SItemCommandRow, 4> kItemCommands = { {
+constexpr std::array<SItemCommandRow, 5> kItemCommands = { {
     { ITEM_TABLE, &TableItemCommand },
+    { ITEM_FILE, &FileItemCommand },
     { ITEM_VALUE, &ValueItemCommand },
     { ITEM_SPU, &SpuItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },

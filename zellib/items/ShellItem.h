@@ -143,6 +143,22 @@ protected:
     std::atomic<int> m_nShare { 1 };
 };
 
+// The item's lock for a scope.
+class CShellItemLock {
+public:
+    explicit CShellItemLock(CShellItem& item)
+        : m_item(item)
+    {
+        m_item.Lock();
+    }
+    ~CShellItemLock() { m_item.Unlock(); }
+    CShellItemLock(const CShellItemLock&) = delete;
+    CShellItemLock& operator=(const CShellItemLock&) = delete;
+
+private:
+    CShellItem& m_item;
+};
+
 // One share of an item held by its holder: released when the holder lets go. An event's
 // payload uses it to hand an item to a shell; when the post fails, the share is released
 // with the sender's message.

@@ -181,9 +181,10 @@ bool qorNumber::SingularValueDecomposition(qorNumber& U, qorNumber& W, qorNumber
     std::vector<double> s(static_cast<std::size_t>(n));
     std::vector<double> u(static_cast<std::size_t>(m) * n);
     std::vector<double> vt(static_cast<std::size_t>(n) * n);
-    std::vector<double> superb(static_cast<std::size_t>(n > 1 ? n - 1 : 1));
-    const lapack_int info = LAPACKE_dgesvd(
-        LAPACK_COL_MAJOR, 'S', 'A', m, n, a.data(), m, s.data(), u.data(), m, vt.data(), n, superb.data());
+    // Divide and conquer: the same factors as the QR iteration, several times faster on
+    // large matrices.
+    const lapack_int info =
+        LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'S', m, n, a.data(), m, s.data(), u.data(), m, vt.data(), n);
     if (info != 0)
         return false;
     qorNumber outU;
