@@ -8,6 +8,8 @@
 #include "app/ProgramRestart.h"
 #include "app/ScriptMenu.h"
 #include "app/StartupSettings.h"
+#include "ipc/RestWorkers.h"
+#include "ipc/UpdateCheck.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompt.h"
 #include "zellib/base/SimpleEval.h"
@@ -44,7 +46,7 @@ void CQORDlg::OnInitDialog(const SStartupRequest& request)
     InstallShellCommandTable();
     m_env = std::make_unique<CShellEnv>(this);
     m_env->SetInterpreter(&CStatementInterpreter::Instance());
-    // This platform has no DDE service and no update check to start here.
+    RunUpdateCheck(*m_env, GetUpdateServerUrl());
 
     m_env->SetVariable(L"WINDOWSTEMPDIR", StartupTempFolder());
     m_env->SetVariable(L"OSVER", kOsVersion);
@@ -105,6 +107,7 @@ void CQORDlg::CloseIfShellsStopped()
     if (EqualsNoCase(m_env->GetVariable(L"RESTART"), L"1"))
         RestartProgram(m_restartArguments);
     const int status = ReadExitStatus();
+    CancelRestWorkers();
     m_env.reset();
     EndDialog(status);
 }
