@@ -31,7 +31,6 @@ namespace qor {
 namespace {
 
 using web::http::client::http_client;
-using web::http::client::http_client_config;
 
 constexpr const wchar_t* kExceptionPrefix = L"Exception thrown: ";
 constexpr std::size_t kChunkSize = std::size_t(1) << 20;
@@ -74,6 +73,39 @@ CRestWorkerSet& Workers()
 {
     static CRestWorkerSet workers;
     return workers;
+}
+
+// HTTP clients by base address, kept so that requests to one server reuse its connections
+// (the library keeps them alive between requests). A client serves any number of threads.
+class CClientCache {
+public:
+    std::shared_ptr<http_client> Get(const web::uri& base)
+    {
+        const std::string key = base.to_string();
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+            if (it->first == key) {
+                m_clients.splice(m_clients.begin(), m_clients, it);
+                return it->second;
+            }
+        }
+        auto client = std::make_shared<http_client>(base);
+        m_clients.emplace_front(key, client);
+        if (m_clients.size() > kMaxClients)
+            m_clients.pop_back();
+        return client;
+    }
+
+private:
+    static constexpr std::size_t kMaxClients = 16;
+    std::mutex m_lock;
+    std::list<std::pair<std::string, std::shared_ptr<http_client>>> m_clients; // most recent first
+};
+
+CClientCache& Clients()
+{
+    static CClientCache clients;
+    return clients;
 }
 
 void PostRestEvent(const SRestTarget& target, std::uint32_t message, std::wstring tag, std::wstring result)
@@ -199,27 +231,25 @@ void SaveBody(const web::http::http_response& response, const std::string& file,
     output.Commit();
 }
 
-std::wstring BodyText(const web::http::http_response& response)
-{
-    const std::vector<unsigned char> bytes = response.extract_vector().get();
-    return FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-}
 
-// Runs a worker on a thread of its own, registered with the worker set.
+// Runs a worker registered with the worker set: on a thread of its own, or, when the caller
+// waits for it anyway, on the calling thread (which is the same as starting and joining a
+// thread, without the cost of one).
 template <class Request>
 bool StartWorker(std::unique_ptr<Request> request, bool wait, void (*run)(std::unique_ptr<Request>, const pplx::cancellation_token&))
 {
     auto worker = Workers().Add();
     const pplx::cancellation_token token = worker->cancel.get_token();
+    if (wait) {
+        run(std::move(request), token);
+        Workers().Remove(worker);
+        return true;
+    }
     try {
-        std::thread thread([request = std::move(request), worker, token, run]() mutable {
+        std::thread([request = std::move(request), worker, token, run]() mutable {
             run(std::move(request), token);
             Workers().Remove(worker);
-        });
-        if (wait)
-            thread.join();
-        else
-            thread.detach();
+        }).detach();
     } catch (const std::system_error&) {
         Workers().Remove(worker);
         return false;
@@ -227,19 +257,35 @@ bool StartWorker(std::unique_ptr<Request> request, bool wait, void (*run)(std::u
     return true;
 }
 
+// The request's response once its status has been checked, and, for a body wanted as text,
+// its bytes, read in the same continuation so the worker waits only once.
+pplx::task<std::vector<unsigned char>> RequestBody(
+    http_client& client, web::http::http_request& request, const pplx::cancellation_token& cancel)
+{
+    return client.request(request, cancel).then([](const web::http::http_response& response) {
+        CheckStatus(response);
+        return response.extract_vector();
+    });
+}
+
+std::wstring BytesAsText(const std::vector<unsigned char>& bytes)
+{
+    return FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
 void RunGet(std::unique_ptr<SRestGetRequest> request, const pplx::cancellation_token& cancel)
 {
     try {
         const SAddress address = SplitUrl(request->url);
-        http_client client(address.base);
+        const std::shared_ptr<http_client> client = Clients().Get(address.base);
         web::http::http_request get(web::http::methods::GET);
         get.set_request_uri(address.resource);
-        const web::http::http_response response = client.request(get, cancel).get();
-        CheckStatus(response);
         std::wstring result;
         if (request->outputFile.empty()) {
-            result = BodyText(response);
+            result = BytesAsText(RequestBody(*client, get, cancel).get());
         } else {
+            const web::http::http_response response = client->request(get, cancel).get();
+            CheckStatus(response);
             SaveBody(response, request->outputFile, cancel);
             result = FromUtf8(request->outputFile);
         }
@@ -257,14 +303,12 @@ void RunPost(std::unique_ptr<SRestPostRequest> request, const pplx::cancellation
         form.m_files = std::move(request->files);
         const std::string& body = form.BuildBody();
         const SAddress address = SplitUrl(request->url);
-        http_client client(address.base);
+        const std::shared_ptr<http_client> client = Clients().Get(address.base);
         web::http::http_request post(web::http::methods::POST);
         post.set_request_uri(address.resource);
         post.set_body(std::vector<unsigned char>(body.begin(), body.end()));
         post.headers().set_content_type(ToUtf8(request->contentType) + "; boundary=" + form.GetBoundary());
-        const web::http::http_response response = client.request(post, cancel).get();
-        CheckStatus(response);
-        PostRestEvent(request->target, UWM_SHELL_RESTRESULT, request->tag, BodyText(response));
+        PostRestEvent(request->target, UWM_SHELL_RESTRESULT, request->tag, BytesAsText(RequestBody(*client, post, cancel).get()));
     } catch (const std::exception& failure) {
         PostFailure(request->target, request->tag, failure.what());
     }

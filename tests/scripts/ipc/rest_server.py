@@ -33,6 +33,9 @@ last_request = time.monotonic()
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
+    # Headers and body go out in separate writes; without this a keep-alive client waits for
+    # the delayed acknowledgement on every request.
+    disable_nagle_algorithm = True
 
     def log_message(self, *args):
         pass
