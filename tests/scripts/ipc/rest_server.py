@@ -14,6 +14,7 @@ QOR_UPDATE_URL to the server's update documents, and ends with the command's sta
   GET /bytes?n=N       N bytes of "x"
   GET /missing         404 with a body
   GET /upd/pub/qor/5.1 and /upd/pub/qor/latest: update documents
+  GET /upd2/pub/qor/latest: the latest release only (its release document is missing)
   POST /upload         parses multipart/form-data with the email package and answers one line
                        per part: name|filename|content type|length|md5
 """
@@ -71,6 +72,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.reply(200, b"version=5.1.2.10100\r\ndate=2026-11-02\nurl=http://example.invalid/a=b\nDate=x\nnotes=unseen\n")
         elif url.path == "/upd/pub/qor/latest":
             self.reply(200, b"version=6.0.0.1\ndescription=the next release\n")
+        elif url.path == "/upd2/pub/qor/latest":
+            self.reply(200, b"version=7.0\n")
         elif url.path == "/missing":
             self.reply(404, b"no such thing")
         elif url.path == "/quit":
