@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/QORDlg.h"
+#include "app/QtPrintDialog.h"
 #include "app/QtServices.h"
 #include "app/StartupSettings.h"
 #include "platform/Paths.h"
@@ -44,6 +45,8 @@ int CQORApp::Run(int argc, char** argv)
         UserPrompt::Install(&prompt);
     CQtClipboard clipboard;
     ClipboardService::Install(&clipboard);
+    CQtPrintDialog printDialog(headless);
+    CPrintDialogService::Install(&printDialog);
 
     DeleteSwapFiles(TempFolder());
     CollectInstalledFonts();
@@ -76,6 +79,7 @@ int CQORApp::Run(int argc, char** argv)
         ClipboardService::Install(nullptr);
         UserPrompt::SetLogSink(nullptr);
     }
+    CPrintDialogService::Install(nullptr);
     UserPrompt::Install(nullptr);
     GuiDispatcher::Install(nullptr);
     std::fflush(stdout);
