@@ -1,16 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <chrono>
-#include <cstdio>
-#include <fstream>
-#include <string>
-#include <thread>
-
 #include "../zellib/ShellTestSupport.h"
+#include "LoopbackServer.h"
 #include "ipc/UpdateCheck.h"
-#include "platform/Process.h"
 #include "platform/Text.h"
 #include "zellib/shell/ShellEnv.h"
 
@@ -51,34 +43,9 @@ TEST_F(UpdateCheckTest, NoServerOrAnUnreachableOneSetsNothing)
     EXPECT_EQ(env.GetVariable(L"LATESTVERSION"), L"");
 }
 
-// The loopback test server of the script tests, for one test.
-class CLoopbackServer {
-public:
-    CLoopbackServer()
-    {
-        const std::string portFile = std::string(::testing::TempDir()) + "update-port-" + std::to_string(::getpid());
-        SpawnProcess({ L"python3", FromUtf8(QOR_TEST_SCRIPTS "/ipc/rest_server.py"), FromUtf8(portFile), L"10" }, false);
-        for (int i = 0; i < 200 && m_port.empty(); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::ifstream(portFile) >> m_port;
-        }
-        std::remove(portFile.c_str());
-    }
-    ~CLoopbackServer()
-    {
-        if (!m_port.empty())
-            SpawnProcess({ L"curl", L"-s", L"-o", L"/dev/null", FromUtf8(Url() + "/quit") }, true);
-    }
-    std::string Url() const { return "http://127.0.0.1:" + m_port; }
-    bool Running() const { return !m_port.empty(); }
-
-private:
-    std::string m_port;
-};
-
 TEST_F(UpdateCheckTest, TheSecondRequestFollowsAFailedFirst)
 {
-    CLoopbackServer server;
+    test::CLoopbackServer server;
     ASSERT_TRUE(server.Running());
     RunUpdateCheck(env, FromUtf8(server.Url() + "/upd2"));
     EXPECT_EQ(env.GetVariable(L"BUGFIXVERSION"), L"");
@@ -87,7 +54,7 @@ TEST_F(UpdateCheckTest, TheSecondRequestFollowsAFailedFirst)
 
 TEST_F(UpdateCheckTest, BothDocumentsOfTheRunningRelease)
 {
-    CLoopbackServer server;
+    test::CLoopbackServer server;
     ASSERT_TRUE(server.Running());
     RunUpdateCheck(env, FromUtf8(server.Url() + "/upd"));
     EXPECT_EQ(env.GetVariable(L"BUGFIXVERSION"), L"5.1.2.10100");

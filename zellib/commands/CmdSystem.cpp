@@ -155,9 +155,11 @@ std::wstring HelpFile(CShell& shell, SCommandCall& call)
 }
 
 // Shows a help document with the desktop's viewer; 365 when it is not there or no viewer
-// starts.
-int ShowHelp(const std::wstring& document, bool soft)
+// starts. A help folder opens at its index page when it has one.
+int ShowHelp(std::wstring document, bool soft)
 {
+    if (IsFolder(document) && PathExists(document + L"/index.html"))
+        document += L"/index.html";
     if (document.empty() || !PathExists(document) || !OpenWithDesktop(document))
         return Soften(kNoSuchHelpFile, soft);
     return 0;
