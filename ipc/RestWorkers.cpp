@@ -18,6 +18,7 @@
 #include <cpprest/http_client.h>
 #include <cpprest/uri.h>
 
+#include "ipc/HttpThreads.h"
 #include "ipc/MultipartFormData.h"
 #include "ipc/RestEvent.h"
 #include "platform/Text.h"
@@ -89,6 +90,7 @@ public:
                 return it->second;
             }
         }
+        PrepareHttpThreads();
         auto client = std::make_shared<http_client>(base);
         m_clients.emplace_front(key, client);
         if (m_clients.size() > kMaxClients)

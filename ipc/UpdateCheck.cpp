@@ -8,6 +8,7 @@
 
 #include <cpprest/http_client.h>
 
+#include "ipc/HttpThreads.h"
 #include "platform/Text.h"
 #include "zellib/shell/ShellEnv.h"
 
@@ -82,6 +83,7 @@ void RunUpdateCheck(CShellEnv& env, const std::wstring& server, const std::wstri
     if (server.empty())
         return;
     try {
+        PrepareHttpThreads();
         web::http::client::http_client_config config;
         config.set_timeout(kTimeout);
         web::http::client::http_client client(web::uri(ToUtf8(server)), config);
