@@ -28,7 +28,8 @@ constexpr long kLargeBody = 100L * 1000 * 1000;
 std::string ScratchPath(const std::string& name)
 {
     const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/qor-restbench-" + std::to_string(::getpid()) + "-" + name;
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/qor-restbench-" + std::to_string(::getpid()) + "-"
+        + name;
 }
 
 // The loopback server for the whole run; it ends on its own once idle.
@@ -37,7 +38,8 @@ public:
     CBenchServer()
     {
         const std::string portFile = ScratchPath("port");
-        SpawnProcess({ L"python3", FromUtf8(QOR_SOURCE_DIR "/tests/scripts/ipc/rest_server.py"), FromUtf8(portFile), L"20" },
+        SpawnProcess({ L"python3", FromUtf8(QOR_SOURCE_DIR "/tests/scripts/ipc/rest_server.py"),
+                         FromUtf8(portFile), L"20" },
             false);
         for (int i = 0; i < 200 && m_port.empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -63,7 +65,10 @@ CBenchServer& Server()
     return server;
 }
 
-std::wstring SmallUrl(int i) { return FromUtf8(Server().Url("/bytes?n=1024&i=" + std::to_string(i))); }
+std::wstring SmallUrl(int i)
+{
+    return FromUtf8(Server().Url("/bytes?n=1024&i=" + std::to_string(i)));
+}
 
 void Get(const std::wstring& url, const std::string& file = {})
 {
@@ -100,7 +105,8 @@ void BM_RestGetSequential(benchmark::State& state)
         for (int i = 0; i < kRequests; ++i)
             Get(SmallUrl(i));
     }
-    state.counters["requests/s"] = benchmark::Counter(kRequests, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["requests/s"]
+        = benchmark::Counter(kRequests, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_RestGet8Workers(benchmark::State& state)
@@ -118,7 +124,8 @@ void BM_RestGet8Workers(benchmark::State& state)
         for (std::thread& worker : workers)
             worker.join();
     }
-    state.counters["requests/s"] = benchmark::Counter(kRequests, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["requests/s"]
+        = benchmark::Counter(kRequests, benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void RunCurl(benchmark::State& state, std::vector<std::wstring> arguments)
@@ -135,11 +142,18 @@ void RunCurl(benchmark::State& state, std::vector<std::wstring> arguments)
             state.SkipWithError("curl failed");
     }
     std::remove(config.c_str());
-    state.counters["requests/s"] = benchmark::Counter(kRequests, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["requests/s"]
+        = benchmark::Counter(kRequests, benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_CurlSequential(benchmark::State& state) { RunCurl(state, {}); }
-void BM_Curl8Parallel(benchmark::State& state) { RunCurl(state, { L"-Z", L"--parallel-max", L"8" }); }
+void BM_CurlSequential(benchmark::State& state)
+{
+    RunCurl(state, {});
+}
+void BM_Curl8Parallel(benchmark::State& state)
+{
+    RunCurl(state, { L"-Z", L"--parallel-max", L"8" });
+}
 
 void BM_RestGet100MBFile(benchmark::State& state)
 {
@@ -158,7 +172,8 @@ void BM_Curl100MBFile(benchmark::State& state)
         return;
     const std::string file = ScratchPath("large-curl.dat");
     for (auto _ : state) {
-        SpawnProcess({ L"curl", L"-s", L"-o", FromUtf8(file), FromUtf8(Server().Url("/bytes?n=" + std::to_string(kLargeBody))) },
+        SpawnProcess({ L"curl", L"-s", L"-o", FromUtf8(file),
+                         FromUtf8(Server().Url("/bytes?n=" + std::to_string(kLargeBody))) },
             true);
     }
     std::remove(file.c_str());

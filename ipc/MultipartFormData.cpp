@@ -16,14 +16,16 @@ constexpr char kBoundaryPrefix[] = "----CppRestSdkClient";
 constexpr char kBoundaryAlphabet[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
 constexpr int kBoundaryRandomLength = 16;
 
-bool AnyPartHolds(const CMultipartFormData& form, const std::vector<std::string>& files, const std::string& boundary)
+bool AnyPartHolds(
+    const CMultipartFormData& form, const std::vector<std::string>& files, const std::string& boundary)
 {
     for (const auto& [name, value] : form.m_fields) {
         if (name.find(boundary) != std::string::npos || value.find(boundary) != std::string::npos)
             return true;
     }
     for (std::size_t i = 0; i < files.size(); ++i) {
-        if (files[i].find(boundary) != std::string::npos || form.m_files[i].first.find(boundary) != std::string::npos
+        if (files[i].find(boundary) != std::string::npos
+            || form.m_files[i].first.find(boundary) != std::string::npos
             || form.m_files[i].second.find(boundary) != std::string::npos)
             return true;
     }

@@ -117,7 +117,8 @@ void PostRestEvent(const SRestTarget& target, std::uint32_t message, std::wstrin
     // The environment lock keeps the shell from being deleted between finding and posting.
     CriticalSectionLock hold(target.env->GetLock());
     if (CShell* shell = target.env->FindShell(target.shellName))
-        shell->PostShellMessage(MakeMessage(message, 0, 0, SRestEventTexts { std::move(tag), std::move(result) }));
+        shell->PostShellMessage(
+            MakeMessage(message, 0, 0, SRestEventTexts { std::move(tag), std::move(result) }));
 }
 
 void PostFailure(const SRestTarget& target, const std::wstring& tag, const std::string& what)
@@ -158,7 +159,7 @@ public:
         m_fd = ::mkstemp(m_path.data());
         if (m_fd < 0)
             throw std::runtime_error("cannot create a file beside " + target + ": " + std::strerror(errno));
-        struct stat info {};
+        struct stat info { };
         if (::stat(target.c_str(), &info) == 0)
             ::fchmod(m_fd, info.st_mode & 07777);
         else
@@ -217,7 +218,8 @@ private:
     bool m_committed = false;
 };
 
-void SaveBody(const web::http::http_response& response, const std::string& file, const pplx::cancellation_token& cancel)
+void SaveBody(
+    const web::http::http_response& response, const std::string& file, const pplx::cancellation_token& cancel)
 {
     CTempOutput output(file);
     auto body = response.body().streambuf();
@@ -233,12 +235,12 @@ void SaveBody(const web::http::http_response& response, const std::string& file,
     output.Commit();
 }
 
-
 // Runs a worker registered with the worker set: on a thread of its own, or, when the caller
 // waits for it anyway, on the calling thread (which is the same as starting and joining a
 // thread, without the cost of one).
 template <class Request>
-bool StartWorker(std::unique_ptr<Request> request, bool wait, void (*run)(std::unique_ptr<Request>, const pplx::cancellation_token&))
+bool StartWorker(std::unique_ptr<Request> request, bool wait,
+    void (*run)(std::unique_ptr<Request>, const pplx::cancellation_token&))
 {
     auto worker = Workers().Add();
     const pplx::cancellation_token token = worker->cancel.get_token();
@@ -310,7 +312,8 @@ void RunPost(std::unique_ptr<SRestPostRequest> request, const pplx::cancellation
         post.set_request_uri(address.resource);
         post.set_body(std::vector<unsigned char>(body.begin(), body.end()));
         post.headers().set_content_type(ToUtf8(request->contentType) + "; boundary=" + form.GetBoundary());
-        PostRestEvent(request->target, UWM_SHELL_RESTRESULT, request->tag, BytesAsText(RequestBody(*client, post, cancel).get()));
+        PostRestEvent(request->target, UWM_SHELL_RESTRESULT, request->tag,
+            BytesAsText(RequestBody(*client, post, cancel).get()));
     } catch (const std::exception& failure) {
         PostFailure(request->target, request->tag, failure.what());
     }

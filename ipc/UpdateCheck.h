@@ -19,7 +19,8 @@ std::wstring GetUpdateServerUrl();
 
 // Asks server for "/pub/qor/<major>.<minor>" and "/pub/qor/latest" with time-outs of 1000 ms
 // and sets the variables of env. Does nothing for an empty server. GUI thread, during start-up.
-void RunUpdateCheck(CShellEnv& env, const std::wstring& server, const std::wstring& version = kProgramVersion);
+void RunUpdateCheck(
+    CShellEnv& env, const std::wstring& server, const std::wstring& version = kProgramVersion);
 
 // One reply's lines into the variables of its request (prefix "BUGFIX" or "LATEST"): the key
 // is the text up to the first "=", compared with case; the first unknown key ends the reading.

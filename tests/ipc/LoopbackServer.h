@@ -22,9 +22,11 @@ public:
     CLoopbackServer()
     {
         static int count = 0;
-        const std::string portFile = std::string(::testing::TempDir()) + "loopback-port-" + std::to_string(::getpid())
-            + "-" + std::to_string(++count);
-        SpawnProcess({ L"python3", FromUtf8(QOR_TEST_SCRIPTS "/ipc/rest_server.py"), FromUtf8(portFile), L"10" }, false);
+        const std::string portFile = std::string(::testing::TempDir()) + "loopback-port-"
+            + std::to_string(::getpid()) + "-" + std::to_string(++count);
+        SpawnProcess(
+            { L"python3", FromUtf8(QOR_TEST_SCRIPTS "/ipc/rest_server.py"), FromUtf8(portFile), L"10" },
+            false);
         for (int i = 0; i < 200 && m_port.empty(); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             std::ifstream(portFile) >> m_port;

@@ -17,7 +17,8 @@ protected:
 
 TEST_F(UpdateCheckTest, KnownKeysSetTheirVariables)
 {
-    ApplyUpdateReply(env, "date=2026-01-02\r\nnotes=a=b\nrevision=7\nurl=u\nversion=5.1.2\ndescription=d", L"BUGFIX");
+    ApplyUpdateReply(
+        env, "date=2026-01-02\r\nnotes=a=b\nrevision=7\nurl=u\nversion=5.1.2\ndescription=d", L"BUGFIX");
     EXPECT_EQ(env.GetVariable(L"BUGFIXDATE"), L"2026-01-02");
     EXPECT_EQ(env.GetVariable(L"BUGFIXNOTES"), L"a=b");
     EXPECT_EQ(env.GetVariable(L"BUGFIXREVISION"), L"7");

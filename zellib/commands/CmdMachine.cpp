@@ -78,7 +78,8 @@ const SMount* FindMount(const std::vector<SMount>& mounts, const std::string& pa
     for (const SMount& mount : mounts) {
         const std::string& folder = mount.folder;
         const bool inside = folder == "/"
-            || (path.compare(0, folder.size(), folder) == 0 && (path.size() == folder.size() || path[folder.size()] == '/'));
+            || (path.compare(0, folder.size(), folder) == 0
+                && (path.size() == folder.size() || path[folder.size()] == '/'));
         if (inside && (!best || folder.size() >= best->folder.size()))
             best = &mount;
     }
@@ -114,7 +115,7 @@ std::wstring ListMountPoints()
 {
     std::wstring list;
     for (const SMount& mount : ReadMountTable()) {
-        struct statvfs info {};
+        struct statvfs info { };
         if (::statvfs(mount.folder.c_str(), &info) == 0 && info.f_blocks > 0)
             list += FromUtf8(mount.folder) + L' ';
     }
@@ -137,7 +138,7 @@ int DescribeFileSystem(SCommandCall& call, bool soft)
     if (word[0] != L'/')
         return DriveFailure(ENOENT, soft);
     const std::string path = ToUtf8(word);
-    struct statvfs info {};
+    struct statvfs info { };
     if (::statvfs(path.c_str(), &info) != 0)
         return DriveFailure(errno, soft);
     char resolved[PATH_MAX];
@@ -152,7 +153,8 @@ int DescribeFileSystem(SCommandCall& call, bool soft)
         auto size = [&](unsigned long long blocks) {
             return static_cast<double>((blocks * info.f_frsize) >> 10) * scale;
         };
-        call.result += FormatW(L" ; %.3f %.3f %.3f", size(info.f_blocks), size(info.f_bfree), size(info.f_bavail));
+        call.result
+            += FormatW(L" ; %.3f %.3f %.3f", size(info.f_blocks), size(info.f_bfree), size(info.f_bavail));
     }
     return 0;
 }
@@ -168,9 +170,10 @@ std::wstring HostName()
 std::wstring UserName()
 {
     std::vector<char> buffer(16384);
-    struct passwd entry {};
+    struct passwd entry { };
     struct passwd* found = nullptr;
-    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name)
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found
+        && found->pw_name)
         return FromUtf8(found->pw_name);
     if (const char* user = ::getenv("USER"); user && *user)
         return FromUtf8(user);
@@ -179,7 +182,7 @@ std::wstring UserName()
 
 std::wstring SystemVersion()
 {
-    struct utsname names {};
+    struct utsname names { };
     if (::uname(&names) != 0)
         return L"Linux - version unknown";
     return FromUtf8(names.sysname) + L' ' + FromUtf8(names.release);
@@ -236,8 +239,8 @@ std::wstring FormatLocalTime(std::time_t now)
 {
     std::tm local {};
     ::localtime_r(&now, &local);
-    return FormatW(L"%.04d.%.02d.%.02d  %.02d.%.02d.%.02d", local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
-        local.tm_hour, local.tm_min, local.tm_sec);
+    return FormatW(L"%.04d.%.02d.%.02d  %.02d.%.02d.%.02d", local.tm_year + 1900, local.tm_mon + 1,
+        local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec);
 }
 
 long MinutesSinceOrigin(std::time_t now)
@@ -263,7 +266,8 @@ int CmdTime(CShell& shell, SCommandCall& call)
 int CmdTget(CShell& shell, SCommandCall& call)
 {
     const std::uint32_t elapsed = GetTickCount() - shell.GetTimerStamp();
-    const std::uint32_t shown = HasOption(call.optv, L"mM") ? elapsed : static_cast<std::uint32_t>((elapsed + 500ull) / 1000);
+    const std::uint32_t shown
+        = HasOption(call.optv, L"mM") ? elapsed : static_cast<std::uint32_t>((elapsed + 500ull) / 1000);
     call.result = FormatW(L"%u", shown);
     return 0;
 }

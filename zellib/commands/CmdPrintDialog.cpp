@@ -54,10 +54,10 @@ std::wstring FormatSetup(SPrintSetup& setup)
 {
     const auto integers = IntegerSettings(setup);
     const auto reals = RealSettings(setup);
-    return FormatW(L"%d %d %d %d %d %d %g %g %g %g %g %g %s", *integers[0], *integers[1], *integers[2], *integers[3],
-        *integers[4], *integers[5], static_cast<double>(*reals[0]), static_cast<double>(*reals[1]),
-        static_cast<double>(*reals[2]), static_cast<double>(*reals[3]), static_cast<double>(*reals[4]),
-        static_cast<double>(*reals[5]), setup.printerName.c_str());
+    return FormatW(L"%d %d %d %d %d %d %g %g %g %g %g %g %s", *integers[0], *integers[1], *integers[2],
+        *integers[3], *integers[4], *integers[5], static_cast<double>(*reals[0]),
+        static_cast<double>(*reals[1]), static_cast<double>(*reals[2]), static_cast<double>(*reals[3]),
+        static_cast<double>(*reals[4]), static_cast<double>(*reals[5]), setup.printerName.c_str());
 }
 
 } // namespace

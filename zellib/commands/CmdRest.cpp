@@ -43,7 +43,7 @@ bool CanWriteOutput(const std::string& path)
 {
     const std::size_t slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    struct stat info {};
+    struct stat info { };
     if (::stat(path.c_str(), &info) == 0 && (S_ISDIR(info.st_mode) || ::access(path.c_str(), W_OK) != 0))
         return false;
     return ::access(folder.c_str(), W_OK | X_OK) == 0;
@@ -87,7 +87,7 @@ int ReadUploadTable(CShellTable& table, SRestPostRequest& request)
             const int fd = ::open(narrow.c_str(), O_RDONLY | O_CLOEXEC);
             if (fd < 0)
                 return kOpenFailed;
-            struct stat info {};
+            struct stat info { };
             const bool regular = ::fstat(fd, &info) == 0 && !S_ISDIR(info.st_mode);
             ::close(fd);
             if (!regular)

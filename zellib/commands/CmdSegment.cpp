@@ -24,7 +24,10 @@ constexpr int kNoSoundFile = 204;
 constexpr int kBadSegmentAddress = 243;
 constexpr int kIllFormedSegment = 306;
 
-int CodeOr(int code, int fallback) { return code != 0 ? code : fallback; }
+int CodeOr(int code, int fallback)
+{
+    return code != 0 ? code : fallback;
+}
 
 // Ranges are read in int positions; longer files are measured up to the largest.
 int FrameLength(const CSoundFile& file)
@@ -94,7 +97,8 @@ int CmdSegment(CShell& shell, SCommandCall& call)
     }
     if (code != 0)
         return HasOption(call.optv, L"sS") && !noFile ? kIllFormedSegment : code;
-    call.result = FormatW(L"%ld %ld %ld", static_cast<long>(begin), static_cast<long>(end), static_cast<long>(end - begin));
+    call.result = FormatW(
+        L"%ld %ld %ld", static_cast<long>(begin), static_cast<long>(end), static_cast<long>(end - begin));
     return 0;
 }
 

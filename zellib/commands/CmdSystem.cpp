@@ -42,22 +42,34 @@ struct SSystemWord {
     int maxArgs; // 0: no upper limit
 };
 
-bool WaitsForProgram(int variant) { return variant == 0 || variant == 2; }
-bool IsSoft(int variant) { return variant >= 2; }
+bool WaitsForProgram(int variant)
+{
+    return variant == 0 || variant == 2;
+}
+bool IsSoft(int variant)
+{
+    return variant >= 2;
+}
 
-int Soften(int code, bool soft) { return soft ? code | kWarningBit : code; }
+int Soften(int code, bool soft)
+{
+    return soft ? code | kWarningBit : code;
+}
 
-std::string Narrow(const std::wstring& text) { return ToUtf8(text); }
+std::string Narrow(const std::wstring& text)
+{
+    return ToUtf8(text);
+}
 
 bool PathExists(const std::wstring& path, struct stat* info = nullptr)
 {
-    struct stat local {};
+    struct stat local { };
     return ::stat(Narrow(path).c_str(), info ? info : &local) == 0;
 }
 
 bool IsFolder(const std::wstring& path)
 {
-    struct stat info {};
+    struct stat info { };
     return PathExists(path, &info) && S_ISDIR(info.st_mode);
 }
 
@@ -98,7 +110,10 @@ bool StartViewer(std::vector<std::wstring> argv, const std::wstring& document)
     return SpawnProcess(argv, false).started;
 }
 
-bool OpenWithDesktop(const std::wstring& document) { return StartViewer({ L"xdg-open" }, document); }
+bool OpenWithDesktop(const std::wstring& document)
+{
+    return StartViewer({ L"xdg-open" }, document);
+}
 
 // No arguments: the command interpreter, waiting or not.
 int RunInterpreter(CShell&, SCommandCall& call)
@@ -131,7 +146,7 @@ int RunEdit(CShell&, SCommandCall& call, bool)
 int RunOpen(CShell&, SCommandCall& call, bool)
 {
     const std::wstring& file = call.argv[1].text;
-    struct stat info {};
+    struct stat info { };
     if (PathExists(file, &info) && S_ISREG(info.st_mode) && ::access(Narrow(file).c_str(), X_OK) == 0) {
         std::vector<std::wstring> argv { file };
         for (std::size_t i = 2; i < call.argv.size(); ++i)
@@ -204,7 +219,8 @@ int RunMkdir(CShell&, SCommandCall& call, bool soft)
         return Soften(kBadPath, soft);
     if (MakeFolder(path, error))
         return 0;
-    for (std::size_t slash = path.find(L'/', 1); slash != std::wstring::npos; slash = path.find(L'/', slash + 1)) {
+    for (std::size_t slash = path.find(L'/', 1); slash != std::wstring::npos;
+         slash = path.find(L'/', slash + 1)) {
         if (!MakeFolder(path.substr(0, slash), error) && error == ENOENT)
             return Soften(kBadPath, soft);
     }
@@ -232,7 +248,8 @@ const SSystemWord* FindSystemWord(const SCommandCall& call)
 {
     const std::wstring first = UpperText(call.argv[0].text);
     for (const SSystemWord& row : kSystemWords) {
-        if (first == row.word && call.argc() >= row.minArgs && (row.maxArgs == 0 || call.argc() <= row.maxArgs))
+        if (first == row.word && call.argc() >= row.minArgs
+            && (row.maxArgs == 0 || call.argc() <= row.maxArgs))
             return &row;
     }
     return nullptr;
