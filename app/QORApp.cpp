@@ -16,7 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "zellib/base/InstalledFonts.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 
@@ -47,6 +47,8 @@ int CQORApp::Run(int argc, char** argv)
     ClipboardService::Install(&clipboard);
     CQtPrintDialog printDialog(headless);
     CPrintDialogService::Install(&printDialog);
+    CQtDesktop desktop;
+    CDesktopServices::Install(&desktop);
 
     DeleteSwapFiles(TempFolder());
     CollectInstalledFonts();
@@ -77,6 +79,7 @@ int CQORApp::Run(int argc, char** argv)
         // Shells that still run while the window goes keep an in-process clipboard: the GUI
         // thread no longer serves their calls.
         ClipboardService::Install(nullptr);
+        CDesktopServices::Install(nullptr);
         UserPrompt::SetLogSink(nullptr);
     }
     CPrintDialogService::Install(nullptr);

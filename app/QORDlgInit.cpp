@@ -13,6 +13,7 @@
 #include "platform/Paths.h"
 #include "platform/UserPrompt.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/base/TextUtils.h"
 #include "zellib/commands/CommandTable.h"
 #include "zellib/macro/SourceFile.h"
 #include "zellib/shell/Shell.h"
@@ -24,20 +25,11 @@ namespace qor {
 namespace {
 
 constexpr const wchar_t* kStartupFailedText
-    = L"Startup failed for one reason or the other. Program terminated.\nIf there was no helpful error message "
+    = L"Startup failed for one reason or the other. Program terminated.\nIf there was no helpful error "
+      L"message "
       L"shown, and restarting QOr and your computer does not help, you might consider contacting QOr support "
       L"and/or even reinstalling QOr.";
 constexpr const wchar_t* kCaption = L"QOr";
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -46,7 +38,7 @@ void CQORDlg::OnInitDialog(const SStartupRequest& request)
     InstallShellCommandTable();
     m_env = std::make_unique<CShellEnv>(this);
     m_env->SetInterpreter(&CStatementInterpreter::Instance());
-    RunUpdateCheck(*m_env, GetUpdateServerUrl());
+    RunUpdateCheck(m_env->GetVariables(), GetUpdateServerUrl());
 
     m_env->SetVariable(L"WINDOWSTEMPDIR", StartupTempFolder());
     m_env->SetVariable(L"OSVER", kOsVersion);
@@ -104,7 +96,7 @@ void CQORDlg::CloseIfShellsStopped()
         return;
     m_log->SetLogFile(nullptr);
     m_menu->Clear();
-    if (EqualsNoCase(m_env->GetVariable(L"RESTART"), L"1"))
+    if (EqualNoCase(m_env->GetVariable(L"RESTART"), L"1"))
         RestartProgram(m_restartArguments);
     const int status = ReadExitStatus();
     CancelRestWorkers();

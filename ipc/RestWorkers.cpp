@@ -20,12 +20,9 @@
 
 #include "ipc/HttpThreads.h"
 #include "ipc/MultipartFormData.h"
-#include "ipc/RestEvent.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
-#include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellEnv.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 
@@ -112,13 +109,8 @@ CClientCache& Clients()
 
 void PostRestEvent(const SRestTarget& target, std::uint32_t message, std::wstring tag, std::wstring result)
 {
-    if (!target.env)
-        return;
-    // The environment lock keeps the shell from being deleted between finding and posting.
-    CriticalSectionLock hold(target.env->GetLock());
-    if (CShell* shell = target.env->FindShell(target.shellName))
-        shell->PostShellMessage(
-            MakeMessage(message, 0, 0, SRestEventTexts { std::move(tag), std::move(result) }));
+    if (target)
+        target(message, SRestEventTexts { std::move(tag), std::move(result) });
 }
 
 void PostFailure(const SRestTarget& target, const std::wstring& tag, const std::string& what)

@@ -6,21 +6,19 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "zellib/core/RestEvent.h"
+
 namespace qor {
 
-class CShellEnv;
-
-// Where a worker's event goes: the shell of that name in the environment. A shell that has
-// ended by then gets nothing.
-struct SRestTarget {
-    CShellEnv* env = nullptr;
-    std::wstring shellName;
-};
+// Where a worker's event goes (message UWM_SHELL_RESTRESULT or UWM_SHELL_RESTEXCEPTION with
+// its texts); called on the worker's thread. Empty: the event goes nowhere.
+using SRestTarget = std::function<void(std::uint32_t message, SRestEventTexts texts)>;
 
 struct SRestGetRequest {
     SRestTarget target;

@@ -10,7 +10,7 @@
 
 #include "ipc/HttpThreads.h"
 #include "platform/Text.h"
-#include "zellib/shell/ShellEnv.h"
+#include "zellib/core/ShellVar.h"
 
 namespace qor {
 
@@ -60,7 +60,7 @@ std::wstring GetUpdateServerUrl()
     return url ? FromUtf8(url) : std::wstring();
 }
 
-void ApplyUpdateReply(CShellEnv& env, const std::string& body, const wchar_t* prefix)
+void ApplyUpdateReply(CShellVar& globals, const std::string& body, const wchar_t* prefix)
 {
     std::istringstream lines(body);
     std::string line;
@@ -74,11 +74,11 @@ void ApplyUpdateReply(CShellEnv& env, const std::string& body, const wchar_t* pr
         if (!key)
             return;
         const std::string value = equals == std::string::npos ? std::string() : line.substr(equals + 1);
-        env.SetVariable(std::wstring(prefix) + key->variable, FromUtf8(value));
+        globals.Set(std::wstring(prefix) + key->variable, FromUtf8(value));
     }
 }
 
-void RunUpdateCheck(CShellEnv& env, const std::wstring& server, const std::wstring& version)
+void RunUpdateCheck(CShellVar& globals, const std::wstring& server, const std::wstring& version)
 {
     if (server.empty())
         return;
@@ -96,7 +96,7 @@ void RunUpdateCheck(CShellEnv& env, const std::wstring& server, const std::wstri
             if (response.status_code() != web::http::status_codes::OK)
                 continue;
             const std::vector<unsigned char> bytes = response.extract_vector().get();
-            ApplyUpdateReply(env, std::string(bytes.begin(), bytes.end()), prefix);
+            ApplyUpdateReply(globals, std::string(bytes.begin(), bytes.end()), prefix);
         }
     } catch (const std::exception&) {
         // Silent by design: the variables set so far stay.

@@ -8,7 +8,7 @@
 
 namespace qor {
 
-class CShellEnv;
+class CShellVar;
 
 // The program's version text; its first two numbers select the release document.
 inline constexpr const wchar_t* kProgramVersion = L"5.1.1.10096";
@@ -18,12 +18,12 @@ inline constexpr const wchar_t* kProgramVersion = L"5.1.1.10096";
 std::wstring GetUpdateServerUrl();
 
 // Asks server for "/pub/qor/<major>.<minor>" and "/pub/qor/latest" with time-outs of 1000 ms
-// and sets the variables of env. Does nothing for an empty server. GUI thread, during start-up.
+// and sets the variables of globals. Does nothing for an empty server. GUI thread, during start-up.
 void RunUpdateCheck(
-    CShellEnv& env, const std::wstring& server, const std::wstring& version = kProgramVersion);
+    CShellVar& globals, const std::wstring& server, const std::wstring& version = kProgramVersion);
 
 // One reply's lines into the variables of its request (prefix "BUGFIX" or "LATEST"): the key
 // is the text up to the first "=", compared with case; the first unknown key ends the reading.
-void ApplyUpdateReply(CShellEnv& env, const std::string& body, const wchar_t* prefix);
+void ApplyUpdateReply(CShellVar& globals, const std::string& body, const wchar_t* prefix);
 
 } // namespace qor

@@ -29,14 +29,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kOutOfStorage = 1;
-constexpr int kNoSuchDirectory = 241;
-constexpr int kNoCurrentDirectory = 242;
-constexpr int kInvalidDriveLetter = 245;
-constexpr int kDriveQueryFailed = 247;
-constexpr int kBadUnit = 253;
-constexpr int kDriveNotAvailable = 305;
-
 struct SMount {
     std::string device;
     std::string folder;
@@ -105,7 +97,7 @@ int SelectUnit(const std::wstring& word)
 
 int DriveFailure(int error, bool soft)
 {
-    const int code = MapErrno(error, false, kDriveQueryFailed);
+    const int code = MapErrno(error, false, kSystemCallFailed);
     if (soft && !IsWarningCode(code))
         return kDriveNotAvailable;
     return code;
@@ -133,7 +125,7 @@ int DescribeFileSystem(SCommandCall& call, bool soft)
     if (call.argc() >= 2) {
         unit = SelectUnit(call.argv[1].text);
         if (unit < 0)
-            return kBadUnit;
+            return kBadSizeUnit;
     }
     if (word[0] != L'/')
         return DriveFailure(ENOENT, soft);
@@ -199,7 +191,7 @@ int CmdPwd(CShell&, SCommandCall& call)
         std::vector<char> buffer(PATH_MAX);
         while (!::getcwd(buffer.data(), buffer.size())) {
             if (errno != ERANGE || buffer.size() > 32767 * 4)
-                return kNoCurrentDirectory;
+                return kPathTooLong;
             buffer.resize(buffer.size() * 2);
         }
         call.result = FromUtf8(buffer.data());
@@ -207,7 +199,7 @@ int CmdPwd(CShell&, SCommandCall& call)
             call.result.pop_back();
     } catch (const std::bad_alloc&) {
         call.result.clear();
-        return kOutOfStorage;
+        return kOutOfMemory;
     }
     return 0;
 }
@@ -224,7 +216,7 @@ int CmdDrive(CShell&, SCommandCall& call)
         return DescribeFileSystem(call, soft);
     } catch (const std::bad_alloc&) {
         call.result.clear();
-        return kOutOfStorage;
+        return kOutOfMemory;
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/commands/CmdMachine.h"
 #include "zellib/commands/PrintSetup.h"
@@ -12,7 +13,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kOutOfStorage = 1;
 constexpr int kDialogCancelled = 1;
 constexpr int kSettingCount = 13;
 
@@ -67,7 +67,7 @@ int CmdPrintDialog(CShell&, SCommandCall& call)
     call.result.clear();
     SPrintSetup* setup = GetPrintSetup();
     if (!setup)
-        return kOutOfStorage;
+        return kOutOfMemory;
     ApplyWords(*setup, call);
     int code = 0;
     if (call.variant == 1) {

@@ -5,37 +5,39 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "ipc/RestWorkers.h"
 #include "platform/Text.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/commands/CmdRest.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/shell/Shell.h"
+#include "zellib/shell/ShellEnv.h"
 
 namespace qor {
 
 namespace {
 
-constexpr int kOutOfStorage = 1;
-constexpr int kTooFewArguments = 2;
-constexpr int kFileNotFound = 46;
-constexpr int kOpenFailed = 52;
-constexpr int kEmptyTag = 64;
-constexpr int kBadUrl = 66;
-constexpr int kCannotWriteFile = 67;
-constexpr int kNoSuchTable = 68;
-constexpr int kWrongFieldCount = 113;
-constexpr int kNoSuchField = 381;
-constexpr int kUnknownMethod = 454;
-constexpr int kUnsupportedContentType = 479;
-constexpr int kCannotStartWorker = 9;
-
 constexpr const wchar_t* kMultipartFormData = L"multipart/form-data";
+
+// A worker's event goes to the shell of this shell's name in its environment; a shell that has
+// ended by then gets nothing.
+SRestTarget ShellTarget(CShell& shell)
+{
+    return [env = shell.GetEnv(), name = shell.GetName()](std::uint32_t message, SRestEventTexts texts) {
+        // The environment lock keeps the shell from being deleted between finding and posting.
+        CriticalSectionLock hold(env->GetLock());
+        if (CShell* target = env->FindShell(name))
+            target->PostShellMessage(MakeMessage(message, 0, 0, std::move(texts)));
+    };
+}
 
 // The output file must be writable, and so must its folder, where the body is written first
 // and then renamed over the file; an existing file is not touched here.
@@ -52,15 +54,15 @@ bool CanWriteOutput(const std::string& path)
 int StartGet(CShell& shell, SCommandCall& call, bool wait)
 {
     auto request = std::make_unique<SRestGetRequest>();
-    request->target = { shell.GetEnv(), shell.GetName() };
+    request->target = ShellTarget(shell);
     request->tag = call.argv[0].text;
     request->url = call.argv[2].text;
     if (call.argc() == 4) {
         request->outputFile = ToUtf8(call.argv[3].text);
         if (request->outputFile.empty() || !CanWriteOutput(request->outputFile))
-            return kCannotWriteFile;
+            return kBadArgument4;
     }
-    return StartRestGet(std::move(request), wait) ? 0 : kCannotStartWorker;
+    return StartRestGet(std::move(request), wait) ? 0 : kSystemCallError;
 }
 
 // The parts of an upload from a table with the fields "name", "param" and "file": a non-empty
@@ -68,12 +70,12 @@ int StartGet(CShell& shell, SCommandCall& call, bool wait)
 int ReadUploadTable(CShellTable& table, SRestPostRequest& request)
 {
     if (table.GetNumFields(false) != 3)
-        return kWrongFieldCount;
+        return kBadRepeat;
     const int name = table.FindField(L"name");
     const int param = table.FindField(L"param");
     const int file = table.FindField(L"file");
     if (name < 0 || param < 0 || file < 0)
-        return kNoSuchField;
+        return kBadFieldName;
     const int entries = table.GetNumEntries();
     std::wstring partName, value, path;
     for (int entry = 0; entry < entries; ++entry) {
@@ -106,9 +108,9 @@ int StartPut(CShell& shell, SCommandCall& call, bool wait)
         return kUnsupportedContentType;
     auto* table = static_cast<CShellTable*>(shell.FindItemObject(call.argv[4].text, ITEM_TABLE));
     if (!table)
-        return kNoSuchTable;
+        return kBadArgument5;
     auto request = std::make_unique<SRestPostRequest>();
-    request->target = { shell.GetEnv(), shell.GetName() };
+    request->target = ShellTarget(shell);
     request->tag = call.argv[0].text;
     request->url = call.argv[2].text;
     request->contentType = kMultipartFormData;
@@ -117,7 +119,7 @@ int StartPut(CShell& shell, SCommandCall& call, bool wait)
     table->Unlock();
     if (code != 0)
         return code;
-    return StartRestPost(std::move(request), wait) ? 0 : kCannotStartWorker;
+    return StartRestPost(std::move(request), wait) ? 0 : kSystemCallError;
 }
 
 } // namespace
@@ -128,16 +130,16 @@ int CmdRest(CShell& shell, SCommandCall& call)
         if (call.argc() < 3)
             return kTooFewArguments;
         if (call.argv[0].text.empty())
-            return kEmptyTag;
+            return kBadArgument1;
         const std::wstring method = UpperText(call.argv[1].text);
         if (method != L"GET" && method != L"PUT")
-            return kUnknownMethod;
+            return kInvalidSubCommand;
         if (!IsValidRestUrl(call.argv[2].text))
-            return kBadUrl;
+            return kBadArgument3;
         const bool wait = HasOption(call.optv, L"sS");
         return method == L"GET" ? StartGet(shell, call, wait) : StartPut(shell, call, wait);
     } catch (const std::bad_alloc&) {
-        return kOutOfStorage;
+        return kOutOfMemory;
     }
 }
 

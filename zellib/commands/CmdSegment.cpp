@@ -4,6 +4,7 @@
 
 #include "platform/WideFormat.h"
 #include "sound/SoundFile.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/base/Units.h"
@@ -13,16 +14,6 @@
 namespace qor {
 
 namespace {
-
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kBadRange = 64;
-constexpr int kBadRate = 65;
-constexpr int kBadLength = 66;
-constexpr int kCannotTruncate = 193;
-constexpr int kNoSoundFile = 204;
-constexpr int kBadSegmentAddress = 243;
-constexpr int kIllFormedSegment = 306;
 
 int CodeOr(int code, int fallback)
 {
@@ -41,7 +32,7 @@ int RangeOfSoundFile(CShell& shell, const std::wstring& range, int& begin, int& 
     // The environment lock is always taken, so a missing file is the only failure here.
     if (!shell.UpdateCurrentSoundFile()) {
         noFile = true;
-        return kNoSoundFile;
+        return kCannotAttachSoundFile;
     }
     CSoundFile* file = shell.GetCurrentSoundFile();
     const int length = FrameLength(*file);
@@ -56,20 +47,20 @@ int RangeAtRate(const SCommandCall& call, int& begin, int& end)
     double rate = 0;
     int code = 0;
     if (!EvaluateDouble(call.argv[1].text, rate, &code) || !(rate > 0))
-        return CodeOr(code, kBadRate);
+        return CodeOr(code, kBadArgument2);
     int length = 0;
     code = 0;
     if (!EvaluateInteger(call.argv[2].text, length, &code) || length <= 0)
-        return CodeOr(code, kBadLength);
+        return CodeOr(code, kBadArgument3);
     code = 0;
-    return ParseRange(call.argv[0].text, begin, end, &code, rate, length) ? 0 : CodeOr(code, kBadRange);
+    return ParseRange(call.argv[0].text, begin, end, &code, rate, length) ? 0 : CodeOr(code, kBadArgument1);
 }
 
 // The XML form reads the rate and the segments from an XML file item. File items are not
 // part of this build, so no word names one: the form reports its missing item.
 int RangeOfXmlFile()
 {
-    return kBadRate;
+    return kBadArgument2;
 }
 
 } // namespace
@@ -106,7 +97,7 @@ int CmdSfTruncate(CShell& shell, SCommandCall& call)
 {
     call.result.clear();
     if (!shell.UpdateCurrentSoundFile())
-        return kNoSoundFile;
+        return kCannotAttachSoundFile;
     CSoundFile* file = shell.GetCurrentSoundFile();
     const int length = FrameLength(*file);
     int begin = 0;
@@ -115,7 +106,7 @@ int CmdSfTruncate(CShell& shell, SCommandCall& call)
     const bool ok = ParseRange(call.argv[0].text, begin, end, &code, file->GetSampleRate(), length);
     shell.ResetCurrentSoundFile();
     if (!ok)
-        return CodeOr(code, kBadRange);
+        return CodeOr(code, kBadArgument1);
     // Cutting a file needs the writers of the sound-file formats, which open files do not
     // have yet.
     return kCannotTruncate;

@@ -25,15 +25,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kOutOfStorage = 1;
-constexpr int kSystemCallFailed = 9;
-constexpr int kFileNotFound = 46;
-constexpr int kBadPath = 279;
-constexpr int kNoSuchHelpFile = 365;
-constexpr int kCommandFailed = 366;
-constexpr int kPathNotFound = 410;
-constexpr int kNoAssociation = 473;
-
 // The sub-commands and the argument counts they accept; another count makes a program call.
 struct SSystemWord {
     const wchar_t* word;
@@ -49,11 +40,6 @@ bool WaitsForProgram(int variant)
 bool IsSoft(int variant)
 {
     return variant >= 2;
-}
-
-int Soften(int code, bool soft)
-{
-    return soft ? code | kWarningBit : code;
 }
 
 std::string Narrow(const std::wstring& text)
@@ -120,9 +106,9 @@ int RunInterpreter(CShell&, SCommandCall& call)
 {
     const std::wstring interpreter = CommandInterpreter();
     if (interpreter.empty())
-        return kSystemCallFailed;
+        return kSystemCallError;
     const SpawnResult run = SpawnProcess({ interpreter }, WaitsForProgram(call.variant));
-    return run.started ? 0 : kSystemCallFailed;
+    return run.started ? 0 : kSystemCallError;
 }
 
 // EDIT file: the user's editor ($VISUAL, then $EDITOR), else the desktop's program for the
@@ -138,7 +124,7 @@ int RunEdit(CShell&, SCommandCall& call, bool)
         if (StartViewer(SplitSetting(std::getenv(setting)), file))
             return 0;
     }
-    return OpenWithDesktop(file) ? 0 : kNoAssociation;
+    return OpenWithDesktop(file) ? 0 : kBadFileAssociation;
 }
 
 // OPEN file [parameters...]: a program file runs with the parameters as its arguments; any
@@ -176,7 +162,7 @@ int ShowHelp(std::wstring document, bool soft)
     if (IsFolder(document) && PathExists(document + L"/index.html"))
         document += L"/index.html";
     if (document.empty() || !PathExists(document) || !OpenWithDesktop(document))
-        return Soften(kNoSuchHelpFile, soft);
+        return Soft(kNoSuchHelpFile, soft);
     return 0;
 }
 
@@ -216,24 +202,24 @@ int RunMkdir(CShell&, SCommandCall& call, bool soft)
     const std::wstring& path = call.argv[1].text;
     int error = 0;
     if (path.empty())
-        return Soften(kBadPath, soft);
+        return Soft(kBadPath, soft);
     if (MakeFolder(path, error))
         return 0;
     for (std::size_t slash = path.find(L'/', 1); slash != std::wstring::npos;
          slash = path.find(L'/', slash + 1)) {
         if (!MakeFolder(path.substr(0, slash), error) && error == ENOENT)
-            return Soften(kBadPath, soft);
+            return Soft(kBadPath, soft);
     }
     // A folder that is still missing at the end is a failure whatever stopped it.
     if (!MakeFolder(path, error))
-        return Soften(kBadPath, soft);
+        return Soft(kBadPath, soft);
     return 0;
 }
 
 // RMDIR folder: removes an empty folder.
 int RunRmdir(CShell&, SCommandCall& call, bool soft)
 {
-    return ::rmdir(Narrow(call.argv[1].text).c_str()) == 0 ? 0 : Soften(kBadPath, soft);
+    return ::rmdir(Narrow(call.argv[1].text).c_str()) == 0 ? 0 : Soft(kBadPath, soft);
 }
 
 constexpr std::array<SSystemWord, 5> kSystemWords = { {
@@ -275,14 +261,14 @@ int RunProgram(CShell& shell, SCommandCall& call)
         }
         run = SpawnProcess({ CommandInterpreter(), L"-c", line }, true);
         if (!run.started)
-            return kSystemCallFailed;
+            return kSystemCallError;
         shell.SetVariable(L"XRC", std::to_wstring(run.exitCode));
-        return run.exitCode == 0 ? 0 : Soften(kCommandFailed, IsSoft(call.variant));
+        return run.exitCode == 0 ? 0 : Soft(kOsCommandFailed, IsSoft(call.variant));
     }
     shell.SetVariable(L"XRC", std::to_wstring(wait ? run.exitCode : run.pid));
     if (!wait || run.exitCode == 0)
         return 0;
-    return Soften(kCommandFailed, IsSoft(call.variant));
+    return Soft(kOsCommandFailed, IsSoft(call.variant));
 }
 
 } // namespace
@@ -309,7 +295,7 @@ int CmdSystem(CShell& shell, SCommandCall& call)
             return row->run(shell, call, IsSoft(call.variant));
         return RunProgram(shell, call);
     } catch (const std::bad_alloc&) {
-        return kOutOfStorage;
+        return kOutOfMemory;
     }
 }
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTable.h"
-#include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/CmdArg.h"
 #include "zellib/commands/CmdDelete.h"
 #include "zellib/commands/CmdEval.h"
@@ -16,12 +16,13 @@
 #include "zellib/commands/CmdSegment.h"
 #include "zellib/commands/CmdSystem.h"
 #include "zellib/commands/CmdText.h"
+#include "zellib/commands/CommandHandlers.h"
 
 namespace qor {
 
 int CmdNotAvailable(CShell&, SCommandCall&)
 {
-    return 157; // "not (yet) supported"
+    return kNotSupported; // "not (yet) supported"
 }
 
 namespace {
@@ -148,6 +149,7 @@ std::span<const SShellCommandRow> GetShellCommandTable()
 void InstallShellCommandTable()
 {
     SetShellCommandRows(kRows);
+    SetItemCommandRows(GetItemCommandTable());
 }
 
 const wchar_t* GetShellCommandName(const tCOMMAND_EX* command)
@@ -158,11 +160,5 @@ const wchar_t* GetShellCommandName(const tCOMMAND_EX* command)
     return L"";
 }
 
-int SelectCommandKeyword(const tCOMMAND_EX& command, std::wstring_view word)
-{
-    if (!command.hasSubKeywords || word.empty() || word.front() == L'*')
-        return -1;
-    return GetKeywordTable(command.subKeywords).FindOrIndex(word, 0, true);
-}
 
 } // namespace qor
