@@ -113,9 +113,7 @@ void CIPSocket::OnReceive(const SIPNotice& notice)
     if (split.bareOscOnTcp)
         m_owner->WriteLog(L"OSC sent using TCP not currently supported by QOr");
     if (!split.refused.empty())
-        m_owner->ReportError(FormatW(L"OnReceive: %s; %d bytes dropped", split.refused.c_str(),
-                                 static_cast<int>(notice.data.size())),
-            -1);
+        m_owner->ReportError(FormatW(L"OnReceive: %s, data dropped", split.refused.c_str()), -1);
 }
 
 } // namespace qor
