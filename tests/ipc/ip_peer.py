@@ -97,10 +97,11 @@ def main():
         return 1
     print(result.stdout + result.stderr)
     peer.join(10)
-    if result.returncode != 0 or "FAIL" in result.stdout + result.stderr or failures:
+    output = (result.stdout + result.stderr).splitlines()
+    if result.returncode != 0 or any(line.startswith("FAIL") for line in output) or failures:
         print("FAIL: status %d" % result.returncode)
         return 1
-    if "PASS" not in result.stdout + result.stderr:
+    if not any(line.startswith("PASS") for line in output):
         print("FAIL: the script did not report its end")
         return 1
     return 0
