@@ -93,9 +93,8 @@ int Listen(const SIpCall& c)
     SetProtocolFromOptions(c);
     int port = -1;
     ToInteger(c.Word(4), port);
-    // Failures come as ERROR events.
-    c.ip.Listen(c.Word(3), port);
-    return 0;
+    // A failure comes as an ERROR event, and the command says so too.
+    return c.ip.Listen(c.Word(3), port) ? 0 : kCommandError;
 }
 
 int SendFlags(const SIpCall& c)

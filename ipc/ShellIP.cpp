@@ -342,10 +342,8 @@ bool CShellIP::Send(CShellTable* table, int field, int flags, const std::wstring
         return SendOsc(socket, *table, field, flags);
 
     if (flags & IPSEND_FRAMES) {
-        if (IsNumberField(*table, field)) {
-            SendNumericFrame(socket, *table, flags);
-            return true;
-        }
+        if (IsNumberField(*table, field))
+            return SendNumericFrame(socket, *table, flags);
         if (!IsTextField(*table, field)) {
             ReportError(L"Send: Field type must be string or integer", -1);
             return false;
