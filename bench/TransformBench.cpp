@@ -63,6 +63,19 @@ void BM_FFTBuiltin_1e5Frames(benchmark::State& state)
 }
 BENCHMARK(BM_FFTBuiltin_1e5Frames)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// What reaching x costs the evaluator: Rows(x) on the same matrix.
+void BM_EvalCost_RowsOfFrames(benchmark::State& state)
+{
+    CFramesResolver names;
+    CExEval eval(&names, CBuiltinTable::Standard());
+    for (auto _ : state) {
+        eval.SetExpression(L"Rows(x)");
+        eval.Evaluate();
+        benchmark::DoNotOptimize(eval.GetResult());
+    }
+}
+BENCHMARK(BM_EvalCost_RowsOfFrames)->Unit(benchmark::kMillisecond);
+
 // The transform object alone on one frame: what the built-in adds around it is the rest.
 void BM_RealFFTForward_1024(benchmark::State& state)
 {

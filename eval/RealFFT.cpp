@@ -54,6 +54,26 @@ void CRealFFT::Forward(double* data)
     data[n + 1] = 0;
 }
 
+void CRealFFT::Forward(const double* in, int count, double* out)
+{
+    if (!IsUsable())
+        return;
+    const int n = m_length;
+    count = std::clamp(count, 0, n);
+    double* real = m_buffers->real.get();
+    if (m_scale != 1)
+        for (int i = 0; i < count; ++i)
+            real[i] = in[i] * m_scale;
+    else
+        std::copy(in, in + count, real);
+    std::fill(real + count, real + n, 0.0);
+    fftw_execute_dft_r2c(m_buffers->forward, real, m_buffers->spectrum.get());
+    const double* bins = reinterpret_cast<const double*>(m_buffers->spectrum.get());
+    std::copy(bins, bins + n + 2, out);
+    out[1] = 0;
+    out[n + 1] = 0;
+}
+
 void CRealFFT::Inverse(const double* spectrum, double* out)
 {
     if (!IsUsable())

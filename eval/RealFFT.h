@@ -33,6 +33,9 @@ public:
     // 1) become the n + 2 doubles of their spectrum, X[k] = sum x[t] e^(-j 2 pi k t / n). data
     // must hold n + 2 doubles.
     void Forward(double* data);
+    // Out of place: count samples from in (at most n; zeros after them), multiplied by the
+    // scale, become the n + 2 doubles of their spectrum at out. in is left as it is.
+    void Forward(const double* in, int count, double* out);
     // The n + 2 doubles of a spectrum become n samples, x[t] = (1/n) sum X[k] e^(+j 2 pi k t / n)
     // times the scale; out may equal spectrum.
     void Inverse(const double* spectrum, double* out);

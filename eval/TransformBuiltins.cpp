@@ -8,6 +8,7 @@
 
 #include "eval/FFTWPlans.h"
 #include "eval/RealFFT.h"
+#include "platform/ParallelFor.h"
 #include "zellib/base/PowerOfTwo.h"
 
 namespace qor {
@@ -71,22 +72,36 @@ private:
     EFFTWKind m_kind;
 };
 
-// Every column of x, padded with zeros to the object's length, as a CCS spectrum column of
-// result (length + 2 rows).
-bool ForwardColumns(const qorNumber& x, CRealFFT& fft, qorNumber& result)
+// Columns per share of the work when many columns are transformed at once: each share has
+// its own transform object (its own buffers) over the one cached plan, so the results do not
+// depend on the split.
+constexpr int kColumnsPerShare = 256;
+
+// body(fft, column) for every column, shares of columns on a few threads.
+template <class Body> bool ForEachColumn(int columns, int n, Body body)
 {
-    const int n = fft.GetLength();
+    bool usable = true;
+    ParallelFor(columns, kColumnsPerShare, [&](int begin, int end) {
+        CRealFFT fft(n);
+        if (!fft.IsUsable()) {
+            usable = false;
+            return;
+        }
+        for (int c = begin; c < end; ++c)
+            body(fft, c);
+    });
+    return usable;
+}
+
+// Every column of x, padded with zeros to the length n, as a CCS spectrum column of result
+// (n + 2 rows).
+bool ForwardColumns(const qorNumber& x, int n, qorNumber& result)
+{
     const int rows = std::min(x.GetRows(), n);
     if (!result.Allocate(n + 2, x.GetCols()))
         return false;
-    for (int c = 0; c < x.GetCols(); ++c) {
-        double* column = result.GetColumnData(c);
-        const double* source = x.GetColumnData(c);
-        std::copy(source, source + rows, column);
-        std::fill(column + rows, column + n + 2, 0.0);
-        fft.Forward(column);
-    }
-    return true;
+    return ForEachColumn(x.GetCols(), n,
+        [&](CRealFFT& fft, int c) { fft.Forward(x.GetColumnData(c), rows, result.GetColumnData(c)); });
 }
 
 // (re, im) pairs become (magnitude, phase) in place, the phase delayed by delay samples.
@@ -140,11 +155,10 @@ bool SpectrumOfLength(const SBuiltinCall& call)
     const int ref = std::max(IntArg(call, 5, 1), 1);
     if (n < 8 || n % 2 != 0)
         return false;
-    CRealFFT fft(n);
-    if (!fft.IsUsable())
+    if (!CRealFFT(n).IsUsable())
         return false;
     if (kind == SPECTRUM_CCS || kind == SPECTRUM_POLAR) {
-        if (!ForwardColumns(x, fft, call.result))
+        if (!ForwardColumns(x, n, call.result))
             return false;
         if (kind == SPECTRUM_POLAR)
             for (int c = 0; c < x.GetCols(); ++c)
@@ -152,24 +166,21 @@ bool SpectrumOfLength(const SBuiltinCall& call)
         return true;
     }
     const int bins = n / 2 + 1;
-    std::vector<double> scratch(static_cast<std::size_t>(n) + 2);
     if (!call.result.Allocate(bins, x.GetCols()))
         return false;
     const double refLevel = 20 * std::log10(static_cast<double>(ref));
     const int used = std::min(rows, n);
-    for (int c = 0; c < x.GetCols(); ++c) {
-        const double* source = x.GetColumnData(c);
-        std::copy(source, source + used, scratch.begin());
-        std::fill(scratch.begin() + used, scratch.end(), 0.0);
-        fft.Forward(scratch.data());
+    return ForEachColumn(x.GetCols(), n, [&](CRealFFT& fft, int c) {
+        thread_local std::vector<double> scratch;
+        scratch.resize(static_cast<std::size_t>(n) + 2);
+        fft.Forward(x.GetColumnData(c), used, scratch.data());
         double* out = call.result.GetColumnData(c);
         for (int k = 0; k < bins; ++k) {
             const double re = scratch[2 * k];
             const double im = scratch[2 * k + 1];
             out[k] = MagnitudeOf(re * re + im * im, kind, refLevel);
         }
-    }
-    return true;
+    });
 }
 
 // The smallest power of two >= m as a number (beyond the int range too); 1 for m = 1.
@@ -200,8 +211,8 @@ bool SpectrumOf(const SBuiltinCall& call)
     }
     if (x.GetRows() < 2)
         return false;
-    CRealFFT fft(NextPowerOfTwo(x.GetRows()));
-    return fft.IsUsable() && ForwardColumns(x, fft, call.result);
+    const int n = NextPowerOfTwo(x.GetRows());
+    return CRealFFT(n).IsUsable() && ForwardColumns(x, n, call.result);
 }
 
 bool SignalOfSpectrum(const SBuiltinCall& call)

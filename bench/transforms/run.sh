@@ -5,8 +5,10 @@
 #   bench/transforms/run.sh build/bin/qor_bench
 set -euo pipefail
 bench=${1:-build/bin/qor_bench}
-ours=$("$bench" --benchmark_filter='BM_FFTBuiltin_1e5Frames' --benchmark_format=json 2>/dev/null |
-  /usr/bin/python3 -c 'import json,sys; b=json.load(sys.stdin)["benchmarks"][0]; print(b["real_time"] / 1000.0)')
+# Both sides report their best of five runs.
+ours=$("$bench" --benchmark_filter='BM_FFTBuiltin_1e5Frames' --benchmark_repetitions=5 --benchmark_min_time=0.1 \
+  --benchmark_format=json 2>/dev/null |
+  /usr/bin/python3 -c 'import json,sys; b=json.load(sys.stdin)["benchmarks"]; print(min(x["real_time"] for x in b if x.get("run_type") == "iteration") / 1000.0)')
 numpy=$(/usr/bin/python3 - <<'PY'
 import time
 import numpy as np
