@@ -172,6 +172,27 @@ TEST_F(Transforms, OrthonormalCosineTransform)
     ExpectClose(Eval(L"DCT(DCT(x10), 0, 1)", 10, 1), Elements(names.numbers[L"x10"]), 10);
 }
 
+TEST_F(Transforms, ManyColumnsGiveTheSameBitsAsOne)
+{
+    // Enough columns to be split across threads: every column of the result must be the
+    // transform of its column alone, bit for bit.
+    const qorNumber one = Signal(64, 1);
+    qorNumber many(64, 1500);
+    for (int c = 0; c < 1500; ++c)
+        for (int r = 0; r < 64; ++r)
+            *many.GetElementPtr(r, c) = one.GetValue(r, 0) * (1 + c % 7);
+    names.numbers[L"one"] = one;
+    names.numbers[L"many"] = many;
+    for (const wchar_t* kind : { L"0", L"2" }) {
+        test::Outcome all = Evaluate(std::wstring(L"FFT(many, 0, ") + kind + L")", &names);
+        test::Outcome single = Evaluate(std::wstring(L"FFT(one, 0, ") + kind + L")", &names);
+        ASSERT_TRUE(all.ok && single.ok);
+        for (int c = 0; c < 1500; c += 7)
+            for (int r = 0; r < single.value.GetRows(); ++r)
+                ASSERT_EQ(all.value.GetValue(r, c), single.value.GetValue(r, 0)) << "column " << c << " row " << r;
+    }
+}
+
 struct SShapeCase {
     const wchar_t* expression;
     int rows; // 0: the call fails with "eval function failed"
