@@ -1,5 +1,6 @@
 #include "ipc/FramedMessage.h"
 
+#include <bit>
 #include <cstring>
 
 #include "platform/Text.h"
@@ -46,6 +47,25 @@ int SIPMessage::GetRows() const
 int SIPMessage::GetColumns() const
 {
     return GetType() == kFrameTypeNumeric && bytes.size() >= kNumericFrameHeaderSize ? ReadInt32LE(&bytes[16]) : 0;
+}
+
+// Values travel as little-endian binary64, which is this machine's own layout.
+static_assert(std::endian::native == std::endian::little, "frames are copied as they lie in memory");
+
+Bytes BuildNumericFrameFromColumns(int rows, int columns, const double* values)
+{
+    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
+    Bytes frame(kNumericFrameHeaderSize + 8 * count, 0);
+    frame[0] = 'q';
+    frame[1] = 'o';
+    frame[2] = 'r';
+    WriteInt32LE(&frame[4], static_cast<std::int32_t>(frame.size()));
+    WriteInt32LE(&frame[8], kFrameTypeNumeric);
+    WriteInt32LE(&frame[12], rows);
+    WriteInt32LE(&frame[16], columns);
+    if (count > 0)
+        std::memcpy(frame.data() + kNumericFrameHeaderSize, values, 8 * count);
+    return frame;
 }
 
 Bytes BuildTextFrame(std::wstring_view text, bool utf16)
@@ -113,13 +133,8 @@ bool DecodeNumericFrame(const SIPMessage& message, int& rows, int& columns, std:
     columns = message.GetColumns();
     const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
     values.resize(count);
-    const std::uint8_t* p = message.bytes.data() + kNumericFrameHeaderSize;
-    for (std::size_t i = 0; i < count; ++i, p += 8) {
-        std::uint64_t bits = 0;
-        for (int b = 0; b < 8; ++b)
-            bits |= static_cast<std::uint64_t>(p[b]) << (8 * b);
-        std::memcpy(&values[i], &bits, sizeof bits);
-    }
+    if (count > 0)
+        std::memcpy(values.data(), message.bytes.data() + kNumericFrameHeaderSize, 8 * count);
     return true;
 }
 

@@ -53,6 +53,8 @@ void WriteInt32BE(std::uint8_t* p, std::int32_t v);
 Bytes BuildTextFrame(std::wstring_view text, bool utf16);
 // A type-1 frame of rows x columns values; value(row, column) gives each.
 template <class Value> Bytes BuildNumericFrame(int rows, int columns, Value value);
+// The same from rows x columns values stored column by column.
+Bytes BuildNumericFrameFromColumns(int rows, int columns, const double* values);
 
 // The text of a message for RECEIVE: the text of a type-2 frame, or the raw bytes of any
 // other message (UTF-16LE when it has 4 bytes or more with bytes 1 and 3 zero, else
@@ -69,26 +71,11 @@ const wchar_t* CheckFrameHeader(const std::uint8_t* header, std::size_t buffered
 
 template <class Value> Bytes BuildNumericFrame(int rows, int columns, Value value)
 {
-    const std::size_t count = static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns);
-    Bytes frame(kNumericFrameHeaderSize + 8 * count, 0);
-    frame[0] = 'q';
-    frame[1] = 'o';
-    frame[2] = 'r';
-    WriteInt32LE(&frame[4], static_cast<std::int32_t>(frame.size()));
-    WriteInt32LE(&frame[8], kFrameTypeNumeric);
-    WriteInt32LE(&frame[12], rows);
-    WriteInt32LE(&frame[16], columns);
-    std::uint8_t* p = frame.data() + kNumericFrameHeaderSize;
+    std::vector<double> values(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c)
-        for (int r = 0; r < rows; ++r, p += 8) {
-            const double v = value(r, c);
-            std::uint64_t bits = 0;
-            static_assert(sizeof bits == sizeof v);
-            __builtin_memcpy(&bits, &v, sizeof v);
-            for (int b = 0; b < 8; ++b)
-                p[b] = static_cast<std::uint8_t>(bits >> (8 * b));
-        }
-    return frame;
+        for (int r = 0; r < rows; ++r)
+            values[static_cast<std::size_t>(c) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(r)] = value(r, c);
+    return BuildNumericFrameFromColumns(rows, columns, values.data());
 }
 
 } // namespace qor

@@ -207,11 +207,12 @@ int Receive(const SIpCall& c)
     }
     if (table) {
         CItemLock hold(*table);
-        table->TagEntries(-1);
         int field = 0;
-        if (c.argc() > next && !ToInteger(c.Word(next + 1), field))
+        if (c.argc() > next && !ToInteger(c.Word(next + 1), field)) {
+            table->TagEntries(-1);
             return kBadArgument4;
-        if (!c.ip.Receive(table, field, socketId))
+        }
+        if (!c.ip.Receive(table, field, socketId, true))
             return kCommandError;
         c.shell.SetVariable(L"#ipreceive", tableName);
         return 0;

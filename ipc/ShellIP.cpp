@@ -378,9 +378,7 @@ bool CShellIP::SendNumericFrame(CIPSocket* socket, CShellTable& table, int flags
     std::vector<double> values(static_cast<std::size_t>(rows) * static_cast<std::size_t>(std::max(columns, 0)), 0.0);
     for (int c = 0; c < columns; ++c)
         table.GetColumn(c, values.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(rows), rows);
-    return SendBytes(socket, flags, BuildNumericFrame(rows, columns, [&](int r, int c) {
-        return values[static_cast<std::size_t>(c) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(r)];
-    }));
+    return SendBytes(socket, flags, BuildNumericFrameFromColumns(rows, columns, values.data()));
 }
 
 bool CShellIP::SendTextFrame(const std::wstring& text, int flags, const std::wstring* socketId)
@@ -419,34 +417,46 @@ bool CShellIP::SendPacket(CIPSocket* socket, int flags, const std::vector<std::u
     return SendBytes(socket, flags, framed);
 }
 
-bool CShellIP::Receive(CShellTable* table, int field, const std::wstring* socketId)
+bool CShellIP::Receive(CShellTable* table, int field, const std::wstring* socketId, bool emptyFirst)
 {
     if (!table)
         return false;
     CIPSocket* socket = ChooseSocket(socketId);
+    SIPMessage message;
+    const bool taken = socket && socket->GetStream().TakeMessage(0, message);
+    const bool numeric = taken && message.IsFrame() && message.GetType() == kFrameTypeNumeric;
+    int rows = 0;
+    int columns = 0;
+    std::vector<double> values;
+    const bool fits = numeric && IsNumberField(*table, field) && DecodeNumericFrame(message, rows, columns, values)
+        && table->GetNumFields(false) >= columns;
+    if (fits) {
+        // The table's entries are replaced; a parameter table that has the frame's row count
+        // keeps its entries (as new ones: untagged) instead of making them again.
+        if (table->IsParameter() && !table->IsRanged() && !table->HasSavedView() && table->CountEntries(false) == rows) {
+            table->TagEntries(0);
+        } else {
+            table->TagEntries(-1);
+            int first = 0;
+            if (rows > 0 && !table->AppendEntries(&first, rows))
+                return true;
+        }
+        for (int c = 0; c < columns; ++c)
+            table->setCol(c, values.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(rows), rows);
+        return true;
+    }
+    if (emptyFirst)
+        table->TagEntries(-1);
     if (!socket) {
         ReportError(FormatW(L"Receive: the socket '%s' was not found", socketId ? socketId->c_str() : L""), -1);
         return false;
     }
-    SIPMessage message;
-    if (!socket->GetStream().TakeMessage(0, message)) {
+    if (!taken) {
         ReportError(L"Receive: the message queue is empty", -1);
         return false;
     }
-    if (message.IsFrame() && message.GetType() == kFrameTypeNumeric) {
-        int rows = 0;
-        int columns = 0;
-        std::vector<double> values;
-        if (IsNumberField(*table, field) && DecodeNumericFrame(message, rows, columns, values)
-            && table->GetNumFields(false) >= columns) {
-            table->TagEntries(-1);
-            int first = 0;
-            if (rows > 0 && table->AppendEntries(&first, rows))
-                for (int c = 0; c < columns; ++c)
-                    table->setCol(c, values.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(rows), rows);
-        }
-        return true;
-    }
+    if (numeric)
+        return true; // a frame the table cannot take is dropped
     int entry = 0;
     if (table->AppendEntries(&entry, 1))
         table->SetCell(entry, 0, DecodeMessageText(message));

@@ -54,7 +54,10 @@ public:
     bool SendTextFrame(const std::wstring& text, int flags, const std::wstring* socketId);
     bool SendBytes(CIPSocket* socket, int flags, const std::vector<std::uint8_t>& bytes);
     bool SendPacket(CIPSocket* socket, int flags, const std::vector<std::uint8_t>& bytes);
-    bool Receive(CShellTable* table, int field, const std::wstring* socketId);
+    // The oldest message of the socket into the table: a numeric frame replaces the entries of
+    // a table that can take it; any other message is appended as one entry (after emptying
+    // the table when emptyFirst is set, as RECEIVE does).
+    bool Receive(CShellTable* table, int field, const std::wstring* socketId, bool emptyFirst = false);
 
     // ---- Errors and events ----
     // With a text: stores it and code as the last error. Posts ERROR with the last error text.
