@@ -8,6 +8,8 @@
 #include <GL/freeglut.h>
 #include <GL/glu.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -58,8 +60,28 @@ struct SViewer {
 
 SViewer* g_viewer = nullptr;
 
+// Frame timing for benchmarks: with QOR_VIEWER_TIMING set, the drawing time of every view
+// (rendering finished) is summed and the mean frame time (the three views) is written to the
+// standard error stream when the viewer ends.
+struct STiming {
+    bool on = std::getenv("QOR_VIEWER_TIMING") != nullptr;
+    double total = 0; // seconds, all views
+    double worst = 0;
+    long views = 0;
+} g_timing;
+
+void ReportTiming()
+{
+    if (!g_timing.on || g_timing.views == 0)
+        return;
+    const double frames = g_timing.views / 3.0;
+    std::fprintf(stderr, "frame time: %.3f ms mean over %.0f frames (slowest view %.3f ms)\n",
+        1000 * g_timing.total / frames, frames, 1000 * g_timing.worst);
+}
+
 [[noreturn]] void Quit(int code)
 {
+    ReportTiming();
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);
@@ -229,6 +251,7 @@ void DrawViewTitle(const char* title)
 // One sub-view: projection, title, camera and scene.
 void DisplayView(const char* title, double depth, float scale, void (*camera)())
 {
+    const auto start = std::chrono::steady_clock::now();
     glClearColor(0.6f, 0.6f, 0.6f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -241,6 +264,13 @@ void DisplayView(const char* title, double depth, float scale, void (*camera)())
     camera();
     DrawScene(scale);
     glutSwapBuffers();
+    if (g_timing.on) {
+        glFinish();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g_timing.total += seconds;
+        g_timing.worst = std::max(g_timing.worst, seconds);
+        ++g_timing.views;
+    }
 }
 
 void DisplayFrontView()
