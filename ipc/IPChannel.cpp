@@ -177,6 +177,27 @@ CIPChannel::EKind CIPChannel::GetKind() const
     return kind;
 }
 
+SIPFailure CIPChannel::OpenDatagram(const asio::ip::udp::endpoint& endpoint, bool connect)
+{
+    SState& s = *m_state;
+    error_code error;
+    s.datagram = std::make_unique<udp::socket>(Service().Io());
+    s.datagram->open(udp::v4(), error);
+    if (!error) {
+        if (connect)
+            s.datagram->connect(endpoint, error);
+        else
+            s.datagram->bind(endpoint, error);
+    }
+    if (error) {
+        s.datagram.reset();
+        return Failure(error);
+    }
+    s.kind = EKind::Udp;
+    ReadUdp();
+    return {};
+}
+
 SIPFailure CIPChannel::Connect(bool udpSocket, const std::wstring& address, int port)
 {
     asio::ip::address_v4 ip;
@@ -189,17 +210,7 @@ SIPFailure CIPChannel::Connect(bool udpSocket, const std::wstring& address, int 
         SState& s = *m_state;
         error_code error;
         if (udpSocket) {
-            s.datagram = std::make_unique<udp::socket>(Service().Io());
-            s.datagram->open(udp::v4(), error);
-            if (!error)
-                s.datagram->connect(udp::endpoint(ip, static_cast<unsigned short>(port)), error);
-            if (error) {
-                failure = Failure(error);
-                s.datagram.reset();
-                return;
-            }
-            s.kind = EKind::Udp;
-            ReadUdp();
+            failure = OpenDatagram(udp::endpoint(ip, static_cast<unsigned short>(port)), true);
             return;
         }
         s.stream = std::make_unique<tcp::socket>(Service().Io());
@@ -239,17 +250,7 @@ SIPFailure CIPChannel::Listen(bool udpSocket, const std::wstring& address, int p
         SState& s = *m_state;
         error_code error;
         if (udpSocket) {
-            s.datagram = std::make_unique<udp::socket>(Service().Io());
-            s.datagram->open(udp::v4(), error);
-            if (!error)
-                s.datagram->bind(udp::endpoint(ip, static_cast<unsigned short>(port)), error);
-            if (error) {
-                failure = Failure(error);
-                s.datagram.reset();
-                return;
-            }
-            s.kind = EKind::Udp;
-            ReadUdp();
+            failure = OpenDatagram(udp::endpoint(ip, static_cast<unsigned short>(port)), false);
             return;
         }
         s.acceptor = std::make_unique<tcp::acceptor>(Service().Io());

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <boost/asio/ip/udp.hpp>
+
 #include "platform/MessageQueue.h"
 
 namespace qor {
@@ -86,6 +88,8 @@ private:
     // Runs job on the I/O thread and waits for it.
     void RunOnIo(const std::function<void()>& job) const;
     void Notify(SIPNotice notice);
+    // I/O thread: a UDP socket connected to endpoint, or bound to it; reading begins.
+    SIPFailure OpenDatagram(const boost::asio::ip::udp::endpoint& endpoint, bool connect);
     void ReadTcp();
     void ReadUdp();
     void AcceptNext();

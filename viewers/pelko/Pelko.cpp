@@ -19,6 +19,7 @@
 
 #include "viewers/common/ViewerFiles.h"
 #include "viewers/common/ViewerNet.h"
+#include "viewers/common/ViewerWindow.h"
 
 namespace {
 
@@ -533,16 +534,8 @@ int RunTractViewer(int argc, char** argv)
     std::printf("updates per second (ups): %d\n", s.ups);
     std::printf("minimum radian value (radmin): %g\n", s.radmin);
     std::printf("maximum radian value (radmax): %g\n", s.radmax);
-    std::printf("window's x origin (xOrigin): %d\n", s.xOrigin);
-    std::printf("window's y origin  (yOrigin): %d\n", s.yOrigin);
-    std::printf("window width (width): %d\n", s.width);
-    std::printf("window height (height): %d\n", s.height);
-    std::fflush(stdout);
-
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
-    glutInitWindowPosition(s.xOrigin, s.yOrigin);
-    glutInitWindowSize(s.width, s.height);
+    PrintWindowSettings(s.xOrigin, s.yOrigin, s.width, s.height);
+    InitGlutDisplay(argc, argv, s.xOrigin, s.yOrigin, s.width, s.height);
     viewer.window = glutCreateWindow("Pelko - vocal tract (keys: a d s w move, t tube, b blend, c circle, h head)");
     InitTractScene();
     LoadHeadModel();

@@ -18,6 +18,7 @@
 
 #include "viewers/common/ViewerFiles.h"
 #include "viewers/common/ViewerNet.h"
+#include "viewers/common/ViewerWindow.h"
 
 namespace {
 
@@ -572,16 +573,8 @@ int RunSourceViewer(int argc, char** argv)
     std::printf("updates per second (ups): %d\n", s.ups);
     std::printf("minimum distance value (radmin): %d\n", s.radmin);
     std::printf("maximum distance value (radmax): %d\n", s.radmax);
-    std::printf("window's x origin (xOrigin): %d\n", s.xOrigin);
-    std::printf("window's y origin  (yOrigin): %d\n", s.yOrigin);
-    std::printf("window width (width): %d\n", s.width);
-    std::printf("window height (height): %d\n", s.height);
-    std::fflush(stdout);
-
-    glutInit(&argc, argv);
-    glutInitDisplayMode(GLUT_DOUBLE | GLUT_RGB | GLUT_DEPTH);
-    glutInitWindowPosition(s.xOrigin, s.yOrigin);
-    glutInitWindowSize(s.width, s.height);
+    PrintWindowSettings(s.xOrigin, s.yOrigin, s.width, s.height);
+    InitGlutDisplay(argc, argv, s.xOrigin, s.yOrigin, s.width, s.height);
     read_data();
     LoadMarker();
 
