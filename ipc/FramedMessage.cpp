@@ -8,6 +8,12 @@
 
 namespace qor {
 
+const wchar_t* TagName(EMessageTag tag)
+{
+    static constexpr const wchar_t* kNames[] = { L"qor", L"osc", L"unknown" };
+    return kNames[static_cast<int>(tag)];
+}
+
 std::int32_t ReadInt32LE(const std::uint8_t* p)
 {
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8
@@ -142,11 +148,11 @@ std::wstring DescribeMessage(const SIPMessage& message)
 {
     const int length = static_cast<int>(message.bytes.size());
     if (!message.IsFrame())
-        return FormatW(L"%s %d", message.tag, length);
+        return FormatW(L"%s %d", TagName(message.tag), length);
     const int type = message.GetType();
     if (type == kFrameTypeNumeric)
-        return FormatW(L"%s %d %d %d %d", message.tag, length, type, message.GetRows(), message.GetColumns());
-    return FormatW(L"%s %d %d", message.tag, length, type);
+        return FormatW(L"%s %d %d %d %d", TagName(message.tag), length, type, message.GetRows(), message.GetColumns());
+    return FormatW(L"%s %d %d", TagName(message.tag), length, type);
 }
 
 const wchar_t* CheckFrameHeader(const std::uint8_t* header, std::size_t buffered)

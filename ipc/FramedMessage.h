@@ -25,18 +25,18 @@ inline constexpr int kFrameTypeText = 2;
 // Frames announcing more bytes than this are refused rather than waited for.
 inline constexpr std::int64_t kMaxFrameLength = 256LL << 20;
 
-inline constexpr const wchar_t* kTagFrame = L"qor";
-inline constexpr const wchar_t* kTagOsc = L"osc";
-inline constexpr const wchar_t* kTagUnknown = L"unknown";
+// The tags of received messages; TagName gives "qor", "osc" and "unknown".
+enum class EMessageTag : int { Frame, Osc, Unknown };
+const wchar_t* TagName(EMessageTag tag);
 
 using Bytes = std::vector<std::uint8_t>;
 
 // One received message: its bytes (a frame with its header) and its tag.
 struct SIPMessage {
     Bytes bytes;
-    const wchar_t* tag = kTagUnknown;
+    EMessageTag tag = EMessageTag::Unknown;
 
-    bool IsFrame() const { return tag == kTagFrame; }
+    bool IsFrame() const { return tag == EMessageTag::Frame; }
     // Frame fields; 0 when absent.
     int GetType() const;
     int GetRows() const;

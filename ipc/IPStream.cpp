@@ -24,7 +24,7 @@ bool IsFrameType(const std::uint8_t* p)
 } // namespace
 
 std::int64_t CIPStream::NextLength(
-    const std::uint8_t* p, std::size_t n, bool datagram, SSplit& split, const wchar_t*& tag, std::size_t& skip)
+    const std::uint8_t* p, std::size_t n, bool datagram, SSplit& split, EMessageTag& tag, std::size_t& skip)
 {
     const std::int64_t all = static_cast<std::int64_t>(n);
     skip = 0;
@@ -32,7 +32,7 @@ std::int64_t CIPStream::NextLength(
     const bool magic = StartsWith(p, n, kMagic, std::min<std::size_t>(n, 4));
     if ((magic && n >= kFrameHeaderSize && IsFrameType(p)) || (!magic && n >= kFrameHeaderSize && IsFrameType(p)
             && !StartsWith(p, n, kBundle, 7) && p[0] != '/' && p[0] != 0)) {
-        tag = kTagFrame;
+        tag = EMessageTag::Frame;
         if (const wchar_t* why = CheckFrameHeader(p, n)) {
             split.refused = why;
             return -1;
@@ -43,12 +43,12 @@ std::int64_t CIPStream::NextLength(
         return 0; // the rest of the header is on its way
 
     if (StartsWith(p, n, kBundle, 7) || (n >= 2 && p[0] == '/')) {
-        tag = kTagOsc;
+        tag = EMessageTag::Osc;
         if (datagram)
             return all;
         if (p[0] == '/') {
             split.bareOscOnTcp = true;
-            tag = kTagUnknown;
+            tag = EMessageTag::Unknown;
             return all;
         }
         if (n < 20)
@@ -70,12 +70,12 @@ std::int64_t CIPStream::NextLength(
                 split.refused = L"OSC packet size invalid";
                 return -1;
             }
-            tag = kTagOsc;
+            tag = EMessageTag::Osc;
             skip = 4;
             return 4 + size;
         }
     }
-    tag = kTagUnknown;
+    tag = EMessageTag::Unknown;
     return all;
 }
 
@@ -89,7 +89,7 @@ CIPStream::SSplit CIPStream::SplitMessages(const std::uint8_t* bytes, std::size_
     while (front < m_buffer.size()) {
         const std::uint8_t* p = m_buffer.data() + front;
         const std::size_t n = m_buffer.size() - front;
-        const wchar_t* tag = kTagUnknown;
+        EMessageTag tag = EMessageTag::Unknown;
         std::size_t skip = 0;
         const std::int64_t length = NextLength(p, n, datagram, split, tag, skip);
         if (length < 0) {

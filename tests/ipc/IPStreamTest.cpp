@@ -80,7 +80,7 @@ TEST(FrameWriters, NumericFramesGoColumnByColumn)
     const Bytes f = BuildNumericFrame(2, 2, [](int r, int c) { return 1.0 + r + 2 * c; });
     ASSERT_EQ(f.size(), 52u);
     EXPECT_EQ(ReadInt32LE(&f[4]), 52);
-    SIPMessage m { f, kTagFrame };
+    SIPMessage m { f, EMessageTag::Frame };
     int rows = 0;
     int cols = 0;
     std::vector<double> values;
@@ -143,7 +143,7 @@ TEST(Splitter, OscBundlesAndPackets)
     const Bytes twice = Concat({ bundle, BuildTextFrame(L"x", false) });
     CIPStream::SSplit s = tcp.SplitMessages(twice.data(), twice.size(), false);
     EXPECT_EQ(s.queued, (std::vector<std::size_t> { 36, 18 }));
-    EXPECT_STREQ(tcp.PeekMessage(0)->tag, kTagOsc);
+    EXPECT_EQ(tcp.PeekMessage(0)->tag, EMessageTag::Osc);
 
     // OSC 1.0 stream framing: a big-endian length before the packet, which is the message.
     Bytes prefix(4);
@@ -160,13 +160,13 @@ TEST(Splitter, OscBundlesAndPackets)
     CIPStream udp;
     s = udp.SplitMessages(kOscMessage.data(), kOscMessage.size(), true);
     ASSERT_EQ(s.queued.size(), 1u);
-    EXPECT_STREQ(udp.PeekMessage(0)->tag, kTagOsc);
+    EXPECT_EQ(udp.PeekMessage(0)->tag, EMessageTag::Osc);
 
     // An unframed OSC message on TCP is consumed as unknown bytes.
     CIPStream bare;
     s = bare.SplitMessages(kOscMessage.data(), kOscMessage.size(), false);
     EXPECT_TRUE(s.bareOscOnTcp);
-    EXPECT_STREQ(bare.PeekMessage(0)->tag, kTagUnknown);
+    EXPECT_EQ(bare.PeekMessage(0)->tag, EMessageTag::Unknown);
 }
 
 TEST(Splitter, UnknownBytesAndTheirText)
