@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include <boost/asio.hpp>
+#include <atomic>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -31,15 +32,19 @@ public:
     }
     ~CIPService()
     {
+        m_stopped = true;
         m_work.reset();
         m_io.stop();
         if (m_thread.joinable())
             m_thread.join();
     }
     asio::io_context& Io() { return m_io; }
-    bool OnIoThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    // After the service has stopped (the process is ending) jobs run on the caller's thread:
+    // there is no I/O thread left to race with.
+    bool RunsHere() const { return m_stopped || std::this_thread::get_id() == m_thread.get_id(); }
 
 private:
+    std::atomic<bool> m_stopped { false };
     asio::io_context m_io;
     asio::executor_work_guard<asio::io_context::executor_type> m_work;
     std::thread m_thread;
@@ -137,7 +142,7 @@ void CIPChannel::Notify(SIPNotice notice)
 
 void CIPChannel::RunOnIo(const std::function<void()>& job) const
 {
-    if (Service().OnIoThread()) {
+    if (Service().RunsHere()) {
         job();
         return;
     }
@@ -354,6 +359,8 @@ void CIPChannel::ReadUdp()
 
 SIPFailure CIPChannel::Send(const std::vector<std::uint8_t>& bytes, int timeoutMs, const SIPEndpoint* to)
 {
+    if (Service().RunsHere())
+        return { -1, L"the network is shut down" };
     std::promise<SIPFailure> result;
     auto self = shared_from_this();
     asio::post(Service().Io(), [this, self, &bytes, timeoutMs, to, &result] {
