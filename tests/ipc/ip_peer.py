@@ -51,7 +51,7 @@ def free_port():
     return port
 
 
-def serve(server, lport):
+def serve(server, lport, udp, ulport):
     conn, _ = server.accept()
     with conn:
         expect(conn, text_frame("hello"), "a literal text frame")
@@ -69,12 +69,26 @@ def serve(server, lport):
         conn.sendall(b"qor\0" + struct.pack("<iiii", 0x7FFFFFF0, 1, 100000, 100000))
         expect(conn, text_frame("after"), "handshake")
         conn.sendall(text_frame("after"))
+        expect(conn, text_frame("udp"), "handshake")
+        udp.sendto(text_frame("dgm"), ("127.0.0.1", ulport))
+        udp.sendto(b"/string\0,s\0\0abc\0", ("127.0.0.1", ulport))
+        expect(conn, text_frame("udpsent"), "handshake")
+        datagram, _ = udp.recvfrom(65536)
+        check(datagram == text_frame("hello udp"), "a text frame in one datagram: %r" % datagram)
         expect(conn, text_frame("listening"), "handshake")
         with socket.create_connection(("127.0.0.1", lport), timeout=20) as client:
             client.sendall(text_frame("to server"))
             expect(client, text_frame("from server"), "the server's reply")
         # The item closes its connection last.
         check(conn.recv(1) == b"", "the item closes the connection")
+
+
+def free_udp_port():
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
 
 
 def main():
@@ -86,10 +100,15 @@ def main():
     server.settimeout(60)
     port = server.getsockname()[1]
     lport = free_port()
-    peer = threading.Thread(target=lambda: run_peer(server, lport), daemon=True)
+    udp = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    udp.bind(("127.0.0.1", 0))
+    udp.settimeout(20)
+    ulport = free_udp_port()
+    peer = threading.Thread(target=lambda: run_peer(server, lport, udp, ulport), daemon=True)
     peer.start()
     try:
-        result = subprocess.run([qor, "-platform", "offscreen", script, str(port), str(lport)],
+        result = subprocess.run([qor, "-platform", "offscreen", script, str(port), str(lport),
+                                 str(udp.getsockname()[1]), str(ulport)],
                                 capture_output=True, text=True, timeout=90)
     except subprocess.TimeoutExpired as e:
         print((e.stdout or b"").decode() if isinstance(e.stdout, bytes) else (e.stdout or ""))
@@ -107,9 +126,9 @@ def main():
     return 0
 
 
-def run_peer(server, lport):
+def run_peer(server, lport, udp, ulport):
     try:
-        serve(server, lport)
+        serve(server, lport, udp, ulport)
     except Exception as e:  # reported as a failure of the test
         check(False, "peer: %r" % e)
 
