@@ -306,9 +306,9 @@ bool DiscreteFourier(const SBuiltinCall& call)
 
 bool CepstrumOf(const SBuiltinCall& call)
 {
-    const qorNumber& spec = call.Arg(0);
-    const int L = spec.GetRows();
-    if (spec.GetCols() != 1 || L < 2 || !IsPowerOfTwo(L - 1))
+    const qorNumber& spectrum = call.Arg(0);
+    const int L = spectrum.GetRows();
+    if (spectrum.GetCols() != 1 || L < 2 || !IsPowerOfTwo(L - 1))
         return false;
     int skip = 0;
     int keep = 0;
@@ -334,7 +334,7 @@ bool CepstrumOf(const SBuiltinCall& call)
     CPlainTransform inverse(EFFTWKind::ComplexToReal, N, ns + 2, ns);
     if (!inverse.IsUsable())
         return false;
-    const double* values = spec.GetColumnData(0);
+    const double* values = spectrum.GetColumnData(0);
     for (int k = 0; k < L; ++k) {
         inverse.In()[2 * k] = values[k];
         inverse.In()[2 * k + 1] = 0;

@@ -9,7 +9,7 @@ namespace qor {
 bool SpectrumOf(const SBuiltinCall& call); // "FFT"(x[, n, kind, delay, wrap, ref])
 bool SignalOfSpectrum(const SBuiltinCall& call); // "IFFT"(s[, polar, delay, halfmod])
 bool DiscreteFourier(const SBuiltinCall& call); // "DFT"(x[, mode])
-bool CepstrumOf(const SBuiltinCall& call); // "Cepstrum"(spec[, skip], keep)
+bool CepstrumOf(const SBuiltinCall& call); // "Cepstrum"(s[, skip], keep)
 bool CosineTransform(const SBuiltinCall& call); // "DCT"(x[, n, inverse])
 bool PowerOfTwoAbove(const SBuiltinCall& call); // "NPow2"(x)
 

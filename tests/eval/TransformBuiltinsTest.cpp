@@ -44,10 +44,10 @@ protected:
         names.numbers[L"x11"] = Signal(11, 1);
         names.numbers[L"x1000"] = Signal(1000, 2);
         // A log-magnitude spectrum of 17 bins (N = 32) for the cepstrum.
-        qorNumber spec(17, 1);
+        qorNumber logSpectrum(17, 1);
         for (int k = 0; k < 17; ++k)
-            *spec.GetElementPtr(k, 0) = std::log(1.5 + std::cos(0.4 * k)) + 0.05 * k;
-        names.numbers[L"spec"] = spec;
+            *logSpectrum.GetElementPtr(k, 0) = std::log(1.5 + std::cos(0.4 * k)) + 0.05 * k;
+        names.numbers[L"ls"] = logSpectrum;
     }
 
     // The expression's elements, column by column; fails the test when it fails.
@@ -153,13 +153,13 @@ TEST_F(Transforms, DftModes)
 
 TEST_F(Transforms, CepstrumAndSmoothing)
 {
-    const std::string c = "c = np.fft.irfft(" + Np(L"spec") + "[:, 0], 32)\n";
-    ExpectClose(Eval(L"Cepstrum(spec)", 16, 1), PythonValues(c + "out(c[:16])"), 32);
-    ExpectClose(Eval(L"Cepstrum(spec, 5)", 17, 1), PythonValues(c + "c[5:27] = 0\nout(np.fft.rfft(c).real)"), 32);
-    ExpectClose(Eval(L"Cepstrum(spec, 2, 4)", 17, 1),
+    const std::string c = "c = np.fft.irfft(" + Np(L"ls") + "[:, 0], 32)\n";
+    ExpectClose(Eval(L"Cepstrum(ls)", 16, 1), PythonValues(c + "out(c[:16])"), 32);
+    ExpectClose(Eval(L"Cepstrum(ls, 5)", 17, 1), PythonValues(c + "c[5:27] = 0\nout(np.fft.rfft(c).real)"), 32);
+    ExpectClose(Eval(L"Cepstrum(ls, 2, 4)", 17, 1),
         PythonValues(c + "c[:2] = 0; c[30:] = 0; c[6:26] = 0\nout(np.fft.rfft(c).real)"), 32);
     // keep reaching N/2 keeps everything.
-    ExpectClose(Eval(L"Cepstrum(spec, 16)", 17, 1), Elements(names.numbers[L"spec"]), 32);
+    ExpectClose(Eval(L"Cepstrum(ls, 16)", 17, 1), Elements(names.numbers[L"ls"]), 32);
 }
 
 TEST_F(Transforms, OrthonormalCosineTransform)
