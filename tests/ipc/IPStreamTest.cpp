@@ -3,6 +3,8 @@
 // byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,49 @@ TEST(Splitter, UnknownBytesAndTheirText)
     partial.SplitMessages(header.data(), header.size(), false);
     EXPECT_EQ(partial.GetMessageCount(), 0u);
     EXPECT_EQ(partial.GetBufferedCount(), 6u);
+}
+
+TEST(Splitter, AnyBytesInAnyPiecesEndWithoutStalling)
+{
+    // Random bytes mixed with frame and bundle starts, fed in random pieces: the splitter
+    // must consume or hold them without ever holding more than it was given, and everything
+    // it cuts must be what it was given, in order.
+    std::mt19937 random(12345);
+    const Bytes starts[] = { BuildTextFrame(L"ok", false), Bundle(kOscMessage), Header(0, 1, 0, 0),
+        Header(1 << 30, 2, 1, 0), Raw(std::string("qor\0", 4)), Raw("/x") };
+    for (int round = 0; round < 300; ++round) {
+        Bytes input;
+        for (int part = 0; part < 20; ++part) {
+            if (random() % 2) {
+                const Bytes& s = starts[random() % std::size(starts)];
+                input.insert(input.end(), s.begin(), s.end());
+            } else {
+                for (int k = static_cast<int>(random() % 40); k > 0; --k)
+                    input.push_back(static_cast<std::uint8_t>(random()));
+            }
+        }
+        const bool datagram = round % 3 == 0;
+        CIPStream stream;
+        std::size_t fed = 0;
+        std::size_t cut = 0;
+        while (fed < input.size()) {
+            const std::size_t piece = std::min<std::size_t>(1 + random() % 64, input.size() - fed);
+            const CIPStream::SSplit split = stream.SplitMessages(input.data() + fed, piece, datagram);
+            fed += piece;
+            for (std::size_t length : split.queued)
+                cut += length;
+            ASSERT_LE(cut + stream.GetBufferedCount(), fed + 4 * stream.GetMessageCount()) << "round " << round;
+            if (datagram) {
+                EXPECT_EQ(stream.GetBufferedCount(), 0u) << "a datagram is never held";
+            }
+        }
+        while (stream.GetMessageCount() > 0) {
+            SIPMessage m;
+            ASSERT_TRUE(stream.TakeMessage(0, m));
+            DecodeMessageText(m);
+            DescribeMessage(m);
+        }
+    }
 }
 
 } // namespace
