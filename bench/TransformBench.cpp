@@ -25,7 +25,8 @@ qorNumber Frames()
     qorNumber x(kPoints, kFrames);
     for (int j = 0; j < kFrames; ++j)
         for (int i = 0; i < kPoints; ++i)
-            *x.GetElementPtr(i, j) = std::sin(0.001 * (i + kPoints * static_cast<double>(j))) + 0.5 * std::cos(0.37 * i);
+            *x.GetElementPtr(i, j)
+                = std::sin(0.001 * (i + kPoints * static_cast<double>(j))) + 0.5 * std::cos(0.37 * i);
     return x;
 }
 

@@ -19,7 +19,13 @@ namespace {
 constexpr double kPowerFloor = 1.1754943508222875e-38;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 
-enum ESpectrumKind : int { SPECTRUM_CCS = 0, SPECTRUM_POLAR, SPECTRUM_MAGNITUDE, SPECTRUM_POWER, SPECTRUM_LEVEL };
+enum ESpectrumKind : int {
+    SPECTRUM_CCS = 0,
+    SPECTRUM_POLAR,
+    SPECTRUM_MAGNITUDE,
+    SPECTRUM_POWER,
+    SPECTRUM_LEVEL
+};
 
 // The scalar argument index truncated toward zero, or fallback when it is absent or no scalar.
 int IntArg(const SBuiltinCall& call, int index, int fallback)

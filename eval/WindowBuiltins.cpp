@@ -57,7 +57,8 @@ bool NumberedWindow(const SBuiltinCall& call)
         return false;
     const double t = std::trunc(number);
     // Numbers outside the list give the rectangle.
-    const int type = t >= 0 && t <= static_cast<double>(WINDOW_GAUSSIAN) ? static_cast<int>(t) : WINDOW_RECTANGLE;
+    const int type
+        = t >= 0 && t <= static_cast<double>(WINDOW_GAUSSIAN) ? static_cast<int>(t) : WINDOW_RECTANGLE;
     return ApplyWindow(call, type, 1);
 }
 

@@ -47,12 +47,14 @@ int SIPMessage::GetType() const
 
 int SIPMessage::GetRows() const
 {
-    return GetType() == kFrameTypeNumeric && bytes.size() >= kNumericFrameHeaderSize ? ReadInt32LE(&bytes[12]) : 0;
+    return GetType() == kFrameTypeNumeric && bytes.size() >= kNumericFrameHeaderSize ? ReadInt32LE(&bytes[12])
+                                                                                     : 0;
 }
 
 int SIPMessage::GetColumns() const
 {
-    return GetType() == kFrameTypeNumeric && bytes.size() >= kNumericFrameHeaderSize ? ReadInt32LE(&bytes[16]) : 0;
+    return GetType() == kFrameTypeNumeric && bytes.size() >= kNumericFrameHeaderSize ? ReadInt32LE(&bytes[16])
+                                                                                     : 0;
 }
 
 // Values travel as little-endian binary64, which is this machine's own layout.
@@ -95,7 +97,8 @@ namespace {
 std::wstring Narrow(const std::uint8_t* p, std::size_t n)
 {
     const auto* end = static_cast<const std::uint8_t*>(std::memchr(p, 0, n));
-    return FromCp1252(std::string_view(reinterpret_cast<const char*>(p), end ? static_cast<std::size_t>(end - p) : n));
+    return FromCp1252(
+        std::string_view(reinterpret_cast<const char*>(p), end ? static_cast<std::size_t>(end - p) : n));
 }
 
 // UTF-16LE up to the first zero unit.
@@ -133,7 +136,8 @@ std::wstring DecodeMessageText(const SIPMessage& message)
 
 bool DecodeNumericFrame(const SIPMessage& message, int& rows, int& columns, std::vector<double>& values)
 {
-    if (message.GetType() != kFrameTypeNumeric || CheckFrameHeader(message.bytes.data(), message.bytes.size()))
+    if (message.GetType() != kFrameTypeNumeric
+        || CheckFrameHeader(message.bytes.data(), message.bytes.size()))
         return false;
     rows = message.GetRows();
     columns = message.GetColumns();
@@ -151,7 +155,8 @@ std::wstring DescribeMessage(const SIPMessage& message)
         return FormatW(L"%s %d", TagName(message.tag), length);
     const int type = message.GetType();
     if (type == kFrameTypeNumeric)
-        return FormatW(L"%s %d %d %d %d", TagName(message.tag), length, type, message.GetRows(), message.GetColumns());
+        return FormatW(
+            L"%s %d %d %d %d", TagName(message.tag), length, type, message.GetRows(), message.GetColumns());
     return FormatW(L"%s %d %d", TagName(message.tag), length, type);
 }
 

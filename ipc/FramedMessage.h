@@ -74,7 +74,8 @@ template <class Value> Bytes BuildNumericFrame(int rows, int columns, Value valu
     std::vector<double> values(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns));
     for (int c = 0; c < columns; ++c)
         for (int r = 0; r < rows; ++r)
-            values[static_cast<std::size_t>(c) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(r)] = value(r, c);
+            values[static_cast<std::size_t>(c) * static_cast<std::size_t>(rows) + static_cast<std::size_t>(r)]
+                = value(r, c);
     return BuildNumericFrameFromColumns(rows, columns, values.data());
 }
 

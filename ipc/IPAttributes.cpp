@@ -81,11 +81,14 @@ constexpr IpAttribute kIpAttributes[] = {
 
 void Describe(CShellIP& ip, std::wstring& text)
 {
-    const wchar_t* status = ip.IsListening() ? L"listening" : ip.GetMainSocket().IsOpen() ? L"open" : L"closed";
+    const wchar_t* status = ip.IsListening() ? L"listening"
+        : ip.GetMainSocket().IsOpen()        ? L"open"
+                                             : L"closed";
     text = FormatW(L"local=%s:%d, remote=%s:%d, type=%s, status=%s, nConnections=%d, last-error=%d (%s)",
         ip.GetLocalAddress().c_str(), ip.GetLocalPort(), ip.GetRemoteAddress().c_str(), ip.GetRemotePort(),
-        ip.GetProtocol().c_str(), status, ip.IsListening() ? ip.GetSocketCount() : (ip.GetMainSocket().IsOpen() ? 1 : 0),
-        ip.GetLastErrorCode(), ip.GetLastError().c_str());
+        ip.GetProtocol().c_str(), status,
+        ip.IsListening() ? ip.GetSocketCount() : (ip.GetMainSocket().IsOpen() ? 1 : 0), ip.GetLastErrorCode(),
+        ip.GetLastError().c_str());
 }
 
 } // namespace
@@ -99,7 +102,8 @@ void GetIPAttribute(std::wstring& text, const std::span<const std::wstring>* wor
     }
     if (words->empty())
         return;
-    const int keyword = FindAttributeKeyword((*words)[0], GetKeywordTable(KeywordTableId::IpAttributes), true);
+    const int keyword
+        = FindAttributeKeyword((*words)[0], GetKeywordTable(KeywordTableId::IpAttributes), true);
     if (keyword >= 0 && keyword < static_cast<int>(std::size(kIpAttributes)))
         kIpAttributes[keyword](ip, *words, text);
 }

@@ -3,8 +3,8 @@
 #include <netdb.h>
 #include <sys/socket.h>
 
-#include <boost/asio.hpp>
 #include <atomic>
+#include <boost/asio.hpp>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -316,21 +316,23 @@ void CIPChannel::ReadTcp()
         return;
     auto self = shared_from_this();
     const std::uint64_t generation = s.generation;
-    s.stream->async_read_some(asio::buffer(s.buffer), [this, self, generation](const error_code& error, std::size_t n) {
-        if (generation != m_state->generation || error == asio::error::operation_aborted)
-            return;
-        if (n > 0) {
-            SIPNotice notice = Notice(EIPNotice::Received);
-            notice.data.assign(m_state->buffer.begin(), m_state->buffer.begin() + static_cast<std::ptrdiff_t>(n));
-            Notify(std::move(notice));
-        }
-        if (error) {
-            const bool orderly = error == asio::error::eof;
-            Notify(orderly ? Notice(EIPNotice::PeerClosed) : Notice(EIPNotice::PeerClosed, error));
-            return;
-        }
-        ReadTcp();
-    });
+    s.stream->async_read_some(
+        asio::buffer(s.buffer), [this, self, generation](const error_code& error, std::size_t n) {
+            if (generation != m_state->generation || error == asio::error::operation_aborted)
+                return;
+            if (n > 0) {
+                SIPNotice notice = Notice(EIPNotice::Received);
+                notice.data.assign(
+                    m_state->buffer.begin(), m_state->buffer.begin() + static_cast<std::ptrdiff_t>(n));
+                Notify(std::move(notice));
+            }
+            if (error) {
+                const bool orderly = error == asio::error::eof;
+                Notify(orderly ? Notice(EIPNotice::PeerClosed) : Notice(EIPNotice::PeerClosed, error));
+                return;
+            }
+            ReadTcp();
+        });
 }
 
 void CIPChannel::ReadUdp()
@@ -349,7 +351,8 @@ void CIPChannel::ReadUdp()
                 Notify(Notice(EIPNotice::Error, error));
             } else if (n > 0) {
                 SIPNotice notice = Notice(EIPNotice::Received);
-                notice.data.assign(m_state->buffer.begin(), m_state->buffer.begin() + static_cast<std::ptrdiff_t>(n));
+                notice.data.assign(
+                    m_state->buffer.begin(), m_state->buffer.begin() + static_cast<std::ptrdiff_t>(n));
                 notice.datagram = true;
                 Notify(std::move(notice));
             }
@@ -373,7 +376,8 @@ SIPFailure CIPChannel::Send(const std::vector<std::uint8_t>& bytes, int timeoutM
                     result.set_value({ -1, L"invalid address" });
                     return;
                 }
-                s.datagram->send_to(asio::buffer(bytes), udp::endpoint(ip, static_cast<unsigned short>(to->port)), 0, error);
+                s.datagram->send_to(
+                    asio::buffer(bytes), udp::endpoint(ip, static_cast<unsigned short>(to->port)), 0, error);
             } else {
                 s.datagram->send(asio::buffer(bytes), 0, error);
             }
@@ -398,16 +402,17 @@ SIPFailure CIPChannel::Send(const std::vector<std::uint8_t>& bytes, int timeoutM
             });
         }
         asio::async_write(*s.stream, asio::buffer(bytes),
-            [this, self, timer, finished, generation, &bytes, &result](const error_code& written, std::size_t n) {
+            [this, self, timer, finished, generation, &bytes, &result](
+                const error_code& written, std::size_t n) {
                 *finished = true;
                 timer->cancel();
                 if (!written) {
                     result.set_value({});
                     return;
                 }
-                SIPFailure failure = written == asio::error::operation_aborted
-                    ? SIPFailure { ETIMEDOUT, Wide(error_code(ETIMEDOUT, boost::system::system_category()).message()) }
-                    : Failure(written);
+                SIPFailure failure = written == asio::error::operation_aborted ? SIPFailure { ETIMEDOUT,
+                    Wide(error_code(ETIMEDOUT, boost::system::system_category()).message()) }
+                                                                               : Failure(written);
                 if (n > 0 && n < bytes.size() && generation == m_state->generation && m_state->stream) {
                     // Part of the message is out: the connection cannot carry another one.
                     error_code ignored;

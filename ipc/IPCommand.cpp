@@ -159,14 +159,14 @@ CShellTable* MakeReceiveTable(const SIpCall& c, const std::wstring* socketId, in
     const SIPMessage* message = socket ? socket->GetStream().PeekMessage(0) : nullptr;
     const bool numeric = message && message->IsFrame() && message->GetType() == kFrameTypeNumeric;
     const int columns = numeric ? std::max(message->GetColumns(), 1) : 1;
-    CShellTablePtr table(
-        new CShellTable(&c.shell, columns, numeric ? CShellTable::KIND_PARAMETER : 0, 0, 0));
+    CShellTablePtr table(new CShellTable(&c.shell, columns, numeric ? CShellTable::KIND_PARAMETER : 0, 0, 0));
     if (numeric)
         for (int i = 0; i < columns; ++i)
             table->DefineField(false, nullptr, i, TFIELD_NUMBER, FormatW(L"n%d", i));
     std::wstring name;
     if (!c.shell.MakeItemName(nullptr, name, ITEM_TABLE)
-        || !c.shell.AddItem(name, static_cast<CShellItem*>(table.get()), MakeItemWord(ITEM_TABLE, c.shell.GetDepth()))) {
+        || !c.shell.AddItem(
+            name, static_cast<CShellItem*>(table.get()), MakeItemWord(ITEM_TABLE, c.shell.GetDepth()))) {
         code = kNoUniqueName;
         return nullptr;
     }

@@ -107,7 +107,8 @@ void CIPSocket::OnReadyToSend()
 
 void CIPSocket::OnReceive(const SIPNotice& notice)
 {
-    const CIPStream::SSplit split = m_stream.SplitMessages(notice.data.data(), notice.data.size(), notice.datagram);
+    const CIPStream::SSplit split
+        = m_stream.SplitMessages(notice.data.data(), notice.data.size(), notice.datagram);
     for (const std::size_t length : split.queued)
         m_owner->PostEvent(UWM_SHELL_RECEIVED, FormatW(L"%s %d", m_id.c_str(), static_cast<int>(length)));
     if (split.bareOscOnTcp)

@@ -30,8 +30,9 @@ std::int64_t CIPStream::NextLength(
     skip = 0;
 
     const bool magic = StartsWith(p, n, kMagic, std::min<std::size_t>(n, 4));
-    if ((magic && n >= kFrameHeaderSize && IsFrameType(p)) || (!magic && n >= kFrameHeaderSize && IsFrameType(p)
-            && !StartsWith(p, n, kBundle, 7) && p[0] != '/' && p[0] != 0)) {
+    if ((magic && n >= kFrameHeaderSize && IsFrameType(p))
+        || (!magic && n >= kFrameHeaderSize && IsFrameType(p) && !StartsWith(p, n, kBundle, 7) && p[0] != '/'
+            && p[0] != 0)) {
         tag = EMessageTag::Frame;
         if (const wchar_t* why = CheckFrameHeader(p, n)) {
             split.refused = why;

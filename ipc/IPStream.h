@@ -47,8 +47,8 @@ public:
 private:
     // Length of the message at p (n bytes buffered), 0 to wait, or -1 after a refusal noted
     // in split; skip is the length of a prefix that is not part of the message.
-    static std::int64_t NextLength(
-        const std::uint8_t* p, std::size_t n, bool datagram, SSplit& split, EMessageTag& tag, std::size_t& skip);
+    static std::int64_t NextLength(const std::uint8_t* p, std::size_t n, bool datagram, SSplit& split,
+        EMessageTag& tag, std::size_t& skip);
 
     std::deque<SIPMessage> m_queue;
     std::vector<std::uint8_t> m_buffer;

@@ -62,8 +62,8 @@ bool CShellIP::SendOsc(CIPSocket* socket, CShellTable& table, int field, int fla
             const std::string narrow = ToCp1252(text);
             std::vector<char> buffer(PacketRoom(1, narrow.size()));
             osc::OutboundPacketStream p(buffer.data(), buffer.size());
-            p << osc::BeginBundleImmediate << osc::BeginMessage("/string") << narrow.c_str() << osc::EndMessage
-              << osc::EndBundle;
+            p << osc::BeginBundleImmediate << osc::BeginMessage("/string") << narrow.c_str()
+              << osc::EndMessage << osc::EndBundle;
             all = SendPacket(socket, flags, Take(p)) && all;
         }
         return all;

@@ -207,8 +207,8 @@ void CShellIP::WriteLog(std::wstring_view text)
 
 void CShellIP::OnSocketNotice(SIPNotice& notice)
 {
-    if (CIPSocket* socket = SameText(notice.socketId, m_mainSocket->GetId()) ? m_mainSocket.get()
-                                                                             : FindSocket(notice.socketId))
+    if (CIPSocket* socket
+        = SameText(notice.socketId, m_mainSocket->GetId()) ? m_mainSocket.get() : FindSocket(notice.socketId))
         socket->OnNotice(notice);
 }
 
@@ -270,7 +270,8 @@ int CShellIP::GetNMessages(const std::wstring* id)
 bool CShellIP::DescribeMessage(int index, std::wstring& text, const std::wstring* id) const
 {
     CIPSocket* socket = ChooseSocket(id);
-    const SIPMessage* message = socket && index >= 0 ? socket->GetStream().PeekMessage(static_cast<std::size_t>(index)) : nullptr;
+    const SIPMessage* message
+        = socket && index >= 0 ? socket->GetStream().PeekMessage(static_cast<std::size_t>(index)) : nullptr;
     if (!message)
         return false;
     text = qor::DescribeMessage(*message);
@@ -375,9 +376,11 @@ bool CShellIP::SendNumericFrame(CIPSocket* socket, CShellTable& table, int flags
 {
     const int rows = table.GetNumEntries();
     const int columns = table.GetNumFields(false);
-    std::vector<double> values(static_cast<std::size_t>(rows) * static_cast<std::size_t>(std::max(columns, 0)), 0.0);
+    std::vector<double> values(
+        static_cast<std::size_t>(rows) * static_cast<std::size_t>(std::max(columns, 0)), 0.0);
     for (int c = 0; c < columns; ++c)
-        table.GetColumn(c, values.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(rows), rows);
+        table.GetColumn(
+            c, values.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(rows), rows);
     return SendBytes(socket, flags, BuildNumericFrameFromColumns(rows, columns, values.data()));
 }
 
@@ -428,12 +431,13 @@ bool CShellIP::Receive(CShellTable* table, int field, const std::wstring* socket
     int rows = 0;
     int columns = 0;
     std::vector<double> values;
-    const bool fits = numeric && IsNumberField(*table, field) && DecodeNumericFrame(message, rows, columns, values)
-        && table->GetNumFields(false) >= columns;
+    const bool fits = numeric && IsNumberField(*table, field)
+        && DecodeNumericFrame(message, rows, columns, values) && table->GetNumFields(false) >= columns;
     if (fits) {
         // The table's entries are replaced; a parameter table that has the frame's row count
         // keeps its entries (as new ones: untagged) instead of making them again.
-        if (table->IsParameter() && !table->IsRanged() && !table->HasSavedView() && table->CountEntries(false) == rows) {
+        if (table->IsParameter() && !table->IsRanged() && !table->HasSavedView()
+            && table->CountEntries(false) == rows) {
             table->TagEntries(0);
         } else {
             table->TagEntries(-1);
@@ -442,13 +446,15 @@ bool CShellIP::Receive(CShellTable* table, int field, const std::wstring* socket
                 return true;
         }
         for (int c = 0; c < columns; ++c)
-            table->setCol(c, values.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(rows), rows);
+            table->setCol(
+                c, values.data() + static_cast<std::size_t>(c) * static_cast<std::size_t>(rows), rows);
         return true;
     }
     if (emptyFirst)
         table->TagEntries(-1);
     if (!socket) {
-        ReportError(FormatW(L"Receive: the socket '%s' was not found", socketId ? socketId->c_str() : L""), -1);
+        ReportError(
+            FormatW(L"Receive: the socket '%s' was not found", socketId ? socketId->c_str() : L""), -1);
         return false;
     }
     if (!taken) {

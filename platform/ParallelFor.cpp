@@ -25,7 +25,9 @@ void ParallelFor(int count, int minPerShare, const std::function<void(int begin,
     }
     std::vector<std::jthread> workers;
     workers.reserve(static_cast<std::size_t>(shares - 1));
-    const auto begin = [count, shares](int share) { return static_cast<int>(static_cast<long long>(count) * share / shares); };
+    const auto begin = [count, shares](int share) {
+        return static_cast<int>(static_cast<long long>(count) * share / shares);
+    };
     try {
         for (int share = 1; share < shares; ++share)
             workers.emplace_back([&body, b = begin(share), e = begin(share + 1)] { body(b, e); });

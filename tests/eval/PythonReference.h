@@ -44,10 +44,11 @@ inline std::vector<double> PythonValues(const std::string& program)
         std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "w"), &std::fclose);
         if (!f)
             return {};
-        const std::string text = "import numpy as np, scipy.fft as sf, math\n"
-                                 "np.set_printoptions(precision=17)\n"
-                                 "def out(a):\n"
-                                 "    for v in np.asarray(a, dtype=float).ravel(order='F'): print(repr(float(v)))\n"
+        const std::string text
+            = "import numpy as np, scipy.fft as sf, math\n"
+              "np.set_printoptions(precision=17)\n"
+              "def out(a):\n"
+              "    for v in np.asarray(a, dtype=float).ravel(order='F'): print(repr(float(v)))\n"
             + program + "\n";
         std::fputs(text.c_str(), f.get());
     }

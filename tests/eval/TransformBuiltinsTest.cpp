@@ -66,7 +66,8 @@ protected:
         ASSERT_EQ(got.size(), expected.size());
         const double tolerance = 1e-12 * n;
         for (std::size_t i = 0; i < got.size(); ++i)
-            EXPECT_NEAR(got[i], expected[i], tolerance * std::max(1.0, std::fabs(expected[i]))) << "element " << i;
+            EXPECT_NEAR(got[i], expected[i], tolerance * std::max(1.0, std::fabs(expected[i])))
+                << "element " << i;
     }
 
     std::string Np(const wchar_t* name) { return NumpyArray(names.numbers[name]); }
@@ -82,14 +83,19 @@ const char* kCcs = "def ccs(s):\n"
 
 TEST_F(Transforms, FftOfColumnsIsTheRealSpectrum)
 {
-    ExpectClose(Eval(L"FFT(x16)", 18, 3), PythonValues(std::string(kCcs) + "out(ccs(np.fft.rfft(" + Np(L"x16") + ", axis=0)))"), 16);
+    ExpectClose(Eval(L"FFT(x16)", 18, 3),
+        PythonValues(std::string(kCcs) + "out(ccs(np.fft.rfft(" + Np(L"x16") + ", axis=0)))"), 16);
     // 5 rows: padded to 8.
-    ExpectClose(Eval(L"FFT(x5)", 10, 1), PythonValues(std::string(kCcs) + "out(ccs(np.fft.rfft(" + Np(L"x5") + ", 8, axis=0)))"), 8);
+    ExpectClose(Eval(L"FFT(x5)", 10, 1),
+        PythonValues(std::string(kCcs) + "out(ccs(np.fft.rfft(" + Np(L"x5") + ", 8, axis=0)))"), 8);
     // An explicit length is used exactly: 12 points, 1000 points.
-    ExpectClose(Eval(L"FFT(x10, 12)", 14, 1), PythonValues(std::string(kCcs) + "out(ccs(np.fft.rfft(" + Np(L"x10") + ", 12, axis=0)))"), 12);
-    ExpectClose(Eval(L"FFT(x1000, 0)", 1002, 2), PythonValues(std::string(kCcs) + "out(ccs(np.fft.rfft(" + Np(L"x1000") + ", axis=0)))"), 1000);
+    ExpectClose(Eval(L"FFT(x10, 12)", 14, 1),
+        PythonValues(std::string(kCcs) + "out(ccs(np.fft.rfft(" + Np(L"x10") + ", 12, axis=0)))"), 12);
+    ExpectClose(Eval(L"FFT(x1000, 0)", 1002, 2),
+        PythonValues(std::string(kCcs) + "out(ccs(np.fft.rfft(" + Np(L"x1000") + ", axis=0)))"), 1000);
     // A length below the row count gives way to the rows.
-    ExpectClose(Eval(L"FFT(x10, 4)", 12, 1), PythonValues(std::string(kCcs) + "out(ccs(np.fft.rfft(" + Np(L"x10") + ", axis=0)))"), 10);
+    ExpectClose(Eval(L"FFT(x10, 4)", 12, 1),
+        PythonValues(std::string(kCcs) + "out(ccs(np.fft.rfft(" + Np(L"x10") + ", axis=0)))"), 10);
 }
 
 TEST_F(Transforms, FftMagnitudeKinds)
@@ -97,20 +103,24 @@ TEST_F(Transforms, FftMagnitudeKinds)
     const std::string spectrum = "s = np.fft.rfft(" + Np(L"x16") + ", axis=0)\n";
     ExpectClose(Eval(L"FFT(x16, 0, 2)", 9, 3), PythonValues(spectrum + "out(np.abs(s))"), 16);
     ExpectClose(Eval(L"FFT(x16, 0, 3)", 9, 3), PythonValues(spectrum + "out(np.abs(s)**2)"), 16);
-    ExpectClose(Eval(L"FFT(x16, 0, 4, 0, 0, 0)", 9, 3), PythonValues(spectrum + "out(10*np.log10(np.abs(s)**2))"), 16);
-    ExpectClose(Eval(L"FFT(x16, 0, 4, 0, 0, 2)", 9, 3), PythonValues(spectrum + "out(10*np.log10(np.abs(s)**2) - 20*math.log10(2))"), 16);
+    ExpectClose(Eval(L"FFT(x16, 0, 4, 0, 0, 0)", 9, 3),
+        PythonValues(spectrum + "out(10*np.log10(np.abs(s)**2))"), 16);
+    ExpectClose(Eval(L"FFT(x16, 0, 4, 0, 0, 2)", 9, 3),
+        PythonValues(spectrum + "out(10*np.log10(np.abs(s)**2) - 20*math.log10(2))"), 16);
     // Kind 9 counts as kind 0.
-    ExpectClose(Eval(L"FFT(x16, 0, 9)", 18, 3), PythonValues(std::string(kCcs) + spectrum + "out(ccs(s))"), 16);
+    ExpectClose(
+        Eval(L"FFT(x16, 0, 9)", 18, 3), PythonValues(std::string(kCcs) + spectrum + "out(ccs(s))"), 16);
 }
 
 TEST_F(Transforms, FftPolarWithDelayAndWrap)
 {
     // Phases are compared on the circle: real bins (0 and N/2) sit exactly on the boundary of
     // the phase range, where either end is right.
-    const std::vector<double> expected = PythonValues("s = np.fft.rfft(" + Np(L"x16") + ", axis=0)\n"
-                                                      "k = np.arange(9).reshape(9, 1)\n"
-                                                      "z = np.empty((18, 3)); z[0::2] = np.abs(s)\n"
-                                                      "z[1::2] = np.angle(s) - k * 2 * np.pi * 3 / 16\nout(z)");
+    const std::vector<double> expected = PythonValues("s = np.fft.rfft(" + Np(L"x16")
+        + ", axis=0)\n"
+          "k = np.arange(9).reshape(9, 1)\n"
+          "z = np.empty((18, 3)); z[0::2] = np.abs(s)\n"
+          "z[1::2] = np.angle(s) - k * 2 * np.pi * 3 / 16\nout(z)");
     ASSERT_EQ(expected.size(), 54u);
     for (const bool wrap : { false, true }) {
         const std::vector<double> got = Eval(wrap ? L"FFT(x16, 16, 1, 3, 1)" : L"FFT(x16, 16, 1, 3)", 18, 3);
@@ -118,7 +128,8 @@ TEST_F(Transforms, FftPolarWithDelayAndWrap)
         for (std::size_t i = 0; i < got.size(); i += 2) {
             EXPECT_NEAR(got[i], expected[i], 1e-12 * 16 * std::max(1.0, expected[i]));
             const double phase = got[i + 1];
-            EXPECT_NEAR(std::remainder(phase - expected[i + 1], 2 * std::numbers::pi), 0, 1e-12 * 16) << "bin " << i / 2;
+            EXPECT_NEAR(std::remainder(phase - expected[i + 1], 2 * std::numbers::pi), 0, 1e-12 * 16)
+                << "bin " << i / 2;
             if (wrap) {
                 EXPECT_GE(phase, -std::numbers::pi - 1e-12);
                 EXPECT_LE(phase, std::numbers::pi + 1e-12);
@@ -142,20 +153,28 @@ TEST_F(Transforms, InverseFft)
 
 TEST_F(Transforms, DftModes)
 {
-    ExpectClose(Eval(L"DFT(x6)", 8, 1), PythonValues(std::string(kCcs) + "out(ccs(np.fft.rfft(" + Np(L"x6") + ", axis=0)))"), 6);
+    ExpectClose(Eval(L"DFT(x6)", 8, 1),
+        PythonValues(std::string(kCcs) + "out(ccs(np.fft.rfft(" + Np(L"x6") + ", axis=0)))"), 6);
     ExpectClose(Eval(L"DFT(x12, 1)", 12, 1),
-        PythonValues("a = " + Np(L"x12") + "[:, 0]\nz = np.fft.fft(a[0::2] + 1j * a[1::2])\nout(np.column_stack([z.real, z.imag]).ravel())"), 6);
+        PythonValues("a = " + Np(L"x12")
+            + "[:, 0]\nz = np.fft.fft(a[0::2] + 1j * a[1::2])\nout(np.column_stack([z.real, "
+              "z.imag]).ravel())"),
+        6);
     ExpectClose(Eval(L"DFT(x12, 2)", 10, 1),
         PythonValues("a = " + Np(L"x12") + "[:, 0]\nout(np.fft.irfft(a[0::2] + 1j * a[1::2], 10))"), 10);
     ExpectClose(Eval(L"DFT(x12, 3)", 12, 1),
-        PythonValues("a = " + Np(L"x12") + "[:, 0]\nz = np.fft.ifft(a[0::2] + 1j * a[1::2])\nout(np.column_stack([z.real, z.imag]).ravel())"), 6);
+        PythonValues("a = " + Np(L"x12")
+            + "[:, 0]\nz = np.fft.ifft(a[0::2] + 1j * a[1::2])\nout(np.column_stack([z.real, "
+              "z.imag]).ravel())"),
+        6);
 }
 
 TEST_F(Transforms, CepstrumAndSmoothing)
 {
     const std::string c = "c = np.fft.irfft(" + Np(L"ls") + "[:, 0], 32)\n";
     ExpectClose(Eval(L"Cepstrum(ls)", 16, 1), PythonValues(c + "out(c[:16])"), 32);
-    ExpectClose(Eval(L"Cepstrum(ls, 5)", 17, 1), PythonValues(c + "c[5:27] = 0\nout(np.fft.rfft(c).real)"), 32);
+    ExpectClose(
+        Eval(L"Cepstrum(ls, 5)", 17, 1), PythonValues(c + "c[5:27] = 0\nout(np.fft.rfft(c).real)"), 32);
     ExpectClose(Eval(L"Cepstrum(ls, 2, 4)", 17, 1),
         PythonValues(c + "c[:2] = 0; c[30:] = 0; c[6:26] = 0\nout(np.fft.rfft(c).real)"), 32);
     // keep reaching N/2 keeps everything.
@@ -164,9 +183,12 @@ TEST_F(Transforms, CepstrumAndSmoothing)
 
 TEST_F(Transforms, OrthonormalCosineTransform)
 {
-    ExpectClose(Eval(L"DCT(x10)", 10, 1), PythonValues("out(sf.dct(" + Np(L"x10") + "[:, 0], norm='ortho'))"), 10);
-    ExpectClose(Eval(L"DCT(x5, 3)", 3, 1), PythonValues("out(sf.dct(" + Np(L"x5") + "[:, 0], norm='ortho')[:3])"), 5);
-    ExpectClose(Eval(L"DCT(x5, 8, 1)", 8, 1), PythonValues("out(sf.idct(" + Np(L"x5") + "[:, 0], n=8, norm='ortho'))"), 8);
+    ExpectClose(
+        Eval(L"DCT(x10)", 10, 1), PythonValues("out(sf.dct(" + Np(L"x10") + "[:, 0], norm='ortho'))"), 10);
+    ExpectClose(
+        Eval(L"DCT(x5, 3)", 3, 1), PythonValues("out(sf.dct(" + Np(L"x5") + "[:, 0], norm='ortho')[:3])"), 5);
+    ExpectClose(Eval(L"DCT(x5, 8, 1)", 8, 1),
+        PythonValues("out(sf.idct(" + Np(L"x5") + "[:, 0], n=8, norm='ortho'))"), 8);
     ExpectClose(Eval(L"DCT(x10, 4, 1)", 10, 1),
         PythonValues("a = " + Np(L"x10") + "[:, 0].copy(); a[4:] = 0\nout(sf.idct(a, norm='ortho'))"), 10);
     ExpectClose(Eval(L"DCT(DCT(x10), 0, 1)", 10, 1), Elements(names.numbers[L"x10"]), 10);
@@ -189,7 +211,8 @@ TEST_F(Transforms, ManyColumnsGiveTheSameBitsAsOne)
         ASSERT_TRUE(all.ok && single.ok);
         for (int c = 0; c < 1500; c += 7)
             for (int r = 0; r < single.value.GetRows(); ++r)
-                ASSERT_EQ(all.value.GetValue(r, c), single.value.GetValue(r, 0)) << "column " << c << " row " << r;
+                ASSERT_EQ(all.value.GetValue(r, c), single.value.GetValue(r, 0))
+                    << "column " << c << " row " << r;
     }
 }
 

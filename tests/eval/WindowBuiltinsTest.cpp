@@ -75,19 +75,27 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Windows,
         SWindowCase { L"WHamming(33)", "np.hamming(33)", 1e-14 },
         SWindowCase { L"WBlackman(20)", "np.blackman(20)", 1e-14 },
         SWindowCase { L"WBlackman(20, 0, 0.3)", "np.blackman(20)", 1e-14 },
-        SWindowCase { L"WBlackman(20, 0, 0.2)", "0.4 - 0.5*np.cos(2*np.pi*np.arange(20)/19) + 0.1*np.cos(4*np.pi*np.arange(20)/19)", 1e-14 },
+        SWindowCase { L"WBlackman(20, 0, 0.2)",
+            "0.4 - 0.5*np.cos(2*np.pi*np.arange(20)/19) + 0.1*np.cos(4*np.pi*np.arange(20)/19)", 1e-14 },
         SWindowCase { L"WBartlett(9)", "np.bartlett(9)", 1e-14 },
         // Kaiser: the slope 2 beta / (n - 1) is kept in single precision.
         SWindowCase { L"WKaiser(64, 0, 5)", "np.kaiser(64, 5)", 1e-6 },
         SWindowCase { L"WKaiser(64)", "np.kaiser(64, 8)", 1e-6 },
-        SWindowCase { L"WNutTall(11)", "half(11, lambda p: 0.3635819 - 0.4891775*math.cos(2*p) + 0.1365995*math.cos(4*p) - 0.0106411*math.cos(6*p))", 1e-14 },
-        SWindowCase { L"WFlatTop(12)", "half(12, lambda p: 0.21557895 - 0.41663158*math.cos(2*p) + 0.277263158*math.cos(4*p) - 0.083578947*math.cos(6*p) + 0.006947368*math.cos(8*p))", 1e-14 },
+        SWindowCase { L"WNutTall(11)",
+            "half(11, lambda p: 0.3635819 - 0.4891775*math.cos(2*p) + 0.1365995*math.cos(4*p) - "
+            "0.0106411*math.cos(6*p))",
+            1e-14 },
+        SWindowCase { L"WFlatTop(12)",
+            "half(12, lambda p: 0.21557895 - 0.41663158*math.cos(2*p) + 0.277263158*math.cos(4*p) - "
+            "0.083578947*math.cos(6*p) + 0.006947368*math.cos(8*p))",
+            1e-14 },
         SWindowCase { L"WGauss(15)", "half(15, lambda p: math.exp(-2*9*(0.5 - p/math.pi)**2))", 1e-14 },
-        SWindowCase { L"WGauss(15, 0, 25)", "half(15, lambda p: math.exp(-2*9*(0.5 - p/math.pi)**2))", 1e-14 },
+        SWindowCase {
+            L"WGauss(15, 0, 25)", "half(15, lambda p: math.exp(-2*9*(0.5 - p/math.pi)**2))", 1e-14 },
         SWindowCase { L"WGauss(15, 0, 2)", "half(15, lambda p: math.exp(-2*4*(0.5 - p/math.pi)**2))", 1e-14 },
         SWindowCase { L"WTapRect(21)", "np.array([0, 0.5] + [1]*17 + [0.5, 0])", 1e-14 },
-        SWindowCase { L"WTapRect(11)", "np.ones(11)", 0 },
-        SWindowCase { L"Window(0, 5)", "np.ones(5)", 0 }, SWindowCase { L"Window(12, 5)", "np.ones(5)", 0 },
+        SWindowCase { L"WTapRect(11)", "np.ones(11)", 0 }, SWindowCase { L"Window(0, 5)", "np.ones(5)", 0 },
+        SWindowCase { L"Window(12, 5)", "np.ones(5)", 0 },
         // Normalised: multiplied by the noise-gain correction.
         SWindowCase { L"WHanning(64, 1)", "np.hanning(64) * factor(np.hanning(64))", 1e-12 },
         SWindowCase { L"WHamming(100, 1)", "np.hamming(100) * factor(np.hamming(100))", 1e-12 },
@@ -96,9 +104,12 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Windows,
             "np.outer(np.hamming(5) * np.array([1,2,3,4,5]), np.ones(1)) @ np.array([[1,-2,3]])", 1e-14 },
         SWindowCase { L"WConvert(WHanning(8), 0)", "np.hanning(8) * 2 / np.sum(np.hanning(8))", 1e-14 },
         SWindowCase { L"WConvert(v4, 2, 1)", "np.array([1,2,2,4]) / 5", 1e-14 },
-        SWindowCase { L"WConvert(v5, 2, 2)", "np.array([1,2,3,4,5]) / np.array([math.sqrt(10), math.sqrt(20)]*2 + [math.sqrt(10)])", 1e-14 },
+        SWindowCase { L"WConvert(v5, 2, 2)",
+            "np.array([1,2,3,4,5]) / np.array([math.sqrt(10), math.sqrt(20)]*2 + [math.sqrt(10)])", 1e-14 },
         SWindowCase { L"WConvert(v5, 1, 2)",
-            "(lambda v: v / np.array([np.sum(v[0:4:2]**2), np.sum(v[1:4:2]**2)]*2 + [np.sum(v[0:4:2]**2)]))(np.array([1.,2,3,4,5]) * 2 / 15)", 1e-14 }));
+            "(lambda v: v / np.array([np.sum(v[0:4:2]**2), np.sum(v[1:4:2]**2)]*2 + "
+            "[np.sum(v[0:4:2]**2)]))(np.array([1.,2,3,4,5]) * 2 / 15)",
+            1e-14 }));
 
 TEST(WindowFailures, GiveEvalFunctionFailed)
 {

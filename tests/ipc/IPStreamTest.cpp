@@ -229,7 +229,8 @@ TEST(Splitter, AnyBytesInAnyPiecesEndWithoutStalling)
             fed += piece;
             for (std::size_t length : split.queued)
                 cut += length;
-            ASSERT_LE(cut + stream.GetBufferedCount(), fed + 4 * stream.GetMessageCount()) << "round " << round;
+            ASSERT_LE(cut + stream.GetBufferedCount(), fed + 4 * stream.GetMessageCount())
+                << "round " << round;
             if (datagram) {
                 EXPECT_EQ(stream.GetBufferedCount(), 0u) << "a datagram is never held";
             }

@@ -50,8 +50,9 @@ bool ReadOffGeometry(const std::string& name, SMesh& mesh)
     int vertices = 0;
     int faces = 0;
     int edges = 0;
-    if (std::fscanf(f.get(), "%63s", header) != 1 || std::fscanf(f.get(), "%d %d %d", &vertices, &faces, &edges) != 3
-        || vertices <= 0 || faces < 0 || vertices > 10000000 || faces > 10000000)
+    if (std::fscanf(f.get(), "%63s", header) != 1
+        || std::fscanf(f.get(), "%d %d %d", &vertices, &faces, &edges) != 3 || vertices <= 0 || faces < 0
+        || vertices > 10000000 || faces > 10000000)
         return false;
     mesh.vertices.resize(3 * static_cast<std::size_t>(vertices));
     for (int i = 0; i < vertices; ++i) {
@@ -94,7 +95,8 @@ void ComputeMeshNormals(SMesh& mesh)
         const float* p2 = v + 3 * q[2];
         const float a[3] = { p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2] };
         const float b[3] = { p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2] };
-        const float n[3] = { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0] };
+        const float n[3]
+            = { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0] };
         for (int k = 0; k < 4; ++k)
             for (int c = 0; c < 3; ++c)
                 mesh.normals[3 * q[k] + c] += n[c];
@@ -137,7 +139,8 @@ std::vector<SOption> ParseOptions(int argc, char** argv)
         const char* eq = std::strchr(argv[i], '=');
         if (!eq || !eq[1])
             continue;
-        options.push_back({ std::string(argv[i], static_cast<std::size_t>(eq - argv[i])), std::string(eq + 1) });
+        options.push_back(
+            { std::string(argv[i], static_cast<std::size_t>(eq - argv[i])), std::string(eq + 1) });
     }
     return options;
 }

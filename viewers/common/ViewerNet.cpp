@@ -103,7 +103,10 @@ int SMessage::Columns() const
 
 double SMessage::Value(int row, int column) const
 {
-    const std::size_t at = 20 + 8 * (static_cast<std::size_t>(column) * static_cast<std::size_t>(Rows()) + static_cast<std::size_t>(row));
+    const std::size_t at = 20
+        + 8
+            * (static_cast<std::size_t>(column) * static_cast<std::size_t>(Rows())
+                + static_cast<std::size_t>(row));
     if (row < 0 || column < 0 || row >= Rows() || column >= Columns() || at + 8 > bytes.size())
         return 0;
     std::uint64_t bits = 0;
@@ -143,7 +146,8 @@ void CFrameSplitter::Split(const std::uint8_t* bytes, std::size_t count, std::de
             tag = "osc";
         } else if (n < 12) {
             break;
-        } else if ((!m_checkMagic || std::memcmp(p, "qor", 3) == 0) && (Int32At(p + 8) == 1 || Int32At(p + 8) == 2)) {
+        } else if ((!m_checkMagic || std::memcmp(p, "qor", 3) == 0)
+            && (Int32At(p + 8) == 1 || Int32At(p + 8) == 2)) {
             length = PlausibleFrame(p, n) ? Int32At(p + 4) : -1;
         } else {
             length = -1;
@@ -247,7 +251,8 @@ private:
         }
         if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
             || listen(m_listener, 64) != 0) {
-            LogError("cannot listen on %s port %d: %s", m_state.bindAddress.c_str(), m_state.port, std::strerror(errno));
+            LogError("cannot listen on %s port %d: %s", m_state.bindAddress.c_str(), m_state.port,
+                std::strerror(errno));
             return false;
         }
         return true;

@@ -122,7 +122,8 @@ void LoadTractGeometry()
             std::fprintf(stderr, "\nSorry, could not open tract.txt\n");
             Quit(-1);
         }
-        std::vector<double> px(static_cast<std::size_t>(P)), py(static_cast<std::size_t>(P)), pz(static_cast<std::size_t>(P));
+        std::vector<double> px(static_cast<std::size_t>(P)), py(static_cast<std::size_t>(P)),
+            pz(static_cast<std::size_t>(P));
         for (int i = 0; i < P; ++i)
             if (std::fscanf(f.get(), "%lf %lf %lf", &px[i], &py[i], &pz[i]) != 3) {
                 std::fprintf(stderr, "\nSorry, could not open tract.txt\n");
@@ -166,7 +167,8 @@ void ComputeHeadNormals(SHead& h, bool reverse)
         const float* p2 = &h.vertices[3 * idx[2]];
         const float a[3] = { p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2] };
         const float b[3] = { p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2] };
-        return std::array<float, 3> { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0] };
+        return std::array<float, 3> { a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+            a[0] * b[1] - a[1] * b[0] };
     };
     for (std::size_t f = 0; f + 3 < h.quads.size(); f += 4) {
         const auto n = add(&h.quads[f]);
@@ -203,10 +205,11 @@ void Colour(SHead& h, float r, float g, float b, float a)
 void LoadHeadModel()
 {
     SHead h;
-    std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(DataPath("pelkohead3.txt").c_str(), "r"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> f(
+        std::fopen(DataPath("pelkohead3.txt").c_str(), "r"), &std::fclose);
     int nv = 0, nq = 0, nt = 0;
-    if (!f || std::fscanf(f.get(), "%d %d %d", &nv, &nq, &nt) != 3 || nv <= 0 || nq < 0 || nt < 0 || nv > 10000000
-        || nq > 10000000 || nt > 10000000) {
+    if (!f || std::fscanf(f.get(), "%d %d %d", &nv, &nq, &nt) != 3 || nv <= 0 || nq < 0 || nt < 0
+        || nv > 10000000 || nq > 10000000 || nt > 10000000) {
         std::fprintf(stderr, "Sorry could not open pelkohead3.txt\n");
         Quit(-1);
     }
@@ -353,7 +356,8 @@ void DisplayTract()
     glNormalPointer(GL_FLOAT, 0, h.normals.data());
     glColorPointer(4, GL_FLOAT, 0, h.colours.data());
     glDrawElements(GL_QUADS, static_cast<GLsizei>(h.quads.size()), GL_UNSIGNED_INT, h.quads.data());
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(h.triangles.size()), GL_UNSIGNED_INT, h.triangles.data());
+    glDrawElements(
+        GL_TRIANGLES, static_cast<GLsizei>(h.triangles.size()), GL_UNSIGNED_INT, h.triangles.data());
     glPopMatrix();
     glDepthMask(GL_TRUE);
     glutSwapBuffers();
@@ -475,8 +479,8 @@ void PollTractMessages(int)
                 Quit(0);
             if (strcasecmp(text.c_str(), "getwindow") == 0) {
                 char reply[128];
-                std::snprintf(reply, sizeof reply, "window %d %d %d %d", glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y),
-                    glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+                std::snprintf(reply, sizeof reply, "window %d %d %d %d", glutGet(GLUT_WINDOW_X),
+                    glutGet(GLUT_WINDOW_Y), glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
                 r.QueueReply(MakeTextFrame(reply));
             }
         }
@@ -524,7 +528,8 @@ int RunTractViewer(int argc, char** argv)
     static SViewer viewer;
     g_viewer = &viewer;
     std::printf("Pelko - vocal tract viewer\n\n");
-    std::printf("Usage: pelko.exe [ port=2000 nsegs=30 ups=30 varLen=1 radMin=0.5 radMax=10 xOrigin=0 yOrigin=0 width=600 height=600]\n\n");
+    std::printf("Usage: pelko.exe [ port=2000 nsegs=30 ups=30 varLen=1 radMin=0.5 radMax=10 xOrigin=0 "
+                "yOrigin=0 width=600 height=600]\n\n");
     SSettings& s = viewer.settings;
     ParseSettings(argc, argv, s);
     viewer.receiver.port = s.port;
@@ -536,7 +541,8 @@ int RunTractViewer(int argc, char** argv)
     std::printf("maximum radian value (radmax): %g\n", s.radmax);
     PrintWindowSettings(s.xOrigin, s.yOrigin, s.width, s.height);
     InitGlutDisplay(argc, argv, s.xOrigin, s.yOrigin, s.width, s.height);
-    viewer.window = glutCreateWindow("Pelko - vocal tract (keys: a d s w move, t tube, b blend, c circle, h head)");
+    viewer.window
+        = glutCreateWindow("Pelko - vocal tract (keys: a d s w move, t tube, b blend, c circle, h head)");
     InitTractScene();
     LoadHeadModel();
     glutDisplayFunc(DisplayTract);

@@ -267,7 +267,8 @@ void DisplayView(const char* title, double depth, float scale, void (*camera)())
     glutSwapBuffers();
     if (g_timing.on) {
         glFinish();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         g_timing.total += seconds;
         g_timing.worst = std::max(g_timing.worst, seconds);
         ++g_timing.views;
@@ -307,7 +308,8 @@ void ReshapeMainWindow(int w, int h)
     const int sideHeight = (h - 30) / 3;
     const struct {
         int window, x, y, w, h;
-    } places[] = { { v.frontView, 10, 10, w - 20, frontHeight }, { v.topView, 10, frontHeight + 20, sideWidth, sideHeight },
+    } places[] = { { v.frontView, 10, 10, w - 20, frontHeight },
+        { v.topView, 10, frontHeight + 20, sideWidth, sideHeight },
         { v.rightView, sideWidth + 20, frontHeight + 20, sideWidth, sideHeight } };
     for (const auto& p : places) {
         glutSetWindow(p.window);
@@ -350,7 +352,8 @@ void SendSourcePos()
     if (!r.TryLock())
         return;
     char text[128];
-    std::snprintf(text, sizeof text, "sourcepos %.0f %.0f %d", g_viewer->azimuth, g_viewer->elevation, ReportedDistance());
+    std::snprintf(text, sizeof text, "sourcepos %.0f %.0f %d", g_viewer->azimuth, g_viewer->elevation,
+        ReportedDistance());
     QueueTextFrame(text);
     r.Unlock();
 }
@@ -478,8 +481,8 @@ void HandleText(const std::string& text)
     if (strcasecmp(text.c_str(), "getwindow") == 0) {
         glutSetWindow(v.mainWindow);
         char reply[128];
-        std::snprintf(reply, sizeof reply, "window %d %d %d %d", glutGet(GLUT_WINDOW_X), glutGet(GLUT_WINDOW_Y),
-            glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
+        std::snprintf(reply, sizeof reply, "window %d %d %d %d", glutGet(GLUT_WINDOW_X),
+            glutGet(GLUT_WINDOW_Y), glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));
         QueueTextFrame(reply);
         return;
     }
@@ -495,7 +498,9 @@ void HandleText(const std::string& text)
         v.azimuth = static_cast<float>(azimuth);
         v.elevation = static_cast<float>(elevation);
         const int span = s.radmax - s.radmin;
-        const int r = span != 0 ? static_cast<int>((distance - s.radmin) / static_cast<double>(span) * 20 + 0.5) + 15 : 35;
+        const int r = span != 0
+            ? static_cast<int>((distance - s.radmin) / static_cast<double>(span) * 20 + 0.5) + 15
+            : 35;
         v.radius = std::min(35, std::max(15, r));
         RedisplayAllViews();
     }
@@ -563,7 +568,8 @@ int RunSourceViewer(int argc, char** argv)
     static SViewer viewer;
     g_viewer = &viewer;
     std::printf("Tembrix - 3D input for source location (azimuth, elevation, distance)\n\n");
-    std::printf("Usage: tembrix.exe [ port=2000 ups=10 varLen=1 radMin=15 radMax=35 xOrigin=0 yOrigin=0 width=600 height=600]\n\n");
+    std::printf("Usage: tembrix.exe [ port=2000 ups=10 varLen=1 radMin=15 radMax=35 xOrigin=0 yOrigin=0 "
+                "width=600 height=600]\n\n");
     viewer.receiver.waitTimeoutMs = 30;
     SSettings& s = viewer.settings;
     ParseSettings(argc, argv, s, viewer.receiver);
