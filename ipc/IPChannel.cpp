@@ -100,6 +100,11 @@ struct CIPChannel::SState {
     std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(64 * 1024);
     udp::endpoint from;
     std::uint64_t generation = 0; // advanced by every close: older handlers are stale
+    // Reading waits for the shell: after bytes are handed over, the next read starts when the
+    // shell has taken them (ResumeReading), so a fast peer meets TCP's flow control rather
+    // than filling memory.
+    bool readArmed = false;
+    bool readPaused = false;
 };
 
 std::shared_ptr<CIPChannel> CIPChannel::Create()
@@ -159,6 +164,8 @@ void CIPChannel::Close()
     SState& s = *m_state;
     RunOnIo([&s] {
         ++s.generation;
+        s.readArmed = false;
+        s.readPaused = false;
         error_code ignored;
         if (s.stream) {
             s.stream->shutdown(tcp::socket::shutdown_both, ignored);
@@ -309,23 +316,47 @@ void CIPChannel::StartReading()
     asio::post(Service().Io(), [this, self] { ReadTcp(); });
 }
 
+void CIPChannel::ResumeReading()
+{
+    auto self = shared_from_this();
+    asio::post(Service().Io(), [this, self] {
+        m_state->readPaused = false;
+        if (m_state->stream)
+            ReadTcp();
+        else
+            ReadUdp();
+    });
+}
+
+// The bytes of a read as a Received notice; reading pauses until the shell has them.
+void CIPChannel::HandOver(std::size_t n, bool datagram)
+{
+    SIPNotice notice = Notice(EIPNotice::Received);
+    notice.data.assign(m_state->buffer.begin(), m_state->buffer.begin() + static_cast<std::ptrdiff_t>(n));
+    notice.datagram = datagram;
+    m_state->readPaused = true;
+    Notify(std::move(notice));
+}
+
 void CIPChannel::ReadTcp()
 {
     SState& s = *m_state;
-    if (!s.stream)
+    if (!s.stream || s.readArmed || s.readPaused)
         return;
+    s.readArmed = true;
     auto self = shared_from_this();
     const std::uint64_t generation = s.generation;
     s.stream->async_read_some(
         asio::buffer(s.buffer), [this, self, generation](const error_code& error, std::size_t n) {
-            if (generation != m_state->generation || error == asio::error::operation_aborted)
+            if (generation != m_state->generation)
                 return;
-            if (n > 0) {
-                SIPNotice notice = Notice(EIPNotice::Received);
-                notice.data.assign(
-                    m_state->buffer.begin(), m_state->buffer.begin() + static_cast<std::ptrdiff_t>(n));
-                Notify(std::move(notice));
+            m_state->readArmed = false;
+            if (error == asio::error::operation_aborted) {
+                ReadTcp(); // a send that timed out cancelled this read too
+                return;
             }
+            if (n > 0)
+                HandOver(n, false);
             if (error) {
                 const bool orderly = error == asio::error::eof;
                 Notify(orderly ? Notice(EIPNotice::PeerClosed) : Notice(EIPNotice::PeerClosed, error));
@@ -338,23 +369,21 @@ void CIPChannel::ReadTcp()
 void CIPChannel::ReadUdp()
 {
     SState& s = *m_state;
-    if (!s.datagram)
+    if (!s.datagram || s.readArmed || s.readPaused)
         return;
+    s.readArmed = true;
     auto self = shared_from_this();
     const std::uint64_t generation = s.generation;
     s.datagram->async_receive_from(
         asio::buffer(s.buffer), s.from, [this, self, generation](const error_code& error, std::size_t n) {
             if (generation != m_state->generation || error == asio::error::operation_aborted)
                 return;
+            m_state->readArmed = false;
             if (error) {
                 // A refused datagram (no receiver at the peer) is reported; reading goes on.
                 Notify(Notice(EIPNotice::Error, error));
             } else if (n > 0) {
-                SIPNotice notice = Notice(EIPNotice::Received);
-                notice.data.assign(
-                    m_state->buffer.begin(), m_state->buffer.begin() + static_cast<std::ptrdiff_t>(n));
-                notice.datagram = true;
-                Notify(std::move(notice));
+                HandOver(n, true);
             }
             ReadUdp();
         });
@@ -418,8 +447,6 @@ SIPFailure CIPChannel::Send(const std::vector<std::uint8_t>& bytes, int timeoutM
                     error_code ignored;
                     m_state->stream->shutdown(tcp::socket::shutdown_both, ignored);
                     failure.text += L" (connection shut down after a partial send)";
-                } else if (generation == m_state->generation && m_state->stream) {
-                    ReadTcp(); // a cancelled write also cancelled the read
                 }
                 result.set_value(std::move(failure));
             });

@@ -81,6 +81,8 @@ public:
     EKind GetKind() const;
     // For an accepted connection: starts reading (after the shell has registered it).
     void StartReading();
+    // The shell has taken the bytes of a Received notice: the next read may start.
+    void ResumeReading();
 
 private:
     CIPChannel();
@@ -90,6 +92,7 @@ private:
     void Notify(SIPNotice notice);
     // I/O thread: a UDP socket connected to endpoint, or bound to it; reading begins.
     SIPFailure OpenDatagram(const boost::asio::ip::udp::endpoint& endpoint, bool connect);
+    void HandOver(std::size_t n, bool datagram);
     void ReadTcp();
     void ReadUdp();
     void AcceptNext();

@@ -109,6 +109,8 @@ void CIPSocket::OnReceive(const SIPNotice& notice)
 {
     const CIPStream::SSplit split
         = m_stream.SplitMessages(notice.data.data(), notice.data.size(), notice.datagram);
+    // The bytes are ours now: the channel may read on.
+    m_channel->ResumeReading();
     for (const std::size_t length : split.queued)
         m_owner->PostEvent(UWM_SHELL_RECEIVED, FormatW(L"%s %d", m_id.c_str(), static_cast<int>(length)));
     if (split.bareOscOnTcp)

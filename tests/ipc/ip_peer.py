@@ -69,6 +69,8 @@ def serve(server, lport, udp, ulport):
         conn.sendall(b"qor\0" + struct.pack("<iiii", 0x7FFFFFF0, 1, 100000, 100000))
         expect(conn, text_frame("after"), "handshake")
         conn.sendall(text_frame("after"))
+        expect(conn, text_frame("burst"), "handshake")
+        conn.sendall(b"".join(numeric_frame(1024, 1, [k] * 1024) for k in range(50)))
         expect(conn, text_frame("udp"), "handshake")
         udp.sendto(text_frame("dgm"), ("127.0.0.1", ulport))
         udp.sendto(b"/string\0,s\0\0abc\0", ("127.0.0.1", ulport))
