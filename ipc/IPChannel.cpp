@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "platform/Text.h"
-#include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ItemOwner.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 
@@ -88,7 +88,7 @@ bool MakeAddress(const std::wstring& text, asio::ip::address_v4& out)
 
 struct CIPChannel::SState {
     mutable std::mutex attachLock;
-    CShell* shell = nullptr;
+    CItemOwner* shell = nullptr;
     LPARAM itemKey = 0;
     std::wstring socketId;
 
@@ -120,7 +120,7 @@ CIPChannel::CIPChannel()
 
 CIPChannel::~CIPChannel() = default;
 
-void CIPChannel::Attach(CShell* shell, LPARAM itemKey, std::wstring socketId)
+void CIPChannel::Attach(CItemOwner* shell, LPARAM itemKey, std::wstring socketId)
 {
     std::lock_guard hold(m_state->attachLock);
     m_state->shell = shell;

@@ -21,7 +21,7 @@
 
 namespace qor {
 
-class CShell;
+class CItemOwner;
 class CIPChannel;
 
 enum class EIPNotice : int { Connected, Accepted, Received, PeerClosed, Error };
@@ -60,7 +60,7 @@ public:
     CIPChannel& operator=(const CIPChannel&) = delete;
 
     // Where notices go: the shell, the item's sender key and the socket id. Any thread.
-    void Attach(CShell* shell, LPARAM itemKey, std::wstring socketId);
+    void Attach(CItemOwner* shell, LPARAM itemKey, std::wstring socketId);
     // No more notices; safe against notices being posted concurrently.
     void Detach();
 

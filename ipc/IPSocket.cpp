@@ -4,8 +4,7 @@
 
 #include "ipc/ShellIP.h"
 #include "platform/WideFormat.h"
-#include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 
@@ -21,7 +20,7 @@ CIPSocket::CIPSocket(CShellIP* owner, std::shared_ptr<CIPChannel> channel)
     , m_owner(owner)
     , m_channel(channel ? std::move(channel) : CIPChannel::Create())
 {
-    if (CShell* shell = m_owner->GetShell())
+    if (CItemOwner* shell = m_owner->GetOwner())
         m_channel->Attach(shell, m_owner->GetSenderKey(), m_id);
 }
 

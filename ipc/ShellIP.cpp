@@ -7,8 +7,7 @@
 #include "platform/WideFormat.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/items/ShellTable.h"
-#include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 
@@ -23,7 +22,7 @@ bool SameText(std::wstring_view a, std::wstring_view b)
 
 } // namespace
 
-CShellIP::CShellIP(CShell* shell, int timeoutMs)
+CShellIP::CShellIP(CItemOwner* shell, int timeoutMs)
     : CShellItem(shell)
     , m_timeout(std::clamp(timeoutMs, 0, 10000))
     , m_mainSocket(std::make_unique<CIPSocket>(this))
@@ -195,13 +194,13 @@ void CShellIP::ReportSystemError(int code, const std::wstring& systemText, const
 
 void CShellIP::PostEvent(std::uint32_t message, std::wstring data)
 {
-    if (CShell* shell = GetShell())
+    if (CItemOwner* shell = GetOwner())
         shell->PostShellMessage(MakeMessage(message, 0, GetSenderKey(), std::move(data)));
 }
 
 void CShellIP::WriteLog(std::wstring_view text)
 {
-    if (CShell* shell = GetShell())
+    if (CItemOwner* shell = GetOwner())
         shell->WriteLog(text);
 }
 
@@ -210,6 +209,14 @@ void CShellIP::OnSocketNotice(SIPNotice& notice)
     if (CIPSocket* socket
         = SameText(notice.socketId, m_mainSocket->GetId()) ? m_mainSocket.get() : FindSocket(notice.socketId))
         socket->OnNotice(notice);
+}
+
+void CShellIP::OnItemMessage(Message& msg)
+{
+    if (msg.message != UWM_IP_SOCKET_NOTIFY)
+        return;
+    if (auto* notice = msg.PayloadAs<SIPNotice>())
+        OnSocketNotice(*notice);
 }
 
 void CShellIP::AddAcceptedSocket(std::unique_ptr<CIPSocket> socket)

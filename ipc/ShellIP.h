@@ -27,7 +27,7 @@ inline constexpr int IPSEND_UTF16 = 0x400;
 class CShellIP : public CShellItem {
 public:
     // Send time-out in ms, clamped to 0 ... 10000 (0: no time-out).
-    CShellIP(CShell* shell, int timeoutMs);
+    CShellIP(CItemOwner* shell, int timeoutMs);
     ~CShellIP() override;
 
     std::wstring Describe() const override;
@@ -95,6 +95,8 @@ public:
     void SetConnectedLocal(const SIPEndpoint& local);
     // A notice of the network thread, handed over by the shell's message pump.
     void OnSocketNotice(struct SIPNotice& notice);
+    // The shell's thread hands over the socket notices (UWM_IP_SOCKET_NOTIFY).
+    void OnItemMessage(Message& msg) override;
 
 private:
     bool SendNumericFrame(CIPSocket* socket, CShellTable& table, int flags);

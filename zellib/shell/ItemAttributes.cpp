@@ -2,7 +2,7 @@
 // the one-line item descriptions and the kind names of the tilde form.
 #include "zellib/shell/ItemAttributes.h"
 
-#include "ipc/IPAttributes.h"
+#include "zellib/shell/IPAttributes.h"
 #include "ipc/ShellIP.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/KeywordTable.h"

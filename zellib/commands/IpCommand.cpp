@@ -1,4 +1,6 @@
-#include "ipc/IPCommand.h"
+// The command of IP items: "<item> CONNECT|RESET|SEND|RECEIVE|LISTEN|CLOSE ...", on the owning
+// shell's thread.
+#include "zellib/commands/CommandHandlers.h"
 
 #include <memory>
 #include <optional>

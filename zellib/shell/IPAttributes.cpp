@@ -1,4 +1,4 @@
-#include "ipc/IPAttributes.h"
+#include "zellib/shell/IPAttributes.h"
 
 #include "ipc/ShellIP.h"
 #include "platform/WideFormat.h"
