@@ -6,21 +6,10 @@
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/TextUtils.h"
-#include "zellib/items/ShellTable.h"
 #include "zellib/core/ShellMessages.h"
+#include "zellib/items/ShellTable.h"
 
 namespace qor {
-
-namespace {
-
-bool SameText(std::wstring_view a, std::wstring_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-        return UpperChar(x) == UpperChar(y);
-    });
-}
-
-} // namespace
 
 CShellIP::CShellIP(CItemOwner* shell, int timeoutMs)
     : CShellItem(shell)
@@ -52,9 +41,9 @@ void CShellIP::OnShellDeath(CShell* shell)
 
 void CShellIP::SetProtocol(std::wstring_view protocol)
 {
-    if (!SameText(protocol, m_protocol))
+    if (!EqualNoCase(protocol, m_protocol))
         m_mainSocket->Close();
-    m_protocol = SameText(protocol, L"udp") ? L"udp" : L"tcp";
+    m_protocol = EqualNoCase(protocol, L"udp") ? L"udp" : L"tcp";
 }
 
 bool CShellIP::SetRemoteAddress(const std::wstring& text)
@@ -207,7 +196,7 @@ void CShellIP::WriteLog(std::wstring_view text)
 void CShellIP::OnSocketNotice(SIPNotice& notice)
 {
     if (CIPSocket* socket
-        = SameText(notice.socketId, m_mainSocket->GetId()) ? m_mainSocket.get() : FindSocket(notice.socketId))
+        = EqualNoCase(notice.socketId, m_mainSocket->GetId()) ? m_mainSocket.get() : FindSocket(notice.socketId))
         socket->OnNotice(notice);
 }
 
@@ -244,9 +233,9 @@ bool CShellIP::GetSocketId(int index, std::wstring& id) const
 CIPSocket* CShellIP::FindSocket(const std::wstring& id) const
 {
     if (!IsListening())
-        return SameText(id, m_mainSocket->GetId()) ? m_mainSocket.get() : nullptr;
+        return EqualNoCase(id, m_mainSocket->GetId()) ? m_mainSocket.get() : nullptr;
     for (const auto& socket : m_accepted)
-        if (SameText(id, socket->GetId()))
+        if (EqualNoCase(id, socket->GetId()))
             return socket.get();
     return nullptr;
 }

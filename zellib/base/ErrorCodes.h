@@ -158,6 +158,7 @@ enum ErrorCode : int {
     kBadByteOrderMark = 441, // unsupported byte order mark
     kNonNumericArgument = 442, // supplying a non-numeric value for a numerical format
     kSoundFileActive = 443, // the sound file is active
+    kUnknownSocketId = 444, // unknown socket id
     kEmptyFieldDelimiter = 458, // field delimiter is empty or unset
     kDelimiterIsDecimalSymbol = 460, // delimiter contains decimal symbol
     kPreprocessorError = 462, // preprocessor error in text file

@@ -8,6 +8,7 @@
 #include "ipc/FramedMessage.h"
 #include "ipc/ShellIP.h"
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/items/ShellTable.h"
@@ -16,14 +17,6 @@
 namespace qor {
 
 namespace {
-
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kInvalidArgument = 4;
-constexpr int kCommandError = 7;
-constexpr int kBadArgument4 = 67;
-constexpr int kNoUniqueName = 265;
-constexpr int kUnknownSocketId = 444;
 
 enum EIpKeyword : int { IP_CONNECT, IP_RESET, IP_SEND, IP_RECEIVE, IP_LISTEN, IP_CLOSE };
 
@@ -77,7 +70,7 @@ int Connect(const SIpCall& c)
 {
     SetProtocolFromOptions(c);
     if (c.argc() == 2)
-        return c.ip.Connect() ? 0 : kCommandError;
+        return c.ip.Connect() ? 0 : kNotExecuted;
     if (c.argc() == 3)
         return kTooFewArguments;
     if (c.argc() > 4)
@@ -85,7 +78,7 @@ int Connect(const SIpCall& c)
     int port = 0;
     if (!ToInteger(c.Word(4), port))
         return kBadArgument4;
-    return c.ip.ConnectTo(c.Word(3), port) ? 0 : kCommandError;
+    return c.ip.ConnectTo(c.Word(3), port) ? 0 : kNotExecuted;
 }
 
 int Listen(const SIpCall& c)
@@ -96,7 +89,7 @@ int Listen(const SIpCall& c)
     int port = -1;
     ToInteger(c.Word(4), port);
     // A failure comes as an ERROR event, and the command says so too.
-    return c.ip.Listen(c.Word(3), port) ? 0 : kCommandError;
+    return c.ip.Listen(c.Word(3), port) ? 0 : kNotExecuted;
 }
 
 int SendFlags(const SIpCall& c)
@@ -133,7 +126,7 @@ int Send(const SIpCall& c)
         int field = 0;
         if (c.argc() > next && !ToInteger(c.Word(next + 1), field))
             return kInvalidArgument;
-        return c.ip.Send(table, field, flags, socketId) ? 0 : kCommandError;
+        return c.ip.Send(table, field, flags, socketId) ? 0 : kNotExecuted;
     }
     if (name.empty())
         return kInvalidArgument;
@@ -142,11 +135,11 @@ int Send(const SIpCall& c)
     int entry = 0;
     if (!literal->AppendEntries(&entry, 1)) {
         c.ip.ReportError(L"Send: failed to create table entry", -1);
-        return kCommandError;
+        return kNotExecuted;
     }
     int code = 0;
     literal->SetEntryFromText(entry, name, code);
-    return c.ip.Send(literal.get(), 0, flags, socketId) ? 0 : kCommandError;
+    return c.ip.Send(literal.get(), 0, flags, socketId) ? 0 : kNotExecuted;
 }
 
 // A new table for the oldest queued message, registered in the shell; null with a code.
@@ -169,7 +162,7 @@ CShellTable* MakeReceiveTable(const SIpCall& c, const std::wstring* socketId, in
     if (!c.shell.MakeItemName(nullptr, name, ITEM_TABLE)
         || !c.shell.AddItem(
             name, static_cast<CShellItem*>(table.get()), MakeItemWord(ITEM_TABLE, c.shell.GetDepth()))) {
-        code = kNoUniqueName;
+        code = kNameInUse;
         return nullptr;
     }
     return table.release(); // the item list owns its share now
@@ -215,7 +208,7 @@ int Receive(const SIpCall& c)
             return kBadArgument4;
         }
         if (!c.ip.Receive(table, field, socketId, true))
-            return kCommandError;
+            return kNotExecuted;
         c.shell.SetVariable(L"#ipreceive", tableName);
         return 0;
     }
