@@ -195,8 +195,8 @@ void CShellIP::WriteLog(std::wstring_view text)
 
 void CShellIP::OnSocketNotice(SIPNotice& notice)
 {
-    if (CIPSocket* socket
-        = EqualNoCase(notice.socketId, m_mainSocket->GetId()) ? m_mainSocket.get() : FindSocket(notice.socketId))
+    if (CIPSocket* socket = EqualNoCase(notice.socketId, m_mainSocket->GetId()) ? m_mainSocket.get()
+                                                                                : FindSocket(notice.socketId))
         socket->OnNotice(notice);
 }
 
