@@ -171,6 +171,7 @@ enum ErrorCode : int {
     kNonNumericArgument = 442, // supplying a non-numeric value for a numerical format
     kSoundFileActive = 443, // the sound file is active
     kInvalidSubCommand = 454, // invalid sub-command
+    kUnknownSocketId = 444, // unknown socket id
     kEmptyFieldDelimiter = 458, // field delimiter is empty or unset
     kDelimiterIsDecimalSymbol = 460, // delimiter contains decimal symbol
     kPreprocessorError = 462, // preprocessor error in text file
