@@ -49,14 +49,6 @@ template <class Rule> bool Pairwise(const qorNumber& a, const qorNumber& b, qorN
     return true;
 }
 
-<<<<<<< HEAD
-=======
-bool ScalarArgument(const SBuiltinCall& call, int index, double& value)
-{
-    return call.GetScalar(index, value);
-}
-
->>>>>>> i23
 } // namespace
 
 double TruncateElement(double e)

@@ -51,14 +51,14 @@ int IpItemCommand(CShell& shell, SItemCommandCall& call)
 }
 
 // The item kinds whose command exists, in kind order.
-constexpr std::array<SItemCommandRow, 5> kItemCommands = { {
+constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_TABLE, &TableItemCommand },
     { ITEM_FILE, &FileItemCommand },
     { ITEM_VALUE, &ValueItemCommand },
     { ITEM_SPU, &SpuItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },
     { ITEM_IP, &IpItemCommand },
-} };
+};
 
 } // namespace
 
