@@ -235,6 +235,17 @@ private:
     // The type-dependent handoff of one function record to its function and data set.
     void ApplyFunctionParams(SSPFunctionParams& p, CFunction& function, CDataSet* dataSet, bool changed);
     void BindCursors();
+
+    // The layout pass (GraphLayout.cpp): cells in client pixels, [PW_COUNT] the plot area.
+    struct LayoutMetrics;
+    struct LayoutCells {
+        std::array<std::array<RECT, PW_COUNT + 1>, kMaxPanes> pane {};
+        std::array<RECT, GW_COUNT> graph {};
+    };
+    void MeasureLayout(LayoutMetrics& metrics) const;
+    void SetLayoutVisibility();
+    void ComputeFlatCells(const LayoutMetrics& metrics, const RECT& client, LayoutCells& cells) const;
+    void ComputeWaterfallCells(const LayoutMetrics& metrics, const RECT& client, LayoutCells& cells) const;
 };
 
 } // namespace qor
