@@ -57,6 +57,28 @@ TEST(GraphOutputTest, PaperSizes)
     EXPECT_EQ(GetPaperSizeCm(41), QSizeF(21.59, 33.02));
 }
 
+TEST(GraphOutputTest, CustomExtensionsKeepTheAspectRatioWithinFiftyCentimetres)
+{
+    struct Case {
+        int mode;
+        PrintExtensions in;
+        PrintExtensions out;
+    };
+    // Landscape A4: 29.7 × 21 cm.
+    const Case cases[] = {{PRINT_CUSTOM_WIDTH, {40, 0}, {40, 40 * 21 / 29.7f}},
+        {PRINT_CUSTOM_WIDTH, {80, 0}, {29.7f * 50 / 21, 50}}, {PRINT_CUSTOM_HEIGHT, {0, 14}, {14 * 29.7f / 21, 14}},
+        {PRINT_CUSTOM_HEIGHT, {0, 45}, {50, 21 * 50 / 29.7f}}, {PRINT_FULL_CUSTOM, {30, 45}, {30, 45}}};
+    for (const Case& c : cases) {
+        const PrintExtensions e = CouplePrintExtensions(c.mode, c.in, 29.7f, 21);
+        EXPECT_NEAR(e.width, c.out.width, 1e-4) << c.mode;
+        EXPECT_NEAR(e.height, c.out.height, 1e-4) << c.mode;
+    }
+    std::wstring text;
+    EXPECT_TRUE(UpdateExtensionText(text, 28.2828f));
+    EXPECT_EQ(text, L"28.28");
+    EXPECT_FALSE(UpdateExtensionText(text, 28.281f)) << "the same text is not written again";
+}
+
 TEST(GraphOutputTest, RasterImagesDecodeAtTheRectangleSize)
 {
     auto graph = MakeGraph();

@@ -113,6 +113,36 @@ RECT GetPrintRect(const SPrintSetup& s, QSizeF pageMm)
     return RECT {RoundMm(left), RoundMm(top), RoundMm(W - s.rightMargin * 10), RoundMm(P - s.bottomMargin * 10)};
 }
 
+PrintExtensions CouplePrintExtensions(int sizeMode, PrintExtensions e, float pageWidth, float pageHeight)
+{
+    constexpr float kMaximum = 50.0f;
+    if (pageWidth <= 0 || pageHeight <= 0)
+        return e;
+    if (sizeMode == PRINT_CUSTOM_WIDTH) {
+        e.height = e.width * pageHeight / pageWidth;
+        if (e.height > kMaximum) {
+            e.height = kMaximum;
+            e.width = pageWidth * kMaximum / pageHeight;
+        }
+    } else if (sizeMode == PRINT_CUSTOM_HEIGHT) {
+        e.width = e.height * pageWidth / pageHeight;
+        if (e.width > kMaximum) {
+            e.width = kMaximum;
+            e.height = pageHeight * kMaximum / pageWidth;
+        }
+    }
+    return e;
+}
+
+bool UpdateExtensionText(std::wstring& editText, float value)
+{
+    const std::wstring text = QString::asprintf("%.2f", static_cast<double>(value)).toStdWString();
+    if (text == editText)
+        return false;
+    editText = text;
+    return true;
+}
+
 RECT GetPrintRect(const SPrintSetup& setup, const QPrinter* printer)
 {
     QSizeF page(210, 297);

@@ -46,4 +46,17 @@ RECT GetPrintRect(const SPrintSetup& setup, const QPrinter* printer);
 // length in tenths of a millimetre; A4 for any code not in the table.
 QSizeF GetPaperSizeCm(int paperCode, int userWidth = 0, int userLength = 0);
 
+// The custom extensions of the print dialog keep the page's aspect ratio: in size mode 3 the
+// height follows the width, in mode 4 the width follows the height, each kept within 50 cm
+// (the leading extension is reduced when the other would exceed it). Other modes leave both.
+struct PrintExtensions {
+    float width;
+    float height;
+};
+PrintExtensions CouplePrintExtensions(int sizeMode, PrintExtensions extensions, float pageWidth, float pageHeight);
+// The text of a coupled extension edit ("%.2f"); true when it differs from the edit's text,
+// which is then replaced. An edit rewritten only on a change ends the exchange its own change
+// notification starts.
+bool UpdateExtensionText(std::wstring& editText, float value);
+
 } // namespace qor
