@@ -126,6 +126,16 @@ public:
     int SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right, int bottom) const;
     bool Print(QPrinter& printer, int colorMode);
 
+    // Moves the cursors of a plot area to the next (previous) indexed data set shown in its
+    // pane, wrapping around (GraphCursorOps.cpp).
+    void NextFunction(CGOCursorWnd* plotArea) { StepFunction(plotArea, 1); }
+    void PreviousFunction(CGOCursorWnd* plotArea) { StepFunction(plotArea, -1); }
+    // The data set the cursors of a pane (0-based index) are bound to, or null.
+    CDataSet* GetBoundDataSet(int index) const
+    {
+        return index >= 0 && index < kMaxPanes ? m_boundDataSets[static_cast<std::size_t>(index)] : nullptr;
+    }
+
     // Functions and data sets (GraphFunctions.cpp). A creator whose classes are not installed
     // adds nothing.
     void CreateFunctionOfType(int type, const std::wstring& name, CSPIn* first, CSPIn* second);
@@ -247,6 +257,8 @@ private:
     // The type-dependent handoff of one function record to its function and data set.
     void ApplyFunctionParams(SSPFunctionParams& p, CFunction& function, CDataSet* dataSet, bool changed);
     void BindCursors();
+    void StepFunction(CGOCursorWnd* plotArea, int step);
+    std::array<CDataSet*, kMaxPanes> m_boundDataSets {};
     void RenderChild(CGOWnd* child, CGdiDC& dc, const RECT& target, int colorMode) const;
 
     // The layout pass (GraphLayout.cpp): cells in client pixels, [PW_COUNT] the plot area.
