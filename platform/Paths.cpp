@@ -34,6 +34,11 @@ std::recursive_mutex& CurrentFolderMutex()
     return mutex;
 }
 
+bool IsWritableFolder(std::wstring_view nativeFolder)
+{
+    return !nativeFolder.empty() && access(ToFileSystemPath(nativeFolder).c_str(), W_OK | X_OK) == 0;
+}
+
 bool ChangeCurrentFolder(std::wstring_view nativePath)
 {
     if (nativePath.empty())

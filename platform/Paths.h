@@ -38,6 +38,13 @@ std::wstring AbsolutePath(std::wstring_view nativePath);
 // The wide path as the byte string the file system takes (UTF-8).
 std::string ToFileSystemPath(std::wstring_view nativePath);
 
+// The folder for this program's settings in the user's configuration (may not exist yet);
+// empty when the system names none.
+std::wstring UserConfigFolder();
+
+// True when a new file can be created in the folder.
+bool IsWritableFolder(std::wstring_view nativeFolder);
+
 // The process's current folder, which every shell shares; "/" when it cannot be read.
 std::wstring CurrentFolder();
 

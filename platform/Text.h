@@ -25,6 +25,11 @@ std::string ToCp1252(std::wstring_view text, bool* lossless = nullptr);
 // True when every character of text has a windows-1252 byte.
 bool FitsCp1252(std::wstring_view text);
 
+// UTF-16 bytes without a mark <-> wide. Surrogate pairs become one character; an unpaired
+// surrogate decodes, and encodes, as U+FFFD; a dangling odd byte is dropped.
+std::wstring FromUtf16(std::string_view bytes, bool bigEndian);
+std::string ToUtf16LE(std::wstring_view text);
+
 enum class ByteOrderMark { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 
 // The byte-order mark that bytes begin with, and its length in *length.
