@@ -12,6 +12,7 @@
 #include "platform/UserPrompt.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/commands/CommandTable.h"
+#include "zellib/debug/ShellDebug.h"
 #include "zellib/macro/SourceFile.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
@@ -42,6 +43,9 @@ bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
 void CQORDlg::OnInitDialog(const SStartupRequest& request)
 {
     InstallShellCommandTable();
+    // The debugger's windows are script dialogs, which this build does not have yet: the
+    // debugger cannot open its window until they exist; its trace lines still reach the log.
+    InstallShellDebugger(nullptr);
     m_env = std::make_unique<CShellEnv>(this);
     m_env->SetInterpreter(&CStatementInterpreter::Instance());
     // This platform has no DDE service and no update check to start here.

@@ -322,15 +322,31 @@ int MsgDebug(CShell& shell, SCommandCall& call)
         return 426;
     // Once debugging is forbidden every other word only ends debug mode. A shell whose
     // debugger has not been started has no debug mode to switch: only the permission changes.
-    if (!shell.IsDebuggingEnabled())
+    CShellDebugHooks* debugger = shell.GetDebugger();
+    if (!shell.IsDebuggingEnabled()) {
+        if (debugger)
+            debugger->SetMode(0, {});
         return 0;
-    switch (word) {
+    }
+    const std::wstring third = call.argc() > 2 ? std::wstring(Word(call, 2)) : std::wstring();
+    switch (word) { // NOLINT: four words, each its own debugger call
     case kNo:
         shell.SetDebuggingEnabled(false);
-        return 0;
+        [[fallthrough]];
     case kOff:
+        if (debugger)
+            debugger->SetMode(0, {});
+        return 0;
     case kOn:
+        if (debugger)
+            debugger->SetMode(1, third);
+        return 0;
     case kStep:
+        if (debugger) {
+            debugger->CheckBreakRequest();
+            if (call.argc() > 2)
+                debugger->Trace(third);
+        }
         return 0;
     default:
         return 65;

@@ -29,6 +29,7 @@
 #include "zellib/shell/FrameVariablePool.h"
 #include "zellib/shell/IdList.h"
 #include "zellib/shell/MacroFrame.h"
+#include "zellib/shell/ShellDebugHooks.h"
 #include "zellib/shell/ShellCallback.h"
 #include "zellib/shell/ShellVar.h"
 #include "zellib/shell/StatementScratch.h"
@@ -253,6 +254,11 @@ public:
     // False when debugging is disabled for the shell or no macro runs; otherwise the
     // interpreter starts the debugger.
     bool EnterDebugMode(bool breakFlag, const std::wstring* message, int code);
+    // The shell's script debugger once debug mode was entered, else null.
+    CShellDebugHooks* GetDebugger() const { return m_debug.get(); }
+    // Creates the debugger through the installed factory when the shell has none; false when
+    // there is no factory.
+    bool CreateDebugger();
     std::uint32_t GetTimerStamp() const { return m_timerStamp; }
     void SetTimerStamp(std::uint32_t ticks) { m_timerStamp = ticks; }
 
@@ -402,6 +408,7 @@ private:
     Event m_endEvent { true, false };
     mutable CriticalSection m_shellLock;
     bool m_debuggingEnabled = true;
+    std::unique_ptr<CShellDebugHooks> m_debug;
     CShellEnv* const m_env;
     CShellVar m_vars;
     // Before the frames, which give their variable stores back to it when they end.

@@ -315,6 +315,9 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
         ShowStatementException(nullptr);
         return false;
     }
+    if (code != 0 && m_debug && !m_debug->IsRunningOwnMacro())
+        m_debug->OnError(
+            FormatW(L"RC=%d, %s", code & kCodeMask, GetErrorMessageText(code)), IsErrorCode(code));
     if (code != 0 && IsErrorCode(code)) {
         SetReturnCode(code);
         ShowProgramCheck(code);
@@ -545,8 +548,12 @@ int CShell::ItemCommand(SIdNode* node, std::vector<tARGV_EX>& words, bool member
     const ItemCommandHandler handler = FindItemCommandHandler(kind);
     int code = kUnsupportedItemType;
     if (handler) {
+        if (m_debug)
+            m_debug->OnItemAccess(*node, kWatchCommand, nullptr);
         SItemCommandCall call { words, options, node, node->data };
         code = handler(*this, call);
+        if (m_debug && code != 0 && IsErrorCode(code))
+            m_debug->OnItemAccess(*node, kWatchFailure, nullptr);
     }
     result = DecimalW(code);
     return code;

@@ -121,6 +121,13 @@ bool CShell::RunFrameStack()
             CMacroFrame* frame = m_frames.back().get();
             const SMacroStatement* statement = nullptr;
             if (frame->NextStatement(statement, inlineStatement)) {
+                if (m_debug) {
+                    m_debug->OnStatement();
+                    // The debugger may have ended the shell or changed its frames while it
+                    // held the break; the statement runs only in the frame it came from.
+                    if (m_state.load() != SHELL_RUNNING || m_frames.empty() || m_frames.back().get() != frame)
+                        continue;
+                }
                 CRunningStatement running(*this, frame);
                 ExecuteStatements(*statement, nullptr);
             } else {

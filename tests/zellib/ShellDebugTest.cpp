@@ -1,0 +1,250 @@
+// The script debugger driven from a test front end: breakpoints hit and relocated, the three
+// step kinds, watches, breaks on errors and macro starts, the trace and the settings file the
+// debugger saves when it closes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "InterpreterTestSupport.h"
+#include "platform/WideFormat.h"
+#include "zellib/debug/DebugBreakpoints.h"
+#include "zellib/debug/DebugSettings.h"
+#include "zellib/debug/ShellDebug.h"
+
+namespace qor {
+namespace {
+
+// What the test wants the debugger's window to do, and what it saw.
+struct SDebugScript {
+    std::vector<int> commands; // one per break, in order; continue when they run out
+    std::vector<std::wstring> breaks; // "macro:line" (1-based) of each break
+    std::vector<std::wstring> shown; // trace lines handed to the window
+    bool openFails = false;
+};
+
+class CTestFrontEnd final : public CDebugFrontEnd {
+public:
+    explicit CTestFrontEnd(SDebugScript& script)
+        : m_script(script)
+    {
+    }
+    bool Open(CShellDebug&) override { return !m_script.openFails; }
+    void Close(CShellDebug&) override { }
+    void ShowTrace(CShellDebug&, const std::vector<std::wstring>& lines) override
+    {
+        m_script.shown.insert(m_script.shown.end(), lines.begin(), lines.end());
+    }
+    void WaitInBreak(CShellDebug& debug) override
+    {
+        const CMacroFrame* frame = debug.GetShell().GetCurrentFrame();
+        CShellEnv& env = *debug.GetShell().GetEnv();
+        std::wstring name;
+        {
+            const CriticalSectionLock hold(env.GetLock());
+            name = env.GetMacroName(frame->GetCode());
+        }
+        m_script.breaks.push_back(FormatW(L"%s:%d", name.c_str(), frame->GetCurrentLine() + 1));
+        const std::size_t n = m_script.breaks.size() - 1;
+        ASSERT_LT(n, 50u) << "the script does not get past its breaks";
+        debug.RunCommand(n < m_script.commands.size() ? m_script.commands[n] : CShellDebug::CMD_CONTINUE);
+    }
+
+private:
+    SDebugScript& m_script;
+};
+
+// Line numbers (1-based) are in the comments.
+constexpr const char* kSource = "[MACRO main]\n" // 1
+                                "#a := 1\n" // 2
+                                "// a comment\n" // 3
+                                "#b := 2\n" // 4
+                                "SUB\n" // 5
+                                "#c := 3\n" // 6
+                                "t LOCK\n" // 7
+                                "t NOSUCHVERB\n" // 8
+                                "t UNLOCK\n" // 9
+                                "#d := 4\n" // 10
+                                "[MACRO SUB]\n" // 11
+                                "#x := 1\n" // 12
+                                "\n" // 13
+                                "#y := 2\n"; // 14
+
+class ShellDebugTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CDebugBreakpoints::Instance().RemoveAll();
+        folder.Write("dbg.qor", kSource);
+        path = folder.File("dbg.qor");
+        world.env->SetVariable(L"ROOT", folder.Path());
+        ASSERT_TRUE(world.env->LoadSourceFile(path, nullptr, false, nullptr));
+        InstallShellDebugger([this](CShell&) { return std::make_unique<CTestFrontEnd>(script); });
+        ASSERT_TRUE(world.shell->CreateDebugger());
+        debug = dynamic_cast<CShellDebug*>(world.shell->GetDebugger());
+        ASSERT_NE(debug, nullptr);
+    }
+    void TearDown() override
+    {
+        SetShellDebuggerFactory(nullptr);
+        CDebugBreakpoints::Instance().RemoveAll();
+    }
+    // A breakpoint at a 1-based line of the test source.
+    void BreakAt(int line) { CDebugBreakpoints::Instance().Set(path, line - 1, kBreakpointActive); }
+    void RunMain() { world.Run(L"main"); }
+    bool LogHas(const std::wstring& part)
+    {
+        for (const std::wstring& line : world.window.Lines())
+            if (line.find(part) != std::wstring::npos)
+                return true;
+        return false;
+    }
+
+    test::CPromptGuard prompts;
+    test::CScratchFolder folder;
+    test::SInterpreterWorld world;
+    std::wstring path;
+    SDebugScript script;
+    CShellDebug* debug = nullptr;
+};
+
+TEST_F(ShellDebugTest, BreakpointOnACommentMovesToTheNextStatement)
+{
+    BreakAt(3);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 2), 0u);
+    EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 3), kBreakpointActive);
+    RunMain();
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"main:4" }));
+    EXPECT_EQ(world.Var(L"#d"), L"") << "main's variables went with its frame";
+    const std::wstring expected = FormatW(L"BREAK: Breakpoint %s (4)", path.c_str());
+    EXPECT_NE(std::find(script.shown.begin(), script.shown.end(), expected), script.shown.end());
+    EXPECT_TRUE(LogHas(expected)) << "the trace goes to the log";
+}
+
+TEST_F(ShellDebugTest, StepKinds)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> commands;
+        std::vector<std::wstring> breaks;
+    };
+    const Case cases[] = {
+        { "step over runs the whole call", { CShellDebug::CMD_STEP_OVER, CShellDebug::CMD_STEP_OVER },
+            { L"main:5", L"main:6", L"main:7" } },
+        { "step into stops in the callee", { CShellDebug::CMD_STEP_INTO, CShellDebug::CMD_STEP_INTO },
+            { L"main:5", L"SUB:12", L"SUB:14" } },
+        { "step out stops after the return",
+            { CShellDebug::CMD_STEP_INTO, CShellDebug::CMD_STEP_OUT, CShellDebug::CMD_CONTINUE },
+            { L"main:5", L"SUB:12", L"main:6" } },
+    };
+    BreakAt(5);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    for (const Case& c : cases) {
+        script.breaks.clear();
+        script.commands = c.commands;
+        RunMain();
+        EXPECT_EQ(script.breaks, c.breaks) << c.what;
+    }
+}
+
+TEST_F(ShellDebugTest, BreakWhenAMacroStarts)
+{
+    ASSERT_TRUE(debug->SetMode(1, L"sub"));
+    RunMain();
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"SUB:12" }));
+    EXPECT_NE(std::find(script.shown.begin(), script.shown.end(), L"BREAK: Starting Macro sub"), script.shown.end());
+    script.breaks.clear();
+    RunMain();
+    EXPECT_TRUE(script.breaks.empty()) << "the start macro is forgotten once reached";
+}
+
+TEST_F(ShellDebugTest, WatchMasks)
+{
+    world.Run(L"NEW TABLE w");
+    debug->SetWatch(L"w", kWatchDelete);
+    EXPECT_EQ(debug->GetWatchMask(L"w"), kWatchDelete);
+    debug->SetWatch(L"w", kWatchDelete);
+    EXPECT_EQ(debug->GetWatchMask(L"w"), 0) << "toggled twice: no watch";
+    debug->SetWatch(L"w", 15);
+    debug->SetWatch(L"w", 15);
+    EXPECT_EQ(debug->GetWatchMask(L"w"), 0) << "15 on 15 removes the watch";
+    debug->SetWatch(L"nosuch", 15);
+    EXPECT_EQ(debug->GetWatchMask(L"nosuch"), 0);
+
+    // Mask 8 on t: of the three commands on t only the failed one of line 8 stops, before
+    // the statement after it.
+    world.Run(L"NEW TABLE t");
+    debug->SetWatch(L"t", kWatchFailure);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    RunMain();
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"main:9" }));
+    EXPECT_NE(std::find(script.shown.begin(), script.shown.end(), L"BREAK: Watch Item t"), script.shown.end());
+}
+
+TEST_F(ShellDebugTest, BreakOnErrorsAndWarnings)
+{
+    world.Run(L"NEW TABLE t");
+    debug->Settings().breakOnError = true;
+    RunMain();
+    ASSERT_EQ(debug->GetState(), CShellDebug::STATE_RUNNING) << "the first error opened the debugger";
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"main:9" }));
+    const auto traced = [&](const std::wstring& prefix) {
+        return std::any_of(script.shown.begin(), script.shown.end(),
+            [&](const std::wstring& line) { return line.starts_with(prefix); });
+    };
+    EXPECT_TRUE(traced(L"Error in main(8) : RC="));
+    EXPECT_TRUE(traced(L"BREAK: Program check interruption"));
+}
+
+TEST_F(ShellDebugTest, OpeningNeedsTheWindow)
+{
+    script.openFails = true;
+    EXPECT_FALSE(debug->SetMode(1, L""));
+    EXPECT_EQ(debug->GetState(), CShellDebug::STATE_OFF);
+    BreakAt(4);
+    RunMain();
+    EXPECT_TRUE(script.breaks.empty()) << "a closed debugger never holds the script";
+}
+
+TEST_F(ShellDebugTest, TraceLinesWaitForTheNextFlushAndKeepTheLimit)
+{
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    debug->SetOutputLineLimit(3);
+    script.shown.clear();
+    for (int i = 1; i <= 5; ++i)
+        debug->Trace(FormatW(L"line %d", i));
+    EXPECT_TRUE(script.shown.empty()) << "without live trace the lines wait";
+    EXPECT_EQ(debug->GetPendingTrace().size(), 3u);
+    debug->CheckBreakRequest();
+    EXPECT_EQ(script.shown, (std::vector<std::wstring> { L"line 3", L"line 4", L"line 5" }));
+}
+
+TEST_F(ShellDebugTest, SettingsSavedOnCloseAndLoadedOnOpen)
+{
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    debug->Settings().breakOnWarning = true;
+    ASSERT_TRUE(debug->SetMode(0, L""));
+    EXPECT_EQ(folder.Read("QOr.DBg").size(), 60u) << "no breakpoints: header and the closing 0";
+
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    BreakAt(10);
+    ASSERT_TRUE(debug->SetMode(0, L""));
+    EXPECT_EQ(folder.Read("QOr.DBg").size(), 60u + 8u + 2 * path.size());
+    CDebugBreakpoints::Instance().RemoveAll();
+    debug->Settings().breakOnWarning = false;
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    EXPECT_TRUE(debug->Settings().breakOnWarning);
+    EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 9), kBreakpointActive);
+
+    // A foreign file leaves the settings and the breakpoints as they are, with a log line.
+    ASSERT_TRUE(debug->SetMode(0, L""));
+    folder.Write("QOr.DBg", "not a settings file");
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 9), kBreakpointActive);
+    EXPECT_TRUE(LogHas(L"not a debugger settings file"));
+}
+
+} // namespace
+} // namespace qor

@@ -1,0 +1,379 @@
+#include "zellib/debug/ShellDebug.h"
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+
+#include "platform/Paths.h"
+#include "platform/WideFormat.h"
+#include "zellib/base/FilePaths.h"
+#include "zellib/debug/DebugBreakpoints.h"
+#include "zellib/macro/MacroCode.h"
+#include "zellib/macro/MacroStatement.h"
+#include "zellib/macro/SourceFile.h"
+#include "zellib/shell/IdList.h"
+#include "zellib/shell/MacroFrame.h"
+#include "zellib/shell/Shell.h"
+#include "zellib/shell/ShellEnv.h"
+
+namespace qor {
+
+namespace {
+
+const CSourceFile* SourceOf(const CMacroFrame* frame)
+{
+    const CMacroCode* code = frame ? frame->GetCode() : nullptr;
+    return code ? code->GetSourceFile() : nullptr;
+}
+
+// The lines of a loaded source, for the relocation of its breakpoints.
+std::vector<std::wstring> SourceLines(const CSourceFile& source)
+{
+    std::vector<std::wstring> lines;
+    if (const CIdList* raw = source.GetRawLines())
+        for (const SIdNode* node = raw->GetHead(); node; node = node->next)
+            lines.emplace_back(node->Name());
+    return lines;
+}
+
+// Moves the breakpoints of every loaded source off lines without code.
+void RelocateLoadedBreakpoints(CShellEnv& env)
+{
+    const CriticalSectionLock hold(env.GetLock());
+    for (const SIdNode* node = SourceFileList().GetFiles().GetHead(); node; node = node->next) {
+        const auto* source = static_cast<const CSourceFile*>(node->data);
+        if (source->GetRawLines())
+            CDebugBreakpoints::Instance().Relocate(source->GetName(), SourceLines(*source));
+    }
+}
+
+} // namespace
+
+CShellDebug::CShellDebug(CShell& shell, std::unique_ptr<CDebugFrontEnd> frontEnd, std::wstring settingsPath)
+    : m_shell(shell)
+    , m_frontEnd(std::move(frontEnd))
+    , m_settingsPath(std::move(settingsPath))
+    , m_shownFrame(shell.GetCurrentFrame())
+{
+}
+
+CShellDebug::~CShellDebug() = default;
+
+std::wstring CShellDebug::FrameMacroName(const CMacroFrame* frame) const
+{
+    if (!frame || !frame->GetCode())
+        return {};
+    CShellEnv& env = *m_shell.GetEnv();
+    const CriticalSectionLock hold(env.GetLock());
+    return env.GetMacroName(frame->GetCode());
+}
+
+// ---- Hooks -------------------------------------------------------------------------------
+
+void CShellDebug::OnStatement()
+{
+    const CriticalSectionLock hold(m_lock);
+    if (m_state == STATE_OWN_MACRO)
+        return;
+    if (m_state == STATE_RUNNING) {
+        CMacroFrame* frame = m_shell.GetCurrentFrame();
+        if (m_stepMode == STEP_OVER && frame == m_rememberedFrame) {
+            m_state = STATE_BREAK_NEXT;
+        } else if (CDebugBreakpoints::Instance().HasActive()) {
+            const CSourceFile* source = SourceOf(frame);
+            if (source && CDebugBreakpoints::Instance().BreaksAt(source->GetName(), frame->GetCurrentLine())) {
+                Trace(FormatW(L"BREAK: Breakpoint %s (%d)", source->GetName().c_str(), frame->GetCurrentLine() + 1));
+                m_state = STATE_BREAK_NEXT;
+            }
+        }
+    }
+    if (m_state == STATE_BREAK_NEXT)
+        EnterBreak();
+}
+
+void CShellDebug::OnError(std::wstring_view message, bool isError)
+{
+    const CriticalSectionLock hold(m_lock);
+    const bool breaks
+        = m_state != STATE_BREAK_NEXT && (isError ? m_settings.breakOnError : m_settings.breakOnWarning);
+    if (m_state == STATE_OFF && breaks && !OpenDialog())
+        return;
+    if (m_state != STATE_RUNNING && m_state != STATE_BREAK_NEXT)
+        return;
+    const CMacroFrame* frame = m_shell.GetCurrentFrame();
+    Trace(FormatW(L"%s in %s(%d) : %s", isError ? L"Error" : L"Warning", FrameMacroName(frame).c_str(),
+        frame ? frame->GetCurrentLine() + 1 : 0, std::wstring(message).c_str()));
+    if (breaks) {
+        Trace(L"BREAK: Program check interruption");
+        SetState(STATE_BREAK_NEXT, -1);
+    }
+}
+
+void CShellDebug::OnMacroStart(CMacroFrame* frame)
+{
+    const CriticalSectionLock hold(m_lock);
+    if (m_state == STATE_OWN_MACRO)
+        return;
+    m_shownFrame = m_shell.GetCurrentFrame();
+    if (m_state == STATE_RUNNING && !m_startMacro.empty() && EqualIdNames(FrameMacroName(frame), m_startMacro)) {
+        Trace(FormatW(L"BREAK: Starting Macro %s", m_startMacro.c_str()));
+        m_startMacro.clear();
+        m_state = STATE_BREAK_NEXT;
+    }
+}
+
+void CShellDebug::OnMacroReturn(CMacroFrame* frame)
+{
+    const CriticalSectionLock hold(m_lock);
+    if (m_state == STATE_OWN_MACRO)
+        return;
+    CMacroFrame* caller = frame ? frame->GetPrevious() : nullptr;
+    if (m_state == STATE_RUNNING
+        && ((m_stepMode == STEP_OUT && m_rememberedFrame == frame)
+            || (m_stepMode == STEP_OVER && m_rememberedFrame == caller)))
+        m_state = STATE_BREAK_NEXT;
+    m_shownFrame = caller;
+    // A frame that has gone can no longer be the one a step waits for.
+    if (m_rememberedFrame == frame)
+        m_rememberedFrame = caller;
+}
+
+void CShellDebug::OnItemAccess(const SIdNode& node, int code, const std::wstring* text)
+{
+    const CriticalSectionLock hold(m_lock);
+    if (m_state != STATE_RUNNING && m_state != STATE_BREAK_NEXT)
+        return;
+    const auto watch = std::find_if(
+        m_watches.begin(), m_watches.end(), [&](const SWatch& w) { return w.object == node.data; });
+    if (watch == m_watches.end() || (watch->mask & code) == 0)
+        return;
+    const std::wstring name(node.Name());
+    Trace(text ? FormatW(L"BREAK: Watch Item %s (%s)", name.c_str(), text->c_str())
+               : FormatW(L"BREAK: Watch Item %s", name.c_str()));
+    m_state = STATE_BREAK_NEXT;
+}
+
+void CShellDebug::OnItemReleased(const void* object)
+{
+    const CriticalSectionLock hold(m_lock);
+    std::erase_if(m_watches, [&](const SWatch& w) { return w.object == object; });
+}
+
+void CShellDebug::TraceIfActive(std::wstring_view text)
+{
+    const CriticalSectionLock hold(m_lock);
+    if (m_state == STATE_RUNNING || m_state == STATE_BREAK_NEXT || m_state == STATE_IN_BREAK)
+        Trace(text);
+}
+
+void CShellDebug::Trace(std::wstring_view text)
+{
+    const CriticalSectionLock hold(m_lock);
+    const std::wstring line(text);
+    m_shell.WriteLog(line);
+    TraceWindow(&line);
+}
+
+bool CShellDebug::SetMode(int mode, const std::wstring& macro)
+{
+    const CriticalSectionLock hold(m_lock);
+    if (m_state == STATE_OWN_MACRO)
+        return true;
+    if (mode == 0) {
+        if (m_settings.breakAtEnd && (m_state == STATE_RUNNING || m_state == STATE_BREAK_NEXT)) {
+            Trace(L"BREAK: End Debug Mode");
+            EnterBreak();
+        }
+        CloseDialog();
+        return true;
+    }
+    if (mode != 1 && mode != 2)
+        return false;
+    if (m_state == STATE_OFF && !OpenDialog())
+        return false;
+    if (mode == 1) {
+        m_startMacro = macro;
+        SetState(STATE_RUNNING, -1);
+    } else {
+        SetState(STATE_BREAK_NEXT, -1);
+    }
+    return true;
+}
+
+void CShellDebug::CheckBreakRequest()
+{
+    const CriticalSectionLock hold(m_lock);
+    if (m_state == STATE_OWN_MACRO)
+        return;
+    if (m_state == STATE_OFF && !OpenDialog())
+        return;
+    SetState(STATE_BREAK_NEXT, -1);
+}
+
+// ---- Window and states -------------------------------------------------------------------
+
+bool CShellDebug::OpenDialog()
+{
+    if (m_state != STATE_OFF)
+        return true;
+    if (!m_frontEnd || !m_frontEnd->Open(*this))
+        return false;
+    if (!m_settingsPath.empty()) {
+        SDebugSettings loaded;
+        std::wstring reason;
+        if (LoadDebugSettings(m_settingsPath, loaded, reason)) {
+            m_settings = loaded;
+            CDebugBreakpoints::Instance().Replace(std::move(loaded.breakpoints));
+            m_placementsLoaded = true;
+        } else if (std::error_code error; std::filesystem::exists(ToFileSystemPath(m_settingsPath), error)) {
+            m_shell.WriteLog(FormatW(L"Debugger settings %s ignored: %s", m_settingsPath.c_str(), reason.c_str()));
+        }
+    }
+    RelocateLoadedBreakpoints(*m_shell.GetEnv());
+    m_shownFrame = m_shell.GetCurrentFrame();
+    m_state = STATE_RUNNING;
+    TraceWindow(nullptr);
+    return true;
+}
+
+void CShellDebug::CloseDialog()
+{
+    if (m_state == STATE_OFF)
+        return;
+    if (m_frontEnd)
+        m_frontEnd->Close(*this);
+    if (!m_settingsPath.empty()) {
+        m_settings.breakpoints = CDebugBreakpoints::Instance().Snapshot();
+        if (!SaveDebugSettings(m_settingsPath, m_settings))
+            m_shell.WriteLog(FormatW(L"Debugger settings %s could not be saved", m_settingsPath.c_str()));
+    }
+    m_state = STATE_OFF;
+    m_stepMode = STEP_NONE;
+    m_rememberedFrame = nullptr;
+}
+
+void CShellDebug::SetState(int state, int stepMode)
+{
+    if (state >= 0)
+        m_state = state;
+    if (state == STATE_RUNNING && stepMode >= 0) {
+        m_stepMode = stepMode;
+        m_rememberedFrame = stepMode != STEP_NONE ? m_shownFrame : nullptr;
+    }
+    TraceWindow(nullptr);
+}
+
+void CShellDebug::EnterBreak()
+{
+    m_shownFrame = m_shell.GetCurrentFrame();
+    SetState(STATE_IN_BREAK, -1);
+    while (m_state == STATE_IN_BREAK && m_frontEnd && m_shell.GetState() == SHELL_RUNNING)
+        m_frontEnd->WaitInBreak(*this);
+    // A shell that stops while it is held leaves the break running on.
+    if (m_state == STATE_IN_BREAK)
+        SetState(STATE_RUNNING, STEP_NONE);
+}
+
+void CShellDebug::TraceWindow(const std::wstring* text)
+{
+    if (text)
+        m_pendingTrace.push_back(*text);
+    if (m_pendingTrace.size() > static_cast<std::size_t>(m_outputLineLimit))
+        m_pendingTrace.erase(m_pendingTrace.begin(),
+            m_pendingTrace.end() - static_cast<std::ptrdiff_t>(m_outputLineLimit));
+    if ((!m_settings.liveTrace && text) || m_pendingTrace.empty() || !m_frontEnd || m_state == STATE_OFF)
+        return;
+    m_frontEnd->ShowTrace(*this, m_pendingTrace);
+    m_pendingTrace.clear();
+}
+
+void CShellDebug::SetOutputLineLimit(int limit)
+{
+    const CriticalSectionLock hold(m_lock);
+    m_outputLineLimit = std::max(1, limit);
+    TraceWindow(nullptr);
+}
+
+// ---- Commands ----------------------------------------------------------------------------
+
+bool CShellDebug::RunCommand(int id)
+{
+    const CriticalSectionLock hold(m_lock);
+    if (id == CMD_BREAK) {
+        if (m_state != STATE_RUNNING)
+            return false;
+        SetState(STATE_BREAK_NEXT, -1);
+        return true;
+    }
+    if (m_state != STATE_IN_BREAK)
+        return false;
+    struct SCommandRow {
+        int id;
+        int state;
+        int stepMode;
+    };
+    static constexpr std::array<SCommandRow, 5> kSteps = { {
+        { CMD_CONTINUE, STATE_RUNNING, STEP_NONE },
+        { CMD_STEP_OVER, STATE_RUNNING, STEP_OVER },
+        { CMD_STEP_INTO, STATE_BREAK_NEXT, -1 },
+        { CMD_STEP_OUT, STATE_RUNNING, STEP_OUT },
+        { CMD_LEAVE_MACRO, STATE_RUNNING, STEP_NONE },
+    } };
+    for (const SCommandRow& row : kSteps) {
+        if (row.id != id)
+            continue;
+        if (id == CMD_LEAVE_MACRO && m_shownFrame)
+            m_shownFrame->SetInlineCode(L"-1", MST_EXIT);
+        SetState(row.state, row.stepMode);
+        return true;
+    }
+    return false;
+}
+
+void CShellDebug::SetWatch(std::wstring_view itemName, int mask)
+{
+    const CriticalSectionLock hold(m_lock);
+    constexpr int kAll = kWatchCommand | kWatchEvent | kWatchDelete | kWatchFailure;
+    const SIdNode* node = m_shell.FindItemNode(itemName, ITEM_ANY);
+    if (!node)
+        return;
+    const auto watch = std::find_if(
+        m_watches.begin(), m_watches.end(), [&](const SWatch& w) { return w.object == node->data; });
+    if (watch == m_watches.end()) {
+        if ((mask & kAll) != 0)
+            m_watches.push_back({ std::wstring(itemName), node->data, mask & kAll });
+        return;
+    }
+    if (mask == kAll)
+        watch->mask = watch->mask == kAll ? 0 : kAll;
+    else
+        watch->mask ^= mask & kAll;
+    if (watch->mask == 0)
+        m_watches.erase(watch);
+}
+
+int CShellDebug::GetWatchMask(std::wstring_view itemName) const
+{
+    const CriticalSectionLock hold(m_lock);
+    const SIdNode* node = m_shell.FindItemNode(itemName, ITEM_ANY);
+    if (!node)
+        return 0;
+    for (const SWatch& w : m_watches)
+        if (w.object == node->data)
+            return w.mask;
+    return 0;
+}
+
+void InstallShellDebugger(std::function<std::unique_ptr<CDebugFrontEnd>(CShell&)> makeFrontEnd)
+{
+    SetShellDebuggerFactory([makeFrontEnd](CShell& shell) -> std::unique_ptr<CShellDebugHooks> {
+        const std::wstring root = shell.GetEnv()->GetVariable(L"ROOT");
+        std::wstring native;
+        if (!root.empty() && ScriptPathToNative(root, native) == 0)
+            native = AbsolutePath(native);
+        return std::make_unique<CShellDebug>(
+            shell, makeFrontEnd ? makeFrontEnd(shell) : nullptr, DebugSettingsPath(native));
+    });
+}
+
+} // namespace qor

@@ -1,0 +1,133 @@
+// The script debugger of one shell: it observes the interpreter through the shell's debug
+// hooks, stops before a statement (on a breakpoint, a step, a macro start, an error or a
+// watched item), traces what happens and takes the commands of its window: continue, break,
+// step over, into and out, leave the macro, breakpoints and watches. Its window is a front
+// end over the script's dialogs (CDebugFrontEnd); without one the debugger cannot open and
+// stays off. Breakpoints belong to the whole process (CDebugBreakpoints); everything else is
+// per shell. All members run on the debugged shell's thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Sync.h"
+#include "zellib/debug/DebugSettings.h"
+#include "zellib/shell/ShellDebugHooks.h"
+
+namespace qor {
+
+class CMacroFrame;
+class CShell;
+class CShellDebug;
+
+// The debugger's window side.
+class CDebugFrontEnd {
+public:
+    virtual ~CDebugFrontEnd() = default;
+    // Shows the debugger's windows; false when the script objects behind them are missing.
+    virtual bool Open(CShellDebug& debug) = 0;
+    virtual void Close(CShellDebug& debug) = 0;
+    // The trace lines collected since the last flush, oldest first.
+    virtual void ShowTrace(CShellDebug& debug, const std::vector<std::wstring>& lines) = 0;
+    // Holds the shell's thread in the break, serving its messages, until a command changes
+    // the debugger's state (IsInBreak turns false) or the shell stops.
+    virtual void WaitInBreak(CShellDebug& debug) = 0;
+};
+
+class CShellDebug final : public CShellDebugHooks {
+public:
+    enum State { STATE_OFF = 0, STATE_RUNNING = 1, STATE_BREAK_NEXT = 2, STATE_IN_BREAK = 3, STATE_OWN_MACRO = 4 };
+    enum StepMode { STEP_NONE = 0, STEP_OVER = 1, STEP_OUT = 2 };
+    // Command ids of the debugger window.
+    enum Command {
+        CMD_CONTINUE = 70,
+        CMD_BREAK = 71,
+        CMD_STEP_OVER = 72,
+        CMD_STEP_INTO = 73,
+        CMD_STEP_OUT = 74,
+        CMD_LEAVE_MACRO = 78,
+    };
+    static constexpr int kDefaultOutputLineLimit = 1000;
+
+    // settingsPath: the settings file, loaded when the window opens and saved when it closes
+    // (empty: none).
+    CShellDebug(CShell& shell, std::unique_ptr<CDebugFrontEnd> frontEnd, std::wstring settingsPath);
+    ~CShellDebug() override;
+    CShellDebug(const CShellDebug&) = delete;
+    CShellDebug& operator=(const CShellDebug&) = delete;
+
+    // --- Hooks ------------------------------------------------------------------------
+    void OnStatement() override;
+    void OnError(std::wstring_view message, bool isError) override;
+    void OnMacroStart(CMacroFrame* frame) override;
+    void OnMacroReturn(CMacroFrame* frame) override;
+    void OnItemAccess(const SIdNode& node, int code, const std::wstring* text) override;
+    void OnItemReleased(const void* object) override;
+    void TraceIfActive(std::wstring_view text) override;
+    void Trace(std::wstring_view text) override;
+    bool SetMode(int mode, const std::wstring& macro) override;
+    void CheckBreakRequest() override;
+    bool IsRunningOwnMacro() const override { return m_state == STATE_OWN_MACRO; }
+
+    // --- Commands of the window -------------------------------------------------------
+    // Runs the command of a control id (the table of commands); false for an id without one.
+    bool RunCommand(int id);
+    // Adds, changes or ends the watch of the shell's item of that name (masks 1, 2, 4, 8, 15).
+    void SetWatch(std::wstring_view itemName, int mask);
+    // The watch mask of the item of that name; 0 when it is not watched.
+    int GetWatchMask(std::wstring_view itemName) const;
+
+    // --- State ------------------------------------------------------------------------
+    int GetState() const { return m_state; }
+    int GetStepMode() const { return m_stepMode; }
+    bool IsInBreak() const { return m_state == STATE_IN_BREAK; }
+    static bool IsInState(const CShellDebug* debug, int state) { return debug && debug->m_state == state; }
+    CShell& GetShell() const { return m_shell; }
+    CMacroFrame* GetShownFrame() const { return m_shownFrame; }
+
+    SDebugSettings& Settings() { return m_settings; }
+    int GetOutputLineLimit() const { return m_outputLineLimit; }
+    void SetOutputLineLimit(int limit);
+    // The trace lines not yet shown.
+    const std::vector<std::wstring>& GetPendingTrace() const { return m_pendingTrace; }
+
+private:
+    bool OpenDialog();
+    void CloseDialog();
+    void SetState(int state, int stepMode);
+    void EnterBreak();
+    // Appends a line (with text) and hands the collected lines to the window when live
+    // trace is on or no text was given.
+    void TraceWindow(const std::wstring* text);
+    std::wstring FrameMacroName(const CMacroFrame* frame) const;
+
+    struct SWatch {
+        std::wstring name;
+        const void* object;
+        int mask;
+    };
+
+    mutable CriticalSection m_lock;
+    CShell& m_shell;
+    std::unique_ptr<CDebugFrontEnd> m_frontEnd;
+    std::wstring m_settingsPath;
+    SDebugSettings m_settings;
+    std::wstring m_startMacro;
+    bool m_placementsLoaded = false;
+    CMacroFrame* m_shownFrame = nullptr;
+    CMacroFrame* m_rememberedFrame = nullptr;
+    std::vector<SWatch> m_watches;
+    int m_state = STATE_OFF;
+    int m_stepMode = STEP_NONE;
+    int m_outputLineLimit = kDefaultOutputLineLimit;
+    std::vector<std::wstring> m_pendingTrace;
+};
+
+// Installs the factory that gives every shell entering debug mode a CShellDebug with the
+// front end that makeFrontEnd returns (may return null: the debugger then cannot open).
+void InstallShellDebugger(std::function<std::unique_ptr<CDebugFrontEnd>(CShell&)> makeFrontEnd);
+
+} // namespace qor
