@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,18 @@ TEST_F(ShellDebugTest, TraceLinesWaitForTheNextFlushAndKeepTheLimit)
     EXPECT_EQ(debug->GetPendingTrace().size(), 3u);
     debug->CheckBreakRequest();
     EXPECT_EQ(script.shown, (std::vector<std::wstring> { L"line 3", L"line 4", L"line 5" }));
+}
+
+TEST_F(ShellDebugTest, LiveTraceShowsEveryAssignment)
+{
+    world.Run(L"NEW TABLE t");
+    debug->Settings().liveTrace = true;
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    RunMain();
+    for (const wchar_t* line : { L"#a := 1", L"#b := 2", L"#d := 4", L"#y := 2" })
+        EXPECT_NE(std::find(script.shown.begin(), script.shown.end(), line), script.shown.end())
+            << std::string(line, line + std::wcslen(line));
+    EXPECT_TRUE(script.breaks.empty());
 }
 
 TEST_F(ShellDebugTest, SettingsSavedOnCloseAndLoadedOnOpen)

@@ -162,6 +162,8 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
             } else if (!frame) {
                 code = kNoMacroFrame;
             } else if (kind == MST_GOTO) {
+                if (m_debug)
+                    m_debug->TraceIfActive(FormatW(L"GOTO %d", statement.target));
                 ok = frame->SetStatementIndex(statement.target);
             } else {
                 CStatementScratchPool::CLease scratch(m_scratch);
@@ -272,6 +274,15 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
                 }
             }
             SetReturnCode(code);
+            if (m_debug && !sub) {
+                if (statement.HasFlag(MSF_BUILTIN) && statement.builtin)
+                    m_debug->TraceIfActive(FormatW(
+                        L"%s %s", GetShellCommandName(statement.builtin), commandText.c_str()));
+                else
+                    m_debug->TraceIfActive(commandText);
+                if (hasTarget)
+                    m_debug->TraceIfActive(FormatW(L"%s := %s", std::wstring(target).c_str(), text.c_str()));
+            }
 
             bool released = false;
             if (hasTarget) {
