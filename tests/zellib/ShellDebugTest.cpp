@@ -70,7 +70,9 @@ constexpr const char* kSource = "[MACRO main]\n" // 1
                                 "[MACRO SUB]\n" // 11
                                 "#x := 1\n" // 12
                                 "\n" // 13
-                                "#y := 2\n"; // 14
+                                "#y := 2\n" // 14
+                                "[CLASS DebugUI]\n" // 15
+                                "public_iLnLm:\n"; // 16
 
 class ShellDebugTest : public ::testing::Test {
 protected:
@@ -232,6 +234,22 @@ TEST_F(ShellDebugTest, LiveTraceShowsEveryAssignment)
         EXPECT_NE(std::find(script.shown.begin(), script.shown.end(), line), script.shown.end())
             << std::string(line, line + std::wcslen(line));
     EXPECT_TRUE(script.breaks.empty());
+}
+
+TEST_F(ShellDebugTest, VariablesOfTheDebuggerObject)
+{
+    EXPECT_EQ(debug->GetDialogVariable(L"iLnLm"), L"") << "no object yet";
+    world.Run(L"NEW INSTANCE iDebugObject DebugUI");
+    world.Run(L"iDebugObject[iLnLm] := 7");
+    debug->Settings().breakAtEnd = true;
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    EXPECT_EQ(debug->GetOutputLineLimit(), 7) << "the limit comes from iLnLm";
+    EXPECT_EQ(world.Var(L"iDebugObject.bEnd"), L"1");
+    EXPECT_EQ(world.Var(L"iDebugObject.bErr"), L"0");
+    ASSERT_TRUE(debug->SetMode(0, L""));
+    world.Run(L"iDebugObject[iLnLm] := many");
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    EXPECT_EQ(world.Var(L"iDebugObject.iLnLm"), L"7") << "no integer: the limit is written back";
 }
 
 TEST_F(ShellDebugTest, SettingsSavedOnCloseAndLoadedOnOpen)

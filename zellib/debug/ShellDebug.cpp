@@ -7,6 +7,8 @@
 #include "platform/Paths.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/FilePaths.h"
+#include "zellib/base/SimpleEval.h"
+#include "zellib/items/ShellItem.h"
 #include "zellib/debug/DebugBreakpoints.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/macro/MacroStatement.h"
@@ -66,6 +68,42 @@ std::wstring CShellDebug::FrameMacroName(const CMacroFrame* frame) const
     CShellEnv& env = *m_shell.GetEnv();
     const CriticalSectionLock hold(env.GetLock());
     return env.GetMacroName(frame->GetCode());
+}
+
+CShellVar* DebugObjectVariables(CShell& shell)
+{
+    auto* item = static_cast<CShellItem*>(shell.FindItemObject(L"iDebugObject", ITEM_INSTANCE));
+    return item ? &static_cast<CShellInstance*>(item)->GetMembers() : nullptr;
+}
+
+std::wstring CShellDebug::GetDialogVariable(std::wstring_view name) const
+{
+    const CShellVar* vars = DebugObjectVariables(m_shell);
+    return vars ? vars->Get(name) : std::wstring();
+}
+
+void CShellDebug::SetDialogVariableInt(std::wstring_view name, int value)
+{
+    if (CShellVar* vars = DebugObjectVariables(m_shell))
+        vars->Set(name, FormatW(L"%d", value));
+}
+
+void CShellDebug::ReadOutputLineLimit()
+{
+    int limit = 0;
+    if (EvaluateInteger(GetDialogVariable(L"iLnLm"), limit))
+        m_outputLineLimit = std::max(1, limit);
+    else
+        SetDialogVariableInt(L"iLnLm", m_outputLineLimit);
+}
+
+void CShellDebug::WriteFlagVariables()
+{
+    SetDialogVariableInt(L"bErr", m_settings.breakOnError ? 1 : 0);
+    SetDialogVariableInt(L"bSoftErr", m_settings.breakOnWarning ? 1 : 0);
+    SetDialogVariableInt(L"bEnd", m_settings.breakAtEnd ? 1 : 0);
+    SetDialogVariableInt(L"bFlt", m_settings.floatingTrace ? 1 : 0);
+    SetDialogVariableInt(L"bRun", m_settings.liveTrace ? 1 : 0);
 }
 
 // ---- Hooks -------------------------------------------------------------------------------
@@ -229,6 +267,7 @@ bool CShellDebug::OpenDialog()
             m_shell.WriteLog(FormatW(L"Debugger settings %s ignored: %s", m_settingsPath.c_str(), reason.c_str()));
         }
     }
+    ReadOutputLineLimit();
     RelocateLoadedBreakpoints(*m_shell.GetEnv());
     m_shownFrame = m_shell.GetCurrentFrame();
     m_state = STATE_RUNNING;
@@ -260,6 +299,8 @@ void CShellDebug::SetState(int state, int stepMode)
         m_stepMode = stepMode;
         m_rememberedFrame = stepMode != STEP_NONE ? m_shownFrame : nullptr;
     }
+    if (m_state != STATE_OFF)
+        WriteFlagVariables();
     TraceWindow(nullptr);
 }
 

@@ -91,6 +91,11 @@ public:
     SDebugSettings& Settings() { return m_settings; }
     int GetOutputLineLimit() const { return m_outputLineLimit; }
     void SetOutputLineLimit(int limit);
+    // A member variable of the script's debugger object, the INSTANCE item "iDebugObject"
+    // (empty without the object), and setting one to "%d" of a value.
+    std::wstring GetDialogVariable(std::wstring_view name) const;
+    void SetDialogVariableInt(std::wstring_view name, int value);
+
     // The trace lines not yet shown.
     const std::vector<std::wstring>& GetPendingTrace() const { return m_pendingTrace; }
 
@@ -103,6 +108,10 @@ private:
     // trace is on or no text was given.
     void TraceWindow(const std::wstring* text);
     std::wstring FrameMacroName(const CMacroFrame* frame) const;
+    // The output line limit from iLnLm when it holds an integer; else iLnLm gets the limit.
+    void ReadOutputLineLimit();
+    // The flags bErr, bSoftErr, bEnd, bFlt and bRun of the debugger object.
+    void WriteFlagVariables();
 
     struct SWatch {
         std::wstring name;
