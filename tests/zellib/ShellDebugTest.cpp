@@ -252,6 +252,46 @@ TEST_F(ShellDebugTest, VariablesOfTheDebuggerObject)
     EXPECT_EQ(world.Var(L"iDebugObject.iLnLm"), L"7") << "no integer: the limit is written back";
 }
 
+TEST_F(ShellDebugTest, ViewsFillTheTablesOfTheDebuggerObject)
+{
+    for (const wchar_t* line : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE vars 2 name value:String",
+             L"NEW TABLE objs 4 name watch kind text:String", L"NEW TABLE progs 3 name kind path:String",
+             L"NEW TABLE brks 3 line:Integer state path:String", L"iDebugObject[iVar] := vars",
+             L"iDebugObject[iObj] := objs", L"iDebugObject[iPrg] := progs", L"iDebugObject[iBrk] := brks",
+             L"NEW TABLE t", L"NEW VALUE v" })
+        world.Run(line);
+    debug->SetWatch(L"t", kWatchFailure | kWatchCommand);
+
+    EXPECT_GT(debug->FillView(3), 0);
+    const auto globals = debug->MakeViewRows(3);
+    EXPECT_NE(std::find_if(globals.begin(), globals.end(), [](const auto& row) { return row[0] == L"@ROOT"; }),
+        globals.end());
+
+    const auto items = debug->MakeViewRows(4);
+    ASSERT_EQ(items.size(), 2u) << "the debugger's own objects are left out";
+    EXPECT_EQ(items[0], (std::vector<std::wstring> { L"t", L"S--E", L"Table", L"type=simple, size=0, visible=all" }));
+    EXPECT_EQ(items[1][0], L"v");
+    EXPECT_EQ(items[1][1], L"") << "not watched";
+    EXPECT_EQ(items[1][2], L"Value");
+    EXPECT_EQ(debug->FillView(4), 2);
+
+    const auto programs = debug->MakeViewRows(5);
+    const auto program = [&](const wchar_t* name) {
+        return *std::find_if(programs.begin(), programs.end(), [&](const auto& row) { return row[0] == name; });
+    };
+    EXPECT_EQ(program(L"DebugUI")[1], L"Class");
+    EXPECT_EQ(program(L"SUB")[1], L"Macro");
+    EXPECT_EQ(program(L"SUB")[2], path);
+
+    BreakAt(12);
+    BreakAt(4);
+    CDebugBreakpoints::Instance().Switch(path, 11);
+    EXPECT_EQ(debug->FillView(6), 2);
+    EXPECT_EQ(debug->MakeViewRows(6),
+        (std::vector<std::vector<std::wstring>> { { L"4", L"ON", path }, { L"12", L"off", path } }));
+    EXPECT_STREQ(CShellDebug::GetViewTitle(6), L"Break Points");
+}
+
 TEST_F(ShellDebugTest, SettingsSavedOnCloseAndLoadedOnOpen)
 {
     ASSERT_TRUE(debug->SetMode(1, L""));

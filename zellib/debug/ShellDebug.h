@@ -96,6 +96,14 @@ public:
     std::wstring GetDialogVariable(std::wstring_view name) const;
     void SetDialogVariableInt(std::wstring_view name, int value);
 
+    // --- Views ------------------------------------------------------------------------
+    // Fills the table of a view (0 to 7) that the debugger object names (iVar, iObj, iPrg,
+    // iBrk, iSnd) with the view's rows; the row count (0 without the table).
+    int FillView(int view);
+    // The rows of a view, sorted, without writing them anywhere.
+    std::vector<std::vector<std::wstring>> MakeViewRows(int view) const;
+    static const wchar_t* GetViewTitle(int view);
+
     // The trace lines not yet shown.
     const std::vector<std::wstring>& GetPendingTrace() const { return m_pendingTrace; }
 
@@ -110,6 +118,8 @@ private:
     std::wstring FrameMacroName(const CMacroFrame* frame) const;
     // The output line limit from iLnLm when it holds an integer; else iLnLm gets the limit.
     void ReadOutputLineLimit();
+    // The debugger object, its dialogs and the tables it names.
+    bool IsOwnObject(const std::wstring& name) const;
     // The flags bErr, bSoftErr, bEnd, bFlt and bRun of the debugger object.
     void WriteFlagVariables();
 
