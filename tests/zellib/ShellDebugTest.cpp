@@ -290,6 +290,42 @@ TEST_F(ShellDebugTest, ViewsFillTheTablesOfTheDebuggerObject)
     EXPECT_EQ(debug->MakeViewRows(6),
         (std::vector<std::vector<std::wstring>> { { L"4", L"ON", path }, { L"12", L"off", path } }));
     EXPECT_STREQ(CShellDebug::GetViewTitle(6), L"Break Points");
+
+    // In the break: the breakpoint of the selected row switches, then the view shows it.
+    world.Run(L"iDebugObject[vBrk] := 1");
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    script.commands = { CShellDebug::CMD_SWITCH_BREAKPOINT, CShellDebug::kFirstViewCommand + 6,
+        CShellDebug::CMD_REMOVE_ALL_BREAKPOINTS };
+    RunMain();
+    // Then the watch S on t stops after each of the three commands on t.
+    EXPECT_EQ(script.breaks,
+        (std::vector<std::wstring> { L"main:4", L"main:4", L"main:4", L"main:4", L"main:8", L"main:9", L"main:10" }));
+    EXPECT_EQ(CDebugBreakpoints::Instance().Snapshot().size(), 0u) << "all removed in the break";
+    EXPECT_EQ(debug->Settings().view, 6);
+}
+
+TEST(ShellDebugKeyTest, KeysOfTheDebuggerWindow)
+{
+    struct Case {
+        std::uint32_t key;
+        int command;
+    };
+    const Case cases[] = {
+        { 0x74, 70 }, // F5
+        { 0x10000 | 'R', 70 },
+        { 0x77, 72 }, // F8
+        { 0x7A, 73 }, // F11
+        { 0x10000 | 0x7A, 74 }, // Ctrl+F11
+        { 0x10000 | 'O', 74 },
+        { 0x10000 | '1', 50 },
+        { 0x10000 | '8', 57 },
+        { 0x10000 | 'A', 63 },
+        { 0x20000 | 0x74, 0 }, // Shift+F5
+        { 'R', 0 },
+        { 0x10000 | 'B', 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CShellDebug::MapKeyToCommand(c.key), c.command) << std::hex << c.key;
 }
 
 TEST_F(ShellDebugTest, SettingsSavedOnCloseAndLoadedOnOpen)

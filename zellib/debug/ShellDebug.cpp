@@ -9,6 +9,7 @@
 #include "zellib/base/FilePaths.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/items/ShellItem.h"
+#include "zellib/items/ShellTable.h"
 #include "zellib/debug/DebugBreakpoints.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/macro/MacroStatement.h"
@@ -360,6 +361,41 @@ bool CShellDebug::RunCommand(int id)
         { CMD_STEP_OUT, STATE_RUNNING, STEP_OUT },
         { CMD_LEAVE_MACRO, STATE_RUNNING, STEP_NONE },
     } };
+    if (id >= kFirstViewCommand && id < kFirstViewCommand + 8) {
+        m_settings.view = id - kFirstViewCommand;
+        FillView(m_settings.view);
+        SetState(STATE_IN_BREAK, -1);
+        return true;
+    }
+    std::wstring path;
+    int line = 0;
+    switch (id) { // NOLINT: the breakpoint and watch buttons
+    case CMD_SWITCH_BREAKPOINT:
+    case CMD_SWITCH_BREAKPOINT_LIST:
+        if (GetSelectedBreakpoint(path, line))
+            CDebugBreakpoints::Instance().Switch(path, line);
+        FillView(m_settings.view);
+        return true;
+    case CMD_REMOVE_BREAKPOINT:
+        if (GetSelectedBreakpoint(path, line))
+            CDebugBreakpoints::Instance().Remove(path, line);
+        FillView(m_settings.view);
+        return true;
+    case CMD_REMOVE_ALL_BREAKPOINTS:
+        CDebugBreakpoints::Instance().RemoveAll();
+        FillView(m_settings.view);
+        return true;
+    default:
+        break;
+    }
+    static constexpr std::array<int, 5> kWatchButtons = { 1, 2, 4, 8, 15 };
+    if (id >= kFirstWatchCommand && id < kFirstWatchCommand + 5) {
+        std::wstring item;
+        if (GetSelectedCell(L"iObj", L"vObj", 0, item))
+            SetWatch(item, kWatchButtons[static_cast<std::size_t>(id - kFirstWatchCommand)]);
+        FillView(m_settings.view);
+        return true;
+    }
     for (const SCommandRow& row : kSteps) {
         if (row.id != id)
             continue;
@@ -369,6 +405,52 @@ bool CShellDebug::RunCommand(int id)
         return true;
     }
     return false;
+}
+
+int CShellDebug::MapKeyToCommand(std::uint32_t key)
+{
+    constexpr std::uint32_t kCtrl = 0x10000;
+    constexpr std::uint32_t kF5 = 0x74, kF8 = 0x77, kF11 = 0x7A;
+    struct SKeyRow {
+        std::uint32_t key;
+        int command;
+    };
+    static constexpr std::array<SKeyRow, 17> kKeys = { {
+        { kF5, CMD_CONTINUE }, { kCtrl | 'R', CMD_CONTINUE }, { kF8, CMD_STEP_OVER }, { kCtrl | 'S', CMD_STEP_OVER },
+        { kF11, CMD_STEP_INTO }, { kCtrl | 'I', CMD_STEP_INTO }, { kCtrl | 'O', CMD_STEP_OUT },
+        { kCtrl | kF11, CMD_STEP_OUT }, { kCtrl | 'A', CMD_REMOVE_ALL_BREAKPOINTS }, { kCtrl | '1', 50 },
+        { kCtrl | '2', 51 }, { kCtrl | '3', 52 }, { kCtrl | '4', 53 }, { kCtrl | '5', 54 }, { kCtrl | '6', 55 },
+        { kCtrl | '7', 56 }, { kCtrl | '8', 57 },
+    } };
+    for (const SKeyRow& row : kKeys)
+        if (row.key == key)
+            return row.command;
+    return 0;
+}
+
+bool CShellDebug::GetSelectedCell(
+    const wchar_t* tableVariable, const wchar_t* selection, int field, std::wstring& text) const
+{
+    int row = 0;
+    if (!EvaluateInteger(GetDialogVariable(selection), row) || row < 0)
+        return false;
+    auto* item = static_cast<CShellItem*>(m_shell.FindItemObject(GetDialogVariable(tableVariable), ITEM_TABLE));
+    if (!item)
+        return false;
+    auto& table = *static_cast<CShellTable*>(item);
+    const CShellTableLock lock(table);
+    int entry = 0;
+    return table.MapIndex(entry, row) && table.GetText(entry, field, text);
+}
+
+bool CShellDebug::GetSelectedBreakpoint(std::wstring& path, int& line) const
+{
+    std::wstring number;
+    if (!GetSelectedCell(L"iBrk", L"vBrk", 0, number) || !GetSelectedCell(L"iBrk", L"vBrk", 2, path)
+        || !EvaluateInteger(number, line))
+        return false;
+    --line;
+    return line >= 0;
 }
 
 void CShellDebug::SetWatch(std::wstring_view itemName, int mask)

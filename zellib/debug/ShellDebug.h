@@ -49,7 +49,13 @@ public:
         CMD_STEP_INTO = 73,
         CMD_STEP_OUT = 74,
         CMD_LEAVE_MACRO = 78,
+        CMD_SWITCH_BREAKPOINT_LIST = 10,
+        CMD_SWITCH_BREAKPOINT = 61,
+        CMD_REMOVE_BREAKPOINT = 62,
+        CMD_REMOVE_ALL_BREAKPOINTS = 63,
     };
+    static constexpr int kFirstViewCommand = 50; // 50-57 select views 0-7
+    static constexpr int kFirstWatchCommand = 81; // 81-85 toggle watch masks 1, 2, 4, 8, 15
     static constexpr int kDefaultOutputLineLimit = 1000;
 
     // settingsPath: the settings file, loaded when the window opens and saved when it closes
@@ -75,6 +81,9 @@ public:
     // --- Commands of the window -------------------------------------------------------
     // Runs the command of a control id (the table of commands); false for an id without one.
     bool RunCommand(int id);
+    // The command id of a key of the debugger window (virtual key in bits 0-15, Ctrl 0x10000,
+    // Shift 0x20000); 0 for a key without one.
+    static int MapKeyToCommand(std::uint32_t key);
     // Adds, changes or ends the watch of the shell's item of that name (masks 1, 2, 4, 8, 15).
     void SetWatch(std::wstring_view itemName, int mask);
     // The watch mask of the item of that name; 0 when it is not watched.
@@ -118,6 +127,11 @@ private:
     std::wstring FrameMacroName(const CMacroFrame* frame) const;
     // The output line limit from iLnLm when it holds an integer; else iLnLm gets the limit.
     void ReadOutputLineLimit();
+    // The cell of the row that the selection variable picks in the table that a debugger
+    // object variable names; false without table, selection or cell.
+    bool GetSelectedCell(const wchar_t* tableVariable, const wchar_t* selection, int field, std::wstring& text) const;
+    // The breakpoint of the row vBrk selects in iBrk: path and 0-based line.
+    bool GetSelectedBreakpoint(std::wstring& path, int& line) const;
     // The debugger object, its dialogs and the tables it names.
     bool IsOwnObject(const std::wstring& name) const;
     // The flags bErr, bSoftErr, bEnd, bFlt and bRun of the debugger object.
