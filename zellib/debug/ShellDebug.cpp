@@ -200,9 +200,13 @@ void CShellDebug::OnItemReleased(const void* object)
 
 void CShellDebug::TraceIfActive(std::wstring_view text)
 {
+    // The line of every statement goes to the trace window only; the log gets the lines
+    // that tell why the script stopped.
     const CriticalSectionLock hold(m_lock);
-    if (m_state == STATE_RUNNING || m_state == STATE_BREAK_NEXT || m_state == STATE_IN_BREAK)
-        Trace(text);
+    if (IsObserving()) {
+        const std::wstring line(text);
+        TraceWindow(&line);
+    }
 }
 
 void CShellDebug::Trace(std::wstring_view text)
@@ -320,12 +324,11 @@ void CShellDebug::TraceWindow(const std::wstring* text)
 {
     if (text)
         m_pendingTrace.push_back(*text);
-    if (m_pendingTrace.size() > static_cast<std::size_t>(m_outputLineLimit))
-        m_pendingTrace.erase(m_pendingTrace.begin(),
-            m_pendingTrace.end() - static_cast<std::ptrdiff_t>(m_outputLineLimit));
+    while (m_pendingTrace.size() > static_cast<std::size_t>(m_outputLineLimit))
+        m_pendingTrace.pop_front();
     if ((!m_settings.liveTrace && text) || m_pendingTrace.empty() || !m_frontEnd || m_state == STATE_OFF)
         return;
-    m_frontEnd->ShowTrace(*this, m_pendingTrace);
+    m_frontEnd->ShowTrace(*this, std::vector<std::wstring>(m_pendingTrace.begin(), m_pendingTrace.end()));
     m_pendingTrace.clear();
 }
 

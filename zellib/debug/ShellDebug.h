@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -77,6 +78,10 @@ public:
     bool SetMode(int mode, const std::wstring& macro) override;
     void CheckBreakRequest() override;
     bool IsRunningOwnMacro() const override { return m_state == STATE_OWN_MACRO; }
+    bool IsObserving() const override
+    {
+        return m_state == STATE_RUNNING || m_state == STATE_BREAK_NEXT || m_state == STATE_IN_BREAK;
+    }
 
     // --- Commands of the window -------------------------------------------------------
     // Runs the command of a control id (the table of commands); false for an id without one.
@@ -114,7 +119,7 @@ public:
     static const wchar_t* GetViewTitle(int view);
 
     // The trace lines not yet shown.
-    const std::vector<std::wstring>& GetPendingTrace() const { return m_pendingTrace; }
+    const std::deque<std::wstring>& GetPendingTrace() const { return m_pendingTrace; }
 
 private:
     bool OpenDialog();
@@ -156,7 +161,7 @@ private:
     int m_state = STATE_OFF;
     int m_stepMode = STEP_NONE;
     int m_outputLineLimit = kDefaultOutputLineLimit;
-    std::vector<std::wstring> m_pendingTrace;
+    std::deque<std::wstring> m_pendingTrace;
 };
 
 // Installs the factory that gives every shell entering debug mode a CShellDebug with the

@@ -38,6 +38,8 @@ public:
     virtual void OnItemAccess(const SIdNode& node, int code, const std::wstring* text) = 0;
     // The item whose object this was has gone; a watch on it ends.
     virtual void OnItemReleased(const void* object) = 0;
+    // True while the debugger observes the script (the lines of TraceIfActive are wanted).
+    virtual bool IsObserving() const = 0;
     // Appends to the trace output while the debugger observes the script.
     virtual void TraceIfActive(std::wstring_view text) = 0;
     // Appends to the trace output in any state.

@@ -162,7 +162,7 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
             } else if (!frame) {
                 code = kNoMacroFrame;
             } else if (kind == MST_GOTO) {
-                if (m_debug)
+                if (m_debug && m_debug->IsObserving())
                     m_debug->TraceIfActive(FormatW(L"GOTO %d", statement.target));
                 ok = frame->SetStatementIndex(statement.target);
             } else {
@@ -274,7 +274,7 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
                 }
             }
             SetReturnCode(code);
-            if (m_debug && !sub) {
+            if (m_debug && !sub && m_debug->IsObserving()) {
                 if (statement.HasFlag(MSF_BUILTIN) && statement.builtin)
                     m_debug->TraceIfActive(FormatW(
                         L"%s %s", GetShellCommandName(statement.builtin), commandText.c_str()));
