@@ -72,7 +72,9 @@ constexpr const char* kSource = "[MACRO main]\n" // 1
                                 "\n" // 13
                                 "#y := 2\n" // 14
                                 "[CLASS DebugUI]\n" // 15
-                                "public_iLnLm:\n"; // 16
+                                "public_DlgItem:\n" // 16
+                                "@DLGITEM := SET 'arg $#ARGV $#MAC $#THIS'\n" // 17
+                                "EXIT\n"; // 18
 
 class ShellDebugTest : public ::testing::Test {
 protected:
@@ -302,6 +304,23 @@ TEST_F(ShellDebugTest, ViewsFillTheTablesOfTheDebuggerObject)
         (std::vector<std::wstring> { L"main:4", L"main:4", L"main:4", L"main:4", L"main:8", L"main:9", L"main:10" }));
     EXPECT_EQ(CDebugBreakpoints::Instance().Snapshot().size(), 0u) << "all removed in the break";
     EXPECT_EQ(debug->Settings().view, 6);
+}
+
+TEST_F(ShellDebugTest, TheDebuggersOwnMacroRunsUnobserved)
+{
+    for (const wchar_t* line : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE objs 4 name watch kind text:String",
+             L"iDebugObject[iObj] := objs", L"iDebugObject[vObj] := 0", L"NEW TABLE t" })
+        world.Run(line);
+    BreakAt(4);
+    BreakAt(17);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    script.commands = { CShellDebug::kFirstViewCommand + 4, CShellDebug::CMD_EDIT_ITEM, CShellDebug::CMD_CONTINUE };
+    RunMain();
+    EXPECT_EQ(world.Var(L"@DLGITEM"), L"arg t Debug iDebugObject") << "DlgItem ran with the selected item";
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"main:4", L"main:4", L"main:4" }))
+        << "no break inside the debugger's own macro, and main ran on after its EXIT";
+    EXPECT_EQ(world.Var(L"#d"), L"");
+    EXPECT_FALSE(debug->RunDialogMacro(L"NoSuchMacro", nullptr));
 }
 
 TEST(ShellDebugKeyTest, KeysOfTheDebuggerWindow)

@@ -9,6 +9,7 @@
 #include "zellib/base/FilePaths.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/items/ShellItem.h"
+#include "zellib/macro/MacroCode.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/debug/DebugBreakpoints.h"
 #include "zellib/macro/MacroCode.h"
@@ -391,6 +392,13 @@ bool CShellDebug::RunCommand(int id)
     default:
         break;
     }
+    if (id == CMD_EDIT_ITEM) {
+        std::wstring item;
+        if (GetSelectedCell(L"iObj", L"vObj", 0, item))
+            RunDialogMacro(L"DlgItem", &item);
+        FillView(m_settings.view);
+        return true;
+    }
     static constexpr std::array<int, 5> kWatchButtons = { 1, 2, 4, 8, 15 };
     if (id >= kFirstWatchCommand && id < kFirstWatchCommand + 5) {
         std::wstring item;
@@ -408,6 +416,36 @@ bool CShellDebug::RunCommand(int id)
         return true;
     }
     return false;
+}
+
+bool CShellDebug::RunDialogMacro(std::wstring_view macro, const std::wstring* argument)
+{
+    const CriticalSectionLock hold(m_lock);
+    auto* item = static_cast<CShellItem*>(m_shell.FindItemObject(L"iDebugObject", ITEM_INSTANCE));
+    auto* instance = item ? static_cast<CShellInstance*>(item) : nullptr;
+    CMacroCode* code = instance ? instance->GetClassCode() : nullptr;
+    const int statement = code ? code->FindLabel(macro, nullptr) : -1;
+    if (statement < 0)
+        return false;
+    const int previousState = m_state;
+    m_state = STATE_OWN_MACRO;
+    const std::wstring result = m_shell.GetVariable(L"RESULT");
+    const std::wstring rc = m_shell.GetVariable(L"RC");
+    const std::wstring emsg = m_shell.GetVariable(L"EMSG");
+    auto frame = std::make_unique<CMacroFrame>(code, instance, nullptr);
+    frame->SetStatementIndex(statement);
+    m_shell.SetDepth(m_shell.GetDepth() + 1);
+    m_shell.PushFrame(std::move(frame));
+    m_shell.SetVariable(L"#MAC", L"Debug");
+    m_shell.SetVariable(L"#THIS", L"iDebugObject");
+    if (argument)
+        m_shell.SetVariable(L"#ARGV", *argument);
+    m_shell.RunUntilReturn();
+    m_shell.GetShellVariables().Set(L"RESULT", result);
+    m_shell.GetShellVariables().Set(L"RC", rc);
+    m_shell.GetShellVariables().Set(L"EMSG", emsg);
+    m_state = previousState;
+    return true;
 }
 
 int CShellDebug::MapKeyToCommand(std::uint32_t key)

@@ -54,6 +54,7 @@ public:
         CMD_SWITCH_BREAKPOINT = 61,
         CMD_REMOVE_BREAKPOINT = 62,
         CMD_REMOVE_ALL_BREAKPOINTS = 63,
+        CMD_EDIT_ITEM = 8,
     };
     static constexpr int kFirstViewCommand = 50; // 50-57 select views 0-7
     static constexpr int kFirstWatchCommand = 81; // 81-85 toggle watch masks 1, 2, 4, 8, 15
@@ -86,6 +87,10 @@ public:
     // --- Commands of the window -------------------------------------------------------
     // Runs the command of a control id (the table of commands); false for an id without one.
     bool RunCommand(int id);
+    // Runs a member macro of the debugger object's class (DlgVariable, DlgItem,
+    // DebuggerMessage, ...) with the argument as ARGV, while every hook ignores the script;
+    // RESULT, RC and EMSG are kept. False when there is no such macro.
+    bool RunDialogMacro(std::wstring_view macro, const std::wstring* argument);
     // The command id of a key of the debugger window (virtual key in bits 0-15, Ctrl 0x10000,
     // Shift 0x20000); 0 for a key without one.
     static int MapKeyToCommand(std::uint32_t key);
