@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "InterpreterTestSupport.h"
+#include "zellib/items/ShellTable.h"
 #include "platform/WideFormat.h"
 #include "zellib/debug/DebugBreakpoints.h"
 #include "zellib/debug/DebugSettings.h"
@@ -321,6 +322,39 @@ TEST_F(ShellDebugTest, TheDebuggersOwnMacroRunsUnobserved)
         << "no break inside the debugger's own macro, and main ran on after its EXIT";
     EXPECT_EQ(world.Var(L"#d"), L"");
     EXPECT_FALSE(debug->RunDialogMacro(L"NoSuchMacro", nullptr));
+}
+
+TEST_F(ShellDebugTest, CallStackAndSourceAtTheBreak)
+{
+    for (const wchar_t* line : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE stk 1 frame:String",
+             L"NEW TABLE src 1 text:String", L"iDebugObject[iStk] := stk", L"iDebugObject[iSrc] := src" })
+        world.Run(line);
+    BreakAt(12);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    RunMain();
+    ASSERT_EQ(script.breaks, (std::vector<std::wstring> { L"SUB:12" }));
+    const auto cell = [&](const wchar_t* name, int entry) {
+        auto& table = *static_cast<CShellTable*>(static_cast<CShellItem*>(world.shell->FindItemObject(name, ITEM_TABLE)));
+        CShellTableLock hold(table);
+        std::wstring text;
+        table.GetText(entry, 0, text);
+        return text;
+    };
+    EXPECT_EQ(cell(L"stk", 0), L"SUB (12)");
+    EXPECT_EQ(cell(L"stk", 1), L"main (5)");
+    EXPECT_EQ(cell(L"src", 11), L"#x := 1");
+    EXPECT_EQ(world.Var(L"iDebugObject.vStk"), L"0");
+    auto& src = *static_cast<CShellTable*>(static_cast<CShellItem*>(world.shell->FindItemObject(L"src", ITEM_TABLE)));
+    CShellTableLock hold(src);
+    EXPECT_EQ(src.CountEntries(true), 1) << "the breakpoint's line is tagged";
+}
+
+TEST(ShellDebugSourceTest, TabsExpandOutsideQuotes)
+{
+    EXPECT_EQ(ExpandSourceTabs(L"a\tb"), L"a   b");
+    EXPECT_EQ(ExpandSourceTabs(L"abcd\tb"), L"abcd    b");
+    EXPECT_EQ(ExpandSourceTabs(L"'a\tb'\tc"), L"'a\tb'   c") << "five columns, then three blanks";
+    EXPECT_EQ(ExpandSourceTabs(L"\t"), L"    ");
 }
 
 TEST(ShellDebugKeyTest, KeysOfTheDebuggerWindow)

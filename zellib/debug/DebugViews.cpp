@@ -174,27 +174,84 @@ bool CShellDebug::IsOwnObject(const std::wstring& name) const
     return false;
 }
 
+std::wstring ExpandSourceTabs(std::wstring_view line)
+{
+    std::wstring text;
+    bool quoted = false;
+    for (const wchar_t c : line) {
+        if (c == L'\'')
+            quoted = !quoted;
+        if (c == L'\t' && !quoted) {
+            do
+                text += L' ';
+            while (text.size() % 4 != 0);
+        } else {
+            text += c;
+        }
+    }
+    return text;
+}
+
+namespace {
+
+// Replaces the rows of the TABLE item that a debugger object variable names; each row's
+// cells go into fields 0, 1, ... and tagged says which rows get their tag.
+int WriteRows(CShell& shell, const std::wstring& tableName, const std::vector<Row>& rows,
+    const std::vector<bool>* tagged = nullptr)
+{
+    auto* item = static_cast<CShellItem*>(shell.FindItemObject(tableName, ITEM_TABLE));
+    if (!item)
+        return 0;
+    auto& table = *static_cast<CShellTable*>(item);
+    const CShellTableLock lock(table);
+    table.TagEntries(-1);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        int entry = 0;
+        if (!table.AppendEntries(&entry, 1))
+            break;
+        for (std::size_t field = 0; field < rows[r].size() && static_cast<int>(field) < table.GetNumFields(false); ++field)
+            table.SetCell(entry, static_cast<int>(field), rows[r][field]);
+        if (tagged && r < tagged->size() && (*tagged)[r])
+            table.SetTag(entry, 1);
+    }
+    return table.GetNumEntries();
+}
+
+} // namespace
+
+int CShellDebug::FillStackView()
+{
+    const CriticalSectionLock hold(m_lock);
+    std::vector<Row> rows;
+    for (const CMacroFrame* frame = m_shell.GetCurrentFrame(); frame; frame = frame->GetPrevious())
+        rows.push_back({ FormatW(L"%s (%d)", FrameMacroName(frame).c_str(), frame->GetCurrentLine() + 1) });
+    SetDialogVariableInt(L"vStk", 0);
+    return WriteRows(m_shell, GetDialogVariable(L"iStk"), rows);
+}
+
+int CShellDebug::ShowSource()
+{
+    const CriticalSectionLock hold(m_lock);
+    const CMacroCode* code = m_shownFrame ? m_shownFrame->GetCode() : nullptr;
+    const CSourceFile* source = code ? code->GetSourceFile() : nullptr;
+    if (!source || !source->GetRawLines())
+        return 0;
+    std::vector<Row> rows;
+    std::vector<bool> tagged;
+    int line = 0;
+    for (const SIdNode* node = source->GetRawLines()->GetHead(); node; node = node->next, ++line) {
+        rows.push_back({ ExpandSourceTabs(node->Name()) });
+        tagged.push_back(CDebugBreakpoints::Instance().BreaksAt(source->GetName(), line));
+    }
+    return WriteRows(m_shell, GetDialogVariable(L"iSrc"), rows, &tagged);
+}
+
 int CShellDebug::FillView(int view)
 {
     const CriticalSectionLock hold(m_lock);
     if (view < 0 || view >= static_cast<int>(kViews.size()))
         return 0;
-    auto* item = static_cast<CShellItem*>(
-        m_shell.FindItemObject(GetDialogVariable(kViews[static_cast<std::size_t>(view)].table), ITEM_TABLE));
-    if (!item)
-        return 0;
-    auto& table = *static_cast<CShellTable*>(item);
-    const std::vector<Row> rows = MakeViewRows(view);
-    const CShellTableLock lock(table);
-    table.TagEntries(-1);
-    for (const Row& row : rows) {
-        int entry = 0;
-        if (!table.AppendEntries(&entry, 1))
-            break;
-        for (std::size_t field = 0; field < row.size() && static_cast<int>(field) < table.GetNumFields(false); ++field)
-            table.SetCell(entry, static_cast<int>(field), row[field]);
-    }
-    return table.GetNumEntries();
+    return WriteRows(m_shell, GetDialogVariable(kViews[static_cast<std::size_t>(view)].table), MakeViewRows(view));
 }
 
 } // namespace qor

@@ -313,7 +313,12 @@ void CShellDebug::SetState(int state, int stepMode)
 void CShellDebug::EnterBreak()
 {
     m_shownFrame = m_shell.GetCurrentFrame();
+    FillStackView();
+    ShowSource();
+    if (m_settings.view == 1 && !(m_shownFrame && m_shownFrame->GetInstance()))
+        m_settings.view = 0;
     SetState(STATE_IN_BREAK, -1);
+    FillView(m_settings.view);
     while (m_state == STATE_IN_BREAK && m_frontEnd && m_shell.GetState() == SHELL_RUNNING)
         m_frontEnd->WaitInBreak(*this);
     // A shell that stops while it is held leaves the break running on.

@@ -122,6 +122,12 @@ public:
     // The rows of a view, sorted, without writing them anywhere.
     std::vector<std::vector<std::wstring>> MakeViewRows(int view) const;
     static const wchar_t* GetViewTitle(int view);
+    // iStk: one row per frame from the innermost outward, "%s (%d)" of the macro name and
+    // the 1-based line; vStk becomes 0. The row count.
+    int FillStackView();
+    // iSrc: the lines of the shown frame's source, tabs outside single quotes expanded to
+    // the next multiple of 4 columns, rows with an active breakpoint tagged. The row count.
+    int ShowSource();
 
     // The trace lines not yet shown.
     const std::deque<std::wstring>& GetPendingTrace() const { return m_pendingTrace; }
@@ -168,6 +174,10 @@ private:
     int m_outputLineLimit = kDefaultOutputLineLimit;
     std::deque<std::wstring> m_pendingTrace;
 };
+
+// A source line as the source view lists it: tabs outside single-quoted text become blanks
+// up to the next multiple of 4 columns.
+std::wstring ExpandSourceTabs(std::wstring_view line);
 
 // Installs the factory that gives every shell entering debug mode a CShellDebug with the
 // front end that makeFrontEnd returns (may return null: the debugger then cannot open).
