@@ -293,6 +293,7 @@ TEST_F(ShellDebugTest, ViewsFillTheTablesOfTheDebuggerObject)
     EXPECT_EQ(debug->MakeViewRows(6),
         (std::vector<std::vector<std::wstring>> { { L"4", L"ON", path }, { L"12", L"off", path } }));
     EXPECT_STREQ(CShellDebug::GetViewTitle(6), L"Break Points");
+    EXPECT_TRUE(debug->MakeViewRows(7).empty()) << "no sound file is open";
 
     // In the break: the breakpoint of the selected row switches, then the view shows it.
     world.Run(L"iDebugObject[vBrk] := 1");
