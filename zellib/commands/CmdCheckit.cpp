@@ -12,7 +12,7 @@
 #include "zellib/items/ShellItem.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/macro/SourceFile.h"
-#include "zellib/shell/CommandRegistry.h"
+#include "zellib/core/CommandRegistry.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
 

@@ -13,7 +13,7 @@
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/NameTarget.h"
 #include "zellib/items/ShellItem.h"
-#include "zellib/shell/CommandRegistry.h"
+#include "zellib/core/CommandRegistry.h"
 #include "zellib/shell/Shell.h"
 
 namespace qor {

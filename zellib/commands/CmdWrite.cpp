@@ -2,6 +2,7 @@
 // as a line of the main window's log.
 #include <string>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/ValueFormatter.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/items/ShellFile.h"

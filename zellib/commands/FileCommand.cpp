@@ -11,18 +11,13 @@
 #include "zellib/base/SimpleEval.h"
 #include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellTable.h"
+#include "zellib/commands/CommandHandlers.h"
 #include "zellib/shell/Shell.h"
 
 namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kNotExecuted = 7;
-constexpr int kBadArgument2 = 65;
-constexpr int kBadArgument3 = 66;
-constexpr int kBadArgument4 = 67;
 constexpr int kInvalidFileName = 54;
 constexpr int kNotXmlBinaryTextSection = 195;
 constexpr int kNotSectionOrBinary = 196;
@@ -40,7 +35,6 @@ constexpr int kNoOtherFound = 281;
 constexpr int kCannotLoadXml = 282;
 constexpr int kCannotSaveXml = 283;
 constexpr int kLockTimeout = 348;
-constexpr int kLoadFailed = 377;
 constexpr int kInvalidSubCommand = 454;
 constexpr int kDifferentFiles = 464;
 
@@ -297,13 +291,13 @@ int LockItem(SFileCall& c)
 
 } // namespace
 
-int CShell::FileCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file)
+int FileCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file)
 {
     if (!file)
         return kNotExecuted;
     const std::wstring_view word = words.size() >= 2 ? std::wstring_view(words[1].text) : std::wstring_view();
     const int verb = word.empty() || word.front() == L'*' ? -1 : GetKeywordTable(KeywordTableId::FileCommands).Find(word);
-    SFileCall call { *this, words, options, *file };
+    SFileCall call { shell, words, options, *file };
     switch (verb) {
     case VERB_SAMENAME:
         return SameName(call);

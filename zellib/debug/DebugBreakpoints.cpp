@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 
 namespace qor {
 

@@ -15,7 +15,7 @@
 #include "zellib/items/ShellTable.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/macro/SourceFile.h"
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 #include "zellib/shell/MacroFrame.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"

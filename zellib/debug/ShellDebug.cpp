@@ -8,6 +8,7 @@
 #include "platform/WideFormat.h"
 #include "zellib/base/FilePaths.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/commands/CommandTable.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/items/ShellTable.h"
@@ -15,7 +16,7 @@
 #include "zellib/macro/MacroCode.h"
 #include "zellib/macro/MacroStatement.h"
 #include "zellib/macro/SourceFile.h"
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 #include "zellib/shell/MacroFrame.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
@@ -208,6 +209,18 @@ void CShellDebug::TraceIfActive(std::wstring_view text)
         const std::wstring line(text);
         TraceWindow(&line);
     }
+}
+
+void CShellDebug::TraceCommand(
+    const tCOMMAND_EX* builtin, std::wstring_view commandText, const std::wstring_view* target, std::wstring_view result)
+{
+    if (builtin)
+        TraceIfActive(FormatW(L"%s %s", GetShellCommandName(builtin), std::wstring(commandText).c_str()));
+    else
+        TraceIfActive(commandText);
+    if (target)
+        TraceIfActive(
+            FormatW(L"%s := %s", std::wstring(*target).c_str(), std::wstring(result).c_str()));
 }
 
 void CShellDebug::Trace(std::wstring_view text)

@@ -75,6 +75,8 @@ public:
     void OnItemAccess(const SIdNode& node, int code, const std::wstring* text) override;
     void OnItemReleased(const void* object) override;
     void TraceIfActive(std::wstring_view text) override;
+    void TraceCommand(const tCOMMAND_EX* builtin, std::wstring_view commandText, const std::wstring_view* target,
+        std::wstring_view result) override;
     void Trace(std::wstring_view text) override;
     bool SetMode(int mode, const std::wstring& macro) override;
     void CheckBreakRequest() override;

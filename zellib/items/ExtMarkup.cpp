@@ -1,4 +1,5 @@
 #include "zellib/items/ExtMarkup.h"
+#include "zellib/base/ErrorCodes.h"
 
 #include <cerrno>
 #include <climits>
@@ -17,11 +18,9 @@ namespace qor {
 
 namespace {
 
-constexpr int kFileNotFound = 46;
 constexpr int kAccessDenied = 47;
 constexpr int kIoError = 48;
 constexpr int kSharingViolation = 49;
-constexpr int kUnexpectedEnd = 50;
 constexpr int kDiskFull = 53;
 constexpr int kOtherFileError = 247;
 constexpr int kCannotConvert = 282;
@@ -391,7 +390,7 @@ bool CExtMarkup::Load(std::wstring_view pathView, int& code)
         return false;
     }
     if (info.st_size == 0) {
-        code = kUnexpectedEnd;
+        code = kUnexpectedEndOfFile;
         return false;
     }
     if (info.st_size >= INT_MAX) {

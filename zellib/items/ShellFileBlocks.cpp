@@ -9,7 +9,7 @@
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
 #include "zellib/number/qorNumber.h"
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 #include "zellib/spu/SPData.h"
 
 namespace qor {
@@ -91,7 +91,7 @@ bool CShellFile::LoadBlock(SIdNode* target, int block, int& code)
         }
         CShellTable* old = TableOf(target);
         CShellTablePtr table = CShellTable::CShellTableFromData(
-            GetShell(), number, false, L"X", old->GetStartSize(), old->GetChunkSize());
+            GetOwner(), number, false, L"X", old->GetStartSize(), old->GetChunkSize());
         if (!table) {
             code = kDataTruncated;
             return false;

@@ -19,7 +19,7 @@
 #include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/macro/Preprocessor.h"
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 
 namespace qor {
 

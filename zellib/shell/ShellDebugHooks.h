@@ -14,6 +14,7 @@ namespace qor {
 class CMacroFrame;
 class CShell;
 struct SIdNode;
+struct tCOMMAND_EX;
 
 // Watch masks of OnItemAccess.
 inline constexpr int kWatchCommand = 1; // an item command of the item
@@ -42,6 +43,12 @@ public:
     virtual bool IsObserving() const = 0;
     // Appends to the trace output while the debugger observes the script.
     virtual void TraceIfActive(std::wstring_view text) = 0;
+    // The trace lines of a command statement while observing: the command (with the name of
+    // builtin, the statement's built-in command, when not null) and, for a statement with a
+    // target (not null), the assignment of result.
+    virtual void TraceCommand(const tCOMMAND_EX* builtin, std::wstring_view commandText,
+        const std::wstring_view* target, std::wstring_view result)
+        = 0;
     // Appends to the trace output in any state.
     virtual void Trace(std::wstring_view text) = 0;
     // MSG DEBUG: 0 ends debug mode, 1 observes (breaking when the named macro starts), 2

@@ -17,10 +17,10 @@
 
 #include "platform/Sync.h"
 #include "zellib/base/TextUtils.h"
-#include "zellib/shell/IdList.h"
-#include "zellib/shell/MsgString.h"
-#include "zellib/shell/ShellCallback.h"
-#include "zellib/shell/ShellVar.h"
+#include "zellib/core/IdList.h"
+#include "zellib/core/MsgString.h"
+#include "zellib/core/ShellCallback.h"
+#include "zellib/core/ShellVar.h"
 
 namespace qor {
 
@@ -152,5 +152,9 @@ private:
     std::atomic<CShellInterpreter*> m_interpreter { nullptr };
     std::uint32_t m_lastShellId = 0;
 };
+
+// Whether code may be called from the caller with the environment's macro list; the caller
+// holds the environment lock.
+bool IsAccessibleFrom(const CCodeItem& code, const CCodeItem* caller, CShellEnv& env);
 
 } // namespace qor
