@@ -100,6 +100,8 @@ enum ErrorCode : int {
     kSoundFileExpected = 214, // name or index of soundfile expected
     kNoExpression = 238, // no expression supplied (this may indicate an internal error that sh...
     kNoSuchVariable = 240, // there is no such environment variable
+    kNoSuchDirectory = 241, // there is no such directory
+    kTooManyTempFiles = 244, // too many temporary files in one directory
     kSystemCallFailed = 247, // system call failed for no apparent reason
     kIneffectiveStatement = 259, // ineffective statement (maybe a mis-spelled macro name or statement)
     kWordIndexOutOfRange = 260, // word index out of range

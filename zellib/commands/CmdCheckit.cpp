@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
@@ -19,8 +20,6 @@
 namespace qor {
 
 namespace {
-
-constexpr int kNoSuchName = 64;
 
 const CCodeItem* CallingCode(const CShell& shell)
 {
@@ -155,27 +154,27 @@ int SelectVariableStore(const std::wstring& word)
 // By store: GLOBAL, SHELL, MACRO, INSTANCE.
 using StoreLister = int (*)(CShell& shell, std::wstring& result);
 constexpr std::array<StoreLister, 4> kStoreListers = {
-    [](CShell& shell, std::wstring& result) {
+    [](CShell& shell, std::wstring& result) -> int {
         CShellEnv& env = *shell.GetEnv();
         const CriticalSectionLock hold(env.GetLock());
         env.GetVariables().ListNames(result, L'@');
         return 0;
     },
-    [](CShell& shell, std::wstring& result) {
+    [](CShell& shell, std::wstring& result) -> int {
         shell.GetShellVariables().ListNames(result, 0);
         return 0;
     },
-    [](CShell& shell, std::wstring& result) {
+    [](CShell& shell, std::wstring& result) -> int {
         CMacroFrame* frame = shell.GetCurrentFrame();
         if (!frame)
-            return kNoSuchName;
+            return kBadArgument1;
         frame->GetVariables().ListNames(result, L'#');
         return 0;
     },
-    [](CShell& shell, std::wstring& result) {
+    [](CShell& shell, std::wstring& result) -> int {
         CMacroFrame* frame = shell.GetCurrentFrame();
         if (!frame || !frame->GetInstance())
-            return kNoSuchName;
+            return kBadArgument1;
         frame->GetInstance()->GetMembers().ListNames(result, L'&');
         return 0;
     },
@@ -184,7 +183,7 @@ constexpr std::array<StoreLister, 4> kStoreListers = {
 int AppendStoreNames(CShell& shell, int store, std::wstring& result)
 {
     if (store < 0 || store >= static_cast<int>(kStoreListers.size()))
-        return kNoSuchName;
+        return kBadArgument1;
     return kStoreListers[static_cast<std::size_t>(store)](shell, result);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/NameTarget.h"
 #include "zellib/commands/OnOffValue.h"
@@ -19,10 +20,6 @@
 namespace qor {
 
 namespace {
-
-constexpr int kNoSuchKind = 64;
-constexpr int kNoSuchField = 65;
-constexpr int kCannotGrow = 264;
 
 // The listable kinds after the item kinds.
 constexpr int kListDialog = 12;
@@ -82,7 +79,7 @@ int ListCode(SListing& listing, int list, bool classesOnly)
     const CriticalSectionLock hold(env.GetLock());
     const CIdList* codes = env.GetCodeList(list);
     if (!codes)
-        return kNoSuchKind;
+        return kBadArgument1;
     for (const SIdNode* node = codes->GetHead(); node; node = node->next) {
         const auto* code = static_cast<const CCodeItem*>(node->data);
         if (list != CODELIST_SOUNDFILES && !PassesFilter(listing, code))
@@ -136,7 +133,7 @@ int RunListing(SListing& listing, int kind)
         return ListItems(listing, kind + ITEM_TABLE);
     const int form = kind - kListDialog;
     if (form < 0 || form >= static_cast<int>(kOtherListings.size()))
-        return kNoSuchKind;
+        return kBadArgument1;
     return kOtherListings[static_cast<std::size_t>(form)](listing);
 }
 
@@ -159,7 +156,7 @@ int CmdList(CShell& shell, SCommandCall& call)
     if (table && table->IsExtended() && Word(call, 2)) {
         field = table->FindFieldText(*Word(call, 2));
         if (field < 0)
-            return kNoSuchField;
+            return kBadArgument2;
     }
     int clear = 0;
     int filter = 0;

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/FilePaths.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
@@ -21,15 +22,6 @@
 namespace qor {
 
 namespace {
-
-constexpr int kMissingArgument = 2;
-constexpr int kNoSuchFolder = 64;
-constexpr int kBadKind = 65;
-constexpr int kBadRandom = 66;
-constexpr int kBadDigits = 67;
-constexpr int kBadStart = 68;
-constexpr int kNoFolderToEnter = 241; // "there is no such directory"
-constexpr int kTooManyFiles = 244; // "too many temporary files in one directory"
 
 constexpr int kNameUnc = 5;
 
@@ -115,7 +107,7 @@ int FindUniqueName(const SUniqueRequest& request, std::wstring& result)
                 return 0;
             }
         }
-        return kTooManyFiles;
+        return kTooManyTempFiles;
     }
     long limit = 1;
     for (int d = 0; d < request.digits; ++d)
@@ -127,7 +119,7 @@ int FindUniqueName(const SUniqueRequest& request, std::wstring& result)
             return 0;
         }
     }
-    return kTooManyFiles;
+    return kTooManyTempFiles;
 }
 
 int ParseUniqueRequest(const SCommandCall& call, SUniqueRequest& request)
@@ -135,22 +127,22 @@ int ParseUniqueRequest(const SCommandCall& call, SUniqueRequest& request)
     if (!IsDefault(Word(call, 1)))
         request.extension = *Word(call, 1);
     int random = 1;
-    if (const int code = IntegerArgument(Word(call, 2), 1, kBadRandom, random))
+    if (const int code = IntegerArgument(Word(call, 2), 1, kBadArgument3, random))
         return code;
     request.random = random != 0;
-    if (const int code = IntegerArgument(Word(call, 3), 8, kBadDigits, request.digits))
+    if (const int code = IntegerArgument(Word(call, 3), 8, kBadArgument4, request.digits))
         return code;
     if (request.digits < 1 || request.digits > 8)
-        return kBadDigits;
+        return kBadArgument4;
     if (!request.random) {
         int start = 0;
-        if (const int code = IntegerArgument(Word(call, 4), 0, kBadStart, start))
+        if (const int code = IntegerArgument(Word(call, 4), 0, kBadArgument5, start))
             return code;
         long limit = 1;
         for (int d = 0; d < request.digits; ++d)
             limit *= 10;
         if (start < 0 || start >= limit - 1)
-            return kBadStart;
+            return kBadArgument5;
         request.start = start;
     }
     return 0;
@@ -162,12 +154,12 @@ int CmdName(CShell&, SCommandCall& call)
 {
     call.result.clear();
     if (call.argc() < 1)
-        return kMissingArgument;
+        return kTooFewArguments;
     int kind = 0;
     if (!IsDefault(Word(call, 1))) {
         kind = GetKeywordTable(KeywordTableId::NameTypes).FindOrIndex(*Word(call, 1), 0, true);
         if (kind < 0)
-            return kBadKind;
+            return kBadArgument2;
     }
     const bool repair = Word(call, 2) && *Word(call, 2) == L"1";
     std::wstring name = call.argv[0].text;
@@ -190,7 +182,7 @@ int CmdUnique(CShell&, SCommandCall& call)
     if (!IsDefault(Word(call, 0))) {
         std::wstring native;
         if (ScriptPathToNative(*Word(call, 0), native) != 0 || !ChangeCurrentFolder(native))
-            return kNoSuchFolder;
+            return kBadArgument1;
     }
     return FindUniqueName(request, call.result);
 }
@@ -202,7 +194,7 @@ int CmdPwd(CShell&, SCommandCall& call)
     if (call.argc() > 0) {
         std::wstring native;
         if (ScriptPathToNative(call.argv[0].text, native) != 0 || !ChangeCurrentFolder(native))
-            return kNoFolderToEnter;
+            return kNoSuchDirectory;
     }
     call.result = CurrentFolder();
     if (call.result.size() > 1 && call.result.back() == L'/')

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/InstalledFonts.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/ToolBarTexts.h"
@@ -19,8 +20,6 @@
 namespace qor {
 
 namespace {
-
-constexpr int kCannotGrow = 264;
 
 using WordList = std::vector<std::wstring>;
 
