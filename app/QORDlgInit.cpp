@@ -15,6 +15,7 @@
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/commands/CommandTable.h"
+#include "zellib/debug/ShellDebug.h"
 #include "zellib/macro/SourceFile.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
@@ -36,6 +37,9 @@ constexpr const wchar_t* kCaption = L"QOr";
 void CQORDlg::OnInitDialog(const SStartupRequest& request)
 {
     InstallShellCommandTable();
+    // The debugger's windows are script dialogs, which this build does not have yet: the
+    // debugger cannot open its window until they exist; its trace lines still reach the log.
+    InstallShellDebugger(nullptr);
     m_env = std::make_unique<CShellEnv>(this);
     m_env->SetInterpreter(&CStatementInterpreter::Instance());
     RunUpdateCheck(m_env->GetVariables(), GetUpdateServerUrl());

@@ -105,6 +105,7 @@ enum ErrorCode : int {
     kPathTooLong = 242, // too long for a path
     kBadSegmentAddress = 243, // bad segment address
     kInvalidDriveLetter = 245, // invalid drive letter
+    kTooManyTempFiles = 244, // too many temporary files in one directory
     kSystemCallFailed = 247, // system call failed for no apparent reason
     kBadSizeUnit = 253, // bad unit ("kbytes", "mbytes", or "gbytes" expected)
     kIneffectiveStatement = 259, // ineffective statement (maybe a mis-spelled macro name or statement)

@@ -26,6 +26,16 @@ int CmdUnload(CShell& shell, SCommandCall& call);
 int CmdFind(CShell& shell, SCommandCall& call);
 int CmdQuery(CShell& shell, SCommandCall& call);
 int CmdTags(CShell& shell, SCommandCall& call);
+// LIST; the variant is the listable kind.
+int CmdList(CShell& shell, SCommandCall& call);
+// CHECKIT and ATTRIBUTES (CmdCheckit.cpp).
+int CmdCheckit(CShell& shell, SCommandCall& call);
+int CmdAttributes(CShell& shell, SCommandCall& call);
+int CmdQorConstants(CShell& shell, SCommandCall& call);
+// NAME, UNIQUE and PWD (CmdName.cpp).
+int CmdName(CShell& shell, SCommandCall& call);
+int CmdUnique(CShell& shell, SCommandCall& call);
+int CmdPwd(CShell& shell, SCommandCall& call);
 // The rows whose handlers this build does not have: code 157, result text untouched.
 int CmdNotAvailable(CShell& shell, SCommandCall& call);
 

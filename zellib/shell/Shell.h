@@ -32,6 +32,7 @@
 #include "zellib/macro/MacroStatement.h"
 #include "zellib/shell/FrameVariablePool.h"
 #include "zellib/shell/MacroFrame.h"
+#include "zellib/shell/ShellDebugHooks.h"
 #include "zellib/shell/StatementScratch.h"
 
 namespace qor {
@@ -236,6 +237,7 @@ public:
     void GetValueAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellValue& value);
     void GetInstanceAttribute(
         std::wstring& text, const std::span<const std::wstring>* words, CShellInstance& instance);
+    void GetSpuAttribute(std::wstring& text, const std::span<const std::wstring>* words, CSPUnit& unit);
     // The parts of the index list whose opening bracket marker is at text[open]: at most 9,
     // each expanded, trimmed, "*" when empty. close receives the position of the matching
     // closing marker. False for a tenth part or a missing closing marker.
@@ -247,6 +249,11 @@ public:
     // False when debugging is disabled for the shell or no macro runs; otherwise the
     // interpreter starts the debugger.
     bool EnterDebugMode(bool breakFlag, const std::wstring* message, int code);
+    // The shell's script debugger once debug mode was entered, else null.
+    CShellDebugHooks* GetDebugger() const { return m_debug.get(); }
+    // Creates the debugger through the installed factory when the shell has none; false when
+    // there is no factory.
+    bool CreateDebugger();
     std::uint32_t GetTimerStamp() const { return m_timerStamp; }
     void SetTimerStamp(std::uint32_t ticks) { m_timerStamp = ticks; }
 
@@ -429,6 +436,7 @@ private:
     Event m_endEvent { true, false };
     mutable CriticalSection m_shellLock;
     bool m_debuggingEnabled = true;
+    std::unique_ptr<CShellDebugHooks> m_debug;
     CShellEnv* const m_env;
     CShellVar m_vars;
     // Before the frames, which give their variable stores back to it when they end.

@@ -13,6 +13,7 @@
 #include "zellib/core/CommandRegistry.h"
 #include "zellib/macro/Library.h"
 #include "zellib/macro/SourceLoader.h"
+#include "zellib/macro/SourceFile.h"
 #include "zellib/shell/MacroFrame.h"
 #include "zellib/shell/Shell.h"
 
@@ -446,6 +447,16 @@ int CShellEnv::GetEngineCount(int direction)
             count += node->value == static_cast<std::uint32_t>(direction) ? 1 : 0;
     }
     return count;
+}
+
+bool IsAccessibleFrom(const CCodeItem& code, const CCodeItem* caller, CShellEnv& env)
+{
+    const CIdList* macros = env.GetCodeList(CODELIST_MACROS);
+    if (!macros) {
+        const CIdNameList none;
+        return IsAccessibleFrom(code, caller, none);
+    }
+    return IsAccessibleFrom(code, caller, *macros);
 }
 
 } // namespace qor

@@ -236,7 +236,12 @@ std::wstring CShell::MakeEventText(Message& msg)
     }
     if (msg.lParam == 0)
         return FormatW(L"MAIN MAIN %s %d", GetShellEventName(msg.message), static_cast<int>(msg.wParam));
-    return MakeItemEventText(msg);
+    std::wstring text = MakeItemEventText(msg);
+    if (m_debug && !text.empty()) {
+        if (const SIdNode* sender = FindSenderNode(msg.lParam))
+            m_debug->OnItemAccess(*sender, kWatchEvent, &text);
+    }
+    return text;
 }
 
 std::wstring CShell::MakeExitEvent(Message&)

@@ -173,7 +173,16 @@ bool CShell::ReleaseLevelItems(int* code, bool soft, SIdNode* node, SIdNode** ne
 {
     if (node) {
         SIdNode* following = node->next;
+        const void* object = node->data;
+        if (m_debug)
+            m_debug->OnItemAccess(*node, kWatchDelete, nullptr);
         const bool released = ReleaseItem(node, soft, code, following);
+        if (m_debug) {
+            if (released)
+                m_debug->OnItemReleased(object);
+            else
+                m_debug->OnItemAccess(*node, kWatchFailure, nullptr);
+        }
         if (next)
             *next = following;
         return released;
