@@ -168,7 +168,7 @@ std::string ToUtf16LE(std::wstring_view text)
 
 std::wstring FromUtf16LE(std::string_view bytes)
 {
-    return DecodeUtf16(bytes, false);
+    return FromUtf16(bytes, false);
 }
 
 std::string ToUtf8(std::wstring_view text)
