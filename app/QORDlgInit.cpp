@@ -8,6 +8,10 @@
 #include "app/ProgramRestart.h"
 #include "app/ScriptMenu.h"
 #include "app/StartupSettings.h"
+#include "ipc/DdeRequests.h"
+#include "ipc/QORDDEServer.h"
+#include "platform/Text.h"
+#include "platform/WideFormat.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompt.h"
 #include "zellib/base/SimpleEval.h"
@@ -26,6 +30,8 @@ constexpr const wchar_t* kStartupFailedText
       L"shown, and restarting QOr and your computer does not help, you might consider contacting QOr support "
       L"and/or even reinstalling QOr.";
 constexpr const wchar_t* kCaption = L"QOr";
+// The program's DDE service: the bus name org.qor.dde.QOR.
+constexpr const wchar_t* kDdeServiceName = L"QOR";
 
 bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
 {
@@ -44,7 +50,7 @@ void CQORDlg::OnInitDialog(const SStartupRequest& request)
     InstallShellCommandTable();
     m_env = std::make_unique<CShellEnv>(this);
     m_env->SetInterpreter(&CStatementInterpreter::Instance());
-    // This platform has no DDE service and no update check to start here.
+    StartDdeServer();
 
     m_env->SetVariable(L"WINDOWSTEMPDIR", StartupTempFolder());
     m_env->SetVariable(L"OSVER", kOsVersion);
@@ -65,6 +71,21 @@ void CQORDlg::OnInitDialog(const SStartupRequest& request)
     }
     m_masterShellStarted = true;
     master->PostCommand(MasterShellCommand(request.commandLine), nullptr);
+}
+
+void CQORDlg::StartDdeServer()
+{
+    m_ddeServer = std::make_unique<CQORDDEServer>();
+    if (!m_ddeServer->Create(kDdeServiceName)) {
+        m_ddeServer.reset();
+        m_log->AddLine(L"DDE is off: there is no session bus to serve it.");
+        return;
+    }
+    m_ddeServer->SetEnvironment(m_env.get());
+    if (!m_ddeServer->HasServiceName())
+        m_log->AddLine(FormatW(L"DDE server is off: another program owns the bus name %s; DDE conversations "
+                               L"of scripts still work.",
+            FromUtf8(DdeServiceBusName(kDdeServiceName)).c_str()));
 }
 
 bool CQORDlg::LoadScriptLibrary(const std::wstring& root)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ipc/ShellDDEConv.h"
 #include "platform/Sync.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/ErrorCodes.h"
@@ -30,6 +31,7 @@ namespace {
 constexpr int kTooFewArguments = 2;
 constexpr int kTooManyArguments = 3;
 constexpr int kInvalidOption = 5;
+constexpr int kNotExecuted = 7;
 constexpr int kBadArgument3 = 66;
 constexpr int kBadArgument4 = 67;
 constexpr int kNoSuchShell = 15;
@@ -374,7 +376,12 @@ SMade NewDdeConversation(const SNewContext& c)
         return { nullptr, kBadArgument3 };
     if (c.Arg(4).empty())
         return { nullptr, kBadArgument4 };
-    return { nullptr, 0 };
+    auto* conv = new CShellDDEConv(&c.shell);
+    if (!conv->Connect(std::wstring(c.Arg(3)), std::wstring(c.Arg(4)))) {
+        conv->ReleaseShare();
+        return { nullptr, kNotExecuted };
+    }
+    return { conv, 0 };
 }
 
 SMade NewIp(const SNewContext& c)

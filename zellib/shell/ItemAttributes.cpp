@@ -2,6 +2,8 @@
 // the one-line item descriptions and the kind names of the tilde form.
 #include "zellib/shell/ItemAttributes.h"
 
+#include "ipc/DdeConvCommand.h"
+#include "ipc/ShellDDEConv.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/KeywordTable.h"
 #include "zellib/base/TextUtils.h"
@@ -40,6 +42,10 @@ const SKindQuery kKindQueries[] = {
     { ITEM_INSTANCE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {
             shell.GetInstanceAttribute(text, words, *static_cast<CShellInstance*>(ShellItemOf(object)));
+        } },
+    { ITEM_DDECONV,
+        [](CShell&, std::wstring& text, const Words* words, void* object) {
+            GetDdeConvAttribute(text, words, *static_cast<CShellDDEConv*>(ShellItemOf(object)));
         } },
 };
 

@@ -1,5 +1,6 @@
 #include "zellib/shell/ItemCommands.h"
 
+#include "ipc/DdeConvCommand.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
@@ -43,6 +44,7 @@ constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_VALUE, &ValueItemCommand },
     { ITEM_SPU, &SpuItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },
+    { ITEM_DDECONV, &DdeConvItemCommand },
 };
 
 } // namespace

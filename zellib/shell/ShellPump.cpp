@@ -152,7 +152,7 @@ void CShell::RouteItemMessage(Message& msg)
         break;
     case UWM_SHELL_DDEADVISEDATA:
         if (CShellDDEConv* conv = DdeConvOf(FindSenderNode(msg.lParam))) {
-            if (const auto* record = msg.PayloadAs<SDdeAdviseRecord>())
+            if (const auto* record = msg.PayloadAs<SDdeAdviseRecord>(); record && record->hasData)
                 conv->OnAdviseData(record->item, record->data);
         }
         break;
