@@ -478,7 +478,10 @@ bool CShellDDEConv::TableToText(CShellTable& table, DdeData& data)
 
 bool CShellDDEConv::TextToTable(CShellTable& table, std::span<const std::uint8_t> data)
 {
-    if (table.GetNumFields(false) <= 0 || data.empty())
+    bool hasField = false;
+    for (int i = 0; i < table.GetNumFields(false) && !hasField; ++i)
+        hasField = table.GetField(i) != nullptr;
+    if (!hasField || data.empty())
         return false;
     CUserNumericLocale locale;
     const std::string& separator = locale.GetListSeparator();
