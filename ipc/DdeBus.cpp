@@ -63,10 +63,38 @@ QByteArray ToQt(const DdeBytes& data)
     return QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size()));
 }
 
-// The call's arguments match the signature: strings, then optionally bytes or a bool.
+// The signature of a message's arguments: as received, or made from the values of a message
+// built in this process (a call on our own server never crosses the bus).
+QString SignatureOf(const QDBusMessage& message)
+{
+    if (!message.signature().isEmpty() || message.arguments().isEmpty())
+        return message.signature();
+    QString signature;
+    for (const QVariant& value : message.arguments()) {
+        switch (value.metaType().id()) {
+        case QMetaType::QString:
+            signature += QLatin1Char('s');
+            break;
+        case QMetaType::QByteArray:
+            signature += QLatin1String("ay");
+            break;
+        case QMetaType::Bool:
+            signature += QLatin1Char('b');
+            break;
+        case QMetaType::QStringList:
+            signature += QLatin1String("as");
+            break;
+        default:
+            signature += value.metaType().id() == qMetaTypeId<QDBusObjectPath>() ? QLatin1Char('o') : QLatin1Char('?');
+            break;
+        }
+    }
+    return signature;
+}
+
 bool HasArguments(const QDBusMessage& call, const char* signature)
 {
-    return call.signature() == QLatin1String(signature);
+    return SignatureOf(call) == QLatin1String(signature);
 }
 
 QString ArgText(const QDBusMessage& call, int i)
@@ -190,7 +218,7 @@ bool CDdeBus::CallConversation(CDDEConv& conv, const char* method, const QVarian
         return false;
     }
     if (answer) {
-        if (reply.arguments().isEmpty() || reply.signature() != QLatin1String("ay")) {
+        if (SignatureOf(reply) != QLatin1String("ay")) {
             error = L"the server answered no data";
             return false;
         }
@@ -224,7 +252,7 @@ void CDdeBus::EmitAdvise(
 
 void CDdeBus::OnAdviseSignal(const QDBusMessage& message)
 {
-    if (message.signature() != QLatin1String("sssayb"))
+    if (SignatureOf(message) != QLatin1String("sssayb"))
         return;
     const std::string sender = message.service().toStdString();
     const std::string path = message.path().toStdString();

@@ -105,10 +105,11 @@ bool CDDEConv::EndConversation()
             bus->CallConversation(*this, "Disconnect", {}, kDisconnectTimeoutMs, nullptr, error);
         }
     }
-    m_handle = 0;
     m_links.clear();
+    // Found by its handle, the conversation gives up the list's reference (the caller holds one).
     if (m_server)
         m_server->RemoveConversation(handle);
+    m_handle = 0;
     return true;
 }
 

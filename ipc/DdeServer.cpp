@@ -188,8 +188,10 @@ CDDEServer::~CDDEServer()
         while (!m_conversations.empty()) {
             CDDEConv* conv = m_conversations.front();
             CDDERef hold(conv);
-            if (!conv->Disconnect())
-                RemoveConversation(conv->GetHandle());
+            if (!conv->Disconnect() && !RemoveConversation(conv->GetHandle())) {
+                m_conversations.erase(m_conversations.begin());
+                conv->Release();
+            }
         }
         m_bus.reset();
         m_created = false;
