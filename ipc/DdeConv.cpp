@@ -88,6 +88,8 @@ bool CDDEConv::ConnectTo(const std::wstring& service, const std::wstring& topic)
 
 bool CDDEConv::Disconnect()
 {
+    if (!m_handle)
+        return false;
     CDDERef hold(this);
     return EndConversation();
 }
