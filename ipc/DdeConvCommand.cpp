@@ -163,6 +163,23 @@ std::wstring AdviseLoopText(const SAdviseLoopData& loop)
         loop.m_hasData ? 1 : 0, data.c_str());
 }
 
+using Words = std::span<const std::wstring>;
+
+// By keyword index: SERVICE TOPIC SERVICEFORMATS ADVISE.
+constexpr void (*kAttributes[])(CShellDDEConv&, Words, std::wstring&) = {
+    [](CShellDDEConv& conv, Words, std::wstring& text) { text = conv.GetService(); },
+    [](CShellDDEConv& conv, Words, std::wstring& text) { text = conv.GetTopic(); },
+    [](CShellDDEConv& conv, Words, std::wstring& text) { text = conv.GetFormats(); },
+    // ADVISE: the loop count, or with an index (read by the C library) the loop itself.
+    [](CShellDDEConv& conv, Words words, std::wstring& text) {
+        if (words.size() < 2)
+            text = FormatW(L"%d", conv.GetAdviseCount());
+        else if (const SAdviseLoopData* loop
+                 = conv.GetAdviseLoop(static_cast<int>(std::wcstol(words[1].c_str(), nullptr, 10))))
+            text = AdviseLoopText(*loop);
+    },
+};
+
 } // namespace
 
 int DdeConvItemCommand(CShell& shell, SItemCommandCall& call)
@@ -187,27 +204,9 @@ void GetDdeConvAttribute(std::wstring& text, const std::span<const std::wstring>
     }
     if (words->empty())
         return;
-    switch (FindAttributeKeyword((*words)[0], GetKeywordTable(KeywordTableId::DdeConvAttributes), true)) {
-    case 0:
-        text = conv.GetService();
-        break;
-    case 1:
-        text = conv.GetTopic();
-        break;
-    case 2:
-        text = conv.GetFormats();
-        break;
-    case 3:
-        if (words->size() < 2) {
-            text = FormatW(L"%d", conv.GetAdviseCount());
-        } else if (const SAdviseLoopData* loop
-                   = conv.GetAdviseLoop(static_cast<int>(std::wcstol((*words)[1].c_str(), nullptr, 10)))) {
-            text = AdviseLoopText(*loop);
-        }
-        break;
-    default:
-        break;
-    }
+    const int keyword = FindAttributeKeyword((*words)[0], GetKeywordTable(KeywordTableId::DdeConvAttributes), true);
+    if (keyword >= 0 && keyword < static_cast<int>(std::size(kAttributes)))
+        kAttributes[keyword](conv, *words, text);
 }
 
 } // namespace qor

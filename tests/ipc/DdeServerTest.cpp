@@ -93,8 +93,9 @@ TEST(DdeServer, AnExecuteThatNobodyTakesFails)
     // No environment, so no master shell: the client must learn that nothing ran.
     EXPECT_FALSE(server.ServeExecute(*program, L"hello"));
     EXPECT_EQ(server.GetStatusText(), L"Exec failed");
+    const std::uint32_t handle = program->GetHandle();
     server.OnPeerVanished(":1.7");
-    EXPECT_EQ(server.FindConversation(program->GetHandle()), nullptr);
+    EXPECT_EQ(server.FindConversation(handle), nullptr);
 }
 
 TEST(DdeServer, KeepsStatusTextsOfLongNamesShort)
@@ -129,8 +130,8 @@ TEST(DdeServer, PokesAndAdviseLoops)
     EXPECT_FALSE(program->GetAdviseLinks()[0].withData);
     EXPECT_TRUE(server.ServeAdviseStop(*program, CF_TEXT, L"commandlist"));
     EXPECT_FALSE(server.ServeAdviseStop(*program, CF_TEXT, L"CommandList"));
+    EXPECT_TRUE(server.ServePoke(*program, CF_TEXT, L"CommandList", Ansi("OPEN"), false));
     server.ServeDisconnect(*program);
-    server.ServePoke(*program, CF_TEXT, L"CommandList", Ansi("OPEN"), false);
 }
 
 TEST(DdeServer, AConversationHeldByItsUserOutlivesItsDisconnect)

@@ -2,6 +2,8 @@
 // module from the record layout (type, size, data; little-endian) and by hand for CSV.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -9,6 +11,13 @@
 
 #include "ipc/ShellDDEConv.h"
 #include "zellib/items/ShellTable.h"
+
+// glibc keeps (and LeakSanitizer reports) a few bytes of the file names of every locale it
+// loads from LOCPATH; they are glibc's, not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:__argz_add_sep\n";
+}
 
 namespace qor {
 namespace {
@@ -215,18 +224,32 @@ private:
     std::pair<bool, std::string> m_path;
 };
 
-// A German locale compiled into a scratch folder; empty when localedef cannot make one.
-std::string GermanLocalePath()
-{
-    static const std::string path = [] {
-        const std::filesystem::path dir = std::filesystem::temp_directory_path() / "qor-dde-locale";
+// A German locale compiled into a scratch folder of this process (the tests of this file may
+// run side by side), removed at exit; empty when localedef cannot make one.
+struct SLocaleFolder {
+    std::filesystem::path dir
+        = std::filesystem::temp_directory_path() / ("qor-dde-locale-" + std::to_string(getpid()));
+    bool made = false;
+
+    SLocaleFolder()
+    {
         std::filesystem::create_directories(dir);
         const std::string command
             = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
         const int status = std::system(command.c_str());
-        return status == 0 || std::filesystem::exists(dir / "de_DE.UTF-8") ? dir.string() : std::string();
-    }();
-    return path;
+        made = status == 0 || std::filesystem::exists(dir / "de_DE.UTF-8");
+    }
+    ~SLocaleFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+};
+
+std::string GermanLocalePath()
+{
+    static const SLocaleFolder folder;
+    return folder.made ? folder.dir.string() : std::string();
 }
 
 TEST(DdeCsv, WritesAndReadsInTheUsersConventions)
