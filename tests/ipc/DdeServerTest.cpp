@@ -67,8 +67,9 @@ TEST(DdeServer, AnswersTheSystemItems)
     for (const Case& c : cases) {
         DdeBytes data { 1, 2 };
         EXPECT_EQ(server.ServeRequest(*c.conv, c.format, c.item, data), c.ok) << c.item;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(data, c.data) << c.item;
+        }
     }
     EXPECT_EQ(server.GetStatusText(), L"Request QOR|CommandList");
     server.ServeDisconnect(*system);
