@@ -173,3 +173,16 @@ TEST(DdeFormats, NamesFormatsByTable)
 
 } // namespace
 } // namespace qor
+
+namespace qor {
+namespace {
+
+TEST(DdeServiceNames, MapToBusNames)
+{
+    EXPECT_EQ(DdeServiceBusName(L"QOR"), "org.qor.dde.QOR");
+    EXPECT_EQ(DdeServiceBusName(L"Excel"), "org.qor.dde.Excel");
+    EXPECT_EQ(DdeServiceBusName(L"com.example.Sheet"), "com.example.Sheet");
+}
+
+} // namespace
+} // namespace qor
