@@ -85,7 +85,8 @@ QString SignatureOf(const QDBusMessage& message)
             signature += QLatin1String("as");
             break;
         default:
-            signature += value.metaType().id() == qMetaTypeId<QDBusObjectPath>() ? QLatin1Char('o') : QLatin1Char('?');
+            signature += value.metaType().id() == qMetaTypeId<QDBusObjectPath>() ? QLatin1Char('o')
+                                                                                 : QLatin1Char('?');
             break;
         }
     }
@@ -154,13 +155,13 @@ bool CDdeBus::OwnName(const std::string& name)
     if (!m_connection.isConnected())
         return false;
     QDBusConnectionInterface* bus = m_connection.interface();
-    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus->registerService(
-        ToQt(name), QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = bus->registerService(ToQt(name),
+        QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
     if (!reply.isValid() || reply.value() != QDBusConnectionInterface::ServiceRegistered)
         return false;
     m_name = name;
-    m_registered
-        = m_connection.registerVirtualObject(QString::fromLatin1(kDdeServerPath), this, QDBusConnection::SubPath);
+    m_registered = m_connection.registerVirtualObject(
+        QString::fromLatin1(kDdeServerPath), this, QDBusConnection::SubPath);
     return m_registered;
 }
 
@@ -174,8 +175,8 @@ bool CDdeBus::IsOwnName(const std::string& busName) const
     return busName == GetUniqueName() || (!m_name.empty() && busName == m_name);
 }
 
-bool CDdeBus::Connect(const std::string& busName, const std::wstring& topic, int timeoutMs, std::string& owner,
-    std::string& path, std::wstring& error)
+bool CDdeBus::Connect(const std::string& busName, const std::wstring& topic, int timeoutMs,
+    std::string& owner, std::string& path, std::wstring& error)
 {
     if (!m_connection.isConnected()) {
         error = L"no session bus";
@@ -241,11 +242,11 @@ void CDdeBus::Unsubscribe(CDDEConv& conv)
         SLOT(OnAdviseSignal(QDBusMessage)));
 }
 
-void CDdeBus::EmitAdvise(
-    CDDEConv& conv, const std::wstring& item, const std::wstring& format, const QByteArray& data, bool hasData)
+void CDdeBus::EmitAdvise(CDDEConv& conv, const std::wstring& item, const std::wstring& format,
+    const QByteArray& data, bool hasData)
 {
-    QDBusMessage signal = QDBusMessage::createSignal(
-        PathOfHandle(conv.GetHandle()), QString::fromLatin1(kDdeConversationInterface), QStringLiteral("Advise"));
+    QDBusMessage signal = QDBusMessage::createSignal(PathOfHandle(conv.GetHandle()),
+        QString::fromLatin1(kDdeConversationInterface), QStringLiteral("Advise"));
     signal << ToQt(conv.GetTopic()) << ToQt(item) << ToQt(format) << data << hasData;
     m_connection.send(signal);
 }
@@ -376,8 +377,9 @@ QDBusMessage CDdeBus::DispatchConversation(const QDBusMessage& call, CDDEConv& c
         m_server.ServeDisconnect(conv);
         return call.createReply();
     }
-    if (member == QLatin1String("Request") || member == QLatin1String("Poke") || member == QLatin1String("Execute")
-        || member == QLatin1String("StartAdvise") || member == QLatin1String("StopAdvise"))
+    if (member == QLatin1String("Request") || member == QLatin1String("Poke")
+        || member == QLatin1String("Execute") || member == QLatin1String("StartAdvise")
+        || member == QLatin1String("StopAdvise"))
         return Refuse(call, kErrorInvalidArgs, QStringLiteral("wrong arguments"));
     return Refuse(call, kErrorUnknownMethod, QStringLiteral("no such method"));
 }

@@ -52,8 +52,8 @@ public:
     void Subscribe(CDDEConv& conv);
     void Unsubscribe(CDDEConv& conv);
     // Server side: the Advise signal of an accepted conversation.
-    void EmitAdvise(CDDEConv& conv, const std::wstring& item, const std::wstring& format, const QByteArray& data,
-        bool hasData);
+    void EmitAdvise(CDDEConv& conv, const std::wstring& item, const std::wstring& format,
+        const QByteArray& data, bool hasData);
 
     // QDBusVirtualObject
     QString introspect(const QString& path) const override;

@@ -115,7 +115,8 @@ bool CDDEConv::EndConversation()
     return true;
 }
 
-bool CDDEConv::AdviseData(std::uint16_t, const std::wstring&, const std::wstring&, std::span<const std::uint8_t>, bool)
+bool CDDEConv::AdviseData(
+    std::uint16_t, const std::wstring&, const std::wstring&, std::span<const std::uint8_t>, bool)
 {
     return false;
 }
@@ -137,8 +138,10 @@ bool CDDEConv::RequestFormat(const std::wstring& item, std::uint16_t format, int
         return false;
     QByteArray answer;
     std::wstring error;
-    if (!bus->CallConversation(*this, "Request", { ToQt(item), FormatName(format) }, timeoutMs, &answer, error)) {
-        m_server->Status(FormatW(L"Request %s|%s failed", BoundedDdeName(m_topic).c_str(), BoundedDdeName(item).c_str()));
+    if (!bus->CallConversation(
+            *this, "Request", { ToQt(item), FormatName(format) }, timeoutMs, &answer, error)) {
+        m_server->Status(
+            FormatW(L"Request %s|%s failed", BoundedDdeName(m_topic).c_str(), BoundedDdeName(item).c_str()));
         return false;
     }
     data.assign(answer.begin(), answer.end());
@@ -164,8 +167,8 @@ bool CDDEConv::StopAdvise(const std::wstring& item, std::uint16_t format)
     CDdeBus* bus = m_server ? m_server->GetBus() : nullptr;
     std::wstring error;
     return m_client && m_handle && bus
-        && bus->CallConversation(
-            *this, "StopAdvise", { ToQt(item), FormatName(format) }, kDdeTransactionTimeoutMs, nullptr, error);
+        && bus->CallConversation(*this, "StopAdvise", { ToQt(item), FormatName(format) },
+            kDdeTransactionTimeoutMs, nullptr, error);
 }
 
 bool CDDEConv::Execute(const std::wstring& command)
@@ -186,10 +189,11 @@ bool CDDEConv::Poke(std::uint16_t format, const std::wstring& item, std::span<co
     std::wstring error;
     if (!m_client || !m_handle || !bus)
         return false;
-    if (bus->CallConversation(
-            *this, "Poke", { ToQt(item), FormatName(format), ToQt(data) }, kDdeTransactionTimeoutMs, nullptr, error))
+    if (bus->CallConversation(*this, "Poke", { ToQt(item), FormatName(format), ToQt(data) },
+            kDdeTransactionTimeoutMs, nullptr, error))
         return true;
-    m_server->Status(FormatW(L"Poke %s|%s failed", BoundedDdeName(m_topic).c_str(), BoundedDdeName(item).c_str()));
+    m_server->Status(
+        FormatW(L"Poke %s|%s failed", BoundedDdeName(m_topic).c_str(), BoundedDdeName(item).c_str()));
     return false;
 }
 

@@ -175,7 +175,7 @@ constexpr void (*kAttributes[])(CShellDDEConv&, Words, std::wstring&) = {
         if (words.size() < 2)
             text = FormatW(L"%d", conv.GetAdviseCount());
         else if (const SAdviseLoopData* loop
-                 = conv.GetAdviseLoop(static_cast<int>(std::wcstol(words[1].c_str(), nullptr, 10))))
+            = conv.GetAdviseLoop(static_cast<int>(std::wcstol(words[1].c_str(), nullptr, 10))))
             text = AdviseLoopText(*loop);
     },
 };
@@ -204,7 +204,8 @@ void GetDdeConvAttribute(std::wstring& text, const std::span<const std::wstring>
     }
     if (words->empty())
         return;
-    const int keyword = FindAttributeKeyword((*words)[0], GetKeywordTable(KeywordTableId::DdeConvAttributes), true);
+    const int keyword
+        = FindAttributeKeyword((*words)[0], GetKeywordTable(KeywordTableId::DdeConvAttributes), true);
     if (keyword >= 0 && keyword < static_cast<int>(std::size(kAttributes)))
         kAttributes[keyword](conv, *words, text);
 }

@@ -225,8 +225,8 @@ bool CDDEServer::Create(const std::wstring& serviceName, bool withBus)
     m_sysItemsItem.SetName(L"SysItems");
     m_topicItemListItem.SetName(L"TopicItemList");
     m_formatsItem.SetName(L"Formats");
-    for (CDDEItem* item :
-        std::initializer_list<CDDEItem*> { &m_topicsItem, &m_sysItemsItem, &m_topicItemListItem, &m_formatsItem })
+    for (CDDEItem* item : std::initializer_list<CDDEItem*> {
+             &m_topicsItem, &m_sysItemsItem, &m_topicItemListItem, &m_formatsItem })
         m_systemTopic.AddItem(item);
     if (m_bus)
         m_bus->OwnName(DdeServiceBusName(m_serviceName));
@@ -239,14 +239,15 @@ bool CDDEServer::HasServiceName() const
     return m_bus && m_bus->HasName();
 }
 
-bool CDDEServer::Request(std::uint16_t format, const std::wstring& topic, const std::wstring& item, DdeBytes& data)
+bool CDDEServer::Request(
+    std::uint16_t format, const std::wstring& topic, const std::wstring& item, DdeBytes& data)
 {
     CDDETopic* found = FindTopic(topic);
     return found && found->Request(format, item, data);
 }
 
-bool CDDEServer::Poke(
-    std::uint16_t format, const std::wstring& topic, const std::wstring& item, std::span<const std::uint8_t> data)
+bool CDDEServer::Poke(std::uint16_t format, const std::wstring& topic, const std::wstring& item,
+    std::span<const std::uint8_t> data)
 {
     CDDETopic* found = FindTopic(topic);
     return found && found->Poke(format, item, data);
@@ -264,7 +265,9 @@ bool CDDEServer::CanAdvise(std::uint16_t format, const std::wstring& topic, cons
     return found && found->CanAdvise(format, item);
 }
 
-void CDDEServer::Status(const std::wstring&) { }
+void CDDEServer::Status(const std::wstring&)
+{
+}
 
 bool CDDEServer::AddTopic(CDDETopic* topic)
 {
@@ -300,7 +303,8 @@ void CDDEServer::PostAdvise(CDDETopic* topic, CDDEItem* item)
                 DdeBytes data;
                 const bool hasData = link.withData && item->Request(link.format, data);
                 m_bus->EmitAdvise(*conv, item->GetName(), GetClipboardFormatText(link.format),
-                    QByteArray(reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())),
+                    QByteArray(
+                        reinterpret_cast<const char*>(data.data()), static_cast<qsizetype>(data.size())),
                     hasData);
             }
         }
@@ -380,7 +384,8 @@ bool CDDEServer::ServePoke(CDDEConv& conv, std::uint16_t format, const std::wstr
     std::span<const std::uint8_t> data, bool fromSelf)
 {
     if (!Poke(format, conv.GetTopic(), item, data)) {
-        Status(FormatW(L"Poke %s|%s failed", BoundedDdeName(conv.GetTopic()).c_str(), BoundedDdeName(item).c_str()));
+        Status(FormatW(
+            L"Poke %s|%s failed", BoundedDdeName(conv.GetTopic()).c_str(), BoundedDdeName(item).c_str()));
         return false;
     }
     // A poke from another program reaches every advise loop on the item; one from our own
@@ -400,7 +405,8 @@ bool CDDEServer::ServeExecute(CDDEConv& conv, const std::wstring& command)
     return false;
 }
 
-bool CDDEServer::ServeAdviseStart(CDDEConv& conv, std::uint16_t format, const std::wstring& item, bool withData)
+bool CDDEServer::ServeAdviseStart(
+    CDDEConv& conv, std::uint16_t format, const std::wstring& item, bool withData)
 {
     if (!CanAdvise(format, conv.GetTopic(), item)) {
         Status(FormatW(

@@ -149,9 +149,10 @@ public:
     // The bus connection, null without one.
     CDdeBus* GetBus() const { return m_bus.get(); }
 
-    virtual bool Request(std::uint16_t format, const std::wstring& topic, const std::wstring& item, DdeBytes& data);
-    virtual bool Poke(
-        std::uint16_t format, const std::wstring& topic, const std::wstring& item, std::span<const std::uint8_t> data);
+    virtual bool Request(
+        std::uint16_t format, const std::wstring& topic, const std::wstring& item, DdeBytes& data);
+    virtual bool Poke(std::uint16_t format, const std::wstring& topic, const std::wstring& item,
+        std::span<const std::uint8_t> data);
     virtual bool Execute(const std::wstring& topic, const std::wstring& command);
     virtual bool CanAdvise(std::uint16_t format, const std::wstring& topic, const std::wstring& item);
     // A status line (the base forgets it).

@@ -44,7 +44,9 @@ void CQORDDEServer::Status(const std::wstring& text)
 
 std::uint16_t CQORDDEServer::GetFormat(int index) const
 {
-    return index >= 0 && index < static_cast<int>(m_formats.size()) ? m_formats[static_cast<std::size_t>(index)] : 0;
+    return index >= 0 && index < static_cast<int>(m_formats.size())
+        ? m_formats[static_cast<std::size_t>(index)]
+        : 0;
 }
 
 CQORDDEServer* CQORDDEServer::GetRunning()

@@ -183,7 +183,8 @@ bool CShellDDEConv::StoreData(int format, const std::wstring& target, std::span<
         return true;
     case DDEFORMAT_XLTABLE:
     case DDEFORMAT_CSV: {
-        auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(shell->FindItemObject(target, ITEM_TABLE)));
+        auto* table
+            = static_cast<CShellTable*>(static_cast<CShellItem*>(shell->FindItemObject(target, ITEM_TABLE)));
         if (!table)
             return false;
         return format == DDEFORMAT_XLTABLE ? ReadXlTable(*table, data) : TextToTable(*table, data);
@@ -196,7 +197,8 @@ bool CShellDDEConv::StoreData(int format, const std::wstring& target, std::span<
 std::wstring CShellDDEConv::Describe() const
 {
     return FormatW(L"CShellDDEConv %p, service=\"%s\", topic=\"%s\", formats=\"%s\", usage count %d",
-        static_cast<const void*>(this), m_service.c_str(), m_topic.c_str(), m_formats.c_str(), GetShareCount());
+        static_cast<const void*>(this), m_service.c_str(), m_topic.c_str(), m_formats.c_str(),
+        GetShareCount());
 }
 
 } // namespace qor

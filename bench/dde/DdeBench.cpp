@@ -52,16 +52,16 @@ SFigures Figures(std::vector<double> micros)
 
 void Report(const char* what, const SFigures& f, const SFigures& baseline)
 {
-    std::printf("%-34s %9.0f per s  median %7.1f us  (%.2fx the baseline's median)\n", what, f.perSecond, f.medianUs,
-        f.medianUs / baseline.medianUs);
+    std::printf("%-34s %9.0f per s  median %7.1f us  (%.2fx the baseline's median)\n", what, f.perSecond,
+        f.medianUs, f.medianUs / baseline.medianUs);
 }
 
 // A client conversation that counts the advises it receives.
 class CCountingConv final : public qor::CDDEConv {
 public:
     using CDDEConv::CDDEConv;
-    bool AdviseData(std::uint16_t, const std::wstring&, const std::wstring&, std::span<const std::uint8_t>,
-        bool) override
+    bool AdviseData(
+        std::uint16_t, const std::wstring&, const std::wstring&, std::span<const std::uint8_t>, bool) override
     {
         ++advises;
         return true;
@@ -85,8 +85,8 @@ int Client(int count)
     std::vector<double> micros;
 
     // Baseline: plain QtDBus calls answered with 1 kB by another process.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QString::fromLatin1(kEchoName), QStringLiteral("/echo"), QStringLiteral("org.qor.bench.Echo"), QStringLiteral("Echo"));
+    QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kEchoName),
+        QStringLiteral("/echo"), QStringLiteral("org.qor.bench.Echo"), QStringLiteral("Echo"));
     call << QStringLiteral("item");
     for (int i = 0; i < count; ++i) {
         const auto start = Clock::now();

@@ -125,7 +125,8 @@ TEST(DdeServer, PokesAndAdviseLoops)
 
     EXPECT_FALSE(server.ServeAdviseStart(*program, CF_TEXT, L"nosuch", true));
     EXPECT_EQ(server.GetStatusText(), L"Can't advise on QOR|nosuch");
-    EXPECT_FALSE(server.ServeAdviseStart(*program, RegisterClipboardFormat(L"XlTable"), L"CommandList", true));
+    EXPECT_FALSE(
+        server.ServeAdviseStart(*program, RegisterClipboardFormat(L"XlTable"), L"CommandList", true));
     EXPECT_TRUE(server.ServeAdviseStart(*program, CF_TEXT, L"CommandList", false));
     ASSERT_EQ(program->GetAdviseLinks().size(), 1u);
     EXPECT_FALSE(program->GetAdviseLinks()[0].withData);

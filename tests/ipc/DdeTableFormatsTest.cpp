@@ -141,8 +141,13 @@ TEST(DdeXlTableReader, StoresCellsRowByRow)
         { "a skip of 3 passes cells into the next entry", { TFIELD_NUMBER, TFIELD_NUMBER },
             "100004000000000007000200030001000800000000000000f03f", { L"|", L"|1" } },
         { "int records are unsigned 16-bit", { TFIELD_NUMBER, TFIELD_INTEGER },
-            "10000400010002000600" "0400" "ffff0700", { L"65535|7" } },
-        { "a float keeps its double value", { TFIELD_NUMBER }, "100004000100010001000800" "9a9999999999b93f",
+            "10000400010002000600"
+            "0400"
+            "ffff0700",
+            { L"65535|7" } },
+        { "a float keeps its double value", { TFIELD_NUMBER },
+            "100004000100010001000800"
+            "9a9999999999b93f",
             { L"0.10000000000000000555" } },
         { "error and blank cells are empty", { TFIELD_STRING, TFIELD_NUMBER },
             "1000040001000200040002000000050002000100", { L"|0" } },
@@ -162,7 +167,9 @@ TEST(DdeXlTableReader, RefusesMalformedRecordsAndLeavesTheTable)
         const char* hex;
     } cases[] = {
         { "no table record first", "0100080000000000000000f03f" },
-        { "a table record cut short", "10000400" "0100" },
+        { "a table record cut short",
+            "10000400"
+            "0100" },
         { "a record longer than the data", "100004000100010001001000000000000000f03f" },
         { "a record header cut short", "10000400010001000100" },
         { "a string longer than its record", "10000400010001000200030005616263" },
@@ -187,7 +194,8 @@ TEST(DdeXlTable, ReadsBackWhatItWrote)
     ASSERT_TRUE(CShellDDEConv::TableToXlTable(*table, data));
     CShellTablePtr copy = MakeTable({ TFIELD_STRING, TFIELD_NUMBER, TFIELD_INTEGER });
     ASSERT_TRUE(CShellDDEConv::ReadXlTable(*copy, data));
-    EXPECT_EQ(Rows(*copy), (std::vector<std::wstring> { L"x y|0.10000000000000000555|-3", L"\u00fcber|0|12" }));
+    EXPECT_EQ(
+        Rows(*copy), (std::vector<std::wstring> { L"x y|0.10000000000000000555|-3", L"\u00fcber|0|12" }));
 }
 
 // The user's locale for one test: LC_ALL (and LOCPATH for a locale compiled here).
