@@ -21,10 +21,10 @@
 #include "app/ScriptMenu.h"
 #include "ipc/DdeRequests.h"
 #include "ipc/QORDDEServer.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/shell/DroppedFiles.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
-#include "zellib/shell/ShellMessages.h"
 
 namespace qor {
 

@@ -20,6 +20,7 @@
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
 #include "zellib/shell/StatementInterpreter.h"
+#include "zellib/base/TextUtils.h"
 
 namespace qor {
 
@@ -32,16 +33,6 @@ constexpr const wchar_t* kStartupFailedText
 constexpr const wchar_t* kCaption = L"QOr";
 // The program's DDE service: the bus name org.qor.dde.QOR.
 constexpr const wchar_t* kDdeServiceName = L"QOR";
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -81,7 +72,11 @@ void CQORDlg::StartDdeServer()
         m_log->AddLine(L"DDE is off: there is no session bus to serve it.");
         return;
     }
-    m_ddeServer->SetEnvironment(m_env.get());
+    // An execute on "QOR" reaches the master shell's DDE macro as it came: it is not expanded.
+    m_ddeServer->SetExecuteHandler([env = m_env.get()](const std::wstring& command) {
+        CShell* master = env->FindShell(env->GetVariable(L"MASTER"));
+        return master && master->PostCommand(L"DDE " + command, nullptr) == 0;
+    });
     if (!m_ddeServer->HasServiceName())
         m_log->AddLine(FormatW(L"DDE server is off: another program owns the bus name %s; DDE conversations "
                                L"of scripts still work.",
@@ -123,7 +118,7 @@ void CQORDlg::CloseIfShellsStopped()
         return;
     m_log->SetLogFile(nullptr);
     m_menu->Clear();
-    if (EqualsNoCase(m_env->GetVariable(L"RESTART"), L"1"))
+    if (EqualNoCase(m_env->GetVariable(L"RESTART"), L"1"))
         RestartProgram(m_restartArguments);
     const int status = ReadExitStatus();
     m_env.reset();

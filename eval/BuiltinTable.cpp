@@ -8,7 +8,20 @@
 
 #include "eval/BuiltinAdaptors.h"
 #include "eval/ElementaryBuiltins.h"
+#include "eval/ClusteringBuiltins.h"
+#include "eval/ComplexBuiltins.h"
+#include "eval/DecompositionBuiltins.h"
 #include "eval/FrequencyScales.h"
+#include "eval/GaussianMixture.h"
+#include "eval/HistogramBuiltins.h"
+#include "eval/InterpolationBuiltins.h"
+#include "eval/LinearSystemBuiltins.h"
+#include "eval/PolygonBuiltins.h"
+#include "eval/PolynomialBuiltins.h"
+#include "eval/RandomBuiltins.h"
+#include "eval/SignalCodingBuiltins.h"
+#include "eval/StatisticsBuiltins.h"
+#include "eval/VectorBuiltins.h"
 
 namespace qor {
 
@@ -24,20 +37,20 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"Rows", 1, 1, RowCount, {}},
     {L"NRow", 1, 1, RowCount, {}},
     // statistics
-    {L"Min", 1, any, nullptr, {}},
-    {L"AbsMin", 1, any, nullptr, {}},
-    {L"IMin", 1, 1, nullptr, {}},
-    {L"Max", 1, any, nullptr, {}},
-    {L"AbsMax", 1, any, nullptr, {}},
-    {L"IMax", 1, 1, nullptr, {}},
-    {L"Sum", 1, 4, nullptr, {}},
-    {L"WSum", 5, 8, nullptr, {}},
-    {L"Avr", 1, any, nullptr, {}},
-    {L"Avg", 1, any, nullptr, {}},
-    {L"Var", 1, 2, nullptr, {}},
-    {L"StdDev", 1, 1, nullptr, {}},
-    {L"Dev", 1, 1, nullptr, {}},
-    {L"Corr", 1, 2, nullptr, {}},
+    {L"Min", 1, any, MinimumOf, {}},
+    {L"AbsMin", 1, any, AbsoluteMinimumOf, {}},
+    {L"IMin", 1, 1, MinimumIndexOf, {}},
+    {L"Max", 1, any, MaximumOf, {}},
+    {L"AbsMax", 1, any, AbsoluteMaximumOf, {}},
+    {L"IMax", 1, 1, MaximumIndexOf, {}},
+    {L"Sum", 1, 4, SumOf, {}},
+    {L"WSum", 5, 8, WeightedBandSums, {}},
+    {L"Avr", 1, any, AverageOf, {}},
+    {L"Avg", 1, any, AverageOf, {}},
+    {L"Var", 1, 2, VarianceOf, {}},
+    {L"StdDev", 1, 1, DeviationOf, {}},
+    {L"Dev", 1, 1, DeviationOf, {}},
+    {L"Corr", 1, 2, CorrelationOf, {}},
     // frequency scales, cents and levels
     {L"Hz2Bark", 1, 1, Elementwise, {.unary = HzToBark}},
     {L"Bark2Hz", 1, 1, Elementwise, {.unary = BarkToHz}},
@@ -64,11 +77,11 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"Ln", 1, 1, Logarithm, {.constant = std::numbers::e}},
     {L"Ld", 1, 1, Logarithm, {.constant = 2}},
     {L"Sqrt", 1, 1, SquareRoot, {}},
-    {L"CorrFun", 1, 4, nullptr, {}},
+    {L"CorrFun", 1, 4, CorrelationFunction, {}},
     // vector building
-    {L"Fill", 1, 3, nullptr, {}},
-    {L"VSubC", 3, 5, nullptr, {}},
-    {L"VSubN", 1, 3, nullptr, {}},
+    {L"Fill", 1, 3, FillRamp, {}},
+    {L"VSubC", 3, 5, SelectRowsByCondition, {}},
+    {L"VSubN", 1, 3, SubRows, {}},
     // matrices and constants
     {L"Abs", 1, 1, CopyAndApply, {.method = &qorNumber::Magnitude}},
     {L"Det", 1, 1, CopyAndApply, {.method = &qorNumber::Magnitude}},
@@ -82,10 +95,10 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"Mul", 2, 2, OuterProduct, {}},
     {L"Inv", 1, 1, CopyAndApply, {.method = &qorNumber::Invert}},
     // random numbers and sampling
-    {L"Rand", 0, 3, nullptr, {}},
-    {L"GRand", 0, 5, nullptr, {}},
-    {L"Sample", 2, 2, nullptr, {}},
-    {L"Shuffle", 1, any, nullptr, {}},
+    {L"Rand", 0, 3, UniformRandom, {}},
+    {L"GRand", 0, 5, GaussianRandom, {}},
+    {L"Sample", 2, 2, SampleIndices, {}},
+    {L"Shuffle", 1, any, ShuffleRows, {}},
     // rounding
     {L"Int", 1, 2, Integer, {}},
     {L"Floor", 1, 1, Elementwise, {.unary = FloorElement}},
@@ -94,28 +107,28 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"SinX", 1, 1, Elementwise, {.unary = SinXElement}},
     {L"SinC", 1, 1, Elementwise, {.unary = SinXElement}},
     // vectors and matrices from parts
-    {L"VVGet", 1, 4, nullptr, {}},
-    {L"VVSet", 2, 5, nullptr, {}},
-    {L"VV", 2, any, nullptr, {}},
-    {L"VVCat", 2, any, nullptr, {}},
-    {L"VMCol", 2, any, nullptr, {}},
-    {L"VMRow", 2, any, nullptr, {}},
+    {L"VVGet", 1, 4, GetStrided, {}},
+    {L"VVSet", 2, 5, SetStrided, {}},
+    {L"VV", 2, any, JoinVectors, {}},
+    {L"VVCat", 2, any, InterleaveVectors, {}},
+    {L"VMCol", 2, any, JoinColumns, {}},
+    {L"VMRow", 2, any, JoinRows, {}},
     // interpolation
-    {L"Interp", 2, any, nullptr, {}},
-    {L"Map2Map", 1, any, nullptr, {}},
+    {L"Interp", 2, any, Interpolate, {}},
+    {L"Map2Map", 1, any, ResampleMap, {}},
     // complex numbers
-    {L"CR2P", 1, 1, nullptr, {}},
-    {L"CP2R", 1, 1, nullptr, {}},
-    {L"CR2Len", 1, 1, nullptr, {}},
-    {L"CR2Phi", 1, 1, nullptr, {}},
-    {L"CGet", 2, 2, nullptr, {}},
-    {L"CSet", 2, 2, nullptr, {}},
-    {L"CDot", 1, 2, nullptr, {}},
-    {L"Conj", 1, 1, nullptr, {}},
-    {L"CTrn", 1, 1, nullptr, {}},
-    {L"CMul", 2, 2, nullptr, {}},
-    {L"CMulV", 2, 2, nullptr, {}},
-    {L"CDiv", 1, 2, nullptr, {}},
+    {L"CR2P", 1, 1, ComplexToPolar, {}},
+    {L"CP2R", 1, 1, PolarToComplex, {}},
+    {L"CR2Len", 1, 1, ComplexModulus, {}},
+    {L"CR2Phi", 1, 1, ComplexPhase, {}},
+    {L"CGet", 2, 2, ComplexPart, {}},
+    {L"CSet", 2, 2, ComplexFromParts, {}},
+    {L"CDot", 1, 2, ComplexDot, {}},
+    {L"Conj", 1, 1, ComplexConjugate, {}},
+    {L"CTrn", 1, 1, ComplexTranspose, {}},
+    {L"CMul", 2, 2, ComplexMultiply, {}},
+    {L"CMulV", 2, 2, ComplexMatrixMultiply, {}},
+    {L"CDiv", 1, 2, ComplexDivide, {}},
     // windows and transforms
     {L"Window", 2, 4, nullptr, {}},
     {L"WHanning", 1, 3, nullptr, {}},
@@ -136,21 +149,21 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"LPC", 1, any, nullptr, {}},
     {L"DCT", 1, 3, nullptr, {}},
     // histograms
-    {L"Hist", 2, 4, nullptr, {}},
-    {L"HistLin", 4, 4, nullptr, {}},
-    {L"HistMap", 1, any, nullptr, {}},
+    {L"Hist", 2, 4, Histogram, {}},
+    {L"HistLin", 4, 4, LinearHistogram, {}},
+    {L"HistMap", 1, any, HistogramMap, {}},
     // selection and sorting
-    {L"Select", 4, 4, nullptr, {}},
-    {L"Sort", 2, 3, nullptr, {}},
-    {L"Median", 1, 2, nullptr, {}},
-    {L"XCut", 3, 4, nullptr, {}},
+    {L"Select", 4, 4, SelectByThreshold, {}},
+    {L"Sort", 2, 3, SortValues, {}},
+    {L"Median", 1, 2, QuantileOrConcentration, {}},
+    {L"XCut", 3, 4, QuantileOrConcentration, {}},
     // peaks and zero crossings
     {L"IPeak", 1, any, nullptr, {}},
     {L"KPeak", 2, any, nullptr, {}},
     {L"QInterp", 3, 4, nullptr, {}},
     {L"ZCross", 1, 3, nullptr, {}},
-    {L"Dist", 1, 2, nullptr, {}},
-    {L"Init", 1, 3, nullptr, {}},
+    {L"Dist", 1, 2, DistanceOf, {}},
+    {L"Init", 1, 3, InitMatrix, {}},
     // filters and resampling
     {L"FIR1", 3, any, nullptr, {}},
     {L"IIR1", 2, any, nullptr, {}},
@@ -158,38 +171,38 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"HTH", 1, 2, HearingThresholdOf, {}},
     {L"ASeg1", 4, any, nullptr, {}},
     // polynomials and linear equations
-    {L"RPoly", 2, 2, nullptr, {}},
-    {L"RPolyReg", 2, 3, nullptr, {}},
-    {L"RLEQS", 2, any, nullptr, {}},
-    {L"CLEQS", 2, any, nullptr, {}},
+    {L"RPoly", 2, 2, EvaluatePolynomial, {}},
+    {L"RPolyReg", 2, 3, PolynomialRegression, {}},
+    {L"RLEQS", 2, any, SolveRealSystem, {}},
+    {L"CLEQS", 2, any, SolveComplexSystem, {}},
     // smoothing, differences, integration
-    {L"Smooth", 1, any, nullptr, {}},
-    {L"YDiff", 1, any, nullptr, {}},
-    {L"YInt", 1, any, nullptr, {}},
+    {L"Smooth", 1, any, SmoothValues, {}},
+    {L"YDiff", 1, any, Differences, {}},
+    {L"YInt", 1, any, RunningIntegral, {}},
     // order analysis
     {L"Ticks2F1", 3, 5, nullptr, {}},
     {L"ASp2OSp", 3, 6, nullptr, {}},
     {L"Sig2OSp", 3, 6, nullptr, {}},
     {L"OTrack1", 4, 6, nullptr, {}},
     // clustering, mixtures, decomposition
-    {L"ModClust", 1, any, nullptr, {}},
-    {L"HAClust", 1, any, nullptr, {}},
-    {L"EM", 10, 10, nullptr, {}},
-    {L"Density", 7, 9, nullptr, {}},
-    {L"SVD", 1, any, nullptr, {}},
+    {L"ModClust", 1, any, ModelBasedClustering, {}},
+    {L"HAClust", 1, any, HierarchicalClustering, {}},
+    {L"EM", 10, 10, MixtureTraining, {}},
+    {L"Density", 7, 9, MixtureDensity, {}},
+    {L"SVD", 1, any, SingularValueBuiltin, {}},
     // pitch and formants
     {L"FORMANTS", 0, any, nullptr, {}},
     {L"F0AC", 2, any, nullptr, {}},
     {L"FOTDP", 3, any, nullptr, {}},
     // polygon graphs
-    {L"PGINIT", 1, any, nullptr, {}},
-    {L"PGGET", 1, any, nullptr, {}},
-    {L"PGITEST", 2, any, nullptr, {}},
-    {L"PGILINE", 2, any, nullptr, {}},
-    {L"PGXGRID", 2, any, nullptr, {}},
-    {L"PGSplit", 2, any, nullptr, {}},
-    {L"PGTRANS", 2, any, nullptr, {}},
-    {L"PGHULL", 2, any, nullptr, {}},
+    {L"PGINIT", 1, any, PolygonInit, {}},
+    {L"PGGET", 1, any, PolygonGet, {}},
+    {L"PGITEST", 2, any, PolygonTest, {}},
+    {L"PGILINE", 2, any, PolygonLine, {}},
+    {L"PGXGRID", 2, any, PolygonGrid, {}},
+    {L"PGSplit", 2, any, PolygonSplit, {}},
+    {L"PGTRANS", 2, any, PolygonTransform, {}},
+    {L"PGHULL", 2, any, PolygonHull, {}},
     {L"HCOMB", 1, any, nullptr, {}},
     {L"OPTMM", 1, any, nullptr, {}},
     {L"CVPhase", 12, 12, nullptr, {}},
@@ -197,7 +210,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"limit", 3, 3, Limit, {}},
     {L"limitlow", 2, 2, LimitLow, {}},
     {L"limithigh", 2, 2, LimitHigh, {}},
-    {L"MAPMIND", 3, any, nullptr, {}},
+    {L"MAPMIND", 3, any, AlignOrGather, {}},
     // signal statistics and the synthesiser
     {L"SIGSTAT", 1, any, nullptr, {}},
     {L"susySet", 1, any, nullptr, {}},
@@ -218,19 +231,19 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"susyFilter", 1, any, nullptr, {}},
     {L"susyEcho", 1, any, nullptr, {}},
     // signal coding and descriptors
-    {L"sigICode", 1, any, nullptr, {}},
-    {L"sigIStat", 1, any, nullptr, {}},
+    {L"sigICode", 1, any, ConvertSampleCoding, {}},
+    {L"sigIStat", 1, any, IntegerSampleStatistics, {}},
     {L"f0sp", 1, any, nullptr, {}},
     {L"spenv", 1, any, nullptr, {}},
     {L"pztf", 1, any, nullptr, {}},
-    {L"rpolyroots", 1, any, nullptr, {}},
+    {L"rpolyroots", 1, any, PolynomialRoots, {}},
     {L"zplane", 2, any, nullptr, {}},
     {L"Miau", 1, any, nullptr, {}},
     {L"AMUD2", 2, any, nullptr, {}},
     {L"AMUD3", 2, any, nullptr, {}},
-    {L"Entropy", 1, any, nullptr, {}},
-    {L"SpecADesc", 2, any, nullptr, {}},
-    {L"WaveADesc", 2, any, nullptr, {}},
+    {L"Entropy", 1, any, EntropyOf, {}},
+    {L"SpecADesc", 2, any, SpectralDescriptors, {}},
+    {L"WaveADesc", 2, any, WaveformDescriptors, {}},
     {L"PsaMeasure", 1, any, nullptr, {}},
 };
 // clang-format on

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 
 namespace qor {
 

@@ -7,7 +7,7 @@
 #include "ipc/DdeFormats.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 
 namespace qor {
 

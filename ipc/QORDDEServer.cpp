@@ -3,19 +3,13 @@
 #include "ipc/DdeBus.h"
 #include "ipc/DdeFormats.h"
 #include "ipc/ShellDDEConv.h"
-#include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellEnv.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 
 bool CQORTopic::Exec(const std::wstring& command)
 {
-    if (GetName() != L"QOR" || !m_env)
-        return false;
-    CShell* master = m_env->FindShell(m_env->GetVariable(L"MASTER"));
-    // The text goes to the master shell's DDE macro as it came: the library does not expand it.
-    return master && master->PostCommand(L"DDE " + command, nullptr) == 0;
+    return GetName() == L"QOR" && m_execute && m_execute(command);
 }
 
 CQORDDEServer::CQORDDEServer() = default;
@@ -65,7 +59,7 @@ CQORDDEConv::~CQORDDEConv()
 {
     // The partner ended the conversation while the item still holds it: tell its shell.
     if (m_key && m_server && m_server->IsRunning())
-        if (CShell* shell = m_key->GetShell())
+        if (CItemOwner* shell = m_key->GetOwner())
             shell->PostShellMessage(reinterpret_cast<LPARAM>(m_key), UWM_SHELL_DDECONVDISCONNECTED, 0);
     m_key = nullptr;
 }
@@ -79,7 +73,7 @@ bool CQORDDEConv::ConnectTo(const std::wstring& service, const std::wstring& top
 bool CQORDDEConv::AdviseData(std::uint16_t, const std::wstring&, const std::wstring& item,
     std::span<const std::uint8_t> data, bool hasData)
 {
-    CShell* shell = m_key ? m_key->GetShell() : nullptr;
+    CItemOwner* shell = m_key ? m_key->GetOwner() : nullptr;
     if (!shell)
         return false;
     SDdeAdviseRecord record;

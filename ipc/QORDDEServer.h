@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 
 #include "ipc/DdeConv.h"
@@ -11,20 +12,22 @@
 
 namespace qor {
 
-class CShellEnv;
 class CShellItem;
+
+// Takes the text of an execute on the topic "QOR"; false when nobody takes it.
+using DdeExecuteHandler = std::function<bool(const std::wstring& command)>;
 
 inline constexpr std::size_t kDdeStatusLength = 1024;
 
 class CQORTopic final : public CDDETopic {
 public:
-    // Hands the text to the master shell as the command "DDE <text>"; false when there is
-    // no master shell to take it (the caller then gets an error, not a success).
+    // Hands the text to the execute handler; false without one or when it does not take the
+    // text (the caller then gets an error, not a success).
     bool Exec(const std::wstring& command) override;
-    void SetEnvironment(CShellEnv* env) { m_env = env; }
+    void SetExecuteHandler(DdeExecuteHandler handler) { m_execute = std::move(handler); }
 
 private:
-    CShellEnv* m_env = nullptr;
+    DdeExecuteHandler m_execute;
 };
 
 class CQORStringItem final : public CDDEStringItem { };
@@ -38,8 +41,9 @@ public:
     void Status(const std::wstring& text) override;
     const std::wstring& GetStatusText() const { return m_status; }
 
-    // The environment whose master shell receives executes (null: executes fail).
-    void SetEnvironment(CShellEnv* env) { m_topic.SetEnvironment(env); }
+    // Who takes the executes on "QOR" (the main window hands them to the master shell);
+    // without a handler executes fail.
+    void SetExecuteHandler(DdeExecuteHandler handler) { m_topic.SetExecuteHandler(std::move(handler)); }
     // The clipboard format of a format index (0 TEXT, 1 XlTable, 2 CSV, 3 UNICODETEXT).
     std::uint16_t GetFormat(int index) const;
 

@@ -3,12 +3,13 @@
 #include "ipc/DdeFormats.h"
 #include "ipc/DdeRequests.h"
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/items/ShellTable.h"
-#include "zellib/shell/Shell.h"
 
 namespace qor {
 
-CShellDDEConv::CShellDDEConv(CShell* shell)
+CShellDDEConv::CShellDDEConv(CItemOwner* shell)
     : CShellItem(shell)
 {
 }
@@ -138,6 +139,38 @@ bool CShellDDEConv::StopAdvise(const std::wstring& item)
     }
 }
 
+void CShellDDEConv::OnItemMessage(Message& msg)
+{
+    if (msg.message == UWM_SHELL_DDECONVDISCONNECTED) {
+        OnDisconnected();
+    } else if (msg.message == UWM_SHELL_DDEADVISEDATA) {
+        // A warm link's notification carries no data: the event tells the script.
+        if (const auto* record = msg.PayloadAs<SDdeAdviseRecord>(); record && record->hasData)
+            OnAdviseData(record->item, record->data);
+    }
+}
+
+std::wstring CShellDDEConv::MakeEventText(std::wstring_view name, const Message& msg) const
+{
+    const std::wstring itemName(name);
+    if (msg.message == UWM_SHELL_DDECONVDISCONNECTED)
+        return FormatW(L"DDECONV %s EXIT", itemName.c_str());
+    if (msg.message == UWM_SHELL_DDEADVISEDATA) {
+        const auto* record = msg.PayloadAs<SDdeAdviseRecord>();
+        if (!record)
+            return {};
+        return FormatW(
+            L"DDECONV %s ADVISEDATA %s %d", itemName.c_str(), record->item.c_str(), FindAdviseLoop(record->item));
+    }
+    return {};
+}
+
+int CShellDDEConv::PrepareRelease()
+{
+    // "unable to disconnect" keeps the item.
+    return Disconnect() ? 0 : kCannotDisconnect;
+}
+
 const SAdviseLoopData* CShellDDEConv::GetAdviseLoop(int i) const
 {
     if (i < 0 || i >= GetAdviseCount())
@@ -171,7 +204,7 @@ bool CShellDDEConv::OnAdviseData(const std::wstring& item, std::span<const std::
 
 bool CShellDDEConv::StoreData(int format, const std::wstring& target, std::span<const std::uint8_t> data)
 {
-    CShell* shell = GetShell();
+    CItemOwner* shell = GetOwner();
     if (!shell || target.empty())
         return false;
     switch (format) {

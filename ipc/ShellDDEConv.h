@@ -1,8 +1,12 @@
 // The DDECONV item: one client conversation of a script with a service and topic of another
 // program. The item lives on its shell's thread; every call on the conversation is handed to
 // the GUI thread, which owns the bus connection, and the shell waits for it there
-// (DdeRequests.h). Advise data and the end of the conversation come back as shell messages,
-// which the shell's message pump hands to OnAdviseData and OnDisconnected.
+// (DdeRequests.h). Advise data and the end of the conversation come back as messages to the
+// item (OnItemMessage, which calls OnAdviseData and OnDisconnected).
+//
+// The shell reaches a conversation only through CShellItem's virtual operations: the end of
+// the conversation and advise data arrive as the item's messages, it makes their event texts,
+// and a conversation that cannot be ended keeps its item.
 //
 // The table conversions for the XlTable and CSV formats are here too (DdeTableFormats.cpp).
 #pragma once
@@ -40,7 +44,7 @@ struct SAdviseLoopData {
 class CShellDDEConv : public CShellItem {
 public:
     // An item without a conversation.
-    explicit CShellDDEConv(CShell* shell);
+    explicit CShellDDEConv(CItemOwner* shell);
     ~CShellDDEConv() override;
 
     // Shell thread. Each of these waits for the GUI thread to make the call.
@@ -67,11 +71,18 @@ public:
     // Index of the first loop of item (case-sensitive), -1 when none.
     virtual int FindAdviseLoop(const std::wstring& item) const;
 
-    // Called by the shell's message pump: the partner ended the conversation.
+    // The partner ended the conversation.
     virtual void OnDisconnected();
-    // Called by the shell's message pump for advise data: stored by the loop's format into
-    // its target. False without a loop for item or when the target cannot take it.
+    // Advise data: stored by the loop's format into its target. False without a loop for item or when the target cannot take it.
     virtual bool OnAdviseData(const std::wstring& item, std::span<const std::uint8_t> data);
+
+    // UWM_SHELL_DDECONVDISCONNECTED and UWM_SHELL_DDEADVISEDATA on the shell's thread: the
+    // conversation ended, or advise data arrived (OnDisconnected, OnAdviseData).
+    void OnItemMessage(Message& msg) override;
+    // "DDECONV name EXIT" and "DDECONV name ADVISEDATA item loop".
+    std::wstring MakeEventText(std::wstring_view name, const Message& msg) const override;
+    // 346 when the conversation cannot be ended.
+    int PrepareRelease() override;
 
     const std::wstring& GetService() const { return m_service; }
     const std::wstring& GetTopic() const { return m_topic; }

@@ -35,9 +35,10 @@ TEST(CmdNewTest, CodesAndResults)
         { L"NEW TABLE bad /C", 2, L"*" },
         { L"NEW TABLE bad nosuch /C", 96, L"*" },
         { L"NEW NOSUCHKIND x", 64, L"*" },
-        { L"NEW FILE f", 320, L"*" },
         { L"NEW FILE f /T", 2, L"*" },
         { L"NEW FILE f missing.txt /T /I", 318 | 0x8000, L"*" },
+        { L"NEW FILE bad missing.txt /T", 46, L"*" },
+        { L"NEW FILE f", 0, L"f" },
         { L"NEW VALUE v", 0, L"v" },
         { L"NEW VALUE bad Off 100 0 /V 0", 64, L"*" },
         { L"NEW SPU s", 2, L"*" },
@@ -77,11 +78,11 @@ TEST(CmdNewTest, CodesAndResults)
         EXPECT_EQ(outcome.code, c.code) << c.line;
         EXPECT_EQ(outcome.result, c.result) << c.line;
     }
-    // Only the successful lines left entries: t, t2, v, k.
+    // Only the successful lines left entries: t, t2, f, v, k.
     int count = 0;
     for (SIdNode* node = w.shell->GetItems().GetHead(); node; node = node->next)
         ++count;
-    EXPECT_EQ(count, 4);
+    EXPECT_EQ(count, 5);
     ASSERT_NE(w.Table(L"t"), nullptr);
     EXPECT_EQ(w.Table(L"t")->GetNumFields(false), 1);
     EXPECT_TRUE(w.Table(L"t")->IsPlain());

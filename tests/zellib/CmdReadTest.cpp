@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CmdCallSupport.h"
+#include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellTable.h"
 
 namespace qor {
@@ -77,8 +78,10 @@ TEST(CmdReadTest, ReadStrSplitsItsFirstWord)
 TEST(CmdReadTest, FailuresAndTheSoftOption)
 {
     SCommandShell f;
-    int file = 0;
-    f.s.AddItem(L"F", &file, MakeItemWord(ITEM_FILE, 0));
+    // A FILE item without a text file: it has no lines to read.
+    int made = 0;
+    const CShellFilePtr file(new CShellFile(&f.s, CShellFile::KIND_FILE, {}, made));
+    f.s.AddItem(L"F", static_cast<CShellItem*>(file.get()), MakeItemWord(ITEM_FILE, 0));
     struct Case {
         int variant;
         const wchar_t* words;
@@ -90,7 +93,8 @@ TEST(CmdReadTest, FailuresAndTheSoftOption)
         { kReadStrVariant, L"abc x y /N /S", 0x8000 + 3 },
         { kReadFileVariant, L"NoFile x", 64 },
         { kReadFileVariant, L"NoFile x /S", 0x8000 + 64 },
-        { kReadFileVariant, L"F x", 157 },
+        { kReadFileVariant, L"F x", 377 },
+        { kReadFileVariant, L"F x /S", 0x8000 + 377 },
         { kReadTabVariant, L"NoTable 0 x", 64 },
         { kReadTabVariant, L"F 0 x /?", 0x8000 + 64 },
     };

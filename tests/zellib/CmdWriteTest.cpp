@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CommandTestSupport.h"
+#include "zellib/items/ShellFile.h"
 
 namespace qor {
 namespace {
@@ -71,13 +72,15 @@ TEST_F(CmdWriteTest, WriteNeedsAFileItem)
     EXPECT_TRUE(window.Log().empty());
 }
 
-TEST_F(CmdWriteTest, WriteToAFileItemIsNotSupportedYet)
+TEST_F(CmdWriteTest, WriteToAFileItemThatIsNoTextFileFails)
 {
-    // A FILE item as the item list knows it; its text writer is not part of this build.
+    // A FILE item of the kind FILE holds no open text file.
     OnShell([](CShell& s) {
-        s.AddItem(L"f", std::make_unique<CShellItem>(&s).release(), MakeItemWord(ITEM_FILE, 0));
+        int made = 0;
+        s.AddItem(L"f", static_cast<CShellItem*>(new CShellFile(&s, CShellFile::KIND_FILE, {}, made)),
+            MakeItemWord(ITEM_FILE, 0));
     });
-    EXPECT_EQ(Write(L"f a b /N /N"), 157);
+    EXPECT_EQ(Write(L"f a b /N /N"), 7);
     // The text is built before the write, so its faults come first.
     EXPECT_EQ(Write(L"f /F"), 2);
     EXPECT_EQ(Write(L"f /F %d"), 121);

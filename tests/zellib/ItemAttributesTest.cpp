@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <initializer_list>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "InterpreterTestSupport.h"
 #include "zellib/base/KeywordTables.h"
+#include "zellib/items/ExtMarkup.h"
+#include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/number/qorNumber.h"
 #include "zellib/shell/ItemAttributes.h"
@@ -573,6 +578,60 @@ TEST(ItemAttributesTest, ValuePortsDescriptionsAndKindNames)
     // The query left the data unlocked: the value can be written again.
     EXPECT_EQ(w.Run(L"s := bye"), L"0");
     EXPECT_EQ(w.Attribute(L"s", { L"!DATA" }), L"bye");
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(ItemAttributesTest, XmlDocumentsAnswerForTheCurrentElement)
+{
+    const std::string path = "/tmp/qor_attr_" + std::to_string(::getpid()) + ".xml";
+    {
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        std::fputs("<root><item id=\"7\" name=\"a&amp;b\"><sub/><sub>text</sub></item><empty/></root>", out);
+        std::fclose(out);
+    }
+    SAttributeWorld w;
+    const std::wstring wide(path.begin(), path.end());
+    w.Script({ (L"NEW FILE x /X '" + wide + L"'").c_str() });
+    auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(w.shell->FindItemObject(L"x", ITEM_FILE)));
+    ASSERT_NE(file, nullptr);
+    CExtMarkup& doc = *file->GetDocument();
+    ASSERT_TRUE(doc.FindElem(L"root/item"));
+    w.Check({
+        { L"x", { L"!XTAG" }, L"item" },
+        { L"x", { L"!XROOT" }, L"root" },
+        { L"x", { L"!XPARENT" }, L"root" },
+        { L"x", { L"!XPARENTPATH" }, L"/root" },
+        { L"x", { L"!XELEMENTS" }, L"2" },
+        { L"x", { L"!XCHILDREN" }, L"2" },
+        { L"x", { L"!XATTRIBUTES" }, L"2" },
+        { L"x", { L"!XATTRIBUTES", L"1" }, L"name" },
+        { L"x", { L"!XATTRIBUTES", L"name" }, L"a&b" },
+        { L"x", { L"!XPRINT" }, L"item id=\"7\" name=\"a&b\"" },
+        { L"x", { L"!XPRINT", L"1" }, L"<item id=\"7\" name=\"a&b\" >" },
+        { L"x", { L"!XALL" }, L"item 1 0 2 0 2 id name" },
+        { L"x", { L"!XNODETYPE" }, L"ELEMENT" },
+        { L"x", { L"!XPOS" }, L"Parent: 1 Self: 2 Child: 0" },
+        { L"x", { L"!XCDATA" }, L"0" },
+        { L"x", { L"!TYPE" }, L"XML" },
+        { L"x", { L"!NOSUCH" }, L"" },
+    });
+    ASSERT_TRUE(doc.IntoElem());
+    ASSERT_TRUE(doc.FindElem(L"sub"));
+    ASSERT_TRUE(doc.FindElem(L"sub"));
+    w.Check({
+        { L"x", { L"!XDATA" }, L"text" },
+        { L"x", { L"!XSIZE" }, L"4" },
+        { L"x", { L"!XEMPTY" }, L"0" },
+        { L"x", { L"!XPARENTPATH" }, L"/root/item" },
+    });
+    EXPECT_EQ(w.Describe(L"x").substr(0, 21), L"type=XML, root=root; ");
+    std::remove(path.c_str());
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // as a line of the main window's log.
 #include <string>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/ValueFormatter.h"
 #include "zellib/commands/CommandHandlers.h"
+#include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
@@ -71,13 +73,18 @@ int CmdWrite(CShell& shell, SCommandCall& call)
 
     if (argv.empty())
         return 2;
-    if (!shell.FindItemObject(argv.front().text, ITEM_FILE))
+    auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(shell.FindItemObject(argv.front().text, ITEM_FILE)));
+    if (!file)
         return 7;
     std::wstring text;
     if (const int code = BuildText(argv.subspan(1), formatted, text))
         return code;
-    // File items, and with them their text writer, are not part of this build.
-    return 157;
+    file->Lock();
+    bool written = file->WriteText(text);
+    for (int i = 0; written && i < lineBreaks; ++i)
+        written = file->WriteText(L"\r\n");
+    file->Unlock();
+    return written ? 0 : 7;
 }
 
 } // namespace qor

@@ -2,11 +2,11 @@
 // the one-line item descriptions and the kind names of the tilde form.
 #include "zellib/shell/ItemAttributes.h"
 
-#include "ipc/DdeConvCommand.h"
 #include "ipc/ShellDDEConv.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/KeywordTable.h"
 #include "zellib/base/TextUtils.h"
+#include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
 #include "zellib/shell/Shell.h"
@@ -34,6 +34,10 @@ const SKindQuery kKindQueries[] = {
     { ITEM_TABLE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {
             shell.GetTableAttribute(text, words, *static_cast<CShellTable*>(ShellItemOf(object)));
+        } },
+    { ITEM_FILE,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetFileAttribute(text, words, *static_cast<CShellFile*>(ShellItemOf(object)));
         } },
     { ITEM_VALUE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {

@@ -3,10 +3,15 @@
 #include <algorithm>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/base/KeywordTables.h"
+#include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
 #include "zellib/number/qorNumber.h"
+#include "zellib/number/qorNumberSources.h"
+#include "zellib/shell/ItemAttributes.h"
 #include "zellib/shell/ItemPorts.h"
 #include "zellib/shell/MarkedNames.h"
 #include "zellib/shell/Shell.h"
@@ -15,14 +20,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kOutOfStorage = 1;
-constexpr int kInvalidArgument = 4;
-constexpr int kNotExecuted = 7;
-constexpr int kCannotShare = 96;
-constexpr int kAssignmentFailed = 174;
-constexpr int kAssignToItself = 179;
-constexpr int kCannotGrowTable = 264;
-constexpr int kCannotAddEntry = 359;
 
 bool IsSourceKind(int kind)
 {
@@ -98,6 +95,53 @@ int AssignValuePart(CShellValue& value, std::span<const std::wstring> parts, con
 
 // A bracket marker left in a name that is not an item part is written as the bracket. A name
 // without one (nearly all) is used as it is; otherwise the copy is made in buffer.
+// FILE items: the change mark (CHANGED), and the records of a binary data file written by
+// the program (DATA, with an optional first record).
+int AssignFilePart(CShellFile& file, std::span<const std::wstring> parts, const CSPData* port, SIdNode* valueItem,
+    std::wstring_view text)
+{
+    constexpr int kChangedAttribute = 15;
+    constexpr int kDataAttribute = 0;
+    constexpr int kIncompatibleTypes = 30;
+    if (parts.empty())
+        return kAssignmentFailed;
+    CShellItemLock hold(file);
+    if (FindAttributeKeyword(parts[0], GetKeywordTable(KeywordTableId::FileAttributes), true) == kChangedAttribute) {
+        int value = 0;
+        if (!EvaluateInteger(text, value))
+            return kAssignmentFailed;
+        if (value != 0)
+            file.SetChanged();
+        else
+            file.ClearChanged();
+        return 0;
+    }
+    if (!file.IsKind(CShellFile::KIND_GDX)
+        || FindAttributeKeyword(parts[0], GetKeywordTable(KeywordTableId::BinaryFileAttributes), true) != kDataAttribute)
+        return kAssignmentFailed;
+    int first = -1;
+    if (parts.size() >= 2 && parts[1] != L"*" && !EvaluateInteger(parts[1], first))
+        return kAssignmentFailed;
+    qorNumber number;
+    const int sourceKind = valueItem ? ItemKindOf(valueItem->value) : 0;
+    bool numbers = false;
+    if (port) {
+        numbers = number.FromTaggedValue(*port, -1, -1);
+    } else if (sourceKind == ITEM_NUMBER) {
+        numbers = number.Copy(*NumberOf(valueItem));
+    } else if (sourceKind == ITEM_TABLE) {
+        CShellTable& table = *TableOf(valueItem);
+        CShellTableLock tableHold(table);
+        CShellTableNumbers cells(table);
+        numbers = number.FromTable(cells, -1, -1);
+    } else {
+        numbers = number.Parse(text);
+    }
+    if (!numbers || !number.IsValid())
+        return kAssignmentFailed;
+    return file.GetDataFile().WriteRecordsFrom(number, first) ? 0 : kIncompatibleTypes;
+}
+
 std::wstring_view UnmarkBrackets(std::wstring_view text, std::wstring& buffer)
 {
     std::size_t i = 0;
@@ -224,12 +268,12 @@ int CShell::ReplaceTableItem(SIdNode* target, SIdNode* valueItem, std::wstring_v
         table.reset(new CShellTable(this, 1, 0, 50, 50));
         int entry = 0;
         if (!table->AppendEntries(&entry, 1))
-            return kCannotGrowTable;
+            return kCannotGrow;
         if (!table->SetCell(entry, 0, text))
             return kCannotAddEntry;
     }
     if (!table)
-        return kOutOfStorage;
+        return kOutOfMemory;
     table->SetFormats(-1, formats.listSeparator, formats.valueSeparator, L"", L"");
     const std::wstring name(target->Name());
     const std::uint32_t flags = target->value & (ITEM_LOCAL | ITEM_TEMPORARY);
@@ -252,7 +296,7 @@ int CShell::AssignToItemPart(SIdNode* target, std::span<const std::wstring> part
         if (port) {
             // Port data without numbers goes in as the value's text.
             code = table.AssignFromData(parts, *port);
-            if (code == kCannotShare)
+            if (code == kTypeMismatch)
                 code = table.AssignText(parts, text);
         } else if (sourceKind == ITEM_NUMBER) {
             code = table.AssignVector(parts, *NumberOf(valueItem));
@@ -280,6 +324,10 @@ int CShell::AssignToItemPart(SIdNode* target, std::span<const std::wstring> part
         instance->GetMembers().Set(member, text);
         return 0;
     }
+    case ITEM_FILE:
+        code = AssignFilePart(*static_cast<CShellFile*>(static_cast<CShellItem*>(target->data)), parts, port,
+            valueItem, text);
+        break;
     default:
         // Parts of other kinds cannot be written here.
         code = kAssignmentFailed;

@@ -1,0 +1,70 @@
+// The item commands by item kind: a statement whose first word names an item runs the row of
+// the item's kind. A kind without a row answers 261 ("SET called on unsupported item type").
+#include <array>
+
+#include "ipc/ShellDDEConv.h"
+#include "zellib/commands/CommandHandlers.h"
+#include "zellib/commands/CommandTable.h"
+#include "zellib/items/ShellFile.h"
+#include "zellib/items/ShellItem.h"
+#include "zellib/items/ShellTable.h"
+#include "zellib/items/ShellValue.h"
+#include "zellib/shell/Shell.h"
+#include "zellib/spu/SPUnit.h"
+
+namespace qor {
+
+namespace {
+
+int TableItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(call.object));
+    return TableCommand(shell, call.argv, call.optv, table);
+}
+
+int FileItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(call.object));
+    return FileCommand(shell, call.argv, call.optv, file);
+}
+
+int ValueItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    return ValueCommand(shell, call.argv, call.optv, static_cast<CShellValue*>(call.object));
+}
+
+int SpuItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    return SpuCommand(shell, call.argv, call.optv, static_cast<CSPUnit*>(call.object));
+}
+
+int InstanceItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    auto* instance = static_cast<CShellInstance*>(static_cast<CShellItem*>(call.object));
+    return shell.InstanceCommand(call.argv, call.optv, instance);
+}
+
+int DdeConvItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    auto* conv = static_cast<CShellDDEConv*>(static_cast<CShellItem*>(call.object));
+    return DdeConvCommand(shell, call.argv, call.optv, conv);
+}
+
+// The item kinds whose command exists, in kind order.
+constexpr std::array<SItemCommandRow, 6> kItemCommands = { {
+    { ITEM_TABLE, &TableItemCommand },
+    { ITEM_FILE, &FileItemCommand },
+    { ITEM_VALUE, &ValueItemCommand },
+    { ITEM_SPU, &SpuItemCommand },
+    { ITEM_INSTANCE, &InstanceItemCommand },
+    { ITEM_DDECONV, &DdeConvItemCommand },
+} };
+
+} // namespace
+
+std::span<const SItemCommandRow> GetItemCommandTable()
+{
+    return kItemCommands;
+}
+
+} // namespace qor

@@ -1,0 +1,170 @@
+#include "zellib/core/ShellVar.h"
+
+#include <memory>
+#include <utility>
+
+#include "zellib/base/TextUtils.h"
+
+namespace qor {
+
+CShellVar::~CShellVar()
+{
+    const auto hold = Hold();
+    for (SIdNode* node = m_list.GetHead(); node; node = node->next)
+        delete static_cast<std::wstring*>(node->data);
+    m_recent = {};
+    m_list.RemoveAll();
+}
+
+namespace {
+
+// Whether the node has the name (without regard to case). The list owns its names, so their
+// length is stored in the node; a name written as it was stored needs no case folding.
+bool HasName(const SIdNode* node, std::wstring_view name)
+{
+    if (static_cast<std::size_t>(node->length) != name.size())
+        return false;
+    for (std::size_t i = 0; i < name.size(); ++i)
+        if (node->name[i] != name[i] && LowerChar(node->name[i]) != LowerChar(name[i]))
+            return false;
+    return true;
+}
+
+} // namespace
+
+SIdNode* CShellVar::Find(std::wstring_view name) const
+{
+    for (std::size_t i = 0; i < m_recent.size(); ++i) {
+        SIdNode* node = m_recent[i];
+        if (node && HasName(node, name)) {
+            std::swap(m_recent[0], m_recent[i]);
+            return node;
+        }
+    }
+    SIdNode* node = m_list.FindN(name, 0);
+    if (node) {
+        m_recent[1] = m_recent[0];
+        m_recent[0] = node;
+    }
+    return node;
+}
+
+void CShellVar::Delete(SIdNode* node)
+{
+    for (SIdNode*& recent : m_recent)
+        if (recent == node)
+            recent = nullptr;
+    DropText(static_cast<std::wstring*>(m_list.Remove(node)));
+}
+
+std::unique_ptr<std::wstring> CShellVar::NewText(std::wstring_view value)
+{
+    if (m_spareTexts.empty())
+        return std::make_unique<std::wstring>(value);
+    std::unique_ptr<std::wstring> text = std::move(m_spareTexts.back());
+    m_spareTexts.pop_back();
+    // Kept texts are empty. (Appending rather than assigning leaves the assignment in Set,
+    // the hot path, inlined.)
+    text->append(value);
+    return text;
+}
+
+void CShellVar::DropText(std::wstring* text)
+{
+    // Up to as many texts as the node list keeps nodes; large ones are not worth keeping.
+    constexpr std::size_t kKeptTexts = 32;
+    constexpr std::size_t kKeptTextChars = 256;
+    std::unique_ptr<std::wstring> owned(text);
+    if (!owned || m_spareTexts.size() >= kKeptTexts || owned->capacity() > kKeptTextChars)
+        return;
+    owned->clear();
+    m_spareTexts.push_back(std::move(owned));
+}
+
+void CShellVar::Clear()
+{
+    const auto hold = Hold();
+    for (SIdNode* node = m_list.GetHead(); node; node = node->next)
+        DropText(static_cast<std::wstring*>(node->data));
+    m_recent = {};
+    m_list.RemoveAll();
+}
+
+std::wstring CShellVar::Get(std::wstring_view name) const
+{
+    if (name.empty())
+        return {};
+    const auto hold = Hold();
+    const SIdNode* node = Find(name);
+    return node ? ValueOf(node) : std::wstring();
+}
+
+void CShellVar::AppendTo(std::wstring_view name, std::wstring& out) const
+{
+    if (name.empty())
+        return;
+    const auto hold = Hold();
+    if (const SIdNode* node = Find(name))
+        out += ValueOf(node);
+}
+
+bool CShellVar::Exists(std::wstring_view name) const
+{
+    if (name.empty())
+        return false;
+    const auto hold = Hold();
+    return Find(name) != nullptr;
+}
+
+void CShellVar::Set(std::wstring_view name, std::wstring_view value)
+{
+    if (name.empty())
+        return;
+    const auto hold = Hold();
+    SIdNode* node = Find(name);
+    if (value.empty()) {
+        if (node)
+            Delete(node);
+        return;
+    }
+    if (node)
+        static_cast<std::wstring*>(node->data)->assign(value);
+    else
+        Add(name, value);
+}
+
+void CShellVar::Add(std::wstring_view name, std::wstring_view value)
+{
+    std::unique_ptr<std::wstring> text = NewText(value);
+    if (m_list.Add(name, text.get(), 0))
+        text.release();
+    else
+        DropText(text.release());
+}
+
+void CShellVar::ListNames(std::wstring& text, wchar_t prefix) const
+{
+    const auto hold = Hold();
+    for (const SIdNode* node = m_list.GetHead(); node; node = node->next) {
+        if (!text.empty())
+            text += L' ';
+        if (prefix)
+            text += prefix;
+        text += node->Name();
+    }
+}
+
+int CShellVar::GetCount() const
+{
+    const auto hold = Hold();
+    return m_list.GetCount();
+}
+
+void CShellVar::ForEach(const std::function<void(std::wstring_view, const std::wstring&)>& visit) const
+{
+    const auto hold = Hold();
+    for (const SIdNode* node = m_list.GetHead(); node; node = node->next)
+        visit(node->Name(), ValueOf(node));
+}
+
+} // namespace qor

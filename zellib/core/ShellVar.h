@@ -1,0 +1,84 @@
+// A store of script variables (name -> text) guarded by its own critical section: the global
+// variables of the environment, the variables of a shell, the locals of a macro frame and the
+// members of a class instance. A variable set to the empty text does not exist. A macro
+// frame's own locals belong to its shell's thread alone; their store goes without the lock.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Sync.h"
+#include "zellib/core/IdList.h"
+
+namespace qor {
+
+class CShellVar {
+public:
+    // Without synchronised the store is used by one thread only and takes no lock; "Any
+    // thread" below then does not hold.
+    explicit CShellVar(bool synchronised = true)
+        : m_synchronised(synchronised)
+    {
+    }
+    ~CShellVar();
+    CShellVar(const CShellVar&) = delete;
+    CShellVar& operator=(const CShellVar&) = delete;
+
+    // A copy of the variable's text taken under the lock; empty for an empty name or a
+    // variable that does not exist. Any thread.
+    std::wstring Get(std::wstring_view name) const;
+    // Appends the variable's text to out, taken under the lock (nothing for an empty name
+    // or a variable that does not exist): Get without the copy. Any thread.
+    void AppendTo(std::wstring_view name, std::wstring& out) const;
+    // True when the variable exists (has a non-empty value).
+    bool Exists(std::wstring_view name) const;
+    // Nothing for an empty name. A non-empty value replaces or adds the variable; an empty
+    // one removes it. Any thread.
+    void Set(std::wstring_view name, std::wstring_view value);
+    // Removes every variable. The storage of their nodes and texts is kept for the variables
+    // set next, so a store emptied and filled again (a macro frame's) allocates little.
+    void Clear();
+    // Appends every name in creation order, separated by single blanks (none before the
+    // first when text was empty), each preceded by prefix when prefix is not 0.
+    void ListNames(std::wstring& text, wchar_t prefix) const;
+    int GetCount() const;
+    // Calls visit(name, value) for every variable in creation order, under the lock.
+    void ForEach(const std::function<void(std::wstring_view, const std::wstring&)>& visit) const;
+
+private:
+    static const std::wstring& ValueOf(const SIdNode* node)
+    {
+        return *static_cast<const std::wstring*>(node->data);
+    }
+    // The node of a variable, under the lock: the nodes found last are tried first, since a
+    // macro's statements read and write the same few variables over and over.
+    SIdNode* Find(std::wstring_view name) const;
+    // A new variable (the caller holds the lock and found none of that name).
+    void Add(std::wstring_view name, std::wstring_view value);
+    // Unlinks a node and keeps or frees its text.
+    void Delete(SIdNode* node);
+    // A text holding value, made from a kept one when there is one.
+    std::unique_ptr<std::wstring> NewText(std::wstring_view value);
+    // Keeps a text no longer used for a later NewText, or frees it.
+    void DropText(std::wstring* text);
+
+    // The store's lock, held while it is read or changed; not taken when unsynchronised.
+    std::unique_lock<CriticalSection> Hold() const
+    {
+        return m_synchronised ? std::unique_lock<CriticalSection>(m_lock) : std::unique_lock<CriticalSection>();
+    }
+
+    mutable CriticalSection m_lock;
+    const bool m_synchronised;
+    // The nodes found last, most recent first; a node leaves when it is removed.
+    mutable std::array<SIdNode*, 2> m_recent {};
+    CIdNameList m_list; // data: an owned std::wstring
+    std::vector<std::unique_ptr<std::wstring>> m_spareTexts;
+};
+
+} // namespace qor
