@@ -24,6 +24,7 @@ enum ErrorCode : int {
     kTooManyArguments = 3, // too many arguments
     kInvalidArgument = 4, // invalid argument
     kInvalidOption = 5, // invalid option
+    kMissingOption = 6, // missing option
     kNotExecuted = 7, // command error - not/partially executed
     kUnknownMacro = 8, // unknown macro
     kSystemCallError = 9, // system call failed
@@ -113,6 +114,12 @@ enum ErrorCode : int {
     kUnsupportedItemType = 261, // SET called on unsupported item type
     kCannotGrow = 264, // cannot grow table
     kNameInUse = 265, // cannot create unique name (please consult the QOr support
+    kDdeTableConversionFailed = 268, // converting table for DDE failed
+    kDdePokeFailed = 269, // cannot poke data to DDE service item
+    kDdeRequestFailed = 270, // DDE request failed
+    kDdeAdviseStartFailed = 271, // DDE advise loop start failure
+    kDdeAdviseStopFailed = 272, // DDE advise loop stop failure
+    kDdeExecuteFailed = 273, // DDE execute failed
     kUnexpectedException = 278, // unexpected exception (if in doubt, consult the QOr support)
     kBadPath = 279, // bad path
     kNotAnExpression = 299, // string is not an expression

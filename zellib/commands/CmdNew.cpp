@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ipc/ShellIP.h"
+#include "ipc/ShellDDEConv.h"
 #include "platform/Sync.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/ErrorCodes.h"
@@ -402,7 +403,12 @@ SMade NewDdeConversation(const SNewContext& c)
         return { nullptr, kBadArgument3 };
     if (c.Arg(4).empty())
         return { nullptr, kBadArgument4 };
-    return { nullptr, 0 };
+    auto* conv = new CShellDDEConv(&c.shell);
+    if (!conv->Connect(std::wstring(c.Arg(3)), std::wstring(c.Arg(4)))) {
+        conv->ReleaseShare();
+        return { nullptr, kNotExecuted };
+    }
+    return { conv, 0 };
 }
 
 SMade NewIp(const SNewContext& c)

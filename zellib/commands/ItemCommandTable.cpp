@@ -3,6 +3,7 @@
 #include <array>
 
 #include "ipc/ShellIP.h"
+#include "ipc/ShellDDEConv.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/CommandTable.h"
 #include "zellib/items/ShellFile.h"
@@ -50,6 +51,12 @@ int IpItemCommand(CShell& shell, SItemCommandCall& call)
     return IpCommand(shell, call.argv, call.optv, *ip);
 }
 
+int DdeConvItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    auto* conv = static_cast<CShellDDEConv*>(static_cast<CShellItem*>(call.object));
+    return DdeConvCommand(shell, call.argv, call.optv, conv);
+}
+
 // The item kinds whose command exists, in kind order.
 constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_TABLE, &TableItemCommand },
@@ -57,6 +64,7 @@ constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_VALUE, &ValueItemCommand },
     { ITEM_SPU, &SpuItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },
+    { ITEM_DDECONV, &DdeConvItemCommand },
     { ITEM_IP, &IpItemCommand },
 };
 

@@ -4,6 +4,7 @@
 
 #include "zellib/shell/IPAttributes.h"
 #include "ipc/ShellIP.h"
+#include "ipc/ShellDDEConv.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/KeywordTable.h"
 #include "zellib/base/TextUtils.h"
@@ -52,6 +53,10 @@ const SKindQuery kKindQueries[] = {
     { ITEM_INSTANCE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {
             shell.GetInstanceAttribute(text, words, *static_cast<CShellInstance*>(ShellItemOf(object)));
+        } },
+    { ITEM_DDECONV,
+        [](CShell&, std::wstring& text, const Words* words, void* object) {
+            GetDdeConvAttribute(text, words, *static_cast<CShellDDEConv*>(ShellItemOf(object)));
         } },
     { ITEM_IP,
         [](CShell&, std::wstring& text, const Words* words, void* object) {

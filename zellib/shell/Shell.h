@@ -265,7 +265,7 @@ public:
     // GetVariable's text appended to out.
     void AppendVariable(std::wstring_view name, std::wstring& out) const;
     // Setting the empty text deletes the variable.
-    void SetVariable(std::wstring_view name, std::wstring_view value);
+    void SetVariable(std::wstring_view name, std::wstring_view value) override;
     // With numberItem set, a value that names a number item of this shell is written as the
     // number's text (NumberItemToText).
     void SetVariable(std::wstring_view name, std::wstring_view value, bool numberItem);
