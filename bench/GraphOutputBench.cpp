@@ -51,7 +51,7 @@ void BM_GraphToPdf(benchmark::State& state)
 {
     auto graph = MakeEightPaneGraph(1800, 1200);
     QTemporaryDir dir;
-    SPrintSetup setup;
+    SGraphPrintSetup setup;
     setup.printerName = dir.filePath("graph.pdf").toStdWString();
     for (auto _ : state) {
         std::unique_ptr<QPrinter> printer = setup.CreatePrinterDC();

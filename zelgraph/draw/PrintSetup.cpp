@@ -51,19 +51,19 @@ QSizeF GetPaperSizeCm(int paperCode, int userWidth, int userLength)
     return QSizeF(21, 29.7);
 }
 
-SPrintSetup& GetPrintSetup()
+SGraphPrintSetup& GetGraphPrintSetup()
 {
-    static SPrintSetup setup;
+    static SGraphPrintSetup setup;
     return setup;
 }
 
-std::mutex& GetPrintSetupLock()
+std::mutex& GetGraphPrintSetupLock()
 {
     static std::mutex lock;
     return lock;
 }
 
-std::unique_ptr<QPrinter> SPrintSetup::CreatePrinterDC() const
+std::unique_ptr<QPrinter> SGraphPrintSetup::CreatePrinterDC() const
 {
     std::unique_ptr<QPrinter> printer;
     if (EndsWithPdf(printerName)) {
@@ -86,7 +86,7 @@ std::unique_ptr<QPrinter> SPrintSetup::CreatePrinterDC() const
     return printer;
 }
 
-RECT GetPrintRect(const SPrintSetup& s, QSizeF pageMm)
+RECT GetPrintRect(const SGraphPrintSetup& s, QSizeF pageMm)
 {
     const float H = s.headerHeight * 10;
     float W = static_cast<float>(pageMm.width());
@@ -143,7 +143,7 @@ bool UpdateExtensionText(std::wstring& editText, float value)
     return true;
 }
 
-RECT GetPrintRect(const SPrintSetup& setup, const QPrinter* printer)
+RECT GetPrintRect(const SGraphPrintSetup& setup, const QPrinter* printer)
 {
     QSizeF page(210, 297);
     if (printer) {

@@ -18,7 +18,7 @@ enum PrintSizeMode : int {
     PRINT_FULL_PAGE, PRINT_HALF_PAGE, PRINT_QUARTER_PAGE, PRINT_CUSTOM_WIDTH, PRINT_CUSTOM_HEIGHT, PRINT_FULL_CUSTOM
 };
 
-struct SPrintSetup {
+struct SGraphPrintSetup {
     int reserved[4] = {1, 1, 1, 2};
     // Empty: the default printer. A name ending in ".pdf" writes a PDF file at that path.
     std::wstring printerName;
@@ -33,14 +33,14 @@ struct SPrintSetup {
 };
 
 // The process-wide setup (made with the defaults on first use) and the lock that guards it.
-SPrintSetup& GetPrintSetup();
-std::mutex& GetPrintSetupLock();
+SGraphPrintSetup& GetGraphPrintSetup();
+std::mutex& GetGraphPrintSetupLock();
 
 // The printable rectangle in millimetres on a page of the given size (mm) for the setup.
-RECT GetPrintRect(const SPrintSetup& setup, QSizeF pageMm);
+RECT GetPrintRect(const SGraphPrintSetup& setup, QSizeF pageMm);
 // The same for a printer's page (its full page in its orientation); without a printer, the
 // default printer's page, A4 when there is none.
-RECT GetPrintRect(const SPrintSetup& setup, const QPrinter* printer);
+RECT GetPrintRect(const SGraphPrintSetup& setup, const QPrinter* printer);
 
 // Width and height in centimetres of a paper code; code 256 takes the given width and
 // length in tenths of a millimetre; A4 for any code not in the table.
