@@ -74,7 +74,7 @@ enum ErrorCode : int {
     kFormatModifiers = 119, // numeric format with more than one "l" modifier
     kBadFormatCharacter = 120, // format string contains a bad format character
     kFormatWithoutArguments = 121, // format string without arguments
-    kBadTimeFormatLength = 123, // format string containing a non-numeric length specification for a t...
+    kBadTimeFormatLength = 123, // time format with a length that is not a number
     kBadTableIndex = 151, // bad or missing table index expression
     kNumberExpected = 152, // numerical expression expected
     kEntryOutOfRange = 153, // table index out of range
