@@ -16,6 +16,7 @@
 #include "platform/Text.h"
 #include "zellib/base/InstalledFonts.h"
 #include "zellib/shell/ShellMessages.h"
+#include "zelatom/AtomPrototypes.h"
 
 namespace qor {
 
@@ -52,6 +53,13 @@ int CQORApp::Run(int argc, char** argv)
     const QStringList remaining = QCoreApplication::arguments();
     for (qsizetype i = 1; i < remaining.size(); ++i)
         arguments.push_back(remaining[i].toStdWString());
+
+    // One prototype of every atom class, before any shell can build an SPU; they go once the
+    // main window (and with it every shell) has closed.
+    RegisterAtomPrototypes(AtomPrototypeRegistry());
+    struct SPrototypesGuard {
+        ~SPrototypesGuard() { AtomPrototypeRegistry().Clear(); }
+    } prototypes;
 
     int status = 0;
     {

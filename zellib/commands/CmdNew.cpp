@@ -1,6 +1,7 @@
 // NEW: the common checks (options, protection marks, name), the kind's own construction and
 // the registration of the new entry. Kinds whose objects belong to subsystems this build
-// does not have check their arguments and then report that no object could be made.
+// does not have (WAVE, DCOM) check their arguments and then report that no object could be
+// made.
 #include "zellib/commands/CmdNew.h"
 
 #include <algorithm>
@@ -22,6 +23,7 @@
 #include "zellib/macro/MacroCode.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
+#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 
@@ -63,18 +65,38 @@ struct SMade {
         : value(std::move(made))
     {
     }
+    explicit SMade(std::unique_ptr<CSPUnit> made)
+        : unit(std::move(made))
+    {
+    }
 
     CShellItem* object = nullptr;
     int code = 0;
     std::unique_ptr<CShellValue> value;
+    std::unique_ptr<CSPUnit> unit;
 
-    void* Object() const { return value ? static_cast<void*>(value.get()) : static_cast<void*>(object); }
+    void* Object() const
+    {
+        if (value)
+            return value.get();
+        if (unit)
+            return unit.get();
+        return object;
+    }
+    // The item list owns the object now.
+    void Registered()
+    {
+        value.release();
+        unit.release();
+    }
 };
 
 struct SNewContext {
     CShell& shell;
     SCommandCall& call;
     bool soft;
+    // The new item's name (a requested "*" already replaced).
+    const std::wstring& itemName;
 
     int argc() const { return call.argc(); }
     // Argument k counted from the kind keyword (1); empty when missing.
@@ -284,14 +306,26 @@ SMade NewValue(const SNewContext& c)
     return SMade(std::move(value));
 }
 
-// ---- SPU, WAVE, DCOM: no object in this build -----------------------------------------------
+// ---- SPU ----------------------------------------------------------------------------------
 
 SMade NewSpu(const SNewContext& c)
 {
     if (c.argc() < 4)
         return { nullptr, kTooFewArguments };
-    return { nullptr, 0 };
+    CShellEnv* env = c.shell.GetEnv();
+    std::unique_ptr<CriticalSectionLock> hold;
+    if (env)
+        hold = std::make_unique<CriticalSectionLock>(env->GetLock());
+    const std::span<const tARGV_EX> words(c.call.argv);
+    int code = 0;
+    std::unique_ptr<CSPUnit> unit = CSPUnit::Create(c.Arg(3), c.itemName, words.subspan(3), c.shell.GetCurrentFrame(),
+        &c.shell, env, c.Has(L"nN"), code);
+    if (!unit)
+        return { nullptr, code };
+    return SMade(std::move(unit));
 }
+
+// ---- WAVE, DCOM: no object in this build ----------------------------------------------------
 
 SMade NewUnbuilt(const SNewContext&)
 {
@@ -467,7 +501,7 @@ int CmdNew(CShell& shell, SCommandCall& call)
         return kNameInUse;
     shell.SetVariable(L"#NEW", L"*");
 
-    const SNewContext context { shell, call, soft };
+    const SNewContext context { shell, call, soft, name };
     SMade made = sharing ? ShareItem(context, kind.kind) : kind.make(context);
     void* object = made.Object();
     if (!object)
@@ -489,7 +523,7 @@ int CmdNew(CShell& shell, SCommandCall& call)
         shell.SetVariable(L"#NEW", L"*");
         return 1; // out of storage
     }
-    made.value.release(); // the item list owns the value now
+    made.Registered();
     if (guardian) {
         for (SIdNode* node = shell.GetItems().GetHead(); node; node = node->next) {
             const int itemKind = ItemKindOf(node->value);

@@ -45,6 +45,7 @@ class CShellValue;
 class CSoundFile;
 class CSPData;
 class CSPOut;
+class CSPIn;
 class CSPUnit;
 class qorNumber;
 struct tCOMMAND_EX;
@@ -118,6 +119,11 @@ public:
     // "#MSG" (the empty text when none is queued); the state then returns to 0 unless the
     // shell is stopping.
     void TakeQueuedMessage();
+    // A value released to input (an input of one of this shell's VALUE items) while the
+    // shell cannot pump, because it is itself running the producer (an inline SPU run): the
+    // VALUE item takes it now, as the UWM_INPUT_DATA message would make it, and its event text
+    // is queued.
+    void DeliverInputData(CSPIn* input);
     // Appends a text to the event queue (the interpreter's INTERPRET texts).
     void QueueEventText(std::wstring_view text);
     int GetQueuedEventCount() const { return m_events.GetCount(); }

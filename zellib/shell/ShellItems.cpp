@@ -69,6 +69,14 @@ void CShell::ReleaseRemainingItems()
         return;
     WriteLog(FormatW(
         L"Shell %.08X Destruct - Warning: %d shell items are still active!", m_id, m_items.GetCount()));
+    // Units go first, since their threads may still read and write the other items. A value's
+    // input first lets go of a unit's synchronised output, so that a unit whose write waits
+    // for the value (which this shell no longer pumps) can end.
+    for (SIdNode* node = NextItemOfKind(nullptr, ITEM_VALUE); node; node = NextItemOfKind(node, ITEM_VALUE))
+        if (node->data)
+            static_cast<CShellValue*>(node->data)->GetInput().Detach();
+    while (SIdNode* node = NextItemOfKind(nullptr, ITEM_SPU))
+        std::unique_ptr<CSPUnit> unit(static_cast<CSPUnit*>(m_items.Remove(node)));
     // The shell's own share of every shared item goes with it; other holders keep theirs and
     // only learn that the shell is gone.
     while (SIdNode* node = m_items.GetHead()) {

@@ -216,6 +216,12 @@ bool CSPIn::GetTargetSPU(CSPInTarget*& unit) const
     return unit != nullptr;
 }
 
+CShell* CSPIn::GetTargetShell() const
+{
+    CriticalSectionLock hold(m_section);
+    return m_nTargetKind == SPIN_TARGET_SHELL ? m_shellTarget.m_pShell : nullptr;
+}
+
 void CSPIn::RemoveFromWindowMap()
 {
     CriticalSectionLock hold(m_section);

@@ -79,6 +79,8 @@ public:
     int GetTargetKind() const;
     // The SPU instance when attached with kind 2, else null; whether one was found.
     bool GetTargetSPU(CSPInTarget*& unit) const;
+    // The shell when attached with kind 3, else null.
+    CShell* GetTargetShell() const;
     // For an input bound to a window: removes it from InputWindowMap.
     void RemoveFromWindowMap();
     // Detach, when the input is still bound to window (its destruction hook).
