@@ -41,7 +41,7 @@ TEST(CmdNewTest, CodesAndResults)
         { L"NEW VALUE v", 0, L"v" },
         { L"NEW VALUE bad Off 100 0 /V 0", 64, L"*" },
         { L"NEW SPU s", 2, L"*" },
-        { L"NEW SPU s def a", 331, L"*" },
+        { L"NEW SPU s def a", 99, L"*" },
         { L"NEW DISPLAY d title", 2, L"*" },
         { L"NEW DISPLAY d title 21", 67, L"*" },
         { L"NEW DISPLAY d title 2 3", 68, L"*" },
