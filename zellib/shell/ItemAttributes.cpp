@@ -8,6 +8,7 @@
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
 #include "zellib/shell/Shell.h"
+#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 
@@ -36,6 +37,10 @@ const SKindQuery kKindQueries[] = {
     { ITEM_VALUE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {
             shell.GetValueAttribute(text, words, *static_cast<CShellValue*>(object));
+        } },
+    { ITEM_SPU,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetSpuAttribute(text, words, *static_cast<CSPUnit*>(object));
         } },
     { ITEM_INSTANCE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {
