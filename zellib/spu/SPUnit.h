@@ -172,13 +172,16 @@ private:
     std::vector<CSPUnit*> FindDownstream() const;
     // How many of them there are, not counting candidate.
     int CountDownstream(const CSPUnit* candidate) const;
-    // Waits on the state board until pred holds for every live downstream instance; with
-    // wakeOnMessage also until a message is queued for this instance (then false).
+    // Waits on the state board until pred (instance, whether it has begun this run) holds for
+    // every live downstream instance; with wakeOnMessage also until a message is queued for
+    // this instance (then false).
     template <class Pred>
     bool WaitForDownstream(Pred pred, bool wakeOnMessage);
-    // Whether pred holds for any live downstream instance.
-    template <class Pred>
-    bool AnyDownstream(Pred pred) const;
+    // Whether a live downstream instance has begun this run and left it again.
+    bool HasDownstreamEnded() const;
+    // Waits until every downstream instance has begun this run and stands between steps (or
+    // has ended it); false with wakeOnMessage when a message came first.
+    bool WaitForDownstreamStart(bool wakeOnMessage);
     bool EvaluateAll();
     void WalkAtoms(AtomOp op);
     void ForwardToDownstream(std::uint32_t message);
@@ -195,6 +198,11 @@ private:
     std::vector<CSPIn*> m_syncInputs;
     // Collected at the start of each run and of termination; read under the state board.
     std::vector<CSPUnit*> m_downstream;
+    // Their run counts when this instance began its run: a higher count tells that one has
+    // begun the run this instance started.
+    std::vector<int> m_downstreamRuns;
+    // Runs begun, counted up when a run begins.
+    std::atomic<int> m_nRuns { 0 };
     std::unique_ptr<Thread> m_pThread;
     Event m_endEvent { true, false };
     std::atomic<int> m_nState { SPU_STATE_EXIT };

@@ -217,8 +217,12 @@ bool CSPUnit::WaitForDownstream(Pred pred, bool wakeOnMessage)
     SStateBoard& board = Board();
     std::unique_lock hold(board.lock);
     for (;;) {
-        const bool all = std::all_of(m_downstream.begin(), m_downstream.end(),
-            [&](const CSPUnit* unit) { return !board.live.contains(unit) || pred(unit->m_nState.load()); });
+        bool all = true;
+        for (std::size_t i = 0; i < m_downstream.size() && all; ++i) {
+            const CSPUnit* unit = m_downstream[i];
+            const bool begun = i < m_downstreamRuns.size() && unit->m_nRuns.load() > m_downstreamRuns[i];
+            all = !board.live.contains(unit) || pred(*unit, begun);
+        }
         if (all)
             return true;
         if (wakeOnMessage && m_pThread && m_pThread->Queue().MayHavePending())
@@ -227,13 +231,27 @@ bool CSPUnit::WaitForDownstream(Pred pred, bool wakeOnMessage)
     }
 }
 
-template <class Pred>
-bool CSPUnit::AnyDownstream(Pred pred) const
+bool CSPUnit::WaitForDownstreamStart(bool wakeOnMessage)
+{
+    return WaitForDownstream(
+        [](const CSPUnit& unit, bool begun) {
+            const int state = unit.m_nState.load();
+            return begun && (state == SPU_STATE_STARTING || IsOutOfRun(state));
+        },
+        wakeOnMessage);
+}
+
+bool CSPUnit::HasDownstreamEnded() const
 {
     SStateBoard& board = Board();
     std::lock_guard hold(board.lock);
-    return std::any_of(m_downstream.begin(), m_downstream.end(),
-        [&](const CSPUnit* unit) { return board.live.contains(unit) && pred(unit->m_nState.load()); });
+    for (std::size_t i = 0; i < m_downstream.size(); ++i) {
+        const CSPUnit* unit = m_downstream[i];
+        if (board.live.contains(unit) && i < m_downstreamRuns.size() && unit->m_nRuns.load() > m_downstreamRuns[i]
+            && IsOutOfRun(unit->m_nState.load()))
+            return true;
+    }
+    return false;
 }
 
 void CSPUnit::ForwardToDownstream(std::uint32_t message)
@@ -309,6 +327,13 @@ void CSPUnit::BeginRun()
     m_bStopRequested.store(false);
     m_nStepsDone.store(0);
     m_downstream = FindDownstream();
+    {
+        std::lock_guard hold(Board().lock);
+        m_downstreamRuns.clear();
+        for (const CSPUnit* unit : m_downstream)
+            m_downstreamRuns.push_back(Board().live.contains(unit) ? unit->m_nRuns.load() : 0);
+        m_nRuns.fetch_add(1);
+    }
     SetState(SPU_STATE_STARTING);
     SyncOutputs(true);
     WalkAtoms(AtomOp::Start);
@@ -374,8 +399,15 @@ bool CSPUnit::ThreadStep()
         if (!IsFreeRunning()) {
             TakeMessage(msg, true);
             if (msg.message == UWM_UNIT_RUN) {
-                SetState(SPU_STATE_RUN);
-                ForwardToDownstream(UWM_UNIT_RUN);
+                // The instances this one drives must have begun the run before they can take
+                // the step.
+                WaitForDownstreamStart(false);
+                if (HasDownstreamEnded()) {
+                    EndRun();
+                } else {
+                    SetState(SPU_STATE_RUN);
+                    ForwardToDownstream(UWM_UNIT_RUN);
+                }
             } else if ((msg.message == UWM_INPUT_TRANSFER && msg.wParam == 0) || m_bTerminate.load()) {
                 EndRun();
             }
@@ -386,9 +418,13 @@ bool CSPUnit::ThreadStep()
                 EndRun();
             return true;
         }
-        if (WaitForDownstream([](int state) { return state == SPU_STATE_STARTING; }, true)) {
-            SetState(SPU_STATE_RUN);
-            ForwardToDownstream(UWM_UNIT_RUN);
+        if (WaitForDownstreamStart(true)) {
+            if (HasDownstreamEnded()) {
+                EndRun();
+            } else {
+                SetState(SPU_STATE_RUN);
+                ForwardToDownstream(UWM_UNIT_RUN);
+            }
         }
         return true;
 
@@ -403,10 +439,18 @@ bool CSPUnit::ThreadStep()
     }
 
     case SPU_STATE_WAITING: {
-        // A downstream instance that ended its run by itself will not come back to STARTING.
-        WaitForDownstream([](int state) { return state == SPU_STATE_STARTING || IsOutOfRun(state); }, false);
-        const bool downstreamEnded = AnyDownstream(IsOutOfRun);
-        const int done = m_nStepsDone.fetch_add(1) + 1;
+        // Every downstream instance has done this step once it is back in STARTING with as
+        // many steps counted (before it took the step's RUN it is in STARTING too, one step
+        // behind). One that ended its run by itself will not come back to STARTING.
+        const int done = m_nStepsDone.load() + 1;
+        WaitForDownstream(
+            [done](const CSPUnit& unit, bool) {
+                const int state = unit.m_nState.load();
+                return (state == SPU_STATE_STARTING && unit.m_nStepsDone.load() >= done) || IsOutOfRun(state);
+            },
+            false);
+        const bool downstreamEnded = HasDownstreamEnded();
+        m_nStepsDone.store(done);
         SetState(SPU_STATE_STARTING);
         if (IsFreeRunning()) {
             const int requested = m_nStepsRequested.load();
@@ -421,14 +465,19 @@ bool CSPUnit::ThreadStep()
     }
 
     case SPU_STATE_STOPPING:
-        WaitForDownstream([](int state) { return state == SPU_STATE_STOP || state == SPU_STATE_EXIT; }, false);
+        WaitForDownstream(
+            [](const CSPUnit& unit, bool) {
+                const int state = unit.m_nState.load();
+                return state == SPU_STATE_STOP || state == SPU_STATE_EXIT;
+            },
+            false);
         SetState(SPU_STATE_STOP);
         if (IsFreeRunning())
             NotifyShell(UWM_UNIT_STOP, static_cast<WPARAM>(m_nStepsDone.load()));
         return true;
 
     case SPU_STATE_TERMINATING: {
-        WaitForDownstream([](int state) { return state == SPU_STATE_EXIT; }, false);
+        WaitForDownstream([](const CSPUnit& unit, bool) { return unit.m_nState.load() == SPU_STATE_EXIT; }, false);
         const WPARAM data = IsFreeRunning() ? static_cast<WPARAM>(m_nStepsDone.load()) : static_cast<WPARAM>(-1);
         {
             // The event is queued before any upstream instance can see this one in EXIT, so
