@@ -21,8 +21,12 @@ public:
     CShellWave& operator=(const CShellWave&) = delete;
 
     CShell* GetShell() const { return m_shell; }
-    // The item's stream, or null when it has none.
-    CSFIO* GetSFIO() const { return m_stream.get(); }
+    // The item's stream, or null when it has none; kind 0 takes any stream, another kind
+    // (1 Stream, 2 Sequence, 3 ADC, 4 DAC) only a stream of that kind.
+    CSFIO* GetSFIO(int kind = 0) const
+    {
+        return m_stream && (kind == 0 || m_stream->GetKind() == kind) ? m_stream.get() : nullptr;
+    }
     // The engine the item is using, or null. The engine belongs to the environment.
     CQORWaveEngine* GetEngine() const { return m_engine.load(); }
     void SetEngine(CQORWaveEngine* engine) { m_engine.store(engine); }

@@ -38,6 +38,17 @@ CShellTable* FindTable(const CShell& shell, std::wstring_view name)
 // ---------------------------------------------------------------------------------------
 // Sound files
 
+// One row per segment or marker of the file's directory.
+bool ReadSegmentsInto(CSoundFile& file, CShellTable& table)
+{
+    std::vector<SSoundSegment> segments;
+    if (!file.ReadSegments(segments))
+        return false;
+    for (const SSoundSegment& segment : segments)
+        table.SetDirectoryEntry(segment.name, segment.begin, segment.end, true);
+    return true;
+}
+
 int ReadSegmentDirectory(CShell& shell, SCommandCall& call)
 {
     const bool soft = HasOption(call.optv, L"sS?");
@@ -48,7 +59,7 @@ int ReadSegmentDirectory(CShell& shell, SCommandCall& call)
     int code = 0;
     if (!shell.UpdateCurrentSoundFile())
         code = 204;
-    else if (!shell.GetCurrentSoundFile()->ReadSegments(table))
+    else if (!ReadSegmentsInto(*shell.GetCurrentSoundFile(), *table))
         code = 7;
     shell.ResetCurrentSoundFile();
     return Soft(code, soft);

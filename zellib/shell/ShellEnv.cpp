@@ -21,7 +21,7 @@ namespace qor {
 namespace {
 
 constexpr int kSoundFileInUse = -200;
-constexpr int kSoundFileBadArguments = -195;
+constexpr int kNotASoundFile = 94;
 
 CShell* ShellOf(const SIdNode* node)
 {
@@ -293,6 +293,21 @@ bool CShellEnv::UnloadSourceFile(std::wstring_view name, bool log, int mode)
 // ---------------------------------------------------------------------------------------
 // Sound files
 
+namespace {
+
+// A file that is no sound file of ours says so ("cannot attach soundfile") rather than
+// passing for a failed system call.
+int SoundFileOpenCode(int result, std::uint32_t win32Error, int defaultCode)
+{
+    if (result == SOUNDFILE_BAD_ARGUMENTS)
+        return 4;
+    if (result == SOUNDFILE_UNKNOWN_FORMAT)
+        return kNotASoundFile;
+    return MapWin32Error(win32Error, false, defaultCode);
+}
+
+} // namespace
+
 SIdNode* CShellEnv::FindSoundFile(std::wstring_view name)
 {
     return m_soundFiles.Find(name);
@@ -343,7 +358,7 @@ int CShellEnv::OpenSoundFile(
             return 68;
         const int result = file->Create(path, kind | type, channels, rate, 0, &win32Error);
         if (result != 0)
-            return result == kSoundFileBadArguments ? 4 : MapWin32Error(win32Error, false, 56);
+            return SoundFileOpenCode(result, win32Error, 56);
     } else {
         int mode = HasOptionLetter(options, L'R') ? SOUNDFILE_READ : SOUNDFILE_READWRITE;
         int headerSize = 0;
@@ -357,7 +372,7 @@ int CShellEnv::OpenSoundFile(
         }
         const int result = file->Open(path, mode, channels, rate, headerSize, &win32Error);
         if (result != 0)
-            return result == kSoundFileBadArguments ? 4 : MapWin32Error(win32Error, false, 247);
+            return SoundFileOpenCode(result, win32Error, 247);
     }
 
     std::wstring fullPath;
