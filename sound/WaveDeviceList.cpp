@@ -25,6 +25,14 @@ bool CWaveDeviceList::GetDeviceName(int, std::wstring&) const
     return false;
 }
 
+bool CWaveDeviceList::SelectDevice(int index)
+{
+    if (index < 0 || index >= GetDeviceCount())
+        return false;
+    m_selected = index;
+    return true;
+}
+
 int CWaveDeviceList::CheckDeviceIndex(int index) const
 {
     return index >= 0 && index < GetDeviceCount() ? index : m_selected;

@@ -33,6 +33,8 @@ public:
     // The index when it names a device, else the selected device (-1 when none).
     int CheckDeviceIndex(int index) const;
     int GetSelectedDevice() const { return m_selected; }
+    // Selects a valid index; false (the selection unchanged) otherwise.
+    bool SelectDevice(int index);
     bool GetDeviceCaps(int index, std::wstring& name, std::uint32_t& flags, int& channels,
         double& defaultRate, double& maximumRate) const;
     // Creates the engine of the selected device and starts its thread; null when no device is

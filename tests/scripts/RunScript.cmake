@@ -1,5 +1,11 @@
 # Runs one script test: qor -platform offscreen SCRIPT; fails on a non-zero status
-# or on any output line that begins with FAIL.
+# or on any output line that begins with FAIL. The script finds an empty folder of its own
+# for the files it writes in the environment variable QOR_SCRATCH.
+get_filename_component(name ${SCRIPT} NAME_WE)
+set(scratch ${CMAKE_CURRENT_BINARY_DIR}/scratch-${name})
+file(REMOVE_RECURSE ${scratch})
+file(MAKE_DIRECTORY ${scratch})
+set(ENV{QOR_SCRATCH} ${scratch})
 execute_process(COMMAND ${QOR} -platform offscreen ${SCRIPT}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
                 TIMEOUT 110)

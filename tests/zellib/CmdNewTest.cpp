@@ -53,7 +53,7 @@ TEST(CmdNewTest, CodesAndResults)
         { L"NEW DISPLAY d title 1 /S=d /D=left", 324, L"*" },
         { L"NEW GRAPH g 0 d", 469, L"*" },
         { L"NEW GRAPH g 2 d", 67, L"*" },
-        { L"NEW WAVE w", 331, L"*" },
+        { L"NEW WAVE w", 0, L"w" }, // a wave item without a stream
         { L"NEW MENU m", 2, L"*" },
         { L"NEW DIALOG m nosuch", 66, L"*" },
         { L"NEW DDECONV c svc", 2, L"*" },
@@ -77,11 +77,11 @@ TEST(CmdNewTest, CodesAndResults)
         EXPECT_EQ(outcome.code, c.code) << c.line;
         EXPECT_EQ(outcome.result, c.result) << c.line;
     }
-    // Only the successful lines left entries: t, t2, v, k.
+    // Only the successful lines left entries: t, t2, v, w, k.
     int count = 0;
     for (SIdNode* node = w.shell->GetItems().GetHead(); node; node = node->next)
         ++count;
-    EXPECT_EQ(count, 4);
+    EXPECT_EQ(count, 5);
     ASSERT_NE(w.Table(L"t"), nullptr);
     EXPECT_EQ(w.Table(L"t")->GetNumFields(false), 1);
     EXPECT_TRUE(w.Table(L"t")->IsPlain());

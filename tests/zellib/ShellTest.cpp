@@ -9,7 +9,7 @@
 #include "ShellTestSupport.h"
 #include "ipc/RestEvent.h"
 #include "ipc/ShellDDEConv.h"
-#include "sound/ShellWave.h"
+#include "zellib/items/ShellWave.h"
 #include "sound/WaveEngine.h"
 #include "zelgraph/services/DisplayServices.h"
 #include "zellib/base/ErrorCodes.h"
@@ -318,8 +318,11 @@ TEST(ShellEventTest, UnitEndClearsTheEngineOfAWaveItem)
 {
     SEventFixture f;
     struct CIdleEngine final : CQORWaveEngine {
+        bool OpenItemStream(SEngineRequest) override { return false; }
         int Stop() override { return 0; }
         bool GetProgress(std::uint32_t&, std::int64_t&, std::int64_t&, int&) override { return false; }
+        void SetPlayGain(float) override { }
+        float GetPlayGain() const override { return 1.0f; }
     } engine;
     CShellWave wave(f.shell, nullptr);
     wave.SetEngine(&engine);

@@ -1,7 +1,6 @@
 // NEW: the common checks (options, protection marks, name), the kind's own construction and
 // the registration of the new entry. Kinds whose objects belong to subsystems this build
-// does not have (WAVE, DCOM) check their arguments and then report that no object could be
-// made.
+// does not have (DCOM) check their arguments and then report that no object could be made.
 #include "zellib/commands/CmdNew.h"
 
 #include <algorithm>
@@ -23,6 +22,11 @@
 #include "zellib/macro/MacroCode.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
+#include "sound/SFIOSlave.h"
+#include "sound/SFIOStream.h"
+#include "sound/SoundFile.h"
+#include "zellib/base/Units.h"
+#include "zellib/items/ShellWave.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {
@@ -69,14 +73,21 @@ struct SMade {
         : unit(std::move(made))
     {
     }
+    explicit SMade(std::unique_ptr<CShellWave> made)
+        : wave(std::move(made))
+    {
+    }
 
     CShellItem* object = nullptr;
     int code = 0;
     std::unique_ptr<CShellValue> value;
     std::unique_ptr<CSPUnit> unit;
+    std::unique_ptr<CShellWave> wave;
 
     void* Object() const
     {
+        if (wave)
+            return wave.get();
         if (value)
             return value.get();
         if (unit)
@@ -88,6 +99,7 @@ struct SMade {
     {
         value.release();
         unit.release();
+        wave.release();
     }
 };
 
@@ -325,12 +337,74 @@ SMade NewSpu(const SNewContext& c)
     return SMade(std::move(unit));
 }
 
-// ---- WAVE, DCOM: no object in this build ----------------------------------------------------
+// ---- WAVE ------------------------------------------------------------------------------------
 
-SMade NewUnbuilt(const SNewContext&)
+constexpr int kNoStream = 7;
+constexpr int kSlaveFailed = 326;
+constexpr int kNotSupported = 50; // ERROR_NOT_SUPPORTED, as the error table words it
+
+// A view of the shell's current sound file: argument 3 the range, argument 4 the channels.
+SMade NewFileWave(const SNewContext& c)
 {
-    return { nullptr, 0 };
+    CShell& shell = c.shell;
+    int code = 0;
+    if (!shell.UpdateCurrentSoundFile(&code))
+        return { nullptr, code ? code : kNoStream };
+    CSoundFile* file = shell.GetCurrentSoundFile();
+    struct SReset {
+        CShell& shell;
+        ~SReset() { shell.ResetCurrentSoundFile(); }
+    } reset { shell };
+    int begin = 0;
+    int end = 0;
+    const auto frames = static_cast<int>(std::min<std::int64_t>(file->GetFrameCount(), 0x7FFFFFFF));
+    code = 0;
+    if (!ParseRange(c.Arg(3), begin, end, &code, file->GetSampleRate(), frames) || begin >= end)
+        return { nullptr, code ? code : c.Soft(kBadArgument3) };
+    CChannelSet channels;
+    if (c.argc() < 4 || c.Arg(4) == L"*") {
+        channels.SelectAll();
+    } else {
+        for (int k = 4; k <= c.argc(); ++k) {
+            int channel = 0;
+            if (!EvaluateInteger(c.Arg(k), channel) || !channels.Select(channel))
+                return { nullptr, c.Soft(kBadArgument4) };
+        }
+    }
+    auto stream = std::make_unique<CSFIOStream>(file, begin, end, channels);
+    if (!stream->IsValid())
+        return { nullptr, kNoStream };
+    return SMade(std::make_unique<CShellWave>(&shell, std::move(stream)));
 }
+
+SMade NewWave(const SNewContext& c)
+{
+    // Live device streams and synthesised sequences are not part of this build.
+    if (c.Has(L"aAdDqQ"))
+        return { nullptr, c.Soft(kNotSupported) };
+    if (c.Has(L"vV")) {
+        auto* master = static_cast<CShellWave*>(c.shell.FindItemObject(c.Arg(3), ITEM_WAVE));
+        CSFIO* stream = master ? master->GetSFIO(0) : nullptr;
+        if (!stream || !stream->IsValid())
+            return { nullptr, kInvalidOption };
+        const auto length = static_cast<int>(std::min<std::int64_t>(stream->GetLength(), 0x7FFFFFFF));
+        int begin = -1;
+        int end = -1;
+        if (c.argc() >= 4 && c.Arg(4) != L"*" && !ParsePosition(c.Arg(4), begin, stream->GetSampleRate(), length))
+            return { nullptr, kBadArgument4 };
+        if (c.argc() >= 5 && c.Arg(5) != L"*" && !ParsePosition(c.Arg(5), end, stream->GetSampleRate(), length))
+            return { nullptr, 68 };
+        auto slave = std::make_unique<CSFIOSlave>(stream, begin, end, c.Has(L"rR"));
+        if (!slave->IsValid())
+            return { nullptr, slave->GetError() ? slave->GetError() : kSlaveFailed };
+        return SMade(std::make_unique<CShellWave>(&c.shell, std::move(slave)));
+    }
+    if (c.argc() < 3)
+        return SMade(std::make_unique<CShellWave>(&c.shell, nullptr));
+    return NewFileWave(c);
+}
+
+// ---- DCOM: no object in this build ------------------------------------------------------------
 
 SMade NewDcom(const SNewContext& c)
 {
@@ -436,7 +510,7 @@ constexpr std::array<SNewKind, 13> kKinds = { {
     { ITEM_SPU, L"iIusgndUSGND", &NewSpu },
     { ITEM_DISPLAY, L"rRusgdfjidomUSGDFJIDOM", &NewDisplay },
     { ITEM_GRAPH, L"iIusgsaocUSGSAOCnNbB", &NewGraph },
-    { ITEM_WAVE, L"iIusgqvrad24USGQVRAD", &NewUnbuilt },
+    { ITEM_WAVE, L"iIusgqvrad24USGQVRAD", &NewWave },
     { ITEM_INSTANCE, L"iIusgUSG", &NewInstance },
     { ITEM_DDECONV, L"iIusgUSG", &NewDdeConversation },
     { ITEM_IP, nullptr, &NewIp },

@@ -7,6 +7,7 @@
 #include "zellib/base/TextUtils.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
+#include "zellib/items/ShellWave.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/spu/SPUnit.h"
 
@@ -41,6 +42,10 @@ const SKindQuery kKindQueries[] = {
     { ITEM_SPU,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {
             shell.GetSpuAttribute(text, words, *static_cast<CSPUnit*>(object));
+        } },
+    { ITEM_WAVE,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetWaveAttribute(text, words, *static_cast<CShellWave*>(object));
         } },
     { ITEM_INSTANCE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {

@@ -3,6 +3,7 @@
 #include "zellib/items/ShellItem.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
+#include "zellib/items/ShellWave.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/spu/SPUnit.h"
 
@@ -26,6 +27,11 @@ int SpuItemCommand(CShell& shell, SItemCommandCall& call)
     return shell.SpuCommand(call.argv, call.optv, static_cast<CSPUnit*>(call.object));
 }
 
+int WaveItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    return shell.WaveCommand(call.argv, call.optv, static_cast<CShellWave*>(call.object));
+}
+
 int InstanceItemCommand(CShell& shell, SItemCommandCall& call)
 {
     auto* instance = static_cast<CShellInstance*>(static_cast<CShellItem*>(call.object));
@@ -42,6 +48,7 @@ constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_TABLE, &TableItemCommand },
     { ITEM_VALUE, &ValueItemCommand },
     { ITEM_SPU, &SpuItemCommand },
+    { ITEM_WAVE, &WaveItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },
 };
 

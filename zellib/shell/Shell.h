@@ -42,6 +42,7 @@ class CShellInterpreter;
 class CShellFile;
 class CShellTable;
 class CShellValue;
+class CShellWave;
 class CSoundFile;
 class CSPData;
 class CSPOut;
@@ -184,6 +185,7 @@ public:
     int ValueCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
     // The SPU item command: EXIT, STOP or RUN, with an optional step count.
     int SpuCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
+    int WaveCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave);
 
     // --- Statements (worker thread) -----------------------------------------------------
     // Executes one statement. With result the statement is an inline sub-command whose result
@@ -248,6 +250,7 @@ public:
     void GetInstanceAttribute(
         std::wstring& text, const std::span<const std::wstring>* words, CShellInstance& instance);
     void GetSpuAttribute(std::wstring& text, const std::span<const std::wstring>* words, CSPUnit& unit);
+    void GetWaveAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellWave& wave);
     // The parts of the index list whose opening bracket marker is at text[open]: at most 9,
     // each expanded, trimmed, "*" when empty. close receives the position of the matching
     // closing marker. False for a tenth part or a missing closing marker.

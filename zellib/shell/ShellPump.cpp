@@ -5,7 +5,7 @@
 #include "ipc/RestEvent.h"
 #include "ipc/ShellDDEConv.h"
 #include "platform/WideFormat.h"
-#include "sound/ShellWave.h"
+#include "zellib/items/ShellWave.h"
 #include "zelgraph/services/DisplayServices.h"
 #include "zellib/base/KeyNames.h"
 #include "zellib/base/ToolBarTexts.h"

@@ -6,6 +6,7 @@
 #include "zelgraph/services/DisplayServices.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/items/ShellValue.h"
+#include "zellib/items/ShellWave.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/number/qorNumber.h"
 #include "zellib/shell/Shell.h"
@@ -17,6 +18,7 @@ namespace {
 
 constexpr int kItemProtected = 343;
 constexpr int kSpuStillActive = 344;
+constexpr int kCannotDeleteWave = 345;
 constexpr int kCannotDisconnect = 346;
 constexpr std::uint32_t kGuardBits = ITEM_GUARDED | ITEM_GUARDIAN | 0x80000000u;
 
@@ -73,6 +75,16 @@ struct CShell::SItemRelease {
             cls->ChangeUseCount(-1);
         instance->Unlock();
         instance->ReleaseShare();
+        return 0;
+    }
+
+    // A wave whose stream others still use (slaves, cursors) stays.
+    static int Wave(CShell& shell, SIdNode* node, SIdNode*&)
+    {
+        auto* wave = static_cast<CShellWave*>(node->data);
+        if (wave && !wave->Release())
+            return kCannotDeleteWave;
+        shell.m_items.Remove(node);
         return 0;
     }
 
@@ -148,7 +160,7 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
         { ITEM_SPU, &SItemRelease::Spu },
         { ITEM_DISPLAY, &SItemRelease::Display },
         { ITEM_GRAPH, &SItemRelease::Forget },
-        { ITEM_WAVE, &SItemRelease::Forget },
+        { ITEM_WAVE, &SItemRelease::Wave },
         { ITEM_INSTANCE, &SItemRelease::Instance },
         { ITEM_DDECONV, &SItemRelease::DdeConversation },
         { ITEM_IP, &SItemRelease::Shared },
