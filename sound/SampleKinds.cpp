@@ -116,13 +116,9 @@ void StoreFloat(std::uint8_t* p, float x)
 constexpr int BytesOf(int kind) { return kind & 0xF; }
 
 template <int From, int To>
-void ConvertPair(const std::uint8_t* src, std::int64_t srcStep, std::uint8_t* dst, std::int64_t dstStep, std::int64_t n)
+void ConvertStrided(const std::uint8_t* src, std::int64_t srcStep, std::uint8_t* dst, std::int64_t dstStep, std::int64_t n)
 {
     if constexpr (From == To) {
-        if (srcStep == dstStep && srcStep == BytesOf(From)) {
-            std::memmove(dst, src, static_cast<std::size_t>(n * srcStep));
-            return;
-        }
         for (std::int64_t i = 0; i < n; ++i)
             std::memcpy(dst + i * dstStep, src + i * srcStep, BytesOf(From));
     } else if constexpr (From == SAMPLE_FLOAT) {
@@ -139,6 +135,22 @@ void ConvertPair(const std::uint8_t* src, std::int64_t srcStep, std::uint8_t* ds
         for (std::int64_t i = 0; i < n; ++i)
             StoreInt<To>(dst + i * dstStep, LoadInt<From>(src + i * srcStep));
     }
+}
+
+template <int From, int To>
+void ConvertPair(const std::uint8_t* src, std::int64_t srcStep, std::uint8_t* dst, std::int64_t dstStep, std::int64_t n)
+{
+    constexpr std::int64_t kFromBytes = BytesOf(From);
+    constexpr std::int64_t kToBytes = BytesOf(To);
+    if (srcStep == kFromBytes && dstStep == kToBytes) {
+        // Contiguous samples: constant steps let the compiler vectorise the loop.
+        if constexpr (From == To)
+            std::memmove(dst, src, static_cast<std::size_t>(n * kFromBytes));
+        else
+            ConvertStrided<From, To>(src, kFromBytes, dst, kToBytes, n);
+        return;
+    }
+    ConvertStrided<From, To>(src, srcStep, dst, dstStep, n);
 }
 
 using PairFunction = void (*)(const std::uint8_t*, std::int64_t, std::uint8_t*, std::int64_t, std::int64_t);
