@@ -4,7 +4,7 @@
 # read from the page cache).
 # Usage: bench/sound-read.sh BUILD_DIR [SCRATCH_DIR]
 set -e
-build=${1:-build-bench}
+build=${1:-build}
 dir=${2:-${TMPDIR:-/tmp}}
 wav="$dir/qor-bench-1g.wav"
 # 48000 Hz, 2 channels, 16 bit: 5592 s are 1.07e9 bytes.
@@ -19,4 +19,4 @@ start=$(date +%s.%N)
 cat "$wav" > /dev/null
 end=$(date +%s.%N)
 echo "page cache (cat): $(echo "$bytes / ($end - $start) / 1e6" | bc -l | cut -c1-7) MB/s"
-QOR_BENCH_WAVE="$wav" "$build/bench/qor_bench" --benchmark_filter=ReadWave16 --benchmark_min_time=3x
+QOR_BENCH_WAVE="$wav" "$build/bin/qor_bench" --benchmark_filter=ReadWave16 --benchmark_min_time=3x

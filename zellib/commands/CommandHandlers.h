@@ -13,6 +13,8 @@ int CmdWrite(CShell& shell, SCommandCall& call);
 int CmdMsg(CShell& shell, SCommandCall& call);
 // LOAD and UNLOAD; the variant is the kind (0 SOUNDFILE, 1 SOURCECODE).
 int CmdLoad(CShell& shell, SCommandCall& call);
+int CmdSegment(CShell& shell, SCommandCall& call);
+int CmdSfTruncate(CShell& shell, SCommandCall& call);
 int CmdUnload(CShell& shell, SCommandCall& call);
 // FIND, QUERY and TAGS: table searches and entry tags (CmdTableSearch.cpp).
 int CmdFind(CShell& shell, SCommandCall& call);
