@@ -26,9 +26,11 @@ protected:
     // row whose first code is the type of input 1; pass 2 (state 2 to 3, or 0) matches the
     // rows in order and makes the outputs of the first match. True when the state is not 0.
     virtual bool MatchSignature(int rows, const int* table, int defaultLength);
-    // Makes the outputs that the row names; false (reported) when a vector input's length
-    // differs from input 1's or an output code is bad.
-    virtual bool CreateOutputs(const int* row, int defaultLength);
+    // Makes the outputs that the row names; false (reported when report is set) when a
+    // vector input's length differs from input 1's or an output code is bad. The first pass
+    // does not report: its outputs are only a first guess, and the second pass checks again,
+    // so that the text kept is the one of the real match.
+    virtual bool CreateOutputs(const int* row, int defaultLength, bool report = true);
 
     // Writes a number into a value of type 4 in place, else stores it anew; false when it
     // could not be stored.
