@@ -39,6 +39,19 @@ protected:
     // input (inputs that changed their length since preparation are not read beyond it).
     static int ElementCount(const CSPData& output, std::initializer_list<const CSPData*> vectors);
 
+    // One step: fetches with lock, computes (compute returns false when its result could not
+    // be stored: the step is aborted with text), and releases inputs and outputs. The result
+    // is the release's, or that of a failed fetch.
+    template <class Compute> bool RunStep(Compute compute, const wchar_t* failure = L"")
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        if (!compute(m_ppInputValues.get(), *m_ppOutputValues[0]))
+            return AbortStepW(failure, true, true);
+        return ReleaseData(true, true);
+    }
+
     // Index of the matched row; after a failed match the number of rows tried.
     int m_nSignature = 0;
 };

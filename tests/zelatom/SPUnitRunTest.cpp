@@ -12,6 +12,7 @@
 #include "zelatom/AtomPrototypes.h"
 #include "zellib/spu/AtomRegistry.h"
 #include "zellib/spu/SPAtom.h"
+#include "zellib/spu/SPUnit.h"
 
 namespace qor::test {
 namespace {
@@ -183,6 +184,35 @@ TEST_F(SPUnitRunTest, DeletingTheShellEndsRunningUnits)
     ASSERT_EQ(world.Run(L"NEW SPU d Check u.Y"), L"0");
     ASSERT_EQ(world.Run(L"u RUN 0"), L"0");
     // The world's end deletes the shell with both units in a run: their threads must end.
+}
+
+// A definition of count ADD atoms, each reading input X.
+std::wstring ManyInputs(int count)
+{
+    std::wstring text = L"[SPU Many" + std::to_wstring(count) + L" X OUT Y]\n";
+    for (int i = 1; i <= count; ++i)
+        text += L"a" + std::to_wstring(i) + L" = ADD\n";
+    for (int i = 1; i <= count; ++i)
+        text += L"a" + std::to_wstring(i) + L" $X 0\n";
+    return text + L"Y = a1.Y\n";
+}
+
+TEST_F(SPUnitRunTest, SynchronisedInputsAndDrivenUnitsHaveTheirLimits)
+{
+    ASSERT_TRUE(world.Load(ManyInputs(kMaxSyncInputs) + ManyInputs(kMaxSyncInputs + 1))) << world.Log();
+    ASSERT_EQ(world.Run(L"NEW SPU u Count *"), L"0");
+    EXPECT_EQ(world.Run(L"NEW SPU full Many256 u.Y"), L"0");
+    // Connections are made in the first prepare pass: 101 with the reason.
+    EXPECT_EQ(world.Run(L"NEW SPU over Many257 u.Y"), L"101");
+    EXPECT_EQ(world.Var(L"#SPULASTERROR"), L"too many synchronised inputs (at most 256)");
+    // "full" is one of the units u drives.
+    for (int i = 2; i <= kMaxDownstreamUnits; ++i)
+        ASSERT_EQ(world.Run(L"NEW SPU d" + std::to_wstring(i) + L" Check u.Y"), L"0") << i;
+    EXPECT_EQ(world.Run(L"NEW SPU extra Check u.Y"), L"101");
+    EXPECT_EQ(world.Var(L"#SPULASTERROR"), L"too many SPU instances driven by one instance (at most 100)");
+    // The chain still runs.
+    ASSERT_EQ(world.Run(L"u RUN 3"), L"0");
+    EXPECT_EQ(NextEvent(), L"SPU u STOP 3");
 }
 
 } // namespace
