@@ -36,7 +36,7 @@ $(TSAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON
 
 # ThreadSanitizer: the unit tests of the threaded parts (TSAN_TESTS, a ctest pattern).
-TSAN_TESTS ?= SPUnit|SignalPorts|MessageQueue|Sync|Thread
+TSAN_TESTS ?= SPUnit|SignalPorts|SpuCommand|MessageQueueTest|EventTest|ThreadTest
 tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target zelatom_tests zellib_tests platform_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_ARGS)
