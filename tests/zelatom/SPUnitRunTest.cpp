@@ -186,6 +186,21 @@ TEST_F(SPUnitRunTest, DeletingTheShellEndsRunningUnits)
     // The world's end deletes the shell with both units in a run: their threads must end.
 }
 
+TEST_F(SPUnitRunTest, AnErrorStopsOneInlineRunOnly)
+{
+    // The check atom reads 3 in every step while it counts 1, 2, 3, 4: all but step 3 report.
+    ASSERT_EQ(world.Run(L"NEW SPU i Check 3 /N"), L"0");
+    EXPECT_EQ(world.Run(L"i RUN 10"), L"0");
+    EXPECT_EQ(Attribute(L"i", L"!NRUN"), L"1") << "the error stops the run after its step";
+    EXPECT_EQ(Attribute(L"i", L"!LASTERROR"), L"step 1 read 3");
+    EXPECT_EQ(world.Run(L"i RUN 10"), L"0") << "the next run starts afresh";
+    EXPECT_EQ(Attribute(L"i", L"!NRUN"), L"1");
+    EXPECT_EQ(world.Run(L"i RUN 5"), L"0");
+    // Step 3 reads what it counts; step 4 reports again and ends the run.
+    EXPECT_EQ(Attribute(L"i", L"!NRUN"), L"2");
+    EXPECT_EQ(Attribute(L"i", L"!LASTERROR"), L"step 1 read 3") << "the first text stays";
+}
+
 // A definition of count ADD atoms, each reading input X.
 std::wstring ManyInputs(int count)
 {
