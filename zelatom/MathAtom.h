@@ -52,6 +52,24 @@ protected:
         return ReleaseData(true, true);
     }
 
+    // Prepare of the single-operation atoms: MatchSignature, and in the second pass, when row
+    // 0 (all numbers) matched, the number result of the current inputs into output 1, so
+    // that it holds it before the first step. With failureLine above 0 a result that cannot
+    // be stored fails the preparation with its text.
+    template <class Compute>
+    bool PrepareWithNumberResult(int rows, const int* table, Compute compute, int failureLine)
+    {
+        const bool second = m_nState == ATOM_HALF_PREPARED;
+        if (!MatchSignature(rows, table, 0))
+            return false;
+        if (second && m_nState == ATOM_READY && m_nSignature == 0
+            && !StoreNumber(*GetOutput(1)->WaitForConsumers(), compute()) && failureLine > 0) {
+            ReportErrorAt(L"failed to create first output", kMathSource, failureLine);
+            return false;
+        }
+        return true;
+    }
+
     // Index of the matched row; after a failed match the number of rows tried.
     int m_nSignature = 0;
 };

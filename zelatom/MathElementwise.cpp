@@ -78,15 +78,20 @@ double SafePower(double base, double exponent)
 
 // --- Operations -----------------------------------------------------------------------------
 
+// kFailureLine: where a row-0 result of preparation that cannot be stored is reported (0:
+// it is stored without a check).
 struct SAbs {
+    static constexpr int kFailureLine = 122;
     static double Number(double x) { return std::fabs(x); }
     static double Vector(double x) { return std::fabs(x); }
 };
 struct STrunc {
+    static constexpr int kFailureLine = 169;
     static double Number(double x) { return TruncateToInt32(x); }
     static double Vector(double x) { return TruncateToInt32(x); }
 };
 struct SRound {
+    static constexpr int kFailureLine = 0;
     static double Number(double x) { return TruncateToInt32(x + 0.5); }
     static double Vector(double x) { return TruncateToInt32(x + 0.5); }
 };
@@ -140,15 +145,8 @@ public:
 
     bool Prepare() override
     {
-        const bool second = m_nState == ATOM_HALF_PREPARED;
-        if (!MatchSignature(2, kUnaryTable, 0))
-            return false;
-        if (second && m_nState == ATOM_READY && m_nSignature == 0
-            && !StoreNumber(*GetOutput(1)->WaitForConsumers(), Op::Number(InputData(1)->GetNumber()))) {
-            ReportErrorAt(L"failed to create first output", kMathSource, 122);
-            return false;
-        }
-        return true;
+        return PrepareWithNumberResult(
+            2, kUnaryTable, [this] { return Op::Number(InputData(1)->GetNumber()); }, Op::kFailureLine);
     }
 
     bool Evaluate() override
@@ -180,13 +178,9 @@ public:
 
     bool Prepare() override
     {
-        const bool second = m_nState == ATOM_HALF_PREPARED;
-        if (!MatchSignature(3, kBinaryTable, 0))
-            return false;
-        if (second && m_nState == ATOM_READY && m_nSignature == 0)
-            StoreNumber(*GetOutput(1)->WaitForConsumers(),
-                Op::Number(InputData(1)->GetNumber(), InputData(2)->GetNumber()));
-        return true;
+        return PrepareWithNumberResult(
+            3, kBinaryTable,
+            [this] { return Op::Number(InputData(1)->GetNumber(), InputData(2)->GetNumber()); }, 0);
     }
 
     bool Evaluate() override
