@@ -186,6 +186,23 @@ TEST_F(SPUnitRunTest, DeletingTheShellEndsRunningUnits)
     // The world's end deletes the shell with both units in a run: their threads must end.
 }
 
+TEST_F(SPUnitRunTest, ADrivenUnitWithAnErrorReportsEveryStepAndGoesOn)
+{
+    ASSERT_EQ(world.Run(L"NEW SPU u Count *"), L"0");
+    ASSERT_EQ(world.Run(L"u RUN 2"), L"0");
+    EXPECT_EQ(NextEvent(), L"SPU u STOP 2");
+    // d counts from 1 where u goes on from 3: every step of d reports.
+    ASSERT_EQ(world.Run(L"NEW SPU d Check u.Y"), L"0");
+    ASSERT_EQ(world.Run(L"u RUN 3"), L"0");
+    EXPECT_EQ(NextEvent(), L"SPU d STOP 1");
+    EXPECT_EQ(NextEvent(), L"SPU d STOP 2");
+    EXPECT_EQ(NextEvent(), L"SPU d STOP 3");
+    EXPECT_EQ(NextEvent(), L"SPU u STOP 3") << "the driver decides when the run ends";
+    EXPECT_EQ(Attribute(L"d", L"!LASTERROR"), L"step 1 read 3");
+    EXPECT_EQ(Attribute(L"d", L"!DONE"), L"1");
+    EXPECT_EQ(Attribute(L"u", L"!FAILED"), L"0");
+}
+
 TEST_F(SPUnitRunTest, AnErrorStopsOneInlineRunOnly)
 {
     // The check atom reads 3 in every step while it counts 1, 2, 3, 4: all but step 3 report.
