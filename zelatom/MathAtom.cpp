@@ -14,7 +14,7 @@ bool CSPAtomMATH::MatchSignature(int rows, const int* table, int defaultLength)
         for (int r = 0; first && r < rows; ++r) {
             const int* row = table + r * width;
             if (row[0] == first->GetType()) {
-                CreateOutputs(row, defaultLength);
+                CreateOutputs(row, defaultLength, false);
                 break;
             }
         }
@@ -45,7 +45,7 @@ bool CSPAtomMATH::MatchSignature(int rows, const int* table, int defaultLength)
     return m_nState != ATOM_INVALID;
 }
 
-bool CSPAtomMATH::CreateOutputs(const int* row, int defaultLength)
+bool CSPAtomMATH::CreateOutputs(const int* row, int defaultLength, bool report)
 {
     const int inputs = GetInputCount();
     const CSPData* first = InputData(1);
@@ -53,7 +53,8 @@ bool CSPAtomMATH::CreateOutputs(const int* row, int defaultLength)
     for (int i = inputs; i >= 1; --i) {
         const CSPData* value = InputData(i);
         if (value && value->GetType() == SPDATA_VECTOR && value->GetLength() != length) {
-            ReportErrorFmt(false, L"input %d is not a vector, or its length differs from %d", i, length);
+            if (report)
+                ReportErrorFmt(false, L"input %d is not a vector, or its length differs from %d", i, length);
             return false;
         }
     }
@@ -69,7 +70,8 @@ bool CSPAtomMATH::CreateOutputs(const int* row, int defaultLength)
             if (value->SetVectorFilled(length, 0) != SPDATA_VECTOR)
                 return false;
         } else {
-            ReportErrorFmt(false, L"output %d has bad type %d (must be vector or number)", o, code);
+            if (report)
+                ReportErrorFmt(false, L"output %d has bad type %d (must be vector or number)", o, code);
             return false;
         }
     }
