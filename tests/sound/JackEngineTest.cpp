@@ -63,14 +63,9 @@ struct SReport {
     std::int64_t frames;
 };
 
-class JackEngineTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() { server = new CJackServer(); }
-    static void TearDownTestSuite()
-    {
-        delete server;
-        server = nullptr;
-    }
+// One run of an engine on a one-channel file of 48 kHz.
+class CJackRun {
+public:
 
     // The engine of the JACK device of a direction.
     std::unique_ptr<CQORWaveEngine> Engine(bool input)
@@ -118,20 +113,43 @@ protected:
         return reports.empty() ? SReport { EngineEvent::Run, -1 } : reports.back();
     }
 
-    static CJackServer* server;
     CSoxFolder folder;
     CSoundFile file;
     std::unique_ptr<CSFIOStream> stream;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<SReport> reports;
+
+    void Play();
+    void PlayAndStop();
+    void Record();
 };
 
-CJackServer* JackEngineTest::server = nullptr;
-
-TEST_F(JackEngineTest, PlayOfOneSecondReportsRunsAndStop48000)
+// One server for the three runs: servers started side by side by parallel test processes
+// get in each other's way when clients register.
+TEST(JackEngineTest, PlayStopAndRecordThroughTheDummyServer)
 {
-    ASSERT_TRUE(server->IsReady()) << "jackd did not start";
+    CJackServer server;
+    ASSERT_TRUE(server.IsReady()) << "jackd did not start";
+    {
+        SCOPED_TRACE("PLAY of 1 s gives RUN after every block and STOP 48000");
+        CJackRun run;
+        run.Play();
+    }
+    {
+        SCOPED_TRACE("STOP during PLAY gives EXIT with fewer frames");
+        CJackRun run;
+        run.PlayAndStop();
+    }
+    {
+        SCOPED_TRACE("RECORD of 0.5 s ends with STOP 24000");
+        CJackRun run;
+        run.Record();
+    }
+}
+
+void CJackRun::Play()
+{
     Make(48000);
     std::unique_ptr<CQORWaveEngine> engine = Engine(false);
     ASSERT_TRUE(engine);
@@ -143,9 +161,8 @@ TEST_F(JackEngineTest, PlayOfOneSecondReportsRunsAndStop48000)
     EXPECT_EQ(reports.front().event, EngineEvent::Run);
 }
 
-TEST_F(JackEngineTest, StopDuringPlayGivesExitWithFewerFrames)
+void CJackRun::PlayAndStop()
 {
-    ASSERT_TRUE(server->IsReady()) << "jackd did not start";
     Make(48000);
     std::unique_ptr<CQORWaveEngine> engine = Engine(false);
     ASSERT_TRUE(engine);
@@ -161,9 +178,8 @@ TEST_F(JackEngineTest, StopDuringPlayGivesExitWithFewerFrames)
     EXPECT_LT(end.frames, 48000);
 }
 
-TEST_F(JackEngineTest, RecordOfHalfASecondStopsAt24000)
+void CJackRun::Record()
 {
-    ASSERT_TRUE(server->IsReady()) << "jackd did not start";
     Make(24000);
     std::unique_ptr<CQORWaveEngine> engine = Engine(true);
     ASSERT_TRUE(engine);
