@@ -22,6 +22,7 @@ namespace {
 constexpr int kTooFewArguments = 2;
 constexpr int kNoSuchField = 57;
 constexpr int kBadFieldType = 58;
+constexpr int kNotForThisSignal = 61;
 constexpr int kNullBuffer = 62;
 constexpr int kNoDataStream = 63;
 constexpr int kBadArgument2 = 65;
@@ -97,9 +98,8 @@ int CopyWaveToWave(Words words, CSFIO* source, CSFIO* target, bool backwards)
 }
 
 // One transfer of the whole stream between the stream and a table, from field first on.
-int CopyWithTable(CShell& shell, Words words, CSFIO* stream, CShellTable& table, bool fromStream)
+int CopyWithTable(Words words, CSFIO* stream, CShellTable& table, bool fromStream)
 {
-    (void)shell;
     CShellTableLock hold(table);
     const int first = Arg(words, 2).empty() ? 0 : table.FindField(Arg(words, 2));
     if (first < 0)
@@ -112,7 +112,7 @@ int CopyWithTable(CShell& shell, Words words, CSFIO* stream, CShellTable& table,
         return kOutOfRange;
     std::unique_ptr<CSFIOAccess> cursor = OpenCursor(stream, fromStream ? kReadFloat : kWriteFloat, 0);
     if (!cursor)
-        return 61;
+        return kNotForThisSignal;
     if (!cursor->SetBuffer(static_cast<int>(length)))
         return kNullBuffer;
     float* frames = cursor->GetBuffer<float>();
@@ -152,7 +152,7 @@ int WaveCopy(CShell& shell, Words words, Words options, CShellWave& wave)
     if (auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(Arg(words, 1), ITEM_TABLE)))) {
         if (!wave.GetSFIO())
             return kNoDataStream;
-        return CopyWithTable(shell, words, wave.GetSFIO(), *table, HasOption(options, L"wW"));
+        return CopyWithTable(words, wave.GetSFIO(), *table, HasOption(options, L"wW"));
     }
     return kBadArgument3;
 }
