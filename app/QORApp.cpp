@@ -15,8 +15,8 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "zellib/base/InstalledFonts.h"
-#include "zellib/shell/ShellMessages.h"
 #include "zelatom/AtomPrototypes.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 
@@ -45,6 +45,8 @@ int CQORApp::Run(int argc, char** argv)
         UserPrompt::Install(&prompt);
     CQtClipboard clipboard;
     ClipboardService::Install(&clipboard);
+    CQtDesktop desktop;
+    CDesktopServices::Install(&desktop);
 
     DeleteSwapFiles(TempFolder());
     CollectInstalledFonts();
@@ -82,6 +84,7 @@ int CQORApp::Run(int argc, char** argv)
         // Shells that still run while the window goes keep an in-process clipboard: the GUI
         // thread no longer serves their calls.
         ClipboardService::Install(nullptr);
+        CDesktopServices::Install(nullptr);
         UserPrompt::SetLogSink(nullptr);
     }
     UserPrompt::Install(nullptr);

@@ -14,10 +14,10 @@
 #include "zellib/items/ShellValue.h"
 #include "zellib/macro/SourceLoader.h"
 #include "zellib/shell/MacroFrame.h"
-#include "zellib/shell/MainWindow.h"
+#include "zellib/core/MainWindow.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/spu/AtomRegistry.h"
 #include "zellib/spu/SPUnit.h"
 
@@ -89,7 +89,7 @@ struct SUnitWorld {
         const tARGV_EX words[] = { tARGV_EX { kPlainWord, L"x" } };
         int code = 0;
         CriticalSectionLock hold(env->GetLock());
-        unit = CSPUnit::Create(L"Ten", L"u", words, nullptr, shell, env.get(), noThread, code);
+        unit = CSPUnit::Create(L"Ten", L"u", words, nullptr, shell, noThread, code);
         if (unit)
             shell->AddItem(L"u", unit.get(), MakeItemWord(ITEM_SPU, 0));
     }

@@ -4,35 +4,20 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <cwctype>
+
+#include "zellib/base/NamedValues.h"
 
 namespace qor {
 
 namespace {
 
-struct SampleKindRow {
-    int kind;
-    const wchar_t* name;
-};
-
-constexpr SampleKindRow kSampleKinds[] = {
+constexpr SNamedValue kSampleKinds[] = {
     { SAMPLE_PCM8, L"PCM8" },
     { SAMPLE_PCM16, L"PCM16" },
     { SAMPLE_PCM24, L"PCM24" },
     { SAMPLE_PCM32, L"PCM32" },
     { SAMPLE_FLOAT, L"FLOAT" },
 };
-
-bool EqualNoCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::towupper(static_cast<wint_t>(a[i])) != std::towupper(static_cast<wint_t>(b[i])))
-            return false;
-    }
-    return true;
-}
 
 // ---- One sample of each kind ---------------------------------------------------------------
 // Integer kinds meet as a left-aligned 32-bit value: PCM8 (u - 128) << 24, PCM16 s << 16,
@@ -182,20 +167,12 @@ constexpr float kLimit = 0.999f;
 
 int ParseSampleKindName(std::wstring_view name)
 {
-    for (const SampleKindRow& row : kSampleKinds) {
-        if (EqualNoCase(name, row.name))
-            return row.kind;
-    }
-    return 0;
+    return FindValueOfName(kSampleKinds, name).value_or(0);
 }
 
 const wchar_t* GetSampleKindName(int kind)
 {
-    for (const SampleKindRow& row : kSampleKinds) {
-        if (row.kind == kind)
-            return row.name;
-    }
-    return nullptr;
+    return FindNameOfValue(kSampleKinds, kind);
 }
 
 int GetSampleBytes(int kind)

@@ -1,6 +1,6 @@
 #include "zelatom/AtomPrototypes.h"
 
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/spu/SPAtom.h"
 

@@ -1,6 +1,8 @@
-# Runs one script test: qor -platform offscreen SCRIPT; fails on a non-zero status
-# or on any output line that begins with FAIL. The script finds an empty folder of its own
-# for the files it writes in the environment variable QOR_SCRATCH.
+# Runs one script test: qor -platform offscreen SCRIPT. The script passes only when the
+# program ends with status 0, prints no line that begins with FAIL, and prints the PASS line
+# of TESTEND (tests/scripts/lib/assert.qor): a script that ends early, or that asserts
+# nothing, fails. The script finds an empty folder of its own for the files it writes in the
+# environment variable QOR_SCRATCH.
 get_filename_component(name ${SCRIPT} NAME_WE)
 set(scratch ${CMAKE_CURRENT_BINARY_DIR}/scratch-${name})
 file(REMOVE_RECURSE ${scratch})
@@ -16,4 +18,8 @@ endif()
 string(REGEX MATCH "(^|\n)FAIL[^\n]*" failed "${out}\n${err}")
 if(failed)
   message(FATAL_ERROR "${SCRIPT}: ${failed}")
+endif()
+string(REGEX MATCH "(^|\n)PASS: [1-9][0-9]* assertions" passed "${out}\n${err}")
+if(NOT passed)
+  message(FATAL_ERROR "${SCRIPT}: the script did not reach TESTEND (no PASS line)")
 endif()

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "zellib/base/TextUtils.h"
-#include "zellib/shell/IdList.h"
-#include "zellib/shell/MsgString.h"
+#include "zellib/core/IdList.h"
+#include "zellib/core/MsgString.h"
 #include "zellib/spu/SPUnitCode.h"
 
 namespace qor::test {

@@ -71,7 +71,6 @@ constexpr FileExceptionRow kFileExceptionCodes[] = {
     { FileExceptionCause::lockViolation, 387 },
     { FileExceptionCause::endOfFile, 50 },
 };
-constexpr int kUnexpectedFileExceptionCode = 278;
 
 struct ErrnoCauseRow {
     int error;
@@ -174,7 +173,7 @@ int MapFileExceptionCause(FileExceptionCause cause)
         if (row.cause == cause)
             return row.code;
     }
-    return kUnexpectedFileExceptionCode;
+    return kUnexpectedException;
 }
 
 FileExceptionCause FileExceptionCauseFromErrno(int error)

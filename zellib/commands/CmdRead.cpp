@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/shell/Shell.h"
@@ -15,12 +16,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kNoSuchField = 57;
-constexpr int kNoSuchItem = 64;
-constexpr int kBadEntryIndex = 65;
-constexpr int kNotSupported = 157;
 constexpr wchar_t kDefaultSeparator = L'`';
 constexpr const wchar_t* kReadVariable = L"#READ";
 
@@ -164,7 +159,7 @@ int ReadTableText(CShell& shell, const SCommandCall& call, std::wstring& text, s
 {
     auto* item = static_cast<CShellItem*>(shell.FindItemObject(call.argv[0].text, ITEM_TABLE));
     if (!item)
-        return kNoSuchItem;
+        return kBadArgument1;
     auto& table = *static_cast<CShellTable*>(item);
     CShellTableLock hold(table);
 
@@ -181,7 +176,7 @@ int ReadTableText(CShell& shell, const SCommandCall& call, std::wstring& text, s
     int entry = 0;
     if (!EvaluateInteger(call.argv[1].text, index) || index < 0 || index >= table.GetNumEntries()
         || !table.MapIndex(entry, index))
-        return kBadEntryIndex;
+        return kBadArgument2;
     if (!HasOption(call.optv, L"fF")) {
         table.GetEntryText(entry, text);
         targets = 2;
@@ -203,7 +198,7 @@ int ReadSourceText(CShell& shell, const SCommandCall& call, std::wstring& text, 
     switch (call.variant) {
     case kReadFileVariant:
         if (!shell.FindItemObject(call.argv[0].text, ITEM_FILE))
-            return kNoSuchItem;
+            return kBadArgument1;
         // File items, and with them their line reader, are not part of this build.
         return kNotSupported;
     case kReadVarVariant:
@@ -277,7 +272,7 @@ int CmdRead(CShell& shell, SCommandCall& call)
     call.result.clear();
     if (call.variant == kParseCellVariant)
         return ParseCellMessage(shell, call);
-    const int soft = HasOption(call.optv, L"sS?") ? 0x8000 : 0;
+    const int soft = HasOption(call.optv, L"sS?") ? kWarningBit : 0;
     if (call.argv.empty())
         return kTooFewArguments | soft;
 

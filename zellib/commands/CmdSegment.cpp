@@ -13,17 +13,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kBadRange = 64;
-constexpr int kBadArgument2 = 65;
-constexpr int kBadArgument3 = 66;
-constexpr int kNoSoundFile = 204;
-constexpr int kBadSegment = 243;
-constexpr int kIllFormed = 306;
-constexpr int kCannotTruncate = 193;
-constexpr int kXmlArguments = 7;
-
 int FrameCountOf(const CSoundFile& file)
 {
     return static_cast<int>(std::min<std::int64_t>(file.GetFrameCount(), 0x7FFFFFFF));
@@ -35,7 +24,7 @@ int SegmentOfSoundFile(CShell& shell, std::wstring_view range, int& begin, int& 
     int code = 0;
     if (!shell.UpdateCurrentSoundFile(&code)) {
         noFile = true;
-        return code ? code : kNoSoundFile;
+        return code ? code : kCannotAttachSoundFile;
     }
     CSoundFile* file = shell.GetCurrentSoundFile();
     code = 0;
@@ -65,15 +54,15 @@ int CmdSegment(CShell& shell, SCommandCall& call)
         else if (evalCode = 0; !EvaluateInteger(call.argv[2].text, length, &evalCode) || length <= 0)
             code = evalCode ? evalCode : kBadArgument3;
         else if (int parseCode = 0; !ParseRange(call.argv[0].text, begin, end, &parseCode, rate, length))
-            code = parseCode ? parseCode : kBadRange;
-    } else if (call.argc() == kXmlArguments) {
+            code = parseCode ? parseCode : kBadArgument1;
+    } else if (call.argc() == kNotExecuted) {
         // Segment lookups in XML file items are not part of this build.
         code = kBadArgument2;
     } else {
-        code = call.argc() < kXmlArguments ? kTooFewArguments : kTooManyArguments;
+        code = call.argc() < kNotExecuted ? kTooFewArguments : kTooManyArguments;
     }
     if (code)
-        return soft && !noFile ? kIllFormed : code;
+        return soft && !noFile ? kIllFormedSegment : code;
     call.result = FormatW(L"%ld %ld %ld", static_cast<long>(begin), static_cast<long>(end), static_cast<long>(end - begin));
     return 0;
 }
@@ -85,7 +74,7 @@ int CmdSfTruncate(CShell& shell, SCommandCall& call)
         return kTooFewArguments;
     int code = 0;
     if (!shell.UpdateCurrentSoundFile(&code))
-        return code ? code : kNoSoundFile;
+        return code ? code : kCannotAttachSoundFile;
     CSoundFile* file = shell.GetCurrentSoundFile();
     struct SReset {
         CShell& shell;
@@ -95,7 +84,7 @@ int CmdSfTruncate(CShell& shell, SCommandCall& call)
     int end = 0;
     code = 0;
     if (!ParseRange(call.argv[0].text, begin, end, &code, file->GetSampleRate(), FrameCountOf(*file)))
-        return code ? code : kBadRange;
+        return code ? code : kBadArgument1;
     if (begin == end)
         begin = 0;
     std::uint32_t error = 0;

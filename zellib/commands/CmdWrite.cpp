@@ -2,6 +2,7 @@
 // as a line of the main window's log.
 #include <string>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/ValueFormatter.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/items/ShellItem.h"
@@ -77,7 +78,7 @@ int CmdWrite(CShell& shell, SCommandCall& call)
     if (const int code = BuildText(argv.subspan(1), formatted, text))
         return code;
     // File items, and with them their text writer, are not part of this build.
-    return 157;
+    return kNotSupported;
 }
 
 } // namespace qor

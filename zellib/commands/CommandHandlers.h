@@ -3,9 +3,16 @@
 // calling shell's thread.
 #pragma once
 
+#include <span>
+
 #include "zellib/commands/CommandTable.h"
 
 namespace qor {
+
+class CShellTable;
+class CShellValue;
+class CShellWave;
+class CSPUnit;
 
 // WRITE (variant 0) and WRITELOG (variant 1).
 int CmdWrite(CShell& shell, SCommandCall& call);
@@ -22,5 +29,18 @@ int CmdQuery(CShell& shell, SCommandCall& call);
 int CmdTags(CShell& shell, SCommandCall& call);
 // The rows whose handlers this build does not have: code 157, result text untouched.
 int CmdNotAvailable(CShell& shell, SCommandCall& call);
+
+// The item commands: words[0] is the item's name, words[1] the sub-command.
+// TABLE items (TableCommand*.cpp): entries, fields, forms and the table verbs.
+int TableCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellTable* table);
+// VALUE items: TIMER, INPUT and OUTPUT.
+int ValueCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
+// SPU items: EXIT, STOP or RUN [steps].
+int SpuCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
+// WAVE items: COPY, PLAY, RECORD, STOP and DEVICE.
+int WaveCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave);
 
 } // namespace qor

@@ -4,14 +4,16 @@
 #include <memory>
 
 #include "sound/SFIO.h"
+#include "sound/ShellWave.h"
 #include "sound/WaveDeviceList.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/base/Units.h"
 #include "zellib/commands/CmdArg.h"
+#include "zellib/commands/CommandHandlers.h"
 #include "zellib/items/ShellTable.h"
-#include "zellib/items/ShellWave.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
 
@@ -19,24 +21,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kNoSuchField = 57;
-constexpr int kBadFieldType = 58;
-constexpr int kNotForThisSignal = 61;
-constexpr int kNullBuffer = 62;
-constexpr int kNoDataStream = 63;
-constexpr int kBadArgument2 = 65;
-constexpr int kBadArgument3 = 66;
-constexpr int kBadArgument4 = 67;
-constexpr int kBadArgument5 = 68;
-constexpr int kBadArgument6 = 69;
-constexpr int kBadArgument8 = 71;
-constexpr int kBadArgument9 = 72;
-constexpr int kOutOfRange = 150;
-constexpr int kChannelsMismatch = 166;
-constexpr int kCannotGrowTable = 264;
-constexpr int kTransferFailed = 445;
-constexpr int kStartFailed = 450;
 constexpr int kDefaultBlock = 10000;
 
 constexpr int kReadFloat = SOUNDFILE_READ | SAMPLE_FLOAT;
@@ -82,7 +66,7 @@ int CopyWaveToWave(Words words, CSFIO* source, CSFIO* target, bool backwards)
     for (;;) {
         const int n = reader->Transfer();
         if (n < 0)
-            return kTransferFailed;
+            return kSfioTransferFailed;
         if (n == 0)
             break;
         writer->SetBuffer(n, reader->GetBuffer<void>());
@@ -91,7 +75,7 @@ int CopyWaveToWave(Words words, CSFIO* source, CSFIO* target, bool backwards)
             moved += written;
         if (written < n) {
             // A target that ended takes fewer frames; one that failed took none of them.
-            return written < 0 || (written == 0 && moved == 0) ? kTransferFailed : 0;
+            return written < 0 || (written == 0 && moved == 0) ? kSfioTransferFailed : 0;
         }
     }
     return 0;
@@ -106,10 +90,10 @@ int CopyWithTable(Words words, CSFIO* stream, CShellTable& table, bool fromStrea
         return kNoSuchField;
     const int channels = stream->GetChannelCount();
     if (!table.AreNumericFields(first, channels))
-        return kBadFieldType;
+        return kFieldTypeNotPossible;
     const std::int64_t length = stream->GetLength();
     if (length > 0x7FFFFFFF)
-        return kOutOfRange;
+        return kWaveOutOfRange;
     std::unique_ptr<CSFIOAccess> cursor = OpenCursor(stream, fromStream ? kReadFloat : kWriteFloat, 0);
     if (!cursor)
         return kNotForThisSignal;
@@ -119,10 +103,10 @@ int CopyWithTable(Words words, CSFIO* stream, CShellTable& table, bool fromStrea
     const std::size_t samples = static_cast<std::size_t>(length) * channels;
     if (fromStream) {
         if (cursor->Transfer() != length)
-            return kTransferFailed;
+            return kSfioTransferFailed;
         int entry = 0;
         if (!table.AppendEntries(&entry, static_cast<int>(length)))
-            return kCannotGrowTable;
+            return kCannotGrow;
         for (std::int64_t r = 0; r < length; ++r)
             for (int c = 0; c < channels; ++c)
                 table.SetNumber(entry + static_cast<int>(r), first + c, frames[r * channels + c]);
@@ -137,14 +121,14 @@ int CopyWithTable(Words words, CSFIO* stream, CShellTable& table, bool fromStrea
                 frames[r * channels + c] = static_cast<float>(value);
         }
     }
-    return cursor->Transfer() == length ? 0 : kTransferFailed;
+    return cursor->Transfer() == length ? 0 : kSfioTransferFailed;
 }
 
 int WaveCopy(CShell& shell, Words words, Words options, CShellWave& wave)
 {
     if (Arg(words, 1).empty())
         return kTooFewArguments;
-    if (auto* target = static_cast<CShellWave*>(shell.FindItemObject(Arg(words, 1), ITEM_WAVE))) {
+    if (auto* target = static_cast<CShellWave*>(static_cast<CShellItem*>(shell.FindItemObject(Arg(words, 1), ITEM_WAVE)))) {
         if (!target->GetSFIO())
             return kBadArgument3;
         return CopyWaveToWave(words, wave.GetSFIO(), target->GetSFIO(), HasOption(options, L"rR"));
@@ -196,7 +180,7 @@ int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave
     if (last < first)
         std::swap(first, last);
     if (first < 0 || first >= last || last > length)
-        return kOutOfRange;
+        return kWaveOutOfRange;
     auto* progress = static_cast<CShellValue*>(shell.FindItemObject(Arg(words, 5), ITEM_VALUE));
 
     double gain = 1.0;
@@ -227,10 +211,20 @@ int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave
                 routing.emplace_back(static_cast<int>(source), static_cast<int>(device));
         }
     }
+    if (wave.GetEngine())
+        return kWaveAlreadyStarted;
+    // The environment lends the engine of the direction; the item gives it back by its end
+    // events, a failed start here.
+    CShellEnv* env = shell.GetEnv();
+    CQORWaveEngine* engine = env ? env->CreateWaveEngine(record ? 1 : 0) : nullptr;
+    if (!engine)
+        return kNoWaveDevice;
     int error = 0;
-    if (!wave.Start(mode, first, last, buffers, frames, error, progress, routing.empty() ? nullptr : &routing,
-            static_cast<float>(gain)))
-        return error ? error : kStartFailed;
+    if (!wave.Start(engine, mode, first, last, buffers, frames, error, progress, routing.empty() ? nullptr : &routing,
+            static_cast<float>(gain))) {
+        env->ReleaseWaveEngine(engine);
+        return error ? error : kWaveStartFailed;
+    }
     return 0;
 }
 
@@ -241,9 +235,7 @@ void SelectDevice(CWaveDeviceList* devices, std::wstring_view word)
     if (!devices || word.empty())
         return;
     int index = -1;
-    constexpr std::wstring_view kAuto = L"AUTO";
-    if (word.size() == kAuto.size()
-        && std::equal(word.begin(), word.end(), kAuto.begin(), [](wchar_t a, wchar_t b) { return UpperChar(a) == b; }))
+    if (EqualNoCase(word, L"AUTO"))
         index = 0;
     else if (!EvaluateInteger(word, index))
         return;
@@ -264,7 +256,7 @@ int WaveDevice(CShell& shell, Words words, Words options)
 
 } // namespace
 
-int CShell::WaveCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave)
+int WaveCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave)
 {
     if (words.size() < 2)
         return kTooFewArguments;
@@ -275,15 +267,15 @@ int CShell::WaveCommand(std::span<const tARGV_EX> words, std::span<const tARGV_E
         return kNoDataStream;
     switch (verb) {
     case kCopy:
-        return WaveCopy(*this, words, options, *wave);
+        return WaveCopy(shell, words, options, *wave);
     case kPlay:
     case kRecord:
-        return WavePlayOrRecord(*this, words, options, *wave, verb == kRecord);
+        return WavePlayOrRecord(shell, words, options, *wave, verb == kRecord);
     case kStop:
         wave->Stop();
         return 0;
     case kDevice:
-        return WaveDevice(*this, words, options);
+        return WaveDevice(shell, words, options);
     default:
         // SIGNAL, ENVELOPE, FILTER, AMOD, FMOD and END build a sequence.
         return wave->GetSFIO(SFIO_SEQUENCE) ? kBadArgument2 : kNoDataStream;

@@ -7,7 +7,7 @@
 #include "zellib/base/TextUtils.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
-#include "zellib/items/ShellWave.h"
+#include "sound/ShellWave.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/spu/SPUnit.h"
 
@@ -45,7 +45,7 @@ const SKindQuery kKindQueries[] = {
         } },
     { ITEM_WAVE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {
-            shell.GetWaveAttribute(text, words, *static_cast<CShellWave*>(object));
+            shell.GetWaveAttribute(text, words, *static_cast<CShellWave*>(ShellItemOf(object)));
         } },
     { ITEM_INSTANCE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {

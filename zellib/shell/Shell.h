@@ -24,14 +24,16 @@
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "zellib/base/TextUtils.h"
+#include "zellib/core/IdList.h"
+#include "zellib/core/ItemOwner.h"
+#include "zellib/core/ShellCallback.h"
+#include "zellib/core/ShellVar.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/macro/MacroStatement.h"
 #include "zellib/shell/FrameVariablePool.h"
-#include "zellib/shell/IdList.h"
 #include "zellib/shell/MacroFrame.h"
-#include "zellib/shell/ShellCallback.h"
-#include "zellib/shell/ShellVar.h"
 #include "zellib/shell/StatementScratch.h"
+#include "zellib/spu/SPUnitHost.h"
 
 namespace qor {
 
@@ -69,7 +71,7 @@ inline constexpr int MACRO_SHELL = 2; // SHELL: the macro runs in a new shell
 inline constexpr std::size_t kShellStackSize = std::size_t(64) << 20;
 inline constexpr int kMaxMacroFrames = 20000;
 
-class CShell final : public CShellCallback, public CDialogCallback {
+class CShell final : public CItemOwner, public CSPUnitHost, public CShellCallback, public CDialogCallback {
 public:
     // Only CShellEnv::CreateShell constructs shells: the worker thread starts suspended, with
     // frame (may be null) as the shell's bottom frame. id is the shell's identity, unique
@@ -92,14 +94,17 @@ public:
     bool HasThread() const { return m_thread != nullptr; }
     // The worker thread's queue, on which the shell's items run their thread timers; null
     // once the thread is gone.
-    MessageQueue* GetThreadQueue() const { return m_thread ? &m_thread->Queue() : nullptr; }
+    MessageQueue* GetThreadQueue() const override { return m_thread ? &m_thread->Queue() : nullptr; }
+    CShell* GetOwnerShell() override { return this; }
+    // The loaded SPU definition of this name in the environment, or null.
+    CCodeItem* FindSpuCode(std::wstring_view name) override;
 
     // --- Posting (any thread) -----------------------------------------------------------
     // Posts (message, wParam = data, lParam = sender key) when the state is 2 or less; a
     // payload travels in msg. Nonzero on success; 0 without posting once the shell stops,
     // and then msg keeps its payload, which stays with the sender.
-    int PostShellMessage(Message&& msg);
-    int PostShellMessage(LPARAM senderKey, std::uint32_t message, WPARAM data);
+    int PostShellMessage(Message&& msg) override;
+    int PostShellMessage(LPARAM senderKey, std::uint32_t message, WPARAM data) override;
     // Posts a RUN text with the sending shell (or this one) as sender: 0 on success, 15 once
     // the shell stops, 14 for an empty text or a failed post.
     int PostCommand(std::wstring_view text, const CShell* sender);
@@ -124,7 +129,7 @@ public:
     // shell cannot pump, because it is itself running the producer (an inline SPU run): the
     // VALUE item takes it now, as the UWM_INPUT_DATA message would make it, and its event text
     // is queued.
-    void DeliverInputData(CSPIn* input);
+    void DeliverInputData(CSPIn* input) override;
     // Appends a text to the event queue (the interpreter's INTERPRET texts).
     void QueueEventText(std::wstring_view text);
     int GetQueuedEventCount() const { return m_events.GetCount(); }
@@ -178,14 +183,6 @@ public:
     void ExitMacro(const std::wstring* countWord);
     // The INSTANCE item command: LOCK [ms] or UNLOCK (words[0] is the item name).
     int InstanceCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellInstance* instance);
-    // The TABLE item command: words[0] is the item name, words[1] a verb or an entry number.
-    // Returns the result code; every form but LOCK and UNLOCK holds the table's lock.
-    int TableCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellTable* table);
-    // The VALUE item command: TIMER, INPUT or OUTPUT (words[0] is the item name).
-    int ValueCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
-    // The SPU item command: EXIT, STOP or RUN, with an optional step count.
-    int SpuCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
-    int WaveCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave);
 
     // --- Statements (worker thread) -----------------------------------------------------
     // Executes one statement. With result the statement is an inline sub-command whose result
@@ -273,7 +270,7 @@ public:
     // GetVariable's text appended to out.
     void AppendVariable(std::wstring_view name, std::wstring& out) const;
     // Setting the empty text deletes the variable.
-    void SetVariable(std::wstring_view name, std::wstring_view value);
+    void SetVariable(std::wstring_view name, std::wstring_view value) override;
     // With numberItem set, a value that names a number item of this shell is written as the
     // number's text (NumberItemToText).
     void SetVariable(std::wstring_view name, std::wstring_view value, bool numberItem);
@@ -283,7 +280,7 @@ public:
     // for success).
     void SetReturnCode(int code);
     // Writes a line into the main window's log.
-    void WriteLog(std::wstring_view text);
+    void WriteLog(std::wstring_view text) override;
 
     // --- Current sound file (worker thread) ---------------------------------------------
     bool UpdateCurrentSoundFile(int* code = nullptr);
@@ -305,9 +302,10 @@ public:
     SIdNode* AddItem(std::wstring_view name, void* object, std::uint32_t word);
     // The node of that name when its kind matches (ITEM_ANY: any), else null.
     SIdNode* FindItemNode(std::wstring_view name, int kind) const;
-    void* FindItemObject(std::wstring_view name, int kind) const;
+    void* FindItemObject(std::wstring_view name, int kind) const override;
+    CSPUnit* FindSpuItem(std::wstring_view name) const override;
     // The next node after node (the first for null) whose kind matches, in creation order.
-    SIdNode* NextItemOfKind(SIdNode* node, int kind) const;
+    SIdNode* NextItemOfKind(SIdNode* node, int kind) const override;
     // The name of the first item whose object is object, or the empty text.
     std::wstring GetItemName(const void* object) const;
     // Registers a number with at least one row and column as a temporary number item at the
@@ -318,7 +316,7 @@ public:
     // optional "." and part name: a VALUE item's output (the part is ignored), an SPU item's
     // root output of that name (synchronised); null for anything else. kind (may be null)
     // receives the item's kind.
-    CSPOut* GetItemInputPort(std::wstring_view text, bool& synchronized, int* kind = nullptr) const;
+    CSPOut* GetItemInputPort(std::wstring_view text, bool& synchronized, int* kind = nullptr) const override;
     CSPOut* GetInputPort(std::wstring_view text, int* kind = nullptr) const;
     // AddNumberItem of the numbers of the table's addressable entries: all (row and field -1),
     // one entry (field -1), one field (row -1) or one cell. False when there are none.
@@ -343,6 +341,39 @@ public:
     void OnDialogDeath(CSPDialog* dialog) override;
 
 private:
+    // The one decoder of the variable scope prefixes, for reading and writing alike: calls
+    // use(store, name within it) with the store the name lives in. "inst.member" (also
+    // "inst.&member"): the members of that instance (nothing is called when there is none);
+    // "@": the environment's globals, under the environment lock; "#": the current frame's
+    // variables; "&": the members of the instance whose member function runs (the last two
+    // only with a frame and an instance); everything else: the shell's own variables.
+    template <class Use>
+    void WithVariableStore(std::wstring_view name, Use&& use) const;
+
+    // What one statement's path leaves for the checks after it: whether it took effect, its
+    // code, and whether ExecuteStatements returns at once, with true (a sub-command ended the
+    // frame) or false (an operand expansion failed).
+    enum class StatementEnd : unsigned char { checks, returnTrue, returnFalse };
+    struct SStatementRun {
+        bool ok = false;
+        int code = 0;
+        StatementEnd end = StatementEnd::checks;
+    };
+    // The paths of ExecuteStatements: control statements (GOTO, IF ... GOTO, EXIT) and
+    // command statements ([target :=] command text, inline sub-commands).
+    void RunControlStatement(const SMacroStatement& statement, bool sub, SStatementRun& run);
+    void RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run);
+    // The command text of a command statement: a built-in row, SET, or the words as a command.
+    void RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub, bool wanted,
+        SStatementScratch& scratch, std::wstring& text, SStatementRun& run);
+    // EXIT [count [command]]: leaves frames and sets RESULT; the code of the command.
+    int ExitStatement(std::vector<tARGV_EX>& words);
+    // ExpandArguments for a statement begun at depth; false (with run.end set) when the
+    // statement ends there.
+    bool ExpandStatementText(
+        const SMacroOperandList& operands, std::wstring& out, bool marked, bool target, int depth, SStatementRun& run);
+    void QueueInterpretEvent(int code, bool ok, std::wstring_view target, const std::wstring& text);
+
     struct SItemRelease;
     class CRunningStatement;
     // A frame popped while one of its statements runs: the running loop keeps it until the
@@ -393,8 +424,8 @@ private:
     std::wstring MakeUnitInfoEvent(Message& msg);
     std::wstring MakeTraceEvent(Message& msg);
     std::wstring MakeDropFileEvent(Message& msg);
-    std::wstring MakeDdeDisconnectedEvent(Message& msg);
-    std::wstring MakeDdeAdviseEvent(Message& msg);
+    // The event text that the sending item makes of the message (none for other senders).
+    std::wstring MakeSenderItemEvent(Message& msg);
     std::wstring MakeIpEvent(Message& msg);
     std::wstring MakeRestEvent(Message& msg);
     std::wstring MakeItemEventText(Message& msg);

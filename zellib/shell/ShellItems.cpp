@@ -2,9 +2,9 @@
 #include "platform/WideFormat.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/items/ShellValue.h"
-#include "zellib/items/ShellWave.h"
 #include "zellib/number/qorNumber.h"
 #include "zellib/shell/Shell.h"
+#include "zellib/shell/ShellEnv.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {
@@ -49,6 +49,16 @@ void* CShell::FindItemObject(std::wstring_view name, int kind) const
     return node ? node->data : nullptr;
 }
 
+CSPUnit* CShell::FindSpuItem(std::wstring_view name) const
+{
+    return static_cast<CSPUnit*>(FindItemObject(name, ITEM_SPU));
+}
+
+CCodeItem* CShell::FindSpuCode(std::wstring_view name)
+{
+    return m_env ? m_env->FindSpuCode(name) : nullptr;
+}
+
 SIdNode* CShell::NextItemOfKind(SIdNode* node, int kind) const
 {
     for (node = node ? node->next : m_items.GetHead(); node; node = node->next) {
@@ -84,9 +94,13 @@ void CShell::ReleaseRemainingItems()
         released = false;
         for (SIdNode* node = NextItemOfKind(nullptr, ITEM_WAVE); node;) {
             SIdNode* next = NextItemOfKind(node, ITEM_WAVE);
-            auto* wave = static_cast<CShellWave*>(node->data);
-            if (!wave || wave->Release()) {
+            auto* wave = static_cast<CShellItem*>(node->data);
+            if (!wave || wave->PrepareRelease() == 0) {
                 m_items.Remove(node);
+                if (wave) {
+                    wave->OnShellDeath(this);
+                    wave->ReleaseShare();
+                }
                 released = true;
             }
             node = next;

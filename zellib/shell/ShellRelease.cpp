@@ -2,11 +2,9 @@
 // a time (DELETE, replaced tables, used number items). One release rule per item kind.
 #include <algorithm>
 
-#include "ipc/ShellDDEConv.h"
 #include "zelgraph/services/DisplayServices.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/items/ShellValue.h"
-#include "zellib/items/ShellWave.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/number/qorNumber.h"
 #include "zellib/shell/Shell.h"
@@ -15,12 +13,6 @@
 namespace qor {
 
 namespace {
-
-constexpr int kItemProtected = 343;
-constexpr int kSpuStillActive = 344;
-constexpr int kCannotDeleteWave = 345;
-constexpr int kCannotDisconnect = 346;
-constexpr std::uint32_t kGuardBits = ITEM_GUARDED | ITEM_GUARDIAN | 0x80000000u;
 
 CShellItem* ShellItemOf(const SIdNode* node)
 {
@@ -50,10 +42,12 @@ struct CShell::SItemRelease {
     int (*release)(CShell& shell, SIdNode* node, SIdNode*& following);
 
     // The shell lets go of its share of a shared item, after anyone still working on it has
-    // finished.
+    // finished; an item that is not ready to go (a conversation that cannot be ended) stays.
     static int Shared(CShell& shell, SIdNode* node, SIdNode*&)
     {
         CShellItem* item = ShellItemOf(node);
+        if (const int code = item->PrepareRelease())
+            return code;
         shell.m_items.Remove(node);
         item->Lock();
         item->Unlock();
@@ -78,16 +72,6 @@ struct CShell::SItemRelease {
         return 0;
     }
 
-    // A wave whose stream others still use (slaves, cursors) stays.
-    static int Wave(CShell& shell, SIdNode* node, SIdNode*&)
-    {
-        auto* wave = static_cast<CShellWave*>(node->data);
-        if (wave && !wave->Release())
-            return kCannotDeleteWave;
-        shell.m_items.Remove(node);
-        return 0;
-    }
-
     static int Number(CShell& shell, SIdNode* node, SIdNode*&)
     {
         std::unique_ptr<qorNumber> number(static_cast<qorNumber*>(shell.m_items.Remove(node)));
@@ -108,16 +92,6 @@ struct CShell::SItemRelease {
         if (unit && unit->GetState(true) != SPU_STATE_EXIT)
             return kSpuStillActive;
         std::unique_ptr<CSPUnit> owned(static_cast<CSPUnit*>(shell.m_items.Remove(node)));
-        return 0;
-    }
-
-    static int DdeConversation(CShell& shell, SIdNode* node, SIdNode*&)
-    {
-        auto* conversation = static_cast<CShellDDEConv*>(ShellItemOf(node));
-        if (!conversation->Disconnect())
-            return kCannotDisconnect;
-        shell.m_items.Remove(node);
-        conversation->ReleaseShare();
         return 0;
     }
 
@@ -160,9 +134,9 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
         { ITEM_SPU, &SItemRelease::Spu },
         { ITEM_DISPLAY, &SItemRelease::Display },
         { ITEM_GRAPH, &SItemRelease::Forget },
-        { ITEM_WAVE, &SItemRelease::Wave },
+        { ITEM_WAVE, &SItemRelease::Shared },
         { ITEM_INSTANCE, &SItemRelease::Instance },
-        { ITEM_DDECONV, &SItemRelease::DdeConversation },
+        { ITEM_DDECONV, &SItemRelease::Shared },
         { ITEM_IP, &SItemRelease::Shared },
         { ITEM_DCOM, &SItemRelease::Shared },
         { ITEM_NUMBER, &SItemRelease::Number },
@@ -170,7 +144,7 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
     const int softBit = soft ? kWarningBit : 0;
     if ((node->value & ITEM_GUARDIAN) && ItemLevelOf(node->value) >= m_depth) {
         for (SIdNode* other = m_items.GetHead(); other; other = other->next) {
-            other->value &= ~kGuardBits;
+            other->value &= ~ITEM_GUARD_BITS;
             NoteItemWordChanged(other->value);
         }
     }

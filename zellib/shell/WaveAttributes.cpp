@@ -8,7 +8,7 @@
 #include "sound/WaveEngine.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
-#include "zellib/items/ShellWave.h"
+#include "sound/ShellWave.h"
 #include "zellib/number/qorNumber.h"
 #include "zellib/shell/ItemAttributes.h"
 #include "zellib/shell/Shell.h"

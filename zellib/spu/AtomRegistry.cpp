@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "zellib/base/TextUtils.h"
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 #include "zellib/spu/SPAtom.h"
 
 namespace qor {

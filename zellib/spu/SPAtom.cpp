@@ -5,7 +5,7 @@
 
 #include "platform/WideFormat.h"
 #include "zellib/base/TextUtils.h"
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {

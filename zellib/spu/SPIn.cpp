@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ItemOwner.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/spu/SPOut.h"
 
 namespace qor {
@@ -137,7 +137,7 @@ bool CSPIn::AttachToSPU(CSPInTarget* unit)
     return Attach(unit, SPIN_TARGET_SPU);
 }
 
-bool CSPIn::AttachToShell(CShell* shell)
+bool CSPIn::AttachToShell(CItemOwner* shell)
 {
     if (!shell)
         return false;
@@ -225,7 +225,7 @@ bool CSPIn::GetTargetSPU(CSPInTarget*& unit) const
 CShell* CSPIn::GetTargetShell() const
 {
     CriticalSectionLock hold(m_section);
-    return m_nTargetKind == SPIN_TARGET_SHELL ? m_shellTarget.m_pShell : nullptr;
+    return m_nTargetKind == SPIN_TARGET_SHELL && m_shellTarget.m_pShell ? m_shellTarget.m_pShell->GetOwnerShell() : nullptr;
 }
 
 void CSPIn::RemoveFromWindowMap()

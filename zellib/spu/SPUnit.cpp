@@ -9,29 +9,19 @@
 
 #include "platform/Thread.h"
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
-#include "zellib/items/ShellItem.h"
-#include "zellib/shell/IdList.h"
-#include "zellib/macro/MacroCode.h"
-#include "zellib/shell/MacroFrame.h"
-#include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellEnv.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/IdList.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/spu/AtomRegistry.h"
 #include "zellib/spu/SPAtom.h"
 #include "zellib/spu/SPUnitCode.h"
+#include "zellib/spu/SPUnitHost.h"
 
 namespace qor {
 
 namespace {
-
-constexpr int kNoMemory = 1;
-constexpr int kNoSourceCode = 98;
-constexpr int kSourceNotLoaded = 99;
-constexpr int kBuildFailed = 100;
-constexpr int kPrepareFailed = 101;
-constexpr int kCreateException = 461;
 
 // Marks one scope level up at the start of a connection text.
 constexpr wchar_t kScopeUp = L'\n';
@@ -87,16 +77,15 @@ SSPUNode::~SSPUNode()
 // Creation
 
 CSPUnit::CSPUnit()
-    : CSPUnit(nullptr, nullptr, nullptr)
+    : CSPUnit(nullptr, nullptr)
 {
 }
 
 std::unique_ptr<CSPUnit> CSPUnit::Create(std::wstring_view definition, std::wstring_view itemName,
-    std::span<const tARGV_EX> connections, CMacroFrame* frame, CShell* shell, CShellEnv* env, bool noThread,
-    int& code)
+    std::span<const tARGV_EX> connections, const CCodeItem* caller, CSPUnitHost* shell, bool noThread, int& code)
 {
     code = 0;
-    std::unique_ptr<CSPUnit> unit(new CSPUnit(frame, shell, env));
+    std::unique_ptr<CSPUnit> unit(new CSPUnit(caller, shell));
     const auto fail = [&](int failure, const std::wstring& text) {
         code = failure;
         if (shell)
@@ -116,11 +105,11 @@ std::unique_ptr<CSPUnit> CSPUnit::Create(std::wstring_view definition, std::wstr
                 word.text.empty() ? std::nullopt : std::optional<std::wstring>(word.text));
         if (!unit->BuildNode(*unit->m_pRoot, definition, itemName)) {
             unit->GetLastError(text);
-            return fail(kBuildFailed, text);
+            return fail(kSpuBuildFailed, text);
         }
         if (!unit->Prepare()) {
             unit->GetLastError(text);
-            return fail(kPrepareFailed, text);
+            return fail(kSpuPrepareFailed, text);
         }
         unit->SetState(SPU_STATE_STOP);
         if (!noThread && !unit->StartThread()) {
@@ -128,9 +117,9 @@ std::unique_ptr<CSPUnit> CSPUnit::Create(std::wstring_view definition, std::wstr
             return fail(0, L"cannot start the SPU thread");
         }
     } catch (const std::bad_alloc& e) {
-        return fail(kNoMemory, FormatW(L"short on storage (memory exception) on creating SPU: %hs", e.what()));
+        return fail(kOutOfMemory, FormatW(L"short on storage (memory exception) on creating SPU: %hs", e.what()));
     } catch (const std::exception& e) {
-        return fail(kCreateException, FormatW(L"unexpected MFC exception on creating SPU: %hs", e.what()));
+        return fail(kSpuCreateException, FormatW(L"unexpected MFC exception on creating SPU: %hs", e.what()));
     }
     return unit;
 }
@@ -155,13 +144,12 @@ bool CSPUnit::StartThread()
 
 CSPUnitCode* CSPUnit::FindDefinition(std::wstring_view name)
 {
-    if (!m_pEnv)
+    if (!m_pShell)
         return nullptr;
-    auto* code = dynamic_cast<CSPUnitCode*>(m_pEnv->FindSpuCode(name));
+    auto* code = dynamic_cast<CSPUnitCode*>(m_pShell->FindSpuCode(name));
     if (!code)
         return nullptr;
-    const CCodeItem* caller = m_pFrame ? m_pFrame->GetCode() : nullptr;
-    if (!IsAccessibleFrom(*code, caller)) {
+    if (!IsAccessibleFrom(*code, m_pCaller)) {
         BuildFailed(FormatW(L"SPU \"%.*s\" is not accessible in this scope", static_cast<int>(name.size()), name.data()));
         return nullptr;
     }
@@ -428,10 +416,9 @@ CSPOut* CSPUnit::FindSource(const SSPUNode& scope, std::wstring_view text, bool&
     synchronized = false;
     upstream = nullptr;
     if (m_pShell) {
-        int kind = 0;
-        if (CSPOut* port = m_pShell->GetItemInputPort(text, synchronized, &kind)) {
-            if (kind == ITEM_SPU)
-                upstream = static_cast<CSPUnit*>(m_pShell->FindItemObject(text.substr(0, text.find(L'.')), ITEM_SPU));
+        if (CSPOut* port = m_pShell->GetItemInputPort(text, synchronized)) {
+            // A port of another SPU item makes that unit an upstream one.
+            upstream = m_pShell->FindSpuItem(text.substr(0, text.find(L'.')));
             return port;
         }
         synchronized = false;

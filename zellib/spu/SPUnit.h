@@ -30,9 +30,9 @@
 
 namespace qor {
 
-class CMacroFrame;
+class CCodeItem;
 class CShell;
-class CShellEnv;
+class CSPUnitHost;
 class CSPAtom;
 class CSPIn;
 class CSPOut;
@@ -89,12 +89,12 @@ public:
 
     // Builds an instance of definition (the NEW command's arguments: definition name, item
     // name, connection texts by position), prepares it and, unless noThread, starts its
-    // thread. Null with code set on failure (98, 99, 100, 101, 1, 461, or 0 when the thread
-    // could not be started); "#SPULASTERROR" of the shell then tells why. The caller holds
-    // the environment's lock.
+    // thread. caller is the code of the calling frame (null: none), whose access rules the
+    // definitions obey. Null with code set on failure (98, 99, 100, 101, 1, 461, or 0 when the
+    // thread could not be started); "#SPULASTERROR" of the host then tells why. The caller
+    // holds the environment's lock.
     static std::unique_ptr<CSPUnit> Create(std::wstring_view definition, std::wstring_view itemName,
-        std::span<const tARGV_EX> connections, CMacroFrame* frame, CShell* shell, CShellEnv* env, bool noThread,
-        int& code);
+        std::span<const tARGV_EX> connections, const CCodeItem* caller, CSPUnitHost* host, bool noThread, int& code);
 
     // --- Requests of the SPU item command (shell's thread)
     // message: UWM_UNIT_EXIT, UWM_UNIT_STOP or UWM_UNIT_RUN, steps travels with it. Driven:
@@ -137,7 +137,7 @@ public:
     bool PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    CSPUnit(CMacroFrame* frame, CShell* shell, CShellEnv* env);
+    CSPUnit(const CCodeItem* caller, CSPUnitHost* host);
 
     // Build (creation; shell's thread)
     CSPUnitCode* FindDefinition(std::wstring_view name);
@@ -189,9 +189,8 @@ private:
     void NotifyShell(std::uint32_t message, WPARAM data);
     void DeliverInlineOutputs();
 
-    CMacroFrame* m_pFrame = nullptr;
-    CShell* m_pShell = nullptr;
-    CShellEnv* m_pEnv = nullptr;
+    const CCodeItem* m_pCaller = nullptr;
+    CSPUnitHost* m_pShell = nullptr;
     std::unique_ptr<SSPUNode> m_pRoot;
     // The atoms in tree order, which is the order of every walk over them.
     std::vector<CSPAtom*> m_atoms;

@@ -1,8 +1,8 @@
 #include "zellib/spu/SPUnitCode.h"
 
 #include "platform/WideFormat.h"
-#include "zellib/shell/IdList.h"
-#include "zellib/shell/MsgString.h"
+#include "zellib/core/IdList.h"
+#include "zellib/core/MsgString.h"
 
 namespace qor {
 

@@ -15,22 +15,18 @@
 
 #include "platform/Thread.h"
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
-#include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/spu/SPAtom.h"
 #include "zellib/spu/SPIn.h"
 #include "zellib/spu/SPOut.h"
 #include "zellib/spu/SPUnit.h"
+#include "zellib/spu/SPUnitHost.h"
 
 namespace qor {
 
 namespace {
-
-constexpr int kDrivenUnit = 405;
-constexpr int kUnitEnded = 406;
-constexpr int kBadMode = 407;
-constexpr int kRunFailed = 408;
 
 // How long GetStateName waits for a unit that is stopping or terminating.
 constexpr int kStateNameWaitMs = 300;
@@ -77,10 +73,9 @@ void ForEachConsumer(CSPOut& output, Op op)
 
 } // namespace
 
-CSPUnit::CSPUnit(CMacroFrame* frame, CShell* shell, CShellEnv* env)
-    : m_pFrame(frame)
-    , m_pShell(shell)
-    , m_pEnv(env)
+CSPUnit::CSPUnit(const CCodeItem* caller, CSPUnitHost* host)
+    : m_pCaller(caller)
+    , m_pShell(host)
 {
     std::lock_guard hold(Board().lock);
     Board().live.insert(this);
@@ -135,11 +130,11 @@ void CSPUnit::GetStateName(std::wstring& name) const
 bool CSPUnit::Control(CShell* shell, std::uint32_t message, int& code, int steps)
 {
     if (!IsFreeRunning()) {
-        code = kDrivenUnit;
+        code = kConnectedOutputs;
         return false;
     }
     if (m_nState.load() == SPU_STATE_EXIT) {
-        code = kUnitEnded;
+        code = kSpuNotInExitMode;
         return false;
     }
     if (m_pThread)
@@ -153,10 +148,10 @@ bool CSPUnit::Control(CShell* shell, std::uint32_t message, int& code, int steps
     case UWM_UNIT_RUN:
         if (RunInline(steps))
             return true;
-        code = kRunFailed;
+        code = kSpuRunFailed;
         return false;
     default:
-        code = kBadMode;
+        code = kBadSpuMode;
         return false;
     }
 }
@@ -543,7 +538,7 @@ void CSPUnit::DeliverInlineOutputs()
         return;
     ForEachOutput(m_pRoot->m_outputs, [this](CSPOut& output) {
         for (CSPIn* input = output.GetFirstConsumer(); input; input = input->GetNextConsumer())
-            if (input->GetTargetShell() == m_pShell)
+            if (input->GetTargetShell() == m_pShell->GetOwnerShell())
                 m_pShell->DeliverInputData(input);
     });
 }
