@@ -14,8 +14,8 @@
 #include "app/StartupSettings.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "zellib/base/InstalledFonts.h"
 #include "zelatom/AtomPrototypes.h"
+#include "zellib/base/InstalledFonts.h"
 #include "zellib/core/ShellMessages.h"
 
 namespace qor {

@@ -10,14 +10,14 @@
 #include <vector>
 
 #include "zelatom/AtomPrototypes.h"
+#include "zellib/core/MainWindow.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/items/ShellValue.h"
 #include "zellib/macro/SourceLoader.h"
 #include "zellib/shell/MacroFrame.h"
-#include "zellib/core/MainWindow.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
-#include "zellib/core/ShellMessages.h"
 #include "zellib/spu/AtomRegistry.h"
 #include "zellib/spu/SPUnit.h"
 
@@ -69,8 +69,8 @@ struct SUnitWorld {
         env = std::make_unique<CShellEnv>(&window);
         {
             CriticalSectionLock hold(env->GetLock());
-            LoadSourceCodeFromTable(kDefinition, *env->GetCodeList(CODELIST_MACROS), *env->GetCodeList(CODELIST_SPUS),
-                nullptr, nullptr, nullptr);
+            LoadSourceCodeFromTable(kDefinition, *env->GetCodeList(CODELIST_MACROS),
+                *env->GetCodeList(CODELIST_SPUS), nullptr, nullptr, nullptr);
         }
         // With a frame the shell's thread waits to be resumed, which it never is.
         shell = env->CreateShell(std::make_unique<CMacroFrame>(nullptr, false), nullptr);
@@ -171,16 +171,26 @@ void BM_PlainLoopTenOperations(benchmark::State& state)
     std::vector<std::vector<double>> y(11, std::vector<double>(n));
     for (auto _ : state) {
         for (int step = 0; step < kStepsPerRun; ++step) {
-            for (std::size_t i = 0; i < n; ++i) y[1][i] = x[i] + 1;
-            for (std::size_t i = 0; i < n; ++i) y[2][i] = y[1][i] * 0.5;
-            for (std::size_t i = 0; i < n; ++i) y[3][i] = y[2][i] - 2;
-            for (std::size_t i = 0; i < n; ++i) y[4][i] = y[3][i] + y[1][i];
-            for (std::size_t i = 0; i < n; ++i) y[5][i] = y[4][i] * y[2][i];
-            for (std::size_t i = 0; i < n; ++i) y[6][i] = std::fabs(y[5][i]);
-            for (std::size_t i = 0; i < n; ++i) y[7][i] = y[6][i] + 3;
-            for (std::size_t i = 0; i < n; ++i) y[8][i] = y[7][i] * 0.25;
-            for (std::size_t i = 0; i < n; ++i) y[9][i] = y[8][i] - y[6][i];
-            for (std::size_t i = 0; i < n; ++i) y[10][i] = y[9][i] + y[7][i];
+            for (std::size_t i = 0; i < n; ++i)
+                y[1][i] = x[i] + 1;
+            for (std::size_t i = 0; i < n; ++i)
+                y[2][i] = y[1][i] * 0.5;
+            for (std::size_t i = 0; i < n; ++i)
+                y[3][i] = y[2][i] - 2;
+            for (std::size_t i = 0; i < n; ++i)
+                y[4][i] = y[3][i] + y[1][i];
+            for (std::size_t i = 0; i < n; ++i)
+                y[5][i] = y[4][i] * y[2][i];
+            for (std::size_t i = 0; i < n; ++i)
+                y[6][i] = std::fabs(y[5][i]);
+            for (std::size_t i = 0; i < n; ++i)
+                y[7][i] = y[6][i] + 3;
+            for (std::size_t i = 0; i < n; ++i)
+                y[8][i] = y[7][i] * 0.25;
+            for (std::size_t i = 0; i < n; ++i)
+                y[9][i] = y[8][i] - y[6][i];
+            for (std::size_t i = 0; i < n; ++i)
+                y[10][i] = y[9][i] + y[7][i];
             benchmark::DoNotOptimize(y[10].data());
             benchmark::ClobberMemory();
         }

@@ -23,8 +23,7 @@ constexpr SNamedValue kSampleKinds[] = {
 // Integer kinds meet as a left-aligned 32-bit value: PCM8 (u - 128) << 24, PCM16 s << 16,
 // PCM24 v << 8, PCM32 v. Taking the top bits of it is each pair's shift conversion.
 
-template <int Kind>
-std::int32_t LoadInt(const std::uint8_t* p)
+template <int Kind> std::int32_t LoadInt(const std::uint8_t* p)
 {
     if constexpr (Kind == SAMPLE_PCM8) {
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0] ^ 0x80u) << 24);
@@ -33,7 +32,8 @@ std::int32_t LoadInt(const std::uint8_t* p)
         std::memcpy(&s, p, 2);
         return static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(s)) << 16);
     } else if constexpr (Kind == SAMPLE_PCM24) {
-        return static_cast<std::int32_t>((std::uint32_t(p[0]) << 8) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 24));
+        return static_cast<std::int32_t>(
+            (std::uint32_t(p[0]) << 8) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 24));
     } else {
         std::int32_t v;
         std::memcpy(&v, p, 4);
@@ -41,8 +41,7 @@ std::int32_t LoadInt(const std::uint8_t* p)
     }
 }
 
-template <int Kind>
-void StoreInt(std::uint8_t* p, std::int32_t v)
+template <int Kind> void StoreInt(std::uint8_t* p, std::int32_t v)
 {
     const auto u = static_cast<std::uint32_t>(v);
     if constexpr (Kind == SAMPLE_PCM8) {
@@ -79,29 +78,34 @@ inline std::int64_t TruncScaled(float x, float scale)
     return static_cast<std::int64_t>(y);
 }
 
-template <int Kind>
-void StoreFloat(std::uint8_t* p, float x)
+template <int Kind> void StoreFloat(std::uint8_t* p, float x)
 {
     if constexpr (Kind == SAMPLE_PCM8) {
         const std::int64_t t = TruncScaled(x, 128.0f);
         p[0] = t > 127 ? 255 : t < -128 ? 0 : static_cast<std::uint8_t>(t + 128);
     } else if constexpr (Kind == SAMPLE_PCM16) {
-        const auto s = static_cast<std::int16_t>(std::clamp<std::int64_t>(TruncScaled(x, 32768.0f), -32768, 32767));
+        const auto s
+            = static_cast<std::int16_t>(std::clamp<std::int64_t>(TruncScaled(x, 32768.0f), -32768, 32767));
         std::memcpy(p, &s, 2);
     } else if constexpr (Kind == SAMPLE_PCM24 || Kind == SAMPLE_PCM32) {
         const std::int64_t t = TruncScaled(x, 8388608.0f);
-        const std::int32_t v = t > 8388607 ? 0x7FFFFF00 : t < -8388608 ? std::int32_t(0x80000000u)
-                                                                        : static_cast<std::int32_t>(t * 256);
+        const std::int32_t v = t > 8388607 ? 0x7FFFFF00
+            : t < -8388608                 ? std::int32_t(0x80000000u)
+                                           : static_cast<std::int32_t>(t * 256);
         StoreInt<Kind>(p, v);
     } else {
         std::memcpy(p, &x, 4);
     }
 }
 
-constexpr int BytesOf(int kind) { return kind & 0xF; }
+constexpr int BytesOf(int kind)
+{
+    return kind & 0xF;
+}
 
 template <int From, int To>
-void ConvertStrided(const std::uint8_t* src, std::int64_t srcStep, std::uint8_t* dst, std::int64_t dstStep, std::int64_t n)
+void ConvertStrided(
+    const std::uint8_t* src, std::int64_t srcStep, std::uint8_t* dst, std::int64_t dstStep, std::int64_t n)
 {
     if constexpr (From == To) {
         for (std::int64_t i = 0; i < n; ++i)
@@ -123,7 +127,8 @@ void ConvertStrided(const std::uint8_t* src, std::int64_t srcStep, std::uint8_t*
 }
 
 template <int From, int To>
-void ConvertPair(const std::uint8_t* src, std::int64_t srcStep, std::uint8_t* dst, std::int64_t dstStep, std::int64_t n)
+void ConvertPair(
+    const std::uint8_t* src, std::int64_t srcStep, std::uint8_t* dst, std::int64_t dstStep, std::int64_t n)
 {
     constexpr std::int64_t kFromBytes = BytesOf(From);
     constexpr std::int64_t kToBytes = BytesOf(To);
@@ -142,11 +147,11 @@ using PairFunction = void (*)(const std::uint8_t*, std::int64_t, std::uint8_t*, 
 
 constexpr int kKindCodes[] = { SAMPLE_PCM8, SAMPLE_PCM16, SAMPLE_PCM24, SAMPLE_PCM32, SAMPLE_FLOAT };
 
-template <int From>
-constexpr std::array<PairFunction, 5> RowOf()
+template <int From> constexpr std::array<PairFunction, 5> RowOf()
 {
-    return { &ConvertPair<From, SAMPLE_PCM8>, &ConvertPair<From, SAMPLE_PCM16>, &ConvertPair<From, SAMPLE_PCM24>,
-        &ConvertPair<From, SAMPLE_PCM32>, &ConvertPair<From, SAMPLE_FLOAT> };
+    return { &ConvertPair<From, SAMPLE_PCM8>, &ConvertPair<From, SAMPLE_PCM16>,
+        &ConvertPair<From, SAMPLE_PCM24>, &ConvertPair<From, SAMPLE_PCM32>,
+        &ConvertPair<From, SAMPLE_FLOAT> };
 }
 
 constexpr std::array<std::array<PairFunction, 5>, 5> kPairs = { RowOf<SAMPLE_PCM8>(), RowOf<SAMPLE_PCM16>(),

@@ -354,8 +354,10 @@ TEST(ShellEventTest, AConversationThatCannotEndKeepsItsItem)
     int refused = 0;
     bool stuckStays = false, endedGoes = false;
     f.Setup([&](CShell& s) {
-        s.AddItem(L"DDE#1", static_cast<CShellItem*>(new CStuckConversation(&s)), MakeItemWord(ITEM_DDECONV, 0));
-        EXPECT_FALSE(s.ReleaseLevelItems(&refused, false, s.FindItemNode(L"DDE#1", ITEM_ANY), nullptr, false));
+        s.AddItem(
+            L"DDE#1", static_cast<CShellItem*>(new CStuckConversation(&s)), MakeItemWord(ITEM_DDECONV, 0));
+        EXPECT_FALSE(
+            s.ReleaseLevelItems(&refused, false, s.FindItemNode(L"DDE#1", ITEM_ANY), nullptr, false));
         stuckStays = s.FindItemNode(L"DDE#1", ITEM_ANY) != nullptr;
         int code = 0;
         EXPECT_TRUE(s.ReleaseLevelItems(&code, false, s.FindItemNode(L"DDE#0", ITEM_ANY), nullptr, false));

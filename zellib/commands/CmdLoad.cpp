@@ -7,9 +7,9 @@
 
 #include "sound/SoundFile.h"
 #include "zellib/base/ErrorCodes.h"
-#include "zellib/commands/CommandWords.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/commands/CommandHandlers.h"
+#include "zellib/commands/CommandWords.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/macro/Preprocessor.h"
 #include "zellib/macro/SourceFile.h"

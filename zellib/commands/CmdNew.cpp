@@ -11,10 +11,15 @@
 
 #include "platform/Sync.h"
 #include "platform/WideFormat.h"
+#include "sound/SFIOSlave.h"
+#include "sound/SFIOStream.h"
+#include "sound/ShellWave.h"
+#include "sound/SoundFile.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
+#include "zellib/base/Units.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
@@ -22,17 +27,11 @@
 #include "zellib/macro/MacroCode.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
-#include "sound/SFIOSlave.h"
-#include "sound/SFIOStream.h"
-#include "sound/SoundFile.h"
-#include "zellib/base/Units.h"
-#include "sound/ShellWave.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {
 
 namespace {
-
 
 // What a kind's branch gives back: the object (null when none was made) or a code. VALUE
 // items are no CShellItems; their object comes in value.
@@ -149,7 +148,8 @@ SMade CopyTable(const SNewContext& c, int startSize, int chunkSize)
     if (c.argc() < 3)
         return { nullptr, c.Soft(kTooFewArguments) };
     const std::wstring prefix = c.argc() >= 4 ? std::wstring(c.Arg(4)) : std::wstring(L"X");
-    auto* source = static_cast<CShellTable*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_TABLE)));
+    auto* source
+        = static_cast<CShellTable*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_TABLE)));
     if (!source) // no output ports in this build: nothing else can be copied
         return { nullptr, c.Soft(kTypeMismatch) };
     const int selection = c.Has(L"tT") ? 1 : c.Has(L"aA") ? 2 : 0;
@@ -341,16 +341,19 @@ SMade NewWave(const SNewContext& c)
     if (c.Has(L"aAdDqQ"))
         return { nullptr, c.Soft(kNotSupported) };
     if (c.Has(L"vV")) {
-        auto* master = static_cast<CShellWave*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_WAVE)));
+        auto* master
+            = static_cast<CShellWave*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_WAVE)));
         CSFIO* stream = master ? master->GetSFIO(0) : nullptr;
         if (!stream || !stream->IsValid())
             return { nullptr, kInvalidOption };
         const auto length = static_cast<int>(std::min<std::int64_t>(stream->GetLength(), 0x7FFFFFFF));
         int begin = -1;
         int end = -1;
-        if (c.argc() >= 4 && c.Arg(4) != L"*" && !ParsePosition(c.Arg(4), begin, stream->GetSampleRate(), length))
+        if (c.argc() >= 4 && c.Arg(4) != L"*"
+            && !ParsePosition(c.Arg(4), begin, stream->GetSampleRate(), length))
             return { nullptr, kBadArgument4 };
-        if (c.argc() >= 5 && c.Arg(5) != L"*" && !ParsePosition(c.Arg(5), end, stream->GetSampleRate(), length))
+        if (c.argc() >= 5 && c.Arg(5) != L"*"
+            && !ParsePosition(c.Arg(5), end, stream->GetSampleRate(), length))
             return { nullptr, kBadArgument5 };
         auto slave = std::make_unique<CSFIOSlave>(stream, begin, end, c.Has(L"rR"));
         if (!slave->IsValid())

@@ -63,7 +63,8 @@ int CmdSegment(CShell& shell, SCommandCall& call)
     }
     if (code)
         return soft && !noFile ? kIllFormedSegment : code;
-    call.result = FormatW(L"%ld %ld %ld", static_cast<long>(begin), static_cast<long>(end), static_cast<long>(end - begin));
+    call.result = FormatW(
+        L"%ld %ld %ld", static_cast<long>(begin), static_cast<long>(end), static_cast<long>(end - begin));
     return 0;
 }
 

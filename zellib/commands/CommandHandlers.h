@@ -38,7 +38,8 @@ int TableCommand(
 int ValueCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
 // SPU items: EXIT, STOP or RUN [steps].
-int SpuCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
+int SpuCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
 // WAVE items: COPY, PLAY, RECORD, STOP and DEVICE.
 int WaveCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave);

@@ -33,7 +33,8 @@ int SpuItemCommand(CShell& shell, SItemCommandCall& call)
 
 int WaveItemCommand(CShell& shell, SItemCommandCall& call)
 {
-    return WaveCommand(shell, call.argv, call.optv, static_cast<CShellWave*>(static_cast<CShellItem*>(call.object)));
+    return WaveCommand(
+        shell, call.argv, call.optv, static_cast<CShellWave*>(static_cast<CShellItem*>(call.object)));
 }
 
 int InstanceItemCommand(CShell& shell, SItemCommandCall& call)

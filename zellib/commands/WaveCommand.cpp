@@ -128,12 +128,14 @@ int WaveCopy(CShell& shell, Words words, Words options, CShellWave& wave)
 {
     if (Arg(words, 1).empty())
         return kTooFewArguments;
-    if (auto* target = static_cast<CShellWave*>(static_cast<CShellItem*>(shell.FindItemObject(Arg(words, 1), ITEM_WAVE)))) {
+    if (auto* target = static_cast<CShellWave*>(
+            static_cast<CShellItem*>(shell.FindItemObject(Arg(words, 1), ITEM_WAVE)))) {
         if (!target->GetSFIO())
             return kBadArgument3;
         return CopyWaveToWave(words, wave.GetSFIO(), target->GetSFIO(), HasOption(options, L"rR"));
     }
-    if (auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(Arg(words, 1), ITEM_TABLE)))) {
+    if (auto* table = static_cast<CShellTable*>(
+            static_cast<CShellItem*>(shell.FindItemObject(Arg(words, 1), ITEM_TABLE)))) {
         if (!wave.GetSFIO())
             return kNoDataStream;
         return CopyWithTable(words, wave.GetSFIO(), *table, HasOption(options, L"wW"));
@@ -149,7 +151,8 @@ int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave
     static constexpr struct {
         const wchar_t* letters;
         int kind;
-    } kKinds[] = { { L"1", SAMPLE_PCM8 }, { L"2", SAMPLE_PCM16 }, { L"3", SAMPLE_PCM24 }, { L"4", SAMPLE_PCM32 } };
+    } kKinds[]
+        = { { L"1", SAMPLE_PCM8 }, { L"2", SAMPLE_PCM16 }, { L"3", SAMPLE_PCM24 }, { L"4", SAMPLE_PCM32 } };
     int kind = SAMPLE_PCM16;
     for (const auto& row : kKinds)
         if (HasOption(options, row.letters))
@@ -173,9 +176,11 @@ int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave
     const auto length = static_cast<int>(std::min<std::int64_t>(stream->GetLength(), 0x7FFFFFFF));
     int first = 0;
     int last = length;
-    if (!Arg(words, 3).empty() && Arg(words, 3) != L"*" && !ParsePosition(Arg(words, 3), first, stream->GetSampleRate(), length))
+    if (!Arg(words, 3).empty() && Arg(words, 3) != L"*"
+        && !ParsePosition(Arg(words, 3), first, stream->GetSampleRate(), length))
         return kBadArgument5;
-    if (!Arg(words, 4).empty() && Arg(words, 4) != L"*" && !ParsePosition(Arg(words, 4), last, stream->GetSampleRate(), length))
+    if (!Arg(words, 4).empty() && Arg(words, 4) != L"*"
+        && !ParsePosition(Arg(words, 4), last, stream->GetSampleRate(), length))
         return kBadArgument6;
     if (last < first)
         std::swap(first, last);
@@ -207,7 +212,8 @@ int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave
         for (int e = 0; e < routingTable->GetNumEntries(); ++e) {
             double source = 0;
             double device = 0;
-            if (routingTable->GetNumber(e, routingField, source) && routingTable->GetNumber(e, routingField + 1, device))
+            if (routingTable->GetNumber(e, routingField, source)
+                && routingTable->GetNumber(e, routingField + 1, device))
                 routing.emplace_back(static_cast<int>(source), static_cast<int>(device));
         }
     }
@@ -220,8 +226,8 @@ int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave
     if (!engine)
         return kNoWaveDevice;
     int error = 0;
-    if (!wave.Start(engine, mode, first, last, buffers, frames, error, progress, routing.empty() ? nullptr : &routing,
-            static_cast<float>(gain))) {
+    if (!wave.Start(engine, mode, first, last, buffers, frames, error, progress,
+            routing.empty() ? nullptr : &routing, static_cast<float>(gain))) {
         env->ReleaseWaveEngine(engine);
         return error ? error : kWaveStartFailed;
     }
@@ -256,7 +262,8 @@ int WaveDevice(CShell& shell, Words words, Words options)
 
 } // namespace
 
-int WaveCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave)
+int WaveCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave)
 {
     if (words.size() < 2)
         return kTooFewArguments;

@@ -3,11 +3,11 @@
 #include "zellib/shell/ItemAttributes.h"
 
 #include "platform/WideFormat.h"
+#include "sound/ShellWave.h"
 #include "zellib/base/KeywordTable.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
-#include "sound/ShellWave.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/spu/SPUnit.h"
 

@@ -182,7 +182,8 @@ public:
     // the current frame has a local OnExitAll or only the bottom frame is left.
     void ExitMacro(const std::wstring* countWord);
     // The INSTANCE item command: LOCK [ms] or UNLOCK (words[0] is the item name).
-    int InstanceCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellInstance* instance);
+    int InstanceCommand(
+        std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellInstance* instance);
 
     // --- Statements (worker thread) -----------------------------------------------------
     // Executes one statement. With result the statement is an inline sub-command whose result
@@ -221,7 +222,8 @@ public:
     // Returns the code, which is also stored in RC when it is not 0.
     int AssignResult(std::wstring_view target, std::wstring_view value);
     // A whole item := the value item (may be null) or the text.
-    int AssignToItem(SIdNode* target, SIdNode* valueItem, std::wstring_view text, const CSPData* port = nullptr);
+    int AssignToItem(
+        SIdNode* target, SIdNode* valueItem, std::wstring_view text, const CSPData* port = nullptr);
     // The text of a number item (which is released): "%.20lg" of a 1 x 1 value, the empty
     // text for an empty one, else the name of a new temporary TABLE item holding it. False
     // when node is no number item.
@@ -241,9 +243,11 @@ public:
     // The attribute queries of one kind: with words the attribute's text, with null words the
     // item's description. Each holds the item's lock (the value's data lock) while it reads.
     // File items define theirs with their subsystem.
-    void GetTableAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellTable& table);
+    void GetTableAttribute(
+        std::wstring& text, const std::span<const std::wstring>* words, CShellTable& table);
     void GetFileAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellFile& file);
-    void GetValueAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellValue& value);
+    void GetValueAttribute(
+        std::wstring& text, const std::span<const std::wstring>* words, CShellValue& value);
     void GetInstanceAttribute(
         std::wstring& text, const std::span<const std::wstring>* words, CShellInstance& instance);
     void GetSpuAttribute(std::wstring& text, const std::span<const std::wstring>* words, CSPUnit& unit);
@@ -251,7 +255,8 @@ public:
     // The parts of the index list whose opening bracket marker is at text[open]: at most 9,
     // each expanded, trimmed, "*" when empty. close receives the position of the matching
     // closing marker. False for a tenth part or a missing closing marker.
-    bool ParseIndexList(std::wstring_view text, std::size_t open, std::vector<std::wstring>& parts, std::size_t& close);
+    bool ParseIndexList(
+        std::wstring_view text, std::size_t open, std::vector<std::wstring>& parts, std::size_t& close);
     bool GetInterpretFlag() const { return m_interpret; }
     void SetInterpretFlag(bool on) { m_interpret = on; }
     bool IsDebuggingEnabled() const { return m_debuggingEnabled; }
@@ -347,8 +352,7 @@ private:
     // "@": the environment's globals, under the environment lock; "#": the current frame's
     // variables; "&": the members of the instance whose member function runs (the last two
     // only with a frame and an instance); everything else: the shell's own variables.
-    template <class Use>
-    void WithVariableStore(std::wstring_view name, Use&& use) const;
+    template <class Use> void WithVariableStore(std::wstring_view name, Use&& use) const;
 
     // What one statement's path leaves for the checks after it: whether it took effect, its
     // code, and whether ExecuteStatements returns at once, with true (a sub-command ended the
@@ -364,14 +368,14 @@ private:
     void RunControlStatement(const SMacroStatement& statement, bool sub, SStatementRun& run);
     void RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run);
     // The command text of a command statement: a built-in row, SET, or the words as a command.
-    void RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub, bool wanted,
-        SStatementScratch& scratch, std::wstring& text, SStatementRun& run);
+    void RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub,
+        bool wanted, SStatementScratch& scratch, std::wstring& text, SStatementRun& run);
     // EXIT [count [command]]: leaves frames and sets RESULT; the code of the command.
     int ExitStatement(std::vector<tARGV_EX>& words);
     // ExpandArguments for a statement begun at depth; false (with run.end set) when the
     // statement ends there.
-    bool ExpandStatementText(
-        const SMacroOperandList& operands, std::wstring& out, bool marked, bool target, int depth, SStatementRun& run);
+    bool ExpandStatementText(const SMacroOperandList& operands, std::wstring& out, bool marked, bool target,
+        int depth, SStatementRun& run);
     void QueueInterpretEvent(int code, bool ok, std::wstring_view target, const std::wstring& text);
 
     struct SItemRelease;

@@ -1,7 +1,7 @@
 // The item list of a shell: naming, registering and finding items.
 #include "platform/WideFormat.h"
-#include "zellib/macro/MacroCode.h"
 #include "zellib/items/ShellValue.h"
+#include "zellib/macro/MacroCode.h"
 #include "zellib/number/qorNumber.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"

@@ -4,11 +4,11 @@
 
 #include "platform/WideFormat.h"
 #include "sound/SFIO.h"
+#include "sound/ShellWave.h"
 #include "sound/WaveDeviceList.h"
 #include "sound/WaveEngine.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
-#include "sound/ShellWave.h"
 #include "zellib/number/qorNumber.h"
 #include "zellib/shell/ItemAttributes.h"
 #include "zellib/shell/Shell.h"
@@ -97,7 +97,10 @@ void DeviceCaps(const SWaveQuery& q, bool input, std::wstring& text)
         || !devices->GetDeviceCaps(q.IntegerWord(1), name, flags, channels, defaultRate, maximumRate))
         return;
     text = name + L";";
-    text += (flags & DEVCAPS_ASIO) ? L"ASIO;" : (flags & DEVCAPS_DAQ) ? L"DAQ;" : (flags & DEVCAPS_MME) ? L"MME;" : L"*;";
+    text += (flags & DEVCAPS_ASIO) ? L"ASIO;"
+        : (flags & DEVCAPS_DAQ)    ? L"DAQ;"
+        : (flags & DEVCAPS_MME)    ? L"MME;"
+                                   : L"*;";
     text += (flags & DEVCAPS_CHANNELS) ? FormatW(L"%d ", channels) : L"* ";
     text += (flags & DEVCAPS_DEFAULT_RATE) ? FormatW(L"%lg ", defaultRate) : L"* ";
     text += (flags & DEVCAPS_MAXIMUM_RATE) ? FormatW(L"%lg ", maximumRate) : L"* ";
@@ -141,8 +144,12 @@ void PlayRate(const SWaveQuery& q, std::wstring& text)
 // INSELECTED OUTDEVICES OUTSELECTED INCAPS OUTCAPS SIGNAL PLAYGAIN PLAYSRATE MODE.
 const WaveAttribute kWaveAttributes[] = {
     [](const SWaveQuery& q, std::wstring& text) { q.Stream()->GetKindName(text); },
-    [](const SWaveQuery& q, std::wstring& text) { text = FormatW(L"%ld", static_cast<long>(q.Stream()->GetFirst())); },
-    [](const SWaveQuery& q, std::wstring& text) { text = FormatW(L"%ld", static_cast<long>(q.Stream()->GetLength())); },
+    [](const SWaveQuery& q, std::wstring& text) {
+        text = FormatW(L"%ld", static_cast<long>(q.Stream()->GetFirst()));
+    },
+    [](const SWaveQuery& q, std::wstring& text) {
+        text = FormatW(L"%ld", static_cast<long>(q.Stream()->GetLength()));
+    },
     [](const SWaveQuery& q, std::wstring& text) { text = FormatW(L"%d", q.Stream()->GetChannelCount()); },
     [](const SWaveQuery& q, std::wstring& text) { text = FormatW(L"%lg", q.Stream()->GetSampleRate()); },
     [](const SWaveQuery& q, std::wstring& text) { text = Direction(EngineState(q.wave)); },
@@ -178,17 +185,18 @@ void DescribeWave(const SWaveQuery& q, std::wstring& text)
     const double rate = stream->GetSampleRate();
     const double begin = rate > 0 ? static_cast<double>(stream->GetFirst()) / rate : 0;
     const double length = rate > 0 ? static_cast<double>(stream->GetLength()) / rate : 0;
-    text = FormatW(L"type=%s, %lgHz, %d channels, %lgs_%lgs (%lgs),", kind.c_str(), rate, stream->GetChannelCount(),
-        begin, begin + length, length);
+    text = FormatW(L"type=%s, %lgHz, %d channels, %lgs_%lgs (%lgs),", kind.c_str(), rate,
+        stream->GetChannelCount(), begin, begin + length, length);
     if (const SEngineState state = EngineState(q.wave); state.running) {
-        text += FormatW(L"%s, %s position=%lgs (%d%%)", Direction(state), L"", rate > 0 ? state.position / rate : 0.0,
-            state.percent);
+        text += FormatW(L"%s, %s position=%lgs (%d%%)", Direction(state), L"",
+            rate > 0 ? state.position / rate : 0.0, state.percent);
     }
 }
 
 } // namespace
 
-void CShell::GetWaveAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellWave& wave)
+void CShell::GetWaveAttribute(
+    std::wstring& text, const std::span<const std::wstring>* words, CShellWave& wave)
 {
     text.clear();
     if (words && words->empty())
@@ -201,7 +209,8 @@ void CShell::GetWaveAttribute(std::wstring& text, const std::span<const std::wst
     // Without a stream every attribute stays empty.
     if (!wave.GetSFIO())
         return;
-    const int keyword = FindAttributeKeyword(query.words[0], GetKeywordTable(KeywordTableId::WaveAttributes), true);
+    const int keyword
+        = FindAttributeKeyword(query.words[0], GetKeywordTable(KeywordTableId::WaveAttributes), true);
     if (keyword >= 0 && keyword < static_cast<int>(std::size(kWaveAttributes)))
         kWaveAttributes[keyword](query, text);
 }

@@ -225,7 +225,9 @@ bool CSPIn::GetTargetSPU(CSPInTarget*& unit) const
 CShell* CSPIn::GetTargetShell() const
 {
     CriticalSectionLock hold(m_section);
-    return m_nTargetKind == SPIN_TARGET_SHELL && m_shellTarget.m_pShell ? m_shellTarget.m_pShell->GetOwnerShell() : nullptr;
+    return m_nTargetKind == SPIN_TARGET_SHELL && m_shellTarget.m_pShell
+        ? m_shellTarget.m_pShell->GetOwnerShell()
+        : nullptr;
 }
 
 void CSPIn::RemoveFromWindowMap()

@@ -82,7 +82,8 @@ CSPUnit::CSPUnit()
 }
 
 std::unique_ptr<CSPUnit> CSPUnit::Create(std::wstring_view definition, std::wstring_view itemName,
-    std::span<const tARGV_EX> connections, const CCodeItem* caller, CSPUnitHost* shell, bool noThread, int& code)
+    std::span<const tARGV_EX> connections, const CCodeItem* caller, CSPUnitHost* shell, bool noThread,
+    int& code)
 {
     code = 0;
     std::unique_ptr<CSPUnit> unit(new CSPUnit(caller, shell));
@@ -95,8 +96,8 @@ std::unique_ptr<CSPUnit> CSPUnit::Create(std::wstring_view definition, std::wstr
     if (definition.empty())
         return fail(kNoSourceCode, L"no sourcecode specified");
     if (!unit->FindDefinition(definition))
-        return fail(kSourceNotLoaded, FormatW(L"sourcecode %.*s not loaded", static_cast<int>(definition.size()),
-                                          definition.data()));
+        return fail(kSourceNotLoaded,
+            FormatW(L"sourcecode %.*s not loaded", static_cast<int>(definition.size()), definition.data()));
     std::wstring text;
     try {
         unit->m_pRoot = std::make_unique<SSPUNode>();
@@ -117,7 +118,8 @@ std::unique_ptr<CSPUnit> CSPUnit::Create(std::wstring_view definition, std::wstr
             return fail(0, L"cannot start the SPU thread");
         }
     } catch (const std::bad_alloc& e) {
-        return fail(kOutOfMemory, FormatW(L"short on storage (memory exception) on creating SPU: %hs", e.what()));
+        return fail(
+            kOutOfMemory, FormatW(L"short on storage (memory exception) on creating SPU: %hs", e.what()));
     } catch (const std::exception& e) {
         return fail(kSpuCreateException, FormatW(L"unexpected MFC exception on creating SPU: %hs", e.what()));
     }
@@ -150,7 +152,8 @@ CSPUnitCode* CSPUnit::FindDefinition(std::wstring_view name)
     if (!code)
         return nullptr;
     if (!IsAccessibleFrom(*code, m_pCaller)) {
-        BuildFailed(FormatW(L"SPU \"%.*s\" is not accessible in this scope", static_cast<int>(name.size()), name.data()));
+        BuildFailed(FormatW(
+            L"SPU \"%.*s\" is not accessible in this scope", static_cast<int>(name.size()), name.data()));
         return nullptr;
     }
     return code;
@@ -197,21 +200,22 @@ bool CSPUnit::BuildNode(SSPUNode& node, std::wstring_view type, std::wstring_vie
             child.m_pParent = &node;
             SetNodeConnections(node, child, code->GetElementConnections(i), code->IsNamedConnection(i));
             if (!BuildNode(child, elementType, element)) {
-                BuildFailed(FormatW(L"step 1 of spu %d called %s (type %s, instance %s) has failed", i, element,
-                    elementType, node.m_name.c_str()));
+                BuildFailed(FormatW(L"step 1 of spu %d called %s (type %s, instance %s) has failed", i,
+                    element, elementType, node.m_name.c_str()));
                 return false;
             }
         }
         for (int j = 1; j <= code->GetOutputCount(); ++j) {
             std::wstring_view element;
             std::wstring_view output;
-            CSPOut* port = code->GetOutputSource(j, element, output) ? ResolveOutput(node, element, output) : nullptr;
+            CSPOut* port
+                = code->GetOutputSource(j, element, output) ? ResolveOutput(node, element, output) : nullptr;
             if (!port) {
                 const wchar_t* outputName = code->GetOutputName(j, true);
                 BuildFailed(node.m_name.empty()
                         ? FormatW(L"could not connect %i (%s) of spu %s", j, outputName, typeName.c_str())
                         : FormatW(L"could not connect output %i (%s) of spu %s (instance %s)", j, outputName,
-                              typeName.c_str(), node.m_name.c_str()));
+                            typeName.c_str(), node.m_name.c_str()));
                 return false;
             }
             node.m_outputs.push_back(port);
@@ -280,7 +284,8 @@ std::wstring CSPUnit::GetArgument(std::wstring_view input, const SSPUNode& node)
     return StringOrEmpty(node.m_pCode->GetInputName(k, false));
 }
 
-CSPOut* CSPUnit::ResolveOutput(const SSPUNode& node, std::wstring_view element, std::wstring_view output) const
+CSPOut* CSPUnit::ResolveOutput(
+    const SSPUNode& node, std::wstring_view element, std::wstring_view output) const
 {
     const SSPUNode* child = FindChild(node, element);
     return child ? ChildOutput(*child, output) : nullptr;
@@ -318,7 +323,8 @@ bool CSPUnit::WalkTree(SSPUNode& node, AtomOp op, bool connect, int pass)
         case AtomOp::Prepare:
             ok = atom->Prepare();
             if (!ok)
-                ReportPrepareFailure(FormatW(L"prepare step %d of atom %s failed", pass, node.m_name.c_str()));
+                ReportPrepareFailure(
+                    FormatW(L"prepare step %d of atom %s failed", pass, node.m_name.c_str()));
             break;
         case AtomOp::Start:
             ok = atom->Start();
@@ -340,7 +346,8 @@ bool CSPUnit::WalkTree(SSPUNode& node, AtomOp op, bool connect, int pass)
         if (!WalkTree(*child, op, connect, pass)) {
             all = false;
             if (op == AtomOp::Prepare)
-                ReportPrepareFailure(FormatW(L"prepare step %d of spu %s failed", pass, child->m_name.c_str()));
+                ReportPrepareFailure(
+                    FormatW(L"prepare step %d of spu %s failed", pass, child->m_name.c_str()));
         }
     }
     return all;
@@ -350,11 +357,13 @@ bool CSPUnit::ConnectAtomInputs(SSPUNode& node, CSPAtom& atom)
 {
     for (std::size_t j = 0; j < node.m_connections.size(); ++j) {
         CSPIn* input = node.m_bNamed
-            ? (j < node.m_connectionNames.size() ? atom.GetInput(atom.FindInput(node.m_connectionNames[j])) : nullptr)
+            ? (j < node.m_connectionNames.size() ? atom.GetInput(atom.FindInput(node.m_connectionNames[j]))
+                                                 : nullptr)
             : atom.GetInput(static_cast<int>(j) + 1);
         if (!input) {
             BuildFailed(node.m_bNamed
-                    ? FormatW(L"atom %s has no input %s", node.m_name.c_str(), node.m_connectionNames[j].c_str())
+                    ? FormatW(
+                        L"atom %s has no input %s", node.m_name.c_str(), node.m_connectionNames[j].c_str())
                     : FormatW(L"atom %s has no input %d", node.m_name.c_str(), static_cast<int>(j) + 1));
             return false;
         }
@@ -381,8 +390,8 @@ bool CSPUnit::ConnectAtomInputs(SSPUNode& node, CSPAtom& atom)
                     return false;
                 }
                 if (upstream && upstream->CountDownstream(this) >= kMaxDownstreamUnits) {
-                    BuildFailed(FormatW(L"too many SPU instances driven by one instance (at most %d)",
-                        kMaxDownstreamUnits));
+                    BuildFailed(FormatW(
+                        L"too many SPU instances driven by one instance (at most %d)", kMaxDownstreamUnits));
                     return false;
                 }
             }
@@ -404,14 +413,16 @@ bool CSPUnit::ConnectAtomInputs(SSPUNode& node, CSPAtom& atom)
             ? input->SetNumber(static_cast<double>(static_cast<float>(value)))
             : input->SetString(constant.c_str());
         if (type == 0) {
-            BuildFailed(FormatW(L"atom %s: cannot set the constant %s", node.m_name.c_str(), constant.c_str()));
+            BuildFailed(
+                FormatW(L"atom %s: cannot set the constant %s", node.m_name.c_str(), constant.c_str()));
             return false;
         }
     }
     return true;
 }
 
-CSPOut* CSPUnit::FindSource(const SSPUNode& scope, std::wstring_view text, bool& synchronized, CSPUnit*& upstream)
+CSPOut* CSPUnit::FindSource(
+    const SSPUNode& scope, std::wstring_view text, bool& synchronized, CSPUnit*& upstream)
 {
     synchronized = false;
     upstream = nullptr;
@@ -438,7 +449,8 @@ int CSPUnit::SetErrorW(std::wstring_view text, bool replace)
     m_bStopRequested.store(true);
     std::lock_guard hold(m_errorLock);
     if (replace || m_strLastError.empty())
-        m_strLastError = text.empty() ? std::wstring(L"atom evaluation failed - no reasen given") : std::wstring(text);
+        m_strLastError
+            = text.empty() ? std::wstring(L"atom evaluation failed - no reasen given") : std::wstring(text);
     return 0;
 }
 
@@ -451,8 +463,9 @@ bool CSPUnit::PostText(std::wstring_view text)
 {
     if (!m_pShell)
         return false;
-    Message msg = text.empty() ? Message { UWM_UNIT_INFO, 0, reinterpret_cast<LPARAM>(this), nullptr }
-                               : MakeMessage(UWM_UNIT_INFO, 0, reinterpret_cast<LPARAM>(this), std::wstring(text));
+    Message msg = text.empty()
+        ? Message { UWM_UNIT_INFO, 0, reinterpret_cast<LPARAM>(this), nullptr }
+        : MakeMessage(UWM_UNIT_INFO, 0, reinterpret_cast<LPARAM>(this), std::wstring(text));
     return m_pShell->PostShellMessage(std::move(msg)) != 0;
 }
 

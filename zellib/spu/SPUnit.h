@@ -94,7 +94,8 @@ public:
     // thread could not be started); "#SPULASTERROR" of the host then tells why. The caller
     // holds the environment's lock.
     static std::unique_ptr<CSPUnit> Create(std::wstring_view definition, std::wstring_view itemName,
-        std::span<const tARGV_EX> connections, const CCodeItem* caller, CSPUnitHost* host, bool noThread, int& code);
+        std::span<const tARGV_EX> connections, const CCodeItem* caller, CSPUnitHost* host, bool noThread,
+        int& code);
 
     // --- Requests of the SPU item command (shell's thread)
     // message: UWM_UNIT_EXIT, UWM_UNIT_STOP or UWM_UNIT_RUN, steps travels with it. Driven:
@@ -175,8 +176,7 @@ private:
     // Waits on the state board until pred (instance, whether it has begun this run) holds for
     // every live downstream instance; with wakeOnMessage also until a message is queued for
     // this instance (then false).
-    template <class Pred>
-    bool WaitForDownstream(Pred pred, bool wakeOnMessage);
+    template <class Pred> bool WaitForDownstream(Pred pred, bool wakeOnMessage);
     // Whether a live downstream instance has begun this run and left it again.
     bool HasDownstreamEnded() const;
     // Waits until every downstream instance has begun this run and stands between steps (or

@@ -28,7 +28,8 @@ public:
     virtual CSPUnit* FindSpuItem(std::wstring_view name) const = 0;
     // The output port an item connection text names ("value" or "unit.output"), or null;
     // kind receives the item's kind.
-    virtual CSPOut* GetItemInputPort(std::wstring_view text, bool& synchronized, int* kind = nullptr) const = 0;
+    virtual CSPOut* GetItemInputPort(
+        std::wstring_view text, bool& synchronized, int* kind = nullptr) const = 0;
     // A VALUE input of the host takes the data waiting on it (a run inside the host's command).
     virtual void DeliverInputData(CSPIn* input) = 0;
     // Posts (message, wParam = data, lParam = sender key) to the host's thread; nonzero on

@@ -50,8 +50,7 @@ bool IsOutOfRun(int state)
 }
 
 // Runs op over the distinct outputs of the list.
-template <class Op>
-void ForEachOutput(const std::vector<CSPOut*>& outputs, Op op)
+template <class Op> void ForEachOutput(const std::vector<CSPOut*>& outputs, Op op)
 {
     for (std::size_t i = 0; i < outputs.size(); ++i)
         if (std::find(outputs.begin(), outputs.begin() + static_cast<std::ptrdiff_t>(i), outputs[i])
@@ -61,8 +60,7 @@ void ForEachOutput(const std::vector<CSPOut*>& outputs, Op op)
 
 // Runs op over the consumer chain of an output; the chain is held still by the output's
 // section, or by synchronisation.
-template <class Op>
-void ForEachConsumer(CSPOut& output, Op op)
+template <class Op> void ForEachConsumer(CSPOut& output, Op op)
 {
     const bool locked = output.Lock() != nullptr;
     for (CSPIn* input = output.GetFirstConsumer(); input; input = input->GetNextConsumer())
@@ -163,7 +161,9 @@ bool CSPUnit::PostThreadMsg(LPARAM lParam, std::uint32_t message, WPARAM wParam)
     const bool posted = m_pThread->PostThreadMessage(message, wParam, lParam);
     // A thread that waits on the board for its downstream instances also wakes for its
     // messages; the lock orders this wake-up after its test of the queue.
-    { std::lock_guard hold(Board().lock); }
+    {
+        std::lock_guard hold(Board().lock);
+    }
     Board().changed.notify_all();
     return posted;
 }
@@ -203,11 +203,11 @@ std::vector<CSPUnit*> CSPUnit::FindDownstream() const
 int CSPUnit::CountDownstream(const CSPUnit* candidate) const
 {
     const std::vector<CSPUnit*> units = FindDownstream();
-    return static_cast<int>(std::count_if(units.begin(), units.end(), [candidate](CSPUnit* u) { return u != candidate; }));
+    return static_cast<int>(
+        std::count_if(units.begin(), units.end(), [candidate](CSPUnit* u) { return u != candidate; }));
 }
 
-template <class Pred>
-bool CSPUnit::WaitForDownstream(Pred pred, bool wakeOnMessage)
+template <class Pred> bool CSPUnit::WaitForDownstream(Pred pred, bool wakeOnMessage)
 {
     SStateBoard& board = Board();
     std::unique_lock hold(board.lock);
@@ -242,8 +242,8 @@ bool CSPUnit::HasDownstreamEnded() const
     std::lock_guard hold(board.lock);
     for (std::size_t i = 0; i < m_downstream.size(); ++i) {
         const CSPUnit* unit = m_downstream[i];
-        if (board.live.contains(unit) && i < m_downstreamRuns.size() && unit->m_nRuns.load() > m_downstreamRuns[i]
-            && IsOutOfRun(unit->m_nState.load()))
+        if (board.live.contains(unit) && i < m_downstreamRuns.size()
+            && unit->m_nRuns.load() > m_downstreamRuns[i] && IsOutOfRun(unit->m_nState.load()))
             return true;
     }
     return false;
@@ -365,8 +365,7 @@ bool CSPUnit::TakeMessage(Message& msg, bool wait)
 
 void CSPUnit::SPUThreadProc()
 {
-    while (ThreadStep()) {
-    }
+    while (ThreadStep()) { }
     m_endEvent.Set();
 }
 
@@ -476,8 +475,10 @@ bool CSPUnit::ThreadStep()
         return true;
 
     case SPU_STATE_TERMINATING: {
-        WaitForDownstream([](const CSPUnit& unit, bool) { return unit.m_nState.load() == SPU_STATE_EXIT; }, false);
-        const WPARAM data = IsFreeRunning() ? static_cast<WPARAM>(m_nStepsDone.load()) : static_cast<WPARAM>(-1);
+        WaitForDownstream(
+            [](const CSPUnit& unit, bool) { return unit.m_nState.load() == SPU_STATE_EXIT; }, false);
+        const WPARAM data
+            = IsFreeRunning() ? static_cast<WPARAM>(m_nStepsDone.load()) : static_cast<WPARAM>(-1);
         {
             // The event is queued before any upstream instance can see this one in EXIT, so
             // that the shell reads the EXIT of a driven instance before its driver's.
