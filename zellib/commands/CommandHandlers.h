@@ -13,6 +13,7 @@ class CShellDDEConv;
 class CShellFile;
 class CShellTable;
 class CShellValue;
+class CShellWave;
 class CSPUnit;
 class CShellIP;
 
@@ -22,6 +23,8 @@ int CmdWrite(CShell& shell, SCommandCall& call);
 int CmdMsg(CShell& shell, SCommandCall& call);
 // LOAD and UNLOAD; the variant is the kind (0 SOUNDFILE, 1 SOURCECODE).
 int CmdLoad(CShell& shell, SCommandCall& call);
+int CmdSegment(CShell& shell, SCommandCall& call);
+int CmdSfTruncate(CShell& shell, SCommandCall& call);
 int CmdUnload(CShell& shell, SCommandCall& call);
 // FIND, QUERY and TAGS: table searches and entry tags (CmdTableSearch.cpp).
 int CmdFind(CShell& shell, SCommandCall& call);
@@ -56,5 +59,10 @@ int DdeConvCommand(
 int SpuCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
 // IP items (IpCommand.cpp): CONNECT, RESET, SEND, RECEIVE, LISTEN and CLOSE.
 int IpCommand(CShell& shell, std::span<tARGV_EX> argv, std::span<tARGV_EX> optv, CShellIP& ip);
+int SpuCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
+// WAVE items: COPY, PLAY, RECORD, STOP and DEVICE.
+int WaveCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave);
 
 } // namespace qor

@@ -4,6 +4,7 @@
 
 #include "ipc/ShellIP.h"
 #include "ipc/ShellDDEConv.h"
+#include "sound/ShellWave.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/CommandTable.h"
 #include "zellib/items/ShellFile.h"
@@ -39,6 +40,12 @@ int SpuItemCommand(CShell& shell, SItemCommandCall& call)
     return SpuCommand(shell, call.argv, call.optv, static_cast<CSPUnit*>(call.object));
 }
 
+int WaveItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    return WaveCommand(
+        shell, call.argv, call.optv, static_cast<CShellWave*>(static_cast<CShellItem*>(call.object)));
+}
+
 int InstanceItemCommand(CShell& shell, SItemCommandCall& call)
 {
     auto* instance = static_cast<CShellInstance*>(static_cast<CShellItem*>(call.object));
@@ -63,6 +70,7 @@ constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_FILE, &FileItemCommand },
     { ITEM_VALUE, &ValueItemCommand },
     { ITEM_SPU, &SpuItemCommand },
+    { ITEM_WAVE, &WaveItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },
     { ITEM_DDECONV, &DdeConvItemCommand },
     { ITEM_IP, &IpItemCommand },

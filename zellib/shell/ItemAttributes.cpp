@@ -6,6 +6,7 @@
 #include "ipc/ShellIP.h"
 #include "ipc/ShellDDEConv.h"
 #include "platform/WideFormat.h"
+#include "sound/ShellWave.h"
 #include "zellib/base/KeywordTable.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/items/ShellFile.h"
@@ -49,6 +50,10 @@ const SKindQuery kKindQueries[] = {
     { ITEM_SPU,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {
             shell.GetSpuAttribute(text, words, *static_cast<CSPUnit*>(object));
+        } },
+    { ITEM_WAVE,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetWaveAttribute(text, words, *static_cast<CShellWave*>(ShellItemOf(object)));
         } },
     { ITEM_INSTANCE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {

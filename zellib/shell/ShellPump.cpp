@@ -189,6 +189,17 @@ void CShell::TakeQueuedMessage()
         m_state.store(SHELL_RUNNING);
 }
 
+void CShell::DeliverInputData(CSPIn* input)
+{
+    Message msg { UWM_INPUT_DATA, 1, reinterpret_cast<LPARAM>(input), nullptr };
+    RouteItemMessage(msg);
+    if (msg.message == 0)
+        return;
+    const std::wstring text = MakeEventText(msg);
+    if (!text.empty())
+        QueueEventText(text);
+}
+
 void CShell::QueueEventText(std::wstring_view text)
 {
     const std::wstring copy(text);

@@ -14,7 +14,6 @@ namespace qor {
 
 namespace {
 
-
 CShellItem* ShellItemOf(const SIdNode* node)
 {
     return static_cast<CShellItem*>(node->data);
@@ -201,7 +200,8 @@ bool CShell::ReleaseLevelItems(int* code, bool soft, SIdNode* node, SIdNode** ne
         if (!(word & (ITEM_GUARDED | ITEM_PROTECTED))) {
             const int level = ItemLevelOf(word);
             const bool release = (ItemKindOf(word) == ITEM_NUMBER && level >= m_depth)
-                || ((word & ITEM_TEMPORARY) && level > m_depth) || (local && (word & ITEM_LOCAL) && level >= m_depth);
+                || ((word & ITEM_TEMPORARY) && level > m_depth)
+                || (local && (word & ITEM_LOCAL) && level >= m_depth);
             if (release && ReleaseItem(item, false, nullptr, following)) {
                 any = true;
                 item = following;

@@ -1,6 +1,6 @@
-// Attribute queries of SPU items: the unit's state, step counts, definition, ports and last
-// error, read through the unit's own operations, and the one-line description.
-#include <array>
+// Attribute queries of SPU items: the unit's state, counters, definition, ports and last
+// error, and the one-line description. They read the unit's own state; nothing is changed.
+#include <iterator>
 
 #include "platform/WideFormat.h"
 #include "zellib/base/KeywordTables.h"
@@ -18,86 +18,80 @@ namespace {
 using Words = std::span<const std::wstring>;
 
 struct SSpuQuery {
-    CShell& shell;
+    const CShell& shell;
     const CSPUnit& unit;
     Words words;
 };
+
+using SpuAttribute = void (*)(const SSpuQuery& query, std::wstring& text);
 
 const wchar_t* Flag(bool on)
 {
     return on ? L"1" : L"0";
 }
 
-std::wstring DefinitionName(const SSpuQuery& q)
+std::wstring DefinitionName(const SSpuQuery& query)
 {
-    const CSPUnitCode* code = q.unit.GetDefinition();
-    if (!code)
-        return {};
-    CShellEnv& env = *q.shell.GetEnv();
-    const CriticalSectionLock hold(env.GetLock());
-    return env.GetSpuName(code);
+    const CSPUnitCode* code = query.unit.GetDefinition();
+    const CShellEnv* env = query.shell.GetEnv();
+    return code && env ? env->GetSpuName(code) : std::wstring();
 }
 
-// OUTPUTS and INPUTS: all names, each followed by a blank, or the name of port n + 1.
-std::wstring PortNames(const SSpuQuery& q, int count, bool (CSPUnit::*name)(int, std::wstring&) const)
+// All names, each followed by a blank; with a number n, the name of port n + 1.
+template <class GetName>
+void PortNames(const SSpuQuery& query, int count, GetName getName, std::wstring& text)
 {
-    std::wstring text;
-    std::wstring port;
-    if (q.words.size() > 1) {
-        int n = 0;
-        if (EvaluateInteger(q.words[1], n) && n >= 0 && n < count && (q.unit.*name)(n + 1, port))
-            text = port;
-        return text;
+    std::wstring name;
+    if (query.words.size() >= 2) {
+        int n = -1;
+        if (EvaluateInteger(query.words[1], n) && n >= 0 && n < count && getName(n + 1, name))
+            text = name;
+        return;
     }
-    for (int i = 1; i <= count; ++i) {
-        if ((q.unit.*name)(i, port))
-            text += port + L' ';
-    }
-    return text;
+    for (int i = 1; i <= count; ++i)
+        if (getName(i, name))
+            text += name + L' ';
 }
 
-std::wstring LastError(const SSpuQuery& q)
-{
-    std::wstring text;
-    if (!q.unit.GetLastError(text))
-        text.clear();
-    return text;
-}
-
-using SpuAttribute = std::wstring (*)(const SSpuQuery& q);
-
-// By keyword index: MODE ... LASTERROR.
-constexpr std::array<SpuAttribute, 14> kSpuAttributes = {
-    [](const SSpuQuery& q) {
-        std::wstring name;
-        q.unit.GetStateName(name);
-        return name;
+// By keyword index: MODE NRUN MAXRUN CODE NOUTPUT OUTPUTS THREAD DONE MASTER FAILED EMSG
+// NINPUT INPUTS LASTERROR.
+const SpuAttribute kSpuAttributes[] = {
+    [](const SSpuQuery& q, std::wstring& text) { q.unit.GetStateName(text); },
+    [](const SSpuQuery& q, std::wstring& text) { text = FormatW(L"%d", q.unit.GetStepCount(0)); },
+    [](const SSpuQuery& q, std::wstring& text) { text = FormatW(L"%d", q.unit.GetStepCount(1)); },
+    [](const SSpuQuery& q, std::wstring& text) { text = DefinitionName(q); },
+    [](const SSpuQuery& q, std::wstring& text) { text = FormatW(L"%d", q.unit.GetOutputCount()); },
+    [](const SSpuQuery& q, std::wstring& text) {
+        PortNames(q, q.unit.GetOutputCount(),
+            [&q](int n, std::wstring& name) { return q.unit.GetOutputName(n, name); }, text);
     },
-    [](const SSpuQuery& q) { return FormatW(L"%d", q.unit.GetStepCount(0)); },
-    [](const SSpuQuery& q) { return FormatW(L"%d", q.unit.GetStepCount(1)); },
-    DefinitionName,
-    [](const SSpuQuery& q) { return FormatW(L"%d", q.unit.GetOutputCount()); },
-    [](const SSpuQuery& q) { return PortNames(q, q.unit.GetOutputCount(), &CSPUnit::GetOutputName); },
-    [](const SSpuQuery& q) { return std::wstring(Flag(q.unit.HasThread())); },
-    [](const SSpuQuery& q) { return std::wstring(Flag(q.unit.IsStopRequested())); },
-    [](const SSpuQuery& q) { return std::wstring(Flag(q.unit.IsFreeRunning())); },
-    [](const SSpuQuery& q) { return std::wstring(Flag(q.unit.HasLastError())); },
-    LastError,
-    [](const SSpuQuery& q) { return FormatW(L"%d", q.unit.GetInputCount()); },
-    [](const SSpuQuery& q) { return PortNames(q, q.unit.GetInputCount(), &CSPUnit::GetInputName); },
-    LastError,
+    [](const SSpuQuery& q, std::wstring& text) { text = Flag(q.unit.HasThread()); },
+    [](const SSpuQuery& q, std::wstring& text) { text = Flag(q.unit.IsStopRequested()); },
+    [](const SSpuQuery& q, std::wstring& text) { text = Flag(q.unit.IsFreeRunning()); },
+    [](const SSpuQuery& q, std::wstring& text) { text = Flag(q.unit.HasLastError()); },
+    [](const SSpuQuery& q, std::wstring& text) { q.unit.GetLastError(text); },
+    [](const SSpuQuery& q, std::wstring& text) { text = FormatW(L"%d", q.unit.GetInputCount()); },
+    [](const SSpuQuery& q, std::wstring& text) {
+        PortNames(q, q.unit.GetInputCount(),
+            [&q](int n, std::wstring& name) { return q.unit.GetInputName(n, name); }, text);
+    },
+    [](const SSpuQuery& q, std::wstring& text) { q.unit.GetLastError(text); },
 };
 
-void DescribeSpu(const SSpuQuery& q, std::wstring& text)
+const wchar_t* YesNo(bool on)
 {
-    const auto yesNo = [](bool on) { return on ? L"yes" : L"no"; };
+    return on ? L"yes" : L"no";
+}
+
+void DescribeSpu(const SSpuQuery& query, std::wstring& text)
+{
     std::wstring mode;
-    q.unit.GetStateName(mode);
+    query.unit.GetStateName(mode);
     text = FormatW(L"code=%s, mode=%s, step=%d, max-step=%d, thread=%s, done=%s, master=%s",
-        DefinitionName(q).c_str(), mode.c_str(), q.unit.GetStepCount(0), q.unit.GetStepCount(1),
-        yesNo(q.unit.HasThread()), yesNo(q.unit.IsStopRequested()), yesNo(q.unit.IsFreeRunning()));
-    const std::wstring error = LastError(q);
-    if (!error.empty())
+        DefinitionName(query).c_str(), mode.c_str(), query.unit.GetStepCount(0), query.unit.GetStepCount(1),
+        YesNo(query.unit.HasThread()), YesNo(query.unit.IsStopRequested()), YesNo(query.unit.IsFreeRunning()));
+    std::wstring error;
+    if (query.unit.GetLastError(error))
         text += FormatW(L", emsg=%s", error.c_str());
 }
 
@@ -106,14 +100,16 @@ void DescribeSpu(const SSpuQuery& q, std::wstring& text)
 void CShell::GetSpuAttribute(std::wstring& text, const std::span<const std::wstring>* words, CSPUnit& unit)
 {
     text.clear();
+    if (words && words->empty())
+        return;
     const SSpuQuery query { *this, unit, words ? *words : Words() };
     if (!words) {
         DescribeSpu(query, text);
         return;
     }
-    const int keyword = FindAttributeKeyword((*words)[0], GetKeywordTable(KeywordTableId::SpuAttributes), true);
-    if (keyword >= 0 && static_cast<std::size_t>(keyword) < kSpuAttributes.size())
-        text = kSpuAttributes[static_cast<std::size_t>(keyword)](query);
+    const int keyword = FindAttributeKeyword(query.words[0], GetKeywordTable(KeywordTableId::SpuAttributes), true);
+    if (keyword >= 0 && keyword < static_cast<int>(std::size(kSpuAttributes)))
+        kSpuAttributes[keyword](query, text);
 }
 
 } // namespace qor
