@@ -106,7 +106,6 @@ enum ErrorCode : int {
     kInvalidEnd = 190, // invalid segment end address
     kCannotTruncate = 193, // unable to truncate file
     kNotFound = 194, // no such entry (find operation unsuccessful)
-    kCannotTruncate = 193, // unable to truncate file
     kCannotAttachSoundFile = 204, // cannot attach soundfile
     kStackOverflow = 211, // stack overflow - probably too deep or infinite recursion
     kParseException = 212, // parse cycle aborted due to an exception

@@ -24,7 +24,7 @@ int SegmentOfSoundFile(CShell& shell, std::wstring_view range, int& begin, int& 
     int code = 0;
     if (!shell.UpdateCurrentSoundFile(&code)) {
         noFile = true;
-        return code ? code : kCannotAttachSoundFile;
+        return code && code != kNoSoundFile ? code : kCannotAttachSoundFile;
     }
     CSoundFile* file = shell.GetCurrentSoundFile();
     code = 0;
@@ -75,7 +75,7 @@ int CmdSfTruncate(CShell& shell, SCommandCall& call)
         return kTooFewArguments;
     int code = 0;
     if (!shell.UpdateCurrentSoundFile(&code))
-        return code ? code : kCannotAttachSoundFile;
+        return code && code != kNoSoundFile ? code : kCannotAttachSoundFile;
     CSoundFile* file = shell.GetCurrentSoundFile();
     struct SReset {
         CShell& shell;
