@@ -9,6 +9,16 @@
 
 namespace qor {
 
+SDdeRequest CShellDDEConv::NewRequest(const std::wstring& item, int format)
+{
+    SDdeRequest record;
+    record.key = this;
+    record.conversation = m_conversation;
+    record.item = item;
+    record.format = format;
+    return record;
+}
+
 CShellDDEConv::CShellDDEConv(CItemOwner* shell)
     : CShellItem(shell)
 {
@@ -42,9 +52,7 @@ bool CShellDDEConv::Disconnect()
 {
     if (!m_conversation)
         return true;
-    SDdeRequest record;
-    record.key = this;
-    record.conversation = m_conversation;
+    SDdeRequest record = NewRequest();
     if (!SendDdeRequest(DdeCall::Disconnect, record))
         return false;
     m_conversation = 0;
@@ -55,11 +63,7 @@ bool CShellDDEConv::Poke(const std::wstring& item, int format, std::span<const s
 {
     if (!m_conversation || item.empty() || data.empty())
         return false;
-    SDdeRequest record;
-    record.key = this;
-    record.conversation = m_conversation;
-    record.item = item;
-    record.format = format;
+    SDdeRequest record = NewRequest(item, format);
     record.data.assign(data.begin(), data.end());
     return SendDdeRequest(DdeCall::Poke, record);
 }
@@ -68,9 +72,7 @@ bool CShellDDEConv::Execute(const std::wstring& command)
 {
     if (!m_conversation || command.empty())
         return false;
-    SDdeRequest record;
-    record.key = this;
-    record.conversation = m_conversation;
+    SDdeRequest record = NewRequest();
     record.item = command;
     return SendDdeRequest(DdeCall::Execute, record);
 }
@@ -79,11 +81,7 @@ bool CShellDDEConv::Request(const std::wstring& item, int format, const std::wst
 {
     if (!m_conversation || item.empty() || target.empty())
         return false;
-    SDdeRequest record;
-    record.key = this;
-    record.conversation = m_conversation;
-    record.item = item;
-    record.format = format;
+    SDdeRequest record = NewRequest(item, format);
     record.timeoutMs = timeoutMs;
     if (!SendDdeRequest(DdeCall::Request, record))
         return false;
@@ -96,11 +94,7 @@ bool CShellDDEConv::Advise(const std::wstring& item, int format, const std::wstr
 {
     if (!m_conversation || item.empty() || (mode == 1 && target.empty()))
         return false;
-    SDdeRequest record;
-    record.key = this;
-    record.conversation = m_conversation;
-    record.item = item;
-    record.format = format;
+    SDdeRequest record = NewRequest(item, format);
     record.mode = mode;
     if (!SendDdeRequest(DdeCall::Advise, record))
         return false;
@@ -125,11 +119,7 @@ bool CShellDDEConv::StopAdvise(const std::wstring& item)
         const int i = FindAdviseLoop(current);
         if (i < 0)
             return true;
-        SDdeRequest record;
-        record.key = this;
-        record.conversation = m_conversation;
-        record.item = current;
-        record.format = m_adviseLoops[static_cast<std::size_t>(i)].m_nFormat;
+        SDdeRequest record = NewRequest(current, m_adviseLoops[static_cast<std::size_t>(i)].m_nFormat);
         record.mode = -1;
         if (!m_conversation || !SendDdeRequest(DdeCall::Advise, record))
             return false;

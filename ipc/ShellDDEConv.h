@@ -20,6 +20,8 @@
 
 namespace qor {
 
+struct SDdeRequest;
+
 class CShellTable;
 
 using DdeData = std::vector<std::uint8_t>;
@@ -98,6 +100,8 @@ public:
     static bool ReadXlTable(CShellTable& table, std::span<const std::uint8_t> data);
 
 private:
+    // A request of this item on its conversation, about item in format.
+    SDdeRequest NewRequest(const std::wstring& item = {}, int format = 0);
     // Stores received data by format index into target (a variable or a TABLE item).
     bool StoreData(int format, const std::wstring& target, std::span<const std::uint8_t> data);
 
