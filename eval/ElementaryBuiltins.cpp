@@ -50,10 +50,7 @@ template <class Rule> bool Pairwise(const qorNumber& a, const qorNumber& b, qorN
 
 bool ScalarArgument(const SBuiltinCall& call, int index, double& value)
 {
-    if (index >= call.count || !call.Arg(index).IsScalar())
-        return false;
-    value = call.Arg(index).GetValue(0, 0);
-    return true;
+    return call.GetScalar(index, value);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "zellib/shell/ItemCommands.h"
 
+#include "ipc/IPCommand.h"
+#include "ipc/ShellIP.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
@@ -38,6 +40,12 @@ int InstanceItemCommand(CShell& shell, SItemCommandCall& call)
     return shell.InstanceCommand(call.argv, call.optv, instance);
 }
 
+int IpItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    auto* ip = static_cast<CShellIP*>(static_cast<CShellItem*>(call.object));
+    return IpCommand(shell, call.argv, call.optv, *ip);
+}
+
 struct SItemCommandRow {
     int kind;
     ItemCommandHandler handler;
@@ -50,6 +58,7 @@ constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_SPU, &SpuItemCommand },
     { ITEM_WAVE, &WaveItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },
+    { ITEM_IP, &IpItemCommand },
 };
 
 } // namespace

@@ -82,6 +82,10 @@ inline constexpr std::uint32_t UWM_SHELL_RESTRESULT = 0x103E;
 inline constexpr std::uint32_t UWM_SHELL_RESTEXCEPTION = 0x103F;
 inline constexpr std::uint32_t UWM_SHELL_LAST = 0x1040;
 
+// A socket notification of an IP item (payload: the item's notice record), posted by the
+// network I/O thread and handled by the item on the shell's thread; never an event itself.
+inline constexpr std::uint32_t UWM_IP_SOCKET_NOTIFY = 0x1100;
+
 // Messages of the main window.
 inline constexpr std::uint32_t UWM_MAIN_WINDOW_CONTROL = 0x1002;
 inline constexpr std::uint32_t UWM_LOG_MESSAGE = 0x1003;

@@ -4,6 +4,7 @@
 
 #include "ipc/RestEvent.h"
 #include "ipc/ShellDDEConv.h"
+#include "ipc/ShellIP.h"
 #include "platform/WideFormat.h"
 #include "zellib/items/ShellWave.h"
 #include "zelgraph/services/DisplayServices.h"
@@ -149,6 +150,14 @@ void CShell::RouteItemMessage(Message& msg)
     case UWM_SHELL_DDECONVDISCONNECTED:
         if (CShellDDEConv* conv = DdeConvOf(FindSenderNode(msg.lParam)))
             conv->OnDisconnected();
+        break;
+    case UWM_IP_SOCKET_NOTIFY:
+        // A socket of an IP item: the item handles it here, on the shell's thread, and posts
+        // the events that scripts see.
+        if (SIdNode* node = FindSenderNode(msg.lParam); node && ItemKindOf(node->value) == ITEM_IP) {
+            if (auto* notice = msg.PayloadAs<SIPNotice>())
+                static_cast<CShellIP*>(ShellItemOf(node))->OnSocketNotice(*notice);
+        }
         break;
     case UWM_SHELL_DDEADVISEDATA:
         if (CShellDDEConv* conv = DdeConvOf(FindSenderNode(msg.lParam))) {
