@@ -1,7 +1,7 @@
 #include "zelatom/AtomPrototypes.h"
 
-#include "zellib/shell/IdList.h"
 #include "zellib/base/TextUtils.h"
+#include "zellib/shell/IdList.h"
 #include "zellib/spu/SPAtom.h"
 
 namespace qor {

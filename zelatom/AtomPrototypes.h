@@ -16,8 +16,7 @@ struct SAtomClass {
     std::unique_ptr<CSPAtom> (*make)();
 };
 
-template <class T>
-std::unique_ptr<CSPAtom> MakePrototype()
+template <class T> std::unique_ptr<CSPAtom> MakePrototype()
 {
     return std::make_unique<T>();
 }

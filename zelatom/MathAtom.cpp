@@ -134,9 +134,10 @@ bool CSPAtomMATH::StoreNumber(CSPData& value, double number)
 
 int CSPAtomMATH::ElementCount(const CSPData& output, std::initializer_list<const CSPData*> vectors)
 {
-    int n = output.GetType() == SPDATA_VECTOR ? output.GetLength() : 0;
+    const int n = output.GetType() == SPDATA_VECTOR ? output.GetLength() : 0;
     for (const CSPData* vector : vectors)
-        n = std::min(n, vector && vector->GetType() == SPDATA_VECTOR ? vector->GetLength() : 0);
+        if (!vector || vector->GetType() != SPDATA_VECTOR || vector->GetLength() < n)
+            return -1;
     return n;
 }
 

@@ -17,6 +17,9 @@ inline constexpr int SIG_ANY = -1;
 inline constexpr int SIG_NUMBER = 4;
 inline constexpr int SIG_VECTOR = 8;
 
+// The text of a step that finds an input vector shorter than at preparation.
+inline constexpr const wchar_t* kShortInputText = L"input vector is shorter than at preparation";
+
 // Where the texts of the MATH atoms say they come from.
 inline constexpr const wchar_t* kMathSource = L"Lib_spatomMath";
 
@@ -53,8 +56,9 @@ protected:
     // Writes a number into a value of type 4 in place, else stores it anew; false when it
     // could not be stored.
     static bool StoreNumber(CSPData& value, double number);
-    // The length that an element-wise step may use: the output's, no more than any vector
-    // input (inputs that changed their length since preparation are not read beyond it).
+    // The length that an element-wise step may use: the output's; -1 when a vector input is
+    // shorter (or no longer a vector), having changed since preparation: the step must end
+    // with kShortInputText instead of reading past it.
     static int ElementCount(const CSPData& output, std::initializer_list<const CSPData*> vectors);
 
     // Reports format with a and b (as its "%d"s) when format is set; with the suffix when line > 0.

@@ -131,8 +131,7 @@ struct SLog {
 
 // --- ABS, TRUNC, ROUND ------------------------------------------------------------------------
 
-template <class Op>
-class CSPAtomMATHUnary final : public CSPAtomMATH {
+template <class Op> class CSPAtomMATHUnary final : public CSPAtomMATH {
 public:
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
     {
@@ -163,6 +162,8 @@ public:
             StoreNumber(y, Op::Number(a.GetNumber()));
         } else {
             const int n = ElementCount(y, { &a });
+            if (n < 0)
+                return AbortStepW(kShortInputText, true, true);
             double* out = y.GetVector(0);
             const double* in = a.GetVector(0);
             for (int i = 0; i < n; ++i)
@@ -174,8 +175,7 @@ public:
 
 // --- ADD, SUB, MUL, DIV, MOD, POW, LOG -------------------------------------------------------
 
-template <class Op>
-class CSPAtomMATHBinary final : public CSPAtomMATH {
+template <class Op> class CSPAtomMATHBinary final : public CSPAtomMATH {
 public:
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
     {
@@ -205,6 +205,8 @@ public:
             StoreNumber(y, Op::Number(a.GetNumber(), b.GetNumber()));
         } else if (m_nSignature == 1) {
             const int n = ElementCount(y, { &a });
+            if (n < 0)
+                return AbortStepW(kShortInputText, true, true);
             double* out = y.GetVector(0);
             const double* in = a.GetVector(0);
             const double k = b.GetNumber();
@@ -212,6 +214,8 @@ public:
                 out[i] = Op::Vector(in[i], k);
         } else {
             const int n = ElementCount(y, { &a, &b });
+            if (n < 0)
+                return AbortStepW(kShortInputText, true, true);
             double* out = y.GetVector(0);
             const double* in = a.GetVector(0);
             const double* in2 = b.GetVector(0);
@@ -248,6 +252,8 @@ public:
                 return AbortStepW(L"failed to create first output", true, true);
         } else {
             const int n = ElementCount(y, { &a, &b });
+            if (n < 0)
+                return AbortStepW(kShortInputText, true, true);
             double* out = y.GetVector(0);
             const double* in = a.GetVector(0);
             const double* in2 = b.GetVector(0);
@@ -300,6 +306,8 @@ public:
         } else {
             const bool vectorB = m_nSignature == 2;
             const int n = vectorB ? ElementCount(y, { &a, &b }) : ElementCount(y, { &a });
+            if (n < 0)
+                return AbortStepW(kShortInputText, true, true);
             double* out = y.GetVector(0);
             const double* in = a.GetVector(0);
             const double* in2 = vectorB ? b.GetVector(0) : nullptr;
@@ -365,6 +373,8 @@ public:
                 n = std::min(n, ElementCount(y, { &b }));
             if (vectorC)
                 n = std::min(n, ElementCount(y, { &c }));
+            if (n < 0)
+                return AbortStepW(kShortInputText, true, true);
             double* out = y.GetVector(0);
             const double* in = a.GetVector(0);
             const double* inB = vectorB ? b.GetVector(0) : nullptr;
