@@ -1,11 +1,12 @@
 # One entry point for setting up, building and checking QOR.
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 CTEST_ARGS ?= --output-on-failure
 
-.PHONY: deps configure build test demo asan bench clean
+.PHONY: deps configure build test demo asan tsan bench clean
 
 deps:
 	@bash deps/install.sh
@@ -31,6 +32,15 @@ asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) $(CTEST_ARGS)
 
+$(TSAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON
+
+# ThreadSanitizer: the unit tests of the threaded parts (TSAN_TESTS, a ctest pattern).
+TSAN_TESTS ?= SPUnit|SignalPorts|SpuCommand|MessageQueueTest|EventTest|ThreadTest
+tsan: deps $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target zelatom_tests zellib_tests platform_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_ARGS)
+
 bench: deps
 	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS) --target qor_bench qor tembrix
@@ -42,4 +52,4 @@ bench: deps
 	bash bench/viewers/run.sh $(BUILD)/bin
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD)

@@ -14,9 +14,9 @@ bytes=$(stat -c %s "$wav")
 start=$(date +%s.%N)
 sox "$wav" -t f64 /dev/null
 end=$(date +%s.%N)
-echo "sox: $(echo "$bytes / ($end - $start) / 1e6" | bc -l | cut -c1-7) MB/s"
+echo "sox: $(python3 -c "print(round($bytes / ($end - $start) / 1e6))") MB/s"
 start=$(date +%s.%N)
 cat "$wav" > /dev/null
 end=$(date +%s.%N)
-echo "page cache (cat): $(echo "$bytes / ($end - $start) / 1e6" | bc -l | cut -c1-7) MB/s"
-QOR_BENCH_WAVE="$wav" "$build/bin/qor_bench" --benchmark_filter=ReadWave16 --benchmark_min_time=3x
+echo "page cache (cat): $(python3 -c "print(round($bytes / ($end - $start) / 1e6))") MB/s"
+QOR_BENCH_WAVE="$wav" "$build/bin/qor_bench" --benchmark_filter=ReadWave16 --benchmark_repetitions=3

@@ -52,7 +52,7 @@ bool CSPAtomMATH::MatchSignature(int rows, const int* table, int defaultLength)
         for (int r = 0; first && r < rows; ++r) {
             const int* row = table + r * width;
             if (row[0] == first->GetType()) {
-                CreateOutputs(row, defaultLength);
+                CreateOutputs(row, defaultLength, false);
                 break;
             }
         }
@@ -83,16 +83,21 @@ bool CSPAtomMATH::MatchSignature(int rows, const int* table, int defaultLength)
     return m_nState != ATOM_INVALID;
 }
 
-bool CSPAtomMATH::CreateOutputs(const int* row, int defaultLength)
+bool CSPAtomMATH::CreateOutputs(const int* row, int defaultLength, bool report)
 {
     const SSignatureTexts& texts = SignatureTexts();
+    // The first pass makes outputs early and silently; the second reports.
+    const auto say = [&](const wchar_t* format, int line, int x, int y) {
+        if (report)
+            say(format, line, x, y);
+    };
     const int inputs = GetInputCount();
     const CSPData* first = InputData(1);
     int length = row[0] == SIG_VECTOR && first ? first->GetLength() : 0;
     for (int i = inputs; i >= 1; --i) {
         const CSPData* value = InputData(i);
         if (value && value->GetType() == SPDATA_VECTOR && value->GetLength() != length) {
-            ReportSignatureText(texts.badLength, texts.badLengthLine, i, length);
+            say(texts.badLength, texts.badLengthLine, i, length);
             return false;
         }
     }
@@ -103,20 +108,19 @@ bool CSPAtomMATH::CreateOutputs(const int* row, int defaultLength)
         CSPData* value = GetOutput(o)->WaitForConsumers();
         if (code == SIG_NUMBER) {
             if (value->SetNumber(0) != SPDATA_NUMBER) {
-                ReportSignatureText(texts.numberOutputFailed, 0, o, 0);
+                say(texts.numberOutputFailed, 0, o, 0);
                 return false;
             }
         } else if (code == SIG_VECTOR) {
             if (value->SetVectorFilled(length, 0) != SPDATA_VECTOR) {
-                ReportSignatureText(texts.vectorOutputFailed, 0, o, 0);
+                say(texts.vectorOutputFailed, 0, o, 0);
                 return false;
             }
         } else {
             if (texts.badOutputTypeNamesInput)
-                ReportSignatureText(
-                    texts.badOutputType, texts.badOutputTypeLine, first ? first->GetType() : 0, 0);
+                say(texts.badOutputType, texts.badOutputTypeLine, first ? first->GetType() : 0, 0);
             else
-                ReportSignatureText(texts.badOutputType, texts.badOutputTypeLine, o, code);
+                say(texts.badOutputType, texts.badOutputTypeLine, o, code);
             return false;
         }
     }
@@ -136,8 +140,10 @@ int CSPAtomMATH::ElementCount(const CSPData& output, std::initializer_list<const
 {
     const int n = output.GetType() == SPDATA_VECTOR ? output.GetLength() : 0;
     for (const CSPData* vector : vectors)
-        if (!vector || vector->GetType() != SPDATA_VECTOR || vector->GetLength() < n)
+        if (!vector || vector->GetType() != SPDATA_VECTOR || vector->GetLength() < n) {
+            m_pStepFailure = kShortInputText;
             return -1;
+        }
     return n;
 }
 

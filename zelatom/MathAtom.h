@@ -49,9 +49,11 @@ protected:
     // row whose first code is the type of input 1; pass 2 (state 2 to 3, or 0) matches the
     // rows in order and makes the outputs of the first match. True when the state is not 0.
     virtual bool MatchSignature(int rows, const int* table, int defaultLength);
-    // Makes the outputs that the row names; false (reported) when a vector input's length
-    // differs from input 1's or an output code is bad.
-    virtual bool CreateOutputs(const int* row, int defaultLength);
+    // Makes the outputs that the row names; false (reported when report is set) when a
+    // vector input's length differs from input 1's or an output code is bad. The first pass
+    // does not report: its outputs are only a first guess, and the second pass checks again,
+    // so that the text kept is the one of the real match.
+    virtual bool CreateOutputs(const int* row, int defaultLength, bool report = true);
 
     // Writes a number into a value of type 4 in place, else stores it anew; false when it
     // could not be stored.
@@ -59,13 +61,48 @@ protected:
     // The length that an element-wise step may use: the output's; -1 when a vector input is
     // shorter (or no longer a vector), having changed since preparation: the step must end
     // with kShortInputText instead of reading past it.
-    static int ElementCount(const CSPData& output, std::initializer_list<const CSPData*> vectors);
+    // (with kShortInputText as the step's failure).
+    int ElementCount(const CSPData& output, std::initializer_list<const CSPData*> vectors);
 
     // Reports format with a and b (as its "%d"s) when format is set; with the suffix when line > 0.
     void ReportSignatureText(const wchar_t* format, int line, int a, int b);
 
+    // One step: fetches with lock, computes (compute returns false when its result could not
+    // be stored: the step is aborted with text), and releases inputs and outputs. The result
+    // is the release's, or that of a failed fetch.
+    template <class Compute> bool RunStep(Compute compute, const wchar_t* failure = L"")
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        m_pStepFailure = nullptr;
+        if (!compute(m_ppInputValues.get(), *m_ppOutputValues[0]))
+            return AbortStepW(m_pStepFailure ? m_pStepFailure : failure, true, true);
+        return ReleaseData(true, true);
+    }
+
+    // Prepare of the single-operation atoms: MatchSignature, and in the second pass, when row
+    // 0 (all numbers) matched, the number result of the current inputs into output 1, so
+    // that it holds it before the first step. With failureLine above 0 a result that cannot
+    // be stored fails the preparation with its text.
+    template <class Compute>
+    bool PrepareWithNumberResult(int rows, const int* table, Compute compute, int failureLine)
+    {
+        const bool second = m_nState == ATOM_HALF_PREPARED;
+        if (!MatchSignature(rows, table, 0))
+            return false;
+        if (second && m_nState == ATOM_READY && m_nSignature == 0
+            && !StoreNumber(*GetOutput(1)->WaitForConsumers(), compute()) && failureLine > 0) {
+            ReportErrorAt(L"failed to create first output", kMathSource, failureLine);
+            return false;
+        }
+        return true;
+    }
+
     // Index of the matched row; after a failed match the number of rows tried.
     int m_nSignature = 0;
+    // Set within a step whose computation failed for a reason of its own (RunStep reports it).
+    const wchar_t* m_pStepFailure = nullptr;
 };
 
 } // namespace qor

@@ -78,15 +78,20 @@ double SafePower(double base, double exponent)
 
 // --- Operations -----------------------------------------------------------------------------
 
+// kFailureLine: where a row-0 result of preparation that cannot be stored is reported (0:
+// it is stored without a check).
 struct SAbs {
+    static constexpr int kFailureLine = 122;
     static double Number(double x) { return std::fabs(x); }
     static double Vector(double x) { return std::fabs(x); }
 };
 struct STrunc {
+    static constexpr int kFailureLine = 169;
     static double Number(double x) { return TruncateToInt32(x); }
     static double Vector(double x) { return TruncateToInt32(x); }
 };
 struct SRound {
+    static constexpr int kFailureLine = 0;
     static double Number(double x) { return TruncateToInt32(x + 0.5); }
     static double Vector(double x) { return TruncateToInt32(x + 0.5); }
 };
@@ -140,36 +145,27 @@ public:
 
     bool Prepare() override
     {
-        const bool second = m_nState == ATOM_HALF_PREPARED;
-        if (!MatchSignature(2, kUnaryTable, 0))
-            return false;
-        if (second && m_nState == ATOM_READY && m_nSignature == 0
-            && !StoreNumber(*GetOutput(1)->WaitForConsumers(), Op::Number(InputData(1)->GetNumber()))) {
-            ReportErrorAt(L"failed to create first output", kMathSource, 122);
-            return false;
-        }
-        return true;
+        return PrepareWithNumberResult(
+            2, kUnaryTable, [this] { return Op::Number(InputData(1)->GetNumber()); }, Op::kFailureLine);
     }
 
     bool Evaluate() override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const CSPData& a = *m_ppInputValues[0];
-        CSPData& y = *m_ppOutputValues[0];
-        if (m_nSignature == 0) {
-            StoreNumber(y, Op::Number(a.GetNumber()));
-        } else {
-            const int n = ElementCount(y, { &a });
-            if (n < 0)
-                return AbortStepW(kShortInputText, true, true);
-            double* out = y.GetVector(0);
-            const double* in = a.GetVector(0);
-            for (int i = 0; i < n; ++i)
-                out[i] = Op::Vector(in[i]);
-        }
-        return ReleaseData(true, true);
+        return RunStep([this](const CSPData** inputs, CSPData& y) {
+            const CSPData& a = *inputs[0];
+            if (m_nSignature == 0) {
+                StoreNumber(y, Op::Number(a.GetNumber()));
+            } else {
+                const int n = ElementCount(y, { &a });
+                if (n < 0)
+                    return false;
+                double* out = y.GetVector(0);
+                const double* in = a.GetVector(0);
+                for (int i = 0; i < n; ++i)
+                    out[i] = Op::Vector(in[i]);
+            }
+            return true;
+        });
     }
 };
 
@@ -184,45 +180,39 @@ public:
 
     bool Prepare() override
     {
-        const bool second = m_nState == ATOM_HALF_PREPARED;
-        if (!MatchSignature(3, kBinaryTable, 0))
-            return false;
-        if (second && m_nState == ATOM_READY && m_nSignature == 0)
-            StoreNumber(*GetOutput(1)->WaitForConsumers(),
-                Op::Number(InputData(1)->GetNumber(), InputData(2)->GetNumber()));
-        return true;
+        return PrepareWithNumberResult(
+            3, kBinaryTable,
+            [this] { return Op::Number(InputData(1)->GetNumber(), InputData(2)->GetNumber()); }, 0);
     }
 
     bool Evaluate() override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const CSPData& a = *m_ppInputValues[0];
-        const CSPData& b = *m_ppInputValues[1];
-        CSPData& y = *m_ppOutputValues[0];
-        if (m_nSignature == 0) {
-            StoreNumber(y, Op::Number(a.GetNumber(), b.GetNumber()));
-        } else if (m_nSignature == 1) {
-            const int n = ElementCount(y, { &a });
-            if (n < 0)
-                return AbortStepW(kShortInputText, true, true);
-            double* out = y.GetVector(0);
-            const double* in = a.GetVector(0);
-            const double k = b.GetNumber();
-            for (int i = 0; i < n; ++i)
-                out[i] = Op::Vector(in[i], k);
-        } else {
-            const int n = ElementCount(y, { &a, &b });
-            if (n < 0)
-                return AbortStepW(kShortInputText, true, true);
-            double* out = y.GetVector(0);
-            const double* in = a.GetVector(0);
-            const double* in2 = b.GetVector(0);
-            for (int i = 0; i < n; ++i)
-                out[i] = Op::Vector(in[i], in2[i]);
-        }
-        return ReleaseData(true, true);
+        return RunStep([this](const CSPData** inputs, CSPData& y) {
+            const CSPData& a = *inputs[0];
+            const CSPData& b = *inputs[1];
+            if (m_nSignature == 0) {
+                StoreNumber(y, Op::Number(a.GetNumber(), b.GetNumber()));
+            } else if (m_nSignature == 1) {
+                const int n = ElementCount(y, { &a });
+                if (n < 0)
+                    return false;
+                double* out = y.GetVector(0);
+                const double* in = a.GetVector(0);
+                const double k = b.GetNumber();
+                for (int i = 0; i < n; ++i)
+                    out[i] = Op::Vector(in[i], k);
+            } else {
+                const int n = ElementCount(y, { &a, &b });
+                if (n < 0)
+                    return false;
+                double* out = y.GetVector(0);
+                const double* in = a.GetVector(0);
+                const double* in2 = b.GetVector(0);
+                for (int i = 0; i < n; ++i)
+                    out[i] = Op::Vector(in[i], in2[i]);
+            }
+            return true;
+        });
     }
 };
 
@@ -239,28 +229,28 @@ public:
 
     bool Evaluate() override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const CSPData& a = *m_ppInputValues[0];
-        const double ka = m_ppInputValues[1]->GetNumber();
-        const CSPData& b = *m_ppInputValues[2];
-        const double kb = m_ppInputValues[3]->GetNumber();
-        CSPData& y = *m_ppOutputValues[0];
-        if (m_nSignature == 0) {
-            if (!StoreNumber(y, a.GetNumber() * ka + b.GetNumber() * kb))
-                return AbortStepW(L"failed to create first output", true, true);
-        } else {
-            const int n = ElementCount(y, { &a, &b });
-            if (n < 0)
-                return AbortStepW(kShortInputText, true, true);
-            double* out = y.GetVector(0);
-            const double* in = a.GetVector(0);
-            const double* in2 = b.GetVector(0);
-            for (int i = 0; i < n; ++i)
-                out[i] = in[i] * ka + in2[i] * kb;
-        }
-        return ReleaseData(true, true);
+        return RunStep(
+            [this](const CSPData** inputs, CSPData& y) {
+                const CSPData& a = *inputs[0];
+                const double ka = inputs[1]->GetNumber();
+                const CSPData& b = *inputs[2];
+                const double kb = inputs[3]->GetNumber();
+                if (m_nSignature == 0) {
+                    if (!StoreNumber(y, a.GetNumber() * ka + b.GetNumber() * kb))
+                        return false;
+                } else {
+                    const int n = ElementCount(y, { &a, &b });
+                    if (n < 0)
+                        return false;
+                    double* out = y.GetVector(0);
+                    const double* in = a.GetVector(0);
+                    const double* in2 = b.GetVector(0);
+                    for (int i = 0; i < n; ++i)
+                        out[i] = in[i] * ka + in2[i] * kb;
+                }
+                return true;
+            },
+            L"failed to create first output");
     }
 };
 
@@ -292,30 +282,28 @@ public:
 
     bool Evaluate() override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        int selection = 0;
-        if (!GetInput(3)->GetKeywordParam(selection, kSelectKeywords, 0))
-            selection = 0;
-        const CSPData& a = *m_ppInputValues[0];
-        const CSPData& b = *m_ppInputValues[1];
-        CSPData& y = *m_ppOutputValues[0];
-        if (m_nSignature == 0) {
-            StoreNumber(y, SelectElement(a.GetNumber(), b.GetNumber(), selection));
-        } else {
-            const bool vectorB = m_nSignature == 2;
-            const int n = vectorB ? ElementCount(y, { &a, &b }) : ElementCount(y, { &a });
-            if (n < 0)
-                return AbortStepW(kShortInputText, true, true);
-            double* out = y.GetVector(0);
-            const double* in = a.GetVector(0);
-            const double* in2 = vectorB ? b.GetVector(0) : nullptr;
-            const double k = b.GetNumber();
-            for (int i = 0; i < n; ++i)
-                out[i] = SelectElement(in[i], vectorB ? in2[i] : k, selection);
-        }
-        return ReleaseData(true, true);
+        return RunStep([this](const CSPData** inputs, CSPData& y) {
+            int selection = 0;
+            if (!GetInput(3)->GetKeywordParam(selection, kSelectKeywords, 0))
+                selection = 0;
+            const CSPData& a = *inputs[0];
+            const CSPData& b = *inputs[1];
+            if (m_nSignature == 0) {
+                StoreNumber(y, SelectElement(a.GetNumber(), b.GetNumber(), selection));
+            } else {
+                const bool vectorB = m_nSignature == 2;
+                const int n = vectorB ? ElementCount(y, { &a, &b }) : ElementCount(y, { &a });
+                if (n < 0)
+                    return false;
+                double* out = y.GetVector(0);
+                const double* in = a.GetVector(0);
+                const double* in2 = vectorB ? b.GetVector(0) : nullptr;
+                const double k = b.GetNumber();
+                for (int i = 0; i < n; ++i)
+                    out[i] = SelectElement(in[i], vectorB ? in2[i] : k, selection);
+            }
+            return true;
+        });
     }
 };
 
@@ -353,38 +341,36 @@ public:
 
     bool Evaluate() override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        int condition = 0;
-        if (!GetInput(4)->GetKeywordParam(condition, kConditionKeywords, 0))
-            condition = 0;
-        const CSPData& a = *m_ppInputValues[0];
-        const CSPData& b = *m_ppInputValues[1];
-        const CSPData& c = *m_ppInputValues[2];
-        CSPData& y = *m_ppOutputValues[0];
-        if (m_nSignature == 0) {
-            StoreNumber(y, MaskElement(a.GetNumber(), b.GetNumber(), c.GetNumber(), condition));
-        } else {
-            const bool vectorB = m_nSignature >= 3;
-            const bool vectorC = m_nSignature == 2 || m_nSignature == 4;
-            int n = ElementCount(y, { &a });
-            if (vectorB)
-                n = std::min(n, ElementCount(y, { &b }));
-            if (vectorC)
-                n = std::min(n, ElementCount(y, { &c }));
-            if (n < 0)
-                return AbortStepW(kShortInputText, true, true);
-            double* out = y.GetVector(0);
-            const double* in = a.GetVector(0);
-            const double* inB = vectorB ? b.GetVector(0) : nullptr;
-            const double* inC = vectorC ? c.GetVector(0) : nullptr;
-            const double kb = b.GetNumber();
-            const double kc = c.GetNumber();
-            for (int i = 0; i < n; ++i)
-                out[i] = MaskElement(in[i], inB ? inB[i] : kb, inC ? inC[i] : kc, condition);
-        }
-        return ReleaseData(true, true);
+        return RunStep([this](const CSPData** inputs, CSPData& y) {
+            int condition = 0;
+            if (!GetInput(4)->GetKeywordParam(condition, kConditionKeywords, 0))
+                condition = 0;
+            const CSPData& a = *inputs[0];
+            const CSPData& b = *inputs[1];
+            const CSPData& c = *inputs[2];
+            if (m_nSignature == 0) {
+                StoreNumber(y, MaskElement(a.GetNumber(), b.GetNumber(), c.GetNumber(), condition));
+            } else {
+                const bool vectorB = m_nSignature >= 3;
+                const bool vectorC = m_nSignature == 2 || m_nSignature == 4;
+                int n = ElementCount(y, { &a });
+                if (vectorB)
+                    n = std::min(n, ElementCount(y, { &b }));
+                if (vectorC)
+                    n = std::min(n, ElementCount(y, { &c }));
+                if (n < 0)
+                    return false;
+                double* out = y.GetVector(0);
+                const double* in = a.GetVector(0);
+                const double* inB = vectorB ? b.GetVector(0) : nullptr;
+                const double* inC = vectorC ? c.GetVector(0) : nullptr;
+                const double kb = b.GetNumber();
+                const double kc = c.GetNumber();
+                for (int i = 0; i < n; ++i)
+                    out[i] = MaskElement(in[i], inB ? inB[i] : kb, inC ? inC[i] : kc, condition);
+            }
+            return true;
+        });
     }
 };
 

@@ -12,6 +12,7 @@
 #include "zelatom/AtomPrototypes.h"
 #include "zellib/spu/AtomRegistry.h"
 #include "zellib/spu/SPAtom.h"
+#include "zellib/spu/SPUnit.h"
 
 namespace qor::test {
 namespace {
@@ -183,6 +184,67 @@ TEST_F(SPUnitRunTest, DeletingTheShellEndsRunningUnits)
     ASSERT_EQ(world.Run(L"NEW SPU d Check u.Y"), L"0");
     ASSERT_EQ(world.Run(L"u RUN 0"), L"0");
     // The world's end deletes the shell with both units in a run: their threads must end.
+}
+
+TEST_F(SPUnitRunTest, ADrivenUnitWithAnErrorReportsEveryStepAndGoesOn)
+{
+    ASSERT_EQ(world.Run(L"NEW SPU u Count *"), L"0");
+    ASSERT_EQ(world.Run(L"u RUN 2"), L"0");
+    EXPECT_EQ(NextEvent(), L"SPU u STOP 2");
+    // d counts from 1 where u goes on from 3: every step of d reports.
+    ASSERT_EQ(world.Run(L"NEW SPU d Check u.Y"), L"0");
+    ASSERT_EQ(world.Run(L"u RUN 3"), L"0");
+    EXPECT_EQ(NextEvent(), L"SPU d STOP 1");
+    EXPECT_EQ(NextEvent(), L"SPU d STOP 2");
+    EXPECT_EQ(NextEvent(), L"SPU d STOP 3");
+    EXPECT_EQ(NextEvent(), L"SPU u STOP 3") << "the driver decides when the run ends";
+    EXPECT_EQ(Attribute(L"d", L"!LASTERROR"), L"step 1 read 3");
+    EXPECT_EQ(Attribute(L"d", L"!DONE"), L"1");
+    EXPECT_EQ(Attribute(L"u", L"!FAILED"), L"0");
+}
+
+TEST_F(SPUnitRunTest, AnErrorStopsOneInlineRunOnly)
+{
+    // The check atom reads 3 in every step while it counts 1, 2, 3, 4: all but step 3 report.
+    ASSERT_EQ(world.Run(L"NEW SPU i Check 3 /N"), L"0");
+    EXPECT_EQ(world.Run(L"i RUN 10"), L"0");
+    EXPECT_EQ(Attribute(L"i", L"!NRUN"), L"1") << "the error stops the run after its step";
+    EXPECT_EQ(Attribute(L"i", L"!LASTERROR"), L"step 1 read 3");
+    EXPECT_EQ(world.Run(L"i RUN 10"), L"0") << "the next run starts afresh";
+    EXPECT_EQ(Attribute(L"i", L"!NRUN"), L"1");
+    EXPECT_EQ(world.Run(L"i RUN 5"), L"0");
+    // Step 3 reads what it counts; step 4 reports again and ends the run.
+    EXPECT_EQ(Attribute(L"i", L"!NRUN"), L"2");
+    EXPECT_EQ(Attribute(L"i", L"!LASTERROR"), L"step 1 read 3") << "the first text stays";
+}
+
+// A definition of count ADD atoms, each reading input X.
+std::wstring ManyInputs(int count)
+{
+    std::wstring text = L"[SPU Many" + std::to_wstring(count) + L" X OUT Y]\n";
+    for (int i = 1; i <= count; ++i)
+        text += L"a" + std::to_wstring(i) + L" = ADD\n";
+    for (int i = 1; i <= count; ++i)
+        text += L"a" + std::to_wstring(i) + L" $X 0\n";
+    return text + L"Y = a1.Y\n";
+}
+
+TEST_F(SPUnitRunTest, SynchronisedInputsAndDrivenUnitsHaveTheirLimits)
+{
+    ASSERT_TRUE(world.Load(ManyInputs(kMaxSyncInputs) + ManyInputs(kMaxSyncInputs + 1))) << world.Log();
+    ASSERT_EQ(world.Run(L"NEW SPU u Count *"), L"0");
+    EXPECT_EQ(world.Run(L"NEW SPU full Many256 u.Y"), L"0");
+    // Connections are made in the first prepare pass: 101 with the reason.
+    EXPECT_EQ(world.Run(L"NEW SPU over Many257 u.Y"), L"101");
+    EXPECT_EQ(world.Var(L"#SPULASTERROR"), L"too many synchronised inputs (at most 256)");
+    // "full" is one of the units u drives.
+    for (int i = 2; i <= kMaxDownstreamUnits; ++i)
+        ASSERT_EQ(world.Run(L"NEW SPU d" + std::to_wstring(i) + L" Check u.Y"), L"0") << i;
+    EXPECT_EQ(world.Run(L"NEW SPU extra Check u.Y"), L"101");
+    EXPECT_EQ(world.Var(L"#SPULASTERROR"), L"too many SPU instances driven by one instance (at most 100)");
+    // The chain still runs.
+    ASSERT_EQ(world.Run(L"u RUN 3"), L"0");
+    EXPECT_EQ(NextEvent(), L"SPU u STOP 3");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "platform/WideFormat.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/items/ShellValue.h"
+#include "zellib/items/ShellWave.h"
 #include "zellib/number/qorNumber.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/spu/SPUnit.h"
@@ -77,6 +78,20 @@ void CShell::ReleaseRemainingItems()
             static_cast<CShellValue*>(node->data)->GetInput().Detach();
     while (SIdNode* node = NextItemOfKind(nullptr, ITEM_SPU))
         std::unique_ptr<CSPUnit> unit(static_cast<CSPUnit*>(m_items.Remove(node)));
+    // Waves whose streams nobody else uses go first, so that slaves leave before their
+    // masters; each round frees the masters of the one before.
+    for (bool released = true; released;) {
+        released = false;
+        for (SIdNode* node = NextItemOfKind(nullptr, ITEM_WAVE); node;) {
+            SIdNode* next = NextItemOfKind(node, ITEM_WAVE);
+            auto* wave = static_cast<CShellWave*>(node->data);
+            if (!wave || wave->Release()) {
+                m_items.Remove(node);
+                released = true;
+            }
+            node = next;
+        }
+    }
     // The shell's own share of every shared item goes with it; other holders keep theirs and
     // only learn that the shell is gone.
     while (SIdNode* node = m_items.GetHead()) {

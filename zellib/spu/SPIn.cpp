@@ -192,6 +192,12 @@ void CSPIn::DetachFromWindow(const CSPInWindow* window)
     Disconnect();
 }
 
+void CSPIn::LeaveSync()
+{
+    CriticalSectionLock hold(m_section);
+    DropSyncLocked();
+}
+
 void CSPIn::OnShellDeath(CShell*)
 {
     Detach();

@@ -332,9 +332,11 @@ void CSPUnit::BeginRun()
         m_downstreamRuns.clear();
         for (const CSPUnit* unit : m_downstream)
             m_downstreamRuns.push_back(Board().live.contains(unit) ? unit->m_nRuns.load() : 0);
+        // Together, so that an upstream instance never sees the new run in the old state.
         m_nRuns.fetch_add(1);
+        m_nState.store(SPU_STATE_STARTING);
     }
-    SetState(SPU_STATE_STARTING);
+    Board().changed.notify_all();
     SyncOutputs(true);
     WalkAtoms(AtomOp::Start);
 }
@@ -343,10 +345,12 @@ void CSPUnit::EndRun()
 {
     SetState(SPU_STATE_STOPPING);
     WalkAtoms(AtomOp::Stop);
-    // A driven instance that ends its run by itself lets go of the values it holds, so that
-    // its upstream instance, which then ends its own run, is never left waiting for them.
+    // A driven instance that ends its run by itself reads no more: its inputs leave
+    // synchronised mode, so that its upstream instance, which then ends its own run, never
+    // waits for them (an input that the upstream instance took out of the mode already
+    // stays as it is).
     for (CSPIn* input : m_syncInputs)
-        input->ReleaseData();
+        input->LeaveSync();
     SyncOutputs(false);
 }
 
