@@ -13,6 +13,7 @@
 #include "zellib/items/ShellItem.h"
 #include "zellib/items/ShellValue.h"
 #include "zellib/macro/SourceLoader.h"
+#include "zellib/shell/MacroFrame.h"
 #include "zellib/shell/MainWindow.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
@@ -58,9 +59,10 @@ const std::vector<std::wstring> kDefinition = {
 };
 
 // An environment with the definition, a shell and a VALUE item "x" of n elements (a number
-// for n = 1), and an inline unit of the definition reading it.
+// for n = 1), and a unit of the definition reading it, inline or on its own thread. The
+// shell's thread is never resumed: the benchmark's thread takes the shell's messages.
 struct SUnitWorld {
-    explicit SUnitWorld(int n)
+    explicit SUnitWorld(int n, bool noThread = true)
     {
         if (AtomPrototypeRegistry().GetCount() == 0)
             RegisterAtomPrototypes(AtomPrototypeRegistry());
@@ -70,7 +72,8 @@ struct SUnitWorld {
             LoadSourceCodeFromTable(kDefinition, *env->GetCodeList(CODELIST_MACROS), *env->GetCodeList(CODELIST_SPUS),
                 nullptr, nullptr, nullptr);
         }
-        shell = env->CreateShell(nullptr, nullptr);
+        // With a frame the shell's thread waits to be resumed, which it never is.
+        shell = env->CreateShell(std::make_unique<CMacroFrame>(nullptr, false), nullptr);
         auto value = std::make_unique<CShellValue>(shell, false, 0, 0, false);
         CSPData* data = value->LockData(false);
         if (n == 1) {
@@ -86,12 +89,29 @@ struct SUnitWorld {
         const tARGV_EX words[] = { tARGV_EX { kPlainWord, L"x" } };
         int code = 0;
         CriticalSectionLock hold(env->GetLock());
-        unit = CSPUnit::Create(L"Ten", L"u", words, nullptr, shell, env.get(), true, code);
+        unit = CSPUnit::Create(L"Ten", L"u", words, nullptr, shell, env.get(), noThread, code);
+        if (unit)
+            shell->AddItem(L"u", unit.get(), MakeItemWord(ITEM_SPU, 0));
+    }
+
+    // Waits for the unit's next event (its STOP at the end of a run).
+    void WaitForEvent()
+    {
+        while (shell->GetQueuedEventCount() == 0)
+            shell->WaitMessageCommand(true);
+        shell->SetState(SHELL_MSG_POLL);
+        shell->TakeQueuedMessage();
     }
     ~SUnitWorld()
     {
-        if (unit)
+        if (unit) {
+            int code = 0;
+            unit->Control(shell, UWM_UNIT_EXIT, code, 0);
+            if (unit->HasThread())
+                WaitForEvent();
             unit->GetState(true);
+            shell->GetItems().Remove(shell->FindItemNode(L"u", ITEM_SPU));
+        }
         unit.reset();
         env.reset();
     }
@@ -119,6 +139,26 @@ void BM_UnitTenAtoms(benchmark::State& state)
         static_cast<double>(state.iterations() * kStepsPerRun), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_UnitTenAtoms)->Arg(1)->Arg(1024);
+
+// The same unit on its own thread: RUN, then the STOP event back at the shell.
+void BM_UnitTenAtomsOnItsThread(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    SUnitWorld world(n, false);
+    if (!world.unit) {
+        state.SkipWithError("the unit could not be built");
+        return;
+    }
+    for (auto _ : state) {
+        int code = 0;
+        world.unit->Control(world.shell, UWM_UNIT_RUN, code, kStepsPerRun);
+        world.WaitForEvent();
+    }
+    state.SetItemsProcessed(state.iterations() * kStepsPerRun);
+    state.counters["steps/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * kStepsPerRun), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_UnitTenAtomsOnItsThread)->Arg(1)->Arg(1024)->UseRealTime();
 
 // The same arithmetic in plain loops, each result into a buffer of its own as the atoms
 // keep theirs.
