@@ -89,7 +89,7 @@ bool CSPAtomMATH::CreateOutputs(const int* row, int defaultLength, bool report)
     // The first pass makes outputs early and silently; the second reports.
     const auto say = [&](const wchar_t* format, int line, int x, int y) {
         if (report)
-            say(format, line, x, y);
+            ReportSignatureText(format, line, x, y);
     };
     const int inputs = GetInputCount();
     const CSPData* first = InputData(1);
