@@ -5,6 +5,9 @@
 //             even length), as packed complex values, real and imaginary parts, power, linear
 //             magnitude or level in dB, with the phases in P
 //   FFTPAR    X, SR -> LFFT, DF   the FFT length SPECTRUM takes for frames of X and its bin width
+//   CEPSTRUM  X, N, I, C -> Y     the real cepstrum of the half spectrum X, or with the lifter
+//             (N given) the spectrum smoothed by keeping quefrencies I to N only
+#include <algorithm>
 #include <cmath>
 #include <complex>
 #include <limits>
@@ -233,7 +236,119 @@ public:
     }
 };
 
+constexpr const wchar_t* kCepstrumInputs[] = { L"X", L"N", L"I", L"C", nullptr };
+constexpr const wchar_t* kCepstrumOutputs[] = { L"Y", nullptr };
+constexpr int kCepstrumTable[] = { SIG_VECTOR, SIG_ANY, SIG_ANY, SIG_ANY, SIG_VECTOR };
+
+// The count a lifter setting gives: below 0 none, below 1 that fraction of half, else itself.
+int LifterCount(double value, int half)
+{
+    if (value < 0)
+        return 0;
+    if (value < 1)
+        return static_cast<int>(value * half);
+    return static_cast<int>(value);
+}
+
+class CSPAtomDSPCEPSTRUM final : public CSPAtomDSP {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomDSPCEPSTRUM>(owner, kCepstrumInputs, kCepstrumOutputs);
+    }
+
+    bool Prepare() override
+    {
+        if (!MatchSignature(1, kCepstrumTable, 0) || m_nState != ATOM_READY)
+            return m_nState != ATOM_INVALID;
+        m_nState = ATOM_INVALID;
+        const int b = InputData(1)->GetLength();
+        m_length = std::max(2, PowerOfTwoAtLeast(b));
+        if (2 * b != m_length + 2 || m_length < 8)
+            return Fail(L"bad FFT length", 1402);
+        const CSPData* n = InputData(2);
+        m_lifter = n && !n->IsEmpty();
+        if (m_lifter) {
+            if (n->GetType() != SPDATA_NUMBER)
+                return Fail(L"second input must be a number", 1410);
+            const CSPData* i = InputData(3);
+            if (i && !i->IsEmpty() && i->GetType() != SPDATA_NUMBER)
+                return Fail(L"third input must be a number", 1414);
+            if (!i || i->IsEmpty())
+                GetInput(3)->SetNumber(0);
+        }
+        const CSPData* c = InputData(4);
+        if (!c || c->IsEmpty())
+            GetInput(4)->SetNumber(m_lifter ? 0 : 1);
+        else if (c->GetType() != SPDATA_NUMBER)
+            return Fail(L"fourth input must be a number", 1422);
+        const int outputs = m_lifter ? m_length / 2 + 1 : m_length / 2;
+        if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(outputs, 0) != SPDATA_VECTOR)
+            return Fail(L"cannot create first output", 1426);
+        m_fft = std::make_unique<CRealFFT>(m_length);
+        if (!m_fft->IsUsable())
+            return Fail(L"short on storage", 1430);
+        m_work.assign(m_length + 2, 0.0);
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const CSPData& x = *m_ppInputValues[0];
+        const int half = m_length / 2;
+        if (x.GetType() != SPDATA_VECTOR || x.GetLength() != half + 1)
+            return AbortStepW(kShortInputText, true, true);
+        const double* in = x.GetVector(0);
+        for (int k = 0; k <= half; ++k) {
+            m_work[2 * k] = in[k];
+            m_work[2 * k + 1] = 0;
+        }
+        m_fft->Inverse(m_work.data(), m_work.data());
+        CSPData& y = *m_ppOutputValues[0];
+        double* out = y.GetVector(0);
+        const double c = m_ppInputValues[3] ? m_ppInputValues[3]->GetNumber() : 0;
+        if (!m_lifter) {
+            for (int q = 0; q < half; ++q)
+                out[q] = c * m_work[q];
+            return ReleaseData(true, true);
+        }
+        const int e = LifterCount(m_ppInputValues[1]->GetNumber(), half);
+        const int s = LifterCount(m_ppInputValues[2] ? m_ppInputValues[2]->GetNumber() : 0, half);
+        if (s >= half - 1 || e <= 1)
+            return ReleaseData(true, true);
+        int o = s + e <= half ? e : half - s;
+        if (s > 0) {
+            std::fill(m_work.begin(), m_work.begin() + s, 0.0);
+            std::fill(m_work.begin() + (m_length - s), m_work.begin() + m_length, 0.0);
+            o += s;
+        }
+        if (o < m_length - o)
+            std::fill(m_work.begin() + o, m_work.begin() + (m_length - o), 0.0);
+        m_fft->Forward(m_work.data());
+        for (int k = 0; k <= half; ++k)
+            out[k] = m_work[2 * k] + c;
+        return ReleaseData(true, true);
+    }
+
+private:
+    bool Fail(const wchar_t* text, int line)
+    {
+        ReportErrorAt(text, kDspSource, line);
+        return false;
+    }
+
+    bool m_lifter = false;
+    int m_length = 0; // L
+    std::unique_ptr<CRealFFT> m_fft;
+    std::vector<double> m_work; // L + 2
+};
+
 constexpr SAtomClass kSpectrumClasses[] = {
+    { L"CEPSTRUM", &MakePrototype<CSPAtomDSPCEPSTRUM> },
     { L"SPECTRUM", &MakePrototype<CSPAtomDSPSPECTRUM> },
     { L"FFTPAR", &MakePrototype<CSPAtomDSPFFTPAR> },
 };
