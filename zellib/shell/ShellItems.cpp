@@ -59,6 +59,17 @@ CCodeItem* CShell::FindSpuCode(std::wstring_view name)
     return m_env ? m_env->FindSpuCode(name) : nullptr;
 }
 
+CQORWaveEngine* CShell::CreateWaveEngine(bool record)
+{
+    return m_env ? m_env->CreateWaveEngine(record ? 1 : 0) : nullptr;
+}
+
+void CShell::ReleaseWaveEngine(CQORWaveEngine* engine)
+{
+    if (m_env)
+        m_env->ReleaseWaveEngine(engine);
+}
+
 SIdNode* CShell::NextItemOfKind(SIdNode* node, int kind) const
 {
     for (node = node ? node->next : m_items.GetHead(); node; node = node->next) {

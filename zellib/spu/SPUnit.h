@@ -31,6 +31,7 @@
 namespace qor {
 
 class CCodeItem;
+class CQORWaveEngine;
 class CShell;
 class CSPUnitHost;
 class CSPAtom;
@@ -133,6 +134,10 @@ public:
     void* FindShellItem(std::wstring_view name, int kind) const;
     // Posts the INFO event with the text to the owning shell.
     bool PostText(std::wstring_view text);
+    // An audio engine of the shell environment (null when none), given back with
+    // ReleaseWaveEngine.
+    CQORWaveEngine* CreateWaveEngine(bool record) const;
+    void ReleaseWaveEngine(CQORWaveEngine* engine) const;
 
     // Inputs of other units notify this one by posting to its thread.
     bool PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam) override;

@@ -11,6 +11,7 @@
 namespace qor {
 
 class CCodeItem;
+class CQORWaveEngine;
 class CShell;
 class CSPIn;
 class CSPOut;
@@ -41,6 +42,10 @@ public:
     virtual void WriteLog(std::wstring_view text) = 0;
     // Sets a variable of the host. Host's thread only.
     virtual void SetVariable(std::wstring_view name, std::wstring_view value) = 0;
+    // An audio engine of the environment for recording (record) or playback, or null; it is
+    // given back with ReleaseWaveEngine, which deletes it. Any thread.
+    virtual CQORWaveEngine* CreateWaveEngine(bool record) = 0;
+    virtual void ReleaseWaveEngine(CQORWaveEngine* engine) = 0;
 
 protected:
     ~CSPUnitHost() = default;
