@@ -25,6 +25,7 @@ template <class T> std::unique_ptr<CSPAtom> MakePrototype()
 std::span<const SAtomClass> MathElementwiseAtoms();
 std::span<const SAtomClass> SpectrumAtoms();
 std::span<const SAtomClass> RealTimeAudioAtoms();
+std::span<const SAtomClass> MuxAtoms();
 
 // Fills the registry with one prototype of every atom class this program has (the types of
 // the table without a class stay unregistered). Called once by the start-up; the registry
