@@ -3,7 +3,7 @@
 //   WAVEIN2   SR, LBUF, NBUF, LFRM -> X1, X2   two recorded channels in frames of LFRM samples
 //   WAVEOUT2  SR, LBUF, NBUF, X1, X2           two channels played from the unit's frames
 //
-// Both take an audio engine of the shell environment at Start and give it back at Stop, and
+// Both own an engine of the selected device from Start to Stop, and
 // hand it one block of LBUF frames per channel at a time (LBUF a multiple of LFRM). The unit's
 // thread waits for the engine at the first step of every block, so the device paces the unit.
 #include <algorithm>
@@ -15,6 +15,7 @@
 #include "zelatom/AtomPrototypes.h"
 #include "zellib/spu/SPAtom.h"
 #include "zellib/spu/SPUnit.h"
+#include "zellib/spu/SPUnitHost.h"
 
 namespace qor {
 
@@ -39,7 +40,8 @@ public:
     {
         if (m_nState != ATOM_READY)
             return CSPAtom::Start();
-        m_engine = GetOwner() ? GetOwner()->CreateWaveEngine(IsRecorder()) : nullptr;
+        CSPUnitHost* host = GetOwner() ? GetOwner()->GetHost() : nullptr;
+        m_engine = host ? host->CreateWaveEngine(IsRecorder()) : nullptr;
         if (!m_engine)
             return false;
         m_done.Set();
@@ -84,9 +86,7 @@ public:
             m_nState = ATOM_READY;
         }
         if (m_engine) {
-            if (GetOwner())
-                GetOwner()->ReleaseWaveEngine(m_engine);
-            m_engine = nullptr;
+            m_engine.reset();
         }
         return m_nState == ATOM_READY || m_nState == ATOM_FINISHED;
     }
@@ -135,7 +135,8 @@ protected:
     int m_nbuf = kDefaultBuffers;
     int m_lfrm = kDefaultFrame;
     int m_position = 0;
-    CQORWaveEngine* m_engine = nullptr;
+    // Owned from Start to Stop, so that no other start can take it away mid-run.
+    std::unique_ptr<CQORWaveEngine> m_engine;
     Event m_done { true, true };
     std::vector<float> m_blocks[2];
     float* m_pair[2] = { nullptr, nullptr };

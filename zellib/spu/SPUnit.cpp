@@ -459,16 +459,6 @@ void* CSPUnit::FindShellItem(std::wstring_view name, int kind) const
     return m_pShell ? m_pShell->FindItemObject(name, kind) : nullptr;
 }
 
-CQORWaveEngine* CSPUnit::CreateWaveEngine(bool record) const
-{
-    return m_pShell ? m_pShell->CreateWaveEngine(record) : nullptr;
-}
-
-void CSPUnit::ReleaseWaveEngine(CQORWaveEngine* engine) const
-{
-    if (m_pShell && engine)
-        m_pShell->ReleaseWaveEngine(engine);
-}
 
 bool CSPUnit::PostText(std::wstring_view text)
 {
