@@ -793,6 +793,39 @@ bool CMarkup::RemoveAt(int& slot)
     return true;
 }
 
+bool CMarkup::ReorderChildren(int parent, const std::vector<int>& order)
+{
+    std::vector<int> children;
+    for (int e = FirstChild(parent); e; e = NextSibling(e))
+        children.push_back(e);
+    if (children.size() != order.size())
+        return false;
+    std::vector<int> sorted(order);
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted != children)
+        return false;
+    if (children.empty())
+        return true;
+    const SElement& first = m_elements[static_cast<std::size_t>(children.front())];
+    const SElement& last = m_elements[static_cast<std::size_t>(children.back())];
+    const int begin = first.start;
+    const int end = last.start + last.length;
+    std::wstring text;
+    text.reserve(static_cast<std::size_t>(end - begin));
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const SElement& e = m_elements[static_cast<std::size_t>(order[i])];
+        text.append(m_doc, static_cast<std::size_t>(e.start), static_cast<std::size_t>(e.length));
+        if (i + 1 < children.size()) {
+            const SElement& here = m_elements[static_cast<std::size_t>(children[i])];
+            const int gapStart = here.start + here.length;
+            const int gapEnd = m_elements[static_cast<std::size_t>(children[i + 1])].start;
+            text.append(m_doc, static_cast<std::size_t>(gapStart), static_cast<std::size_t>(gapEnd - gapStart));
+        }
+    }
+    Edit(begin, end - begin, text);
+    return true;
+}
+
 bool CMarkup::RemoveElem()
 {
     return RemoveAt(m_pos.current);

@@ -105,6 +105,9 @@ public:
     bool AddElem(std::wstring_view tag, std::wstring_view value, int flags);
     bool AddSubDoc(std::wstring_view text, int flags);
     bool AddNode(int type, std::wstring_view text, int flags);
+    // Puts the child elements of parent in the order given (a permutation of them, by
+    // index); the text between the children stays in place. One edit.
+    bool ReorderChildren(int parent, const std::vector<int>& order);
     bool RemoveElem();
     bool RemoveChildElem();
     bool RemoveNode();

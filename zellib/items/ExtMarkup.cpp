@@ -204,6 +204,7 @@ void CExtMarkup::CopyFrom(CExtMarkup& source)
         return;
     std::scoped_lock hold(m_lock, source.m_lock);
     static_cast<CMarkup&>(*this) = static_cast<const CMarkup&>(source);
+    m_unsorted = source.m_unsorted;
 }
 
 void CExtMarkup::RestoreFrom(std::unique_ptr<CExtMarkup> copy, bool apply)
@@ -235,9 +236,11 @@ void CExtMarkup::x_DocChange(int offset, int count, std::wstring_view insert)
     const std::wstring& doc = GetDoc();
     if (!doc.empty() && doc.front() != L'<')
         WriteBugLog(BugLogSource {},
-            FormatW(L"CMarkup::x_DocChange() - CMarkup: %p m_csDoc: %ls", static_cast<const void*>(this), doc.c_str())
+            FormatW(L"CMarkup::x_DocChange() - CMarkup: %p m_csDoc: %ls", static_cast<const void*>(this),
+                ShortenForLog(doc).c_str())
                 + L"\nXMLBugSearch Invalid XML document - first character is not '<'. Writing contents of XML file "
-                  L"to qor_xml_bug_log.txt");
+                  L"to qor_xml_bug_log.txt",
+            UserBugLogPath());
 }
 
 // ---- edit brackets and positions -------------------------------------------------------------

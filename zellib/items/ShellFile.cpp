@@ -21,6 +21,7 @@
 #include "zellib/base/FilePaths.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/items/ExtMarkup.h"
+#include "zellib/items/XmlDocType.h"
 #include "zellib/macro/Preprocessor.h"
 
 namespace qor {
