@@ -7,6 +7,11 @@ namespace qor {
 
 namespace {
 
+// Documents come from outside: limits that keep walks over the tree and attribute scans
+// bounded.
+constexpr std::size_t kMaxDepth = 2000;
+constexpr int kMaxAttributes = 4000;
+
 bool IsSpace(wchar_t c)
 {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
@@ -144,6 +149,7 @@ bool CMarkup::Parse(const std::wstring& text, std::vector<SElement>& elements, s
                 return fail(L"bad start tag");
             std::size_t k = i + 1 + static_cast<std::size_t>(nameLength);
             bool empty = false;
+            int attributeCount = 0;
             for (;;) {
                 while (k < n && IsSpace(text[k]))
                     ++k;
@@ -161,6 +167,8 @@ bool CMarkup::Parse(const std::wstring& text, std::vector<SElement>& elements, s
                 const int attributeLength = NameLength(text, k);
                 if (attributeLength == 0)
                     return fail(L"bad attribute");
+                if (++attributeCount > kMaxAttributes)
+                    return fail(L"too many attributes");
                 k += static_cast<std::size_t>(attributeLength);
                 while (k < n && IsSpace(text[k]))
                     ++k;
@@ -190,8 +198,11 @@ bool CMarkup::Parse(const std::wstring& text, std::vector<SElement>& elements, s
                 parent.firstChild = index;
             parent.lastChild = index;
             elements.push_back(element);
-            if (!empty)
+            if (!empty) {
+                if (open.size() > kMaxDepth)
+                    return fail(L"elements nested too deeply");
                 open.push_back(index);
+            }
             i = k;
         }
     }
@@ -585,7 +596,7 @@ void CMarkup::x_DocChange(int offset, int count, std::wstring_view insert)
     m_doc.replace(static_cast<std::size_t>(offset), static_cast<std::size_t>(count), insert);
 }
 
-void CMarkup::Edit(int offset, int count, std::wstring_view insert)
+bool CMarkup::Edit(int offset, int count, std::wstring_view insert)
 {
     // Positions are carried across by the offsets of their elements.
     const int delta = static_cast<int>(insert.size()) - count;
@@ -608,16 +619,18 @@ void CMarkup::Edit(int offset, int count, std::wstring_view insert)
     for (const auto& [name, p] : m_saved)
         saved.emplace_back(name, capture(p));
 
+    const std::wstring removed = m_doc.substr(static_cast<std::size_t>(std::clamp(offset, 0, static_cast<int>(m_doc.size()))),
+        static_cast<std::size_t>(std::max(count, 0)));
     x_DocChange(offset, count, insert);
     std::vector<SElement> elements;
     std::wstring error;
-    if (Parse(m_doc, elements, error)) {
-        m_elements = std::move(elements);
-    } else {
-        m_elements.assign(1, SElement {});
-        m_elements[0].length = static_cast<int>(m_doc.size());
+    if (!Parse(m_doc, elements, error)) {
+        // An edit that would leave a text beyond the limits is taken back.
+        x_DocChange(offset, static_cast<int>(insert.size()), removed);
         m_error = error;
+        return false;
     }
+    m_elements = std::move(elements);
     const auto back = [this](const SOffsets& o) {
         const auto index = [this](int start) { return start >= 0 ? ElementAtOffset(start) : 0; };
         return SPosition { index(o.parent), index(o.current), index(o.child) };
@@ -627,6 +640,7 @@ void CMarkup::Edit(int offset, int count, std::wstring_view insert)
     m_saved.clear();
     for (const auto& [name, o] : saved)
         m_saved[name] = back(o);
+    return true;
 }
 
 bool CMarkup::SetAttribOf(int element, std::wstring_view name, std::wstring_view value)
@@ -639,14 +653,12 @@ bool CMarkup::SetAttribOf(int element, std::wstring_view name, std::wstring_view
     for (const SAttribute& a : attributes) {
         if (static_cast<std::size_t>(a.nameLength) == name.size()
             && m_doc.compare(static_cast<std::size_t>(a.nameStart), name.size(), name) == 0) {
-            Edit(a.valueStart, a.valueLength, escaped);
-            return true;
+            return Edit(a.valueStart, a.valueLength, escaped);
         }
     }
     const SElement& e = m_elements[static_cast<std::size_t>(element)];
     const int at = e.start + e.tagLength - (e.endTagLength == 0 ? 2 : 1);
-    Edit(at, 0, L" " + std::wstring(name) + L"=\"" + escaped + L"\"");
-    return true;
+    return Edit(at, 0, L" " + std::wstring(name) + L"=\"" + escaped + L"\"");
 }
 
 bool CMarkup::SetAttrib(std::wstring_view name, int value)
@@ -735,7 +747,8 @@ bool CMarkup::AddSubDoc(std::wstring_view text, int flags)
     std::wstring error;
     if (!Parse(std::wstring(text), check, error) || check.size() < 2)
         return false;
-    Edit(at, 0, text);
+    if (!Edit(at, 0, text))
+        return false;
     const int added = ElementAtOffset(at);
     if (child)
         m_pos.child = added;
@@ -773,7 +786,8 @@ bool CMarkup::AddNode(int type, std::wstring_view text, int flags)
         int parent = 0;
         at = InsertOffset(false, before, parent);
     }
-    Edit(at, 0, node);
+    if (!Edit(at, 0, node))
+        return false;
     m_nodeType = type;
     m_nodeOffset = at;
     m_nodeLength = static_cast<int>(node.size());
@@ -822,8 +836,7 @@ bool CMarkup::ReorderChildren(int parent, const std::vector<int>& order)
             text.append(m_doc, static_cast<std::size_t>(gapStart), static_cast<std::size_t>(gapEnd - gapStart));
         }
     }
-    Edit(begin, end - begin, text);
-    return true;
+    return Edit(begin, end - begin, text);
 }
 
 bool CMarkup::RemoveElem()

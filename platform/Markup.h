@@ -3,7 +3,10 @@
 // touched it; every edit replaces a range of the text (x_DocChange, which a derived class
 // may extend) and the positions are indexed again, with the current and saved positions
 // following their elements. Parsing is transactional: a text that is not well formed
-// leaves the document as it was.
+// leaves the document as it was. Nothing outside the text is read: a document type
+// declaration is kept as text and only the predefined entities and character references
+// are expanded. Elements nested deeper than 2000 levels or with more than 4000 attributes
+// make a text not well formed.
 //
 // A position is three element indexes (parent, current element, current child; 0 = none,
 // elements numbered from 1 in document order) plus a current non-element node (type,
@@ -149,8 +152,9 @@ private:
 
     bool Parse(const std::wstring& text, std::vector<SElement>& elements, std::wstring& error) const;
     void ParseAttributes(int element, std::vector<SAttribute>& out) const;
-    // Edit with re-indexing; positions follow their elements by offset.
-    void Edit(int offset, int count, std::wstring_view insert);
+    // Edit with re-indexing; positions follow their elements by offset. An edit after which
+    // the text would not parse is taken back (false).
+    bool Edit(int offset, int count, std::wstring_view insert);
     int ElementAtOffset(int offset) const;
     bool FindSibling(int parent, int after, std::wstring_view tag, int& found) const;
     bool IsTag(int element, std::wstring_view tag) const;

@@ -1,7 +1,7 @@
 // The FILE item command: file-system sub-commands for every kind (STATUS, DELETE, RENAME,
 // COPY, FIND, NEXT), sections and binary blocks (LOAD, SAVE, LIST, SYNC), the item lock
-// (LOCK, UNLOCK) and SAMENAME. The XML sub-commands of XML items are LOAD and SAVE of the
-// document file here; the others answer "invalid sub-command" until they exist.
+// (LOCK, UNLOCK) and SAMENAME. FIND, LOAD, SAVE and the XML sub-commands of XML items go to
+// FileXmlCommand.
 #include <iterator>
 #include <string>
 
@@ -20,7 +20,6 @@ namespace {
 constexpr int kTooFewArguments = 2;
 constexpr int kTooManyArguments = 3;
 constexpr int kNotExecuted = 7;
-constexpr int kBadArgument2 = 65;
 constexpr int kBadArgument3 = 66;
 constexpr int kBadArgument4 = 67;
 constexpr int kInvalidFileName = 54;
@@ -37,8 +36,6 @@ constexpr int kCannotRename = 276;
 constexpr int kCannotCopy = 277;
 constexpr int kNothingFound = 280;
 constexpr int kNoOtherFound = 281;
-constexpr int kCannotLoadXml = 282;
-constexpr int kCannotSaveXml = 283;
 constexpr int kLockTimeout = 348;
 constexpr int kLoadFailed = 377;
 constexpr int kInvalidSubCommand = 454;
@@ -161,18 +158,6 @@ bool RecordIndex(SFileCall& c, int& record)
     return c.Operands() < 2 || EvaluateInteger(c.Operand(2), record);
 }
 
-int XmlLoadSave(SFileCall& c, bool save)
-{
-    int code = 0;
-    const std::wstring path = c.Operands() >= 1 ? c.Operand(1) : std::wstring();
-    const bool done = save ? c.file.XMLSave(path, code) : c.file.XMLLoad(path, code);
-    if (done)
-        return 0;
-    if (code == 0)
-        code = save ? kCannotSaveXml : kCannotLoadXml;
-    return c.SoftCode(code);
-}
-
 // LOAD and SAVE of TEXT and SECTION items: lines between the file and a table.
 int SectionTransfer(SFileCall& c, bool save)
 {
@@ -193,8 +178,6 @@ int SectionTransfer(SFileCall& c, bool save)
 
 int Load(SFileCall& c)
 {
-    if (c.Is(CShellFile::KIND_XML))
-        return XmlLoadSave(c, false);
     if (c.Is(CShellFile::KIND_BINARY)) {
         if (c.Operands() < 1)
             return c.SoftCode(kTooFewArguments);
@@ -218,8 +201,6 @@ int Load(SFileCall& c)
 
 int Save(SFileCall& c)
 {
-    if (c.Is(CShellFile::KIND_XML))
-        return XmlLoadSave(c, true);
     if (c.Is(CShellFile::KIND_BINARY)) {
         if (c.Operands() < 1)
             return c.SoftCode(kTooFewArguments);
@@ -315,10 +296,13 @@ int CShell::FileCommand(std::span<const tARGV_EX> words, std::span<const tARGV_E
     default:
         break;
     }
-    const bool xml = file->IsKind(CShellFile::KIND_XML);
-    if (verb < 0 || (verb >= VERB_FIRST_XML && verb <= VERB_LAST_XML) || (xml && verb == VERB_FIND))
-        // The XML sub-commands beyond loading and saving the document are not part of this build.
-        return xml ? kBadArgument2 : kInvalidSubCommand;
+    const bool xmlVerb = verb < 0 || (verb >= VERB_FIRST_XML && verb <= VERB_LAST_XML);
+    if (file->IsKind(CShellFile::KIND_XML) && (xmlVerb || verb == VERB_FIND || verb == VERB_LOAD || verb == VERB_SAVE)) {
+        CShellItemLock hold(*file);
+        return FileXmlCommand(words, options, *file, verb);
+    }
+    if (xmlVerb)
+        return kInvalidSubCommand;
     file->Lock();
     const int code = kFileVerbs[verb](call);
     file->Unlock();

@@ -9,6 +9,7 @@ namespace {
 
 constexpr int kInvalidFileName = 54;
 constexpr int kCannotLoadXml = 282;
+constexpr int kValidationFailed = 124;
 
 } // namespace
 
@@ -36,6 +37,10 @@ bool CShellFile::XMLLoad(std::wstring_view path, int& code)
     ReadFileInfo(MakePath());
     if (!loaded)
         return false;
+    if (!XMLSetDocType(15, nullptr, nullptr)) {
+        code = kValidationFailed;
+        return false;
+    }
     ClearChanged();
     return true;
 }

@@ -177,6 +177,9 @@ public:
     // The VALUE item command: TIMER, INPUT or OUTPUT (words[0] is the item name).
     int ValueCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
     int FileCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file);
+    // The XML sub-commands of FILE items (verb: the sub-command's keyword index, -1 for none);
+    // runs inside FileCommand's item lock.
+    int FileXmlCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile& file, int verb);
     // The SPU item command: EXIT, STOP or RUN, with an optional step count.
     int SpuCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
 
