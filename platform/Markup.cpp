@@ -719,11 +719,11 @@ int CMarkup::InsertOffset(bool child, bool before, int& parent)
     parent = child ? m_pos.current : m_pos.parent;
     if (child && !m_pos.current)
         return -1;
-    if (child && IsEmptyElement(parent)) {
+    if (IsEmptyElement(parent)) {
         // An empty element gets an end tag before it can hold children.
         const SElement e = m_elements[static_cast<std::size_t>(parent)];
         Edit(e.start + e.tagLength - 2, 2, L"></" + TagOf(parent) + L">");
-        parent = m_pos.current;
+        parent = child ? m_pos.current : m_pos.parent;
         reference = 0;
     }
     if (reference) {

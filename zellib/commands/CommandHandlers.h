@@ -18,6 +18,9 @@ int CmdUnload(CShell& shell, SCommandCall& call);
 int CmdFind(CShell& shell, SCommandCall& call);
 int CmdQuery(CShell& shell, SCommandCall& call);
 int CmdTags(CShell& shell, SCommandCall& call);
+// POSITION and IREF on XML file items (CmdXmlRef.cpp).
+int CmdPosition(CShell& shell, SCommandCall& call);
+int CmdIref(CShell& shell, SCommandCall& call);
 // The rows whose handlers this build does not have: code 157, result text untouched.
 int CmdNotAvailable(CShell& shell, SCommandCall& call);
 

@@ -140,9 +140,11 @@ bool CShellFile::XMLValidate(bool recursive, CShellTable* table, int flags)
     doc.ResetChildPos();
     const CMarkup::SPosition here = doc.GetPos();
     bool childrenValid = true;
-    if (recursive && here.current) {
-        for (int child = doc.FirstChild(here.current); child; child = doc.NextSibling(child)) {
-            doc.SetPos({ here.current, child, 0 });
+    if (recursive) {
+        // Without a current element the elements of the level are validated.
+        const int level = here.current ? here.current : here.parent;
+        for (int child = doc.FirstChild(level); child; child = doc.NextSibling(child)) {
+            doc.SetPos({ level, child, 0 });
             childrenValid = XMLValidate(true, table, flags) && childrenValid;
         }
         doc.SetPos(here);

@@ -16,6 +16,16 @@ constexpr const wchar_t* kTextOps[] = { L"=I", L"!I", L"=R", L"!R", L"=SI", L"!S
     L"!RI", L"=RR", L"!RR", nullptr };
 constexpr const wchar_t* kConnectors[] = { L"AND", L"&&", L"OR", L"||", nullptr };
 
+// An exact match first, so that a word that is also the beginning of an earlier entry ("!"
+// and "!=") means itself; then the keyword match of the mode.
+int FindOperator(const std::wstring& word, KeywordList list, int mode)
+{
+    for (std::size_t i = 0; i < list.size() && list[i]; ++i)
+        if (mode == 3 ? UpperText(word) == list[i] : word == list[i])
+            return static_cast<int>(i);
+    return FindKeyword(word, list, mode);
+}
+
 } // namespace
 
 bool CXmlConditions::ParseCondition(const std::wstring& word, SCondition& c) const
@@ -31,7 +41,7 @@ bool CXmlConditions::ParseCondition(const std::wstring& word, SCondition& c) con
     const std::size_t second = word.find(L':', colon + 1);
     const std::wstring op = word.substr(colon + 1, second == std::wstring::npos ? std::wstring::npos : second - colon - 1);
     if (second == std::wstring::npos) {
-        const int k = FindKeyword(op, kTwoPartOps, 1);
+        const int k = FindOperator(op, kTwoPartOps, 1);
         if (k < 0 || op.empty())
             return false;
         c.op = k < 2 ? Op::Exists : Op::Missing;
@@ -39,7 +49,7 @@ bool CXmlConditions::ParseCondition(const std::wstring& word, SCondition& c) con
     }
     c.value = word.substr(second + 1);
     const bool numeric = EvaluateDouble(c.value, c.number);
-    const int n = op.empty() ? -1 : FindKeyword(op, kNumericOps, 1);
+    const int n = op.empty() ? -1 : FindOperator(op, kNumericOps, 1);
     if (n >= 0 && op.find_first_of(L"0123456789") == std::wstring::npos) {
         static constexpr Op kNumeric[] = { Op::NumEq, Op::NumNe, Op::NumLt, Op::NumLe, Op::NumGt, Op::NumGe };
         if (!numeric) {
@@ -51,7 +61,7 @@ bool CXmlConditions::ParseCondition(const std::wstring& word, SCondition& c) con
         c.op = kNumeric[n];
         return true;
     }
-    const int t = op.empty() ? -1 : FindKeyword(op, kTextOps, 3);
+    const int t = op.empty() ? -1 : FindOperator(op, kTextOps, 3);
     if (t < 0 || op.find_first_of(L"0123456789") != std::wstring::npos || c.value.empty())
         return false;
     c.negated = (t % 2) == 1;
