@@ -229,6 +229,15 @@ bool CMarkup::SetDoc(std::wstring text)
     return true;
 }
 
+bool CMarkup::x_Restore(std::wstring text, const SPosition& pos, std::map<std::wstring, SPosition, std::less<>> saved)
+{
+    if (!SetDoc(std::move(text)))
+        return false;
+    m_saved = std::move(saved);
+    SetPos(pos);
+    return true;
+}
+
 // ---- positions ---------------------------------------------------------------------------
 
 void CMarkup::ResetPos()
@@ -643,6 +652,123 @@ bool CMarkup::Edit(int offset, int count, std::wstring_view insert)
     return true;
 }
 
+bool CMarkup::EditInTag(int element, int offset, int count, std::wstring_view insert)
+{
+    SElement& e = m_elements[static_cast<std::size_t>(element)];
+    std::wstring tag = m_doc.substr(static_cast<std::size_t>(e.start), static_cast<std::size_t>(e.tagLength));
+    tag.replace(static_cast<std::size_t>(offset - e.start), static_cast<std::size_t>(count), insert);
+    // The changed start tag must still read as this one start tag.
+    std::vector<SElement> check;
+    std::wstring error;
+    const std::wstring closed = e.endTagLength ? tag + L"</" + TagOf(element) + L">" : tag;
+    if (!Parse(closed, check, error) || check.size() != 2 || check[1].tagLength != static_cast<int>(tag.size())) {
+        m_error = error;
+        return false;
+    }
+    const int delta = static_cast<int>(insert.size()) - count;
+    x_DocChange(offset, count, insert);
+    e.tagLength += delta;
+    e.length += delta;
+    for (int a = e.parent; a; a = m_elements[static_cast<std::size_t>(a)].parent)
+        m_elements[static_cast<std::size_t>(a)].length += delta;
+    m_elements[0].length += delta;
+    for (std::size_t i = static_cast<std::size_t>(element) + 1; i < m_elements.size(); ++i)
+        m_elements[i].start += delta;
+    m_nodeType = m_nodeOffset = m_nodeLength = 0;
+    return true;
+}
+
+bool CMarkup::InsertElements(int at, int parent, std::wstring_view text, const std::vector<SElement>& parsed)
+{
+    // The inserted elements must not nest deeper than the limit below their parent.
+    std::size_t depth = 0;
+    for (int a = parent; a; a = m_elements[static_cast<std::size_t>(a)].parent)
+        ++depth;
+    for (std::size_t j = 1; j < parsed.size(); ++j) {
+        std::size_t d = depth + 1;
+        for (int a = parsed[j].parent; a; a = parsed[static_cast<std::size_t>(a)].parent)
+            ++d;
+        if (d > kMaxDepth)
+            return false;
+    }
+    const int n = static_cast<int>(m_elements.size()) - 1;
+    const int m = static_cast<int>(parsed.size()) - 1;
+    const int delta = static_cast<int>(text.size());
+    // k: where the new elements go in document order; the elements from k on move up by m.
+    const auto first = std::lower_bound(m_elements.begin() + 1, m_elements.end(), at,
+        [](const SElement& e, int value) { return e.start < value; });
+    const int k = static_cast<int>(first - m_elements.begin());
+    int next = k <= n && m_elements[static_cast<std::size_t>(k)].parent == parent ? k : 0;
+    int prev = next ? m_elements[static_cast<std::size_t>(next)].prev : m_elements[static_cast<std::size_t>(parent)].lastChild;
+    x_DocChange(at, 0, text);
+    const auto shift = [k, m](int& index) {
+        if (index >= k)
+            index += m;
+    };
+    if (k <= n) {
+        for (std::size_t i = 0; i < m_elements.size(); ++i) {
+            SElement& e = m_elements[i];
+            shift(e.parent);
+            shift(e.firstChild);
+            shift(e.lastChild);
+            shift(e.next);
+            shift(e.prev);
+            if (static_cast<int>(i) >= k)
+                e.start += delta;
+        }
+        shift(next);
+        shift(m_pos.parent);
+        shift(m_pos.current);
+        shift(m_pos.child);
+        for (auto& [name, pos] : m_saved) {
+            shift(pos.parent);
+            shift(pos.current);
+            shift(pos.child);
+        }
+    }
+    for (int a = parent; a; a = m_elements[static_cast<std::size_t>(a)].parent)
+        m_elements[static_cast<std::size_t>(a)].length += delta;
+    m_elements[0].length += delta;
+    std::vector<SElement> added(parsed.begin() + 1, parsed.end());
+    const auto place = [k](int index) { return index ? k + index - 1 : 0; };
+    int firstTop = 0;
+    int lastTop = 0;
+    for (std::size_t j = 0; j < added.size(); ++j) {
+        SElement& e = added[j];
+        const int index = k + static_cast<int>(j);
+        e.start += at;
+        const bool top = e.parent == 0;
+        e.parent = top ? parent : place(e.parent);
+        e.firstChild = place(e.firstChild);
+        e.lastChild = place(e.lastChild);
+        e.next = place(e.next);
+        e.prev = place(e.prev);
+        if (top) {
+            if (!firstTop)
+                firstTop = index;
+            lastTop = index;
+        }
+    }
+    if (firstTop) {
+        added[static_cast<std::size_t>(firstTop - k)].prev = prev;
+        added[static_cast<std::size_t>(lastTop - k)].next = next;
+    }
+    m_elements.insert(m_elements.begin() + k, added.begin(), added.end());
+    if (firstTop) {
+        SElement& p = m_elements[static_cast<std::size_t>(parent)];
+        if (prev)
+            m_elements[static_cast<std::size_t>(prev)].next = firstTop;
+        else
+            p.firstChild = firstTop;
+        if (next)
+            m_elements[static_cast<std::size_t>(next)].prev = lastTop;
+        else
+            p.lastChild = lastTop;
+    }
+    m_nodeType = m_nodeOffset = m_nodeLength = 0;
+    return true;
+}
+
 bool CMarkup::SetAttribOf(int element, std::wstring_view name, std::wstring_view value)
 {
     if (element <= 0 || element >= static_cast<int>(m_elements.size()) || !IsName(name))
@@ -653,12 +779,12 @@ bool CMarkup::SetAttribOf(int element, std::wstring_view name, std::wstring_view
     for (const SAttribute& a : attributes) {
         if (static_cast<std::size_t>(a.nameLength) == name.size()
             && m_doc.compare(static_cast<std::size_t>(a.nameStart), name.size(), name) == 0) {
-            return Edit(a.valueStart, a.valueLength, escaped);
+            return EditInTag(element, a.valueStart, a.valueLength, escaped);
         }
     }
     const SElement& e = m_elements[static_cast<std::size_t>(element)];
     const int at = e.start + e.tagLength - (e.endTagLength == 0 ? 2 : 1);
-    return Edit(at, 0, L" " + std::wstring(name) + L"=\"" + escaped + L"\"");
+    return EditInTag(element, at, 0, L" " + std::wstring(name) + L"=\"" + escaped + L"\"");
 }
 
 bool CMarkup::SetAttrib(std::wstring_view name, int value)
@@ -676,8 +802,7 @@ bool CMarkup::RemoveAttribOf(int element, std::wstring_view name)
             int from = a.nameStart;
             while (from > 0 && IsSpace(m_doc[static_cast<std::size_t>(from - 1)]))
                 --from;
-            Edit(from, a.valueStart + a.valueLength + 1 - from, L"");
-            return true;
+            return EditInTag(element, from, a.valueStart + a.valueLength + 1 - from, L"");
         }
     }
     return false;
@@ -747,7 +872,7 @@ bool CMarkup::AddSubDoc(std::wstring_view text, int flags)
     std::wstring error;
     if (!Parse(std::wstring(text), check, error) || check.size() < 2)
         return false;
-    if (!Edit(at, 0, text))
+    if (!InsertElements(at, parent, text, check))
         return false;
     const int added = ElementAtOffset(at);
     if (child)

@@ -128,6 +128,9 @@ public:
     static std::wstring UnescapeText(std::wstring_view text);
 
 protected:
+    // Takes a text back with its position and saved positions (undo); false when it does
+    // not parse.
+    bool x_Restore(std::wstring text, const SPosition& pos, std::map<std::wstring, SPosition, std::less<>> saved);
     // Replaces count characters at offset by insert; every edit of the text goes here.
     virtual void x_DocChange(int offset, int count, std::wstring_view insert);
 
@@ -155,6 +158,12 @@ private:
     // Edit with re-indexing; positions follow their elements by offset. An edit after which
     // the text would not parse is taken back (false).
     bool Edit(int offset, int count, std::wstring_view insert);
+    // An edit inside an element's start tag (attributes), indexed in place; refused when
+    // the tag would not read back as one start tag.
+    bool EditInTag(int element, int offset, int count, std::wstring_view insert);
+    // Inserts a well-formed text (parsed: its elements) at a node boundary inside parent,
+    // indexed in place.
+    bool InsertElements(int at, int parent, std::wstring_view text, const std::vector<SElement>& parsed);
     int ElementAtOffset(int offset) const;
     bool FindSibling(int parent, int after, std::wstring_view tag, int& found) const;
     bool IsTag(int element, std::wstring_view tag) const;

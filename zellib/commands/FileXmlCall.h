@@ -88,7 +88,7 @@ public:
 
 private:
     CShellFile& m_file;
-    std::unique_ptr<CExtMarkup> m_copy;
+    std::unique_ptr<CExtMarkupUndoMark> m_copy;
 };
 
 // Handlers of the table-related sub-commands (FileXmlTables.cpp).

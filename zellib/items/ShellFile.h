@@ -25,6 +25,7 @@
 namespace qor {
 
 class CExtMarkup;
+class CExtMarkupUndoMark;
 class CXmlDocType;
 class CShellTable;
 class qorNumber;
@@ -177,8 +178,9 @@ public:
     int XMLFind(std::span<const std::wstring> words, bool fromStart, bool typeFlag, int kind);
     int XMLFindToTable(CShellTable& table, int field, std::span<const std::wstring> words, bool recursive,
         bool typeFlag);
-    std::unique_ptr<CExtMarkup> XMLSaveState();
-    void XMLRestoreState(std::unique_ptr<CExtMarkup> copy, bool apply);
+    // The document state to come back to: an undo mark of the document.
+    std::unique_ptr<CExtMarkupUndoMark> XMLSaveState();
+    void XMLRestoreState(std::unique_ptr<CExtMarkupUndoMark> state, bool apply);
 
     // ---- XML editing and sorting (ShellFileXmlEdit.cpp) -----------------------------------
     bool XMLAddElement(std::wstring_view tag, bool before);

@@ -198,9 +198,10 @@ bool CShellFile::XMLSetDocType(int flags, CShellTable* table, const std::wstring
     if (!m_docType || !m_docType->IsActive())
         return true;
     CExtMarkup& doc = *m_document;
+    // A text replaces the document for the check: a whole copy comes back afterwards.
     std::unique_ptr<CExtMarkup> saved;
     if (text && !text->empty()) {
-        saved = XMLSaveState();
+        saved = doc.Clone();
         bool placed = false;
         if (flags & 16) {
             const CMarkup::SPosition here = doc.GetPos();
@@ -215,7 +216,7 @@ bool CShellFile::XMLSetDocType(int flags, CShellTable* table, const std::wstring
             placed = doc.SetDoc(*text) && doc.FindElem();
         }
         if (!placed) {
-            XMLRestoreState(std::move(saved), true);
+            doc.RestoreFrom(std::move(saved), true);
             return false;
         }
     }
@@ -223,7 +224,7 @@ bool CShellFile::XMLSetDocType(int flags, CShellTable* table, const std::wstring
         table->TagEntries(-1);
     const bool valid = XMLValidate((flags & 8) != 0, table, flags & ~8);
     if (saved)
-        XMLRestoreState(std::move(saved), true);
+        doc.RestoreFrom(std::move(saved), true);
     return valid;
 }
 

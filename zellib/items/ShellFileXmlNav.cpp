@@ -318,15 +318,15 @@ bool CShellFile::XMLFormatIRef(std::wstring& text, std::wstring_view attribute, 
 
 // ---- document state ----------------------------------------------------------------------------
 
-std::unique_ptr<CExtMarkup> CShellFile::XMLSaveState()
+std::unique_ptr<CExtMarkupUndoMark> CShellFile::XMLSaveState()
 {
-    return m_document->Clone();
+    return m_document->MarkUndo();
 }
 
-void CShellFile::XMLRestoreState(std::unique_ptr<CExtMarkup> copy, bool apply)
+void CShellFile::XMLRestoreState(std::unique_ptr<CExtMarkupUndoMark> state, bool apply)
 {
     XMLBugSearch(L"CShellFile::XMLRestoreState");
-    m_document->RestoreFrom(std::move(copy), apply);
+    m_document->RollBack(std::move(state), apply);
 }
 
 } // namespace qor
