@@ -779,7 +779,13 @@ bool CMarkup::SetAttribOf(int element, std::wstring_view name, std::wstring_view
     for (const SAttribute& a : attributes) {
         if (static_cast<std::size_t>(a.nameLength) == name.size()
             && m_doc.compare(static_cast<std::size_t>(a.nameStart), name.size(), name) == 0) {
-            return EditInTag(element, a.valueStart, a.valueLength, escaped);
+            if (m_doc[static_cast<std::size_t>(a.valueStart - 1)] != L'\'')
+                return EditInTag(element, a.valueStart, a.valueLength, escaped);
+            // A value between apostrophes keeps them: an apostrophe in it is written as a reference.
+            std::wstring quoted;
+            for (const wchar_t c : escaped)
+                quoted += c == L'\'' ? std::wstring(L"&apos;") : std::wstring(1, c);
+            return EditInTag(element, a.valueStart, a.valueLength, quoted);
         }
     }
     const SElement& e = m_elements[static_cast<std::size_t>(element)];

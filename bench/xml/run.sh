@@ -18,3 +18,7 @@ for script in "$here"/*.qor; do
       $((ms / 1000)) $((ms % 1000)) "$status" "$(printf '%s\n' "$out" | tail -n 1)"
   done
 done
+# The peer, in the same run.
+for run in 1 2 3; do
+  python3 "$here/peer_etree.py"
+done
