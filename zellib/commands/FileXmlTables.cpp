@@ -272,8 +272,58 @@ int XmlExtractTable(SXmlCall& c)
     const int n = c.Operands() - 1;
     const tARGV_EX* mode = c.Option(L'M');
     const wchar_t form = mode && !mode->text.empty() ? static_cast<wchar_t>(std::towupper(mode->text[0])) : L'G';
-    if (form == L'A' || form == L'N' || form == L'R' || form == L'V')
-        return kBadArgument2; // the counting and listing forms are not part of this build
+    const bool recursive = c.Has(L'R');
+    const bool typeFlag = c.Has(L'Y');
+    const auto field = [&](int k) { return table->FindFieldText(c.Operand(k)); };
+    const auto numeric = [&](int f) { return f >= 0 && table->AreNumericFields(f, 1); };
+    switch (form) {
+    case L'A': {
+        if (n < 2 || n % 2 != 0)
+            return kTooFewArguments;
+        std::vector<std::wstring> selectors;
+        std::vector<int> fields;
+        for (int k = 2; k + 1 <= c.Operands(); k += 2) {
+            if (c.Operand(k).empty() || field(k + 1) < 0)
+                continue;
+            selectors.push_back(c.Operand(k));
+            fields.push_back(field(k + 1));
+        }
+        return c.file.XMLExtractAttributeValues(*table, fields, selectors, recursive, typeFlag) ? 0 : kCannotGetData;
+    }
+    case L'N':
+        if (n < 3)
+            return kTooFewArguments;
+        if (field(3) < 0 || !numeric(field(4)))
+            return 0;
+        return c.file.XMLCountData(*table, c.Operand(2), field(3), field(4), recursive, typeFlag) ? 0 : kCannotGetData;
+    case L'V':
+        if (n < 4)
+            return kTooFewArguments;
+        if (field(4) < 0 || !numeric(field(5)))
+            return 0;
+        return c.file.XMLCountAttributeValues(*table, c.Operand(2), c.Operand(3), field(4), field(5), recursive, typeFlag)
+            ? 0
+            : kCannotGetData;
+    case L'R': {
+        if (n < 2 || n % 2 != 0)
+            return kTooFewArguments;
+        std::vector<std::wstring> attributes;
+        std::vector<int> fields;
+        for (int k = 4; k + 1 <= c.Operands(); k += 2) {
+            if (c.Operand(k).empty() || c.Operand(k) == L"*" || field(k + 1) < 0)
+                continue;
+            attributes.push_back(c.Operand(k));
+            fields.push_back(field(k + 1));
+        }
+        if (field(2) < 0)
+            return 0;
+        return c.file.XMLReadReferencedElements(*table, field(2), field(3), fields, attributes, c.Has(L'T'))
+            ? 0
+            : kCannotGetData;
+    }
+    default:
+        break;
+    }
     if (n < 3 || n % 2 == 0)
         return kTooFewArguments;
     const int positionField = table->FindFieldText(c.Operand(2));

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -226,6 +227,19 @@ public:
     bool XMLExtractTable(CShellTable& table, int positionField, int tagField, std::wstring_view selector,
         std::span<const int> fields, std::span<const std::wstring> names, int mode, bool parent, bool recursive,
         bool typeFlag);
+
+    bool XMLExtractAttributeValues(CShellTable& table, std::span<const int> fields,
+        std::span<const std::wstring> selectors, bool recursive, bool typeFlag);
+    bool XMLCountData(CShellTable& table, std::wstring_view tag, int keyField, int countField, bool recursive,
+        bool typeFlag);
+    bool XMLCountAttributeValues(CShellTable& table, std::wstring_view tag, std::wstring_view attribute, int keyField,
+        int countField, bool recursive, bool typeFlag);
+    bool XMLReadReferencedElements(CShellTable& table, int referenceField, int tagField, std::span<const int> fields,
+        std::span<const std::wstring> attributes, bool taggedOnly);
+    // Every element of the current level from the first, each one's children first when
+    // recursive; visit(level, element) with the element current; false from visit stops.
+    // The position is put back afterwards.
+    void XMLWalkLevel(bool recursive, const std::function<bool(int level, int element)>& visit);
 
     // One line of a section file as held in memory.
     struct SSectionLine {

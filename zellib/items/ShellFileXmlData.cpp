@@ -261,16 +261,163 @@ bool CShellFile::XMLExtractTable(CShellTable& table, int positionField, int tagF
                 cell(fields[i], value);
         }
     };
-    const auto walk = [&](auto& self, int level) -> void {
-        for (int e = doc.FirstChild(level); e && ok; e = doc.NextSibling(e)) {
-            if (recursive)
-                self(self, e);
-            extract(level, e);
+    XMLWalkLevel(recursive, [&](int level, int element) {
+        extract(level, element);
+        return ok;
+    });
+    doc.SetPos(before);
+    return ok;
+}
+
+void CShellFile::XMLWalkLevel(bool recursive, const std::function<bool(int level, int element)>& visit)
+{
+    CExtMarkup& doc = *m_document;
+    const CMarkup::SPosition before = doc.GetPos();
+    const auto walk = [&](auto& self, int level) -> bool {
+        for (int e = doc.FirstChild(level); e; e = doc.NextSibling(e)) {
+            if (recursive && !self(self, e))
+                return false;
+            doc.SetPos({ level, e, 0 });
+            if (!visit(level, e))
+                return false;
         }
+        return true;
     };
     walk(walk, before.parent);
     doc.SetPos(before);
+}
+
+namespace {
+
+// The entry whose key cell holds key; else the first entry with an empty key cell, or a new
+// one, gets the key and a count of 0. -1 when no entry can be added.
+int KeyEntry(CShellTable& table, int keyField, int countField, const std::wstring& key)
+{
+    int empty = -1;
+    std::wstring cell;
+    for (int entry = -1; table.NextEntry(entry);) {
+        table.GetText(entry, keyField, cell);
+        if (cell == key)
+            return entry;
+        if (cell.empty() && empty < 0)
+            empty = entry;
+    }
+    if (empty < 0 && !table.AppendEntries(&empty, 1))
+        return -1;
+    table.SetCell(empty, keyField, key);
+    table.SetNumber(empty, countField, 0);
+    return empty;
+}
+
+bool CountKey(CShellTable& table, int keyField, int countField, const std::wstring& key)
+{
+    const int entry = KeyEntry(table, keyField, countField, key);
+    if (entry < 0)
+        return false;
+    double count = 0;
+    table.GetNumber(entry, countField, count);
+    table.SetNumber(entry, countField, count + 1);
+    return true;
+}
+
+} // namespace
+
+bool CShellFile::XMLExtractAttributeValues(CShellTable& table, std::span<const int> fields,
+    std::span<const std::wstring> selectors, bool recursive, bool typeFlag)
+{
+    XMLSort();
+    CExtMarkup& doc = *m_document;
+    bool ok = true;
+    XMLWalkLevel(recursive, [&](int, int) {
+        for (std::size_t i = 0; i < selectors.size() && i < fields.size() && ok; ++i) {
+            if (!XMLTagMatches(selectors[i], typeFlag))
+                continue;
+            for (int n = 0; ok; ++n) {
+                const std::wstring name = doc.GetAttribName(n);
+                if (name.empty())
+                    break;
+                // Known already in the field: nothing; else into its first empty cell.
+                int empty = -1;
+                bool known = false;
+                std::wstring cell;
+                for (int entry = -1; table.NextEntry(entry) && !known;) {
+                    table.GetText(entry, fields[i], cell);
+                    known = cell == name;
+                    if (cell.empty() && empty < 0)
+                        empty = entry;
+                }
+                if (known)
+                    continue;
+                if (empty < 0 && !table.AppendEntries(&empty, 1))
+                    ok = false;
+                else
+                    table.SetCell(empty, fields[i], name);
+            }
+        }
+        return ok;
+    });
     return ok;
+}
+
+bool CShellFile::XMLCountData(
+    CShellTable& table, std::wstring_view tag, int keyField, int countField, bool recursive, bool typeFlag)
+{
+    XMLSort();
+    CExtMarkup& doc = *m_document;
+    const std::wstring_view selector = tag.empty() ? std::wstring_view(L"*") : tag;
+    bool ok = true;
+    XMLWalkLevel(recursive, [&](int, int) {
+        if (!XMLTagMatches(selector, typeFlag))
+            return true;
+        for (int n = 0; ok; ++n) {
+            const std::wstring name = doc.GetAttribName(n);
+            if (name.empty())
+                break;
+            ok = CountKey(table, keyField, countField, name);
+        }
+        return ok;
+    });
+    return ok;
+}
+
+bool CShellFile::XMLCountAttributeValues(CShellTable& table, std::wstring_view tag, std::wstring_view attribute,
+    int keyField, int countField, bool recursive, bool typeFlag)
+{
+    if (attribute.empty() || attribute == L"*")
+        return false;
+    XMLSort();
+    CExtMarkup& doc = *m_document;
+    const std::wstring_view selector = tag.empty() ? std::wstring_view(L"*") : tag;
+    bool ok = true;
+    XMLWalkLevel(recursive, [&](int, int) {
+        if (!XMLTagMatches(selector, typeFlag))
+            return true;
+        const std::wstring value = doc.GetAttrib(attribute);
+        if (!value.empty())
+            ok = CountKey(table, keyField, countField, value);
+        return ok;
+    });
+    return ok;
+}
+
+bool CShellFile::XMLReadReferencedElements(CShellTable& table, int referenceField, int tagField,
+    std::span<const int> fields, std::span<const std::wstring> attributes, bool taggedOnly)
+{
+    CExtMarkup& doc = *m_document;
+    std::wstring reference;
+    for (int entry = -1; table.NextEntry(entry);) {
+        if (taggedOnly && !table.IsTagged(entry))
+            continue;
+        table.GetText(entry, referenceField, reference);
+        if (reference.empty() || !XMLGotoPosition(reference))
+            continue;
+        if (tagField >= 0)
+            table.SetCell(entry, tagField, doc.GetTagName());
+        for (std::size_t i = 0; i < fields.size() && i < attributes.size(); ++i)
+            if (fields[i] >= 0)
+                table.SetCell(entry, fields[i], doc.GetAttrib(attributes[i]));
+    }
+    return true;
 }
 
 } // namespace qor
