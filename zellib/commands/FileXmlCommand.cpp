@@ -29,6 +29,8 @@ constexpr int kCannotSetRootAttribute = 138;
 constexpr int kRootAttributesInvalid = 139;
 constexpr int kCannotDeleteNode = 140;
 constexpr int kDocTypeLine = 141;
+constexpr int kCannotRemoveSubDoc = 142;
+constexpr int kCannotExtractSubDoc = 143;
 constexpr int kMissingName = 197;
 constexpr int kCannotDropPosition = 284;
 constexpr int kCannotRestorePosition = 285;
@@ -393,16 +395,33 @@ int Sort(SXmlCall& c)
     return 0;
 }
 
-int NotBuilt(SXmlCall&)
+int ExtractFile(SXmlCall& c)
 {
-    return kBadArgument2;
+    const int n = c.Operands();
+    if (n < 2)
+        return kTooFewArguments;
+    CShellFile* other = c.XmlItem(c.Operand(1));
+    if (!other || other == &c.file || c.Operand(2).empty())
+        return kBadArgument3;
+    if (n == 2)
+        return c.file.XMLRemoveSubDoc(*other, c.Operand(2)) ? 0 : kCannotRemoveSubDoc;
+    if (n % 2 != 0)
+        return kTooFewArguments;
+    std::vector<std::wstring> tags;
+    std::vector<int> flags;
+    for (int k = 3; k + 1 <= n; k += 2) {
+        tags.push_back(c.Operand(k));
+        // A plain decimal number; a word without leading digits is 0.
+        flags.push_back(static_cast<int>(std::wcstol(c.Operand(k + 1).c_str(), nullptr, 10) & 0xFF));
+    }
+    return c.file.XMLExtractSubDoc(other, c.Operand(2), tags, flags) ? 0 : kCannotExtractSubDoc;
 }
 
 using XmlHandler = int (*)(SXmlCall&);
 
 // By keyword index from POSITION (12) to SORT (27).
 constexpr XmlHandler kXmlVerbs[] = { &Position, &AddFile, &XmlAddTable, &AddElement, &SetAttribute, &DeleteElement,
-    &XmlSetData, &XmlGetData, &Goto, &Root, &AddNode, &DocType, &XmlValidate, &NotBuilt, &XmlExtractTable, &Sort };
+    &XmlSetData, &XmlGetData, &Goto, &Root, &AddNode, &DocType, &XmlValidate, &ExtractFile, &XmlExtractTable, &Sort };
 static_assert(std::size(kXmlVerbs) == VERB_SORT - VERB_POSITION + 1);
 
 } // namespace

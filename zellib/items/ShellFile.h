@@ -196,6 +196,12 @@ public:
     bool XMLSetParentAttribute(std::wstring_view name, std::wstring_view value);
     bool XMLSetRootAttribute(std::wstring_view name, std::wstring_view value);
     bool XMLSetRootName(const std::wstring* name);
+    // Outlines: a second XML item mirrors the elements with the given tags (flag not 0:
+    // with what they hold), each named by a "P#%d" position of this document in the
+    // attribute; RemoveSubDoc undoes it.
+    bool XMLRemoveSubDoc(CShellFile& other, std::wstring_view attribute);
+    bool XMLExtractSubDoc(CShellFile* other, std::wstring_view attribute, std::span<const std::wstring> tags,
+        std::span<const int> flags);
     void XMLSetSortAttr(const std::wstring* name);
     void XMLSetSortFlag(const std::wstring* name);
     void XMLSort();

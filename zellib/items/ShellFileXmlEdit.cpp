@@ -312,6 +312,84 @@ bool CShellFile::XMLSetRootName(const std::wstring* name)
     return true;
 }
 
+// ---- outlines ----------------------------------------------------------------------------------
+
+bool CShellFile::XMLRemoveSubDoc(CShellFile& other, std::wstring_view attribute)
+{
+    if (&other == this || !IsKind(KIND_XML) || !other.IsKind(KIND_XML) || !other.m_document || attribute.empty())
+        return false;
+    CShellItemLock hold(other);
+    std::lock_guard holdDocument(other.m_document->GetLock());
+    CExtMarkup& outline = *other.m_document;
+    for (int e = 1; e <= outline.GetElementCount(); ++e) {
+        const std::wstring name = outline.GetAttribOf(e, attribute);
+        if (!name.empty())
+            XMLDropPosition(&name, false);
+    }
+    return other.XMLSetRootName(nullptr);
+}
+
+bool CShellFile::XMLExtractSubDoc(
+    CShellFile* other, std::wstring_view attribute, std::span<const std::wstring> tags, std::span<const int> flags)
+{
+    XMLSort();
+    CExtMarkup& doc = *m_document;
+    const CMarkup::SPosition before = doc.GetPos();
+    if (!other || attribute.empty() || tags.empty() || flags.empty())
+        return true;
+    if (!XMLRemoveSubDoc(*other, attribute))
+        return false;
+    CShellItemLock hold(*other);
+    std::lock_guard holdDocument(other->m_document->GetLock());
+    CExtMarkup& outline = *other->m_document;
+    const int root = doc.FirstChild(0);
+    const std::wstring rootTag = doc.TagOf(root);
+    if (!root || !other->XMLSetRootName(&rootTag)) {
+        doc.SetPos(before);
+        return false;
+    }
+    // Names the element of this document in the attribute of the outline's element, with
+    // the element's own attributes.
+    const auto mirror = [&](int element, int mirrored) {
+        const std::wstring name = NextPositionName();
+        doc.SetPos({ doc.ParentOf(element), element, 0 });
+        XMLSavePosition(name);
+        outline.SetAttribOf(mirrored, attribute, name);
+        for (int n = 0;; ++n) {
+            const std::wstring attributeName = doc.GetAttribName(n);
+            if (attributeName.empty())
+                break;
+            if (attributeName != L"sort" && attributeName.front() != L'#' && attributeName != attribute)
+                outline.SetAttribOf(mirrored, attributeName, doc.GetAttribOf(element, attributeName));
+        }
+    };
+    outline.ResetPos();
+    outline.FindElem();
+    mirror(root, outline.GetPos().current);
+    const auto walk = [&](auto& self, int parent, int mirroredParent) -> void {
+        for (int e = doc.FirstChild(parent); e; e = doc.NextSibling(e)) {
+            const std::wstring tag = doc.TagOf(e);
+            std::size_t k = 0;
+            while (k < tags.size() && tags[k] != tag)
+                ++k;
+            if (k == tags.size())
+                continue;
+            // Built depth first, each new element ends its parent: no index shifts.
+            outline.SetPos({ outline.ParentOf(mirroredParent), mirroredParent, 0 });
+            if (!outline.AddElem(tag, {}, CMarkup::ADD_CHILD))
+                continue;
+            const int mirrored = outline.GetPos().child;
+            mirror(e, mirrored);
+            if (k < flags.size() && flags[k] != 0)
+                self(self, e, mirrored);
+        }
+    };
+    walk(walk, root, outline.FirstChild(0));
+    outline.ResetPos();
+    doc.SetPos(before);
+    return true;
+}
+
 // ---- sorting -----------------------------------------------------------------------------------
 
 void CShellFile::XMLSetSortAttr(const std::wstring* name)
