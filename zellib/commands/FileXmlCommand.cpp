@@ -68,6 +68,18 @@ int NodeKind(const SXmlCall& c)
     return 1;
 }
 
+// /R of ADDFILE and ADDELEMENT: deletes the current element; before tells whether the new
+// one must then go before the element that is now current to stand where the old one stood.
+bool DeleteForReplace(SXmlCall& c, bool& before)
+{
+    const int current = c.Doc().GetPos().current;
+    const bool hadNext = current && c.Doc().NextSibling(current) != 0;
+    if (!c.file.XMLDeleteElement(nullptr))
+        return false;
+    before = hadNext;
+    return true;
+}
+
 int Find(SXmlCall& c)
 {
     const int n = c.Operands();
@@ -161,10 +173,11 @@ int AddFile(SXmlCall& c)
         const std::wstring text = source->XMLGetSubDoc();
         if (c.Has(L'O'))
             c.file.XMLOut();
+        bool before = c.Has(L'B');
         if (c.Has(L'R'))
-            c.file.XMLDeleteElement(nullptr);
+            DeleteForReplace(c, before);
         CShellTable* table = c.Operands() >= 2 ? c.Table(c.Operand(2)) : nullptr;
-        done = !text.empty() && c.file.XMLAddSubDoc(text, c.Has(L'B'), check, false, table, code);
+        done = !text.empty() && c.file.XMLAddSubDoc(text, before, check, false, table, code);
         if (done && c.Has(L'I'))
             c.file.XMLIn();
         if (done && c.Has(L'D'))
@@ -208,9 +221,10 @@ int AddElement(SXmlCall& c)
         return state.Finish(kNoFirst);
     if (c.Has(L'L') && !c.file.XMLLast(L"*", 1))
         return state.Finish(kNoLast);
-    if (c.Has(L'R') && !c.file.XMLDeleteElement(nullptr))
+    bool before = c.Has(L'B');
+    if (c.Has(L'R') && !DeleteForReplace(c, before))
         return state.Finish(c.SoftCode(kCannotAddElement));
-    if (!c.file.XMLAddElement(tag, c.Has(L'B')))
+    if (!c.file.XMLAddElement(tag, before))
         return state.Finish(c.SoftCode(kCannotAddElement));
     for (const auto& [name, value] : attributes)
         if (!c.file.XMLSetAttribute(name, value))
