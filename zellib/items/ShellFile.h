@@ -221,6 +221,10 @@ public:
     // may hold it already).
     bool XMLCheckAttributeValue(std::wstring_view name, std::wstring_view value);
     bool XMLDescribeAttributes(std::span<const std::wstring> words, std::wstring& text);
+    // For the XML views: whether an element of the tag (the current one's without) is shown
+    // (1 without a model or a definition), and the current element's one-line description.
+    int DTDGetElementFlag(const std::wstring* tag);
+    bool DTDDescribeCurrent(std::wstring& text);
     CXmlDocType* GetDocType() { return m_docType.get(); }
 
     // ---- XML data and tables (ShellFileXmlData.cpp) -------------------------------------------

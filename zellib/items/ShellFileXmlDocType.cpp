@@ -133,6 +133,43 @@ bool CShellFile::XMLDescribeAttributes(std::span<const std::wstring> words, std:
     return m_docType && m_docType->Describe(words, m_document->TagOf(m_document->GetPos().current), text);
 }
 
+int CShellFile::DTDGetElementFlag(const std::wstring* tag)
+{
+    const XMLDT_Element* type
+        = Definition(m_docType.get(), tag ? std::wstring_view(*tag) : std::wstring_view(XMLGetTag()));
+    return type ? ((type->flags & XMLDT_Element::FLAG_DISPLAY) ? 1 : 0) : 1;
+}
+
+bool CShellFile::DTDDescribeCurrent(std::wstring& text)
+{
+    CExtMarkup& doc = *m_document;
+    const std::wstring tag = doc.TagOf(doc.GetPos().current);
+    text.clear();
+    if (tag.empty())
+        return false;
+    const XMLDT_Element* type = Definition(m_docType.get(), tag);
+    if (!type || (type->flags & XMLDT_Element::FLAG_SHOW_TAG))
+        text = tag;
+    for (int n = 0;; ++n) {
+        const std::wstring name = doc.GetAttribName(n);
+        if (name.empty())
+            break;
+        if (name.front() == L'#')
+            continue;
+        int mode = 3;
+        if (type) {
+            const XMLDT_Attribute* a = type->FindAttribute(name);
+            mode = (a ? a->flags : type->flags) & 3;
+        }
+        if (mode == 0)
+            continue;
+        const std::wstring value = doc.GetAttrib(name);
+        const std::wstring part = mode == 1 ? value : name + L"=\"" + value + L"\"";
+        text += (text.empty() ? L"" : L" ") + part;
+    }
+    return !type || (type->flags & XMLDT_Element::FLAG_DISPLAY) != 0;
+}
+
 bool CShellFile::XMLValidate(bool recursive, CShellTable* table, int flags)
 {
     XMLSort();
