@@ -1,11 +1,12 @@
 # One entry point for setting up, building and checking QOR.
 BUILD      ?= build
+BENCH_BUILD ?= build-bench
 ASAN_BUILD ?= build-asan
 JOBS       ?= $(shell nproc)
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 CTEST_ARGS ?= --output-on-failure
 
-.PHONY: deps configure build test demo asan bench clean
+.PHONY: deps configure build test demo asan bench bench-build clean
 
 deps:
 	@bash deps/install.sh
@@ -37,5 +38,11 @@ bench: deps
 	$(BUILD)/bin/qor_bench
 	bash bench/interp/run.sh $(BUILD)/bin/qor
 
+# Compiles the benchmarks (and the program they time) in a build folder of their own, without
+# running them: CI checks that they still build.
+bench-build: deps
+	cmake -S . -B $(BENCH_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_BENCH=ON
+	cmake --build $(BENCH_BUILD) -j $(JOBS) --target qor_bench qor
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)

@@ -15,7 +15,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "zellib/base/InstalledFonts.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 
@@ -44,6 +44,8 @@ int CQORApp::Run(int argc, char** argv)
         UserPrompt::Install(&prompt);
     CQtClipboard clipboard;
     ClipboardService::Install(&clipboard);
+    CQtDesktop desktop;
+    CDesktopServices::Install(&desktop);
 
     DeleteSwapFiles(TempFolder());
     CollectInstalledFonts();
@@ -74,6 +76,7 @@ int CQORApp::Run(int argc, char** argv)
         // Shells that still run while the window goes keep an in-process clipboard: the GUI
         // thread no longer serves their calls.
         ClipboardService::Install(nullptr);
+        CDesktopServices::Install(nullptr);
         UserPrompt::SetLogSink(nullptr);
     }
     UserPrompt::Install(nullptr);

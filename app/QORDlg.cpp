@@ -19,10 +19,10 @@
 
 #include "app/LogList.h"
 #include "app/ScriptMenu.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/shell/DroppedFiles.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
-#include "zellib/shell/ShellMessages.h"
 
 namespace qor {
 

@@ -17,7 +17,7 @@
 #include <QMainWindow>
 
 #include "platform/MessageQueue.h"
-#include "zellib/shell/MainWindow.h"
+#include "zellib/core/MainWindow.h"
 
 namespace qor {
 

@@ -16,6 +16,7 @@
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
 #include "zellib/shell/StatementInterpreter.h"
+#include "zellib/base/TextUtils.h"
 
 namespace qor {
 
@@ -26,16 +27,6 @@ constexpr const wchar_t* kStartupFailedText
       L"shown, and restarting QOr and your computer does not help, you might consider contacting QOr support "
       L"and/or even reinstalling QOr.";
 constexpr const wchar_t* kCaption = L"QOr";
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (std::towlower(a[i]) != std::towlower(b[i]))
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -102,7 +93,7 @@ void CQORDlg::CloseIfShellsStopped()
         return;
     m_log->SetLogFile(nullptr);
     m_menu->Clear();
-    if (EqualsNoCase(m_env->GetVariable(L"RESTART"), L"1"))
+    if (EqualNoCase(m_env->GetVariable(L"RESTART"), L"1"))
         RestartProgram(m_restartArguments);
     const int status = ReadExitStatus();
     m_env.reset();

@@ -1,11 +1,16 @@
 #include "app/QtServices.h"
 
+#include <chrono>
 #include <functional>
+#include <thread>
+#include <vector>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QRect>
+#include <QScreen>
 #include <QThread>
 
 namespace qor {
@@ -203,6 +208,66 @@ bool CQtClipboard::Empty()
     });
     SetLastError(error);
     return error == 0;
+}
+
+namespace {
+
+// The screens' geometries, asked on the GUI thread; none without one.
+std::vector<QRect> ScreenRects()
+{
+    std::vector<QRect> rects;
+    RunOnGuiThread([&rects] {
+        for (const QScreen* screen : QGuiApplication::screens())
+            rects.push_back(screen->geometry());
+    });
+    return rects;
+}
+
+} // namespace
+
+int CQtDesktop::GetMonitorCount()
+{
+    return static_cast<int>(ScreenRects().size());
+}
+
+SVirtualScreen CQtDesktop::GetVirtualScreen()
+{
+    SVirtualScreen result;
+    RunOnGuiThread([&result] {
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect all = screen->virtualGeometry();
+            result = { all.x(), all.y(), all.width(), all.height() };
+        }
+    });
+    return result;
+}
+
+bool CQtDesktop::EnumerateMonitors(const std::function<bool(const SMonitorRect&)>& visit)
+{
+    const std::vector<QRect> rects = ScreenRects();
+    if (rects.empty())
+        return false;
+    for (const QRect& rect : rects) {
+        // Right and bottom lie just outside the monitor.
+        const SMonitorRect monitor { rect.x(), rect.y(), static_cast<long>(rect.x()) + rect.width(),
+            static_cast<long>(rect.y()) + rect.height() };
+        if (!visit(monitor))
+            break;
+    }
+    return true;
+}
+
+bool CQtDesktop::MessageBeep(unsigned)
+{
+    return RunOnGuiThread([] { QApplication::beep(); });
+}
+
+bool CQtDesktop::Beep(int, int durationMs)
+{
+    if (!RunOnGuiThread([] { QApplication::beep(); }))
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(durationMs));
+    return true;
 }
 
 bool IsHeadlessPlatform()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Clipboard.h"
+#include "platform/DesktopServices.h"
 #include "platform/GuiDispatcher.h"
 #include "platform/UserPrompt.h"
 
@@ -31,6 +32,20 @@ public:
     bool GetText(std::wstring& text) override;
     bool SetText(const std::wstring& text) override;
     bool Empty() override;
+};
+
+// The application's screens and the toolkit's beep, asked on the GUI thread while the calling
+// thread waits. The monitors are the screens in the application's order (without a display:
+// the offscreen screen); every beep type sounds the toolkit's beep, and a tone is that beep
+// held for its duration, since the toolkit has no tone of its own. Without a GUI thread to ask
+// there is no monitor and no beep is accepted.
+class CQtDesktop final : public CDesktopServices {
+public:
+    int GetMonitorCount() override;
+    SVirtualScreen GetVirtualScreen() override;
+    bool EnumerateMonitors(const std::function<bool(const SMonitorRect&)>& visit) override;
+    bool MessageBeep(unsigned type) override;
+    bool Beep(int frequency, int durationMs) override;
 };
 
 // True when Qt runs without a display ("offscreen" or "minimal" platform).

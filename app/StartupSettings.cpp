@@ -13,6 +13,7 @@
 
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "zellib/base/TextUtils.h"
 
 namespace qor {
 
@@ -55,14 +56,7 @@ bool IsSwapFileName(std::wstring_view name)
     constexpr std::wstring_view kSuffix = L".tmp";
     if (name.size() < kPrefix.size() + kSuffix.size())
         return false;
-    auto equalNoCase = [](std::wstring_view a, std::wstring_view b) {
-        for (std::size_t i = 0; i < a.size(); ++i)
-            if (std::towlower(a[i]) != std::towlower(b[i]))
-                return false;
-        return true;
-    };
-    return equalNoCase(name.substr(0, kPrefix.size()), kPrefix)
-        && equalNoCase(name.substr(name.size() - kSuffix.size()), kSuffix);
+    return StartsWithNoCase(name, kPrefix) && EndsWithNoCase(name, kSuffix);
 }
 
 struct SCloseDir {

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "zellib/commands/CommandTable.h"
+#include "zellib/core/CommandRegistry.h"
+#include "zellib/core/MainWindow.h"
 #include "zellib/macro/MacroStatement.h"
 #include "zellib/macro/SourceLoader.h"
-#include "zellib/shell/CommandRegistry.h"
 #include "zellib/shell/MacroFrame.h"
-#include "zellib/shell/MainWindow.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
 #include "zellib/shell/StatementInterpreter.h"

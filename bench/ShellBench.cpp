@@ -7,11 +7,11 @@
 #include <string>
 
 #include "platform/Sync.h"
-#include "zellib/shell/MainWindow.h"
+#include "zellib/core/MainWindow.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
 #include "zellib/shell/ShellInterpreter.h"
-#include "zellib/shell/ShellMessages.h"
 
 namespace qor {
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "eval/EvalOperand.h"
+#include "zellib/core/IdList.h"
 #include "zellib/number/qorNumber.h"
-#include "zellib/shell/IdList.h"
 
 namespace qor {
 

@@ -5,6 +5,7 @@
 
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
+#include "zellib/base/ErrorCodes.h"
 
 namespace qor {
 
@@ -59,7 +60,7 @@ bool CExEval::Fail(int code)
 bool CExEval::Evaluate()
 {
     if (!m_hasExpression)
-        return Fail(16);
+        return Fail(kEmptyExpression);
     m_error = 0;
     m_errorDetail.clear();
     m_cursor = 0;
@@ -79,7 +80,7 @@ bool CExEval::Evaluate()
         if (ok) {
             SkipBlank();
             if (!AtEnd())
-                ok = Fail(17);
+                ok = Fail(kEndOfExpressionExpected);
         }
         if (ok)
             m_result = value.Take();

@@ -24,8 +24,8 @@
 #include "eval/EvalNameResolver.h"
 #include "eval/EvalOperand.h"
 #include "eval/ExEvalOperators.h"
+#include "zellib/core/ShellCallback.h"
 #include "zellib/number/qorNumber.h"
-#include "zellib/shell/ShellCallback.h"
 
 namespace qor {
 

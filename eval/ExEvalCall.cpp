@@ -11,14 +11,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kInternalParserError = 26;
-constexpr int kFunctionFailed = 33;
-constexpr int kFirstNotLValue = 36; // 36 to 43: first to eighth argument
-constexpr int kArgumentNotLValue = 44; // the ninth and later
-constexpr int kNotSupported = 157;
-constexpr int kCommaExpected = 213;
 
 int NotLValueCode(int index)
 {

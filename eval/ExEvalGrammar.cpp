@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "eval/ExEvalOperators.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/base/UnicodeLocale.h"
 
@@ -69,7 +70,7 @@ bool CExEval::ParseConditional(CEvalOperand& value, EvalSource& source)
     if (!AtEnd())
         ++m_cursor;
     if (!colon)
-        return Fail(161);
+        return Fail(kColonExpected);
     CEvalOperand whenFalse;
     if (!ParseLevel(kOrLevel, whenFalse, ignored))
         return false;
@@ -144,13 +145,13 @@ bool CExEval::ParsePrimary(CEvalOperand& value, EvalSource& source)
 {
     CNestingGuard guard(m_nesting);
     if (m_nesting > kMaxNesting)
-        return Fail(211);
+        return Fail(kStackOverflow);
     SkipBlank();
     source = nullptr;
     EvalSource ignored = nullptr;
     const wchar_t c = Peek();
     if (AtEnd())
-        return Fail(34);
+        return Fail(kUnexpectedEnd);
     if (c == L'!' && Peek(1) != L'=') {
         ++m_cursor;
         if (!ParsePrimary(value, ignored))
@@ -158,7 +159,7 @@ bool CExEval::ParsePrimary(CEvalOperand& value, EvalSource& source)
         qorNumber result;
         const bool ok = result.LogicalNot(value.Get());
         value.Set(std::move(result));
-        return ok || Fail(333);
+        return ok || Fail(kLogicalNotFailed);
     }
     if (c == L'-') {
         ++m_cursor;
@@ -168,7 +169,7 @@ bool CExEval::ParsePrimary(CEvalOperand& value, EvalSource& source)
             value.Chain({ EElementOp::Negate, EElementForm::Unary, 0, nullptr });
             return true;
         }
-        return value.Own().Negate() || Fail(25);
+        return value.Own().Negate() || Fail(kNegationFailed);
     }
     if (c == L'(') {
         ++m_cursor;
@@ -176,7 +177,7 @@ bool CExEval::ParsePrimary(CEvalOperand& value, EvalSource& source)
             return false;
         SkipBlank();
         if (Peek() != L')')
-            return Fail(28);
+            return Fail(kBracketExpected);
         ++m_cursor;
         return true;
     }
@@ -186,7 +187,7 @@ bool CExEval::ParsePrimary(CEvalOperand& value, EvalSource& source)
             return false;
         SkipBlank();
         if (Peek() != L'|')
-            return Fail(27);
+            return Fail(kBarExpected);
         ++m_cursor;
         // A value without magnitude (a matrix that is not square or has no determinant)
         // fails without a code of its own.
@@ -199,7 +200,7 @@ bool CExEval::ParsePrimary(CEvalOperand& value, EvalSource& source)
         return ParseNumber(value);
     if (IsLetterChar(c))
         return ParseName(value, source);
-    return Fail(300);
+    return Fail(kOperandExpected);
 }
 
 bool CExEval::ParseNumber(CEvalOperand& value)
@@ -209,7 +210,7 @@ bool CExEval::ParseNumber(CEvalOperand& value)
     // The decimal point is "." whatever locale the process has chosen.
     const double number = wcstod_l(start, &end, UnicodeLocale());
     if (end == start)
-        return Fail(300);
+        return Fail(kOperandExpected);
     m_cursor += static_cast<std::size_t>(end - start);
     value.SetScalar(number);
     return true;
@@ -257,7 +258,7 @@ bool CExEval::ParseName(CEvalOperand& value, EvalSource& source)
         ++end;
     const SBuiltinRow* row = m_builtins.Find(text.substr(start, end - start));
     if (!row)
-        return Fail(32);
+        return Fail(kUnknownFunction);
     m_cursor = end;
     source = nullptr;
     return CallBuiltin(*row, value);

@@ -1,10 +1,13 @@
 #include "ipc/ShellDDEConv.h"
 
-#include "zellib/shell/IdList.h"
+#include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
+#include "zellib/core/IdList.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 
-CShellDDEConv::CShellDDEConv(CShell* shell)
+CShellDDEConv::CShellDDEConv(CItemOwner* shell)
     : CShellItem(shell)
 {
 }
@@ -42,6 +45,37 @@ int CShellDDEConv::FindAdviseLoop(const std::wstring& item) const
             return static_cast<int>(i);
     }
     return -1;
+}
+
+void CShellDDEConv::OnItemMessage(Message& msg)
+{
+    if (msg.message == UWM_SHELL_DDECONVDISCONNECTED) {
+        OnDisconnected();
+    } else if (msg.message == UWM_SHELL_DDEADVISEDATA) {
+        if (const auto* record = msg.PayloadAs<SDdeAdviseRecord>())
+            OnAdviseData(record->item, record->data);
+    }
+}
+
+std::wstring CShellDDEConv::MakeEventText(std::wstring_view name, const Message& msg) const
+{
+    const std::wstring itemName(name);
+    if (msg.message == UWM_SHELL_DDECONVDISCONNECTED)
+        return FormatW(L"DDECONV %s EXIT", itemName.c_str());
+    if (msg.message == UWM_SHELL_DDEADVISEDATA) {
+        const auto* record = msg.PayloadAs<SDdeAdviseRecord>();
+        if (!record)
+            return {};
+        return FormatW(
+            L"DDECONV %s ADVISEDATA %s %d", itemName.c_str(), record->item.c_str(), FindAdviseLoop(record->item));
+    }
+    return {};
+}
+
+int CShellDDEConv::PrepareRelease()
+{
+    // "unable to disconnect" keeps the item.
+    return Disconnect() ? 0 : kCannotDisconnect;
 }
 
 const SDdeAdviseLoop* CShellDDEConv::GetAdviseLoop(int i) const

@@ -2,8 +2,9 @@
 // The conversation itself runs on the GUI thread over the session bus and comes with the
 // inter-process subsystem; until then an item holds no conversation and cannot connect.
 //
-// The shell's message pump calls the On... operations and FindAdviseLoop through the
-// virtual table, so the shell library does not link this one.
+// The shell reaches a conversation only through CShellItem's virtual operations: the end of
+// the conversation and advise data arrive as the item's messages, it makes their event texts,
+// and a conversation that cannot be ended keeps its item.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +34,7 @@ struct SDdeAdviseLoop {
 class CShellDDEConv : public CShellItem {
 public:
     // An item without a conversation.
-    explicit CShellDDEConv(CShell* shell);
+    explicit CShellDDEConv(CItemOwner* shell);
     ~CShellDDEConv() override;
 
     // Connects to service and topic through the GUI thread and waits; true on success.
@@ -51,6 +52,14 @@ public:
     virtual int FindAdviseLoop(const std::wstring& item) const;
     int GetAdviseCount() const { return static_cast<int>(m_adviseLoops.size()); }
     const SDdeAdviseLoop* GetAdviseLoop(int i) const;
+
+    // UWM_SHELL_DDECONVDISCONNECTED and UWM_SHELL_DDEADVISEDATA on the shell's thread: the
+    // conversation ended, or advise data arrived (OnDisconnected, OnAdviseData).
+    void OnItemMessage(Message& msg) override;
+    // "DDECONV name EXIT" and "DDECONV name ADVISEDATA item loop".
+    std::wstring MakeEventText(std::wstring_view name, const Message& msg) const override;
+    // 346 when the conversation cannot be ended.
+    int PrepareRelease() override;
 
     const std::wstring& GetService() const { return m_service; }
     const std::wstring& GetTopic() const { return m_topic; }

@@ -22,7 +22,7 @@ struct SpawnResult {
 SpawnResult SpawnProcess(const std::vector<std::wstring>& argv, bool wait,
                          const std::wstring& workingFolder = {});
 
-// The command interpreter the program uses where the original used COMSPEC.
+// The command interpreter that runs the program's command lines: /bin/sh.
 std::wstring CommandInterpreter();
 
 }  // namespace qor

@@ -14,7 +14,7 @@ namespace qor {
 
 enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, AbortRetryIgnore, RetryCancel };
 enum class PromptIcon { None, Information, Question, Warning, Error };
-// Values as the original system numbered its answers.
+// Numbered as scripts and logs see the answers (the Windows message-box numbering).
 enum class PromptAnswer { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
 struct PromptRequest {

@@ -62,8 +62,8 @@ struct Spec {
     bool ZeroPadded() const { return flags.find('0') != std::string::npos; }
     bool NarrowText() const
     {
-        // As in the original platform's wide printf: plain %s/%c are wide, %S/%C narrow;
-        // 'h' forces narrow, 'l'/'w' force wide.
+        // Windows-style wide printf conventions: plain %s/%c are wide, %S/%C narrow; 'h'
+        // forces narrow, 'l'/'w' force wide.
         if (length == Length::Short)
             return true;
         if (length == Length::Long || length == Length::Wide)
@@ -185,8 +185,8 @@ void AppendDecimal(std::wstring& out, long long v)
     out.append(p, static_cast<std::size_t>(end - p));
 }
 
-// Pads text to the field width: spaces, or zeros with the '0' flag as the original
-// platform did for texts too, on the left unless '-' is given.
+// Pads text to the field width: spaces, or zeros with the '0' flag (texts too, in the
+// Windows-style convention), on the left unless '-' is given.
 void AppendPadded(std::wstring& out, const Spec& spec, std::wstring_view text)
 {
     const std::size_t width = spec.width > 0 ? static_cast<std::size_t>(spec.width) : 0;
@@ -201,7 +201,7 @@ void AppendPadded(std::wstring& out, const Spec& spec, std::wstring_view text)
 }
 
 // Narrow texts handed to a wide format come from the program's byte strings: UTF-8 when
-// they are valid UTF-8, else the windows-1252 bytes the original system used.
+// they are valid UTF-8, else windows-1252 bytes (what older script files and data hold).
 std::wstring WidenNarrow(std::string_view bytes) { return IsValidUtf8(bytes) ? FromUtf8(bytes) : FromCp1252(bytes); }
 
 void AppendSigned(std::wstring& out, const Spec& spec, va_list& args)
@@ -367,7 +367,7 @@ bool AppendConversion(std::wstring& out, const wchar_t* format, std::size_t& pos
     case L's':
     case L'S': AppendText(out, spec, args); return true;
     case L'p': AppendPointer(out, spec, args); return true;
-    case L'n': va_arg(args, void*); return true;  // writing through it is refused, as the original runtime did
+    case L'n': va_arg(args, void*); return true;  // writing through it is refused
     case L'%': out += L'%'; return true;
     default: return false;
     }

@@ -1,11 +1,11 @@
 // printf-style formatting of wide texts with the conventions of the program's formats:
-// "%s" and "%c" take wide arguments (wchar_t* and wchar_t) as they did on the original
-// platform, "%hs"/"%S" take narrow char*, "%I64d"/"%I64u" take 64-bit integers, "%p"
+// "%s" and "%c" take wide arguments (wchar_t* and wchar_t) in the Windows-style wide printf
+// convention, "%hs"/"%S" take narrow char*, "%I64d"/"%I64u" take 64-bit integers, "%p"
 // prints the pointer as upper-case hex digits of pointer width without a prefix, and
 // every other conversion behaves as in C's swprintf ("%.20lg", "%.08lX", "%5.2f", "%%").
 // Narrow texts are read as UTF-8, or as windows-1252 when they are not valid UTF-8 (a
 // narrow "%hc" always as windows-1252). Numbers are printed in the "C" locale whatever the
-// process locale. As on the original platform the '0' flag pads texts with zeros too.
+// process locale. In the same convention the '0' flag pads texts with zeros too.
 // An unknown conversion is copied as written; "%n" writes nothing. Widths and
 // precisions above 1048576 are clamped. Output has no length limit.
 #pragma once

@@ -1,17 +1,11 @@
 #include "sound/SampleKinds.h"
-
-#include <cwctype>
+#include "zellib/base/NamedValues.h"
 
 namespace qor {
 
 namespace {
 
-struct SampleKindRow {
-    int kind;
-    const wchar_t* name;
-};
-
-constexpr SampleKindRow kSampleKinds[] = {
+constexpr SNamedValue kSampleKinds[] = {
     { SAMPLE_PCM8, L"PCM8" },
     { SAMPLE_PCM16, L"PCM16" },
     { SAMPLE_PCM24, L"PCM24" },
@@ -19,35 +13,16 @@ constexpr SampleKindRow kSampleKinds[] = {
     { SAMPLE_FLOAT, L"FLOAT" },
 };
 
-bool EqualNoCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::towupper(static_cast<wint_t>(a[i])) != std::towupper(static_cast<wint_t>(b[i])))
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int ParseSampleKindName(std::wstring_view name)
 {
-    for (const SampleKindRow& row : kSampleKinds) {
-        if (EqualNoCase(name, row.name))
-            return row.kind;
-    }
-    return 0;
+    return FindValueOfName(kSampleKinds, name).value_or(0);
 }
 
 const wchar_t* GetSampleKindName(int kind)
 {
-    for (const SampleKindRow& row : kSampleKinds) {
-        if (row.kind == kind)
-            return row.name;
-    }
-    return nullptr;
+    return FindNameOfValue(kSampleKinds, kind);
 }
 
 } // namespace qor

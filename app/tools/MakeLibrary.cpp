@@ -11,10 +11,10 @@
 #include <system_error>
 
 #include "platform/Text.h"
+#include "zellib/core/MainWindow.h"
+#include "zellib/core/MsgString.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/macro/Library.h"
-#include "zellib/shell/MainWindow.h"
-#include "zellib/shell/MsgString.h"
-#include "zellib/shell/ShellMessages.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Helpers of the app tests: the Qt application (one per process, on the offscreen platform,
-// made by the test program's main), event processing and scratch folders.
+// made by the test program's main), event processing and file contents (scratch folders: tests/support/ScratchFolder.h).
 #pragma once
 
 #include <cstdio>
@@ -9,6 +9,8 @@
 #include <string>
 
 #include <QApplication>
+
+#include "tests/support/ScratchFolder.h"
 
 namespace qor::test {
 
@@ -25,27 +27,6 @@ inline void ProcessPostedEvents()
     QCoreApplication::processEvents();
 }
 
-// A folder of its own under the temporary folder, removed with the object.
-class CScratchFolder {
-public:
-    explicit CScratchFolder(const std::string& tag)
-    {
-        m_path = std::filesystem::temp_directory_path()
-            / (tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(s_counter++));
-        std::filesystem::create_directories(m_path);
-    }
-    ~CScratchFolder()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_path, error);
-    }
-    const std::filesystem::path& Path() const { return m_path; }
-    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
-
-private:
-    static inline int s_counter = 0;
-    std::filesystem::path m_path;
-};
 
 inline std::string ReadFile(const std::filesystem::path& path)
 {

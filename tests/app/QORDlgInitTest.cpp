@@ -44,14 +44,15 @@ bool LogHas(CQORDlg& dialog, const std::wstring& line)
 
 constexpr const char* kMarkerVariable = "QOR_TEST_RESTART_MARKER";
 
-// Run by the restarted program only: leaves a marker with its arguments.
-TEST(RestartTest, Probe)
-{
+// The restarted program: a test binary started again by the restart test only leaves the
+// marker and ends, before any test runs (so the probe is no test of its own).
+const bool kRestartedProbe = [] {
     const char* marker = std::getenv(kMarkerVariable);
     if (!marker)
-        GTEST_SKIP() << "only run as a restarted program";
+        return false;
     std::ofstream(marker) << "restarted\n";
-}
+    std::_Exit(0);
+}();
 
 class QORDlgInitTest : public ::testing::Test {
 protected:
@@ -67,7 +68,7 @@ TEST_F(QORDlgInitTest, InteractiveMasterShellClosesTheWindowAndRestarts)
 
     CQORDlg dialog;
     QObject::connect(&dialog, &CQORDlg::finished, [this](int status) { finished.push_back(status); });
-    dialog.SetRestartArguments({ L"app_tests", L"--gtest_filter=RestartTest.Probe" });
+    dialog.SetRestartArguments({ L"app_tests" });
     dialog.ShowCentred();
     dialog.OnInitDialog({ ProgramFolder(), L"" });
     ASSERT_TRUE(dialog.IsMasterShellStarted());
@@ -98,7 +99,7 @@ TEST_F(QORDlgInitTest, AFolderWithoutLibraryGivesNoMasterShell)
     CQORDlg dialog;
     QObject::connect(&dialog, &CQORDlg::finished, [this](int status) { finished.push_back(status); });
     dialog.SetHeadless(true);
-    dialog.OnInitDialog({ folder.Path().wstring(), L"" });
+    dialog.OnInitDialog({ folder.Path(), L"" });
     EXPECT_FALSE(dialog.IsMasterShellStarted());
     EXPECT_EQ(finished, std::vector<int> { CQORDlg::kStartupFailedStatus });
     EXPECT_TRUE(LogHas(dialog, L"open file '" + (folder / "stdlib.qor").wstring() + L"' failed"));

@@ -11,7 +11,7 @@
 #include "AppTestSupport.h"
 #include "app/LogList.h"
 #include "app/ScriptMenu.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor::test {
 namespace {

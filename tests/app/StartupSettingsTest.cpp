@@ -84,7 +84,7 @@ TEST(StartupSettingsTest, SwapFilesGoUnlessAnotherProgramHoldsThem)
     ASSERT_GE(held, 0);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
 
-    EXPECT_EQ(DeleteSwapFiles(folder.Path().wstring()), 2);
+    EXPECT_EQ(DeleteSwapFiles(folder.Path()), 2);
     close(held);
 
     EXPECT_FALSE(std::filesystem::exists(folder / "qor1.tmp"));

@@ -1,4 +1,5 @@
 #include "platform/Process.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -13,24 +14,13 @@ namespace {
 
 class ProcessTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qor-process-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
+    void SetUp() override { ASSERT_TRUE(m_scratch.IsValid()); }
 
-    std::wstring PathOf(const char* name) const { return (m_folder / name).wstring(); }
-    std::string Read(const char* name) const
-    {
-        std::ifstream in(m_folder / name, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::wstring PathOf(const char* name) const { return m_scratch.File(name); }
+    std::string Read(const char* name) const { return m_scratch.Read(name); }
 
-    std::filesystem::path m_folder;
+    test::CScratchFolder m_scratch { "process" };
+    const std::filesystem::path& m_folder = m_scratch.Dir();
 };
 
 TEST_F(ProcessTest, ArgumentsArriveUnchanged)

@@ -20,7 +20,7 @@ TEST(FormatW, ConversionTable)
 {
     static_assert(sizeof(void*) == 8, "the %p rows assume 64-bit pointers");
     const Case cases[] = {
-        // Wide and narrow texts and characters, as the original platform's wide printf took them.
+        // Wide and narrow texts and characters in the Windows-style wide printf convention.
         ROW(L"wide", L"%s", L"wide"),
         ROW(L"caf\u00E9", L"%ls", L"caf\u00E9"),
         ROW(L"caf\u00E9", L"%ws", L"caf\u00E9"),

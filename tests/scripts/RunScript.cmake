@@ -1,5 +1,7 @@
-# Runs one script test: qor -platform offscreen SCRIPT; fails on a non-zero status
-# or on any output line that begins with FAIL.
+# Runs one script test: qor -platform offscreen SCRIPT. The script passes only when the
+# program ends with status 0, prints no line that begins with FAIL, and prints the PASS line
+# of TESTEND (tests/scripts/lib/assert.qor): a script that ends early, or that asserts
+# nothing, fails.
 execute_process(COMMAND ${QOR} -platform offscreen ${SCRIPT}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
                 TIMEOUT 110)
@@ -10,4 +12,8 @@ endif()
 string(REGEX MATCH "(^|\n)FAIL[^\n]*" failed "${out}\n${err}")
 if(failed)
   message(FATAL_ERROR "${SCRIPT}: ${failed}")
+endif()
+string(REGEX MATCH "(^|\n)PASS: [1-9][0-9]* assertions" passed "${out}\n${err}")
+if(NOT passed)
+  message(FATAL_ERROR "${SCRIPT}: the script did not reach TESTEND (no PASS line)")
 endif()

@@ -12,6 +12,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
+#include "tests/support/ScratchFolder.h"
 #include "zellib/items/ExtMarkup.h"
 #include "zellib/items/ShellFile.h"
 
@@ -20,26 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A fresh folder below the temporary folder, removed with everything in it.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = ToFileSystemPath(TempFolder()) + "/qor-buglog-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr)
-            m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        if (!m_path.empty())
-            fs::remove_all(m_path, ignored);
-    }
-    const fs::path& Path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
 
 std::string ReadFile(const fs::path& path)
 {
@@ -59,7 +40,7 @@ class BugLogTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_FALSE(m_dir.Path().empty());
+        ASSERT_TRUE(m_dir.IsValid());
         m_prompt.ForceAnswer(PromptAnswer::Ok);
         m_previous = UserPrompt::Install(&m_prompt);
         // With no umask to hide it, the file's mode shows exactly what it was created with.
@@ -71,9 +52,9 @@ protected:
         UserPrompt::Install(m_previous);
     }
 
-    fs::path LogPath() const { return m_dir.Path() / "qor_xml_bug_log.txt"; }
+    fs::path LogPath() const { return m_dir.Dir() / "qor_xml_bug_log.txt"; }
 
-    TempDir m_dir;
+    test::CScratchFolder m_dir { "buglog" };
     HeadlessPrompt m_prompt;
     UserPrompt* m_previous = nullptr;
     mode_t m_oldMask = 0;
@@ -122,7 +103,7 @@ TEST_F(BugLogTest, SecondReportIsAppended)
 
 TEST_F(BugLogTest, UnopenableFileLosesTheReportButTheUserIsStillTold)
 {
-    const fs::path missing = m_dir.Path() / "no-such-folder" / "qor_xml_bug_log.txt";
+    const fs::path missing = m_dir.Dir() / "no-such-folder" / "qor_xml_bug_log.txt";
     EXPECT_TRUE(WriteBugLog(BugLogSource {}, L"lost", missing.wstring()));
     EXPECT_FALSE(fs::exists(missing));
     ASSERT_EQ(m_prompt.AskedCount(), 1);
@@ -171,13 +152,13 @@ TEST_F(BugLogTest, AnXmlItemUsedWithoutItsLockIsReportedInTheStateFolder)
 {
     const char* previous = getenv("XDG_STATE_HOME");
     const std::string saved = previous ? previous : "";
-    setenv("XDG_STATE_HOME", m_dir.Path().c_str(), 1);
+    setenv("XDG_STATE_HOME", m_dir.Dir().c_str(), 1);
     int code = 0;
     CShellFilePtr file(new CShellFile(nullptr, CShellFile::KIND_XML, L"", code));
     ASSERT_TRUE(file->GetDocument()->SetDoc(std::wstring(L"<r>") + std::wstring(400, L'x') + L"</r>"));
     // Navigation still works and is reported.
     EXPECT_TRUE(file->XMLNext(L"r", 1));
-    const fs::path log = m_dir.Path() / "qor" / "qor_xml_bug_log.txt";
+    const fs::path log = m_dir.Dir() / "qor" / "qor_xml_bug_log.txt";
     const std::string text = ReadFile(log);
     EXPECT_NE(text.find("currently unlocked, but is about to be changed (m_lockCount: 0 in function CShellFile::XMLNext"),
         std::string::npos)

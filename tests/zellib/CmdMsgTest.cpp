@@ -164,19 +164,23 @@ TEST_F(CmdMsgTest, MenuFailures)
 
 TEST_F(CmdMsgTest, LogFileAndNoMain)
 {
+    // A and T are accepted and change nothing; other letters are refused before any post.
     EXPECT_EQ(Msg(L"LOGFILE /A run.log"), 0);
+    EXPECT_EQ(Msg(L"LOGFILE /T /A other.log"), 0);
+    EXPECT_EQ(Msg(L"LOGFILE /X run.log"), 426);
     EXPECT_EQ(Msg(L"LOGFILE *"), 0);
     EXPECT_EQ(Msg(L"LOGFILE"), 0);
     EXPECT_EQ(Msg(L"NOMAIN"), 0);
     EXPECT_EQ(Msg(L"NOMAIN /S"), 426);
     const auto posted = Controls();
-    ASSERT_EQ(posted.size(), 4u);
+    ASSERT_EQ(posted.size(), 5u);
     EXPECT_EQ(posted[0].wParam, MAINWINDOW_LOG_FILE);
     EXPECT_EQ(posted[0].text, std::optional<std::wstring>(L"run.log"));
-    EXPECT_EQ(posted[1].wParam, MAINWINDOW_LOG_FILE);
-    EXPECT_FALSE(posted[1].text.has_value());
+    EXPECT_EQ(posted[1].text, std::optional<std::wstring>(L"other.log"));
+    EXPECT_EQ(posted[2].wParam, MAINWINDOW_LOG_FILE);
     EXPECT_FALSE(posted[2].text.has_value());
-    EXPECT_EQ(posted[3].wParam, MAINWINDOW_HIDE);
+    EXPECT_FALSE(posted[3].text.has_value());
+    EXPECT_EQ(posted[4].wParam, MAINWINDOW_HIDE);
 }
 
 TEST_F(CmdMsgTest, RunPostsTheCommandToEveryOtherShell)
@@ -241,6 +245,22 @@ TEST_F(CmdMsgTest, DesktopWithoutAScreen)
 {
     EXPECT_EQ(Msg(L"DESKTOP"), 0);
     EXPECT_EQ(Variable(L"#MSG"), L"0 0 0 0 0");
+    // Without a GUI no beep is accepted, and none is reported as made.
+    EXPECT_EQ(Msg(L"BEEP"), 9);
+    EXPECT_EQ(Msg(L"BEEP /E"), 9);
+    EXPECT_EQ(Msg(L"BEEP 440 200"), 9);
+    EXPECT_EQ(Msg(L"BEEP 10 200"), 0); // no tone asked for
+}
+
+TEST_F(CmdMsgTest, BeepsThePlatformRefusesFail)
+{
+    test::CRecordingDesktop desktop;
+    desktop.accepted = false;
+    CDesktopServices::Install(&desktop);
+    EXPECT_EQ(Msg(L"BEEP"), 9);
+    EXPECT_EQ(Msg(L"BEEP /H"), 9);
+    EXPECT_EQ(Msg(L"BEEP 440 200"), 9);
+    EXPECT_EQ(desktop.calls, (Lines { L"MessageBeep 4294967295", L"MessageBeep 16", L"Beep 440 200" }));
 }
 
 TEST_F(CmdMsgTest, BeepForms)
@@ -298,7 +318,10 @@ TEST_F(CmdMsgTest, DebugInitSendsTheTraceMessage)
 TEST_F(CmdMsgTest, DebugNoForbidsDebugging)
 {
     EXPECT_EQ(Msg(L"DEBUG bogus"), 65);
-    EXPECT_EQ(Msg(L"DEBUG ON main"), 0);
+    // The debugger that ON, OFF and STEP switch is not built: they fail with 157.
+    EXPECT_EQ(Msg(L"DEBUG ON main"), 157);
+    EXPECT_EQ(Msg(L"DEBUG OFF"), 157);
+    EXPECT_EQ(Msg(L"DEBUG STEP text"), 157);
     EXPECT_EQ(Msg(L"DEBUG ON /S"), 426);
     EXPECT_TRUE(shell->IsDebuggingEnabled());
     EXPECT_EQ(Msg(L"DEBUG NO"), 0);

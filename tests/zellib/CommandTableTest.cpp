@@ -7,7 +7,7 @@
 
 #include "CommandTestSupport.h"
 #include "zellib/base/ErrorCodes.h"
-#include "zellib/shell/CommandRegistry.h"
+#include "zellib/core/CommandRegistry.h"
 
 namespace qor {
 namespace {

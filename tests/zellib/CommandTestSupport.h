@@ -16,12 +16,12 @@
 #include "zellib/base/TextUtils.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/CommandTable.h"
-#include "zellib/commands/DesktopServices.h"
+#include "platform/DesktopServices.h"
+#include "zellib/core/MainWindow.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/items/ShellTable.h"
-#include "zellib/shell/MainWindow.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
-#include "zellib/shell/ShellMessages.h"
 
 namespace qor::test {
 
@@ -120,16 +120,22 @@ public:
                 break;
         return true;
     }
-    void MessageBeep(unsigned type) override { calls.push_back(L"MessageBeep " + std::to_wstring(type)); }
-    void Beep(int frequency, int durationMs) override
+    bool MessageBeep(unsigned type) override
+    {
+        calls.push_back(L"MessageBeep " + std::to_wstring(type));
+        return accepted;
+    }
+    bool Beep(int frequency, int durationMs) override
     {
         calls.push_back(L"Beep " + std::to_wstring(frequency) + L" " + std::to_wstring(durationMs));
+        return accepted;
     }
 
     std::vector<SMonitorRect> monitors;
     SVirtualScreen screen;
     std::optional<int> countOverride;
     bool failEnumeration = false;
+    bool accepted = true;
     std::vector<std::wstring> calls;
 };
 

@@ -10,6 +10,7 @@
 
 #include "platform/Text.h"
 #include "zellib/base/ErrorCodes.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {
@@ -275,18 +276,15 @@ class ConditionFileFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qor-cond-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
+        ASSERT_TRUE(m_scratch.IsValid());
         std::ofstream(m_folder / "file.txt") << "one";
         std::ofstream(m_folder / "other.txt") << "one";
         std::filesystem::create_symlink(m_folder / "file.txt", m_folder / "link.txt");
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
     std::wstring Path(const char* name) const { return FromUtf8((m_folder / name).string()); }
 
-    std::filesystem::path m_folder;
+    test::CScratchFolder m_scratch { "cond" };
+    const std::filesystem::path& m_folder = m_scratch.Dir();
 };
 
 TEST_F(ConditionFileFixture, FileOperatorsCompareTheFilesNamed)

@@ -123,6 +123,21 @@ struct MapRow {
     int code;
 };
 
+TEST(ErrorCodesTest, SoftMarksOnlyNonzeroCodes)
+{
+    EXPECT_EQ(Soft(0), 0);
+    EXPECT_EQ(Soft(kNoSuchItem), 347 | 0x8000);
+    EXPECT_EQ(Soft(kNoSuchItem, false), 347);
+    EXPECT_EQ(Soft(Soft(kNotFound)), 194 | 0x8000);
+    EXPECT_TRUE(IsWarningCode(Soft(kTooFewArguments)));
+    EXPECT_FALSE(IsErrorCode(Soft(kTooFewArguments)));
+    EXPECT_TRUE(IsErrorCode(kTooFewArguments));
+    // The names read as their texts.
+    EXPECT_STREQ(GetErrorMessageText(kNoSuchItem), L"no such item");
+    EXPECT_STREQ(GetErrorMessageText(kNotSupported), L"not (yet) supported");
+    EXPECT_STREQ(GetErrorMessageText(kBadArgument1), L"first argument or sub-command is invalid");
+}
+
 TEST(ErrorCodesTest, MapWin32Error)
 {
     const MapRow rows[] = {

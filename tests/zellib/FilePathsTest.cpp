@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/Text.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {
@@ -27,20 +28,17 @@ class LinkedFilesFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qor-paths-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
+        ASSERT_TRUE(m_scratch.IsValid());
         std::ofstream(m_folder / "file.txt") << "one";
         std::ofstream(m_folder / "other.txt") << "one";
         std::filesystem::create_hard_link(m_folder / "file.txt", m_folder / "hard.txt");
         std::filesystem::create_symlink(m_folder / "file.txt", m_folder / "soft.txt");
         std::filesystem::create_directory(m_folder / "sub");
     }
-    void TearDown() override { std::filesystem::remove_all(m_folder); }
-
     std::wstring Path(const char* name) const { return FromUtf8((m_folder / name).string()); }
 
-    std::filesystem::path m_folder;
+    test::CScratchFolder m_scratch { "paths" };
+    const std::filesystem::path& m_folder = m_scratch.Dir();
 };
 
 TEST_F(LinkedFilesFixture, SameFileByDeviceAndInode)

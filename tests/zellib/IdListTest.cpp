@@ -1,4 +1,4 @@
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Macro compiler: source sections to compiled statements (via the dump) and to error texts.
+#include "zellib/core/CommandRegistry.h"
+#include "zellib/core/MainWindow.h"
+#include "zellib/core/MsgString.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/macro/MacroCodeDump.h"
 #include "zellib/macro/MacroStatement.h"
 #include "zellib/macro/StatementWords.h"
-#include "zellib/shell/CommandRegistry.h"
-#include "zellib/shell/MainWindow.h"
-#include "zellib/shell/MsgString.h"
-#include "zellib/shell/ShellMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -13,9 +13,9 @@
 #include <unistd.h>
 
 #include "SourceTestSupport.h"
+#include "zellib/core/IdList.h"
 #include "zellib/macro/FileDescriptor.h"
 #include "zellib/macro/SourceText.h"
-#include "zellib/shell/IdList.h"
 
 namespace qor {
 namespace {

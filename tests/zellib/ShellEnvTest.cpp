@@ -12,9 +12,10 @@
 #include "platform/UserPrompt.h"
 #include "sound/WaveDeviceList.h"
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/core/CodeItem.h"
+#include "zellib/core/CommandRegistry.h"
 #include "zellib/macro/SourceFile.h"
-#include "zellib/shell/CodeItem.h"
-#include "zellib/shell/CommandRegistry.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {
@@ -96,7 +97,8 @@ TEST(ShellEnvTest, CodeIsFoundByNameAndNamedByObject)
 
 TEST(ShellEnvTest, LoadsAndUnloadsSourceFilesIntoItsCodeLists)
 {
-    const std::filesystem::path path = std::filesystem::temp_directory_path() / "qor-shell-env-test.qor";
+    const test::CScratchFolder scratch("shell-env");
+    const std::filesystem::path path = scratch / "loaded.qor";
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         out << "[MACRO First]\nMSG one\n";
@@ -118,7 +120,6 @@ TEST(ShellEnvTest, LoadsAndUnloadsSourceFilesIntoItsCodeLists)
         EXPECT_TRUE(world.env->LoadSourceFile(file, nullptr, false, nullptr));
     }
     EXPECT_EQ(SourceFileList().GetCount(), 0);
-    std::filesystem::remove(path);
 }
 
 TEST(ShellEnvTest, ShellsAreNamedByUniqueIdentities)

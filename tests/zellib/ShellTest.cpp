@@ -7,12 +7,12 @@
 #include <thread>
 
 #include "ShellTestSupport.h"
-#include "ipc/RestEvent.h"
 #include "ipc/ShellDDEConv.h"
 #include "sound/ShellWave.h"
 #include "sound/WaveEngine.h"
 #include "zelgraph/services/DisplayServices.h"
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/core/RestEvent.h"
 #include "zellib/items/ShellValue.h"
 #include "zellib/shell/ShellEvents.h"
 
@@ -321,14 +321,46 @@ TEST(ShellEventTest, UnitEndClearsTheEngineOfAWaveItem)
         int Stop() override { return 0; }
         bool GetProgress(std::uint32_t&, std::int64_t&, std::int64_t&, int&) override { return false; }
     } engine;
-    CShellWave wave(f.shell, nullptr);
-    wave.SetEngine(&engine);
-    f.Setup([&](CShell& s) { s.AddItem(L"W#0", &wave, MakeItemWord(ITEM_WAVE, 0)); });
+    // The item list holds the shell's share; one more keeps the item for the checks.
+    auto* wave = new CShellWave(f.shell, nullptr);
+    wave->AddShare();
+    wave->SetEngine(&engine);
+    CShellItem* item = wave;
+    f.Setup([&](CShell& s) { s.AddItem(L"W#0", item, MakeItemWord(ITEM_WAVE, 0)); });
     const std::vector<std::wstring> texts
-        = f.Collect([&] { Post(f.shell, KeyOf(&wave), UWM_UNIT_EXIT, 480); });
+        = f.Collect([&] { Post(f.shell, KeyOf(item), UWM_UNIT_EXIT, 480); });
     EXPECT_EQ(texts, (std::vector<std::wstring> { L"WAVE W#0 EXIT 480" }));
-    EXPECT_EQ(wave.GetEngine(), nullptr);
-    f.Setup([](CShell& s) { s.GetItems().Remove(s.FindItemNode(L"W#0", ITEM_ANY)); });
+    EXPECT_EQ(wave->GetEngine(), nullptr);
+    bool released = false;
+    f.Setup([&](CShell& s) {
+        int code = 0;
+        released = s.ReleaseLevelItems(&code, false, s.FindItemNode(L"W#0", ITEM_ANY), nullptr, false);
+    });
+    EXPECT_TRUE(released);
+    EXPECT_EQ(wave->GetShareCount(), 1);
+    EXPECT_TRUE(wave->ReleaseShare());
+}
+
+TEST(ShellEventTest, AConversationThatCannotEndKeepsItsItem)
+{
+    SEventFixture f;
+    struct CStuckConversation final : CShellDDEConv {
+        using CShellDDEConv::CShellDDEConv;
+        bool Disconnect() override { return false; }
+    };
+    int refused = 0;
+    bool stuckStays = false, endedGoes = false;
+    f.Setup([&](CShell& s) {
+        s.AddItem(L"DDE#1", static_cast<CShellItem*>(new CStuckConversation(&s)), MakeItemWord(ITEM_DDECONV, 0));
+        EXPECT_FALSE(s.ReleaseLevelItems(&refused, false, s.FindItemNode(L"DDE#1", ITEM_ANY), nullptr, false));
+        stuckStays = s.FindItemNode(L"DDE#1", ITEM_ANY) != nullptr;
+        int code = 0;
+        EXPECT_TRUE(s.ReleaseLevelItems(&code, false, s.FindItemNode(L"DDE#0", ITEM_ANY), nullptr, false));
+        endedGoes = s.FindItemNode(L"DDE#0", ITEM_ANY) == nullptr;
+    });
+    EXPECT_EQ(refused, 346); // "cannot delete conversation"
+    EXPECT_TRUE(stuckStays);
+    EXPECT_TRUE(endedGoes);
 }
 
 TEST(ShellEventTest, DebugKeysActOnlyAsAPairWhileAMacroRuns)

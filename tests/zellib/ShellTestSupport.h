@@ -16,11 +16,11 @@
 #include <vector>
 
 #include "platform/WideFormat.h"
-#include "zellib/shell/MainWindow.h"
+#include "zellib/core/MainWindow.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
 #include "zellib/shell/ShellInterpreter.h"
-#include "zellib/shell/ShellMessages.h"
 
 namespace qor::test {
 

@@ -8,8 +8,8 @@
 
 #include "ItemCommandTestSupport.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/number/qorNumber.h"
-#include "zellib/shell/ShellMessages.h"
 
 namespace qor::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "zellib/shell/ShellVar.h"
+#include "zellib/core/ShellVar.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 
 #include "ShellTestSupport.h"
 #include "platform/WideFormat.h"
-#include "zellib/shell/MsgString.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/MsgString.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 namespace {

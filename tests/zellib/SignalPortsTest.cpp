@@ -10,8 +10,8 @@
 
 #include "ShellTestSupport.h"
 #include "platform/MessageQueue.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/items/ShellValue.h"
-#include "zellib/shell/ShellMessages.h"
 #include "zellib/spu/SPIn.h"
 #include "zellib/spu/SPOut.h"
 

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "SourceTestSupport.h"
+#include "zellib/core/IdList.h"
 #include "zellib/macro/Library.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/macro/SourceFile.h"
 #include "zellib/macro/SourceText.h"
-#include "zellib/shell/IdList.h"
 #include "zellib/spu/SPUnitCode.h"
 
 namespace qor {

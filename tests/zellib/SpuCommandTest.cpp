@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ItemCommandTestSupport.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/spu/SPOut.h"
 #include "zellib/spu/SPUnit.h"
 

@@ -10,6 +10,7 @@
 #include "ItemCommandTestSupport.h"
 #include "platform/Clipboard.h"
 #include "platform/WideFormat.h"
+#include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/TableCommand.h"
 #include "zellib/spu/SPOut.h"
 
@@ -31,7 +32,7 @@ struct STableWorld : SItemCommandWorld {
         ParseOptions(words, options);
         CShellTable* table = Table(words.front().text);
         EXPECT_NE(table, nullptr) << line;
-        return table ? shell->TableCommand(words, options, table) : -1;
+        return table ? TableCommand(*shell, words, options, table) : -1;
     }
 
     // The texts of one field over all entries ("" for empty cells).

@@ -18,6 +18,7 @@
 #include "platform/Collation.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/items/ShellTableSort.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {
@@ -454,8 +455,8 @@ TEST(TableSearchTest, ConditionsOnCellsAndEmptyCells)
 
 TEST(TableSearchTest, SameFileConditions)
 {
-    const std::filesystem::path folder
-        = std::filesystem::temp_directory_path() / "qor_table_search_same_file";
+    const test::CScratchFolder scratch("same-file");
+    const std::filesystem::path& folder = scratch.Dir();
     std::filesystem::create_directories(folder / "sub");
     std::ofstream(folder / "a.txt") << "a";
     std::ofstream(folder / "b.txt") << "b";

@@ -84,6 +84,38 @@ TEST(CaseMappingTest, AsciiBoundariesAndUnicodeLetters)
     }
 }
 
+TEST(NoCaseTest, EqualityPrefixesAndSuffixes)
+{
+    const struct {
+        const wchar_t* a;
+        const wchar_t* b;
+        bool equal, aStartsWithB, aEndsWithB, bAbbreviatesA, agreeOverShorter;
+    } cases[] = {
+        { L"Table", L"TABLE", true, true, true, true, true },
+        { L"TABLE", L"tab", false, true, false, true, true },
+        { L"\u00C4rger", L"\u00E4RGER", true, true, true, true, true },
+        { L"\u0394elta", L"\u03B4", false, true, false, true, true },
+        { L"qor1.TMP", L".tmp", false, false, true, false, false },
+        { L"ab", L"abc", false, false, false, false, true },
+        { L"abc", L"", false, true, true, false, true },
+        { L"a[", L"A{", false, false, false, false, false }, // "[" and "{" differ by the ASCII case bit only
+    };
+    for (const auto& c : cases) {
+        const std::wstring_view a = c.a;
+        const std::wstring_view b = c.b;
+        EXPECT_EQ(EqualNoCase(a, b), c.equal) << testing::PrintToString(std::wstring(a));
+        EXPECT_EQ(EqualNoCase(b, a), c.equal);
+        EXPECT_EQ(StartsWithNoCase(a, b), c.aStartsWithB) << testing::PrintToString(std::wstring(a));
+        EXPECT_EQ(EndsWithNoCase(a, b), c.aEndsWithB) << testing::PrintToString(std::wstring(a));
+        EXPECT_EQ(IsPrefixNoCase(b, a), c.bAbbreviatesA) << testing::PrintToString(std::wstring(a));
+        EXPECT_EQ(EqualOverShorterNoCase(a, b), c.agreeOverShorter) << testing::PrintToString(std::wstring(a));
+    }
+    // Ordering follows the lower-case mappings, not the code points of the texts as written.
+    EXPECT_LT(CompareFoldedChars(L"ZA", L"zb", 2), 0);
+    EXPECT_GT(CompareFoldedChars(L"b", L"A", 1), 0);
+    EXPECT_EQ(CompareFoldedChars(L"x\u00C9", L"X\u00E9", 2), 0);
+}
+
 TEST(MarkQuotesTest, RewritesSyntaxCharactersAsMarkers)
 {
     for (const MarkCase& c : kMarkCases) {

@@ -95,7 +95,6 @@ constexpr FileExceptionRow kFileExceptionCodes[] = {
     { FileExceptionCause::lockViolation, 387 },
     { FileExceptionCause::endOfFile, 50 },
 };
-constexpr int kUnexpectedFileExceptionCode = 278;
 
 struct ErrnoCauseRow {
     int error;
@@ -201,7 +200,7 @@ int MapFileExceptionCause(FileExceptionCause cause)
         if (row.cause == cause)
             return row.code;
     }
-    return kUnexpectedFileExceptionCode;
+    return kUnexpectedException;
 }
 
 FileExceptionCause FileExceptionCauseFromErrno(int error)

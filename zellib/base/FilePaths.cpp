@@ -11,12 +11,12 @@
 
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "zellib/base/ErrorCodes.h"
 
 namespace qor {
 
 namespace {
 
-constexpr int kInvalidDrive = 413;
 
 bool StatPath(std::wstring_view scriptPath, struct stat& info)
 {

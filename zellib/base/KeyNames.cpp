@@ -1,17 +1,13 @@
 #include "zellib/base/KeyNames.h"
 
 #include "platform/WideFormat.h"
+#include "zellib/base/NamedValues.h"
 
 namespace qor {
 
 namespace {
 
-struct NamedKey {
-    int key;
-    const wchar_t* name;
-};
-
-constexpr NamedKey kNamedKeys[] = {
+constexpr SNamedValue kNamedKeys[] = {
     { VK_BACK, L"back" },
     { VK_RETURN, L"enter" },
     { VK_MENU, L"menu" },
@@ -36,10 +32,7 @@ constexpr NamedKey kNamedKeys[] = {
 
 const wchar_t* FindKeyName(int key)
 {
-    for (const NamedKey& row : kNamedKeys)
-        if (row.key == key)
-            return row.name;
-    return nullptr;
+    return FindNameOfValue(kNamedKeys, key);
 }
 
 } // namespace

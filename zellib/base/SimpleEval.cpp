@@ -19,17 +19,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kMemoryError = 1;
-constexpr int kBracketExpected = 28;
-constexpr int kUnknownFunction = 32;
-constexpr int kUnexpectedEnd = 34;
-constexpr int kConstantExpected = 45;
-constexpr int kIntegerExpected = 154;
-constexpr int kStackOverflow = 211;
-constexpr int kParseException = 212;
-constexpr int kNoExpression = 238;
 
 // Bracket and sign nesting beyond this would only exhaust the stack of the calling thread.
 constexpr int kMaxDepth = 256;
@@ -579,7 +568,7 @@ bool CSimpleEval::Evaluate()
         }
     } catch (const std::bad_alloc&) {
         if (m_error == 0)
-            m_error = kMemoryError;
+            m_error = kOutOfMemory;
     } catch (...) {
         if (m_error == 0)
             m_error = kParseException;

@@ -1,6 +1,7 @@
 // Wildcard patterns and wide-character regular expressions (TRE).
 #include "zellib/base/TextUtils.h"
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/UnicodeLocale.h"
 
 #include <tre/tre.h>
@@ -84,7 +85,6 @@ constexpr RegexErrorCode kRegexErrorCodes[] = {
     { REG_BADRPT, 436 },
 };
 
-constexpr int kRegexGeneralFailure = 437;
 
 // Frees a compiled expression when it goes out of scope.
 class CompiledRegex {

@@ -3,6 +3,7 @@
 // expression matching, name rules and trims. Free functions without state; any thread.
 #pragma once
 
+#include <cstdint>
 #include <cstddef>
 #include <initializer_list>
 #include <memory>
@@ -79,6 +80,49 @@ inline wchar_t LowerChar(wchar_t c)
 }
 bool IsLetterChar(wchar_t c);
 std::wstring UpperText(std::wstring_view text);
+
+// --- Comparison without case ----------------------------------------------------------------
+// The one case-insensitive comparison of names, keywords, options and file names: two
+// characters agree when LowerChar maps them alike.
+
+// The first n characters of a and b in the order of their LowerChar mappings: <0, 0 or >0.
+inline int CompareFoldedChars(const wchar_t* a, const wchar_t* b, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i) {
+        // Texts are mostly written alike: equal characters need no folding.
+        if (a[i] == b[i])
+            continue;
+        const auto ca = static_cast<std::uint32_t>(LowerChar(a[i]));
+        const auto cb = static_cast<std::uint32_t>(LowerChar(b[i]));
+        if (ca != cb)
+            return ca < cb ? -1 : 1;
+    }
+    return 0;
+}
+inline bool EqualNoCase(std::wstring_view a, std::wstring_view b)
+{
+    return a.size() == b.size() && CompareFoldedChars(a.data(), b.data(), a.size()) == 0;
+}
+// text begins (ends) with affix.
+inline bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
+{
+    return text.size() >= prefix.size() && CompareFoldedChars(text.data(), prefix.data(), prefix.size()) == 0;
+}
+inline bool EndsWithNoCase(std::wstring_view text, std::wstring_view suffix)
+{
+    return text.size() >= suffix.size()
+        && CompareFoldedChars(text.data() + (text.size() - suffix.size()), suffix.data(), suffix.size()) == 0;
+}
+// word is a non-empty abbreviation of keyword (keyword begins with it).
+inline bool IsPrefixNoCase(std::wstring_view word, std::wstring_view keyword)
+{
+    return !word.empty() && StartsWithNoCase(keyword, word);
+}
+// a and b agree over the shorter of their lengths.
+inline bool EqualOverShorterNoCase(std::wstring_view a, std::wstring_view b)
+{
+    return CompareFoldedChars(a.data(), b.data(), a.size() < b.size() ? a.size() : b.size()) == 0;
+}
 
 // --- Marking, splitting and joining -------------------------------------------------------
 

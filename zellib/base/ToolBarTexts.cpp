@@ -94,16 +94,6 @@ constexpr StringTableRow kStringTable[] = {
 
 constexpr std::size_t kEntryLines = 8;
 
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
-{
-    if (prefix.size() > text.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (LowerChar(text[i]) != LowerChar(prefix[i]))
-            return false;
-    return true;
-}
-
 int FirstId(bool buttonSet)
 {
     return buttonSet ? kToolBarFirstId : kPictureFirstId;

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 
@@ -12,18 +13,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kInvalidStart = 189;
-constexpr int kInvalidEnd = 190;
-
-bool SameText(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerChar(a[i]) != LowerChar(b[i]))
-            return false;
-    return true;
-}
 
 bool IsDigit(wchar_t c)
 {
@@ -100,15 +89,15 @@ bool ValueWithUnit(double value, std::wstring_view unit, double rate, int length
     } else {
         if (!(rate > 0))
             return false;
-        if (SameText(unit, L"ms")) {
+        if (EqualNoCase(unit, L"ms")) {
             samples = value * rate / 1000.0;
-        } else if (SameText(unit, L"s")) {
+        } else if (EqualNoCase(unit, L"s")) {
             samples = value * rate;
-        } else if (SameText(unit, L"kHz")) {
+        } else if (EqualNoCase(unit, L"kHz")) {
             if (value == 0)
                 return false;
             samples = rate / (value * 1000.0);
-        } else if (SameText(unit, L"Hz")) {
+        } else if (EqualNoCase(unit, L"Hz")) {
             if (value == 0)
                 return false;
             samples = rate / value;

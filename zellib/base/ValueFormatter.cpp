@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 
 namespace qor {
@@ -40,15 +41,15 @@ int ReadConversion(std::wstring_view format, std::size_t& pos, SConversion& conv
     bool length = false;
     for (;; ++pos) {
         if (pos >= format.size())
-            return 117;
+            return kLonelyPercent;
         const wchar_t c = format[pos];
         if (c == L'.') {
             if (dot)
-                return 118;
+                return kFormatDots;
             dot = true;
         } else if (c == L'l' || c == L'L') {
             if (length)
-                return 119;
+                return kFormatModifiers;
             length = true;
         } else if (!IsDigit(c)) {
             break;
@@ -57,7 +58,7 @@ int ReadConversion(std::wstring_view format, std::size_t& pos, SConversion& conv
     }
     const wchar_t c = format[pos];
     if (kConversionLetters.find(c) == std::wstring_view::npos)
-        return 120;
+        return kBadFormatCharacter;
     conversion.letter = (c == L'T' || c == L'X' || c == L'%') ? c : LowerChar(c);
     ++pos;
     return 0;
@@ -149,7 +150,7 @@ int EmitInteger(const SConversion& conversion, const SArgument& argument, std::w
 {
     double value = 0;
     if (!NumericValue(argument, value))
-        return 442;
+        return kNonNumericArgument;
     const std::int32_t integer = SaturateToInt32(value);
     const std::wstring format = PrintfFormat(conversion, conversion.letter);
     if (conversion.letter == L'd')
@@ -163,7 +164,7 @@ int EmitReal(const SConversion& conversion, const SArgument& argument, std::wstr
 {
     double value = 0;
     if (!NumericValue(argument, value))
-        return 442;
+        return kNonNumericArgument;
     std::wstring text = FormatW(PrintfFormat(conversion, conversion.letter).c_str(), value);
     ReplaceFirstDot(text, decimal);
     out += text;
@@ -175,7 +176,7 @@ int EmitTime(const SConversion& conversion, const SArgument& argument, std::wstr
     double value = 0;
     long long width = 0;
     if (!NumericValue(argument, value) || !std::isfinite(value) || !TimeWidth(conversion, width))
-        return 123;
+        return kBadTimeFormatLength;
     const bool negative = value < 0;
     if (negative)
         value = -value;
@@ -245,7 +246,7 @@ bool FormatValue(std::span<const tARGV_EX> arguments, const wchar_t* format, std
     out.clear();
     code = 0;
     if (!format) {
-        code = 116;
+        code = kMissingFormat;
         return false;
     }
     const std::wstring_view text(format);
@@ -268,7 +269,7 @@ bool FormatValue(std::span<const tARGV_EX> arguments, const wchar_t* format, std
         SArgument argument;
         if (kind.kind) {
             if (next >= available) {
-                code = 121;
+                code = kFormatWithoutArguments;
                 return false;
             }
             if (useGivenValue)

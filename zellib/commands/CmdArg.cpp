@@ -7,15 +7,15 @@
 #include <string>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/shell/Shell.h"
+#include "zellib/base/TextUtils.h"
 
 namespace qor {
 
 namespace {
 
-constexpr int kUnknownMacro = 8;
-constexpr int kBadArgumentIndex = 422;
 
 // The index of /I=index: 0 without the option; false for an empty value or one that is not
 // an integer of at least 0.
@@ -100,15 +100,6 @@ int AssignArguments(CShell& shell, SCommandCall& call, const CMacroFrame& frame)
     return 0;
 }
 
-bool SameOverShorterLength(std::wstring_view a, std::wstring_view b)
-{
-    const std::size_t length = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < length; ++i)
-        if (UpperChar(a[i]) != UpperChar(b[i]))
-            return false;
-    return true;
-}
-
 // /T and /G: the value of the first parsed option whose name agrees with the first word over
 // the shorter length. /T reads a valueless option as "1" and a missing one as "0".
 int QueryOption(SCommandCall& call, CMacroFrame& frame)
@@ -119,7 +110,7 @@ int QueryOption(SCommandCall& call, CMacroFrame& frame)
     const int count = std::min(frame.GetOptionCount(), static_cast<int>(frame.GetOptions().size()));
     for (int i = 0; i < count; ++i) {
         const tOPTV_EX& option = frame.GetOptions()[static_cast<std::size_t>(i)];
-        if (option.name.empty() || !SameOverShorterLength(option.name, wanted))
+        if (option.name.empty() || !EqualOverShorterNoCase(option.name, wanted))
             continue;
         call.result = !option.value.empty() ? option.value : truth ? L"1" : L"";
         return 0;

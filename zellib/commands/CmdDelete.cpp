@@ -11,15 +11,6 @@
 
 namespace qor {
 
-namespace {
-
-constexpr int kCommandError = 7;
-constexpr int kIneffectiveDelete = 301;
-constexpr int kNoSuchItem = 347;
-constexpr std::uint32_t kProtectionBits = ITEM_PROTECTED | 0x80000000u;
-
-} // namespace
-
 int CmdDelete(CShell& shell, SCommandCall& call)
 {
     const bool soft = HasOption(call.optv, L"sS?");
@@ -39,7 +30,7 @@ int CmdDelete(CShell& shell, SCommandCall& call)
             continue;
         }
         if (unprotect) {
-            node->value &= ~kProtectionBits;
+            node->value &= ~ITEM_PROTECTION_BITS;
             shell.NoteItemWordChanged(node->value);
         }
         int code = 0;
@@ -56,7 +47,7 @@ int CmdDelete(CShell& shell, SCommandCall& call)
         return 0;
     if (recorded != 0)
         return recorded;
-    return soft && !unprotect ? kIneffectiveDelete : kCommandError;
+    return soft && !unprotect ? kIneffectiveDelete : kNotExecuted;
 }
 
 } // namespace qor

@@ -12,9 +12,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kOutOfStorage = 1;
-constexpr int kTableOrNumberExpected = 115;
-constexpr int kCannotGrowTable = 264;
 // Codes 0 to kErrorMessageCount, and one more that reads as an unknown code.
 constexpr int kListedCodes = kErrorMessageCount + 2;
 
@@ -29,11 +26,11 @@ int FillTable(CShellTable& table)
     table.TagEntries(-1);
     int first = 0;
     if (!table.AppendEntries(&first, kListedCodes))
-        return kCannotGrowTable;
+        return kCannotGrow;
     for (int code = 0; code < kListedCodes; ++code) {
         int failure = 0;
         if (!table.SetCell(first + code, 0, DescribeCode(code), &failure))
-            return failure != 0 ? failure : kOutOfStorage;
+            return failure != 0 ? failure : kOutOfMemory;
     }
     return 0;
 }

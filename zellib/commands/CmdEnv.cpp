@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Text.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/commands/CmdEval.h"
 
@@ -15,18 +16,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kOutOfStorage = 1;
-constexpr int kNoSuchVariable = 240;
-
-bool SameNameIgnoringCase(std::wstring_view a, std::wstring_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (UpperChar(a[i]) != UpperChar(b[i]))
-            return false;
-    return true;
-}
 
 bool FindEnvironmentValue(const std::wstring& name, std::wstring& value)
 {
@@ -42,7 +31,7 @@ bool FindEnvironmentValue(const std::wstring& name, std::wstring& value)
         const std::size_t equals = line.find('=');
         if (equals == std::string_view::npos)
             continue;
-        if (SameNameIgnoringCase(FromUtf8(line.substr(0, equals)), name)) {
+        if (EqualNoCase(FromUtf8(line.substr(0, equals)), name)) {
             value = FromUtf8(line.substr(equals + 1));
             return true;
         }
@@ -64,7 +53,7 @@ int CmdEnv(CShell&, SCommandCall& call)
         call.result = std::move(value);
     } catch (const std::bad_alloc&) {
         call.result.clear();
-        return kOutOfStorage;
+        return kOutOfMemory;
     }
     return 0;
 }

@@ -7,22 +7,13 @@
 
 #include "eval/ExEval.h"
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/ValueFormatter.h"
 #include "zellib/commands/ShellEvalResolver.h"
 #include "zellib/shell/Shell.h"
 
 namespace qor {
-
-namespace {
-
-constexpr int kOutOfStorage = 1;
-constexpr int kTooFewArguments = 2;
-constexpr int kNoReason = 7;
-constexpr int kNotAnExpression = 299;
-constexpr int kNonNumericArgument = 442;
-
-} // namespace
 
 namespace {
 
@@ -84,13 +75,13 @@ int CmdEval(CShell& shell, SCommandCall& call)
                 return 0;
             }
             call.result.clear();
-            return kOutOfStorage;
+            return kOutOfMemory;
         }
     }
     call.result.clear();
     if (call.variant == kEvalCheckVariant)
         return kNotAnExpression;
-    return evaluator.GetError() != 0 ? evaluator.GetError() : kNoReason;
+    return evaluator.GetError() != 0 ? evaluator.GetError() : kNotExecuted;
 }
 
 int CmdFormat(CShell&, SCommandCall& call)
@@ -102,7 +93,7 @@ int CmdFormat(CShell&, SCommandCall& call)
     int code = 0;
     if (FormatValue(call.argv.subspan(1), call.argv.front().text.c_str(), call.result, code))
         return 0;
-    return code != 0 ? code : kNoReason;
+    return code != 0 ? code : kNotExecuted;
 }
 
 } // namespace qor

@@ -2,6 +2,7 @@
 #include <exception>
 #include <string>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/commands/CmdEval.h"
 #include "zellib/shell/Shell.h"
 
@@ -9,7 +10,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kUnknownMacro = 8;
 
 std::wstring TrimWhiteSpace(std::wstring text)
 {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "sound/SoundFile.h"
+#include "zellib/base/ErrorCodes.h"
+#include "zellib/commands/CommandWords.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/items/ShellTable.h"
@@ -19,22 +21,6 @@ namespace qor {
 
 namespace {
 
-const std::wstring& Word(const SCommandCall& call, int index)
-{
-    return call.argv[static_cast<std::size_t>(index)].text;
-}
-
-int Soft(int code, bool soft)
-{
-    return code != 0 && soft ? code | 0x8000 : code;
-}
-
-CShellTable* FindTable(const CShell& shell, std::wstring_view name)
-{
-    auto* item = static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE));
-    return static_cast<CShellTable*>(item);
-}
-
 // ---------------------------------------------------------------------------------------
 // Sound files
 
@@ -47,7 +33,7 @@ int ReadSegmentDirectory(CShell& shell, SCommandCall& call)
     CShellTableLock hold(*table);
     int code = 0;
     if (!shell.UpdateCurrentSoundFile())
-        code = 204;
+        code = kCannotAttachSoundFile;
     else if (!shell.GetCurrentSoundFile()->ReadSegments(table))
         code = 7;
     shell.ResetCurrentSoundFile();
@@ -58,7 +44,7 @@ int SelectSoundFile(CShell& shell, SCommandCall& call, bool soft)
 {
     CShellEnv& env = *shell.GetEnv();
     CriticalSectionLock hold(env.GetLock());
-    const std::wstring& word = Word(call, 1);
+    const std::wstring word(Word(call, 1));
     SIdNode* node = nullptr;
     int index = 0;
     if (EvaluateInteger(word, index))
@@ -66,7 +52,7 @@ int SelectSoundFile(CShell& shell, SCommandCall& call, bool soft)
     else
         node = env.FindSoundFile(word);
     if (!node)
-        return Soft(214, soft);
+        return Soft(kSoundFileExpected, soft);
     int code = 0;
     if (!shell.DescribeSoundFile(node, code))
         return Soft(code != 0 ? code : 108, soft);
@@ -88,7 +74,7 @@ int LoadSoundFile(CShell& shell, SCommandCall& call)
         return Soft(code, soft);
     int code = 0;
     if (!shell.DescribeSoundFile(node, code))
-        return Soft(52, soft);
+        return Soft(kOpenFailed, soft);
     return 0;
 }
 
@@ -104,7 +90,7 @@ int UnloadSoundFile(CShell& shell, SCommandCall& call)
     int code = 0;
     shell.FindCurrentSoundFile(code);
     shell.ResetCurrentSoundFile();
-    return failed ? Soft(307, HasOption(call.optv, L"sS?")) : 0;
+    return failed ? Soft(kCannotUnloadSoundFile, HasOption(call.optv, L"sS?")) : 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -148,19 +134,19 @@ int LoadSourceCode(CShell& shell, SCommandCall& call)
     if (HasOption(call.optv, L"mM")) {
         if (call.argc() < 3)
             return Soft(2, soft);
-        return env.AddFileToLibrary(Word(call, 1), Word(call, 2), log) ? 0 : Soft(377, soft);
+        return env.AddFileToLibrary(Word(call, 1), Word(call, 2), log) ? 0 : Soft(kLoadFailed, soft);
     }
 
     CIdList symbols(true);
     if (!CollectSymbols(call.optv, symbols))
-        return Soft(156, soft);
+        return Soft(kBadPreprocessorConstant, soft);
     const bool skipLoaded = HasOption(call.optv, L"cC");
     CIdList& macros = *env.GetCodeList(CODELIST_MACROS);
     CIdList& spus = *env.GetCodeList(CODELIST_SPUS);
     CMsgString* poster = log ? &env.GetLogString() : nullptr;
 
     for (int i = 1; i < call.argc(); ++i) {
-        const std::wstring& name = Word(call, i);
+        const std::wstring name(Word(call, i));
         bool loaded = false;
         if (CShellTable* table = FindTable(shell, name))
             loaded = LoadSourceCodeFromTable(TableSourceTexts(*table), macros, spus, &symbols, poster, owner);
@@ -170,7 +156,7 @@ int LoadSourceCode(CShell& shell, SCommandCall& call)
             loaded = env.LoadSourceFile(name, &symbols, log, owner);
         // What loaded before the failing source stays loaded.
         if (!loaded)
-            return Soft(377, soft);
+            return Soft(kLoadFailed, soft);
     }
     return 0;
 }
@@ -213,11 +199,11 @@ int UnloadSourceCode(CShell& shell, SCommandCall& call)
     bool failed = false;
     for (int i = 1; i < call.argc(); ++i) {
         // An empty name would stand for every loaded source.
-        const std::wstring& name = Word(call, i);
+        const std::wstring name(Word(call, i));
         if (name.empty() || !env.UnloadSourceFile(name, log, mode))
             failed = true;
     }
-    return failed ? Soft(329, HasOption(call.optv, L"sS?")) : 0;
+    return failed ? Soft(kCannotUnloadSource, HasOption(call.optv, L"sS?")) : 0;
 }
 
 using KindHandler = int (*)(CShell&, SCommandCall&);
@@ -229,7 +215,7 @@ constexpr std::array<KindHandler, 2> kUnloadForms = { UnloadSoundFile, UnloadSou
 int RunKindForm(const std::array<KindHandler, 2>& forms, CShell& shell, SCommandCall& call)
 {
     if (call.variant < 0 || call.variant >= static_cast<int>(forms.size()))
-        return 64;
+        return kBadArgument1;
     if (call.argc() < 2)
         return 2;
     return forms[static_cast<std::size_t>(call.variant)](shell, call);

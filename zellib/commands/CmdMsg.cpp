@@ -6,35 +6,25 @@
 #include <string>
 #include <vector>
 
+#include "platform/DesktopServices.h"
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
+#include "zellib/commands/CommandWords.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/commands/CommandHandlers.h"
-#include "zellib/commands/DesktopServices.h"
 #include "zellib/commands/OnOffValue.h"
+#include "zellib/core/MainWindow.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/items/ShellTable.h"
-#include "zellib/shell/MainWindow.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
-#include "zellib/shell/ShellMessages.h"
 
 namespace qor {
 
 namespace {
 
 constexpr const wchar_t* kNoLetters = L"";
-
-std::wstring_view Word(const SCommandCall& call, int index)
-{
-    return index < call.argc() ? std::wstring_view(call.argv[static_cast<std::size_t>(index)].text)
-                               : std::wstring_view();
-}
-
-CShellTable* FindTable(const CShell& shell, std::wstring_view name)
-{
-    auto* item = static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE));
-    return static_cast<CShellTable*>(item);
-}
 
 void PostToMainWindow(CShellEnv& env, Message&& msg)
 {
@@ -89,7 +79,7 @@ int MsgMain(CShell& shell, SCommandCall& call)
     if (stateWord.empty() || stateWord.front() != L'*') {
         windowState = windowStates.Find(stateWord);
         if (windowState < 0)
-            return 65;
+            return kBadArgument2;
     }
     const int showState = call.argc() > 2 ? showStates.Find(Word(call, 2)) : -1;
 
@@ -138,21 +128,21 @@ int MsgMenu(CShell& shell, SCommandCall& call)
         return 6;
     if (!HasOption(call.optv, L"aA")) {
         if (!AreOptionsAllowed(call.optv, L"aAsSdD"))
-            return 426;
+            return kOptionNotAllowed;
         const tARGV_EX* option = FindOption(call.optv, L"sSdD");
         const bool build = option->marker == L's' || option->marker == L'S';
         PostMainWindowAction(env, build ? MAINWINDOW_BUILD_MENU : MAINWINDOW_CLEAR_MENU);
         return 0;
     }
     if (!AreOptionsAllowed(call.optv, L"aAtT"))
-        return 426;
+        return kOptionNotAllowed;
     if (call.argc() < 3)
         return 2;
     std::vector<std::wstring> texts { std::wstring(Word(call, 1)) };
     if (HasOption(call.optv, L"tT")) {
         CShellTable* table = FindTable(shell, Word(call, 2));
         if (!table)
-            return 66;
+            return kBadArgument3;
         CShellTableLock hold(*table);
         // Every addressable entry gives one item, so that item numbers follow the entries.
         for (int entry = -1; table->NextEntry(entry);) {
@@ -228,7 +218,7 @@ int MsgExitOrRun(CShell& shell, SCommandCall& call)
         } else if (CShell* named = target.empty() ? nullptr : env.FindShell(target)) {
             chosen.push_back(named);
         } else {
-            code = 15;
+            code = kShellCancelled;
         }
         // Failed posts (a shell that is stopping) are not reported.
         for (CShell* other : chosen) {
@@ -255,20 +245,17 @@ int MsgLogFile(CShell& shell, SCommandCall& call)
     return 0;
 }
 
+// A beep the platform did not accept (no GUI, no sound) fails with 9 "system call failed".
 int MsgBeep(CShell&, SCommandCall& call)
 {
     static constexpr unsigned kTypes[]
         = { kBeepAsterisk, kBeepExclamation, kBeepHand, kBeepQuestion, kBeepOk };
     CDesktopServices& desktop = CDesktopServices::Instance();
     int type = -1;
-    if (FindOptionIndex(call.optv, L"AEHQO", &type)) {
-        desktop.MessageBeep(kTypes[type]);
-        return 0;
-    }
-    if (call.argc() < 3) {
-        desktop.MessageBeep(kBeepSimple);
-        return 0;
-    }
+    if (FindOptionIndex(call.optv, L"AEHQO", &type))
+        return desktop.MessageBeep(kTypes[type]) ? 0 : kSystemCallError;
+    if (call.argc() < 3)
+        return desktop.MessageBeep(kBeepSimple) ? 0 : kSystemCallError;
     int frequency = 1000;
     int duration = 500;
     if (!EvaluateInteger(Word(call, 1), frequency))
@@ -277,8 +264,8 @@ int MsgBeep(CShell&, SCommandCall& call)
         duration = 500;
     // A tone outside what a speaker can sound is not played, and a negative duration would
     // stand for weeks of waiting.
-    if (frequency >= 37 && frequency <= 32767 && duration > 0)
-        desktop.Beep(frequency, duration);
+    if (frequency >= 37 && frequency <= 32767 && duration > 0 && !desktop.Beep(frequency, duration))
+        return kSystemCallError;
     return 0;
 }
 
@@ -292,19 +279,19 @@ int MsgDebug(CShell& shell, SCommandCall& call)
 
     if (word == kRtError) {
         if (!AreOptionsAllowed(call.optv, kNoLetters))
-            return 426;
+            return kOptionNotAllowed;
         if (call.argc() < 3)
             return 2;
         int value = -1;
         ParseOnOffValue(Word(call, 2), value);
         if (value < 0)
-            return 66;
+            return kBadArgument3;
         env.SetProgramCheck(value != 0);
         return 0;
     }
     if (word == kInit) {
         if (!AreOptionsAllowed(call.optv, L"sS"))
-            return 426;
+            return kOptionNotAllowed;
         const WPARAM breakNow = HasOption(call.optv, L"sS") ? 1 : 0;
         CriticalSectionLock hold(env.GetLock());
         CShell* target = &shell;
@@ -312,16 +299,17 @@ int MsgDebug(CShell& shell, SCommandCall& call)
             const std::wstring_view name = Word(call, 2);
             target = name.empty() ? nullptr : env.FindShell(name);
             if (!target)
-                return 66;
+                return kBadArgument3;
         }
         target->PostShellMessage(shell.GetKey(), UWM_SHELL_TRACE, breakNow);
         return 0;
     }
 
     if (!AreOptionsAllowed(call.optv, kNoLetters))
-        return 426;
-    // Once debugging is forbidden every other word only ends debug mode. A shell whose
-    // debugger has not been started has no debug mode to switch: only the permission changes.
+        return kOptionNotAllowed;
+    // Once debugging is forbidden every other word only ends debug mode, and there is none
+    // to end. NO takes the permission away. The debugger that ON, OFF and STEP drive is not
+    // part of this build: they say so rather than pretend to have switched it.
     if (!shell.IsDebuggingEnabled())
         return 0;
     switch (word) {
@@ -331,9 +319,9 @@ int MsgDebug(CShell& shell, SCommandCall& call)
     case kOff:
     case kOn:
     case kStep:
-        return 0;
+        return kNotSupported;
     default:
-        return 65;
+        return kBadArgument2;
     }
 }
 
@@ -385,10 +373,10 @@ constexpr std::array<SMsgForm, 11> kMsgForms = { {
 int CmdMsg(CShell& shell, SCommandCall& call)
 {
     if (call.variant < 0 || call.variant >= static_cast<int>(kMsgForms.size()))
-        return 64;
+        return kBadArgument1;
     const SMsgForm& form = kMsgForms[static_cast<std::size_t>(call.variant)];
     if (form.letters && !AreOptionsAllowed(call.optv, form.letters))
-        return 426;
+        return kOptionNotAllowed;
     return form.handler(shell, call);
 }
 

@@ -28,29 +28,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kInvalidOption = 5;
-constexpr int kBadArgument3 = 66;
-constexpr int kBadArgument4 = 67;
-constexpr int kNoSuchShell = 15;
-constexpr int kCannotShare = 96;
-constexpr int kNameInUse = 265;
-constexpr int kNoObject = 331;
-constexpr int kNoItemToShare = 332;
-constexpr int kOptionNotSupported = 426;
-constexpr int kNoSuchSection = 312;
-constexpr int kNotAClass = 466;
-constexpr int kNoStartArgument = 110;
-constexpr int kBadStartSize = 111;
-constexpr int kBadFieldType = 112;
-constexpr int kBadRepeat = 113;
-constexpr int kFieldRefused = 114;
-constexpr int kCannotAllocateFile = 320;
-constexpr int kCannotCreateFile = 318;
-constexpr int kNoDisplayThread = 324;
-constexpr int kNoRows = 325;
-constexpr int kBadInputCount = 469;
 
 // What a kind's branch gives back: the object (null when none was made) or a code. VALUE
 // items are no CShellItems; their object comes in value.
@@ -85,18 +62,8 @@ struct SNewContext {
                                      : std::wstring_view();
     }
     bool Has(std::wstring_view letters) const { return HasOption(call.optv, letters); }
-    int Soft(int code) const { return soft ? code | kWarningBit : code; }
+    int Soft(int code) const { return qor::Soft(code, soft); }
 };
-
-bool IsPrefixIgnoringCase(std::wstring_view word, std::wstring_view keyword)
-{
-    if (word.empty() || word.size() > keyword.size())
-        return false;
-    for (std::size_t i = 0; i < word.size(); ++i)
-        if (UpperChar(word[i]) != UpperChar(keyword[i]))
-            return false;
-    return true;
-}
 
 bool ToInteger(std::wstring_view text, int& value)
 {
@@ -113,9 +80,9 @@ int ReadTableSize(const SNewContext& c, std::wstring_view letters, int& size)
     if (!option)
         return 0;
     if (c.argc() < 3 || option->text.empty())
-        return kNoStartArgument;
+        return kOptionArgumentMissing;
     if (!ToInteger(option->text, size) || size < 1)
-        return kBadStartSize;
+        return kBadOptionArgument;
     return 0;
 }
 
@@ -141,7 +108,7 @@ int ParseFieldDefinition(const SNewContext& c, std::wstring_view text, SFieldDef
     const std::size_t second = rest.find(L':');
     const std::wstring_view typeWord = rest.substr(0, second);
     for (std::size_t i = 0; i < kTypeWords.size() && def.type == 0; ++i)
-        if (IsPrefixIgnoringCase(typeWord, kTypeWords[i]))
+        if (IsPrefixNoCase(typeWord, kTypeWords[i]))
             def.type = static_cast<int>(i) + 1;
     if (def.type == 0)
         return c.Soft(kBadFieldType);
@@ -159,7 +126,7 @@ SMade CopyTable(const SNewContext& c, int startSize, int chunkSize)
     const std::wstring prefix = c.argc() >= 4 ? std::wstring(c.Arg(4)) : std::wstring(L"X");
     auto* source = static_cast<CShellTable*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_TABLE)));
     if (!source) // no output ports in this build: nothing else can be copied
-        return { nullptr, c.Soft(kCannotShare) };
+        return { nullptr, c.Soft(kTypeMismatch) };
     const int selection = c.Has(L"tT") ? 1 : c.Has(L"aA") ? 2 : 0;
     CShellTablePtr copy = CShellTable::CShellTableFromTable(
         &c.shell, *source, selection, c.Has(L"rR"), prefix, startSize, chunkSize);
@@ -224,7 +191,7 @@ SMade NewTable(const SNewContext& c)
                 const std::wstring name = def.repeat ? def.name + DecimalW(r) : def.name;
                 int refused = 0;
                 if (!table->DefineField(false, &refused, field, type, name))
-                    return { nullptr, c.Soft(kFieldRefused) };
+                    return { nullptr, c.Soft(kBadFieldDefinition) };
             }
         }
     }
@@ -247,7 +214,7 @@ SMade NewFile(const SNewContext& c)
     const wchar_t kind = kindIndex < 0 ? L'F' : L"FLTBYSX"[kindIndex % 7];
     const bool needsPath = kind == L'T' || kind == L'B' || kind == L'Y' || kind == L'S';
     if (needsPath && c.argc() < 3)
-        return { nullptr, c.soft ? kCannotCreateFile | kWarningBit : kTooFewArguments };
+        return { nullptr, c.soft ? Soft(kCannotCreateFile) : kTooFewArguments };
     const std::wstring path = c.argc() >= 3 ? std::wstring(c.Arg(3)) : std::wstring();
     const std::uint32_t truncate = c.Has(L"dD") ? CShellFile::MODE_TRUNCATE : 0;
 
@@ -384,7 +351,7 @@ SMade NewDisplay(const SNewContext& c)
     for (int i = 0; i < rows && 5 + i <= c.argc(); ++i) {
         int columns = 0;
         if (!ToInteger(c.Arg(5 + i), columns) || columns < 1 || columns > 2)
-            return { nullptr, 68 + i };
+            return { nullptr, kBadArgument5 + i };
     }
     if (rows == 0 && !c.Has(L"dD"))
         return { nullptr, kNoRows };
@@ -414,11 +381,11 @@ SMade NewInstance(const SNewContext& c)
         return { nullptr, kTooFewArguments };
     CShellEnv* env = c.shell.GetEnv();
     if (!env)
-        return { nullptr, kNoSuchSection };
+        return { nullptr, kNoSuchClass };
     CriticalSectionLock hold(env->GetLock());
     CCodeItem* code = env->FindMacroCode(c.Arg(3));
     if (!code)
-        return { nullptr, kNoSuchSection };
+        return { nullptr, kNoSuchClass };
     auto* cls = dynamic_cast<CMacroCode*>(code);
     if (!cls || !cls->IsClass())
         return { nullptr, kNotAClass };
@@ -474,11 +441,11 @@ constexpr std::array<SNewKind, 13> kKinds = { {
 SMade ShareItem(const SNewContext& c, int kind)
 {
     if (!AreOptionsAllowed(c.call.optv, L"iIusgzUSGZ"))
-        return { nullptr, kOptionNotSupported };
+        return { nullptr, kOptionNotAllowed };
     if (c.argc() < 3)
         return { nullptr, c.Soft(kTooFewArguments) };
     if (kind != ITEM_TABLE && kind != ITEM_FILE && kind != ITEM_INSTANCE)
-        return { nullptr, c.Soft(kCannotShare) };
+        return { nullptr, c.Soft(kTypeMismatch) };
     CShellEnv* env = c.shell.GetEnv();
     CShell* owner = &c.shell;
     std::unique_ptr<CriticalSectionLock> hold;
@@ -487,11 +454,11 @@ SMade ShareItem(const SNewContext& c, int kind)
     if (c.argc() >= 4 && c.Arg(4) != L"=") {
         owner = env ? env->FindShell(c.Arg(4)) : nullptr;
         if (!owner)
-            return { nullptr, kNoSuchShell };
+            return { nullptr, kShellCancelled };
     }
     auto* item = static_cast<CShellItem*>(owner->FindItemObject(c.Arg(3), kind));
     if (!item)
-        return { nullptr, c.Soft(kNoItemToShare) };
+        return { nullptr, c.Soft(kNoSuchShell) };
     item->AddShare();
     return { item, 0 };
 }
@@ -509,11 +476,11 @@ bool AnyGuardMark(CShell& shell)
 int CmdNew(CShell& shell, SCommandCall& call)
 {
     if (call.variant < 0 || call.variant >= static_cast<int>(kKinds.size()))
-        return 64;
+        return kBadArgument1;
     const SNewKind& kind = kKinds[static_cast<std::size_t>(call.variant)];
     const bool sharing = HasOption(call.optv, L"zZ");
     if (!sharing && kind.letters && !AreOptionsAllowed(call.optv, kind.letters))
-        return kOptionNotSupported;
+        return kOptionNotAllowed;
 
     const bool guardian = HasOption(call.optv, L"U");
     const bool isProtected = HasOption(call.optv, L"u");

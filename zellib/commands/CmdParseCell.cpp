@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/commands/CmdRead.h"
 #include "zellib/shell/Shell.h"
 
@@ -11,9 +12,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kIllFormedCellMessage = 391;
 constexpr int kCellMessageWords = 8;
 
 bool IsTokenSeparator(wchar_t c)

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellTable.h"
@@ -16,12 +17,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kNoSuchField = 57;
-constexpr int kNoSuchItem = 64;
-constexpr int kBadEntryIndex = 65;
-constexpr int kLoadFailed = 377;
 constexpr wchar_t kDefaultSeparator = L'`';
 constexpr const wchar_t* kReadVariable = L"#READ";
 
@@ -165,7 +160,7 @@ int ReadTableText(CShell& shell, const SCommandCall& call, std::wstring& text, s
 {
     auto* item = static_cast<CShellItem*>(shell.FindItemObject(call.argv[0].text, ITEM_TABLE));
     if (!item)
-        return kNoSuchItem;
+        return kBadArgument1;
     auto& table = *static_cast<CShellTable*>(item);
     CShellTableLock hold(table);
 
@@ -182,7 +177,7 @@ int ReadTableText(CShell& shell, const SCommandCall& call, std::wstring& text, s
     int entry = 0;
     if (!EvaluateInteger(call.argv[1].text, index) || index < 0 || index >= table.GetNumEntries()
         || !table.MapIndex(entry, index))
-        return kBadEntryIndex;
+        return kBadArgument2;
     if (!HasOption(call.optv, L"fF")) {
         table.GetEntryText(entry, text);
         targets = 2;
@@ -206,7 +201,7 @@ int ReadSourceText(CShell& shell, const SCommandCall& call, std::wstring& text, 
     {
         auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(shell.FindItemObject(call.argv[0].text, ITEM_FILE)));
         if (!file)
-            return kNoSuchItem;
+            return kBadArgument1;
         file->Lock();
         const bool read = file->ReadLine(text);
         file->Unlock();
@@ -283,7 +278,7 @@ int CmdRead(CShell& shell, SCommandCall& call)
     call.result.clear();
     if (call.variant == kParseCellVariant)
         return ParseCellMessage(shell, call);
-    const int soft = HasOption(call.optv, L"sS?") ? 0x8000 : 0;
+    const int soft = HasOption(call.optv, L"sS?") ? kWarningBit : 0;
     if (call.argv.empty())
         return kTooFewArguments | soft;
 

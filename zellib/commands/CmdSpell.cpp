@@ -66,12 +66,11 @@ void AppendNumberWords(int value, std::wstring& text)
 // argument is invalid" by position, then the general code 4.
 int BadArgumentCode(std::size_t index, bool soft)
 {
-    constexpr int kFirstArgumentCode = 64;
     constexpr std::size_t kIndexedArguments = 30;
     if (index >= kIndexedArguments)
         return 4;
-    const int code = kFirstArgumentCode + static_cast<int>(index);
-    return soft ? code | kWarningBit : code;
+    const int code = kBadArgument1 + static_cast<int>(index);
+    return Soft(code, soft);
 }
 
 } // namespace
@@ -114,7 +113,7 @@ int CmdSpell(CShell& shell, SCommandCall& call)
         if (value == 0)
             words = zeroAsNo ? L"no" : L"zero";
         else if (!SpellThousands(value, words))
-            return soft ? 393 | kWarningBit : 393;
+            return Soft(kSpellTooLarge, soft);
         if (!first)
             call.result += L' ';
         call.result += withValue ? FormatW(L"%d (%s)", value, words.c_str()) : words;

@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
+#include "zellib/commands/CommandWords.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/commands/CommandHandlers.h"
@@ -15,14 +17,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooManyArguments = 3;
-constexpr int kBadKind = 5;
-constexpr int kNoSuchField = 57;
-constexpr int kNoSuchItem = 64;
-constexpr int kBadStart = 65;
-constexpr int kBadFieldArgument = 66;
-constexpr int kNotFound = 194; // "no such entry (find operation unsuccessful)"
-constexpr int kTableExpected = 440;
 
 // QUERY /M values in the order in which prefixes select them; "find" searches by conditions.
 constexpr std::array<const wchar_t*, 8> kQueryKinds
@@ -36,10 +30,15 @@ constexpr int kCaseInsensitivePrefix = 0;
 // The separators of a TAGS index list.
 constexpr const wchar_t* kIndexSeparators = L" \t,;\r\n";
 
-CShellTable* FindTable(CShell& shell, const std::wstring& name)
+// The FIND and QUERY result: the number of the first matching entry after start, or 194.
+int FindEntryAfter(CShellTable& table, SCommandCall& call, int start, bool taggedOnly, int field,
+    std::wstring_view pattern, bool caseSensitive, int matchKind)
 {
-    auto* item = static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE));
-    return item ? static_cast<CShellTable*>(item) : nullptr;
+    int entry = start;
+    if (!table.FindEntry(entry, taggedOnly, field, pattern, caseSensitive, matchKind))
+        return kNotFound;
+    call.result = FormatW(L"%d", entry);
+    return 0;
 }
 
 // The entry after which a search begins: "*" or an empty word is -1 (from the first entry).
@@ -50,7 +49,7 @@ int ParseStart(const std::wstring& word, int& start)
         return 0;
     int code = 0;
     if (!EvaluateInteger(word, start, &code))
-        return code != 0 ? code : kBadStart;
+        return code != 0 ? code : kBadArgument2;
     return 0;
 }
 
@@ -90,24 +89,20 @@ int CmdFind(CShell& shell, SCommandCall& call)
 {
     CShellTable* table = FindTable(shell, call.argv[0].text);
     if (!table)
-        return kNoSuchItem;
+        return kBadArgument1;
     CShellTableLock hold(*table);
     int start = -1;
     if (const int code = ParseStart(call.argv[1].text, start))
         return code;
     const int field = ParseField(*table, call.argv[2].text);
     if (field < 0)
-        return kBadFieldArgument;
+        return kBadArgument3;
     int taggedOnly = 0;
     int caseSensitive = 0;
     ParseOnOffValue(Argument(call, 4), taggedOnly);
     ParseOnOffValue(Argument(call, 5), caseSensitive);
-    int entry = start;
-    if (!table->FindEntry(entry, taggedOnly != 0, field, Argument(call, 3), caseSensitive != 0,
-            CShellTable::MATCH_WILDCARD))
-        return kNotFound;
-    call.result = FormatW(L"%d", entry);
-    return 0;
+    return FindEntryAfter(
+        *table, call, start, taggedOnly != 0, field, Argument(call, 3), caseSensitive != 0, CShellTable::MATCH_WILDCARD);
 }
 
 int CmdQuery(CShell& shell, SCommandCall& call)
@@ -130,7 +125,7 @@ int CmdQuery(CShell& shell, SCommandCall& call)
     if (call.argc() > 4)
         return kTooManyArguments;
     if (kind < 0)
-        return kBadKind;
+        return kInvalidOption;
     const int field = ParseField(*table, call.argv[2].text);
     if (field < 0)
         return kNoSuchField;
@@ -142,18 +137,14 @@ int CmdQuery(CShell& shell, SCommandCall& call)
             = FormatW(L"%d", table->QueryEntries(start, true, field, pattern, caseSensitive, matchKind));
         return 0;
     }
-    int entry = start;
-    if (!table->FindEntry(entry, false, field, pattern, caseSensitive, matchKind))
-        return kNotFound;
-    call.result = FormatW(L"%d", entry);
-    return 0;
+    return FindEntryAfter(*table, call, start, false, field, pattern, caseSensitive, matchKind);
 }
 
 int CmdTags(CShell& shell, SCommandCall& call)
 {
     CShellTable* table = FindTable(shell, call.argv[0].text);
     if (!table)
-        return kNoSuchItem;
+        return kBadArgument1;
     // Other shells may sort or edit the table meanwhile: tags are read and set under its lock.
     CShellTableLock hold(*table);
     table->SetRanged(0);

@@ -72,11 +72,11 @@ int CmdSubstr(CShell&, SCommandCall& call)
     int count = static_cast<int>(text.size());
     int code = 0;
     if (call.argc() > 1 && !EvaluateInteger(call.argv[1].text, start, &code))
-        return code != 0 ? code : 65;
+        return code != 0 ? code : kBadArgument2;
     if (call.argc() > 2 && !EvaluateInteger(call.argv[2].text, count, &code))
-        return code != 0 ? code : 66;
+        return code != 0 ? code : kBadArgument3;
     if (start < 0)
-        return 151;
+        return kBadTableIndex;
     call.result = CutText(text, start, count);
     return 0;
 }
@@ -107,7 +107,7 @@ int CmdTrim(CShell& shell, SCommandCall& call)
     const bool leading = HasOption(call.optv, L"lL");
     const bool trailing = HasOption(call.optv, L"tT");
     if (!leading && !trailing)
-        return 352 | soft;
+        return kLeadingOrTrailing | soft;
     if (call.argv.empty())
         return 2 | soft;
 
@@ -134,7 +134,7 @@ int CmdQuote(CShell&, SCommandCall& call)
             NormalizeCommandText(text);
             call.result = std::move(text);
         } catch (const std::exception&) {
-            return 26;
+            return kInternalParserError;
         }
         return 0;
     }

@@ -21,13 +21,13 @@ int ReadTableEntryText(CShell& shell, std::span<const tARGV_EX> argv, std::wstri
     auto* table
         = static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(argv[0].text, ITEM_TABLE)));
     if (!table)
-        return 64;
+        return kBadArgument1;
     CShellTableLock hold(*table);
     int index = 0;
     int entry = 0;
     if (!EvaluateInteger(argv[1].text, index) || index < 0 || index >= table->GetNumEntries()
         || !table->MapIndex(entry, index))
-        return 65;
+        return kBadArgument2;
     table->GetEntryText(entry, text);
     return 0;
 }
@@ -79,7 +79,7 @@ int CmdStrchr(CShell& shell, SCommandCall& call)
         return 2 | soft;
     const std::wstring& chars = call.argv[0].text;
     if (chars.empty())
-        return 65 | soft;
+        return kBadArgument2 | soft;
     const std::wstring text
         = HasOption(call.optv, L"vV") ? shell.GetVariable(call.argv[1].text) : call.argv[1].text;
 

@@ -2,6 +2,7 @@
 // as a line of the main window's log.
 #include <string>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/ValueFormatter.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/items/ShellFile.h"
@@ -83,7 +84,7 @@ int CmdWrite(CShell& shell, SCommandCall& call)
     for (int i = 0; written && i < lineBreaks; ++i)
         written = file->WriteText(L"\r\n");
     file->Unlock();
-    return written ? 0 : 7;
+    return written ? 0 : kNotExecuted;
 }
 
 } // namespace qor

@@ -15,15 +15,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kNotXml = 64;
-constexpr int kBadArgument2 = 65;
-constexpr int kBadArgument3 = 66;
-constexpr int kBadArgument4 = 67;
-constexpr int kCannotFormat = 289;
-constexpr int kIrefNotFound = 290;
-constexpr int kNoSuchFileItem = 291;
 constexpr const wchar_t* kFormatPosition = L"XMLIRefPos";
 
 CShellFile* FileItem(CShell& shell, const std::wstring& name)
@@ -106,7 +97,7 @@ int CmdIref(CShell& shell, SCommandCall& call)
     if (!file)
         return softCode(kNoSuchFileItem);
     if (!file->IsKind(CShellFile::KIND_XML) || !file->GetDocument())
-        return softCode(kNotXml);
+        return softCode(kBadArgument1);
     CShellItemLock hold(*file);
     std::lock_guard holdDocument(file->GetDocument()->GetLock());
     const bool drop = HasOption(options, L"dD");

@@ -3,9 +3,16 @@
 // calling shell's thread.
 #pragma once
 
+#include <span>
+
 #include "zellib/commands/CommandTable.h"
 
 namespace qor {
+
+class CShellFile;
+class CShellTable;
+class CShellValue;
+class CSPUnit;
 
 // WRITE (variant 0) and WRITELOG (variant 1).
 int CmdWrite(CShell& shell, SCommandCall& call);
@@ -23,5 +30,20 @@ int CmdPosition(CShell& shell, SCommandCall& call);
 int CmdIref(CShell& shell, SCommandCall& call);
 // The rows whose handlers this build does not have: code 157, result text untouched.
 int CmdNotAvailable(CShell& shell, SCommandCall& call);
+
+// The item commands: words[0] is the item's name, words[1] the sub-command.
+// TABLE items (TableCommand*.cpp): entries, fields, forms and the table verbs.
+int TableCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellTable* table);
+// FILE items: the sub-commands of every file kind; those of XML items go to FileXmlCommand
+// (verb: the sub-command's keyword index, -1 for none), which runs inside the item lock.
+int FileCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file);
+int FileXmlCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile& file, int verb);
+// VALUE items: TIMER, INPUT and OUTPUT.
+int ValueCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
+// SPU items: EXIT, STOP or RUN [steps].
+int SpuCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
 
 } // namespace qor

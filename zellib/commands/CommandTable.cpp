@@ -4,20 +4,21 @@
 
 #include <array>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTable.h"
-#include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/CmdArg.h"
 #include "zellib/commands/CmdDelete.h"
 #include "zellib/commands/CmdEval.h"
 #include "zellib/commands/CmdNew.h"
 #include "zellib/commands/CmdRead.h"
 #include "zellib/commands/CmdText.h"
+#include "zellib/commands/CommandHandlers.h"
 
 namespace qor {
 
 int CmdNotAvailable(CShell&, SCommandCall&)
 {
-    return 157; // "not (yet) supported"
+    return kNotSupported; // "not (yet) supported"
 }
 
 namespace {
@@ -144,6 +145,7 @@ std::span<const SShellCommandRow> GetShellCommandTable()
 void InstallShellCommandTable()
 {
     SetShellCommandRows(kRows);
+    SetItemCommandRows(GetItemCommandTable());
 }
 
 const wchar_t* GetShellCommandName(const tCOMMAND_EX* command)
@@ -154,11 +156,5 @@ const wchar_t* GetShellCommandName(const tCOMMAND_EX* command)
     return L"";
 }
 
-int SelectCommandKeyword(const tCOMMAND_EX& command, std::wstring_view word)
-{
-    if (!command.hasSubKeywords || word.empty() || word.front() == L'*')
-        return -1;
-    return GetKeywordTable(command.subKeywords).FindOrIndex(word, 0, true);
-}
 
 } // namespace qor

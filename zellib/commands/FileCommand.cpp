@@ -6,6 +6,7 @@
 #include <string>
 
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/commands/CommandHandlers.h"
 #include "zellib/base/FilePaths.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
@@ -17,29 +18,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kNotExecuted = 7;
-constexpr int kBadArgument3 = 66;
-constexpr int kBadArgument4 = 67;
-constexpr int kInvalidFileName = 54;
-constexpr int kNotXmlBinaryTextSection = 195;
-constexpr int kNotSectionOrBinary = 196;
-constexpr int kBinaryWriteError = 231;
-constexpr int kBinaryLoadError = 233;
-constexpr int kTextLoadError = 234;
-constexpr int kSectionLoadError = 235;
-constexpr int kTextWriteError = 236;
-constexpr int kSectionWriteError = 237;
-constexpr int kCannotDelete = 275;
-constexpr int kCannotRename = 276;
-constexpr int kCannotCopy = 277;
-constexpr int kNothingFound = 280;
-constexpr int kNoOtherFound = 281;
-constexpr int kLockTimeout = 348;
-constexpr int kLoadFailed = 377;
-constexpr int kInvalidSubCommand = 454;
-constexpr int kDifferentFiles = 464;
 
 enum FileVerb {
     VERB_STATUS,
@@ -273,18 +251,18 @@ int LockItem(SFileCall& c)
     int timeout = 0;
     if (!EvaluateInteger(c.Operand(1), timeout) || timeout < 1)
         timeout = 10;
-    return c.file.TryLock(static_cast<std::uint32_t>(timeout)) ? 0 : c.SoftCode(kLockTimeout);
+    return c.file.TryLock(static_cast<std::uint32_t>(timeout)) ? 0 : c.SoftCode(kItemLockedElsewhere);
 }
 
 } // namespace
 
-int CShell::FileCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file)
+int FileCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file)
 {
     if (!file)
         return kNotExecuted;
     const std::wstring_view word = words.size() >= 2 ? std::wstring_view(words[1].text) : std::wstring_view();
     const int verb = word.empty() || word.front() == L'*' ? -1 : GetKeywordTable(KeywordTableId::FileCommands).Find(word);
-    SFileCall call { *this, words, options, *file };
+    SFileCall call { shell, words, options, *file };
     switch (verb) {
     case VERB_SAMENAME:
         return SameName(call);
@@ -299,7 +277,7 @@ int CShell::FileCommand(std::span<const tARGV_EX> words, std::span<const tARGV_E
     const bool xmlVerb = verb < 0 || (verb >= VERB_FIRST_XML && verb <= VERB_LAST_XML);
     if (file->IsKind(CShellFile::KIND_XML) && (xmlVerb || verb == VERB_FIND || verb == VERB_LOAD || verb == VERB_SAVE)) {
         CShellItemLock hold(*file);
-        return FileXmlCommand(words, options, *file, verb);
+        return FileXmlCommand(shell, words, options, *file, verb);
     }
     if (xmlVerb)
         return kInvalidSubCommand;

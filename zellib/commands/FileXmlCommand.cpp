@@ -2,42 +2,14 @@
 // editing the document (ADDFILE, ADDELEMENT, SETATTRIBUTE, DELETEELEMENT, ROOT, ADDNODE,
 // SORT) and its document type (DOCTYPE); the table-related ones are in FileXmlTables.cpp.
 #include "zellib/base/SimpleEval.h"
+#include "zellib/base/ErrorCodes.h"
+#include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/FileXmlCall.h"
 
 namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kBadOptionCombination = 5;
-constexpr int kMissingOption = 6;
-constexpr int kNotExecuted = 7;
-constexpr int kBadArgument2 = 65;
-constexpr int kBadArgument3 = 66;
-constexpr int kBadArgument4 = 67;
-constexpr int kNotXmlItem = 97;
-constexpr int kCannotAddElement = 127;
-constexpr int kNoFirst = 129;
-constexpr int kNoLast = 130;
-constexpr int kCannotSetAttribute = 131;
-constexpr int kNoCurrentElement = 132;
-constexpr int kCannotSetParentAttribute = 133;
-constexpr int kNoNext = 136;
-constexpr int kCannotSetRoot = 137;
-constexpr int kCannotSetRootAttribute = 138;
-constexpr int kRootAttributesInvalid = 139;
-constexpr int kCannotDeleteNode = 140;
-constexpr int kDocTypeLine = 141;
-constexpr int kCannotRemoveSubDoc = 142;
-constexpr int kCannotExtractSubDoc = 143;
-constexpr int kMissingName = 197;
-constexpr int kCannotDropPosition = 284;
-constexpr int kCannotRestorePosition = 285;
-constexpr int kCannotGotoPosition = 286;
-constexpr int kCannotAddFile = 287;
-constexpr int kCannotAddNode = 288;
-constexpr int kDifferentPositions = 304;
 constexpr const wchar_t* kGotoPosition = L"XMLFile_Goto";
 
 enum XmlVerb {
@@ -109,7 +81,7 @@ int LoadSave(SXmlCall& c, bool save)
     const std::wstring& path = c.Operand(1);
     if (save ? c.file.XMLSave(path, code) : c.file.XMLLoad(path, code))
         return 0;
-    return c.SoftCode(code ? code : (save ? 283 : 282));
+    return c.SoftCode(code ? code : (save ? kCannotSaveXml : kCannotLoadXml));
 }
 
 int Position(SXmlCall& c)
@@ -364,7 +336,7 @@ int AddNode(SXmlCall& c)
         if (!kind && c.Has(k.letter))
             kind = k.kind;
     if (!kind)
-        return kBadOptionCombination;
+        return kInvalidOption;
     if (c.Operands() < 1)
         return kTooFewArguments;
     CXmlStateGuard state(c.file);
@@ -440,7 +412,8 @@ static_assert(std::size(kXmlVerbs) == VERB_SORT - VERB_POSITION + 1);
 
 } // namespace
 
-int CShell::FileXmlCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile& file, int verb)
+int FileXmlCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile& file, int verb)
 {
     const bool known = verb == VERB_FIND || verb == VERB_LOAD || verb == VERB_SAVE
         || (verb >= VERB_POSITION && verb <= VERB_SORT);
@@ -448,7 +421,7 @@ int CShell::FileXmlCommand(std::span<const tARGV_EX> words, std::span<const tARG
         return kBadArgument2;
     if (!file.IsKind(CShellFile::KIND_XML) || !file.GetDocument())
         return kNotXmlItem;
-    SXmlCall call { *this, words, options, file };
+    SXmlCall call { shell, words, options, file };
     std::lock_guard hold(file.GetDocument()->GetLock());
     switch (verb) {
     case VERB_FIND:

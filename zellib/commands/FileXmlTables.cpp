@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "zellib/base/SimpleEval.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/commands/FileXmlCall.h"
 #include "zellib/items/TableEntry.h"
 
@@ -10,19 +11,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kBadOptionCombination = 5;
-constexpr int kBadArgument2 = 65;
-constexpr int kBadArgument3 = 66;
-constexpr int kBadArgument4 = 67;
-constexpr int kBadArgument5 = 68;
-constexpr int kValidationFailed = 124;
-constexpr int kCannotAddElement = 127;
-constexpr int kCannotAddData = 128;
-constexpr int kCannotSetAttribute = 131;
-constexpr int kCannotSetData = 134;
-constexpr int kCannotGetData = 135;
-constexpr int kFieldBeyondWidth = 216;
 
 std::wstring CellText(const CShellTable& table, int entry, int field)
 {
@@ -79,7 +67,7 @@ int XmlAddTable(SXmlCall& c)
     if (tagFromField && tagField < 0)
         return c.SoftCode(kBadArgument4);
     if (tagFromField && (c.Has(L'D') || c.Has(L'C')))
-        return c.SoftCode(kBadOptionCombination);
+        return c.SoftCode(kInvalidOption);
     const bool goOn = c.Has(L'T');
     CXmlStateGuard state(c.file);
     CShellTableLock hold(*table);

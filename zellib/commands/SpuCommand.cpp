@@ -1,27 +1,26 @@
 // The SPU item command: EXIT, STOP or RUN [steps], each a control request to the unit.
 #include <iterator>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/commands/CommandHandlers.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellMessages.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {
 
 namespace {
 
-constexpr int kBadArgument2 = 65;
-constexpr int kBadArgument3 = 66;
 // What Control leaves when it could not post its request.
-constexpr int kCannotPost = 319;
 
 // By keyword index: EXIT, STOP, RUN.
 constexpr std::uint32_t kSpuMessages[] = { UWM_UNIT_EXIT, UWM_UNIT_STOP, UWM_UNIT_RUN };
 
 } // namespace
 
-int CShell::SpuCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX>, CSPUnit* unit)
+int SpuCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX>, CSPUnit* unit)
 {
     const int verb
         = words.size() >= 2 ? GetKeywordTable(KeywordTableId::SpuCommands).Find(words[1].text) : -1;
@@ -32,7 +31,7 @@ int CShell::SpuCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX
     if (words.size() >= 3 && !EvaluateInteger(words[2].text, steps))
         return kBadArgument3;
     int code = kCannotPost;
-    if (unit && unit->Control(this, kSpuMessages[verb], code, steps))
+    if (unit && unit->Control(&shell, kSpuMessages[verb], code, steps))
         return 0;
     return code;
 }

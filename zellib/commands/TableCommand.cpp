@@ -5,6 +5,7 @@
 
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/OnOffValue.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/shell/Shell.h"
@@ -117,11 +118,11 @@ int UnlockTable(STableCall& call)
 
 } // namespace tablecmd
 
-int CShell::TableCommand(
-    std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellTable* table)
+int TableCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellTable* table)
 {
     using namespace tablecmd;
-    STableCall call { *this, words, options, *table, HasOption(options, L"sS?") };
+    STableCall call { shell, words, options, *table, HasOption(options, L"sS?") };
     if (call.argc() < 2) {
         CShellTableLock hold(*table);
         return ViewForm(call);
@@ -146,14 +147,14 @@ int CShell::TableCommand(
 
     const int verb = GetKeywordTable(KeywordTableId::TableCommands).Find(word2);
     if (verb < 0)
-        return evaluatorCode ? evaluatorCode : kBadWord2;
+        return evaluatorCode ? evaluatorCode : kBadArgument2;
     if (verb == VERB_LOCK)
         return LockTable(call);
     if (verb == VERB_UNLOCK)
         return UnlockTable(call);
     const SVerbRow* row = FindVerbRow(verb);
     if (!row)
-        return kBadWord2;
+        return kBadArgument2;
     CShellTableLock hold(*table);
     const VerbHandler handler = table->IsExtended() ? row->extended : row->plain;
     return handler ? handler(call) : kSimpleTable;

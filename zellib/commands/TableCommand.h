@@ -19,34 +19,6 @@ class CSPOut;
 
 namespace tablecmd {
 
-inline constexpr int kOutOfMemory = 1;
-inline constexpr int kTooFewArguments = 2;
-inline constexpr int kTooManyArguments = 3;
-inline constexpr int kInvalidArgument = 4;
-inline constexpr int kInvalidOption = 5;
-inline constexpr int kNoSuchField = 57;
-inline constexpr int kBadWord2 = 65;
-inline constexpr int kBadWord3 = 66;
-inline constexpr int kBadWord4 = 67;
-inline constexpr int kBadWord5 = 68;
-inline constexpr int kBadWord6 = 69;
-inline constexpr int kBadWord7 = 70;
-inline constexpr int kTypeMismatch = 96;
-inline constexpr int kBadFieldType = 112;
-inline constexpr int kBadFieldDefinition = 114;
-inline constexpr int kBadFieldFormat = 178;
-inline constexpr int kEntryOutOfRange = 153;
-inline constexpr int kCannotGrow = 264;
-inline constexpr int kItemLockedElsewhere = 348;
-inline constexpr int kNoFieldLeft = 353;
-inline constexpr int kClipboardFailed = 358;
-inline constexpr int kCannotAddEntry = 359;
-inline constexpr int kNoEntryWithIndex = 360;
-inline constexpr int kEntryAccessFailed = 361;
-inline constexpr int kEntryLost = 362;
-inline constexpr int kCannotDeleteEntry = 363;
-inline constexpr int kCannotRenameField = 380;
-inline constexpr int kSimpleTable = 438;
 
 // Verbs of word 2, in the order of the TABLE command's keyword table.
 enum Verb : int {
@@ -86,7 +58,7 @@ struct STableCall {
     }
     bool Has(std::wstring_view letters) const { return HasOption(options, letters); }
     // The code's warning variant with the soft option.
-    int Soft(int code) const { return soft && code ? code | kWarningBit : code; }
+    int Soft(int code) const { return qor::Soft(code, soft); }
 };
 
 // The verbs (files TableCommandFields.cpp, TableCommandVerbs.cpp, TableCommandCopy.cpp).

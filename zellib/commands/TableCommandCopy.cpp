@@ -296,14 +296,14 @@ int CopyWithOutput(STableCall& call, CSPOut& output)
         if (call.Word(4) == L"*") {
             run.index = count;
         } else if (!EvaluateInteger(call.Word(4), run.index, &evaluatorCode) || run.index < 0) {
-            return call.soft ? kBadWord4 | kWarningBit : (evaluatorCode ? evaluatorCode : kBadWord4);
+            return call.soft ? Soft(kBadArgument4) : (evaluatorCode ? evaluatorCode : kBadArgument4);
         }
         run.index = std::min(run.index, count);
     }
     if (call.HasWord(5)) {
         run.field = table.FindField(call.Word(5));
         if (run.field < 0)
-            return call.Soft(kBadWord5);
+            return call.Soft(kBadArgument5);
     }
     COutputAccess access(output);
     CSPData& data = access.Data();

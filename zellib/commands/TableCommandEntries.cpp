@@ -164,7 +164,7 @@ int ApplyToEntry(const STableCall& call, int entry)
             int code = StorePair(call, entry, k, kCannotAddEntry);
             if (code) {
                 if (call.soft && !IsWarningCode(code))
-                    code = kCannotAddEntry | kWarningBit;
+                    code = Soft(kCannotAddEntry);
                 return code;
             }
         }

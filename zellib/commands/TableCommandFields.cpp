@@ -28,7 +28,7 @@ bool ReadCount(const STableCall& call, int k, int minimum, int fallback, int& va
     int evaluatorCode = 0;
     if (EvaluateInteger(call.Word(k), value, &evaluatorCode) && value >= minimum)
         return true;
-    code = call.soft ? fallback | kWarningBit : (evaluatorCode ? evaluatorCode : fallback);
+    code = call.soft ? Soft(fallback) : (evaluatorCode ? evaluatorCode : fallback);
     return false;
 }
 
@@ -74,15 +74,15 @@ int DefineNewFields(STableCall& call)
             return call.Soft(kNoFieldLeft);
     } else {
         int code = 0;
-        if (!ReadCount(call, 3, 0, kBadWord3, field, code))
+        if (!ReadCount(call, 3, 0, kBadArgument3, field, code))
             return code;
         if (field >= slots)
-            return call.Soft(kBadWord3);
+            return call.Soft(kBadArgument3);
     }
     const std::wstring_view typeWord = call.Word(4);
     const int typeIndex = typeWord.empty() ? -1 : FindKeyword(typeWord, kFieldTypeWords, 3);
     if (typeIndex < 0)
-        return call.Soft(kBadWord4);
+        return call.Soft(kBadArgument4);
     const int type = typeIndex + 1;
     const std::wstring_view name = call.Word(5);
 
@@ -93,12 +93,12 @@ int DefineNewFields(STableCall& call)
         return 0;
     }
     int count = 0;
-    if (!ReadCount(call, 6, 1, kBadWord6, count, code))
+    if (!ReadCount(call, 6, 1, kBadArgument6, count, code))
         return code;
     if (static_cast<long long>(field) + count - 1 >= slots)
-        return call.Soft(kBadWord6);
+        return call.Soft(kBadArgument6);
     int start = 0;
-    if (call.HasWord(7) && !ReadCount(call, 7, 0, kBadWord7, start, code))
+    if (call.HasWord(7) && !ReadCount(call, 7, 0, kBadArgument7, start, code))
         return code;
     for (int k = 0; k < count; ++k) {
         if (!table.DefineField(call.soft, &code, field + k, type, name, 2, start + k))

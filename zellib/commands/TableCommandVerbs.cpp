@@ -52,7 +52,7 @@ int SortPlainEntries(STableCall& call)
     }
     const int direction = SortDirection(call.Word(3));
     if (direction < 0)
-        return kBadWord3;
+        return kBadArgument3;
     const int field = 0;
     table.Sort(1, &field, &direction, caseSensitive);
     return 0;
@@ -89,7 +89,7 @@ int ExchangeClipboard(STableCall& call)
     if (!code)
         code = kClipboardFailed;
     if (call.soft && !IsWarningCode(code))
-        code = kClipboardFailed | kWarningBit;
+        code = Soft(kClipboardFailed);
     return code;
 }
 

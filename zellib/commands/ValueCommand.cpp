@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/commands/CommandHandlers.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
 #include "zellib/shell/Shell.h"
@@ -14,10 +16,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kNotExecuted = 7;
-constexpr int kBadArgument2 = 65;
-constexpr int kBadArgument3 = 66;
 
 // Indexes of the on/off words.
 constexpr int kOff = 0;
@@ -88,7 +86,7 @@ constexpr ValueVerb kValueVerbs[] = { &TimerCommand, &InputCommand, &OutputComma
 
 } // namespace
 
-int CShell::ValueCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value)
+int ValueCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value)
 {
     if (words.size() < 2)
         return kTooFewArguments;
@@ -97,7 +95,7 @@ int CShell::ValueCommand(std::span<const tARGV_EX> words, std::span<const tARGV_
     const int verb = GetKeywordTable(KeywordTableId::ValueCommands).Find(words[1].text);
     if (verb < 0 || verb >= static_cast<int>(std::size(kValueVerbs)))
         return kBadArgument2;
-    return kValueVerbs[verb](*this, words, options, *value);
+    return kValueVerbs[verb](shell, words, options, *value);
 }
 
 } // namespace qor

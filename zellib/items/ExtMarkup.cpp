@@ -1,4 +1,5 @@
 #include "zellib/items/ExtMarkup.h"
+#include "zellib/base/ErrorCodes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -18,15 +19,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kFileNotFound = 46;
-constexpr int kAccessDenied = 47;
-constexpr int kIoError = 48;
-constexpr int kSharingViolation = 49;
-constexpr int kUnexpectedEnd = 50;
-constexpr int kDiskFull = 53;
-constexpr int kOtherFileError = 247;
-constexpr int kCannotConvert = 282;
-constexpr int kWriteProtected = 388;
 constexpr const wchar_t* kPosMap = L"#posmap";
 constexpr const wchar_t* kDeclaration = L"xml version=\"1.0\" encoding=\"UTF-8\"";
 
@@ -43,7 +35,7 @@ int CodeOfOpenError(int error)
     for (const SCause& cause : kCauses)
         if (cause.error == error)
             return cause.code;
-    return kOtherFileError;
+    return kSystemCallFailed;
 }
 
 bool ContainsNoCase(std::wstring_view text, std::wstring_view part)
@@ -150,7 +142,7 @@ int DecodeXmlBytes(std::string_view bytes, std::wstring& text)
         bytes = UpToNul(bytes);
     }
     if (!IsValidUtf8(bytes))
-        return kCannotConvert;
+        return kCannotLoadXml;
     text = FromUtf8(bytes);
     return 0;
 }
@@ -460,7 +452,7 @@ bool CExtMarkup::Load(std::wstring_view pathView, int& code)
         return false;
     }
     if (info.st_size == 0) {
-        code = kUnexpectedEnd;
+        code = kUnexpectedEndOfFile;
         return false;
     }
     if (info.st_size >= INT_MAX) {

@@ -28,14 +28,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kFileNotFound = 46;
-constexpr int kAccessDenied = 47;
-constexpr int kFileExists = 51;
-constexpr int kInvalidFileName = 54;
-constexpr int kCannotDelete = 275;
-constexpr int kCannotRename = 276;
-constexpr int kCannotCopy = 277;
-constexpr int kBadPath = 279;
 constexpr std::size_t kCopyChunk = 16384;
 
 struct SKindName {
@@ -84,7 +76,7 @@ bool Exists(const std::wstring& native)
 
 } // namespace
 
-CShellFile::CShellFile(CShell* shell, std::uint32_t flags, std::wstring_view path, int& code)
+CShellFile::CShellFile(CItemOwner* shell, std::uint32_t flags, std::wstring_view path, int& code)
     : CShellItem(shell)
     , m_utf8((flags & FLAG_UTF8) != 0)
     , m_continuation((flags & FLAG_CONTINUATION) != 0)
@@ -139,7 +131,7 @@ CShellFile::CShellFile(CShell* shell, std::uint32_t flags, std::wstring_view pat
 }
 
 CShellFile::CShellFile(
-    CShell* shell, std::uint32_t flags, std::wstring_view path, int kind, int values, int records, int& code)
+    CItemOwner* shell, std::uint32_t flags, std::wstring_view path, int kind, int values, int records, int& code)
     : CShellItem(shell)
     , m_utf8((flags & FLAG_UTF8) != 0)
     , m_continuation((flags & FLAG_CONTINUATION) != 0)

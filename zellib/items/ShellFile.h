@@ -61,9 +61,9 @@ public:
 
     // FILE, LIST, TEXT, BINARY, SECTION and XML. path may be empty. code receives 0 or the
     // failure's code; a failed construction leaves GetKindAndMode() 0.
-    CShellFile(CShell* shell, std::uint32_t flags, std::wstring_view path, int& code);
+    CShellFile(CItemOwner* shell, std::uint32_t flags, std::wstring_view path, int& code);
     // GDX: element kind, values per record and records for a new file.
-    CShellFile(CShell* shell, std::uint32_t flags, std::wstring_view path, int kind, int values, int records, int& code);
+    CShellFile(CItemOwner* shell, std::uint32_t flags, std::wstring_view path, int kind, int values, int records, int& code);
     ~CShellFile() override;
 
     // "CShellFile %p, %s (filename \"%s\", path \"%s\"), usage count %d".

@@ -1,5 +1,6 @@
 // Loading and saving the document of an XML item.
 #include "zellib/base/FilePaths.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/items/ExtMarkup.h"
 #include "zellib/items/ShellFile.h"
 
@@ -7,9 +8,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kInvalidFileName = 54;
-constexpr int kCannotLoadXml = 282;
-constexpr int kValidationFailed = 124;
 
 } // namespace
 

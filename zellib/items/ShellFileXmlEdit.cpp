@@ -4,6 +4,7 @@
 #include <numeric>
 
 #include "platform/Collation.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/items/ExtMarkup.h"
 #include "zellib/items/ShellFile.h"
 #include "zellib/items/XmlDocType.h"
@@ -12,8 +13,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kValidationFailed = 124;
-constexpr int kInsertionFailed = 125;
 constexpr const wchar_t* kSortAttribute = L"sort";
 constexpr const wchar_t* kUnsortedAttribute = L"qorunsorted";
 constexpr const wchar_t* kDeclaration = L"xml version=\"1.0\" encoding=\"UTF-8\"";

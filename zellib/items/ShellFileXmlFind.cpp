@@ -1,6 +1,7 @@
 // Searching an XML item's level for elements by tag and attribute conditions, one match at
 // a time or every match into a table as named positions.
 #include "zellib/items/ExtMarkup.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/XmlConditions.h"
@@ -9,10 +10,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kTooManyArguments = 3;
-constexpr int kInvalidArgument = 4;
-constexpr int kNoSuchElement = 297;
 
 } // namespace
 

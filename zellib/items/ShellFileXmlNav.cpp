@@ -7,7 +7,6 @@
 #include "zellib/items/ExtMarkup.h"
 #include "zellib/items/ShellFile.h"
 #include "zellib/items/XmlDocType.h"
-#include "zellib/shell/Shell.h"
 
 namespace qor {
 
@@ -32,8 +31,8 @@ int NodeTypeOfKind(int kind)
 
 void CShellFile::ReportBug(const std::wstring& message)
 {
-    CShell* shell = GetShell();
-    const std::wstring name = shell ? shell->GetItemName(this) : std::wstring();
+    CItemOwner* owner = GetOwner();
+    const std::wstring name = owner ? owner->GetItemName(this) : std::wstring();
     WriteBugLog(BugLogSource {}, FormatW(L"File Item ID: %ls %ls %ls\n", name.c_str(), Describe().c_str(), message.c_str()),
         UserBugLogPath());
 }

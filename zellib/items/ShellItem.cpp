@@ -59,6 +59,7 @@ bool IsShellItemKind(int kind)
     switch (kind) {
     case ITEM_TABLE:
     case ITEM_FILE:
+    case ITEM_WAVE:
     case ITEM_INSTANCE:
     case ITEM_DDECONV:
     case ITEM_IP:
@@ -86,9 +87,10 @@ std::wstring GetItemKindName(int kind)
 // ---------------------------------------------------------------------------------------
 // CShellItem
 
-CShellItem::CShellItem(CShell* shell)
+CShellItem::CShellItem(CItemOwner* shell)
     : m_mutex(NewItemMutex("short on storage when allocating CShellItem mutex", __FILE__, __LINE__))
-    , m_shell(shell)
+    , m_owner(shell)
+    , m_shell(shell ? shell->GetOwnerShell() : nullptr)
 {
 }
 
@@ -114,8 +116,21 @@ void CShellItem::SetLockTimeout(std::uint32_t timeoutMs)
     g_lockTimeoutMs.store(timeoutMs);
 }
 
+void CShellItem::OnItemMessage(Message&) { }
+
+std::wstring CShellItem::MakeEventText(std::wstring_view, const Message&) const
+{
+    return {};
+}
+
+int CShellItem::PrepareRelease()
+{
+    return 0;
+}
+
 void CShellItem::OnShellDeath(CShell*)
 {
+    m_owner.store(nullptr);
     m_shell.store(nullptr);
 }
 
@@ -190,7 +205,7 @@ bool CShellItem::ReleaseShare()
 // ---------------------------------------------------------------------------------------
 // CShellInstance
 
-CShellInstance::CShellInstance(CShell* shell, CMacroCode* classCode)
+CShellInstance::CShellInstance(CItemOwner* shell, CMacroCode* classCode)
     : CShellItem(shell)
     , m_classCode(classCode)
     , m_members(std::make_unique<CShellVar>())

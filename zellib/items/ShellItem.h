@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "platform/MessageQueue.h"
 #include "platform/Sync.h"
-#include "zellib/shell/ShellCallback.h"
-#include "zellib/shell/ShellVar.h"
+#include "zellib/core/ItemOwner.h"
+#include "zellib/core/ShellCallback.h"
+#include "zellib/core/ShellVar.h"
 
 namespace qor {
 
@@ -53,6 +55,17 @@ inline constexpr std::uint32_t ITEM_LEVEL_MASK = 0x0FFFFF00;
 inline constexpr std::uint32_t ITEM_GUARDED = 0x10000000;
 inline constexpr std::uint32_t ITEM_GUARDIAN = 0x20000000;
 inline constexpr std::uint32_t ITEM_PROTECTED = 0x40000000;
+// The word's top bit: carried along, and cleared with the guard and the protection bits.
+inline constexpr std::uint32_t ITEM_HIGH_FLAG = 0x80000000;
+
+// Masks of the item word.
+// What a level end's release of guarded items clears.
+inline constexpr std::uint32_t ITEM_GUARD_BITS = ITEM_GUARDED | ITEM_GUARDIAN | ITEM_HIGH_FLAG;
+// What DELETE /U clears.
+inline constexpr std::uint32_t ITEM_PROTECTION_BITS = ITEM_PROTECTED | ITEM_HIGH_FLAG;
+// What a temporary item keeps of its word when EXIT hands it to the caller as a local item.
+inline constexpr std::uint32_t ITEM_HANDOVER_MASK
+    = ITEM_KIND_MASK | ITEM_TEMPORARY | ITEM_GUARDED | ITEM_GUARDIAN | ITEM_PROTECTED;
 
 constexpr int ItemKindOf(std::uint32_t word)
 {
@@ -78,7 +91,7 @@ std::wstring GetItemKindName(int kind);
 class CShellItem : public CShellCallback {
 public:
     // Share count 1 (the owning shell's reference), lock count 0, a new mutex that nobody holds.
-    explicit CShellItem(CShell* shell);
+    explicit CShellItem(CItemOwner* shell);
     ~CShellItem() override;
     CShellItem(const CShellItem&) = delete;
     CShellItem& operator=(const CShellItem&) = delete;
@@ -98,6 +111,17 @@ public:
     std::wstring GetDescription() const { return Describe(); }
     virtual std::wstring Describe() const;
 
+    // --- What each kind answers to its shell (the shell's thread) --------------------------
+    // A message posted with this item as its sender arrives, before the shell makes its event
+    // text: the item brings its own state up to date. The default does nothing.
+    virtual void OnItemMessage(Message& msg);
+    // The event text the item makes of such a message (name: its item name), or the empty
+    // text for none; the shell asks only for the messages whose text the sender's kind makes.
+    virtual std::wstring MakeEventText(std::wstring_view name, const Message& msg) const;
+    // The shell is about to let go of the item (DELETE, the end of its level): 0 to go on,
+    // or the code with which the item stays. The default lets it go.
+    virtual int PrepareRelease();
+
     // Every holder beyond the owning shell adds a share and releases it when done.
     int AddShare();
     // One share less; the last one deletes the item and gives true.
@@ -105,6 +129,8 @@ public:
     int GetShareCount() const { return m_nShare.load(); }
     int GetLockCount() const { return m_lockCount.load(); }
     CShell* GetShell() const { return m_shell.load(); }
+    // The owning shell's services; null once the shell has ended.
+    CItemOwner* GetOwner() const { return m_owner.load(); }
 
     // How long Lock waits before telling the user; tests shorten it.
     static void SetLockTimeout(std::uint32_t timeoutMs);
@@ -112,6 +138,7 @@ public:
 protected:
     std::unique_ptr<TimedMutex> m_mutex;
     std::atomic<int> m_lockCount { 0 };
+    std::atomic<CItemOwner*> m_owner;
     std::atomic<CShell*> m_shell;
     std::atomic<int> m_nShare { 1 };
 };
@@ -175,7 +202,7 @@ private:
 // An instance of a script CLASS: the class section and the member variables.
 class CShellInstance : public CShellItem {
 public:
-    CShellInstance(CShell* shell, CMacroCode* classCode);
+    CShellInstance(CItemOwner* shell, CMacroCode* classCode);
     ~CShellInstance() override;
 
     CMacroCode* GetClassCode() const { return m_classCode; }

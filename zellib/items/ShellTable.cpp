@@ -16,12 +16,12 @@ void SReleaseTableShare::operator()(CShellTable* table) const
         table->ReleaseShare();
 }
 
-CShellTable::CShellTable(CShell* shell)
+CShellTable::CShellTable(CItemOwner* shell)
     : CShellItem(shell)
 {
 }
 
-CShellTable::CShellTable(CShell* shell, int fieldCount, std::uint32_t kind, int startSize, int chunkSize)
+CShellTable::CShellTable(CItemOwner* shell, int fieldCount, std::uint32_t kind, int startSize, int chunkSize)
     : CShellItem(shell)
 {
     if (fieldCount < 1)
@@ -128,7 +128,7 @@ void CShellTable::InitFromData(const qorNumber& number, bool transpose, std::wst
     }
 }
 
-CShellTablePtr CShellTable::CShellTableFromData(CShell* shell, const qorNumber& number, bool transpose,
+CShellTablePtr CShellTable::CShellTableFromData(CItemOwner* shell, const qorNumber& number, bool transpose,
     std::wstring_view prefix, int startSize, int chunkSize)
 {
     try {
@@ -143,7 +143,7 @@ CShellTablePtr CShellTable::CShellTableFromData(CShell* shell, const qorNumber& 
     }
 }
 
-CShellTablePtr CShellTable::CShellTableFromTable(CShell* shell, CShellTable& source, int selection,
+CShellTablePtr CShellTable::CShellTableFromTable(CItemOwner* shell, CShellTable& source, int selection,
     bool transpose, std::wstring_view prefix, int startSize, int chunkSize)
 {
     try {

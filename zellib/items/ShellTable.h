@@ -64,23 +64,23 @@ public:
     // gets 3 more fields "Name" NAME, "Begin" INTEGER, "Length" INTEGER. A plain table has the
     // one STRING field "A" and the separators "$$". Other extended tables start with every
     // field undefined. The share count starts at 1.
-    CShellTable(CShell* shell, int fieldCount, std::uint32_t kind, int startSize, int chunkSize);
+    CShellTable(CItemOwner* shell, int fieldCount, std::uint32_t kind, int startSize, int chunkSize);
     ~CShellTable() override;
 
     // A copy of source's definitions (selection 0), tagged entries (1) or all entries (2); with
     // transpose and a parameter source, the selected entries become the fields of a parameter
     // table named prefix0, prefix1, ... Locks the source while reading it. Start and chunk
     // sizes below 1 are the source's. Null when storage runs out.
-    static CShellTablePtr CShellTableFromTable(CShell* shell, CShellTable& source, int selection,
+    static CShellTablePtr CShellTableFromTable(CItemOwner* shell, CShellTable& source, int selection,
         bool transpose, std::wstring_view prefix, int startSize, int chunkSize);
     // A parameter table of the data's numbers (as CShellTableFromData), or for other data a
     // plain table with one STRING field named prefix, holding a text value in one entry. A
     // start size below 1 is the number's row count.
-    static CShellTablePtr CShellTableFromItem(CShell* shell, const CSPData& data, bool transpose,
+    static CShellTablePtr CShellTableFromItem(CItemOwner* shell, const CSPData& data, bool transpose,
         std::wstring_view prefix, int startSize, int chunkSize);
     // A parameter table of the number's columns (its rows with transpose); null when storage
     // runs out.
-    static CShellTablePtr CShellTableFromData(CShell* shell, const qorNumber& number, bool transpose,
+    static CShellTablePtr CShellTableFromData(CItemOwner* shell, const qorNumber& number, bool transpose,
         std::wstring_view prefix, int startSize, int chunkSize);
 
     // ---- Lock and saved view -------------------------------------------------------------
@@ -380,7 +380,7 @@ public:
 
 protected:
     // A table without fields or settings, for the factories.
-    explicit CShellTable(CShell* shell);
+    explicit CShellTable(CItemOwner* shell);
 
     // The common initialisation: default settings, no entries, fieldCount undefined fields.
     void InitFields(std::uint32_t kind, int fieldCount, int startSize, int chunkSize);

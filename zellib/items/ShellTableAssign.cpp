@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/number/qorNumber.h"
@@ -51,18 +52,18 @@ int CShellTable::AssignFieldSettings(
         return 3;
     const int first = FindFieldText(indices[1]);
     if (first < 0)
-        return 57;
+        return kNoSuchField;
     int count = 1;
     if (indices.size() == 3 && (!EvaluateInteger(indices[2], count, nullptr) || count < 1))
-        return 66;
+        return kBadArgument3;
     int flagValue = 0;
     if (keyword <= PSEUDO_VONLY && !EvaluateInteger(text, flagValue, nullptr))
-        return 152;
+        return kNumberExpected;
     const long long last = static_cast<long long>(first) + count - 1;
     for (long long f = last; f >= first; --f) {
         const int index = f < FieldCount() ? static_cast<int>(f) : -1;
         if (!GetField(index))
-            return 57;
+            return kNoSuchField;
         CTField& field = m_fields[static_cast<std::size_t>(index)];
         switch (keyword) {
         case PSEUDO_VTABLE:
@@ -75,7 +76,7 @@ int CShellTable::AssignFieldSettings(
         case PSEUDO_VFIELD: {
             CShellTable* values = GetValueTable(index);
             if (!values)
-                return 367;
+                return kNoValueTable;
             int valueField = -1;
             if (values == this) {
                 valueField = FindField(text);
@@ -84,7 +85,7 @@ int CShellTable::AssignFieldSettings(
                 valueField = values->FindField(text);
             }
             if (valueField < 0)
-                return 57;
+                return kNoSuchField;
             field.valueField = valueField;
             break;
         }
@@ -127,19 +128,19 @@ int CShellTable::AssignText(std::span<const std::wstring> indices, std::wstring_
     int tagValue = 0;
     if (toTag) {
         if (!EvaluateInteger(text, tagValue, nullptr))
-            return 152;
+            return kNumberExpected;
     } else if (toField) {
         field = FindFieldText(indices[1]);
         if (field < 0)
-            return 57;
+            return kNoSuchField;
     }
     if (index >= GetNumEntries() && (index == INT_MAX || !AppendToReach(index + 1)))
-        return 264;
+        return kCannotGrow;
     // Entries appended to a ranged table are untagged and out of reach: such a store reaches
     // no entry, and says so.
     int entry = 0;
     if (!MapIndex(entry, index))
-        return 153;
+        return kEntryOutOfRange;
     int code = 0;
     if (toTag)
         SetTag(entry, tagValue != 0 ? 1 : 0, &code);

@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 
@@ -118,12 +119,12 @@ bool CShellTable::SetNumber(int entry, int field, double value, int* code)
 {
     const CTField* definition = GetField(field);
     if (!definition)
-        return Fail(code, 57);
+        return Fail(code, kNoSuchField);
     CTEntry* found = GetEntry(entry);
     if (!found)
-        return Fail(code, 153);
+        return Fail(code, kEntryOutOfRange);
     if (!IsNumericFieldType(definition->type))
-        return Fail(code, 155);
+        return Fail(code, kNumericFieldExpected);
     StoreNumber(*found, *definition, field, value);
     m_changeFlags |= CHANGED_ENTRIES;
     return true;
@@ -139,12 +140,12 @@ int CShellTable::StoreParameterText(CTEntry& entry, const CTField& field, int in
     } else if (field.type == TFIELD_INTEGER) {
         int value = 0;
         if (!EvaluateInteger(text, value, nullptr))
-            return 154;
+            return kIntegerExpected;
         cell = value;
     } else {
         double value = 0;
         if (!EvaluateDouble(text, value, nullptr))
-            return 152;
+            return kNumberExpected;
         cell = value;
     }
     return 0;
@@ -161,7 +162,7 @@ int CShellTable::StoreText(CTEntry& entry, const CTField& field, int index, std:
     switch (field.type) {
     case TFIELD_NAME:
         if (!IsValidName(text, false))
-            return 31;
+            return kNameExpected;
         cell.SetText(TFIELD_NAME, std::wstring(text));
         break;
     case TFIELD_STRING:
@@ -173,7 +174,7 @@ int CShellTable::StoreText(CTEntry& entry, const CTField& field, int index, std:
         } else {
             int value = 0;
             if (!EvaluateInteger(text, value, nullptr))
-                return 154;
+                return kIntegerExpected;
             cell.SetInteger(value);
         }
         break;
@@ -183,7 +184,7 @@ int CShellTable::StoreText(CTEntry& entry, const CTField& field, int index, std:
         } else {
             double value = 0;
             if (!EvaluateDouble(text, value, nullptr))
-                return 152;
+                return kNumberExpected;
             cell.SetNumber(value);
         }
         break;
@@ -197,10 +198,10 @@ bool CShellTable::SetCell(int entry, int field, std::wstring_view text, int* cod
 {
     const CTField* definition = GetField(field);
     if (!definition)
-        return Fail(code, 57);
+        return Fail(code, kNoSuchField);
     CTEntry* found = GetEntry(entry);
     if (!found)
-        return Fail(code, 153);
+        return Fail(code, kEntryOutOfRange);
     const int error = found->IsRow() ? StoreParameterText(*found, *definition, field, text)
                                      : StoreText(*found, *definition, field, text);
     if (error)

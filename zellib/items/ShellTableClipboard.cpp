@@ -7,16 +7,12 @@
 #include "platform/Clipboard.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/TextUtils.h"
-#include "zellib/shell/Shell.h"
 
 namespace qor {
 
 namespace {
 
 constexpr std::wstring_view kLineEnd = L"\r\n";
-constexpr int kOutOfMemory = 1;
-constexpr int kCannotGrow = 264;
-constexpr int kClipboardFailed = 358;
 
 } // namespace
 
@@ -72,7 +68,7 @@ bool CShellTable::PasteClipboard(bool deleteFirst, bool emptyClipboard, int& cod
 bool CShellTable::CopyArgsToClipboard(std::span<const tARGV_EX> words, bool raw, int& code) const
 {
     std::wstring text;
-    CShell* shell = GetShell();
+    CItemOwner* shell = GetOwner();
     for (const tARGV_EX& word : words) {
         auto* item = shell ? static_cast<CShellItem*>(shell->FindItemObject(word.text, ITEM_TABLE)) : nullptr;
         auto* table = dynamic_cast<CShellTable*>(item);

@@ -3,12 +3,13 @@
 
 #include <new>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/spu/SPData.h"
 
 namespace qor {
 
-CShellTablePtr CShellTable::CShellTableFromItem(CShell* shell, const CSPData& data, bool transpose,
+CShellTablePtr CShellTable::CShellTableFromItem(CItemOwner* shell, const CSPData& data, bool transpose,
     std::wstring_view prefix, int startSize, int chunkSize)
 {
     if (const qorNumber* number = data.GetNumeric()) {
@@ -41,7 +42,7 @@ int CShellTable::AssignFromData(std::span<const std::wstring> indices, const CSP
 {
     const qorNumber* number = data.GetNumeric();
     if (!number)
-        return 96;
+        return kTypeMismatch;
     return AssignVector(indices, *number);
 }
 

@@ -4,6 +4,7 @@
 // their rows in blocks of doubles, one block per growth, so rows never move; the rows of
 // slots without an entry (new slots and those of deleted entries) wait in a free list and
 // are zeroed when an appended entry takes one.
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/items/ShellTable.h"
 
 #include <algorithm>
@@ -85,18 +86,18 @@ bool CShellTable::ExtendTo(int entry, int* code)
 {
     if (entry < 0) {
         if (code)
-            *code = 153;
+            *code = kEntryOutOfRange;
         return false;
     }
     if (entry == INT_MAX || !AppendToReach(entry + 1)) {
         if (code)
-            *code = 264;
+            *code = kCannotGrow;
         return false;
     }
     // Entries appended to a ranged table are untagged and stay out of reach.
     if (entry >= GetNumEntries()) {
         if (code)
-            *code = 153;
+            *code = kEntryOutOfRange;
         return false;
     }
     return true;

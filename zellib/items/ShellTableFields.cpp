@@ -10,7 +10,6 @@
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/base/ValueFormatter.h"
-#include "zellib/shell/Shell.h"
 
 namespace qor {
 
@@ -80,18 +79,11 @@ void SetFlag(std::uint32_t& flags, std::uint32_t flag, bool on)
         flags &= ~flag;
 }
 
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-        return LowerChar(x) == LowerChar(y);
-    });
-}
-
 } // namespace
 
 bool CShellTable::SameFieldName(std::wstring_view a, std::wstring_view b) const
 {
-    return (m_kind & KIND_NAMED_FIELDS) ? a == b : EqualsNoCase(a, b);
+    return (m_kind & KIND_NAMED_FIELDS) ? a == b : EqualNoCase(a, b);
 }
 
 bool CShellTable::IsFieldNameTaken(std::wstring_view name, int except) const
@@ -109,16 +101,16 @@ bool CShellTable::DefineField(
 {
     auto fail = [&](int error) {
         if (code)
-            *code = soft ? (error | kWarningBit) : error;
+            *code = Soft(error, soft);
         return false;
     };
     if (index < 0)
-        return fail(354);
+        return fail(kNegativeFieldIndex);
     if (index >= FieldCount())
-        return fail(353);
+        return fail(kNoFieldLeft);
     CTField& field = m_fields[static_cast<std::size_t>(index)];
     if (field.IsDefined())
-        return fail(355);
+        return fail(kFieldRedefined);
     std::wstring chosen;
     try {
         chosen.assign(name);
@@ -132,15 +124,15 @@ bool CShellTable::DefineField(
                     break;
             }
         } else if (IsFieldNameTaken(chosen, index)) {
-            return fail(355);
+            return fail(kFieldRedefined);
         }
     } catch (const std::bad_alloc&) {
         return fail(1);
     }
     if (IsParameter() && !IsNumericFieldType(type))
-        return fail(356);
+        return fail(kNonNumericParameterField);
     if (!field.Define(type, chosen))
-        return fail(112);
+        return fail(kBadFieldType);
     m_changeFlags |= CHANGED_DEFINITIONS;
     return true;
 }
@@ -162,23 +154,23 @@ bool CShellTable::SetFieldName(bool soft, int* code, int index, std::wstring_vie
 {
     auto fail = [&](int error) {
         if (code)
-            *code = soft ? (error | kWarningBit) : error;
+            *code = Soft(error, soft);
         return false;
     };
     if (index < 0)
-        return fail(354);
+        return fail(kNegativeFieldIndex);
     if (index >= FieldCount())
-        return fail(353);
+        return fail(kNoFieldLeft);
     CTField& field = m_fields[static_cast<std::size_t>(index)];
     if (!field.IsDefined())
-        return fail(57);
+        return fail(kNoSuchField);
     if (IsFixedDirectoryField(index))
         return false;
     if (name.empty() || !IsValidName(name, false))
-        return fail(381);
+        return fail(kBadFieldName);
     // Two fields of one name would make every lookup by that name ambiguous.
     if (IsFieldNameTaken(name, index))
-        return fail(355);
+        return fail(kFieldRedefined);
     field.name.assign(name);
     m_changeFlags |= CHANGED_DEFINITIONS;
     return true;
@@ -323,7 +315,7 @@ bool CShellTable::SetFieldFormat(int index, int visible, int showName, double sc
         return false;
     CTField& field = m_fields[static_cast<std::size_t>(index)];
     std::wstring newFormat;
-    if (EqualsNoCase(format, L"AUTO")) {
+    if (EqualNoCase(format, L"AUTO")) {
         if (IsTextFieldType(field.type)) {
             std::size_t longest = 0;
             const int count = GetNumEntries();
@@ -413,7 +405,7 @@ bool CShellTable::SetFieldValueTable(
 CShellTable* CShellTable::GetValueTable(int index) const
 {
     const CTField* field = GetField(index);
-    CShell* shell = GetShell();
+    CItemOwner* shell = GetOwner();
     if (!field || field->valueTable.empty() || !shell)
         return nullptr;
     auto* item = static_cast<CShellItem*>(shell->FindItemObject(field->valueTable, ITEM_TABLE));

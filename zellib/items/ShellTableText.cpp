@@ -3,6 +3,7 @@
 #include "zellib/items/ShellTable.h"
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/base/ValueFormatter.h"
 
@@ -115,18 +116,18 @@ void CShellTable::GetEntryText(int entry, std::wstring& text) const
 int CShellTable::SetEntryFromText(int entry, std::wstring_view text, int& code)
 {
     if (!GetEntry(entry)) {
-        KeepFirstCode(code, 153);
+        KeepFirstCode(code, kEntryOutOfRange);
         return 0;
     }
     const bool tab = IsTabSeparator(m_listSeparator);
     const std::wstring separator = tab ? std::wstring(1, L'\t') : m_listSeparator;
     if (!tab) {
         if (separator.empty()) {
-            KeepFirstCode(code, 458);
+            KeepFirstCode(code, kEmptyFieldDelimiter);
             return 0;
         }
         if (separator.find(m_decimalChar) != std::wstring::npos) {
-            KeepFirstCode(code, 460);
+            KeepFirstCode(code, kDelimiterIsDecimalSymbol);
             return 0;
         }
     }

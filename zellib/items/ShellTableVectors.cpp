@@ -111,26 +111,26 @@ int CShellTable::AssignVector(std::span<const std::wstring> indices, const qorNu
     if (indices.size() >= 2 && indices[1] != L"*") {
         const int field = FindFieldText(indices[1]);
         if (field < 0)
-            return 57;
+            return kNoSuchField;
         if (indices[0] == L"*") {
             if (!AppendToReach(rows))
-                return 151;
+                return kBadTableIndex;
             setCol(field, elements, rows);
             if (!IsNumericFieldType(GetField(field)->type))
-                return 155;
+                return kNumericFieldExpected;
             // A ranged table keeps appended entries out of reach: the elements beyond its
             // tagged entries were not stored.
             if (GetNumEntries() < rows)
-                return 153;
+                return kEntryOutOfRange;
         } else {
             int index = 0;
             if (rows != 1 || !ReadEntryIndex(indices[0], index))
-                return 151;
+                return kBadTableIndex;
             if (index >= GetNumEntries() && (index == INT_MAX || !AppendToReach(index + 1)))
-                return 151;
+                return kBadTableIndex;
             int entry = 0;
             if (!MapIndex(entry, index))
-                return 153;
+                return kEntryOutOfRange;
             int code = 0;
             if (!SetNumber(entry, field, elements[0], &code))
                 return code;
@@ -138,11 +138,11 @@ int CShellTable::AssignVector(std::span<const std::wstring> indices, const qorNu
     } else {
         int index = 0;
         if (indices.empty() || !ReadEntryIndex(indices[0], index))
-            return 151;
+            return kBadTableIndex;
         if (index >= GetNumEntries() && (index == INT_MAX || !AppendToReach(index + 1)))
-            return 151;
+            return kBadTableIndex;
         if (!setRow(index, elements, rows))
-            return 153;
+            return kEntryOutOfRange;
     }
     m_changeFlags |= CHANGED_ENTRIES;
     return 0;
@@ -161,7 +161,7 @@ int CShellTable::AssignFromTable(std::span<const std::wstring> indices, CShellTa
         converted = number.FromTable(numbers, -1, -1);
     }
     if (!converted)
-        return 96;
+        return kTypeMismatch;
     return AssignVector(indices, number);
 }
 

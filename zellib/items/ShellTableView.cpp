@@ -1,4 +1,5 @@
 // CShellTable: addressing under the ranged view, tags of entries, and the tag index.
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/items/ShellTable.h"
 
 namespace qor {
@@ -65,7 +66,7 @@ bool CShellTable::SetTag(int entry, int value, int* code)
     CTEntry* found = GetEntry(entry);
     if (!found) {
         if (code)
-            *code = 153;
+            *code = kEntryOutOfRange;
         return false;
     }
     if (value < 0)

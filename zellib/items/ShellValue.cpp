@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "platform/Sync.h"
-#include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/IdList.h"
+#include "zellib/core/ItemOwner.h"
+#include "zellib/core/ShellMessages.h"
+#include "zellib/items/ShellItem.h"
 
 namespace qor {
 
-CShellValue::CShellValue(CShell* shell, bool startTimer, int interval, int timeout, bool yFlag)
+CShellValue::CShellValue(CItemOwner* shell, bool startTimer, int interval, int timeout, bool yFlag)
     : m_shell(shell)
     , m_interval(interval)
     , m_timeout(timeout)

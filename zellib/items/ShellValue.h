@@ -20,7 +20,7 @@
 
 namespace qor {
 
-class CShell;
+class CItemOwner;
 class CShellTable;
 class qorNumber;
 
@@ -37,7 +37,7 @@ class CShellValue {
 public:
     // Builds the ports, attaches the input to the shell, then starts the timer (startTimer)
     // or stamps the start and last tick with the current tick count.
-    CShellValue(CShell* shell, bool startTimer, int interval, int timeout, bool yFlag);
+    CShellValue(CItemOwner* shell, bool startTimer, int interval, int timeout, bool yFlag);
     // Stops the timer, unlocks the output when it is still locked (without notification),
     // then destroys the output and the input.
     ~CShellValue();
@@ -85,7 +85,7 @@ public:
     int AssignFromData(std::span<const std::wstring> index, const CSPData* source, bool notify);
 
     // --- Ports and settings
-    CShell* GetShell() const { return m_shell; }
+    CItemOwner* GetOwner() const { return m_shell; }
     CSPIn& GetInput() { return m_input; }
     const CSPIn& GetInput() const { return m_input; }
     CSPOut& GetOutput() { return m_output; }
@@ -107,7 +107,7 @@ private:
     std::uint32_t FindFreeTimerId() const;
     MessageQueue* TimerQueue() const;
 
-    CShell* const m_shell;
+    CItemOwner* const m_shell;
     std::uint32_t m_timerId = 0;
     std::uint32_t m_startTick = 0;
     std::uint32_t m_lastTick = 0;

@@ -2,6 +2,7 @@
 // numbers, texts, tables and port data to the whole value or to a part of it.
 #include <string>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
@@ -11,12 +12,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kInvalidArgument = 4;
-constexpr int kNotExecuted = 7;
-constexpr int kBadArgument1 = 64;
-constexpr int kBadArgument2 = 65;
-constexpr int kBadArgument3 = 66;
 
 // The evaluator's code when it recorded one, else the caller's.
 int CodeOr(int evaluatorCode, int fallback)

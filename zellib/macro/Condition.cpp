@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/FilePaths.h"
 #include "zellib/base/SimpleEval.h"
 
@@ -189,7 +190,7 @@ int EvaluateGroup(const SCompareOperator& op, const std::wstring& a, const std::
         value = SameFile(a, b, op.negate);
         return 0;
     }
-    return 12;
+    return kConditionSyntax;
 }
 
 } // namespace

@@ -12,11 +12,11 @@
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/Encodings.h"
+#include "zellib/core/IdList.h"
+#include "zellib/core/MsgString.h"
 #include "zellib/macro/FileDescriptor.h"
 #include "zellib/macro/Preprocessor.h"
 #include "zellib/macro/SourceText.h"
-#include "zellib/shell/IdList.h"
-#include "zellib/shell/MsgString.h"
 
 namespace qor {
 

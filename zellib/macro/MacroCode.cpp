@@ -2,8 +2,8 @@
 #include "zellib/macro/MacroCode.h"
 
 #include "zellib/base/KeywordTables.h"
+#include "zellib/core/MsgString.h"
 #include "zellib/macro/MacroCompiler.h"
-#include "zellib/shell/MsgString.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "zellib/base/TextUtils.h"
+#include "zellib/core/CodeItem.h"
+#include "zellib/core/IdList.h"
 #include "zellib/macro/MacroStatement.h"
-#include "zellib/shell/CodeItem.h"
-#include "zellib/shell/IdList.h"
 
 #include <span>
 #include <string>

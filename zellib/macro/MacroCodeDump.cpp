@@ -3,8 +3,8 @@
 
 #include "platform/WideFormat.h"
 #include "zellib/base/TextUtils.h"
+#include "zellib/core/CommandRegistry.h"
 #include "zellib/macro/MacroCode.h"
-#include "zellib/shell/CommandRegistry.h"
 
 namespace qor {
 

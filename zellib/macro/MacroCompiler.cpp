@@ -68,21 +68,6 @@ bool IsIdentifierChar(wchar_t c)
     return c == 0xB0 || (c > 127 && IsLetterChar(c));
 }
 
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (LowerChar(text[i]) != prefix[i])
-            return false;
-    return true;
-}
-
-bool EqualsNoCase(std::wstring_view text, std::wstring_view lower)
-{
-    return text.size() == lower.size() && StartsWithNoCase(text, lower);
-}
-
 std::wstring_view TrimBlankChars(std::wstring_view text)
 {
     std::size_t first = 0;
@@ -138,11 +123,11 @@ bool CMacroCompiler::CompileHeader(int headerLine, std::span<const tARGV_EX> hea
     const std::size_t colon = first.find(L':');
     if (colon != std::wstring::npos && colon > 0) {
         const std::wstring_view selector = std::wstring_view(first).substr(0, colon);
-        if (EqualsNoCase(selector, L"arg") || EqualsNoCase(selector, L"args"))
+        if (EqualNoCase(selector, L"arg") || EqualNoCase(selector, L"args"))
             mode = ArgumentMode::arg;
-        else if (EqualsNoCase(selector, L"argopt"))
+        else if (EqualNoCase(selector, L"argopt"))
             mode = ArgumentMode::argopt;
-        else if (!EqualsNoCase(selector, L"read"))
+        else if (!EqualNoCase(selector, L"read"))
             return Error(FormatW(L"[line %d] error: invalid argument passing selector \"%s\" "
                                  L"(\"arg:\", \"read:\", or \"argopt:\" expected)",
                 headerLine + 1, std::wstring(selector).c_str()));

@@ -2,7 +2,7 @@
 #include "zellib/macro/MacroStatement.h"
 
 #include "zellib/base/TextUtils.h"
-#include "zellib/shell/CommandRegistry.h"
+#include "zellib/core/CommandRegistry.h"
 
 #include "platform/WideFormat.h"
 

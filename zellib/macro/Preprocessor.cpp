@@ -13,29 +13,25 @@
 
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/FilePaths.h"
+#include "zellib/base/TextUtils.h"
+#include "zellib/core/IdList.h"
+#include "zellib/core/MsgString.h"
 #include "zellib/macro/FileDescriptor.h"
 #include "zellib/macro/SourceText.h"
-#include "zellib/shell/IdList.h"
-#include "zellib/shell/MsgString.h"
 
 namespace qor {
 
 namespace {
 
 constexpr wchar_t kBackquote = L'`';
-constexpr int kCodePreprocessorError = 462;
 // A joined line of an included file must leave this much of the line buffer free.
 constexpr std::size_t kMinFreeAfterJoin = 80;
 
 bool IsBlankCode(wchar_t c)
 {
     return static_cast<std::uint32_t>(c) <= 32;
-}
-
-bool StartsWithNoCase(std::wstring_view text, std::wstring_view prefix)
-{
-    return text.size() >= prefix.size() && EqualIdNames(text.substr(0, prefix.size()), prefix);
 }
 
 std::wstring_view SkipLeadingBlanks(std::wstring_view text)
@@ -649,7 +645,7 @@ bool PreprocessTextFile(int fd, std::wstring& text, bool join, bool preprocess, 
         CIdList codeLines(true);
         if (!lines || !ScanSourceLines(L"", *lines, codeLines, symbols, includes, 0, L"", quiet, false)) {
             if (code)
-                *code = kCodePreprocessorError;
+                *code = kPreprocessorError;
             return false;
         }
         text.clear();

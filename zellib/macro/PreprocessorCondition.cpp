@@ -3,8 +3,8 @@
 #include <new>
 
 #include "zellib/base/TextUtils.h"
+#include "zellib/core/IdList.h"
 #include "zellib/macro/Preprocessor.h"
-#include "zellib/shell/IdList.h"
 
 namespace qor {
 

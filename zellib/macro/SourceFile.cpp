@@ -3,10 +3,9 @@
 #include <atomic>
 
 #include "platform/WideFormat.h"
+#include "zellib/core/MsgString.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/macro/SourceText.h"
-#include "zellib/shell/MsgString.h"
-#include "zellib/shell/ShellEnv.h"
 
 namespace qor {
 
@@ -230,16 +229,6 @@ bool IsAccessibleFrom(const CCodeItem& code, const CCodeItem* caller, const CIdL
         return !caller;
     }
     return false;
-}
-
-bool IsAccessibleFrom(const CCodeItem& code, const CCodeItem* caller, CShellEnv& env)
-{
-    const CIdList* macros = env.GetCodeList(CODELIST_MACROS);
-    if (!macros) {
-        const CIdNameList none;
-        return IsAccessibleFrom(code, caller, none);
-    }
-    return IsAccessibleFrom(code, caller, *macros);
 }
 
 } // namespace qor

@@ -10,14 +10,13 @@
 #include <string>
 #include <string_view>
 
-#include "zellib/shell/CodeItem.h"
-#include "zellib/shell/IdList.h"
+#include "zellib/core/CodeItem.h"
+#include "zellib/core/IdList.h"
 
 namespace qor {
 
 class CMsgString;
 class CShell;
-class CShellEnv;
 
 class CSourceFile {
 public:
@@ -112,7 +111,5 @@ const wchar_t* GetStyleName(CodeStyle style);
 // from outside or from "APPMAIN"; msgHandler: from outside or from "GETMESSAGE" and
 // "DISPATCHMSG"; shell: only from outside any macro.
 bool IsAccessibleFrom(const CCodeItem& code, const CCodeItem* caller, const CIdList& macros);
-// The same with the environment's macro list; the caller holds the environment lock.
-bool IsAccessibleFrom(const CCodeItem& code, const CCodeItem* caller, CShellEnv& env);
 
 } // namespace qor

@@ -8,12 +8,12 @@
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/TextUtils.h"
+#include "zellib/core/IdList.h"
+#include "zellib/core/MsgString.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/macro/Preprocessor.h"
 #include "zellib/macro/SourceFile.h"
 #include "zellib/macro/SourceText.h"
-#include "zellib/shell/IdList.h"
-#include "zellib/shell/MsgString.h"
 #include "zellib/spu/SPUnitCode.h"
 
 namespace qor {

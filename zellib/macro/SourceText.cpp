@@ -11,20 +11,16 @@
 
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/FilePaths.h"
+#include "zellib/core/IdList.h"
+#include "zellib/core/MsgString.h"
 #include "zellib/macro/FileDescriptor.h"
-#include "zellib/shell/IdList.h"
-#include "zellib/shell/MsgString.h"
 
 namespace qor {
 
 namespace {
 
-constexpr int kCodeNoMemory = 1;
-constexpr int kCodeFileNotFound = 46;
-constexpr int kCodeShortRead = 50;
-constexpr int kCodeSizeProblem = 107;
-constexpr int kCodeBadByteOrderMark = 441;
 
 constexpr wchar_t kBackquote = L'`';
 
@@ -74,32 +70,32 @@ std::optional<std::wstring> ReadSourceFileText(int fd, int decodeMode, CMsgStrin
     struct stat info { };
     if (fd < 0 || ::fstat(fd, &info) != 0) {
         PostLogLine(log, L"read file failed");
-        SetCode(code, kCodeShortRead);
+        SetCode(code, kUnexpectedEndOfFile);
         return std::nullopt;
     }
     // Sizes are 32-bit in the file formats this reads.
     if (info.st_size <= 0 || static_cast<std::uint64_t>(info.st_size) >= (std::uint64_t { 1 } << 32)) {
         PostLogLine(log, L"file has a size problem");
-        SetCode(code, kCodeSizeProblem);
+        SetCode(code, kFileTooLarge);
         return std::nullopt;
     }
     try {
         std::string bytes;
         if (!ReadWhole(fd, bytes, static_cast<std::size_t>(info.st_size))) {
             PostLogLine(log, L"read file failed");
-            SetCode(code, kCodeShortRead);
+            SetCode(code, kUnexpectedEndOfFile);
             return std::nullopt;
         }
         std::optional<std::wstring> text = Decode(bytes, decodeMode);
         if (!text) {
             PostLogLine(log, L"code buffer allocation failed");
             PostLogLine(log, L"unsupported byte order mark");
-            SetCode(code, kCodeBadByteOrderMark);
+            SetCode(code, kBadByteOrderMark);
         }
         return text;
     } catch (const std::bad_alloc&) {
         PostLogLine(log, L"code buffer allocation failed");
-        SetCode(code, kCodeNoMemory);
+        SetCode(code, kOutOfMemory);
         return std::nullopt;
     }
 }
@@ -111,7 +107,7 @@ std::optional<std::wstring> ReadSourceFile(std::wstring_view name, CMsgString& l
     CFileDescriptor file(name, O_RDONLY);
     if (!file.IsOpen()) {
         PostLogLine(log, FormatW(L"open file '%s' failed", shown.c_str()));
-        SetCode(code, kCodeFileNotFound);
+        SetCode(code, kFileNotFound);
         return std::nullopt;
     }
     return ReadSourceFileText(file.Get(), kDecodeByMark, log, code);

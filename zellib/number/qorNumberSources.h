@@ -4,6 +4,7 @@
 // depend on those subsystems' headers. Included by qorNumber.h.
 #pragma once
 
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/number/qorNumber.h"
 
 #include <algorithm>
@@ -21,12 +22,6 @@ inline constexpr int kReadFloatAccess = 0x1014;
 inline constexpr int kWriteFloatAccess = 0x3014;
 
 // Error codes of WriteSignal.
-inline constexpr int kNoDataStream = 63; // the wave item has no stream
-inline constexpr int kInvalidNumber = 163; // the value is empty
-inline constexpr int kRowsMismatch = 164; // a single row is no signal
-inline constexpr int kColumnsMismatch = 165; // columns differ from the channels written
-inline constexpr int kChannelsMismatch = 166; // channel outside the stream's channels
-inline constexpr int kNoWritableBuffer = 167; // the stream refuses writing
 
 // An access on a stream: Transfer(gain) moves the frames between its buffer of
 // interleaved float samples (GetBuffer()) and the stream and returns the frames moved;

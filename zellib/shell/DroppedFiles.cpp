@@ -1,8 +1,8 @@
 #include "zellib/shell/DroppedFiles.h"
 
+#include "zellib/core/ShellMessages.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellMessages.h"
 
 namespace qor {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "zellib/shell/ShellVar.h"
+#include "zellib/core/ShellVar.h"
 
 namespace qor {
 

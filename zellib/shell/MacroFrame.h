@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "zellib/base/TextUtils.h"
+#include "zellib/core/ShellVar.h"
 #include "zellib/macro/MacroStatement.h"
-#include "zellib/shell/ShellVar.h"
 
 namespace qor {
 

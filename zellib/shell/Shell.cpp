@@ -6,16 +6,15 @@
 #include "sound/SampleKinds.h"
 #include "sound/SoundFile.h"
 #include "zellib/base/ErrorCodes.h"
-#include "zellib/shell/MainWindow.h"
+#include "zellib/core/MainWindow.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/shell/ShellEnv.h"
 #include "zellib/shell/ShellInterpreter.h"
-#include "zellib/shell/ShellMessages.h"
 
 namespace qor {
 
 namespace {
 
-constexpr int kNoSoundFile = 108;
 
 const wchar_t* FileTypeName(int type)
 {
@@ -113,11 +112,11 @@ int CShell::PostShellMessage(LPARAM senderKey, std::uint32_t message, WPARAM dat
 int CShell::PostCommand(std::wstring_view text, const CShell* sender)
 {
     if (m_state.load() > SHELL_MSG_POLL)
-        return 15;
+        return kShellCancelled;
     if (text.empty())
-        return 14;
+        return kShellBusy;
     const LPARAM key = sender ? sender->GetKey() : GetKey();
-    return PostShellMessage(MakeMessage(UWM_SHELL_RUN, 0, key, std::wstring(text))) ? 0 : 14;
+    return PostShellMessage(MakeMessage(UWM_SHELL_RUN, 0, key, std::wstring(text))) ? 0 : kShellBusy;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -236,6 +235,39 @@ std::size_t FindDot(std::wstring_view name)
 
 } // namespace
 
+// Every variable access asks: defined here, where its only users are, and inlined in them.
+template <class Use>
+void CShell::WithVariableStore(std::wstring_view name, Use&& use) const
+{
+    if (const std::size_t dot = FindDot(name); dot != std::wstring_view::npos) {
+        auto* instance = static_cast<CShellInstance*>(
+            static_cast<CShellItem*>(FindItemObject(name.substr(0, dot), ITEM_INSTANCE)));
+        if (!instance)
+            return;
+        std::wstring_view member = name.substr(dot + 1);
+        if (!member.empty() && member.front() == L'&')
+            member.remove_prefix(1);
+        use(instance->GetMembers(), member);
+        return;
+    }
+    const wchar_t prefix = name.empty() ? L'\0' : name.front();
+    if (prefix == L'@') {
+        CriticalSectionLock hold(m_env->GetLock());
+        use(m_env->GetVariables(), name.substr(1));
+        return;
+    }
+    CMacroFrame* frame = GetCurrentFrame();
+    if (prefix == L'#' && frame) {
+        use(frame->GetVariables(), name.substr(1));
+        return;
+    }
+    if (prefix == L'&' && frame && frame->GetInstance()) {
+        use(frame->GetInstance()->GetMembers(), name.substr(1));
+        return;
+    }
+    use(const_cast<CShellVar&>(m_vars), name);
+}
+
 std::wstring CShell::GetVariable(std::wstring_view name) const
 {
     std::wstring value;
@@ -245,63 +277,17 @@ std::wstring CShell::GetVariable(std::wstring_view name) const
 
 void CShell::AppendVariable(std::wstring_view name, std::wstring& out) const
 {
-    if (const std::size_t dot = FindDot(name); dot != std::wstring_view::npos) {
-        auto* instance = static_cast<CShellInstance*>(
-            static_cast<CShellItem*>(FindItemObject(name.substr(0, dot), ITEM_INSTANCE)));
-        if (!instance)
-            return;
-        std::wstring_view member = name.substr(dot + 1);
-        if (!member.empty() && member.front() == L'&')
-            member.remove_prefix(1);
-        instance->GetMembers().AppendTo(member, out);
-        return;
-    }
-    if (!name.empty() && name.front() == L'@') {
-        CriticalSectionLock hold(m_env->GetLock());
-        out += m_env->GetVariable(name.substr(1));
-        return;
-    }
-    CMacroFrame* frame = GetCurrentFrame();
-    if (!name.empty() && name.front() == L'#' && frame) {
-        frame->GetVariables().AppendTo(name.substr(1), out);
-        return;
-    }
-    if (!name.empty() && name.front() == L'&' && frame && frame->GetInstance()) {
-        frame->GetInstance()->GetMembers().AppendTo(name.substr(1), out);
-        return;
-    }
-    m_vars.AppendTo(name, out);
+    WithVariableStore(name, [&out](const CShellVar& store, std::wstring_view inner) { store.AppendTo(inner, out); });
 }
 
 void CShell::SetVariable(std::wstring_view name, std::wstring_view value)
 {
-    if (const std::size_t dot = FindDot(name); dot != std::wstring_view::npos) {
-        auto* instance = static_cast<CShellInstance*>(
-            static_cast<CShellItem*>(FindItemObject(name.substr(0, dot), ITEM_INSTANCE)));
-        if (!instance)
-            return;
-        std::wstring_view member = name.substr(dot + 1);
-        if (!member.empty() && member.front() == L'&')
-            member.remove_prefix(1);
-        instance->GetMembers().Set(member, value);
-        return;
-    }
-    if (!name.empty() && name.front() == L'@') {
-        CriticalSectionLock hold(m_env->GetLock());
-        m_env->SetVariable(name.substr(1), value);
-        return;
-    }
-    CMacroFrame* frame = GetCurrentFrame();
-    if (!name.empty() && name.front() == L'#' && frame) {
-        frame->GetVariables().Set(name.substr(1), value);
-        return;
-    }
-    if (!name.empty() && name.front() == L'&' && frame && frame->GetInstance()) {
-        frame->GetInstance()->GetMembers().Set(name.substr(1), value);
-        return;
-    }
-    m_vars.Set(name, value);
-    m_returnCodeZeroStored = false;
+    WithVariableStore(name, [this, value](CShellVar& store, std::wstring_view inner) {
+        store.Set(inner, value);
+        // RC and EMSG are shell variables: a write there may have changed them.
+        if (&store == &m_vars)
+            m_returnCodeZeroStored = false;
+    });
 }
 
 void CShell::SetReturnCode(int code)

@@ -24,13 +24,14 @@
 #include "platform/Sync.h"
 #include "platform/Thread.h"
 #include "zellib/base/TextUtils.h"
+#include "zellib/core/IdList.h"
+#include "zellib/core/ItemOwner.h"
+#include "zellib/core/ShellCallback.h"
+#include "zellib/core/ShellVar.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/macro/MacroStatement.h"
 #include "zellib/shell/FrameVariablePool.h"
-#include "zellib/shell/IdList.h"
 #include "zellib/shell/MacroFrame.h"
-#include "zellib/shell/ShellCallback.h"
-#include "zellib/shell/ShellVar.h"
 #include "zellib/shell/StatementScratch.h"
 
 namespace qor {
@@ -67,7 +68,7 @@ inline constexpr int MACRO_SHELL = 2; // SHELL: the macro runs in a new shell
 inline constexpr std::size_t kShellStackSize = std::size_t(64) << 20;
 inline constexpr int kMaxMacroFrames = 20000;
 
-class CShell final : public CShellCallback, public CDialogCallback {
+class CShell final : public CItemOwner, public CShellCallback, public CDialogCallback {
 public:
     // Only CShellEnv::CreateShell constructs shells: the worker thread starts suspended, with
     // frame (may be null) as the shell's bottom frame. id is the shell's identity, unique
@@ -90,14 +91,15 @@ public:
     bool HasThread() const { return m_thread != nullptr; }
     // The worker thread's queue, on which the shell's items run their thread timers; null
     // once the thread is gone.
-    MessageQueue* GetThreadQueue() const { return m_thread ? &m_thread->Queue() : nullptr; }
+    MessageQueue* GetThreadQueue() const override { return m_thread ? &m_thread->Queue() : nullptr; }
+    CShell* GetOwnerShell() override { return this; }
 
     // --- Posting (any thread) -----------------------------------------------------------
     // Posts (message, wParam = data, lParam = sender key) when the state is 2 or less; a
     // payload travels in msg. Nonzero on success; 0 without posting once the shell stops,
     // and then msg keeps its payload, which stays with the sender.
     int PostShellMessage(Message&& msg);
-    int PostShellMessage(LPARAM senderKey, std::uint32_t message, WPARAM data);
+    int PostShellMessage(LPARAM senderKey, std::uint32_t message, WPARAM data) override;
     // Posts a RUN text with the sending shell (or this one) as sender: 0 on success, 15 once
     // the shell stops, 14 for an empty text or a failed post.
     int PostCommand(std::wstring_view text, const CShell* sender);
@@ -171,17 +173,6 @@ public:
     void ExitMacro(const std::wstring* countWord);
     // The INSTANCE item command: LOCK [ms] or UNLOCK (words[0] is the item name).
     int InstanceCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellInstance* instance);
-    // The TABLE item command: words[0] is the item name, words[1] a verb or an entry number.
-    // Returns the result code; every form but LOCK and UNLOCK holds the table's lock.
-    int TableCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellTable* table);
-    // The VALUE item command: TIMER, INPUT or OUTPUT (words[0] is the item name).
-    int ValueCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
-    int FileCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file);
-    // The XML sub-commands of FILE items (verb: the sub-command's keyword index, -1 for none);
-    // runs inside FileCommand's item lock.
-    int FileXmlCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile& file, int verb);
-    // The SPU item command: EXIT, STOP or RUN, with an optional step count.
-    int SpuCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
 
     // --- Statements (worker thread) -----------------------------------------------------
     // Executes one statement. With result the statement is an inline sub-command whose result
@@ -299,11 +290,11 @@ public:
     SIdNode* AddItem(std::wstring_view name, void* object, std::uint32_t word);
     // The node of that name when its kind matches (ITEM_ANY: any), else null.
     SIdNode* FindItemNode(std::wstring_view name, int kind) const;
-    void* FindItemObject(std::wstring_view name, int kind) const;
+    void* FindItemObject(std::wstring_view name, int kind) const override;
     // The next node after node (the first for null) whose kind matches, in creation order.
-    SIdNode* NextItemOfKind(SIdNode* node, int kind) const;
+    SIdNode* NextItemOfKind(SIdNode* node, int kind) const override;
     // The name of the first item whose object is object, or the empty text.
-    std::wstring GetItemName(const void* object) const;
+    std::wstring GetItemName(const void* object) const override;
     // Registers a number with at least one row and column as a temporary number item at the
     // current depth, under a generated name; the item list owns the number. False (and the
     // number is dropped) for an empty number.
@@ -337,6 +328,39 @@ public:
     void OnDialogDeath(CSPDialog* dialog) override;
 
 private:
+    // The one decoder of the variable scope prefixes, for reading and writing alike: calls
+    // use(store, name within it) with the store the name lives in. "inst.member" (also
+    // "inst.&member"): the members of that instance (nothing is called when there is none);
+    // "@": the environment's globals, under the environment lock; "#": the current frame's
+    // variables; "&": the members of the instance whose member function runs (the last two
+    // only with a frame and an instance); everything else: the shell's own variables.
+    template <class Use>
+    void WithVariableStore(std::wstring_view name, Use&& use) const;
+
+    // What one statement's path leaves for the checks after it: whether it took effect, its
+    // code, and whether ExecuteStatements returns at once, with true (a sub-command ended the
+    // frame) or false (an operand expansion failed).
+    enum class StatementEnd : unsigned char { checks, returnTrue, returnFalse };
+    struct SStatementRun {
+        bool ok = false;
+        int code = 0;
+        StatementEnd end = StatementEnd::checks;
+    };
+    // The paths of ExecuteStatements: control statements (GOTO, IF ... GOTO, EXIT) and
+    // command statements ([target :=] command text, inline sub-commands).
+    void RunControlStatement(const SMacroStatement& statement, bool sub, SStatementRun& run);
+    void RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run);
+    // The command text of a command statement: a built-in row, SET, or the words as a command.
+    void RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub, bool wanted,
+        SStatementScratch& scratch, std::wstring& text, SStatementRun& run);
+    // EXIT [count [command]]: leaves frames and sets RESULT; the code of the command.
+    int ExitStatement(std::vector<tARGV_EX>& words);
+    // ExpandArguments for a statement begun at depth; false (with run.end set) when the
+    // statement ends there.
+    bool ExpandStatementText(
+        const SMacroOperandList& operands, std::wstring& out, bool marked, bool target, int depth, SStatementRun& run);
+    void QueueInterpretEvent(int code, bool ok, std::wstring_view target, const std::wstring& text);
+
     struct SItemRelease;
     class CRunningStatement;
     // A frame popped while one of its statements runs: the running loop keeps it until the
@@ -387,8 +411,8 @@ private:
     std::wstring MakeUnitInfoEvent(Message& msg);
     std::wstring MakeTraceEvent(Message& msg);
     std::wstring MakeDropFileEvent(Message& msg);
-    std::wstring MakeDdeDisconnectedEvent(Message& msg);
-    std::wstring MakeDdeAdviseEvent(Message& msg);
+    // The event text that the sending item makes of the message (none for other senders).
+    std::wstring MakeSenderItemEvent(Message& msg);
     std::wstring MakeIpEvent(Message& msg);
     std::wstring MakeRestEvent(Message& msg);
     std::wstring MakeItemEventText(Message& msg);

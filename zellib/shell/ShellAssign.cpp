@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/items/ShellFile.h"
@@ -19,14 +20,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kOutOfStorage = 1;
-constexpr int kInvalidArgument = 4;
-constexpr int kNotExecuted = 7;
-constexpr int kCannotShare = 96;
-constexpr int kAssignmentFailed = 174;
-constexpr int kAssignToItself = 179;
-constexpr int kCannotGrowTable = 264;
-constexpr int kCannotAddEntry = 359;
 
 bool IsSourceKind(int kind)
 {
@@ -275,12 +268,12 @@ int CShell::ReplaceTableItem(SIdNode* target, SIdNode* valueItem, std::wstring_v
         table.reset(new CShellTable(this, 1, 0, 50, 50));
         int entry = 0;
         if (!table->AppendEntries(&entry, 1))
-            return kCannotGrowTable;
+            return kCannotGrow;
         if (!table->SetCell(entry, 0, text))
             return kCannotAddEntry;
     }
     if (!table)
-        return kOutOfStorage;
+        return kOutOfMemory;
     table->SetFormats(-1, formats.listSeparator, formats.valueSeparator, L"", L"");
     const std::wstring name(target->Name());
     const std::uint32_t flags = target->value & (ITEM_LOCAL | ITEM_TEMPORARY);
@@ -303,7 +296,7 @@ int CShell::AssignToItemPart(SIdNode* target, std::span<const std::wstring> part
         if (port) {
             // Port data without numbers goes in as the value's text.
             code = table.AssignFromData(parts, *port);
-            if (code == kCannotShare)
+            if (code == kTypeMismatch)
                 code = table.AssignText(parts, text);
         } else if (sourceKind == ITEM_NUMBER) {
             code = table.AssignVector(parts, *NumberOf(valueItem));

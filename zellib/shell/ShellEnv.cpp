@@ -9,10 +9,10 @@
 #include "sound/WaveEngine.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/core/CodeItem.h"
+#include "zellib/core/CommandRegistry.h"
 #include "zellib/macro/Library.h"
 #include "zellib/macro/SourceLoader.h"
-#include "zellib/shell/CodeItem.h"
-#include "zellib/shell/CommandRegistry.h"
 #include "zellib/shell/MacroFrame.h"
 #include "zellib/shell/Shell.h"
 
@@ -32,11 +32,6 @@ bool HasOptionLetter(std::span<const tARGV_EX> options, wchar_t upper)
 {
     const wchar_t letters[] = { upper, static_cast<wchar_t>(upper - L'A' + L'a'), 0 };
     return HasOption(options, letters);
-}
-
-bool EqualsNoCase(std::wstring_view a, std::wstring_view b)
-{
-    return EqualIdNames(a, b);
 }
 
 } // namespace
@@ -318,15 +313,15 @@ int CShellEnv::OpenSoundFile(
     if (words.size() >= 5) {
         int code = 0;
         if (!EvaluateDouble(words[1].text, rate, &code) || rate < 1)
-            return 65;
+            return kBadArgument2;
         double value = 0;
         code = 0;
         if (!EvaluateDouble(words[2].text, value, &code) || value < 1)
-            return code ? code : 66;
+            return code ? code : kBadArgument3;
         channels = static_cast<int>(value);
         kind = ParseSampleKindName(words[3].text);
         if (kind == 0)
-            return 67;
+            return kBadArgument4;
     }
 
     auto file = std::make_unique<CSoundFile>();
@@ -335,15 +330,15 @@ int CShellEnv::OpenSoundFile(
         if (words.size() < 5)
             return 2;
         int type = 0;
-        if (EqualsNoCase(words[4].text, L"WAVE"))
+        if (EqualNoCase(words[4].text, L"WAVE"))
             type = SOUNDFILE_WAVE;
-        else if (EqualsNoCase(words[4].text, L"QO5"))
+        else if (EqualNoCase(words[4].text, L"QO5"))
             type = SOUNDFILE_QO5;
         else
-            return 68;
+            return kBadArgument5;
         const int result = file->Create(path, kind | type, channels, rate, 0, &win32Error);
         if (result != 0)
-            return result == kSoundFileBadArguments ? 4 : MapWin32Error(win32Error, false, 56);
+            return result == kSoundFileBadArguments ? 4 : MapWin32Error(win32Error, false, kCannotCreateFileNoReason);
     } else {
         int mode = HasOptionLetter(options, L'R') ? SOUNDFILE_READ : SOUNDFILE_READWRITE;
         int headerSize = 0;
@@ -351,13 +346,13 @@ int CShellEnv::OpenSoundFile(
             double value = 0;
             int code = 0;
             if (!EvaluateDouble(words[4].text, value, &code) || value < 0 || value > 2147483647.0)
-                return code ? code : 68;
+                return code ? code : kBadArgument5;
             headerSize = static_cast<int>(value);
             mode |= SOUNDFILE_BINARY;
         }
         const int result = file->Open(path, mode, channels, rate, headerSize, &win32Error);
         if (result != 0)
-            return result == kSoundFileBadArguments ? 4 : MapWin32Error(win32Error, false, 247);
+            return result == kSoundFileBadArguments ? 4 : MapWin32Error(win32Error, false, kSystemCallFailed);
     }
 
     std::wstring fullPath;
@@ -380,7 +375,7 @@ bool CShellEnv::CloseSoundFile(std::wstring_view name, int* code)
     auto* file = static_cast<CSoundFile*>(node->data);
     if (file->Close() == kSoundFileInUse) {
         if (code)
-            *code = 443;
+            *code = kSoundFileActive;
         return false;
     }
     m_soundFiles.Remove(node);

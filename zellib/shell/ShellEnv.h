@@ -17,10 +17,10 @@
 
 #include "platform/Sync.h"
 #include "zellib/base/TextUtils.h"
-#include "zellib/shell/IdList.h"
-#include "zellib/shell/MsgString.h"
-#include "zellib/shell/ShellCallback.h"
-#include "zellib/shell/ShellVar.h"
+#include "zellib/core/IdList.h"
+#include "zellib/core/MsgString.h"
+#include "zellib/core/ShellCallback.h"
+#include "zellib/core/ShellVar.h"
 
 namespace qor {
 

@@ -1,6 +1,6 @@
 #include "zellib/shell/ShellEvents.h"
 
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 

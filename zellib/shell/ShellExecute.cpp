@@ -11,10 +11,9 @@
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
-#include "zellib/commands/CommandTable.h"
+#include "zellib/core/CommandRegistry.h"
 #include "zellib/macro/Condition.h"
 #include "zellib/macro/MacroCode.h"
-#include "zellib/shell/ItemCommands.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
 
@@ -22,16 +21,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kTooFewArguments = 2;
-constexpr int kControlInSubCommand = 7;
-constexpr int kNoMacroFrame = 8;
-constexpr int kNoSuchKeyword = 64;
-constexpr int kStackOverflow = 211;
-constexpr int kIneffectiveStatement = 259;
-constexpr int kUnsupportedItemType = 261;
-constexpr int kEmptyTarget = 303;
-constexpr int kMissingLabelOrMacro = 420;
-constexpr int kOptionNotAllowed = 426;
 
 // Indexes of the interpreter keywords table.
 enum InterpreterKeyword { kwShift, kwGosub, kwGosubX, kwDispatch, kwMacro, kwMacroX, kwShell };
@@ -144,169 +133,191 @@ int IntegerOr(const std::wstring& text, int fallback)
 // ---------------------------------------------------------------------------------------
 // One statement
 
+// The paths below run for every statement: they are separate in the source and one function
+// in the program.
+[[gnu::always_inline]] inline bool CShell::ExpandStatementText(
+    const SMacroOperandList& operands, std::wstring& out, bool marked, bool target, int depth, SStatementRun& run)
+{
+    const bool expanded = ExpandArguments(operands, out, marked, target);
+    // A sub-command that ended the frame ends the statement with it.
+    if (m_depth < depth)
+        run.end = StatementEnd::returnTrue;
+    else if (!expanded)
+        run.end = StatementEnd::returnFalse;
+    return run.end == StatementEnd::checks;
+}
+
+// GOTO, IF/IFNOT ... GOTO, GOTO with a computed label and EXIT: they move or leave the
+// current frame and so cannot be sub-commands.
+[[gnu::always_inline]] inline void CShell::RunControlStatement(const SMacroStatement& statement, bool sub, SStatementRun& run)
+{
+    const int kind = statement.Kind();
+    CMacroFrame* frame = GetCurrentFrame();
+    bool release = true;
+    if (sub) {
+        run.code = kNotExecuted;
+    } else if (!frame) {
+        run.code = kUnknownMacro;
+    } else if (kind == MST_GOTO) {
+        run.ok = frame->SetStatementIndex(statement.target);
+    } else {
+        CStatementScratchPool::CLease scratch(m_scratch);
+        std::wstring& text = scratch->command;
+        if (!ExpandStatementText(
+                statement.command, text, statement.HasFlag(MSF_COMMAND_MARKED), false, m_depth, run))
+            return;
+        if (kind == MST_IF_GOTO || kind == MST_IFNOT_GOTO) {
+            bool truth = false;
+            if (!EvaluatePlainComparison(text, truth))
+                run.code = EvaluateCondition(scratch->Split(text), truth);
+            if (run.code == 0 && truth == (kind == MST_IF_GOTO))
+                run.ok = frame->SetStatementIndex(statement.target);
+            else
+                run.ok = run.code == 0;
+        } else if (std::vector<tARGV_EX>& words = scratch->Split(text); kind == MST_GOTO_LABEL) {
+            run.code = GotoLabel(words);
+            run.ok = run.code == 0;
+        } else if (kind == MST_EXIT) {
+            release = false;
+            run.code = ExitStatement(words);
+            run.ok = true;
+        }
+    }
+    if (run.code != 0)
+        SetReturnCode(run.code);
+    if (release)
+        ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
+}
+
+int CShell::ExitStatement(std::vector<tARGV_EX>& words)
+{
+    int code = 0;
+    std::wstring value;
+    std::wstring countWord;
+    if (!words.empty())
+        countWord = words.front().text;
+    if (words.size() > 1) {
+        words.erase(words.begin());
+        bool handled = false;
+        int commandCode = 0;
+        if (ExecuteCommand(words, false, handled, commandCode, value))
+            code = commandCode;
+        else
+            value = JoinArguments(words, true);
+    }
+    ExitMacro(words.empty() && countWord.empty() ? nullptr : &countWord);
+    SetVariable(L"RESULT", value, true);
+    // A temporary item made by the macro goes to its caller as a local item.
+    if (SIdNode* node = value.empty() ? nullptr : FindItemNode(value, ITEM_ANY)) {
+        if ((node->value & ITEM_TEMPORARY) && ItemLevelOf(node->value) > m_depth) {
+            node->value = MakeItemWord(0, m_depth, (node->value & ITEM_HANDOVER_MASK) | ITEM_LOCAL);
+            NoteItemWordChanged(node->value);
+        }
+    }
+    return code;
+}
+
+[[gnu::always_inline]] inline void CShell::RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub, bool wanted,
+    SStatementScratch& scratch, std::wstring& text, SStatementRun& run)
+{
+    const int depth = m_depth;
+    bool handled = false;
+    if (statement.HasFlag(MSF_BUILTIN) && statement.builtin) {
+        const tCOMMAND_EX& command = *statement.builtin;
+        if (command.quick && command.quick(commandText, command.variant, text)) {
+            run.ok = true;
+        } else {
+            run.code = CallBuiltinCommand(command, scratch.Split(commandText), text, handled);
+            run.ok = handled;
+        }
+        return;
+    }
+    if (JoinSetWords(*this, commandText, text)) {
+        // SET with words that are no item command: their text is the result.
+        run.ok = true;
+        return;
+    }
+    std::vector<tARGV_EX>& words = scratch.Split(commandText);
+    if (sub && StartsWithControlWord(words)) {
+        run.code = kNotExecuted;
+    } else if (!words.empty()) {
+        run.code = ExecuteCommandWords(words, wanted ? &text : nullptr, handled);
+        if (m_depth < depth)
+            run.end = StatementEnd::returnTrue;
+        run.ok = handled;
+    }
+}
+
+// A command statement: [target :=] command text, or an inline sub-command (result not null)
+// whose result text is wanted.
+[[gnu::always_inline]] inline void CShell::RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run)
+{
+    const int depth = m_depth;
+    const bool sub = result != nullptr;
+    CStatementScratchPool::CLease scratch(m_scratch);
+    const bool interpret = m_interpret;
+    m_interpret = false;
+    const bool hasTarget = !statement.assign.empty();
+    std::wstring_view target;
+    if (hasTarget) {
+        if (const std::wstring* text = PlainTargetText(statement)) {
+            // The usual target, one name, expands to itself.
+            target = *text;
+        } else {
+            if (!ExpandStatementText(
+                    statement.assign, scratch->target, statement.HasFlag(MSF_ASSIGN_MARKED), true, depth, run))
+                return;
+            target = scratch->target;
+        }
+    }
+    // The command text is needed only as its words.
+    std::wstring& commandText = scratch->command;
+    commandText.clear();
+    if (!statement.command.empty()
+        && !ExpandStatementText(
+            statement.command, commandText, statement.HasFlag(MSF_COMMAND_MARKED), false, depth, run))
+        return;
+    std::wstring& text = result ? *result : scratch->result;
+    text.clear();
+    RunCommandText(statement, commandText, sub, sub || hasTarget || interpret, *scratch, text, run);
+    if (run.end != StatementEnd::checks)
+        return;
+    SetReturnCode(run.code);
+
+    if (hasTarget) {
+        if (!target.empty()) {
+            AssignResult(target, text);
+            run.ok = true;
+        } else if (run.code == 0 && run.ok) {
+            run.code = kEmptyTarget;
+            SetReturnCode(run.code);
+        }
+    } else if (!sub && !interpret) {
+        ReleaseLevelItems(nullptr, false, nullptr, nullptr, true);
+        return;
+    } else if (SIdNode* node = text.empty() ? nullptr : FindItemNode(text, ITEM_NUMBER)) {
+        NumberItemToText(node, text);
+    }
+    if (interpret)
+        QueueInterpretEvent(run.code, run.ok, target, text);
+    ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
+}
+
 bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* result)
 {
     if (result)
         result->clear();
-    const bool sub = result != nullptr;
-    const int depth = m_depth;
-    bool ok = false;
-    int code = 0;
+    SStatementRun run;
     try {
-        const int kind = statement.Kind();
-        if (kind != MST_COMMAND) {
-            bool release = true;
-            CMacroFrame* frame = GetCurrentFrame();
-            if (sub) {
-                code = kControlInSubCommand;
-            } else if (!frame) {
-                code = kNoMacroFrame;
-            } else if (kind == MST_GOTO) {
-                ok = frame->SetStatementIndex(statement.target);
-            } else {
-                CStatementScratchPool::CLease scratch(m_scratch);
-                std::wstring& text = scratch->command;
-                const bool expanded
-                    = ExpandArguments(statement.command, text, statement.HasFlag(MSF_COMMAND_MARKED), false);
-                if (m_depth < depth)
-                    return true;
-                if (!expanded)
-                    return false;
-                if (kind == MST_IF_GOTO || kind == MST_IFNOT_GOTO) {
-                    bool truth = false;
-                    if (!EvaluatePlainComparison(text, truth))
-                        code = EvaluateCondition(scratch->Split(text), truth);
-                    if (code == 0 && truth == (kind == MST_IF_GOTO))
-                        ok = frame->SetStatementIndex(statement.target);
-                    else
-                        ok = code == 0;
-                } else if (std::vector<tARGV_EX>& words = scratch->Split(text); kind == MST_GOTO_LABEL) {
-                    code = GotoLabel(words);
-                    ok = code == 0;
-                } else if (kind == MST_EXIT) {
-                    release = false;
-                    std::wstring value;
-                    std::wstring countWord;
-                    if (!words.empty())
-                        countWord = words.front().text;
-                    if (words.size() > 1) {
-                        words.erase(words.begin());
-                        bool handled = false;
-                        int commandCode = 0;
-                        if (ExecuteCommand(words, false, handled, commandCode, value))
-                            code = commandCode;
-                        else
-                            value = JoinArguments(words, true);
-                    }
-                    ExitMacro(words.empty() && countWord.empty() ? nullptr : &countWord);
-                    ok = true;
-                    SetVariable(L"RESULT", value, true);
-                    // A temporary item made by the macro goes to its caller as a local item.
-                    if (SIdNode* node = value.empty() ? nullptr : FindItemNode(value, ITEM_ANY)) {
-                        if ((node->value & ITEM_TEMPORARY) && ItemLevelOf(node->value) > m_depth) {
-                            node->value = MakeItemWord(0, m_depth, (node->value & 0x700000BFu) | ITEM_LOCAL);
-                            NoteItemWordChanged(node->value);
-                        }
-                    }
-                }
-            }
-            if (code != 0)
-                SetReturnCode(code);
-            if (release)
-                ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
-        } else {
-            CStatementScratchPool::CLease scratch(m_scratch);
-            const bool interpret = m_interpret;
-            m_interpret = false;
-            const bool hasTarget = !statement.assign.empty();
-            std::wstring_view target;
-            if (hasTarget) {
-                if (const std::wstring* text = PlainTargetText(statement)) {
-                    // The usual target, one name, expands to itself.
-                    target = *text;
-                } else {
-                    const bool expanded = ExpandArguments(
-                        statement.assign, scratch->target, statement.HasFlag(MSF_ASSIGN_MARKED), true);
-                    if (m_depth < depth)
-                        return true;
-                    if (!expanded)
-                        return false;
-                    target = scratch->target;
-                }
-            }
-            // The command text is needed only as its words.
-            std::wstring& commandText = scratch->command;
-            commandText.clear();
-            if (!statement.command.empty()) {
-                const bool expanded
-                    = ExpandArguments(statement.command, commandText, statement.HasFlag(MSF_COMMAND_MARKED), false);
-                if (m_depth < depth)
-                    return true;
-                if (!expanded)
-                    return false;
-            }
-            std::wstring& text = result ? *result : scratch->result;
-            text.clear();
-            bool handled = false;
-            if (statement.HasFlag(MSF_BUILTIN) && statement.builtin) {
-                const tCOMMAND_EX& command = *statement.builtin;
-                if (command.quick && command.quick(commandText, command.variant, text)) {
-                    ok = true;
-                } else {
-                    code = CallBuiltinCommand(command, scratch->Split(commandText), text, handled);
-                    ok = handled;
-                }
-            } else if (JoinSetWords(*this, commandText, text)) {
-                // SET with words that are no item command: their text is the result.
-                ok = true;
-            } else {
-                std::vector<tARGV_EX>& words = scratch->Split(commandText);
-                if (sub && StartsWithControlWord(words)) {
-                    code = kControlInSubCommand;
-                } else if (!words.empty()) {
-                    const bool wanted = sub || hasTarget || interpret;
-                    code = ExecuteCommandWords(words, wanted ? &text : nullptr, handled);
-                    if (m_depth < depth)
-                        return true;
-                    ok = handled;
-                }
-            }
-            SetReturnCode(code);
-
-            bool released = false;
-            if (hasTarget) {
-                if (!target.empty()) {
-                    AssignResult(target, text);
-                    ok = true;
-                } else if (code == 0 && ok) {
-                    code = kEmptyTarget;
-                    SetReturnCode(code);
-                }
-            } else if (!sub && !interpret) {
-                ReleaseLevelItems(nullptr, false, nullptr, nullptr, true);
-                released = true;
-            } else if (SIdNode* node = text.empty() ? nullptr : FindItemNode(text, ITEM_NUMBER)) {
-                NumberItemToText(node, text);
-            }
-            if (!released) {
-                if (interpret) {
-                    std::wstring message = GetVariable(L"EMSG");
-                    if (!ok) {
-                        if (!message.empty())
-                            message += L" -- ";
-                        message += GetErrorMessageText(kIneffectiveStatement);
-                    }
-                    QueueEventText(FormatW(L"SHELL %s INTERPRET %d %d %d %d %s%s%s", GetName().c_str(), code,
-                        static_cast<int>(target.size()), static_cast<int>(text.size()),
-                        static_cast<int>(message.size()), std::wstring(target).c_str(), text.c_str(),
-                        message.c_str()));
-                }
-                ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
-            }
-        }
-        if (!ok && code == 0) {
-            code = kIneffectiveStatement;
-            SetReturnCode(code);
+        if (statement.Kind() == MST_COMMAND)
+            RunCommandStatement(statement, result, run);
+        else
+            RunControlStatement(statement, result != nullptr, run);
+        if (run.end != StatementEnd::checks)
+            return run.end == StatementEnd::returnTrue;
+        if (!run.ok && run.code == 0) {
+            run.code = kIneffectiveStatement;
+            SetReturnCode(run.code);
         }
     } catch (const std::exception& e) {
         ShowStatementException(e.what());
@@ -315,11 +326,25 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
         ShowStatementException(nullptr);
         return false;
     }
-    if (code != 0 && IsErrorCode(code)) {
-        SetReturnCode(code);
-        ShowProgramCheck(code);
+    if (run.code != 0 && IsErrorCode(run.code)) {
+        SetReturnCode(run.code);
+        ShowProgramCheck(run.code);
     }
     return true;
+}
+
+// The INTERPRET event of a statement run for the MSG INTERPRET request.
+void CShell::QueueInterpretEvent(int code, bool ok, std::wstring_view target, const std::wstring& text)
+{
+    std::wstring message = GetVariable(L"EMSG");
+    if (!ok) {
+        if (!message.empty())
+            message += L" -- ";
+        message += GetErrorMessageText(kIneffectiveStatement);
+    }
+    QueueEventText(FormatW(L"SHELL %s INTERPRET %d %d %d %d %s%s%s", GetName().c_str(), code,
+        static_cast<int>(target.size()), static_cast<int>(text.size()), static_cast<int>(message.size()),
+        std::wstring(target).c_str(), text.c_str(), message.c_str()));
 }
 
 void CShell::ShowProgramCheck(int code)
@@ -401,7 +426,7 @@ int CShell::ExecuteCommandWords(std::vector<tARGV_EX>& words, std::wstring* resu
         const std::span<const tARGV_EX> rest = std::span<const tARGV_EX>(words).subspan(1);
         if (keyword == kwShift) {
             if (!GetCurrentFrame()) {
-                code = kNoMacroFrame;
+                code = kUnknownMacro;
             } else {
                 const int count = rest.size() > 0 ? IntegerOr(rest[0].text, 1) : 1;
                 const int index = rest.size() > 1 ? IntegerOr(rest[1].text, 0) : 0;
@@ -504,7 +529,7 @@ int CShell::CallBuiltinCommand(
             ? -1
             : GetKeywordTable(command.subKeywords).FindOrIndex(word, 0, true);
         if (index < 0)
-            code = kNoSuchKeyword;
+            code = kBadArgument1;
         else
             variant = index;
     }

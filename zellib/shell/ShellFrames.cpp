@@ -15,19 +15,18 @@ namespace qor {
 
 namespace {
 
-constexpr int kUnknownMacro = 8;
-constexpr int kUnknownLabel = 10;
-constexpr int kStackOverflow = 211;
-constexpr int kNoSuchMember = 314;
-constexpr int kBadClassName = 313;
-constexpr int kClassNotInChain = 312;
-constexpr int kMissingArgument = 423;
-constexpr int kEmptyLabel = 424;
-constexpr int kInaccessible = 465;
-constexpr int kItemLockedElsewhere = 348;
-constexpr int kNoInstance = 7;
-constexpr int kTooFewArguments = 2;
-constexpr int kNoShell = 1;
+// Whether code may be called from the caller with the environment's macro list; the caller
+// holds the environment lock.
+bool IsAccessibleFrom(const CCodeItem& code, const CCodeItem* caller, CShellEnv& env)
+{
+    const CIdList* macros = env.GetCodeList(CODELIST_MACROS);
+    if (!macros) {
+        const CIdNameList none;
+        return IsAccessibleFrom(code, caller, none);
+    }
+    return IsAccessibleFrom(code, caller, *macros);
+}
+
 
 // What is kept free of a shell thread's stack: room for one statement, whatever its command
 // does, after the check that lets a call go ahead.
@@ -256,7 +255,7 @@ int CShell::StartMacro(std::span<const tARGV_EX> words, int variant)
     if (newShell) {
         CShell* shell = m_env->CreateShell(std::move(frame), this);
         if (!shell)
-            return kNoShell;
+            return kOutOfMemory;
         // The new shell's thread has not run yet: its first frame is set up from here.
         shell->PushMacroFrame(nullptr, words.subspan(1), code, nullptr);
         shell->ResumeThread();
@@ -371,7 +370,7 @@ int CShell::CallMember(std::span<const tARGV_EX> words, CShellInstance* instance
     if (!instance)
         instance = callerInstance;
     if (!instance)
-        return kNoInstance;
+        return kNotExecuted;
     if (words.empty())
         return kTooFewArguments;
     std::wstring_view member = words[0].text;
@@ -384,7 +383,7 @@ int CShell::CallMember(std::span<const tARGV_EX> words, CShellInstance* instance
         CriticalSectionLock hold(m_env->GetLock());
         auto* cls = dynamic_cast<CMacroCode*>(m_env->FindMacroCode(className));
         if (!cls || !InClassChain(cls, instance->GetClassCode()))
-            return kClassNotInChain;
+            return kNoSuchClass;
         start = cls;
     }
     const int access = instance == callerInstance ? kLabelPrivate : kLabelPublic;
@@ -459,7 +458,7 @@ int CShell::InstanceCommand(
         if (!EvaluateInteger(words[2].text, timeout) || timeout < 1)
             timeout = 10;
         if (!instance->TryLock(static_cast<std::uint32_t>(timeout)))
-            return kItemLockedElsewhere | (HasOption(options, L"sS") ? kWarningBit : 0);
+            return Soft(kItemLockedElsewhere, HasOption(options, L"sS"));
         return 0;
     }
     if (EqualIdNames(keyword, L"UNLOCK")) {

@@ -2,17 +2,15 @@
 // messages become, the event queue and its hand-over to "#MSG".
 #include <chrono>
 
-#include "ipc/RestEvent.h"
-#include "ipc/ShellDDEConv.h"
 #include "platform/WideFormat.h"
-#include "sound/ShellWave.h"
 #include "zelgraph/services/DisplayServices.h"
 #include "zellib/base/KeyNames.h"
 #include "zellib/base/ToolBarTexts.h"
+#include "zellib/core/RestEvent.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/items/ShellValue.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEvents.h"
-#include "zellib/shell/ShellMessages.h"
 
 namespace qor {
 
@@ -73,11 +71,12 @@ CShellItem* ShellItemOf(const SIdNode* node)
     return static_cast<CShellItem*>(node->data);
 }
 
-CShellDDEConv* DdeConvOf(const SIdNode* node)
+// The item of a sender node when its kind is one of the CShellItem kinds.
+CShellItem* SenderItemOf(const SIdNode* node)
 {
-    if (!node || ItemKindOf(node->value) != ITEM_DDECONV)
+    if (!node || !IsShellItemKind(ItemKindOf(node->value)))
         return nullptr;
-    return static_cast<CShellDDEConv*>(ShellItemOf(node));
+    return ShellItemOf(node);
 }
 
 } // namespace
@@ -141,22 +140,12 @@ void CShell::RouteItemMessage(Message& msg)
             }
         }
         break;
-    case UWM_UNIT_EXIT:
-    case UWM_UNIT_STOP:
-        if (SIdNode* node = FindSenderNode(msg.lParam); node && ItemKindOf(node->value) == ITEM_WAVE)
-            static_cast<CShellWave*>(node->data)->ClearEngine();
-        break;
-    case UWM_SHELL_DDECONVDISCONNECTED:
-        if (CShellDDEConv* conv = DdeConvOf(FindSenderNode(msg.lParam)))
-            conv->OnDisconnected();
-        break;
-    case UWM_SHELL_DDEADVISEDATA:
-        if (CShellDDEConv* conv = DdeConvOf(FindSenderNode(msg.lParam))) {
-            if (const auto* record = msg.PayloadAs<SDdeAdviseRecord>())
-                conv->OnAdviseData(record->item, record->data);
-        }
-        break;
     default:
+        // A message from one of the shell's items: the item answers it first.
+        if (msg.lParam != 0 && msg.message >= UWM_SHELL_EXIT && msg.message <= UWM_SHELL_RESTEXCEPTION) {
+            if (CShellItem* item = SenderItemOf(FindSenderNode(msg.lParam)))
+                item->OnItemMessage(msg);
+        }
         break;
     }
 }
@@ -218,8 +207,8 @@ const CShell::SEventRule CShell::kEventRules[] = {
     { UWM_UNIT_INFO, &CShell::MakeUnitInfoEvent },
     { UWM_SHELL_TRACE, &CShell::MakeTraceEvent },
     { UWM_SHELL_DROPFILE, &CShell::MakeDropFileEvent },
-    { UWM_SHELL_DDECONVDISCONNECTED, &CShell::MakeDdeDisconnectedEvent },
-    { UWM_SHELL_DDEADVISEDATA, &CShell::MakeDdeAdviseEvent },
+    { UWM_SHELL_DDECONVDISCONNECTED, &CShell::MakeSenderItemEvent },
+    { UWM_SHELL_DDEADVISEDATA, &CShell::MakeSenderItemEvent },
     { UWM_SHELL_ACCEPTED, &CShell::MakeIpEvent },
     { UWM_SHELL_CLOSED, &CShell::MakeIpEvent },
     { UWM_SHELL_CONNECTED, &CShell::MakeIpEvent },
@@ -293,23 +282,11 @@ std::wstring CShell::MakeDropFileEvent(Message& msg)
     return FormatW(L"MAIN MAIN DROPFILE %s", name.c_str());
 }
 
-std::wstring CShell::MakeDdeDisconnectedEvent(Message& msg)
+std::wstring CShell::MakeSenderItemEvent(Message& msg)
 {
     const SIdNode* sender = FindSenderNode(msg.lParam);
-    if (!DdeConvOf(sender))
-        return {};
-    return FormatW(L"DDECONV %s EXIT", NodeName(sender));
-}
-
-std::wstring CShell::MakeDdeAdviseEvent(Message& msg)
-{
-    const SIdNode* sender = FindSenderNode(msg.lParam);
-    CShellDDEConv* conv = DdeConvOf(sender);
-    const auto* record = msg.PayloadAs<SDdeAdviseRecord>();
-    if (!conv || !record)
-        return {};
-    return FormatW(L"DDECONV %s ADVISEDATA %s %d", NodeName(sender), record->item.c_str(),
-        conv->FindAdviseLoop(record->item));
+    const CShellItem* item = SenderItemOf(sender);
+    return item ? item->MakeEventText(NodeName(sender), msg) : std::wstring();
 }
 
 std::wstring CShell::MakeIpEvent(Message& msg)

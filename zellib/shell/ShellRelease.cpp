@@ -2,7 +2,6 @@
 // a time (DELETE, replaced tables, used number items). One release rule per item kind.
 #include <algorithm>
 
-#include "ipc/ShellDDEConv.h"
 #include "zelgraph/services/DisplayServices.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/items/ShellValue.h"
@@ -15,10 +14,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kItemProtected = 343;
-constexpr int kSpuStillActive = 344;
-constexpr int kCannotDisconnect = 346;
-constexpr std::uint32_t kGuardBits = ITEM_GUARDED | ITEM_GUARDIAN | 0x80000000u;
 
 CShellItem* ShellItemOf(const SIdNode* node)
 {
@@ -48,10 +43,12 @@ struct CShell::SItemRelease {
     int (*release)(CShell& shell, SIdNode* node, SIdNode*& following);
 
     // The shell lets go of its share of a shared item, after anyone still working on it has
-    // finished.
+    // finished; an item that is not ready to go (a conversation that cannot be ended) stays.
     static int Shared(CShell& shell, SIdNode* node, SIdNode*&)
     {
         CShellItem* item = ShellItemOf(node);
+        if (const int code = item->PrepareRelease())
+            return code;
         shell.m_items.Remove(node);
         item->Lock();
         item->Unlock();
@@ -99,16 +96,6 @@ struct CShell::SItemRelease {
         return 0;
     }
 
-    static int DdeConversation(CShell& shell, SIdNode* node, SIdNode*&)
-    {
-        auto* conversation = static_cast<CShellDDEConv*>(ShellItemOf(node));
-        if (!conversation->Disconnect())
-            return kCannotDisconnect;
-        shell.m_items.Remove(node);
-        conversation->ReleaseShare();
-        return 0;
-    }
-
     // The display forgets the shell; the dialogs on it go with it.
     static int Display(CShell& shell, SIdNode* node, SIdNode*& following)
     {
@@ -148,9 +135,9 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
         { ITEM_SPU, &SItemRelease::Spu },
         { ITEM_DISPLAY, &SItemRelease::Display },
         { ITEM_GRAPH, &SItemRelease::Forget },
-        { ITEM_WAVE, &SItemRelease::Forget },
+        { ITEM_WAVE, &SItemRelease::Shared },
         { ITEM_INSTANCE, &SItemRelease::Instance },
-        { ITEM_DDECONV, &SItemRelease::DdeConversation },
+        { ITEM_DDECONV, &SItemRelease::Shared },
         { ITEM_IP, &SItemRelease::Shared },
         { ITEM_DCOM, &SItemRelease::Shared },
         { ITEM_NUMBER, &SItemRelease::Number },
@@ -158,7 +145,7 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
     const int softBit = soft ? kWarningBit : 0;
     if ((node->value & ITEM_GUARDIAN) && ItemLevelOf(node->value) >= m_depth) {
         for (SIdNode* other = m_items.GetHead(); other; other = other->next) {
-            other->value &= ~kGuardBits;
+            other->value &= ~ITEM_GUARD_BITS;
             NoteItemWordChanged(other->value);
         }
     }

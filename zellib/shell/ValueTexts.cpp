@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/WideFormat.h"
+#include "zellib/base/NamedValues.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/spu/SPData.h"
 
@@ -10,12 +11,7 @@ namespace qor {
 
 namespace {
 
-struct STypeName {
-    int type;
-    const wchar_t* name;
-};
-
-const STypeName kTypeNames[] = {
+constexpr SNamedValue kTypeNames[] = {
     { SPDATA_STRING, L"String" },
     { SPDATA_NUMBER, L"Number" },
     { SPDATA_VECTOR, L"Vector" },
@@ -32,12 +28,8 @@ bool ReadIndex(std::wstring_view word, int count, int& index)
 
 std::wstring GetValueTypeName(const CSPData* value)
 {
-    if (value) {
-        for (const STypeName& row : kTypeNames)
-            if (row.type == value->GetType())
-                return row.name;
-    }
-    return L"*";
+    const wchar_t* name = value ? FindNameOfValue(kTypeNames, value->GetType()) : nullptr;
+    return name ? name : L"*";
 }
 
 std::wstring FormatItemValue(const CSPData* value)

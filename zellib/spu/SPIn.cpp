@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/ItemOwner.h"
+#include "zellib/core/ShellMessages.h"
 #include "zellib/spu/SPOut.h"
 
 namespace qor {
@@ -137,7 +137,7 @@ bool CSPIn::AttachToSPU(CSPInTarget* unit)
     return Attach(unit, SPIN_TARGET_SPU);
 }
 
-bool CSPIn::AttachToShell(CShell* shell)
+bool CSPIn::AttachToShell(CItemOwner* shell)
 {
     if (!shell)
         return false;

@@ -22,13 +22,14 @@
 #include <memory>
 
 #include "platform/Sync.h"
-#include "zellib/shell/ShellCallback.h"
+#include "zellib/core/ShellCallback.h"
 #include "zellib/spu/SPData.h"
 #include "zellib/spu/SPInTarget.h"
 
 namespace qor {
 
 class CShell;
+class CItemOwner;
 class CSPOut;
 
 class CSPIn : public CShellCallback {
@@ -69,7 +70,7 @@ public:
     bool AttachToSPU(CSPInTarget* unit);
     // Notifications go to the shell's thread through CShell::PostShellMessage, with the
     // input as the sender key (lParam) and the flag as data (wParam).
-    bool AttachToShell(CShell* shell);
+    bool AttachToShell(CItemOwner* shell);
     // Forgets the target and disconnects. An input in synchronised mode leaves it and sets
     // its producer's event for good, so that a producer that waits for it goes on, and sets
     // its own event, so that a reader blocked in GetData returns.
@@ -138,7 +139,7 @@ private:
     // Posts CShell messages for kind 3.
     class CShellTarget final : public CSPInTarget {
     public:
-        CShell* m_pShell = nullptr;
+        CItemOwner* m_pShell = nullptr;
         bool PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
     };
 

@@ -1,6 +1,6 @@
 #include "zellib/spu/SPUnitCode.h"
 
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 
 namespace qor {
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "zellib/base/TextUtils.h"
-#include "zellib/shell/CodeItem.h"
+#include "zellib/core/CodeItem.h"
 
 namespace qor {
 

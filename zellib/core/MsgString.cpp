@@ -1,10 +1,10 @@
-#include "zellib/shell/MsgString.h"
+#include "zellib/core/MsgString.h"
 
 #include <cstdarg>
 
 #include "platform/WideFormat.h"
-#include "zellib/shell/MainWindow.h"
-#include "zellib/shell/ShellMessages.h"
+#include "zellib/core/MainWindow.h"
+#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 

@@ -1,5 +1,9 @@
-#include "zellib/shell/ItemCommands.h"
+// The item commands by item kind: a statement whose first word names an item runs the row of
+// the item's kind. A kind without a row answers 261 ("SET called on unsupported item type").
+#include <array>
 
+#include "zellib/commands/CommandHandlers.h"
+#include "zellib/commands/CommandTable.h"
 #include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/items/ShellTable.h"
@@ -14,23 +18,23 @@ namespace {
 int TableItemCommand(CShell& shell, SItemCommandCall& call)
 {
     auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(call.object));
-    return shell.TableCommand(call.argv, call.optv, table);
+    return TableCommand(shell, call.argv, call.optv, table);
 }
 
 int FileItemCommand(CShell& shell, SItemCommandCall& call)
 {
     auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(call.object));
-    return shell.FileCommand(call.argv, call.optv, file);
+    return FileCommand(shell, call.argv, call.optv, file);
 }
 
 int ValueItemCommand(CShell& shell, SItemCommandCall& call)
 {
-    return shell.ValueCommand(call.argv, call.optv, static_cast<CShellValue*>(call.object));
+    return ValueCommand(shell, call.argv, call.optv, static_cast<CShellValue*>(call.object));
 }
 
 int SpuItemCommand(CShell& shell, SItemCommandCall& call)
 {
-    return shell.SpuCommand(call.argv, call.optv, static_cast<CSPUnit*>(call.object));
+    return SpuCommand(shell, call.argv, call.optv, static_cast<CSPUnit*>(call.object));
 }
 
 int InstanceItemCommand(CShell& shell, SItemCommandCall& call)
@@ -39,28 +43,20 @@ int InstanceItemCommand(CShell& shell, SItemCommandCall& call)
     return shell.InstanceCommand(call.argv, call.optv, instance);
 }
 
-struct SItemCommandRow {
-    int kind;
-    ItemCommandHandler handler;
-};
-
 // The item kinds whose command exists, in kind order.
-constexpr SItemCommandRow kItemCommands[] = {
+constexpr std::array<SItemCommandRow, 5> kItemCommands = { {
     { ITEM_TABLE, &TableItemCommand },
     { ITEM_FILE, &FileItemCommand },
     { ITEM_VALUE, &ValueItemCommand },
     { ITEM_SPU, &SpuItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },
-};
+} };
 
 } // namespace
 
-ItemCommandHandler FindItemCommandHandler(int kind)
+std::span<const SItemCommandRow> GetItemCommandTable()
 {
-    for (const SItemCommandRow& row : kItemCommands)
-        if (row.kind == kind)
-            return row.handler;
-    return nullptr;
+    return kItemCommands;
 }
 
 } // namespace qor

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/Sync.h"
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 
 namespace qor {
 

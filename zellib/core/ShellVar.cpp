@@ -1,4 +1,4 @@
-#include "zellib/shell/ShellVar.h"
+#include "zellib/core/ShellVar.h"
 
 #include <memory>
 #include <utility>

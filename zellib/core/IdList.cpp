@@ -1,4 +1,4 @@
-#include "zellib/shell/IdList.h"
+#include "zellib/core/IdList.h"
 
 #include <cwchar>
 #include <new>
@@ -6,24 +6,6 @@
 #include "zellib/base/TextUtils.h"
 
 namespace qor {
-
-namespace {
-
-int CompareFoldedText(const wchar_t* a, const wchar_t* b, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i) {
-        // Names are mostly written alike: equal characters need no folding.
-        if (a[i] == b[i])
-            continue;
-        const auto ca = static_cast<std::uint32_t>(LowerChar(a[i]));
-        const auto cb = static_cast<std::uint32_t>(LowerChar(b[i]));
-        if (ca != cb)
-            return ca < cb ? -1 : 1;
-    }
-    return 0;
-}
-
-} // namespace
 
 int SIdNode::Length() const
 {
@@ -38,12 +20,12 @@ int CompareIdNames(std::wstring_view a, std::wstring_view b)
 {
     if (a.size() != b.size())
         return a.size() < b.size() ? -1 : 1;
-    return CompareFoldedText(a.data(), b.data(), a.size());
+    return CompareFoldedChars(a.data(), b.data(), a.size());
 }
 
 bool EqualIdNames(std::wstring_view a, std::wstring_view b)
 {
-    return a.size() == b.size() && CompareFoldedText(a.data(), b.data(), a.size()) == 0;
+    return a.size() == b.size() && CompareFoldedChars(a.data(), b.data(), a.size()) == 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -307,7 +289,7 @@ SIdNode* CIdNameList::FindN(std::wstring_view text, int n) const
         const SIdNode* node = m_index[mid];
         const auto length = static_cast<std::size_t>(node->length);
         const int cmp = key.size() != length ? (key.size() < length ? -1 : 1)
-                                             : CompareFoldedText(key.data(), node->name, length);
+                                             : CompareFoldedChars(key.data(), node->name, length);
         if (cmp == 0)
             return m_index[mid];
         if (cmp < 0)

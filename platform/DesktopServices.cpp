@@ -1,4 +1,4 @@
-#include "zellib/commands/DesktopServices.h"
+#include "platform/DesktopServices.h"
 
 #include <atomic>
 
@@ -6,15 +6,14 @@ namespace qor {
 
 namespace {
 
-// No screen and no sound device: no monitor, an empty virtual screen, and beeps that are
-// not heard.
+// No GUI: no monitor, an empty virtual screen, and no beep is accepted.
 class CHeadlessDesktop final : public CDesktopServices {
 public:
     int GetMonitorCount() override { return 0; }
     SVirtualScreen GetVirtualScreen() override { return {}; }
     bool EnumerateMonitors(const std::function<bool(const SMonitorRect&)>&) override { return false; }
-    void MessageBeep(unsigned) override { }
-    void Beep(int, int) override { }
+    bool MessageBeep(unsigned) override { return false; }
+    bool Beep(int, int) override { return false; }
 };
 
 CHeadlessDesktop& Headless()

@@ -1,6 +1,7 @@
 // What the MSG command asks of the desktop: the monitors with the virtual screen around them,
-// and the two kinds of beep. The program installs an implementation that asks the screen and
-// the sound system; the headless default knows no monitor and makes no sound.
+// and the two kinds of beep. The program installs an implementation that asks its screens and
+// beeps through the GUI toolkit; without one (a process without a GUI) there is no monitor and
+// no beep is accepted.
 #pragma once
 
 #include <functional>
@@ -41,10 +42,11 @@ public:
     // Calls visit for each monitor in the desktop's order until it returns false; false when
     // the monitors cannot be enumerated.
     virtual bool EnumerateMonitors(const std::function<bool(const SMonitorRect&)>& visit) = 0;
-    // The system sound of a message-beep type; kBeepSimple is the plain beep.
-    virtual void MessageBeep(unsigned type) = 0;
-    // A tone; returns when it has been played.
-    virtual void Beep(int frequency, int durationMs) = 0;
+    // The system sound of a message-beep type; kBeepSimple is the plain beep. False when the
+    // platform did not accept the request.
+    virtual bool MessageBeep(unsigned type) = 0;
+    // A tone; returns when it has been played. False when the platform did not accept it.
+    virtual bool Beep(int frequency, int durationMs) = 0;
 
     // The service in use (the headless one until another is installed).
     static CDesktopServices& Instance();

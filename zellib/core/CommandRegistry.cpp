@@ -1,6 +1,8 @@
-#include "zellib/shell/CommandRegistry.h"
+#include "zellib/core/CommandRegistry.h"
 
 #include <mutex>
+
+#include "zellib/base/KeywordTable.h"
 
 namespace qor {
 
@@ -9,6 +11,7 @@ namespace {
 struct CommandTableState {
     std::mutex lock;
     std::span<const SShellCommandRow> rows;
+    std::span<const SItemCommandRow> itemRows;
     CIdNameList registry;
 };
 
@@ -45,6 +48,28 @@ const tCOMMAND_EX* FindShellCommand(std::wstring_view name)
 {
     const SIdNode* node = State().registry.FindN(name, 0);
     return node ? static_cast<const tCOMMAND_EX*>(node->data) : nullptr;
+}
+
+int SelectCommandKeyword(const tCOMMAND_EX& command, std::wstring_view word)
+{
+    if (!command.hasSubKeywords || word.empty() || word.front() == L'*')
+        return -1;
+    return GetKeywordTable(command.subKeywords).FindOrIndex(word, 0, true);
+}
+
+void SetItemCommandRows(std::span<const SItemCommandRow> rows)
+{
+    std::lock_guard<std::mutex> hold(State().lock);
+    State().itemRows = rows;
+}
+
+ItemCommandHandler FindItemCommandHandler(int kind)
+{
+    // Installed once before any shell runs; read without the lock afterwards.
+    for (const SItemCommandRow& row : State().itemRows)
+        if (row.kind == kind)
+            return row.handler;
+    return nullptr;
 }
 
 } // namespace qor

@@ -1,0 +1,38 @@
+// The shell as its items, values and signal inputs see it: what they ask of the shell that
+// owns them, without depending on the shell itself. CShell implements it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/MessageQueue.h"
+
+namespace qor {
+
+class CShell;
+struct SIdNode;
+
+class CItemOwner {
+public:
+    // The shell behind this owner (for comparisons and for handing it on).
+    virtual CShell* GetOwnerShell() = 0;
+    // The object of the owner's item of this name and kind (0: any kind), or null. Owner's
+    // thread only.
+    virtual void* FindItemObject(std::wstring_view name, int kind) const = 0;
+    // The name under which the owner holds the item object, or the empty text. Owner's thread.
+    virtual std::wstring GetItemName(const void* object) const = 0;
+    // The owner's next item of the kind after node (null: the first), or null. Owner's thread only.
+    virtual SIdNode* NextItemOfKind(SIdNode* node, int kind) const = 0;
+    // The owner's thread queue, on which items run their thread timers; null once the thread
+    // is gone. Any thread.
+    virtual MessageQueue* GetThreadQueue() const = 0;
+    // Posts (message, wParam = data, lParam = sender key) to the owner's thread; nonzero on
+    // success. Any thread.
+    virtual int PostShellMessage(LPARAM senderKey, std::uint32_t message, WPARAM data) = 0;
+
+protected:
+    ~CItemOwner() = default;
+};
+
+} // namespace qor
