@@ -2,11 +2,12 @@
 BUILD      ?= build
 BENCH_BUILD ?= build-bench
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 CTEST_ARGS ?= --output-on-failure
 
-.PHONY: deps configure build test demo asan bench bench-build clean
+.PHONY: deps configure build test demo asan tsan bench bench-build clean
 
 deps:
 	@bash deps/install.sh
@@ -32,11 +33,24 @@ asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) $(CTEST_ARGS)
 
+$(TSAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON
+
+# ThreadSanitizer: the unit tests of the threaded parts (TSAN_TESTS, a ctest pattern).
+TSAN_TESTS ?= SPUnit|SignalPorts|SpuCommand|MessageQueueTest|EventTest|ThreadTest
+tsan: deps $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target zelatom_tests zellib_tests platform_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_ARGS)
+
 bench: deps
 	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target qor_bench qor
+	cmake --build $(BUILD) -j $(JOBS) --target qor_bench qor tembrix
 	$(BUILD)/bin/qor_bench
 	bash bench/interp/run.sh $(BUILD)/bin/qor
+	bash bench/graph/run.sh $(BUILD)/bin/qor_bench
+	bash bench/transforms/run.sh $(BUILD)/bin/qor_bench
+	bash bench/ipc/run.sh $(BUILD)/bin/qor $(BUILD)/bin/qor_bench
+	bash bench/viewers/run.sh $(BUILD)/bin
 
 # Compiles the benchmarks (and the program they time) in a build folder of their own, without
 # running them: CI checks that they still build.
@@ -45,4 +59,4 @@ bench-build: deps
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target qor_bench qor
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD)

@@ -10,10 +10,12 @@
 #include <QTimer>
 
 #include "app/QORDlg.h"
+#include "app/QtPrintDialog.h"
 #include "app/QtServices.h"
 #include "app/StartupSettings.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "zelatom/AtomPrototypes.h"
 #include "zellib/base/InstalledFonts.h"
 #include "zellib/core/ShellMessages.h"
 
@@ -44,6 +46,8 @@ int CQORApp::Run(int argc, char** argv)
         UserPrompt::Install(&prompt);
     CQtClipboard clipboard;
     ClipboardService::Install(&clipboard);
+    CQtPrintDialog printDialog(headless);
+    CPrintDialogService::Install(&printDialog);
     CQtDesktop desktop;
     CDesktopServices::Install(&desktop);
 
@@ -54,6 +58,13 @@ int CQORApp::Run(int argc, char** argv)
     const QStringList remaining = QCoreApplication::arguments();
     for (qsizetype i = 1; i < remaining.size(); ++i)
         arguments.push_back(remaining[i].toStdWString());
+
+    // One prototype of every atom class, before any shell can build an SPU; they go once the
+    // main window (and with it every shell) has closed.
+    RegisterAtomPrototypes(AtomPrototypeRegistry());
+    struct SPrototypesGuard {
+        ~SPrototypesGuard() { AtomPrototypeRegistry().Clear(); }
+    } prototypes;
 
     int status = 0;
     {
@@ -79,6 +90,7 @@ int CQORApp::Run(int argc, char** argv)
         CDesktopServices::Install(nullptr);
         UserPrompt::SetLogSink(nullptr);
     }
+    CPrintDialogService::Install(nullptr);
     UserPrompt::Install(nullptr);
     GuiDispatcher::Install(nullptr);
     std::fflush(stdout);

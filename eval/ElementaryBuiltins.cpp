@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "eval/BuiltinAdaptors.h"
+#include "eval/BuiltinArguments.h"
 #include "eval/FrequencyScales.h"
 #include "zellib/base/FrequencyWeighting.h"
 
@@ -45,14 +46,6 @@ template <class Rule> bool Pairwise(const qorNumber& a, const qorNumber& b, qorN
     const std::size_t n = result.GetElementCount();
     for (std::size_t i = 0; i < n; ++i)
         e[i] = rule(e[i], other[i]);
-    return true;
-}
-
-bool ScalarArgument(const SBuiltinCall& call, int index, double& value)
-{
-    if (index >= call.count || !call.Arg(index).IsScalar())
-        return false;
-    value = call.Arg(index).GetValue(0, 0);
     return true;
 }
 
@@ -129,7 +122,7 @@ bool SquareRoot(const SBuiltinCall& call)
 bool Logarithm(const SBuiltinCall& call)
 {
     double base = call.row.rule.constant;
-    if (call.count > 1 && !ScalarArgument(call, 1, base))
+    if (call.count > 1 && !GetScalarArgument(call, 1, base))
         return false;
     return call.result.Copy(call.Arg(0)) && call.result.LogBase(base);
 }
@@ -138,7 +131,7 @@ bool Integer(const SBuiltinCall& call)
 {
     double (*rule)(double) = TruncateElement;
     double mode = 0;
-    if (ScalarArgument(call, 1, mode)) {
+    if (GetScalarArgument(call, 1, mode)) {
         const double m = std::trunc(mode);
         if (m == 1)
             rule = RoundElement;
@@ -152,7 +145,7 @@ bool Limit(const SBuiltinCall& call)
 {
     double low = 0;
     double high = 0;
-    if (!ScalarArgument(call, 1, low) || !ScalarArgument(call, 2, high))
+    if (!GetScalarArgument(call, 1, low) || !GetScalarArgument(call, 2, high))
         return false;
     // Low first, then high: with low above high every element ends at high.
     return Transform(call.Arg(0), call.result, [low, high](double e) {
@@ -164,21 +157,21 @@ bool Limit(const SBuiltinCall& call)
 bool LimitLow(const SBuiltinCall& call)
 {
     double low = 0;
-    return ScalarArgument(call, 1, low)
+    return GetScalarArgument(call, 1, low)
         && Transform(call.Arg(0), call.result, [low](double e) { return e < low ? low : e; });
 }
 
 bool LimitHigh(const SBuiltinCall& call)
 {
     double high = 0;
-    return ScalarArgument(call, 1, high)
+    return GetScalarArgument(call, 1, high)
         && Transform(call.Arg(0), call.result, [high](double e) { return e > high ? high : e; });
 }
 
 bool HearingThresholdOf(const SBuiltinCall& call)
 {
     double mode = 0;
-    ScalarArgument(call, 1, mode);
+    GetScalarArgument(call, 1, mode);
     const double m = std::trunc(mode);
     const qorNumber& f = call.Arg(0);
     if (m == 0)

@@ -263,6 +263,9 @@ TEST(BuiltinTable, RowsThatShareAHandler)
         { L"Log2Lin", L"dB" },
         { L"Abs", L"Det" },
         { L"SinX", L"SinC" },
+        { L"Avr", L"Avg" },
+        { L"StdDev", L"Dev" },
+        { L"Median", L"XCut" },
     };
     for (const auto& [a, b] : shared) {
         SCOPED_TRACE(a);
@@ -276,14 +279,14 @@ TEST(BuiltinTable, RowsThatShareAHandler)
 
 TEST(BuiltinCall, AFunctionThatIsNotAvailableFailsClearly)
 {
-    auto out = Evaluate(L"FFT(1)");
+    auto out = Evaluate(L"LPC(1)");
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error, 157);
     EXPECT_STREQ(GetErrorMessageText(out.error), L"not (yet) supported");
-    EXPECT_EQ(out.detail, L"the built-in function \"FFT\" is not (yet) supported");
+    EXPECT_EQ(out.detail, L"the built-in function \"LPC\" is not (yet) supported");
 
     // The arguments are still checked first.
-    EXPECT_EQ(Evaluate(L"FFT").error, 2);
+    EXPECT_EQ(Evaluate(L"LPC").error, 2);
     EXPECT_EQ(Evaluate(L"susyReset(1)").error, 3);
     EXPECT_EQ(Evaluate(L"susyReset").error, 157);
 }
@@ -293,7 +296,12 @@ TEST(BuiltinCall, AnyMeansUpTo64Arguments)
     std::wstring call = L"Min(1";
     for (int i = 1; i < 64; ++i)
         call += L",1";
-    EXPECT_EQ(Evaluate(call + L")").error, 157); // 64 gathered; only the handler is missing
+    std::wstring last = L"Min(9";
+    for (int i = 1; i < 63; ++i)
+        last += L",9";
+    auto out = Evaluate(last + L",1)"); // the 64th argument is the smallest
+    EXPECT_EQ(out.error, 0);
+    EXPECT_DOUBLE_EQ(out.value.GetValue(0, 0), 1);
     EXPECT_EQ(Evaluate(call + L",1)").error, 3);
 }
 

@@ -347,7 +347,7 @@ struct FakeTable {
     std::vector<std::pair<int, int>> textCells;
     int GetNumEntries() const { return static_cast<int>(cells.size()); }
     int GetNumFields(bool) const { return cells.empty() ? 3 : static_cast<int>(cells[0].size()); }
-    bool GetNumber(int entry, int field, double& value) const
+    bool GetAddressedNumber(int entry, int field, double& value) const
     {
         for (auto [e, f] : textCells)
             if (e == entry && f == field)

@@ -3,10 +3,18 @@
 // zelgraph implements them with its Qt windows. Nothing here may include widget code.
 #pragma once
 
+#include <cstdint>
+#include <memory>
+#include <string>
+
 namespace qor {
 
 class CShell;
 class CSPDialog;
+
+// Sent by a graph when the focus moves past its last or first pane.
+inline constexpr unsigned UWM_DISPLAY_FOCUS_NEXT_GRAPH = 0x1051;
+inline constexpr unsigned UWM_DISPLAY_FOCUS_PREVIOUS_GRAPH = 0x1052;
 
 // Window states of the show request and GetWindowStateIndex.
 inline constexpr int WINDOWSTATE_NOWINDOW = 0;
@@ -31,6 +39,23 @@ public:
     virtual int GetWindowState() const = 0;
     // The show request, handled by the window's thread while the caller waits.
     virtual bool RequestShow(int windowState, bool foreground) = 0;
+    // Posts an event to the display's shell under the display's lock, the heap text (may be
+    // null) travelling with it; 0, with the text freed, when the display has no shell.
+    // A message sent (not posted) to the display window by one of its graphs: the focus
+    // messages below, with wParam 0 and lParam the graph. Answers 0 when not handled.
+    virtual long SendDisplayMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam)
+    {
+        (void)message, (void)wParam, (void)lParam;
+        return 0;
+    }
+    virtual int NotifyShell(const void* sender, unsigned eventId, long value, std::unique_ptr<std::wstring> text)
+    {
+        (void)sender, (void)eventId, (void)value, (void)text;
+        return 0;
+    }
+    // The title of the display's printouts: its window text, " printed " and the local time;
+    // empty when the display has none (printouts then take their default title).
+    virtual std::wstring FormatPrintTitle() const { return {}; }
 };
 
 // The script dialog held by a MENU item.

@@ -57,6 +57,9 @@ enum ErrorCode : int {
     kInvalidFileName = 54, // invalid filename
     kCannotCreateFileNoReason = 56, // cannot create file (no reason given)
     kNoSuchField = 57, // no such field in table
+    kFieldTypeNotPossible = 58, // operation not possible for this type of table field
+    kNotForThisSignal = 61, // operation is not valid on this kind of signal
+    kNullBuffer = 62, // an internal buffer happens to be NULL - please report this bug
     kNoDataStream = 63, // wave item has no data-stream
     kBadArgument1 = 64, // first argument or sub-command is invalid
     kBadArgument2 = 65, // second argument is invalid
@@ -65,8 +68,15 @@ enum ErrorCode : int {
     kBadArgument5 = 68, // fifth argument is invalid
     kBadArgument6 = 69, // sixth argument is invalid
     kBadArgument7 = 70, // seventh argument is invalid
+    kBadArgument8 = 71, // eighth argument is invalid
+    kBadArgument9 = 72, // ninth argument is invalid
+    kNotASoundFile = 94, // cannot attach soundfile (the file is no sound file of ours)
     kTypeMismatch = 96, // type mismatch (expecting different type)
     kNotXmlItem = 97, // XML file expected
+    kNoSourceCode = 98, // no source code specified
+    kSourceNotLoaded = 99, // source code not loaded
+    kSpuBuildFailed = 100, // step 1 of SPU initialization failed (see #SPULASTERROR)
+    kSpuPrepareFailed = 101, // step 2 of SPU initialization failed (see #SPULASTERROR)
     kFileTooLarge = 107, // file size exceeding word size
     kNoSoundFile = 108, // no soundfile selected
     kOptionArgumentMissing = 110, // an option lacks its mandatory argument
@@ -81,7 +91,7 @@ enum ErrorCode : int {
     kFormatModifiers = 119, // numeric format with more than one "l" modifier
     kBadFormatCharacter = 120, // format string contains a bad format character
     kFormatWithoutArguments = 121, // format string without arguments
-    kBadTimeFormatLength = 123, // format string containing a non-numeric length specification for a t...
+    kBadTimeFormatLength = 123, // time format with a length that is not a number
     kValidationFailed = 124, // XML validation failed
     kInsertionFailed = 125, // XML insertion of sub-document failed
     kCannotAddElement = 127, // XML error on adding element
@@ -112,6 +122,7 @@ enum ErrorCode : int {
     kInvalidNumber = 163, // invalid/uninitialized number object
     kRowsMismatch = 164, // number of table rows does not match signal
     kColumnsMismatch = 165, // number of columns does not match number of channels
+    kWaveOutOfRange = 150, // out of range on accessing wave item
     kChannelsMismatch = 166, // number of channels does not match
     kNoWritableBuffer = 167, // no appropriate SFIO buffer (probably the wave item is read-only)
     kAssignmentFailed = 174, // assignment failed
@@ -119,6 +130,7 @@ enum ErrorCode : int {
     kAssignToItself = 179, // assigning an item to itself
     kInvalidStart = 189, // invalid segment start address
     kInvalidEnd = 190, // invalid segment end address
+    kCannotTruncate = 193, // unable to truncate file
     kNotFound = 194, // no such entry (find operation unsuccessful)
     kNotXmlBinaryTextSection = 195, // XML, binary, text, or section file expected
     kNotSectionOrBinary = 196, // binary or section file expected
@@ -149,12 +161,24 @@ enum ErrorCode : int {
     kSectionWriteError = 237, // unspecified error on writing section file
     kNoExpression = 238, // no expression supplied (this may indicate an internal error that sh...
     kNoSuchVariable = 240, // there is no such environment variable
+    kNoSuchDirectory = 241, // there is no such directory
+    kPathTooLong = 242, // too long for a path
+    kBadSegment = 243, // bad segment address
+    kTooManyTempFiles = 244, // too many temporary files in one directory
+    kInvalidDriveLetter = 245, // invalid drive letter
     kSystemCallFailed = 247, // system call failed for no apparent reason
+    kBadSizeUnit = 253, // bad unit ("kbytes", "mbytes", or "gbytes" expected)
     kIneffectiveStatement = 259, // ineffective statement (maybe a mis-spelled macro name or statement)
     kWordIndexOutOfRange = 260, // word index out of range
     kUnsupportedItemType = 261, // SET called on unsupported item type
     kCannotGrow = 264, // cannot grow table
     kNameInUse = 265, // cannot create unique name (please consult the QOr support
+    kDdeTableConversionFailed = 268, // converting table for DDE failed
+    kDdePokeFailed = 269, // cannot poke data to DDE service item
+    kDdeRequestFailed = 270, // DDE request failed
+    kDdeAdviseStartFailed = 271, // DDE advise loop start failure
+    kDdeAdviseStopFailed = 272, // DDE advise loop stop failure
+    kDdeExecuteFailed = 273, // DDE execute failed
     kCannotDelete = 275, // cannot delete file (no reason given)
     kCannotRename = 276, // cannot rename file (no reason given)
     kCannotCopy = 277, // cannot copy file (no reason given)
@@ -178,6 +202,8 @@ enum ErrorCode : int {
     kIneffectiveDelete = 301, // ineffective DELETE statement
     kEmptyTarget = 303, // empty assignment target
     kDifferentPositions = 304, // file positions differ
+    kDriveNotAvailable = 305, // drive is not available
+    kIllFormedSegment = 306, // ill-formed segment expression
     kCannotUnloadSoundFile = 307, // cannot unload soundfile (no reason given)
     kNoSuchClass = 312, // no such class (note that the "::" operator must be combined with th...
     kBadClassName = 313, // the "::" operator must be preceded by a class and followed by a mem...
@@ -187,12 +213,14 @@ enum ErrorCode : int {
     kCannotAllocateFile = 320, // cannot allocate file (no reason given)
     kNoDisplayThread = 324, // failed to start display thread - please report this
     kNoRows = 325, // there are now rows in this table
+    kSlaveInitFailed = 326, // cannot initialize slave SFIO
     kCannotUnloadSource = 329, // cannot unload sourcecode (no reason given)
     kNoObject = 331, // cannot allocate item (no reason given)
     kNoSuchShell = 332, // no such shell
     kLogicalNotFailed = 333, // logical NOT does not compute
     kItemProtected = 343, // trying to delete a protected item
     kSpuStillActive = 344, // SPU unit still active
+    kCannotDeleteWave = 345, // cannot delete wave item (no reason given)
     kCannotDisconnect = 346, // cannot delete conversation (no reason given)
     kNoSuchItem = 347, // no such item
     kItemLockedElsewhere = 348, // item is locked by someone else
@@ -207,6 +235,8 @@ enum ErrorCode : int {
     kEntryAccessFailed = 361, // accessing table entry failed (no reason given)
     kEntryLost = 362, // internal error: entry got lost
     kCannotDeleteEntry = 363, // cannot delete table entry
+    kNoSuchHelpFile = 365, // no such helpfile
+    kOsCommandFailed = 366, // OS command failed
     kNoValueTable = 367, // there is no value table for this field
     kLoadFailed = 377, // load failed (no reason given)
     kCannotRenameField = 380, // cannot rename field (no reason given)
@@ -214,6 +244,11 @@ enum ErrorCode : int {
     kWriteProtected = 388, // file or location is write protected or hidden
     kIllFormedCellMessage = 391, // passing an ill-formed cell message
     kSpellTooLarge = 393, // integer is too large for spelling
+    kPathNotFound = 410, // path not found
+    kConnectedOutputs = 405, // there are connected outputs
+    kSpuNotInExitMode = 406, // SPU is not in mode EXIT
+    kBadSpuMode = 407, // bad spu mode indicating an internal error
+    kSpuRunFailed = 408, // SPU run failed (no reason given)
     kInvalidDrive = 413, // invalid drive
     kNoSuchSection = 418, // no such section in section file
     kEmptySectionFile = 419, // empty section file
@@ -230,13 +265,22 @@ enum ErrorCode : int {
     kSoundFileActive = 443, // the sound file is active
     kInvalidSubCommand = 454, // invalid sub-command
     kFieldCountMismatch = 456, // field number mismatch
+    kUnknownSocketId = 444, // unknown socket id
+    kSfioTransferFailed = 445, // SFIO transfer failed (no reason given
+    kWaveStartFailed = 450, // failed to start wave (no reason given)
+    kWaveAlreadyStarted = 451, // wave already started (stream and/or device assigned
+    kNoWaveDevice = 452, // no device assigned to wave
+    kCannotStartWaveDevice = 453, // cannot start wave device
     kEmptyFieldDelimiter = 458, // field delimiter is empty or unset
     kDelimiterIsDecimalSymbol = 460, // delimiter contains decimal symbol
+    kSpuCreateException = 461, // failed to create SPU: an exception has occurred (see #SPULASTERROR)
     kPreprocessorError = 462, // preprocessor error in text file
     kDifferentFiles = 464, // file names denote different files
     kInaccessible = 465, // trying to invoke an inaccessible entity
     kNotAClass = 466, // treating a non-class entity as a class
     kBadInputCount = 469, // the specified number of inputs is invalid
+    kBadFileAssociation = 473, // bad or missing Windows file association
+    kUnsupportedContentType = 479, // The specified content-type is unsupported
 };
 
 // The warning variant of a code when soft is set (0 stays 0).

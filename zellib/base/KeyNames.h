@@ -8,8 +8,13 @@
 namespace qor {
 
 inline constexpr int VK_BACK = 0x08;
+inline constexpr int VK_TAB = 0x09;
+inline constexpr int VK_CLEAR = 0x0C;
 inline constexpr int VK_RETURN = 0x0D;
+inline constexpr int VK_SHIFT = 0x10;
+inline constexpr int VK_CONTROL = 0x11;
 inline constexpr int VK_MENU = 0x12;
+inline constexpr int VK_CAPITAL = 0x14;
 inline constexpr int VK_ESCAPE = 0x1B;
 inline constexpr int VK_SPACE = 0x20;
 inline constexpr int VK_PRIOR = 0x21;
@@ -31,6 +36,8 @@ inline constexpr int VK_SUBTRACT = 0x6D;
 inline constexpr int VK_DIVIDE = 0x6F;
 inline constexpr int VK_F1 = 0x70; // F1 to F24: 0x70 to 0x87
 inline constexpr int VK_F24 = 0x87;
+inline constexpr int VK_NUMLOCK = 0x90;
+inline constexpr int VK_SCROLL = 0x91;
 
 // Appends the name of key to text, prefixed by "C" with control and, for function and named
 // keys, "S" with shift. Digits: the digit, nothing with shift. Letters: lower case, upper case

@@ -32,6 +32,7 @@ struct LogFont {
     std::array<wchar_t, kFaceNameSize> faceName {}; // terminated
 
     std::wstring_view GetFaceName() const;
+    bool operator==(const LogFont&) const = default;
 };
 
 // Fills font with the height, weight 700 when bold (else 0), italic and underline as given,

@@ -9,10 +9,13 @@
 
 namespace qor {
 
+class CShellDDEConv;
 class CShellFile;
 class CShellTable;
 class CShellValue;
+class CShellWave;
 class CSPUnit;
+class CShellIP;
 
 // WRITE (variant 0) and WRITELOG (variant 1).
 int CmdWrite(CShell& shell, SCommandCall& call);
@@ -20,6 +23,8 @@ int CmdWrite(CShell& shell, SCommandCall& call);
 int CmdMsg(CShell& shell, SCommandCall& call);
 // LOAD and UNLOAD; the variant is the kind (0 SOUNDFILE, 1 SOURCECODE).
 int CmdLoad(CShell& shell, SCommandCall& call);
+int CmdSegment(CShell& shell, SCommandCall& call);
+int CmdSfTruncate(CShell& shell, SCommandCall& call);
 int CmdUnload(CShell& shell, SCommandCall& call);
 // FIND, QUERY and TAGS: table searches and entry tags (CmdTableSearch.cpp).
 int CmdFind(CShell& shell, SCommandCall& call);
@@ -28,6 +33,16 @@ int CmdTags(CShell& shell, SCommandCall& call);
 // POSITION and IREF on XML file items (CmdXmlRef.cpp).
 int CmdPosition(CShell& shell, SCommandCall& call);
 int CmdIref(CShell& shell, SCommandCall& call);
+// LIST; the variant is the listable kind.
+int CmdList(CShell& shell, SCommandCall& call);
+// CHECKIT and ATTRIBUTES (CmdCheckit.cpp).
+int CmdCheckit(CShell& shell, SCommandCall& call);
+int CmdAttributes(CShell& shell, SCommandCall& call);
+int CmdQorConstants(CShell& shell, SCommandCall& call);
+// NAME, UNIQUE and PWD (CmdName.cpp).
+int CmdName(CShell& shell, SCommandCall& call);
+int CmdUnique(CShell& shell, SCommandCall& call);
+int CmdPwd(CShell& shell, SCommandCall& call);
 // The rows whose handlers this build does not have: code 157, result text untouched.
 int CmdNotAvailable(CShell& shell, SCommandCall& call);
 
@@ -35,7 +50,8 @@ int CmdNotAvailable(CShell& shell, SCommandCall& call);
 // TABLE items (TableCommand*.cpp): entries, fields, forms and the table verbs.
 int TableCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellTable* table);
-// FILE items: the sub-commands of every file kind; those of XML items go to FileXmlCommand
+// FILE items: STATUS, DELETE, RENAME, COPY, FIND, NEXT, LOAD, SAVE, LIST, SYNC, LOCK, UNLOCK,
+// SAMENAME and the sub-commands of the other file kinds; those of XML items go to FileXmlCommand
 // (verb: the sub-command's keyword index, -1 for none), which runs inside the item lock.
 int FileCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file);
 int FileXmlCommand(
@@ -43,7 +59,17 @@ int FileXmlCommand(
 // VALUE items: TIMER, INPUT and OUTPUT.
 int ValueCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
+// DDECONV items: POKE, REQUEST, ADVISE, STOPADVISE and EXECUTE.
+int DdeConvCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellDDEConv* conv);
 // SPU items: EXIT, STOP or RUN [steps].
 int SpuCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
+// IP items (IpCommand.cpp): CONNECT, RESET, SEND, RECEIVE, LISTEN and CLOSE.
+int IpCommand(CShell& shell, std::span<tARGV_EX> argv, std::span<tARGV_EX> optv, CShellIP& ip);
+int SpuCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
+// WAVE items: COPY, PLAY, RECORD, STOP and DEVICE.
+int WaveCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave);
 
 } // namespace qor

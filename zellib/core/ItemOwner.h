@@ -24,12 +24,18 @@ public:
     virtual std::wstring GetItemName(const void* object) const = 0;
     // The owner's next item of the kind after node (null: the first), or null. Owner's thread only.
     virtual SIdNode* NextItemOfKind(SIdNode* node, int kind) const = 0;
+    // Sets the owner's variable name to value; the empty text deletes it. Owner's thread only.
+    virtual void SetVariable(std::wstring_view name, std::wstring_view value) = 0;
     // The owner's thread queue, on which items run their thread timers; null once the thread
     // is gone. Any thread.
     virtual MessageQueue* GetThreadQueue() const = 0;
     // Posts (message, wParam = data, lParam = sender key) to the owner's thread; nonzero on
     // success. Any thread.
     virtual int PostShellMessage(LPARAM senderKey, std::uint32_t message, WPARAM data) = 0;
+    // Posts msg with its payload; nonzero on success, else msg keeps the payload. Any thread.
+    virtual int PostShellMessage(Message&& msg) = 0;
+    // Writes a line into the main window's log. Owner's thread only.
+    virtual void WriteLog(std::wstring_view text) = 0;
 
 protected:
     ~CItemOwner() = default;

@@ -112,7 +112,9 @@ public:
     // The numeric cells of a table (entries are rows, fields columns): both indexes < 0
     // the whole table, row < 0 one field, col < 0 one entry, both given one cell.
     // Table needs GetNumEntries(), GetNumFields(bool visibleOnly) and
-    // GetNumber(entry, field, double&) -> bool; a cell that is not numeric reads as 0.
+    // GetAddressedNumber(index, field, double&) -> bool, index counting the addressable
+    // entries (the tagged ones of a ranged table: CShellTableNumbers; a raw table, whose
+    // GetNumber takes stored entries, does not fit); a cell that is not numeric reads as 0.
     template <class Table> bool FromTable(Table& table, int row, int col);
     // The numbers of a tagged port value with the same selection rules, applied to the
     // value's own rows and columns. TaggedValue needs GetNumeric() -> const qorNumber*
@@ -147,6 +149,23 @@ public:
     // Replaces a square matrix by its determinant (second mode); on failure the value is
     // freed and false returned.
     bool ToDeterminant();
+
+    // ---- whole-value algorithms ----
+    // Statistic modes over all elements, column-major.
+    enum EStatistic { kMinimum, kMaximum, kSum, kMean, kVariance, kDeviation, kMinimumIndex, kMaximumIndex };
+    // result = the statistic (mode 0..7) as a scalar; false for an invalid value or mode.
+    bool Statistic(qorNumber& result, int mode) const;
+    // Two column vectors of equal length n > 1: mode 0 their covariance, 1 Pearson's
+    // coefficient (false when a variance is not positive), as a scalar in result.
+    bool Correlation(const qorNumber& other, int mode, qorNumber& result) const;
+    // In place: 1 subtract the overall mean, 2 each column's mean, 3 centre and scale each
+    // column to unit length (false for a column of length 0), 4 double centring.
+    bool RemoveMean(int mode);
+    // result = A^T A (cols x cols).
+    bool TransposeTimesSelf(qorNumber& result) const;
+    // A = U diag(W) V^T with U rows x cols, W cols x 1 (descending), V cols x cols; needs
+    // rows >= cols. false (U, W, V untouched) when the iteration does not converge.
+    bool SingularValueDecomposition(qorNumber& U, qorNumber& W, qorNumber& V) const;
 
     // ---- comparisons: the result replaces this value as the scalar 1 or 0 ----
     bool IsEqual(const qorNumber& other);

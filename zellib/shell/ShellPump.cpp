@@ -54,6 +54,13 @@ std::wstring PayloadText(const Message& msg)
     return text ? *text : std::wstring();
 }
 
+// Messages that an item sender answers: the events and the items' private messages.
+bool IsItemMessage(std::uint32_t message)
+{
+    return (message >= UWM_SHELL_EXIT && message <= UWM_SHELL_RESTEXCEPTION)
+        || (message >= UWM_ITEM_PRIVATE_FIRST && message <= UWM_ITEM_PRIVATE_LAST);
+}
+
 const wchar_t* NodeName(const SIdNode* node)
 {
     return node->name ? node->name : L"";
@@ -141,8 +148,9 @@ void CShell::RouteItemMessage(Message& msg)
         }
         break;
     default:
-        // A message from one of the shell's items: the item answers it first.
-        if (msg.lParam != 0 && msg.message >= UWM_SHELL_EXIT && msg.message <= UWM_SHELL_RESTEXCEPTION) {
+        // A message from one of the shell's items: the item answers it first (a private
+        // message of the item only there).
+        if (msg.lParam != 0 && IsItemMessage(msg.message)) {
             if (CShellItem* item = SenderItemOf(FindSenderNode(msg.lParam)))
                 item->OnItemMessage(msg);
         }
@@ -179,6 +187,17 @@ void CShell::TakeQueuedMessage()
     }
     if (m_state.load() != SHELL_STOPPING)
         m_state.store(SHELL_RUNNING);
+}
+
+void CShell::DeliverInputData(CSPIn* input)
+{
+    Message msg { UWM_INPUT_DATA, 1, reinterpret_cast<LPARAM>(input), nullptr };
+    RouteItemMessage(msg);
+    if (msg.message == 0)
+        return;
+    const std::wstring text = MakeEventText(msg);
+    if (!text.empty())
+        QueueEventText(text);
 }
 
 void CShell::QueueEventText(std::wstring_view text)
@@ -228,7 +247,12 @@ std::wstring CShell::MakeEventText(Message& msg)
     }
     if (msg.lParam == 0)
         return FormatW(L"MAIN MAIN %s %d", GetShellEventName(msg.message), static_cast<int>(msg.wParam));
-    return MakeItemEventText(msg);
+    std::wstring text = MakeItemEventText(msg);
+    if (m_debug && !text.empty()) {
+        if (const SIdNode* sender = FindSenderNode(msg.lParam))
+            m_debug->OnItemAccess(*sender, kWatchEvent, &text);
+    }
+    return text;
 }
 
 std::wstring CShell::MakeExitEvent(Message&)

@@ -1,0 +1,283 @@
+// CSPGraph: the window of one script graph. It owns up to eight panes stacked vertically,
+// each a plot area and sixteen small child windows (axis titles, tick labels, scales and
+// activation strips), five graph-wide windows (title and x axis), the drawable objects shown
+// in them, its named signal inputs and outputs, and its settings records. It lives on the
+// user-interface thread of its display; inputs notify it with posted window messages.
+#pragma once
+
+#include <QWidget>
+
+class QPrinter;
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "zelgraph/objects/Labelling.h"
+#include "zelgraph/objects/Scale.h"
+#include "zelgraph/objects/Segments.h"
+#include "zelgraph/objects/Text.h"
+#include "zelgraph/settings/GraphSettings.h"
+#include "zelgraph/window/GOCursorWnd.h"
+#include "zellib/spu/SPInTarget.h"
+
+namespace qor {
+
+class CSPIn;
+class CSPOut;
+class CGdiMetafile;
+
+inline constexpr int kMaxPanes = 8;
+
+// Creation flags.
+inline constexpr int GRAPH_NOT_ZOOMABLE = 0x1;
+inline constexpr int GRAPH_NO_PANE_OPTION = 0x2;
+inline constexpr int GRAPH_NO_COPY_PRINT = 0x4;
+inline constexpr int GRAPH_NO_ACTIVATION_STRIPS = 0x8;
+
+// The sixteen windows of a pane, in order.
+enum PaneWindow : int {
+    PW_Y_LEFT_TITLE, PW_Y_RIGHT_TITLE, PW_Z_LEFT_TITLE, PW_Z_RIGHT_TITLE,
+    PW_Y_LEFT_LABELS, PW_Y_RIGHT_LABELS, PW_Z_LEFT_LABELS, PW_Z_RIGHT_LABELS,
+    PW_X_TOP_SCALE, PW_X_BOTTOM_SCALE, PW_Y_LEFT_SCALE, PW_Y_RIGHT_SCALE, PW_Z_LEFT_SCALE, PW_Z_RIGHT_SCALE,
+    PW_LEFT_ACTIVATE, PW_RIGHT_ACTIVATE,
+    PW_COUNT
+};
+// The graph-wide windows.
+enum GraphWindow : int { GW_TITLE, GW_X_TOP_TITLE, GW_X_BOTTOM_TITLE, GW_X_TOP_LABELS, GW_X_BOTTOM_LABELS, GW_COUNT };
+
+// Element kinds of IsElementShown.
+inline constexpr int ELEMENT_TITLE = 0;
+inline constexpr int ELEMENT_SCALE = 1;
+inline constexpr int ELEMENT_LABELS = 2;
+inline constexpr int ELEMENT_GRID = 4;
+
+// Registers the window classes of graphs and displays: their names and icons.
+struct GraphWindowClass {
+    const wchar_t* name;
+    int displayKind;
+};
+const std::vector<GraphWindowClass>& RegisterGraphWindowClasses();
+// Writes the debug line and makes one attempt to raise the calling thread's priority; the
+// result says the attempt was made (it is never repeated).
+bool RaiseThreadPriorityForRealTimeSpectrogram();
+// The icon of a display kind (our own drawing), large (32) or small (16).
+QIcon DisplayClassIcon(int displayKind);
+
+class CSPGraph : public QWidget, public CSPInWindow {
+public:
+    explicit CSPGraph(int flags = 0);
+    ~CSPGraph() override;
+
+    // Window, settings with defaults, child windows, first apply pass; 1 when every child
+    // window was made.
+    virtual int Create(const std::wstring& name, const RECT& rect, QWidget* parent, int id);
+
+    CSPDisplay* GetDisplay() const;
+    void SetDisplay(CSPDisplay* display);
+    bool SetNoCopyPrintItem(bool flag);
+
+    // Inputs and outputs (names compared without regard to case; positions 1-based).
+    virtual int AddInput(const std::wstring& name);
+    virtual int AddInputs(int count, const std::wstring* names);
+    virtual int RemoveInputAt(int position);
+    virtual int RemoveInput(const std::wstring& name);
+    // 0 when every input went; an input is never refused for being synchronised: it is
+    // released from its producer first.
+    virtual int RemoveAllInputs();
+    virtual int AddOutput(const std::wstring& name);
+    virtual int RemoveOutput(const std::wstring& name);
+    CSPIn* GetInput(int position) const;
+    int GetInputCount() const { return static_cast<int>(m_inputs.size()); }
+    int FindInput(const std::wstring& name) const;
+    CSPOut* GetOutput(int position) const;
+    int GetOutputCount() const { return static_cast<int>(m_outputs.size()); }
+    int FindOutput(const std::wstring& name) const;
+
+    // Settings.
+    virtual void CreateSettings();
+    virtual void SetDefaultSettings();
+    virtual SSPGraphSettings* BeginSettings();
+    virtual void ExchangeSettings(int flag);
+    virtual void EndSettings(bool commit);
+    SSPGraphSettings* GetEditableSettings();
+    SSPGraphSettings* GetSettings() const { return m_settings.get(); }
+    // The apply pass: carries the current settings into windows and objects (GraphApply.cpp).
+    virtual void ApplySettings();
+    virtual void ApplyToScale(CScale& scale);
+    virtual void ApplyToLabels(CLabel& labels);
+    virtual void ApplyToGrid(CGrid& grid);
+    virtual void ApplyToSegments(CSegments& segments);
+    virtual void ApplyToMarkers(CMarkers& markers);
+    virtual void ApplyToPane(CGOCursorWnd& pane);
+    CText& GetTitle() { return *m_title; }
+    CText& GetAxisTitle(int axis) { return *m_axisTitles[axis]; }
+    CScale& GetScale(int k, int pane) { return *m_scales[k][pane]; }
+    CGrid& GetGrid(int k, int pane) { return *m_grids[k][pane]; }
+    CLabel& GetPaneLabels(int k, int pane) { return *m_paneLabels[k][pane]; }
+    virtual void Layout(int flag);
+
+    // Output (GraphOutput.cpp). The graph rendered into a target rectangle of any context in
+    // colour mode 0 (screen) or 1 (print); a recorded picture of a rectangle of the graph
+    // (null for an empty one); an image file of such a rectangle (option nonzero: raster by
+    // the extension), nonzero only when the file was written; a printed page with header.
+    void RenderToDC(CGdiDC& dc, const RECT& target, int colorMode) const;
+    std::unique_ptr<CGdiMetafile> CreateMetafile(int colorMode, int left, int top, int right, int bottom) const;
+    int SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right, int bottom) const;
+    bool Print(QPrinter& printer, int colorMode);
+
+    // Moves the cursors of a plot area to the next (previous) indexed data set shown in its
+    // pane, wrapping around (GraphCursorOps.cpp).
+    void NextFunction(CGOCursorWnd* plotArea) { StepFunction(plotArea, 1); }
+    void PreviousFunction(CGOCursorWnd* plotArea) { StepFunction(plotArea, -1); }
+    // The data set the cursors of a pane (0-based index) are bound to, or null.
+    CDataSet* GetBoundDataSet(int index) const
+    {
+        return index >= 0 && index < kMaxPanes ? m_boundDataSets[static_cast<std::size_t>(index)] : nullptr;
+    }
+
+    // Functions and data sets (GraphFunctions.cpp). A creator whose classes are not installed
+    // adds nothing.
+    void CreateFunctionOfType(int type, const std::wstring& name, CSPIn* first, CSPIn* second);
+    void CreateXYFunction(const std::wstring& name, CSPIn* x, CSPIn* y) { CreateFunctionOfType(kFunctionXY, name, x, y); }
+    void CreateParamFunction(const std::wstring& name, CSPIn* input) { CreateFunctionOfType(kFunctionParam, name, input, nullptr); }
+    void CreateSpectrogram(const std::wstring& name, CSPIn* a, CSPIn* b) { CreateFunctionOfType(kFunctionSpectrogram, name, a, b); }
+    void CreateWaveFunction(const std::wstring& name, CSPIn* input) { CreateFunctionOfType(kFunctionWave, name, input, nullptr); }
+    void CreateScatterFunction(const std::wstring& name, CSPIn* x, CSPIn* y) { CreateFunctionOfType(kFunctionScatter, name, x, y); }
+    void CreateWaterfall(const std::wstring& name, CSPIn* a, CSPIn* b) { CreateFunctionOfType(kFunctionWaterfall, name, a, b); }
+    void MapInputToDataSet(CSPIn* input, CDataSet* dataSet);
+    void UnmapDataSet(CDataSet* dataSet);
+    void InitFunctionView(CFunction& function);
+    void RemoveFunction(const std::wstring& name);
+    int FindDataSetIndex(const CDataSet* dataSet) const;
+    CFunction* FindFunction(const std::wstring& name) const;
+    CDataSet* FindDataSet(const std::wstring& name) const;
+    int GetFunctionCount() const { return static_cast<int>(m_functions.size()); }
+    // The data sets an input feeds (empty when none).
+    std::vector<CDataSet*> GetMappedDataSets(const CSPIn* input) const;
+
+    // Selections across panes: a selection belongs to pane number p when bit p − 1 of its
+    // pane mask is set.
+    void SetSelectionInPanes(const SSPSelectionSettings& settings);
+    bool ListSelections(CShellTable* table) const;
+
+    // Active pane (0-based index, −1 none).
+    int GetActivePane() const { return m_activePane; }
+    void SetActivePane(int index);
+    void ActivateFirstPane();
+    void ActivateLastPane();
+    void ActivateNextPane();
+    void ActivatePreviousPane();
+    void DeactivatePanes() { SetActivePane(-1); }
+    int GetStripWidth() const { return m_stripWidth; }
+
+    static int RotatePosition(int orientation, int code);
+    bool IsElementShown(int kind, int code) const;
+
+    bool CreateChildWindows();
+    void DestroyChildWindows();
+    bool AreChildWindowsCreated() const { return m_childrenCreated; }
+    bool SetLabelWidthGroup(int key);
+    void Redraw(bool erase);
+
+    CGOCursorWnd* GetPlotArea(int index) const { return m_plotAreas[index].get(); }
+    CGOWnd* GetPaneWindow(PaneWindow kind, int index) const { return m_paneWindows[kind][index].get(); }
+    CGOWnd* GetGraphWindow(GraphWindow kind) const { return m_graphWindows[kind].get(); }
+    bool IsZoomable() const { return m_zoomable; }
+
+    // CSPInWindow.
+    bool IsWindowAlive() const override { return m_created; }
+    bool PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    bool event(QEvent* event) override;
+    // A created graph with settings lays its windows out again for the new size (flag 1).
+    void resizeEvent(QResizeEvent* event) override;
+    // UWM_INPUT_DATA from one of the inputs (wParam the input).
+    virtual void OnInputData(CSPIn* input, WPARAM wParam, LPARAM lParam);
+
+private:
+    struct NamedInput {
+        std::wstring name;
+        std::unique_ptr<CSPIn> port;
+    };
+    struct NamedOutput {
+        std::wstring name;
+        std::unique_ptr<CSPOut> port;
+    };
+    int RemoveInputEntry(std::size_t index);
+    int RemoveOutputEntry(std::size_t index);
+    bool PaneInMask(int index) const;
+    int ElementMask(int kind, int code) const;
+    void ColorStrips();
+    // The range pair when the overview flag is set, else the view pair, of axis 0 x, 1 y, 2 z.
+    void ShownPair(int axis, double& minimum, double& maximum) const;
+    void SetObjectRotation(CGraphObject& object) const;
+    void SetObjectView(CCoordinateObject& object, int axes) const;
+
+    std::wstring m_name;
+    mutable std::mutex m_lock; // the display pointer
+    CSPDisplay* m_display = nullptr;
+    std::vector<NamedInput> m_inputs;
+    std::vector<NamedOutput> m_outputs;
+    int m_createOption = 0;
+    std::unique_ptr<SSPGraphSettings> m_editable;
+    std::unique_ptr<SSPGraphSettings> m_settings;
+    bool m_noCopyPrint = false;
+    int m_activePane = -1;
+    int m_stripsShown = 1;
+    int m_stripWidth = 2;
+    COLORREF m_activationColor = 0x0000FF;
+    bool m_childrenCreated = false;
+    int m_createdMask = 0;
+    bool m_created = false;
+    bool m_zoomable = true;
+    bool m_redrawEnabled = true;
+    bool m_paneOption = true;
+    int m_labelWidthGroup = -1;
+
+    std::array<std::unique_ptr<CGOCursorWnd>, kMaxPanes> m_plotAreas;
+    std::array<std::array<std::unique_ptr<CGOWnd>, kMaxPanes>, PW_COUNT> m_paneWindows;
+    std::array<std::unique_ptr<CGOWnd>, GW_COUNT> m_graphWindows;
+
+    std::unique_ptr<CText> m_title;
+    std::array<std::unique_ptr<CText>, 3> m_axisTitles;
+    std::array<std::array<std::unique_ptr<CLabel>, kMaxPanes>, 4> m_paneLabels;
+    std::array<std::array<std::unique_ptr<CScale>, kMaxPanes>, 6> m_scales;
+    std::array<std::array<std::unique_ptr<CGrid>, kMaxPanes>, 2> m_grids;
+    std::array<std::unique_ptr<CSegments>, kMaxPanes> m_segments;
+    std::array<std::unique_ptr<CMarkers>, kMaxPanes> m_markers;
+    std::array<std::unique_ptr<CLabel>, 2> m_xLabels;
+    std::vector<std::unique_ptr<SMetaSegmentInfo>> m_metaSegments;
+    std::vector<std::unique_ptr<CDataSet>> m_dataSets;
+    std::vector<std::pair<CSPIn*, std::vector<CDataSet*>>> m_inputMap;
+    std::vector<std::unique_ptr<CFunction>> m_functions;
+    bool m_priorityRaised = false;
+    void ApplyFunctions();
+    // The type-dependent handoff of one function record to its function and data set.
+    void ApplyFunctionParams(SSPFunctionParams& p, CFunction& function, CDataSet* dataSet, bool changed);
+    void BindCursors();
+    void StepFunction(CGOCursorWnd* plotArea, int step);
+    std::array<CDataSet*, kMaxPanes> m_boundDataSets {};
+    void RenderChild(CGOWnd* child, CGdiDC& dc, const RECT& target, int colorMode) const;
+
+    // The layout pass (GraphLayout.cpp): cells in client pixels, [PW_COUNT] the plot area.
+    struct LayoutMetrics;
+    struct LayoutCells {
+        std::array<std::array<RECT, PW_COUNT + 1>, kMaxPanes> pane {};
+        std::array<RECT, GW_COUNT> graph {};
+    };
+    void MeasureLayout(LayoutMetrics& metrics) const;
+    void SetLayoutVisibility();
+    void ComputeFlatCells(const LayoutMetrics& metrics, const RECT& client, LayoutCells& cells) const;
+    void ComputeWaterfallCells(const LayoutMetrics& metrics, const RECT& client, LayoutCells& cells) const;
+};
+
+// Replays a picture into an image file of the rectangle's size, the format by the file's
+// extension; 0 on success, 1 on failure (a bitmap that cannot be made is also reported to
+// the user). A raster flag of 0 asks for the vector format.
+int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster, const RECT& rect);
+// The page header of a printout: logo, title and a rule at the setup's header height.
+void PrintPageHeader(CGdiDC& dc, const QPrinter& printer, const std::wstring& title);
+
+} // namespace qor

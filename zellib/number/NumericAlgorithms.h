@@ -1,0 +1,45 @@
+// Numeric routines on plain double arrays that the evaluator's built-ins, the signal
+// analysis and some atoms share: the natural cubic spline, the modified Bessel function I0,
+// quantile interpolation, sorting and the straight-line regression.
+#pragma once
+
+#include <memory>
+
+namespace qor {
+
+// A cubic spline through caller-owned points (x increasing); the arrays must outlive it.
+class CNaturalSpline {
+public:
+    // A slope above this value leaves that end free (zero second derivative).
+    static constexpr double kFreeSlope = 9.9e29;
+
+    // false when n < 3, an array is missing or the spline is already set up.
+    bool Init(const double* x, const double* y, int n, double startSlope, double endSlope);
+    // The spline's value at x (the end intervals continue outside the points); 0 when not
+    // set up or when the bracketing points share one x.
+    double Evaluate(double x) const;
+    bool IsReady() const { return m_y2 != nullptr; }
+    void FreeScratchArray() { m_y2.reset(); }
+
+private:
+    const double* m_x = nullptr;
+    const double* m_y = nullptr;
+    std::unique_ptr<double[]> m_y2; // second derivatives, one per point
+    int m_n = 0;
+};
+
+// I0(x) by its power series; +inf once a term stops being finite (|x| above about 700).
+double BesselI0(double x);
+
+// The value at fraction f (0 <= f) of n sorted values: position (n - 1) f between its two
+// neighbours, the last value from position n - 1 on.
+double InterpolateSorted(const double* values, int n, double f);
+
+// Sorts n doubles in place; NaNs go last (ascending) or first (descending).
+void SortDoubles(bool descending, double* values, int n);
+
+// Least-squares line y = slope x + intercept and the correlation coefficient r; x null
+// means 0, 1, ..., n-1. A constant x gives a slope that is not finite.
+void LinearRegression(const double* x, const double* y, int n, double& slope, double& intercept, double& r);
+
+} // namespace qor
