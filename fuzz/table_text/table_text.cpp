@@ -2,11 +2,20 @@
 // a STRING, an INTEGER and a NUMBER field, split at the list separator as pasted and read
 // entries are; the entry is then written back as raw text and as a formatted line. A line
 // starting with "=" is instead an assignment "=index=text" as the interpreter makes it.
+//
+// A table grows to reach any entry index an assignment names (a failed allocation is
+// reported as a table that cannot grow), so indices beyond kMaxIndex are not assigned: the
+// memory they ask for is what the script asked for, not a fault of the text forms.
 #include <string_view>
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
+#include "zellib/base/SimpleEval.h"
 #include "zellib/items/ShellTable.h"
+
+namespace {
+constexpr int kMaxIndex = 4096;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -27,6 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (line.starts_with(L'=')) {
             const std::size_t split = line.find(L'=', 1);
             const std::vector<std::wstring> indices { std::wstring(line.substr(1, split == std::wstring_view::npos ? line.npos : split - 1)) };
+            int index = 0;
+            if (qor::EvaluateInteger(indices[0], index, nullptr) && index > kMaxIndex)
+                continue;
             table->AssignText(indices, split == std::wstring_view::npos ? std::wstring_view() : line.substr(split + 1));
             continue;
         }
