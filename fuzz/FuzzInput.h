@@ -23,7 +23,8 @@ inline std::wstring InputText(const std::uint8_t* data, std::size_t size)
 // The bytes as the content of a file that lives as long as the object.
 class CInputFile {
 public:
-    CInputFile(const std::uint8_t* data, std::size_t size) : m_fd(::memfd_create("qor-fuzz", MFD_CLOEXEC))
+    CInputFile(const std::uint8_t* data, std::size_t size)
+        : m_fd(::memfd_create("qor-fuzz", MFD_CLOEXEC))
     {
         std::size_t done = 0;
         while (m_fd >= 0 && done < size) {

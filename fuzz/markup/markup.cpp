@@ -1,7 +1,7 @@
 // The XML markup layer: parses the input as a document, then walks every element and reads
 // its tag, attributes and data, as the XML commands do.
-#include "fuzz/FuzzInput.h"
 #include "platform/Markup.h"
+#include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

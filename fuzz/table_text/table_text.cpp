@@ -35,11 +35,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         int code = 0;
         if (line.starts_with(L'=')) {
             const std::size_t split = line.find(L'=', 1);
-            const std::vector<std::wstring> indices { std::wstring(line.substr(1, split == std::wstring_view::npos ? line.npos : split - 1)) };
+            const std::vector<std::wstring> indices { std::wstring(
+                line.substr(1, split == std::wstring_view::npos ? line.npos : split - 1)) };
             int index = 0;
             if (qor::EvaluateInteger(indices[0], index, nullptr) && index > kMaxIndex)
                 continue;
-            table->AssignText(indices, split == std::wstring_view::npos ? std::wstring_view() : line.substr(split + 1));
+            table->AssignText(
+                indices, split == std::wstring_view::npos ? std::wstring_view() : line.substr(split + 1));
             continue;
         }
         int entry = 0;
