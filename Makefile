@@ -41,10 +41,13 @@ asan: deps $(ASAN_BUILD)/CMakeCache.txt
 
 bench: deps
 	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_BENCH=ON
-	cmake --build $(BUILD) -j $(JOBS) --target qor_bench qor
+	cmake --build $(BUILD) -j $(JOBS) --target qor_bench qor tembrix
 	$(BUILD)/bin/qor_bench
 	bash bench/interp/run.sh $(BUILD)/bin/qor
 	bash bench/graph/run.sh $(BUILD)/bin/qor_bench
+	bash bench/transforms/run.sh $(BUILD)/bin/qor_bench
+	bash bench/ipc/run.sh $(BUILD)/bin/qor $(BUILD)/bin/qor_bench
+	bash bench/viewers/run.sh $(BUILD)/bin
 
 # Compiles the benchmarks (and the program they time) in a build folder of their own, without
 # running them: CI checks that they still build.

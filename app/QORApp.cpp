@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "app/QORDlg.h"
+#include "app/QtPrintDialog.h"
 #include "app/QtServices.h"
 #include "app/StartupSettings.h"
 #include "platform/Paths.h"
@@ -44,6 +45,8 @@ int CQORApp::Run(int argc, char** argv)
         UserPrompt::Install(&prompt);
     CQtClipboard clipboard;
     ClipboardService::Install(&clipboard);
+    CQtPrintDialog printDialog(headless);
+    CPrintDialogService::Install(&printDialog);
     CQtDesktop desktop;
     CDesktopServices::Install(&desktop);
 
@@ -79,6 +82,7 @@ int CQORApp::Run(int argc, char** argv)
         CDesktopServices::Install(nullptr);
         UserPrompt::SetLogSink(nullptr);
     }
+    CPrintDialogService::Install(nullptr);
     UserPrompt::Install(nullptr);
     GuiDispatcher::Install(nullptr);
     std::fflush(stdout);

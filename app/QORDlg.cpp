@@ -19,6 +19,7 @@
 
 #include "app/LogList.h"
 #include "app/ScriptMenu.h"
+#include "ipc/RestWorkers.h"
 #include "zellib/core/ShellMessages.h"
 #include "zellib/shell/DroppedFiles.h"
 #include "zellib/shell/Shell.h"
@@ -122,7 +123,8 @@ CQORDlg::~CQORDlg()
         m_acceptsMessages = false;
     }
     // Shells that still run are stopped with the environment; their last posts find the
-    // window closed.
+    // window closed. HTTP requests under way end first, as they post to the environment.
+    CancelRestWorkers();
     m_env.reset();
 }
 

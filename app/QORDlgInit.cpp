@@ -8,22 +8,25 @@
 #include "app/ProgramRestart.h"
 #include "app/ScriptMenu.h"
 #include "app/StartupSettings.h"
+#include "ipc/RestWorkers.h"
+#include "ipc/UpdateCheck.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompt.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/base/TextUtils.h"
 #include "zellib/commands/CommandTable.h"
 #include "zellib/macro/SourceFile.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
 #include "zellib/shell/StatementInterpreter.h"
-#include "zellib/base/TextUtils.h"
 
 namespace qor {
 
 namespace {
 
 constexpr const wchar_t* kStartupFailedText
-    = L"Startup failed for one reason or the other. Program terminated.\nIf there was no helpful error message "
+    = L"Startup failed for one reason or the other. Program terminated.\nIf there was no helpful error "
+      L"message "
       L"shown, and restarting QOr and your computer does not help, you might consider contacting QOr support "
       L"and/or even reinstalling QOr.";
 constexpr const wchar_t* kCaption = L"QOr";
@@ -35,7 +38,7 @@ void CQORDlg::OnInitDialog(const SStartupRequest& request)
     InstallShellCommandTable();
     m_env = std::make_unique<CShellEnv>(this);
     m_env->SetInterpreter(&CStatementInterpreter::Instance());
-    // This platform has no DDE service and no update check to start here.
+    RunUpdateCheck(m_env->GetVariables(), GetUpdateServerUrl());
 
     m_env->SetVariable(L"WINDOWSTEMPDIR", StartupTempFolder());
     m_env->SetVariable(L"OSVER", kOsVersion);
@@ -96,6 +99,7 @@ void CQORDlg::CloseIfShellsStopped()
     if (EqualNoCase(m_env->GetVariable(L"RESTART"), L"1"))
         RestartProgram(m_restartArguments);
     const int status = ReadExitStatus();
+    CancelRestWorkers();
     m_env.reset();
     EndDialog(status);
 }

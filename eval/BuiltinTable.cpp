@@ -22,6 +22,9 @@
 #include "eval/SignalCodingBuiltins.h"
 #include "eval/StatisticsBuiltins.h"
 #include "eval/VectorBuiltins.h"
+#include "eval/TransformBuiltins.h"
+#include "eval/WindowBuiltins.h"
+#include "zellib/base/WindowShapes.h"
 
 namespace qor {
 
@@ -130,24 +133,24 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"CMulV", 2, 2, ComplexMatrixMultiply, {}},
     {L"CDiv", 1, 2, ComplexDivide, {}},
     // windows and transforms
-    {L"Window", 2, 4, nullptr, {}},
-    {L"WHanning", 1, 3, nullptr, {}},
-    {L"WHamming", 1, 3, nullptr, {}},
-    {L"WBartlett", 1, 3, nullptr, {}},
-    {L"WTapRect", 1, 3, nullptr, {}},
-    {L"WNutTall", 1, 3, nullptr, {}},
-    {L"WFlatTop", 1, 3, nullptr, {}},
-    {L"WBlackman", 1, 3, nullptr, {}},
-    {L"WKaiser", 1, 3, nullptr, {}},
-    {L"WGauss", 1, 3, nullptr, {}},
-    {L"WConvert", 1, 3, nullptr, {}},
-    {L"NPow2", 1, 1, nullptr, {}},
-    {L"FFT", 1, any, nullptr, {}},
-    {L"IFFT", 1, any, nullptr, {}},
-    {L"DFT", 1, 2, nullptr, {}},
-    {L"Cepstrum", 1, 3, nullptr, {}},
+    {L"Window", 2, 4, NumberedWindow, {}},
+    {L"WHanning", 1, 3, NamedWindow, {.constant = WINDOW_HANNING}},
+    {L"WHamming", 1, 3, NamedWindow, {.constant = WINDOW_HAMMING}},
+    {L"WBartlett", 1, 3, NamedWindow, {.constant = WINDOW_BARTLETT}},
+    {L"WTapRect", 1, 3, NamedWindow, {.constant = WINDOW_TAPRECTANGLE}},
+    {L"WNutTall", 1, 3, NamedWindow, {.constant = WINDOW_NUTTALL}},
+    {L"WFlatTop", 1, 3, NamedWindow, {.constant = WINDOW_FLATTOP}},
+    {L"WBlackman", 1, 3, NamedWindow, {.constant = WINDOW_BLACKMAN}},
+    {L"WKaiser", 1, 3, NamedWindow, {.constant = WINDOW_KAISER}},
+    {L"WGauss", 1, 3, NamedWindow, {.constant = WINDOW_GAUSSIAN}},
+    {L"WConvert", 1, 3, ConvertWindow, {}},
+    {L"NPow2", 1, 1, PowerOfTwoAbove, {}},
+    {L"FFT", 1, any, SpectrumOf, {}},
+    {L"IFFT", 1, any, SignalOfSpectrum, {}},
+    {L"DFT", 1, 2, DiscreteFourier, {}},
+    {L"Cepstrum", 1, 3, CepstrumOf, {}},
     {L"LPC", 1, any, nullptr, {}},
-    {L"DCT", 1, 3, nullptr, {}},
+    {L"DCT", 1, 3, CosineTransform, {}},
     // histograms
     {L"Hist", 2, 4, Histogram, {}},
     {L"HistLin", 4, 4, LinearHistogram, {}},

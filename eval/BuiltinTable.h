@@ -29,6 +29,14 @@ struct SBuiltinCall {
     // that changes it, or marks it, asks for ChangeArg, which gives the call its own copy.
     const qorNumber& Arg(int index) const { return args[index].Get(); }
     qorNumber& ChangeArg(int index) const { return args[index].Own(); }
+    // The number of argument index when it was given as a 1 x 1 value; false otherwise.
+    bool GetScalar(int index, double& value) const
+    {
+        if (index >= count || !Arg(index).IsScalar())
+            return false;
+        value = Arg(index).GetValue(0, 0);
+        return true;
+    }
 };
 
 using BuiltinHandler = bool (*)(const SBuiltinCall& call);

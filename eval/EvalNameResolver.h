@@ -25,6 +25,17 @@ public:
     // has no TABLE item of that name.
     virtual bool FindTable(std::wstring_view name, qorNumber& value, EvalSource& source) = 0;
 
+    // As FindTable, with value pointing at numbers the resolver keeps unchanged until the
+    // evaluation ends (null when the table yields none), so that a table named twice is
+    // gathered once. False when the resolver does not keep them; FindTable then copies.
+    virtual bool ViewTable(std::wstring_view name, const qorNumber*& value, EvalSource& source)
+    {
+        (void)name;
+        (void)source;
+        value = nullptr;
+        return false;
+    }
+
     // A number item of that name: true, with value pointing at the item's value (null when
     // the item holds none). The evaluator reads it in place and never changes it; it must
     // stay alive and unchanged until the evaluation ends. False when there is no number item
@@ -35,6 +46,16 @@ public:
     // port joined by a point), after a synchronised output's consumers have taken the
     // previous value. False when there is no such port or it holds no numbers.
     virtual bool ReadPort(std::wstring_view name, qorNumber& value) = 0;
+
+    // The numbers of that port read in place: true, with value pointing at them (null when
+    // the port holds no numbers), when the resolver can hold the port's value unchanged
+    // until the evaluation ends. False when it cannot; ReadPort then copies them.
+    virtual bool ViewPort(std::wstring_view name, const qorNumber*& value)
+    {
+        (void)name;
+        value = nullptr;
+        return false;
+    }
 
     // Replaces the TABLE item of source by a new table built from value, under the same name
     // in the same shell; source refers to the new table afterwards. Returns 0, or the code

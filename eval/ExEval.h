@@ -52,6 +52,8 @@ public:
     bool Evaluate();
     // The result of the last evaluation, or null when it is not valid. The caller copies it.
     const qorNumber* GetResult() const { return m_result.IsValid() ? &m_result : nullptr; }
+    // The result itself (empty when it is not valid); the evaluator holds none afterwards.
+    qorNumber TakeResult() { return std::move(m_result); }
     void ClearResult();
     int GetError() const { return m_error; }
     // What the code alone does not say (a function that is not available, the text of an

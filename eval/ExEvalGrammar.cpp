@@ -226,19 +226,23 @@ bool CExEval::ParseName(CEvalOperand& value, EvalSource& source)
     const std::wstring_view name = text.substr(start, end - start);
 
     if (m_resolver) {
-        // A TABLE item, else a number item (read in place), else a port; one that yields no
-        // numbers leaves the name to the built-ins.
+        // A TABLE item, else a number item or a port (both read in place where they can be);
+        // one that yields no numbers leaves the name to the built-ins.
         qorNumber found;
         EvalSource table = nullptr;
         const qorNumber* item = nullptr;
         bool resolved = false;
-        if (m_resolver->FindTable(name, found, table)) {
+        if (m_resolver->ViewTable(name, item, table)) {
+            resolved = item && item->IsValid();
+        } else if (table = nullptr; m_resolver->FindTable(name, found, table)) {
+            item = nullptr;
             resolved = found.IsValid();
         } else if (m_resolver->FindNumberItem(name, item)) {
             table = nullptr;
             resolved = item && item->IsValid();
+        } else if (table = nullptr; m_resolver->ViewPort(name, item)) {
+            resolved = item && item->IsValid();
         } else {
-            table = nullptr;
             resolved = m_resolver->ReadPort(name, found) && found.IsValid();
         }
         if (resolved) {

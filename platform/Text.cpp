@@ -142,6 +142,33 @@ std::wstring DecodeUtf16(std::string_view bytes, bool bigEndian)
 
 }  // namespace
 
+std::string ToUtf16LE(std::wstring_view text)
+{
+    std::string out;
+    out.reserve(text.size() * 2);
+    const auto put = [&out](std::uint32_t unit) {
+        out += static_cast<char>(unit & 0xFF);
+        out += static_cast<char>(unit >> 8);
+    };
+    for (const wchar_t wc : text) {
+        auto c = static_cast<std::uint32_t>(wc);
+        if (c > 0x10FFFF || IsSurrogate(c))
+            c = kReplacement;
+        if (c >= 0x10000) {
+            put(0xD800 + ((c - 0x10000) >> 10));
+            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            put(c);
+        }
+    }
+    return out;
+}
+
+std::wstring FromUtf16LE(std::string_view bytes)
+{
+    return DecodeUtf16(bytes, false);
+}
+
 std::string ToUtf8(std::wstring_view text)
 {
     std::string out;

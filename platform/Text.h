@@ -25,6 +25,11 @@ std::string ToCp1252(std::wstring_view text, bool* lossless = nullptr);
 // True when every character of text has a windows-1252 byte.
 bool FitsCp1252(std::wstring_view text);
 
+// UTF-16LE <-> wide, without byte-order mark. Characters above U+FFFF become surrogate
+// pairs; unpaired surrogates decode to U+FFFD and a dangling odd byte is dropped.
+std::string ToUtf16LE(std::wstring_view text);
+std::wstring FromUtf16LE(std::string_view bytes);
+
 enum class ByteOrderMark { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 
 // The byte-order mark that bytes begin with, and its length in *length.

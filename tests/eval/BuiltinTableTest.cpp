@@ -279,14 +279,14 @@ TEST(BuiltinTable, RowsThatShareAHandler)
 
 TEST(BuiltinCall, AFunctionThatIsNotAvailableFailsClearly)
 {
-    auto out = Evaluate(L"FFT(1)");
+    auto out = Evaluate(L"LPC(1)");
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error, 157);
     EXPECT_STREQ(GetErrorMessageText(out.error), L"not (yet) supported");
-    EXPECT_EQ(out.detail, L"the built-in function \"FFT\" is not (yet) supported");
+    EXPECT_EQ(out.detail, L"the built-in function \"LPC\" is not (yet) supported");
 
     // The arguments are still checked first.
-    EXPECT_EQ(Evaluate(L"FFT").error, 2);
+    EXPECT_EQ(Evaluate(L"LPC").error, 2);
     EXPECT_EQ(Evaluate(L"susyReset(1)").error, 3);
     EXPECT_EQ(Evaluate(L"susyReset").error, 157);
 }

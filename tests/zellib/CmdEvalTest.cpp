@@ -2,12 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 #include "CmdCallSupport.h"
+#include "ItemCommandTestSupport.h"
 #include "zellib/commands/ShellEvalResolver.h"
+#include "eval/ExEval.h"
 #include "zellib/items/ShellTable.h"
+#include "zellib/items/ShellValue.h"
+#include "zellib/spu/SPOut.h"
 #include "zellib/number/qorNumber.h"
 
 namespace qor {
@@ -347,6 +353,53 @@ TEST(CmdEnvTest, ExactNameFirstThenWithoutCase)
     unsetenv("QOR_ENV_TEST_TWIN");
     unsetenv("qor_env_test_twin");
     unsetenv("QOR_ENV_TEST_EMPTY");
+}
+
+} // namespace
+} // namespace qor
+
+namespace qor {
+namespace {
+
+// Another thread rewrites a VALUE item with vectors whose elements are all equal while EVAL
+// reads it twice: both mentions see the same whole value, never a torn or mixed one.
+TEST(ShellEvalResolverTest, ValueItemWrittenByAnotherThreadIsReadWhole)
+{
+    test::SItemCommandWorld w;
+    ASSERT_EQ(w.Command(L"NEW VALUE x").code, 0);
+    SIdNode* node = w.shell->FindItemNode(L"x", ITEM_VALUE);
+    ASSERT_NE(node, nullptr);
+    CSPOut& output = static_cast<CShellValue*>(node->data)->GetOutput();
+    constexpr int kLength = 4096;
+    {
+        CSPData* data = output.Lock();
+        ASSERT_NE(data, nullptr);
+        data->SetVectorFilled(kLength, 0);
+        output.Unlock(false);
+    }
+    std::atomic<bool> stop { false };
+    std::thread writer([&] {
+        for (int k = 1; !stop.load(); ++k) {
+            if (CSPData* data = output.Lock()) {
+                // Element by element, so that a reader without the lock would see a mix.
+                for (int i = 0; i < kLength; ++i)
+                    data->GetVector(0)[i] = k;
+                output.Unlock(false);
+            }
+        }
+    });
+    int mixed = 0;
+    for (int round = 0; round < 300; ++round) {
+        CShellEvalResolver resolver(*w.shell);
+        CExEval evaluator(&resolver);
+        evaluator.SetExpression(L"(Max(x) - Min(x)) + (Sum(x) - Max(x) * Rows(x))");
+        ASSERT_TRUE(evaluator.Evaluate());
+        if (evaluator.GetResult()->GetValue(0, 0) != 0)
+            ++mixed;
+    }
+    stop = true;
+    writer.join();
+    EXPECT_EQ(mixed, 0);
 }
 
 } // namespace

@@ -61,7 +61,7 @@ TEST(CmdNewTest, CodesAndResults)
         { L"NEW DDECONV c svc topic x", 3, L"*" },
         { L"NEW DDECONV c svc topic", 331, L"*" },
         { L"NEW IP i x", 66, L"*" },
-        { L"NEW IP i *", 331, L"*" },
+        { L"NEW IP ip *", 0, L"ip" },
         { L"NEW DCOM c", 2, L"*" },
         { L"NEW DCOM c prog", 331, L"*" },
         { L"NEW INSTANCE i", 2, L"*" },
@@ -78,11 +78,13 @@ TEST(CmdNewTest, CodesAndResults)
         EXPECT_EQ(outcome.code, c.code) << c.line;
         EXPECT_EQ(outcome.result, c.result) << c.line;
     }
-    // Only the successful lines left entries: t, t2, f, v, k.
+    // Only the successful lines left entries: t, t2, f, v, ip, k.
     int count = 0;
     for (SIdNode* node = w.shell->GetItems().GetHead(); node; node = node->next)
         ++count;
-    EXPECT_EQ(count, 5);
+    EXPECT_EQ(count, 6);
+    ASSERT_NE(w.Item(L"ip"), nullptr);
+    EXPECT_EQ(ItemKindOf(w.Item(L"ip")->value), ITEM_IP);
     ASSERT_NE(w.Table(L"t"), nullptr);
     EXPECT_EQ(w.Table(L"t")->GetNumFields(false), 1);
     EXPECT_TRUE(w.Table(L"t")->IsPlain());

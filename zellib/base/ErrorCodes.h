@@ -92,6 +92,7 @@ enum ErrorCode : int {
     kAssignToItself = 179, // assigning an item to itself
     kInvalidStart = 189, // invalid segment start address
     kInvalidEnd = 190, // invalid segment end address
+    kCannotTruncate = 193, // unable to truncate file
     kNotFound = 194, // no such entry (find operation unsuccessful)
     kCannotAttachSoundFile = 204, // cannot attach soundfile
     kStackOverflow = 211, // stack overflow - probably too deep or infinite recursion
@@ -100,17 +101,25 @@ enum ErrorCode : int {
     kSoundFileExpected = 214, // name or index of soundfile expected
     kNoExpression = 238, // no expression supplied (this may indicate an internal error that sh...
     kNoSuchVariable = 240, // there is no such environment variable
+    kNoSuchDirectory = 241, // there is no such directory
+    kPathTooLong = 242, // too long for a path
+    kBadSegmentAddress = 243, // bad segment address
+    kInvalidDriveLetter = 245, // invalid drive letter
     kSystemCallFailed = 247, // system call failed for no apparent reason
+    kBadSizeUnit = 253, // bad unit ("kbytes", "mbytes", or "gbytes" expected)
     kIneffectiveStatement = 259, // ineffective statement (maybe a mis-spelled macro name or statement)
     kWordIndexOutOfRange = 260, // word index out of range
     kUnsupportedItemType = 261, // SET called on unsupported item type
     kCannotGrow = 264, // cannot grow table
     kNameInUse = 265, // cannot create unique name (please consult the QOr support
     kUnexpectedException = 278, // unexpected exception (if in doubt, consult the QOr support)
+    kBadPath = 279, // bad path
     kNotAnExpression = 299, // string is not an expression
     kOperandExpected = 300, // terminal node or open bracket expected
     kIneffectiveDelete = 301, // ineffective DELETE statement
     kEmptyTarget = 303, // empty assignment target
+    kDriveNotAvailable = 305, // drive is not available
+    kIllFormedSegment = 306, // ill-formed segment expression
     kCannotUnloadSoundFile = 307, // cannot unload soundfile (no reason given)
     kNoSuchClass = 312, // no such class (note that the "::" operator must be combined with th...
     kBadClassName = 313, // the "::" operator must be preceded by a class and followed by a mem...
@@ -140,12 +149,15 @@ enum ErrorCode : int {
     kEntryAccessFailed = 361, // accessing table entry failed (no reason given)
     kEntryLost = 362, // internal error: entry got lost
     kCannotDeleteEntry = 363, // cannot delete table entry
+    kNoSuchHelpFile = 365, // no such helpfile
+    kOsCommandFailed = 366, // OS command failed
     kNoValueTable = 367, // there is no value table for this field
     kLoadFailed = 377, // load failed (no reason given)
     kCannotRenameField = 380, // cannot rename field (no reason given)
     kBadFieldName = 381, // ill-formed or empty table field name
     kIllFormedCellMessage = 391, // passing an ill-formed cell message
     kSpellTooLarge = 393, // integer is too large for spelling
+    kPathNotFound = 410, // path not found
     kInvalidDrive = 413, // invalid drive
     kMissingLabelOrMacro = 420, // missing target label or macro
     kBadArgumentIndex = 422, // bad argument index
@@ -158,12 +170,16 @@ enum ErrorCode : int {
     kBadByteOrderMark = 441, // unsupported byte order mark
     kNonNumericArgument = 442, // supplying a non-numeric value for a numerical format
     kSoundFileActive = 443, // the sound file is active
+    kInvalidSubCommand = 454, // invalid sub-command
+    kUnknownSocketId = 444, // unknown socket id
     kEmptyFieldDelimiter = 458, // field delimiter is empty or unset
     kDelimiterIsDecimalSymbol = 460, // delimiter contains decimal symbol
     kPreprocessorError = 462, // preprocessor error in text file
     kInaccessible = 465, // trying to invoke an inaccessible entity
     kNotAClass = 466, // treating a non-class entity as a class
     kBadInputCount = 469, // the specified number of inputs is invalid
+    kBadFileAssociation = 473, // bad or missing Windows file association
+    kUnsupportedContentType = 479, // The specified content-type is unsupported
 };
 
 // The warning variant of a code when soft is set (0 stays 0).

@@ -68,9 +68,9 @@ int CmdEval(CShell& shell, SCommandCall& call)
     CExEval evaluator(&resolver);
     evaluator.SetExpression(call.result);
     if (evaluator.Evaluate()) {
-        if (const qorNumber* value = evaluator.GetResult()) {
+        if (evaluator.GetResult()) {
             std::wstring name;
-            if (shell.AddNumberItem(name, qorNumber(*value))) {
+            if (shell.AddNumberItem(name, evaluator.TakeResult())) {
                 call.result = name;
                 return 0;
             }

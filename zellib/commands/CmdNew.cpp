@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ipc/ShellIP.h"
 #include "platform/Sync.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/ErrorCodes.h"
@@ -411,7 +412,7 @@ SMade NewIp(const SNewContext& c)
     int timeout = 1000;
     if (c.argc() == 3 && c.Arg(3) != L"*" && !ToInteger(c.Arg(3), timeout))
         return { nullptr, kBadArgument3 };
-    return { nullptr, 0 };
+    return { new CShellIP(&c.shell, timeout), 0 };
 }
 
 struct SNewKind {

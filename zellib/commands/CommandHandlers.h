@@ -13,6 +13,7 @@ class CShellFile;
 class CShellTable;
 class CShellValue;
 class CSPUnit;
+class CShellIP;
 
 // WRITE (variant 0) and WRITELOG (variant 1).
 int CmdWrite(CShell& shell, SCommandCall& call);
@@ -39,5 +40,7 @@ int ValueCommand(
 int FileCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file);
 // SPU items: EXIT, STOP or RUN [steps].
 int SpuCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
+// IP items (IpCommand.cpp): CONNECT, RESET, SEND, RECEIVE, LISTEN and CLOSE.
+int IpCommand(CShell& shell, std::span<tARGV_EX> argv, std::span<tARGV_EX> optv, CShellIP& ip);
 
 } // namespace qor

@@ -10,7 +10,11 @@
 #include "zellib/commands/CmdDelete.h"
 #include "zellib/commands/CmdEval.h"
 #include "zellib/commands/CmdNew.h"
+#include "zellib/commands/CmdMachine.h"
 #include "zellib/commands/CmdRead.h"
+#include "zellib/commands/CmdRest.h"
+#include "zellib/commands/CmdSegment.h"
+#include "zellib/commands/CmdSystem.h"
 #include "zellib/commands/CmdText.h"
 #include "zellib/commands/CommandHandlers.h"
 
@@ -55,34 +59,34 @@ constexpr std::array<tCOMMAND_EX, 66> kCommands = { {
     /* 10 SUBSTR */      { CmdSubstr, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 11 LOWER */       { CmdLower, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 12 UPPER */       { CmdUpper, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
-    /* 13 PWD */         { CmdNotAvailable, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
+    /* 13 PWD */         { CmdPwd, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 14 KEYWORD */     { CmdKeyword, kOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, L"fcFC" },
-    /* 15 SEGMENT */     { CmdNotAvailable, kOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, L"sS" },
+    /* 15 SEGMENT */     { CmdSegment, kOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, L"sS" },
     /* 16 WORD */        { CmdWord, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 17 FIND */        { CmdFind, kNoOpt, 3, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 18 POSITION */    { CmdNotAvailable, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 19 LIST */        { CmdNotAvailable, kNoOpt, 1, 0, kSub, kListKinds, nullptr, nullptr, nullptr },
     /* 20 WORDS */       { CmdWords, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 21 TAGS */        { CmdTags, kNoOpt, 2, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
-    /* 22 DRIVE */       { CmdNotAvailable, kOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, L"sS" },
+    /* 22 DRIVE */       { CmdDrive, kOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, L"sS" },
     /* 23 READ */        { CmdRead, kOpt, 2, 0, kNoSub, kNoTable, L"#READ", L"0", kReadLetters },
     /* 24 WRITE */       { CmdWrite, kOpt, 0, 0, kNoSub, kNoTable, L"RC", nullptr, kWriteLetters },
     /* 25 WRITELOG */    { CmdWrite, kOpt, 0, 1, kNoSub, kNoTable, L"RC", nullptr, kWriteLetters },
     /* 26 LOAD */        { CmdLoad, kOpt, 2, 0, kSub, kLoadKinds, L"RC", nullptr, L"idnstmlrwczIDNSTMLRWCZ" },
     /* 27 UNLOAD */      { CmdUnload, kOpt, 2, 0, kSub, kLoadKinds, L"RC", nullptr, L"uUoOnNfFsS" },
-    /* 28 SYSTEM */      { CmdNotAvailable, kNoOpt, 0, 0, kNoSub, kNoTable, L"RC", nullptr, nullptr },
-    /* 29 SYSTEMX */     { CmdNotAvailable, kNoOpt, 0, 1, kNoSub, kNoTable, L"RC", nullptr, nullptr },
-    /* 30 TIME */        { CmdNotAvailable, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
-    /* 31 TSET */        { CmdNotAvailable, kNoOpt, 0, 1, kNoSub, kNoTable, nullptr, nullptr, nullptr },
-    /* 32 TGET */        { CmdNotAvailable, kOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, L"mM" },
+    /* 28 SYSTEM */      { CmdSystem, kNoOpt, 0, 0, kNoSub, kNoTable, L"RC", nullptr, nullptr },
+    /* 29 SYSTEMX */     { CmdSystem, kNoOpt, 0, 1, kNoSub, kNoTable, L"RC", nullptr, nullptr },
+    /* 30 TIME */        { CmdTime, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
+    /* 31 TSET */        { CmdTime, kNoOpt, 0, 1, kNoSub, kNoTable, nullptr, nullptr, nullptr },
+    /* 32 TGET */        { CmdTget, kOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, L"mM" },
     /* 33 UNIQUE */      { CmdNotAvailable, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 34 MESSAGE */     { CmdMsg, kOpt, 1, 0, kSub, kMsgWords, L"#MSG", L"*", kMsgLetters },
-    /* 35 SYSINFO */     { CmdNotAvailable, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
+    /* 35 SYSINFO */     { CmdSysinfo, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 36 TRANSLATE */   { CmdTranslate, kOpt, 3, 0, kNoSub, kNoTable, nullptr, nullptr, L"vtVT" },
-    /* 37 SFTRUNCATE */  { CmdNotAvailable, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
-    /* 38 PRINTDIALOG */ { CmdNotAvailable, kNoOpt, 0, 1, kNoSub, kNoTable, nullptr, nullptr, nullptr },
+    /* 37 SFTRUNCATE */  { CmdSfTruncate, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
+    /* 38 PRINTDIALOG */ { CmdPrintDialog, kNoOpt, 0, 1, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 39 QORCONSTANTS */{ CmdNotAvailable, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
-    /* 40 PRINTSETTINGS */{ CmdNotAvailable, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
+    /* 40 PRINTSETTINGS */{ CmdPrintDialog, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 41 ENV */         { CmdEnv, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 42 REVERSE */     { CmdReverse, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 43 EVAL */        { CmdEval, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
@@ -98,8 +102,8 @@ constexpr std::array<tCOMMAND_EX, 66> kCommands = { {
     /* 53 TOKEN */       { CmdWord, kOpt, 0, 1, kNoSub, kNoTable, nullptr, nullptr, L"sdSD" },
     /* 54 QUOTE */       { CmdQuote, kOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, L"reRE" },
     /* 55 TRIM */        { CmdTrim, kOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, L"ltbvscLTBVSC" },
-    /* 56 SYSTEMCALL */  { CmdNotAvailable, kNoOpt, 0, 2, kNoSub, kNoTable, L"RC", nullptr, nullptr },
-    /* 57 SYSTEMCALLX */ { CmdNotAvailable, kNoOpt, 0, 3, kNoSub, kNoTable, L"RC", nullptr, nullptr },
+    /* 56 SYSTEMCALL */  { CmdSystem, kNoOpt, 0, 2, kNoSub, kNoTable, L"RC", nullptr, nullptr },
+    /* 57 SYSTEMCALLX */ { CmdSystem, kNoOpt, 0, 3, kNoSub, kNoTable, L"RC", nullptr, nullptr },
     /* 58 PARSECELLMESSAGE */ { CmdRead, kNoOpt, 8, 4, kNoSub, kNoTable, nullptr, nullptr, kReadLetters },
     /* 59 PARSECELLMSG */{ CmdRead, kNoOpt, 8, 4, kNoSub, kNoTable, nullptr, nullptr, kReadLetters },
     /* 60 SPELL */       { CmdSpell, kOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, L"vstaznVSTAZN" },
@@ -107,7 +111,7 @@ constexpr std::array<tCOMMAND_EX, 66> kCommands = { {
     /* 62 QUERY */       { CmdQuery, kOpt, 3, 0, kNoSub, kNoTable, nullptr, nullptr, L"iInNmMtTaA" },
     /* 63 ATTRIBUTES */  { CmdNotAvailable, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 64 CHECKIT */     { CmdNotAvailable, kOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, L"EeIiCcVvFfSsTt" },
-    /* 65 REST */        { CmdNotAvailable, kOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, L"sS" },
+    /* 65 REST */        { CmdRest, kOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, L"sS" },
 } };
 
 // The command words, parallel to kCommands and closed by a null entry.

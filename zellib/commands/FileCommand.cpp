@@ -35,7 +35,6 @@ constexpr int kNoOtherFound = 281;
 constexpr int kCannotLoadXml = 282;
 constexpr int kCannotSaveXml = 283;
 constexpr int kLockTimeout = 348;
-constexpr int kInvalidSubCommand = 454;
 constexpr int kDifferentFiles = 464;
 
 enum FileVerb {

@@ -2,6 +2,7 @@
 // the item's kind. A kind without a row answers 261 ("SET called on unsupported item type").
 #include <array>
 
+#include "ipc/ShellIP.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/CommandTable.h"
 #include "zellib/items/ShellFile.h"
@@ -43,14 +44,21 @@ int InstanceItemCommand(CShell& shell, SItemCommandCall& call)
     return shell.InstanceCommand(call.argv, call.optv, instance);
 }
 
+int IpItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    auto* ip = static_cast<CShellIP*>(static_cast<CShellItem*>(call.object));
+    return IpCommand(shell, call.argv, call.optv, *ip);
+}
+
 // The item kinds whose command exists, in kind order.
-constexpr std::array<SItemCommandRow, 5> kItemCommands = { {
+constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_TABLE, &TableItemCommand },
     { ITEM_FILE, &FileItemCommand },
     { ITEM_VALUE, &ValueItemCommand },
     { ITEM_SPU, &SpuItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },
-} };
+    { ITEM_IP, &IpItemCommand },
+};
 
 } // namespace
 

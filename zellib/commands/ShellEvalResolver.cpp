@@ -1,9 +1,12 @@
 #include "zellib/commands/ShellEvalResolver.h"
 
+#include <algorithm>
+
 #include "zellib/items/ShellTable.h"
 #include "zellib/shell/ItemPorts.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/spu/SPData.h"
+#include "zellib/spu/SPOut.h"
 
 namespace qor {
 
@@ -14,21 +17,47 @@ CShellTable* TableOf(const SIdNode* node)
     return static_cast<CShellTable*>(static_cast<CShellItem*>(node->data));
 }
 
+std::mutex& ViewingMutex()
+{
+    static std::mutex viewing;
+    return viewing;
+}
+
 } // namespace
 
 bool CShellEvalResolver::FindTable(std::wstring_view name, qorNumber& value, EvalSource& source)
 {
+    const qorNumber* numbers = nullptr;
+    if (!ViewTable(name, numbers, source))
+        return false;
+    if (numbers)
+        value = *numbers;
+    else
+        value.Free();
+    return true;
+}
+
+bool CShellEvalResolver::ViewTable(std::wstring_view name, const qorNumber*& value, EvalSource& source)
+{
+    value = nullptr;
     SIdNode* node = m_shell.FindItemNode(name, ITEM_TABLE);
     if (!node)
         return false;
     CShellTable* table = TableOf(node);
-    {
-        CShellTableLock hold(*table);
-        CShellTableNumbers numbers(*table);
-        if (!value.FromTable(numbers, -1, -1))
-            value.Free();
-    }
     source = node;
+    auto found = std::find_if(m_gathered.begin(), m_gathered.end(),
+        [node, table](const SGathered& g) { return g.node == node && g.table == table; });
+    if (found == m_gathered.end()) {
+        auto numbers = std::make_unique<qorNumber>();
+        {
+            CShellTableLock hold(*table);
+            CShellTableNumbers cells(*table);
+            if (!numbers->FromTable(cells, -1, -1))
+                numbers->Free();
+        }
+        found = m_gathered.insert(m_gathered.end(), SGathered { node, table, std::move(numbers) });
+    }
+    value = found->numbers->IsValid() ? found->numbers.get() : nullptr;
     return true;
 }
 
@@ -54,6 +83,34 @@ bool CShellEvalResolver::ReadPort(std::wstring_view name, qorNumber& value)
     return value.FromTaggedValue(data, -1, -1);
 }
 
+bool CShellEvalResolver::ViewPort(std::wstring_view name, const qorNumber*& value)
+{
+    value = nullptr;
+    CSPOut* port = m_shell.GetInputPort(name);
+    if (!port)
+        return false;
+    auto held = std::find_if(m_locked.begin(), m_locked.end(), [port](const auto& l) { return l.first == port; });
+    if (held == m_locked.end()) {
+        if (port->IsSynchronized())
+            return false;
+        if (!m_viewing.owns_lock())
+            m_viewing = std::unique_lock<std::mutex>(ViewingMutex());
+        m_locked.reserve(m_locked.size() + 1);
+        const CSPData* data = port->Lock();
+        if (!data)
+            return false; // synchronised meanwhile: read as a copy
+        held = m_locked.emplace(m_locked.end(), port, data);
+    }
+    value = held->second->GetNumeric();
+    return true;
+}
+
+CShellEvalResolver::~CShellEvalResolver()
+{
+    for (auto it = m_locked.rbegin(); it != m_locked.rend(); ++it)
+        it->first->Unlock(false);
+}
+
 int CShellEvalResolver::ReplaceTable(EvalSource source, const qorNumber& value)
 {
     auto* node = static_cast<SIdNode*>(source);
@@ -64,6 +121,9 @@ int CShellEvalResolver::ReplaceTable(EvalSource source, const qorNumber& value)
     if (!table)
         return 1;
     CShellTable* old = TableOf(node);
+    for (SGathered& gathered : m_gathered)
+        if (gathered.node == node)
+            gathered.node = nullptr;
     node->data = static_cast<CShellItem*>(table.release());
     old->ReleaseShare();
     return 0;

@@ -1,13 +1,24 @@
 // The names of an EVAL expression as a shell sees them: TABLE items, number items and signal
 // ports of that shell, and the write-back of a built-in's changed argument into the TABLE
 // item it came from. One resolver serves one evaluator on the shell's thread.
+//
+// A port read in place stays locked (its output's section held) until the resolver ends, so
+// that no other thread changes it during the evaluation: the resolver is made for one
+// evaluation and ended right after it. A port named twice is locked and read once.
 #pragma once
+
+#include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "eval/EvalNameResolver.h"
 
 namespace qor {
 
 class CShell;
+class CSPData;
+class CSPOut;
 
 class CShellEvalResolver final : public CEvalNameResolver {
 public:
@@ -17,14 +28,38 @@ public:
     }
 
     bool FindTable(std::wstring_view name, qorNumber& value, EvalSource& source) override;
+    // The table's numbers, gathered at its first mention and kept until the resolver ends.
+    bool ViewTable(std::wstring_view name, const qorNumber*& value, EvalSource& source) override;
     bool FindNumberItem(std::wstring_view name, const qorNumber*& value) override;
     // A copy of the port's numbers: a VALUE item's output (its name alone), or an item's
     // named output ("item.port").
     bool ReadPort(std::wstring_view name, qorNumber& value) override;
+    // The numbers of an unsynchronised output in place, under its lock until the resolver
+    // ends.
+    bool ViewPort(std::wstring_view name, const qorNumber*& value) override;
     int ReplaceTable(EvalSource source, const qorNumber& value) override;
+
+    ~CShellEvalResolver();
+    CShellEvalResolver(const CShellEvalResolver&) = delete;
+    CShellEvalResolver& operator=(const CShellEvalResolver&) = delete;
 
 private:
     CShell& m_shell;
+    // The outputs locked for reading in place, in the order they were locked.
+    std::vector<std::pair<CSPOut*, const CSPData*>> m_locked;
+    // Held while any output is locked: evaluations that lock outputs run one at a time, so
+    // that two of them locking the same outputs in different orders cannot wait on each
+    // other. Writers lock one output at a time and never wait on it.
+    std::unique_lock<std::mutex> m_viewing;
+    // The numbers of the tables named so far, by item node and table. A table replaced by
+    // a write-back is gathered anew at its next mention; its old numbers stay until the end,
+    // since operands may still read them.
+    struct SGathered {
+        const void* node = nullptr;
+        const void* table = nullptr;
+        std::unique_ptr<qorNumber> numbers;
+    };
+    std::vector<SGathered> m_gathered;
 };
 
 } // namespace qor

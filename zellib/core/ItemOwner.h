@@ -27,6 +27,10 @@ public:
     // Posts (message, wParam = data, lParam = sender key) to the owner's thread; nonzero on
     // success. Any thread.
     virtual int PostShellMessage(LPARAM senderKey, std::uint32_t message, WPARAM data) = 0;
+    // Posts msg with its payload; nonzero on success, else msg keeps the payload. Any thread.
+    virtual int PostShellMessage(Message&& msg) = 0;
+    // Writes a line into the main window's log. Owner's thread only.
+    virtual void WriteLog(std::wstring_view text) = 0;
 
 protected:
     ~CItemOwner() = default;

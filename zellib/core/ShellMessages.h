@@ -82,6 +82,14 @@ inline constexpr std::uint32_t UWM_SHELL_RESTRESULT = 0x103E;
 inline constexpr std::uint32_t UWM_SHELL_RESTEXCEPTION = 0x103F;
 inline constexpr std::uint32_t UWM_SHELL_LAST = 0x1040;
 
+// Messages private to an item: posted with the item as sender and answered by the item's
+// OnItemMessage on the shell's thread; never events themselves.
+inline constexpr std::uint32_t UWM_ITEM_PRIVATE_FIRST = 0x1100;
+inline constexpr std::uint32_t UWM_ITEM_PRIVATE_LAST = 0x11FF;
+// A socket notification of an IP item (payload: the item's notice record), posted by the
+// network I/O thread.
+inline constexpr std::uint32_t UWM_IP_SOCKET_NOTIFY = UWM_ITEM_PRIVATE_FIRST;
+
 // Messages of the main window.
 inline constexpr std::uint32_t UWM_MAIN_WINDOW_CONTROL = 0x1002;
 inline constexpr std::uint32_t UWM_LOG_MESSAGE = 0x1003;

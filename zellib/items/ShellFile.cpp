@@ -33,7 +33,6 @@ constexpr int kInvalidFileName = 54;
 constexpr int kCannotDelete = 275;
 constexpr int kCannotRename = 276;
 constexpr int kCannotCopy = 277;
-constexpr int kBadPath = 279;
 constexpr std::size_t kCopyChunk = 16384;
 
 struct SKindName {

@@ -284,6 +284,9 @@ public:
     // INTEGER and NUMBER cells and every cell of a parameter table; false for empty and text
     // cells, unknown entries and undefined fields (value untouched).
     bool GetNumber(int entry, int field, double& value) const;
+    // The numbers of field in every addressable entry, in order, into out (GetNumEntries()
+    // of them); a cell that holds no number gives 0. False for a field that does not exist.
+    bool GatherNumbers(int field, double* out) const;
     // Texts as they are, integers "%d", numbers "%.20lg", empty cells ""; false only for an
     // unknown entry or undefined field.
     bool GetText(int entry, int field, std::wstring& text) const;
@@ -473,6 +476,7 @@ public:
         int entry = 0;
         return m_table.MapIndex(entry, index) && m_table.GetNumber(entry, field, value);
     }
+    bool GatherNumbers(int field, double* out) const { return m_table.GatherNumbers(field, out); }
 
 private:
     const CShellTable& m_table;

@@ -39,6 +39,30 @@ bool Fail(int* code, int error)
 
 } // namespace
 
+bool CShellTable::GatherNumbers(int field, double* out) const
+{
+    if (!GetField(field))
+        return false;
+    const int count = GetNumEntries();
+    for (int index = 0; index < count; ++index) {
+        int entry = 0;
+        if (!MapIndex(entry, index)) {
+            out[index] = 0;
+            continue;
+        }
+        const CTEntry& found = *m_entries[static_cast<std::size_t>(entry)];
+        double value = 0;
+        if (found.IsRow())
+            value = found.Row()[field];
+        else if (const CTCell& cell = found.Cell(field); cell.GetType() == TFIELD_INTEGER)
+            value = cell.GetIntegerValue();
+        else if (cell.GetType() == TFIELD_NUMBER)
+            value = cell.GetNumberValue();
+        out[index] = value;
+    }
+    return true;
+}
+
 bool CShellTable::GetNumber(int entry, int field, double& value) const
 {
     const CTField* definition = GetField(field);

@@ -52,9 +52,16 @@ template <class Table> bool qorNumber::FromTable(Table& table, int row, int col)
         if (!Allocate(entries, fields))
             return false;
         double* data = GetColumnData(0);
-        for (int f = 0; f < fields; ++f)
+        for (int f = 0; f < fields; ++f) {
+            double* column = data + static_cast<std::ptrdiff_t>(f) * entries;
+            // A table that gathers a whole field at once does so; otherwise cell by cell.
+            if constexpr (requires { table.GatherNumbers(f, column); }) {
+                if (table.GatherNumbers(f, column))
+                    continue;
+            }
             for (int e = 0; e < entries; ++e)
-                data[static_cast<std::ptrdiff_t>(f) * entries + e] = cell(e, f);
+                column[e] = cell(e, f);
+        }
         return true;
     }
     if (row < 0) {

@@ -2,6 +2,8 @@
 // the one-line item descriptions and the kind names of the tilde form.
 #include "zellib/shell/ItemAttributes.h"
 
+#include "zellib/shell/IPAttributes.h"
+#include "ipc/ShellIP.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/KeywordTable.h"
 #include "zellib/base/TextUtils.h"
@@ -45,6 +47,10 @@ const SKindQuery kKindQueries[] = {
     { ITEM_INSTANCE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {
             shell.GetInstanceAttribute(text, words, *static_cast<CShellInstance*>(ShellItemOf(object)));
+        } },
+    { ITEM_IP,
+        [](CShell&, std::wstring& text, const Words* words, void* object) {
+            GetIPAttribute(text, words, *static_cast<CShellIP*>(ShellItemOf(object)));
         } },
 };
 

@@ -98,7 +98,7 @@ public:
     // Posts (message, wParam = data, lParam = sender key) when the state is 2 or less; a
     // payload travels in msg. Nonzero on success; 0 without posting once the shell stops,
     // and then msg keeps its payload, which stays with the sender.
-    int PostShellMessage(Message&& msg);
+    int PostShellMessage(Message&& msg) override;
     int PostShellMessage(LPARAM senderKey, std::uint32_t message, WPARAM data) override;
     // Posts a RUN text with the sending shell (or this one) as sender: 0 on success, 15 once
     // the shell stops, 14 for an empty text or a failed post.
@@ -268,7 +268,7 @@ public:
     // for success).
     void SetReturnCode(int code);
     // Writes a line into the main window's log.
-    void WriteLog(std::wstring_view text);
+    void WriteLog(std::wstring_view text) override;
 
     // --- Current sound file (worker thread) ---------------------------------------------
     bool UpdateCurrentSoundFile(int* code = nullptr);

@@ -42,7 +42,8 @@ CShellValue* ValueOf(const SIdNode* node)
 }
 
 // The whole VALUE item := a port's data, a table's or a number item's numbers, or the text
-// (a number when it reads as one).
+// (a number when it reads as one). A number item is released after the assignment, so its
+// numbers are handed over, not copied.
 int AssignWholeValue(CShellValue& value, const CSPData* port, SIdNode* valueItem, std::wstring_view text)
 {
     const int sourceKind = valueItem ? ItemKindOf(valueItem->value) : 0;
@@ -54,7 +55,7 @@ int AssignWholeValue(CShellValue& value, const CSPData* port, SIdNode* valueItem
         if (!number.FromTable(cells, -1, -1))
             return kInvalidArgument;
     } else if (!port && sourceKind == ITEM_NUMBER) {
-        number = *NumberOf(valueItem);
+        number = std::move(*NumberOf(valueItem));
     } else if (!port && sourceKind == ITEM_WAVE) {
         // Wave signals cannot be read in this build.
         return kAssignmentFailed;
@@ -66,7 +67,8 @@ int AssignWholeValue(CShellValue& value, const CSPData* port, SIdNode* valueItem
     if (port) {
         done = data->Assign(port) == port->GetType();
     } else if (sourceKind == ITEM_TABLE || sourceKind == ITEM_NUMBER) {
-        done = data->SetNumeric(&number) != SPDATA_EMPTY;
+        auto owned = std::make_unique<qorNumber>(std::move(number));
+        done = data->SetNumeric(std::move(owned)) != SPDATA_EMPTY;
     } else if (double scalar = 0; EvaluateDouble(text, scalar)) {
         done = data->SetNumber(scalar) != SPDATA_EMPTY;
     } else {

@@ -54,6 +54,13 @@ std::wstring PayloadText(const Message& msg)
     return text ? *text : std::wstring();
 }
 
+// Messages that an item sender answers: the events and the items' private messages.
+bool IsItemMessage(std::uint32_t message)
+{
+    return (message >= UWM_SHELL_EXIT && message <= UWM_SHELL_RESTEXCEPTION)
+        || (message >= UWM_ITEM_PRIVATE_FIRST && message <= UWM_ITEM_PRIVATE_LAST);
+}
+
 const wchar_t* NodeName(const SIdNode* node)
 {
     return node->name ? node->name : L"";
@@ -141,8 +148,9 @@ void CShell::RouteItemMessage(Message& msg)
         }
         break;
     default:
-        // A message from one of the shell's items: the item answers it first.
-        if (msg.lParam != 0 && msg.message >= UWM_SHELL_EXIT && msg.message <= UWM_SHELL_RESTEXCEPTION) {
+        // A message from one of the shell's items: the item answers it first (a private
+        // message of the item only there).
+        if (msg.lParam != 0 && IsItemMessage(msg.message)) {
             if (CShellItem* item = SenderItemOf(FindSenderNode(msg.lParam)))
                 item->OnItemMessage(msg);
         }

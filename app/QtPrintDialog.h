@@ -1,0 +1,23 @@
+// The graph print dialog through Qt's print support: the printer and its orientation are
+// chosen in the system's print dialog, shown on the GUI thread while the asking shell waits.
+// Without a display no dialog can be shown, and the dialog confirms the setup as it stands
+// (the default printer unless a script named one).
+#pragma once
+
+#include "zellib/commands/PrintSetup.h"
+
+namespace qor {
+
+class CQtPrintDialog final : public CPrintDialogService {
+public:
+    explicit CQtPrintDialog(bool headless)
+        : m_headless(headless)
+    {
+    }
+    bool ShowPrintDialog(SPrintSetup& setup, const SReferenceRect& reference) override;
+
+private:
+    bool m_headless;
+};
+
+} // namespace qor
