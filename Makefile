@@ -4,16 +4,13 @@ BENCH_BUILD ?= build-bench
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
-# The tests of the parts that run on many threads: the platform's threads, events, queues and
-# GUI dispatcher, the shells and their environment, ports and SPU run control.
-TSAN_TESTS ?= ^(GuiDispatcher|ThreadGuiDispatcher|MessageQueueTest|EventTest|TimedMutexTest|ThreadTest|Shell[A-Za-z]*Test|SignalPortsTest|SpuCommandTest)\.
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 JOBS       ?= $(shell nproc)
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 CTEST_ARGS ?= --output-on-failure
 
-.PHONY: deps configure build test demo asan bench bench-build fuzz fuzz-build tsan clean
+.PHONY: deps configure build test demo asan tsan bench bench-build fuzz fuzz-build clean
 
 deps:
 	@bash deps/install.sh
@@ -68,14 +65,17 @@ fuzz: fuzz-build
 	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 # The threaded parts' tests under ThreadSanitizer (TSAN_TESTS: a ctest pattern), in a build
-# folder of their own; a reported race fails the run.
+# folder of their own; a reported race fails the run. The tests of the parts that run on many
+# threads: the platform's threads, events, queues and GUI dispatcher, the shells and their
+# environment, ports, SPU units and SPU run control.
+TSAN_TESTS ?= ^(GuiDispatcher|ThreadGuiDispatcher|MessageQueueTest|EventTest|TimedMutexTest|ThreadTest|Shell[A-Za-z]*Test|SignalPortsTest|SpuCommandTest|SPUnit[A-Za-z]*Test)\.
 $(TSAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_TSAN=ON
+	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON
 
 tsan: deps $(TSAN_BUILD)/CMakeCache.txt
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target platform_tests zellib_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target platform_tests zellib_tests zelatom_tests
 	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_ARGS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD) $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -15,6 +15,7 @@
 #include "app/StartupSettings.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
+#include "zelatom/AtomPrototypes.h"
 #include "zellib/base/InstalledFonts.h"
 #include "zellib/core/ShellMessages.h"
 
@@ -57,6 +58,13 @@ int CQORApp::Run(int argc, char** argv)
     const QStringList remaining = QCoreApplication::arguments();
     for (qsizetype i = 1; i < remaining.size(); ++i)
         arguments.push_back(remaining[i].toStdWString());
+
+    // One prototype of every atom class, before any shell can build an SPU; they go once the
+    // main window (and with it every shell) has closed.
+    RegisterAtomPrototypes(AtomPrototypeRegistry());
+    struct SPrototypesGuard {
+        ~SPrototypesGuard() { AtomPrototypeRegistry().Clear(); }
+    } prototypes;
 
     int status = 0;
     {

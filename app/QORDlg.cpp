@@ -20,6 +20,8 @@
 #include "app/LogList.h"
 #include "app/ScriptMenu.h"
 #include "ipc/RestWorkers.h"
+#include "ipc/DdeRequests.h"
+#include "ipc/QORDDEServer.h"
 #include "zellib/core/ShellMessages.h"
 #include "zellib/shell/DroppedFiles.h"
 #include "zellib/shell/Shell.h"
@@ -122,6 +124,10 @@ CQORDlg::~CQORDlg()
         std::lock_guard hold(m_postLock);
         m_acceptsMessages = false;
     }
+    // DDE ends first: shells that still wait for a DDE call get their failure, and the
+    // conversations end while the bus connection is there.
+    CloseDdeRequests();
+    m_ddeServer.reset();
     // Shells that still run are stopped with the environment; their last posts find the
     // window closed. HTTP requests under way end first, as they post to the environment.
     CancelRestWorkers();

@@ -22,6 +22,7 @@
 namespace qor {
 
 class CLogList;
+class CQORDDEServer;
 class CScriptMenu;
 class CShell;
 class CShellEnv;
@@ -124,6 +125,7 @@ private:
     void HideWindow(Message& msg);
 
     bool LoadScriptLibrary(const std::wstring& root);
+    void StartDdeServer();
     void OnStartupFailed();
     void CloseIfShellsStopped();
     int ReadExitStatus() const;
@@ -139,6 +141,7 @@ private:
     CLogList* m_log; // child widget
     std::unique_ptr<CScriptMenu> m_menu;
     std::unique_ptr<CShellEnv> m_env;
+    std::unique_ptr<CQORDDEServer> m_ddeServer; // ends before the environment
     MasterPoster m_masterPoster;
     std::vector<std::wstring> m_restartArguments;
 

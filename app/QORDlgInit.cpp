@@ -10,11 +10,16 @@
 #include "app/StartupSettings.h"
 #include "ipc/RestWorkers.h"
 #include "ipc/UpdateCheck.h"
+#include "ipc/DdeRequests.h"
+#include "ipc/QORDDEServer.h"
+#include "platform/Text.h"
+#include "platform/WideFormat.h"
 #include "platform/Paths.h"
 #include "platform/UserPrompt.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/commands/CommandTable.h"
+#include "zellib/debug/ShellDebug.h"
 #include "zellib/macro/SourceFile.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
@@ -30,15 +35,21 @@ constexpr const wchar_t* kStartupFailedText
       L"shown, and restarting QOr and your computer does not help, you might consider contacting QOr support "
       L"and/or even reinstalling QOr.";
 constexpr const wchar_t* kCaption = L"QOr";
+// The program's DDE service: the bus name org.qor.dde.QOR.
+constexpr const wchar_t* kDdeServiceName = L"QOR";
 
 } // namespace
 
 void CQORDlg::OnInitDialog(const SStartupRequest& request)
 {
     InstallShellCommandTable();
+    // The debugger's windows are script dialogs, which this build does not have yet: the
+    // debugger cannot open its window until they exist; its trace lines still reach the log.
+    InstallShellDebugger(nullptr);
     m_env = std::make_unique<CShellEnv>(this);
     m_env->SetInterpreter(&CStatementInterpreter::Instance());
     RunUpdateCheck(m_env->GetVariables(), GetUpdateServerUrl());
+    StartDdeServer();
 
     m_env->SetVariable(L"WINDOWSTEMPDIR", StartupTempFolder());
     m_env->SetVariable(L"OSVER", kOsVersion);
@@ -59,6 +70,25 @@ void CQORDlg::OnInitDialog(const SStartupRequest& request)
     }
     m_masterShellStarted = true;
     master->PostCommand(MasterShellCommand(request.commandLine), nullptr);
+}
+
+void CQORDlg::StartDdeServer()
+{
+    m_ddeServer = std::make_unique<CQORDDEServer>();
+    if (!m_ddeServer->Create(kDdeServiceName)) {
+        m_ddeServer.reset();
+        m_log->AddLine(L"DDE is off: there is no session bus to serve it.");
+        return;
+    }
+    // An execute on "QOR" reaches the master shell's DDE macro as it came: it is not expanded.
+    m_ddeServer->SetExecuteHandler([env = m_env.get()](const std::wstring& command) {
+        CShell* master = env->FindShell(env->GetVariable(L"MASTER"));
+        return master && master->PostCommand(L"DDE " + command, nullptr) == 0;
+    });
+    if (!m_ddeServer->HasServiceName())
+        m_log->AddLine(FormatW(L"DDE server is off: another program owns the bus name %s; DDE conversations "
+                               L"of scripts still work.",
+            FromUtf8(DdeServiceBusName(kDdeServiceName)).c_str()));
 }
 
 bool CQORDlg::LoadScriptLibrary(const std::wstring& root)

@@ -1,6 +1,7 @@
 // The statement interpreter's loop: nested WHILE loops of conditions, jumps, assignments of
 // variable texts, SET commands and macro calls with results, run by a shell on the calling
-// thread. One iteration of the benchmark runs the whole macro (about 580 statements).
+// thread. One iteration of the benchmark runs the whole macro (about 580 statements). The
+// second form runs it under a script debugger that observes without any breakpoint set.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,6 +11,7 @@
 #include "zellib/commands/CommandTable.h"
 #include "zellib/core/CommandRegistry.h"
 #include "zellib/core/MainWindow.h"
+#include "zellib/debug/ShellDebug.h"
 #include "zellib/macro/MacroStatement.h"
 #include "zellib/macro/SourceLoader.h"
 #include "zellib/shell/MacroFrame.h"
@@ -44,8 +46,18 @@ constexpr const wchar_t* kSource[] = {
     L"EXIT 1 SET $#ARGV",
 };
 
+// A debugger window that opens and never holds the script.
+class CIdleFrontEnd final : public CDebugFrontEnd {
+public:
+    bool Open(CShellDebug&) override { return true; }
+    void Close(CShellDebug&) override { }
+    void ShowTrace(CShellDebug&, const std::vector<std::wstring>&) override { }
+    void WaitInBreak(CShellDebug& debug) override { debug.RunCommand(CShellDebug::CMD_CONTINUE); }
+};
+
 void BM_InterpreterLoops(benchmark::State& state)
 {
+    const bool observed = state.range(0) != 0;
     InstallShellCommandTable();
     RegisterShellCommands();
     CQuietWindow window;
@@ -62,6 +74,13 @@ void BM_InterpreterLoops(benchmark::State& state)
     }
     // The shell's worker never runs: this thread runs its statements.
     CShell* shell = env->CreateShell(std::make_unique<CMacroFrame>(nullptr, false), nullptr);
+    if (observed) {
+        InstallShellDebugger([](CShell&) { return std::make_unique<CIdleFrontEnd>(); });
+        if (!shell->CreateDebugger() || !shell->GetDebugger()->SetMode(1, L"")) {
+            state.SkipWithError("the debugger did not start");
+            return;
+        }
+    }
     SMacroStatement call;
     std::wstring error;
     std::wstring text = L"LOOPS";
@@ -72,8 +91,10 @@ void BM_InterpreterLoops(benchmark::State& state)
     }
     if (shell->GetVariable(L"RC") != L"0")
         state.SkipWithError("the macro failed");
+    SetShellDebuggerFactory(nullptr);
 }
-BENCHMARK(BM_InterpreterLoops)->Unit(benchmark::kMillisecond);
+// 0: no debugger; 1: a debugger observes, no breakpoint set.
+BENCHMARK(BM_InterpreterLoops)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace qor

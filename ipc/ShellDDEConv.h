@@ -1,13 +1,18 @@
-// The DDECONV item: one client conversation of a script with another program's DDE service.
-// The conversation itself runs on the GUI thread over the session bus and comes with the
-// inter-process subsystem; until then an item holds no conversation and cannot connect.
+// The DDECONV item: one client conversation of a script with a service and topic of another
+// program. The item lives on its shell's thread; every call on the conversation is handed to
+// the GUI thread, which owns the bus connection, and the shell waits for it there
+// (DdeRequests.h). Advise data and the end of the conversation come back as messages to the
+// item (OnItemMessage, which calls OnAdviseData and OnDisconnected).
 //
 // The shell reaches a conversation only through CShellItem's virtual operations: the end of
 // the conversation and advise data arrive as the item's messages, it makes their event texts,
 // and a conversation that cannot be ended keeps its item.
+//
+// The table conversions for the XlTable and CSV formats are here too (DdeTableFormats.cpp).
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -15,20 +20,27 @@
 
 namespace qor {
 
+struct SDdeRequest;
+
+class CShellTable;
+
+using DdeData = std::vector<std::uint8_t>;
+
 // The record that comes with UWM_SHELL_DDEADVISEDATA (the message's payload): the DDE item
-// whose advise loop sent data, and a copy of that data (none when the server sent none).
+// whose advise loop sent data, and a copy of that data (none for a warm link).
 struct SDdeAdviseRecord {
     std::wstring item;
-    std::vector<std::uint8_t> data;
+    DdeData data;
     bool hasData = false;
 };
 
-// One advise loop of a conversation: the DDE item, its clipboard format (0 TEXT, 1 XLTABLE,
-// 2 CSV, 3 UNICODETEXT) and the data last received.
-struct SDdeAdviseLoop {
-    std::wstring item;
-    int format = 0;
-    std::vector<std::uint8_t> lastData;
+// One advise loop of a conversation, in the order the loops were started.
+struct SAdviseLoopData {
+    std::wstring m_strItem; // DDE item name
+    int m_nFormat = 0; // format index: 0 TEXT, 1 XLTABLE, 2 CSV, 3 UNICODETEXT
+    std::wstring m_strTarget; // variable or table item that receives the data (hot links)
+    bool m_hasData = false; // data arrived at least once
+    DdeData m_lastData; // the data last received
 };
 
 class CShellDDEConv : public CShellItem {
@@ -37,21 +49,34 @@ public:
     explicit CShellDDEConv(CItemOwner* shell);
     ~CShellDDEConv() override;
 
-    // Connects to service and topic through the GUI thread and waits; true on success.
+    // Shell thread. Each of these waits for the GUI thread to make the call.
+    // Both names non-empty; true when the conversation is open.
     virtual bool Connect(const std::wstring& service, const std::wstring& topic);
-    // Ends the conversation through the GUI thread; false when it cannot.
+    // True at once without a conversation; the conversation is forgotten on success.
     virtual bool Disconnect();
-    bool IsConnected() const { return m_connected; }
+    bool Poke(const std::wstring& item, int format, std::span<const std::uint8_t> data);
+    bool Execute(const std::wstring& command);
+    // On success the answer goes to target by the format: TEXT and UNICODETEXT set the
+    // variable, XLTABLE and CSV replace the table item's entries. A failed request leaves
+    // the target as it was.
+    bool Request(const std::wstring& item, int format, const std::wstring& target, int timeoutMs);
+    // mode 1 hot (data with every change into target), 0 warm (notification only). The loop
+    // is recorded only when the server accepted it.
+    bool Advise(const std::wstring& item, int format, const std::wstring& target, int mode);
+    // An empty item stops every loop, in the order they were started.
+    bool StopAdvise(const std::wstring& item);
 
-    // The server ended the conversation (called by the shell's message pump).
-    virtual void OnDisconnected();
-    // Data of an advise loop arrived (called by the shell's message pump before it makes the
-    // event text); stored as the loop's last data.
-    virtual void OnAdviseData(const std::wstring& item, const std::vector<std::uint8_t>& data);
-    // Index of the advise loop of item, -1 when none.
-    virtual int FindAdviseLoop(const std::wstring& item) const;
+    bool IsConnected() const { return m_conversation != 0; }
+    std::uint32_t GetConversation() const { return m_conversation; }
     int GetAdviseCount() const { return static_cast<int>(m_adviseLoops.size()); }
-    const SDdeAdviseLoop* GetAdviseLoop(int i) const;
+    const SAdviseLoopData* GetAdviseLoop(int i) const;
+    // Index of the first loop of item (case-sensitive), -1 when none.
+    virtual int FindAdviseLoop(const std::wstring& item) const;
+
+    // The partner ended the conversation.
+    virtual void OnDisconnected();
+    // Advise data: stored by the loop's format into its target. False without a loop for item or when the target cannot take it.
+    virtual bool OnAdviseData(const std::wstring& item, std::span<const std::uint8_t> data);
 
     // UWM_SHELL_DDECONVDISCONNECTED and UWM_SHELL_DDEADVISEDATA on the shell's thread: the
     // conversation ended, or advise data arrived (OnDisconnected, OnAdviseData).
@@ -63,12 +88,28 @@ public:
 
     const std::wstring& GetService() const { return m_service; }
     const std::wstring& GetTopic() const { return m_topic; }
+    const std::wstring& GetFormats() const { return m_formats; }
+    std::wstring Describe() const override;
+
+    // Table conversions (shell thread; each holds the table's lock while it runs). Writers
+    // fail for a table without entries; readers parse the whole data first and replace the
+    // table's entries only when it parsed, so a refused text leaves the table as it was.
+    static bool TableToText(CShellTable& table, DdeData& data);
+    static bool TextToTable(CShellTable& table, std::span<const std::uint8_t> data);
+    static bool TableToXlTable(CShellTable& table, DdeData& data);
+    static bool ReadXlTable(CShellTable& table, std::span<const std::uint8_t> data);
 
 private:
-    bool m_connected = false;
+    // A request of this item on its conversation, about item in format.
+    SDdeRequest NewRequest(const std::wstring& item = {}, int format = 0);
+    // Stores received data by format index into target (a variable or a TABLE item).
+    bool StoreData(int format, const std::wstring& target, std::span<const std::uint8_t> data);
+
+    std::uint32_t m_conversation = 0; // the GUI thread's handle of the conversation
     std::wstring m_service;
     std::wstring m_topic;
-    std::vector<SDdeAdviseLoop> m_adviseLoops;
+    std::wstring m_formats;
+    std::vector<SAdviseLoopData> m_adviseLoops;
 };
 
 } // namespace qor

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <mutex>
 #include <unistd.h>
 
 namespace qor {
@@ -13,6 +14,8 @@ namespace {
 bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
 
 bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+}  // namespace
 
 std::wstring CurrentFolder()
 {
@@ -25,7 +28,24 @@ std::wstring CurrentFolder()
     return FromUtf8(buffer.c_str());
 }
 
-}  // namespace
+std::recursive_mutex& CurrentFolderMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+
+bool IsWritableFolder(std::wstring_view nativeFolder)
+{
+    return !nativeFolder.empty() && access(ToFileSystemPath(nativeFolder).c_str(), W_OK | X_OK) == 0;
+}
+
+bool ChangeCurrentFolder(std::wstring_view nativePath)
+{
+    if (nativePath.empty())
+        return false;
+    const std::lock_guard lock(CurrentFolderMutex());
+    return chdir(ToFileSystemPath(nativePath).c_str()) == 0;
+}
 
 bool HasDriveLetter(std::wstring_view path) { return path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == L':'; }
 

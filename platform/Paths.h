@@ -1,6 +1,7 @@
 // Paths given by scripts: both '\' and '/' separate folders; drive letters do not exist here.
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,5 +37,25 @@ std::wstring AbsolutePath(std::wstring_view nativePath);
 
 // The wide path as the byte string the file system takes (UTF-8).
 std::string ToFileSystemPath(std::wstring_view nativePath);
+
+// The folder for this program's settings in the user's configuration (may not exist yet);
+// empty when the system names none.
+std::wstring UserConfigFolder();
+
+// True when a new file can be created in the folder.
+bool IsWritableFolder(std::wstring_view nativeFolder);
+
+// The process's current folder, which every shell shares; "/" when it cannot be read.
+std::wstring CurrentFolder();
+
+// The lock of the current folder: a command that changes the folder and then works relative
+// to it holds the lock for the whole sequence (CurrentFolderLock), so that another shell
+// cannot change the folder in between. Recursive, so the calls below may be made under it.
+std::recursive_mutex& CurrentFolderMutex();
+using CurrentFolderLock = std::lock_guard<std::recursive_mutex>;
+
+// Makes a native path the process's current folder under the lock; false when it is no
+// folder that can be entered.
+bool ChangeCurrentFolder(std::wstring_view nativePath);
 
 }  // namespace qor

@@ -116,7 +116,9 @@ int WideToCp1252(wchar_t wc)
     return -1;
 }
 
-std::wstring DecodeUtf16(std::string_view bytes, bool bigEndian)
+}  // namespace
+
+std::wstring FromUtf16(std::string_view bytes, bool bigEndian)
 {
     std::wstring out;
     out.reserve(bytes.size() / 2);
@@ -140,33 +142,33 @@ std::wstring DecodeUtf16(std::string_view bytes, bool bigEndian)
     return out;
 }
 
-}  // namespace
-
 std::string ToUtf16LE(std::wstring_view text)
 {
     std::string out;
     out.reserve(text.size() * 2);
-    const auto put = [&out](std::uint32_t unit) {
+    const auto appendUnit = [&](char32_t unit) {
         out += static_cast<char>(unit & 0xFF);
-        out += static_cast<char>(unit >> 8);
+        out += static_cast<char>((unit >> 8) & 0xFF);
     };
     for (const wchar_t wc : text) {
-        auto c = static_cast<std::uint32_t>(wc);
-        if (c > 0x10FFFF || IsSurrogate(c))
+        auto c = static_cast<char32_t>(wc);
+        if (IsSurrogate(c) || c > 0x10FFFF)
             c = kReplacement;
         if (c >= 0x10000) {
-            put(0xD800 + ((c - 0x10000) >> 10));
-            put(0xDC00 + ((c - 0x10000) & 0x3FF));
+            c -= 0x10000;
+            appendUnit(0xD800 + (c >> 10));
+            appendUnit(0xDC00 + (c & 0x3FF));
         } else {
-            put(c);
+            appendUnit(c);
         }
     }
     return out;
 }
 
+
 std::wstring FromUtf16LE(std::string_view bytes)
 {
-    return DecodeUtf16(bytes, false);
+    return FromUtf16(bytes, false);
 }
 
 std::string ToUtf8(std::wstring_view text)
@@ -278,9 +280,9 @@ std::optional<std::wstring> DecodeTextBytes(std::string_view bytes)
     case ByteOrderMark::Utf8:
         return FromUtf8(bytes.substr(markLength));
     case ByteOrderMark::Utf16LE:
-        return DecodeUtf16(bytes.substr(markLength), false);
+        return FromUtf16(bytes.substr(markLength), false);
     case ByteOrderMark::Utf16BE:
-        return DecodeUtf16(bytes.substr(markLength), true);
+        return FromUtf16(bytes.substr(markLength), true);
     case ByteOrderMark::Utf32LE:
     case ByteOrderMark::Utf32BE:
         return std::nullopt;

@@ -29,6 +29,8 @@ bool FitsCp1252(std::wstring_view text);
 // pairs; unpaired surrogates decode to U+FFFD and a dangling odd byte is dropped.
 std::string ToUtf16LE(std::wstring_view text);
 std::wstring FromUtf16LE(std::string_view bytes);
+// UTF-16 bytes without a mark (either byte order) <-> wide, with the same rules.
+std::wstring FromUtf16(std::string_view bytes, bool bigEndian);
 
 enum class ByteOrderMark { None, Utf8, Utf16LE, Utf16BE, Utf32LE, Utf32BE };
 

@@ -1,25 +1,39 @@
-// The WAVE item: the stream it owns and the audio engine it is using. The item commands that
-// play, record and shape the signal come with the sound subsystem.
+// The WAVE item: the stream it owns and the audio engine that plays or records it. Runs on
+// the owning shell's thread; the engine pointer is also cleared from the shell's message pump
+// when the engine reports its end. The item commands that play, record and shape the signal
+// come with the sound subsystem.
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "sound/SFIO.h"
 #include "zellib/items/ShellItem.h"
 
 namespace qor {
 
+class CShellValue;
 class CQORWaveEngine;
+
+// Source channel → device channel pairs of a PLAY or RECORD.
+using WaveRouting = std::vector<std::pair<int, int>>;
 
 class CShellWave : public CShellItem {
 public:
     // Binds the item to its shell and the stream (null for none), which it owns.
     CShellWave(CItemOwner* shell, std::unique_ptr<CSFIO> stream);
+    // Stops the engine and deletes the stream (unless others still use it).
     ~CShellWave() override;
 
-    // The item's stream, or null when it has none.
-    CSFIO* GetSFIO() const { return m_stream.get(); }
+    // The item's stream, or null when it has none; kind 0 takes any stream, another kind
+    // (1 Stream, 2 Sequence, 3 ADC, 4 DAC) only a stream of that kind.
+    CSFIO* GetSFIO(int kind = 0) const
+    {
+        return m_stream && (kind == 0 || m_stream->GetKind() == kind) ? m_stream.get() : nullptr;
+    }
     // The engine the item is using, or null. The engine belongs to the environment.
     CQORWaveEngine* GetEngine() const { return m_engine.load(); }
     void SetEngine(CQORWaveEngine* engine) { m_engine.store(engine); }
@@ -28,6 +42,16 @@ public:
 
     // UWM_UNIT_EXIT and UWM_UNIT_STOP from the engine: the item forgets it.
     void OnItemMessage(Message& msg) override;
+    // Stops the engine; the item stays (345) while others still use its stream.
+    int PrepareRelease() override;
+
+    // Plays (mode 0x1000) or records (0x3000) frames [first, last) of the stream through
+    // engine, which the caller took from the environment for the mode's direction. False with
+    // error 451 (already started, or no stream) or 453; the engine then stays the caller's.
+    bool Start(CQORWaveEngine* engine, int flags, std::int64_t first, std::int64_t last, int buffers,
+        int frames, int& error, CShellValue* progress, const WaveRouting* routing, float gain);
+    // Stops the active engine; returns once the device is closed.
+    void Stop();
 
     // The play gain, read and written directly by the PLAYGAIN attribute.
     float m_playGain = 1.0f;

@@ -1,45 +1,61 @@
-// An open sound file as the shell environment keeps it in its sound-file list. The file
-// formats (RIFF/WAVE with its segment chunk, QO5, raw samples) come with the sound subsystem;
-// until their readers and writers are in place no file can be opened or created, and every
-// query answers as for a closed file.
+// An open sound file as the shell environment keeps it in its sound-file list: raw samples
+// (Binary), the segmented QO5 format or RIFF/WAVE with an optional "dir5" segment chunk. Whole
+// interleaved frames are read and written at frame indexes; every public operation holds the
+// file's recursive lock, which streams also hold around a read-convert-write sequence.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Sync.h"
+#include "sound/WinFile.h"
 
 namespace qor {
 
-class CShellTable;
+// Result codes of Open, Create and Close.
+inline constexpr int SOUNDFILE_OK = 0;
+inline constexpr int SOUNDFILE_BAD_ARGUMENTS = -195;
+inline constexpr int SOUNDFILE_UNKNOWN_FORMAT = -196;
+inline constexpr int SOUNDFILE_CANNOT_OPEN = -197;
+inline constexpr int SOUNDFILE_HEADER_FAILED = -198;
+inline constexpr int SOUNDFILE_CANNOT_CREATE = -199;
+inline constexpr int SOUNDFILE_IN_USE = -200;
 
-// The file part of a sound file: the open file and its full path.
-struct SoundFileHandle {
-    int fd = -1;
-    std::wstring path;
+// The error output of a write that would take a file past what its header can describe.
+inline constexpr std::uint32_t SOUNDFILE_TOO_LARGE = 223; // ERROR_FILE_TOO_LARGE
+
+// One segment (begin < end) or marker (begin == end) of a file's directory.
+struct SSoundSegment {
+    std::wstring name;
+    int begin = 0;
+    int end = 0;
 };
 
 class CSoundFile {
 public:
-    // A closed sound file with its own lock and an empty path.
     CSoundFile();
     // Closes the file when it is open.
     ~CSoundFile();
     CSoundFile(const CSoundFile&) = delete;
     CSoundFile& operator=(const CSoundFile&) = delete;
 
-    // Opens an existing readable file, else creates one of the type in kindAndType's high
-    // bits. 0 success; -195 rate or channel count not positive; -199 the file cannot be
-    // created (*win32Error set); -198 the header cannot be written.
+    // Opens an existing recognised file for reading (0), refuses an existing unrecognised one
+    // (-196), else creates a file of the type in kindAndType & 0xF00 (QO5 or Wave) with the
+    // kind in its low byte and opens it for writing. -195 rate or channels not positive,
+    // -199 the file cannot be created (*win32Error set), -198 the header cannot be written
+    // (the new file is deleted), -200 already open.
     int Create(const std::wstring& path, int kindAndType, int channels, double rate, int reserved,
         std::uint32_t* win32Error);
-    // Opens a sound file; mode is the access (0x1000 read, 0x3000 read and write), OR 256 for
-    // a raw file, which takes channels, rate and headerSize from the arguments. 0 success;
-    // -195 invalid arguments; other negative values with *win32Error set.
-    int Open(const std::wstring& path, int mode, int channels, double rate, int headerSize,
+    // Opens a sound file; (flags >> 12) & 3 == 3 writes, else reads; type nibble 1 (0x100)
+    // is a raw file with kind flags & 0xFF, channels, rate and headerSize from the arguments.
+    // 0 success; -196 not recognised or raw values out of range; -197 cannot be opened
+    // (*win32Error set); -200 already open.
+    int Open(const std::wstring& path, int flags, int channels, double rate, int headerSize,
         std::uint32_t* win32Error);
-    // Closes an open file that no stream uses (0); a file in use stays open (-200); a closed
-    // file gives 0.
+    // Closes an unused file (0; a Wave file written to gets its sizes fixed first); a file in
+    // use stays open (-200); a closed file gives 0.
     int Close();
 
     bool IsOpen() const;
@@ -48,27 +64,62 @@ public:
     double GetSampleRate() const;
     int GetChannelCount() const;
     std::int64_t GetFrameCount() const;
+    // The kind callers see (an A-law file reads and writes as PCM16).
     int GetSampleKind() const;
     int GetFileType() const;
     int GetAccessMode() const;
+    bool IsALaw() const;
+    // Bytes of one stored frame.
+    int GetBytesPerFrame() const;
+    std::int64_t GetDataOffset() const;
 
+    // The lock streams hold around a read-convert-write sequence.
+    CriticalSection& GetLock() const { return m_lock; }
     // Streams over the file raise and lower its usage count; a used file does not close.
     int AddUser();
     int ReleaseUser();
 
-    // Copies the file's segment directory into a directory table; false for a closed file.
-    bool ReadSegments(CShellTable* table);
+    // A buffer of n frames in the caller's view (channels × kind bytes); null when too large.
+    std::unique_ptr<std::uint8_t[]> AllocFrames(std::int64_t n) const;
+    // Reads n frames at index into buffer. With zeroFill missing frames read as zeros and the
+    // result is true; without it the result is true only when all frames were there.
+    bool ReadFrames(std::int64_t index, std::int64_t n, void* buffer, bool zeroFill, std::uint32_t* error);
+    // Writes n frames at index; true when every byte was written. A Wave file refuses to grow
+    // past 4 GiB (SOUNDFILE_TOO_LARGE).
+    bool WriteFrames(std::int64_t index, std::int64_t n, const void* buffer, std::uint32_t* error);
+    // Keeps frames [first, last) of a file open for writing.
+    bool Crop(std::int64_t first, std::int64_t last, std::uint32_t* error);
+
+    // The file's segment directory: a QO5 directory or a Wave file's "dir5" chunk. False for
+    // a closed or Binary file and for a directory that cannot be read.
+    bool ReadSegments(std::vector<SSoundSegment>& segments);
 
 private:
+    struct SRiffLayout;
+    // The header readers answer the kind, 0 when the file is not theirs.
+    int ReadQO5Header();
+    int ReadWaveHeader();
+    bool ScanRiff(SRiffLayout& layout) const;
+    bool WriteQO5Header(int kind, int channels, double rate);
+    bool WriteWaveHeader(int kind, int channels, double rate);
+    bool UpdateWaveSizes();
+    bool ReadQO5Directory(std::vector<SSoundSegment>& segments);
+    bool ReadDir5(std::vector<SSoundSegment>& segments);
+    void CloseFile(bool remove);
+
     mutable CriticalSection m_lock;
-    SoundFileHandle m_file;
-    int m_users = 0;
-    double m_sampleRate = 0;
+    CWinFile m_file;
+    bool m_alaw = false;
+    int m_flags = 0; // kind | type | access; 0 when closed
     int m_channels = 0;
-    std::int64_t m_frames = 0;
-    int m_sampleKind = 0;
-    int m_fileType = 0;
-    int m_accessMode = 0;
+    double m_sampleRate = 0;
+    std::int64_t m_dataOffset = 0;
+    // End of the sample data: the file's end, or a Wave data chunk's end when that lies
+    // inside the file (chunks may follow it).
+    std::int64_t m_dataEnd = 0;
+    std::int64_t m_dataEndAtOpen = 0;
+    int m_users = 0;
+    int m_bytesPerFrame = 0;
 };
 
 } // namespace qor

@@ -1,28 +1,33 @@
 #include "sound/WaveDeviceList.h"
 
-#include "sound/WaveEngine.h"
+#include "sound/DeviceWaveEngine.h"
 
 namespace qor {
 
-// No audio device access is part of this build: the lists are empty, nothing is selected
-// and no engine starts.
-
-CWaveDeviceList::CWaveDeviceList(int direction, bool probe)
+CWaveDeviceList::CWaveDeviceList(int direction, bool)
     : m_direction(direction)
-    , m_probe(probe)
+    , m_devices(ListPortAudioDevices(direction == 1))
+    , m_selected(m_devices.empty() ? -1 : 0)
 {
 }
 
 CWaveDeviceList::~CWaveDeviceList() = default;
 
-int CWaveDeviceList::GetDeviceCount() const
+bool CWaveDeviceList::GetDeviceName(int index, std::wstring& name) const
 {
-    return 0;
+    index = CheckDeviceIndex(index);
+    if (index < 0)
+        return false;
+    name = m_devices[static_cast<std::size_t>(index)].name;
+    return true;
 }
 
-bool CWaveDeviceList::GetDeviceName(int, std::wstring&) const
+bool CWaveDeviceList::SelectDevice(int index)
 {
-    return false;
+    if (index < 0 || index >= GetDeviceCount())
+        return false;
+    m_selected = index;
+    return true;
 }
 
 int CWaveDeviceList::CheckDeviceIndex(int index) const
@@ -30,14 +35,26 @@ int CWaveDeviceList::CheckDeviceIndex(int index) const
     return index >= 0 && index < GetDeviceCount() ? index : m_selected;
 }
 
-bool CWaveDeviceList::GetDeviceCaps(int, std::wstring&, std::uint32_t&, int&, double&, double&) const
+bool CWaveDeviceList::GetDeviceCaps(int index, std::wstring& name, std::uint32_t& flags, int& channels,
+    double& defaultRate, double& maximumRate) const
 {
-    return false;
+    if (index < 0 || index >= GetDeviceCount())
+        return false;
+    const SPortAudioEntry& entry = m_devices[static_cast<std::size_t>(index)];
+    name = entry.name;
+    flags = DEVCAPS_CHANNELS | DEVCAPS_DEFAULT_RATE;
+    channels = entry.channels;
+    defaultRate = entry.defaultRate;
+    maximumRate = 0;
+    return true;
 }
 
 std::unique_ptr<CQORWaveEngine> CWaveDeviceList::CreateEngine()
 {
-    return nullptr;
+    if (m_selected < 0 || m_selected >= GetDeviceCount())
+        return nullptr;
+    return std::make_unique<CDeviceWaveEngine>(
+        std::make_unique<CPortAudioDevice>(m_devices[static_cast<std::size_t>(m_selected)].index), m_direction == 1);
 }
 
 } // namespace qor

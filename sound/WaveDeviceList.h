@@ -1,11 +1,14 @@
-// The audio devices of one direction: the default device first, then the wave devices, then
-// the JACK ports. Device access comes with the sound subsystem; until then a list holds no
-// devices, no device is selected and no engine can be created.
+// The audio devices of one direction as PortAudio finds them: the default device first
+// (index 0), then every device of every host API with channels in that direction. The
+// selected device makes the engines.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include "sound/PortAudioDevice.h"
 
 namespace qor {
 
@@ -21,27 +24,30 @@ inline constexpr std::uint32_t DEVCAPS_MAXIMUM_RATE = 4;
 
 class CWaveDeviceList {
 public:
-    // direction 0 output, 1 input; probe is passed to the driver list when it is first built.
+    // direction 0 output, 1 input; probe asks for driver probing (no drivers of that kind
+    // exist here).
     CWaveDeviceList(int direction, bool probe);
     ~CWaveDeviceList();
     CWaveDeviceList(const CWaveDeviceList&) = delete;
     CWaveDeviceList& operator=(const CWaveDeviceList&) = delete;
 
     int GetDirection() const { return m_direction; }
-    int GetDeviceCount() const;
+    int GetDeviceCount() const { return static_cast<int>(m_devices.size()); }
     bool GetDeviceName(int index, std::wstring& name) const;
     // The index when it names a device, else the selected device (-1 when none).
     int CheckDeviceIndex(int index) const;
     int GetSelectedDevice() const { return m_selected; }
+    // Selects a valid index; false (the selection unchanged) otherwise.
+    bool SelectDevice(int index);
     bool GetDeviceCaps(int index, std::wstring& name, std::uint32_t& flags, int& channels,
         double& defaultRate, double& maximumRate) const;
-    // Creates the engine of the selected device and starts its thread; null when no device is
-    // selected or the engine cannot start. The caller owns the engine.
+    // Creates the engine of the selected device; null when no device is selected. The
+    // caller owns the engine.
     std::unique_ptr<CQORWaveEngine> CreateEngine();
 
 private:
     int m_direction;
-    bool m_probe;
+    std::vector<SPortAudioEntry> m_devices;
     int m_selected = -1;
 };
 

@@ -1,6 +1,6 @@
 # Checks that every folder includes headers only of the layers below it (and its own), so that
 # the static libraries keep linking in one direction:
-#   platform -> base -> core -> number -> spu -> macro -> items -> shell -> commands -> app
+#   platform -> base -> core -> number -> spu -> macro -> items -> shell -> commands -> debug -> app
 # with eval on core and number, and sound and ipc on items, all below the shell.
 #   cmake -DROOT=<source folder> -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -16,10 +16,11 @@ set(allowed_sound ${allowed_zellib/items} sound)
 set(allowed_ipc ${allowed_zellib/items} ipc)
 set(allowed_zellib/shell ${allowed_zellib/items} zellib/macro sound ipc eval zelgraph/services zellib/shell)
 set(allowed_zellib/commands ${allowed_zellib/shell} zellib/commands)
+set(allowed_zellib/debug ${allowed_zellib/commands} zellib/debug)
 
 set(violations "")
 foreach(folder platform zellib/base zellib/core zellib/number zellib/spu zellib/items zellib/macro eval sound ipc
-        zellib/shell zellib/commands)
+        zellib/shell zellib/commands zellib/debug)
   file(GLOB_RECURSE files ${ROOT}/${folder}/*.cpp ${ROOT}/${folder}/*.h)
   foreach(file ${files})
     file(STRINGS ${file} includes REGEX "^#include \"[a-z]+/")

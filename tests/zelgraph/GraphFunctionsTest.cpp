@@ -177,6 +177,43 @@ TEST_F(GraphFunctionsTest, CursorsBindInThePaneNumberOfTheRecord)
     EXPECT_EQ(bound(2), nullptr);
 }
 
+// The pane field of a record is the 1-based pane number: functions of pane 2 lie in plot area
+// index 1, and next/previous cycle through them only.
+TEST_F(GraphFunctionsTest, NextAndPreviousFunctionCycleThroughThePanesDataSets)
+{
+    CSPGraph graph;
+    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    for (const wchar_t* name : {L"a", L"b", L"c", L"d"})
+        graph.CreateXYFunction(name, nullptr, nullptr);
+    SSPGraphSettings* edit = graph.BeginSettings();
+    edit->paneMask = 0b11;
+    const int panes[] = {2, 1, 2, 2};
+    for (int k = 0; k < 4; ++k)
+        edit->functionParams[static_cast<std::size_t>(k)]->pane = panes[k];
+    edit->cursorFunction = 0;
+    graph.EndSettings(true);
+    CGOCursorWnd* plot = graph.GetPlotArea(1);
+    const auto bound = [plot] { return static_cast<BindingPair*>(plot->GetCursorPair())->bound; };
+    ASSERT_EQ(bound(), graph.FindDataSet(L"a"));
+    const struct {
+        int step;
+        const wchar_t* expected;
+    } steps[] = {{1, L"c"}, {1, L"d"}, {1, L"a"}, {-1, L"d"}, {-1, L"c"}};
+    for (const auto& s : steps) {
+        if (s.step > 0)
+            graph.NextFunction(plot);
+        else
+            graph.PreviousFunction(plot);
+        EXPECT_EQ(bound(), graph.FindDataSet(s.expected));
+        EXPECT_EQ(graph.GetBoundDataSet(1), graph.FindDataSet(s.expected));
+    }
+    // Pane 1 holds one data set: the wrap returns the same one.
+    graph.NextFunction(graph.GetPlotArea(0));
+    EXPECT_EQ(graph.GetBoundDataSet(0), graph.FindDataSet(L"b"));
+    graph.PreviousFunction(graph.GetPlotArea(0));
+    EXPECT_EQ(graph.GetBoundDataSet(0), graph.FindDataSet(L"b"));
+}
+
 TEST_F(GraphFunctionsTest, SpectrogramsTakePaletteRangeAndDataSetValueAndMarkTheirPane)
 {
     CSPGraph graph;

@@ -200,7 +200,7 @@ TEST_F(CmdLoadTest, SoundFileOpeningAnswersAsThisBuildAllows)
     const std::wstring present = Write("present.wav", "RIFF");
     EXPECT_EQ(Load(kSoundFile, L"'" + missing + L"'"), 46); // file not found
     EXPECT_EQ(Load(kSoundFile, L"/L '" + missing + L"'"), 46 | 0x8000);
-    EXPECT_EQ(Load(kSoundFile, L"'" + present + L"'"), 52); // no reader opens it
+    EXPECT_EQ(Load(kSoundFile, L"'" + present + L"'"), 94); // no sound file: "cannot attach soundfile"
     EXPECT_EQ(Variable(L"CSF"), L"");
 }
 

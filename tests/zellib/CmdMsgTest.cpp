@@ -318,10 +318,11 @@ TEST_F(CmdMsgTest, DebugInitSendsTheTraceMessage)
 TEST_F(CmdMsgTest, DebugNoForbidsDebugging)
 {
     EXPECT_EQ(Msg(L"DEBUG bogus"), 65);
-    // The debugger that ON, OFF and STEP switch is not built: they fail with 157.
-    EXPECT_EQ(Msg(L"DEBUG ON main"), 157);
-    EXPECT_EQ(Msg(L"DEBUG OFF"), 157);
-    EXPECT_EQ(Msg(L"DEBUG STEP text"), 157);
+    // A shell whose debugger has not started ignores ON, OFF and STEP and starts none.
+    EXPECT_EQ(Msg(L"DEBUG ON main"), 0);
+    EXPECT_EQ(Msg(L"DEBUG OFF"), 0);
+    EXPECT_EQ(Msg(L"DEBUG STEP text"), 0);
+    EXPECT_EQ(shell->GetDebugger(), nullptr);
     EXPECT_EQ(Msg(L"DEBUG ON /S"), 426);
     EXPECT_TRUE(shell->IsDebuggingEnabled());
     EXPECT_EQ(Msg(L"DEBUG NO"), 0);

@@ -42,7 +42,7 @@ TEST(CmdNewTest, CodesAndResults)
         { L"NEW VALUE v", 0, L"v" },
         { L"NEW VALUE bad Off 100 0 /V 0", 64, L"*" },
         { L"NEW SPU s", 2, L"*" },
-        { L"NEW SPU s def a", 331, L"*" },
+        { L"NEW SPU s def a", 99, L"*" },
         { L"NEW DISPLAY d title", 2, L"*" },
         { L"NEW DISPLAY d title 21", 67, L"*" },
         { L"NEW DISPLAY d title 2 3", 68, L"*" },
@@ -54,12 +54,12 @@ TEST(CmdNewTest, CodesAndResults)
         { L"NEW DISPLAY d title 1 /S=d /D=left", 324, L"*" },
         { L"NEW GRAPH g 0 d", 469, L"*" },
         { L"NEW GRAPH g 2 d", 67, L"*" },
-        { L"NEW WAVE w", 331, L"*" },
+        { L"NEW WAVE w", 0, L"w" }, // a wave item without a stream
         { L"NEW MENU m", 2, L"*" },
         { L"NEW DIALOG m nosuch", 66, L"*" },
         { L"NEW DDECONV c svc", 2, L"*" },
         { L"NEW DDECONV c svc topic x", 3, L"*" },
-        { L"NEW DDECONV c svc topic", 331, L"*" },
+        { L"NEW DDECONV c svc topic", 7, L"*" }, // no DDE server in unit tests: the connect fails
         { L"NEW IP i x", 66, L"*" },
         { L"NEW IP ip *", 0, L"ip" },
         { L"NEW DCOM c", 2, L"*" },
@@ -78,11 +78,11 @@ TEST(CmdNewTest, CodesAndResults)
         EXPECT_EQ(outcome.code, c.code) << c.line;
         EXPECT_EQ(outcome.result, c.result) << c.line;
     }
-    // Only the successful lines left entries: t, t2, f, v, ip, k.
+    // Only the successful lines left entries: t, t2, f, v, w, ip, k.
     int count = 0;
     for (SIdNode* node = w.shell->GetItems().GetHead(); node; node = node->next)
         ++count;
-    EXPECT_EQ(count, 6);
+    EXPECT_EQ(count, 7);
     ASSERT_NE(w.Item(L"ip"), nullptr);
     EXPECT_EQ(ItemKindOf(w.Item(L"ip")->value), ITEM_IP);
     ASSERT_NE(w.Table(L"t"), nullptr);

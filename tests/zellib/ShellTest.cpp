@@ -318,8 +318,11 @@ TEST(ShellEventTest, UnitEndClearsTheEngineOfAWaveItem)
 {
     SEventFixture f;
     struct CIdleEngine final : CQORWaveEngine {
+        bool OpenItemStream(SEngineRequest) override { return false; }
         int Stop() override { return 0; }
         bool GetProgress(std::uint32_t&, std::int64_t&, std::int64_t&, int&) override { return false; }
+        void SetPlayGain(float) override { }
+        float GetPlayGain() const override { return 1.0f; }
     } engine;
     // The item list holds the shell's share; one more keeps the item for the checks.
     auto* wave = new CShellWave(f.shell, nullptr);
@@ -351,8 +354,10 @@ TEST(ShellEventTest, AConversationThatCannotEndKeepsItsItem)
     int refused = 0;
     bool stuckStays = false, endedGoes = false;
     f.Setup([&](CShell& s) {
-        s.AddItem(L"DDE#1", static_cast<CShellItem*>(new CStuckConversation(&s)), MakeItemWord(ITEM_DDECONV, 0));
-        EXPECT_FALSE(s.ReleaseLevelItems(&refused, false, s.FindItemNode(L"DDE#1", ITEM_ANY), nullptr, false));
+        s.AddItem(
+            L"DDE#1", static_cast<CShellItem*>(new CStuckConversation(&s)), MakeItemWord(ITEM_DDECONV, 0));
+        EXPECT_FALSE(
+            s.ReleaseLevelItems(&refused, false, s.FindItemNode(L"DDE#1", ITEM_ANY), nullptr, false));
         stuckStays = s.FindItemNode(L"DDE#1", ITEM_ANY) != nullptr;
         int code = 0;
         EXPECT_TRUE(s.ReleaseLevelItems(&code, false, s.FindItemNode(L"DDE#0", ITEM_ANY), nullptr, false));

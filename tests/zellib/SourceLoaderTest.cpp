@@ -26,8 +26,10 @@ constexpr const char* kTwoMacrosAndSpu = "// demo\n"
                                          "MSG one\n"
                                          "[local:MACRO Second]\n"
                                          "MSG two\n"
-                                         "[SPU Filter in out]\n"
-                                         "x = y\n";
+                                         "[SPU Filter in OUT out]\n"
+                                         "x = ADD\n"
+                                         "x $in 1\n"
+                                         "out = x.Y\n";
 
 class SourceLoaderTest : public testing::Test {
 protected:
@@ -83,7 +85,7 @@ TEST_F(SourceLoaderTest, LoadsMacroAndSpuSections)
     EXPECT_EQ(Log(),
         (Lines {
             L"load sources from file '" + path + L"'",
-            L"7 source lines -> 6 code lines",
+            L"9 source lines -> 8 code lines",
             L"-- section #1 - MACRO First - loaded",
             L"-- section #2 - local:MACRO Second - loaded",
             L"-- section #3 - SPU Filter - loaded",
@@ -93,7 +95,7 @@ TEST_F(SourceLoaderTest, LoadsMacroAndSpuSections)
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->GetCodeCount(), 3);
     ASSERT_NE(file->GetRawLines(), nullptr);
-    EXPECT_EQ(file->GetRawLines()->GetCount(), 7);
+    EXPECT_EQ(file->GetRawLines()->GetCount(), 9);
     EXPECT_TRUE(file->IsUnused());
 
     CCodeItem* first = Macro(L"first");
@@ -111,10 +113,11 @@ TEST_F(SourceLoaderTest, LoadsMacroAndSpuSections)
     ASSERT_NE(spu, nullptr);
     EXPECT_STREQ(spu->GetTypeName(), L"SPU");
     EXPECT_EQ(spu->GetFirstLine(), 5);
-    ASSERT_EQ(spu->GetLines().size(), 1u);
-    EXPECT_EQ(spu->GetLines()[0].line, 6);
-    EXPECT_EQ(spu->GetLines()[0].text, L"x = y");
-    EXPECT_EQ(spu->GetHeaderWords().size(), 4u);
+    EXPECT_EQ(spu->GetInputCount(), 1);
+    EXPECT_EQ(spu->GetOutputCount(), 1);
+    ASSERT_EQ(spu->GetElementCount(), 1);
+    EXPECT_STREQ(spu->GetElementType(1, false), L"ADD");
+    EXPECT_STREQ(spu->GetElementConnections(1), L"$in\0001\0");
 }
 
 TEST_F(SourceLoaderTest, LoadingAgainUnloadsTheFirstCopy)
@@ -127,7 +130,7 @@ TEST_F(SourceLoaderTest, LoadingAgainUnloadsTheFirstCopy)
         (Lines {
             L"Sourcefile " + path + L" unloaded (ntry=1, ncode=0).",
             L"load sources from file '" + path + L"'",
-            L"7 source lines -> 6 code lines",
+            L"9 source lines -> 8 code lines",
             L"-- section #1 - MACRO First - loaded",
             L"-- section #2 - local:MACRO Second - loaded",
             L"-- section #3 - SPU Filter - loaded",

@@ -188,3 +188,42 @@ TEST(SpuCommandTest, RootOutputsAreSynchronisedPorts)
 
 } // namespace
 } // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST(SpuAttributeTest, AttributesAndDescription)
+{
+    SSpuWorld world;
+    struct Case {
+        std::vector<std::wstring> words;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        { { L"!MODE" }, L"RUN" },
+        { { L"!NRUN" }, L"0" },
+        { { L"!NOUTPUT" }, L"1" },
+        { { L"!OUTPUTS" }, L"out " },
+        { { L"!OUTPUTS", L"0" }, L"out" },
+        { { L"!OUTPUTS", L"1" }, L"" },
+        { { L"!NINPUT" }, L"0" },
+        { { L"!INPUTS" }, L"" },
+        { { L"!THREAD" }, L"1" },
+        { { L"!DONE" }, L"0" },
+        { { L"!FAILED" }, L"0" },
+        { { L"6" }, L"1" }, // THREAD by its index
+        { { L"!CODE" }, L"" },
+        { { L"!NOSUCH" }, L"" },
+    };
+    for (const Case& c : cases) {
+        std::wstring text = L"stale";
+        world.shell->GetItemAttribute(L"s", c.words, text);
+        EXPECT_EQ(text, c.text) << std::string(c.words[0].begin(), c.words[0].end());
+    }
+    std::wstring description;
+    world.shell->DescribeItem(*world.shell->FindItemNode(L"s", ITEM_SPU), description);
+    EXPECT_EQ(description, L"code=, mode=RUN, step=0, max-step=0, thread=yes, done=no, master=no");
+}
+
+} // namespace
+} // namespace qor::test

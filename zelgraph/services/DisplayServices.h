@@ -53,6 +53,9 @@ public:
         (void)sender, (void)eventId, (void)value, (void)text;
         return 0;
     }
+    // The title of the display's printouts: its window text, " printed " and the local time;
+    // empty when the display has none (printouts then take their default title).
+    virtual std::wstring FormatPrintTitle() const { return {}; }
 };
 
 // The script dialog held by a MENU item.

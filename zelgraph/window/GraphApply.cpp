@@ -161,6 +161,7 @@ void CSPGraph::BindCursors()
             if (CCursorPair* pair = m_plotAreas[i]->GetCursorPair(); pair && PaneInMask(i)) {
                 pair->Reset();
                 pair->Unbind();
+                m_boundDataSets[static_cast<std::size_t>(i)] = nullptr;
             }
         return;
     }
@@ -176,10 +177,13 @@ void CSPGraph::BindCursors()
     if (!pair)
         return;
     pair->Reset();
-    if (dataSet.IsIndexed())
+    if (dataSet.IsIndexed()) {
         pair->Bind(dataSet);
-    else
+        m_boundDataSets[static_cast<std::size_t>(pane)] = &dataSet;
+    } else {
         pair->Unbind();
+        m_boundDataSets[static_cast<std::size_t>(pane)] = nullptr;
+    }
 }
 
 void CSPGraph::ApplyFunctions()

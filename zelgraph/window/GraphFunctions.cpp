@@ -142,6 +142,12 @@ void CSPGraph::RemoveFunction(const std::wstring& name)
     }
     if (CDataSet* dataSet = FindDataSet(name)) {
         UnmapDataSet(dataSet);
+        for (std::size_t i = 0; i < m_boundDataSets.size(); ++i)
+            if (m_boundDataSets[i] == dataSet) {
+                m_boundDataSets[i] = nullptr;
+                if (CCursorPair* pair = m_plotAreas[i]->GetCursorPair())
+                    pair->Unbind();
+            }
         m_dataSets.erase(std::find_if(m_dataSets.begin(), m_dataSets.end(),
             [dataSet](const auto& d) { return d.get() == dataSet; }));
     }

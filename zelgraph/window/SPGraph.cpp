@@ -415,18 +415,6 @@ void CSPGraph::resizeEvent(QResizeEvent* event)
         Layout(1);
 }
 
-void CSPGraph::Layout(int flag)
-{
-    // Flag 0 makes the window set follow the pane mask; flag 1 (a resize) only places the
-    // windows, which is the layout pass's.
-    if (!m_created || !m_settings)
-        return;
-    if (flag == 0 && (!m_childrenCreated || m_createdMask != m_settings->paneMask)) {
-        DestroyChildWindows();
-        CreateChildWindows();
-    }
-}
-
 void CSPGraph::Redraw(bool /*erase*/)
 {
     update();

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QWidget>
+
+class QPrinter;
 #include <array>
 #include <memory>
 #include <string>
@@ -23,6 +25,7 @@ namespace qor {
 
 class CSPIn;
 class CSPOut;
+class CGdiMetafile;
 
 inline constexpr int kMaxPanes = 8;
 
@@ -113,6 +116,25 @@ public:
     CGrid& GetGrid(int k, int pane) { return *m_grids[k][pane]; }
     CLabel& GetPaneLabels(int k, int pane) { return *m_paneLabels[k][pane]; }
     virtual void Layout(int flag);
+
+    // Output (GraphOutput.cpp). The graph rendered into a target rectangle of any context in
+    // colour mode 0 (screen) or 1 (print); a recorded picture of a rectangle of the graph
+    // (null for an empty one); an image file of such a rectangle (option nonzero: raster by
+    // the extension), nonzero only when the file was written; a printed page with header.
+    void RenderToDC(CGdiDC& dc, const RECT& target, int colorMode) const;
+    std::unique_ptr<CGdiMetafile> CreateMetafile(int colorMode, int left, int top, int right, int bottom) const;
+    int SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right, int bottom) const;
+    bool Print(QPrinter& printer, int colorMode);
+
+    // Moves the cursors of a plot area to the next (previous) indexed data set shown in its
+    // pane, wrapping around (GraphCursorOps.cpp).
+    void NextFunction(CGOCursorWnd* plotArea) { StepFunction(plotArea, 1); }
+    void PreviousFunction(CGOCursorWnd* plotArea) { StepFunction(plotArea, -1); }
+    // The data set the cursors of a pane (0-based index) are bound to, or null.
+    CDataSet* GetBoundDataSet(int index) const
+    {
+        return index >= 0 && index < kMaxPanes ? m_boundDataSets[static_cast<std::size_t>(index)] : nullptr;
+    }
 
     // Functions and data sets (GraphFunctions.cpp). A creator whose classes are not installed
     // adds nothing.
@@ -235,6 +257,27 @@ private:
     // The type-dependent handoff of one function record to its function and data set.
     void ApplyFunctionParams(SSPFunctionParams& p, CFunction& function, CDataSet* dataSet, bool changed);
     void BindCursors();
+    void StepFunction(CGOCursorWnd* plotArea, int step);
+    std::array<CDataSet*, kMaxPanes> m_boundDataSets {};
+    void RenderChild(CGOWnd* child, CGdiDC& dc, const RECT& target, int colorMode) const;
+
+    // The layout pass (GraphLayout.cpp): cells in client pixels, [PW_COUNT] the plot area.
+    struct LayoutMetrics;
+    struct LayoutCells {
+        std::array<std::array<RECT, PW_COUNT + 1>, kMaxPanes> pane {};
+        std::array<RECT, GW_COUNT> graph {};
+    };
+    void MeasureLayout(LayoutMetrics& metrics) const;
+    void SetLayoutVisibility();
+    void ComputeFlatCells(const LayoutMetrics& metrics, const RECT& client, LayoutCells& cells) const;
+    void ComputeWaterfallCells(const LayoutMetrics& metrics, const RECT& client, LayoutCells& cells) const;
 };
+
+// Replays a picture into an image file of the rectangle's size, the format by the file's
+// extension; 0 on success, 1 on failure (a bitmap that cannot be made is also reported to
+// the user). A raster flag of 0 asks for the vector format.
+int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster, const RECT& rect);
+// The page header of a printout: logo, title and a rule at the setup's header height.
+void PrintPageHeader(CGdiDC& dc, const QPrinter& printer, const std::wstring& title);
 
 } // namespace qor

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "platform/SystemErrors.h"
 #include "platform/UserPrompt.h"
 
 namespace qor {
@@ -51,31 +52,6 @@ constexpr Win32ErrorRow kWin32Errors[] = {
     { 2250, 416 }, // ERROR_NOT_CONNECTED
 };
 
-// errno values and the Windows error each one stands for here.
-struct ErrnoRow {
-    int error;
-    std::uint32_t win32Error;
-};
-
-constexpr ErrnoRow kErrnoErrors[] = {
-    { ENOENT, 2 }, // ERROR_FILE_NOT_FOUND
-    { ENOTDIR, 3 }, // ERROR_PATH_NOT_FOUND: a folder of the path is not a folder
-    { EACCES, 5 }, // ERROR_ACCESS_DENIED
-    { EPERM, 5 }, // ERROR_ACCESS_DENIED
-    { EROFS, 19 }, // ERROR_WRITE_PROTECT
-    { ENOMEDIUM, 21 }, // ERROR_NOT_READY: no medium in the drive
-    { ETXTBSY, 32 }, // ERROR_SHARING_VIOLATION: the file is in use by a running program
-    { ENOLCK, 167 }, // ERROR_LOCK_FAILED
-    { ENOTSUP, 50 }, // ERROR_NOT_SUPPORTED (EOPNOTSUPP has the same value)
-    { ENODEV, 55 }, // ERROR_DEV_NOT_EXIST
-    { EEXIST, 80 }, // ERROR_FILE_EXISTS
-    { ENOSPC, 112 }, // ERROR_DISK_FULL
-    { EDQUOT, 112 }, // ERROR_DISK_FULL
-    { EBUSY, 170 }, // ERROR_BUSY
-    { ENETDOWN, 1222 }, // ERROR_NO_NETWORK
-    { ENETUNREACH, 1222 }, // ERROR_NO_NETWORK
-    { ENOTCONN, 2250 }, // ERROR_NOT_CONNECTED: a network mount whose connection is gone
-};
 
 struct FileExceptionRow {
     FileExceptionCause cause;
@@ -187,11 +163,8 @@ int MapWin32Error(std::uint32_t win32Error, bool soft, int defaultCode)
 
 int MapErrno(int error, bool soft, int defaultCode)
 {
-    for (const ErrnoRow& row : kErrnoErrors) {
-        if (row.error == error)
-            return MapWin32Error(row.win32Error, soft, defaultCode);
-    }
-    return WithSoftBit(defaultCode, soft);
+    const std::uint32_t win32Error = Win32ErrorFromErrno(error);
+    return win32Error ? MapWin32Error(win32Error, soft, defaultCode) : WithSoftBit(defaultCode, soft);
 }
 
 int MapFileExceptionCause(FileExceptionCause cause)

@@ -80,4 +80,15 @@ std::wstring_view CKeywordTable::GetKeyword(int index) const
     return m_words[static_cast<std::size_t>(index)];
 }
 
+void CKeywordTable::AppendOptionText(std::wstring& text, wchar_t prefix) const
+{
+    for (const Entry& entry : m_entries) {
+        if (!text.empty())
+            text += L' ';
+        if (prefix != 0)
+            text += prefix;
+        text += entry.text;
+    }
+}
+
 } // namespace qor

@@ -3,6 +3,7 @@
 // Built once from a static word list and read-only afterwards: any thread may look up.
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -30,6 +31,11 @@ public:
     int GetCount() const { return static_cast<int>(m_entries.size()); }
     // The keyword at a list index ("" for an index out of range).
     std::wstring_view GetKeyword(int index) const;
+
+    // Appends every keyword in the table's length order (the order Find tries them), each
+    // preceded by prefix when prefix is not 0, with one blank before each but the first one
+    // written into an empty text.
+    void AppendOptionText(std::wstring& text, wchar_t prefix) const;
 
     static constexpr int kMaxKeywordLength = 127;
 

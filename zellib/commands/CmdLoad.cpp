@@ -7,9 +7,9 @@
 
 #include "sound/SoundFile.h"
 #include "zellib/base/ErrorCodes.h"
-#include "zellib/commands/CommandWords.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/commands/CommandHandlers.h"
+#include "zellib/commands/CommandWords.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/macro/Preprocessor.h"
 #include "zellib/macro/SourceFile.h"
@@ -24,6 +24,17 @@ namespace {
 // ---------------------------------------------------------------------------------------
 // Sound files
 
+// One row per segment or marker of the file's directory.
+bool ReadSegmentsInto(CSoundFile& file, CShellTable& table)
+{
+    std::vector<SSoundSegment> segments;
+    if (!file.ReadSegments(segments))
+        return false;
+    for (const SSoundSegment& segment : segments)
+        table.SetDirectoryEntry(segment.name, segment.begin, segment.end, true);
+    return true;
+}
+
 int ReadSegmentDirectory(CShell& shell, SCommandCall& call)
 {
     const bool soft = HasOption(call.optv, L"sS?");
@@ -34,8 +45,8 @@ int ReadSegmentDirectory(CShell& shell, SCommandCall& call)
     int code = 0;
     if (!shell.UpdateCurrentSoundFile())
         code = kCannotAttachSoundFile;
-    else if (!shell.GetCurrentSoundFile()->ReadSegments(table))
-        code = 7;
+    else if (!ReadSegmentsInto(*shell.GetCurrentSoundFile(), *table))
+        code = kNotExecuted;
     shell.ResetCurrentSoundFile();
     return Soft(code, soft);
 }

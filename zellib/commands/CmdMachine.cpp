@@ -182,28 +182,6 @@ std::wstring SystemVersion()
 
 } // namespace
 
-int CmdPwd(CShell&, SCommandCall& call)
-{
-    call.result.clear();
-    try {
-        if (!call.argv.empty() && ::chdir(ToUtf8(call.argv[0].text).c_str()) != 0)
-            return kNoSuchDirectory;
-        std::vector<char> buffer(PATH_MAX);
-        while (!::getcwd(buffer.data(), buffer.size())) {
-            if (errno != ERANGE || buffer.size() > 32767 * 4)
-                return kPathTooLong;
-            buffer.resize(buffer.size() * 2);
-        }
-        call.result = FromUtf8(buffer.data());
-        if (call.result.size() > 1 && call.result.back() == L'/')
-            call.result.pop_back();
-    } catch (const std::bad_alloc&) {
-        call.result.clear();
-        return kOutOfMemory;
-    }
-    return 0;
-}
-
 int CmdDrive(CShell&, SCommandCall& call)
 {
     call.result.clear();

@@ -10,7 +10,6 @@
 
 namespace qor {
 
-int CmdPwd(CShell& shell, SCommandCall& call);
 int CmdDrive(CShell& shell, SCommandCall& call);
 int CmdSysinfo(CShell& shell, SCommandCall& call);
 int CmdTime(CShell& shell, SCommandCall& call);

@@ -307,19 +307,34 @@ int MsgDebug(CShell& shell, SCommandCall& call)
 
     if (!AreOptionsAllowed(call.optv, kNoLetters))
         return kOptionNotAllowed;
-    // Once debugging is forbidden every other word only ends debug mode, and there is none
-    // to end. NO takes the permission away. The debugger that ON, OFF and STEP drive is not
-    // part of this build: they say so rather than pretend to have switched it.
-    if (!shell.IsDebuggingEnabled())
+    // Once debugging is forbidden every other word only ends debug mode. A shell whose
+    // debugger has not been started has no debug mode to switch: only the permission changes.
+    CShellDebugHooks* debugger = shell.GetDebugger();
+    if (!shell.IsDebuggingEnabled()) {
+        if (debugger)
+            debugger->SetMode(0, {});
         return 0;
-    switch (word) {
+    }
+    const std::wstring third = call.argc() > 2 ? std::wstring(Word(call, 2)) : std::wstring();
+    switch (word) { // NOLINT: four words, each its own debugger call
     case kNo:
         shell.SetDebuggingEnabled(false);
-        return 0;
+        [[fallthrough]];
     case kOff:
+        if (debugger)
+            debugger->SetMode(0, {});
+        return 0;
     case kOn:
+        if (debugger)
+            debugger->SetMode(1, third);
+        return 0;
     case kStep:
-        return kNotSupported;
+        if (debugger) {
+            debugger->CheckBreakRequest();
+            if (call.argc() > 2)
+                debugger->Trace(third);
+        }
+        return 0;
     default:
         return kBadArgument2;
     }

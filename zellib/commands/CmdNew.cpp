@@ -1,6 +1,6 @@
 // NEW: the common checks (options, protection marks, name), the kind's own construction and
 // the registration of the new entry. Kinds whose objects belong to subsystems this build
-// does not have check their arguments and then report that no object could be made.
+// does not have (DCOM) check their arguments and then report that no object could be made.
 #include "zellib/commands/CmdNew.h"
 
 #include <algorithm>
@@ -10,13 +10,19 @@
 #include <vector>
 
 #include "ipc/ShellIP.h"
+#include "ipc/ShellDDEConv.h"
 #include "platform/Sync.h"
 #include "platform/WideFormat.h"
+#include "sound/SFIOSlave.h"
+#include "sound/SFIOStream.h"
+#include "sound/ShellWave.h"
+#include "sound/SoundFile.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/items/ShellFile.h"
+#include "zellib/base/Units.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
@@ -24,11 +30,11 @@
 #include "zellib/macro/MacroCode.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
+#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 
 namespace {
-
 
 // What a kind's branch gives back: the object (null when none was made) or a code. VALUE
 // items are no CShellItems; their object comes in value.
@@ -42,18 +48,38 @@ struct SMade {
         : value(std::move(made))
     {
     }
+    explicit SMade(std::unique_ptr<CSPUnit> made)
+        : unit(std::move(made))
+    {
+    }
 
     CShellItem* object = nullptr;
     int code = 0;
     std::unique_ptr<CShellValue> value;
+    std::unique_ptr<CSPUnit> unit;
 
-    void* Object() const { return value ? static_cast<void*>(value.get()) : static_cast<void*>(object); }
+    void* Object() const
+    {
+        if (value)
+            return value.get();
+        if (unit)
+            return unit.get();
+        return object;
+    }
+    // The item list owns the object now.
+    void Registered()
+    {
+        value.release();
+        unit.release();
+    }
 };
 
 struct SNewContext {
     CShell& shell;
     SCommandCall& call;
     bool soft;
+    // The new item's name (a requested "*" already replaced).
+    const std::wstring& itemName;
 
     int argc() const { return call.argc(); }
     // Argument k counted from the kind keyword (1); empty when missing.
@@ -125,7 +151,8 @@ SMade CopyTable(const SNewContext& c, int startSize, int chunkSize)
     if (c.argc() < 3)
         return { nullptr, c.Soft(kTooFewArguments) };
     const std::wstring prefix = c.argc() >= 4 ? std::wstring(c.Arg(4)) : std::wstring(L"X");
-    auto* source = static_cast<CShellTable*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_TABLE)));
+    auto* source
+        = static_cast<CShellTable*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_TABLE)));
     if (!source) // no output ports in this build: nothing else can be copied
         return { nullptr, c.Soft(kTypeMismatch) };
     const int selection = c.Has(L"tT") ? 1 : c.Has(L"aA") ? 2 : 0;
@@ -312,19 +339,95 @@ SMade NewValue(const SNewContext& c)
     return SMade(std::move(value));
 }
 
-// ---- SPU, WAVE, DCOM: no object in this build -----------------------------------------------
+// ---- SPU ----------------------------------------------------------------------------------
 
 SMade NewSpu(const SNewContext& c)
 {
     if (c.argc() < 4)
         return { nullptr, kTooFewArguments };
-    return { nullptr, 0 };
+    CShellEnv* env = c.shell.GetEnv();
+    std::unique_ptr<CriticalSectionLock> hold;
+    if (env)
+        hold = std::make_unique<CriticalSectionLock>(env->GetLock());
+    const std::span<const tARGV_EX> words(c.call.argv);
+    int code = 0;
+    const CMacroFrame* frame = c.shell.GetCurrentFrame();
+    std::unique_ptr<CSPUnit> unit = CSPUnit::Create(c.Arg(3), c.itemName, words.subspan(3),
+        frame ? frame->GetCode() : nullptr, &c.shell, c.Has(L"nN"), code);
+    if (!unit)
+        return { nullptr, code };
+    return SMade(std::move(unit));
 }
 
-SMade NewUnbuilt(const SNewContext&)
+// ---- WAVE ------------------------------------------------------------------------------------
+
+constexpr int kNotSupported = 50; // ERROR_NOT_SUPPORTED, as the error table words it
+
+// A view of the shell's current sound file: argument 3 the range, argument 4 the channels.
+SMade NewFileWave(const SNewContext& c)
 {
-    return { nullptr, 0 };
+    CShell& shell = c.shell;
+    int code = 0;
+    if (!shell.UpdateCurrentSoundFile(&code))
+        return { nullptr, code ? code : kNotExecuted };
+    CSoundFile* file = shell.GetCurrentSoundFile();
+    struct SReset {
+        CShell& shell;
+        ~SReset() { shell.ResetCurrentSoundFile(); }
+    } reset { shell };
+    int begin = 0;
+    int end = 0;
+    const auto frames = static_cast<int>(std::min<std::int64_t>(file->GetFrameCount(), 0x7FFFFFFF));
+    code = 0;
+    if (!ParseRange(c.Arg(3), begin, end, &code, file->GetSampleRate(), frames) || begin >= end)
+        return { nullptr, code ? code : c.Soft(kBadArgument3) };
+    CChannelSet channels;
+    if (c.argc() < 4 || c.Arg(4) == L"*") {
+        channels.SelectAll();
+    } else {
+        for (int k = 4; k <= c.argc(); ++k) {
+            int channel = 0;
+            if (!EvaluateInteger(c.Arg(k), channel) || !channels.Select(channel))
+                return { nullptr, c.Soft(kBadArgument4) };
+        }
+    }
+    auto stream = std::make_unique<CSFIOStream>(file, begin, end, channels);
+    if (!stream->IsValid())
+        return { nullptr, kNotExecuted };
+    return SMade(new CShellWave(&shell, std::move(stream)));
 }
+
+SMade NewWave(const SNewContext& c)
+{
+    // Live device streams and synthesised sequences are not part of this build.
+    if (c.Has(L"aAdDqQ"))
+        return { nullptr, c.Soft(kNotSupported) };
+    if (c.Has(L"vV")) {
+        auto* master
+            = static_cast<CShellWave*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_WAVE)));
+        CSFIO* stream = master ? master->GetSFIO(0) : nullptr;
+        if (!stream || !stream->IsValid())
+            return { nullptr, kInvalidOption };
+        const auto length = static_cast<int>(std::min<std::int64_t>(stream->GetLength(), 0x7FFFFFFF));
+        int begin = -1;
+        int end = -1;
+        if (c.argc() >= 4 && c.Arg(4) != L"*"
+            && !ParsePosition(c.Arg(4), begin, stream->GetSampleRate(), length))
+            return { nullptr, kBadArgument4 };
+        if (c.argc() >= 5 && c.Arg(5) != L"*"
+            && !ParsePosition(c.Arg(5), end, stream->GetSampleRate(), length))
+            return { nullptr, kBadArgument5 };
+        auto slave = std::make_unique<CSFIOSlave>(stream, begin, end, c.Has(L"rR"));
+        if (!slave->IsValid())
+            return { nullptr, slave->GetError() ? slave->GetError() : kSlaveInitFailed };
+        return SMade(new CShellWave(&c.shell, std::move(slave)));
+    }
+    if (c.argc() < 3)
+        return SMade(new CShellWave(&c.shell, nullptr));
+    return NewFileWave(c);
+}
+
+// ---- DCOM: no object in this build ------------------------------------------------------------
 
 SMade NewDcom(const SNewContext& c)
 {
@@ -402,7 +505,12 @@ SMade NewDdeConversation(const SNewContext& c)
         return { nullptr, kBadArgument3 };
     if (c.Arg(4).empty())
         return { nullptr, kBadArgument4 };
-    return { nullptr, 0 };
+    auto* conv = new CShellDDEConv(&c.shell);
+    if (!conv->Connect(std::wstring(c.Arg(3)), std::wstring(c.Arg(4)))) {
+        conv->ReleaseShare();
+        return { nullptr, kNotExecuted };
+    }
+    return { conv, 0 };
 }
 
 SMade NewIp(const SNewContext& c)
@@ -430,7 +538,7 @@ constexpr std::array<SNewKind, 13> kKinds = { {
     { ITEM_SPU, L"iIusgndUSGND", &NewSpu },
     { ITEM_DISPLAY, L"rRusgdfjidomUSGDFJIDOM", &NewDisplay },
     { ITEM_GRAPH, L"iIusgsaocUSGSAOCnNbB", &NewGraph },
-    { ITEM_WAVE, L"iIusgqvrad24USGQVRAD", &NewUnbuilt },
+    { ITEM_WAVE, L"iIusgqvrad24USGQVRAD", &NewWave },
     { ITEM_INSTANCE, L"iIusgUSG", &NewInstance },
     { ITEM_DDECONV, L"iIusgUSG", &NewDdeConversation },
     { ITEM_IP, nullptr, &NewIp },
@@ -495,7 +603,7 @@ int CmdNew(CShell& shell, SCommandCall& call)
         return kNameInUse;
     shell.SetVariable(L"#NEW", L"*");
 
-    const SNewContext context { shell, call, soft };
+    const SNewContext context { shell, call, soft, name };
     SMade made = sharing ? ShareItem(context, kind.kind) : kind.make(context);
     void* object = made.Object();
     if (!object)
@@ -517,7 +625,7 @@ int CmdNew(CShell& shell, SCommandCall& call)
         shell.SetVariable(L"#NEW", L"*");
         return 1; // out of storage
     }
-    made.value.release(); // the item list owns the value now
+    made.Registered();
     if (guardian) {
         for (SIdNode* node = shell.GetItems().GetHead(); node; node = node->next) {
             const int itemKind = ItemKindOf(node->value);

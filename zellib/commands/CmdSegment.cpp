@@ -1,66 +1,36 @@
-// SEGMENT and SFTRUNCATE: range texts turned into sample positions, against the current
-// sound file, an explicit rate and length, or the segments of an XML file item.
-#include <string>
-
+// SEGMENT: a range text as begin, end and length in samples; SFTRUNCATE: the current sound
+// file cut down to a range.
 #include "platform/WideFormat.h"
 #include "sound/SoundFile.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/base/Units.h"
-#include "zellib/commands/CmdSegment.h"
+#include "zellib/commands/CommandHandlers.h"
 #include "zellib/shell/Shell.h"
 
 namespace qor {
 
 namespace {
 
-int CodeOr(int code, int fallback)
+int FrameCountOf(const CSoundFile& file)
 {
-    return code != 0 ? code : fallback;
+    return static_cast<int>(std::min<std::int64_t>(file.GetFrameCount(), 0x7FFFFFFF));
 }
 
-// Ranges are read in int positions; longer files are measured up to the largest.
-int FrameLength(const CSoundFile& file)
+// The range against the current sound file; the file slot is released afterwards.
+int SegmentOfSoundFile(CShell& shell, std::wstring_view range, int& begin, int& end, bool& noFile)
 {
-    const auto frames = file.GetFrameCount();
-    return frames > 0x7fffffff ? 0x7fffffff : static_cast<int>(frames);
-}
-
-int RangeOfSoundFile(CShell& shell, const std::wstring& range, int& begin, int& end, bool& noFile)
-{
-    // The environment lock is always taken, so a missing file is the only failure here.
-    if (!shell.UpdateCurrentSoundFile()) {
+    int code = 0;
+    if (!shell.UpdateCurrentSoundFile(&code)) {
         noFile = true;
-        return kCannotAttachSoundFile;
+        return code && code != kNoSoundFile ? code : kCannotAttachSoundFile;
     }
     CSoundFile* file = shell.GetCurrentSoundFile();
-    const int length = FrameLength(*file);
-    int code = 0;
-    const bool ok = ParseRange(range, begin, end, &code, file->GetSampleRate(), length);
+    code = 0;
+    const bool parsed = ParseRange(range, begin, end, &code, file->GetSampleRate(), FrameCountOf(*file));
     shell.ResetCurrentSoundFile();
-    return ok ? 0 : CodeOr(code, kBadSegmentAddress);
-}
-
-int RangeAtRate(const SCommandCall& call, int& begin, int& end)
-{
-    double rate = 0;
-    int code = 0;
-    if (!EvaluateDouble(call.argv[1].text, rate, &code) || !(rate > 0))
-        return CodeOr(code, kBadArgument2);
-    int length = 0;
-    code = 0;
-    if (!EvaluateInteger(call.argv[2].text, length, &code) || length <= 0)
-        return CodeOr(code, kBadArgument3);
-    code = 0;
-    return ParseRange(call.argv[0].text, begin, end, &code, rate, length) ? 0 : CodeOr(code, kBadArgument1);
-}
-
-// The XML form reads the rate and the segments from an XML file item. File items are not
-// part of this build, so no word names one: the form reports its missing item.
-int RangeOfXmlFile()
-{
-    return kBadArgument2;
+    return parsed ? 0 : (code ? code : kBadSegment);
 }
 
 } // namespace
@@ -68,26 +38,31 @@ int RangeOfXmlFile()
 int CmdSegment(CShell& shell, SCommandCall& call)
 {
     call.result.clear();
+    const bool soft = HasOption(call.optv, L"sS?");
     int begin = 0;
     int end = 0;
-    bool noFile = false;
     int code = 0;
-    switch (call.argc()) {
-    case 1:
-        code = RangeOfSoundFile(shell, call.argv[0].text, begin, end, noFile);
-        break;
-    case 3:
-        code = RangeAtRate(call, begin, end);
-        break;
-    case 7:
-        code = RangeOfXmlFile();
-        break;
-    default:
-        code = call.argc() < 7 ? kTooFewArguments : kTooManyArguments;
-        break;
+    bool noFile = false;
+    if (call.argc() == 1) {
+        code = SegmentOfSoundFile(shell, call.argv[0].text, begin, end, noFile);
+    } else if (call.argc() == 3) {
+        double rate = 0;
+        int length = 0;
+        int evalCode = 0;
+        if (!EvaluateDouble(call.argv[1].text, rate, &evalCode) || !(rate > 0))
+            code = evalCode ? evalCode : kBadArgument2;
+        else if (evalCode = 0; !EvaluateInteger(call.argv[2].text, length, &evalCode) || length <= 0)
+            code = evalCode ? evalCode : kBadArgument3;
+        else if (int parseCode = 0; !ParseRange(call.argv[0].text, begin, end, &parseCode, rate, length))
+            code = parseCode ? parseCode : kBadArgument1;
+    } else if (call.argc() == kNotExecuted) {
+        // Segment lookups in XML file items are not part of this build.
+        code = kBadArgument2;
+    } else {
+        code = call.argc() < kNotExecuted ? kTooFewArguments : kTooManyArguments;
     }
-    if (code != 0)
-        return HasOption(call.optv, L"sS") && !noFile ? kIllFormedSegment : code;
+    if (code)
+        return soft && !noFile ? kIllFormedSegment : code;
     call.result = FormatW(
         L"%ld %ld %ld", static_cast<long>(begin), static_cast<long>(end), static_cast<long>(end - begin));
     return 0;
@@ -96,20 +71,28 @@ int CmdSegment(CShell& shell, SCommandCall& call)
 int CmdSfTruncate(CShell& shell, SCommandCall& call)
 {
     call.result.clear();
-    if (!shell.UpdateCurrentSoundFile())
-        return kCannotAttachSoundFile;
+    if (call.argv.empty())
+        return kTooFewArguments;
+    int code = 0;
+    if (!shell.UpdateCurrentSoundFile(&code))
+        return code && code != kNoSoundFile ? code : kCannotAttachSoundFile;
     CSoundFile* file = shell.GetCurrentSoundFile();
-    const int length = FrameLength(*file);
+    struct SReset {
+        CShell& shell;
+        ~SReset() { shell.ResetCurrentSoundFile(); }
+    } reset { shell };
     int begin = 0;
     int end = 0;
-    int code = 0;
-    const bool ok = ParseRange(call.argv[0].text, begin, end, &code, file->GetSampleRate(), length);
-    shell.ResetCurrentSoundFile();
-    if (!ok)
-        return CodeOr(code, kBadArgument1);
-    // Cutting a file needs the writers of the sound-file formats, which open files do not
-    // have yet.
-    return kCannotTruncate;
+    code = 0;
+    if (!ParseRange(call.argv[0].text, begin, end, &code, file->GetSampleRate(), FrameCountOf(*file)))
+        return code ? code : kBadArgument1;
+    if (begin == end)
+        begin = 0;
+    std::uint32_t error = 0;
+    if (!file->Crop(begin, end, &error))
+        return error ? MapWin32Error(error, false, kCannotTruncate) : kCannotTruncate;
+    call.result = FormatW(L"%ld", static_cast<long>(file->GetFrameCount()));
+    return 0;
 }
 
 } // namespace qor

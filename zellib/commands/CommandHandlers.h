@@ -9,9 +9,11 @@
 
 namespace qor {
 
+class CShellDDEConv;
 class CShellFile;
 class CShellTable;
 class CShellValue;
+class CShellWave;
 class CSPUnit;
 class CShellIP;
 
@@ -21,11 +23,23 @@ int CmdWrite(CShell& shell, SCommandCall& call);
 int CmdMsg(CShell& shell, SCommandCall& call);
 // LOAD and UNLOAD; the variant is the kind (0 SOUNDFILE, 1 SOURCECODE).
 int CmdLoad(CShell& shell, SCommandCall& call);
+int CmdSegment(CShell& shell, SCommandCall& call);
+int CmdSfTruncate(CShell& shell, SCommandCall& call);
 int CmdUnload(CShell& shell, SCommandCall& call);
 // FIND, QUERY and TAGS: table searches and entry tags (CmdTableSearch.cpp).
 int CmdFind(CShell& shell, SCommandCall& call);
 int CmdQuery(CShell& shell, SCommandCall& call);
 int CmdTags(CShell& shell, SCommandCall& call);
+// LIST; the variant is the listable kind.
+int CmdList(CShell& shell, SCommandCall& call);
+// CHECKIT and ATTRIBUTES (CmdCheckit.cpp).
+int CmdCheckit(CShell& shell, SCommandCall& call);
+int CmdAttributes(CShell& shell, SCommandCall& call);
+int CmdQorConstants(CShell& shell, SCommandCall& call);
+// NAME, UNIQUE and PWD (CmdName.cpp).
+int CmdName(CShell& shell, SCommandCall& call);
+int CmdUnique(CShell& shell, SCommandCall& call);
+int CmdPwd(CShell& shell, SCommandCall& call);
 // The rows whose handlers this build does not have: code 157, result text untouched.
 int CmdNotAvailable(CShell& shell, SCommandCall& call);
 
@@ -38,9 +52,17 @@ int ValueCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
 // FILE items: STATUS, DELETE, RENAME, COPY, FIND, NEXT, LOAD, SAVE, LIST, SYNC, LOCK, UNLOCK, SAMENAME.
 int FileCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file);
+// DDECONV items: POKE, REQUEST, ADVISE, STOPADVISE and EXECUTE.
+int DdeConvCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellDDEConv* conv);
 // SPU items: EXIT, STOP or RUN [steps].
 int SpuCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
 // IP items (IpCommand.cpp): CONNECT, RESET, SEND, RECEIVE, LISTEN and CLOSE.
 int IpCommand(CShell& shell, std::span<tARGV_EX> argv, std::span<tARGV_EX> optv, CShellIP& ip);
+int SpuCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
+// WAVE items: COPY, PLAY, RECORD, STOP and DEVICE.
+int WaveCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave);
 
 } // namespace qor

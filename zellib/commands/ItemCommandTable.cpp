@@ -3,6 +3,8 @@
 #include <array>
 
 #include "ipc/ShellIP.h"
+#include "ipc/ShellDDEConv.h"
+#include "sound/ShellWave.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/CommandTable.h"
 #include "zellib/items/ShellFile.h"
@@ -38,6 +40,12 @@ int SpuItemCommand(CShell& shell, SItemCommandCall& call)
     return SpuCommand(shell, call.argv, call.optv, static_cast<CSPUnit*>(call.object));
 }
 
+int WaveItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    return WaveCommand(
+        shell, call.argv, call.optv, static_cast<CShellWave*>(static_cast<CShellItem*>(call.object)));
+}
+
 int InstanceItemCommand(CShell& shell, SItemCommandCall& call)
 {
     auto* instance = static_cast<CShellInstance*>(static_cast<CShellItem*>(call.object));
@@ -50,13 +58,21 @@ int IpItemCommand(CShell& shell, SItemCommandCall& call)
     return IpCommand(shell, call.argv, call.optv, *ip);
 }
 
+int DdeConvItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    auto* conv = static_cast<CShellDDEConv*>(static_cast<CShellItem*>(call.object));
+    return DdeConvCommand(shell, call.argv, call.optv, conv);
+}
+
 // The item kinds whose command exists, in kind order.
 constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_TABLE, &TableItemCommand },
     { ITEM_FILE, &FileItemCommand },
     { ITEM_VALUE, &ValueItemCommand },
     { ITEM_SPU, &SpuItemCommand },
+    { ITEM_WAVE, &WaveItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },
+    { ITEM_DDECONV, &DdeConvItemCommand },
     { ITEM_IP, &IpItemCommand },
 };
 

@@ -21,6 +21,8 @@ public:
     virtual void* FindItemObject(std::wstring_view name, int kind) const = 0;
     // The owner's next item of the kind after node (null: the first), or null. Owner's thread only.
     virtual SIdNode* NextItemOfKind(SIdNode* node, int kind) const = 0;
+    // Sets the owner's variable name to value; the empty text deletes it. Owner's thread only.
+    virtual void SetVariable(std::wstring_view name, std::wstring_view value) = 0;
     // The owner's thread queue, on which items run their thread timers; null once the thread
     // is gone. Any thread.
     virtual MessageQueue* GetThreadQueue() const = 0;

@@ -4,13 +4,16 @@
 
 #include "zellib/shell/IPAttributes.h"
 #include "ipc/ShellIP.h"
+#include "ipc/ShellDDEConv.h"
 #include "platform/WideFormat.h"
+#include "sound/ShellWave.h"
 #include "zellib/base/KeywordTable.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
 #include "zellib/shell/Shell.h"
+#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 
@@ -44,9 +47,21 @@ const SKindQuery kKindQueries[] = {
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {
             shell.GetValueAttribute(text, words, *static_cast<CShellValue*>(object));
         } },
+    { ITEM_SPU,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetSpuAttribute(text, words, *static_cast<CSPUnit*>(object));
+        } },
+    { ITEM_WAVE,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetWaveAttribute(text, words, *static_cast<CShellWave*>(ShellItemOf(object)));
+        } },
     { ITEM_INSTANCE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {
             shell.GetInstanceAttribute(text, words, *static_cast<CShellInstance*>(ShellItemOf(object)));
+        } },
+    { ITEM_DDECONV,
+        [](CShell&, std::wstring& text, const Words* words, void* object) {
+            GetDdeConvAttribute(text, words, *static_cast<CShellDDEConv*>(ShellItemOf(object)));
         } },
     { ITEM_IP,
         [](CShell&, std::wstring& text, const Words* words, void* object) {

@@ -3,6 +3,7 @@
 // assignments to item attributes.
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -10,6 +11,7 @@ namespace qor {
 
 class CKeywordTable;
 class CShell;
+class CShellDDEConv;
 class CShellValue;
 
 // The index of the attribute keyword that word selects: "!" followed by a case-insensitive
@@ -28,5 +30,9 @@ bool AppendValueShortText(CShellValue& value, std::wstring& text);
 // The length of a VALUE item's data, read under its data lock: characters of a text, rows of
 // a vector or matrix, 0 for a single number or without data.
 int GetValueDataLength(CShellValue& value);
+
+// A DDECONV item's attribute (SERVICE, TOPIC, SERVICEFORMATS, ADVISE [i]) for words, its
+// description for null words (DdeConvAttributes.cpp).
+void GetDdeConvAttribute(std::wstring& text, const std::span<const std::wstring>* words, const CShellDDEConv& conv);
 
 } // namespace qor

@@ -186,13 +186,18 @@ bool CShell::RunUntilReturn()
 
 void CShell::PushFrame(std::unique_ptr<CMacroFrame> frame)
 {
-    if (frame)
-        m_frames.push_back(std::move(frame));
+    if (!frame)
+        return;
+    m_frames.push_back(std::move(frame));
+    if (m_debug)
+        m_debug->OnMacroStart(m_frames.back().get());
 }
 
 bool CShell::PopFrame()
 {
     if (!m_frames.empty()) {
+        if (m_debug)
+            m_debug->OnMacroReturn(m_frames.back().get());
         if (m_frames.back()->HasRunningStatement())
             KeepRunningFrame(std::move(m_frames.back()));
         m_frames.pop_back();
@@ -208,6 +213,13 @@ bool CShell::EnterDebugMode(bool breakFlag, const std::wstring* message, int cod
         return false;
     CShellInterpreter* interpreter = Interpreter();
     return interpreter && interpreter->EnterDebugMode(*this, breakFlag, message, code);
+}
+
+bool CShell::CreateDebugger()
+{
+    if (!m_debug)
+        m_debug = MakeShellDebugger(*this);
+    return m_debug != nullptr;
 }
 
 void CShell::OnDialogDeath(CSPDialog* dialog)

@@ -32,7 +32,9 @@
 #include "zellib/macro/MacroStatement.h"
 #include "zellib/shell/FrameVariablePool.h"
 #include "zellib/shell/MacroFrame.h"
+#include "zellib/shell/ShellDebugHooks.h"
 #include "zellib/shell/StatementScratch.h"
+#include "zellib/spu/SPUnitHost.h"
 
 namespace qor {
 
@@ -43,9 +45,11 @@ class CShellInterpreter;
 class CShellFile;
 class CShellTable;
 class CShellValue;
+class CShellWave;
 class CSoundFile;
 class CSPData;
 class CSPOut;
+class CSPIn;
 class CSPUnit;
 class qorNumber;
 struct tCOMMAND_EX;
@@ -68,7 +72,7 @@ inline constexpr int MACRO_SHELL = 2; // SHELL: the macro runs in a new shell
 inline constexpr std::size_t kShellStackSize = std::size_t(64) << 20;
 inline constexpr int kMaxMacroFrames = 20000;
 
-class CShell final : public CItemOwner, public CShellCallback, public CDialogCallback {
+class CShell final : public CItemOwner, public CSPUnitHost, public CShellCallback, public CDialogCallback {
 public:
     // Only CShellEnv::CreateShell constructs shells: the worker thread starts suspended, with
     // frame (may be null) as the shell's bottom frame. id is the shell's identity, unique
@@ -93,6 +97,8 @@ public:
     // once the thread is gone.
     MessageQueue* GetThreadQueue() const override { return m_thread ? &m_thread->Queue() : nullptr; }
     CShell* GetOwnerShell() override { return this; }
+    // The loaded SPU definition of this name in the environment, or null.
+    CCodeItem* FindSpuCode(std::wstring_view name) override;
 
     // --- Posting (any thread) -----------------------------------------------------------
     // Posts (message, wParam = data, lParam = sender key) when the state is 2 or less; a
@@ -120,6 +126,11 @@ public:
     // "#MSG" (the empty text when none is queued); the state then returns to 0 unless the
     // shell is stopping.
     void TakeQueuedMessage();
+    // A value released to input (an input of one of this shell's VALUE items) while the
+    // shell cannot pump, because it is itself running the producer (an inline SPU run): the
+    // VALUE item takes it now, as the UWM_INPUT_DATA message would make it, and its event text
+    // is queued.
+    void DeliverInputData(CSPIn* input) override;
     // Appends a text to the event queue (the interpreter's INTERPRET texts).
     void QueueEventText(std::wstring_view text);
     int GetQueuedEventCount() const { return m_events.GetCount(); }
@@ -172,7 +183,8 @@ public:
     // the current frame has a local OnExitAll or only the bottom frame is left.
     void ExitMacro(const std::wstring* countWord);
     // The INSTANCE item command: LOCK [ms] or UNLOCK (words[0] is the item name).
-    int InstanceCommand(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellInstance* instance);
+    int InstanceCommand(
+        std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellInstance* instance);
 
     // --- Statements (worker thread) -----------------------------------------------------
     // Executes one statement. With result the statement is an inline sub-command whose result
@@ -211,7 +223,8 @@ public:
     // Returns the code, which is also stored in RC when it is not 0.
     int AssignResult(std::wstring_view target, std::wstring_view value);
     // A whole item := the value item (may be null) or the text.
-    int AssignToItem(SIdNode* target, SIdNode* valueItem, std::wstring_view text, const CSPData* port = nullptr);
+    int AssignToItem(
+        SIdNode* target, SIdNode* valueItem, std::wstring_view text, const CSPData* port = nullptr);
     // The text of a number item (which is released): "%.20lg" of a 1 x 1 value, the empty
     // text for an empty one, else the name of a new temporary TABLE item holding it. False
     // when node is no number item.
@@ -231,15 +244,20 @@ public:
     // The attribute queries of one kind: with words the attribute's text, with null words the
     // item's description. Each holds the item's lock (the value's data lock) while it reads.
     // File items define theirs with their subsystem.
-    void GetTableAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellTable& table);
+    void GetTableAttribute(
+        std::wstring& text, const std::span<const std::wstring>* words, CShellTable& table);
     void GetFileAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellFile& file);
-    void GetValueAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellValue& value);
+    void GetValueAttribute(
+        std::wstring& text, const std::span<const std::wstring>* words, CShellValue& value);
     void GetInstanceAttribute(
         std::wstring& text, const std::span<const std::wstring>* words, CShellInstance& instance);
+    void GetSpuAttribute(std::wstring& text, const std::span<const std::wstring>* words, CSPUnit& unit);
+    void GetWaveAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellWave& wave);
     // The parts of the index list whose opening bracket marker is at text[open]: at most 9,
     // each expanded, trimmed, "*" when empty. close receives the position of the matching
     // closing marker. False for a tenth part or a missing closing marker.
-    bool ParseIndexList(std::wstring_view text, std::size_t open, std::vector<std::wstring>& parts, std::size_t& close);
+    bool ParseIndexList(
+        std::wstring_view text, std::size_t open, std::vector<std::wstring>& parts, std::size_t& close);
     bool GetInterpretFlag() const { return m_interpret; }
     void SetInterpretFlag(bool on) { m_interpret = on; }
     bool IsDebuggingEnabled() const { return m_debuggingEnabled; }
@@ -247,6 +265,11 @@ public:
     // False when debugging is disabled for the shell or no macro runs; otherwise the
     // interpreter starts the debugger.
     bool EnterDebugMode(bool breakFlag, const std::wstring* message, int code);
+    // The shell's script debugger once debug mode was entered, else null.
+    CShellDebugHooks* GetDebugger() const { return m_debug.get(); }
+    // Creates the debugger through the installed factory when the shell has none; false when
+    // there is no factory.
+    bool CreateDebugger();
     std::uint32_t GetTimerStamp() const { return m_timerStamp; }
     void SetTimerStamp(std::uint32_t ticks) { m_timerStamp = ticks; }
 
@@ -258,7 +281,7 @@ public:
     // GetVariable's text appended to out.
     void AppendVariable(std::wstring_view name, std::wstring& out) const;
     // Setting the empty text deletes the variable.
-    void SetVariable(std::wstring_view name, std::wstring_view value);
+    void SetVariable(std::wstring_view name, std::wstring_view value) override;
     // With numberItem set, a value that names a number item of this shell is written as the
     // number's text (NumberItemToText).
     void SetVariable(std::wstring_view name, std::wstring_view value, bool numberItem);
@@ -291,6 +314,7 @@ public:
     // The node of that name when its kind matches (ITEM_ANY: any), else null.
     SIdNode* FindItemNode(std::wstring_view name, int kind) const;
     void* FindItemObject(std::wstring_view name, int kind) const override;
+    CSPUnit* FindSpuItem(std::wstring_view name) const override;
     // The next node after node (the first for null) whose kind matches, in creation order.
     SIdNode* NextItemOfKind(SIdNode* node, int kind) const override;
     // The name of the first item whose object is object, or the empty text.
@@ -303,7 +327,7 @@ public:
     // optional "." and part name: a VALUE item's output (the part is ignored), an SPU item's
     // root output of that name (synchronised); null for anything else. kind (may be null)
     // receives the item's kind.
-    CSPOut* GetItemInputPort(std::wstring_view text, bool& synchronized, int* kind = nullptr) const;
+    CSPOut* GetItemInputPort(std::wstring_view text, bool& synchronized, int* kind = nullptr) const override;
     CSPOut* GetInputPort(std::wstring_view text, int* kind = nullptr) const;
     // AddNumberItem of the numbers of the table's addressable entries: all (row and field -1),
     // one entry (field -1), one field (row -1) or one cell. False when there are none.
@@ -334,8 +358,7 @@ private:
     // "@": the environment's globals, under the environment lock; "#": the current frame's
     // variables; "&": the members of the instance whose member function runs (the last two
     // only with a frame and an instance); everything else: the shell's own variables.
-    template <class Use>
-    void WithVariableStore(std::wstring_view name, Use&& use) const;
+    template <class Use> void WithVariableStore(std::wstring_view name, Use&& use) const;
 
     // What one statement's path leaves for the checks after it: whether it took effect, its
     // code, and whether ExecuteStatements returns at once, with true (a sub-command ended the
@@ -351,14 +374,14 @@ private:
     void RunControlStatement(const SMacroStatement& statement, bool sub, SStatementRun& run);
     void RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run);
     // The command text of a command statement: a built-in row, SET, or the words as a command.
-    void RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub, bool wanted,
-        SStatementScratch& scratch, std::wstring& text, SStatementRun& run);
+    void RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub,
+        bool wanted, SStatementScratch& scratch, std::wstring& text, SStatementRun& run);
     // EXIT [count [command]]: leaves frames and sets RESULT; the code of the command.
     int ExitStatement(std::vector<tARGV_EX>& words);
     // ExpandArguments for a statement begun at depth; false (with run.end set) when the
     // statement ends there.
-    bool ExpandStatementText(
-        const SMacroOperandList& operands, std::wstring& out, bool marked, bool target, int depth, SStatementRun& run);
+    bool ExpandStatementText(const SMacroOperandList& operands, std::wstring& out, bool marked, bool target,
+        int depth, SStatementRun& run);
     void QueueInterpretEvent(int code, bool ok, std::wstring_view target, const std::wstring& text);
 
     struct SItemRelease;
@@ -429,6 +452,7 @@ private:
     Event m_endEvent { true, false };
     mutable CriticalSection m_shellLock;
     bool m_debuggingEnabled = true;
+    std::unique_ptr<CShellDebugHooks> m_debug;
     CShellEnv* const m_env;
     CShellVar m_vars;
     // Before the frames, which give their variable stores back to it when they end.

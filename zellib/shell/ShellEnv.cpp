@@ -13,6 +13,7 @@
 #include "zellib/core/CommandRegistry.h"
 #include "zellib/macro/Library.h"
 #include "zellib/macro/SourceLoader.h"
+#include "zellib/macro/SourceFile.h"
 #include "zellib/shell/MacroFrame.h"
 #include "zellib/shell/Shell.h"
 
@@ -21,7 +22,6 @@ namespace qor {
 namespace {
 
 constexpr int kSoundFileInUse = -200;
-constexpr int kSoundFileBadArguments = -195;
 
 CShell* ShellOf(const SIdNode* node)
 {
@@ -288,6 +288,21 @@ bool CShellEnv::UnloadSourceFile(std::wstring_view name, bool log, int mode)
 // ---------------------------------------------------------------------------------------
 // Sound files
 
+namespace {
+
+// A file that is no sound file of ours says so ("cannot attach soundfile") rather than
+// passing for a failed system call.
+int SoundFileOpenCode(int result, std::uint32_t win32Error, int defaultCode)
+{
+    if (result == SOUNDFILE_BAD_ARGUMENTS)
+        return kInvalidArgument;
+    if (result == SOUNDFILE_UNKNOWN_FORMAT)
+        return kNotASoundFile;
+    return MapWin32Error(win32Error, false, defaultCode);
+}
+
+} // namespace
+
 SIdNode* CShellEnv::FindSoundFile(std::wstring_view name)
 {
     return m_soundFiles.Find(name);
@@ -338,7 +353,7 @@ int CShellEnv::OpenSoundFile(
             return kBadArgument5;
         const int result = file->Create(path, kind | type, channels, rate, 0, &win32Error);
         if (result != 0)
-            return result == kSoundFileBadArguments ? 4 : MapWin32Error(win32Error, false, kCannotCreateFileNoReason);
+            return SoundFileOpenCode(result, win32Error, kCannotCreateFileNoReason);
     } else {
         int mode = HasOptionLetter(options, L'R') ? SOUNDFILE_READ : SOUNDFILE_READWRITE;
         int headerSize = 0;
@@ -352,7 +367,7 @@ int CShellEnv::OpenSoundFile(
         }
         const int result = file->Open(path, mode, channels, rate, headerSize, &win32Error);
         if (result != 0)
-            return result == kSoundFileBadArguments ? 4 : MapWin32Error(win32Error, false, kSystemCallFailed);
+            return SoundFileOpenCode(result, win32Error, kSystemCallFailed);
     }
 
     std::wstring fullPath;
@@ -446,6 +461,16 @@ int CShellEnv::GetEngineCount(int direction)
             count += node->value == static_cast<std::uint32_t>(direction) ? 1 : 0;
     }
     return count;
+}
+
+bool IsAccessibleFrom(const CCodeItem& code, const CCodeItem* caller, CShellEnv& env)
+{
+    const CIdList* macros = env.GetCodeList(CODELIST_MACROS);
+    if (!macros) {
+        const CIdNameList none;
+        return IsAccessibleFrom(code, caller, none);
+    }
+    return IsAccessibleFrom(code, caller, *macros);
 }
 
 } // namespace qor

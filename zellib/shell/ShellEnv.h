@@ -153,4 +153,8 @@ private:
     std::uint32_t m_lastShellId = 0;
 };
 
+// Whether code may be called from the caller with the environment's macro list; the caller
+// holds the environment lock.
+bool IsAccessibleFrom(const CCodeItem& code, const CCodeItem* caller, CShellEnv& env);
+
 } // namespace qor

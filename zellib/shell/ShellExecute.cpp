@@ -159,6 +159,8 @@ int IntegerOr(const std::wstring& text, int fallback)
     } else if (!frame) {
         run.code = kUnknownMacro;
     } else if (kind == MST_GOTO) {
+        if (m_debug && m_debug->IsObserving())
+            m_debug->TraceIfActive(FormatW(L"GOTO %d", statement.target));
         run.ok = frame->SetStatementIndex(statement.target);
     } else {
         CStatementScratchPool::CLease scratch(m_scratch);
@@ -283,6 +285,9 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
     if (run.end != StatementEnd::checks)
         return;
     SetReturnCode(run.code);
+    if (m_debug && !sub && m_debug->IsObserving())
+        m_debug->TraceCommand(statement.HasFlag(MSF_BUILTIN) ? statement.builtin : nullptr, commandText,
+            hasTarget ? &target : nullptr, text);
 
     if (hasTarget) {
         if (!target.empty()) {
@@ -326,6 +331,9 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
         ShowStatementException(nullptr);
         return false;
     }
+    if (run.code != 0 && m_debug && !m_debug->IsRunningOwnMacro())
+        m_debug->OnError(
+            FormatW(L"RC=%d, %s", run.code & kCodeMask, GetErrorMessageText(run.code)), IsErrorCode(run.code));
     if (run.code != 0 && IsErrorCode(run.code)) {
         SetReturnCode(run.code);
         ShowProgramCheck(run.code);
@@ -570,8 +578,12 @@ int CShell::ItemCommand(SIdNode* node, std::vector<tARGV_EX>& words, bool member
     const ItemCommandHandler handler = FindItemCommandHandler(kind);
     int code = kUnsupportedItemType;
     if (handler) {
+        if (m_debug)
+            m_debug->OnItemAccess(*node, kWatchCommand, nullptr);
         SItemCommandCall call { words, options, node, node->data };
         code = handler(*this, call);
+        if (m_debug && code != 0 && IsErrorCode(code))
+            m_debug->OnItemAccess(*node, kWatchFailure, nullptr);
     }
     result = DecimalW(code);
     return code;

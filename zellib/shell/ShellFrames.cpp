@@ -15,19 +15,6 @@ namespace qor {
 
 namespace {
 
-// Whether code may be called from the caller with the environment's macro list; the caller
-// holds the environment lock.
-bool IsAccessibleFrom(const CCodeItem& code, const CCodeItem* caller, CShellEnv& env)
-{
-    const CIdList* macros = env.GetCodeList(CODELIST_MACROS);
-    if (!macros) {
-        const CIdNameList none;
-        return IsAccessibleFrom(code, caller, none);
-    }
-    return IsAccessibleFrom(code, caller, *macros);
-}
-
-
 // What is kept free of a shell thread's stack: room for one statement, whatever its command
 // does, after the check that lets a call go ahead.
 constexpr std::size_t kStackReserve = std::size_t(2) << 20;
@@ -120,6 +107,13 @@ bool CShell::RunFrameStack()
             CMacroFrame* frame = m_frames.back().get();
             const SMacroStatement* statement = nullptr;
             if (frame->NextStatement(statement, inlineStatement)) {
+                if (m_debug) {
+                    m_debug->OnStatement();
+                    // The debugger may have ended the shell or changed its frames while it
+                    // held the break; the statement runs only in the frame it came from.
+                    if (m_state.load() != SHELL_RUNNING || m_frames.empty() || m_frames.back().get() != frame)
+                        continue;
+                }
                 CRunningStatement running(*this, frame);
                 ExecuteStatements(*statement, nullptr);
             } else {

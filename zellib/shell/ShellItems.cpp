@@ -1,9 +1,10 @@
 // The item list of a shell: naming, registering and finding items.
 #include "platform/WideFormat.h"
-#include "zellib/macro/MacroCode.h"
 #include "zellib/items/ShellValue.h"
+#include "zellib/macro/MacroCode.h"
 #include "zellib/number/qorNumber.h"
 #include "zellib/shell/Shell.h"
+#include "zellib/shell/ShellEnv.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {
@@ -48,6 +49,16 @@ void* CShell::FindItemObject(std::wstring_view name, int kind) const
     return node ? node->data : nullptr;
 }
 
+CSPUnit* CShell::FindSpuItem(std::wstring_view name) const
+{
+    return static_cast<CSPUnit*>(FindItemObject(name, ITEM_SPU));
+}
+
+CCodeItem* CShell::FindSpuCode(std::wstring_view name)
+{
+    return m_env ? m_env->FindSpuCode(name) : nullptr;
+}
+
 SIdNode* CShell::NextItemOfKind(SIdNode* node, int kind) const
 {
     for (node = node ? node->next : m_items.GetHead(); node; node = node->next) {
@@ -69,6 +80,32 @@ void CShell::ReleaseRemainingItems()
         return;
     WriteLog(FormatW(
         L"Shell %.08X Destruct - Warning: %d shell items are still active!", m_id, m_items.GetCount()));
+    // Units go first, since their threads may still read and write the other items. A value's
+    // input first lets go of a unit's synchronised output, so that a unit whose write waits
+    // for the value (which this shell no longer pumps) can end.
+    for (SIdNode* node = NextItemOfKind(nullptr, ITEM_VALUE); node; node = NextItemOfKind(node, ITEM_VALUE))
+        if (node->data)
+            static_cast<CShellValue*>(node->data)->GetInput().Detach();
+    while (SIdNode* node = NextItemOfKind(nullptr, ITEM_SPU))
+        std::unique_ptr<CSPUnit> unit(static_cast<CSPUnit*>(m_items.Remove(node)));
+    // Waves whose streams nobody else uses go first, so that slaves leave before their
+    // masters; each round frees the masters of the one before.
+    for (bool released = true; released;) {
+        released = false;
+        for (SIdNode* node = NextItemOfKind(nullptr, ITEM_WAVE); node;) {
+            SIdNode* next = NextItemOfKind(node, ITEM_WAVE);
+            auto* wave = static_cast<CShellItem*>(node->data);
+            if (!wave || wave->PrepareRelease() == 0) {
+                m_items.Remove(node);
+                if (wave) {
+                    wave->OnShellDeath(this);
+                    wave->ReleaseShare();
+                }
+                released = true;
+            }
+            node = next;
+        }
+    }
     // The shell's own share of every shared item goes with it; other holders keep theirs and
     // only learn that the shell is gone.
     while (SIdNode* node = m_items.GetHead()) {

@@ -189,6 +189,17 @@ void CShell::TakeQueuedMessage()
         m_state.store(SHELL_RUNNING);
 }
 
+void CShell::DeliverInputData(CSPIn* input)
+{
+    Message msg { UWM_INPUT_DATA, 1, reinterpret_cast<LPARAM>(input), nullptr };
+    RouteItemMessage(msg);
+    if (msg.message == 0)
+        return;
+    const std::wstring text = MakeEventText(msg);
+    if (!text.empty())
+        QueueEventText(text);
+}
+
 void CShell::QueueEventText(std::wstring_view text)
 {
     const std::wstring copy(text);
@@ -236,7 +247,12 @@ std::wstring CShell::MakeEventText(Message& msg)
     }
     if (msg.lParam == 0)
         return FormatW(L"MAIN MAIN %s %d", GetShellEventName(msg.message), static_cast<int>(msg.wParam));
-    return MakeItemEventText(msg);
+    std::wstring text = MakeItemEventText(msg);
+    if (m_debug && !text.empty()) {
+        if (const SIdNode* sender = FindSenderNode(msg.lParam))
+            m_debug->OnItemAccess(*sender, kWatchEvent, &text);
+    }
+    return text;
 }
 
 std::wstring CShell::MakeExitEvent(Message&)

@@ -14,7 +14,6 @@ namespace qor {
 
 namespace {
 
-
 CShellItem* ShellItemOf(const SIdNode* node)
 {
     return static_cast<CShellItem*>(node->data);
@@ -173,7 +172,16 @@ bool CShell::ReleaseLevelItems(int* code, bool soft, SIdNode* node, SIdNode** ne
 {
     if (node) {
         SIdNode* following = node->next;
+        const void* object = node->data;
+        if (m_debug)
+            m_debug->OnItemAccess(*node, kWatchDelete, nullptr);
         const bool released = ReleaseItem(node, soft, code, following);
+        if (m_debug) {
+            if (released)
+                m_debug->OnItemReleased(object);
+            else
+                m_debug->OnItemAccess(*node, kWatchFailure, nullptr);
+        }
         if (next)
             *next = following;
         return released;
@@ -192,7 +200,8 @@ bool CShell::ReleaseLevelItems(int* code, bool soft, SIdNode* node, SIdNode** ne
         if (!(word & (ITEM_GUARDED | ITEM_PROTECTED))) {
             const int level = ItemLevelOf(word);
             const bool release = (ItemKindOf(word) == ITEM_NUMBER && level >= m_depth)
-                || ((word & ITEM_TEMPORARY) && level > m_depth) || (local && (word & ITEM_LOCAL) && level >= m_depth);
+                || ((word & ITEM_TEMPORARY) && level > m_depth)
+                || (local && (word & ITEM_LOCAL) && level >= m_depth);
             if (release && ReleaseItem(item, false, nullptr, following)) {
                 any = true;
                 item = following;

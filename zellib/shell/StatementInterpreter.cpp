@@ -3,6 +3,7 @@
 #include "zellib/base/TextUtils.h"
 #include "zellib/macro/MacroStatement.h"
 #include "zellib/shell/Shell.h"
+#include "zellib/shell/ShellEnv.h"
 
 namespace qor {
 
@@ -21,9 +22,39 @@ void CStatementInterpreter::ExecuteRunText(CShell& shell, const std::wstring& te
     shell.ExecuteStatements(statement, nullptr);
 }
 
-bool CStatementInterpreter::EnterDebugMode(CShell&, bool, const std::wstring*, int)
+bool CStatementInterpreter::EnterDebugMode(CShell& shell, bool breakFlag, const std::wstring* message, int code)
 {
-    return false;
+    if (!shell.GetDebugger()) {
+        if (!shell.GetCurrentFrame())
+            return false;
+        // The script's DEBUG macro builds the debugger's windows before the debugger exists.
+        bool hasDebugMacro = false;
+        {
+            CShellEnv& env = *shell.GetEnv();
+            const CriticalSectionLock hold(env.GetLock());
+            hasDebugMacro = env.FindMacroCode(L"DEBUG") != nullptr;
+        }
+        if (hasDebugMacro) {
+            const int state = shell.GetState();
+            shell.SetState(SHELL_RUNNING);
+            std::vector<tARGV_EX> words(1);
+            words[0].text = L"DEBUG";
+            if (shell.StartMacro(words, MACRO_CALL) == 0)
+                shell.RunUntilReturn();
+            shell.SetState(state);
+        }
+        if (!shell.CreateDebugger())
+            return false;
+    }
+    if (!breakFlag)
+        return true;
+    CShellDebugHooks* debugger = shell.GetDebugger();
+    debugger->CheckBreakRequest();
+    if (code >= 0)
+        shell.SetReturnCode(code);
+    if (message)
+        debugger->Trace(*message);
+    return true;
 }
 
 CStatementInterpreter& CStatementInterpreter::Instance()

@@ -192,6 +192,12 @@ void CSPIn::DetachFromWindow(const CSPInWindow* window)
     Disconnect();
 }
 
+void CSPIn::LeaveSync()
+{
+    CriticalSectionLock hold(m_section);
+    DropSyncLocked();
+}
+
 void CSPIn::OnShellDeath(CShell*)
 {
     Detach();
@@ -214,6 +220,14 @@ bool CSPIn::GetTargetSPU(CSPInTarget*& unit) const
     CriticalSectionLock hold(m_section);
     unit = m_nTargetKind == SPIN_TARGET_SPU ? m_pTarget : nullptr;
     return unit != nullptr;
+}
+
+CShell* CSPIn::GetTargetShell() const
+{
+    CriticalSectionLock hold(m_section);
+    return m_nTargetKind == SPIN_TARGET_SHELL && m_shellTarget.m_pShell
+        ? m_shellTarget.m_pShell->GetOwnerShell()
+        : nullptr;
 }
 
 void CSPIn::RemoveFromWindowMap()

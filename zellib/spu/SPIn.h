@@ -76,10 +76,17 @@ public:
     // its own event, so that a reader blocked in GetData returns.
     void Detach();
     void OnShellDeath(CShell* shell) override;
+    // The reader stops reading in synchronised mode before its producer ends it (an SPU
+    // instance that ends its run by itself): the input leaves the mode and sets its
+    // producer's event for good, so that the producer never waits for it; it stays attached
+    // and connected.
+    void LeaveSync();
     bool IsAttached() const;
     int GetTargetKind() const;
     // The SPU instance when attached with kind 2, else null; whether one was found.
     bool GetTargetSPU(CSPInTarget*& unit) const;
+    // The shell when attached with kind 3, else null.
+    CShell* GetTargetShell() const;
     // For an input bound to a window: removes it from InputWindowMap.
     void RemoveFromWindowMap();
     // Detach, when the input is still bound to window (its destruction hook).

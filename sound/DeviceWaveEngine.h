@@ -1,0 +1,63 @@
+// A wave engine over one CWaveDevice: an item-mode run moves a stream's frames through a
+// cursor to or from the device on the engine's own thread, block by block, and reports
+// progress after every block, the end of the range (STOP) or an early end (EXIT: stopped,
+// a failed transfer, or a device that did not answer within the time-out).
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+#include "platform/Thread.h"
+#include "sound/WaveDevice.h"
+#include "sound/WaveEngine.h"
+
+namespace qor {
+
+class CSFIOAccess;
+
+class CDeviceWaveEngine : public CQORWaveEngine {
+public:
+    static constexpr int kDefaultBuffers = 4;
+    static constexpr int kMinimumFrames = 128;
+    static constexpr int kMinimumTimeoutMs = 2000;
+
+    // input: a recording engine. timeoutMs: how long one device wait may take beyond the
+    // block's own duration before the run ends with EXIT.
+    CDeviceWaveEngine(std::unique_ptr<CWaveDevice> device, bool input, int timeoutMs = kMinimumTimeoutMs);
+    // Stops a run and ends the thread.
+    ~CDeviceWaveEngine() override;
+
+    // Refused (false) while a run is on, for a stream that is invalid, has the wrong
+    // direction or kind (PCM8 included), fewer than 2 buffers or 128 frames per buffer, or
+    // a device that does not open.
+    bool OpenItemStream(SEngineRequest request) override;
+    int Stop() override;
+    bool GetProgress(std::uint32_t& flags, std::int64_t& position, std::int64_t& total, int& percent) override;
+    void SetPlayGain(float gain) override { m_gain.store(gain); }
+    float GetPlayGain() const override { return m_gain.load(); }
+
+    CWaveDevice& GetDevice() const { return *m_device; }
+
+private:
+    int Run();
+    void Finish(EngineEvent event);
+
+    std::unique_ptr<CWaveDevice> m_device;
+    const bool m_input;
+    const int m_timeoutMs;
+    std::mutex m_commands; // serialises the commands of calling threads
+    std::atomic<float> m_gain { 1.0f };
+    std::atomic<bool> m_stopRequested { false };
+    std::atomic<bool> m_running { false };
+    std::atomic<std::int64_t> m_done { 0 };
+    std::int64_t m_total = 0;
+    SEngineRequest m_request;
+    std::unique_ptr<CSFIOAccess> m_cursor;
+    int m_deviceChannels = 0;
+    int m_framesPerBuffer = 0;
+    int m_blockTimeoutMs = 0;
+    std::unique_ptr<Thread> m_thread;
+};
+
+} // namespace qor

@@ -1,0 +1,38 @@
+// The signal stream of kind 1, "Stream": a frame range and a selection of the channels of an
+// open sound file, read and written in any sample kind.
+#pragma once
+
+#include <memory>
+
+#include "sound/SFIO.h"
+
+namespace qor {
+
+class CSoundFile;
+
+class CSFIOStream : public CSFIO {
+public:
+    // Unattached (invalid) when the file is null or closed, the set selects none of the file's
+    // channels or not 0 <= first < last. Holds one usage of the file while attached.
+    CSFIOStream(CSoundFile* file, std::int64_t first, std::int64_t last, const CChannelSet& channels);
+    ~CSFIOStream() override;
+
+    bool IsValid() const override { return m_file != nullptr; }
+    bool IsWritable() const override;
+    int Transfer(int mode, std::int64_t frame, int n, void* buffer) override;
+    CSFIOAccess* CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last) override;
+
+    CSoundFile* GetSoundFile() const { return m_file; }
+
+private:
+    void PackFrames(int kind, const void* source, int n);
+    void UnpackFrames(int kind, void* target, int n) const;
+
+    CSoundFile* m_file = nullptr;
+    int m_fileChannels = 0;
+    int m_fileKind = 0;
+    std::unique_ptr<std::uint8_t[]> m_frames; // file frames of the last transfer
+    int m_framesSize = 0;
+};
+
+} // namespace qor

@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "SoundTestSupport.h"
+#include "sound/DeviceWaveEngine.h"
+#include "sound/SFIOStream.h"
+#include "sound/SoundFile.h"
+
+namespace qor {
+namespace {
+
+using test::AsSamples;
+using test::CSoxFolder;
+
+struct SEvent {
+    EngineEvent event;
+    std::int64_t frames;
+    bool operator==(const SEvent&) const = default;
+};
+
+// Collects an engine's reports; Wait returns once the run ended (STOP or EXIT).
+class CEventLog {
+public:
+    std::function<void(EngineEvent, std::int64_t)> Notifier()
+    {
+        return [this](EngineEvent event, std::int64_t frames) {
+            std::lock_guard hold(m_mutex);
+            m_events.push_back({ event, frames });
+            m_changed.notify_all();
+        };
+    }
+    std::vector<SEvent> WaitForEnd()
+    {
+        std::unique_lock hold(m_mutex);
+        m_changed.wait_for(hold, std::chrono::seconds(10),
+            [this] { return !m_events.empty() && m_events.back().event != EngineEvent::Run; });
+        return m_events;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<SEvent> m_events;
+};
+
+class DeviceWaveEngineTest : public ::testing::Test {
+protected:
+    // A PCM16 file of frames × channels holding the sample index.
+    void Make(int frames, int channels)
+    {
+        ASSERT_EQ(file.Create(folder.File("e.wav"), SOUNDFILE_WAVE | SAMPLE_PCM16, channels, 8000.0, 0, nullptr), 0);
+        std::vector<std::int16_t> samples(static_cast<std::size_t>(frames * channels));
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<std::int16_t>(i);
+        ASSERT_TRUE(file.WriteFrames(0, frames, samples.data(), nullptr));
+        CChannelSet all;
+        all.SelectAll();
+        stream = std::make_unique<CSFIOStream>(&file, 0, frames, all);
+    }
+    std::unique_ptr<CDeviceWaveEngine> Engine(bool input, int timeoutMs = 5000)
+    {
+        auto device = std::make_unique<CNullWaveDevice>();
+        null = device.get();
+        return std::make_unique<CDeviceWaveEngine>(std::move(device), input, timeoutMs);
+    }
+    SEngineRequest Request(int mode, int frames = 256)
+    {
+        SEngineRequest request;
+        request.mode = mode;
+        request.stream = stream.get();
+        request.first = 0;
+        request.last = stream->GetLength();
+        request.frames = frames;
+        request.notify = log.Notifier();
+        return request;
+    }
+
+    CSoxFolder folder;
+    CSoundFile file;
+    std::unique_ptr<CSFIOStream> stream;
+    CNullWaveDevice* null = nullptr;
+    CEventLog log;
+};
+
+TEST_F(DeviceWaveEngineTest, PlayReportsEveryBlockAndStopsAtTheEnd)
+{
+    Make(1000, 1);
+    auto engine = Engine(false);
+    ASSERT_TRUE(engine->OpenItemStream(Request(SOUNDFILE_READ | SAMPLE_PCM16)));
+    EXPECT_FALSE(engine->OpenItemStream(Request(SOUNDFILE_READ | SAMPLE_PCM16))); // busy
+    null->Advance(1000);
+    const std::vector<SEvent> expected = { { EngineEvent::Run, 256 }, { EngineEvent::Run, 512 },
+        { EngineEvent::Run, 768 }, { EngineEvent::Run, 1000 }, { EngineEvent::Stop, 1000 } };
+    EXPECT_EQ(log.WaitForEnd(), expected);
+    const std::vector<std::uint8_t> bytes = null->GetPlayed();
+    const std::vector<std::int16_t> played = AsSamples<std::int16_t>(std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(played.size(), 1000u);
+    EXPECT_EQ(played[999], 999);
+    EXPECT_FALSE(null->IsOpen());
+    EXPECT_EQ(stream->GetUsage(), 0); // the cursor let go of the stream
+}
+
+TEST_F(DeviceWaveEngineTest, StopDuringPlayEndsWithExitAndFewerFrames)
+{
+    Make(1000, 1);
+    auto engine = Engine(false);
+    ASSERT_TRUE(engine->OpenItemStream(Request(SOUNDFILE_READ | SAMPLE_PCM16)));
+    null->Advance(256);
+    ASSERT_TRUE(null->WaitUntilWaiting(5000));
+    std::uint32_t flags = 0;
+    std::int64_t position = 0;
+    std::int64_t total = 0;
+    int percent = 0;
+    ASSERT_TRUE(engine->GetProgress(flags, position, total, percent));
+    EXPECT_EQ(flags, ENGINE_PLAYING);
+    EXPECT_EQ(total, 1000);
+    engine->Stop();
+    const std::vector<SEvent> expected = { { EngineEvent::Run, 256 }, { EngineEvent::Exit, 256 } };
+    EXPECT_EQ(log.WaitForEnd(), expected);
+    ASSERT_TRUE(engine->GetProgress(flags, position, total, percent));
+    EXPECT_EQ(flags, 0u);
+}
+
+TEST_F(DeviceWaveEngineTest, AStuckDeviceEndsTheRunAfterItsTimeOut)
+{
+    Make(1000, 1);
+    auto engine = Engine(false, 20);
+    ASSERT_TRUE(engine->OpenItemStream(Request(SOUNDFILE_READ | SAMPLE_PCM16)));
+    const std::vector<SEvent> expected = { { EngineEvent::Exit, 0 } };
+    EXPECT_EQ(log.WaitForEnd(), expected);
+}
+
+TEST_F(DeviceWaveEngineTest, RecordFillsTheRangeAndStops)
+{
+    Make(600, 2);
+    auto engine = Engine(true);
+    SEngineRequest request = Request(SOUNDFILE_READWRITE | SAMPLE_PCM16, 200);
+    request.first = 100;
+    request.last = 600;
+    ASSERT_TRUE(engine->OpenItemStream(std::move(request)));
+    null->Advance(500);
+    const std::vector<SEvent> expected = { { EngineEvent::Run, 200 }, { EngineEvent::Run, 400 },
+        { EngineEvent::Run, 500 }, { EngineEvent::Stop, 500 } };
+    EXPECT_EQ(log.WaitForEnd(), expected);
+    std::vector<std::int16_t> frames(1200);
+    ASSERT_TRUE(file.ReadFrames(0, 600, frames.data(), false, nullptr));
+    EXPECT_EQ(frames[198], 198); // before the range: unchanged
+    EXPECT_EQ(frames[200], 0); // frame 100 got the device's frame 0
+    EXPECT_EQ(frames[2 * 599], 499);
+    EXPECT_EQ(frames[2 * 599 + 1], -499);
+}
+
+TEST_F(DeviceWaveEngineTest, RefusedRequests)
+{
+    Make(1000, 1);
+    auto player = Engine(false);
+    EXPECT_FALSE(player->OpenItemStream(Request(SOUNDFILE_READ | SAMPLE_PCM8)));
+    EXPECT_FALSE(player->OpenItemStream(Request(SOUNDFILE_READ | SAMPLE_PCM16, 127)));
+    EXPECT_FALSE(player->OpenItemStream(Request(SOUNDFILE_READWRITE | SAMPLE_PCM16))); // a player does not record
+    SEngineRequest one = Request(SOUNDFILE_READ | SAMPLE_PCM16);
+    one.buffers = 1;
+    EXPECT_FALSE(player->OpenItemStream(std::move(one)));
+    EXPECT_FALSE(null->IsOpen());
+    EXPECT_EQ(stream->GetUsage(), 0);
+}
+
+} // namespace
+} // namespace qor

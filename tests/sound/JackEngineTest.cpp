@@ -1,0 +1,193 @@
+// PLAY and RECORD through a real JACK server with the dummy backend (48 kHz, 256-frame
+// periods), reached through PortAudio's JACK host API. The server is started and stopped
+// here, under a name of its own so that parallel runs do not meet.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <mutex>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "SoundTestSupport.h"
+#include "sound/DeviceWaveEngine.h"
+#include "sound/SFIOStream.h"
+#include "sound/SoundFile.h"
+#include "sound/WaveDeviceList.h"
+
+extern char** environ;
+
+namespace qor {
+namespace {
+
+using test::CSoxFolder;
+
+class CJackServer {
+public:
+    CJackServer()
+    {
+        m_name = "qor-test-" + std::to_string(::getpid());
+        ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+        ::setenv("JACK_NO_START_SERVER", "1", 1);
+        const char* argv[] = { "jackd", "-n", m_name.c_str(), "--no-realtime", "-d", "dummy", "-r", "48000", "-p",
+            "256", nullptr };
+        if (::posix_spawnp(&m_pid, "jackd", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
+            m_pid = -1;
+            return;
+        }
+        const std::string wait = "jack_wait -s " + m_name + " -w -t 10 > /dev/null 2>&1";
+        m_ready = std::system(wait.c_str()) == 0;
+    }
+    ~CJackServer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+    }
+    bool IsReady() const { return m_ready; }
+
+private:
+    std::string m_name;
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+struct SReport {
+    EngineEvent event;
+    std::int64_t frames;
+};
+
+// One run of an engine on a one-channel file of 48 kHz.
+class CJackRun {
+public:
+
+    // The engine of the JACK device of a direction.
+    std::unique_ptr<CQORWaveEngine> Engine(bool input)
+    {
+        CWaveDeviceList devices(input ? 1 : 0, false);
+        for (int i = 0; i < devices.GetDeviceCount(); ++i) {
+            std::wstring name;
+            devices.GetDeviceName(i, name);
+            if (name.rfind(L"JACK", 0) == 0) {
+                devices.SelectDevice(i);
+                return devices.CreateEngine();
+            }
+        }
+        return nullptr;
+    }
+    void Make(int frames)
+    {
+        ASSERT_EQ(file.Create(folder.File("j.wav"), SOUNDFILE_WAVE | SAMPLE_PCM16, 1, 48000.0, 0, nullptr), 0);
+        std::vector<std::int16_t> zeros(static_cast<std::size_t>(frames));
+        ASSERT_TRUE(file.WriteFrames(0, frames, zeros.data(), nullptr));
+        CChannelSet all;
+        all.SelectAll();
+        stream = std::make_unique<CSFIOStream>(&file, 0, frames, all);
+    }
+    SEngineRequest Request(int mode, std::int64_t last)
+    {
+        SEngineRequest request;
+        request.mode = mode;
+        request.stream = stream.get();
+        request.first = 0;
+        request.last = last;
+        request.frames = 1024;
+        request.notify = [this](EngineEvent event, std::int64_t frames) {
+            std::lock_guard hold(mutex);
+            reports.push_back({ event, frames });
+            changed.notify_all();
+        };
+        return request;
+    }
+    SReport WaitForEnd()
+    {
+        std::unique_lock hold(mutex);
+        changed.wait_for(hold, std::chrono::seconds(20),
+            [this] { return !reports.empty() && reports.back().event != EngineEvent::Run; });
+        return reports.empty() ? SReport { EngineEvent::Run, -1 } : reports.back();
+    }
+
+    CSoxFolder folder;
+    CSoundFile file;
+    std::unique_ptr<CSFIOStream> stream;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<SReport> reports;
+
+    void Play();
+    void PlayAndStop();
+    void Record();
+};
+
+// One server for the three runs: servers started side by side by parallel test processes
+// get in each other's way when clients register.
+TEST(JackEngineTest, PlayStopAndRecordThroughTheDummyServer)
+{
+    CJackServer server;
+    ASSERT_TRUE(server.IsReady()) << "jackd did not start";
+    {
+        SCOPED_TRACE("PLAY of 1 s gives RUN after every block and STOP 48000");
+        CJackRun run;
+        run.Play();
+    }
+    {
+        SCOPED_TRACE("STOP during PLAY gives EXIT with fewer frames");
+        CJackRun run;
+        run.PlayAndStop();
+    }
+    {
+        SCOPED_TRACE("RECORD of 0.5 s ends with STOP 24000");
+        CJackRun run;
+        run.Record();
+    }
+}
+
+void CJackRun::Play()
+{
+    Make(48000);
+    std::unique_ptr<CQORWaveEngine> engine = Engine(false);
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(engine->OpenItemStream(Request(SOUNDFILE_READ | SAMPLE_PCM16, 48000)));
+    const SReport end = WaitForEnd();
+    EXPECT_EQ(end.event, EngineEvent::Stop);
+    EXPECT_EQ(end.frames, 48000);
+    EXPECT_GE(reports.size(), 10u); // RUN after every block of 1024 frames
+    EXPECT_EQ(reports.front().event, EngineEvent::Run);
+}
+
+void CJackRun::PlayAndStop()
+{
+    Make(48000);
+    std::unique_ptr<CQORWaveEngine> engine = Engine(false);
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(engine->OpenItemStream(Request(SOUNDFILE_READ | SAMPLE_PCM16, 48000)));
+    {
+        std::unique_lock hold(mutex);
+        changed.wait_for(hold, std::chrono::seconds(10), [this] { return reports.size() >= 3; });
+    }
+    engine->Stop();
+    const SReport end = WaitForEnd();
+    EXPECT_EQ(end.event, EngineEvent::Exit);
+    EXPECT_GT(end.frames, 0);
+    EXPECT_LT(end.frames, 48000);
+}
+
+void CJackRun::Record()
+{
+    Make(24000);
+    std::unique_ptr<CQORWaveEngine> engine = Engine(true);
+    ASSERT_TRUE(engine);
+    ASSERT_TRUE(engine->OpenItemStream(Request(SOUNDFILE_READWRITE | SAMPLE_PCM16, 24000)));
+    const SReport end = WaitForEnd();
+    EXPECT_EQ(end.event, EngineEvent::Stop);
+    EXPECT_EQ(end.frames, 24000);
+}
+
+} // namespace
+} // namespace qor

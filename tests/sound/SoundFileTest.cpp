@@ -1,0 +1,315 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SoundTestSupport.h"
+#include "sound/SampleKinds.h"
+#include "sound/SoundFile.h"
+
+namespace qor {
+namespace {
+
+using test::AsSamples;
+using test::CSoxFolder;
+
+// A two-channel sweep pair sox makes at any encoding.
+constexpr const char* kSignal = "-r 8000 -c 2 %s %s synth 0.25 sine 300-3000 sine 3000-300 vol 0.9";
+
+std::string Sox(const std::string& format, const std::string& file)
+{
+    char line[256];
+    std::snprintf(line, sizeof line, kSignal, format.c_str(), file.c_str());
+    return "sox -n " + std::string(line);
+}
+
+
+struct ReadCase {
+    const char* format; // sox's output options
+    int kind; // the kind the file opens as
+    const char* raw; // sox's raw type that holds every sample exactly in that kind
+    bool extensible;
+};
+
+// Every sample read equals what sox reads from the same file.
+TEST(SoundFileTest, ReadsWhatSoxWrote)
+{
+    const ReadCase cases[] = {
+        { "-b 8 -e unsigned -t wavpcm", SAMPLE_PCM8, "-t u8", false },
+        { "-b 16 -e signed -t wavpcm", SAMPLE_PCM16, "-t s16", false },
+        { "-b 24 -e signed -t wavpcm", SAMPLE_PCM24, "-t s24", false },
+        { "-b 32 -e signed -t wavpcm", SAMPLE_PCM32, "-t s32", false },
+        { "-b 32 -e float -t wavpcm", SAMPLE_FLOAT, "-t f32", false },
+        { "-b 16 -e signed -t wav", SAMPLE_PCM16, "-t s16", false },
+        { "-b 24 -e signed -t wav", SAMPLE_PCM24, "-t s24", true },
+        { "-b 32 -e signed -t wav", SAMPLE_PCM32, "-t s32", true },
+        { "-b 32 -e float -t wav", SAMPLE_FLOAT, "-t f32", false },
+        { "-b 8 -e a-law -t wav", SAMPLE_PCM16, "-t s16", false },
+    };
+    CSoxFolder folder;
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.format);
+        ASSERT_TRUE(folder.Run(Sox(c.format, "in.wav")));
+        ASSERT_TRUE(folder.Run(std::string("sox in.wav ") + c.raw + " in.raw"));
+        const std::string header = folder.Read("in.wav");
+        EXPECT_EQ(header.substr(20, 2) == std::string("\xFE\xFF", 2), c.extensible);
+        const std::string expected = folder.Read("in.raw");
+
+        CSoundFile file;
+        ASSERT_EQ(file.Open(folder.File("in.wav"), SOUNDFILE_READ, 0, 0, 0, nullptr), 0);
+        EXPECT_EQ(file.GetSampleKind(), c.kind);
+        EXPECT_EQ(file.GetFileType(), SOUNDFILE_WAVE);
+        EXPECT_EQ(file.GetChannelCount(), 2);
+        EXPECT_EQ(file.GetSampleRate(), 8000.0);
+        const std::int64_t frames = file.GetFrameCount();
+        EXPECT_EQ(frames, 2000);
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(frames * 2 * GetSampleBytes(c.kind)));
+        ASSERT_TRUE(file.ReadFrames(0, frames, buffer.data(), false, nullptr));
+        EXPECT_EQ(std::string(buffer.begin(), buffer.end()), expected);
+        EXPECT_FALSE(file.ReadFrames(frames - 1, 2, buffer.data(), false, nullptr));
+        EXPECT_EQ(file.Close(), 0);
+    }
+}
+
+TEST(SoundFileTest, WaveHeaderAndSamplesAsWrittenAreReadBySox)
+{
+    CSoxFolder folder;
+    CSoundFile file;
+    ASSERT_EQ(file.Create(folder.File("out.wav"), SOUNDFILE_WAVE | SAMPLE_PCM24, 3, 22050.7, 0, nullptr), 0);
+    EXPECT_EQ(file.GetAccessMode(), SOUNDFILE_READWRITE);
+    EXPECT_EQ(file.GetSampleKind(), SAMPLE_PCM24);
+    EXPECT_EQ(file.GetDataOffset(), 44);
+    // 5 frames of 3 channels of 3 bytes: 45 data bytes, odd, so a pad byte follows them.
+    std::vector<std::uint8_t> frames(45);
+    for (std::size_t i = 0; i < frames.size(); ++i)
+        frames[i] = static_cast<std::uint8_t>(i * 7 + 1);
+    ASSERT_TRUE(file.WriteFrames(0, 5, frames.data(), nullptr));
+    EXPECT_EQ(file.GetFrameCount(), 5);
+    EXPECT_EQ(file.Close(), 0);
+
+    const std::string bytes = folder.Read("out.wav");
+    ASSERT_EQ(bytes.size(), 44u + 45u + 1u);
+    const std::string header("RIFF\x52\x00\x00\x00WAVEfmt \x10\x00\x00\x00\x01\x00\x03\x00"
+                             "\x22\x56\x00\x00\x32\x07\x03\x00\x09\x00\x18\x00"
+                             "data\x2D\x00\x00\x00",
+        44);
+    EXPECT_EQ(bytes.substr(0, 44), header);
+    EXPECT_EQ(bytes.substr(44, 45), std::string(frames.begin(), frames.end()));
+    EXPECT_EQ(bytes.back(), '\0');
+    EXPECT_EQ(folder.Output("soxi -c out.wav"), "3\n");
+    EXPECT_EQ(folder.Output("soxi -r out.wav"), "22050\n");
+    EXPECT_EQ(folder.Output("soxi -s out.wav"), "5\n");
+    ASSERT_TRUE(folder.Run("sox out.wav -t s24 out.raw"));
+    EXPECT_EQ(folder.Read("out.raw"), std::string(frames.begin(), frames.end()));
+
+    // Opened again, the pad byte is no frame.
+    CSoundFile again;
+    ASSERT_EQ(again.Open(folder.File("out.wav"), SOUNDFILE_READ, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(again.GetFrameCount(), 5);
+}
+
+TEST(SoundFileTest, QO5HeaderAsTheLayoutSays)
+{
+    CSoxFolder folder;
+    {
+        CSoundFile file;
+        ASSERT_EQ(file.Create(folder.File("out.qo5"), SOUNDFILE_QO5 | SAMPLE_PCM16, 2, 16000.0, 0, nullptr), 0);
+        EXPECT_EQ(file.GetFileType(), SOUNDFILE_QO5);
+        EXPECT_EQ(file.GetDataOffset(), 16448);
+        const std::int16_t frames[] = { 1, -1, 300, -300 };
+        ASSERT_TRUE(file.WriteFrames(0, 2, frames, nullptr));
+        std::vector<SSoundSegment> segments;
+        EXPECT_TRUE(file.ReadSegments(segments));
+        EXPECT_TRUE(segments.empty());
+    }
+    const std::string bytes = folder.Read("out.qo5");
+    ASSERT_EQ(bytes.size(), 16448u + 8u);
+    EXPECT_EQ(bytes.substr(0, 2), "SF");
+    EXPECT_EQ(bytes.substr(2, 41), std::string(41, '\0'));
+    EXPECT_EQ(bytes.substr(43, 4), std::string("\x00\x00\x7A\x46", 4)); // 16000.0f
+    EXPECT_EQ(bytes.substr(47, 17), std::string("\x02\x02\x03\x00\x04\x10\x00", 7) + std::string(10, '\0'));
+    EXPECT_EQ(bytes.substr(64, 16 * 1023), std::string(16 * 1023, '\0'));
+    EXPECT_EQ(static_cast<unsigned char>(bytes[64 + 16 * 1023]), 255u);
+    EXPECT_EQ(bytes.substr(16448), std::string("\x01\x00\xFF\xFF\x2C\x01\xD4\xFE", 8));
+
+    CSoundFile file;
+    EXPECT_EQ(file.Create(folder.File("wide.qo5"), SOUNDFILE_QO5 | SAMPLE_PCM16, 256, 16000.0, 0, nullptr),
+        SOUNDFILE_HEADER_FAILED);
+    EXPECT_FALSE(folder.Run("test -e wide.qo5"));
+}
+
+TEST(SoundFileTest, CreateOnAnExistingFile)
+{
+    CSoxFolder folder;
+    ASSERT_TRUE(folder.Run(Sox("-b 16 -t wavpcm", "in.wav")));
+    folder.Write("text.wav", "no sound here");
+    CSoundFile file;
+    EXPECT_EQ(file.Create(folder.File("in.wav"), SOUNDFILE_WAVE | SAMPLE_PCM8, 1, 8000.0, 0, nullptr), 0);
+    EXPECT_EQ(file.GetAccessMode(), SOUNDFILE_READ);
+    EXPECT_EQ(file.GetChannelCount(), 2);
+    EXPECT_EQ(file.Create(folder.File("in.wav"), SOUNDFILE_WAVE | SAMPLE_PCM8, 1, 8000.0, 0, nullptr), SOUNDFILE_IN_USE);
+    CSoundFile other;
+    EXPECT_EQ(other.Create(folder.File("text.wav"), SOUNDFILE_WAVE | SAMPLE_PCM8, 1, 8000.0, 0, nullptr),
+        SOUNDFILE_UNKNOWN_FORMAT);
+    EXPECT_EQ(folder.Read("text.wav"), "no sound here");
+    EXPECT_EQ(other.Create(folder.File("new.wav"), SOUNDFILE_WAVE | SAMPLE_PCM8, 0, 8000.0, 0, nullptr),
+        SOUNDFILE_BAD_ARGUMENTS);
+    EXPECT_FALSE(folder.Run("test -e new.wav"));
+    std::uint32_t error = 0;
+    EXPECT_EQ(other.Create(folder.File("no/such/dir.wav"), SOUNDFILE_WAVE | SAMPLE_PCM8, 1, 8000.0, 0, &error),
+        SOUNDFILE_CANNOT_CREATE);
+    EXPECT_EQ(error, 2u);
+}
+
+std::string U32(std::uint32_t v)
+{
+    return std::string { static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+        static_cast<char>(v >> 24) };
+}
+
+std::string Chunk(const std::string& id, const std::string& data, std::uint32_t size)
+{
+    return id + U32(size) + data;
+}
+
+// fmt of a PCM16 file.
+std::string Fmt(int channels, std::uint16_t tag = 1, int bits = 16)
+{
+    std::string f = std::string(1, char(tag)) + char(tag >> 8) + char(channels) + char(channels >> 8) + U32(8000)
+        + U32(16000) + std::string("\x02\x00", 2) + char(bits) + '\0';
+    return Chunk("fmt ", f, 16);
+}
+
+std::string Riff(const std::string& chunks) { return "RIFF" + U32(static_cast<std::uint32_t>(chunks.size() + 4)) + "WAVE" + chunks; }
+
+TEST(SoundFileTest, BrokenFilesAreRefused)
+{
+    const std::string samples("\x01\x00\x02\x00\x03\x00", 6);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        int code;
+        std::int64_t frames; // when it opens
+    };
+    const Case cases[] = {
+        { "truncated header", Riff(Fmt(1)).substr(0, 30), SOUNDFILE_UNKNOWN_FORMAT, 0 },
+        { "no data chunk", Riff(Fmt(1)), SOUNDFILE_UNKNOWN_FORMAT, 0 },
+        { "fmt after data", Riff(Chunk("data", samples, 6) + Fmt(1)), SOUNDFILE_UNKNOWN_FORMAT, 0 },
+        { "chunk beyond the file", Riff(Chunk("LIST", "ab", 0x7FFFFFF0) + Fmt(1) + Chunk("data", samples, 6)),
+            SOUNDFILE_UNKNOWN_FORMAT, 0 },
+        { "fmt beyond the file", Riff(Chunk("fmt ", "ab", 0xFFFFFFF0)), SOUNDFILE_UNKNOWN_FORMAT, 0 },
+        { "dir5 beyond the file", Riff(Fmt(1) + Chunk("dir5", std::string(20, '\1'), 2000000000) + Chunk("data", samples, 6)),
+            SOUNDFILE_UNKNOWN_FORMAT, 0 },
+        { "zero channels", Riff(Fmt(0) + Chunk("data", samples, 6)), SOUNDFILE_UNKNOWN_FORMAT, 0 },
+        { "12 bits", Riff(Fmt(1, 1, 12) + Chunk("data", samples, 6)), SOUNDFILE_UNKNOWN_FORMAT, 0 },
+        { "64-bit float", Riff(Fmt(1, 3, 64) + Chunk("data", samples, 6)), SOUNDFILE_UNKNOWN_FORMAT, 0 },
+        { "QO5 with 10 entries", std::string("SF") + std::string(62, '\0'), SOUNDFILE_UNKNOWN_FORMAT, 0 },
+        { "odd chunk and its pad byte", Riff(Chunk("junk", std::string("abc\0", 4), 3) + Fmt(1) + Chunk("data", samples, 6)),
+            0, 3 },
+        { "data size past the end", Riff(Fmt(1) + Chunk("data", samples, 1000)), 0, 3 },
+        { "chunk after the data", Riff(Fmt(1) + Chunk("data", samples, 6) + Chunk("LIST", "abcd", 4)), 0, 3 },
+    };
+    CSoxFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.Write("broken.wav", c.bytes);
+        CSoundFile file;
+        EXPECT_EQ(file.Open(folder.File("broken.wav"), SOUNDFILE_READ, 0, 0, 0, nullptr), c.code);
+        EXPECT_EQ(file.IsOpen(), c.code == 0);
+        EXPECT_EQ(file.GetFrameCount(), c.frames);
+        if (c.code == 0) {
+            std::int16_t read[3] = {};
+            ASSERT_TRUE(file.ReadFrames(0, 3, read, false, nullptr));
+            EXPECT_EQ(read[2], 3);
+        }
+    }
+}
+
+TEST(SoundFileTest, RawFilesTakeTheirValuesFromTheCaller)
+{
+    CSoxFolder folder;
+    folder.Write("raw.bin", std::string("HDR\x01\x00\x02\x00\x03\x00\x04\x00", 11));
+    CSoundFile file;
+    EXPECT_EQ(file.Open(folder.File("raw.bin"), SOUNDFILE_BINARY | SOUNDFILE_READ | 7, 2, 8000, 3, nullptr),
+        SOUNDFILE_UNKNOWN_FORMAT);
+    EXPECT_EQ(file.Open(folder.File("raw.bin"), SOUNDFILE_BINARY | SOUNDFILE_READ | SAMPLE_PCM16, 257, 8000, 3, nullptr),
+        SOUNDFILE_UNKNOWN_FORMAT);
+    ASSERT_EQ(file.Open(folder.File("raw.bin"), SOUNDFILE_BINARY | SOUNDFILE_READ | SAMPLE_PCM16, 2, 8000, 3, nullptr), 0);
+    EXPECT_EQ(file.GetFrameCount(), 2);
+    std::int16_t frames[6] = { 9, 9, 9, 9, 9, 9 };
+    ASSERT_TRUE(file.ReadFrames(1, 3, frames, true, nullptr));
+    EXPECT_EQ(frames[0], 3);
+    EXPECT_EQ(frames[1], 4);
+    EXPECT_EQ(frames[2], 0);
+    EXPECT_EQ(frames[5], 0);
+    EXPECT_FALSE(file.WriteFrames(0, 1, frames, nullptr)); // opened for reading
+    std::uint32_t error = 0;
+    EXPECT_EQ(file.Open(folder.File("raw.bin"), SOUNDFILE_READ, 0, 0, 0, &error), SOUNDFILE_IN_USE);
+}
+
+TEST(SoundFileTest, CropKeepsARangeAndFixesTheSizesOnClose)
+{
+    CSoxFolder folder;
+    {
+        CSoundFile file;
+        ASSERT_EQ(file.Create(folder.File("c.wav"), SOUNDFILE_WAVE | SAMPLE_PCM16, 1, 8000.0, 0, nullptr), 0);
+        std::vector<std::int16_t> ramp(100000);
+        for (std::size_t i = 0; i < ramp.size(); ++i)
+            ramp[i] = static_cast<std::int16_t>(i);
+        ASSERT_TRUE(file.WriteFrames(0, 100000, ramp.data(), nullptr));
+        std::uint32_t error = 0;
+        EXPECT_TRUE(file.Crop(0, 100000, &error));
+        EXPECT_EQ(error, 191u); // nothing removed
+        EXPECT_FALSE(file.Crop(5, 100001, nullptr));
+        EXPECT_TRUE(file.Crop(20000, 70001, nullptr));
+        EXPECT_EQ(file.GetFrameCount(), 50001);
+    }
+    EXPECT_EQ(folder.Output("soxi -s c.wav"), "50001\n");
+    ASSERT_TRUE(folder.Run("sox c.wav -t s16 c.raw"));
+    const std::vector<std::int16_t> kept = AsSamples<std::int16_t>(folder.Read("c.raw"));
+    ASSERT_EQ(kept.size(), 50001u);
+    EXPECT_EQ(kept.front(), 20000);
+    EXPECT_EQ(kept.back(), static_cast<std::int16_t>(70000));
+}
+
+TEST(SoundFileTest, ALawWritesAndReadsAsPCM16)
+{
+    CSoxFolder folder;
+    ASSERT_TRUE(folder.Run(Sox("-b 8 -e a-law -t wav", "a.wav")));
+    ASSERT_TRUE(folder.Run("sox a.wav -t s16 a.raw"));
+    const std::vector<std::int16_t> decoded = AsSamples<std::int16_t>(folder.Read("a.raw"));
+    CSoundFile file;
+    ASSERT_EQ(file.Open(folder.File("a.wav"), SOUNDFILE_READWRITE, 0, 0, 0, nullptr), 0);
+    EXPECT_TRUE(file.IsALaw());
+    EXPECT_EQ(file.GetBytesPerFrame(), 2);
+    // Every decoded value encodes back to the code it came from.
+    ASSERT_TRUE(file.WriteFrames(0, 2000, decoded.data(), nullptr));
+    ASSERT_EQ(file.Close(), 0);
+    ASSERT_TRUE(folder.Run("sox a.wav -t s16 b.raw"));
+    EXPECT_EQ(folder.Read("b.raw"), folder.Read("a.raw"));
+}
+
+TEST(SoundFileTest, Dir5DirectoryRows)
+{
+    auto entry = [](std::uint8_t flags, const std::string& name11, std::uint32_t begin, std::uint32_t end) {
+        return std::string(1, char(flags)) + name11 + U32(begin) + U32(end);
+    };
+    const std::string dir = entry(1, "INTRO   WAV", 10, 20) + entry(0, "SKIPPED    ", 1, 2) + entry(1, "MARK       ", 5, 5)
+        + entry(255, "END        ", 0, 0) + entry(1, "AFTER      ", 0, 9);
+    CSoxFolder folder;
+    folder.Write("d.wav", Riff(Fmt(1) + Chunk("dir5", dir, 100) + Chunk("data", std::string(4, '\0'), 4)));
+    CSoundFile file;
+    ASSERT_EQ(file.Open(folder.File("d.wav"), SOUNDFILE_READ, 0, 0, 0, nullptr), 0);
+    std::vector<SSoundSegment> rows;
+    ASSERT_TRUE(file.ReadSegments(rows));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, L"INTRO.WAV");
+    EXPECT_EQ(rows[0].begin, 10);
+    EXPECT_EQ(rows[0].end, 20);
+    EXPECT_EQ(rows[1].name, L"MARK");
+    EXPECT_EQ(rows[1].begin, rows[1].end);
+}
+
+} // namespace
+} // namespace qor

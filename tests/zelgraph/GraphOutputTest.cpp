@@ -1,0 +1,158 @@
+// Graph output: the printable rectangle, paper sizes, image files and a PDF printout read
+// back with poppler's pdftotext.
+#include "zelgraph/window/SPGraph.h"
+
+#include <QDir>
+#include <QImage>
+#include <QImageReader>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <gtest/gtest.h>
+#include <regex>
+
+#include "zelgraph/draw/PrintSetup.h"
+
+namespace qor {
+namespace {
+
+std::unique_ptr<CSPGraph> MakeGraph()
+{
+    auto graph = std::make_unique<CSPGraph>(0);
+    graph->Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    SSPGraphSettings* s = graph->BeginSettings();
+    s->paneMask = 1;
+    graph->EndSettings(true);
+    graph->Layout(0);
+    return graph;
+}
+
+TEST(GraphOutputTest, PrintRectangleBySizeMode)
+{
+    struct Case {
+        int mode;
+        RECT expected;
+    };
+    // A4 portrait, header 1 cm, margins 1 cm, extensions 20 × 15 cm.
+    const Case cases[] = {{PRINT_FULL_PAGE, {10, 20, 200, 287}}, {PRINT_HALF_PAGE, {10, 20, 200, 134}},
+        {PRINT_QUARTER_PAGE, {10, 20, 95, 134}}, {PRINT_CUSTOM_WIDTH, {10, 20, 210, 170}},
+        {PRINT_FULL_CUSTOM, {10, 20, 210, 170}}, {9, {0, 10, 210, 297}}};
+    for (const Case& c : cases) {
+        SGraphPrintSetup setup;
+        setup.sizeMode = c.mode;
+        const RECT r = GetPrintRect(setup, QSizeF(210, 297));
+        EXPECT_EQ(r.left, c.expected.left) << c.mode;
+        EXPECT_EQ(r.top, c.expected.top) << c.mode;
+        EXPECT_EQ(r.right, c.expected.right) << c.mode;
+        EXPECT_EQ(r.bottom, c.expected.bottom) << c.mode;
+    }
+}
+
+TEST(GraphOutputTest, PaperSizes)
+{
+    EXPECT_EQ(GetPaperSizeCm(9), QSizeF(21, 29.7));
+    EXPECT_EQ(GetPaperSizeCm(999), QSizeF(21, 29.7));
+    EXPECT_EQ(GetPaperSizeCm(256, 2100, 1480), QSizeF(21, 14.8));
+    EXPECT_EQ(GetPaperSizeCm(4), QSizeF(43.18, 27.94));
+    EXPECT_EQ(GetPaperSizeCm(41), QSizeF(21.59, 33.02));
+}
+
+TEST(GraphOutputTest, CustomExtensionsKeepTheAspectRatioWithinFiftyCentimetres)
+{
+    struct Case {
+        int mode;
+        PrintExtensions in;
+        PrintExtensions out;
+    };
+    // Landscape A4: 29.7 × 21 cm.
+    const Case cases[] = {{PRINT_CUSTOM_WIDTH, {40, 0}, {40, 40 * 21 / 29.7f}},
+        {PRINT_CUSTOM_WIDTH, {80, 0}, {29.7f * 50 / 21, 50}}, {PRINT_CUSTOM_HEIGHT, {0, 14}, {14 * 29.7f / 21, 14}},
+        {PRINT_CUSTOM_HEIGHT, {0, 45}, {50, 21 * 50 / 29.7f}}, {PRINT_FULL_CUSTOM, {30, 45}, {30, 45}}};
+    for (const Case& c : cases) {
+        const PrintExtensions e = CouplePrintExtensions(c.mode, c.in, 29.7f, 21);
+        EXPECT_NEAR(e.width, c.out.width, 1e-4) << c.mode;
+        EXPECT_NEAR(e.height, c.out.height, 1e-4) << c.mode;
+    }
+    std::wstring text;
+    EXPECT_TRUE(UpdateExtensionText(text, 28.2828f));
+    EXPECT_EQ(text, L"28.28");
+    EXPECT_FALSE(UpdateExtensionText(text, 28.281f)) << "the same text is not written again";
+}
+
+TEST(GraphOutputTest, RasterImagesDecodeAtTheRectangleSize)
+{
+    auto graph = MakeGraph();
+    QTemporaryDir dir;
+    for (const char* ext : {"png", "jpg", "bmp"}) {
+        const QString name = dir.filePath(QStringLiteral("graph.") + ext);
+        EXPECT_NE(graph->SaveImage(name.toStdWString(), 0, 1, 10, 20, 330, 260), 0) << ext;
+        QImageReader reader(name);
+        EXPECT_EQ(reader.size(), QSize(320, 240)) << ext;
+        const QImage image = reader.read();
+        ASSERT_FALSE(image.isNull()) << ext;
+    }
+}
+
+TEST(GraphOutputTest, FailedSavesReportZero)
+{
+    auto graph = MakeGraph();
+    QTemporaryDir dir;
+    // A writer that cannot write (no such folder), an empty rectangle, an unknown format.
+    EXPECT_EQ(graph->SaveImage(dir.filePath("missing/graph.png").toStdWString(), 0, 1, 0, 0, 100, 100), 0);
+    EXPECT_EQ(graph->SaveImage(dir.filePath("graph.png").toStdWString(), 0, 1, 50, 50, 50, 80), 0);
+    EXPECT_EQ(graph->SaveImage(dir.filePath("graph.xyz").toStdWString(), 0, 1, 0, 0, 100, 100), 0);
+    EXPECT_FALSE(QFile::exists(dir.filePath("graph.png")));
+}
+
+// The words of a PDF with their boxes (points), by pdftotext -bbox.
+std::string PdfWords(const QString& pdf)
+{
+    const std::string command = "pdftotext -bbox '" + pdf.toStdString() + "' - 2>/dev/null";
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+TEST(GraphOutputTest, PdfPrintoutHasTheDefaultTitleInTheHeaderBand)
+{
+    auto graph = MakeGraph();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("printout.pdf");
+    SGraphPrintSetup setup;
+    setup.printerName = pdf.toStdWString();
+    setup.orientation = 0;
+    setup.sizeMode = PRINT_QUARTER_PAGE;
+    {
+        std::lock_guard lock(GetGraphPrintSetupLock());
+        GetGraphPrintSetup() = setup;
+    }
+    std::unique_ptr<QPrinter> printer = setup.CreatePrinterDC();
+    ASSERT_NE(printer, nullptr);
+    const RECT r = GetPrintRect(setup, printer.get());
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.top, 20);
+    EXPECT_EQ(r.right, 95);
+    EXPECT_EQ(r.bottom, 134);
+    EXPECT_TRUE(graph->Print(*printer, 1));
+    printer.reset(); // ends the document
+    const std::string words = PdfWords(pdf);
+    ASSERT_NE(words.find("QOr"), std::string::npos) << words;
+    // Each title word lies within the 1 cm header band (28.35 pt).
+    const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(QOr|Graphics|Printout)</word>)re");
+    int found = 0;
+    for (auto it = std::sregex_iterator(words.begin(), words.end(), word); it != std::sregex_iterator(); ++it) {
+        EXPECT_LT(std::stod((*it)[4]), 28.35) << (*it)[5];
+        ++found;
+    }
+    EXPECT_EQ(found, 3);
+    std::lock_guard lock(GetGraphPrintSetupLock());
+    GetGraphPrintSetup() = SGraphPrintSetup {};
+}
+
+} // namespace
+} // namespace qor

@@ -1,0 +1,411 @@
+// The script debugger driven from a test front end: breakpoints hit and relocated, the three
+// step kinds, watches, breaks on errors and macro starts, the trace and the settings file the
+// debugger saves when it closes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cwchar>
+#include <string>
+#include <vector>
+
+#include "InterpreterTestSupport.h"
+#include "zellib/items/ShellTable.h"
+#include "platform/WideFormat.h"
+#include "zellib/debug/DebugBreakpoints.h"
+#include "zellib/debug/DebugSettings.h"
+#include "zellib/debug/ShellDebug.h"
+
+namespace qor {
+namespace {
+
+// What the test wants the debugger's window to do, and what it saw.
+struct SDebugScript {
+    std::vector<int> commands; // one per break, in order; continue when they run out
+    std::vector<std::wstring> breaks; // "macro:line" (1-based) of each break
+    std::vector<std::wstring> shown; // trace lines handed to the window
+    bool openFails = false;
+};
+
+class CTestFrontEnd final : public CDebugFrontEnd {
+public:
+    explicit CTestFrontEnd(SDebugScript& script)
+        : m_script(script)
+    {
+    }
+    bool Open(CShellDebug&) override { return !m_script.openFails; }
+    void Close(CShellDebug&) override { }
+    void ShowTrace(CShellDebug&, const std::vector<std::wstring>& lines) override
+    {
+        m_script.shown.insert(m_script.shown.end(), lines.begin(), lines.end());
+    }
+    void WaitInBreak(CShellDebug& debug) override
+    {
+        const CMacroFrame* frame = debug.GetShell().GetCurrentFrame();
+        CShellEnv& env = *debug.GetShell().GetEnv();
+        std::wstring name;
+        {
+            const CriticalSectionLock hold(env.GetLock());
+            name = env.GetMacroName(frame->GetCode());
+        }
+        m_script.breaks.push_back(FormatW(L"%s:%d", name.c_str(), frame->GetCurrentLine() + 1));
+        const std::size_t n = m_script.breaks.size() - 1;
+        ASSERT_LT(n, 50u) << "the script does not get past its breaks";
+        debug.RunCommand(n < m_script.commands.size() ? m_script.commands[n] : CShellDebug::CMD_CONTINUE);
+    }
+
+private:
+    SDebugScript& m_script;
+};
+
+// Line numbers (1-based) are in the comments.
+constexpr const char* kSource = "[MACRO main]\n" // 1
+                                "#a := 1\n" // 2
+                                "// a comment\n" // 3
+                                "#b := 2\n" // 4
+                                "SUB\n" // 5
+                                "#c := 3\n" // 6
+                                "t LOCK\n" // 7
+                                "t NOSUCHVERB\n" // 8
+                                "t UNLOCK\n" // 9
+                                "#d := 4\n" // 10
+                                "[MACRO SUB]\n" // 11
+                                "#x := 1\n" // 12
+                                "\n" // 13
+                                "#y := 2\n" // 14
+                                "[CLASS DebugUI]\n" // 15
+                                "public_DlgItem:\n" // 16
+                                "@DLGITEM := SET 'arg $#ARGV $#MAC $#THIS'\n" // 17
+                                "EXIT\n"; // 18
+
+class ShellDebugTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CDebugBreakpoints::Instance().RemoveAll();
+        folder.Write("dbg.qor", kSource);
+        path = folder.File("dbg.qor");
+        world.env->SetVariable(L"ROOT", folder.Path());
+        ASSERT_TRUE(world.env->LoadSourceFile(path, nullptr, false, nullptr));
+        InstallShellDebugger([this](CShell&) { return std::make_unique<CTestFrontEnd>(script); });
+        ASSERT_TRUE(world.shell->CreateDebugger());
+        debug = dynamic_cast<CShellDebug*>(world.shell->GetDebugger());
+        ASSERT_NE(debug, nullptr);
+    }
+    void TearDown() override
+    {
+        SetShellDebuggerFactory(nullptr);
+        CDebugBreakpoints::Instance().RemoveAll();
+    }
+    // A breakpoint at a 1-based line of the test source.
+    void BreakAt(int line) { CDebugBreakpoints::Instance().Set(path, line - 1, kBreakpointActive); }
+    void RunMain() { world.Run(L"main"); }
+    bool LogHas(const std::wstring& part)
+    {
+        for (const std::wstring& line : world.window.Lines())
+            if (line.find(part) != std::wstring::npos)
+                return true;
+        return false;
+    }
+
+    test::CPromptGuard prompts;
+    test::CScratchFolder folder;
+    test::SInterpreterWorld world;
+    std::wstring path;
+    SDebugScript script;
+    CShellDebug* debug = nullptr;
+};
+
+TEST_F(ShellDebugTest, BreakpointOnACommentMovesToTheNextStatement)
+{
+    BreakAt(3);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 2), 0u);
+    EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 3), kBreakpointActive);
+    RunMain();
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"main:4" }));
+    EXPECT_EQ(world.Var(L"#d"), L"") << "main's variables went with its frame";
+    const std::wstring expected = FormatW(L"BREAK: Breakpoint %s (4)", path.c_str());
+    EXPECT_NE(std::find(script.shown.begin(), script.shown.end(), expected), script.shown.end());
+    EXPECT_TRUE(LogHas(expected)) << "the trace goes to the log";
+}
+
+TEST_F(ShellDebugTest, StepKinds)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> commands;
+        std::vector<std::wstring> breaks;
+    };
+    const Case cases[] = {
+        { "step over runs the whole call", { CShellDebug::CMD_STEP_OVER, CShellDebug::CMD_STEP_OVER },
+            { L"main:5", L"main:6", L"main:7" } },
+        { "step into stops in the callee", { CShellDebug::CMD_STEP_INTO, CShellDebug::CMD_STEP_INTO },
+            { L"main:5", L"SUB:12", L"SUB:14" } },
+        { "step out stops after the return",
+            { CShellDebug::CMD_STEP_INTO, CShellDebug::CMD_STEP_OUT, CShellDebug::CMD_CONTINUE },
+            { L"main:5", L"SUB:12", L"main:6" } },
+    };
+    BreakAt(5);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    for (const Case& c : cases) {
+        script.breaks.clear();
+        script.commands = c.commands;
+        RunMain();
+        EXPECT_EQ(script.breaks, c.breaks) << c.what;
+    }
+}
+
+TEST_F(ShellDebugTest, BreakWhenAMacroStarts)
+{
+    ASSERT_TRUE(debug->SetMode(1, L"sub"));
+    RunMain();
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"SUB:12" }));
+    EXPECT_NE(std::find(script.shown.begin(), script.shown.end(), L"BREAK: Starting Macro sub"), script.shown.end());
+    script.breaks.clear();
+    RunMain();
+    EXPECT_TRUE(script.breaks.empty()) << "the start macro is forgotten once reached";
+}
+
+TEST_F(ShellDebugTest, WatchMasks)
+{
+    world.Run(L"NEW TABLE w");
+    debug->SetWatch(L"w", kWatchDelete);
+    EXPECT_EQ(debug->GetWatchMask(L"w"), kWatchDelete);
+    debug->SetWatch(L"w", kWatchDelete);
+    EXPECT_EQ(debug->GetWatchMask(L"w"), 0) << "toggled twice: no watch";
+    debug->SetWatch(L"w", 15);
+    debug->SetWatch(L"w", 15);
+    EXPECT_EQ(debug->GetWatchMask(L"w"), 0) << "15 on 15 removes the watch";
+    debug->SetWatch(L"nosuch", 15);
+    EXPECT_EQ(debug->GetWatchMask(L"nosuch"), 0);
+
+    // Mask 8 on t: of the three commands on t only the failed one of line 8 stops, before
+    // the statement after it.
+    world.Run(L"NEW TABLE t");
+    debug->SetWatch(L"t", kWatchFailure);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    RunMain();
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"main:9" }));
+    EXPECT_NE(std::find(script.shown.begin(), script.shown.end(), L"BREAK: Watch Item t"), script.shown.end());
+}
+
+TEST_F(ShellDebugTest, BreakOnErrorsAndWarnings)
+{
+    world.Run(L"NEW TABLE t");
+    debug->Settings().breakOnError = true;
+    RunMain();
+    ASSERT_EQ(debug->GetState(), CShellDebug::STATE_RUNNING) << "the first error opened the debugger";
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"main:9" }));
+    const auto traced = [&](const std::wstring& prefix) {
+        return std::any_of(script.shown.begin(), script.shown.end(),
+            [&](const std::wstring& line) { return line.starts_with(prefix); });
+    };
+    EXPECT_TRUE(traced(L"Error in main(8) : RC="));
+    EXPECT_TRUE(traced(L"BREAK: Program check interruption"));
+}
+
+TEST_F(ShellDebugTest, OpeningNeedsTheWindow)
+{
+    script.openFails = true;
+    EXPECT_FALSE(debug->SetMode(1, L""));
+    EXPECT_EQ(debug->GetState(), CShellDebug::STATE_OFF);
+    BreakAt(4);
+    RunMain();
+    EXPECT_TRUE(script.breaks.empty()) << "a closed debugger never holds the script";
+}
+
+TEST_F(ShellDebugTest, TraceLinesWaitForTheNextFlushAndKeepTheLimit)
+{
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    debug->SetOutputLineLimit(3);
+    script.shown.clear();
+    for (int i = 1; i <= 5; ++i)
+        debug->Trace(FormatW(L"line %d", i));
+    EXPECT_TRUE(script.shown.empty()) << "without live trace the lines wait";
+    EXPECT_EQ(debug->GetPendingTrace().size(), 3u);
+    debug->CheckBreakRequest();
+    EXPECT_EQ(script.shown, (std::vector<std::wstring> { L"line 3", L"line 4", L"line 5" }));
+}
+
+TEST_F(ShellDebugTest, LiveTraceShowsEveryAssignment)
+{
+    world.Run(L"NEW TABLE t");
+    debug->Settings().liveTrace = true;
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    RunMain();
+    for (const wchar_t* line : { L"#a := 1", L"#b := 2", L"#d := 4", L"#y := 2" })
+        EXPECT_NE(std::find(script.shown.begin(), script.shown.end(), line), script.shown.end())
+            << std::string(line, line + std::wcslen(line));
+    EXPECT_TRUE(script.breaks.empty());
+}
+
+TEST_F(ShellDebugTest, VariablesOfTheDebuggerObject)
+{
+    EXPECT_EQ(debug->GetDialogVariable(L"iLnLm"), L"") << "no object yet";
+    world.Run(L"NEW INSTANCE iDebugObject DebugUI");
+    world.Run(L"iDebugObject[iLnLm] := 7");
+    debug->Settings().breakAtEnd = true;
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    EXPECT_EQ(debug->GetOutputLineLimit(), 7) << "the limit comes from iLnLm";
+    EXPECT_EQ(world.Var(L"iDebugObject.bEnd"), L"1");
+    EXPECT_EQ(world.Var(L"iDebugObject.bErr"), L"0");
+    ASSERT_TRUE(debug->SetMode(0, L""));
+    world.Run(L"iDebugObject[iLnLm] := many");
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    EXPECT_EQ(world.Var(L"iDebugObject.iLnLm"), L"7") << "no integer: the limit is written back";
+}
+
+TEST_F(ShellDebugTest, ViewsFillTheTablesOfTheDebuggerObject)
+{
+    for (const wchar_t* line : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE vars 2 name value:String",
+             L"NEW TABLE objs 4 name watch kind text:String", L"NEW TABLE progs 3 name kind path:String",
+             L"NEW TABLE brks 3 line:Integer state path:String", L"iDebugObject[iVar] := vars",
+             L"iDebugObject[iObj] := objs", L"iDebugObject[iPrg] := progs", L"iDebugObject[iBrk] := brks",
+             L"NEW TABLE t", L"NEW VALUE v" })
+        world.Run(line);
+    debug->SetWatch(L"t", kWatchFailure | kWatchCommand);
+
+    EXPECT_GT(debug->FillView(3), 0);
+    const auto globals = debug->MakeViewRows(3);
+    EXPECT_NE(std::find_if(globals.begin(), globals.end(), [](const auto& row) { return row[0] == L"@ROOT"; }),
+        globals.end());
+
+    const auto items = debug->MakeViewRows(4);
+    ASSERT_EQ(items.size(), 2u) << "the debugger's own objects are left out";
+    EXPECT_EQ(items[0], (std::vector<std::wstring> { L"t", L"S--E", L"Table", L"type=simple, size=0, visible=all" }));
+    EXPECT_EQ(items[1][0], L"v");
+    EXPECT_EQ(items[1][1], L"") << "not watched";
+    EXPECT_EQ(items[1][2], L"Value");
+    EXPECT_EQ(debug->FillView(4), 2);
+
+    const auto programs = debug->MakeViewRows(5);
+    const auto program = [&](const wchar_t* name) {
+        return *std::find_if(programs.begin(), programs.end(), [&](const auto& row) { return row[0] == name; });
+    };
+    EXPECT_EQ(program(L"DebugUI")[1], L"Class");
+    EXPECT_EQ(program(L"SUB")[1], L"Macro");
+    EXPECT_EQ(program(L"SUB")[2], path);
+
+    BreakAt(12);
+    BreakAt(4);
+    CDebugBreakpoints::Instance().Switch(path, 11);
+    EXPECT_EQ(debug->FillView(6), 2);
+    EXPECT_EQ(debug->MakeViewRows(6),
+        (std::vector<std::vector<std::wstring>> { { L"4", L"ON", path }, { L"12", L"off", path } }));
+    EXPECT_STREQ(CShellDebug::GetViewTitle(6), L"Break Points");
+    EXPECT_TRUE(debug->MakeViewRows(7).empty()) << "no sound file is open";
+
+    // In the break: the breakpoint of the selected row switches, then the view shows it.
+    world.Run(L"iDebugObject[vBrk] := 1");
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    script.commands = { CShellDebug::CMD_SWITCH_BREAKPOINT, CShellDebug::kFirstViewCommand + 6,
+        CShellDebug::CMD_REMOVE_ALL_BREAKPOINTS };
+    RunMain();
+    // Then the watch S on t stops after each of the three commands on t.
+    EXPECT_EQ(script.breaks,
+        (std::vector<std::wstring> { L"main:4", L"main:4", L"main:4", L"main:4", L"main:8", L"main:9", L"main:10" }));
+    EXPECT_EQ(CDebugBreakpoints::Instance().Snapshot().size(), 0u) << "all removed in the break";
+    EXPECT_EQ(debug->Settings().view, 6);
+}
+
+TEST_F(ShellDebugTest, TheDebuggersOwnMacroRunsUnobserved)
+{
+    for (const wchar_t* line : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE objs 4 name watch kind text:String",
+             L"iDebugObject[iObj] := objs", L"iDebugObject[vObj] := 0", L"NEW TABLE t" })
+        world.Run(line);
+    BreakAt(4);
+    BreakAt(17);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    script.commands = { CShellDebug::kFirstViewCommand + 4, CShellDebug::CMD_EDIT_ITEM, CShellDebug::CMD_CONTINUE };
+    RunMain();
+    EXPECT_EQ(world.Var(L"@DLGITEM"), L"arg t Debug iDebugObject") << "DlgItem ran with the selected item";
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"main:4", L"main:4", L"main:4" }))
+        << "no break inside the debugger's own macro, and main ran on after its EXIT";
+    EXPECT_EQ(world.Var(L"#d"), L"");
+    EXPECT_FALSE(debug->RunDialogMacro(L"NoSuchMacro", nullptr));
+}
+
+TEST_F(ShellDebugTest, CallStackAndSourceAtTheBreak)
+{
+    for (const wchar_t* line : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE stk 1 frame:String",
+             L"NEW TABLE src 1 text:String", L"iDebugObject[iStk] := stk", L"iDebugObject[iSrc] := src" })
+        world.Run(line);
+    BreakAt(12);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    RunMain();
+    ASSERT_EQ(script.breaks, (std::vector<std::wstring> { L"SUB:12" }));
+    const auto cell = [&](const wchar_t* name, int entry) {
+        auto& table = *static_cast<CShellTable*>(static_cast<CShellItem*>(world.shell->FindItemObject(name, ITEM_TABLE)));
+        CShellTableLock hold(table);
+        std::wstring text;
+        table.GetText(entry, 0, text);
+        return text;
+    };
+    EXPECT_EQ(cell(L"stk", 0), L"SUB (12)");
+    EXPECT_EQ(cell(L"stk", 1), L"main (5)");
+    EXPECT_EQ(cell(L"src", 11), L"#x := 1");
+    EXPECT_EQ(world.Var(L"iDebugObject.vStk"), L"0");
+    auto& src = *static_cast<CShellTable*>(static_cast<CShellItem*>(world.shell->FindItemObject(L"src", ITEM_TABLE)));
+    CShellTableLock hold(src);
+    EXPECT_EQ(src.CountEntries(true), 1) << "the breakpoint's line is tagged";
+}
+
+TEST(ShellDebugSourceTest, TabsExpandOutsideQuotes)
+{
+    EXPECT_EQ(ExpandSourceTabs(L"a\tb"), L"a   b");
+    EXPECT_EQ(ExpandSourceTabs(L"abcd\tb"), L"abcd    b");
+    EXPECT_EQ(ExpandSourceTabs(L"'a\tb'\tc"), L"'a\tb'   c") << "five columns, then three blanks";
+    EXPECT_EQ(ExpandSourceTabs(L"\t"), L"    ");
+}
+
+TEST(ShellDebugKeyTest, KeysOfTheDebuggerWindow)
+{
+    struct Case {
+        std::uint32_t key;
+        int command;
+    };
+    const Case cases[] = {
+        { 0x74, 70 }, // F5
+        { 0x10000 | 'R', 70 },
+        { 0x77, 72 }, // F8
+        { 0x7A, 73 }, // F11
+        { 0x10000 | 0x7A, 74 }, // Ctrl+F11
+        { 0x10000 | 'O', 74 },
+        { 0x10000 | '1', 50 },
+        { 0x10000 | '8', 57 },
+        { 0x10000 | 'A', 63 },
+        { 0x20000 | 0x74, 0 }, // Shift+F5
+        { 'R', 0 },
+        { 0x10000 | 'B', 0 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CShellDebug::MapKeyToCommand(c.key), c.command) << std::hex << c.key;
+}
+
+TEST_F(ShellDebugTest, SettingsSavedOnCloseAndLoadedOnOpen)
+{
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    debug->Settings().breakOnWarning = true;
+    ASSERT_TRUE(debug->SetMode(0, L""));
+    EXPECT_EQ(folder.Read("QOr.DBg").size(), 60u) << "no breakpoints: header and the closing 0";
+
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    BreakAt(10);
+    ASSERT_TRUE(debug->SetMode(0, L""));
+    EXPECT_EQ(folder.Read("QOr.DBg").size(), 60u + 8u + 2 * path.size());
+    CDebugBreakpoints::Instance().RemoveAll();
+    debug->Settings().breakOnWarning = false;
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    EXPECT_TRUE(debug->Settings().breakOnWarning);
+    EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 9), kBreakpointActive);
+
+    // A foreign file leaves the settings and the breakpoints as they are, with a log line.
+    ASSERT_TRUE(debug->SetMode(0, L""));
+    folder.Write("QOr.DBg", "not a settings file");
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 9), kBreakpointActive);
+    EXPECT_TRUE(LogHas(L"not a debugger settings file"));
+}
+
+} // namespace
+} // namespace qor

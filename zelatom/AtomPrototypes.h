@@ -1,0 +1,33 @@
+// Registration of the atom classes: each family lists its classes by type name; the start-up
+// registers one prototype of each, in the order of the atom type table (AtomRegistry.h).
+#pragma once
+
+#include <memory>
+#include <span>
+
+#include "zellib/spu/AtomRegistry.h"
+
+namespace qor {
+
+class CSPAtom;
+
+struct SAtomClass {
+    const wchar_t* name;
+    std::unique_ptr<CSPAtom> (*make)();
+};
+
+template <class T>
+std::unique_ptr<CSPAtom> MakePrototype()
+{
+    return std::make_unique<T>();
+}
+
+// The classes of each family.
+std::span<const SAtomClass> MathElementwiseAtoms();
+
+// Fills the registry with one prototype of every atom class this program has (the types of
+// the table without a class stay unregistered). Called once by the start-up; the registry
+// is emptied with CAtomPrototypeRegistry::Clear after the last shell has ended.
+void RegisterAtomPrototypes(CAtomPrototypeRegistry& registry);
+
+} // namespace qor

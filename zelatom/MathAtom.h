@@ -1,0 +1,77 @@
+// CSPAtomMATH: the base of the arithmetic, statistics and level atoms. It adds type
+// signatures to CSPAtom: an atom declares, as a table, which combinations of input types it
+// accepts (number or vector per input) and which output types each produces. The second
+// prepare pass picks the first row that the inputs match, remembers its index for the steps
+// (m_nSignature) and makes the outputs with their types and lengths.
+//
+// A signature table is an array of rows; a row holds one code per input, in port order, then
+// one code per output: 4 number, 8 vector; an input code of -1 accepts any value (also an
+// empty one).
+#pragma once
+
+#include "zellib/spu/SPAtom.h"
+
+namespace qor {
+
+inline constexpr int SIG_ANY = -1;
+inline constexpr int SIG_NUMBER = 4;
+inline constexpr int SIG_VECTOR = 8;
+
+// Where the texts of the MATH atoms say they come from.
+inline constexpr const wchar_t* kMathSource = L"Lib_spatomMath";
+
+class CSPAtomMATH : public CSPAtom {
+protected:
+    // Called by Prepare in both passes. Pass 1 (state 1 to 2) makes the outputs of the first
+    // row whose first code is the type of input 1; pass 2 (state 2 to 3, or 0) matches the
+    // rows in order and makes the outputs of the first match. True when the state is not 0.
+    virtual bool MatchSignature(int rows, const int* table, int defaultLength);
+    // Makes the outputs that the row names; false (reported when report is set) when a
+    // vector input's length differs from input 1's or an output code is bad. The first pass
+    // does not report: its outputs are only a first guess, and the second pass checks again,
+    // so that the text kept is the one of the real match.
+    virtual bool CreateOutputs(const int* row, int defaultLength, bool report = true);
+
+    // Writes a number into a value of type 4 in place, else stores it anew; false when it
+    // could not be stored.
+    static bool StoreNumber(CSPData& value, double number);
+    // The length that an element-wise step may use: the output's, no more than any vector
+    // input (inputs that changed their length since preparation are not read beyond it).
+    static int ElementCount(const CSPData& output, std::initializer_list<const CSPData*> vectors);
+
+    // One step: fetches with lock, computes (compute returns false when its result could not
+    // be stored: the step is aborted with text), and releases inputs and outputs. The result
+    // is the release's, or that of a failed fetch.
+    template <class Compute> bool RunStep(Compute compute, const wchar_t* failure = L"")
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        if (!compute(m_ppInputValues.get(), *m_ppOutputValues[0]))
+            return AbortStepW(failure, true, true);
+        return ReleaseData(true, true);
+    }
+
+    // Prepare of the single-operation atoms: MatchSignature, and in the second pass, when row
+    // 0 (all numbers) matched, the number result of the current inputs into output 1, so
+    // that it holds it before the first step. With failureLine above 0 a result that cannot
+    // be stored fails the preparation with its text.
+    template <class Compute>
+    bool PrepareWithNumberResult(int rows, const int* table, Compute compute, int failureLine)
+    {
+        const bool second = m_nState == ATOM_HALF_PREPARED;
+        if (!MatchSignature(rows, table, 0))
+            return false;
+        if (second && m_nState == ATOM_READY && m_nSignature == 0
+            && !StoreNumber(*GetOutput(1)->WaitForConsumers(), compute()) && failureLine > 0) {
+            ReportErrorAt(L"failed to create first output", kMathSource, failureLine);
+            return false;
+        }
+        return true;
+    }
+
+    // Index of the matched row; after a failed match the number of rows tried.
+    int m_nSignature = 0;
+};
+
+} // namespace qor

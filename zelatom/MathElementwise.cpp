@@ -1,0 +1,398 @@
+// The element-wise MATH atoms: one output Y computed from the inputs element by element, for
+// numbers, or for vectors together with numbers or vectors of the same length.
+//
+//   ABS TRUNC ROUND             A -> Y           rows: number; vector
+//   ADD SUB MUL DIV MOD POW LOG A, B -> Y        rows: numbers; vector A, number B; vectors
+//   MIX                         A, KA, B, KB -> Y  rows: numbers; vectors A and B
+//   SELECTAB                    A, B, SEL -> Y   as ADD, SEL any (read each step)
+//   MASKABC                     A, B, C, COND -> Y  numbers; vector A; vectors A, C; A, B; A, B, C
+//
+// Y is a number in row 0 and a vector of A's length in the other rows. The single-operation
+// atoms also store the row-0 result in preparation, so that Y holds it before the first step.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "zelatom/AtomPrototypes.h"
+#include "zelatom/MathAtom.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const wchar_t* kPortsA[] = { L"A", nullptr };
+constexpr const wchar_t* kPortsAB[] = { L"A", L"B", nullptr };
+constexpr const wchar_t* kPortsY[] = { L"Y", nullptr };
+constexpr const wchar_t* kPortsMix[] = { L"A", L"KA", L"B", L"KB", nullptr };
+constexpr const wchar_t* kPortsSelect[] = { L"A", L"B", L"SEL", nullptr };
+constexpr const wchar_t* kPortsMask[] = { L"A", L"B", L"C", L"COND", nullptr };
+
+constexpr int kUnaryTable[] = {
+    SIG_NUMBER, SIG_NUMBER, //
+    SIG_VECTOR, SIG_VECTOR, //
+};
+constexpr int kBinaryTable[] = {
+    SIG_NUMBER, SIG_NUMBER, SIG_NUMBER, //
+    SIG_VECTOR, SIG_NUMBER, SIG_VECTOR, //
+    SIG_VECTOR, SIG_VECTOR, SIG_VECTOR, //
+};
+constexpr int kMixTable[] = {
+    SIG_NUMBER, SIG_NUMBER, SIG_NUMBER, SIG_NUMBER, SIG_NUMBER, //
+    SIG_VECTOR, SIG_NUMBER, SIG_VECTOR, SIG_NUMBER, SIG_VECTOR, //
+};
+constexpr int kSelectTable[] = {
+    SIG_NUMBER, SIG_NUMBER, SIG_ANY, SIG_NUMBER, //
+    SIG_VECTOR, SIG_NUMBER, SIG_ANY, SIG_VECTOR, //
+    SIG_VECTOR, SIG_VECTOR, SIG_ANY, SIG_VECTOR, //
+};
+constexpr int kMaskTable[] = {
+    SIG_NUMBER, SIG_NUMBER, SIG_NUMBER, SIG_ANY, SIG_NUMBER, //
+    SIG_VECTOR, SIG_NUMBER, SIG_NUMBER, SIG_ANY, SIG_VECTOR, //
+    SIG_VECTOR, SIG_NUMBER, SIG_VECTOR, SIG_ANY, SIG_VECTOR, //
+    SIG_VECTOR, SIG_VECTOR, SIG_NUMBER, SIG_ANY, SIG_VECTOR, //
+    SIG_VECTOR, SIG_VECTOR, SIG_VECTOR, SIG_ANY, SIG_VECTOR, //
+};
+
+constexpr const wchar_t* kSelectKeywords[] = { L"A", L"B", L"MINIMUM", L"MAXIMUM", nullptr };
+constexpr const wchar_t* kConditionKeywords[] = { L"<", L">", L"<=", L">=", nullptr };
+
+// Truncation toward zero to a 32-bit integer; values outside its range (and NaN) give the
+// integer's smallest value, as the processor's conversion does.
+double TruncateToInt32(double x)
+{
+    if (!(x > -2147483649.0 && x < 2147483648.0))
+        return static_cast<double>(std::numeric_limits<std::int32_t>::min());
+    return static_cast<double>(static_cast<std::int32_t>(x));
+}
+
+// Power for numbers: a negative base takes the exponent truncated toward zero; 0 to a
+// negative power is 0.
+double SafePower(double base, double exponent)
+{
+    if (base < 0)
+        exponent = std::trunc(exponent);
+    else if (exponent < 0 && base == 0)
+        return 0;
+    return std::pow(base, exponent);
+}
+
+// --- Operations -----------------------------------------------------------------------------
+
+// kFailureLine: where a row-0 result of preparation that cannot be stored is reported (0:
+// it is stored without a check).
+struct SAbs {
+    static constexpr int kFailureLine = 122;
+    static double Number(double x) { return std::fabs(x); }
+    static double Vector(double x) { return std::fabs(x); }
+};
+struct STrunc {
+    static constexpr int kFailureLine = 169;
+    static double Number(double x) { return TruncateToInt32(x); }
+    static double Vector(double x) { return TruncateToInt32(x); }
+};
+struct SRound {
+    static constexpr int kFailureLine = 0;
+    static double Number(double x) { return TruncateToInt32(x + 0.5); }
+    static double Vector(double x) { return TruncateToInt32(x + 0.5); }
+};
+
+struct SAdd {
+    static double Number(double a, double b) { return a + b; }
+    static double Vector(double a, double b) { return a + b; }
+};
+struct SSub {
+    static double Number(double a, double b) { return a - b; }
+    static double Vector(double a, double b) { return a - b; }
+};
+struct SMul {
+    static double Number(double a, double b) { return a * b; }
+    static double Vector(double a, double b) { return a * b; }
+};
+struct SDiv {
+    static double Number(double a, double b) { return b == 0 ? 0 : a / b; }
+    static double Vector(double a, double b) { return b == 0 ? 0 : a / b; }
+};
+struct SMod {
+    static double Number(double a, double b) { return b == 0 ? 0 : std::fmod(a, b); }
+    static double Vector(double a, double b) { return b == 0 ? 0 : std::fmod(a, b); }
+};
+struct SPow {
+    static double Number(double a, double b) { return SafePower(a, b); }
+    static double Vector(double a, double b) { return std::pow(a, b); }
+};
+struct SLog {
+    // The smallest normal float: at or below it (with a valid base) the result is -307.
+    static constexpr double kTiny = 1.1754943508222875e-38;
+    static double Number(double x, double b)
+    {
+        if (x > 0 && b > 0)
+            return std::log(x) / std::log(b);
+        if (x <= kTiny && b > 0)
+            return -307;
+        return 0;
+    }
+    static double Vector(double x, double b) { return Number(x, b); }
+};
+
+// --- ABS, TRUNC, ROUND ------------------------------------------------------------------------
+
+template <class Op> class CSPAtomMATHUnary final : public CSPAtomMATH {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHUnary>(owner, kPortsA, kPortsY);
+    }
+
+    bool Prepare() override
+    {
+        return PrepareWithNumberResult(
+            2, kUnaryTable, [this] { return Op::Number(InputData(1)->GetNumber()); }, Op::kFailureLine);
+    }
+
+    bool Evaluate() override
+    {
+        return RunStep([this](const CSPData** inputs, CSPData& y) {
+            const CSPData& a = *inputs[0];
+            if (m_nSignature == 0) {
+                StoreNumber(y, Op::Number(a.GetNumber()));
+            } else {
+                const int n = ElementCount(y, { &a });
+                double* out = y.GetVector(0);
+                const double* in = a.GetVector(0);
+                for (int i = 0; i < n; ++i)
+                    out[i] = Op::Vector(in[i]);
+            }
+            return true;
+        });
+    }
+};
+
+// --- ADD, SUB, MUL, DIV, MOD, POW, LOG -------------------------------------------------------
+
+template <class Op> class CSPAtomMATHBinary final : public CSPAtomMATH {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHBinary>(owner, kPortsAB, kPortsY);
+    }
+
+    bool Prepare() override
+    {
+        return PrepareWithNumberResult(
+            3, kBinaryTable,
+            [this] { return Op::Number(InputData(1)->GetNumber(), InputData(2)->GetNumber()); }, 0);
+    }
+
+    bool Evaluate() override
+    {
+        return RunStep([this](const CSPData** inputs, CSPData& y) {
+            const CSPData& a = *inputs[0];
+            const CSPData& b = *inputs[1];
+            if (m_nSignature == 0) {
+                StoreNumber(y, Op::Number(a.GetNumber(), b.GetNumber()));
+            } else if (m_nSignature == 1) {
+                const int n = ElementCount(y, { &a });
+                double* out = y.GetVector(0);
+                const double* in = a.GetVector(0);
+                const double k = b.GetNumber();
+                for (int i = 0; i < n; ++i)
+                    out[i] = Op::Vector(in[i], k);
+            } else {
+                const int n = ElementCount(y, { &a, &b });
+                double* out = y.GetVector(0);
+                const double* in = a.GetVector(0);
+                const double* in2 = b.GetVector(0);
+                for (int i = 0; i < n; ++i)
+                    out[i] = Op::Vector(in[i], in2[i]);
+            }
+            return true;
+        });
+    }
+};
+
+// --- MIX --------------------------------------------------------------------------------------
+
+class CSPAtomMATHMIX final : public CSPAtomMATH {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHMIX>(owner, kPortsMix, kPortsY);
+    }
+
+    bool Prepare() override { return MatchSignature(2, kMixTable, 0); }
+
+    bool Evaluate() override
+    {
+        return RunStep(
+            [this](const CSPData** inputs, CSPData& y) {
+                const CSPData& a = *inputs[0];
+                const double ka = inputs[1]->GetNumber();
+                const CSPData& b = *inputs[2];
+                const double kb = inputs[3]->GetNumber();
+                if (m_nSignature == 0) {
+                    if (!StoreNumber(y, a.GetNumber() * ka + b.GetNumber() * kb))
+                        return false;
+                } else {
+                    const int n = ElementCount(y, { &a, &b });
+                    double* out = y.GetVector(0);
+                    const double* in = a.GetVector(0);
+                    const double* in2 = b.GetVector(0);
+                    for (int i = 0; i < n; ++i)
+                        out[i] = in[i] * ka + in2[i] * kb;
+                }
+                return true;
+            },
+            L"failed to create first output");
+    }
+};
+
+// --- SELECTAB ---------------------------------------------------------------------------------
+
+class CSPAtomMATHSELECTAB : public CSPAtomMATH {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHSELECTAB>(owner, kPortsSelect, kPortsY);
+    }
+
+    bool Prepare() override { return MatchSignature(3, kSelectTable, 0); }
+
+    // a for 0, b for 1, the smaller for 2, the larger for 3, a for anything else.
+    virtual double SelectElement(double a, double b, int selection) const
+    {
+        switch (selection) {
+        case 1:
+            return b;
+        case 2:
+            return a < b ? a : b;
+        case 3:
+            return a > b ? a : b;
+        default:
+            return a;
+        }
+    }
+
+    bool Evaluate() override
+    {
+        return RunStep([this](const CSPData** inputs, CSPData& y) {
+            int selection = 0;
+            if (!GetInput(3)->GetKeywordParam(selection, kSelectKeywords, 0))
+                selection = 0;
+            const CSPData& a = *inputs[0];
+            const CSPData& b = *inputs[1];
+            if (m_nSignature == 0) {
+                StoreNumber(y, SelectElement(a.GetNumber(), b.GetNumber(), selection));
+            } else {
+                const bool vectorB = m_nSignature == 2;
+                const int n = vectorB ? ElementCount(y, { &a, &b }) : ElementCount(y, { &a });
+                double* out = y.GetVector(0);
+                const double* in = a.GetVector(0);
+                const double* in2 = vectorB ? b.GetVector(0) : nullptr;
+                const double k = b.GetNumber();
+                for (int i = 0; i < n; ++i)
+                    out[i] = SelectElement(in[i], vectorB ? in2[i] : k, selection);
+            }
+            return true;
+        });
+    }
+};
+
+// --- MASKABC ----------------------------------------------------------------------------------
+
+class CSPAtomMATHMASKABC : public CSPAtomMATH {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHMASKABC>(owner, kPortsMask, kPortsY);
+    }
+
+    bool Prepare() override { return MatchSignature(5, kMaskTable, 0); }
+
+    // c when the comparison of a with b holds (0 <, 1 >, 2 <=, 3 >=; others as 0), else a.
+    virtual double MaskElement(double a, double b, double c, int condition) const
+    {
+        bool holds = false;
+        switch (condition) {
+        case 1:
+            holds = a > b;
+            break;
+        case 2:
+            holds = a <= b;
+            break;
+        case 3:
+            holds = a >= b;
+            break;
+        default:
+            holds = a < b;
+            break;
+        }
+        return holds ? c : a;
+    }
+
+    bool Evaluate() override
+    {
+        return RunStep([this](const CSPData** inputs, CSPData& y) {
+            int condition = 0;
+            if (!GetInput(4)->GetKeywordParam(condition, kConditionKeywords, 0))
+                condition = 0;
+            const CSPData& a = *inputs[0];
+            const CSPData& b = *inputs[1];
+            const CSPData& c = *inputs[2];
+            if (m_nSignature == 0) {
+                StoreNumber(y, MaskElement(a.GetNumber(), b.GetNumber(), c.GetNumber(), condition));
+            } else {
+                const bool vectorB = m_nSignature >= 3;
+                const bool vectorC = m_nSignature == 2 || m_nSignature == 4;
+                int n = ElementCount(y, { &a });
+                if (vectorB)
+                    n = std::min(n, ElementCount(y, { &b }));
+                if (vectorC)
+                    n = std::min(n, ElementCount(y, { &c }));
+                double* out = y.GetVector(0);
+                const double* in = a.GetVector(0);
+                const double* inB = vectorB ? b.GetVector(0) : nullptr;
+                const double* inC = vectorC ? c.GetVector(0) : nullptr;
+                const double kb = b.GetNumber();
+                const double kc = c.GetNumber();
+                for (int i = 0; i < n; ++i)
+                    out[i] = MaskElement(in[i], inB ? inB[i] : kb, inC ? inC[i] : kc, condition);
+            }
+            return true;
+        });
+    }
+};
+
+} // namespace
+
+using CSPAtomMATHABS = CSPAtomMATHUnary<SAbs>;
+using CSPAtomMATHTRUNC = CSPAtomMATHUnary<STrunc>;
+using CSPAtomMATHROUND = CSPAtomMATHUnary<SRound>;
+using CSPAtomMATHADD = CSPAtomMATHBinary<SAdd>;
+using CSPAtomMATHSUB = CSPAtomMATHBinary<SSub>;
+using CSPAtomMATHMUL = CSPAtomMATHBinary<SMul>;
+using CSPAtomMATHDIV = CSPAtomMATHBinary<SDiv>;
+using CSPAtomMATHMOD = CSPAtomMATHBinary<SMod>;
+using CSPAtomMATHPOW = CSPAtomMATHBinary<SPow>;
+using CSPAtomMATHLOG = CSPAtomMATHBinary<SLog>;
+
+std::span<const SAtomClass> MathElementwiseAtoms()
+{
+    static constexpr SAtomClass kClasses[] = {
+        { L"ABS", &MakePrototype<CSPAtomMATHABS> },
+        { L"TRUNC", &MakePrototype<CSPAtomMATHTRUNC> },
+        { L"ROUND", &MakePrototype<CSPAtomMATHROUND> },
+        { L"ADD", &MakePrototype<CSPAtomMATHADD> },
+        { L"SUB", &MakePrototype<CSPAtomMATHSUB> },
+        { L"MUL", &MakePrototype<CSPAtomMATHMUL> },
+        { L"DIV", &MakePrototype<CSPAtomMATHDIV> },
+        { L"MOD", &MakePrototype<CSPAtomMATHMOD> },
+        { L"POW", &MakePrototype<CSPAtomMATHPOW> },
+        { L"LOG", &MakePrototype<CSPAtomMATHLOG> },
+        { L"MIX", &MakePrototype<CSPAtomMATHMIX> },
+        { L"SELECTAB", &MakePrototype<CSPAtomMATHSELECTAB> },
+        { L"MASKABC", &MakePrototype<CSPAtomMATHMASKABC> },
+    };
+    return kClasses;
+}
+
+} // namespace qor

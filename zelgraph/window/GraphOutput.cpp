@@ -1,0 +1,209 @@
+// Graph output: rendering into any context, recorded pictures, image files and printouts
+// with a page header. Every output replays one recorded picture of the graph.
+#include "zelgraph/window/SPGraph.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
+#include <QPainter>
+#include <QPrinter>
+#include <cmath>
+
+#include "platform/UserPrompt.h"
+#include "zelgraph/draw/DrawSupport.h"
+#include "zelgraph/draw/GdiDC.h"
+#include "zelgraph/draw/PrintSetup.h"
+#include "zelgraph/services/DisplayServices.h"
+
+namespace qor {
+
+namespace {
+
+constexpr wchar_t kDefaultPrintTitle[] = L"QOr Graphics Printout";
+
+int Round(double value)
+{
+    return static_cast<int>(std::floor(value + 0.5));
+}
+
+// The header logo: a framed "Q" on white, drawn once.
+const QImage& HeaderLogo()
+{
+    static const QImage logo = [] {
+        QImage image(64, 64, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(0, 64, 128), 4));
+        painter.drawRoundedRect(QRectF(3, 3, 58, 58), 8, 8);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(44);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(QRect(0, 0, 64, 64), Qt::AlignCenter, QStringLiteral("Q"));
+        return image;
+    }();
+    return logo;
+}
+
+} // namespace
+
+void CSPGraph::RenderChild(CGOWnd* child, CGdiDC& dc, const RECT& target, int colorMode) const
+{
+    if (!child || !child->IsWindow())
+        return;
+    const QRect g = child->geometry();
+    const RECT from {0, 0, width(), height()};
+    const RECT rect {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+    RECT mapped;
+    MapRect(mapped, rect, from, target);
+    child->Render(dc, mapped, colorMode);
+}
+
+void CSPGraph::RenderToDC(CGdiDC& dc, const RECT& target, int colorMode) const
+{
+    if (!m_settings)
+        return;
+    const SSPGraphSettings& s = *m_settings;
+    dc.FillRect(target, static_cast<COLORREF>(s.frameBackground[colorMode == kColorModePrint ? 1 : 0]));
+    const auto shown = [this](int kind, int code) { return IsElementShown(kind, code); };
+    if (s.titleShown)
+        RenderChild(m_graphWindows[GW_TITLE].get(), dc, target, colorMode);
+    if (shown(ELEMENT_TITLE, 1))
+        RenderChild(m_graphWindows[GW_X_TOP_TITLE].get(), dc, target, colorMode);
+    if (shown(ELEMENT_TITLE, 4))
+        RenderChild(m_graphWindows[GW_X_BOTTOM_TITLE].get(), dc, target, colorMode);
+    if (shown(ELEMENT_LABELS, 1))
+        RenderChild(m_graphWindows[GW_X_TOP_LABELS].get(), dc, target, colorMode);
+    if (shown(ELEMENT_LABELS, 4))
+        RenderChild(m_graphWindows[GW_X_BOTTOM_LABELS].get(), dc, target, colorMode);
+    struct Step {
+        PaneWindow window; // PW_COUNT: the plot area
+        int kind;          // -1: always; -2: the raw z mask bit
+        int code;
+    };
+    const Step steps[] = {{PW_Y_LEFT_LABELS, ELEMENT_LABELS, 2}, {PW_Y_RIGHT_LABELS, ELEMENT_LABELS, 8},
+        {PW_Y_LEFT_TITLE, ELEMENT_TITLE, 2}, {PW_Y_RIGHT_TITLE, ELEMENT_TITLE, 8}, {PW_COUNT, -1, 0},
+        {PW_Z_LEFT_TITLE, -2, s.titlePositions[2] & 0x10}, {PW_Z_RIGHT_TITLE, -2, s.titlePositions[2] & 0x20},
+        {PW_Z_LEFT_LABELS, -2, s.labelPositions[2] & 0x10}, {PW_Z_RIGHT_LABELS, -2, s.labelPositions[2] & 0x20},
+        {PW_Z_LEFT_SCALE, -2, s.scalePositions[2] & 0x10}, {PW_Z_RIGHT_SCALE, -2, s.scalePositions[2] & 0x20},
+        {PW_X_TOP_SCALE, ELEMENT_SCALE, 1}, {PW_X_BOTTOM_SCALE, ELEMENT_SCALE, 4},
+        {PW_Y_LEFT_SCALE, ELEMENT_SCALE, 2}, {PW_Y_RIGHT_SCALE, ELEMENT_SCALE, 8}};
+    for (int i = 0; i < kMaxPanes; ++i) {
+        if (!PaneInMask(i))
+            continue;
+        for (const Step& step : steps) {
+            const bool render = step.kind == -1 || (step.kind == -2 ? step.code != 0 : shown(step.kind, step.code));
+            if (!render)
+                continue;
+            CGOWnd* window = step.window == PW_COUNT ? m_plotAreas[i].get() : m_paneWindows[step.window][i].get();
+            RenderChild(window, dc, target, colorMode);
+        }
+    }
+}
+
+std::unique_ptr<CGdiMetafile> CSPGraph::CreateMetafile(int colorMode, int left, int top, int right, int bottom) const
+{
+    if (right <= left || bottom <= top)
+        return nullptr;
+    auto metafile = std::make_unique<CGdiMetafile>(right - left, bottom - top);
+    {
+        CGdiDC dc(*metafile);
+        RenderToDC(dc, RECT {0, 0, (right - left) * 10, (bottom - top) * 10}, colorMode);
+    }
+    return metafile;
+}
+
+int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster, const RECT& rect)
+{
+    if (!raster)
+        return 1; // the vector format has no writer here; the caller reports the failure
+    const int w = rect.right - rect.left;
+    const int h = rect.bottom - rect.top;
+    QImage image = w > 0 && h > 0 ? MakeGdiImage(w, h) : QImage();
+    if (image.isNull()) {
+        AskUser(L"Failed to create bitmap. Aborting save.", L"", PromptButtons::Ok, PromptIcon::Error);
+        return 1;
+    }
+    {
+        CGdiDC dc(image);
+        dc.PlayMetafile(metafile, RECT {0, 0, w, h});
+    }
+    const QString name = QString::fromStdWString(fileName);
+    const QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
+    QImageWriter writer(name, format == "jpg" ? QByteArray("jpeg") : format);
+    return writer.write(image.convertToFormat(QImage::Format_RGB888)) ? 0 : 1;
+}
+
+int CSPGraph::SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right, int bottom) const
+{
+    const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode, left, top, right, bottom);
+    if (!metafile)
+        return 0;
+    // A writer that fails makes the save fail.
+    return SaveMetafileAsImage(*metafile, fileName, option, RECT {left, top, right, bottom}) == 0 ? 1 : 0;
+}
+
+void PrintPageHeader(CGdiDC& dc, const QPrinter& printer, const std::wstring& title)
+{
+    double headerCm = 0;
+    {
+        std::lock_guard lock(GetGraphPrintSetupLock());
+        headerCm = GetGraphPrintSetup().headerHeight;
+    }
+    dc.SaveDC();
+    const double pxPerMmX = printer.logicalDpiX() / 25.4;
+    const double pxPerMmY = printer.logicalDpiY() / 25.4;
+    const QImage& logo = HeaderLogo();
+    const int logoHeight = Round((headerCm - 0.3) * 10 * pxPerMmY);
+    const int logoWidth = Round((headerCm - 0.3) * 10 * pxPerMmX * logo.width() / logo.height());
+    LogFont font;
+    MakeLogFont(font, 100, L"Arial Unicode MS", false, false, false);
+    dc.SelectPointFont(font);
+    const int pageWidth = printer.width();
+    RECT text {logoWidth + Round(5 * pxPerMmX), 0, pageWidth, 0};
+    const int textHeight = dc.DrawText(title, text, DT_CALCRECT | DT_TOP | DT_LEFT);
+    int logoY = 0;
+    if (logoHeight < textHeight)
+        logoY = textHeight / 2 - logoHeight / 2;
+    else {
+        const int shift = logoHeight / 2 - textHeight / 2;
+        text.top += shift;
+        text.bottom += shift;
+    }
+    dc.Painter().drawImage(QRect(0, logoY, logoWidth, logoHeight), logo);
+    dc.DrawText(title, text, DT_TOP | DT_LEFT);
+    dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, 0});
+    const int ruleY = Round(headerCm * 10 * pxPerMmY) - Round(3 * pxPerMmY) / 2;
+    dc.Line(0, ruleY, pageWidth, ruleY);
+    dc.RestoreDC();
+}
+
+bool CSPGraph::Print(QPrinter& printer, int colorMode)
+{
+    std::wstring title = kDefaultPrintTitle;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_display) {
+            std::wstring shown = m_display->FormatPrintTitle();
+            if (!shown.empty())
+                title = std::move(shown);
+        }
+    }
+    CGdiDC dc(printer);
+    PrintPageHeader(dc, printer, title);
+    RECT r;
+    {
+        std::lock_guard lock(GetGraphPrintSetupLock());
+        r = GetPrintRect(GetGraphPrintSetup(), &printer);
+    }
+    const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode, r.left, r.top, r.right, r.bottom);
+    if (!metafile)
+        return false;
+    const double px = printer.logicalDpiX() / 25.4;
+    const double py = printer.logicalDpiY() / 25.4;
+    dc.PlayMetafile(*metafile, RECT {Round(r.left * px), Round(r.top * py), Round(r.right * px), Round(r.bottom * py)});
+    return true;
+}
+
+} // namespace qor

@@ -1,0 +1,292 @@
+// The WAVE item command: COPY between WAVE items and tables, PLAY, RECORD, STOP and DEVICE.
+// The sequence sub-commands need a sequence stream, which this build cannot make.
+#include <algorithm>
+#include <memory>
+
+#include "sound/SFIO.h"
+#include "sound/ShellWave.h"
+#include "sound/WaveDeviceList.h"
+#include "zellib/base/ErrorCodes.h"
+#include "zellib/base/KeywordTables.h"
+#include "zellib/base/SimpleEval.h"
+#include "zellib/base/TextUtils.h"
+#include "zellib/base/Units.h"
+#include "zellib/commands/CmdArg.h"
+#include "zellib/commands/CommandHandlers.h"
+#include "zellib/items/ShellTable.h"
+#include "zellib/shell/Shell.h"
+#include "zellib/shell/ShellEnv.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kDefaultBlock = 10000;
+
+constexpr int kReadFloat = SOUNDFILE_READ | SAMPLE_FLOAT;
+constexpr int kWriteFloat = SOUNDFILE_READWRITE | SAMPLE_FLOAT;
+
+enum WaveVerb { kCopy, kPlay, kRecord, kStop, kDevice };
+
+using Words = std::span<const tARGV_EX>;
+
+// Argument k after the sub-command (1-based); empty when missing.
+std::wstring_view Arg(Words words, int k)
+{
+    const std::size_t i = static_cast<std::size_t>(k) + 1;
+    return i < words.size() ? std::wstring_view(words[i].text) : std::wstring_view();
+}
+
+std::unique_ptr<CSFIOAccess> OpenCursor(CSFIO* stream, int mode, int frames)
+{
+    int error = 0;
+    return std::unique_ptr<CSFIOAccess>(stream ? stream->CreateAccess(mode, error, frames, 0, 0) : nullptr);
+}
+
+// Blocks from this item's stream into the target's, until the source ends or the target
+// takes fewer frames than offered.
+int CopyWaveToWave(Words words, CSFIO* source, CSFIO* target, bool backwards)
+{
+    int block = kDefaultBlock;
+    if (!Arg(words, 2).empty() && (!EvaluateInteger(Arg(words, 2), block) || block < 2))
+        return kBadArgument4;
+    int error = 0;
+    std::unique_ptr<CSFIOAccess> reader(source ? source->CreateAccess(kReadFloat, error, 0, 0, 0) : nullptr);
+    if (!reader)
+        return kBadArgument3;
+    if (!reader->SetBuffer(block))
+        return kNullBuffer;
+    std::unique_ptr<CSFIOAccess> writer(
+        target->CreateAccess(kWriteFloat | (backwards ? SOUNDFILE_BACKWARDS : 0), error, 0, 0, 0));
+    if (!writer)
+        return kBadArgument3;
+    if (reader->GetChannelCount() != writer->GetChannelCount())
+        return kChannelsMismatch;
+    std::int64_t moved = 0;
+    for (;;) {
+        const int n = reader->Transfer();
+        if (n < 0)
+            return kSfioTransferFailed;
+        if (n == 0)
+            break;
+        writer->SetBuffer(n, reader->GetBuffer<void>());
+        const int written = writer->Transfer();
+        if (written > 0)
+            moved += written;
+        if (written < n) {
+            // A target that ended takes fewer frames; one that failed took none of them.
+            return written < 0 || (written == 0 && moved == 0) ? kSfioTransferFailed : 0;
+        }
+    }
+    return 0;
+}
+
+// One transfer of the whole stream between the stream and a table, from field first on.
+int CopyWithTable(Words words, CSFIO* stream, CShellTable& table, bool fromStream)
+{
+    CShellTableLock hold(table);
+    const int first = Arg(words, 2).empty() ? 0 : table.FindField(Arg(words, 2));
+    if (first < 0)
+        return kNoSuchField;
+    const int channels = stream->GetChannelCount();
+    if (!table.AreNumericFields(first, channels))
+        return kFieldTypeNotPossible;
+    const std::int64_t length = stream->GetLength();
+    if (length > 0x7FFFFFFF)
+        return kWaveOutOfRange;
+    std::unique_ptr<CSFIOAccess> cursor = OpenCursor(stream, fromStream ? kReadFloat : kWriteFloat, 0);
+    if (!cursor)
+        return kNotForThisSignal;
+    if (!cursor->SetBuffer(static_cast<int>(length)))
+        return kNullBuffer;
+    float* frames = cursor->GetBuffer<float>();
+    const std::size_t samples = static_cast<std::size_t>(length) * channels;
+    if (fromStream) {
+        if (cursor->Transfer() != length)
+            return kSfioTransferFailed;
+        int entry = 0;
+        if (!table.AppendEntries(&entry, static_cast<int>(length)))
+            return kCannotGrow;
+        for (std::int64_t r = 0; r < length; ++r)
+            for (int c = 0; c < channels; ++c)
+                table.SetNumber(entry + static_cast<int>(r), first + c, frames[r * channels + c]);
+        return 0;
+    }
+    std::fill(frames, frames + samples, 0.0f);
+    const std::int64_t rows = std::min<std::int64_t>(length, table.GetNumEntries());
+    for (std::int64_t r = 0; r < rows; ++r) {
+        for (int c = 0; c < channels; ++c) {
+            double value = 0;
+            if (table.GetNumber(static_cast<int>(r), first + c, value))
+                frames[r * channels + c] = static_cast<float>(value);
+        }
+    }
+    return cursor->Transfer() == length ? 0 : kSfioTransferFailed;
+}
+
+int WaveCopy(CShell& shell, Words words, Words options, CShellWave& wave)
+{
+    if (Arg(words, 1).empty())
+        return kTooFewArguments;
+    if (auto* target = static_cast<CShellWave*>(
+            static_cast<CShellItem*>(shell.FindItemObject(Arg(words, 1), ITEM_WAVE)))) {
+        if (!target->GetSFIO())
+            return kBadArgument3;
+        return CopyWaveToWave(words, wave.GetSFIO(), target->GetSFIO(), HasOption(options, L"rR"));
+    }
+    if (auto* table = static_cast<CShellTable*>(
+            static_cast<CShellItem*>(shell.FindItemObject(Arg(words, 1), ITEM_TABLE)))) {
+        if (!wave.GetSFIO())
+            return kNoDataStream;
+        return CopyWithTable(words, wave.GetSFIO(), *table, HasOption(options, L"wW"));
+    }
+    return kBadArgument3;
+}
+
+int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave, bool record)
+{
+    CSFIO* stream = wave.GetSFIO();
+    if (!stream)
+        return kNoDataStream;
+    static constexpr struct {
+        const wchar_t* letters;
+        int kind;
+    } kKinds[]
+        = { { L"1", SAMPLE_PCM8 }, { L"2", SAMPLE_PCM16 }, { L"3", SAMPLE_PCM24 }, { L"4", SAMPLE_PCM32 } };
+    int kind = SAMPLE_PCM16;
+    for (const auto& row : kKinds)
+        if (HasOption(options, row.letters))
+            kind = row.kind;
+    int mode = kind | (record ? SOUNDFILE_READWRITE : SOUNDFILE_READ);
+    if (HasOption(options, L"rR"))
+        mode |= SOUNDFILE_BACKWARDS;
+
+    auto integer = [&](int k, int& value, int bad) {
+        int code = 0;
+        if (Arg(words, k).empty() || Arg(words, k) == L"*")
+            return 0;
+        return EvaluateInteger(Arg(words, k), value, &code) ? 0 : (code ? code : bad);
+    };
+    int buffers = 0;
+    int frames = 0;
+    if (const int code = integer(1, buffers, kBadArgument3))
+        return code;
+    if (const int code = integer(2, frames, kBadArgument4))
+        return code;
+    const auto length = static_cast<int>(std::min<std::int64_t>(stream->GetLength(), 0x7FFFFFFF));
+    int first = 0;
+    int last = length;
+    if (!Arg(words, 3).empty() && Arg(words, 3) != L"*"
+        && !ParsePosition(Arg(words, 3), first, stream->GetSampleRate(), length))
+        return kBadArgument5;
+    if (!Arg(words, 4).empty() && Arg(words, 4) != L"*"
+        && !ParsePosition(Arg(words, 4), last, stream->GetSampleRate(), length))
+        return kBadArgument6;
+    if (last < first)
+        std::swap(first, last);
+    if (first < 0 || first >= last || last > length)
+        return kWaveOutOfRange;
+    auto* progress = static_cast<CShellValue*>(shell.FindItemObject(Arg(words, 5), ITEM_VALUE));
+
+    double gain = 1.0;
+    CShellTable* routingTable = nullptr;
+    int routingField = 0;
+    auto table = [&](std::wstring_view name) {
+        return static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE)));
+    };
+    if (!Arg(words, 6).empty()) {
+        if ((routingTable = table(Arg(words, 6))) != nullptr) {
+            EvaluateInteger(Arg(words, 7), routingField);
+        } else {
+            int code = 0;
+            if (Arg(words, 6) != L"*" && !EvaluateDouble(Arg(words, 6), gain, &code))
+                return code ? code : kBadArgument8;
+            if (!Arg(words, 7).empty() && !(routingTable = table(Arg(words, 7))))
+                return kBadArgument9;
+            EvaluateInteger(Arg(words, 8), routingField);
+        }
+    }
+    WaveRouting routing;
+    if (routingTable) {
+        CShellTableLock hold(*routingTable);
+        for (int e = 0; e < routingTable->GetNumEntries(); ++e) {
+            double source = 0;
+            double device = 0;
+            if (routingTable->GetNumber(e, routingField, source)
+                && routingTable->GetNumber(e, routingField + 1, device))
+                routing.emplace_back(static_cast<int>(source), static_cast<int>(device));
+        }
+    }
+    if (wave.GetEngine())
+        return kWaveAlreadyStarted;
+    // The environment lends the engine of the direction; the item gives it back by its end
+    // events, a failed start here.
+    CShellEnv* env = shell.GetEnv();
+    CQORWaveEngine* engine = env ? env->CreateWaveEngine(record ? 1 : 0) : nullptr;
+    if (!engine)
+        return kNoWaveDevice;
+    int error = 0;
+    if (!wave.Start(engine, mode, first, last, buffers, frames, error, progress,
+            routing.empty() ? nullptr : &routing, static_cast<float>(gain))) {
+        env->ReleaseWaveEngine(engine);
+        return error ? error : kWaveStartFailed;
+    }
+    return 0;
+}
+
+// "Auto" selects the default device (index 0); a valid number that index; anything else
+// leaves the selection.
+void SelectDevice(CWaveDeviceList* devices, std::wstring_view word)
+{
+    if (!devices || word.empty())
+        return;
+    int index = -1;
+    if (EqualNoCase(word, L"AUTO"))
+        index = 0;
+    else if (!EvaluateInteger(word, index))
+        return;
+    devices->SelectDevice(index);
+}
+
+int WaveDevice(CShell& shell, Words words, Words options)
+{
+    CShellEnv* env = shell.GetEnv();
+    if (!env)
+        return 0;
+    if (HasOption(options, L"iI"))
+        env->InitWaveEngines(HasOption(options, L"aA"));
+    SelectDevice(env->GetDeviceList(true), Arg(words, 1));
+    SelectDevice(env->GetDeviceList(false), Arg(words, 2));
+    return 0;
+}
+
+} // namespace
+
+int WaveCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave)
+{
+    if (words.size() < 2)
+        return kTooFewArguments;
+    const int verb = GetKeywordTable(KeywordTableId::WaveCommands).Find(words[1].text);
+    if (verb < 0)
+        return kBadArgument2;
+    if (!wave)
+        return kNoDataStream;
+    switch (verb) {
+    case kCopy:
+        return WaveCopy(shell, words, options, *wave);
+    case kPlay:
+    case kRecord:
+        return WavePlayOrRecord(shell, words, options, *wave, verb == kRecord);
+    case kStop:
+        wave->Stop();
+        return 0;
+    case kDevice:
+        return WaveDevice(shell, words, options);
+    default:
+        // SIGNAL, ENVELOPE, FILTER, AMOD, FMOD and END build a sequence.
+        return wave->GetSFIO(SFIO_SEQUENCE) ? kBadArgument2 : kNoDataStream;
+    }
+}
+
+} // namespace qor
