@@ -16,14 +16,14 @@ struct SAtomClass {
     std::unique_ptr<CSPAtom> (*make)();
 };
 
-template <class T>
-std::unique_ptr<CSPAtom> MakePrototype()
+template <class T> std::unique_ptr<CSPAtom> MakePrototype()
 {
     return std::make_unique<T>();
 }
 
 // The classes of each family.
 std::span<const SAtomClass> MathElementwiseAtoms();
+std::span<const SAtomClass> SpectrumAtoms();
 
 // Fills the registry with one prototype of every atom class this program has (the types of
 // the table without a class stay unregistered). Called once by the start-up; the registry

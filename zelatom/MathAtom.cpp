@@ -2,10 +2,48 @@
 
 #include <algorithm>
 
+#include "platform/WideFormat.h"
+
 namespace qor {
+
+namespace {
+
+const SSignatureTexts kMathTexts {
+    kMathSource,
+    L"not all inputs could be prepared - check them",
+    85,
+    L"invalid state",
+    88,
+    L"input %d is not a vector, or its length differs from %d",
+    0,
+    L"output %d has bad type %d (must be vector or number)",
+    0,
+    false,
+    nullptr,
+    nullptr,
+};
+
+} // namespace
+
+const SSignatureTexts& CSPAtomMATH::SignatureTexts() const
+{
+    return kMathTexts;
+}
+
+void CSPAtomMATH::ReportSignatureText(const wchar_t* format, int line, int a, int b)
+{
+    if (!format)
+        return;
+    const std::wstring text = FormatW(format, a, b);
+    if (line > 0)
+        ReportErrorAt(text, SignatureTexts().source, line);
+    else
+        ReportErrorW(text);
+}
 
 bool CSPAtomMATH::MatchSignature(int rows, const int* table, int defaultLength)
 {
+    const SSignatureTexts& texts = SignatureTexts();
     const int inputs = GetInputCount();
     const int width = inputs + GetOutputCount();
     if (m_nState == ATOM_CREATED) {
@@ -38,23 +76,28 @@ bool CSPAtomMATH::MatchSignature(int rows, const int* table, int defaultLength)
             ++m_nSignature;
         }
         if (m_nState == ATOM_INVALID)
-            ReportErrorAt(L"not all inputs could be prepared - check them", kMathSource, 85);
+            ReportSignatureText(texts.noMatch, texts.noMatchLine, 0, 0);
     }
     if (m_nState == ATOM_INVALID)
-        ReportErrorAt(L"invalid state", kMathSource, 88);
+        ReportSignatureText(texts.invalidState, texts.invalidStateLine, 0, 0);
     return m_nState != ATOM_INVALID;
 }
 
 bool CSPAtomMATH::CreateOutputs(const int* row, int defaultLength, bool report)
 {
+    const SSignatureTexts& texts = SignatureTexts();
+    // The first pass makes outputs early and silently; the second reports.
+    const auto say = [&](const wchar_t* format, int line, int x, int y) {
+        if (report)
+            ReportSignatureText(format, line, x, y);
+    };
     const int inputs = GetInputCount();
     const CSPData* first = InputData(1);
     int length = row[0] == SIG_VECTOR && first ? first->GetLength() : 0;
     for (int i = inputs; i >= 1; --i) {
         const CSPData* value = InputData(i);
         if (value && value->GetType() == SPDATA_VECTOR && value->GetLength() != length) {
-            if (report)
-                ReportErrorFmt(false, L"input %d is not a vector, or its length differs from %d", i, length);
+            say(texts.badLength, texts.badLengthLine, i, length);
             return false;
         }
     }
@@ -64,14 +107,20 @@ bool CSPAtomMATH::CreateOutputs(const int* row, int defaultLength, bool report)
         const int code = row[inputs + o - 1];
         CSPData* value = GetOutput(o)->WaitForConsumers();
         if (code == SIG_NUMBER) {
-            if (value->SetNumber(0) != SPDATA_NUMBER)
+            if (value->SetNumber(0) != SPDATA_NUMBER) {
+                say(texts.numberOutputFailed, 0, o, 0);
                 return false;
+            }
         } else if (code == SIG_VECTOR) {
-            if (value->SetVectorFilled(length, 0) != SPDATA_VECTOR)
+            if (value->SetVectorFilled(length, 0) != SPDATA_VECTOR) {
+                say(texts.vectorOutputFailed, 0, o, 0);
                 return false;
+            }
         } else {
-            if (report)
-                ReportErrorFmt(false, L"output %d has bad type %d (must be vector or number)", o, code);
+            if (texts.badOutputTypeNamesInput)
+                say(texts.badOutputType, texts.badOutputTypeLine, first ? first->GetType() : 0, 0);
+            else
+                say(texts.badOutputType, texts.badOutputTypeLine, o, code);
             return false;
         }
     }
@@ -89,9 +138,12 @@ bool CSPAtomMATH::StoreNumber(CSPData& value, double number)
 
 int CSPAtomMATH::ElementCount(const CSPData& output, std::initializer_list<const CSPData*> vectors)
 {
-    int n = output.GetType() == SPDATA_VECTOR ? output.GetLength() : 0;
+    const int n = output.GetType() == SPDATA_VECTOR ? output.GetLength() : 0;
     for (const CSPData* vector : vectors)
-        n = std::min(n, vector && vector->GetType() == SPDATA_VECTOR ? vector->GetLength() : 0);
+        if (!vector || vector->GetType() != SPDATA_VECTOR || vector->GetLength() < n) {
+            m_pStepFailure = kShortInputText;
+            return -1;
+        }
     return n;
 }
 

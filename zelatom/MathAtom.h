@@ -17,11 +17,34 @@ inline constexpr int SIG_ANY = -1;
 inline constexpr int SIG_NUMBER = 4;
 inline constexpr int SIG_VECTOR = 8;
 
+// The text of a step that finds an input vector shorter than at preparation.
+inline constexpr const wchar_t* kShortInputText = L"input vector is shorter than at preparation";
+
 // Where the texts of the MATH atoms say they come from.
 inline constexpr const wchar_t* kMathSource = L"Lib_spatomMath";
 
+// The texts of a family's signature reports (null: not reported). Each carries the source
+// suffix " - file(line)" when its line is above 0.
+struct SSignatureTexts {
+    const wchar_t* source;
+    const wchar_t* noMatch; // no row matches in pass 2
+    int noMatchLine;
+    const wchar_t* invalidState; // the state is 0 on leaving
+    int invalidStateLine;
+    const wchar_t* badLength; // "%d" input, "%d" common length
+    int badLengthLine;
+    const wchar_t* badOutputType; // "%d" output and "%d" code, or "%d" first input's type alone
+    int badOutputTypeLine;
+    bool badOutputTypeNamesInput; // the text names the first input's type only
+    const wchar_t* numberOutputFailed; // "%d" output
+    const wchar_t* vectorOutputFailed; // "%d" output
+};
+
 class CSPAtomMATH : public CSPAtom {
 protected:
+    // The family's texts; the MATH atoms' by default.
+    virtual const SSignatureTexts& SignatureTexts() const;
+
     // Called by Prepare in both passes. Pass 1 (state 1 to 2) makes the outputs of the first
     // row whose first code is the type of input 1; pass 2 (state 2 to 3, or 0) matches the
     // rows in order and makes the outputs of the first match. True when the state is not 0.
@@ -35,9 +58,14 @@ protected:
     // Writes a number into a value of type 4 in place, else stores it anew; false when it
     // could not be stored.
     static bool StoreNumber(CSPData& value, double number);
-    // The length that an element-wise step may use: the output's, no more than any vector
-    // input (inputs that changed their length since preparation are not read beyond it).
-    static int ElementCount(const CSPData& output, std::initializer_list<const CSPData*> vectors);
+    // The length that an element-wise step may use: the output's; -1 when a vector input is
+    // shorter (or no longer a vector), having changed since preparation: the step must end
+    // with kShortInputText instead of reading past it.
+    // (with kShortInputText as the step's failure).
+    int ElementCount(const CSPData& output, std::initializer_list<const CSPData*> vectors);
+
+    // Reports format with a and b (as its "%d"s) when format is set; with the suffix when line > 0.
+    void ReportSignatureText(const wchar_t* format, int line, int a, int b);
 
     // One step: fetches with lock, computes (compute returns false when its result could not
     // be stored: the step is aborted with text), and releases inputs and outputs. The result
@@ -47,8 +75,9 @@ protected:
         bool ok = false;
         if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
             return ok;
+        m_pStepFailure = nullptr;
         if (!compute(m_ppInputValues.get(), *m_ppOutputValues[0]))
-            return AbortStepW(failure, true, true);
+            return AbortStepW(m_pStepFailure ? m_pStepFailure : failure, true, true);
         return ReleaseData(true, true);
     }
 
@@ -72,6 +101,8 @@ protected:
 
     // Index of the matched row; after a failed match the number of rows tried.
     int m_nSignature = 0;
+    // Set within a step whose computation failed for a reason of its own (RunStep reports it).
+    const wchar_t* m_pStepFailure = nullptr;
 };
 
 } // namespace qor

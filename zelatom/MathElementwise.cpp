@@ -157,6 +157,8 @@ public:
                 StoreNumber(y, Op::Number(a.GetNumber()));
             } else {
                 const int n = ElementCount(y, { &a });
+                if (n < 0)
+                    return false;
                 double* out = y.GetVector(0);
                 const double* in = a.GetVector(0);
                 for (int i = 0; i < n; ++i)
@@ -192,6 +194,8 @@ public:
                 StoreNumber(y, Op::Number(a.GetNumber(), b.GetNumber()));
             } else if (m_nSignature == 1) {
                 const int n = ElementCount(y, { &a });
+                if (n < 0)
+                    return false;
                 double* out = y.GetVector(0);
                 const double* in = a.GetVector(0);
                 const double k = b.GetNumber();
@@ -199,6 +203,8 @@ public:
                     out[i] = Op::Vector(in[i], k);
             } else {
                 const int n = ElementCount(y, { &a, &b });
+                if (n < 0)
+                    return false;
                 double* out = y.GetVector(0);
                 const double* in = a.GetVector(0);
                 const double* in2 = b.GetVector(0);
@@ -234,6 +240,8 @@ public:
                         return false;
                 } else {
                     const int n = ElementCount(y, { &a, &b });
+                    if (n < 0)
+                        return false;
                     double* out = y.GetVector(0);
                     const double* in = a.GetVector(0);
                     const double* in2 = b.GetVector(0);
@@ -285,6 +293,8 @@ public:
             } else {
                 const bool vectorB = m_nSignature == 2;
                 const int n = vectorB ? ElementCount(y, { &a, &b }) : ElementCount(y, { &a });
+                if (n < 0)
+                    return false;
                 double* out = y.GetVector(0);
                 const double* in = a.GetVector(0);
                 const double* in2 = vectorB ? b.GetVector(0) : nullptr;
@@ -348,6 +358,8 @@ public:
                     n = std::min(n, ElementCount(y, { &b }));
                 if (vectorC)
                     n = std::min(n, ElementCount(y, { &c }));
+                if (n < 0)
+                    return false;
                 double* out = y.GetVector(0);
                 const double* in = a.GetVector(0);
                 const double* inB = vectorB ? b.GetVector(0) : nullptr;

@@ -1,0 +1,363 @@
+// The spectrum atoms:
+//
+//   SPECTRUM  X, TYP, C, LFFT, PLO, PMA1, PMA2, PMV, TRM -> Y, P, LFFT
+//             the short-time spectrum of the frame X by FFT (a power-of-two length) or DFT (an
+//             even length), as packed complex values, real and imaginary parts, power, linear
+//             magnitude or level in dB, with the phases in P
+//   FFTPAR    X, SR -> LFFT, DF   the FFT length SPECTRUM takes for frames of X and its bin width
+//   CEPSTRUM  X, N, I, C -> Y     the real cepstrum of the half spectrum X, or with the lifter
+//             (N given) the spectrum smoothed by keeping quefrencies I to N only
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <numbers>
+#include <vector>
+
+#include "eval/RealFFT.h"
+#include "zelatom/AtomPrototypes.h"
+#include "zelatom/DspAtom.h"
+
+namespace qor {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+constexpr const wchar_t* kSpectrumInputs[]
+    = { L"X", L"TYP", L"C", L"LFFT", L"PLO", L"PMA1", L"PMA2", L"PMV", L"TRM", nullptr };
+constexpr const wchar_t* kSpectrumOutputs[] = { L"Y", L"P", L"LFFT", nullptr };
+constexpr const wchar_t* kSpectrumTypes[]
+    = { L"Complex", L"Power", L"LInear", L"LOgarithmic", L"RealImag", nullptr };
+constexpr const wchar_t* kMethods[] = { L"DFT", L"FFT", nullptr };
+constexpr int kSpectrumTable[] = {
+    SIG_VECTOR, SIG_ANY, SIG_ANY, SIG_ANY, SIG_ANY, SIG_ANY, SIG_ANY, SIG_ANY, SIG_ANY, //
+    SIG_VECTOR, SIG_VECTOR, SIG_NUMBER, //
+};
+
+enum ESpectrumType { SPEC_COMPLEX, SPEC_POWER, SPEC_LINEAR, SPEC_LOG, SPEC_REALIMAG };
+enum EMethod { METHOD_DFT, METHOD_FFT };
+
+// A number input's value, or NaN for anything else.
+double NumberOrNaN(const CSPData* value)
+{
+    return value && value->GetType() == SPDATA_NUMBER ? value->GetNumber() : std::nan("");
+}
+
+// The packed spectrum (bins 0 .. l/2 as real and imaginary parts) of the n samples at x,
+// zero-padded to l, for lengths too short for the FFT object.
+void DirectDft(const double* x, int n, int l, double* out)
+{
+    for (int k = 0; k <= l / 2; ++k) {
+        std::complex<double> sum = 0;
+        for (int t = 0; t < n; ++t)
+            sum += x[t] * std::polar(1.0, -2 * kPi * k * t / l);
+        out[2 * k] = sum.real();
+        out[2 * k + 1] = sum.imag();
+    }
+}
+
+class CSPAtomDSPSPECTRUM final : public CSPAtomDSP {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomDSPSPECTRUM>(owner, kSpectrumInputs, kSpectrumOutputs);
+    }
+
+    bool Prepare() override
+    {
+        if (!MatchSignature(1, kSpectrumTable, 0) || m_nState != ATOM_READY)
+            return m_nState != ATOM_INVALID;
+        m_nState = ATOM_INVALID;
+        m_frame = InputData(1)->GetLength();
+        if (!GetInput(9)->GetKeywordParam(m_method, kMethods, METHOD_FFT))
+            return ReportErrorAt(
+                L"bad ninth input (transformation method), expected 'DFT' or 'FFT')", kDspSource, 233);
+        if (!GetInput(2)->GetKeywordParam(m_type, kSpectrumTypes, SPEC_LOG))
+            return ReportErrorAt(L"bad or missing spectrum type (second input)", kDspSource, 236);
+        int lfft = 0;
+        if (!GetInput(4)->GetIntParam(lfft, m_frame) || lfft < m_frame)
+            return ReportErrorAt(L"bad or missing window length (fourth input)", kDspSource, 240);
+        m_length = m_method == METHOD_FFT ? PowerOfTwoAtLeast(lfft) : lfft + lfft % 2;
+        const int bins = m_length / 2 + 1;
+        if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_type == SPEC_COMPLEX ? m_length + 2 : bins, 0)
+            != SPDATA_VECTOR)
+            return ReportErrorAt(L"cannot create first output", kDspSource, 247);
+        if (m_type != SPEC_COMPLEX
+            && GetOutput(2)->WaitForConsumers()->SetVectorFilled(bins, 0) != SPDATA_VECTOR)
+            return ReportErrorAt(L"cannot create second output", kDspSource, 250);
+        if (!StoreNumber(*GetOutput(3)->WaitForConsumers(), m_length))
+            return ReportErrorAt(L"cannot create third output", kDspSource, 252);
+        m_fft.reset();
+        if (m_length >= 8) {
+            m_fft = std::make_unique<CRealFFT>(m_length);
+            if (!m_fft->IsUsable())
+                return ReportErrorAt(L"short on storage", kDspSource, 257);
+        }
+        m_spectrum.assign(m_length + 2, 0.0);
+        m_scaled.assign(m_frame, 0.0);
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const CSPData& x = *m_ppInputValues[0];
+        if (x.GetType() != SPDATA_VECTOR || x.GetLength() != m_frame)
+            return AbortStepW(L"SPECTRUM: the frame X changed its length since preparation", true, true);
+        double c = 1, offset = 0;
+        const double cValue = NumberOrNaN(m_ppInputValues[2]);
+        if (!std::isnan(cValue)) {
+            if (m_type == SPEC_LOG || m_type == SPEC_REALIMAG)
+                offset = cValue;
+            else
+                c = cValue > 0 ? cValue : 1e-12;
+        }
+        const double f = 2 * c / m_frame;
+        const double* frame = x.GetVector(0);
+        for (int i = 0; i < m_frame; ++i)
+            m_scaled[i] = f == 1 ? frame[i] : frame[i] * f;
+        if (m_fft)
+            m_fft->Forward(m_scaled.data(), m_frame, m_spectrum.data());
+        else
+            DirectDft(m_scaled.data(), m_frame, m_length, m_spectrum.data());
+
+        CSPData& y = *m_ppOutputValues[0];
+        CSPData& p = *m_ppOutputValues[1];
+        double* out = y.GetVector(0);
+        const int bins = m_length / 2 + 1;
+        if (m_type == SPEC_COMPLEX) {
+            std::copy(m_spectrum.begin(), m_spectrum.end(), out);
+            return ReleaseData(true, true);
+        }
+        double* phase = p.GetVector(0);
+        if (m_type == SPEC_REALIMAG) {
+            for (int k = 0; k < bins; ++k) {
+                out[k] = m_spectrum[2 * k];
+                phase[k] = m_spectrum[2 * k + 1];
+            }
+            return ReleaseData(true, true);
+        }
+        const double delay = NumberOrNaN(m_ppInputValues[4]);
+        const double lower = NumberOrNaN(m_ppInputValues[5]);
+        const double upper = NumberOrNaN(m_ppInputValues[6]);
+        const double maskValue
+            = std::isnan(NumberOrNaN(m_ppInputValues[7])) ? 0 : NumberOrNaN(m_ppInputValues[7]);
+        const bool lowerActive = lower >= 0;
+        const bool upperActive = upper >= 0 && (!lowerActive || upper >= lower);
+        for (int k = 0; k < bins; ++k) {
+            const double a = m_spectrum[2 * k], b = m_spectrum[2 * k + 1];
+            const double power = a * a + b * b;
+            out[k] = power;
+            double angle = std::atan2(b, a);
+            if (!std::isnan(delay))
+                angle = std::fmod(angle - 2 * kPi - 2 * kPi * k * delay / m_length, 2 * kPi) + kPi;
+            if ((lowerActive && power < lower * lower) || (upperActive && power > upper * upper))
+                angle = maskValue;
+            phase[k] = angle;
+        }
+        if (m_type == SPEC_LINEAR) {
+            for (int k = 0; k < bins; ++k)
+                out[k] = std::sqrt(std::max(out[k], 0.0));
+        } else if (m_type == SPEC_LOG) {
+            constexpr double kSmallest = std::numeric_limits<double>::min();
+            for (int k = 0; k < bins; ++k)
+                out[k] = 10 / std::log(10.0) * std::log(std::max(out[k], kSmallest)) + offset;
+        }
+        return ReleaseData(true, true);
+    }
+
+private:
+    bool ReportErrorAt(const wchar_t* text, const wchar_t* file, int line)
+    {
+        CSPAtom::ReportErrorAt(text, file, line);
+        return false;
+    }
+
+    int m_type = SPEC_LOG;
+    int m_method = METHOD_FFT;
+    int m_frame = 0; // N
+    int m_length = 0; // L
+    std::unique_ptr<CRealFFT> m_fft; // lengths of 8 and more
+    std::vector<double> m_scaled; // N
+    std::vector<double> m_spectrum; // L + 2
+};
+
+constexpr const wchar_t* kFftParInputs[] = { L"X", L"SR", nullptr };
+constexpr const wchar_t* kFftParOutputs[] = { L"LFFT", L"DF", nullptr };
+
+class CSPAtomDSPFFTPAR final : public CSPAtomDSP {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomDSPFFTPAR>(owner, kFftParInputs, kFftParOutputs);
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_CREATED) {
+            m_nState = ATOM_HALF_PREPARED;
+            return true;
+        }
+        if (m_nState != ATOM_HALF_PREPARED) {
+            ReportErrorFmt(false, L"internal error, m_Stat=%d", m_nState);
+            if (m_nState == ATOM_INVALID)
+                CSPAtom::ReportErrorAt(L"invalid state", kDspSource, 1015);
+            return m_nState != ATOM_INVALID;
+        }
+        m_nState = ATOM_INVALID;
+        int frame = 0;
+        double rate = 0;
+        if (!GetInput(1)->GetInt(frame) || frame < 2) {
+            CSPAtom::ReportErrorAt(L"bad first input (window length)", kDspSource, 1002);
+            return false;
+        }
+        if (!GetInput(2)->GetNumber(rate) || !(rate > 0)) {
+            CSPAtom::ReportErrorAt(L"bad or missing sampling rate (second input)", kDspSource, 1006);
+            return false;
+        }
+        const int length = PowerOfTwoAtLeast(frame);
+        if (!StoreNumber(*GetOutput(1)->WaitForConsumers(), length)
+            || !StoreNumber(*GetOutput(2)->WaitForConsumers(), rate / length))
+            return false;
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, nullptr, nullptr, true))
+            return ok;
+        return ReleaseData(true, true);
+    }
+};
+
+constexpr const wchar_t* kCepstrumInputs[] = { L"X", L"N", L"I", L"C", nullptr };
+constexpr const wchar_t* kCepstrumOutputs[] = { L"Y", nullptr };
+constexpr int kCepstrumTable[] = { SIG_VECTOR, SIG_ANY, SIG_ANY, SIG_ANY, SIG_VECTOR };
+
+// The count a lifter setting gives: below 0 none, below 1 that fraction of half, else itself.
+int LifterCount(double value, int half)
+{
+    if (value < 0)
+        return 0;
+    if (value < 1)
+        return static_cast<int>(value * half);
+    return static_cast<int>(value);
+}
+
+class CSPAtomDSPCEPSTRUM final : public CSPAtomDSP {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomDSPCEPSTRUM>(owner, kCepstrumInputs, kCepstrumOutputs);
+    }
+
+    bool Prepare() override
+    {
+        if (!MatchSignature(1, kCepstrumTable, 0) || m_nState != ATOM_READY)
+            return m_nState != ATOM_INVALID;
+        m_nState = ATOM_INVALID;
+        const int b = InputData(1)->GetLength();
+        m_length = std::max(2, PowerOfTwoAtLeast(b));
+        if (2 * b != m_length + 2 || m_length < 8)
+            return Fail(L"bad FFT length", 1402);
+        const CSPData* n = InputData(2);
+        m_lifter = n && !n->IsEmpty();
+        if (m_lifter) {
+            if (n->GetType() != SPDATA_NUMBER)
+                return Fail(L"second input must be a number", 1410);
+            const CSPData* i = InputData(3);
+            if (i && !i->IsEmpty() && i->GetType() != SPDATA_NUMBER)
+                return Fail(L"third input must be a number", 1414);
+            if (!i || i->IsEmpty())
+                GetInput(3)->SetNumber(0);
+        }
+        const CSPData* c = InputData(4);
+        if (!c || c->IsEmpty())
+            GetInput(4)->SetNumber(m_lifter ? 0 : 1);
+        else if (c->GetType() != SPDATA_NUMBER)
+            return Fail(L"fourth input must be a number", 1422);
+        const int outputs = m_lifter ? m_length / 2 + 1 : m_length / 2;
+        if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(outputs, 0) != SPDATA_VECTOR)
+            return Fail(L"cannot create first output", 1426);
+        m_fft = std::make_unique<CRealFFT>(m_length);
+        if (!m_fft->IsUsable())
+            return Fail(L"short on storage", 1430);
+        m_work.assign(m_length + 2, 0.0);
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const CSPData& x = *m_ppInputValues[0];
+        const int half = m_length / 2;
+        if (x.GetType() != SPDATA_VECTOR || x.GetLength() != half + 1)
+            return AbortStepW(kShortInputText, true, true);
+        const double* in = x.GetVector(0);
+        for (int k = 0; k <= half; ++k) {
+            m_work[2 * k] = in[k];
+            m_work[2 * k + 1] = 0;
+        }
+        m_fft->Inverse(m_work.data(), m_work.data());
+        CSPData& y = *m_ppOutputValues[0];
+        double* out = y.GetVector(0);
+        const double c = m_ppInputValues[3] ? m_ppInputValues[3]->GetNumber() : 0;
+        if (!m_lifter) {
+            for (int q = 0; q < half; ++q)
+                out[q] = c * m_work[q];
+            return ReleaseData(true, true);
+        }
+        const int e = LifterCount(m_ppInputValues[1]->GetNumber(), half);
+        const int s = LifterCount(m_ppInputValues[2] ? m_ppInputValues[2]->GetNumber() : 0, half);
+        if (s >= half - 1 || e <= 1)
+            return ReleaseData(true, true);
+        int o = s + e <= half ? e : half - s;
+        if (s > 0) {
+            std::fill(m_work.begin(), m_work.begin() + s, 0.0);
+            std::fill(m_work.begin() + (m_length - s), m_work.begin() + m_length, 0.0);
+            o += s;
+        }
+        if (o < m_length - o)
+            std::fill(m_work.begin() + o, m_work.begin() + (m_length - o), 0.0);
+        m_fft->Forward(m_work.data());
+        for (int k = 0; k <= half; ++k)
+            out[k] = m_work[2 * k] + c;
+        return ReleaseData(true, true);
+    }
+
+private:
+    bool Fail(const wchar_t* text, int line)
+    {
+        ReportErrorAt(text, kDspSource, line);
+        return false;
+    }
+
+    bool m_lifter = false;
+    int m_length = 0; // L
+    std::unique_ptr<CRealFFT> m_fft;
+    std::vector<double> m_work; // L + 2
+};
+
+constexpr SAtomClass kSpectrumClasses[] = {
+    { L"CEPSTRUM", &MakePrototype<CSPAtomDSPCEPSTRUM> },
+    { L"SPECTRUM", &MakePrototype<CSPAtomDSPSPECTRUM> },
+    { L"FFTPAR", &MakePrototype<CSPAtomDSPFFTPAR> },
+};
+
+} // namespace
+
+std::span<const SAtomClass> SpectrumAtoms()
+{
+    return kSpectrumClasses;
+}
+
+} // namespace qor
