@@ -22,8 +22,8 @@ void ReadAndConvert(qor::CSoundFile& sound, std::int64_t index)
     sound.ReadFrames(index, kFrames, buffer.get(), true, &error);
     const std::int64_t samples = kFrames * sound.GetChannelCount();
     std::vector<float> converted(static_cast<std::size_t>(samples));
-    qor::ConvertSamples(sound.GetSampleKind(), buffer.get(), 0, 1, qor::SAMPLE_FLOAT, converted.data(), 0, 1,
-        samples, 1.0f);
+    qor::ConvertSamples(
+        sound.GetSampleKind(), buffer.get(), 0, 1, qor::SAMPLE_FLOAT, converted.data(), 0, 1, samples, 1.0f);
 }
 
 } // namespace
