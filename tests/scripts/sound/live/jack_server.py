@@ -18,7 +18,9 @@ def main():
     name = "qor-script-%d" % os.getpid()
     env = dict(os.environ, JACK_DEFAULT_SERVER=name, JACK_NO_START_SERVER="1")
     server = subprocess.Popen(
-        ["jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"],
+        # A long client time-out: on a loaded machine the server must not drop a client whose
+        # process callback was scheduled late.
+        ["jackd", "-n", name, "--no-realtime", "-t", "10000", "-d", "dummy", "-r", "48000", "-p", "256"],
         env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         ready = subprocess.run(["jack_wait", "-s", name, "-w", "-t", "10"], env=env,
