@@ -38,7 +38,7 @@ TEST(GraphOutputTest, PrintRectangleBySizeMode)
         {PRINT_QUARTER_PAGE, {10, 20, 95, 134}}, {PRINT_CUSTOM_WIDTH, {10, 20, 210, 170}},
         {PRINT_FULL_CUSTOM, {10, 20, 210, 170}}, {9, {0, 10, 210, 297}}};
     for (const Case& c : cases) {
-        SGraphPrintSetup setup;
+        SPrintSetup setup;
         setup.sizeMode = c.mode;
         const RECT r = GetPrintRect(setup, QSizeF(210, 297));
         EXPECT_EQ(r.left, c.expected.left) << c.mode;
@@ -123,15 +123,15 @@ TEST(GraphOutputTest, PdfPrintoutHasTheDefaultTitleInTheHeaderBand)
     auto graph = MakeGraph();
     QTemporaryDir dir;
     const QString pdf = dir.filePath("printout.pdf");
-    SGraphPrintSetup setup;
+    SPrintSetup setup;
     setup.printerName = pdf.toStdWString();
     setup.orientation = 0;
     setup.sizeMode = PRINT_QUARTER_PAGE;
     {
-        std::lock_guard lock(GetGraphPrintSetupLock());
-        GetGraphPrintSetup() = setup;
+        std::lock_guard lock(GetPrintSetupLock());
+        *GetPrintSetup() = setup;
     }
-    std::unique_ptr<QPrinter> printer = setup.CreatePrinterDC();
+    std::unique_ptr<QPrinter> printer = CreatePrinterDC(setup);
     ASSERT_NE(printer, nullptr);
     const RECT r = GetPrintRect(setup, printer.get());
     EXPECT_EQ(r.left, 10);
@@ -150,8 +150,8 @@ TEST(GraphOutputTest, PdfPrintoutHasTheDefaultTitleInTheHeaderBand)
         ++found;
     }
     EXPECT_EQ(found, 3);
-    std::lock_guard lock(GetGraphPrintSetupLock());
-    GetGraphPrintSetup() = SGraphPrintSetup {};
+    std::lock_guard lock(GetPrintSetupLock());
+    *GetPrintSetup() = SPrintSetup {};
 }
 
 } // namespace

@@ -148,8 +148,8 @@ void PrintPageHeader(CGdiDC& dc, const QPrinter& printer, const std::wstring& ti
 {
     double headerCm = 0;
     {
-        std::lock_guard lock(GetGraphPrintSetupLock());
-        headerCm = GetGraphPrintSetup().headerHeight;
+        std::lock_guard lock(GetPrintSetupLock());
+        headerCm = GetPrintSetup()->headerHeight;
     }
     dc.SaveDC();
     const double pxPerMmX = printer.logicalDpiX() / 25.4;
@@ -194,8 +194,8 @@ bool CSPGraph::Print(QPrinter& printer, int colorMode)
     PrintPageHeader(dc, printer, title);
     RECT r;
     {
-        std::lock_guard lock(GetGraphPrintSetupLock());
-        r = GetPrintRect(GetGraphPrintSetup(), &printer);
+        std::lock_guard lock(GetPrintSetupLock());
+        r = GetPrintRect(*GetPrintSetup(), &printer);
     }
     const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode, r.left, r.top, r.right, r.bottom);
     if (!metafile)
