@@ -3,6 +3,7 @@
 #include "zelgraph/window/SPGraph.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPrinter>
@@ -83,13 +84,43 @@ TEST(GraphOutputTest, RasterImagesDecodeAtTheRectangleSize)
 {
     auto graph = MakeGraph();
     QTemporaryDir dir;
-    for (const char* ext : {"png", "jpg", "bmp"}) {
+    for (const char* ext : {"png", "jpg", "bmp", "gif"}) {
         const QString name = dir.filePath(QStringLiteral("graph.") + ext);
         EXPECT_NE(graph->SaveImage(name.toStdWString(), 0, 1, 10, 20, 330, 260), 0) << ext;
         QImageReader reader(name);
         EXPECT_EQ(reader.size(), QSize(320, 240)) << ext;
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull()) << ext;
+    }
+}
+
+// The lines a command prints.
+std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+TEST(GraphOutputTest, VectorSaveWritesAnEnhancedMetafileWhateverTheExtension)
+{
+    auto graph = MakeGraph();
+    QTemporaryDir dir;
+    const std::string walker = QFileInfo(QStringLiteral(QOR_TEST_FONTS_CONF)).dir().filePath("emf_walker.py").toStdString();
+    for (const char* name : {"graph.emf", "graph.png"}) {
+        const QString path = dir.filePath(name);
+        ASSERT_NE(graph->SaveImage(path.toStdWString(), 0, 0, 10, 20, 330, 260), 0) << name;
+        const std::string out = CommandOutput("/usr/bin/python3 " + walker + " '" + path.toStdString() + "' 320 240");
+        ASSERT_EQ(out.rfind("OK\n", 0), 0u) << name << ": " << out;
+        // The tick labels of the axes are texts of the file.
+        for (const char* label : {"\n-0.5\n", "\n0.0\n", "\n0.5\n"})
+            EXPECT_NE(out.find(label), std::string::npos) << label << out;
     }
 }
 

@@ -2,6 +2,7 @@
 // with a page header. Every output replays one recorded picture of the graph.
 #include "zelgraph/window/SPGraph.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -11,7 +12,9 @@
 
 #include "platform/UserPrompt.h"
 #include "zelgraph/draw/DrawSupport.h"
+#include "zelgraph/draw/EmfWriter.h"
 #include "zelgraph/draw/GdiDC.h"
+#include "zelgraph/draw/GifWriter.h"
 #include "zelgraph/draw/PrintSetup.h"
 #include "zelgraph/services/DisplayServices.h"
 
@@ -116,10 +119,24 @@ std::unique_ptr<CGdiMetafile> CSPGraph::CreateMetafile(int colorMode, int left, 
 
 int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster, const RECT& rect)
 {
-    if (!raster)
-        return 1; // the vector format has no writer here; the caller reports the failure
     const int w = rect.right - rect.left;
     const int h = rect.bottom - rect.top;
+    const QString name = QString::fromStdWString(fileName);
+    if (!raster) {
+        // The vector format, whatever the extension.
+        if (w <= 0 || h <= 0)
+            return 1;
+        CEmfDevice device(w, h, ScreenMillimetresPerPixel(), L"QOr", L"Graphics Export");
+        {
+            CGdiDC dc(device);
+            dc.PlayMetafile(metafile, RECT {0, 0, w, h});
+        }
+        QFile file(name);
+        const QByteArray data = device.Data();
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+            return 1;
+        return file.flush() ? 0 : 1;
+    }
     QImage image = w > 0 && h > 0 ? MakeGdiImage(w, h) : QImage();
     if (image.isNull()) {
         AskUser(L"Failed to create bitmap. Aborting save.", L"", PromptButtons::Ok, PromptIcon::Error);
@@ -129,10 +146,12 @@ int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileNa
         CGdiDC dc(image);
         dc.PlayMetafile(metafile, RECT {0, 0, w, h});
     }
-    const QString name = QString::fromStdWString(fileName);
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     const QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
+    if (format == "gif")
+        return WriteGif(rgb, name) ? 0 : 1;
     QImageWriter writer(name, format == "jpg" ? QByteArray("jpeg") : format);
-    return writer.write(image.convertToFormat(QImage::Format_RGB888)) ? 0 : 1;
+    return writer.write(rgb) ? 0 : 1;
 }
 
 int CSPGraph::SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right, int bottom) const
