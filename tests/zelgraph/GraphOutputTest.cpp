@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 
+#include "platform/Clipboard.h"
 #include "zelgraph/draw/PrintSetup.h"
 
 namespace qor {
@@ -122,6 +123,25 @@ TEST(GraphOutputTest, VectorSaveWritesAnEnhancedMetafileWhateverTheExtension)
         for (const char* label : {"\n-0.5\n", "\n0.0\n", "\n0.5\n"})
             EXPECT_NE(out.find(label), std::string::npos) << label << out;
     }
+}
+
+TEST(GraphOutputTest, ClipboardCopyOffersMetafileAndPng)
+{
+    auto graph = MakeGraph();
+    auto* clipboard = dynamic_cast<MemoryClipboard*>(&ClipboardService::Instance());
+    ASSERT_NE(clipboard, nullptr);
+    ASSERT_TRUE(graph->CopyToClipboard(0));
+    std::string emf;
+    std::string png;
+    ASSERT_TRUE(clipboard->GetData("image/x-emf", emf));
+    ASSERT_TRUE(clipboard->GetData("image/png", png));
+    ASSERT_GT(emf.size(), 88u);
+    EXPECT_EQ(emf[0], 1);
+    EXPECT_EQ(emf.substr(40, 4), " EMF");
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
+    EXPECT_EQ(image.size(), QSize(640, 480));
+    clipboard->Empty();
 }
 
 TEST(GraphOutputTest, FailedSavesReportZero)

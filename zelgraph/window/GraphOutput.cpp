@@ -2,6 +2,7 @@
 // with a page header. Every output replays one recorded picture of the graph.
 #include "zelgraph/window/SPGraph.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -10,6 +11,7 @@
 #include <QPrinter>
 #include <cmath>
 
+#include "platform/Clipboard.h"
 #include "platform/UserPrompt.h"
 #include "zelgraph/draw/DrawSupport.h"
 #include "zelgraph/draw/EmfWriter.h"
@@ -117,6 +119,28 @@ std::unique_ptr<CGdiMetafile> CSPGraph::CreateMetafile(int colorMode, int left, 
     return metafile;
 }
 
+QByteArray MetafileToEmf(const CGdiMetafile& metafile, int width, int height)
+{
+    CEmfDevice device(width, height, ScreenMillimetresPerPixel(), L"QOr", L"Graphics Export");
+    {
+        CGdiDC dc(device);
+        dc.PlayMetafile(metafile, RECT {0, 0, width, height});
+    }
+    return device.Data();
+}
+
+QImage MetafileToImage(const CGdiMetafile& metafile, int width, int height)
+{
+    QImage image = width > 0 && height > 0 ? MakeGdiImage(width, height) : QImage();
+    if (image.isNull())
+        return image;
+    {
+        CGdiDC dc(image);
+        dc.PlayMetafile(metafile, RECT {0, 0, width, height});
+    }
+    return image.convertToFormat(QImage::Format_RGB888);
+}
+
 int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster, const RECT& rect)
 {
     const int w = rect.right - rect.left;
@@ -126,32 +150,39 @@ int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileNa
         // The vector format, whatever the extension.
         if (w <= 0 || h <= 0)
             return 1;
-        CEmfDevice device(w, h, ScreenMillimetresPerPixel(), L"QOr", L"Graphics Export");
-        {
-            CGdiDC dc(device);
-            dc.PlayMetafile(metafile, RECT {0, 0, w, h});
-        }
+        const QByteArray data = MetafileToEmf(metafile, w, h);
         QFile file(name);
-        const QByteArray data = device.Data();
         if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
             return 1;
         return file.flush() ? 0 : 1;
     }
-    QImage image = w > 0 && h > 0 ? MakeGdiImage(w, h) : QImage();
+    const QImage image = MetafileToImage(metafile, w, h);
     if (image.isNull()) {
         AskUser(L"Failed to create bitmap. Aborting save.", L"", PromptButtons::Ok, PromptIcon::Error);
         return 1;
     }
-    {
-        CGdiDC dc(image);
-        dc.PlayMetafile(metafile, RECT {0, 0, w, h});
-    }
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
     const QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
     if (format == "gif")
-        return WriteGif(rgb, name) ? 0 : 1;
+        return WriteGif(image, name) ? 0 : 1;
     QImageWriter writer(name, format == "jpg" ? QByteArray("jpeg") : format);
-    return writer.write(rgb) ? 0 : 1;
+    return writer.write(image) ? 0 : 1;
+}
+
+bool CSPGraph::CopyToClipboard(int colorMode) const
+{
+    const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode, 0, 0, width(), height());
+    if (!metafile)
+        return false;
+    const QByteArray emf = MetafileToEmf(*metafile, width(), height());
+    const QImage image = MetafileToImage(*metafile, width(), height());
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (image.isNull() || !image.save(&buffer, "PNG"))
+            return false;
+    }
+    return ClipboardService::Instance().SetData({{"image/x-emf", emf.toStdString()}, {"image/png", png.toStdString()}});
 }
 
 int CSPGraph::SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right, int bottom) const

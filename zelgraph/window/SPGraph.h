@@ -124,6 +124,9 @@ public:
     void RenderToDC(CGdiDC& dc, const RECT& target, int colorMode) const;
     std::unique_ptr<CGdiMetafile> CreateMetafile(int colorMode, int left, int top, int right, int bottom) const;
     int SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right, int bottom) const;
+    // The whole graph onto the clipboard as an enhanced metafile and a PNG image; false when
+    // the graph is empty or the clipboard refused it.
+    bool CopyToClipboard(int colorMode) const;
     bool Print(QPrinter& printer, int colorMode);
 
     // Moves the cursors of a plot area to the next (previous) indexed data set shown in its
