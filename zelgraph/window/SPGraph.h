@@ -198,6 +198,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // UWM_INPUT_DATA from one of the inputs (wParam the input).
     virtual void OnInputData(CSPIn* input, WPARAM wParam, LPARAM lParam);
+    // The messages of the panes the graph acts on (lParam the pane window); false for others.
+    bool OnPaneMessage(std::uint32_t message, LPARAM lParam);
 
 private:
     struct NamedInput {
