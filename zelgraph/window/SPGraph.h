@@ -26,6 +26,7 @@ namespace qor {
 class CSPIn;
 class CSPOut;
 class CGdiMetafile;
+struct SLabelGroup;
 
 inline constexpr int kMaxPanes = 8;
 
@@ -282,6 +283,9 @@ private:
 // extension; 0 on success, 1 on failure (a bitmap that cannot be made is also reported to
 // the user). A raster flag of 0 asks for the vector format.
 int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster, const RECT& rect);
+// The largest width and height of the texts stored under a position code by all graphs of a
+// label-width group, measured with the context's font; 0 and 0 when there are none.
+SIZE MeasureLabelGroupWidth(const SLabelGroup& group, int code, CGdiDC& dc);
 // The page header of a printout: logo, title and a rule at the setup's header height.
 void PrintPageHeader(CGdiDC& dc, const QPrinter& printer, const std::wstring& title);
 
