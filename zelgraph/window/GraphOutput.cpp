@@ -17,6 +17,7 @@
 #include "zelgraph/draw/EmfWriter.h"
 #include "zelgraph/draw/GdiDC.h"
 #include "zelgraph/draw/GifWriter.h"
+#include "zelgraph/draw/PngWriter.h"
 #include "zelgraph/draw/PrintSetup.h"
 #include "zelgraph/services/DisplayServices.h"
 
@@ -25,6 +26,7 @@ namespace qor {
 namespace {
 
 constexpr wchar_t kDefaultPrintTitle[] = L"QOr Graphics Printout";
+
 
 int Round(double value)
 {
@@ -164,6 +166,8 @@ int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileNa
     const QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
     if (format == "gif")
         return WriteGif(image, name) ? 0 : 1;
+    if (format == "png")
+        return WritePng(image, name) ? 0 : 1;
     QImageWriter writer(name, format == "jpg" ? QByteArray("jpeg") : format);
     return writer.write(image) ? 0 : 1;
 }
