@@ -95,6 +95,20 @@ TEST(GraphOutputTest, RasterImagesDecodeAtTheRectangleSize)
     }
 }
 
+TEST(GraphOutputTest, PngHoldsTheSamePixelsAsBmp)
+{
+    auto graph = MakeGraph();
+    QTemporaryDir dir;
+    const QString png = dir.filePath("graph.png");
+    const QString bmp = dir.filePath("graph.bmp");
+    ASSERT_NE(graph->SaveImage(png.toStdWString(), 0, 1, 0, 0, 640, 480), 0);
+    ASSERT_NE(graph->SaveImage(bmp.toStdWString(), 0, 1, 0, 0, 640, 480), 0);
+    const QImage a = QImage(png).convertToFormat(QImage::Format_RGB32);
+    const QImage b = QImage(bmp).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(a, b);
+}
+
 // The lines a command prints.
 std::string CommandOutput(const std::string& command)
 {
