@@ -175,7 +175,7 @@ void CGOCursorWnd::UpdateMouseCursor()
     }
     if (code == kMetaCursorBase + MSC_NONE)
         code = Qt::ArrowCursor;
-    if (code != m_mouseCursorCode || cursor().shape() == Qt::ArrowCursor) {
+    if (code != m_mouseCursorCode) {
         m_mouseCursorCode = code;
         setCursor(CursorOfCode(code));
     }
