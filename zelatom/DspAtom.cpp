@@ -34,4 +34,16 @@ int CSPAtomDSP::PowerOfTwoAtLeast(int n)
     return length;
 }
 
+bool CSPAtomDSP::Fail(const wchar_t* text, const wchar_t* file, int line)
+{
+    ReportErrorAt(text, file, line);
+    return false;
+}
+
+bool CSPAtomDSP::MakeNumberOrVector(int i, int n)
+{
+    CSPData* y = GetOutput(i)->WaitForConsumers();
+    return n == 1 ? y->SetNumber(0) == SPDATA_NUMBER : y->SetVectorFilled(n, 0) == SPDATA_VECTOR;
+}
+
 } // namespace qor
