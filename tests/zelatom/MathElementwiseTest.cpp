@@ -200,10 +200,18 @@ TEST(AtomRegistryTest, TypesAreFoundByTheirWholeNameWithoutRegardToCase)
     EXPECT_EQ(Registry().Find(L"add"), add);
     EXPECT_EQ(Registry().Find(L"Add"), add);
     EXPECT_EQ(Registry().Find(L"AD"), nullptr);
-    // Table types without a class are not registered.
-    EXPECT_EQ(Registry().Find(L"DELAY"), nullptr);
-    // The thirteen element-wise MATH atoms, SPECTRUM, FFTPAR and CEPSTRUM.
-    EXPECT_EQ(Registry().GetCount(), 16);
+    // One prototype per class of the families, each under a type of the table; table types
+    // without a class are not registered.
+    std::size_t classes = 0;
+    for (const auto family : { MathElementwiseAtoms(), SpectrumAtoms(), MathReductionAtoms(), MathAveragingAtoms(),
+             MathLevelAtoms(), DspAnalysisAtoms(), DspConversionAtoms(), DspGeneratorAtoms() })
+        classes += family.size();
+    EXPECT_EQ(Registry().GetCount(), static_cast<int>(classes));
+    int found = 0;
+    for (const SAtomTypeName& type : AtomTypeNames())
+        found += Registry().Find(type.name) != nullptr;
+    EXPECT_EQ(found, Registry().GetCount());
+    EXPECT_EQ(Registry().Find(L"DELAY"), Registry().Find(L"delay"));
     EXPECT_NE(Registry().Find(L"spectrum"), nullptr);
     // Prototypes have no ports and state 0; reports of an atom without owner are dropped.
     EXPECT_EQ(add->GetState(), ATOM_INVALID);
