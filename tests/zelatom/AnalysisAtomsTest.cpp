@@ -344,6 +344,138 @@ TEST(AnalysisAtoms, LpcMatchesScipy)
         EXPECT_NEAR(power[k], expected[7 + k], 1e-9 * expected[7 + k]) << k;
 }
 
+TEST(AnalysisAtoms, TransformsMatchScipy)
+{
+    Vector x(24);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = std::sin(0.4 * i) + 0.3 * std::cos(1.3 * i) + 0.01 * i * i;
+    const auto run = [](const wchar_t* type, const std::vector<Value>& inputs) {
+        CAtomHarness h(type, inputs);
+        EXPECT_TRUE(h.Prepare()) << Narrow(h.Error());
+        EXPECT_TRUE(h.Step());
+        return h.Values(1);
+    };
+    const Vector forward = run(L"DCTRANS", { x });
+    const Vector first13 = run(L"DCTRANS", { x, std::wstring(L"Forward"), 13.0 });
+    const Vector inverse = run(L"DCTRANS", { x, std::wstring(L"Inverse") });
+    const Vector padded = run(L"DCTRANS", { x, std::wstring(L"Inverse"), 32.0 });
+    const Vector lowpass = run(L"DCTRANS", { x, std::wstring(L"Lowpass"), 5.0 });
+    const Vector highpass0 = run(L"DCTRANS", { x, std::wstring(L"Highpass0"), 5.0 });
+    const Vector same = run(L"DCTRANS", { x, std::wstring(L"Lowpass"), 0.0 });
+    Vector sine(256);
+    for (std::size_t i = 0; i < sine.size(); ++i)
+        sine[i] = std::sin(2 * std::numbers::pi * 8 * i / 256) + 0.5 * std::cos(2 * std::numbers::pi * 21 * i / 256 + 0.3);
+    const Vector hilbert = run(L"HILBERT", { sine });
+    const Vector envelope = run(L"HILBERT", { sine, SEmpty {}, SEmpty {}, std::wstring(L"Envelope") });
+    const Vector odd = run(L"HILBERT", { Vector(x.begin(), x.begin() + 21) });
+    const Vector expected = PythonValues("import scipy.signal as ss\nx = " + PythonList(x) + "\ns = " + PythonList(sine)
+        + "\nout(sf.dct(x, norm='ortho'))\nout(sf.idct(x, norm='ortho'))\nout(sf.idct(np.append(x, np.zeros(8)), norm='ortho'))\n"
+          "c = sf.dct(x, norm='ortho'); c[5:] = 0; out(sf.idct(c, norm='ortho'))\n"
+          "c = sf.dct(x, norm='ortho'); c[1:5] = 0; out(sf.idct(c, norm='ortho'))\n"
+          "a = ss.hilbert(s); out(a.imag); out(np.abs(a))\n"
+          "out(ss.hilbert(x[:21], 32).imag[:21])");
+    ASSERT_EQ(expected.size(), 24u * 5 + 8 + 256 * 2 + 21) << "numpy/scipy missing";
+    std::size_t at = 0;
+    const auto check = [&](const Vector& got, std::size_t n, const char* what) {
+        ASSERT_EQ(got.size(), n) << what;
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_NEAR(got[i], expected[at + i], 1e-9) << what << " " << i;
+        at += n;
+    };
+    check(forward, 24, "DCT-II");
+    EXPECT_EQ(first13, Vector(forward.begin(), forward.begin() + 13));
+    check(inverse, 24, "DCT-III");
+    check(padded, 32, "DCT-III padded");
+    check(lowpass, 24, "low-pass");
+    check(highpass0, 24, "high-pass keeping 0");
+    check(hilbert, 256, "Hilbert");
+    check(envelope, 256, "envelope");
+    // 21 samples padded to 32: scipy's padded analytic signal.
+    check(odd, 21, "Hilbert padded");
+    for (std::size_t i = 0; i < x.size(); ++i)
+        EXPECT_NEAR(same[i], x[i], 1e-12);
+}
+
+TEST(AnalysisAtoms, HilbertFirApproachesTheTransform)
+{
+    Vector sine(512);
+    for (std::size_t i = 0; i < sine.size(); ++i)
+        sine[i] = std::sin(2 * std::numbers::pi * 0.1 * i);
+    for (const wchar_t* type : { L"FIRRectangle", L"FIRBlackman" }) {
+        CAtomHarness h(L"HILBERT", { sine, std::wstring(type), 63.0 });
+        ASSERT_TRUE(h.Prepare());
+        ASSERT_TRUE(h.Step());
+        const Vector y = h.Values(1);
+        // Away from the edges the output is -cos; the Blackman kernel ripples less.
+        for (int i = 100; i < 400; i += 13)
+            EXPECT_NEAR(y[i], -std::cos(2 * std::numbers::pi * 0.1 * i), std::wstring(type) == L"FIRBlackman" ? 0.01 : 0.05) << i;
+    }
+}
+
+TEST(AnalysisAtoms, BandsAndWignerSizes)
+{
+    Vector f(81), x(81, 1.0);
+    for (int i = 0; i < 81; ++i)
+        f[i] = 100.0 * i;
+    // Rectangles 1000 Hz wide hold 11 values each (both edges).
+    CAtomHarness rect(L"SPBCOEFS", { x, f, 0.0, 8000.0, 8.0 });
+    ASSERT_TRUE(rect.Prepare()) << Narrow(rect.Error());
+    ASSERT_TRUE(rect.Step());
+    EXPECT_EQ(rect.Values(1), Vector(8, 11.0));
+    // Edge-adapted triangles: N = 3 over 1000 ... 3000 Hz; a ramp in X picks the weights.
+    Vector ramp(81);
+    for (int i = 0; i < 81; ++i)
+        ramp[i] = i == 10 ? 1 : (i == 20 ? 10 : (i == 30 ? 100 : 0));
+    CAtomHarness xtri(L"SPBCOEFS", { ramp, f, 1000.0, 3000.0, 3.0, std::wstring(L"XTriangle") });
+    ASSERT_TRUE(xtri.Prepare()) << Narrow(xtri.Error());
+    ASSERT_TRUE(xtri.Step());
+    EXPECT_EQ(xtri.Values(1), (Vector { 1, 10, 100 }));
+    // Normalised triangles give the weighted mean: 1 for a constant spectrum.
+    CAtomHarness mean(L"SPBCOEFS", { x, f, 0.0, 8000.0, 4.0, std::wstring(L"Triangle"), std::wstring(L"yes") });
+    ASSERT_TRUE(mean.Prepare());
+    ASSERT_TRUE(mean.Step());
+    for (double v : mean.Values(1))
+        EXPECT_NEAR(v, 1, 1e-12);
+    // The edges clamp privately: the F1 value the harness delivers is unchanged.
+    CAtomHarness edges(L"SPBCOEFS", { x, f, Vector { -50, 1000 }, Vector { 1000, 9000 } });
+    ASSERT_TRUE(edges.Prepare()) << Narrow(edges.Error());
+    EXPECT_EQ(edges.atom->GetInput(3)->GetData()->GetVector(0)[0], -50);
+    const struct {
+        std::vector<Value> inputs;
+        const wchar_t* text;
+    } refusals[] = {
+        { { x, Vector(80, 1.0) }, L"inputs X and F must be both vectors, and they must be equal of equal length - " },
+        { { x, f, 0.0, 8000.0, 2.0, std::wstring(L"XTriangle") }, L"bad input N (no. of coefs) - " },
+        { { x, f, 0.0, 8000.0, 79.0 }, L"band-processor initialization failed - " },
+        { { x, f, 5000.0, 3000.0, 4.0 }, L"input F1 must be lower than input F2 - " },
+    };
+    for (const auto& r : refusals) {
+        CAtomHarness h(L"SPBCOEFS", r.inputs);
+        EXPECT_FALSE(h.Prepare());
+        EXPECT_EQ(h.Error().rfind(r.text, 0), 0u) << Narrow(h.Error());
+    }
+    Vector tone(64);
+    for (int i = 0; i < 64; ++i)
+        tone[i] = std::cos(2 * std::numbers::pi * 0.125 * i);
+    const struct {
+        std::vector<Value> inputs;
+        std::size_t length;
+    } sizes[] = { { { tone }, 64 }, { { tone, 8.0 }, 64 }, { { tone, SEmpty {}, SEmpty {}, 100.0 }, 128 } };
+    for (const auto& c : sizes) {
+        CAtomHarness w(L"WIGNER", c.inputs);
+        ASSERT_TRUE(w.Prepare()) << Narrow(w.Error());
+        ASSERT_TRUE(w.Step());
+        const Vector y = w.Values(1);
+        ASSERT_EQ(y.size(), c.length);
+        // The lag product z(t + r) z*(t - r) turns with twice the tone's frequency: a tone at an
+        // eighth of the rate peaks at bin L/4.
+        EXPECT_EQ(std::max_element(y.begin(), y.begin() + c.length / 2) - y.begin(), static_cast<long>(c.length / 4));
+    }
+    CAtomHarness tooShort(L"WIGNER", { Vector(12, 1.0) }); // f = 11 - 7 - 7 + 2 = -1
+    EXPECT_FALSE(tooShort.Prepare());
+    EXPECT_EQ(tooShort.Error().rfind(L"bad window length indicating badness in the first three inputs - ", 0), 0u);
+}
+
 TEST(AnalysisAtoms, LpSpectrumWithShortTransform)
 {
     // LFFT below the frame length: buffers and window still cover the frame.
@@ -382,6 +514,10 @@ TEST(AnalysisAtoms, ChangedSizesEndTheStep)
         { L"TONE", { Vector { 1, 1 }, Vector { 100, 200 }, Vector { 0, 0 }, SEmpty {}, 8000.0, 4.0 }, Vector { 1 } },
         { L"PEAKS", { SEmpty {}, Vector { 0, 1, 0, 2, 0 } }, Vector { 0, 1, 0 } },
         { L"AWEIGHTS", { 8000.0, Vector { 1, 2, 3 } }, Vector { 1, 2, 3, 4, 5 } },
+        { L"SPBCOEFS", { Vector { 1, 2, 3, 4 }, Vector { 1, 2, 3, 4 }, 1.0, 4.0, 1.0 }, Vector { 1, 2, 3 } },
+        { L"DCTRANS", { Vector { 1, 2, 3, 4 } }, Vector { 1, 2, 3, 4, 5, 6 } },
+        { L"HILBERT", { Vector(16, 1.0) }, Vector(32, 1.0) },
+        { L"WIGNER", { Vector(64, 1.0) }, Vector(32, 1.0) },
     };
     for (const SChange& c : changes) {
         CAtomHarness h(c.type, c.inputs);
