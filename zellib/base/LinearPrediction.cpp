@@ -2,27 +2,40 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace qor {
 
 namespace {
 
-// Sum of a[i] b[i] over n terms with four running sums, so that the loop does not wait on one
-// accumulator.
-double Dot(const double* a, const double* b, int n)
+// Sum of a[i] b[i] over n terms in sixteen running sums (four four-wide vectors), so that
+// the loop does not wait on one accumulator; built for the processor's vector units where it
+// has them (the fused multiply-add clone) and for any x86-64 otherwise.
+using Double4 = double __attribute__((vector_size(32)));
+
+__attribute__((target_clones("arch=x86-64-v3", "default"))) double Dot(const double* a, const double* b, int n)
 {
-    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    Double4 s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    // s += a[0 ... 3] b[0 ... 3], by reference so that no vector crosses a call.
+    const auto mulAdd = [](Double4& sum, const double* pa, const double* pb) __attribute__((always_inline)) {
+        Double4 va, vb;
+        std::memcpy(&va, pa, sizeof va);
+        std::memcpy(&vb, pb, sizeof vb);
+        sum += va * vb;
+    };
     int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        s0 += a[i] * b[i];
-        s1 += a[i + 1] * b[i + 1];
-        s2 += a[i + 2] * b[i + 2];
-        s3 += a[i + 3] * b[i + 3];
+    for (; i + 16 <= n; i += 16) {
+        mulAdd(s0, a + i, b + i);
+        mulAdd(s1, a + i + 4, b + i + 4);
+        mulAdd(s2, a + i + 8, b + i + 8);
+        mulAdd(s3, a + i + 12, b + i + 12);
     }
+    const Double4 total = (s0 + s1) + (s2 + s3);
+    double sum = (total[0] + total[1]) + (total[2] + total[3]);
     for (; i < n; ++i)
-        s0 += a[i] * b[i];
-    return (s0 + s1) + (s2 + s3);
+        sum += a[i] * b[i];
+    return sum;
 }
 
 } // namespace
