@@ -9,7 +9,7 @@ namespace qor {
 void RegisterAtomPrototypes(CAtomPrototypeRegistry& registry)
 {
     const std::span<const SAtomClass> families[] = { MathElementwiseAtoms(), SpectrumAtoms(), MathReductionAtoms(),
-        MathAveragingAtoms(), DspAnalysisAtoms(), DspGeneratorAtoms(), DspConversionAtoms(), MathLevelAtoms(), DspTransformAtoms() };
+        MathAveragingAtoms(), DspAnalysisAtoms(), DspGeneratorAtoms(), DspConversionAtoms(), MathLevelAtoms(), DspTransformAtoms(), DspPoleZeroAtoms() };
     for (const SAtomTypeName& type : AtomTypeNames()) {
         for (const std::span<const SAtomClass>& family : families) {
             for (const SAtomClass& atomClass : family) {

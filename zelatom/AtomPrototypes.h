@@ -31,6 +31,7 @@ std::span<const SAtomClass> DspGeneratorAtoms();
 std::span<const SAtomClass> DspConversionAtoms();
 std::span<const SAtomClass> MathLevelAtoms();
 std::span<const SAtomClass> DspTransformAtoms();
+std::span<const SAtomClass> DspPoleZeroAtoms();
 
 // Fills the registry with one prototype of every atom class this program has (the types of
 // the table without a class stay unregistered). Called once by the start-up; the registry

@@ -476,6 +476,53 @@ TEST(AnalysisAtoms, BandsAndWignerSizes)
     EXPECT_EQ(tooShort.Error().rfind(L"bad window length indicating badness in the first three inputs - ", 0), 0u);
 }
 
+TEST(AnalysisAtoms, PoleZeroModel)
+{
+    const std::vector<Value> none(10, SEmpty {});
+    const struct {
+        std::vector<Value> inputs;
+        const wchar_t* text;
+    } refusals[] = {
+        { { Vector(513, 0.0), SEmpty {}, SEmpty {}, SEmpty {}, SEmpty {}, SEmpty {}, 4.0, 8.0 }, L"invalid df value - " },
+        { { Vector(50, 0.0), 15.625, 100.0, SEmpty {}, SEmpty {}, SEmpty {}, 10.0, 20.0 },
+            L"invalid nn or nd or ny value - " },
+        { { Vector(513, 0.0), 15.625, SEmpty {}, 75.0, 100.0, 5.0, 4.0, 8.0 }, L"invalid f1, f2 or nc value - " },
+    };
+    for (const auto& r : refusals) {
+        CAtomHarness h(L"PZTF", r.inputs);
+        EXPECT_FALSE(h.Prepare());
+        EXPECT_EQ(h.Error().rfind(r.text, 0), 0u) << Narrow(h.Error());
+    }
+    // A fundamental not above three bins: only F0, NZ and NP are written.
+    CAtomHarness low(L"PZTF", { Vector(100, 0.0), 20.0, 50.0, SEmpty {}, SEmpty {}, SEmpty {}, 4.0, 8.0 });
+    ASSERT_TRUE(low.Prepare());
+    ASSERT_TRUE(low.Step());
+    EXPECT_EQ(low.Values(1), Vector { 50 });
+    EXPECT_EQ(low.Values(4), Vector { -1 });
+    EXPECT_EQ(low.Values(5), Vector { -1 });
+    // A voiced spectrum of 513 bins: a two-resonance envelope with harmonics of 200 Hz.
+    Vector sp(513);
+    for (int k = 0; k < 513; ++k) {
+        const double f = k * 15.625;
+        const double envelope = 20 * std::log10(1 / std::hypot(1 - f / 700, f / 350) + 0.5 / std::hypot(1 - f / 2200, f / 800) + 0.01);
+        double ripple = 0;
+        for (int h = 1; h * 200 < 8000; ++h)
+            ripple += std::exp(-0.5 * std::pow((f - h * 200) / 20, 2));
+        sp[k] = envelope + 20 * std::log10(ripple + 0.01);
+    }
+    CAtomHarness fit(L"PZTF", { sp, 15.625, SEmpty {}, SEmpty {}, SEmpty {}, SEmpty {}, 4.0, 8.0, std::wstring(L"spline") });
+    ASSERT_TRUE(fit.Prepare()) << Narrow(fit.Error());
+    ASSERT_TRUE(fit.Step());
+    EXPECT_NEAR(fit.Values(1)[0], 200, 2);
+    EXPECT_EQ(fit.Values(3).size(), 12u);
+    EXPECT_EQ(fit.Values(6).size(), 10u);
+    EXPECT_EQ(fit.Values(7).size(), 10u);
+    EXPECT_GE(fit.Values(5)[0], 1); // poles found
+    const double e = fit.Values(9)[0];
+    EXPECT_TRUE(std::isfinite(e));
+    EXPECT_LT(e, 10); // dB off the envelope
+}
+
 TEST(AnalysisAtoms, LpSpectrumWithShortTransform)
 {
     // LFFT below the frame length: buffers and window still cover the frame.

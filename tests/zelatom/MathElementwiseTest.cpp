@@ -204,7 +204,7 @@ TEST(AtomRegistryTest, TypesAreFoundByTheirWholeNameWithoutRegardToCase)
     // without a class are not registered.
     std::size_t classes = 0;
     for (const auto family : { MathElementwiseAtoms(), SpectrumAtoms(), MathReductionAtoms(), MathAveragingAtoms(),
-             MathLevelAtoms(), DspAnalysisAtoms(), DspConversionAtoms(), DspGeneratorAtoms(), DspTransformAtoms() })
+             MathLevelAtoms(), DspAnalysisAtoms(), DspConversionAtoms(), DspGeneratorAtoms(), DspTransformAtoms(), DspPoleZeroAtoms() })
         classes += family.size();
     EXPECT_EQ(Registry().GetCount(), static_cast<int>(classes));
     int found = 0;
