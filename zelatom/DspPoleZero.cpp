@@ -81,7 +81,9 @@ public:
         if (f0 > 0 && f0 > 3 * m_df) {
             double* envelope = out[OUT_ENV - 1]->GetVector(0);
             // An envelope that cannot be formed is no fit.
-            if (!ComputeSpectralEnvelope(m_interpolation, levels, m_n, m_df, f0, envelope) || !Fit(levels, out))
+            // The model is fitted to the envelope, which is what it stands for; the raw
+            // spectrum's harmonic valleys would pull it away from the envelope it reports.
+            if (!ComputeSpectralEnvelope(m_interpolation, levels, m_n, m_df, f0, envelope) || !Fit(envelope, out))
                 f0 = 0;
             StoreNumber(*out[OUT_F0 - 1], f0);
         }
