@@ -4,6 +4,8 @@
 // bench/dsp/lpc.sh times Praat's To LPC (autocorrelation) on the same signal in the same run.
 #include <benchmark/benchmark.h>
 
+#include "Recording.h"
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -16,23 +18,8 @@
 namespace qor {
 namespace {
 
-constexpr int kRate = 16000;
-constexpr int kSeconds = 600;
 
-// Two tones and a slow sweep, as bench/dsp/lpc.sh writes it for Praat.
-const std::vector<double>& Recording()
-{
-    static const std::vector<double> signal = [] {
-        std::vector<double> x(static_cast<std::size_t>(kRate) * kSeconds);
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            const double t = double(i) / kRate;
-            x[i] = 0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 1234.5 * t)
-                + 0.1 * std::sin(2 * M_PI * (100 + 5 * t) * t);
-        }
-        return x;
-    }();
-    return signal;
-}
+using bench::Recording;
 
 const CAtomPrototypeRegistry& Registry()
 {

@@ -293,15 +293,10 @@ public:
         return MakeAtom<CSPAtomDSPPEAKS>(owner, kPeaksInputs, kPeaksOutputs);
     }
 
-    bool Prepare() override
+    bool Prepare() override { return PrepareInPasses(NothingFirst, [this] { return Check(); }); }
+
+    bool Check()
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
-            return true;
-        }
-        if (m_nState != ATOM_HALF_PREPARED)
-            return m_nState != ATOM_INVALID;
-        m_nState = ATOM_INVALID;
         const CSPData* y = InputData(2);
         if (!y || y->GetType() != SPDATA_VECTOR || y->GetLength() <= 2)
             return Fail(L"second input (Y) must be a vector built up from at least 3 three elements", kFile, __LINE__);
@@ -348,7 +343,6 @@ public:
         if (!StoreNumber(*GetOutput(4)->WaitForConsumers(), 0))
             return Fail(L"cannot create outputs (short on storage?)", kFile, __LINE__);
         m_found.reserve(static_cast<std::size_t>(m_count));
-        m_nState = ATOM_READY;
         return true;
     }
 

@@ -304,15 +304,10 @@ public:
         return MakeAtom<CSPAtomDSPAWEIGHTS>(owner, kAweightsInputs, kAweightsOutputs);
     }
 
-    bool Prepare() override
+    bool Prepare() override { return PrepareInPasses(NothingFirst, [this] { return Check(); }); }
+
+    bool Check()
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
-            return true;
-        }
-        if (m_nState != ATOM_HALF_PREPARED)
-            return m_nState != ATOM_INVALID;
-        m_nState = ATOM_INVALID;
         if (!GetInput(3)->GetKeywordParam(m_scale, kAweightsScales, SCALE_POWER))
             return Fail(L"bad third input (scale), must be 'Power', 'Linear', or 'Logarithmic'", kFile, __LINE__);
         const CSPData* a = InputData(2);
@@ -356,7 +351,6 @@ public:
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_count, 0) != SPDATA_VECTOR
             || !StoreNumber(*GetOutput(2)->WaitForConsumers(), 0) || !StoreNumber(*GetOutput(3)->WaitForConsumers(), 0))
             return Fail(L"cannot create output", kFile, __LINE__);
-        m_nState = ATOM_READY;
         return true;
     }
 

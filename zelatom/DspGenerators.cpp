@@ -45,25 +45,6 @@ constexpr int kVmergeTable[] = {
 };
 constexpr int kVsplitTable[] = { SIG_VECTOR, SIG_ANY, SIG_ANY, SIG_ANY, SIG_ANY, SIG_VECTOR };
 
-// The two-pass preparation of the atoms without a signature table: pass 1 runs first (or just
-// moves to state 2), pass 2 runs second from state 0 and sets state 3 when it succeeds.
-template <class First, class Second> bool PrepareInPasses(int& state, First first, Second second)
-{
-    if (state == ATOM_CREATED) {
-        if (!first())
-            return false;
-        state = ATOM_HALF_PREPARED;
-        return true;
-    }
-    if (state != ATOM_HALF_PREPARED)
-        return state != ATOM_INVALID;
-    state = ATOM_INVALID;
-    if (!second())
-        return false;
-    state = ATOM_READY;
-    return true;
-}
-
 // --- NOISE ------------------------------------------------------------------------------------
 
 class CSPAtomDSPNOISE final : public CSPAtomDSP {
@@ -76,7 +57,6 @@ public:
     bool Prepare() override
     {
         return PrepareInPasses(
-            m_nState,
             [this] {
                 int length = 0;
                 return GetInput(4)->GetIntParam(length, 1) && length >= 1 && MakeNumberOrVector(1, length);
@@ -141,7 +121,6 @@ public:
     bool Prepare() override
     {
         return PrepareInPasses(
-            m_nState,
             [this] {
                 int length = 0;
                 return GetInput(6)->GetIntParam(length, 1) && length >= 1 && MakeNumberOrVector(1, length);
@@ -234,7 +213,7 @@ public:
     bool Prepare() override
     {
         return PrepareInPasses(
-            m_nState, [] { return true; },
+            NothingFirst,
             [this] {
                 if (GetInput(1)->GetDataType() != SPDATA_NUMBER || GetInput(2)->GetDataType() != SPDATA_NUMBER)
                     return Fail(L"first and second input must be numbers", kFile, __LINE__);
@@ -419,7 +398,7 @@ public:
     bool Prepare() override
     {
         return PrepareInPasses(
-            m_nState, [] { return true; },
+            NothingFirst,
             [this] {
                 const CSPData* x = InputData(1);
                 const int type = x ? x->GetType() : SPDATA_EMPTY;

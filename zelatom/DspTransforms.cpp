@@ -34,22 +34,6 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kSmallestNormal = 2.2250738585072014e-308;
 constexpr const wchar_t* kPortsY[] = { L"Y", nullptr };
 
-// The two-pass preparation of the atoms without a signature table (pass 1 only moves on).
-template <class Second> bool PrepareSecondPass(int& state, Second second)
-{
-    if (state == ATOM_CREATED) {
-        state = ATOM_HALF_PREPARED;
-        return true;
-    }
-    if (state != ATOM_HALF_PREPARED)
-        return state != ATOM_INVALID;
-    state = ATOM_INVALID;
-    if (!second())
-        return false;
-    state = ATOM_READY;
-    return true;
-}
-
 // --- SPBCOEFS ---------------------------------------------------------------------------------
 
 constexpr const wchar_t* kBandInputs[] = { L"X", L"F", L"F1", L"F2", L"N", L"W", L"R", nullptr };
@@ -108,7 +92,7 @@ public:
     {
         if (m_nState == ATOM_INVALID)
             return Fail(L"invalid state", kFile, __LINE__);
-        return PrepareSecondPass(m_nState, [this] { return MakeBands(); });
+        return PrepareInPasses(NothingFirst, [this] { return MakeBands(); });
     }
 
     bool Evaluate() override
@@ -278,7 +262,7 @@ public:
 
     bool Prepare() override
     {
-        return PrepareSecondPass(m_nState, [this] {
+        return PrepareInPasses(NothingFirst, [this] {
             const CSPData* x = InputData(1);
             if (!x || x->GetType() != SPDATA_VECTOR) {
                 ReportErrorAt(FormatW(L"input %s is not a vector", GetInputName(1)), kFile, __LINE__);
@@ -543,7 +527,7 @@ public:
 
     bool Prepare() override
     {
-        return PrepareSecondPass(m_nState, [this] { return Design(); });
+        return PrepareInPasses(NothingFirst, [this] { return Design(); });
     }
 
     bool Evaluate() override

@@ -37,15 +37,10 @@ public:
         return MakeAtom<CSPAtomMATHAVR>(owner, kAvrInputs, kAvrOutputs);
     }
 
-    bool Prepare() override
+    bool Prepare() override { return PrepareInPasses(NothingFirst, [this] { return Check(); }); }
+
+    bool Check()
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
-            return true;
-        }
-        if (m_nState != ATOM_HALF_PREPARED)
-            return m_nState != ATOM_INVALID;
-        m_nState = ATOM_INVALID;
         const CSPData* x = InputData(1);
         const qorNumber* number = x ? x->GetNumeric() : nullptr;
         if (!number || !GetInput(2)->GetKeywordParam(m_kind, kAvrKinds, AVR_LINEAR))
@@ -67,7 +62,6 @@ public:
         m_count = 0;
         if (!StoreNumber(*GetOutput(2)->WaitForConsumers(), 0))
             return false;
-        m_nState = ATOM_READY;
         return true;
     }
 
@@ -181,15 +175,10 @@ public:
         return MakeAtom<CSPAtomMATHACNV>(owner, kAcnvInputs, kPortsY);
     }
 
-    bool Prepare() override
+    bool Prepare() override { return PrepareInPasses(NothingFirst, [this] { return Check(); }); }
+
+    bool Check()
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
-            return true;
-        }
-        if (m_nState != ATOM_HALF_PREPARED)
-            return m_nState != ATOM_INVALID;
-        m_nState = ATOM_INVALID;
         const CSPData* x = InputData(1);
         if (!x || x->GetType() != SPDATA_ARRAY || !GetInput(2)->GetKeywordParam(m_nSignature, kAcnvOperations, 0))
             return false;
@@ -203,7 +192,6 @@ public:
         m_rows = rows;
         m_cols = cols;
         m_index = -1;
-        m_nState = ATOM_READY;
         return true;
     }
 

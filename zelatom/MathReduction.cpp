@@ -160,25 +160,6 @@ public:
     }
 };
 
-// The atoms that check their inputs themselves: pass 1 makes the number outputs, pass 2 runs
-// check (which reports nothing of its own) and sets state 3 when it succeeds.
-template <class Check> bool PrepareOwn(CSPAtom& atom, int& state, int outputs, Check check)
-{
-    if (state == ATOM_CREATED) {
-        for (int i = 1; i <= outputs; ++i)
-            atom.GetOutput(i)->WaitForConsumers()->SetNumber(0);
-        state = ATOM_HALF_PREPARED;
-        return true;
-    }
-    if (state != ATOM_HALF_PREPARED)
-        return state != ATOM_INVALID;
-    state = ATOM_INVALID;
-    if (!check())
-        return false;
-    state = ATOM_READY;
-    return true;
-}
-
 class CSPAtomMATHRMS final : public CSPAtomMATHReduction<CSPAtomMATHRMS> {
 public:
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
@@ -187,7 +168,10 @@ public:
     }
     bool Prepare() override
     {
-        return PrepareOwn(*this, m_nState, 2, [this] {
+        const auto makeOutputs = [this] {
+            return StoreNumber(*GetOutput(1)->WaitForConsumers(), 0) && StoreNumber(*GetOutput(2)->WaitForConsumers(), 0);
+        };
+        return PrepareInPasses(makeOutputs, [this] {
             const CSPData* a = InputData(1);
             const int type = a ? a->GetType() : SPDATA_EMPTY;
             m_nSignature = type == SPDATA_VECTOR ? 1 : 0;
@@ -261,15 +245,11 @@ public:
     {
         return MakeAtom<CSPAtomMATHEXSTAT>(owner, kExstatInputs, kExstatOutputs);
     }
-    bool Prepare() override
+    bool Prepare() override { return PrepareInPasses(NothingFirst, [this] { return Check(); }); }
+
+private:
+    bool Check()
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
-            return true;
-        }
-        if (m_nState != ATOM_HALF_PREPARED)
-            return m_nState != ATOM_INVALID;
-        m_nState = ATOM_INVALID;
         const CSPData* x = InputData(1);
         const int xType = x ? x->GetType() : SPDATA_EMPTY;
         double first = 0;
@@ -303,11 +283,10 @@ public:
         for (int i = 1; i <= 4; ++i)
             if (!StoreNumber(*GetOutput(i)->WaitForConsumers(), 0))
                 return false;
-        if (!StoreNumber(*GetOutput(5)->WaitForConsumers(), m_count))
-            return false;
-        m_nState = ATOM_READY;
-        return true;
+        return StoreNumber(*GetOutput(5)->WaitForConsumers(), m_count);
     }
+
+public:
     bool Compute(const CSPData** in, CSPData** out)
     {
         // Both sides must still hold the count fixed at preparation.
@@ -359,7 +338,7 @@ public:
     }
     bool Prepare() override
     {
-        return PrepareOwn(*this, m_nState, 0, [this] {
+        return PrepareInPasses(NothingFirst, [this] {
             const CSPData* x = InputData(1);
             return x && x->GetType() == SPDATA_VECTOR && GetInput(2)->GetNumberParam(m_rate, 1.0) && m_rate > 0
                 && GetInput(3)->GetNumberParam(m_threshold, 0.0) && m_threshold >= 0

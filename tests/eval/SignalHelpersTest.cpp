@@ -15,17 +15,6 @@
 namespace qor {
 namespace {
 
-std::string PythonList(const std::vector<double>& v)
-{
-    std::ostringstream out;
-    out.precision(17);
-    out << "np.array([";
-    for (double x : v)
-        out << x << ",";
-    out << "])";
-    return out.str();
-}
-
 TEST(SignalHelpers, LevinsonDurbinSolvesTheNormalEquations)
 {
     std::vector<double> x(200);
@@ -35,7 +24,7 @@ TEST(SignalHelpers, LevinsonDurbinSolvesTheNormalEquations)
     std::vector<double> a(M + 1), k(M);
     const double E = LevinsonDurbin(x.data(), a.data(), k.data(), 200, M);
     // The predictor x_n ~ sum p_j x_{n-j} solves R p = r; A(z) carries the opposite sign.
-    const std::vector<double> expected = test::PythonValues("import scipy.linalg as sl\nx = " + PythonList(x)
+    const std::vector<double> expected = test::PythonValues("import scipy.linalg as sl\nx = " + test::NumpyVector(x)
         + "\nr = np.array([np.dot(x[:len(x)-l], x[l:]) for l in range(" + std::to_string(M + 1)
         + ")])\np = sl.solve_toeplitz(r[:-1], r[1:])\nout(p)\nout([r[0] - np.dot(p, r[1:])])");
     ASSERT_EQ(expected.size(), static_cast<std::size_t>(M + 1)) << "numpy/scipy missing";

@@ -299,17 +299,6 @@ TEST(AnalysisAtoms, ToneContinuesItsPhases)
     }
 }
 
-std::string PythonList(const Vector& v)
-{
-    std::ostringstream out;
-    out.precision(17);
-    out << "np.array([";
-    for (double x : v)
-        out << x << ",";
-    out << "])";
-    return out.str();
-}
-
 TEST(AnalysisAtoms, LpcMatchesScipy)
 {
     Vector x(64);
@@ -325,7 +314,7 @@ TEST(AnalysisAtoms, LpcMatchesScipy)
     ASSERT_TRUE(spectrum.Prepare());
     ASSERT_TRUE(spectrum.Step());
     const Vector power = spectrum.Values(1);
-    const Vector expected = PythonValues("import scipy.linalg as sl, scipy.signal as ss\nx = " + PythonList(x)
+    const Vector expected = PythonValues("import scipy.linalg as sl, scipy.signal as ss\nx = " + NumpyVector(x)
         + "\ndef lpc(w, M):\n"
           "    r = np.array([np.dot(w[:len(w)-l], w[l:]) for l in range(M + 1)])\n"
           "    p = sl.solve_toeplitz(r[:-1], r[1:])\n"
@@ -368,7 +357,7 @@ TEST(AnalysisAtoms, TransformsMatchScipy)
     const Vector hilbert = run(L"HILBERT", { sine });
     const Vector envelope = run(L"HILBERT", { sine, SEmpty {}, SEmpty {}, std::wstring(L"Envelope") });
     const Vector odd = run(L"HILBERT", { Vector(x.begin(), x.begin() + 21) });
-    const Vector expected = PythonValues("import scipy.signal as ss\nx = " + PythonList(x) + "\ns = " + PythonList(sine)
+    const Vector expected = PythonValues("import scipy.signal as ss\nx = " + NumpyVector(x) + "\ns = " + NumpyVector(sine)
         + "\nout(sf.dct(x, norm='ortho'))\nout(sf.idct(x, norm='ortho'))\nout(sf.idct(np.append(x, np.zeros(8)), norm='ortho'))\n"
           "c = sf.dct(x, norm='ortho'); c[5:] = 0; out(sf.idct(c, norm='ortho'))\n"
           "c = sf.dct(x, norm='ortho'); c[1:5] = 0; out(sf.idct(c, norm='ortho'))\n"
