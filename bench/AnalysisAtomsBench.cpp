@@ -18,7 +18,6 @@
 namespace qor {
 namespace {
 
-
 using bench::Recording;
 
 const CAtomPrototypeRegistry& Registry()

@@ -115,7 +115,8 @@ int GetPolynomialRootsPolar(const double* c, int n, qorNumber* roots)
         if (im[i] == 0)
             polar.push_back({ std::fabs(re[i]), re[i] >= 0 ? 0.0 : 1.0 });
         else
-            polar.push_back({ std::hypot(re[i], im[i]), std::atan2(std::fabs(im[i]), re[i]) / std::numbers::pi });
+            polar.push_back(
+                { std::hypot(re[i], im[i]), std::atan2(std::fabs(im[i]), re[i]) / std::numbers::pi });
     }
     for (std::size_t p = 0; p + 1 < polar.size(); ++p)
         for (std::size_t q = p + 1; q < polar.size(); ++q)
@@ -130,7 +131,8 @@ int GetPolynomialRootsPolar(const double* c, int n, qorNumber* roots)
     return m;
 }
 
-bool ComputeSpectralEnvelope(int mode, const double* L, int count, double binWidth, double spacing, double* out)
+bool ComputeSpectralEnvelope(
+    int mode, const double* L, int count, double binWidth, double spacing, double* out)
 {
     if (mode < 0 || mode > 2 || !L || !out || count < 3 || !(binWidth > 0) || !(spacing > 0))
         return false;
@@ -182,7 +184,8 @@ bool ComputeSpectralEnvelope(int mode, const double* L, int count, double binWid
             for (int k = static_cast<int>(x0); k <= x2 && k < count; ++k) {
                 // Lagrange form of the parabola through the three points.
                 const double v = y0 * (k - x1) * (k - x2) / ((x0 - x1) * (x0 - x2))
-                    + y1 * (k - x0) * (k - x2) / ((x1 - x0) * (x1 - x2)) + y2 * (k - x0) * (k - x1) / ((x2 - x0) * (x2 - x1));
+                    + y1 * (k - x0) * (k - x2) / ((x1 - x0) * (x1 - x2))
+                    + y2 * (k - x0) * (k - x1) / ((x2 - x0) * (x2 - x1));
                 sum[k] += v;
                 ++covered[k];
             }

@@ -10,7 +10,8 @@ namespace qor {
 
 // The fundamental frequency from the npeaks loudest harmonic peaks of a spectrum (any level
 // scale in which larger is louder) between fmin and fmax; 0 when fewer peaks are found.
-double EstimateF0FromPeaks(const double* spectrum, int count, double binWidth, double fmin, double fmax, int npeaks);
+double EstimateF0FromPeaks(
+    const double* spectrum, int count, double binWidth, double fmin, double fmax, int npeaks);
 
 // out[i] = 20 log10 |B(w_i)| - 20 log10 |A(w_i)| at w_i = i pi / (n - 1), with B(w) =
 // sum b[k] e^(-jkw) over nb coefficients and A likewise. false for n < 2 or no coefficients.
@@ -26,6 +27,7 @@ int GetPolynomialRootsPolar(const double* c, int n, qorNumber* roots);
 // spacing Hz apart, interpolated linearly (mode 0), by overlapping parabolas (1) or by a
 // natural spline (2). false (out untouched) when no envelope can be formed: a mode outside
 // 0 ... 2, fewer than 3 bins, or a quadratic or spline envelope with only its two end points.
-bool ComputeSpectralEnvelope(int mode, const double* levelsDb, int count, double binWidth, double spacing, double* out);
+bool ComputeSpectralEnvelope(
+    int mode, const double* levelsDb, int count, double binWidth, double spacing, double* out);
 
 } // namespace qor

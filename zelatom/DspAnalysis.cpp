@@ -22,13 +22,13 @@
 
 #include "eval/FrequencyScales.h"
 #include "eval/RealFFT.h"
+#include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
 #include "zellib/base/FrequencyWeighting.h"
 #include "zellib/base/LinearPrediction.h"
 #include "zellib/base/LoudnessContours.h"
 #include "zellib/base/WindowShapes.h"
-#include "platform/WideFormat.h"
 
 namespace qor {
 
@@ -56,7 +56,8 @@ constexpr SAreaForm kAreaForms[] = { { true, false }, { false, false }, { true, 
 
 constexpr const wchar_t* kLpcInputs[] = { L"X", L"N", L"D", L"TYPE", nullptr };
 constexpr const wchar_t* kLpcOutputs[] = { L"Y", L"ALPHA", L"RC", nullptr };
-constexpr const wchar_t* kLpcTypes[] = { L"Ai", L"RC", L"AREA", L"LOGAREA", L"NORMAREA", L"NORMLOGAREA", nullptr };
+constexpr const wchar_t* kLpcTypes[]
+    = { L"Ai", L"RC", L"AREA", L"LOGAREA", L"NORMAREA", L"NORMLOGAREA", nullptr };
 // The reflection coefficients go to RC, a vector; the signature's third code only has to be
 // one the base can make before the atom replaces it.
 constexpr int kLpcTable[] = { SIG_VECTOR, SIG_ANY, SIG_ANY, SIG_ANY, SIG_VECTOR, SIG_NUMBER, SIG_NUMBER };
@@ -112,8 +113,8 @@ public:
                 frame = m_work.data();
             }
             double* k = rc.GetVector(0);
-            const double error = LevinsonDurbin(
-                frame, m_coefficients.data(), k, m_frame, m_order, m_correlation.data());
+            const double error
+                = LevinsonDurbin(frame, m_coefficients.data(), k, m_frame, m_order, m_correlation.data());
             StoreNumber(*m_ppOutputValues[1], error);
             double* out = y.GetVector(0);
             if (m_type == 0)
@@ -121,7 +122,8 @@ public:
             else if (m_type == 1)
                 std::copy(k, k + m_order, out);
             else
-                ReflectionToArea(k, m_order, out, kAreaForms[m_type - 2].plain, kAreaForms[m_type - 2].normalise);
+                ReflectionToArea(
+                    k, m_order, out, kAreaForms[m_type - 2].plain, kAreaForms[m_type - 2].normalise);
             return true;
         });
     }
@@ -137,10 +139,12 @@ private:
 
 // --- LPSPECTRUM -------------------------------------------------------------------------------
 
-constexpr const wchar_t* kLpsInputs[] = { L"X", L"N", L"D", L"TYP", L"C", L"LFFT", L"ARTYP", L"WIN", nullptr };
+constexpr const wchar_t* kLpsInputs[]
+    = { L"X", L"N", L"D", L"TYP", L"C", L"LFFT", L"ARTYP", L"WIN", nullptr };
 constexpr const wchar_t* kLpsOutputs[] = { L"Y", L"ALPHA", L"AI", L"RC", L"AR", nullptr };
 constexpr const wchar_t* kLpsTypes[] = { L"Power", L"LInear", L"LOgarithmic", nullptr };
-constexpr const wchar_t* kLpsAreaTypes[] = { L"NONE", L"AREA", L"LOGAREA", L"NORMAREA", L"NORMLOGAREA", nullptr };
+constexpr const wchar_t* kLpsAreaTypes[]
+    = { L"NONE", L"AREA", L"LOGAREA", L"NORMAREA", L"NORMLOGAREA", nullptr };
 constexpr int kLpsTable[] = { SIG_VECTOR, SIG_ANY, SIG_ANY, SIG_ANY, SIG_ANY, SIG_ANY, SIG_ANY, SIG_ANY, //
     SIG_VECTOR, SIG_NUMBER, SIG_VECTOR, SIG_VECTOR, SIG_VECTOR };
 
@@ -174,7 +178,8 @@ public:
         if (!GetInput(6)->GetIntParam(lfft, m_frame) || lfft < 2)
             return Fail(L"bad or missing sixth parameter (FFT length)", kFile, __LINE__);
         m_length = PowerOfTwoAtLeast(lfft);
-        const bool made = GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_length / 2 + 1, 0) == SPDATA_VECTOR
+        const bool made
+            = GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_length / 2 + 1, 0) == SPDATA_VECTOR
             && StoreNumber(*GetOutput(2)->WaitForConsumers(), 0)
             && GetOutput(3)->WaitForConsumers()->SetVectorFilled(m_order + 1, 0) == SPDATA_VECTOR
             && GetOutput(4)->WaitForConsumers()->SetVectorFilled(m_order, 0) == SPDATA_VECTOR
@@ -240,8 +245,8 @@ public:
             const double e = LevinsonDurbin(S, ai, rc, n, m_order, m_correlation.data());
             StoreNumber(*out[1], e);
             if (m_area > 0)
-                ReflectionToArea(
-                    rc, m_order, out[4]->GetVector(0), kAreaForms[m_area - 1].plain, kAreaForms[m_area - 1].normalise);
+                ReflectionToArea(rc, m_order, out[4]->GetVector(0), kAreaForms[m_area - 1].plain,
+                    kAreaForms[m_area - 1].normalise);
             // A(z) sampled at L points: coefficients beyond L fold back onto the first L, which
             // gives the same samples of the polynomial.
             std::fill(m_model.begin(), m_model.end(), 0.0);
@@ -293,13 +298,17 @@ public:
         return MakeAtom<CSPAtomDSPPEAKS>(owner, kPeaksInputs, kPeaksOutputs);
     }
 
-    bool Prepare() override { return PrepareInPasses(NothingFirst, [this] { return Check(); }); }
+    bool Prepare() override
+    {
+        return PrepareInPasses(NothingFirst, [this] { return Check(); });
+    }
 
     bool Check()
     {
         const CSPData* y = InputData(2);
         if (!y || y->GetType() != SPDATA_VECTOR || y->GetLength() <= 2)
-            return Fail(L"second input (Y) must be a vector built up from at least 3 three elements", kFile, __LINE__);
+            return Fail(L"second input (Y) must be a vector built up from at least 3 three elements", kFile,
+                __LINE__);
         m_count = y->GetLength();
         const int xType = GetInput(1)->GetDataType();
         m_ramp.clear();
@@ -353,7 +362,8 @@ public:
             const CSPData& yv = *in[1];
             const CSPData* th = in[2];
             CSPData** out = m_ppOutputValues.get();
-            const bool xOk = !m_ramp.empty() || (xv && xv->GetType() == SPDATA_VECTOR && xv->GetLength() == m_count);
+            const bool xOk
+                = !m_ramp.empty() || (xv && xv->GetType() == SPDATA_VECTOR && xv->GetLength() == m_count);
             const bool thVector = th && th->GetType() == SPDATA_VECTOR;
             if (yv.GetType() != SPDATA_VECTOR || yv.GetLength() != m_count || !xOk
                 || (thVector && th->GetLength() != m_count)) {

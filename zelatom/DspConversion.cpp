@@ -75,7 +75,8 @@ public:
             made = y->SetNumber(0);
             m_outputLength = 1;
         } else {
-            const int l = m_mode == 2 ? x->GetLength() : (m_from == KIND_COMPLEX ? x->GetLength() / 2 : x->GetLength());
+            const int l = m_mode == 2 ? x->GetLength()
+                                      : (m_from == KIND_COMPLEX ? x->GetLength() / 2 : x->GetLength());
             m_outputLength = m_mode == 2 ? l : (m_to == KIND_COMPLEX ? 2 * l : l);
             made = y->SetVectorFilled(m_outputLength, 0);
         }
@@ -90,16 +91,18 @@ public:
         return RunStep([this](const CSPData** in, CSPData& y) {
             const CSPData& x = *in[0];
             const int xLength = m_mode == 0 ? 1 : x.GetLength();
-            const bool sizesKept = m_mode == 0 ? x.GetType() == SPDATA_NUMBER
-                                               : x.GetType() == SPDATA_VECTOR && xLength == m_inputLength
-                        && y.GetLength() == m_outputLength
-                        && (m_mode != 2 || (in[1] && in[1]->GetType() == SPDATA_VECTOR && in[1]->GetLength() == xLength));
+            const bool sizesKept = m_mode == 0
+                ? x.GetType() == SPDATA_NUMBER
+                : x.GetType() == SPDATA_VECTOR && xLength == m_inputLength && y.GetLength() == m_outputLength
+                    && (m_mode != 2
+                        || (in[1] && in[1]->GetType() == SPDATA_VECTOR && in[1]->GetLength() == xLength));
             if (!sizesKept) {
                 m_pStepFailure = L"CCONV: the input X changed its size since preparation";
                 return false;
             }
             // Source s of n values (complex sources as pairs) and destination buffer.
-            const int n = m_mode == 0 ? (m_to == KIND_COMPLEX ? 2 : 1) : (m_mode == 2 ? xLength : m_outputLength);
+            const int n
+                = m_mode == 0 ? (m_to == KIND_COMPLEX ? 2 : 1) : (m_mode == 2 ? xLength : m_outputLength);
             m_source.assign(static_cast<std::size_t>(std::max({ n, xLength, 2 }) * 2), 0.0);
             if (m_mode == 2) {
                 for (int k = 0; k < xLength; ++k) {
@@ -209,8 +212,8 @@ private:
 // --- UCONV ------------------------------------------------------------------------------------
 
 constexpr const wchar_t* kUconvInputs[] = { L"X", L"TYP", L"A", L"B", nullptr };
-constexpr const wchar_t* kUconvTypes[] = { L"Linear", L"Hz2Cent", L"Cent2Hz", L"Hz2Bark", L"Bark2Hz", L"Lin2Log",
-    L"Log2Lin", L"Hz2Mel", L"Mel2Hz", L"Hz2ERB", L"ERB2Hz", nullptr };
+constexpr const wchar_t* kUconvTypes[] = { L"Linear", L"Hz2Cent", L"Cent2Hz", L"Hz2Bark", L"Bark2Hz",
+    L"Lin2Log", L"Log2Lin", L"Hz2Mel", L"Mel2Hz", L"Hz2ERB", L"ERB2Hz", nullptr };
 
 // One row per TYP: the conversion of x with A and B, and the defaults of an empty A and B.
 struct SUnitConversion {
@@ -304,12 +307,16 @@ public:
         return MakeAtom<CSPAtomDSPAWEIGHTS>(owner, kAweightsInputs, kAweightsOutputs);
     }
 
-    bool Prepare() override { return PrepareInPasses(NothingFirst, [this] { return Check(); }); }
+    bool Prepare() override
+    {
+        return PrepareInPasses(NothingFirst, [this] { return Check(); });
+    }
 
     bool Check()
     {
         if (!GetInput(3)->GetKeywordParam(m_scale, kAweightsScales, SCALE_POWER))
-            return Fail(L"bad third input (scale), must be 'Power', 'Linear', or 'Logarithmic'", kFile, __LINE__);
+            return Fail(
+                L"bad third input (scale), must be 'Power', 'Linear', or 'Logarithmic'", kFile, __LINE__);
         const CSPData* a = InputData(2);
         if (!a || a->GetType() != SPDATA_VECTOR)
             return Fail(L"second argument (A) must be a vector", kFile, __LINE__);
@@ -328,7 +335,8 @@ public:
         } else if (fType == SPDATA_VECTOR && f->GetLength() == m_count) {
             std::copy(f->GetVector(0), f->GetVector(0) + m_count, m_weights.begin());
         } else {
-            ReportErrorFmt(false, L"first argument must be either a number, or a vector of length %d", m_count);
+            ReportErrorFmt(
+                false, L"first argument must be either a number, or a vector of length %d", m_count);
             return false;
         }
         if (!GetInput(4)->GetKeywordParam(m_kind, kAweightsKinds, WEIGHT_NONE))
@@ -336,8 +344,9 @@ public:
                 __LINE__);
         if (m_kind == WEIGHT_A || m_kind == WEIGHT_C || m_kind == WEIGHT_HTH) {
             for (double& w : m_weights) {
-                w = m_kind == WEIGHT_HTH ? std::pow(10.0, -HearingThreshold(w) / 20)
-                                         : FrequencyWeighting(w, m_kind == WEIGHT_A ? kWeightingA : kWeightingC);
+                w = m_kind == WEIGHT_HTH
+                    ? std::pow(10.0, -HearingThreshold(w) / 20)
+                    : FrequencyWeighting(w, m_kind == WEIGHT_A ? kWeightingA : kWeightingC);
                 if (m_scale == SCALE_POWER)
                     w *= w;
                 else if (m_scale == SCALE_LOG)
@@ -349,7 +358,8 @@ public:
             return Fail(L"bad fifth element (min/max detect)", kFile, __LINE__);
         m_extremes = extremes ? 1 : 0;
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_count, 0) != SPDATA_VECTOR
-            || !StoreNumber(*GetOutput(2)->WaitForConsumers(), 0) || !StoreNumber(*GetOutput(3)->WaitForConsumers(), 0))
+            || !StoreNumber(*GetOutput(2)->WaitForConsumers(), 0)
+            || !StoreNumber(*GetOutput(3)->WaitForConsumers(), 0))
             return Fail(L"cannot create output", kFile, __LINE__);
         return true;
     }

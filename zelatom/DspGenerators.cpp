@@ -212,20 +212,18 @@ public:
 
     bool Prepare() override
     {
-        return PrepareInPasses(
-            NothingFirst,
-            [this] {
-                if (GetInput(1)->GetDataType() != SPDATA_NUMBER || GetInput(2)->GetDataType() != SPDATA_NUMBER)
-                    return Fail(L"first and second input must be numbers", kFile, __LINE__);
-                int n = 0;
-                if (!GetInput(3)->GetInt(n) || n < 2)
-                    return Fail(L"bad third input (must be a number >= 2)", kFile, __LINE__);
-                if (!GetInput(4)->GetKeywordParam(m_type, kStepsTypes, 0))
-                    return Fail(L"bad fourth input (must be 'arithmetical' or 'geometrical')", kFile, __LINE__);
-                if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(n, 0) != SPDATA_VECTOR)
-                    return Fail(L"cannot create first output", kFile, __LINE__);
-                return true;
-            });
+        return PrepareInPasses(NothingFirst, [this] {
+            if (GetInput(1)->GetDataType() != SPDATA_NUMBER || GetInput(2)->GetDataType() != SPDATA_NUMBER)
+                return Fail(L"first and second input must be numbers", kFile, __LINE__);
+            int n = 0;
+            if (!GetInput(3)->GetInt(n) || n < 2)
+                return Fail(L"bad third input (must be a number >= 2)", kFile, __LINE__);
+            if (!GetInput(4)->GetKeywordParam(m_type, kStepsTypes, 0))
+                return Fail(L"bad fourth input (must be 'arithmetical' or 'geometrical')", kFile, __LINE__);
+            if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(n, 0) != SPDATA_VECTOR)
+                return Fail(L"cannot create first output", kFile, __LINE__);
+            return true;
+        });
     }
 
     bool Evaluate() override
@@ -375,10 +373,7 @@ public:
     }
 
 private:
-    bool Fits(int length) const
-    {
-        return static_cast<long long>(m_step) * m_count + m_offset <= length;
-    }
+    bool Fits(int length) const { return static_cast<long long>(m_step) * m_count + m_offset <= length; }
 
     int m_count = 0; // L
     int m_offset = 0; // O
@@ -397,38 +392,36 @@ public:
 
     bool Prepare() override
     {
-        return PrepareInPasses(
-            NothingFirst,
-            [this] {
-                const CSPData* x = InputData(1);
-                const int type = x ? x->GetType() : SPDATA_EMPTY;
-                if (type == SPDATA_NUMBER) {
-                    m_length = static_cast<int>(std::trunc(x->GetNumber()));
-                } else if (type == SPDATA_VECTOR) {
-                    m_length = x->GetLength();
-                } else {
-                    ReportErrorFmt(false, L"input 0 has bad type %d - number or vector expected", type);
-                    return false;
-                }
-                m_frameMode = type == SPDATA_VECTOR;
-                if (m_length < 3)
-                    return Fail(L"bad length < 3", kFile, __LINE__);
-                int windowType = 1, normalise = 1;
-                double parameter = 0;
-                if (!GetInput(2)->GetKeywordParam(windowType, GetWindowKeywords().data(), 1))
-                    return Fail(L"bad window type", kFile, __LINE__);
-                if (!GetInput(3)->GetNumberParam(parameter, 0))
-                    return Fail(L"bad window parameter (coef)", kFile, __LINE__);
-                if (!GetInput(4)->GetBoolParam(normalise, 1))
-                    return Fail(L"bad normalization mode (fourth input)", kFile, __LINE__);
-                CSPData* y = GetOutput(1)->WaitForConsumers();
-                if (y->SetVectorFilled(m_length, m_frameMode ? 0 : 1) != SPDATA_VECTOR)
-                    return Fail(L"cannot create first output", kFile, __LINE__);
-                m_window.assign(static_cast<std::size_t>(m_frameMode ? m_length : 0), 1.0);
-                double* target = m_frameMode ? m_window.data() : y->GetVector(0);
-                const double factor = MakeWindow(windowType, normalise != 0, target, m_length, parameter);
-                return StoreNumber(*GetOutput(2)->WaitForConsumers(), factor);
-            });
+        return PrepareInPasses(NothingFirst, [this] {
+            const CSPData* x = InputData(1);
+            const int type = x ? x->GetType() : SPDATA_EMPTY;
+            if (type == SPDATA_NUMBER) {
+                m_length = static_cast<int>(std::trunc(x->GetNumber()));
+            } else if (type == SPDATA_VECTOR) {
+                m_length = x->GetLength();
+            } else {
+                ReportErrorFmt(false, L"input 0 has bad type %d - number or vector expected", type);
+                return false;
+            }
+            m_frameMode = type == SPDATA_VECTOR;
+            if (m_length < 3)
+                return Fail(L"bad length < 3", kFile, __LINE__);
+            int windowType = 1, normalise = 1;
+            double parameter = 0;
+            if (!GetInput(2)->GetKeywordParam(windowType, GetWindowKeywords().data(), 1))
+                return Fail(L"bad window type", kFile, __LINE__);
+            if (!GetInput(3)->GetNumberParam(parameter, 0))
+                return Fail(L"bad window parameter (coef)", kFile, __LINE__);
+            if (!GetInput(4)->GetBoolParam(normalise, 1))
+                return Fail(L"bad normalization mode (fourth input)", kFile, __LINE__);
+            CSPData* y = GetOutput(1)->WaitForConsumers();
+            if (y->SetVectorFilled(m_length, m_frameMode ? 0 : 1) != SPDATA_VECTOR)
+                return Fail(L"cannot create first output", kFile, __LINE__);
+            m_window.assign(static_cast<std::size_t>(m_frameMode ? m_length : 0), 1.0);
+            double* target = m_frameMode ? m_window.data() : y->GetVector(0);
+            const double factor = MakeWindow(windowType, normalise != 0, target, m_length, parameter);
+            return StoreNumber(*GetOutput(2)->WaitForConsumers(), factor);
+        });
     }
 
     bool Evaluate() override

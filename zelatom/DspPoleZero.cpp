@@ -83,7 +83,8 @@ public:
             // An envelope that cannot be formed is no fit.
             // The model is fitted to the envelope, which is what it stands for; the raw
             // spectrum's harmonic valleys would pull it away from the envelope it reports.
-            if (!ComputeSpectralEnvelope(m_interpolation, levels, m_n, m_df, f0, envelope) || !Fit(envelope, out))
+            if (!ComputeSpectralEnvelope(m_interpolation, levels, m_n, m_df, f0, envelope)
+                || !Fit(envelope, out))
                 f0 = 0;
             StoreNumber(*out[OUT_F0 - 1], f0);
         }
@@ -142,8 +143,10 @@ private:
             CSPData* c = GetOutput(OUT_C)->WaitForConsumers();
             if (!(m_made & 2)) {
                 if (c->SetVectorFilled(m_nn + m_nd, 0) != SPDATA_VECTOR
-                    || GetOutput(OUT_F)->WaitForConsumers()->SetVectorFilled(m_nn + m_nd - 2, 0) != SPDATA_VECTOR
-                    || GetOutput(OUT_R)->WaitForConsumers()->SetVectorFilled(m_nn + m_nd - 2, 0) != SPDATA_VECTOR)
+                    || GetOutput(OUT_F)->WaitForConsumers()->SetVectorFilled(m_nn + m_nd - 2, 0)
+                        != SPDATA_VECTOR
+                    || GetOutput(OUT_R)->WaitForConsumers()->SetVectorFilled(m_nn + m_nd - 2, 0)
+                        != SPDATA_VECTOR)
                     return false;
                 m_made |= 2;
             } else if (c->GetLength() != m_nn + m_nd) {
@@ -178,7 +181,8 @@ private:
         const double scale = m_df * (m_n - 1);
         const auto place = [&](const std::vector<double>& coefficients, int from, int output) {
             qorNumber roots;
-            const int m = GetPolynomialRootsPolar(coefficients.data(), static_cast<int>(coefficients.size()), &roots);
+            const int m
+                = GetPolynomialRootsPolar(coefficients.data(), static_cast<int>(coefficients.size()), &roots);
             StoreNumber(*out[output - 1], m);
             for (int i = 0; i < m && from + i < slots; ++i) {
                 f[from + i] = roots.GetValue(1, i) * scale;

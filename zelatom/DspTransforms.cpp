@@ -20,9 +20,9 @@
 
 #include "eval/FFTWPlans.h"
 #include "eval/RealFFT.h"
+#include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "platform/WideFormat.h"
 #include "zellib/base/PowerOfTwo.h"
 
 namespace qor {
@@ -124,20 +124,22 @@ private:
         const CSPData* f = InputData(2);
         if (!x || !f || x->GetType() != SPDATA_VECTOR || f->GetType() != SPDATA_VECTOR
             || x->GetLength() != f->GetLength())
-            return Fail(L"inputs X and F must be both vectors, and they must be equal of equal length", kFile, __LINE__);
+            return Fail(L"inputs X and F must be both vectors, and they must be equal of equal length", kFile,
+                __LINE__);
         m_length = x->GetLength();
         // The frequencies are copied: the bands never point into another port's value.
         m_frequencies.assign(f->GetVector(0), f->GetVector(0) + m_length);
         const std::vector<double>& F = m_frequencies;
         for (int i = 1; i < m_length; ++i)
             if (!(F[i] > F[i - 1]))
-                return Fail(L"input vector F must contain values of ascending order, and there must be no duplicates",
+                return Fail(
+                    L"input vector F must contain values of ascending order, and there must be no duplicates",
                     kFile, __LINE__);
         const double fmin = F.front(), fmax = F.back();
         int shape = BAND_RECTANGLE, normalise = 0;
         if (!GetInput(6)->GetKeywordParam(shape, kBandShapes, BAND_RECTANGLE))
-            return Fail(L"bad or missing value for input W, expected 'Rectangle', 'Triangle', or 'XTriangle'", kFile,
-                __LINE__);
+            return Fail(L"bad or missing value for input W, expected 'Rectangle', 'Triangle', or 'XTriangle'",
+                kFile, __LINE__);
         if (!GetInput(7)->GetBoolParam(normalise, 0))
             return Fail(L"bad or missing input R", kFile, __LINE__);
         // Band j's edges and shape.
@@ -193,7 +195,8 @@ private:
             int bandShape = 0;
             if (shape == BAND_XTRIANGLE)
                 bandShape = j == 0 ? -1 : (j == n - 1 ? 1 : 0);
-            if (!m_bands[j].Init(F.data(), m_length, lo[j], hi[j], shape != BAND_RECTANGLE, bandShape, normalise != 0)) {
+            if (!m_bands[j].Init(
+                    F.data(), m_length, lo[j], hi[j], shape != BAND_RECTANGLE, bandShape, normalise != 0)) {
                 m_bands.clear();
                 return Fail(L"band-processor initialization failed", kFile, __LINE__);
             }
@@ -211,7 +214,8 @@ private:
 // --- DCTRANS ----------------------------------------------------------------------------------
 
 constexpr const wchar_t* kDctInputs[] = { L"X", L"DIR", L"N", nullptr };
-constexpr const wchar_t* kDctModes[] = { L"Forward", L"Inverse", L"Lowpass", L"Highpass", L"Highpass0", nullptr };
+constexpr const wchar_t* kDctModes[]
+    = { L"Forward", L"Inverse", L"Lowpass", L"Highpass", L"Highpass0", nullptr };
 enum EDctMode { DCT_FORWARD, DCT_INVERSE, DCT_LOWPASS, DCT_HIGHPASS, DCT_HIGHPASS0 };
 
 // Orthonormal DCT-II and DCT-III of length L on FFTW's unnormalised REDFT10 and REDFT01.
@@ -354,7 +358,8 @@ public:
         m_length = PowerOfTwoAtLeast(m_frame);
         if (!GetInput(2)->GetKeywordParam(m_type, kHilbertTypes, HILBERT_FFT))
             return Fail(
-                L"bad second inut (transform type), expecting 'FFT', 'FIRRectangle', or 'FIRBlackman'", kFile, __LINE__);
+                L"bad second inut (transform type), expecting 'FFT', 'FIRRectangle', or 'FIRBlackman'", kFile,
+                __LINE__);
         if (!GetInput(4)->GetKeywordParam(m_format, kHilbertFormats, 0))
             return false;
         m_fft.reset();
@@ -378,7 +383,8 @@ public:
                 const int k = i - half;
                 double h = k % 2 != 0 ? 2 / (kPi * k) : 0;
                 if (m_type == HILBERT_FIR_BLACKMAN)
-                    h *= 0.42 - 0.5 * std::cos(2 * kPi * i / (taps - 1)) + 0.08 * std::cos(4 * kPi * i / (taps - 1));
+                    h *= 0.42 - 0.5 * std::cos(2 * kPi * i / (taps - 1))
+                        + 0.08 * std::cos(4 * kPi * i / (taps - 1));
                 m_kernel[i] = h;
             }
             // The frame sits at an offset of half the kernel in zeros on both sides.
@@ -434,8 +440,9 @@ private:
             for (int i = 0; i < m_length; ++i) {
                 double s = m_work[0];
                 for (int k = 1; k < (m_length + 1) / 2; ++k)
-                    s += 2 * (m_work[2 * k] * std::cos(2 * kPi * k * i / m_length)
-                        - m_work[2 * k + 1] * std::sin(2 * kPi * k * i / m_length));
+                    s += 2
+                        * (m_work[2 * k] * std::cos(2 * kPi * k * i / m_length)
+                            - m_work[2 * k + 1] * std::sin(2 * kPi * k * i / m_length));
                 if (m_length % 2 == 0 && m_length > 1)
                     s += m_work[m_length] * std::cos(kPi * i);
                 t[i] = s / m_length;
@@ -590,7 +597,8 @@ private:
             return Fail(L"bad window length indicating badness in the first three inputs", kFile, __LINE__);
         int nfft = 0;
         if (!GetInput(4)->GetIntParam(nfft, m_frame) || nfft < m_frame)
-            return Fail(L"fourth argument (lfft) must be a number not lower than the frame length", kFile, __LINE__);
+            return Fail(
+                L"fourth argument (lfft) must be a number not lower than the frame length", kFile, __LINE__);
         m_length = NextPowerOfTwo(nfft);
         m_skip = (m_frame - 1) / 2 + (m_taps - 1) / 2 - (m_lag - 1) / 2 - (m_smooth - 1) / 2;
         if (m_skip < m_taps - 1)

@@ -37,7 +37,10 @@ public:
         return MakeAtom<CSPAtomMATHAVR>(owner, kAvrInputs, kAvrOutputs);
     }
 
-    bool Prepare() override { return PrepareInPasses(NothingFirst, [this] { return Check(); }); }
+    bool Prepare() override
+    {
+        return PrepareInPasses(NothingFirst, [this] { return Check(); });
+    }
 
     bool Check()
     {
@@ -175,12 +178,16 @@ public:
         return MakeAtom<CSPAtomMATHACNV>(owner, kAcnvInputs, kPortsY);
     }
 
-    bool Prepare() override { return PrepareInPasses(NothingFirst, [this] { return Check(); }); }
+    bool Prepare() override
+    {
+        return PrepareInPasses(NothingFirst, [this] { return Check(); });
+    }
 
     bool Check()
     {
         const CSPData* x = InputData(1);
-        if (!x || x->GetType() != SPDATA_ARRAY || !GetInput(2)->GetKeywordParam(m_nSignature, kAcnvOperations, 0))
+        if (!x || x->GetType() != SPDATA_ARRAY
+            || !GetInput(2)->GetKeywordParam(m_nSignature, kAcnvOperations, 0))
             return false;
         CSPData* y = GetOutput(1)->WaitForConsumers();
         const int rows = x->GetLength(), cols = x->GetColumnCount();

@@ -162,7 +162,8 @@ private:
             if (m_peak <= 0) {
                 m_target = m_gmax;
             } else if (m_peak < m_amax) {
-                const double q = std::pow(m_gref, std::log(m_amax / m_peak) / std::log(2.0)) / std::sqrt(m_gint);
+                const double q
+                    = std::pow(m_gref, std::log(m_amax / m_peak) / std::log(2.0)) / std::sqrt(m_gint);
                 if (q > 1) {
                     double g = m_gint;
                     while (g < q && g < m_gmax)
@@ -214,9 +215,9 @@ public:
             return true;
         }
         m_nState = ATOM_INVALID;
-        if (!made)
-        {
-            ReportErrorAt(FormatW(L"output %s is neither a number nor a vector", GetOutputName(1)), kFile, __LINE__);
+        if (!made) {
+            ReportErrorAt(
+                FormatW(L"output %s is neither a number nor a vector", GetOutputName(1)), kFile, __LINE__);
             return false;
         }
         if (!GetInput(2)->GetKeywordParam(m_kind, kLimiterKinds, LIMIT_RECTANGLE))
@@ -288,7 +289,8 @@ double MeterDeflection(double level, double size)
     int i = 0;
     while (d > kMeterDb[i + 1])
         ++i;
-    const double mark = kMeterMarks[i] + (d - kMeterDb[i]) / (kMeterDb[i + 1] - kMeterDb[i]) * (kMeterMarks[i + 1] - kMeterMarks[i]);
+    const double mark = kMeterMarks[i]
+        + (d - kMeterDb[i]) / (kMeterDb[i + 1] - kMeterDb[i]) * (kMeterMarks[i + 1] - kMeterMarks[i]);
     return (32 - mark) * size / 32;
 }
 

@@ -169,7 +169,8 @@ public:
     bool Prepare() override
     {
         const auto makeOutputs = [this] {
-            return StoreNumber(*GetOutput(1)->WaitForConsumers(), 0) && StoreNumber(*GetOutput(2)->WaitForConsumers(), 0);
+            return StoreNumber(*GetOutput(1)->WaitForConsumers(), 0)
+                && StoreNumber(*GetOutput(2)->WaitForConsumers(), 0);
         };
         return PrepareInPasses(makeOutputs, [this] {
             const CSPData* a = InputData(1);
@@ -245,7 +246,10 @@ public:
     {
         return MakeAtom<CSPAtomMATHEXSTAT>(owner, kExstatInputs, kExstatOutputs);
     }
-    bool Prepare() override { return PrepareInPasses(NothingFirst, [this] { return Check(); }); }
+    bool Prepare() override
+    {
+        return PrepareInPasses(NothingFirst, [this] { return Check(); });
+    }
 
 private:
     bool Check()
@@ -340,8 +344,8 @@ public:
     {
         return PrepareInPasses(NothingFirst, [this] {
             const CSPData* x = InputData(1);
-            return x && x->GetType() == SPDATA_VECTOR && GetInput(2)->GetNumberParam(m_rate, 1.0) && m_rate > 0
-                && GetInput(3)->GetNumberParam(m_threshold, 0.0) && m_threshold >= 0
+            return x && x->GetType() == SPDATA_VECTOR && GetInput(2)->GetNumberParam(m_rate, 1.0)
+                && m_rate > 0 && GetInput(3)->GetNumberParam(m_threshold, 0.0) && m_threshold >= 0
                 && GetInput(4)->GetKeywordParam(m_kind, kZeroKinds, 0)
                 && StoreNumber(*GetOutput(1)->WaitForConsumers(), 0);
         });

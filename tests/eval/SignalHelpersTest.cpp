@@ -24,9 +24,10 @@ TEST(SignalHelpers, LevinsonDurbinSolvesTheNormalEquations)
     std::vector<double> a(M + 1), k(M);
     const double E = LevinsonDurbin(x.data(), a.data(), k.data(), 200, M);
     // The predictor x_n ~ sum p_j x_{n-j} solves R p = r; A(z) carries the opposite sign.
-    const std::vector<double> expected = test::PythonValues("import scipy.linalg as sl\nx = " + test::NumpyVector(x)
-        + "\nr = np.array([np.dot(x[:len(x)-l], x[l:]) for l in range(" + std::to_string(M + 1)
-        + ")])\np = sl.solve_toeplitz(r[:-1], r[1:])\nout(p)\nout([r[0] - np.dot(p, r[1:])])");
+    const std::vector<double> expected
+        = test::PythonValues("import scipy.linalg as sl\nx = " + test::NumpyVector(x)
+            + "\nr = np.array([np.dot(x[:len(x)-l], x[l:]) for l in range(" + std::to_string(M + 1)
+            + ")])\np = sl.solve_toeplitz(r[:-1], r[1:])\nout(p)\nout([r[0] - np.dot(p, r[1:])])");
     ASSERT_EQ(expected.size(), static_cast<std::size_t>(M + 1)) << "numpy/scipy missing";
     EXPECT_EQ(a[0], 1);
     for (int j = 1; j <= M; ++j)
@@ -53,7 +54,8 @@ TEST(SignalHelpers, LevinsonDurbinOfSilenceIsFlatNotNaN)
 
 TEST(SignalHelpers, PowerOfTwoSizes)
 {
-    const int cases[][2] = { { 0, 0 }, { 1, 0 }, { 2, 1 }, { 3, 2 }, { 1024, 10 }, { 1025, 11 }, { 1 << 30, 30 } };
+    const int cases[][2]
+        = { { 0, 0 }, { 1, 0 }, { 2, 1 }, { 3, 2 }, { 1024, 10 }, { 1025, 11 }, { 1 << 30, 30 } };
     for (const auto& c : cases)
         EXPECT_EQ(Log2Ceil(c[0]), c[1]) << c[0];
     EXPECT_EQ(NextPowerOfTwo(1000), 1024);
@@ -119,8 +121,8 @@ TEST(SignalHelpers, LoudnessContoursKeepTheirQuotedLevels)
     const double* F = GetContourFrequencies();
     const double* T = GetContourTable();
     constexpr int N = kContourFrequencies;
-    const double at1075[] = { 3.14, 9.58, 19.94, 29.77, 39.86, 50.15, 60.11, 70.04, 79.72, 90.05, 99.16, 109.1,
-        118.5, 127.8, 137.3 };
+    const double at1075[] = { 3.14, 9.58, 19.94, 29.77, 39.86, 50.15, 60.11, 70.04, 79.72, 90.05, 99.16,
+        109.1, 118.5, 127.8, 137.3 };
     ASSERT_EQ(F[25], 1075.0);
     for (int j = 0; j < kContourCurves; ++j) {
         EXPECT_EQ(T[j * N + 25], at1075[j]) << j;

@@ -84,9 +84,10 @@ TEST(SpectralModels, ResponseInDbMatchesFreqz)
     const double b[] = { 1, 0.5 }, a[] = { 1, -0.9, 0.2 };
     std::vector<double> out(9);
     ASSERT_TRUE(ComputeResponseDb(b, 2, a, 3, out.data(), 9));
-    const std::vector<double> expected = test::PythonValues("import scipy.signal as ss\n"
-                                                            "w, h = ss.freqz([1, 0.5], [1, -0.9, 0.2], worN=np.linspace(0, np.pi, 9))\n"
-                                                            "out(20 * np.log10(np.abs(h)))");
+    const std::vector<double> expected
+        = test::PythonValues("import scipy.signal as ss\n"
+                             "w, h = ss.freqz([1, 0.5], [1, -0.9, 0.2], worN=np.linspace(0, np.pi, 9))\n"
+                             "out(20 * np.log10(np.abs(h)))");
     ASSERT_EQ(expected.size(), 9u) << "scipy missing";
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(out[i], expected[i], 1e-9) << i;

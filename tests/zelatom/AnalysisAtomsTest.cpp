@@ -57,10 +57,12 @@ const SCase kOneStepCases[] = {
     { L"STEPS", { 1.0, 2.0, 5.0, std::wstring(L"geometrical") }, 1, { 1, 2, 4, 8, 16 } },
     { L"STEPS", { 1.0, 0.5, 3.0 }, 1, { 1, 1.5, 2 } },
     { L"VSPLIT", { Vector { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, 3.0, 1.0, 3.0 }, 1, { 1, 4, 7 } },
-    { L"VSPLIT", { Vector { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, 3.0, 1.0, 3.0, std::wstring(L"yes") }, 1, { 6, 3, 0 } },
+    { L"VSPLIT", { Vector { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9 }, 3.0, 1.0, 3.0, std::wstring(L"yes") }, 1,
+        { 6, 3, 0 } },
     { L"VSPLIT", { Vector { 0, 1, 2, 3, 4, 5, 6, 7, 8 }, 3.0, 0.0, 3.0 }, 1, { 0, 3, 6 } },
-    { L"CCONV", { Vector { 1, 1, 0, 2, 3, 0, 0, 0 }, 2.0, std::wstring(L"Complex"), std::wstring(L"LOgarithmic") },
-        1, { 10 * std::log10(8.0), 10 * std::log10(16.0), 10 * std::log10(36.0), -600 } },
+    { L"CCONV",
+        { Vector { 1, 1, 0, 2, 3, 0, 0, 0 }, 2.0, std::wstring(L"Complex"), std::wstring(L"LOgarithmic") }, 1,
+        { 10 * std::log10(8.0), 10 * std::log10(16.0), 10 * std::log10(36.0), -600 } },
     { L"CCONV", { Vector { 4, 9, 0, 1, 16 }, SEmpty {}, std::wstring(L"Power"), std::wstring(L"Complex") }, 1,
         { 2, 0, 3, 0, 0, 0, 1, 0, 4, 0 } },
     { L"CCONV", { Vector { 0, 20 }, SEmpty {}, std::wstring(L"LOgarithmic"), std::wstring(L"Complex") }, 1,
@@ -74,24 +76,33 @@ const SCase kOneStepCases[] = {
     { L"UCONV", { 1000.0, std::wstring(L"Hz2Bark") }, 1, { 8.5105 }, 1e-3 },
     { L"UCONV", { Vector { 0.1, 10 }, std::wstring(L"Lin2Log") }, 1, { -20, 20 }, 1e-12 },
     { L"UCONV", { 2.0, std::wstring(L"Linear"), 3.0, 1.0 }, 1, { 7 } },
-    { L"UCONV", { Vector { 1000 }, std::wstring(L"Hz2Mel") }, 1, { 2595 * std::log10(1 + 1000.0 / 700) }, 1e-9 },
-    { L"WINDOW", { 5.0, std::wstring(L"Hanning"), SEmpty {}, std::wstring(L"no") }, 1, { 0, 0.5, 1, 0.5, 0 } },
+    { L"UCONV", { Vector { 1000 }, std::wstring(L"Hz2Mel") }, 1, { 2595 * std::log10(1 + 1000.0 / 700) },
+        1e-9 },
+    { L"WINDOW", { 5.0, std::wstring(L"Hanning"), SEmpty {}, std::wstring(L"no") }, 1,
+        { 0, 0.5, 1, 0.5, 0 } },
     { L"WINDOW", { Vector { 2, 2, 2, 2, 2 }, std::wstring(L"Bartlett"), SEmpty {}, std::wstring(L"no") }, 1,
         { 0, 1, 2, 1, 0 } },
     // Peaks: two maxima; sorted by height; parabola refinement.
-    { L"PEAKS", { SEmpty {}, Vector { 0, 1, 0, 2, 0 }, SEmpty {}, SEmpty {}, SEmpty {}, SEmpty {}, 1.0, 0.0 }, 1,
-        { 1, 3, 0, 0, 0, 0, 0, 0, 0, 0 } },
+    { L"PEAKS", { SEmpty {}, Vector { 0, 1, 0, 2, 0 }, SEmpty {}, SEmpty {}, SEmpty {}, SEmpty {}, 1.0, 0.0 },
+        1, { 1, 3, 0, 0, 0, 0, 0, 0, 0, 0 } },
     { L"PEAKS",
-        { SEmpty {}, Vector { 0, 1, 0, 2, 0 }, SEmpty {}, SEmpty {}, SEmpty {}, 1.0, 1.0, 0.0, std::wstring(L"Y") }, 1,
-        { 3 } },
-    { L"PEAKS", { Vector { -1, 0, 1 }, Vector { 1 - 1.3 * 1.3, 1 - 0.09, 1 - 0.49 }, SEmpty {}, SEmpty {}, SEmpty {}, 1.0 },
+        { SEmpty {}, Vector { 0, 1, 0, 2, 0 }, SEmpty {}, SEmpty {}, SEmpty {}, 1.0, 1.0, 0.0,
+            std::wstring(L"Y") },
+        1, { 3 } },
+    { L"PEAKS",
+        { Vector { -1, 0, 1 }, Vector { 1 - 1.3 * 1.3, 1 - 0.09, 1 - 0.49 }, SEmpty {}, SEmpty {}, SEmpty {},
+            1.0 },
         1, { 0.3 }, 1e-12 },
-    { L"PEAKS", { Vector { -1, 0, 1 }, Vector { 1 - 1.3 * 1.3, 1 - 0.09, 1 - 0.49 }, SEmpty {}, SEmpty {}, SEmpty {}, 1.0 },
+    { L"PEAKS",
+        { Vector { -1, 0, 1 }, Vector { 1 - 1.3 * 1.3, 1 - 0.09, 1 - 0.49 }, SEmpty {}, SEmpty {}, SEmpty {},
+            1.0 },
         2, { 1 }, 1e-12 },
     // A plateau is no peak; a flank that rises again within W is none either.
     { L"PEAKS", { SEmpty {}, Vector { 0, 1, 1, 0, 0 }, SEmpty {}, SEmpty {}, SEmpty {}, 1.0 }, 4, { 0 } },
-    { L"PEAKS", { SEmpty {}, Vector { 0, 2, 1, 3, 0, 0 }, SEmpty {}, SEmpty {}, SEmpty {}, 1.0, 2.0, 0.0 }, 4, { 0 } },
-    { L"PEAKS", { SEmpty {}, Vector { 0, 1, 2, 3, 0, 0 }, SEmpty {}, SEmpty {}, SEmpty {}, 1.0, 2.0, 0.0 }, 3, { 3 } },
+    { L"PEAKS", { SEmpty {}, Vector { 0, 2, 1, 3, 0, 0 }, SEmpty {}, SEmpty {}, SEmpty {}, 1.0, 2.0, 0.0 }, 4,
+        { 0 } },
+    { L"PEAKS", { SEmpty {}, Vector { 0, 1, 2, 3, 0, 0 }, SEmpty {}, SEmpty {}, SEmpty {}, 1.0, 2.0, 0.0 }, 3,
+        { 3 } },
 };
 
 TEST(AnalysisAtoms, OneStepTable)
@@ -177,7 +188,8 @@ TEST(AnalysisAtoms, GainControlAndMeter)
     EXPECT_FALSE(bad.Prepare());
     EXPECT_EQ(bad.Error(), L"bad values for input(s) DELAY and/or PAUSE");
 
-    CAtomHarness meter(L"PPM", { 0.1, std::wstring(L"Hold"), SEmpty {}, std::wstring(L"DB"), SEmpty {}, 64.0 });
+    CAtomHarness meter(
+        L"PPM", { 0.1, std::wstring(L"Hold"), SEmpty {}, std::wstring(L"DB"), SEmpty {}, 64.0 });
     ASSERT_TRUE(meter.Prepare());
     ASSERT_TRUE(meter.Step());
     EXPECT_NEAR(meter.Values(1)[0], -20, 1e-12);
@@ -239,7 +251,8 @@ TEST(AnalysisAtoms, PreparationTexts)
         { L"PEAKS", { SEmpty {}, Vector { 1, 2 } },
             L"second input (Y) must be a vector built up from at least 3 three elements - " },
         { L"CCONV", { Vector { 1, 2 }, std::wstring(L"x") }, L"C must be number or vector - " },
-        { L"CCONV", { Vector { 1, 2 }, SEmpty {}, std::wstring(L"Phase") }, L"bad third input (type), see documentation - " },
+        { L"CCONV", { Vector { 1, 2 }, SEmpty {}, std::wstring(L"Phase") },
+            L"bad third input (type), see documentation - " },
     };
     for (const SRefusal& r : refusals) {
         CAtomHarness h(r.type, r.inputs);
@@ -309,22 +322,23 @@ TEST(AnalysisAtoms, LpcMatchesScipy)
     ASSERT_TRUE(lpc.Step());
     const Vector a = lpc.Values(1);
     // Model spectrum: scaled by 2 / n, Hamming-windowed, 32 bins of a 64-point transform.
-    CAtomHarness spectrum(L"LPSPECTRUM", { x, 6.0, 0.9, std::wstring(L"Power"), SEmpty {}, SEmpty {}, SEmpty {},
-                                             std::wstring(L"yes") });
+    CAtomHarness spectrum(L"LPSPECTRUM",
+        { x, 6.0, 0.9, std::wstring(L"Power"), SEmpty {}, SEmpty {}, SEmpty {}, std::wstring(L"yes") });
     ASSERT_TRUE(spectrum.Prepare());
     ASSERT_TRUE(spectrum.Step());
     const Vector power = spectrum.Values(1);
-    const Vector expected = PythonValues("import scipy.linalg as sl, scipy.signal as ss\nx = " + NumpyVector(x)
-        + "\ndef lpc(w, M):\n"
-          "    r = np.array([np.dot(w[:len(w)-l], w[l:]) for l in range(M + 1)])\n"
-          "    p = sl.solve_toeplitz(r[:-1], r[1:])\n"
-          "    return np.concatenate(([1.0], -p)), r[0] - np.dot(p, r[1:])\n"
-          "e = np.append(x[1:] - 0.9 * x[:-1], 0.0)\n"
-          "a, E = lpc(e, 6)\nout(a)\n"
-          "s = e * 2 / 64 * np.hamming(64)\n"
-          "a2, E2 = lpc(s, 6)\n"
-          "w, h = ss.freqz([1.0], a2, worN=33, include_nyquist=True)\n"
-          "out(E2 / np.abs(1 / h) ** 2)");
+    const Vector expected
+        = PythonValues("import scipy.linalg as sl, scipy.signal as ss\nx = " + NumpyVector(x)
+            + "\ndef lpc(w, M):\n"
+              "    r = np.array([np.dot(w[:len(w)-l], w[l:]) for l in range(M + 1)])\n"
+              "    p = sl.solve_toeplitz(r[:-1], r[1:])\n"
+              "    return np.concatenate(([1.0], -p)), r[0] - np.dot(p, r[1:])\n"
+              "e = np.append(x[1:] - 0.9 * x[:-1], 0.0)\n"
+              "a, E = lpc(e, 6)\nout(a)\n"
+              "s = e * 2 / 64 * np.hamming(64)\n"
+              "a2, E2 = lpc(s, 6)\n"
+              "w, h = ss.freqz([1.0], a2, worN=33, include_nyquist=True)\n"
+              "out(E2 / np.abs(1 / h) ** 2)");
     ASSERT_EQ(expected.size(), 7u + 33u) << "numpy/scipy missing";
     for (int j = 0; j < 7; ++j)
         EXPECT_NEAR(a[j], expected[j], 1e-9) << j;
@@ -353,16 +367,19 @@ TEST(AnalysisAtoms, TransformsMatchScipy)
     const Vector same = run(L"DCTRANS", { x, std::wstring(L"Lowpass"), 0.0 });
     Vector sine(256);
     for (std::size_t i = 0; i < sine.size(); ++i)
-        sine[i] = std::sin(2 * std::numbers::pi * 8 * i / 256) + 0.5 * std::cos(2 * std::numbers::pi * 21 * i / 256 + 0.3);
+        sine[i] = std::sin(2 * std::numbers::pi * 8 * i / 256)
+            + 0.5 * std::cos(2 * std::numbers::pi * 21 * i / 256 + 0.3);
     const Vector hilbert = run(L"HILBERT", { sine });
     const Vector envelope = run(L"HILBERT", { sine, SEmpty {}, SEmpty {}, std::wstring(L"Envelope") });
     const Vector odd = run(L"HILBERT", { Vector(x.begin(), x.begin() + 21) });
-    const Vector expected = PythonValues("import scipy.signal as ss\nx = " + NumpyVector(x) + "\ns = " + NumpyVector(sine)
-        + "\nout(sf.dct(x, norm='ortho'))\nout(sf.idct(x, norm='ortho'))\nout(sf.idct(np.append(x, np.zeros(8)), norm='ortho'))\n"
-          "c = sf.dct(x, norm='ortho'); c[5:] = 0; out(sf.idct(c, norm='ortho'))\n"
-          "c = sf.dct(x, norm='ortho'); c[1:5] = 0; out(sf.idct(c, norm='ortho'))\n"
-          "a = ss.hilbert(s); out(a.imag); out(np.abs(a))\n"
-          "out(ss.hilbert(x[:21], 32).imag[:21])");
+    const Vector expected
+        = PythonValues("import scipy.signal as ss\nx = " + NumpyVector(x) + "\ns = " + NumpyVector(sine)
+            + "\nout(sf.dct(x, norm='ortho'))\nout(sf.idct(x, norm='ortho'))\nout(sf.idct(np.append(x, "
+              "np.zeros(8)), norm='ortho'))\n"
+              "c = sf.dct(x, norm='ortho'); c[5:] = 0; out(sf.idct(c, norm='ortho'))\n"
+              "c = sf.dct(x, norm='ortho'); c[1:5] = 0; out(sf.idct(c, norm='ortho'))\n"
+              "a = ss.hilbert(s); out(a.imag); out(np.abs(a))\n"
+              "out(ss.hilbert(x[:21], 32).imag[:21])");
     ASSERT_EQ(expected.size(), 24u * 5 + 8 + 256 * 2 + 21) << "numpy/scipy missing";
     std::size_t at = 0;
     const auto check = [&](const Vector& got, std::size_t n, const char* what) {
@@ -397,7 +414,9 @@ TEST(AnalysisAtoms, HilbertFirApproachesTheTransform)
         const Vector y = h.Values(1);
         // Away from the edges the output is -cos; the Blackman kernel ripples less.
         for (int i = 100; i < 400; i += 13)
-            EXPECT_NEAR(y[i], -std::cos(2 * std::numbers::pi * 0.1 * i), std::wstring(type) == L"FIRBlackman" ? 0.01 : 0.05) << i;
+            EXPECT_NEAR(y[i], -std::cos(2 * std::numbers::pi * 0.1 * i),
+                std::wstring(type) == L"FIRBlackman" ? 0.01 : 0.05)
+                << i;
     }
 }
 
@@ -420,7 +439,8 @@ TEST(AnalysisAtoms, BandsAndWignerSizes)
     ASSERT_TRUE(xtri.Step());
     EXPECT_EQ(xtri.Values(1), (Vector { 1, 10, 100 }));
     // Normalised triangles give the weighted mean: 1 for a constant spectrum.
-    CAtomHarness mean(L"SPBCOEFS", { x, f, 0.0, 8000.0, 4.0, std::wstring(L"Triangle"), std::wstring(L"yes") });
+    CAtomHarness mean(
+        L"SPBCOEFS", { x, f, 0.0, 8000.0, 4.0, std::wstring(L"Triangle"), std::wstring(L"yes") });
     ASSERT_TRUE(mean.Prepare());
     ASSERT_TRUE(mean.Step());
     for (double v : mean.Values(1))
@@ -433,7 +453,8 @@ TEST(AnalysisAtoms, BandsAndWignerSizes)
         std::vector<Value> inputs;
         const wchar_t* text;
     } refusals[] = {
-        { { x, Vector(80, 1.0) }, L"inputs X and F must be both vectors, and they must be equal of equal length - " },
+        { { x, Vector(80, 1.0) },
+            L"inputs X and F must be both vectors, and they must be equal of equal length - " },
         { { x, f, 0.0, 8000.0, 2.0, std::wstring(L"XTriangle") }, L"bad input N (no. of coefs) - " },
         { { x, f, 0.0, 8000.0, 79.0 }, L"band-processor initialization failed - " },
         { { x, f, 5000.0, 3000.0, 4.0 }, L"input F1 must be lower than input F2 - " },
@@ -458,11 +479,13 @@ TEST(AnalysisAtoms, BandsAndWignerSizes)
         ASSERT_EQ(y.size(), c.length);
         // The lag product z(t + r) z*(t - r) turns with twice the tone's frequency: a tone at an
         // eighth of the rate peaks at bin L/4.
-        EXPECT_EQ(std::max_element(y.begin(), y.begin() + c.length / 2) - y.begin(), static_cast<long>(c.length / 4));
+        EXPECT_EQ(std::max_element(y.begin(), y.begin() + c.length / 2) - y.begin(),
+            static_cast<long>(c.length / 4));
     }
     CAtomHarness tooShort(L"WIGNER", { Vector(12, 1.0) }); // f = 11 - 7 - 7 + 2 = -1
     EXPECT_FALSE(tooShort.Prepare());
-    EXPECT_EQ(tooShort.Error().rfind(L"bad window length indicating badness in the first three inputs - ", 0), 0u);
+    EXPECT_EQ(
+        tooShort.Error().rfind(L"bad window length indicating badness in the first three inputs - ", 0), 0u);
 }
 
 TEST(AnalysisAtoms, PoleZeroModel)
@@ -472,10 +495,12 @@ TEST(AnalysisAtoms, PoleZeroModel)
         std::vector<Value> inputs;
         const wchar_t* text;
     } refusals[] = {
-        { { Vector(513, 0.0), SEmpty {}, SEmpty {}, SEmpty {}, SEmpty {}, SEmpty {}, 4.0, 8.0 }, L"invalid df value - " },
+        { { Vector(513, 0.0), SEmpty {}, SEmpty {}, SEmpty {}, SEmpty {}, SEmpty {}, 4.0, 8.0 },
+            L"invalid df value - " },
         { { Vector(50, 0.0), 15.625, 100.0, SEmpty {}, SEmpty {}, SEmpty {}, 10.0, 20.0 },
             L"invalid nn or nd or ny value - " },
-        { { Vector(513, 0.0), 15.625, SEmpty {}, 75.0, 100.0, 5.0, 4.0, 8.0 }, L"invalid f1, f2 or nc value - " },
+        { { Vector(513, 0.0), 15.625, SEmpty {}, 75.0, 100.0, 5.0, 4.0, 8.0 },
+            L"invalid f1, f2 or nc value - " },
     };
     for (const auto& r : refusals) {
         CAtomHarness h(L"PZTF", r.inputs);
@@ -493,13 +518,16 @@ TEST(AnalysisAtoms, PoleZeroModel)
     Vector sp(513);
     for (int k = 0; k < 513; ++k) {
         const double f = k * 15.625;
-        const double envelope = 20 * std::log10(1 / std::hypot(1 - f / 700, f / 350) + 0.5 / std::hypot(1 - f / 2200, f / 800) + 0.01);
+        const double envelope = 20
+            * std::log10(
+                1 / std::hypot(1 - f / 700, f / 350) + 0.5 / std::hypot(1 - f / 2200, f / 800) + 0.01);
         double ripple = 0;
         for (int h = 1; h * 200 < 8000; ++h)
             ripple += std::exp(-0.5 * std::pow((f - h * 200) / 20, 2));
         sp[k] = envelope + 20 * std::log10(ripple + 0.01);
     }
-    CAtomHarness fit(L"PZTF", { sp, 15.625, SEmpty {}, SEmpty {}, SEmpty {}, SEmpty {}, 4.0, 8.0, std::wstring(L"spline") });
+    CAtomHarness fit(L"PZTF",
+        { sp, 15.625, SEmpty {}, SEmpty {}, SEmpty {}, SEmpty {}, 4.0, 8.0, std::wstring(L"spline") });
     ASSERT_TRUE(fit.Prepare()) << Narrow(fit.Error());
     ASSERT_TRUE(fit.Step());
     EXPECT_NEAR(fit.Values(1)[0], 200, 2);
@@ -518,10 +546,10 @@ TEST(AnalysisAtoms, LpSpectrumWithShortTransform)
     Vector x(64);
     for (std::size_t i = 0; i < x.size(); ++i)
         x[i] = std::sin(0.7 * i) + 0.2 * std::sin(2.1 * i);
-    CAtomHarness shortFft(L"LPSPECTRUM", { x, 4.0, SEmpty {}, std::wstring(L"Power"), SEmpty {}, 8.0, SEmpty {},
-                                              std::wstring(L"yes") });
-    CAtomHarness full(L"LPSPECTRUM", { x, 4.0, SEmpty {}, std::wstring(L"Power"), SEmpty {}, 64.0, SEmpty {},
-                                          std::wstring(L"yes") });
+    CAtomHarness shortFft(L"LPSPECTRUM",
+        { x, 4.0, SEmpty {}, std::wstring(L"Power"), SEmpty {}, 8.0, SEmpty {}, std::wstring(L"yes") });
+    CAtomHarness full(L"LPSPECTRUM",
+        { x, 4.0, SEmpty {}, std::wstring(L"Power"), SEmpty {}, 64.0, SEmpty {}, std::wstring(L"yes") });
     ASSERT_TRUE(shortFft.Prepare());
     ASSERT_TRUE(full.Prepare());
     ASSERT_TRUE(shortFft.Step());
@@ -547,7 +575,8 @@ TEST(AnalysisAtoms, ChangedSizesEndTheStep)
         { L"WINDOW", { Vector(8, 1.0) }, Vector(16, 1.0) },
         { L"VMERGE", { Vector { 1, 2 }, 4.0 }, Vector { 1, 2, 3 } },
         { L"VSPLIT", { Vector(10, 1.0), 3.0, 1.0, 3.0 }, Vector(5, 1.0) },
-        { L"TONE", { Vector { 1, 1 }, Vector { 100, 200 }, Vector { 0, 0 }, SEmpty {}, 8000.0, 4.0 }, Vector { 1 } },
+        { L"TONE", { Vector { 1, 1 }, Vector { 100, 200 }, Vector { 0, 0 }, SEmpty {}, 8000.0, 4.0 },
+            Vector { 1 } },
         { L"PEAKS", { SEmpty {}, Vector { 0, 1, 0, 2, 0 } }, Vector { 0, 1, 0 } },
         { L"AWEIGHTS", { 8000.0, Vector { 1, 2, 3 } }, Vector { 1, 2, 3, 4, 5 } },
         { L"SPBCOEFS", { Vector { 1, 2, 3, 4 }, Vector { 1, 2, 3, 4 }, 1.0, 4.0, 1.0 }, Vector { 1, 2, 3 } },
@@ -559,11 +588,11 @@ TEST(AnalysisAtoms, ChangedSizesEndTheStep)
         CAtomHarness h(c.type, c.inputs);
         ASSERT_TRUE(h.Prepare()) << Narrow(c.type);
         ASSERT_TRUE(h.Step()) << Narrow(c.type);
-        const int changedInput = std::wstring(c.type) == L"PEAKS" || std::wstring(c.type) == L"AWEIGHTS" ? 2 : 1;
+        const int changedInput
+            = std::wstring(c.type) == L"PEAKS" || std::wstring(c.type) == L"AWEIGHTS" ? 2 : 1;
         h.SetVector(changedInput, c.changed);
         h.Step();
-        EXPECT_EQ(h.Error().rfind(std::wstring(c.type) + L": ", 0), 0u)
-            << Narrow(h.Error());
+        EXPECT_EQ(h.Error().rfind(std::wstring(c.type) + L": ", 0), 0u) << Narrow(h.Error());
     }
 }
 

@@ -98,14 +98,16 @@ TEST(MathElementwiseTest, TableOfInputsAndOutputs)
         const CSPData& y = h.Y();
         if (const double* number = std::get_if<double>(&c.expected)) {
             ASSERT_EQ(y.GetType(), SPDATA_NUMBER) << c.type;
-            EXPECT_TRUE(Same(y.GetNumber(), *number)) << c.type << " gave " << y.GetNumber() << ", expected " << *number;
+            EXPECT_TRUE(Same(y.GetNumber(), *number))
+                << c.type << " gave " << y.GetNumber() << ", expected " << *number;
         } else {
             const Vector& expected = std::get<Vector>(c.expected);
             ASSERT_EQ(y.GetType(), SPDATA_VECTOR) << c.type;
             ASSERT_EQ(y.GetLength(), static_cast<int>(expected.size())) << c.type;
             for (std::size_t i = 0; i < expected.size(); ++i)
                 EXPECT_TRUE(Same(y.GetVector(0)[i], expected[i]))
-                    << c.type << " element " << i << " gave " << y.GetVector(0)[i] << ", expected " << expected[i];
+                    << c.type << " element " << i << " gave " << y.GetVector(0)[i] << ", expected "
+                    << expected[i];
         }
         EXPECT_EQ(h.Error(), L"") << c.type;
     }
@@ -133,8 +135,10 @@ TEST(MathElementwiseTest, InputsThatMatchNoRowFailWithTheirTexts)
         std::vector<Value> inputs;
         const wchar_t* error;
     } cases[] = {
-        { L"ADD", { 1.0, Vector { 1, 2, 3, 4 } }, L"not all inputs could be prepared - check them - Lib_spatomMath(85)" },
-        { L"ADD", { std::wstring(L"abc"), 1.0 }, L"not all inputs could be prepared - check them - Lib_spatomMath(85)" },
+        { L"ADD", { 1.0, Vector { 1, 2, 3, 4 } },
+            L"not all inputs could be prepared - check them - Lib_spatomMath(85)" },
+        { L"ADD", { std::wstring(L"abc"), 1.0 },
+            L"not all inputs could be prepared - check them - Lib_spatomMath(85)" },
         { L"ABS", { SEmpty {} }, L"not all inputs could be prepared - check them - Lib_spatomMath(85)" },
         { L"MIX", { Vector { 1, 2, 3, 4 }, 1.0, Vector { 1, 2, 3 }, 1.0 },
             L"input 3 is not a vector, or its length differs from 4" },
@@ -203,8 +207,9 @@ TEST(AtomRegistryTest, TypesAreFoundByTheirWholeNameWithoutRegardToCase)
     // One prototype per class of the families, each under a type of the table; table types
     // without a class are not registered.
     std::size_t classes = 0;
-    for (const auto family : { MathElementwiseAtoms(), SpectrumAtoms(), MathReductionAtoms(), MathAveragingAtoms(),
-             MathLevelAtoms(), DspAnalysisAtoms(), DspConversionAtoms(), DspGeneratorAtoms(), DspTransformAtoms(), DspPoleZeroAtoms() })
+    for (const auto family : { MathElementwiseAtoms(), SpectrumAtoms(), MathReductionAtoms(),
+             MathAveragingAtoms(), MathLevelAtoms(), DspAnalysisAtoms(), DspConversionAtoms(),
+             DspGeneratorAtoms(), DspTransformAtoms(), DspPoleZeroAtoms() })
         classes += family.size();
     EXPECT_EQ(Registry().GetCount(), static_cast<int>(classes));
     int found = 0;

@@ -14,11 +14,13 @@ namespace {
 // has them (the fused multiply-add clone) and for any x86-64 otherwise.
 using Double4 = double __attribute__((vector_size(32)));
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) double Dot(const double* a, const double* b, int n)
+__attribute__((target_clones("arch=x86-64-v3", "default"))) double Dot(
+    const double* a, const double* b, int n)
 {
     Double4 s0 = {}, s1 = {}, s2 = {}, s3 = {};
     // s += a[0 ... 3] b[0 ... 3], by reference so that no vector crosses a call.
-    const auto mulAdd = [](Double4& sum, const double* pa, const double* pb) __attribute__((always_inline)) {
+    const auto mulAdd = [](Double4 & sum, const double* pa, const double* pb) __attribute__((always_inline))
+    {
         Double4 va, vb;
         std::memcpy(&va, pa, sizeof va);
         std::memcpy(&vb, pb, sizeof vb);

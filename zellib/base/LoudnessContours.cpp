@@ -10,23 +10,24 @@ namespace {
 // The grid in its stored order; the 0 Hz entry makes the interval from 10 Hz empty and the
 // logarithmic fraction of the next one not a number, so that no frequency below 12.15 Hz
 // finds a curve.
-constexpr std::array<double, kContourFrequencies> kFrequencies = { 10.0, 0.0, 12.15, 14.77, 17.94, 21.81, 26.5,
-    32.2, 39.13, 47.55, 57.78, 70.21, 85.32, 103.7, 126.0, 153.1, 186.0, 226.1, 274.7, 333.9, 405.7, 493.0, 599.1,
-    728.0, 884.6, 1075.0, 1306.0, 1587.0, 1929.0, 2344.0, 2848.0, 3461.0, 4206.0, 5111.0, 6211.0, 7548.0, 9172.0,
-    11150.0, 13540.0, 16460.0 };
+constexpr std::array<double, kContourFrequencies> kFrequencies
+    = { 10.0, 0.0, 12.15, 14.77, 17.94, 21.81, 26.5, 32.2, 39.13, 47.55, 57.78, 70.21, 85.32, 103.7, 126.0,
+          153.1, 186.0, 226.1, 274.7, 333.9, 405.7, 493.0, 599.1, 728.0, 884.6, 1075.0, 1306.0, 1587.0,
+          1929.0, 2344.0, 2848.0, 3461.0, 4206.0, 5111.0, 6211.0, 7548.0, 9172.0, 11150.0, 13540.0, 16460.0 };
 
 // Equal-loudness contours of ISO 226:2003 (section 4.1): the exponent af, the magnitude of the
 // linear transfer function Lu and the threshold of hearing Tf at the standard's 29 frequencies.
 constexpr int kIsoPoints = 29;
-constexpr double kIsoF[kIsoPoints] = { 20, 25, 31.5, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500, 630,
-    800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500 };
-constexpr double kIsoAf[kIsoPoints] = { 0.532, 0.506, 0.480, 0.455, 0.432, 0.409, 0.387, 0.367, 0.349, 0.330, 0.315,
-    0.301, 0.288, 0.276, 0.267, 0.259, 0.253, 0.250, 0.246, 0.244, 0.243, 0.243, 0.243, 0.242, 0.242, 0.245, 0.254,
-    0.271, 0.301 };
-constexpr double kIsoLu[kIsoPoints] = { -31.6, -27.2, -23.0, -19.1, -15.9, -13.0, -10.3, -8.1, -6.2, -4.5, -3.1,
-    -2.0, -1.1, -0.4, 0.0, 0.3, 0.5, 0.0, -2.7, -4.1, -1.0, 1.7, 2.5, 1.2, -2.1, -7.1, -11.2, -10.7, -3.1 };
-constexpr double kIsoTf[kIsoPoints] = { 78.5, 68.7, 59.5, 51.1, 44.0, 37.5, 31.5, 26.5, 22.1, 17.9, 14.4, 11.4,
-    8.6, 6.2, 4.4, 3.0, 2.2, 2.4, 3.5, 1.7, -1.3, -4.2, -6.0, -5.4, -1.5, 6.0, 12.6, 13.9, 12.3 };
+constexpr double kIsoF[kIsoPoints] = { 20, 25, 31.5, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500,
+    630, 800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500 };
+constexpr double kIsoAf[kIsoPoints] = { 0.532, 0.506, 0.480, 0.455, 0.432, 0.409, 0.387, 0.367, 0.349, 0.330,
+    0.315, 0.301, 0.288, 0.276, 0.267, 0.259, 0.253, 0.250, 0.246, 0.244, 0.243, 0.243, 0.243, 0.242, 0.242,
+    0.245, 0.254, 0.271, 0.301 };
+constexpr double kIsoLu[kIsoPoints]
+    = { -31.6, -27.2, -23.0, -19.1, -15.9, -13.0, -10.3, -8.1, -6.2, -4.5, -3.1, -2.0, -1.1, -0.4, 0.0, 0.3,
+          0.5, 0.0, -2.7, -4.1, -1.0, 1.7, 2.5, 1.2, -2.1, -7.1, -11.2, -10.7, -3.1 };
+constexpr double kIsoTf[kIsoPoints] = { 78.5, 68.7, 59.5, 51.1, 44.0, 37.5, 31.5, 26.5, 22.1, 17.9, 14.4,
+    11.4, 8.6, 6.2, 4.4, 3.0, 2.2, 2.4, 3.5, 1.7, -1.3, -4.2, -6.0, -5.4, -1.5, 6.0, 12.6, 13.9, 12.3 };
 
 // The standard's formula holds up to 90 phon; above it the contours continue with the slope
 // between 80 and 90 phon.
@@ -64,8 +65,8 @@ struct SContourTable {
 
     SContourTable()
     {
-        constexpr double at1075[kContourCurves] = { 3.14, 9.58, 19.94, 29.77, 39.86, 50.15, 60.11, 70.04, 79.72,
-            90.05, 99.16, 109.1, 118.5, 127.8, 137.3 };
+        constexpr double at1075[kContourCurves] = { 3.14, 9.58, 19.94, 29.77, 39.86, 50.15, 60.11, 70.04,
+            79.72, 90.05, 99.16, 109.1, 118.5, 127.8, 137.3 };
         for (int j = 0; j < kContourCurves; ++j) {
             double* curve = levels.data() + j * kContourFrequencies;
             for (int n = 0; n < kContourFrequencies; ++n) {
