@@ -170,6 +170,49 @@ TEST(AnalysisAtoms, StepsTable)
     }
 }
 
+TEST(AnalysisAtoms, ArrayColumnsRowsAndTranspose)
+{
+    // A 3 x 2 array: column 0 = (1, 2, 3), column 1 = (4, 5, 6).
+    const auto array = [](CSPOut& out) {
+        CSPData* d = out.Lock();
+        d->SetArrayFilled(2, 3, 0);
+        for (int r = 0; r < 3; ++r) {
+            d->GetVector(0)[r] = r + 1;
+            d->GetVector(1)[r] = r + 4;
+        }
+        out.Unlock(false);
+    };
+    CSPOut source;
+    array(source);
+    CAtomHarness columns(L"ACNV", { SEmpty {}, std::wstring(L"Column") });
+    columns.atom->GetInput(1)->Connect(&source);
+    ASSERT_TRUE(columns.Prepare());
+    ASSERT_TRUE(columns.Step());
+    EXPECT_EQ(columns.Values(1), (Vector { 1, 2, 3 }));
+    ASSERT_TRUE(columns.Step());
+    EXPECT_EQ(columns.Values(1), (Vector { 4, 5, 6 }));
+    columns.Step();
+    EXPECT_EQ(columns.Error(), L"atom ACNV, index out of range");
+    EXPECT_EQ(columns.Values(1), (Vector { 4, 5, 6 }));
+
+    CAtomHarness row(L"ACNV", { SEmpty {}, std::wstring(L"Row"), 1.9 });
+    row.atom->GetInput(1)->Connect(&source);
+    ASSERT_TRUE(row.Prepare());
+    ASSERT_TRUE(row.Step());
+    EXPECT_EQ(row.Values(1), (Vector { 2, 5 }));
+
+    CAtomHarness transpose(L"ACNV", { SEmpty {}, std::wstring(L"Transpose") });
+    transpose.atom->GetInput(1)->Connect(&source);
+    ASSERT_TRUE(transpose.Prepare());
+    ASSERT_TRUE(transpose.Step());
+    const CSPData& t = transpose.Output(1);
+    ASSERT_EQ(t.GetLength(), 2);
+    ASSERT_EQ(t.GetColumnCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 2; ++j)
+            EXPECT_EQ(t.GetVector(i)[j], j == 0 ? i + 1 : i + 4) << i << " " << j;
+}
+
 TEST(AnalysisAtoms, GainControlAndMeter)
 {
     // A constant 0.25: the delay line gives 64 zeros, then the gain moves to 1.1^4 = 1.4641
