@@ -1,0 +1,34 @@
+#include "zelatom/AtomMakers.h"
+#include "zelatom/AtomPrototypes.h"
+
+namespace qor {
+
+namespace {
+
+const SAtomClass kParAtoms[] = {
+    { L"RMSB", MakeRmsbPrototype },
+    { L"F0HGRID", MakeF0HGridPrototype },
+    { L"FORMANTS", MakeFormantsPrototype },
+};
+
+const SAtomClass kDataIOAtoms[] = {
+    { L"IN2TABLE", MakeIn2TablePrototype },
+    { L"TABLE2OUT", MakeTable2OutPrototype },
+    { L"NSEND", MakeNSendPrototype },
+    { L"NPOST", MakeNPostPrototype },
+    { L"TRIGGER", MakeTriggerPrototype },
+};
+
+} // namespace
+
+std::span<const SAtomClass> ParAtoms()
+{
+    return kParAtoms;
+}
+
+std::span<const SAtomClass> DataIOAtoms()
+{
+    return kDataIOAtoms;
+}
+
+} // namespace qor
