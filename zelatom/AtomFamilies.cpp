@@ -19,7 +19,24 @@ const SAtomClass kDataIOAtoms[] = {
     { L"TRIGGER", MakeTriggerPrototype },
 };
 
+const SAtomClass kWaveIOAtoms[] = {
+    { L"RSIGIN", MakeRsiginPrototype },
+    { L"ASIGIN", MakeAsiginPrototype },
+    { L"CSIGIN", MakeCsiginPrototype },
+    { L"SSIGIN", MakeSsiginPrototype },
+    { L"RTSIGIN", MakeRtsiginPrototype },
+    { L"SIGOUT", MakeSigoutPrototype },
+    { L"RTSIGOUT", MakeRtsigoutPrototype },
+    { L"RESAMPLE", MakeResamplePrototype },
+    { L"MIXALL", MakeMixallPrototype },
+};
+
 } // namespace
+
+std::span<const SAtomClass> WaveIOAtoms()
+{
+    return kWaveIOAtoms;
+}
 
 std::span<const SAtomClass> ParAtoms()
 {

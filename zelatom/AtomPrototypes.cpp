@@ -8,7 +8,7 @@ namespace qor {
 
 void RegisterAtomPrototypes(CAtomPrototypeRegistry& registry)
 {
-    const std::span<const SAtomClass> families[] = { MathElementwiseAtoms(), SpectrumAtoms(), ParAtoms(), DataIOAtoms() };
+    const std::span<const SAtomClass> families[] = { MathElementwiseAtoms(), SpectrumAtoms(), ParAtoms(), DataIOAtoms(), WaveIOAtoms() };
     for (const SAtomTypeName& type : AtomTypeNames()) {
         for (const std::span<const SAtomClass>& family : families) {
             for (const SAtomClass& atomClass : family) {

@@ -26,6 +26,7 @@ std::span<const SAtomClass> MathElementwiseAtoms();
 std::span<const SAtomClass> SpectrumAtoms();
 std::span<const SAtomClass> ParAtoms();
 std::span<const SAtomClass> DataIOAtoms();
+std::span<const SAtomClass> WaveIOAtoms();
 
 // Fills the registry with one prototype of every atom class this program has (the types of
 // the table without a class stay unregistered). Called once by the start-up; the registry
