@@ -8,7 +8,9 @@ namespace qor {
 
 void RegisterAtomPrototypes(CAtomPrototypeRegistry& registry)
 {
-    const std::span<const SAtomClass> families[] = { MathElementwiseAtoms(), SpectrumAtoms(), ParAtoms(), DataIOAtoms(), WaveIOAtoms() };
+    const std::span<const SAtomClass> families[] = { MathElementwiseAtoms(), SpectrumAtoms(), MathReductionAtoms(),
+        MathAveragingAtoms(), DspAnalysisAtoms(), DspGeneratorAtoms(), DspConversionAtoms(), MathLevelAtoms(),
+        ParAtoms(), DataIOAtoms(), WaveIOAtoms() };
     for (const SAtomTypeName& type : AtomTypeNames()) {
         for (const std::span<const SAtomClass>& family : families) {
             for (const SAtomClass& atomClass : family) {
