@@ -7,6 +7,7 @@ namespace {
 
 const SAtomClass kParAtoms[] = {
     { L"RMSB", MakeRmsbPrototype },
+    { L"F0SIFT", MakeF0SiftPrototype },
     { L"F0HGRID", MakeF0HGridPrototype },
     { L"FORMANTS", MakeFormantsPrototype },
 };
