@@ -16,8 +16,8 @@ namespace qor {
 
 namespace {
 
-constexpr const wchar_t* kInputs[] = { L"F", L"A", L"M", L"DF", L"FMIN", L"FMAX", L"N", L"TABLE", L"COL", L"WIN",
-    L"FFT", nullptr };
+constexpr const wchar_t* kInputs[]
+    = { L"F", L"A", L"M", L"DF", L"FMIN", L"FMAX", L"N", L"TABLE", L"COL", L"WIN", L"FFT", nullptr };
 constexpr const wchar_t* kOutputs[] = { L"F0", L"RMSH", nullptr };
 enum { IN_F, IN_A, IN_M, IN_DF, IN_FMIN, IN_FMAX, IN_N, IN_TABLE, IN_COL, IN_WIN, IN_FFT };
 

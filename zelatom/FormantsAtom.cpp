@@ -234,7 +234,8 @@ private:
                 track.length = length;
                 int c = bi;
                 for (int fr = s; fr <= e; ++fr) {
-                    const SFormantCandidate& cand = m_frames[static_cast<std::size_t>(fr)][static_cast<std::size_t>(c)];
+                    const SFormantCandidate& cand
+                        = m_frames[static_cast<std::size_t>(fr)][static_cast<std::size_t>(c)];
                     track.frequencies.push_back(cand.frequency);
                     track.values.push_back(cand.value);
                     c = cand.link;
@@ -249,7 +250,10 @@ private:
     }
 
     // Frequency of a track at frame f (inside it).
-    static double FrequencyAt(const SFormantTrack& t, int f) { return t.frequencies[static_cast<std::size_t>(f - t.start)]; }
+    static double FrequencyAt(const SFormantTrack& t, int f)
+    {
+        return t.frequencies[static_cast<std::size_t>(f - t.start)];
+    }
 
     int TrackDepth(const std::vector<SFormantTrack>& tracks, int i, int depth) const
     {
@@ -284,7 +288,8 @@ private:
             if (t.index >= m_nK)
                 continue;
             for (int k = 0; k < t.length; ++k) {
-                SFormantCandidate& c = m_frames[static_cast<std::size_t>(t.start + k)][static_cast<std::size_t>(t.index)];
+                SFormantCandidate& c
+                    = m_frames[static_cast<std::size_t>(t.start + k)][static_cast<std::size_t>(t.index)];
                 c.frequency = t.frequencies[static_cast<std::size_t>(k)];
                 c.value = t.values[static_cast<std::size_t>(k)];
             }

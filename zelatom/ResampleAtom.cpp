@@ -91,7 +91,8 @@ public:
         m_nOutputs = 0;
         MakeKernelTable();
         m_expected = static_cast<std::int64_t>(std::floor(static_cast<double>(m_inputLength) / m_ratio));
-        const double values[] = { static_cast<double>(m_inputLength), static_cast<double>(m_expected), 0, 0, 0 };
+        const double values[]
+            = { static_cast<double>(m_inputLength), static_cast<double>(m_expected), 0, 0, 0 };
         for (int i = 0; i < 5; ++i)
             if (!PrepareNumberOutput(*this, i + 1, values[i]))
                 return false;
@@ -168,7 +169,8 @@ private:
     {
         m_filter.Clear();
         m_bFilter = false;
-        if (GetInput(IN_FL)->GetDataType() != SPDATA_NUMBER || GetInput(IN_FU)->GetDataType() != SPDATA_NUMBER)
+        if (GetInput(IN_FL)->GetDataType() != SPDATA_NUMBER
+            || GetInput(IN_FU)->GetDataType() != SPDATA_NUMBER)
             return true;
         double fl = 0, fu = 0, damp = 60;
         int order = 4;
@@ -186,7 +188,8 @@ private:
         }
         if (!m_filter.Design(fl / rate, fu / rate, order, 0.5, damp, false, 3)) {
             ReportErrorFmt(false,
-                L"unable to set filter params - this may indicate erroneous values for input(s) %s, %s, %s, and/or %s",
+                L"unable to set filter params - this may indicate erroneous values for input(s) %s, %s, %s, "
+                L"and/or %s",
                 GetInputName(IN_FL), GetInputName(IN_FU), GetInputName(IN_DAMP), GetInputName(IN_ORDER));
             return false;
         }

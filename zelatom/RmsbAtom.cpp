@@ -71,8 +71,9 @@ public:
         m_bBandReference = reference / 2 != 0;
         if (!BindTable(IN_TABLE, IN_COL, static_cast<int>(m_bands.size())))
             return false;
-        const bool shaped = m_bands.size() == 1 ? PrepareNumberOutput(*this, 1, 0)
-                                                : PrepareVectorOutput(*this, 1, static_cast<int>(m_bands.size()));
+        const bool shaped = m_bands.size() == 1
+            ? PrepareNumberOutput(*this, 1, 0)
+            : PrepareVectorOutput(*this, 1, static_cast<int>(m_bands.size()));
         if (!shaped)
             return false;
         // Without WIN the spectrum is taken to come from a frame of 2L - 2 samples.
@@ -144,7 +145,8 @@ private:
                 for (int i = 0; i < p1->GetLength(); ++i)
                     bands.push_back({ p1->GetVector(0)[i], p2->GetVector(0)[i] });
             } else {
-                if ((t1 != SPDATA_EMPTY && t1 != SPDATA_NUMBER) || (t2 != SPDATA_EMPTY && t2 != SPDATA_NUMBER))
+                if ((t1 != SPDATA_EMPTY && t1 != SPDATA_NUMBER)
+                    || (t2 != SPDATA_EMPTY && t2 != SPDATA_NUMBER))
                     return false;
                 bands.push_back({ NumberOr(p1, 0), NumberOr(p2, nyquist) });
             }

@@ -11,9 +11,9 @@
 #include <array>
 #include <string>
 
+#include "platform/WideFormat.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomValues.h"
-#include "platform/WideFormat.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/spu/SPUnit.h"
 
@@ -88,7 +88,8 @@ public:
             any = true;
         }
         if (!any) {
-            ReportErrorAt(L"failed due to n being equal to zero - no numeric input to send", kDataIOSource, __LINE__);
+            ReportErrorAt(
+                L"failed due to n being equal to zero - no numeric input to send", kDataIOSource, __LINE__);
             return false;
         }
         m_nState = ATOM_READY;

@@ -23,8 +23,8 @@ namespace {
 constexpr const wchar_t* kDataIOSource = L"lib_spatomDataIO";
 constexpr int kValueInputs = 10;
 
-constexpr const wchar_t* kIn2TableInputs[] = { L"TABLE", L"C", L"MODE", L"X0", L"X1", L"X2", L"X3", L"X4", L"X5",
-    L"X6", L"X7", L"X8", L"X9", nullptr };
+constexpr const wchar_t* kIn2TableInputs[] = { L"TABLE", L"C", L"MODE", L"X0", L"X1", L"X2", L"X3", L"X4",
+    L"X5", L"X6", L"X7", L"X8", L"X9", nullptr };
 constexpr const wchar_t* kNoOutputs[] = { nullptr };
 
 class CSPAtomIOIN2TABLE final : public CSPAtom {
@@ -48,7 +48,8 @@ public:
             return Fail(L"first input is not a string and, hence, does not denote a table item", __LINE__);
         CShellTable* table = FindExtendedTable(GetOwner(), name);
         if (!table)
-            return Fail(L"first input does not denote an existing table, or it has the wrong layout", __LINE__);
+            return Fail(
+                L"first input does not denote an existing table, or it has the wrong layout", __LINE__);
         const int fields = table->GetNumFields(false);
         if (!GetInput(2)->GetIntParam(m_nColumn, 0) || m_nColumn < 0 || m_nColumn >= fields)
             return Fail(L"bad second input (starting column)", __LINE__);
@@ -114,7 +115,8 @@ public:
             if (m_types[i] != SPDATA_EMPTY
                 && (TypeOf(x[i]) != m_types[i]
                     || (m_types[i] == SPDATA_VECTOR && x[i]->GetLength() != m_lengths[i]))) {
-                ReportErrorFmt(false, L"atom IN2TABLE, input X%d changed its type or length since preparation", i);
+                ReportErrorFmt(
+                    false, L"atom IN2TABLE, input X%d changed its type or length since preparation", i);
                 return ReleaseData(true, true);
             }
         }
@@ -275,13 +277,15 @@ public:
             case T2O_ARRAY: {
                 const CSPData::ColumnPointers columns = out[0]->GetMatrix();
                 for (int i = 0; i < m_nNC && read; ++i)
-                    for (int r = 0; r < m_nNR && cell(m_nR + r, m_nC + i, ArrayCell(*out[0], columns, i, r)); ++r) { }
+                    for (int r = 0; r < m_nNR && cell(m_nR + r, m_nC + i, ArrayCell(*out[0], columns, i, r));
+                         ++r) { }
                 break;
             }
             case T2O_TARRAY: {
                 const CSPData::ColumnPointers columns = out[0]->GetMatrix();
                 for (int i = 0; i < m_nNR && read; ++i)
-                    for (int f = 0; f < m_nNC && cell(m_nR + i, m_nC + f, ArrayCell(*out[0], columns, i, f)); ++f) { }
+                    for (int f = 0; f < m_nNC && cell(m_nR + i, m_nC + f, ArrayCell(*out[0], columns, i, f));
+                         ++f) { }
                 break;
             }
             case T2O_ROWS:

@@ -63,8 +63,8 @@ public:
             break;
         case SIGIN_S: {
             if (m_nLength % m_nShift != 0) {
-                ReportErrorFmt(false, L"frame length %d must be a multiple of frame shift %d but isn't", m_nLength,
-                    m_nShift);
+                ReportErrorFmt(false, L"frame length %d must be a multiple of frame shift %d but isn't",
+                    m_nLength, m_nShift);
                 return false;
             }
             buffer = m_nShift;
@@ -115,7 +115,8 @@ public:
             }
             if (!read) {
                 static constexpr const wchar_t* kEndTexts[] = { L"atom ASIGIN, end of signal or read failed",
-                    L"atom SSIGIN, end of signal or read failed", L"atom CSIGIN, end of signal or read failed" };
+                    L"atom SSIGIN, end of signal or read failed",
+                    L"atom CSIGIN, end of signal or read failed" };
                 ReportErrorW(kEndTexts[m_kind]);
             }
         }
@@ -148,7 +149,8 @@ private:
         m_nShift = m_nLength;
         if (CSPIn* s = GetInput(In(L"S"))) {
             if (!s->GetIntParam(m_nShift, m_nLength / 4) || m_nShift < 1 || m_nShift > m_nLength)
-                return Fail(L"input S must be a number neither lower than one nor higher than input L", __LINE__);
+                return Fail(
+                    L"input S must be a number neither lower than one nor higher than input L", __LINE__);
         }
         int reverse = 0, array = 0;
         GetInput(In(L"REV"))->GetBoolParam(reverse, 0);
@@ -306,7 +308,9 @@ public:
     }
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
     {
-        const wchar_t* const* inputs = Kind == SIGIN_A ? kAsiginInputs : Kind == SIGIN_R ? kRsiginInputs : kSsiginInputs;
+        const wchar_t* const* inputs = Kind == SIGIN_A ? kAsiginInputs
+            : Kind == SIGIN_R                          ? kRsiginInputs
+                                                       : kSsiginInputs;
         return MakeAtom<CSPAtomSFSIGIN>(owner, inputs, Kind == SIGIN_R ? kRsiginOutputs : kFramedOutputs);
     }
 };
@@ -331,8 +335,8 @@ public:
             return false;
         m_nState = ATOM_INVALID;
         int loop = 0, done = 1;
-        if (!GetInput(2)->GetIntParam(m_nLength, 1024) || m_nLength < 16 || !GetInput(3)->GetBoolParam(loop, 0)
-            || !GetInput(4)->GetBoolParam(done, 1))
+        if (!GetInput(2)->GetIntParam(m_nLength, 1024) || m_nLength < 16
+            || !GetInput(3)->GetBoolParam(loop, 0) || !GetInput(4)->GetBoolParam(done, 1))
             return false;
         m_bLoop = loop != 0;
         m_bDone = done != 0;

@@ -124,12 +124,14 @@ public:
         m_nChannels = channels;
         m_pCursor = MakeFloatCursor(*stream, SOUNDFILE_READWRITE, 0);
         if (!m_pCursor) {
-            ReportErrorAt(FormatW(L"input %s is not a writable stream, or its type is other than FLOAT", GetInputName(1)),
+            ReportErrorAt(FormatW(L"input %s is not a writable stream, or its type is other than FLOAT",
+                              GetInputName(1)),
                 kWaveSource, __LINE__);
             return false;
         }
         if (!m_pCursor->SetBuffer(m_nLength)) {
-            ReportErrorFmt(false, L"failed to set buffer for a frame length of %d - short on storage?", m_nLength);
+            ReportErrorFmt(
+                false, L"failed to set buffer for a frame length of %d - short on storage?", m_nLength);
             return false;
         }
         m_nFrames = 0;
@@ -151,7 +153,8 @@ public:
         for (int i = 0; i < kChannelInputs; ++i) {
             const CSPData* x = m_ppInputValues[1 + i];
             if (!m_inputs[i].Matches(x)) {
-                ReportErrorFmt(false, L"atom SIGOUT, input X%d changed its type or length since preparation", i + 1);
+                ReportErrorFmt(
+                    false, L"atom SIGOUT, input X%d changed its type or length since preparation", i + 1);
                 return ReleaseData(true, true);
             }
             if (m_inputs[i].type == SPDATA_NUMBER) {
@@ -343,7 +346,8 @@ public:
         if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
             return ok;
         const CSPData* mode = m_ppInputValues[0];
-        bool same = m_nMode != MIX_WEIGHTED || (TypeOf(mode) == SPDATA_VECTOR && mode->GetLength() >= m_nChannels);
+        bool same
+            = m_nMode != MIX_WEIGHTED || (TypeOf(mode) == SPDATA_VECTOR && mode->GetLength() >= m_nChannels);
         for (int i = 0; i < kChannelInputs && same; ++i)
             same = m_inputs[i].Matches(m_ppInputValues[1 + i]);
         if (!same) {
