@@ -10,7 +10,8 @@ void RegisterAtomPrototypes(CAtomPrototypeRegistry& registry)
 {
     const std::span<const SAtomClass> families[] = { MathElementwiseAtoms(), SpectrumAtoms(),
         MathReductionAtoms(), MathAveragingAtoms(), DspAnalysisAtoms(), DspGeneratorAtoms(),
-        DspConversionAtoms(), MathLevelAtoms(), DspTransformAtoms(), DspPoleZeroAtoms() };
+        DspConversionAtoms(), MathLevelAtoms(), DspTransformAtoms(), DspPoleZeroAtoms(), ParAtoms(),
+        DataIOAtoms(), WaveIOAtoms() };
     for (const SAtomTypeName& type : AtomTypeNames()) {
         for (const std::span<const SAtomClass>& family : families) {
             for (const SAtomClass& atomClass : family) {

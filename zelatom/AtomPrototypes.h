@@ -32,6 +32,9 @@ std::span<const SAtomClass> DspConversionAtoms();
 std::span<const SAtomClass> MathLevelAtoms();
 std::span<const SAtomClass> DspTransformAtoms();
 std::span<const SAtomClass> DspPoleZeroAtoms();
+std::span<const SAtomClass> ParAtoms();
+std::span<const SAtomClass> DataIOAtoms();
+std::span<const SAtomClass> WaveIOAtoms();
 
 // Fills the registry with one prototype of every atom class this program has (the types of
 // the table without a class stay unregistered). Called once by the start-up; the registry

@@ -209,7 +209,8 @@ TEST(AtomRegistryTest, TypesAreFoundByTheirWholeNameWithoutRegardToCase)
     std::size_t classes = 0;
     for (const auto family : { MathElementwiseAtoms(), SpectrumAtoms(), MathReductionAtoms(),
              MathAveragingAtoms(), MathLevelAtoms(), DspAnalysisAtoms(), DspConversionAtoms(),
-             DspGeneratorAtoms(), DspTransformAtoms(), DspPoleZeroAtoms() })
+             DspGeneratorAtoms(), DspTransformAtoms(), DspPoleZeroAtoms(), ParAtoms(), DataIOAtoms(),
+             WaveIOAtoms() })
         classes += family.size();
     EXPECT_EQ(Registry().GetCount(), static_cast<int>(classes));
     int found = 0;
