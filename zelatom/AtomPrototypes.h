@@ -24,6 +24,9 @@ template <class T> std::unique_ptr<CSPAtom> MakePrototype()
 // The classes of each family.
 std::span<const SAtomClass> MathElementwiseAtoms();
 std::span<const SAtomClass> SpectrumAtoms();
+std::span<const SAtomClass> FilterBankAtoms();
+std::span<const SAtomClass> PhaseVocoderAtoms();
+std::span<const SAtomClass> MulacAtoms();
 
 // Fills the registry with one prototype of every atom class this program has (the types of
 // the table without a class stay unregistered). Called once by the start-up; the registry
