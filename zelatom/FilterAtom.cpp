@@ -1,6 +1,7 @@
 #include "zelatom/FilterAtom.h"
 
 #include <algorithm>
+#include <numbers>
 
 #include "zellib/base/WindowShapes.h"
 #include "zellib/spu/SPUnit.h"
@@ -78,6 +79,14 @@ void CSPAtomFLT::ShiftDown(std::span<double> values, int shift)
     const std::ptrdiff_t s = std::clamp<std::ptrdiff_t>(shift, 0, n);
     std::copy(values.begin() + s, values.end(), values.begin());
     std::fill(values.end() - s, values.end(), 0.0);
+}
+
+double FrameAngle(long long t, int n)
+{
+    long long r = t % n;
+    if (r < 0)
+        r += n;
+    return 2 * std::numbers::pi * static_cast<double>(r) / n;
 }
 
 void MakeFrameWindow(std::span<double> window, int type, bool sumTwo, int hop, bool root)

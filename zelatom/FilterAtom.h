@@ -51,6 +51,11 @@ protected:
     const wchar_t* m_source;
 };
 
+// 2 pi t / n reduced to [0, 2 pi) through t mod n, which is exact: k times it is k 2 pi t / n
+// modulo 2 pi for every integer k, with the rounding error of small numbers however large t
+// grows (and std::fmod of small numbers is quick).
+double FrameAngle(long long t, int n);
+
 // The window of the named type (an index into the window keywords) of length n, without gain
 // correction; with sumTwo it is scaled to sum 2 (NormalizeWindowSum), then each value is
 // divided by the sum of squares of its hop class of hop (with root: by its square root) when

@@ -19,6 +19,7 @@
 #include "zelatom/FilterAtom.h"
 #include "zelatom/MathAtom.h"
 #include "zelatom/WaveItemStream.h"
+#include "zellib/base/PhaseAngle.h"
 #include "zellib/base/PowerOfTwo.h"
 #include "zellib/base/WindowShapes.h"
 
@@ -59,7 +60,7 @@ void SpectrumToPair(const double* spectrum, int bins, int format, double* a, dou
         }
         const double power = re * re + im * im;
         a[k] = format == FORMAT_POWER ? power : std::sqrt(power);
-        b[k] = std::atan2(im, re);
+        b[k] = PhaseAngle(im, re);
     }
 }
 

@@ -26,6 +26,7 @@
 #include "zelatom/FilterAtom.h"
 #include "zelatom/MathAtom.h"
 #include "zelatom/WaveItemStream.h"
+#include "zellib/base/PhaseAngle.h"
 #include "zellib/base/PowerOfTwo.h"
 #include "zellib/base/WindowShapes.h"
 
@@ -216,14 +217,14 @@ public:
         Analyse(m_signal.data());
         double* a = m_ppOutputValues[0]->GetVector(0);
         double* p = m_ppOutputValues[1]->GetVector(0);
-        const double h = kTwoPi * static_cast<double>(m_pos + m_len - m_hop) / m_fftLen;
+        const double h = FrameAngle(m_pos + m_len - m_hop, m_fftLen);
         for (int k = 0; k < Bins(); ++k) {
             const double re = m_work[2 * k], im = m_work[2 * k + 1];
             const double power = re * re + im * im;
             double u = 0;
             if (power > kSilentPower) {
                 a[k] = std::sqrt(power);
-                u = std::fmod(std::atan2(im, re) - k * h, kTwoPi);
+                u = std::fmod(PhaseAngle(im, re) - k * h, kTwoPi);
             } else {
                 a[k] = 0;
             }
@@ -299,7 +300,7 @@ public:
         if (!a || !p)
             return AbortStepW(m_lengthText, true, true);
         m_pos += m_hop;
-        const double h = kTwoPi * static_cast<double>(m_posOffset + m_pos + m_len - m_hop) / m_fftLen;
+        const double h = FrameAngle(m_posOffset + m_pos + m_len - m_hop, m_fftLen);
         SetBins(a, p, h, kPi);
         m_fft->Inverse(m_work.data(), m_work.data());
         AddWindowed(m_signal.data());
@@ -372,9 +373,9 @@ public:
             if (!x[c])
                 return AbortStepW(m_lengthText[c], true, true);
         m_pos += m_hop;
-        const double delta = kTwoPi * static_cast<double>(m_pos) / m_fftLen;
+        const double delta = FrameAngle(m_pos, m_fftLen);
         m_ppOutputValues[5]->UpdateNumber(static_cast<double>(m_pos));
-        m_ppOutputValues[6]->UpdateNumber(delta);
+        m_ppOutputValues[6]->UpdateNumber(kTwoPi * static_cast<double>(m_pos) / m_fftLen);
         for (int c = 0; c < m_channels; ++c) {
             const std::span<double> row(m_signal.data() + static_cast<std::size_t>(c) * m_len, m_len);
             ShiftDown(row, m_hop);
@@ -387,7 +388,7 @@ public:
                 double w = re * re + im * im;
                 double phase = 0;
                 if (w > kSilentPower) {
-                    phase = std::fmod(std::atan2(im, re) - k * delta, kTwoPi);
+                    phase = std::fmod(PhaseAngle(im, re) - k * delta, kTwoPi);
                     if (phase < 0)
                         phase += kTwoPi;
                 } else {
@@ -473,9 +474,9 @@ public:
         m_pos += m_hop;
         if (m_pos >= 0)
             m_ppOutputValues[2]->UpdateNumber(1);
-        const double delta = kTwoPi * static_cast<double>(m_pos) / m_fftLen;
+        const double delta = FrameAngle(m_pos, m_fftLen);
         m_ppOutputValues[4]->UpdateNumber(static_cast<double>(m_pos));
-        m_ppOutputValues[5]->UpdateNumber(delta);
+        m_ppOutputValues[5]->UpdateNumber(kTwoPi * static_cast<double>(m_pos) / m_fftLen);
         for (int c = 0; c < m_channels; ++c) {
             const double* magnitude = a[c];
             // Powers become magnitudes here, never in the producer's vector: others read it too.

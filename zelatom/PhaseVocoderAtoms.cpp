@@ -22,6 +22,7 @@
 #include "zelatom/FilterAtom.h"
 #include "zelatom/MathAtom.h"
 #include "zelatom/WaveItemStream.h"
+#include "zellib/base/PhaseAngle.h"
 #include "zellib/base/PowerOfTwo.h"
 #include "zellib/base/WindowShapes.h"
 
@@ -243,11 +244,15 @@ private:
     {
         const int n = m_settings.fftLength;
         std::fill(m_frame.begin(), m_frame.end(), 0.0);
+        // Sample i goes to (r + i) mod LFFT: runs of up to LFFT - r, then LFFT, ... samples.
         int r = Modulo(m_time, n);
-        for (int i = 0; i < m_settings.length; ++i) {
-            m_frame[r] += m_window[i] * m_buffer[i];
-            if (++r == n)
-                r = 0;
+        for (int i = 0; i < m_settings.length;) {
+            const int run = std::min(m_settings.length - i, n - r);
+            double* out = m_frame.data() + r;
+            for (int j = 0; j < run; ++j)
+                out[j] += m_window[i + j] * m_buffer[i + j];
+            i += run;
+            r = 0;
         }
     }
 
@@ -261,15 +266,20 @@ private:
             }
             return;
         }
-        const double e = static_cast<double>(m_frameCount) * s.analysisHop * kTwoPi / s.fftLength;
+        const double e = FrameAngle(m_frameCount * s.analysisHop, s.fftLength);
         for (int k = 0; k < bins; ++k) {
             const double x = m_frame[2 * k], y = m_frame[2 * k + 1];
             const double g = x * x + y * y;
             double delta = 0, h = 0;
             if (g > m_threshold) {
                 a[k] = s.format == FORMAT_AMPLITUDE ? std::sqrt(g) : g;
-                h = -std::atan2(y, x);
-                delta = std::fmod(h - m_previous[k] + kPi, kTwoPi) - kPi;
+                h = -PhaseAngle(y, x);
+                // h - previous + pi lies in [-pi, 3 pi]: fmod by 2 pi is this subtraction,
+                // which is exact there.
+                delta = h - m_previous[k] + kPi;
+                if (delta >= kTwoPi)
+                    delta -= kTwoPi;
+                delta -= kPi;
                 while (delta < -kPi)
                     delta += kTwoPi;
                 m_previous[k] = h;
@@ -335,6 +345,7 @@ public:
         m_binWidth = m_rate / s.fftLength;
         m_frequencyFactor = m_rate / (kTwoPi * s.analysisHop);
         m_phaseFactor = m_rate > 0 ? kTwoPi * s.synthesisHop / m_rate : 0;
+        m_phasePeriod = m_rate > 0 ? m_rate / s.synthesisHop : 1;
         m_frame.assign(s.fftLength + 2, 0.0);
         m_out.assign(s.length, 0.0);
         m_phases.assign(bins, 0.0);
@@ -366,10 +377,13 @@ public:
         BuildFrame(a, b, bins);
         m_fft->Inverse(m_frame.data(), m_frame.data());
         int r = Modulo(m_time, s.fftLength);
-        for (int i = 0; i < s.length; ++i) {
-            m_out[i] += m_frame[r] * m_window[i];
-            if (++r == s.fftLength)
-                r = 0;
+        for (int i = 0; i < s.length;) {
+            const int run = std::min(s.length - i, s.fftLength - r);
+            const double* in = m_frame.data() + r;
+            for (int j = 0; j < run; ++j)
+                m_out[i + j] += in[j] * m_window[i + j];
+            i += run;
+            r = 0;
         }
         const bool moved = m_time < 0 || m_wave.Write(m_out.data(), hop) > 0;
         ShiftDown(m_out, hop);
@@ -405,15 +419,20 @@ private:
             }
             return;
         }
-        const double e = static_cast<double>(m_frameCount) * s.synthesisHop * kTwoPi / s.fftLength;
+        const double e = FrameAngle(m_frameCount * s.synthesisHop, s.fftLength);
         for (int k = 0; k < bins; ++k) {
             const double c = s.format == FORMAT_AMPLITUDE ? a[k] : (a[k] > 0 ? std::sqrt(a[k]) : 0.0);
             double phi = 0;
             if (s.phaseType == PTYPE_LOCKED) {
                 phi = -std::fmod(kPi + b[k] + k * e, kTwoPi);
             } else {
-                m_phases[k] += s.phaseType == PTYPE_DIFFERENCES ? b[k] * m_frequencyFactor : b[k] - k * m_binWidth;
-                phi = m_phases[k] * m_phaseFactor;
+                double& p = m_phases[k];
+                p += s.phaseType == PTYPE_DIFFERENCES ? b[k] * m_frequencyFactor : b[k] - k * m_binWidth;
+                // phi repeats when p moves by SR / I: keeping p within a period keeps phi exact
+                // and its cosine quick over long runs.
+                if (std::fabs(p) > m_phasePeriod)
+                    p = std::fmod(p, m_phasePeriod);
+                phi = p * m_phaseFactor;
             }
             m_frame[2 * k] = c * std::cos(phi);
             m_frame[2 * k + 1] = -c * std::sin(phi);
@@ -426,6 +445,7 @@ private:
     double m_binWidth = 0; // SR / LFFT
     double m_frequencyFactor = 0; // SR / (2 pi D)
     double m_phaseFactor = 0; // 2 pi I / SR
+    double m_phasePeriod = 1; // SR / I, the period of the accumulated phases
     std::vector<double> m_out; // L, the output buffer
     long long m_time = 0; // output position
     std::vector<double> m_frame; // LFFT + 2
