@@ -286,7 +286,8 @@ public:
         m_pos = -m_len;
         if (!m_wave.Reserve(m_hop))
             return Fail(L"failed to create buffer (short on storage?)", 442);
-        m_lengthText = L"input A must be a vector of length " + std::to_wstring(Bins());
+        m_lengthText[0] = L"input A must be a vector of length " + std::to_wstring(Bins());
+        m_lengthText[1] = L"input P must be a vector of length " + std::to_wstring(Bins());
         return PassDone();
     }
 
@@ -298,7 +299,7 @@ public:
         const double* a = StepVector(m_ppInputValues[0], Bins());
         const double* p = StepVector(m_ppInputValues[1], Bins());
         if (!a || !p)
-            return AbortStepW(m_lengthText, true, true);
+            return AbortStepW(m_lengthText[a ? 1 : 0], true, true);
         m_pos += m_hop;
         const double h = FrameAngle(m_posOffset + m_pos + m_len - m_hop, m_fftLen);
         SetBins(a, p, h, kPi);
@@ -313,7 +314,7 @@ public:
 private:
     CWaveItemStream m_wave;
     long long m_posOffset = 0; // POFS
-    std::wstring m_lengthText;
+    std::wstring m_lengthText[2]; // A, P
 };
 
 // ---- MULACRTA ------------------------------------------------------------------------------
@@ -457,7 +458,9 @@ public:
         m_fft = std::make_unique<CRealFFT>(m_fftLen);
         if (!m_fft->IsUsable())
             return Fail(L"failed to create signal (short on storage?)", 1060);
-        m_lengthText = L"inputs A and P must be vectors of length " + std::to_wstring(Bins());
+        for (int i = 0; i < 4; ++i)
+            m_lengthText[i] = std::wstring(L"input ") + GetInputName(5 + i) + L" must be a vector of length "
+                + std::to_wstring(Bins());
         return PassDone();
     }
 
@@ -470,7 +473,7 @@ public:
         const double* p[2] = { StepVector(m_ppInputValues[5], Bins()), StepVector(m_ppInputValues[7], Bins()) };
         for (int c = 0; c < m_channels; ++c)
             if (!a[c] || !p[c])
-                return AbortStepW(m_lengthText, true, true);
+                return AbortStepW(m_lengthText[2 * c + (a[c] ? 1 : 0)], true, true);
         m_pos += m_hop;
         if (m_pos >= 0)
             m_ppOutputValues[2]->UpdateNumber(1);
@@ -503,7 +506,7 @@ private:
     int m_channels = 1;
     bool m_spectrumType = false; // ATYPE: powers instead of magnitudes
     std::vector<double> m_magnitude; // N/2 + 1, the magnitudes of powers
-    std::wstring m_lengthText;
+    std::wstring m_lengthText[4]; // A1, P1, A2, P2
 };
 
 // ---- MULACRTALOG ---------------------------------------------------------------------------
@@ -560,7 +563,6 @@ public:
         m_fft = std::make_unique<CRealFFT>(m_fftLen);
         if (!m_fft->IsUsable())
             return Fail(L"failed to create spectrum buffer (short on storage?)", 1370);
-        m_lengthText = L"input vectors must have the length " + std::to_wstring(m_hop) + L" of input D";
         return PassDone();
     }
 
@@ -581,8 +583,11 @@ public:
             if (!x || x->GetType() != SPDATA_VECTOR)
                 continue;
             const double* samples = StepVector(x, m_hop);
-            if (!samples)
-                return AbortStepW(m_lengthText, true, true);
+            if (!samples) {
+                ReportErrorFmt(false, L"length of input %d is %d instead of %d as specified by input D", kFirstX - 1 + i,
+                    x->GetLength(), m_hop);
+                return ReleaseData(true, true);
+            }
             const std::span<double> row(m_ppOutputValues[kLogChannels + i]->GetVector(0), m_len);
             ShiftDown(row, m_hop);
             std::copy(samples, samples + m_hop, row.end() - m_hop);
@@ -603,7 +608,6 @@ private:
     double m_refInv = 1; // 1 / REF
     int m_avrInput = -1; // index of AVR among the step's values, -1 when it holds no number
     std::vector<double> m_spectrum; // N/2 + 1 levels
-    std::wstring m_lengthText;
 };
 
 constexpr SAtomClass kMulacClasses[] = {
