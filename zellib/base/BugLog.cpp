@@ -1,14 +1,11 @@
 #include "zellib/base/BugLog.h"
 
-// libbacktrace reads the symbol tables and debug sections of the running program itself,
-// so stack traces need neither a helper process nor a symbol server.
-#define BOOST_STACKTRACE_USE_BACKTRACE
-#include <boost/stacktrace.hpp>
-
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "platform/Paths.h"
@@ -19,8 +16,6 @@
 namespace qor {
 
 namespace {
-
-constexpr std::size_t kMaxStackFrames = 25;
 
 // Two shells may report at once; the trace lookup and the append of one report finish
 // before the next begin.
@@ -63,20 +58,28 @@ void AppendToFile(const std::wstring& path, const std::string& bytes)
 
 } // namespace
 
-// Kept out of line so that skipping one frame skips exactly this function.
-[[gnu::noinline]] bool CaptureStackTrace(std::string& text)
+std::wstring UserBugLogPath()
 {
-    const boost::stacktrace::stacktrace trace(1, kMaxStackFrames);
-    if (trace.empty())
-        return false;
-    for (const boost::stacktrace::frame& frame : trace) {
-        const std::string name = frame.name();
-        if (name.empty())
-            continue;
-        text += name;
-        text += '\n';
-    }
-    return true;
+    std::string folder;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+        folder = state;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
+        folder = std::string(home) + "/.local/state";
+    else
+        return kBugLogFileName;
+    // Each level is made in turn; one that exists already is kept as it is.
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        ::mkdir(folder.substr(0, slash).c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    folder += "/qor";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return kBugLogFileName;
+    return FromUtf8(folder) + L"/" + kBugLogFileName;
+}
+
+std::wstring ShortenForLog(const std::wstring& text, std::size_t maxChars)
+{
+    return text.size() <= maxChars ? text : text.substr(0, maxChars) + L"...";
 }
 
 std::wstring FormatBugReport(const std::wstring& time, const BugLogSource& source,
