@@ -262,9 +262,11 @@ TEST(AtomRegistryTest, TypesAreFoundByTheirWholeNameWithoutRegardToCase)
     EXPECT_EQ(Registry().Find(L"AD"), nullptr);
     // Table types without a class are not registered.
     EXPECT_EQ(Registry().Find(L"DELAY"), nullptr);
-    // The thirteen element-wise MATH atoms, SPECTRUM, FFTPAR and CEPSTRUM.
-    EXPECT_EQ(Registry().GetCount(), 16);
+    // The thirteen element-wise MATH atoms, SPECTRUM, FFTPAR and CEPSTRUM, and the ten
+    // short-time spectrum atoms (FFANA ... MULACRTALOG).
+    EXPECT_EQ(Registry().GetCount(), 26);
     EXPECT_NE(Registry().Find(L"spectrum"), nullptr);
+    EXPECT_NE(Registry().Find(L"mulacrtalog"), nullptr);
     // Prototypes have no ports and state 0; reports of an atom without owner are dropped.
     EXPECT_EQ(add->GetState(), ATOM_INVALID);
     EXPECT_EQ(add->GetInputCount(), 0);
