@@ -81,12 +81,15 @@ void CSPAtomFLT::ShiftDown(std::span<double> values, int shift)
     std::fill(values.end() - s, values.end(), 0.0);
 }
 
+int PositiveModulo(long long t, int n)
+{
+    const long long r = t % n;
+    return static_cast<int>(r < 0 ? r + n : r);
+}
+
 double FrameAngle(long long t, int n)
 {
-    long long r = t % n;
-    if (r < 0)
-        r += n;
-    return 2 * std::numbers::pi * static_cast<double>(r) / n;
+    return 2 * std::numbers::pi * PositiveModulo(t, n) / n;
 }
 
 void MakeFrameWindow(std::span<double> window, int type, bool sumTwo, int hop, bool root)

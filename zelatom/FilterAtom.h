@@ -51,6 +51,9 @@ protected:
     const wchar_t* m_source;
 };
 
+// t mod n in [0, n).
+int PositiveModulo(long long t, int n);
+
 // 2 pi t / n reduced to [0, 2 pi) through t mod n, which is exact: k times it is k 2 pi t / n
 // modulo 2 pi for every integer k, with the rounding error of small numbers however large t
 // grows (and std::fmod of small numbers is quick).

@@ -60,13 +60,6 @@ struct SVocoderSettings {
     int phaseType = PTYPE_FREQUENCIES;
 };
 
-// t mod n made non-negative.
-int Modulo(long long t, int n)
-{
-    const long long r = t % n;
-    return static_cast<int>(r < 0 ? r + n : r);
-}
-
 // The window of length L for the hop; normal and dual are scaled to sum 2, dual and tight
 // divided by the (root of the, tight) sum of squares of each hop class. A normal synthesis
 // window is divided by the sum of squares of the samples at multiples of the hop.
@@ -245,7 +238,7 @@ private:
         const int n = m_settings.fftLength;
         std::fill(m_frame.begin(), m_frame.end(), 0.0);
         // Sample i goes to (r + i) mod LFFT: runs of up to LFFT - r, then LFFT, ... samples.
-        int r = Modulo(m_time, n);
+        int r = PositiveModulo(m_time, n);
         for (int i = 0; i < m_settings.length;) {
             const int run = std::min(m_settings.length - i, n - r);
             double* out = m_frame.data() + r;
@@ -376,7 +369,7 @@ public:
         m_time += hop;
         BuildFrame(a, b, bins);
         m_fft->Inverse(m_frame.data(), m_frame.data());
-        int r = Modulo(m_time, s.fftLength);
+        int r = PositiveModulo(m_time, s.fftLength);
         for (int i = 0; i < s.length;) {
             const int run = std::min(s.length - i, s.fftLength - r);
             const double* in = m_frame.data() + r;
