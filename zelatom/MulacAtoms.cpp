@@ -118,11 +118,36 @@ protected:
         m_fft->Forward(m_work.data());
     }
 
-    // The bins of a magnitude and a phase spectrum with the phase a_k = P[k] + k delta + offset.
+    // k delta modulo 2 pi for k = 0, 1, ... (delta in [0, 2 pi)), by adding delta and
+    // subtracting 2 pi on the way: no remainder a bin, and an error of a few hundred units in
+    // the last place of 2 pi at the last bin.
+    class CBinRotation {
+    public:
+        explicit CBinRotation(double delta)
+            : m_delta(delta)
+        {
+        }
+        double Next()
+        {
+            const double angle = m_angle;
+            m_angle += m_delta;
+            if (m_angle >= kTwoPi)
+                m_angle -= kTwoPi;
+            return angle;
+        }
+
+    private:
+        double m_delta;
+        double m_angle = 0;
+    };
+
+    // The bins of a magnitude and a phase spectrum with the phase a_k = P[k] + k delta + offset
+    // (cosine and sine take it unreduced: their period does the modulo).
     void SetBins(const double* magnitude, const double* phase, double delta, double offset)
     {
+        CBinRotation rotation(delta);
         for (int k = 0; k < Bins(); ++k) {
-            const double angle = std::fmod(offset + phase[k] + k * delta, kTwoPi);
+            const double angle = offset + phase[k] + rotation.Next();
             m_work[2 * k] = magnitude[k] * std::cos(angle);
             m_work[2 * k + 1] = magnitude[k] * std::sin(angle);
         }
@@ -217,18 +242,24 @@ public:
         Analyse(m_signal.data());
         double* a = m_ppOutputValues[0]->GetVector(0);
         double* p = m_ppOutputValues[1]->GetVector(0);
-        const double h = FrameAngle(m_pos + m_len - m_hop, m_fftLen);
+        // P[k] is the angle of bin k less k h, plus pi, in [-pi, pi); -pi for a silent bin.
+        CBinRotation rotation(FrameAngle(m_pos + m_len - m_hop, m_fftLen));
         for (int k = 0; k < Bins(); ++k) {
             const double re = m_work[2 * k], im = m_work[2 * k + 1];
             const double power = re * re + im * im;
-            double u = 0;
+            const double kh = rotation.Next();
             if (power > kSilentPower) {
                 a[k] = std::sqrt(power);
-                u = std::fmod(PhaseAngle(im, re) - k * h, kTwoPi);
+                double u = PhaseAngle(im, re) - kh + kPi; // in (-2 pi, 2 pi]
+                if (u >= kPi)
+                    u -= kTwoPi;
+                else if (u < -kPi)
+                    u += kTwoPi;
+                p[k] = u;
             } else {
                 a[k] = 0;
+                p[k] = -kPi;
             }
-            p[k] = u < 0 ? u + kPi : u - kPi;
         }
         return ReleaseData(true, true);
     }
@@ -384,13 +415,16 @@ public:
             Analyse(row.data());
             double* a = m_ppOutputValues[2 * c]->GetVector(0);
             double* p = m_ppOutputValues[2 * c + 1]->GetVector(0);
+            // P[k] is the angle of bin k less k delta in [0, 2 pi); 0 for a silent bin.
+            CBinRotation rotation(delta);
             for (int k = 0; k < Bins(); ++k) {
                 const double re = m_work[2 * k], im = m_work[2 * k + 1];
                 double w = re * re + im * im;
                 double phase = 0;
+                const double kd = rotation.Next();
                 if (w > kSilentPower) {
-                    phase = std::fmod(PhaseAngle(im, re) - k * delta, kTwoPi);
-                    if (phase < 0)
+                    phase = PhaseAngle(im, re) - kd; // in (-3 pi, pi]
+                    while (phase < 0)
                         phase += kTwoPi;
                 } else {
                     w = 0;
