@@ -10,7 +10,8 @@
 //   length as OSC 1.0 streams do, or a bare bundle whose one element's big-endian size says
 //   where it ends;
 // - anything else is one "unknown" message of everything buffered. On TCP, a start too short
-//   to tell (a partial frame header, a partial length prefix) waits for more bytes.
+//   to tell (a partial frame header, a partial length prefix, the start of a bundle head) waits for
+//   more bytes.
 //
 // Used on its socket's thread only.
 #pragma once

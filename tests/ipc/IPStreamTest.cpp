@@ -147,6 +147,17 @@ TEST(Splitter, OscBundlesAndPackets)
     EXPECT_EQ(s.queued, (std::vector<std::size_t> { 36, 18 }));
     EXPECT_EQ(tcp.PeekMessage(0)->tag, EMessageTag::Osc);
 
+    // A bundle whose head arrives torn (a few bytes of "#bundle", then the rest) is still
+    // one message: the start of a bundle waits like a partial frame header.
+    for (const std::size_t first : { 1u, 4u, 6u, 7u, 12u, 19u }) {
+        CIPStream torn;
+        EXPECT_TRUE(torn.SplitMessages(bundle.data(), first, false).queued.empty()) << first;
+        s = torn.SplitMessages(bundle.data() + first, bundle.size() - first, false);
+        ASSERT_EQ(s.queued, (std::vector<std::size_t> { 36 })) << first;
+        EXPECT_EQ(torn.PeekMessage(0)->tag, EMessageTag::Osc) << first;
+        EXPECT_EQ(torn.PeekMessage(0)->bytes, bundle) << first;
+    }
+
     // OSC 1.0 stream framing: a big-endian length before the packet, which is the message.
     Bytes prefix(4);
     WriteInt32BE(prefix.data(), static_cast<std::int32_t>(kOscMessage.size()));
