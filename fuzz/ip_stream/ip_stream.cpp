@@ -61,9 +61,13 @@ void Decode(const SIPMessage& message)
     int rows = 0;
     int columns = 0;
     std::vector<double> values;
-    if (qor::DecodeNumericFrame(message, rows, columns, values))
+    if (qor::DecodeNumericFrame(message, rows, columns, values)) {
         qor::fuzz::Require(values.size() == static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns),
             "a numeric frame gives rows x columns values");
+        // RECEIVE makes an entry for every row: rows without values would let a 20-byte
+        // frame ask for two thousand million entries.
+        qor::fuzz::Require(rows == 0 || columns > 0, "a numeric frame with rows has values in them");
+    }
 }
 
 bool SameMessages(const SReceived& a, const SReceived& b)

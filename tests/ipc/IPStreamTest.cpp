@@ -125,6 +125,8 @@ TEST(Splitter, RefusesInconsistentHeadersWithoutWaiting)
         { Header(0x7FFFFFFF, 2, 1, 0), L"frame length too large" },
         { Header(44, 1, 1000000, 1000000), L"frame rows and columns do not match its length" },
         { Header(44, 1, -3, -1), L"frame rows and columns do not match its length" },
+        // Rows without columns hold no values, yet RECEIVE would make an entry for each.
+        { Header(20, 1, 0x7FFFFFFF, 0), L"frame rows and columns do not match its length" },
         { Header(20, 2, 3, 0), L"frame character size invalid" },
     };
     for (const Case& c : cases) {
