@@ -52,7 +52,8 @@ void Decode(const SIPMessage& message)
 {
     if (message.IsFrame()) {
         const qor::Bytes& b = message.bytes;
-        qor::fuzz::Require(b.size() >= qor::kFrameHeaderSize && qor::ReadInt32LE(b.data() + 4) == static_cast<std::int64_t>(b.size()),
+        qor::fuzz::Require(b.size() >= qor::kFrameHeaderSize
+                && qor::ReadInt32LE(b.data() + 4) == static_cast<std::int64_t>(b.size()),
             "a frame is cut at the length its header gives");
         qor::fuzz::Require(!qor::CheckFrameHeader(b.data(), b.size()), "a frame queued has a valid header");
     }
@@ -62,7 +63,8 @@ void Decode(const SIPMessage& message)
     int columns = 0;
     std::vector<double> values;
     if (qor::DecodeNumericFrame(message, rows, columns, values)) {
-        qor::fuzz::Require(values.size() == static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns),
+        qor::fuzz::Require(
+            values.size() == static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns),
             "a numeric frame gives rows x columns values");
         // RECEIVE makes an entry for every row: rows without values would let a 20-byte
         // frame ask for two thousand million entries.
@@ -97,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const SIPMessage& message : whole.messages)
         framesOnly = framesOnly && (message.tag == EMessageTag::Osc || StartsWithMagic(message));
     if (framesOnly)
-        qor::fuzz::Require(SameMessages(whole, pieces), "frames and OSC packets survive any tearing of the stream");
+        qor::fuzz::Require(
+            SameMessages(whole, pieces), "frames and OSC packets survive any tearing of the stream");
     return 0;
 }

@@ -19,7 +19,8 @@ using qor::CIPStream;
 using qor::EMessageTag;
 using qor::SIPMessage;
 
-std::vector<SIPMessage> Receive(const std::vector<std::uint8_t>& bytes, bool datagram, std::uint8_t seed, std::size_t& buffered)
+std::vector<SIPMessage> Receive(
+    const std::vector<std::uint8_t>& bytes, bool datagram, std::uint8_t seed, std::size_t& buffered)
 {
     CIPStream stream;
     std::size_t done = 0;
@@ -37,7 +38,8 @@ std::vector<SIPMessage> Receive(const std::vector<std::uint8_t>& bytes, bool dat
     return messages;
 }
 
-bool IsOneOsc(const std::vector<SIPMessage>& messages, std::size_t buffered, const std::uint8_t* packet, std::size_t size)
+bool IsOneOsc(const std::vector<SIPMessage>& messages, std::size_t buffered, const std::uint8_t* packet,
+    std::size_t size)
 {
     return buffered == 0 && messages.size() == 1 && messages[0].tag == EMessageTag::Osc
         && messages[0].bytes.size() == size && std::memcmp(messages[0].bytes.data(), packet, size) == 0;
@@ -69,10 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::memcpy(stream.data() + 4, packet, n);
         const auto messages = Receive(stream, false, seed, buffered);
         if (n >= 4 && (packet[0] == '/' || packet[0] == '#'))
-            qor::fuzz::Require(IsOneOsc(messages, buffered, packet, n), "a size-prefixed OSC packet is one message");
+            qor::fuzz::Require(
+                IsOneOsc(messages, buffered, packet, n), "a size-prefixed OSC packet is one message");
     } else {
         const auto messages = Receive(std::vector<std::uint8_t>(packet, packet + n), false, seed, buffered);
-        if (IsBundle(packet, n) && n >= 20 && 20 + static_cast<std::int64_t>(qor::ReadInt32BE(packet + 16)) == static_cast<std::int64_t>(n))
+        if (IsBundle(packet, n) && n >= 20
+            && 20 + static_cast<std::int64_t>(qor::ReadInt32BE(packet + 16)) == static_cast<std::int64_t>(n))
             qor::fuzz::Require(IsOneOsc(messages, buffered, packet, n), "a bare OSC bundle is one message");
     }
     return 0;

@@ -15,7 +15,8 @@
 
 namespace {
 
-std::deque<viewer::SMessage> Split(const std::uint8_t* data, std::size_t size, bool checkMagic, std::uint8_t seed)
+std::deque<viewer::SMessage> Split(
+    const std::uint8_t* data, std::size_t size, bool checkMagic, std::uint8_t seed)
 {
     viewer::CFrameSplitter splitter(checkMagic);
     std::deque<viewer::SMessage> messages;
@@ -34,7 +35,8 @@ void Read(const viewer::SMessage& message)
         const viewer::SViewerCommand c = viewer::ParseViewerCommand(text);
         if (c.command == viewer::EViewerCommand::SetSourcePos) {
             const int radius = viewer::RadiusFromDistance(c.distance, 10, 35);
-            qor::fuzz::Require(radius >= 15 && radius <= 35, "a source distance gives a radius from 15 to 35");
+            qor::fuzz::Require(
+                radius >= 15 && radius <= 35, "a source distance gives a radius from 15 to 35");
         }
         return;
     }

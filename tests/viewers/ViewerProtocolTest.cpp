@@ -18,8 +18,8 @@ namespace {
 Bytes Le32(std::int32_t v)
 {
     const auto u = static_cast<std::uint32_t>(v);
-    return { static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u >> 16),
-        static_cast<std::uint8_t>(u >> 24) };
+    return { static_cast<std::uint8_t>(u), static_cast<std::uint8_t>(u >> 8),
+        static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 24) };
 }
 
 Bytes NumericFrame(int rows, int columns, const std::vector<double>& values)

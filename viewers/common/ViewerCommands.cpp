@@ -53,7 +53,8 @@ int RadiusFromDistance(int distance, int radmin, int radmax)
     return std::clamp(static_cast<int>(steps) + 15, 15, 35);
 }
 
-bool ReadSegmentRadii(const SMessage& message, std::size_t maxSegments, double low, double high, std::vector<double>& values)
+bool ReadSegmentRadii(
+    const SMessage& message, std::size_t maxSegments, double low, double high, std::vector<double>& values)
 {
     if (message.Columns() < 1 || message.Rows() < 0)
         return false;

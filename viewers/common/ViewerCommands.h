@@ -31,6 +31,7 @@ int RadiusFromDistance(int distance, int radmin, int radmax);
 // The radii of a numeric frame for Pelko's segments: column 0 of the first rows, at most
 // maxSegments of them, each clamped to [low, high]. False (values untouched) when the frame
 // has no column.
-bool ReadSegmentRadii(const SMessage& message, std::size_t maxSegments, double low, double high, std::vector<double>& values);
+bool ReadSegmentRadii(
+    const SMessage& message, std::size_t maxSegments, double low, double high, std::vector<double>& values);
 
 } // namespace viewer
