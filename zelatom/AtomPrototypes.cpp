@@ -8,7 +8,8 @@ namespace qor {
 
 void RegisterAtomPrototypes(CAtomPrototypeRegistry& registry)
 {
-    const std::span<const SAtomClass> families[] = { MathElementwiseAtoms(), SpectrumAtoms() };
+    const std::span<const SAtomClass> families[] = { MathElementwiseAtoms(), SpectrumAtoms(), DenoiseAtoms(),
+        XcorrAtoms(), GeneratorAtoms(), IrmorvikAtoms(), SegmentationAtoms(), UserAtoms() };
     for (const SAtomTypeName& type : AtomTypeNames()) {
         for (const std::span<const SAtomClass>& family : families) {
             for (const SAtomClass& atomClass : family) {

@@ -24,6 +24,12 @@ template <class T> std::unique_ptr<CSPAtom> MakePrototype()
 // The classes of each family.
 std::span<const SAtomClass> MathElementwiseAtoms();
 std::span<const SAtomClass> SpectrumAtoms();
+std::span<const SAtomClass> DenoiseAtoms();
+std::span<const SAtomClass> XcorrAtoms();
+std::span<const SAtomClass> GeneratorAtoms();
+std::span<const SAtomClass> IrmorvikAtoms();
+std::span<const SAtomClass> SegmentationAtoms();
+std::span<const SAtomClass> UserAtoms();
 
 // Fills the registry with one prototype of every atom class this program has (the types of
 // the table without a class stay unregistered). Called once by the start-up; the registry

@@ -1,0 +1,52 @@
+// CSPAtomTwoPass: the preparation protocol of atoms that check their inputs in the second
+// pass only. Pass 1 (state 1 to 2) calls FirstPass, whose result is ignored (outputs made
+// there are a first guess for the atoms that follow); pass 2 (state 2 to 3) calls SecondPass
+// with the state set to 0, so that a failure leaves the atom invalid. Other states answer
+// whether the atom is still valid; state 0 also reports "invalid state".
+#pragma once
+
+#include "zellib/spu/SPAtom.h"
+
+namespace qor {
+
+class CSPAtomTwoPass : public CSPAtom {
+public:
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_CREATED) {
+            FirstPass();
+            m_nState = ATOM_HALF_PREPARED;
+            return true;
+        }
+        if (m_nState != ATOM_HALF_PREPARED) {
+            if (m_nState == ATOM_INVALID)
+                InvalidState();
+            return m_nState != ATOM_INVALID;
+        }
+        m_nState = ATOM_INVALID;
+        if (!SecondPass())
+            return false;
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+protected:
+    virtual void FirstPass() { }
+    virtual bool SecondPass() = 0;
+    // Reported when a pass finds the atom invalid.
+    virtual void InvalidState() { ReportErrorW(L"invalid state"); }
+
+    // The value at input i (1-based) when it is a vector, else null.
+    const CSPData* VectorAt(int i) const
+    {
+        const CSPData* value = InputData(i);
+        return value && value->GetType() == SPDATA_VECTOR ? value : nullptr;
+    }
+    // The output value of output i (1-based) for writing in a pass.
+    CSPData& OutputValue(int i) { return *GetOutput(i)->WaitForConsumers(); }
+    // Makes output i a vector of n zeros.
+    bool ZeroVector(int i, int n) { return n > 0 && OutputValue(i).SetVectorFilled(n, 0) == SPDATA_VECTOR; }
+    bool SetNumberOutput(int i, double value) { return OutputValue(i).SetNumber(value) == SPDATA_NUMBER; }
+};
+
+} // namespace qor
