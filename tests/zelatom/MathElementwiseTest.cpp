@@ -262,8 +262,10 @@ TEST(AtomRegistryTest, TypesAreFoundByTheirWholeNameWithoutRegardToCase)
     EXPECT_EQ(Registry().Find(L"AD"), nullptr);
     // Table types without a class are not registered.
     EXPECT_EQ(Registry().Find(L"DELAY"), nullptr);
-    // The thirteen element-wise MATH atoms, SPECTRUM, FFTPAR and CEPSTRUM.
-    EXPECT_EQ(Registry().GetCount(), 16);
+    // The thirteen element-wise MATH atoms, SPECTRUM, FFTPAR and CEPSTRUM; the denoising,
+    // correlation, generator, masking, segmentation, condition and large-table atoms.
+    EXPECT_EQ(Registry().GetCount(), 27);
+    EXPECT_NE(Registry().Find(L"irmorvik"), nullptr);
     EXPECT_NE(Registry().Find(L"spectrum"), nullptr);
     // Prototypes have no ports and state 0; reports of an atom without owner are dropped.
     EXPECT_EQ(add->GetState(), ATOM_INVALID);
