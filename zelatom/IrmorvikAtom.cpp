@@ -224,6 +224,7 @@ private:
             return false;
         m_kernel.assign(length + 2, 0.0);
         m_work.assign(length + 2, 0.0);
+        m_spectrum.assign(length + 2, 0.0);
         m_kernel[0] = m_rht;
         double sum = 0;
         for (int i = 1; i < length; ++i) {
@@ -243,41 +244,46 @@ private:
     {
         const double width = m_sampleRate / m_fftLength;
         m_forward.assign(m_bins, 1.0);
-        m_backward.assign(m_bins, 1.0);
-        m_curve.assign(m_bins, 1.0);
+        m_after.assign(m_bins, 1.0);
         for (int i = 0; i < m_bins; ++i) {
             const double f = i * width;
             const double w = Weighting(f);
             if (m_norm & NORM_FORWARD)
                 m_forward[i] = w;
-            if (m_norm & NORM_BACKWARD)
-                m_backward[i] = 1 / w;
+            const double backward = m_norm & NORM_BACKWARD ? 1 / w : 1;
             const double a = m_norm == NORM_OLD
                 ? 10 * std::log10(std::pow(1 + 1.4e-6 * f * f, 0.69) * 75 + 25) - 20
                 : 0;
-            // Divided by at every step: stored as its reciprocal.
-            m_curve[i] = 1 / static_cast<double>(static_cast<float>(std::pow(10.0, (a - 1) / 10)));
+            // The threshold curve divides: its reciprocal joins the backward weight.
+            m_after[i] = backward / static_cast<double>(static_cast<float>(std::pow(10.0, (a - 1) / 10)));
         }
     }
 
-    // The masking threshold of x into m.
+    // The masking threshold of x into m. The grid holds values at points 0 .. NB only (the
+    // top bin maps to NB); the transform fills the rest of its 2 NB points with zeros.
     void Threshold(const double* x, double* m)
     {
         double* g = m_work.data();
-        std::fill(m_work.begin(), m_work.end(), 0.0);
-        for (int i = 0; i < m_bins; ++i)
-            g[m_map[i]] = x[i] * m_forward[i];
-        m_fft->Forward(g);
+        std::fill(g, g + m_grid + 1, 0.0);
+        if (m_norm & NORM_FORWARD) {
+            for (int i = 0; i < m_bins; ++i)
+                g[m_map[i]] = x[i] * m_forward[i];
+        } else {
+            for (int i = 0; i < m_bins; ++i)
+                g[m_map[i]] = x[i];
+        }
+        double* spectrum = m_spectrum.data();
+        m_fft->Forward(g, m_grid + 1, spectrum);
         const double* k = m_kernel.data();
         for (int b = 0; b <= m_grid; ++b) {
-            const double re = g[2 * b] * k[2 * b] - g[2 * b + 1] * k[2 * b + 1];
-            const double im = g[2 * b] * k[2 * b + 1] + g[2 * b + 1] * k[2 * b];
-            g[2 * b] = re;
-            g[2 * b + 1] = im;
+            const double re = spectrum[2 * b] * k[2 * b] - spectrum[2 * b + 1] * k[2 * b + 1];
+            const double im = spectrum[2 * b] * k[2 * b + 1] + spectrum[2 * b + 1] * k[2 * b];
+            spectrum[2 * b] = re;
+            spectrum[2 * b + 1] = im;
         }
-        m_fft->Inverse(g, g);
+        m_fft->Inverse(spectrum, g);
         for (int i = 0; i < m_bins; ++i)
-            m[i] = g[m_map[i]] * m_backward[i] * m_curve[i];
+            m[i] = g[m_map[i]] * m_after[i];
     }
 
     double ApplyLevel(const double* x, double* y, double* m) const
@@ -376,9 +382,10 @@ private:
     std::vector<int> m_map;
     std::unique_ptr<CRealFFT> m_fft; // 2 NB points
     std::vector<double> m_kernel; // its spectrum
-    std::vector<double> m_work;
-    std::vector<double> m_forward, m_backward; // weights per bin (1 when off)
-    std::vector<double> m_curve; // 1 / c
+    std::vector<double> m_work; // the grid
+    std::vector<double> m_spectrum; // the grid's spectrum
+    std::vector<double> m_forward; // weight per bin before spreading
+    std::vector<double> m_after; // per bin after spreading: backward weight / c
     long long m_steps = 0;
 };
 

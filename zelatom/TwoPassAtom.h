@@ -2,7 +2,7 @@
 // pass only. Pass 1 (state 1 to 2) calls FirstPass, whose result is ignored (outputs made
 // there are a first guess for the atoms that follow); pass 2 (state 2 to 3) calls SecondPass
 // with the state set to 0, so that a failure leaves the atom invalid. Other states answer
-// whether the atom is still valid; state 0 also reports "invalid state".
+// whether the atom is still valid; state 0 also calls InvalidState (silent by default).
 #pragma once
 
 #include "zellib/spu/SPAtom.h"
@@ -33,8 +33,8 @@ public:
 protected:
     virtual void FirstPass() { }
     virtual bool SecondPass() = 0;
-    // Reported when a pass finds the atom invalid.
-    virtual void InvalidState() { ReportErrorW(L"invalid state"); }
+    // Called when a pass finds the atom invalid; atoms with a text of their own report it.
+    virtual void InvalidState() { }
 
     // The value at input i (1-based) when it is a vector, else null.
     const CSPData* VectorAt(int i) const

@@ -85,6 +85,8 @@ public:
     }
 
 private:
+    void InvalidState() override { ReportErrorW(L"invalid state"); }
+
     void FirstPass() override
     {
         const CSPData* then = InputData(4);
