@@ -95,11 +95,7 @@ public:
     }
 
 private:
-    void FirstPass() override
-    {
-        if (const CSPData* x = VectorAt(1))
-            ZeroVector(1, x->GetLength());
-    }
+    void FirstPass() override { ShapeLikeInput(1, 1); }
 
     bool SecondPass() override
     {

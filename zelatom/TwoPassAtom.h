@@ -46,6 +46,12 @@ protected:
     CSPData& OutputValue(int i) { return *GetOutput(i)->WaitForConsumers(); }
     // Makes output i a vector of n zeros.
     bool ZeroVector(int i, int n) { return n > 0 && OutputValue(i).SetVectorFilled(n, 0) == SPDATA_VECTOR; }
+    // Output o as a vector of zeros as long as the vector at input i (a first guess of pass 1).
+    void ShapeLikeInput(int i, int o)
+    {
+        if (const CSPData* x = VectorAt(i))
+            ZeroVector(o, x->GetLength());
+    }
     bool SetNumberOutput(int i, double value) { return OutputValue(i).SetNumber(value) == SPDATA_NUMBER; }
 };
 

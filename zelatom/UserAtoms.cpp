@@ -129,6 +129,43 @@ private:
 };
 
 // ------------------------------------------------------------------------------------------
+// The two table atoms: their shared table, their texts and their locked steps.
+
+class CSPAtomTableUser : public CSPAtomTwoPass {
+protected:
+    void InvalidState() override { ReportErrorAt(L"bad state", kUserSource, 201); }
+
+    bool Fail(const std::wstring& text, int line)
+    {
+        ReportErrorAt(text, kUserSource, line);
+        return false;
+    }
+
+    // One step: the data fetched, work(table) under the table's lock; a false work reports
+    // failure and ends the run.
+    template <class Work> bool TableStep(const wchar_t* failure, int line, bool outputs, Work work)
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), outputs ? m_ppOutputValues.get() : nullptr, true))
+            return ok;
+        CShellTable* table = TableOf(m_table);
+        bool done = table != nullptr;
+        if (table) {
+            CShellTableLock hold(*table);
+            done = work(*table);
+        }
+        if (!done) {
+            ReportErrorAt(failure, kUserSource, line);
+            ReleaseData(true, outputs);
+            return false;
+        }
+        return ReleaseData(true, outputs);
+    }
+
+    CItemShare m_table; // held from preparation until the atom goes
+};
+
+// ------------------------------------------------------------------------------------------
 // LARGEIN2TABLE
 
 constexpr const wchar_t* kIn2TableInputs[] = { L"TABLE", L"C", L"MODE", L"X0", L"X1", L"X2", L"X3", L"X4",
@@ -145,7 +182,7 @@ struct SColumnPlan {
     int count = 0;
 };
 
-class CSPAtomUSERLARGEIN2TABLE final : public CSPAtomTwoPass {
+class CSPAtomUSERLARGEIN2TABLE final : public CSPAtomTableUser {
 public:
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
     {
@@ -154,32 +191,11 @@ public:
 
     bool Evaluate() override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
-            return ok;
-        CShellTable* table = TableOf(m_table);
-        bool written = table != nullptr;
-        if (table) {
-            CShellTableLock hold(*table);
-            written = m_save ? WriteBlock(*table) : WriteRow(*table);
-        }
-        if (!written) {
-            ReportErrorAt(L"atom LARGEIN2TABLE, add/set table entry failed", kUserSource, 310);
-            ReleaseData(true, false);
-            return false;
-        }
-        return ReleaseData(true, false);
+        return TableStep(L"atom LARGEIN2TABLE, add/set table entry failed", 310, false,
+            [this](CShellTable& table) { return m_save ? WriteBlock(table) : WriteRow(table); });
     }
 
 private:
-    void InvalidState() override { ReportErrorAt(L"bad state", kUserSource, 201); }
-
-    bool Fail(const std::wstring& text, int line)
-    {
-        ReportErrorAt(text, kUserSource, line);
-        return false;
-    }
-
     bool SecondPass() override
     {
         const CSPData* name = InputData(1);
@@ -309,7 +325,6 @@ private:
     int m_block = 0; // elements per input in save mode
     std::vector<SColumnPlan> m_plan;
     int m_row = 0;
-    CItemShare m_table;
 };
 
 // ------------------------------------------------------------------------------------------
@@ -322,7 +337,7 @@ constexpr const wchar_t* kTable2OutOutputs[] = { L"X0", L"X1", L"X2", L"X3", L"X
 constexpr const wchar_t* kFireModes[] = { L"Number", L"Vector", L"Array", L"TArray", nullptr };
 enum EFireMode { FIRE_NUMBER, FIRE_VECTOR, FIRE_ARRAY, FIRE_TARRAY };
 
-class CSPAtomUSERLARGETABLE2OUT final : public CSPAtomTwoPass {
+class CSPAtomUSERLARGETABLE2OUT final : public CSPAtomTableUser {
 public:
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
     {
@@ -331,32 +346,11 @@ public:
 
     bool Evaluate() override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        CShellTable* table = TableOf(m_table);
-        bool read = table != nullptr;
-        if (table) {
-            CShellTableLock hold(*table);
-            read = ReadStep(*table);
-        }
-        if (!read) {
-            ReportErrorAt(L"atom LARGETABLE2OUT, read table entry failed", kUserSource, 420);
-            ReleaseData(true, true);
-            return false;
-        }
-        return ReleaseData(true, true);
+        return TableStep(L"atom LARGETABLE2OUT, read table entry failed", 420, true,
+            [this](CShellTable& table) { return ReadStep(table); });
     }
 
 private:
-    void InvalidState() override { ReportErrorAt(L"bad state", kUserSource, 330); }
-
-    bool Fail(const std::wstring& text, int line)
-    {
-        ReportErrorAt(text, kUserSource, line);
-        return false;
-    }
-
     bool SecondPass() override
     {
         const CSPData* name = InputData(1);
@@ -458,7 +452,6 @@ private:
     int m_mode = FIRE_NUMBER;
     int m_column = 0, m_columns = 0; // C, NC
     int m_row = 0, m_rows = 0; // R, NR
-    CItemShare m_table;
 };
 
 constexpr SAtomClass kUserClasses[] = {
