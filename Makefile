@@ -2,12 +2,15 @@
 BUILD      ?= build
 BENCH_BUILD ?= build-bench
 ASAN_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
 TSAN_BUILD ?= build-tsan
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 JOBS       ?= $(shell nproc)
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 CTEST_ARGS ?= --output-on-failure
 
-.PHONY: deps configure build test demo asan tsan bench bench-build clean
+.PHONY: deps configure build test demo asan tsan bench bench-build fuzz fuzz-build clean
 
 deps:
 	@bash deps/install.sh
@@ -33,15 +36,6 @@ asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) $(CTEST_ARGS)
 
-$(TSAN_BUILD)/CMakeCache.txt:
-	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON
-
-# ThreadSanitizer: the unit tests of the threaded parts (TSAN_TESTS, a ctest pattern).
-TSAN_TESTS ?= SPUnit|SignalPorts|SpuCommand|MessageQueueTest|EventTest|ThreadTest
-tsan: deps $(TSAN_BUILD)/CMakeCache.txt
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target zelatom_tests zellib_tests platform_tests
-	cd $(TSAN_BUILD) && TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 ctest -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_ARGS)
-
 bench: deps
 	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_BENCH=ON
 	cmake --build $(BUILD) -j $(JOBS) --target qor_bench qor tembrix
@@ -59,5 +53,30 @@ bench-build: deps
 	cmake -S . -B $(BENCH_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_BENCH=ON
 	cmake --build $(BENCH_BUILD) -j $(JOBS) --target qor_bench qor
 
+# The fuzz targets (fuzz/) with clang and libFuzzer in a build folder of their own, each run
+# for FUZZ_SECONDS (FUZZ_TARGETS: only these, by name); fails on a finding.
+$(FUZZ_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DQOR_FUZZ=ON
+
+fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_all
+
+fuzz: fuzz-build
+	bash fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
+# The threaded parts' tests under ThreadSanitizer (TSAN_TESTS: a ctest pattern), in a build
+# folder of their own; a reported race fails the run. The tests of the parts that run on many
+# threads: the platform's threads, events, queues and GUI dispatcher, the shells and their
+# environment, ports, SPU units and SPU run control.
+TSAN_TESTS ?= ^(GuiDispatcher|ThreadGuiDispatcher|MessageQueueTest|EventTest|TimedMutexTest|ThreadTest|Shell[A-Za-z]*Test|SignalPortsTest|SpuCommandTest|SPUnit[A-Za-z]*Test)\.
+$(TSAN_BUILD)/CMakeCache.txt:
+	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON
+
+tsan: deps $(TSAN_BUILD)/CMakeCache.txt
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target platform_tests zellib_tests zelatom_tests
+	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_ARGS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -112,6 +112,12 @@ TEST_F(BinDataFileTest, BadFilesEndTheWalkWithoutReadingBeyondThem)
             CBinDataFile::STATUS_BAD_HEADER },
         { "an unknown element code", Header(0x999, 1, 1) + Values<double>({ 1 }), 0, CBinDataFile::STATUS_BAD_HEADER },
         { "a negative record count", Header(0x408, 1, -1), 0, CBinDataFile::STATUS_BAD_HEADER },
+        // Found by fuzzing: the shape's byte count overflowed before it was compared with the
+        // file's length.
+        { "a shape no file can hold", Header(0x408, 0x7fffffff, 0x7fffffff) + Values<double>({ 1 }), 0,
+            CBinDataFile::STATUS_BAD_HEADER },
+        { "a shape no file can hold after a good block", block + Header(0x408, 0x63636363, 0x63636363), 1,
+            CBinDataFile::STATUS_BAD_HEADER },
     };
     for (const Case& c : cases) {
         Put(c.bytes);
@@ -130,6 +136,16 @@ TEST_F(BinDataFileTest, BadFilesEndTheWalkWithoutReadingBeyondThem)
             EXPECT_EQ(data.ReadIntoData(number), c.blocks > 0) << c.what;
         }
     }
+}
+
+TEST_F(BinDataFileTest, AGdxHeaderWhoseShapeNoFileCanHoldIsRefused)
+{
+    Put(Header(0x408, 0x7fffffff, 0x7fffffff) + Values<double>({ 1, 2 }));
+    CFile file;
+    Open(file);
+    CBinDataFile data;
+    EXPECT_FALSE(data.Attach(&file, CBinDataFile::ELEMENT_FLOAT64, 1, 0));
+    EXPECT_FALSE(data.IsAttached());
 }
 
 TEST_F(BinDataFileTest, AGrowableFileGrowsAndOpensAgainEvenWithoutRecords)

@@ -1,10 +1,5 @@
 #include "zellib/base/BugLog.h"
 
-// libbacktrace reads the symbol tables and debug sections of the running program itself,
-// so stack traces need neither a helper process nor a symbol server.
-#define BOOST_STACKTRACE_USE_BACKTRACE
-#include <boost/stacktrace.hpp>
-
 #include <cerrno>
 #include <ctime>
 #include <fcntl.h>
@@ -19,8 +14,6 @@
 namespace qor {
 
 namespace {
-
-constexpr std::size_t kMaxStackFrames = 25;
 
 // Two shells may report at once; the trace lookup and the append of one report finish
 // before the next begin.
@@ -62,22 +55,6 @@ void AppendToFile(const std::wstring& path, const std::string& bytes)
 }
 
 } // namespace
-
-// Kept out of line so that skipping one frame skips exactly this function.
-[[gnu::noinline]] bool CaptureStackTrace(std::string& text)
-{
-    const boost::stacktrace::stacktrace trace(1, kMaxStackFrames);
-    if (trace.empty())
-        return false;
-    for (const boost::stacktrace::frame& frame : trace) {
-        const std::string name = frame.name();
-        if (name.empty())
-            continue;
-        text += name;
-        text += '\n';
-    }
-    return true;
-}
 
 std::wstring FormatBugReport(const std::wstring& time, const BugLogSource& source,
     const std::wstring& message, const std::wstring& stackTrace)

@@ -5,7 +5,6 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 #include <unistd.h>
 
@@ -18,6 +17,10 @@ namespace qor {
 static_assert(std::endian::native == std::endian::little, "the block format is little-endian, as this host");
 
 namespace {
+
+// More bytes than any file can hold: a shape or record offset beyond this comes from a
+// damaged header, and sums of file positions with it cannot overflow.
+constexpr long long kMaxBlockBytes = 1LL << 62;
 
 struct SElementType {
     std::uint32_t code;
@@ -165,6 +168,12 @@ bool CBinDataFile::SetShape(std::uint32_t code, int values, int records)
     const int kind = KindFromCode(code);
     if (!kind)
         return false;
+    // A header from a damaged file may give a shape whose bytes no file offset can hold.
+    long long bytes = 0;
+    if (values < 0 || records < 0
+        || __builtin_mul_overflow(static_cast<long long>(values) * ElementSize(kind), records, &bytes)
+        || bytes > kMaxBlockBytes)
+        return false;
     m_kind = kind;
     m_elementSize = ElementSize(kind);
     m_values = values;
@@ -258,7 +267,8 @@ bool CBinDataFile::WriteHeader(int kind, int values, int records, bool allowGrow
     }
     if (kind < 1 || kind > 3)
         kind = ELEMENT_FLOAT64;
-    SetShape(ElementCode(kind), values, records);
+    if (!SetShape(ElementCode(kind), values, records))
+        return false;
     const std::array<std::uint32_t, 3> header { ElementCode(kind), static_cast<std::uint32_t>(values),
         static_cast<std::uint32_t>(records) };
     return m_file->Seek(0, SEEK_END) >= 0 && m_file->Write(header.data(), kHeaderSize);
@@ -412,7 +422,11 @@ bool CBinDataFile::WriteFromData(const qorNumber& number)
 
 long long CBinDataFile::SeekToRecord(int n)
 {
-    return m_file ? m_file->Seek(kHeaderSize + GetRecordBytes() * n, SEEK_SET) : -1;
+    long long offset = 0;
+    if (!m_file || n < 0 || __builtin_mul_overflow(GetRecordBytes(), n, &offset)
+        || offset > kMaxBlockBytes)
+        return -1;
+    return m_file->Seek(kHeaderSize + offset, SEEK_SET);
 }
 
 bool CBinDataFile::ReadRecord(double* values, int n)
@@ -445,7 +459,7 @@ bool CBinDataFile::WriteRecord(const double* values, int n)
             if (!UpdateHeader())
                 return false;
         }
-        if (m_file->Seek(kHeaderSize + GetRecordBytes() * m_fillCount, SEEK_SET) < 0 || !WriteRecordDoubles(values))
+        if (SeekToRecord(m_fillCount) < 0 || !WriteRecordDoubles(values))
             return false;
         if (m_fillCount < m_records)
             ++m_fillCount;

@@ -1,0 +1,11 @@
+#include "zellib/base/BugLog.h"
+
+namespace qor {
+
+// This build has no symbol reader: no frame can be captured.
+bool CaptureStackTrace(std::string&)
+{
+    return false;
+}
+
+} // namespace qor
