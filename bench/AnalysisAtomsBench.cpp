@@ -25,7 +25,8 @@ std::vector<double> Spectrum(double seed)
 {
     std::vector<double> x(kBins);
     for (int i = 0; i < kBins; ++i)
-        x[i] = 1e-3 + std::pow(std::sin(seed * i), 2) / (1 + 0.01 * i) + std::exp(-std::pow((i - 200) / 20.0, 2));
+        x[i] = 1e-3 + std::pow(std::sin(seed * i), 2) / (1 + 0.01 * i)
+            + std::exp(-std::pow((i - 200) / 20.0, 2));
     return x;
 }
 
@@ -106,8 +107,8 @@ double Deviation(const double* v, int first, int count, double* meanOut)
 void BM_Denoise2PlainLoop_1025(benchmark::State& state)
 {
     const std::vector<double> x1 = Spectrum(0.37), x2 = Spectrum(0.11), pre(kBins, 0.9), post(kBins, 1.1);
-    std::vector<double> w1(kBins), w2(kBins), s1(kBins, 0.0), s2(kBins, 0.0), xl(kBins, 0.0), y1(kBins), y2(kBins),
-        h1(kBins), h2(kBins);
+    std::vector<double> w1(kBins), w2(kBins), s1(kBins, 0.0), s2(kBins, 0.0), xl(kBins, 0.0), y1(kBins),
+        y2(kBins), h1(kBins), h2(kBins);
     const double step = kRate / (kBins - 1);
     const int first1 = 0, count1 = static_cast<int>(4000 / step) + 1;
     const int first2 = static_cast<int>(4000 / step), count2 = static_cast<int>(7900 / step) - first2 + 1;

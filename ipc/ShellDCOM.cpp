@@ -253,7 +253,8 @@ bool ArgumentOf(const std::wstring& text, const QString& type, QVariant& argumen
 
 } // namespace
 
-bool DcomAddressOf(const std::wstring& progId, std::string& busName, std::string& path, std::string& interfaceName)
+bool DcomAddressOf(
+    const std::wstring& progId, std::string& busName, std::string& path, std::string& interfaceName)
 {
     if (progId.empty() || progId.size() > 255)
         return false;
@@ -303,10 +304,10 @@ struct CShellDCOM::SServer {
     {
         if (!introspected) {
             introspected = true;
-            const QDBusMessage reply = connection.call(
-                QDBusMessage::createMethodCall(service, path, QString::fromLatin1(kIntrospectable),
-                    QStringLiteral("Introspect")),
-                QDBus::Block);
+            const QDBusMessage reply
+                = connection.call(QDBusMessage::createMethodCall(service, path,
+                                      QString::fromLatin1(kIntrospectable), QStringLiteral("Introspect")),
+                    QDBus::Block);
             if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty())
                 xml = reply.arguments().front().toString();
         }
@@ -407,7 +408,8 @@ QVariantList SymbolArguments(const std::wstring& symbol, const QVariant& value)
 bool CShellDCOM::SetText(const std::wstring& symbol, const std::wstring& text)
 {
     return m_server
-        && m_server->Call(QString::fromLatin1(kSetSymbol), SymbolArguments(symbol, QString::fromStdWString(text)))
+        && m_server
+               ->Call(QString::fromLatin1(kSetSymbol), SymbolArguments(symbol, QString::fromStdWString(text)))
                .type()
         == QDBusMessage::ReplyMessage;
 }
@@ -424,11 +426,13 @@ bool CShellDCOM::SetVector(const std::wstring& symbol, const double* values, int
     if (!m_server || n < 0 || (n > 0 && !values))
         return false;
     const DoubleList list(values, values + n);
-    return m_server->Call(QString::fromLatin1(kSetSymbol), SymbolArguments(symbol, QVariant::fromValue(list))).type()
+    return m_server->Call(QString::fromLatin1(kSetSymbol), SymbolArguments(symbol, QVariant::fromValue(list)))
+               .type()
         == QDBusMessage::ReplyMessage;
 }
 
-bool CShellDCOM::SetMatrix(const std::wstring& symbol, const double* const* columns, int columnCount, int rows)
+bool CShellDCOM::SetMatrix(
+    const std::wstring& symbol, const double* const* columns, int columnCount, int rows)
 {
     if (!m_server || columnCount < 0 || rows < 0)
         return false;
@@ -436,7 +440,8 @@ bool CShellDCOM::SetMatrix(const std::wstring& symbol, const double* const* colu
     matrix.reserve(columnCount);
     for (int c = 0; c < columnCount; ++c)
         matrix.append(DoubleList(columns[c], columns[c] + rows));
-    return m_server->Call(QString::fromLatin1(kSetSymbol), SymbolArguments(symbol, QVariant::fromValue(matrix)))
+    return m_server
+               ->Call(QString::fromLatin1(kSetSymbol), SymbolArguments(symbol, QVariant::fromValue(matrix)))
                .type()
         == QDBusMessage::ReplyMessage;
 }

@@ -79,6 +79,7 @@ private:
 // The bus name, object path and interface of a ProgID: two or more dot-separated elements of
 // letters, digits, "_" and "-" (none beginning with a digit), at most 255 characters. False
 // for any other text.
-bool DcomAddressOf(const std::wstring& progId, std::string& busName, std::string& path, std::string& interfaceName);
+bool DcomAddressOf(
+    const std::wstring& progId, std::string& busName, std::string& path, std::string& interfaceName);
 
 } // namespace qor

@@ -307,8 +307,9 @@ private:
 
     const double* SpectrumOf(const CSPData* value) const
     {
-        return value && value->GetType() == SPDATA_VECTOR && value->GetLength() == m_bins ? value->GetVector(0)
-                                                                                          : nullptr;
+        return value && value->GetType() == SPDATA_VECTOR && value->GetLength() == m_bins
+            ? value->GetVector(0)
+            : nullptr;
     }
 
     // Takes every element of PAR that lies in its range.
@@ -364,7 +365,8 @@ private:
         return input;
     }
 
-    bool Gain(const double* x, const double* p, const double* q, const double* hpost, double* h, double* y) const
+    bool Gain(
+        const double* x, const double* p, const double* q, const double* hpost, double* h, double* y) const
     {
         double sd1 = BandDeviation(p, m_band1);
         double mean2 = 0;

@@ -175,7 +175,8 @@ private:
                 return false;
             constexpr double kHalfPi = std::numbers::pi / 2;
             for (int i = 0; i < n; ++i) {
-                const bool cosine = keyword == 1 || (keyword == 2 && i % 2 == 1) || (keyword == 3 && i % 2 == 0);
+                const bool cosine
+                    = keyword == 1 || (keyword == 2 && i % 2 == 1) || (keyword == 3 && i % 2 == 0);
                 phases[i] = cosine ? kHalfPi : 0;
             }
         }
@@ -308,9 +309,9 @@ private:
             for (int i = 0; i < n; ++i) {
                 freq[i] = f;
                 const bool outside = m_falling ? f < m_low : f > m_high;
-                amp[i] = outside ? 0
-                                 : m_amplitude * 0.5
-                        * (1 - std::cos(kTwoPi * std::log((f + 1) / (m_low + 1)) / m_range));
+                amp[i] = outside
+                    ? 0
+                    : m_amplitude * 0.5 * (1 - std::cos(kTwoPi * std::log((f + 1) / (m_low + 1)) / m_range));
                 f = m_falling ? f / m_ratio : f * m_ratio;
             }
             x = OscillatorBank(freq, amp, n, m_phases.data());
@@ -492,7 +493,8 @@ private:
             return Fail(L"input \"L\" (buffer length) must be a number greater/equal 4");
         const CSPData* par = VectorAt(3);
         if (!par || par->GetLength() < kFungenPar) {
-            ReportErrorFmt(false, L"input \"Par\" (signal parameters) must be a vector with %d elements", kFungenPar);
+            ReportErrorFmt(
+                false, L"input \"Par\" (signal parameters) must be a vector with %d elements", kFungenPar);
             return false;
         }
         if (!ZeroVector(1, length))

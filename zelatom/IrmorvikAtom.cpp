@@ -247,9 +247,8 @@ private:
             if (m_norm & NORM_FORWARD)
                 m_forward[i] = w;
             const double backward = m_norm & NORM_BACKWARD ? 1 / w : 1;
-            const double a = m_norm == NORM_OLD
-                ? 10 * std::log10(std::pow(1 + 1.4e-6 * f * f, 0.69) * 75 + 25) - 20
-                : 0;
+            const double a
+                = m_norm == NORM_OLD ? 10 * std::log10(std::pow(1 + 1.4e-6 * f * f, 0.69) * 75 + 25) - 20 : 0;
             // The threshold curve divides: its reciprocal joins the backward weight.
             m_after[i] = backward / static_cast<double>(static_cast<float>(std::pow(10.0, (a - 1) / 10)));
         }

@@ -137,7 +137,8 @@ private:
         double dt = 0;
         if (!GetInput(IN_DT)->GetNumber(dt) || !(dt > 0))
             return Fail(L"input %s must be a number higher than zero", IN_DT, 104);
-        return ReadTracks(tracks) && ReadChannels(tracks) && ReadSegments(dt) && ReadPatterns() && TakeOutput();
+        return ReadTracks(tracks) && ReadChannels(tracks) && ReadSegments(dt) && ReadPatterns()
+            && TakeOutput();
     }
 
     bool ReadTracks(int tracks)
@@ -174,11 +175,13 @@ private:
             double v[5] = {};
             for (int f = 0; f < 5; ++f) {
                 if (!table.GetNumber(e, f, v[f]))
-                    return Fail(L"input table %s has a bad layout and/or contains invalid data", IN_TABC, 139);
+                    return Fail(
+                        L"input table %s has a bad layout and/or contains invalid data", IN_TABC, 139);
             }
             if (!(v[0] >= 0 && v[0] < tracks) || !(v[1] >= 0 && v[1] <= 1) || !(v[4] >= 0 && v[4] <= 2))
                 return Fail(L"input table %s has a bad layout and/or contains invalid data", IN_TABC, 142);
-            list[e] = { static_cast<int>(v[0]), static_cast<int>(v[1]), v[2], v[3], static_cast<int>(v[4]), 0 };
+            list[e]
+                = { static_cast<int>(v[0]), static_cast<int>(v[1]), v[2], v[3], static_cast<int>(v[4]), 0 };
         }
         m_channels = std::move(list);
         return true;
@@ -199,7 +202,8 @@ private:
             double v[5] = {};
             for (int f = 0; f < 5; ++f) {
                 if (!table.GetNumber(e, f, v[f]))
-                    return Fail(L"input table %s has a bad layout and/or contains invalid data", IN_TABS, 162);
+                    return Fail(
+                        L"input table %s has a bad layout and/or contains invalid data", IN_TABS, 162);
             }
             if (!(v[0] > 0) || !(v[1] >= 0) || !(v[2] >= 0) || !(v[3] >= 0) || !(v[4] >= 1) || v[4] > 1e6)
                 return Fail(L"input table %s has a bad layout and/or contains invalid data", IN_TABS, 165);
@@ -229,7 +233,8 @@ private:
             SASPattern& pattern = segment.pattern;
             pattern.cells.assign(static_cast<std::size_t>(pattern.rows) * pattern.channels, CELL_EITHER);
             for (int r = 0; r < pattern.rows; ++r, ++entry) {
-                if (entry >= table.GetNumEntries() || !table.GetTextBuffer(entry, 0, text.data(), kTextBuffer))
+                if (entry >= table.GetNumEntries()
+                    || !table.GetTextBuffer(entry, 0, text.data(), kTextBuffer))
                     return Fail(L"input table %s has too few entries", IN_TABM, 192);
                 unsigned char* row = pattern.cells.data() + static_cast<std::size_t>(r) * pattern.channels;
                 for (int m = 0; m < pattern.channels && text[m] != 0; ++m)

@@ -70,9 +70,10 @@ public:
         const double b = in[2]->GetNumber();
         const qorNumber* chosen = (Compare(m_operator, a, b) ? in[3] : in[4])->GetNumeric();
         qorNumber* y = m_ppOutputValues[0]->GetNumeric();
-        if (!chosen || !y || chosen->GetRows() != m_rows || chosen->GetCols() != m_cols || y->GetRows() != m_rows
-            || y->GetCols() != m_cols)
-            return AbortStepW(L"inputs \"THEN\" and \"ELSE\" must be numeric objects of same type", true, true);
+        if (!chosen || !y || chosen->GetRows() != m_rows || chosen->GetCols() != m_cols
+            || y->GetRows() != m_rows || y->GetCols() != m_cols)
+            return AbortStepW(
+                L"inputs \"THEN\" and \"ELSE\" must be numeric objects of same type", true, true);
         if (m_rows == 1 && m_cols == 1) {
             m_ppOutputValues[0]->UpdateNumber(chosen->GetValue(0, 0));
         } else {
@@ -110,7 +111,8 @@ private:
         if (!t || !e || t->GetRows() != e->GetRows() || t->GetCols() != e->GetCols())
             return Fail(L"inputs \"THEN\" and \"ELSE\" must be numeric objects of same type");
         qorNumber zero;
-        if (!zero.SetFilled(0, t->GetRows(), t->GetCols()) || OutputValue(1).SetNumeric(&zero) == SPDATA_EMPTY)
+        if (!zero.SetFilled(0, t->GetRows(), t->GetCols())
+            || OutputValue(1).SetNumeric(&zero) == SPDATA_EMPTY)
             return Fail(L"create output \"Y\" failed - short on memory");
         m_operator = op;
         m_rows = t->GetRows();
@@ -331,9 +333,9 @@ private:
 // LARGETABLE2OUT
 
 constexpr const wchar_t* kTable2OutInputs[] = { L"TABLE", L"MODE", L"C", L"NC", L"R", L"NR", nullptr };
-constexpr const wchar_t* kTable2OutOutputs[] = { L"X0", L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8",
-    L"X9", L"X10", L"X11", L"X12", L"X13", L"X14", L"X15", L"X16", L"X17", L"X18", L"X19", L"X20", L"X21", L"X22",
-    L"X23", L"X24", L"X25", L"X26", L"X27", L"X28", L"X29", nullptr };
+constexpr const wchar_t* kTable2OutOutputs[] = { L"X0", L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7",
+    L"X8", L"X9", L"X10", L"X11", L"X12", L"X13", L"X14", L"X15", L"X16", L"X17", L"X18", L"X19", L"X20",
+    L"X21", L"X22", L"X23", L"X24", L"X25", L"X26", L"X27", L"X28", L"X29", nullptr };
 constexpr const wchar_t* kFireModes[] = { L"Number", L"Vector", L"Array", L"TArray", nullptr };
 enum EFireMode { FIRE_NUMBER, FIRE_VECTOR, FIRE_ARRAY, FIRE_TARRAY };
 
@@ -374,7 +376,8 @@ private:
             return Fail(L"bad fifth input (starting row)", 356);
         if (!GetInput(6)->GetIntParam(nr, entries - r))
             return Fail(L"bad sixth input (number of rows)", 358);
-        if (c < 0 || nc < 1 || c + nc > fields || ((mode == FIRE_NUMBER || mode == FIRE_VECTOR) && nc > kTablePorts))
+        if (c < 0 || nc < 1 || c + nc > fields
+            || ((mode == FIRE_NUMBER || mode == FIRE_VECTOR) && nc > kTablePorts))
             return Fail(L"mismatch between number of columns, start column, and number of outputs", 361);
         for (int f = c; f < c + nc; ++f) {
             if (!table.AreNumericFields(f, 1))

@@ -41,7 +41,8 @@ public:
         // Lengths other than at preparation would make Y's lags wrong or read past a vector.
         if (av.GetType() != SPDATA_VECTOR || bv.GetType() != SPDATA_VECTOR || av.GetLength() != m_a
             || bv.GetLength() != m_b || yv.GetLength() != m_a + m_b - 1)
-            return AbortStepW(L"XCORR: the vectors A and B changed their lengths since preparation", true, true);
+            return AbortStepW(
+                L"XCORR: the vectors A and B changed their lengths since preparation", true, true);
         const double* a = av.GetVector(0);
         const double* b = bv.GetVector(0);
         double* y = yv.GetVector(0);

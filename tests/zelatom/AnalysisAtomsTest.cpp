@@ -439,8 +439,9 @@ TEST(IrmorvikAtom, ThresholdAsTheSpreadingFormula)
         ASSERT_TRUE(m.Prepare());
         m.Start();
         ASSERT_TRUE(m.Step());
-        const std::span<const double> expected = norm[0] == L'n' ? std::span<const double>(kIrmorvikThresholdNo)
-                                                                 : std::span<const double>(kIrmorvikThresholdBackward);
+        const std::span<const double> expected = norm[0] == L'n'
+            ? std::span<const double>(kIrmorvikThresholdNo)
+            : std::span<const double>(kIrmorvikThresholdBackward);
         ExpectVectorNear(m.OutVector(2), expected, 1e-9);
         // Level 0: bins at or below the threshold are removed.
         const std::vector<double> y = m.OutVector(1), threshold = m.OutVector(2);
@@ -545,9 +546,18 @@ TEST(IfAtom, OperatorsAndNaN)
         double expected; // 1 Then, 2 Else
     };
     const SCase cases[] = {
-        { 2, L">", 0, 1, 1 }, { 2, L"<", 0, 1, 2 }, { 1, L"GE", 0, 1, 1 }, { 1, nullptr, 4, 1, 1 },
-        { 1, L"=", 0, 2, 2 }, { 1, L"ne", 0, 2, 1 }, { nan, L">", 0, 1, 2 }, { nan, L"<", 0, 1, 2 },
-        { nan, L">=", 0, 1, 2 }, { nan, L"<=", 0, 1, 2 }, { nan, L"==", 0, nan, 2 }, { nan, L"!=", 0, nan, 1 },
+        { 2, L">", 0, 1, 1 },
+        { 2, L"<", 0, 1, 2 },
+        { 1, L"GE", 0, 1, 1 },
+        { 1, nullptr, 4, 1, 1 },
+        { 1, L"=", 0, 2, 2 },
+        { 1, L"ne", 0, 2, 1 },
+        { nan, L">", 0, 1, 2 },
+        { nan, L"<", 0, 1, 2 },
+        { nan, L">=", 0, 1, 2 },
+        { nan, L"<=", 0, 1, 2 },
+        { nan, L"==", 0, nan, 2 },
+        { nan, L"!=", 0, nan, 1 },
     };
     for (const SCase& c : cases) {
         CRig rig(L"IF");

@@ -202,7 +202,8 @@ int GetIntoTable(const SDcomWords& w, const SDcomValue& value, CShellTable& tabl
         return kCannotGrow;
     for (int c = 0; c < columns; ++c) {
         for (int r = 0; r < value.rows; ++r)
-            table.SetNumber(entry + r, first + c, value.numbers[static_cast<std::size_t>(c) * value.rows + r]);
+            table.SetNumber(
+                entry + r, first + c, value.numbers[static_cast<std::size_t>(c) * value.rows + r]);
     }
     return 0;
 }
@@ -229,7 +230,8 @@ int GetIntoPort(const SDcomValue& value, CSPOut& port)
         return 0;
     case SPDATA_ARRAY: {
         qorNumber* number = data.GetNumeric();
-        if (value.kind != DCOM_MATRIX || !number || number->GetRows() != value.rows || number->GetCols() != columns)
+        if (value.kind != DCOM_MATRIX || !number || number->GetRows() != value.rows
+            || number->GetCols() != columns)
             return kNoSuchOutput;
         for (int c = 0; c < columns; ++c) {
             const auto begin = value.numbers.begin() + static_cast<std::ptrdiff_t>(c) * value.rows;
@@ -281,7 +283,8 @@ int GetIntoVariable(CShell& shell, const std::wstring& variable, const SDcomValu
         return kOutOfMemory;
     std::wstring name;
     if (!shell.MakeItemName(L"*", name, ITEM_TABLE)
-        || !shell.AddItem(name, static_cast<CShellItem*>(table.get()), MakeItemWord(ITEM_TABLE, shell.GetDepth())))
+        || !shell.AddItem(
+            name, static_cast<CShellItem*>(table.get()), MakeItemWord(ITEM_TABLE, shell.GetDepth())))
         return kNameInUse;
     table.release(); // the item list owns its share now
     // The variable names the table only once it is complete.
@@ -310,11 +313,13 @@ int GetData(CShell& shell, const SDcomWords& w, CShellDCOM& dcom)
 }
 
 // By keyword index: INVOKEMETHOD SETDATA GETDATA.
-constexpr int (*kSubCommands[])(CShell&, const SDcomWords&, CShellDCOM&) = { &InvokeMethod, &SetData, &GetData };
+constexpr int (*kSubCommands[])(CShell&, const SDcomWords&, CShellDCOM&)
+    = { &InvokeMethod, &SetData, &GetData };
 
 } // namespace
 
-int DcomCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellDCOM* dcom)
+int DcomCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellDCOM* dcom)
 {
     if (!dcom)
         return kNotExecuted;
