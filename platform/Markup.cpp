@@ -7,6 +7,11 @@ namespace qor {
 
 namespace {
 
+// Documents come from outside: limits that keep walks over the tree and attribute scans
+// bounded.
+constexpr std::size_t kMaxDepth = 2000;
+constexpr int kMaxAttributes = 4000;
+
 bool IsSpace(wchar_t c)
 {
     return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n';
@@ -144,6 +149,7 @@ bool CMarkup::Parse(const std::wstring& text, std::vector<SElement>& elements, s
                 return fail(L"bad start tag");
             std::size_t k = i + 1 + static_cast<std::size_t>(nameLength);
             bool empty = false;
+            int attributeCount = 0;
             for (;;) {
                 while (k < n && IsSpace(text[k]))
                     ++k;
@@ -161,6 +167,8 @@ bool CMarkup::Parse(const std::wstring& text, std::vector<SElement>& elements, s
                 const int attributeLength = NameLength(text, k);
                 if (attributeLength == 0)
                     return fail(L"bad attribute");
+                if (++attributeCount > kMaxAttributes)
+                    return fail(L"too many attributes");
                 k += static_cast<std::size_t>(attributeLength);
                 while (k < n && IsSpace(text[k]))
                     ++k;
@@ -190,8 +198,11 @@ bool CMarkup::Parse(const std::wstring& text, std::vector<SElement>& elements, s
                 parent.firstChild = index;
             parent.lastChild = index;
             elements.push_back(element);
-            if (!empty)
+            if (!empty) {
+                if (open.size() > kMaxDepth)
+                    return fail(L"elements nested too deeply");
                 open.push_back(index);
+            }
             i = k;
         }
     }
@@ -215,6 +226,15 @@ bool CMarkup::SetDoc(std::wstring text)
     m_error.clear();
     m_saved.clear();
     ResetPos();
+    return true;
+}
+
+bool CMarkup::x_Restore(std::wstring text, const SPosition& pos, std::map<std::wstring, SPosition, std::less<>> saved)
+{
+    if (!SetDoc(std::move(text)))
+        return false;
+    m_saved = std::move(saved);
+    SetPos(pos);
     return true;
 }
 
@@ -585,7 +605,7 @@ void CMarkup::x_DocChange(int offset, int count, std::wstring_view insert)
     m_doc.replace(static_cast<std::size_t>(offset), static_cast<std::size_t>(count), insert);
 }
 
-void CMarkup::Edit(int offset, int count, std::wstring_view insert)
+bool CMarkup::Edit(int offset, int count, std::wstring_view insert)
 {
     // Positions are carried across by the offsets of their elements.
     const int delta = static_cast<int>(insert.size()) - count;
@@ -608,16 +628,18 @@ void CMarkup::Edit(int offset, int count, std::wstring_view insert)
     for (const auto& [name, p] : m_saved)
         saved.emplace_back(name, capture(p));
 
+    const std::wstring removed = m_doc.substr(static_cast<std::size_t>(std::clamp(offset, 0, static_cast<int>(m_doc.size()))),
+        static_cast<std::size_t>(std::max(count, 0)));
     x_DocChange(offset, count, insert);
     std::vector<SElement> elements;
     std::wstring error;
-    if (Parse(m_doc, elements, error)) {
-        m_elements = std::move(elements);
-    } else {
-        m_elements.assign(1, SElement {});
-        m_elements[0].length = static_cast<int>(m_doc.size());
+    if (!Parse(m_doc, elements, error)) {
+        // An edit that would leave a text beyond the limits is taken back.
+        x_DocChange(offset, static_cast<int>(insert.size()), removed);
         m_error = error;
+        return false;
     }
+    m_elements = std::move(elements);
     const auto back = [this](const SOffsets& o) {
         const auto index = [this](int start) { return start >= 0 ? ElementAtOffset(start) : 0; };
         return SPosition { index(o.parent), index(o.current), index(o.child) };
@@ -627,6 +649,124 @@ void CMarkup::Edit(int offset, int count, std::wstring_view insert)
     m_saved.clear();
     for (const auto& [name, o] : saved)
         m_saved[name] = back(o);
+    return true;
+}
+
+bool CMarkup::EditInTag(int element, int offset, int count, std::wstring_view insert)
+{
+    SElement& e = m_elements[static_cast<std::size_t>(element)];
+    std::wstring tag = m_doc.substr(static_cast<std::size_t>(e.start), static_cast<std::size_t>(e.tagLength));
+    tag.replace(static_cast<std::size_t>(offset - e.start), static_cast<std::size_t>(count), insert);
+    // The changed start tag must still read as this one start tag.
+    std::vector<SElement> check;
+    std::wstring error;
+    const std::wstring closed = e.endTagLength ? tag + L"</" + TagOf(element) + L">" : tag;
+    if (!Parse(closed, check, error) || check.size() != 2 || check[1].tagLength != static_cast<int>(tag.size())) {
+        m_error = error;
+        return false;
+    }
+    const int delta = static_cast<int>(insert.size()) - count;
+    x_DocChange(offset, count, insert);
+    e.tagLength += delta;
+    e.length += delta;
+    for (int a = e.parent; a; a = m_elements[static_cast<std::size_t>(a)].parent)
+        m_elements[static_cast<std::size_t>(a)].length += delta;
+    m_elements[0].length += delta;
+    for (std::size_t i = static_cast<std::size_t>(element) + 1; i < m_elements.size(); ++i)
+        m_elements[i].start += delta;
+    m_nodeType = m_nodeOffset = m_nodeLength = 0;
+    return true;
+}
+
+bool CMarkup::InsertElements(int at, int parent, std::wstring_view text, const std::vector<SElement>& parsed)
+{
+    // The inserted elements must not nest deeper than the limit below their parent.
+    std::size_t depth = 0;
+    for (int a = parent; a; a = m_elements[static_cast<std::size_t>(a)].parent)
+        ++depth;
+    for (std::size_t j = 1; j < parsed.size(); ++j) {
+        std::size_t d = depth + 1;
+        for (int a = parsed[j].parent; a; a = parsed[static_cast<std::size_t>(a)].parent)
+            ++d;
+        if (d > kMaxDepth)
+            return false;
+    }
+    const int n = static_cast<int>(m_elements.size()) - 1;
+    const int m = static_cast<int>(parsed.size()) - 1;
+    const int delta = static_cast<int>(text.size());
+    // k: where the new elements go in document order; the elements from k on move up by m.
+    const auto first = std::lower_bound(m_elements.begin() + 1, m_elements.end(), at,
+        [](const SElement& e, int value) { return e.start < value; });
+    const int k = static_cast<int>(first - m_elements.begin());
+    int next = k <= n && m_elements[static_cast<std::size_t>(k)].parent == parent ? k : 0;
+    int prev = next ? m_elements[static_cast<std::size_t>(next)].prev : m_elements[static_cast<std::size_t>(parent)].lastChild;
+    x_DocChange(at, 0, text);
+    const auto shift = [k, m](int& index) {
+        if (index >= k)
+            index += m;
+    };
+    if (k <= n) {
+        for (std::size_t i = 0; i < m_elements.size(); ++i) {
+            SElement& e = m_elements[i];
+            shift(e.parent);
+            shift(e.firstChild);
+            shift(e.lastChild);
+            shift(e.next);
+            shift(e.prev);
+            if (static_cast<int>(i) >= k)
+                e.start += delta;
+        }
+        shift(next);
+        shift(m_pos.parent);
+        shift(m_pos.current);
+        shift(m_pos.child);
+        for (auto& [name, pos] : m_saved) {
+            shift(pos.parent);
+            shift(pos.current);
+            shift(pos.child);
+        }
+    }
+    for (int a = parent; a; a = m_elements[static_cast<std::size_t>(a)].parent)
+        m_elements[static_cast<std::size_t>(a)].length += delta;
+    m_elements[0].length += delta;
+    std::vector<SElement> added(parsed.begin() + 1, parsed.end());
+    const auto place = [k](int index) { return index ? k + index - 1 : 0; };
+    int firstTop = 0;
+    int lastTop = 0;
+    for (std::size_t j = 0; j < added.size(); ++j) {
+        SElement& e = added[j];
+        const int index = k + static_cast<int>(j);
+        e.start += at;
+        const bool top = e.parent == 0;
+        e.parent = top ? parent : place(e.parent);
+        e.firstChild = place(e.firstChild);
+        e.lastChild = place(e.lastChild);
+        e.next = place(e.next);
+        e.prev = place(e.prev);
+        if (top) {
+            if (!firstTop)
+                firstTop = index;
+            lastTop = index;
+        }
+    }
+    if (firstTop) {
+        added[static_cast<std::size_t>(firstTop - k)].prev = prev;
+        added[static_cast<std::size_t>(lastTop - k)].next = next;
+    }
+    m_elements.insert(m_elements.begin() + k, added.begin(), added.end());
+    if (firstTop) {
+        SElement& p = m_elements[static_cast<std::size_t>(parent)];
+        if (prev)
+            m_elements[static_cast<std::size_t>(prev)].next = firstTop;
+        else
+            p.firstChild = firstTop;
+        if (next)
+            m_elements[static_cast<std::size_t>(next)].prev = lastTop;
+        else
+            p.lastChild = lastTop;
+    }
+    m_nodeType = m_nodeOffset = m_nodeLength = 0;
+    return true;
 }
 
 bool CMarkup::SetAttribOf(int element, std::wstring_view name, std::wstring_view value)
@@ -639,14 +779,18 @@ bool CMarkup::SetAttribOf(int element, std::wstring_view name, std::wstring_view
     for (const SAttribute& a : attributes) {
         if (static_cast<std::size_t>(a.nameLength) == name.size()
             && m_doc.compare(static_cast<std::size_t>(a.nameStart), name.size(), name) == 0) {
-            Edit(a.valueStart, a.valueLength, escaped);
-            return true;
+            if (m_doc[static_cast<std::size_t>(a.valueStart - 1)] != L'\'')
+                return EditInTag(element, a.valueStart, a.valueLength, escaped);
+            // A value between apostrophes keeps them: an apostrophe in it is written as a reference.
+            std::wstring quoted;
+            for (const wchar_t c : escaped)
+                quoted += c == L'\'' ? std::wstring(L"&apos;") : std::wstring(1, c);
+            return EditInTag(element, a.valueStart, a.valueLength, quoted);
         }
     }
     const SElement& e = m_elements[static_cast<std::size_t>(element)];
     const int at = e.start + e.tagLength - (e.endTagLength == 0 ? 2 : 1);
-    Edit(at, 0, L" " + std::wstring(name) + L"=\"" + escaped + L"\"");
-    return true;
+    return EditInTag(element, at, 0, L" " + std::wstring(name) + L"=\"" + escaped + L"\"");
 }
 
 bool CMarkup::SetAttrib(std::wstring_view name, int value)
@@ -664,8 +808,7 @@ bool CMarkup::RemoveAttribOf(int element, std::wstring_view name)
             int from = a.nameStart;
             while (from > 0 && IsSpace(m_doc[static_cast<std::size_t>(from - 1)]))
                 --from;
-            Edit(from, a.valueStart + a.valueLength + 1 - from, L"");
-            return true;
+            return EditInTag(element, from, a.valueStart + a.valueLength + 1 - from, L"");
         }
     }
     return false;
@@ -707,11 +850,11 @@ int CMarkup::InsertOffset(bool child, bool before, int& parent)
     parent = child ? m_pos.current : m_pos.parent;
     if (child && !m_pos.current)
         return -1;
-    if (child && IsEmptyElement(parent)) {
+    if (IsEmptyElement(parent)) {
         // An empty element gets an end tag before it can hold children.
         const SElement e = m_elements[static_cast<std::size_t>(parent)];
         Edit(e.start + e.tagLength - 2, 2, L"></" + TagOf(parent) + L">");
-        parent = m_pos.current;
+        parent = child ? m_pos.current : m_pos.parent;
         reference = 0;
     }
     if (reference) {
@@ -735,7 +878,8 @@ bool CMarkup::AddSubDoc(std::wstring_view text, int flags)
     std::wstring error;
     if (!Parse(std::wstring(text), check, error) || check.size() < 2)
         return false;
-    Edit(at, 0, text);
+    if (!InsertElements(at, parent, text, check))
+        return false;
     const int added = ElementAtOffset(at);
     if (child)
         m_pos.child = added;
@@ -773,7 +917,8 @@ bool CMarkup::AddNode(int type, std::wstring_view text, int flags)
         int parent = 0;
         at = InsertOffset(false, before, parent);
     }
-    Edit(at, 0, node);
+    if (!Edit(at, 0, node))
+        return false;
     m_nodeType = type;
     m_nodeOffset = at;
     m_nodeLength = static_cast<int>(node.size());
@@ -791,6 +936,38 @@ bool CMarkup::RemoveAt(int& slot)
         m_pos.child = 0;
     Edit(e.start, e.length, L"");
     return true;
+}
+
+bool CMarkup::ReorderChildren(int parent, const std::vector<int>& order)
+{
+    std::vector<int> children;
+    for (int e = FirstChild(parent); e; e = NextSibling(e))
+        children.push_back(e);
+    if (children.size() != order.size())
+        return false;
+    std::vector<int> sorted(order);
+    std::sort(sorted.begin(), sorted.end());
+    if (sorted != children)
+        return false;
+    if (children.empty())
+        return true;
+    const SElement& first = m_elements[static_cast<std::size_t>(children.front())];
+    const SElement& last = m_elements[static_cast<std::size_t>(children.back())];
+    const int begin = first.start;
+    const int end = last.start + last.length;
+    std::wstring text;
+    text.reserve(static_cast<std::size_t>(end - begin));
+    for (std::size_t i = 0; i < children.size(); ++i) {
+        const SElement& e = m_elements[static_cast<std::size_t>(order[i])];
+        text.append(m_doc, static_cast<std::size_t>(e.start), static_cast<std::size_t>(e.length));
+        if (i + 1 < children.size()) {
+            const SElement& here = m_elements[static_cast<std::size_t>(children[i])];
+            const int gapStart = here.start + here.length;
+            const int gapEnd = m_elements[static_cast<std::size_t>(children[i + 1])].start;
+            text.append(m_doc, static_cast<std::size_t>(gapStart), static_cast<std::size_t>(gapEnd - gapStart));
+        }
+    }
+    return Edit(begin, end - begin, text);
 }
 
 bool CMarkup::RemoveElem()

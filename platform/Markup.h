@@ -3,7 +3,10 @@
 // touched it; every edit replaces a range of the text (x_DocChange, which a derived class
 // may extend) and the positions are indexed again, with the current and saved positions
 // following their elements. Parsing is transactional: a text that is not well formed
-// leaves the document as it was.
+// leaves the document as it was. Nothing outside the text is read: a document type
+// declaration is kept as text and only the predefined entities and character references
+// are expanded. Elements nested deeper than 2000 levels or with more than 4000 attributes
+// make a text not well formed.
 //
 // A position is three element indexes (parent, current element, current child; 0 = none,
 // elements numbered from 1 in document order) plus a current non-element node (type,
@@ -105,6 +108,9 @@ public:
     bool AddElem(std::wstring_view tag, std::wstring_view value, int flags);
     bool AddSubDoc(std::wstring_view text, int flags);
     bool AddNode(int type, std::wstring_view text, int flags);
+    // Puts the child elements of parent in the order given (a permutation of them, by
+    // index); the text between the children stays in place. One edit.
+    bool ReorderChildren(int parent, const std::vector<int>& order);
     bool RemoveElem();
     bool RemoveChildElem();
     bool RemoveNode();
@@ -122,6 +128,9 @@ public:
     static std::wstring UnescapeText(std::wstring_view text);
 
 protected:
+    // Takes a text back with its position and saved positions (undo); false when it does
+    // not parse.
+    bool x_Restore(std::wstring text, const SPosition& pos, std::map<std::wstring, SPosition, std::less<>> saved);
     // Replaces count characters at offset by insert; every edit of the text goes here.
     virtual void x_DocChange(int offset, int count, std::wstring_view insert);
 
@@ -146,8 +155,15 @@ private:
 
     bool Parse(const std::wstring& text, std::vector<SElement>& elements, std::wstring& error) const;
     void ParseAttributes(int element, std::vector<SAttribute>& out) const;
-    // Edit with re-indexing; positions follow their elements by offset.
-    void Edit(int offset, int count, std::wstring_view insert);
+    // Edit with re-indexing; positions follow their elements by offset. An edit after which
+    // the text would not parse is taken back (false).
+    bool Edit(int offset, int count, std::wstring_view insert);
+    // An edit inside an element's start tag (attributes), indexed in place; refused when
+    // the tag would not read back as one start tag.
+    bool EditInTag(int element, int offset, int count, std::wstring_view insert);
+    // Inserts a well-formed text (parsed: its elements) at a node boundary inside parent,
+    // indexed in place.
+    bool InsertElements(int at, int parent, std::wstring_view text, const std::vector<SElement>& parsed);
     int ElementAtOffset(int offset) const;
     bool FindSibling(int parent, int after, std::wstring_view tag, int& found) const;
     bool IsTag(int element, std::wstring_view tag) const;

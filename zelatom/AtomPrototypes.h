@@ -24,6 +24,14 @@ template <class T> std::unique_ptr<CSPAtom> MakePrototype()
 // The classes of each family.
 std::span<const SAtomClass> MathElementwiseAtoms();
 std::span<const SAtomClass> SpectrumAtoms();
+std::span<const SAtomClass> MathReductionAtoms();
+std::span<const SAtomClass> MathAveragingAtoms();
+std::span<const SAtomClass> DspAnalysisAtoms();
+std::span<const SAtomClass> DspGeneratorAtoms();
+std::span<const SAtomClass> DspConversionAtoms();
+std::span<const SAtomClass> MathLevelAtoms();
+std::span<const SAtomClass> DspTransformAtoms();
+std::span<const SAtomClass> DspPoleZeroAtoms();
 std::span<const SAtomClass> DenoiseAtoms();
 std::span<const SAtomClass> XcorrAtoms();
 std::span<const SAtomClass> GeneratorAtoms();

@@ -33,8 +33,10 @@ public:
         m_name = "qor-test-" + std::to_string(::getpid());
         ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
         ::setenv("JACK_NO_START_SERVER", "1", 1);
-        const char* argv[] = { "jackd", "-n", m_name.c_str(), "--no-realtime", "-d", "dummy", "-r", "48000", "-p",
-            "256", nullptr };
+        // A long client time-out: on a loaded machine the server must not drop a client whose
+        // process callback was scheduled late.
+        const char* argv[] = { "jackd", "-n", m_name.c_str(), "--no-realtime", "-t", "10000", "-d", "dummy", "-r",
+            "48000", "-p", "256", nullptr };
         if (::posix_spawnp(&m_pid, "jackd", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
             m_pid = -1;
             return;

@@ -13,6 +13,8 @@
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
 #include "tests/support/ScratchFolder.h"
+#include "zellib/items/ExtMarkup.h"
+#include "zellib/items/ShellFile.h"
 
 namespace qor {
 namespace {
@@ -144,6 +146,36 @@ TEST(CaptureStackTraceTest, AtMostTwentyFiveFrames)
     std::string text;
     ASSERT_TRUE(TraceFromDepth(40, text));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 25) << text;
+}
+
+TEST_F(BugLogTest, AnXmlItemUsedWithoutItsLockIsReportedInTheStateFolder)
+{
+    const char* previous = getenv("XDG_STATE_HOME");
+    const std::string saved = previous ? previous : "";
+    setenv("XDG_STATE_HOME", m_dir.Dir().c_str(), 1);
+    int code = 0;
+    CShellFilePtr file(new CShellFile(nullptr, CShellFile::KIND_XML, L"", code));
+    ASSERT_TRUE(file->GetDocument()->SetDoc(std::wstring(L"<r>") + std::wstring(400, L'x') + L"</r>"));
+    // Navigation still works and is reported.
+    EXPECT_TRUE(file->XMLNext(L"r", 1));
+    const fs::path log = m_dir.Dir() / "qor" / "qor_xml_bug_log.txt";
+    const std::string text = ReadFile(log);
+    EXPECT_NE(text.find("currently unlocked, but is about to be changed (m_lockCount: 0 in function CShellFile::XMLNext"),
+        std::string::npos)
+        << text;
+    struct stat info {};
+    ASSERT_EQ(stat(log.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(m_prompt.LastRequest().buttons, PromptButtons::Ok);
+    // With the lock held nothing more is written.
+    file->Lock();
+    EXPECT_TRUE(file->XMLFirst(L"r", 1));
+    file->Unlock();
+    EXPECT_EQ(ReadFile(log), text);
+    if (previous)
+        setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_STATE_HOME");
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/stat.h>
+#include <cstdlib>
 #include <unistd.h>
 
 #include "platform/Paths.h"
@@ -55,6 +57,30 @@ void AppendToFile(const std::wstring& path, const std::string& bytes)
 }
 
 } // namespace
+
+std::wstring UserBugLogPath()
+{
+    std::string folder;
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/')
+        folder = state;
+    else if (const char* home = std::getenv("HOME"); home && *home == '/')
+        folder = std::string(home) + "/.local/state";
+    else
+        return kBugLogFileName;
+    // Each level is made in turn; one that exists already is kept as it is.
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+        ::mkdir(folder.substr(0, slash).c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    folder += "/qor";
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return kBugLogFileName;
+    return FromUtf8(folder) + L"/" + kBugLogFileName;
+}
+
+std::wstring ShortenForLog(const std::wstring& text, std::size_t maxChars)
+{
+    return text.size() <= maxChars ? text : text.substr(0, maxChars) + L"...";
+}
 
 std::wstring FormatBugReport(const std::wstring& time, const BugLogSource& source,
     const std::wstring& message, const std::wstring& stackTrace)

@@ -10,6 +10,12 @@ namespace qor {
 // The log file, in the current folder.
 inline constexpr const wchar_t* kBugLogFileName = L"qor_xml_bug_log.txt";
 
+// The bug log in the user's state folder ($XDG_STATE_HOME/qor, else ~/.local/state/qor; made
+// readable by the user only), or the current folder when that cannot be made.
+std::wstring UserBugLogPath();
+// At most the first maxChars characters of text, with "..." when it was cut.
+std::wstring ShortenForLog(const std::wstring& text, std::size_t maxChars = 300);
+
 // Where the reporting shell stands; the shell fills it from its current macro and frame.
 struct BugLogSource {
     std::wstring sourceFile; // source file of the shell's current macro

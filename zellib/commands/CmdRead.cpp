@@ -17,7 +17,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kBadEntryIndex = 65;
 constexpr wchar_t kDefaultSeparator = L'`';
 constexpr const wchar_t* kReadVariable = L"#READ";
 

@@ -84,7 +84,7 @@ int CmdWrite(CShell& shell, SCommandCall& call)
     for (int i = 0; written && i < lineBreaks; ++i)
         written = file->WriteText(L"\r\n");
     file->Unlock();
-    return written ? 0 : 7;
+    return written ? 0 : kNotExecuted;
 }
 
 } // namespace qor

@@ -31,6 +31,9 @@ int CmdUnload(CShell& shell, SCommandCall& call);
 int CmdFind(CShell& shell, SCommandCall& call);
 int CmdQuery(CShell& shell, SCommandCall& call);
 int CmdTags(CShell& shell, SCommandCall& call);
+// POSITION and IREF on XML file items (CmdXmlRef.cpp).
+int CmdPosition(CShell& shell, SCommandCall& call);
+int CmdIref(CShell& shell, SCommandCall& call);
 // LIST; the variant is the listable kind.
 int CmdList(CShell& shell, SCommandCall& call);
 // CHECKIT and ATTRIBUTES (CmdCheckit.cpp).
@@ -48,11 +51,15 @@ int CmdNotAvailable(CShell& shell, SCommandCall& call);
 // TABLE items (TableCommand*.cpp): entries, fields, forms and the table verbs.
 int TableCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellTable* table);
+// FILE items: STATUS, DELETE, RENAME, COPY, FIND, NEXT, LOAD, SAVE, LIST, SYNC, LOCK, UNLOCK,
+// SAMENAME and the sub-commands of the other file kinds; those of XML items go to FileXmlCommand
+// (verb: the sub-command's keyword index, -1 for none), which runs inside the item lock.
+int FileCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file);
+int FileXmlCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile& file, int verb);
 // VALUE items: TIMER, INPUT and OUTPUT.
 int ValueCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
-// FILE items: STATUS, DELETE, RENAME, COPY, FIND, NEXT, LOAD, SAVE, LIST, SYNC, LOCK, UNLOCK, SAMENAME.
-int FileCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file);
 // DDECONV items: POKE, REQUEST, ADVISE, STOPADVISE and EXECUTE.
 int DdeConvCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellDDEConv* conv);

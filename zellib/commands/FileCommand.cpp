@@ -1,41 +1,23 @@
 // The FILE item command: file-system sub-commands for every kind (STATUS, DELETE, RENAME,
 // COPY, FIND, NEXT), sections and binary blocks (LOAD, SAVE, LIST, SYNC), the item lock
-// (LOCK, UNLOCK) and SAMENAME. The XML sub-commands of XML items are LOAD and SAVE of the
-// document file here; the others answer "invalid sub-command" until they exist.
+// (LOCK, UNLOCK) and SAMENAME. FIND, LOAD, SAVE and the XML sub-commands of XML items go to
+// FileXmlCommand.
 #include <iterator>
 #include <string>
 
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/commands/CommandHandlers.h"
 #include "zellib/base/FilePaths.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellTable.h"
-#include "zellib/commands/CommandHandlers.h"
 #include "zellib/shell/Shell.h"
 
 namespace qor {
 
 namespace {
 
-constexpr int kInvalidFileName = 54;
-constexpr int kNotXmlBinaryTextSection = 195;
-constexpr int kNotSectionOrBinary = 196;
-constexpr int kBinaryWriteError = 231;
-constexpr int kBinaryLoadError = 233;
-constexpr int kTextLoadError = 234;
-constexpr int kSectionLoadError = 235;
-constexpr int kTextWriteError = 236;
-constexpr int kSectionWriteError = 237;
-constexpr int kCannotDelete = 275;
-constexpr int kCannotRename = 276;
-constexpr int kCannotCopy = 277;
-constexpr int kNothingFound = 280;
-constexpr int kNoOtherFound = 281;
-constexpr int kCannotLoadXml = 282;
-constexpr int kCannotSaveXml = 283;
-constexpr int kLockTimeout = 348;
-constexpr int kDifferentFiles = 464;
 
 enum FileVerb {
     VERB_STATUS,
@@ -154,18 +136,6 @@ bool RecordIndex(SFileCall& c, int& record)
     return c.Operands() < 2 || EvaluateInteger(c.Operand(2), record);
 }
 
-int XmlLoadSave(SFileCall& c, bool save)
-{
-    int code = 0;
-    const std::wstring path = c.Operands() >= 1 ? c.Operand(1) : std::wstring();
-    const bool done = save ? c.file.XMLSave(path, code) : c.file.XMLLoad(path, code);
-    if (done)
-        return 0;
-    if (code == 0)
-        code = save ? kCannotSaveXml : kCannotLoadXml;
-    return c.SoftCode(code);
-}
-
 // LOAD and SAVE of TEXT and SECTION items: lines between the file and a table.
 int SectionTransfer(SFileCall& c, bool save)
 {
@@ -186,8 +156,6 @@ int SectionTransfer(SFileCall& c, bool save)
 
 int Load(SFileCall& c)
 {
-    if (c.Is(CShellFile::KIND_XML))
-        return XmlLoadSave(c, false);
     if (c.Is(CShellFile::KIND_BINARY)) {
         if (c.Operands() < 1)
             return c.SoftCode(kTooFewArguments);
@@ -211,8 +179,6 @@ int Load(SFileCall& c)
 
 int Save(SFileCall& c)
 {
-    if (c.Is(CShellFile::KIND_XML))
-        return XmlLoadSave(c, true);
     if (c.Is(CShellFile::KIND_BINARY)) {
         if (c.Operands() < 1)
             return c.SoftCode(kTooFewArguments);
@@ -285,7 +251,7 @@ int LockItem(SFileCall& c)
     int timeout = 0;
     if (!EvaluateInteger(c.Operand(1), timeout) || timeout < 1)
         timeout = 10;
-    return c.file.TryLock(static_cast<std::uint32_t>(timeout)) ? 0 : c.SoftCode(kLockTimeout);
+    return c.file.TryLock(static_cast<std::uint32_t>(timeout)) ? 0 : c.SoftCode(kItemLockedElsewhere);
 }
 
 } // namespace
@@ -308,10 +274,13 @@ int FileCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const 
     default:
         break;
     }
-    const bool xml = file->IsKind(CShellFile::KIND_XML);
-    if (verb < 0 || (verb >= VERB_FIRST_XML && verb <= VERB_LAST_XML) || (xml && verb == VERB_FIND))
-        // The XML sub-commands beyond loading and saving the document are not part of this build.
-        return xml ? kBadArgument2 : kInvalidSubCommand;
+    const bool xmlVerb = verb < 0 || (verb >= VERB_FIRST_XML && verb <= VERB_LAST_XML);
+    if (file->IsKind(CShellFile::KIND_XML) && (xmlVerb || verb == VERB_FIND || verb == VERB_LOAD || verb == VERB_SAVE)) {
+        CShellItemLock hold(*file);
+        return FileXmlCommand(shell, words, options, *file, verb);
+    }
+    if (xmlVerb)
+        return kInvalidSubCommand;
     file->Lock();
     const int code = kFileVerbs[verb](call);
     file->Unlock();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/MessageQueue.h"
@@ -19,6 +20,8 @@ public:
     // The object of the owner's item of this name and kind (0: any kind), or null. Owner's
     // thread only.
     virtual void* FindItemObject(std::wstring_view name, int kind) const = 0;
+    // The name under which the owner holds the item object, or the empty text. Owner's thread.
+    virtual std::wstring GetItemName(const void* object) const = 0;
     // The owner's next item of the kind after node (null: the first), or null. Owner's thread only.
     virtual SIdNode* NextItemOfKind(SIdNode* node, int kind) const = 0;
     // Sets the owner's variable name to value; the empty text deletes it. Owner's thread only.

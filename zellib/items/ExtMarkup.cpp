@@ -1,6 +1,7 @@
 #include "zellib/items/ExtMarkup.h"
 #include "zellib/base/ErrorCodes.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -18,13 +19,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kAccessDenied = 47;
-constexpr int kIoError = 48;
-constexpr int kSharingViolation = 49;
-constexpr int kDiskFull = 53;
-constexpr int kOtherFileError = 247;
-constexpr int kCannotConvert = 282;
-constexpr int kWriteProtected = 388;
 constexpr const wchar_t* kPosMap = L"#posmap";
 constexpr const wchar_t* kDeclaration = L"xml version=\"1.0\" encoding=\"UTF-8\"";
 
@@ -41,7 +35,7 @@ int CodeOfOpenError(int error)
     for (const SCause& cause : kCauses)
         if (cause.error == error)
             return cause.code;
-    return kOtherFileError;
+    return kSystemCallFailed;
 }
 
 bool ContainsNoCase(std::wstring_view text, std::wstring_view part)
@@ -148,7 +142,7 @@ int DecodeXmlBytes(std::string_view bytes, std::wstring& text)
         bytes = UpToNul(bytes);
     }
     if (!IsValidUtf8(bytes))
-        return kCannotConvert;
+        return kCannotLoadXml;
     text = FromUtf8(bytes);
     return 0;
 }
@@ -184,6 +178,7 @@ std::unique_ptr<CExtMarkup> CExtMarkup::CExtMarkupCopy(CExtMarkup& source)
 {
     auto copy = std::make_unique<CExtMarkup>(false);
     copy->CopyFrom(source);
+    copy->m_journalMark = source.m_journal.size();
     copy->m_changeCount = 1;
     copy->m_changed = true;
     return copy;
@@ -203,12 +198,70 @@ void CExtMarkup::CopyFrom(CExtMarkup& source)
         return;
     std::scoped_lock hold(m_lock, source.m_lock);
     static_cast<CMarkup&>(*this) = static_cast<const CMarkup&>(source);
+    m_unsorted = source.m_unsorted;
 }
 
 void CExtMarkup::RestoreFrom(std::unique_ptr<CExtMarkup> copy, bool apply)
 {
-    if (copy && apply)
-        CopyFrom(*copy);
+    if (!copy || !apply)
+        return;
+    CopyFrom(*copy);
+    // The edits journaled since the copy was taken are undone by the copy itself.
+    if (m_journal.size() > copy->m_journalMark)
+        m_journal.resize(copy->m_journalMark);
+}
+
+CExtMarkupUndoMark::CExtMarkupUndoMark(CExtMarkup& doc)
+    : m_doc(doc)
+    , m_journalMark(doc.m_journal.size())
+    , m_pos(doc.GetPos())
+    , m_saved(doc.GetSavedPositions())
+    , m_unsorted(doc.m_unsorted)
+{
+    ++doc.m_openMarks;
+}
+
+CExtMarkupUndoMark::~CExtMarkupUndoMark()
+{
+    std::lock_guard hold(m_doc.m_lock);
+    if (--m_doc.m_openMarks <= 0) {
+        m_doc.m_openMarks = 0;
+        m_doc.m_journal.clear();
+    }
+}
+
+std::unique_ptr<CExtMarkupUndoMark> CExtMarkup::MarkUndo()
+{
+    std::lock_guard hold(m_lock);
+    return std::make_unique<CExtMarkupUndoMark>(*this);
+}
+
+void CExtMarkup::RollBack(std::unique_ptr<CExtMarkupUndoMark> mark, bool apply)
+{
+    std::lock_guard hold(m_lock);
+    if (!mark || !apply)
+        return;
+    if (m_journal.size() > mark->m_journalMark) {
+        std::wstring text = GetDoc();
+        for (std::size_t i = m_journal.size(); i-- > mark->m_journalMark;) {
+            const SJournalEntry& e = m_journal[i];
+            text.replace(static_cast<std::size_t>(e.offset), static_cast<std::size_t>(e.insertLength), e.removed);
+        }
+        m_journal.resize(mark->m_journalMark);
+        x_Restore(std::move(text), mark->m_pos, mark->m_saved);
+        MarkChanged();
+    } else {
+        SetPos(mark->m_pos);
+        ClearSavedPositions();
+        for (const auto& [name, pos] : mark->m_saved) {
+            const SPosition keep = GetPos();
+            SetPos(pos);
+            SavePos(name);
+            SetPos(keep);
+        }
+        SetPos(mark->m_pos);
+    }
+    m_unsorted = mark->m_unsorted;
 }
 
 void CExtMarkup::MarkChanged()
@@ -228,15 +281,24 @@ void CExtMarkup::ClearChanged()
 void CExtMarkup::x_DocChange(int offset, int count, std::wstring_view insert)
 {
     std::lock_guard hold(m_lock);
+    if (m_openMarks > 0) {
+        const int size = static_cast<int>(GetDoc().size());
+        const int at = std::clamp(offset, 0, size);
+        const int removed = std::clamp(count, 0, size - at);
+        m_journal.push_back({ at, static_cast<int>(insert.size()),
+            GetDoc().substr(static_cast<std::size_t>(at), static_cast<std::size_t>(removed)) });
+    }
     CMarkup::x_DocChange(offset, count, insert);
     ++m_changeCount;
     m_changed = true;
     const std::wstring& doc = GetDoc();
     if (!doc.empty() && doc.front() != L'<')
         WriteBugLog(BugLogSource {},
-            FormatW(L"CMarkup::x_DocChange() - CMarkup: %p m_csDoc: %ls", static_cast<const void*>(this), doc.c_str())
+            FormatW(L"CMarkup::x_DocChange() - CMarkup: %p m_csDoc: %ls", static_cast<const void*>(this),
+                ShortenForLog(doc).c_str())
                 + L"\nXMLBugSearch Invalid XML document - first character is not '<'. Writing contents of XML file "
-                  L"to qor_xml_bug_log.txt");
+                  L"to qor_xml_bug_log.txt",
+            UserBugLogPath());
 }
 
 // ---- edit brackets and positions -------------------------------------------------------------

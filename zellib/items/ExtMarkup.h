@@ -15,11 +15,15 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <map>
+#include <vector>
 
 #include "platform/File.h"
 #include "platform/Markup.h"
 
 namespace qor {
+
+class CExtMarkupUndoMark;
 
 class CExtMarkup : public CMarkup {
 public:
@@ -35,6 +39,14 @@ public:
     std::unique_ptr<CExtMarkup> Clone() { return CExtMarkupCopy(*this); }
     // With apply copies the copy back; the copy is deleted in any case.
     void RestoreFrom(std::unique_ptr<CExtMarkup> copy, bool apply);
+
+    // An undo mark: the edits made after it can be taken back (RollBack with apply) until
+    // it is dropped. Marks nest and are dropped in the reverse order of making; the journal
+    // of edits is kept only while a mark exists, so a mark costs what its edits change,
+    // not a copy of the document.
+    std::unique_ptr<CExtMarkupUndoMark> MarkUndo();
+    // With apply takes the edits since the mark back; the mark is dropped in any case.
+    void RollBack(std::unique_ptr<CExtMarkupUndoMark> mark, bool apply);
 
     void BeginEdit();
     void EndEdit();
@@ -66,8 +78,17 @@ protected:
     void x_DocChange(int offset, int count, std::wstring_view insert) override;
 
 private:
+    friend class CExtMarkupUndoMark;
     int OpenExclusive(const std::wstring& path);
 
+    struct SJournalEntry {
+        int offset;
+        int insertLength;
+        std::wstring removed;
+    };
+    std::vector<SJournalEntry> m_journal;
+    int m_openMarks = 0;
+    std::size_t m_journalMark = 0; // of a copy: the journal length when it was taken
     std::recursive_mutex m_lock;
     int m_unsorted = 0;
     int m_changeCount = 1;
@@ -75,6 +96,26 @@ private:
     bool m_exclusive;
     bool m_changed = true;
     int m_editNesting = 0;
+};
+
+// An undo mark: the edits made to a document after it can be taken back (RollBack with
+// apply) until it is dropped. Marks nest and are dropped in the reverse order of making; the
+// journal of edits is kept only while a mark exists, so a mark costs what its edits change,
+// not a copy of the document.
+class CExtMarkupUndoMark {
+public:
+    explicit CExtMarkupUndoMark(CExtMarkup& doc);
+    ~CExtMarkupUndoMark();
+    CExtMarkupUndoMark(const CExtMarkupUndoMark&) = delete;
+    CExtMarkupUndoMark& operator=(const CExtMarkupUndoMark&) = delete;
+
+private:
+    friend class CExtMarkup;
+    CExtMarkup& m_doc;
+    std::size_t m_journalMark;
+    CMarkup::SPosition m_pos;
+    std::map<std::wstring, CMarkup::SPosition, std::less<>> m_saved;
+    int m_unsorted;
 };
 
 // The text of a document file's bytes: by byte-order mark (UTF-8, UTF-16 LE or BE), else by

@@ -21,18 +21,13 @@
 #include "zellib/base/FilePaths.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/items/ExtMarkup.h"
+#include "zellib/items/XmlDocType.h"
 #include "zellib/macro/Preprocessor.h"
 
 namespace qor {
 
 namespace {
 
-constexpr int kAccessDenied = 47;
-constexpr int kFileExists = 51;
-constexpr int kInvalidFileName = 54;
-constexpr int kCannotDelete = 275;
-constexpr int kCannotRename = 276;
-constexpr int kCannotCopy = 277;
 constexpr std::size_t kCopyChunk = 16384;
 
 struct SKindName {

@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +26,8 @@
 namespace qor {
 
 class CExtMarkup;
+class CExtMarkupUndoMark;
+class CXmlDocType;
 class CShellTable;
 class qorNumber;
 
@@ -132,6 +136,121 @@ public:
     bool XMLLoad(std::wstring_view path, int& code);
     bool XMLSave(std::wstring_view path, int& code);
 
+    // ---- XML document model (ShellFileXmlNav.cpp, ShellFileXmlFind.cpp) -------------------
+    // Node kinds of navigation: 1 element, 2 comment, 4 processing instruction, 8 document
+    // type; any other value: any node.
+    // Reports a call without the item lock and a document that does not begin with "<".
+    void XMLBugSearch(const wchar_t* operation);
+    // Appends the report to the bug log and shows it.
+    void ReportBug(const std::wstring& message);
+    std::wstring XMLGetTag() const;
+    std::wstring XMLGetAttribute(std::wstring_view name) const;
+    std::wstring XMLGetAttributeName(int n) const;
+    int XMLCountAttributes() const;
+    std::wstring XMLGetData() const;
+    std::wstring XMLGetSubDoc() const;
+    std::wstring XMLGetDocText() const;
+    std::wstring XMLGetNodeType() const;
+    std::wstring XMLGetParent() const;
+    std::wstring XMLGetParentPath() const;
+    std::wstring XMLGetRoot() const;
+    int XMLCountChildren() const;
+    int XMLCountElements() const;
+    bool XMLHasCurrent() const;
+    bool XMLTagMatches(std::wstring_view tag, bool typeFlag) const;
+    bool XMLNext(std::wstring_view tag, int kind);
+    bool XMLFirst(std::wstring_view tag, int kind);
+    bool XMLLast(std::wstring_view tag, int kind);
+    bool XMLIn();
+    bool XMLOut();
+    bool XMLSelectNone();
+    bool XMLGotoRootElement();
+    bool XMLSavePosition(std::wstring_view name);
+    bool XMLGotoPosition(std::wstring_view name);
+    bool XMLGotoAndDropPosition(std::wstring_view name);
+    bool XMLDropPosition(const std::wstring* name, bool subtree);
+    bool XMLSamePosition(std::wstring_view first, std::wstring_view second) const;
+    // "P#%d" with the next running number.
+    std::wstring NextPositionName() { return L"P#" + std::to_wstring(NextSerial()); }
+    bool XMLSelectIRef(std::wstring_view reference, std::wstring_view attribute, bool caseSensitive,
+        const std::wstring* start);
+    bool XMLFormatIRef(std::wstring& text, std::wstring_view attribute, const std::wstring* position);
+    // words: the tag, then conditions joined by connectors. 0 or the code.
+    int XMLFind(std::span<const std::wstring> words, bool fromStart, bool typeFlag, int kind);
+    int XMLFindToTable(CShellTable& table, int field, std::span<const std::wstring> words, bool recursive,
+        bool typeFlag);
+    // The document state to come back to: an undo mark of the document.
+    std::unique_ptr<CExtMarkupUndoMark> XMLSaveState();
+    void XMLRestoreState(std::unique_ptr<CExtMarkupUndoMark> state, bool apply);
+
+    // ---- XML editing and sorting (ShellFileXmlEdit.cpp) -----------------------------------
+    bool XMLAddElement(std::wstring_view tag, bool before);
+    bool XMLAddNode(int kind, std::wstring_view text, bool before);
+    bool XMLDeleteChildren(const std::wstring* tag);
+    bool XMLDeleteElement(const std::wstring* tag);
+    bool XMLDeleteNode();
+    bool XMLAddSubDoc(std::wstring_view text, bool before, bool check, bool asChild, CShellTable* table, int& code);
+    bool XMLSetAttribute(std::wstring_view name, std::wstring_view value);
+    bool XMLSetAttribute(std::wstring_view selector, std::span<const std::wstring> names,
+        std::span<const std::wstring> values, bool recursive, bool typeFlag, bool keep);
+    bool XMLSetParentAttribute(std::wstring_view name, std::wstring_view value);
+    bool XMLSetRootAttribute(std::wstring_view name, std::wstring_view value);
+    bool XMLSetRootName(const std::wstring* name);
+    // Outlines: a second XML item mirrors the elements with the given tags (flag not 0:
+    // with what they hold), each named by a "P#%d" position of this document in the
+    // attribute; RemoveSubDoc undoes it.
+    bool XMLRemoveSubDoc(CShellFile& other, std::wstring_view attribute);
+    bool XMLExtractSubDoc(CShellFile* other, std::wstring_view attribute, std::span<const std::wstring> tags,
+        std::span<const int> flags);
+    void XMLSetSortAttr(const std::wstring* name);
+    void XMLSetSortFlag(const std::wstring* name);
+    void XMLSort();
+    void XMLSortLevel(std::wstring_view attribute);
+
+    // ---- XML document types (ShellFileXmlDocType.cpp) -------------------------------------
+    bool DTDAddText(std::span<const std::wstring> words);
+    // Flags: 1 position, 2 children, 4 attributes, 8 recursive, 16 text is a sub-document,
+    // 32 name positions in the report.
+    bool XMLSetDocType(int flags, CShellTable* table, const std::wstring* text);
+    bool XMLValidate(bool recursive, CShellTable* table, int flags);
+    bool DTDCheckCurrentAttributes(bool checkValues, bool passDocument);
+    // Whether an element of the type may stand at the current level.
+    bool DTDCheckPosition(std::wstring_view type);
+    void XMLSetDefaultAttributes();
+    // The model accepts the value for the current element's attribute (the element itself
+    // may hold it already).
+    bool XMLCheckAttributeValue(std::wstring_view name, std::wstring_view value);
+    bool XMLDescribeAttributes(std::span<const std::wstring> words, std::wstring& text);
+    // For the XML views: whether an element of the tag (the current one's without) is shown
+    // (1 without a model or a definition), and the current element's one-line description.
+    int DTDGetElementFlag(const std::wstring* tag);
+    bool DTDDescribeCurrent(std::wstring& text);
+    CXmlDocType* GetDocType() { return m_docType.get(); }
+
+    // ---- XML data and tables (ShellFileXmlData.cpp) -------------------------------------------
+    bool XMLSetData(std::wstring_view text, bool cdata);
+    bool XMLSetData(CShellTable& table, bool cdata);
+    bool XMLSetData(CShellTable& table, bool cdata, bool vector, std::span<const int> fields);
+    bool XMLGetDataToTable(CShellTable& table);
+    bool XMLGetNumericDataToTable(CShellTable& table, bool vector, std::span<const int> fields);
+    // mode 0 any element, 1 at least one listed attribute set, 2 all of them.
+    bool XMLExtractTable(CShellTable& table, int positionField, int tagField, std::wstring_view selector,
+        std::span<const int> fields, std::span<const std::wstring> names, int mode, bool parent, bool recursive,
+        bool typeFlag);
+
+    bool XMLExtractAttributeValues(CShellTable& table, std::span<const int> fields,
+        std::span<const std::wstring> selectors, bool recursive, bool typeFlag);
+    bool XMLCountData(CShellTable& table, std::wstring_view tag, int keyField, int countField, bool recursive,
+        bool typeFlag);
+    bool XMLCountAttributeValues(CShellTable& table, std::wstring_view tag, std::wstring_view attribute, int keyField,
+        int countField, bool recursive, bool typeFlag);
+    bool XMLReadReferencedElements(CShellTable& table, int referenceField, int tagField, std::span<const int> fields,
+        std::span<const std::wstring> attributes, bool taggedOnly);
+    // Every element of the current level from the first, each one's children first when
+    // recursive; visit(level, element) with the element current; false from visit stops.
+    // The position is put back afterwards.
+    void XMLWalkLevel(bool recursive, const std::function<bool(int level, int element)>& visit);
+
     // One line of a section file as held in memory.
     struct SSectionLine {
         std::wstring text;
@@ -141,6 +260,8 @@ public:
     const std::vector<SSectionLine>& GetSectionLines() const { return m_lines; }
 
 private:
+    struct SLevelSearch;
+    friend struct SLevelSearch;
     void ResetInfo();
     bool OpenText(std::wstring_view path, std::uint32_t mode, int& code);
     bool OpenBinary(std::wstring_view path, std::uint32_t mode, int& code);
@@ -163,6 +284,7 @@ private:
     std::wstring m_preamble;
     std::vector<std::wstring> m_chunks;
     std::unique_ptr<CExtMarkup> m_document;
+    std::unique_ptr<CXmlDocType> m_docType;
     int m_serial = 0;
     CFile m_file;
     std::wstring m_text;

@@ -16,16 +16,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kNotSectionOrBinary = 196;
-constexpr int kNoItem = 222;
-constexpr int kBadRecordIndex = 223;
-constexpr int kNoSuchRecord = 224;
-constexpr int kHeaderCorrupted = 226;
-constexpr int kDataTruncated = 228;
-constexpr int kOnlyBinaryFiles = 229;
-constexpr int kCannotWriteKind = 230;
-constexpr int kWriteError = 231;
-constexpr int kCannotGrowTable = 264;
 
 CShellTable* TableOf(SIdNode* node)
 {
@@ -47,7 +37,7 @@ bool CShellFile::ListBlocks(CShellTable& table, int& code)
     while (m_data.NextBlock()) {
         int entry = 0;
         if (!table.AppendEntries(&entry, 1)) {
-            code = kCannotGrowTable;
+            code = kCannotGrow;
             return false;
         }
         m_data.DescribeFormat(format);
@@ -169,7 +159,7 @@ bool CShellFile::SaveBlocks(SIdNode* source, int block, int kind, int& code)
     if (!source) {
         if (block < 0) {
             if (!m_data.Clear()) {
-                code = kWriteError;
+                code = kBinaryWriteError;
                 return false;
             }
             m_lastBlock = -1;
@@ -177,7 +167,7 @@ bool CShellFile::SaveBlocks(SIdNode* source, int block, int kind, int& code)
         }
         if (!m_data.SeekRecord(block) || !m_data.DeleteCurrentBlock()) {
             m_lastBlock = m_data.GetCurrentBlock();
-            code = kWriteError;
+            code = kBinaryWriteError;
             return false;
         }
         m_lastBlock = block;
@@ -206,13 +196,13 @@ bool CShellFile::SaveBlocks(SIdNode* source, int block, int kind, int& code)
     }
     if (!written) {
         m_lastBlock = m_data.GetCurrentBlock();
-        code = kWriteError;
+        code = kBinaryWriteError;
         return false;
     }
     m_lastBlock = block;
     // Values outside an integer type were stored at its limits.
     if (m_data.TakeClippedCount() > 0)
-        code = kWarningBit | kWriteError;
+        code = kWarningBit | kBinaryWriteError;
     return true;
 }
 

@@ -25,16 +25,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kNotSectionOrBinary = 196;
-constexpr int kNotOpenForReading = 217;
-constexpr int kNotOpenForWriting = 218;
-constexpr int kNotOpen = 219;
-constexpr int kNotSectionOrText = 220;
-constexpr int kNoName = 221;
-constexpr int kCannotGrowTable = 264;
-constexpr int kNoSuchSection = 418;
-constexpr int kEmptySectionFile = 419;
-constexpr int kFieldCountMismatch = 456;
 
 bool IsBlank(wchar_t c)
 {
@@ -209,7 +199,7 @@ bool AppendLine(CShellTable& table, std::wstring_view text, int& code, bool acce
 {
     int entry = 0;
     if (!table.AppendEntries(&entry, 1)) {
-        code = kCannotGrowTable;
+        code = kCannotGrow;
         return false;
     }
     int setCode = 0;

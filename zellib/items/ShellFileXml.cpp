@@ -1,5 +1,6 @@
 // Loading and saving the document of an XML item.
 #include "zellib/base/FilePaths.h"
+#include "zellib/base/ErrorCodes.h"
 #include "zellib/items/ExtMarkup.h"
 #include "zellib/items/ShellFile.h"
 
@@ -7,8 +8,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kInvalidFileName = 54;
-constexpr int kCannotLoadXml = 282;
 
 } // namespace
 
@@ -36,6 +35,10 @@ bool CShellFile::XMLLoad(std::wstring_view path, int& code)
     ReadFileInfo(MakePath());
     if (!loaded)
         return false;
+    if (!XMLSetDocType(15, nullptr, nullptr)) {
+        code = kValidationFailed;
+        return false;
+    }
     ClearChanged();
     return true;
 }

@@ -112,67 +112,22 @@ int Current(const SFileQuery& q)
     return Doc(q).GetPos().current;
 }
 
-std::wstring ParentPath(CExtMarkup& doc)
-{
-    std::wstring path;
-    for (int e = doc.GetPos().parent; e; e = doc.ParentOf(e))
-        path = L"/" + doc.TagOf(e) + path;
-    return path;
-}
-
-// 0 when no element is current.
-int CountChildren(const SFileQuery& q)
-{
-    return Current(q) ? Doc(q).CountChildren(Current(q)) : 0;
-}
-
-int CountAttributes(CExtMarkup& doc)
-{
-    int n = 0;
-    while (!doc.GetAttribName(n).empty())
-        ++n;
-    return n;
-}
-
-std::wstring NodeTypeName(int type)
-{
-    struct SName {
-        int type;
-        const wchar_t* name;
-    };
-    static constexpr SName kNames[] = { { CMarkup::MNT_ELEMENT, L"ELEMENT" },
-        { CMarkup::MNT_PROCESSING_INSTRUCTION, L"PROC" }, { CMarkup::MNT_COMMENT, L"COMMENT" },
-        { CMarkup::MNT_DOCUMENT_TYPE, L"DOCTYPE" } };
-    for (const SName& n : kNames)
-        if (n.type == type)
-            return n.name;
-    return {};
-}
-
-int CountLevel(CExtMarkup& doc)
-{
-    int count = 0;
-    for (int e = doc.FirstChild(doc.GetPos().parent); e; e = doc.NextSibling(e))
-        ++count;
-    return count;
-}
-
 std::wstring RootTag(CExtMarkup& doc)
 {
     return doc.TagOf(doc.FirstChild(0));
 }
 
 constexpr std::array<FileAttribute, 16> kXmlAttributes = { {
-    [](const SFileQuery& q, std::wstring& t) { t = RootTag(Doc(q)); },
-    [](const SFileQuery& q, std::wstring& t) { t = Doc(q).TagOf(Doc(q).GetPos().parent); },
-    [](const SFileQuery& q, std::wstring& t) { t = ParentPath(Doc(q)); },
-    [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", CountLevel(Doc(q))); },
+    [](const SFileQuery& q, std::wstring& t) { t = q.file.XMLGetRoot(); },
+    [](const SFileQuery& q, std::wstring& t) { t = q.file.XMLGetParent(); },
+    [](const SFileQuery& q, std::wstring& t) { t = q.file.XMLGetParentPath(); },
+    [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", q.file.XMLCountElements()); },
     [](const SFileQuery& q, std::wstring& t) {
         CExtMarkup& doc = Doc(q);
-        const int count = CountAttributes(doc);
+        const int count = q.file.XMLCountAttributes();
         const std::wstring data = doc.GetData();
         t = FormatW(L"%ls %d %d %d %d %d", doc.GetTagName().c_str(), data.empty() ? 1 : 0, doc.IsCData() ? 1 : 0,
-            CountChildren(q), static_cast<int>(data.size()), count);
+            q.file.XMLCountChildren(), static_cast<int>(data.size()), count);
         for (int i = 0; i < count; ++i)
             t += L" " + doc.GetAttribName(i);
     },
@@ -180,7 +135,7 @@ constexpr std::array<FileAttribute, 16> kXmlAttributes = { {
     [](const SFileQuery& q, std::wstring& t) {
         CExtMarkup& doc = Doc(q);
         if (!q.Word(1)) {
-            t = FormatW(L"%d", CountAttributes(doc));
+            t = FormatW(L"%d", q.file.XMLCountAttributes());
             return;
         }
         int index = 0;
@@ -188,14 +143,11 @@ constexpr std::array<FileAttribute, 16> kXmlAttributes = { {
     },
     [](const SFileQuery& q, std::wstring& t) { t = Doc(q).GetData().empty() ? L"1" : L"0"; },
     [](const SFileQuery& q, std::wstring& t) { t = Doc(q).IsCData() ? L"1" : L"0"; },
-    [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", CountChildren(q)); },
+    [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", q.file.XMLCountChildren()); },
     [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", static_cast<int>(Doc(q).GetData().size())); },
     [](const SFileQuery& q, std::wstring& t) { t = Doc(q).GetData(); },
-    [](const SFileQuery& q, std::wstring& t) {
-        const int type = Doc(q).GetNodeType();
-        t = NodeTypeName(type ? type : (Current(q) ? CMarkup::MNT_ELEMENT : 0));
-    },
-    [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", CountChildren(q)); },
+    [](const SFileQuery& q, std::wstring& t) { t = q.file.XMLGetNodeType(); },
+    [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", q.file.XMLCountChildren()); },
     [](const SFileQuery& q, std::wstring& t) {
         CExtMarkup& doc = Doc(q);
         int framed = 0;
@@ -254,6 +206,8 @@ void CShell::GetFileAttribute(std::wstring& text, const std::span<const std::wst
         std::lock_guard hold(file.GetDocument()->GetLock());
         if (xml >= 0 && static_cast<std::size_t>(xml) < kXmlAttributes.size())
             kXmlAttributes[static_cast<std::size_t>(xml)](query, text);
+        else
+            file.XMLDescribeAttributes(*words, text); // the document-type queries
     }
     file.Unlock();
 }

@@ -318,7 +318,7 @@ public:
     // The next node after node (the first for null) whose kind matches, in creation order.
     SIdNode* NextItemOfKind(SIdNode* node, int kind) const override;
     // The name of the first item whose object is object, or the empty text.
-    std::wstring GetItemName(const void* object) const;
+    std::wstring GetItemName(const void* object) const override;
     // Registers a number with at least one row and column as a temporary number item at the
     // current depth, under a generated name; the item list owns the number. False (and the
     // number is dropped) for an empty number.
