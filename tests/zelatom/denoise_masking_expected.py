@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-# Expected values of the analysis atom tests, computed with numpy from the formulas of the
+# Expected values of the denoising, correlation and masking atom tests, computed with numpy from the formulas of the
 # atoms (written out here on their own): python3 denoise_masking_expected.py > DenoiseMaskingExpected.h
 import numpy as np
 
