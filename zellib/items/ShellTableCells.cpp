@@ -43,23 +43,38 @@ bool CShellTable::GatherNumbers(int field, double* out) const
 {
     if (!GetField(field))
         return false;
-    const int count = GetNumEntries();
-    for (int index = 0; index < count; ++index) {
-        int entry = 0;
-        if (!MapIndex(entry, index)) {
-            out[index] = 0;
-            continue;
-        }
-        const CTEntry& found = *m_entries[static_cast<std::size_t>(entry)];
+    const std::size_t count = static_cast<std::size_t>(GetNumEntries());
+    // Entries live on the heap one by one: the walk asks for the entries a few steps ahead
+    // (and the rows of parameter entries a little later) so that their loads overlap.
+    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kRowAhead = 8;
+    const std::size_t total = m_entries.size();
+    const int* order = m_ranged ? m_tagIndex.data() : nullptr;
+    const std::size_t mapped = m_ranged ? std::min(count, m_tagIndex.size()) : count;
+    auto entryAt = [&](std::size_t index) -> const CTEntry* {
+        const std::size_t entry = order ? static_cast<std::size_t>(order[index]) : index;
+        return entry < total ? m_entries[entry].get() : nullptr;
+    };
+    for (std::size_t index = 0; index < mapped; ++index) {
+        if (index + kAhead < mapped)
+            if (const CTEntry* ahead = entryAt(index + kAhead))
+                __builtin_prefetch(ahead);
+        if (index + kRowAhead < mapped)
+            if (const CTEntry* ahead = entryAt(index + kRowAhead); ahead && ahead->IsRow())
+                __builtin_prefetch(ahead->Row() + field);
+        const CTEntry* found = entryAt(index);
         double value = 0;
-        if (found.IsRow())
-            value = found.Row()[field];
-        else if (const CTCell& cell = found.Cell(field); cell.GetType() == TFIELD_INTEGER)
+        if (!found)
+            value = 0;
+        else if (found->IsRow())
+            value = found->Row()[field];
+        else if (const CTCell& cell = found->Cell(field); cell.GetType() == TFIELD_INTEGER)
             value = cell.GetIntegerValue();
         else if (cell.GetType() == TFIELD_NUMBER)
             value = cell.GetNumberValue();
         out[index] = value;
     }
+    std::fill(out + mapped, out + count, 0.0);
     return true;
 }
 
