@@ -78,6 +78,20 @@ bool CShellTable::GatherNumbers(int field, double* out) const
     return true;
 }
 
+std::shared_ptr<const qorNumber> CShellTable::GetNumbers() const
+{
+    if (m_numbers && m_numbersVersion == m_version)
+        return m_numbers;
+    m_numbers.reset();
+    auto numbers = std::make_shared<qorNumber>();
+    CShellTableNumbers cells(*this);
+    if (!numbers->FromTable(cells, -1, -1))
+        numbers->Free();
+    m_numbers = std::move(numbers);
+    m_numbersVersion = m_version;
+    return m_numbers;
+}
+
 bool CShellTable::GetNumber(int entry, int field, double& value) const
 {
     const CTField* definition = GetField(field);
@@ -144,6 +158,7 @@ bool CShellTable::GetTextBuffer(int entry, int field, wchar_t* buffer, int size)
 
 void CShellTable::StoreNumber(CTEntry& entry, const CTField& field, int index, double value)
 {
+    Touch();
     if (entry.IsRow()) {
         entry.Row()[index] = field.type == TFIELD_INTEGER ? std::trunc(value) : value;
         return;
@@ -165,12 +180,13 @@ bool CShellTable::SetNumber(int entry, int field, double value, int* code)
     if (!IsNumericFieldType(definition->type))
         return Fail(code, kNumericFieldExpected);
     StoreNumber(*found, *definition, field, value);
-    m_changeFlags |= CHANGED_ENTRIES;
+    MarkChanged(CHANGED_ENTRIES);
     return true;
 }
 
 int CShellTable::StoreParameterText(CTEntry& entry, const CTField& field, int index, std::wstring_view text)
 {
+    Touch();
     double& cell = entry.Row()[index];
     if (text.empty()) {
         cell = 0;
@@ -192,6 +208,7 @@ int CShellTable::StoreParameterText(CTEntry& entry, const CTField& field, int in
 
 int CShellTable::StoreText(CTEntry& entry, const CTField& field, int index, std::wstring_view text)
 {
+    Touch();
     CTCell& cell = entry.Cell(index);
     if (text.empty()) {
         cell.Clear();
@@ -245,7 +262,7 @@ bool CShellTable::SetCell(int entry, int field, std::wstring_view text, int* cod
                                      : StoreText(*found, *definition, field, text);
     if (error)
         return Fail(code, error);
-    m_changeFlags |= CHANGED_ENTRIES;
+    MarkChanged(CHANGED_ENTRIES);
     return true;
 }
 
