@@ -1,5 +1,5 @@
-// The graph print dialog through Qt's print support: the printer and its orientation are
-// chosen in the system's print dialog, shown on the GUI thread while the asking shell waits.
+// The graph print dialog (printer or PDF file, orientation, size mode, margins, extensions
+// and a page preview), shown on the GUI thread while the asking shell waits.
 // Without a display no dialog can be shown, and the dialog confirms the setup as it stands
 // (the default printer unless a script named one).
 #pragma once

@@ -197,6 +197,24 @@ bool CQtClipboard::SetText(const std::wstring& text)
     return error == 0;
 }
 
+bool CQtClipboard::SetData(const std::vector<ClipboardFormat>& formats)
+{
+    int error = kClipboardUnavailable;
+    RunOnGuiThread([&error, &formats] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) {
+            // Made on the GUI thread; the clipboard owns it from here on.
+            auto* data = new QMimeData;
+            for (const ClipboardFormat& format : formats)
+                data->setData(QString::fromStdString(format.mimeType),
+                    QByteArray(format.bytes.data(), static_cast<qsizetype>(format.bytes.size())));
+            clipboard->setMimeData(data, QClipboard::Clipboard);
+            error = 0;
+        }
+    });
+    SetLastError(error);
+    return error == 0;
+}
+
 bool CQtClipboard::Empty()
 {
     int error = kClipboardUnavailable;

@@ -31,6 +31,7 @@ class CQtClipboard final : public ClipboardService {
 public:
     bool GetText(std::wstring& text) override;
     bool SetText(const std::wstring& text) override;
+    bool SetData(const std::vector<ClipboardFormat>& formats) override;
     bool Empty() override;
 };
 

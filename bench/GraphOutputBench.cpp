@@ -51,10 +51,10 @@ void BM_GraphToPdf(benchmark::State& state)
 {
     auto graph = MakeEightPaneGraph(1800, 1200);
     QTemporaryDir dir;
-    SGraphPrintSetup setup;
+    SPrintSetup setup;
     setup.printerName = dir.filePath("graph.pdf").toStdWString();
     for (auto _ : state) {
-        std::unique_ptr<QPrinter> printer = setup.CreatePrinterDC();
+        std::unique_ptr<QPrinter> printer = CreatePrinterDC(setup);
         benchmark::DoNotOptimize(graph->Print(*printer, 1));
     }
 }

@@ -130,3 +130,48 @@ BENCHMARK(BM_GraphApplyAfterViewChange)->Unit(benchmark::kMillisecond)->UseRealT
 
 } // namespace
 } // namespace qor
+
+namespace qor {
+namespace {
+
+// A mouse move without a button over a pane with 20 selections and 100 meta segments, beside
+// all of them, so that every hit test runs (goal: 20 µs).
+void BM_PaneMouseMove(benchmark::State& state)
+{
+    EnsureBenchApplication();
+    BenchFactory factory;
+    CGraphClassFactory* previous = CGraphClassFactory::Install(&factory);
+    {
+        CGOCursorWnd pane(nullptr, true);
+        pane.Create(L"splitter 1", 0, RECT {0, 0, 1920, 1080}, 0, 0xFFFFFF, nullptr, 1);
+        pane.SetView(kAxisX, 0, 100, 0, 100);
+        pane.SetView(kAxisY, 0, 100, 0, 100);
+        for (int k = 0; k < 20; ++k) {
+            const double x0 = (k % 10) * 10.0, y0 = (k / 10) * 20.0;
+            SSPSelectionSettings s;
+            s.name = L"s" + std::to_wstring(k);
+            s.world.x = {x0, x0 + 5, x0 + 5, x0};
+            s.world.y = {y0, y0, y0 + 10, y0 + 10};
+            s.paneMask = 1;
+            pane.SetSelection(s);
+        }
+        for (int k = 0; k < 100; ++k) {
+            SMetaSegmentInfo info;
+            info.id = L"m" + std::to_wstring(k);
+            info.x0 = k, info.x1 = k + 0.5;
+            info.y0 = 95, info.y1 = 90;
+            info.mode = MS_MODE_RESIZABLE;
+            pane.SetMetaSegment(info, 0, false);
+        }
+        int k = 0;
+        for (auto _ : state) {
+            pane.OnMouseMove(0, POINT {100 + (k++ & 1), 700});
+            benchmark::DoNotOptimize(pane.GetHoverCode());
+        }
+    }
+    CGraphClassFactory::Install(previous);
+}
+BENCHMARK(BM_PaneMouseMove)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace qor

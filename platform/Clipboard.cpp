@@ -39,6 +39,12 @@ void ClipboardService::SetLastError(int error)
     t_lastError = error;
 }
 
+bool ClipboardService::SetData(const std::vector<ClipboardFormat>&)
+{
+    SetLastError(kClipboardUnavailable);
+    return false;
+}
+
 bool MemoryClipboard::GetText(std::wstring& text)
 {
     std::lock_guard guard(m_lock);
@@ -60,6 +66,7 @@ bool MemoryClipboard::SetText(const std::wstring& text)
 {
     std::lock_guard guard(m_lock);
     try {
+        m_formats.clear();
         m_text = text;
     } catch (const std::bad_alloc&) {
         m_text.reset();
@@ -74,8 +81,37 @@ bool MemoryClipboard::Empty()
 {
     std::lock_guard guard(m_lock);
     m_text.reset();
+    m_formats.clear();
     SetLastError(0);
     return true;
+}
+
+bool MemoryClipboard::SetData(const std::vector<ClipboardFormat>& formats)
+{
+    std::lock_guard guard(m_lock);
+    m_text.reset();
+    try {
+        m_formats = formats;
+    } catch (const std::bad_alloc&) {
+        m_formats.clear();
+        SetLastError(ENOMEM);
+        return false;
+    }
+    SetLastError(0);
+    return true;
+}
+
+bool MemoryClipboard::GetData(const std::string& mimeType, std::string& bytes)
+{
+    std::lock_guard guard(m_lock);
+    for (const ClipboardFormat& format : m_formats)
+        if (format.mimeType == mimeType) {
+            bytes = format.bytes;
+            SetLastError(0);
+            return true;
+        }
+    SetLastError(kClipboardNoText);
+    return false;
 }
 
 } // namespace qor

@@ -1,5 +1,5 @@
 // The system clipboard as the program uses it: one Unicode text that can be read, replaced
-// or removed. The program installs a Qt implementation (app/) that reaches QClipboard on the
+// or removed, or a picture in several binary formats (MIME types) at once. The program installs a Qt implementation (app/) that reaches QClipboard on the
 // GUI thread; until then, and in unit tests, an in-process clipboard serves.
 //
 // Failures are reported the way errno is: a call that returns false leaves its reason in
@@ -12,11 +12,18 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qor {
 
 inline constexpr int kClipboardNoText = ENODATA;
 inline constexpr int kClipboardUnavailable = ENXIO;
+
+// One format of clipboard contents: its MIME type and its bytes.
+struct ClipboardFormat {
+    std::string mimeType;
+    std::string bytes;
+};
 
 class ClipboardService {
 public:
@@ -27,6 +34,9 @@ public:
     virtual bool SetText(const std::wstring& text) = 0;
     // Removes the clipboard's contents.
     virtual bool Empty() = 0;
+    // Replaces the clipboard's contents by the formats, all offered together. A service that
+    // holds texts only reports the clipboard unavailable.
+    virtual bool SetData(const std::vector<ClipboardFormat>& formats);
 
     // The service in use (the in-process one until another is installed).
     static ClipboardService& Instance();
@@ -47,10 +57,14 @@ public:
     bool GetText(std::wstring& text) override;
     bool SetText(const std::wstring& text) override;
     bool Empty() override;
+    bool SetData(const std::vector<ClipboardFormat>& formats) override;
+    // The bytes of a format set by SetData; false when the clipboard holds no such format.
+    bool GetData(const std::string& mimeType, std::string& bytes);
 
 private:
     std::mutex m_lock;
     std::optional<std::wstring> m_text;
+    std::vector<ClipboardFormat> m_formats;
 };
 
 } // namespace qor

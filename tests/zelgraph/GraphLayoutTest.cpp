@@ -2,6 +2,8 @@
 // layout with text extents taken from Qt's own font metrics at 96 dpi.
 #include "zelgraph/window/SPGraph.h"
 
+#include "zelgraph/services/DisplayServices.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -185,6 +187,53 @@ TEST(GraphLayoutTest, WaterfallNegativeDepthMirrors)
     EXPECT_EQ(mirrored.yRight.y(), Bottom(m) - mY);
     EXPECT_EQ(mirrored.xTop.x(), m.x());
     EXPECT_EQ(mirrored.xBottom.x(), Right(m) - dX);
+}
+
+} // namespace
+} // namespace qor
+
+namespace qor {
+namespace {
+
+class GroupDisplay : public CSPDisplay {
+public:
+    int GetStyle() const override { return 0; }
+    int GetGraphContainerCount() const override { return 2; }
+    CSPDialog* GetDialog() const override { return nullptr; }
+    void SetShell(CShell*) override {}
+    int GetWindowState() const override { return WINDOWSTATE_VISIBLE; }
+    bool RequestShow(int, bool) override { return true; }
+};
+
+// Graphs of one label-width group lay out with the widest labels of all of them.
+TEST(GraphLayoutTest, LabelWidthGroupSharesTheWidestLabels)
+{
+    GroupDisplay display;
+    const auto make = [&display](const wchar_t* name, double yMax, int group) {
+        auto graph = std::make_unique<CSPGraph>(0);
+        graph->Create(name, RECT {0, 0, 640, 480}, nullptr, 1);
+        graph->SetDisplay(&display);
+        SSPGraphSettings* s = graph->BeginSettings();
+        s->paneMask = 1;
+        s->labelWidthGroup = group;
+        s->axes[1].rangeMin = s->axes[1].viewMin = 0;
+        s->axes[1].rangeMax = s->axes[1].viewMax = yMax;
+        s->axes[1].tickStep = yMax / 4;
+        graph->EndSettings(true);
+        graph->Layout(0);
+        return graph;
+    };
+    auto wide = make(L"wide", 1000000, 1);
+    auto narrow = make(L"narrow", 1, 1);
+    wide->Layout(0);
+    const int left = Cell(*wide, "splitter 1").x();
+    EXPECT_EQ(Cell(*narrow, "splitter 1").x(), left);
+    // On its own (group 0, its own labels) the narrow graph's plot area starts further left.
+    auto alone = make(L"alone", 1, 0);
+    EXPECT_LT(Cell(*alone, "splitter 1").x(), left);
+    // A group of one graph measures that graph's own labels, as group 0 does.
+    auto single = make(L"single", 1, 7);
+    EXPECT_EQ(Cell(*single, "splitter 1").x(), Cell(*alone, "splitter 1").x());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "zelgraph/window/SPGraph.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPrinter>
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <regex>
 
+#include "platform/Clipboard.h"
 #include "zelgraph/draw/PrintSetup.h"
 
 namespace qor {
@@ -38,7 +40,7 @@ TEST(GraphOutputTest, PrintRectangleBySizeMode)
         {PRINT_QUARTER_PAGE, {10, 20, 95, 134}}, {PRINT_CUSTOM_WIDTH, {10, 20, 210, 170}},
         {PRINT_FULL_CUSTOM, {10, 20, 210, 170}}, {9, {0, 10, 210, 297}}};
     for (const Case& c : cases) {
-        SGraphPrintSetup setup;
+        SPrintSetup setup;
         setup.sizeMode = c.mode;
         const RECT r = GetPrintRect(setup, QSizeF(210, 297));
         EXPECT_EQ(r.left, c.expected.left) << c.mode;
@@ -83,7 +85,7 @@ TEST(GraphOutputTest, RasterImagesDecodeAtTheRectangleSize)
 {
     auto graph = MakeGraph();
     QTemporaryDir dir;
-    for (const char* ext : {"png", "jpg", "bmp"}) {
+    for (const char* ext : {"png", "jpg", "bmp", "gif"}) {
         const QString name = dir.filePath(QStringLiteral("graph.") + ext);
         EXPECT_NE(graph->SaveImage(name.toStdWString(), 0, 1, 10, 20, 330, 260), 0) << ext;
         QImageReader reader(name);
@@ -91,6 +93,69 @@ TEST(GraphOutputTest, RasterImagesDecodeAtTheRectangleSize)
         const QImage image = reader.read();
         ASSERT_FALSE(image.isNull()) << ext;
     }
+}
+
+TEST(GraphOutputTest, PngHoldsTheSamePixelsAsBmp)
+{
+    auto graph = MakeGraph();
+    QTemporaryDir dir;
+    const QString png = dir.filePath("graph.png");
+    const QString bmp = dir.filePath("graph.bmp");
+    ASSERT_NE(graph->SaveImage(png.toStdWString(), 0, 1, 0, 0, 640, 480), 0);
+    ASSERT_NE(graph->SaveImage(bmp.toStdWString(), 0, 1, 0, 0, 640, 480), 0);
+    const QImage a = QImage(png).convertToFormat(QImage::Format_RGB32);
+    const QImage b = QImage(bmp).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(a.isNull());
+    EXPECT_EQ(a, b);
+}
+
+// The lines a command prints.
+std::string CommandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+TEST(GraphOutputTest, VectorSaveWritesAnEnhancedMetafileWhateverTheExtension)
+{
+    auto graph = MakeGraph();
+    QTemporaryDir dir;
+    const std::string walker = QFileInfo(QStringLiteral(QOR_TEST_FONTS_CONF)).dir().filePath("emf_walker.py").toStdString();
+    for (const char* name : {"graph.emf", "graph.png"}) {
+        const QString path = dir.filePath(name);
+        ASSERT_NE(graph->SaveImage(path.toStdWString(), 0, 0, 10, 20, 330, 260), 0) << name;
+        const std::string out = CommandOutput("/usr/bin/python3 " + walker + " '" + path.toStdString() + "' 320 240");
+        ASSERT_EQ(out.rfind("OK\n", 0), 0u) << name << ": " << out;
+        // The tick labels of the axes are texts of the file.
+        for (const char* label : {"\n-0.5\n", "\n0.0\n", "\n0.5\n"})
+            EXPECT_NE(out.find(label), std::string::npos) << label << out;
+    }
+}
+
+TEST(GraphOutputTest, ClipboardCopyOffersMetafileAndPng)
+{
+    auto graph = MakeGraph();
+    auto* clipboard = dynamic_cast<MemoryClipboard*>(&ClipboardService::Instance());
+    ASSERT_NE(clipboard, nullptr);
+    ASSERT_TRUE(graph->CopyToClipboard(0));
+    std::string emf;
+    std::string png;
+    ASSERT_TRUE(clipboard->GetData("image/x-emf", emf));
+    ASSERT_TRUE(clipboard->GetData("image/png", png));
+    ASSERT_GT(emf.size(), 88u);
+    EXPECT_EQ(emf[0], 1);
+    EXPECT_EQ(emf.substr(40, 4), " EMF");
+    QImage image;
+    ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
+    EXPECT_EQ(image.size(), QSize(640, 480));
+    clipboard->Empty();
 }
 
 TEST(GraphOutputTest, FailedSavesReportZero)
@@ -123,15 +188,15 @@ TEST(GraphOutputTest, PdfPrintoutHasTheDefaultTitleInTheHeaderBand)
     auto graph = MakeGraph();
     QTemporaryDir dir;
     const QString pdf = dir.filePath("printout.pdf");
-    SGraphPrintSetup setup;
+    SPrintSetup setup;
     setup.printerName = pdf.toStdWString();
     setup.orientation = 0;
     setup.sizeMode = PRINT_QUARTER_PAGE;
     {
-        std::lock_guard lock(GetGraphPrintSetupLock());
-        GetGraphPrintSetup() = setup;
+        std::lock_guard lock(GetPrintSetupLock());
+        *GetPrintSetup() = setup;
     }
-    std::unique_ptr<QPrinter> printer = setup.CreatePrinterDC();
+    std::unique_ptr<QPrinter> printer = CreatePrinterDC(setup);
     ASSERT_NE(printer, nullptr);
     const RECT r = GetPrintRect(setup, printer.get());
     EXPECT_EQ(r.left, 10);
@@ -150,8 +215,8 @@ TEST(GraphOutputTest, PdfPrintoutHasTheDefaultTitleInTheHeaderBand)
         ++found;
     }
     EXPECT_EQ(found, 3);
-    std::lock_guard lock(GetGraphPrintSetupLock());
-    GetGraphPrintSetup() = SGraphPrintSetup {};
+    std::lock_guard lock(GetPrintSetupLock());
+    *GetPrintSetup() = SPrintSetup {};
 }
 
 } // namespace

@@ -51,20 +51,9 @@ QSizeF GetPaperSizeCm(int paperCode, int userWidth, int userLength)
     return QSizeF(21, 29.7);
 }
 
-SGraphPrintSetup& GetGraphPrintSetup()
+std::unique_ptr<QPrinter> CreatePrinterDC(const SPrintSetup& setup)
 {
-    static SGraphPrintSetup setup;
-    return setup;
-}
-
-std::mutex& GetGraphPrintSetupLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::unique_ptr<QPrinter> SGraphPrintSetup::CreatePrinterDC() const
-{
+    const std::wstring& printerName = setup.printerName;
     std::unique_ptr<QPrinter> printer;
     if (EndsWithPdf(printerName)) {
         printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
@@ -82,17 +71,17 @@ std::unique_ptr<QPrinter> SGraphPrintSetup::CreatePrinterDC() const
     }
     printer->setFullPage(true);
     printer->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    printer->setPageOrientation(orientation == 0 ? QPageLayout::Portrait : QPageLayout::Landscape);
+    printer->setPageOrientation(setup.orientation == 0 ? QPageLayout::Portrait : QPageLayout::Landscape);
     return printer;
 }
 
-RECT GetPrintRect(const SGraphPrintSetup& s, QSizeF pageMm)
+RECT GetPrintRect(const SPrintSetup& s, QSizeF pageMm)
 {
     const float H = s.headerHeight * 10;
     float W = static_cast<float>(pageMm.width());
     float P = static_cast<float>(pageMm.height());
-    const float left = s.leftMargin * 10;
-    const float top = H + s.topMargin * 10;
+    const float left = s.margins[0] * 10;
+    const float top = H + s.margins[2] * 10;
     switch (s.sizeMode) {
     case PRINT_FULL_PAGE:
         break;
@@ -106,11 +95,11 @@ RECT GetPrintRect(const SGraphPrintSetup& s, QSizeF pageMm)
     case PRINT_CUSTOM_WIDTH:
     case PRINT_CUSTOM_HEIGHT:
     case PRINT_FULL_CUSTOM:
-        return RECT {RoundMm(left), RoundMm(top), RoundMm(left + s.widthExtension * 10), RoundMm(top + s.heightExtension * 10)};
+        return RECT {RoundMm(left), RoundMm(top), RoundMm(left + s.extensions[0] * 10), RoundMm(top + s.extensions[1] * 10)};
     default:
         return RECT {0, RoundMm(H), RoundMm(W), RoundMm(P)};
     }
-    return RECT {RoundMm(left), RoundMm(top), RoundMm(W - s.rightMargin * 10), RoundMm(P - s.bottomMargin * 10)};
+    return RECT {RoundMm(left), RoundMm(top), RoundMm(W - s.margins[1] * 10), RoundMm(P - s.margins[3] * 10)};
 }
 
 PrintExtensions CouplePrintExtensions(int sizeMode, PrintExtensions e, float pageWidth, float pageHeight)
@@ -143,7 +132,7 @@ bool UpdateExtensionText(std::wstring& editText, float value)
     return true;
 }
 
-RECT GetPrintRect(const SGraphPrintSetup& setup, const QPrinter* printer)
+RECT GetPrintRect(const SPrintSetup& setup, const QPrinter* printer)
 {
     QSizeF page(210, 297);
     if (printer) {

@@ -45,6 +45,26 @@ int CCursor::GetScreenY(const RECT& rect) const
     return std::clamp(y, static_cast<int>(rect.top), std::max<int>(rect.top, rect.bottom - 1));
 }
 
+CCursor* CCursorPair::GetActiveCursor() const
+{
+    for (int n : {1, 2}) {
+        CCursor* cursor = GetCursor(n);
+        if (cursor && IsCursorEnabled(n) && cursor->IsSelected())
+            return cursor;
+    }
+    return nullptr;
+}
+
+int CCursorPair::GetSelectedIndex() const
+{
+    for (int n : {1, 2}) {
+        const CCursor* cursor = GetCursor(n);
+        if (cursor && cursor->IsSelected())
+            return n;
+    }
+    return 0;
+}
+
 bool CCursorPair::HitTest(const RECT& client, int x, int y) const
 {
     if (!KindHasCursors())

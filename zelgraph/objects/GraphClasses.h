@@ -137,6 +137,10 @@ public:
     // A cursor switched off is deselected and hidden, one switched on shown.
     virtual void SetCursorsEnabled(bool on1, bool on2) = 0;
     virtual bool IsCursorEnabled(int n) const = 0;
+    // Cursor 1 when switched on and selected, else cursor 2 when so, else null.
+    CCursor* GetActiveCursor() const;
+    // 1 when cursor 1 is selected, else 2 when cursor 2 is, else 0 (switches not consulted).
+    int GetSelectedIndex() const;
     // Back to the class's default state.
     virtual void Reset() = 0;
     // Binds both cursors to an indexed data set (its values are read through the function of

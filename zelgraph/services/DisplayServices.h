@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,18 @@ inline constexpr int WINDOWSTATE_NOWINDOW = 0;
 inline constexpr int WINDOWSTATE_HIDDEN = 1;
 inline constexpr int WINDOWSTATE_VISIBLE = 2;
 inline constexpr int WINDOWSTATE_ENABLED = 3;
+
+// A label-width group of a display: per graph (by its name), per rotated position code, the
+// longest tick-label text, so that the graphs of the group lay out with equal label widths.
+struct SLabelGroup {
+    std::map<std::wstring, std::map<int, std::wstring>> entries;
+};
+
+// The entry of one graph in a group, created when missing.
+inline std::map<int, std::wstring>& FindLabelGroupEntry(SLabelGroup& group, const std::wstring& graphKey)
+{
+    return group.entries[graphKey];
+}
 
 // The display frame window held by a DISPLAY item.
 class CSPDisplay {
@@ -56,6 +69,12 @@ public:
     // The title of the display's printouts: its window text, " printed " and the local time;
     // empty when the display has none (printouts then take their default title).
     virtual std::wstring FormatPrintTitle() const { return {}; }
+    // The display's label-width group of that key, created empty when missing. Used on the
+    // display's thread only.
+    virtual SLabelGroup& GetLabelGroup(int key) { return m_labelGroups[key]; }
+
+private:
+    std::map<int, SLabelGroup> m_labelGroups;
 };
 
 // The script dialog held by a MENU item.

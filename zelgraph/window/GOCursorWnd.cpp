@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "zelgraph/services/DisplayServices.h"
+#include "zelgraph/window/ToolTipWnd.h"
 #include "zellib/items/ShellTable.h"
 
 namespace qor {
@@ -42,6 +43,8 @@ CGOCursorWnd::CGOCursorWnd(CSPGraph* graph, bool zoomable, bool cursorPlacement)
     , CCoordinateObject(zoomable)
     , m_cursorPlacement(cursorPlacement)
 {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
     if (CGraphClassFactory* factory = CGraphClassFactory::Instance()) {
         m_cursorPair = factory->CreateCursorPair();
         m_playCursor = factory->CreatePlayCursor();
@@ -206,11 +209,6 @@ void CGOCursorWnd::SetViewFrame(double xMin, double xMax, double yMax, double yM
 }
 
 // ---- selections ---------------------------------------------------------------------------
-
-Qt::KeyboardModifiers CGOCursorWnd::HeldModifiers() const
-{
-    return QGuiApplication::queryKeyboardModifiers();
-}
 
 bool CGOCursorWnd::SetSelectionMode(int mode)
 {

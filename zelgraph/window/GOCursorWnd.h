@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <QImage>
 #include <memory>
 #include <string>
@@ -23,6 +24,38 @@ class CShellTable;
 inline constexpr std::uint32_t UWM_GRAPH_DATA_DRAWN = 0x1027;
 inline constexpr std::uint32_t UWM_SHELL_DATASETLOADED_EVENT = 0x1027;
 inline constexpr int kFunctionIncomplete = 1;
+
+// Messages a pane sends its graph (wParam 0 and lParam the pane window unless noted).
+inline constexpr std::uint32_t UWM_GRAPH_SELECTION_CHANGED = 0x1028; // wParam pane, payload name
+inline constexpr std::uint32_t UWM_GRAPH_SELECTION_ACTIVATE = 0x1029; // wParam pane, payload name
+inline constexpr std::uint32_t UWM_GRAPH_SELECTION_DEACTIVATE = 0x102A; // wParam pane, payload "%s %d"
+inline constexpr std::uint32_t UWM_GRAPH_PANE_ACTIVATED = 0x104A;
+inline constexpr std::uint32_t UWM_GRAPH_CURSOR_MOVED = 0x104B;
+inline constexpr std::uint32_t UWM_GRAPH_NEXT_PANE = 0x104C; // sent
+inline constexpr std::uint32_t UWM_GRAPH_PREVIOUS_PANE = 0x104D; // sent
+inline constexpr std::uint32_t UWM_GRAPH_META_SEGMENT_MODIFIED = 0x1057; // lParam the segment
+inline constexpr std::uint32_t UWM_GRAPH_META_SEGMENTS_REPORT = 0x1058; // lParam 0
+inline constexpr std::uint32_t UWM_GRAPH_META_SEGMENTS_DEACTIVATE = 0x1059; // lParam 0
+inline constexpr std::uint32_t UWM_GRAPH_META_SEGMENT_ACTIVATE = 0x105A;
+inline constexpr std::uint32_t UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD = 0x105B;
+inline constexpr std::uint32_t UWM_GRAPH_META_SEGMENT_DEACTIVATE = 0x105C;
+inline constexpr std::uint32_t UWM_GRAPH_META_SEGMENT_DBLCLK = 0x105D;
+inline constexpr std::uint32_t UWM_GRAPH_META_SEGMENT_REPORT_INDEX = 0x105E;
+inline constexpr std::uint32_t UWM_GRAPH_VIEW_CHANGED = 0x1065; // sent, lParam the pane number
+inline constexpr std::uint32_t UWM_GRAPH_NEXT_FUNCTION = 0x1099; // sent
+inline constexpr std::uint32_t UWM_GRAPH_PREVIOUS_FUNCTION = 0x109A; // sent
+
+// Hover codes and drag states of the pane's mouse handling.
+inline constexpr int HOVER_NOTHING = 0;
+inline constexpr int HOVER_CURSOR = 1;
+inline constexpr int HOVER_META_SEGMENT = 2;
+inline constexpr int HOVER_SELECTION = 4;
+inline constexpr int HOVER_ACTIVE_SELECTION = 8;
+inline constexpr int DRAG_NONE = 0;
+inline constexpr int DRAG_CURSOR = 1;
+inline constexpr int DRAG_META_SEGMENT = 2;
+
+class CToolTipWnd;
 
 // The polygon-drawing mouse cursor (resource 248) among the selection cursors.
 inline constexpr int kPolygonSelectionCursor = 248;
@@ -103,6 +136,61 @@ public:
     // The points of a polygon selection being drawn (drawn inverted over the plot).
     std::vector<POINT>& PolygonPoints() { return m_polygon; }
 
+    // Cursor keys and the read-out (GOCursorWndCursors.cpp). Each key operation ends by
+    // posting UWM_GRAPH_CURSOR_MOVED, unless it found no cursor to move.
+    void MoveCursorX(int d);
+    void MoveCursorY(int d);
+    void MoveCursorToRightEdge();
+    void MoveCursorToLeftEdge();
+    void MirrorOtherCursor();
+    void SwitchSelectedCursor();
+    void ChangeCursorFunction(bool next);
+    // Shows the read-out of the cursor at (or, from a drag, the selected one) beside the
+    // mouse point (client pixels).
+    void UpdateCursorReadout(int x, int y, bool fromDrag);
+    // Null destroys the tool tip's window; a window is hidden. The pane's neighbours repaint.
+    void HideReadout(QWidget* window);
+    void SetReadoutEnabled(bool on) { m_readoutEnabled = on; }
+    bool IsReadoutEnabled() const { return m_readoutEnabled; }
+    void SetPowersOfTenX(bool on) { m_powersOfTenX = on; }
+    void SetToolTipFont(const LogFont& font) { m_toolTipFont = font; }
+    const std::wstring& GetReadoutText() const { return m_readoutText; }
+    CToolTipWnd* GetToolTip() const { return m_toolTip.get(); }
+    // Decimals of a read-out value: −floor(log10(span / pixels)), at least 2.
+    static int ReadoutDecimals(double minimum, double maximum, int pixels);
+    // The read-out text of a cursor kind (empty for kind 6 and unknown kinds).
+    static std::wstring FormatReadout(int kind, double x, int xDecimals, const std::wstring& xUnit, double y,
+        int yDecimals, const std::wstring& yUnit);
+    // A tip rectangle (screen) moved to the mouse's other side where it would pass the work
+    // area of a monitor at the virtual screen's right (bottom) edge.
+    static RECT PlaceTip(RECT tip, const RECT& monitor, const RECT& workArea, const RECT& virtualScreen);
+
+    // Mouse and keys (GOCursorWndInput.cpp): the handlers Qt's events reach, with MK_ key
+    // flags and virtual-key codes.
+    void OnMouseMove(int keyFlags, POINT point);
+    void OnLButtonDown(int keyFlags, POINT point);
+    void OnLButtonUp(int keyFlags, POINT point);
+    void OnLButtonDblClk(int keyFlags, POINT point);
+    // True when the pane handled the key (it is not passed on to the graph).
+    bool OnKeyDown(int key, int repeat, int flags);
+    void OnKeyUp(int key, int flags);
+    void OnModifierKey(int key, LPARAM lParam);
+    void UpdateMouseCursor();
+    bool HitTestSelections(const RECT& client, POINT point, int keyFlags);
+    bool IsOverActiveSelection(POINT point) const;
+    bool HitTestMetaSegments(const RECT& client, POINT point, int keyFlags);
+    void FinishPolygon(CSelection* selection);
+    void DragMetaSegments(int dx, int dy, const RECT& client, int hit);
+    void ShowMetaSegmentTip(POINT point);
+    void GotoNextPane();
+    void GotoPreviousPane();
+    void EnableCursorPlacement(bool on) { m_cursorPlacement = on; }
+    int GetHoverCode() const { return m_hoverCode; }
+    int GetDragState() const { return m_dragState; }
+    // The mouse cursor chosen last: a Qt cursor shape, kPolygonSelectionCursor or a meta-segment
+    // cursor code + 1000.
+    int GetMouseCursorCode() const { return m_mouseCursorCode; }
+
     void Render(CGdiDC& dc, const RECT& rect, int colorMode) override;
     // Whether the back buffer exists (kept between paints until a resize).
     bool HasBackBuffer() const { return !m_backBuffer.isNull(); }
@@ -111,6 +199,17 @@ protected:
     // The keyboard modifiers held now.
     virtual Qt::KeyboardModifiers HeldModifiers() const;
     bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    // The left button is down now (the pane's own drag state aside).
+    virtual bool IsLeftButtonDown() const;
+    // The mouse position in client pixels.
+    virtual POINT MousePosition() const;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -122,6 +221,20 @@ private:
     template <class F>
     void ForEachPaneObject(F&& f, bool withViewFrame);
     CSelection* FindSelection(const std::wstring& name) const;
+    // Posts to the graph; false without one.
+    bool PostToGraph(std::uint32_t message, WPARAM wParam, LPARAM lParam);
+    bool PostTextToGraph(std::uint32_t message, WPARAM wParam, std::wstring text);
+    LRESULT SendToGraph(std::uint32_t message, WPARAM wParam, LPARAM lParam);
+    LPARAM Self() const { return reinterpret_cast<LPARAM>(this); }
+    void NotifyCursorShell(unsigned eventId, int index);
+    // A scratch context for the cursor pair's pixel operations.
+    bool WithPairContext(const std::function<bool(CGdiDC&)>& operation);
+    // The moving cursor: the first of cursor 1 and 2 switched on and selected, or null.
+    CCursor* MovingCursor() const;
+    void ShowTip(const std::wstring& text, POINT point, bool flipAtScreenEdge);
+    void InvalidateLineRegion(POINT a, POINT b);
+    void PickLimitingSegment(int check, CMetaSegment* segment, CMetaSegment*& kept, const RECT& client) const;
+    void ClampDragDelta(int check, CMetaSegment* segment, int& d, const RECT& client) const;
 
     int m_paneNumber = 0;
     std::unique_ptr<CCursorPair> m_cursorPair;
@@ -151,6 +264,25 @@ private:
     int m_textCellHeight = 0;
     // Guards view-frame mode changes against the frame's own calls; one per pane.
     bool m_inSetMode = false;
+
+    // Mouse and read-out state.
+    int m_dragState = DRAG_NONE;
+    POINT m_previousPoint {};
+    POINT m_currentPoint {};
+    POINT m_pressPoint {};
+    bool m_cursorPlacedByClick = false;
+    int m_metaHitCode = 0;
+    int m_metaMouseCursor = 0;
+    int m_mouseCursorCode = Qt::ArrowCursor;
+    bool m_readoutEnabled = true;
+    bool m_powersOfTenX = false;
+    std::wstring m_readoutText;
+    std::wstring m_tipText;
+    std::unique_ptr<CToolTipWnd> m_toolTip;
+    LogFont m_toolTipFont {};
+    // The modifiers of the Qt event being handled (the keys held as the event saw them).
+    Qt::KeyboardModifiers m_eventModifiers;
+    bool m_haveEventModifiers = false;
 };
 
 } // namespace qor

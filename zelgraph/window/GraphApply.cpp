@@ -9,6 +9,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "zelgraph/services/DisplayServices.h"
+
 namespace qor {
 
 namespace {
@@ -318,6 +320,9 @@ void CSPGraph::ApplyToLabels(CLabel& labels)
     double minimum = 0, maximum = 0;
     ShownPair(axis, minimum, maximum);
     labels.SetTicks(minimum, maximum, s.axes[axis].tickOrigin, s.axes[axis].tickStep, s.labels[axis]);
+    if (s.labelWidthGroup >= 1)
+        if (CSPDisplay* display = GetDisplay())
+            FindLabelGroupEntry(display->GetLabelGroup(s.labelWidthGroup), m_name)[rotated] = labels.GetLongestText();
 }
 
 void CSPGraph::ApplyToGrid(CGrid& grid)

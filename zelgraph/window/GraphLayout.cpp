@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "zelgraph/draw/GdiDC.h"
+#include "zelgraph/services/DisplayServices.h"
 
 namespace qor {
 
@@ -44,6 +45,20 @@ void MoveToCell(QWidget* window, const RECT& cell)
 }
 
 } // namespace
+
+SIZE MeasureLabelGroupWidth(const SLabelGroup& group, int code, CGdiDC& dc)
+{
+    SIZE largest {0, 0};
+    for (const auto& [graph, texts] : group.entries) {
+        const auto it = texts.find(code);
+        if (it == texts.end())
+            continue;
+        const SIZE extent = dc.GetTextExtent(it->second);
+        largest.cx = std::max(largest.cx, extent.cx);
+        largest.cy = std::max(largest.cy, extent.cy);
+    }
+    return largest;
+}
 
 // The quantities the cells are computed from.
 struct CSPGraph::LayoutMetrics {
@@ -87,8 +102,15 @@ void CSPGraph::MeasureLayout(LayoutMetrics& m) const
         m.lh = extent.cy + 1;
         m.lwy = dc.GetTextExtent(m_paneLabels[0][0]->GetLongestText()).cx + 1;
         m.lwz = m_plotAreas[0]->IsWaterfallPane() ? dc.GetTextExtent(m_paneLabels[2][0]->GetLongestText()).cx + 1 : 0;
+    } else if (CSPDisplay* display = GetDisplay()) {
+        // Groups of 1 or more are shared through the display; without one the extents stay 0.
+        SLabelGroup& shared = display->GetLabelGroup(group);
+        const SIZE x = MeasureLabelGroupWidth(shared, RotatePosition(s.orientation, m_xLabels[0]->GetSide()), dc);
+        m.lwx = x.cx + 1;
+        m.lh = x.cy + 1;
+        m.lwy = MeasureLabelGroupWidth(shared, RotatePosition(s.orientation, m_paneLabels[0][0]->GetSide()), dc).cx + 1;
+        m.lwz = 0;
     }
-    // Groups of 1 or more are shared through the display; without one the extents stay 0.
     dc.RestoreDC();
 }
 

@@ -2,6 +2,8 @@
 // with a page header. Every output replays one recorded picture of the graph.
 #include "zelgraph/window/SPGraph.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -9,9 +11,13 @@
 #include <QPrinter>
 #include <cmath>
 
+#include "platform/Clipboard.h"
 #include "platform/UserPrompt.h"
 #include "zelgraph/draw/DrawSupport.h"
+#include "zelgraph/draw/EmfWriter.h"
 #include "zelgraph/draw/GdiDC.h"
+#include "zelgraph/draw/GifWriter.h"
+#include "zelgraph/draw/PngWriter.h"
 #include "zelgraph/draw/PrintSetup.h"
 #include "zelgraph/services/DisplayServices.h"
 
@@ -20,6 +26,7 @@ namespace qor {
 namespace {
 
 constexpr wchar_t kDefaultPrintTitle[] = L"QOr Graphics Printout";
+
 
 int Round(double value)
 {
@@ -114,25 +121,72 @@ std::unique_ptr<CGdiMetafile> CSPGraph::CreateMetafile(int colorMode, int left, 
     return metafile;
 }
 
+QByteArray MetafileToEmf(const CGdiMetafile& metafile, int width, int height)
+{
+    CEmfDevice device(width, height, ScreenMillimetresPerPixel(), L"QOr", L"Graphics Export");
+    {
+        CGdiDC dc(device);
+        dc.PlayMetafile(metafile, RECT {0, 0, width, height});
+    }
+    return device.Data();
+}
+
+QImage MetafileToImage(const CGdiMetafile& metafile, int width, int height)
+{
+    QImage image = width > 0 && height > 0 ? MakeGdiImage(width, height) : QImage();
+    if (image.isNull())
+        return image;
+    {
+        CGdiDC dc(image);
+        dc.PlayMetafile(metafile, RECT {0, 0, width, height});
+    }
+    return image.convertToFormat(QImage::Format_RGB888);
+}
+
 int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster, const RECT& rect)
 {
-    if (!raster)
-        return 1; // the vector format has no writer here; the caller reports the failure
     const int w = rect.right - rect.left;
     const int h = rect.bottom - rect.top;
-    QImage image = w > 0 && h > 0 ? MakeGdiImage(w, h) : QImage();
+    const QString name = QString::fromStdWString(fileName);
+    if (!raster) {
+        // The vector format, whatever the extension.
+        if (w <= 0 || h <= 0)
+            return 1;
+        const QByteArray data = MetafileToEmf(metafile, w, h);
+        QFile file(name);
+        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+            return 1;
+        return file.flush() ? 0 : 1;
+    }
+    const QImage image = MetafileToImage(metafile, w, h);
     if (image.isNull()) {
         AskUser(L"Failed to create bitmap. Aborting save.", L"", PromptButtons::Ok, PromptIcon::Error);
         return 1;
     }
-    {
-        CGdiDC dc(image);
-        dc.PlayMetafile(metafile, RECT {0, 0, w, h});
-    }
-    const QString name = QString::fromStdWString(fileName);
     const QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
+    if (format == "gif")
+        return WriteGif(image, name) ? 0 : 1;
+    if (format == "png")
+        return WritePng(image, name) ? 0 : 1;
     QImageWriter writer(name, format == "jpg" ? QByteArray("jpeg") : format);
-    return writer.write(image.convertToFormat(QImage::Format_RGB888)) ? 0 : 1;
+    return writer.write(image) ? 0 : 1;
+}
+
+bool CSPGraph::CopyToClipboard(int colorMode) const
+{
+    const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode, 0, 0, width(), height());
+    if (!metafile)
+        return false;
+    const QByteArray emf = MetafileToEmf(*metafile, width(), height());
+    const QImage image = MetafileToImage(*metafile, width(), height());
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (image.isNull() || !image.save(&buffer, "PNG"))
+            return false;
+    }
+    return ClipboardService::Instance().SetData({{"image/x-emf", emf.toStdString()}, {"image/png", png.toStdString()}});
 }
 
 int CSPGraph::SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right, int bottom) const
@@ -148,8 +202,8 @@ void PrintPageHeader(CGdiDC& dc, const QPrinter& printer, const std::wstring& ti
 {
     double headerCm = 0;
     {
-        std::lock_guard lock(GetGraphPrintSetupLock());
-        headerCm = GetGraphPrintSetup().headerHeight;
+        std::lock_guard lock(GetPrintSetupLock());
+        headerCm = GetPrintSetup()->headerHeight;
     }
     dc.SaveDC();
     const double pxPerMmX = printer.logicalDpiX() / 25.4;
@@ -194,8 +248,8 @@ bool CSPGraph::Print(QPrinter& printer, int colorMode)
     PrintPageHeader(dc, printer, title);
     RECT r;
     {
-        std::lock_guard lock(GetGraphPrintSetupLock());
-        r = GetPrintRect(GetGraphPrintSetup(), &printer);
+        std::lock_guard lock(GetPrintSetupLock());
+        r = GetPrintRect(*GetPrintSetup(), &printer);
     }
     const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode, r.left, r.top, r.right, r.bottom);
     if (!metafile)

@@ -26,6 +26,7 @@ namespace qor {
 class CSPIn;
 class CSPOut;
 class CGdiMetafile;
+struct SLabelGroup;
 
 inline constexpr int kMaxPanes = 8;
 
@@ -124,6 +125,9 @@ public:
     void RenderToDC(CGdiDC& dc, const RECT& target, int colorMode) const;
     std::unique_ptr<CGdiMetafile> CreateMetafile(int colorMode, int left, int top, int right, int bottom) const;
     int SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right, int bottom) const;
+    // The whole graph onto the clipboard as an enhanced metafile and a PNG image; false when
+    // the graph is empty or the clipboard refused it.
+    bool CopyToClipboard(int colorMode) const;
     bool Print(QPrinter& printer, int colorMode);
 
     // Moves the cursors of a plot area to the next (previous) indexed data set shown in its
@@ -195,6 +199,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // UWM_INPUT_DATA from one of the inputs (wParam the input).
     virtual void OnInputData(CSPIn* input, WPARAM wParam, LPARAM lParam);
+    // The messages of the panes the graph acts on (lParam the pane window); false for others.
+    bool OnPaneMessage(std::uint32_t message, LPARAM lParam);
 
 private:
     struct NamedInput {
@@ -277,6 +283,9 @@ private:
 // extension; 0 on success, 1 on failure (a bitmap that cannot be made is also reported to
 // the user). A raster flag of 0 asks for the vector format.
 int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster, const RECT& rect);
+// The largest width and height of the texts stored under a position code by all graphs of a
+// label-width group, measured with the context's font; 0 and 0 when there are none.
+SIZE MeasureLabelGroupWidth(const SLabelGroup& group, int code, CGdiDC& dc);
 // The page header of a printout: logo, title and a rule at the setup's header height.
 void PrintPageHeader(CGdiDC& dc, const QPrinter& printer, const std::wstring& title);
 

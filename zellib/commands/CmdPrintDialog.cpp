@@ -1,6 +1,7 @@
 // PRINTSETTINGS and PRINTDIALOG: the 13 settings of the process-wide print setup, changed by
 // the words given and, for PRINTDIALOG, by the print dialog.
 #include <array>
+#include <mutex>
 #include <string>
 
 #include "platform/WideFormat.h"
@@ -65,17 +66,25 @@ std::wstring FormatSetup(SPrintSetup& setup)
 int CmdPrintDialog(CShell&, SCommandCall& call)
 {
     call.result.clear();
-    SPrintSetup* setup = GetPrintSetup();
-    if (!setup)
-        return kOutOfMemory;
-    ApplyWords(*setup, call);
+    // The words change the record under its lock; the dialog works on a copy (printouts may
+    // read the record meanwhile), which OK stores back.
+    SPrintSetup setup;
+    {
+        std::lock_guard lock(GetPrintSetupLock());
+        ApplyWords(*GetPrintSetup(), call);
+        setup = *GetPrintSetup();
+    }
     int code = 0;
     if (call.variant == 1) {
         CPrintDialogService* dialog = CPrintDialogService::Instance();
-        if (!dialog || !dialog->ShowPrintDialog(*setup, SReferenceRect { 0, 0, 640, 480 }))
+        if (dialog && dialog->ShowPrintDialog(setup, SReferenceRect { 0, 0, 640, 480 })) {
+            std::lock_guard lock(GetPrintSetupLock());
+            *GetPrintSetup() = setup;
+        } else {
             code = kDialogCancelled;
+        }
     }
-    call.result = FormatSetup(*setup);
+    call.result = FormatSetup(setup);
     return code;
 }
 

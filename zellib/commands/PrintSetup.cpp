@@ -11,12 +11,6 @@ std::atomic<CPrintDialogService*> g_printDialog { nullptr };
 
 } // namespace
 
-SPrintSetup* GetPrintSetup()
-{
-    static SPrintSetup setup;
-    return &setup;
-}
-
 CPrintDialogService* CPrintDialogService::Instance()
 {
     return g_printDialog.load();

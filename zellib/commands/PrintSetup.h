@@ -1,25 +1,13 @@
-// The process-wide print setup that all graph printing reads, and the print dialog through
-// which PRINTDIALOG changes it. The dialog belongs to the window layer, which installs it;
-// without one (no desktop) PRINTDIALOG reports a cancelled dialog.
+// The print dialog through which PRINTDIALOG changes the process-wide print setup. The
+// dialog belongs to the window layer, which installs it; without one (no desktop)
+// PRINTDIALOG reports a cancelled dialog.
 #pragma once
 
 #include <string>
 
+#include "zellib/base/PrintSetup.h"
+
 namespace qor {
-
-struct SPrintSetup {
-    int options[4] = { 1, 1, 1, 2 }; // read by graph printing
-    std::wstring printerName; // empty: the default printer
-    int orientation = 1; // 0 portrait, 1 landscape
-    int sizeMode = 0; // 0 to 5
-    float scale = 1.0f; // set by the print dialog only
-    float margins[4] = { 1.0f, 1.0f, 1.0f, 1.0f }; // left, right, top, bottom in cm
-    float extensions[2] = { 20.0f, 15.0f }; // width and height in cm
-};
-
-// The record, made with its defaults on first use. Shared by all shells and graphs without a
-// lock, as printing has always used it.
-SPrintSetup* GetPrintSetup();
 
 struct SReferenceRect {
     int left = 0;
