@@ -57,7 +57,8 @@ public:
 
     bool GetSegmentRange(std::wstring_view name, int& begin, int& end) const override
     {
-        const std::wstring words[] = { m_tag, FormatW(L"%ls:=R:%ls", m_nameAttribute.c_str(), std::wstring(name).c_str()) };
+        const std::wstring words[]
+            = { m_tag, FormatW(L"%ls:=R:%ls", m_nameAttribute.c_str(), std::wstring(name).c_str()) };
         if (m_file.XMLFind(words, true, false, 1) != 0)
             return false;
         int length = 0;
@@ -80,7 +81,8 @@ private:
 // names looked up one level down.
 int SegmentOfXml(CShell& shell, const SCommandCall& call, int& begin, int& end)
 {
-    auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(shell.FindItemObject(call.argv[1].text, ITEM_FILE)));
+    auto* file = static_cast<CShellFile*>(
+        static_cast<CShellItem*>(shell.FindItemObject(call.argv[1].text, ITEM_FILE)));
     if (!file || !file->IsKind(CShellFile::KIND_XML) || !file->GetDocument())
         return kBadArgument2;
     CShellItemLock hold(*file);
@@ -92,7 +94,8 @@ int SegmentOfXml(CShell& shell, const SCommandCall& call, int& begin, int& end)
     const bool in = file->XMLIn();
     const CXmlSegments segments(*file, std::span(call.argv).subspan(3, 4));
     code = 0;
-    const bool parsed = ParseRange(call.argv[0].text, begin, end, &code, rate, kUnknownLength, in ? &segments : nullptr);
+    const bool parsed
+        = ParseRange(call.argv[0].text, begin, end, &code, rate, kUnknownLength, in ? &segments : nullptr);
     if (in)
         file->XMLOut();
     return parsed ? 0 : (code ? code : kBadArgument1);

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "zellib/items/ShellItem.h"
-#include "zellib/number/qorNumber.h"
 #include "zellib/items/TableEntry.h"
+#include "zellib/number/qorNumber.h"
 
 namespace qor {
 
