@@ -8,6 +8,7 @@
 
 #include "eval/BuiltinAdaptors.h"
 #include "eval/ElementaryBuiltins.h"
+#include "eval/FilterBuiltins.h"
 #include "eval/ClusteringBuiltins.h"
 #include "eval/ComplexBuiltins.h"
 #include "eval/DecompositionBuiltins.h"
@@ -168,9 +169,9 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"Dist", 1, 2, DistanceOf, {}},
     {L"Init", 1, 3, InitMatrix, {}},
     // filters and resampling
-    {L"FIR1", 3, any, nullptr, {}},
-    {L"IIR1", 2, any, nullptr, {}},
-    {L"Resample", 2, any, nullptr, {}},
+    {L"FIR1", 3, any, FirFilterBuiltin, {}},
+    {L"IIR1", 2, any, IirFilterBuiltin, {}},
+    {L"Resample", 2, any, ResampleBuiltin, {}},
     {L"HTH", 1, 2, HearingThresholdOf, {}},
     {L"ASeg1", 4, any, nullptr, {}},
     // polynomials and linear equations
