@@ -22,6 +22,9 @@
 #include "eval/RandomBuiltins.h"
 #include "eval/SignalCodingBuiltins.h"
 #include "eval/StatisticsBuiltins.h"
+#include "eval/SusyEnvelope.h"
+#include "eval/SusyFilters.h"
+#include "eval/SusyState.h"
 #include "eval/VectorBuiltins.h"
 #include "eval/TransformBuiltins.h"
 #include "eval/WindowBuiltins.h"
@@ -217,23 +220,23 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"MAPMIND", 3, any, AlignOrGather, {}},
     // signal statistics and the synthesiser
     {L"SIGSTAT", 1, any, nullptr, {}},
-    {L"susySet", 1, any, nullptr, {}},
-    {L"susyReset", 0, 0, nullptr, {}},
-    {L"susyFS", 0, 1, nullptr, {}},
-    {L"susyF0", 0, 1, nullptr, {}},
-    {L"susyA0", 0, 1, nullptr, {}},
-    {L"susyT", 0, 1, nullptr, {}},
-    {L"susyL", 0, 1, nullptr, {}},
-    {L"susyRNG", 0, 2, nullptr, {}},
-    {L"susyEnv", 1, any, nullptr, {}},
-    {L"susyNoise", 1, any, nullptr, {}},
+    {L"susySet", 1, any, SusyConfigure, {}},
+    {L"susyReset", 0, 0, SusyConfigure, {}},
+    {L"susyFS", 0, 1, SusySampleRate, {}},
+    {L"susyF0", 0, 1, SusyBaseFrequency, {}},
+    {L"susyA0", 0, 1, SusyAmplitude, {}},
+    {L"susyT", 0, 1, SusyDuration, {}},
+    {L"susyL", 0, 1, SusyLength, {}},
+    {L"susyRNG", 0, 2, SusyRandomChannels, {}},
+    {L"susyEnv", 1, any, SusyEnvelopeBuiltin, {}},
+    {L"susyNoise", 1, any, SusyNoiseBuiltin, {}},
     {L"susySTone", 1, any, nullptr, {}},
     {L"susyCTone", 1, any, nullptr, {}},
     {L"susyETone", 1, any, nullptr, {}},
     {L"susyRTone", 1, any, nullptr, {}},
-    {L"susyMix", 1, any, nullptr, {}},
-    {L"susyFilter", 1, any, nullptr, {}},
-    {L"susyEcho", 1, any, nullptr, {}},
+    {L"susyMix", 1, any, SusyMixBuiltin, {}},
+    {L"susyFilter", 1, any, SusyFilterBuiltin, {}},
+    {L"susyEcho", 1, any, SusyEchoBuiltin, {}},
     // signal coding and descriptors
     {L"sigICode", 1, any, ConvertSampleCoding, {}},
     {L"sigIStat", 1, any, IntegerSampleStatistics, {}},

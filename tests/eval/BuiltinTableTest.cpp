@@ -287,8 +287,8 @@ TEST(BuiltinCall, AFunctionThatIsNotAvailableFailsClearly)
 
     // The arguments are still checked first.
     EXPECT_EQ(Evaluate(L"LPC").error, 2);
-    EXPECT_EQ(Evaluate(L"susyReset(1)").error, 3);
-    EXPECT_EQ(Evaluate(L"susyReset").error, 157);
+    EXPECT_EQ(Evaluate(L"CVPhase(1,1,1,1,1,1,1,1,1,1,1,1,1)").error, 3);
+    EXPECT_EQ(Evaluate(L"CVPhase(1,1,1,1,1,1,1,1,1,1,1,1)").error, 157);
 }
 
 TEST(BuiltinCall, AnyMeansUpTo64Arguments)
