@@ -17,6 +17,7 @@
 #include "eval/HistogramBuiltins.h"
 #include "eval/InterpolationBuiltins.h"
 #include "eval/LinearSystemBuiltins.h"
+#include "eval/LpcBuiltins.h"
 #include "eval/PolygonBuiltins.h"
 #include "eval/PolynomialBuiltins.h"
 #include "eval/RandomBuiltins.h"
@@ -153,7 +154,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"IFFT", 1, any, SignalOfSpectrum, {}},
     {L"DFT", 1, 2, DiscreteFourier, {}},
     {L"Cepstrum", 1, 3, CepstrumOf, {}},
-    {L"LPC", 1, any, nullptr, {}},
+    {L"LPC", 1, any, LpcBuiltin, {}},
     {L"DCT", 1, 3, CosineTransform, {}},
     // histograms
     {L"Hist", 2, 4, Histogram, {}},
@@ -198,7 +199,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"Density", 7, 9, MixtureDensity, {}},
     {L"SVD", 1, any, SingularValueBuiltin, {}},
     // pitch and formants
-    {L"FORMANTS", 0, any, nullptr, {}},
+    {L"FORMANTS", 0, any, FormantsBuiltin, {}},
     {L"F0AC", 2, any, nullptr, {}},
     {L"FOTDP", 3, any, nullptr, {}},
     // polygon graphs
