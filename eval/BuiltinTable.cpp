@@ -18,6 +18,7 @@
 #include "eval/InterpolationBuiltins.h"
 #include "eval/LinearSystemBuiltins.h"
 #include "eval/LpcBuiltins.h"
+#include "eval/PeakBuiltins.h"
 #include "eval/PolygonBuiltins.h"
 #include "eval/PolynomialBuiltins.h"
 #include "eval/RandomBuiltins.h"
@@ -166,10 +167,10 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"Median", 1, 2, QuantileOrConcentration, {}},
     {L"XCut", 3, 4, QuantileOrConcentration, {}},
     // peaks and zero crossings
-    {L"IPeak", 1, any, nullptr, {}},
-    {L"KPeak", 2, any, nullptr, {}},
-    {L"QInterp", 3, 4, nullptr, {}},
-    {L"ZCross", 1, 3, nullptr, {}},
+    {L"IPeak", 1, any, IndexedPeaks, {}},
+    {L"KPeak", 2, any, PickPeaks, {}},
+    {L"QInterp", 3, 4, InterpolateMaxima, {}},
+    {L"ZCross", 1, 4, ZeroCrossings, {}},
     {L"Dist", 1, 2, DistanceOf, {}},
     {L"Init", 1, 3, InitMatrix, {}},
     // filters and resampling

@@ -147,7 +147,7 @@ const ExpectedRow kExpected[] = {
     { L"IPeak", 1, any },
     { L"KPeak", 2, any },
     { L"QInterp", 3, 4 },
-    { L"ZCross", 1, 3 },
+    { L"ZCross", 1, 4 },
     { L"Dist", 1, 2 },
     { L"Init", 1, 3 },
     { L"FIR1", 3, any },
