@@ -19,6 +19,7 @@
 #include "eval/LinearSystemBuiltins.h"
 #include "eval/LpcBuiltins.h"
 #include "eval/PeakBuiltins.h"
+#include "eval/PoleZeroBuiltins.h"
 #include "eval/PolygonBuiltins.h"
 #include "eval/PolynomialBuiltins.h"
 #include "eval/RandomBuiltins.h"
@@ -242,11 +243,11 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     // signal coding and descriptors
     {L"sigICode", 1, any, ConvertSampleCoding, {}},
     {L"sigIStat", 1, any, IntegerSampleStatistics, {}},
-    {L"f0sp", 1, any, nullptr, {}},
-    {L"spenv", 1, any, nullptr, {}},
-    {L"pztf", 1, any, nullptr, {}},
+    {L"f0sp", 1, any, SpectralF0Builtin, {}},
+    {L"spenv", 1, any, SpectralEnvelopeBuiltin, {}},
+    {L"pztf", 1, any, PoleZeroTransfer, {}},
     {L"rpolyroots", 1, any, PolynomialRoots, {}},
-    {L"zplane", 2, any, nullptr, {}},
+    {L"zplane", 2, any, PoleZeroPlane, {}},
     {L"Miau", 1, any, nullptr, {}},
     {L"AMUD2", 2, any, nullptr, {}},
     {L"AMUD3", 2, any, nullptr, {}},
