@@ -28,6 +28,7 @@
 #include "eval/SusyEnvelope.h"
 #include "eval/SusyFilters.h"
 #include "eval/SusyState.h"
+#include "eval/SusyTones.h"
 #include "eval/VectorBuiltins.h"
 #include "eval/TransformBuiltins.h"
 #include "eval/WindowBuiltins.h"
@@ -233,10 +234,10 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"susyRNG", 0, 2, SusyRandomChannels, {}},
     {L"susyEnv", 1, any, SusyEnvelopeBuiltin, {}},
     {L"susyNoise", 1, any, SusyNoiseBuiltin, {}},
-    {L"susySTone", 1, any, nullptr, {}},
-    {L"susyCTone", 1, any, nullptr, {}},
-    {L"susyETone", 1, any, nullptr, {}},
-    {L"susyRTone", 1, any, nullptr, {}},
+    {L"susySTone", 1, any, SusySineTone, {}},
+    {L"susyCTone", 1, any, SusyComplexTone, {}},
+    {L"susyETone", 1, any, SusyEnvelopeTone, {}},
+    {L"susyRTone", 1, any, SusyVoiceTone, {}},
     {L"susyMix", 1, any, SusyMixBuiltin, {}},
     {L"susyFilter", 1, any, SusyFilterBuiltin, {}},
     {L"susyEcho", 1, any, SusyEchoBuiltin, {}},

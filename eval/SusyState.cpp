@@ -114,6 +114,12 @@ double SSusyState::NextRandom(int channel, double previous, double smoothing)
     return x;
 }
 
+int SSusyState::NextPhaseInteger()
+{
+    phaseSeed = phaseSeed * 214013u + 2531011u;
+    return static_cast<int>((phaseSeed >> 16) & 0x7fff);
+}
+
 int SSusyState::TakeChannel()
 {
     if (!channels || channelCount <= 0)

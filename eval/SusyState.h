@@ -28,6 +28,11 @@ struct SSusyState {
     int channelCount = 0;
     int nextChannel = 0;
     std::uint32_t seed = 173841;
+    std::uint32_t phaseSeed = 1; // the generator of "susyRTone"'s random phases
+
+    // A uniform integer 0 ... 32767 from the random-phase generator (seeded once, never by
+    // "susySet").
+    int NextPhaseInteger();
 
     // Settings are stored only when greater than 0; a positive channel count reallocates the
     // channels, takes a non-zero seed and re-seeds.
