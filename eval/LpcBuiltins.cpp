@@ -75,9 +75,16 @@ bool LpcBuiltin(const SBuiltinCall& call)
     }
     // The symmetric Hamming window 0.54 - 0.46 cos(2 pi n / (N - 1)); the window shapes of
     // the DSP units are not used here, so that the frame's analysis stays fixed.
+    // cos(step n) by rotation: one sine and cosine per frame instead of one per sample.
     const double step = 2 * std::numbers::pi / (h - 1);
-    for (int n = 0; n < h; ++n)
-        y[n] *= 0.54 - 0.46 * std::cos(step * n);
+    const double cs = std::cos(step), sn = std::sin(step);
+    double cosine = 1, sine = 0;
+    for (int n = 0; n < h; ++n) {
+        y[n] *= 0.54 - 0.46 * cosine;
+        const double next = cosine * cs - sine * sn;
+        sine = sine * cs + cosine * sn;
+        cosine = next;
+    }
     std::vector<double> a(static_cast<std::size_t>(p) + 1), k(p), work(2 * static_cast<std::size_t>(p) + 1);
     const double E = LevinsonDurbin(y.data(), a.data(), k.data(), h, p, work.data());
 
