@@ -157,6 +157,29 @@ struct SGenerateForm {
     int factorIndex = 0;
 };
 
+enum class ECallForm { kInvalid, kReset, kGenerate };
+
+// The form of a call after its state: a count below 1 resets; a count of at least 1 (with at
+// least minCountArgs arguments) or a vector (any shape but 1 x 1 with anyShape, else a column)
+// generates.
+ECallForm ReadGenerateForm(const SBuiltinCall& call, int minCountArgs, bool anyShape, SGenerateForm& form)
+{
+    const qorNumber& second = call.Arg(1);
+    if (second.IsScalar()) {
+        const double n = second.GetValue(0, 0);
+        if (!(n >= 1))
+            return ECallForm::kReset;
+        if (call.count < minCountArgs || !(n <= qorNumber::kMaxRows))
+            return ECallForm::kInvalid;
+        form = { static_cast<int>(n), 2 };
+        return ECallForm::kGenerate;
+    }
+    if (anyShape ? !second.IsValid() : !second.IsColumnVector())
+        return ECallForm::kInvalid;
+    form = { second.GetRows(), 1 };
+    return ECallForm::kGenerate;
+}
+
 bool IsSToneState(const qorNumber& s)
 {
     return s.GetRows() == kSToneSize && s.GetCols() == 1;
@@ -483,30 +506,22 @@ bool SusySineTone(const SBuiltinCall& call)
         return CreateSTone(call);
     if (call.count == 1)
         return call.result.SetFilled(first.GetValue(kSToneTime, 0), 1, 1);
-    const qorNumber& second = call.Arg(1);
     SGenerateForm form;
-    if (second.IsScalar()) {
-        const double n = second.GetValue(0, 0);
-        if (!(n >= 1)) {
-            if (call.count < 3)
-                return false;
-            qorNumber state(first);
-            SPartial p;
-            p.Load(state.GetColumnData(0), kSToneIndex, 1);
-            p.Reset(*CSusyStateLock());
-            p.Store(state.GetColumnData(0), kSToneIndex, 1);
-            state.At(kSToneTime, 0) = 0;
-            HandBackArgument(call, 0, std::move(state));
-            return call.result.SetFilled(0, 1, 1);
-        }
-        if (call.count < 3 || !(n <= qorNumber::kMaxRows))
+    const ECallForm kind = ReadGenerateForm(call, 3, false, form);
+    if (kind == ECallForm::kReset) {
+        if (call.count < 3)
             return false;
-        form = { static_cast<int>(n), 2 };
-    } else if (second.IsColumnVector()) {
-        form = { second.GetRows(), 1 };
-    } else {
-        return false;
+        qorNumber state(first);
+        SPartial p;
+        p.Load(state.GetColumnData(0), kSToneIndex, 1);
+        p.Reset(*CSusyStateLock());
+        p.Store(state.GetColumnData(0), kSToneIndex, 1);
+        state.At(kSToneTime, 0) = 0;
+        HandBackArgument(call, 0, std::move(state));
+        return call.result.SetFilled(0, 1, 1);
     }
+    if (kind == ECallForm::kInvalid)
+        return false;
     SFactor frequency, amplitude;
     if (!frequency.Read(call, form.factorIndex, form.count) || !amplitude.Read(call, form.factorIndex + 1, form.count))
         return false;
@@ -550,28 +565,20 @@ bool SusyComplexTone(const SBuiltinCall& call)
         return CreateCTone(call);
     if (call.count == 1)
         return call.result.SetFilled(header.time, 1, 1);
-    const qorNumber& second = call.Arg(1);
     qorNumber d(call.Arg(0));
     SGenerateForm form;
-    if (second.IsScalar()) {
-        const double n = second.GetValue(0, 0);
-        if (!(n >= 1)) {
-            {
-                CSusyStateLock state;
-                ResetCTone(d, header, *state);
-            }
-            WriteCToneHeader(d, header);
-            HandBackArgument(call, 0, std::move(d));
-            return call.result.SetFilled(0, 1, 1);
+    const ECallForm kind = ReadGenerateForm(call, 3, true, form);
+    if (kind == ECallForm::kReset) {
+        {
+            CSusyStateLock state;
+            ResetCTone(d, header, *state);
         }
-        if (call.count < 3 || !(n <= qorNumber::kMaxRows))
-            return false;
-        form = { static_cast<int>(n), 2 };
-    } else if (second.IsValid()) {
-        form = { second.GetRows(), 1 };
-    } else {
-        return false;
+        WriteCToneHeader(d, header);
+        HandBackArgument(call, 0, std::move(d));
+        return call.result.SetFilled(0, 1, 1);
     }
+    if (kind == ECallForm::kInvalid)
+        return false;
     SPartialFactors F, A;
     if (!F.Read(call.Arg(form.factorIndex), header.n, form.count))
         return false;
@@ -709,16 +716,8 @@ bool SusyVoiceTone(const SBuiltinCall& call)
         return call.result.SetFilled(0, 1, 1);
     }
     SGenerateForm form;
-    if (second.IsScalar()) {
-        const double n = second.GetValue(0, 0);
-        if (!(n <= qorNumber::kMaxRows))
-            return false;
-        form = { static_cast<int>(n), 2 };
-    } else if (second.IsColumnVector()) {
-        form = { second.GetRows(), 1 };
-    } else {
+    if (ReadGenerateForm(call, 2, false, form) != ECallForm::kGenerate)
         return false;
-    }
     SFactor gain;
     if (!gain.Read(call, form.factorIndex, form.count))
         return false;

@@ -14,6 +14,7 @@
 namespace qor {
 namespace {
 
+using test::Column;
 using test::Elements;
 using test::Evaluate;
 using test::FakeResolver;
@@ -21,13 +22,6 @@ using test::Mat;
 using test::NumpyArray;
 using test::PythonValues;
 using test::Vec;
-
-qorNumber Column(const std::vector<double>& v)
-{
-    qorNumber out;
-    out.SetVector(v.data(), static_cast<int>(v.size()));
-    return out;
-}
 
 std::vector<double> Signal(int n, double seed)
 {

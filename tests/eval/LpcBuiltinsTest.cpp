@@ -13,6 +13,7 @@
 namespace qor {
 namespace {
 
+using test::Column;
 using test::Elements;
 using test::Evaluate;
 using test::FakeResolver;
@@ -20,13 +21,6 @@ using test::Mat;
 using test::NumpyVector;
 using test::PythonValues;
 using test::Vec;
-
-qorNumber Column(const std::vector<double>& v)
-{
-    qorNumber out;
-    out.SetVector(v.data(), static_cast<int>(v.size()));
-    return out;
-}
 
 std::vector<double> Frame(int n)
 {

@@ -12,18 +12,12 @@
 namespace qor {
 namespace {
 
+using test::Column;
 using test::Elements;
 using test::Evaluate;
 using test::FakeResolver;
 using test::Mat;
 using test::Vec;
-
-qorNumber Column(const std::vector<double>& v)
-{
-    qorNumber out;
-    out.SetVector(v.data(), static_cast<int>(v.size()));
-    return out;
-}
 
 struct SCase {
     const wchar_t* call;
