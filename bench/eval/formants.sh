@@ -30,8 +30,8 @@ with wave.open(sys.argv[1] + "/vowel16.wav", "wb") as w:
     w.setnchannels(1); w.setsampwidth(2); w.setframerate(fs)
     w.writeframes((x * 32767).astype("<i2").tobytes())
 PY
-lpc=$(best 'BM_LpcFrames_10min16k$')
-tracks=$(best 'BM_FormantTracks_10min16k$')
+lpc=$(best 'BM_LpcFrames_10min16k')
+tracks=$(best 'BM_FormantTracks_10min16k')
 loop_ms=$(QOR_BENCH_DIR="$work" "$qor" -platform offscreen "$here/lpc_loop.qor" 2>&1 | sed -n 's/^lpc-loop-ms \([0-9]*\).*/\1/p')
 cat > "$work/lpc.praat" <<PRAAT
 sound = Read from file: "$work/vowel16.wav"
