@@ -113,6 +113,24 @@ TEST(SusyState, NoiseReproducesTheSeededChannelsBitForBit)
     EXPECT_EQ(Elements(repeat.value), std::vector<double>(want.begin(), want.begin() + 40));
 }
 
+TEST(SusyState, ChannelsRoundRobinAndNoChannels)
+{
+    EXPECT_EQ(Scalar(L"susySet(0, 0, 0, 0, 0, 100, 5)"), 100);
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(Evaluate(L"susyNoise(0)").value.GetValue(3, 0), i);
+    EXPECT_EQ(Evaluate(L"susyNoise(0)").value.GetValue(3, 0), 0); // the 101st wraps
+    EXPECT_EQ(Scalar(L"susyRNG(1)"), 1);
+    EXPECT_EQ(Evaluate(L"susyNoise(0)").value.GetValue(3, 0), 0);
+    EXPECT_EQ(Evaluate(L"susyNoise(0)").value.GetValue(3, 0), 0);
+    // A count that cannot be had leaves no channels: no channel is taken, noise is silent.
+    EXPECT_EQ(Scalar(L"susyRNG(5000000)"), 1);
+    FakeResolver names;
+    auto& n = names.AddTable(L"N", Evaluate(L"susyNoise(0)").value);
+    EXPECT_EQ(n.value.GetValue(3, 0), -1);
+    EXPECT_EQ(Elements(Evaluate(L"susyNoise(N, 3)", &names).value), std::vector<double>(3, 0.0));
+    EXPECT_EQ(Scalar(L"susyRNG(100, 173841)"), 100);
+}
+
 TEST(SusyNoise, CreateRulesClipResetAndFailures)
 {
     Scalar(L"susySet(0, 0, 0, 0, 0, 2, 99)");
