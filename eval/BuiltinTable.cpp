@@ -8,6 +8,7 @@
 
 #include "eval/BuiltinAdaptors.h"
 #include "eval/ElementaryBuiltins.h"
+#include "eval/FilterBuiltins.h"
 #include "eval/ClusteringBuiltins.h"
 #include "eval/ComplexBuiltins.h"
 #include "eval/DecompositionBuiltins.h"
@@ -16,11 +17,18 @@
 #include "eval/HistogramBuiltins.h"
 #include "eval/InterpolationBuiltins.h"
 #include "eval/LinearSystemBuiltins.h"
+#include "eval/LpcBuiltins.h"
+#include "eval/PeakBuiltins.h"
+#include "eval/PoleZeroBuiltins.h"
 #include "eval/PolygonBuiltins.h"
 #include "eval/PolynomialBuiltins.h"
 #include "eval/RandomBuiltins.h"
 #include "eval/SignalCodingBuiltins.h"
 #include "eval/StatisticsBuiltins.h"
+#include "eval/SusyEnvelope.h"
+#include "eval/SusyFilters.h"
+#include "eval/SusyState.h"
+#include "eval/SusyTones.h"
 #include "eval/VectorBuiltins.h"
 #include "eval/TransformBuiltins.h"
 #include "eval/WindowBuiltins.h"
@@ -149,7 +157,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"IFFT", 1, any, SignalOfSpectrum, {}},
     {L"DFT", 1, 2, DiscreteFourier, {}},
     {L"Cepstrum", 1, 3, CepstrumOf, {}},
-    {L"LPC", 1, any, nullptr, {}},
+    {L"LPC", 1, any, LpcBuiltin, {}},
     {L"DCT", 1, 3, CosineTransform, {}},
     // histograms
     {L"Hist", 2, 4, Histogram, {}},
@@ -161,16 +169,16 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"Median", 1, 2, QuantileOrConcentration, {}},
     {L"XCut", 3, 4, QuantileOrConcentration, {}},
     // peaks and zero crossings
-    {L"IPeak", 1, any, nullptr, {}},
-    {L"KPeak", 2, any, nullptr, {}},
-    {L"QInterp", 3, 4, nullptr, {}},
-    {L"ZCross", 1, 3, nullptr, {}},
+    {L"IPeak", 1, any, IndexedPeaks, {}},
+    {L"KPeak", 2, any, PickPeaks, {}},
+    {L"QInterp", 3, 4, InterpolateMaxima, {}},
+    {L"ZCross", 1, 4, ZeroCrossings, {}},
     {L"Dist", 1, 2, DistanceOf, {}},
     {L"Init", 1, 3, InitMatrix, {}},
     // filters and resampling
-    {L"FIR1", 3, any, nullptr, {}},
-    {L"IIR1", 2, any, nullptr, {}},
-    {L"Resample", 2, any, nullptr, {}},
+    {L"FIR1", 3, any, FirFilterBuiltin, {}},
+    {L"IIR1", 2, any, IirFilterBuiltin, {}},
+    {L"Resample", 2, any, ResampleBuiltin, {}},
     {L"HTH", 1, 2, HearingThresholdOf, {}},
     {L"ASeg1", 4, any, nullptr, {}},
     // polynomials and linear equations
@@ -194,7 +202,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"Density", 7, 9, MixtureDensity, {}},
     {L"SVD", 1, any, SingularValueBuiltin, {}},
     // pitch and formants
-    {L"FORMANTS", 0, any, nullptr, {}},
+    {L"FORMANTS", 0, any, FormantsBuiltin, {}},
     {L"F0AC", 2, any, nullptr, {}},
     {L"FOTDP", 3, any, nullptr, {}},
     // polygon graphs
@@ -216,31 +224,31 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"MAPMIND", 3, any, AlignOrGather, {}},
     // signal statistics and the synthesiser
     {L"SIGSTAT", 1, any, nullptr, {}},
-    {L"susySet", 1, any, nullptr, {}},
-    {L"susyReset", 0, 0, nullptr, {}},
-    {L"susyFS", 0, 1, nullptr, {}},
-    {L"susyF0", 0, 1, nullptr, {}},
-    {L"susyA0", 0, 1, nullptr, {}},
-    {L"susyT", 0, 1, nullptr, {}},
-    {L"susyL", 0, 1, nullptr, {}},
-    {L"susyRNG", 0, 2, nullptr, {}},
-    {L"susyEnv", 1, any, nullptr, {}},
-    {L"susyNoise", 1, any, nullptr, {}},
-    {L"susySTone", 1, any, nullptr, {}},
-    {L"susyCTone", 1, any, nullptr, {}},
-    {L"susyETone", 1, any, nullptr, {}},
-    {L"susyRTone", 1, any, nullptr, {}},
-    {L"susyMix", 1, any, nullptr, {}},
-    {L"susyFilter", 1, any, nullptr, {}},
-    {L"susyEcho", 1, any, nullptr, {}},
+    {L"susySet", 1, any, SusyConfigure, {}},
+    {L"susyReset", 0, 0, SusyConfigure, {}},
+    {L"susyFS", 0, 1, SusySampleRate, {}},
+    {L"susyF0", 0, 1, SusyBaseFrequency, {}},
+    {L"susyA0", 0, 1, SusyAmplitude, {}},
+    {L"susyT", 0, 1, SusyDuration, {}},
+    {L"susyL", 0, 1, SusyLength, {}},
+    {L"susyRNG", 0, 2, SusyRandomChannels, {}},
+    {L"susyEnv", 1, any, SusyEnvelopeBuiltin, {}},
+    {L"susyNoise", 1, any, SusyNoiseBuiltin, {}},
+    {L"susySTone", 1, any, SusySineTone, {}},
+    {L"susyCTone", 1, any, SusyComplexTone, {}},
+    {L"susyETone", 1, any, SusyEnvelopeTone, {}},
+    {L"susyRTone", 1, any, SusyVoiceTone, {}},
+    {L"susyMix", 1, any, SusyMixBuiltin, {}},
+    {L"susyFilter", 1, any, SusyFilterBuiltin, {}},
+    {L"susyEcho", 1, any, SusyEchoBuiltin, {}},
     // signal coding and descriptors
     {L"sigICode", 1, any, ConvertSampleCoding, {}},
     {L"sigIStat", 1, any, IntegerSampleStatistics, {}},
-    {L"f0sp", 1, any, nullptr, {}},
-    {L"spenv", 1, any, nullptr, {}},
-    {L"pztf", 1, any, nullptr, {}},
+    {L"f0sp", 1, any, SpectralF0Builtin, {}},
+    {L"spenv", 1, any, SpectralEnvelopeBuiltin, {}},
+    {L"pztf", 1, any, PoleZeroTransfer, {}},
     {L"rpolyroots", 1, any, PolynomialRoots, {}},
-    {L"zplane", 2, any, nullptr, {}},
+    {L"zplane", 2, any, PoleZeroPlane, {}},
     {L"Miau", 1, any, nullptr, {}},
     {L"AMUD2", 2, any, nullptr, {}},
     {L"AMUD3", 2, any, nullptr, {}},
