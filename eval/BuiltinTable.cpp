@@ -17,6 +17,7 @@
 #include "eval/InterpolationBuiltins.h"
 #include "eval/LinearSystemBuiltins.h"
 #include "eval/PolygonBuiltins.h"
+#include "eval/PitchBuiltins.h"
 #include "eval/PolynomialBuiltins.h"
 #include "eval/RandomBuiltins.h"
 #include "eval/SignalCodingBuiltins.h"
@@ -195,7 +196,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"SVD", 1, any, SingularValueBuiltin, {}},
     // pitch and formants
     {L"FORMANTS", 0, any, nullptr, {}},
-    {L"F0AC", 2, any, nullptr, {}},
+    {L"F0AC", 2, any, PitchByAutocorrelation, {}},
     {L"FOTDP", 3, any, nullptr, {}},
     // polygon graphs
     {L"PGINIT", 1, any, PolygonInit, {}},
@@ -206,7 +207,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"PGSplit", 2, any, PolygonSplit, {}},
     {L"PGTRANS", 2, any, PolygonTransform, {}},
     {L"PGHULL", 2, any, PolygonHull, {}},
-    {L"HCOMB", 1, any, nullptr, {}},
+    {L"HCOMB", 1, any, HarmonicComb, {}},
     {L"OPTMM", 1, any, nullptr, {}},
     {L"CVPhase", 12, 12, nullptr, {}},
     // clipping

@@ -1,0 +1,45 @@
+// Pitch candidates of autocorrelation frames and the best path through them, shared by the
+// "F0AC" built-in and the F0AC atom. A frame holds its used slots: slot 0 is the unvoiced
+// candidate (frequency 0), slots 1 ... are voiced candidates with a frequency in Hz and a
+// strength. Pure functions on caller data; any thread.
+#pragma once
+
+#include <vector>
+
+namespace qor {
+
+struct SPitchSlot {
+    double frequency = 0;
+    double strength = 0;
+};
+
+// The slots of one frame, unvoiced slot first.
+using PitchFrame = std::vector<SPitchSlot>;
+
+// Offers the candidate (frequency, strength) to a frame of at most maxSlots slots: it takes the
+// next slot while one is free; otherwise it replaces the used voiced slot with the smallest
+// strength - octaveCost * log2(fmin / frequency) (the first of equal ones) when its own value
+// of that expression is larger.
+void OfferPitchCandidate(PitchFrame& frame, int maxSlots, double frequency, double strength, double octaveCost,
+    double fmin);
+
+// Turns the raw strengths of the frame's slots into local strengths: a slot with a frequency
+// in (0, fmax] gets strength - octaveCost * log2(fmax / frequency), every other slot gets the
+// unvoiced strength.
+void SetLocalStrengths(PitchFrame& frame, double unvoicedStrength, double octaveCost, double fmax);
+
+// The unvoiced strength of a frame of relative intensity (0 ... 1).
+double UnvoicedStrength(double intensity, double silence, double voicing);
+
+struct SPitchPathCosts {
+    double fmax = 0; // slots above it count as unvoiced
+    double octaveJump = 0;
+    double voicedUnvoiced = 0;
+};
+
+// The best path through the frames (local strengths set): one frequency per frame, 0 where the
+// path takes an unvoiced slot (the unvoiced slot itself or a slot above fmax). Empty for no
+// frames.
+std::vector<double> BestPitchPath(const std::vector<PitchFrame>& frames, const SPitchPathCosts& costs);
+
+} // namespace qor
