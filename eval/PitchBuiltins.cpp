@@ -8,7 +8,6 @@
 
 #include "eval/BuiltinArguments.h"
 #include "eval/PitchPath.h"
-#include "eval/RealFFT.h"
 #include "zellib/base/WindowShapes.h"
 
 namespace qor {
@@ -82,29 +81,6 @@ bool ReadSetup(const SBuiltinCall& call, int n, SAutocorrelationSetup& s)
         return false;
     s.frames = static_cast<int>(frames);
     return true;
-}
-
-int NextPowerOfTwo(int m)
-{
-    int p = 8;
-    while (p < m)
-        p *= 2;
-    return p;
-}
-
-// Autocorrelation r(0 ... lags-1) of the first count values of buffer (size fft length + 2,
-// zeros after count), in place through the power spectrum.
-void Autocorrelate(CRealFFT& fft, std::vector<double>& buffer)
-{
-    fft.Forward(buffer.data());
-    const std::size_t bins = buffer.size() / 2;
-    for (std::size_t k = 0; k < bins; ++k) {
-        const double re = buffer[2 * k];
-        const double im = buffer[2 * k + 1];
-        buffer[2 * k] = re * re + im * im;
-        buffer[2 * k + 1] = 0;
-    }
-    fft.Inverse(buffer.data(), buffer.data());
 }
 
 struct SCombSetup {
@@ -313,16 +289,14 @@ bool PitchByAutocorrelation(const SBuiltinCall& call)
         return false;
 
     const int width = 2 * s.half;
-    const int fftLength = NextPowerOfTwo(width + s.half + 1);
-    CRealFFT fft(fftLength);
-    if (!fft.IsUsable())
+    CFrameAutocorrelation correlation;
+    if (!correlation.Init(width))
         return false;
     std::vector<double> window(static_cast<std::size_t>(width));
     MakeWindow(WINDOW_HANNING, false, window.data(), width, 0);
-    std::vector<double> buffer(static_cast<std::size_t>(fftLength) + 2, 0.0);
-    std::copy(window.begin(), window.end(), buffer.begin());
-    Autocorrelate(fft, buffer);
-    std::vector<double> windowCorrelation(buffer.begin(), buffer.begin() + s.half);
+    std::copy(window.begin(), window.end(), correlation.Frame());
+    const double* rw = correlation.Compute();
+    std::vector<double> windowCorrelation(rw, rw + s.half);
     for (std::size_t i = s.half; i-- > 0;)
         windowCorrelation[i] /= windowCorrelation[0];
 
@@ -335,24 +309,23 @@ bool PitchByAutocorrelation(const SBuiltinCall& call)
         for (long i = centre - m; i < centre + m; ++i)
             localMean += sample(i);
         localMean /= 2 * m;
-        std::fill(buffer.begin(), buffer.end(), 0.0);
+        double* buffer = correlation.Frame();
         for (int j = 0; j < width; ++j)
-            buffer[static_cast<std::size_t>(j)] = (sample(centre - s.half + j) - localMean) * window[j];
+            buffer[j] = (sample(centre - s.half + j) - localMean) * window[j];
         double localPeak = 0;
         const int from = s.half - (m / 2 + 1);
         for (int j = std::max(from, 0); j < std::min(from + m, width); ++j)
-            localPeak = std::max(localPeak, std::fabs(buffer[static_cast<std::size_t>(j)]));
+            localPeak = std::max(localPeak, std::fabs(buffer[j]));
         const double intensity = std::min(localPeak / peak, 1.0);
         PitchFrame& frame = frames[static_cast<std::size_t>(k)];
         frame.reserve(static_cast<std::size_t>(s.slots));
         frame.push_back({});
         if (intensity > 0) {
-            Autocorrelate(fft, buffer);
-            const double r0 = buffer[0];
+            double* r = correlation.Compute();
+            const double r0 = r[0];
             if (r0 > 0)
                 for (int t = 0; t < s.half; ++t)
-                    buffer[static_cast<std::size_t>(t)] /= r0 * windowCorrelation[static_cast<std::size_t>(t)];
-            const double* r = buffer.data();
+                    r[t] /= r0 * windowCorrelation[static_cast<std::size_t>(t)];
             for (int t = 2; t <= s.maxLag; ++t) {
                 if (!(r[t] > s.voicing / 2 && r[t] > r[t - 1] && r[t] >= r[t + 1]))
                     continue;

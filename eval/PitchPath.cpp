@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <new>
+
+#include "eval/RealFFT.h"
 
 namespace qor {
 
@@ -104,6 +107,45 @@ std::vector<double> BestPitchPath(const std::vector<PitchFrame>& frames, const S
         }
     }
     return result;
+}
+
+CFrameAutocorrelation::CFrameAutocorrelation() = default;
+CFrameAutocorrelation::~CFrameAutocorrelation() = default;
+
+bool CFrameAutocorrelation::Init(int width)
+{
+    m_fft.reset();
+    m_width = 0;
+    if (width < 2 || width > (1 << 28))
+        return false;
+    int length = 8;
+    while (length < 2 * width)
+        length *= 2;
+    try {
+        m_fft = std::make_unique<CRealFFT>(length);
+        m_buffer.assign(static_cast<std::size_t>(length) + 2, 0.0);
+    } catch (const std::bad_alloc&) {
+        m_fft.reset();
+        return false;
+    }
+    if (!m_fft->IsUsable())
+        return false;
+    m_width = width;
+    return true;
+}
+
+double* CFrameAutocorrelation::Compute()
+{
+    double* data = m_buffer.data();
+    m_fft->Forward(data);
+    const std::size_t bins = m_buffer.size() / 2;
+    for (std::size_t k = 0; k < bins; ++k) {
+        data[2 * k] = data[2 * k] * data[2 * k] + data[2 * k + 1] * data[2 * k + 1];
+        data[2 * k + 1] = 0;
+    }
+    m_fft->Inverse(data, data);
+    std::fill(m_buffer.begin() + m_width, m_buffer.end(), 0.0);
+    return data;
 }
 
 } // namespace qor

@@ -4,6 +4,7 @@
 // strength. Pure functions on caller data; any thread.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 namespace qor {
@@ -41,5 +42,30 @@ struct SPitchPathCosts {
 // path takes an unvoiced slot (the unvoiced slot itself or a slot above fmax). Empty for no
 // frames.
 std::vector<double> BestPitchPath(const std::vector<PitchFrame>& frames, const SPitchPathCosts& costs);
+
+class CRealFFT;
+
+// Linear autocorrelation r(k) = sum x(t) x(t + k) of frames of up to width samples, through a
+// real FFT long enough that no lag below width wraps. Made in preparation, it allocates
+// nothing per frame; one thread at a time.
+class CFrameAutocorrelation {
+public:
+    CFrameAutocorrelation();
+    ~CFrameAutocorrelation();
+    CFrameAutocorrelation(const CFrameAutocorrelation&) = delete;
+    CFrameAutocorrelation& operator=(const CFrameAutocorrelation&) = delete;
+
+    // false when storage runs out or width is below 2.
+    bool Init(int width);
+    // The width places of the next frame, all 0 after Init and after every Compute.
+    double* Frame() { return m_buffer.data(); }
+    // r(0 ... width - 1) of the frame, in place of it (the places after them are cleared).
+    double* Compute();
+
+private:
+    std::unique_ptr<CRealFFT> m_fft;
+    std::vector<double> m_buffer;
+    int m_width = 0;
+};
 
 } // namespace qor
