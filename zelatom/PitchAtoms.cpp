@@ -5,6 +5,11 @@
 //                 VoicedUnvoicedCost, MaximumPitch -> F0, NFrames, NSampWindow, DeltaTOut
 //                 the F0 track of a whole mono WAVE item by windowed, window-corrected
 //                 autocorrelation with candidates and a best path (Boersma's method)
+//   PERIODS       WaveItem, F0, PeriodTable, NSampWindow, DeltaT, Interpolate,
+//                 GlobalPeakPercentage, PeriodDeviation, MaxF0, MaxCorrCandidates,
+//                 CorrSearchThreshold
+//                 the glottal pulses of the voiced stretches of an F0 track (field 0 of the F0
+//                 table, one frame per DeltaT), appended to the pulse table
 //   PERTURBATION  Table, OutputTable, SR, Jitter, Method, Parameter -> Ratio
 //                 jitter or shimmer of every voiced stretch of a pulse table (the layout that
 //                 PERIODS writes: position, amplitude, marker 0 first, 1 inner, 2 last, 3 alone)
@@ -17,6 +22,7 @@
 
 #include "eval/PitchPath.h"
 #include "zelatom/AtomItems.h"
+#include "zelatom/AtomMakers.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveItemStream.h"
@@ -28,28 +34,6 @@ namespace qor {
 
 namespace {
 
-constexpr const wchar_t* kBredanSource = L"lib_spatomBredan";
-
-// The whole signal of the mono WAVE item named by name into signal; the bind result.
-EWaveBind ReadWholeWave(CSPUnit* owner, const CSPData* name, std::vector<double>& signal, double& rate, bool& read)
-{
-    CWaveItemStream stream;
-    read = false;
-    const EWaveBind bound = stream.Bind(owner, name, false);
-    if (bound != WAVE_BOUND)
-        return bound;
-    rate = stream.GetSampleRate();
-    const std::int64_t length = stream.GetLength();
-    if (length < 1 || length > (1 << 30) || !stream.Reserve(static_cast<int>(length)))
-        return WAVE_BOUND;
-    try {
-        signal.assign(static_cast<std::size_t>(length), 0.0);
-    } catch (const std::bad_alloc&) {
-        return WAVE_BOUND;
-    }
-    read = stream.Read(signal.data(), static_cast<int>(length)) == length;
-    return WAVE_BOUND;
-}
 
 // ---------------------------------------------------------------------------------------------
 constexpr const wchar_t* kF0Inputs[] = { L"WaveItem", L"DeltaT", L"MinimumPitch", L"PeriodsPerWindow",
@@ -478,6 +462,7 @@ private:
 
 constexpr SAtomClass kPitchClasses[] = {
     { L"F0AC", &MakePrototype<CSPAtomUSERF0AC> },
+    { L"PERIODS", MakePeriodsPrototype },
     { L"PERTURBATION", &MakePrototype<CSPAtomUSERPERTURBATION> },
 };
 
