@@ -8,6 +8,7 @@
 
 #include "eval/BuiltinAdaptors.h"
 #include "eval/ElementaryBuiltins.h"
+#include "eval/EnergyConcentration.h"
 #include "eval/ClusteringBuiltins.h"
 #include "eval/ComplexBuiltins.h"
 #include "eval/DecompositionBuiltins.h"
@@ -242,7 +243,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"pztf", 1, any, nullptr, {}},
     {L"rpolyroots", 1, any, PolynomialRoots, {}},
     {L"zplane", 2, any, nullptr, {}},
-    {L"Miau", 1, any, nullptr, {}},
+    {L"Miau", 1, any, EnergyConcentration, {}},
     {L"AMUD2", 2, any, nullptr, {}},
     {L"AMUD3", 2, any, nullptr, {}},
     {L"Entropy", 1, any, EntropyOf, {}},
