@@ -290,7 +290,7 @@ bool PitchByAutocorrelation(const SBuiltinCall& call)
 
     const int width = 2 * s.half;
     CFrameAutocorrelation correlation;
-    if (!correlation.Init(width))
+    if (!correlation.Init(width, s.half))
         return false;
     std::vector<double> window(static_cast<std::size_t>(width));
     MakeWindow(WINDOW_HANNING, false, window.data(), width, 0);

@@ -112,14 +112,14 @@ std::vector<double> BestPitchPath(const std::vector<PitchFrame>& frames, const S
 CFrameAutocorrelation::CFrameAutocorrelation() = default;
 CFrameAutocorrelation::~CFrameAutocorrelation() = default;
 
-bool CFrameAutocorrelation::Init(int width)
+bool CFrameAutocorrelation::Init(int width, int lags)
 {
     m_fft.reset();
     m_width = 0;
-    if (width < 2 || width > (1 << 28))
+    if (width < 2 || width > (1 << 28) || lags < 1 || lags > width)
         return false;
     int length = 8;
-    while (length < 2 * width)
+    while (length < width + lags)
         length *= 2;
     try {
         m_fft = std::make_unique<CRealFFT>(length);

@@ -45,8 +45,8 @@ std::vector<double> BestPitchPath(const std::vector<PitchFrame>& frames, const S
 
 class CRealFFT;
 
-// Linear autocorrelation r(k) = sum x(t) x(t + k) of frames of up to width samples, through a
-// real FFT long enough that no lag below width wraps. Made in preparation, it allocates
+// Linear autocorrelation r(k) = sum x(t) x(t + k), k below lags, of frames of up to width
+// samples, through a real FFT long enough that none of those lags wraps. Made in preparation, it allocates
 // nothing per frame; one thread at a time.
 class CFrameAutocorrelation {
 public:
@@ -55,11 +55,11 @@ public:
     CFrameAutocorrelation(const CFrameAutocorrelation&) = delete;
     CFrameAutocorrelation& operator=(const CFrameAutocorrelation&) = delete;
 
-    // false when storage runs out or width is below 2.
-    bool Init(int width);
+    // false when storage runs out, width is below 2 or lags is not in 1 ... width.
+    bool Init(int width, int lags);
     // The width places of the next frame, all 0 after Init and after every Compute.
     double* Frame() { return m_buffer.data(); }
-    // r(0 ... width - 1) of the frame, in place of it (the places after them are cleared).
+    // r(0 ... lags - 1) of the frame, in place of it (the places from width on are cleared).
     double* Compute();
 
 private:

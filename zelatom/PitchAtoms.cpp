@@ -126,7 +126,7 @@ public:
         } catch (const std::bad_alloc&) {
             return Fail(L"failed to create buffers (short on storage?)", __LINE__);
         }
-        if (!m_correlation.Init(width))
+        if (!m_correlation.Init(width, m_half))
             return Fail(L"failed to create buffers (short on storage?)", __LINE__);
         if (!PrepareVectorOutput(*this, 1, m_frames) || !PrepareNumberOutput(*this, 2, m_frames)
             || !PrepareNumberOutput(*this, 3, width) || !PrepareNumberOutput(*this, 4, m_dt))
@@ -163,7 +163,7 @@ public:
         MakeWindowByName(L"hanning", false, m_window.data(), width, 0);
         std::copy(m_window.begin(), m_window.end(), m_correlation.Frame());
         const double* rw = m_correlation.Compute();
-        for (int k = width; k-- > 0;)
+        for (int k = m_half; k-- > 0;)
             m_windowCorrelation[k] = rw[k] / rw[0];
 
         // With fewer than two periods per window the range of the local mean (two longest
@@ -195,8 +195,8 @@ public:
             PitchFrame& frame = m_analysis[static_cast<std::size_t>(i)];
             frame.clear();
             frame.push_back({});
-            double* r = m_correlation.Compute();
             if (localPeak > 0) {
+                double* r = m_correlation.Compute();
                 if (r[0] > 0)
                     for (int k = lags; k-- > 0;)
                         r[k] /= r[0];
