@@ -80,7 +80,8 @@ bool EnergyConcentration(const SBuiltinCall& call)
         out[2] = around / 5;
         MeanAndDeviation(values, n, out[3], out[4]);
         out[5] = InterpolateSorted(sorted.data(), n, r);
-        const int below = static_cast<int>(std::lower_bound(sorted.begin(), sorted.end(), out[5]) - sorted.begin());
+        const int below
+            = static_cast<int>(std::lower_bound(sorted.begin(), sorted.end(), out[5]) - sorted.begin());
         // Over no values (r = 0 gives the smallest value as the quantile) both are 0.
         MeanAndDeviation(sorted.data(), below, out[6], out[7]);
         return call.result.SetVector(out, 8);

@@ -2,12 +2,14 @@
 #include "eval/PitchBuiltins.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
 #include "eval/BuiltinArguments.h"
 #include "eval/PitchPath.h"
+#include "platform/ParallelFor.h"
 #include "zellib/base/WindowShapes.h"
 
 namespace qor {
@@ -164,7 +166,8 @@ double CombFundamental(const double* y, int count, const SCombSetup& s)
     int chosen = -1;
     for (int i = 1; i + 1 < candidates; ++i) {
         const double v = value[static_cast<std::size_t>(i)];
-        if (v > 0 && v >= value[static_cast<std::size_t>(i - 1)] && v >= value[static_cast<std::size_t>(i + 1)]
+        if (v > 0 && v >= value[static_cast<std::size_t>(i - 1)]
+            && v >= value[static_cast<std::size_t>(i + 1)]
             && (chosen < 0 || v < value[static_cast<std::size_t>(chosen)]))
             chosen = i;
     }
@@ -303,43 +306,56 @@ bool PitchByAutocorrelation(const SBuiltinCall& call)
     const int m = s.longestLag;
     std::vector<PitchFrame> frames(static_cast<std::size_t>(s.frames));
     const auto sample = [&](long i) { return i >= 0 && i < n ? x[static_cast<std::size_t>(i)] : 0.0; };
-    for (int k = 0; k < s.frames; ++k) {
-        const long centre = static_cast<long>((k * s.step + static_cast<double>(s.half) / s.fs) * s.fs + 0.5);
-        double localMean = 0;
-        for (long i = centre - m; i < centre + m; ++i)
-            localMean += sample(i);
-        localMean /= 2 * m;
-        double* buffer = correlation.Frame();
-        for (int j = 0; j < width; ++j)
-            buffer[j] = (sample(centre - s.half + j) - localMean) * window[j];
-        double localPeak = 0;
-        const int from = s.half - (m / 2 + 1);
-        for (int j = std::max(from, 0); j < std::min(from + m, width); ++j)
-            localPeak = std::max(localPeak, std::fabs(buffer[j]));
-        const double intensity = std::min(localPeak / peak, 1.0);
-        PitchFrame& frame = frames[static_cast<std::size_t>(k)];
-        frame.reserve(static_cast<std::size_t>(s.slots));
-        frame.push_back({});
-        if (intensity > 0) {
-            double* r = correlation.Compute();
-            const double r0 = r[0];
-            if (r0 > 0)
-                for (int t = 0; t < s.half; ++t)
-                    r[t] /= r0 * windowCorrelation[static_cast<std::size_t>(t)];
-            for (int t = 2; t <= s.maxLag; ++t) {
-                if (!(r[t] > s.voicing / 2 && r[t] > r[t - 1] && r[t] >= r[t + 1]))
-                    continue;
-                const double h = (r[t + 1] - r[t - 1]) / 2;
-                const double g = 2 * r[t] - r[t - 1] - r[t + 1];
-                const double frequency = s.fs / (t + h / g);
-                double strength = r[t] + h * h / (2 * g);
-                if (strength > 1)
-                    strength = 1 / strength;
-                OfferPitchCandidate(frame, s.slots, frequency, strength, s.octaveCost, s.fmin);
-            }
+    // Frames are independent until the path: shares of them run on their own threads, each
+    // with its own transform.
+    std::atomic<bool> usable = true;
+    ParallelFor(s.frames, 256, [&](int begin, int end) {
+        CFrameAutocorrelation correlation;
+        if (!correlation.Init(width, s.half)) {
+            usable = false;
+            return;
         }
-        SetLocalStrengths(frame, UnvoicedStrength(intensity, s.silence, s.voicing), s.octaveCost, s.fmax);
-    }
+        for (int k = begin; k < end; ++k) {
+            const long centre
+                = static_cast<long>((k * s.step + static_cast<double>(s.half) / s.fs) * s.fs + 0.5);
+            double localMean = 0;
+            for (long i = centre - m; i < centre + m; ++i)
+                localMean += sample(i);
+            localMean /= 2 * m;
+            double* buffer = correlation.Frame();
+            for (int j = 0; j < width; ++j)
+                buffer[j] = (sample(centre - s.half + j) - localMean) * window[j];
+            double localPeak = 0;
+            const int from = s.half - (m / 2 + 1);
+            for (int j = std::max(from, 0); j < std::min(from + m, width); ++j)
+                localPeak = std::max(localPeak, std::fabs(buffer[j]));
+            const double intensity = std::min(localPeak / peak, 1.0);
+            PitchFrame& frame = frames[static_cast<std::size_t>(k)];
+            frame.reserve(static_cast<std::size_t>(s.slots));
+            frame.push_back({});
+            if (intensity > 0) {
+                double* r = correlation.Compute();
+                const double r0 = r[0];
+                if (r0 > 0)
+                    for (int t = 0; t < s.half; ++t)
+                        r[t] /= r0 * windowCorrelation[static_cast<std::size_t>(t)];
+                for (int t = 2; t <= s.maxLag; ++t) {
+                    if (!(r[t] > s.voicing / 2 && r[t] > r[t - 1] && r[t] >= r[t + 1]))
+                        continue;
+                    const double h = (r[t + 1] - r[t - 1]) / 2;
+                    const double g = 2 * r[t] - r[t - 1] - r[t + 1];
+                    const double frequency = s.fs / (t + h / g);
+                    double strength = r[t] + h * h / (2 * g);
+                    if (strength > 1)
+                        strength = 1 / strength;
+                    OfferPitchCandidate(frame, s.slots, frequency, strength, s.octaveCost, s.fmin);
+                }
+            }
+            SetLocalStrengths(frame, UnvoicedStrength(intensity, s.silence, s.voicing), s.octaveCost, s.fmax);
+        }
+    });
+    if (!usable)
+        return false;
     const std::vector<double> path = BestPitchPath(frames, { s.fmax, s.octaveJump, s.voicedUnvoiced });
     return call.result.SetVector(path.data(), static_cast<int>(path.size()));
 }

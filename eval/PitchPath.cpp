@@ -12,7 +12,10 @@ namespace qor {
 
 namespace {
 
-bool IsVoiced(double frequency, double fmax) { return frequency > 0 && frequency <= fmax; }
+bool IsVoiced(double frequency, double fmax)
+{
+    return frequency > 0 && frequency <= fmax;
+}
 
 } // namespace
 
@@ -21,24 +24,25 @@ void OfferPitchCandidate(PitchFrame& frame, int maxSlots, double frequency, doub
 {
     if (frame.empty())
         frame.push_back({});
+    const double rank = strength - octaveCost * std::log2(fmin / frequency);
     if (static_cast<int>(frame.size()) < maxSlots) {
-        frame.push_back({ frequency, strength });
+        frame.push_back({ frequency, strength, rank });
         return;
     }
-    const auto rank = [&](const SPitchSlot& s) { return s.strength - octaveCost * std::log2(fmin / s.frequency); };
     std::size_t weakest = 0;
     for (std::size_t i = 1; i < frame.size(); ++i)
-        if (weakest == 0 || rank(frame[i]) < rank(frame[weakest]))
+        if (weakest == 0 || frame[i].rank < frame[weakest].rank)
             weakest = i;
-    if (weakest != 0 && rank({ frequency, strength }) > rank(frame[weakest]))
-        frame[weakest] = { frequency, strength };
+    if (weakest != 0 && rank > frame[weakest].rank)
+        frame[weakest] = { frequency, strength, rank };
 }
 
 void SetLocalStrengths(PitchFrame& frame, double unvoicedStrength, double octaveCost, double fmax)
 {
     for (SPitchSlot& slot : frame)
-        slot.strength = IsVoiced(slot.frequency, fmax) ? slot.strength - octaveCost * std::log2(fmax / slot.frequency)
-                                                       : unvoicedStrength;
+        slot.strength = IsVoiced(slot.frequency, fmax)
+            ? slot.strength - octaveCost * std::log2(fmax / slot.frequency)
+            : unvoicedStrength;
 }
 
 double UnvoicedStrength(double intensity, double silence, double voicing)

@@ -12,6 +12,7 @@ namespace qor {
 struct SPitchSlot {
     double frequency = 0;
     double strength = 0;
+    double rank = 0; // strength - octaveCost * log2(fmin / frequency) while candidates are offered
 };
 
 // The slots of one frame, unvoiced slot first.
@@ -21,8 +22,8 @@ using PitchFrame = std::vector<SPitchSlot>;
 // next slot while one is free; otherwise it replaces the used voiced slot with the smallest
 // strength - octaveCost * log2(fmin / frequency) (the first of equal ones) when its own value
 // of that expression is larger.
-void OfferPitchCandidate(PitchFrame& frame, int maxSlots, double frequency, double strength, double octaveCost,
-    double fmin);
+void OfferPitchCandidate(
+    PitchFrame& frame, int maxSlots, double frequency, double strength, double octaveCost, double fmin);
 
 // Turns the raw strengths of the frame's slots into local strengths: a slot with a frequency
 // in (0, fmax] gets strength - octaveCost * log2(fmax / frequency), every other slot gets the

@@ -96,7 +96,8 @@ public:
             return Fail(L"input table f0 does not exist or has a bad layout", __LINE__);
         name = InputData(IN_TABLE);
         if (TypeOf(name) != SPDATA_STRING)
-            return Fail(L"input PeriodTable is not a string and, hence, does not denote a table item", __LINE__);
+            return Fail(
+                L"input PeriodTable is not a string and, hence, does not denote a table item", __LINE__);
         CShellTable* pulses = FindTable(GetOwner(), name);
         if (!pulses || !pulses->AreNumericFields(0, 3))
             return Fail(L"input PeriodTable does not exist or has a bad layout", __LINE__);
@@ -126,8 +127,8 @@ public:
         if (!read) {
             if (m_signal.empty())
                 return Fail(L"unable to load waveform into table item", __LINE__);
-            ReportErrorFmt(false, L"input signal has %d rows while expecting %d", 0,
-                static_cast<int>(m_signal.size()));
+            ReportErrorFmt(
+                false, L"input signal has %d rows while expecting %d", 0, static_cast<int>(m_signal.size()));
             return false;
         }
         m_rate = static_cast<int>(rate);
@@ -190,7 +191,10 @@ private:
     }
 
     long Length() const { return static_cast<long>(m_signal.size()); }
-    double Sample(long i) const { return i >= 0 && i < Length() ? m_signal[static_cast<std::size_t>(i)] : 0.0; }
+    double Sample(long i) const
+    {
+        return i >= 0 && i < Length() ? m_signal[static_cast<std::size_t>(i)] : 0.0;
+    }
     double Magnitude(long i) const { return std::fabs(Sample(i)); }
 
     // The F0 the track expects at sample x: linear between the two frames that enclose it, the
@@ -221,7 +225,8 @@ private:
         const long left = n == 0 ? n : n - 1;
         long b = Magnitude(left) > Magnitude(n + 1) ? left : n + 1;
         b = std::clamp(b, 0L, last);
-        while (b >= 1 && b <= last - 1 && (Magnitude(b - 1) > Magnitude(b) || Magnitude(b + 1) > Magnitude(b))) {
+        while (
+            b >= 1 && b <= last - 1 && (Magnitude(b - 1) > Magnitude(b) || Magnitude(b + 1) > Magnitude(b))) {
             if (Magnitude(b - 1) > Magnitude(b))
                 --b;
             if (b + 1 <= last && Magnitude(b + 1) > Magnitude(b))
@@ -288,7 +293,8 @@ private:
                     break;
                 const auto deviation = [&](const SLagCandidate& c) {
                     const double implied = static_cast<double>(m_rate) / (c.lag + 1);
-                    return std::fabs(implied - ExpectedF0(static_cast<double>(p + direction * c.lag))) / c.value;
+                    return std::fabs(implied - ExpectedF0(static_cast<double>(p + direction * c.lag)))
+                        / c.value;
                 };
                 if (deviation(*next) > deviation(choice))
                     break;
@@ -382,7 +388,8 @@ private:
             double f = fq;
             for (long p = climbed; p >= first;) {
                 const int minLag = static_cast<int>(m_rate / (f * (1 + m_deviation)) + 0.5);
-                const int maxLag = static_cast<int>(std::min(m_rate / (f * (1 - m_deviation)) + 0.5, double(n)));
+                const int maxLag
+                    = static_cast<int>(std::min(m_rate / (f * (1 - m_deviation)) + 0.5, double(n)));
                 FindLagCandidates(p, -1, minLag, maxLag);
                 const int lag = ChooseLag(p, -1);
                 if (lag <= 0)
@@ -404,7 +411,8 @@ private:
             f = fq;
             for (long p = q; p < last;) {
                 const int minLag = static_cast<int>((1 - m_deviation) * m_rate / f + 0.5);
-                const int maxLag = static_cast<int>(std::min((1 + m_deviation) * m_rate / f + 0.5, double(n)));
+                const int maxLag
+                    = static_cast<int>(std::min((1 + m_deviation) * m_rate / f + 0.5, double(n)));
                 FindLagCandidates(p, 1, minLag, maxLag);
                 const int lag = ChooseLag(p, 1);
                 if (lag <= 0)

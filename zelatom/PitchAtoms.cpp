@@ -16,11 +16,13 @@
 //
 // Both analyse everything they read in Prepare again in every step.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <new>
 #include <vector>
 
 #include "eval/PitchPath.h"
+#include "platform/ParallelFor.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomMakers.h"
 #include "zelatom/AtomPrototypes.h"
@@ -33,7 +35,6 @@
 namespace qor {
 
 namespace {
-
 
 // ---------------------------------------------------------------------------------------------
 constexpr const wchar_t* kF0Inputs[] = { L"WaveItem", L"DeltaT", L"MinimumPitch", L"PeriodsPerWindow",
@@ -76,7 +77,8 @@ public:
         double rate = 0;
         bool read = false;
         if (ReadWholeWave(GetOwner(), wave, m_signal, rate, read) != WAVE_BOUND || !(rate >= 1))
-            return Fail(L"bad input WaveItem (non-existent or bad number of channels which must be one", __LINE__);
+            return Fail(
+                L"bad input WaveItem (non-existent or bad number of channels which must be one", __LINE__);
         const struct {
             bool ok;
             const wchar_t* text;
@@ -84,11 +86,16 @@ public:
             { GetInput(F0_DT)->GetNumberParam(m_dt, 0) && m_dt >= 0, L"bad input DeltaT" },
             { GetInput(F0_FMIN)->GetNumberParam(m_fmin, 0) && m_fmin >= 0, L"bad input MinimumPitch" },
             { GetInput(F0_PPW)->GetIntParam(m_ppw, 0) && m_ppw > 0, L"bad input PeriodsPerWindow" },
-            { GetInput(F0_CANDIDATES)->GetIntParam(m_maxCand, 0) && m_maxCand > 0, L"bad input MaxNCandidates" },
-            { GetInput(F0_SILENCE)->GetNumberParam(m_silence, 0) && m_silence >= 0, L"bad input SilenceThreshold" },
-            { GetInput(F0_VOICING)->GetNumberParam(m_voicing, 0) && m_voicing >= 0, L"bad input VoicingThreshold" },
-            { GetInput(F0_OCTAVE)->GetNumberParam(m_octaveCost, 0) && m_octaveCost >= 0, L"bad input OctaveCost" },
-            { GetInput(F0_JUMP)->GetNumberParam(m_jumpCost, 0) && m_jumpCost >= 0, L"bad input OctaveJumpCost" },
+            { GetInput(F0_CANDIDATES)->GetIntParam(m_maxCand, 0) && m_maxCand > 0,
+                L"bad input MaxNCandidates" },
+            { GetInput(F0_SILENCE)->GetNumberParam(m_silence, 0) && m_silence >= 0,
+                L"bad input SilenceThreshold" },
+            { GetInput(F0_VOICING)->GetNumberParam(m_voicing, 0) && m_voicing >= 0,
+                L"bad input VoicingThreshold" },
+            { GetInput(F0_OCTAVE)->GetNumberParam(m_octaveCost, 0) && m_octaveCost >= 0,
+                L"bad input OctaveCost" },
+            { GetInput(F0_JUMP)->GetNumberParam(m_jumpCost, 0) && m_jumpCost >= 0,
+                L"bad input OctaveJumpCost" },
             { GetInput(F0_VOICED_UNVOICED)->GetNumberParam(m_vuCost, 0) && m_vuCost >= 0,
                 L"bad input VoicedUnvoicedCost" },
             { GetInput(F0_FMAX)->GetNumberParam(m_fmax, 0) && m_fmax > m_fmin, L"bad input MaximumPitch" },
@@ -123,6 +130,8 @@ public:
             m_window.assign(static_cast<std::size_t>(width), 0.0);
             m_windowCorrelation.assign(static_cast<std::size_t>(width), 0.0);
             m_analysis.assign(static_cast<std::size_t>(m_frames), PitchFrame());
+            for (PitchFrame& frame : m_analysis)
+                frame.reserve(static_cast<std::size_t>(m_maxCand));
         } catch (const std::bad_alloc&) {
             return Fail(L"failed to create buffers (short on storage?)", __LINE__);
         }
@@ -171,52 +180,30 @@ public:
         const int meanFrom = std::max(m_half - longest, 0);
         const int meanTo = std::min(m_half + longest, width);
         const long n = static_cast<long>(m_signal.size());
-        double t = 0;
-        int counted = 1;
-        for (int i = 0; i < m_frames; ++i, t += m_dt) {
-            const long centre = static_cast<long>(t * m_rate + 0.5);
-            double* x = m_correlation.Frame();
-            for (int j = 0; j < width; ++j) {
-                const long at = centre - m_half + 1 + j;
-                x[j] = at >= 0 && at < n ? m_signal[static_cast<std::size_t>(at)] : 0.0;
+        // Frames are independent until the path: shares of them run on their own threads,
+        // each with its own transform; every share counts its largest candidate count.
+        std::atomic<int> counted = 1;
+        std::atomic<bool> usable = true;
+        ParallelFor(m_frames, 256, [&](int begin, int end) {
+            CFrameAutocorrelation correlation;
+            if (!correlation.Init(width, m_half)) {
+                usable = false;
+                return;
             }
-            double local = 0;
-            for (int j = meanFrom; j < meanTo; ++j)
-                local += x[j];
-            local /= std::max(meanTo - meanFrom, 1);
-            double localPeak = 0;
-            const int peakTo = std::min(m_half + around, width - 1);
-            for (int j = 0; j < width; ++j) {
-                x[j] = (x[j] - local) * m_window[j];
-                if (j >= m_half - around + 1 && j <= peakTo)
-                    localPeak = std::max(localPeak, std::fabs(x[j]));
+            int most = 1;
+            // t_i accumulated frame by frame, as one pass over the whole track would.
+            double t = 0;
+            for (int k = 0; k < begin; ++k)
+                t += m_dt;
+            for (int i = begin; i < end; ++i, t += m_dt) {
+                AnalyseFrame(i, t, n, meanFrom, meanTo, around, lags, peak, correlation);
+                most = std::max(most, static_cast<int>(m_analysis[static_cast<std::size_t>(i)].size()));
             }
-            const double intensity = localPeak > peak ? 1 : localPeak / peak;
-            PitchFrame& frame = m_analysis[static_cast<std::size_t>(i)];
-            frame.clear();
-            frame.push_back({});
-            if (localPeak > 0) {
-                double* r = m_correlation.Compute();
-                if (r[0] > 0)
-                    for (int k = lags; k-- > 0;)
-                        r[k] /= r[0];
-                for (int k = 0; k < lags; ++k)
-                    r[k] /= m_windowCorrelation[k];
-                for (int k = 1; k <= lags - 2; ++k) {
-                    const double b = r[k];
-                    if (!(b > m_voicing * 0.5 && b > r[k - 1] && b >= r[k + 1]))
-                        continue;
-                    const double d = (r[k + 1] - r[k - 1]) / 2;
-                    const double cc = 2 * b - r[k - 1] - r[k + 1];
-                    double g = b + d * d * 0.5 / cc;
-                    if (g > 1)
-                        g = 1 / g;
-                    OfferPitchCandidate(frame, m_maxCand, m_rate / (k + d / cc), g, m_octaveCost, m_fmin);
-                }
-            }
-            counted = std::max(counted, static_cast<int>(frame.size()));
-            SetLocalStrengths(frame, UnvoicedStrength(intensity, m_silence, m_voicing), m_octaveCost, m_fmax);
-        }
+            for (int seen = counted.load(); most > seen && !counted.compare_exchange_weak(seen, most);)
+                ;
+        });
+        if (!usable)
+            return AbortStepW(L"CSPAtomUSERF0AC::Evaluate: short on storage", true, true);
         m_maxCand = counted;
         std::vector<double> path;
         try {
@@ -235,6 +222,54 @@ private:
     {
         ReportErrorAt(text, kBredanSource, line);
         return false;
+    }
+
+    // Candidates and local strengths of frame i at time t.
+    void AnalyseFrame(int i, double t, long n, int meanFrom, int meanTo, int around, int lags, double peak,
+        CFrameAutocorrelation& correlation)
+    {
+        const int width = 2 * m_half;
+        const long centre = static_cast<long>(t * m_rate + 0.5);
+        double* x = correlation.Frame();
+        for (int j = 0; j < width; ++j) {
+            const long at = centre - m_half + 1 + j;
+            x[j] = at >= 0 && at < n ? m_signal[static_cast<std::size_t>(at)] : 0.0;
+        }
+        double local = 0;
+        for (int j = meanFrom; j < meanTo; ++j)
+            local += x[j];
+        local /= std::max(meanTo - meanFrom, 1);
+        double localPeak = 0;
+        const int peakTo = std::min(m_half + around, width - 1);
+        for (int j = 0; j < width; ++j) {
+            x[j] = (x[j] - local) * m_window[j];
+            if (j >= m_half - around + 1 && j <= peakTo)
+                localPeak = std::max(localPeak, std::fabs(x[j]));
+        }
+        const double intensity = localPeak > peak ? 1 : localPeak / peak;
+        PitchFrame& frame = m_analysis[static_cast<std::size_t>(i)];
+        frame.clear();
+        frame.push_back({});
+        if (localPeak > 0) {
+            double* r = correlation.Compute();
+            if (r[0] > 0)
+                for (int k = lags; k-- > 0;)
+                    r[k] /= r[0];
+            for (int k = 0; k < lags; ++k)
+                r[k] /= m_windowCorrelation[k];
+            for (int k = 1; k <= lags - 2; ++k) {
+                const double b = r[k];
+                if (!(b > m_voicing * 0.5 && b > r[k - 1] && b >= r[k + 1]))
+                    continue;
+                const double d = (r[k + 1] - r[k - 1]) / 2;
+                const double cc = 2 * b - r[k - 1] - r[k + 1];
+                double g = b + d * d * 0.5 / cc;
+                if (g > 1)
+                    g = 1 / g;
+                OfferPitchCandidate(frame, m_maxCand, m_rate / (k + d / cc), g, m_octaveCost, m_fmin);
+            }
+        }
+        SetLocalStrengths(frame, UnvoicedStrength(intensity, m_silence, m_voicing), m_octaveCost, m_fmax);
     }
 
     std::vector<double> m_signal;
@@ -258,8 +293,8 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-constexpr const wchar_t* kPerturbationInputs[] = { L"Table", L"OutputTable", L"SR", L"Jitter", L"Method",
-    L"Parameter", nullptr };
+constexpr const wchar_t* kPerturbationInputs[]
+    = { L"Table", L"OutputTable", L"SR", L"Jitter", L"Method", L"Parameter", nullptr };
 constexpr const wchar_t* kPerturbationOutputs[] = { L"Ratio", nullptr };
 enum { PT_TABLE = 1, PT_OUTPUT, PT_SR, PT_JITTER, PT_METHOD, PT_PARAMETER };
 
@@ -289,14 +324,17 @@ public:
             return Fail(L"input Table is not a string and, hence, does not denote a table item", __LINE__);
         CShellTable* pulses = FindTable(GetOwner(), name);
         if (!pulses || !pulses->AreNumericFields(0, 2))
-            return Fail(L"input Table does not denote an existing table, or it has the wrong layout", __LINE__);
+            return Fail(
+                L"input Table does not denote an existing table, or it has the wrong layout", __LINE__);
         name = InputData(PT_OUTPUT);
         if (TypeOf(name) != SPDATA_STRING)
-            return Fail(L"input OutputTable is not a string and, hence, does not denote a table item", __LINE__);
+            return Fail(
+                L"input OutputTable is not a string and, hence, does not denote a table item", __LINE__);
         CShellTable* results = FindTable(GetOwner(), name);
         if (!results || !results->AreNumericFields(0, 3))
             return Fail(
-                L"input OutputTable does not denote an existing table item, or it has the wrong layout", __LINE__);
+                L"input OutputTable does not denote an existing table item, or it has the wrong layout",
+                __LINE__);
         double rate = 0;
         if (!GetInput(PT_SR)->GetNumber(rate) || !(std::fabs(rate) < 2147483648.0))
             return Fail(L"input SR is not a number", __LINE__);

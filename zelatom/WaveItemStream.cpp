@@ -88,7 +88,8 @@ int CWaveItemStream::Write(const double* src, int n)
     return std::max(0, m_access->Transfer(1.0f));
 }
 
-EWaveBind ReadWholeWave(CSPUnit* owner, const CSPData* name, std::vector<double>& signal, double& rate, bool& read)
+EWaveBind ReadWholeWave(
+    CSPUnit* owner, const CSPData* name, std::vector<double>& signal, double& rate, bool& read)
 {
     CWaveItemStream stream;
     read = false;

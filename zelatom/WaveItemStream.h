@@ -62,6 +62,7 @@ private:
 
 // The whole signal of the mono WAVE item that name names, into signal, with its rate. The
 // bind result; read tells whether every sample arrived (false also when storage ran out).
-EWaveBind ReadWholeWave(CSPUnit* owner, const CSPData* name, std::vector<double>& signal, double& rate, bool& read);
+EWaveBind ReadWholeWave(
+    CSPUnit* owner, const CSPData* name, std::vector<double>& signal, double& rate, bool& read);
 
 } // namespace qor

@@ -27,6 +27,6 @@ read -r praat_pitch praat_points < <(praat --run "$work/pitch.praat")
 /usr/bin/python3 - <<PY
 f, p = $f0ac_ms / 1000, $periods_ms / 1000
 pf, pp = $praat_pitch, $praat_points
-print(f"F0AC atom, 10 min 16 kHz, one core: {f:.3f} s (goal 0.3 s); Praat To Pitch (ac) {pf:.3f} s; ratio {f / pf:.2f}")
+print(f"F0AC atom, 10 min 16 kHz, frames on up to 4 threads: {f:.3f} s (goal 0.3 s); Praat To Pitch (ac) {pf:.3f} s; ratio {f / pf:.2f}")
 print(f"PERIODS, same file and track: {p:.3f} s; Praat To PointProcess (cc) {pp:.3f} s; ratio {p / pp:.2f} (goal 0.5)")
 PY

@@ -75,7 +75,8 @@ struct SAgreement {
 
 // Our frame k lies at k * step + D / fs with D = trunc(window * fs) / 2; Praat's frames are
 // matched by time.
-SAgreement Compare(const std::vector<double>& ours, double fs, const std::vector<std::pair<double, double>>& praat)
+SAgreement Compare(
+    const std::vector<double>& ours, double fs, const std::vector<std::pair<double, double>>& praat)
 {
     SAgreement a;
     const double half = std::floor(0.04 * fs) / 2;
@@ -144,10 +145,11 @@ TEST(F0AC, PulseTrainWithAKnownContourAgreesWithPraat)
 TEST(F0AC, SpokenSentenceAgreesWithPraat)
 {
     const std::string wav = TempPath("espeak.wav");
-    const std::string command = "espeak-ng -w " + wav + " 'The quick brown fox jumps over the lazy dog while we measure its pitch'";
+    const std::string command
+        = "espeak-ng -w " + wav + " 'The quick brown fox jumps over the lazy dog while we measure its pitch'";
     ASSERT_EQ(std::system(command.c_str()), 0) << "espeak-ng is needed";
     ExpectAgreement("import scipy.io.wavfile as wf0\nfs, raw = wf0.read('" + wav
-        + "')\nimport os\nos.remove('" + wav + "')\nx = raw / 32768.0",
+            + "')\nimport os\nos.remove('" + wav + "')\nx = raw / 32768.0",
         0.95);
 }
 
