@@ -18,6 +18,7 @@
 #include "eval/InterpolationBuiltins.h"
 #include "eval/LinearSystemBuiltins.h"
 #include "eval/PolygonBuiltins.h"
+#include "eval/OrderAnalysis.h"
 #include "eval/PitchBuiltins.h"
 #include "eval/PolynomialBuiltins.h"
 #include "eval/RandomBuiltins.h"
@@ -185,10 +186,10 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"YDiff", 1, any, Differences, {}},
     {L"YInt", 1, any, RunningIntegral, {}},
     // order analysis
-    {L"Ticks2F1", 3, 5, nullptr, {}},
-    {L"ASp2OSp", 3, 6, nullptr, {}},
-    {L"Sig2OSp", 3, 6, nullptr, {}},
-    {L"OTrack1", 4, 6, nullptr, {}},
+    {L"Ticks2F1", 3, 5, TicksToRotation, {}},
+    {L"ASp2OSp", 3, 6, AmplitudeToOrderSpectrum, {}},
+    {L"Sig2OSp", 3, 6, SignalToOrderSpectrum, {}},
+    {L"OTrack1", 4, 6, OrderTrack, {}},
     // clustering, mixtures, decomposition
     {L"ModClust", 1, any, ModelBasedClustering, {}},
     {L"HAClust", 1, any, HierarchicalClustering, {}},

@@ -19,8 +19,8 @@ bool IsVoiced(double frequency, double fmax)
 
 } // namespace
 
-void OfferPitchCandidate(PitchFrame& frame, int maxSlots, double frequency, double strength, double octaveCost,
-    double fmin)
+void OfferPitchCandidate(
+    PitchFrame& frame, int maxSlots, double frequency, double strength, double octaveCost, double fmin)
 {
     if (frame.empty())
         frame.push_back({});
