@@ -21,6 +21,7 @@
 #include "eval/OrderAnalysis.h"
 #include "eval/PitchBuiltins.h"
 #include "eval/PolynomialBuiltins.h"
+#include "eval/SignalStatistics.h"
 #include "eval/RandomBuiltins.h"
 #include "eval/SignalCodingBuiltins.h"
 #include "eval/StatisticsBuiltins.h"
@@ -218,7 +219,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"limithigh", 2, 2, LimitHigh, {}},
     {L"MAPMIND", 3, any, AlignOrGather, {}},
     // signal statistics and the synthesiser
-    {L"SIGSTAT", 1, any, nullptr, {}},
+    {L"SIGSTAT", 1, any, SignalStatistics, {}},
     {L"susySet", 1, any, nullptr, {}},
     {L"susyReset", 0, 0, nullptr, {}},
     {L"susyFS", 0, 1, nullptr, {}},
