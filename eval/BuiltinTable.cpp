@@ -9,6 +9,7 @@
 #include "eval/BuiltinAdaptors.h"
 #include "eval/ElementaryBuiltins.h"
 #include "eval/EnergyConcentration.h"
+#include "eval/ChannelBuiltins.h"
 #include "eval/ClusteringBuiltins.h"
 #include "eval/ComplexBuiltins.h"
 #include "eval/DecompositionBuiltins.h"
@@ -211,8 +212,8 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"PGTRANS", 2, any, PolygonTransform, {}},
     {L"PGHULL", 2, any, PolygonHull, {}},
     {L"HCOMB", 1, any, HarmonicComb, {}},
-    {L"OPTMM", 1, any, nullptr, {}},
-    {L"CVPhase", 12, 12, nullptr, {}},
+    {L"OPTMM", 1, any, ChannelCorrelationSum, {}},
+    {L"CVPhase", 12, 12, ConvertPhaseRun, {}},
     // clipping
     {L"limit", 3, 3, Limit, {}},
     {L"limitlow", 2, 2, LimitLow, {}},
