@@ -26,6 +26,7 @@
 #include "eval/RandomBuiltins.h"
 #include "eval/SignalCodingBuiltins.h"
 #include "eval/StatisticsBuiltins.h"
+#include "eval/TrackSegmentation.h"
 #include "eval/VectorBuiltins.h"
 #include "eval/TransformBuiltins.h"
 #include "eval/WindowBuiltins.h"
@@ -177,7 +178,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"IIR1", 2, any, nullptr, {}},
     {L"Resample", 2, any, nullptr, {}},
     {L"HTH", 1, 2, HearingThresholdOf, {}},
-    {L"ASeg1", 4, any, nullptr, {}},
+    {L"ASeg1", 4, any, SegmentTrack, {}},
     // polynomials and linear equations
     {L"RPoly", 2, 2, EvaluatePolynomial, {}},
     {L"RPolyReg", 2, 3, PolynomialRegression, {}},
