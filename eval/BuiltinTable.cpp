@@ -9,6 +9,8 @@
 #include "eval/BuiltinAdaptors.h"
 #include "eval/ElementaryBuiltins.h"
 #include "eval/FilterBuiltins.h"
+#include "eval/EnergyConcentration.h"
+#include "eval/ChannelBuiltins.h"
 #include "eval/ClusteringBuiltins.h"
 #include "eval/ComplexBuiltins.h"
 #include "eval/DecompositionBuiltins.h"
@@ -21,7 +23,10 @@
 #include "eval/PeakBuiltins.h"
 #include "eval/PoleZeroBuiltins.h"
 #include "eval/PolygonBuiltins.h"
+#include "eval/OrderAnalysis.h"
+#include "eval/PitchBuiltins.h"
 #include "eval/PolynomialBuiltins.h"
+#include "eval/SignalStatistics.h"
 #include "eval/RandomBuiltins.h"
 #include "eval/SignalCodingBuiltins.h"
 #include "eval/StatisticsBuiltins.h"
@@ -29,6 +34,7 @@
 #include "eval/SusyFilters.h"
 #include "eval/SusyState.h"
 #include "eval/SusyTones.h"
+#include "eval/TrackSegmentation.h"
 #include "eval/VectorBuiltins.h"
 #include "eval/TransformBuiltins.h"
 #include "eval/WindowBuiltins.h"
@@ -180,7 +186,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"IIR1", 2, any, IirFilterBuiltin, {}},
     {L"Resample", 2, any, ResampleBuiltin, {}},
     {L"HTH", 1, 2, HearingThresholdOf, {}},
-    {L"ASeg1", 4, any, nullptr, {}},
+    {L"ASeg1", 4, any, SegmentTrack, {}},
     // polynomials and linear equations
     {L"RPoly", 2, 2, EvaluatePolynomial, {}},
     {L"RPolyReg", 2, 3, PolynomialRegression, {}},
@@ -191,10 +197,10 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"YDiff", 1, any, Differences, {}},
     {L"YInt", 1, any, RunningIntegral, {}},
     // order analysis
-    {L"Ticks2F1", 3, 5, nullptr, {}},
-    {L"ASp2OSp", 3, 6, nullptr, {}},
-    {L"Sig2OSp", 3, 6, nullptr, {}},
-    {L"OTrack1", 4, 6, nullptr, {}},
+    {L"Ticks2F1", 3, 5, TicksToRotation, {}},
+    {L"ASp2OSp", 3, 6, AmplitudeToOrderSpectrum, {}},
+    {L"Sig2OSp", 3, 6, SignalToOrderSpectrum, {}},
+    {L"OTrack1", 4, 6, OrderTrack, {}},
     // clustering, mixtures, decomposition
     {L"ModClust", 1, any, ModelBasedClustering, {}},
     {L"HAClust", 1, any, HierarchicalClustering, {}},
@@ -203,7 +209,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"SVD", 1, any, SingularValueBuiltin, {}},
     // pitch and formants
     {L"FORMANTS", 0, any, FormantsBuiltin, {}},
-    {L"F0AC", 2, any, nullptr, {}},
+    {L"F0AC", 2, any, PitchByAutocorrelation, {}},
     {L"FOTDP", 3, any, nullptr, {}},
     // polygon graphs
     {L"PGINIT", 1, any, PolygonInit, {}},
@@ -214,16 +220,16 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"PGSplit", 2, any, PolygonSplit, {}},
     {L"PGTRANS", 2, any, PolygonTransform, {}},
     {L"PGHULL", 2, any, PolygonHull, {}},
-    {L"HCOMB", 1, any, nullptr, {}},
-    {L"OPTMM", 1, any, nullptr, {}},
-    {L"CVPhase", 12, 12, nullptr, {}},
+    {L"HCOMB", 1, any, HarmonicComb, {}},
+    {L"OPTMM", 1, any, ChannelCorrelationSum, {}},
+    {L"CVPhase", 12, 12, ConvertPhaseRun, {}},
     // clipping
     {L"limit", 3, 3, Limit, {}},
     {L"limitlow", 2, 2, LimitLow, {}},
     {L"limithigh", 2, 2, LimitHigh, {}},
     {L"MAPMIND", 3, any, AlignOrGather, {}},
     // signal statistics and the synthesiser
-    {L"SIGSTAT", 1, any, nullptr, {}},
+    {L"SIGSTAT", 1, any, SignalStatistics, {}},
     {L"susySet", 1, any, SusyConfigure, {}},
     {L"susyReset", 0, 0, SusyConfigure, {}},
     {L"susyFS", 0, 1, SusySampleRate, {}},
@@ -249,7 +255,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"pztf", 1, any, PoleZeroTransfer, {}},
     {L"rpolyroots", 1, any, PolynomialRoots, {}},
     {L"zplane", 2, any, PoleZeroPlane, {}},
-    {L"Miau", 1, any, nullptr, {}},
+    {L"Miau", 1, any, EnergyConcentration, {}},
     {L"AMUD2", 2, any, nullptr, {}},
     {L"AMUD3", 2, any, nullptr, {}},
     {L"Entropy", 1, any, EntropyOf, {}},

@@ -34,6 +34,7 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         IrmorvikAtoms(),
         SegmentationAtoms(),
         UserAtoms(),
+        PitchAtoms(),
     };
     return families;
 }

@@ -46,6 +46,7 @@ std::span<const SAtomClass> PhaseVocoderAtoms();
 std::span<const SAtomClass> MulacAtoms();
 std::span<const SAtomClass> RealTimeAudioAtoms();
 std::span<const SAtomClass> MuxAtoms();
+std::span<const SAtomClass> PitchAtoms();
 
 // Every family of classes this program has.
 std::span<const std::span<const SAtomClass>> AtomFamilies();

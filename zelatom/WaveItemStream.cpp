@@ -88,4 +88,25 @@ int CWaveItemStream::Write(const double* src, int n)
     return std::max(0, m_access->Transfer(1.0f));
 }
 
+EWaveBind ReadWholeWave(
+    CSPUnit* owner, const CSPData* name, std::vector<double>& signal, double& rate, bool& read)
+{
+    CWaveItemStream stream;
+    read = false;
+    const EWaveBind bound = stream.Bind(owner, name, false);
+    if (bound != WAVE_BOUND)
+        return bound;
+    rate = stream.GetSampleRate();
+    const std::int64_t length = stream.GetLength();
+    if (length < 1 || length > (1 << 30) || !stream.Reserve(static_cast<int>(length)))
+        return WAVE_BOUND;
+    try {
+        signal.assign(static_cast<std::size_t>(length), 0.0);
+    } catch (const std::bad_alloc&) {
+        return WAVE_BOUND;
+    }
+    read = stream.Read(signal.data(), static_cast<int>(length)) == length;
+    return WAVE_BOUND;
+}
+
 } // namespace qor

@@ -60,4 +60,9 @@ private:
     int m_frames = 0;
 };
 
+// The whole signal of the mono WAVE item that name names, into signal, with its rate. The
+// bind result; read tells whether every sample arrived (false also when storage ran out).
+EWaveBind ReadWholeWave(
+    CSPUnit* owner, const CSPData* name, std::vector<double>& signal, double& rate, bool& read);
+
 } // namespace qor

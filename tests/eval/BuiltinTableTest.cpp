@@ -279,16 +279,16 @@ TEST(BuiltinTable, RowsThatShareAHandler)
 
 TEST(BuiltinCall, AFunctionThatIsNotAvailableFailsClearly)
 {
-    auto out = Evaluate(L"Miau(1)");
+    auto out = Evaluate(L"PsaMeasure(1)");
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error, 157);
     EXPECT_STREQ(GetErrorMessageText(out.error), L"not (yet) supported");
-    EXPECT_EQ(out.detail, L"the built-in function \"Miau\" is not (yet) supported");
+    EXPECT_EQ(out.detail, L"the built-in function \"PsaMeasure\" is not (yet) supported");
 
     // The arguments are still checked first.
-    EXPECT_EQ(Evaluate(L"Miau").error, 2);
-    EXPECT_EQ(Evaluate(L"CVPhase(1,1,1,1,1,1,1,1,1,1,1,1,1)").error, 3);
-    EXPECT_EQ(Evaluate(L"CVPhase(1,1,1,1,1,1,1,1,1,1,1,1)").error, 157);
+    EXPECT_EQ(Evaluate(L"PsaMeasure").error, 2);
+    EXPECT_EQ(Evaluate(L"FOTDP(1,1)").error, 2);
+    EXPECT_EQ(Evaluate(L"FOTDP(1,1,1)").error, 157);
 }
 
 TEST(BuiltinCall, AnyMeansUpTo64Arguments)
