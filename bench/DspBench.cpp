@@ -3,6 +3,8 @@
 // FFT alone on the same frames. bench/dsp/run.sh times Praat and numpy on the same signal.
 #include <benchmark/benchmark.h>
 
+#include "Recording.h"
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -12,25 +14,10 @@
 namespace qor {
 namespace {
 
-constexpr int kRate = 16000;
-constexpr int kSeconds = 600;
 constexpr int kFrame = 512;
 constexpr int kHop = 160;
 
-// The signal run.sh writes for Praat and numpy as well: two tones and a slow sweep.
-const std::vector<double>& Recording()
-{
-    static const std::vector<double> signal = [] {
-        std::vector<double> x(static_cast<std::size_t>(kRate) * kSeconds);
-        for (std::size_t i = 0; i < x.size(); ++i) {
-            const double t = double(i) / kRate;
-            x[i] = 0.3 * std::sin(2 * M_PI * 440 * t) + 0.2 * std::sin(2 * M_PI * 1234.5 * t)
-                + 0.1 * std::sin(2 * M_PI * (100 + 5 * t) * t);
-        }
-        return x;
-    }();
-    return signal;
-}
+using bench::Recording;
 
 void BM_SpectrumFrames_10min16k(benchmark::State& state)
 {

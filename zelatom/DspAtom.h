@@ -14,6 +14,17 @@ protected:
     const SSignatureTexts& SignatureTexts() const override;
     // The smallest power of two not below n (1 for n <= 1), found by doubling.
     static int PowerOfTwoAtLeast(int n);
+    // The packed spectrum (bins 0 ... l/2 as real and imaginary parts, l + 2 doubles) of the n
+    // samples at x, zero-padded to l, by direct summation: for lengths too short for CRealFFT.
+    static void PackedDft(const double* x, int n, int l, double* out);
+    // Reports a fixed text with the source suffix of file and line, and gives false for the
+    // preparation to return.
+    bool Fail(const wchar_t* text, const wchar_t* file, int line);
+    // Ends a step whose input no longer has the size fixed at preparation: the text is
+    // reported and nothing is read or written.
+    bool AbortSizeChanged(const wchar_t* text) { return AbortStepW(text, true, true); }
+    // Makes output i (1-based) a number 0 for n = 1, else n zeros; false when it cannot.
+    bool MakeNumberOrVector(int i, int n);
 };
 
 } // namespace qor

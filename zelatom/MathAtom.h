@@ -99,6 +99,27 @@ protected:
         return true;
     }
 
+    // The two-pass preparation of the atoms that check their inputs themselves: in state 1
+    // first() runs and the state becomes 2; in state 2 the state becomes 0, second() runs and
+    // the state becomes 3 when it succeeds. Other states give whether the state is not 0.
+    template <class First, class Second> bool PrepareInPasses(First first, Second second)
+    {
+        if (m_nState == ATOM_CREATED) {
+            if (!first())
+                return false;
+            m_nState = ATOM_HALF_PREPARED;
+            return true;
+        }
+        if (m_nState != ATOM_HALF_PREPARED)
+            return m_nState != ATOM_INVALID;
+        m_nState = ATOM_INVALID;
+        if (!second())
+            return false;
+        m_nState = ATOM_READY;
+        return true;
+    }
+    static bool NothingFirst() { return true; }
+
     // Index of the matched row; after a failed match the number of rows tried.
     int m_nSignature = 0;
     // Set within a step whose computation failed for a reason of its own (RunStep reports it).

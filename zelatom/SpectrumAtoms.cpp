@@ -44,19 +44,6 @@ double NumberOrNaN(const CSPData* value)
     return value && value->GetType() == SPDATA_NUMBER ? value->GetNumber() : std::nan("");
 }
 
-// The packed spectrum (bins 0 .. l/2 as real and imaginary parts) of the n samples at x,
-// zero-padded to l, for lengths too short for the FFT object.
-void DirectDft(const double* x, int n, int l, double* out)
-{
-    for (int k = 0; k <= l / 2; ++k) {
-        std::complex<double> sum = 0;
-        for (int t = 0; t < n; ++t)
-            sum += x[t] * std::polar(1.0, -2 * kPi * k * t / l);
-        out[2 * k] = sum.real();
-        out[2 * k + 1] = sum.imag();
-    }
-}
-
 class CSPAtomDSPSPECTRUM final : public CSPAtomDSP {
 public:
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
@@ -123,7 +110,7 @@ public:
         if (m_fft)
             m_fft->Forward(m_scaled.data(), m_frame, m_spectrum.data());
         else
-            DirectDft(m_scaled.data(), m_frame, m_length, m_spectrum.data());
+            PackedDft(m_scaled.data(), m_frame, m_length, m_spectrum.data());
 
         CSPData& y = *m_ppOutputValues[0];
         CSPData& p = *m_ppOutputValues[1];

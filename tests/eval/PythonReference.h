@@ -29,6 +29,18 @@ inline std::string NumpyArray(const qorNumber& v)
     return out.str();
 }
 
+// "np.array([...])" of the values, with full precision.
+inline std::string NumpyVector(const std::vector<double>& v)
+{
+    std::ostringstream out;
+    out.precision(17);
+    out << "np.array([";
+    for (double x : v)
+        out << x << ",";
+    out << "])";
+    return out.str();
+}
+
 struct SPipeClose {
     void operator()(FILE* f) const { pclose(f); }
 };

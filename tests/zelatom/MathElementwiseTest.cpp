@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "AtomHarness.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zellib/spu/AtomRegistry.h"
 #include "zellib/spu/SPAtom.h"
@@ -17,67 +18,6 @@
 
 namespace qor::test {
 namespace {
-
-using Vector = std::vector<double>;
-struct SEmpty { };
-// An input: empty, a number, a vector or a text.
-using Value = std::variant<SEmpty, double, Vector, std::wstring>;
-
-const CAtomPrototypeRegistry& Registry()
-{
-    static CAtomPrototypeRegistry registry;
-    if (registry.GetCount() == 0)
-        RegisterAtomPrototypes(registry);
-    return registry;
-}
-
-// One atom with its inputs set; vectors come from outputs of the harness.
-class CAtomHarness {
-public:
-    CAtomHarness(const wchar_t* type, const std::vector<Value>& inputs)
-    {
-        const CSPAtom* prototype = Registry().Find(type);
-        EXPECT_NE(prototype, nullptr) << type;
-        if (!prototype)
-            return;
-        atom = prototype->Create(&owner);
-        sources.resize(inputs.size());
-        for (std::size_t i = 0; i < inputs.size(); ++i) {
-            CSPIn* input = atom->GetInput(static_cast<int>(i) + 1);
-            if (const double* number = std::get_if<double>(&inputs[i])) {
-                input->SetNumber(*number);
-            } else if (const Vector* vector = std::get_if<Vector>(&inputs[i])) {
-                sources[i] = std::make_unique<CSPOut>();
-                CSPData* data = sources[i]->Lock();
-                data->SetVector(static_cast<int>(vector->size()), vector->data());
-                sources[i]->Unlock(false);
-                input->Connect(sources[i].get());
-            } else if (const std::wstring* text = std::get_if<std::wstring>(&inputs[i])) {
-                input->SetString(text->c_str());
-            }
-        }
-    }
-
-    bool Prepare() { return atom && atom->Prepare() && atom->Prepare(); }
-    bool Step()
-    {
-        atom->Start();
-        const bool ok = atom->Evaluate();
-        atom->EndStep();
-        return ok;
-    }
-    const CSPData& Y() { return *atom->GetOutput(1)->WaitForConsumers(); }
-    std::wstring Error() const
-    {
-        std::wstring text;
-        owner.GetLastError(text);
-        return text;
-    }
-
-    CSPUnit owner;
-    std::unique_ptr<CSPAtom> atom;
-    std::vector<std::unique_ptr<CSPOut>> sources;
-};
 
 // Equal as numbers, NaN equal to NaN.
 bool Same(double a, double b)
@@ -158,14 +98,16 @@ TEST(MathElementwiseTest, TableOfInputsAndOutputs)
         const CSPData& y = h.Y();
         if (const double* number = std::get_if<double>(&c.expected)) {
             ASSERT_EQ(y.GetType(), SPDATA_NUMBER) << c.type;
-            EXPECT_TRUE(Same(y.GetNumber(), *number)) << c.type << " gave " << y.GetNumber() << ", expected " << *number;
+            EXPECT_TRUE(Same(y.GetNumber(), *number))
+                << c.type << " gave " << y.GetNumber() << ", expected " << *number;
         } else {
             const Vector& expected = std::get<Vector>(c.expected);
             ASSERT_EQ(y.GetType(), SPDATA_VECTOR) << c.type;
             ASSERT_EQ(y.GetLength(), static_cast<int>(expected.size())) << c.type;
             for (std::size_t i = 0; i < expected.size(); ++i)
                 EXPECT_TRUE(Same(y.GetVector(0)[i], expected[i]))
-                    << c.type << " element " << i << " gave " << y.GetVector(0)[i] << ", expected " << expected[i];
+                    << c.type << " element " << i << " gave " << y.GetVector(0)[i] << ", expected "
+                    << expected[i];
         }
         EXPECT_EQ(h.Error(), L"") << c.type;
     }
@@ -193,8 +135,10 @@ TEST(MathElementwiseTest, InputsThatMatchNoRowFailWithTheirTexts)
         std::vector<Value> inputs;
         const wchar_t* error;
     } cases[] = {
-        { L"ADD", { 1.0, Vector { 1, 2, 3, 4 } }, L"not all inputs could be prepared - check them - Lib_spatomMath(85)" },
-        { L"ADD", { std::wstring(L"abc"), 1.0 }, L"not all inputs could be prepared - check them - Lib_spatomMath(85)" },
+        { L"ADD", { 1.0, Vector { 1, 2, 3, 4 } },
+            L"not all inputs could be prepared - check them - Lib_spatomMath(85)" },
+        { L"ADD", { std::wstring(L"abc"), 1.0 },
+            L"not all inputs could be prepared - check them - Lib_spatomMath(85)" },
         { L"ABS", { SEmpty {} }, L"not all inputs could be prepared - check them - Lib_spatomMath(85)" },
         { L"MIX", { Vector { 1, 2, 3, 4 }, 1.0, Vector { 1, 2, 3 }, 1.0 },
             L"input 3 is not a vector, or its length differs from 4" },
@@ -260,11 +204,21 @@ TEST(AtomRegistryTest, TypesAreFoundByTheirWholeNameWithoutRegardToCase)
     EXPECT_EQ(Registry().Find(L"add"), add);
     EXPECT_EQ(Registry().Find(L"Add"), add);
     EXPECT_EQ(Registry().Find(L"AD"), nullptr);
-    // Table types without a class are not registered.
-    EXPECT_EQ(Registry().Find(L"DELAY"), nullptr);
-    // The thirteen element-wise MATH atoms, SPECTRUM, FFTPAR and CEPSTRUM.
-    EXPECT_EQ(Registry().GetCount(), 16);
+    // One prototype per class of the families, each under a type of the table; table types
+    // without a class are not registered.
+    std::size_t classes = 0;
+    for (const auto family : AtomFamilies())
+        classes += family.size();
+    EXPECT_GE(classes, 26u);
+    EXPECT_EQ(Registry().GetCount(), static_cast<int>(classes));
+    int found = 0;
+    for (const SAtomTypeName& type : AtomTypeNames())
+        found += Registry().Find(type.name) != nullptr;
+    EXPECT_EQ(found, Registry().GetCount());
+    EXPECT_EQ(Registry().Find(L"DELAY"), Registry().Find(L"delay"));
     EXPECT_NE(Registry().Find(L"spectrum"), nullptr);
+    EXPECT_NE(Registry().Find(L"mulacrtalog"), nullptr);
+    EXPECT_NE(Registry().Find(L"muxout"), nullptr);
     // Prototypes have no ports and state 0; reports of an atom without owner are dropped.
     EXPECT_EQ(add->GetState(), ATOM_INVALID);
     EXPECT_EQ(add->GetInputCount(), 0);

@@ -1,0 +1,25 @@
+// Shell items as atoms use them: the extended table or WAVE item that an input names, and the
+// share an atom holds of an item so that a script's DELETE cannot free it while the unit
+// exists. Called from Prepare (the shell's thread, which builds the unit).
+#pragma once
+
+#include "zellib/items/ShellItem.h"
+
+namespace qor {
+
+class CSPData;
+class CSPUnit;
+class CShellTable;
+class CShellWave;
+
+// The extended TABLE item of owner's shell that the text value names; null for another
+// type, an unknown name or a plain table.
+CShellTable* FindExtendedTable(const CSPUnit* owner, const CSPData* value);
+// Any TABLE item of that name (plain or extended), or null.
+CShellTable* FindTable(const CSPUnit* owner, const CSPData* value);
+// The WAVE item the text value names, or null.
+CShellWave* FindWave(const CSPUnit* owner, const CSPData* value);
+// One more share of item, held by the result.
+CItemShare ShareItem(CShellItem* item);
+
+} // namespace qor

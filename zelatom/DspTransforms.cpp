@@ -1,0 +1,659 @@
+// The DSP atoms of the cepstral chain and of the analytic signal:
+//
+//   SPBCOEFS  X, F, F1, F2, N, W, R -> Y   sums of a spectrum over N bands (rectangular,
+//                                          triangular or edge-adapted triangular)
+//   DCTRANS   X, DIR, N -> Y               orthonormal DCT-II or DCT-III, or a low-pass or
+//                                          high-pass over the coefficient index
+//   HILBERT   X, TYP, NFIR, FMT -> Y       Hilbert transform or envelope of a frame, by FFT or
+//                                          by an FIR kernel (rectangular or Blackman-weighted)
+//   WIGNER    X, NSMT, NFIR, NFFT -> Y     smoothed pseudo Wigner-Ville spectrum in dB at the
+//                                          frame's centre
+//
+// A frame whose length preparation fixed is checked in every step: a changed length ends the
+// step with a text and is never read or written past.
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "eval/FFTWPlans.h"
+#include "eval/RealFFT.h"
+#include "platform/WideFormat.h"
+#include "zelatom/AtomPrototypes.h"
+#include "zelatom/DspAtom.h"
+#include "zellib/base/PowerOfTwo.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const wchar_t* kFile = L"DspTransforms.cpp";
+constexpr double kPi = std::numbers::pi;
+constexpr double kSmallestNormal = 2.2250738585072014e-308;
+constexpr const wchar_t* kPortsY[] = { L"Y", nullptr };
+
+// --- SPBCOEFS ---------------------------------------------------------------------------------
+
+constexpr const wchar_t* kBandInputs[] = { L"X", L"F", L"F1", L"F2", L"N", L"W", L"R", nullptr };
+constexpr const wchar_t* kBandShapes[] = { L"Rectangle", L"Triangle", L"XTriangle", nullptr };
+enum EBandShape { BAND_RECTANGLE, BAND_TRIANGLE, BAND_XTRIANGLE };
+
+// One band of a spectrum: its values X[first ... first + count - 1], their weights (none for
+// a rectangular band) and the divisor of the band's sum.
+struct SSpectralBand {
+    int first = 0;
+    int count = 0;
+    std::vector<double> weights;
+    double divisor = 1;
+
+    // shape -1 falling ramp, 1 rising ramp, 0 triangle (symmetric, at least 3 values).
+    bool Init(const double* F, int n, double lo, double hi, bool weighted, int shape, bool normalise)
+    {
+        first = static_cast<int>(std::lower_bound(F, F + n, lo) - F);
+        const int last = static_cast<int>(std::upper_bound(F, F + n, hi) - F) - 1;
+        count = last - first + 1;
+        if (count < (shape == 0 ? 3 : 1))
+            return false;
+        weights.clear();
+        if (weighted) {
+            const double c = (lo + hi) / 2;
+            for (int i = first; i <= last; ++i) {
+                const double f = F[i];
+                if (shape < 0)
+                    weights.push_back(1 - (f - lo) / (hi - lo));
+                else if (shape > 0)
+                    weights.push_back((f - lo) / (hi - lo));
+                else
+                    weights.push_back(f <= c ? (f - lo) / (c - lo) : 1 - (f - c) / (hi - c));
+            }
+        }
+        divisor = 1;
+        if (normalise) {
+            divisor = 0;
+            for (double w : weights)
+                divisor += w;
+            if (!weighted)
+                divisor = count;
+        }
+        return true;
+    }
+};
+
+class CSPAtomPARSPBCOEFS final : public CSPAtomDSP {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomPARSPBCOEFS>(owner, kBandInputs, kPortsY);
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_INVALID)
+            return Fail(L"invalid state", kFile, __LINE__);
+        return PrepareInPasses(NothingFirst, [this] { return MakeBands(); });
+    }
+
+    bool Evaluate() override
+    {
+        return RunStep([this](const CSPData** in, CSPData& y) {
+            const CSPData& x = *in[0];
+            if (x.GetType() != SPDATA_VECTOR || x.GetLength() != m_length
+                || y.GetLength() != static_cast<int>(m_bands.size())) {
+                m_pStepFailure = L"SPBCOEFS: the spectrum X changed its length since preparation";
+                return false;
+            }
+            const double* v = x.GetVector(0);
+            double* out = y.GetVector(0);
+            for (std::size_t j = 0; j < m_bands.size(); ++j) {
+                const SSpectralBand& band = m_bands[j];
+                double sum = 0;
+                for (int i = 0; i < band.count; ++i)
+                    sum += (band.weights.empty() ? 1 : band.weights[i]) * v[band.first + i];
+                out[j] = sum / band.divisor;
+            }
+            return true;
+        });
+    }
+
+private:
+    bool MakeBands()
+    {
+        const CSPData* x = InputData(1);
+        const CSPData* f = InputData(2);
+        if (!x || !f || x->GetType() != SPDATA_VECTOR || f->GetType() != SPDATA_VECTOR
+            || x->GetLength() != f->GetLength())
+            return Fail(L"inputs X and F must be both vectors, and they must be equal of equal length", kFile,
+                __LINE__);
+        m_length = x->GetLength();
+        // The frequencies are copied: the bands never point into another port's value.
+        m_frequencies.assign(f->GetVector(0), f->GetVector(0) + m_length);
+        const std::vector<double>& F = m_frequencies;
+        for (int i = 1; i < m_length; ++i)
+            if (!(F[i] > F[i - 1]))
+                return Fail(
+                    L"input vector F must contain values of ascending order, and there must be no duplicates",
+                    kFile, __LINE__);
+        const double fmin = F.front(), fmax = F.back();
+        int shape = BAND_RECTANGLE, normalise = 0;
+        if (!GetInput(6)->GetKeywordParam(shape, kBandShapes, BAND_RECTANGLE))
+            return Fail(L"bad or missing value for input W, expected 'Rectangle', 'Triangle', or 'XTriangle'",
+                kFile, __LINE__);
+        if (!GetInput(7)->GetBoolParam(normalise, 0))
+            return Fail(L"bad or missing input R", kFile, __LINE__);
+        // Band j's edges and shape.
+        std::vector<double> lo, hi;
+        const int f1Type = GetInput(3)->GetDataType();
+        if (f1Type == SPDATA_NUMBER) {
+            int n = 0;
+            if (!GetInput(5)->GetInt(n) || n < 1 || (shape == BAND_XTRIANGLE && n < 3))
+                return Fail(L"bad input N (no. of coefs)", kFile, __LINE__);
+            double f1 = 0, f2 = 0;
+            if (!GetInput(3)->GetNumber(f1) || !GetInput(4)->GetNumber(f2))
+                return Fail(L"inputs F1 and F2 must be numbers which, alas, they are not", kFile, __LINE__);
+            f1 = std::max(f1, fmin);
+            f2 = std::min(f2, fmax);
+            if (!(f1 < f2))
+                return Fail(L"input F1 must be lower than input F2", kFile, __LINE__);
+            if (shape == BAND_XTRIANGLE) {
+                const double d = (f2 - f1) / (n - 1);
+                for (int i = 0; i < n; ++i) {
+                    lo.push_back(f1 + std::max(i - 1, 0) * d);
+                    hi.push_back(f1 + std::min(i + 1, n - 1) * d);
+                }
+            } else {
+                const double s = (f2 - f1) / (shape == BAND_RECTANGLE ? n : n + 1);
+                for (int j = 0; j < n; ++j) {
+                    lo.push_back(f1 + j * s);
+                    hi.push_back(f1 + j * s + (shape == BAND_RECTANGLE ? s : 2 * s));
+                }
+            }
+        } else if (f1Type == SPDATA_VECTOR) {
+            const CSPData* f1 = InputData(3);
+            const int n = f1->GetLength();
+            if (n < 1 || (shape == BAND_XTRIANGLE && n <= 2))
+                return Fail(L"input F1 contains too few values", kFile, __LINE__);
+            const CSPData* f2 = InputData(4);
+            if (!f2 || f2->GetType() != SPDATA_VECTOR || f2->GetLength() != n)
+                return Fail(L"input must be a vector containing as much entries as F1", kFile, __LINE__);
+            // The edges are clamped in the atom's own copy; the inputs' values stay as given.
+            for (int j = 0; j < n; ++j) {
+                lo.push_back(std::max(f1->GetVector(0)[j], fmin));
+                hi.push_back(std::min(f2->GetVector(0)[j], fmax));
+                if (hi[j] <= lo[j]) {
+                    ReportErrorFmt(false, L"invalid frequency scale values, F1[%d] >= F2[%d]", j, j);
+                    return false;
+                }
+            }
+        } else {
+            return Fail(L"input F1 must be a number or a vector", kFile, __LINE__);
+        }
+        const int n = static_cast<int>(lo.size());
+        m_bands.assign(static_cast<std::size_t>(n), {});
+        for (int j = 0; j < n; ++j) {
+            int bandShape = 0;
+            if (shape == BAND_XTRIANGLE)
+                bandShape = j == 0 ? -1 : (j == n - 1 ? 1 : 0);
+            if (!m_bands[j].Init(
+                    F.data(), m_length, lo[j], hi[j], shape != BAND_RECTANGLE, bandShape, normalise != 0)) {
+                m_bands.clear();
+                return Fail(L"band-processor initialization failed", kFile, __LINE__);
+            }
+        }
+        if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(n, 0) != SPDATA_VECTOR)
+            return Fail(L"failed to create output Y", kFile, __LINE__);
+        return true;
+    }
+
+    int m_length = 0; // values of X and F
+    std::vector<double> m_frequencies;
+    std::vector<SSpectralBand> m_bands;
+};
+
+// --- DCTRANS ----------------------------------------------------------------------------------
+
+constexpr const wchar_t* kDctInputs[] = { L"X", L"DIR", L"N", nullptr };
+constexpr const wchar_t* kDctModes[]
+    = { L"Forward", L"Inverse", L"Lowpass", L"Highpass", L"Highpass0", nullptr };
+enum EDctMode { DCT_FORWARD, DCT_INVERSE, DCT_LOWPASS, DCT_HIGHPASS, DCT_HIGHPASS0 };
+
+// Orthonormal DCT-II and DCT-III of length L on FFTW's unnormalised REDFT10 and REDFT01.
+class COrthonormalDct {
+public:
+    bool Init(int length)
+    {
+        m_length = length;
+        m_forward = GetFFTWPlan(EFFTWKind::CosineII, length);
+        m_inverse = GetFFTWPlan(EFFTWKind::CosineIII, length);
+        m_in.reset(static_cast<double*>(fftw_malloc(sizeof(double) * length)));
+        m_out.reset(static_cast<double*>(fftw_malloc(sizeof(double) * length)));
+        return m_forward && m_inverse && m_in && m_out;
+    }
+    // y[k] = c(k) sum x[i] cos(pi (2i + 1) k / 2L), c(0) = sqrt(1/L), c(k) = sqrt(2/L).
+    void Forward(const double* x, double* y)
+    {
+        std::copy(x, x + m_length, m_in.get());
+        fftw_execute_r2r(m_forward, m_in.get(), m_out.get());
+        const double c0 = std::sqrt(1.0 / m_length) / 2, c = std::sqrt(2.0 / m_length) / 2;
+        for (int k = 0; k < m_length; ++k)
+            y[k] = m_out.get()[k] * (k == 0 ? c0 : c);
+    }
+    // The inverse of Forward.
+    void Inverse(const double* y, double* x)
+    {
+        const double c0 = std::sqrt(1.0 / m_length), c = std::sqrt(2.0 / m_length) / 2;
+        for (int k = 0; k < m_length; ++k)
+            m_in.get()[k] = y[k] * (k == 0 ? c0 : c);
+        fftw_execute_r2r(m_inverse, m_in.get(), m_out.get());
+        std::copy(m_out.get(), m_out.get() + m_length, x);
+    }
+
+private:
+    int m_length = 0;
+    fftw_plan m_forward = nullptr;
+    fftw_plan m_inverse = nullptr;
+    std::unique_ptr<double, SFFTWFree> m_in;
+    std::unique_ptr<double, SFFTWFree> m_out;
+};
+
+class CSPAtomDSPDCTRANS final : public CSPAtomDSP {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomDSPDCTRANS>(owner, kDctInputs, kPortsY);
+    }
+
+    bool Prepare() override
+    {
+        return PrepareInPasses(NothingFirst, [this] {
+            const CSPData* x = InputData(1);
+            if (!x || x->GetType() != SPDATA_VECTOR) {
+                ReportErrorAt(FormatW(L"input %s is not a vector", GetInputName(1)), kFile, __LINE__);
+                return false;
+            }
+            m_frame = x->GetLength();
+            if (!GetInput(2)->GetKeywordParam(m_mode, kDctModes, DCT_FORWARD))
+                return Fail(L"bad value for input DIR", kFile, __LINE__);
+            if (!GetInput(3)->GetIntParam(m_count, 0))
+                return Fail(L"bad value for input N", kFile, __LINE__);
+            m_length = m_mode == DCT_INVERSE ? std::max(m_frame, m_count) : m_frame;
+            m_output = m_mode == DCT_FORWARD && m_count > 0 && m_count < m_frame ? m_count : m_length;
+            m_a.assign(static_cast<std::size_t>(m_length), 0.0);
+            m_b.assign(static_cast<std::size_t>(m_length), 0.0);
+            if (m_length < 1 || !m_dct.Init(m_length))
+                return Fail(L"short on storage", kFile, __LINE__);
+            if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_output, 0) != SPDATA_VECTOR)
+                return Fail(L"cannot create first output", kFile, __LINE__);
+            return true;
+        });
+    }
+
+    bool Evaluate() override
+    {
+        return RunStep([this](const CSPData** in, CSPData& y) {
+            const CSPData& x = *in[0];
+            if (x.GetType() != SPDATA_VECTOR || x.GetLength() != m_frame || y.GetLength() != m_output) {
+                m_pStepFailure = L"DCTRANS: the vector X changed its length since preparation";
+                return false;
+            }
+            std::fill(m_a.begin(), m_a.end(), 0.0);
+            std::copy(x.GetVector(0), x.GetVector(0) + m_frame, m_a.begin());
+            const int n = m_count, L = m_length;
+            double* out = y.GetVector(0);
+            if (m_mode == DCT_FORWARD) {
+                m_dct.Forward(m_a.data(), m_b.data());
+                std::copy(m_b.begin(), m_b.begin() + m_output, out);
+                return true;
+            }
+            if (m_mode == DCT_INVERSE) {
+                if (n > 0 && n < m_frame)
+                    std::fill(m_a.begin() + n, m_a.begin() + m_frame, 0.0);
+                m_dct.Inverse(m_a.data(), out);
+                return true;
+            }
+            m_dct.Forward(m_a.data(), m_b.data());
+            if (m_mode == DCT_LOWPASS && n >= 1 && n < L)
+                std::fill(m_b.begin() + n, m_b.end(), 0.0);
+            else if (m_mode == DCT_HIGHPASS && n > 0 && n < L)
+                std::fill(m_b.begin(), m_b.begin() + n, 0.0);
+            else if (m_mode == DCT_HIGHPASS0 && n > 0 && n < L)
+                std::fill(m_b.begin() + 1, m_b.begin() + n, 0.0);
+            m_dct.Inverse(m_b.data(), out);
+            return true;
+        });
+    }
+
+private:
+    int m_mode = DCT_FORWARD;
+    int m_frame = 0; // n
+    int m_output = 0;
+    int m_count = 0; // N
+    int m_length = 0; // L
+    COrthonormalDct m_dct;
+    std::vector<double> m_a, m_b;
+};
+
+// --- HILBERT ----------------------------------------------------------------------------------
+
+constexpr const wchar_t* kHilbertInputs[] = { L"X", L"TYP", L"NFIR", L"FMT", nullptr };
+constexpr const wchar_t* kHilbertTypes[] = { L"FFT", L"FIRRectangle", L"FIRBlackman", nullptr };
+constexpr const wchar_t* kHilbertFormats[] = { L"Signal", L"Envelope", nullptr };
+constexpr int kHilbertTable[] = { SIG_VECTOR, SIG_ANY, SIG_ANY, SIG_ANY, SIG_VECTOR };
+enum EHilbertType { HILBERT_FFT, HILBERT_FIR_RECTANGLE, HILBERT_FIR_BLACKMAN };
+
+class CSPAtomDSPHILBERT final : public CSPAtomDSP {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomDSPHILBERT>(owner, kHilbertInputs, kPortsY);
+    }
+
+    bool Prepare() override
+    {
+        if (!MatchSignature(1, kHilbertTable, 0) || m_nState != ATOM_READY)
+            return m_nState != ATOM_INVALID;
+        m_nState = ATOM_INVALID;
+        m_frame = InputData(1)->GetLength();
+        m_length = PowerOfTwoAtLeast(m_frame);
+        if (!GetInput(2)->GetKeywordParam(m_type, kHilbertTypes, HILBERT_FFT))
+            return Fail(
+                L"bad second inut (transform type), expecting 'FFT', 'FIRRectangle', or 'FIRBlackman'", kFile,
+                __LINE__);
+        if (!GetInput(4)->GetKeywordParam(m_format, kHilbertFormats, 0))
+            return false;
+        m_fft.reset();
+        m_kernel.clear();
+        if (m_type == HILBERT_FFT) {
+            m_work.assign(static_cast<std::size_t>(m_length + 2), 0.0);
+            if (m_length >= 8) {
+                m_fft = std::make_unique<CRealFFT>(m_length);
+                if (!m_fft->IsUsable())
+                    return Fail(L"short on storage", kFile, __LINE__);
+            }
+        } else {
+            // An odd kernel of NFIR taps: 2 / (pi k) at odd offsets k from its centre.
+            int taps = 31;
+            if (!GetInput(3)->GetIntParam(taps, 31) || taps < 3)
+                return Fail(L"bad third input (NFIR), expecting a number of at least 3", kFile, __LINE__);
+            taps |= 1;
+            const int half = taps / 2;
+            m_kernel.assign(static_cast<std::size_t>(taps), 0.0);
+            for (int i = 0; i < taps; ++i) {
+                const int k = i - half;
+                double h = k % 2 != 0 ? 2 / (kPi * k) : 0;
+                if (m_type == HILBERT_FIR_BLACKMAN)
+                    h *= 0.42 - 0.5 * std::cos(2 * kPi * i / (taps - 1))
+                        + 0.08 * std::cos(4 * kPi * i / (taps - 1));
+                m_kernel[i] = h;
+            }
+            // The frame sits at an offset of half the kernel in zeros on both sides.
+            m_work.assign(static_cast<std::size_t>(m_frame + taps - 1), 0.0);
+        }
+        if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_frame, 0) != SPDATA_VECTOR)
+            return Fail(L"cannot create buffer (short on storage?)", kFile, __LINE__);
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        return RunStep([this](const CSPData** in, CSPData& y) {
+            const CSPData& x = *in[0];
+            if (x.GetType() != SPDATA_VECTOR || x.GetLength() != m_frame || y.GetLength() != m_frame) {
+                m_pStepFailure = L"HILBERT: the frame X changed its length since preparation";
+                return false;
+            }
+            const double* v = x.GetVector(0);
+            double* out = y.GetVector(0);
+            if (m_type == HILBERT_FFT)
+                TransformByFft(v, out);
+            else
+                TransformByFir(v, out);
+            if (m_format == 1)
+                for (int i = 0; i < m_frame; ++i)
+                    out[i] = std::sqrt(v[i] * v[i] + out[i] * out[i]);
+            return true;
+        });
+    }
+
+private:
+    void TransformByFft(const double* x, double* h)
+    {
+        std::fill(m_work.begin(), m_work.end(), 0.0);
+        std::copy(x, x + m_frame, m_work.begin());
+        if (m_fft)
+            m_fft->Forward(m_work.data());
+        else
+            PackedDft(x, m_frame, m_length, m_work.data());
+        m_work[0] = m_work[1] = 0;
+        for (int k = 1; k <= m_length / 2; ++k) {
+            const double re = m_work[2 * k], im = m_work[2 * k + 1];
+            m_work[2 * k] = im;
+            m_work[2 * k + 1] = -re;
+        }
+        if (m_fft) {
+            m_fft->Inverse(m_work.data(), m_work.data());
+        } else {
+            // Lengths below 8: the inverse sum directly.
+            std::vector<double> t(static_cast<std::size_t>(m_length), 0.0);
+            for (int i = 0; i < m_length; ++i) {
+                double s = m_work[0];
+                for (int k = 1; k < (m_length + 1) / 2; ++k)
+                    s += 2
+                        * (m_work[2 * k] * std::cos(2 * kPi * k * i / m_length)
+                            - m_work[2 * k + 1] * std::sin(2 * kPi * k * i / m_length));
+                if (m_length % 2 == 0 && m_length > 1)
+                    s += m_work[m_length] * std::cos(kPi * i);
+                t[i] = s / m_length;
+            }
+            std::copy(t.begin(), t.end(), m_work.begin());
+        }
+        std::copy(m_work.begin(), m_work.begin() + m_frame, h);
+    }
+
+    // h[i] = sum over the kernel of kernel[j] x[i + half - j]: the work vector holds the frame
+    // from position half on, and each output is the dot product of the reversed kernel with
+    // the work vector from position i.
+    void TransformByFir(const double* x, double* h)
+    {
+        const int taps = static_cast<int>(m_kernel.size());
+        const int half = taps / 2;
+        std::fill(m_work.begin(), m_work.end(), 0.0);
+        std::copy(x, x + m_frame, m_work.begin() + half);
+        for (int i = 0; i < m_frame; ++i) {
+            double s = 0;
+            for (int j = 0; j < taps; ++j)
+                s += m_kernel[taps - 1 - j] * m_work[i + j];
+            h[i] = s;
+        }
+    }
+
+    int m_frame = 0; // n
+    int m_length = 0; // L
+    int m_type = HILBERT_FFT;
+    int m_format = 0;
+    std::unique_ptr<CRealFFT> m_fft;
+    std::vector<double> m_work;
+    std::vector<double> m_kernel;
+};
+
+// --- WIGNER -----------------------------------------------------------------------------------
+
+constexpr const wchar_t* kWignerInputs[] = { L"X", L"NSMT", L"NFIR", L"NFFT", nullptr };
+using Complex = std::complex<double>;
+
+// The Hamming window of n points (one value 1 below 2 points).
+std::vector<double> Hamming(int n)
+{
+    std::vector<double> w(static_cast<std::size_t>(std::max(n, 1)), 1.0);
+    if (n >= 2)
+        for (int i = 0; i < n; ++i)
+            w[i] = 0.54 - 0.46 * std::cos(2 * kPi * i / (n - 1));
+    return w;
+}
+
+// In-place radix-2 decimation-in-time transform of a power-of-two length; the inverse reverses
+// elements 1 ... N-1, uses the positive sine and divides by N.
+void Radix2Fft(std::vector<Complex>& a, bool inverse)
+{
+    const int n = static_cast<int>(a.size());
+    if (inverse)
+        std::reverse(a.begin() + 1, a.end());
+    for (int i = 1, j = 0; i < n; ++i) {
+        int bit = n >> 1;
+        for (; j & bit; bit >>= 1)
+            j ^= bit;
+        j ^= bit;
+        if (i < j)
+            std::swap(a[i], a[j]);
+    }
+    for (int span = 2; span <= n; span <<= 1) {
+        const Complex step(std::cos(2 * kPi / span), (inverse ? 1 : -1) * std::sin(2 * kPi / span));
+        for (int start = 0; start < n; start += span) {
+            Complex w(1, 0);
+            for (int k = 0; k < span / 2; ++k) {
+                const Complex u = a[start + k], t = w * a[start + k + span / 2];
+                a[start + k] = u + t;
+                a[start + k + span / 2] = u - t;
+                w *= step;
+            }
+        }
+    }
+    if (inverse)
+        for (Complex& v : a)
+            v /= n;
+}
+
+class CSPAtomDSPWIGNER final : public CSPAtomDSP {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomDSPWIGNER>(owner, kWignerInputs, kPortsY);
+    }
+
+    bool Prepare() override
+    {
+        return PrepareInPasses(NothingFirst, [this] { return Design(); });
+    }
+
+    bool Evaluate() override
+    {
+        return RunStep([this](const CSPData** in, CSPData& y) {
+            const CSPData& x = *in[0];
+            if (x.GetType() != SPDATA_VECTOR || x.GetLength() != m_input || y.GetLength() != m_length) {
+                m_pStepFailure = L"WIGNER: the frame X changed its length since preparation";
+                return false;
+            }
+            const double* v = x.GetVector(0);
+            const int analytic = m_lag + m_smooth - 1;
+            std::fill(m_delay.begin(), m_delay.end(), 0.0);
+            for (int s = 0; s < m_skip + analytic; ++s) {
+                std::copy(m_delay.begin() + 1, m_delay.end(), m_delay.begin());
+                m_delay[m_taps] = v[s];
+                Complex sum = 0;
+                for (int i = 0; i < m_taps; ++i)
+                    sum += m_delay[i] * m_filter[i];
+                if (s >= m_skip)
+                    m_z[s - m_skip] = sum;
+            }
+            std::fill(m_r.begin(), m_r.end(), Complex(0));
+            const int q = (m_lag - 1) / 2;
+            for (int s = 0; s < m_smooth; ++s)
+                for (int r = 0; r <= q; ++r)
+                    m_r[r] += m_time[s] * m_z[s + q + r] * std::conj(m_z[s + q - r]);
+            for (int r = 0; r <= q; ++r)
+                m_r[r] *= m_lagWindow[q + r];
+            for (int r = 1; r <= q; ++r)
+                m_r[m_length - r] = std::conj(m_r[r]);
+            Radix2Fft(m_r, false);
+            double* out = y.GetVector(0);
+            for (int k = 0; k < m_length; ++k)
+                out[k] = 10 * std::log10(std::max(m_r[k].real(), kSmallestNormal)) + m_offset;
+            return true;
+        });
+    }
+
+private:
+    bool Design()
+    {
+        const CSPData* x = InputData(1);
+        if (!x || x->GetType() != SPDATA_VECTOR)
+            return Fail(L"first input must be a vector", kFile, __LINE__);
+        m_input = x->GetLength();
+        m_frame = m_input - (m_input % 2 == 0 ? 1 : 0);
+        if (!GetInput(2)->GetIntParam(m_smooth, 7))
+            return Fail(L"second input must be a number", kFile, __LINE__);
+        m_smooth -= m_smooth % 2 == 0 ? 1 : 0;
+        if (m_smooth < 1)
+            return Fail(L"second input must not be lower than one", kFile, __LINE__);
+        if (!GetInput(3)->GetIntParam(m_taps, 7))
+            return Fail(L"third input must be a number", kFile, __LINE__);
+        m_taps -= m_taps % 2 == 0 ? 1 : 0;
+        if (m_taps < 1)
+            return Fail(L"third input must no be lower than one", kFile, __LINE__);
+        m_lag = m_frame - m_smooth - m_taps + 2;
+        if (m_lag <= 0 || m_lag % 2 == 0)
+            return Fail(L"bad window length indicating badness in the first three inputs", kFile, __LINE__);
+        int nfft = 0;
+        if (!GetInput(4)->GetIntParam(nfft, m_frame) || nfft < m_frame)
+            return Fail(
+                L"fourth argument (lfft) must be a number not lower than the frame length", kFile, __LINE__);
+        m_length = NextPowerOfTwo(nfft);
+        m_skip = (m_frame - 1) / 2 + (m_taps - 1) / 2 - (m_lag - 1) / 2 - (m_smooth - 1) / 2;
+        if (m_skip < m_taps - 1)
+            return Fail(L"ltrn must not be lower than lfir", kFile, __LINE__);
+        if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_length, 0) != SPDATA_VECTOR)
+            return Fail(L"cannot create first output", kFile, __LINE__);
+        m_r.assign(static_cast<std::size_t>(m_length), Complex(0));
+        m_delay.assign(static_cast<std::size_t>(m_taps + 1), 0.0);
+        m_z.assign(static_cast<std::size_t>(m_lag + m_smooth - 1), Complex(0));
+        m_lagWindow = Hamming(m_lag);
+        for (double& g : m_lagWindow)
+            g *= g;
+        m_time = Hamming(m_smooth);
+        // The analytic-signal filter: the one-sided spectrum back in time, centred on the
+        // filter's middle tap and Hamming-weighted.
+        std::vector<Complex> t(static_cast<std::size_t>(m_length), Complex(0));
+        for (int k = 0; k < m_length; ++k)
+            t[k] = k == 0 || k == m_length / 2 ? 1 : (k < m_length / 2 ? 2 : 0);
+        Radix2Fft(t, true);
+        const std::vector<double> w = Hamming(m_taps);
+        m_filter.assign(static_cast<std::size_t>(m_taps), Complex(0));
+        for (int i = 0; i < m_taps; ++i)
+            m_filter[i] = w[i] * t[((i - m_taps / 2) % m_length + m_length) % m_length];
+        m_offset = 20 * std::log10(4.0 / m_frame);
+        return true;
+    }
+
+    int m_input = 0; // X's length
+    int m_frame = 0; // n', odd
+    int m_smooth = 7; // NSMT
+    int m_taps = 7; // NFIR
+    int m_length = 0; // L
+    int m_lag = 0; // f
+    int m_skip = 0; // m
+    std::vector<Complex> m_r; // L
+    std::vector<Complex> m_filter; // NFIR taps
+    std::vector<double> m_delay; // NFIR + 1
+    std::vector<double> m_lagWindow; // g, f values
+    std::vector<double> m_time; // h, NSMT values
+    std::vector<Complex> m_z; // f + NSMT - 1 analytic samples
+    double m_offset = 0;
+};
+
+constexpr SAtomClass kTransformClasses[] = {
+    { L"SPBCOEFS", &MakePrototype<CSPAtomPARSPBCOEFS> },
+    { L"DCTRANS", &MakePrototype<CSPAtomDSPDCTRANS> },
+    { L"HILBERT", &MakePrototype<CSPAtomDSPHILBERT> },
+    { L"WIGNER", &MakePrototype<CSPAtomDSPWIGNER> },
+};
+
+} // namespace
+
+std::span<const SAtomClass> DspTransformAtoms()
+{
+    return kTransformClasses;
+}
+
+} // namespace qor

@@ -1,0 +1,225 @@
+// F0SIFT  X, SR, FMIN, FMAX, MODE, TABLE, COL -> F0, ACF, SRD
+//
+// The fundamental frequency of one frame per step by inverse-filter autocorrelation (SIFT):
+// the frame is low-pass filtered and decimated by K, a 4th-order predictor is fitted to the
+// windowed first difference, the decimated frame is inverse filtered, and the strongest peak
+// of the windowed residual's autocorrelation between the lags of FMAX and FMIN gives F0.
+// With tracking (MODE yes) the lag is smoothed over frames at the price of two frames of
+// delay; Stop writes the two rows still owed, so the table gets one row per frame.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "eval/IIRFilter.h"
+#include "zelatom/AtomValues.h"
+#include "zelatom/ParAtom.h"
+#include "zellib/base/LinearPrediction.h"
+#include "zellib/spu/SPUnit.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const wchar_t* kInputs[] = { L"X", L"SR", L"FMIN", L"FMAX", L"MODE", L"TABLE", L"COL", nullptr };
+constexpr const wchar_t* kOutputs[] = { L"F0", L"ACF", L"SRD", nullptr };
+enum { IN_X, IN_SR, IN_FMIN, IN_FMAX, IN_MODE, IN_TABLE, IN_COL };
+
+constexpr int kOrder = 4; // P
+// The decimating filter exists for factors 2 to 50.
+constexpr int kMinFactor = 2;
+constexpr int kMaxFactor = 50;
+
+class CSPAtomPARF0SIFT final : public CSPAtomPAR {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomPARF0SIFT>(owner, kInputs, kOutputs);
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_CREATED) {
+            m_nState = ATOM_HALF_PREPARED;
+            return true;
+        }
+        if (m_nState != ATOM_HALF_PREPARED)
+            return false;
+        m_nState = ATOM_INVALID;
+        const CSPData* x = InputData(IN_X + 1);
+        const CSPData* sr = InputData(IN_SR + 1);
+        if (TypeOf(x) != SPDATA_VECTOR || TypeOf(sr) != SPDATA_NUMBER || sr->GetNumber() < 1)
+            return false;
+        m_nFrame = x->GetLength();
+        m_rate = sr->GetNumber();
+        if (!In(IN_FMIN)->GetNumberParam(m_fmin, 50.0) || !In(IN_FMAX)->GetNumberParam(m_fmax, 400.0))
+            return false;
+        if (m_fmin < 0 || m_fmax < 0 || m_fmin >= m_fmax || m_fmax > m_rate / 2)
+            return false;
+        int tracking = 1;
+        if (!In(IN_MODE)->GetBoolParam(tracking, 1))
+            return false;
+        m_bTracking = tracking != 0;
+        if (!BindTable(IN_TABLE, IN_COL, 1))
+            return false;
+        // A factor below 2 has no decimating filter; one above 50 is held at 50, which keeps
+        // the decimated frame inside its buffers.
+        m_nFactor = static_cast<int>(m_rate / std::max(2000.0, 4 * m_fmax));
+        if (m_nFactor < kMinFactor)
+            return false;
+        m_nFactor = std::min(m_nFactor, kMaxFactor);
+        m_nDecimated = m_nFrame / m_nFactor;
+        if (m_nDecimated < 15)
+            return false;
+        m_decimator.DesignDecimator(m_nFactor, 3, 0.5, 40.0, 3);
+        const int d = m_nDecimated;
+        m_window.resize(static_cast<std::size_t>(d));
+        const double twoPi = 8 * std::atan(1.0);
+        for (int i = 0; i < d; ++i)
+            m_window[static_cast<std::size_t>(i)] = 0.54 - 0.46 * std::cos(twoPi * i / (d - 1));
+        m_signal.assign(static_cast<std::size_t>(d + kOrder), 0.0);
+        m_residual.assign(static_cast<std::size_t>(d + kOrder), 0.0);
+        m_difference.assign(static_cast<std::size_t>(d), 0.0);
+        m_filtered.assign(static_cast<std::size_t>(m_nFrame), 0.0);
+        m_acf.assign(static_cast<std::size_t>(d / 2), 0.0);
+        const double srd = m_rate / m_nFactor;
+        m_lagMin = std::max(4, static_cast<int>(srd / m_fmax));
+        m_lagMax = d / 2 - 2;
+        if (m_fmin > 0)
+            m_lagMax = std::min(m_lagMax, static_cast<int>(srd / m_fmin));
+        m_r1 = m_r2 = m_s1 = 0;
+        if (!PrepareNumberOutput(*this, 1, 0) || !PrepareVectorOutput(*this, 2, d / 2)
+            || !PrepareNumberOutput(*this, 3, srd))
+            return false;
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const CSPData* x = m_ppInputValues[IN_X];
+        if (TypeOf(x) != SPDATA_VECTOR || x->GetLength() != m_nFrame)
+            return AbortStepW(L"atom F0SIFT, the frame X changed its length since preparation", true, true);
+        const int d = m_nDecimated;
+        std::fill(m_signal.begin(), m_signal.end(), 0.0);
+        const int got = m_decimator.FilterDoubles(x->GetVector(0), m_filtered.data(), m_nFrame, true);
+        std::copy_n(m_filtered.begin(), std::min(got, d), m_signal.begin());
+        m_difference[0] = m_signal[0] * m_window[0];
+        for (int i = 1; i < d; ++i)
+            m_difference[i] = (m_signal[i] - m_signal[i - 1]) * m_window[i];
+        double a[kOrder + 1] = {};
+        double k[kOrder] = {};
+        double work[2 * kOrder + 1];
+        LevinsonDurbin(m_difference.data(), a, k, d, kOrder, work);
+        // The inverse filter A(z) over the decimated frame and its P trailing zeros.
+        for (int n = 0; n < d + kOrder; ++n) {
+            double e = 0;
+            for (int j = 0; j <= kOrder && j <= n; ++j)
+                e += a[j] * m_signal[n - j];
+            m_residual[n] = e;
+        }
+        for (int i = 0; i < d; ++i)
+            m_residual[kOrder + i] *= m_window[i];
+        const double* e = m_residual.data() + kOrder;
+        for (int lag = 0; lag < d / 2; ++lag) {
+            double r = 0;
+            for (int i = 0; i < d - lag; ++i)
+                r += e[i] * e[i + lag];
+            m_acf[lag] = r;
+        }
+        std::copy(m_acf.begin(), m_acf.end(), m_ppOutputValues[1]->GetVector(0));
+        double f0 = ToFrequency(PickPitch(m_acf.data()));
+        if (f0 < m_fmin || f0 > m_fmax)
+            f0 = 0;
+        if (m_bTracking && GetOwner() && GetOwner()->GetStepCount(0) <= 1)
+            return ReleaseData(true, false);
+        const double row[] = { f0 };
+        WriteRow(row);
+        m_ppOutputValues[0]->UpdateNumber(f0);
+        return ReleaseData(true, true);
+    }
+
+    bool Stop() override
+    {
+        if (m_nState == ATOM_RUNNING && m_bTracking) {
+            for (int i = 0; i < 2; ++i) {
+                const double row[] = { ToFrequency(PickPitch(nullptr)) };
+                WriteRow(row);
+            }
+            CSPAtomPAR::Stop();
+            m_nState = ATOM_FINISHED;
+            return true;
+        }
+        return CSPAtomPAR::Stop();
+    }
+
+protected:
+    const wchar_t* AtomName() const override { return L"F0SIFT"; }
+
+private:
+    CSPIn* In(int index) const { return GetInput(index + 1); }
+
+    double ToFrequency(double lag) const { return lag > 0 ? m_rate / m_nFactor / lag : 0; }
+
+    // The lag of the strongest voiced peak of r (or 0), smoothed when tracking.
+    double PickPitch(const double* r)
+    {
+        double lag = 0;
+        if (r && m_lagMin <= m_lagMax && r[0] > 0) {
+            int best = m_lagMin;
+            for (int j = m_lagMin + 1; j <= m_lagMax; ++j)
+                if (r[j] > r[best])
+                    best = j;
+            const double y0 = r[best], yl = r[best - 1], yr = r[best + 1];
+            if (y0 > 0 && y0 >= yr && y0 > yl) {
+                const double curvature = 2 * y0 - yl - yr;
+                const double vertex = best + (yr - yl) / (2 * curvature);
+                const double peak = y0 + (yr - yl) * (yr - yl) / (8 * curvature);
+                const double threshold = m_bTracking && m_r1 != 0 ? 0.3 : 0.35;
+                if (peak / r[0] >= threshold)
+                    lag = vertex;
+            }
+        }
+        if (!m_bTracking)
+            return lag;
+        const double thr = 0.375 * m_s1;
+        double s = std::fabs(m_r1 - m_s1) <= thr ? (m_s1 + m_r1) / 2 : m_r2;
+        if (m_s1 == 0 && s != 0 && std::fabs(lag - m_r1) <= 0.2 * s)
+            s = 2 * m_r1 - lag;
+        if (m_r1 == 0 && std::fabs(s - m_s1) > thr)
+            s = 0;
+        m_r2 = m_r1;
+        m_r1 = lag;
+        m_s1 = s;
+        return s;
+    }
+
+    CIIRFilter m_decimator;
+    int m_nFrame = 0; // N
+    double m_rate = 0; // SR
+    double m_fmin = 50;
+    double m_fmax = 400;
+    int m_nFactor = 1; // K
+    int m_nDecimated = 0; // D
+    int m_lagMin = 0;
+    int m_lagMax = 0;
+    bool m_bTracking = true;
+    std::vector<double> m_window; // D
+    std::vector<double> m_signal; // D + P: y
+    std::vector<double> m_residual; // D + P: e
+    std::vector<double> m_difference; // D
+    std::vector<double> m_filtered; // N: the decimator's outputs
+    std::vector<double> m_acf; // D / 2
+    double m_r1 = 0, m_r2 = 0, m_s1 = 0;
+};
+
+} // namespace
+
+std::unique_ptr<CSPAtom> MakeF0SiftPrototype()
+{
+    return std::make_unique<CSPAtomPARF0SIFT>();
+}
+
+} // namespace qor

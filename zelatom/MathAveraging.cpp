@@ -1,0 +1,290 @@
+// The MATH atoms that keep state across steps or reshape values:
+//
+//   AVR    X, TYP, T, RS -> Y, N   frame averaging: moving or running linear mean, exponential
+//                                  smoothing, running minimum or maximum, RMS or dB power mean
+//   ACNV   X, OP, I -> Y           a column or row of an array per step, or its transpose
+//   DELAY  X -> Y                  any value, one step late
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "zelatom/AtomPrototypes.h"
+#include "zelatom/MathAtom.h"
+#include "zellib/spu/SPUnit.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const wchar_t* kAvrInputs[] = { L"X", L"TYP", L"T", L"RS", nullptr };
+constexpr const wchar_t* kAvrOutputs[] = { L"Y", L"N", nullptr };
+constexpr const wchar_t* kAvrKinds[]
+    = { L"linear", L"exponential", L"minimum", L"maximum", L"power", L"dbpower", nullptr };
+constexpr const wchar_t* kAcnvInputs[] = { L"X", L"OP", L"I", nullptr };
+constexpr const wchar_t* kAcnvOperations[] = { L"Column", L"Row", L"Transpose", nullptr };
+constexpr const wchar_t* kPortsX[] = { L"X", nullptr };
+constexpr const wchar_t* kPortsY[] = { L"Y", nullptr };
+
+// The text of a step whose frame no longer has the shape of preparation.
+constexpr const wchar_t* kShapeChangedText = L"AVR: the frame X changed its shape since preparation";
+
+enum EAverage { AVR_LINEAR, AVR_EXPONENTIAL, AVR_MINIMUM, AVR_MAXIMUM, AVR_POWER, AVR_DBPOWER };
+
+class CSPAtomMATHAVR final : public CSPAtomMATH {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHAVR>(owner, kAvrInputs, kAvrOutputs);
+    }
+
+    bool Prepare() override
+    {
+        return PrepareInPasses(NothingFirst, [this] { return Check(); });
+    }
+
+    bool Check()
+    {
+        const CSPData* x = InputData(1);
+        const qorNumber* number = x ? x->GetNumeric() : nullptr;
+        if (!number || !GetInput(2)->GetKeywordParam(m_kind, kAvrKinds, AVR_LINEAR))
+            return false;
+        m_rows = number->GetRows();
+        m_cols = number->GetCols();
+        m_ring.clear();
+        if (m_kind == AVR_LINEAR) {
+            if (!GetInput(3)->GetIntParam(m_frames, 0))
+                return false;
+            if (m_frames >= 1)
+                m_ring.assign(static_cast<std::size_t>(m_frames),
+                    std::vector<double>(static_cast<std::size_t>(m_rows) * m_cols, 0.0));
+        } else if (m_kind == AVR_EXPONENTIAL && !GetInput(3)->GetNumberParam(m_constant, 0.5)) {
+            return false;
+        }
+        if (GetOutput(1)->WaitForConsumers()->SetNumeric(number) != x->GetType())
+            return false;
+        m_count = 0;
+        if (!StoreNumber(*GetOutput(2)->WaitForConsumers(), 0))
+            return false;
+        return true;
+    }
+
+    bool Start() override
+    {
+        const bool ok = CSPAtom::Start();
+        int restart = 0;
+        if (ok && GetInput(4)->GetBoolParam(restart, 0) && restart)
+            m_count = 0;
+        return ok;
+    }
+
+    bool Evaluate() override
+    {
+        return RunStep([this](const CSPData** inputs, CSPData& yValue) {
+            const qorNumber* xNumber = inputs[0]->GetNumeric();
+            qorNumber* yNumber = yValue.GetNumeric();
+            // The frame must keep the shape Y and the ring were made for.
+            if (!xNumber || !yNumber || xNumber->GetRows() != m_rows || xNumber->GetCols() != m_cols
+                || yNumber->GetRows() != m_rows || yNumber->GetCols() != m_cols) {
+                m_pStepFailure = kShapeChangedText;
+                return false;
+            }
+            Average(xNumber->GetColumnData(0), yNumber->GetColumnData(0), m_rows * m_cols,
+                inputs[2] && inputs[2]->GetType() == SPDATA_NUMBER ? inputs[2]->GetNumber() : std::nan(""));
+            ++m_count;
+            return StoreNumber(*m_ppOutputValues[1], m_count);
+        });
+    }
+
+private:
+    void Average(const double* x, double* y, int n, double constant)
+    {
+        const double k = m_count;
+        const auto copy = [&] { std::copy(x, x + n, y); };
+        switch (m_kind) {
+        case AVR_LINEAR:
+            if (!m_ring.empty()) {
+                if (m_count == 0)
+                    for (std::vector<double>& frame : m_ring)
+                        std::fill(frame.begin(), frame.end(), 0.0);
+                std::vector<double>& slot = m_ring[static_cast<std::size_t>(m_count % m_frames)];
+                for (int i = 0; i < n; ++i)
+                    slot[i] = x[i] / m_frames;
+                std::fill(y, y + n, 0.0);
+                for (const std::vector<double>& frame : m_ring)
+                    for (int i = 0; i < n; ++i)
+                        y[i] += frame[i];
+            } else {
+                for (int i = 0; i < n; ++i)
+                    y[i] = y[i] * k / (k + 1) + x[i] / (k + 1);
+            }
+            break;
+        case AVR_EXPONENTIAL: {
+            if (!std::isnan(constant))
+                m_constant = constant;
+            if (m_count > 0 && m_constant > 0 && m_constant < 1) {
+                const double a = std::sqrt(m_constant);
+                for (int i = 0; i < n; ++i)
+                    y[i] = a * y[i] + (1 - a) * x[i];
+            } else {
+                copy();
+            }
+            break;
+        }
+        case AVR_MINIMUM:
+        case AVR_MAXIMUM:
+            if (m_count == 0)
+                copy();
+            else
+                for (int i = 0; i < n; ++i)
+                    if (m_kind == AVR_MINIMUM ? x[i] < y[i] : x[i] > y[i])
+                        y[i] = x[i];
+            break;
+        case AVR_POWER:
+            if (m_count == 0)
+                copy();
+            else
+                for (int i = 0; i < n; ++i)
+                    y[i] = std::sqrt(y[i] * y[i] * k / (k + 1) + x[i] * x[i] / (k + 1));
+            break;
+        default: { // dbpower
+            if (m_count == 0) {
+                copy();
+                break;
+            }
+            const double toPower = std::log(10.0) / 10;
+            for (int i = 0; i < n; ++i) {
+                double p = std::exp(y[i] * toPower) * k / (k + 1) + std::exp(x[i] * toPower) / (k + 1);
+                p = std::max(p, 2.2250738585072014e-308);
+                y[i] = std::log(p) / toPower;
+            }
+            break;
+        }
+        }
+    }
+
+    int m_kind = AVR_LINEAR;
+    int m_frames = 0; // T of the linear kind
+    double m_constant = 0.5; // T of the exponential kind
+    int m_count = 0; // frames averaged since the last reset
+    std::vector<std::vector<double>> m_ring; // T frames of X / T (linear with T >= 1)
+    int m_rows = 0; // X's stored shape at preparation
+    int m_cols = 0;
+};
+
+class CSPAtomMATHACNV final : public CSPAtomMATH {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHACNV>(owner, kAcnvInputs, kPortsY);
+    }
+
+    bool Prepare() override
+    {
+        return PrepareInPasses(NothingFirst, [this] { return Check(); });
+    }
+
+    bool Check()
+    {
+        const CSPData* x = InputData(1);
+        if (!x || x->GetType() != SPDATA_ARRAY
+            || !GetInput(2)->GetKeywordParam(m_nSignature, kAcnvOperations, 0))
+            return false;
+        CSPData* y = GetOutput(1)->WaitForConsumers();
+        const int rows = x->GetLength(), cols = x->GetColumnCount();
+        const int type = m_nSignature == 0 ? y->SetVectorFilled(rows, 0)
+            : m_nSignature == 1            ? y->SetVectorFilled(cols, 0)
+                                           : y->SetArrayFilled(rows, cols, 0);
+        if (type == SPDATA_EMPTY)
+            return false;
+        m_rows = rows;
+        m_cols = cols;
+        m_index = -1;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        return RunStep([this](const CSPData** inputs, CSPData& y) {
+            const CSPData& x = *inputs[0];
+            // Y was made for the shape of preparation; a changed X is not read past.
+            if (x.GetType() != SPDATA_ARRAY || x.GetLength() != m_rows || x.GetColumnCount() != m_cols) {
+                m_pStepFailure = L"ACNV: the array X changed its shape since preparation";
+                return false;
+            }
+            if (m_nSignature == 2) {
+                for (int i = 0; i < m_rows; ++i)
+                    for (int j = 0; j < m_cols; ++j)
+                        y.GetVector(i)[j] = x.GetVector(j)[i];
+                return true;
+            }
+            m_index = inputs[2] && inputs[2]->GetType() == SPDATA_NUMBER
+                ? static_cast<int>(std::trunc(inputs[2]->GetNumber()))
+                : m_index + 1;
+            const int limit = m_nSignature == 0 ? m_cols : m_rows;
+            if (m_index < 0 || m_index >= limit) {
+                if (GetOwner())
+                    GetOwner()->SetErrorW(L"atom ACNV, index out of range", false);
+                return true;
+            }
+            double* out = y.GetVector(0);
+            if (m_nSignature == 0)
+                std::copy(x.GetVector(m_index), x.GetVector(m_index) + m_rows, out);
+            else
+                for (int j = 0; j < m_cols; ++j)
+                    out[j] = x.GetVector(j)[m_index];
+            return true;
+        });
+    }
+
+private:
+    int m_index = -1;
+    int m_rows = 0;
+    int m_cols = 0;
+};
+
+class CSPAtomUTILDELAY final : public CSPAtom {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomUTILDELAY>(owner, kPortsX, kPortsY);
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState != ATOM_CREATED && m_nState != ATOM_HALF_PREPARED)
+            return m_nState != ATOM_INVALID;
+        const CSPData* x = InputData(1);
+        GetOutput(1)->WaitForConsumers()->Assign(x);
+        m_previous.Assign(x);
+        m_nState = m_nState == ATOM_CREATED ? ATOM_HALF_PREPARED : ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        m_ppOutputValues[0]->Assign(&m_previous);
+        m_previous.Assign(m_ppInputValues[0]);
+        return ReleaseData(true, true);
+    }
+
+private:
+    CSPData m_previous;
+};
+
+constexpr SAtomClass kAveragingClasses[] = {
+    { L"AVR", &MakePrototype<CSPAtomMATHAVR> },
+    { L"ACNV", &MakePrototype<CSPAtomMATHACNV> },
+    { L"DELAY", &MakePrototype<CSPAtomUTILDELAY> },
+};
+
+} // namespace
+
+std::span<const SAtomClass> MathAveragingAtoms()
+{
+    return kAveragingClasses;
+}
+
+} // namespace qor

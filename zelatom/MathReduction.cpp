@@ -1,0 +1,419 @@
+// The MATH atoms that reduce a vector (or a number) to numbers:
+//
+//   SUM        A -> Y                    sum of the elements
+//   RMS        A -> Y, Z                 RMS value and its level in dB
+//   DOT        A, B -> Y                 dot product
+//   RANGE      A -> MIN, MAX             extremes
+//   STAT       A -> MY, SIGMA            mean and standard deviation (divisor n - 1)
+//   LENGTH     A -> Y, NROW, NCOL, N     stored shape, fixed at preparation
+//   EXSTAT     X, PX, NORM -> M1 ... M4, N  weighted moments of values X with weights PX
+//   ZEROCROSS  X, SR, XMIN, TYPE -> Y    zero-crossing rate with a hysteresis of XMIN
+//
+// Vectors are read over their current length; one that has become shorter than the atom
+// fixed at preparation ends the step with a text instead of being read past.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "zelatom/AtomPrototypes.h"
+#include "zelatom/MathAtom.h"
+
+namespace qor {
+
+namespace {
+
+// The smallest normal float: the RMS floor of a silent input.
+constexpr double kRmsFloor = 1.1754943508222875e-38;
+
+constexpr const wchar_t* kPortsA[] = { L"A", nullptr };
+constexpr const wchar_t* kPortsAB[] = { L"A", L"B", nullptr };
+constexpr const wchar_t* kPortsY[] = { L"Y", nullptr };
+constexpr const wchar_t* kPortsYZ[] = { L"Y", L"Z", nullptr };
+constexpr const wchar_t* kPortsRange[] = { L"MIN", L"MAX", nullptr };
+constexpr const wchar_t* kPortsStat[] = { L"MY", L"SIGMA", nullptr };
+constexpr const wchar_t* kPortsLength[] = { L"Y", L"NROW", L"NCOL", L"N", nullptr };
+constexpr const wchar_t* kExstatInputs[] = { L"X", L"PX", L"NORM", nullptr };
+constexpr const wchar_t* kExstatOutputs[] = { L"M1", L"M2", L"M3", L"M4", L"N", nullptr };
+constexpr const wchar_t* kZeroInputs[] = { L"X", L"SR", L"XMIN", L"TYPE", nullptr };
+constexpr const wchar_t* kZeroKinds[] = { L"Density", L"Frequency", L"Periode", L"Count", nullptr };
+
+constexpr int kOneToOne[] = { SIG_NUMBER, SIG_NUMBER, SIG_VECTOR, SIG_NUMBER };
+constexpr int kOneToTwo[] = { SIG_NUMBER, SIG_NUMBER, SIG_NUMBER, SIG_VECTOR, SIG_NUMBER, SIG_NUMBER };
+constexpr int kTwoToOne[] = { SIG_NUMBER, SIG_NUMBER, SIG_NUMBER, SIG_VECTOR, SIG_VECTOR, SIG_NUMBER };
+
+// A vector input's elements over its current length.
+struct SElements {
+    const double* data;
+    int n;
+};
+SElements Elements(const CSPData& a)
+{
+    return { a.GetVector(0), a.GetType() == SPDATA_VECTOR ? a.GetLength() : 0 };
+}
+
+// The atoms whose preparation is their signature table; a step computes the outputs from the
+// fetched inputs and the matched row.
+template <class Derived> class CSPAtomMATHReduction : public CSPAtomMATH {
+public:
+    bool Evaluate() override
+    {
+        return RunStep([this](const CSPData** inputs, CSPData&) {
+            return static_cast<Derived*>(this)->Compute(inputs, m_ppOutputValues.get());
+        });
+    }
+};
+
+class CSPAtomMATHSUM final : public CSPAtomMATHReduction<CSPAtomMATHSUM> {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHSUM>(owner, kPortsA, kPortsY);
+    }
+    bool Prepare() override { return MatchSignature(2, kOneToOne, 0); }
+    bool Compute(const CSPData** in, CSPData** out)
+    {
+        double sum = 0;
+        if (m_nSignature == 0) {
+            sum = in[0]->GetNumber();
+        } else {
+            const SElements a = Elements(*in[0]);
+            for (int i = 0; i < a.n; ++i)
+                sum += a.data[i];
+        }
+        return StoreNumber(*out[0], sum);
+    }
+};
+
+class CSPAtomMATHDOT final : public CSPAtomMATHReduction<CSPAtomMATHDOT> {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHDOT>(owner, kPortsAB, kPortsY);
+    }
+    bool Prepare() override { return MatchSignature(2, kTwoToOne, 0); }
+    bool Compute(const CSPData** in, CSPData** out)
+    {
+        if (m_nSignature == 0)
+            return StoreNumber(*out[0], in[0]->GetNumber() * in[1]->GetNumber());
+        const SElements a = Elements(*in[0]);
+        const SElements b = Elements(*in[1]);
+        if (b.n < a.n) {
+            m_pStepFailure = kShortInputText;
+            return false;
+        }
+        double sum = 0;
+        for (int i = 0; i < a.n; ++i)
+            sum += a.data[i] * b.data[i];
+        return StoreNumber(*out[0], sum);
+    }
+};
+
+class CSPAtomMATHRANGE final : public CSPAtomMATHReduction<CSPAtomMATHRANGE> {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHRANGE>(owner, kPortsA, kPortsRange);
+    }
+    bool Prepare() override { return MatchSignature(2, kOneToTwo, 0); }
+    bool Compute(const CSPData** in, CSPData** out)
+    {
+        double lo = 0, hi = 0;
+        if (m_nSignature == 0) {
+            lo = hi = in[0]->GetNumber();
+        } else {
+            const SElements a = Elements(*in[0]);
+            if (a.n > 0) {
+                const auto [mn, mx] = std::minmax_element(a.data, a.data + a.n);
+                lo = *mn;
+                hi = *mx;
+            }
+        }
+        return StoreNumber(*out[0], lo) && StoreNumber(*out[1], hi);
+    }
+};
+
+class CSPAtomMATHSTAT final : public CSPAtomMATHReduction<CSPAtomMATHSTAT> {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHSTAT>(owner, kPortsA, kPortsStat);
+    }
+    bool Prepare() override { return MatchSignature(2, kOneToTwo, 0); }
+    bool Compute(const CSPData** in, CSPData** out)
+    {
+        double mean = 0, sigma = 0;
+        if (m_nSignature == 0) {
+            mean = in[0]->GetNumber();
+        } else {
+            const SElements a = Elements(*in[0]);
+            for (int i = 0; i < a.n; ++i)
+                mean += a.data[i];
+            mean = a.n > 0 ? mean / a.n : 0;
+            if (a.n >= 2) {
+                double squares = 0;
+                for (int i = 0; i < a.n; ++i)
+                    squares += (a.data[i] - mean) * (a.data[i] - mean);
+                sigma = std::sqrt(squares / (a.n - 1));
+            }
+        }
+        return StoreNumber(*out[0], mean) && StoreNumber(*out[1], sigma);
+    }
+};
+
+class CSPAtomMATHRMS final : public CSPAtomMATHReduction<CSPAtomMATHRMS> {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHRMS>(owner, kPortsA, kPortsYZ);
+    }
+    bool Prepare() override
+    {
+        const auto makeOutputs = [this] {
+            return StoreNumber(*GetOutput(1)->WaitForConsumers(), 0)
+                && StoreNumber(*GetOutput(2)->WaitForConsumers(), 0);
+        };
+        return PrepareInPasses(makeOutputs, [this] {
+            const CSPData* a = InputData(1);
+            const int type = a ? a->GetType() : SPDATA_EMPTY;
+            m_nSignature = type == SPDATA_VECTOR ? 1 : 0;
+            return type == SPDATA_NUMBER || type == SPDATA_VECTOR;
+        });
+    }
+    bool Compute(const CSPData** in, CSPData** out)
+    {
+        double y = 0;
+        if (m_nSignature == 0 || in[0]->GetType() == SPDATA_NUMBER) {
+            y = std::fabs(in[0]->GetNumber());
+        } else {
+            const SElements a = Elements(*in[0]);
+            double s = 0;
+            for (int i = 0; i < a.n; ++i)
+                s += a.data[i] * a.data[i];
+            y = s > 0 ? std::sqrt(s / a.n) : 0;
+        }
+        // Silence reads as the level of the floor (about -758.6 dB), never as 0 dB.
+        return StoreNumber(*out[0], y) && StoreNumber(*out[1], 20 * std::log10(y > 0 ? y : kRmsFloor));
+    }
+};
+
+class CSPAtomMATHLENGTH final : public CSPAtomMATH {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHLENGTH>(owner, kPortsA, kPortsLength);
+    }
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_CREATED) {
+            m_nState = ATOM_HALF_PREPARED;
+            Measure();
+            return true;
+        }
+        if (m_nState != ATOM_HALF_PREPARED)
+            return false;
+        m_nState = ATOM_INVALID;
+        if (!Measure())
+            return false;
+        m_nState = ATOM_READY;
+        return true;
+    }
+    bool Evaluate() override
+    {
+        if (m_nState == ATOM_RUNNING)
+            m_nState = ATOM_LOCKED;
+        return ReleaseData(true, true);
+    }
+
+private:
+    bool Measure()
+    {
+        const CSPData* a = InputData(1);
+        const qorNumber* number = a ? a->GetNumeric() : nullptr;
+        if (!number)
+            return false;
+        const int r = number->GetRows(), c = number->GetCols();
+        const double values[] = { double(r), double(r), double(c), double(r) * c };
+        for (int i = 0; i < 4; ++i)
+            if (!StoreNumber(*GetOutput(i + 1)->WaitForConsumers(), values[i]))
+                return false;
+        return true;
+    }
+};
+
+class CSPAtomMATHEXSTAT final : public CSPAtomMATHReduction<CSPAtomMATHEXSTAT> {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHEXSTAT>(owner, kExstatInputs, kExstatOutputs);
+    }
+    bool Prepare() override
+    {
+        return PrepareInPasses(NothingFirst, [this] { return Check(); });
+    }
+
+private:
+    bool Check()
+    {
+        const CSPData* x = InputData(1);
+        const int xType = x ? x->GetType() : SPDATA_EMPTY;
+        double first = 0;
+        if (xType == SPDATA_VECTOR) {
+            m_mode = 0;
+            m_count = x->GetLength();
+        } else if (xType == SPDATA_EMPTY || xType == SPDATA_NUMBER) {
+            m_mode = 1;
+            first = xType == SPDATA_NUMBER ? x->GetNumber() : 0;
+        } else {
+            return false;
+        }
+        const CSPData* px = InputData(2);
+        if (px && px->GetType() == SPDATA_VECTOR) {
+            if (m_mode == 0 && px->GetLength() != m_count)
+                return false;
+            m_count = px->GetLength();
+        } else if (m_mode == 0) {
+            m_mode = 2;
+        } else {
+            return false;
+        }
+        m_axis.clear();
+        if (m_mode == 1)
+            for (int i = 0; i < m_count; ++i)
+                m_axis.push_back(first + i);
+        if (m_mode == 2)
+            m_axis.assign(static_cast<std::size_t>(m_count), 1.0);
+        if (!GetInput(3)->GetBoolParam(m_normalise, 0))
+            return false;
+        for (int i = 1; i <= 4; ++i)
+            if (!StoreNumber(*GetOutput(i)->WaitForConsumers(), 0))
+                return false;
+        return StoreNumber(*GetOutput(5)->WaitForConsumers(), m_count);
+    }
+
+public:
+    bool Compute(const CSPData** in, CSPData** out)
+    {
+        // Both sides must still hold the count fixed at preparation.
+        const SElements x = m_mode == 1 ? SElements { m_axis.data(), m_count } : Elements(*in[0]);
+        const SElements p = m_mode == 2 ? SElements { m_axis.data(), m_count } : Elements(*in[1]);
+        if (x.n < m_count || p.n < m_count) {
+            m_pStepFailure = kShortInputText;
+            return false;
+        }
+        double w = 0, m1 = 0;
+        for (int i = 0; i < m_count; ++i) {
+            w += p.data[i];
+            m1 += p.data[i] * x.data[i];
+        }
+        m1 /= w;
+        double m2 = 0, m3 = 0, m4 = 0;
+        for (int i = 0; i < m_count; ++i) {
+            const double d = x.data[i] - m1, d2 = d * d;
+            m2 += p.data[i] * d2;
+            m3 += p.data[i] * d2 * d;
+            m4 += p.data[i] * d2 * d2;
+        }
+        m2 /= w;
+        m3 /= w;
+        m4 /= w;
+        if (m_normalise) {
+            m4 /= m2 * m2;
+            m3 /= std::sqrt(m2 * m2 * m2);
+            m2 /= m1;
+        }
+        const double moments[] = { m1, m2, m3, m4 };
+        for (int i = 0; i < 4; ++i)
+            out[i]->UpdateNumber(moments[i]);
+        return true;
+    }
+
+private:
+    std::vector<double> m_axis; // the index axis (mode 1) or the equal weights (mode 2)
+    int m_count = 0;
+    int m_mode = 0; // 0 values and weights, 1 weights over an index axis, 2 values alone
+    int m_normalise = 0;
+};
+
+class CSPAtomMATHZEROCROSS final : public CSPAtomMATHReduction<CSPAtomMATHZEROCROSS> {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomMATHZEROCROSS>(owner, kZeroInputs, kPortsY);
+    }
+    bool Prepare() override
+    {
+        return PrepareInPasses(NothingFirst, [this] {
+            const CSPData* x = InputData(1);
+            return x && x->GetType() == SPDATA_VECTOR && GetInput(2)->GetNumberParam(m_rate, 1.0)
+                && m_rate > 0 && GetInput(3)->GetNumberParam(m_threshold, 0.0) && m_threshold >= 0
+                && GetInput(4)->GetKeywordParam(m_kind, kZeroKinds, 0)
+                && StoreNumber(*GetOutput(1)->WaitForConsumers(), 0);
+        });
+    }
+    bool Compute(const CSPData** in, CSPData** out)
+    {
+        const SElements x = Elements(*in[0]);
+        bool above = false, below = false;
+        int count = 0, first = -1, last = -1;
+        for (int i = 0; i < x.n; ++i) {
+            const double v = x.data[i];
+            bool crossed = false;
+            if (above && v < 0)
+                crossed = !(above = false);
+            else if (below && v > 0)
+                crossed = !(below = false);
+            if (crossed) {
+                ++count;
+                last = i;
+                if (first < 0)
+                    first = i;
+            }
+            if (v >= m_threshold)
+                above = true;
+            else if (v <= -m_threshold)
+                below = true;
+        }
+        const double span = last - first + 1;
+        const double c = count;
+        double y = c;
+        switch (m_kind) {
+        case 0:
+            y = count > 1 ? m_rate * (c - 1) / span : (x.n > 0 ? m_rate * c / x.n : 0);
+            break;
+        case 1:
+            y = count < 2 ? 0 : 0.5 * m_rate * (c - 1) / span;
+            break;
+        case 2:
+            y = count < 2 ? 0 : 2 / (m_rate * (c - 1) / span);
+            break;
+        default:
+            break;
+        }
+        return StoreNumber(*out[0], y);
+    }
+
+private:
+    double m_rate = 1;
+    double m_threshold = 0;
+    int m_kind = 0;
+};
+
+constexpr SAtomClass kReductionClasses[] = {
+    { L"SUM", &MakePrototype<CSPAtomMATHSUM> },
+    { L"RMS", &MakePrototype<CSPAtomMATHRMS> },
+    { L"DOT", &MakePrototype<CSPAtomMATHDOT> },
+    { L"RANGE", &MakePrototype<CSPAtomMATHRANGE> },
+    { L"STAT", &MakePrototype<CSPAtomMATHSTAT> },
+    { L"LENGTH", &MakePrototype<CSPAtomMATHLENGTH> },
+    { L"EXSTAT", &MakePrototype<CSPAtomMATHEXSTAT> },
+    { L"ZEROCROSS", &MakePrototype<CSPAtomMATHZEROCROSS> },
+};
+
+} // namespace
+
+std::span<const SAtomClass> MathReductionAtoms()
+{
+    return kReductionClasses;
+}
+
+} // namespace qor

@@ -1,0 +1,24 @@
+#include "zelatom/WaveAtom.h"
+
+#include "sound/ShellWave.h"
+#include "zelatom/AtomItems.h"
+
+namespace qor {
+
+CSFIO* FindWaveStream(const CSPUnit* owner, const CSPData* value)
+{
+    CShellWave* wave = FindWave(owner, value);
+    CSFIO* stream = wave ? wave->GetSFIO(0) : nullptr;
+    return stream && stream->IsValid() ? stream : nullptr;
+}
+
+std::unique_ptr<CSFIOAccess> MakeFloatCursor(CSFIO& stream, int mode, int bufferFrames)
+{
+    int error = 0;
+    std::unique_ptr<CSFIOAccess> cursor(stream.CreateAccess(SAMPLE_FLOAT | mode, error, 0, 0, 0));
+    if (cursor && bufferFrames > 0 && !cursor->SetBuffer(bufferFrames))
+        cursor.reset();
+    return cursor;
+}
+
+} // namespace qor

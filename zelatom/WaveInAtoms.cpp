@@ -1,0 +1,434 @@
+// The wave-item reading atoms:
+//
+//   ASIGIN   SIG, REV, L, K, D, TYP -> X1 .. X8, SR, N, I, XMAX   consecutive frames of L
+//   SSIGIN   SIG, REV, L, S, K, D, TYP -> ...                     a frame sliding by S
+//   CSIGIN   SIG, REV, L, S, K, D, TYP -> ...                     the same, starting centred
+//                                                                 on the first sample
+//   RSIGIN   SIG, REV, L, POS, K, D, TYP -> X1 .. X8, SR, XMAX    a frame centred on POS
+//   RTSIGIN  SIG, L, LOOP, DONE -> X1, X2, SR                     blocks of a mono or stereo
+//                                                                 stream, looping or stopping
+//
+// The frames come as one vector per channel (or, with TYP yes, one array with the channels as
+// columns), scaled by the gains K and filtered by y = g*x - D*y'.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "zelatom/AtomValues.h"
+#include "zelatom/WaveAtom.h"
+#include "zellib/spu/SPUnit.h"
+
+namespace qor {
+
+namespace {
+
+enum ESigInKind { SIGIN_A, SIGIN_S, SIGIN_C, SIGIN_R };
+
+constexpr const wchar_t* kChannelNames[] = { L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8" };
+
+constexpr const wchar_t* kAsiginInputs[] = { L"SIG", L"REV", L"L", L"K", L"D", L"TYP", nullptr };
+constexpr const wchar_t* kSsiginInputs[] = { L"SIG", L"REV", L"L", L"S", L"K", L"D", L"TYP", nullptr };
+constexpr const wchar_t* kRsiginInputs[] = { L"SIG", L"REV", L"L", L"POS", L"K", L"D", L"TYP", nullptr };
+constexpr const wchar_t* kFramedOutputs[]
+    = { L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8", L"SR", L"N", L"I", L"XMAX", nullptr };
+constexpr const wchar_t* kRsiginOutputs[]
+    = { L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8", L"SR", L"XMAX", nullptr };
+
+class CSPAtomSFIN : public CSPAtom {
+public:
+    explicit CSPAtomSFIN(ESigInKind kind)
+        : m_kind(kind)
+    {
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_CREATED) {
+            if (CSPOut* i = Out(L"I"))
+                i->WaitForConsumers()->SetNumber(0);
+            m_nState = ATOM_HALF_PREPARED;
+            return true;
+        }
+        if (m_nState != ATOM_HALF_PREPARED)
+            return Fail(L"invalid state", __LINE__);
+        m_nState = ATOM_INVALID;
+        if (!PrepareStream())
+            return false;
+        const std::int64_t frames = m_pCursor->GetLast() - m_pCursor->GetFirst();
+        int buffer = m_nLength;
+        switch (m_kind) {
+        case SIGIN_A:
+            m_nFrames = static_cast<int>((frames + m_nLength - 1) / m_nLength);
+            break;
+        case SIGIN_S: {
+            if (m_nLength % m_nShift != 0) {
+                ReportErrorFmt(false, L"frame length %d must be a multiple of frame shift %d but isn't",
+                    m_nLength, m_nShift);
+                return false;
+            }
+            buffer = m_nShift;
+            const std::int64_t d = (frames + m_nLength) / m_nShift;
+            m_nFrames = static_cast<int>(frames % m_nShift != 0 ? d : d - 1);
+            break;
+        }
+        case SIGIN_C:
+            buffer = m_nLength / 2;
+            m_nFrames = static_cast<int>((frames + m_nShift - 1) / m_nShift) + 1;
+            break;
+        case SIGIN_R:
+            break;
+        }
+        if (!m_pCursor->SetBuffer(buffer)) {
+            ReportErrorFmt(false, L"unable to set buffer for %d frames - short on storage?", buffer);
+            return false;
+        }
+        m_nNext = 0;
+        if (CSPOut* n = Out(L"N"))
+            n->WaitForConsumers()->SetNumber(m_nFrames);
+        if (CSPOut* i = Out(L"I"))
+            i->WaitForConsumers()->SetNumber(0);
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_kind == SIGIN_R ? m_ppInputValues.get() : nullptr, m_ppOutputValues.get(), true))
+            return ok;
+        if (m_kind == SIGIN_R) {
+            ReadAt(m_ppInputValues[In(L"POS") - 1]);
+        } else {
+            bool read = false;
+            if (m_nNext < m_nFrames) {
+                int hop = m_kind == SIGIN_A ? m_nLength : m_nShift;
+                if (m_kind == SIGIN_C && m_nNext == 0)
+                    hop = m_nLength / 2;
+                read = ReadFrame(hop);
+                if (m_kind == SIGIN_C && m_nNext == 0)
+                    m_pCursor->SetBuffer(m_nShift);
+                if (read) {
+                    Update(L"I", m_nNext);
+                    ++m_nNext;
+                }
+            }
+            if (!read) {
+                static constexpr const wchar_t* kEndTexts[] = { L"atom ASIGIN, end of signal or read failed",
+                    L"atom SSIGIN, end of signal or read failed",
+                    L"atom CSIGIN, end of signal or read failed" };
+                ReportErrorW(kEndTexts[m_kind]);
+            }
+        }
+        Update(L"XMAX", m_maximum);
+        return ReleaseData(true, true);
+    }
+
+private:
+    CSPOut* Out(const wchar_t* name) const { return GetOutput(FindOutput(name)); }
+    int In(const wchar_t* name) const { return FindInput(name); }
+    void Update(const wchar_t* name, double value)
+    {
+        const int index = FindOutput(name);
+        if (index > 0)
+            m_ppOutputValues[index - 1]->UpdateNumber(value);
+    }
+    bool Fail(const wchar_t* text, int line)
+    {
+        ReportErrorAt(text, kWaveSource, line);
+        return false;
+    }
+
+    bool PrepareStream()
+    {
+        CSPIn* l = GetInput(In(L"L"));
+        if (!l)
+            return Fail(L"input L is missing", __LINE__);
+        if (!l->GetIntParam(m_nLength, 1024) || m_nLength < 4)
+            return Fail(L"input L must be a number not lower than four", __LINE__);
+        m_nShift = m_nLength;
+        if (CSPIn* s = GetInput(In(L"S"))) {
+            if (!s->GetIntParam(m_nShift, m_nLength / 4) || m_nShift < 1 || m_nShift > m_nLength)
+                return Fail(
+                    L"input S must be a number neither lower than one nor higher than input L", __LINE__);
+        }
+        int reverse = 0, array = 0;
+        GetInput(In(L"REV"))->GetBoolParam(reverse, 0);
+        if (!GetInput(In(L"D"))->GetNumberParam(m_damping, 0) || m_damping < 0 || m_damping > 1)
+            return Fail(L"input D must be a number neither lower than zero nor higher than one", __LINE__);
+        GetInput(In(L"TYP"))->GetBoolParam(array, 0);
+        m_bArray = array != 0;
+        const CSPData* sig = InputData(In(L"SIG"));
+        if (!sig)
+            return Fail(L"missing input SIG", __LINE__);
+        if (sig->GetType() != SPDATA_STRING)
+            return Fail(L"input SIG must be a string denoting a wave item", __LINE__);
+        CSFIO* stream = FindWaveStream(GetOwner(), sig);
+        if (!stream && !GetOwner()->FindShellItem(sig->GetString(), 9))
+            return Fail(L"input SIG does not denote an existing wave item", __LINE__);
+        if (!stream || stream->GetChannelCount() < 1)
+            return Fail(L"input SIG is not a valid input stream, and/or it lacks any channels", __LINE__);
+        m_nChannels = stream->GetChannelCount();
+        const CSPData* k = InputData(In(L"K"));
+        m_gains.clear();
+        if (TypeOf(k) == SPDATA_NUMBER) {
+            m_gains.assign(static_cast<std::size_t>(m_nChannels), k->GetNumber());
+        } else if (TypeOf(k) == SPDATA_VECTOR) {
+            if (k->GetLength() < m_nChannels) {
+                ReportErrorFmt(false,
+                    L"length of input K is too short (%d) - it must provide data for each of the %d channels",
+                    k->GetLength(), m_nChannels);
+                return false;
+            }
+            m_gains.assign(k->GetVector(0), k->GetVector(0) + m_nChannels);
+        } else if (TypeOf(k) != SPDATA_EMPTY) {
+            return Fail(L"input K has a bad type - if supplied, it has to be a number or a vector", __LINE__);
+        }
+        m_pCursor = MakeFloatCursor(*stream, SOUNDFILE_READ | (reverse ? SOUNDFILE_BACKWARDS : 0), 0);
+        if (!m_pCursor)
+            return Fail(L"input stream SIG is not readable and/or not of FLOAT type", __LINE__);
+        m_states.assign(m_damping != 0 ? static_cast<std::size_t>(m_nChannels) : 0, 0.0);
+        if (CSPOut* sr = Out(L"SR"))
+            sr->WaitForConsumers()->SetNumber(stream->GetSampleRate());
+        if (CSPOut* xmax = Out(L"XMAX"))
+            xmax->WaitForConsumers()->SetNumber(0);
+        m_maximum = 0;
+        if (!m_bArray) {
+            for (int c = 0; c < m_nChannels; ++c) {
+                const wchar_t* name = c < 8 ? kChannelNames[c] : L"X9";
+                CSPOut* x = c < 8 ? Out(name) : nullptr;
+                if (!x) {
+                    ReportErrorFmt(false, L"output %s is missing", name);
+                    return false;
+                }
+                if (x->WaitForConsumers()->SetVectorFilled(m_nLength, 0) != SPDATA_VECTOR) {
+                    ReportErrorFmt(false, L"failed to create output %s (short on storage?)", name);
+                    return false;
+                }
+            }
+        } else {
+            CSPOut* x = Out(L"X1");
+            if (!x)
+                return Fail(L"output X1 is missing", __LINE__);
+            if (x->WaitForConsumers()->SetArrayFilled(m_nChannels, m_nLength, 0) == SPDATA_EMPTY) {
+                ReportErrorFmt(false, L"failed to create output X1 (short on storage?)");
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // The frame of channel c in this step's outputs: a vector, or a column of the array.
+    double* ChannelFrame(int c) const
+    {
+        if (!m_bArray)
+            return m_ppOutputValues[c]->GetVector(0);
+        const CSPData::ColumnPointers columns = m_ppOutputValues[0]->GetMatrix();
+        return columns ? columns[c] : m_ppOutputValues[0]->GetVector(0);
+    }
+
+    // count samples of channel c from the cursor's interleaved buffer, scaled and filtered.
+    void ReadChannel(double* dst, int c, int count, bool reset)
+    {
+        const float* src = m_pCursor->GetBuffer<float>() + c;
+        const double g = m_gains.empty() ? 1.0 : m_gains[static_cast<std::size_t>(c)];
+        double* state = m_states.empty() ? nullptr : &m_states[static_cast<std::size_t>(c)];
+        if (state && reset)
+            *state = 0;
+        for (int i = 0; i < count; ++i, src += m_nChannels) {
+            double y = g * *src;
+            if (state) {
+                y -= *state * m_damping;
+                *state = y;
+            }
+            dst[i] = y;
+            m_maximum = std::max(m_maximum, std::fabs(y));
+        }
+    }
+
+    bool ReadFrame(int hop)
+    {
+        const int n = m_pCursor->Transfer(1.0f);
+        if (n < 0)
+            return false;
+        const int fresh = std::min(n, hop);
+        for (int c = 0; c < m_nChannels; ++c) {
+            double* frame = ChannelFrame(c);
+            std::copy(frame + hop, frame + m_nLength, frame);
+            ReadChannel(frame + m_nLength - hop, c, fresh, false);
+            std::fill(frame + m_nLength - hop + fresh, frame + m_nLength, 0.0);
+        }
+        return true;
+    }
+
+    void ReadAt(const CSPData* pos)
+    {
+        if (TypeOf(pos) != SPDATA_NUMBER)
+            return;
+        const auto p = static_cast<std::int64_t>(pos->GetNumber());
+        if (m_pCursor->Seek(p) != p)
+            return;
+        const int half = m_nLength / 2;
+        const std::int64_t start = p - half;
+        const int zeros = start < 0 ? static_cast<int>(half - p) : 0;
+        m_pCursor->Seek(std::max<std::int64_t>(start, 0));
+        int n = m_pCursor->Transfer(1.0f);
+        if (n < 0) {
+            ReportErrorAt(L"atom=RSIGIN, zero length signal frame", kWaveSource, __LINE__);
+            return;
+        }
+        n = std::min(n, m_nLength - zeros);
+        for (int c = 0; c < m_nChannels; ++c) {
+            double* frame = ChannelFrame(c);
+            std::fill(frame, frame + zeros, 0.0);
+            ReadChannel(frame + zeros, c, n, true);
+            std::fill(frame + zeros + n, frame + m_nLength, 0.0);
+        }
+    }
+
+    ESigInKind m_kind;
+    std::unique_ptr<CSFIOAccess> m_pCursor;
+    int m_nChannels = 0;
+    int m_nLength = 1024; // L
+    int m_nShift = 256; // S
+    std::vector<double> m_gains; // per channel, when K is given
+    std::vector<double> m_states; // per channel, when D is not 0
+    double m_damping = 0; // D
+    double m_maximum = 0;
+    bool m_bArray = false;
+    int m_nFrames = 0; // N
+    int m_nNext = 0; // the index of the next frame
+};
+
+template <ESigInKind Kind> class CSPAtomSFSIGIN final : public CSPAtomSFIN {
+public:
+    CSPAtomSFSIGIN()
+        : CSPAtomSFIN(Kind)
+    {
+    }
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        const wchar_t* const* inputs = Kind == SIGIN_A ? kAsiginInputs
+            : Kind == SIGIN_R                          ? kRsiginInputs
+                                                       : kSsiginInputs;
+        return MakeAtom<CSPAtomSFSIGIN>(owner, inputs, Kind == SIGIN_R ? kRsiginOutputs : kFramedOutputs);
+    }
+};
+
+constexpr const wchar_t* kRtsiginInputs[] = { L"SIG", L"L", L"LOOP", L"DONE", nullptr };
+constexpr const wchar_t* kRtsiginOutputs[] = { L"X1", L"X2", L"SR", nullptr };
+
+class CSPAtomSFRTSIGIN final : public CSPAtom {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomSFRTSIGIN>(owner, kRtsiginInputs, kRtsiginOutputs);
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_CREATED) {
+            m_nState = ATOM_HALF_PREPARED;
+            return true;
+        }
+        if (m_nState != ATOM_HALF_PREPARED)
+            return false;
+        m_nState = ATOM_INVALID;
+        int loop = 0, done = 1;
+        if (!GetInput(2)->GetIntParam(m_nLength, 1024) || m_nLength < 16
+            || !GetInput(3)->GetBoolParam(loop, 0) || !GetInput(4)->GetBoolParam(done, 1))
+            return false;
+        m_bLoop = loop != 0;
+        m_bDone = done != 0;
+        CSFIO* stream = FindWaveStream(GetOwner(), InputData(1));
+        if (!stream || stream->GetChannelCount() < 1 || stream->GetChannelCount() > 2)
+            return false;
+        m_nChannels = stream->GetChannelCount();
+        m_pCursor = MakeFloatCursor(*stream, SOUNDFILE_READ, m_nLength);
+        if (!m_pCursor)
+            return false;
+        const std::int64_t frames = m_pCursor->GetLast() - m_pCursor->GetFirst();
+        if (frames / m_nLength < 2)
+            return false;
+        m_nBlocks = static_cast<int>((frames + m_nLength - 1) / m_nLength);
+        if (!PrepareVectorOutput(*this, 1, m_nLength) || !PrepareVectorOutput(*this, 2, m_nLength)
+            || !PrepareNumberOutput(*this, 3, stream->GetSampleRate()))
+            return false;
+        m_nBlock = 0;
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, nullptr, m_ppOutputValues.get(), true))
+            return ok;
+        double* x1 = m_ppOutputValues[0]->GetVector(0);
+        double* x2 = m_ppOutputValues[1]->GetVector(0);
+        if (m_nBlock >= m_nBlocks) {
+            if (m_bLoop) {
+                m_nBlock = 0;
+                m_pCursor->Seek(0);
+            } else {
+                std::fill(x1, x1 + m_nLength, 0.0);
+                std::fill(x2, x2 + m_nLength, 0.0);
+                if (m_bDone && GetOwner())
+                    GetOwner()->RequestStop();
+            }
+            return ReleaseData(true, true);
+        }
+        const int n = m_pCursor->Transfer(1.0f);
+        if (n < 1) {
+            ReportErrorW(L"atom RTSIGIN, signal read failed");
+            return ReleaseData(true, true);
+        }
+        ++m_nBlock;
+        const float* buffer = m_pCursor->GetBuffer<float>();
+        for (int i = 0; i < n; ++i) {
+            x1[i] = buffer[i * m_nChannels];
+            x2[i] = buffer[i * m_nChannels + m_nChannels - 1];
+        }
+        std::fill(x1 + n, x1 + m_nLength, 0.0);
+        std::fill(x2 + n, x2 + m_nLength, 0.0);
+        return ReleaseData(true, true);
+    }
+
+private:
+    std::unique_ptr<CSFIOAccess> m_pCursor;
+    int m_nLength = 1024;
+    int m_nChannels = 1;
+    bool m_bLoop = false;
+    bool m_bDone = true;
+    int m_nBlocks = 0;
+    int m_nBlock = 0;
+};
+
+} // namespace
+
+std::unique_ptr<CSPAtom> MakeAsiginPrototype()
+{
+    return std::make_unique<CSPAtomSFSIGIN<SIGIN_A>>();
+}
+
+std::unique_ptr<CSPAtom> MakeSsiginPrototype()
+{
+    return std::make_unique<CSPAtomSFSIGIN<SIGIN_S>>();
+}
+
+std::unique_ptr<CSPAtom> MakeCsiginPrototype()
+{
+    return std::make_unique<CSPAtomSFSIGIN<SIGIN_C>>();
+}
+
+std::unique_ptr<CSPAtom> MakeRsiginPrototype()
+{
+    return std::make_unique<CSPAtomSFSIGIN<SIGIN_R>>();
+}
+
+std::unique_ptr<CSPAtom> MakeRtsiginPrototype()
+{
+    return std::make_unique<CSPAtomSFRTSIGIN>();
+}
+
+} // namespace qor
