@@ -26,6 +26,7 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         FilterBankAtoms(),
         PhaseVocoderAtoms(),
         MulacAtoms(),
+        NumacArrayAtoms(),
     };
     return families;
 }

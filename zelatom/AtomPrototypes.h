@@ -38,6 +38,7 @@ std::span<const SAtomClass> WaveIOAtoms();
 std::span<const SAtomClass> FilterBankAtoms();
 std::span<const SAtomClass> PhaseVocoderAtoms();
 std::span<const SAtomClass> MulacAtoms();
+std::span<const SAtomClass> NumacArrayAtoms();
 
 // Every family of classes this program has.
 std::span<const std::span<const SAtomClass>> AtomFamilies();
