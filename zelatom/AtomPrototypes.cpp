@@ -27,6 +27,7 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         PhaseVocoderAtoms(),
         MulacAtoms(),
         NumacArrayAtoms(),
+        NumacSourceAtoms(),
     };
     return families;
 }

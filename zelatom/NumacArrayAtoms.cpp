@@ -532,7 +532,7 @@ public:
         double* re = m_ppOutputValues[0]->GetVector(0);
         double* im = m_ppOutputValues[1]->GetVector(0);
         for (const SSource& s : m_sources)
-            AddSource(s, re, im);
+            AddNumacSource(s.point.focus, m_k, s.amplitude * s.amplitude, m_planeWave, re, im);
         return ReleaseData(true, true);
     }
 
@@ -569,29 +569,6 @@ private:
                 return READ_VALUES;
         }
         return READ_OK;
-    }
-
-    // The diagonal and C(j, i) for j > i at i n + j.
-    void AddSource(const SSource& s, double* re, double* im) const
-    {
-        const std::size_t n = m_mics.size();
-        const std::vector<double>& d = s.point.focus;
-        const double a2 = s.amplitude * s.amplitude;
-        for (std::size_t i = 0; i < n; ++i) {
-            re[i * n + i] += m_planeWave ? a2 : a2 / (d[i] * d[i]);
-            for (std::size_t j = i + 1; j < n; ++j) {
-                if (m_planeWave) {
-                    const double phase = m_k * (d[j] - d[i]);
-                    re[i * n + j] += a2 * std::cos(phase);
-                    im[i * n + j] += a2 * std::sin(phase);
-                } else {
-                    const double phase = m_k * (d[i] - d[j]);
-                    const double g = a2 / (d[i] * d[j]);
-                    re[i * n + j] += std::cos(phase) * g;
-                    im[i * n + j] += std::sin(phase) * g;
-                }
-            }
-        }
     }
 
     double m_k = 0;

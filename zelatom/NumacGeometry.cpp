@@ -72,6 +72,26 @@ void NumacWorkspace::SetGridPoint(int type, double a, double b, double c, bool p
     }
 }
 
+void AddNumacSource(std::span<const double> d, double k, double a2, bool planeWave, double* re, double* im)
+{
+    const std::size_t n = d.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        re[i * n + i] += planeWave ? a2 : a2 / (d[i] * d[i]);
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (planeWave) {
+                const double phase = k * (d[j] - d[i]);
+                re[i * n + j] += a2 * std::cos(phase);
+                im[i * n + j] += a2 * std::sin(phase);
+            } else {
+                const double phase = k * (d[i] - d[j]);
+                const double g = a2 / (d[i] * d[j]);
+                re[i * n + j] += std::cos(phase) * g;
+                im[i * n + j] += std::sin(phase) * g;
+            }
+        }
+    }
+}
+
 std::vector<NumacWorkspace> ReadNumacPointTable(const CShellTable& table, int fields)
 {
     const CShellTableNumbers numbers(table);

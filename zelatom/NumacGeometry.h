@@ -43,6 +43,12 @@ bool NumacPosition(int type, double a, double b, double c, double& x, double& y,
 // 2 pi f / C.
 double NumacWavenumber(double f, double c);
 
+// Adds the matrix of one source of squared amplitude a2 with focus vector d (distances, or
+// projections for a plane wave) to re, im: the diagonal and C(j, i) for j > i at i n + j.
+// A monopole gives a2/d_i^2 and a2/(d_i d_j) e^(j k (d_i - d_j)), a plane wave a2 and
+// a2 e^(j k (d_j - d_i)).
+void AddNumacSource(std::span<const double> d, double k, double a2, bool planeWave, double* re, double* im);
+
 // One record per addressable entry of table: fields 0..2 into x, y, z, with fields > 3 field 3
 // into the channel (truncated) and with fields > 4 field 4 into the weight. The caller holds the
 // table's lock and has checked the fields.
