@@ -28,6 +28,7 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         MulacAtoms(),
         NumacArrayAtoms(),
         NumacSourceAtoms(),
+        NumacBeamAtoms(),
     };
     return families;
 }

@@ -40,6 +40,7 @@ std::span<const SAtomClass> PhaseVocoderAtoms();
 std::span<const SAtomClass> MulacAtoms();
 std::span<const SAtomClass> NumacArrayAtoms();
 std::span<const SAtomClass> NumacSourceAtoms();
+std::span<const SAtomClass> NumacBeamAtoms();
 
 // Every family of classes this program has.
 std::span<const std::span<const SAtomClass>> AtomFamilies();
