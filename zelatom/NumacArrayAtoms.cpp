@@ -2,6 +2,8 @@
 //
 //   MACSM1     X, SR, F, MIC -> YR, YI          spectra of every microphone at the listed
 //                                              frequencies (rounded to the block's bins)
+//   MACSM2     X, I, N, MIC, AVR -> YR, YI       FFT bins of every microphone, or their sum
+//                                              with phases rescaled to the centre bin
 //   MACSM3     XR, XI, CC -> YR, YI              cross-spectral matrices (or coherences)
 //   MACSMMF    XR, XI, F, MIC, SRC, C, TODO, PEAK -> Y, V
 //                                              source maps over a grid by one of eight
@@ -16,6 +18,7 @@
 #include <numbers>
 #include <vector>
 
+#include "eval/RealFFT.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/NumacGeometry.h"
 #include "zellib/items/ShellTable.h"
@@ -124,6 +127,128 @@ private:
     std::vector<NumacWorkspace> m_mics;
     std::vector<double> m_freqs;
     std::vector<double> m_twiddles; // per frequency: n cosines, n negated sines
+};
+
+// ---- MACSM2 --------------------------------------------------------------------------------
+
+constexpr const wchar_t* kMacsm2Inputs[] = { L"X", L"I", L"N", L"MIC", L"AVR", nullptr };
+constexpr const wchar_t* kMacsm2Outputs[] = { L"YR", L"YI", nullptr };
+
+class CSPAtomNUMAC_MACSM2 final : public CSPAtomNUMAC {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomNUMAC_MACSM2>(owner, kMacsm2Inputs, kMacsm2Outputs);
+    }
+
+    bool Prepare() override
+    {
+        const int pass = NumacPass(L"invalid state %d");
+        if (pass != 2)
+            return pass == 1;
+        const CSPData* x = InputData(1);
+        if (!x || (x->GetType() != SPDATA_ARRAY && x->GetType() != SPDATA_VECTOR) || !NumacShape(x, m_n, m_channels))
+            return Fail(L"input X is not an array", 151);
+        m_fftLen = 2;
+        while (m_fftLen < m_n)
+            m_fftLen *= 2;
+        int avr = 1;
+        if (!GetInput(5)->GetBoolParam(avr, 1))
+            return Fail(L"bad input AVR", 156);
+        m_average = avr != 0;
+        if (!GetInput(2)->GetInt(m_bin))
+            return Fail(L"input I is not a number", 159);
+        if (!GetInput(3)->GetInt(m_count))
+            return Fail(L"input N is not a number", 161);
+        const int half = m_fftLen / 2;
+        const bool fits = m_average ? m_count >= 0 && m_bin - m_count > 0 && m_bin + m_count < half
+                                    : m_bin > 0 && m_count > 0 && m_bin + m_count - 1 < half;
+        if (!fits)
+            return Fail(L"bad ibin/nbin/nfft combination, check inputs", 166);
+        static constexpr STableTexts kMicTexts { L"input MIC is not a string and, hence, does not denote a table item",
+            L"input MIC is not an existing table item", L"input table MIC does not contain entries for at least two channels",
+            L"input table MIC does not contain at least five numerical fields" };
+        if (const ETableRead code = ReadMicTable(4, 2, m_mics); code != READ_OK)
+            return FailRead(code, kMicTexts, 170);
+        if (!ChannelsFit(m_mics, m_channels))
+            return Fail(L"input MIC specifies a bad channel mapping", 174);
+        const int nM = static_cast<int>(m_mics.size());
+        if (!MakeMatrixOutput(1, nM, m_average ? 1 : m_count) || !MakeMatrixOutput(2, nM, m_average ? 1 : m_count))
+            return Fail(L"failed to create outputs (short on storage?)", 178);
+        m_buffer.assign(static_cast<std::size_t>(m_fftLen) + 2, 0.0);
+        m_fft = m_fftLen >= 8 ? std::make_unique<CRealFFT>(m_fftLen) : nullptr;
+        return PassDone();
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const CSPData* x = StepMatrix(1, m_n, m_channels);
+        if (!x)
+            return AbortShape(1);
+        for (std::size_t m = 0; m < m_mics.size(); ++m) {
+            Transform(NumacColumn(x, m_mics[m].channel - 1), m_mics[m].weight);
+            if (!m_average) {
+                for (int j = 0; j < m_count; ++j) {
+                    NumacColumn(m_ppOutputValues[0], j)[m] = m_buffer[2 * static_cast<std::size_t>(m_bin + j)];
+                    NumacColumn(m_ppOutputValues[1], j)[m] = m_buffer[2 * static_cast<std::size_t>(m_bin + j) + 1];
+                }
+                continue;
+            }
+            double re = m_buffer[2 * static_cast<std::size_t>(m_bin)];
+            double im = m_buffer[2 * static_cast<std::size_t>(m_bin) + 1];
+            for (int k = -m_count; k <= m_count; ++k) {
+                if (k == 0)
+                    continue;
+                const std::size_t b = static_cast<std::size_t>(m_bin + k);
+                const double a = std::hypot(m_buffer[2 * b], m_buffer[2 * b + 1]);
+                double phase = std::atan2(m_buffer[2 * b + 1], m_buffer[2 * b]);
+                if (phase < 0)
+                    phase += 2 * std::numbers::pi;
+                phase *= static_cast<double>(m_bin) / (m_bin + k);
+                re += a * std::cos(phase);
+                im += a * std::sin(phase);
+            }
+            m_ppOutputValues[0]->GetVector(0)[m] = re;
+            m_ppOutputValues[1]->GetVector(0)[m] = im;
+        }
+        return ReleaseData(true, true);
+    }
+
+private:
+    // The weighted channel, zero-padded to L, into the bins of m_buffer (unnormalised).
+    void Transform(const double* x, double g)
+    {
+        std::fill(m_buffer.begin(), m_buffer.end(), 0.0);
+        for (int t = 0; t < m_n; ++t)
+            m_buffer[static_cast<std::size_t>(t)] = x[t] * g;
+        if (m_fft) {
+            m_fft->Forward(m_buffer.data());
+            return;
+        }
+        // Transforms of 2 or 4 points, directly (the buffer holds L + 2 values).
+        double samples[4] = {};
+        std::copy(m_buffer.begin(), m_buffer.begin() + m_fftLen, samples);
+        for (int b = 0; b <= m_fftLen / 2; ++b) {
+            double re = 0, im = 0;
+            for (int t = 0; t < m_fftLen; ++t) {
+                const double w = 2 * std::numbers::pi * b * t / m_fftLen;
+                re += samples[t] * std::cos(w);
+                im -= samples[t] * std::sin(w);
+            }
+            m_buffer[2 * static_cast<std::size_t>(b)] = re;
+            m_buffer[2 * static_cast<std::size_t>(b) + 1] = im;
+        }
+    }
+
+    int m_n = 0, m_channels = 0, m_fftLen = 2;
+    int m_bin = 0, m_count = 0;
+    bool m_average = true;
+    std::vector<NumacWorkspace> m_mics;
+    std::vector<double> m_buffer; // L + 2
+    std::unique_ptr<CRealFFT> m_fft;
 };
 
 // ---- MACSM3 --------------------------------------------------------------------------------
@@ -580,6 +705,7 @@ private:
 
 constexpr SAtomClass kNumacArrayClasses[] = {
     { L"MACSM1", &MakePrototype<CSPAtomNUMAC_MACSM1> },
+    { L"MACSM2", &MakePrototype<CSPAtomNUMAC_MACSM2> },
     { L"MACSM3", &MakePrototype<CSPAtomNUMAC_MACSM3> },
     { L"MACSMMF", &MakePrototype<CSPAtomNUMAC_MACSMMF> },
     { L"MACSMSIMU", &MakePrototype<CSPAtomNUMAC_MACSMSIMU> },
