@@ -29,6 +29,8 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         NumacArrayAtoms(),
         NumacSourceAtoms(),
         NumacBeamAtoms(),
+        NumacEarAtoms(),
+        UserExampleAtoms(),
     };
     return families;
 }

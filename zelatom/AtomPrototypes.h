@@ -41,6 +41,8 @@ std::span<const SAtomClass> MulacAtoms();
 std::span<const SAtomClass> NumacArrayAtoms();
 std::span<const SAtomClass> NumacSourceAtoms();
 std::span<const SAtomClass> NumacBeamAtoms();
+std::span<const SAtomClass> NumacEarAtoms();
+std::span<const SAtomClass> UserExampleAtoms();
 
 // Every family of classes this program has.
 std::span<const std::span<const SAtomClass>> AtomFamilies();
