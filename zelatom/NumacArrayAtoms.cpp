@@ -533,22 +533,7 @@ private:
                 uSquares += u * u;
             }
         }
-        double diagonal = 0;
-        double pairs = 0;
-        for (std::size_t a = 0; a < n; ++a) {
-            const double* cr = re + a * n;
-            const double* ci = im + a * n;
-            if (m_diagonal)
-                diagonal += std::norm(m_steer[a]) * cr[a];
-            double tr = 0, ti = 0;
-            for (std::size_t b = a + 1; b < n; ++b) {
-                const Complex s = m_steer[b];
-                tr += s.real() * cr[b] - s.imag() * ci[b];
-                ti += s.real() * ci[b] + s.imag() * cr[b];
-            }
-            pairs += m_steer[a].real() * tr + m_steer[a].imag() * ti;
-        }
-        const double s = diagonal + 2 * pairs;
+        const double s = SteeredMatrixSum(m_steer.data(), re, im, n, m_diagonal);
         if (m_rule == RULE_CSIF) {
             q = (m_diagonal ? uSquares : 0) + (uSum * uSum - uSquares);
             return std::sqrt(s * s / q * m_nu);

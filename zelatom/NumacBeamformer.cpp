@@ -11,10 +11,10 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <numbers>
 #include <vector>
 
 #include "zelatom/AtomPrototypes.h"
+#include "zelatom/NumacDelaySum.h"
 #include "zelatom/NumacFir.h"
 #include "zelatom/NumacGeometry.h"
 #include "zelatom/WaveItemStream.h"
@@ -206,7 +206,8 @@ private:
                 return Fail(L"dImgDamp and dImgFt in input table PAR give a filter of no length", 680);
             m_imgFir.Reset(std::move(taps), nP);
         }
-        BuildDelayTable(rate1);
+        m_delays.Build(m_mics, m_points, m_c, rate1, m_delType, m_delLen);
+        m_ndel = m_delays.GetLength();
         m_a = 1 / (m_par[PAR_TAVR] * rate1 / m_imgDown + 1);
         m_power.assign(static_cast<std::size_t>(nP), 0.0);
         m_sample.assign(static_cast<std::size_t>(nM), 0.0);
@@ -230,55 +231,9 @@ private:
         return PassDone();
     }
 
-    // Offsets and interpolation weights of every (microphone, image point) pair at rate fs;
-    // the rings are kept twice (every sample at pos and pos + NDEL) so that a pair reads its
-    // taps without wrapping.
-    void BuildDelayTable(double fs)
-    {
-        const std::size_t nM = m_mics.size();
-        const std::size_t nP = m_points.size();
-        m_taps = m_delType == 0 ? 2 : 2 * m_delLen + 1;
-        m_offsets.assign(nM * nP, 0);
-        m_weights.assign(nM * nP * static_cast<std::size_t>(m_taps), 0.0);
-        constexpr double pi = std::numbers::pi;
-        for (std::size_t m = 0; m < nM; ++m) {
-            for (std::size_t p = 0; p < nP; ++p) {
-                const NumacWorkspace& mic = m_mics[m];
-                const NumacWorkspace& point = m_points[p];
-                const double r = std::hypot(mic.x - point.x, mic.y - point.y, mic.z - point.z);
-                const double tau = r / m_c * fs;
-                const double n0 = std::floor(tau);
-                const double frac = tau - n0;
-                const double g = mic.weight / static_cast<double>(nM) * r;
-                double* w = m_weights.data() + (m * nP + p) * static_cast<std::size_t>(m_taps);
-                if (m_delType == 0) {
-                    w[0] = (1 - frac) * g;
-                    w[1] = frac * g;
-                    m_offsets[m * nP + p] = static_cast<long long>(n0);
-                } else {
-                    for (int k = -m_delLen; k <= m_delLen; ++k) {
-                        const double xk = pi * (1 - frac + k);
-                        w[k + m_delLen] = xk == 0 ? g : g * std::sin(xk) / xk;
-                    }
-                    m_offsets[m * nP + p] = static_cast<long long>(n0) - m_delLen;
-                }
-            }
-        }
-        const auto [lo, hi] = std::minmax_element(m_offsets.begin(), m_offsets.end());
-        const long long smallest = *lo;
-        const long long span = *hi - *lo;
-        for (long long& d : m_offsets)
-            d -= smallest;
-        m_ndel = static_cast<int>((m_delType == 1 ? m_taps : 0) + span + 2);
-        m_rings.assign(nM * 2 * static_cast<std::size_t>(m_ndel), 0.0);
-        m_position = -1;
-    }
-
-    // The newest sample must come out of the delay line with the largest offset (the longest
-    // path) latest: tap j of a pair reads the sample ring[(d + o + j)], o the oldest place.
+    // One row of samples: input stage, delay rings, beams, image stage, power.
     void ProcessRow()
     {
-        const std::size_t nM = m_mics.size();
         const std::size_t nP = m_points.size();
         const double* s = m_sample.data();
         if (m_sigFilter) {
@@ -288,38 +243,11 @@ private:
         } else if (m_sigCounter++ % m_sigDown != 0) {
             return;
         }
-        const std::size_t ndel = static_cast<std::size_t>(m_ndel);
-        m_position = (m_position + 1) % m_ndel;
-        for (std::size_t m = 0; m < nM; ++m) {
-            double* ring = m_rings.data() + m * 2 * ndel;
-            ring[m_position] = ring[m_position + ndel] = s[m];
-        }
+        m_delays.Write(s);
         const long long c = m_imgCounter++;
         if (!m_imgFilter && c % m_imgDown != 0)
             return;
-        const std::size_t oldest = static_cast<std::size_t>((m_position + 1) % m_ndel);
-        std::fill(m_beam.begin(), m_beam.end(), 0.0);
-        const std::size_t taps = static_cast<std::size_t>(m_taps);
-        for (std::size_t m = 0; m < nM; ++m) {
-            const double* ring = m_rings.data() + m * 2 * ndel + oldest;
-            const long long* offsets = m_offsets.data() + m * nP;
-            const double* w = m_weights.data() + m * nP * taps;
-            if (taps == 2) {
-                for (std::size_t p = 0; p < nP; ++p) {
-                    const double* r = ring + offsets[p];
-                    m_beam[p] += w[2 * p] * r[0] + w[2 * p + 1] * r[1];
-                }
-            } else {
-                for (std::size_t p = 0; p < nP; ++p) {
-                    const double* r = ring + offsets[p];
-                    const double* wp = w + p * taps;
-                    double sum = 0;
-                    for (std::size_t j = 0; j < taps; ++j)
-                        sum += wp[j] * r[j];
-                    m_beam[p] += sum;
-                }
-            }
-        }
+        m_delays.Beam(m_beam.data());
         const double* b = m_beam.data();
         if (m_imgFilter) {
             if (!m_imgFir.Push(m_beam.data(), m_filtered.data(), m_imgDown))
@@ -359,12 +287,8 @@ private:
     int m_sigDown = 1, m_imgDown = 1, m_delType = 0, m_delLen = 0, m_outType = 0;
     std::vector<NumacWorkspace> m_mics, m_points;
     CNumacFir m_sigFir, m_imgFir;
-    int m_taps = 2;
-    std::vector<long long> m_offsets; // m nP + p
-    std::vector<double> m_weights; // (m nP + p) T + j
-    std::vector<double> m_rings; // nM rings of 2 NDEL
+    CNumacDelaySum m_delays;
     int m_ndel = 0;
-    int m_position = -1;
     long long m_sigCounter = 0, m_imgCounter = 0;
     double m_a = 1;
     std::vector<double> m_power, m_sample, m_filtered, m_beam;

@@ -92,6 +92,25 @@ void AddNumacSource(std::span<const double> d, double k, double a2, bool planeWa
     }
 }
 
+double SteeredMatrixSum(const std::complex<double>* q, const double* re, const double* im, std::size_t n, bool diagonal)
+{
+    double diag = 0;
+    double pairs = 0;
+    for (std::size_t a = 0; a < n; ++a) {
+        const double* cr = re + a * n;
+        const double* ci = im + a * n;
+        if (diagonal)
+            diag += std::norm(q[a]) * cr[a];
+        double tr = 0, ti = 0;
+        for (std::size_t b = a + 1; b < n; ++b) {
+            tr += q[b].real() * cr[b] - q[b].imag() * ci[b];
+            ti += q[b].real() * ci[b] + q[b].imag() * cr[b];
+        }
+        pairs += q[a].real() * tr + q[a].imag() * ti;
+    }
+    return diag + 2 * pairs;
+}
+
 std::vector<NumacWorkspace> ReadNumacPointTable(const CShellTable& table, int fields)
 {
     const CShellTableNumbers numbers(table);

@@ -8,6 +8,7 @@
 // element (r, c) = X(r) conj(X(c)) at index r + c*n.
 #pragma once
 
+#include <complex>
 #include <span>
 #include <vector>
 
@@ -48,6 +49,11 @@ double NumacWavenumber(double f, double c);
 // A monopole gives a2/d_i^2 and a2/(d_i d_j) e^(j k (d_i - d_j)), a plane wave a2 and
 // a2 e^(j k (d_j - d_i)).
 void AddNumacSource(std::span<const double> d, double k, double a2, bool planeWave, double* re, double* im);
+
+// The steered sum of a matrix (layout r + c n) for the steering values q of its n microphones:
+// [diagonal] sum |q_m|^2 Re C(m, m) + 2 sum_{a<b} Re(q_b conj(q_a) C(b, a)). Reads the diagonal and
+// C(b, a) for b > a only (column a at a n holds them contiguously).
+double SteeredMatrixSum(const std::complex<double>* q, const double* re, const double* im, std::size_t n, bool diagonal);
 
 // One record per addressable entry of table: fields 0..2 into x, y, z, with fields > 3 field 3
 // into the channel (truncated) and with fields > 4 field 4 into the weight. The caller holds the
