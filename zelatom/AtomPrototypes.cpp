@@ -31,6 +31,7 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         NumacBeamAtoms(),
         NumacEarAtoms(),
         UserExampleAtoms(),
+        CochlearVocoderAtoms(),
     };
     return families;
 }

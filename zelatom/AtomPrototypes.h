@@ -43,6 +43,7 @@ std::span<const SAtomClass> NumacSourceAtoms();
 std::span<const SAtomClass> NumacBeamAtoms();
 std::span<const SAtomClass> NumacEarAtoms();
 std::span<const SAtomClass> UserExampleAtoms();
+std::span<const SAtomClass> CochlearVocoderAtoms();
 
 // Every family of classes this program has.
 std::span<const std::span<const SAtomClass>> AtomFamilies();
