@@ -26,6 +26,8 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         FilterBankAtoms(),
         PhaseVocoderAtoms(),
         MulacAtoms(),
+        RealTimeAudioAtoms(),
+        MuxAtoms(),
         NumacArrayAtoms(),
         NumacSourceAtoms(),
         NumacBeamAtoms(),

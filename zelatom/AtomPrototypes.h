@@ -38,6 +38,8 @@ std::span<const SAtomClass> WaveIOAtoms();
 std::span<const SAtomClass> FilterBankAtoms();
 std::span<const SAtomClass> PhaseVocoderAtoms();
 std::span<const SAtomClass> MulacAtoms();
+std::span<const SAtomClass> RealTimeAudioAtoms();
+std::span<const SAtomClass> MuxAtoms();
 std::span<const SAtomClass> NumacArrayAtoms();
 std::span<const SAtomClass> NumacSourceAtoms();
 std::span<const SAtomClass> NumacBeamAtoms();

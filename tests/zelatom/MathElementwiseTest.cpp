@@ -218,6 +218,7 @@ TEST(AtomRegistryTest, TypesAreFoundByTheirWholeNameWithoutRegardToCase)
     EXPECT_EQ(Registry().Find(L"DELAY"), Registry().Find(L"delay"));
     EXPECT_NE(Registry().Find(L"spectrum"), nullptr);
     EXPECT_NE(Registry().Find(L"mulacrtalog"), nullptr);
+    EXPECT_NE(Registry().Find(L"muxout"), nullptr);
     // Prototypes have no ports and state 0; reports of an atom without owner are dropped.
     EXPECT_EQ(add->GetState(), ATOM_INVALID);
     EXPECT_EQ(add->GetInputCount(), 0);
