@@ -47,8 +47,7 @@ public:
         const int pass = NumacPass(L"bad state %d");
         if (pass != 2)
             return pass == 1;
-        const CSPData* x = InputData(1);
-        if (!x || (x->GetType() != SPDATA_ARRAY && x->GetType() != SPDATA_VECTOR) || !NumacShape(x, m_n, m_channels))
+        if (!ReadSignalBlock(1, m_n, m_channels))
             return Fail(L"input is not an array", 101);
         double sr = 0;
         if (!GetInput(2)->GetNumber(sr) || !(sr > 0))
@@ -146,8 +145,7 @@ public:
         const int pass = NumacPass(L"invalid state %d");
         if (pass != 2)
             return pass == 1;
-        const CSPData* x = InputData(1);
-        if (!x || (x->GetType() != SPDATA_ARRAY && x->GetType() != SPDATA_VECTOR) || !NumacShape(x, m_n, m_channels))
+        if (!ReadSignalBlock(1, m_n, m_channels))
             return Fail(L"input X is not an array", 151);
         m_fftLen = 2;
         while (m_fftLen < m_n)
@@ -655,10 +653,10 @@ private:
     // Entry 0 the position type, then a, b, c, A per source; surplus entries are ignored.
     ETableRead ReadSources(int input)
     {
-        ETableLookup why = TABLE_FOUND;
-        CShellTable* table = LookUpTable(input, why);
+        ETableRead code = READ_OK;
+        CShellTable* table = LookUpTable(input, code);
         if (!table)
-            return why == TABLE_NOT_TEXT ? READ_NOT_TEXT : READ_MISSING;
+            return code;
         CShellTableLock lock(*table);
         const CShellTableNumbers numbers(*table);
         const int count = (numbers.GetNumEntries() - 1) / 4;
@@ -666,7 +664,7 @@ private:
             return READ_SHAPE;
         double type = 0;
         numbers.GetAddressedNumber(0, 0, type);
-        m_type = std::isfinite(type) && std::fabs(type) < 1e9 ? static_cast<int>(std::trunc(type)) : -1;
+        m_type = NumacInteger(type);
         m_sources.assign(static_cast<std::size_t>(count), SSource());
         for (int s = 0; s < count; ++s) {
             SSource& source = m_sources[static_cast<std::size_t>(s)];

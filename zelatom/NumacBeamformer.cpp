@@ -35,11 +35,6 @@ enum EBeamPar {
     PAR_IMGFILTER, PAR_IMGFL, PAR_IMGFU, PAR_IMGFT, PAR_IMGDAMP, PAR_IMGDOWN, PAR_TAVR, PAR_OUTTYPE,
 };
 
-int Truncated(double v)
-{
-    return std::isfinite(v) && std::fabs(v) < 2e9 ? static_cast<int>(std::trunc(v)) : -1;
-}
-
 class CSPAtomNUMAC_FASTDSBF final : public CSPAtomNUMAC {
 public:
     ~CSPAtomNUMAC_FASTDSBF() override { FlushSignal(); }
@@ -56,8 +51,7 @@ public:
             return pass == 1;
         FlushSignal();
         m_sig.Unbind();
-        const CSPData* x = InputData(1);
-        if (!x || (x->GetType() != SPDATA_ARRAY && x->GetType() != SPDATA_VECTOR) || !NumacShape(x, m_rows, m_columns))
+        if (!ReadSignalBlock(1, m_rows, m_columns))
             return Fail(L"first input is not an array", 601);
         if (!GetInput(2)->GetNumber(m_sr) || !(m_sr > 0))
             return Fail(L"bad input SR", 604);
@@ -105,10 +99,10 @@ public:
 private:
     bool ReadMap()
     {
-        ETableLookup why = TABLE_FOUND;
-        CShellTable* table = LookUpTable(5, why);
+        ETableRead code = READ_OK;
+        CShellTable* table = LookUpTable(5, code);
         if (!table)
-            return Fail(why == TABLE_NOT_TEXT ? L"input MAP is not a string and, hence, does not denote a table item"
+            return Fail(code == READ_NOT_TEXT ? L"input MAP is not a string and, hence, does not denote a table item"
                                               : L"input MAP does not denote an existing table item",
                 616);
         CShellTableLock lock(*table);
@@ -120,10 +114,10 @@ private:
 
     bool ReadParameters()
     {
-        ETableLookup why = TABLE_FOUND;
-        CShellTable* table = LookUpTable(6, why);
+        ETableRead code = READ_OK;
+        CShellTable* table = LookUpTable(6, code);
         if (!table)
-            return Fail(why == TABLE_NOT_TEXT ? L"input PAR is not a string and, hence, does not denote a table item"
+            return Fail(code == READ_NOT_TEXT ? L"input PAR is not a string and, hence, does not denote a table item"
                                               : L"input PAR does not denote an existing table item",
                 624);
         double v[kParCount] = {};
@@ -136,7 +130,7 @@ private:
                 numbers.GetAddressedNumber(e, 0, v[e]);
         }
         std::copy(std::begin(v), std::end(v), m_par);
-        m_sigDown = Truncated(v[PAR_SIGDOWN]);
+        m_sigDown = NumacInteger(v[PAR_SIGDOWN]);
         if (m_sigDown < 1)
             return Fail(L"bad sigdown in input table PAR", 633);
         m_sigFilter = v[PAR_SIGFILTER] != 0;
@@ -145,13 +139,13 @@ private:
             && !(v[PAR_SIGFL] >= 0 && v[PAR_SIGFL] < v[PAR_SIGFU] && v[PAR_SIGFU] <= rate1 * 0.5 && v[PAR_SIGFT] > 0
                 && v[PAR_SIGDAMP] > 0))
             return Fail(L"bad dSigFl/dSigFu/srate/sigdown/dSigFt/dSigDamp in input table PAR", 637);
-        m_delType = Truncated(v[PAR_DELTYPE]);
+        m_delType = NumacInteger(v[PAR_DELTYPE]);
         if (static_cast<unsigned>(m_delType) > 1)
             return Fail(L"bad deltype in input table PAR", 641);
-        m_delLen = Truncated(v[PAR_DELLEN]);
+        m_delLen = NumacInteger(v[PAR_DELLEN]);
         if (m_delType == 1 && m_delLen < 1)
             return Fail(L"bad deltype/dellen combination in input table PAR", 644);
-        m_imgDown = Truncated(v[PAR_IMGDOWN]);
+        m_imgDown = NumacInteger(v[PAR_IMGDOWN]);
         if (m_imgDown < 1)
             return Fail(L"bad imgdown in input table PAR", 647);
         m_imgFilter = v[PAR_IMGFILTER] != 0;
@@ -160,7 +154,7 @@ private:
             && !(v[PAR_IMGFL] >= 0 && v[PAR_IMGFL] < v[PAR_IMGFU] && v[PAR_IMGFU] <= rate2 * 0.5 && v[PAR_IMGFT] > 0
                 && v[PAR_IMGDAMP] > 0))
             return Fail(L"bad combination of dImgFl/dImgFu/dImgFt/dImgDamp/srate/sigdown/imgdown in input table PAR", 651);
-        m_outType = Truncated(v[PAR_OUTTYPE]);
+        m_outType = NumacInteger(v[PAR_OUTTYPE]);
         if (!(v[PAR_TAVR] > 0 && v[PAR_TAVR] <= 3) || static_cast<unsigned>(m_outType) > 2)
             return Fail(L"bad dOutTavr and/or outtype in input table PAR", 655);
         return true;
@@ -181,7 +175,7 @@ private:
         default:
             return FailFmt(L"input SIG is not a valid wave item or has more or less than %d channels", nP);
         }
-        m_block = std::max(100, Truncated(m_sr / m_sigDown / m_imgDown / 20));
+        m_block = std::max(100, NumacInteger(m_sr / m_sigDown / m_imgDown / 20));
         if (!m_sig.Reserve(m_block))
             return Fail(L"cannot set an appropriate wave buffer for input SIG", 667);
         m_useSig = true;

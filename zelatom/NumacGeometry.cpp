@@ -161,9 +161,7 @@ bool ReadNumacGrid(const CShellTable& table, SNumacGrid& grid)
     double v[10] = {};
     for (int e = 0; e < 10; ++e)
         numbers.GetAddressedNumber(e, 0, v[e]);
-    const auto toInt = [](double d) {
-        return std::isfinite(d) && std::fabs(d) < 1e9 ? static_cast<int>(std::trunc(d)) : -1000000000;
-    };
+    const auto toInt = [](double d) { return NumacInteger(d, -1000000000); };
     grid.type = toInt(v[0]);
     grid.j0 = toInt(v[1]);
     grid.j1 = toInt(v[2]);
@@ -234,21 +232,32 @@ int CSPAtomNUMAC::NumacPass(const wchar_t* badStateFormat)
     return 0;
 }
 
-CShellTable* CSPAtomNUMAC::LookUpTable(int input, ETableLookup& why)
+CShellTable* CSPAtomNUMAC::LookUpTable(int input, ETableRead& code)
 {
     const CSPData* value = InputData(input);
     if (!value || value->GetType() != SPDATA_STRING) {
-        why = TABLE_NOT_TEXT;
+        code = READ_NOT_TEXT;
         return nullptr;
     }
     CShellTable* table = FindTable(GetOwner(), value);
     if (!table) {
-        why = TABLE_MISSING;
+        code = READ_MISSING;
         return nullptr;
     }
     m_shares.push_back(ShareItem(table));
-    why = TABLE_FOUND;
+    code = READ_OK;
     return table;
+}
+
+bool CSPAtomNUMAC::ReadSignalBlock(int input, int& rows, int& columns) const
+{
+    const CSPData* x = InputData(input);
+    return x && (x->GetType() == SPDATA_ARRAY || x->GetType() == SPDATA_VECTOR) && NumacShape(x, rows, columns);
+}
+
+int NumacInteger(double v, int invalid)
+{
+    return std::isfinite(v) && std::fabs(v) < 2e9 ? static_cast<int>(std::trunc(v)) : invalid;
 }
 
 bool CSPAtomNUMAC::FailRead(ETableRead code, const STableTexts& texts, int line)
@@ -261,10 +270,10 @@ bool CSPAtomNUMAC::FailRead(ETableRead code, const STableTexts& texts, int line)
 
 CSPAtomNUMAC::ETableRead CSPAtomNUMAC::ReadMicTable(int input, int minEntries, std::vector<NumacWorkspace>& mics)
 {
-    ETableLookup why = TABLE_FOUND;
-    CShellTable* table = LookUpTable(input, why);
+    ETableRead code = READ_OK;
+    CShellTable* table = LookUpTable(input, code);
     if (!table)
-        return why == TABLE_NOT_TEXT ? READ_NOT_TEXT : READ_MISSING;
+        return code;
     CShellTableLock lock(*table);
     if (table->GetNumEntries() < minEntries)
         return READ_SHAPE;
@@ -276,10 +285,10 @@ CSPAtomNUMAC::ETableRead CSPAtomNUMAC::ReadMicTable(int input, int minEntries, s
 
 CSPAtomNUMAC::ETableRead CSPAtomNUMAC::ReadGridTable(int input, SNumacGrid& grid)
 {
-    ETableLookup why = TABLE_FOUND;
-    CShellTable* table = LookUpTable(input, why);
+    ETableRead code = READ_OK;
+    CShellTable* table = LookUpTable(input, code);
     if (!table)
-        return why == TABLE_NOT_TEXT ? READ_NOT_TEXT : READ_MISSING;
+        return code;
     CShellTableLock lock(*table);
     if (!ReadNumacGrid(*table, grid))
         return READ_SHAPE;
@@ -288,10 +297,10 @@ CSPAtomNUMAC::ETableRead CSPAtomNUMAC::ReadGridTable(int input, SNumacGrid& grid
 
 CSPAtomNUMAC::ETableRead CSPAtomNUMAC::ReadNumberColumn(int input, std::vector<double>& values)
 {
-    ETableLookup why = TABLE_FOUND;
-    CShellTable* table = LookUpTable(input, why);
+    ETableRead code = READ_OK;
+    CShellTable* table = LookUpTable(input, code);
     if (!table)
-        return why == TABLE_NOT_TEXT ? READ_NOT_TEXT : READ_MISSING;
+        return code;
     CShellTableLock lock(*table);
     const CShellTableNumbers numbers(*table);
     if (numbers.GetNumEntries() < 1 || !table->AreNumericFields(0, 1))

@@ -41,6 +41,9 @@ struct NumacWorkspace {
 // sine-angle point lies off its sphere (x^2 + y^2 > c^2), which has no z.
 bool NumacPosition(int type, double a, double b, double c, double& x, double& y, double& z);
 
+// A table value as an integer, truncated toward zero; invalid for values out of int range.
+int NumacInteger(double v, int invalid = -1);
+
 // 2 pi f / C.
 double NumacWavenumber(double f, double c);
 
@@ -99,13 +102,15 @@ protected:
     // when it is given.
     int NumacPass(const wchar_t* badStateFormat);
 
-    // The table that input i (1-based) names. Found: the table, and the atom holds a share of
-    // it while it lives. Else null and why.
-    enum ETableLookup { TABLE_FOUND, TABLE_NOT_TEXT, TABLE_MISSING };
-    CShellTable* LookUpTable(int input, ETableLookup& why);
-
     // Reading a named table: the result codes and the atom's texts for them.
     enum ETableRead { READ_OK, READ_NOT_TEXT, READ_MISSING, READ_SHAPE, READ_VALUES };
+
+    // The table that input i (1-based) names. Found: the table (code READ_OK), and the atom
+    // holds a share of it while it lives. Else null and code READ_NOT_TEXT or READ_MISSING.
+    CShellTable* LookUpTable(int input, ETableRead& code);
+
+    // A signal block (an array or a vector) at input i: its rows and columns; false otherwise.
+    bool ReadSignalBlock(int input, int& rows, int& columns) const;
     struct STableTexts {
         const wchar_t* notText;
         const wchar_t* missing;

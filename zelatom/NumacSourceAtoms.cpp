@@ -90,8 +90,8 @@ public:
         m_planeWave = flag != 0;
         m_result = nullptr;
         m_qni = 0;
-        ETableLookup why = TABLE_FOUND;
-        if (CShellTable* table = LookUpTable(12, why)) {
+        ETableRead code = READ_OK;
+        if (CShellTable* table = LookUpTable(12, code)) {
             CShellTableLock lock(*table);
             if (table->AreNumericFields(0, kResultFields))
                 m_result = table;
