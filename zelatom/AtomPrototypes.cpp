@@ -34,6 +34,7 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         NumacEarAtoms(),
         UserExampleAtoms(),
         CochlearVocoderAtoms(),
+        AudioDescriptorAtoms(),
     };
     return families;
 }
