@@ -35,6 +35,13 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         SegmentationAtoms(),
         UserAtoms(),
         PitchAtoms(),
+        NumacArrayAtoms(),
+        NumacSourceAtoms(),
+        NumacBeamAtoms(),
+        NumacEarAtoms(),
+        UserExampleAtoms(),
+        CochlearVocoderAtoms(),
+        AudioDescriptorAtoms(),
     };
     return families;
 }
