@@ -29,5 +29,7 @@ std::unique_ptr<CSPAtom> MakeSigoutPrototype();
 std::unique_ptr<CSPAtom> MakeRtsigoutPrototype();
 std::unique_ptr<CSPAtom> MakeMixallPrototype();
 std::unique_ptr<CSPAtom> MakeResamplePrototype();
+// wavelet and synthesis atoms
+std::unique_ptr<CSPAtom> MakeMorletPrototype();
 
 } // namespace qor

@@ -28,6 +28,7 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         MulacAtoms(),
         RealTimeAudioAtoms(),
         MuxAtoms(),
+        WaveletAtoms(),
     };
     return families;
 }

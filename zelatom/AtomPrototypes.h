@@ -40,6 +40,7 @@ std::span<const SAtomClass> PhaseVocoderAtoms();
 std::span<const SAtomClass> MulacAtoms();
 std::span<const SAtomClass> RealTimeAudioAtoms();
 std::span<const SAtomClass> MuxAtoms();
+std::span<const SAtomClass> WaveletAtoms();
 
 // Every family of classes this program has.
 std::span<const std::span<const SAtomClass>> AtomFamilies();

@@ -1,0 +1,20 @@
+// The wavelet and time-frequency analysis atoms and the formant synthesiser.
+#include "zelatom/AtomMakers.h"
+#include "zelatom/AtomPrototypes.h"
+
+namespace qor {
+
+namespace {
+
+const SAtomClass kWaveletAtoms[] = {
+    { L"MORLET", MakeMorletPrototype },
+};
+
+} // namespace
+
+std::span<const SAtomClass> WaveletAtoms()
+{
+    return kWaveletAtoms;
+}
+
+} // namespace qor
