@@ -31,5 +31,6 @@ std::unique_ptr<CSPAtom> MakeMixallPrototype();
 std::unique_ptr<CSPAtom> MakeResamplePrototype();
 // wavelet and synthesis atoms
 std::unique_ptr<CSPAtom> MakeMorletPrototype();
+std::unique_ptr<CSPAtom> MakeKlattSynPrototype();
 
 } // namespace qor

@@ -8,6 +8,7 @@ namespace {
 
 const SAtomClass kWaveletAtoms[] = {
     { L"MORLET", MakeMorletPrototype },
+    { L"KLATTSYN", MakeKlattSynPrototype },
 };
 
 } // namespace
