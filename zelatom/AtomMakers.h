@@ -32,5 +32,6 @@ std::unique_ptr<CSPAtom> MakeResamplePrototype();
 // wavelet and synthesis atoms
 std::unique_ptr<CSPAtom> MakeMorletPrototype();
 std::unique_ptr<CSPAtom> MakeKlattSynPrototype();
+std::unique_ptr<CSPAtom> MakeWlanaPrototype();
 
 } // namespace qor

@@ -9,6 +9,7 @@ namespace {
 const SAtomClass kWaveletAtoms[] = {
     { L"MORLET", MakeMorletPrototype },
     { L"KLATTSYN", MakeKlattSynPrototype },
+    { L"WLANA", MakeWlanaPrototype },
 };
 
 } // namespace

@@ -34,8 +34,10 @@ double WLFamilyK0(int family, double f0)
     return f0;
 }
 
-bool WLKernelValue(int family, double tau, double l, double p, double* re, double* im)
+bool WLKernelValue(int family, double tau, double l, double p, double* re, double* im, double base)
 {
+    if (base < 0)
+        base = l;
     constexpr double kPi = std::numbers::pi;
     constexpr double kGaussNorm = 0.797884561; // √(2/π)
     const double phi = 2 * kPi * l * tau;
@@ -70,7 +72,7 @@ bool WLKernelValue(int family, double tau, double l, double p, double* re, doubl
         *im = 0;
         return true;
     case 5:
-        envelope = kGaussNorm * (gauss - std::numbers::sqrt2 * std::exp(-tau * tau - kPi * kPi * l * l));
+        envelope = kGaussNorm * (gauss - std::numbers::sqrt2 * std::exp(-tau * tau - kPi * kPi * base * l));
         break;
     case 6: {
         const double e = std::exp(-2 * kPi * tau * tau);

@@ -15,7 +15,8 @@ double WLLogGamma(double x);
 // family 4 a fixed 0.225079079, the others f0.
 double WLFamilyK0(int family, double f0);
 // The kernel value at τ without the time step factor: *re and *im (0 for the real
-// families 3 and 4). False for a family outside 0 ... 6.
-bool WLKernelValue(int family, double tau, double l, double p, double* re, double* im);
+// families 3 and 4). False for a family outside 0 ... 6. Family 5's correction term uses
+// e^(−π²·base·l), base the bank's first k0 (l itself when k0 does not vary).
+bool WLKernelValue(int family, double tau, double l, double p, double* re, double* im, double base = -1);
 
 } // namespace qor

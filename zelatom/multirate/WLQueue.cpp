@@ -97,6 +97,8 @@ bool CWLQueue::Flush()
     }
     if (hadData)
         m_state = STATE_CLOSED;
+    else
+        m_startPadding = std::max(p, 0);
     return true;
 }
 
@@ -270,6 +272,7 @@ void CWLQueue::Reset(bool full)
         m_fetched = m_discarded = 0;
         m_valuesPerSlot = 1;
         m_state = STATE_NEW;
+        m_startPadding = 0;
         return;
     }
     if (!IsReady())

@@ -53,6 +53,17 @@ public:
     int Hop() const { return m_hop; }
     int ValuesPerSlot() const { return m_valuesPerSlot; }
     int Fill(int level) const { return m_fill[static_cast<std::size_t>(level)]; }
+    // The zeros put before the signal (centred frames), in level-0 slots.
+    int StartPadding() const { return m_startPadding; }
+    // The level-0 slot (counted from the start of the padded signal) that sample j of a
+    // level's buffer, counted from the first sample ever stored there, stands for: the
+    // decimator's output j is centred on its input 2j + 25.
+    static double LevelToBase(int level, double j)
+    {
+        for (int k = level; k > 0; --k)
+            j = 2 * j + CWLDecimator::kHalf;
+        return j;
+    }
 
 private:
     bool Fail(int code)
@@ -80,6 +91,7 @@ private:
     CWLDecimator m_decimator;
     CWLResampler m_resampler;
     int m_state = STATE_NEW;
+    int m_startPadding = 0;
     std::vector<double> m_work; // the widened or conditioned block
 };
 
