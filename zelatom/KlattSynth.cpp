@@ -177,22 +177,6 @@ void KlattSetAntiResonator(const SKlattSynth& s, double f, double bw, SKlattReso
     r.c = -r.a * r.c;
 }
 
-double KlattResonate(SKlattResonator& r, double x)
-{
-    const double y = r.a * x + r.b * r.p1 + r.c * r.p2;
-    r.p2 = r.p1;
-    r.p1 = y;
-    return y;
-}
-
-double KlattAntiResonate(SKlattResonator& r, double x)
-{
-    const double y = r.a * x + r.b * r.p1 + r.c * r.p2;
-    r.p2 = r.p1;
-    r.p1 = x;
-    return y;
-}
-
 void KlattInit(SKlattSynth& s, const SKlattConfig& config)
 {
     s = SKlattSynth {};
@@ -206,11 +190,18 @@ void KlattInit(SKlattSynth& s, const SKlattConfig& config)
 
 void KlattSynthesizeFrame(SKlattSynth& s, const SKlattFrame& given, double* out)
 {
+    // The samples are made into a buffer of the engine's own, so that the stores of the loop
+    // cannot alias the engine's state, and copied out at the end.
+    s.buffer.resize(static_cast<std::size_t>(std::max(s.config.samples, 0)));
     ResolveFrame(s, given);
     SetFrameResonators(s);
     Flutter(s);
     const int count = s.config.cascadeCount;
     const bool cascade = s.config.model == KLATT_CASCADE_PARALLEL;
+    SKlattResonator* const chain[] = { &s.r8c, &s.r7c, &s.r6c, &s.r5c, &s.r4c, &s.r3c, &s.r2c, &s.r1c };
+    // The glottal low-pass runs four times a sample, the longest chain of the loop: a local
+    // copy keeps its state out of memory.
+    SKlattResonator lowPass = s.glottalLowPass;
     for (int ns = 0; ns < s.config.samples; ++ns) {
         const int r = static_cast<int>(s.random() % 16383) - 8191;
         s.noise = r + 0.75 * s.noise;
@@ -229,7 +220,7 @@ void KlattSynthesizeFrame(SKlattSynth& s, const SKlattFrame& given, double* out)
                 s.period = 0;
                 PitchSyncReset(s, ns);
             }
-            voice = KlattResonate(s.glottalLowPass, v);
+            voice = KlattResonate(lowPass, v);
             ++s.period;
         }
         voice = s.lastVoice * s.decay + voice * s.oneMinusDecay;
@@ -242,11 +233,8 @@ void KlattSynthesizeFrame(SKlattSynth& s, const SKlattFrame& given, double* out)
         double cascaded = 0;
         if (cascade && count > 0) {
             cascaded = KlattResonate(s.rnpc, KlattAntiResonate(s.rnz, glotout));
-            SKlattResonator* chain[] = { &s.r8c, &s.r7c, &s.r6c, &s.r5c, &s.r4c, &s.r3c, &s.r2c, &s.r1c };
-            for (int k = 8; k >= 1; --k) {
-                if (k <= count)
-                    cascaded = KlattResonate(*chain[8 - k], cascaded);
-            }
+            for (int k = std::min(count, 8); k >= 1; --k)
+                cascaded = KlattResonate(*chain[8 - k], cascaded);
         }
         const double p1 = KlattResonate(s.r1p, parGlotout);
         const double pnp = KlattResonate(s.rnpp, parGlotout);
@@ -278,8 +266,10 @@ void KlattSynthesizeFrame(SKlattSynth& s, const SKlattFrame& given, double* out)
             y = bypass - y;
             break;
         }
-        out[ns] = KlattResonate(s.outputLowPass, y) * s.outputGain / 32768;
+        s.buffer[static_cast<std::size_t>(ns)] = KlattResonate(s.outputLowPass, y) * s.outputGain / 32768;
     }
+    s.glottalLowPass = lowPass;
+    std::copy(s.buffer.begin(), s.buffer.end(), out);
 }
 
 } // namespace qor

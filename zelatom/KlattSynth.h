@@ -72,13 +72,28 @@ struct SKlattSynth {
     long flutterFrames = 0;
     int f0Hz = 0;
     std::minstd_rand random;
+    std::vector<double> buffer; // one frame's samples
 };
 
 // Resonator coefficients of frequency f and bandwidth bw at the synthesiser's rate.
 void KlattSetResonator(const SKlattSynth& s, double f, double bw, SKlattResonator& r);
 void KlattSetAntiResonator(const SKlattSynth& s, double f, double bw, SKlattResonator& r);
-double KlattResonate(SKlattResonator& r, double x);
-double KlattAntiResonate(SKlattResonator& r, double x);
+// One step: y = a·x + b·y1 + c·y2 (resonator) or y = a·x + b·x1 + c·x2 (antiresonator).
+inline double KlattResonate(SKlattResonator& r, double x)
+{
+    // The previous output enters last: one multiply-add on the recursion's path.
+    const double y = (r.a * x + r.c * r.p2) + r.b * r.p1;
+    r.p2 = r.p1;
+    r.p1 = y;
+    return y;
+}
+inline double KlattAntiResonate(SKlattResonator& r, double x)
+{
+    const double y = r.a * x + r.b * r.p1 + r.c * r.p2;
+    r.p2 = r.p1;
+    r.p1 = x;
+    return y;
+}
 // 32.767 · 10^((dB − 88)/20).
 double KlattDbToLinear(double db);
 

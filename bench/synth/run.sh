@@ -3,6 +3,8 @@
 # 100 Hz, F1-F3 700, 1220, 2600 Hz) at 44.1 kHz.
 #   bench/synth/run.sh build-bench/bin/qor_bench
 set -euo pipefail
+# One thread for the numeric library: its idle workers would otherwise compete for the CPU.
+export OPENBLAS_NUM_THREADS=1
 bench=${1:-build-bench/bin/qor_bench}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
