@@ -113,6 +113,7 @@ protected:
     int m_toFeed = 0;
     int m_frames = 0;
     int m_chunk = 0;
+    int m_analysed = 0; // frames analysed (output I)
     double m_gain = 1;
     double m_ref = 1;
     bool m_db = false;
@@ -259,8 +260,7 @@ public:
             Scale(y2, n, m_gain);
         else if (m_db)
             ToDecibels(y1, n, m_ref);
-        CSPData* i = m_ppOutputValues[FindOutput(L"I") - 1];
-        i->UpdateNumber(i->GetNumber() + 1);
+        m_ppOutputValues[FindOutput(L"I") - 1]->UpdateNumber(++m_analysed);
         return ReleaseData(true, true);
     }
 
