@@ -33,5 +33,6 @@ std::unique_ptr<CSPAtom> MakeResamplePrototype();
 std::unique_ptr<CSPAtom> MakeMorletPrototype();
 std::unique_ptr<CSPAtom> MakeKlattSynPrototype();
 std::unique_ptr<CSPAtom> MakeWlanaPrototype();
+std::unique_ptr<CSPAtom> MakeCcanaPrototype();
 
 } // namespace qor

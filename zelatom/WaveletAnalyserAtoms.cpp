@@ -5,6 +5,10 @@
 //          wavelet coefficients of a mono WAVE item at a grid, list or table of frequencies,
 //          one frame per step (real and imaginary parts, or amplitude and phase)
 //
+//   CCANA  WAVE, HOPSIZE, ITYP, IFLT, MAXSIZE, DTYP, LSIG, WSIG, LSMO, WSMO, EPS, DB, AMAX, AREF
+//          -> Y, DT, DF, LMAX, I, N, SR
+//          one spectrum of a Wigner-Ville or Choi-Williams distribution per frame
+//
 // CSPAtomTESTWLLIB holds what the analysers share: the sound, the reading plan and the
 // scaling of the first output.
 #include <algorithm>
@@ -15,6 +19,7 @@
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveItemStream.h"
+#include "zelatom/multirate/WLCohenAnalyser.h"
 #include "zelatom/multirate/WLWaveletAnalyser.h"
 #include "zellib/items/ShellTable.h"
 
@@ -47,6 +52,15 @@ protected:
             return Fail(L"bad value for input ITYP, must be 'begin' or 'center'", __LINE__);
         if (alignment == 1)
             flags |= CWLQueue::kCentred;
+        static const wchar_t* const kConditioning[] = { L"none", L"doublesrate", L"halfbandwidth", L"analyticsignal",
+            nullptr };
+        if (const int iflt = FindInput(L"IFLT"); iflt >= 1) {
+            int mode = 0;
+            if (!GetInput(iflt)->GetKeywordParam(mode, kConditioning, 0))
+                return Fail(L"bad value for input IFLT, must be 'none', 'doublesrate', 'halfbandwidth', or 'analyticsignal'", __LINE__);
+            if (mode > 0)
+                flags |= CWLResampler::kDoubleRate << (mode - 1);
+        }
         m_maxSize = -1;
         if (const int max = FindInput(L"MAXSIZE"); max >= 1 && !GetInput(max)->GetIntParam(m_maxSize, -1))
             return Fail(L"bad or missing input MAXSIZE", __LINE__);
@@ -271,11 +285,113 @@ private:
     bool m_realImag = true;
 };
 
+constexpr const wchar_t* kCcanaInputs[] = { L"WAVE", L"HOPSIZE", L"ITYP", L"IFLT", L"MAXSIZE", L"DTYP", L"LSIG",
+    L"WSIG", L"LSMO", L"WSMO", L"EPS", L"DB", L"AMAX", L"AREF", nullptr };
+constexpr const wchar_t* kCcanaOutputs[] = { L"Y", L"DT", L"DF", L"LMAX", L"I", L"N", L"SR", nullptr };
+constexpr const wchar_t* kDistributions[] = { L"wignerville", L"choiwilliams", nullptr };
+constexpr const wchar_t* kLagWindows[] = { L"rectangle", L"hanning", L"hamming", nullptr };
+// The analyser's window types of the keywords above.
+constexpr int kLagWindowTypes[] = { 0, 2, 1 };
+
+class CSPAtomTESTCCANA final : public CSPAtomTESTWLLIB {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomTESTCCANA>(owner, kCcanaInputs, kCcanaOutputs);
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_CREATED) {
+            m_nState = ATOM_HALF_PREPARED;
+            return true;
+        }
+        if (m_nState != ATOM_HALF_PREPARED)
+            return false;
+        m_nState = ATOM_INVALID;
+        double rate = 0;
+        std::uint32_t flags = 0;
+        int hop = 0;
+        if (!PrepareCommon(rate, flags, hop)) {
+            Fail(L"failed to init queue - this may indicate bad values for srate, flags, and/or nstep", __LINE__);
+            return false;
+        }
+        int type = 0, lagLen = 0, lagWindow = 0, smoothLen = 0, db = 0;
+        if (!In(L"DTYP")->GetKeywordParam(type, kDistributions, 0))
+            return Fail(L"bad value for input DTYP", __LINE__);
+        if (!In(L"LSIG")->GetIntParam(lagLen, static_cast<int>(rate) / 10))
+            return Fail(L"bad value for input LSIG", __LINE__);
+        if (!In(L"WSIG")->GetKeywordParam(lagWindow, kLagWindows, 0))
+            return Fail(L"bad value for input WSIG", __LINE__);
+        if (!In(L"LSMO")->GetIntParam(smoothLen, lagLen / 20))
+            return Fail(L"bad value for input LSMO", __LINE__);
+        if (!In(L"AMAX")->GetNumberParam(m_gain, 1) || !(m_gain > 0))
+            return Fail(L"bad value for input AMAX", __LINE__);
+        if (!In(L"AREF")->GetNumberParam(m_ref, 1) || !(m_ref > 0))
+            return Fail(L"bad value for input AREF", __LINE__);
+        if (!In(L"DB")->GetBoolParam(db, 0))
+            return Fail(L"bad value for input DB", __LINE__);
+        m_db = db != 0;
+        if (type == 1) {
+            double sigma = 1, eps = 1e-8;
+            if (!In(L"WSMO")->GetNumberParam(sigma, 1))
+                return Fail(L"input WSMO must be a number", __LINE__);
+            if (!In(L"EPS")->GetNumberParam(eps, 1e-8))
+                return Fail(L"input EPS must be a number", __LINE__);
+            if (!m_analyser.InitChoiWilliams(flags, hop, rate, m_maxSize, lagLen, kLagWindowTypes[lagWindow], smoothLen,
+                    sigma, eps))
+                return Fail(L"cannot initCW analyzer - this may indicate bad input values or a shortness on storage", __LINE__);
+        } else {
+            int smoothWindow = 0;
+            if (!In(L"WSMO")->GetKeywordParam(smoothWindow, kLagWindows, 0))
+                return Fail(L"bad value for input WSMO", __LINE__);
+            if (!m_analyser.InitWignerVille(flags, hop, rate, m_maxSize, lagLen, kLagWindowTypes[lagWindow], smoothLen,
+                    kLagWindowTypes[smoothWindow]))
+                return Fail(L"cannot initWD analyzer - this may indicate bad input values or a shortness on storage", __LINE__);
+        }
+        m_count = static_cast<int>(m_analyser.Spectrum().size());
+        if (!PrepareVectorOutput(*this, FindOutput(L"Y"), m_count) || !PrepareNumberOutput(*this, FindOutput(L"DT"), 0)
+            || !PrepareNumberOutput(*this, FindOutput(L"DF"), 0) || !PlanOutputs(*m_analyser.GetQueue(), rate))
+            return Fail(L"cannot init analyzer outputs - short on storage", __LINE__);
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        if (!FillQueue(*m_analyser.GetQueue()))
+            return AbortStepW(L"atom CCANA, FillQueue() failed", true, true);
+        if (!m_analyser.ProcessFrame())
+            return AbortStepW(L"atom CCANA, analyser object failed", true, true);
+        double* y = m_ppOutputValues[FindOutput(L"Y") - 1]->GetVector(0);
+        std::copy(m_analyser.Spectrum().begin(), m_analyser.Spectrum().end(), y);
+        Scale(y, m_count, m_gain);
+        if (m_db)
+            ToDecibels(y, m_count, m_ref);
+        m_ppOutputValues[FindOutput(L"I") - 1]->UpdateNumber(++m_analysed);
+        return ReleaseData(true, true);
+    }
+
+private:
+    CSPIn* In(const wchar_t* name) const { return GetInput(FindInput(name)); }
+
+    CWLCohenAnalyser m_analyser;
+    int m_count = 0;
+};
+
 } // namespace
 
 std::unique_ptr<CSPAtom> MakeWlanaPrototype()
 {
     return std::make_unique<CSPAtomTESTWLANA>();
+}
+
+std::unique_ptr<CSPAtom> MakeCcanaPrototype()
+{
+    return std::make_unique<CSPAtomTESTCCANA>();
 }
 
 } // namespace qor

@@ -10,6 +10,7 @@ const SAtomClass kWaveletAtoms[] = {
     { L"MORLET", MakeMorletPrototype },
     { L"KLATTSYN", MakeKlattSynPrototype },
     { L"WLANA", MakeWlanaPrototype },
+    { L"CCANA", MakeCcanaPrototype },
 };
 
 } // namespace
