@@ -212,6 +212,12 @@ bool CWLCohenAnalyser::ProcessFrame()
     double* im = m_complex ? re + a : nullptr;
     for (int t = 0; t < a; ++t) {
         std::complex<double> r = 0;
+        if (!choi && j == 0 && !m_complex) {
+            // A real signal's plain lag products: one multiplication each.
+            re[t] = m_frame[static_cast<std::size_t>(n + t)] * m_frame[static_cast<std::size_t>(n - t)]
+                * (t > 0 ? m_lagWindow[static_cast<std::size_t>(t - 1)] : 1.0);
+            continue;
+        }
         if (!choi && j == 0) {
             r = X(n + t) * std::conj(X(n - t));
         } else if (!choi) {

@@ -69,7 +69,8 @@ bool CWLDecimator::Design(int levels, double cutoff, double edge, int* error)
         const double s = i == 0 ? 1.0 : std::sin(x) / x;
         m_taps[static_cast<std::size_t>(i + kHalf)] = TapWindow(i, kHalf) * s * cutoff;
     }
-    m_lines.assign(static_cast<std::size_t>(levels) * kLength, 0.0);
+    m_lines.assign(static_cast<std::size_t>(levels) * 2 * kLength, 0.0);
+    m_pos.assign(static_cast<std::size_t>(levels), 0);
     m_phase.assign(static_cast<std::size_t>(levels), -kLength);
     m_levels = levels;
     return true;
@@ -79,14 +80,17 @@ int CWLDecimator::Process(int level, const double* src, int n, double* dst)
 {
     if (level < 0 || level >= m_levels)
         return 0;
-    double* line = m_lines.data() + static_cast<std::size_t>(level) * kLength;
+    double* line = m_lines.data() + static_cast<std::size_t>(level) * 2 * kLength;
     int& phase = m_phase[static_cast<std::size_t>(level)];
+    int& pos = m_pos[static_cast<std::size_t>(level)];
     int written = 0;
     for (int i = 0; i < n; ++i) {
-        PushLine(line, kLength, src[i]);
+        // The slot of the oldest sample takes the newest: the window moves up by one.
+        line[pos] = line[pos + kLength] = src[i];
+        pos = pos + 1 == kLength ? 0 : pos + 1;
         const int c = phase;
         if (c + 1 >= 0 && (c & 1) != 0)
-            dst[written++] = WLDot(line, m_taps.data(), kLength);
+            dst[written++] = WLDot(line + pos, m_taps.data(), kLength);
         phase = c + 1;
     }
     return written;
@@ -97,6 +101,7 @@ void CWLDecimator::Reset(bool full)
     if (full) {
         m_taps.clear();
         m_lines.clear();
+        m_pos.clear();
         m_phase.clear();
         m_levels = 0;
         return;

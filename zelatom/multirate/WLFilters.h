@@ -71,7 +71,10 @@ public:
 
 private:
     std::vector<double> m_taps;
+    // Per level a line of twice the taps: each sample is stored at p and p + 51, so that the
+    // newest 51 samples always lie contiguous, oldest first, at m_pos + 1 ... m_pos + 51.
     std::vector<double> m_lines;
+    std::vector<int> m_pos;
     std::vector<int> m_phase;
     int m_levels = 0;
 };

@@ -107,10 +107,10 @@ bool CWLQueue::EnsureCapacity(int n)
     const int unit = BlockUnit();
     int b = std::max(n, 16384);
     b = (b + unit - 1) / unit * unit;
-    if (m_capacity >= b && !m_buf.empty() && !m_buf[0].empty())
+    if (m_capacity >= b)
         return true;
-    const bool first = m_buf.empty() || m_buf[0].empty();
-    const int size = first ? b : 2 * b;
+    // The first block holds b slots; later growth doubles, keeping the contents.
+    const int size = m_capacity == 0 ? b : 2 * b;
     try {
         for (int k = 0; k <= m_levels; ++k)
             m_buf[static_cast<std::size_t>(k)].resize(static_cast<std::size_t>(size >> k) * m_valuesPerSlot);
@@ -152,7 +152,7 @@ bool CWLQueue::Push(const void* block, int n)
             m_fill[ks + 1] += added;
         }
     }
-    if (m_maxSize > 0 && m_maxSize < m_capacity)
+    if (m_maxSize > 0 && m_maxSize < m_fill[0])
         Discard();
     return true;
 }
@@ -247,12 +247,11 @@ void CWLQueue::Discard()
         std::vector<double>& buf = m_buf[ks];
         const std::size_t vps = static_cast<std::size_t>(m_valuesPerSlot);
         m_fill[ks] -= drop;
+        // The blocks keep their size: growing them again for the next block would cost more
+        // than the space they hold.
         std::move(buf.begin() + static_cast<std::ptrdiff_t>(drop * vps),
             buf.begin() + static_cast<std::ptrdiff_t>((drop + m_fill[ks]) * vps), buf.begin());
-        buf.resize(static_cast<std::size_t>(m_fill[ks]) * vps);
-        buf.shrink_to_fit();
     }
-    m_capacity = m_fill[0];
 }
 
 void CWLQueue::Reset(bool full)
