@@ -30,11 +30,11 @@ double WLDot(const double* a, const double* b, int n)
 
 namespace {
 
-// Shifts a delay line down by one and stores v last.
-void PushLine(double* line, int length, double v)
+// Stores v as the newest sample of a doubled delay line; pos then starts the window.
+void PushLine(double* line, int length, int& pos, double v)
 {
-    std::move(line + 1, line + length, line);
-    line[length - 1] = v;
+    line[pos] = line[pos + length] = v;
+    pos = pos + 1 == length ? 0 : pos + 1;
 }
 
 // The window of both filters: 1 at the centre, -0.84 at the ends.
@@ -85,9 +85,7 @@ int CWLDecimator::Process(int level, const double* src, int n, double* dst)
     int& pos = m_pos[static_cast<std::size_t>(level)];
     int written = 0;
     for (int i = 0; i < n; ++i) {
-        // The slot of the oldest sample takes the newest: the window moves up by one.
-        line[pos] = line[pos + kLength] = src[i];
-        pos = pos + 1 == kLength ? 0 : pos + 1;
+        PushLine(line, kLength, pos, src[i]);
         const int c = phase;
         if (c + 1 >= 0 && (c & 1) != 0)
             dst[written++] = WLDot(line + pos, m_taps.data(), kLength);
@@ -130,22 +128,24 @@ bool CWLResampler::Init(std::uint32_t mode, int* error)
         m_lpTaps[static_cast<std::size_t>(kHalf - i)] = t;
         m_lpTaps[static_cast<std::size_t>(kHalf + i)] = t;
     }
-    m_lpLine.assign(kLength, 0.0);
+    m_lpLine.assign(2 * kLength, 0.0);
+    m_lpPos = 0;
     if (mode == kAnalytic) {
         m_hilbTaps.assign(kLength, 0.0);
         for (int i = 1; i <= kHalf; i += 2) {
             m_hilbTaps[static_cast<std::size_t>(kHalf - i)] = 2.0 / (i * std::numbers::pi);
             m_hilbTaps[static_cast<std::size_t>(kHalf + i)] = -2.0 / (i * std::numbers::pi);
         }
-        m_hilbLine.assign(kLength, 0.0);
+        m_hilbLine.assign(2 * kLength, 0.0);
+        m_hilbPos = 0;
     }
     return true;
 }
 
 double CWLResampler::LowPass(double s)
 {
-    PushLine(m_lpLine.data(), kLength, s);
-    return WLDot(m_lpLine.data(), m_lpTaps.data(), kLength);
+    PushLine(m_lpLine.data(), kLength, m_lpPos, s);
+    return WLDot(m_lpLine.data() + m_lpPos, m_lpTaps.data(), kLength);
 }
 
 int CWLResampler::Process(const double* src, int n, double* dst)
@@ -163,9 +163,10 @@ int CWLResampler::Process(const double* src, int n, double* dst)
         break;
     case kAnalytic:
         for (int i = 0; i < n; ++i) {
-            PushLine(m_hilbLine.data(), kLength, LowPass(src[i]));
-            dst[2 * i] = m_hilbLine[kHalf];
-            dst[2 * i + 1] = WLDot(m_hilbLine.data(), m_hilbTaps.data(), kLength);
+            PushLine(m_hilbLine.data(), kLength, m_hilbPos, LowPass(src[i]));
+            const double* window = m_hilbLine.data() + m_hilbPos;
+            dst[2 * i] = window[kHalf];
+            dst[2 * i + 1] = WLDot(window, m_hilbTaps.data(), kLength);
         }
         break;
     default:

@@ -106,9 +106,13 @@ private:
     double LowPass(double s);
 
     std::vector<double> m_lpTaps;
+    // Delay lines of twice the taps (each sample at p and p + 255): the newest 255 samples
+    // lie contiguous, oldest first, from the line's position on.
     std::vector<double> m_lpLine;
     std::vector<double> m_hilbTaps;
     std::vector<double> m_hilbLine;
+    int m_lpPos = 0;
+    int m_hilbPos = 0;
     std::uint32_t m_mode = 0;
 };
 
