@@ -33,5 +33,10 @@ std::unique_ptr<CSPAtom> MakeSigoutPrototype();
 std::unique_ptr<CSPAtom> MakeRtsigoutPrototype();
 std::unique_ptr<CSPAtom> MakeMixallPrototype();
 std::unique_ptr<CSPAtom> MakeResamplePrototype();
+// wavelet and synthesis atoms
+std::unique_ptr<CSPAtom> MakeMorletPrototype();
+std::unique_ptr<CSPAtom> MakeKlattSynPrototype();
+std::unique_ptr<CSPAtom> MakeWlanaPrototype();
+std::unique_ptr<CSPAtom> MakeCcanaPrototype();
 
 } // namespace qor

@@ -42,6 +42,7 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         UserExampleAtoms(),
         CochlearVocoderAtoms(),
         AudioDescriptorAtoms(),
+        WaveletAtoms(),
     };
     return families;
 }
