@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "platform/Text.h"
@@ -206,6 +207,15 @@ private:
     }
     void OnProcess(int frames)
     {
+        timespec begin {};
+        ::clock_gettime(CLOCK_MONOTONIC, &begin);
+        Exchange(frames);
+        timespec end {};
+        ::clock_gettime(CLOCK_MONOTONIC, &end);
+        m_host.NoteCallback((end.tv_sec - begin.tv_sec) * 1'000'000'000LL + (end.tv_nsec - begin.tv_nsec));
+    }
+    void Exchange(int frames)
+    {
         const bool live = m_live.load(std::memory_order_acquire);
         const std::size_t n = static_cast<std::size_t>(m_frames);
         for (std::size_t c = 0; c < m_ports.size(); ++c) {
@@ -361,6 +371,8 @@ bool AsioDriverList::CreateBuffers(double rate, int& frames, AsioBufferCallback 
 bool AsioDriverList::StartDriver()
 {
     if (m_open && m_open->state == 2) {
+        m_callbacks.store(0);
+        m_worstCallbackNs.store(0);
         m_open->state = 3;
         if (!m_shim->Start())
             m_open->state = 2;

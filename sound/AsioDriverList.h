@@ -116,6 +116,15 @@ public:
 
     // Called by the shim's process callback.
     void BufferSwitch(int half, bool directProcess);
+    // The process callbacks since the driver last started and the longest one (ns).
+    std::uint64_t GetCallbackCount() const { return m_callbacks.load(); }
+    std::int64_t GetWorstCallbackNs() const { return m_worstCallbackNs.load(); }
+    void NoteCallback(std::int64_t ns)
+    {
+        m_callbacks.fetch_add(1, std::memory_order_relaxed);
+        if (ns > m_worstCallbackNs.load(std::memory_order_relaxed))
+            m_worstCallbackNs.store(ns, std::memory_order_relaxed);
+    }
     static int AsioMessage(int selector);
 
 private:
@@ -125,6 +134,8 @@ private:
     SAsioDriverNode* m_open = nullptr;
     std::unique_ptr<CJackShim> m_shim;
     bool m_probed = false;
+    std::atomic<std::uint64_t> m_callbacks { 0 };
+    std::atomic<std::int64_t> m_worstCallbackNs { 0 };
 };
 
 } // namespace qor
