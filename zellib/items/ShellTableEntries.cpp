@@ -22,14 +22,20 @@ bool CShellTable::Grow(int count)
     const long long capacity = m_capacity + growth;
     if (capacity > INT_MAX)
         return false;
+    // The pointer arrays grow geometrically, whatever the growth chunk: appending a row at a
+    // time to a long table must not copy all of them at every chunk.
+    const auto reserve = [](auto& list, long long wanted) {
+        if (static_cast<std::size_t>(wanted) > list.capacity())
+            list.reserve(std::max(static_cast<std::size_t>(wanted), list.capacity() * 2));
+    };
     try {
-        m_entries.reserve(static_cast<std::size_t>(capacity));
+        reserve(m_entries, capacity);
         if (IsParameter()) {
             const std::size_t fields = m_fields.size();
             auto block = std::make_unique<double[]>(static_cast<std::size_t>(growth) * fields);
             // Room for every slot's row, so that deletions never allocate.
-            m_freeRows.reserve(static_cast<std::size_t>(capacity));
-            m_rowBlocks.reserve(m_rowBlocks.size() + 1);
+            reserve(m_freeRows, capacity);
+            reserve(m_rowBlocks, static_cast<long long>(m_rowBlocks.size()) + 1);
             // Taken from the back: the lowest row goes to the first new entry.
             for (long long k = growth - 1; k >= 0; --k)
                 m_freeRows.push_back(block.get() + static_cast<std::size_t>(k) * fields);
