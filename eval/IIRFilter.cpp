@@ -123,9 +123,12 @@ int RunIir(const double* a, const double* b, double* xs, double* ys, int nb, int
         nb = NB;
     if constexpr (NA > 0)
         na = NA;
-    // Local copies that no store to dst can alias.
+    // Local copies that no store to dst can alias (of the exact size when the orders are
+    // fixed, so that they can live in registers).
     constexpr int kMax = 16;
-    double la[kMax + 1], lb[kMax + 1], lx[kMax + 1], ly[kMax + 1];
+    double la[NA > 0 ? NA + 1 : kMax + 1], lb[NB > 0 ? NB + 1 : kMax + 1];
+    double lx[NB > 0 ? NB + 1 : kMax + 1], ly[NA > 0 ? NA + 1 : kMax + 1];
+    int step = phase;
     for (int j = 0; j <= nb && nb > 0; ++j) {
         lb[j] = b[j];
         lx[j] = xs[j];
@@ -157,16 +160,67 @@ int RunIir(const double* a, const double* b, double* xs, double* ys, int nb, int
                 ly[k + 1] = ly[k];
         }
         if (factor > 1) {
-            if (++phase < factor)
+            if (++step < factor)
                 continue;
-            phase = 0;
+            step = 0;
         }
         dst[out++] = static_cast<T>(y);
     }
+    phase = step;
     for (int j = 0; j <= nb && nb > 0; ++j)
         xs[j] = lx[j];
     for (int k = 0; k <= na && na > 0; ++k)
         ys[k] = ly[k];
+    return out;
+}
+
+// Orders 3 and 3 (the decimators' design) written out: the histories stay in registers, off
+// the stack, so the recursion's chain holds arithmetic only. Same sums in the same order.
+template <typename T>
+int RunIir33(const double* a, const double* b, double* xs, double* ys, int, int, int factor, int& phase,
+    const T* src, T* dst, int n)
+{
+    const double b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
+    const double a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+    const bool unitA0 = a0 == 1.0;
+    double x1 = xs[1], x2 = xs[2], x3 = xs[3];
+    double y1 = ys[1], y2 = ys[2], y3 = ys[3];
+    double x0 = xs[0], y0 = ys[0];
+    int step = phase;
+    int out = 0;
+    for (int i = 0; i < n; ++i) {
+        x0 = src[i];
+        double w = 0;
+        w += b0 * x0;
+        w += b1 * x1;
+        w += b2 * x2;
+        w += b3 * x3;
+        x3 = x2;
+        x2 = x1;
+        x1 = x0;
+        w -= a1 * y1;
+        w -= a2 * y2;
+        w -= a3 * y3;
+        y0 = unitA0 ? w : w / a0;
+        y3 = y2;
+        y2 = y1;
+        y1 = y0;
+        if (factor > 1) {
+            if (++step < factor)
+                continue;
+            step = 0;
+        }
+        dst[out++] = static_cast<T>(y0);
+    }
+    phase = step;
+    xs[0] = x0;
+    xs[1] = x1;
+    xs[2] = x2;
+    xs[3] = x3;
+    ys[0] = y0;
+    ys[1] = y1;
+    ys[2] = y2;
+    ys[3] = y3;
     return out;
 }
 
@@ -178,7 +232,9 @@ using IirKernel = int (*)(const double*, const double*, double*, double*, int, i
 // Kernels of equal fixed orders 1 to kMaxFixedOrder (index 0: run-time orders).
 template <typename T, int... N> constexpr auto MakeKernels(std::integer_sequence<int, N...>)
 {
-    return std::array<IirKernel<T>, sizeof...(N)> { &RunIir<N, N, T>... };
+    std::array<IirKernel<T>, sizeof...(N)> kernels { &RunIir<N, N, T>... };
+    kernels[3] = &RunIir33<T>;
+    return kernels;
 }
 
 template <typename T>
