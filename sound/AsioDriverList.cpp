@@ -155,6 +155,7 @@ public:
                 info.buffers[static_cast<std::size_t>(h)]
                     = m_data.data() + (static_cast<std::size_t>(c) * 2 + static_cast<std::size_t>(h)) * static_cast<std::size_t>(frames);
         }
+        jack_on_shutdown(m_client, &CJackShim::Shutdown, this);
         return jack_set_process_callback(m_client, &CJackShim::Process, this) == 0;
     }
     void DisposeBuffers()
@@ -204,6 +205,13 @@ private:
     {
         static_cast<CJackShim*>(self)->OnProcess(static_cast<int>(frames));
         return 0;
+    }
+    // The server went away: the host learns it as a buffer switch with half -1.
+    static void Shutdown(void* self)
+    {
+        auto* shim = static_cast<CJackShim*>(self);
+        if (shim->m_live.load(std::memory_order_acquire))
+            shim->m_host.BufferSwitch(-1, true);
     }
     void OnProcess(int frames)
     {

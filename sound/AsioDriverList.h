@@ -59,7 +59,8 @@ struct SAsioChannelInfo {
     std::string name = "None";
 };
 
-// The host's callback: called on the driver's thread with the half to exchange.
+// The host's callback: called on the driver's thread with the half to exchange, or with -1
+// when the driver was lost (its server shut down).
 using AsioBufferCallback = void (*)(void* context, int half);
 
 struct SAsioDriverNode {

@@ -13,6 +13,7 @@ namespace {
 std::atomic<CQORASIOEngine*> s_running { nullptr };
 
 constexpr long kWakeSliceNs = 200'000'000;
+constexpr int kStallSlices = 50; // 10 s
 
 } // namespace
 
@@ -143,6 +144,10 @@ void CQORASIOEngine::OnDriverBuffer(int half)
 {
     if (m_state.load(std::memory_order_acquire) != 2 || m_ring.empty())
         return;
+    if (half < 0) {
+        PostClose(); // the driver was lost
+        return;
+    }
     const std::size_t k = static_cast<std::size_t>(m_driverCounter % m_ring.size());
     SAsioBlock& block = m_ring[k];
     const int held = m_blockState[k].load(std::memory_order_acquire);
@@ -185,6 +190,7 @@ void CQORASIOEngine::PostClose()
 int CQORASIOEngine::Run()
 {
     std::uint64_t handled = 0;
+    int quiet = 0; // wake slices without a post
     for (;;) {
         timespec until {};
         ::clock_gettime(CLOCK_REALTIME, &until);
@@ -195,9 +201,11 @@ int CQORASIOEngine::Run()
         }
         ::sem_timedwait(&m_wake, &until);
         const std::uint64_t posted = m_posted.load(std::memory_order_acquire);
+        quiet = posted == handled ? quiet + 1 : 0;
         for (; handled < posted && !m_stopAsked.load(); ++handled)
             OnBlockDone();
-        if (m_stopAsked.load() || m_closePosted.load())
+        // A driver that stopped calling back (a stalled server) ends the run too.
+        if (m_stopAsked.load() || m_closePosted.load() || quiet >= kStallSlices)
             break;
     }
     Finish();

@@ -166,6 +166,7 @@ public:
         request.first = 0;
         request.last = sound.GetFrameCount();
         request.frames = 1024;
+        request.buffers = 64; // room for a busy machine's scheduling delays
         request.notify = [this](EngineEvent event, std::int64_t frames) {
             std::lock_guard hold(mutex);
             reports.push_back({ event, frames });
@@ -179,9 +180,10 @@ public:
         return changed.wait_for(hold, std::chrono::seconds(30),
             [this] { return !reports.empty() && reports.back().event != EngineEvent::Run; });
     }
-    // Run reports rise and the run ends with EXIT 0.
+    // Run reports rise to the whole range and the run ends with EXIT 0.
     void CheckReports()
     {
+        const std::int64_t total = sound.GetFrameCount();
         std::lock_guard hold(mutex);
         ASSERT_GE(reports.size(), 2u);
         for (std::size_t i = 0; i + 1 < reports.size(); ++i) {
@@ -190,7 +192,7 @@ public:
                 EXPECT_GE(reports[i].frames, reports[i - 1].frames);
             }
         }
-        EXPECT_GT(reports[reports.size() - 2].frames, 0);
+        EXPECT_EQ(reports[reports.size() - 2].frames, total);
         EXPECT_EQ(reports.back().event, EngineEvent::Exit);
         EXPECT_EQ(reports.back().frames, 0);
     }
@@ -228,9 +230,11 @@ void CheckDeviceLists()
 void PlayToThePeer(const std::string& server)
 {
     CRun run;
+    // 0.5 s of a sweep after 1 s of silence, the time the peer may take to connect.
     ASSERT_TRUE(run.folder.Run("sox -n -r 48000 -c 1 -b 16 ref.wav synth 0.5 sine 200-4000 vol 0.5"));
-    run.Open("ref.wav", 0);
-    CPeer peer({ "record", server, "qor[^:]*:out_1", "1.5", run.folder.Name("ref.wav") });
+    ASSERT_TRUE(run.folder.Run("sox ref.wav play.wav pad 1 0"));
+    run.Open("play.wav", 0);
+    CPeer peer({ "record", server, "qor[^:]*:out_1", "3", run.folder.Name("ref.wav") });
     ASSERT_EQ(peer.Line(), "ready");
     std::unique_ptr<CQORWaveEngine> engine = run.Engine(false);
     ASSERT_TRUE(engine);
@@ -254,7 +258,7 @@ void PlayToThePeer(const std::string& server)
     int overlap = 0;
     ASSERT_EQ(std::sscanf(line.c_str(), "corr %lf overlap %d", &corr, &overlap), 2) << line;
     EXPECT_GE(corr, 0.999) << line;
-    EXPECT_GE(overlap, 20000) << line; // most of the 24000 frames reached the peer
+    EXPECT_EQ(overlap, 24000) << line; // the whole sweep reached the peer
 }
 
 void RecordFromThePeer(const std::string& server)
