@@ -49,11 +49,25 @@ private:
     CShellTable& m_table;
 };
 
-// One parsed cell: a number, a text, an empty cell (monostate), or cells to pass over.
+// One parsed cell: a number, a text, an empty cell (monostate), a run of empty cells, or
+// cells to pass over. Runs stay runs: a 6-byte record can stand for 65535 cells.
 struct SSkip {
     std::uint16_t count;
 };
-using Cell = std::variant<std::monostate, double, std::wstring, SSkip>;
+struct SBlank {
+    std::uint16_t count;
+};
+using Cell = std::variant<std::monostate, double, std::wstring, SSkip, SBlank>;
+
+// How many cells a parsed cell stands for.
+std::size_t CellCount(const Cell& cell)
+{
+    if (const auto* skip = std::get_if<SSkip>(&cell))
+        return skip->count;
+    if (const auto* blank = std::get_if<SBlank>(&cell))
+        return blank->count;
+    return 1;
+}
 
 // ---- Storing parsed cells ----------------------------------------------------------------
 
@@ -97,6 +111,12 @@ public:
         if (const auto* skip = std::get_if<SSkip>(&cell)) {
             for (int i = 0; i < skip->count; ++i)
                 if (!Advance())
+                    return false;
+            return true;
+        }
+        if (const auto* blank = std::get_if<SBlank>(&cell)) {
+            for (int i = 0; i < blank->count; ++i)
+                if (!Put(Cell {}))
                     return false;
             return true;
         }
@@ -229,7 +249,7 @@ bool ParseXlRecords(std::span<const std::uint8_t> data, std::vector<Cell>& cells
                 return false;
             const std::uint16_t count = ReadU16(body, 0);
             if (type == XL_BLANK)
-                cells.insert(cells.end(), count, Cell {});
+                cells.emplace_back(SBlank { count });
             else
                 cells.emplace_back(SSkip { count });
             break;
@@ -425,6 +445,14 @@ bool CShellDDEConv::ReadXlTable(CShellTable& table, std::span<const std::uint8_t
         return false;
     std::vector<Cell> cells;
     if (!ParseXlRecords(data.subspan(tableSize - 4), cells))
+        return false;
+    // No more entries than an XlTable can have rows: runs of blank or skipped cells would
+    // otherwise let a few kilobytes fill a table of thousands of millions of entries.
+    std::size_t count = 0;
+    for (const Cell& cell : cells)
+        count += CellCount(cell);
+    const std::size_t fields = static_cast<std::size_t>(std::max(table.GetNumFields(false), 1));
+    if ((count + fields - 1) / fields > static_cast<std::size_t>(kMaxXlDimension))
         return false;
     CTableLock hold(table);
     CCellWriter writer(table);

@@ -177,7 +177,7 @@ const wchar_t* CheckFrameHeader(const std::uint8_t* header, std::size_t buffered
         const std::int64_t columns = ReadInt32LE(header + 16);
         const std::int64_t values = (total - kNumericFrameHeaderSize) / 8;
         if (rows < 0 || columns < 0 || (total - kNumericFrameHeaderSize) % 8 != 0
-            || (columns == 0 ? values != 0 : rows != values / columns || values % columns != 0))
+            || (columns == 0 ? values != 0 || rows != 0 : rows != values / columns || values % columns != 0))
             return L"frame rows and columns do not match its length";
         return nullptr;
     }

@@ -42,6 +42,8 @@ std::int64_t CIPStream::NextLength(
     }
     if (magic && n < kFrameHeaderSize && !datagram)
         return 0; // the rest of the header is on its way
+    if (!datagram && n < 7 && p[0] == '#' && StartsWith(p, n, kBundle, n))
+        return 0; // the start of a bundle: the rest of its head is on its way
 
     if (StartsWith(p, n, kBundle, 7) || (n >= 2 && p[0] == '/')) {
         tag = EMessageTag::Osc;

@@ -4,13 +4,14 @@
 // What the splitter takes, in this order:
 // - a frame (magic "qor", or a type 1 or 2 at offset 8): cut when its total length is here;
 //   a header that is inconsistent (length 0 or below the header, beyond kMaxFrameLength,
-//   rows x columns not matching the length, bad character size) is refused: the buffer is
-//   dropped, since nothing after it can be trusted to start a message;
+//   rows x columns not matching the length, rows without columns, bad character size) is
+//   refused: the buffer is dropped, since nothing after it can be trusted to start a message;
 // - an OSC packet: on UDP the whole datagram; on TCP a packet framed with a big-endian int32
 //   length as OSC 1.0 streams do, or a bare bundle whose one element's big-endian size says
 //   where it ends;
 // - anything else is one "unknown" message of everything buffered. On TCP, a start too short
-//   to tell (a partial frame header, a partial length prefix) waits for more bytes.
+//   to tell (a partial frame header, a partial length prefix, the start of a bundle head) waits for
+//   more bytes.
 //
 // Used on its socket's thread only.
 #pragma once

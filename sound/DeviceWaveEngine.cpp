@@ -24,6 +24,7 @@ bool CDeviceWaveEngine::OpenItemStream(SEngineRequest request)
     std::lock_guard hold(m_commands);
     if (m_running.load() || !request.stream || !request.stream->IsValid())
         return false;
+    m_bufferMode = false;
     if (m_thread) {
         m_thread->Join();
         m_thread.reset();
@@ -124,7 +125,14 @@ int CDeviceWaveEngine::Stop()
 {
     std::lock_guard hold(m_commands);
     m_stopRequested.store(true);
-    m_device->Abort();
+    {
+        std::lock_guard block(m_blockMutex);
+        m_blockQueued.notify_all();
+    }
+    // A player of handed-over blocks finishes the block it is writing (the writes have
+    // time-outs); everything else ends its wait at once.
+    if (!(m_bufferMode && !m_input))
+        m_device->Abort();
     if (m_thread) {
         m_thread->Join();
         m_thread.reset();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -37,10 +38,15 @@ public:
     void SetPlayGain(float gain) override { m_gain.store(gain); }
     float GetPlayGain() const override { return m_gain.load(); }
 
+    bool OpenBufferStream(int kind, double rate, int channels, int buffers, int frames) override;
+    bool QueueBuffer(float* const* blocks, Event& done) override;
+
     CWaveDevice& GetDevice() const { return *m_device; }
 
 private:
     int Run();
+    int RunBuffers();
+    void EndBuffers();
     void Finish(EngineEvent event);
 
     std::unique_ptr<CWaveDevice> m_device;
@@ -58,6 +64,14 @@ private:
     int m_framesPerBuffer = 0;
     int m_blockTimeoutMs = 0;
     std::unique_ptr<Thread> m_thread;
+
+    // Raw-buffer mode: the block waiting for the engine's thread.
+    std::mutex m_blockMutex;
+    std::condition_variable m_blockQueued;
+    bool m_bufferMode = false;
+    int m_bufferKind = 0;
+    float* const* m_pendingBlocks = nullptr;
+    Event* m_pendingDone = nullptr;
 };
 
 } // namespace qor

@@ -68,6 +68,25 @@ std::vector<SPortAudioEntry> ListPortAudioDevices(bool input)
     return entries;
 }
 
+double GetPortAudioMaximumRate(int paIndex, bool input)
+{
+    static constexpr double kRates[] = { 192000, 176400, 96000, 88200, 48000, 44100, 32000, 22050, 16000, 11025, 8000 };
+    const std::shared_ptr<void> session = PortAudioSession();
+    const PaDeviceInfo* info = session ? Pa_GetDeviceInfo(paIndex) : nullptr;
+    if (!info)
+        return 0;
+    PaStreamParameters parameters {};
+    parameters.device = paIndex;
+    parameters.channelCount = 1;
+    parameters.sampleFormat = paInt16;
+    parameters.suggestedLatency = input ? info->defaultLowInputLatency : info->defaultLowOutputLatency;
+    for (double rate : kRates) {
+        if (Pa_IsFormatSupported(input ? &parameters : nullptr, input ? nullptr : &parameters, rate) == paFormatIsSupported)
+            return rate;
+    }
+    return 0;
+}
+
 struct SPortAudioCallback {
     static int Call(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
         PaStreamCallbackFlags, void* self)

@@ -27,6 +27,9 @@ struct SPortAudioEntry {
 // The devices with channels of a direction, the default device first ("default" plus its
 // name). Empty when PortAudio cannot start.
 std::vector<SPortAudioEntry> ListPortAudioDevices(bool input);
+// The highest of the usual rates (8 kHz to 192 kHz) at which the device opens one PCM16
+// channel of the direction; 0 when none does.
+double GetPortAudioMaximumRate(int paIndex, bool input);
 
 class CPortAudioDevice : public CWaveDevice {
 public:

@@ -3,6 +3,7 @@
 #include "sound/WaveEngine.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/core/ShellMessages.h"
+#include "zellib/items/ShellValue.h"
 
 namespace qor {
 
@@ -33,7 +34,7 @@ int CShellWave::PrepareRelease()
 }
 
 bool CShellWave::Start(CQORWaveEngine* engine, int flags, std::int64_t first, std::int64_t last, int buffers,
-    int frames, int& error, CShellValue*, const WaveRouting* routing, float gain)
+    int frames, int& error, CShellValue* progress, const WaveRouting* routing, float gain)
 {
     if (GetEngine() || !m_stream) {
         error = kWaveAlreadyStarted;
@@ -55,11 +56,17 @@ bool CShellWave::Start(CQORWaveEngine* engine, int flags, std::int64_t first, st
         static constexpr std::uint32_t kMessages[] = { UWM_UNIT_RUN, UWM_UNIT_STOP, UWM_UNIT_EXIT };
         owner->PostShellMessage(sender, kMessages[static_cast<int>(event)], static_cast<WPARAM>(frames));
     };
+    // The progress value's refresh timer restarts with the run, so that its TIMER events
+    // follow the engine's progress from its first frame.
+    if (progress)
+        progress->SetRefreshTimer(false);
     if (!engine->OpenItemStream(std::move(request))) {
         ClearEngine();
         error = kCannotStartWaveDevice;
         return false;
     }
+    if (progress)
+        progress->SetRefreshTimer(true);
     return true;
 }
 

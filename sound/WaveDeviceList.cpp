@@ -74,7 +74,10 @@ bool CWaveDeviceList::GetDeviceCaps(int index, std::wstring& name, std::uint32_t
     flags = DEVCAPS_CHANNELS | DEVCAPS_DEFAULT_RATE;
     channels = entry.channels;
     defaultRate = entry.defaultRate;
-    maximumRate = 0;
+    // Probed when asked: opening every device at list time would be slow.
+    maximumRate = GetPortAudioMaximumRate(entry.index, m_direction == 1);
+    if (maximumRate > 0)
+        flags |= DEVCAPS_MAXIMUM_RATE;
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Sync.h"
+
 namespace qor {
 
 class CSFIO;
@@ -45,6 +47,20 @@ public:
         = 0;
     virtual void SetPlayGain(float gain) = 0;
     virtual float GetPlayGain() const = 0;
+
+    // Raw-buffer mode: the device is opened for kind, rate and channels with buffers device
+    // buffers of frames frames, and moves blocks that callers hand over with QueueBuffer.
+    // Engines without this mode refuse it.
+    virtual bool OpenBufferStream(int, double, int, int, int) { return false; }
+    // Hands over one block: channels float arrays of frames samples. The engine resets done,
+    // fills the arrays (recording) or takes their samples (playback) and sets done; the
+    // arrays are the engine's until then. A refused block (no buffer stream, one already
+    // pending) sets done at once and gives false.
+    virtual bool QueueBuffer(float* const*, Event& done)
+    {
+        done.Set();
+        return false;
+    }
 };
 
 } // namespace qor

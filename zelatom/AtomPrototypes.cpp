@@ -6,14 +6,36 @@
 
 namespace qor {
 
+std::span<const std::span<const SAtomClass>> AtomFamilies()
+{
+    // One line per family.
+    static const std::span<const SAtomClass> families[] = {
+        MathElementwiseAtoms(),
+        SpectrumAtoms(),
+        MathReductionAtoms(),
+        MathAveragingAtoms(),
+        DspAnalysisAtoms(),
+        DspGeneratorAtoms(),
+        DspConversionAtoms(),
+        MathLevelAtoms(),
+        DspTransformAtoms(),
+        DspPoleZeroAtoms(),
+        ParAtoms(),
+        DataIOAtoms(),
+        WaveIOAtoms(),
+        FilterBankAtoms(),
+        PhaseVocoderAtoms(),
+        MulacAtoms(),
+        RealTimeAudioAtoms(),
+        MuxAtoms(),
+    };
+    return families;
+}
+
 void RegisterAtomPrototypes(CAtomPrototypeRegistry& registry)
 {
-    const std::span<const SAtomClass> families[] = { MathElementwiseAtoms(), SpectrumAtoms(),
-        MathReductionAtoms(), MathAveragingAtoms(), DspAnalysisAtoms(), DspGeneratorAtoms(),
-        DspConversionAtoms(), MathLevelAtoms(), DspTransformAtoms(), DspPoleZeroAtoms(), ParAtoms(),
-        DataIOAtoms(), WaveIOAtoms() };
     for (const SAtomTypeName& type : AtomTypeNames()) {
-        for (const std::span<const SAtomClass>& family : families) {
+        for (const std::span<const SAtomClass>& family : AtomFamilies()) {
             for (const SAtomClass& atomClass : family) {
                 if (EqualIdNames(atomClass.name, type.name))
                     registry.Add(type.name, atomClass.make());

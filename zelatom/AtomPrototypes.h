@@ -35,6 +35,14 @@ std::span<const SAtomClass> DspPoleZeroAtoms();
 std::span<const SAtomClass> ParAtoms();
 std::span<const SAtomClass> DataIOAtoms();
 std::span<const SAtomClass> WaveIOAtoms();
+std::span<const SAtomClass> FilterBankAtoms();
+std::span<const SAtomClass> PhaseVocoderAtoms();
+std::span<const SAtomClass> MulacAtoms();
+std::span<const SAtomClass> RealTimeAudioAtoms();
+std::span<const SAtomClass> MuxAtoms();
+
+// Every family of classes this program has.
+std::span<const std::span<const SAtomClass>> AtomFamilies();
 
 // Fills the registry with one prototype of every atom class this program has (the types of
 // the table without a class stay unregistered). Called once by the start-up; the registry

@@ -176,6 +176,16 @@ TEST(DdeXlTableReader, RefusesMalformedRecordsAndLeavesTheTable)
         { "a float record of 7 bytes", "10000400010001000100070000000000000000" },
         { "a blank record without its count", "100004000100010005000000" },
         { "an odd int record", "1000040001000100060003000100ff" },
+        // Runs of empty or skipped cells beyond the 65535 rows an XlTable can have: 20 bytes
+        // once asked for 131070 entries (and as many parsed cells).
+        { "blank runs beyond 65535 rows",
+            "1000040001000100"
+            "05000200ffff"
+            "05000200ffff" },
+        { "skip runs beyond 65535 rows",
+            "1000040001000100"
+            "07000200ffff"
+            "07000200ffff" },
     };
     for (const auto& c : cases) {
         CShellTablePtr table = MakeTable({ TFIELD_NUMBER });

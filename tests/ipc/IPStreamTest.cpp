@@ -125,6 +125,8 @@ TEST(Splitter, RefusesInconsistentHeadersWithoutWaiting)
         { Header(0x7FFFFFFF, 2, 1, 0), L"frame length too large" },
         { Header(44, 1, 1000000, 1000000), L"frame rows and columns do not match its length" },
         { Header(44, 1, -3, -1), L"frame rows and columns do not match its length" },
+        // Rows without columns hold no values, yet RECEIVE would make an entry for each.
+        { Header(20, 1, 0x7FFFFFFF, 0), L"frame rows and columns do not match its length" },
         { Header(20, 2, 3, 0), L"frame character size invalid" },
     };
     for (const Case& c : cases) {
@@ -146,6 +148,17 @@ TEST(Splitter, OscBundlesAndPackets)
     CIPStream::SSplit s = tcp.SplitMessages(twice.data(), twice.size(), false);
     EXPECT_EQ(s.queued, (std::vector<std::size_t> { 36, 18 }));
     EXPECT_EQ(tcp.PeekMessage(0)->tag, EMessageTag::Osc);
+
+    // A bundle whose head arrives torn (a few bytes of "#bundle", then the rest) is still
+    // one message: the start of a bundle waits like a partial frame header.
+    for (const std::size_t first : { 1u, 4u, 6u, 7u, 12u, 19u }) {
+        CIPStream torn;
+        EXPECT_TRUE(torn.SplitMessages(bundle.data(), first, false).queued.empty()) << first;
+        s = torn.SplitMessages(bundle.data() + first, bundle.size() - first, false);
+        ASSERT_EQ(s.queued, (std::vector<std::size_t> { 36 })) << first;
+        EXPECT_EQ(torn.PeekMessage(0)->tag, EMessageTag::Osc) << first;
+        EXPECT_EQ(torn.PeekMessage(0)->bytes, bundle) << first;
+    }
 
     // OSC 1.0 stream framing: a big-endian length before the packet, which is the message.
     Bytes prefix(4);

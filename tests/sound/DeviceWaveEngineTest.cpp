@@ -170,3 +170,66 @@ TEST_F(DeviceWaveEngineTest, RefusedRequests)
 
 } // namespace
 } // namespace qor
+
+namespace qor {
+namespace {
+
+// Raw-buffer mode: blocks handed over one at a time, the done event set once the engine has
+// filled (recording) or taken (playback) them.
+TEST(DeviceWaveEngineBuffers, RecordFillsEachBlockInTurn)
+{
+    auto device = std::make_unique<CNullWaveDevice>();
+    CNullWaveDevice* null = device.get();
+    CDeviceWaveEngine engine(std::move(device), true, 5000);
+    ASSERT_TRUE(engine.OpenBufferStream(SAMPLE_PCM16, 8000, 2, 2, 128));
+    std::vector<float> left(128), right(128);
+    float* pair[] = { left.data(), right.data() };
+    Event done(true, true);
+    for (int block = 0; block < 2; ++block) {
+        ASSERT_TRUE(engine.QueueBuffer(pair, done));
+        Event refused(true, false);
+        EXPECT_FALSE(engine.QueueBuffer(pair, refused)) << "a second pair while one is pending";
+        EXPECT_TRUE(refused.IsSet());
+        null->Advance(128);
+        ASSERT_TRUE(done.Wait(5000));
+        // The null device records the running frame number and its negation, as PCM16.
+        for (int i = 0; i < 128; i += 37) {
+            EXPECT_FLOAT_EQ(left[i], static_cast<float>(block * 128 + i) / 32768) << block << " " << i;
+            EXPECT_FLOAT_EQ(right[i], -static_cast<float>(block * 128 + i) / 32768) << block << " " << i;
+        }
+    }
+    engine.Stop();
+    EXPECT_FALSE(null->IsOpen());
+    EXPECT_FALSE(engine.QueueBuffer(pair, done)) << "a stopped engine refuses blocks";
+    EXPECT_TRUE(done.IsSet()) << "and sets the event at once";
+}
+
+TEST(DeviceWaveEngineBuffers, PlayTakesTheBlockBeforeTheDevicePlaysIt)
+{
+    auto device = std::make_unique<CNullWaveDevice>();
+    CNullWaveDevice* null = device.get();
+    CDeviceWaveEngine engine(std::move(device), false, 5000);
+    EXPECT_FALSE(engine.OpenBufferStream(SAMPLE_PCM16, 8000, 2, 2, 64)) << "fewer than 128 frames";
+    ASSERT_TRUE(engine.OpenBufferStream(SAMPLE_PCM16, 8000, 2, 2, 128));
+    std::vector<float> left(128, 0.5f), right(128, -0.25f);
+    float* pair[] = { left.data(), right.data() };
+    Event done(true, true);
+    ASSERT_TRUE(engine.QueueBuffer(pair, done));
+    // The block is back before any frame passed the device.
+    ASSERT_TRUE(done.Wait(5000));
+    EXPECT_EQ(null->GetPassed(), 0);
+    Event second(true, true);
+    ASSERT_TRUE(engine.QueueBuffer(pair, second));
+    null->Advance(256);
+    ASSERT_TRUE(second.Wait(5000));
+    engine.Stop();
+    const std::vector<std::uint8_t> bytes = null->GetPlayed();
+    const std::vector<std::int16_t> played = test::AsSamples<std::int16_t>(std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(played.size(), 512u);
+    EXPECT_EQ(played[0], 16384);
+    EXPECT_EQ(played[1], -8192);
+    EXPECT_EQ(played[511], -8192);
+}
+
+} // namespace
+} // namespace qor

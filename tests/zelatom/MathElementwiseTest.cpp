@@ -207,11 +207,9 @@ TEST(AtomRegistryTest, TypesAreFoundByTheirWholeNameWithoutRegardToCase)
     // One prototype per class of the families, each under a type of the table; table types
     // without a class are not registered.
     std::size_t classes = 0;
-    for (const auto family : { MathElementwiseAtoms(), SpectrumAtoms(), MathReductionAtoms(),
-             MathAveragingAtoms(), MathLevelAtoms(), DspAnalysisAtoms(), DspConversionAtoms(),
-             DspGeneratorAtoms(), DspTransformAtoms(), DspPoleZeroAtoms(), ParAtoms(), DataIOAtoms(),
-             WaveIOAtoms() })
+    for (const auto family : AtomFamilies())
         classes += family.size();
+    EXPECT_GE(classes, 26u);
     EXPECT_EQ(Registry().GetCount(), static_cast<int>(classes));
     int found = 0;
     for (const SAtomTypeName& type : AtomTypeNames())
@@ -219,6 +217,8 @@ TEST(AtomRegistryTest, TypesAreFoundByTheirWholeNameWithoutRegardToCase)
     EXPECT_EQ(found, Registry().GetCount());
     EXPECT_EQ(Registry().Find(L"DELAY"), Registry().Find(L"delay"));
     EXPECT_NE(Registry().Find(L"spectrum"), nullptr);
+    EXPECT_NE(Registry().Find(L"mulacrtalog"), nullptr);
+    EXPECT_NE(Registry().Find(L"muxout"), nullptr);
     // Prototypes have no ports and state 0; reports of an atom without owner are dropped.
     EXPECT_EQ(add->GetState(), ATOM_INVALID);
     EXPECT_EQ(add->GetInputCount(), 0);

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -139,7 +140,9 @@ void CFrameSplitter::Split(const std::uint8_t* bytes, std::size_t count, std::de
         const std::size_t n = m_buffer.size() - front;
         std::int64_t length = 0;
         const char* tag = "qor";
-        if (n >= 20 && std::memcmp(p, "#bundle", 7) == 0) {
+        if (std::memcmp(p, "#bundle", std::min<std::size_t>(n, 7)) == 0) {
+            if (n < 20)
+                break; // the bundle's head is not all here yet
             // A bundle of one element: its big-endian size at offset 16, as OSC puts it.
             const std::int64_t element = Int32BEAt(p + 16);
             length = element >= 0 && element <= kMaxFrameLength ? 20 + element : -1;

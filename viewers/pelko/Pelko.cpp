@@ -14,9 +14,9 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <strings.h>
 #include <vector>
 
+#include "viewers/common/ViewerCommands.h"
 #include "viewers/common/ViewerFiles.h"
 #include "viewers/common/ViewerNet.h"
 #include "viewers/common/ViewerWindow.h"
@@ -457,17 +457,16 @@ void PollTractMessages(int)
                 latest = &m;
         for (const SMessage& m : incoming) {
             if (&m == latest) {
-                const int n = std::min(static_cast<int>(v.seg.size()), m.Rows());
-                if (m.Columns() >= 1 && n >= 0) {
-                    v.settings.nsegs = n;
-                    v.seg.resize(static_cast<std::size_t>(n));
-                    for (int i = 0; i < n; ++i) {
-                        const double value = std::clamp(m.Value(i, 0), v.settings.radmin, v.settings.radmax);
-                        SSegment& s = v.seg[static_cast<std::size_t>(i)];
+                std::vector<double> radii;
+                if (ReadSegmentRadii(m, v.seg.size(), v.settings.radmin, v.settings.radmax, radii)) {
+                    v.settings.nsegs = static_cast<int>(radii.size());
+                    v.seg.resize(radii.size());
+                    for (std::size_t i = 0; i < radii.size(); ++i) {
+                        SSegment& s = v.seg[i];
                         if (v.circle)
-                            s.A = value;
+                            s.A = radii[i];
                         else
-                            s.B = s.C = value;
+                            s.B = s.C = radii[i];
                     }
                 }
                 continue;
@@ -475,9 +474,10 @@ void PollTractMessages(int)
             std::string text;
             if (!m.Text(text))
                 continue;
-            if (strcasecmp(text.c_str(), "exit") == 0)
+            const EViewerCommand command = ParseViewerCommand(text).command;
+            if (command == EViewerCommand::Exit)
                 Quit(0);
-            if (strcasecmp(text.c_str(), "getwindow") == 0) {
+            if (command == EViewerCommand::GetWindow) {
                 char reply[128];
                 std::snprintf(reply, sizeof reply, "window %d %d %d %d", glutGet(GLUT_WINDOW_X),
                     glutGet(GLUT_WINDOW_Y), glutGet(GLUT_WINDOW_WIDTH), glutGet(GLUT_WINDOW_HEIGHT));

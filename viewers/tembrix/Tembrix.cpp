@@ -14,8 +14,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <strings.h>
 
+#include "viewers/common/ViewerCommands.h"
 #include "viewers/common/ViewerFiles.h"
 #include "viewers/common/ViewerNet.h"
 #include "viewers/common/ViewerWindow.h"
@@ -476,9 +476,11 @@ void OnRightViewDrag(int x, int y)
 void HandleText(const std::string& text)
 {
     SViewer& v = *g_viewer;
-    if (strcasecmp(text.c_str(), "exit") == 0)
+    const SViewerCommand c = ParseViewerCommand(text);
+    switch (c.command) {
+    case EViewerCommand::Exit:
         Quit(0);
-    if (strcasecmp(text.c_str(), "getwindow") == 0) {
+    case EViewerCommand::GetWindow: {
         glutSetWindow(v.mainWindow);
         char reply[128];
         std::snprintf(reply, sizeof reply, "window %d %d %d %d", glutGet(GLUT_WINDOW_X),
@@ -486,23 +488,14 @@ void HandleText(const std::string& text)
         QueueTextFrame(reply);
         return;
     }
-    if (strncasecmp(text.c_str(), "setsourcepos", 12) == 0) {
-        char word[32];
-        int azimuth = 0;
-        int elevation = 0;
-        int distance = 0;
-        // Missing numbers leave the position as it was.
-        if (std::sscanf(text.c_str(), "%31s %d %d %d", word, &azimuth, &elevation, &distance) != 4)
-            return;
-        const SSettings& s = v.settings;
-        v.azimuth = static_cast<float>(azimuth);
-        v.elevation = static_cast<float>(elevation);
-        const int span = s.radmax - s.radmin;
-        const int r = span != 0
-            ? static_cast<int>((distance - s.radmin) / static_cast<double>(span) * 20 + 0.5) + 15
-            : 35;
-        v.radius = std::min(35, std::max(15, r));
+    case EViewerCommand::SetSourcePos:
+        v.azimuth = static_cast<float>(c.azimuth);
+        v.elevation = static_cast<float>(c.elevation);
+        v.radius = RadiusFromDistance(c.distance, v.settings.radmin, v.settings.radmax);
         RedisplayAllViews();
+        return;
+    case EViewerCommand::None:
+        return;
     }
 }
 

@@ -71,6 +71,7 @@ enum ErrorCode : int {
     kBadArgument8 = 71, // eighth argument is invalid
     kBadArgument9 = 72, // ninth argument is invalid
     kNotASoundFile = 94, // cannot attach soundfile (the file is no sound file of ours)
+    kBadSequenceSetup = 95, // cannot setup sequence (bad arguments?)
     kTypeMismatch = 96, // type mismatch (expecting different type)
     kNotXmlItem = 97, // XML file expected
     kNoSourceCode = 98, // no source code specified
@@ -267,6 +268,9 @@ enum ErrorCode : int {
     kFieldCountMismatch = 456, // field number mismatch
     kUnknownSocketId = 444, // unknown socket id
     kSfioTransferFailed = 445, // SFIO transfer failed (no reason given
+    kSequenceNotSetUp = 446, // sequence has not been properly set up
+    kNoSequenceItem = 447, // there is no sequence item for this sequence
+    kSequencePrepareFailed = 448, // prepare stage in sequence failed
     kWaveStartFailed = 450, // failed to start wave (no reason given)
     kWaveAlreadyStarted = 451, // wave already started (stream and/or device assigned
     kNoWaveDevice = 452, // no device assigned to wave

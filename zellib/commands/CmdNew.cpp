@@ -13,6 +13,7 @@
 #include "ipc/ShellDDEConv.h"
 #include "platform/Sync.h"
 #include "platform/WideFormat.h"
+#include "sound/SFIOSequence.h"
 #include "sound/SFIOSlave.h"
 #include "sound/SFIOStream.h"
 #include "sound/ShellWave.h"
@@ -397,10 +398,31 @@ SMade NewFileWave(const SNewContext& c)
     return SMade(new CShellWave(&shell, std::move(stream)));
 }
 
+// A synthesised sequence: argument 3 the channels (default 1), argument 4 the rate (default
+// the current sound file's).
+SMade NewSequenceWave(const SNewContext& c)
+{
+    int channels = 1;
+    if (c.argc() >= 3 && c.Arg(3) != L"*" && (!EvaluateInteger(c.Arg(3), channels) || channels < 1))
+        return { nullptr, c.Soft(kBadArgument3) };
+    double rate = 0;
+    if (c.argc() >= 4 && c.Arg(4) != L"*") {
+        if (!EvaluateDouble(c.Arg(4), rate) || rate < 1)
+            return { nullptr, c.Soft(kBadArgument4) };
+    } else {
+        CShell& shell = c.shell;
+        if (!shell.UpdateCurrentSoundFile())
+            return { nullptr, kNotExecuted };
+        rate = shell.GetCurrentSoundFile()->GetSampleRate();
+        shell.ResetCurrentSoundFile();
+    }
+    return SMade(new CShellWave(&c.shell, std::make_unique<CSFIOSequence>(channels, rate)));
+}
+
 SMade NewWave(const SNewContext& c)
 {
-    // Live device streams and synthesised sequences are not part of this build.
-    if (c.Has(L"aAdDqQ"))
+    // Live device streams are not part of this build.
+    if (c.Has(L"aAdD"))
         return { nullptr, c.Soft(kNotSupported) };
     if (c.Has(L"vV")) {
         auto* master
@@ -422,6 +444,8 @@ SMade NewWave(const SNewContext& c)
             return { nullptr, slave->GetError() ? slave->GetError() : kSlaveInitFailed };
         return SMade(new CShellWave(&c.shell, std::move(slave)));
     }
+    if (c.Has(L"qQ"))
+        return NewSequenceWave(c);
     if (c.argc() < 3)
         return SMade(new CShellWave(&c.shell, nullptr));
     return NewFileWave(c);

@@ -1,5 +1,5 @@
-// The WAVE item command: COPY between WAVE items and tables, PLAY, RECORD, STOP and DEVICE.
-// The sequence sub-commands need a sequence stream, which this build cannot make.
+// The WAVE item command: COPY between WAVE items and tables, PLAY, RECORD, STOP and DEVICE;
+// the sequence sub-commands are in WaveSequenceCommand.
 #include <algorithm>
 #include <memory>
 
@@ -13,6 +13,7 @@
 #include "zellib/base/Units.h"
 #include "zellib/commands/CmdArg.h"
 #include "zellib/commands/CommandHandlers.h"
+#include "zellib/commands/WaveSequenceCommand.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
@@ -26,7 +27,7 @@ constexpr int kDefaultBlock = 10000;
 constexpr int kReadFloat = SOUNDFILE_READ | SAMPLE_FLOAT;
 constexpr int kWriteFloat = SOUNDFILE_READWRITE | SAMPLE_FLOAT;
 
-enum WaveVerb { kCopy, kPlay, kRecord, kStop, kDevice };
+enum WaveVerb { kCopy, kPlay, kRecord, kStop, kDevice, kSignal };
 
 using Words = std::span<const tARGV_EX>;
 
@@ -37,10 +38,12 @@ std::wstring_view Arg(Words words, int k)
     return i < words.size() ? std::wstring_view(words[i].text) : std::wstring_view();
 }
 
+// Cursors over the whole stream ask for [0, -1): a slave reads -1 as its end, other streams
+// an invalid range as the whole.
 std::unique_ptr<CSFIOAccess> OpenCursor(CSFIO* stream, int mode, int frames)
 {
     int error = 0;
-    return std::unique_ptr<CSFIOAccess>(stream ? stream->CreateAccess(mode, error, frames, 0, 0) : nullptr);
+    return std::unique_ptr<CSFIOAccess>(stream ? stream->CreateAccess(mode, error, frames, 0, -1) : nullptr);
 }
 
 // Blocks from this item's stream into the target's, until the source ends or the target
@@ -51,13 +54,13 @@ int CopyWaveToWave(Words words, CSFIO* source, CSFIO* target, bool backwards)
     if (!Arg(words, 2).empty() && (!EvaluateInteger(Arg(words, 2), block) || block < 2))
         return kBadArgument4;
     int error = 0;
-    std::unique_ptr<CSFIOAccess> reader(source ? source->CreateAccess(kReadFloat, error, 0, 0, 0) : nullptr);
+    std::unique_ptr<CSFIOAccess> reader(source ? source->CreateAccess(kReadFloat, error, 0, 0, -1) : nullptr);
     if (!reader)
         return kBadArgument3;
     if (!reader->SetBuffer(block))
         return kNullBuffer;
     std::unique_ptr<CSFIOAccess> writer(
-        target->CreateAccess(kWriteFloat | (backwards ? SOUNDFILE_BACKWARDS : 0), error, 0, 0, 0));
+        target->CreateAccess(kWriteFloat | (backwards ? SOUNDFILE_BACKWARDS : 0), error, 0, 0, -1));
     if (!writer)
         return kBadArgument3;
     if (reader->GetChannelCount() != writer->GetChannelCount())
@@ -285,7 +288,7 @@ int WaveCommand(
         return WaveDevice(shell, words, options);
     default:
         // SIGNAL, ENVELOPE, FILTER, AMOD, FMOD and END build a sequence.
-        return wave->GetSFIO(SFIO_SEQUENCE) ? kBadArgument2 : kNoDataStream;
+        return WaveSequenceCommand(shell, verb - kSignal, words, options, *wave);
     }
 }
 

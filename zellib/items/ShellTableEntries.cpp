@@ -13,6 +13,19 @@
 
 namespace qor {
 
+namespace {
+
+// Reserves room for at least size elements, doubling at least: the table grows by chunks
+// (50 entries by default), and exact reservations would move every entry at every chunk,
+// which makes filling a long table one entry at a time quadratic.
+template <class Vector> void ReserveGrowing(Vector& v, std::size_t size)
+{
+    if (size > v.capacity())
+        v.reserve(std::max(size, 2 * v.capacity()));
+}
+
+} // namespace
+
 bool CShellTable::Grow(int count)
 {
     const long long needed = static_cast<long long>(m_entries.size()) + count;
@@ -22,20 +35,14 @@ bool CShellTable::Grow(int count)
     const long long capacity = m_capacity + growth;
     if (capacity > INT_MAX)
         return false;
-    // The pointer arrays grow geometrically, whatever the growth chunk: appending a row at a
-    // time to a long table must not copy all of them at every chunk.
-    const auto reserve = [](auto& list, long long wanted) {
-        if (static_cast<std::size_t>(wanted) > list.capacity())
-            list.reserve(std::max(static_cast<std::size_t>(wanted), list.capacity() * 2));
-    };
     try {
-        reserve(m_entries, capacity);
+        ReserveGrowing(m_entries, static_cast<std::size_t>(capacity));
         if (IsParameter()) {
             const std::size_t fields = m_fields.size();
             auto block = std::make_unique<double[]>(static_cast<std::size_t>(growth) * fields);
             // Room for every slot's row, so that deletions never allocate.
-            reserve(m_freeRows, capacity);
-            reserve(m_rowBlocks, static_cast<long long>(m_rowBlocks.size()) + 1);
+            ReserveGrowing(m_freeRows, static_cast<std::size_t>(capacity));
+            ReserveGrowing(m_rowBlocks, m_rowBlocks.size() + 1);
             // Taken from the back: the lowest row goes to the first new entry.
             for (long long k = growth - 1; k >= 0; --k)
                 m_freeRows.push_back(block.get() + static_cast<std::size_t>(k) * fields);

@@ -99,6 +99,7 @@ public:
     CShell* GetOwnerShell() override { return this; }
     // The loaded SPU definition of this name in the environment, or null.
     CCodeItem* FindSpuCode(std::wstring_view name) override;
+    std::unique_ptr<CQORWaveEngine> CreateWaveEngine(bool record) override;
 
     // --- Posting (any thread) -----------------------------------------------------------
     // Posts (message, wParam = data, lParam = sender key) when the state is 2 or less; a

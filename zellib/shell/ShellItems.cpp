@@ -1,5 +1,7 @@
 // The item list of a shell: naming, registering and finding items.
 #include "platform/WideFormat.h"
+#include "sound/WaveDeviceList.h"
+#include "sound/WaveEngine.h"
 #include "zellib/items/ShellValue.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/number/qorNumber.h"
@@ -57,6 +59,12 @@ CSPUnit* CShell::FindSpuItem(std::wstring_view name) const
 CCodeItem* CShell::FindSpuCode(std::wstring_view name)
 {
     return m_env ? m_env->FindSpuCode(name) : nullptr;
+}
+
+std::unique_ptr<CQORWaveEngine> CShell::CreateWaveEngine(bool record)
+{
+    CWaveDeviceList* devices = m_env ? m_env->GetDeviceList(record) : nullptr;
+    return devices ? devices->CreateEngine() : nullptr;
 }
 
 SIdNode* CShell::NextItemOfKind(SIdNode* node, int kind) const

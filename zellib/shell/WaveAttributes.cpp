@@ -82,7 +82,7 @@ void DeviceCount(const SWaveQuery& q, bool input, std::wstring& text)
 void DeviceSelected(const SWaveQuery& q, bool input, std::wstring& text)
 {
     if (CWaveDeviceList* devices = Devices(q, input))
-        text = FormatW(L"%d", devices->CheckDeviceIndex(0));
+        text = FormatW(L"%d", devices->GetSelectedDevice());
 }
 
 void DeviceCaps(const SWaveQuery& q, bool input, std::wstring& text)

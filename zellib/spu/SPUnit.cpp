@@ -459,6 +459,7 @@ void* CSPUnit::FindShellItem(std::wstring_view name, int kind) const
     return m_pShell ? m_pShell->FindItemObject(name, kind) : nullptr;
 }
 
+
 bool CSPUnit::PostText(std::wstring_view text)
 {
     if (!m_pShell)

@@ -133,6 +133,8 @@ public:
     void* FindShellItem(std::wstring_view name, int kind) const;
     // Posts the INFO event with the text to the owning shell.
     bool PostText(std::wstring_view text);
+    // The shell that owns the unit (null for none), for the services atoms ask of it.
+    CSPUnitHost* GetHost() const { return m_pShell; }
 
     // Inputs of other units notify this one by posting to its thread.
     bool PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam) override;

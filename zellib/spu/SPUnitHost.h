@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 #include "platform/MessageQueue.h"
@@ -11,6 +12,7 @@
 namespace qor {
 
 class CCodeItem;
+class CQORWaveEngine;
 class CShell;
 class CSPIn;
 class CSPOut;
@@ -41,6 +43,9 @@ public:
     virtual void WriteLog(std::wstring_view text) = 0;
     // Sets a variable of the host. Host's thread only.
     virtual void SetVariable(std::wstring_view name, std::wstring_view value) = 0;
+    // An engine of the selected recording (record) or playback device, or null. The caller
+    // owns it, so that no other start can take it away while it runs. Any thread.
+    virtual std::unique_ptr<CQORWaveEngine> CreateWaveEngine(bool record) = 0;
 
 protected:
     ~CSPUnitHost() = default;

@@ -1,0 +1,38 @@
+#!/usr/bin/python3
+"""Runs a command beside a JACK server with the dummy backend (48 kHz, 256-frame periods).
+
+Usage: jack_server.py --run COMMAND...
+The server gets a name of its own (JACK_DEFAULT_SERVER), so that parallel runs do not meet;
+JACK_NO_START_SERVER keeps clients from starting another. Ends with the command's status, or
+77 when no server could be started.
+"""
+import os
+import subprocess
+import sys
+
+
+def main():
+    if len(sys.argv) < 3 or sys.argv[1] != "--run":
+        print(__doc__, file=sys.stderr)
+        return 2
+    name = "qor-script-%d" % os.getpid()
+    env = dict(os.environ, JACK_DEFAULT_SERVER=name, JACK_NO_START_SERVER="1")
+    server = subprocess.Popen(
+        # A long client time-out: on a loaded machine the server must not drop a client whose
+        # process callback was scheduled late.
+        ["jackd", "-n", name, "--no-realtime", "-t", "10000", "-d", "dummy", "-r", "48000", "-p", "256"],
+        env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        ready = subprocess.run(["jack_wait", "-s", name, "-w", "-t", "10"], env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL).returncode == 0
+        if not ready:
+            print("FAIL: no JACK server", file=sys.stderr)
+            return 77
+        return subprocess.run(sys.argv[2:], env=env).returncode
+    finally:
+        server.terminate()
+        server.wait()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

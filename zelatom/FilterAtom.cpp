@@ -1,0 +1,105 @@
+#include "zelatom/FilterAtom.h"
+
+#include <algorithm>
+#include <numbers>
+
+#include "zellib/base/WindowShapes.h"
+#include "zellib/spu/SPUnit.h"
+
+namespace qor {
+
+int CSPAtomFLT::PreparePass(int line)
+{
+    if (m_nState == ATOM_CREATED)
+        return 1;
+    if (m_nState == ATOM_HALF_PREPARED)
+        return 2;
+    Fail(L"invalid state", line);
+    return 0;
+}
+
+bool CSPAtomFLT::PassDone()
+{
+    m_nState = m_nState == ATOM_CREATED ? ATOM_HALF_PREPARED : ATOM_READY;
+    return true;
+}
+
+bool CSPAtomFLT::Fail(const wchar_t* text, int line)
+{
+    ReportErrorAt(text, m_source, line);
+    m_nState = ATOM_INVALID;
+    return false;
+}
+
+bool CSPAtomFLT::FailFmt(const wchar_t* format, int a, int b, int c)
+{
+    ReportErrorFmt(false, format, a, b, c);
+    m_nState = ATOM_INVALID;
+    return false;
+}
+
+bool CSPAtomFLT::FailSilently()
+{
+    m_nState = ATOM_INVALID;
+    return false;
+}
+
+void CSPAtomFLT::RequestUnitStop()
+{
+    if (CSPUnit* unit = GetOwner())
+        unit->RequestStop();
+}
+
+bool CSPAtomFLT::MakeVectorOutput(int i, int n, double value)
+{
+    return GetOutput(i)->WaitForConsumers()->SetVectorFilled(n, value) == SPDATA_VECTOR;
+}
+
+bool CSPAtomFLT::MakeNumberOutput(int i, double value)
+{
+    return GetOutput(i)->WaitForConsumers()->SetNumber(value) == SPDATA_NUMBER;
+}
+
+const CSPData* CSPAtomFLT::VectorInput(int i, int n) const
+{
+    const CSPData* value = InputData(i);
+    return value && value->GetType() == SPDATA_VECTOR && value->GetLength() == n ? value : nullptr;
+}
+
+const double* CSPAtomFLT::StepVector(const CSPData* value, int n)
+{
+    if (!value || value->GetType() != SPDATA_VECTOR || value->GetLength() < n)
+        return nullptr;
+    return value->GetVector(0);
+}
+
+void CSPAtomFLT::ShiftDown(std::span<double> values, int shift)
+{
+    const auto n = static_cast<std::ptrdiff_t>(values.size());
+    const std::ptrdiff_t s = std::clamp<std::ptrdiff_t>(shift, 0, n);
+    std::copy(values.begin() + s, values.end(), values.begin());
+    std::fill(values.end() - s, values.end(), 0.0);
+}
+
+int PositiveModulo(long long t, int n)
+{
+    const long long r = t % n;
+    return static_cast<int>(r < 0 ? r + n : r);
+}
+
+double FrameAngle(long long t, int n)
+{
+    return 2 * std::numbers::pi * PositiveModulo(t, n) / n;
+}
+
+void MakeFrameWindow(std::span<double> window, int type, bool sumTwo, int hop, bool root)
+{
+    const int n = static_cast<int>(window.size());
+    MakeWindow(type, false, window.data(), n, 0);
+    if (sumTwo)
+        NormalizeWindowSum(window.data(), n);
+    if (hop > 0)
+        NormalizeChannels(window.data(), n, hop, root);
+}
+
+} // namespace qor

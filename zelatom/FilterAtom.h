@@ -1,0 +1,68 @@
+// CSPAtomFLT: the base of the short-time spectrum atoms (filter banks, phase vocoder, MULAC).
+// It carries the two-pass preparation that these atoms share, their report texts (a narrow
+// text followed by " - ", the family's source and a line), and the small frame helpers of
+// their steps. Every helper that a step calls allocates nothing.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "zellib/spu/SPAtom.h"
+
+namespace qor {
+
+class CRealFFT;
+
+class CSPAtomFLT : public CSPAtom {
+protected:
+    // source: where the family's texts say they come from.
+    explicit CSPAtomFLT(const wchar_t* source)
+        : m_source(source)
+    {
+    }
+
+    // The pass Prepare is in: 1 (state 1), 2 (state 2), or 0 after reporting "invalid state"
+    // (with line) for any other state.
+    int PreparePass(int line);
+    // Ends a pass: state 1 becomes 2, state 2 becomes 3; true.
+    bool PassDone();
+    // Reports text with the source and line, makes the atom invalid; false.
+    bool Fail(const wchar_t* text, int line);
+    // Reports the formatted wide text (no source), makes the atom invalid; false.
+    bool FailFmt(const wchar_t* format, int a, int b = 0, int c = 0);
+    // Makes the atom invalid without a text of its own (the unit reports the failed pass).
+    bool FailSilently();
+
+    // Asks the unit to stop after this step (the end of a signal, a write that moved nothing).
+    void RequestUnitStop();
+
+    // Output i becomes n copies of value, or the number value; false when refused.
+    bool MakeVectorOutput(int i, int n, double value = 0);
+    bool MakeNumberOutput(int i, double value);
+    // Input i as a vector of exactly n values, or null.
+    const CSPData* VectorInput(int i, int n) const;
+    // A step's value (0-based index) as a vector of at least n values, or null: a value that
+    // shrank since preparation must end the step, never be read past.
+    static const double* StepVector(const CSPData* value, int n);
+
+    // Moves values[shift .. n) to the front and zeroes the last shift places.
+    static void ShiftDown(std::span<double> values, int shift);
+
+    const wchar_t* m_source;
+};
+
+// t mod n in [0, n).
+int PositiveModulo(long long t, int n);
+
+// 2 pi t / n reduced to [0, 2 pi) through t mod n, which is exact: k times it is k 2 pi t / n
+// modulo 2 pi for every integer k, with the rounding error of small numbers however large t
+// grows (and std::fmod of small numbers is quick).
+double FrameAngle(long long t, int n);
+
+// The window of the named type (an index into the window keywords) of length n, without gain
+// correction; with sumTwo it is scaled to sum 2 (NormalizeWindowSum), then each value is
+// divided by the sum of squares of its hop class of hop (with root: by its square root) when
+// hop > 0.
+void MakeFrameWindow(std::span<double> window, int type, bool sumTwo, int hop, bool root);
+
+} // namespace qor

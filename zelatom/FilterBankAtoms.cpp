@@ -1,0 +1,417 @@
+// The filter-bank atoms:
+//
+//   FFANA       WIN, L, TYPE, FMT -> A, B, SR    the spectra of the frames of a mono WAVE item
+//   FFSYN       WOUT, L, TYPE, FMT, A, B          spectra back into a WAVE item by overlap-add
+//   FFTFILTER1  X, H, TYP -> Y                    signal blocks filtered by a real response
+//
+// Frames (L the block length, a power of two of at least 16): NoOverlap frames are 2L long
+// with the L samples of a block in their middle (positions L/2 .. 3L/2 - 1); HalfOverlap
+// frames are the last L samples, Hanning-windowed, one every L/2 samples. A spectrum has the
+// M/2 + 1 bins of the frame length M. FFANA then FFSYN with NoOverlap and one L and format
+// give the signal back from its first sample.
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "eval/RealFFT.h"
+#include "zelatom/AtomPrototypes.h"
+#include "zelatom/FilterAtom.h"
+#include "zelatom/MathAtom.h"
+#include "zelatom/WaveItemStream.h"
+#include "zellib/base/PhaseAngle.h"
+#include "zellib/base/PowerOfTwo.h"
+#include "zellib/base/WindowShapes.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const wchar_t* kFilterSource = L"lib_spatomFilter";
+
+constexpr const wchar_t* kFrameTypes[] = { L"NoOverlap", L"HalfOverlap", nullptr };
+constexpr const wchar_t* kFormats[] = { L"Complex", L"Amplitude", L"Power", nullptr };
+
+enum EFrameType { FRAME_NO_OVERLAP, FRAME_HALF_OVERLAP };
+enum EFormat { FORMAT_COMPLEX, FORMAT_AMPLITUDE, FORMAT_POWER };
+
+// The frame length M of a block length L.
+int FrameLength(int type, int block)
+{
+    return type == FRAME_HALF_OVERLAP ? block : 2 * block;
+}
+
+// The Hanning window of HalfOverlap frames, without gain correction.
+void MakeHanning(std::vector<double>& window, int n)
+{
+    window.assign(n, 0.0);
+    MakeWindowByName(L"Hanning", false, window.data(), n, 0);
+}
+
+// The bins of a packed spectrum as the two vectors of a format.
+void SpectrumToPair(const double* spectrum, int bins, int format, double* a, double* b)
+{
+    for (int k = 0; k < bins; ++k) {
+        const double re = spectrum[2 * k], im = spectrum[2 * k + 1];
+        if (format == FORMAT_COMPLEX) {
+            a[k] = re;
+            b[k] = im;
+            continue;
+        }
+        const double power = re * re + im * im;
+        a[k] = format == FORMAT_POWER ? power : std::sqrt(power);
+        b[k] = PhaseAngle(im, re);
+    }
+}
+
+// The two vectors of a format as the bins of a packed spectrum.
+void PairToSpectrum(const double* a, const double* b, int bins, int format, double* spectrum)
+{
+    for (int k = 0; k < bins; ++k) {
+        if (format == FORMAT_COMPLEX) {
+            spectrum[2 * k] = a[k];
+            spectrum[2 * k + 1] = b[k];
+            continue;
+        }
+        const double magnitude = format == FORMAT_POWER ? std::sqrt(std::max(a[k], 0.0)) : a[k];
+        spectrum[2 * k] = magnitude * std::cos(b[k]);
+        spectrum[2 * k + 1] = magnitude * std::sin(b[k]);
+    }
+}
+
+// ---- FFANA ---------------------------------------------------------------------------------
+
+constexpr const wchar_t* kFfanaInputs[] = { L"WIN", L"L", L"TYPE", L"FMT", nullptr };
+constexpr const wchar_t* kFfanaOutputs[] = { L"A", L"B", L"SR", nullptr };
+
+class CSPAtomFLTFFANA final : public CSPAtomFLT {
+public:
+    CSPAtomFLTFFANA()
+        : CSPAtomFLT(kFilterSource)
+    {
+    }
+
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomFLTFFANA>(owner, kFfanaInputs, kFfanaOutputs);
+    }
+
+    bool Prepare() override
+    {
+        const int pass = PreparePass(139);
+        if (pass != 1)
+            return pass == 2 && PassDone();
+        switch (m_wave.Bind(GetOwner(), InputData(1), false)) {
+        case WAVE_NOT_TEXT:
+            return Fail(L"first input is not a string and, hence, does not denote a wave item", 103);
+        case WAVE_NO_ITEM:
+            return Fail(L"first input does not denote an existing wave item", 106);
+        case WAVE_BAD_STREAM:
+            return Fail(L"first input is not a valid stream, or its number of channels differs from one", 110);
+        case WAVE_NO_ACCESS:
+            return Fail(L"first input stream is not readable and/or not of FLOAT type", 114);
+        case WAVE_BOUND:
+            break;
+        }
+        if (!GetInput(2)->GetIntParam(m_block, 512) || m_block < 16)
+            return Fail(L"second input is not a number, or it is under age", 118);
+        m_block = NextPowerOfTwo(m_block);
+        if (!GetInput(3)->GetKeywordParam(m_type, kFrameTypes, FRAME_NO_OVERLAP))
+            return Fail(L"bad third input", 122);
+        if (!GetInput(4)->GetKeywordParam(m_format, kFormats, FORMAT_COMPLEX))
+            return Fail(L"bad fourth input", 124);
+        m_frame = FrameLength(m_type, m_block);
+        if (m_type == FRAME_HALF_OVERLAP) {
+            m_saved.assign(m_block / 2, 0.0);
+            MakeHanning(m_window, m_block);
+        }
+        m_buffer.assign(m_frame + 2, 0.0);
+        // The largest read is L samples.
+        if (!m_wave.Reserve(m_block))
+            return Fail(L"failed to create frame buffer (short on storage?)", 131);
+        m_first = true;
+        m_fft = std::make_unique<CRealFFT>(m_frame, 2.0 / m_block);
+        const int bins = m_frame / 2 + 1;
+        if (!MakeVectorOutput(1, bins) || !MakeVectorOutput(2, bins)
+            || !MakeNumberOutput(3, m_wave.GetSampleRate()))
+            return Fail(L"failed to create outputs (short on storage?)", 136);
+        return PassDone();
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const int half = m_block / 2;
+        int read = 0;
+        if (m_type == FRAME_NO_OVERLAP) {
+            std::fill(m_buffer.begin(), m_buffer.end(), 0.0);
+            read = m_wave.Read(m_buffer.data() + half, m_block);
+        } else {
+            if (m_first) {
+                read = m_wave.Read(m_buffer.data(), m_block);
+                std::fill(m_buffer.begin() + read, m_buffer.begin() + m_block, 0.0);
+            } else {
+                std::copy(m_saved.begin(), m_saved.end(), m_buffer.begin());
+                std::fill(m_buffer.begin() + half, m_buffer.begin() + m_block, 0.0);
+                read = m_wave.Read(m_buffer.data() + half, half);
+            }
+            std::copy(m_buffer.begin() + half, m_buffer.begin() + m_block, m_saved.begin());
+        }
+        const int bins = m_frame / 2 + 1;
+        double* a = m_ppOutputValues[0]->GetVector(0);
+        double* b = m_ppOutputValues[1]->GetVector(0);
+        if (read > 0) {
+            if (m_type == FRAME_HALF_OVERLAP)
+                for (int i = 0; i < m_block; ++i)
+                    m_buffer[i] *= m_window[i];
+            if (m_fft->IsUsable())
+                m_fft->Forward(m_buffer.data());
+            SpectrumToPair(m_buffer.data(), bins, m_format, a, b);
+        } else {
+            std::fill(a, a + bins, 0.0);
+            std::fill(b, b + bins, 0.0);
+        }
+        m_first = false;
+        return ReleaseData(true, true);
+    }
+
+private:
+    CWaveItemStream m_wave;
+    int m_block = 512; // L
+    int m_frame = 1024; // M
+    int m_type = FRAME_NO_OVERLAP;
+    int m_format = FORMAT_COMPLEX;
+    std::vector<double> m_buffer; // M + 2
+    std::vector<double> m_saved; // L/2, HalfOverlap
+    std::vector<double> m_window; // L, HalfOverlap
+    bool m_first = true;
+    std::unique_ptr<CRealFFT> m_fft;
+};
+
+// ---- FFSYN ---------------------------------------------------------------------------------
+
+constexpr const wchar_t* kFfsynInputs[] = { L"WOUT", L"L", L"TYPE", L"FMT", L"A", L"B", nullptr };
+constexpr const wchar_t* kNoPorts[] = { nullptr };
+constexpr const wchar_t* kFfsynLengthText = L"inputs A and B must be both vectors of length %d";
+
+class CSPAtomFLTFFSYN final : public CSPAtomFLT {
+public:
+    CSPAtomFLTFFSYN()
+        : CSPAtomFLT(kFilterSource)
+    {
+    }
+
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomFLTFFSYN>(owner, kFfsynInputs, kNoPorts);
+    }
+
+    bool Prepare() override
+    {
+        const int pass = PreparePass(241);
+        if (pass == 2) {
+            const int bins = m_frame / 2 + 1;
+            if (!VectorInput(5, bins) || !VectorInput(6, bins))
+                return FailFmt(kFfsynLengthText, bins);
+            m_lengthText = FormatLengthText(bins);
+            return PassDone();
+        }
+        if (pass != 1)
+            return false;
+        if (!InputData(1) || InputData(1)->GetType() != SPDATA_STRING)
+            return Fail(L"input WOUT is not a string and, hence, does not denote a wave item", 203);
+        switch (m_wave.Bind(GetOwner(), InputData(1), true)) {
+        case WAVE_NOT_TEXT:
+        case WAVE_NO_ITEM:
+            return Fail(L"input WOUT does not denote an existing wave item", 206);
+        case WAVE_BAD_STREAM:
+            return Fail(L"input WOUT is not a valid wave stream, or its number of channels differs from one", 209);
+        case WAVE_NO_ACCESS:
+            return Fail(L"input stream WOUT is not readable and/or not of FLOAT type", 212);
+        case WAVE_BOUND:
+            break;
+        }
+        int block = 0;
+        if (!GetInput(2)->GetIntParam(block, 512) || block < 16)
+            return Fail(L"input L is not a number, or it is under age", 215);
+        m_block = NextPowerOfTwo(block);
+        if (!GetInput(3)->GetKeywordParam(m_type, kFrameTypes, FRAME_NO_OVERLAP))
+            return Fail(L"bad value for input TYP", 219);
+        if (!GetInput(4)->GetKeywordParam(m_format, kFormats, FORMAT_COMPLEX))
+            return Fail(L"bad value for input FMT", 221);
+        m_frame = FrameLength(m_type, m_block);
+        m_buffer.assign(m_frame + 2, 0.0);
+        m_overlap.assign(m_frame / 2, 0.0);
+        if (!m_wave.Reserve(m_block))
+            return Fail(L"failed to create buffers (short on storage?)", 226);
+        m_first = true;
+        m_fft = std::make_unique<CRealFFT>(m_frame, m_block / 2.0);
+        return PassDone();
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
+            return ok;
+        const int bins = m_frame / 2 + 1;
+        const double* a = StepVector(m_ppInputValues[4], bins);
+        const double* b = StepVector(m_ppInputValues[5], bins);
+        if (!a || !b)
+            return AbortStepW(m_lengthText, true, true);
+        PairToSpectrum(a, b, bins, m_format, m_buffer.data());
+        if (m_fft->IsUsable())
+            m_fft->Inverse(m_buffer.data(), m_buffer.data());
+        const int n = m_frame / 2;
+        for (int i = 0; i < n; ++i) {
+            m_buffer[i] += m_overlap[i];
+            m_overlap[i] = m_buffer[n + i];
+        }
+        int written = 0;
+        if (m_type == FRAME_HALF_OVERLAP)
+            written = m_wave.Write(m_buffer.data(), m_block / 2);
+        else if (m_first)
+            written = m_wave.Write(m_buffer.data() + m_block / 2, m_block / 2);
+        else
+            written = m_wave.Write(m_buffer.data(), m_block);
+        if (written <= 0)
+            RequestUnitStop();
+        m_first = false;
+        return ReleaseData(true, true);
+    }
+
+private:
+    static std::wstring FormatLengthText(int bins)
+    {
+        std::wstring text(kFfsynLengthText);
+        text.replace(text.find(L"%d"), 2, std::to_wstring(bins));
+        return text;
+    }
+
+    CWaveItemStream m_wave;
+    int m_block = 512;
+    int m_frame = 1024;
+    int m_type = FRAME_NO_OVERLAP;
+    int m_format = FORMAT_COMPLEX;
+    std::vector<double> m_buffer; // M + 2
+    std::vector<double> m_overlap; // M/2
+    bool m_first = true;
+    std::unique_ptr<CRealFFT> m_fft;
+    std::wstring m_lengthText; // reported by a step whose A or B shrank
+};
+
+// ---- FFTFILTER1 ----------------------------------------------------------------------------
+
+constexpr const wchar_t* kFilterInputs[] = { L"X", L"H", L"TYP", nullptr };
+constexpr const wchar_t* kFilterOutputs[] = { L"Y", nullptr };
+
+class CSPAtomFLTFFTFILTER1 final : public CSPAtomFLT {
+public:
+    CSPAtomFLTFFTFILTER1()
+        : CSPAtomFLT(kFilterSource)
+    {
+    }
+
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomFLTFFTFILTER1>(owner, kFilterInputs, kFilterOutputs);
+    }
+
+    bool Prepare() override
+    {
+        const int pass = PreparePass(331);
+        if (pass != 2)
+            return pass == 1 && PassDone();
+        const CSPData* x = InputData(1);
+        if (!x || x->GetType() != SPDATA_VECTOR || x->GetLength() < 16 || !IsPowerOfTwo(x->GetLength()))
+            return FailSilently();
+        m_block = x->GetLength();
+        if (!GetInput(3)->GetKeywordParam(m_type, kFrameTypes, FRAME_NO_OVERLAP))
+            return FailSilently();
+        m_frame = FrameLength(m_type, m_block);
+        if (!VectorInput(2, m_frame / 2 + 1))
+            return FailSilently();
+        if (m_type == FRAME_HALF_OVERLAP) {
+            m_saved.assign(m_block / 2, 0.0);
+            MakeHanning(m_window, m_block);
+        }
+        m_buffer.assign(m_frame + 2, 0.0);
+        m_overlap.assign(m_frame / 2, 0.0);
+        if (!MakeVectorOutput(1, m_frame / 2))
+            return FailSilently();
+        m_fft = std::make_unique<CRealFFT>(m_frame);
+        if (!m_fft->IsUsable())
+            return FailSilently();
+        m_first = true;
+        return PassDone();
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const int bins = m_frame / 2 + 1;
+        const double* x = StepVector(m_ppInputValues[0], m_block);
+        const double* h = StepVector(m_ppInputValues[1], bins);
+        if (!x || !h)
+            return AbortStepW(kShortInputText, true, true);
+        const int half = m_block / 2;
+        if (m_type == FRAME_NO_OVERLAP) {
+            std::fill(m_buffer.begin(), m_buffer.end(), 0.0);
+            std::copy(x, x + m_block, m_buffer.begin() + half);
+        } else {
+            if (m_first) {
+                std::copy(x, x + m_block, m_buffer.begin());
+            } else {
+                std::copy(m_saved.begin(), m_saved.end(), m_buffer.begin());
+                std::copy(x, x + half, m_buffer.begin() + half);
+            }
+            std::copy(m_buffer.begin() + half, m_buffer.begin() + m_block, m_saved.begin());
+            for (int i = 0; i < m_block; ++i)
+                m_buffer[i] *= m_window[i];
+        }
+        m_fft->Forward(m_buffer.data());
+        for (int k = 0; k < bins; ++k) {
+            m_buffer[2 * k] *= h[k];
+            m_buffer[2 * k + 1] *= h[k];
+        }
+        m_fft->Inverse(m_buffer.data(), m_buffer.data());
+        double* y = m_ppOutputValues[0]->GetVector(0);
+        const int n = m_frame / 2;
+        for (int i = 0; i < n; ++i) {
+            y[i] = m_overlap[i] + m_buffer[i];
+            m_overlap[i] = m_buffer[n + i];
+        }
+        m_first = false;
+        return ReleaseData(true, true);
+    }
+
+private:
+    int m_block = 0; // L
+    int m_frame = 0; // M
+    int m_type = FRAME_NO_OVERLAP;
+    std::vector<double> m_buffer; // M + 2
+    std::vector<double> m_overlap; // M/2
+    std::vector<double> m_saved; // L/2, HalfOverlap
+    std::vector<double> m_window; // L, HalfOverlap
+    bool m_first = true;
+    std::unique_ptr<CRealFFT> m_fft; // forward not normalised, inverse divided by M
+};
+
+constexpr SAtomClass kFilterBankClasses[] = {
+    { L"FFANA", &MakePrototype<CSPAtomFLTFFANA> },
+    { L"FFSYN", &MakePrototype<CSPAtomFLTFFSYN> },
+    { L"FFTFILTER1", &MakePrototype<CSPAtomFLTFFTFILTER1> },
+};
+
+} // namespace
+
+std::span<const SAtomClass> FilterBankAtoms()
+{
+    return kFilterBankClasses;
+}
+
+} // namespace qor

@@ -1,0 +1,662 @@
+// The MULAC atoms: short-time spectra whose phases refer to one common time origin, so that
+// spectra can be edited between analysis and synthesis.
+//
+//   MULACGA      SIG, L, D, WFUNC, WTYPE -> A, P           a mono WAVE item, one frame a step
+//   MULACGS      A, P, SIG, L, D, WFUNC, WTYPE, POFS       back into a WAVE item, one hop a step
+//   MULACRTA     L, D, WFUNC, WTYPE, X1, X2, ATYPE -> A1, P1, A2, P2, LT, POS, DP
+//                one or two channels arriving as vectors of D samples
+//   MULACRTS     L, D, WFUNC, WTYPE, A1, P1, A2, P2, ATYPE -> Y1, Y2, ON, LT, POS, DP
+//                one or two channels back into vectors of D samples
+//   MULACRTALOG  L, D, WFUNC, WTYPE, X1 .. X4, REF, AVR -> A1 .. A4, Y1 .. Y4
+//                level spectra in dB of up to four channels, optionally averaged
+//
+// Frames: a window of L, a hop D, a transform of N = the power of two not below L (N/2 + 1
+// bins). The running position starts at -L and grows by D a step; synthesis atoms output their
+// first hop in the step where it reaches 0.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+#include "eval/RealFFT.h"
+#include "zelatom/AtomPrototypes.h"
+#include "zelatom/FilterAtom.h"
+#include "zelatom/MathAtom.h"
+#include "zelatom/WaveItemStream.h"
+#include "zellib/base/PhaseAngle.h"
+#include "zellib/base/PowerOfTwo.h"
+#include "zellib/base/WindowShapes.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const wchar_t* kMulacSource = L"mulacAnaSyn";
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+// Powers at or below the smallest normal float count as silence.
+constexpr double kSilentPower = 1.1754943508222875e-38;
+
+// The texts of the frame settings, which differ a little from atom to atom.
+struct SFrameTexts {
+    int minimumHop;
+    const wchar_t* hop;
+    const wchar_t* windowFunction;
+    const wchar_t* windowType;
+    int line; // of the first; the others follow
+};
+
+constexpr SFrameTexts kAnalysisTexts { 1, L"input D is not a number not less than one and not higher than input L",
+    L"bad value for input WFUNC - see documentation", L"bad value for input WTYPE - see documentation", 120 };
+constexpr SFrameTexts kSynthesisTexts { 1, L"input D must be a number not less than one, but not higher than input L",
+    L"bad value for input WFUNC - check documentation", L"bad value for input WTYPE - check documentation", 420 };
+constexpr SFrameTexts kRealTimeTexts { 4,
+    L"input D must be a number not lower than four, but, at the same time, not higher than input L",
+    L"bad value for input WFUNC - check documentation", L"bad value for input WTYPE - check documentation", 720 };
+constexpr SFrameTexts kLevelTexts { 4,
+    L"input D must be a number not lower than four, but, on the other hand, not higher than input L",
+    L"bad value for input WFUNC", L"bad value for input WTYPE", 1320 };
+
+// The frame arithmetic the five atoms share.
+class CSPAtomFLTMULAC : public CSPAtomFLT {
+public:
+    CSPAtomFLTMULAC()
+        : CSPAtomFLT(kMulacSource)
+    {
+    }
+
+protected:
+    // Reads L, D, WFUNC and WTYPE from the inputs first .. first + 3; false (reported) at the
+    // first failure.
+    bool ReadFrameSettings(int first, const SFrameTexts& texts)
+    {
+        if (!GetInput(first)->GetIntParam(m_len, 512) || m_len < 16)
+            return Fail(L"input L is not a number, or it is under age", texts.line);
+        if (!GetInput(first + 1)->GetIntParam(m_hop, m_len / 4) || m_hop < texts.minimumHop || m_hop > m_len)
+            return Fail(texts.hop, texts.line + 1);
+        if (!GetInput(first + 2)->GetKeywordParam(m_windowType, GetWindowKeywords().data(), WINDOW_HANNING))
+            return Fail(texts.windowFunction, texts.line + 2);
+        int norm = 0;
+        if (!GetInput(first + 3)->GetBoolParam(norm, 0))
+            return Fail(texts.windowType, texts.line + 3);
+        m_windowNorm = norm != 0;
+        m_fftLen = NextPowerOfTwo(m_len);
+        return true;
+    }
+
+    int Bins() const { return m_fftLen / 2 + 1; }
+
+    // Reports "failed to create output NAME" and the tail with output i's name; false.
+    bool FailOutput(int i, const wchar_t* tail, int line)
+    {
+        const std::wstring text = std::wstring(L"failed to create output ") + GetOutputName(i) + tail;
+        return Fail(text.c_str(), line);
+    }
+
+    // The window of an analysis (sum 2, or with WTYPE the squares overlap-adding to 1) or of
+    // a synthesis (its product with the analysis window overlap-adds to 1).
+    void MakeAnalysisWindow()
+    {
+        m_window.assign(m_len, 0.0);
+        MakeFrameWindow(m_window, m_windowType, !m_windowNorm, m_windowNorm ? m_hop : 0, true);
+    }
+    void MakeSynthesisWindow()
+    {
+        m_window.assign(m_len, 0.0);
+        MakeFrameWindow(m_window, m_windowType, !m_windowNorm, m_hop, m_windowNorm);
+    }
+
+    // work = signal x window, zero-padded to N, transformed.
+    void Analyse(const double* signal)
+    {
+        for (int i = 0; i < m_len; ++i)
+            m_work[i] = signal[i] * m_window[i];
+        std::fill(m_work.begin() + m_len, m_work.end(), 0.0);
+        m_fft->Forward(m_work.data());
+    }
+
+    // k delta modulo 2 pi for k = 0, 1, ... (delta in [0, 2 pi)), by adding delta and
+    // subtracting 2 pi on the way: no remainder a bin, and an error of a few hundred units in
+    // the last place of 2 pi at the last bin.
+    class CBinRotation {
+    public:
+        explicit CBinRotation(double delta)
+            : m_delta(delta)
+        {
+        }
+        double Next()
+        {
+            const double angle = m_angle;
+            m_angle += m_delta;
+            if (m_angle >= kTwoPi)
+                m_angle -= kTwoPi;
+            return angle;
+        }
+
+    private:
+        double m_delta;
+        double m_angle = 0;
+    };
+
+    // The bins of a magnitude and a phase spectrum with the phase a_k = P[k] + k delta + offset
+    // (cosine and sine take it unreduced: their period does the modulo).
+    void SetBins(const double* magnitude, const double* phase, double delta, double offset)
+    {
+        CBinRotation rotation(delta);
+        for (int k = 0; k < Bins(); ++k) {
+            const double angle = offset + phase[k] + rotation.Next();
+            m_work[2 * k] = magnitude[k] * std::cos(angle);
+            m_work[2 * k + 1] = magnitude[k] * std::sin(angle);
+        }
+    }
+
+    // row += work x window over L values.
+    void AddWindowed(double* row) const
+    {
+        for (int i = 0; i < m_len; ++i)
+            row[i] += m_work[i] * m_window[i];
+    }
+
+    int m_len = 512; // L
+    int m_hop = 128; // D
+    int m_fftLen = 512; // N
+    int m_windowType = WINDOW_HANNING;
+    bool m_windowNorm = false; // WTYPE
+    long long m_pos = 0;
+    std::vector<double> m_work; // N + 2
+    std::vector<double> m_signal; // L (channels x L for the real-time atoms)
+    std::vector<double> m_window; // L
+    std::unique_ptr<CRealFFT> m_fft;
+};
+
+// ---- MULACGA -------------------------------------------------------------------------------
+
+constexpr const wchar_t* kGaInputs[] = { L"SIG", L"L", L"D", L"WFUNC", L"WTYPE", nullptr };
+constexpr const wchar_t* kGaOutputs[] = { L"A", L"P", nullptr };
+
+class CSPAtomFLTMULACGA final : public CSPAtomFLTMULAC {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomFLTMULACGA>(owner, kGaInputs, kGaOutputs);
+    }
+
+    bool Prepare() override
+    {
+        const int pass = PreparePass(199);
+        if (pass == 1) {
+            switch (m_wave.Bind(GetOwner(), InputData(1), false)) {
+            case WAVE_NOT_TEXT:
+                return Fail(L"input SIG is not a string and, consequently, does not denote a wave item", 103);
+            case WAVE_NO_ITEM:
+                return Fail(L"input SIG does not denote an existing wave item", 107);
+            case WAVE_BAD_STREAM:
+                return Fail(L"input SIG is not a valid wave stream, and/or it is not mono", 111);
+            case WAVE_NO_ACCESS:
+                return Fail(L"input stream SIG is not readable and/or not of FLOAT type", 115);
+            case WAVE_BOUND:
+                break;
+            }
+            if (!ReadFrameSettings(2, kAnalysisTexts))
+                return false;
+            if (!MakeVectorOutput(1, Bins()))
+                return Fail(L"failed to create output A (short on storage?)", 130);
+            if (!MakeVectorOutput(2, Bins()))
+                return Fail(L"failed to create output P (short on storage?)", 133);
+            return PassDone();
+        }
+        if (pass != 2)
+            return false;
+        m_work.assign(m_fftLen + 2, 0.0);
+        m_fft = std::make_unique<CRealFFT>(m_fftLen, 1.0 / m_len);
+        if (!m_fft->IsUsable())
+            return Fail(L"failed to create working buffer (short on storage?)", 140);
+        m_signal.assign(m_len, 0.0);
+        MakeAnalysisWindow();
+        m_avail = m_len;
+        m_pos = -m_len;
+        if (!m_wave.Reserve(m_hop))
+            return Fail(L"failed to create buffer (short on storage?)", 146);
+        return PassDone();
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        m_pos += m_hop;
+        ShiftDown(m_signal, m_hop);
+        if (m_avail == m_len)
+            m_avail += m_wave.Read(m_signal.data() + (m_len - m_hop), m_hop);
+        m_avail -= m_hop;
+        if (m_avail > 0 && m_avail < m_len)
+            std::fill(m_signal.begin() + m_avail, m_signal.end(), 0.0);
+        if (m_avail <= 0) {
+            RequestUnitStop();
+            return ReleaseData(true, true);
+        }
+        Analyse(m_signal.data());
+        double* a = m_ppOutputValues[0]->GetVector(0);
+        double* p = m_ppOutputValues[1]->GetVector(0);
+        // P[k] is the angle of bin k less k h, plus pi, in [-pi, pi); -pi for a silent bin.
+        CBinRotation rotation(FrameAngle(m_pos + m_len - m_hop, m_fftLen));
+        for (int k = 0; k < Bins(); ++k) {
+            const double re = m_work[2 * k], im = m_work[2 * k + 1];
+            const double power = re * re + im * im;
+            const double kh = rotation.Next();
+            if (power > kSilentPower) {
+                a[k] = std::sqrt(power);
+                double u = PhaseAngle(im, re) - kh + kPi; // in (-2 pi, 2 pi]
+                if (u >= kPi)
+                    u -= kTwoPi;
+                else if (u < -kPi)
+                    u += kTwoPi;
+                p[k] = u;
+            } else {
+                a[k] = 0;
+                p[k] = -kPi;
+            }
+        }
+        return ReleaseData(true, true);
+    }
+
+private:
+    CWaveItemStream m_wave;
+    int m_avail = 0; // samples of the sound still in the signal buffer
+};
+
+// ---- MULACGS -------------------------------------------------------------------------------
+
+constexpr const wchar_t* kGsInputs[] = { L"A", L"P", L"SIG", L"L", L"D", L"WFUNC", L"WTYPE", L"POFS", nullptr };
+constexpr const wchar_t* kNoPorts[] = { nullptr };
+
+class CSPAtomFLTMULACGS final : public CSPAtomFLTMULAC {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomFLTMULACGS>(owner, kGsInputs, kNoPorts);
+    }
+
+    bool Prepare() override
+    {
+        const int pass = PreparePass(499);
+        if (pass != 2)
+            return pass == 1 && PassDone();
+        switch (m_wave.Bind(GetOwner(), InputData(3), true)) {
+        case WAVE_NOT_TEXT:
+            return Fail(L"input SIG is not a string and, consequently, does not denote a wave item", 403);
+        case WAVE_NO_ITEM:
+            return Fail(L"input SIG does not denote an existing wave item", 407);
+        case WAVE_BAD_STREAM:
+            return Fail(L"input SIG is not a valid input stream, or it is not mono", 411);
+        case WAVE_NO_ACCESS:
+            return Fail(L"input stream SIG is not writable and/or not of FLOAT type", 415);
+        case WAVE_BOUND:
+            break;
+        }
+        if (!ReadFrameSettings(4, kSynthesisTexts))
+            return false;
+        if (!VectorInput(1, Bins()))
+            return FailFmt(L"input A must be a vector of length %d", Bins());
+        if (!VectorInput(2, Bins()))
+            return FailFmt(L"input P must be a vector of length %d", Bins());
+        int offset = 0;
+        if (!GetInput(8)->GetIntParam(offset, 0))
+            return Fail(L"input POFS must be a number", 431);
+        m_posOffset = offset;
+        m_work.assign(m_fftLen + 2, 0.0);
+        m_fft = std::make_unique<CRealFFT>(m_fftLen, static_cast<double>(m_len));
+        if (!m_fft->IsUsable())
+            return Fail(L"failed to create working buffer (short on storage?)", 436);
+        m_signal.assign(m_len, 0.0);
+        MakeSynthesisWindow();
+        m_pos = -m_len;
+        if (!m_wave.Reserve(m_hop))
+            return Fail(L"failed to create buffer (short on storage?)", 442);
+        m_lengthText[0] = L"input A must be a vector of length " + std::to_wstring(Bins());
+        m_lengthText[1] = L"input P must be a vector of length " + std::to_wstring(Bins());
+        return PassDone();
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
+            return ok;
+        const double* a = StepVector(m_ppInputValues[0], Bins());
+        const double* p = StepVector(m_ppInputValues[1], Bins());
+        if (!a || !p)
+            return AbortStepW(m_lengthText[a ? 1 : 0], true, true);
+        m_pos += m_hop;
+        const double h = FrameAngle(m_posOffset + m_pos + m_len - m_hop, m_fftLen);
+        SetBins(a, p, h, kPi);
+        m_fft->Inverse(m_work.data(), m_work.data());
+        AddWindowed(m_signal.data());
+        if (m_pos >= 0 && m_wave.Write(m_signal.data(), m_hop) <= 0)
+            RequestUnitStop();
+        ShiftDown(m_signal, m_hop);
+        return ReleaseData(true, true);
+    }
+
+private:
+    CWaveItemStream m_wave;
+    long long m_posOffset = 0; // POFS
+    std::wstring m_lengthText[2]; // A, P
+};
+
+// ---- MULACRTA ------------------------------------------------------------------------------
+
+constexpr const wchar_t* kRtaInputs[] = { L"L", L"D", L"WFUNC", L"WTYPE", L"X1", L"X2", L"ATYPE", nullptr };
+constexpr const wchar_t* kRtaOutputs[] = { L"A1", L"P1", L"A2", L"P2", L"LT", L"POS", L"DP", nullptr };
+
+class CSPAtomFLTMULACRTA final : public CSPAtomFLTMULAC {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomFLTMULACRTA>(owner, kRtaInputs, kRtaOutputs);
+    }
+
+    bool Prepare() override
+    {
+        const int pass = PreparePass(799);
+        if (pass == 1) {
+            if (!ReadFrameSettings(1, kRealTimeTexts))
+                return false;
+            int power = 0;
+            if (!GetInput(7)->GetBoolParam(power, 0))
+                return Fail(L"bad value for input ATYPE - check documentation", 726);
+            m_spectrumType = power != 0;
+            for (int i = 1; i <= 4; ++i)
+                if (!MakeVectorOutput(i, Bins()))
+                    return FailOutput(i, L" (short on storage?)", 730 + i);
+            if (!MakeNumberOutput(5, m_fftLen) || !MakeNumberOutput(6, -m_len) || !MakeNumberOutput(7, 0))
+                return Fail(L"failed to create outputs (short on storage?)", 740);
+            return PassDone();
+        }
+        if (pass != 2)
+            return false;
+        if (!VectorInput(5, m_hop))
+            return FailFmt(L"input X1 must be a vector of length %d", m_hop);
+        m_channels = VectorInput(6, m_hop) ? 2 : 1;
+        m_signal.assign(static_cast<std::size_t>(m_channels) * m_len, 0.0);
+        m_work.assign(m_fftLen + 2, 0.0);
+        MakeAnalysisWindow();
+        m_pos = -m_len;
+        m_fft = std::make_unique<CRealFFT>(m_fftLen);
+        if (!m_fft->IsUsable())
+            return Fail(L"failed to create signal (short on storage?)", 760);
+        m_lengthText[0] = L"input X1 must be a vector of length " + std::to_wstring(m_hop);
+        m_lengthText[1] = L"input X2 must be a vector of length " + std::to_wstring(m_hop);
+        return PassDone();
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const double* x[2] = { StepVector(m_ppInputValues[4], m_hop),
+            m_channels == 2 ? StepVector(m_ppInputValues[5], m_hop) : nullptr };
+        for (int c = 0; c < m_channels; ++c)
+            if (!x[c])
+                return AbortStepW(m_lengthText[c], true, true);
+        m_pos += m_hop;
+        const double delta = FrameAngle(m_pos, m_fftLen);
+        m_ppOutputValues[5]->UpdateNumber(static_cast<double>(m_pos));
+        m_ppOutputValues[6]->UpdateNumber(kTwoPi * static_cast<double>(m_pos) / m_fftLen);
+        for (int c = 0; c < m_channels; ++c) {
+            const std::span<double> row(m_signal.data() + static_cast<std::size_t>(c) * m_len, m_len);
+            ShiftDown(row, m_hop);
+            std::copy(x[c], x[c] + m_hop, row.end() - m_hop);
+            Analyse(row.data());
+            double* a = m_ppOutputValues[2 * c]->GetVector(0);
+            double* p = m_ppOutputValues[2 * c + 1]->GetVector(0);
+            // P[k] is the angle of bin k less k delta in [0, 2 pi); 0 for a silent bin.
+            CBinRotation rotation(delta);
+            for (int k = 0; k < Bins(); ++k) {
+                const double re = m_work[2 * k], im = m_work[2 * k + 1];
+                double w = re * re + im * im;
+                double phase = 0;
+                const double kd = rotation.Next();
+                if (w > kSilentPower) {
+                    phase = PhaseAngle(im, re) - kd; // in (-3 pi, pi]
+                    while (phase < 0)
+                        phase += kTwoPi;
+                } else {
+                    w = 0;
+                }
+                p[k] = phase;
+                a[k] = m_spectrumType ? w : std::sqrt(w);
+            }
+        }
+        return ReleaseData(true, true);
+    }
+
+private:
+    int m_channels = 1;
+    bool m_spectrumType = false; // ATYPE: power instead of magnitude
+    std::wstring m_lengthText[2];
+};
+
+// ---- MULACRTS ------------------------------------------------------------------------------
+
+constexpr const wchar_t* kRtsInputs[] = { L"L", L"D", L"WFUNC", L"WTYPE", L"A1", L"P1", L"A2", L"P2", L"ATYPE", nullptr };
+constexpr const wchar_t* kRtsOutputs[] = { L"Y1", L"Y2", L"ON", L"LT", L"POS", L"DP", nullptr };
+
+class CSPAtomFLTMULACRTS final : public CSPAtomFLTMULAC {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomFLTMULACRTS>(owner, kRtsInputs, kRtsOutputs);
+    }
+
+    bool Prepare() override
+    {
+        const int pass = PreparePass(1099);
+        if (pass == 1) {
+            if (!ReadFrameSettings(1, kRealTimeTexts))
+                return false;
+            int power = 0;
+            if (!GetInput(9)->GetBoolParam(power, 0))
+                return Fail(L"bad value for input ATYPE", 1026);
+            m_spectrumType = power != 0;
+            for (int i = 1; i <= 2; ++i)
+                if (!MakeVectorOutput(i, m_hop))
+                    return FailOutput(i, L" - short on storage?", 1030 + i);
+            if (!MakeNumberOutput(3, 0) || !MakeNumberOutput(4, m_fftLen) || !MakeNumberOutput(5, -m_len)
+                || !MakeNumberOutput(6, 0))
+                return Fail(L"failed to create outputs (short on storage?)", 1040);
+            return PassDone();
+        }
+        if (pass != 2)
+            return false;
+        if (!VectorInput(5, Bins()))
+            return FailFmt(L"input A1 must be a vector of length %d", Bins());
+        if (!VectorInput(6, Bins()))
+            return FailFmt(L"input P1 must be a vector of length %d", Bins());
+        m_channels = 1;
+        if (VectorInput(7, Bins())) {
+            if (!VectorInput(8, Bins()))
+                return FailFmt(L"input P2 must be a vector of length %d", Bins());
+            m_channels = 2;
+        }
+        m_signal.assign(static_cast<std::size_t>(m_channels) * m_len, 0.0);
+        m_work.assign(m_fftLen + 2, 0.0);
+        m_magnitude.assign(Bins(), 0.0);
+        MakeSynthesisWindow();
+        m_pos = -m_len;
+        m_fft = std::make_unique<CRealFFT>(m_fftLen);
+        if (!m_fft->IsUsable())
+            return Fail(L"failed to create signal (short on storage?)", 1060);
+        for (int i = 0; i < 4; ++i)
+            m_lengthText[i] = std::wstring(L"input ") + GetInputName(5 + i) + L" must be a vector of length "
+                + std::to_wstring(Bins());
+        return PassDone();
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const double* a[2] = { StepVector(m_ppInputValues[4], Bins()), StepVector(m_ppInputValues[6], Bins()) };
+        const double* p[2] = { StepVector(m_ppInputValues[5], Bins()), StepVector(m_ppInputValues[7], Bins()) };
+        for (int c = 0; c < m_channels; ++c)
+            if (!a[c] || !p[c])
+                return AbortStepW(m_lengthText[2 * c + (a[c] ? 1 : 0)], true, true);
+        m_pos += m_hop;
+        if (m_pos >= 0)
+            m_ppOutputValues[2]->UpdateNumber(1);
+        const double delta = FrameAngle(m_pos, m_fftLen);
+        m_ppOutputValues[4]->UpdateNumber(static_cast<double>(m_pos));
+        m_ppOutputValues[5]->UpdateNumber(kTwoPi * static_cast<double>(m_pos) / m_fftLen);
+        for (int c = 0; c < m_channels; ++c) {
+            const double* magnitude = a[c];
+            // Powers become magnitudes here, never in the producer's vector: others read it too.
+            if (m_spectrumType) {
+                for (int k = 0; k < Bins(); ++k)
+                    m_magnitude[k] = std::sqrt(std::max(a[c][k], 0.0));
+                magnitude = m_magnitude.data();
+            }
+            SetBins(magnitude, p[c], delta, 0);
+            m_fft->Inverse(m_work.data(), m_work.data());
+            const std::span<double> row(m_signal.data() + static_cast<std::size_t>(c) * m_len, m_len);
+            AddWindowed(row.data());
+            double* y = m_ppOutputValues[c]->GetVector(0);
+            if (m_pos < 0)
+                std::fill(y, y + m_hop, 0.0);
+            else
+                std::copy(row.begin(), row.begin() + m_hop, y);
+            ShiftDown(row, m_hop);
+        }
+        return ReleaseData(true, true);
+    }
+
+private:
+    int m_channels = 1;
+    bool m_spectrumType = false; // ATYPE: powers instead of magnitudes
+    std::vector<double> m_magnitude; // N/2 + 1, the magnitudes of powers
+    std::wstring m_lengthText[4]; // A1, P1, A2, P2
+};
+
+// ---- MULACRTALOG ---------------------------------------------------------------------------
+
+constexpr const wchar_t* kLogInputs[]
+    = { L"L", L"D", L"WFUNC", L"WTYPE", L"X1", L"X2", L"X3", L"X4", L"REF", L"AVR", nullptr };
+constexpr const wchar_t* kLogOutputs[] = { L"A1", L"A2", L"A3", L"A4", L"Y1", L"Y2", L"Y3", L"Y4", nullptr };
+constexpr int kLogChannels = 4;
+constexpr int kFirstX = 5; // input number of X1
+constexpr int kAvrInput = 10;
+
+class CSPAtomFLTMULACRTALOG final : public CSPAtomFLTMULAC {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomFLTMULACRTALOG>(owner, kLogInputs, kLogOutputs);
+    }
+
+    bool Prepare() override
+    {
+        const int pass = PreparePass(1399);
+        if (pass == 1) {
+            if (!ReadFrameSettings(1, kLevelTexts))
+                return false;
+            double ref = 1;
+            if (!GetInput(9)->GetNumberParam(ref, 1) || !(ref > 0))
+                return Fail(L"input REF must be a number higher than zero", 1326);
+            m_refInv = 1 / ref;
+            for (int i = 1; i <= kLogChannels; ++i)
+                if (!MakeVectorOutput(i, Bins()) || !MakeVectorOutput(kLogChannels + i, m_len))
+                    return FailOutput(i, L" (short on storage?)", 1330 + i);
+            return PassDone();
+        }
+        if (pass != 2)
+            return false;
+        const CSPData* avr = InputData(kAvrInput);
+        m_avrInput = avr && avr->GetType() == SPDATA_NUMBER ? kAvrInput - 1 : -1;
+        int vectors = 0;
+        for (int i = 0; i < kLogChannels; ++i) {
+            const CSPData* x = InputData(kFirstX + i);
+            if (!x || x->GetType() != SPDATA_VECTOR)
+                continue;
+            if (x->GetLength() != m_hop)
+                return FailFmt(L"length of input %d is %d instead of %d as specified by input D", kFirstX - 1 + i,
+                    x->GetLength(), m_hop);
+            ++vectors;
+        }
+        if (vectors == 0)
+            return FailFmt(L"none of the inputs %d to %d are vectors", kFirstX - 1, kFirstX + 2);
+        m_work.assign(m_fftLen + 2, 0.0);
+        m_spectrum.assign(Bins(), 0.0);
+        MakeAnalysisWindow();
+        m_pos = -m_len;
+        m_fft = std::make_unique<CRealFFT>(m_fftLen);
+        if (!m_fft->IsUsable())
+            return Fail(L"failed to create spectrum buffer (short on storage?)", 1370);
+        return PassDone();
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        double c = 0;
+        if (m_avrInput >= 0) {
+            const CSPData* avr = m_ppInputValues[m_avrInput];
+            const double a = avr && avr->GetType() == SPDATA_NUMBER ? avr->GetNumber() : 0;
+            if (a > 0 && a < 1)
+                c = std::sqrt(a);
+        }
+        for (int i = 0; i < kLogChannels; ++i) {
+            const CSPData* x = m_ppInputValues[kFirstX - 1 + i];
+            if (!x || x->GetType() != SPDATA_VECTOR)
+                continue;
+            const double* samples = StepVector(x, m_hop);
+            if (!samples) {
+                ReportErrorFmt(false, L"length of input %d is %d instead of %d as specified by input D", kFirstX - 1 + i,
+                    x->GetLength(), m_hop);
+                return ReleaseData(true, true);
+            }
+            const std::span<double> row(m_ppOutputValues[kLogChannels + i]->GetVector(0), m_len);
+            ShiftDown(row, m_hop);
+            std::copy(samples, samples + m_hop, row.end() - m_hop);
+            Analyse(row.data());
+            constexpr double kDecibels = 20 / std::numbers::ln10;
+            for (int k = 0; k < Bins(); ++k) {
+                const double s = std::hypot(m_work[2 * k], m_work[2 * k + 1]) * m_refInv;
+                m_spectrum[k] = kDecibels * std::log(std::max(s, DBL_MIN));
+            }
+            double* a = m_ppOutputValues[i]->GetVector(0);
+            for (int k = 0; k < Bins(); ++k)
+                a[k] = c > 0 ? c * a[k] + (1 - c) * m_spectrum[k] : m_spectrum[k];
+        }
+        return ReleaseData(true, true);
+    }
+
+private:
+    double m_refInv = 1; // 1 / REF
+    int m_avrInput = -1; // index of AVR among the step's values, -1 when it holds no number
+    std::vector<double> m_spectrum; // N/2 + 1 levels
+};
+
+constexpr SAtomClass kMulacClasses[] = {
+    { L"MULACGA", &MakePrototype<CSPAtomFLTMULACGA> },
+    { L"MULACGS", &MakePrototype<CSPAtomFLTMULACGS> },
+    { L"MULACRTA", &MakePrototype<CSPAtomFLTMULACRTA> },
+    { L"MULACRTS", &MakePrototype<CSPAtomFLTMULACRTS> },
+    { L"MULACRTALOG", &MakePrototype<CSPAtomFLTMULACRTALOG> },
+};
+
+} // namespace
+
+std::span<const SAtomClass> MulacAtoms()
+{
+    return kMulacClasses;
+}
+
+} // namespace qor

@@ -1,0 +1,253 @@
+// The routing atoms of two-channel real-time chains:
+//
+//   MUXIN   SEL, L, A, B, PAR, SR -> A, B, X, Y, LX, LY, PLX, PLY
+//           A and B scaled (PAR a number or two gains) or fully processed (PAR of 15 or more),
+//           then routed to X and Y by one of seven matrices
+//   MUXOUT  SEL, L, AX, AY, BX, BY, PAR, SR -> X, Y, LX, LY, PLX, PLY
+//           AY and BY processed, one of thirteen combinations with AX and BX routed out
+// Both meter X and Y in dB while the processor runs. Frames must keep the length L they had
+// at preparation: a frame that changed ends the step with an error.
+#include <algorithm>
+#include <vector>
+
+#include "zelatom/AtomPrototypes.h"
+#include "zelatom/MuxProcessor.h"
+#include "zellib/spu/SPAtom.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const wchar_t* kMuxInInputs[] = { L"SEL", L"L", L"A", L"B", L"PAR", L"SR", nullptr };
+constexpr const wchar_t* kMuxInOutputs[] = { L"A", L"B", L"X", L"Y", L"LX", L"LY", L"PLX", L"PLY", nullptr };
+constexpr const wchar_t* kMuxOutInputs[] = { L"SEL", L"L", L"AX", L"AY", L"BX", L"BY", L"PAR", L"SR", nullptr };
+constexpr const wchar_t* kMuxOutOutputs[] = { L"X", L"Y", L"LX", L"LY", L"PLX", L"PLY", nullptr };
+
+constexpr double kDefaultRate = 48000;
+constexpr int kMinimumLength = 16;
+
+bool IsFrame(const CSPData* value, int length)
+{
+    return value && value->GetType() == SPDATA_VECTOR && value->GetLength() == length;
+}
+
+// What both atoms share: SEL and L, the outputs made at the first pass, the processor.
+class CSPAtomRTMUX : public CSPAtom {
+protected:
+    // First pass: SEL and L numbers (L >= 16); the vectors become L zeros, the levels 0.
+    bool PrepareOutputs(int vectors)
+    {
+        m_nState = ATOM_INVALID;
+        double sel = 0;
+        double length = 0;
+        if (!GetInput(1)->GetNumber(sel) || !GetInput(2)->GetNumber(length) || length < kMinimumLength)
+            return false;
+        m_length = static_cast<int>(length);
+        for (int o = 1; o <= GetOutputCount(); ++o) {
+            CSPData* value = GetOutput(o)->WaitForConsumers();
+            const bool made = o <= vectors ? value->SetVectorFilled(m_length, 0) == SPDATA_VECTOR
+                                           : value->SetNumber(0) == SPDATA_NUMBER;
+            if (!made)
+                return false;
+        }
+        m_nState = ATOM_HALF_PREPARED;
+        return true;
+    }
+
+    bool InitProcessor(int rateInput)
+    {
+        double rate = 0;
+        if (!GetInput(rateInput)->GetNumberParam(rate, kDefaultRate) || rate < 1)
+            return false;
+        m_processor.Init(m_length, rate);
+        m_active = true;
+        return true;
+    }
+
+    // The parameter vector of the step, or null when it has fewer than 15 elements.
+    double* Parameters(int i) const
+    {
+        const CSPData* par = m_ppInputValues[i];
+        if (!par || par->GetType() != SPDATA_VECTOR || par->GetLength() < kMuxParameters)
+            return nullptr;
+        // Element 14 is written back: the meter reset is a one-step request.
+        return par->GetVector(0);
+    }
+
+    void Meter(double* par, int xOutput, int firstLevel)
+    {
+        double levels[4];
+        m_processor.UpdateMeters(par, m_ppOutputValues[xOutput]->GetVector(0),
+            m_ppOutputValues[xOutput + 1]->GetVector(0), levels);
+        for (int k = 0; k < 4; ++k)
+            m_ppOutputValues[firstLevel + k]->UpdateNumber(levels[k]);
+    }
+
+    int Selector() const { return static_cast<int>(m_ppInputValues[0]->GetNumber()); }
+
+    int m_length = 0;
+    bool m_active = false;
+    SMuxProcessor m_processor;
+};
+
+class CSPAtomRTMUXIN final : public CSPAtomRTMUX {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomRTMUXIN>(owner, kMuxInInputs, kMuxInOutputs);
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_CREATED)
+            return PrepareOutputs(4);
+        if (m_nState != ATOM_HALF_PREPARED)
+            return false;
+        m_nState = ATOM_INVALID;
+        m_active = false;
+        if (!IsFrame(InputData(3), m_length) || !IsFrame(InputData(4), m_length))
+            return false;
+        const CSPData* par = InputData(5);
+        if (par && par->GetType() == SPDATA_VECTOR && par->GetLength() != 2) {
+            if (par->GetLength() < kMuxParameters || !InitProcessor(6))
+                return false;
+        }
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const CSPData* a = m_ppInputValues[2];
+        const CSPData* b = m_ppInputValues[3];
+        if (!IsFrame(a, m_length) || !IsFrame(b, m_length))
+            return AbortStepW(L"MUXIN: the frames A and B must keep the length L", true, true);
+        const double* inA = a->GetVector(0);
+        const double* inB = b->GetVector(0);
+        double* outA = m_ppOutputValues[0]->GetVector(0);
+        double* outB = m_ppOutputValues[1]->GetVector(0);
+        const CSPData* par = m_ppInputValues[4];
+        double* full = m_active ? Parameters(4) : nullptr;
+        if (full) {
+            m_processor.Process(full, inA, inB, outA, outB);
+        } else {
+            double ga = 1;
+            double gb = 1;
+            if (par->GetType() == SPDATA_NUMBER) {
+                ga = gb = par->GetNumber();
+            } else if (par->GetType() == SPDATA_VECTOR && par->GetLength() >= 2) {
+                ga = par->GetVector(0)[0];
+                gb = par->GetVector(0)[1];
+            }
+            for (int i = 0; i < m_length; ++i) {
+                outA[i] = ga * inA[i];
+                outB[i] = gb * inB[i];
+            }
+        }
+        // X and Y from the processed A and B by SEL: A, B, A + B, A - B; 4 and others A | B;
+        // 5 B | A; 6 A + B | A - B.
+        double* x = m_ppOutputValues[2]->GetVector(0);
+        double* y = m_ppOutputValues[3]->GetVector(0);
+        const int sel = Selector();
+        for (int i = 0; i < m_length; ++i) {
+            const double sa = outA[i];
+            const double sb = outB[i];
+            switch (sel) {
+            case 0: x[i] = y[i] = sa; break;
+            case 1: x[i] = y[i] = sb; break;
+            case 2: x[i] = y[i] = sa + sb; break;
+            case 3: x[i] = y[i] = sa - sb; break;
+            case 5: x[i] = sb; y[i] = sa; break;
+            case 6: x[i] = sa + sb; y[i] = sa - sb; break;
+            default: x[i] = sa; y[i] = sb; break;
+            }
+        }
+        if (full)
+            Meter(full, 2, 4);
+        ReleaseData(true, true);
+        return true;
+    }
+};
+
+class CSPAtomRTMUXOUT final : public CSPAtomRTMUX {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomRTMUXOUT>(owner, kMuxOutInputs, kMuxOutOutputs);
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_CREATED)
+            return PrepareOutputs(2);
+        if (m_nState != ATOM_HALF_PREPARED)
+            return false;
+        m_nState = ATOM_INVALID;
+        const CSPData* par = InputData(7);
+        if (!par || par->GetType() != SPDATA_VECTOR || par->GetLength() < kMuxParameters)
+            return false;
+        for (int i = 3; i <= 6; ++i)
+            if (!IsFrame(InputData(i), m_length))
+                return false;
+        m_work[0].assign(static_cast<std::size_t>(m_length), 0.0);
+        m_work[1].assign(static_cast<std::size_t>(m_length), 0.0);
+        if (!InitProcessor(8))
+            return false;
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        double* par = Parameters(6);
+        for (int i = 2; i <= 5; ++i)
+            if (!IsFrame(m_ppInputValues[i], m_length))
+                par = nullptr;
+        if (!par)
+            return AbortStepW(L"MUXOUT: PAR and the frames must keep their forms", true, true);
+        const double* ax = m_ppInputValues[2]->GetVector(0);
+        const double* bx = m_ppInputValues[4]->GetVector(0);
+        double* w1 = m_work[0].data();
+        double* w2 = m_work[1].data();
+        m_processor.Process(par, m_ppInputValues[3]->GetVector(0), m_ppInputValues[5]->GetVector(0), w1, w2);
+        double* x = m_ppOutputValues[0]->GetVector(0);
+        double* y = m_ppOutputValues[1]->GetVector(0);
+        const int sel = Selector();
+        if (sel >= 0 && sel <= 12) {
+            for (int i = 0; i < m_length; ++i) {
+                // The thirteen combinations of the X channels and the processed Y channels.
+                const double choices[] = { ax[i], w1[i], ax[i] - w1[i], bx[i], w2[i], bx[i] - w2[i] };
+                static constexpr int kRoutes[13][2] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 0, 1 }, { 0, 2 }, { 3, 3 },
+                    { 4, 4 }, { 5, 5 }, { 3, 4 }, { 3, 5 }, { 0, 3 }, { 1, 4 }, { 2, 5 } };
+                x[i] = choices[kRoutes[sel][0]];
+                y[i] = choices[kRoutes[sel][1]];
+            }
+        }
+        Meter(par, 0, 2);
+        ReleaseData(true, true);
+        return true;
+    }
+
+private:
+    std::vector<double> m_work[2];
+};
+
+constexpr SAtomClass kMuxAtoms[] = {
+    { L"MUXIN", &MakePrototype<CSPAtomRTMUXIN> },
+    { L"MUXOUT", &MakePrototype<CSPAtomRTMUXOUT> },
+};
+
+} // namespace
+
+std::span<const SAtomClass> MuxAtoms()
+{
+    return kMuxAtoms;
+}
+
+} // namespace qor

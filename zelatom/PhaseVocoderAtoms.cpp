@@ -1,0 +1,463 @@
+// The phase-vocoder atoms:
+//
+//   PVANA  SIG, L, D, I, LFFT, FMT, TYPE, WIN, WTYPE, PTYPE -> A, B, SR, N
+//          the windowed blocks of L samples of a mono WAVE item, one every D samples, folded
+//          into transform frames of LFFT, as magnitude (or power) and instantaneous
+//          frequency, phase difference or locked phase per bin
+//   PVSYN  SIGOUT, L, D, I, LFFT, FMT, A, B, WIN, WTYPE, PTYPE -> N, I
+//          such spectra back into a WAVE item by windowed overlap-add with the hop I, which
+//          stretches time by I/D
+//
+// Both fold or unfold a frame at the running time position modulo LFFT, so that phases of one
+// bin advance by k 2 pi D / LFFT per hop whatever the window length.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <vector>
+
+#include "eval/RealFFT.h"
+#include "zelatom/AtomPrototypes.h"
+#include "zelatom/FilterAtom.h"
+#include "zelatom/MathAtom.h"
+#include "zelatom/WaveItemStream.h"
+#include "zellib/base/PhaseAngle.h"
+#include "zellib/base/PowerOfTwo.h"
+#include "zellib/base/WindowShapes.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const wchar_t* kFilterSource = L"lib_spatomFilter";
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+constexpr const wchar_t* kFormats[] = { L"Complex", L"Amplitude", L"Power", nullptr };
+constexpr const wchar_t* kWindowTypes[] = { L"normal", L"dual", L"tight", nullptr };
+constexpr const wchar_t* kPhaseTypes[] = { L"frequencies", L"differences", L"lockedphase", nullptr };
+
+enum EFormat { FORMAT_COMPLEX, FORMAT_AMPLITUDE, FORMAT_POWER };
+enum EWindowType { WTYPE_NORMAL, WTYPE_DUAL, WTYPE_TIGHT };
+enum EPhaseType { PTYPE_FREQUENCIES, PTYPE_DIFFERENCES, PTYPE_LOCKED };
+
+// A hop h for the window length l: 1 <= h <= l/2 and l a multiple of h.
+bool ValidHop(int hop, int length)
+{
+    return hop >= 1 && hop <= length / 2 && length % hop == 0;
+}
+
+// The settings both atoms read the same way.
+struct SVocoderSettings {
+    int length = 512; // L
+    int analysisHop = 128; // D
+    int synthesisHop = 128; // I
+    int fftLength = 512; // LFFT
+    int format = FORMAT_COMPLEX;
+    int window = WINDOW_HANNING;
+    int windowType = WTYPE_NORMAL;
+    int phaseType = PTYPE_FREQUENCIES;
+};
+
+// The window of length L for the hop; normal and dual are scaled to sum 2, dual and tight
+// divided by the (root of the, tight) sum of squares of each hop class. A normal synthesis
+// window is divided by the sum of squares of the samples at multiples of the hop.
+void MakeVocoderWindow(std::vector<double>& window, const SVocoderSettings& s, int hop, bool synthesis)
+{
+    window.assign(s.length, 0.0);
+    const bool classes = s.windowType != WTYPE_NORMAL;
+    MakeFrameWindow(window, s.window, s.windowType != WTYPE_TIGHT, classes ? hop : 0, s.windowType == WTYPE_TIGHT);
+    if (synthesis && !classes) {
+        double sum = 0;
+        for (int k = 0; k < s.length; k += hop)
+            sum += window[k] * window[k];
+        if (sum > 0)
+            for (double& w : window)
+                w /= sum;
+    }
+}
+
+// The base of the two atoms: the settings they read alike.
+class CSPAtomFLTVocoder : public CSPAtomFLT {
+public:
+    CSPAtomFLTVocoder()
+        : CSPAtomFLT(kFilterSource)
+    {
+    }
+
+protected:
+    // Reads L, D, I and LFFT from the inputs first .. first + 3, FMT from fmt and WIN, WTYPE
+    // and PTYPE from win .. win + 2; with report, the first failure reports its text, else
+    // it fails silently. False at the first failure.
+    bool ReadSettings(SVocoderSettings& s, int first, int fmt, int win, bool report)
+    {
+        auto refuse = [&](const wchar_t* text, int line) { return report ? Fail(text, line) : FailSilently(); };
+        if (!GetInput(first)->GetIntParam(s.length, 512) || s.length < 16)
+            return refuse(L"input L is not a number, or it is under age", 1102);
+        if (!GetInput(first + 1)->GetIntParam(s.analysisHop, s.length / 4) || !ValidHop(s.analysisHop, s.length))
+            return refuse(L"input D must be a number neither lower than one nor higher than one half of the "
+                          L"input L, and, even more, L must be a multiple of D",
+                1106);
+        if (!GetInput(first + 2)->GetIntParam(s.synthesisHop, s.analysisHop) || !ValidHop(s.synthesisHop, s.length))
+            return refuse(L"input I must be a number not lower than one nor higher than one half of the input "
+                          L"L, and, even more, L must be a multiple of I",
+                1111);
+        if (!GetInput(first + 3)->GetIntParam(s.fftLength, s.length) || s.fftLength < s.length)
+            return refuse(L"input LFFT is not a number, or it is lower than input L", 1115);
+        s.fftLength = NextPowerOfTwo(s.fftLength);
+        if (!GetInput(fmt)->GetKeywordParam(s.format, kFormats, FORMAT_COMPLEX))
+            return refuse(L"bad sixth input", 1119);
+        if (!GetInput(win)->GetKeywordParam(s.window, GetWindowKeywords().data(), WINDOW_HANNING))
+            return refuse(L"bad eighth input", 1122);
+        if (!GetInput(win + 1)->GetKeywordParam(s.windowType, kWindowTypes, WTYPE_NORMAL))
+            return refuse(L"bad ninth input", 1124);
+        if (!GetInput(win + 2)->GetKeywordParam(s.phaseType, kPhaseTypes, PTYPE_FREQUENCIES))
+            return refuse(L"bad tenth input", 1126);
+        return true;
+    }
+};
+
+// ---- PVANA ---------------------------------------------------------------------------------
+
+constexpr const wchar_t* kPvanaInputs[]
+    = { L"SIG", L"L", L"D", L"I", L"LFFT", L"FMT", L"TYPE", L"WIN", L"WTYPE", L"PTYPE", nullptr };
+constexpr const wchar_t* kPvanaOutputs[] = { L"A", L"B", L"SR", L"N", nullptr };
+
+class CSPAtomFLTPVANA final : public CSPAtomFLTVocoder {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomFLTPVANA>(owner, kPvanaInputs, kPvanaOutputs);
+    }
+
+    bool Prepare() override
+    {
+        const int pass = PreparePass(1199);
+        if (pass == 1)
+            return PrepareSettings();
+        if (pass != 2)
+            return false;
+        const SVocoderSettings& s = m_settings;
+        m_binWidth = m_rate / s.fftLength;
+        m_frequencyFactor = m_rate / (kTwoPi * s.analysisHop);
+        m_frame.assign(s.fftLength + 2, 0.0);
+        m_buffer.assign(s.length, 0.0);
+        m_previous.assign(s.fftLength / 2 + 1, 0.0);
+        MakeVocoderWindow(m_window, s, s.analysisHop, false);
+        m_fill = s.length;
+        m_time = -s.length;
+        m_fft = std::make_unique<CRealFFT>(s.fftLength, 1.0 / s.length);
+        if (!m_fft->IsUsable() || !m_wave.Reserve(s.analysisHop))
+            return Fail(L"unable to create temporary buffers (short on storage?)", 1190);
+        m_frameCount = 0;
+        return PassDone();
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const SVocoderSettings& s = m_settings;
+        const int hop = s.analysisHop;
+        m_time += hop;
+        ShiftDown(m_buffer, hop);
+        if (m_fill == s.length)
+            m_fill += m_wave.Read(m_buffer.data() + (s.length - hop), hop);
+        m_fill -= hop;
+        if (m_fill > 0 && m_fill < s.length)
+            std::fill(m_buffer.begin() + m_fill, m_buffer.end(), 0.0);
+        const int bins = s.fftLength / 2 + 1;
+        double* a = m_ppOutputValues[0]->GetVector(0);
+        double* b = m_ppOutputValues[1]->GetVector(0);
+        if (m_fill > 0) {
+            Fold();
+            m_fft->Forward(m_frame.data());
+            Convert(a, b, bins);
+        } else {
+            std::fill(a, a + bins, 0.0);
+            std::fill(b, b + bins, 0.0);
+        }
+        ++m_frameCount;
+        return ReleaseData(true, true);
+    }
+
+private:
+    bool PrepareSettings()
+    {
+        switch (m_wave.Bind(GetOwner(), InputData(1), false)) {
+        case WAVE_NOT_TEXT:
+            return Fail(L"input SIG is not a string and does not denote a wave item", 1041);
+        case WAVE_NO_ITEM:
+            return Fail(L"input SIG does not denote a wave item", 1045);
+        case WAVE_BAD_STREAM:
+            return Fail(L"input SIG does not denote an existing wave item, or it is not monophon", 1050);
+        case WAVE_NO_ACCESS:
+            return Fail(L"input stream SIG is not readable and/or not of FLOAT type", 1055);
+        case WAVE_BOUND:
+            break;
+        }
+        SVocoderSettings& s = m_settings;
+        if (!ReadSettings(s, 2, 6, 8, true))
+            return false;
+        int type = 0;
+        if (!GetInput(7)->GetIntParam(type, 0) || type < 1)
+            type = 0;
+        m_threshold = type == 0 ? 0.0 : std::pow(10.0, type) * FLT_MIN;
+        const int bins = s.fftLength / 2 + 1;
+        if (!MakeVectorOutput(1, bins) || !MakeVectorOutput(2, bins))
+            return Fail(L"unable to create output vectors (short on storage?)", 1131);
+        m_rate = m_wave.GetSampleRate();
+        if (!MakeNumberOutput(3, m_rate))
+            return Fail(L"unable to create output signal (third output) - short on storage?", 1135);
+        if (!MakeNumberOutput(4, SignalFrames(m_wave.GetLength(), s.length, s.analysisHop)))
+            return Fail(L"unable to create output signal (third output) - short on storage?", 1137);
+        return PassDone();
+    }
+
+    // The steps that yield a frame over a stream of count samples (the reading rule of the
+    // step, simulated).
+    static long long SignalFrames(long long count, int length, int hop)
+    {
+        long long fill = length, steps = 0, remaining = count;
+        do {
+            if (fill == length) {
+                const long long b = std::min<long long>(hop, remaining);
+                remaining -= b;
+                fill += b;
+            }
+            fill -= hop;
+            ++steps;
+        } while (fill > 0);
+        return steps - 1;
+    }
+
+    void Fold()
+    {
+        const int n = m_settings.fftLength;
+        std::fill(m_frame.begin(), m_frame.end(), 0.0);
+        // Sample i goes to (r + i) mod LFFT: runs of up to LFFT - r, then LFFT, ... samples.
+        int r = PositiveModulo(m_time, n);
+        for (int i = 0; i < m_settings.length;) {
+            const int run = std::min(m_settings.length - i, n - r);
+            double* out = m_frame.data() + r;
+            for (int j = 0; j < run; ++j)
+                out[j] += m_window[i + j] * m_buffer[i + j];
+            i += run;
+            r = 0;
+        }
+    }
+
+    void Convert(double* a, double* b, int bins)
+    {
+        const SVocoderSettings& s = m_settings;
+        if (s.format == FORMAT_COMPLEX) {
+            for (int k = 0; k < bins; ++k) {
+                a[k] = m_frame[2 * k];
+                b[k] = m_frame[2 * k + 1];
+            }
+            return;
+        }
+        const double e = FrameAngle(m_frameCount * s.analysisHop, s.fftLength);
+        for (int k = 0; k < bins; ++k) {
+            const double x = m_frame[2 * k], y = m_frame[2 * k + 1];
+            const double g = x * x + y * y;
+            double delta = 0, h = 0;
+            if (g > m_threshold) {
+                a[k] = s.format == FORMAT_AMPLITUDE ? std::sqrt(g) : g;
+                h = -PhaseAngle(y, x);
+                // h - previous + pi lies in [-pi, 3 pi]: fmod by 2 pi is this subtraction,
+                // which is exact there.
+                delta = h - m_previous[k] + kPi;
+                if (delta >= kTwoPi)
+                    delta -= kTwoPi;
+                delta -= kPi;
+                while (delta < -kPi)
+                    delta += kTwoPi;
+                m_previous[k] = h;
+            } else {
+                a[k] = g;
+                delta = -m_previous[k];
+                m_previous[k] = 0;
+            }
+            if (s.phaseType == PTYPE_FREQUENCIES) {
+                b[k] = delta * m_frequencyFactor + k * m_binWidth;
+            } else if (s.phaseType == PTYPE_DIFFERENCES) {
+                b[k] = delta;
+            } else {
+                double v = std::fmod(-h - k * e, kTwoPi) - kPi;
+                while (v < -kPi)
+                    v += kTwoPi;
+                b[k] = v;
+            }
+        }
+    }
+
+    CWaveItemStream m_wave;
+    SVocoderSettings m_settings;
+    double m_threshold = 0;
+    double m_rate = 0; // SR
+    double m_binWidth = 0; // SR / LFFT
+    double m_frequencyFactor = 0; // SR / (2 pi D)
+    std::vector<double> m_buffer; // L, the analysis buffer
+    int m_fill = 0; // valid places of the analysis buffer
+    long long m_time = 0; // time of the buffer's first sample
+    std::vector<double> m_frame; // LFFT + 2
+    std::vector<double> m_window; // L
+    std::vector<double> m_previous; // LFFT/2 + 1 phases
+    long long m_frameCount = 0;
+    std::unique_ptr<CRealFFT> m_fft; // LFFT, scale 1/L
+};
+
+// ---- PVSYN ---------------------------------------------------------------------------------
+
+constexpr const wchar_t* kPvsynInputs[]
+    = { L"SIGOUT", L"L", L"D", L"I", L"LFFT", L"FMT", L"A", L"B", L"WIN", L"WTYPE", L"PTYPE", nullptr };
+constexpr const wchar_t* kPvsynOutputs[] = { L"N", L"I", nullptr };
+
+class CSPAtomFLTPVSYN final : public CSPAtomFLTVocoder {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomFLTPVSYN>(owner, kPvsynInputs, kPvsynOutputs);
+    }
+
+    bool Prepare() override
+    {
+        const int pass = PreparePass(1399);
+        if (pass == 1)
+            return PrepareSettings();
+        if (pass != 2)
+            return false;
+        const SVocoderSettings& s = m_settings;
+        const int bins = s.fftLength / 2 + 1;
+        if (!VectorInput(7, bins) || !VectorInput(8, bins))
+            return FailSilently();
+        m_rate = m_wave.GetSampleRate();
+        m_binWidth = m_rate / s.fftLength;
+        m_frequencyFactor = m_rate / (kTwoPi * s.analysisHop);
+        m_phaseFactor = m_rate > 0 ? kTwoPi * s.synthesisHop / m_rate : 0;
+        m_phasePeriod = m_rate > 0 ? m_rate / s.synthesisHop : 1;
+        m_frame.assign(s.fftLength + 2, 0.0);
+        m_out.assign(s.length, 0.0);
+        m_phases.assign(bins, 0.0);
+        MakeVocoderWindow(m_window, s, s.synthesisHop, true);
+        m_time = -static_cast<long long>(s.synthesisHop) * s.length / s.analysisHop;
+        m_fft = std::make_unique<CRealFFT>(s.fftLength, s.length);
+        const long long count = m_wave.GetLength();
+        if (!m_fft->IsUsable() || !m_wave.Reserve(s.synthesisHop)
+            || !MakeNumberOutput(1, static_cast<double>((count + s.synthesisHop - 1) / s.synthesisHop))
+            || !MakeNumberOutput(2, -1))
+            return FailSilently();
+        m_frameCount = 0;
+        return PassDone();
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const SVocoderSettings& s = m_settings;
+        const int bins = s.fftLength / 2 + 1;
+        const double* a = StepVector(m_ppInputValues[6], bins);
+        const double* b = StepVector(m_ppInputValues[7], bins);
+        if (!a || !b)
+            return AbortStepW(kShortInputText, true, true);
+        const int hop = s.synthesisHop;
+        m_time += hop;
+        BuildFrame(a, b, bins);
+        m_fft->Inverse(m_frame.data(), m_frame.data());
+        int r = PositiveModulo(m_time, s.fftLength);
+        for (int i = 0; i < s.length;) {
+            const int run = std::min(s.length - i, s.fftLength - r);
+            const double* in = m_frame.data() + r;
+            for (int j = 0; j < run; ++j)
+                m_out[i + j] += in[j] * m_window[i + j];
+            i += run;
+            r = 0;
+        }
+        const bool moved = m_time < 0 || m_wave.Write(m_out.data(), hop) > 0;
+        ShiftDown(m_out, hop);
+        if (!moved)
+            RequestUnitStop();
+        m_ppOutputValues[1]->UpdateNumber(m_time + hop < 0 ? -1.0 : static_cast<double>((m_time + hop) / hop));
+        ++m_frameCount;
+        return ReleaseData(true, true);
+    }
+
+private:
+    bool PrepareSettings()
+    {
+        const CSPData* name = InputData(1);
+        if (!name || name->GetType() != SPDATA_STRING)
+            return Fail(L"input SIGOUT is not a string and, hence, does not denote a wave item", 1303);
+        if (m_wave.Bind(GetOwner(), name, true) != WAVE_BOUND)
+            return FailSilently();
+        if (!ReadSettings(m_settings, 2, 6, 9, false))
+            return false;
+        if (!MakeNumberOutput(1, 0) || !MakeNumberOutput(2, -1))
+            return FailSilently();
+        return PassDone();
+    }
+
+    void BuildFrame(const double* a, const double* b, int bins)
+    {
+        const SVocoderSettings& s = m_settings;
+        if (s.format == FORMAT_COMPLEX) {
+            for (int k = 0; k < bins; ++k) {
+                m_frame[2 * k] = a[k];
+                m_frame[2 * k + 1] = b[k];
+            }
+            return;
+        }
+        const double e = FrameAngle(m_frameCount * s.synthesisHop, s.fftLength);
+        for (int k = 0; k < bins; ++k) {
+            const double c = s.format == FORMAT_AMPLITUDE ? a[k] : (a[k] > 0 ? std::sqrt(a[k]) : 0.0);
+            double phi = 0;
+            if (s.phaseType == PTYPE_LOCKED) {
+                phi = -std::fmod(kPi + b[k] + k * e, kTwoPi);
+            } else {
+                double& p = m_phases[k];
+                p += s.phaseType == PTYPE_DIFFERENCES ? b[k] * m_frequencyFactor : b[k] - k * m_binWidth;
+                // phi repeats when p moves by SR / I: keeping p within a period keeps phi exact
+                // and its cosine quick over long runs.
+                if (std::fabs(p) > m_phasePeriod)
+                    p = std::fmod(p, m_phasePeriod);
+                phi = p * m_phaseFactor;
+            }
+            m_frame[2 * k] = c * std::cos(phi);
+            m_frame[2 * k + 1] = -c * std::sin(phi);
+        }
+    }
+
+    CWaveItemStream m_wave;
+    SVocoderSettings m_settings;
+    double m_rate = 0; // SR of the written stream
+    double m_binWidth = 0; // SR / LFFT
+    double m_frequencyFactor = 0; // SR / (2 pi D)
+    double m_phaseFactor = 0; // 2 pi I / SR
+    double m_phasePeriod = 1; // SR / I, the period of the accumulated phases
+    std::vector<double> m_out; // L, the output buffer
+    long long m_time = 0; // output position
+    std::vector<double> m_frame; // LFFT + 2
+    std::vector<double> m_window; // L
+    std::vector<double> m_phases; // LFFT/2 + 1 accumulated phases
+    long long m_frameCount = 0;
+    std::unique_ptr<CRealFFT> m_fft; // LFFT, scale L
+};
+
+constexpr SAtomClass kPhaseVocoderClasses[] = {
+    { L"PVANA", &MakePrototype<CSPAtomFLTPVANA> },
+    { L"PVSYN", &MakePrototype<CSPAtomFLTPVSYN> },
+};
+
+} // namespace
+
+std::span<const SAtomClass> PhaseVocoderAtoms()
+{
+    return kPhaseVocoderClasses;
+}
+
+} // namespace qor

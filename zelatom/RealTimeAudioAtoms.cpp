@@ -1,0 +1,268 @@
+// The real-time audio atoms:
+//
+//   WAVEIN2   SR, LBUF, NBUF, LFRM -> X1, X2   two recorded channels in frames of LFRM samples
+//   WAVEOUT2  SR, LBUF, NBUF, X1, X2           two channels played from the unit's frames
+//
+// Both own an engine of the selected device from Start to Stop, and
+// hand it one block of LBUF frames per channel at a time (LBUF a multiple of LFRM). The unit's
+// thread waits for the engine at the first step of every block, so the device paces the unit.
+#include <algorithm>
+#include <vector>
+
+#include "platform/Sync.h"
+#include "sound/SampleKinds.h"
+#include "sound/WaveEngine.h"
+#include "zelatom/AtomPrototypes.h"
+#include "zellib/spu/SPAtom.h"
+#include "zellib/spu/SPUnit.h"
+#include "zellib/spu/SPUnitHost.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const wchar_t* kWaveInInputs[] = { L"SR", L"LBUF", L"NBUF", L"LFRM", nullptr };
+constexpr const wchar_t* kWaveInOutputs[] = { L"X1", L"X2", nullptr };
+constexpr const wchar_t* kWaveOutInputs[] = { L"SR", L"LBUF", L"NBUF", L"X1", L"X2", nullptr };
+constexpr const wchar_t* kNoPorts[] = { nullptr };
+
+constexpr double kDefaultRate = 44100;
+constexpr int kDefaultFrame = 256;
+constexpr int kMinimumFrame = 16;
+constexpr int kDefaultBuffers = 2;
+
+// What both atoms share: the settings, the engine, the block pair and its event.
+class CSPAtomRTAudio : public CSPAtom {
+public:
+    ~CSPAtomRTAudio() override { CSPAtomRTAudio::Stop(); }
+
+    bool Start() override
+    {
+        if (m_nState != ATOM_READY)
+            return CSPAtom::Start();
+        CSPUnitHost* host = GetOwner() ? GetOwner()->GetHost() : nullptr;
+        m_engine = host ? host->CreateWaveEngine(IsRecorder()) : nullptr;
+        if (!m_engine)
+            return false;
+        m_done.Set();
+        for (auto& block : m_blocks)
+            block.assign(static_cast<std::size_t>(m_lbuf), 0.0f);
+        m_pair[0] = m_blocks[0].data();
+        m_pair[1] = m_blocks[1].data();
+        if (!m_engine->OpenBufferStream(SAMPLE_PCM16, m_rate, 2, m_nbuf, m_lbuf)) {
+            FreeBlocks();
+            return false;
+        }
+        if (IsRecorder()) {
+            if (!m_engine->QueueBuffer(m_pair, m_done)) {
+                m_engine->Stop();
+                FreeBlocks();
+                return false;
+            }
+            m_position = m_lbuf;
+        } else {
+            m_position = 0;
+        }
+        return CSPAtom::Start();
+    }
+
+    bool Stop() override
+    {
+        if (m_nState == ATOM_RUNNING && m_engine) {
+            if (IsRecorder()) {
+                m_engine->Stop();
+                m_done.Wait();
+            } else {
+                // The tail of a partial block plays, followed by silence.
+                if (m_position > 0 && m_position < m_lbuf) {
+                    for (auto& block : m_blocks)
+                        std::fill(block.begin() + m_position, block.end(), 0.0f);
+                    m_engine->QueueBuffer(m_pair, m_done);
+                }
+                m_done.Wait();
+                m_engine->Stop();
+            }
+            FreeBlocks();
+            m_nState = ATOM_READY;
+        }
+        if (m_engine) {
+            m_engine.reset();
+        }
+        return m_nState == ATOM_READY || m_nState == ATOM_FINISHED;
+    }
+
+protected:
+    virtual bool IsRecorder() const = 0;
+
+    // SR, LBUF and NBUF with their defaults and limits; LBUF rounded up to a multiple of LFRM.
+    bool ReadSettings(int srInput, int lbufInput, int nbufInput)
+    {
+        if (!GetInput(srInput)->GetNumberParam(m_rate, kDefaultRate) || m_rate < 1)
+            return false;
+        if (!GetInput(lbufInput)->GetIntParam(m_lbuf, m_lfrm) || m_lbuf < m_lfrm)
+            return false;
+        if (!GetInput(nbufInput)->GetIntParam(m_nbuf, kDefaultBuffers) || m_nbuf < 2)
+            return false;
+        m_lbuf = (m_lbuf + m_lfrm - 1) / m_lfrm * m_lfrm;
+        return true;
+    }
+
+    // The first step of a block waits until the engine has done with the previous one.
+    void WaitAtBlockStart()
+    {
+        if (m_position == m_lbuf) {
+            m_position = 0;
+            m_done.Wait();
+        }
+    }
+
+    // After the last frame of a block: the block goes to the engine.
+    void QueueWhenFull()
+    {
+        if (m_position == m_lbuf)
+            m_engine->QueueBuffer(m_pair, m_done);
+    }
+
+    void FreeBlocks()
+    {
+        for (auto& block : m_blocks)
+            std::vector<float>().swap(block);
+        m_pair[0] = m_pair[1] = nullptr;
+    }
+
+    double m_rate = kDefaultRate;
+    int m_lbuf = 0;
+    int m_nbuf = kDefaultBuffers;
+    int m_lfrm = kDefaultFrame;
+    int m_position = 0;
+    // Owned from Start to Stop, so that no other start can take it away mid-run.
+    std::unique_ptr<CQORWaveEngine> m_engine;
+    Event m_done { true, true };
+    std::vector<float> m_blocks[2];
+    float* m_pair[2] = { nullptr, nullptr };
+};
+
+class CSPAtomRTWAVEIN2 final : public CSPAtomRTAudio {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomRTWAVEIN2>(owner, kWaveInInputs, kWaveInOutputs);
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_HALF_PREPARED) {
+            m_nState = ATOM_READY;
+            return true;
+        }
+        if (m_nState != ATOM_CREATED && m_nState != ATOM_READY)
+            return false;
+        // The outputs exist after the first pass, for the atoms that check them.
+        m_nState = ATOM_INVALID;
+        if (!GetInput(4)->GetIntParam(m_lfrm, kDefaultFrame) || m_lfrm < kMinimumFrame || !ReadSettings(1, 2, 3))
+            return false;
+        for (int o = 1; o <= 2; ++o)
+            if (GetOutput(o)->WaitForConsumers()->SetVectorFilled(m_lfrm, 0) != SPDATA_VECTOR)
+                return false;
+        m_nState = ATOM_HALF_PREPARED;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        if (m_nState > ATOM_RUNNING && m_nState != ATOM_FAILED)
+            return true;
+        bool ok = false;
+        if (!FetchData(ok, nullptr, m_ppOutputValues.get(), true))
+            return ok;
+        WaitAtBlockStart();
+        for (int c = 0; c < 2; ++c) {
+            CSPData& x = *m_ppOutputValues[c];
+            if (x.GetType() != SPDATA_VECTOR || x.GetLength() != m_lfrm)
+                x.SetVectorFilled(m_lfrm, 0);
+            std::copy_n(m_blocks[c].begin() + m_position, m_lfrm, x.GetVector(0));
+        }
+        m_position += m_lfrm;
+        QueueWhenFull();
+        ReleaseData(false, true);
+        return true;
+    }
+
+protected:
+    bool IsRecorder() const override { return true; }
+};
+
+class CSPAtomRTWAVEOUT2 final : public CSPAtomRTAudio {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomRTWAVEOUT2>(owner, kWaveOutInputs, kNoPorts);
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_CREATED) {
+            m_nState = ATOM_HALF_PREPARED;
+            return true;
+        }
+        if (m_nState != ATOM_HALF_PREPARED && m_nState != ATOM_READY)
+            return false;
+        m_nState = ATOM_INVALID;
+        const CSPData* x1 = InputData(4);
+        const CSPData* x2 = InputData(5);
+        const bool v1 = x1 && x1->GetType() == SPDATA_VECTOR;
+        const bool v2 = x2 && x2->GetType() == SPDATA_VECTOR;
+        if (!v1 && !v2)
+            return false;
+        if (v1 && v2 && x1->GetLength() != x2->GetLength())
+            return false;
+        m_lfrm = v1 ? x1->GetLength() : x2->GetLength();
+        if (m_lfrm < 1 || !ReadSettings(1, 2, 3))
+            return false;
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        if (m_nState > ATOM_RUNNING && m_nState != ATOM_FAILED)
+            return true;
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
+            return ok;
+        WaitAtBlockStart();
+        for (int c = 0; c < 2; ++c) {
+            const CSPData& x = *m_ppInputValues[3 + c];
+            float* block = m_blocks[c].data() + m_position;
+            // A channel that is no vector of the frame's length plays silence.
+            if (x.GetType() == SPDATA_VECTOR && x.GetLength() >= m_lfrm) {
+                const double* samples = x.GetVector(0);
+                for (int i = 0; i < m_lfrm; ++i)
+                    block[i] = static_cast<float>(samples[i]);
+            } else {
+                std::fill(block, block + m_lfrm, 0.0f);
+            }
+        }
+        m_position += m_lfrm;
+        QueueWhenFull();
+        ReleaseData(true, false);
+        return true;
+    }
+
+protected:
+    bool IsRecorder() const override { return false; }
+};
+
+constexpr SAtomClass kRealTimeAudioAtoms[] = {
+    { L"WAVEIN2", &MakePrototype<CSPAtomRTWAVEIN2> },
+    { L"WAVEOUT2", &MakePrototype<CSPAtomRTWAVEOUT2> },
+};
+
+} // namespace
+
+std::span<const SAtomClass> RealTimeAudioAtoms()
+{
+    return kRealTimeAudioAtoms;
+}
+
+} // namespace qor

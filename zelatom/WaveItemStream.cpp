@@ -1,0 +1,91 @@
+#include "zelatom/WaveItemStream.h"
+
+#include <algorithm>
+#include <new>
+
+#include "sound/SampleKinds.h"
+#include "sound/ShellWave.h"
+#include "zellib/items/ShellItem.h"
+#include "zellib/spu/SPData.h"
+#include "zellib/spu/SPUnit.h"
+
+namespace qor {
+
+EWaveBind CWaveItemStream::Bind(CSPUnit* unit, const CSPData* name, bool write)
+{
+    Unbind();
+    if (!name || name->GetType() != SPDATA_STRING || !name->GetString())
+        return WAVE_NOT_TEXT;
+    auto* item = unit ? static_cast<CShellItem*>(unit->FindShellItem(name->GetString(), ITEM_WAVE)) : nullptr;
+    if (!item)
+        return WAVE_NO_ITEM;
+    CSFIO* stream = static_cast<CShellWave*>(item)->GetSFIO();
+    if (!stream || !stream->IsValid() || stream->GetChannelCount() > 1)
+        return WAVE_BAD_STREAM;
+    int error = 0;
+    const int mode = (write ? SOUNDFILE_READWRITE : SOUNDFILE_READ) | SAMPLE_FLOAT;
+    m_access.reset(stream->CreateAccess(mode, error, 0, -1, -1));
+    return m_access ? WAVE_BOUND : WAVE_NO_ACCESS;
+}
+
+bool CWaveItemStream::Reserve(int maxFrames)
+{
+    if (!m_access || maxFrames < 1)
+        return false;
+    try {
+        m_floats.assign(static_cast<std::size_t>(maxFrames), 0.0f);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_frames = 0;
+    return true;
+}
+
+void CWaveItemStream::Unbind()
+{
+    m_access.reset();
+    m_floats.clear();
+    m_frames = 0;
+}
+
+double CWaveItemStream::GetSampleRate() const
+{
+    return m_access ? m_access->GetStream().GetSampleRate() : 0;
+}
+
+std::int64_t CWaveItemStream::GetLength() const
+{
+    return m_access ? m_access->GetLast() - m_access->GetFirst() : 0;
+}
+
+bool CWaveItemStream::UseFrames(int n)
+{
+    if (!m_access || n < 1 || n > static_cast<int>(m_floats.size()))
+        return false;
+    if (n != m_frames) {
+        m_access->SetBuffer(n, m_floats.data());
+        m_frames = n;
+    }
+    return true;
+}
+
+int CWaveItemStream::Read(double* dest, int n)
+{
+    if (!UseFrames(n))
+        return 0;
+    const int moved = std::max(0, m_access->Transfer(1.0f));
+    for (int i = 0; i < moved; ++i)
+        dest[i] = m_floats[i];
+    return moved;
+}
+
+int CWaveItemStream::Write(const double* src, int n)
+{
+    if (!UseFrames(n))
+        return 0;
+    for (int i = 0; i < n; ++i)
+        m_floats[i] = static_cast<float>(src[i]);
+    return std::max(0, m_access->Transfer(1.0f));
+}
+
+} // namespace qor
