@@ -47,7 +47,7 @@ std::int32_t ToInt32(float x)
         return INT32_MAX;
     if (v <= -kFullScale)
         return INT32_MIN;
-    return static_cast<std::int32_t>(std::lrint(v));
+    return static_cast<std::int32_t>(v < 0 ? v - 0.5 : v + 0.5);
 }
 
 void Silent(const char*) { }
@@ -381,6 +381,8 @@ bool AsioDriverList::StartDriver()
     if (m_open && m_open->state == 2) {
         m_callbacks.store(0);
         m_worstCallbackNs.store(0);
+        for (auto& bucket : m_callbackBuckets)
+            bucket.store(0);
         m_open->state = 3;
         if (!m_shim->Start())
             m_open->state = 2;
@@ -453,9 +455,23 @@ int AsioDriverList::ReadInput(int half, int channel, SAsioBlock* block, int bloc
     const int w = GetAsioSampleWidth(info.type);
     if (w == 0)
         return -1;
-    const auto* source = reinterpret_cast<const std::uint8_t*>(
-        m_open->bufferInfos[static_cast<std::size_t>(channel)].buffers[static_cast<std::size_t>(half)]);
+    const std::int32_t* driver = m_open->bufferInfos[static_cast<std::size_t>(channel)].buffers[static_cast<std::size_t>(half)];
+    const auto* source = reinterpret_cast<const std::uint8_t*>(driver);
     const int b = block->bytes;
+    if (w == 4 && (b == 2 || b == 4)) {
+        // The usual case of 32-bit driver samples: the high bytes as whole integers.
+        const std::size_t stride = static_cast<std::size_t>(block->channels);
+        if (b == 4) {
+            auto* d = reinterpret_cast<std::int32_t*>(block->data.data()) + blockChannel;
+            for (int f = 0; f < block->capacity; ++f)
+                d[static_cast<std::size_t>(f) * stride] = driver[f];
+        } else {
+            auto* d = reinterpret_cast<std::int16_t*>(block->data.data()) + blockChannel;
+            for (int f = 0; f < block->capacity; ++f)
+                d[static_cast<std::size_t>(f) * stride] = static_cast<std::int16_t>(driver[f] >> 16);
+        }
+        return block->capacity;
+    }
     for (int f = 0; f < block->capacity; ++f) {
         const std::uint8_t* s = source + static_cast<std::size_t>(f) * static_cast<std::size_t>(w);
         std::uint8_t* d = block->data.data()
@@ -490,6 +506,21 @@ int AsioDriverList::WriteOutput(int half, int channel, const SAsioBlock* block, 
         return 0;
     const int b = block->bytes;
     const int frames = std::clamp(block->frames, 0, block->capacity);
+    if (w == 4 && (b == 2 || b == 4)) {
+        auto* d = reinterpret_cast<std::int32_t*>(target);
+        const std::size_t stride = static_cast<std::size_t>(block->channels);
+        if (b == 4) {
+            const auto* s = reinterpret_cast<const std::int32_t*>(block->data.data()) + blockChannel;
+            for (int f = 0; f < frames; ++f)
+                d[f] = s[static_cast<std::size_t>(f) * stride];
+        } else {
+            const auto* s = reinterpret_cast<const std::int16_t*>(block->data.data()) + blockChannel;
+            for (int f = 0; f < frames; ++f)
+                d[f] = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(s[static_cast<std::size_t>(f) * stride])) << 16);
+        }
+        std::fill(d + frames, d + m_open->bufferSize, 0);
+        return frames;
+    }
     for (int f = 0; f < frames; ++f) {
         std::uint8_t* d = target + static_cast<std::size_t>(f) * static_cast<std::size_t>(w);
         const std::uint8_t* s = block->data.data()

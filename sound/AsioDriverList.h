@@ -7,6 +7,7 @@
 // alternate 0, 1, 0, ….
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -117,14 +118,25 @@ public:
 
     // Called by the shim's process callback.
     void BufferSwitch(int half, bool directProcess);
-    // The process callbacks since the driver last started and the longest one (ns).
+    // The process callbacks since the driver last started, the longest one (ns) and how
+    // many took at least us microseconds (counted in steps of 10 µs up to 1 ms).
+    static constexpr int kCallbackBuckets = 101;
     std::uint64_t GetCallbackCount() const { return m_callbacks.load(); }
     std::int64_t GetWorstCallbackNs() const { return m_worstCallbackNs.load(); }
+    std::uint64_t GetCallbacksAtLeast(int us) const
+    {
+        std::uint64_t n = 0;
+        for (int b = std::clamp(us / 10, 0, kCallbackBuckets - 1); b < kCallbackBuckets; ++b)
+            n += m_callbackBuckets[static_cast<std::size_t>(b)].load();
+        return n;
+    }
     void NoteCallback(std::int64_t ns)
     {
         m_callbacks.fetch_add(1, std::memory_order_relaxed);
         if (ns > m_worstCallbackNs.load(std::memory_order_relaxed))
             m_worstCallbackNs.store(ns, std::memory_order_relaxed);
+        const auto bucket = static_cast<std::size_t>(std::clamp<std::int64_t>(ns / 10000, 0, kCallbackBuckets - 1));
+        m_callbackBuckets[bucket].fetch_add(1, std::memory_order_relaxed);
     }
     static int AsioMessage(int selector);
 
@@ -137,6 +149,7 @@ private:
     bool m_probed = false;
     std::atomic<std::uint64_t> m_callbacks { 0 };
     std::atomic<std::int64_t> m_worstCallbackNs { 0 };
+    std::array<std::atomic<std::uint64_t>, kCallbackBuckets> m_callbackBuckets {};
 };
 
 } // namespace qor

@@ -61,6 +61,7 @@ int main(int argc, char** argv)
             request.stream = &stream;
             request.first = 0;
             request.last = frames;
+            request.buffers = 64; // the engine thread is not a real-time one
             request.notify = [&](EngineEvent event, std::int64_t) {
                 if (event == EngineEvent::Run)
                     return;
@@ -71,9 +72,13 @@ int main(int argc, char** argv)
             if (drivers->GetCount() > 0 && engine.Start(std::move(request)) == ASIO_START_OK) {
                 std::unique_lock hold(mutex);
                 ended.wait(hold, [&] { return done; });
-                std::printf("jack-callbacks %llu worst-us %.1f period-us %.1f\n",
+                std::printf("jack-callbacks %llu worst-us %.1f period-us %.1f at-least-10us %llu at-least-50us %llu "
+                            "at-least-1ms %llu\n",
                     static_cast<unsigned long long>(drivers->GetCallbackCount()),
-                    static_cast<double>(drivers->GetWorstCallbackNs()) / 1000.0, 256.0 / 48000.0 * 1e6);
+                    static_cast<double>(drivers->GetWorstCallbackNs()) / 1000.0, 256.0 / 48000.0 * 1e6,
+                    static_cast<unsigned long long>(drivers->GetCallbacksAtLeast(10)),
+                    static_cast<unsigned long long>(drivers->GetCallbacksAtLeast(50)),
+                    static_cast<unsigned long long>(drivers->GetCallbacksAtLeast(1000)));
                 result = 0;
             }
         }
