@@ -28,6 +28,21 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         MulacAtoms(),
         RealTimeAudioAtoms(),
         MuxAtoms(),
+        DenoiseAtoms(),
+        XcorrAtoms(),
+        GeneratorAtoms(),
+        IrmorvikAtoms(),
+        SegmentationAtoms(),
+        UserAtoms(),
+        PitchAtoms(),
+        NumacArrayAtoms(),
+        NumacSourceAtoms(),
+        NumacBeamAtoms(),
+        NumacEarAtoms(),
+        UserExampleAtoms(),
+        CochlearVocoderAtoms(),
+        AudioDescriptorAtoms(),
+        WaveletAtoms(),
     };
     return families;
 }

@@ -32,6 +32,12 @@ std::span<const SAtomClass> DspConversionAtoms();
 std::span<const SAtomClass> MathLevelAtoms();
 std::span<const SAtomClass> DspTransformAtoms();
 std::span<const SAtomClass> DspPoleZeroAtoms();
+std::span<const SAtomClass> DenoiseAtoms();
+std::span<const SAtomClass> XcorrAtoms();
+std::span<const SAtomClass> GeneratorAtoms();
+std::span<const SAtomClass> IrmorvikAtoms();
+std::span<const SAtomClass> SegmentationAtoms();
+std::span<const SAtomClass> UserAtoms();
 std::span<const SAtomClass> ParAtoms();
 std::span<const SAtomClass> DataIOAtoms();
 std::span<const SAtomClass> WaveIOAtoms();
@@ -40,6 +46,15 @@ std::span<const SAtomClass> PhaseVocoderAtoms();
 std::span<const SAtomClass> MulacAtoms();
 std::span<const SAtomClass> RealTimeAudioAtoms();
 std::span<const SAtomClass> MuxAtoms();
+std::span<const SAtomClass> PitchAtoms();
+std::span<const SAtomClass> NumacArrayAtoms();
+std::span<const SAtomClass> NumacSourceAtoms();
+std::span<const SAtomClass> NumacBeamAtoms();
+std::span<const SAtomClass> NumacEarAtoms();
+std::span<const SAtomClass> UserExampleAtoms();
+std::span<const SAtomClass> CochlearVocoderAtoms();
+std::span<const SAtomClass> AudioDescriptorAtoms();
+std::span<const SAtomClass> WaveletAtoms();
 
 // Every family of classes this program has.
 std::span<const std::span<const SAtomClass>> AtomFamilies();
