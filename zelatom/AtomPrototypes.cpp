@@ -28,6 +28,12 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         MulacAtoms(),
         RealTimeAudioAtoms(),
         MuxAtoms(),
+        DenoiseAtoms(),
+        XcorrAtoms(),
+        GeneratorAtoms(),
+        IrmorvikAtoms(),
+        SegmentationAtoms(),
+        UserAtoms(),
     };
     return families;
 }

@@ -216,6 +216,7 @@ TEST(AtomRegistryTest, TypesAreFoundByTheirWholeNameWithoutRegardToCase)
         found += Registry().Find(type.name) != nullptr;
     EXPECT_EQ(found, Registry().GetCount());
     EXPECT_EQ(Registry().Find(L"DELAY"), Registry().Find(L"delay"));
+    EXPECT_NE(Registry().Find(L"irmorvik"), nullptr);
     EXPECT_NE(Registry().Find(L"spectrum"), nullptr);
     EXPECT_NE(Registry().Find(L"mulacrtalog"), nullptr);
     EXPECT_NE(Registry().Find(L"muxout"), nullptr);

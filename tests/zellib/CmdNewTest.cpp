@@ -63,7 +63,7 @@ TEST(CmdNewTest, CodesAndResults)
         { L"NEW IP i x", 66, L"*" },
         { L"NEW IP ip *", 0, L"ip" },
         { L"NEW DCOM c", 2, L"*" },
-        { L"NEW DCOM c prog", 331, L"*" },
+        { L"NEW DCOM c prog", 0, L"c" }, // made without a server (its failure is shown)
         { L"NEW INSTANCE i", 2, L"*" },
         { L"NEW INSTANCE i Nosuch", 312, L"*" },
         { L"NEW INSTANCE i m", 466, L"*" },
@@ -78,11 +78,13 @@ TEST(CmdNewTest, CodesAndResults)
         EXPECT_EQ(outcome.code, c.code) << c.line;
         EXPECT_EQ(outcome.result, c.result) << c.line;
     }
-    // Only the successful lines left entries: t, t2, f, v, w, ip, k.
+    // Only the successful lines left entries: t, t2, f, v, w, ip, c, k.
     int count = 0;
     for (SIdNode* node = w.shell->GetItems().GetHead(); node; node = node->next)
         ++count;
-    EXPECT_EQ(count, 7);
+    EXPECT_EQ(count, 8);
+    ASSERT_NE(w.Item(L"c"), nullptr);
+    EXPECT_EQ(ItemKindOf(w.Item(L"c")->value), ITEM_DCOM);
     ASSERT_NE(w.Item(L"ip"), nullptr);
     EXPECT_EQ(ItemKindOf(w.Item(L"ip")->value), ITEM_IP);
     ASSERT_NE(w.Table(L"t"), nullptr);

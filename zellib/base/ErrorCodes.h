@@ -285,6 +285,10 @@ enum ErrorCode : int {
     kBadInputCount = 469, // the specified number of inputs is invalid
     kBadFileAssociation = 473, // bad or missing Windows file association
     kUnsupportedContentType = 479, // The specified content-type is unsupported
+    kNoSuchOutput = 60, // no such output or type of output not applicable in this context
+    kDcomInvokeFailed = 263, // invoking DCOM method failed
+    kDcomCommandFailed = 266, // DCOM command failed without an apparent reason
+    kDcomGetFailed = 267, // cannot get DCOM variable
 };
 
 // The warning variant of a code when soft is set (0 stays 0).

@@ -1,6 +1,5 @@
 // NEW: the common checks (options, protection marks, name), the kind's own construction and
-// the registration of the new entry. Kinds whose objects belong to subsystems this build
-// does not have (DCOM) check their arguments and then report that no object could be made.
+// the registration of the new entry.
 #include "zellib/commands/CmdNew.h"
 
 #include <algorithm>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "ipc/ShellIP.h"
+#include "ipc/ShellDCOM.h"
 #include "ipc/ShellDDEConv.h"
 #include "platform/Sync.h"
 #include "platform/WideFormat.h"
@@ -451,13 +451,14 @@ SMade NewWave(const SNewContext& c)
     return NewFileWave(c);
 }
 
-// ---- DCOM: no object in this build ------------------------------------------------------------
+// ---- DCOM -------------------------------------------------------------------------------------
 
+// The item exists whether or not its server was found (the failure was shown already).
 SMade NewDcom(const SNewContext& c)
 {
     if (c.argc() != 3)
         return { nullptr, c.argc() < 3 ? kTooFewArguments : kTooManyArguments };
-    return { nullptr, 0 };
+    return { new CShellDCOM(&c.shell, std::wstring(c.Arg(3))), 0 };
 }
 
 // ---- DISPLAY and GRAPH --------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 namespace qor {
 
+class CShellDCOM;
 class CShellDDEConv;
 class CShellFile;
 class CShellTable;
@@ -64,6 +65,8 @@ int DdeConvCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellDDEConv* conv);
 // SPU items: EXIT, STOP or RUN [steps].
 int SpuCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
+// DCOM items (DcomCommand.cpp): INVOKEMETHOD, SETDATA and GETDATA.
+int DcomCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellDCOM* dcom);
 // IP items (IpCommand.cpp): CONNECT, RESET, SEND, RECEIVE, LISTEN and CLOSE.
 int IpCommand(CShell& shell, std::span<tARGV_EX> argv, std::span<tARGV_EX> optv, CShellIP& ip);
 int SpuCommand(

@@ -2,6 +2,7 @@
 // the item's kind. A kind without a row answers 261 ("SET called on unsupported item type").
 #include <array>
 
+#include "ipc/ShellDCOM.h"
 #include "ipc/ShellIP.h"
 #include "ipc/ShellDDEConv.h"
 #include "sound/ShellWave.h"
@@ -64,6 +65,12 @@ int DdeConvItemCommand(CShell& shell, SItemCommandCall& call)
     return DdeConvCommand(shell, call.argv, call.optv, conv);
 }
 
+int DcomItemCommand(CShell& shell, SItemCommandCall& call)
+{
+    auto* dcom = static_cast<CShellDCOM*>(static_cast<CShellItem*>(call.object));
+    return DcomCommand(shell, call.argv, call.optv, dcom);
+}
+
 // The item kinds whose command exists, in kind order.
 constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_TABLE, &TableItemCommand },
@@ -74,6 +81,7 @@ constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_INSTANCE, &InstanceItemCommand },
     { ITEM_DDECONV, &DdeConvItemCommand },
     { ITEM_IP, &IpItemCommand },
+    { ITEM_DCOM, &DcomItemCommand },
 };
 
 } // namespace

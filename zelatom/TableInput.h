@@ -1,0 +1,34 @@
+// Extended TABLE items named at an atom's input: found in the owning shell and held by a share
+// for as long as the holder lives.
+#pragma once
+
+#include "zellib/items/ShellItem.h"
+#include "zellib/items/ShellTable.h"
+#include "zellib/spu/SPAtom.h"
+#include "zellib/spu/SPUnit.h"
+
+namespace qor {
+
+// The extended TABLE item named by the text at input i of atom (1-based) with a share taken
+// (held by the returned CItemShare), or an empty share.
+inline CItemShare FindExtendedTable(const CSPAtom& atom, int i)
+{
+    CSPIn* input = atom.GetInput(i);
+    const CSPData* value = input ? input->GetData() : nullptr;
+    CSPUnit* owner = atom.GetOwner();
+    if (!value || value->GetType() != SPDATA_STRING || !owner)
+        return {};
+    void* object = owner->FindShellItem(value->GetString(), ITEM_TABLE);
+    auto* table = object ? static_cast<CShellTable*>(static_cast<CShellItem*>(object)) : nullptr;
+    if (!table || !table->IsExtended())
+        return {};
+    table->AddShare();
+    return CItemShare(table);
+}
+
+inline CShellTable* TableOf(const CItemShare& share)
+{
+    return static_cast<CShellTable*>(share.Get());
+}
+
+} // namespace qor

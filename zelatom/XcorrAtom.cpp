@@ -1,0 +1,87 @@
+// XCORR  A, B, MODE, M -> Y, X
+//        the full cross-correlation of the vectors A and B (or the autocorrelation of A when B
+//        holds no vector): Y[i] = sum over n of A[n]·B[n + (b - 1) - i] for the lags -(b - 1)
+//        to a - 1, the zero lag at Y[b - 1]. MODE and M are accepted and have no effect; X
+//        carries no value.
+#include <algorithm>
+
+#include "zelatom/AtomPrototypes.h"
+#include "zelatom/TwoPassAtom.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const wchar_t* kXcorrInputs[] = { L"A", L"B", L"MODE", L"M", nullptr };
+constexpr const wchar_t* kXcorrOutputs[] = { L"Y", L"X", nullptr };
+
+double Dot(const double* a, const double* b, int n)
+{
+    double sum = 0;
+    for (int k = 0; k < n; ++k)
+        sum += a[k] * b[k];
+    return sum;
+}
+
+class CSPAtomFLTXCORR final : public CSPAtomTwoPass {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomFLTXCORR>(owner, kXcorrInputs, kXcorrOutputs);
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const CSPData& av = *m_ppInputValues[0];
+        const CSPData& bv = m_twoVectors ? *m_ppInputValues[1] : av;
+        CSPData& yv = *m_ppOutputValues[0];
+        // Lengths other than at preparation would make Y's lags wrong or read past a vector.
+        if (av.GetType() != SPDATA_VECTOR || bv.GetType() != SPDATA_VECTOR || av.GetLength() != m_a
+            || bv.GetLength() != m_b || yv.GetLength() != m_a + m_b - 1)
+            return AbortStepW(
+                L"XCORR: the vectors A and B changed their lengths since preparation", true, true);
+        const double* a = av.GetVector(0);
+        const double* b = bv.GetVector(0);
+        double* y = yv.GetVector(0);
+        const int na = m_a, nb = m_b;
+        for (int i = 0; i < na + nb - 1; ++i) {
+            if (i < nb - 1)
+                y[i] = Dot(a, b + (nb - 1 - i), std::min(i + 1, na));
+            else
+                y[i] = Dot(a + (i - (nb - 1)), b, std::min(na + nb - 1 - i, nb));
+        }
+        return ReleaseData(true, true);
+    }
+
+private:
+    bool SecondPass() override
+    {
+        const CSPData* a = VectorAt(1);
+        if (!a)
+            return false;
+        const CSPData* b = VectorAt(2);
+        m_twoVectors = b != nullptr;
+        m_a = a->GetLength();
+        m_b = b ? b->GetLength() : m_a;
+        return ZeroVector(1, m_a + m_b - 1);
+    }
+
+    bool m_twoVectors = false;
+    int m_a = 0, m_b = 0;
+};
+
+constexpr SAtomClass kXcorrClasses[] = {
+    { L"XCORR", &MakePrototype<CSPAtomFLTXCORR> },
+};
+
+} // namespace
+
+std::span<const SAtomClass> XcorrAtoms()
+{
+    return kXcorrClasses;
+}
+
+} // namespace qor
