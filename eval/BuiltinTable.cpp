@@ -8,6 +8,9 @@
 
 #include "eval/BuiltinAdaptors.h"
 #include "eval/ElementaryBuiltins.h"
+#include "eval/FilterBuiltins.h"
+#include "eval/EnergyConcentration.h"
+#include "eval/ChannelBuiltins.h"
 #include "eval/ClusteringBuiltins.h"
 #include "eval/ComplexBuiltins.h"
 #include "eval/DecompositionBuiltins.h"
@@ -16,11 +19,22 @@
 #include "eval/HistogramBuiltins.h"
 #include "eval/InterpolationBuiltins.h"
 #include "eval/LinearSystemBuiltins.h"
+#include "eval/LpcBuiltins.h"
+#include "eval/PeakBuiltins.h"
+#include "eval/PoleZeroBuiltins.h"
 #include "eval/PolygonBuiltins.h"
+#include "eval/OrderAnalysis.h"
+#include "eval/PitchBuiltins.h"
 #include "eval/PolynomialBuiltins.h"
+#include "eval/SignalStatistics.h"
 #include "eval/RandomBuiltins.h"
 #include "eval/SignalCodingBuiltins.h"
 #include "eval/StatisticsBuiltins.h"
+#include "eval/SusyEnvelope.h"
+#include "eval/SusyFilters.h"
+#include "eval/SusyState.h"
+#include "eval/SusyTones.h"
+#include "eval/TrackSegmentation.h"
 #include "eval/VectorBuiltins.h"
 #include "eval/TransformBuiltins.h"
 #include "eval/WindowBuiltins.h"
@@ -149,7 +163,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"IFFT", 1, any, SignalOfSpectrum, {}},
     {L"DFT", 1, 2, DiscreteFourier, {}},
     {L"Cepstrum", 1, 3, CepstrumOf, {}},
-    {L"LPC", 1, any, nullptr, {}},
+    {L"LPC", 1, any, LpcBuiltin, {}},
     {L"DCT", 1, 3, CosineTransform, {}},
     // histograms
     {L"Hist", 2, 4, Histogram, {}},
@@ -161,18 +175,18 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"Median", 1, 2, QuantileOrConcentration, {}},
     {L"XCut", 3, 4, QuantileOrConcentration, {}},
     // peaks and zero crossings
-    {L"IPeak", 1, any, nullptr, {}},
-    {L"KPeak", 2, any, nullptr, {}},
-    {L"QInterp", 3, 4, nullptr, {}},
-    {L"ZCross", 1, 3, nullptr, {}},
+    {L"IPeak", 1, any, IndexedPeaks, {}},
+    {L"KPeak", 2, any, PickPeaks, {}},
+    {L"QInterp", 3, 4, InterpolateMaxima, {}},
+    {L"ZCross", 1, 4, ZeroCrossings, {}},
     {L"Dist", 1, 2, DistanceOf, {}},
     {L"Init", 1, 3, InitMatrix, {}},
     // filters and resampling
-    {L"FIR1", 3, any, nullptr, {}},
-    {L"IIR1", 2, any, nullptr, {}},
-    {L"Resample", 2, any, nullptr, {}},
+    {L"FIR1", 3, any, FirFilterBuiltin, {}},
+    {L"IIR1", 2, any, IirFilterBuiltin, {}},
+    {L"Resample", 2, any, ResampleBuiltin, {}},
     {L"HTH", 1, 2, HearingThresholdOf, {}},
-    {L"ASeg1", 4, any, nullptr, {}},
+    {L"ASeg1", 4, any, SegmentTrack, {}},
     // polynomials and linear equations
     {L"RPoly", 2, 2, EvaluatePolynomial, {}},
     {L"RPolyReg", 2, 3, PolynomialRegression, {}},
@@ -183,10 +197,10 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"YDiff", 1, any, Differences, {}},
     {L"YInt", 1, any, RunningIntegral, {}},
     // order analysis
-    {L"Ticks2F1", 3, 5, nullptr, {}},
-    {L"ASp2OSp", 3, 6, nullptr, {}},
-    {L"Sig2OSp", 3, 6, nullptr, {}},
-    {L"OTrack1", 4, 6, nullptr, {}},
+    {L"Ticks2F1", 3, 5, TicksToRotation, {}},
+    {L"ASp2OSp", 3, 6, AmplitudeToOrderSpectrum, {}},
+    {L"Sig2OSp", 3, 6, SignalToOrderSpectrum, {}},
+    {L"OTrack1", 4, 6, OrderTrack, {}},
     // clustering, mixtures, decomposition
     {L"ModClust", 1, any, ModelBasedClustering, {}},
     {L"HAClust", 1, any, HierarchicalClustering, {}},
@@ -194,8 +208,8 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"Density", 7, 9, MixtureDensity, {}},
     {L"SVD", 1, any, SingularValueBuiltin, {}},
     // pitch and formants
-    {L"FORMANTS", 0, any, nullptr, {}},
-    {L"F0AC", 2, any, nullptr, {}},
+    {L"FORMANTS", 0, any, FormantsBuiltin, {}},
+    {L"F0AC", 2, any, PitchByAutocorrelation, {}},
     {L"FOTDP", 3, any, nullptr, {}},
     // polygon graphs
     {L"PGINIT", 1, any, PolygonInit, {}},
@@ -206,42 +220,42 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"PGSplit", 2, any, PolygonSplit, {}},
     {L"PGTRANS", 2, any, PolygonTransform, {}},
     {L"PGHULL", 2, any, PolygonHull, {}},
-    {L"HCOMB", 1, any, nullptr, {}},
-    {L"OPTMM", 1, any, nullptr, {}},
-    {L"CVPhase", 12, 12, nullptr, {}},
+    {L"HCOMB", 1, any, HarmonicComb, {}},
+    {L"OPTMM", 1, any, ChannelCorrelationSum, {}},
+    {L"CVPhase", 12, 12, ConvertPhaseRun, {}},
     // clipping
     {L"limit", 3, 3, Limit, {}},
     {L"limitlow", 2, 2, LimitLow, {}},
     {L"limithigh", 2, 2, LimitHigh, {}},
     {L"MAPMIND", 3, any, AlignOrGather, {}},
     // signal statistics and the synthesiser
-    {L"SIGSTAT", 1, any, nullptr, {}},
-    {L"susySet", 1, any, nullptr, {}},
-    {L"susyReset", 0, 0, nullptr, {}},
-    {L"susyFS", 0, 1, nullptr, {}},
-    {L"susyF0", 0, 1, nullptr, {}},
-    {L"susyA0", 0, 1, nullptr, {}},
-    {L"susyT", 0, 1, nullptr, {}},
-    {L"susyL", 0, 1, nullptr, {}},
-    {L"susyRNG", 0, 2, nullptr, {}},
-    {L"susyEnv", 1, any, nullptr, {}},
-    {L"susyNoise", 1, any, nullptr, {}},
-    {L"susySTone", 1, any, nullptr, {}},
-    {L"susyCTone", 1, any, nullptr, {}},
-    {L"susyETone", 1, any, nullptr, {}},
-    {L"susyRTone", 1, any, nullptr, {}},
-    {L"susyMix", 1, any, nullptr, {}},
-    {L"susyFilter", 1, any, nullptr, {}},
-    {L"susyEcho", 1, any, nullptr, {}},
+    {L"SIGSTAT", 1, any, SignalStatistics, {}},
+    {L"susySet", 1, any, SusyConfigure, {}},
+    {L"susyReset", 0, 0, SusyConfigure, {}},
+    {L"susyFS", 0, 1, SusySampleRate, {}},
+    {L"susyF0", 0, 1, SusyBaseFrequency, {}},
+    {L"susyA0", 0, 1, SusyAmplitude, {}},
+    {L"susyT", 0, 1, SusyDuration, {}},
+    {L"susyL", 0, 1, SusyLength, {}},
+    {L"susyRNG", 0, 2, SusyRandomChannels, {}},
+    {L"susyEnv", 1, any, SusyEnvelopeBuiltin, {}},
+    {L"susyNoise", 1, any, SusyNoiseBuiltin, {}},
+    {L"susySTone", 1, any, SusySineTone, {}},
+    {L"susyCTone", 1, any, SusyComplexTone, {}},
+    {L"susyETone", 1, any, SusyEnvelopeTone, {}},
+    {L"susyRTone", 1, any, SusyVoiceTone, {}},
+    {L"susyMix", 1, any, SusyMixBuiltin, {}},
+    {L"susyFilter", 1, any, SusyFilterBuiltin, {}},
+    {L"susyEcho", 1, any, SusyEchoBuiltin, {}},
     // signal coding and descriptors
     {L"sigICode", 1, any, ConvertSampleCoding, {}},
     {L"sigIStat", 1, any, IntegerSampleStatistics, {}},
-    {L"f0sp", 1, any, nullptr, {}},
-    {L"spenv", 1, any, nullptr, {}},
-    {L"pztf", 1, any, nullptr, {}},
+    {L"f0sp", 1, any, SpectralF0Builtin, {}},
+    {L"spenv", 1, any, SpectralEnvelopeBuiltin, {}},
+    {L"pztf", 1, any, PoleZeroTransfer, {}},
     {L"rpolyroots", 1, any, PolynomialRoots, {}},
-    {L"zplane", 2, any, nullptr, {}},
-    {L"Miau", 1, any, nullptr, {}},
+    {L"zplane", 2, any, PoleZeroPlane, {}},
+    {L"Miau", 1, any, EnergyConcentration, {}},
     {L"AMUD2", 2, any, nullptr, {}},
     {L"AMUD3", 2, any, nullptr, {}},
     {L"Entropy", 1, any, EntropyOf, {}},

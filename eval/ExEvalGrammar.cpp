@@ -206,6 +206,21 @@ bool CExEval::ParsePrimary(CEvalOperand& value, EvalSource& source)
 bool CExEval::ParseNumber(CEvalOperand& value)
 {
     const wchar_t* start = m_expression.c_str() + m_cursor;
+    // A whole number of up to 15 digits, the commonest operand, is exact in a double and is
+    // read here; a fraction, an exponent, a hexadecimal number or a longer one goes to wcstod.
+    {
+        const wchar_t* digit = start;
+        double whole = 0;
+        while (digit - start < 16 && IsAsciiDigit(*digit))
+            whole = whole * 10 + (*digit++ - L'0');
+        const wchar_t next = *digit;
+        if (digit > start && digit - start < 16 && !IsAsciiDigit(next) && next != L'.' && next != L'e'
+            && next != L'E' && next != L'x' && next != L'X') {
+            m_cursor += static_cast<std::size_t>(digit - start);
+            value.SetScalar(whole);
+            return true;
+        }
+    }
     wchar_t* end = nullptr;
     // The decimal point is "." whatever locale the process has chosen.
     const double number = wcstod_l(start, &end, UnicodeLocale());

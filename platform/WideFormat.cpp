@@ -3,6 +3,7 @@
 #include "platform/Text.h"
 
 #include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstddef>
@@ -380,6 +381,14 @@ std::wstring FormatWV(const wchar_t* format, va_list args)
     std::wstring out;
     if (!format)
         return out;
+    // The program's number format, most texts' only conversion: made without reading it.
+    if (std::wcscmp(format, kNumberFormat) == 0) {
+        va_list ap;
+        va_copy(ap, args);
+        AppendNumberW(out, va_arg(ap, double));
+        va_end(ap);
+        return out;
+    }
     CLocaleScope cLocale;
     va_list ap;
     va_copy(ap, args);
@@ -400,6 +409,24 @@ std::wstring FormatWV(const wchar_t* format, va_list args)
 void AppendDecimalW(std::wstring& out, long long value)
 {
     AppendDecimal(out, value);
+}
+
+void AppendNumberW(std::wstring& out, double value)
+{
+    // std::to_chars in the general format with a precision writes what printf's "%.*g" writes
+    // in the "C" locale, "inf" and "nan" included.
+    char text[64];
+    const std::to_chars_result written
+        = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 20);
+    for (const char* c = text; c < written.ptr; ++c)
+        out += static_cast<wchar_t>(*c);
+}
+
+std::wstring NumberW(double value)
+{
+    std::wstring out;
+    AppendNumberW(out, value);
+    return out;
 }
 
 std::wstring DecimalW(long long value)

@@ -23,6 +23,13 @@ void AppendDecimalW(std::wstring& out, long long value);
 // The text AppendDecimalW appends (std::to_wstring goes through swprintf).
 std::wstring DecimalW(long long value);
 
+// The number format of the program's texts: "%.20lg", 20 significant digits.
+inline constexpr const wchar_t* kNumberFormat = L"%.20lg";
+// Appends value as "%.20lg" prints it, without a format to read (for hot paths).
+void AppendNumberW(std::wstring& out, double value);
+// The text AppendNumberW appends.
+std::wstring NumberW(double value);
+
 // Narrow counterpart for byte texts (standard printf semantics).
 std::string FormatA(const char* format, ...);
 

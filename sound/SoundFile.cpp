@@ -367,9 +367,14 @@ bool CSoundFile::Crop(std::int64_t first, std::int64_t last, std::uint32_t* erro
         last -= first;
     }
     const std::int64_t newEnd = m_dataOffset + last * m_bytesPerFrame;
-    if (m_file.Truncate(newEnd, error))
+    std::uint32_t truncated = 0;
+    if (m_file.Truncate(newEnd, &truncated))
         m_dataEnd = m_dataEndAtOpen = newEnd;
-    return true;
+    if (error && truncated)
+        *error = truncated;
+    // A new end outside the file only means there was nothing to remove; a failing file
+    // system leaves moved frames behind an end that did not move: that is no success.
+    return truncated != WINFILE_IO_FAILED;
 }
 
 // ---- QO5 -----------------------------------------------------------------------------------

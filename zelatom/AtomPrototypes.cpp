@@ -34,6 +34,15 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         IrmorvikAtoms(),
         SegmentationAtoms(),
         UserAtoms(),
+        PitchAtoms(),
+        NumacArrayAtoms(),
+        NumacSourceAtoms(),
+        NumacBeamAtoms(),
+        NumacEarAtoms(),
+        UserExampleAtoms(),
+        CochlearVocoderAtoms(),
+        AudioDescriptorAtoms(),
+        WaveletAtoms(),
     };
     return families;
 }

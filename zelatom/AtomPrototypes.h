@@ -46,6 +46,15 @@ std::span<const SAtomClass> PhaseVocoderAtoms();
 std::span<const SAtomClass> MulacAtoms();
 std::span<const SAtomClass> RealTimeAudioAtoms();
 std::span<const SAtomClass> MuxAtoms();
+std::span<const SAtomClass> PitchAtoms();
+std::span<const SAtomClass> NumacArrayAtoms();
+std::span<const SAtomClass> NumacSourceAtoms();
+std::span<const SAtomClass> NumacBeamAtoms();
+std::span<const SAtomClass> NumacEarAtoms();
+std::span<const SAtomClass> UserExampleAtoms();
+std::span<const SAtomClass> CochlearVocoderAtoms();
+std::span<const SAtomClass> AudioDescriptorAtoms();
+std::span<const SAtomClass> WaveletAtoms();
 
 // Every family of classes this program has.
 std::span<const std::span<const SAtomClass>> AtomFamilies();

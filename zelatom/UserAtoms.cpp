@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/WideFormat.h"
+#include "zelatom/AtomMakers.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/TableInput.h"
 #include "zelatom/TwoPassAtom.h"
@@ -22,7 +23,6 @@ namespace qor {
 
 namespace {
 
-constexpr const wchar_t* kUserSource = L"lib_spatomBredan";
 constexpr int kTablePorts = 30;
 
 // ------------------------------------------------------------------------------------------
@@ -135,11 +135,11 @@ private:
 
 class CSPAtomTableUser : public CSPAtomTwoPass {
 protected:
-    void InvalidState() override { ReportErrorAt(L"bad state", kUserSource, 201); }
+    void InvalidState() override { ReportErrorAt(L"bad state", kBredanSource, 201); }
 
     bool Fail(const std::wstring& text, int line)
     {
-        ReportErrorAt(text, kUserSource, line);
+        ReportErrorAt(text, kBredanSource, line);
         return false;
     }
 
@@ -157,7 +157,7 @@ protected:
             done = work(*table);
         }
         if (!done) {
-            ReportErrorAt(failure, kUserSource, line);
+            ReportErrorAt(failure, kBredanSource, line);
             ReleaseData(true, outputs);
             return false;
         }

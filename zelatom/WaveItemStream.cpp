@@ -11,16 +11,18 @@
 
 namespace qor {
 
-EWaveBind CWaveItemStream::Bind(CSPUnit* unit, const CSPData* name, bool write)
+EWaveBind CWaveItemStream::Bind(CSPUnit* unit, const CSPData* name, bool write, int channels)
 {
     Unbind();
+    m_channels = std::max(channels, 1);
     if (!name || name->GetType() != SPDATA_STRING || !name->GetString())
         return WAVE_NOT_TEXT;
     auto* item = unit ? static_cast<CShellItem*>(unit->FindShellItem(name->GetString(), ITEM_WAVE)) : nullptr;
     if (!item)
         return WAVE_NO_ITEM;
     CSFIO* stream = static_cast<CShellWave*>(item)->GetSFIO();
-    if (!stream || !stream->IsValid() || stream->GetChannelCount() > 1)
+    if (!stream || !stream->IsValid()
+        || (channels > 1 ? stream->GetChannelCount() != channels : stream->GetChannelCount() > 1))
         return WAVE_BAD_STREAM;
     int error = 0;
     const int mode = (write ? SOUNDFILE_READWRITE : SOUNDFILE_READ) | SAMPLE_FLOAT;
@@ -33,7 +35,7 @@ bool CWaveItemStream::Reserve(int maxFrames)
     if (!m_access || maxFrames < 1)
         return false;
     try {
-        m_floats.assign(static_cast<std::size_t>(maxFrames), 0.0f);
+        m_floats.assign(static_cast<std::size_t>(maxFrames) * m_channels, 0.0f);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -60,7 +62,7 @@ std::int64_t CWaveItemStream::GetLength() const
 
 bool CWaveItemStream::UseFrames(int n)
 {
-    if (!m_access || n < 1 || n > static_cast<int>(m_floats.size()))
+    if (!m_access || n < 1 || n > static_cast<int>(m_floats.size()) / m_channels)
         return false;
     if (n != m_frames) {
         m_access->SetBuffer(n, m_floats.data());
@@ -85,6 +87,34 @@ int CWaveItemStream::Write(const double* src, int n)
         return 0;
     for (int i = 0; i < n; ++i)
         m_floats[i] = static_cast<float>(src[i]);
+    return std::max(0, m_access->Transfer(1.0f));
+}
+
+EWaveBind ReadWholeWave(
+    CSPUnit* owner, const CSPData* name, std::vector<double>& signal, double& rate, bool& read)
+{
+    CWaveItemStream stream;
+    read = false;
+    const EWaveBind bound = stream.Bind(owner, name, false);
+    if (bound != WAVE_BOUND)
+        return bound;
+    rate = stream.GetSampleRate();
+    const std::int64_t length = stream.GetLength();
+    if (length < 1 || length > (1 << 30) || !stream.Reserve(static_cast<int>(length)))
+        return WAVE_BOUND;
+    try {
+        signal.assign(static_cast<std::size_t>(length), 0.0);
+    } catch (const std::bad_alloc&) {
+        return WAVE_BOUND;
+    }
+    read = stream.Read(signal.data(), static_cast<int>(length)) == length;
+    return WAVE_BOUND;
+}
+
+int CWaveItemStream::WriteBuffer(int n)
+{
+    if (!UseFrames(n))
+        return 0;
     return std::max(0, m_access->Transfer(1.0f));
 }
 

@@ -32,9 +32,10 @@ enum EWaveBind {
 class CWaveItemStream {
 public:
     // Binds to the WAVE item named by name (found through unit) for reading or writing. Any
-    // previous binding is dropped first.
-    EWaveBind Bind(CSPUnit* unit, const CSPData* name, bool write);
-    // Makes the buffer for blocks of up to maxFrames samples; false when unbound or short of
+    // previous binding is dropped first. With channels > 1 the stream must have exactly that
+    // many channels and frames move interleaved.
+    EWaveBind Bind(CSPUnit* unit, const CSPData* name, bool write, int channels = 1);
+    // Makes the buffer for blocks of up to maxFrames frames; false when unbound or short of
     // storage.
     bool Reserve(int maxFrames);
     void Unbind();
@@ -50,6 +51,10 @@ public:
     // Writes n samples (n <= maxFrames) from src, narrowed; the number written, 0 at the end
     // of the range or after a failed transfer.
     int Write(const double* src, int n);
+    // Frame i of the buffer (channels floats), to be filled before WriteBuffer.
+    float* Frame(int i) { return m_floats.data() + static_cast<std::size_t>(i) * m_channels; }
+    // Writes the first n frames of the buffer as they are; the number written.
+    int WriteBuffer(int n);
 
 private:
     // Points the cursor at the first n floats of the buffer (borrowed: no allocation).
@@ -58,6 +63,12 @@ private:
     std::unique_ptr<CSFIOAccess> m_access;
     std::vector<float> m_floats;
     int m_frames = 0;
+    int m_channels = 1;
 };
+
+// The whole signal of the mono WAVE item that name names, into signal, with its rate. The
+// bind result; read tells whether every sample arrived (false also when storage ran out).
+EWaveBind ReadWholeWave(
+    CSPUnit* owner, const CSPData* name, std::vector<double>& signal, double& rate, bool& read);
 
 } // namespace qor

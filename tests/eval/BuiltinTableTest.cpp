@@ -147,7 +147,7 @@ const ExpectedRow kExpected[] = {
     { L"IPeak", 1, any },
     { L"KPeak", 2, any },
     { L"QInterp", 3, 4 },
-    { L"ZCross", 1, 3 },
+    { L"ZCross", 1, 4 },
     { L"Dist", 1, 2 },
     { L"Init", 1, 3 },
     { L"FIR1", 3, any },
@@ -279,16 +279,16 @@ TEST(BuiltinTable, RowsThatShareAHandler)
 
 TEST(BuiltinCall, AFunctionThatIsNotAvailableFailsClearly)
 {
-    auto out = Evaluate(L"LPC(1)");
+    auto out = Evaluate(L"PsaMeasure(1)");
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error, 157);
     EXPECT_STREQ(GetErrorMessageText(out.error), L"not (yet) supported");
-    EXPECT_EQ(out.detail, L"the built-in function \"LPC\" is not (yet) supported");
+    EXPECT_EQ(out.detail, L"the built-in function \"PsaMeasure\" is not (yet) supported");
 
     // The arguments are still checked first.
-    EXPECT_EQ(Evaluate(L"LPC").error, 2);
-    EXPECT_EQ(Evaluate(L"susyReset(1)").error, 3);
-    EXPECT_EQ(Evaluate(L"susyReset").error, 157);
+    EXPECT_EQ(Evaluate(L"PsaMeasure").error, 2);
+    EXPECT_EQ(Evaluate(L"FOTDP(1,1)").error, 2);
+    EXPECT_EQ(Evaluate(L"FOTDP(1,1,1)").error, 157);
 }
 
 TEST(BuiltinCall, AnyMeansUpTo64Arguments)

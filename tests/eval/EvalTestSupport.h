@@ -25,6 +25,14 @@ inline qorNumber Vec(std::initializer_list<double> values)
     return v;
 }
 
+// A column vector of the values of v.
+inline qorNumber Column(const std::vector<double>& values)
+{
+    qorNumber v;
+    v.SetVector(values.data(), static_cast<int>(values.size()));
+    return v;
+}
+
 // A rows x cols matrix from its rows, written as one reads them.
 inline qorNumber Mat(int rows, int cols, std::initializer_list<double> byRows)
 {

@@ -101,6 +101,27 @@ TEST_P(FailingExpression, FailsWithItsCode)
     EXPECT_EQ(out.error, c.code);
 }
 
+// Number operands read exactly, whole numbers of every length beside fractions, exponents and
+// hexadecimal numbers that begin with the same digits; the values are the compiler's reading
+// of the same literals.
+TEST(NumberOperand, ReadsExactly)
+{
+    const ScalarCase cases[] = {
+        { L"0", 0.0 }, { L"7", 7.0 }, { L"007", 7.0 }, { L"2147483648", 2147483648.0 },
+        { L"123456789012345", 123456789012345.0 }, { L"999999999999999", 999999999999999.0 },
+        { L"1234567890123456", 1234567890123456.0 }, { L"9007199254740993", 9007199254740993.0 },
+        { L"123456789012345678901234", 123456789012345678901234.0 }, { L"3.", 3.0 }, { L"3.25", 3.25 },
+        { L"0.1", 0.1 }, { L".5", 0.5 }, { L"12e3", 12e3 }, { L"12E-3", 12E-3 }, { L"0x1A", 26.0 },
+        { L"0X10", 16.0 }, { L"12+3", 15.0 }, { L"5*2", 10.0 }, { L"(4)", 4.0 }, { L"12 ", 12.0 },
+    };
+    for (const ScalarCase& c : cases) {
+        auto out = Evaluate(c.text);
+        ASSERT_TRUE(out.ok) << testing::PrintToString(std::wstring(c.text)) << " error " << out.error;
+        ASSERT_TRUE(out.value.IsScalar());
+        EXPECT_EQ(out.value.GetValue(0, 0), c.expected) << testing::PrintToString(std::wstring(c.text));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Codes, FailingExpression,
     ::testing::Values(ErrorCase { L"", 34 }, ErrorCase { L"   ", 34 }, ErrorCase { L"1 +", 34 },
         ErrorCase { L"2 ^ (1+", 34 }, ErrorCase { L"Sin(", 34 }, ErrorCase { L"1 2", 17 },

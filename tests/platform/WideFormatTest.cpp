@@ -4,6 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace qor {
 namespace {
@@ -116,6 +119,36 @@ TEST(AppendDecimalW, AppendsWhatPercentLldPrints)
         std::wstring out = L"x=";
         AppendDecimalW(out, c.value);
         EXPECT_EQ(out, std::wstring(L"x=") + c.expected);
+    }
+}
+
+// The number format without a format to read: the C library's "%.20g" for each value, the
+// boundaries of its fixed and exponent forms, signed zeros, subnormals and non-finite values
+// among them, and for a spread of random bit patterns.
+TEST(AppendNumberW, AppendsWhatPercentPoint20lgPrints)
+{
+    std::vector<double> values = { 0.0, -0.0, 0.1, -2.5, 1e-4, 1e-5, 0.000123456, 1e19, 1e20, 1e21,
+        99999999999999999999.0, 123456789.125, 2147483647.0, -2147483648.0, 4.9406564584124654e-324,
+        2.2250738585072014e-308, 1.7976931348623157e308, HUGE_VAL, -HUGE_VAL, NAN, -NAN };
+    std::uint64_t bits = 0x9E3779B97F4A7C15ULL;
+    for (int i = 0; i < 20000; ++i) {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        values.push_back(value);
+        values.push_back(static_cast<double>(static_cast<std::int64_t>(bits >> 24)) / 1024.0);
+    }
+    for (const double value : values) {
+        char narrow[64];
+        std::snprintf(narrow, sizeof narrow, "%.20g", value);
+        const std::wstring expected(narrow, narrow + std::strlen(narrow));
+        std::wstring out = L"x=";
+        AppendNumberW(out, value);
+        ASSERT_EQ(out, L"x=" + expected) << narrow;
+        ASSERT_EQ(NumberW(value), expected) << narrow;
+        ASSERT_EQ(FormatW(kNumberFormat, value), expected) << narrow;
     }
 }
 

@@ -2,12 +2,15 @@
 # program ends with status 0, prints no line that begins with FAIL, and prints the PASS line
 # of TESTEND (tests/scripts/lib/assert.qor): a script that ends early, or that asserts
 # nothing, fails. The script finds an empty folder of its own for the files it writes in the
-# environment variable QOR_SCRATCH.
+# environment variable QOR_SCRATCH, its own folder in QOR_SCRIPT_DIR.
 get_filename_component(name ${SCRIPT} NAME_WE)
 set(scratch ${CMAKE_CURRENT_BINARY_DIR}/scratch-${name})
 file(REMOVE_RECURSE ${scratch})
 file(MAKE_DIRECTORY ${scratch})
 set(ENV{QOR_SCRATCH} ${scratch})
+# Helpers next to the script (checkers in Python, fixtures) are found through QOR_SCRIPT_DIR.
+get_filename_component(script_dir ${SCRIPT} DIRECTORY)
+set(ENV{QOR_SCRIPT_DIR} ${script_dir})
 execute_process(COMMAND ${QOR} -platform offscreen ${SCRIPT}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
                 TIMEOUT 110)

@@ -404,3 +404,56 @@ TEST(ShellEvalResolverTest, ValueItemWrittenByAnotherThreadIsReadWhole)
 
 } // namespace
 } // namespace qor
+
+namespace qor {
+namespace {
+
+// Another thread rewrites every cell of a table under the table's lock while EVAL reads it
+// in rounds: each round sees one whole state of the table, and a round after the last write
+// sees that write, not numbers kept from before it.
+TEST(ShellEvalResolverTest, TableWrittenByAnotherThreadIsReadWholeAndCurrent)
+{
+    test::SItemCommandWorld w;
+    ASSERT_EQ(w.Command(L"NEW TABLE t 1 v /P").code, 0);
+    SIdNode* node = w.shell->FindItemNode(L"t", ITEM_TABLE);
+    ASSERT_NE(node, nullptr);
+    auto& table = *static_cast<CShellTable*>(static_cast<CShellItem*>(node->data));
+    constexpr int kLength = 2048;
+    {
+        CShellTableLock hold(table);
+        ASSERT_TRUE(table.AppendEntries(nullptr, kLength));
+    }
+    std::atomic<bool> stop { false };
+    std::atomic<int> last { 0 };
+    std::thread writer([&] {
+        for (int k = 1; !stop.load(); ++k) {
+            CShellTableLock hold(table);
+            for (int i = 0; i < kLength; ++i)
+                table.SetNumber(i, 0, k);
+            last = k;
+        }
+    });
+    auto evaluate = [&w](const wchar_t* expression) {
+        CShellEvalResolver resolver(*w.shell);
+        CExEval evaluator(&resolver);
+        evaluator.SetExpression(expression);
+        EXPECT_TRUE(evaluator.Evaluate());
+        return evaluator.GetResult() ? evaluator.GetResult()->GetValue(0, 0) : -1.0;
+    };
+    int mixed = 0;
+    for (int round = 0; round < 300; ++round)
+        if (evaluate(L"(Max(t) - Min(t)) + (Sum(t) - Max(t) * Rows(t))") != 0)
+            ++mixed;
+    stop = true;
+    writer.join();
+    EXPECT_EQ(mixed, 0);
+    EXPECT_EQ(evaluate(L"Min(t)"), last.load());
+    {
+        CShellTableLock hold(table);
+        table.SetNumber(7, 0, -1);
+    }
+    EXPECT_EQ(evaluate(L"Min(t)"), -1.0);
+}
+
+} // namespace
+} // namespace qor

@@ -27,7 +27,7 @@ void FormatIntResult(double value, int variant, std::wstring& result)
     if (IsIntegerVariant(variant))
         AppendDecimalW(result, SaturateToInt32(value));
     else
-        result = FormatW(L"%.20lg", value);
+        result = NumberW(value);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 // SEGMENT: a range text as begin, end and length in samples; SFTRUNCATE: the current sound
 // file cut down to a range.
+#include <mutex>
+
 #include "platform/WideFormat.h"
 #include "sound/SoundFile.h"
 #include "zellib/base/ErrorCodes.h"
@@ -7,11 +9,16 @@
 #include "zellib/base/TextUtils.h"
 #include "zellib/base/Units.h"
 #include "zellib/commands/CommandHandlers.h"
+#include "zellib/items/ExtMarkup.h"
+#include "zellib/items/ShellFile.h"
 #include "zellib/shell/Shell.h"
 
 namespace qor {
 
 namespace {
+
+// SEGMENT range xmlfile rateattribute tag nameattribute beginattribute lengthattribute
+constexpr int kXmlArguments = 7;
 
 int FrameCountOf(const CSoundFile& file)
 {
@@ -31,6 +38,67 @@ int SegmentOfSoundFile(CShell& shell, std::wstring_view range, int& begin, int& 
     const bool parsed = ParseRange(range, begin, end, &code, file->GetSampleRate(), FrameCountOf(*file));
     shell.ResetCurrentSoundFile();
     return parsed ? 0 : (code ? code : kBadSegment);
+}
+
+// Segment names looked up among the elements of an XML item's current level: the element
+// with the given tag whose name attribute matches the segment name (wildcards, case
+// respected); its begin and length attributes give the segment. The caller holds the item's
+// locks.
+class CXmlSegments : public CSegmentLookup {
+public:
+    CXmlSegments(CShellFile& file, std::span<const tARGV_EX> lookups)
+        : m_file(file)
+        , m_tag(lookups[0].text)
+        , m_nameAttribute(lookups[1].text)
+        , m_beginAttribute(lookups[2].text)
+        , m_lengthAttribute(lookups[3].text)
+    {
+    }
+
+    bool GetSegmentRange(std::wstring_view name, int& begin, int& end) const override
+    {
+        const std::wstring words[]
+            = { m_tag, FormatW(L"%ls:=R:%ls", m_nameAttribute.c_str(), std::wstring(name).c_str()) };
+        if (m_file.XMLFind(words, true, false, 1) != 0)
+            return false;
+        int length = 0;
+        if (!EvaluateInteger(m_file.XMLGetAttribute(m_beginAttribute), begin)
+            || !EvaluateInteger(m_file.XMLGetAttribute(m_lengthAttribute), length))
+            return false;
+        end = begin + length;
+        return true;
+    }
+
+private:
+    CShellFile& m_file;
+    std::wstring m_tag;
+    std::wstring m_nameAttribute;
+    std::wstring m_beginAttribute;
+    std::wstring m_lengthAttribute;
+};
+
+// The range at the rate held by an attribute of an XML item's current element, with segment
+// names looked up one level down.
+int SegmentOfXml(CShell& shell, const SCommandCall& call, int& begin, int& end)
+{
+    auto* file = static_cast<CShellFile*>(
+        static_cast<CShellItem*>(shell.FindItemObject(call.argv[1].text, ITEM_FILE)));
+    if (!file || !file->IsKind(CShellFile::KIND_XML) || !file->GetDocument())
+        return kBadArgument2;
+    CShellItemLock hold(*file);
+    std::lock_guard holdDocument(file->GetDocument()->GetLock());
+    double rate = 0;
+    int code = 0;
+    if (!EvaluateDouble(file->XMLGetAttribute(call.argv[2].text), rate, &code) || !(rate > 0))
+        return code ? code : kBadArgument3;
+    const bool in = file->XMLIn();
+    const CXmlSegments segments(*file, std::span(call.argv).subspan(3, 4));
+    code = 0;
+    const bool parsed
+        = ParseRange(call.argv[0].text, begin, end, &code, rate, kUnknownLength, in ? &segments : nullptr);
+    if (in)
+        file->XMLOut();
+    return parsed ? 0 : (code ? code : kBadArgument1);
 }
 
 } // namespace
@@ -55,11 +123,10 @@ int CmdSegment(CShell& shell, SCommandCall& call)
             code = evalCode ? evalCode : kBadArgument3;
         else if (int parseCode = 0; !ParseRange(call.argv[0].text, begin, end, &parseCode, rate, length))
             code = parseCode ? parseCode : kBadArgument1;
-    } else if (call.argc() == kNotExecuted) {
-        // Segment lookups in XML file items are not part of this build.
-        code = kBadArgument2;
+    } else if (call.argc() == kXmlArguments) {
+        code = SegmentOfXml(shell, call, begin, end);
     } else {
-        code = call.argc() < kNotExecuted ? kTooFewArguments : kTooManyArguments;
+        code = call.argc() < kXmlArguments ? kTooFewArguments : kTooManyArguments;
     }
     if (code)
         return soft && !noFile ? kIllFormedSegment : code;

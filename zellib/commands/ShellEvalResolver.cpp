@@ -48,12 +48,10 @@ bool CShellEvalResolver::ViewTable(std::wstring_view name, const qorNumber*& val
     auto found = std::find_if(m_gathered.begin(), m_gathered.end(),
         [node, table](const SGathered& g) { return g.node == node && g.table == table; });
     if (found == m_gathered.end()) {
-        auto numbers = std::make_unique<qorNumber>();
+        std::shared_ptr<const qorNumber> numbers;
         {
             CShellTableLock hold(*table);
-            CShellTableNumbers cells(*table);
-            if (!numbers->FromTable(cells, -1, -1))
-                numbers->Free();
+            numbers = table->GetNumbers();
         }
         found = m_gathered.insert(m_gathered.end(), SGathered { node, table, std::move(numbers) });
     }

@@ -28,7 +28,7 @@ public:
     }
 
     bool FindTable(std::wstring_view name, qorNumber& value, EvalSource& source) override;
-    // The table's numbers, gathered at its first mention and kept until the resolver ends.
+    // The table's numbers view, taken at its first mention and kept until the resolver ends.
     bool ViewTable(std::wstring_view name, const qorNumber*& value, EvalSource& source) override;
     bool FindNumberItem(std::wstring_view name, const qorNumber*& value) override;
     // A copy of the port's numbers: a VALUE item's output (its name alone), or an item's
@@ -51,13 +51,14 @@ private:
     // that two of them locking the same outputs in different orders cannot wait on each
     // other. Writers lock one output at a time and never wait on it.
     std::unique_lock<std::mutex> m_viewing;
-    // The numbers of the tables named so far, by item node and table. A table replaced by
-    // a write-back is gathered anew at its next mention; its old numbers stay until the end,
-    // since operands may still read them.
+    // The numbers of the tables named so far, by item node and table: each table's numbers
+    // view, which the table keeps until it changes. A table replaced by a write-back is read
+    // anew at its next mention; its old numbers stay until the end, since operands may still
+    // read them.
     struct SGathered {
         const void* node = nullptr;
         const void* table = nullptr;
-        std::unique_ptr<qorNumber> numbers;
+        std::shared_ptr<const qorNumber> numbers;
     };
     std::vector<SGathered> m_gathered;
 };

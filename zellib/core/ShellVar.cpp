@@ -43,7 +43,8 @@ SIdNode* CShellVar::Find(std::wstring_view name) const
     }
     SIdNode* node = m_list.FindN(name, 0);
     if (node) {
-        m_recent[1] = m_recent[0];
+        for (std::size_t i = m_recent.size() - 1; i > 0; --i)
+            m_recent[i] = m_recent[i - 1];
         m_recent[0] = node;
     }
     return node;

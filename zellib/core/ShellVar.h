@@ -76,7 +76,7 @@ private:
     mutable CriticalSection m_lock;
     const bool m_synchronised;
     // The nodes found last, most recent first; a node leaves when it is removed.
-    mutable std::array<SIdNode*, 2> m_recent {};
+    mutable std::array<SIdNode*, 4> m_recent {};
     CIdNameList m_list; // data: an owned std::wstring
     std::vector<std::unique_ptr<std::wstring>> m_spareTexts;
 };

@@ -67,6 +67,7 @@ CShellTable::~CShellTable()
 
 void CShellTable::InitFields(std::uint32_t kind, int fieldCount, int startSize, int chunkSize)
 {
+    Touch();
     m_kind = kind;
     m_listSeparator = L";";
     m_valueSeparator = L"=";
@@ -92,6 +93,7 @@ void CShellTable::InitFields(std::uint32_t kind, int fieldCount, int startSize, 
 void CShellTable::InitFromData(const qorNumber& number, bool transpose, std::wstring_view prefix,
     int startSize, int chunkSize, bool& failed)
 {
+    Touch();
     failed = false;
     const int rows = number.GetRows();
     const int cols = number.GetCols();

@@ -25,6 +25,7 @@
 
 #include "zellib/items/ShellItem.h"
 #include "zellib/items/TableEntry.h"
+#include "zellib/number/qorNumber.h"
 
 namespace qor {
 
@@ -99,7 +100,7 @@ public:
     std::wstring Describe() const override;
     // The flags; then clears the given bits (0 clears all).
     std::uint32_t TakeChangeFlags(std::uint32_t bits);
-    void SetChanged(std::uint32_t bits) { m_changeFlags |= bits; }
+    void SetChanged(std::uint32_t bits) { MarkChanged(bits); }
     // True, and share count 0, when the share count was exactly 1.
     bool DropSoleShare();
 
@@ -203,6 +204,10 @@ public:
 
     // ---- Addressing, tags and the ranged view ------------------------------------------------
     // Null outside 0 to entry count - 1 and, while ranged, for untagged entries.
+    // Every field's numbers, addressable entries x fields, as EVAL reads them: gathered at
+    // the first call and kept until the table next changes. Under the table's lock; the
+    // holder may go on reading them after the table changed.
+    std::shared_ptr<const qorNumber> GetNumbers() const;
     CTEntry* GetEntry(int entry);
     const CTEntry* GetEntry(int entry) const;
     // The entry index of an addressable index; false for a negative one or one not below
@@ -419,7 +424,20 @@ private:
     void TakeSavedView();
     void RestoreSavedView();
 
+    // Every change of cells, entries, order, tags, view or fields goes through these: they
+    // count the table's versions, which tell the numbers view whether it still holds.
+    void MarkChanged(std::uint32_t bits)
+    {
+        m_changeFlags |= bits;
+        ++m_version;
+    }
+    void Touch() { ++m_version; }
+
     std::uint32_t m_changeFlags = CHANGED_ALL;
+    std::uint64_t m_version = 0;
+    // The numbers view and the version it was gathered at.
+    mutable std::shared_ptr<const qorNumber> m_numbers;
+    mutable std::uint64_t m_numbersVersion = 0;
     std::uint32_t m_kind = 0;
     int m_mode = MODE_CELLS;
     wchar_t m_decimalChar = L'.';

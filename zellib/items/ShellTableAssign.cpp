@@ -96,7 +96,7 @@ int CShellTable::AssignFieldSettings(
                 field.flags &= ~kPseudoFlags[keyword];
             break;
         }
-        m_changeFlags |= CHANGED_DEFINITIONS;
+        MarkChanged(CHANGED_DEFINITIONS);
     }
     return 0;
 }

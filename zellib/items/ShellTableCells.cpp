@@ -43,24 +43,53 @@ bool CShellTable::GatherNumbers(int field, double* out) const
 {
     if (!GetField(field))
         return false;
-    const int count = GetNumEntries();
-    for (int index = 0; index < count; ++index) {
-        int entry = 0;
-        if (!MapIndex(entry, index)) {
-            out[index] = 0;
-            continue;
-        }
-        const CTEntry& found = *m_entries[static_cast<std::size_t>(entry)];
+    const std::size_t count = static_cast<std::size_t>(GetNumEntries());
+    // Entries live on the heap one by one: the walk asks for the entries a few steps ahead
+    // (and the rows of parameter entries a little later) so that their loads overlap.
+    constexpr std::size_t kAhead = 16;
+    constexpr std::size_t kRowAhead = 8;
+    const std::size_t total = m_entries.size();
+    const int* order = m_ranged ? m_tagIndex.data() : nullptr;
+    const std::size_t mapped = m_ranged ? std::min(count, m_tagIndex.size()) : count;
+    auto entryAt = [&](std::size_t index) -> const CTEntry* {
+        const std::size_t entry = order ? static_cast<std::size_t>(order[index]) : index;
+        return entry < total ? m_entries[entry].get() : nullptr;
+    };
+    for (std::size_t index = 0; index < mapped; ++index) {
+        if (index + kAhead < mapped)
+            if (const CTEntry* ahead = entryAt(index + kAhead))
+                __builtin_prefetch(ahead);
+        if (index + kRowAhead < mapped)
+            if (const CTEntry* ahead = entryAt(index + kRowAhead); ahead && ahead->IsRow())
+                __builtin_prefetch(ahead->Row() + field);
+        const CTEntry* found = entryAt(index);
         double value = 0;
-        if (found.IsRow())
-            value = found.Row()[field];
-        else if (const CTCell& cell = found.Cell(field); cell.GetType() == TFIELD_INTEGER)
+        if (!found)
+            value = 0;
+        else if (found->IsRow())
+            value = found->Row()[field];
+        else if (const CTCell& cell = found->Cell(field); cell.GetType() == TFIELD_INTEGER)
             value = cell.GetIntegerValue();
         else if (cell.GetType() == TFIELD_NUMBER)
             value = cell.GetNumberValue();
         out[index] = value;
     }
+    std::fill(out + mapped, out + count, 0.0);
     return true;
+}
+
+std::shared_ptr<const qorNumber> CShellTable::GetNumbers() const
+{
+    if (m_numbers && m_numbersVersion == m_version)
+        return m_numbers;
+    m_numbers.reset();
+    auto numbers = std::make_shared<qorNumber>();
+    CShellTableNumbers cells(*this);
+    if (!numbers->FromTable(cells, -1, -1))
+        numbers->Free();
+    m_numbers = std::move(numbers);
+    m_numbersVersion = m_version;
+    return m_numbers;
 }
 
 bool CShellTable::GetNumber(int entry, int field, double& value) const
@@ -129,6 +158,7 @@ bool CShellTable::GetTextBuffer(int entry, int field, wchar_t* buffer, int size)
 
 void CShellTable::StoreNumber(CTEntry& entry, const CTField& field, int index, double value)
 {
+    Touch();
     if (entry.IsRow()) {
         entry.Row()[index] = field.type == TFIELD_INTEGER ? std::trunc(value) : value;
         return;
@@ -150,12 +180,13 @@ bool CShellTable::SetNumber(int entry, int field, double value, int* code)
     if (!IsNumericFieldType(definition->type))
         return Fail(code, kNumericFieldExpected);
     StoreNumber(*found, *definition, field, value);
-    m_changeFlags |= CHANGED_ENTRIES;
+    MarkChanged(CHANGED_ENTRIES);
     return true;
 }
 
 int CShellTable::StoreParameterText(CTEntry& entry, const CTField& field, int index, std::wstring_view text)
 {
+    Touch();
     double& cell = entry.Row()[index];
     if (text.empty()) {
         cell = 0;
@@ -177,6 +208,7 @@ int CShellTable::StoreParameterText(CTEntry& entry, const CTField& field, int in
 
 int CShellTable::StoreText(CTEntry& entry, const CTField& field, int index, std::wstring_view text)
 {
+    Touch();
     CTCell& cell = entry.Cell(index);
     if (text.empty()) {
         cell.Clear();
@@ -230,7 +262,7 @@ bool CShellTable::SetCell(int entry, int field, std::wstring_view text, int* cod
                                      : StoreText(*found, *definition, field, text);
     if (error)
         return Fail(code, error);
-    m_changeFlags |= CHANGED_ENTRIES;
+    MarkChanged(CHANGED_ENTRIES);
     return true;
 }
 

@@ -55,7 +55,7 @@ bool CShellTable::SetDirectoryEntry(std::wstring_view name, int begin, int end, 
     }
     entry->Cell(kBeginField).SetInteger(begin);
     entry->Cell(kLengthField).SetInteger(ClampToInt32(static_cast<long long>(end) - begin));
-    m_changeFlags |= CHANGED_ENTRIES;
+    MarkChanged(CHANGED_ENTRIES);
     return true;
 }
 

@@ -82,7 +82,7 @@ bool CShellTable::AppendEntries(int* first, int count)
             }
             return false;
         }
-        m_changeFlags |= CHANGED_ENTRIES;
+        MarkChanged(CHANGED_ENTRIES);
     }
     if (first)
         *first = static_cast<int>(start);
@@ -130,12 +130,13 @@ bool CShellTable::DeleteEntry(int entry)
     m_entries.erase(m_entries.begin() + entry);
     if (m_ranged)
         RebuildTagIndex();
-    m_changeFlags |= CHANGED_ENTRIES;
+    MarkChanged(CHANGED_ENTRIES);
     return true;
 }
 
 void CShellTable::ReleaseStorage()
 {
+    Touch();
     m_entries.clear();
     m_entries.shrink_to_fit();
     m_freeRows.clear();

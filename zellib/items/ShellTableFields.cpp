@@ -133,7 +133,7 @@ bool CShellTable::DefineField(
         return fail(kNonNumericParameterField);
     if (!field.Define(type, chosen))
         return fail(kBadFieldType);
-    m_changeFlags |= CHANGED_DEFINITIONS;
+    MarkChanged(CHANGED_DEFINITIONS);
     return true;
 }
 
@@ -146,7 +146,7 @@ bool CShellTable::UndefineField(int index)
             entry->Cell(index).Clear();
     }
     m_fields[static_cast<std::size_t>(index)].Clear();
-    m_changeFlags |= CHANGED_DEFINITIONS;
+    MarkChanged(CHANGED_DEFINITIONS);
     return true;
 }
 
@@ -172,7 +172,7 @@ bool CShellTable::SetFieldName(bool soft, int* code, int index, std::wstring_vie
     if (IsFieldNameTaken(name, index))
         return fail(kFieldRedefined);
     field.name.assign(name);
-    m_changeFlags |= CHANGED_DEFINITIONS;
+    MarkChanged(CHANGED_DEFINITIONS);
     return true;
 }
 
@@ -351,7 +351,7 @@ bool CShellTable::SetFieldFormat(int index, int visible, int showName, double sc
     if (missingSymbol)
         field.missingSymbol = *missingSymbol;
     field.missingValue = missingValue;
-    m_changeFlags |= CHANGED_DEFINITIONS | CHANGED_ENTRIES;
+    MarkChanged(CHANGED_DEFINITIONS | CHANGED_ENTRIES);
     return true;
 }
 
@@ -371,7 +371,7 @@ bool CShellTable::SetFieldHeader(
         SetFlag(field.flags, TFIELD_SORTABLE, sortable != 0);
     if (editable >= 0)
         SetFlag(field.flags, TFIELD_EDITABLE, editable != 0);
-    m_changeFlags |= CHANGED_DEFINITIONS | CHANGED_ENTRIES;
+    MarkChanged(CHANGED_DEFINITIONS | CHANGED_ENTRIES);
     return true;
 }
 
@@ -398,7 +398,7 @@ bool CShellTable::SetFieldValueTable(
     field.valueField = valueField;
     field.flags = flags;
     if (changed)
-        m_changeFlags |= CHANGED_DEFINITIONS | CHANGED_ENTRIES;
+        MarkChanged(CHANGED_DEFINITIONS | CHANGED_ENTRIES);
     return true;
 }
 
@@ -466,7 +466,7 @@ void CShellTable::SetFormats(int io, std::wstring_view listSeparator, std::wstri
         m_numberFormat.assign(numberFormat);
     if (!integerFormat.empty())
         m_integerFormat.assign(integerFormat);
-    m_changeFlags |= CHANGED_DEFINITIONS;
+    MarkChanged(CHANGED_DEFINITIONS);
 }
 
 CShellTable::STextSettings CShellTable::GetFormats() const

@@ -91,7 +91,7 @@ void CShellTable::RestoreSavedView()
         }
     }
     RebuildTagIndex();
-    m_changeFlags |= CHANGED_TAGS;
+    MarkChanged(CHANGED_TAGS);
 }
 
 } // namespace qor

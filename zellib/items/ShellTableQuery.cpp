@@ -278,7 +278,7 @@ bool CShellTable::MatchEntry(const CTEntry& entry, std::span<const STableConditi
 
 bool CShellTable::SelectEntries(std::span<const std::wstring> words, std::span<const tARGV_EX> options)
 {
-    m_changeFlags |= CHANGED_TAGS;
+    MarkChanged(CHANGED_TAGS);
     if (words.empty()) {
         TagEntries(1);
         return true;

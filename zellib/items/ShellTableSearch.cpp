@@ -178,7 +178,7 @@ int CShellTable::QueryEntries(
         }
     }
     RebuildTagIndex();
-    m_changeFlags |= CHANGED_TAGS;
+    MarkChanged(CHANGED_TAGS);
     return matches;
 }
 

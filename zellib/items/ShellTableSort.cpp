@@ -210,7 +210,7 @@ int CShellTable::Sort(int keyCount, const int* fields, const int* descending, bo
         }
     }
     RebuildTagIndex();
-    m_changeFlags |= CHANGED_TAGS | CHANGED_ENTRIES;
+    MarkChanged(CHANGED_TAGS | CHANGED_ENTRIES);
     return static_cast<int>(count);
 }
 

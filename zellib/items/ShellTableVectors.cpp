@@ -80,7 +80,7 @@ void CShellTable::setCol(int field, const double* values, int length)
             StoreNumber(*m_entries[static_cast<std::size_t>(entry)], *definition, field, values[k]);
     }
     if (count > 0)
-        m_changeFlags |= CHANGED_ENTRIES;
+        MarkChanged(CHANGED_ENTRIES);
 }
 
 bool CShellTable::setRow(int index, const double* values, int length)
@@ -99,7 +99,7 @@ bool CShellTable::setRow(int index, const double* values, int length)
             StoreNumber(found, *definition, f, values[f]);
     }
     if (count > 0)
-        m_changeFlags |= CHANGED_ENTRIES;
+        MarkChanged(CHANGED_ENTRIES);
     return true;
 }
 
@@ -144,7 +144,7 @@ int CShellTable::AssignVector(std::span<const std::wstring> indices, const qorNu
         if (!setRow(index, elements, rows))
             return kEntryOutOfRange;
     }
-    m_changeFlags |= CHANGED_ENTRIES;
+    MarkChanged(CHANGED_ENTRIES);
     return 0;
 }
 

@@ -6,6 +6,7 @@ namespace qor {
 
 CTEntry* CShellTable::GetEntry(int entry)
 {
+    Touch();
     return const_cast<CTEntry*>(static_cast<const CShellTable*>(this)->GetEntry(entry));
 }
 
@@ -76,7 +77,7 @@ bool CShellTable::SetTag(int entry, int value, int* code)
         found->SetTagged(tag);
         m_taggedCount += tag ? 1 : -1;
         RebuildTagIndex();
-        m_changeFlags |= CHANGED_TAGS;
+        MarkChanged(CHANGED_TAGS);
     }
     return true;
 }
@@ -86,11 +87,12 @@ void CShellTable::SetRanged(int on)
     if (on >= 0)
         m_ranged = on != 0;
     RebuildTagIndex();
-    m_changeFlags |= CHANGED_TAGS;
+    MarkChanged(CHANGED_TAGS);
 }
 
 void CShellTable::RebuildTagIndex()
 {
+    Touch();
     m_tagIndex.clear();
     if (!m_ranged)
         return;
@@ -125,7 +127,7 @@ int CShellTable::TagEntries(int mode)
         if (m_entries.empty())
             ReleaseStorage();
         RebuildTagIndex();
-        m_changeFlags |= CHANGED_TAGS | CHANGED_ENTRIES;
+        MarkChanged(CHANGED_TAGS | CHANGED_ENTRIES);
         break;
     }
     case 0:
@@ -137,7 +139,7 @@ int CShellTable::TagEntries(int mode)
             : mode == 1           ? static_cast<int>(m_entries.size())
                                   : static_cast<int>(m_entries.size()) - m_taggedCount;
         RebuildTagIndex();
-        m_changeFlags |= CHANGED_TAGS;
+        MarkChanged(CHANGED_TAGS);
         break;
     default:
         break;

@@ -19,7 +19,18 @@ bool CShell::MakeItemName(const wchar_t* requested, std::wstring& name, int kind
         int& counter = m_itemNameCounters[static_cast<std::size_t>(kind)];
         const wchar_t* prefix = GetItemNamePrefix(kind);
         do {
-            name = FormatW(L"%s#%X", prefix, static_cast<unsigned>(counter++));
+            // prefix#counter in upper-case hex ("%s#%X"), made without a format.
+            name = prefix;
+            name += L'#';
+            unsigned value = static_cast<unsigned>(counter++);
+            wchar_t digits[8];
+            int count = 0;
+            do {
+                digits[count++] = L"0123456789ABCDEF"[value & 15u];
+                value >>= 4;
+            } while (value != 0);
+            while (count > 0)
+                name += digits[--count];
         } while (m_items.Find(name));
         return true;
     }

@@ -1,0 +1,72 @@
+// Pitch candidates of autocorrelation frames and the best path through them, shared by the
+// "F0AC" built-in and the F0AC atom. A frame holds its used slots: slot 0 is the unvoiced
+// candidate (frequency 0), slots 1 ... are voiced candidates with a frequency in Hz and a
+// strength. Pure functions on caller data; any thread.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+namespace qor {
+
+struct SPitchSlot {
+    double frequency = 0;
+    double strength = 0;
+    double rank = 0; // strength - octaveCost * log2(fmin / frequency) while candidates are offered
+};
+
+// The slots of one frame, unvoiced slot first.
+using PitchFrame = std::vector<SPitchSlot>;
+
+// Offers the candidate (frequency, strength) to a frame of at most maxSlots slots: it takes the
+// next slot while one is free; otherwise it replaces the used voiced slot with the smallest
+// strength - octaveCost * log2(fmin / frequency) (the first of equal ones) when its own value
+// of that expression is larger.
+void OfferPitchCandidate(
+    PitchFrame& frame, int maxSlots, double frequency, double strength, double octaveCost, double fmin);
+
+// Turns the raw strengths of the frame's slots into local strengths: a slot with a frequency
+// in (0, fmax] gets strength - octaveCost * log2(fmax / frequency), every other slot gets the
+// unvoiced strength.
+void SetLocalStrengths(PitchFrame& frame, double unvoicedStrength, double octaveCost, double fmax);
+
+// The unvoiced strength of a frame of relative intensity (0 ... 1).
+double UnvoicedStrength(double intensity, double silence, double voicing);
+
+struct SPitchPathCosts {
+    double fmax = 0; // slots above it count as unvoiced
+    double octaveJump = 0;
+    double voicedUnvoiced = 0;
+};
+
+// The best path through the frames (local strengths set): one frequency per frame, 0 where the
+// path takes an unvoiced slot (the unvoiced slot itself or a slot above fmax). Empty for no
+// frames.
+std::vector<double> BestPitchPath(const std::vector<PitchFrame>& frames, const SPitchPathCosts& costs);
+
+class CRealFFT;
+
+// Linear autocorrelation r(k) = sum x(t) x(t + k), k below lags, of frames of up to width
+// samples, through a real FFT long enough that none of those lags wraps. Made in preparation, it allocates
+// nothing per frame; one thread at a time.
+class CFrameAutocorrelation {
+public:
+    CFrameAutocorrelation();
+    ~CFrameAutocorrelation();
+    CFrameAutocorrelation(const CFrameAutocorrelation&) = delete;
+    CFrameAutocorrelation& operator=(const CFrameAutocorrelation&) = delete;
+
+    // false when storage runs out, width is below 2 or lags is not in 1 ... width.
+    bool Init(int width, int lags);
+    // The width places of the next frame, all 0 after Init and after every Compute.
+    double* Frame() { return m_buffer.data(); }
+    // r(0 ... lags - 1) of the frame, in place of it (the places from width on are cleared).
+    double* Compute();
+
+private:
+    std::unique_ptr<CRealFFT> m_fft;
+    std::vector<double> m_buffer;
+    int m_width = 0;
+};
+
+} // namespace qor

@@ -1,0 +1,93 @@
+// MYATOM, the example of a user atom: RESULT = VECTOR times ANYDATA, where ANYDATA may be a text
+// ("ON" gives 1, any other text 0), a number, a vector of the same length or nothing (1).
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "zelatom/AtomPrototypes.h"
+#include "zelatom/FilterAtom.h"
+#include "zellib/base/TextUtils.h"
+#include "zellib/spu/SPData.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const wchar_t* kMyInputs[] = { L"VECTOR", L"ANYDATA", nullptr };
+constexpr const wchar_t* kMyOutputs[] = { L"RESULT", nullptr };
+
+class CSPAtomUSERMYATOM final : public CSPAtomFLT {
+public:
+    CSPAtomUSERMYATOM()
+        : CSPAtomFLT(L"usatomext")
+    {
+    }
+
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomUSERMYATOM>(owner, kMyInputs, kMyOutputs);
+    }
+
+    bool Prepare() override
+    {
+        const int pass = PreparePass(40);
+        if (pass != 2)
+            return pass == 1 && PassDone();
+        const CSPData* v = InputData(1);
+        if (!v || v->GetType() != SPDATA_VECTOR)
+            return Fail(L"input VECTOR must be of type vector", 44);
+        m_buffer.assign(static_cast<std::size_t>(v->GetLength()), 0.0);
+        if (!MakeVectorOutput(1, v->GetLength()))
+            return Fail(L"failed to create output RESULT", 48);
+        return PassDone();
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const int n = static_cast<int>(m_buffer.size());
+        const CSPData* vector = m_ppInputValues[0];
+        if (vector->GetType() != SPDATA_VECTOR || vector->GetLength() != n)
+            return AbortStepW(L"atom MYATOM, input VECTOR changed its length since the preparation", true, true);
+        const CSPData* any = m_ppInputValues[1];
+        switch (any->GetType()) {
+        case SPDATA_STRING:
+            std::fill(m_buffer.begin(), m_buffer.end(), EqualNoCase(any->GetString(), L"ON") ? 1.0 : 0.0);
+            break;
+        case SPDATA_NUMBER:
+            std::fill(m_buffer.begin(), m_buffer.end(), any->GetNumber());
+            break;
+        case SPDATA_VECTOR:
+            if (any->GetLength() != n)
+                return AbortStepW(L"atom MYATOM, inputs are vectors of different length", true, true);
+            std::copy(any->GetVector(0), any->GetVector(0) + n, m_buffer.begin());
+            break;
+        default:
+            std::fill(m_buffer.begin(), m_buffer.end(), 1.0);
+            break;
+        }
+        const double* x = vector->GetVector(0);
+        double* y = m_ppOutputValues[0]->GetVector(0);
+        for (int k = 0; k < n; ++k)
+            y[k] = x[k] * m_buffer[static_cast<std::size_t>(k)];
+        return ReleaseData(true, true);
+    }
+
+private:
+    std::vector<double> m_buffer;
+};
+
+constexpr SAtomClass kUserClasses[] = {
+    { L"MYATOM", &MakePrototype<CSPAtomUSERMYATOM> },
+};
+
+} // namespace
+
+std::span<const SAtomClass> UserExampleAtoms()
+{
+    return kUserClasses;
+}
+
+} // namespace qor

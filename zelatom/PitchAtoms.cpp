@@ -1,0 +1,514 @@
+// The pitch, period and perturbation atoms:
+//
+//   F0AC          WaveItem, DeltaT, MinimumPitch, PeriodsPerWindow, MaxNCandidates,
+//                 SilenceThreshold, VoicingThreshold, OctaveCost, OctaveJumpCost,
+//                 VoicedUnvoicedCost, MaximumPitch -> F0, NFrames, NSampWindow, DeltaTOut
+//                 the F0 track of a whole mono WAVE item by windowed, window-corrected
+//                 autocorrelation with candidates and a best path (Boersma's method)
+//   PERIODS       WaveItem, F0, PeriodTable, NSampWindow, DeltaT, Interpolate,
+//                 GlobalPeakPercentage, PeriodDeviation, MaxF0, MaxCorrCandidates,
+//                 CorrSearchThreshold
+//                 the glottal pulses of the voiced stretches of an F0 track (field 0 of the F0
+//                 table, one frame per DeltaT), appended to the pulse table
+//   PERTURBATION  Table, OutputTable, SR, Jitter, Method, Parameter -> Ratio
+//                 jitter or shimmer of every voiced stretch of a pulse table (the layout that
+//                 PERIODS writes: position, amplitude, marker 0 first, 1 inner, 2 last, 3 alone)
+//
+// Both analyse everything they read in Prepare again in every step.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "eval/PitchPath.h"
+#include "platform/ParallelFor.h"
+#include "zelatom/AtomItems.h"
+#include "zelatom/AtomMakers.h"
+#include "zelatom/AtomPrototypes.h"
+#include "zelatom/AtomValues.h"
+#include "zelatom/WaveItemStream.h"
+#include "zellib/base/WindowShapes.h"
+#include "zellib/items/ShellTable.h"
+#include "zellib/spu/SPUnit.h"
+
+namespace qor {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+constexpr const wchar_t* kF0Inputs[] = { L"WaveItem", L"DeltaT", L"MinimumPitch", L"PeriodsPerWindow",
+    L"MaxNCandidates", L"SilenceThreshold", L"VoicingThreshold", L"OctaveCost", L"OctaveJumpCost",
+    L"VoicedUnvoicedCost", L"MaximumPitch", nullptr };
+constexpr const wchar_t* kF0Outputs[] = { L"F0", L"NFrames", L"NSampWindow", L"DeltaTOut", nullptr };
+enum {
+    F0_WAVE = 1,
+    F0_DT,
+    F0_FMIN,
+    F0_PPW,
+    F0_CANDIDATES,
+    F0_SILENCE,
+    F0_VOICING,
+    F0_OCTAVE,
+    F0_JUMP,
+    F0_VOICED_UNVOICED,
+    F0_FMAX
+};
+
+class CSPAtomUSERF0AC final : public CSPAtom {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomUSERF0AC>(owner, kF0Inputs, kF0Outputs);
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_CREATED) {
+            m_nState = ATOM_HALF_PREPARED;
+            return true;
+        }
+        if (m_nState != ATOM_HALF_PREPARED)
+            return Fail(L"bad state", __LINE__);
+        m_nState = ATOM_INVALID;
+        const CSPData* wave = InputData(F0_WAVE);
+        if (TypeOf(wave) != SPDATA_STRING)
+            return Fail(L"input WaveItem is not a string and, hence, does not denote a wave item", __LINE__);
+        double rate = 0;
+        bool read = false;
+        if (ReadWholeWave(GetOwner(), wave, m_signal, rate, read) != WAVE_BOUND || !(rate >= 1))
+            return Fail(
+                L"bad input WaveItem (non-existent or bad number of channels which must be one", __LINE__);
+        const struct {
+            bool ok;
+            const wchar_t* text;
+        } checks[] = {
+            { GetInput(F0_DT)->GetNumberParam(m_dt, 0) && m_dt >= 0, L"bad input DeltaT" },
+            { GetInput(F0_FMIN)->GetNumberParam(m_fmin, 0) && m_fmin >= 0, L"bad input MinimumPitch" },
+            { GetInput(F0_PPW)->GetIntParam(m_ppw, 0) && m_ppw > 0, L"bad input PeriodsPerWindow" },
+            { GetInput(F0_CANDIDATES)->GetIntParam(m_maxCand, 0) && m_maxCand > 0,
+                L"bad input MaxNCandidates" },
+            { GetInput(F0_SILENCE)->GetNumberParam(m_silence, 0) && m_silence >= 0,
+                L"bad input SilenceThreshold" },
+            { GetInput(F0_VOICING)->GetNumberParam(m_voicing, 0) && m_voicing >= 0,
+                L"bad input VoicingThreshold" },
+            { GetInput(F0_OCTAVE)->GetNumberParam(m_octaveCost, 0) && m_octaveCost >= 0,
+                L"bad input OctaveCost" },
+            { GetInput(F0_JUMP)->GetNumberParam(m_jumpCost, 0) && m_jumpCost >= 0,
+                L"bad input OctaveJumpCost" },
+            { GetInput(F0_VOICED_UNVOICED)->GetNumberParam(m_vuCost, 0) && m_vuCost >= 0,
+                L"bad input VoicedUnvoicedCost" },
+            { GetInput(F0_FMAX)->GetNumberParam(m_fmax, 0) && m_fmax > m_fmin, L"bad input MaximumPitch" },
+        };
+        for (const auto& check : checks)
+            if (!check.ok)
+                return Fail(check.text, __LINE__);
+        m_rate = static_cast<int>(rate);
+        const int n = static_cast<int>(m_signal.size());
+        const double duration = static_cast<double>(n) / m_rate;
+        if (!(m_fmin >= m_ppw / duration))
+            return Fail(L"bad combination of inputs MinimumPitch/PeriodsPerWindow and duration", __LINE__);
+        if (m_fmax / m_fmin > m_maxCand) {
+            if (m_fmax / m_fmin > 10000)
+                return Fail(L"bad input MaxNCandidates", __LINE__);
+            m_maxCand = static_cast<int>(m_fmax / m_fmin) + 1;
+        }
+        if (m_dt <= 0)
+            m_dt = 0.25 * m_ppw / m_fmin;
+        if (!(duration / m_dt >= 2) || duration / m_dt > 1e7)
+            return Fail(L"too few frames", __LINE__);
+        m_frames = static_cast<int>(duration / m_dt) + 1;
+        m_half = static_cast<int>(m_rate * (m_ppw / m_fmin) * 0.5 + 0.5);
+        if (m_half <= 1)
+            return Fail(L"inputs result in too low a halfNsampWindow", __LINE__);
+        if (!read) {
+            ReportErrorFmt(false, L"missing or bad input signal, requiring %d rows", n);
+            return false;
+        }
+        const int width = 2 * m_half;
+        try {
+            m_window.assign(static_cast<std::size_t>(width), 0.0);
+            m_windowCorrelation.assign(static_cast<std::size_t>(width), 0.0);
+            m_analysis.assign(static_cast<std::size_t>(m_frames), PitchFrame());
+            for (PitchFrame& frame : m_analysis)
+                frame.reserve(static_cast<std::size_t>(m_maxCand));
+        } catch (const std::bad_alloc&) {
+            return Fail(L"failed to create buffers (short on storage?)", __LINE__);
+        }
+        if (!m_correlation.Init(width, m_half))
+            return Fail(L"failed to create buffers (short on storage?)", __LINE__);
+        if (!PrepareVectorOutput(*this, 1, m_frames) || !PrepareNumberOutput(*this, 2, m_frames)
+            || !PrepareNumberOutput(*this, 3, width) || !PrepareNumberOutput(*this, 4, m_dt))
+            return false;
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        const int width = 2 * m_half;
+        const int longest = static_cast<int>(m_rate / m_fmin); // L
+        const int around = longest / 2 + 1; // v
+        m_fmax = std::min(m_fmax, static_cast<double>(m_rate / 4));
+        const int lags = std::min(width / 2, width / m_ppw);
+
+        double mean = 0;
+        for (double v : m_signal)
+            mean += v;
+        mean /= static_cast<double>(m_signal.size());
+        double peak = 0;
+        for (double& v : m_signal) {
+            v -= mean;
+            peak = std::max(peak, std::fabs(v));
+        }
+        if (!(peak > 0)) {
+            ReportErrorAt(L"atom F0AC, all signal samples are 0", kBredanSource, __LINE__);
+            return ReleaseData(true, true);
+        }
+
+        MakeWindowByName(L"hanning", false, m_window.data(), width, 0);
+        std::copy(m_window.begin(), m_window.end(), m_correlation.Frame());
+        const double* rw = m_correlation.Compute();
+        for (int k = m_half; k-- > 0;)
+            m_windowCorrelation[k] = rw[k] / rw[0];
+
+        // With fewer than two periods per window the range of the local mean (two longest
+        // periods around the centre) is wider than the frame: it is clamped to the frame.
+        const int meanFrom = std::max(m_half - longest, 0);
+        const int meanTo = std::min(m_half + longest, width);
+        const long n = static_cast<long>(m_signal.size());
+        // Frames are independent until the path: shares of them run on their own threads,
+        // each with its own transform; every share counts its largest candidate count.
+        std::atomic<int> counted = 1;
+        std::atomic<bool> usable = true;
+        ParallelFor(m_frames, 256, [&](int begin, int end) {
+            CFrameAutocorrelation correlation;
+            if (!correlation.Init(width, m_half)) {
+                usable = false;
+                return;
+            }
+            int most = 1;
+            // t_i accumulated frame by frame, as one pass over the whole track would.
+            double t = 0;
+            for (int k = 0; k < begin; ++k)
+                t += m_dt;
+            for (int i = begin; i < end; ++i, t += m_dt) {
+                AnalyseFrame(i, t, n, meanFrom, meanTo, around, lags, peak, correlation);
+                most = std::max(most, static_cast<int>(m_analysis[static_cast<std::size_t>(i)].size()));
+            }
+            for (int seen = counted.load(); most > seen && !counted.compare_exchange_weak(seen, most);)
+                ;
+        });
+        if (!usable)
+            return AbortStepW(L"CSPAtomUSERF0AC::Evaluate: short on storage", true, true);
+        m_maxCand = counted;
+        std::vector<double> path;
+        try {
+            path = BestPitchPath(m_analysis, { m_fmax, m_jumpCost, m_vuCost });
+        } catch (const std::bad_alloc&) {
+            return AbortStepW(L"CSPAtomUSERF0AC::Evaluate: short on storage", true, true);
+        }
+        CSPData* out = m_ppOutputValues[0];
+        if (TypeOf(out) == SPDATA_VECTOR && out->GetLength() == m_frames)
+            std::copy(path.begin(), path.end(), out->GetVector(0));
+        return ReleaseData(true, true);
+    }
+
+private:
+    bool Fail(const wchar_t* text, int line)
+    {
+        ReportErrorAt(text, kBredanSource, line);
+        return false;
+    }
+
+    // Candidates and local strengths of frame i at time t.
+    void AnalyseFrame(int i, double t, long n, int meanFrom, int meanTo, int around, int lags, double peak,
+        CFrameAutocorrelation& correlation)
+    {
+        const int width = 2 * m_half;
+        const long centre = static_cast<long>(t * m_rate + 0.5);
+        double* x = correlation.Frame();
+        for (int j = 0; j < width; ++j) {
+            const long at = centre - m_half + 1 + j;
+            x[j] = at >= 0 && at < n ? m_signal[static_cast<std::size_t>(at)] : 0.0;
+        }
+        double local = 0;
+        for (int j = meanFrom; j < meanTo; ++j)
+            local += x[j];
+        local /= std::max(meanTo - meanFrom, 1);
+        double localPeak = 0;
+        const int peakTo = std::min(m_half + around, width - 1);
+        for (int j = 0; j < width; ++j) {
+            x[j] = (x[j] - local) * m_window[j];
+            if (j >= m_half - around + 1 && j <= peakTo)
+                localPeak = std::max(localPeak, std::fabs(x[j]));
+        }
+        const double intensity = localPeak > peak ? 1 : localPeak / peak;
+        PitchFrame& frame = m_analysis[static_cast<std::size_t>(i)];
+        frame.clear();
+        frame.push_back({});
+        if (localPeak > 0) {
+            double* r = correlation.Compute();
+            if (r[0] > 0)
+                for (int k = lags; k-- > 0;)
+                    r[k] /= r[0];
+            for (int k = 0; k < lags; ++k)
+                r[k] /= m_windowCorrelation[k];
+            for (int k = 1; k <= lags - 2; ++k) {
+                const double b = r[k];
+                if (!(b > m_voicing * 0.5 && b > r[k - 1] && b >= r[k + 1]))
+                    continue;
+                const double d = (r[k + 1] - r[k - 1]) / 2;
+                const double cc = 2 * b - r[k - 1] - r[k + 1];
+                double g = b + d * d * 0.5 / cc;
+                if (g > 1)
+                    g = 1 / g;
+                OfferPitchCandidate(frame, m_maxCand, m_rate / (k + d / cc), g, m_octaveCost, m_fmin);
+            }
+        }
+        SetLocalStrengths(frame, UnvoicedStrength(intensity, m_silence, m_voicing), m_octaveCost, m_fmax);
+    }
+
+    std::vector<double> m_signal;
+    int m_rate = 0; // SR
+    double m_dt = 0;
+    double m_fmin = 0;
+    double m_fmax = 0;
+    int m_ppw = 0;
+    int m_maxCand = 0;
+    double m_silence = 0;
+    double m_voicing = 0;
+    double m_octaveCost = 0;
+    double m_jumpCost = 0;
+    double m_vuCost = 0;
+    int m_frames = 0; // nFrames
+    int m_half = 0; // the window has 2 half samples
+    std::vector<double> m_window;
+    std::vector<double> m_windowCorrelation; // rw
+    std::vector<PitchFrame> m_analysis;
+    CFrameAutocorrelation m_correlation;
+};
+
+// ---------------------------------------------------------------------------------------------
+constexpr const wchar_t* kPerturbationInputs[]
+    = { L"Table", L"OutputTable", L"SR", L"Jitter", L"Method", L"Parameter", nullptr };
+constexpr const wchar_t* kPerturbationOutputs[] = { L"Ratio", nullptr };
+enum { PT_TABLE = 1, PT_OUTPUT, PT_SR, PT_JITTER, PT_METHOD, PT_PARAMETER };
+
+// Pulse markers.
+constexpr int kMarkFirst = 0;
+constexpr int kMarkLast = 2;
+constexpr int kMarkAlone = 3;
+
+class CSPAtomUSERPERTURBATION final : public CSPAtom {
+public:
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomUSERPERTURBATION>(owner, kPerturbationInputs, kPerturbationOutputs);
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_CREATED) {
+            m_nState = ATOM_HALF_PREPARED;
+            return true;
+        }
+        if (m_nState != ATOM_HALF_PREPARED)
+            return Fail(L"bad state", __LINE__);
+        m_nState = ATOM_INVALID;
+        const CSPData* name = InputData(PT_TABLE);
+        if (TypeOf(name) != SPDATA_STRING)
+            return Fail(L"input Table is not a string and, hence, does not denote a table item", __LINE__);
+        CShellTable* pulses = FindTable(GetOwner(), name);
+        if (!pulses || !pulses->AreNumericFields(0, 2))
+            return Fail(
+                L"input Table does not denote an existing table, or it has the wrong layout", __LINE__);
+        name = InputData(PT_OUTPUT);
+        if (TypeOf(name) != SPDATA_STRING)
+            return Fail(
+                L"input OutputTable is not a string and, hence, does not denote a table item", __LINE__);
+        CShellTable* results = FindTable(GetOwner(), name);
+        if (!results || !results->AreNumericFields(0, 3))
+            return Fail(
+                L"input OutputTable does not denote an existing table item, or it has the wrong layout",
+                __LINE__);
+        double rate = 0;
+        if (!GetInput(PT_SR)->GetNumber(rate) || !(std::fabs(rate) < 2147483648.0))
+            return Fail(L"input SR is not a number", __LINE__);
+        m_rate = static_cast<int>(rate);
+        int jitter = 0;
+        if (!GetInput(PT_JITTER)->GetInt(jitter))
+            return Fail(L"input Jitter is not a number", __LINE__);
+        m_bJitter = jitter != 0;
+        if (!GetInput(PT_METHOD)->GetInt(m_method) || m_method < 0)
+            return Fail(L"input Method is not a number, or it is negative", __LINE__);
+        if (m_method >= 3)
+            return Fail(L"input Method is too high a number", __LINE__);
+        if (!GetInput(PT_PARAMETER)->GetInt(m_window))
+            m_window = 0;
+        if (m_window < 1 || m_window > 29 || m_window % 2 == 0)
+            return Fail(L"input Parameter is out of range, or it is even", __LINE__);
+        {
+            CShellTableLock lock(*pulses);
+            m_lastEntry = pulses->GetNumEntries() - 1;
+        }
+        try {
+            m_values.reserve(static_cast<std::size_t>(std::max(m_lastEntry + 1, 1)));
+        } catch (const std::bad_alloc&) {
+            return Fail(L"failed to create buffers (short on storage?)", __LINE__);
+        }
+        m_share = ShareItem(pulses);
+        m_resultShare = ShareItem(results);
+        m_pPulses = pulses;
+        m_pResults = results;
+        if (!PrepareNumberOutput(*this, 1, -1))
+            return false;
+        m_nState = ATOM_READY;
+        return true;
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        double ratio = -1;
+        bool stored = true;
+        {
+            CShellTableLock pulseLock(*m_pPulses);
+            std::unique_ptr<CShellTableLock> resultLock;
+            if (m_pResults != m_pPulses)
+                resultLock = std::make_unique<CShellTableLock>(*m_pResults);
+            stored = ScanStretches(ratio);
+        }
+        if (!stored) {
+            ReportErrorAt(L"short on storage", kBredanSource, __LINE__);
+            return ReleaseData(true, true);
+        }
+        m_ppOutputValues[0]->UpdateNumber(ratio);
+        return ReleaseData(true, true);
+    }
+
+private:
+    bool Fail(const wchar_t* text, int line)
+    {
+        ReportErrorAt(text, kBredanSource, line);
+        return false;
+    }
+
+    double Field(int entry, int field) const
+    {
+        double v = NAN;
+        m_pPulses->GetNumber(entry, field, v);
+        return v;
+    }
+
+    // Walks the stretches and appends a result entry for each that has a measure; false when
+    // an entry could not be appended.
+    bool ScanStretches(double& ratio)
+    {
+        int cursor = 0;
+        while (true) {
+            const bool within = cursor <= m_lastEntry;
+            int start = -1, end = -1;
+            int i = cursor;
+            for (; i <= m_lastEntry; ++i) {
+                const double marker = Field(i, 2);
+                if (marker == kMarkFirst)
+                    start = i;
+                else if (marker == kMarkLast) {
+                    end = i;
+                    break;
+                } else if (marker == kMarkAlone) {
+                    start = end = i;
+                    break;
+                }
+            }
+            cursor = i + 1;
+            if (!within || start < 0 || end < start || end >= m_pPulses->GetNumEntries())
+                return true;
+            const double startPos = Field(start, 0);
+            const double endPos = Field(end, 0);
+            if (!(startPos >= 0) || !(startPos <= endPos))
+                return true;
+            double measure = 0;
+            if (!Measure(start, end, measure))
+                continue;
+            int row = -1;
+            if (!m_pResults->AppendEntries(&row, 1) || !m_pResults->SetNumber(row, 0, startPos)
+                || !m_pResults->SetNumber(row, 1, endPos) || !m_pResults->SetNumber(row, 2, measure))
+                return false;
+            ratio = measure;
+        }
+    }
+
+    // The measure of the stretch s ... e; false when the stretch is too short for the method
+    // or its values give no finite measure (a zero amplitude in dB, a zero mean).
+    bool Measure(int s, int e, double& measure)
+    {
+        if (m_method == 2 ? e < s + m_window + 1 : e < s + 2)
+            return false;
+        m_values.clear();
+        if (m_bJitter)
+            for (int k = s; k < e; ++k)
+                m_values.push_back(std::fabs(Field(k + 1, 0) - Field(k, 0)));
+        else
+            for (int k = s; k <= e; ++k)
+                m_values.push_back(std::fabs(Field(k, 1)));
+        const std::vector<double>& v = m_values;
+        const std::size_t n = v.size();
+        double mean = 0;
+        for (double x : v)
+            mean += x;
+        mean /= static_cast<double>(n);
+        double sum = 0;
+        if (m_method == 2) {
+            const std::size_t p = static_cast<std::size_t>(m_window);
+            for (std::size_t w = 0; w + p <= n; ++w) {
+                double local = 0;
+                for (std::size_t j = 0; j < p; ++j)
+                    local += v[w + j];
+                sum += std::fabs(local / static_cast<double>(p) - v[w + (p - 1) / 2]);
+            }
+            measure = sum / static_cast<double>(n - p + 1) / mean;
+        } else if (!m_bJitter && m_method == 0) {
+            for (std::size_t i = 0; i + 1 < n; ++i)
+                sum += std::fabs(20 * std::log10(v[i] / v[i + 1]));
+            measure = sum / static_cast<double>(n - 1);
+        } else {
+            for (std::size_t i = 0; i + 1 < n; ++i)
+                sum += std::fabs(v[i + 1] - v[i]);
+            measure = sum / static_cast<double>(n - 1) / (m_method == 1 ? mean : m_rate);
+        }
+        return std::isfinite(measure);
+    }
+
+    CShellTable* m_pPulses = nullptr;
+    CShellTable* m_pResults = nullptr;
+    CItemShare m_share;
+    CItemShare m_resultShare;
+    int m_rate = 0; // SR
+    bool m_bJitter = true;
+    int m_method = 0;
+    int m_window = 1; // P
+    int m_lastEntry = -1; // the pulse entries scanned: 0 ... this
+    std::vector<double> m_values;
+};
+
+constexpr SAtomClass kPitchClasses[] = {
+    { L"F0AC", &MakePrototype<CSPAtomUSERF0AC> },
+    { L"PERIODS", MakePeriodsPrototype },
+    { L"PERTURBATION", &MakePrototype<CSPAtomUSERPERTURBATION> },
+};
+
+} // namespace
+
+std::span<const SAtomClass> PitchAtoms()
+{
+    return kPitchClasses;
+}
+
+} // namespace qor
