@@ -145,6 +145,9 @@ public:
     void MirrorOtherCursor();
     void SwitchSelectedCursor();
     void ChangeCursorFunction(bool next);
+    // Moves cursors 1 and 2 to the data x of the leader pair's cursors 1 and 2, each keeping
+    // its own y (the panes of a graph share the x axis); whether one of them moved.
+    bool FollowCursors(const CCursorPair& leader);
     // Shows the read-out of the cursor at (or, from a drag, the selected one) beside the
     // mouse point (client pixels).
     void UpdateCursorReadout(int x, int y, bool fromDrag);

@@ -67,6 +67,22 @@ bool CGOCursorWnd::WithPairContext(const std::function<bool(CGdiDC&)>& operation
     return result;
 }
 
+bool CGOCursorWnd::FollowCursors(const CCursorPair& leader)
+{
+    if (!m_cursorPair || &leader == m_cursorPair.get())
+        return false;
+    return WithPairContext([&](CGdiDC& dc) {
+        bool moved = false;
+        for (int n = 1; n <= 2; ++n) {
+            const CCursor* from = leader.GetCursor(n);
+            const CCursor* to = m_cursorPair->GetCursor(n);
+            if (from && to && from->GetX() != to->GetX())
+                moved = m_cursorPair->SetCursorPosition(n, dc, from->GetX(), to->GetY()) || moved;
+        }
+        return moved;
+    });
+}
+
 CCursor* CGOCursorWnd::MovingCursor() const
 {
     return m_cursorPair ? m_cursorPair->GetActiveCursor() : nullptr;

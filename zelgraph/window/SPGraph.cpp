@@ -354,6 +354,10 @@ bool CSPGraph::event(QEvent* e)
 
 bool CSPGraph::OnPaneMessage(std::uint32_t message, LPARAM lParam)
 {
+    if (message == UWM_GRAPH_VIEW_CHANGED) {
+        ApplyViewFrame(static_cast<int>(lParam));
+        return true;
+    }
     int pane = -1;
     for (int i = 0; i < kMaxPanes; ++i)
         if (lParam != 0 && reinterpret_cast<LPARAM>(m_plotAreas[i].get()) == lParam)
@@ -368,6 +372,7 @@ bool CSPGraph::OnPaneMessage(std::uint32_t message, LPARAM lParam)
         {UWM_GRAPH_PREVIOUS_PANE, [](CSPGraph& g, int) { g.ActivatePreviousPane(); }},
         {UWM_GRAPH_NEXT_FUNCTION, [](CSPGraph& g, int i) { g.NextFunction(g.GetPlotArea(i)); }},
         {UWM_GRAPH_PREVIOUS_FUNCTION, [](CSPGraph& g, int i) { g.PreviousFunction(g.GetPlotArea(i)); }},
+        {UWM_GRAPH_CURSOR_MOVED, [](CSPGraph& g, int i) { g.CoupleCursors(i); }},
     };
     if (pane < 0)
         return false;
@@ -377,6 +382,49 @@ bool CSPGraph::OnPaneMessage(std::uint32_t message, LPARAM lParam)
             return true;
         }
     return false;
+}
+
+void CSPGraph::CoupleCursors(int pane)
+{
+    const CCursorPair* leader = m_plotAreas[pane]->GetCursorPair();
+    if (!m_settings || m_settings->coupledCursors == 0 || !leader)
+        return;
+    for (int i = 0; i < kMaxPanes; ++i)
+        if (i != pane && PaneInMask(i) && m_plotAreas[i]->IsWindow())
+            m_plotAreas[i]->FollowCursors(*leader);
+}
+
+bool CSPGraph::ApplyViewFrame(int paneNumber)
+{
+    if (paneNumber < 1 || paneNumber > kMaxPanes || !PaneInMask(paneNumber - 1))
+        return false;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+    m_plotAreas[paneNumber - 1]->GetViewFrame(x0, x1, y0, y1, z0, z1);
+    if (!(x0 < x1) || !(y0 < y1))
+        return false; // a frame dragged to nothing leaves the view as it was
+    const auto setView = [&](SSPGraphSettings& s) {
+        s.axes[0].viewMin = x0;
+        s.axes[0].viewMax = x1;
+        s.axes[1].viewMin = y0;
+        s.axes[1].viewMax = y1;
+    };
+    // An edit a script has open keeps its own fields but takes the new view, so its commit
+    // does not put the old view back.
+    std::unique_ptr<SSPGraphSettings> open = std::move(m_editable);
+    if (SSPGraphSettings* edit = BeginSettings()) {
+        setView(*edit);
+        EndSettings(true);
+    }
+    m_editable = std::move(open);
+    if (m_editable)
+        setView(*m_editable);
+    // The other panes showing their whole ranges move their frames onto the new view.
+    for (int i = 0; i < kMaxPanes; ++i) {
+        CGOCursorWnd& area = *m_plotAreas[i];
+        if (i != paneNumber - 1 && PaneInMask(i) && area.GetMode() == 1)
+            area.SetViewFrame(x0, x1, y1, y0);
+    }
+    return true;
 }
 
 void CSPGraph::OnInputData(CSPIn* input, WPARAM /*wParam*/, LPARAM /*lParam*/)

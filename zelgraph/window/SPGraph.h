@@ -211,6 +211,11 @@ private:
         std::wstring name;
         std::unique_ptr<CSPOut> port;
     };
+    // Coupled cursors: the other panes' cursors follow the x of the pane's cursors (0-based).
+    void CoupleCursors(int pane);
+    // The view frame of a pane (1-based number) becomes the graph's x and y view, in its record
+    // and in every pane; false for a number that names no pane of the graph.
+    bool ApplyViewFrame(int paneNumber);
     int RemoveInputEntry(std::size_t index);
     int RemoveOutputEntry(std::size_t index);
     bool PaneInMask(int index) const;
