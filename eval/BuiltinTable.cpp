@@ -24,6 +24,7 @@
 #include "eval/PoleZeroBuiltins.h"
 #include "eval/PolygonBuiltins.h"
 #include "eval/OrderAnalysis.h"
+#include "eval/PathSearch.h"
 #include "eval/PitchBuiltins.h"
 #include "eval/PolynomialBuiltins.h"
 #include "eval/SignalStatistics.h"
@@ -210,7 +211,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     // pitch and formants
     {L"FORMANTS", 0, any, FormantsBuiltin, {}},
     {L"F0AC", 2, any, PitchByAutocorrelation, {}},
-    {L"FOTDP", 3, any, nullptr, {}},
+    {L"FOTDP", 3, any, MultiTrackPathSearch, {}},
     // polygon graphs
     {L"PGINIT", 1, any, PolygonInit, {}},
     {L"PGGET", 1, any, PolygonGet, {}},
