@@ -17,14 +17,15 @@ function(qor_library name folder)
   endif()
 endfunction()
 
-# qor_unit_tests(NAME FOLDER [DEPS ...]): one GoogleTest executable of every *.cpp below FOLDER.
+# qor_unit_tests(NAME FOLDER [DEPS ...] [PROPERTIES ...]): one GoogleTest executable of every
+# *.cpp below FOLDER; PROPERTIES are added to each of its tests.
 function(qor_unit_tests name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PROPERTIES" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT srcs)
     return()
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})
 endfunction()
