@@ -23,6 +23,7 @@
 #include "zelatom/FilterAtom.h"
 #include "zellib/base/FrequencyWeighting.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/number/NumericAlgorithms.h"
 #include "zellib/spu/SPData.h"
 
 namespace qor {
@@ -59,23 +60,14 @@ struct SLineFit {
 
 SLineFit LineFit(const double* x, const double* y, int n)
 {
-    double mx = 0, my = 0;
-    for (int i = 0; i < n; ++i) {
-        mx += x[i];
-        my += y[i];
-    }
-    mx /= n;
-    my /= n;
-    double sxy = 0, sxx = 0, syy = 0;
-    for (int i = 0; i < n; ++i) {
-        sxy += (y[i] - my) * (x[i] - mx);
-        sxx += (x[i] - mx) * (x[i] - mx);
-        syy += (y[i] - my) * (y[i] - my);
-    }
     SLineFit fit;
-    fit.slope = sxx > 0 ? sxy / sxx : 0;
-    fit.intercept = my - mx * fit.slope;
-    fit.correlation = sxx > 0 && syy > 0 ? sxy / std::sqrt(sxx * syy) : 0;
+    LinearRegression(x, y, n, fit.slope, fit.intercept, fit.correlation);
+    if (!std::isfinite(fit.slope)) {
+        fit.slope = 0;
+        fit.intercept = 0;
+    }
+    if (!std::isfinite(fit.correlation))
+        fit.correlation = 0;
     return fit;
 }
 
