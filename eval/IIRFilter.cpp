@@ -1,6 +1,8 @@
 #include "eval/IIRFilter.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 #include <cmath>
 
 #include "eval/IirDesign.h"
@@ -108,24 +110,172 @@ bool CIIRFilter::Step(double& x)
 
 namespace {
 
-template <typename T> int FilterThrough(CIIRFilter& filter, const T* src, T* dst, int n)
+// The loop of CIIRFilter::Step over a block, on local copies of the histories (index 0 the
+// newest) and coefficients. Every sum keeps the order of Step, so the outputs are the same
+// to the bit; a[0] of exactly 1 skips the division, which would not change w. NB and NA fixed
+// at compile time let the histories live in registers; 0 stands for the orders given at run
+// time.
+template <int NB, int NA, typename T>
+int RunIir(const double* a, const double* b, double* xs, double* ys, int nb, int na, int factor, int& phase,
+    const T* src, T* dst, int n)
 {
+    if constexpr (NB > 0)
+        nb = NB;
+    if constexpr (NA > 0)
+        na = NA;
+    // Local copies that no store to dst can alias (of the exact size when the orders are
+    // fixed, so that they can live in registers).
+    constexpr int kMax = 16;
+    double la[NA > 0 ? NA + 1 : kMax + 1], lb[NB > 0 ? NB + 1 : kMax + 1];
+    double lx[NB > 0 ? NB + 1 : kMax + 1], ly[NA > 0 ? NA + 1 : kMax + 1];
+    int step = phase;
+    for (int j = 0; j <= nb && nb > 0; ++j) {
+        lb[j] = b[j];
+        lx[j] = xs[j];
+    }
+    for (int k = 0; k <= na && na > 0; ++k) {
+        la[k] = a[k];
+        ly[k] = ys[k];
+    }
+    const double a0 = na > 0 ? la[0] : 1.0;
+    const bool unitA0 = a0 == 1.0;
     int out = 0;
     for (int i = 0; i < n; ++i) {
-        double x = src[i];
-        if (filter.Step(x))
-            dst[out++] = static_cast<T>(x);
+        double w = src[i];
+        if (nb > 0) {
+            lx[0] = w;
+            w = 0;
+            for (int j = 0; j <= nb; ++j)
+                w += lb[j] * lx[j];
+            for (int j = nb - 1; j >= 0; --j)
+                lx[j + 1] = lx[j];
+        }
+        double y = w;
+        if (na > 0) {
+            for (int k = 1; k <= na; ++k)
+                w -= la[k] * ly[k];
+            y = unitA0 ? w : w / a0;
+            ly[0] = y;
+            for (int k = na - 1; k >= 0; --k)
+                ly[k + 1] = ly[k];
+        }
+        if (factor > 1) {
+            if (++step < factor)
+                continue;
+            step = 0;
+        }
+        dst[out++] = static_cast<T>(y);
     }
+    phase = step;
+    for (int j = 0; j <= nb && nb > 0; ++j)
+        xs[j] = lx[j];
+    for (int k = 0; k <= na && na > 0; ++k)
+        ys[k] = ly[k];
     return out;
 }
 
+// Orders 3 and 3 (the decimators' design) written out: the histories stay in registers, off
+// the stack, so the recursion's chain holds arithmetic only. Same sums in the same order.
+template <typename T>
+int RunIir33(const double* a, const double* b, double* xs, double* ys, int, int, int factor, int& phase,
+    const T* src, T* dst, int n)
+{
+    const double b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
+    const double a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+    const bool unitA0 = a0 == 1.0;
+    double x1 = xs[1], x2 = xs[2], x3 = xs[3];
+    double y1 = ys[1], y2 = ys[2], y3 = ys[3];
+    double x0 = xs[0], y0 = ys[0];
+    int step = phase;
+    int out = 0;
+    for (int i = 0; i < n; ++i) {
+        x0 = src[i];
+        double w = 0;
+        w += b0 * x0;
+        w += b1 * x1;
+        w += b2 * x2;
+        w += b3 * x3;
+        x3 = x2;
+        x2 = x1;
+        x1 = x0;
+        w -= a1 * y1;
+        w -= a2 * y2;
+        w -= a3 * y3;
+        y0 = unitA0 ? w : w / a0;
+        y3 = y2;
+        y2 = y1;
+        y1 = y0;
+        if (factor > 1) {
+            if (++step < factor)
+                continue;
+            step = 0;
+        }
+        dst[out++] = static_cast<T>(y0);
+    }
+    phase = step;
+    xs[0] = x0;
+    xs[1] = x1;
+    xs[2] = x2;
+    xs[3] = x3;
+    ys[0] = y0;
+    ys[1] = y1;
+    ys[2] = y2;
+    ys[3] = y3;
+    return out;
+}
+
+constexpr int kMaxFixedOrder = 8;
+
+template <typename T>
+using IirKernel = int (*)(const double*, const double*, double*, double*, int, int, int, int&, const T*, T*, int);
+
+// Kernels of equal fixed orders 1 to kMaxFixedOrder (index 0: run-time orders).
+template <typename T, int... N> constexpr auto MakeKernels(std::integer_sequence<int, N...>)
+{
+    std::array<IirKernel<T>, sizeof...(N)> kernels { &RunIir<N, N, T>... };
+    kernels[3] = &RunIir33<T>;
+    return kernels;
+}
+
+template <typename T>
+constexpr auto kKernels = MakeKernels<T>(std::make_integer_sequence<int, kMaxFixedOrder + 1> {});
+
 } // namespace
+
+template <typename T> int CIIRFilter::FilterBlock(const T* src, T* dst, int n)
+{
+    constexpr int kMaxOrder = 16;
+    const int na = m_na;
+    const int nb = m_nb;
+    int out = 0;
+    if (na > kMaxOrder || nb > kMaxOrder) {
+        for (int i = 0; i < n; ++i) {
+            double x = src[i];
+            if (Step(x))
+                dst[out++] = static_cast<T>(x);
+        }
+        return out;
+    }
+    double a[kMaxOrder + 1], b[kMaxOrder + 1], xs[kMaxOrder + 1], ys[kMaxOrder + 1];
+    std::copy_n(m_a.data(), na > 0 ? na + 1 : 0, a);
+    std::copy_n(m_b.data(), nb > 0 ? nb + 1 : 0, b);
+    std::copy_n(m_x.data(), nb > 0 ? nb + 1 : 0, xs);
+    std::copy_n(m_y.data(), na > 0 ? na + 1 : 0, ys);
+    int phase = m_factor > 1 ? m_inputs % m_factor : 0;
+    const int fixed = na == nb && na <= kMaxFixedOrder ? na : 0;
+    out = kKernels<T>[static_cast<std::size_t>(fixed)](a, b, xs, ys, nb, na, m_factor, phase, src, dst, n);
+    std::copy_n(xs, nb > 0 ? nb + 1 : 0, m_x.data());
+    std::copy_n(ys, na > 0 ? na + 1 : 0, m_y.data());
+    m_inputs += n;
+    m_outputs += out;
+    return out;
+}
 
 int CIIRFilter::FilterDoubles(const double* src, double* dst, int n, bool reset)
 {
     if (reset)
         Reset(false);
-    FilterThrough(*this, src, dst, n);
+    FilterBlock(src, dst, n);
     return m_outputs;
 }
 
@@ -133,7 +283,7 @@ int CIIRFilter::FilterFloats(const float* src, float* dst, int n, bool reset)
 {
     if (reset)
         Reset(false);
-    FilterThrough(*this, src, dst, n);
+    FilterBlock(src, dst, n);
     return m_outputs;
 }
 

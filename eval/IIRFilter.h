@@ -47,6 +47,9 @@ public:
     int GetNumeratorOrder() const { return m_nb; }
 
 private:
+    // The loop of Step over n inputs with the outputs written to dst; the outputs delivered.
+    template <typename T> int FilterBlock(const T* src, T* dst, int n);
+
     int m_factor = 1;
     int m_outputs = 0;
     int m_inputs = 0;

@@ -1,6 +1,7 @@
 // The audio devices of one direction as PortAudio finds them: the default device first
-// (index 0), then every device of every host API with channels in that direction. The
-// selected device makes the engines.
+// (index 0), then every device of every host API with channels in that direction; with
+// driver probing, the usable drivers of the driver host with channels in that direction
+// follow. The selected device makes the engines.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,8 @@
 
 namespace qor {
 
+class AsioDriverList;
+struct SAsioDriverNode;
 class CQORWaveEngine;
 
 // Capability flags of GetDeviceCaps.
@@ -24,15 +27,14 @@ inline constexpr std::uint32_t DEVCAPS_MAXIMUM_RATE = 4;
 
 class CWaveDeviceList {
 public:
-    // direction 0 output, 1 input; probe asks for driver probing (no drivers of that kind
-    // exist here).
+    // direction 0 output, 1 input; probe adds the drivers of the driver host.
     CWaveDeviceList(int direction, bool probe);
     ~CWaveDeviceList();
     CWaveDeviceList(const CWaveDeviceList&) = delete;
     CWaveDeviceList& operator=(const CWaveDeviceList&) = delete;
 
     int GetDirection() const { return m_direction; }
-    int GetDeviceCount() const { return static_cast<int>(m_devices.size()); }
+    int GetDeviceCount() const { return static_cast<int>(m_devices.size() + m_driverIndex.size()); }
     bool GetDeviceName(int index, std::wstring& name) const;
     // The index when it names a device, else the selected device (-1 when none).
     int CheckDeviceIndex(int index) const;
@@ -46,8 +48,15 @@ public:
     std::unique_ptr<CQORWaveEngine> CreateEngine();
 
 private:
+    // The driver node of a device index; null for a PortAudio device.
+    const SAsioDriverNode* Driver(int index) const;
+
     int m_direction;
+    // The drivers follow the PortAudio devices: index i >= m_devices.size() is driver
+    // m_driverIndex[i - m_devices.size()] of m_drivers.
     std::vector<SPortAudioEntry> m_devices;
+    std::shared_ptr<AsioDriverList> m_drivers;
+    std::vector<int> m_driverIndex;
     int m_selected = -1;
 };
 

@@ -123,12 +123,7 @@ public:
         for (int i = 0; i < d; ++i)
             m_residual[kOrder + i] *= m_window[i];
         const double* e = m_residual.data() + kOrder;
-        for (int lag = 0; lag < d / 2; ++lag) {
-            double r = 0;
-            for (int i = 0; i < d - lag; ++i)
-                r += e[i] * e[i + lag];
-            m_acf[lag] = r;
-        }
+        Autocorrelation(e, d, m_acf.data(), d / 2);
         std::copy(m_acf.begin(), m_acf.end(), m_ppOutputValues[1]->GetVector(0));
         double f0 = ToFrequency(PickPitch(m_acf.data()));
         if (f0 < m_fmin || f0 > m_fmax)
@@ -160,6 +155,41 @@ protected:
 
 private:
     CSPIn* In(int index) const { return GetInput(index + 1); }
+
+    // r[lag] = the sum of e[i] e[i + lag] over i < d - lag, each sum taken in the order of
+    // i; four lags at a time run as independent sums.
+    static void Autocorrelation(const double* e, int d, double* r, int lags)
+    {
+        int lag = 0;
+        for (; lag + 4 <= lags; lag += 4) {
+            double r0 = 0, r1 = 0, r2 = 0, r3 = 0;
+            const int common = d - lag - 3;
+            int i = 0;
+            for (; i < common; ++i) {
+                const double v = e[i];
+                r0 += v * e[i + lag];
+                r1 += v * e[i + lag + 1];
+                r2 += v * e[i + lag + 2];
+                r3 += v * e[i + lag + 3];
+            }
+            for (int k = i; k < d - lag; ++k)
+                r0 += e[k] * e[k + lag];
+            for (int k = i; k < d - lag - 1; ++k)
+                r1 += e[k] * e[k + lag + 1];
+            for (int k = i; k < d - lag - 2; ++k)
+                r2 += e[k] * e[k + lag + 2];
+            r[lag] = r0;
+            r[lag + 1] = r1;
+            r[lag + 2] = r2;
+            r[lag + 3] = r3;
+        }
+        for (; lag < lags; ++lag) {
+            double sum = 0;
+            for (int i = 0; i < d - lag; ++i)
+                sum += e[i] * e[i + lag];
+            r[lag] = sum;
+        }
+    }
 
     double ToFrequency(double lag) const { return lag > 0 ? m_rate / m_nFactor / lag : 0; }
 

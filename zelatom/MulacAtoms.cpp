@@ -243,23 +243,22 @@ public:
         double* a = m_ppOutputValues[0]->GetVector(0);
         double* p = m_ppOutputValues[1]->GetVector(0);
         // P[k] is the angle of bin k less k h, plus pi, in [-pi, pi); -pi for a silent bin.
+        // The angles k h first (a recurrence), into P; then the bins in a branch-free pass
+        // (it vectorises).
         CBinRotation rotation(FrameAngle(m_pos + m_len - m_hop, m_fftLen));
-        for (int k = 0; k < Bins(); ++k) {
-            const double re = m_work[2 * k], im = m_work[2 * k + 1];
+        const int bins = Bins();
+        for (int k = 0; k < bins; ++k)
+            p[k] = rotation.Next();
+        const double* work = m_work.data();
+#pragma omp simd
+        for (int k = 0; k < bins; ++k) {
+            const double re = work[2 * k], im = work[2 * k + 1];
             const double power = re * re + im * im;
-            const double kh = rotation.Next();
-            if (power > kSilentPower) {
-                a[k] = std::sqrt(power);
-                double u = PhaseAngle(im, re) - kh + kPi; // in (-2 pi, 2 pi]
-                if (u >= kPi)
-                    u -= kTwoPi;
-                else if (u < -kPi)
-                    u += kTwoPi;
-                p[k] = u;
-            } else {
-                a[k] = 0;
-                p[k] = -kPi;
-            }
+            const bool live = power > kSilentPower;
+            double u = PhaseAngle(im, re) - p[k] + kPi; // in (-2 pi, 2 pi]
+            u = u >= kPi ? u - kTwoPi : (u < -kPi ? u + kTwoPi : u);
+            a[k] = live ? std::sqrt(power) : 0.0;
+            p[k] = live ? u : -kPi;
         }
         return ReleaseData(true, true);
     }

@@ -260,33 +260,37 @@ private:
             return;
         }
         const double e = FrameAngle(m_frameCount * s.analysisHop, s.fftLength);
+        // Magnitudes, phases and their differences in one branch-free pass over the bins (it
+        // vectorises); the phase h of a bin is kept in m_previous, 0 for a bin at or below the
+        // threshold, whose difference is then minus the previous phase.
+        const bool amplitude = s.format == FORMAT_AMPLITUDE;
+        const double threshold = m_threshold;
+        const double* frame = m_frame.data();
+        double* previous = m_previous.data();
+#pragma omp simd
         for (int k = 0; k < bins; ++k) {
-            const double x = m_frame[2 * k], y = m_frame[2 * k + 1];
+            const double x = frame[2 * k], y = frame[2 * k + 1];
             const double g = x * x + y * y;
-            double delta = 0, h = 0;
-            if (g > m_threshold) {
-                a[k] = s.format == FORMAT_AMPLITUDE ? std::sqrt(g) : g;
-                h = -PhaseAngle(y, x);
-                // h - previous + pi lies in [-pi, 3 pi]: fmod by 2 pi is this subtraction,
-                // which is exact there.
-                delta = h - m_previous[k] + kPi;
-                if (delta >= kTwoPi)
-                    delta -= kTwoPi;
-                delta -= kPi;
-                while (delta < -kPi)
-                    delta += kTwoPi;
-                m_previous[k] = h;
-            } else {
-                a[k] = g;
-                delta = -m_previous[k];
-                m_previous[k] = 0;
-            }
-            if (s.phaseType == PTYPE_FREQUENCIES) {
-                b[k] = delta * m_frequencyFactor + k * m_binWidth;
-            } else if (s.phaseType == PTYPE_DIFFERENCES) {
-                b[k] = delta;
-            } else {
-                double v = std::fmod(-h - k * e, kTwoPi) - kPi;
+            const bool live = g > threshold;
+            const double h = live ? -PhaseAngle(y, x) : 0.0;
+            // h - previous + pi lies in [-pi, 3 pi]: fmod by 2 pi is this subtraction, which
+            // is exact there.
+            double delta = h - previous[k] + kPi;
+            delta = delta >= kTwoPi ? delta - kTwoPi : delta;
+            delta -= kPi;
+            delta = delta < -kPi ? delta + kTwoPi : delta;
+            b[k] = live ? delta : -previous[k];
+            a[k] = live && amplitude ? std::sqrt(g) : g;
+            previous[k] = h;
+        }
+        if (s.phaseType == PTYPE_FREQUENCIES) {
+            const double factor = m_frequencyFactor, width = m_binWidth;
+#pragma omp simd
+            for (int k = 0; k < bins; ++k)
+                b[k] = b[k] * factor + k * width;
+        } else if (s.phaseType != PTYPE_DIFFERENCES) {
+            for (int k = 0; k < bins; ++k) {
+                double v = std::fmod(-previous[k] - k * e, kTwoPi) - kPi;
                 while (v < -kPi)
                     v += kTwoPi;
                 b[k] = v;

@@ -17,6 +17,7 @@
 #include "eval/RealFFT.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
+#include "zellib/base/PhaseAngle.h"
 
 namespace qor {
 
@@ -139,7 +140,7 @@ public:
             const double a = m_spectrum[2 * k], b = m_spectrum[2 * k + 1];
             const double power = a * a + b * b;
             out[k] = power;
-            double angle = std::atan2(b, a);
+            double angle = PhaseAngle(b, a);
             if (!std::isnan(delay))
                 angle = std::fmod(angle - 2 * kPi - 2 * kPi * k * delay / m_length, 2 * kPi) + kPi;
             if ((lowerActive && power < lower * lower) || (upperActive && power > upper * upper))

@@ -2,7 +2,9 @@
 // outputs against scipy.signal.lfilter, coefficient tables and the windowed-sinc taps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <sstream>
 
 #include "PythonReference.h"
@@ -123,6 +125,65 @@ TEST(IIRFilter, FeedForwardOnly)
     f.FilterDoubles(x, x, 4, false);
     EXPECT_EQ(std::vector<double>(x, x + 4), (std::vector<double> { 0.5, -1, -2.5, -4 }));
     EXPECT_FALSE(f.SetCoefficients(0, nullptr, 0, b));
+}
+
+// Block filtering takes a faster loop for small equal orders and keeps the histories in
+// local copies: its outputs must equal those of Step to the bit, across block boundaries,
+// with and without decimation and with a[0] other than 1.
+TEST(IIRFilter, BlocksEqualStepToTheBit)
+{
+    struct SCase {
+        int na, nb, factor;
+        double a0;
+    };
+    const SCase cases[] = { { 1, 1, 1, 1.0 }, { 3, 3, 1, 1.0 }, { 3, 3, 4, 1.0 }, { 3, 3, 3, 1.7 }, { 8, 8, 2, 1.0 },
+        { 9, 9, 1, 1.0 }, { 2, 5, 3, 1.0 }, { 4, 0, 1, 0.9 }, { 17, 17, 1, 1.0 } };
+    for (const SCase& c : cases) {
+        std::vector<double> a(static_cast<std::size_t>(c.na) + 1), b(static_cast<std::size_t>(c.nb) + 1);
+        a[0] = c.a0;
+        for (int k = 1; k <= c.na; ++k)
+            a[static_cast<std::size_t>(k)] = 0.3 * std::sin(1.3 * k) / (k + 1);
+        for (int j = 0; j <= c.nb; ++j)
+            b[static_cast<std::size_t>(j)] = 0.2 * std::cos(0.7 * j + 0.1);
+        std::vector<double> x(500);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = std::sin(0.05 * static_cast<double>(i)) + 0.3 * std::cos(1.9 * static_cast<double>(i) + 0.2);
+        CIIRFilter step, block;
+        ASSERT_TRUE(step.SetCoefficients(c.na, a.data(), c.nb, c.nb > 0 ? b.data() : nullptr));
+        ASSERT_TRUE(block.SetCoefficients(c.na, a.data(), c.nb, c.nb > 0 ? b.data() : nullptr));
+        if (c.factor > 1) {
+            // Decimation cases run the decimator's own design (its orders) at the case's factor.
+            ASSERT_TRUE(step.DesignDecimator(c.factor, 3, 0.5, 40.0, 3));
+            ASSERT_TRUE(block.DesignDecimator(c.factor, 3, 0.5, 40.0, 3));
+        }
+        std::vector<double> expected;
+        for (double v : x)
+            if (step.Step(v))
+                expected.push_back(v);
+        std::vector<double> got(x.size());
+        int outputs = 0;
+        for (std::size_t at = 0; at < x.size(); at += 7) {
+            const int n = static_cast<int>(std::min<std::size_t>(7, x.size() - at));
+            const int before = outputs;
+            outputs = block.FilterDoubles(x.data() + at, got.data() + before, n, false);
+        }
+        got.resize(static_cast<std::size_t>(outputs));
+        ASSERT_EQ(got.size(), expected.size()) << c.na << " " << c.nb << " " << c.factor;
+        for (std::size_t i = 0; i < got.size(); ++i)
+            ASSERT_EQ(got[i], expected[i]) << c.na << " " << c.nb << " " << c.factor << " at " << i;
+        std::vector<float> xf(x.begin(), x.end()), gf(x.size());
+        const int n = block.FilterFloats(xf.data(), gf.data(), static_cast<int>(xf.size()), true);
+        CIIRFilter fstep = block;
+        fstep.Reset(false);
+        int k = 0;
+        for (float v : xf) {
+            double d = v;
+            if (fstep.Step(d)) {
+                ASSERT_EQ(gf[static_cast<std::size_t>(k++)], static_cast<float>(d));
+            }
+        }
+        EXPECT_EQ(k, n);
+    }
 }
 
 TEST(FIRFilter, WindowedSincTaps)

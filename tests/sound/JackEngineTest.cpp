@@ -5,60 +5,22 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <cstdlib>
 #include <mutex>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "JackServer.h"
 #include "SoundTestSupport.h"
 #include "sound/DeviceWaveEngine.h"
 #include "sound/SFIOStream.h"
 #include "sound/SoundFile.h"
 #include "sound/WaveDeviceList.h"
 
-extern char** environ;
-
 namespace qor {
 namespace {
 
+using test::CJackServer;
 using test::CSoxFolder;
-
-class CJackServer {
-public:
-    CJackServer()
-    {
-        m_name = "qor-test-" + std::to_string(::getpid());
-        ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-        ::setenv("JACK_NO_START_SERVER", "1", 1);
-        // A long client time-out: on a loaded machine the server must not drop a client whose
-        // process callback was scheduled late.
-        const char* argv[] = { "jackd", "-n", m_name.c_str(), "--no-realtime", "-t", "10000", "-d", "dummy", "-r",
-            "48000", "-p", "256", nullptr };
-        if (::posix_spawnp(&m_pid, "jackd", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
-            m_pid = -1;
-            return;
-        }
-        const std::string wait = "jack_wait -s " + m_name + " -w -t 10 > /dev/null 2>&1";
-        m_ready = std::system(wait.c_str()) == 0;
-    }
-    ~CJackServer()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-    }
-    bool IsReady() const { return m_ready; }
-
-private:
-    std::string m_name;
-    pid_t m_pid = -1;
-    bool m_ready = false;
-};
 
 struct SReport {
     EngineEvent event;

@@ -1,0 +1,155 @@
+// The driver host: the process-wide list of low-latency audio drivers and the one driver
+// that is open at a time. Each driver is a JACK server (the default one and those named in
+// QOR_JACK_SERVERS, separated by commas, colons or blanks) reached through a small shim that
+// offers the double-buffer interface the engine expects: the server's process callback
+// converts float samples to 32-bit integers (type 18) in one half of the shim's buffers,
+// hands that half to the host's callback, and converts the half back for playback; halves
+// alternate 0, 1, 0, ….
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qor {
+
+// Sample types of the driver interface used here.
+inline constexpr int ASIO_INT16_LSB = 16;
+inline constexpr int ASIO_INT24_LSB = 17;
+inline constexpr int ASIO_INT32_LSB = 18;
+inline constexpr int ASIO_FLOAT32_LSB = 19;
+
+// The capability word of a usable driver before its rate bits.
+inline constexpr std::uint32_t ASIO_BASE_CAPS = 0x3227;
+// Answer of every driver call while no driver is open.
+inline constexpr int ASIO_NOT_PRESENT = -1000;
+
+// Bytes of one sample of a driver sample type; 0 for an unsupported type.
+int GetAsioSampleWidth(int type);
+// The buffer size for a request of r frames (r <= 0: the preferred size). A granularity
+// below 1 steps by powers of two from the minimum.
+int ChooseAsioBufferSize(int r, int minimum, int maximum, int preferred, int granularity);
+// The capability bit of a sample rate of the rate table (8000 … 48000 Hz); 0 for others.
+std::uint32_t GetAsioRateBit(double rate);
+
+// One interleaved block of samples moved between the engine and the driver.
+struct SAsioBlock {
+    std::vector<std::uint8_t> data; // frames × channels × bytes
+    int capacity = 0; // frames
+    int channels = 0;
+    int bytes = 0; // per sample
+    int frames = 0; // held
+};
+
+struct SAsioBufferInfo {
+    int isInput = 0;
+    int channel = 0;
+    std::array<std::int32_t*, 2> buffers { nullptr, nullptr };
+};
+
+struct SAsioChannelInfo {
+    int channel = 0;
+    int isInput = 0;
+    int isActive = 0;
+    int group = -1;
+    int type = 0;
+    std::string name = "None";
+};
+
+// The host's callback: called on the driver's thread with the half to exchange, or with -1
+// when the driver was lost (its server shut down).
+using AsioBufferCallback = void (*)(void* context, int half);
+
+struct SAsioDriverNode {
+    int index = 0;
+    std::wstring name;
+    std::string server; // empty: the default server
+    int state = 0; // 0 not loaded, 1 loaded, 2 buffers created, 3 running
+    int inputs = 0;
+    int outputs = 0;
+    double lowestRate = 0;
+    double highestRate = 0;
+    int minimumSize = 0;
+    int maximumSize = 0;
+    int preferredSize = 0;
+    int granularity = 0;
+    int bufferSize = 0; // chosen at buffer creation
+    std::uint32_t caps = 0;
+    bool outputReady = false;
+    std::vector<SAsioBufferInfo> bufferInfos; // inputs first
+    std::vector<SAsioChannelInfo> channelInfos; // inputs first
+    AsioBufferCallback callback = nullptr;
+    void* context = nullptr;
+};
+
+class CJackShim;
+
+class AsioDriverList {
+public:
+    // With asio false the list stays empty and no server is contacted.
+    explicit AsioDriverList(bool asio);
+    ~AsioDriverList();
+    AsioDriverList(const AsioDriverList&) = delete;
+    AsioDriverList& operator=(const AsioDriverList&) = delete;
+
+    // The process-wide list, built on first use (with probing when asio is true; a list
+    // built without probing is rebuilt once probing is asked for and no driver is open).
+    static std::shared_ptr<AsioDriverList> Get(bool asio);
+
+    int GetCount() const { return static_cast<int>(m_nodes.size()); }
+    const SAsioDriverNode* GetNode(int index) const;
+    const SAsioDriverNode* GetOpenDriver() const { return m_open; }
+
+    SAsioDriverNode* OpenDriver(int index);
+    // frames: the request in, the chosen size out.
+    bool CreateBuffers(double rate, int& frames, AsioBufferCallback callback, void* context);
+    bool StartDriver();
+    void StopDriver();
+    void CloseDriver();
+    void UnloadDriver();
+    // Frames moved, 0 for a missing or too large block, -1 for a bad half, channel or state
+    // or an unsupported sample type.
+    int ReadInput(int half, int channel, SAsioBlock* block, int blockChannel);
+    int WriteOutput(int half, int channel, const SAsioBlock* block, int blockChannel);
+
+    // Called by the shim's process callback.
+    void BufferSwitch(int half, bool directProcess);
+    // The process callbacks since the driver last started, the longest one (ns) and how
+    // many took at least us microseconds (counted in steps of 10 µs up to 1 ms).
+    static constexpr int kCallbackBuckets = 101;
+    std::uint64_t GetCallbackCount() const { return m_callbacks.load(); }
+    std::int64_t GetWorstCallbackNs() const { return m_worstCallbackNs.load(); }
+    std::uint64_t GetCallbacksAtLeast(int us) const
+    {
+        std::uint64_t n = 0;
+        for (int b = std::clamp(us / 10, 0, kCallbackBuckets - 1); b < kCallbackBuckets; ++b)
+            n += m_callbackBuckets[static_cast<std::size_t>(b)].load();
+        return n;
+    }
+    void NoteCallback(std::int64_t ns)
+    {
+        m_callbacks.fetch_add(1, std::memory_order_relaxed);
+        if (ns > m_worstCallbackNs.load(std::memory_order_relaxed))
+            m_worstCallbackNs.store(ns, std::memory_order_relaxed);
+        const auto bucket = static_cast<std::size_t>(std::clamp<std::int64_t>(ns / 10000, 0, kCallbackBuckets - 1));
+        m_callbackBuckets[bucket].fetch_add(1, std::memory_order_relaxed);
+    }
+    static int AsioMessage(int selector);
+
+private:
+    void Probe(SAsioDriverNode& node);
+
+    std::vector<std::unique_ptr<SAsioDriverNode>> m_nodes;
+    SAsioDriverNode* m_open = nullptr;
+    std::unique_ptr<CJackShim> m_shim;
+    bool m_probed = false;
+    std::atomic<std::uint64_t> m_callbacks { 0 };
+    std::atomic<std::int64_t> m_worstCallbackNs { 0 };
+    std::array<std::atomic<std::uint64_t>, kCallbackBuckets> m_callbackBuckets {};
+};
+
+} // namespace qor

@@ -1,0 +1,315 @@
+// The driver host: buffer-size choice, sample widths and messages without a server; then,
+// with a dummy JACK server and a python3-jack-client peer, the device lists, PLAY to the
+// peer, RECORD from it and the one-engine rule.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "JackServer.h"
+#include "SoundTestSupport.h"
+#include "sound/AsioDriverList.h"
+#include "sound/AsioEngine.h"
+#include "sound/SFIOStream.h"
+#include "sound/SoundFile.h"
+#include "sound/WaveDeviceList.h"
+
+namespace qor {
+namespace {
+
+using test::CJackServer;
+using test::CSoxFolder;
+
+TEST(AsioDriverTest, BufferSizeChoice)
+{
+    struct SCase {
+        int request, minimum, maximum, preferred, granularity, expected;
+    };
+    const SCase cases[] = {
+        { 1000, 64, 2048, 256, -1, 512 },
+        { 1000, 64, 2048, 256, 32, 992 },
+        { 4096, 64, 2048, 256, -1, 2048 },
+        { 0, 64, 2048, 256, -1, 256 },
+        { -5, 64, 2048, 256, 32, 256 },
+        { 10, 64, 2048, 256, -1, 64 },
+        { 2048, 64, 2048, 256, -1, 2048 },
+        { 127, 64, 2048, 256, -1, 64 },
+        { 128, 64, 2048, 256, 0, 128 },
+        { 96, 64, 2048, 256, 32, 96 },
+        { 300, 256, 256, 256, 0, 256 },
+    };
+    for (const SCase& c : cases)
+        EXPECT_EQ(ChooseAsioBufferSize(c.request, c.minimum, c.maximum, c.preferred, c.granularity), c.expected)
+            << c.request << " " << c.granularity;
+}
+
+TEST(AsioDriverTest, SampleWidthsRateBitsAndMessages)
+{
+    const std::pair<int, int> widths[] = { { 0, 2 }, { 16, 2 }, { 1, 3 }, { 17, 3 }, { 2, 4 }, { 8, 4 }, { 11, 4 },
+        { 18, 4 }, { 19, 4 }, { 24, 4 }, { 27, 4 }, { 20, 8 }, { 3, 0 }, { 4, 0 }, { 12, 0 }, { 99, 0 } };
+    for (const auto& [type, bytes] : widths)
+        EXPECT_EQ(GetAsioSampleWidth(type), bytes) << type;
+    EXPECT_EQ(GetAsioRateBit(8000), 0x10000u);
+    EXPECT_EQ(GetAsioRateBit(44100), 0x200000u);
+    EXPECT_EQ(GetAsioRateBit(48000), 0x400000u);
+    EXPECT_EQ(GetAsioRateBit(96000), 0u);
+    const std::pair<int, int> messages[] = { { 1, 1 }, { 2, 2 }, { 3, 1 }, { 4, 0 }, { 5, 1 }, { 6, 1 }, { 7, 1 },
+        { 8, 0 }, { 0, 0 } };
+    for (const auto& [selector, answer] : messages)
+        EXPECT_EQ(AsioDriverList::AsioMessage(selector), answer) << selector;
+}
+
+TEST(AsioDriverTest, WithoutDriversNothingOpens)
+{
+    AsioDriverList list(false);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(list.OpenDriver(0), nullptr);
+    int frames = 256;
+    EXPECT_FALSE(list.CreateBuffers(48000, frames, nullptr, nullptr));
+    EXPECT_FALSE(list.StartDriver());
+    SAsioBlock block;
+    EXPECT_EQ(list.ReadInput(0, 0, &block, 0), -1);
+    EXPECT_EQ(list.WriteOutput(0, 0, nullptr, 0), -1);
+}
+
+// The peer script on its own process, its output read line by line; stopped by its id.
+class CPeer {
+public:
+    explicit CPeer(const std::vector<std::string>& words)
+    {
+        int pipes[2];
+        if (::pipe(pipes) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        ::posix_spawn_file_actions_init(&actions);
+        ::posix_spawn_file_actions_adddup2(&actions, pipes[1], 1);
+        ::posix_spawn_file_actions_addclose(&actions, pipes[0]);
+        std::vector<char*> argv;
+        std::vector<std::string> all { "/usr/bin/python3", QOR_JACK_PEER };
+        all.insert(all.end(), words.begin(), words.end());
+        for (std::string& w : all)
+            argv.push_back(w.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&m_pid, "/usr/bin/python3", &actions, nullptr, argv.data(), environ) != 0)
+            m_pid = -1;
+        ::posix_spawn_file_actions_destroy(&actions);
+        ::close(pipes[1]);
+        m_out = ::fdopen(pipes[0], "r");
+    }
+    ~CPeer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+        if (m_out)
+            std::fclose(m_out);
+    }
+    std::string Line()
+    {
+        char buffer[256];
+        if (!m_out || !std::fgets(buffer, sizeof buffer, m_out))
+            return {};
+        std::string line(buffer);
+        while (!line.empty() && line.back() == '\n')
+            line.pop_back();
+        return line;
+    }
+
+private:
+    pid_t m_pid = -1;
+    FILE* m_out = nullptr;
+};
+
+struct SReport {
+    EngineEvent event;
+    std::int64_t frames;
+};
+
+// One engine run on a one-channel 48 kHz file.
+class CRun {
+public:
+    std::unique_ptr<CQORWaveEngine> Engine(bool input)
+    {
+        CWaveDeviceList devices(input ? 1 : 0, true);
+        const int last = devices.GetDeviceCount() - 1;
+        std::wstring name;
+        if (last < 0 || !devices.GetDeviceName(last, name) || name != L"JACK (default server)")
+            return nullptr;
+        devices.SelectDevice(last);
+        return devices.CreateEngine();
+    }
+    void Open(const std::string& file, int frames)
+    {
+        if (frames > 0) {
+            ASSERT_EQ(sound.Create(folder.File(file), SOUNDFILE_WAVE | SAMPLE_PCM16, 1, 48000.0, 0, nullptr), 0);
+            std::vector<std::int16_t> zeros(static_cast<std::size_t>(frames));
+            ASSERT_TRUE(sound.WriteFrames(0, frames, zeros.data(), nullptr));
+        } else {
+            ASSERT_EQ(sound.Open(folder.File(file), 0, 0, 0, 0, nullptr), 0);
+        }
+        CChannelSet all;
+        all.SelectAll();
+        stream = std::make_unique<CSFIOStream>(&sound, 0, sound.GetFrameCount(), all);
+    }
+    SEngineRequest Request(int mode)
+    {
+        SEngineRequest request;
+        request.mode = mode;
+        request.stream = stream.get();
+        request.first = 0;
+        request.last = sound.GetFrameCount();
+        request.frames = 1024;
+        request.buffers = 64; // room for a busy machine's scheduling delays
+        request.notify = [this](EngineEvent event, std::int64_t frames) {
+            std::lock_guard hold(mutex);
+            reports.push_back({ event, frames });
+            changed.notify_all();
+        };
+        return request;
+    }
+    bool WaitForEnd()
+    {
+        std::unique_lock hold(mutex);
+        return changed.wait_for(hold, std::chrono::seconds(30),
+            [this] { return !reports.empty() && reports.back().event != EngineEvent::Run; });
+    }
+    // Run reports rise to the whole range and the run ends with EXIT 0.
+    void CheckReports()
+    {
+        const std::int64_t total = sound.GetFrameCount();
+        std::lock_guard hold(mutex);
+        ASSERT_GE(reports.size(), 2u);
+        for (std::size_t i = 0; i + 1 < reports.size(); ++i) {
+            EXPECT_EQ(reports[i].event, EngineEvent::Run);
+            if (i > 0) {
+                EXPECT_GE(reports[i].frames, reports[i - 1].frames);
+            }
+        }
+        EXPECT_EQ(reports[reports.size() - 2].frames, total);
+        EXPECT_EQ(reports.back().event, EngineEvent::Exit);
+        EXPECT_EQ(reports.back().frames, 0);
+    }
+
+    CSoxFolder folder;
+    CSoundFile sound;
+    std::unique_ptr<CSFIOStream> stream;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<SReport> reports;
+};
+
+void CheckDeviceLists()
+{
+    for (int direction = 0; direction < 2; ++direction) {
+        CWaveDeviceList devices(direction, true);
+        const int last = devices.GetDeviceCount() - 1;
+        std::wstring name;
+        std::uint32_t flags = 0;
+        int channels = 0;
+        double rate = 0;
+        double maximum = 0;
+        ASSERT_TRUE(devices.GetDeviceCaps(last, name, flags, channels, rate, maximum));
+        EXPECT_EQ(name, L"JACK (default server)");
+        EXPECT_EQ(flags, ASIO_BASE_CAPS | 0x400000u);
+        EXPECT_TRUE(flags & DEVCAPS_ASIO);
+        EXPECT_EQ(channels, 2); // the dummy backend's physical ports
+        EXPECT_EQ(rate, 48000.0);
+        // Without probing no driver is listed.
+        CWaveDeviceList plain(direction, false);
+        EXPECT_EQ(plain.GetDeviceCount(), devices.GetDeviceCount() - 1);
+    }
+}
+
+void PlayToThePeer(const std::string& server)
+{
+    CRun run;
+    // 0.5 s of a sweep after 3 s of silence, the time the peer may take to connect on a busy
+    // machine.
+    ASSERT_TRUE(run.folder.Run("sox -n -r 48000 -c 1 -b 16 ref.wav synth 0.5 sine 200-4000 vol 0.5"));
+    ASSERT_TRUE(run.folder.Run("sox ref.wav play.wav pad 3 0"));
+    run.Open("play.wav", 0);
+    CPeer peer({ "record", server, "qor[^:]*:out_1", "6", run.folder.Name("ref.wav") });
+    // A server that a loaded machine broke (a client timed out) lets no client in: that is
+    // no fault of the host.
+    if (peer.Line() != "ready")
+        GTEST_SKIP() << "the peer could not join the JACK server";
+    std::unique_ptr<CQORWaveEngine> engine = run.Engine(false);
+    ASSERT_TRUE(engine);
+    auto& asio = static_cast<CQORASIOEngine&>(*engine);
+    ASSERT_EQ(asio.Start(run.Request(SOUNDFILE_READ | SAMPLE_PCM16)), ASIO_START_OK);
+    EXPECT_EQ(asio.GetBufferSize(), 256); // the server's period, whatever was asked
+    {
+        SCOPED_TRACE("a second run while one runs is refused");
+        CRun other;
+        other.Open("other.wav", 4800);
+        std::unique_ptr<CQORWaveEngine> second = other.Engine(true);
+        ASSERT_TRUE(second);
+        EXPECT_EQ(static_cast<CQORASIOEngine&>(*second).Start(other.Request(SOUNDFILE_READWRITE | SAMPLE_PCM16)),
+            ASIO_START_BUSY);
+        EXPECT_EQ(asio.Start(run.Request(SOUNDFILE_READ | SAMPLE_PCM16)), ASIO_START_BUSY);
+    }
+    ASSERT_TRUE(run.WaitForEnd());
+    run.CheckReports();
+    const std::string line = peer.Line();
+    double corr = 0;
+    int overlap = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "corr %lf overlap %d", &corr, &overlap), 2) << line;
+    EXPECT_GE(corr, 0.999) << line;
+    EXPECT_EQ(overlap, 24000) << line; // the whole sweep reached the peer
+}
+
+void RecordFromThePeer(const std::string& server)
+{
+    CPeer peer({ "play", server, "qor[^:]*:in_1", "1000", "0.5" });
+    // A server that a loaded machine broke (a client timed out) lets no client in: that is
+    // no fault of the host.
+    if (peer.Line() != "ready")
+        GTEST_SKIP() << "the peer could not join the JACK server";
+    CRun run;
+    run.Open("rec.wav", 96000);
+    std::unique_ptr<CQORWaveEngine> engine = run.Engine(true);
+    ASSERT_TRUE(engine);
+    ASSERT_EQ(static_cast<CQORASIOEngine&>(*engine).Start(run.Request(SOUNDFILE_READWRITE | SAMPLE_PCM16)),
+        ASIO_START_OK);
+    ASSERT_TRUE(run.WaitForEnd());
+    run.CheckReports();
+    engine.reset();
+    run.stream.reset();
+    run.sound.Close();
+    // The peer connects a few periods after the start: the last half second is measured.
+    const std::string stat = run.folder.Output("sox rec.wav -n trim 1.5 stat 2>&1 | cat");
+    const std::size_t at = stat.find("RMS     amplitude:");
+    ASSERT_NE(at, std::string::npos) << stat;
+    const double rms = std::stod(stat.substr(at + 18));
+    EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.01 * 0.5 / std::sqrt(2.0)) << stat;
+}
+
+// One server for every run: servers started side by side by parallel test processes get in
+// each other's way when clients register.
+TEST(AsioDriverTest, PlayRecordAndListsThroughTheDummyServer)
+{
+    CJackServer server(true);
+    ASSERT_TRUE(server.IsReady()) << "jackd did not start";
+    {
+        SCOPED_TRACE("device lists end with the server's node");
+        CheckDeviceLists();
+    }
+    {
+        SCOPED_TRACE("PLAY reaches the peer on out_1");
+        PlayToThePeer(server.Name());
+    }
+    {
+        SCOPED_TRACE("RECORD of the peer's 1 kHz keeps its level");
+        RecordFromThePeer(server.Name());
+    }
+}
+
+} // namespace
+} // namespace qor

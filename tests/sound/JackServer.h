@@ -1,0 +1,61 @@
+// A JACK server with the dummy backend (48 kHz, 256-frame periods) for the tests of one
+// process, under a name of its own so that parallel runs do not meet; it becomes the default
+// server of the process and is stopped by its id.
+#pragma once
+
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace qor::test {
+
+class CJackServer {
+public:
+    // synchronous: the server waits for every client in each period (up to the client
+    // time-out) instead of going on without a late one, so that a slow peer loses no period.
+    explicit CJackServer(bool synchronous = false)
+    {
+        m_name = "qor-test-" + std::to_string(::getpid());
+        ::setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
+        ::setenv("JACK_NO_START_SERVER", "1", 1);
+        ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        // A long client time-out: on a loaded machine the server must not drop a client whose
+        // process callback was scheduled late.
+        std::vector<const char*> argv { "jackd", "-n", m_name.c_str(), "--no-realtime", "-t", "10000" };
+        if (synchronous)
+            argv.push_back("-S");
+        for (const char* word : { "-d", "dummy", "-r", "48000", "-p", "256" })
+            argv.push_back(word);
+        argv.push_back(nullptr);
+        if (::posix_spawnp(&m_pid, "jackd", nullptr, nullptr, const_cast<char* const*>(argv.data()), environ) != 0) {
+            m_pid = -1;
+            return;
+        }
+        const std::string wait = "jack_wait -s " + m_name + " -w -t 10 > /dev/null 2>&1";
+        m_ready = std::system(wait.c_str()) == 0;
+    }
+    ~CJackServer()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGTERM);
+            int status = 0;
+            ::waitpid(m_pid, &status, 0);
+        }
+    }
+    bool IsReady() const { return m_ready; }
+
+    const std::string& Name() const { return m_name; }
+
+private:
+    std::string m_name;
+    pid_t m_pid = -1;
+    bool m_ready = false;
+};
+
+} // namespace qor::test
