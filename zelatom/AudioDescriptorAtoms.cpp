@@ -1,18 +1,29 @@
 // Audio-descriptor block atoms:
 //
+//   ADPAR1  TYPE, N, A, AW, AREF, ARANGE, DF, FMIN, FMAX -> Y, SPG
+//           per step the level of the band FMIN .. FMAX (optionally A-weighted); with SPG or
+//           SET1 also the band spectrum in dB; after N steps the levels turn into dB and SET1
+//           adds eight descriptors per step computed over the whole block
+//   ADSET1  N, A, AREF, HTH, DF, FMIN, FMAX, AFLOOR -> RES1
+//           per step eight descriptors of the band FMIN .. FMAX: level, centroid, relative
+//           spread, slope per octave, correlation with the first spectrum, irregularity,
+//           standard deviation in dB and slope in dB per kHz
 //   ADSET2  N, A, AREF, HTH, DF, FMIN, M, TYPE -> RES1
 //           per step (up to N) the levels of M critical bands (TYPE 1, from the Bark value
 //           FMIN) or third-octave bands (from FMIN Hz) of an amplitude spectrum, optionally
 //           weighted by the threshold of hearing; neighbouring bands share their edge bin
 //
 // Preparation failures carry no text of their own. After N steps the outputs stay as they are.
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"
+#include "zellib/base/FrequencyWeighting.h"
 #include "zellib/base/SimpleEval.h"
+#include "zellib/number/NumericAlgorithms.h"
 #include "zellib/spu/SPData.h"
 
 namespace qor {
@@ -39,6 +50,72 @@ std::vector<double> HearingThresholdWeights(int bins, double df)
         g[static_cast<std::size_t>(i)] = 1 / std::pow(10, t / 20);
     }
     return g;
+}
+
+// Least-squares line through (x, y) with the correlation of x and y; a constant x or y gives
+// a correlation of 0 (and a constant x a slope of 0) instead of a division by zero.
+struct SLineFit {
+    double slope = 0, intercept = 0, correlation = 0;
+};
+
+SLineFit LineFit(const double* x, const double* y, int n)
+{
+    SLineFit fit;
+    LinearRegression(x, y, n, fit.slope, fit.intercept, fit.correlation);
+    if (!std::isfinite(fit.slope)) {
+        fit.slope = 0;
+        fit.intercept = 0;
+    }
+    if (!std::isfinite(fit.correlation))
+        fit.correlation = 0;
+    return fit;
+}
+
+// Centroid of the non-negative weights p over x (their sum s > 0), the spread about it
+// relative to the centroid, and the skewness; a zero centroid or spread gives 0 for the
+// measures that divide by it.
+struct SCentroid {
+    double centroid = 0, spread = 0, skewness = 0;
+};
+
+SCentroid Centroid(const double* p, const double* x, int n, double s)
+{
+    SCentroid r;
+    for (int i = 0; i < n; ++i)
+        r.centroid += p[i] * x[i];
+    r.centroid /= s;
+    double m2 = 0, m3 = 0;
+    for (int i = 0; i < n; ++i) {
+        const double d = x[i] - r.centroid;
+        m2 += p[i] * d * d;
+        m3 += p[i] * d * d * d;
+    }
+    const double sd = std::sqrt(m2 / s);
+    r.spread = r.centroid != 0 ? sd / r.centroid : 0;
+    r.skewness = sd > 0 ? m3 / s / (sd * sd * sd) : 0;
+    return r;
+}
+
+// Bin frequencies kmin DF, (kmin + 1) DF, ... accumulated step by step.
+std::vector<double> BandFrequencies(int kmin, int n, double df)
+{
+    std::vector<double> f(static_cast<std::size_t>(n));
+    double x = kmin * df;
+    for (auto& v : f) {
+        v = x;
+        x += df;
+    }
+    return f;
+}
+
+// kmin = trunc(FMIN/DF + 0.5) and kmax likewise for FMAX; false when not representable.
+bool BandBin(double frequency, double df, int& bin)
+{
+    const double b = std::trunc(frequency / df + 0.5);
+    if (!(b >= -1e8 && b <= 1e8))
+        return false;
+    bin = static_cast<int>(b);
+    return true;
 }
 
 constexpr const wchar_t* kSet2Inputs[] = { L"N", L"A", L"AREF", L"HTH", L"DF", L"FMIN", L"M", L"TYPE", nullptr };
@@ -127,8 +204,295 @@ private:
     std::vector<double> m_weights, m_work;
 };
 
+constexpr const wchar_t* kSet1Inputs[] = { L"N", L"A", L"AREF", L"HTH", L"DF", L"FMIN", L"FMAX", L"AFLOOR", nullptr };
+constexpr const wchar_t* kSet1Outputs[] = { L"RES1", nullptr };
+
+class CSPAtomADESCADSET1 final : public CSPAtomFLT {
+public:
+    CSPAtomADESCADSET1()
+        : CSPAtomFLT(L"Lib_ADesc")
+    {
+    }
+
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomADESCADSET1>(owner, kSet1Inputs, kSet1Outputs);
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_CREATED)
+            return PassDone();
+        if (m_nState != ATOM_HALF_PREPARED)
+            return false;
+        m_nState = ATOM_INVALID;
+        const CSPData* nValue = InputData(1);
+        const CSPData* a = InputData(2);
+        const CSPData* fminValue = InputData(6);
+        const CSPData* fmaxValue = InputData(7);
+        double n = 0, df = 0, fmin = 0, fmax = 0;
+        int hth = 0, kmax = 0;
+        if (!nValue || nValue->GetType() != SPDATA_NUMBER || !GetInput(1)->GetNumber(n) || !(n >= 2) || n > 1e8)
+            return false;
+        m_blocks = static_cast<int>(std::trunc(n));
+        if (!a || a->GetType() != SPDATA_VECTOR || !GetInput(3)->GetNumber(m_ref) || !(m_ref > 0)
+            || !GetInput(4)->GetBoolParam(hth, 0) || !GetInput(5)->GetNumber(df) || !(df > 0)
+            || !fminValue || fminValue->GetType() != SPDATA_NUMBER || !GetInput(6)->GetNumber(fmin)
+            || !fmaxValue || fmaxValue->GetType() != SPDATA_NUMBER || !GetInput(7)->GetNumber(fmax)
+            || !GetInput(8)->GetNumberParam(m_floor, 0) || !std::isfinite(m_floor))
+            return false;
+        m_len = a->GetLength();
+        if (!BandBin(fmin, df, m_kmin) || !BandBin(fmax, df, kmax) || m_kmin < 0 || kmax >= m_len || m_kmin >= kmax)
+            return false;
+        m_n = kmax - m_kmin + 1;
+        m_freq = BandFrequencies(m_kmin, m_n, df);
+        // The octave axis needs a positive first frequency; a band from bin 0 has none, and its
+        // slope per octave stays 0.
+        m_octave.assign(static_cast<std::size_t>(m_n), 0.0);
+        if (m_freq[0] > 0)
+            for (int j = 0; j < m_n; ++j)
+                m_octave[static_cast<std::size_t>(j)] = std::log2(m_freq[static_cast<std::size_t>(j)] / m_freq[0]);
+        m_weights = hth ? HearingThresholdWeights(m_len, df) : std::vector<double>();
+        m_band.assign(static_cast<std::size_t>(m_n), 0.0);
+        m_first.assign(static_cast<std::size_t>(m_n), 0.0);
+        if (GetOutput(1)->WaitForConsumers()->SetArrayFilled(8, m_blocks, 0.0) != SPDATA_ARRAY)
+            return false;
+        m_step = 0;
+        return PassDone();
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        if (m_step >= m_blocks)
+            return ReleaseData(true, true);
+        const CSPData* a = m_ppInputValues[1];
+        if (a->GetType() != SPDATA_VECTOR || a->GetLength() != m_len)
+            return AbortStepW(L"atom ADSET1, input A changed its length since the preparation", true, true);
+        const double* x = a->GetVector(0);
+        double* p = m_band.data();
+        for (int j = 0; j < m_n; ++j) {
+            const int i = m_kmin + j;
+            p[j] = m_weights.empty() ? x[i] : x[i] * m_weights[static_cast<std::size_t>(i)];
+        }
+        const CSPData::ColumnPointers res = m_ppOutputValues[0]->GetMatrix();
+        const int row = m_step;
+        res[0][row] = BandLevel(p, m_n, m_ref);
+        if (row == 0) {
+            m_first = m_band;
+            res[4][row] = 0;
+        } else {
+            res[4][row] = LineFit(p, m_first.data(), m_n).correlation;
+        }
+        double mean = 0;
+        for (int j = 0; j < m_n; ++j) {
+            p[j] = std::max(0.0, 20 * std::log10(p[j] / m_ref));
+            mean += p[j];
+        }
+        mean /= m_n;
+        double var = 0;
+        for (int j = 0; j < m_n; ++j)
+            var += (p[j] - mean) * (p[j] - mean);
+        res[6][row] = std::sqrt(var / m_n);
+        double irregularity = 0;
+        for (int j = 0; j + 3 < m_n; ++j)
+            irregularity += p[j + 1] - (p[j] + p[j + 1] + p[j + 2]) / 3;
+        res[5][row] = irregularity;
+        double s = 0;
+        for (int j = 0; j < m_n; ++j) {
+            p[j] = std::max(0.0, p[j] - m_floor);
+            s += p[j];
+        }
+        if (s > 0) {
+            const SCentroid c = Centroid(p, m_freq.data(), m_n, s);
+            res[1][row] = c.centroid;
+            res[2][row] = c.spread;
+            res[7][row] = 1000 * LineFit(m_freq.data(), p, m_n).slope;
+            res[3][row] = m_freq[0] > 0 ? LineFit(m_octave.data(), p, m_n).slope : 0;
+        } else {
+            res[1][row] = res[2][row] = res[3][row] = res[7][row] = 0;
+        }
+        ++m_step;
+        return ReleaseData(true, true);
+    }
+
+private:
+    int m_blocks = 0, m_len = 0, m_kmin = 0, m_n = 0, m_step = 0;
+    double m_ref = 1, m_floor = 0;
+    std::vector<double> m_freq, m_octave, m_weights, m_band, m_first;
+};
+
+constexpr const wchar_t* kPar1Inputs[] = { L"TYPE", L"N", L"A", L"AW", L"AREF", L"ARANGE", L"DF", L"FMIN", L"FMAX", nullptr };
+constexpr const wchar_t* kPar1Outputs[] = { L"Y", L"SPG", nullptr };
+constexpr const wchar_t* kPar1Types[] = { L"RMS", L"SPG", L"SET1", nullptr };
+constexpr const wchar_t* kPar1Weightings[] = { L"NONE", L"A", nullptr };
+constexpr int kPar1Rms = 0, kPar1Set1 = 2;
+constexpr int kPar1Columns = 9;
+// Levels this far below the loudest one stand in for bins or frames without energy.
+constexpr double kPar1Range = 120;
+
+class CSPAtomADESCADPAR1 final : public CSPAtomFLT {
+public:
+    CSPAtomADESCADPAR1()
+        : CSPAtomFLT(L"Lib_ADesc")
+    {
+    }
+
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
+    {
+        return MakeAtom<CSPAtomADESCADPAR1>(owner, kPar1Inputs, kPar1Outputs);
+    }
+
+    bool Prepare() override
+    {
+        if (m_nState == ATOM_CREATED)
+            return PassDone();
+        if (m_nState != ATOM_HALF_PREPARED)
+            return false;
+        m_nState = ATOM_INVALID;
+        const CSPData* a = InputData(3);
+        int weighting = 0, kmax = 0;
+        double df = 0, fmin = 0, fmax = 0;
+        if (!GetInput(1)->GetKeywordParam(m_type, kPar1Types, kPar1Rms) || !GetInput(2)->GetInt(m_blocks) || m_blocks <= 1
+            || m_blocks > 100000000 || !a || a->GetType() != SPDATA_VECTOR || !GetInput(4)->GetKeywordParam(weighting, kPar1Weightings, 0)
+            || !GetInput(5)->GetNumber(m_ref) || !(m_ref > 0))
+            return false;
+        if (m_type == kPar1Set1 && (!GetInput(6)->GetNumber(m_range) || !(m_range > 0) || !std::isfinite(m_range)))
+            return false;
+        if (!GetInput(7)->GetNumber(df) || !(df > 0) || !GetInput(8)->GetNumber(fmin) || !GetInput(9)->GetNumber(fmax))
+            return false;
+        m_len = a->GetLength();
+        if (!BandBin(fmin, df, m_kmin) || !BandBin(fmax, df, kmax))
+            return false;
+        m_n = kmax - m_kmin + 1;
+        if (m_kmin < 0 || m_n < 2 || m_kmin + m_n > m_len)
+            return false;
+        m_freq = BandFrequencies(m_kmin, m_n, df);
+        m_gain.assign(static_cast<std::size_t>(m_n), 1 / m_ref);
+        if (weighting == 1)
+            for (int j = 0; j < m_n; ++j)
+                m_gain[static_cast<std::size_t>(j)] *= FrequencyWeighting(m_freq[static_cast<std::size_t>(j)], kWeightingA);
+        m_band.assign(static_cast<std::size_t>(m_n), 0.0);
+        m_first.assign(static_cast<std::size_t>(m_n), 0.0);
+        CSPData* y = GetOutput(1)->WaitForConsumers();
+        if (m_type == kPar1Set1 ? y->SetArrayFilled(kPar1Columns, m_blocks, 0.0) != SPDATA_ARRAY
+                                : y->SetVectorFilled(m_blocks, 0.0) != SPDATA_VECTOR)
+            return false;
+        if (m_type != kPar1Rms && GetOutput(2)->WaitForConsumers()->SetArrayFilled(m_n, m_blocks, 0.0) != SPDATA_ARRAY)
+            return false;
+        m_step = 0;
+        m_hasMax = false;
+        m_blockMax = 0;
+        return PassDone();
+    }
+
+    bool Evaluate() override
+    {
+        bool ok = false;
+        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
+            return ok;
+        if (m_step >= m_blocks)
+            return ReleaseData(true, true);
+        const CSPData* a = m_ppInputValues[2];
+        if (a->GetType() != SPDATA_VECTOR || a->GetLength() != m_len)
+            return AbortStepW(L"atom ADPAR1, input A changed its length since the preparation", true, true);
+        const double* x = a->GetVector(0);
+        double sum = 0, largest = 0;
+        for (int j = 0; j < m_n; ++j) {
+            const double w = x[m_kmin + j] * m_gain[static_cast<std::size_t>(j)];
+            m_band[static_cast<std::size_t>(j)] = w;
+            sum += w * w;
+            largest = j == 0 ? w : std::max(largest, w);
+        }
+        CSPData* y = m_ppOutputValues[0];
+        double* levels = m_type == kPar1Set1 ? y->GetMatrix()[0] : y->GetVector(0);
+        levels[m_step] = std::sqrt(sum);
+        // A frame without a positive value has no level of its own: it neither moves the block
+        // maximum nor lets minus infinity into the spectrogram; its bins take the floor below
+        // the block maximum so far (0 dB when there is none yet).
+        double floor = (m_hasMax ? m_blockMax : 0) - kPar1Range;
+        if (largest > DBL_MIN) {
+            const double lmax = 20 * std::log10(largest);
+            floor = lmax - kPar1Range;
+            if (!m_hasMax || lmax > m_blockMax)
+                m_blockMax = lmax;
+            m_hasMax = true;
+        }
+        if (m_type != kPar1Rms) {
+            const CSPData::ColumnPointers spg = m_ppOutputValues[1]->GetMatrix();
+            for (int j = 0; j < m_n; ++j) {
+                const double w = m_band[static_cast<std::size_t>(j)];
+                spg[j][m_step] = w > DBL_MIN ? 20 * std::log10(w) : floor;
+            }
+        }
+        if (++m_step == m_blocks)
+            FinishBlock(levels);
+        return ReleaseData(true, true);
+    }
+
+private:
+    void FinishBlock(double* levels)
+    {
+        double m = levels[0];
+        for (int r = 1; r < m_blocks; ++r)
+            m = std::max(m, levels[r]);
+        const double silent = (m > DBL_MIN ? 20 * std::log10(m) : 0) - kPar1Range;
+        for (int r = 0; r < m_blocks; ++r)
+            levels[r] = levels[r] > DBL_MIN ? 20 * std::log10(levels[r]) : silent;
+        if (m_type != kPar1Set1)
+            return;
+        const CSPData::ColumnPointers res = m_ppOutputValues[0]->GetMatrix();
+        const CSPData::ColumnPointers spg = m_ppOutputValues[1]->GetMatrix();
+        double* d = m_band.data();
+        for (int r = 0; r < m_blocks; ++r) {
+            double mean = 0;
+            for (int j = 0; j < m_n; ++j) {
+                d[j] = spg[j][r];
+                mean += d[j];
+            }
+            mean /= m_n;
+            double var = 0;
+            for (int j = 0; j < m_n; ++j)
+                var += (d[j] - mean) * (d[j] - mean);
+            res[1][r] = mean;
+            res[2][r] = std::sqrt(var / (m_n - 1));
+            res[3][r] = 1000 * LineFit(m_freq.data(), d, m_n).slope;
+            if (r == 0) {
+                m_first = m_band;
+                res[7][r] = 0;
+            } else {
+                res[7][r] = LineFit(d, m_first.data(), m_n).correlation;
+            }
+            double s = 0;
+            for (int j = 0; j < m_n; ++j) {
+                d[j] = std::max(0.0, d[j] + m_range - m_blockMax);
+                s += d[j];
+            }
+            res[4][r] = s / m_n;
+            if (s > 0) {
+                const SCentroid c = Centroid(d, m_freq.data(), m_n, s);
+                res[5][r] = c.centroid;
+                res[6][r] = c.spread;
+                res[8][r] = c.skewness;
+            } else {
+                res[5][r] = res[6][r] = res[8][r] = 0;
+            }
+        }
+        res[7][0] = res[7][1];
+    }
+
+    int m_type = 0, m_blocks = 0, m_len = 0, m_kmin = 0, m_n = 0, m_step = 0;
+    double m_ref = 1, m_range = 0, m_blockMax = 0;
+    bool m_hasMax = false;
+    std::vector<double> m_freq, m_gain, m_band, m_first;
+};
+
 constexpr SAtomClass kDescriptorClasses[] = {
     { L"ADSET2", &MakePrototype<CSPAtomADESCADSET2> },
+    { L"ADSET1", &MakePrototype<CSPAtomADESCADSET1> },
+    { L"ADPAR1", &MakePrototype<CSPAtomADESCADPAR1> },
 };
 
 } // namespace

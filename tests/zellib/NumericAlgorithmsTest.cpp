@@ -184,5 +184,35 @@ TEST(NumericAlgorithms, BesselQuantilesSortingRegression)
     EXPECT_FALSE(std::isfinite(slope));
 }
 
+// Quantiles by a = n q (not numpy's (n - 1) q): on the values 1 .. 10 shuffled, a = 2.5
+// gives s[2] + 0.5 (s[3] - s[2]) = 3.5; a at or beyond n - 1 gives the largest value.
+TEST(NumericAlgorithms, ComputeQuantilesTakesPositionNq)
+{
+    const std::vector<double> ten = { 7, 3, 9, 1, 4, 8, 2, 6, 10, 5 };
+    std::vector<double> hundred(100);
+    for (std::size_t i = 0; i < hundred.size(); ++i)
+        hundred[i] = static_cast<double>((i * 37) % 100);
+    const struct {
+        const std::vector<double>* x;
+        double q, expected;
+    } cases[] = {
+        { &ten, 0.25, 3.5 }, { &ten, 0.05, 1.5 }, { &ten, 0.0, 1 }, { &ten, -0.1, 1 }, { &ten, -0.05, 1 },
+        { &ten, 0.9, 10 }, { &ten, 0.95, 10 }, { &ten, 1.5, 10 }, { &hundred, 0.99, 99 }, { &hundred, 0.5, 50 },
+    };
+    std::vector<double> work;
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ComputeQuantile(c.x->data(), static_cast<int>(c.x->size()), c.q, work), c.expected) << c.q;
+    const double four[] = { 4, 1, 3, 2 };
+    EXPECT_EQ(ComputeQuantile(four, 4, 0.5, work), 3);
+    const double fractions[] = { 0.05, 0.95, 0.99, std::nan("") };
+    double out[4] = {};
+    ComputeQuantiles(ten.data(), 10, fractions, 4, out, work);
+    EXPECT_DOUBLE_EQ(out[0], 1.5);
+    EXPECT_DOUBLE_EQ(out[1], 10);
+    EXPECT_DOUBLE_EQ(out[2], 10);
+    EXPECT_TRUE(std::isnan(out[3]));
+    EXPECT_TRUE(std::isnan(ComputeQuantile(nullptr, 0, 0.5, work)));
+}
+
 } // namespace
 } // namespace qor

@@ -136,4 +136,37 @@ void LinearRegression(const double* x, const double* y, int n, double& slope, do
     r = cov / std::sqrt(vx * vy);
 }
 
+void ComputeQuantiles(const double* x, int n, const double* q, int m, double* out, std::vector<double>& work)
+{
+    if (n <= 0) {
+        std::fill(out, out + std::max(m, 0), std::numeric_limits<double>::quiet_NaN());
+        return;
+    }
+    work.assign(x, x + n);
+    SortDoubles(false, work.data(), n);
+    const double* s = work.data();
+    for (int k = 0; k < m; ++k) {
+        const double a = n * q[k];
+        if (std::isnan(a)) {
+            out[k] = std::numeric_limits<double>::quiet_NaN();
+            continue;
+        }
+        const double i = std::floor(a);
+        if (i < 0)
+            out[k] = s[0];
+        else if (i < n - 1) {
+            const auto j = static_cast<std::size_t>(i);
+            out[k] = s[j] + (a - i) * (s[j + 1] - s[j]);
+        } else
+            out[k] = s[n - 1];
+    }
+}
+
+double ComputeQuantile(const double* x, int n, double q, std::vector<double>& work)
+{
+    double out = 0;
+    ComputeQuantiles(x, n, &q, 1, &out, work);
+    return out;
+}
+
 } // namespace qor

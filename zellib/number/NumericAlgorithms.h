@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 namespace qor {
 
@@ -41,5 +42,12 @@ void SortDoubles(bool descending, double* values, int n);
 // Least-squares line y = slope x + intercept and the correlation coefficient r; x null
 // means 0, 1, ..., n-1. A constant x gives a slope that is not finite.
 void LinearRegression(const double* x, const double* y, int n, double& slope, double& intercept, double& r);
+
+// Quantiles of n values at the fractions q[0..m-1] into out: a sorted copy s (in work, which
+// keeps its capacity, NaNs last), a = n q, i = floor(a); s[0] when i < 0, s[i] + (a - i)
+// (s[i+1] - s[i]) when i < n - 1, else s[n-1]. No values, or a fraction that is not a
+// number, give NaN.
+void ComputeQuantiles(const double* x, int n, const double* q, int m, double* out, std::vector<double>& work);
+double ComputeQuantile(const double* x, int n, double q, std::vector<double>& work);
 
 } // namespace qor
