@@ -13,6 +13,7 @@
 #include "ipc/ShellDDEConv.h"
 #include "platform/Sync.h"
 #include "platform/WideFormat.h"
+#include "sound/SFIORealTime.h"
 #include "sound/SFIOSequence.h"
 #include "sound/SFIOSlave.h"
 #include "sound/SFIOStream.h"
@@ -362,8 +363,6 @@ SMade NewSpu(const SNewContext& c)
 
 // ---- WAVE ------------------------------------------------------------------------------------
 
-constexpr int kNotSupported = 50; // ERROR_NOT_SUPPORTED, as the error table words it
-
 // A view of the shell's current sound file: argument 3 the range, argument 4 the channels.
 SMade NewFileWave(const SNewContext& c)
 {
@@ -419,11 +418,47 @@ SMade NewSequenceWave(const SNewContext& c)
     return SMade(new CShellWave(&c.shell, std::make_unique<CSFIOSequence>(channels, rate)));
 }
 
+// A live device stream: A records, D plays; argument 3 the channels (default 1), argument 4
+// the rate (default the current sound file's), argument 5 the length, argument 6 the device
+// buffer count, argument 7 the block size in frames ("*": chosen from the rate).
+SMade NewDeviceWave(const SNewContext& c)
+{
+    const bool record = c.Has(L"aA");
+    const int mode = (c.Has(L"4") ? SAMPLE_PCM32 : SAMPLE_PCM16) | (record ? SOUNDFILE_READ : SOUNDFILE_READWRITE);
+    auto given = [&c](int k) { return c.argc() >= k && c.Arg(k) != L"*"; };
+    int channels = 1;
+    if (given(3) && (!EvaluateInteger(c.Arg(3), channels) || channels < 1))
+        return { nullptr, c.Soft(kBadArgument3) };
+    double rate = 0;
+    int length = -1;
+    int buffers = -1;
+    int blockSize = -1;
+    if (c.argc() >= 4) {
+        if (!EvaluateDouble(c.Arg(4), rate) || rate < 1)
+            return { nullptr, c.Soft(kBadArgument4) };
+        if (given(5) && !ParsePosition(c.Arg(5), length, rate, 0x7FFFFFFF))
+            return { nullptr, c.Soft(kBadArgument5) };
+        if (given(6) && !EvaluateInteger(c.Arg(6), buffers))
+            return { nullptr, c.Soft(kBadArgument6) };
+        if (given(7) && !EvaluateInteger(c.Arg(7), blockSize))
+            return { nullptr, c.Soft(kBadArgument7) };
+    } else {
+        CShell& shell = c.shell;
+        int code = 0;
+        if (!shell.UpdateCurrentSoundFile(&code))
+            return { nullptr, code ? code : kNotASoundFile };
+        rate = shell.GetCurrentSoundFile()->GetSampleRate();
+        shell.ResetCurrentSoundFile();
+    }
+    return SMade(new CShellWave(&c.shell,
+        std::make_unique<CSFIORealTime>(
+            c.shell.CreateWaveEngine(record), channels, rate, length, mode, buffers, blockSize)));
+}
+
 SMade NewWave(const SNewContext& c)
 {
-    // Live device streams are not part of this build.
     if (c.Has(L"aAdD"))
-        return { nullptr, c.Soft(kNotSupported) };
+        return NewDeviceWave(c);
     if (c.Has(L"vV")) {
         auto* master
             = static_cast<CShellWave*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_WAVE)));
