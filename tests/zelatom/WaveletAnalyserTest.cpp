@@ -92,7 +92,8 @@ TEST(WaveletAnalyser, ToneGivesItsPeakAndAConstantPhase)
         SCOPED_TRACE(decimate ? "with decimation" : "full rate");
         CWLWaveletAnalyser a;
         // 250 ... 4000 Hz in steps of 250: 1000 Hz is index 3.
-        ASSERT_TRUE(a.InitGrid(kCentred | CWLWaveletAnalyser::kListDoubles | CWLWaveletAnalyser::kAmpPhase | decimate,
+        ASSERT_TRUE(a.InitGrid(kCentred | CWLWaveletAnalyser::kListDoubles | CWLWaveletAnalyser::kDoubles | CWLWaveletAnalyser::kAmpPhase
+                | decimate,
             64, 16000, 5, 3, 2, 16, 250, 4000, -1, 0.45, 0.4, 0))
             << a.GetError();
         const auto frames = AnalyseTone(a, 1000, 16000, 16000);

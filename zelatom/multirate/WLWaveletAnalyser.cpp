@@ -254,6 +254,24 @@ bool CWLWaveletAnalyser::InitList(std::uint32_t flags, int hop, double rate, dou
     return true;
 }
 
+bool CWLWaveletAnalyser::InitList(std::uint32_t flags, int hop, double rate, double k0, double cut, double order,
+    int count, const void* values, int maxSize, double cutoff, double edge, double k0Step)
+{
+    Reset(true);
+    if (rate < 1)
+        return Fail(WLERR_RATE);
+    if (count < 1)
+        return Fail(WLERR_FREQ_COUNT);
+    if (!values)
+        return Fail(WLERR_NO_BUFFER);
+    std::vector<double> list(static_cast<std::size_t>(count));
+    if (flags & kListDoubles)
+        std::copy_n(static_cast<const double*>(values), count, list.begin());
+    else
+        WLFloatToDouble(static_cast<const float*>(values), list.data(), count);
+    return InitList(flags, hop, rate, k0, cut, order, list, maxSize, cutoff, edge, k0Step);
+}
+
 bool CWLWaveletAnalyser::InitTable(std::uint32_t flags, int hop, double rate, double cut,
     const std::vector<double>& freqs, const std::vector<double>& k0s, int maxSize)
 {
@@ -295,7 +313,7 @@ CWLQueue* CWLWaveletAnalyser::GetQueue()
     return &m_queue;
 }
 
-bool CWLWaveletAnalyser::Analyse(double* first, double* second)
+bool CWLWaveletAnalyser::Analyse(void* first, void* second)
 {
     if (!m_ready)
         return Fail(WLERR_STATE);
@@ -335,18 +353,73 @@ bool CWLWaveletAnalyser::Analyse(double* first, double* second)
             im = phase;
         }
     }
-    for (int i = 0; i < count; ++i) {
-        const std::size_t k = static_cast<std::size_t>(i);
-        if (first && second) {
-            first[k] = m_coef[2 * k];
-            second[k] = m_coef[2 * k + 1];
-        } else if (first) {
-            first[2 * k] = m_coef[2 * k];
-            first[2 * k + 1] = m_coef[2 * k + 1];
-        }
+    if (first && second) {
+        GetCoefficients(0, first);
+        GetCoefficients(1, second);
+    } else if (first) {
+        GetCoefficients(-1, first);
     }
     m_queue.NextFrame();
     return true;
+}
+
+void* CWLWaveletAnalyser::GetCoefficients(int which, void* dst)
+{
+    const int count = Count();
+    if (!m_ready) {
+        Fail(WLERR_STATE);
+        return nullptr;
+    }
+    if (!dst || which < -1 || which > 1) {
+        Fail(WLERR_NO_BUFFER);
+        return nullptr;
+    }
+    const bool asDouble = (m_flags & kDoubles) != 0;
+    if (which < 0)
+        return WLStore(m_coef.data(), 2 * count, asDouble, dst);
+    for (int i = 0; i < count; ++i) {
+        const double v = m_coef[2 * static_cast<std::size_t>(i) + static_cast<std::size_t>(which)];
+        if (asDouble)
+            static_cast<double*>(dst)[i] = v;
+        else
+            static_cast<float*>(dst)[i] = static_cast<float>(v);
+    }
+    return dst;
+}
+
+CWLArray CWLWaveletAnalyser::GetCoefficients(int which)
+{
+    CWLArray out;
+    if (!m_ready)
+        Fail(WLERR_STATE);
+    else if (which < -1 || which > 1)
+        Fail(WLERR_NO_BUFFER);
+    else if (out.Alloc(which < 0 ? 2 * Count() : Count(), (m_flags & kDoubles) != 0))
+        GetCoefficients(which, out.Data());
+    return out;
+}
+
+void* CWLWaveletAnalyser::GetFrequencies(void* dst)
+{
+    if (!m_ready) {
+        Fail(WLERR_STATE);
+        return nullptr;
+    }
+    if (!dst) {
+        Fail(WLERR_NO_BUFFER);
+        return nullptr;
+    }
+    return WLStore(m_freq.data(), Count(), (m_flags & kDoubles) != 0, dst);
+}
+
+CWLArray CWLWaveletAnalyser::GetFrequencies()
+{
+    CWLArray out;
+    if (!m_ready)
+        Fail(WLERR_STATE);
+    else if (out.Alloc(Count(), (m_flags & kDoubles) != 0))
+        GetFrequencies(out.Data());
+    return out;
 }
 
 void CWLWaveletAnalyser::Reset(bool full)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zelatom/multirate/WLArray.h"
 #include "zelatom/multirate/WLQueue.h"
 
 namespace qor {
@@ -54,14 +55,27 @@ public:
         double p2, int maxSize, double cutoff, double edge, double k0Step);
     bool InitList(std::uint32_t flags, int hop, double rate, double k0, double cut, double order,
         const std::vector<double>& values, int maxSize, double cutoff, double edge, double k0Step);
+    // count values, doubles or floats by bit 0x1.
+    bool InitList(std::uint32_t flags, int hop, double rate, double k0, double cut, double order, int count,
+        const void* values, int maxSize, double cutoff, double edge, double k0Step);
     // Frequencies with their own k0 (a table's two numeric fields).
     bool InitTable(std::uint32_t flags, int hop, double rate, double cut, const std::vector<double>& freqs,
         const std::vector<double>& k0s, int maxSize);
     // The queue to feed; null (error 1) when not ready.
     CWLQueue* GetQueue();
     // The coefficients of the current frame: component 0 into first and 1 into second (each
-    // count values), or interleaved pairs into first when second is null; then the next frame.
-    bool Analyse(double* first, double* second);
+    // count values), or interleaved pairs into first when second is null, none when both are
+    // null; doubles or floats by bit 0x2. Then the next frame.
+    bool Analyse(void* first, void* second);
+    // Component which (0 or 1) of every frequency, or the interleaved pairs (-1), as doubles
+    // or floats by bit 0x2, into dst; null when not ready (error 1), or dst is null or which
+    // unknown (error 24).
+    void* GetCoefficients(int which, void* dst);
+    // The same as a new array (empty on failure).
+    CWLArray GetCoefficients(int which);
+    // The analysis frequencies, doubles or floats by bit 0x2, into dst or as a new array.
+    void* GetFrequencies(void* dst);
+    CWLArray GetFrequencies();
     const std::vector<double>& Coefficients() const { return m_coef; }
     const std::vector<double>& Frequencies() const { return m_freq; }
     int Count() const { return static_cast<int>(m_freq.size()); }
