@@ -7,12 +7,9 @@ set -euo pipefail
 bench=${1:-build/bin/qor_bench}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-best() {
-  "$bench" --benchmark_filter="$1" --benchmark_repetitions=5 --benchmark_format=json 2>/dev/null |
-    /usr/bin/python3 -c 'import json,sys; b=json.load(sys.stdin)["benchmarks"]; print(min(x["real_time"] for x in b if x.get("run_type") == "iteration") / 1000.0)'
-}
-spectrum=$(best 'BM_SpectrumFrames_10min16k$')
-fft=$(best 'BM_RealFFT512_10min16k$')
+source "$(dirname "$0")/../lib/common.sh"
+spectrum=$(bench_best 'BM_SpectrumFrames_10min16k$')
+fft=$(bench_best 'BM_RealFFT512_10min16k$')
 # The same signal for Praat (16-bit WAV) and numpy (doubles).
 numpy=$(/usr/bin/python3 - "$work" <<'PY'
 import sys, time, wave
@@ -42,11 +39,7 @@ spectrogram = To Spectrogram: 0.016, 8000, 0.01, 31.25, "Gaussian"
 elapsed = stopwatch
 writeInfoLine: fixed$ (elapsed, 4)
 PRAAT
-praat_best=inf
-for _ in 1 2 3; do
-  t=$(praat --run "$work/spectrogram.praat")
-  praat_best=$(/usr/bin/python3 -c "print(min(float('$praat_best'), $t))")
-done
+praat_best=$(praat_best "$work/spectrogram.praat")
 /usr/bin/python3 -c "
 s, f, p, n = $spectrum, $fft, $praat_best, $numpy
 print('spectrum frames, 10 min at 16 kHz, 512 points / 10 ms: %.3f s' % s)

@@ -11,25 +11,13 @@ set -euo pipefail
 bench=${1:-build/bin/qor_bench}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-best() {
-  "$bench" --benchmark_filter="$1" --benchmark_format=json 2>/dev/null |
-    /usr/bin/python3 -c 'import json,sys; b=json.load(sys.stdin)["benchmarks"]; print(min(x["real_time"] for x in b if x.get("run_type") == "iteration") / 1000.0)'
-}
-pvana=$(best 'BM_PvanaUnit_10min16k/')
-pvfreq=$(best 'BM_PvanaFrequenciesUnit_10min16k/')
-ffsyn=$(best 'BM_FfanaFfsynUnit$')
-mulac=$(best 'BM_MulacGaGsUnit$')
-plain=$(best 'BM_PlainFftwBlocks$')
-/usr/bin/python3 - "$work" <<'PY'
-import sys, wave
-import numpy as np
-rate, seconds = 16000, 600
-t = np.arange(rate * seconds) / rate
-x = 0.3 * np.sin(2 * np.pi * 440 * t) + 0.2 * np.sin(2 * np.pi * 1234.5 * t) + 0.1 * np.sin(2 * np.pi * (100 + 5 * t) * t)
-with wave.open(sys.argv[1] + "/signal.wav", "wb") as w:
-    w.setnchannels(1); w.setsampwidth(2); w.setframerate(rate)
-    w.writeframes((x * 32767).astype("<i2").tobytes())
-PY
+source "$(dirname "$0")/../lib/common.sh"
+pvana=$(bench_best 'BM_PvanaUnit_10min16k/' 1)
+pvfreq=$(bench_best 'BM_PvanaFrequenciesUnit_10min16k/' 1)
+ffsyn=$(bench_best 'BM_FfanaFfsynUnit$' 1)
+mulac=$(bench_best 'BM_MulacGaGsUnit$' 1)
+plain=$(bench_best 'BM_PlainFftwBlocks$' 1)
+write_test_signal
 cat > "$work/spectrogram.praat" <<PRAAT
 sound = Read from file: "$work/signal.wav"
 stopwatch
@@ -37,11 +25,7 @@ spectrogram = To Spectrogram: 0.016, 8000, 0.002, 15.625, "Gaussian"
 elapsed = stopwatch
 writeInfoLine: fixed$ (elapsed, 4)
 PRAAT
-praat_best=inf
-for _ in 1 2 3; do
-  t=$(praat --run "$work/spectrogram.praat")
-  praat_best=$(/usr/bin/python3 -c "print(min(float('$praat_best'), $t))")
-done
+praat_best=$(praat_best "$work/spectrogram.praat")
 /usr/bin/python3 -c "
 p, q, pr, f, m, n = $pvana, $pvfreq, $praat_best, $ffsyn, $mulac, $plain
 print('PVANA, 10 min at 16 kHz, 1,024 points / 2 ms (Complex):     %.3f s' % p)
