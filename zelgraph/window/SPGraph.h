@@ -165,6 +165,27 @@ public:
     void SetSelectionInPanes(const SSPSelectionSettings& settings);
     bool ListSelections(CShellTable* table) const;
 
+    // Meta segments (GraphPaneEvents.cpp): one record per name, each with its own pane mask.
+    // A record of a known name is assigned from the new one and takes its pane mask (panes
+    // that left the mask drop the segment); every pane in use and in the mask creates or
+    // updates its segment.
+    void SetMetaSegment(const SMetaSegmentInfo& record);
+    int GetMetaSegmentCount() const { return static_cast<int>(m_metaSegments.size()); }
+    const SMetaSegmentInfo* GetMetaSegmentRecord(int index) const
+    {
+        return index >= 0 && index < GetMetaSegmentCount() ? m_metaSegments[static_cast<std::size_t>(index)].get()
+                                                           : nullptr;
+    }
+    // The 0-based position of a record in the list, −1 when there is none of that name.
+    int FindMetaSegmentIndex(const std::wstring& id) const;
+
+    // Keys (GraphPaneEvents.cpp). A key the panes passed on becomes the script's KEY event
+    // (key code, + 0x10000 with Ctrl, + 0x20000 with Shift) for the keys scripts see, and for
+    // any key with Ctrl; true when the key was taken (the graph's display has a shell).
+    bool OnKeyDown(int key, Qt::KeyboardModifiers held);
+    // Ctrl going down (lParam not negative) or up, for every pane in the pane mask.
+    void OnModifierKey(int key, LPARAM lParam);
+
     // Active pane (0-based index, −1 none).
     int GetActivePane() const { return m_activePane; }
     void SetActivePane(int index);
@@ -199,8 +220,11 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // UWM_INPUT_DATA from one of the inputs (wParam the input).
     virtual void OnInputData(CSPIn* input, WPARAM wParam, LPARAM lParam);
-    // The messages of the panes the graph acts on (lParam the pane window); false for others.
-    bool OnPaneMessage(std::uint32_t message, LPARAM lParam);
+    // The messages of the panes the graph acts on; false for others.
+    bool OnPaneMessage(const Message& message);
+    void keyPressEvent(QKeyEvent* event) override;
+    // The keyboard modifiers held now (keys posted without their modifiers).
+    virtual Qt::KeyboardModifiers HeldModifiers() const;
 
 private:
     struct NamedInput {
@@ -216,6 +240,18 @@ private:
     // The view frame of a pane (1-based number) becomes the graph's x and y view, in its record
     // and in every pane; false for a number that names no pane of the graph.
     bool ApplyViewFrame(int paneNumber);
+    // Selection messages of the pane with that 1-based number (GraphPaneEvents.cpp).
+    void OnSelectionMessage(std::uint32_t message, int paneNumber, const std::wstring& text);
+    // Meta-segment messages; the segment is looked up among the panes' segments, so a
+    // segment deleted while its message was queued is never touched.
+    void OnMetaSegmentMessage(std::uint32_t message, LPARAM segment);
+    CMetaSegment* FindPaneMetaSegment(LPARAM segment) const;
+    // Activates or deactivates the record at index in every pane in use and in its mask and
+    // tells the shell MSSELECT or MSDESELECT; nothing when it already is so.
+    void SetMetaSegmentActive(std::size_t index, bool active);
+    // An event for the shell of the graph's display, the graph as sender; 0 without one.
+    int NotifyShell(unsigned eventId, long value, std::unique_ptr<std::wstring> text = nullptr) const;
+    bool PaneInUse(int index) const { return PaneInMask(index) && m_plotAreas[static_cast<std::size_t>(index)]->IsWindow(); }
     int RemoveInputEntry(std::size_t index);
     int RemoveOutputEntry(std::size_t index);
     bool PaneInMask(int index) const;
