@@ -26,8 +26,8 @@ struct Event {
 
 std::ostream& operator<<(std::ostream& out, const Event& e)
 {
-    return out << std::hex << e.id << std::dec << " " << e.value << " '" << std::string(e.text.begin(), e.text.end())
-               << "'";
+    return out << std::hex << e.id << std::dec << " " << e.value << " '"
+               << std::string(e.text.begin(), e.text.end()) << "'";
 }
 
 class EventDisplay : public CSPDisplay {
@@ -35,13 +35,13 @@ public:
     int GetStyle() const override { return 0; }
     int GetGraphContainerCount() const override { return 1; }
     CSPDialog* GetDialog() const override { return nullptr; }
-    void SetShell(CShell*) override {}
+    void SetShell(CShell*) override { }
     int GetWindowState() const override { return WINDOWSTATE_VISIBLE; }
     bool RequestShow(int, bool) override { return true; }
     int NotifyShell(const void* sender, unsigned id, long value, std::unique_ptr<std::wstring> text) override
     {
         senders.push_back(sender);
-        events.push_back({id, value, text ? *text : L""});
+        events.push_back({ id, value, text ? *text : L"" });
         return 1;
     }
     std::vector<const void*> senders;
@@ -59,10 +59,10 @@ protected:
     void MakeGraph(int paneMask)
     {
         graph = std::make_unique<CSPGraph>();
-        graph->Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+        graph->Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
         SSPGraphSettings* edit = graph->BeginSettings();
         edit->paneMask = paneMask;
-        for (int axis : {0, 1}) {
+        for (int axis : { 0, 1 }) {
             edit->axes[axis].rangeMin = 0;
             edit->axes[axis].rangeMax = 100;
             edit->axes[axis].viewMin = 0;
@@ -74,7 +74,8 @@ protected:
     // A message as a pane posts it, delivered through the graph's queue.
     void PostText(std::uint32_t message, int paneNumber, const std::wstring& text)
     {
-        ASSERT_TRUE(PostWindowMessage(graph.get(), MakeMessage(message, static_cast<WPARAM>(paneNumber), 0, text)));
+        ASSERT_TRUE(
+            PostWindowMessage(graph.get(), MakeMessage(message, static_cast<WPARAM>(paneNumber), 0, text)));
         QCoreApplication::sendPostedEvents();
     }
     void Post(std::uint32_t message, LPARAM lParam)
@@ -86,8 +87,8 @@ protected:
     {
         SSPSelectionSettings s;
         s.name = name;
-        s.world.x = {x0, x1, x1, x0};
-        s.world.y = {10, 10, 90, 90};
+        s.world.x = { x0, x1, x1, x0 };
+        s.world.y = { 10, 10, 90, 90 };
         s.paneMask = paneMask;
         graph->SetSelectionInPanes(s);
     }
@@ -138,8 +139,8 @@ TEST_F(GraphPaneEventsTest, AChangedSelectionReachesTheOtherPanesOfItsMask)
     // Pane 2 (number 2) moved it; pane 1 takes the new outline, pane 3 is outside the mask.
     SSPSelectionSettings moved;
     moved.name = L"s1";
-    moved.world.x = {50, 70, 70, 50};
-    moved.world.y = {10, 10, 90, 90};
+    moved.world.x = { 50, 70, 70, 50 };
+    moved.world.y = { 10, 10, 90, 90 };
     moved.paneMask = 0b011;
     moved.m_changeMask = 0x401;
     graph->GetPlotArea(1)->SetSelection(moved);
@@ -152,8 +153,8 @@ TEST_F(GraphPaneEventsTest, AChangedSelectionReachesTheOtherPanesOfItsMask)
     for (std::size_t i = 0; i < 4; ++i)
         EXPECT_NEAR(seen.world.x[i], moved.world.x[i], 0.5) << i; // through the pane's pixels
     EXPECT_EQ(Selection(2, L"s1"), nullptr);
-    EXPECT_EQ(display.events, (std::vector<Event> {{UWM_SHELL_SELECTIONCHANGED, 0, L"s1"}}));
-    EXPECT_EQ(display.senders, (std::vector<const void*> {graph.get()}));
+    EXPECT_EQ(display.events, (std::vector<Event> { { UWM_SHELL_SELECTIONCHANGED, 0, L"s1" } }));
+    EXPECT_EQ(display.senders, (std::vector<const void*> { graph.get() }));
 }
 
 TEST_F(GraphPaneEventsTest, ActivationMovesFromOneSelectionToAnother)
@@ -162,21 +163,21 @@ TEST_F(GraphPaneEventsTest, ActivationMovesFromOneSelectionToAnother)
     AddSelection(L"A", 0b011, 10, 30);
     AddSelection(L"B", 0b011, 60, 80);
     PostText(UWM_GRAPH_SELECTION_ACTIVATE, 1, L"A");
-    for (int pane : {0, 1})
+    for (int pane : { 0, 1 })
         EXPECT_TRUE(Selection(pane, L"A")->IsActive()) << pane;
     PostText(UWM_GRAPH_SELECTION_ACTIVATE, 2, L"B");
-    for (int pane : {0, 1}) {
+    for (int pane : { 0, 1 }) {
         EXPECT_FALSE(Selection(pane, L"A")->IsActive()) << pane;
         EXPECT_TRUE(Selection(pane, L"B")->IsActive()) << pane;
     }
     PostText(UWM_GRAPH_SELECTION_DEACTIVATE, 1, L"B 1");
-    for (int pane : {0, 1})
+    for (int pane : { 0, 1 })
         EXPECT_FALSE(Selection(pane, L"B")->IsActive()) << pane;
     const std::vector<Event> expected {
-        {UWM_SHELL_SELECTIONACTIVATED, 0, L"A"},
-        {UWM_SHELL_SELECTIONDEACTIVATED, 0, L"A 0"},
-        {UWM_SHELL_SELECTIONACTIVATED, 0, L"B"},
-        {UWM_SHELL_SELECTIONDEACTIVATED, 0, L"B 1"},
+        { UWM_SHELL_SELECTIONACTIVATED, 0, L"A" },
+        { UWM_SHELL_SELECTIONDEACTIVATED, 0, L"A 0" },
+        { UWM_SHELL_SELECTIONACTIVATED, 0, L"B" },
+        { UWM_SHELL_SELECTIONDEACTIVATED, 0, L"B 1" },
     };
     EXPECT_EQ(display.events, expected);
 }
@@ -208,7 +209,7 @@ TEST_F(GraphPaneEventsTest, AClickOnAnInactiveSelectionActivatesItInEveryPane)
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(Selection(0, L"A")->IsActive());
     EXPECT_TRUE(Selection(1, L"A")->IsActive());
-    EXPECT_EQ(display.events, (std::vector<Event> {{UWM_SHELL_SELECTIONACTIVATED, 0, L"A"}}));
+    EXPECT_EQ(display.events, (std::vector<Event> { { UWM_SHELL_SELECTIONACTIVATED, 0, L"A" } }));
 }
 
 TEST_F(GraphPaneEventsTest, MetaSegmentRecordsFollowTheirPaneMasks)
@@ -237,7 +238,7 @@ TEST_F(GraphPaneEventsTest, MetaSegmentRecordsFollowTheirPaneMasks)
 TEST_F(GraphPaneEventsTest, ActivationOfMetaSegmentsAndTheirEvents)
 {
     MakeGraph(0b011);
-    for (const wchar_t* id : {L"a", L"b", L"c"})
+    for (const wchar_t* id : { L"a", L"b", L"c" })
         graph->SetMetaSegment(Segment(id, 0b011, 10, 40));
     struct Step {
         std::uint32_t message;
@@ -246,18 +247,19 @@ TEST_F(GraphPaneEventsTest, ActivationOfMetaSegmentsAndTheirEvents)
         std::vector<const wchar_t*> active;
     };
     const std::vector<Step> steps {
-        {UWM_GRAPH_META_SEGMENT_ACTIVATE, L"a", {}, {}},
-        {UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD, L"a", {{UWM_SHELL_MSSELECT, 0, L""}}, {L"a"}},
-        {UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD, L"c", {{UWM_SHELL_MSSELECT, 2, L""}}, {L"a", L"c"}},
-        {UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD, L"c", {}, {L"a", L"c"}},
+        { UWM_GRAPH_META_SEGMENT_ACTIVATE, L"a", {}, {} },
+        { UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD, L"a", { { UWM_SHELL_MSSELECT, 0, L"" } }, { L"a" } },
+        { UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD, L"c", { { UWM_SHELL_MSSELECT, 2, L"" } }, { L"a", L"c" } },
+        { UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD, L"c", {}, { L"a", L"c" } },
         // A plain click on b: the others go, then b is added.
-        {UWM_GRAPH_META_SEGMENT_ACTIVATE, L"b", {{UWM_SHELL_MSDESELECT, 0, L""}, {UWM_SHELL_MSDESELECT, 2, L""}}, {}},
-        {UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD, L"b", {{UWM_SHELL_MSSELECT, 1, L""}}, {L"b"}},
-        {UWM_GRAPH_META_SEGMENT_DEACTIVATE, L"b", {{UWM_SHELL_MSDESELECT, 1, L""}}, {}},
-        {UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD, L"a", {{UWM_SHELL_MSSELECT, 0, L""}}, {L"a"}},
-        {UWM_GRAPH_META_SEGMENTS_DEACTIVATE, nullptr, {{UWM_SHELL_MSDESELECT, 0, L""}}, {}},
-        {UWM_GRAPH_META_SEGMENT_DBLCLK, L"c", {{UWM_SHELL_MSCOMMAND, 2, L""}}, {}},
-        {UWM_GRAPH_META_SEGMENT_REPORT_INDEX, L"b", {{UWM_SHELL_MSRESIZING, 1, L""}}, {}},
+        { UWM_GRAPH_META_SEGMENT_ACTIVATE, L"b",
+            { { UWM_SHELL_MSDESELECT, 0, L"" }, { UWM_SHELL_MSDESELECT, 2, L"" } }, {} },
+        { UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD, L"b", { { UWM_SHELL_MSSELECT, 1, L"" } }, { L"b" } },
+        { UWM_GRAPH_META_SEGMENT_DEACTIVATE, L"b", { { UWM_SHELL_MSDESELECT, 1, L"" } }, {} },
+        { UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD, L"a", { { UWM_SHELL_MSSELECT, 0, L"" } }, { L"a" } },
+        { UWM_GRAPH_META_SEGMENTS_DEACTIVATE, nullptr, { { UWM_SHELL_MSDESELECT, 0, L"" } }, {} },
+        { UWM_GRAPH_META_SEGMENT_DBLCLK, L"c", { { UWM_SHELL_MSCOMMAND, 2, L"" } }, {} },
+        { UWM_GRAPH_META_SEGMENT_REPORT_INDEX, L"b", { { UWM_SHELL_MSRESIZING, 1, L"" } }, {} },
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(testing::Message() << std::hex << step.message);
@@ -265,13 +267,13 @@ TEST_F(GraphPaneEventsTest, ActivationOfMetaSegmentsAndTheirEvents)
         // The message comes from pane 2's copy of the segment.
         Post(step.message, step.id ? PaneSegment(1, step.id) : 0);
         EXPECT_EQ(display.events, step.events);
-        for (const wchar_t* id : {L"a", L"b", L"c"}) {
+        for (const wchar_t* id : { L"a", L"b", L"c" }) {
             const bool active = std::find_if(step.active.begin(), step.active.end(), [&](const wchar_t* a) {
                 return std::wstring(a) == id;
             }) != step.active.end();
             const int index = graph->FindMetaSegmentIndex(id);
             EXPECT_EQ(graph->GetMetaSegmentRecord(index)->activated, active) << id;
-            for (int pane : {0, 1})
+            for (int pane : { 0, 1 })
                 EXPECT_EQ(ActiveIn(pane, id), active) << pane;
         }
     }
@@ -284,14 +286,14 @@ TEST_F(GraphPaneEventsTest, SegmentsThatAreNoLongerThereAreNeverTouched)
     const LPARAM gone = PaneSegment(0, L"a");
     graph->GetPlotArea(0)->DeleteMetaSegment(L"a");
     ASSERT_EQ(PaneSegment(0, L"a"), 0);
-    for (std::uint32_t message : {UWM_GRAPH_META_SEGMENT_MODIFIED, UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD,
-             UWM_GRAPH_META_SEGMENT_DBLCLK, UWM_GRAPH_META_SEGMENT_DEACTIVATE})
+    for (std::uint32_t message : { UWM_GRAPH_META_SEGMENT_MODIFIED, UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD,
+             UWM_GRAPH_META_SEGMENT_DBLCLK, UWM_GRAPH_META_SEGMENT_DEACTIVATE })
         Post(message, gone);
     EXPECT_TRUE(display.events.empty());
     EXPECT_FALSE(graph->GetMetaSegmentRecord(0)->modified);
     // The resize report names the unknown segment as −1.
     Post(UWM_GRAPH_META_SEGMENT_REPORT_INDEX, gone);
-    EXPECT_EQ(display.events, (std::vector<Event> {{UWM_SHELL_MSRESIZING, -1, L""}}));
+    EXPECT_EQ(display.events, (std::vector<Event> { { UWM_SHELL_MSRESIZING, -1, L"" } }));
 }
 
 TEST_F(GraphPaneEventsTest, DraggingASegmentCarriesItsBoundsToTheRecordAndTheOtherPanes)
@@ -332,8 +334,8 @@ TEST_F(GraphPaneEventsTest, DraggingASegmentCarriesItsBoundsToTheRecordAndTheOth
     EXPECT_DOUBLE_EQ(oy0, y0);
     // One resizing report per step of the drag, then the update of the modified record.
     ASSERT_FALSE(display.events.empty());
-    EXPECT_EQ(display.events.front(), (Event {UWM_SHELL_MSRESIZING, 0, L""}));
-    EXPECT_EQ(display.events.back(), (Event {UWM_SHELL_MSUPDATE, 0, L""}));
+    EXPECT_EQ(display.events.front(), (Event { UWM_SHELL_MSRESIZING, 0, L"" }));
+    EXPECT_EQ(display.events.back(), (Event { UWM_SHELL_MSUPDATE, 0, L"" }));
 }
 
 TEST_F(GraphPaneEventsTest, KeysBecomeKeyEvents)
@@ -345,18 +347,18 @@ TEST_F(GraphPaneEventsTest, KeysBecomeKeyEvents)
         long expected; // −1: no event
     };
     const Case cases[] = {
-        {'A', Qt::ControlModifier, 'A' + 0x10000},
-        {'A', Qt::NoModifier, -1},
-        {'A', Qt::ShiftModifier, -1},
-        {116, Qt::NoModifier, 116}, // F5
-        {9, Qt::ShiftModifier, 9 + 0x20000},
-        {32, Qt::NoModifier, 32},
-        {47, Qt::NoModifier, 47},
-        {48, Qt::NoModifier, -1},
-        {135, Qt::ControlModifier | Qt::ShiftModifier, 135 + 0x30000},
-        {136, Qt::NoModifier, -1},
-        {VK_SHIFT, Qt::ShiftModifier, -1},
-        {VK_CONTROL, Qt::ControlModifier, -1},
+        { 'A', Qt::ControlModifier, 'A' + 0x10000 },
+        { 'A', Qt::NoModifier, -1 },
+        { 'A', Qt::ShiftModifier, -1 },
+        { 116, Qt::NoModifier, 116 }, // F5
+        { 9, Qt::ShiftModifier, 9 + 0x20000 },
+        { 32, Qt::NoModifier, 32 },
+        { 47, Qt::NoModifier, 47 },
+        { 48, Qt::NoModifier, -1 },
+        { 135, Qt::ControlModifier | Qt::ShiftModifier, 135 + 0x30000 },
+        { 136, Qt::NoModifier, -1 },
+        { VK_SHIFT, Qt::ShiftModifier, -1 },
+        { VK_CONTROL, Qt::ControlModifier, -1 },
     };
     for (const Case& c : cases) {
         display.events.clear();
@@ -364,7 +366,7 @@ TEST_F(GraphPaneEventsTest, KeysBecomeKeyEvents)
         if (c.expected < 0)
             EXPECT_TRUE(display.events.empty()) << c.key;
         else
-            EXPECT_EQ(display.events, (std::vector<Event> {{UWM_SHELL_KEY, c.expected, L""}})) << c.key;
+            EXPECT_EQ(display.events, (std::vector<Event> { { UWM_SHELL_KEY, c.expected, L"" } })) << c.key;
     }
     // Shift and Ctrl themselves, and any key of a graph without display, are not taken.
     EXPECT_FALSE(graph->OnKeyDown(VK_SHIFT, Qt::ShiftModifier));
@@ -382,7 +384,8 @@ TEST_F(GraphPaneEventsTest, AKeyThePaneDoesNotTakeReachesTheScriptWithItsModifie
     QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::ShiftModifier);
     QApplication::sendEvent(&pane, &f5);
     QCoreApplication::sendPostedEvents();
-    const std::vector<Event> expected {{UWM_SHELL_KEY, 'A' + 0x10000, L""}, {UWM_SHELL_KEY, 116 + 0x20000, L""}};
+    const std::vector<Event> expected { { UWM_SHELL_KEY, 'A' + 0x10000, L"" },
+        { UWM_SHELL_KEY, 116 + 0x20000, L"" } };
     EXPECT_EQ(display.events, expected);
 }
 

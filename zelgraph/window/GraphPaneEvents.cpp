@@ -29,9 +29,10 @@ bool IsScriptKey(int key)
         int first;
         int last;
     };
-    static constexpr Span kSpans[] = {{8, 9}, {12, 13}, {18, 19}, {27, 27}, {32, 47}, {108, 108}, {110, 110},
-        {112, 135}};
-    return std::any_of(std::begin(kSpans), std::end(kSpans), [key](Span s) { return key >= s.first && key <= s.last; });
+    static constexpr Span kSpans[] = { { 8, 9 }, { 12, 13 }, { 18, 19 }, { 27, 27 }, { 32, 47 }, { 108, 108 },
+        { 110, 110 }, { 112, 135 } };
+    return std::any_of(
+        std::begin(kSpans), std::end(kSpans), [key](Span s) { return key >= s.first && key <= s.last; });
 }
 
 } // namespace
@@ -74,12 +75,12 @@ bool CSPGraph::OnPaneMessage(const Message& m)
         void (*action)(CSPGraph&, int pane);
     };
     static constexpr PaneAction kActions[] = {
-        {UWM_GRAPH_PANE_ACTIVATED, [](CSPGraph& g, int i) { g.SetActivePane(i); }},
-        {UWM_GRAPH_NEXT_PANE, [](CSPGraph& g, int) { g.ActivateNextPane(); }},
-        {UWM_GRAPH_PREVIOUS_PANE, [](CSPGraph& g, int) { g.ActivatePreviousPane(); }},
-        {UWM_GRAPH_NEXT_FUNCTION, [](CSPGraph& g, int i) { g.NextFunction(g.GetPlotArea(i)); }},
-        {UWM_GRAPH_PREVIOUS_FUNCTION, [](CSPGraph& g, int i) { g.PreviousFunction(g.GetPlotArea(i)); }},
-        {UWM_GRAPH_CURSOR_MOVED, [](CSPGraph& g, int i) { g.CoupleCursors(i); }},
+        { UWM_GRAPH_PANE_ACTIVATED, [](CSPGraph& g, int i) { g.SetActivePane(i); } },
+        { UWM_GRAPH_NEXT_PANE, [](CSPGraph& g, int) { g.ActivateNextPane(); } },
+        { UWM_GRAPH_PREVIOUS_PANE, [](CSPGraph& g, int) { g.ActivatePreviousPane(); } },
+        { UWM_GRAPH_NEXT_FUNCTION, [](CSPGraph& g, int i) { g.NextFunction(g.GetPlotArea(i)); } },
+        { UWM_GRAPH_PREVIOUS_FUNCTION, [](CSPGraph& g, int i) { g.PreviousFunction(g.GetPlotArea(i)); } },
+        { UWM_GRAPH_CURSOR_MOVED, [](CSPGraph& g, int i) { g.CoupleCursors(i); } },
     };
     if (pane < 0)
         return false;

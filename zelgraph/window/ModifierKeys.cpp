@@ -8,7 +8,8 @@
 
 namespace qor {
 
-void ForEachGraph(QWidget* window, void (CSPGraph::*operation)(int key, LPARAM lParam), int key, LPARAM lParam)
+void ForEachGraph(
+    QWidget* window, void (CSPGraph::*operation)(int key, LPARAM lParam), int key, LPARAM lParam)
 {
     if (!window)
         return;

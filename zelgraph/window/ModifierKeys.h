@@ -17,7 +17,8 @@ inline constexpr LPARAM kModifierKeyDown = 0;
 inline constexpr LPARAM kModifierKeyUp = -1;
 
 // Calls the operation with the key and flags for every graph inside the window.
-void ForEachGraph(QWidget* window, void (CSPGraph::*operation)(int key, LPARAM lParam), int key, LPARAM lParam);
+void ForEachGraph(
+    QWidget* window, void (CSPGraph::*operation)(int key, LPARAM lParam), int key, LPARAM lParam);
 
 // Installed on the application: Ctrl key presses and releases go to every graph of the
 // receiver's window (CSPGraph::OnModifierKey). The event itself goes on unchanged.
