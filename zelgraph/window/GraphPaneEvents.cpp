@@ -4,6 +4,7 @@
 // script go to the shell of the graph's display with the graph as sender.
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "zelgraph/services/DisplayServices.h"
@@ -286,8 +287,26 @@ bool CSPGraph::OnKeyDown(int key, Qt::KeyboardModifiers held)
 void CSPGraph::keyPressEvent(QKeyEvent* event)
 {
     const int key = VirtualKeyFromQt(event->key());
-    if (!key || !OnKeyDown(key, event->modifiers()))
+    const bool taken = key && OnKeyDown(key, event->modifiers());
+    const QString text = event->text();
+    if (text.size() == 1 && text[0].unicode() > 32 && text[0].unicode() != 127)
+        NotifyShell(UWM_SHELL_CHAR, text[0].unicode());
+    if (!taken)
         QWidget::keyPressEvent(event);
+}
+
+void CSPGraph::wheelEvent(QWheelEvent* event)
+{
+    CSPDisplay* display = GetDisplay();
+    if (!display) {
+        QWidget::wheelEvent(event);
+        return;
+    }
+    const int delta = std::clamp(event->angleDelta().y(), -32768, 32767);
+    const int flags = MouseKeyFlags(event->buttons(), event->modifiers());
+    const auto value = static_cast<long>((static_cast<std::uint32_t>(delta & 0xFFFF) << 16) | (flags & 0xFFFF));
+    display->NotifyShell(this, UWM_SHELL_WHEEL, value, nullptr);
+    event->accept(); // the wheel is not passed on
 }
 
 void CSPGraph::OnModifierKey(int key, LPARAM lParam)

@@ -222,7 +222,12 @@ protected:
     virtual void OnInputData(CSPIn* input, WPARAM wParam, LPARAM lParam);
     // The messages of the panes the graph acts on; false for others.
     bool OnPaneMessage(const Message& message);
+    // Keys on the graph itself: KEY for the keys above and, for a printable character, the
+    // second KEY event with the character.
     void keyPressEvent(QKeyEvent* event) override;
+    // The wheel (also over a pane, which passes it on) is WHEEL: the delta in the high word,
+    // the MK_ key flags in the low word.
+    void wheelEvent(QWheelEvent* event) override;
     // The keyboard modifiers held now (keys posted without their modifiers).
     virtual Qt::KeyboardModifiers HeldModifiers() const;
 
