@@ -81,7 +81,12 @@ bool CSPGraph::OnPaneMessage(const Message& m)
         { UWM_GRAPH_PREVIOUS_PANE, [](CSPGraph& g, int) { g.ActivatePreviousPane(); } },
         { UWM_GRAPH_NEXT_FUNCTION, [](CSPGraph& g, int i) { g.NextFunction(g.GetPlotArea(i)); } },
         { UWM_GRAPH_PREVIOUS_FUNCTION, [](CSPGraph& g, int i) { g.PreviousFunction(g.GetPlotArea(i)); } },
-        { UWM_GRAPH_CURSOR_MOVED, [](CSPGraph& g, int i) { g.CoupleCursors(i); } },
+        { UWM_GRAPH_CURSOR_MOVED,
+            [](CSPGraph& g, int i) {
+                if (CCursorPair* pair = g.GetPlotArea(i)->GetCursorPair())
+                    g.UpdateCursorOutput(*pair);
+                g.CoupleCursors(i);
+            } },
     };
     if (pane < 0)
         return false;

@@ -134,6 +134,38 @@ public:
     // pane, wrapping around (GraphCursorOps.cpp).
     void NextFunction(CGOCursorWnd* plotArea) { StepFunction(plotArea, 1); }
     void PreviousFunction(CGOCursorWnd* plotArea) { StepFunction(plotArea, -1); }
+    // Cursor n (1 or 2) of every pane with a window to the data position; mode 1 also
+    // selects that cursor, any other mode but 0 deselects it. True when a cursor moved or a
+    // selection changed (GraphCursorOps.cpp).
+    bool SetCursorPosition(int n, double x, double y, int mode);
+    // The cursor state of a pane's pair on the "Cursors" output (20 values); the pair's
+    // pending event is read and reset. Nothing while the output is synchronised.
+    void UpdateCursorOutput(CCursorPair& pair);
+    // The play cursor of every pane with a window in the mask (−1 all) to the data position,
+    // shown; its y is the middle of the pane's y view unless the settings let it follow y.
+    // A play cursor already at that pixel stays as it is.
+    void SetPlayCursor(double x, double y, int paneMask);
+    void HidePlayCursor();
+    // The x, y and z views into the current settings (only the any-change bit is raised, so
+    // later apply passes keep the view the user chose).
+    void SetViews(double xMin, double xMax, double yMin, double yMax, double zMin, double zMax);
+    // The scale, z label and z title windows of a pane (index, −1 every pane of the mask)
+    // repaint.
+    void RefreshPaneScales(int index);
+
+    // Script items of the context menu: "*" a separator, ">title" opens a submenu, "<" closes
+    // it, any other text an item. Items are numbered from 0 counting items only.
+    struct SMenuItemInfo {
+        std::wstring text;
+        int enabled = 1;
+        int checked = 0;
+    };
+    // Replaces the items (none for null), each enabled and unchecked.
+    void SetPopupItems(const std::vector<std::wstring>* texts);
+    // Item number's states, −1 keeping one; a number past the last item changes nothing.
+    void SetPopupItemState(int number, int enabled, int checked);
+    const std::vector<SMenuItemInfo>& GetPopupItems() const { return m_popupItems; }
+
     // The data set the cursors of a pane (0-based index) are bound to, or null.
     CDataSet* GetBoundDataSet(int index) const
     {
@@ -311,6 +343,7 @@ private:
     void BindCursors();
     void StepFunction(CGOCursorWnd* plotArea, int step);
     std::array<CDataSet*, kMaxPanes> m_boundDataSets {};
+    std::vector<SMenuItemInfo> m_popupItems;
     void RenderChild(CGOWnd* child, CGdiDC& dc, const RECT& target, int colorMode) const;
 
     // The layout pass (GraphLayout.cpp): cells in client pixels, [PW_COUNT] the plot area.
