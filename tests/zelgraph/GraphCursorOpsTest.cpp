@@ -17,10 +17,10 @@ protected:
     {
         previous = CGraphClassFactory::Install(&factory);
         graph = std::make_unique<CSPGraph>();
-        graph->Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+        graph->Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
         SSPGraphSettings* edit = graph->BeginSettings();
         edit->paneMask = 0b011;
-        for (int axis : {0, 1}) {
+        for (int axis : { 0, 1 }) {
             edit->axes[axis].rangeMin = edit->axes[axis].viewMin = 0;
             edit->axes[axis].rangeMax = edit->axes[axis].viewMax = 100;
         }
@@ -32,8 +32,14 @@ protected:
         graph.reset();
         CGraphClassFactory::Install(previous);
     }
-    test::TwoLinePair& Pair(int pane) { return static_cast<test::TwoLinePair&>(*graph->GetPlotArea(pane)->GetCursorPair()); }
-    test::LineCursor& Play(int pane) { return static_cast<test::LineCursor&>(*graph->GetPlotArea(pane)->GetPlayCursor()); }
+    test::TwoLinePair& Pair(int pane)
+    {
+        return static_cast<test::TwoLinePair&>(*graph->GetPlotArea(pane)->GetCursorPair());
+    }
+    test::LineCursor& Play(int pane)
+    {
+        return static_cast<test::LineCursor&>(*graph->GetPlotArea(pane)->GetPlayCursor());
+    }
     std::vector<double> Cursors()
     {
         CSPOut* output = graph->GetOutput(graph->FindOutput(L"Cursors"));
@@ -53,7 +59,7 @@ TEST_F(GraphCursorOpsTest, SettingACursorPositionMovesItInEveryPane)
     EXPECT_FALSE(graph->SetCursorPosition(3, 30, 40, 1)); // there is no cursor 3
     EXPECT_FALSE(Pair(0).first.selected);
     EXPECT_TRUE(graph->SetCursorPosition(1, 30, 40, 1));
-    for (int pane : {0, 1}) {
+    for (int pane : { 0, 1 }) {
         EXPECT_DOUBLE_EQ(Pair(pane).first.x, 30) << pane;
         EXPECT_DOUBLE_EQ(Pair(pane).first.y, 40) << pane;
         EXPECT_TRUE(Pair(pane).first.selected) << pane;
@@ -76,9 +82,11 @@ TEST_F(GraphCursorOpsTest, MovedCursorsArePublishedOnTheCursorsOutput)
     pair.second.selected = true;
     pair.SetPairMode(4);
     pair.Post(6, 1.5, -2);
-    ASSERT_TRUE(PostWindowMessage(graph.get(), UWM_GRAPH_CURSOR_MOVED, 0, reinterpret_cast<LPARAM>(graph->GetPlotArea(1))));
+    ASSERT_TRUE(PostWindowMessage(
+        graph.get(), UWM_GRAPH_CURSOR_MOVED, 0, reinterpret_cast<LPARAM>(graph->GetPlotArea(1))));
     QCoreApplication::sendPostedEvents();
-    const std::vector<double> expected {2, -1, 6, 0, 4, 12.5, 7, 3, 0, 0, 80, 90, 9, 0, 0, 1.5, -2, 0, 0, 0};
+    const std::vector<double> expected { 2, -1, 6, 0, 4, 12.5, 7, 3, 0, 0, 80, 90, 9, 0, 0, 1.5, -2, 0, 0,
+        0 };
     EXPECT_EQ(Cursors(), expected);
     // The event is read once; a cursor switched off is not the active one.
     pair.SetCursorsEnabled(true, false);
@@ -106,7 +114,7 @@ TEST_F(GraphCursorOpsTest, ThePlayCursorShowsInThePanesOfTheMask)
     edit->playCursorFollowsY = 1;
     graph->EndSettings(true);
     graph->SetPlayCursor(60, 7, -1);
-    for (int pane : {0, 1}) {
+    for (int pane : { 0, 1 }) {
         EXPECT_TRUE(Play(pane).IsVisible()) << pane;
         EXPECT_DOUBLE_EQ(Play(pane).y, 7) << pane;
     }
@@ -114,7 +122,7 @@ TEST_F(GraphCursorOpsTest, ThePlayCursorShowsInThePanesOfTheMask)
 
 TEST_F(GraphCursorOpsTest, PopupItemsAreNumberedBySkippingSeparatorsAndSubmenuMarks)
 {
-    const std::vector<std::wstring> texts {L"item", L"*", L">sub", L"item", L"<", L"last"};
+    const std::vector<std::wstring> texts { L"item", L"*", L">sub", L"item", L"<", L"last" };
     graph->SetPopupItems(&texts);
     graph->SetPopupItemState(2, 0, 1);
     graph->SetPopupItemState(1, -1, 1);
@@ -125,7 +133,7 @@ TEST_F(GraphCursorOpsTest, PopupItemsAreNumberedBySkippingSeparatorsAndSubmenuMa
     EXPECT_EQ(items[5].checked, 1);
     EXPECT_EQ(items[3].enabled, 1);
     EXPECT_EQ(items[3].checked, 1);
-    for (std::size_t i : {0u, 1u, 2u, 4u}) {
+    for (std::size_t i : { 0u, 1u, 2u, 4u }) {
         EXPECT_EQ(items[i].enabled, 1) << i;
         EXPECT_EQ(items[i].checked, 0) << i;
     }

@@ -394,19 +394,20 @@ TEST_F(GraphPaneEventsTest, CharactersAndTheWheelReachTheScript)
 {
     MakeGraph(0b001);
     // A printable character typed on the graph is the second KEY event; a blank is not.
-    for (const QString& text : {QStringLiteral("a"), QStringLiteral(" ")}) {
-        QKeyEvent key(QEvent::KeyPress, text == QStringLiteral("a") ? Qt::Key_A : Qt::Key_Space, Qt::NoModifier, text);
+    for (const QString& text : { QStringLiteral("a"), QStringLiteral(" ") }) {
+        QKeyEvent key(
+            QEvent::KeyPress, text == QStringLiteral("a") ? Qt::Key_A : Qt::Key_Space, Qt::NoModifier, text);
         QApplication::sendEvent(graph.get(), &key);
     }
     // The wheel (a pane leaves it to the graph): delta high, key flags low.
-    QWheelEvent wheel(QPointF(5, 5), graph->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
-        Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(5, 5), graph->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+        Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(graph.get(), &wheel);
     EXPECT_TRUE(wheel.isAccepted());
     const std::vector<Event> expected {
-        {UWM_SHELL_CHAR, 'a', L""},
-        {UWM_SHELL_KEY, ' ', L""},
-        {UWM_SHELL_WHEEL, static_cast<long>((0xFF88u << 16) | MK_CONTROL), L""},
+        { UWM_SHELL_CHAR, 'a', L"" },
+        { UWM_SHELL_KEY, ' ', L"" },
+        { UWM_SHELL_WHEEL, static_cast<long>((0xFF88u << 16) | MK_CONTROL), L"" },
     };
     EXPECT_EQ(display.events, expected);
 }

@@ -27,7 +27,8 @@ bool CSPGraph::SetCursorPosition(int n, double x, double y, int mode)
         CCursorPair* pair = area->GetCursorPair();
         if (!area->IsWindow() || !pair)
             continue;
-        changed = area->WithPairContext([&](CGdiDC& dc) { return pair->SetCursorPosition(n, dc, x, y); }) || changed;
+        changed = area->WithPairContext([&](CGdiDC& dc) { return pair->SetCursorPosition(n, dc, x, y); })
+            || changed;
         CCursor* cursor = pair->GetCursor(n);
         if (mode == 0 || (n != 1 && n != 2) || !cursor)
             continue;
@@ -51,14 +52,14 @@ void CSPGraph::UpdateCursorOutput(CCursorPair& pair)
     std::array<double, kCursorValues> v {};
     const CCursor* first = pair.GetCursor(1);
     const CCursor* second = pair.GetCursor(2);
-    v[0] = first && pair.IsCursorEnabled(1) && first->IsSelected() ? 1
+    v[0] = first && pair.IsCursorEnabled(1) && first->IsSelected()  ? 1
         : second && pair.IsCursorEnabled(2) && second->IsSelected() ? 2
                                                                     : 0;
     v[1] = pane < 0 ? -1 : FindDataSetIndex(m_boundDataSets[static_cast<std::size_t>(pane)]);
     double value1 = 0, value2 = 0;
     v[2] = pair.ReadEvent(value1, value2);
     v[4] = pair.GetPairMode();
-    for (auto [cursor, at] : {std::pair {first, 5}, std::pair {second, 10}})
+    for (auto [cursor, at] : { std::pair { first, 5 }, std::pair { second, 10 } })
         if (cursor) {
             v[static_cast<std::size_t>(at)] = cursor->GetX();
             v[static_cast<std::size_t>(at + 1)] = cursor->GetY();
@@ -86,7 +87,8 @@ void CSPGraph::SetPlayCursor(double x, double y, int paneMask)
         const RECT client = area.GetClientRect();
         const double minimum = play->GetVisibleYMin();
         const double maximum = play->GetVisibleYMax();
-        const double shownY = m_settings && m_settings->playCursorFollowsY ? y : maximum - (maximum - minimum) * 0.5;
+        const double shownY
+            = m_settings && m_settings->playCursorFollowsY ? y : maximum - (maximum - minimum) * 0.5;
         if (play->GetScreenX(client) == play->ScreenXOf(x, client)
             && play->GetScreenY(client) == play->ScreenYOf(shownY, client))
             continue;
@@ -113,7 +115,7 @@ void CSPGraph::SetViews(double xMin, double xMax, double yMin, double yMax, doub
 {
     if (!m_settings)
         return;
-    const double views[3][2] = {{xMin, xMax}, {yMin, yMax}, {zMin, zMax}};
+    const double views[3][2] = { { xMin, xMax }, { yMin, yMax }, { zMin, zMax } };
     for (std::size_t axis = 0; axis < 3; ++axis) {
         m_settings->SetDouble(m_settings->axes[axis].viewMin, views[axis][0], 0);
         m_settings->SetDouble(m_settings->axes[axis].viewMax, views[axis][1], 0);
@@ -122,8 +124,9 @@ void CSPGraph::SetViews(double xMin, double xMax, double yMin, double yMax, doub
 
 void CSPGraph::RefreshPaneScales(int index)
 {
-    static constexpr PaneWindow kRefreshed[] = {PW_X_TOP_SCALE, PW_X_BOTTOM_SCALE, PW_Y_LEFT_SCALE, PW_Y_RIGHT_SCALE,
-        PW_Z_LEFT_SCALE, PW_Z_RIGHT_SCALE, PW_Z_LEFT_LABELS, PW_Z_RIGHT_LABELS, PW_Z_LEFT_TITLE, PW_Z_RIGHT_TITLE};
+    static constexpr PaneWindow kRefreshed[]
+        = { PW_X_TOP_SCALE, PW_X_BOTTOM_SCALE, PW_Y_LEFT_SCALE, PW_Y_RIGHT_SCALE, PW_Z_LEFT_SCALE,
+              PW_Z_RIGHT_SCALE, PW_Z_LEFT_LABELS, PW_Z_RIGHT_LABELS, PW_Z_LEFT_TITLE, PW_Z_RIGHT_TITLE };
     for (int i = 0; i < kMaxPanes; ++i) {
         if ((index != -1 && index != i) || !PaneInMask(i))
             continue;
@@ -139,7 +142,7 @@ void CSPGraph::SetPopupItems(const std::vector<std::wstring>* texts)
     m_popupItems.clear();
     if (texts)
         for (const std::wstring& text : *texts)
-            m_popupItems.push_back({text, 1, 0});
+            m_popupItems.push_back({ text, 1, 0 });
 }
 
 void CSPGraph::SetPopupItemState(int number, int enabled, int checked)

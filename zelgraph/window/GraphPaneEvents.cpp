@@ -174,8 +174,12 @@ void CSPGraph::SetMetaSegment(const SMetaSegmentInfo& record)
         m_metaSegments.push_back(std::make_unique<SMetaSegmentInfo>(record));
     }
     for (int i = 0; i < kMaxPanes; ++i)
-        if (PaneInMask(i) && ((record.paneMask >> i) & 1u))
-            m_plotAreas[static_cast<std::size_t>(i)]->SetMetaSegment(record, i, ((oldMask >> i) & 1u) != 0);
+        if (PaneInMask(i) && ((record.paneMask >> i) & 1u)) {
+            // A pane that should show the segment but lacks it (it was not in use before)
+            // makes it now instead of updating nothing.
+            CGOCursorWnd& area = *m_plotAreas[static_cast<std::size_t>(i)];
+            area.SetMetaSegment(record, i, ((oldMask >> i) & 1u) != 0 && area.FindMetaSegment(record.id));
+        }
 }
 
 CMetaSegment* CSPGraph::FindPaneMetaSegment(LPARAM segment) const
@@ -309,7 +313,8 @@ void CSPGraph::wheelEvent(QWheelEvent* event)
     }
     const int delta = std::clamp(event->angleDelta().y(), -32768, 32767);
     const int flags = MouseKeyFlags(event->buttons(), event->modifiers());
-    const auto value = static_cast<long>((static_cast<std::uint32_t>(delta & 0xFFFF) << 16) | (flags & 0xFFFF));
+    const auto value
+        = static_cast<long>((static_cast<std::uint32_t>(delta & 0xFFFF) << 16) | (flags & 0xFFFF));
     display->NotifyShell(this, UWM_SHELL_WHEEL, value, nullptr);
     event->accept(); // the wheel is not passed on
 }
