@@ -116,6 +116,7 @@ public:
     CScale& GetScale(int k, int pane) { return *m_scales[k][pane]; }
     CGrid& GetGrid(int k, int pane) { return *m_grids[k][pane]; }
     CLabel& GetPaneLabels(int k, int pane) { return *m_paneLabels[k][pane]; }
+    CSegments& GetPaneSegments(int pane) { return *m_segments[static_cast<std::size_t>(pane)]; }
     virtual void Layout(int flag);
 
     // Output (GraphOutput.cpp). The graph rendered into a target rectangle of any context in
