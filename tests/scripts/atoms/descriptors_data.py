@@ -106,13 +106,23 @@ def slope(f, y):
 AREF = float(np.float32(0.01))
 
 
-def ana1_expected(aref=AREF, a0=3.0, df=100.0, fmin=300.0, fmax=2500.0):
+def a_weighting(f):
+    """The A-weighting curve of IEC 61672 as an amplitude factor, 0 dB at 1 kHz."""
+    def ra(f):
+        f2 = np.asarray(f, dtype=float) ** 2
+        return 12194.0 ** 2 * f2 ** 2 / ((f2 + 20.6 ** 2) * np.sqrt((f2 + 107.7 ** 2) * (f2 + 737.9 ** 2))
+                                         * (f2 + 12194.0 ** 2))
+    return ra(f) / ra(1000.0)
+
+
+def ana1_expected(aref=AREF, a0=3.0, df=100.0, fmin=300.0, fmax=2500.0, weighted=False):
     spectra = ana_spectra().astype(float)
     kmin, kmax = int(fmin / df + 0.5), int(fmax / df + 0.5)
     f = df * np.arange(kmin, kmax + 1)
+    gain = a_weighting(f) if weighted else np.ones_like(f)
     rows, prev = [], None
     for a in spectra:
-        w = a[kmin:kmax + 1] / aref
+        w = a[kmin:kmax + 1] * gain / aref
         level = 10 * np.log10(max((w ** 2).sum(), 1))
         d = np.where(w > 1, 20 * np.log10(np.maximum(w, 1e-300)), 0)
         corr = 0.0
@@ -234,6 +244,9 @@ def print_expected():
     for name, rows in (("ana1", ana1_expected()), ("ana3", ana3_expected())):
         for k in range(6):
             print(f"{name} field {k}:", fmt(r[k] for r in rows))
+    weighted = ana1_expected(weighted=True)
+    print("ana1 A-weighted levels:", fmt(r[0] for r in weighted[:6]))
+    print("ana1 A-weighted centroids:", fmt(r[1] for r in weighted[:6]))
     params = [1, 0.1, 20, 0.2, 0.4, 40, 80, 1, 0, 0, 0, 0, 20, 1, 5, 5, 1, 0, 50, 1, 30]
     entries, t = ana2_expected(params, 12)
     for k in range(6):
