@@ -21,7 +21,7 @@
 
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorMeasures.h"
-#include "zelatom/FilterAtom.h"
+#include "zelatom/AudioDescriptorAtom.h"
 #include "zellib/base/FrequencyWeighting.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/number/NumericAlgorithms.h"
@@ -56,25 +56,15 @@ std::vector<double> HearingThresholdWeights(int bins, double df)
 constexpr const wchar_t* kSet2Inputs[] = { L"N", L"A", L"AREF", L"HTH", L"DF", L"FMIN", L"M", L"TYPE", nullptr };
 constexpr const wchar_t* kSet2Outputs[] = { L"RES1", nullptr };
 
-class CSPAtomADESCADSET2 final : public CSPAtomFLT {
+class CSPAtomADESCADSET2 final : public CSPAtomADESC {
 public:
-    CSPAtomADESCADSET2()
-        : CSPAtomFLT(L"Lib_ADesc")
-    {
-    }
-
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
     {
         return MakeAtom<CSPAtomADESCADSET2>(owner, kSet2Inputs, kSet2Outputs);
     }
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (m_nState == ATOM_CREATED)
-            return PassDone();
-        if (m_nState != ATOM_HALF_PREPARED)
-            return false;
-        m_nState = ATOM_INVALID;
         const CSPData* nValue = InputData(1);
         const CSPData* a = InputData(2);
         double n = 0, df = 0, fmin = 0;
@@ -106,7 +96,7 @@ public:
         if (GetOutput(1)->WaitForConsumers()->SetArrayFilled(m_bands, m_blocks, 0.0) != SPDATA_ARRAY)
             return false;
         m_step = 0;
-        return PassDone();
+        return true;
     }
 
     bool Evaluate() override
@@ -142,25 +132,15 @@ private:
 constexpr const wchar_t* kSet1Inputs[] = { L"N", L"A", L"AREF", L"HTH", L"DF", L"FMIN", L"FMAX", L"AFLOOR", nullptr };
 constexpr const wchar_t* kSet1Outputs[] = { L"RES1", nullptr };
 
-class CSPAtomADESCADSET1 final : public CSPAtomFLT {
+class CSPAtomADESCADSET1 final : public CSPAtomADESC {
 public:
-    CSPAtomADESCADSET1()
-        : CSPAtomFLT(L"Lib_ADesc")
-    {
-    }
-
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
     {
         return MakeAtom<CSPAtomADESCADSET1>(owner, kSet1Inputs, kSet1Outputs);
     }
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (m_nState == ATOM_CREATED)
-            return PassDone();
-        if (m_nState != ATOM_HALF_PREPARED)
-            return false;
-        m_nState = ATOM_INVALID;
         const CSPData* nValue = InputData(1);
         const CSPData* a = InputData(2);
         const CSPData* fminValue = InputData(6);
@@ -193,7 +173,7 @@ public:
         if (GetOutput(1)->WaitForConsumers()->SetArrayFilled(8, m_blocks, 0.0) != SPDATA_ARRAY)
             return false;
         m_step = 0;
-        return PassDone();
+        return true;
     }
 
     bool Evaluate() override
@@ -268,25 +248,15 @@ constexpr int kPar1Columns = 9;
 // Levels this far below the loudest one stand in for bins or frames without energy.
 constexpr double kPar1Range = 120;
 
-class CSPAtomADESCADPAR1 final : public CSPAtomFLT {
+class CSPAtomADESCADPAR1 final : public CSPAtomADESC {
 public:
-    CSPAtomADESCADPAR1()
-        : CSPAtomFLT(L"Lib_ADesc")
-    {
-    }
-
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
     {
         return MakeAtom<CSPAtomADESCADPAR1>(owner, kPar1Inputs, kPar1Outputs);
     }
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (m_nState == ATOM_CREATED)
-            return PassDone();
-        if (m_nState != ATOM_HALF_PREPARED)
-            return false;
-        m_nState = ATOM_INVALID;
         const CSPData* a = InputData(3);
         int weighting = 0, kmax = 0;
         double df = 0, fmin = 0, fmax = 0;
@@ -305,10 +275,7 @@ public:
         if (m_kmin < 0 || m_n < 2 || m_kmin + m_n > m_len)
             return false;
         m_freq = BandFrequencies(m_kmin, m_n, df);
-        m_gain.assign(static_cast<std::size_t>(m_n), 1 / m_ref);
-        if (weighting == 1)
-            for (int j = 0; j < m_n; ++j)
-                m_gain[static_cast<std::size_t>(j)] *= FrequencyWeighting(m_freq[static_cast<std::size_t>(j)], kWeightingA);
+        m_gain = BandGains(m_freq, weighting == 1, 1 / m_ref);
         m_band.assign(static_cast<std::size_t>(m_n), 0.0);
         m_first.assign(static_cast<std::size_t>(m_n), 0.0);
         CSPData* y = GetOutput(1)->WaitForConsumers();
@@ -320,7 +287,7 @@ public:
         m_step = 0;
         m_hasMax = false;
         m_blockMax = 0;
-        return PassDone();
+        return true;
     }
 
     bool Evaluate() override

@@ -23,7 +23,7 @@
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorMeasures.h"
-#include "zelatom/FilterAtom.h"
+#include "zelatom/AudioDescriptorAtom.h"
 #include "zellib/base/FrequencyWeighting.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/spu/SPData.h"
@@ -83,25 +83,15 @@ constexpr const wchar_t* kAna1Inputs[]
     = { L"A", L"AREF", L"A0", L"AW", L"DF", L"FMIN", L"FMAX", L"DT", L"DATA", nullptr };
 constexpr const wchar_t* kNoOutputs[] = { nullptr };
 
-class CSPAtomADESCADANA1 final : public CSPAtomFLT {
+class CSPAtomADESCADANA1 final : public CSPAtomADESC {
 public:
-    CSPAtomADESCADANA1()
-        : CSPAtomFLT(kSource)
-    {
-    }
-
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
     {
         return MakeAtom<CSPAtomADESCADANA1>(owner, kAna1Inputs, kNoOutputs);
     }
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (m_nState == ATOM_CREATED)
-            return PassDone();
-        if (m_nState != ATOM_HALF_PREPARED)
-            return false;
-        m_nState = ATOM_INVALID;
         const CSPData* a = InputData(1);
         double df = 0, fmin = 0, fmax = 0, dt = 1;
         int aw = 0;
@@ -114,16 +104,11 @@ public:
         if (!SpectrumBand(fmin, fmax, df, m_len, m_kmin, m_n))
             return false;
         m_freq = BandFrequencies(m_kmin, m_n, df);
-        m_gain.assign(static_cast<std::size_t>(m_n), 1.0);
-        if (aw == 1)
-            for (int i = 0; i < m_n; ++i)
-                m_gain[static_cast<std::size_t>(i)] = FrequencyWeighting(m_freq[static_cast<std::size_t>(i)], kWeightingA);
+        m_gain = BandGains(m_freq, aw == 1);
         m_work.assign(static_cast<std::size_t>(m_n), 0.0);
         m_previous.assign(static_cast<std::size_t>(m_n), 0.0);
         m_data = NumericResultTable(GetOwner(), InputData(9));
-        if (!m_data.Get())
-            return false;
-        return PassDone();
+        return m_data.Get() != nullptr;
     }
 
     bool Evaluate() override
@@ -174,25 +159,15 @@ private:
 
 constexpr const wchar_t* kAna3Inputs[] = { L"A", L"AREF", L"AW", L"L0", L"DF", L"FMIN", L"FMAX", L"DATA", nullptr };
 
-class CSPAtomADESCADANA3 final : public CSPAtomFLT {
+class CSPAtomADESCADANA3 final : public CSPAtomADESC {
 public:
-    CSPAtomADESCADANA3()
-        : CSPAtomFLT(kSource)
-    {
-    }
-
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
     {
         return MakeAtom<CSPAtomADESCADANA3>(owner, kAna3Inputs, kNoOutputs);
     }
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (m_nState == ATOM_CREATED)
-            return PassDone();
-        if (m_nState != ATOM_HALF_PREPARED)
-            return false;
-        m_nState = ATOM_INVALID;
         const CSPData* a = InputData(1);
         double ref = 0, df = 0, fmin = 0, fmax = 0;
         int aw = 0;
@@ -205,15 +180,10 @@ public:
         if (!SpectrumBand(fmin, fmax, df, m_len, m_kmin, m_n))
             return false;
         m_freq = BandFrequencies(m_kmin, m_n, df);
-        m_gain.assign(static_cast<std::size_t>(m_n), 1.0);
-        if (aw > 0)
-            for (int i = 0; i < m_n; ++i)
-                m_gain[static_cast<std::size_t>(i)] = FrequencyWeighting(m_freq[static_cast<std::size_t>(i)], kWeightingA);
+        m_gain = BandGains(m_freq, aw > 0);
         m_work.assign(static_cast<std::size_t>(m_n), 0.0);
         m_data = NumericResultTable(GetOwner(), InputData(8));
-        if (!m_data.Get())
-            return false;
-        return PassDone();
+        return m_data.Get() != nullptr;
     }
 
     bool Evaluate() override
@@ -286,27 +256,17 @@ double RampPair(double a, const SScoreRange& ra, double b, const SScoreRange& rb
     return 1;
 }
 
-class CSPAtomADESCADANA2 final : public CSPAtomFLT {
+class CSPAtomADESCADANA2 final : public CSPAtomADESC {
 public:
-    CSPAtomADESCADANA2()
-        : CSPAtomFLT(kSource)
-    {
-    }
-
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
     {
         return MakeAtom<CSPAtomADESCADANA2>(owner, kAna2Inputs, kAna2Outputs);
     }
 
-    bool Prepare() override
+    void FirstPass() override { MakeNumberOutput(1, 0); }
+
+    bool SecondPass() override
     {
-        if (m_nState == ATOM_CREATED) {
-            MakeNumberOutput(1, 0);
-            return PassDone();
-        }
-        if (m_nState != ATOM_HALF_PREPARED)
-            return false;
-        m_nState = ATOM_INVALID;
         const CSPData* x = InputData(1);
         if (!x || x->GetType() != SPDATA_VECTOR || x->GetLength() < 1)
             return false;
@@ -320,7 +280,7 @@ public:
             return false;
         m_data = ShareItem(data);
         m_analysed = 0;
-        return PassDone();
+        return true;
     }
 
     bool Evaluate() override

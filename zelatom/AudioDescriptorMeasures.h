@@ -1,11 +1,13 @@
 // Measures shared by the audio-descriptor atoms: band bins from frequencies, bin frequencies,
 // a least-squares line with its correlation, and the centroid, spread and skewness of
-// non-negative weights. None of them allocates except BandFrequencies (called in Prepare).
+// non-negative weights, and the weights of a band. None of them allocates except
+// BandFrequencies and BandGains (called in Prepare).
 #pragma once
 
 #include <cmath>
 #include <vector>
 
+#include "zellib/base/FrequencyWeighting.h"
 #include "zellib/number/NumericAlgorithms.h"
 
 namespace qor {
@@ -95,6 +97,16 @@ inline std::vector<double> BandFrequencies(int kmin, int n, double df)
         x += df;
     }
     return f;
+}
+
+// Per frequency scale times the A-weighting factor (when aWeighted) or times 1.
+inline std::vector<double> BandGains(const std::vector<double>& frequencies, bool aWeighted, double scale = 1)
+{
+    std::vector<double> gains(frequencies.size(), scale);
+    if (aWeighted)
+        for (std::size_t i = 0; i < gains.size(); ++i)
+            gains[i] *= FrequencyWeighting(frequencies[i], kWeightingA);
+    return gains;
 }
 
 // The bin trunc(frequency/df + 0.5); false when not representable.

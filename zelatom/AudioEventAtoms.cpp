@@ -27,7 +27,7 @@
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorMeasures.h"
-#include "zelatom/FilterAtom.h"
+#include "zelatom/AudioDescriptorAtom.h"
 #include "zelatom/WaveItemStream.h"
 #include "zellib/base/FrequencyWeighting.h"
 #include "zellib/base/PowerOfTwo.h"
@@ -84,13 +84,8 @@ constexpr double kSegDefaults[SEG_PARAMETERS] = { 0, 0, 1, 2e-5, 0, 8000, 60, 95
 constexpr int kSegFields = 5;
 constexpr int kSegChannelFields = 9;
 
-class CSPAtomADESCADASEG final : public CSPAtomFLT {
+class CSPAtomADESCADASEG final : public CSPAtomADESC {
 public:
-    CSPAtomADESCADASEG()
-        : CSPAtomFLT(kSource)
-    {
-    }
-
     ~CSPAtomADESCADASEG() override
     {
         // An event still open when the atom goes is written with the steps it has so far.
@@ -106,22 +101,13 @@ public:
         return MakeAtom<CSPAtomADESCADASEG>(owner, kSegInputs, kNoOutputs);
     }
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (m_nState == ATOM_CREATED)
-            return PassDone();
-        if (m_nState != ATOM_HALF_PREPARED)
-            return false;
-        m_nState = ATOM_INVALID;
         m_ready = false;
-        try {
-            if (!PrepareSegmentation())
-                return false;
-        } catch (const std::bad_alloc&) {
-            return Fail(L"failed to create buffers (short on storage?)", __LINE__);
-        }
+        if (!PrepareSegmentation())
+            return false;
         m_ready = true;
-        return PassDone();
+        return true;
     }
 
     bool Evaluate() override
@@ -213,10 +199,7 @@ private:
         if (m_kmin < 0 || m_n < 2 || m_kmin + m_n > m_len)
             return false;
         m_freq = BandFrequencies(m_kmin, m_n, df);
-        m_gain.assign(static_cast<std::size_t>(m_n), 1 / m_pref);
-        if (p[SEG_WEIGHTING] == 1)
-            for (int i = 0; i < m_n; ++i)
-                m_gain[static_cast<std::size_t>(i)] *= FrequencyWeighting(m_freq[static_cast<std::size_t>(i)], kWeightingA);
+        m_gain = BandGains(m_freq, p[SEG_WEIGHTING] == 1, 1 / m_pref);
         m_work.assign(static_cast<std::size_t>(m_n), 0.0);
         CShellTable* segments = FindTable(GetOwner(), InputData(4));
         if (!segments)
@@ -399,13 +382,8 @@ constexpr double kRecDefaults[REC_PARAMETERS] = { 1, 0, 8000, 95, 60, 3, 2, 1, 1
 
 enum ERecState { REC_IDLE, REC_ONSET, REC_ACTIVE, REC_RELEASE };
 
-class CSPAtomADESCADRECORD final : public CSPAtomFLT {
+class CSPAtomADESCADRECORD final : public CSPAtomADESC {
 public:
-    CSPAtomADESCADRECORD()
-        : CSPAtomFLT(kSource)
-    {
-    }
-
     ~CSPAtomADESCADRECORD() override
     {
         if (!m_ready)
@@ -423,22 +401,13 @@ public:
         return MakeAtom<CSPAtomADESCADRECORD>(owner, kRecInputs, kNoOutputs);
     }
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (m_nState == ATOM_CREATED)
-            return PassDone();
-        if (m_nState != ATOM_HALF_PREPARED)
-            return false;
-        m_nState = ATOM_INVALID;
         m_ready = false;
-        try {
-            if (!PrepareRecording())
-                return false;
-        } catch (const std::bad_alloc&) {
-            return Fail(L"failed to create buffers (short on storage?)", __LINE__);
-        }
+        if (!PrepareRecording())
+            return false;
         m_ready = true;
-        return PassDone();
+        return true;
     }
 
     bool Evaluate() override
