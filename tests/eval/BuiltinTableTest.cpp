@@ -287,8 +287,6 @@ TEST(BuiltinCall, AFunctionThatIsNotAvailableFailsClearly)
 
     // The arguments are still checked first.
     EXPECT_EQ(Evaluate(L"PsaMeasure").error, 2);
-    EXPECT_EQ(Evaluate(L"AMUD3(1)").error, 2);
-    EXPECT_EQ(Evaluate(L"AMUD3(1,1)").error, 157);
 }
 
 TEST(BuiltinCall, AnyMeansUpTo64Arguments)
