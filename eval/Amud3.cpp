@@ -65,7 +65,7 @@ bool StrongestComponents(const SAmudCall& call)
     if (!ToLevel(power, 10, power10) || !ToLevel(Rv, 10, rv10) || !ToLevel(Pv, 10, pv10))
         return false;
     for (int k = 0; k < 3; ++k)
-        if (!ToLevel(A[index[k]], 20, amplitude20[k]))
+        if (mode != 1 && !ToLevel(A[index[k]], 20, amplitude20[k]))
             return false;
     std::vector<double> out { power10 };
     if (mode == 0) {
@@ -211,6 +211,8 @@ constexpr SAmudRow kAmud3Rows[] = {
     { 1, StrongestComponents },
     { 2, AgreedRegions },
     { 3, CorrelationDecisions },
+    { 4, StableRunPath },
+    { 5, StableRunPathWithSummary },
 };
 
 } // namespace
