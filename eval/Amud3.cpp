@@ -213,6 +213,7 @@ constexpr SAmudRow kAmud3Rows[] = {
     { 3, CorrelationDecisions },
     { 4, StableRunPath },
     { 5, StableRunPathWithSummary },
+    { 6, ClassifiedTrack },
     { 3300, ShortTimeMagnitudeSpectra },
     { 3301, LifteredPeakAnalysis },
     { 3302, RegionStatistics },
