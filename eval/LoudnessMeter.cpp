@@ -15,8 +15,8 @@ namespace {
 
 // ---- bands ----
 
-constexpr double kCentres[kLoudnessBands] = { 25, 31.5, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400, 500,
-    630, 800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500 };
+constexpr double kCentres[kLoudnessBands] = { 25, 31.5, 40, 50, 63, 80, 100, 125, 160, 200, 250, 315, 400,
+    500, 630, 800, 1000, 1250, 1600, 2000, 2500, 3150, 4000, 5000, 6300, 8000, 10000, 12500 };
 constexpr double kLowerEdges[kLoudnessBands] = { 22.4, 28.2, 35.5, 44.7, 56.2, 70.8, 89.1, 112, 141, 178, 224,
     282, 355, 447, 562, 708, 891, 1122, 1413, 1778, 2239, 2818, 3548, 4467, 5623, 7079, 8913, 11220 };
 constexpr double kUpperEdges[kLoudnessBands] = { 28.2, 35.5, 44.7, 56.2, 70.8, 89.1, 112, 141, 178, 224, 282,
@@ -56,8 +56,8 @@ constexpr double kTransmission[kCriticalBandCount]
     = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, -0.5, -1.6, -3.2, -5.4, -5.6, -4.0, -1.5, 2.0, 5.0, 12.0 };
 constexpr double kDiffuseField[kCriticalBandCount]
     = { 0, 0, 0.5, 0.9, 1.2, 1.6, 2.3, 2.8, 3.0, 2.0, 0.0, -1.4, -2.0, -1.9, -1.0, 0.5, 3.0, 4.0, 4.3, 4.0 };
-constexpr double kBandCorrection[kCriticalBandCount] = { -0.25, -0.6, -0.8, -0.8, -0.5, 0.0, 0.5, 1.1, 1.5, 1.7,
-    1.8, 1.8, 1.7, 1.6, 1.4, 1.2, 0.8, 0.5, 0.0, -0.5 };
+constexpr double kBandCorrection[kCriticalBandCount] = { -0.25, -0.6, -0.8, -0.8, -0.5, 0.0, 0.5, 1.1, 1.5,
+    1.7, 1.8, 1.8, 1.7, 1.6, 1.4, 1.2, 0.8, 0.5, 0.0, -0.5 };
 
 // Upper limits of the approximated critical bands in Bark (the last closes the scale).
 constexpr double kUpperLimits[kCriticalBandCount + 1] = { 0.9, 1.8, 2.8, 3.5, 4.4, 5.4, 6.6, 7.9, 9.2, 10.6,
@@ -70,8 +70,8 @@ constexpr double kLimitShift = 1e-4;
 // in critical band c + 1 (bands from 8 on share the last column).
 constexpr int kSpecificRangeCount = 18;
 constexpr int kSlopeColumns = 8;
-constexpr double kSpecificRanges[kSpecificRangeCount] = { 21.5, 18.0, 15.1, 11.5, 9.0, 6.1, 4.4, 3.1, 2.13, 1.36,
-    0.82, 0.42, 0.30, 0.22, 0.15, 0.10, 0.035, 0.0 };
+constexpr double kSpecificRanges[kSpecificRangeCount] = { 21.5, 18.0, 15.1, 11.5, 9.0, 6.1, 4.4, 3.1, 2.13,
+    1.36, 0.82, 0.42, 0.30, 0.22, 0.15, 0.10, 0.035, 0.0 };
 constexpr double kUpperSlopes[kSpecificRangeCount][kSlopeColumns] = {
     { 13.00, 8.20, 6.30, 5.50, 5.50, 5.50, 5.50, 5.50 },
     { 9.00, 7.50, 6.00, 5.10, 4.50, 4.50, 4.50, 4.50 },
@@ -201,7 +201,8 @@ void CLoudnessMeter::CoreLoudness(std::array<double, kCriticalBandCount + 1>& co
     for (int b = 0; b < kCriticalBandCount; ++b) {
         double le = 0;
         if (b < kLowCriticalBands)
-            le = lowIntensity[b] > 0 ? 10 * std::log10(lowIntensity[b]) : -std::numeric_limits<double>::infinity();
+            le = lowIntensity[b] > 0 ? 10 * std::log10(lowIntensity[b])
+                                     : -std::numeric_limits<double>::infinity();
         else
             le = m_levels[b + kFirstDirectBand];
         le -= kTransmission[b];

@@ -13,10 +13,10 @@ namespace {
 
 // The self-test's two free-field sounds and the loudness each must give: a 1 kHz band at
 // 20 dB alone, and a broadband machinery noise.
-constexpr double kQuietTone[kLoudnessBands] = { -60, -60, -60, -60, -60, -60, -60, -60, -60, -60, -60, -60, -60,
-    -60, -60, -60, 20, -60, -60, -60, -60, -60, -60, -60, -60, -60, -60, -60 };
-constexpr double kMachineryNoise[kLoudnessBands] = { -60, -60, 78, 79, 89, 72, 80, 89, 75, 87, 85, 79, 86, 80, 71,
-    70, 72, 71, 72, 74, 69, 65, 67, 77, 68, 58, 45, 30 };
+constexpr double kQuietTone[kLoudnessBands] = { -60, -60, -60, -60, -60, -60, -60, -60, -60, -60, -60, -60,
+    -60, -60, -60, -60, 20, -60, -60, -60, -60, -60, -60, -60, -60, -60, -60, -60 };
+constexpr double kMachineryNoise[kLoudnessBands] = { -60, -60, 78, 79, 89, 72, 80, 89, 75, 87, 85, 79, 86, 80,
+    71, 70, 72, 71, 72, 74, 69, 65, 67, 77, 68, 58, 45, 30 };
 constexpr double kQuietToneLoudness = 0.12605;
 constexpr double kMachineryNoiseLoudness = 83.296;
 
@@ -117,7 +117,8 @@ bool SelfTest(const SBuiltinCall& call)
         const double* levels;
         double expected;
     };
-    const SCase cases[] = { { kQuietTone, kQuietToneLoudness }, { kMachineryNoise, kMachineryNoiseLoudness } };
+    const SCase cases[]
+        = { { kQuietTone, kQuietToneLoudness }, { kMachineryNoise, kMachineryNoiseLoudness } };
     qorNumber out;
     if (!out.Allocate(2, 2))
         return false;

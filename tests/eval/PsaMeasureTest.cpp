@@ -28,14 +28,15 @@ qorNumber Levels(std::initializer_list<std::pair<int, double>> set)
 }
 
 // The broadband machinery noise of the method's reference example (free field, 83.296 sone).
-const std::vector<double> kMachineryNoise = { -60, -60, 78, 79, 89, 72, 80, 89, 75, 87, 85, 79, 86, 80, 71, 70,
-    72, 71, 72, 74, 69, 65, 67, 77, 68, 58, 45, 30 };
+const std::vector<double> kMachineryNoise = { -60, -60, 78, 79, 89, 72, 80, 89, 75, 87, 85, 79, 86, 80, 71,
+    70, 72, 71, 72, 74, 69, 65, 67, 77, 68, 58, 45, 30 };
 
 // Core loudness of the 1 kHz critical band (threshold in quiet 3 dB, a0 0 dB, critical-band
 // correction 1.5 dB) at band level L: 0.0635 10^(0.025 LTQ) ((0.75 + 0.25 10^((L - 1.5 - 3)/10))^0.25 - 1).
 double Core1k(double level)
 {
-    return 0.0635 * std::pow(10.0, 0.075) * (std::pow(0.75 + 0.25 * std::pow(10.0, (level - 4.5) / 10), 0.25) - 1);
+    return 0.0635 * std::pow(10.0, 0.075)
+        * (std::pow(0.75 + 0.25 * std::pow(10.0, (level - 4.5) / 10), 0.25) - 1);
 }
 
 // Loudness of a lone 1 kHz band whose core c lies in (0.30, 0.42]: c over the band's 1.3 Bark
@@ -86,7 +87,8 @@ TEST(PsaMeasureSelfTest, ReproducesTheReferenceSounds)
 {
     FakeResolver names;
     names.numbers[L"v"] = test::Vec({ 1, 2 });
-    for (const wchar_t* call : { L"PsaMeasure(7)", L"PsaMeasure(-1)", L"PsaMeasure(v)", L"PsaMeasure(v, 1, 2)" }) {
+    for (const wchar_t* call :
+        { L"PsaMeasure(7)", L"PsaMeasure(-1)", L"PsaMeasure(v)", L"PsaMeasure(v, 1, 2)" }) {
         SCOPED_TRACE(call);
         const auto out = Evaluate(call, &names);
         ASSERT_TRUE(out.ok) << out.error;
@@ -159,8 +161,8 @@ TEST(PsaMeasureLoudness, FieldSelection)
     names.numbers[L"L43"] = Levels({ { kBand1k, 43 } });
     const double free40 = test::Scalar(L"PsaMeasure(2, 1, L40)", &names);
     // The diffuse field raises the 1 kHz critical band by 3 dB.
-    EXPECT_NEAR(test::Scalar(L"PsaMeasure(2, 0, L40)", &names), test::Scalar(L"PsaMeasure(2, 1, L43)", &names),
-        1e-12);
+    EXPECT_NEAR(test::Scalar(L"PsaMeasure(2, 0, L40)", &names),
+        test::Scalar(L"PsaMeasure(2, 1, L43)", &names), 1e-12);
     EXPECT_GT(test::Scalar(L"PsaMeasure(2, 0, L40)", &names), free40);
     // Any positive value is the free field; a negative one keeps it.
     EXPECT_EQ(test::Scalar(L"PsaMeasure(2, 5, L40)", &names), free40);
@@ -207,8 +209,8 @@ TEST(PsaMeasureLoudness, LowBandsAreWeightedAndLoudLevelsStayFinite)
     // (threshold 30 dB, no a0, correction -0.25 dB), whose core is then reduced by
     // 0.4 + 0.32 core^0.2.
     names.numbers[L"L50"] = Levels({ { 3, 60 } });
-    const double raw
-        = 0.0635 * std::pow(10.0, 0.75) * (std::pow(0.75 + 0.25 * std::pow(10.0, (50 + 0.25 - 30) / 10), 0.25) - 1);
+    const double raw = 0.0635 * std::pow(10.0, 0.75)
+        * (std::pow(0.75 + 0.25 * std::pow(10.0, (50 + 0.25 - 30) / 10), 0.25) - 1);
     const double core = raw * (0.4 + 0.32 * std::pow(raw, 0.2));
     const auto record = Evaluate(L"PsaMeasure(3, 1, L50)", &names);
     ASSERT_TRUE(record.ok);
@@ -227,8 +229,8 @@ TEST(PsaMeasureSpectrum, BandLevelsOfAFlatSpectrum)
     // Bins of 10 Hz, each of power 1, up to 19990 Hz; reference amplitude 2 (-6.02 dB). Each
     // band counts its multiples of 10 Hz from its lower to its upper edge (a bin on a shared
     // edge, 11220 Hz, belongs to the band below).
-    const int counts[kBands] = { 0, 1, 1, 1, 2, 1, 3, 3, 3, 5, 6, 7, 9, 12, 14, 19, 23, 29, 36, 46, 58, 73, 92, 116,
-        145, 184, 231, 291 };
+    const int counts[kBands] = { 0, 1, 1, 1, 2, 1, 3, 3, 3, 5, 6, 7, 9, 12, 14, 19, 23, 29, 36, 46, 58, 73,
+        92, 116, 145, 184, 231, 291 };
     FakeResolver names;
     names.numbers[L"flat"] = test::Column(std::vector<double>(2000, 1.0));
     const auto out = Evaluate(L"PsaMeasure(1, flat, 10, 2)", &names);
