@@ -279,16 +279,15 @@ TEST(BuiltinTable, RowsThatShareAHandler)
 
 TEST(BuiltinCall, AFunctionThatIsNotAvailableFailsClearly)
 {
-    auto out = Evaluate(L"PsaMeasure(1)");
+    auto out = Evaluate(L"AMUD3(1,1)");
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error, 157);
     EXPECT_STREQ(GetErrorMessageText(out.error), L"not (yet) supported");
-    EXPECT_EQ(out.detail, L"the built-in function \"PsaMeasure\" is not (yet) supported");
+    EXPECT_EQ(out.detail, L"the built-in function \"AMUD3\" is not (yet) supported");
 
     // The arguments are still checked first.
-    EXPECT_EQ(Evaluate(L"PsaMeasure").error, 2);
+    EXPECT_EQ(Evaluate(L"AMUD3").error, 2);
     EXPECT_EQ(Evaluate(L"AMUD3(1)").error, 2);
-    EXPECT_EQ(Evaluate(L"AMUD3(1,1)").error, 157);
 }
 
 TEST(BuiltinCall, AnyMeansUpTo64Arguments)
