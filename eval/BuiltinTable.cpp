@@ -28,6 +28,7 @@
 #include "eval/PathSearch.h"
 #include "eval/PitchBuiltins.h"
 #include "eval/PolynomialBuiltins.h"
+#include "eval/PsaMeasure.h"
 #include "eval/SignalStatistics.h"
 #include "eval/RandomBuiltins.h"
 #include "eval/SignalCodingBuiltins.h"
@@ -263,7 +264,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"Entropy", 1, any, EntropyOf, {}},
     {L"SpecADesc", 2, any, SpectralDescriptors, {}},
     {L"WaveADesc", 2, any, WaveformDescriptors, {}},
-    {L"PsaMeasure", 1, any, nullptr, {}},
+    {L"PsaMeasure", 1, any, PsaMeasure, {}},
 };
 // clang-format on
 
