@@ -170,17 +170,7 @@ bool RegionsOfVector(const SAmudCall& call)
             std::fill(mask + r.start, mask + r.end + 1, 1 - background);
         return true;
     }
-    if (regions.empty())
-        return false;
-    qorNumber& result = call.Result();
-    if (!result.Allocate(2, static_cast<int>(regions.size())))
-        return false;
-    for (std::size_t k = 0; k < regions.size(); ++k) {
-        double* column = result.GetColumnData(static_cast<int>(k));
-        column[0] = regions[k].start;
-        column[1] = regions[k].end;
-    }
-    return true;
+    return RegionsToColumns(regions, call.Result());
 }
 
 // i0, i1, step, threshold M, Y, Z, W (columns of one length R >= 2)

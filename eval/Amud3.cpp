@@ -132,14 +132,7 @@ bool AgreedRegions(const SAmudCall& call)
     }
     std::vector<SRegion> regions = FindHysteresisRegions(signal, b, rule);
     std::erase_if(regions, [&](const SRegion& r) { return r.Length() < d || r.Length() >= longest; });
-    if (regions.empty() || !call.Result().Allocate(2, static_cast<int>(regions.size())))
-        return false;
-    for (std::size_t k = 0; k < regions.size(); ++k) {
-        double* column = call.Result().GetColumnData(static_cast<int>(k));
-        column[0] = regions[k].start;
-        column[1] = regions[k].end;
-    }
-    return true;
+    return RegionsToColumns(regions, call.Result());
 }
 
 // X (n >= 3 rows, 9 columns)[, t1, t2, t3, t4, t5, parameters R]

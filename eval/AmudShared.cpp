@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "eval/BuiltinArguments.h"
+#include "zellib/number/NumericAlgorithms.h"
 
 namespace qor {
 
@@ -128,20 +129,21 @@ bool ToLevel(double value, double factor, double& level)
 
 double Correlation(const double* x, const double* y, int n)
 {
-    double mx = 0, my = 0;
-    for (int i = 0; i < n; ++i) {
-        mx += x[i];
-        my += y[i];
+    double slope = 0, intercept = 0, r = 0;
+    LinearRegression(x, y, n, slope, intercept, r);
+    return r;
+}
+
+bool RegionsToColumns(const std::vector<SRegion>& regions, qorNumber& result)
+{
+    if (regions.empty() || !result.Allocate(2, static_cast<int>(regions.size())))
+        return false;
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+        double* column = result.GetColumnData(static_cast<int>(k));
+        column[0] = regions[k].start;
+        column[1] = regions[k].end;
     }
-    mx /= n;
-    my /= n;
-    double sxy = 0, sxx = 0, syy = 0;
-    for (int i = 0; i < n; ++i) {
-        sxy += (x[i] - mx) * (y[i] - my);
-        sxx += (x[i] - mx) * (x[i] - mx);
-        syy += (y[i] - my) * (y[i] - my);
-    }
-    return sxy / std::sqrt(sxx * syy);
+    return true;
 }
 
 } // namespace qor

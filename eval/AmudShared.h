@@ -71,4 +71,7 @@ bool ToLevel(double value, double factor, double& level);
 // Pearson correlation of n pairs from the deviations about their means.
 double Correlation(const double* x, const double* y, int n);
 
+// The regions as a 2 x k matrix, one column [start; end] per region; false for none.
+bool RegionsToColumns(const std::vector<SRegion>& regions, qorNumber& result);
+
 } // namespace qor

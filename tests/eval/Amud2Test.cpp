@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "EvalTestSupport.h"
+#include "AmudExpectations.h"
 #include "PythonReference.h"
 
 namespace qor {
@@ -16,20 +17,8 @@ namespace {
 
 using test::Elements;
 using test::Evaluate;
+using test::ExpectValues;
 using test::FakeResolver;
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-
-void ExpectValues(const std::vector<double>& got, const std::vector<double>& expected, double tolerance)
-{
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (std::isinf(expected[i]))
-            EXPECT_EQ(got[i], expected[i]) << i;
-        else
-            EXPECT_NEAR(got[i], expected[i], tolerance) << i;
-    }
-}
 
 class Amud2 : public ::testing::Test {
 protected:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EvalTestSupport.h"
+#include "AmudExpectations.h"
 #include "PythonReference.h"
 
 namespace qor {
@@ -13,18 +14,8 @@ namespace {
 
 using test::Elements;
 using test::Evaluate;
+using test::ExpectValues;
 using test::FakeResolver;
-
-void ExpectClose(const std::vector<double>& got, const std::vector<double>& expected, double tolerance)
-{
-    ASSERT_EQ(got.size(), expected.size());
-    for (std::size_t i = 0; i < got.size(); ++i) {
-        if (std::isnan(expected[i]))
-            EXPECT_TRUE(std::isnan(got[i])) << i;
-        else
-            EXPECT_NEAR(got[i], expected[i], tolerance * std::max(1.0, std::fabs(expected[i]))) << i;
-    }
-}
 
 class Amud3Spectra : public ::testing::Test {
 protected:
@@ -93,7 +84,7 @@ TEST_F(Amud3Spectra, ShortTimeSpectraAgreeWithNumpy)
         ASSERT_FALSE(expected.empty()) << "python3 with numpy is needed";
         const auto out = Run(c.expression);
         ASSERT_TRUE(out.ok) << out.error;
-        ExpectClose(Elements(out.value), expected, 1e-9);
+        ExpectValues(Elements(out.value), expected, 1e-9);
     }
     // 13 frames of 6 bins.
     const auto out = Run(L"AMUD3(3300, x, w16, 8, 0, 0, 1, 6)");
@@ -212,7 +203,7 @@ TEST_F(Amud3Spectra, LifteredPeaksAgreeWithNumpy)
         ASSERT_FALSE(expected.empty()) << "python3 with numpy is needed";
         const auto out = Run(c.expression);
         ASSERT_TRUE(out.ok) << out.error;
-        ExpectClose(Elements(out.value), expected, 1e-9);
+        ExpectValues(Elements(out.value), expected, 1e-9);
     }
 }
 
@@ -295,7 +286,7 @@ TEST_F(Amud3Spectra, RegionStatistics)
     ASSERT_TRUE(out.ok) << out.error;
     ASSERT_EQ(out.value.GetRows(), 22);
     ASSERT_EQ(out.value.GetCols(), 3);
-    ExpectClose(Elements(out.value), expected, 1e-9);
+    ExpectValues(Elements(out.value), expected, 1e-9);
 
     // Regions in one column are enough.
     EXPECT_TRUE(Run(L"AMUD3(3302, X, Tnone, T2, 0.5)").ok);
