@@ -16,7 +16,8 @@ bool StrongestComponents(const SAmudCall& call)
 {
     const double *P = nullptr, *A = nullptr, *W = nullptr;
     int n = 0, na = 0, nw = 0;
-    if (!call.Column(0, 2, P, n) || !call.Column(1, 2, A, na) || !call.Column(2, 2, W, nw) || na != n || nw != n)
+    if (!call.Column(0, 2, P, n) || !call.Column(1, 2, A, na) || !call.Column(2, 2, W, nw) || na != n
+        || nw != n)
         return false;
     const int mode = call.IntegerOr(3, 0);
     if (mode < 0 || mode > 2)
@@ -112,7 +113,8 @@ bool AgreedRegions(const SAmudCall& call)
     const double* signal = X.GetColumnData(0);
     SHysteresis rule { 0, 0, false, l, o };
     if (c == 1) {
-        if (!call.Scalar(1, rule.onset) || !call.Scalar(2, rule.continuation) || !(rule.onset >= rule.continuation))
+        if (!call.Scalar(1, rule.onset) || !call.Scalar(2, rule.continuation)
+            || !(rule.onset >= rule.continuation))
             return false;
     } else {
         const double *H = nullptr, *L = nullptr;
@@ -171,8 +173,8 @@ bool CorrelationDecisions(const SAmudCall& call)
     if (Y == 0)
         return false;
     const double rows = n;
-    const double values[] = { sumC / Y, sumB / Y, Y / rows, aboveT2 / rows, bAboveT4 / rows, bAboveT5 / rows,
-        bBelowT3 / rows };
+    const double values[]
+        = { sumC / Y, sumB / Y, Y / rows, aboveT2 / rows, bAboveT4 / rows, bAboveT5 / rows, bBelowT3 / rows };
     std::copy(std::begin(values), std::end(values), el + 3);
 
     double p[11] = { 0.5, 0.66, 0.5, 0.66, 0.3, t1, t2, 0.5, 0.5, 0.3, t4 };

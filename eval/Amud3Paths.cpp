@@ -60,7 +60,8 @@ std::vector<double> CandidatePath(const qorNumber& X, const double* thresholds, 
 
 // Six values summarising m points out of N rows: share, mean, smallest, largest, and from
 // four points on the rms error of a parabola through the centred points with a shape code.
-void PointSummary(const std::vector<double>& x, const std::vector<double>& y, int N, double tolerance, double* out)
+void PointSummary(
+    const std::vector<double>& x, const std::vector<double>& y, int N, double tolerance, double* out)
 {
     const int m = static_cast<int>(y.size());
     std::fill(out, out + 6, 0.0);
@@ -110,7 +111,8 @@ void PointSummary(const std::vector<double>& x, const std::vector<double>& y, in
 }
 
 // The points (row, value) of rows first .. last with a positive value.
-void PositivePoints(const std::vector<double>& values, int first, int last, std::vector<double>& x, std::vector<double>& y)
+void PositivePoints(
+    const std::vector<double>& values, int first, int last, std::vector<double>& x, std::vector<double>& y)
 {
     for (int k = first; k <= last; ++k)
         if (values[k] > 0) {
@@ -135,7 +137,8 @@ bool PathWithRuns(const SAmudCall& call, bool withSummary)
 
     std::vector<double> path = CandidatePath(X, thresholds, o);
     for (int k = 1; k + 1 < N; ++k)
-        if (path[k] == 0 && path[k - 1] > 0 && path[k + 1] > 0 && std::fabs(path[k - 1] - path[k + 1]) < 2 * T)
+        if (path[k] == 0 && path[k - 1] > 0 && path[k + 1] > 0
+            && std::fabs(path[k - 1] - path[k + 1]) < 2 * T)
             path[k] = (path[k - 1] + path[k + 1]) / 2;
 
     std::vector<double> result = path;
@@ -158,7 +161,8 @@ bool PathWithRuns(const SAmudCall& call, bool withSummary)
         };
         for (int s = 0; s + n < N; ++s) {
             const double* window = path.data() + s;
-            if (std::find(window, window + n, 0.0) != window + n || !fit.Fit(window) || !(fit.GetMaxError() < T)) {
+            if (std::find(window, window + n, 0.0) != window + n || !fit.Fit(window)
+                || !(fit.GetMaxError() < T)) {
                 close();
                 continue;
             }

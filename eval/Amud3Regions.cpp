@@ -16,7 +16,8 @@ constexpr int kRegionRows = 22;
 
 // Onset, continuation, minimum length, maximum gap, minimum and maximum output length; the
 // last four in time units, turned into rows.
-bool ReadRegionRule(const SAmudCall& call, int index, double h, int rows, SHysteresis& rule, int& shortest, int& longest)
+bool ReadRegionRule(
+    const SAmudCall& call, int index, double h, int rows, SHysteresis& rule, int& shortest, int& longest)
 {
     const double* t = nullptr;
     int n = 0;
@@ -45,7 +46,8 @@ double MeanOver(const qorNumber& X, int col, const SRegion& r)
 double CorrelationOver(const qorNumber& X, int a, int b, const SRegion& r)
 {
     double slope = 0, intercept = 0, correlation = 0;
-    LinearRegression(X.GetColumnData(a) + r.start, X.GetColumnData(b) + r.start, r.Length(), slope, intercept, correlation);
+    LinearRegression(X.GetColumnData(a) + r.start, X.GetColumnData(b) + r.start, r.Length(), slope, intercept,
+        correlation);
     return correlation;
 }
 
@@ -114,7 +116,8 @@ bool RegionStatistics(const SAmudCall& call)
         if (!ReadRegionRule(call, 1 + i, h, rows, rules[i], shortest[i], longest[i]))
             return false;
         regions[i] = FindHysteresisRegions(X.GetColumnData(columns[i]), rows, rules[i]);
-        std::erase_if(regions[i], [&](const SRegion& r) { return r.Length() < shortest[i] || r.Length() > longest[i]; });
+        std::erase_if(regions[i],
+            [&](const SRegion& r) { return r.Length() < shortest[i] || r.Length() > longest[i]; });
     }
     const int count = static_cast<int>(regions[0].size() + regions[1].size());
     if (count == 0 || !call.Result().SetFilled(0, kRegionRows, count))

@@ -127,7 +127,8 @@ bool ShortTimeMagnitudeSpectra(const SAmudCall& call)
             result.GetColumnData(0)[b] *= 1 - beta;
         for (int j = 1; j < F; ++j)
             for (int b = 0; b < nb; ++b)
-                result.GetColumnData(j)[b] = (1 - beta) * result.GetValue(b, j) + beta * result.GetValue(b, j - 1);
+                result.GetColumnData(j)[b]
+                    = (1 - beta) * result.GetValue(b, j) + beta * result.GetValue(b, j - 1);
     }
     return true;
 }
@@ -272,7 +273,8 @@ bool LifteredPeakAnalysis(const SAmudCall& call)
                 *result.GetElementPtr(k, c) = row[c];
         }
         for (int j = 0; j < e; ++j) {
-            const int start = static_cast<int>(bands.GetValue(j, 0)), length = static_cast<int>(bands.GetValue(j, 1));
+            const int start = static_cast<int>(bands.GetValue(j, 0)),
+                      length = static_cast<int>(bands.GetValue(j, 1));
             double bandEnergy = 0;
             for (int r = start; r < start + length; ++r)
                 bandEnergy += magnitudes[r] * magnitudes[r];

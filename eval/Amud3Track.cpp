@@ -283,8 +283,8 @@ bool CTrackAnalysis::Report(qorNumber& result, const qorNumber& lookup) const
     const double shareH = static_cast<double>(hAbove) / N, shareF = static_cast<double>(fAbove) / N,
                  shareLow = static_cast<double>(fBelow) / N;
     const int lr = lookup.GetRows(), lc = lookup.GetCols();
-    const int lookupRow = std::min(
-        static_cast<int>(PositivePart(rgh) * PositivePart(rfh) * PositivePart(rfg) * lr), lr - 1);
+    const int lookupRow
+        = std::min(static_cast<int>(PositivePart(rgh) * PositivePart(rfh) * PositivePart(rfg) * lr), lr - 1);
     const int lookupCol = std::min(static_cast<int>(shareH * (1 - shareLow) * lc), lc - 1);
 
     const double h = m_p.h;
@@ -292,8 +292,8 @@ bool CTrackAnalysis::Report(qorNumber& result, const qorNumber& lookup) const
     const double firstPosition = any ? h * m_first.row : 0, lastPosition = any ? (m_last.row + 1) * h : 0;
     const auto position = [&](const STrackPoint& p) { return m_measured ? Position(p.row) : 0.0; };
     const double column1[16] = { lookup.GetValue(std::max(lookupRow, 0), std::max(lookupCol, 0)),
-        static_cast<double>(m_class), static_cast<double>(m_flag), m_coverage, m_density, rfh, rgh, rfg, shareH,
-        shareF, shareLow, meanH, meanF, meanG, static_cast<double>(N), static_cast<double>(m_count) };
+        static_cast<double>(m_class), static_cast<double>(m_flag), m_coverage, m_density, rfh, rgh, rfg,
+        shareH, shareF, shareLow, meanH, meanF, meanG, static_cast<double>(N), static_cast<double>(m_count) };
     const double column2[kReportRows] = { m_slope, m_meanValue, m_meanStrength, firstPosition, m_first.value,
         m_first.strength, lastPosition, m_last.value, m_last.strength, position(m_smallest), m_smallest.value,
         m_smallest.strength, position(m_largest), m_largest.value, m_largest.strength, position(m_strongest),

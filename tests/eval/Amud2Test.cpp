@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "EvalTestSupport.h"
 #include "AmudExpectations.h"
+#include "EvalTestSupport.h"
 #include "PythonReference.h"
 
 namespace qor {
@@ -25,8 +25,8 @@ protected:
     void SetUp() override
     {
         // Peak 1 at 8 (feet 4 and 12), peak 2 at 17 (feet 14 and 20).
-        names.numbers[L"peaks"] = test::Column(
-            { 1, 2, 1, 2, 1, 2, 3, 6, 10, 6, 3, 2, 1, 2, 1, 2, 4, 7, 4, 2, 1, 2, 1, 2 });
+        names.numbers[L"peaks"]
+            = test::Column({ 1, 2, 1, 2, 1, 2, 3, 6, 10, 6, 3, 2, 1, 2, 1, 2, 4, 7, 4, 2, 1, 2, 1, 2 });
         names.numbers[L"flat"] = test::Vec({ 3, 3, 3, 3, 3, 3, 3, 3, 3, 3 });
         names.numbers[L"negative"]
             = test::Column({ 1, 2, 1, 2, 1, 2, 3, 6, 10, 6, 3, 2, 1, 2, 1, 2, 4, 7, 4, 2, 1, 2, 1, -20 });
@@ -257,8 +257,10 @@ TEST_F(Amud2Shares, TableOfTwoPeakShares)
 {
     // Feet by hand: row 0 peak 1 [0, 5], peak 2 [4, 9]; row 1 [4, 9] and [0, 5]; row 2 [0, 5]
     // and [5, 9]; row 3 [5, 9] and [0, 5]; row 4 [0, 6] and [5, 8].
-    const std::vector<double> positions1 = { 2, 7, 3, 7, 3 }, shares1 = { 7.0 / 15, 10.0 / 15, 10.0 / 13, 7.0 / 13, 10.0 / 14 };
-    const std::vector<double> positions2 = { 7, 2, 6, 3, 7 }, shares2 = { 8.0 / 15, 5.0 / 15, 3.0 / 13, 6.0 / 13, 3.0 / 14 };
+    const std::vector<double> positions1 = { 2, 7, 3, 7, 3 },
+                              shares1 = { 7.0 / 15, 10.0 / 15, 10.0 / 13, 7.0 / 13, 10.0 / 14 };
+    const std::vector<double> positions2 = { 7, 2, 6, 3, 7 },
+                              shares2 = { 8.0 / 15, 5.0 / 15, 3.0 / 13, 6.0 / 13, 3.0 / 14 };
     const std::vector<double> sums = { 15, 15, 13, 13, 14 };
     std::vector<double> expected;
     for (double p : positions1)
@@ -282,7 +284,8 @@ TEST_F(Amud2Shares, TrackFollowedFromTheStrongestRow)
     ASSERT_TRUE(out.ok) << out.error;
     ASSERT_EQ(out.value.GetCols(), 4);
     ExpectValues(Elements(out.value),
-        { 2, 2, 3, 3, 3, 0, 0.1, 0.2, 0.3, 0.4, 7.0 / 15, 5.0 / 15, 10.0 / 13, 6.0 / 13, 10.0 / 14, 15, 15, 13, 13, 14 },
+        { 2, 2, 3, 3, 3, 0, 0.1, 0.2, 0.3, 0.4, 7.0 / 15, 5.0 / 15, 10.0 / 13, 6.0 / 13, 10.0 / 14, 15, 15,
+            13, 13, 14 },
         1e-12);
     // Only the shares above the threshold make rows.
     out = Run(L"AMUD2(6, S, 0, 1, 1, 2, 0.7)");

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "EvalTestSupport.h"
 #include "AmudExpectations.h"
+#include "EvalTestSupport.h"
 #include "PythonReference.h"
 
 namespace qor {
@@ -184,8 +184,8 @@ TEST_F(Amud3Spectra, LifteredPeaksAgreeWithNumpy)
     for (int i = 0; i < 16; ++i)
         positions.push_back(100 + 50 * i);
     names.numbers[L"pos"] = test::Column(positions);
-    const std::string data = "S = " + test::NumpyArray(S) + "\nbands = [(0, 16), (2, 4), (8, 6)]\npos = "
-        + test::NumpyVector(positions) + "\n";
+    const std::string data = "S = " + test::NumpyArray(S)
+        + "\nbands = [(0, 16), (2, 4), (8, 6)]\npos = " + test::NumpyVector(positions) + "\n";
     struct SCase {
         const wchar_t* expression;
         const char* call;
@@ -260,14 +260,17 @@ TEST_F(Amud3Spectra, RegionStatistics)
     names.numbers[L"Tnone"] = test::Vec({ 40, 2, 1, 0.5, 1, 0 });
     names.numbers[L"Tlow"] = test::Vec({ 1, 2, 1, 0.5, 1, 0 });
     const std::string program = "c = [" + test::NumpyVector(c0) + ", " + test::NumpyVector(c1) + ", "
-        + test::NumpyVector(c2) + ", None, None, " + test::NumpyVector(c5) + ", " + test::NumpyVector(c6) + "]\n"
-        "r = lambda a, b, s, e: np.corrcoef(c[a][s:e + 1], c[b][s:e + 1])[0, 1]\n"
-        "for s, e in [(1, 3), (7, 10), (2, 5)]:\n"
-        "    out([c[k][s:e + 1].mean() for k in (1, 2, 0, 5, 6)] + [r(1, 2, s, e), r(1, 0, s, e), r(0, 6, s, e), r(5, 6, s, e)])\n"
-        "out(np.polyfit([0, 0.5, 1.5], [1, 4, 5], 1)[0])\n";
+        + test::NumpyVector(c2) + ", None, None, " + test::NumpyVector(c5) + ", " + test::NumpyVector(c6)
+        + "]\n"
+          "r = lambda a, b, s, e: np.corrcoef(c[a][s:e + 1], c[b][s:e + 1])[0, 1]\n"
+          "for s, e in [(1, 3), (7, 10), (2, 5)]:\n"
+          "    out([c[k][s:e + 1].mean() for k in (1, 2, 0, 5, 6)] + [r(1, 2, s, e), r(1, 0, s, e), r(0, 6, "
+          "s, e), r(5, 6, s, e)])\n"
+          "out(np.polyfit([0, 0.5, 1.5], [1, 4, 5], 1)[0])\n";
     const auto numpy = test::PythonValues(program);
     ASSERT_EQ(numpy.size(), 28u) << "python3 with numpy is needed";
-    const auto block = [&](int k) { return std::vector<double>(numpy.begin() + 9 * k, numpy.begin() + 9 * k + 9); };
+    const auto block
+        = [&](int k) { return std::vector<double>(numpy.begin() + 9 * k, numpy.begin() + 9 * k + 9); };
     std::vector<double> expected;
     const auto add = [&](std::vector<double> head, int k, std::vector<double> tail) {
         const auto middle = block(k);

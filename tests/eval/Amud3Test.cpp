@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "EvalTestSupport.h"
 #include "AmudExpectations.h"
+#include "EvalTestSupport.h"
 #include "PythonReference.h"
 
 namespace qor {
@@ -51,7 +51,8 @@ TEST_F(Amud3, StrongestComponentsAgreeWithNumpy)
         "A = np.arange(1, 15.0); lg = np.log10\n"
         "pw = (A**2).mean(); rest = A[[4, 12]]; peak = A[[6, 7, 1, 2, 9, 10]]\n"
         "Rm = rest.mean(); Rv = rest.var(); Pm = peak.mean(); Pv = peak.var()\n"
-        "out([10*lg(pw), 20*lg(Rm), 20*lg(Pm), 10*lg(Rv), 10*lg(Pv), 60, 20*lg(7), 9, 20, 20*lg(3), 5, 90, 20, 2])\n"
+        "out([10*lg(pw), 20*lg(Rm), 20*lg(Pm), 10*lg(Rv), 10*lg(Pv), 60, 20*lg(7), 9, 20, 20*lg(3), 5, 90, "
+        "20, 2])\n"
         "out([10*lg(pw), 10*(lg(Pv) - lg(Rv)), 2, 60, 9, 20, 5, 90, 2])\n"
         "out([10*lg(pw), 10*(lg(Pv) - lg(Rv)), 2, 60, 20, 90, 9, 5, 2, 20*lg(7), 20*lg(3), 20])\n");
     ASSERT_EQ(expected.size(), 35u) << "python3 with numpy is needed";
@@ -142,7 +143,8 @@ TEST_F(Amud3, AgreedRegions)
 
 TEST_F(Amud3, CorrelationDecisionsAgreeWithNumpy)
 {
-    const std::vector<double> a = { 1, 2, 3, 4, 5, 6 }, b = { -8, -5, -2, 1, 2, 4 }, c = { 5, 12, 16, 20, 11, 30 };
+    const std::vector<double> a = { 1, 2, 3, 4, 5, 6 }, b = { -8, -5, -2, 1, 2, 4 },
+                              c = { 5, 12, 16, 20, 11, 30 };
     qorNumber X(6, 9);
     X.SetAll(0);
     for (int r = 0; r < 6; ++r) {
@@ -153,12 +155,14 @@ TEST_F(Amud3, CorrelationDecisionsAgreeWithNumpy)
     }
     names.numbers[L"X"] = X;
     names.numbers[L"R"] = test::Vec({ 0.1, 0.2 });
-    const std::string program
-        = "a = " + test::NumpyVector(a) + "; b = " + test::NumpyVector(b) + "; c = " + test::NumpyVector(c) + "\n"
+    const std::string program = "a = " + test::NumpyVector(a) + "; b = " + test::NumpyVector(b)
+        + "; c = " + test::NumpyVector(c)
+        + "\n"
           "def run(t1, t2, t3, t4, t5, R):\n"
           "    n = len(a); r = lambda u, v: np.corrcoef(u, v)[0, 1]\n"
           "    e = [r(b, c), r(a, c), r(a, b)]; s = c > t1\n"
-          "    e += [c[s].mean(), b[s].mean(), s.sum()/n, (c > t2).sum()/n, (b > t4).sum()/n, (b > t5).sum()/n, (b < t3).sum()/n]\n"
+          "    e += [c[s].mean(), b[s].mean(), s.sum()/n, (c > t2).sum()/n, (b > t4).sum()/n, (b > "
+          "t5).sum()/n, (b < t3).sum()/n]\n"
           "    p = [0.5, 0.66, 0.5, 0.66, 0.3, t1, t2, 0.5, 0.5, 0.3, t4]\n"
           "    p[:len(R)] = R\n"
           "    prod = e[0]*e[1]*e[2]\n"
@@ -194,8 +198,8 @@ TEST_F(Amud3, CorrelationDecisionsAgreeWithNumpy)
     // 0.3 times the share above -3 (4 of 6), gives 2.
     EXPECT_EQ(expected[11], 2);
     EXPECT_EQ(expected[12], 2);
-    for (const wchar_t* failing : { L"AMUD3(3, X, 15, 15)", L"AMUD3(3, X, 10, 15, -3, -3)", L"AMUD3(3, X, 10, 15, -6, -3, -3)",
-             L"AMUD3(3, X, 40)" }) {
+    for (const wchar_t* failing : { L"AMUD3(3, X, 15, 15)", L"AMUD3(3, X, 10, 15, -3, -3)",
+             L"AMUD3(3, X, 10, 15, -6, -3, -3)", L"AMUD3(3, X, 40)" }) {
         SCOPED_TRACE(failing);
         EXPECT_EQ(Run(failing).error, 33);
     }
@@ -248,7 +252,8 @@ TEST_F(Amud3, PathsThroughCandidates)
     expected.resize(26, 0.0);
     EXPECT_EQ(Elements(out.value), expected);
     names.numbers[L"four"] = test::Vec({ 1, 1, 1, 1 });
-    names.numbers[L"eight"] = test::Mat(3, 8, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 });
+    names.numbers[L"eight"]
+        = test::Mat(3, 8, { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 });
     EXPECT_EQ(Run(L"AMUD3(4, X, four)").error, 33);
     EXPECT_EQ(Run(L"AMUD3(4, eight, 1)").error, 33);
 }
@@ -257,7 +262,8 @@ TEST_F(Amud3, StableRunsAndTheirSummary)
 {
     // Two straight runs broken by an outlier at row 6; windows of 4 start at 0 .. 9, so rows
     // 0..5 and 7..12 are kept; the first of the two equal runs is the longest.
-    names.numbers[L"broken"] = SingleCandidateTable({ 10, 11, 12, 13, 14, 15, 30, 17, 18, 19, 20, 21, 22, 23 });
+    names.numbers[L"broken"]
+        = SingleCandidateTable({ 10, 11, 12, 13, 14, 15, 30, 17, 18, 19, 20, 21, 22, 23 });
     // A hump 30 - (k - 5)^2: the last row never ends a window.
     std::vector<double> hump;
     for (int k = 0; k <= 10; ++k)

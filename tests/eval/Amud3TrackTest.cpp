@@ -112,8 +112,9 @@ protected:
     void SetUp() override
     {
         // Rows 1..6 form the segment on column 6 (onset 5, continuation 3); the anchor is row 3.
-        const double candidates[10][3] = { { 0, 0, 0 }, { 100, 205, 300 }, { 100, 210, 300 }, { 200, 100, 300 },
-            { 100, 220, 300 }, { 230, 100, 300 }, { 100, 300, 240 }, { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 } };
+        const double candidates[10][3]
+            = { { 0, 0, 0 }, { 100, 205, 300 }, { 100, 210, 300 }, { 200, 100, 300 }, { 100, 220, 300 },
+                  { 230, 100, 300 }, { 100, 300, 240 }, { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 } };
         const double strength0[10] = { 0, 6, 7, 9, 8, 6, 4, 0, 0, 0 };
         const double g[10] = { 1, 3, 4, 6, 5, 4, 2, 1, 0, 1 };
         const double f[10] = { -8, -2, 1, 3, 2, 0, -1, -7, -9, -8 };
@@ -165,7 +166,8 @@ TEST_F(Amud3Track, AnchoredTrackByHand)
     EXPECT_EQ(out.value.GetValue(15, 1), 6);
     // mean value and strength, first row (1, strength 2) and last row (6, strength 3), the
     // smallest value 200 at row 3 with the largest strength 9
-    const std::vector<double> column2 = { 217.5, 4, 0.1, 205, 2, 0.7, 240, 3, 0.35, 200, 9, 0.65, 240, 3, 0.35, 200, 9 };
+    const std::vector<double> column2
+        = { 217.5, 4, 0.1, 205, 2, 0.7, 240, 3, 0.35, 200, 9, 0.65, 240, 3, 0.35, 200, 9 };
     for (int r = 1; r < 18; ++r)
         EXPECT_NEAR(out.value.GetValue(r, 2), column2[r - 1], 1e-12) << r;
 }
@@ -250,12 +252,8 @@ TEST_F(Amud3Track, RefusesBrokenConditions)
         *quiet.GetElementPtr(r, 6) = 0;
     names.numbers[L"quiet"] = quiet;
     for (const wchar_t* failing : {
-             L"AMUD3(6, X, B, Plow, M)",
-             L"AMUD3(6, X, B, Pshort, M)",
-             L"AMUD3(6, X, B, Pbounds, M)",
-             L"AMUD3(6, X, B, Pflat, M)",
-             L"AMUD3(6, X, Bbad, P, M)",
-             L"AMUD3(6, many, B, P, M)",
+             L"AMUD3(6, X, B, Plow, M)", L"AMUD3(6, X, B, Pshort, M)", L"AMUD3(6, X, B, Pbounds, M)",
+             L"AMUD3(6, X, B, Pflat, M)", L"AMUD3(6, X, Bbad, P, M)", L"AMUD3(6, many, B, P, M)",
              L"AMUD3(6, narrow, B, P, M)",
              L"AMUD3(6, quiet, B, P, M)", // no segment, no track
          }) {

@@ -10,7 +10,8 @@
 
 namespace qor::test {
 
-inline void ExpectValues(const std::vector<double>& got, const std::vector<double>& expected, double tolerance)
+inline void ExpectValues(
+    const std::vector<double>& got, const std::vector<double>& expected, double tolerance)
 {
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i) {
