@@ -437,11 +437,11 @@ public:
             PushLevel(energy);
         }
         ++m_step;
-        if (!Examine(static_cast<int>(m_step % m_ringBlocks)) && m_writeFailed) {
-            RequestUnitStop();
-        } else if (m_entryFailed) {
-            m_entryFailed = false;
-            ReportErrorAt(L"CSPAtomADESCADRECORD::AddSegment: short on storage", kSource, __LINE__);
+        if (!Examine(static_cast<int>(m_step % m_ringBlocks))) {
+            if (m_writeFailed)
+                RequestUnitStop();
+            else
+                ReportErrorAt(L"CSPAtomADESCADRECORD::AddSegment: short on storage", kSource, __LINE__);
         }
         return ReleaseData(true, false);
     }
@@ -538,7 +538,7 @@ private:
         m_written = 0;
         m_segmentStart = -1;
         m_gap = 0;
-        m_writeFailed = m_entryFailed = false;
+        m_writeFailed = false;
         return true;
     }
 
@@ -614,9 +614,10 @@ private:
 
     // The oldest block, at slot: written when marked, else the end of an open segment. False
     // when the write moved fewer frames than a block (m_writeFailed) or the entry could not be
-    // appended (m_entryFailed).
+    // appended.
     bool Examine(int slot)
     {
+        m_writeFailed = false;
         if (m_marks[static_cast<std::size_t>(slot)] != 0) {
             const float* samples = BlockSamples(slot);
             for (int i = 0; i < m_block; ++i)
@@ -651,13 +652,12 @@ private:
                 added = true;
             }
         }
-        m_entryFailed = !added;
         m_segmentStart = -1;
         m_gap = 0;
         return added;
     }
 
-    bool m_ready = false, m_writeFailed = false, m_entryFailed = false;
+    bool m_ready = false, m_writeFailed = false;
     int m_block = 0, m_channels = 1, m_fftLength = 8, m_kmin = 0, m_n = 0;
     int m_nl = 10, m_nc = 2, m_nh = 1, m_npre = 0, m_npost = 0, m_ringBlocks = 1;
     double m_fraction = 0.05, m_g9 = 10, m_g10 = 1, m_background = 0;
