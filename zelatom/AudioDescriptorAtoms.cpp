@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "zelatom/AtomPrototypes.h"
-#include "zelatom/AudioDescriptorMeasures.h"
 #include "zelatom/AudioDescriptorAtom.h"
+#include "zelatom/AudioDescriptorMeasures.h"
 #include "zellib/base/FrequencyWeighting.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/number/NumericAlgorithms.h"
@@ -47,13 +47,15 @@ std::vector<double> HearingThresholdWeights(int bins, double df)
     for (int i = 0; i < bins; ++i) {
         const double f = i * df;
         const double k = f == 0 ? 1 : f / 1000;
-        const double t = 3.64 * std::pow(k, -0.8) - 6.5 * std::exp(-0.6 * (k - 3.3) * (k - 3.3)) + 0.001 * std::pow(k, 4);
+        const double t = 3.64 * std::pow(k, -0.8) - 6.5 * std::exp(-0.6 * (k - 3.3) * (k - 3.3))
+            + 0.001 * std::pow(k, 4);
         g[static_cast<std::size_t>(i)] = 1 / std::pow(10, t / 20);
     }
     return g;
 }
 
-constexpr const wchar_t* kSet2Inputs[] = { L"N", L"A", L"AREF", L"HTH", L"DF", L"FMIN", L"M", L"TYPE", nullptr };
+constexpr const wchar_t* kSet2Inputs[]
+    = { L"N", L"A", L"AREF", L"HTH", L"DF", L"FMIN", L"M", L"TYPE", nullptr };
 constexpr const wchar_t* kSet2Outputs[] = { L"RES1", nullptr };
 
 class CSPAtomADESCADSET2 final : public CSPAtomADESC {
@@ -69,12 +71,14 @@ public:
         const CSPData* a = InputData(2);
         double n = 0, df = 0, fmin = 0;
         int hth = 0, type = 0;
-        if (!nValue || nValue->GetType() != SPDATA_NUMBER || !GetInput(1)->GetNumber(n) || !(n >= 2) || n > 1e8)
+        if (!nValue || nValue->GetType() != SPDATA_NUMBER || !GetInput(1)->GetNumber(n) || !(n >= 2)
+            || n > 1e8)
             return false;
         m_blocks = static_cast<int>(std::trunc(n));
         if (!a || a->GetType() != SPDATA_VECTOR || !GetInput(3)->GetNumber(m_ref) || !(m_ref > 0)
-            || !GetInput(4)->GetBoolParam(hth, 0) || !GetInput(5)->GetNumber(df) || !(df > 0) || !GetInput(6)->GetNumber(fmin)
-            || !GetInput(7)->GetInt(m_bands) || m_bands < 1 || m_bands > 10000 || !GetInput(8)->GetIntParam(type, 0))
+            || !GetInput(4)->GetBoolParam(hth, 0) || !GetInput(5)->GetNumber(df) || !(df > 0)
+            || !GetInput(6)->GetNumber(fmin) || !GetInput(7)->GetInt(m_bands) || m_bands < 1
+            || m_bands > 10000 || !GetInput(8)->GetIntParam(type, 0))
             return false;
         m_len = a->GetLength();
         m_edges.assign(static_cast<std::size_t>(m_bands) + 1, 0);
@@ -111,7 +115,8 @@ public:
             return AbortStepW(L"atom ADSET2, input A changed its length since the preparation", true, true);
         const double* x = a->GetVector(0);
         for (int i = 0; i < m_len; ++i)
-            m_work[static_cast<std::size_t>(i)] = m_weights.empty() ? x[i] : x[i] * m_weights[static_cast<std::size_t>(i)];
+            m_work[static_cast<std::size_t>(i)]
+                = m_weights.empty() ? x[i] : x[i] * m_weights[static_cast<std::size_t>(i)];
         const CSPData::ColumnPointers res = m_ppOutputValues[0]->GetMatrix();
         for (int b = 0; b < m_bands; ++b) {
             const int first = m_edges[static_cast<std::size_t>(b)];
@@ -129,7 +134,8 @@ private:
     std::vector<double> m_weights, m_work;
 };
 
-constexpr const wchar_t* kSet1Inputs[] = { L"N", L"A", L"AREF", L"HTH", L"DF", L"FMIN", L"FMAX", L"AFLOOR", nullptr };
+constexpr const wchar_t* kSet1Inputs[]
+    = { L"N", L"A", L"AREF", L"HTH", L"DF", L"FMIN", L"FMAX", L"AFLOOR", nullptr };
 constexpr const wchar_t* kSet1Outputs[] = { L"RES1", nullptr };
 
 class CSPAtomADESCADSET1 final : public CSPAtomADESC {
@@ -147,17 +153,19 @@ public:
         const CSPData* fmaxValue = InputData(7);
         double n = 0, df = 0, fmin = 0, fmax = 0;
         int hth = 0, kmax = 0;
-        if (!nValue || nValue->GetType() != SPDATA_NUMBER || !GetInput(1)->GetNumber(n) || !(n >= 2) || n > 1e8)
+        if (!nValue || nValue->GetType() != SPDATA_NUMBER || !GetInput(1)->GetNumber(n) || !(n >= 2)
+            || n > 1e8)
             return false;
         m_blocks = static_cast<int>(std::trunc(n));
         if (!a || a->GetType() != SPDATA_VECTOR || !GetInput(3)->GetNumber(m_ref) || !(m_ref > 0)
-            || !GetInput(4)->GetBoolParam(hth, 0) || !GetInput(5)->GetNumber(df) || !(df > 0)
-            || !fminValue || fminValue->GetType() != SPDATA_NUMBER || !GetInput(6)->GetNumber(fmin)
-            || !fmaxValue || fmaxValue->GetType() != SPDATA_NUMBER || !GetInput(7)->GetNumber(fmax)
+            || !GetInput(4)->GetBoolParam(hth, 0) || !GetInput(5)->GetNumber(df) || !(df > 0) || !fminValue
+            || fminValue->GetType() != SPDATA_NUMBER || !GetInput(6)->GetNumber(fmin) || !fmaxValue
+            || fmaxValue->GetType() != SPDATA_NUMBER || !GetInput(7)->GetNumber(fmax)
             || !GetInput(8)->GetNumberParam(m_floor, 0) || !std::isfinite(m_floor))
             return false;
         m_len = a->GetLength();
-        if (!BandBin(fmin, df, m_kmin) || !BandBin(fmax, df, kmax) || m_kmin < 0 || kmax >= m_len || m_kmin >= kmax)
+        if (!BandBin(fmin, df, m_kmin) || !BandBin(fmax, df, kmax) || m_kmin < 0 || kmax >= m_len
+            || m_kmin >= kmax)
             return false;
         m_n = kmax - m_kmin + 1;
         m_freq = BandFrequencies(m_kmin, m_n, df);
@@ -166,7 +174,8 @@ public:
         m_octave.assign(static_cast<std::size_t>(m_n), 0.0);
         if (m_freq[0] > 0)
             for (int j = 0; j < m_n; ++j)
-                m_octave[static_cast<std::size_t>(j)] = std::log2(m_freq[static_cast<std::size_t>(j)] / m_freq[0]);
+                m_octave[static_cast<std::size_t>(j)]
+                    = std::log2(m_freq[static_cast<std::size_t>(j)] / m_freq[0]);
         m_weights = hth ? HearingThresholdWeights(m_len, df) : std::vector<double>();
         m_band.assign(static_cast<std::size_t>(m_n), 0.0);
         m_first.assign(static_cast<std::size_t>(m_n), 0.0);
@@ -239,7 +248,8 @@ private:
     std::vector<double> m_freq, m_octave, m_weights, m_band, m_first;
 };
 
-constexpr const wchar_t* kPar1Inputs[] = { L"TYPE", L"N", L"A", L"AW", L"AREF", L"ARANGE", L"DF", L"FMIN", L"FMAX", nullptr };
+constexpr const wchar_t* kPar1Inputs[]
+    = { L"TYPE", L"N", L"A", L"AW", L"AREF", L"ARANGE", L"DF", L"FMIN", L"FMAX", nullptr };
 constexpr const wchar_t* kPar1Outputs[] = { L"Y", L"SPG", nullptr };
 constexpr const wchar_t* kPar1Types[] = { L"RMS", L"SPG", L"SET1", nullptr };
 constexpr const wchar_t* kPar1Weightings[] = { L"NONE", L"A", nullptr };
@@ -260,13 +270,16 @@ public:
         const CSPData* a = InputData(3);
         int weighting = 0, kmax = 0;
         double df = 0, fmin = 0, fmax = 0;
-        if (!GetInput(1)->GetKeywordParam(m_type, kPar1Types, kPar1Rms) || !GetInput(2)->GetInt(m_blocks) || m_blocks <= 1
-            || m_blocks > 100000000 || !a || a->GetType() != SPDATA_VECTOR || !GetInput(4)->GetKeywordParam(weighting, kPar1Weightings, 0)
-            || !GetInput(5)->GetNumber(m_ref) || !(m_ref > 0))
+        if (!GetInput(1)->GetKeywordParam(m_type, kPar1Types, kPar1Rms) || !GetInput(2)->GetInt(m_blocks)
+            || m_blocks <= 1 || m_blocks > 100000000 || !a || a->GetType() != SPDATA_VECTOR
+            || !GetInput(4)->GetKeywordParam(weighting, kPar1Weightings, 0) || !GetInput(5)->GetNumber(m_ref)
+            || !(m_ref > 0))
             return false;
-        if (m_type == kPar1Set1 && (!GetInput(6)->GetNumber(m_range) || !(m_range > 0) || !std::isfinite(m_range)))
+        if (m_type == kPar1Set1
+            && (!GetInput(6)->GetNumber(m_range) || !(m_range > 0) || !std::isfinite(m_range)))
             return false;
-        if (!GetInput(7)->GetNumber(df) || !(df > 0) || !GetInput(8)->GetNumber(fmin) || !GetInput(9)->GetNumber(fmax))
+        if (!GetInput(7)->GetNumber(df) || !(df > 0) || !GetInput(8)->GetNumber(fmin)
+            || !GetInput(9)->GetNumber(fmax))
             return false;
         m_len = a->GetLength();
         if (!BandBin(fmin, df, m_kmin) || !BandBin(fmax, df, kmax))
@@ -282,7 +295,8 @@ public:
         if (m_type == kPar1Set1 ? y->SetArrayFilled(kPar1Columns, m_blocks, 0.0) != SPDATA_ARRAY
                                 : y->SetVectorFilled(m_blocks, 0.0) != SPDATA_VECTOR)
             return false;
-        if (m_type != kPar1Rms && GetOutput(2)->WaitForConsumers()->SetArrayFilled(m_n, m_blocks, 0.0) != SPDATA_ARRAY)
+        if (m_type != kPar1Rms
+            && GetOutput(2)->WaitForConsumers()->SetArrayFilled(m_n, m_blocks, 0.0) != SPDATA_ARRAY)
             return false;
         m_step = 0;
         m_hasMax = false;

@@ -22,8 +22,8 @@
 
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomPrototypes.h"
-#include "zelatom/AudioDescriptorMeasures.h"
 #include "zelatom/AudioDescriptorAtom.h"
+#include "zelatom/AudioDescriptorMeasures.h"
 #include "zellib/base/FrequencyWeighting.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/spu/SPData.h"
@@ -157,7 +157,8 @@ private:
 
 // ---- ADANA3 ---------------------------------------------------------------------------------
 
-constexpr const wchar_t* kAna3Inputs[] = { L"A", L"AREF", L"AW", L"L0", L"DF", L"FMIN", L"FMAX", L"DATA", nullptr };
+constexpr const wchar_t* kAna3Inputs[]
+    = { L"A", L"AREF", L"AW", L"L0", L"DF", L"FMIN", L"FMAX", L"DATA", nullptr };
 
 class CSPAtomADESCADANA3 final : public CSPAtomADESC {
 public:
@@ -295,7 +296,8 @@ public:
         const double* x = StepVector(m_ppInputValues[0], m_n);
         const double* a = StepVector(m_ppInputValues[1], m_n);
         if (!x || !a)
-            return AbortStepW(L"atom ADANA2, inputs X and A changed their length since the preparation", true, true);
+            return AbortStepW(
+                L"atom ADANA2, inputs X and A changed their length since the preparation", true, true);
         bool over = false;
         if (!ComputeParameters(x, a, over)) {
             ReportErrorAt(L"CSPAtomADESCADANA2::ComputeParameters: short on storage", kSource, __LINE__);
@@ -380,7 +382,8 @@ private:
         double tonal = 0;
         if (n > 4) {
             for (int i = 2; i < n - 2; ++i) {
-                if (a[i] > m_threshold && a[i - 1] > a[i - 2] && a[i] >= a[i - 1] && a[i] >= a[i + 1] && a[i + 1] > a[i + 2]) {
+                if (a[i] > m_threshold && a[i - 1] > a[i - 2] && a[i] >= a[i - 1] && a[i] >= a[i + 1]
+                    && a[i + 1] > a[i + 2]) {
                     tonal += a[i - 1] + a[i] + a[i + 1];
                     i += 2;
                 }
@@ -399,8 +402,8 @@ private:
                 break;
             }
         }
-        const double d[kMeasures] = { 20 * std::log10(sx), 100 * outliers / s, 100 * tonal / s, 10 * std::log10(var),
-            100 * (1 - fraction) };
+        const double d[kMeasures] = { 20 * std::log10(sx), 100 * outliers / s, 100 * tonal / s,
+            10 * std::log10(var), 100 * (1 - fraction) };
         const std::size_t row = static_cast<std::size_t>(m_analysed % m_rows);
         for (int k = 0; k < kMeasures; ++k)
             m_ring[static_cast<std::size_t>(k) * m_rows + row] = d[k];

@@ -26,8 +26,8 @@
 #include "sound/ShellWave.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomPrototypes.h"
-#include "zelatom/AudioDescriptorMeasures.h"
 #include "zelatom/AudioDescriptorAtom.h"
+#include "zelatom/AudioDescriptorMeasures.h"
 #include "zelatom/WaveItemStream.h"
 #include "zellib/base/FrequencyWeighting.h"
 #include "zellib/base/PowerOfTwo.h"
@@ -76,9 +76,22 @@ double Db(double power)
 
 constexpr const wchar_t* kSegInputs[] = { L"A1", L"A2", L"TABPAR", L"TABSEG", nullptr };
 enum ESegParameter {
-    SEG_DT, SEG_DF, SEG_WEIGHTING, SEG_PREF, SEG_FMIN, SEG_FMAX, SEG_BACKGROUND_WINDOW,
-    SEG_BACKGROUND_PERCENT, SEG_SPECTRAL_PERCENT, SEG_DETECTION_WINDOW, SEG_DETECTION_PERCENT,
-    SEG_EVENT_DB, SEG_TOLERANCE_DB, SEG_MINIMUM_EVENT, SEG_CORE_DROP_DB, SEG_PARAMETERS
+    SEG_DT,
+    SEG_DF,
+    SEG_WEIGHTING,
+    SEG_PREF,
+    SEG_FMIN,
+    SEG_FMAX,
+    SEG_BACKGROUND_WINDOW,
+    SEG_BACKGROUND_PERCENT,
+    SEG_SPECTRAL_PERCENT,
+    SEG_DETECTION_WINDOW,
+    SEG_DETECTION_PERCENT,
+    SEG_EVENT_DB,
+    SEG_TOLERANCE_DB,
+    SEG_MINIMUM_EVENT,
+    SEG_CORE_DROP_DB,
+    SEG_PARAMETERS
 };
 constexpr double kSegDefaults[SEG_PARAMETERS] = { 0, 0, 1, 2e-5, 0, 8000, 60, 95, 25, 1, 95, 10, 6, 3, 10 };
 constexpr int kSegFields = 5;
@@ -118,7 +131,8 @@ public:
         for (int c = 0; c < m_channels; ++c) {
             const double* a = StepVector(m_ppInputValues[c], m_len);
             if (!a)
-                return AbortStepW(L"atom ADASEG, an input spectrum changed its length since the preparation", true, false);
+                return AbortStepW(
+                    L"atom ADASEG, an input spectrum changed its length since the preparation", true, false);
             ChannelLevels(c, a);
         }
         if (m_warmUp) {
@@ -168,7 +182,8 @@ private:
         if (!ReadParameterTable(GetOwner(), InputData(3), p, SEG_PARAMETERS, 2))
             return false;
         m_dt = p[SEG_DT];
-        if (!(m_dt > 0) || !(20 * m_dt <= p[SEG_DETECTION_WINDOW]) || !(10 * p[SEG_DETECTION_WINDOW] <= p[SEG_BACKGROUND_WINDOW])
+        if (!(m_dt > 0) || !(20 * m_dt <= p[SEG_DETECTION_WINDOW])
+            || !(10 * p[SEG_DETECTION_WINDOW] <= p[SEG_BACKGROUND_WINDOW])
             || !(2 * p[SEG_DETECTION_WINDOW] <= p[SEG_MINIMUM_EVENT]))
             return false;
         m_nh = StepsOf(p[SEG_DETECTION_WINDOW], m_dt);
@@ -177,13 +192,15 @@ private:
         if (m_nh < 1 || m_nl < 1 || m_nf < 1 || static_cast<double>(m_nl) * 2 * m_channels > 1e9)
             return false;
         const auto inPercent = [](double v) { return v >= 1 && v <= 99; };
-        if (!inPercent(p[SEG_DETECTION_PERCENT]) || !inPercent(p[SEG_BACKGROUND_PERCENT]) || !inPercent(p[SEG_SPECTRAL_PERCENT]))
+        if (!inPercent(p[SEG_DETECTION_PERCENT]) || !inPercent(p[SEG_BACKGROUND_PERCENT])
+            || !inPercent(p[SEG_SPECTRAL_PERCENT]))
             return false;
         m_p10 = 1 - p[SEG_DETECTION_PERCENT] / 100;
         m_p7 = 1 - p[SEG_BACKGROUND_PERCENT] / 100;
         m_p8 = 1 - p[SEG_SPECTRAL_PERCENT] / 100;
-        if (!(p[SEG_TOLERANCE_DB] >= 3) || !(p[SEG_TOLERANCE_DB] <= p[SEG_EVENT_DB]) || !(p[SEG_CORE_DROP_DB] >= 3)
-            || !std::isfinite(p[SEG_EVENT_DB]) || !std::isfinite(p[SEG_CORE_DROP_DB]))
+        if (!(p[SEG_TOLERANCE_DB] >= 3) || !(p[SEG_TOLERANCE_DB] <= p[SEG_EVENT_DB])
+            || !(p[SEG_CORE_DROP_DB] >= 3) || !std::isfinite(p[SEG_EVENT_DB])
+            || !std::isfinite(p[SEG_CORE_DROP_DB]))
             return false;
         m_g11 = std::pow(10.0, p[SEG_EVENT_DB] / 10);
         m_g12 = std::pow(10.0, p[SEG_TOLERANCE_DB] / 10);
@@ -212,7 +229,8 @@ private:
         m_segments = ShareItem(segments);
         const double historyRows = std::trunc(100 / m_dt);
         m_historyRows = static_cast<int>(std::clamp(historyRows, 1.0, 1e7));
-        m_history.assign(static_cast<std::size_t>(m_channels), std::vector<double>(static_cast<std::size_t>(m_historyRows), 0.0));
+        m_history.assign(static_cast<std::size_t>(m_channels),
+            std::vector<double>(static_cast<std::size_t>(m_historyRows), 0.0));
         m_detection.assign(static_cast<std::size_t>(m_channels) * m_nh, 0.0);
         m_backgroundRing.assign(static_cast<std::size_t>(2 * m_channels) * m_nl, 0.0);
         m_sorted.reserve(static_cast<std::size_t>(std::max({ m_n, m_nh, m_nl, m_historyRows })));
@@ -323,7 +341,8 @@ private:
         if (!table->AppendEntries(&entry, 1))
             return false;
         const double start = static_cast<double>(m_start);
-        const double fields[kSegFields] = { start * m_dt, (start + len) * m_dt, len * m_dt, Db(m_background), m_spectral };
+        const double fields[kSegFields]
+            = { start * m_dt, (start + len) * m_dt, len * m_dt, Db(m_background), m_spectral };
         for (int f = 0; f < kSegFields; ++f)
             table->SetNumber(entry, f, fields[f]);
         const int n = static_cast<int>(len);
@@ -349,8 +368,9 @@ private:
             for (int i = first; i <= last; ++i)
                 core += h[i];
             const int coreLength = last - first + 1;
-            const double values[kSegChannelFields] = { (start + first) * m_dt, (start + first + coreLength) * m_dt,
-                coreLength * m_dt, first * m_dt, Db(q[0]), Db(q[1]), Db(q[2]), Db(core / coreLength), Db(sum / n) };
+            const double values[kSegChannelFields]
+                = { (start + first) * m_dt, (start + first + coreLength) * m_dt, coreLength * m_dt,
+                      first * m_dt, Db(q[0]), Db(q[1]), Db(q[2]), Db(core / coreLength), Db(sum / n) };
             const int k = kSegFields + kSegChannelFields * c;
             for (int f = 0; f < kSegChannelFields; ++f)
                 table->SetNumber(entry, k + f, values[f]);
@@ -375,8 +395,18 @@ private:
 
 constexpr const wchar_t* kRecInputs[] = { L"X1", L"X2", L"WOUT", L"TPAR", L"TSEG", nullptr };
 enum ERecParameter {
-    REC_WEIGHTING, REC_FMIN, REC_FMAX, REC_BACKGROUND_PERCENT, REC_BACKGROUND_WINDOW, REC_CONFIRMATION,
-    REC_HANG, REC_PRE_ROLL, REC_POST_ROLL, REC_EVENT_DB, REC_TOLERANCE_DB, REC_PARAMETERS
+    REC_WEIGHTING,
+    REC_FMIN,
+    REC_FMAX,
+    REC_BACKGROUND_PERCENT,
+    REC_BACKGROUND_WINDOW,
+    REC_CONFIRMATION,
+    REC_HANG,
+    REC_PRE_ROLL,
+    REC_POST_ROLL,
+    REC_EVENT_DB,
+    REC_TOLERANCE_DB,
+    REC_PARAMETERS
 };
 constexpr double kRecDefaults[REC_PARAMETERS] = { 1, 0, 8000, 95, 60, 3, 2, 1, 1, 10, 6 };
 
@@ -418,7 +448,8 @@ public:
         const double* x1 = StepVector(m_ppInputValues[0], m_block);
         const double* x2 = m_channels == 2 ? StepVector(m_ppInputValues[1], m_block) : nullptr;
         if (!x1 || (m_channels == 2 && !x2))
-            return AbortStepW(L"atom ADRECORD, an input block changed its length since the preparation", true, false);
+            return AbortStepW(
+                L"atom ADRECORD, an input block changed its length since the preparation", true, false);
         const double energy = m_channels == 2 ? (BandEnergy(x2) + BandEnergy(x1)) / 2 : BandEnergy(x1);
         const std::size_t slot = static_cast<std::size_t>(m_step % m_ringBlocks);
         m_marks[slot] = 0;
@@ -466,7 +497,8 @@ private:
         while (m_fftLength < m_block)
             m_fftLength *= 2;
         CShellWave* wave = FindWave(GetOwner(), InputData(3));
-        if (!wave || m_wave.Bind(GetOwner(), InputData(3), true, m_channels) != WAVE_BOUND || !m_wave.Reserve(m_block))
+        if (!wave || m_wave.Bind(GetOwner(), InputData(3), true, m_channels) != WAVE_BOUND
+            || !m_wave.Reserve(m_block))
             return false;
         m_waveShare = ShareItem(wave);
         double p[REC_PARAMETERS];
@@ -564,7 +596,8 @@ private:
         if (m_levelCount >= m_nl)
             m_background = ComputeQuantile(m_levels.data(), m_nl, m_fraction, m_sorted);
         else if (m_levelCount > 2)
-            m_background = ComputeQuantile(m_levels.data(), static_cast<int>(m_levelCount), m_fraction, m_sorted);
+            m_background
+                = ComputeQuantile(m_levels.data(), static_cast<int>(m_levelCount), m_fraction, m_sorted);
     }
 
     // Marks the blocks of steps first .. last for writing; steps before the run's first block
