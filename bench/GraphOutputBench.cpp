@@ -1,7 +1,8 @@
 // Graph layout and output: positions-only layout of an 8-pane graph (a 60 Hz resize allows
 // 16.7 ms per frame, the layout's share is 0.3 ms), and the same graph with 200 segments and
-// 20 meta segments at 1800 × 1200 written as PNG and printed to PDF (the peer, timed by bench/graph/output_run.sh, is the speech
-// program saving its picture as a 300-dpi PNG and as PDF).
+// 20 meta segments at 1800 × 1200 written as PNG and printed to PDF (the peer, timed by
+// bench/graph/output_run.sh, is the speech program saving its picture as a 300-dpi PNG and
+// as PDF).
 #include <benchmark/benchmark.h>
 
 #include <QPrinter>
