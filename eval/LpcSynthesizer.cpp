@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace qor {
 
@@ -116,8 +117,12 @@ void CLpcSynthesizer::NextExcitation(bool seed)
     if (m_countdown <= 0) {
         if (m_f0 > 0) {
             m_pulseIndex = 1;
-            // An F0 above twice the rate would round the period to 0: one sample is the least.
-            m_countdown = std::max(1, static_cast<int>(m_rate / m_f0 + 0.5));
+            // An F0 above twice the rate would round the period to 0: one sample is the least;
+            // an F0 so low that the period passes the counter's range gets the longest period.
+            const double period = m_rate / m_f0 + 0.5;
+            m_countdown = period < std::numeric_limits<int>::max()
+                ? std::max(1, static_cast<int>(period))
+                : std::numeric_limits<int>::max();
         } else {
             if (m_pulseIndex > 0)
                 std::fill(m_state.begin(), m_state.end(), 0.0);

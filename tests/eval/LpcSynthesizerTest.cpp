@@ -82,6 +82,19 @@ TEST(LpcSynthesizer, OneCoefficientLatticeIsAFirstOrderAllPole)
         EXPECT_NEAR(x[i], std::pow(-0.6, i), 1e-6) << i;
 }
 
+TEST(LpcSynthesizer, FundamentalFarBelowOneHertzGivesOnePulse)
+{
+    // rate / F0 passes the range of the period counter: one pulse, then its long tail
+    const double k[] = { 0, 0 };
+    CLpcSynthesizer s(0, 8000, 10, 1e-300, 1);
+    ASSERT_TRUE(s.Setup(1, k, 2, nullptr, nullptr));
+    std::vector<float> out(10);
+    s.Generate(out.data(), 10);
+    EXPECT_FLOAT_EQ(out[0], 1.0f);
+    for (int i = 1; i < 10; ++i)
+        EXPECT_NEAR(out[i], 0.0f, 1e-9) << i;
+}
+
 TEST(LpcSynthesizer, FundamentalAboveTwiceTheRateStillAdvances)
 {
     const double k[] = { 0, 0 };
