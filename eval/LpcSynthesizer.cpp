@@ -13,17 +13,6 @@ constexpr double kGlottalPulse[] = { 0.0, 0.8, 0.1, -0.2, -0.05, -0.02, -0.01, 0
 
 } // namespace
 
-double LatticeStep(double x, const double* k, double* s, double gain, int n)
-{
-    double f = x;
-    for (int m = n; m >= 1; --m) {
-        f -= k[m - 1] * s[m - 1];
-        s[m] = k[m - 1] * f + s[m - 1];
-    }
-    s[0] = f;
-    return f * gain;
-}
-
 CLpcSynthesizer::CLpcSynthesizer(int flags, double rate, int frameLength, double f0Value, double gainValue)
     : m_flags(flags)
     , m_frameLength(frameLength)
@@ -145,10 +134,9 @@ void CLpcSynthesizer::NextExcitation(bool seed)
     --m_countdown;
 }
 
-void CLpcSynthesizer::Advance(bool advanceF0)
+double CLpcSynthesizer::Step(double x, bool advanceF0)
 {
-    for (int j = 0; j < m_order; ++j)
-        m_k[j] += m_dk[j];
+    const double y = LatticeStep(x, m_k.data(), m_state.data(), m_gain, m_order, m_dk.data());
     if (advanceF0)
         m_f0 += m_df0;
     m_gain += m_dgain;
@@ -157,16 +145,15 @@ void CLpcSynthesizer::Advance(bool advanceF0)
         m_sampleInFrame = 0;
         UpdateFrame();
     }
+    return y;
 }
 
 void CLpcSynthesizer::Filter(const float* src, float* dst, int n)
 {
     if (!m_setUp)
         return;
-    for (int i = 0; i < n; ++i) {
-        dst[i] = static_cast<float>(LatticeStep(src[i], m_k.data(), m_state.data(), m_gain, m_order));
-        Advance(false);
-    }
+    for (int i = 0; i < n; ++i)
+        dst[i] = static_cast<float>(Step(src[i], false));
 }
 
 void CLpcSynthesizer::Generate(float* dst, int n)
@@ -175,8 +162,7 @@ void CLpcSynthesizer::Generate(float* dst, int n)
         return;
     for (int i = 0; i < n; ++i) {
         NextExcitation(false);
-        dst[i] = static_cast<float>(LatticeStep(m_excitation, m_k.data(), m_state.data(), m_gain, m_order));
-        Advance(true);
+        dst[i] = static_cast<float>(Step(m_excitation, true));
     }
 }
 

@@ -51,7 +51,9 @@ public:
 private:
     void UpdateFrame();
     void NextExcitation(bool seed);
-    void Advance(bool advanceF0);
+    // One sample through the lattice; then the coefficients, gain (and with advanceF0 the
+    // F0) move on, and a new frame starts after the frame's last sample.
+    double Step(double x, bool advanceF0);
 
     int m_flags;
     int m_order = 0;
@@ -108,7 +110,21 @@ bool CLpcSynthesizer::LoadFromTable(
 }
 
 // One lattice step: f = x; for m = N down to 1: f -= k[m-1] s[m-1], s[m] = k[m-1] f + s[m-1];
-// s[0] = f; returns f * gain.
-double LatticeStep(double x, const double* k, double* s, double gain, int n);
+// s[0] = f; returns f * gain. With dk, each k[m-1] then moves on by dk[m-1] (the next
+// sample's coefficients) in the same pass.
+inline double LatticeStep(double x, double* __restrict k, double* __restrict s, double gain, int n,
+    const double* __restrict dk = nullptr)
+{
+    double f = x;
+    for (int m = n; m >= 1; --m) {
+        const double km = k[m - 1];
+        f -= km * s[m - 1];
+        s[m] = km * f + s[m - 1];
+        if (dk)
+            k[m - 1] = km + dk[m - 1];
+    }
+    s[0] = f;
+    return f * gain;
+}
 
 } // namespace qor
