@@ -140,6 +140,27 @@ public:
     }
     static int AsioMessage(int selector);
 
+    // A profile of the process callbacks from the next driver start on: the wall time and the
+    // callback thread's CPU time of each of the first capacity callbacks (time the thread was
+    // preempted counts in the first only). The arrays are made, touched and locked in memory
+    // here, so that recording them takes no allocation or page fault. 0 turns it off.
+    struct SCallbackTime {
+        std::int64_t wallNs = 0;
+        std::int64_t cpuNs = 0;
+    };
+    void ProfileCallbacks(std::size_t capacity);
+    // The callbacks recorded since the driver last started (read after the run).
+    std::vector<SCallbackTime> GetCallbackProfile() const;
+    bool IsProfiling() const { return !m_profile.empty(); }
+    void NoteCallbackTimes(std::int64_t wallNs, std::int64_t cpuNs)
+    {
+        const std::size_t at = m_profiled.load(std::memory_order_relaxed);
+        if (at < m_profile.size()) {
+            m_profile[at] = { wallNs, cpuNs };
+            m_profiled.store(at + 1, std::memory_order_release);
+        }
+    }
+
 private:
     void Probe(SAsioDriverNode& node);
 
@@ -150,6 +171,8 @@ private:
     std::atomic<std::uint64_t> m_callbacks { 0 };
     std::atomic<std::int64_t> m_worstCallbackNs { 0 };
     std::array<std::atomic<std::uint64_t>, kCallbackBuckets> m_callbackBuckets {};
+    std::vector<SCallbackTime> m_profile;
+    std::atomic<std::size_t> m_profiled { 0 };
 };
 
 } // namespace qor
