@@ -154,6 +154,7 @@ public:
     {
         m_frames = frames;
         m_inputs = node.inputs;
+        m_inputPorts.assign(static_cast<std::size_t>(node.inputs), nullptr);
         const int channels = node.inputs + node.outputs;
         m_data.assign(static_cast<std::size_t>(channels) * 2 * static_cast<std::size_t>(frames), 0);
         for (int c = 0; c < channels; ++c) {
@@ -180,6 +181,7 @@ public:
         for (jack_port_t* port : m_ports)
             jack_port_unregister(m_client, port);
         m_ports.clear();
+        m_inputPorts.clear();
         if (!m_data.empty())
             ::munlock(m_data.data(), m_data.size() * sizeof(std::int32_t));
         m_data.clear();
@@ -266,16 +268,28 @@ private:
     {
         return (to.tv_sec - from.tv_sec) * 1'000'000'000LL + (to.tv_nsec - from.tv_nsec);
     }
+public:
+    // Converts input channel's samples of this cycle into its half, once per cycle: the host
+    // asks for the inputs it reads (a playing engine reads none), on the server's thread.
+    void FillInput(int half, int channel)
+    {
+        const auto c = static_cast<std::size_t>(channel);
+        if (half != m_half || channel < 0 || channel >= m_inputs || !m_inputPorts[c])
+            return;
+        const std::size_t n = static_cast<std::size_t>(m_frames);
+        ToInt32(m_inputPorts[c], m_data.data() + (c * 2 + static_cast<std::size_t>(half)) * n, n);
+        m_inputPorts[c] = nullptr;
+    }
+
+private:
     void Exchange(int frames)
     {
         const bool live = m_live.load(std::memory_order_acquire);
+        for (std::size_t c = 0; c < m_inputPorts.size(); ++c)
+            m_inputPorts[c] = frames == m_frames
+                ? static_cast<const float*>(jack_port_get_buffer(m_ports[c], static_cast<jack_nframes_t>(frames)))
+                : nullptr;
         const std::size_t n = static_cast<std::size_t>(m_frames);
-        for (std::size_t c = 0; c < m_ports.size(); ++c) {
-            auto* port = static_cast<float*>(jack_port_get_buffer(m_ports[c], static_cast<jack_nframes_t>(frames)));
-            std::int32_t* half = m_data.data() + (c * 2 + static_cast<std::size_t>(m_half)) * n;
-            if (static_cast<int>(c) < m_inputs && frames == m_frames)
-                ToInt32(port, half, n);
-        }
         if (live && frames == m_frames)
             m_host.BufferSwitch(m_half, true);
         for (std::size_t c = static_cast<std::size_t>(m_inputs); c < m_ports.size(); ++c) {
@@ -293,6 +307,7 @@ private:
     jack_client_t* m_client;
     AsioDriverList& m_host;
     std::vector<jack_port_t*> m_ports; // inputs first
+    std::vector<const float*> m_inputPorts; // this cycle's input samples not yet converted
     std::vector<std::int32_t> m_data; // channel × half × frames
     int m_frames = 0;
     int m_inputs = 0;
@@ -514,6 +529,7 @@ int AsioDriverList::ReadInput(int half, int channel, SAsioBlock* block, int bloc
     const int w = GetAsioSampleWidth(info.type);
     if (w == 0)
         return -1;
+    m_shim->FillInput(half, channel);
     const std::int32_t* driver = m_open->bufferInfos[static_cast<std::size_t>(channel)].buffers[static_cast<std::size_t>(half)];
     const auto* source = reinterpret_cast<const std::uint8_t*>(driver);
     const int b = block->bytes;

@@ -2,9 +2,9 @@
 // that is open at a time. Each driver is a JACK server (the default one and those named in
 // QOR_JACK_SERVERS, separated by commas, colons or blanks) reached through a small shim that
 // offers the double-buffer interface the engine expects: the server's process callback
-// converts float samples to 32-bit integers (type 18) in one half of the shim's buffers,
-// hands that half to the host's callback, and converts the half back for playback; halves
-// alternate 0, 1, 0, ….
+// hands one half of the shim's buffers of 32-bit integers (type 18) to the host's callback,
+// whose reads of inputs (ReadInput) convert that cycle's float samples into the half first,
+// and converts the half back to float for playback; halves alternate 0, 1, 0, ….
 #pragma once
 
 #include <algorithm>
