@@ -10,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "eval/BlockDecimator.h"
 #include "eval/IIRFilter.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/ParAtom.h"
@@ -70,7 +71,8 @@ public:
         m_nDecimated = m_nFrame / m_nFactor;
         if (m_nDecimated < 15)
             return false;
-        m_decimator.DesignDecimator(m_nFactor, 3, 0.5, 40.0, 3);
+        if (!m_decimator.DesignDecimator(m_nFactor, 3, 0.5, 40.0, 3) || !m_blocks.Init(m_decimator, m_nFrame))
+            return false;
         const int d = m_nDecimated;
         m_window.resize(static_cast<std::size_t>(d));
         const double twoPi = 8 * std::atan(1.0);
@@ -79,7 +81,7 @@ public:
         m_signal.assign(static_cast<std::size_t>(d + kOrder), 0.0);
         m_residual.assign(static_cast<std::size_t>(d + kOrder), 0.0);
         m_difference.assign(static_cast<std::size_t>(d), 0.0);
-        m_filtered.assign(static_cast<std::size_t>(m_nFrame), 0.0);
+        m_filtered.assign(static_cast<std::size_t>(m_nFrame / m_nFactor), 0.0);
         m_acf.assign(static_cast<std::size_t>(d / 2), 0.0);
         const double srd = m_rate / m_nFactor;
         m_lagMin = std::max(4, static_cast<int>(srd / m_fmax));
@@ -103,8 +105,9 @@ public:
         if (TypeOf(x) != SPDATA_VECTOR || x->GetLength() != m_nFrame)
             return AbortStepW(L"atom F0SIFT, the frame X changed its length since preparation", true, true);
         const int d = m_nDecimated;
+        // Every frame is filtered from cleared histories; only the decimated outputs are made.
         std::fill(m_signal.begin(), m_signal.end(), 0.0);
-        const int got = m_decimator.FilterDoubles(x->GetVector(0), m_filtered.data(), m_nFrame, true);
+        const int got = m_blocks.Decimate(x->GetVector(0), m_filtered.data(), m_nFrame);
         std::copy_n(m_filtered.begin(), std::min(got, d), m_signal.begin());
         m_difference[0] = m_signal[0] * m_window[0];
         for (int i = 1; i < d; ++i)
@@ -227,6 +230,7 @@ private:
     }
 
     CIIRFilter m_decimator;
+    CBlockDecimator m_blocks; // m_decimator's outputs a block of K inputs at a time
     int m_nFrame = 0; // N
     double m_rate = 0; // SR
     double m_fmin = 50;
@@ -240,7 +244,7 @@ private:
     std::vector<double> m_signal; // D + P: y
     std::vector<double> m_residual; // D + P: e
     std::vector<double> m_difference; // D
-    std::vector<double> m_filtered; // N: the decimator's outputs
+    std::vector<double> m_filtered; // N / K: the decimator's outputs
     std::vector<double> m_acf; // D / 2
     double m_r1 = 0, m_r2 = 0, m_s1 = 0;
 };
