@@ -126,7 +126,9 @@ bool CFrameAutocorrelation::Init(int width, int lags)
     while (length < width + lags)
         length *= 2;
     try {
-        m_fft = std::make_unique<CRealFFT>(length);
+        // Estimated plans: measuring the two transforms would take longer than a track of
+        // minutes spends in them.
+        m_fft = std::make_unique<CRealFFT>(length, 1.0, true);
         m_buffer.assign(static_cast<std::size_t>(length) + 2, 0.0);
     } catch (const std::bad_alloc&) {
         m_fft.reset();
