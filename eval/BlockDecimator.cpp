@@ -38,42 +38,47 @@ int RunBlocks(const double* carry, const double* feed, const double* x, double* 
     return count;
 }
 
-// The same for the decimators' order 3, written out: the state and the sums stay in registers,
-// and the inputs' share runs as two interleaved sums per output so that the block's additions
-// do not wait on each other.
-int RunBlocks3(const double* carry, const double* feed, const double* x, double* dst, int count, int factor,
+// Two doubles side by side (SSE2 on x86-64; the compiler's vectors elsewhere).
+typedef double V2 __attribute__((vector_size(16)));
+
+V2 Load(const double* p)
+{
+    V2 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The same for the decimators' order 3: the three next outputs as the pairs (n0, n1) and
+// (n2, 0), from the input-major table padded to four values per input (feed4). The inputs' share
+// runs as two interleaved sums per pair so that the block's additions do not wait on each other.
+int RunBlocks3(const double* carry, const double* feed4, const double* x, double* dst, int count, int factor,
     int span, int)
 {
-    const double c00 = carry[0], c01 = carry[1], c02 = carry[2];
-    const double c10 = carry[3], c11 = carry[4], c12 = carry[5];
-    const double c20 = carry[6], c21 = carry[7], c22 = carry[8];
+    const V2 c0 = { carry[0], carry[3] }, c1 = { carry[1], carry[4] }, c2 = { carry[2], carry[5] };
+    const V2 d0 = { carry[6], 0 }, d1 = { carry[7], 0 }, d2 = { carry[8], 0 };
     double s0 = 0, s1 = 0, s2 = 0;
     for (int m = 0; m < count; ++m, x += factor) {
-        double a0 = 0, a1 = 0, a2 = 0, b0 = 0, b1 = 0, b2 = 0;
+        V2 lo = { 0, 0 }, hi = { 0, 0 }, lo2 = { 0, 0 }, hi2 = { 0, 0 };
         int p = 0;
         for (; p + 2 <= span; p += 2) {
-            const double u = x[p], v = x[p + 1];
-            const double* f = feed + 3 * p;
-            a0 += f[0] * u;
-            a1 += f[1] * u;
-            a2 += f[2] * u;
-            b0 += f[3] * v;
-            b1 += f[4] * v;
-            b2 += f[5] * v;
+            const V2 u = { x[p], x[p] }, v = { x[p + 1], x[p + 1] };
+            const double* f = feed4 + 4 * p;
+            lo += Load(f) * u;
+            hi += Load(f + 2) * u;
+            lo2 += Load(f + 4) * v;
+            hi2 += Load(f + 6) * v;
         }
         if (p < span) {
-            const double u = x[p];
-            const double* f = feed + 3 * p;
-            a0 += f[0] * u;
-            a1 += f[1] * u;
-            a2 += f[2] * u;
+            const V2 u = { x[p], x[p] };
+            lo += Load(feed4 + 4 * p) * u;
+            hi += Load(feed4 + 4 * p + 2) * u;
         }
-        const double n0 = c00 * s0 + c01 * s1 + c02 * s2 + (a0 + b0);
-        const double n1 = c10 * s0 + c11 * s1 + c12 * s2 + (a1 + b1);
-        const double n2 = c20 * s0 + c21 * s1 + c22 * s2 + (a2 + b2);
-        s0 = n0;
-        s1 = n1;
-        s2 = n2;
+        const V2 S0 = { s0, s0 }, S1 = { s1, s1 }, S2 = { s2, s2 };
+        const V2 n01 = c0 * S0 + c1 * S1 + c2 * S2 + (lo + lo2);
+        const V2 n2 = d0 * S0 + d1 * S1 + d2 * S2 + (hi + hi2);
+        s0 = n01[0];
+        s1 = n01[1];
+        s2 = n2[0];
         dst[m] = s0;
     }
     return count;
@@ -125,6 +130,11 @@ bool CBlockDecimator::Init(const CIIRFilter& filter, int frameLength)
         for (int i = 0; i < na; ++i)
             m_feed[static_cast<std::size_t>(p * na + i)] = static_cast<double>(column[static_cast<std::size_t>(i)]);
     }
+    // Order 3 also as four values per input (the last 0), for pairs of outputs at a time.
+    m_feed4.clear();
+    if (na == 3)
+        for (int p = 0; p < span; ++p)
+            m_feed4.insert(m_feed4.end(), { m_feed[3 * p], m_feed[3 * p + 1], m_feed[3 * p + 2], 0.0 });
     m_padded.assign(static_cast<std::size_t>(std::max(frameLength, 0) + nb), 0.0);
     m_na = na;
     m_nb = nb;
@@ -144,8 +154,9 @@ int CBlockDecimator::Decimate(const double* src, double* dst, int n)
     std::copy_n(src, n, m_padded.begin() + m_nb);
     const double* x = m_padded.data();
     // The decimators' order 3 with the state in registers; any other order as given.
-    const auto run = m_na == 3 ? &RunBlocks3 : &RunBlocks;
-    return run(m_carry.data(), m_feed.data(), x, dst, count, m_factor, m_span, m_na);
+    if (m_na == 3)
+        return RunBlocks3(m_carry.data(), m_feed4.data(), x, dst, count, m_factor, m_span, m_na);
+    return RunBlocks(m_carry.data(), m_feed.data(), x, dst, count, m_factor, m_span, m_na);
 }
 
 } // namespace qor
