@@ -38,47 +38,42 @@ int RunBlocks(const double* carry, const double* feed, const double* x, double* 
     return count;
 }
 
-// Two doubles side by side (SSE2 on x86-64; the compiler's vectors elsewhere).
-typedef double V2 __attribute__((vector_size(16)));
+// Four doubles side by side: one AVX register in the clone built for processors that have
+// them, two SSE2 registers otherwise.
+using Double4 = double __attribute__((vector_size(32)));
 
-V2 Load(const double* p)
+// acc += p[0 ... 3] * factor, by reference so that no vector crosses a call.
+__attribute__((always_inline)) inline void MulAdd(Double4& acc, const double* p, double factor)
 {
-    V2 v;
+    Double4 v;
     __builtin_memcpy(&v, p, sizeof v);
-    return v;
+    acc += v * factor;
 }
 
-// The same for the decimators' order 3: the three next outputs as the pairs (n0, n1) and
-// (n2, 0), from the input-major table padded to four values per input (feed4). The inputs' share
-// runs as two interleaved sums per pair so that the block's additions do not wait on each other.
-int RunBlocks3(const double* carry, const double* feed4, const double* x, double* dst, int count, int factor,
-    int span, int)
+// The same for the decimators' order 3: the three next outputs as one vector (n0, n1, n2, 0),
+// from the input-major table padded to four values per input (feed4) and the carry's columns
+// padded alike (carry4). The inputs' share runs as two interleaved sums so that the block's
+// additions do not wait on each other.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) int RunBlocks3(const double* carry4,
+    const double* feed4, const double* x, double* dst, int count, int factor, int span)
 {
-    const V2 c0 = { carry[0], carry[3] }, c1 = { carry[1], carry[4] }, c2 = { carry[2], carry[5] };
-    const V2 d0 = { carry[6], 0 }, d1 = { carry[7], 0 }, d2 = { carry[8], 0 };
     double s0 = 0, s1 = 0, s2 = 0;
     for (int m = 0; m < count; ++m, x += factor) {
-        V2 lo = { 0, 0 }, hi = { 0, 0 }, lo2 = { 0, 0 }, hi2 = { 0, 0 };
+        Double4 even = {}, odd = {};
         int p = 0;
         for (; p + 2 <= span; p += 2) {
-            const V2 u = { x[p], x[p] }, v = { x[p + 1], x[p + 1] };
-            const double* f = feed4 + 4 * p;
-            lo += Load(f) * u;
-            hi += Load(f + 2) * u;
-            lo2 += Load(f + 4) * v;
-            hi2 += Load(f + 6) * v;
+            MulAdd(even, feed4 + 4 * p, x[p]);
+            MulAdd(odd, feed4 + 4 * p + 4, x[p + 1]);
         }
-        if (p < span) {
-            const V2 u = { x[p], x[p] };
-            lo += Load(feed4 + 4 * p) * u;
-            hi += Load(feed4 + 4 * p + 2) * u;
-        }
-        const V2 S0 = { s0, s0 }, S1 = { s1, s1 }, S2 = { s2, s2 };
-        const V2 n01 = c0 * S0 + c1 * S1 + c2 * S2 + (lo + lo2);
-        const V2 n2 = d0 * S0 + d1 * S1 + d2 * S2 + (hi + hi2);
-        s0 = n01[0];
-        s1 = n01[1];
-        s2 = n2[0];
+        if (p < span)
+            MulAdd(even, feed4 + 4 * p, x[p]);
+        Double4 next = even + odd;
+        MulAdd(next, carry4, s0);
+        MulAdd(next, carry4 + 4, s1);
+        MulAdd(next, carry4 + 8, s2);
+        s0 = next[0];
+        s1 = next[1];
+        s2 = next[2];
         dst[m] = s0;
     }
     return count;
@@ -130,11 +125,15 @@ bool CBlockDecimator::Init(const CIIRFilter& filter, int frameLength)
         for (int i = 0; i < na; ++i)
             m_feed[static_cast<std::size_t>(p * na + i)] = static_cast<double>(column[static_cast<std::size_t>(i)]);
     }
-    // Order 3 also as four values per input (the last 0), for pairs of outputs at a time.
+    // Order 3 also as columns of four values (the last 0), for all outputs at a time.
     m_feed4.clear();
-    if (na == 3)
+    m_carry4.clear();
+    if (na == 3) {
         for (int p = 0; p < span; ++p)
             m_feed4.insert(m_feed4.end(), { m_feed[3 * p], m_feed[3 * p + 1], m_feed[3 * p + 2], 0.0 });
+        for (int c = 0; c < 3; ++c)
+            m_carry4.insert(m_carry4.end(), { m_carry[c], m_carry[3 + c], m_carry[6 + c], 0.0 });
+    }
     m_padded.assign(static_cast<std::size_t>(std::max(frameLength, 0) + nb), 0.0);
     m_na = na;
     m_nb = nb;
@@ -155,7 +154,7 @@ int CBlockDecimator::Decimate(const double* src, double* dst, int n)
     const double* x = m_padded.data();
     // The decimators' order 3 with the state in registers; any other order as given.
     if (m_na == 3)
-        return RunBlocks3(m_carry.data(), m_feed4.data(), x, dst, count, m_factor, m_span, m_na);
+        return RunBlocks3(m_carry4.data(), m_feed4.data(), x, dst, count, m_factor, m_span);
     return RunBlocks(m_carry.data(), m_feed.data(), x, dst, count, m_factor, m_span, m_na);
 }
 

@@ -35,6 +35,7 @@ private:
     std::vector<double> m_carry; // na x na: next state from the state
     std::vector<double> m_feed; // span x na: next state from the block's inputs, input-major
     std::vector<double> m_feed4; // order 3: span x 4, the fourth 0
+    std::vector<double> m_carry4; // order 3: the carry's columns, 3 x 4, the fourth 0
     std::vector<double> m_padded; // nb zeros, then the frame
 };
 
