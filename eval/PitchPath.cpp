@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <new>
 
-#include "eval/RealFFT.h"
+#include "eval/FFTWPlans.h"
 
 namespace qor {
 
@@ -113,45 +113,67 @@ std::vector<double> BestPitchPath(const std::vector<PitchFrame>& frames, const S
     return result;
 }
 
+struct CFrameAutocorrelation::SBuffers {
+    fftw_plan forward = nullptr;
+    fftw_plan inverse = nullptr;
+    std::unique_ptr<fftw_complex, SFFTWFree> spectrum;
+    std::unique_ptr<double, SFFTWFree> result;
+};
+
 CFrameAutocorrelation::CFrameAutocorrelation() = default;
 CFrameAutocorrelation::~CFrameAutocorrelation() = default;
 
 bool CFrameAutocorrelation::Init(int width, int lags)
 {
-    m_fft.reset();
-    m_width = 0;
+    m_buffers.reset();
+    m_frame.reset();
+    m_length = m_lags = 0;
     if (width < 2 || width > (1 << 28) || lags < 1 || lags > width)
         return false;
     int length = 8;
     while (length < width + lags)
         length *= 2;
-    try {
-        // Estimated plans: measuring the two transforms would take longer than a track of
-        // minutes spends in them.
-        m_fft = std::make_unique<CRealFFT>(length, 1.0, true);
-        m_buffer.assign(static_cast<std::size_t>(length) + 2, 0.0);
-    } catch (const std::bad_alloc&) {
-        m_fft.reset();
+    const std::size_t n = static_cast<std::size_t>(length);
+    auto buffers = std::make_unique<SBuffers>();
+    std::unique_ptr<double, void (*)(void*)> frame(fftw_alloc_real(n), &fftw_free);
+    buffers->spectrum.reset(fftw_alloc_complex(n / 2 + 1));
+    buffers->result.reset(fftw_alloc_real(n));
+    if (!frame || !buffers->spectrum || !buffers->result)
         return false;
-    }
-    if (!m_fft->IsUsable())
+    // Out of place, so the forward transform keeps the frame and its zero padding.
+    buffers->forward = GetFFTWPlan(EFFTWKind::RealToComplex, length, EFFTWPlanning::Estimated);
+    buffers->inverse = GetFFTWPlan(EFFTWKind::ComplexToReal, length, EFFTWPlanning::Estimated);
+    if (!buffers->forward || !buffers->inverse)
         return false;
-    m_width = width;
+    std::fill_n(frame.get(), n, 0.0);
+    m_buffers = std::move(buffers);
+    m_frame = std::move(frame);
+    m_length = length;
+    m_lags = lags;
     return true;
 }
 
 double* CFrameAutocorrelation::Compute()
 {
-    double* data = m_buffer.data();
-    m_fft->Forward(data);
-    const std::size_t bins = m_buffer.size() / 2;
-    for (std::size_t k = 0; k < bins; ++k) {
-        data[2 * k] = data[2 * k] * data[2 * k] + data[2 * k + 1] * data[2 * k + 1];
-        data[2 * k + 1] = 0;
+    if (!m_buffers)
+        return nullptr;
+    fftw_complex* spectrum = m_buffers->spectrum.get();
+    double* r = m_buffers->result.get();
+    fftw_execute_dft_r2c(m_buffers->forward, m_frame.get(), spectrum);
+    // Each bin becomes its power (re, im) -> (re^2 + im^2, 0).
+    double* bins = reinterpret_cast<double*>(spectrum);
+    const int values = m_length + 2;
+    for (int k = 0; k < values; k += 2) {
+        const double re = bins[k], im = bins[k + 1];
+        bins[k] = re * re + im * im;
+        bins[k + 1] = 0;
     }
-    m_fft->Inverse(data, data);
-    std::fill(m_buffer.begin() + m_width, m_buffer.end(), 0.0);
-    return data;
+    fftw_execute_dft_c2r(m_buffers->inverse, spectrum, r);
+    // The inverse is not normalised; only the lags asked for are.
+    const double norm = 1.0 / m_length;
+    for (int k = 0; k < m_lags; ++k)
+        r[k] *= norm;
+    return r;
 }
 
 } // namespace qor

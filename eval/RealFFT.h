@@ -15,10 +15,8 @@ namespace qor {
 class CRealFFT {
 public:
     // A length below 8 or odd gives an unusable object (length 0). scale multiplies the input
-    // of every forward transform and the output of every inverse one; 1 means none. With
-    // estimatedPlans the transforms are planned by estimate, never by measurement: for users
-    // whose whole run is shorter than measuring would take.
-    explicit CRealFFT(int n, double scale = 1, bool estimatedPlans = false);
+    // of every forward transform and the output of every inverse one; 1 means none.
+    explicit CRealFFT(int n, double scale = 1);
     ~CRealFFT();
     CRealFFT(const CRealFFT&) = delete;
     CRealFFT& operator=(const CRealFFT&) = delete;
