@@ -332,10 +332,8 @@ bool PitchByAutocorrelation(const SBuiltinCall& call)
                 buffer[j] = (x[static_cast<std::size_t>(start + j)] - localMean) * window[j];
             for (int j = inTo; j < width; ++j)
                 buffer[j] = (0.0 - localMean) * window[j];
-            double localPeak = 0;
             const int from = s.half - (m / 2 + 1);
-            for (int j = std::max(from, 0); j < std::min(from + m, width); ++j)
-                localPeak = std::max(localPeak, std::fabs(buffer[j]));
+            const double localPeak = LargestMagnitude(buffer, std::max(from, 0), std::min(from + m, width));
             const double intensity = std::min(localPeak / peak, 1.0);
             PitchFrame& frame = frames[static_cast<std::size_t>(k)];
             frame.reserve(static_cast<std::size_t>(s.slots));
@@ -344,8 +342,7 @@ bool PitchByAutocorrelation(const SBuiltinCall& call)
                 double* r = correlation.Compute();
                 const double r0 = r[0];
                 if (r0 > 0)
-                    for (int t = 0; t < s.half; ++t)
-                        r[t] /= r0 * windowCorrelation[static_cast<std::size_t>(t)];
+                    DivideByProducts(r, r0, windowCorrelation.data(), s.half);
                 for (int t = 2; t <= s.maxLag; ++t) {
                     if (!(r[t] > s.voicing / 2 && r[t] > r[t - 1] && r[t] >= r[t + 1]))
                         continue;

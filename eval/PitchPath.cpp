@@ -113,6 +113,70 @@ std::vector<double> BestPitchPath(const std::vector<PitchFrame>& frames, const S
     return result;
 }
 
+namespace {
+
+// Four doubles side by side: one AVX register in the clones built for processors that have
+// them, two SSE2 registers otherwise.
+using Double4 = double __attribute__((vector_size(32)));
+
+__attribute__((always_inline)) inline void Load(Double4& v, const double* p)
+{
+    __builtin_memcpy(&v, p, sizeof v);
+}
+
+__attribute__((always_inline)) inline void Store(double* p, const Double4& v)
+{
+    __builtin_memcpy(p, &v, sizeof v);
+}
+
+} // namespace
+
+// Products and quotients have one rounding each whether taken one or four at a time, so the
+// vectors give the loops' own values.
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void DivideByProducts(
+    double* r, double scale, const double* by, int n)
+{
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        Double4 v, d;
+        Load(v, r + k);
+        Load(d, by + k);
+        Store(r + k, v / (scale * d));
+    }
+    for (; k < n; ++k)
+        r[k] /= scale * by[k];
+}
+
+__attribute__((target_clones("arch=x86-64-v3", "default"))) void DivideTwice(
+    double* r, double scale, const double* by, int n)
+{
+    int k = 0;
+    for (; k + 4 <= n; k += 4) {
+        Double4 v, d;
+        Load(v, r + k);
+        Load(d, by + k);
+        Store(r + k, v / scale / d);
+    }
+    for (; k < n; ++k)
+        r[k] = r[k] / scale / by[k];
+}
+
+double LargestMagnitude(const double* x, int from, int to)
+{
+    // Four running maxima: the largest value does not depend on the order it is looked for in.
+    double m0 = 0, m1 = 0, m2 = 0, m3 = 0;
+    int j = from;
+    for (; j + 4 <= to; j += 4) {
+        m0 = std::max(m0, std::fabs(x[j]));
+        m1 = std::max(m1, std::fabs(x[j + 1]));
+        m2 = std::max(m2, std::fabs(x[j + 2]));
+        m3 = std::max(m3, std::fabs(x[j + 3]));
+    }
+    for (; j < to; ++j)
+        m0 = std::max(m0, std::fabs(x[j]));
+    return std::max(std::max(m0, m1), std::max(m2, m3));
+}
+
 struct CFrameAutocorrelation::SBuffers {
     fftw_plan forward = nullptr;
     fftw_plan inverse = nullptr;

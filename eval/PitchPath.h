@@ -44,6 +44,14 @@ struct SPitchPathCosts {
 // frames.
 std::vector<double> BestPitchPath(const std::vector<PitchFrame>& frames, const SPitchPathCosts& costs);
 
+// Elementwise, exactly as the loops they replace (each quotient rounded once, as in a scalar
+// loop), on the processor's vector units: r[k] := r[k] / (scale * by[k]) and r[k] := r[k] /
+// scale / by[k] for k below n.
+void DivideByProducts(double* r, double scale, const double* by, int n);
+void DivideTwice(double* r, double scale, const double* by, int n);
+// The largest |x[j]| for j in [from, to) (0 for none); the same value as a loop in order.
+double LargestMagnitude(const double* x, int from, int to);
+
 // Linear autocorrelation r(k) = sum x(t) x(t + k), k below lags, of frames of up to width
 // samples, through a real FFT long enough that none of those lags wraps (the process's cached
 // plans, planned by estimate: measuring them would take longer than a track of minutes spends

@@ -245,21 +245,16 @@ private:
         const double* w = m_window.data();
         for (int j = 0; j < width; ++j)
             x[j] = (x[j] - local) * w[j];
-        double localPeak = 0;
         const int peakTo = std::min(m_half + around, width - 1);
-        for (int j = std::max(m_half - around + 1, 0); j <= peakTo; ++j)
-            localPeak = std::max(localPeak, std::fabs(x[j]));
+        const double localPeak = LargestMagnitude(x, std::max(m_half - around + 1, 0), peakTo + 1);
         const double intensity = localPeak > peak ? 1 : localPeak / peak;
         PitchFrame& frame = m_analysis[static_cast<std::size_t>(i)];
         frame.clear();
         frame.push_back({});
         if (localPeak > 0) {
             double* r = correlation.Compute();
-            if (r[0] > 0)
-                for (int k = lags; k-- > 0;)
-                    r[k] /= r[0];
-            for (int k = 0; k < lags; ++k)
-                r[k] /= m_windowCorrelation[k];
+            // r[k] / r[0] (when r[0] > 0), then / rw[k].
+            DivideTwice(r, r[0] > 0 ? r[0] : 1.0, m_windowCorrelation.data(), lags);
             for (int k = 1; k <= lags - 2; ++k) {
                 const double b = r[k];
                 if (!(b > m_voicing * 0.5 && b > r[k - 1] && b >= r[k + 1]))
