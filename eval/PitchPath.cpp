@@ -58,29 +58,28 @@ std::vector<double> BestPitchPath(const std::vector<PitchFrame>& frames, const S
     std::vector<double> result(n, 0.0);
     if (n == 0)
         return result;
-    // Per frame: the log2 frequency of each slot (NaN when unvoiced), the path score and the
-    // back pointer.
-    std::vector<std::vector<double>> logs(n), scores(n);
-    std::vector<std::vector<int>> back(n);
-    for (std::size_t k = 0; k < n; ++k) {
-        const PitchFrame& frame = frames[k];
-        logs[k].resize(frame.size());
-        scores[k].resize(frame.size());
-        back[k].assign(frame.size(), 0);
-        for (std::size_t j = 0; j < frame.size(); ++j)
-            logs[k][j] = IsVoiced(frame[j].frequency, costs.fmax) ? std::log2(frame[j].frequency) : NAN;
-    }
+    // Per slot of every frame, frame after frame in one array each (frame k's slots from
+    // first[k]): the log2 frequency (NaN when unvoiced), the path score and the back pointer.
+    std::vector<std::size_t> first(n + 1, 0);
+    for (std::size_t k = 0; k < n; ++k)
+        first[k + 1] = first[k] + frames[k].size();
+    std::vector<double> logs(first[n]), scores(first[n]);
+    std::vector<int> back(first[n], 0);
+    for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t j = 0; j < frames[k].size(); ++j)
+            logs[first[k] + j] = IsVoiced(frames[k][j].frequency, costs.fmax) ? std::log2(frames[k][j].frequency) : NAN;
     for (std::size_t j = 0; j < frames[0].size(); ++j)
-        scores[0][j] = frames[0][j].strength;
+        scores[j] = frames[0][j].strength;
     for (std::size_t k = 1; k < n; ++k) {
-        const std::vector<double>& prevLog = logs[k - 1];
-        const std::vector<double>& prevScore = scores[k - 1];
+        const double* prevLog = logs.data() + first[k - 1];
+        const double* prevScore = scores.data() + first[k - 1];
+        const std::size_t prevCount = first[k] - first[k - 1];
         for (std::size_t j = 0; j < frames[k].size(); ++j) {
-            const double lj = logs[k][j];
+            const double lj = logs[first[k] + j];
             const bool voiced = !std::isnan(lj);
             double best = -INFINITY;
             int from = 0;
-            for (std::size_t l = 0; l < prevLog.size(); ++l) {
+            for (std::size_t l = 0; l < prevCount; ++l) {
                 const bool prevVoiced = !std::isnan(prevLog[l]);
                 double cost = 0;
                 if (voiced && prevVoiced)
@@ -93,13 +92,13 @@ std::vector<double> BestPitchPath(const std::vector<PitchFrame>& frames, const S
                     from = static_cast<int>(l);
                 }
             }
-            scores[k][j] = frames[k][j].strength + (prevLog.empty() ? 0.0 : best);
-            back[k][j] = from;
+            scores[first[k] + j] = frames[k][j].strength + (prevCount == 0 ? 0.0 : best);
+            back[first[k] + j] = from;
         }
     }
     // The end slot among the slots the last frame used (first of equal ones).
-    const std::vector<double>& last = scores[n - 1];
-    int slot = static_cast<int>(std::max_element(last.begin(), last.end()) - last.begin());
+    const auto lastBegin = scores.begin() + static_cast<std::ptrdiff_t>(first[n - 1]);
+    int slot = static_cast<int>(std::max_element(lastBegin, scores.end()) - lastBegin);
     for (std::size_t k = n; k-- > 0;) {
         if (frames[k].empty())
             slot = 0;
@@ -107,7 +106,7 @@ std::vector<double> BestPitchPath(const std::vector<PitchFrame>& frames, const S
             const double f = frames[k][static_cast<std::size_t>(slot)].frequency;
             result[k] = IsVoiced(f, costs.fmax) ? f : 0.0;
             if (k > 0)
-                slot = back[k][static_cast<std::size_t>(slot)];
+                slot = back[first[k] + static_cast<std::size_t>(slot)];
         }
     }
     return result;
