@@ -90,6 +90,16 @@ public:
     // Keeps frames [first, last) of a file open for writing.
     bool Crop(std::int64_t first, std::int64_t last, std::uint32_t* error);
 
+    // Write-behind for writers that move small blocks in order (one block a step): while at
+    // least one writer holds it, writes that continue one another collect in memory (up to
+    // kWriteBehindBytes) and reach the file in one write when the block is full, when a write
+    // does not continue it, before any read or change of the file, at FlushWrites, when the
+    // last holder lets go and at close. A deferred write that fails fails the call that
+    // flushes it. HoldWrites(true) makes the block (false when short of storage).
+    static constexpr std::int64_t kWriteBehindBytes = 1 << 16;
+    bool HoldWrites(bool on);
+    bool FlushWrites(std::uint32_t* error = nullptr);
+
     // The file's segment directory: a QO5 directory or a Wave file's "dir5" chunk. False for
     // a closed or Binary file and for a directory that cannot be read.
     bool ReadSegments(std::vector<SSoundSegment>& segments);
@@ -106,6 +116,8 @@ private:
     bool ReadQO5Directory(std::vector<SSoundSegment>& segments);
     bool ReadDir5(std::vector<SSoundSegment>& segments);
     void CloseFile(bool remove);
+    // The bytes at offset, into the held block or straight to the file.
+    bool WriteBytes(std::int64_t offset, const void* bytes, std::int64_t n, std::uint32_t* error);
 
     mutable CriticalSection m_lock;
     CWinFile m_file;
@@ -120,6 +132,10 @@ private:
     std::int64_t m_dataEndAtOpen = 0;
     int m_users = 0;
     int m_bytesPerFrame = 0;
+    // Write-behind: the holders, and the block not yet written at m_heldOffset.
+    int m_writeHolders = 0;
+    std::vector<std::uint8_t> m_held;
+    std::int64_t m_heldOffset = 0;
 };
 
 } // namespace qor

@@ -246,10 +246,13 @@ public:
         m_overlap.assign(m_frame / 2, 0.0);
         if (!m_wave.Reserve(m_block))
             return Fail(L"failed to create buffers (short on storage?)", 226);
+        m_wave.HoldWrites();
         m_first = true;
         m_fft = std::make_unique<CRealFFT>(m_frame, m_block / 2.0);
         return PassDone();
     }
+
+    bool Stop() override { return StopWriting(m_wave, 250); }
 
     bool Evaluate() override
     {

@@ -318,8 +318,11 @@ public:
             return Fail(L"failed to create buffer (short on storage?)", 442);
         m_lengthText[0] = L"input A must be a vector of length " + std::to_wstring(Bins());
         m_lengthText[1] = L"input P must be a vector of length " + std::to_wstring(Bins());
+        m_wave.HoldWrites();
         return PassDone();
     }
+
+    bool Stop() override { return StopWriting(m_wave, 450); }
 
     bool Evaluate() override
     {

@@ -354,9 +354,12 @@ public:
             || !MakeNumberOutput(1, static_cast<double>((count + s.synthesisHop - 1) / s.synthesisHop))
             || !MakeNumberOutput(2, -1))
             return FailSilently();
+        m_wave.HoldWrites();
         m_frameCount = 0;
         return PassDone();
     }
+
+    bool Stop() override { return StopWriting(m_wave, 1360); }
 
     bool Evaluate() override
     {

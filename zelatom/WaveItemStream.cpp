@@ -30,6 +30,17 @@ EWaveBind CWaveItemStream::Bind(CSPUnit* unit, const CSPData* name, bool write, 
     return m_access ? WAVE_BOUND : WAVE_NO_ACCESS;
 }
 
+void CWaveItemStream::HoldWrites()
+{
+    if (m_access && !m_holdsWrites && (m_access->GetMode() & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READWRITE)
+        m_holdsWrites = m_access->GetStream().HoldWrites(true);
+}
+
+bool CWaveItemStream::Flush()
+{
+    return !m_access || m_access->GetStream().FlushWrites();
+}
+
 bool CWaveItemStream::Reserve(int maxFrames)
 {
     if (!m_access || maxFrames < 1)
@@ -45,6 +56,9 @@ bool CWaveItemStream::Reserve(int maxFrames)
 
 void CWaveItemStream::Unbind()
 {
+    if (m_access && m_holdsWrites)
+        m_access->GetStream().HoldWrites(false);
+    m_holdsWrites = false;
     m_access.reset();
     m_floats.clear();
     m_frames = 0;

@@ -40,6 +40,15 @@ public:
     bool Reserve(int maxFrames);
     void Unbind();
     bool IsBound() const { return m_access != nullptr; }
+    // A writer of small blocks asks the stream to hold its writes behind (CSFIO::HoldWrites)
+    // until it is unbound, so that they reach the file in larger writes; it then calls Flush
+    // whenever its unit stops (false when the write of the held samples failed).
+    void HoldWrites();
+    bool Flush();
+    ~CWaveItemStream() { Unbind(); }
+    CWaveItemStream() = default;
+    CWaveItemStream(const CWaveItemStream&) = delete;
+    CWaveItemStream& operator=(const CWaveItemStream&) = delete;
 
     // The bound stream's rate and length in frames (0 when unbound).
     double GetSampleRate() const;
@@ -64,6 +73,7 @@ private:
     std::vector<float> m_floats;
     int m_frames = 0;
     int m_channels = 1;
+    bool m_holdsWrites = false;
 };
 
 // The whole signal of the mono WAVE item that name names, into signal, with its rate. The
