@@ -28,6 +28,7 @@
 #include "zelatom/WaveItemStream.h"
 #include "zellib/base/PhaseAngle.h"
 #include "zellib/base/PowerOfTwo.h"
+#include "zellib/base/SineCosine.h"
 #include "zellib/base/WindowShapes.h"
 
 namespace qor {
@@ -142,14 +143,34 @@ protected:
     };
 
     // The bins of a magnitude and a phase spectrum with the phase a_k = P[k] + k delta + offset
-    // (cosine and sine take it unreduced: their period does the modulo).
+    // (cosine and sine take it unreduced: their period does the modulo). The angles first (a
+    // recurrence), into the imaginary places; then the bins in a branch-free pass (it
+    // vectorises), or with the library's cosine and sine when an angle is too large for it.
     void SetBins(const double* magnitude, const double* phase, double delta, double offset)
     {
+        const int bins = Bins();
+        double* work = m_work.data();
         CBinRotation rotation(delta);
-        for (int k = 0; k < Bins(); ++k) {
+        bool inRange = true;
+        for (int k = 0; k < bins; ++k) {
             const double angle = offset + phase[k] + rotation.Next();
-            m_work[2 * k] = magnitude[k] * std::cos(angle);
-            m_work[2 * k + 1] = magnitude[k] * std::sin(angle);
+            inRange = inRange && SineCosineInRange(angle);
+            work[2 * k + 1] = angle;
+        }
+        if (!inRange) {
+            for (int k = 0; k < bins; ++k) {
+                const double angle = work[2 * k + 1];
+                work[2 * k] = magnitude[k] * std::cos(angle);
+                work[2 * k + 1] = magnitude[k] * std::sin(angle);
+            }
+            return;
+        }
+#pragma omp simd
+        for (int k = 0; k < bins; ++k) {
+            double sine = 0, cosine = 0;
+            SineCosine(work[2 * k + 1], sine, cosine);
+            work[2 * k] = magnitude[k] * cosine;
+            work[2 * k + 1] = magnitude[k] * sine;
         }
     }
 
