@@ -25,6 +25,7 @@
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"
 #include "zelatom/MathAtom.h"
+#include "zelatom/SpectrumKernels.h"
 #include "zelatom/WaveItemStream.h"
 #include "zellib/base/PhaseAngle.h"
 #include "zellib/base/PowerOfTwo.h"
@@ -38,8 +39,6 @@ namespace {
 constexpr const wchar_t* kMulacSource = L"mulacAnaSyn";
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
-// Powers at or below the smallest normal float count as silence.
-constexpr double kSilentPower = 1.1754943508222875e-38;
 
 // The texts of the frame settings, which differ a little from atom to atom.
 struct SFrameTexts {
@@ -165,13 +164,7 @@ protected:
             }
             return;
         }
-#pragma omp simd
-        for (int k = 0; k < bins; ++k) {
-            double sine = 0, cosine = 0;
-            SineCosine(work[2 * k + 1], sine, cosine);
-            work[2 * k] = magnitude[k] * cosine;
-            work[2 * k + 1] = magnitude[k] * sine;
-        }
+        PolarToBins(magnitude, work, bins);
     }
 
     // row += work x window over L values.
@@ -264,23 +257,12 @@ public:
         double* a = m_ppOutputValues[0]->GetVector(0);
         double* p = m_ppOutputValues[1]->GetVector(0);
         // P[k] is the angle of bin k less k h, plus pi, in [-pi, pi); -pi for a silent bin.
-        // The angles k h first (a recurrence), into P; then the bins in a branch-free pass
-        // (it vectorises).
+        // The angles k h first (a recurrence), into P; then the bins in a branch-free pass.
         CBinRotation rotation(FrameAngle(m_pos + m_len - m_hop, m_fftLen));
         const int bins = Bins();
         for (int k = 0; k < bins; ++k)
             p[k] = rotation.Next();
-        const double* work = m_work.data();
-#pragma omp simd
-        for (int k = 0; k < bins; ++k) {
-            const double re = work[2 * k], im = work[2 * k + 1];
-            const double power = re * re + im * im;
-            const bool live = power > kSilentPower;
-            double u = PhaseAngle(im, re) - p[k] + kPi; // in (-2 pi, 2 pi]
-            u = u >= kPi ? u - kTwoPi : (u < -kPi ? u + kTwoPi : u);
-            a[k] = live ? std::sqrt(power) : 0.0;
-            p[k] = live ? u : -kPi;
-        }
+        BinsToMagnitudesAndPhases(m_work.data(), a, p, bins);
         return ReleaseData(true, true);
     }
 

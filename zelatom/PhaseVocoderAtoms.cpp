@@ -21,6 +21,7 @@
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"
 #include "zelatom/MathAtom.h"
+#include "zelatom/SpectrumKernels.h"
 #include "zelatom/WaveItemStream.h"
 #include "zellib/base/PhaseAngle.h"
 #include "zellib/base/PowerOfTwo.h"
@@ -260,29 +261,12 @@ private:
             return;
         }
         const double e = FrameAngle(m_frameCount * s.analysisHop, s.fftLength);
-        // Magnitudes, phases and their differences in one branch-free pass over the bins (it
-        // vectorises); the phase h of a bin is kept in m_previous, 0 for a bin at or below the
-        // threshold, whose difference is then minus the previous phase.
-        const bool amplitude = s.format == FORMAT_AMPLITUDE;
-        const double threshold = m_threshold;
-        const double* frame = m_frame.data();
-        double* previous = m_previous.data();
-#pragma omp simd
-        for (int k = 0; k < bins; ++k) {
-            const double x = frame[2 * k], y = frame[2 * k + 1];
-            const double g = x * x + y * y;
-            const bool live = g > threshold;
-            const double h = live ? -PhaseAngle(y, x) : 0.0;
-            // h - previous + pi lies in [-pi, 3 pi]: fmod by 2 pi is this subtraction, which
-            // is exact there.
-            double delta = h - previous[k] + kPi;
-            delta = delta >= kTwoPi ? delta - kTwoPi : delta;
-            delta -= kPi;
-            delta = delta < -kPi ? delta + kTwoPi : delta;
-            b[k] = live ? delta : -previous[k];
-            a[k] = live && amplitude ? std::sqrt(g) : g;
-            previous[k] = h;
-        }
+        // Magnitudes, phases and their differences in one branch-free pass over the bins; the
+        // phase h of a bin is kept in m_previous, 0 for a bin at or below the threshold, whose
+        // difference is then minus the previous phase.
+        VocoderBinsToPhaseDifferences(
+            m_frame.data(), a, b, m_previous.data(), bins, m_threshold, s.format == FORMAT_AMPLITUDE);
+        const double* previous = m_previous.data();
         if (s.phaseType == PTYPE_FREQUENCIES) {
             const double factor = m_frequencyFactor, width = m_binWidth;
 #pragma omp simd

@@ -1,0 +1,71 @@
+#include "zelatom/SpectrumKernels.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "zellib/base/PhaseAngle.h"
+#include "zellib/base/SineCosine.h"
+
+// One clone per instruction-set level, chosen at load time.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define QOR_BIN_LOOP __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
+#else
+#define QOR_BIN_LOOP
+#endif
+
+namespace qor {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+} // namespace
+
+QOR_BIN_LOOP void PolarToBins(const double* magnitude, double* work, int bins)
+{
+#pragma omp simd
+    for (int k = 0; k < bins; ++k) {
+        double sine = 0, cosine = 0;
+        SineCosine(work[2 * k + 1], sine, cosine);
+        work[2 * k] = magnitude[k] * cosine;
+        work[2 * k + 1] = magnitude[k] * sine;
+    }
+}
+
+QOR_BIN_LOOP void BinsToMagnitudesAndPhases(const double* work, double* a, double* p, int bins)
+{
+#pragma omp simd
+    for (int k = 0; k < bins; ++k) {
+        const double re = work[2 * k], im = work[2 * k + 1];
+        const double power = re * re + im * im;
+        const bool live = power > kSilentPower;
+        double u = PhaseAngle(im, re) - p[k] + kPi; // in (-2 pi, 2 pi]
+        u = u >= kPi ? u - kTwoPi : (u < -kPi ? u + kTwoPi : u);
+        a[k] = live ? std::sqrt(power) : 0.0;
+        p[k] = live ? u : -kPi;
+    }
+}
+
+QOR_BIN_LOOP void VocoderBinsToPhaseDifferences(
+    const double* frame, double* a, double* b, double* previous, int bins, double threshold, bool amplitude)
+{
+#pragma omp simd
+    for (int k = 0; k < bins; ++k) {
+        const double x = frame[2 * k], y = frame[2 * k + 1];
+        const double g = x * x + y * y;
+        const bool live = g > threshold;
+        const double h = live ? -PhaseAngle(y, x) : 0.0;
+        // h - previous + pi lies in [-pi, 3 pi]: fmod by 2 pi is this subtraction, which is
+        // exact there.
+        double delta = h - previous[k] + kPi;
+        delta = delta >= kTwoPi ? delta - kTwoPi : delta;
+        delta -= kPi;
+        delta = delta < -kPi ? delta + kTwoPi : delta;
+        b[k] = live ? delta : -previous[k];
+        a[k] = live && amplitude ? std::sqrt(g) : g;
+        previous[k] = h;
+    }
+}
+
+} // namespace qor
