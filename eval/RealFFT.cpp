@@ -96,6 +96,35 @@ void CRealFFT::Inverse(const double* spectrum, double* out)
             out[i] = real[i] * norm;
 }
 
+double* CRealFFT::SampleBuffer()
+{
+    return IsUsable() ? m_buffers->real.get() : nullptr;
+}
+
+const double* CRealFFT::ForwardBuffer()
+{
+    if (!IsUsable())
+        return nullptr;
+    fftw_execute_dft_r2c(m_buffers->forward, m_buffers->real.get(), m_buffers->spectrum.get());
+    double* bins = reinterpret_cast<double*>(m_buffers->spectrum.get());
+    bins[1] = 0;
+    bins[m_length + 1] = 0;
+    return bins;
+}
+
+double* CRealFFT::SpectrumBuffer()
+{
+    return IsUsable() ? reinterpret_cast<double*>(m_buffers->spectrum.get()) : nullptr;
+}
+
+const double* CRealFFT::InverseBuffer()
+{
+    if (!IsUsable())
+        return nullptr;
+    fftw_execute_dft_c2r(m_buffers->inverse, m_buffers->spectrum.get(), m_buffers->real.get());
+    return m_buffers->real.get();
+}
+
 bool ForwardRealFFT(double* data, int n, double scale)
 {
     if (!IsPowerOfTwo(n))
