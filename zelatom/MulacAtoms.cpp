@@ -109,13 +109,18 @@ protected:
         MakeFrameWindow(m_window, m_windowType, !m_windowNorm, m_hop, m_windowNorm);
     }
 
-    // work = signal x window, zero-padded to N, transformed.
-    void Analyse(const double* signal)
+    // The spectrum of signal x window, zero-padded to N (scaled as the transform says), built
+    // and transformed in the transform's own storage: its N + 2 doubles.
+    const double* Analyse(const double* signal)
     {
+        double* frame = m_fft->SampleBuffer();
+        const double* window = m_window.data();
+        const double scale = m_fft->GetScale();
+#pragma omp simd
         for (int i = 0; i < m_len; ++i)
-            m_work[i] = signal[i] * m_window[i];
-        std::fill(m_work.begin() + m_len, m_work.end(), 0.0);
-        m_fft->Forward(m_work.data());
+            frame[i] = signal[i] * window[i] * scale;
+        std::fill(frame + m_len, frame + m_fftLen, 0.0);
+        return m_fft->ForwardBuffer();
     }
 
     // k delta modulo 2 pi for k = 0, 1, ... (delta in [0, 2 pi)), by adding delta and
@@ -141,14 +146,16 @@ protected:
         double m_angle = 0;
     };
 
-    // The bins of a magnitude and a phase spectrum with the phase a_k = P[k] + k delta + offset
-    // (cosine and sine take it unreduced: their period does the modulo). The angles first (a
-    // recurrence), into the imaginary places; then the bins in a branch-free pass (it
-    // vectorises), or with the library's cosine and sine when an angle is too large for it.
-    void SetBins(const double* magnitude, const double* phase, double delta, double offset)
+    // row += the windowed inverse transform (scaled as the transform says, over L values) of
+    // a magnitude and a phase spectrum with the phase a_k = P[k] + k delta + offset (cosine
+    // and sine take it unreduced: their period does the modulo). The angles first (a
+    // recurrence), into the imaginary places of the transform's own spectrum; then the bins
+    // in a branch-free pass, or with the library's cosine and sine when an angle is too large
+    // for it.
+    void Synthesise(const double* magnitude, const double* phase, double delta, double offset, double* row)
     {
         const int bins = Bins();
-        double* work = m_work.data();
+        double* work = m_fft->SpectrumBuffer();
         CBinRotation rotation(delta);
         bool inRange = true;
         for (int k = 0; k < bins; ++k) {
@@ -156,22 +163,21 @@ protected:
             inRange = inRange && SineCosineInRange(angle);
             work[2 * k + 1] = angle;
         }
-        if (!inRange) {
+        if (inRange) {
+            PolarToBins(magnitude, work, bins);
+        } else {
             for (int k = 0; k < bins; ++k) {
                 const double angle = work[2 * k + 1];
                 work[2 * k] = magnitude[k] * std::cos(angle);
                 work[2 * k + 1] = magnitude[k] * std::sin(angle);
             }
-            return;
         }
-        PolarToBins(magnitude, work, bins);
-    }
-
-    // row += work x window over L values.
-    void AddWindowed(double* row) const
-    {
+        const double* sums = m_fft->InverseBuffer();
+        const double norm = 1.0 / m_fftLen, scale = m_fft->GetScale();
+        const double* window = m_window.data();
+#pragma omp simd
         for (int i = 0; i < m_len; ++i)
-            row[i] += m_work[i] * m_window[i];
+            row[i] += sums[i] * norm * scale * window[i];
     }
 
     int m_len = 512; // L
@@ -180,7 +186,6 @@ protected:
     int m_windowType = WINDOW_HANNING;
     bool m_windowNorm = false; // WTYPE
     long long m_pos = 0;
-    std::vector<double> m_work; // N + 2
     std::vector<double> m_signal; // L (channels x L for the real-time atoms)
     std::vector<double> m_window; // L
     std::unique_ptr<CRealFFT> m_fft;
@@ -224,7 +229,6 @@ public:
         }
         if (pass != 2)
             return false;
-        m_work.assign(m_fftLen + 2, 0.0);
         m_fft = std::make_unique<CRealFFT>(m_fftLen, 1.0 / m_len);
         if (!m_fft->IsUsable())
             return Fail(L"failed to create working buffer (short on storage?)", 140);
@@ -253,7 +257,7 @@ public:
             RequestUnitStop();
             return ReleaseData(true, true);
         }
-        Analyse(m_signal.data());
+        const double* spectrum = Analyse(m_signal.data());
         double* a = m_ppOutputValues[0]->GetVector(0);
         double* p = m_ppOutputValues[1]->GetVector(0);
         // P[k] is the angle of bin k less k h, plus pi, in [-pi, pi); -pi for a silent bin.
@@ -262,7 +266,7 @@ public:
         const int bins = Bins();
         for (int k = 0; k < bins; ++k)
             p[k] = rotation.Next();
-        BinsToMagnitudesAndPhases(m_work.data(), a, p, bins);
+        BinsToMagnitudesAndPhases(spectrum, a, p, bins);
         return ReleaseData(true, true);
     }
 
@@ -310,7 +314,6 @@ public:
         if (!GetInput(8)->GetIntParam(offset, 0))
             return Fail(L"input POFS must be a number", 431);
         m_posOffset = offset;
-        m_work.assign(m_fftLen + 2, 0.0);
         m_fft = std::make_unique<CRealFFT>(m_fftLen, static_cast<double>(m_len));
         if (!m_fft->IsUsable())
             return Fail(L"failed to create working buffer (short on storage?)", 436);
@@ -338,9 +341,7 @@ public:
             return AbortStepW(m_lengthText[a ? 1 : 0], true, true);
         m_pos += m_hop;
         const double h = FrameAngle(m_posOffset + m_pos + m_len - m_hop, m_fftLen);
-        SetBins(a, p, h, kPi);
-        m_fft->Inverse(m_work.data(), m_work.data());
-        AddWindowed(m_signal.data());
+        Synthesise(a, p, h, kPi, m_signal.data());
         if (m_pos >= 0 && m_wave.Write(m_signal.data(), m_hop) <= 0)
             RequestUnitStop();
         ShiftDown(m_signal, m_hop);
@@ -388,7 +389,6 @@ public:
             return FailFmt(L"input X1 must be a vector of length %d", m_hop);
         m_channels = VectorInput(6, m_hop) ? 2 : 1;
         m_signal.assign(static_cast<std::size_t>(m_channels) * m_len, 0.0);
-        m_work.assign(m_fftLen + 2, 0.0);
         MakeAnalysisWindow();
         m_pos = -m_len;
         m_fft = std::make_unique<CRealFFT>(m_fftLen);
@@ -417,13 +417,13 @@ public:
             const std::span<double> row(m_signal.data() + static_cast<std::size_t>(c) * m_len, m_len);
             ShiftDown(row, m_hop);
             std::copy(x[c], x[c] + m_hop, row.end() - m_hop);
-            Analyse(row.data());
+            const double* work = Analyse(row.data());
             double* a = m_ppOutputValues[2 * c]->GetVector(0);
             double* p = m_ppOutputValues[2 * c + 1]->GetVector(0);
             // P[k] is the angle of bin k less k delta in [0, 2 pi); 0 for a silent bin.
             CBinRotation rotation(delta);
             for (int k = 0; k < Bins(); ++k) {
-                const double re = m_work[2 * k], im = m_work[2 * k + 1];
+                const double re = work[2 * k], im = work[2 * k + 1];
                 double w = re * re + im * im;
                 double phase = 0;
                 const double kd = rotation.Next();
@@ -490,7 +490,6 @@ public:
             m_channels = 2;
         }
         m_signal.assign(static_cast<std::size_t>(m_channels) * m_len, 0.0);
-        m_work.assign(m_fftLen + 2, 0.0);
         m_magnitude.assign(Bins(), 0.0);
         MakeSynthesisWindow();
         m_pos = -m_len;
@@ -527,10 +526,8 @@ public:
                     m_magnitude[k] = std::sqrt(std::max(a[c][k], 0.0));
                 magnitude = m_magnitude.data();
             }
-            SetBins(magnitude, p[c], delta, 0);
-            m_fft->Inverse(m_work.data(), m_work.data());
             const std::span<double> row(m_signal.data() + static_cast<std::size_t>(c) * m_len, m_len);
-            AddWindowed(row.data());
+            Synthesise(magnitude, p[c], delta, 0, row.data());
             double* y = m_ppOutputValues[c]->GetVector(0);
             if (m_pos < 0)
                 std::fill(y, y + m_hop, 0.0);
@@ -595,7 +592,6 @@ public:
         }
         if (vectors == 0)
             return FailFmt(L"none of the inputs %d to %d are vectors", kFirstX - 1, kFirstX + 2);
-        m_work.assign(m_fftLen + 2, 0.0);
         m_spectrum.assign(Bins(), 0.0);
         MakeAnalysisWindow();
         m_pos = -m_len;
@@ -630,10 +626,10 @@ public:
             const std::span<double> row(m_ppOutputValues[kLogChannels + i]->GetVector(0), m_len);
             ShiftDown(row, m_hop);
             std::copy(samples, samples + m_hop, row.end() - m_hop);
-            Analyse(row.data());
+            const double* work = Analyse(row.data());
             constexpr double kDecibels = 20 / std::numbers::ln10;
             for (int k = 0; k < Bins(); ++k) {
-                const double s = std::hypot(m_work[2 * k], m_work[2 * k + 1]) * m_refInv;
+                const double s = std::hypot(work[2 * k], work[2 * k + 1]) * m_refInv;
                 m_spectrum[k] = kDecibels * std::log(std::max(s, DBL_MIN));
             }
             double* a = m_ppOutputValues[i]->GetVector(0);
