@@ -143,32 +143,43 @@ public:
         bool ok = false;
         if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
             return ok;
+        // The frame is built, scaled and transformed in the transform's own storage (in the
+        // frame buffer when the transform is unusable: the frame then stays untransformed).
+        const bool usable = m_fft->IsUsable();
+        double* frame = usable ? m_fft->SampleBuffer() : m_buffer.data();
         const int half = m_block / 2;
         int read = 0;
+        int first = 0; // the samples read lie at first .. first + read - 1
         if (m_type == FRAME_NO_OVERLAP) {
-            std::fill(m_buffer.begin(), m_buffer.end(), 0.0);
-            read = m_wave.Read(m_buffer.data() + half, m_block);
+            first = half;
+            read = m_wave.Read(frame + half, m_block);
+            std::fill(frame, frame + half, 0.0);
+            std::fill(frame + half + read, frame + m_frame, 0.0);
         } else {
             if (m_first) {
-                read = m_wave.Read(m_buffer.data(), m_block);
-                std::fill(m_buffer.begin() + read, m_buffer.begin() + m_block, 0.0);
+                read = m_wave.Read(frame, m_block);
+                std::fill(frame + read, frame + m_block, 0.0);
             } else {
-                std::copy(m_saved.begin(), m_saved.end(), m_buffer.begin());
-                std::fill(m_buffer.begin() + half, m_buffer.begin() + m_block, 0.0);
-                read = m_wave.Read(m_buffer.data() + half, half);
+                std::copy(m_saved.begin(), m_saved.end(), frame);
+                read = m_wave.Read(frame + half, half);
+                std::fill(frame + half + read, frame + m_block, 0.0);
             }
-            std::copy(m_buffer.begin() + half, m_buffer.begin() + m_block, m_saved.begin());
+            std::copy(frame + half, frame + m_block, m_saved.begin());
         }
         const int bins = m_frame / 2 + 1;
         double* a = m_ppOutputValues[0]->GetVector(0);
         double* b = m_ppOutputValues[1]->GetVector(0);
         if (read > 0) {
-            if (m_type == FRAME_HALF_OVERLAP)
+            const double scale = usable ? m_fft->GetScale() : 1.0;
+            if (m_type == FRAME_HALF_OVERLAP) {
                 for (int i = 0; i < m_block; ++i)
-                    m_buffer[i] *= m_window[i];
-            if (m_fft->IsUsable())
-                m_fft->Forward(m_buffer.data());
-            SpectrumToPair(m_buffer.data(), bins, m_format, a, b);
+                    frame[i] = frame[i] * m_window[i] * scale;
+            } else {
+                // the zeros around the block stay zeros
+                for (int i = first; i < first + read; ++i)
+                    frame[i] *= scale;
+            }
+            SpectrumToPair(usable ? m_fft->ForwardBuffer() : frame, bins, m_format, a, b);
         } else {
             std::fill(a, a + bins, 0.0);
             std::fill(b, b + bins, 0.0);
@@ -264,13 +275,21 @@ public:
         const double* b = StepVector(m_ppInputValues[5], bins);
         if (!a || !b)
             return AbortStepW(m_lengthText, true, true);
-        PairToSpectrum(a, b, bins, m_format, m_buffer.data());
-        if (m_fft->IsUsable())
-            m_fft->Inverse(m_buffer.data(), m_buffer.data());
+        // The spectrum is built and transformed in the transform's own storage (in the frame
+        // buffer when the transform is unusable: it then goes out untransformed); the
+        // overlap-add, with the inverse's division by M and its scale, goes into the frame
+        // buffer.
+        const bool usable = m_fft->IsUsable();
+        double* spectrum = usable ? m_fft->SpectrumBuffer() : m_buffer.data();
+        PairToSpectrum(a, b, bins, m_format, spectrum);
+        const double* sums = usable ? m_fft->InverseBuffer() : spectrum;
+        const double norm = usable ? 1.0 / m_frame : 1.0, scale = usable ? m_fft->GetScale() : 1.0;
         const int n = m_frame / 2;
+        double* frame = m_buffer.data();
+        double* overlap = m_overlap.data();
         for (int i = 0; i < n; ++i) {
-            m_buffer[i] += m_overlap[i];
-            m_overlap[i] = m_buffer[n + i];
+            frame[i] = sums[i] * norm * scale + overlap[i];
+            overlap[i] = sums[n + i] * norm * scale;
         }
         int written = 0;
         if (m_type == FRAME_HALF_OVERLAP)
