@@ -67,6 +67,10 @@ public:
     // to the hold and true to the flush.
     virtual bool HoldWrites(bool) { return false; }
     virtual bool FlushWrites() { return true; }
+    // For a reader that keeps samples ahead of its cursor: true with a count that grows with
+    // every change of the samples under the stream (see CSoundFile::GetChangeCount); false
+    // when the stream cannot tell (devices, views): nothing may then be read ahead.
+    virtual bool GetChangeCount(std::uint64_t&) const { return false; }
 
     int GetKind() const { return m_kind; }
     // "Stream", "Sequence", "ADC" or "DAC"; other kinds leave name as it was.

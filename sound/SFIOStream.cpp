@@ -52,6 +52,14 @@ bool CSFIOStream::HoldWrites(bool on)
     return m_file && m_file->HoldWrites(on);
 }
 
+bool CSFIOStream::GetChangeCount(std::uint64_t& count) const
+{
+    if (!m_file)
+        return false;
+    count = m_file->GetChangeCount();
+    return true;
+}
+
 bool CSFIOStream::FlushWrites()
 {
     return !m_file || m_file->FlushWrites();

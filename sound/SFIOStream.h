@@ -22,6 +22,7 @@ public:
     int Transfer(int mode, std::int64_t frame, int n, void* buffer) override;
     CSFIOAccess* CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last) override;
     bool HoldWrites(bool on) override;
+    bool GetChangeCount(std::uint64_t& count) const override;
     bool FlushWrites() override;
 
     CSoundFile* GetSoundFile() const { return m_file; }

@@ -183,6 +183,7 @@ int CSoundFile::Close()
 void CSoundFile::CloseFile(bool remove)
 {
     FlushWrites();
+    m_changes.fetch_add(1, std::memory_order_acq_rel);
     m_writeHolders = 0;
     m_held = {};
     if ((m_flags & 0xF00) == SOUNDFILE_WAVE && (m_flags & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READWRITE
@@ -351,6 +352,7 @@ bool CSoundFile::WriteFrames(std::int64_t index, std::int64_t n, const void* buf
 
 bool CSoundFile::WriteBytes(std::int64_t offset, const void* bytes, std::int64_t n, std::uint32_t* error)
 {
+    m_changes.fetch_add(1, std::memory_order_acq_rel);
     const std::int64_t held = static_cast<std::int64_t>(m_held.size());
     if (m_writeHolders > 0 && n <= kWriteBehindBytes) {
         if (held > 0 && (offset != m_heldOffset + held || held + n > kWriteBehindBytes) && !FlushWrites(error))
@@ -404,6 +406,7 @@ bool CSoundFile::Crop(std::int64_t first, std::int64_t last, std::uint32_t* erro
     if (!m_flags || (m_flags & SOUNDFILE_ACCESS_MASK) != SOUNDFILE_READWRITE || first < 0 || last < first
         || last > GetFrameCount() || !FlushWrites(error))
         return false;
+    m_changes.fetch_add(1, std::memory_order_acq_rel);
     if (first > 0) {
         std::vector<std::uint8_t> chunk(kCropChunk);
         std::int64_t from = m_dataOffset + first * m_bytesPerFrame;

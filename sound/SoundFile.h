@@ -4,6 +4,7 @@
 // file's recursive lock, which streams also hold around a read-convert-write sequence.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -99,6 +100,10 @@ public:
     static constexpr std::int64_t kWriteBehindBytes = 1 << 16;
     bool HoldWrites(bool on);
     bool FlushWrites(std::uint32_t* error = nullptr);
+    // Grows with every change of the samples (a write, held or not, a crop, a close): a
+    // reader that keeps samples ahead of its cursor reads them anew when it has changed. Any
+    // thread, without the lock.
+    std::uint64_t GetChangeCount() const { return m_changes.load(std::memory_order_acquire); }
 
     // The file's segment directory: a QO5 directory or a Wave file's "dir5" chunk. False for
     // a closed or Binary file and for a directory that cannot be read.
@@ -134,6 +139,7 @@ private:
     int m_bytesPerFrame = 0;
     // Write-behind: the holders, and the block not yet written at m_heldOffset.
     int m_writeHolders = 0;
+    std::atomic<std::uint64_t> m_changes { 0 };
     std::vector<std::uint8_t> m_held;
     std::int64_t m_heldOffset = 0;
 };

@@ -127,7 +127,7 @@ public:
         }
         m_buffer.assign(m_frame + 2, 0.0);
         // The largest read is L samples.
-        if (!m_wave.Reserve(m_block))
+        if (!m_wave.Reserve(m_block) || !m_wave.ReadAhead(std::max(kWaveReadAheadFrames, m_block)))
             return Fail(L"failed to create frame buffer (short on storage?)", 131);
         m_first = true;
         m_fft = std::make_unique<CRealFFT>(m_frame, 2.0 / m_block);

@@ -236,7 +236,7 @@ public:
         MakeAnalysisWindow();
         m_avail = m_len;
         m_pos = -m_len;
-        if (!m_wave.Reserve(m_hop))
+        if (!m_wave.Reserve(m_hop) || !m_wave.ReadAhead(std::max(kWaveReadAheadFrames, m_hop)))
             return Fail(L"failed to create buffer (short on storage?)", 146);
         return PassDone();
     }

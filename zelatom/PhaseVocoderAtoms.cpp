@@ -149,7 +149,8 @@ public:
         m_fill = s.length;
         m_time = -s.length;
         m_fft = std::make_unique<CRealFFT>(s.fftLength, 1.0 / s.length);
-        if (!m_fft->IsUsable() || !m_wave.Reserve(s.analysisHop))
+        if (!m_fft->IsUsable() || !m_wave.Reserve(s.analysisHop)
+            || !m_wave.ReadAhead(std::max(kWaveReadAheadFrames, s.analysisHop)))
             return Fail(L"unable to create temporary buffers (short on storage?)", 1190);
         m_frameCount = 0;
         return PassDone();
