@@ -334,8 +334,10 @@ TEST(SoundFileTest, HeldWritesReachTheFileBeforeAnyRead)
         ASSERT_EQ(file.Create(folder.File("h.wav"), SOUNDFILE_WAVE | SAMPLE_PCM16, 1, 8000.0, 0, nullptr), 0);
         ASSERT_TRUE(file.HoldWrites(true));
         ASSERT_TRUE(file.HoldWrites(true)); // a second holder
+        const std::uint64_t changes = file.GetChangeCount();
         for (int b = 0; b < 10; ++b)
             ASSERT_TRUE(file.WriteFrames(b * 100, 100, ramp.data() + b * 100, nullptr));
+        EXPECT_GT(file.GetChangeCount(), changes) << "held writes change the samples too";
         EXPECT_EQ(file.GetFrameCount(), 1000);
         EXPECT_EQ(DataOnDisk(folder, "h.wav"), 0u) << "held";
         std::vector<std::int16_t> back(1000);
