@@ -114,11 +114,21 @@ struct SWaveWorld {
         return true;
     }
 
-    // A unit of the definition, run inline; null when it cannot be built.
-    std::unique_ptr<CSPUnit> MakeUnit(const wchar_t* definition, int& code)
+    // A unit of the definition, run inline or on its own thread; null when it cannot be built.
+    std::unique_ptr<CSPUnit> MakeUnit(const wchar_t* definition, int& code, bool inlineRun = true)
     {
         CriticalSectionLock hold(env->GetLock());
-        return CSPUnit::Create(definition, L"u", {}, nullptr, shell, true, code);
+        return CSPUnit::Create(definition, L"u", {}, nullptr, shell, inlineRun, code);
+    }
+
+    // Waits for the next event of a unit on its own thread (its STOP at the end of a run);
+    // the benchmark's thread takes the shell's messages.
+    void WaitForEvent()
+    {
+        while (shell->GetQueuedEventCount() == 0)
+            shell->WaitMessageCommand(true);
+        shell->SetState(SHELL_MSG_POLL);
+        shell->TakeQueuedMessage();
     }
 
     ~SWaveWorld()
@@ -173,6 +183,39 @@ void RunUnit(benchmark::State& state, const wchar_t* definition, int frames, int
     state.SetItemsProcessed(state.iterations() * steps);
 }
 
+// The same on the unit's own thread (as scripts run units): RUN, then its STOP back at the
+// shell; wall-clock time, since the work is not on the benchmark's thread.
+void RunUnitOnItsThread(benchmark::State& state, const wchar_t* definition, int frames, int steps)
+{
+    SWaveWorld world(frames);
+    if (!world.ok) {
+        state.SkipWithError("the wave items could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        int code = 0;
+        std::unique_ptr<CSPUnit> unit = world.MakeUnit(definition, code, false);
+        if (!unit) {
+            state.SkipWithError(("the unit could not be built: " + std::to_string(code)).c_str());
+            return;
+        }
+        world.shell->AddItem(L"u", unit.get(), MakeItemWord(ITEM_SPU, 0));
+        state.ResumeTiming();
+        unit->Control(world.shell, UWM_UNIT_RUN, code, steps);
+        world.WaitForEvent();
+        state.PauseTiming();
+        unit->Control(world.shell, UWM_UNIT_EXIT, code, 0);
+        world.WaitForEvent();
+        unit->GetState(true);
+        world.shell->GetItems().Remove(world.shell->FindItemNode(L"u", ITEM_SPU));
+        unit.reset();
+        state.ResumeTiming();
+    }
+    state.counters["blocks"] = steps;
+    state.SetItemsProcessed(state.iterations() * steps);
+}
+
 constexpr int kBlocks = 2000; // about 64 s of 16 kHz audio in blocks of 512
 
 void BM_FfanaFfsynUnit(benchmark::State& state)
@@ -180,6 +223,12 @@ void BM_FfanaFfsynUnit(benchmark::State& state)
     RunUnit(state, L"FfAnaSyn", kBlocks * kBlock, kBlocks);
 }
 BENCHMARK(BM_FfanaFfsynUnit)->Unit(benchmark::kMillisecond);
+
+void BM_FfanaFfsynOnItsThread(benchmark::State& state)
+{
+    RunUnitOnItsThread(state, L"FfAnaSyn", kBlocks * kBlock, kBlocks);
+}
+BENCHMARK(BM_FfanaFfsynOnItsThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MulacGaGsUnit(benchmark::State& state)
 {
