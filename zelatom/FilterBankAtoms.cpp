@@ -51,13 +51,16 @@ void MakeHanning(std::vector<double>& window, int n)
 // The bins of a packed spectrum as the two vectors of a format.
 void SpectrumToPair(const double* spectrum, int bins, int format, double* a, double* b)
 {
+    if (format == FORMAT_COMPLEX) {
+#pragma omp simd
+        for (int k = 0; k < bins; ++k) {
+            a[k] = spectrum[2 * k];
+            b[k] = spectrum[2 * k + 1];
+        }
+        return;
+    }
     for (int k = 0; k < bins; ++k) {
         const double re = spectrum[2 * k], im = spectrum[2 * k + 1];
-        if (format == FORMAT_COMPLEX) {
-            a[k] = re;
-            b[k] = im;
-            continue;
-        }
         const double power = re * re + im * im;
         a[k] = format == FORMAT_POWER ? power : std::sqrt(power);
         b[k] = PhaseAngle(im, re);
@@ -67,12 +70,15 @@ void SpectrumToPair(const double* spectrum, int bins, int format, double* a, dou
 // The two vectors of a format as the bins of a packed spectrum.
 void PairToSpectrum(const double* a, const double* b, int bins, int format, double* spectrum)
 {
-    for (int k = 0; k < bins; ++k) {
-        if (format == FORMAT_COMPLEX) {
+    if (format == FORMAT_COMPLEX) {
+#pragma omp simd
+        for (int k = 0; k < bins; ++k) {
             spectrum[2 * k] = a[k];
             spectrum[2 * k + 1] = b[k];
-            continue;
         }
+        return;
+    }
+    for (int k = 0; k < bins; ++k) {
         const double magnitude = format == FORMAT_POWER ? std::sqrt(std::max(a[k], 0.0)) : a[k];
         spectrum[2 * k] = magnitude * std::cos(b[k]);
         spectrum[2 * k + 1] = magnitude * std::sin(b[k]);
@@ -176,6 +182,7 @@ public:
                     frame[i] = frame[i] * m_window[i] * scale;
             } else {
                 // the zeros around the block stay zeros
+#pragma omp simd
                 for (int i = first; i < first + read; ++i)
                     frame[i] *= scale;
             }
@@ -287,6 +294,8 @@ public:
         const int n = m_frame / 2;
         double* frame = m_buffer.data();
         double* overlap = m_overlap.data();
+        // (frame may be sums when unusable: places below n are written, places from n read)
+#pragma omp simd
         for (int i = 0; i < n; ++i) {
             frame[i] = sums[i] * norm * scale + overlap[i];
             overlap[i] = sums[n + i] * norm * scale;
