@@ -123,55 +123,12 @@ protected:
         return m_fft->ForwardBuffer();
     }
 
-    // k delta modulo 2 pi for k = 0, 1, ... (delta in [0, 2 pi)), by adding delta and
-    // subtracting 2 pi on the way: no remainder a bin, and an error of a few hundred units in
-    // the last place of 2 pi at the last bin.
-    class CBinRotation {
-    public:
-        explicit CBinRotation(double delta)
-            : m_delta(delta)
-        {
-        }
-        double Next()
-        {
-            const double angle = m_angle;
-            m_angle += m_delta;
-            if (m_angle >= kTwoPi)
-                m_angle -= kTwoPi;
-            return angle;
-        }
-
-    private:
-        double m_delta;
-        double m_angle = 0;
-    };
-
     // row += the windowed inverse transform (scaled as the transform says, over L values) of
-    // a magnitude and a phase spectrum with the phase a_k = P[k] + k delta + offset (cosine
-    // and sine take it unreduced: their period does the modulo). The angles first (a
-    // recurrence), into the imaginary places of the transform's own spectrum; then the bins
-    // in a branch-free pass, or with the library's cosine and sine when an angle is too large
-    // for it.
-    void Synthesise(const double* magnitude, const double* phase, double delta, double offset, double* row)
+    // a magnitude and a phase spectrum with the phase a_k = P[k] + offset + k delta, where
+    // delta = 2 pi t / N (cosine and sine take it unreduced: their period does the modulo).
+    void Synthesise(const double* magnitude, const double* phase, long long t, double offset, double* row)
     {
-        const int bins = Bins();
-        double* work = m_fft->SpectrumBuffer();
-        CBinRotation rotation(delta);
-        bool inRange = true;
-        for (int k = 0; k < bins; ++k) {
-            const double angle = offset + phase[k] + rotation.Next();
-            inRange = inRange && SineCosineInRange(angle);
-            work[2 * k + 1] = angle;
-        }
-        if (inRange) {
-            PolarToBins(magnitude, work, bins);
-        } else {
-            for (int k = 0; k < bins; ++k) {
-                const double angle = work[2 * k + 1];
-                work[2 * k] = magnitude[k] * std::cos(angle);
-                work[2 * k + 1] = magnitude[k] * std::sin(angle);
-            }
-        }
+        PolarToBins(magnitude, phase, offset, PositiveModulo(t, m_fftLen), m_fftLen, m_fft->SpectrumBuffer(), Bins());
         const double* sums = m_fft->InverseBuffer();
         const double norm = 1.0 / m_fftLen, scale = m_fft->GetScale();
         const double* window = m_window.data();
@@ -262,11 +219,7 @@ public:
         double* p = m_ppOutputValues[1]->GetVector(0);
         // P[k] is the angle of bin k less k h, plus pi, in [-pi, pi); -pi for a silent bin.
         // The angles k h first (a recurrence), into P; then the bins in a branch-free pass.
-        CBinRotation rotation(FrameAngle(m_pos + m_len - m_hop, m_fftLen));
-        const int bins = Bins();
-        for (int k = 0; k < bins; ++k)
-            p[k] = rotation.Next();
-        BinsToMagnitudesAndPhases(spectrum, a, p, bins);
+        BinsToMagnitudesAndPhases(spectrum, a, p, Bins(), PositiveModulo(m_pos + m_len - m_hop, m_fftLen), m_fftLen);
         return ReleaseData(true, true);
     }
 
@@ -340,8 +293,7 @@ public:
         if (!a || !p)
             return AbortStepW(m_lengthText[a ? 1 : 0], true, true);
         m_pos += m_hop;
-        const double h = FrameAngle(m_posOffset + m_pos + m_len - m_hop, m_fftLen);
-        Synthesise(a, p, h, kPi, m_signal.data());
+        Synthesise(a, p, m_posOffset + m_pos + m_len - m_hop, kPi, m_signal.data());
         if (m_pos >= 0 && m_wave.Write(m_signal.data(), m_hop) <= 0)
             RequestUnitStop();
         ShiftDown(m_signal, m_hop);
@@ -410,7 +362,7 @@ public:
             if (!x[c])
                 return AbortStepW(m_lengthText[c], true, true);
         m_pos += m_hop;
-        const double delta = FrameAngle(m_pos, m_fftLen);
+        const int step = PositiveModulo(m_pos, m_fftLen); // bin k turns by 2 pi k step / N
         m_ppOutputValues[5]->UpdateNumber(static_cast<double>(m_pos));
         m_ppOutputValues[6]->UpdateNumber(kTwoPi * static_cast<double>(m_pos) / m_fftLen);
         for (int c = 0; c < m_channels; ++c) {
@@ -420,13 +372,12 @@ public:
             const double* work = Analyse(row.data());
             double* a = m_ppOutputValues[2 * c]->GetVector(0);
             double* p = m_ppOutputValues[2 * c + 1]->GetVector(0);
-            // P[k] is the angle of bin k less k delta in [0, 2 pi); 0 for a silent bin.
-            CBinRotation rotation(delta);
+            // P[k] is the angle of bin k less its turn in [0, 2 pi); 0 for a silent bin.
             for (int k = 0; k < Bins(); ++k) {
                 const double re = work[2 * k], im = work[2 * k + 1];
                 double w = re * re + im * im;
                 double phase = 0;
-                const double kd = rotation.Next();
+                const double kd = BinAngle(k, step, m_fftLen);
                 if (w > kSilentPower) {
                     phase = PhaseAngle(im, re) - kd; // in (-3 pi, pi]
                     while (phase < 0)
@@ -515,7 +466,6 @@ public:
         m_pos += m_hop;
         if (m_pos >= 0)
             m_ppOutputValues[2]->UpdateNumber(1);
-        const double delta = FrameAngle(m_pos, m_fftLen);
         m_ppOutputValues[4]->UpdateNumber(static_cast<double>(m_pos));
         m_ppOutputValues[5]->UpdateNumber(kTwoPi * static_cast<double>(m_pos) / m_fftLen);
         for (int c = 0; c < m_channels; ++c) {
@@ -527,7 +477,7 @@ public:
                 magnitude = m_magnitude.data();
             }
             const std::span<double> row(m_signal.data() + static_cast<std::size_t>(c) * m_len, m_len);
-            Synthesise(magnitude, p[c], delta, 0, row.data());
+            Synthesise(magnitude, p[c], m_pos, 0, row.data());
             double* y = m_ppOutputValues[c]->GetVector(0);
             if (m_pos < 0)
                 std::fill(y, y + m_hop, 0.0);

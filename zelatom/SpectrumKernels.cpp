@@ -22,25 +22,36 @@ constexpr double kTwoPi = 2 * std::numbers::pi;
 
 } // namespace
 
-QOR_BIN_LOOP void PolarToBins(const double* magnitude, double* work, int bins)
+QOR_BIN_LOOP void PolarToBins(const double* magnitude, const double* phase, double offset, int t, int n, double* work, int bins)
 {
-#pragma omp simd
+    int wide = 0;
+#pragma omp simd reduction(| : wide)
     for (int k = 0; k < bins; ++k) {
+        const double angle = offset + phase[k] + BinAngle(k, t, n);
+        wide |= SineCosineInRange(angle) ? 0 : 1;
         double sine = 0, cosine = 0;
-        SineCosine(work[2 * k + 1], sine, cosine);
+        SineCosine(angle, sine, cosine);
         work[2 * k] = magnitude[k] * cosine;
         work[2 * k + 1] = magnitude[k] * sine;
     }
+    if (!wide)
+        return;
+    // Some angle too large for the branch-free pass (or not finite): the library's.
+    for (int k = 0; k < bins; ++k) {
+        const double angle = offset + phase[k] + BinAngle(k, t, n);
+        work[2 * k] = magnitude[k] * std::cos(angle);
+        work[2 * k + 1] = magnitude[k] * std::sin(angle);
+    }
 }
 
-QOR_BIN_LOOP void BinsToMagnitudesAndPhases(const double* work, double* a, double* p, int bins)
+QOR_BIN_LOOP void BinsToMagnitudesAndPhases(const double* work, double* a, double* p, int bins, int t, int n)
 {
 #pragma omp simd
     for (int k = 0; k < bins; ++k) {
         const double re = work[2 * k], im = work[2 * k + 1];
         const double power = re * re + im * im;
         const bool live = power > kSilentPower;
-        double u = PhaseAngle(im, re) - p[k] + kPi; // in (-2 pi, 2 pi]
+        double u = PhaseAngle(im, re) - BinAngle(k, t, n) + kPi; // in (-2 pi, 2 pi]
         u = u >= kPi ? u - kTwoPi : (u < -kPi ? u + kTwoPi : u);
         a[k] = live ? std::sqrt(power) : 0.0;
         p[k] = live ? u : -kPi;
