@@ -16,12 +16,14 @@ inline double BinAngle(int k, int t, int n)
 {
     constexpr double kShift = 4503599627370496.0; // 2^52: adding it rounds to an integer
     constexpr double kTwoPi = 6.283185307179586477;
-    const double kt = static_cast<double>(k) * t, dn = n;
-    const double q = (kt / dn + kShift) - kShift; // kt / n rounded to the nearest
-    double r = kt - dn * q; // in -n .. n
+    // Multiplications by 1 / n (exact for a power of two n, the transforms' lengths; else
+    // the quotient may be one off, which the corrections of r take back).
+    const double kt = static_cast<double>(k) * t, dn = n, inverse = 1.0 / dn;
+    const double q = (kt * inverse + kShift) - kShift; // kt / n rounded to the nearest
+    double r = kt - dn * q; // in -n .. 2n
     r = r < 0 ? r + dn : r;
     r = r >= dn ? r - dn : r;
-    return kTwoPi * r / dn;
+    return kTwoPi * r * inverse;
 }
 
 // The bins of a spectrum from magnitudes and phases: bin k (real and imaginary part at 2k and
