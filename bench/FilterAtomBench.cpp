@@ -155,8 +155,10 @@ struct SWaveWorld {
     CShell* shell = nullptr;
 };
 
-// Runs a fresh unit of the definition over the whole item: steps until it stops (or steps).
-void RunUnit(benchmark::State& state, const wchar_t* definition, int frames, int steps)
+// Runs a fresh unit of the definition over the whole item: steps until it stops (or steps),
+// inline or on the unit's own thread (as scripts run units: RUN, then its STOP back at the
+// shell; benchmarks of those take wall-clock time, the work not being on their thread).
+void RunUnit(benchmark::State& state, const wchar_t* definition, int frames, int steps, bool onItsThread = false)
 {
     SWaveWorld world(frames);
     if (!world.ok) {
@@ -166,49 +168,24 @@ void RunUnit(benchmark::State& state, const wchar_t* definition, int frames, int
     for (auto _ : state) {
         state.PauseTiming();
         int code = 0;
-        std::unique_ptr<CSPUnit> unit = world.MakeUnit(definition, code);
+        std::unique_ptr<CSPUnit> unit = world.MakeUnit(definition, code, !onItsThread);
         if (!unit) {
             state.SkipWithError(("the unit could not be built: " + std::to_string(code)).c_str());
             return;
         }
+        if (onItsThread)
+            world.shell->AddItem(L"u", unit.get(), MakeItemWord(ITEM_SPU, 0));
         state.ResumeTiming();
         unit->Control(world.shell, UWM_UNIT_RUN, code, steps);
+        if (onItsThread)
+            world.WaitForEvent();
         state.PauseTiming();
         unit->Control(world.shell, UWM_UNIT_EXIT, code, 0);
+        if (onItsThread)
+            world.WaitForEvent();
         unit->GetState(true);
-        unit.reset();
-        state.ResumeTiming();
-    }
-    state.counters["blocks"] = steps;
-    state.SetItemsProcessed(state.iterations() * steps);
-}
-
-// The same on the unit's own thread (as scripts run units): RUN, then its STOP back at the
-// shell; wall-clock time, since the work is not on the benchmark's thread.
-void RunUnitOnItsThread(benchmark::State& state, const wchar_t* definition, int frames, int steps)
-{
-    SWaveWorld world(frames);
-    if (!world.ok) {
-        state.SkipWithError("the wave items could not be made");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        int code = 0;
-        std::unique_ptr<CSPUnit> unit = world.MakeUnit(definition, code, false);
-        if (!unit) {
-            state.SkipWithError(("the unit could not be built: " + std::to_string(code)).c_str());
-            return;
-        }
-        world.shell->AddItem(L"u", unit.get(), MakeItemWord(ITEM_SPU, 0));
-        state.ResumeTiming();
-        unit->Control(world.shell, UWM_UNIT_RUN, code, steps);
-        world.WaitForEvent();
-        state.PauseTiming();
-        unit->Control(world.shell, UWM_UNIT_EXIT, code, 0);
-        world.WaitForEvent();
-        unit->GetState(true);
-        world.shell->GetItems().Remove(world.shell->FindItemNode(L"u", ITEM_SPU));
+        if (onItsThread)
+            world.shell->GetItems().Remove(world.shell->FindItemNode(L"u", ITEM_SPU));
         unit.reset();
         state.ResumeTiming();
     }
@@ -226,7 +203,7 @@ BENCHMARK(BM_FfanaFfsynUnit)->Unit(benchmark::kMillisecond);
 
 void BM_FfanaFfsynOnItsThread(benchmark::State& state)
 {
-    RunUnitOnItsThread(state, L"FfAnaSyn", kBlocks * kBlock, kBlocks);
+    RunUnit(state, L"FfAnaSyn", kBlocks * kBlock, kBlocks, true);
 }
 BENCHMARK(BM_FfanaFfsynOnItsThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
