@@ -5,13 +5,9 @@
 
 #include "zellib/base/PhaseAngle.h"
 #include "zellib/base/SineCosine.h"
+#include "zellib/base/TargetClones.h"
 
-// One clone per instruction-set level, chosen at load time.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define QOR_BIN_LOOP __attribute__((target_clones("default", "arch=x86-64-v3", "arch=x86-64-v4")))
-#else
-#define QOR_BIN_LOOP
-#endif
+#define QOR_BIN_LOOP QOR_TARGET_CLONES("default", "arch=x86-64-v3", "arch=x86-64-v4")
 
 namespace qor {
 
