@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "eval/IIRFilter.h"
+#include "zellib/base/TargetClones.h"
 
 namespace qor {
 
@@ -54,7 +55,7 @@ __attribute__((always_inline)) inline void MulAdd(Double4& acc, const double* p,
 // from the input-major table padded to four values per input (feed4) and the carry's columns
 // padded alike (carry4). The inputs' share runs as two interleaved sums so that the block's
 // additions do not wait on each other.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) int RunBlocks3(const double* carry4,
+QOR_TARGET_CLONES("arch=x86-64-v3", "default") int RunBlocks3(const double* carry4,
     const double* feed4, const double* x, double* dst, int count, int factor, int span)
 {
     double s0 = 0, s1 = 0, s2 = 0;

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "eval/FFTWPlans.h"
+#include "zellib/base/TargetClones.h"
 
 namespace qor {
 
@@ -132,7 +133,7 @@ __attribute__((always_inline)) inline void Store(double* p, const Double4& v)
 
 // Products and quotients have one rounding each whether taken one or four at a time, so the
 // vectors give the loops' own values.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void DivideByProducts(
+QOR_TARGET_CLONES("arch=x86-64-v3", "default") void DivideByProducts(
     double* r, double scale, const double* by, int n)
 {
     int k = 0;
@@ -146,7 +147,7 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) void DivideByProduct
         r[k] /= scale * by[k];
 }
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void DivideTwice(
+QOR_TARGET_CLONES("arch=x86-64-v3", "default") void DivideTwice(
     double* r, double scale, const double* by, int n)
 {
     int k = 0;

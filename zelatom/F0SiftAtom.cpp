@@ -15,6 +15,7 @@
 #include "zelatom/AtomValues.h"
 #include "zelatom/ParAtom.h"
 #include "zellib/base/LinearPrediction.h"
+#include "zellib/base/TargetClones.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {
@@ -62,7 +63,7 @@ template <int W> __attribute__((always_inline)) inline void LagBlock(const doubl
 
 // r[lag] = the sum of e[i] e[i + lag] over i < d - lag, each sum taken in the order of i; eight
 // (then four) lags at a time run as independent sums.
-__attribute__((target_clones("arch=x86-64-v3", "default"))) void FrameAutocorrelation(
+QOR_TARGET_CLONES("arch=x86-64-v3", "default") void FrameAutocorrelation(
     const double* e, int d, double* r, int lags)
 {
     int lag = 0;
