@@ -10,14 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <limits>
 #include <numbers>
 #include <vector>
 
 #include "eval/RealFFT.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "zellib/base/PhaseAngle.h"
+#include "zellib/base/SpectrumBins.h"
 
 namespace qor {
 
@@ -106,8 +105,11 @@ public:
         }
         const double f = 2 * c / m_frame;
         const double* frame = x.GetVector(0);
+        double* scaled = m_scaled.data();
+        // A factor of 1 leaves every sample as it is, bit for bit.
+#pragma omp simd
         for (int i = 0; i < m_frame; ++i)
-            m_scaled[i] = f == 1 ? frame[i] : frame[i] * f;
+            scaled[i] = frame[i] * f;
         if (m_fft)
             m_fft->Forward(m_scaled.data(), m_frame, m_spectrum.data());
         else
@@ -136,24 +138,24 @@ public:
             = std::isnan(NumberOrNaN(m_ppInputValues[7])) ? 0 : NumberOrNaN(m_ppInputValues[7]);
         const bool lowerActive = lower >= 0;
         const bool upperActive = upper >= 0 && (!lowerActive || upper >= lower);
-        for (int k = 0; k < bins; ++k) {
-            const double a = m_spectrum[2 * k], b = m_spectrum[2 * k + 1];
-            const double power = a * a + b * b;
-            out[k] = power;
-            double angle = PhaseAngle(b, a);
-            if (!std::isnan(delay))
-                angle = std::fmod(angle - 2 * kPi - 2 * kPi * k * delay / m_length, 2 * kPi) + kPi;
-            if ((lowerActive && power < lower * lower) || (upperActive && power > upper * upper))
-                angle = maskValue;
-            phase[k] = angle;
+        PowerAndPhase(m_spectrum.data(), bins, out, phase);
+        if (!std::isnan(delay) || lowerActive || upperActive) {
+            for (int k = 0; k < bins; ++k) {
+                const double power = out[k];
+                double angle = phase[k];
+                if (!std::isnan(delay))
+                    angle = std::fmod(angle - 2 * kPi - 2 * kPi * k * delay / m_length, 2 * kPi) + kPi;
+                if ((lowerActive && power < lower * lower) || (upperActive && power > upper * upper))
+                    angle = maskValue;
+                phase[k] = angle;
+            }
         }
         if (m_type == SPEC_LINEAR) {
+#pragma omp simd
             for (int k = 0; k < bins; ++k)
-                out[k] = std::sqrt(std::max(out[k], 0.0));
+                out[k] = std::sqrt(out[k] < 0 ? 0.0 : out[k]);
         } else if (m_type == SPEC_LOG) {
-            constexpr double kSmallest = std::numeric_limits<double>::min();
-            for (int k = 0; k < bins; ++k)
-                out[k] = 10 / std::log(10.0) * std::log(std::max(out[k], kSmallest)) + offset;
+            PowerToLevel(out, bins, offset);
         }
         return ReleaseData(true, true);
     }

@@ -23,10 +23,13 @@ inline double PhaseAngle(double y, double x)
     const bool steep = ay > ax;
     const double num = steep ? ax : ay;
     const double den = steep ? ay : ax;
-    const double t = num / (den > 0 ? den : 1.0); // 0 <= t <= 1; 0 / 1 for the origin
-    const bool high = t > 0.66;
-    const double reduced = (t - 1) / (t + 1);
-    const double z = high ? reduced : t;
+    // t = num / den lies in [0, 1]. Above 0.66 the reduced argument (t - 1) / (t + 1) is
+    // (num - den) / (num + den), whose numerator is exact there: one division either way.
+    // The selection is a product by 0 or 1 (both exact), which keeps the compiler from
+    // splitting the one division into two.
+    const bool high = num > 0.66 * den;
+    const double h = high ? 1.0 : 0.0;
+    const double z = (num - h * den) / ((den > 0 ? den : 1.0) + h * num); // 0 / 1 at the origin
     const double z2 = z * z;
     const double p = (((-8.750608600031904122785e-1 * z2 - 1.615753718733365076637e1) * z2
                           - 7.500855792314704667340e1) * z2 - 1.228866684490136173410e2) * z2

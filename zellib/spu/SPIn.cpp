@@ -124,6 +124,7 @@ bool CSPIn::Attach(CSPInTarget* target, int kind)
     }
     m_pTarget = target;
     m_nTargetKind = kind;
+    m_bAttached.store(true);
     return true;
 }
 
@@ -167,6 +168,7 @@ void CSPIn::DetachLocked()
     RemoveFromWindowMap();
     DropSyncLocked();
     m_pTarget = nullptr;
+    m_bAttached.store(false);
     m_nTargetKind = SPIN_TARGET_NONE;
     m_shellTarget.m_pShell = nullptr;
 }
@@ -205,8 +207,7 @@ void CSPIn::OnShellDeath(CShell*)
 
 bool CSPIn::IsAttached() const
 {
-    CriticalSectionLock hold(m_section);
-    return IsAttachedLocked();
+    return m_bAttached.load();
 }
 
 int CSPIn::GetTargetKind() const
