@@ -81,8 +81,10 @@ public:
             if (!m_fft->IsUsable())
                 return ReportErrorAt(L"short on storage", kDspSource, 257);
         }
-        m_spectrum.assign(m_length + 2, 0.0);
-        m_scaled.assign(m_frame, 0.0);
+        // The phases are the dearest part of a step: skipped when nothing can read them.
+        m_phaseRead = IsOutputRead(2);
+        m_spectrum.assign(m_fft ? 0 : m_length + 2, 0.0);
+        m_scaled.assign(m_fft ? 0 : m_frame, 0.0);
         m_nState = ATOM_READY;
         return true;
     }
@@ -104,30 +106,34 @@ public:
                 c = cValue > 0 ? cValue : 1e-12;
         }
         const double f = 2 * c / m_frame;
+        // The scaled frame goes straight into the transform's input, zero-padded to L.
         const double* frame = x.GetVector(0);
-        double* scaled = m_scaled.data();
+        double* scaled = m_fft ? m_fft->GetInput() : m_scaled.data();
         // A factor of 1 leaves every sample as it is, bit for bit.
 #pragma omp simd
         for (int i = 0; i < m_frame; ++i)
             scaled[i] = frame[i] * f;
-        if (m_fft)
-            m_fft->Forward(m_scaled.data(), m_frame, m_spectrum.data());
-        else
-            PackedDft(m_scaled.data(), m_frame, m_length, m_spectrum.data());
+        const double* spectrum = m_spectrum.data();
+        if (m_fft) {
+            std::fill(scaled + m_frame, scaled + m_length, 0.0);
+            spectrum = m_fft->ForwardInput();
+        } else {
+            PackedDft(scaled, m_frame, m_length, m_spectrum.data());
+        }
 
         CSPData& y = *m_ppOutputValues[0];
         CSPData& p = *m_ppOutputValues[1];
         double* out = y.GetVector(0);
         const int bins = m_length / 2 + 1;
         if (m_type == SPEC_COMPLEX) {
-            std::copy(m_spectrum.begin(), m_spectrum.end(), out);
+            std::copy(spectrum, spectrum + m_length + 2, out);
             return ReleaseData(true, true);
         }
         double* phase = p.GetVector(0);
         if (m_type == SPEC_REALIMAG) {
             for (int k = 0; k < bins; ++k) {
-                out[k] = m_spectrum[2 * k];
-                phase[k] = m_spectrum[2 * k + 1];
+                out[k] = spectrum[2 * k];
+                phase[k] = spectrum[2 * k + 1];
             }
             return ReleaseData(true, true);
         }
@@ -138,8 +144,8 @@ public:
             = std::isnan(NumberOrNaN(m_ppInputValues[7])) ? 0 : NumberOrNaN(m_ppInputValues[7]);
         const bool lowerActive = lower >= 0;
         const bool upperActive = upper >= 0 && (!lowerActive || upper >= lower);
-        PowerAndPhase(m_spectrum.data(), bins, out, phase);
-        if (!std::isnan(delay) || lowerActive || upperActive) {
+        PowerAndPhase(spectrum, bins, out, m_phaseRead ? phase : nullptr);
+        if (m_phaseRead && (!std::isnan(delay) || lowerActive || upperActive)) {
             for (int k = 0; k < bins; ++k) {
                 const double power = out[k];
                 double angle = phase[k];
@@ -169,11 +175,12 @@ private:
 
     int m_type = SPEC_LOG;
     int m_method = METHOD_FFT;
+    bool m_phaseRead = true; // P has a reader
     int m_frame = 0; // N
     int m_length = 0; // L
     std::unique_ptr<CRealFFT> m_fft; // lengths of 8 and more
-    std::vector<double> m_scaled; // N
-    std::vector<double> m_spectrum; // L + 2
+    std::vector<double> m_scaled; // N, for the DFT (the FFT has its own)
+    std::vector<double> m_spectrum; // L + 2, for the DFT
 };
 
 constexpr const wchar_t* kFftParInputs[] = { L"X", L"SR", nullptr };
