@@ -42,9 +42,54 @@ __attribute__((target_clones("arch=x86-64-v3", "default"))) double Dot(
 
 } // namespace
 
-void Autocorrelation(const double* x, int N, int M, double* r)
+namespace {
+
+using Double8 = double __attribute__((vector_size(64)));
+
+// By reference: a vector crosses no call of the baseline clone.
+inline void Load8(Double8& v, const double* p)
 {
-    for (int l = 0; l <= M; ++l)
+    std::memcpy(&v, p, sizeof v);
+}
+
+inline double Sum8(const Double8& v)
+{
+    return ((v[0] + v[4]) + (v[1] + v[5])) + ((v[2] + v[6]) + (v[3] + v[7]));
+}
+
+} // namespace
+
+// Lags in blocks of four: one pass over x feeds four sums of eight running terms each, so that
+// a frame is read once per block instead of once per lag and no sum waits on another. The
+// terms that the block's common range leaves out are added one by one.
+__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void Autocorrelation(
+    const double* x, int N, int M, double* r)
+{
+    int l = 0;
+    for (; l + 3 <= M; l += 4) {
+        const int common = N - (l + 3); // i below it has all four partners x[i + l ... i + l + 3]
+        Double8 s0 = {}, s1 = {}, s2 = {}, s3 = {};
+        int i = 0;
+        for (; i + 8 <= common; i += 8) {
+            Double8 xi, y0, y1, y2, y3;
+            Load8(xi, x + i);
+            Load8(y0, x + i + l);
+            Load8(y1, x + i + l + 1);
+            Load8(y2, x + i + l + 2);
+            Load8(y3, x + i + l + 3);
+            s0 += xi * y0;
+            s1 += xi * y1;
+            s2 += xi * y2;
+            s3 += xi * y3;
+        }
+        double sums[4] = { Sum8(s0), Sum8(s1), Sum8(s2), Sum8(s3) };
+        for (int q = 0; q < 4; ++q) {
+            for (int j = i; j < N - (l + q); ++j)
+                sums[q] += x[j] * x[j + l + q];
+            r[l + q] = sums[q];
+        }
+    }
+    for (; l <= M; ++l)
         r[l] = l < N ? Dot(x, x + l, N - l) : 0;
 }
 
@@ -71,9 +116,16 @@ double LevinsonDurbin(const double* x, double* a, double* k, int N, int M, doubl
         p[0] = k[0];
         E = (1 - k[0] * k[0]) * R[0];
         for (int i = 1; i < M && E > 0; ++i) {
-            double m = R[i + 1];
-            for (int j = 0; j < i; ++j)
-                m -= p[j] * R[i - j];
+            // Two running sums halve the chain of dependent additions.
+            double even = 0, odd = 0;
+            int t = 0;
+            for (; t + 1 < i; t += 2) {
+                even += p[t] * R[i - t];
+                odd += p[t + 1] * R[i - t - 1];
+            }
+            if (t < i)
+                even += p[t] * R[i - t];
+            const double m = R[i + 1] - (even + odd);
             const double ki = m / E;
             k[i] = ki;
             // p_j and p_{i-1-j} change together, from their old values.
