@@ -12,6 +12,7 @@
 // columns), scaled by the gains K and filtered by y = g*x - D*y'.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -240,16 +241,25 @@ private:
         if (state && reset)
             *state = 0;
         // The running maximum stays in a local: a member would be stored at every sample, as
-        // dst might alias it.
+        // dst might alias it. NaN samples leave it as it is.
         double maximum = m_maximum;
-        for (int i = 0; i < count; ++i, src += m_nChannels) {
-            double y = g * *src;
-            if (state) {
+        if (state) {
+            for (int i = 0; i < count; ++i, src += m_nChannels) {
+                double y = g * *src;
                 y -= *state * m_damping;
                 *state = y;
+                dst[i] = y;
+                maximum = std::max(maximum, std::fabs(y));
             }
-            dst[i] = y;
-            maximum = std::max(maximum, std::fabs(y));
+        } else {
+            const int step = m_nChannels;
+#pragma omp simd reduction(max : maximum)
+            for (int i = 0; i < count; ++i) {
+                const double y = g * src[static_cast<std::ptrdiff_t>(i) * step];
+                dst[i] = y;
+                const double a = std::fabs(y);
+                maximum = a > maximum ? a : maximum;
+            }
         }
         m_maximum = maximum;
     }
