@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "zellib/base/VectorClones.h"
+
 namespace qor {
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 // has them (the fused multiply-add clone) and for any x86-64 otherwise.
 using Double4 = double __attribute__((vector_size(32)));
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) double Dot(
+QOR_VECTOR_CLONES double Dot(
     const double* a, const double* b, int n)
 {
     Double4 s0 = {}, s1 = {}, s2 = {}, s3 = {};
@@ -62,7 +64,7 @@ inline double Sum8(const Double8& v)
 // Lags in blocks of four: one pass over x feeds four sums of eight running terms each, so that
 // a frame is read once per block instead of once per lag and no sum waits on another. The
 // terms that the block's common range leaves out are added one by one.
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void Autocorrelation(
+QOR_VECTOR_CLONES void Autocorrelation(
     const double* x, int N, int M, double* r)
 {
     int l = 0;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "zellib/base/PhaseAngle.h"
+#include "zellib/base/VectorClones.h"
 
 namespace qor {
 
@@ -57,7 +58,7 @@ double BinLog(double x)
     return x <= std::numeric_limits<double>::max() ? y : x;
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void PowerAndPhase(
+QOR_VECTOR_CLONES void PowerAndPhase(
     const double* packed, int n, double* power, double* phase)
 {
     if (!phase) {
@@ -76,7 +77,7 @@ __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) vo
     }
 }
 
-__attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default"))) void PowerToLevel(double* values, int n, double offset)
+QOR_VECTOR_CLONES void PowerToLevel(double* values, int n, double offset)
 {
     constexpr double kDecibels = 4.34294481903251827651; // 10 / ln 10
     constexpr double kLargest = std::numeric_limits<double>::max();
