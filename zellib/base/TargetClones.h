@@ -11,3 +11,7 @@
 #else
 #define QOR_TARGET_CLONES(...)
 #endif
+
+// QOR_VECTOR_CLONES: before a function of vector loops, builds it for the processor's widest
+// vector units (AVX-512, AVX2 with FMA) besides any x86-64.
+#define QOR_VECTOR_CLONES QOR_TARGET_CLONES("arch=x86-64-v4", "arch=x86-64-v3", "default")
