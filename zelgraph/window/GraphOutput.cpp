@@ -2,7 +2,6 @@
 // with a page header. Every output replays one recorded picture of the graph.
 #include "zelgraph/window/SPGraph.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -193,13 +192,9 @@ bool CSPGraph::CopyToClipboard(int colorMode) const
         return false;
     const QByteArray emf = MetafileToEmf(*metafile, width(), height());
     const QImage image = MetafileToImage(*metafile, width(), height());
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (image.isNull() || !image.save(&buffer, "PNG"))
-            return false;
-    }
+    const QByteArray png = EncodePng(image);
+    if (png.isEmpty())
+        return false;
     return ClipboardService::Instance().SetData({{"image/x-emf", emf.toStdString()}, {"image/png", png.toStdString()}});
 }
 
