@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <libdeflate.h>
+#include <queue>
 #include <vector>
 
 namespace qor {
@@ -32,23 +33,110 @@ void PutChunk(std::vector<unsigned char>& out, const char (&type)[5], const unsi
     PutBigEndian(out, libdeflate_crc32(0, out.data() + typeAt, size + 4));
 }
 
-// A zlib stream of one deflate block with the fixed codes, whose only matches repeat the
-// byte before (runs). Graph scanlines filtered by the row above are long runs of zeros with
-// short stretches of other bytes, which this finds in one pass at memory speed, where a
-// general matcher spends its time hashing every byte of the runs.
+// Code lengths of a Huffman code for the frequencies, none longer than limit; unused symbols
+// get 0. At least two symbols get a code, so that every code is complete.
+std::vector<int> HuffmanLengths(std::vector<std::uint32_t> freq, int limit)
+{
+    const std::size_t n = freq.size();
+    std::vector<int> lengths(n, 0);
+    std::size_t used = 0;
+    for (std::uint32_t f : freq)
+        used += f > 0;
+    for (std::size_t s = 0; s < n && used < 2; ++s)
+        if (freq[s] == 0) {
+            freq[s] = 1;
+            ++used;
+        }
+    for (;;) {
+        // Nodes: the leaves, then the inner nodes as they are made; parent links give depths.
+        std::vector<std::uint64_t> weight;
+        std::vector<std::size_t> leafOf;
+        std::vector<int> parent;
+        using Item = std::pair<std::uint64_t, std::size_t>;
+        std::priority_queue<Item, std::vector<Item>, std::greater<Item>> queue;
+        for (std::size_t s = 0; s < n; ++s)
+            if (freq[s] > 0) {
+                queue.emplace(freq[s], weight.size());
+                weight.push_back(freq[s]);
+                leafOf.push_back(s);
+                parent.push_back(-1);
+            }
+        const std::size_t leaves = weight.size();
+        while (queue.size() > 1) {
+            const Item a = queue.top();
+            queue.pop();
+            const Item b = queue.top();
+            queue.pop();
+            const std::size_t node = weight.size();
+            weight.push_back(a.first + b.first);
+            parent.push_back(-1);
+            parent[a.second] = static_cast<int>(node);
+            parent[b.second] = static_cast<int>(node);
+            queue.emplace(a.first + b.first, node);
+        }
+        // Inner nodes come after their children: depths from the root down.
+        std::vector<int> depth(weight.size(), 0);
+        for (std::size_t k = weight.size(); k-- > 0;)
+            if (parent[k] >= 0)
+                depth[k] = depth[static_cast<std::size_t>(parent[k])] + 1;
+        int longest = 0;
+        for (std::size_t k = 0; k < leaves; ++k) {
+            lengths[leafOf[k]] = depth[k];
+            longest = std::max(longest, depth[k]);
+        }
+        if (longest <= limit)
+            return lengths;
+        // Too deep: flatten the frequencies and build again.
+        for (std::uint32_t& f : freq)
+            if (f > 0)
+                f = (f >> 1) | 1;
+    }
+}
+
+// The canonical codes of the lengths, bit-reversed as deflate writes them.
+std::vector<std::uint32_t> CanonicalCodes(const std::vector<int>& lengths)
+{
+    std::array<std::uint32_t, 16> count {};
+    for (int l : lengths)
+        ++count[static_cast<std::size_t>(l)];
+    count[0] = 0;
+    std::array<std::uint32_t, 16> next {};
+    std::uint32_t code = 0;
+    for (std::size_t bits = 1; bits < 16; ++bits) {
+        code = (code + count[bits - 1]) << 1;
+        next[bits] = code;
+    }
+    std::vector<std::uint32_t> codes(lengths.size(), 0);
+    for (std::size_t s = 0; s < lengths.size(); ++s) {
+        const int l = lengths[s];
+        if (l == 0)
+            continue;
+        const std::uint32_t c = next[static_cast<std::size_t>(l)]++;
+        std::uint32_t reversed = 0;
+        for (int b = 0; b < l; ++b)
+            reversed |= ((c >> b) & 1u) << (l - 1 - b);
+        codes[s] = reversed;
+    }
+    return codes;
+}
+
+// A zlib stream of deflate blocks whose only matches repeat the byte before (runs), each
+// block with Huffman codes made for its own symbols. Graph scanlines filtered by the row
+// above are long runs of zeros with short stretches of other bytes, which this finds in one
+// pass at memory speed, where a general matcher spends its time hashing every byte of the
+// runs.
 class RunLengthDeflater {
 public:
     RunLengthDeflater()
     {
         m_out = {0x78, 0x01}; // 32 KiB window, no dictionary, fastest compression
-        Put(1 | (1 << 1), 3); // the final block, fixed codes
+        m_tokens.reserve(kBlockTokens);
     }
 
     // Appends bytes to the stream.
     void Add(const unsigned char* data, std::size_t size)
     {
         m_adler = libdeflate_adler32(m_adler, data, size);
-        Reserve(size);
         std::size_t i = 0;
         while (i < size) {
             if (m_started) {
@@ -76,27 +164,23 @@ public:
         else
             for (std::size_t k = 0; k < size; ++k)
                 m_adler = libdeflate_adler32(m_adler, &byte, 1);
-        Reserve(16);
         if (size && !(m_started && m_last == byte)) {
             PutLiteral(byte);
             m_last = byte;
             m_started = true;
             --size;
         }
-        if (size >= 3) {
-            Reserve(size / 258 * 2 + 16);
+        if (size >= 3)
             PutRun(size);
-        } else {
+        else
             for (std::size_t k = 0; k < size; ++k)
                 PutLiteral(byte);
-        }
     }
 
-    // Ends the block and the stream; the stream's bytes.
+    // Ends the last block and the stream; the stream's bytes.
     std::vector<unsigned char> Finish()
     {
-        Reserve(16);
-        PutSymbol(256);
+        EmitBlock(true);
         if (m_bitCount > 0)
             Put(0, (8 - m_bitCount % 8) % 8);
         Drain();
@@ -106,35 +190,17 @@ public:
     }
 
 private:
-    struct Code {
-        std::uint32_t bits; // reversed, as written into the stream
-        int length;
-    };
+    // Symbols of a block: a literal byte, or 256 + the length of a run at distance 1.
+    static constexpr std::size_t kBlockTokens = 1 << 16;
+    static constexpr std::array<int, 29> kLengthBase {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35,
+        43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static constexpr std::array<int, 29> kLengthExtra {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4,
+        4, 4, 4, 5, 5, 5, 5, 0};
 
-    // The fixed literal/length codes.
-    static const std::array<Code, 288>& FixedCodes()
+    static std::size_t LengthCode(int length)
     {
-        static const std::array<Code, 288> codes = [] {
-            std::array<Code, 288> table {};
-            for (int symbol = 0; symbol < 288; ++symbol) {
-                std::uint32_t code;
-                int length;
-                if (symbol < 144)
-                    code = 0x30 + symbol, length = 8;
-                else if (symbol < 256)
-                    code = 0x190 + (symbol - 144), length = 9;
-                else if (symbol < 280)
-                    code = symbol - 256, length = 7;
-                else
-                    code = 0xC0 + (symbol - 280), length = 8;
-                std::uint32_t reversed = 0;
-                for (int b = 0; b < length; ++b)
-                    reversed |= ((code >> b) & 1u) << (length - 1 - b);
-                table[static_cast<std::size_t>(symbol)] = Code {reversed, length};
-            }
-            return table;
-        }();
-        return codes;
+        return static_cast<std::size_t>(
+            std::upper_bound(kLengthBase.begin(), kLengthBase.end(), length) - kLengthBase.begin() - 1);
     }
 
     // The bytes from data on that equal value.
@@ -156,14 +222,6 @@ private:
         return n;
     }
 
-    void Reserve(std::size_t inputBytes)
-    {
-        // At most 9 bits a byte, and room for the bits held back; the buffer grows by halves.
-        const std::size_t need = m_out.size() + inputBytes * 9 / 8 + 32;
-        if (need > m_out.capacity())
-            m_out.reserve(std::max(need, m_out.capacity() + m_out.capacity() / 2));
-    }
-
     void Put(std::uint32_t bits, int count)
     {
         m_bits |= static_cast<std::uint64_t>(bits) << m_bitCount;
@@ -181,27 +239,14 @@ private:
         }
     }
 
-    void PutSymbol(int symbol)
+    void PutToken(std::uint16_t token)
     {
-        const Code& c = FixedCodes()[static_cast<std::size_t>(symbol)];
-        Put(c.bits, c.length);
+        m_tokens.push_back(token);
+        if (m_tokens.size() >= kBlockTokens)
+            EmitBlock(false);
     }
 
-    void PutLiteral(unsigned char byte) { PutSymbol(byte); }
-
-    // A copy of the byte before, length 3 to 258, at distance 1.
-    void PutMatch(int length)
-    {
-        static constexpr std::array<int, 29> kBase {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35, 43,
-            51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-        static constexpr std::array<int, 29> kExtra {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4,
-            4, 4, 5, 5, 5, 5, 0};
-        const auto at = std::upper_bound(kBase.begin(), kBase.end(), length) - kBase.begin() - 1;
-        PutSymbol(257 + static_cast<int>(at));
-        if (kExtra[static_cast<std::size_t>(at)])
-            Put(static_cast<std::uint32_t>(length - kBase[static_cast<std::size_t>(at)]), kExtra[static_cast<std::size_t>(at)]);
-        Put(0, 5); // distance code 0: distance 1
-    }
+    void PutLiteral(unsigned char byte) { PutToken(byte); }
 
     // A run of at least 3 copies of the last byte.
     void PutRun(std::size_t run)
@@ -209,16 +254,90 @@ private:
         while (run >= 3) {
             // Whole matches, the last one long enough that at most 2 bytes remain.
             std::size_t length = std::min<std::size_t>(run, 258);
-            if (run - length > 0 && run - length < 3 && length == 258)
+            if (run - length > 0 && run - length < 3)
                 length = run - 3;
-            PutMatch(static_cast<int>(length));
+            PutToken(static_cast<std::uint16_t>(256 + length));
             run -= length;
         }
         for (; run > 0; --run)
             PutLiteral(m_last);
     }
 
+    // Writes the collected symbols as one block with codes of their own.
+    void EmitBlock(bool final)
+    {
+        std::vector<std::uint32_t> freq(286, 0);
+        for (std::uint16_t t : m_tokens)
+            ++freq[t < 256 ? t : 257 + LengthCode(t - 256)];
+        freq[256] = 1;
+        const std::vector<int> lengths = HuffmanLengths(freq, 15);
+        const std::vector<std::uint32_t> codes = CanonicalCodes(lengths);
+        std::size_t hlit = 286;
+        while (hlit > 257 && lengths[hlit - 1] == 0)
+            --hlit;
+        // The code lengths, then the single distance code (distance 1) of one bit.
+        std::vector<int> sequence(lengths.begin(), lengths.begin() + static_cast<std::ptrdiff_t>(hlit));
+        sequence.push_back(1);
+        std::vector<std::uint32_t> clFreq(19, 0);
+        for (int l : sequence)
+            ++clFreq[static_cast<std::size_t>(l)];
+        const std::vector<int> clLengths = HuffmanLengths(clFreq, 7);
+        const std::vector<std::uint32_t> clCodes = CanonicalCodes(clLengths);
+        static constexpr std::array<int, 19> kOrder {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        std::size_t hclen = 19;
+        while (hclen > 4 && clLengths[static_cast<std::size_t>(kOrder[hclen - 1])] == 0)
+            --hclen;
+
+        // At most 15 + 5 + 1 bits a symbol, and the header.
+        m_out.reserve(m_out.size() + m_tokens.size() * 3 + 512);
+        Put(final ? 1 : 0, 1);
+        Put(2, 2); // dynamic codes
+        Put(static_cast<std::uint32_t>(hlit - 257), 5);
+        Put(0, 5); // one distance code
+        Put(static_cast<std::uint32_t>(hclen - 4), 4);
+        for (std::size_t k = 0; k < hclen; ++k)
+            Put(static_cast<std::uint32_t>(clLengths[static_cast<std::size_t>(kOrder[k])]), 3);
+        for (int l : sequence)
+            Put(clCodes[static_cast<std::size_t>(l)], clLengths[static_cast<std::size_t>(l)]);
+        // Each symbol's bits at once: its code, a length's extra bits and the distance bit.
+        std::array<std::uint32_t, 515> bits {};
+        std::array<std::uint8_t, 515> count {};
+        for (std::size_t t = 0; t < 256; ++t) {
+            bits[t] = codes[t];
+            count[t] = static_cast<std::uint8_t>(lengths[t]);
+        }
+        for (int length = 3; length <= 258; ++length) {
+            const std::size_t at = LengthCode(length);
+            const int codeLength = lengths[257 + at];
+            const std::size_t t = 256 + static_cast<std::size_t>(length);
+            bits[t] = codes[257 + at] | static_cast<std::uint32_t>(length - kLengthBase[at]) << codeLength;
+            count[t] = static_cast<std::uint8_t>(codeLength + kLengthExtra[at] + 1); // distance 1: a 0 bit
+        }
+        Drain();
+        std::size_t at = m_out.size();
+        m_out.resize(at + m_tokens.size() * 3 + 8);
+        unsigned char* out = m_out.data();
+        std::uint64_t held = m_bits;
+        int heldCount = m_bitCount;
+        for (std::uint16_t t : m_tokens) {
+            held |= static_cast<std::uint64_t>(bits[t]) << heldCount;
+            heldCount += count[t];
+            if (heldCount >= 32) {
+                for (int k = 0; k < 4; ++k)
+                    out[at++] = static_cast<unsigned char>(held >> (8 * k));
+                held >>= 32;
+                heldCount -= 32;
+            }
+        }
+        m_out.resize(at);
+        m_bits = held;
+        m_bitCount = heldCount;
+        Put(codes[256], lengths[256]);
+        m_tokens.clear();
+    }
+
     std::vector<unsigned char> m_out;
+    std::vector<std::uint16_t> m_tokens;
     std::uint64_t m_bits = 0;
     int m_bitCount = 0;
     std::uint32_t m_adler = 1;
