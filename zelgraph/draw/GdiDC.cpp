@@ -456,6 +456,7 @@ QTransform CGdiDC::FullTransform() const
 
 void CGdiDC::ApplyTransform()
 {
+    FlushLines();
     m_painter.setWorldTransform(FullTransform() * m_frameToDevice);
 }
 
@@ -499,12 +500,16 @@ void CGdiDC::DrawSegments(const POINT* points, int count)
     const QTransform t = m_painter.worldTransform();
     const bool identity = t.type() == QTransform::TxNone;
     if (!(m_raster && IsCosmeticPen() && (identity || IsPixelExact(t)))) {
-        FlushLines();
+        // Collected in logical units and drawn together under the transform (FlushLines).
+        if (!m_pendingLines.empty() || !m_pendingRuns.empty())
+            FlushLines();
         for (int i = 1; i < count; ++i)
             if (!(points[i - 1] == points[i]))
-                m_painter.drawLine(QPointF(points[i - 1].x, points[i - 1].y), QPointF(points[i].x, points[i].y));
+                m_pendingLogicalLines.emplace_back(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
         return;
     }
+    if (!m_pendingLogicalLines.empty())
+        FlushLines();
     // The painter leaves out the pixel at the far end along a line's major axis; a line drawn
     // towards smaller coordinates is drawn from its end, shifted by one pixel, so that every
     // line keeps its start pixel and leaves out its end pixel. Vertical lines of a plain solid
@@ -613,6 +618,10 @@ void CGdiDC::FillRuns(const QList<qreal>& dashes, const QColor& color)
 
 void CGdiDC::FlushLines()
 {
+    if (!m_pendingLogicalLines.empty()) {
+        m_painter.drawLines(m_pendingLogicalLines.data(), static_cast<int>(m_pendingLogicalLines.size()));
+        m_pendingLogicalLines.clear();
+    }
     if (m_pendingLines.empty() && m_pendingRuns.empty())
         return;
     const QTransform t = m_painter.worldTransform();

@@ -198,6 +198,8 @@ private:
     // Lines of the current pen in device pixels, not yet drawn: lines drawn one after another
     // are handed to the painter together before anything else is drawn or the pen changes.
     std::vector<QLine> m_pendingLines;
+    // The same in logical units on other targets, drawn under the transform.
+    std::vector<QLineF> m_pendingLogicalLines;
     struct Run {
         QRect rect; // a horizontal or vertical line as the pixels it covers
         QPoint start; // where the line starts
