@@ -10,7 +10,7 @@
 
 #include <QElapsedTimer>
 
-#include "AppTestSupport.h"
+#include "tests/support/AppFixture.h"
 #include "app/LogList.h"
 #include "app/ProgramRestart.h"
 #include "app/StartupSettings.h"

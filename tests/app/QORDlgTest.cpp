@@ -8,7 +8,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "AppTestSupport.h"
+#include "tests/support/AppFixture.h"
 #include "app/LogList.h"
 #include "app/ScriptMenu.h"
 #include "zellib/core/ShellMessages.h"

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <string>
 
-#include "EvalTestSupport.h"
+#include "tests/support/EvalFixture.h"
 #include "eval/ExEval.h"
 #include "platform/UserPrompt.h"
 #include "zellib/base/ErrorCodes.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "EvalTestSupport.h"
+#include "tests/support/EvalFixture.h"
 #include "PythonReference.h"
 
 namespace qor {

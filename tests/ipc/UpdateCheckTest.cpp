@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../zellib/ShellTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "LoopbackServer.h"
 #include "ipc/UpdateCheck.h"
 #include "platform/Text.h"

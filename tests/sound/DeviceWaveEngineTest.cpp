@@ -5,7 +5,8 @@
 #include <mutex>
 #include <vector>
 
-#include "SoundTestSupport.h"
+#include "tests/support/ScratchFolder.h"
+#include "platform/Text.h"
 #include "sound/DeviceWaveEngine.h"
 #include "sound/SFIOStream.h"
 #include "sound/SoundFile.h"
@@ -14,7 +15,7 @@ namespace qor {
 namespace {
 
 using test::AsSamples;
-using test::CSoxFolder;
+using test::CScratchFolder;
 
 struct SEvent {
     EngineEvent event;
@@ -79,7 +80,7 @@ protected:
         return request;
     }
 
-    CSoxFolder folder;
+    CScratchFolder folder;
     CSoundFile file;
     std::unique_ptr<CSFIOStream> stream;
     CNullWaveDevice* null = nullptr;

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "JackServer.h"
-#include "SoundTestSupport.h"
+#include "tests/support/ScratchFolder.h"
+#include "platform/Text.h"
 #include "sound/DeviceWaveEngine.h"
 #include "sound/SFIOStream.h"
 #include "sound/SoundFile.h"
@@ -20,7 +21,7 @@ namespace qor {
 namespace {
 
 using test::CJackServer;
-using test::CSoxFolder;
+using test::CScratchFolder;
 
 struct SReport {
     EngineEvent event;
@@ -77,7 +78,7 @@ public:
         return reports.empty() ? SReport { EngineEvent::Run, -1 } : reports.back();
     }
 
-    CSoxFolder folder;
+    CScratchFolder folder;
     CSoundFile file;
     std::unique_ptr<CSFIOStream> stream;
     std::mutex mutex;

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "SoundTestSupport.h"
+#include "tests/support/ScratchFolder.h"
+#include "platform/Text.h"
 #include "sound/DeviceWaveEngine.h"
 #include "sound/SFIORealTime.h"
 #include "sound/SFIOSlave.h"

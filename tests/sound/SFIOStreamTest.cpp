@@ -3,7 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "SoundTestSupport.h"
+#include "tests/support/ScratchFolder.h"
+#include "platform/Text.h"
 #include "sound/SFIOStream.h"
 #include "sound/SoundFile.h"
 
@@ -11,7 +12,7 @@ namespace qor {
 namespace {
 
 using test::AsSamples;
-using test::CSoxFolder;
+using test::CScratchFolder;
 
 constexpr int kReadPCM16 = SOUNDFILE_READ | SAMPLE_PCM16;
 constexpr int kWritePCM16 = SOUNDFILE_READWRITE | SAMPLE_PCM16;
@@ -52,7 +53,7 @@ protected:
         return out;
     }
 
-    CSoxFolder folder;
+    CScratchFolder folder;
     CSoundFile file;
 };
 

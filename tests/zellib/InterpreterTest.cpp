@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "InterpreterTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "platform/WideFormat.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/items/ShellTable.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "InterpreterTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/items/ShellTable.h"
 #include "platform/WideFormat.h"
 #include "zellib/debug/DebugBreakpoints.h"

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <set>
 
-#include "ShellTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
 #include "sound/WaveDeviceList.h"

@@ -6,7 +6,7 @@
 #include <future>
 #include <thread>
 
-#include "ShellTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "ipc/ShellDDEConv.h"
 #include "sound/ShellWave.h"
 #include "sound/WaveEngine.h"

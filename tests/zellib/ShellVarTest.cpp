@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "ShellTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "platform/WideFormat.h"
 #include "zellib/core/MsgString.h"
 #include "zellib/core/ShellMessages.h"

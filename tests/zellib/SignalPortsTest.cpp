@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "ShellTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "platform/MessageQueue.h"
 #include "zellib/core/ShellMessages.h"
 #include "zellib/items/ShellValue.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "ItemCommandTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "platform/Clipboard.h"
 #include "platform/WideFormat.h"
 #include "zellib/commands/CommandHandlers.h"
@@ -17,7 +17,7 @@
 namespace qor::test {
 namespace {
 
-struct STableWorld : SItemCommandWorld {
+struct STableWorld : SInterpreterWorld {
     STableWorld() { m_previous = ClipboardService::Install(&clipboard); }
     ~STableWorld() { ClipboardService::Install(m_previous); }
 

@@ -7,7 +7,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "ShellTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "platform/UserPrompt.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/items/ShellTable.h"
