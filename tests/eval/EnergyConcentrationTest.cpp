@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/EvalFixture.h"
 #include "PythonReference.h"
+#include "tests/support/EvalFixture.h"
 
 namespace qor {
 namespace {

@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "JackServer.h"
-#include "tests/support/ScratchFolder.h"
 #include "platform/Text.h"
 #include "sound/AsioDriverList.h"
 #include "sound/AsioEngine.h"
 #include "sound/SFIOStream.h"
 #include "sound/SoundFile.h"
 #include "sound/WaveDeviceList.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {

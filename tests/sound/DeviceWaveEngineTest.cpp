@@ -5,11 +5,11 @@
 #include <mutex>
 #include <vector>
 
-#include "tests/support/ScratchFolder.h"
 #include "platform/Text.h"
 #include "sound/DeviceWaveEngine.h"
 #include "sound/SFIOStream.h"
 #include "sound/SoundFile.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {

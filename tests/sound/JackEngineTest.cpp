@@ -10,12 +10,12 @@
 #include <string>
 
 #include "JackServer.h"
-#include "tests/support/ScratchFolder.h"
 #include "platform/Text.h"
 #include "sound/DeviceWaveEngine.h"
 #include "sound/SFIOStream.h"
 #include "sound/SoundFile.h"
 #include "sound/WaveDeviceList.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "tests/support/ScratchFolder.h"
 #include "platform/Text.h"
 #include "sound/SFIOStream.h"
 #include "sound/SoundFile.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {

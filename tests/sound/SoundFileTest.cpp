@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ScratchFolder.h"
 #include "platform/Text.h"
 #include "sound/SampleKinds.h"
 #include "sound/SoundFile.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {

@@ -22,5 +22,4 @@ inline void ProcessPostedEvents()
     QCoreApplication::processEvents();
 }
 
-
 } // namespace qor::test

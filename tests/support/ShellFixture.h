@@ -10,6 +10,8 @@
 //   SCommandShell       the same, with s naming the shell;
 //   CTextCommandFixture a shell on its own thread (procedure interpreter) that handlers run on;
 //   CommandTest         the same as a GoogleTest fixture.
+// The parts of other layers stay out of it: the evaluator's in EvalFixture.h, the Qt
+// application's in AppFixture.h, scratch folders in ScratchFolder.h (included here).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -371,7 +373,8 @@ inline std::vector<std::wstring> SourceLines(std::wstring_view text)
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = text.find(L'\n', start);
-        lines.emplace_back(text.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos : end - start));
+        lines.emplace_back(
+            text.substr(start, end == std::wstring_view::npos ? std::wstring_view::npos : end - start));
         if (end == std::wstring_view::npos)
             break;
         start = end + 1;
@@ -500,7 +503,8 @@ public:
 
     // Calls handler with the words of line (quotes and brackets marked, options taken out when
     // parseOptions is set); the result text starts empty.
-    SCommandOutcome Call(ShellCommandHandler handler, int variant, const std::wstring& line, bool parseOptions = true)
+    SCommandOutcome Call(
+        ShellCommandHandler handler, int variant, const std::wstring& line, bool parseOptions = true)
     {
         return Invoke(handler, variant, ParseCommandLine(line, parseOptions));
     }

@@ -7,13 +7,13 @@
 #include <string>
 #include <thread>
 
+#include "eval/ExEval.h"
 #include "tests/support/ShellFixture.h"
 #include "zellib/commands/ShellEvalResolver.h"
-#include "eval/ExEval.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
-#include "zellib/spu/SPOut.h"
 #include "zellib/number/qorNumber.h"
+#include "zellib/spu/SPOut.h"
 
 namespace qor {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ShellFixture.h"
 #include "platform/WideFormat.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/shell/MacroFrame.h"
 
 namespace qor {

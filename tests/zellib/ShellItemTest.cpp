@@ -7,8 +7,8 @@
 #include <future>
 #include <thread>
 
-#include "tests/support/ShellFixture.h"
 #include "platform/UserPrompt.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/base/ErrorCodes.h"
 
 namespace qor {

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/support/ShellFixture.h"
 #include "platform/Clipboard.h"
 #include "platform/WideFormat.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/TableCommand.h"
 #include "zellib/spu/SPOut.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/ShellFixture.h"
 #include "platform/Clipboard.h"
+#include "tests/support/ShellFixture.h"
 
 namespace qor {
 namespace {
