@@ -4,7 +4,7 @@
 
 #include <QScrollBar>
 
-#include "AppTestSupport.h"
+#include "tests/support/AppFixture.h"
 
 namespace qor::test {
 namespace {

@@ -10,10 +10,10 @@
 
 #include <QElapsedTimer>
 
-#include "AppTestSupport.h"
 #include "app/LogList.h"
 #include "app/ProgramRestart.h"
 #include "app/StartupSettings.h"
+#include "tests/support/AppFixture.h"
 #include "zellib/shell/ShellEnv.h"
 
 namespace qor::test {

@@ -8,9 +8,9 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "AppTestSupport.h"
 #include "app/LogList.h"
 #include "app/ScriptMenu.h"
+#include "tests/support/AppFixture.h"
 #include "zellib/core/ShellMessages.h"
 
 namespace qor::test {

@@ -10,7 +10,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
-#include "AppTestSupport.h"
+#include "tests/support/AppFixture.h"
 
 namespace qor::test {
 namespace {

@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "AppTestSupport.h"
+#include "tests/support/AppFixture.h"
 
 namespace qor::test {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "AppTestSupport.h"
+#include "tests/support/AppFixture.h"
 
 namespace qor::test {
 namespace {

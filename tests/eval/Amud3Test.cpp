@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "AmudExpectations.h"
-#include "EvalTestSupport.h"
 #include "PythonReference.h"
+#include "tests/support/EvalFixture.h"
 
 namespace qor {
 namespace {

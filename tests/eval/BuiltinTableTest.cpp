@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "EvalTestSupport.h"
 #include "eval/BuiltinTable.h"
 #include "eval/ElementaryBuiltins.h"
 #include "eval/ExEval.h"
+#include "tests/support/EvalFixture.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/TextUtils.h"
 

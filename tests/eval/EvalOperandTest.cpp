@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "EvalTestSupport.h"
 #include "eval/ElementRules.h"
+#include "tests/support/EvalFixture.h"
 
 namespace qor {
 namespace {

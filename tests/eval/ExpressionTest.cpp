@@ -7,9 +7,9 @@
 #include <numbers>
 #include <string>
 
-#include "EvalTestSupport.h"
 #include "eval/ExEval.h"
 #include "platform/UserPrompt.h"
+#include "tests/support/EvalFixture.h"
 #include "zellib/base/ErrorCodes.h"
 
 namespace qor {

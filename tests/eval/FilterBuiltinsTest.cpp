@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "EvalTestSupport.h"
 #include "PythonReference.h"
 #include "eval/ExEval.h"
+#include "tests/support/EvalFixture.h"
 
 namespace qor {
 namespace {

@@ -12,6 +12,7 @@
 #include "NumericCases.h"
 #include "eval/GaussianMixture.h"
 #include "platform/UserPrompt.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {
@@ -207,9 +208,9 @@ TEST_F(MixtureClustering, DensityAgainstScipy)
 
 TEST_F(MixtureClustering, DensityWithAZeroVarianceFailsAndDumpsIntoTheTempFolder)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qor-density-dump";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
+    const test::CScratchFolder scratch("density-dump");
+    ASSERT_TRUE(scratch.IsValid());
+    const std::filesystem::path& folder = scratch.Dir();
     const char* old = std::getenv("TMPDIR");
     const std::string saved = old ? old : "";
     setenv("TMPDIR", folder.c_str(), 1);
@@ -231,7 +232,6 @@ TEST_F(MixtureClustering, DensityWithAZeroVarianceFailsAndDumpsIntoTheTempFolder
         EXPECT_EQ(std::filesystem::file_size(entry.path()), 10u); // "1\t0\t\n1\t1\t\n"
     }
     EXPECT_EQ(files, 2); // one file per call, even within one millisecond
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(MixtureClustering, EMAgainstNumpy)

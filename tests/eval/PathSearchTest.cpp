@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "EvalTestSupport.h"
+#include "tests/support/EvalFixture.h"
 
 namespace qor {
 namespace {

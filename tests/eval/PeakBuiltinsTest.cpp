@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "EvalTestSupport.h"
 #include "eval/ExEval.h"
+#include "tests/support/EvalFixture.h"
 
 namespace qor {
 namespace {

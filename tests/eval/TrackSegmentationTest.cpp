@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "EvalTestSupport.h"
+#include "tests/support/EvalFixture.h"
 
 namespace qor {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ipc/ShellDDEConv.h"
+#include "tests/support/ScratchFolder.h"
 #include "zellib/items/ShellTable.h"
 
 // glibc keeps (and LeakSanitizer reports) a few bytes of the file names of every locale it
@@ -245,29 +246,21 @@ private:
 // A German locale compiled into a scratch folder of this process (the tests of this file may
 // run side by side), removed at exit; empty when localedef cannot make one.
 struct SLocaleFolder {
-    std::filesystem::path dir
-        = std::filesystem::temp_directory_path() / ("qor-dde-locale-" + std::to_string(getpid()));
+    test::CScratchFolder dir { "dde-locale" };
     bool made = false;
 
     SLocaleFolder()
     {
-        std::filesystem::create_directories(dir);
-        const std::string command
-            = "localedef -i de_DE -f UTF-8 '" + (dir / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
-        const int status = std::system(command.c_str());
-        made = status == 0 || std::filesystem::exists(dir / "de_DE.UTF-8");
-    }
-    ~SLocaleFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
+        // A path with a slash: a bare name would go into the system's locale archive.
+        made = dir.IsValid() && dir.Run("localedef -i de_DE -f UTF-8 '" + dir.Name("de_DE.UTF-8") + "' >/dev/null");
+        made = made || std::filesystem::exists(dir / "de_DE.UTF-8");
     }
 };
 
 std::string GermanLocalePath()
 {
     static const SLocaleFolder folder;
-    return folder.made ? folder.dir.string() : std::string();
+    return folder.made ? folder.dir.Dir().string() : std::string();
 }
 
 TEST(DdeCsv, WritesAndReadsInTheUsersConventions)

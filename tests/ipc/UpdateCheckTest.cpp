@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "../zellib/ShellTestSupport.h"
 #include "LoopbackServer.h"
 #include "ipc/UpdateCheck.h"
 #include "platform/Text.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/shell/ShellEnv.h"
 
 namespace qor {

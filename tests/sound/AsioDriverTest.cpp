@@ -12,18 +12,19 @@
 #include <vector>
 
 #include "JackServer.h"
-#include "SoundTestSupport.h"
+#include "platform/Text.h"
 #include "sound/AsioDriverList.h"
 #include "sound/AsioEngine.h"
 #include "sound/SFIOStream.h"
 #include "sound/SoundFile.h"
 #include "sound/WaveDeviceList.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {
 
 using test::CJackServer;
-using test::CSoxFolder;
+using test::CScratchFolder;
 
 TEST(AsioDriverTest, BufferSizeChoice)
 {
@@ -197,7 +198,7 @@ public:
         EXPECT_EQ(reports.back().frames, 0);
     }
 
-    CSoxFolder folder;
+    CScratchFolder folder;
     CSoundFile sound;
     std::unique_ptr<CSFIOStream> stream;
     std::mutex mutex;

@@ -5,16 +5,17 @@
 #include <mutex>
 #include <vector>
 
-#include "SoundTestSupport.h"
+#include "platform/Text.h"
 #include "sound/DeviceWaveEngine.h"
 #include "sound/SFIOStream.h"
 #include "sound/SoundFile.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {
 
 using test::AsSamples;
-using test::CSoxFolder;
+using test::CScratchFolder;
 
 struct SEvent {
     EngineEvent event;
@@ -79,7 +80,7 @@ protected:
         return request;
     }
 
-    CSoxFolder folder;
+    CScratchFolder folder;
     CSoundFile file;
     std::unique_ptr<CSFIOStream> stream;
     CNullWaveDevice* null = nullptr;

@@ -10,17 +10,18 @@
 #include <string>
 
 #include "JackServer.h"
-#include "SoundTestSupport.h"
+#include "platform/Text.h"
 #include "sound/DeviceWaveEngine.h"
 #include "sound/SFIOStream.h"
 #include "sound/SoundFile.h"
 #include "sound/WaveDeviceList.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {
 
 using test::CJackServer;
-using test::CSoxFolder;
+using test::CScratchFolder;
 
 struct SReport {
     EngineEvent event;
@@ -77,7 +78,7 @@ public:
         return reports.empty() ? SReport { EngineEvent::Run, -1 } : reports.back();
     }
 
-    CSoxFolder folder;
+    CScratchFolder folder;
     CSoundFile file;
     std::unique_ptr<CSFIOStream> stream;
     std::mutex mutex;

@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "SoundTestSupport.h"
+#include "platform/Text.h"
 #include "sound/DeviceWaveEngine.h"
 #include "sound/SFIORealTime.h"
 #include "sound/SFIOSlave.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {

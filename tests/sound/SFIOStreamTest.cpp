@@ -3,15 +3,16 @@
 #include <memory>
 #include <vector>
 
-#include "SoundTestSupport.h"
+#include "platform/Text.h"
 #include "sound/SFIOStream.h"
 #include "sound/SoundFile.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {
 
 using test::AsSamples;
-using test::CSoxFolder;
+using test::CScratchFolder;
 
 constexpr int kReadPCM16 = SOUNDFILE_READ | SAMPLE_PCM16;
 constexpr int kWritePCM16 = SOUNDFILE_READWRITE | SAMPLE_PCM16;
@@ -52,7 +53,7 @@ protected:
         return out;
     }
 
-    CSoxFolder folder;
+    CScratchFolder folder;
     CSoundFile file;
 };
 

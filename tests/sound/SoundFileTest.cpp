@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "SoundTestSupport.h"
+#include "platform/Text.h"
 #include "sound/SampleKinds.h"
 #include "sound/SoundFile.h"
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {
 
 using test::AsSamples;
-using test::CSoxFolder;
+using test::CScratchFolder;
 
 // A two-channel sweep pair sox makes at any encoding.
 constexpr const char* kSignal = "-r 8000 -c 2 %s %s synth 0.25 sine 300-3000 sine 3000-300 vol 0.9";
@@ -50,7 +51,7 @@ TEST(SoundFileTest, ReadsWhatSoxWrote)
         { "-b 32 -e float -t wav", SAMPLE_FLOAT, "-t f32", false },
         { "-b 8 -e a-law -t wav", SAMPLE_PCM16, "-t s16", false },
     };
-    CSoxFolder folder;
+    CScratchFolder folder;
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.format);
         ASSERT_TRUE(folder.Run(Sox(c.format, "in.wav")));
@@ -77,7 +78,7 @@ TEST(SoundFileTest, ReadsWhatSoxWrote)
 
 TEST(SoundFileTest, WaveHeaderAndSamplesAsWrittenAreReadBySox)
 {
-    CSoxFolder folder;
+    CScratchFolder folder;
     CSoundFile file;
     ASSERT_EQ(file.Create(folder.File("out.wav"), SOUNDFILE_WAVE | SAMPLE_PCM24, 3, 22050.7, 0, nullptr), 0);
     EXPECT_EQ(file.GetAccessMode(), SOUNDFILE_READWRITE);
@@ -114,7 +115,7 @@ TEST(SoundFileTest, WaveHeaderAndSamplesAsWrittenAreReadBySox)
 
 TEST(SoundFileTest, QO5HeaderAsTheLayoutSays)
 {
-    CSoxFolder folder;
+    CScratchFolder folder;
     {
         CSoundFile file;
         ASSERT_EQ(file.Create(folder.File("out.qo5"), SOUNDFILE_QO5 | SAMPLE_PCM16, 2, 16000.0, 0, nullptr), 0);
@@ -144,7 +145,7 @@ TEST(SoundFileTest, QO5HeaderAsTheLayoutSays)
 
 TEST(SoundFileTest, CreateOnAnExistingFile)
 {
-    CSoxFolder folder;
+    CScratchFolder folder;
     ASSERT_TRUE(folder.Run(Sox("-b 16 -t wavpcm", "in.wav")));
     folder.Write("text.wav", "no sound here");
     CSoundFile file;
@@ -213,7 +214,7 @@ TEST(SoundFileTest, BrokenFilesAreRefused)
         { "data size past the end", Riff(Fmt(1) + Chunk("data", samples, 1000)), 0, 3 },
         { "chunk after the data", Riff(Fmt(1) + Chunk("data", samples, 6) + Chunk("LIST", "abcd", 4)), 0, 3 },
     };
-    CSoxFolder folder;
+    CScratchFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         folder.Write("broken.wav", c.bytes);
@@ -231,7 +232,7 @@ TEST(SoundFileTest, BrokenFilesAreRefused)
 
 TEST(SoundFileTest, RawFilesTakeTheirValuesFromTheCaller)
 {
-    CSoxFolder folder;
+    CScratchFolder folder;
     folder.Write("raw.bin", std::string("HDR\x01\x00\x02\x00\x03\x00\x04\x00", 11));
     CSoundFile file;
     EXPECT_EQ(file.Open(folder.File("raw.bin"), SOUNDFILE_BINARY | SOUNDFILE_READ | 7, 2, 8000, 3, nullptr),
@@ -253,7 +254,7 @@ TEST(SoundFileTest, RawFilesTakeTheirValuesFromTheCaller)
 
 TEST(SoundFileTest, CropKeepsARangeAndFixesTheSizesOnClose)
 {
-    CSoxFolder folder;
+    CScratchFolder folder;
     {
         CSoundFile file;
         ASSERT_EQ(file.Create(folder.File("c.wav"), SOUNDFILE_WAVE | SAMPLE_PCM16, 1, 8000.0, 0, nullptr), 0);
@@ -278,7 +279,7 @@ TEST(SoundFileTest, CropKeepsARangeAndFixesTheSizesOnClose)
 
 TEST(SoundFileTest, ALawWritesAndReadsAsPCM16)
 {
-    CSoxFolder folder;
+    CScratchFolder folder;
     ASSERT_TRUE(folder.Run(Sox("-b 8 -e a-law -t wav", "a.wav")));
     ASSERT_TRUE(folder.Run("sox a.wav -t s16 a.raw"));
     const std::vector<std::int16_t> decoded = AsSamples<std::int16_t>(folder.Read("a.raw"));
@@ -300,7 +301,7 @@ TEST(SoundFileTest, Dir5DirectoryRows)
     };
     const std::string dir = entry(1, "INTRO   WAV", 10, 20) + entry(0, "SKIPPED    ", 1, 2) + entry(1, "MARK       ", 5, 5)
         + entry(255, "END        ", 0, 0) + entry(1, "AFTER      ", 0, 9);
-    CSoxFolder folder;
+    CScratchFolder folder;
     folder.Write("d.wav", Riff(Fmt(1) + Chunk("dir5", dir, 100) + Chunk("data", std::string(4, '\0'), 4)));
     CSoundFile file;
     ASSERT_EQ(file.Open(folder.File("d.wav"), SOUNDFILE_READ, 0, 0, 0, nullptr), 0);

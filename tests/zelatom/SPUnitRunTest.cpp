@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../zellib/InterpreterTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zellib/spu/AtomRegistry.h"
 #include "zellib/spu/SPAtom.h"

@@ -9,12 +9,12 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPrinter>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <gtest/gtest.h>
 #include <regex>
 
 #include "platform/Clipboard.h"
+#include "tests/support/ScratchFolder.h"
 #include "zelgraph/draw/EmfWriter.h"
 #include "zelgraph/draw/PrintSetup.h"
 
@@ -30,6 +30,12 @@ std::unique_ptr<CSPGraph> MakeGraph()
     graph->EndSettings(true);
     graph->Layout(0);
     return graph;
+}
+
+// The path of a file in a scratch folder, as Qt takes it.
+QString QtPath(const test::CScratchFolder& dir, const QString& name)
+{
+    return QString::fromStdWString(dir.File(name.toStdString()));
 }
 
 TEST(GraphOutputTest, PrintRectangleBySizeMode)
@@ -87,9 +93,9 @@ TEST(GraphOutputTest, CustomExtensionsKeepTheAspectRatioWithinFiftyCentimetres)
 TEST(GraphOutputTest, RasterImagesDecodeAtTheRectangleSize)
 {
     auto graph = MakeGraph();
-    QTemporaryDir dir;
+    const test::CScratchFolder dir("graph");
     for (const char* ext : {"png", "jpg", "bmp", "gif"}) {
-        const QString name = dir.filePath(QStringLiteral("graph.") + ext);
+        const QString name = QtPath(dir, QStringLiteral("graph.") + ext);
         EXPECT_NE(graph->SaveImage(name.toStdWString(), 0, 1, 10, 20, 330, 260), 0) << ext;
         QImageReader reader(name);
         EXPECT_EQ(reader.size(), QSize(320, 240)) << ext;
@@ -101,9 +107,9 @@ TEST(GraphOutputTest, RasterImagesDecodeAtTheRectangleSize)
 TEST(GraphOutputTest, PngHoldsTheSamePixelsAsBmp)
 {
     auto graph = MakeGraph();
-    QTemporaryDir dir;
-    const QString png = dir.filePath("graph.png");
-    const QString bmp = dir.filePath("graph.bmp");
+    const test::CScratchFolder dir("graph");
+    const QString png = QtPath(dir, "graph.png");
+    const QString bmp = QtPath(dir, "graph.bmp");
     ASSERT_NE(graph->SaveImage(png.toStdWString(), 0, 1, 0, 0, 640, 480), 0);
     ASSERT_NE(graph->SaveImage(bmp.toStdWString(), 0, 1, 0, 0, 640, 480), 0);
     const QImage a = QImage(png).convertToFormat(QImage::Format_RGB32);
@@ -112,29 +118,15 @@ TEST(GraphOutputTest, PngHoldsTheSamePixelsAsBmp)
     EXPECT_EQ(a, b);
 }
 
-// The lines a command prints.
-std::string CommandOutput(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        std::size_t n;
-        while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
 TEST(GraphOutputTest, VectorSaveWritesAnEnhancedMetafileWhateverTheExtension)
 {
     auto graph = MakeGraph();
-    QTemporaryDir dir;
+    const test::CScratchFolder dir("graph");
     const std::string walker = QFileInfo(QStringLiteral(QOR_TEST_FONTS_CONF)).dir().filePath("emf_walker.py").toStdString();
     for (const char* name : {"graph.emf", "graph.png"}) {
-        const QString path = dir.filePath(name);
+        const QString path = QtPath(dir, name);
         ASSERT_NE(graph->SaveImage(path.toStdWString(), 0, 0, 10, 20, 330, 260), 0) << name;
-        const std::string out = CommandOutput("/usr/bin/python3 " + walker + " '" + path.toStdString() + "' 320 240");
+        const std::string out = dir.Output("/usr/bin/python3 " + walker + " '" + path.toStdString() + "' 320 240");
         ASSERT_EQ(out.rfind("OK\n", 0), 0u) << name << ": " << out;
         // The tick labels of the axes are texts of the file.
         for (const char* label : {"\n-0.5\n", "\n0.0\n", "\n0.5\n"})
@@ -157,16 +149,14 @@ std::vector<std::string> ClipLines(const std::string& walkerOutput)
 
 std::string WalkMetafile(const QByteArray& data, int width, int height)
 {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("clip.emf");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+    const test::CScratchFolder dir("clip");
+    if (!dir.IsValid())
         return "cannot write";
-    file.close();
+    dir.Write("clip.emf", data.toStdString());
     const std::string walker
         = QFileInfo(QStringLiteral(QOR_TEST_FONTS_CONF)).dir().filePath("emf_walker.py").toStdString();
-    return CommandOutput("/usr/bin/python3 " + walker + " '" + path.toStdString() + "' "
-        + std::to_string(width) + " " + std::to_string(height));
+    return dir.Output("/usr/bin/python3 " + walker + " clip.emf " + std::to_string(width) + " "
+        + std::to_string(height));
 }
 
 TEST(GraphOutputTest, MetafileDrawingsKeepThePaintersClip)
@@ -217,12 +207,9 @@ TEST(GraphOutputTest, MetaSegmentsOfAMetafileAreClippedToTheirPane)
     info.caption = L"segment";
     info.paneMask = 1;
     graph->SetMetaSegment(info);
-    QTemporaryDir dir;
-    const QString path = dir.filePath("graph.emf");
-    ASSERT_NE(graph->SaveImage(path.toStdWString(), 0, 0, 0, 0, 640, 480), 0);
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const std::string out = WalkMetafile(file.readAll(), 640, 480);
+    const test::CScratchFolder dir("graph");
+    ASSERT_NE(graph->SaveImage(dir.File("graph.emf"), 0, 0, 0, 0, 640, 480), 0);
+    const std::string out = WalkMetafile(QByteArray::fromStdString(dir.Read("graph.emf")), 640, 480);
     ASSERT_EQ(out.rfind("OK\n", 0), 0u) << out;
     EXPECT_NE(out.find("\nsegment\n"), std::string::npos) << out;
     // The segment is drawn under one rectangle: the plot area's place in the picture.
@@ -259,33 +246,19 @@ TEST(GraphOutputTest, ClipboardCopyOffersMetafileAndPng)
 TEST(GraphOutputTest, FailedSavesReportZero)
 {
     auto graph = MakeGraph();
-    QTemporaryDir dir;
+    const test::CScratchFolder dir("graph");
     // A writer that cannot write (no such folder), an empty rectangle, an unknown format.
-    EXPECT_EQ(graph->SaveImage(dir.filePath("missing/graph.png").toStdWString(), 0, 1, 0, 0, 100, 100), 0);
-    EXPECT_EQ(graph->SaveImage(dir.filePath("graph.png").toStdWString(), 0, 1, 50, 50, 50, 80), 0);
-    EXPECT_EQ(graph->SaveImage(dir.filePath("graph.xyz").toStdWString(), 0, 1, 0, 0, 100, 100), 0);
-    EXPECT_FALSE(QFile::exists(dir.filePath("graph.png")));
-}
-
-// The words of a PDF with their boxes (points), by pdftotext -bbox.
-std::string PdfWords(const QString& pdf)
-{
-    const std::string command = "pdftotext -bbox '" + pdf.toStdString() + "' - 2>/dev/null";
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
+    EXPECT_EQ(graph->SaveImage(QtPath(dir, "missing/graph.png").toStdWString(), 0, 1, 0, 0, 100, 100), 0);
+    EXPECT_EQ(graph->SaveImage(QtPath(dir, "graph.png").toStdWString(), 0, 1, 50, 50, 50, 80), 0);
+    EXPECT_EQ(graph->SaveImage(QtPath(dir, "graph.xyz").toStdWString(), 0, 1, 0, 0, 100, 100), 0);
+    EXPECT_FALSE(QFile::exists(QtPath(dir, "graph.png")));
 }
 
 TEST(GraphOutputTest, PdfPrintoutHasTheDefaultTitleInTheHeaderBand)
 {
     auto graph = MakeGraph();
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("printout.pdf");
+    const test::CScratchFolder dir("graph");
+    const QString pdf = QtPath(dir, "printout.pdf");
     SPrintSetup setup;
     setup.printerName = pdf.toStdWString();
     setup.orientation = 0;
@@ -303,7 +276,8 @@ TEST(GraphOutputTest, PdfPrintoutHasTheDefaultTitleInTheHeaderBand)
     EXPECT_EQ(r.bottom, 134);
     EXPECT_TRUE(graph->Print(*printer, 1));
     printer.reset(); // ends the document
-    const std::string words = PdfWords(pdf);
+    // The words of the PDF with their boxes (points).
+    const std::string words = dir.Output("pdftotext -bbox printout.pdf -");
     ASSERT_NE(words.find("QOr"), std::string::npos) << words;
     // Each title word lies within the 1 cm header band (28.35 pt).
     const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(QOr|Graphics|Printout)</word>)re");

@@ -1,11 +1,11 @@
 #include "zelgraph/objects/MetaSegment.h"
 
 #include <QImage>
-#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include "FakePane.h"
 #include "LoggingPaintDevice.h"
+#include "tests/support/ScratchFolder.h"
 #include "zelgraph/draw/GdiObjectCache.h"
 
 namespace qor {
@@ -378,19 +378,16 @@ TEST(GdiObjectCacheTest, OnePenPerCombination)
 
 TEST_F(MetaSegmentTest, PicturesLoadByContent)
 {
-    QTemporaryDir dir;
-    const QString name = dir.filePath("picture.dat"); // no image extension
+    const test::CScratchFolder dir("picture");
+    const QString name = QString::fromStdWString(dir.File("picture.dat")); // no image extension
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(Qt::blue);
     ASSERT_TRUE(picture.save(name, "PNG"));
     auto s = Make(Box(10, 50, 80, 40));
     EXPECT_TRUE(s->LoadPicture(name.toStdWString()));
     EXPECT_TRUE(s->HasPicture());
-    const QString bad = dir.filePath("broken.png");
-    QFile file(bad);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not an image");
-    file.close();
+    dir.Write("broken.png", "not an image");
+    const QString bad = QString::fromStdWString(dir.File("broken.png"));
     EXPECT_FALSE(s->LoadPicture(bad.toStdWString()));
     EXPECT_FALSE(s->HasPicture());
     EXPECT_TRUE(s->GetInfo().pictureFile.empty());

@@ -5,23 +5,18 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include "platform/File.h"
+#include "tests/support/ScratchFolder.h"
 #include "zellib/items/BinDataFile.h"
 #include "zellib/number/qorNumber.h"
 
 namespace qor {
 namespace {
-
-namespace fs = std::filesystem;
 
 std::string Header(std::uint32_t code, std::int32_t values, std::int32_t records)
 {
@@ -42,24 +37,14 @@ template <class T> std::string Values(std::initializer_list<T> values)
 
 class BinDataFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_path = fs::temp_directory_path() / ("qor_bindata_" + std::to_string(::getpid()) + "_"
-                     + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin");
-    }
-    void TearDown() override { fs::remove(m_path); }
+    void SetUp() override { ASSERT_TRUE(m_folder.IsValid()); }
 
-    void Put(const std::string& bytes) { std::ofstream(m_path, std::ios::binary) << bytes; }
-    std::string Bytes()
-    {
-        std::ifstream in(m_path, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    void Open(CFile& file) { ASSERT_EQ(file.Open(m_path.wstring(), O_RDWR | O_CREAT), 0); }
+    void Put(const std::string& bytes) { m_folder.Write(kName, bytes); }
+    std::string Bytes() { return m_folder.Read(kName); }
+    void Open(CFile& file) { ASSERT_EQ(file.Open(m_folder.File(kName), O_RDWR | O_CREAT), 0); }
 
-    fs::path m_path;
+    static constexpr const char* kName = "data.bin";
+    test::CScratchFolder m_folder { "bindata" };
 };
 
 TEST_F(BinDataFileTest, BlocksAreWrittenInTheirFormatAndIntegersClip)

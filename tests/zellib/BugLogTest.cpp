@@ -21,12 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-
-std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
-}
+using test::ReadFile;
 
 std::size_t CountOf(const std::string& text, const std::string& part)
 {

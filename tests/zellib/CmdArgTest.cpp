@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "CmdCallSupport.h"
+#include "tests/support/ShellFixture.h"
 
 namespace qor {
 namespace {
 
-using test::SCallOutcome;
+using test::SCommandOutcome;
 using test::SCommandShell;
 using Texts = std::vector<std::wstring>;
 
@@ -22,8 +22,8 @@ struct SArgCase {
 
 void Expect(SCommandShell& f, const SArgCase& c)
 {
-    const SCallOutcome out = f.Call(CmdArg, 0, c.words);
-    EXPECT_EQ(out.text, c.text) << c.words;
+    const SCommandOutcome out = f.Call(CmdArg, 0, c.words);
+    EXPECT_EQ(out.result, c.text) << c.words;
     EXPECT_EQ(out.code, c.code) << c.words;
 }
 

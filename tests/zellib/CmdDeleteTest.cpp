@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ItemCommandTestSupport.h"
+#include "tests/support/ShellFixture.h"
 
 namespace qor::test {
 namespace {
@@ -26,7 +26,7 @@ TEST(CmdDeleteTest, CodesByCase)
         { L"DELETE p nosuch", 343, L"343" },
         { L"DELETE p /u", 0, L"0" },
     };
-    SItemCommandWorld w;
+    SInterpreterWorld w;
     for (const wchar_t* line : { L"NEW TABLE a", L"NEW TABLE b", L"NEW TABLE p /u", L"NEW TABLE c" })
         ASSERT_EQ(w.Command(line).code, 0) << line;
     for (const Case& c : cases) {
@@ -42,7 +42,7 @@ TEST(CmdDeleteTest, CodesByCase)
 
 TEST(CmdDeleteTest, GuardianProtectsOlderItemsUntilDeleted)
 {
-    SItemCommandWorld w;
+    SInterpreterWorld w;
     ASSERT_EQ(w.Command(L"NEW TABLE old").code, 0);
     ASSERT_EQ(w.Command(L"NEW TABLE guard /U").code, 0);
     EXPECT_EQ(w.Command(L"DELETE old").code, 343);
@@ -58,7 +58,7 @@ TEST(CmdDeleteTest, GuardianProtectsOlderItemsUntilDeleted)
 
 TEST(CmdDeleteTest, ByVariableEmptiesTheVariable)
 {
-    SItemCommandWorld w;
+    SInterpreterWorld w;
     ASSERT_EQ(w.Command(L"NEW TABLE *").code, 0);
     w.shell->SetVariable(L"tab", w.Var(L"#NEW"));
     w.shell->SetVariable(L"none", L"nosuch");

@@ -7,19 +7,18 @@
 #include <string>
 #include <thread>
 
-#include "CmdCallSupport.h"
-#include "ItemCommandTestSupport.h"
-#include "zellib/commands/ShellEvalResolver.h"
 #include "eval/ExEval.h"
+#include "tests/support/ShellFixture.h"
+#include "zellib/commands/ShellEvalResolver.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
-#include "zellib/spu/SPOut.h"
 #include "zellib/number/qorNumber.h"
+#include "zellib/spu/SPOut.h"
 
 namespace qor {
 namespace {
 
-using test::SCallOutcome;
+using test::SCommandOutcome;
 using test::SCommandShell;
 
 struct SWordsCase {
@@ -51,8 +50,8 @@ TEST(CmdIntTest, WordsToIntegersAndNumbers)
         { kNumCheckVariant, L"", L"", 299 },
     };
     for (const SWordsCase& c : cases) {
-        const SCallOutcome out = f.Call(CmdInt, c.variant, c.words, false);
-        EXPECT_EQ(out.text, c.text) << c.variant << " " << c.words;
+        const SCommandOutcome out = f.Call(CmdInt, c.variant, c.words, false);
+        EXPECT_EQ(out.result, c.text) << c.variant << " " << c.words;
         EXPECT_EQ(out.code, c.code) << c.variant << " " << c.words;
     }
 }
@@ -96,9 +95,9 @@ TEST(CmdIntTest, QuickResultAgreesWithTheHandler)
             EXPECT_EQ(CmdIntQuick(c.text, variant, quick), c.taken) << variant << " " << c.text;
             if (!c.taken)
                 continue;
-            const SCallOutcome out = f.Call(CmdInt, variant, c.text, false);
+            const SCommandOutcome out = f.Call(CmdInt, variant, c.text, false);
             EXPECT_EQ(out.code, 0) << variant << " " << c.text;
-            EXPECT_EQ(quick, out.text) << variant << " " << c.text;
+            EXPECT_EQ(quick, out.result) << variant << " " << c.text;
         }
     }
 }
@@ -117,8 +116,8 @@ TEST(CmdFormatTest, FormatsAndFaults)
         { 0, L"%d abc", L"", 442 },
     };
     for (const SWordsCase& c : cases) {
-        const SCallOutcome out = f.Call(CmdFormat, 0, c.words, false);
-        EXPECT_EQ(out.text, c.text) << c.words;
+        const SCommandOutcome out = f.Call(CmdFormat, 0, c.words, false);
+        EXPECT_EQ(out.result, c.text) << c.words;
         EXPECT_EQ(out.code, c.code) << c.words;
     }
 }
@@ -133,21 +132,21 @@ qorNumber NumberItemValue(CShell& s, const std::wstring& name)
 TEST(CmdEvalTest, ResultIsANewTemporaryNumberItem)
 {
     SCommandShell f;
-    const SCallOutcome out = f.Call(CmdEval, kEvalVariant, L"1 + 2*3", false);
+    const SCommandOutcome out = f.Call(CmdEval, kEvalVariant, L"1 + 2*3", false);
     ASSERT_EQ(out.code, 0);
-    EXPECT_EQ(out.text.rfind(L"N#", 0), 0u) << out.text;
-    const qorNumber value = NumberItemValue(f.s, out.text);
+    EXPECT_EQ(out.result.rfind(L"N#", 0), 0u) << out.result;
+    const qorNumber value = NumberItemValue(f.s, out.result);
     ASSERT_TRUE(value.IsValid());
     EXPECT_EQ(value.GetRows(), 1);
     EXPECT_EQ(value.GetCols(), 1);
     EXPECT_EQ(value.GetValue(0, 0), 7.0);
-    const SIdNode* node = f.s.FindItemNode(out.text, ITEM_NUMBER);
+    const SIdNode* node = f.s.FindItemNode(out.result, ITEM_NUMBER);
     ASSERT_NE(node, nullptr);
     EXPECT_NE(node->value & ITEM_TEMPORARY, 0u);
 
     // The item goes with the macro level.
     f.s.ReleaseLevelItems(nullptr, false, nullptr, nullptr, false);
-    EXPECT_EQ(f.s.FindItemNode(out.text, ITEM_ANY), nullptr);
+    EXPECT_EQ(f.s.FindItemNode(out.result, ITEM_ANY), nullptr);
 }
 
 TEST(CmdEvalTest, NamesResolveToNumberAndTableItems)
@@ -169,9 +168,9 @@ TEST(CmdEvalTest, NamesResolveToNumberAndTableItems)
         table->SetNumber(e, 0, 2.0 * (e + 1));
     f.s.AddItem(L"T", static_cast<CShellItem*>(table.release()), MakeItemWord(ITEM_TABLE, 0));
 
-    const SCallOutcome product = f.Call(CmdEval, kEvalVariant, a + L" ?* T", false);
+    const SCommandOutcome product = f.Call(CmdEval, kEvalVariant, a + L" ?* T", false);
     ASSERT_EQ(product.code, 0);
-    const qorNumber value = NumberItemValue(f.s, product.text);
+    const qorNumber value = NumberItemValue(f.s, product.result);
     ASSERT_EQ(value.GetRows(), 3);
     ASSERT_EQ(value.GetCols(), 1);
     EXPECT_EQ(value.GetValue(0, 0), 2.0);
@@ -179,9 +178,9 @@ TEST(CmdEvalTest, NamesResolveToNumberAndTableItems)
     EXPECT_EQ(value.GetValue(2, 0), 18.0);
 
     // The dot product of the two vectors: 2 + 8 + 18.
-    const SCallOutcome dot = f.Call(CmdEval, kEvalVariant, a + L" * T", false);
+    const SCommandOutcome dot = f.Call(CmdEval, kEvalVariant, a + L" * T", false);
     ASSERT_EQ(dot.code, 0);
-    EXPECT_EQ(NumberItemValue(f.s, dot.text).GetValue(0, 0), 28.0);
+    EXPECT_EQ(NumberItemValue(f.s, dot.result).GetValue(0, 0), 28.0);
 }
 
 TEST(CmdEvalTest, FailuresGiveTheEvaluatorsCodeOr299)
@@ -196,8 +195,8 @@ TEST(CmdEvalTest, FailuresGiveTheEvaluatorsCodeOr299)
         { kEvalCheckVariant, L"", L"", 299 },
     };
     for (const SWordsCase& c : cases) {
-        const SCallOutcome out = f.Call(CmdEval, c.variant, c.words, false);
-        EXPECT_EQ(out.text, c.text) << c.words;
+        const SCommandOutcome out = f.Call(CmdEval, c.variant, c.words, false);
+        EXPECT_EQ(out.result, c.text) << c.words;
         EXPECT_EQ(out.code, c.code) << c.words;
     }
     // No number item was left behind by a failure.
@@ -236,22 +235,22 @@ TEST(CmdInterpretTest, CompilesTheVariableIntoTheFrame)
 {
     SCommandShell f;
     f.s.SetVariable(L"blank", L" \t \r\n ");
-    SCallOutcome out = f.Call(CmdInterpret, 0, L"blank");
-    EXPECT_EQ(out.text, L"");
+    SCommandOutcome out = f.Call(CmdInterpret, 0, L"blank");
+    EXPECT_EQ(out.result, L"");
     EXPECT_EQ(out.code, 0);
     EXPECT_FALSE(f.s.GetInterpretFlag());
     EXPECT_FALSE(f.Frame().IsInlinePending());
 
     f.s.SetVariable(L"bad", L"  := 1 ");
     out = f.Call(CmdInterpret, 0, L"bad");
-    EXPECT_EQ(out.text, L"invalid assignment - target is empty");
+    EXPECT_EQ(out.result, L"invalid assignment - target is empty");
     EXPECT_EQ(out.code, 0);
     EXPECT_FALSE(f.s.GetInterpretFlag());
     EXPECT_FALSE(f.Frame().IsInlinePending());
 
     f.s.SetVariable(L"good", L"\n x := INT 1+2 \n");
     out = f.Call(CmdInterpret, 0, L"good");
-    EXPECT_EQ(out.text, L"");
+    EXPECT_EQ(out.result, L"");
     EXPECT_EQ(out.code, 0);
     EXPECT_TRUE(f.s.GetInterpretFlag());
     EXPECT_TRUE(f.Frame().IsInlinePending());
@@ -262,8 +261,8 @@ TEST(CmdInterpretTest, WithoutAFrameNothingIsCompiled)
     SCommandShell f;
     f.s.PopFrame();
     f.s.SetVariable(L"good", L"x := 1");
-    const SCallOutcome out = f.Call(CmdInterpret, 0, L"good");
-    EXPECT_EQ(out.text, L"");
+    const SCommandOutcome out = f.Call(CmdInterpret, 0, L"good");
+    EXPECT_EQ(out.result, L"");
     EXPECT_EQ(out.code, 8);
     EXPECT_FALSE(f.s.GetInterpretFlag());
 }
@@ -280,12 +279,12 @@ TEST(CmdEmsgTest, TextOfOneCode)
         { 0, L"2.5", L"", 115 },
     };
     for (const SWordsCase& c : cases) {
-        const SCallOutcome out = f.Call(CmdEmsg, 0, c.words, false);
-        EXPECT_EQ(out.text, c.text) << c.words;
+        const SCommandOutcome out = f.Call(CmdEmsg, 0, c.words, false);
+        EXPECT_EQ(out.result, c.text) << c.words;
         EXPECT_EQ(out.code, c.code) << c.words;
     }
-    const SCallOutcome zero = f.Call(CmdEmsg, 0, L"0", false);
-    EXPECT_EQ(zero.text,
+    const SCommandOutcome zero = f.Call(CmdEmsg, 0, L"0", false);
+    EXPECT_EQ(zero.result,
         L"warning 0: The error code 0 does not indicate an error having occured. Usually, it even indicates an "
         L"error not having occured.");
 }
@@ -301,9 +300,9 @@ TEST(CmdEmsgTest, FillsATableWithEveryCode)
         table->AppendEntries(&first, 2);
         table->SetCell(0, 0, L"old");
     }
-    const SCallOutcome out = f.Call(CmdEmsg, 0, L"Msgs", false);
+    const SCommandOutcome out = f.Call(CmdEmsg, 0, L"Msgs", false);
     EXPECT_EQ(out.code, 0);
-    EXPECT_EQ(out.text, L"Msgs");
+    EXPECT_EQ(out.result, L"Msgs");
     CShellTableLock hold(*table);
     ASSERT_EQ(table->GetNumEntries(), 481);
     std::wstring text;
@@ -321,9 +320,9 @@ TEST(CmdEmsgTest, ATableWhoseFirstFieldRefusesTextFails)
     auto* table = new CShellTable(&f.s, 2, CShellTable::KIND_EXTENDED, 0, 0);
     table->DefineField(false, nullptr, 0, TFIELD_NUMBER, L"N");
     f.s.AddItem(L"Nums", static_cast<CShellItem*>(table), MakeItemWord(ITEM_TABLE, 0));
-    const SCallOutcome out = f.Call(CmdEmsg, 0, L"Nums", false);
+    const SCommandOutcome out = f.Call(CmdEmsg, 0, L"Nums", false);
     EXPECT_EQ(out.code, 152);
-    EXPECT_EQ(out.text, L"");
+    EXPECT_EQ(out.result, L"");
 }
 
 TEST(CmdEnvTest, ExactNameFirstThenWithoutCase)
@@ -345,8 +344,8 @@ TEST(CmdEnvTest, ExactNameFirstThenWithoutCase)
         { 0, L"QOR_ENV_TEST_Mixed=x", L"", 240 },
     };
     for (const SWordsCase& c : cases) {
-        const SCallOutcome out = f.Call(CmdEnv, 0, c.words, false);
-        EXPECT_EQ(out.text, c.text) << c.words;
+        const SCommandOutcome out = f.Call(CmdEnv, 0, c.words, false);
+        EXPECT_EQ(out.result, c.text) << c.words;
         EXPECT_EQ(out.code, c.code) << c.words;
     }
     unsetenv("QOR_ENV_TEST_Mixed");
@@ -365,7 +364,7 @@ namespace {
 // reads it twice: both mentions see the same whole value, never a torn or mixed one.
 TEST(ShellEvalResolverTest, ValueItemWrittenByAnotherThreadIsReadWhole)
 {
-    test::SItemCommandWorld w;
+    test::SInterpreterWorld w;
     ASSERT_EQ(w.Command(L"NEW VALUE x").code, 0);
     SIdNode* node = w.shell->FindItemNode(L"x", ITEM_VALUE);
     ASSERT_NE(node, nullptr);
@@ -413,7 +412,7 @@ namespace {
 // sees that write, not numbers kept from before it.
 TEST(ShellEvalResolverTest, TableWrittenByAnotherThreadIsReadWholeAndCurrent)
 {
-    test::SItemCommandWorld w;
+    test::SInterpreterWorld w;
     ASSERT_EQ(w.Command(L"NEW TABLE t 1 v /P").code, 0);
     SIdNode* node = w.shell->FindItemNode(L"t", ITEM_TABLE);
     ASSERT_NE(node, nullptr);

@@ -6,8 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandTestSupport.h"
-#include "SourceTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/macro/SourceFile.h"
 
 namespace qor {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "CommandTestSupport.h"
 #include "platform/WideFormat.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/shell/MacroFrame.h"
 
 namespace qor {

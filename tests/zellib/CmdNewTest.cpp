@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ItemCommandTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/items/TableEntry.h"
 #include "zellib/macro/MacroCode.h"
 
@@ -72,7 +72,7 @@ TEST(CmdNewTest, CodesAndResults)
         { L"NEW TABLE t 3", 265, L"*" },
         { L"NEW FILE t", 265, L"*" },
     };
-    SItemCommandWorld w(L"[MACRO m]\nEXIT 0\n[CLASS K]\npublic_f:\nEXIT 0");
+    SInterpreterWorld w(L"[MACRO m]\nEXIT 0\n[CLASS K]\npublic_f:\nEXIT 0");
     for (const SNewCase& c : cases) {
         const auto outcome = w.Command(c.line);
         EXPECT_EQ(outcome.code, c.code) << c.line;
@@ -96,7 +96,7 @@ TEST(CmdNewTest, CodesAndResults)
 
 TEST(CmdNewTest, AutomaticNamesCountInHex)
 {
-    SItemCommandWorld w;
+    SInterpreterWorld w;
     for (int i = 0; i < 10; ++i)
         ASSERT_EQ(w.Command(L"NEW TABLE *").code, 0);
     const auto outcome = w.Command(L"NEW TABLE *");
@@ -109,7 +109,7 @@ TEST(CmdNewTest, AutomaticNamesCountInHex)
 
 TEST(CmdNewTest, FieldDefinitionsWithTypesAndRepeats)
 {
-    SItemCommandWorld w;
+    SInterpreterWorld w;
     ASSERT_EQ(w.Command(L"NEW TABLE t * a b:Integer c:Number:3").code, 0);
     CShellTable* table = w.Table(L"t");
     ASSERT_NE(table, nullptr);
@@ -144,7 +144,7 @@ TEST(CmdNewTest, FieldDefinitionsWithTypesAndRepeats)
 
 TEST(CmdNewTest, CopyAndShare)
 {
-    SItemCommandWorld w;
+    SInterpreterWorld w;
     ASSERT_EQ(w.Command(L"NEW TABLE src 2 one two").code, 0);
     ASSERT_EQ(w.Command(L"NEW TABLE cp src /C").code, 0);
     CShellTable* copy = w.Table(L"cp");
@@ -167,7 +167,7 @@ TEST(CmdNewTest, CopyAndShare)
 
 TEST(CmdNewTest, InstanceHoldsItsClass)
 {
-    SItemCommandWorld w(L"[CLASS K]\npublic_f:\nEXIT 0");
+    SInterpreterWorld w(L"[CLASS K]\npublic_f:\nEXIT 0");
     const int uses = w.Code(L"K")->GetUseCount();
     ASSERT_EQ(w.Command(L"NEW INSTANCE * K").code, 0);
     EXPECT_EQ(w.Var(L"#NEW"), L"I#0");
@@ -183,7 +183,7 @@ TEST(CmdNewTest, InstanceHoldsItsClass)
 
 TEST(CmdNewTest, GuardianMarksEveryItem)
 {
-    SItemCommandWorld w;
+    SInterpreterWorld w;
     ASSERT_EQ(w.Command(L"NEW TABLE old").code, 0);
     ASSERT_EQ(w.Command(L"NEW TABLE guard /U").code, 0);
     EXPECT_EQ(w.Item(L"old")->value & ITEM_GUARDED, ITEM_GUARDED);

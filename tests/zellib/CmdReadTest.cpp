@@ -5,14 +5,14 @@
 #include <map>
 #include <string>
 
-#include "CmdCallSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellTable.h"
 
 namespace qor {
 namespace {
 
-using test::SCallOutcome;
+using test::SCommandOutcome;
 using test::SCommandShell;
 using Values = std::map<std::wstring, std::wstring>;
 
@@ -53,9 +53,9 @@ TEST(CmdReadTest, SplittingIntoTargets)
         for (const wchar_t* name : kTargets)
             f.s.SetVariable(name, L"old");
         f.s.SetVariable(L"src", c.text);
-        const SCallOutcome out = f.Call(CmdRead, kReadVarVariant, std::wstring(L"src ") + c.words);
+        const SCommandOutcome out = f.Call(CmdRead, kReadVarVariant, std::wstring(L"src ") + c.words);
         EXPECT_EQ(out.code, 0) << c.text << " | " << c.words;
-        EXPECT_EQ(out.text, c.count) << c.text << " | " << c.words;
+        EXPECT_EQ(out.result, c.count) << c.text << " | " << c.words;
         EXPECT_EQ(f.s.GetVariable(L"#READ"), c.count) << c.text << " | " << c.words;
         for (const wchar_t* name : kTargets) {
             const auto it = c.expected.find(name);
@@ -68,9 +68,9 @@ TEST(CmdReadTest, SplittingIntoTargets)
 TEST(CmdReadTest, ReadStrSplitsItsFirstWord)
 {
     SCommandShell f;
-    const SCallOutcome out = f.Call(CmdRead, kReadStrVariant, L"'3 4 5' a b");
+    const SCommandOutcome out = f.Call(CmdRead, kReadStrVariant, L"'3 4 5' a b");
     EXPECT_EQ(out.code, 0);
-    EXPECT_EQ(out.text, L"2");
+    EXPECT_EQ(out.result, L"2");
     EXPECT_EQ(f.s.GetVariable(L"a"), L"3");
     EXPECT_EQ(f.s.GetVariable(L"b"), L"4 5");
 }
@@ -99,9 +99,9 @@ TEST(CmdReadTest, FailuresAndTheSoftOption)
         { kReadTabVariant, L"F 0 x /?", 0x8000 + 64 },
     };
     for (const Case& c : cases) {
-        const SCallOutcome out = f.Call(CmdRead, c.variant, c.words);
+        const SCommandOutcome out = f.Call(CmdRead, c.variant, c.words);
         EXPECT_EQ(out.code, c.code) << c.words;
-        EXPECT_EQ(out.text, L"") << c.words;
+        EXPECT_EQ(out.result, L"") << c.words;
     }
     f.s.GetItems().Remove(f.s.FindItemNode(L"F", ITEM_ANY));
 }
@@ -135,15 +135,15 @@ struct SReadTabShell : SCommandShell {
 TEST(CmdReadTabTest, EntriesCellsAndFieldDefinitions)
 {
     SReadTabShell f;
-    SCallOutcome out = f.Call(CmdRead, kReadTabVariant, L"P 1 x y");
+    SCommandOutcome out = f.Call(CmdRead, kReadTabVariant, L"P 1 x y");
     EXPECT_EQ(out.code, 0);
-    EXPECT_EQ(out.text, L"2");
+    EXPECT_EQ(out.result, L"2");
     EXPECT_EQ(f.s.GetVariable(L"x"), L"blue");
     EXPECT_EQ(f.s.GetVariable(L"y"), L"sky");
 
     out = f.Call(CmdRead, kReadTabVariant, L"E 1+1 I x /F");
     EXPECT_EQ(out.code, 0);
-    EXPECT_EQ(out.text, L"1");
+    EXPECT_EQ(out.result, L"1");
     EXPECT_EQ(f.s.GetVariable(L"x"), L"3");
     out = f.Call(CmdRead, kReadTabVariant, L"E 0 S x /F");
     EXPECT_EQ(f.s.GetVariable(L"x"), L"alpha");
@@ -151,7 +151,7 @@ TEST(CmdReadTabTest, EntriesCellsAndFieldDefinitions)
     // "%d %s %d %d %.20lg ..." of type, name, visibility, name display and scale.
     out = f.Call(CmdRead, kReadTabVariant, L"E I type name visible /C");
     EXPECT_EQ(out.code, 0);
-    EXPECT_EQ(out.text, L"3");
+    EXPECT_EQ(out.result, L"3");
     EXPECT_EQ(f.s.GetVariable(L"type"), L"3");
     EXPECT_EQ(f.s.GetVariable(L"name"), L"I");
 }
@@ -176,9 +176,9 @@ TEST(CmdReadTabTest, BadIndexesFieldsAndCounts)
         { L"E 7 x /C", 57 },
     };
     for (const Case& c : cases) {
-        const SCallOutcome out = f.Call(CmdRead, kReadTabVariant, c.words);
+        const SCommandOutcome out = f.Call(CmdRead, kReadTabVariant, c.words);
         EXPECT_EQ(out.code, c.code) << c.words;
-        EXPECT_EQ(out.text, L"") << c.words;
+        EXPECT_EQ(out.result, L"") << c.words;
     }
 }
 
@@ -190,7 +190,7 @@ TEST(CmdReadTabTest, ARangedTableAddressesItsTaggedEntries)
         f.extended->SetTag(2, 1);
         f.extended->SetRanged(1);
     }
-    SCallOutcome out = f.Call(CmdRead, kReadTabVariant, L"E 0 S x /F");
+    SCommandOutcome out = f.Call(CmdRead, kReadTabVariant, L"E 0 S x /F");
     EXPECT_EQ(out.code, 0);
     EXPECT_EQ(f.s.GetVariable(L"x"), L"gamma");
     out = f.Call(CmdRead, kReadTabVariant, L"E 1 S x /F");
@@ -223,7 +223,7 @@ TEST(CmdParseCellTest, TakesTheMessageApart)
             f.s.SetVariable(name, L"old");
         f.s.SetVariable(L"msg", c.message);
         // The row parses no options: "/x" is a variable name like the others.
-        const SCallOutcome out = f.Call(CmdRead, kParseCellVariant, L"msg a b c d e f /x", false);
+        const SCommandOutcome out = f.Call(CmdRead, kParseCellVariant, L"msg a b c d e f /x", false);
         EXPECT_EQ(out.code, c.code) << c.message;
         for (int k = 0; k < 7; ++k)
             EXPECT_EQ(f.s.GetVariable(names[k]), c.values[k] ? c.values[k] : L"old") << c.message << " " << k;

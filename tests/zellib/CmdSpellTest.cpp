@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "TextCommandTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/commands/CmdText.h"
 
 namespace qor {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/items/ShellFile.h"
 
 namespace qor {

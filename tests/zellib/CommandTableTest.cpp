@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "CommandTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/core/CommandRegistry.h"
 

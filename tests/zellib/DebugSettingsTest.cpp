@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "SourceTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/debug/DebugBreakpoints.h"
 #include "zellib/debug/DebugSettings.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ShellTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/items/ShellTable.h"
 
 namespace qor::test {

@@ -2,14 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {
@@ -44,40 +42,25 @@ TEST(EncodingsTest, NamesByteOrderMarks)
 
 class TextFileFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "qor-enc-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        m_folder = pattern;
-        m_path = m_folder / "out.txt";
-    }
+    void SetUp() override { ASSERT_TRUE(m_folder.IsValid()); }
     void TearDown() override
     {
         if (m_fd >= 0)
             ::close(m_fd);
-        std::filesystem::remove_all(m_folder);
     }
 
-    void WriteFile(const std::string& bytes)
-    {
-        std::ofstream file(m_path, std::ios::binary);
-        file << bytes;
-    }
-    std::string ReadFile() const
-    {
-        std::ifstream file(m_path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
+    void WriteFile(const std::string& bytes) { m_folder.Write(kName, bytes); }
+    std::string ReadFile() const { return m_folder.Read(kName); }
     int Open(int flags)
     {
-        m_fd = ::open(m_path.c_str(), flags | O_CREAT, 0644);
+        m_fd = ::open(m_folder.Name(kName).c_str(), flags | O_CREAT, 0644);
         if (m_fd >= 0 && !(flags & O_APPEND))
             ::lseek(m_fd, 0, SEEK_END);
         return m_fd;
     }
 
-    std::filesystem::path m_folder;
-    std::filesystem::path m_path;
+    static constexpr const char* kName = "out.txt";
+    test::CScratchFolder m_folder { "enc" };
     int m_fd = -1;
 };
 

@@ -5,8 +5,6 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include <fcntl.h>
@@ -14,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/File.h"
+#include "tests/support/ScratchFolder.h"
 #include "zellib/items/ExtMarkup.h"
 
 namespace qor {
@@ -23,28 +22,16 @@ namespace fs = std::filesystem;
 
 class ExtMarkupTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_folder = fs::temp_directory_path() / ("qor_markup_" + std::to_string(::getpid()) + "_"
-                       + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
+    void SetUp() override { ASSERT_TRUE(m_folder.IsValid()); }
 
     std::wstring Write(const std::string& name, const std::string& bytes)
     {
-        std::ofstream(m_folder / name, std::ios::binary) << bytes;
-        return (m_folder / name).wstring();
+        m_folder.Write(name, bytes);
+        return m_folder.File(name);
     }
-    std::string Read(const std::wstring& path)
-    {
-        std::ifstream in(fs::path(path), std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string Read(const std::wstring& path) { return test::ReadFile(fs::path(path)); }
 
-    fs::path m_folder;
+    test::CScratchFolder m_folder { "markup" };
 };
 
 TEST_F(ExtMarkupTest, DocumentsAreDecodedByMarkThenDeclaration)

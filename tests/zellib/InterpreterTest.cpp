@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "InterpreterTestSupport.h"
 #include "platform/WideFormat.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/number/qorNumber.h"

@@ -7,7 +7,7 @@
 
 #include <unistd.h>
 
-#include "InterpreterTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/base/KeywordTables.h"
 #include "zellib/items/ExtMarkup.h"
 #include "zellib/items/ShellFile.h"

@@ -12,7 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "SourceTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/core/IdList.h"
 #include "zellib/macro/FileDescriptor.h"
 #include "zellib/macro/SourceText.h"
@@ -54,7 +54,7 @@ ScanResult Scan(const std::vector<std::wstring>& lines, const ScanOptions& optio
         options.fileName, raw, code, symbols, includes, 0, options.folder, recorder.log, options.quoteCheck);
     for (const SIdNode* node = code.GetHead(); node; node = node->next)
         result.code.emplace_back(static_cast<int>(node->value), std::wstring(node->Name()));
-    result.log = recorder.lines;
+    result.log = recorder.Lines();
     EXPECT_EQ(includes.GetCount(), 0) << "the include list must be empty after a run";
     return result;
 }

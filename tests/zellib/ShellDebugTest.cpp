@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "InterpreterTestSupport.h"
-#include "zellib/items/ShellTable.h"
 #include "platform/WideFormat.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/debug/DebugBreakpoints.h"
 #include "zellib/debug/DebugSettings.h"
 #include "zellib/debug/ShellDebug.h"
+#include "zellib/items/ShellTable.h"
 
 namespace qor {
 namespace {

@@ -7,15 +7,15 @@
 #include <fstream>
 #include <set>
 
-#include "ShellTestSupport.h"
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
 #include "sound/WaveDeviceList.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/core/CodeItem.h"
 #include "zellib/core/CommandRegistry.h"
 #include "zellib/macro/SourceFile.h"
-#include "tests/support/ScratchFolder.h"
 
 namespace qor {
 namespace {

@@ -4,7 +4,6 @@
 
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/ScratchFolder.h"
 #include "zellib/items/ShellFile.h"
 
 namespace qor {
@@ -21,18 +21,12 @@ namespace fs = std::filesystem;
 
 class ShellFileTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_folder = fs::temp_directory_path() / ("qor_shellfile_" + std::to_string(::getpid()) + "_"
-                       + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
+    void SetUp() override { ASSERT_TRUE(m_folder.IsValid()); }
 
     std::wstring Put(const std::string& name, const std::string& bytes)
     {
-        std::ofstream(m_folder / name, std::ios::binary) << bytes;
-        return (m_folder / name).wstring();
+        m_folder.Write(name, bytes);
+        return m_folder.File(name);
     }
     CShellFilePtr Open(std::uint32_t flags, const std::wstring& path, int& code)
     {
@@ -48,7 +42,7 @@ protected:
         return lines;
     }
 
-    fs::path m_folder;
+    test::CScratchFolder m_folder { "shellfile" };
 };
 
 TEST_F(ShellFileTest, SectionFilesAreCleanedIntoLines)
@@ -167,7 +161,7 @@ TEST_F(ShellFileTest, ASectionFileThatCannotBeWrittenKeepsItsOldText)
     }
     EXPECT_TRUE(fs::is_directory(fs::path(path)));
     std::vector<fs::path> left;
-    for (const auto& entry : fs::directory_iterator(m_folder))
+    for (const auto& entry : fs::directory_iterator(m_folder.Dir()))
         left.push_back(entry.path());
     EXPECT_EQ(left.size(), 1u) << "no temporary file stays behind";
 }

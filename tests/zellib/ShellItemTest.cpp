@@ -7,8 +7,8 @@
 #include <future>
 #include <thread>
 
-#include "ShellTestSupport.h"
 #include "platform/UserPrompt.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/base/ErrorCodes.h"
 
 namespace qor {
@@ -280,9 +280,8 @@ TEST(ShellItemTest, InstanceDescribesItselfAndOwnsItsMembers)
 
 // --- The item list of a shell (used here before its thread runs) ------------------------
 
-struct SuspendedShell : SShellWorld {
-    CShell* shell = env->CreateShell(std::make_unique<CMacroFrame>(nullptr, false), nullptr);
-};
+// A shell whose bottom frame is never resumed: the test thread uses it directly.
+using SuspendedShell = test::SInterpreterWorld;
 
 TEST(ShellItemListTest, AutomaticNamesCountPerKindInHex)
 {

@@ -6,10 +6,10 @@
 #include <future>
 #include <thread>
 
-#include "ShellTestSupport.h"
 #include "ipc/ShellDDEConv.h"
 #include "sound/ShellWave.h"
 #include "sound/WaveEngine.h"
+#include "tests/support/ShellFixture.h"
 #include "zelgraph/services/DisplayServices.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/core/RestEvent.h"

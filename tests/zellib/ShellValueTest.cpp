@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ItemCommandTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/core/ShellMessages.h"
 #include "zellib/number/qorNumber.h"
@@ -67,7 +67,7 @@ int EvaluatorCodeOr(const wchar_t* word, int fallback)
     return code != 0 ? code : fallback;
 }
 
-struct SValueWorld : SItemCommandWorld {
+struct SValueWorld : SInterpreterWorld {
     CShellValue* Value(std::wstring_view name) const
     {
         return static_cast<CShellValue*>(shell->FindItemObject(name, ITEM_VALUE));

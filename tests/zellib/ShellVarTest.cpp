@@ -6,8 +6,8 @@
 #include <thread>
 #include <vector>
 
-#include "ShellTestSupport.h"
 #include "platform/WideFormat.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/core/MsgString.h"
 #include "zellib/core/ShellMessages.h"
 

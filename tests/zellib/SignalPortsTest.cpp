@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "ShellTestSupport.h"
 #include "platform/MessageQueue.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/core/ShellMessages.h"
 #include "zellib/items/ShellValue.h"
 #include "zellib/spu/SPIn.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "SourceTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/core/IdList.h"
 #include "zellib/macro/Library.h"
 #include "zellib/macro/MacroCode.h"
@@ -51,20 +51,20 @@ protected:
     // Loads a file with a fresh log; the lines posted are in Log().
     bool Load(const std::wstring& path, CIdList* symbols = nullptr)
     {
-        recorder.lines.clear();
+        recorder.Clear();
         return LoadSourceCode(path, macros, spus, symbols, &recorder.log, nullptr);
     }
     bool LoadTable(const Lines& entries)
     {
-        recorder.lines.clear();
+        recorder.Clear();
         return LoadSourceCodeFromTable(entries, macros, spus, nullptr, &recorder.log, nullptr);
     }
     bool Unload(const std::wstring& path, bool force)
     {
-        recorder.lines.clear();
+        recorder.Clear();
         return UnloadSourceFiles(path.c_str(), force, macros, spus, &recorder.log);
     }
-    const Lines& Log() const { return recorder.lines; }
+    Lines Log() const { return recorder.Lines(); }
 
     CCodeItem* Macro(const wchar_t* name)
     {
@@ -359,7 +359,7 @@ TEST_F(SourceLoaderTest, ForcedUnloadKeepsWhatIsInUse)
     EXPECT_EQ(SourceFileList().GetCount(), 0);
 
     ASSERT_TRUE(Load(path));
-    recorder.lines.clear();
+    recorder.Clear();
     EXPECT_TRUE(UnloadSourceFiles(nullptr, false, macros, spus, &recorder.log));
     EXPECT_EQ(Log(), Lines { L"Sourcefile " + path + L" unloaded (ntry=1, ncode=0)." });
 }
@@ -370,7 +370,7 @@ TEST_F(SourceLoaderTest, LibraryWrittenAndReadBack)
     const std::wstring second = Write("lib2.qor", "\xEF\xBB\xBF[MACRO L2]\nMSG \xD0\x96\n");
     const std::wstring library = folder.File("test.lib");
 
-    recorder.lines.clear();
+    recorder.Clear();
     ASSERT_TRUE(AddSourceToLibrary(first, library, nullptr, &recorder.log));
     EXPECT_EQ(Log(),
         (Lines {
@@ -400,12 +400,12 @@ TEST_F(SourceLoaderTest, LibraryWrittenAndReadBack)
     EXPECT_EQ(Macro(L"L2")->GetFirstLine(), 3);
 
     const std::wstring plain = Write("plain.txt", "hello");
-    recorder.lines.clear();
+    recorder.Clear();
     EXPECT_FALSE(AddSourceToLibrary(first, plain, nullptr, &recorder.log));
     EXPECT_EQ(Log().back(), L"'" + plain + L"' is not a library file");
     EXPECT_EQ(folder.Read("plain.txt"), "hello");
 
-    recorder.lines.clear();
+    recorder.Clear();
     EXPECT_FALSE(AddSourceToLibrary(first, folder.File("no/such/folder.lib"), nullptr, &recorder.log));
     EXPECT_EQ(Log().back(), L"open/create library file '" + folder.File("no/such/folder.lib") + L"' failed");
 }
@@ -482,7 +482,7 @@ TEST_F(SourceLoaderTest, ReadFailuresAndCodes)
         if (!c.exists)
             expected.push_back(L"open file '" + path + L"' failed");
         expected.insert(expected.end(), c.tail.begin(), c.tail.end());
-        recorder.lines.clear();
+        recorder.Clear();
         int code = 0;
         EXPECT_FALSE(ReadSourceFile(path, recorder.log, &code).has_value());
         EXPECT_EQ(code, c.code);

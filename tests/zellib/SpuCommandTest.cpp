@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "ItemCommandTestSupport.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/core/ShellMessages.h"
 #include "zellib/spu/SPOut.h"
 #include "zellib/spu/SPUnit.h"
@@ -68,7 +68,7 @@ private:
     SUnitRecord& m_record;
 };
 
-struct SSpuWorld : SItemCommandWorld {
+struct SSpuWorld : SInterpreterWorld {
     SUnitRecord record;
     CRecordingUnit* unit = nullptr;
 

@@ -7,9 +7,9 @@
 #include <thread>
 #include <vector>
 
-#include "ItemCommandTestSupport.h"
 #include "platform/Clipboard.h"
 #include "platform/WideFormat.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/commands/CommandHandlers.h"
 #include "zellib/commands/TableCommand.h"
 #include "zellib/spu/SPOut.h"
@@ -17,7 +17,7 @@
 namespace qor::test {
 namespace {
 
-struct STableWorld : SItemCommandWorld {
+struct STableWorld : SInterpreterWorld {
     STableWorld() { m_previous = ClipboardService::Install(&clipboard); }
     ~STableWorld() { ClipboardService::Install(m_previous); }
 

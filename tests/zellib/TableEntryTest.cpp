@@ -7,8 +7,8 @@
 #include <cwchar>
 #include <vector>
 
-#include "ShellTestSupport.h"
 #include "platform/UserPrompt.h"
+#include "tests/support/ShellFixture.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/number/qorNumber.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ItemCommandTestSupport.h"
 #include "platform/Clipboard.h"
+#include "tests/support/ShellFixture.h"
 
 namespace qor {
 namespace {
@@ -487,7 +487,7 @@ TEST_F(TableClipboardTest, ClipboardReasonsBecomeCodes)
 
 TEST_F(TableClipboardTest, CopyArgsJoinsTablesAndTexts)
 {
-    test::SItemCommandWorld world;
+    test::SInterpreterWorld world;
     ASSERT_EQ(world.Run(L"NEW TABLE t 2 a b"), L"0");
     ASSERT_EQ(world.Run(L"NEW TABLE u"), L"0");
     CShellTable* t = world.Table(L"t");

@@ -1,5 +1,6 @@
-// Helpers of the evaluator tests: values built by hand, a resolver with named tables,
-// number items and ports, and one-call evaluation.
+// The evaluator's part of the test fixtures, without a shell (the evaluator sits below it):
+// values built by hand, a resolver with named tables, number items and ports, and one-call
+// evaluation.
 #pragma once
 
 #include <initializer_list>
