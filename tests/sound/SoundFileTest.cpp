@@ -316,7 +316,7 @@ TEST(SoundFileTest, Dir5DirectoryRows)
 }
 
 // Bytes of the file on disk past the 44-byte header of a new Wave file.
-std::size_t DataOnDisk(const CSoxFolder& folder, const std::string& name)
+std::size_t DataOnDisk(const CScratchFolder& folder, const std::string& name)
 {
     const std::size_t size = folder.Read(name).size();
     return size > 44 ? size - 44 : 0;
@@ -326,7 +326,7 @@ std::size_t DataOnDisk(const CSoxFolder& folder, const std::string& name)
 // the close; every reader sees them, and the file ends up with every sample.
 TEST(SoundFileTest, HeldWritesReachTheFileBeforeAnyRead)
 {
-    CSoxFolder folder;
+    CScratchFolder folder;
     std::vector<std::int16_t> ramp(4000);
     for (std::size_t i = 0; i < ramp.size(); ++i)
         ramp[i] = static_cast<std::int16_t>(3 * i + 1);
@@ -383,7 +383,7 @@ TEST(SoundFileTest, HeldWritesReachTheFileBeforeAnyRead)
 // that sends it, so that the writer learns of the loss.
 TEST(SoundFileTest, AHeldWriteThatFailsIsReported)
 {
-    CSoxFolder folder;
+    CScratchFolder folder;
     CSoundFile file;
     ASSERT_EQ(file.Create(folder.File("f.wav"), SOUNDFILE_WAVE | SAMPLE_PCM16, 1, 8000.0, 0, nullptr), 0);
     ASSERT_TRUE(file.HoldWrites(true));
