@@ -293,18 +293,17 @@ TEST(GraphOutputTest, PdfPrintoutHasTheDefaultTitleInTheHeaderBand)
 
 
 // A page of a PDF rendered by poppler's pdftoppm at 72 dpi (one pixel a point), as RGB.
-QImage PdfPageAt72Dpi(const QString& pdf, const QDir& dir)
+QImage PdfPageAt72Dpi(const test::CScratchFolder& dir, const std::string& pdf)
 {
-    const QString stem = dir.filePath("page");
-    CommandOutput("pdftoppm -r 72 -singlefile '" + pdf.toStdString() + "' '" + stem.toStdString() + "' 2>/dev/null");
-    return QImage(stem + ".ppm").convertToFormat(QImage::Format_RGB32);
+    dir.Output("pdftoppm -r 72 -singlefile '" + pdf + "' page 2>/dev/null");
+    return QImage(QtPath(dir, "page.ppm")).convertToFormat(QImage::Format_RGB32);
 }
 
 TEST(GraphOutputTest, PdfPrintoutInksTheRuleAndOnlyThePrintRectangle)
 {
     auto graph = MakeGraph();
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath("printout.pdf");
+    const test::CScratchFolder dir("print");
+    const QString pdf = QtPath(dir, "printout.pdf");
     SPrintSetup setup;
     setup.printerName = pdf.toStdWString();
     setup.orientation = 0;
@@ -322,7 +321,7 @@ TEST(GraphOutputTest, PdfPrintoutInksTheRuleAndOnlyThePrintRectangle)
         std::lock_guard lock(GetPrintSetupLock());
         *GetPrintSetup() = SPrintSetup {};
     }
-    const QImage page = PdfPageAt72Dpi(pdf, QDir(dir.path()));
+    const QImage page = PdfPageAt72Dpi(dir, "printout.pdf");
     ASSERT_EQ(page.size(), QSize(595, 842));
     auto inked = [&page](int x, int y) { return qGray(page.pixel(x, y)) < 160; };
     // The rule 1.5 mm above the 1 cm header's edge: 28.35 − 4.25 points.
