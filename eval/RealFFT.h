@@ -40,6 +40,19 @@ public:
     // times the scale; out may equal spectrum.
     void Inverse(const double* spectrum, double* out);
 
+    // For a caller that builds its frame in place and reads the result where it lies, saving
+    // a copy each way. SampleBuffer: the object's own n samples (null when unusable);
+    // ForwardBuffer transforms them as they are (the scale is the caller's to apply) and
+    // answers the n + 2 doubles of their spectrum in the object's own storage (layout as
+    // Forward), valid until the next transform. SpectrumBuffer: the object's own n + 2
+    // doubles of a spectrum (null when unusable); InverseBuffer transforms it (its contents
+    // are lost) and answers the n samples of the plain sum, neither divided by n nor scaled,
+    // in the object's own storage.
+    double* SampleBuffer();
+    const double* ForwardBuffer();
+    double* SpectrumBuffer();
+    const double* InverseBuffer();
+
 private:
     struct SBuffers;
 
