@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "InterpreterTestSupport.h"
 #include "sound/DeviceWaveEngine.h"
 #include "sound/WaveDevice.h"
+#include "tests/support/ShellFixture.h"
 
 namespace qor::test {
 namespace {
