@@ -68,6 +68,10 @@ private:
     // operand is, for write-back) or fails with the code of the failing step.
     bool ParseConditional(CEvalOperand& value, EvalSource& source);
     bool ParseLevel(int level, CEvalOperand& value, EvalSource& source);
+    // The operator at the cursor of the tightest level from kPowerLevel down to loosest,
+    // with its level and whether "?" was written before it, the cursor moved past it; null
+    // (cursor unmoved) when none stands there.
+    const SEvalOperator* MatchOperator(int loosest, int& level, bool& dot);
     bool ParsePrimary(CEvalOperand& value, EvalSource& source);
     bool ParseNumber(CEvalOperand& value);
     bool ParseName(CEvalOperand& value, EvalSource& source);

@@ -352,7 +352,7 @@ bool CShell::NumberItemToText(SIdNode* node, std::wstring& text)
     const qorNumber* number = NumberOf(node);
     text.clear();
     if (number && number->IsScalar()) {
-        text = NumberW(number->GetValue(0, 0));
+        AppendNumberW(text, number->GetValue(0, 0));
     } else if (number && number->IsValid()) {
         CShellTablePtr table
             = CShellTable::CShellTableFromData(this, *number, false, L"X", number->GetRows() + 2, -1);
