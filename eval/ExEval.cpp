@@ -83,7 +83,7 @@ bool CExEval::Evaluate()
                 ok = Fail(kEndOfExpressionExpected);
         }
         if (ok)
-            m_result = value.Take();
+            m_result = value.Take(m_spare);
     } catch (const std::bad_alloc&) {
         failWith(1);
     } catch (const qorNumberAccessError& e) {

@@ -55,6 +55,10 @@ public:
     // The result itself (empty when it is not valid); the evaluator holds none afterwards.
     qorNumber TakeResult() { return std::move(m_result); }
     void ClearResult();
+    // Storage the result may take over when it has the result's shape, so that evaluations
+    // repeated over values of one size do not allocate (and fault in) a new array each time.
+    // Not owned; null for none. Whatever it holds may be overwritten or taken.
+    void SetSpareStorage(qorNumber* spare) { m_spare = spare; }
     int GetError() const { return m_error; }
     // What the code alone does not say (a function that is not available, the text of an
     // exception); empty otherwise.
@@ -105,6 +109,7 @@ private:
     int m_error = 0;
     std::wstring m_errorDetail;
     int m_nesting = 0;
+    qorNumber* m_spare = nullptr;
 };
 
 } // namespace qor

@@ -66,6 +66,10 @@ int CmdEval(CShell& shell, SCommandCall& call)
     call.result = JoinArguments(call.argv, true);
     CShellEvalResolver resolver(shell);
     CExEval evaluator(&resolver);
+    // The array a VALUE item let go at the last assignment from EVAL: a loop evaluating into
+    // the same item computes into the same storage instead of faulting in a new array.
+    const std::unique_ptr<qorNumber> spare = shell.TakeSpareNumbers();
+    evaluator.SetSpareStorage(spare.get());
     evaluator.SetExpression(call.result);
     if (evaluator.Evaluate()) {
         if (evaluator.GetResult()) {

@@ -324,6 +324,11 @@ public:
     // current depth, under a generated name; the item list owns the number. False (and the
     // number is dropped) for an empty number.
     bool AddNumberItem(std::wstring& name, qorNumber&& number);
+    // The array a VALUE item held before a number item's numbers replaced it, kept for the
+    // next evaluation to compute into when the shapes match (one at a time; a scalar or an
+    // empty value is not kept). TakeSpareNumbers hands it over and leaves none.
+    void KeepSpareNumbers(std::unique_ptr<qorNumber> numbers);
+    std::unique_ptr<qorNumber> TakeSpareNumbers();
     // The output port that a signal input can be connected to, named by an item name and an
     // optional "." and part name: a VALUE item's output (the part is ignored), an SPU item's
     // root output of that name (synchronised); null for anything else. kind (may be null)
@@ -458,6 +463,7 @@ private:
     CShellVar m_vars;
     // Before the frames, which give their variable stores back to it when they end.
     CFrameVariablePool m_framePool;
+    std::unique_ptr<qorNumber> m_spareNumbers; // KeepSpareNumbers
     std::vector<std::unique_ptr<CMacroFrame>> m_frames;
     // The frames whose statements the running loops execute right now, innermost last. A
     // frame popped meanwhile waits here (popped) for its statement to end, so that the
