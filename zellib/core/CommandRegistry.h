@@ -24,6 +24,10 @@ struct SCommandCall {
     std::span<tARGV_EX> optv;
     int variant = 0;
     std::wstring& result;
+    // Not null when the statement turns a result that names a scalar number item into the
+    // number's text at once: a handler may then give the text as its result and set this
+    // true, naming the item it would have made (MakeItemName) without making it.
+    bool* numberAsText = nullptr;
 
     int argc() const { return static_cast<int>(argv.size()); }
     int optc() const { return static_cast<int>(optv.size()); }

@@ -211,8 +211,10 @@ public:
         std::wstring& result, bool* framePushed = nullptr);
     // Checks a command line against the command's descriptor and calls its handler. args are
     // the words after the command word (options are taken out of them).
+    // numberAsText: see SCommandCall::numberAsText.
     int CallBuiltinCommand(
-        const tCOMMAND_EX& command, std::vector<tARGV_EX>& args, std::wstring& result, bool& handled);
+        const tCOMMAND_EX& command, std::vector<tARGV_EX>& args, std::wstring& result, bool& handled,
+        bool* numberAsText = nullptr);
     // The command of an item: words[0] is the item's name.
     int ItemCommand(SIdNode* node, std::vector<tARGV_EX>& words, bool memberCalls, bool& handled,
         std::wstring& result, bool* framePushed = nullptr);
@@ -380,8 +382,14 @@ private:
     void RunControlStatement(const SMacroStatement& statement, bool sub, SStatementRun& run);
     void RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run);
     // The command text of a command statement: a built-in row, SET, or the words as a command.
+    // numberAsText goes to a built-in's handler (SCommandCall::numberAsText).
     void RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub,
-        bool wanted, SStatementScratch& scratch, std::wstring& text, SStatementRun& run);
+        bool wanted, SStatementScratch& scratch, std::wstring& text, SStatementRun& run, bool* numberAsText);
+    // Whether a statement's result may come as a scalar number's text instead of the number
+    // item it names (SCommandCall::numberAsText): for a sub-command without a target or a
+    // statement whose target is a plain variable, outside INTERPRET and without a debugger,
+    // which would see the item.
+    bool MayTakeNumberAsText(bool sub, bool hasTarget, bool interpret, std::wstring_view target) const;
     // EXIT [count [command]]: leaves frames and sets RESULT; the code of the command.
     int ExitStatement(std::vector<tARGV_EX>& words);
     // ExpandArguments for a statement begun at depth; false (with run.end set) when the
