@@ -16,6 +16,7 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "zelatom/AtomPrototypes.h"
+#include "zelgraph/window/ModifierKeys.h"
 #include "zellib/base/InstalledFonts.h"
 #include "zellib/core/ShellMessages.h"
 
@@ -50,6 +51,9 @@ int CQORApp::Run(int argc, char** argv)
     CPrintDialogService::Install(&printDialog);
     CQtDesktop desktop;
     CDesktopServices::Install(&desktop);
+    // Ctrl reaches the graphs of the window it was pressed in, whichever widget has the focus.
+    CModifierKeyFilter modifierKeys;
+    app.installEventFilter(&modifierKeys);
 
     DeleteSwapFiles(TempFolder());
     CollectInstalledFonts();

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "eval/AmudBuiltins.h"
 #include "eval/BuiltinAdaptors.h"
 #include "eval/ElementaryBuiltins.h"
 #include "eval/FilterBuiltins.h"
@@ -27,6 +28,7 @@
 #include "eval/PathSearch.h"
 #include "eval/PitchBuiltins.h"
 #include "eval/PolynomialBuiltins.h"
+#include "eval/PsaMeasure.h"
 #include "eval/SignalStatistics.h"
 #include "eval/RandomBuiltins.h"
 #include "eval/SignalCodingBuiltins.h"
@@ -257,12 +259,12 @@ constexpr SBuiltinRow kBuiltinRows[] = {
     {L"rpolyroots", 1, any, PolynomialRoots, {}},
     {L"zplane", 2, any, PoleZeroPlane, {}},
     {L"Miau", 1, any, EnergyConcentration, {}},
-    {L"AMUD2", 2, any, nullptr, {}},
-    {L"AMUD3", 2, any, nullptr, {}},
+    {L"AMUD2", 2, any, Amud2, {}},
+    {L"AMUD3", 2, any, Amud3, {}},
     {L"Entropy", 1, any, EntropyOf, {}},
     {L"SpecADesc", 2, any, SpectralDescriptors, {}},
     {L"WaveADesc", 2, any, WaveformDescriptors, {}},
-    {L"PsaMeasure", 1, any, nullptr, {}},
+    {L"PsaMeasure", 1, any, PsaMeasure, {}},
 };
 // clang-format on
 

@@ -43,6 +43,8 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
         CochlearVocoderAtoms(),
         AudioDescriptorAtoms(),
         WaveletAtoms(),
+        AudioDescriptorFrameAtoms(),
+        AudioEventAtoms(),
     };
     return families;
 }

@@ -54,6 +54,8 @@ std::span<const SAtomClass> NumacEarAtoms();
 std::span<const SAtomClass> UserExampleAtoms();
 std::span<const SAtomClass> CochlearVocoderAtoms();
 std::span<const SAtomClass> AudioDescriptorAtoms();
+std::span<const SAtomClass> AudioDescriptorFrameAtoms();
+std::span<const SAtomClass> AudioEventAtoms();
 std::span<const SAtomClass> WaveletAtoms();
 
 // Every family of classes this program has.

@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "zelatom/AtomPrototypes.h"
-#include "zelatom/FilterAtom.h"
+#include "zelatom/AudioDescriptorAtom.h"
+#include "zelatom/AudioDescriptorMeasures.h"
 #include "zellib/base/FrequencyWeighting.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/number/NumericAlgorithms.h"
@@ -46,110 +47,38 @@ std::vector<double> HearingThresholdWeights(int bins, double df)
     for (int i = 0; i < bins; ++i) {
         const double f = i * df;
         const double k = f == 0 ? 1 : f / 1000;
-        const double t = 3.64 * std::pow(k, -0.8) - 6.5 * std::exp(-0.6 * (k - 3.3) * (k - 3.3)) + 0.001 * std::pow(k, 4);
+        const double t = 3.64 * std::pow(k, -0.8) - 6.5 * std::exp(-0.6 * (k - 3.3) * (k - 3.3))
+            + 0.001 * std::pow(k, 4);
         g[static_cast<std::size_t>(i)] = 1 / std::pow(10, t / 20);
     }
     return g;
 }
 
-// Least-squares line through (x, y) with the correlation of x and y; a constant x or y gives
-// a correlation of 0 (and a constant x a slope of 0) instead of a division by zero.
-struct SLineFit {
-    double slope = 0, intercept = 0, correlation = 0;
-};
-
-SLineFit LineFit(const double* x, const double* y, int n)
-{
-    SLineFit fit;
-    LinearRegression(x, y, n, fit.slope, fit.intercept, fit.correlation);
-    if (!std::isfinite(fit.slope)) {
-        fit.slope = 0;
-        fit.intercept = 0;
-    }
-    if (!std::isfinite(fit.correlation))
-        fit.correlation = 0;
-    return fit;
-}
-
-// Centroid of the non-negative weights p over x (their sum s > 0), the spread about it
-// relative to the centroid, and the skewness; a zero centroid or spread gives 0 for the
-// measures that divide by it.
-struct SCentroid {
-    double centroid = 0, spread = 0, skewness = 0;
-};
-
-SCentroid Centroid(const double* p, const double* x, int n, double s)
-{
-    SCentroid r;
-    for (int i = 0; i < n; ++i)
-        r.centroid += p[i] * x[i];
-    r.centroid /= s;
-    double m2 = 0, m3 = 0;
-    for (int i = 0; i < n; ++i) {
-        const double d = x[i] - r.centroid;
-        m2 += p[i] * d * d;
-        m3 += p[i] * d * d * d;
-    }
-    const double sd = std::sqrt(m2 / s);
-    r.spread = r.centroid != 0 ? sd / r.centroid : 0;
-    r.skewness = sd > 0 ? m3 / s / (sd * sd * sd) : 0;
-    return r;
-}
-
-// Bin frequencies kmin DF, (kmin + 1) DF, ... accumulated step by step.
-std::vector<double> BandFrequencies(int kmin, int n, double df)
-{
-    std::vector<double> f(static_cast<std::size_t>(n));
-    double x = kmin * df;
-    for (auto& v : f) {
-        v = x;
-        x += df;
-    }
-    return f;
-}
-
-// kmin = trunc(FMIN/DF + 0.5) and kmax likewise for FMAX; false when not representable.
-bool BandBin(double frequency, double df, int& bin)
-{
-    const double b = std::trunc(frequency / df + 0.5);
-    if (!(b >= -1e8 && b <= 1e8))
-        return false;
-    bin = static_cast<int>(b);
-    return true;
-}
-
-constexpr const wchar_t* kSet2Inputs[] = { L"N", L"A", L"AREF", L"HTH", L"DF", L"FMIN", L"M", L"TYPE", nullptr };
+constexpr const wchar_t* kSet2Inputs[]
+    = { L"N", L"A", L"AREF", L"HTH", L"DF", L"FMIN", L"M", L"TYPE", nullptr };
 constexpr const wchar_t* kSet2Outputs[] = { L"RES1", nullptr };
 
-class CSPAtomADESCADSET2 final : public CSPAtomFLT {
+class CSPAtomADESCADSET2 final : public CSPAtomADESC {
 public:
-    CSPAtomADESCADSET2()
-        : CSPAtomFLT(L"Lib_ADesc")
-    {
-    }
-
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
     {
         return MakeAtom<CSPAtomADESCADSET2>(owner, kSet2Inputs, kSet2Outputs);
     }
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (m_nState == ATOM_CREATED)
-            return PassDone();
-        if (m_nState != ATOM_HALF_PREPARED)
-            return false;
-        m_nState = ATOM_INVALID;
         const CSPData* nValue = InputData(1);
         const CSPData* a = InputData(2);
         double n = 0, df = 0, fmin = 0;
         int hth = 0, type = 0;
-        if (!nValue || nValue->GetType() != SPDATA_NUMBER || !GetInput(1)->GetNumber(n) || !(n >= 2) || n > 1e8)
+        if (!nValue || nValue->GetType() != SPDATA_NUMBER || !GetInput(1)->GetNumber(n) || !(n >= 2)
+            || n > 1e8)
             return false;
         m_blocks = static_cast<int>(std::trunc(n));
         if (!a || a->GetType() != SPDATA_VECTOR || !GetInput(3)->GetNumber(m_ref) || !(m_ref > 0)
-            || !GetInput(4)->GetBoolParam(hth, 0) || !GetInput(5)->GetNumber(df) || !(df > 0) || !GetInput(6)->GetNumber(fmin)
-            || !GetInput(7)->GetInt(m_bands) || m_bands < 1 || m_bands > 10000 || !GetInput(8)->GetIntParam(type, 0))
+            || !GetInput(4)->GetBoolParam(hth, 0) || !GetInput(5)->GetNumber(df) || !(df > 0)
+            || !GetInput(6)->GetNumber(fmin) || !GetInput(7)->GetInt(m_bands) || m_bands < 1
+            || m_bands > 10000 || !GetInput(8)->GetIntParam(type, 0))
             return false;
         m_len = a->GetLength();
         m_edges.assign(static_cast<std::size_t>(m_bands) + 1, 0);
@@ -171,7 +100,7 @@ public:
         if (GetOutput(1)->WaitForConsumers()->SetArrayFilled(m_bands, m_blocks, 0.0) != SPDATA_ARRAY)
             return false;
         m_step = 0;
-        return PassDone();
+        return true;
     }
 
     bool Evaluate() override
@@ -186,7 +115,8 @@ public:
             return AbortStepW(L"atom ADSET2, input A changed its length since the preparation", true, true);
         const double* x = a->GetVector(0);
         for (int i = 0; i < m_len; ++i)
-            m_work[static_cast<std::size_t>(i)] = m_weights.empty() ? x[i] : x[i] * m_weights[static_cast<std::size_t>(i)];
+            m_work[static_cast<std::size_t>(i)]
+                = m_weights.empty() ? x[i] : x[i] * m_weights[static_cast<std::size_t>(i)];
         const CSPData::ColumnPointers res = m_ppOutputValues[0]->GetMatrix();
         for (int b = 0; b < m_bands; ++b) {
             const int first = m_edges[static_cast<std::size_t>(b)];
@@ -204,45 +134,38 @@ private:
     std::vector<double> m_weights, m_work;
 };
 
-constexpr const wchar_t* kSet1Inputs[] = { L"N", L"A", L"AREF", L"HTH", L"DF", L"FMIN", L"FMAX", L"AFLOOR", nullptr };
+constexpr const wchar_t* kSet1Inputs[]
+    = { L"N", L"A", L"AREF", L"HTH", L"DF", L"FMIN", L"FMAX", L"AFLOOR", nullptr };
 constexpr const wchar_t* kSet1Outputs[] = { L"RES1", nullptr };
 
-class CSPAtomADESCADSET1 final : public CSPAtomFLT {
+class CSPAtomADESCADSET1 final : public CSPAtomADESC {
 public:
-    CSPAtomADESCADSET1()
-        : CSPAtomFLT(L"Lib_ADesc")
-    {
-    }
-
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
     {
         return MakeAtom<CSPAtomADESCADSET1>(owner, kSet1Inputs, kSet1Outputs);
     }
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (m_nState == ATOM_CREATED)
-            return PassDone();
-        if (m_nState != ATOM_HALF_PREPARED)
-            return false;
-        m_nState = ATOM_INVALID;
         const CSPData* nValue = InputData(1);
         const CSPData* a = InputData(2);
         const CSPData* fminValue = InputData(6);
         const CSPData* fmaxValue = InputData(7);
         double n = 0, df = 0, fmin = 0, fmax = 0;
         int hth = 0, kmax = 0;
-        if (!nValue || nValue->GetType() != SPDATA_NUMBER || !GetInput(1)->GetNumber(n) || !(n >= 2) || n > 1e8)
+        if (!nValue || nValue->GetType() != SPDATA_NUMBER || !GetInput(1)->GetNumber(n) || !(n >= 2)
+            || n > 1e8)
             return false;
         m_blocks = static_cast<int>(std::trunc(n));
         if (!a || a->GetType() != SPDATA_VECTOR || !GetInput(3)->GetNumber(m_ref) || !(m_ref > 0)
-            || !GetInput(4)->GetBoolParam(hth, 0) || !GetInput(5)->GetNumber(df) || !(df > 0)
-            || !fminValue || fminValue->GetType() != SPDATA_NUMBER || !GetInput(6)->GetNumber(fmin)
-            || !fmaxValue || fmaxValue->GetType() != SPDATA_NUMBER || !GetInput(7)->GetNumber(fmax)
+            || !GetInput(4)->GetBoolParam(hth, 0) || !GetInput(5)->GetNumber(df) || !(df > 0) || !fminValue
+            || fminValue->GetType() != SPDATA_NUMBER || !GetInput(6)->GetNumber(fmin) || !fmaxValue
+            || fmaxValue->GetType() != SPDATA_NUMBER || !GetInput(7)->GetNumber(fmax)
             || !GetInput(8)->GetNumberParam(m_floor, 0) || !std::isfinite(m_floor))
             return false;
         m_len = a->GetLength();
-        if (!BandBin(fmin, df, m_kmin) || !BandBin(fmax, df, kmax) || m_kmin < 0 || kmax >= m_len || m_kmin >= kmax)
+        if (!BandBin(fmin, df, m_kmin) || !BandBin(fmax, df, kmax) || m_kmin < 0 || kmax >= m_len
+            || m_kmin >= kmax)
             return false;
         m_n = kmax - m_kmin + 1;
         m_freq = BandFrequencies(m_kmin, m_n, df);
@@ -251,14 +174,15 @@ public:
         m_octave.assign(static_cast<std::size_t>(m_n), 0.0);
         if (m_freq[0] > 0)
             for (int j = 0; j < m_n; ++j)
-                m_octave[static_cast<std::size_t>(j)] = std::log2(m_freq[static_cast<std::size_t>(j)] / m_freq[0]);
+                m_octave[static_cast<std::size_t>(j)]
+                    = std::log2(m_freq[static_cast<std::size_t>(j)] / m_freq[0]);
         m_weights = hth ? HearingThresholdWeights(m_len, df) : std::vector<double>();
         m_band.assign(static_cast<std::size_t>(m_n), 0.0);
         m_first.assign(static_cast<std::size_t>(m_n), 0.0);
         if (GetOutput(1)->WaitForConsumers()->SetArrayFilled(8, m_blocks, 0.0) != SPDATA_ARRAY)
             return false;
         m_step = 0;
-        return PassDone();
+        return true;
     }
 
     bool Evaluate() override
@@ -324,7 +248,8 @@ private:
     std::vector<double> m_freq, m_octave, m_weights, m_band, m_first;
 };
 
-constexpr const wchar_t* kPar1Inputs[] = { L"TYPE", L"N", L"A", L"AW", L"AREF", L"ARANGE", L"DF", L"FMIN", L"FMAX", nullptr };
+constexpr const wchar_t* kPar1Inputs[]
+    = { L"TYPE", L"N", L"A", L"AW", L"AREF", L"ARANGE", L"DF", L"FMIN", L"FMAX", nullptr };
 constexpr const wchar_t* kPar1Outputs[] = { L"Y", L"SPG", nullptr };
 constexpr const wchar_t* kPar1Types[] = { L"RMS", L"SPG", L"SET1", nullptr };
 constexpr const wchar_t* kPar1Weightings[] = { L"NONE", L"A", nullptr };
@@ -333,35 +258,28 @@ constexpr int kPar1Columns = 9;
 // Levels this far below the loudest one stand in for bins or frames without energy.
 constexpr double kPar1Range = 120;
 
-class CSPAtomADESCADPAR1 final : public CSPAtomFLT {
+class CSPAtomADESCADPAR1 final : public CSPAtomADESC {
 public:
-    CSPAtomADESCADPAR1()
-        : CSPAtomFLT(L"Lib_ADesc")
-    {
-    }
-
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
     {
         return MakeAtom<CSPAtomADESCADPAR1>(owner, kPar1Inputs, kPar1Outputs);
     }
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (m_nState == ATOM_CREATED)
-            return PassDone();
-        if (m_nState != ATOM_HALF_PREPARED)
-            return false;
-        m_nState = ATOM_INVALID;
         const CSPData* a = InputData(3);
         int weighting = 0, kmax = 0;
         double df = 0, fmin = 0, fmax = 0;
-        if (!GetInput(1)->GetKeywordParam(m_type, kPar1Types, kPar1Rms) || !GetInput(2)->GetInt(m_blocks) || m_blocks <= 1
-            || m_blocks > 100000000 || !a || a->GetType() != SPDATA_VECTOR || !GetInput(4)->GetKeywordParam(weighting, kPar1Weightings, 0)
-            || !GetInput(5)->GetNumber(m_ref) || !(m_ref > 0))
+        if (!GetInput(1)->GetKeywordParam(m_type, kPar1Types, kPar1Rms) || !GetInput(2)->GetInt(m_blocks)
+            || m_blocks <= 1 || m_blocks > 100000000 || !a || a->GetType() != SPDATA_VECTOR
+            || !GetInput(4)->GetKeywordParam(weighting, kPar1Weightings, 0) || !GetInput(5)->GetNumber(m_ref)
+            || !(m_ref > 0))
             return false;
-        if (m_type == kPar1Set1 && (!GetInput(6)->GetNumber(m_range) || !(m_range > 0) || !std::isfinite(m_range)))
+        if (m_type == kPar1Set1
+            && (!GetInput(6)->GetNumber(m_range) || !(m_range > 0) || !std::isfinite(m_range)))
             return false;
-        if (!GetInput(7)->GetNumber(df) || !(df > 0) || !GetInput(8)->GetNumber(fmin) || !GetInput(9)->GetNumber(fmax))
+        if (!GetInput(7)->GetNumber(df) || !(df > 0) || !GetInput(8)->GetNumber(fmin)
+            || !GetInput(9)->GetNumber(fmax))
             return false;
         m_len = a->GetLength();
         if (!BandBin(fmin, df, m_kmin) || !BandBin(fmax, df, kmax))
@@ -370,22 +288,20 @@ public:
         if (m_kmin < 0 || m_n < 2 || m_kmin + m_n > m_len)
             return false;
         m_freq = BandFrequencies(m_kmin, m_n, df);
-        m_gain.assign(static_cast<std::size_t>(m_n), 1 / m_ref);
-        if (weighting == 1)
-            for (int j = 0; j < m_n; ++j)
-                m_gain[static_cast<std::size_t>(j)] *= FrequencyWeighting(m_freq[static_cast<std::size_t>(j)], kWeightingA);
+        m_gain = BandGains(m_freq, weighting == 1, 1 / m_ref);
         m_band.assign(static_cast<std::size_t>(m_n), 0.0);
         m_first.assign(static_cast<std::size_t>(m_n), 0.0);
         CSPData* y = GetOutput(1)->WaitForConsumers();
         if (m_type == kPar1Set1 ? y->SetArrayFilled(kPar1Columns, m_blocks, 0.0) != SPDATA_ARRAY
                                 : y->SetVectorFilled(m_blocks, 0.0) != SPDATA_VECTOR)
             return false;
-        if (m_type != kPar1Rms && GetOutput(2)->WaitForConsumers()->SetArrayFilled(m_n, m_blocks, 0.0) != SPDATA_ARRAY)
+        if (m_type != kPar1Rms
+            && GetOutput(2)->WaitForConsumers()->SetArrayFilled(m_n, m_blocks, 0.0) != SPDATA_ARRAY)
             return false;
         m_step = 0;
         m_hasMax = false;
         m_blockMax = 0;
-        return PassDone();
+        return true;
     }
 
     bool Evaluate() override

@@ -60,6 +60,11 @@ std::int64_t CWaveItemStream::GetLength() const
     return m_access ? m_access->GetLast() - m_access->GetFirst() : 0;
 }
 
+std::int64_t CWaveItemStream::GetFirst() const
+{
+    return m_access ? m_access->GetFirst() : 0;
+}
+
 bool CWaveItemStream::UseFrames(int n)
 {
     if (!m_access || n < 1 || n > static_cast<int>(m_floats.size()) / m_channels)

@@ -44,6 +44,8 @@ public:
     // The bound stream's rate and length in frames (0 when unbound).
     double GetSampleRate() const;
     std::int64_t GetLength() const;
+    // The first frame of the bound range (0 when unbound).
+    std::int64_t GetFirst() const;
 
     // Reads the next n samples (n <= maxFrames) into dest, widened; the number read, 0 at the
     // end of the range or after a failed transfer. Places of dest past it are untouched.

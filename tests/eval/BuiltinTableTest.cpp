@@ -277,18 +277,23 @@ TEST(BuiltinTable, RowsThatShareAHandler)
     }
 }
 
+// Every row of the language has its handler now; a row without one (a family missing from a
+// build) still fails clearly.
 TEST(BuiltinCall, AFunctionThatIsNotAvailableFailsClearly)
 {
-    auto out = Evaluate(L"PsaMeasure(1)");
+    for (const SBuiltinRow& row : GetBuiltinRows())
+        EXPECT_NE(row.handler, nullptr) << std::wstring(row.name);
+    static const SBuiltinRow rows[] = { { L"Absent", 1, 2, nullptr, {} } };
+    const CBuiltinTable table(rows);
+    auto out = Evaluate(L"Absent(1,1)", nullptr, table);
     EXPECT_FALSE(out.ok);
     EXPECT_EQ(out.error, 157);
     EXPECT_STREQ(GetErrorMessageText(out.error), L"not (yet) supported");
-    EXPECT_EQ(out.detail, L"the built-in function \"PsaMeasure\" is not (yet) supported");
+    EXPECT_EQ(out.detail, L"the built-in function \"Absent\" is not (yet) supported");
 
     // The arguments are still checked first.
-    EXPECT_EQ(Evaluate(L"PsaMeasure").error, 2);
-    EXPECT_EQ(Evaluate(L"AMUD3(1)").error, 2);
-    EXPECT_EQ(Evaluate(L"AMUD3(1,1)").error, 157);
+    EXPECT_EQ(Evaluate(L"Absent", nullptr, table).error, 2);
+    EXPECT_EQ(Evaluate(L"Absent(1,2,3)", nullptr, table).error, 3);
 }
 
 TEST(BuiltinCall, AnyMeansUpTo64Arguments)

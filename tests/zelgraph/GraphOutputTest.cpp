@@ -3,9 +3,11 @@
 #include "zelgraph/window/SPGraph.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <regex>
 
 #include "platform/Clipboard.h"
+#include "zelgraph/draw/EmfWriter.h"
 #include "zelgraph/draw/PrintSetup.h"
 
 namespace qor {
@@ -137,6 +140,101 @@ TEST(GraphOutputTest, VectorSaveWritesAnEnhancedMetafileWhateverTheExtension)
         for (const char* label : {"\n-0.5\n", "\n0.0\n", "\n0.5\n"})
             EXPECT_NE(out.find(label), std::string::npos) << label << out;
     }
+}
+
+// The clip regions a metafile file states, in order, as the record walker prints them.
+std::vector<std::string> ClipLines(const std::string& walkerOutput)
+{
+    std::vector<std::string> clips;
+    std::size_t at = 0;
+    while ((at = walkerOutput.find("CLIP ", at)) != std::string::npos) {
+        const std::size_t end = walkerOutput.find('\n', at);
+        clips.push_back(walkerOutput.substr(at, end - at));
+        at = end;
+    }
+    return clips;
+}
+
+std::string WalkMetafile(const QByteArray& data, int width, int height)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("clip.emf");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        return "cannot write";
+    file.close();
+    const std::string walker
+        = QFileInfo(QStringLiteral(QOR_TEST_FONTS_CONF)).dir().filePath("emf_walker.py").toStdString();
+    return CommandOutput("/usr/bin/python3 " + walker + " '" + path.toStdString() + "' "
+        + std::to_string(width) + " " + std::to_string(height));
+}
+
+TEST(GraphOutputTest, MetafileDrawingsKeepThePaintersClip)
+{
+    CEmfDevice device(200, 100, QSizeF(0.25, 0.25), L"QOr", L"Graphics Export");
+    {
+        QPainter p(&device);
+        p.setPen(Qt::black);
+        p.drawLine(0, 0, 199, 99); // unclipped: no region yet
+        p.setClipRect(10, 10, 50, 40);
+        p.drawRect(0, 0, 100, 100);
+        p.drawLine(0, 0, 100, 100); // the same clip is stated once
+        p.save();
+        p.translate(5, 5);
+        p.setClipRect(0, 0, 20, 20, Qt::IntersectClip); // device 5..25, within 10..60
+        p.drawRect(0, 0, 100, 100);
+        p.restore();
+        p.drawText(20, 30, QStringLiteral("x"));
+        p.setClipping(false);
+        p.drawRect(0, 0, 10, 10);
+        p.setClipping(true);
+        p.drawRect(0, 0, 10, 10);
+        p.setClipRegion(QRegion(0, 0, 10, 10) + QRegion(100, 50, 20, 30));
+        p.drawRect(0, 0, 150, 90);
+        p.setClipRect(300, 300, 10, 10, Qt::IntersectClip); // nothing left to draw in
+        p.drawRect(0, 0, 150, 90);
+    }
+    const std::string out = WalkMetafile(device.Data(), 200, 100);
+    ASSERT_EQ(out.rfind("OK\n", 0), 0u) << out;
+    const std::vector<std::string> expected { "CLIP 10 10 60 50", "CLIP 10 10 25 25", "CLIP 10 10 60 50",
+        "CLIP none", "CLIP 10 10 60 50", "CLIP 0 0 10 10;100 50 120 80", "CLIP " };
+    EXPECT_EQ(ClipLines(out), expected) << out;
+}
+
+TEST(GraphOutputTest, MetaSegmentsOfAMetafileAreClippedToTheirPane)
+{
+    auto graph = MakeGraph();
+    SSPGraphSettings* s = graph->BeginSettings();
+    for (int axis : { 0, 1 }) {
+        s->axes[axis].rangeMin = s->axes[axis].viewMin = 0;
+        s->axes[axis].rangeMax = s->axes[axis].viewMax = 100;
+    }
+    graph->EndSettings(true);
+    SMetaSegmentInfo info;
+    info.id = L"m";
+    info.x0 = 50, info.x1 = 90, info.y0 = 80, info.y1 = 20;
+    info.mode = MS_MODE_BUTTON;
+    info.caption = L"segment";
+    info.paneMask = 1;
+    graph->SetMetaSegment(info);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("graph.emf");
+    ASSERT_NE(graph->SaveImage(path.toStdWString(), 0, 0, 0, 0, 640, 480), 0);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const std::string out = WalkMetafile(file.readAll(), 640, 480);
+    ASSERT_EQ(out.rfind("OK\n", 0), 0u) << out;
+    EXPECT_NE(out.find("\nsegment\n"), std::string::npos) << out;
+    // The segment is drawn under one rectangle: the plot area's place in the picture.
+    const std::vector<std::string> clips = ClipLines(out);
+    ASSERT_FALSE(clips.empty()) << out;
+    const RECT client = graph->GetPlotArea(0)->GetClientRect();
+    int l = 0, t = 0, r = 0, b = 0;
+    ASSERT_EQ(std::sscanf(clips.front().c_str(), "CLIP %d %d %d %d", &l, &t, &r, &b), 4) << clips.front();
+    EXPECT_EQ(r - l, client.right - client.left);
+    EXPECT_EQ(b - t, client.bottom - client.top);
+    EXPECT_GT(l, 0);
+    EXPECT_GT(t, 0);
 }
 
 TEST(GraphOutputTest, ClipboardCopyOffersMetafileAndPng)

@@ -5,12 +5,39 @@ Usage: emf_walker.py FILE WIDTH HEIGHT
 Checks: the header record (type 1) comes first with the " EMF" signature at byte 40, bounds
 0, 0, WIDTH - 1, HEIGHT - 1, the file size and record count the header states; every record
 is at least 8 bytes long and a multiple of 4; the last record is EOF (14) and ends at the
-file's end. Prints "OK", then each text of an EXTTEXTOUTW record on a line of its own.
+file's end; a clip region record (EXTSELECTCLIPRGN) holds either no region data (the clip
+is reset, mode RGN_COPY) or a rectangle region whose header states its count and size, whose
+rectangles are not empty and lie within its bounds. Prints "OK", then each text of an
+EXTTEXTOUTW record on a line of its own, and each clip region as "CLIP" and its rectangles
+"l t r b" (right and bottom exclusive) separated by ";", or "CLIP none".
 """
 import struct
 import sys
 
-EMR_HEADER, EMR_EOF, EMR_EXTTEXTOUTW = 1, 14, 84
+EMR_HEADER, EMR_EOF, EMR_EXTSELECTCLIPRGN, EMR_EXTTEXTOUTW = 1, 14, 75, 84
+RGN_AND, RGN_COPY = 1, 5
+
+
+def clip_region(data, offset, rsize):
+    """The text of a clip region record."""
+    cb, mode = struct.unpack_from("<II", data, offset + 8)
+    if cb + 16 > rsize or not RGN_AND <= mode <= RGN_COPY:
+        fail("clip record at %d: %d region bytes, mode %d" % (offset, cb, mode))
+    if cb == 0:
+        if mode != RGN_COPY:
+            fail("clip reset at %d with mode %d" % (offset, mode))
+        return "CLIP none"
+    size, kind, count, rgnsize = struct.unpack_from("<IIII", data, offset + 16)
+    bounds = struct.unpack_from("<iiii", data, offset + 32)
+    if size != 32 or kind != 1 or rgnsize != 16 * count or cb != 32 + 16 * count:
+        fail("clip region header at %d: %r" % (offset, (size, kind, count, rgnsize, cb)))
+    rects = []
+    for i in range(count):
+        l, t, r, b = struct.unpack_from("<iiii", data, offset + 48 + 16 * i)
+        if l >= r or t >= b or l < bounds[0] or t < bounds[1] or r > bounds[2] or b > bounds[3]:
+            fail("clip rectangle %r outside %r" % ((l, t, r, b), bounds))
+        rects.append("%d %d %d %d" % (l, t, r, b))
+    return "CLIP " + ";".join(rects)
 
 
 def fail(message):
@@ -51,6 +78,8 @@ def main():
             nchars, offstring = struct.unpack_from("<II", data, offset + 44)
             raw = data[offset + offstring:offset + offstring + 2 * nchars]
             texts.append(raw.decode("utf-16-le"))
+        elif rtype == EMR_EXTSELECTCLIPRGN:
+            texts.append(clip_region(data, offset, rsize))
         last = rtype
         count += 1
         offset += rsize

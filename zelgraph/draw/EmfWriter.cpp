@@ -5,6 +5,7 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QRegion>
 #include <QScreen>
 #include <QTextItem>
 #include <algorithm>
@@ -21,7 +22,7 @@ namespace {
 enum : std::uint32_t {
     EMR_HEADER = 1, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_EOF = 14,
     EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19, EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24,
-    EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40,
+    EMR_EXTSELECTCLIPRGN = 75, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40,
     EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTW = 84,
 };
 constexpr std::uint32_t kSignature = 0x464D4520; // " EMF"
@@ -31,6 +32,8 @@ constexpr std::uint32_t kStockSystemFont = 0x8000000D;
 // Object slots: 0 is reserved by the format.
 enum : std::uint32_t { kPenSlot = 1, kBrushSlot = 2, kFontSlot = 3, kSlotCount = 4 };
 constexpr std::uint32_t kHeaderSize = 108;
+constexpr std::uint32_t kRgnCopy = 5;
+constexpr std::uint32_t kRgnDataHeaderSize = 32;
 
 // Little-endian record builder.
 class Record {
@@ -148,6 +151,12 @@ public:
         m_fontKey.clear();
         m_textColor = 0xFFFFFFFFu;
         m_fillMode = -1;
+        m_clipRegion = QRegion();
+        m_hasClip = false;
+        m_clipEnabled = false;
+        m_clipDirty = false;
+        m_emittedClip = QRegion();
+        m_emittedClipOn = false;
         Append(Record(EMR_SETBKMODE).U32(1)); // transparent
         Append(Record(EMR_SETTEXTALIGN).U32(24)); // left, baseline
         return true;
@@ -173,10 +182,22 @@ public:
             m_brush = state.brush();
         if (f & DirtyFont)
             m_font = state.font();
+        // A clip comes in the coordinates of the transform it was set under, which the painter
+        // hands over together with it.
+        if (f & DirtyClipRegion)
+            SetClip(state.clipOperation(), m_transform.map(state.clipRegion()));
+        if (f & DirtyClipPath)
+            SetClip(state.clipOperation(),
+                QRegion(state.clipPath().toFillPolygon(m_transform).toPolygon(), state.clipPath().fillRule()));
+        if (f & DirtyClipEnabled) {
+            m_clipEnabled = state.isClipEnabled();
+            m_clipDirty = true;
+        }
     }
 
     void drawLines(const QLineF* lines, int count) override
     {
+        FlushClip();
         SelectPen();
         for (int i = 0; i < count; ++i)
             Poly(EMR_POLYLINE, {Map(lines[i].p1()), Map(lines[i].p2())});
@@ -184,6 +205,7 @@ public:
 
     void drawRects(const QRectF* rects, int count) override
     {
+        FlushClip();
         SelectPen();
         SelectBrush();
         for (int i = 0; i < count; ++i) {
@@ -194,6 +216,7 @@ public:
 
     void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
     {
+        FlushClip();
         std::vector<QPoint> mapped;
         mapped.reserve(static_cast<std::size_t>(count));
         for (int i = 0; i < count; ++i)
@@ -210,6 +233,7 @@ public:
 
     void drawPath(const QPainterPath& path) override
     {
+        FlushClip();
         const QList<QPolygonF> parts = path.toSubpathPolygons(m_transform);
         if (parts.isEmpty())
             return;
@@ -237,6 +261,7 @@ public:
 
     void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags) override
     {
+        FlushClip();
         const QImage source = image.copy(sr.toAlignedRect()).convertToFormat(QImage::Format_RGB32);
         if (source.isNull())
             return;
@@ -258,6 +283,7 @@ public:
 
     void drawTextItem(const QPointF& p, const QTextItem& item) override
     {
+        FlushClip();
         const QString text = item.text();
         if (text.isEmpty())
             return;
@@ -331,6 +357,49 @@ private:
             rec.U32(static_cast<std::uint32_t>(poly.size()));
         for (const QPoint& p : all)
             rec.I32(p.x()).I32(p.y());
+        Append(std::move(rec));
+    }
+
+    void SetClip(Qt::ClipOperation operation, const QRegion& region)
+    {
+        if (operation == Qt::NoClip) {
+            m_clipRegion = QRegion();
+            m_hasClip = false;
+        } else {
+            m_clipRegion = operation == Qt::IntersectClip && m_hasClip ? m_clipRegion.intersected(region) : region;
+            m_hasClip = true;
+            m_clipEnabled = true;
+        }
+        m_clipDirty = true;
+    }
+
+    // The clip in force before a drawing record: the device's region as rectangles (right and
+    // bottom exclusive), or no region at all for an unclipped drawing. Written only on change.
+    void FlushClip()
+    {
+        if (!m_clipDirty)
+            return;
+        m_clipDirty = false;
+        const bool on = m_clipEnabled && m_hasClip;
+        if (on == m_emittedClipOn && (!on || m_clipRegion == m_emittedClip))
+            return;
+        m_emittedClipOn = on;
+        m_emittedClip = m_clipRegion;
+        Record rec(EMR_EXTSELECTCLIPRGN);
+        if (!on) {
+            rec.U32(0).U32(kRgnCopy);
+            Append(std::move(rec));
+            return;
+        }
+        const auto count = static_cast<std::uint32_t>(m_clipRegion.rectCount());
+        rec.U32(kRgnDataHeaderSize + 16 * count).U32(kRgnCopy);
+        const auto exclusive = [&rec](const QRect& r) {
+            rec.I32(r.left()).I32(r.top()).I32(r.left() + r.width()).I32(r.top() + r.height());
+        };
+        rec.U32(kRgnDataHeaderSize).U32(1).U32(count).U32(16 * count);
+        exclusive(m_clipRegion.boundingRect());
+        for (const QRect& r : m_clipRegion)
+            exclusive(r);
         Append(std::move(rec));
     }
 
@@ -444,6 +513,13 @@ private:
     QByteArray m_fontKey;
     std::uint32_t m_textColor = 0xFFFFFFFFu;
     int m_fillMode = -1;
+    // The clip as the painter has it (device pixels) and as the file has it last.
+    QRegion m_clipRegion;
+    bool m_hasClip = false;
+    bool m_clipEnabled = false;
+    bool m_clipDirty = false;
+    QRegion m_emittedClip;
+    bool m_emittedClipOn = false;
     QByteArray m_body;
     int m_records = 0;
     QByteArray m_data;

@@ -1,6 +1,7 @@
 // An enhanced-metafile (EMF) file writer: a paint device whose engine turns what a painter
 // draws into EMF records (objects, polylines, polygons, UTF-16 text and device-independent
-// bitmaps) in device pixels of the device's size. The header carries the bounds in pixels,
+// bitmaps) in device pixels of the device's size, each drawing under the painter's clip
+// region (a region selected before it, none when unclipped). The header carries the bounds in pixels,
 // the frame in 0.01 mm of the reference screen and the two-part description.
 #pragma once
 

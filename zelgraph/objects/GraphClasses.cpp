@@ -33,15 +33,15 @@ int ScaledPixel(double value, double low, double high, int extent)
 }
 } // namespace
 
-int CCursor::GetScreenX(const RECT& rect) const
+int CCursor::ScreenXOf(double value, const RECT& rect) const
 {
-    int x = ScaledPixel(GetX(), GetVisibleXMin(), GetVisibleXMax(), rect.Width()) + rect.left;
+    int x = ScaledPixel(value, GetVisibleXMin(), GetVisibleXMax(), rect.Width()) + rect.left;
     return std::clamp(x, static_cast<int>(rect.left), std::max<int>(rect.left, rect.right - 1));
 }
 
-int CCursor::GetScreenY(const RECT& rect) const
+int CCursor::ScreenYOf(double value, const RECT& rect) const
 {
-    int y = rect.bottom - ScaledPixel(GetY(), GetVisibleYMin(), GetVisibleYMax(), rect.Height()) - 1;
+    int y = rect.bottom - ScaledPixel(value, GetVisibleYMin(), GetVisibleYMax(), rect.Height()) - 1;
     return std::clamp(y, static_cast<int>(rect.top), std::max<int>(rect.top, rect.bottom - 1));
 }
 

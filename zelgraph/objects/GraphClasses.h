@@ -97,8 +97,11 @@ public:
     // Moves to the data position (x, y).
     virtual void MoveTo(double x, double y) = 0;
     // Pixel column and row of the data position in a rectangle, limited to the rectangle.
-    int GetScreenX(const RECT& rect) const;
-    int GetScreenY(const RECT& rect) const;
+    int GetScreenX(const RECT& rect) const { return ScreenXOf(GetX(), rect); }
+    int GetScreenY(const RECT& rect) const { return ScreenYOf(GetY(), rect); }
+    // The same for any data position, by the cursor's visible intervals.
+    int ScreenXOf(double x, const RECT& rect) const;
+    int ScreenYOf(double y, const RECT& rect) const;
 
     int GetIndex() const { return m_index; }
     void SetIndex(int index) { m_index = index; }

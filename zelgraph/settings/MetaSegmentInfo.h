@@ -83,6 +83,9 @@ struct SMetaSegmentInfo : SSPSettings {
     bool invertWhenActive = true;
     bool activated = false;
     bool modified = false;
+    // The panes that show the segment (bit i: pane index i). The graph's list keeps it; the
+    // field assignment leaves it alone.
+    unsigned paneMask = 0;
     int optionWord = 0;
     std::array<double, kMetaSegmentStatistics> statistics {};
     std::wstring unit;

@@ -132,6 +132,8 @@ public:
     bool IsWaterfallPane() const { return m_waterfallPane; }
 
     CCursorPair* GetCursorPair() const { return m_cursorPair.get(); }
+    // A scratch context for the cursor pair's pixel operations; the pane repaints after.
+    bool WithPairContext(const std::function<bool(CGdiDC&)>& operation);
     CCursor* GetPlayCursor() const { return m_playCursor.get(); }
     // The points of a polygon selection being drawn (drawn inverted over the plot).
     std::vector<POINT>& PolygonPoints() { return m_polygon; }
@@ -230,8 +232,6 @@ private:
     LRESULT SendToGraph(std::uint32_t message, WPARAM wParam, LPARAM lParam);
     LPARAM Self() const { return reinterpret_cast<LPARAM>(this); }
     void NotifyCursorShell(unsigned eventId, int index);
-    // A scratch context for the cursor pair's pixel operations.
-    bool WithPairContext(const std::function<bool(CGdiDC&)>& operation);
     // The moving cursor: the first of cursor 1 and 2 switched on and selected, or null.
     CCursor* MovingCursor() const;
     void ShowTip(const std::wstring& text, POINT point, bool flipAtScreenEdge);

@@ -115,8 +115,10 @@ void CGOCursorWnd::keyPressEvent(QKeyEvent* event)
     m_eventModifiers = event->modifiers();
     m_haveEventModifiers = true;
     const int flags = event->isAutoRepeat() ? kKeyWasDown : 0;
+    // A key passed on goes to the graph with the modifiers it was pressed with.
     if (!OnKeyDown(key, 1, flags))
-        PostToGraph(WM_KEYDOWN, static_cast<WPARAM>(key), flags);
+        if (QWidget* graph = parentWidget())
+            PostWindowMessage(graph, MakeMessage(WM_KEYDOWN, static_cast<WPARAM>(key), flags, event->modifiers()));
     m_haveEventModifiers = false;
 }
 

@@ -346,42 +346,10 @@ bool CSPGraph::event(QEvent* e)
                 OnInputData(input, m->message.wParam, m->message.lParam);
             return true;
         }
-        if (OnPaneMessage(m->message.message, m->message.lParam))
+        if (OnPaneMessage(m->message))
             return true;
     }
     return QWidget::event(e);
-}
-
-bool CSPGraph::OnPaneMessage(std::uint32_t message, LPARAM lParam)
-{
-    if (message == UWM_GRAPH_VIEW_CHANGED) {
-        ApplyViewFrame(static_cast<int>(lParam));
-        return true;
-    }
-    int pane = -1;
-    for (int i = 0; i < kMaxPanes; ++i)
-        if (lParam != 0 && reinterpret_cast<LPARAM>(m_plotAreas[i].get()) == lParam)
-            pane = i;
-    struct PaneAction {
-        std::uint32_t message;
-        void (*action)(CSPGraph&, int pane);
-    };
-    static constexpr PaneAction kActions[] = {
-        {UWM_GRAPH_PANE_ACTIVATED, [](CSPGraph& g, int i) { g.SetActivePane(i); }},
-        {UWM_GRAPH_NEXT_PANE, [](CSPGraph& g, int) { g.ActivateNextPane(); }},
-        {UWM_GRAPH_PREVIOUS_PANE, [](CSPGraph& g, int) { g.ActivatePreviousPane(); }},
-        {UWM_GRAPH_NEXT_FUNCTION, [](CSPGraph& g, int i) { g.NextFunction(g.GetPlotArea(i)); }},
-        {UWM_GRAPH_PREVIOUS_FUNCTION, [](CSPGraph& g, int i) { g.PreviousFunction(g.GetPlotArea(i)); }},
-        {UWM_GRAPH_CURSOR_MOVED, [](CSPGraph& g, int i) { g.CoupleCursors(i); }},
-    };
-    if (pane < 0)
-        return false;
-    for (const PaneAction& row : kActions)
-        if (row.message == message) {
-            row.action(*this, pane);
-            return true;
-        }
-    return false;
 }
 
 void CSPGraph::CoupleCursors(int pane)

@@ -116,6 +116,7 @@ public:
     CScale& GetScale(int k, int pane) { return *m_scales[k][pane]; }
     CGrid& GetGrid(int k, int pane) { return *m_grids[k][pane]; }
     CLabel& GetPaneLabels(int k, int pane) { return *m_paneLabels[k][pane]; }
+    CSegments& GetPaneSegments(int pane) { return *m_segments[static_cast<std::size_t>(pane)]; }
     virtual void Layout(int flag);
 
     // Output (GraphOutput.cpp). The graph rendered into a target rectangle of any context in
@@ -134,6 +135,38 @@ public:
     // pane, wrapping around (GraphCursorOps.cpp).
     void NextFunction(CGOCursorWnd* plotArea) { StepFunction(plotArea, 1); }
     void PreviousFunction(CGOCursorWnd* plotArea) { StepFunction(plotArea, -1); }
+    // Cursor n (1 or 2) of every pane with a window to the data position; mode 1 also
+    // selects that cursor, any other mode but 0 deselects it. True when a cursor moved or a
+    // selection changed (GraphCursorOps.cpp).
+    bool SetCursorPosition(int n, double x, double y, int mode);
+    // The cursor state of a pane's pair on the "Cursors" output (20 values); the pair's
+    // pending event is read and reset. Nothing while the output is synchronised.
+    void UpdateCursorOutput(CCursorPair& pair);
+    // The play cursor of every pane with a window in the mask (−1 all) to the data position,
+    // shown; its y is the middle of the pane's y view unless the settings let it follow y.
+    // A play cursor already at that pixel stays as it is.
+    void SetPlayCursor(double x, double y, int paneMask);
+    void HidePlayCursor();
+    // The x, y and z views into the current settings (only the any-change bit is raised, so
+    // later apply passes keep the view the user chose).
+    void SetViews(double xMin, double xMax, double yMin, double yMax, double zMin, double zMax);
+    // The scale, z label and z title windows of a pane (index, −1 every pane of the mask)
+    // repaint.
+    void RefreshPaneScales(int index);
+
+    // Script items of the context menu: "*" a separator, ">title" opens a submenu, "<" closes
+    // it, any other text an item. Items are numbered from 0 counting items only.
+    struct SMenuItemInfo {
+        std::wstring text;
+        int enabled = 1;
+        int checked = 0;
+    };
+    // Replaces the items (none for null), each enabled and unchecked.
+    void SetPopupItems(const std::vector<std::wstring>* texts);
+    // Item number's states, −1 keeping one; a number past the last item changes nothing.
+    void SetPopupItemState(int number, int enabled, int checked);
+    const std::vector<SMenuItemInfo>& GetPopupItems() const { return m_popupItems; }
+
     // The data set the cursors of a pane (0-based index) are bound to, or null.
     CDataSet* GetBoundDataSet(int index) const
     {
@@ -164,6 +197,27 @@ public:
     // pane mask is set.
     void SetSelectionInPanes(const SSPSelectionSettings& settings);
     bool ListSelections(CShellTable* table) const;
+
+    // Meta segments (GraphPaneEvents.cpp): one record per name, each with its own pane mask.
+    // A record of a known name is assigned from the new one and takes its pane mask (panes
+    // that left the mask drop the segment); every pane in use and in the mask creates or
+    // updates its segment.
+    void SetMetaSegment(const SMetaSegmentInfo& record);
+    int GetMetaSegmentCount() const { return static_cast<int>(m_metaSegments.size()); }
+    const SMetaSegmentInfo* GetMetaSegmentRecord(int index) const
+    {
+        return index >= 0 && index < GetMetaSegmentCount() ? m_metaSegments[static_cast<std::size_t>(index)].get()
+                                                           : nullptr;
+    }
+    // The 0-based position of a record in the list, −1 when there is none of that name.
+    int FindMetaSegmentIndex(const std::wstring& id) const;
+
+    // Keys (GraphPaneEvents.cpp). A key the panes passed on becomes the script's KEY event
+    // (key code, + 0x10000 with Ctrl, + 0x20000 with Shift) for the keys scripts see, and for
+    // any key with Ctrl; true when the key was taken (the graph's display has a shell).
+    bool OnKeyDown(int key, Qt::KeyboardModifiers held);
+    // Ctrl going down (lParam not negative) or up, for every pane in the pane mask.
+    void OnModifierKey(int key, LPARAM lParam);
 
     // Active pane (0-based index, −1 none).
     int GetActivePane() const { return m_activePane; }
@@ -199,8 +253,16 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     // UWM_INPUT_DATA from one of the inputs (wParam the input).
     virtual void OnInputData(CSPIn* input, WPARAM wParam, LPARAM lParam);
-    // The messages of the panes the graph acts on (lParam the pane window); false for others.
-    bool OnPaneMessage(std::uint32_t message, LPARAM lParam);
+    // The messages of the panes the graph acts on; false for others.
+    bool OnPaneMessage(const Message& message);
+    // Keys on the graph itself: KEY for the keys above and, for a printable character, the
+    // second KEY event with the character.
+    void keyPressEvent(QKeyEvent* event) override;
+    // The wheel (also over a pane, which passes it on) is WHEEL: the delta in the high word,
+    // the MK_ key flags in the low word.
+    void wheelEvent(QWheelEvent* event) override;
+    // The keyboard modifiers held now (keys posted without their modifiers).
+    virtual Qt::KeyboardModifiers HeldModifiers() const;
 
 private:
     struct NamedInput {
@@ -216,6 +278,18 @@ private:
     // The view frame of a pane (1-based number) becomes the graph's x and y view, in its record
     // and in every pane; false for a number that names no pane of the graph.
     bool ApplyViewFrame(int paneNumber);
+    // Selection messages of the pane with that 1-based number (GraphPaneEvents.cpp).
+    void OnSelectionMessage(std::uint32_t message, int paneNumber, const std::wstring& text);
+    // Meta-segment messages; the segment is looked up among the panes' segments, so a
+    // segment deleted while its message was queued is never touched.
+    void OnMetaSegmentMessage(std::uint32_t message, LPARAM segment);
+    CMetaSegment* FindPaneMetaSegment(LPARAM segment) const;
+    // Activates or deactivates the record at index in every pane in use and in its mask and
+    // tells the shell MSSELECT or MSDESELECT; nothing when it already is so.
+    void SetMetaSegmentActive(std::size_t index, bool active);
+    // An event for the shell of the graph's display, the graph as sender; 0 without one.
+    int NotifyShell(unsigned eventId, long value, std::unique_ptr<std::wstring> text = nullptr) const;
+    bool PaneInUse(int index) const { return PaneInMask(index) && m_plotAreas[static_cast<std::size_t>(index)]->IsWindow(); }
     int RemoveInputEntry(std::size_t index);
     int RemoveOutputEntry(std::size_t index);
     bool PaneInMask(int index) const;
@@ -270,6 +344,7 @@ private:
     void BindCursors();
     void StepFunction(CGOCursorWnd* plotArea, int step);
     std::array<CDataSet*, kMaxPanes> m_boundDataSets {};
+    std::vector<SMenuItemInfo> m_popupItems;
     void RenderChild(CGOWnd* child, CGdiDC& dc, const RECT& target, int colorMode) const;
 
     // The layout pass (GraphLayout.cpp): cells in client pixels, [PW_COUNT] the plot area.

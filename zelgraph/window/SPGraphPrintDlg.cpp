@@ -1,5 +1,6 @@
 #include "zelgraph/window/SPGraphPrintDlg.h"
 
+
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -16,6 +17,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "zelgraph/draw/PrinterBlocks.h"
 #include "zelgraph/window/PrintPreviewButton.h"
 
 namespace qor {
@@ -135,16 +137,14 @@ float CSPGraphPrintDlg::EditValue(const QLineEdit* edit) const
 
 void CSPGraphPrintDlg::ReadPageSize()
 {
-    QPageSize page(QPageSize::A4);
-    const QString name = m_printer->currentText();
-    if (!name.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) {
-        const QPrinterInfo info = name.isEmpty() ? QPrinterInfo::defaultPrinter() : QPrinterInfo::printerInfo(name);
-        if (!info.isNull() && info.defaultPageSize().isValid())
-            page = info.defaultPageSize();
-    }
-    const QSizeF mm = page.size(QPageSize::Millimeter);
-    float w = static_cast<float>(mm.width() / 10);
-    float h = static_cast<float>(mm.height() / 10);
+    // The paper of the chosen printer's mode (A4 when the printer is unknown).
+    std::unique_ptr<SPrinterNames> names;
+    std::unique_ptr<SPrinterMode> mode;
+    QSizeF cm(21, 29.7);
+    if (GetPrinterSetupBlocks(m_printer->currentText().toStdWString(), &names, &mode))
+        cm = GetPaperSizeCm(*mode);
+    float w = static_cast<float>(cm.width());
+    float h = static_cast<float>(cm.height());
     if (m_orientation->checkedId() == 1)
         std::swap(w, h);
     m_pageWidth = w;
