@@ -52,6 +52,7 @@ struct tCOMMAND_EX {
     const wchar_t* defaultResult; // null: none
     const wchar_t* optionLetters; // null: any option passes
     ShellQuickHandler quick = nullptr; // null: none
+    bool numberAsText = false; // the handler may give a scalar number as text (SCommandCall)
 };
 
 // One row of the command table: the command word and its descriptor.

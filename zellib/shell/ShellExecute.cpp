@@ -283,8 +283,11 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
     std::wstring& text = result ? *result : scratch->result;
     text.clear();
     bool numberAsText = false;
-    bool* const mayTakeNumberAsText
-        = MayTakeNumberAsText(sub, hasTarget, interpret, target) ? &numberAsText : nullptr;
+    // Only for the commands that can give it, so that other statements pay nothing.
+    bool* const mayTakeNumberAsText = statement.HasFlag(MSF_BUILTIN) && statement.builtin
+            && statement.builtin->numberAsText && MayTakeNumberAsText(sub, hasTarget, interpret, target)
+        ? &numberAsText
+        : nullptr;
     RunCommandText(statement, commandText, sub, sub || hasTarget || interpret, *scratch, text, run, mayTakeNumberAsText);
     if (run.end != StatementEnd::checks)
         return;
