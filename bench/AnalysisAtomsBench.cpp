@@ -6,75 +6,15 @@
 
 #include "Recording.h"
 
-#include <cmath>
-#include <memory>
 #include <vector>
 
-#include "zelatom/AtomPrototypes.h"
-#include "zellib/spu/AtomRegistry.h"
-#include "zellib/spu/SPAtom.h"
-#include "zellib/spu/SPUnit.h"
+#include "AtomChain.h"
 
 namespace qor {
 namespace {
 
+using bench::CAtomChain;
 using bench::Recording;
-
-const CAtomPrototypeRegistry& Registry()
-{
-    static CAtomPrototypeRegistry registry;
-    if (registry.GetCount() == 0)
-        RegisterAtomPrototypes(registry);
-    return registry;
-}
-
-// A chain of atoms fed a frame through an output of its own.
-class CChain {
-public:
-    CChain()
-    {
-        CSPData* d = m_source.Lock();
-        d->SetVectorFilled(1, 0);
-        m_source.Unlock(false);
-    }
-    CSPAtom* Add(const wchar_t* type)
-    {
-        m_atoms.push_back(Registry().Find(type)->Create(&m_owner));
-        return m_atoms.back().get();
-    }
-    void SetFrame(const double* x, int n)
-    {
-        CSPData* d = m_source.Lock();
-        if (d->GetLength() != n)
-            d->SetVector(n, x);
-        else
-            std::copy(x, x + n, d->GetVector(0));
-        m_source.Unlock(false);
-    }
-    CSPOut* Source() { return &m_source; }
-    bool Prepare()
-    {
-        for (int pass = 0; pass < 2; ++pass)
-            for (auto& atom : m_atoms)
-                if (!atom->Prepare())
-                    return false;
-        for (auto& atom : m_atoms)
-            atom->Start();
-        return true;
-    }
-    void Step()
-    {
-        for (auto& atom : m_atoms) {
-            atom->Evaluate();
-            atom->EndStep();
-        }
-    }
-
-private:
-    CSPUnit m_owner;
-    CSPOut m_source;
-    std::vector<std::unique_ptr<CSPAtom>> m_atoms;
-};
 
 void BM_WindowLpc16_10min16k(benchmark::State& state)
 {
@@ -82,7 +22,7 @@ void BM_WindowLpc16_10min16k(benchmark::State& state)
     constexpr int kHop = 80; // 5 ms
     const std::vector<double>& x = Recording();
     const int frames = static_cast<int>((x.size() - kFrame) / kHop) + 1;
-    CChain chain;
+    CAtomChain chain;
     chain.SetFrame(x.data(), kFrame);
     CSPAtom* window = chain.Add(L"WINDOW");
     window->GetInput(1)->Connect(chain.Source());
@@ -110,7 +50,7 @@ void BM_SpectrumPeaks_10min16k(benchmark::State& state)
     constexpr int kHop = 160;
     const std::vector<double>& x = Recording();
     const int frames = static_cast<int>((x.size() - kFrame) / kHop) + 1;
-    CChain chain;
+    CAtomChain chain;
     chain.SetFrame(x.data(), kFrame);
     CSPAtom* spectrum = chain.Add(L"SPECTRUM");
     spectrum->GetInput(1)->Connect(chain.Source());

@@ -1,14 +1,13 @@
-// The spectral work of a SPECTRUM atom over a long recording: 10 minutes of 16 kHz audio, one
-// 512-point level spectrum every 10 ms (scaled frame, real FFT, power in dB per bin), and the
-// FFT alone on the same frames. bench/dsp/run.sh times Praat and numpy on the same signal.
+// A SPECTRUM atom over a long recording, run as an atom (ports, fetch and release included):
+// 10 minutes of 16 kHz audio, one 512-point level spectrum with its phases every 10 ms, and
+// the FFT alone on the same frames. bench/dsp/run.sh times Praat and numpy on the same signal.
 #include <benchmark/benchmark.h>
 
 #include "Recording.h"
 
-#include <cmath>
-#include <limits>
 #include <vector>
 
+#include "AtomChain.h"
 #include "eval/RealFFT.h"
 
 namespace qor {
@@ -17,27 +16,25 @@ namespace {
 constexpr int kFrame = 512;
 constexpr int kHop = 160;
 
+using bench::CAtomChain;
 using bench::Recording;
 
 void BM_SpectrumFrames_10min16k(benchmark::State& state)
 {
     const std::vector<double>& x = Recording();
     const int frames = static_cast<int>((x.size() - kFrame) / kHop) + 1;
-    CRealFFT fft(kFrame);
-    std::vector<double> packed(kFrame + 2), levels(kFrame / 2 + 1);
-    const double f = 2.0 / kFrame;
-    const double dB = 10 / std::log(10.0);
+    CAtomChain chain;
+    chain.SetFrame(x.data(), kFrame);
+    CSPAtom* spectrum = chain.Add(L"SPECTRUM");
+    spectrum->GetInput(1)->Connect(chain.Source());
+    if (!chain.Prepare()) {
+        state.SkipWithError("preparation failed");
+        return;
+    }
     for (auto _ : state) {
         for (int j = 0; j < frames; ++j) {
-            const double* frame = x.data() + static_cast<std::size_t>(j) * kHop;
-            for (int i = 0; i < kFrame; ++i)
-                packed[i] = frame[i] * f;
-            fft.Forward(packed.data());
-            for (int k = 0; k <= kFrame / 2; ++k) {
-                const double p = packed[2 * k] * packed[2 * k] + packed[2 * k + 1] * packed[2 * k + 1];
-                levels[k] = dB * std::log(std::max(p, std::numeric_limits<double>::min()));
-            }
-            benchmark::DoNotOptimize(levels.data());
+            chain.SetFrame(x.data() + static_cast<std::size_t>(j) * kHop, kFrame);
+            chain.Step();
         }
     }
     state.SetItemsProcessed(state.iterations() * frames);

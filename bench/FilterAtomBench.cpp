@@ -114,11 +114,21 @@ struct SWaveWorld {
         return true;
     }
 
-    // A unit of the definition, run inline; null when it cannot be built.
-    std::unique_ptr<CSPUnit> MakeUnit(const wchar_t* definition, int& code)
+    // A unit of the definition, run inline or on its own thread; null when it cannot be built.
+    std::unique_ptr<CSPUnit> MakeUnit(const wchar_t* definition, int& code, bool inlineRun = true)
     {
         CriticalSectionLock hold(env->GetLock());
-        return CSPUnit::Create(definition, L"u", {}, nullptr, shell, true, code);
+        return CSPUnit::Create(definition, L"u", {}, nullptr, shell, inlineRun, code);
+    }
+
+    // Waits for the next event of a unit on its own thread (its STOP at the end of a run);
+    // the benchmark's thread takes the shell's messages.
+    void WaitForEvent()
+    {
+        while (shell->GetQueuedEventCount() == 0)
+            shell->WaitMessageCommand(true);
+        shell->SetState(SHELL_MSG_POLL);
+        shell->TakeQueuedMessage();
     }
 
     ~SWaveWorld()
@@ -145,8 +155,10 @@ struct SWaveWorld {
     CShell* shell = nullptr;
 };
 
-// Runs a fresh unit of the definition over the whole item: steps until it stops (or steps).
-void RunUnit(benchmark::State& state, const wchar_t* definition, int frames, int steps)
+// Runs a fresh unit of the definition over the whole item: steps until it stops (or steps),
+// inline or on the unit's own thread (as scripts run units: RUN, then its STOP back at the
+// shell; benchmarks of those take wall-clock time, the work not being on their thread).
+void RunUnit(benchmark::State& state, const wchar_t* definition, int frames, int steps, bool onItsThread = false)
 {
     SWaveWorld world(frames);
     if (!world.ok) {
@@ -156,16 +168,24 @@ void RunUnit(benchmark::State& state, const wchar_t* definition, int frames, int
     for (auto _ : state) {
         state.PauseTiming();
         int code = 0;
-        std::unique_ptr<CSPUnit> unit = world.MakeUnit(definition, code);
+        std::unique_ptr<CSPUnit> unit = world.MakeUnit(definition, code, !onItsThread);
         if (!unit) {
             state.SkipWithError(("the unit could not be built: " + std::to_string(code)).c_str());
             return;
         }
+        if (onItsThread)
+            world.shell->AddItem(L"u", unit.get(), MakeItemWord(ITEM_SPU, 0));
         state.ResumeTiming();
         unit->Control(world.shell, UWM_UNIT_RUN, code, steps);
+        if (onItsThread)
+            world.WaitForEvent();
         state.PauseTiming();
         unit->Control(world.shell, UWM_UNIT_EXIT, code, 0);
+        if (onItsThread)
+            world.WaitForEvent();
         unit->GetState(true);
+        if (onItsThread)
+            world.shell->GetItems().Remove(world.shell->FindItemNode(L"u", ITEM_SPU));
         unit.reset();
         state.ResumeTiming();
     }
@@ -180,6 +200,12 @@ void BM_FfanaFfsynUnit(benchmark::State& state)
     RunUnit(state, L"FfAnaSyn", kBlocks * kBlock, kBlocks);
 }
 BENCHMARK(BM_FfanaFfsynUnit)->Unit(benchmark::kMillisecond);
+
+void BM_FfanaFfsynOnItsThread(benchmark::State& state)
+{
+    RunUnit(state, L"FfAnaSyn", kBlocks * kBlock, kBlocks, true);
+}
+BENCHMARK(BM_FfanaFfsynOnItsThread)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_MulacGaGsUnit(benchmark::State& state)
 {

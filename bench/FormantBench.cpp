@@ -5,6 +5,8 @@
 //   (pole pairs between 90 Hz and 7910 Hz narrower than 600 Hz), then "FORMANTS" over all.
 // bench/eval/formants.sh times Praat's To LPC (autocorrelation) and To Formant (burg) on the
 // same signal in the same run.
+// - BM_F0AC_10min16k: the pitch track of the whole signal by "F0AC" (10 ms, 75 to 400 Hz, three
+//   periods); bench/pitch/builtin.sh times Praat's To Pitch (ac) with the same parameters.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -151,6 +153,23 @@ void BM_FormantTracks_10min16k(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * FrameCount());
 }
 BENCHMARK(BM_FormantTracks_10min16k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_F0AC_10min16k(benchmark::State& state)
+{
+    CFrameResolver resolver;
+    resolver.numbers[L"x"].SetVector(Vowel().data(), kSamples);
+    CExEval eval(&resolver);
+    qorNumber track;
+    for (auto _ : state) {
+        if (!Evaluate(eval, L"F0AC(x, 16000, 0.01, 75, 400, 3, 15, 0.03, 0.45, 0.01, 0.35, 0.14)", track)) {
+            state.SkipWithError("F0AC failed");
+            return;
+        }
+        benchmark::DoNotOptimize(track.GetValue(0, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * track.GetRows());
+}
+BENCHMARK(BM_F0AC_10min16k)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace qor

@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <utility>
 
 #include "zellib/base/PowerOfTwo.h"
@@ -25,23 +26,23 @@ public:
                 fftw_destroy_plan(entry.second);
     }
 
-    fftw_plan Get(EFFTWKind kind, int n)
+    fftw_plan Get(EFFTWKind kind, int n, EFFTWPlanning planning)
     {
         std::lock_guard hold(m_lock);
-        const auto key = std::make_pair(static_cast<int>(kind), n);
+        const bool measured = planning == EFFTWPlanning::Measured && IsPowerOfTwo(n) && n <= kMeasuredLimit;
+        const auto key = std::make_tuple(static_cast<int>(kind), n, measured);
         if (auto it = m_plans.find(key); it != m_plans.end())
             return it->second;
-        fftw_plan plan = Make(kind, n);
+        fftw_plan plan = Make(kind, n, measured ? FFTW_MEASURE : FFTW_ESTIMATE);
         m_plans.emplace(key, plan);
         return plan;
     }
 
 private:
-    static fftw_plan Make(EFFTWKind kind, int n)
+    static fftw_plan Make(EFFTWKind kind, int n, unsigned flags)
     {
         if (n < 1)
             return nullptr;
-        const unsigned flags = (IsPowerOfTwo(n) && n <= kMeasuredLimit ? FFTW_MEASURE : FFTW_ESTIMATE);
         // Scratch arrays for the planner; measurement overwrites them.
         const std::size_t complexCount = static_cast<std::size_t>(n) + 2;
         std::unique_ptr<fftw_complex, SFFTWFree> a(fftw_alloc_complex(complexCount));
@@ -68,7 +69,7 @@ private:
     }
 
     std::mutex m_lock;
-    std::map<std::pair<int, int>, fftw_plan> m_plans;
+    std::map<std::tuple<int, int, bool>, fftw_plan> m_plans;
 };
 
 CPlanCache& Plans()
@@ -79,9 +80,9 @@ CPlanCache& Plans()
 
 } // namespace
 
-fftw_plan GetFFTWPlan(EFFTWKind kind, int n)
+fftw_plan GetFFTWPlan(EFFTWKind kind, int n, EFFTWPlanning planning)
 {
-    return Plans().Get(kind, n);
+    return Plans().Get(kind, n, planning);
 }
 
 } // namespace qor

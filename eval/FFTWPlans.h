@@ -16,8 +16,15 @@ enum class EFFTWKind : int {
     CosineIII, // n reals, DCT-III without normalisation (FFTW_REDFT01)
 };
 
-// The plan of that kind for length n (n >= 1), or null when FFTW cannot make one. Any thread.
-fftw_plan GetFFTWPlan(EFFTWKind kind, int n);
+// How a plan is chosen: by measuring candidate transforms (the fastest plan, at a planning cost
+// of up to a few tenths of a second per length on a busy machine) or by FFTW's estimate (made at
+// once, executing a little slower).
+enum class EFFTWPlanning : int { Measured, Estimated };
+
+// The plan of that kind for length n (n >= 1), or null when FFTW cannot make one. Measured
+// plans are made for powers of two up to 65536, estimated ones for other lengths and whenever
+// asked for. Any thread.
+fftw_plan GetFFTWPlan(EFFTWKind kind, int n, EFFTWPlanning planning = EFFTWPlanning::Measured);
 
 // fftw_malloc'ed storage released with fftw_free.
 struct SFFTWFree {

@@ -45,6 +45,9 @@ public:
     int GetFactor() const { return m_factor; }
     int GetDenominatorOrder() const { return m_na; }
     int GetNumeratorOrder() const { return m_nb; }
+    // a[0..na] and b[0..nb] (empty for an order of 0).
+    const std::vector<double>& GetDenominator() const { return m_a; }
+    const std::vector<double>& GetNumerator() const { return m_b; }
 
 private:
     // The loop of Step over n inputs with the outputs written to dst; the outputs delivered.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 namespace qor {
 
@@ -11,17 +12,6 @@ namespace {
 constexpr double kGlottalPulse[] = { 0.0, 0.8, 0.1, -0.2, -0.05, -0.02, -0.01, 0.0 };
 
 } // namespace
-
-double LatticeStep(double x, const double* k, double* s, double gain, int n)
-{
-    double f = x;
-    for (int m = n; m >= 1; --m) {
-        f -= k[m - 1] * s[m - 1];
-        s[m] = k[m - 1] * f + s[m - 1];
-    }
-    s[0] = f;
-    return f * gain;
-}
 
 CLpcSynthesizer::CLpcSynthesizer(int flags, double rate, int frameLength, double f0Value, double gainValue)
     : m_flags(flags)
@@ -116,8 +106,12 @@ void CLpcSynthesizer::NextExcitation(bool seed)
     if (m_countdown <= 0) {
         if (m_f0 > 0) {
             m_pulseIndex = 1;
-            // An F0 above twice the rate would round the period to 0: one sample is the least.
-            m_countdown = std::max(1, static_cast<int>(m_rate / m_f0 + 0.5));
+            // An F0 above twice the rate would round the period to 0: one sample is the least;
+            // an F0 so low that the period passes the counter's range gets the longest period.
+            const double period = m_rate / m_f0 + 0.5;
+            m_countdown = period < std::numeric_limits<int>::max()
+                ? std::max(1, static_cast<int>(period))
+                : std::numeric_limits<int>::max();
         } else {
             if (m_pulseIndex > 0)
                 std::fill(m_state.begin(), m_state.end(), 0.0);
@@ -140,10 +134,9 @@ void CLpcSynthesizer::NextExcitation(bool seed)
     --m_countdown;
 }
 
-void CLpcSynthesizer::Advance(bool advanceF0)
+double CLpcSynthesizer::Step(double x, bool advanceF0)
 {
-    for (int j = 0; j < m_order; ++j)
-        m_k[j] += m_dk[j];
+    const double y = LatticeStep(x, m_k.data(), m_state.data(), m_gain, m_order, m_dk.data());
     if (advanceF0)
         m_f0 += m_df0;
     m_gain += m_dgain;
@@ -152,16 +145,15 @@ void CLpcSynthesizer::Advance(bool advanceF0)
         m_sampleInFrame = 0;
         UpdateFrame();
     }
+    return y;
 }
 
 void CLpcSynthesizer::Filter(const float* src, float* dst, int n)
 {
     if (!m_setUp)
         return;
-    for (int i = 0; i < n; ++i) {
-        dst[i] = static_cast<float>(LatticeStep(src[i], m_k.data(), m_state.data(), m_gain, m_order));
-        Advance(false);
-    }
+    for (int i = 0; i < n; ++i)
+        dst[i] = static_cast<float>(Step(src[i], false));
 }
 
 void CLpcSynthesizer::Generate(float* dst, int n)
@@ -170,8 +162,7 @@ void CLpcSynthesizer::Generate(float* dst, int n)
         return;
     for (int i = 0; i < n; ++i) {
         NextExcitation(false);
-        dst[i] = static_cast<float>(LatticeStep(m_excitation, m_k.data(), m_state.data(), m_gain, m_order));
-        Advance(true);
+        dst[i] = static_cast<float>(Step(m_excitation, true));
     }
 }
 

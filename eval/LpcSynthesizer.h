@@ -4,6 +4,7 @@
 // used by one thread at a time.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <vector>
 
@@ -28,6 +29,13 @@ public:
     // each) may be null. False when already set up or the arguments are unusable.
     bool Setup(int frameCount, const double* coefficients, int order, const double* f0, const double* gain);
     bool IsSetUp() const { return m_setUp; }
+    // The same arrays from a table, one frame per addressable entry: order coefficients from
+    // the field firstCoefficientField on, and the F0 and gain columns when f0Field and
+    // gainField are numeric fields (-1: none). A cell that cannot be read counts as 0. The
+    // caller holds the table's lock. Table needs GetNumEntries(), AreNumericFields(field,
+    // count), MapIndex(entry&, index) and GetNumber(entry, field, double&) (CShellTable).
+    template <class Table>
+    bool LoadFromTable(const Table* table, int firstCoefficientField, int order, int f0Field, int gainField);
 
     // Filters n samples through the lattice (dst may be src); nothing unless set up.
     void Filter(const float* src, float* dst, int n);
@@ -43,7 +51,9 @@ public:
 private:
     void UpdateFrame();
     void NextExcitation(bool seed);
-    void Advance(bool advanceF0);
+    // One sample through the lattice; then the coefficients, gain (and with advanceF0 the
+    // F0) move on, and a new frame starts after the frame's last sample.
+    double Step(double x, bool advanceF0);
 
     int m_flags;
     int m_order = 0;
@@ -65,8 +75,56 @@ private:
     SeedSource m_seedSource;
 };
 
+template <class Table>
+bool CLpcSynthesizer::LoadFromTable(
+    const Table* table, int firstCoefficientField, int order, int f0Field, int gainField)
+{
+    if (m_setUp || !table || order < 2)
+        return false;
+    const int entries = table->GetNumEntries();
+    if (entries < 1)
+        return false;
+    for (int j = 0; j < order; ++j)
+        if (!table->AreNumericFields(firstCoefficientField + j, 1))
+            return false;
+    const bool hasF0 = table->AreNumericFields(f0Field, 1);
+    const bool hasGain = table->AreNumericFields(gainField, 1);
+    std::vector<double> coefficients(static_cast<std::size_t>(entries) * order, 0.0);
+    std::vector<double> f0(hasF0 ? entries : 0, 0.0), gain(hasGain ? entries : 0, 0.0);
+    auto cell = [table](int entry, int field) {
+        double value = 0;
+        return table->GetNumber(entry, field, value) ? value : 0.0;
+    };
+    for (int e = 0; e < entries; ++e) {
+        int entry = 0;
+        if (!table->MapIndex(entry, e))
+            return false;
+        if (hasF0)
+            f0[e] = cell(entry, f0Field);
+        if (hasGain)
+            gain[e] = cell(entry, gainField);
+        for (int j = 0; j < order; ++j)
+            coefficients[static_cast<std::size_t>(e) * order + j] = cell(entry, firstCoefficientField + j);
+    }
+    return Setup(entries, coefficients.data(), order, hasF0 ? f0.data() : nullptr, hasGain ? gain.data() : nullptr);
+}
+
 // One lattice step: f = x; for m = N down to 1: f -= k[m-1] s[m-1], s[m] = k[m-1] f + s[m-1];
-// s[0] = f; returns f * gain.
-double LatticeStep(double x, const double* k, double* s, double gain, int n);
+// s[0] = f; returns f * gain. With dk, each k[m-1] then moves on by dk[m-1] (the next
+// sample's coefficients) in the same pass.
+inline double LatticeStep(double x, double* __restrict k, double* __restrict s, double gain, int n,
+    const double* __restrict dk = nullptr)
+{
+    double f = x;
+    for (int m = n; m >= 1; --m) {
+        const double km = k[m - 1];
+        f -= km * s[m - 1];
+        s[m] = km * f + s[m - 1];
+        if (dk)
+            k[m - 1] = km + dk[m - 1];
+    }
+    s[0] = f;
+    return f * gain;
+}
 
 } // namespace qor

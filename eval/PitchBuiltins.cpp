@@ -305,7 +305,6 @@ bool PitchByAutocorrelation(const SBuiltinCall& call)
 
     const int m = s.longestLag;
     std::vector<PitchFrame> frames(static_cast<std::size_t>(s.frames));
-    const auto sample = [&](long i) { return i >= 0 && i < n ? x[static_cast<std::size_t>(i)] : 0.0; };
     // Frames are independent until the path: shares of them run on their own threads, each
     // with its own transform.
     std::atomic<bool> usable = true;
@@ -318,17 +317,23 @@ bool PitchByAutocorrelation(const SBuiltinCall& call)
         for (int k = begin; k < end; ++k) {
             const long centre
                 = static_cast<long>((k * s.step + static_cast<double>(s.half) / s.fs) * s.fs + 0.5);
+            // Samples outside the signal count as 0.
             double localMean = 0;
-            for (long i = centre - m; i < centre + m; ++i)
-                localMean += sample(i);
+            for (long i = std::max(centre - m, 0L); i < std::min(centre + m, static_cast<long>(n)); ++i)
+                localMean += x[static_cast<std::size_t>(i)];
             localMean /= 2 * m;
             double* buffer = correlation.Frame();
-            for (int j = 0; j < width; ++j)
-                buffer[j] = (sample(centre - s.half + j) - localMean) * window[j];
-            double localPeak = 0;
+            const long start = centre - s.half;
+            const int inFrom = static_cast<int>(std::clamp(-start, 0L, static_cast<long>(width)));
+            const int inTo = static_cast<int>(std::clamp(n - start, static_cast<long>(inFrom), static_cast<long>(width)));
+            for (int j = 0; j < inFrom; ++j)
+                buffer[j] = (0.0 - localMean) * window[j];
+            for (int j = inFrom; j < inTo; ++j)
+                buffer[j] = (x[static_cast<std::size_t>(start + j)] - localMean) * window[j];
+            for (int j = inTo; j < width; ++j)
+                buffer[j] = (0.0 - localMean) * window[j];
             const int from = s.half - (m / 2 + 1);
-            for (int j = std::max(from, 0); j < std::min(from + m, width); ++j)
-                localPeak = std::max(localPeak, std::fabs(buffer[j]));
+            const double localPeak = LargestMagnitude(buffer, std::max(from, 0), std::min(from + m, width));
             const double intensity = std::min(localPeak / peak, 1.0);
             PitchFrame& frame = frames[static_cast<std::size_t>(k)];
             frame.reserve(static_cast<std::size_t>(s.slots));
@@ -337,8 +342,7 @@ bool PitchByAutocorrelation(const SBuiltinCall& call)
                 double* r = correlation.Compute();
                 const double r0 = r[0];
                 if (r0 > 0)
-                    for (int t = 0; t < s.half; ++t)
-                        r[t] /= r0 * windowCorrelation[static_cast<std::size_t>(t)];
+                    DivideByProducts(r, r0, windowCorrelation.data(), s.half);
                 for (int t = 2; t <= s.maxLag; ++t) {
                     if (!(r[t] > s.voicing / 2 && r[t] > r[t - 1] && r[t] >= r[t + 1]))
                         continue;

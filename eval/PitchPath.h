@@ -44,11 +44,18 @@ struct SPitchPathCosts {
 // frames.
 std::vector<double> BestPitchPath(const std::vector<PitchFrame>& frames, const SPitchPathCosts& costs);
 
-class CRealFFT;
+// Elementwise, exactly as the loops they replace (each quotient rounded once, as in a scalar
+// loop), on the processor's vector units: r[k] := r[k] / (scale * by[k]) and r[k] := r[k] /
+// scale / by[k] for k below n.
+void DivideByProducts(double* r, double scale, const double* by, int n);
+void DivideTwice(double* r, double scale, const double* by, int n);
+// The largest |x[j]| for j in [from, to) (0 for none); the same value as a loop in order.
+double LargestMagnitude(const double* x, int from, int to);
 
 // Linear autocorrelation r(k) = sum x(t) x(t + k), k below lags, of frames of up to width
-// samples, through a real FFT long enough that none of those lags wraps. Made in preparation, it allocates
-// nothing per frame; one thread at a time.
+// samples, through a real FFT long enough that none of those lags wraps (the process's cached
+// plans, planned by estimate: measuring them would take longer than a track of minutes spends
+// in them). Made in preparation, it allocates nothing per frame; one thread at a time.
 class CFrameAutocorrelation {
 public:
     CFrameAutocorrelation();
@@ -58,15 +65,17 @@ public:
 
     // false when storage runs out, width is below 2 or lags is not in 1 ... width.
     bool Init(int width, int lags);
-    // The width places of the next frame, all 0 after Init and after every Compute.
-    double* Frame() { return m_buffer.data(); }
-    // r(0 ... lags - 1) of the frame, in place of it (the places from width on are cleared).
+    // The width places of the next frame, all 0 after Init; Compute leaves them as they are.
+    double* Frame() { return m_frame.get(); }
+    // r(0 ... lags - 1) of the frame (valid until the next Compute).
     double* Compute();
 
 private:
-    std::unique_ptr<CRealFFT> m_fft;
-    std::vector<double> m_buffer;
-    int m_width = 0;
+    struct SBuffers;
+    std::unique_ptr<SBuffers> m_buffers;
+    std::unique_ptr<double, void (*)(void*)> m_frame { nullptr, nullptr };
+    int m_length = 0;
+    int m_lags = 0;
 };
 
 } // namespace qor

@@ -40,13 +40,16 @@ CRealFFT::~CRealFFT() = default;
 void CRealFFT::Forward(double* data)
 {
     const int n = m_length;
+    if (!IsUsable())
+        return; // n is 0: nothing to scale either
+    // The scaled samples go straight into the transform's buffer (data is overwritten by the
+    // spectrum below).
+    double* real = m_buffers->real.get();
     if (m_scale != 1)
         for (int i = 0; i < n; ++i)
-            data[i] *= m_scale;
-    if (!IsUsable())
-        return;
-    double* real = m_buffers->real.get();
-    std::copy(data, data + n, real);
+            real[i] = data[i] * m_scale;
+    else
+        std::copy(data, data + n, real);
     fftw_execute_dft_r2c(m_buffers->forward, real, m_buffers->spectrum.get());
     const double* bins = reinterpret_cast<const double*>(m_buffers->spectrum.get());
     std::copy(bins, bins + n + 2, data);
@@ -74,6 +77,22 @@ void CRealFFT::Forward(const double* in, int count, double* out)
     out[n + 1] = 0;
 }
 
+double* CRealFFT::GetInput()
+{
+    return IsUsable() ? m_buffers->real.get() : nullptr;
+}
+
+const double* CRealFFT::ForwardInput()
+{
+    if (!IsUsable())
+        return nullptr;
+    fftw_execute_dft_r2c(m_buffers->forward, m_buffers->real.get(), m_buffers->spectrum.get());
+    double* bins = reinterpret_cast<double*>(m_buffers->spectrum.get());
+    bins[1] = 0;
+    bins[m_length + 1] = 0;
+    return bins;
+}
+
 void CRealFFT::Inverse(const double* spectrum, double* out)
 {
     if (!IsUsable())
@@ -84,11 +103,42 @@ void CRealFFT::Inverse(const double* spectrum, double* out)
     double* real = m_buffers->real.get();
     fftw_execute_dft_c2r(m_buffers->inverse, m_buffers->spectrum.get(), real);
     const double norm = 1.0 / n;
-    for (int i = 0; i < n; ++i)
-        out[i] = real[i] * norm;
+    // (x / n) * scale as two roundings, in one pass.
     if (m_scale != 1)
         for (int i = 0; i < n; ++i)
-            out[i] *= m_scale;
+            out[i] = real[i] * norm * m_scale;
+    else
+        for (int i = 0; i < n; ++i)
+            out[i] = real[i] * norm;
+}
+
+double* CRealFFT::SampleBuffer()
+{
+    return IsUsable() ? m_buffers->real.get() : nullptr;
+}
+
+const double* CRealFFT::ForwardBuffer()
+{
+    if (!IsUsable())
+        return nullptr;
+    fftw_execute_dft_r2c(m_buffers->forward, m_buffers->real.get(), m_buffers->spectrum.get());
+    double* bins = reinterpret_cast<double*>(m_buffers->spectrum.get());
+    bins[1] = 0;
+    bins[m_length + 1] = 0;
+    return bins;
+}
+
+double* CRealFFT::SpectrumBuffer()
+{
+    return IsUsable() ? reinterpret_cast<double*>(m_buffers->spectrum.get()) : nullptr;
+}
+
+const double* CRealFFT::InverseBuffer()
+{
+    if (!IsUsable())
+        return nullptr;
+    fftw_execute_dft_c2r(m_buffers->inverse, m_buffers->spectrum.get(), m_buffers->real.get());
+    return m_buffers->real.get();
 }
 
 bool ForwardRealFFT(double* data, int n, double scale)

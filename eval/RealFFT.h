@@ -36,9 +36,27 @@ public:
     // Out of place: count samples from in (at most n; zeros after them), multiplied by the
     // scale, become the n + 2 doubles of their spectrum at out. in is left as it is.
     void Forward(const double* in, int count, double* out);
+    // For callers that fill the samples in place: the object's own n samples (null when
+    // unusable), and their transform, without the scale, into the object's own n + 2 doubles
+    // of spectrum, which stay valid until the next transform (null when unusable).
+    double* GetInput();
+    const double* ForwardInput();
     // The n + 2 doubles of a spectrum become n samples, x[t] = (1/n) sum X[k] e^(+j 2 pi k t / n)
     // times the scale; out may equal spectrum.
     void Inverse(const double* spectrum, double* out);
+
+    // For a caller that builds its frame in place and reads the result where it lies, saving
+    // a copy each way. SampleBuffer: the object's own n samples (null when unusable);
+    // ForwardBuffer transforms them as they are (the scale is the caller's to apply) and
+    // answers the n + 2 doubles of their spectrum in the object's own storage (layout as
+    // Forward), valid until the next transform. SpectrumBuffer: the object's own n + 2
+    // doubles of a spectrum (null when unusable); InverseBuffer transforms it (its contents
+    // are lost) and answers the n samples of the plain sum, neither divided by n nor scaled,
+    // in the object's own storage.
+    double* SampleBuffer();
+    const double* ForwardBuffer();
+    double* SpectrumBuffer();
+    const double* InverseBuffer();
 
 private:
     struct SBuffers;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <sys/mman.h>
 
 #include "platform/Text.h"
 
@@ -38,16 +39,29 @@ constexpr SWidth kWidths[] = {
 // Full scale of the shim's 32-bit samples.
 constexpr double kFullScale = 2147483648.0;
 
+// x × 2^31 rounded half away from zero, saturating; NaN is silence. Written without
+// branches, so that the loops over a buffer vectorise.
 std::int32_t ToInt32(float x)
 {
-    const double v = static_cast<double>(x) * kFullScale;
-    if (std::isnan(v))
-        return 0;
-    if (v >= kFullScale - 1.0)
-        return INT32_MAX;
-    if (v <= -kFullScale)
-        return INT32_MIN;
-    return static_cast<std::int32_t>(v < 0 ? v - 0.5 : v + 0.5);
+    double v = static_cast<double>(x) * kFullScale;
+    v = v == v ? v : 0.0;
+    v = std::clamp(v, -kFullScale, kFullScale - 1.0);
+    v += v < 0 ? -0.5 : 0.5;
+    return static_cast<std::int32_t>(v);
+}
+
+void ToInt32(const float* from, std::int32_t* to, std::size_t n)
+{
+    for (std::size_t i = 0; i < n; ++i)
+        to[i] = ToInt32(from[i]);
+}
+
+// Exact: an int32 rounds once to float, and the power-of-two scale is exact.
+void ToFloat(const std::int32_t* from, float* to, std::size_t n)
+{
+    constexpr float kScale = 1.0f / 2147483648.0f;
+    for (std::size_t i = 0; i < n; ++i)
+        to[i] = static_cast<float>(from[i]) * kScale;
 }
 
 void Silent(const char*) { }
@@ -140,6 +154,7 @@ public:
     {
         m_frames = frames;
         m_inputs = node.inputs;
+        m_inputPorts.assign(static_cast<std::size_t>(node.inputs), nullptr);
         const int channels = node.inputs + node.outputs;
         m_data.assign(static_cast<std::size_t>(channels) * 2 * static_cast<std::size_t>(frames), 0);
         for (int c = 0; c < channels; ++c) {
@@ -155,7 +170,10 @@ public:
                 info.buffers[static_cast<std::size_t>(h)]
                     = m_data.data() + (static_cast<std::size_t>(c) * 2 + static_cast<std::size_t>(h)) * static_cast<std::size_t>(frames);
         }
+        // The buffers stay in memory (best effort: an unprivileged process may lock little).
+        ::mlock(m_data.data(), m_data.size() * sizeof(std::int32_t));
         jack_on_shutdown(m_client, &CJackShim::Shutdown, this);
+        jack_set_thread_init_callback(m_client, &CJackShim::ThreadStarts, this);
         return jack_set_process_callback(m_client, &CJackShim::Process, this) == 0;
     }
     void DisposeBuffers()
@@ -163,6 +181,9 @@ public:
         for (jack_port_t* port : m_ports)
             jack_port_unregister(m_client, port);
         m_ports.clear();
+        m_inputPorts.clear();
+        if (!m_data.empty())
+            ::munlock(m_data.data(), m_data.size() * sizeof(std::int32_t));
         m_data.clear();
     }
     bool Start()
@@ -206,6 +227,16 @@ private:
         static_cast<CJackShim*>(self)->OnProcess(static_cast<int>(frames));
         return 0;
     }
+    // The server's thread, before its first callback: the stack the callbacks will use is
+    // touched here, so that no callback takes a page fault for it.
+    static void ThreadStarts(void*)
+    {
+        constexpr std::size_t kStackBytes = 64 * 1024;
+        std::uint8_t stack[kStackBytes];
+        volatile std::uint8_t* touch = stack;
+        for (std::size_t i = 0; i < kStackBytes; i += 256)
+            touch[i] = 0;
+    }
     // The server went away: the host learns it as a buffer switch with half -1.
     static void Shutdown(void* self)
     {
@@ -215,24 +246,50 @@ private:
     }
     void OnProcess(int frames)
     {
+        // The thread's CPU clock is a system call: it is read only while profiling.
+        const bool profiling = m_host.IsProfiling();
+        timespec cpuBegin {};
+        if (profiling)
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBegin);
         timespec begin {};
         ::clock_gettime(CLOCK_MONOTONIC, &begin);
         Exchange(frames);
         timespec end {};
         ::clock_gettime(CLOCK_MONOTONIC, &end);
-        m_host.NoteCallback((end.tv_sec - begin.tv_sec) * 1'000'000'000LL + (end.tv_nsec - begin.tv_nsec));
+        const std::int64_t wall = Nanoseconds(begin, end);
+        m_host.NoteCallback(wall);
+        if (profiling) {
+            timespec cpuEnd {};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+            m_host.NoteCallbackTimes(wall, Nanoseconds(cpuBegin, cpuEnd));
+        }
     }
+    static std::int64_t Nanoseconds(const timespec& from, const timespec& to)
+    {
+        return (to.tv_sec - from.tv_sec) * 1'000'000'000LL + (to.tv_nsec - from.tv_nsec);
+    }
+public:
+    // Converts input channel's samples of this cycle into its half, once per cycle: the host
+    // asks for the inputs it reads (a playing engine reads none), on the server's thread.
+    void FillInput(int half, int channel)
+    {
+        const auto c = static_cast<std::size_t>(channel);
+        if (half != m_half || channel < 0 || channel >= m_inputs || !m_inputPorts[c])
+            return;
+        const std::size_t n = static_cast<std::size_t>(m_frames);
+        ToInt32(m_inputPorts[c], m_data.data() + (c * 2 + static_cast<std::size_t>(half)) * n, n);
+        m_inputPorts[c] = nullptr;
+    }
+
+private:
     void Exchange(int frames)
     {
         const bool live = m_live.load(std::memory_order_acquire);
+        for (std::size_t c = 0; c < m_inputPorts.size(); ++c)
+            m_inputPorts[c] = frames == m_frames
+                ? static_cast<const float*>(jack_port_get_buffer(m_ports[c], static_cast<jack_nframes_t>(frames)))
+                : nullptr;
         const std::size_t n = static_cast<std::size_t>(m_frames);
-        for (std::size_t c = 0; c < m_ports.size(); ++c) {
-            auto* port = static_cast<float*>(jack_port_get_buffer(m_ports[c], static_cast<jack_nframes_t>(frames)));
-            std::int32_t* half = m_data.data() + (c * 2 + static_cast<std::size_t>(m_half)) * n;
-            if (static_cast<int>(c) < m_inputs && frames == m_frames)
-                for (std::size_t i = 0; i < n; ++i)
-                    half[i] = ToInt32(port[i]);
-        }
         if (live && frames == m_frames)
             m_host.BufferSwitch(m_half, true);
         for (std::size_t c = static_cast<std::size_t>(m_inputs); c < m_ports.size(); ++c) {
@@ -242,8 +299,7 @@ private:
                 std::fill(port, port + frames, 0.0f);
                 continue;
             }
-            for (std::size_t i = 0; i < n; ++i)
-                port[i] = static_cast<float>(static_cast<double>(half[i]) / kFullScale);
+            ToFloat(half, port, n);
         }
         m_half ^= 1;
     }
@@ -251,6 +307,7 @@ private:
     jack_client_t* m_client;
     AsioDriverList& m_host;
     std::vector<jack_port_t*> m_ports; // inputs first
+    std::vector<const float*> m_inputPorts; // this cycle's input samples not yet converted
     std::vector<std::int32_t> m_data; // channel × half × frames
     int m_frames = 0;
     int m_inputs = 0;
@@ -383,6 +440,7 @@ bool AsioDriverList::StartDriver()
         m_worstCallbackNs.store(0);
         for (auto& bucket : m_callbackBuckets)
             bucket.store(0);
+        m_profiled.store(0);
         m_open->state = 3;
         if (!m_shim->Start())
             m_open->state = 2;
@@ -429,6 +487,22 @@ void AsioDriverList::BufferSwitch(int half, bool directProcess)
         m_open->callback(m_open->context, half);
 }
 
+void AsioDriverList::ProfileCallbacks(std::size_t capacity)
+{
+    if (!m_profile.empty())
+        ::munlock(m_profile.data(), m_profile.size() * sizeof(SCallbackTime));
+    m_profiled.store(0);
+    m_profile.assign(capacity, SCallbackTime {});
+    if (!m_profile.empty())
+        ::mlock(m_profile.data(), m_profile.size() * sizeof(SCallbackTime)); // best effort
+}
+
+std::vector<AsioDriverList::SCallbackTime> AsioDriverList::GetCallbackProfile() const
+{
+    const std::size_t n = std::min(m_profiled.load(std::memory_order_acquire), m_profile.size());
+    return { m_profile.begin(), m_profile.begin() + static_cast<std::ptrdiff_t>(n) };
+}
+
 int AsioDriverList::AsioMessage(int selector)
 {
     switch (selector) {
@@ -455,6 +529,7 @@ int AsioDriverList::ReadInput(int half, int channel, SAsioBlock* block, int bloc
     const int w = GetAsioSampleWidth(info.type);
     if (w == 0)
         return -1;
+    m_shim->FillInput(half, channel);
     const std::int32_t* driver = m_open->bufferInfos[static_cast<std::size_t>(channel)].buffers[static_cast<std::size_t>(half)];
     const auto* source = reinterpret_cast<const std::uint8_t*>(driver);
     const int b = block->bytes;

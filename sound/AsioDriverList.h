@@ -2,9 +2,9 @@
 // that is open at a time. Each driver is a JACK server (the default one and those named in
 // QOR_JACK_SERVERS, separated by commas, colons or blanks) reached through a small shim that
 // offers the double-buffer interface the engine expects: the server's process callback
-// converts float samples to 32-bit integers (type 18) in one half of the shim's buffers,
-// hands that half to the host's callback, and converts the half back for playback; halves
-// alternate 0, 1, 0, ….
+// hands one half of the shim's buffers of 32-bit integers (type 18) to the host's callback,
+// whose reads of inputs (ReadInput) convert that cycle's float samples into the half first,
+// and converts the half back to float for playback; halves alternate 0, 1, 0, ….
 #pragma once
 
 #include <algorithm>
@@ -140,6 +140,27 @@ public:
     }
     static int AsioMessage(int selector);
 
+    // A profile of the process callbacks from the next driver start on: the wall time and the
+    // callback thread's CPU time of each of the first capacity callbacks (time the thread was
+    // preempted counts in the first only). The arrays are made, touched and locked in memory
+    // here, so that recording them takes no allocation or page fault. 0 turns it off.
+    struct SCallbackTime {
+        std::int64_t wallNs = 0;
+        std::int64_t cpuNs = 0;
+    };
+    void ProfileCallbacks(std::size_t capacity);
+    // The callbacks recorded since the driver last started (read after the run).
+    std::vector<SCallbackTime> GetCallbackProfile() const;
+    bool IsProfiling() const { return !m_profile.empty(); }
+    void NoteCallbackTimes(std::int64_t wallNs, std::int64_t cpuNs)
+    {
+        const std::size_t at = m_profiled.load(std::memory_order_relaxed);
+        if (at < m_profile.size()) {
+            m_profile[at] = { wallNs, cpuNs };
+            m_profiled.store(at + 1, std::memory_order_release);
+        }
+    }
+
 private:
     void Probe(SAsioDriverNode& node);
 
@@ -150,6 +171,8 @@ private:
     std::atomic<std::uint64_t> m_callbacks { 0 };
     std::atomic<std::int64_t> m_worstCallbackNs { 0 };
     std::array<std::atomic<std::uint64_t>, kCallbackBuckets> m_callbackBuckets {};
+    std::vector<SCallbackTime> m_profile;
+    std::atomic<std::size_t> m_profiled { 0 };
 };
 
 } // namespace qor

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <sys/mman.h>
 
 #include "sound/SFIO.h"
 
@@ -12,8 +13,12 @@ namespace {
 // The engine whose run holds the driver (one at a time in the process).
 std::atomic<CQORASIOEngine*> s_running { nullptr };
 
-constexpr long kWakeSliceNs = 200'000'000;
-constexpr int kStallSlices = 50; // 10 s
+// The engine thread looks at the driver side's posts four times per driver buffer (the
+// driver side makes no system call to wake it), and ends a run whose driver has not called
+// back for this long.
+constexpr std::int64_t kStallNs = 10'000'000'000;
+constexpr std::int64_t kShortestPollNs = 250'000;
+constexpr std::int64_t kLongestPollNs = 50'000'000;
 
 } // namespace
 
@@ -50,6 +55,7 @@ int CQORASIOEngine::Start(SEngineRequest request)
         return ASIO_START_BAD_STREAM;
     }
     const double rate = request.stream->GetSampleRate();
+    m_rate = rate;
     int error = 0;
     std::unique_ptr<CSFIOAccess> cursor(
         request.stream->CreateAccess(request.mode & 0xFFFF, error, 0, request.first, request.last));
@@ -109,6 +115,8 @@ bool CQORASIOEngine::OpenAndStart(double rate)
         block.channels = sourceChannels;
         block.bytes = bytes;
         m_blockState[static_cast<std::size_t>(i)].store(0);
+        // The driver's thread reads and writes the blocks: they stay in memory (best effort).
+        ::mlock(block.data.data(), block.data.size());
     }
     if (m_direction == 0) {
         // Blocks are filled before the driver starts, while reads fill whole blocks.
@@ -175,37 +183,40 @@ void CQORASIOEngine::OnDriverBuffer(int half)
     PostBlock();
 }
 
+// The driver side only counts: a wake-up (a system call that may hand the CPU to the woken
+// thread) would fall inside its callback.
 void CQORASIOEngine::PostBlock()
 {
     m_posted.fetch_add(1, std::memory_order_release);
-    ::sem_post(&m_wake);
 }
 
 void CQORASIOEngine::PostClose()
 {
-    if (!m_closePosted.exchange(true))
-        ::sem_post(&m_wake);
+    m_closePosted.store(true, std::memory_order_release);
 }
 
 int CQORASIOEngine::Run()
 {
+    const std::int64_t poll = std::clamp<std::int64_t>(
+        static_cast<std::int64_t>(1e9 * m_bufferSize / std::max(m_rate, 1.0) / 4), kShortestPollNs, kLongestPollNs);
     std::uint64_t handled = 0;
-    int quiet = 0; // wake slices without a post
+    std::int64_t quietNs = 0; // since the last post
     for (;;) {
         timespec until {};
         ::clock_gettime(CLOCK_REALTIME, &until);
-        until.tv_nsec += kWakeSliceNs;
-        if (until.tv_nsec >= 1'000'000'000) {
+        until.tv_nsec += poll;
+        while (until.tv_nsec >= 1'000'000'000) {
             until.tv_nsec -= 1'000'000'000;
             ++until.tv_sec;
         }
+        // Stop wakes the thread at once; posts are seen at the next look.
         ::sem_timedwait(&m_wake, &until);
         const std::uint64_t posted = m_posted.load(std::memory_order_acquire);
-        quiet = posted == handled ? quiet + 1 : 0;
+        quietNs = posted == handled ? quietNs + poll : 0;
         for (; handled < posted && !m_stopAsked.load(); ++handled)
             OnBlockDone();
         // A driver that stopped calling back (a stalled server) ends the run too.
-        if (m_stopAsked.load() || m_closePosted.load() || quiet >= kStallSlices)
+        if (m_stopAsked.load() || m_closePosted.load(std::memory_order_acquire) || quietNs >= kStallNs)
             break;
     }
     Finish();
@@ -253,6 +264,8 @@ void CQORASIOEngine::OnBlockDone()
 void CQORASIOEngine::FreeRun()
 {
     m_drivers->UnloadDriver();
+    for (SAsioBlock& block : m_ring)
+        ::munlock(block.data.data(), block.data.size());
     m_ring.clear();
     m_blockState.reset();
 }

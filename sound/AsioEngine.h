@@ -1,8 +1,9 @@
 // The wave engine of the driver host: plays or records a stream's range through the open
 // driver. Blocks of a ring change hands between the driver's thread and the engine's thread
-// by atomic block states and two counters; the driver side never waits, it posts to the
-// engine thread (an atomic count and a semaphore) and ends the run by a close post when it
-// finds no block in the state it needs. One such engine runs at a time in the process.
+// by atomic block states and two counters; the driver side never waits or makes a system
+// call: it posts to the engine thread by an atomic count, which the engine thread looks at
+// several times per driver buffer, and ends the run by a close flag when it finds no block
+// in the state it needs. One such engine runs at a time in the process.
 #pragma once
 
 #include <semaphore.h>
@@ -66,6 +67,7 @@ private:
     std::atomic<std::int64_t> m_done { 0 };
     std::int64_t m_total = 0;
     int m_bufferSize = 0;
+    double m_rate = 0;
     SEngineRequest m_request;
     std::unique_ptr<CSFIOAccess> m_cursor;
 

@@ -12,7 +12,8 @@ namespace qor {
 bool CDeviceWaveEngine::OpenBufferStream(int kind, double rate, int channels, int buffers, int frames)
 {
     std::lock_guard hold(m_commands);
-    if (m_running.load() || channels < 1 || buffers < 2 || frames < kMinimumFrames || rate < 1)
+    if (m_running.load() || channels < 1 || buffers < 2 || frames < kMinimumFrames || rate < 1
+        || (kind != SAMPLE_PCM16 && kind != SAMPLE_PCM32))
         return false;
     if (m_thread) {
         m_thread->Join();

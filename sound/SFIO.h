@@ -61,6 +61,16 @@ public:
     virtual int ReleaseRef();
     // False while the stream is used; with remove the stream then deletes itself.
     virtual bool DeleteIfUnused(bool remove);
+    // Write-behind of the storage under the stream (a sound file's, see CSoundFile::HoldWrites)
+    // for a writer of small blocks in order: taken and released in pairs; FlushWrites writes
+    // what is held (false when that write fails). Streams without such storage answer false
+    // to the hold and true to the flush.
+    virtual bool HoldWrites(bool) { return false; }
+    virtual bool FlushWrites() { return true; }
+    // For a reader that keeps samples ahead of its cursor: true with a count that grows with
+    // every change of the samples under the stream (see CSoundFile::GetChangeCount); false
+    // when the stream cannot tell (devices, views): nothing may then be read ahead.
+    virtual bool GetChangeCount(std::uint64_t&) const { return false; }
 
     int GetKind() const { return m_kind; }
     // "Stream", "Sequence", "ADC" or "DAC"; other kinds leave name as it was.

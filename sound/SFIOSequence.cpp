@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
+#include "sound/SequenceLpc.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/Units.h"
 #include "zellib/items/ShellTable.h"
@@ -65,6 +67,8 @@ bool CSFIOSQI::RenderItem(std::int64_t position, int n, float* out)
         return false;
     if (m_filter)
         m_filter->FilterFloats(out, out, n, false);
+    if (m_lpFilter)
+        m_lpFilter->Filter(out, out, n);
     if (m_amod) {
         for (int i = 0; i < n; ++i)
             out[i] *= static_cast<float>(m_amod->Next()) + m_amodOffset;
@@ -156,6 +160,30 @@ bool CSFIOSQI::ApplyFilter(const SequenceParams& params, int iirClass, bool band
         return false;
     m_filter = std::move(filter);
     return true;
+}
+
+bool CSFIOSQI::ApplyLPFilter(CShellTable* table, const SequenceParams& params, double rate)
+{
+    if (m_lpFilter || !table)
+        return false;
+    SLpcSetup setup;
+    setup.flags = LPC_CONSTANT_F0;
+    if (!SequenceInteger(params, 1, setup.order) || setup.order < 2)
+        return false;
+    CShellTableLock hold(*table);
+    const int entries = table->GetNumEntries();
+    if (entries < 1)
+        return false;
+    const std::int64_t frameLength = m_length / entries;
+    if (frameLength <= 1 || frameLength > std::numeric_limits<int>::max())
+        return false;
+    setup.frameLength = static_cast<int>(frameLength);
+    setup.coefficientField = SequenceField(params, 0, *table);
+    if (setup.coefficientField < 0)
+        return false;
+    ReadLpcGain(params, 2, *table, setup);
+    m_lpFilter = LoadLpcSynthesizer(*table, setup, rate);
+    return m_lpFilter != nullptr;
 }
 
 namespace {

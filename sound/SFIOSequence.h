@@ -1,6 +1,7 @@
 // The signal stream of kind 2, "Sequence": samples synthesised on demand from items (pauses,
 // constants, waveforms, noise, tones, copies of sound-file ranges, other WAVE items, tables),
-// each with optional modifiers (envelope, IIR filter, amplitude and frequency modulation).
+// each with optional modifiers (envelope, IIR filter, linear-prediction filter, amplitude and
+// frequency modulation).
 // Scripts add items while the sequence is open; Complete sorts them and makes the sequence
 // readable. Generators run in reading order: a sequence reads correctly from its start to its
 // end once; Prerender keeps one rendering so that every later reading is identical.
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "eval/IIRFilter.h"
+#include "eval/LpcSynthesizer.h"
 #include "sound/FunctionGen.h"
 #include "sound/SFIO.h"
 
@@ -42,7 +44,8 @@ public:
 
     // n samples of the source, before the modifiers, at position (relative to the item's begin).
     virtual bool Render(std::int64_t position, int n, float* out);
-    // The source through the IIR filter, amplitude modulation and envelope.
+    // The source through the IIR filter, the linear-prediction filter, amplitude modulation
+    // and envelope.
     bool RenderItem(std::int64_t position, int n, float* out);
 
     bool IsValid() const { return m_valid; }
@@ -52,6 +55,9 @@ public:
     // sequence's.
     bool ApplyEnvelope(const SequenceParams& params, int kind, double rate);
     bool ApplyFilter(const SequenceParams& params, int iirClass, bool bandStop, double rate);
+    // A linear-prediction (lattice) filter from a table of frames spread over the item:
+    // coefficient field, order, gain field, gain mode, gain value, weighting.
+    bool ApplyLPFilter(CShellTable* table, const SequenceParams& params, double rate);
     // table non-null: the table form (decibel for AMOD option D); otherwise the generator
     // form with the waveform letter S, R or T.
     bool ApplyAmplitudeModulation(const SequenceParams& params, wchar_t wave, CShellTable* table, bool decibel, double rate);
@@ -75,6 +81,7 @@ private:
     std::vector<std::pair<std::int64_t, float>> m_envelope; // (offset, gain), sorted
     int m_envelopeKind = 0;
     std::unique_ptr<CIIRFilter> m_filter;
+    std::unique_ptr<CLpcSynthesizer> m_lpFilter;
     std::unique_ptr<sFunctionGen> m_amod;
     float m_amodOffset = 0;
     std::unique_ptr<sFunctionGen> m_fmod;

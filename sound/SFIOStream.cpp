@@ -47,6 +47,24 @@ CSFIOAccess* CSFIOStream::CreateAccess(int mode, int& error, int bufferFrames, s
     return CreateCheckedAccess(mode, error, bufferFrames, first, last);
 }
 
+bool CSFIOStream::HoldWrites(bool on)
+{
+    return m_file && m_file->HoldWrites(on);
+}
+
+bool CSFIOStream::GetChangeCount(std::uint64_t& count) const
+{
+    if (!m_file)
+        return false;
+    count = m_file->GetChangeCount();
+    return true;
+}
+
+bool CSFIOStream::FlushWrites()
+{
+    return !m_file || m_file->FlushWrites();
+}
+
 int CSFIOStream::Transfer(int mode, std::int64_t frame, int n, void* buffer)
 {
     if (!m_file || n < 0 || frame < m_first || frame + n > m_last)

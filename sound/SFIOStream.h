@@ -21,6 +21,9 @@ public:
     bool IsWritable() const override;
     int Transfer(int mode, std::int64_t frame, int n, void* buffer) override;
     CSFIOAccess* CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last) override;
+    bool HoldWrites(bool on) override;
+    bool GetChangeCount(std::uint64_t& count) const override;
+    bool FlushWrites() override;
 
     CSoundFile* GetSoundFile() const { return m_file; }
 

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "sound/SFIOStream.h"
+#include "sound/SequenceLpc.h"
 #include "sound/SoundFile.h"
 #include "zellib/base/Units.h"
 #include "zellib/items/ShellTable.h"
@@ -208,6 +209,74 @@ std::unique_ptr<CSFIOSQI> Table(const SequenceParams& params, int flags, double 
         std::make_unique<sTableLookupGen>(values, amplitude, numerator, denominator), length);
 }
 
+// Linear-prediction synthesis from a table of frames, one frame per entry.
+class CLpcItem : public CSFIOSQI {
+public:
+    CLpcItem(std::unique_ptr<CLpcSynthesizer> synthesizer, std::int64_t length)
+        : m_synthesizer(std::move(synthesizer))
+    {
+        m_length = length;
+        m_valid = true;
+    }
+    ~CLpcItem() override { m_synthesizer->FreeBuffers(); }
+
+    bool Render(std::int64_t, int n, float* out) override
+    {
+        m_synthesizer->Generate(out, n);
+        return true;
+    }
+
+private:
+    std::unique_ptr<CLpcSynthesizer> m_synthesizer;
+};
+
+enum { kF0Normal, kF0Constant, kF0Factor };
+
+// The F0 part from parameters 4 to 6 (field, mode, value): no field, a word that is no field,
+// or mode "constant": every frame at the value (0 by default); "factor": the column times the
+// value (1 by default); "normal", another word or no mode: the column as it is.
+void ReadLpcF0(const SequenceParams& params, const CShellTable& table, SLpcSetup& setup)
+{
+    setup.f0Field = params.size() > 3 ? table.FindField(params[3]) : -1;
+    const int mode = setup.f0Field < 0 ? kF0Constant : LpcKeyword(params, 4, { L"normal", L"constant", L"factor" });
+    if (mode == kF0Constant) {
+        setup.flags |= LPC_CONSTANT_F0;
+        setup.f0Value = LpcNumber(params, 5, 0);
+    } else if (mode == kF0Factor) {
+        setup.flags |= LPC_SCALE_F0;
+        setup.f0Value = LpcNumber(params, 5, 1);
+    }
+}
+
+// frame length, coefficient field, order, F0 field, F0 mode, F0 value, gain field, gain mode,
+// gain value, weighting ("linear", "energy"), excitation ("pulse", "wavetable"); the item
+// lasts one frame length per entry of the table.
+std::unique_ptr<CSFIOSQI> LPSyn(const SequenceParams& params, int, double rate, const SSequenceItemSource& source)
+{
+    if (!source.table || params.size() < 3)
+        return Refused();
+    SLpcSetup setup;
+    std::int64_t frameLength = 0;
+    if (!SequencePosition(params, 0, frameLength, rate) || frameLength <= 1 || !SequenceInteger(params, 2, setup.order)
+        || setup.order < 2)
+        return Refused();
+    setup.frameLength = static_cast<int>(frameLength);
+    if (LpcKeyword(params, 10, { L"pulse", L"wavetable" }) == 1)
+        setup.flags |= LPC_GLOTTAL_PULSE;
+    CShellTable& table = *source.table;
+    CShellTableLock hold(table);
+    const int entries = table.GetNumEntries();
+    setup.coefficientField = SequenceField(params, 1, table);
+    ReadLpcF0(params, table, setup);
+    ReadLpcGain(params, 6, table, setup);
+    if (entries < 1 || setup.coefficientField < 0)
+        return Refused();
+    std::unique_ptr<CLpcSynthesizer> synthesizer = LoadLpcSynthesizer(table, setup, rate);
+    if (!synthesizer)
+        return Refused();
+    return std::make_unique<CLpcItem>(std::move(synthesizer), frameLength * entries);
+}
+
 using ItemMaker = std::unique_ptr<CSFIOSQI> (*)(const SequenceParams&, int, double, const SSequenceItemSource&);
 
 constexpr ItemMaker kMakers[] = {
@@ -224,6 +293,7 @@ constexpr ItemMaker kMakers[] = {
         return std::make_unique<CWaveItem>(p, s.wave, s.sequence);
     },
     &Table,
+    &LPSyn,
 };
 
 } // namespace
@@ -232,7 +302,7 @@ std::unique_ptr<CSFIOSQI> MakeSequenceItem(
     int kind, const SequenceParams& params, int flags, double rate, const SSequenceItemSource& source)
 {
     if (kind < 0 || static_cast<std::size_t>(kind) >= std::size(kMakers))
-        return kind == SQI_LPSYN ? Refused() : nullptr;
+        return nullptr;
     std::unique_ptr<CSFIOSQI> item = kMakers[kind](params, flags, rate, source);
     item->m_flags = flags;
     return item;

@@ -182,6 +182,10 @@ int CSoundFile::Close()
 
 void CSoundFile::CloseFile(bool remove)
 {
+    FlushWrites();
+    m_changes.fetch_add(1, std::memory_order_acq_rel);
+    m_writeHolders = 0;
+    m_held = {};
     if ((m_flags & 0xF00) == SOUNDFILE_WAVE && (m_flags & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READWRITE
         && m_file.IsWritten())
         UpdateWaveSizes();
@@ -287,7 +291,7 @@ std::unique_ptr<std::uint8_t[]> CSoundFile::AllocFrames(std::int64_t n) const
 bool CSoundFile::ReadFrames(std::int64_t index, std::int64_t n, void* buffer, bool zeroFill, std::uint32_t* error)
 {
     CriticalSectionLock hold(m_lock);
-    if (!m_flags || index < 0 || n < 0)
+    if (!m_flags || index < 0 || n < 0 || !FlushWrites(error))
         return false;
     const std::int64_t offset = m_dataOffset + index * m_bytesPerFrame;
     const std::int64_t bytes = n * m_bytesPerFrame;
@@ -337,12 +341,62 @@ bool CSoundFile::WriteFrames(std::int64_t index, std::int64_t n, const void* buf
         const auto* samples = static_cast<const std::int16_t*>(buffer);
         for (std::int64_t i = 0; i < bytes; ++i)
             packed[i] = LinearToALaw(samples[i]);
-        ok = m_file.WriteAt(offset, packed.get(), bytes, error);
+        ok = WriteBytes(offset, packed.get(), bytes, error);
     } else {
-        ok = m_file.WriteAt(offset, buffer, bytes, error);
+        ok = WriteBytes(offset, buffer, bytes, error);
     }
     if (ok)
         m_dataEnd = std::max(m_dataEnd, offset + bytes);
+    return ok;
+}
+
+bool CSoundFile::WriteBytes(std::int64_t offset, const void* bytes, std::int64_t n, std::uint32_t* error)
+{
+    m_changes.fetch_add(1, std::memory_order_acq_rel);
+    const std::int64_t held = static_cast<std::int64_t>(m_held.size());
+    if (m_writeHolders > 0 && n <= kWriteBehindBytes) {
+        if (held > 0 && (offset != m_heldOffset + held || held + n > kWriteBehindBytes) && !FlushWrites(error))
+            return false;
+        if (m_held.empty())
+            m_heldOffset = offset;
+        // The block's storage was made by HoldWrites: no allocation here.
+        const auto* from = static_cast<const std::uint8_t*>(bytes);
+        m_held.insert(m_held.end(), from, from + n);
+        return true;
+    }
+    return FlushWrites(error) && m_file.WriteAt(offset, bytes, n, error);
+}
+
+bool CSoundFile::HoldWrites(bool on)
+{
+    CriticalSectionLock hold(m_lock);
+    if (!on) {
+        if (m_writeHolders > 0 && --m_writeHolders == 0) {
+            const bool flushed = FlushWrites();
+            m_held = {};
+            return flushed;
+        }
+        return true;
+    }
+    if (!m_flags || (m_flags & SOUNDFILE_ACCESS_MASK) != SOUNDFILE_READWRITE)
+        return false;
+    try {
+        m_held.reserve(static_cast<std::size_t>(kWriteBehindBytes));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    ++m_writeHolders;
+    return true;
+}
+
+bool CSoundFile::FlushWrites(std::uint32_t* error)
+{
+    CriticalSectionLock hold(m_lock);
+    if (m_held.empty())
+        return true;
+    // The block goes either way: a failed write is reported once, to this caller.
+    const bool ok = m_file.WriteAt(m_heldOffset, m_held.data(), static_cast<std::int64_t>(m_held.size()), error);
+    m_held.clear();
     return ok;
 }
 
@@ -350,8 +404,9 @@ bool CSoundFile::Crop(std::int64_t first, std::int64_t last, std::uint32_t* erro
 {
     CriticalSectionLock hold(m_lock);
     if (!m_flags || (m_flags & SOUNDFILE_ACCESS_MASK) != SOUNDFILE_READWRITE || first < 0 || last < first
-        || last > GetFrameCount())
+        || last > GetFrameCount() || !FlushWrites(error))
         return false;
+    m_changes.fetch_add(1, std::memory_order_acq_rel);
     if (first > 0) {
         std::vector<std::uint8_t> chunk(kCropChunk);
         std::int64_t from = m_dataOffset + first * m_bytesPerFrame;
@@ -599,6 +654,8 @@ bool CSoundFile::ReadDir5(std::vector<SSoundSegment>& segments)
 bool CSoundFile::ReadSegments(std::vector<SSoundSegment>& segments)
 {
     CriticalSectionLock hold(m_lock);
+    if (!FlushWrites())
+        return false;
     switch (m_flags & 0xF00) {
     case SOUNDFILE_QO5:
         return ReadQO5Directory(segments);

@@ -4,6 +4,7 @@
 // file's recursive lock, which streams also hold around a read-convert-write sequence.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -90,6 +91,20 @@ public:
     // Keeps frames [first, last) of a file open for writing.
     bool Crop(std::int64_t first, std::int64_t last, std::uint32_t* error);
 
+    // Write-behind for writers that move small blocks in order (one block a step): while at
+    // least one writer holds it, writes that continue one another collect in memory (up to
+    // kWriteBehindBytes) and reach the file in one write when the block is full, when a write
+    // does not continue it, before any read or change of the file, at FlushWrites, when the
+    // last holder lets go and at close. A deferred write that fails fails the call that
+    // flushes it. HoldWrites(true) makes the block (false when short of storage).
+    static constexpr std::int64_t kWriteBehindBytes = 1 << 16;
+    bool HoldWrites(bool on);
+    bool FlushWrites(std::uint32_t* error = nullptr);
+    // Grows with every change of the samples (a write, held or not, a crop, a close): a
+    // reader that keeps samples ahead of its cursor reads them anew when it has changed. Any
+    // thread, without the lock.
+    std::uint64_t GetChangeCount() const { return m_changes.load(std::memory_order_acquire); }
+
     // The file's segment directory: a QO5 directory or a Wave file's "dir5" chunk. False for
     // a closed or Binary file and for a directory that cannot be read.
     bool ReadSegments(std::vector<SSoundSegment>& segments);
@@ -106,6 +121,8 @@ private:
     bool ReadQO5Directory(std::vector<SSoundSegment>& segments);
     bool ReadDir5(std::vector<SSoundSegment>& segments);
     void CloseFile(bool remove);
+    // The bytes at offset, into the held block or straight to the file.
+    bool WriteBytes(std::int64_t offset, const void* bytes, std::int64_t n, std::uint32_t* error);
 
     mutable CriticalSection m_lock;
     CWinFile m_file;
@@ -120,6 +137,11 @@ private:
     std::int64_t m_dataEndAtOpen = 0;
     int m_users = 0;
     int m_bytesPerFrame = 0;
+    // Write-behind: the holders, and the block not yet written at m_heldOffset.
+    int m_writeHolders = 0;
+    std::atomic<std::uint64_t> m_changes { 0 };
+    std::vector<std::uint8_t> m_held;
+    std::int64_t m_heldOffset = 0;
 };
 
 } // namespace qor

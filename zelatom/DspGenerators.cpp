@@ -435,9 +435,11 @@ public:
                 return false;
             }
             const double* v = x.GetVector(0);
+            const double* w = m_window.data();
             double* out = y.GetVector(0);
+#pragma omp simd
             for (int i = 0; i < m_length; ++i)
-                out[i] = v[i] * m_window[i];
+                out[i] = v[i] * w[i];
             return true;
         });
     }

@@ -10,10 +10,12 @@
 #include <cmath>
 #include <vector>
 
+#include "eval/BlockDecimator.h"
 #include "eval/IIRFilter.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/ParAtom.h"
 #include "zellib/base/LinearPrediction.h"
+#include "zellib/base/TargetClones.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {
@@ -28,6 +30,54 @@ constexpr int kOrder = 4; // P
 // The decimating filter exists for factors 2 to 50.
 constexpr int kMinFactor = 2;
 constexpr int kMaxFactor = 50;
+
+// Four doubles side by side: one AVX register in the clone built for processors that have
+// them, two SSE2 registers otherwise.
+using Double4 = double __attribute__((vector_size(32)));
+
+// acc += p[0 ... 3] * factor, by reference so that no vector crosses a call.
+__attribute__((always_inline)) inline void MulAdd(Double4& acc, const double* p, double factor)
+{
+    Double4 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    acc += v * factor;
+}
+
+// r[lag ... lag + W - 1] (W a multiple of 4): W sums side by side over the samples all of them
+// reach, then each sum's own tail.
+template <int W> __attribute__((always_inline)) inline void LagBlock(const double* e, int d, int lag, double* r)
+{
+    Double4 sums[W / 4] = {};
+    const int common = d - lag - (W - 1);
+    int i = 0;
+    for (; i < common; ++i)
+        for (int k = 0; k < W / 4; ++k)
+            MulAdd(sums[k], e + i + lag + 4 * k, e[i]);
+    for (int k = 0; k < W; ++k) {
+        double sum = sums[k / 4][k % 4];
+        for (int j = i; j < d - lag - k; ++j)
+            sum += e[j] * e[j + lag + k];
+        r[lag + k] = sum;
+    }
+}
+
+// r[lag] = the sum of e[i] e[i + lag] over i < d - lag, each sum taken in the order of i; eight
+// (then four) lags at a time run as independent sums.
+QOR_TARGET_CLONES("arch=x86-64-v3", "default") void FrameAutocorrelation(
+    const double* e, int d, double* r, int lags)
+{
+    int lag = 0;
+    for (; lag + 8 <= lags; lag += 8)
+        LagBlock<8>(e, d, lag, r);
+    for (; lag + 4 <= lags; lag += 4)
+        LagBlock<4>(e, d, lag, r);
+    for (; lag < lags; ++lag) {
+        double sum = 0;
+        for (int i = 0; i < d - lag; ++i)
+            sum += e[i] * e[i + lag];
+        r[lag] = sum;
+    }
+}
 
 class CSPAtomPARF0SIFT final : public CSPAtomPAR {
 public:
@@ -70,7 +120,8 @@ public:
         m_nDecimated = m_nFrame / m_nFactor;
         if (m_nDecimated < 15)
             return false;
-        m_decimator.DesignDecimator(m_nFactor, 3, 0.5, 40.0, 3);
+        if (!m_decimator.DesignDecimator(m_nFactor, 3, 0.5, 40.0, 3) || !m_blocks.Init(m_decimator, m_nFrame))
+            return false;
         const int d = m_nDecimated;
         m_window.resize(static_cast<std::size_t>(d));
         const double twoPi = 8 * std::atan(1.0);
@@ -79,7 +130,7 @@ public:
         m_signal.assign(static_cast<std::size_t>(d + kOrder), 0.0);
         m_residual.assign(static_cast<std::size_t>(d + kOrder), 0.0);
         m_difference.assign(static_cast<std::size_t>(d), 0.0);
-        m_filtered.assign(static_cast<std::size_t>(m_nFrame), 0.0);
+        m_filtered.assign(static_cast<std::size_t>(m_nFrame / m_nFactor), 0.0);
         m_acf.assign(static_cast<std::size_t>(d / 2), 0.0);
         const double srd = m_rate / m_nFactor;
         m_lagMin = std::max(4, static_cast<int>(srd / m_fmax));
@@ -103,8 +154,9 @@ public:
         if (TypeOf(x) != SPDATA_VECTOR || x->GetLength() != m_nFrame)
             return AbortStepW(L"atom F0SIFT, the frame X changed its length since preparation", true, true);
         const int d = m_nDecimated;
+        // Every frame is filtered from cleared histories; only the decimated outputs are made.
         std::fill(m_signal.begin(), m_signal.end(), 0.0);
-        const int got = m_decimator.FilterDoubles(x->GetVector(0), m_filtered.data(), m_nFrame, true);
+        const int got = m_blocks.Decimate(x->GetVector(0), m_filtered.data(), m_nFrame);
         std::copy_n(m_filtered.begin(), std::min(got, d), m_signal.begin());
         m_difference[0] = m_signal[0] * m_window[0];
         for (int i = 1; i < d; ++i)
@@ -113,17 +165,26 @@ public:
         double k[kOrder] = {};
         double work[2 * kOrder + 1];
         LevinsonDurbin(m_difference.data(), a, k, d, kOrder, work);
-        // The inverse filter A(z) over the decimated frame and its P trailing zeros.
-        for (int n = 0; n < d + kOrder; ++n) {
+        // The inverse filter A(z) over the decimated frame and its P trailing zeros (the first
+        // P outputs see fewer samples).
+        for (int n = 0; n < kOrder; ++n) {
             double e = 0;
-            for (int j = 0; j <= kOrder && j <= n; ++j)
+            for (int j = 0; j <= n; ++j)
                 e += a[j] * m_signal[n - j];
+            m_residual[n] = e;
+        }
+        const double* y = m_signal.data();
+        for (int n = kOrder; n < d + kOrder; ++n) {
+            double e = 0;
+#pragma GCC unroll 5
+            for (int j = 0; j <= kOrder; ++j)
+                e += a[j] * y[n - j];
             m_residual[n] = e;
         }
         for (int i = 0; i < d; ++i)
             m_residual[kOrder + i] *= m_window[i];
         const double* e = m_residual.data() + kOrder;
-        Autocorrelation(e, d, m_acf.data(), d / 2);
+        FrameAutocorrelation(e, d, m_acf.data(), d / 2);
         std::copy(m_acf.begin(), m_acf.end(), m_ppOutputValues[1]->GetVector(0));
         double f0 = ToFrequency(PickPitch(m_acf.data()));
         if (f0 < m_fmin || f0 > m_fmax)
@@ -155,41 +216,6 @@ protected:
 
 private:
     CSPIn* In(int index) const { return GetInput(index + 1); }
-
-    // r[lag] = the sum of e[i] e[i + lag] over i < d - lag, each sum taken in the order of
-    // i; four lags at a time run as independent sums.
-    static void Autocorrelation(const double* e, int d, double* r, int lags)
-    {
-        int lag = 0;
-        for (; lag + 4 <= lags; lag += 4) {
-            double r0 = 0, r1 = 0, r2 = 0, r3 = 0;
-            const int common = d - lag - 3;
-            int i = 0;
-            for (; i < common; ++i) {
-                const double v = e[i];
-                r0 += v * e[i + lag];
-                r1 += v * e[i + lag + 1];
-                r2 += v * e[i + lag + 2];
-                r3 += v * e[i + lag + 3];
-            }
-            for (int k = i; k < d - lag; ++k)
-                r0 += e[k] * e[k + lag];
-            for (int k = i; k < d - lag - 1; ++k)
-                r1 += e[k] * e[k + lag + 1];
-            for (int k = i; k < d - lag - 2; ++k)
-                r2 += e[k] * e[k + lag + 2];
-            r[lag] = r0;
-            r[lag + 1] = r1;
-            r[lag + 2] = r2;
-            r[lag + 3] = r3;
-        }
-        for (; lag < lags; ++lag) {
-            double sum = 0;
-            for (int i = 0; i < d - lag; ++i)
-                sum += e[i] * e[i + lag];
-            r[lag] = sum;
-        }
-    }
 
     double ToFrequency(double lag) const { return lag > 0 ? m_rate / m_nFactor / lag : 0; }
 
@@ -227,6 +253,7 @@ private:
     }
 
     CIIRFilter m_decimator;
+    CBlockDecimator m_blocks; // m_decimator's outputs a block of K inputs at a time
     int m_nFrame = 0; // N
     double m_rate = 0; // SR
     double m_fmin = 50;
@@ -240,7 +267,7 @@ private:
     std::vector<double> m_signal; // D + P: y
     std::vector<double> m_residual; // D + P: e
     std::vector<double> m_difference; // D
-    std::vector<double> m_filtered; // N: the decimator's outputs
+    std::vector<double> m_filtered; // N / K: the decimator's outputs
     std::vector<double> m_acf; // D / 2
     double m_r1 = 0, m_r2 = 0, m_s1 = 0;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <numbers>
 
+#include "zelatom/WaveItemStream.h"
 #include "zellib/base/WindowShapes.h"
 #include "zellib/spu/SPUnit.h"
 
@@ -42,6 +43,13 @@ bool CSPAtomFLT::FailSilently()
 {
     m_nState = ATOM_INVALID;
     return false;
+}
+
+bool CSPAtomFLT::StopWriting(CWaveItemStream& wave, int line)
+{
+    if (!wave.Flush())
+        ReportErrorAt(L"failed to write the last samples to the wave item", m_source, line);
+    return CSPAtom::Stop();
 }
 
 void CSPAtomFLT::RequestUnitStop()

@@ -12,6 +12,7 @@
 namespace qor {
 
 class CRealFFT;
+class CWaveItemStream;
 
 class CSPAtomFLT : public CSPAtom {
 protected:
@@ -35,6 +36,9 @@ protected:
 
     // Asks the unit to stop after this step (the end of a signal, a write that moved nothing).
     void RequestUnitStop();
+    // For the Stop of an atom that writes a wave item with its writes held behind: writes
+    // them, reporting a failure (the samples held are then lost); the base Stop's result.
+    bool StopWriting(CWaveItemStream& wave, int line);
 
     // Output i becomes n copies of value, or the number value; false when refused.
     bool MakeVectorOutput(int i, int n, double value = 0);

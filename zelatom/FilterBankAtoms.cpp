@@ -51,13 +51,16 @@ void MakeHanning(std::vector<double>& window, int n)
 // The bins of a packed spectrum as the two vectors of a format.
 void SpectrumToPair(const double* spectrum, int bins, int format, double* a, double* b)
 {
+    if (format == FORMAT_COMPLEX) {
+#pragma omp simd
+        for (int k = 0; k < bins; ++k) {
+            a[k] = spectrum[2 * k];
+            b[k] = spectrum[2 * k + 1];
+        }
+        return;
+    }
     for (int k = 0; k < bins; ++k) {
         const double re = spectrum[2 * k], im = spectrum[2 * k + 1];
-        if (format == FORMAT_COMPLEX) {
-            a[k] = re;
-            b[k] = im;
-            continue;
-        }
         const double power = re * re + im * im;
         a[k] = format == FORMAT_POWER ? power : std::sqrt(power);
         b[k] = PhaseAngle(im, re);
@@ -67,12 +70,15 @@ void SpectrumToPair(const double* spectrum, int bins, int format, double* a, dou
 // The two vectors of a format as the bins of a packed spectrum.
 void PairToSpectrum(const double* a, const double* b, int bins, int format, double* spectrum)
 {
-    for (int k = 0; k < bins; ++k) {
-        if (format == FORMAT_COMPLEX) {
+    if (format == FORMAT_COMPLEX) {
+#pragma omp simd
+        for (int k = 0; k < bins; ++k) {
             spectrum[2 * k] = a[k];
             spectrum[2 * k + 1] = b[k];
-            continue;
         }
+        return;
+    }
+    for (int k = 0; k < bins; ++k) {
         const double magnitude = format == FORMAT_POWER ? std::sqrt(std::max(a[k], 0.0)) : a[k];
         spectrum[2 * k] = magnitude * std::cos(b[k]);
         spectrum[2 * k + 1] = magnitude * std::sin(b[k]);
@@ -127,7 +133,7 @@ public:
         }
         m_buffer.assign(m_frame + 2, 0.0);
         // The largest read is L samples.
-        if (!m_wave.Reserve(m_block))
+        if (!m_wave.Reserve(m_block) || !m_wave.ReadAhead(std::max(kWaveReadAheadFrames, m_block)))
             return Fail(L"failed to create frame buffer (short on storage?)", 131);
         m_first = true;
         m_fft = std::make_unique<CRealFFT>(m_frame, 2.0 / m_block);
@@ -143,32 +149,44 @@ public:
         bool ok = false;
         if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
             return ok;
+        // The frame is built, scaled and transformed in the transform's own storage (in the
+        // frame buffer when the transform is unusable: the frame then stays untransformed).
+        const bool usable = m_fft->IsUsable();
+        double* frame = usable ? m_fft->SampleBuffer() : m_buffer.data();
         const int half = m_block / 2;
         int read = 0;
+        int first = 0; // the samples read lie at first .. first + read - 1
         if (m_type == FRAME_NO_OVERLAP) {
-            std::fill(m_buffer.begin(), m_buffer.end(), 0.0);
-            read = m_wave.Read(m_buffer.data() + half, m_block);
+            first = half;
+            read = m_wave.Read(frame + half, m_block);
+            std::fill(frame, frame + half, 0.0);
+            std::fill(frame + half + read, frame + m_frame, 0.0);
         } else {
             if (m_first) {
-                read = m_wave.Read(m_buffer.data(), m_block);
-                std::fill(m_buffer.begin() + read, m_buffer.begin() + m_block, 0.0);
+                read = m_wave.Read(frame, m_block);
+                std::fill(frame + read, frame + m_block, 0.0);
             } else {
-                std::copy(m_saved.begin(), m_saved.end(), m_buffer.begin());
-                std::fill(m_buffer.begin() + half, m_buffer.begin() + m_block, 0.0);
-                read = m_wave.Read(m_buffer.data() + half, half);
+                std::copy(m_saved.begin(), m_saved.end(), frame);
+                read = m_wave.Read(frame + half, half);
+                std::fill(frame + half + read, frame + m_block, 0.0);
             }
-            std::copy(m_buffer.begin() + half, m_buffer.begin() + m_block, m_saved.begin());
+            std::copy(frame + half, frame + m_block, m_saved.begin());
         }
         const int bins = m_frame / 2 + 1;
         double* a = m_ppOutputValues[0]->GetVector(0);
         double* b = m_ppOutputValues[1]->GetVector(0);
         if (read > 0) {
-            if (m_type == FRAME_HALF_OVERLAP)
+            const double scale = usable ? m_fft->GetScale() : 1.0;
+            if (m_type == FRAME_HALF_OVERLAP) {
                 for (int i = 0; i < m_block; ++i)
-                    m_buffer[i] *= m_window[i];
-            if (m_fft->IsUsable())
-                m_fft->Forward(m_buffer.data());
-            SpectrumToPair(m_buffer.data(), bins, m_format, a, b);
+                    frame[i] = frame[i] * m_window[i] * scale;
+            } else {
+                // the zeros around the block stay zeros
+#pragma omp simd
+                for (int i = first; i < first + read; ++i)
+                    frame[i] *= scale;
+            }
+            SpectrumToPair(usable ? m_fft->ForwardBuffer() : frame, bins, m_format, a, b);
         } else {
             std::fill(a, a + bins, 0.0);
             std::fill(b, b + bins, 0.0);
@@ -246,10 +264,13 @@ public:
         m_overlap.assign(m_frame / 2, 0.0);
         if (!m_wave.Reserve(m_block))
             return Fail(L"failed to create buffers (short on storage?)", 226);
+        m_wave.HoldWrites();
         m_first = true;
         m_fft = std::make_unique<CRealFFT>(m_frame, m_block / 2.0);
         return PassDone();
     }
+
+    bool Stop() override { return StopWriting(m_wave, 250); }
 
     bool Evaluate() override
     {
@@ -261,13 +282,23 @@ public:
         const double* b = StepVector(m_ppInputValues[5], bins);
         if (!a || !b)
             return AbortStepW(m_lengthText, true, true);
-        PairToSpectrum(a, b, bins, m_format, m_buffer.data());
-        if (m_fft->IsUsable())
-            m_fft->Inverse(m_buffer.data(), m_buffer.data());
+        // The spectrum is built and transformed in the transform's own storage (in the frame
+        // buffer when the transform is unusable: it then goes out untransformed); the
+        // overlap-add, with the inverse's division by M and its scale, goes into the frame
+        // buffer.
+        const bool usable = m_fft->IsUsable();
+        double* spectrum = usable ? m_fft->SpectrumBuffer() : m_buffer.data();
+        PairToSpectrum(a, b, bins, m_format, spectrum);
+        const double* sums = usable ? m_fft->InverseBuffer() : spectrum;
+        const double norm = usable ? 1.0 / m_frame : 1.0, scale = usable ? m_fft->GetScale() : 1.0;
         const int n = m_frame / 2;
+        double* frame = m_buffer.data();
+        double* overlap = m_overlap.data();
+        // (frame may be sums when unusable: places below n are written, places from n read)
+#pragma omp simd
         for (int i = 0; i < n; ++i) {
-            m_buffer[i] += m_overlap[i];
-            m_overlap[i] = m_buffer[n + i];
+            frame[i] = sums[i] * norm * scale + overlap[i];
+            overlap[i] = sums[n + i] * norm * scale;
         }
         int written = 0;
         if (m_type == FRAME_HALF_OVERLAP)

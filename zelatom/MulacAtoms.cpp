@@ -25,9 +25,11 @@
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"
 #include "zelatom/MathAtom.h"
+#include "zelatom/SpectrumKernels.h"
 #include "zelatom/WaveItemStream.h"
 #include "zellib/base/PhaseAngle.h"
 #include "zellib/base/PowerOfTwo.h"
+#include "zellib/base/SineCosine.h"
 #include "zellib/base/WindowShapes.h"
 
 namespace qor {
@@ -37,8 +39,6 @@ namespace {
 constexpr const wchar_t* kMulacSource = L"mulacAnaSyn";
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
-// Powers at or below the smallest normal float count as silence.
-constexpr double kSilentPower = 1.1754943508222875e-38;
 
 // The texts of the frame settings, which differ a little from atom to atom.
 struct SFrameTexts {
@@ -109,55 +109,32 @@ protected:
         MakeFrameWindow(m_window, m_windowType, !m_windowNorm, m_hop, m_windowNorm);
     }
 
-    // work = signal x window, zero-padded to N, transformed.
-    void Analyse(const double* signal)
+    // The spectrum of signal x window, zero-padded to N (scaled as the transform says), built
+    // and transformed in the transform's own storage: its N + 2 doubles.
+    const double* Analyse(const double* signal)
     {
+        double* frame = m_fft->SampleBuffer();
+        const double* window = m_window.data();
+        const double scale = m_fft->GetScale();
+#pragma omp simd
         for (int i = 0; i < m_len; ++i)
-            m_work[i] = signal[i] * m_window[i];
-        std::fill(m_work.begin() + m_len, m_work.end(), 0.0);
-        m_fft->Forward(m_work.data());
+            frame[i] = signal[i] * window[i] * scale;
+        std::fill(frame + m_len, frame + m_fftLen, 0.0);
+        return m_fft->ForwardBuffer();
     }
 
-    // k delta modulo 2 pi for k = 0, 1, ... (delta in [0, 2 pi)), by adding delta and
-    // subtracting 2 pi on the way: no remainder a bin, and an error of a few hundred units in
-    // the last place of 2 pi at the last bin.
-    class CBinRotation {
-    public:
-        explicit CBinRotation(double delta)
-            : m_delta(delta)
-        {
-        }
-        double Next()
-        {
-            const double angle = m_angle;
-            m_angle += m_delta;
-            if (m_angle >= kTwoPi)
-                m_angle -= kTwoPi;
-            return angle;
-        }
-
-    private:
-        double m_delta;
-        double m_angle = 0;
-    };
-
-    // The bins of a magnitude and a phase spectrum with the phase a_k = P[k] + k delta + offset
-    // (cosine and sine take it unreduced: their period does the modulo).
-    void SetBins(const double* magnitude, const double* phase, double delta, double offset)
+    // row += the windowed inverse transform (scaled as the transform says, over L values) of
+    // a magnitude and a phase spectrum with the phase a_k = P[k] + offset + k delta, where
+    // delta = 2 pi t / N (cosine and sine take it unreduced: their period does the modulo).
+    void Synthesise(const double* magnitude, const double* phase, long long t, double offset, double* row)
     {
-        CBinRotation rotation(delta);
-        for (int k = 0; k < Bins(); ++k) {
-            const double angle = offset + phase[k] + rotation.Next();
-            m_work[2 * k] = magnitude[k] * std::cos(angle);
-            m_work[2 * k + 1] = magnitude[k] * std::sin(angle);
-        }
-    }
-
-    // row += work x window over L values.
-    void AddWindowed(double* row) const
-    {
+        PolarToBins(magnitude, phase, offset, PositiveModulo(t, m_fftLen), m_fftLen, m_fft->SpectrumBuffer(), Bins());
+        const double* sums = m_fft->InverseBuffer();
+        const double norm = 1.0 / m_fftLen, scale = m_fft->GetScale();
+        const double* window = m_window.data();
+#pragma omp simd
         for (int i = 0; i < m_len; ++i)
-            row[i] += m_work[i] * m_window[i];
+            row[i] += sums[i] * norm * scale * window[i];
     }
 
     int m_len = 512; // L
@@ -166,7 +143,6 @@ protected:
     int m_windowType = WINDOW_HANNING;
     bool m_windowNorm = false; // WTYPE
     long long m_pos = 0;
-    std::vector<double> m_work; // N + 2
     std::vector<double> m_signal; // L (channels x L for the real-time atoms)
     std::vector<double> m_window; // L
     std::unique_ptr<CRealFFT> m_fft;
@@ -210,7 +186,6 @@ public:
         }
         if (pass != 2)
             return false;
-        m_work.assign(m_fftLen + 2, 0.0);
         m_fft = std::make_unique<CRealFFT>(m_fftLen, 1.0 / m_len);
         if (!m_fft->IsUsable())
             return Fail(L"failed to create working buffer (short on storage?)", 140);
@@ -218,7 +193,7 @@ public:
         MakeAnalysisWindow();
         m_avail = m_len;
         m_pos = -m_len;
-        if (!m_wave.Reserve(m_hop))
+        if (!m_wave.Reserve(m_hop) || !m_wave.ReadAhead(std::max(kWaveReadAheadFrames, m_hop)))
             return Fail(L"failed to create buffer (short on storage?)", 146);
         return PassDone();
     }
@@ -239,27 +214,12 @@ public:
             RequestUnitStop();
             return ReleaseData(true, true);
         }
-        Analyse(m_signal.data());
+        const double* spectrum = Analyse(m_signal.data());
         double* a = m_ppOutputValues[0]->GetVector(0);
         double* p = m_ppOutputValues[1]->GetVector(0);
         // P[k] is the angle of bin k less k h, plus pi, in [-pi, pi); -pi for a silent bin.
-        // The angles k h first (a recurrence), into P; then the bins in a branch-free pass
-        // (it vectorises).
-        CBinRotation rotation(FrameAngle(m_pos + m_len - m_hop, m_fftLen));
-        const int bins = Bins();
-        for (int k = 0; k < bins; ++k)
-            p[k] = rotation.Next();
-        const double* work = m_work.data();
-#pragma omp simd
-        for (int k = 0; k < bins; ++k) {
-            const double re = work[2 * k], im = work[2 * k + 1];
-            const double power = re * re + im * im;
-            const bool live = power > kSilentPower;
-            double u = PhaseAngle(im, re) - p[k] + kPi; // in (-2 pi, 2 pi]
-            u = u >= kPi ? u - kTwoPi : (u < -kPi ? u + kTwoPi : u);
-            a[k] = live ? std::sqrt(power) : 0.0;
-            p[k] = live ? u : -kPi;
-        }
+        // The angles k h first (a recurrence), into P; then the bins in a branch-free pass.
+        BinsToMagnitudesAndPhases(spectrum, a, p, Bins(), PositiveModulo(m_pos + m_len - m_hop, m_fftLen), m_fftLen);
         return ReleaseData(true, true);
     }
 
@@ -307,7 +267,6 @@ public:
         if (!GetInput(8)->GetIntParam(offset, 0))
             return Fail(L"input POFS must be a number", 431);
         m_posOffset = offset;
-        m_work.assign(m_fftLen + 2, 0.0);
         m_fft = std::make_unique<CRealFFT>(m_fftLen, static_cast<double>(m_len));
         if (!m_fft->IsUsable())
             return Fail(L"failed to create working buffer (short on storage?)", 436);
@@ -318,8 +277,11 @@ public:
             return Fail(L"failed to create buffer (short on storage?)", 442);
         m_lengthText[0] = L"input A must be a vector of length " + std::to_wstring(Bins());
         m_lengthText[1] = L"input P must be a vector of length " + std::to_wstring(Bins());
+        m_wave.HoldWrites();
         return PassDone();
     }
+
+    bool Stop() override { return StopWriting(m_wave, 450); }
 
     bool Evaluate() override
     {
@@ -331,10 +293,7 @@ public:
         if (!a || !p)
             return AbortStepW(m_lengthText[a ? 1 : 0], true, true);
         m_pos += m_hop;
-        const double h = FrameAngle(m_posOffset + m_pos + m_len - m_hop, m_fftLen);
-        SetBins(a, p, h, kPi);
-        m_fft->Inverse(m_work.data(), m_work.data());
-        AddWindowed(m_signal.data());
+        Synthesise(a, p, m_posOffset + m_pos + m_len - m_hop, kPi, m_signal.data());
         if (m_pos >= 0 && m_wave.Write(m_signal.data(), m_hop) <= 0)
             RequestUnitStop();
         ShiftDown(m_signal, m_hop);
@@ -382,7 +341,6 @@ public:
             return FailFmt(L"input X1 must be a vector of length %d", m_hop);
         m_channels = VectorInput(6, m_hop) ? 2 : 1;
         m_signal.assign(static_cast<std::size_t>(m_channels) * m_len, 0.0);
-        m_work.assign(m_fftLen + 2, 0.0);
         MakeAnalysisWindow();
         m_pos = -m_len;
         m_fft = std::make_unique<CRealFFT>(m_fftLen);
@@ -404,23 +362,22 @@ public:
             if (!x[c])
                 return AbortStepW(m_lengthText[c], true, true);
         m_pos += m_hop;
-        const double delta = FrameAngle(m_pos, m_fftLen);
+        const int step = PositiveModulo(m_pos, m_fftLen); // bin k turns by 2 pi k step / N
         m_ppOutputValues[5]->UpdateNumber(static_cast<double>(m_pos));
         m_ppOutputValues[6]->UpdateNumber(kTwoPi * static_cast<double>(m_pos) / m_fftLen);
         for (int c = 0; c < m_channels; ++c) {
             const std::span<double> row(m_signal.data() + static_cast<std::size_t>(c) * m_len, m_len);
             ShiftDown(row, m_hop);
             std::copy(x[c], x[c] + m_hop, row.end() - m_hop);
-            Analyse(row.data());
+            const double* work = Analyse(row.data());
             double* a = m_ppOutputValues[2 * c]->GetVector(0);
             double* p = m_ppOutputValues[2 * c + 1]->GetVector(0);
-            // P[k] is the angle of bin k less k delta in [0, 2 pi); 0 for a silent bin.
-            CBinRotation rotation(delta);
+            // P[k] is the angle of bin k less its turn in [0, 2 pi); 0 for a silent bin.
             for (int k = 0; k < Bins(); ++k) {
-                const double re = m_work[2 * k], im = m_work[2 * k + 1];
+                const double re = work[2 * k], im = work[2 * k + 1];
                 double w = re * re + im * im;
                 double phase = 0;
-                const double kd = rotation.Next();
+                const double kd = BinAngle(k, step, m_fftLen);
                 if (w > kSilentPower) {
                     phase = PhaseAngle(im, re) - kd; // in (-3 pi, pi]
                     while (phase < 0)
@@ -484,7 +441,6 @@ public:
             m_channels = 2;
         }
         m_signal.assign(static_cast<std::size_t>(m_channels) * m_len, 0.0);
-        m_work.assign(m_fftLen + 2, 0.0);
         m_magnitude.assign(Bins(), 0.0);
         MakeSynthesisWindow();
         m_pos = -m_len;
@@ -510,7 +466,6 @@ public:
         m_pos += m_hop;
         if (m_pos >= 0)
             m_ppOutputValues[2]->UpdateNumber(1);
-        const double delta = FrameAngle(m_pos, m_fftLen);
         m_ppOutputValues[4]->UpdateNumber(static_cast<double>(m_pos));
         m_ppOutputValues[5]->UpdateNumber(kTwoPi * static_cast<double>(m_pos) / m_fftLen);
         for (int c = 0; c < m_channels; ++c) {
@@ -521,10 +476,8 @@ public:
                     m_magnitude[k] = std::sqrt(std::max(a[c][k], 0.0));
                 magnitude = m_magnitude.data();
             }
-            SetBins(magnitude, p[c], delta, 0);
-            m_fft->Inverse(m_work.data(), m_work.data());
             const std::span<double> row(m_signal.data() + static_cast<std::size_t>(c) * m_len, m_len);
-            AddWindowed(row.data());
+            Synthesise(magnitude, p[c], m_pos, 0, row.data());
             double* y = m_ppOutputValues[c]->GetVector(0);
             if (m_pos < 0)
                 std::fill(y, y + m_hop, 0.0);
@@ -589,7 +542,6 @@ public:
         }
         if (vectors == 0)
             return FailFmt(L"none of the inputs %d to %d are vectors", kFirstX - 1, kFirstX + 2);
-        m_work.assign(m_fftLen + 2, 0.0);
         m_spectrum.assign(Bins(), 0.0);
         MakeAnalysisWindow();
         m_pos = -m_len;
@@ -624,10 +576,10 @@ public:
             const std::span<double> row(m_ppOutputValues[kLogChannels + i]->GetVector(0), m_len);
             ShiftDown(row, m_hop);
             std::copy(samples, samples + m_hop, row.end() - m_hop);
-            Analyse(row.data());
+            const double* work = Analyse(row.data());
             constexpr double kDecibels = 20 / std::numbers::ln10;
             for (int k = 0; k < Bins(); ++k) {
-                const double s = std::hypot(m_work[2 * k], m_work[2 * k + 1]) * m_refInv;
+                const double s = std::hypot(work[2 * k], work[2 * k + 1]) * m_refInv;
                 m_spectrum[k] = kDecibels * std::log(std::max(s, DBL_MIN));
             }
             double* a = m_ppOutputValues[i]->GetVector(0);

@@ -21,6 +21,7 @@
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"
 #include "zelatom/MathAtom.h"
+#include "zelatom/SpectrumKernels.h"
 #include "zelatom/WaveItemStream.h"
 #include "zellib/base/PhaseAngle.h"
 #include "zellib/base/PowerOfTwo.h"
@@ -148,7 +149,8 @@ public:
         m_fill = s.length;
         m_time = -s.length;
         m_fft = std::make_unique<CRealFFT>(s.fftLength, 1.0 / s.length);
-        if (!m_fft->IsUsable() || !m_wave.Reserve(s.analysisHop))
+        if (!m_fft->IsUsable() || !m_wave.Reserve(s.analysisHop)
+            || !m_wave.ReadAhead(std::max(kWaveReadAheadFrames, s.analysisHop)))
             return Fail(L"unable to create temporary buffers (short on storage?)", 1190);
         m_frameCount = 0;
         return PassDone();
@@ -172,9 +174,8 @@ public:
         double* a = m_ppOutputValues[0]->GetVector(0);
         double* b = m_ppOutputValues[1]->GetVector(0);
         if (m_fill > 0) {
-            Fold();
-            m_fft->Forward(m_frame.data());
-            Convert(a, b, bins);
+            Fold(m_fft->SampleBuffer());
+            Convert(m_fft->ForwardBuffer(), a, b, bins);
         } else {
             std::fill(a, a + bins, 0.0);
             std::fill(b, b + bins, 0.0);
@@ -233,56 +234,45 @@ private:
         return steps - 1;
     }
 
-    void Fold()
+    // The frame, built in the transform's own buffer and scaled by 1/L on the way: sample i
+    // goes to (r + i) mod LFFT, in runs of up to LFFT - r, then LFFT, ... samples; LFFT >= L,
+    // so every place gets at most one sample, and the others are zero.
+    void Fold(double* frame)
     {
-        const int n = m_settings.fftLength;
-        std::fill(m_frame.begin(), m_frame.end(), 0.0);
-        // Sample i goes to (r + i) mod LFFT: runs of up to LFFT - r, then LFFT, ... samples.
+        const int n = m_settings.fftLength, length = m_settings.length;
+        const double scale = m_fft->GetScale();
+        const double* window = m_window.data();
+        const double* buffer = m_buffer.data();
         int r = PositiveModulo(m_time, n);
-        for (int i = 0; i < m_settings.length;) {
-            const int run = std::min(m_settings.length - i, n - r);
-            double* out = m_frame.data() + r;
+        std::fill(frame, frame + n, 0.0);
+        for (int i = 0; i < length;) {
+            const int run = std::min(length - i, n - r);
+            double* out = frame + r;
+#pragma omp simd
             for (int j = 0; j < run; ++j)
-                out[j] += m_window[i + j] * m_buffer[i + j];
+                out[j] = window[i + j] * buffer[i + j] * scale;
             i += run;
             r = 0;
         }
     }
 
-    void Convert(double* a, double* b, int bins)
+    void Convert(const double* frame, double* a, double* b, int bins)
     {
         const SVocoderSettings& s = m_settings;
         if (s.format == FORMAT_COMPLEX) {
             for (int k = 0; k < bins; ++k) {
-                a[k] = m_frame[2 * k];
-                b[k] = m_frame[2 * k + 1];
+                a[k] = frame[2 * k];
+                b[k] = frame[2 * k + 1];
             }
             return;
         }
         const double e = FrameAngle(m_frameCount * s.analysisHop, s.fftLength);
-        // Magnitudes, phases and their differences in one branch-free pass over the bins (it
-        // vectorises); the phase h of a bin is kept in m_previous, 0 for a bin at or below the
-        // threshold, whose difference is then minus the previous phase.
-        const bool amplitude = s.format == FORMAT_AMPLITUDE;
-        const double threshold = m_threshold;
-        const double* frame = m_frame.data();
-        double* previous = m_previous.data();
-#pragma omp simd
-        for (int k = 0; k < bins; ++k) {
-            const double x = frame[2 * k], y = frame[2 * k + 1];
-            const double g = x * x + y * y;
-            const bool live = g > threshold;
-            const double h = live ? -PhaseAngle(y, x) : 0.0;
-            // h - previous + pi lies in [-pi, 3 pi]: fmod by 2 pi is this subtraction, which
-            // is exact there.
-            double delta = h - previous[k] + kPi;
-            delta = delta >= kTwoPi ? delta - kTwoPi : delta;
-            delta -= kPi;
-            delta = delta < -kPi ? delta + kTwoPi : delta;
-            b[k] = live ? delta : -previous[k];
-            a[k] = live && amplitude ? std::sqrt(g) : g;
-            previous[k] = h;
-        }
+        // Magnitudes, phases and their differences in one branch-free pass over the bins; the
+        // phase h of a bin is kept in m_previous, 0 for a bin at or below the threshold, whose
+        // difference is then minus the previous phase.
+        VocoderBinsToPhaseDifferences(
+            frame, a, b, m_previous.data(), bins, m_threshold, s.format == FORMAT_AMPLITUDE);
+        const double* previous = m_previous.data();
         if (s.phaseType == PTYPE_FREQUENCIES) {
             const double factor = m_frequencyFactor, width = m_binWidth;
 #pragma omp simd
@@ -354,9 +344,12 @@ public:
             || !MakeNumberOutput(1, static_cast<double>((count + s.synthesisHop - 1) / s.synthesisHop))
             || !MakeNumberOutput(2, -1))
             return FailSilently();
+        m_wave.HoldWrites();
         m_frameCount = 0;
         return PassDone();
     }
+
+    bool Stop() override { return StopWriting(m_wave, 1360); }
 
     bool Evaluate() override
     {

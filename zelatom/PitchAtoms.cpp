@@ -231,32 +231,30 @@ private:
         const int width = 2 * m_half;
         const long centre = static_cast<long>(t * m_rate + 0.5);
         double* x = correlation.Frame();
-        for (int j = 0; j < width; ++j) {
-            const long at = centre - m_half + 1 + j;
-            x[j] = at >= 0 && at < n ? m_signal[static_cast<std::size_t>(at)] : 0.0;
-        }
+        // x[j] = the sample at centre - half + 1 + j, 0 outside the signal.
+        const long start = centre - m_half + 1;
+        const int from = static_cast<int>(std::clamp(-start, 0L, static_cast<long>(width)));
+        const int to = static_cast<int>(std::clamp(n - start, static_cast<long>(from), static_cast<long>(width)));
+        std::fill(x, x + from, 0.0);
+        std::copy(m_signal.data() + start + from, m_signal.data() + start + to, x + from);
+        std::fill(x + to, x + width, 0.0);
         double local = 0;
         for (int j = meanFrom; j < meanTo; ++j)
             local += x[j];
         local /= std::max(meanTo - meanFrom, 1);
-        double localPeak = 0;
+        const double* w = m_window.data();
+        for (int j = 0; j < width; ++j)
+            x[j] = (x[j] - local) * w[j];
         const int peakTo = std::min(m_half + around, width - 1);
-        for (int j = 0; j < width; ++j) {
-            x[j] = (x[j] - local) * m_window[j];
-            if (j >= m_half - around + 1 && j <= peakTo)
-                localPeak = std::max(localPeak, std::fabs(x[j]));
-        }
+        const double localPeak = LargestMagnitude(x, std::max(m_half - around + 1, 0), peakTo + 1);
         const double intensity = localPeak > peak ? 1 : localPeak / peak;
         PitchFrame& frame = m_analysis[static_cast<std::size_t>(i)];
         frame.clear();
         frame.push_back({});
         if (localPeak > 0) {
             double* r = correlation.Compute();
-            if (r[0] > 0)
-                for (int k = lags; k-- > 0;)
-                    r[k] /= r[0];
-            for (int k = 0; k < lags; ++k)
-                r[k] /= m_windowCorrelation[k];
+            // r[k] / r[0] (when r[0] > 0), then / rw[k].
+            DivideTwice(r, r[0] > 0 ? r[0] : 1.0, m_windowCorrelation.data(), lags);
             for (int k = 1; k <= lags - 2; ++k) {
                 const double b = r[k];
                 if (!(b > m_voicing * 0.5 && b > r[k - 1] && b >= r[k + 1]))

@@ -10,14 +10,13 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <limits>
 #include <numbers>
 #include <vector>
 
 #include "eval/RealFFT.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "zellib/base/PhaseAngle.h"
+#include "zellib/base/SpectrumBins.h"
 
 namespace qor {
 
@@ -82,8 +81,10 @@ public:
             if (!m_fft->IsUsable())
                 return ReportErrorAt(L"short on storage", kDspSource, 257);
         }
-        m_spectrum.assign(m_length + 2, 0.0);
-        m_scaled.assign(m_frame, 0.0);
+        // The phases are the dearest part of a step: skipped when nothing can read them.
+        m_phaseRead = IsOutputRead(2);
+        m_spectrum.assign(m_fft ? 0 : m_length + 2, 0.0);
+        m_scaled.assign(m_fft ? 0 : m_frame, 0.0);
         m_nState = ATOM_READY;
         return true;
     }
@@ -105,27 +106,34 @@ public:
                 c = cValue > 0 ? cValue : 1e-12;
         }
         const double f = 2 * c / m_frame;
+        // The scaled frame goes straight into the transform's input, zero-padded to L.
         const double* frame = x.GetVector(0);
+        double* scaled = m_fft ? m_fft->GetInput() : m_scaled.data();
+        // A factor of 1 leaves every sample as it is, bit for bit.
+#pragma omp simd
         for (int i = 0; i < m_frame; ++i)
-            m_scaled[i] = f == 1 ? frame[i] : frame[i] * f;
-        if (m_fft)
-            m_fft->Forward(m_scaled.data(), m_frame, m_spectrum.data());
-        else
-            PackedDft(m_scaled.data(), m_frame, m_length, m_spectrum.data());
+            scaled[i] = frame[i] * f;
+        const double* spectrum = m_spectrum.data();
+        if (m_fft) {
+            std::fill(scaled + m_frame, scaled + m_length, 0.0);
+            spectrum = m_fft->ForwardInput();
+        } else {
+            PackedDft(scaled, m_frame, m_length, m_spectrum.data());
+        }
 
         CSPData& y = *m_ppOutputValues[0];
         CSPData& p = *m_ppOutputValues[1];
         double* out = y.GetVector(0);
         const int bins = m_length / 2 + 1;
         if (m_type == SPEC_COMPLEX) {
-            std::copy(m_spectrum.begin(), m_spectrum.end(), out);
+            std::copy(spectrum, spectrum + m_length + 2, out);
             return ReleaseData(true, true);
         }
         double* phase = p.GetVector(0);
         if (m_type == SPEC_REALIMAG) {
             for (int k = 0; k < bins; ++k) {
-                out[k] = m_spectrum[2 * k];
-                phase[k] = m_spectrum[2 * k + 1];
+                out[k] = spectrum[2 * k];
+                phase[k] = spectrum[2 * k + 1];
             }
             return ReleaseData(true, true);
         }
@@ -136,24 +144,24 @@ public:
             = std::isnan(NumberOrNaN(m_ppInputValues[7])) ? 0 : NumberOrNaN(m_ppInputValues[7]);
         const bool lowerActive = lower >= 0;
         const bool upperActive = upper >= 0 && (!lowerActive || upper >= lower);
-        for (int k = 0; k < bins; ++k) {
-            const double a = m_spectrum[2 * k], b = m_spectrum[2 * k + 1];
-            const double power = a * a + b * b;
-            out[k] = power;
-            double angle = PhaseAngle(b, a);
-            if (!std::isnan(delay))
-                angle = std::fmod(angle - 2 * kPi - 2 * kPi * k * delay / m_length, 2 * kPi) + kPi;
-            if ((lowerActive && power < lower * lower) || (upperActive && power > upper * upper))
-                angle = maskValue;
-            phase[k] = angle;
+        PowerAndPhase(spectrum, bins, out, m_phaseRead ? phase : nullptr);
+        if (m_phaseRead && (!std::isnan(delay) || lowerActive || upperActive)) {
+            for (int k = 0; k < bins; ++k) {
+                const double power = out[k];
+                double angle = phase[k];
+                if (!std::isnan(delay))
+                    angle = std::fmod(angle - 2 * kPi - 2 * kPi * k * delay / m_length, 2 * kPi) + kPi;
+                if ((lowerActive && power < lower * lower) || (upperActive && power > upper * upper))
+                    angle = maskValue;
+                phase[k] = angle;
+            }
         }
         if (m_type == SPEC_LINEAR) {
+#pragma omp simd
             for (int k = 0; k < bins; ++k)
-                out[k] = std::sqrt(std::max(out[k], 0.0));
+                out[k] = std::sqrt(out[k] < 0 ? 0.0 : out[k]);
         } else if (m_type == SPEC_LOG) {
-            constexpr double kSmallest = std::numeric_limits<double>::min();
-            for (int k = 0; k < bins; ++k)
-                out[k] = 10 / std::log(10.0) * std::log(std::max(out[k], kSmallest)) + offset;
+            PowerToLevel(out, bins, offset);
         }
         return ReleaseData(true, true);
     }
@@ -167,11 +175,12 @@ private:
 
     int m_type = SPEC_LOG;
     int m_method = METHOD_FFT;
+    bool m_phaseRead = true; // P has a reader
     int m_frame = 0; // N
     int m_length = 0; // L
     std::unique_ptr<CRealFFT> m_fft; // lengths of 8 and more
-    std::vector<double> m_scaled; // N
-    std::vector<double> m_spectrum; // L + 2
+    std::vector<double> m_scaled; // N, for the DFT (the FFT has its own)
+    std::vector<double> m_spectrum; // L + 2, for the DFT
 };
 
 constexpr const wchar_t* kFftParInputs[] = { L"X", L"SR", nullptr };

@@ -15,7 +15,8 @@ CSFIO* FindWaveStream(const CSPUnit* owner, const CSPData* value)
 std::unique_ptr<CSFIOAccess> MakeFloatCursor(CSFIO& stream, int mode, int bufferFrames)
 {
     int error = 0;
-    std::unique_ptr<CSFIOAccess> cursor(stream.CreateAccess(SAMPLE_FLOAT | mode, error, 0, 0, 0));
+    // -1, -1: the whole stream, for slaves too (which take an empty range as an error).
+    std::unique_ptr<CSFIOAccess> cursor(stream.CreateAccess(SAMPLE_FLOAT | mode, error, 0, -1, -1));
     if (cursor && bufferFrames > 0 && !cursor->SetBuffer(bufferFrames))
         cursor.reset();
     return cursor;

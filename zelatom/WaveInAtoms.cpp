@@ -12,6 +12,7 @@
 // columns), scaled by the gains K and filtered by y = g*x - D*y'.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,10 @@ public:
         if (m_nState != ATOM_HALF_PREPARED)
             return Fail(L"invalid state", __LINE__);
         m_nState = ATOM_INVALID;
+        // The ports each step updates, found once by name.
+        m_nPosInput = m_kind == SIGIN_R ? In(L"POS") : 0;
+        m_nIndexOutput = FindOutput(L"I");
+        m_nMaximumOutput = FindOutput(L"XMAX");
         if (!PrepareStream())
             return false;
         const std::int64_t frames = m_pCursor->GetLast() - m_pCursor->GetFirst();
@@ -98,7 +103,7 @@ public:
         if (!FetchData(ok, m_kind == SIGIN_R ? m_ppInputValues.get() : nullptr, m_ppOutputValues.get(), true))
             return ok;
         if (m_kind == SIGIN_R) {
-            ReadAt(m_ppInputValues[In(L"POS") - 1]);
+            ReadAt(m_ppInputValues[m_nPosInput - 1]);
         } else {
             bool read = false;
             if (m_nNext < m_nFrames) {
@@ -109,7 +114,7 @@ public:
                 if (m_kind == SIGIN_C && m_nNext == 0)
                     m_pCursor->SetBuffer(m_nShift);
                 if (read) {
-                    Update(L"I", m_nNext);
+                    Update(m_nIndexOutput, m_nNext);
                     ++m_nNext;
                 }
             }
@@ -120,16 +125,16 @@ public:
                 ReportErrorW(kEndTexts[m_kind]);
             }
         }
-        Update(L"XMAX", m_maximum);
+        Update(m_nMaximumOutput, m_maximum);
         return ReleaseData(true, true);
     }
 
 private:
     CSPOut* Out(const wchar_t* name) const { return GetOutput(FindOutput(name)); }
     int In(const wchar_t* name) const { return FindInput(name); }
-    void Update(const wchar_t* name, double value)
+    // Output index (1-based; 0 for none) becomes the number value.
+    void Update(int index, double value)
     {
-        const int index = FindOutput(name);
         if (index > 0)
             m_ppOutputValues[index - 1]->UpdateNumber(value);
     }
@@ -235,15 +240,28 @@ private:
         double* state = m_states.empty() ? nullptr : &m_states[static_cast<std::size_t>(c)];
         if (state && reset)
             *state = 0;
-        for (int i = 0; i < count; ++i, src += m_nChannels) {
-            double y = g * *src;
-            if (state) {
+        // The running maximum stays in a local: a member would be stored at every sample, as
+        // dst might alias it. NaN samples leave it as it is.
+        double maximum = m_maximum;
+        if (state) {
+            for (int i = 0; i < count; ++i, src += m_nChannels) {
+                double y = g * *src;
                 y -= *state * m_damping;
                 *state = y;
+                dst[i] = y;
+                maximum = std::max(maximum, std::fabs(y));
             }
-            dst[i] = y;
-            m_maximum = std::max(m_maximum, std::fabs(y));
+        } else {
+            const int step = m_nChannels;
+#pragma omp simd reduction(max : maximum)
+            for (int i = 0; i < count; ++i) {
+                const double y = g * src[static_cast<std::ptrdiff_t>(i) * step];
+                dst[i] = y;
+                const double a = std::fabs(y);
+                maximum = a > maximum ? a : maximum;
+            }
         }
+        m_maximum = maximum;
     }
 
     bool ReadFrame(int hop)
@@ -298,6 +316,9 @@ private:
     bool m_bArray = false;
     int m_nFrames = 0; // N
     int m_nNext = 0; // the index of the next frame
+    int m_nPosInput = 0; // POS (RSIGIN)
+    int m_nIndexOutput = 0; // I, 0 for none
+    int m_nMaximumOutput = 0; // XMAX, 0 for none
 };
 
 template <ESigInKind Kind> class CSPAtomSFSIGIN final : public CSPAtomSFIN {

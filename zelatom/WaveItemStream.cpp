@@ -30,6 +30,17 @@ EWaveBind CWaveItemStream::Bind(CSPUnit* unit, const CSPData* name, bool write, 
     return m_access ? WAVE_BOUND : WAVE_NO_ACCESS;
 }
 
+void CWaveItemStream::HoldWrites()
+{
+    if (m_access && !m_holdsWrites && (m_access->GetMode() & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READWRITE)
+        m_holdsWrites = m_access->GetStream().HoldWrites(true);
+}
+
+bool CWaveItemStream::Flush()
+{
+    return !m_access || m_access->GetStream().FlushWrites();
+}
+
 bool CWaveItemStream::Reserve(int maxFrames)
 {
     if (!m_access || maxFrames < 1)
@@ -43,11 +54,56 @@ bool CWaveItemStream::Reserve(int maxFrames)
     return true;
 }
 
+bool CWaveItemStream::ReadAhead(int frames)
+{
+    std::uint64_t count = 0;
+    if (!m_access || frames < 1 || (m_access->GetMode() & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READWRITE
+        || (m_access->GetMode() & SOUNDFILE_BACKWARDS) != 0 || !m_access->GetStream().GetChangeCount(count))
+        return true;
+    try {
+        m_ahead.assign(static_cast<std::size_t>(frames) * m_channels, 0.0f);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_aheadStart = m_access->GetPosition();
+    m_aheadCount = m_aheadUsed = 0;
+    return true;
+}
+
+int CWaveItemStream::ReadAhead(double* dest, int n)
+{
+    std::uint64_t stamp = 0;
+    m_access->GetStream().GetChangeCount(stamp);
+    if (stamp != m_aheadStamp || m_aheadCount - m_aheadUsed < n) {
+        // Read from where the caller is: the rest of the block again when it changed.
+        const std::int64_t position = m_aheadStart + m_aheadUsed;
+        if (m_access->GetPosition() != position && m_access->Seek(position) != position)
+            return 0;
+        m_access->SetBuffer(static_cast<int>(m_ahead.size()) / m_channels, m_ahead.data());
+        m_frames = 0;
+        m_aheadStamp = stamp;
+        m_aheadStart = position;
+        m_aheadCount = std::max(0, m_access->Transfer(1.0f));
+        m_aheadUsed = 0;
+    }
+    const int moved = std::min(n, m_aheadCount - m_aheadUsed);
+    const float* from = m_ahead.data() + static_cast<std::size_t>(m_aheadUsed) * m_channels;
+    for (int i = 0; i < moved * m_channels; ++i)
+        dest[i] = from[i];
+    m_aheadUsed += moved;
+    return moved;
+}
+
 void CWaveItemStream::Unbind()
 {
+    if (m_access && m_holdsWrites)
+        m_access->GetStream().HoldWrites(false);
+    m_holdsWrites = false;
     m_access.reset();
     m_floats.clear();
     m_frames = 0;
+    m_ahead.clear();
+    m_aheadCount = m_aheadUsed = 0;
 }
 
 double CWaveItemStream::GetSampleRate() const
@@ -78,6 +134,8 @@ bool CWaveItemStream::UseFrames(int n)
 
 int CWaveItemStream::Read(double* dest, int n)
 {
+    if (!m_ahead.empty() && m_access && n >= 1 && n <= static_cast<int>(m_ahead.size()) / m_channels)
+        return ReadAhead(dest, n);
     if (!UseFrames(n))
         return 0;
     const int moved = std::max(0, m_access->Transfer(1.0f));

@@ -29,6 +29,9 @@ enum EWaveBind {
     WAVE_NO_ACCESS, // no FLOAT cursor in that direction
 };
 
+// What readers of small blocks read ahead at a time (ReadAhead), at least.
+inline constexpr int kWaveReadAheadFrames = 16384;
+
 class CWaveItemStream {
 public:
     // Binds to the WAVE item named by name (found through unit) for reading or writing. Any
@@ -40,6 +43,20 @@ public:
     bool Reserve(int maxFrames);
     void Unbind();
     bool IsBound() const { return m_access != nullptr; }
+    // A writer of small blocks asks the stream to hold its writes behind (CSFIO::HoldWrites)
+    // until it is unbound, so that they reach the file in larger writes; it then calls Flush
+    // whenever its unit stops (false when the write of the held samples failed).
+    void HoldWrites();
+    bool Flush();
+    // A reader of small blocks asks for frames samples to be read ahead of its blocks at a
+    // time (when the stream can tell changes of its samples, CSFIO::GetChangeCount: samples
+    // read ahead are read anew once they have changed). False when short of storage; Read
+    // works either way.
+    bool ReadAhead(int frames);
+    ~CWaveItemStream() { Unbind(); }
+    CWaveItemStream() = default;
+    CWaveItemStream(const CWaveItemStream&) = delete;
+    CWaveItemStream& operator=(const CWaveItemStream&) = delete;
 
     // The bound stream's rate and length in frames (0 when unbound).
     double GetSampleRate() const;
@@ -61,11 +78,21 @@ public:
 private:
     // Points the cursor at the first n floats of the buffer (borrowed: no allocation).
     bool UseFrames(int n);
+    // Read through the samples read ahead.
+    int ReadAhead(double* dest, int n);
 
     std::unique_ptr<CSFIOAccess> m_access;
     std::vector<float> m_floats;
     int m_frames = 0;
     int m_channels = 1;
+    bool m_holdsWrites = false;
+    // Read-ahead: the samples at cursor positions m_aheadStart .. + m_aheadCount - 1, of
+    // which m_aheadUsed went out, read while the stream's change count was m_aheadStamp.
+    std::vector<float> m_ahead;
+    std::int64_t m_aheadStart = 0;
+    int m_aheadCount = 0;
+    int m_aheadUsed = 0;
+    std::uint64_t m_aheadStamp = 0;
 };
 
 // The whole signal of the mono WAVE item that name names, into signal, with its rate. The

@@ -1,10 +1,14 @@
 #!/bin/bash
-# The spectrum of 10 minutes of 16 kHz audio, 512 points every 10 ms, in the same run:
-# our spectral work (qor_bench), Praat's To Spectrogram on the same signal as a WAV file, and
-# the FFT alone against numpy.fft.rfft on the same frames. Prints the times and the ratios.
-#   bench/dsp/run.sh build/bin/qor_bench
+# The spectrum of 10 minutes of 16 kHz audio, 512 points every 10 ms, in the same run: a
+# script's unit SSIGIN -> SPECTRUM run by the program (bench/dsp/spectrum.qor, 30-ms frames
+# padded to 512 points), the SPECTRUM atom alone on 512-sample frames with its phases
+# (qor_bench), Praat's To Spectrogram on the same signal as a WAV file, and the FFT alone
+# against numpy.fft.rfft on the same frames. Prints the times and the ratios.
+#   bench/dsp/run.sh build/bin/qor_bench [build/bin/qor]
 set -euo pipefail
 bench=${1:-build/bin/qor_bench}
+qor=${2:-$(dirname "$bench")/qor}
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/../lib/common.sh"
@@ -40,11 +44,18 @@ elapsed = stopwatch
 writeInfoLine: fixed$ (elapsed, 4)
 PRAAT
 praat_best=$(praat_best "$work/spectrogram.praat")
+# The best of three runs of the script, in seconds.
+unit=inf
+for _ in 1 2 3; do
+  ms=$(QOR_BENCH_DIR="$work" "$qor" -platform offscreen "$here/spectrum.qor" 2>&1 | sed -n 's/^spectrum-ms \([0-9]*\).*/\1/p')
+  unit=$(/usr/bin/python3 -c "print(min(float('$unit'), $ms / 1000))")
+done
 /usr/bin/python3 -c "
-s, f, p, n = $spectrum, $fft, $praat_best, $numpy
-print('spectrum frames, 10 min at 16 kHz, 512 points / 10 ms: %.3f s' % s)
-print('Praat To Spectrogram, same signal:                    %.3f s' % p)
-print('ratio (Praat / ours): %.1f (target >= 4)' % (p / s))
+u, s, f, p, n = $unit, $spectrum, $fft, $praat_best, $numpy
+print('unit SSIGIN -> SPECTRUM, 10 min at 16 kHz, 512 points / 10 ms: %.3f s' % u)
+print('SPECTRUM atom alone with phases, same frames:                %.3f s' % s)
+print('Praat To Spectrogram, same signal:                           %.3f s' % p)
+print('ratio (Praat / unit): %.1f (target >= 4); Praat / atom: %.1f' % (p / u, p / s))
 print('real FFT alone, same frames:                           %.3f s' % f)
 print('numpy.fft.rfft, same frames:                           %.3f s' % n)
 print('ratio (ours / numpy): %.2f (target <= 1.2)' % (f / n))"

@@ -5,7 +5,8 @@
 #    the same frame count (Gaussian window of 0.016 s effective length, 2 ms step, 15.625 Hz
 #    bins: 1,024 points; 299,985 frames against PVANA's 300,031);
 #  - FFANA -> FFSYN and MULACGA -> MULACGS per block against a plain FFTW r2c/c2r loop over
-#    the same 2,000 blocks of 512 samples.
+#    the same 2,000 blocks of 512 samples (FFANA -> FFSYN also on the unit's own thread, to
+#    show what the thread's hand-offs cost).
 #   bench/filters/run.sh build/bin/qor_bench
 set -euo pipefail
 bench=${1:-build/bin/qor_bench}
@@ -15,6 +16,7 @@ source "$(dirname "$0")/../lib/common.sh"
 pvana=$(bench_best 'BM_PvanaUnit_10min16k/' 1)
 pvfreq=$(bench_best 'BM_PvanaFrequenciesUnit_10min16k/' 1)
 ffsyn=$(bench_best 'BM_FfanaFfsynUnit$' 1)
+ffthread=$(bench_best 'BM_FfanaFfsynOnItsThread/' 1)
 mulac=$(bench_best 'BM_MulacGaGsUnit$' 1)
 plain=$(bench_best 'BM_PlainFftwBlocks$' 1)
 write_test_signal
@@ -27,12 +29,13 @@ writeInfoLine: fixed$ (elapsed, 4)
 PRAAT
 praat_best=$(praat_best "$work/spectrogram.praat")
 /usr/bin/python3 -c "
-p, q, pr, f, m, n = $pvana, $pvfreq, $praat_best, $ffsyn, $mulac, $plain
+p, q, pr, f, ft, m, n = $pvana, $pvfreq, $praat_best, $ffsyn, $ffthread, $mulac, $plain
 print('PVANA, 10 min at 16 kHz, 1,024 points / 2 ms (Complex):     %.3f s' % p)
 print('PVANA, the same as magnitudes and frequencies:             %.3f s' % q)
 print('Praat To Spectrogram, same signal and frame count:         %.3f s' % pr)
 print('ratio (Praat / PVANA): %.1f, with frequencies %.1f (target >= 2)' % (pr / p, pr / q))
 print('FFANA -> FFSYN, 2,000 blocks of 512:                       %.1f ms' % (f * 1000))
+print('the same on the unit\'s own thread (as scripts run it):    %.1f ms' % (ft * 1000))
 print('MULACGA -> MULACGS, 2,000 hops of 512:                     %.1f ms' % (m * 1000))
 print('plain FFTW r2c/c2r, the same blocks:                       %.1f ms' % (n * 1000))
 print('ratios (ours / FFTW loop): %.2f and %.2f (target <= 1.3)' % (f / n, m / n))"

@@ -1,7 +1,15 @@
 // The driver host's process callback under a PLAY of 10,000 periods of 256 frames through
-// a dummy JACK server (48 kHz): how many callbacks ran and the longest one. The server is
-// started here under a name of its own and stopped by its id.
+// a dummy JACK server (48 kHz): how many callbacks ran, the distribution of their wall and
+// thread CPU times (a wall time far above the CPU time is preemption by other work of the
+// machine, not the callback's own), and the slowest ones. The server is started here under
+// a name of its own and stopped by its id.
 //   build/bin/jack_callback_bench [periods]
+#include <jack/jack.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <fcntl.h>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
@@ -23,6 +31,111 @@
 
 extern char** environ;
 
+namespace {
+
+using qor::AsioDriverList;
+
+double Quantile(const std::vector<std::int64_t>& sorted, double q)
+{
+    if (sorted.empty())
+        return 0;
+    const auto at = static_cast<std::size_t>(q * static_cast<double>(sorted.size() - 1) + 0.5);
+    return static_cast<double>(sorted[std::min(at, sorted.size() - 1)]) / 1000.0;
+}
+
+// The distribution of the callbacks' wall and CPU times in µs, and the slowest callbacks by
+// their place in the run (the first ones touch what the run has not touched before).
+void ReportProfile(const char* label, const std::vector<AsioDriverList::SCallbackTime>& profile)
+{
+    std::printf("%s\n", label);
+    std::vector<std::int64_t> wall;
+    std::vector<std::int64_t> cpu;
+    for (const auto& t : profile) {
+        wall.push_back(t.wallNs);
+        cpu.push_back(t.cpuNs);
+    }
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    for (const auto& [name, v] : { std::pair { "wall", &wall }, std::pair { "cpu", &cpu } })
+        std::printf("  %-4s us: median %.2f  99%% %.2f  99.9%% %.2f  worst %.2f  (n %zu)\n", name, Quantile(*v, 0.5),
+            Quantile(*v, 0.99), Quantile(*v, 0.999), v->empty() ? 0.0 : static_cast<double>(v->back()) / 1000.0,
+            v->size());
+    std::vector<std::size_t> order(profile.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    const std::size_t shown = std::min<std::size_t>(5, order.size());
+    std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
+        [&](std::size_t a, std::size_t b) { return profile[a].wallNs > profile[b].wallNs; });
+    std::printf("  slowest (callback: wall/cpu us):");
+    for (std::size_t i = 0; i < shown; ++i)
+        std::printf(" %zu: %.1f/%.1f", order[i], static_cast<double>(profile[order[i]].wallNs) / 1000.0,
+            static_cast<double>(profile[order[i]].cpuNs) / 1000.0);
+    std::printf("\n");
+}
+
+// The peer: a JACK client of the same server with the same ports, whose process callback
+// copies each input to an output and times itself as the driver host does, in the same run.
+struct SPeer {
+    jack_client_t* client = nullptr;
+    std::vector<jack_port_t*> inputs;
+    std::vector<jack_port_t*> outputs;
+    std::vector<AsioDriverList::SCallbackTime> times;
+    std::atomic<std::size_t> count { 0 };
+    std::atomic<bool> running { true };
+
+    ~SPeer()
+    {
+        if (client)
+            jack_client_close(client);
+    }
+    static int Process(jack_nframes_t n, void* self) { return static_cast<SPeer*>(self)->OnProcess(n); }
+    int OnProcess(jack_nframes_t n)
+    {
+        timespec cpuBegin {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBegin);
+        timespec begin {};
+        ::clock_gettime(CLOCK_MONOTONIC, &begin);
+        for (std::size_t c = 0; c < outputs.size(); ++c) {
+            auto* out = static_cast<float*>(jack_port_get_buffer(outputs[c], n));
+            const auto* in = static_cast<const float*>(jack_port_get_buffer(inputs[c], n));
+            std::memcpy(out, in, n * sizeof(float));
+        }
+        timespec end {};
+        ::clock_gettime(CLOCK_MONOTONIC, &end);
+        timespec cpuEnd {};
+        ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+        const std::size_t at = count.load(std::memory_order_relaxed);
+        if (running.load(std::memory_order_relaxed) && at < times.size()) {
+            times[at] = { (end.tv_sec - begin.tv_sec) * 1'000'000'000LL + (end.tv_nsec - begin.tv_nsec),
+                (cpuEnd.tv_sec - cpuBegin.tv_sec) * 1'000'000'000LL + (cpuEnd.tv_nsec - cpuBegin.tv_nsec) };
+            count.store(at + 1, std::memory_order_release);
+        }
+        return 0;
+    }
+    void Open()
+    {
+        jack_status_t status {};
+        client = jack_client_open("peer", JackNoStartServer, &status);
+        if (!client)
+            return;
+        for (int c = 0; c < 2; ++c) {
+            inputs.push_back(jack_port_register(client, ("in_" + std::to_string(c + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                JackPortIsInput, 0));
+            outputs.push_back(jack_port_register(client, ("out_" + std::to_string(c + 1)).c_str(),
+                JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0));
+        }
+        jack_set_process_callback(client, &SPeer::Process, this);
+        if (jack_activate(client) != 0)
+            return;
+        for (int c = 0; c < 2; ++c) {
+            jack_connect(client, ("system:capture_" + std::to_string(c + 1)).c_str(), jack_port_name(inputs[c]));
+            jack_connect(client, jack_port_name(outputs[c]), ("system:playback_" + std::to_string(c + 1)).c_str());
+        }
+    }
+};
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     using namespace qor;
@@ -34,8 +147,15 @@ int main(int argc, char** argv)
     ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     const char* server[] = { "jackd", "-n", name.c_str(), "--no-realtime", "-t", "10000", "-d", "dummy", "-r", "48000",
         "-p", "256", nullptr };
+    // The server's own reports (x-runs of a loaded machine) stay out of the figures.
+    posix_spawn_file_actions_t quiet;
+    ::posix_spawn_file_actions_init(&quiet);
+    ::posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+    ::posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    if (::posix_spawnp(&pid, "jackd", nullptr, nullptr, const_cast<char* const*>(server), environ) != 0)
+    const int spawned = ::posix_spawnp(&pid, "jackd", &quiet, nullptr, const_cast<char* const*>(server), environ);
+    ::posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0)
         return 2;
     const std::string wait = "jack_wait -s " + name + " -w -t 10 > /dev/null 2>&1";
     int result = 1;
@@ -69,9 +189,18 @@ int main(int argc, char** argv)
                 done = true;
                 ended.notify_all();
             };
+            drivers->ProfileCallbacks(static_cast<std::size_t>(periods) + 4096);
+            SPeer peer;
+            peer.times.assign(static_cast<std::size_t>(periods) + 4096, {});
+            peer.Open();
             if (drivers->GetCount() > 0 && engine.Start(std::move(request)) == ASIO_START_OK) {
                 std::unique_lock hold(mutex);
                 ended.wait(hold, [&] { return done; });
+                peer.running.store(false);
+                ReportProfile("qor driver host", drivers->GetCallbackProfile());
+                ReportProfile("peer: a plain JACK client copying its inputs to its outputs, same run",
+                    std::vector<AsioDriverList::SCallbackTime>(peer.times.begin(),
+                        peer.times.begin() + static_cast<std::ptrdiff_t>(std::min(peer.count.load(), peer.times.size()))));
                 std::printf("jack-callbacks %llu worst-us %.1f period-us %.1f at-least-10us %llu at-least-50us %llu "
                             "at-least-1ms %llu\n",
                     static_cast<unsigned long long>(drivers->GetCallbackCount()),

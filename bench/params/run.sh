@@ -33,6 +33,7 @@ start=$(date +%s.%N)
 sox "$work/tone48.wav" -r 16000 "$work/sox16.wav"
 end=$(date +%s.%N)
 sox_resample=$(/usr/bin/python3 -c "print(round($end - $start, 3))")
+echo "machine: $(nproc) cores, load average $(cut -d" " -f1-3 /proc/loadavg)"
 /usr/bin/python3 - <<PY
 pitch, resample = $pitch_ms / 1000, $resample_ms / 1000
 pp, pr, sr = $praat_pitch, $praat_resample, $sox_resample

@@ -24,6 +24,7 @@ t2 = stopwatch
 writeInfoLine: fixed$ (t1, 3), " ", fixed$ (t2, 3)
 PRAAT
 read -r praat_pitch praat_points < <(praat --run "$work/pitch.praat")
+echo "machine: $(nproc) cores, load average $(cut -d" " -f1-3 /proc/loadavg)"
 /usr/bin/python3 - <<PY
 f, p = $f0ac_ms / 1000, $periods_ms / 1000
 pf, pp = $praat_pitch, $praat_points

@@ -3,6 +3,7 @@
 // signal routines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -91,6 +92,35 @@ TEST(RealFFT, SignalHelpersScaleAsTheirCallersExpect)
         EXPECT_NEAR(y[t], 8 * original[t], 1e-13);
     }
     EXPECT_FALSE(ForwardRealFFT(x.data(), 12, 1));
+}
+
+// The in-place buffers: the transform of the samples built in the object's storage is the
+// cosine's closed form (bin 3 holds n/2), and its plain inverse is n times the samples.
+TEST(RealFFT, BuffersTransformInPlace)
+{
+    EXPECT_EQ(CRealFFT(7).SampleBuffer(), nullptr);
+    EXPECT_EQ(CRealFFT(7).ForwardBuffer(), nullptr);
+    EXPECT_EQ(CRealFFT(7).SpectrumBuffer(), nullptr);
+    EXPECT_EQ(CRealFFT(7).InverseBuffer(), nullptr);
+    for (int n : { 16, 12 }) {
+        CRealFFT fft(n, 0.5); // the scale is not applied to the buffers
+        double* x = fft.SampleBuffer();
+        for (int t = 0; t < n; ++t)
+            x[t] = std::cos(2 * M_PI * 3 * t / n);
+        const double* bins = fft.ForwardBuffer();
+        for (int k = 0; k <= n / 2; ++k) {
+            EXPECT_NEAR(bins[2 * k], k == 3 ? n / 2.0 : 0.0, 1e-12) << n << " bin " << k;
+            EXPECT_NEAR(bins[2 * k + 1], 0.0, 1e-12) << n << " bin " << k;
+        }
+        EXPECT_EQ(bins[1], 0);
+        EXPECT_EQ(bins[n + 1], 0);
+        double* spectrum = fft.SpectrumBuffer();
+        std::fill(spectrum, spectrum + n + 2, 0.0);
+        spectrum[6] = n / 2.0; // bin 3, real
+        const double* back = fft.InverseBuffer();
+        for (int t = 0; t < n; ++t)
+            EXPECT_NEAR(back[t], n * std::cos(2 * M_PI * 3 * t / n), 1e-12) << n << " sample " << t;
+    }
 }
 
 } // namespace

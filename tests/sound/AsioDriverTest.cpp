@@ -265,9 +265,9 @@ void PlayToThePeer(const std::string& server)
     EXPECT_EQ(overlap, 24000) << line; // the whole sweep reached the peer
 }
 
-void RecordFromThePeer(const std::string& server)
+void RecordFromThePeer(const std::string& server, const char* amplitude, double expectedRms)
 {
-    CPeer peer({ "play", server, "qor[^:]*:in_1", "1000", "0.5" });
+    CPeer peer({ "play", server, "qor[^:]*:in_1", "1000", amplitude });
     // A server that a loaded machine broke (a client timed out) lets no client in: that is
     // no fault of the host.
     if (peer.Line() != "ready")
@@ -288,7 +288,7 @@ void RecordFromThePeer(const std::string& server)
     const std::size_t at = stat.find("RMS     amplitude:");
     ASSERT_NE(at, std::string::npos) << stat;
     const double rms = std::stod(stat.substr(at + 18));
-    EXPECT_NEAR(rms, 0.5 / std::sqrt(2.0), 0.01 * 0.5 / std::sqrt(2.0)) << stat;
+    EXPECT_NEAR(rms, expectedRms, 0.01 * expectedRms) << stat;
 }
 
 // One server for every run: servers started side by side by parallel test processes get in
@@ -307,7 +307,13 @@ TEST(AsioDriverTest, PlayRecordAndListsThroughTheDummyServer)
     }
     {
         SCOPED_TRACE("RECORD of the peer's 1 kHz keeps its level");
-        RecordFromThePeer(server.Name());
+        RecordFromThePeer(server.Name(), "0.5", 0.5 / std::sqrt(2.0));
+    }
+    {
+        // A sine of amplitude 2 clipped at full scale: its mean square is 4/3 - sqrt(3)/pi.
+        // Samples that wrapped around instead would scatter over the whole range.
+        SCOPED_TRACE("RECORD of a sine beyond full scale saturates");
+        RecordFromThePeer(server.Name(), "2.0", std::sqrt(4.0 / 3.0 - std::sqrt(3.0) / 3.14159265358979));
     }
 }
 

@@ -20,12 +20,12 @@ struct SLive {
     std::unique_ptr<CSFIORealTime> stream;
 };
 
-SLive MakeLive(bool input, int channels, double rate, int blocks, int blockSize)
+SLive MakeLive(bool input, int channels, double rate, int blocks, int blockSize, int width = SAMPLE_PCM16)
 {
     auto device = std::make_unique<CNullWaveDevice>();
     CNullWaveDevice* null = device.get();
     auto engine = std::make_unique<CDeviceWaveEngine>(std::move(device), input, 5000);
-    const int mode = SAMPLE_PCM16 | (input ? SOUNDFILE_READ : SOUNDFILE_READWRITE);
+    const int mode = width | (input ? SOUNDFILE_READ : SOUNDFILE_READWRITE);
     return { null, std::make_unique<CSFIORealTime>(std::move(engine), channels, rate, -1, mode, blocks, blockSize) };
 }
 
@@ -118,6 +118,47 @@ TEST(SFIORealTime, RecordingDeliversTheDevicesFramesAcrossBlocks)
             EXPECT_FLOAT_EQ(frames[2 * i], expected) << read << " " << i;
             EXPECT_FLOAT_EQ(frames[2 * i + 1], -expected) << read << " " << i;
         }
+    }
+}
+
+// 32-bit device samples are the float frames scaled by 2^31, saturating near full scale.
+TEST(SFIORealTime, ThirtyTwoBitDevicesGetFullWidthSamples)
+{
+    SLive live = MakeLive(false, 1, 8000, 2, 512, SAMPLE_PCM32);
+    live.device->Advance(512);
+    {
+        CSFIOSlave slave(live.stream.get(), -1, -1);
+        int error = 0;
+        std::unique_ptr<CSFIOAccess> cursor(slave.CreateAccess(kWriteFloat, error, 4, 0, -1));
+        ASSERT_NE(cursor, nullptr) << error;
+        float* frames = cursor->GetBuffer<float>();
+        frames[0] = 0.5f;
+        frames[1] = -0.25f;
+        frames[2] = 1.5f;
+        frames[3] = -1.0f;
+        EXPECT_EQ(cursor->Transfer(), 4);
+    }
+    const std::vector<std::uint8_t> bytes = live.device->GetPlayed();
+    const auto played = test::AsSamples<std::int32_t>(std::string(bytes.begin(), bytes.end()));
+    ASSERT_EQ(played.size(), 512u) << "one block of 4-byte samples";
+    EXPECT_EQ(played[0], 1 << 30);
+    EXPECT_EQ(played[1], -(1 << 29));
+    EXPECT_GE(played[2], 0x7FFFFF00) << "saturated within float's 24 bits of full scale";
+    EXPECT_EQ(played[3], -2147483647 - 1);
+    EXPECT_EQ(played[4], 0);
+
+    // Recording: the null device's 16-bit ramp, widened to 32 bits, comes back unchanged.
+    SLive input = MakeLive(true, 2, 8000, 2, 400, SAMPLE_PCM32);
+    input.device->Advance(400);
+    CSFIOSlave slave(input.stream.get(), -1, -1);
+    int error = 0;
+    std::unique_ptr<CSFIOAccess> cursor(slave.CreateAccess(kReadFloat, error, 400, 0, -1));
+    ASSERT_NE(cursor, nullptr) << error;
+    ASSERT_EQ(cursor->Transfer(), 400);
+    const float* frames = cursor->GetBuffer<float>();
+    for (int i = 0; i < 400; i += 37) {
+        EXPECT_FLOAT_EQ(frames[2 * i], static_cast<float>(i) / 32768) << i;
+        EXPECT_FLOAT_EQ(frames[2 * i + 1], -static_cast<float>(i) / 32768) << i;
     }
 }
 

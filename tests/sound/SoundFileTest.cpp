@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -309,6 +312,97 @@ TEST(SoundFileTest, Dir5DirectoryRows)
     EXPECT_EQ(rows[0].end, 20);
     EXPECT_EQ(rows[1].name, L"MARK");
     EXPECT_EQ(rows[1].begin, rows[1].end);
+}
+
+// Bytes of the file on disk past the 44-byte header of a new Wave file.
+std::size_t DataOnDisk(const CSoxFolder& folder, const std::string& name)
+{
+    const std::size_t size = folder.Read(name).size();
+    return size > 44 ? size - 44 : 0;
+}
+
+// Held writes stay in memory until a read, a write elsewhere, the last holder letting go or
+// the close; every reader sees them, and the file ends up with every sample.
+TEST(SoundFileTest, HeldWritesReachTheFileBeforeAnyRead)
+{
+    CSoxFolder folder;
+    std::vector<std::int16_t> ramp(4000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<std::int16_t>(3 * i + 1);
+    {
+        CSoundFile file;
+        ASSERT_EQ(file.Create(folder.File("h.wav"), SOUNDFILE_WAVE | SAMPLE_PCM16, 1, 8000.0, 0, nullptr), 0);
+        ASSERT_TRUE(file.HoldWrites(true));
+        ASSERT_TRUE(file.HoldWrites(true)); // a second holder
+        const std::uint64_t changes = file.GetChangeCount();
+        for (int b = 0; b < 10; ++b)
+            ASSERT_TRUE(file.WriteFrames(b * 100, 100, ramp.data() + b * 100, nullptr));
+        EXPECT_GT(file.GetChangeCount(), changes) << "held writes change the samples too";
+        EXPECT_EQ(file.GetFrameCount(), 1000);
+        EXPECT_EQ(DataOnDisk(folder, "h.wav"), 0u) << "held";
+        std::vector<std::int16_t> back(1000);
+        ASSERT_TRUE(file.ReadFrames(0, 1000, back.data(), false, nullptr));
+        EXPECT_EQ(back, std::vector<std::int16_t>(ramp.begin(), ramp.begin() + 1000));
+        EXPECT_EQ(DataOnDisk(folder, "h.wav"), 2000u) << "written before the read";
+
+        // A write that does not continue the block sends the block first.
+        ASSERT_TRUE(file.WriteFrames(1000, 500, ramp.data() + 1000, nullptr));
+        ASSERT_TRUE(file.WriteFrames(3000, 1000, ramp.data() + 3000, nullptr));
+        EXPECT_EQ(DataOnDisk(folder, "h.wav"), 3000u);
+        ASSERT_TRUE(file.WriteFrames(1500, 1500, ramp.data() + 1500, nullptr));
+        EXPECT_EQ(DataOnDisk(folder, "h.wav"), 8000u);
+        // A block that outgrows the held storage goes out whole.
+        std::vector<std::int16_t> zeros(static_cast<std::size_t>(CSoundFile::kWriteBehindBytes), 0);
+        ASSERT_TRUE(file.WriteFrames(4000, 100, zeros.data(), nullptr));
+        ASSERT_TRUE(file.WriteFrames(4100, CSoundFile::kWriteBehindBytes / 2, zeros.data(), nullptr));
+        EXPECT_EQ(DataOnDisk(folder, "h.wav"), 8000u + 200u);
+        ASSERT_TRUE(file.HoldWrites(false));
+        EXPECT_EQ(DataOnDisk(folder, "h.wav"), 8000u + 200u) << "another holder is left";
+        ASSERT_TRUE(file.FlushWrites());
+        EXPECT_EQ(DataOnDisk(folder, "h.wav"), 8000u + 200u + CSoundFile::kWriteBehindBytes);
+        ASSERT_TRUE(file.WriteFrames(4100 + CSoundFile::kWriteBehindBytes / 2, 1, zeros.data(), nullptr));
+        ASSERT_TRUE(file.HoldWrites(false));
+        EXPECT_EQ(DataOnDisk(folder, "h.wav"), 8000u + 200u + CSoundFile::kWriteBehindBytes + 2u);
+        ASSERT_TRUE(file.HoldWrites(true));
+        ASSERT_TRUE(file.WriteFrames(0, 10, ramp.data() + 500, nullptr));
+        EXPECT_EQ(file.Close(), 0);
+    }
+    ASSERT_TRUE(folder.Run("sox h.wav -t s16 h.raw"));
+    const std::vector<std::int16_t> all = AsSamples<std::int16_t>(folder.Read("h.raw"));
+    ASSERT_EQ(all.size(), 4101u + CSoundFile::kWriteBehindBytes / 2);
+    EXPECT_TRUE(std::equal(all.begin() + 10, all.begin() + 4000, ramp.begin() + 10));
+    EXPECT_TRUE(std::equal(all.begin(), all.begin() + 10, ramp.begin() + 500)) << "written at the close";
+    // A file opened for reading cannot hold writes.
+    CSoundFile reader;
+    ASSERT_EQ(reader.Open(folder.File("h.wav"), SOUNDFILE_READ, 0, 0, 0, nullptr), 0);
+    EXPECT_FALSE(reader.HoldWrites(true));
+}
+
+// A held block whose write fails (here: past the process's file size limit) fails the call
+// that sends it, so that the writer learns of the loss.
+TEST(SoundFileTest, AHeldWriteThatFailsIsReported)
+{
+    CSoxFolder folder;
+    CSoundFile file;
+    ASSERT_EQ(file.Create(folder.File("f.wav"), SOUNDFILE_WAVE | SAMPLE_PCM16, 1, 8000.0, 0, nullptr), 0);
+    ASSERT_TRUE(file.HoldWrites(true));
+    std::vector<std::int16_t> block(1000, 7);
+    ASSERT_TRUE(file.WriteFrames(0, 1000, block.data(), nullptr));
+    rlimit previous {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool flushed = file.FlushWrites();
+    const bool next = file.WriteFrames(1000, 10, block.data(), nullptr) && file.FlushWrites();
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(flushed);
+    EXPECT_FALSE(next);
+    // Once the limit is gone, writes go through again.
+    ASSERT_TRUE(file.WriteFrames(0, 1000, block.data(), nullptr));
+    EXPECT_TRUE(file.FlushWrites());
 }
 
 } // namespace

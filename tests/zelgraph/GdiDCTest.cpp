@@ -390,6 +390,95 @@ TEST(GdiDCTest, MetafileTextKeepsItsSizeAndPlace)
     EXPECT_NEAR(b.bottom, a.bottom, 1);
 }
 
+// Lines, dashes, fills, polygons and a clip in a metafile's frame, with a text.
+void DrawFrameScene(CGdiDC& dc)
+{
+    dc.FillRect(RECT {30, 40, 710, 330}, 0x204060);
+    dc.SelectPen(LOGPEN {PS_SOLID, {1, 0}, kRed});
+    const POINT zigzag[] = {{15, 15}, {505, 15}, {505, 255}, {95, 375}, {1185, 385}};
+    dc.Polyline(zigzag, 5);
+    dc.SelectPen(LOGPEN {PS_DASH, {1, 0}, 0x00FF00});
+    dc.Line(0, 200, 1200, 200);
+    dc.Line(600, 0, 600, 400);
+    dc.SelectPen(LOGPEN {PS_SOLID, {30, 0}, 0xFFFF00});
+    dc.Line(100, 300, 900, 100);
+    dc.SelectSolidBrush(0x808080);
+    const POINT triangle[] = {{800, 50}, {1150, 90}, {900, 350}};
+    dc.Polygon(triangle, 3);
+    dc.Painter().setClipRect(QRect(700, 250, 300, 100));
+    dc.SelectPen(LOGPEN {PS_SOLID, {1, 0}, 0xFFFFFF});
+    dc.Rectangle(650, 200, 1100, 390);
+    dc.Painter().setClipping(false);
+    LogFont font;
+    MakeLogFont(font, 100, L"Arial Unicode MS", false, false, false);
+    dc.SelectPointFont(font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(0xFFFFFF);
+    dc.TextOut(40, 250, L"Hz 440");
+}
+
+TEST(GdiDCTest, FrameContextPaintsWhatTheReplayedMetafilePaints)
+{
+    // Frame 120 × 40 played into 240 × 80 at (10, 5) of the image.
+    const RECT target {10, 5, 250, 85};
+    CGdiMetafile metafile(120, 40);
+    {
+        CGdiDC dc(metafile);
+        DrawFrameScene(dc);
+    }
+    QImage replayed = BlackImage(260, 90);
+    {
+        CGdiDC dc(replayed);
+        dc.PlayMetafile(metafile, target);
+    }
+    QImage painted = BlackImage(260, 90);
+    {
+        CGdiDC dc(painted, SIZE {120, 40}, target);
+        EXPECT_FALSE(dc.IsRasterTarget()) << "measures and draws as a recording context";
+        EXPECT_EQ(dc.GetWindowExt(), (SIZE {1200, 400}));
+        EXPECT_EQ(dc.GetViewportExt(), (SIZE {120, 40}));
+        DrawFrameScene(dc);
+    }
+    // The shapes match pixel for pixel; the text (laid out once at the frame's scale rather
+    // than again at the target's) may move by a pixel.
+    int textDifferences = 0;
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 260; ++x) {
+            if (replayed.pixel(x, y) == painted.pixel(x, y))
+                continue;
+            const bool inText = x >= 16 && x < 70 && y >= 52 && y < 72;
+            EXPECT_TRUE(inText) << x << ", " << y;
+            textDifferences += inText;
+        }
+    EXPECT_LT(textDifferences, 200);
+    EXPECT_EQ(painted.pixel(100, 20), qRgb(0x60, 0x40, 0x20)) << "the fill, scaled into the target";
+    EXPECT_EQ(painted.pixel(12, 20), qRgb(0, 0, 0));
+}
+
+TEST(GdiDCTest, NestedFrameContextGivesThePainterBack)
+{
+    QImage image = BlackImage(100, 60);
+    {
+        CGdiDC outer(image);
+        outer.SelectPen(LOGPEN {PS_SOLID, {1, 0}, kRed});
+        {
+            CGdiDC frame(outer, SIZE {50, 20}, RECT {0, 20, 100, 60});
+            frame.FillRect(RECT {0, 0, 250, 200}, 0x00FF00); // frame pixels 0..25 × 0..20
+            frame.SelectPen(LOGPEN {PS_SOLID, {1, 0}, 0xFFFFFF});
+            frame.Painter().setClipRect(QRect(0, 0, 10, 10));
+        }
+        // Unscaled, unclipped, in the outer pen again.
+        outer.Line(60, 5, 90, 5);
+        outer.FillRect(RECT {0, 0, 4, 4}, 0xFF0000);
+    }
+    EXPECT_EQ(image.pixel(10, 30), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(49, 59), qRgb(0, 255, 0));
+    EXPECT_EQ(image.pixel(50, 30), qRgb(0, 0, 0));
+    EXPECT_EQ(image.pixel(10, 10), qRgb(0, 0, 0));
+    EXPECT_EQ(Row(image, 5, 58, 92), "..##############################..");
+    EXPECT_EQ(image.pixel(3, 3), qRgb(0, 0, 255));
+}
+
 TEST(GdiDCTest, DrawTextMeasuresAndCentres)
 {
     QImage image = BlackImage(200, 60);

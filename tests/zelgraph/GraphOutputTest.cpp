@@ -317,5 +317,61 @@ TEST(GraphOutputTest, PdfPrintoutHasTheDefaultTitleInTheHeaderBand)
     *GetPrintSetup() = SPrintSetup {};
 }
 
+
+// A page of a PDF rendered by poppler's pdftoppm at 72 dpi (one pixel a point), as RGB.
+QImage PdfPageAt72Dpi(const QString& pdf, const QDir& dir)
+{
+    const QString stem = dir.filePath("page");
+    CommandOutput("pdftoppm -r 72 -singlefile '" + pdf.toStdString() + "' '" + stem.toStdString() + "' 2>/dev/null");
+    return QImage(stem + ".ppm").convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(GraphOutputTest, PdfPrintoutInksTheRuleAndOnlyThePrintRectangle)
+{
+    auto graph = MakeGraph();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("printout.pdf");
+    SPrintSetup setup;
+    setup.printerName = pdf.toStdWString();
+    setup.orientation = 0;
+    setup.sizeMode = PRINT_QUARTER_PAGE; // 10, 20, 95, 134 mm on A4 portrait
+    {
+        std::lock_guard lock(GetPrintSetupLock());
+        *GetPrintSetup() = setup;
+    }
+    {
+        std::unique_ptr<QPrinter> printer = CreatePrinterDC(setup);
+        ASSERT_NE(printer, nullptr);
+        EXPECT_TRUE(graph->Print(*printer, 1));
+    }
+    {
+        std::lock_guard lock(GetPrintSetupLock());
+        *GetPrintSetup() = SPrintSetup {};
+    }
+    const QImage page = PdfPageAt72Dpi(pdf, QDir(dir.path()));
+    ASSERT_EQ(page.size(), QSize(595, 842));
+    auto inked = [&page](int x, int y) { return qGray(page.pixel(x, y)) < 160; };
+    // The rule 1.5 mm above the 1 cm header's edge: 28.35 − 4.25 points.
+    int ruleRow = -1;
+    for (int y = 20; y < 28 && ruleRow < 0; ++y) {
+        int count = 0;
+        for (int x = 0; x < page.width(); ++x)
+            count += inked(x, y);
+        if (count > page.width() * 9 / 10)
+            ruleRow = y;
+    }
+    EXPECT_NEAR(ruleRow, 24, 1);
+    // Below the header only the rectangle 28.3 … 269.3 by 56.7 … 379.8 points holds ink.
+    const double mm = 72 / 25.4;
+    const QRectF rect(QPointF(10 * mm, 20 * mm), QPointF(95 * mm, 134 * mm));
+    int inside = 0, outside = 0;
+    for (int y = 30; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            if (inked(x, y))
+                ++(rect.adjusted(-1.5, -1.5, 1.5, 1.5).contains(QPointF(x + 0.5, y + 0.5)) ? inside : outside);
+    EXPECT_EQ(outside, 0);
+    EXPECT_GT(inside, 300) << "the graph's frame, ticks and labels";
+}
+
 } // namespace
 } // namespace qor

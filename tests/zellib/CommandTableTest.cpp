@@ -64,7 +64,7 @@ TEST(CommandTableTest, RowsCarryTheirColumns)
         { 3, true, 2, 2, false, none, L"#READ", L"0", L"sSntedNTEDrR" }, // READSTR
         { 4, true, 3, 3, false, none, L"#READ", L"0", L"sfcSFCntedNTEDrR" }, // READTAB
         { 5, true, 2, 0, true, KeywordTableId::NewKeywords, L"#NEW", L"*",
-            L"uszedpcatrlinflbyxwvomjqgUSZEDPCATRLINFLBYXWVOMJQG8" }, // NEW
+            L"uszedpcatrlinflbyxwvomjqgUSZEDPCATRLINFLBYXWVOMJQG824" }, // NEW
         { 6, true, 1, 0, false, none, L"RC", nullptr, L"vVsSu" }, // DELETE
         { 7, true, 1, 0, true, KeywordTableId::MsgKeywords, L"#MSG", L"*", L"nNaAsSdDtTSAEHQO" }, // MSG
         { 19, false, 1, 0, true, KeywordTableId::ListKeywords, nullptr, nullptr, nullptr }, // LIST

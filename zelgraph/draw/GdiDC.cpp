@@ -102,7 +102,8 @@ CGdiMetafile::CGdiMetafile(int width, int height)
 // CGdiDC
 
 CGdiDC::CGdiDC(QPaintDevice& device)
-    : m_painter(&device)
+    : m_ownPainter(std::make_unique<QPainter>(&device))
+    , m_painter(*m_ownPainter)
     , m_raster(device.devType() == QInternal::Image)
     , m_dpiX(device.logicalDpiX())
     , m_dpiY(device.logicalDpiY())
@@ -111,19 +112,49 @@ CGdiDC::CGdiDC(QPaintDevice& device)
 }
 
 CGdiDC::CGdiDC(CGdiMetafile& metafile)
-    : m_painter(&metafile.GetPicture())
+    : m_ownPainter(std::make_unique<QPainter>(&metafile.GetPicture()))
+    , m_painter(*m_ownPainter)
 {
     Begin();
-    SetMapMode(MM_ANISOTROPIC);
-    SetWindowExt(metafile.GetWidth() * 10, metafile.GetHeight() * 10);
-    SetViewportExt(metafile.GetWidth(), metafile.GetHeight());
+    BeginFrame(SIZE {metafile.GetWidth(), metafile.GetHeight()}, RECT {0, 0, metafile.GetWidth(), metafile.GetHeight()});
+}
+
+// Frame contexts measure and draw as a recording context does: not as a raster target, at
+// the screen resolution of the frame's pixels, whatever the device.
+CGdiDC::CGdiDC(QPaintDevice& device, SIZE frame, const RECT& target)
+    : m_ownPainter(std::make_unique<QPainter>(&device))
+    , m_painter(*m_ownPainter)
+{
+    Begin();
+    BeginFrame(frame, target);
+}
+
+CGdiDC::CGdiDC(CGdiDC& outer, SIZE frame, const RECT& target)
+    : m_painter(outer.Painter())
+{
+    m_painter.save();
+    Begin();
+    BeginFrame(frame, target);
 }
 
 CGdiDC::~CGdiDC()
 {
     FlushLines();
-    if (m_painter.isActive())
+    if (!m_ownPainter)
+        m_painter.restore();
+    else if (m_painter.isActive())
         m_painter.end();
+}
+
+void CGdiDC::BeginFrame(SIZE frame, const RECT& target)
+{
+    if (frame.cx > 0 && frame.cy > 0 && !target.IsEmpty())
+        m_frameToDevice = QTransform::fromScale(static_cast<double>(target.Width()) / frame.cx,
+                              static_cast<double>(target.Height()) / frame.cy)
+            * QTransform::fromTranslate(target.left, target.top);
+    SetMapMode(MM_ANISOTROPIC);
+    SetWindowExt(frame.cx * 10, frame.cy * 10);
+    SetViewportExt(frame.cx, frame.cy);
 }
 
 void CGdiDC::Begin()
@@ -425,7 +456,8 @@ QTransform CGdiDC::FullTransform() const
 
 void CGdiDC::ApplyTransform()
 {
-    m_painter.setWorldTransform(FullTransform());
+    FlushLines();
+    m_painter.setWorldTransform(FullTransform() * m_frameToDevice);
 }
 
 void CGdiDC::DPtoLP(POINT* points, int count) const
@@ -468,12 +500,16 @@ void CGdiDC::DrawSegments(const POINT* points, int count)
     const QTransform t = m_painter.worldTransform();
     const bool identity = t.type() == QTransform::TxNone;
     if (!(m_raster && IsCosmeticPen() && (identity || IsPixelExact(t)))) {
-        FlushLines();
+        // Collected in logical units and drawn together under the transform (FlushLines).
+        if (!m_pendingLines.empty() || !m_pendingRuns.empty())
+            FlushLines();
         for (int i = 1; i < count; ++i)
             if (!(points[i - 1] == points[i]))
-                m_painter.drawLine(QPointF(points[i - 1].x, points[i - 1].y), QPointF(points[i].x, points[i].y));
+                m_pendingLogicalLines.emplace_back(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
         return;
     }
+    if (!m_pendingLogicalLines.empty())
+        FlushLines();
     // The painter leaves out the pixel at the far end along a line's major axis; a line drawn
     // towards smaller coordinates is drawn from its end, shifted by one pixel, so that every
     // line keeps its start pixel and leaves out its end pixel. Vertical lines of a plain solid
@@ -582,6 +618,10 @@ void CGdiDC::FillRuns(const QList<qreal>& dashes, const QColor& color)
 
 void CGdiDC::FlushLines()
 {
+    if (!m_pendingLogicalLines.empty()) {
+        m_painter.drawLines(m_pendingLogicalLines.data(), static_cast<int>(m_pendingLogicalLines.size()));
+        m_pendingLogicalLines.clear();
+    }
     if (m_pendingLines.empty() && m_pendingRuns.empty())
         return;
     const QTransform t = m_painter.worldTransform();

@@ -48,6 +48,13 @@ public:
     explicit CGdiDC(QPaintDevice& device);
     // Records into the metafile, in its logical frame (see CGdiMetafile).
     explicit CGdiDC(CGdiMetafile& metafile);
+    // Paints on the device what a metafile of a frame of this size (see CGdiMetafile),
+    // recorded and then replayed into target, would paint: the same logical frame,
+    // resolution and measures as a context made for a metafile, without the recording.
+    CGdiDC(QPaintDevice& device, SIZE frame, const RECT& target);
+    // The same on the painter of another context (a page that already has other drawings),
+    // whose painter state comes back when this context is destroyed.
+    CGdiDC(CGdiDC& outer, SIZE frame, const RECT& target);
     ~CGdiDC();
     CGdiDC(const CGdiDC&) = delete;
     CGdiDC& operator=(const CGdiDC&) = delete;
@@ -157,6 +164,9 @@ private:
     };
 
     void Begin();
+    // A metafile's logical frame (width·10 by height·10 over width by height), placed onto
+    // target by the painter.
+    void BeginFrame(SIZE frame, const RECT& target);
     void ApplyTransform();
     void ApplyPen();
     void ApplyBrush();
@@ -176,7 +186,10 @@ private:
     bool LayoutGlyphs(const QString& text) const;
     int TextWidth(const QString& text) const;
 
-    QPainter m_painter;
+    std::unique_ptr<QPainter> m_ownPainter; // null when painting on another context's painter
+    QPainter& m_painter;
+    // From the frame of a metafile context to the device; identity for other contexts.
+    QTransform m_frameToDevice;
     bool m_raster = false;
     int m_dpiX = 96;
     int m_dpiY = 96;
@@ -185,6 +198,8 @@ private:
     // Lines of the current pen in device pixels, not yet drawn: lines drawn one after another
     // are handed to the painter together before anything else is drawn or the pen changes.
     std::vector<QLine> m_pendingLines;
+    // The same in logical units on other targets, drawn under the transform.
+    std::vector<QLineF> m_pendingLogicalLines;
     struct Run {
         QRect rect; // a horizontal or vertical line as the pixels it covers
         QPoint start; // where the line starts

@@ -2,7 +2,6 @@
 // with a page header. Every output replays one recorded picture of the graph.
 #include "zelgraph/window/SPGraph.h"
 
-#include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -51,6 +50,26 @@ const QImage& HeaderLogo()
         return image;
     }();
     return logo;
+}
+
+// The target of a graph laid out in a metafile's logical frame of width × height pixels.
+RECT FrameTarget(int width, int height)
+{
+    return RECT {0, 0, width * 10, height * 10};
+}
+
+// Writes an image file in the format of the file's extension; 0 on success, 1 on failure.
+int WriteImageFile(const QImage& image, const QString& name)
+{
+    const QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
+    if (format == "gif")
+        return WriteGif(image, name) ? 0 : 1;
+    if (format == "png")
+        return WritePng(image, name) ? 0 : 1;
+    // Stored as 24-bit pixels whatever the writer would choose for the drawing's format.
+    const QImage rgb = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
+    QImageWriter writer(name, format == "jpg" ? QByteArray("jpeg") : format);
+    return writer.write(rgb) ? 0 : 1;
 }
 
 } // namespace
@@ -116,7 +135,7 @@ std::unique_ptr<CGdiMetafile> CSPGraph::CreateMetafile(int colorMode, int left, 
     auto metafile = std::make_unique<CGdiMetafile>(right - left, bottom - top);
     {
         CGdiDC dc(*metafile);
-        RenderToDC(dc, RECT {0, 0, (right - left) * 10, (bottom - top) * 10}, colorMode);
+        RenderToDC(dc, FrameTarget(right - left, bottom - top), colorMode);
     }
     return metafile;
 }
@@ -140,7 +159,7 @@ QImage MetafileToImage(const CGdiMetafile& metafile, int width, int height)
         CGdiDC dc(image);
         dc.PlayMetafile(metafile, RECT {0, 0, width, height});
     }
-    return image.convertToFormat(QImage::Format_RGB888);
+    return image;
 }
 
 int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster, const RECT& rect)
@@ -163,13 +182,7 @@ int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileNa
         AskUser(L"Failed to create bitmap. Aborting save.", L"", PromptButtons::Ok, PromptIcon::Error);
         return 1;
     }
-    const QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
-    if (format == "gif")
-        return WriteGif(image, name) ? 0 : 1;
-    if (format == "png")
-        return WritePng(image, name) ? 0 : 1;
-    QImageWriter writer(name, format == "jpg" ? QByteArray("jpeg") : format);
-    return writer.write(image) ? 0 : 1;
+    return WriteImageFile(image, name);
 }
 
 bool CSPGraph::CopyToClipboard(int colorMode) const
@@ -179,23 +192,37 @@ bool CSPGraph::CopyToClipboard(int colorMode) const
         return false;
     const QByteArray emf = MetafileToEmf(*metafile, width(), height());
     const QImage image = MetafileToImage(*metafile, width(), height());
-    QByteArray png;
-    {
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        if (image.isNull() || !image.save(&buffer, "PNG"))
-            return false;
-    }
+    const QByteArray png = EncodePng(image);
+    if (png.isEmpty())
+        return false;
     return ClipboardService::Instance().SetData({{"image/x-emf", emf.toStdString()}, {"image/png", png.toStdString()}});
 }
 
 int CSPGraph::SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right, int bottom) const
 {
-    const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode, left, top, right, bottom);
-    if (!metafile)
+    if (!option) {
+        const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode, left, top, right, bottom);
+        if (!metafile)
+            return 0;
+        // A writer that fails makes the save fail.
+        return SaveMetafileAsImage(*metafile, fileName, option, RECT {left, top, right, bottom}) == 0 ? 1 : 0;
+    }
+    // Raster files: the picture a metafile of the rectangle would replay, painted straight
+    // into the image.
+    const int w = right - left;
+    const int h = bottom - top;
+    if (w <= 0 || h <= 0)
         return 0;
-    // A writer that fails makes the save fail.
-    return SaveMetafileAsImage(*metafile, fileName, option, RECT {left, top, right, bottom}) == 0 ? 1 : 0;
+    QImage image = MakeGdiImage(w, h);
+    if (image.isNull()) {
+        AskUser(L"Failed to create bitmap. Aborting save.", L"", PromptButtons::Ok, PromptIcon::Error);
+        return 0;
+    }
+    {
+        CGdiDC dc(image, SIZE {w, h}, RECT {0, 0, w, h});
+        RenderToDC(dc, FrameTarget(w, h), colorMode);
+    }
+    return WriteImageFile(image, QString::fromStdWString(fileName)) == 0 ? 1 : 0;
 }
 
 void PrintPageHeader(CGdiDC& dc, const QPrinter& printer, const std::wstring& title)
@@ -251,12 +278,17 @@ bool CSPGraph::Print(QPrinter& printer, int colorMode)
         std::lock_guard lock(GetPrintSetupLock());
         r = GetPrintRect(*GetPrintSetup(), &printer);
     }
-    const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode, r.left, r.top, r.right, r.bottom);
-    if (!metafile)
+    if (r.IsEmpty())
         return false;
+    // The graph laid out at 0.1 mm per logical unit in the page's rectangle, painted as its
+    // metafile would replay there.
     const double px = printer.logicalDpiX() / 25.4;
     const double py = printer.logicalDpiY() / 25.4;
-    dc.PlayMetafile(*metafile, RECT {Round(r.left * px), Round(r.top * py), Round(r.right * px), Round(r.bottom * py)});
+    const RECT target {Round(r.left * px), Round(r.top * py), Round(r.right * px), Round(r.bottom * py)};
+    {
+        CGdiDC frame(dc, SIZE {r.Width(), r.Height()}, target);
+        RenderToDC(frame, FrameTarget(r.Width(), r.Height()), colorMode);
+    }
     return true;
 }
 

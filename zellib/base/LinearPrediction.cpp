@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "zellib/base/TargetClones.h"
+
 namespace qor {
 
 namespace {
@@ -14,7 +16,7 @@ namespace {
 // has them (the fused multiply-add clone) and for any x86-64 otherwise.
 using Double4 = double __attribute__((vector_size(32)));
 
-__attribute__((target_clones("arch=x86-64-v3", "default"))) double Dot(
+QOR_TARGET_CLONES("arch=x86-64-v3", "default") double Dot(
     const double* a, const double* b, int n)
 {
     Double4 s0 = {}, s1 = {}, s2 = {}, s3 = {};

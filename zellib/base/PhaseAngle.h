@@ -23,10 +23,11 @@ inline double PhaseAngle(double y, double x)
     const bool steep = ay > ax;
     const double num = steep ? ax : ay;
     const double den = steep ? ay : ax;
-    const double t = num / (den > 0 ? den : 1.0); // 0 <= t <= 1; 0 / 1 for the origin
-    const bool high = t > 0.66;
-    const double reduced = (t - 1) / (t + 1);
-    const double z = high ? reduced : t;
+    // t = num / den in [0, 1] (0 / 1 for the origin); above 0.66 the argument becomes
+    // (t - 1) / (t + 1) = (num - den) / (num + den): one division either way.
+    const double safeDen = den > 0 ? den : 1.0;
+    const bool high = num > 0.66 * safeDen;
+    const double z = (high ? num - safeDen : num) / (high ? num + safeDen : safeDen);
     const double z2 = z * z;
     const double p = (((-8.750608600031904122785e-1 * z2 - 1.615753718733365076637e1) * z2
                           - 7.500855792314704667340e1) * z2 - 1.228866684490136173410e2) * z2

@@ -50,8 +50,9 @@ constexpr std::array<tCOMMAND_EX, 66> kCommands = { {
     /*  2 READVAR */     { CmdRead, kOpt, 2, 1, kNoSub, kNoTable, L"#READ", L"0", kReadLetters },
     /*  3 READSTR */     { CmdRead, kOpt, 2, 2, kNoSub, kNoTable, L"#READ", L"0", kReadLetters },
     /*  4 READTAB */     { CmdRead, kOpt, 3, 3, kNoSub, kNoTable, L"#READ", L"0", L"sfcSFCntedNTEDrR" },
+    // NEW: 2 and 4 are the device sample widths of live WAVE streams.
     /*  5 NEW */         { CmdNew, kOpt, 2, 0, kSub, kNewKinds, L"#NEW", L"*",
-                           L"uszedpcatrlinflbyxwvomjqgUSZEDPCATRLINFLBYXWVOMJQG8" },
+                           L"uszedpcatrlinflbyxwvomjqgUSZEDPCATRLINFLBYXWVOMJQG824" },
     /*  6 DELETE */      { CmdDelete, kOpt, 1, 0, kNoSub, kNoTable, L"RC", nullptr, L"vVsSu" },
     /*  7 MSG */         { CmdMsg, kOpt, 1, 0, kSub, kMsgWords, L"#MSG", L"*", kMsgLetters },
     /*  8 FORMAT */      { CmdFormat, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },

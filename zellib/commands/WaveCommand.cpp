@@ -146,6 +146,17 @@ int WaveCopy(CShell& shell, Words words, Words options, CShellWave& wave)
     return kBadArgument3;
 }
 
+// The environment deletes an output engine whose run has ended when the next output engine
+// is made; the shell's WAVE items that still name it forget it first.
+void ForgetEndedEngines(CShell& shell, CShellEnv& env)
+{
+    for (SIdNode* node = shell.NextItemOfKind(nullptr, ITEM_WAVE); node; node = shell.NextItemOfKind(node, ITEM_WAVE)) {
+        auto* item = static_cast<CShellWave*>(static_cast<CShellItem*>(node->data));
+        if (item && item->GetEngine() && !env.IsWaveEngineRunning(item->GetEngine()))
+            item->ClearEngine();
+    }
+}
+
 int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave, bool record)
 {
     CSFIO* stream = wave.GetSFIO();
@@ -225,7 +236,15 @@ int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave
     // The environment lends the engine of the direction; the item gives it back by its end
     // events, a failed start here.
     CShellEnv* env = shell.GetEnv();
-    CQORWaveEngine* engine = env ? env->CreateWaveEngine(record ? 1 : 0) : nullptr;
+    if (!env)
+        return kNoWaveDevice;
+    if (!record) {
+        // A play that runs keeps the output; an ended one gives it up to this one.
+        if (env->IsWaveEngineBusy(0))
+            return kCannotStartWaveDevice;
+        ForgetEndedEngines(shell, *env);
+    }
+    CQORWaveEngine* engine = env->CreateWaveEngine(record ? 1 : 0);
     if (!engine)
         return kNoWaveDevice;
     int error = 0;

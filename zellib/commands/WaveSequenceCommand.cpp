@@ -149,8 +149,10 @@ int Modify(CShell& shell, int verb, Words words, Words options, CSFIOSequence& s
     }
     case kFilter: {
         const wchar_t letter = OptionLetter(options, L"BCES", L'E');
-        if (letter == L'S')
-            return kBadSequenceSetup; // linear-prediction filters are not built
+        if (letter == L'S') {
+            applied = item->ApplyLPFilter(FindTable(shell, Arg(words, 1)), ParamsFrom(words, 2), rate);
+            break;
+        }
         static constexpr int kClasses[] = { 3, 1, 2 };
         applied = item->ApplyFilter(ParamsFrom(words, 1), kClasses[std::wstring_view(L"BCE").find(letter)],
             HasOption(options, L"iI"), rate);

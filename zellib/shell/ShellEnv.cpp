@@ -401,6 +401,19 @@ bool CShellEnv::CloseSoundFile(std::wstring_view name, int* code)
 // ---------------------------------------------------------------------------------------
 // Audio engines
 
+namespace {
+
+bool IsRunning(CQORWaveEngine& engine)
+{
+    std::uint32_t flags = 0;
+    std::int64_t position = 0;
+    std::int64_t total = 0;
+    int percent = 0;
+    return engine.GetProgress(flags, position, total, percent) && flags != 0;
+}
+
+} // namespace
+
 void CShellEnv::InitWaveEngines(bool probe)
 {
     CriticalSectionLock hold(m_lock);
@@ -427,10 +440,15 @@ CQORWaveEngine* CShellEnv::CreateWaveEngine(int direction)
     CriticalSectionLock hold(m_lock);
     if (!m_engines)
         return nullptr;
+    // One output engine at a time: an ended one makes way; a running one is not cut off by
+    // another item's start.
     if (direction == 0) {
         for (SIdNode* node = m_engines->GetHead(); node; node = node->next) {
             if (node->value == 0) {
-                static_cast<CQORWaveEngine*>(node->data)->Stop();
+                auto* engine = static_cast<CQORWaveEngine*>(node->data);
+                if (IsRunning(*engine))
+                    return nullptr;
+                engine->Stop();
                 DeleteEngine(node);
                 break;
             }
@@ -450,6 +468,26 @@ void CShellEnv::ReleaseWaveEngine(CQORWaveEngine* engine)
         return;
     if (SIdNode* node = m_engines->FindByData(engine))
         DeleteEngine(node);
+}
+
+bool CShellEnv::IsWaveEngineBusy(int direction)
+{
+    CriticalSectionLock hold(m_lock);
+    if (!m_engines)
+        return false;
+    for (SIdNode* node = m_engines->GetHead(); node; node = node->next)
+        if (node->value == static_cast<std::uint32_t>(direction) && IsRunning(*static_cast<CQORWaveEngine*>(node->data)))
+            return true;
+    return false;
+}
+
+bool CShellEnv::IsWaveEngineRunning(const CQORWaveEngine* engine)
+{
+    CriticalSectionLock hold(m_lock);
+    if (!m_engines || !engine)
+        return false;
+    SIdNode* node = m_engines->FindByData(engine);
+    return node && IsRunning(*static_cast<CQORWaveEngine*>(node->data));
 }
 
 int CShellEnv::GetEngineCount(int direction)

@@ -127,10 +127,15 @@ public:
     // --- Audio engines and devices (any thread) -----------------------------------------
     void InitWaveEngines(bool probe);
     CWaveDeviceList* GetDeviceList(bool input);
-    // Direction 0 output (replacing the output engine), 1 input; null when none starts.
+    // Direction 0 output (replacing an output engine whose run has ended), 1 input; null when
+    // none starts, and for output while the output engine still runs.
     CQORWaveEngine* CreateWaveEngine(int direction);
     void ReleaseWaveEngine(CQORWaveEngine* engine);
     int GetEngineCount(int direction);
+    // True while a registered engine of the direction plays or records.
+    bool IsWaveEngineBusy(int direction);
+    // True while engine is registered and runs (false for an engine the environment deleted).
+    bool IsWaveEngineRunning(const CQORWaveEngine* engine);
 
 private:
     std::uint32_t NextShellId();

@@ -134,6 +134,14 @@ const CSPData* CSPAtom::InputData(int i) const
     return input ? input->GetData() : nullptr;
 }
 
+bool CSPAtom::IsOutputRead(int i) const
+{
+    const CSPOut* output = GetOutput(i);
+    if (!output)
+        return false;
+    return output->CountConsumers(false) > 0 || !m_pOwner || m_pOwner->IsOutputReadOutside(output);
+}
+
 // ---------------------------------------------------------------------------------------
 // The step protocol
 

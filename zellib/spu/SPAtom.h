@@ -110,6 +110,10 @@ protected:
 
     // The value of input i (1-based) as the atom reads it, or null.
     const CSPData* InputData(int i) const;
+    // Whether anything can read output i (1-based): a connected input, or the unit, which
+    // exports it or has no tree (IsOutputReadOutside). Final in the second preparation pass;
+    // an atom may skip the work of an output nothing reads.
+    bool IsOutputRead(int i) const;
 
     int m_nState = ATOM_INVALID;
     // Scratch arrays sized by the port counts, for FetchData.

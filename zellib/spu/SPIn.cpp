@@ -124,6 +124,7 @@ bool CSPIn::Attach(CSPInTarget* target, int kind)
     }
     m_pTarget = target;
     m_nTargetKind = kind;
+    m_bAttached.store(true, std::memory_order_release);
     return true;
 }
 
@@ -166,6 +167,7 @@ void CSPIn::DetachLocked()
 {
     RemoveFromWindowMap();
     DropSyncLocked();
+    m_bAttached.store(false, std::memory_order_release);
     m_pTarget = nullptr;
     m_nTargetKind = SPIN_TARGET_NONE;
     m_shellTarget.m_pShell = nullptr;
@@ -205,8 +207,9 @@ void CSPIn::OnShellDeath(CShell*)
 
 bool CSPIn::IsAttached() const
 {
-    CriticalSectionLock hold(m_section);
-    return IsAttachedLocked();
+    // Without the section: every step asks it of every input, and the answer may change
+    // right after the call either way.
+    return m_bAttached.load(std::memory_order_acquire);
 }
 
 int CSPIn::GetTargetKind() const

@@ -165,6 +165,8 @@ private:
     CSPIn* m_pNextConsumer = nullptr; // guarded by the source's section
     int m_nTargetKind = SPIN_TARGET_NONE;
     CSPInTarget* m_pTarget = nullptr;
+    // m_pTarget != null, for IsAttached; written under m_section with the target.
+    std::atomic<bool> m_bAttached { false };
     CShellTarget m_shellTarget;
     // Held while a value is fetched or released and while synchronised mode begins or ends.
     CriticalSection m_targetLock;

@@ -3,6 +3,7 @@
 // in SPUnitThread.cpp.
 #include "zellib/spu/SPUnit.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <system_error>
@@ -293,6 +294,13 @@ CSPOut* CSPUnit::ResolveOutput(
 
 // ---------------------------------------------------------------------------------------
 // Prepare
+
+bool CSPUnit::IsOutputReadOutside(const CSPOut* output) const
+{
+    if (!m_pRoot)
+        return true;
+    return std::find(m_pRoot->m_outputs.begin(), m_pRoot->m_outputs.end(), output) != m_pRoot->m_outputs.end();
+}
 
 bool CSPUnit::Prepare()
 {

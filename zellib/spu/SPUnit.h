@@ -133,6 +133,10 @@ public:
     void* FindShellItem(std::wstring_view name, int kind) const;
     // Posts the INFO event with the text to the owning shell.
     bool PostText(std::wstring_view text);
+    // Whether a value of that atom output can be read other than by the inputs connected to
+    // it: true for an output the unit exports, and for any output while the unit has no tree
+    // (a stand-in unit). Final once the unit is built.
+    bool IsOutputReadOutside(const CSPOut* output) const;
     // The shell that owns the unit (null for none), for the services atoms ask of it.
     CSPUnitHost* GetHost() const { return m_pShell; }
 

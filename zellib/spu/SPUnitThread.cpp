@@ -102,7 +102,11 @@ void CSPUnit::SetState(int state)
         std::lock_guard hold(Board().lock);
         m_nState.store(state);
     }
-    Board().changed.notify_all();
+    // Entering RUN or WAITING satisfies no waiter (they wait for STARTING, STOP, EXIT or the
+    // end of STOPPING and TERMINATING): waking them would only send them back to sleep, twice
+    // a step in a chain of units running in lock step.
+    if (state != SPU_STATE_RUN && state != SPU_STATE_WAITING)
+        Board().changed.notify_all();
 }
 
 void CSPUnit::GetStateName(std::wstring& name) const

@@ -1,0 +1,77 @@
+// The per-bin kernels of the short-time spectrum atoms against plain loops over the library's
+// functions: bin angles from integer remainders, bins from magnitudes and phases (with angles
+// beyond the branch-free range), and magnitudes and phases referred to the frame's time.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "zelatom/SpectrumKernels.h"
+
+namespace qor {
+namespace {
+
+constexpr double kTwoPi = 2 * std::numbers::pi;
+
+TEST(SpectrumKernelsTest, BinAnglesAreTheIntegerTurns)
+{
+    for (const int n : { 8, 1024, 1000, 65536 })
+        for (const int t : { 0, 1, 3, n / 2, n - 1 })
+            for (int k = 0; k <= n / 2 + 1; k += (k < 40 ? 1 : 37)) {
+                const long long r = static_cast<long long>(k) * t % n;
+                const double expected = kTwoPi * static_cast<double>(r) / n;
+                const double got = BinAngle(k, t, n);
+                EXPECT_GE(got, 0.0);
+                EXPECT_LT(got, kTwoPi);
+                EXPECT_NEAR(got, expected, 1e-15 * kTwoPi) << n << " " << t << " " << k;
+            }
+}
+
+TEST(SpectrumKernelsTest, PolarBinsAsCosineAndSine)
+{
+    const int bins = 257, n = 512, t = 77;
+    std::vector<double> magnitude(bins), phase(bins), work(2 * bins);
+    for (int k = 0; k < bins; ++k) {
+        magnitude[k] = 1 + 0.01 * k;
+        phase[k] = std::sin(0.1 * k) * 3;
+    }
+    // The last case puts one angle beyond the branch-free range.
+    for (const double far : { 0.0, 1e9 }) {
+        phase[100] = far;
+        PolarToBins(magnitude.data(), phase.data(), std::numbers::pi, t, n, work.data(), bins);
+        for (int k = 0; k < bins; ++k) {
+            const double angle = std::numbers::pi + phase[k] + kTwoPi * (static_cast<long long>(k) * t % n) / n;
+            EXPECT_NEAR(work[2 * k], magnitude[k] * std::cos(angle), 1e-14 * magnitude[k]) << k;
+            EXPECT_NEAR(work[2 * k + 1], magnitude[k] * std::sin(angle), 1e-14 * magnitude[k]) << k;
+        }
+    }
+}
+
+TEST(SpectrumKernelsTest, MagnitudesAndPhasesReferredToTheFrame)
+{
+    const int bins = 129, n = 256, t = 200;
+    std::vector<double> work(2 * bins), a(bins), p(bins);
+    for (int k = 0; k < bins; ++k) {
+        work[2 * k] = k % 7 == 3 ? 0.0 : std::cos(0.3 * k) * (1 + k);
+        work[2 * k + 1] = k % 7 == 3 ? 0.0 : std::sin(0.7 * k) * (1 + k);
+    }
+    BinsToMagnitudesAndPhases(work.data(), a.data(), p.data(), bins, t, n);
+    for (int k = 0; k < bins; ++k) {
+        if (k % 7 == 3) {
+            EXPECT_EQ(a[k], 0.0) << k;
+            EXPECT_EQ(p[k], -std::numbers::pi) << k;
+            continue;
+        }
+        EXPECT_NEAR(a[k], std::hypot(work[2 * k], work[2 * k + 1]), 1e-13 * a[k]) << k;
+        const double turn = kTwoPi * (static_cast<long long>(k) * t % n) / n;
+        const double expected = std::atan2(work[2 * k + 1], work[2 * k]) - turn + std::numbers::pi;
+        EXPECT_GE(p[k], -std::numbers::pi) << k;
+        EXPECT_LT(p[k], std::numbers::pi) << k;
+        // equal modulo 2 pi
+        EXPECT_NEAR(std::remainder(p[k] - expected, kTwoPi), 0.0, 1e-13) << k;
+    }
+}
+
+} // namespace
+} // namespace qor
