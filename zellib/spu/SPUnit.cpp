@@ -501,7 +501,7 @@ bool CSPUnit::PostText(std::wstring_view text)
 int CSPUnit::GetState(bool refresh)
 {
     if (refresh && !m_pThread && m_nState.load() != SPU_STATE_EXIT)
-        SetState(SPU_STATE_EXIT);
+        EndWithoutThread();
     return m_nState.load();
 }
 

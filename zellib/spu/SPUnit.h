@@ -192,6 +192,7 @@ private:
     bool EvaluateAll();
     void WalkAtoms(AtomOp op);
     void ForwardToDownstream(std::uint32_t message);
+    void EndWithoutThread();
     bool TakeMessage(Message& msg, bool wait);
     void NotifyShell(std::uint32_t message, WPARAM data);
     void DeliverInlineOutputs();
