@@ -389,6 +389,8 @@ private:
     // item it names (SCommandCall::numberAsText): for a sub-command without a target or a
     // statement whose target is a plain variable, outside INTERPRET and without a debugger,
     // which would see the item.
+    // Whether a statement's target names a VALUE item or a table, whole or in part.
+    bool NamesDataItem(std::wstring_view target) const;
     bool MayTakeNumberAsText(bool sub, bool hasTarget, bool interpret, std::wstring_view target) const;
     // EXIT [count [command]]: leaves frames and sets RESULT; the code of the command.
     int ExitStatement(std::vector<tARGV_EX>& words);

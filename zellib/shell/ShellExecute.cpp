@@ -302,7 +302,10 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
             SetVariable(target, text);
             run.ok = true;
         } else if (!target.empty()) {
-            AssignResult(target, text);
+            // A failed command leaves an item target's data as it was (its empty result would
+            // wipe a VALUE item or a table); variables take the result whatever the code.
+            if (run.code == 0 || !text.empty() || !NamesDataItem(target))
+                AssignResult(target, text);
             run.ok = true;
         } else if (run.code == 0 && run.ok) {
             run.code = kEmptyTarget;
@@ -317,6 +320,15 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
     if (interpret)
         QueueInterpretEvent(run.code, run.ok, target, text);
     ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
+}
+
+bool CShell::NamesDataItem(std::wstring_view target) const
+{
+    const std::size_t delimiter = FindDelimiter(target);
+    if (delimiter != std::wstring_view::npos && target[delimiter] != kMarkOpenBracket)
+        return false;
+    const SIdNode* node = FindItemNode(target.substr(0, delimiter), ITEM_ANY);
+    return node && (ItemKindOf(node->value) == ITEM_VALUE || ItemKindOf(node->value) == ITEM_TABLE);
 }
 
 bool CShell::MayTakeNumberAsText(bool sub, bool hasTarget, bool interpret, std::wstring_view target) const
