@@ -1,6 +1,8 @@
 #include "zelgraph/objects/Segments.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "zelgraph/settings/Settings.h"
 
@@ -71,6 +73,67 @@ TEST(SegmentsTest, StackedSegmentsAreDrawnInRows)
     EXPECT_TRUE(bar1);
     ASSERT_EQ(device.texts.size(), 2u);
     EXPECT_EQ(device.texts[0].color, QColor(255, 0, 0));
+}
+
+// The rows of stacked segments in device pixels, with the text height there: painted on the
+// device itself, or in a picture's frame of frame.cx × frame.cy pixels laid onto the device.
+struct StackedRows {
+    double bar0 = -1;
+    double bar1 = -1;
+    double textHeight = 0;
+};
+
+StackedRows DrawStackedRows(SIZE frame, double frameDpi)
+{
+    CSegments segments(0, 100, -1, 1, DefaultGraphFont(), 0x0000FF, 0, true);
+    segments.SetVisible(1);
+    segments.SetPlacementMode(1);
+    segments.GetSegments().push_back(Segment(10, 30, L"one"));
+    segments.GetSegments().push_back(Segment(20, 40, L"two", 1));
+    test::LoggingPaintDevice device(1000, 2000);
+    StackedRows rows;
+    std::unique_ptr<CGdiDC> dc = frame.cx > 0
+        ? std::make_unique<CGdiDC>(device, frame, RECT {0, 0, 1000, 2000}, frameDpi)
+        : std::make_unique<CGdiDC>(device);
+    const double scale = frame.cx > 0 ? 1000.0 / (frame.cx * 10) : 1.0; // device per logical
+    const RECT rect = frame.cx > 0 ? RECT {0, 0, frame.cx * 10, frame.cy * 10} : RECT {0, 0, 1000, 2000};
+    dc->SelectPointFont(DefaultGraphFont());
+    rows.textHeight = dc->GetTextExtent(kSegmentSampleText).cy * scale;
+    segments.Draw(*dc, rect);
+    dc.reset();
+    for (const auto& line : device.lines)
+        if (line.from.y() == line.to.y() && line.from.x() != line.to.x()) {
+            if (std::abs(line.from.x() - 100) < 1)
+                rows.bar0 = line.from.y();
+            if (std::abs(line.from.x() - 200) < 1)
+                rows.bar1 = line.from.y();
+        }
+    return rows;
+}
+
+TEST(SegmentsTest, RowsInPicturesAndPrintoutsKeepTheirScreenLayout)
+{
+    const StackedRows screen = DrawStackedRows(SIZE {0, 0}, kScreenDpi);
+    ASSERT_EQ(screen.bar0, 20);
+    ASSERT_GT(screen.bar1, screen.bar0);
+    struct Case {
+        const char* name;
+        SIZE frame;
+        double frameDpi;
+        double devicePerScreenPixel;
+    };
+    const Case cases[] = {
+        {"picture of screen pixels", SIZE {1000, 2000}, kScreenDpi, 1.0},
+        // A page of 100 x 200 mm on 1000 x 2000 device pixels (254 dpi).
+        {"printout in millimetres", SIZE {100, 200}, kMillimetreFrameDpi, 254.0 / 96.0},
+    };
+    for (const Case& c : cases) {
+        const StackedRows rows = DrawStackedRows(c.frame, c.frameDpi);
+        const double k = c.devicePerScreenPixel;
+        EXPECT_NEAR(rows.bar0 / k, screen.bar0, 1.0) << c.name;
+        EXPECT_NEAR(rows.bar1 / k, screen.bar1, 1.5) << c.name;
+        EXPECT_NEAR(rows.textHeight / k, screen.textHeight, 0.1 * screen.textHeight) << c.name;
+    }
 }
 
 TEST(SegmentsTest, TextPlacesOfPointSegmentsAndIntervals)

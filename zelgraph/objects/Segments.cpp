@@ -70,7 +70,8 @@ void CSegments::AssignRows(int n, std::vector<int>& rows) const
 void CSegments::DrawSegment(CGdiDC& dc, const RECT& rect, const SSegmentInfo& segment, int y)
 {
     const int L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
-    const int h = m_boundaryHeight;
+    const int h = dc.ScreenToLogical(m_boundaryHeight);
+    const int gap = dc.ScreenToLogical(2);
     const int x1 = PixelX(segment.start, rect);
     const int x2 = PixelX(segment.end, rect);
     if (segment.flags & kSegmentFullHeight) {
@@ -91,20 +92,20 @@ void CSegments::DrawSegment(CGdiDC& dc, const RECT& rect, const SSegmentInfo& se
     POINT at {};
     if (segment.start == segment.end) {
         if (position == 0)
-            at = {x1 - cx - 2, y - cy / 2};
+            at = {x1 - cx - gap, y - cy / 2};
         else if (position == 1)
             at = {x1 - cx / 2, y - h / 2 - cy};
         else
-            at = {x1 + 2, y - cy / 2};
+            at = {x1 + gap, y - cy / 2};
     } else {
         const int left = std::max(x1, L);
         const int right = std::min(x2, R);
         if (position == 0)
-            at = {left + 2, y - cy};
+            at = {left + gap, y - cy};
         else if (position == 1)
             at = {(left + right) / 2 - cx / 2, y - cy};
         else
-            at = {right - cx - 2, y - cy};
+            at = {right - cx - gap, y - cy};
     }
     dc.TextOut(at.x, at.y, segment.text);
 }
@@ -129,11 +130,12 @@ int CSegments::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
     } else {
         std::vector<int> rows;
         AssignRows(kSegmentRows, rows);
+        // The rows' offsets are screen pixels, as many logical units as cover them here.
         const int th = dc.GetTextExtent(kSegmentSampleText).cy;
-        const int rowHeight = std::max(m_boundaryHeight, th) + 5;
+        const int rowHeight = std::max(dc.ScreenToLogical(m_boundaryHeight), th) + dc.ScreenToLogical(5);
         for (std::size_t i = 0; i < m_segments.size(); ++i)
             if (rows[i] >= 0)
-                DrawSegment(dc, r, *m_segments[i], r.top + 20 + rows[i] * rowHeight);
+                DrawSegment(dc, r, *m_segments[i], r.top + dc.ScreenToLogical(20) + rows[i] * rowHeight);
     }
     SetRotationTransform(0, r, dc);
     dc.RestoreDC(-1);
