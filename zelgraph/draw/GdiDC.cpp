@@ -111,7 +111,7 @@ CGdiDC::CGdiDC(QPaintDevice& device)
     // Printed pages measure screen pixels by their physical size; screens and images
     // by their pixels.
     const int type = device.devType();
-    if ((type == QInternal::Printer || type == QInternal::Pdf) && m_dpiY > 0)
+    if (type == QInternal::Printer && m_dpiY > 0)
         m_devicePerScreenPixel = m_dpiY / kScreenDpi;
     Begin();
 }
