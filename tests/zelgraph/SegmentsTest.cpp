@@ -111,23 +111,25 @@ StackedRows DrawStackedRows(SIZE frame, double frameDpi)
     return rows;
 }
 
+// Frames laid onto a device of 1000 x 2000 pixels.
+struct FrameCase {
+    const char* name;
+    SIZE frame;
+    double frameDpi;
+    double devicePerScreenPixel;
+};
+const FrameCase kFrameCases[] = {
+    {"picture of screen pixels", SIZE {1000, 2000}, kScreenDpi, 1.0},
+    // A page of 100 x 200 mm on 1000 x 2000 device pixels (254 dpi).
+    {"printout in millimetres", SIZE {100, 200}, kMillimetreFrameDpi, 254.0 / 96.0},
+};
+
 TEST(SegmentsTest, RowsInPicturesAndPrintoutsKeepTheirScreenLayout)
 {
     const StackedRows screen = DrawStackedRows(SIZE {0, 0}, kScreenDpi);
     ASSERT_EQ(screen.bar0, 20);
     ASSERT_GT(screen.bar1, screen.bar0);
-    struct Case {
-        const char* name;
-        SIZE frame;
-        double frameDpi;
-        double devicePerScreenPixel;
-    };
-    const Case cases[] = {
-        {"picture of screen pixels", SIZE {1000, 2000}, kScreenDpi, 1.0},
-        // A page of 100 x 200 mm on 1000 x 2000 device pixels (254 dpi).
-        {"printout in millimetres", SIZE {100, 200}, kMillimetreFrameDpi, 254.0 / 96.0},
-    };
-    for (const Case& c : cases) {
+    for (const FrameCase& c : kFrameCases) {
         const StackedRows rows = DrawStackedRows(c.frame, c.frameDpi);
         const double k = c.devicePerScreenPixel;
         EXPECT_NEAR(rows.bar0 / k, screen.bar0, 1.0) << c.name;
@@ -166,6 +168,33 @@ TEST(SegmentsTest, OrientationTurnsTheFont)
     segments.SetOrientation(45);
     EXPECT_EQ(segments.GetFont().escapement, 900);
     EXPECT_EQ(segments.GetOrientation(), 45);
+}
+
+TEST(MarkersTest, MarksInPicturesAndPrintoutsKeepTheirScreenSize)
+{
+    // The height of a cross of mark size 10 at the middle of the device, in device pixels.
+    auto crossHeight = [](SIZE frame, double frameDpi) {
+        CMarkers markers(0, 100, 0, 100, DefaultGraphFont(), 255, 0, true, 10);
+        markers.SetVisible(1);
+        auto m = std::make_unique<SMarkerInfo>();
+        m->x = 50;
+        m->y = 50;
+        markers.GetMarkers().push_back(std::move(m));
+        test::LoggingPaintDevice device(1000, 2000);
+        {
+            std::unique_ptr<CGdiDC> dc = frame.cx > 0
+                ? std::make_unique<CGdiDC>(device, frame, RECT {0, 0, 1000, 2000}, frameDpi)
+                : std::make_unique<CGdiDC>(device);
+            markers.Draw(*dc, frame.cx > 0 ? RECT {0, 0, frame.cx * 10, frame.cy * 10} : RECT {0, 0, 1000, 2000});
+        }
+        for (const auto& line : device.lines)
+            if (line.from.x() == line.to.x())
+                return std::abs(line.to.y() - line.from.y());
+        return 0.0;
+    };
+    EXPECT_EQ(crossHeight(SIZE {0, 0}, kScreenDpi), 10);
+    for (const FrameCase& c : kFrameCases)
+        EXPECT_NEAR(crossHeight(c.frame, c.frameDpi) / c.devicePerScreenPixel, 10, 0.5) << c.name;
 }
 
 TEST(MarkersTest, ShapesAndVisibility)

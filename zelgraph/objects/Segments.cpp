@@ -159,8 +159,10 @@ void CMarkers::DrawMarker(CGdiDC& dc, const RECT& rect, const SMarkerInfo& marke
         return;
     const int px = ValueToPixelX(marker.x, xa, xb, rect);
     const int py = ValueToPixelY(marker.y, ya, yb, rect);
-    const int s = m_markSize;
+    // The mark's size and the text's gap are screen pixels, as many logical units as cover them.
+    const int s = dc.ScreenToLogical(m_markSize);
     const int q = s / 4;
+    const int gap = dc.ScreenToLogical(3);
     const int shape = marker.flags & kMarkerShapeMask;
     switch (shape) {
     case 0:
@@ -190,11 +192,11 @@ void CMarkers::DrawMarker(CGdiDC& dc, const RECT& rect, const SMarkerInfo& marke
     switch (marker.flags & kMarkerTextMask) {
     case 0:
         dc.SetTextAlign(TA_BASELINE | TA_LEFT);
-        dc.TextOut(px - cx - 3, py, marker.text);
+        dc.TextOut(px - cx - gap, py, marker.text);
         break;
     case 1:
         dc.SetTextAlign(TA_BASELINE | TA_LEFT);
-        dc.TextOut(px + 3, py, marker.text);
+        dc.TextOut(px + gap, py, marker.text);
         break;
     case 2: {
         const int y = shape == 0 ? py - s / 2 - cy : shape == 0x8 ? py - cy : py - s - cy;
