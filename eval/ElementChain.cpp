@@ -192,11 +192,15 @@ void CElementChain::AppendTaken(const SElementStep& step, qorNumber&& right)
     m_maxDepth = std::max(m_maxDepth, 2);
 }
 
-qorNumber CElementChain::Compute()
+qorNumber CElementChain::Compute(qorNumber* spare)
 {
     qorNumber result;
     if (!m_owned.empty()) {
         result = std::move(m_owned.front());
+    } else if (spare && !spare->IsScalar() && spare->GetRows() == m_rows && spare->GetCols() == m_cols) {
+        // Every element is written below: the spare's old elements do not matter.
+        result = std::move(*spare);
+        spare->Free();
     } else if (!result.Allocate(m_rows, m_cols)) {
         throw std::bad_alloc();
     }

@@ -75,9 +75,10 @@ public:
     void AppendView(const SElementStep& step, const qorNumber& right);
     void AppendTaken(const SElementStep& step, qorNumber&& right);
 
-    // The chain's value. The storage of the first value taken over is reused; otherwise a
-    // new value is allocated (std::bad_alloc when that fails). The chain is spent afterwards.
-    qorNumber Compute();
+    // The chain's value. The storage of the first value taken over is reused, else that of
+    // spare when it has the chain's shape (spare is left empty then); otherwise a new value
+    // is allocated (std::bad_alloc when that fails). The chain is spent afterwards.
+    qorNumber Compute(qorNumber* spare = nullptr);
 
 private:
     CElementChain(int rows, int cols);

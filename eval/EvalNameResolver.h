@@ -20,6 +20,15 @@ class CEvalNameResolver {
 public:
     virtual ~CEvalNameResolver() = default;
 
+    // False when name can mean no item, table or port at all (nothing is named as it is, nor
+    // as its part before the first point), so that the evaluator goes straight to the
+    // built-in functions; true when it may.
+    virtual bool MayNameItem(std::wstring_view name)
+    {
+        (void)name;
+        return true;
+    }
+
     // A TABLE item of that name: true, with its numeric cells as a whole in value (empty
     // when the table yields no numbers) and the item's node in source. False when the shell
     // has no TABLE item of that name.

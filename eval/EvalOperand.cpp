@@ -42,6 +42,15 @@ void CEvalOperand::MakeOwn()
     }
 }
 
+qorNumber CEvalOperand::Take(qorNumber* spare)
+{
+    if (m_chain && spare) {
+        m_own = m_chain->Compute(spare);
+        m_chain.reset();
+    }
+    return Take();
+}
+
 qorNumber CEvalOperand::Take()
 {
     qorNumber value = std::move(Own());

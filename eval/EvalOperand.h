@@ -46,6 +46,8 @@ public:
     }
     // The value; the operand is empty afterwards.
     qorNumber Take();
+    // As Take; a chain computes into the storage of spare when it has the chain's shape.
+    qorNumber Take(qorNumber* spare);
 
     bool IsView() const { return m_view != nullptr; }
     bool IsChained() const { return m_chain != nullptr; }

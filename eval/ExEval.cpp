@@ -27,19 +27,23 @@ bool CExEval::SetExpression(const wchar_t* text)
 bool CExEval::SetExpression(std::wstring_view text)
 {
     ClearResult();
-    m_expression.clear();
-    m_expression.reserve(text.size());
+    // Written through a pointer into storage of the text's length, which the result never
+    // exceeds, and cut to what was written.
+    m_expression.resize(text.size());
+    wchar_t* out = m_expression.data();
+    wchar_t* const begin = out;
     bool pendingBlank = false;
     for (const wchar_t c : text) {
         if (c == L' ' || c == L'\t') {
-            pendingBlank = !m_expression.empty();
+            pendingBlank = out != begin;
             continue;
         }
         if (pendingBlank)
-            m_expression.push_back(L' ');
+            *out++ = L' ';
         pendingBlank = false;
-        m_expression.push_back(c);
+        *out++ = c;
     }
+    m_expression.resize(static_cast<std::size_t>(out - begin));
     m_hasExpression = true;
     return true;
 }
@@ -83,7 +87,7 @@ bool CExEval::Evaluate()
                 ok = Fail(kEndOfExpressionExpected);
         }
         if (ok)
-            m_result = value.Take();
+            m_result = value.Take(m_spare);
     } catch (const std::bad_alloc&) {
         failWith(1);
     } catch (const qorNumberAccessError& e) {

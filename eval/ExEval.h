@@ -55,6 +55,10 @@ public:
     // The result itself (empty when it is not valid); the evaluator holds none afterwards.
     qorNumber TakeResult() { return std::move(m_result); }
     void ClearResult();
+    // Storage the result may take over when it has the result's shape, so that evaluations
+    // repeated over values of one size do not allocate (and fault in) a new array each time.
+    // Not owned; null for none. Whatever it holds may be overwritten or taken.
+    void SetSpareStorage(qorNumber* spare) { m_spare = spare; }
     int GetError() const { return m_error; }
     // What the code alone does not say (a function that is not available, the text of an
     // exception); empty otherwise.
@@ -68,6 +72,10 @@ private:
     // operand is, for write-back) or fails with the code of the failing step.
     bool ParseConditional(CEvalOperand& value, EvalSource& source);
     bool ParseLevel(int level, CEvalOperand& value, EvalSource& source);
+    // The operator at the cursor of the tightest level from kPowerLevel down to loosest,
+    // with its level and whether "?" was written before it, the cursor moved past it; null
+    // (cursor unmoved) when none stands there.
+    const SEvalOperator* MatchOperator(int loosest, int& level, bool& dot);
     bool ParsePrimary(CEvalOperand& value, EvalSource& source);
     bool ParseNumber(CEvalOperand& value);
     bool ParseName(CEvalOperand& value, EvalSource& source);
@@ -101,6 +109,7 @@ private:
     int m_error = 0;
     std::wstring m_errorDetail;
     int m_nesting = 0;
+    qorNumber* m_spare = nullptr;
 };
 
 } // namespace qor

@@ -2,6 +2,7 @@
 // count, calling the row's handler and writing marked arguments back into their tables.
 #include "eval/ExEval.h"
 
+#include <array>
 #include <vector>
 
 #include "eval/BuiltinAdaptors.h"
@@ -33,9 +34,18 @@ bool CExEval::GatherAndCall(const SBuiltinRow& row, CEvalOperand& value)
     SkipBlank();
     const int slots = row.SlotCount();
     // Slots for the row's maximum even without brackets, so that a handler may look at
-    // every argument position its row admits.
-    std::vector<CEvalOperand> args(static_cast<std::size_t>(slots));
-    std::vector<EvalSource> sources(static_cast<std::size_t>(slots), nullptr);
+    // every argument position its row admits; the few of most rows need no allocation.
+    constexpr int kInlineSlots = 4;
+    std::array<CEvalOperand, kInlineSlots> inlineArgs;
+    std::array<EvalSource, kInlineSlots> inlineSources {};
+    std::vector<CEvalOperand> manyArgs;
+    std::vector<EvalSource> manySources;
+    if (slots > kInlineSlots) {
+        manyArgs.resize(static_cast<std::size_t>(slots));
+        manySources.resize(static_cast<std::size_t>(slots), nullptr);
+    }
+    CEvalOperand* args = slots > kInlineSlots ? manyArgs.data() : inlineArgs.data();
+    EvalSource* sources = slots > kInlineSlots ? manySources.data() : inlineSources.data();
     int count = 0;
     if (Peek() == L'(') {
         ++m_cursor;
@@ -79,10 +89,10 @@ bool CExEval::GatherAndCall(const SBuiltinRow& row, CEvalOperand& value)
         return true;
     }
     qorNumber result;
-    const SBuiltinCall call { row, count, args.data(), result };
+    const SBuiltinCall call { row, count, args, result };
     if (!row.handler(call) || !result.IsValid())
         return Fail(kFunctionFailed);
-    if (!WriteBack(args.data(), sources.data(), count))
+    if (!WriteBack(args, sources, count))
         return false;
     value.Set(std::move(result));
     return true;

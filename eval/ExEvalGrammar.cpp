@@ -83,35 +83,47 @@ bool CExEval::ParseLevel(int level, CEvalOperand& value, EvalSource& source)
 {
     if (level >= kPrimaryLevel)
         return ParsePrimary(value, source);
-    if (!ParseLevel(level + 1, value, source))
+    // Precedence climbing: after an operand the tightest level whose operator stands at the
+    // cursor takes it, its right operand being everything tighter than that level. This
+    // reads the same text the same way as descending level by level, each level trying its
+    // own operators, but looks at the operators once per operand instead of once per level.
+    if (!ParsePrimary(value, source))
         return false;
-    const auto operators = GetLevelOperators(level);
     for (;;) {
         SkipBlank();
-        const std::size_t marker = m_cursor;
-        const bool dot = Peek() == L'?';
-        if (dot)
-            ++m_cursor;
-        const SEvalOperator* found = nullptr;
-        for (const SEvalOperator& op : operators) {
-            if (std::wstring_view(m_expression).substr(m_cursor, op.token.size()) == op.token) {
-                found = &op;
-                break;
-            }
-        }
-        if (!found) {
-            m_cursor = marker;
+        int found = 0;
+        bool dot = false;
+        const SEvalOperator* op = MatchOperator(level, found, dot);
+        if (!op)
             return true;
-        }
-        m_cursor += found->token.size();
         CEvalOperand right;
         EvalSource ignored = nullptr;
-        if (!ParseLevel(level + 1, right, ignored))
+        if (!ParseLevel(found + 1, right, ignored))
             return false;
         source = nullptr;
-        if (!ApplyOperator(*found, value, right, dot))
-            return Fail(found->failure);
+        if (!ApplyOperator(*op, value, right, dot))
+            return Fail(op->failure);
     }
+}
+
+const SEvalOperator* CExEval::MatchOperator(int loosest, int& level, bool& dot)
+{
+    dot = Peek() == L'?';
+    const std::size_t at = m_cursor + (dot ? 1 : 0);
+    // Every operator begins with one of these; anything else ends the operand's level quickly.
+    static constexpr std::wstring_view kFirstChars = L"|&=!<>+-*/%^";
+    if (at >= m_expression.size() || kFirstChars.find(m_expression[at]) == std::wstring_view::npos)
+        return nullptr;
+    const std::wstring_view rest = std::wstring_view(m_expression).substr(at);
+    for (level = kPowerLevel; level >= loosest; --level) {
+        for (const SEvalOperator& op : GetLevelOperators(level)) {
+            if (rest.starts_with(op.token)) {
+                m_cursor = at + op.token.size();
+                return &op;
+            }
+        }
+    }
+    return nullptr;
 }
 
 bool CExEval::ApplyOperator(const SEvalOperator& op, CEvalOperand& left, CEvalOperand& right, bool dot)
@@ -221,6 +233,34 @@ bool CExEval::ParseNumber(CEvalOperand& value)
             return true;
         }
     }
+    // A decimal fraction of up to 15 digits in all is a whole number of up to 15 digits
+    // divided by a power of ten, both exact in a double; their quotient is the correctly
+    // rounded value, as wcstod gives it.
+    {
+        static constexpr double kPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+            1e11, 1e12, 1e13, 1e14, 1e15 };
+        const wchar_t* digit = start;
+        double whole = 0;
+        int digits = 0;
+        while (digits < 16 && IsAsciiDigit(*digit)) {
+            whole = whole * 10 + (*digit++ - L'0');
+            ++digits;
+        }
+        if (*digit == L'.') {
+            const wchar_t* point = digit++;
+            while (digits < 16 && IsAsciiDigit(*digit)) {
+                whole = whole * 10 + (*digit++ - L'0');
+                ++digits;
+            }
+            const wchar_t next = *digit;
+            const auto fraction = digit - point - 1;
+            if (digits > 0 && digits < 16 && !IsAsciiDigit(next) && next != L'e' && next != L'E') {
+                m_cursor += static_cast<std::size_t>(digit - start);
+                value.SetScalar(whole / kPowersOfTen[fraction]);
+                return true;
+            }
+        }
+    }
     wchar_t* end = nullptr;
     // The decimal point is "." whatever locale the process has chosen.
     const double number = wcstod_l(start, &end, UnicodeLocale());
@@ -240,7 +280,7 @@ bool CExEval::ParseName(CEvalOperand& value, EvalSource& source)
         ++end;
     const std::wstring_view name = text.substr(start, end - start);
 
-    if (m_resolver) {
+    if (m_resolver && m_resolver->MayNameItem(name)) {
         // A TABLE item, else a number item or a port (both read in place where they can be);
         // one that yields no numbers leaves the name to the built-ins.
         qorNumber found;

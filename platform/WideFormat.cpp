@@ -2,6 +2,7 @@
 
 #include "platform/Text.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <climits>
@@ -415,11 +416,19 @@ void AppendNumberW(std::wstring& out, double value)
 {
     // std::to_chars in the general format with a precision writes what printf's "%.*g" writes
     // in the "C" locale, "inf" and "nan" included.
+    // A whole number below 10^15 has at most 15 digits and is written as such ("-0" keeps its
+    // sign through the general path).
+    if (value > -1e15 && value < 1e15 && value == static_cast<double>(static_cast<long long>(value))
+        && (value != 0 || !std::signbit(value))) {
+        AppendDecimal(out, static_cast<long long>(value));
+        return;
+    }
     char text[64];
     const std::to_chars_result written
         = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 20);
-    for (const char* c = text; c < written.ptr; ++c)
-        out += static_cast<wchar_t>(*c);
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(written.ptr - text));
+    std::copy(static_cast<const char*>(text), static_cast<const char*>(written.ptr), out.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 std::wstring NumberW(double value)

@@ -21,10 +21,27 @@ CShellWave::~CShellWave()
         static_cast<void>(m_stream.release());
 }
 
+bool CShellWave::ForgetEngine(const std::weak_ptr<CQORWaveEngine>& engine)
+{
+    std::shared_ptr<CQORWaveEngine> current = m_engine.load();
+    // Owner order tells engines apart even after the named one is gone.
+    if (!current || current.owner_before(engine) || engine.owner_before(current))
+        return false;
+    return m_engine.compare_exchange_strong(current, nullptr);
+}
+
+Message CShellWave::MakeEngineEndMessage(
+    std::uint32_t message, std::int64_t frames, LPARAM sender, std::weak_ptr<CQORWaveEngine> engine)
+{
+    return MakeMessage(message, static_cast<WPARAM>(frames), sender, std::move(engine));
+}
+
 void CShellWave::OnItemMessage(Message& msg)
 {
-    if (msg.message == UWM_UNIT_EXIT || msg.message == UWM_UNIT_STOP)
-        ClearEngine();
+    if (msg.message != UWM_UNIT_EXIT && msg.message != UWM_UNIT_STOP)
+        return;
+    if (const auto* ended = msg.PayloadAs<std::weak_ptr<CQORWaveEngine>>())
+        ForgetEngine(*ended);
 }
 
 int CShellWave::PrepareRelease()
@@ -33,7 +50,7 @@ int CShellWave::PrepareRelease()
     return m_stream && !m_stream->DeleteIfUnused(false) ? kCannotDeleteWave : 0;
 }
 
-bool CShellWave::Start(CQORWaveEngine* engine, int flags, std::int64_t first, std::int64_t last, int buffers,
+bool CShellWave::Start(const std::shared_ptr<CQORWaveEngine>& engine, int flags, std::int64_t first, std::int64_t last, int buffers,
     int frames, int& error, CShellValue* progress, const WaveRouting* routing, float gain)
 {
     if (GetEngine() || !m_stream) {
@@ -50,11 +67,17 @@ bool CShellWave::Start(CQORWaveEngine* engine, int flags, std::int64_t first, st
     SEngineRequest request { flags & 0xFFFF, m_stream.get(), first, last, buffers, frames, {}, {} };
     if (routing)
         request.routing = *routing;
-    // The engine's reports become the item's RUN, STOP and EXIT events.
+    // The engine's reports become the item's RUN, STOP and EXIT events; the end events name
+    // the engine, whose share the request does not hold.
     const auto sender = reinterpret_cast<LPARAM>(static_cast<CShellItem*>(this));
-    request.notify = [owner, sender](EngineEvent event, std::int64_t frames) {
+    request.notify = [owner, sender, source = std::weak_ptr<CQORWaveEngine>(engine)](
+                         EngineEvent event, std::int64_t frames) {
         static constexpr std::uint32_t kMessages[] = { UWM_UNIT_RUN, UWM_UNIT_STOP, UWM_UNIT_EXIT };
-        owner->PostShellMessage(sender, kMessages[static_cast<int>(event)], static_cast<WPARAM>(frames));
+        const std::uint32_t message = kMessages[static_cast<int>(event)];
+        if (event == EngineEvent::Run)
+            owner->PostShellMessage(sender, message, static_cast<WPARAM>(frames));
+        else
+            owner->PostShellMessage(MakeEngineEndMessage(message, frames, sender, source));
     };
     // The progress value's refresh timer restarts with the run, so that its TIMER events
     // follow the engine's progress from its first frame.
@@ -72,7 +95,7 @@ bool CShellWave::Start(CQORWaveEngine* engine, int flags, std::int64_t first, st
 
 void CShellWave::Stop()
 {
-    if (CQORWaveEngine* engine = GetEngine())
+    if (const std::shared_ptr<CQORWaveEngine> engine = GetEngine())
         engine->Stop();
 }
 

@@ -1,7 +1,8 @@
 // The WAVE item: the stream it owns and the audio engine that plays or records it. Runs on
-// the owning shell's thread; the engine pointer is also cleared from the shell's message pump
-// when the engine reports its end. The item commands that play, record and shape the signal
-// come with the sound subsystem.
+// the owning shell's thread; the engine is also let go from the shell's message pump when
+// that engine reports its end. The item shares the engine with the environment, so an engine
+// the environment replaced stays valid for as long as the item names it. The item commands
+// that play, record and shape the signal come with the sound subsystem.
 #pragma once
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/MessageQueue.h"
 #include "sound/SFIO.h"
 #include "zellib/items/ShellItem.h"
 
@@ -34,21 +36,28 @@ public:
     {
         return m_stream && (kind == 0 || m_stream->GetKind() == kind) ? m_stream.get() : nullptr;
     }
-    // The engine the item is using, or null. The engine belongs to the environment.
-    CQORWaveEngine* GetEngine() const { return m_engine.load(); }
-    void SetEngine(CQORWaveEngine* engine) { m_engine.store(engine); }
-    // Forgets the engine after it reported EXIT or STOP to the shell.
+    // The engine the item is using, or null. Callers work on the copy they took: the item
+    // may let go of its own at any time.
+    std::shared_ptr<CQORWaveEngine> GetEngine() const { return m_engine.load(); }
+    void SetEngine(std::shared_ptr<CQORWaveEngine> engine) { m_engine.store(std::move(engine)); }
     void ClearEngine() { m_engine.store(nullptr); }
+    // Lets go of engine when the item still names it; a newer engine stays. Whether it did.
+    bool ForgetEngine(const std::weak_ptr<CQORWaveEngine>& engine);
 
-    // UWM_UNIT_EXIT and UWM_UNIT_STOP from the engine: the item forgets it.
+    // UWM_UNIT_EXIT and UWM_UNIT_STOP name the engine whose run ended (the payload of
+    // MakeEngineEndMessage): the item forgets that engine only.
     void OnItemMessage(Message& msg) override;
+    // The end event (UWM_UNIT_STOP or UWM_UNIT_EXIT) of engine's run of the item with the
+    // sender key, with the frames moved.
+    static Message MakeEngineEndMessage(
+        std::uint32_t message, std::int64_t frames, LPARAM sender, std::weak_ptr<CQORWaveEngine> engine);
     // Stops the engine; the item stays (345) while others still use its stream.
     int PrepareRelease() override;
 
     // Plays (mode 0x1000) or records (0x3000) frames [first, last) of the stream through
     // engine, which the caller took from the environment for the mode's direction. False with
-    // error 451 (already started, or no stream) or 453; the engine then stays the caller's.
-    bool Start(CQORWaveEngine* engine, int flags, std::int64_t first, std::int64_t last, int buffers,
+    // error 451 (already started, or no stream) or 453; the item then does not hold engine.
+    bool Start(const std::shared_ptr<CQORWaveEngine>& engine, int flags, std::int64_t first, std::int64_t last, int buffers,
         int frames, int& error, CShellValue* progress, const WaveRouting* routing, float gain);
     // Stops the active engine; returns once the device is closed.
     void Stop();
@@ -58,7 +67,7 @@ public:
 
 private:
     std::unique_ptr<CSFIO> m_stream;
-    std::atomic<CQORWaveEngine*> m_engine { nullptr };
+    std::atomic<std::shared_ptr<CQORWaveEngine>> m_engine;
 };
 
 } // namespace qor

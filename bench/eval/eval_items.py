@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 # q := EVAL Sqrt(x?*x + y?*y) through the real program, with x and y VALUE items and with x
 # and y one-field tables (q a VALUE item), against numpy's np.sqrt(x*x + y*y) on the same
-# data in the same run. The program's time per evaluation is the difference between a run of
-# REPS + 1 evaluations and a run of one, divided by REPS, so that start-up, loading and filling
-# the operands drop out; best of three runs each.
+# data in the same run. The script times its own loop of REPS evaluations with TSET and
+# TGET /M after one evaluation outside the loop, so start-up, loading and filling the operands
+# stay out of the figure; numpy runs the same REPS evaluations, each making its result anew.
+# Both figures are the mean per evaluation of the best of three runs. A 10-element
+# evaluation is timed the same way (10,000 times) to show the cost of a short expression.
 #   bench/eval/eval_items.py [path/to/qor] [reps]
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -25,16 +28,20 @@ SETUP = {
 
 SCRIPT = """[MACRO main]
 {setup}NEW VALUE q
+q := EVAL Sqrt(x?*x + y?*y)
 #i := 0
+TSET
 WHILE $#i < {count}
   q := EVAL Sqrt(x?*x + y?*y)
   #i := INT $#i + 1
 END
-WRITELOG 'rows $(EVAL Rows(x)) $(EVAL Rows(q)) sum $(EVAL Sum(q))'
+#ms := TGET /M
+WRITELOG 'rows $(EVAL Rows(x)) $(EVAL Rows(q)) sum $(EVAL Sum(q)) ms $#ms'
 """
 
 
 def run_script(kind, n, count):
+    """Milliseconds per evaluation measured by the script itself, best of three runs."""
     text = SCRIPT.format(setup=SETUP[kind].format(n=n), count=count)
     with tempfile.NamedTemporaryFile("w", suffix=".qor", delete=False) as f:
         f.write(text)
@@ -42,33 +49,37 @@ def run_script(kind, n, count):
     try:
         best = None
         for _ in range(3):
-            start = time.perf_counter()
             out = subprocess.run([QOR, "-platform", "offscreen", path], capture_output=True, text=True,
                                  env=dict(os.environ, QT_QPA_PLATFORM="offscreen"), check=False)
-            elapsed = time.perf_counter() - start
-            if f"rows {n} {n}" not in out.stdout + out.stderr:
+            found = re.search(rf"rows {n} {n} sum \S+ ms (\d+)", out.stdout + out.stderr)
+            if not found:
                 sys.exit(f"{kind} n={n}: the script did not run to its end:\n{out.stdout[-2000:]}{out.stderr[-2000:]}")
-            best = elapsed if best is None else min(best, elapsed)
+            ms = int(found.group(1)) / count
+            best = ms if best is None else min(best, ms)
         return best
     finally:
         os.unlink(path)
 
 
-def numpy_ms(n):
+def numpy_ms(n, count):
     x = np.arange(n) * 0.001
     y = 1 + np.arange(n) * 0.002
-    times = []
-    for _ in range(REPS):
+    best = None
+    for _ in range(3):
         start = time.perf_counter()
-        q = np.sqrt(x * x + y * y)
-        times.append(time.perf_counter() - start)
+        for _ in range(count):
+            q = np.sqrt(x * x + y * y)
+        ms = (time.perf_counter() - start) / count * 1e3
+        best = ms if best is None else min(best, ms)
     del q
-    return min(times) * 1e3
+    return best
 
 
-for n in (1000000, 10000000):
-    peer = numpy_ms(n)
-    print(f"n={n:>9}  numpy np.sqrt(x*x + y*y): {peer:8.2f} ms")
+with open("/proc/loadavg") as f:
+    print(f"load average {f.read().split()[0]}, {REPS} evaluations per run, best of 3")
+for n, count in ((10, 10000), (1000000, REPS), (10000000, max(2, REPS // 4))):
+    peer = numpy_ms(n, count)
+    print(f"n={n:>9}  numpy np.sqrt(x*x + y*y): {peer:9.4f} ms")
     for kind in ("value", "table"):
-        ms = (run_script(kind, n, REPS + 1) - run_script(kind, n, 1)) / REPS * 1e3
-        print(f"n={n:>9}  QOR x, y {kind:5} items, q a VALUE item: {ms:8.2f} ms ({ms / peer:5.2f}x numpy)")
+        ms = run_script(kind, n, count)
+        print(f"n={n:>9}  QOR x, y {kind:5} items, q a VALUE item: {ms:9.4f} ms ({ms / peer:6.2f}x numpy)")

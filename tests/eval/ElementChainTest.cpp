@@ -186,6 +186,42 @@ TEST(ElementChain, TheFirstValueTakenOverReceivesTheResult)
     EXPECT_EQ(Elements(x), (std::vector<double> { 1, 2, 3 }));
 }
 
+// A spare value of the chain's shape receives the result when no value was taken over; one
+// of another shape is left alone, and a value taken over still comes first.
+TEST(ElementChain, ASpareOfTheSameShapeReceivesTheResult)
+{
+    const qorNumber x = Mat(2, 2, { 1, 2, 3, 4 });
+
+    qorNumber spare = Mat(2, 2, { 9, 9, 9, 9 });
+    const double* storage = spare.GetColumnData(0);
+    CElementChain square = CElementChain::View(x);
+    square.Append({ EElementOp::Multiply, EElementForm::ArrayArray }, CElementChain::View(x));
+    qorNumber result = square.Compute(&spare);
+    EXPECT_EQ(result.GetColumnData(0), storage);
+    EXPECT_EQ(Elements(result), (std::vector<double> { 1, 9, 4, 16 })); // column by column
+    EXPECT_FALSE(spare.IsValid());
+
+    // Four elements as 4 x 1: not the chain's shape.
+    qorNumber column = Vec({ 7, 7, 7, 7 });
+    storage = column.GetColumnData(0);
+    CElementChain sum = CElementChain::View(x);
+    sum.Append({ EElementOp::Add, EElementForm::ArrayScalar, 1 });
+    result = sum.Compute(&column);
+    EXPECT_NE(result.GetColumnData(0), storage);
+    EXPECT_EQ(Elements(result), (std::vector<double> { 2, 4, 3, 5 }));
+    EXPECT_EQ(Elements(column), (std::vector<double> { 7, 7, 7, 7 }));
+
+    qorNumber taken = Mat(2, 2, { 10, 20, 30, 40 });
+    storage = taken.GetColumnData(0);
+    spare = Mat(2, 2, { 0, 0, 0, 0 });
+    CElementChain difference = CElementChain::Take(std::move(taken));
+    difference.Append({ EElementOp::Subtract, EElementForm::ArrayArray }, CElementChain::View(x));
+    result = difference.Compute(&spare);
+    EXPECT_EQ(result.GetColumnData(0), storage);
+    EXPECT_EQ(Elements(result), (std::vector<double> { 9, 27, 18, 36 }));
+    EXPECT_TRUE(spare.IsValid());
+}
+
 // a - (b - (c - (d - ...))): every right operand waits on the stack of the one before.
 TEST(ElementChain, RightOperandsAddToTheDepth)
 {

@@ -5,8 +5,11 @@
 #include <cfloat>
 #include <cmath>
 #include <numbers>
+#include <cstdint>
 #include <string>
+#include <vector>
 
+#include "PythonReference.h"
 #include "eval/ExEval.h"
 #include "platform/UserPrompt.h"
 #include "tests/support/EvalFixture.h"
@@ -119,6 +122,43 @@ TEST(NumberOperand, ReadsExactly)
         ASSERT_TRUE(out.ok) << testing::PrintToString(std::wstring(c.text)) << " error " << out.error;
         ASSERT_TRUE(out.value.IsScalar());
         EXPECT_EQ(out.value.GetValue(0, 0), c.expected) << testing::PrintToString(std::wstring(c.text));
+    }
+}
+
+// Decimal fractions of every digit count up to and beyond 15, with the decimal point at every
+// place, read as Python's float() reads the same text (the correctly rounded value).
+TEST(NumberOperand, ReadsDecimalFractionsAsCorrectlyRounded)
+{
+    std::vector<std::wstring> texts = { L"0.1", L"0.2", L"0.3", L"2.675", L"1.005", L"9.999999999999999",
+        L"0.000000000000001", L"99999999999999.9", L"123456789012345.", L"0.30000000000000004",
+        L"1.0000000000000002", L"4.35", L"0.5", L"00.25" };
+    std::uint64_t state = 0x243F6A8885A308D3ULL;
+    for (int digits = 1; digits <= 17; ++digits) {
+        for (int point = 0; point <= digits; ++point) {
+            std::wstring text;
+            for (int d = 0; d < digits; ++d) {
+                state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+                if (d == point)
+                    text += L'.';
+                text += static_cast<wchar_t>(L'0' + (state >> 33) % 10);
+            }
+            if (point == digits)
+                text += L'.';
+            texts.push_back(text);
+        }
+    }
+    std::string program = "for t in [";
+    for (const std::wstring& t : texts)
+        program += "'" + std::string(t.begin(), t.end()) + "',";
+    program += "]: print(repr(float(t)))";
+    const std::vector<double> expected = test::PythonValues(program);
+    if (expected.empty())
+        GTEST_SKIP() << "no Python";
+    ASSERT_EQ(expected.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        auto out = Evaluate(texts[i].c_str());
+        ASSERT_TRUE(out.ok) << testing::PrintToString(texts[i]) << " error " << out.error;
+        EXPECT_EQ(out.value.GetValue(0, 0), expected[i]) << testing::PrintToString(texts[i]);
     }
 }
 

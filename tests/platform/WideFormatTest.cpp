@@ -130,6 +130,12 @@ TEST(AppendNumberW, AppendsWhatPercentPoint20lgPrints)
     std::vector<double> values = { 0.0, -0.0, 0.1, -2.5, 1e-4, 1e-5, 0.000123456, 1e19, 1e20, 1e21,
         99999999999999999999.0, 123456789.125, 2147483647.0, -2147483648.0, 4.9406564584124654e-324,
         2.2250738585072014e-308, 1.7976931348623157e308, HUGE_VAL, -HUGE_VAL, NAN, -NAN };
+    // Whole numbers around the bound of those written digit by digit.
+    for (const double whole : { 1.0, 7.0, 10.0, 123456.0, 999999999999999.0, 1e15, 1e15 + 1, 9007199254740992.0, 1e16 }) {
+        values.push_back(whole);
+        values.push_back(-whole);
+        values.push_back(whole + 0.5);
+    }
     std::uint64_t bits = 0x9E3779B97F4A7C15ULL;
     for (int i = 0; i < 20000; ++i) {
         bits ^= bits << 13;

@@ -323,17 +323,27 @@ TEST(ShellEventTest, UnitEndClearsTheEngineOfAWaveItem)
         bool GetProgress(std::uint32_t&, std::int64_t&, std::int64_t&, int&) override { return false; }
         void SetPlayGain(float) override { }
         float GetPlayGain() const override { return 1.0f; }
-    } engine;
+    };
+    const auto engine = std::make_shared<CIdleEngine>();
     // The item list holds the shell's share; one more keeps the item for the checks.
     auto* wave = new CShellWave(f.shell, nullptr);
     wave->AddShare();
-    wave->SetEngine(&engine);
+    wave->SetEngine(engine);
     CShellItem* item = wave;
     f.Setup([&](CShell& s) { s.AddItem(L"W#0", item, MakeItemWord(ITEM_WAVE, 0)); });
-    const std::vector<std::wstring> texts
-        = f.Collect([&] { Post(f.shell, KeyOf(item), UWM_UNIT_EXIT, 480); });
+    // The end of another engine's run (an earlier one) leaves the item's engine alone.
+    const auto earlier = std::make_shared<CIdleEngine>();
+    std::vector<std::wstring> texts = f.Collect([&] {
+        f.shell->PostShellMessage(CShellWave::MakeEngineEndMessage(UWM_UNIT_STOP, 960, KeyOf(item), earlier));
+    });
+    EXPECT_EQ(texts, (std::vector<std::wstring> { L"WAVE W#0 STOP 960" }));
+    EXPECT_EQ(wave->GetEngine(), engine);
+    texts = f.Collect([&] {
+        f.shell->PostShellMessage(CShellWave::MakeEngineEndMessage(UWM_UNIT_EXIT, 480, KeyOf(item), engine));
+    });
     EXPECT_EQ(texts, (std::vector<std::wstring> { L"WAVE W#0 EXIT 480" }));
     EXPECT_EQ(wave->GetEngine(), nullptr);
+    EXPECT_EQ(engine.use_count(), 1);
     bool released = false;
     f.Setup([&](CShell& s) {
         int code = 0;

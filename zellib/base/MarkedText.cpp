@@ -203,6 +203,11 @@ std::wstring JoinArguments(std::span<const tARGV_EX> words, bool display)
 void JoinArguments(std::span<const tARGV_EX> words, bool display, std::wstring& out)
 {
     out.clear();
+    // Room for every word with a separator or two markers: one allocation at most.
+    std::size_t size = 0;
+    for (const tARGV_EX& word : words)
+        size += word.text.size() + 2;
+    out.reserve(size);
     bool previousPlain = false;
     for (const tARGV_EX& word : words) {
         const bool plain = word.IsPlain();

@@ -66,10 +66,26 @@ int CmdEval(CShell& shell, SCommandCall& call)
     call.result = JoinArguments(call.argv, true);
     CShellEvalResolver resolver(shell);
     CExEval evaluator(&resolver);
+    // The array a VALUE item let go at the last assignment from EVAL: a loop evaluating into
+    // the same item computes into the same storage instead of faulting in a new array.
+    const std::unique_ptr<qorNumber> spare = shell.TakeSpareNumbers();
+    evaluator.SetSpareStorage(spare.get());
     evaluator.SetExpression(call.result);
     if (evaluator.Evaluate()) {
-        if (evaluator.GetResult()) {
+        if (const qorNumber* result = evaluator.GetResult()) {
             std::wstring name;
+            if (call.numberAsText && result->IsScalar()) {
+                // The statement would turn the number item into its text at once: the item is
+                // named, so that later items are named as they would be, but not made.
+                if (!shell.MakeItemName(nullptr, name, ITEM_NUMBER)) {
+                    call.result.clear();
+                    return kOutOfMemory;
+                }
+                call.result.clear();
+                AppendNumberW(call.result, result->GetValue(0, 0));
+                *call.numberAsText = true;
+                return 0;
+            }
             if (shell.AddNumberItem(name, evaluator.TakeResult())) {
                 call.result = name;
                 return 0;

@@ -25,6 +25,14 @@ std::mutex& ViewingMutex()
 
 } // namespace
 
+bool CShellEvalResolver::MayNameItem(std::wstring_view name)
+{
+    if (m_shell.FindItemNode(name, ITEM_ANY))
+        return true;
+    const std::size_t dot = name.find(L'.');
+    return dot != std::wstring_view::npos && dot > 0 && m_shell.FindItemNode(name.substr(0, dot), ITEM_ANY);
+}
+
 bool CShellEvalResolver::FindTable(std::wstring_view name, qorNumber& value, EvalSource& source)
 {
     const qorNumber* numbers = nullptr;

@@ -27,6 +27,7 @@ public:
     {
     }
 
+    bool MayNameItem(std::wstring_view name) override;
     bool FindTable(std::wstring_view name, qorNumber& value, EvalSource& source) override;
     // The table's numbers view, taken at its first mention and kept until the resolver ends.
     bool ViewTable(std::wstring_view name, const qorNumber*& value, EvalSource& source) override;

@@ -146,14 +146,17 @@ int WaveCopy(CShell& shell, Words words, Words options, CShellWave& wave)
     return kBadArgument3;
 }
 
-// The environment deletes an output engine whose run has ended when the next output engine
-// is made; the shell's WAVE items that still name it forget it first.
+// The environment lets go of an output engine whose run has ended when the next output
+// engine is made; the shell's WAVE items that still name it let go too, without waiting for
+// its end event, so that they may start again at once.
 void ForgetEndedEngines(CShell& shell, CShellEnv& env)
 {
     for (SIdNode* node = shell.NextItemOfKind(nullptr, ITEM_WAVE); node; node = shell.NextItemOfKind(node, ITEM_WAVE)) {
         auto* item = static_cast<CShellWave*>(static_cast<CShellItem*>(node->data));
-        if (item && item->GetEngine() && !env.IsWaveEngineRunning(item->GetEngine()))
-            item->ClearEngine();
+        if (!item)
+            continue;
+        if (const std::shared_ptr<CQORWaveEngine> engine = item->GetEngine(); engine && !env.IsWaveEngineRunning(engine.get()))
+            item->ForgetEngine(engine);
     }
 }
 
@@ -233,8 +236,8 @@ int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave
     }
     if (wave.GetEngine())
         return kWaveAlreadyStarted;
-    // The environment lends the engine of the direction; the item gives it back by its end
-    // events, a failed start here.
+    // The environment shares the engine of the direction with the item; the item lets go of
+    // it by its end events, the environment when the next one replaces it or the start fails.
     CShellEnv* env = shell.GetEnv();
     if (!env)
         return kNoWaveDevice;
@@ -244,13 +247,13 @@ int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave
             return kCannotStartWaveDevice;
         ForgetEndedEngines(shell, *env);
     }
-    CQORWaveEngine* engine = env->CreateWaveEngine(record ? 1 : 0);
+    const std::shared_ptr<CQORWaveEngine> engine = env->CreateWaveEngine(record ? 1 : 0);
     if (!engine)
         return kNoWaveDevice;
     int error = 0;
     if (!wave.Start(engine, mode, first, last, buffers, frames, error, progress,
             routing.empty() ? nullptr : &routing, static_cast<float>(gain))) {
-        env->ReleaseWaveEngine(engine);
+        env->ReleaseWaveEngine(engine.get());
         return error ? error : kWaveStartFailed;
     }
     return 0;

@@ -24,6 +24,10 @@ struct SCommandCall {
     std::span<tARGV_EX> optv;
     int variant = 0;
     std::wstring& result;
+    // Not null when the statement turns a result that names a scalar number item into the
+    // number's text at once: a handler may then give the text as its result and set this
+    // true, naming the item it would have made (MakeItemName) without making it.
+    bool* numberAsText = nullptr;
 
     int argc() const { return static_cast<int>(argv.size()); }
     int optc() const { return static_cast<int>(optv.size()); }
@@ -48,6 +52,7 @@ struct tCOMMAND_EX {
     const wchar_t* defaultResult; // null: none
     const wchar_t* optionLetters; // null: any option passes
     ShellQuickHandler quick = nullptr; // null: none
+    bool numberAsText = false; // the handler may give a scalar number as text (SCommandCall)
 };
 
 // One row of the command table: the command word and its descriptor.

@@ -8,6 +8,7 @@
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/core/MainWindow.h"
 #include "zellib/core/ShellMessages.h"
+#include "zellib/number/qorNumber.h"
 #include "zellib/shell/ShellEnv.h"
 #include "zellib/shell/ShellInterpreter.h"
 

@@ -211,8 +211,10 @@ public:
         std::wstring& result, bool* framePushed = nullptr);
     // Checks a command line against the command's descriptor and calls its handler. args are
     // the words after the command word (options are taken out of them).
+    // numberAsText: see SCommandCall::numberAsText.
     int CallBuiltinCommand(
-        const tCOMMAND_EX& command, std::vector<tARGV_EX>& args, std::wstring& result, bool& handled);
+        const tCOMMAND_EX& command, std::vector<tARGV_EX>& args, std::wstring& result, bool& handled,
+        bool* numberAsText = nullptr);
     // The command of an item: words[0] is the item's name.
     int ItemCommand(SIdNode* node, std::vector<tARGV_EX>& words, bool memberCalls, bool& handled,
         std::wstring& result, bool* framePushed = nullptr);
@@ -324,6 +326,11 @@ public:
     // current depth, under a generated name; the item list owns the number. False (and the
     // number is dropped) for an empty number.
     bool AddNumberItem(std::wstring& name, qorNumber&& number);
+    // The array a VALUE item held before a number item's numbers replaced it, kept for the
+    // next evaluation to compute into when the shapes match (one at a time; a scalar or an
+    // empty value is not kept). TakeSpareNumbers hands it over and leaves none.
+    void KeepSpareNumbers(std::unique_ptr<qorNumber> numbers);
+    std::unique_ptr<qorNumber> TakeSpareNumbers();
     // The output port that a signal input can be connected to, named by an item name and an
     // optional "." and part name: a VALUE item's output (the part is ignored), an SPU item's
     // root output of that name (synchronised); null for anything else. kind (may be null)
@@ -375,8 +382,14 @@ private:
     void RunControlStatement(const SMacroStatement& statement, bool sub, SStatementRun& run);
     void RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run);
     // The command text of a command statement: a built-in row, SET, or the words as a command.
+    // numberAsText goes to a built-in's handler (SCommandCall::numberAsText).
     void RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub,
-        bool wanted, SStatementScratch& scratch, std::wstring& text, SStatementRun& run);
+        bool wanted, SStatementScratch& scratch, std::wstring& text, SStatementRun& run, bool* numberAsText);
+    // Whether a statement's result may come as a scalar number's text instead of the number
+    // item it names (SCommandCall::numberAsText): for a sub-command without a target or a
+    // statement whose target is a plain variable, outside INTERPRET and without a debugger,
+    // which would see the item.
+    bool MayTakeNumberAsText(bool sub, bool hasTarget, bool interpret, std::wstring_view target) const;
     // EXIT [count [command]]: leaves frames and sets RESULT; the code of the command.
     int ExitStatement(std::vector<tARGV_EX>& words);
     // ExpandArguments for a statement begun at depth; false (with run.end set) when the
@@ -458,6 +471,7 @@ private:
     CShellVar m_vars;
     // Before the frames, which give their variable stores back to it when they end.
     CFrameVariablePool m_framePool;
+    std::unique_ptr<qorNumber> m_spareNumbers; // KeepSpareNumbers
     std::vector<std::unique_ptr<CMacroFrame>> m_frames;
     // The frames whose statements the running loops execute right now, innermost last. A
     // frame popped meanwhile waits here (popped) for its statement to end, so that the

@@ -43,8 +43,9 @@ CShellValue* ValueOf(const SIdNode* node)
 
 // The whole VALUE item := a port's data, a table's or a number item's numbers, or the text
 // (a number when it reads as one). A number item is released after the assignment, so its
-// numbers are handed over, not copied.
-int AssignWholeValue(CShellValue& value, const CSPData* port, SIdNode* valueItem, std::wstring_view text)
+// numbers are handed over, not copied; the numbers they replace go to replaced.
+int AssignWholeValue(CShellValue& value, const CSPData* port, SIdNode* valueItem, std::wstring_view text,
+    std::unique_ptr<qorNumber>& replaced)
 {
     const int sourceKind = valueItem ? ItemKindOf(valueItem->value) : 0;
     qorNumber number;
@@ -66,7 +67,14 @@ int AssignWholeValue(CShellValue& value, const CSPData* port, SIdNode* valueItem
     bool done = false;
     if (port) {
         done = data->Assign(port) == port->GetType();
-    } else if (sourceKind == ITEM_TABLE || sourceKind == ITEM_NUMBER) {
+    } else if (sourceKind == ITEM_NUMBER) {
+        // The value held no lock of a reader when the port's lock was granted, so the numbers
+        // it held are nobody's after the exchange.
+        replaced = std::make_unique<qorNumber>(std::move(number));
+        done = data->ExchangeNumeric(replaced) != SPDATA_EMPTY;
+        if (!done)
+            replaced.reset();
+    } else if (sourceKind == ITEM_TABLE) {
         auto owned = std::make_unique<qorNumber>(std::move(number));
         done = data->SetNumeric(std::move(owned)) != SPDATA_EMPTY;
     } else if (double scalar = 0; EvaluateDouble(text, scalar)) {
@@ -229,7 +237,9 @@ int CShell::AssignToItem(SIdNode* target, SIdNode* valueItem, std::wstring_view 
         CShellValue& item = *ValueOf(target);
         if (port && GetInputPort(text) == &item.GetOutput())
             return kAssignToItself;
-        const int code = AssignWholeValue(item, port, valueItem, text);
+        std::unique_ptr<qorNumber> replaced;
+        const int code = AssignWholeValue(item, port, valueItem, text, replaced);
+        KeepSpareNumbers(std::move(replaced));
         if (valueItem && ItemKindOf(valueItem->value) == ITEM_NUMBER)
             ReleaseLevelItems(nullptr, false, valueItem, nullptr, false);
         return code;
@@ -352,7 +362,7 @@ bool CShell::NumberItemToText(SIdNode* node, std::wstring& text)
     const qorNumber* number = NumberOf(node);
     text.clear();
     if (number && number->IsScalar()) {
-        text = NumberW(number->GetValue(0, 0));
+        AppendNumberW(text, number->GetValue(0, 0));
     } else if (number && number->IsValid()) {
         CShellTablePtr table
             = CShellTable::CShellTableFromData(this, *number, false, L"X", number->GetRows() + 2, -1);
@@ -364,6 +374,17 @@ bool CShell::NumberItemToText(SIdNode* node, std::wstring& text)
     }
     ReleaseLevelItems(nullptr, false, node, nullptr, false);
     return true;
+}
+
+void CShell::KeepSpareNumbers(std::unique_ptr<qorNumber> numbers)
+{
+    if (numbers && numbers->IsValid() && !numbers->IsScalar())
+        m_spareNumbers = std::move(numbers);
+}
+
+std::unique_ptr<qorNumber> CShell::TakeSpareNumbers()
+{
+    return std::move(m_spareNumbers);
 }
 
 bool CShell::AddNumberItem(std::wstring& name, qorNumber&& number)

@@ -1,5 +1,6 @@
 #include "zellib/shell/ShellEnv.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/WideFormat.h"
@@ -61,8 +62,11 @@ CShellEnv::~CShellEnv()
 
     CriticalSectionLock hold(m_lock);
     if (m_engines) {
-        while (SIdNode* node = m_engines->GetHead())
-            DeleteEngine(node);
+        // The shells and their items are gone; an engine still held elsewhere ends its run
+        // here and lives on idle until its last holder lets go.
+        for (SEngineSlot& slot : *m_engines)
+            slot.engine->Stop();
+        m_engines->clear();
         m_outputDevices.reset();
         m_inputDevices.reset();
         m_engines.reset();
@@ -419,7 +423,7 @@ void CShellEnv::InitWaveEngines(bool probe)
     CriticalSectionLock hold(m_lock);
     if (m_engines)
         return;
-    m_engines = std::make_unique<CIdList>(false);
+    m_engines.emplace();
     m_outputDevices = std::make_unique<CWaveDeviceList>(0, probe);
     m_inputDevices = std::make_unique<CWaveDeviceList>(1, probe);
 }
@@ -430,75 +434,62 @@ CWaveDeviceList* CShellEnv::GetDeviceList(bool input)
     return input ? m_inputDevices.get() : m_outputDevices.get();
 }
 
-void CShellEnv::DeleteEngine(SIdNode* node)
-{
-    std::unique_ptr<CQORWaveEngine> engine(static_cast<CQORWaveEngine*>(m_engines->Remove(node)));
-}
-
-CQORWaveEngine* CShellEnv::CreateWaveEngine(int direction)
+std::shared_ptr<CQORWaveEngine> CShellEnv::CreateWaveEngine(int direction)
 {
     CriticalSectionLock hold(m_lock);
     if (!m_engines)
         return nullptr;
     // One output engine at a time: an ended one makes way; a running one is not cut off by
-    // another item's start.
+    // another item's start. Items that still name the ended engine keep it alive.
     if (direction == 0) {
-        for (SIdNode* node = m_engines->GetHead(); node; node = node->next) {
-            if (node->value == 0) {
-                auto* engine = static_cast<CQORWaveEngine*>(node->data);
-                if (IsRunning(*engine))
-                    return nullptr;
-                engine->Stop();
-                DeleteEngine(node);
-                break;
-            }
+        const auto output = std::ranges::find(*m_engines, 0, &SEngineSlot::direction);
+        if (output != m_engines->end()) {
+            if (IsRunning(*output->engine))
+                return nullptr;
+            output->engine->Stop();
+            m_engines->erase(output);
         }
     }
     CWaveDeviceList* devices = direction == 0 ? m_outputDevices.get() : m_inputDevices.get();
-    std::unique_ptr<CQORWaveEngine> engine = devices->CreateEngine();
-    if (!engine || !m_engines->Add(nullptr, engine.get(), static_cast<std::uint32_t>(direction)))
-        return nullptr;
-    return engine.release();
+    std::shared_ptr<CQORWaveEngine> engine = m_engineMaker ? m_engineMaker(direction) : devices->CreateEngine();
+    if (engine)
+        m_engines->push_back(SEngineSlot { engine, direction });
+    return engine;
 }
 
-void CShellEnv::ReleaseWaveEngine(CQORWaveEngine* engine)
+void CShellEnv::ReleaseWaveEngine(const CQORWaveEngine* engine)
 {
     CriticalSectionLock hold(m_lock);
-    if (!m_engines)
-        return;
-    if (SIdNode* node = m_engines->FindByData(engine))
-        DeleteEngine(node);
+    if (m_engines)
+        std::erase_if(*m_engines, [engine](const SEngineSlot& slot) { return slot.engine.get() == engine; });
 }
 
 bool CShellEnv::IsWaveEngineBusy(int direction)
 {
     CriticalSectionLock hold(m_lock);
-    if (!m_engines)
-        return false;
-    for (SIdNode* node = m_engines->GetHead(); node; node = node->next)
-        if (node->value == static_cast<std::uint32_t>(direction) && IsRunning(*static_cast<CQORWaveEngine*>(node->data)))
-            return true;
-    return false;
+    return m_engines && std::ranges::any_of(*m_engines, [direction](const SEngineSlot& slot) {
+        return slot.direction == direction && IsRunning(*slot.engine);
+    });
 }
 
 bool CShellEnv::IsWaveEngineRunning(const CQORWaveEngine* engine)
 {
     CriticalSectionLock hold(m_lock);
-    if (!m_engines || !engine)
-        return false;
-    SIdNode* node = m_engines->FindByData(engine);
-    return node && IsRunning(*static_cast<CQORWaveEngine*>(node->data));
+    return m_engines && engine && std::ranges::any_of(*m_engines, [engine](const SEngineSlot& slot) {
+        return slot.engine.get() == engine && IsRunning(*slot.engine);
+    });
+}
+
+void CShellEnv::SetWaveEngineMaker(WaveEngineMaker maker)
+{
+    CriticalSectionLock hold(m_lock);
+    m_engineMaker = std::move(maker);
 }
 
 int CShellEnv::GetEngineCount(int direction)
 {
     CriticalSectionLock hold(m_lock);
-    int count = 0;
-    if (m_engines) {
-        for (SIdNode* node = m_engines->GetHead(); node; node = node->next)
-            count += node->value == static_cast<std::uint32_t>(direction) ? 1 : 0;
-    }
-    return count;
+    return m_engines ? static_cast<int>(std::ranges::count(*m_engines, direction, &SEngineSlot::direction)) : 0;
 }
 
 bool IsAccessibleFrom(const CCodeItem& code, const CCodeItem* caller, CShellEnv& env)

@@ -10,10 +10,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Sync.h"
 #include "zellib/base/TextUtils.h"
@@ -128,28 +131,39 @@ public:
     void InitWaveEngines(bool probe);
     CWaveDeviceList* GetDeviceList(bool input);
     // Direction 0 output (replacing an output engine whose run has ended), 1 input; null when
-    // none starts, and for output while the output engine still runs.
-    CQORWaveEngine* CreateWaveEngine(int direction);
-    void ReleaseWaveEngine(CQORWaveEngine* engine);
+    // none starts, and for output while the output engine still runs. The environment and the
+    // callers share the engines: one the environment let go of lives on while others hold it.
+    std::shared_ptr<CQORWaveEngine> CreateWaveEngine(int direction);
+    // Lets go of the environment's share of engine.
+    void ReleaseWaveEngine(const CQORWaveEngine* engine);
     int GetEngineCount(int direction);
     // True while a registered engine of the direction plays or records.
     bool IsWaveEngineBusy(int direction);
-    // True while engine is registered and runs (false for an engine the environment deleted).
+    // True while engine is registered and runs (false for an engine the environment let go of).
     bool IsWaveEngineRunning(const CQORWaveEngine* engine);
+    // Makes the engines of CreateWaveEngine in place of the selected devices (tests run
+    // engines on devices without hardware this way); an empty maker restores the devices.
+    using WaveEngineMaker = std::function<std::unique_ptr<CQORWaveEngine>(int direction)>;
+    void SetWaveEngineMaker(WaveEngineMaker maker);
 
 private:
     std::uint32_t NextShellId();
     bool DeleteStoppedShell(CShell* shell);
-    void DeleteEngine(SIdNode* node);
+
+    struct SEngineSlot {
+        std::shared_ptr<CQORWaveEngine> engine;
+        int direction = 0;
+    };
 
     CriticalSection m_lock;
     CIdList m_shells { true }; // name -> CShell*, owned
     CIdNameList m_macroCode; // name -> CCodeItem*
     CIdNameList m_spuCode; // name -> CCodeItem*
     CIdList m_soundFiles { true }; // full path -> CSoundFile*, owned
-    std::unique_ptr<CIdList> m_engines; // CQORWaveEngine*, owned; value = direction
+    std::optional<std::vector<SEngineSlot>> m_engines; // engaged once InitWaveEngines ran
     std::unique_ptr<CWaveDeviceList> m_outputDevices;
     std::unique_ptr<CWaveDeviceList> m_inputDevices;
+    WaveEngineMaker m_engineMaker;
     CShellVar m_globals;
     CMainWindow* m_mainWindow = nullptr;
     CMsgString m_log;

@@ -15,6 +15,7 @@
 #include "zellib/macro/Condition.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/shell/Shell.h"
+#include "zellib/shell/MarkedNames.h"
 #include "zellib/shell/ShellEnv.h"
 
 namespace qor {
@@ -220,7 +221,7 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
 }
 
 [[gnu::always_inline]] inline void CShell::RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub, bool wanted,
-    SStatementScratch& scratch, std::wstring& text, SStatementRun& run)
+    SStatementScratch& scratch, std::wstring& text, SStatementRun& run, bool* numberAsText)
 {
     const int depth = m_depth;
     bool handled = false;
@@ -229,7 +230,7 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
         if (command.quick && command.quick(commandText, command.variant, text)) {
             run.ok = true;
         } else {
-            run.code = CallBuiltinCommand(command, scratch.Split(commandText), text, handled);
+            run.code = CallBuiltinCommand(command, scratch.Split(commandText), text, handled, numberAsText);
             run.ok = handled;
         }
         return;
@@ -281,7 +282,13 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
         return;
     std::wstring& text = result ? *result : scratch->result;
     text.clear();
-    RunCommandText(statement, commandText, sub, sub || hasTarget || interpret, *scratch, text, run);
+    bool numberAsText = false;
+    // Only for the commands that can give it, so that other statements pay nothing.
+    bool* const mayTakeNumberAsText = statement.HasFlag(MSF_BUILTIN) && statement.builtin
+            && statement.builtin->numberAsText && MayTakeNumberAsText(sub, hasTarget, interpret, target)
+        ? &numberAsText
+        : nullptr;
+    RunCommandText(statement, commandText, sub, sub || hasTarget || interpret, *scratch, text, run, mayTakeNumberAsText);
     if (run.end != StatementEnd::checks)
         return;
     SetReturnCode(run.code);
@@ -290,7 +297,11 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
             hasTarget ? &target : nullptr, text);
 
     if (hasTarget) {
-        if (!target.empty()) {
+        if (numberAsText) {
+            // What AssignResult makes of a scalar number item for a plain variable.
+            SetVariable(target, text);
+            run.ok = true;
+        } else if (!target.empty()) {
             AssignResult(target, text);
             run.ok = true;
         } else if (run.code == 0 && run.ok) {
@@ -300,12 +311,27 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
     } else if (!sub && !interpret) {
         ReleaseLevelItems(nullptr, false, nullptr, nullptr, true);
         return;
-    } else if (SIdNode* node = text.empty() ? nullptr : FindItemNode(text, ITEM_NUMBER)) {
+    } else if (SIdNode* node = text.empty() || numberAsText ? nullptr : FindItemNode(text, ITEM_NUMBER)) {
         NumberItemToText(node, text);
     }
     if (interpret)
         QueueInterpretEvent(run.code, run.ok, target, text);
     ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
+}
+
+bool CShell::MayTakeNumberAsText(bool sub, bool hasTarget, bool interpret, std::wstring_view target) const
+{
+    // A sub-command with a target gives the item's name as its own result.
+    if (interpret || m_debug || sub == hasTarget)
+        return false;
+    if (sub)
+        return true;
+    // A plain name (no delimiter) that names no item, nor could name the number item itself.
+    if (target.empty() || FindDelimiter(target) != std::wstring_view::npos || FindItemNode(target, ITEM_ANY))
+        return false;
+    const std::wstring_view prefix = GetItemNamePrefix(ITEM_NUMBER);
+    return !(target.size() > prefix.size() && EqualIdNames(target.substr(0, prefix.size()), prefix)
+        && target[prefix.size()] == L'#');
 }
 
 bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* result)
@@ -518,7 +544,7 @@ bool CShell::ExecuteCommand(std::vector<tARGV_EX>& words, bool memberCalls, bool
 }
 
 int CShell::CallBuiltinCommand(
-    const tCOMMAND_EX& command, std::vector<tARGV_EX>& args, std::wstring& result, bool& handled)
+    const tCOMMAND_EX& command, std::vector<tARGV_EX>& args, std::wstring& result, bool& handled, bool* numberAsText)
 {
     handled = true;
     std::vector<tARGV_EX> options;
@@ -542,7 +568,7 @@ int CShell::CallBuiltinCommand(
             variant = index;
     }
     if (code == 0) {
-        SCommandCall call { args, options, variant, result };
+        SCommandCall call { args, options, variant, result, numberAsText };
         code = command.handler(*this, call);
     }
     if (code == 0) {

@@ -188,6 +188,10 @@ void CShell::SetArgumentVariables()
     // #QARGV splits into the same words again: quoted words keep their quote markers, and a
     // quote marker inside a word could not survive that, so it becomes an apostrophe.
     std::wstring quoted;
+    std::size_t size = 0;
+    for (const tARGV_EX& word : arguments)
+        size += word.text.size() + 3;
+    quoted.reserve(size);
     for (const tARGV_EX& word : arguments) {
         if (!quoted.empty())
             quoted += L' ';

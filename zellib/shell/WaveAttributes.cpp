@@ -1,6 +1,7 @@
 // Attribute queries of WAVE items: the stream's kind, range, channels and rate, the engine's
 // state, the device lists, samples into number items, and the one-line description.
 #include <iterator>
+#include <memory>
 
 #include "platform/WideFormat.h"
 #include "sound/SFIO.h"
@@ -48,7 +49,7 @@ struct SEngineState {
 SEngineState EngineState(const CShellWave& wave)
 {
     SEngineState state;
-    if (CQORWaveEngine* engine = wave.GetEngine())
+    if (const std::shared_ptr<CQORWaveEngine> engine = wave.GetEngine())
         state.running = engine->GetProgress(state.flags, state.position, state.total, state.percent);
     return state;
 }
@@ -123,12 +124,12 @@ void ReadSignal(const SWaveQuery& q, std::wstring& text)
 void PlayGain(const SWaveQuery& q, std::wstring& text)
 {
     double gain = 0;
+    const std::shared_ptr<CQORWaveEngine> engine = q.wave.GetEngine();
     if (q.words.size() >= 2 && EvaluateDouble(q.words[1], gain)) {
         q.wave.m_playGain = static_cast<float>(gain);
-        if (CQORWaveEngine* engine = q.wave.GetEngine())
+        if (engine)
             engine->SetPlayGain(static_cast<float>(gain));
     }
-    CQORWaveEngine* engine = q.wave.GetEngine();
     text = FormatW(L"%.20lg", static_cast<double>(engine ? engine->GetPlayGain() : q.wave.m_playGain));
 }
 

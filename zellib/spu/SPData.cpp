@@ -151,6 +151,17 @@ int CSPData::SetNumeric(std::unique_ptr<qorNumber>&& number)
     return Install(std::move(number), type);
 }
 
+int CSPData::ExchangeNumeric(std::unique_ptr<qorNumber>& number)
+{
+    const int type = number ? TypeOfShape(*number) : SPDATA_EMPTY;
+    if (type == SPDATA_EMPTY)
+        return Refuse();
+    std::unique_ptr<qorNumber> previous = std::move(m_pNumber);
+    Install(std::move(number), type);
+    number = std::move(previous);
+    return type;
+}
+
 int CSPData::Assign(const CSPData* source)
 {
     if (source == this)

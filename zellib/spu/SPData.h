@@ -86,6 +86,9 @@ public:
     // As above, taking the number itself: number is moved from only when the value accepts
     // it; after a refusal the caller still owns it.
     int SetNumeric(std::unique_ptr<qorNumber>&& number);
+    // As the one above; on success number holds the numbers the value held before (null
+    // when it held none), which nothing else refers to any more.
+    int ExchangeNumeric(std::unique_ptr<qorNumber>& number);
     // Clears, then copies source (null gives 0). A numeric source keeps its type, so that a
     // one-element vector stays a vector and a 1 x 1 or one-row array stays an array.
     int Assign(const CSPData* source);

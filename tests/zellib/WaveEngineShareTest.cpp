@@ -1,0 +1,182 @@
+// WAVE items and the output engine they share through the environment: an engine that one
+// shell's PLAY replaces stays valid for the items of other shells that still hold it, and an
+// item's late end event never makes it forget a newer engine. The engines run on devices
+// without hardware whose clock the test hands out.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "sound/DeviceWaveEngine.h"
+#include "sound/WaveDevice.h"
+#include "tests/support/ShellFixture.h"
+
+namespace qor::test {
+namespace {
+
+// Long enough that a device the test does not clock never times out during a test.
+constexpr int kDeviceTimeoutMs = 60000;
+// The 0.1 s tone of every item, in frames at 8 kHz.
+constexpr std::int64_t kToneFrames = 800;
+
+struct SWaveShareWorld : SInterpreterWorld {
+    CShell* other = env->CreateShell(std::make_unique<CMacroFrame>(nullptr, false), nullptr);
+    // Frames the device of the next engine lets pass at once.
+    std::int64_t allowance = 0;
+
+    SWaveShareWorld()
+    {
+        env->InitWaveEngines(false);
+        env->SetWaveEngineMaker([this](int direction) -> std::unique_ptr<CQORWaveEngine> {
+            auto device = std::make_unique<CNullWaveDevice>();
+            device->Advance(allowance);
+            return std::make_unique<CDeviceWaveEngine>(std::move(device), direction == 1, kDeviceTimeoutMs);
+        });
+    }
+
+    // Runs a script line as a statement of shell s; returns RC.
+    std::wstring RunOn(CShell* s, std::wstring_view line)
+    {
+        CShell* const own = std::exchange(shell, s);
+        std::wstring rc = Run(line);
+        shell = own;
+        return rc;
+    }
+
+    // A one-channel 8 kHz item holding a 0.1 s tone, made in shell s.
+    void MakeTone(CShell* s, const std::wstring& name)
+    {
+        for (const std::wstring& line : { L"NEW WAVE " + name + L" /Q 1 8000",
+                 name + L" SIGNAL * 0 * Tone 0.1s 0.25 1000", name + L" END /E" })
+            ASSERT_EQ(RunOn(s, line), L"0") << line;
+    }
+
+    std::wstring Attribute(CShell* s, std::wstring_view item, const wchar_t* attribute)
+    {
+        const std::vector<std::wstring> words { attribute };
+        std::wstring text = L"(untouched)";
+        s->GetItemAttribute(item, words, text);
+        return text;
+    }
+
+    // Waits until no output engine plays; false when one still plays after the hang guard.
+    bool WaitOutputIdle()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
+        while (env->IsWaveEngineBusy(0)) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
+    // The event texts of the messages queued for shell s, handed out through "#MSG".
+    static std::vector<std::wstring> Events(CShell* s)
+    {
+        while (s->WaitMessageCommand(false) != 0) { }
+        std::vector<std::wstring> texts;
+        while (s->GetQueuedEventCount() > 0) {
+            s->SetState(SHELL_MSG_POLL);
+            s->TakeQueuedMessage();
+            texts.push_back(s->GetVariable(L"#MSG"));
+        }
+        return texts;
+    }
+
+    // The last event of item's that is not a RUN progress event, or "".
+    static std::wstring EndEvent(const std::vector<std::wstring>& events, const std::wstring& item)
+    {
+        std::wstring end;
+        for (const std::wstring& text : events)
+            if (text.starts_with(L"WAVE " + item + L" ") && !text.starts_with(L"WAVE " + item + L" RUN "))
+                end = text;
+        return end;
+    }
+};
+
+TEST(WaveEngineShareTest, ItemOfAnotherShellOutlivesTheEngineThatAPlayReplaced)
+{
+    SWaveShareWorld w;
+    CShell* first = w.shell;
+    CShell* second = w.other;
+    w.MakeTone(first, L"a");
+    w.MakeTone(second, L"b");
+
+    // a plays to its end; its shell has not yet taken the end event.
+    w.allowance = kToneFrames;
+    ASSERT_EQ(w.RunOn(first, L"a PLAY"), L"0");
+    ASSERT_TRUE(w.WaitOutputIdle());
+    // b's PLAY in the other shell makes the next output engine in place of a's ended one.
+    w.allowance = 0;
+    ASSERT_EQ(w.RunOn(second, L"b PLAY"), L"0");
+    EXPECT_EQ(w.env->GetEngineCount(0), 1);
+    EXPECT_EQ(w.Attribute(second, L"b", L"!DEVICE"), L"Play");
+
+    // a still names its ended engine: STOP, the queries and DELETE act on that engine only.
+    EXPECT_EQ(w.RunOn(first, L"a STOP"), L"0");
+    EXPECT_EQ(w.Attribute(first, L"a", L"!DEVICE"), L"");
+    EXPECT_EQ(w.Attribute(first, L"a", L"!POSITION"), L"0");
+    EXPECT_EQ(w.Attribute(first, L"a", L"!PLAYGAIN"), L"1");
+    EXPECT_EQ(w.Attribute(second, L"b", L"!DEVICE"), L"Play");
+    EXPECT_EQ(SWaveShareWorld::EndEvent(SWaveShareWorld::Events(first), L"a"), L"WAVE a STOP 800");
+    EXPECT_EQ(w.RunOn(first, L"DELETE a"), L"0");
+    EXPECT_EQ(w.Attribute(second, L"b", L"!DEVICE"), L"Play");
+
+    // b's run is untouched by all of it and ends by its STOP.
+    EXPECT_EQ(w.RunOn(second, L"b STOP"), L"0");
+    EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
+    EXPECT_EQ(SWaveShareWorld::EndEvent(SWaveShareWorld::Events(second), L"b"), L"WAVE b EXIT 0");
+    EXPECT_EQ(w.Attribute(second, L"b", L"!DEVICE"), L"");
+}
+
+TEST(WaveEngineShareTest, DeletingAnItemOfAnotherShellAfterItsEngineWasReplaced)
+{
+    SWaveShareWorld w;
+    w.MakeTone(w.shell, L"a");
+    w.MakeTone(w.other, L"b");
+    w.allowance = kToneFrames;
+    ASSERT_EQ(w.RunOn(w.shell, L"a PLAY"), L"0");
+    ASSERT_TRUE(w.WaitOutputIdle());
+    ASSERT_EQ(w.RunOn(w.other, L"b PLAY"), L"0");
+    ASSERT_TRUE(w.WaitOutputIdle());
+    // The item goes before its shell took the end event of the engine it still names.
+    EXPECT_EQ(w.RunOn(w.shell, L"DELETE a"), L"0");
+    EXPECT_EQ(SWaveShareWorld::EndEvent(SWaveShareWorld::Events(w.shell), L"a"), L"");
+    EXPECT_EQ(SWaveShareWorld::EndEvent(SWaveShareWorld::Events(w.other), L"b"), L"WAVE b STOP 800");
+}
+
+TEST(WaveEngineShareTest, LateEndEventOfAnOldRunLeavesTheNewerRunPlaying)
+{
+    SWaveShareWorld w;
+    w.MakeTone(w.shell, L"x");
+    w.MakeTone(w.shell, L"y");
+    // x's run and then y's end; neither end event has been taken yet.
+    w.allowance = kToneFrames;
+    ASSERT_EQ(w.Run(L"x PLAY"), L"0");
+    ASSERT_TRUE(w.WaitOutputIdle());
+    ASSERT_EQ(w.Run(L"y PLAY"), L"0");
+    ASSERT_TRUE(w.WaitOutputIdle());
+    // x plays again on a newer engine; then its first run's end event arrives.
+    w.allowance = 0;
+    ASSERT_EQ(w.Run(L"x PLAY"), L"0");
+    const std::vector<std::wstring> events = SWaveShareWorld::Events(w.shell);
+    EXPECT_EQ(SWaveShareWorld::EndEvent(events, L"x"), L"WAVE x STOP 800");
+    EXPECT_EQ(SWaveShareWorld::EndEvent(events, L"y"), L"WAVE y STOP 800");
+    ASSERT_EQ(w.Attribute(w.shell, L"x", L"!DEVICE"), L"Play");
+    EXPECT_EQ(w.Run(L"y PLAY"), L"453"); // the output is still x's
+    // STOP reaches the newer run.
+    EXPECT_EQ(w.Run(L"x STOP"), L"0");
+    EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
+    EXPECT_EQ(SWaveShareWorld::EndEvent(SWaveShareWorld::Events(w.shell), L"x"), L"WAVE x EXIT 0");
+    EXPECT_EQ(w.Attribute(w.shell, L"x", L"!DEVICE"), L"");
+    EXPECT_EQ(w.Run(L"y PLAY"), L"0");
+    EXPECT_EQ(w.Run(L"y STOP"), L"0");
+}
+
+} // namespace
+} // namespace qor::test
