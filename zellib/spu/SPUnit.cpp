@@ -436,8 +436,11 @@ CSPOut* CSPUnit::FindSource(
     upstream = nullptr;
     if (m_pShell) {
         if (CSPOut* port = m_pShell->GetItemInputPort(text, synchronized)) {
+            const std::wstring_view item = text.substr(0, text.find(L'.'));
             // A port of another SPU item makes that unit an upstream one.
-            upstream = m_pShell->FindSpuItem(text.substr(0, text.find(L'.')));
+            upstream = m_pShell->FindSpuItem(item);
+            if (FindChild(scope, item))
+                ReportHiddenElement(text, item, synchronized);
             return port;
         }
         synchronized = false;
@@ -447,6 +450,20 @@ CSPOut* CSPUnit::FindSource(
         return nullptr;
     const SSPUNode* child = FindChild(scope, text.substr(0, dot));
     return child ? ChildOutput(*child, text.substr(dot + 1)) : nullptr;
+}
+
+// Shell items come before the definition's own elements; a shell item that takes the place
+// of an element of the same name is written to the log, so that a unit that turns out to be
+// driven by another one (and refuses RUN) can be traced to the name it shares.
+void CSPUnit::ReportHiddenElement(std::wstring_view text, std::wstring_view item, bool synchronized)
+{
+    std::wstring line = FormatW(L"connection %.*s: the shell item %.*s hides the element %.*s",
+        static_cast<int>(text.size()), text.data(), static_cast<int>(item.size()), item.data(),
+        static_cast<int>(item.size()), item.data());
+    if (synchronized)
+        line += FormatW(L" - the new unit is driven by the SPU item %.*s", static_cast<int>(item.size()),
+            item.data());
+    m_pShell->WriteLog(line);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -484,7 +501,7 @@ bool CSPUnit::PostText(std::wstring_view text)
 int CSPUnit::GetState(bool refresh)
 {
     if (refresh && !m_pThread && m_nState.load() != SPU_STATE_EXIT)
-        SetState(SPU_STATE_EXIT);
+        EndWithoutThread();
     return m_nState.load();
 }
 

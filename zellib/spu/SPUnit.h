@@ -157,6 +157,7 @@ private:
     bool Prepare();
     bool ConnectAtomInputs(SSPUNode& node, CSPAtom& atom);
     CSPOut* FindSource(const SSPUNode& scope, std::wstring_view text, bool& synchronized, CSPUnit*& upstream);
+    void ReportHiddenElement(std::wstring_view text, std::wstring_view item, bool synchronized);
     // A build failure: to the debugger, and kept as the error text unless one is stored.
     void BuildFailed(const std::wstring& text);
     void ReportPrepareFailure(const std::wstring& text);
@@ -191,6 +192,7 @@ private:
     bool EvaluateAll();
     void WalkAtoms(AtomOp op);
     void ForwardToDownstream(std::uint32_t message);
+    void EndWithoutThread();
     bool TakeMessage(Message& msg, bool wait);
     void NotifyShell(std::uint32_t message, WPARAM data);
     void DeliverInlineOutputs();

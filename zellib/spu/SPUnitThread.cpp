@@ -143,7 +143,7 @@ bool CSPUnit::Control(CShell* shell, std::uint32_t message, int& code, int steps
         return PostThreadMsg(reinterpret_cast<LPARAM>(shell), message, static_cast<WPARAM>(steps));
     switch (message) {
     case UWM_UNIT_EXIT:
-        SetState(SPU_STATE_EXIT);
+        EndWithoutThread();
         return true;
     case UWM_UNIT_STOP:
         return true;
@@ -156,6 +156,15 @@ bool CSPUnit::Control(CShell* shell, std::uint32_t message, int& code, int steps
         code = kBadSpuMode;
         return false;
     }
+}
+
+// A unit without thread that ends passes its end on to the units it drives, as a thread does
+// when it terminates: a driven unit refuses EXIT of its own, and would otherwise never end.
+void CSPUnit::EndWithoutThread()
+{
+    SetState(SPU_STATE_EXIT);
+    m_downstream = FindDownstream();
+    ForwardToDownstream(UWM_UNIT_EXIT);
 }
 
 bool CSPUnit::PostThreadMsg(LPARAM lParam, std::uint32_t message, WPARAM wParam)
