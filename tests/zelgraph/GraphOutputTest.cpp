@@ -346,5 +346,105 @@ TEST(GraphOutputTest, PdfPrintoutInksTheRuleAndOnlyThePrintRectangle)
     EXPECT_GT(inside, 300) << "the graph's frame, ticks and labels";
 }
 
+// Prints the graph in colour mode 1 on a quarter of an A4 portrait page into a PDF file.
+void PrintQuarterPageToPdf(CSPGraph& graph, const QString& pdf)
+{
+    SPrintSetup setup;
+    setup.printerName = pdf.toStdWString();
+    setup.orientation = 0;
+    setup.sizeMode = PRINT_QUARTER_PAGE;
+    {
+        std::lock_guard lock(GetPrintSetupLock());
+        *GetPrintSetup() = setup;
+    }
+    {
+        std::unique_ptr<QPrinter> printer = CreatePrinterDC(setup);
+        ASSERT_NE(printer, nullptr);
+        EXPECT_TRUE(graph.Print(*printer, 1));
+    }
+    std::lock_guard lock(GetPrintSetupLock());
+    *GetPrintSetup() = SPrintSetup {};
+}
+
+TEST(GraphOutputTest, PrintedAxisLabelsKeepTheirPointSize)
+{
+    auto graph = MakeGraph();
+    const test::CScratchFolder dir("print");
+    PrintQuarterPageToPdf(*graph, QtPath(dir, "printout.pdf"));
+    const std::string words = dir.Output("pdftotext -bbox printout.pdf -");
+    // Word boxes in points: the header's title and the graph's tick labels are all in
+    // 10-point fonts, the title painted straight on the page, the labels in the graph's
+    // frame of millimetres.
+    const std::regex word(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re");
+    double titleHeight = 0;
+    std::vector<double> labelHeights;
+    for (auto it = std::sregex_iterator(words.begin(), words.end(), word); it != std::sregex_iterator(); ++it) {
+        const double height = std::stod((*it)[2]) - std::stod((*it)[1]);
+        const std::string text = (*it)[3];
+        if (text == "Graphics")
+            titleHeight = height;
+        else if (std::regex_match(text, std::regex(R"([-+]?[\d.]+)")))
+            labelHeights.push_back(height);
+    }
+    ASSERT_GT(titleHeight, 0) << words;
+    // A 10-point font's box is its ascent and descent: 10 to 13 points.
+    EXPECT_GT(titleHeight, 10 * 0.9);
+    EXPECT_LT(titleHeight, 10 * 1.35);
+    ASSERT_FALSE(labelHeights.empty()) << words;
+    for (double height : labelHeights)
+        EXPECT_NEAR(height, titleHeight, 0.2 * titleHeight) << words;
+}
+
+// The rows of an image (within the given columns) that hold a horizontal run of at least
+// 20 pixels of the colour.
+std::vector<int> RowsWithRuns(const QImage& image, const QRect& area, QRgb color)
+{
+    std::vector<int> rows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int run = 0, longest = 0;
+        for (int x = area.left(); x <= area.right(); ++x) {
+            run = (image.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        if (longest >= 20)
+            rows.push_back(y - area.top());
+    }
+    return rows;
+}
+
+TEST(GraphOutputTest, SavedImagesStackSegmentRowsAsTheScreenDoes)
+{
+    auto graph = MakeGraph();
+    SSPGraphSettings* s = graph->BeginSettings();
+    for (int axis : { 0, 1 }) {
+        s->axes[axis].rangeMin = s->axes[axis].viewMin = 0;
+        s->axes[axis].rangeMax = s->axes[axis].viewMax = 100;
+    }
+    s->segmentsShown = 1;
+    s->segmentOption = 1; // stacked in rows
+    s->segmentColor[0] = 0xFF00FF; // magenta: no other object has it
+    graph->EndSettings(true);
+    auto& segments = graph->GetPaneSegments(0).GetSegments();
+    for (auto [start, end] : { std::pair {10.0, 60.0}, std::pair {20.0, 70.0}, std::pair {30.0, 80.0} }) {
+        auto segment = std::make_unique<SSegmentInfo>();
+        segment->start = start;
+        segment->end = end;
+        segment->text = L"seg";
+        segments.push_back(std::move(segment));
+    }
+    CGOCursorWnd* pane = graph->GetPlotArea(0);
+    const QImage screen = pane->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const std::vector<int> expected = RowsWithRuns(screen, screen.rect(), 0xFF00FF);
+    ASSERT_EQ(expected.size(), 3u) << "one bar per row on the screen";
+    const test::CScratchFolder dir("graph");
+    ASSERT_NE(graph->SaveImage(dir.File("graph.png"), 0, 1, 0, 0, 640, 480), 0);
+    const QImage saved = QImage(QtPath(dir, "graph.png")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(saved.size(), QSize(640, 480));
+    const std::vector<int> rows = RowsWithRuns(saved, pane->geometry(), 0xFF00FF);
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        EXPECT_NEAR(rows[i], expected[i], 1) << "row " << i;
+}
+
 } // namespace
 } // namespace qor

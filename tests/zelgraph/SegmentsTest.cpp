@@ -1,6 +1,8 @@
 #include "zelgraph/objects/Segments.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <memory>
 
 #include "zelgraph/settings/Settings.h"
 
@@ -73,6 +75,69 @@ TEST(SegmentsTest, StackedSegmentsAreDrawnInRows)
     EXPECT_EQ(device.texts[0].color, QColor(255, 0, 0));
 }
 
+// The rows of stacked segments in device pixels, with the text height there: painted on the
+// device itself, or in a picture's frame of frame.cx × frame.cy pixels laid onto the device.
+struct StackedRows {
+    double bar0 = -1;
+    double bar1 = -1;
+    double textHeight = 0;
+};
+
+StackedRows DrawStackedRows(SIZE frame, double frameDpi)
+{
+    CSegments segments(0, 100, -1, 1, DefaultGraphFont(), 0x0000FF, 0, true);
+    segments.SetVisible(1);
+    segments.SetPlacementMode(1);
+    segments.GetSegments().push_back(Segment(10, 30, L"one"));
+    segments.GetSegments().push_back(Segment(20, 40, L"two", 1));
+    test::LoggingPaintDevice device(1000, 2000);
+    StackedRows rows;
+    std::unique_ptr<CGdiDC> dc = frame.cx > 0
+        ? std::make_unique<CGdiDC>(device, frame, RECT {0, 0, 1000, 2000}, frameDpi)
+        : std::make_unique<CGdiDC>(device);
+    const double scale = frame.cx > 0 ? 1000.0 / (frame.cx * 10) : 1.0; // device per logical
+    const RECT rect = frame.cx > 0 ? RECT {0, 0, frame.cx * 10, frame.cy * 10} : RECT {0, 0, 1000, 2000};
+    dc->SelectPointFont(DefaultGraphFont());
+    rows.textHeight = dc->GetTextExtent(kSegmentSampleText).cy * scale;
+    segments.Draw(*dc, rect);
+    dc.reset();
+    for (const auto& line : device.lines)
+        if (line.from.y() == line.to.y() && line.from.x() != line.to.x()) {
+            if (std::abs(line.from.x() - 100) < 1)
+                rows.bar0 = line.from.y();
+            if (std::abs(line.from.x() - 200) < 1)
+                rows.bar1 = line.from.y();
+        }
+    return rows;
+}
+
+// Frames laid onto a device of 1000 x 2000 pixels.
+struct FrameCase {
+    const char* name;
+    SIZE frame;
+    double frameDpi;
+    double devicePerScreenPixel;
+};
+const FrameCase kFrameCases[] = {
+    {"picture of screen pixels", SIZE {1000, 2000}, kScreenDpi, 1.0},
+    // A page of 100 x 200 mm on 1000 x 2000 device pixels (254 dpi).
+    {"printout in millimetres", SIZE {100, 200}, kMillimetreFrameDpi, 254.0 / 96.0},
+};
+
+TEST(SegmentsTest, RowsInPicturesAndPrintoutsKeepTheirScreenLayout)
+{
+    const StackedRows screen = DrawStackedRows(SIZE {0, 0}, kScreenDpi);
+    ASSERT_EQ(screen.bar0, 20);
+    ASSERT_GT(screen.bar1, screen.bar0);
+    for (const FrameCase& c : kFrameCases) {
+        const StackedRows rows = DrawStackedRows(c.frame, c.frameDpi);
+        const double k = c.devicePerScreenPixel;
+        EXPECT_NEAR(rows.bar0 / k, screen.bar0, 1.0) << c.name;
+        EXPECT_NEAR(rows.bar1 / k, screen.bar1, 1.5) << c.name;
+        EXPECT_NEAR(rows.textHeight / k, screen.textHeight, 0.1 * screen.textHeight) << c.name;
+    }
+}
+
 TEST(SegmentsTest, TextPlacesOfPointSegmentsAndIntervals)
 {
     CSegments segments(0, 100, -1, 1, DefaultGraphFont(), 255, 0, true);
@@ -103,6 +168,33 @@ TEST(SegmentsTest, OrientationTurnsTheFont)
     segments.SetOrientation(45);
     EXPECT_EQ(segments.GetFont().escapement, 900);
     EXPECT_EQ(segments.GetOrientation(), 45);
+}
+
+TEST(MarkersTest, MarksInPicturesAndPrintoutsKeepTheirScreenSize)
+{
+    // The height of a cross of mark size 10 at the middle of the device, in device pixels.
+    auto crossHeight = [](SIZE frame, double frameDpi) {
+        CMarkers markers(0, 100, 0, 100, DefaultGraphFont(), 255, 0, true, 10);
+        markers.SetVisible(1);
+        auto m = std::make_unique<SMarkerInfo>();
+        m->x = 50;
+        m->y = 50;
+        markers.GetMarkers().push_back(std::move(m));
+        test::LoggingPaintDevice device(1000, 2000);
+        {
+            std::unique_ptr<CGdiDC> dc = frame.cx > 0
+                ? std::make_unique<CGdiDC>(device, frame, RECT {0, 0, 1000, 2000}, frameDpi)
+                : std::make_unique<CGdiDC>(device);
+            markers.Draw(*dc, frame.cx > 0 ? RECT {0, 0, frame.cx * 10, frame.cy * 10} : RECT {0, 0, 1000, 2000});
+        }
+        for (const auto& line : device.lines)
+            if (line.from.x() == line.to.x())
+                return std::abs(line.to.y() - line.from.y());
+        return 0.0;
+    };
+    EXPECT_EQ(crossHeight(SIZE {0, 0}, kScreenDpi), 10);
+    for (const FrameCase& c : kFrameCases)
+        EXPECT_NEAR(crossHeight(c.frame, c.frameDpi) / c.devicePerScreenPixel, 10, 0.5) << c.name;
 }
 
 TEST(MarkersTest, ShapesAndVisibility)

@@ -108,6 +108,11 @@ CGdiDC::CGdiDC(QPaintDevice& device)
     , m_dpiX(device.logicalDpiX())
     , m_dpiY(device.logicalDpiY())
 {
+    // Printed pages measure screen pixels by their physical size; screens and images
+    // by their pixels.
+    const int type = device.devType();
+    if (type == QInternal::Printer && m_dpiY > 0)
+        m_devicePerScreenPixel = m_dpiY / kScreenDpi;
     Begin();
 }
 
@@ -121,20 +126,20 @@ CGdiDC::CGdiDC(CGdiMetafile& metafile)
 
 // Frame contexts measure and draw as a recording context does: not as a raster target, at
 // the screen resolution of the frame's pixels, whatever the device.
-CGdiDC::CGdiDC(QPaintDevice& device, SIZE frame, const RECT& target)
+CGdiDC::CGdiDC(QPaintDevice& device, SIZE frame, const RECT& target, double frameDpi)
     : m_ownPainter(std::make_unique<QPainter>(&device))
     , m_painter(*m_ownPainter)
 {
     Begin();
-    BeginFrame(frame, target);
+    BeginFrame(frame, target, frameDpi);
 }
 
-CGdiDC::CGdiDC(CGdiDC& outer, SIZE frame, const RECT& target)
+CGdiDC::CGdiDC(CGdiDC& outer, SIZE frame, const RECT& target, double frameDpi)
     : m_painter(outer.Painter())
 {
     m_painter.save();
     Begin();
-    BeginFrame(frame, target);
+    BeginFrame(frame, target, frameDpi);
 }
 
 CGdiDC::~CGdiDC()
@@ -146,8 +151,10 @@ CGdiDC::~CGdiDC()
         m_painter.end();
 }
 
-void CGdiDC::BeginFrame(SIZE frame, const RECT& target)
+void CGdiDC::BeginFrame(SIZE frame, const RECT& target, double frameDpi)
 {
+    if (frameDpi > 0)
+        m_devicePerScreenPixel = frameDpi / kScreenDpi;
     if (frame.cx > 0 && frame.cy > 0 && !target.IsEmpty())
         m_frameToDevice = QTransform::fromScale(static_cast<double>(target.Width()) / frame.cx,
                               static_cast<double>(target.Height()) / frame.cy)
@@ -307,15 +314,32 @@ const QFontMetrics& CGdiDC::Metrics() const
     return m_state.made->metrics;
 }
 
+double CGdiDC::LogicalPerScreenPixel() const
+{
+    const State& s = m_state;
+    return m_devicePerScreenPixel * std::abs(static_cast<double>(s.windowExt.cy) / s.viewportExt.cy);
+}
+
+int CGdiDC::ScreenToLogical(int screenPixels) const
+{
+    return static_cast<int>(std::lround(screenPixels * LogicalPerScreenPixel()));
+}
+
 LogFont CGdiDC::SelectPointFont(const LogFont& font)
 {
-    // The height in tenths of a point becomes device pixels at this resolution, then logical
-    // units through the mapping, so that the text keeps its size in any frame.
-    const double devicePixels = std::abs(font.height) * m_dpiY / 720.0;
-    SIZE size {0, static_cast<int>(std::lround(devicePixels))};
-    DPtoLP(size);
+    // The height in tenths of a point becomes whole pixels, then logical units through the
+    // mapping, so that the text keeps its size in any frame. Pixels coarser than the
+    // screen's (a frame of millimetres) round on the screen's pixels instead.
+    int height = 0;
+    if (m_devicePerScreenPixel >= 1.0) {
+        SIZE size {0, static_cast<int>(std::lround(std::abs(font.height) * m_dpiY / 720.0))};
+        DPtoLP(size);
+        height = size.cy;
+    } else {
+        height = ScreenToLogical(static_cast<int>(std::lround(std::abs(font.height) * kScreenDpi / 720.0)));
+    }
     LogFont logical = font;
-    logical.height = -std::abs(size.cy);
+    logical.height = -std::abs(height);
     const LogFont old = m_state.font;
     SelectFont(logical);
     m_state.font = font;

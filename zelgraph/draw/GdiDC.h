@@ -39,6 +39,11 @@ struct MadeFont {
     QRawFont raw;
 };
 
+// The resolution of screen pixels, images and the pixels of a picture's frame.
+inline constexpr double kScreenDpi = 96.0;
+// A frame whose pixels are millimetres (a page laid out at 0.1 mm per logical unit).
+inline constexpr double kMillimetreFrameDpi = 25.4;
+
 // An image of the given size for drawing into, at 96 dpi.
 QImage MakeGdiImage(int width, int height, bool premultipliedAlpha = false);
 
@@ -51,10 +56,13 @@ public:
     // Paints on the device what a metafile of a frame of this size (see CGdiMetafile),
     // recorded and then replayed into target, would paint: the same logical frame,
     // resolution and measures as a context made for a metafile, without the recording.
-    CGdiDC(QPaintDevice& device, SIZE frame, const RECT& target);
+    // frameDpi is how many of the frame's pixels make an inch on the target: screen pixels
+    // for images, kMillimetreFrameDpi for a page laid out in millimetres; point fonts and
+    // measures given in screen pixels keep their size on the target.
+    CGdiDC(QPaintDevice& device, SIZE frame, const RECT& target, double frameDpi = kScreenDpi);
     // The same on the painter of another context (a page that already has other drawings),
     // whose painter state comes back when this context is destroyed.
-    CGdiDC(CGdiDC& outer, SIZE frame, const RECT& target);
+    CGdiDC(CGdiDC& outer, SIZE frame, const RECT& target, double frameDpi = kScreenDpi);
     ~CGdiDC();
     CGdiDC(const CGdiDC&) = delete;
     CGdiDC& operator=(const CGdiDC&) = delete;
@@ -64,6 +72,12 @@ public:
     bool IsRasterTarget() const { return m_raster; }
     int GetLogPixelsX() const { return m_dpiX; }
     int GetLogPixelsY() const { return m_dpiY; }
+    // Logical units (vertically) that cover what one pixel covers on the screen: 1 on the
+    // screen, 10 in the frame of a picture of screen pixels, about 2.65 in a frame of
+    // millimetres, the printer's pixels per screen pixel on a printer.
+    double LogicalPerScreenPixel() const;
+    // A length in screen pixels as logical units of this context, rounded.
+    int ScreenToLogical(int screenPixels) const;
 
     // State. SaveDC returns the new depth; RestoreDC(-1) restores the last saved state,
     // RestoreDC(n) the state saved as depth n. False when there is no such state.
@@ -166,7 +180,7 @@ private:
     void Begin();
     // A metafile's logical frame (width·10 by height·10 over width by height), placed onto
     // target by the painter.
-    void BeginFrame(SIZE frame, const RECT& target);
+    void BeginFrame(SIZE frame, const RECT& target, double frameDpi = kScreenDpi);
     void ApplyTransform();
     void ApplyPen();
     void ApplyBrush();
@@ -193,6 +207,8 @@ private:
     bool m_raster = false;
     int m_dpiX = 96;
     int m_dpiY = 96;
+    // Device pixels (frame pixels in a frame context) per screen pixel.
+    double m_devicePerScreenPixel = 1.0;
     State m_state;
     std::vector<State> m_saved;
     // Lines of the current pen in device pixels, not yet drawn: lines drawn one after another

@@ -70,7 +70,8 @@ void CSegments::AssignRows(int n, std::vector<int>& rows) const
 void CSegments::DrawSegment(CGdiDC& dc, const RECT& rect, const SSegmentInfo& segment, int y)
 {
     const int L = rect.left, T = rect.top, R = rect.right, B = rect.bottom;
-    const int h = m_boundaryHeight;
+    const int h = dc.ScreenToLogical(m_boundaryHeight);
+    const int gap = dc.ScreenToLogical(2);
     const int x1 = PixelX(segment.start, rect);
     const int x2 = PixelX(segment.end, rect);
     if (segment.flags & kSegmentFullHeight) {
@@ -91,20 +92,20 @@ void CSegments::DrawSegment(CGdiDC& dc, const RECT& rect, const SSegmentInfo& se
     POINT at {};
     if (segment.start == segment.end) {
         if (position == 0)
-            at = {x1 - cx - 2, y - cy / 2};
+            at = {x1 - cx - gap, y - cy / 2};
         else if (position == 1)
             at = {x1 - cx / 2, y - h / 2 - cy};
         else
-            at = {x1 + 2, y - cy / 2};
+            at = {x1 + gap, y - cy / 2};
     } else {
         const int left = std::max(x1, L);
         const int right = std::min(x2, R);
         if (position == 0)
-            at = {left + 2, y - cy};
+            at = {left + gap, y - cy};
         else if (position == 1)
             at = {(left + right) / 2 - cx / 2, y - cy};
         else
-            at = {right - cx - 2, y - cy};
+            at = {right - cx - gap, y - cy};
     }
     dc.TextOut(at.x, at.y, segment.text);
 }
@@ -129,11 +130,12 @@ int CSegments::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
     } else {
         std::vector<int> rows;
         AssignRows(kSegmentRows, rows);
+        // The rows' offsets are screen pixels, as many logical units as cover them here.
         const int th = dc.GetTextExtent(kSegmentSampleText).cy;
-        const int rowHeight = std::max(m_boundaryHeight, th) + 5;
+        const int rowHeight = std::max(dc.ScreenToLogical(m_boundaryHeight), th) + dc.ScreenToLogical(5);
         for (std::size_t i = 0; i < m_segments.size(); ++i)
             if (rows[i] >= 0)
-                DrawSegment(dc, r, *m_segments[i], r.top + 20 + rows[i] * rowHeight);
+                DrawSegment(dc, r, *m_segments[i], r.top + dc.ScreenToLogical(20) + rows[i] * rowHeight);
     }
     SetRotationTransform(0, r, dc);
     dc.RestoreDC(-1);
@@ -157,8 +159,10 @@ void CMarkers::DrawMarker(CGdiDC& dc, const RECT& rect, const SMarkerInfo& marke
         return;
     const int px = ValueToPixelX(marker.x, xa, xb, rect);
     const int py = ValueToPixelY(marker.y, ya, yb, rect);
-    const int s = m_markSize;
+    // The mark's size and the text's gap are screen pixels, as many logical units as cover them.
+    const int s = dc.ScreenToLogical(m_markSize);
     const int q = s / 4;
+    const int gap = dc.ScreenToLogical(3);
     const int shape = marker.flags & kMarkerShapeMask;
     switch (shape) {
     case 0:
@@ -188,11 +192,11 @@ void CMarkers::DrawMarker(CGdiDC& dc, const RECT& rect, const SMarkerInfo& marke
     switch (marker.flags & kMarkerTextMask) {
     case 0:
         dc.SetTextAlign(TA_BASELINE | TA_LEFT);
-        dc.TextOut(px - cx - 3, py, marker.text);
+        dc.TextOut(px - cx - gap, py, marker.text);
         break;
     case 1:
         dc.SetTextAlign(TA_BASELINE | TA_LEFT);
-        dc.TextOut(px + 3, py, marker.text);
+        dc.TextOut(px + gap, py, marker.text);
         break;
     case 2: {
         const int y = shape == 0 ? py - s / 2 - cy : shape == 0x8 ? py - cy : py - s - cy;

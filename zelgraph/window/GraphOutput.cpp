@@ -281,12 +281,12 @@ bool CSPGraph::Print(QPrinter& printer, int colorMode)
     if (r.IsEmpty())
         return false;
     // The graph laid out at 0.1 mm per logical unit in the page's rectangle, painted as its
-    // metafile would replay there.
+    // metafile would replay there; its fonts and measures keep their physical size.
     const double px = printer.logicalDpiX() / 25.4;
     const double py = printer.logicalDpiY() / 25.4;
     const RECT target {Round(r.left * px), Round(r.top * py), Round(r.right * px), Round(r.bottom * py)};
     {
-        CGdiDC frame(dc, SIZE {r.Width(), r.Height()}, target);
+        CGdiDC frame(dc, SIZE {r.Width(), r.Height()}, target, kMillimetreFrameDpi);
         RenderToDC(frame, FrameTarget(r.Width(), r.Height()), colorMode);
     }
     return true;
