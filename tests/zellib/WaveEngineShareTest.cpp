@@ -262,6 +262,34 @@ TEST(WaveEngineShareTest, PlayOfAnotherShellIsRefusedWhileAnEngineIsBeingStarted
     EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
 }
 
+TEST(WaveEngineShareTest, OutputEngineIsTakenFromItsHandOutUntilItsStartEnds)
+{
+    SWaveShareWorld w;
+    bool taken = false;
+    const std::shared_ptr<CQORWaveEngine> first = w.env->CreateWaveEngine(0, &taken);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(taken);
+    // Handed out, not started: the output is taken, input engines are not.
+    EXPECT_TRUE(w.env->IsWaveEngineBusy(0));
+    EXPECT_TRUE(w.env->IsWaveEngineRunning(first.get()));
+    EXPECT_EQ(w.env->CreateWaveEngine(0, &taken), nullptr);
+    EXPECT_TRUE(taken);
+    const std::shared_ptr<CQORWaveEngine> input = w.env->CreateWaveEngine(1, &taken);
+    EXPECT_NE(input, nullptr);
+    EXPECT_FALSE(taken);
+    w.env->ReleaseWaveEngine(input.get());
+    // Its start over (it never ran), the engine makes way for the next.
+    w.env->EndWaveEngineStart(first.get());
+    EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
+    const std::shared_ptr<CQORWaveEngine> second = w.env->CreateWaveEngine(0, &taken);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(w.env->GetEngineCount(0), 1);
+    EXPECT_FALSE(w.env->IsWaveEngineRunning(first.get()));
+    w.env->ReleaseWaveEngine(second.get());
+    EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
+}
+
 TEST(WaveEngineShareTest, FailedStartFreesTheOutput)
 {
     SWaveShareWorld w;
