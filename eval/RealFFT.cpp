@@ -77,22 +77,6 @@ void CRealFFT::Forward(const double* in, int count, double* out)
     out[n + 1] = 0;
 }
 
-double* CRealFFT::GetInput()
-{
-    return IsUsable() ? m_buffers->real.get() : nullptr;
-}
-
-const double* CRealFFT::ForwardInput()
-{
-    if (!IsUsable())
-        return nullptr;
-    fftw_execute_dft_r2c(m_buffers->forward, m_buffers->real.get(), m_buffers->spectrum.get());
-    double* bins = reinterpret_cast<double*>(m_buffers->spectrum.get());
-    bins[1] = 0;
-    bins[m_length + 1] = 0;
-    return bins;
-}
-
 void CRealFFT::Inverse(const double* spectrum, double* out)
 {
     if (!IsUsable())

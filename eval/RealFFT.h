@@ -36,11 +36,6 @@ public:
     // Out of place: count samples from in (at most n; zeros after them), multiplied by the
     // scale, become the n + 2 doubles of their spectrum at out. in is left as it is.
     void Forward(const double* in, int count, double* out);
-    // For callers that fill the samples in place: the object's own n samples (null when
-    // unusable), and their transform, without the scale, into the object's own n + 2 doubles
-    // of spectrum, which stay valid until the next transform (null when unusable).
-    double* GetInput();
-    const double* ForwardInput();
     // The n + 2 doubles of a spectrum become n samples, x[t] = (1/n) sum X[k] e^(+j 2 pi k t / n)
     // times the scale; out may equal spectrum.
     void Inverse(const double* spectrum, double* out);

@@ -108,7 +108,7 @@ public:
         const double f = 2 * c / m_frame;
         // The scaled frame goes straight into the transform's input, zero-padded to L.
         const double* frame = x.GetVector(0);
-        double* scaled = m_fft ? m_fft->GetInput() : m_scaled.data();
+        double* scaled = m_fft ? m_fft->SampleBuffer() : m_scaled.data();
         // A factor of 1 leaves every sample as it is, bit for bit.
 #pragma omp simd
         for (int i = 0; i < m_frame; ++i)
@@ -116,7 +116,7 @@ public:
         const double* spectrum = m_spectrum.data();
         if (m_fft) {
             std::fill(scaled + m_frame, scaled + m_length, 0.0);
-            spectrum = m_fft->ForwardInput();
+            spectrum = m_fft->ForwardBuffer();
         } else {
             PackedDft(scaled, m_frame, m_length, m_spectrum.data());
         }
