@@ -18,6 +18,7 @@
 
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveAtom.h"
+#include "zelatom/WaveItemStream.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {
@@ -84,7 +85,8 @@ public:
         case SIGIN_R:
             break;
         }
-        if (!m_pCursor->SetBuffer(buffer)) {
+        if (!m_pCursor->SetBuffer(buffer)
+            || (m_kind != SIGIN_R && !m_ahead.Start(*m_pCursor, std::max(kWaveReadAheadFrames, m_nLength)))) {
             ReportErrorFmt(false, L"unable to set buffer for %d frames - short on storage?", buffer);
             return false;
         }
@@ -111,8 +113,6 @@ public:
                 if (m_kind == SIGIN_C && m_nNext == 0)
                     hop = m_nLength / 2;
                 read = ReadFrame(hop);
-                if (m_kind == SIGIN_C && m_nNext == 0)
-                    m_pCursor->SetBuffer(m_nShift);
                 if (read) {
                     Update(m_nIndexOutput, m_nNext);
                     ++m_nNext;
@@ -232,10 +232,22 @@ private:
         return columns ? columns[c] : m_ppOutputValues[0]->GetVector(0);
     }
 
-    // count samples of channel c from the cursor's interleaved buffer, scaled and filtered.
-    void ReadChannel(double* dst, int c, int count, bool reset)
+    // The next n frames of the cursor, interleaved, at frames: read ahead when the cursor
+    // allows it. The number of frames, 0 at the end, or a negative error.
+    int NextFrames(int n, const float*& frames)
     {
-        const float* src = m_pCursor->GetBuffer<float>() + c;
+        if (m_ahead.IsOn() && n <= m_ahead.GetFrames())
+            return m_ahead.Next(*m_pCursor, n, frames);
+        if (m_pCursor->GetBufferFrames() != n || m_pCursor->GetBuffer<float>() == nullptr)
+            m_pCursor->SetBuffer(n);
+        frames = m_pCursor->GetBuffer<float>();
+        return m_pCursor->Transfer(1.0f);
+    }
+
+    // count samples of channel c from the interleaved frames at from, scaled and filtered.
+    void ReadChannel(double* dst, const float* from, int c, int count, bool reset)
+    {
+        const float* src = from + c;
         const double g = m_gains.empty() ? 1.0 : m_gains[static_cast<std::size_t>(c)];
         double* state = m_states.empty() ? nullptr : &m_states[static_cast<std::size_t>(c)];
         if (state && reset)
@@ -266,14 +278,15 @@ private:
 
     bool ReadFrame(int hop)
     {
-        const int n = m_pCursor->Transfer(1.0f);
+        const float* from = nullptr;
+        const int n = NextFrames(hop, from);
         if (n < 0)
             return false;
         const int fresh = std::min(n, hop);
         for (int c = 0; c < m_nChannels; ++c) {
             double* frame = ChannelFrame(c);
             std::copy(frame + hop, frame + m_nLength, frame);
-            ReadChannel(frame + m_nLength - hop, c, fresh, false);
+            ReadChannel(frame + m_nLength - hop, from, c, fresh, false);
             std::fill(frame + m_nLength - hop + fresh, frame + m_nLength, 0.0);
         }
         return true;
@@ -299,13 +312,14 @@ private:
         for (int c = 0; c < m_nChannels; ++c) {
             double* frame = ChannelFrame(c);
             std::fill(frame, frame + zeros, 0.0);
-            ReadChannel(frame + zeros, c, n, true);
+            ReadChannel(frame + zeros, m_pCursor->GetBuffer<float>(), c, n, true);
             std::fill(frame + zeros + n, frame + m_nLength, 0.0);
         }
     }
 
     ESigInKind m_kind;
     std::unique_ptr<CSFIOAccess> m_pCursor;
+    CSFIOReadAhead m_ahead; // of m_pCursor, for the sliding kinds
     int m_nChannels = 0;
     int m_nLength = 1024; // L
     int m_nShift = 256; // S

@@ -54,43 +54,70 @@ bool CWaveItemStream::Reserve(int maxFrames)
     return true;
 }
 
-bool CWaveItemStream::ReadAhead(int frames)
+bool CSFIOReadAhead::Start(CSFIOAccess& cursor, int frames)
 {
+    Stop();
     std::uint64_t count = 0;
-    if (!m_access || frames < 1 || (m_access->GetMode() & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READWRITE
-        || (m_access->GetMode() & SOUNDFILE_BACKWARDS) != 0 || !m_access->GetStream().GetChangeCount(count))
+    if (frames < 1 || (cursor.GetMode() & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READWRITE
+        || (cursor.GetMode() & SOUNDFILE_BACKWARDS) != 0 || !cursor.GetStream().GetChangeCount(count))
         return true;
+    m_channels = std::max(cursor.GetChannelCount(), 1);
     try {
         m_ahead.assign(static_cast<std::size_t>(frames) * m_channels, 0.0f);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    m_aheadStart = m_access->GetPosition();
-    m_aheadCount = m_aheadUsed = 0;
+    m_start = cursor.GetPosition();
     return true;
+}
+
+void CSFIOReadAhead::Stop()
+{
+    m_ahead.clear();
+    m_count = m_used = 0;
+}
+
+int CSFIOReadAhead::GetFrames() const
+{
+    return static_cast<int>(m_ahead.size()) / m_channels;
+}
+
+int CSFIOReadAhead::Next(CSFIOAccess& cursor, int n, const float*& frames)
+{
+    std::uint64_t stamp = 0;
+    cursor.GetStream().GetChangeCount(stamp);
+    if (stamp != m_stamp || m_count - m_used < n) {
+        // Read from where the caller is: the rest of the block again when it changed.
+        const std::int64_t position = m_start + m_used;
+        if (cursor.GetPosition() != position && cursor.Seek(position) != position)
+            return 0;
+        cursor.SetBuffer(GetFrames(), m_ahead.data());
+        m_stamp = stamp;
+        m_start = position;
+        m_used = 0;
+        const int read = cursor.Transfer(1.0f);
+        m_count = std::max(0, read);
+        if (read < 0)
+            return read;
+    }
+    const int moved = std::min(n, m_count - m_used);
+    frames = m_ahead.data() + static_cast<std::size_t>(m_used) * m_channels;
+    m_used += moved;
+    return moved;
+}
+
+bool CWaveItemStream::ReadAhead(int frames)
+{
+    return !m_access || m_ahead.Start(*m_access, frames);
 }
 
 int CWaveItemStream::ReadAhead(double* dest, int n)
 {
-    std::uint64_t stamp = 0;
-    m_access->GetStream().GetChangeCount(stamp);
-    if (stamp != m_aheadStamp || m_aheadCount - m_aheadUsed < n) {
-        // Read from where the caller is: the rest of the block again when it changed.
-        const std::int64_t position = m_aheadStart + m_aheadUsed;
-        if (m_access->GetPosition() != position && m_access->Seek(position) != position)
-            return 0;
-        m_access->SetBuffer(static_cast<int>(m_ahead.size()) / m_channels, m_ahead.data());
-        m_frames = 0;
-        m_aheadStamp = stamp;
-        m_aheadStart = position;
-        m_aheadCount = std::max(0, m_access->Transfer(1.0f));
-        m_aheadUsed = 0;
-    }
-    const int moved = std::min(n, m_aheadCount - m_aheadUsed);
-    const float* from = m_ahead.data() + static_cast<std::size_t>(m_aheadUsed) * m_channels;
+    const float* from = nullptr;
+    const int moved = std::max(0, m_ahead.Next(*m_access, n, from));
+    m_frames = 0; // the cursor's buffer is the read-ahead block now
     for (int i = 0; i < moved * m_channels; ++i)
         dest[i] = from[i];
-    m_aheadUsed += moved;
     return moved;
 }
 
@@ -102,8 +129,7 @@ void CWaveItemStream::Unbind()
     m_access.reset();
     m_floats.clear();
     m_frames = 0;
-    m_ahead.clear();
-    m_aheadCount = m_aheadUsed = 0;
+    m_ahead.Stop();
 }
 
 double CWaveItemStream::GetSampleRate() const
@@ -134,7 +160,7 @@ bool CWaveItemStream::UseFrames(int n)
 
 int CWaveItemStream::Read(double* dest, int n)
 {
-    if (!m_ahead.empty() && m_access && n >= 1 && n <= static_cast<int>(m_ahead.size()) / m_channels)
+    if (m_ahead.IsOn() && m_access && n >= 1 && n <= m_ahead.GetFrames())
         return ReadAhead(dest, n);
     if (!UseFrames(n))
         return 0;

@@ -32,6 +32,36 @@ enum EWaveBind {
 // What readers of small blocks read ahead at a time (ReadAhead), at least.
 inline constexpr int kWaveReadAheadFrames = 16384;
 
+// Sequential reads of small blocks from a forward reading cursor, served from a larger block
+// of frames read ahead at a time. Where the cursor's stream can tell changes of its samples
+// (CSFIO::GetChangeCount), samples read ahead are read anew once they have changed, so a
+// reader sees what a plain transfer at that point would have moved. The cursor's buffer is
+// borrowed for the reads ahead: its owner sets its own anew before transferring directly.
+class CSFIOReadAhead {
+public:
+    // Reads ahead frames frames of cursor at a time from its position on; stays off (IsOn
+    // false) for cursors that write or walk backwards and for streams that cannot tell
+    // changes. False when short of storage.
+    bool Start(CSFIOAccess& cursor, int frames);
+    void Stop();
+    bool IsOn() const { return !m_ahead.empty(); }
+    // The frames of one block that Next serves, at most.
+    int GetFrames() const;
+    // The next n (<= GetFrames) frames of cursor, interleaved, at frames: the number of frames,
+    // 0 at the end of its range, or the cursor's negative error.
+    int Next(CSFIOAccess& cursor, int n, const float*& frames);
+
+private:
+    // The samples at cursor positions m_start .. + m_count - 1, of which m_used went out, read
+    // while the stream's change count was m_stamp.
+    std::vector<float> m_ahead;
+    int m_channels = 1;
+    std::int64_t m_start = 0;
+    int m_count = 0;
+    int m_used = 0;
+    std::uint64_t m_stamp = 0;
+};
+
 class CWaveItemStream {
 public:
     // Binds to the WAVE item named by name (found through unit) for reading or writing. Any
@@ -86,13 +116,7 @@ private:
     int m_frames = 0;
     int m_channels = 1;
     bool m_holdsWrites = false;
-    // Read-ahead: the samples at cursor positions m_aheadStart .. + m_aheadCount - 1, of
-    // which m_aheadUsed went out, read while the stream's change count was m_aheadStamp.
-    std::vector<float> m_ahead;
-    std::int64_t m_aheadStart = 0;
-    int m_aheadCount = 0;
-    int m_aheadUsed = 0;
-    std::uint64_t m_aheadStamp = 0;
+    CSFIOReadAhead m_ahead;
 };
 
 // The whole signal of the mono WAVE item that name names, into signal, with its rate. The

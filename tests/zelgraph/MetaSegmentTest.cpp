@@ -393,5 +393,85 @@ TEST_F(MetaSegmentTest, PicturesLoadByContent)
     EXPECT_TRUE(s->GetInfo().pictureFile.empty());
 }
 
+// Where an active box with a two-line caption at its top left draws on a device of
+// 1000 x 2000 pixels, in device pixels: on the screen (no frame) or through a frame.
+struct CaptionLayout {
+    double textLeft = -1; // start of the first line's baseline
+    double lineStep = -1; // from the first line's baseline to the second's
+    double activeLeft = -1; // the active frame's left side
+    double outlineLeft = -1; // the outline's left side
+};
+
+CaptionLayout DrawCaptionedBox(test::FakePane& pane, SIZE frame, double frameDpi)
+{
+    SMetaSegmentInfo info = Box(10, 90, 90, 10);
+    info.caption = L"one\\ntwo";
+    info.flags = MS_TEXT_LEFT | MS_TEXT_TOP;
+    info.activated = true;
+    const RECT device {0, 0, 1000, 2000};
+    const RECT rect = frame.cx > 0 ? RECT {0, 0, frame.cx * 10, frame.cy * 10} : device;
+    CMetaSegment s(&pane, info.x0, info.x1, info.y0, info.y1, info, 0, rect, 0, 0);
+    s.SetView(kAxisX, 0, 100, 0, 100);
+    s.SetView(kAxisY, 0, 100, 0, 100);
+    test::LoggingPaintDevice target(1000, 2000);
+    {
+        std::unique_ptr<CGdiDC> dc = frame.cx > 0 ? std::make_unique<CGdiDC>(target, frame, device, frameDpi)
+                                                  : std::make_unique<CGdiDC>(target);
+        if (frame.cx > 0)
+            s.OnDraw(*dc, rect, 1);
+        else
+            s.Paint(*dc, rect, 0, 1);
+    }
+    CaptionLayout layout;
+    const auto one = target.TextsOf("one");
+    const auto two = target.TextsOf("two");
+    if (one.size() == 1 && two.size() == 1) {
+        layout.textLeft = one[0].baseline.x();
+        layout.lineStep = two[0].baseline.y() - one[0].baseline.y();
+    }
+    // Vertical sides on the left half: the outline's first, then the active frame's.
+    std::vector<double> sides;
+    for (const auto& line : target.lines)
+        if (line.from.x() == line.to.x() && line.from.x() < 500)
+            sides.push_back(line.from.x());
+    if (sides.size() == 2) {
+        layout.outlineLeft = sides[0];
+        layout.activeLeft = sides[1];
+    }
+    return layout;
+}
+
+TEST_F(MetaSegmentTest, CaptionsAndActiveFramesInPicturesAndPrintoutsKeepTheirScreenLayout)
+{
+    pane.textCellHeight = 16;
+    const CaptionLayout screen = DrawCaptionedBox(pane, SIZE {0, 0}, kScreenDpi);
+    ASSERT_GE(screen.outlineLeft, 0);
+    ASSERT_GE(screen.textLeft, 0);
+    EXPECT_EQ(screen.textLeft - screen.outlineLeft, 2);
+    EXPECT_EQ(screen.lineStep, 16);
+    EXPECT_EQ(screen.activeLeft - screen.outlineLeft, 1);
+    struct FrameCase {
+        const char* name;
+        SIZE frame;
+        double frameDpi;
+        double devicePerScreenPixel;
+    };
+    const FrameCase cases[] = {
+        {"picture of screen pixels", SIZE {1000, 2000}, kScreenDpi, 1.0},
+        // A page of 100 x 200 mm on 1000 x 2000 device pixels (254 dpi).
+        {"printout in millimetres", SIZE {100, 200}, kMillimetreFrameDpi, 254.0 / 96.0},
+    };
+    for (const FrameCase& c : cases) {
+        const CaptionLayout l = DrawCaptionedBox(pane, c.frame, c.frameDpi);
+        const double k = c.devicePerScreenPixel;
+        ASSERT_GE(l.outlineLeft, 0) << c.name;
+        ASSERT_GE(l.textLeft, 0) << c.name;
+        EXPECT_NEAR(l.outlineLeft, screen.outlineLeft, k) << c.name;
+        EXPECT_NEAR((l.textLeft - l.outlineLeft) / k, 2, 0.3) << c.name;
+        EXPECT_NEAR(l.lineStep / k, 16, 0.3) << c.name;
+        EXPECT_NEAR((l.activeLeft - l.outlineLeft) / k, 1, 0.3) << c.name;
+    }
+}
+
 } // namespace
 } // namespace qor

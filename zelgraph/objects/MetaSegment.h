@@ -132,6 +132,9 @@ private:
     // Index into the outline list of each statistic's marker, or −1.
     std::array<int, kMetaSegmentStatistics> m_markers {-1, -1, -1, -1, -1, -1};
     RECT m_layout {};
+    // Logical units of one screen pixel in the context being laid out: 1 on the screen, more
+    // in the frame of a saved picture or a printout (see OnDraw).
+    int m_screenPixel = 1;
 };
 
 } // namespace qor

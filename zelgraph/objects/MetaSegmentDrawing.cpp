@@ -62,10 +62,13 @@ void CMetaSegment::OnRectChanged(const RECT& client)
     m_activeLines.clear();
     m_markers.fill(-1);
     switch (m_info.Style()) {
-    case MS_STYLE_BOX:
+    case MS_STYLE_BOX: {
         AddSides(m_outline, l, t, R, B, m_outOfRange);
-        AddSides(m_activeLines, l + 1, t + 1, R - 1, B - 1, m_outOfRange);
+        // The active frame lies one screen pixel inside the outline.
+        const int in = m_screenPixel;
+        AddSides(m_activeLines, l + in, t + in, R - in, B - in, m_outOfRange);
         break;
+    }
     case MS_STYLE_BAR:
         if (m_info.flags & MS_VALUE_AXIS_Y) {
             m_outline.push_back({kBarLine, l, t, r.right, t});
@@ -151,9 +154,13 @@ int CMetaSegment::Draw(CGdiDC& dc, const RECT& rect)
 
 int CMetaSegment::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
 {
+    // Insets and gaps are screen pixels, as many logical units as cover them in this context;
+    // the screen's layout comes back afterwards.
     const RECT remembered = m_layout;
+    m_screenPixel = std::max(1, dc.ScreenToLogical(1));
     OnRectChanged(rect);
     Paint(dc, rect, colorMode, std::max(0, m_info.lineWidth) * 10);
+    m_screenPixel = 1;
     OnRectChanged(remembered);
     return 0;
 }
@@ -209,8 +216,10 @@ void CMetaSegment::Paint(CGdiDC& dc, const RECT& clip, int colorMode, int w)
 
     const unsigned style = m_info.Style();
     if (!m_info.caption.empty() && style != MS_STYLE_WHISKERS) {
+        // The caption keeps two screen pixels from the segment's edges.
+        const int inset = dc.ScreenToLogical(2);
         RECT t = Intersect(r, clip);
-        t = RECT {t.left + 2, t.top + 2, t.right - 2, t.bottom - 2};
+        t = RECT {t.left + inset, t.top + inset, t.right - inset, t.bottom - inset};
         DrawCaption(dc, t, w);
     }
     dc.Painter(); // lines still pending are drawn under the clip
@@ -224,7 +233,8 @@ void CMetaSegment::DrawCaption(CGdiDC& dc, const RECT& textRect, int w) const
     const unsigned flags = m_info.flags;
     unsigned horizontal = (flags & MS_TEXT_LEFT) ? DT_LEFT : (flags & MS_TEXT_RIGHT) ? DT_RIGHT : DT_CENTER;
     unsigned vertical = (flags & MS_TEXT_TOP) ? DT_TOP : (flags & MS_TEXT_BOTTOM) ? DT_BOTTOM : DT_VCENTER;
-    int h = GetOwner() ? GetOwner()->GetTextCellHeight() : 0;
+    // The pane's text cell is measured in screen pixels.
+    int h = GetOwner() ? dc.ScreenToLogical(GetOwner()->GetTextCellHeight()) : 0;
     if (h <= 0)
         h = dc.GetTextAscent() + dc.GetTextDescent();
     const int width = textRect.Width();
