@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdint>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <utility>
@@ -23,10 +25,39 @@ constexpr int kDeviceTimeoutMs = 60000;
 // The 0.1 s tone of every item, in frames at 8 kHz.
 constexpr std::int64_t kToneFrames = 800;
 
+// An engine whose start waits at its first step (the play gain, set before the stream opens)
+// until the test lets it go on: the window in which its shell holds it but it does not run.
+class CGatedEngine : public CDeviceWaveEngine {
+public:
+    CGatedEngine(std::unique_ptr<CWaveDevice> device, std::promise<void>& reached, std::shared_future<void> gate)
+        : CDeviceWaveEngine(std::move(device), false, kDeviceTimeoutMs)
+        , m_reached(reached)
+        , m_gate(std::move(gate))
+    {
+    }
+    void SetPlayGain(float gain) override
+    {
+        if (!m_passed) {
+            m_passed = true;
+            m_reached.set_value();
+            m_gate.wait_for(kHangGuard);
+        }
+        CDeviceWaveEngine::SetPlayGain(gain);
+    }
+
+private:
+    std::promise<void>& m_reached;
+    std::shared_future<void> m_gate;
+    bool m_passed = false;
+};
+
 struct SWaveShareWorld : SInterpreterWorld {
     CShell* other = env->CreateShell(std::make_unique<CMacroFrame>(nullptr, false), nullptr);
     // Frames the device of the next engine lets pass at once.
     std::int64_t allowance = 0;
+    // When set, the next output engine made is gated by it.
+    std::shared_future<void> gate;
+    std::promise<void> gateReached;
 
     SWaveShareWorld()
     {
@@ -34,8 +65,23 @@ struct SWaveShareWorld : SInterpreterWorld {
         env->SetWaveEngineMaker([this](int direction) -> std::unique_ptr<CQORWaveEngine> {
             auto device = std::make_unique<CNullWaveDevice>();
             device->Advance(allowance);
+            if (direction == 0 && gate.valid())
+                return std::make_unique<CGatedEngine>(std::move(device), gateReached, std::exchange(gate, {}));
             return std::make_unique<CDeviceWaveEngine>(std::move(device), direction == 1, kDeviceTimeoutMs);
         });
+    }
+
+    // Runs a script line as a statement of shell s on the calling thread, without touching
+    // the fixture's shell; returns RC.
+    static std::wstring Execute(CShell* s, std::wstring_view line)
+    {
+        std::wstring marked(line);
+        MarkQuotes(marked, false);
+        SMacroStatement statement;
+        std::wstring error;
+        EXPECT_TRUE(ParseStatementText(statement, marked, error)) << error;
+        s->ExecuteStatements(statement, nullptr);
+        return s->GetVariable(L"RC");
     }
 
     // Runs a script line as a statement of shell s; returns RC.
@@ -176,6 +222,85 @@ TEST(WaveEngineShareTest, LateEndEventOfAnOldRunLeavesTheNewerRunPlaying)
     EXPECT_EQ(w.Attribute(w.shell, L"x", L"!DEVICE"), L"");
     EXPECT_EQ(w.Run(L"y PLAY"), L"0");
     EXPECT_EQ(w.Run(L"y STOP"), L"0");
+}
+
+TEST(WaveEngineShareTest, PlayOfAnotherShellIsRefusedWhileAnEngineIsBeingStarted)
+{
+    SWaveShareWorld w;
+    CShell* first = w.shell;
+    CShell* second = w.other;
+    w.MakeTone(first, L"a");
+    w.MakeTone(second, L"b");
+    w.allowance = kToneFrames;
+    std::promise<void> release;
+    w.gate = release.get_future().share();
+    std::future<void> reached = w.gateReached.get_future();
+
+    // a's PLAY has its engine from the environment but has not started it yet.
+    std::future<std::wstring> playA = std::async(std::launch::async, [&] { return SWaveShareWorld::Execute(first, L"a PLAY"); });
+    const bool inWindow = reached.wait_for(kHangGuard) == std::future_status::ready;
+    EXPECT_TRUE(inWindow);
+    EXPECT_TRUE(w.env->IsWaveEngineBusy(0));
+    const std::wstring rcB = SWaveShareWorld::Execute(second, L"b PLAY");
+    const std::wstring deviceB = w.Attribute(second, L"b", L"!DEVICE");
+    const int engines = w.env->GetEngineCount(0);
+    release.set_value();
+    ASSERT_EQ(playA.wait_for(kHangGuard), std::future_status::ready);
+    EXPECT_EQ(playA.get(), L"0");
+    EXPECT_EQ(rcB, L"453");
+    EXPECT_EQ(deviceB, L"");
+    EXPECT_EQ(engines, 1);
+
+    // a plays to its end on its own engine; then the output makes way for b.
+    ASSERT_TRUE(w.WaitOutputIdle());
+    EXPECT_EQ(SWaveShareWorld::EndEvent(SWaveShareWorld::Events(first), L"a"), L"WAVE a STOP 800");
+    EXPECT_EQ(SWaveShareWorld::EndEvent(SWaveShareWorld::Events(second), L"b"), L"");
+    w.allowance = 0;
+    EXPECT_EQ(w.RunOn(second, L"b PLAY"), L"0");
+    EXPECT_EQ(w.Attribute(second, L"b", L"!DEVICE"), L"Play");
+    EXPECT_EQ(w.RunOn(second, L"b STOP"), L"0");
+    EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
+}
+
+TEST(WaveEngineShareTest, OutputEngineIsTakenFromItsHandOutUntilItsStartEnds)
+{
+    SWaveShareWorld w;
+    bool taken = false;
+    const std::shared_ptr<CQORWaveEngine> first = w.env->CreateWaveEngine(0, &taken);
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(taken);
+    // Handed out, not started: the output is taken, input engines are not.
+    EXPECT_TRUE(w.env->IsWaveEngineBusy(0));
+    EXPECT_TRUE(w.env->IsWaveEngineRunning(first.get()));
+    EXPECT_EQ(w.env->CreateWaveEngine(0, &taken), nullptr);
+    EXPECT_TRUE(taken);
+    const std::shared_ptr<CQORWaveEngine> input = w.env->CreateWaveEngine(1, &taken);
+    EXPECT_NE(input, nullptr);
+    EXPECT_FALSE(taken);
+    w.env->ReleaseWaveEngine(input.get());
+    // Its start over (it never ran), the engine makes way for the next.
+    w.env->EndWaveEngineStart(first.get());
+    EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
+    const std::shared_ptr<CQORWaveEngine> second = w.env->CreateWaveEngine(0, &taken);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(taken);
+    EXPECT_EQ(w.env->GetEngineCount(0), 1);
+    EXPECT_FALSE(w.env->IsWaveEngineRunning(first.get()));
+    w.env->ReleaseWaveEngine(second.get());
+    EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
+}
+
+TEST(WaveEngineShareTest, FailedStartFreesTheOutput)
+{
+    SWaveShareWorld w;
+    w.MakeTone(w.shell, L"a");
+    w.MakeTone(w.other, L"b");
+    // 3 buffers of 1 frame: too small a block, so the engine does not start.
+    EXPECT_NE(w.RunOn(w.shell, L"a PLAY 3 1"), L"0");
+    EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
+    EXPECT_EQ(w.env->GetEngineCount(0), 0);
+    EXPECT_EQ(w.RunOn(w.other, L"b PLAY"), L"0");
+    EXPECT_EQ(w.RunOn(w.other, L"b STOP"), L"0");
 }
 
 } // namespace

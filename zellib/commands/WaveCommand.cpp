@@ -2,6 +2,7 @@
 // the sequence sub-commands are in WaveSequenceCommand.
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "sound/SFIO.h"
 #include "sound/ShellWave.h"
@@ -160,6 +161,33 @@ void ForgetEndedEngines(CShell& shell, CShellEnv& env)
     }
 }
 
+// The start of an engine the environment handed out: it ends with Started() once the engine
+// runs; otherwise the environment lets go of the engine, so that a failed start frees the
+// output for the next one.
+class CEngineStart {
+public:
+    CEngineStart(CShellEnv& env, const CQORWaveEngine& engine)
+        : m_env(env)
+        , m_engine(&engine)
+    {
+    }
+    CEngineStart(const CEngineStart&) = delete;
+    CEngineStart& operator=(const CEngineStart&) = delete;
+    ~CEngineStart()
+    {
+        if (m_engine)
+            m_env.ReleaseWaveEngine(m_engine);
+    }
+    void Started()
+    {
+        m_env.EndWaveEngineStart(std::exchange(m_engine, nullptr));
+    }
+
+private:
+    CShellEnv& m_env;
+    const CQORWaveEngine* m_engine;
+};
+
 int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave, bool record)
 {
     CSFIO* stream = wave.GetSFIO();
@@ -247,15 +275,17 @@ int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave
             return kCannotStartWaveDevice;
         ForgetEndedEngines(shell, *env);
     }
-    const std::shared_ptr<CQORWaveEngine> engine = env->CreateWaveEngine(record ? 1 : 0);
+    // Another shell may have taken the output since the check above.
+    bool taken = false;
+    const std::shared_ptr<CQORWaveEngine> engine = env->CreateWaveEngine(record ? 1 : 0, &taken);
     if (!engine)
-        return kNoWaveDevice;
+        return taken ? kCannotStartWaveDevice : kNoWaveDevice;
+    CEngineStart start(*env, *engine);
     int error = 0;
     if (!wave.Start(engine, mode, first, last, buffers, frames, error, progress,
-            routing.empty() ? nullptr : &routing, static_cast<float>(gain))) {
-        env->ReleaseWaveEngine(engine.get());
+            routing.empty() ? nullptr : &routing, static_cast<float>(gain)))
         return error ? error : kWaveStartFailed;
-    }
+    start.Started();
     return 0;
 }
 

@@ -416,6 +416,12 @@ bool IsRunning(CQORWaveEngine& engine)
     return engine.GetProgress(flags, position, total, percent) && flags != 0;
 }
 
+template <class Slot>
+bool IsTaken(const Slot& slot)
+{
+    return slot.starting || IsRunning(*slot.engine);
+}
+
 } // namespace
 
 void CShellEnv::InitWaveEngines(bool probe)
@@ -434,18 +440,25 @@ CWaveDeviceList* CShellEnv::GetDeviceList(bool input)
     return input ? m_inputDevices.get() : m_outputDevices.get();
 }
 
-std::shared_ptr<CQORWaveEngine> CShellEnv::CreateWaveEngine(int direction)
+std::shared_ptr<CQORWaveEngine> CShellEnv::CreateWaveEngine(int direction, bool* taken)
 {
     CriticalSectionLock hold(m_lock);
+    if (taken)
+        *taken = false;
     if (!m_engines)
         return nullptr;
-    // One output engine at a time: an ended one makes way; a running one is not cut off by
-    // another item's start. Items that still name the ended engine keep it alive.
+    // One output engine at a time: an ended one makes way; one being started or running is
+    // not cut off by another item's start. Items that still name the ended engine keep it
+    // alive. The check and the hand-out are one step under the lock, so that of two shells
+    // starting at once only one gets the output.
     if (direction == 0) {
         const auto output = std::ranges::find(*m_engines, 0, &SEngineSlot::direction);
         if (output != m_engines->end()) {
-            if (IsRunning(*output->engine))
+            if (IsTaken(*output)) {
+                if (taken)
+                    *taken = true;
                 return nullptr;
+            }
             output->engine->Stop();
             m_engines->erase(output);
         }
@@ -455,6 +468,16 @@ std::shared_ptr<CQORWaveEngine> CShellEnv::CreateWaveEngine(int direction)
     if (engine)
         m_engines->push_back(SEngineSlot { engine, direction });
     return engine;
+}
+
+void CShellEnv::EndWaveEngineStart(const CQORWaveEngine* engine)
+{
+    CriticalSectionLock hold(m_lock);
+    if (!m_engines)
+        return;
+    for (SEngineSlot& slot : *m_engines)
+        if (slot.engine.get() == engine)
+            slot.starting = false;
 }
 
 void CShellEnv::ReleaseWaveEngine(const CQORWaveEngine* engine)
@@ -468,7 +491,7 @@ bool CShellEnv::IsWaveEngineBusy(int direction)
 {
     CriticalSectionLock hold(m_lock);
     return m_engines && std::ranges::any_of(*m_engines, [direction](const SEngineSlot& slot) {
-        return slot.direction == direction && IsRunning(*slot.engine);
+        return slot.direction == direction && IsTaken(slot);
     });
 }
 
@@ -476,7 +499,7 @@ bool CShellEnv::IsWaveEngineRunning(const CQORWaveEngine* engine)
 {
     CriticalSectionLock hold(m_lock);
     return m_engines && engine && std::ranges::any_of(*m_engines, [engine](const SEngineSlot& slot) {
-        return slot.engine.get() == engine && IsRunning(*slot.engine);
+        return slot.engine.get() == engine && IsTaken(slot);
     });
 }
 

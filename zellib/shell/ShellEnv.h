@@ -131,15 +131,21 @@ public:
     void InitWaveEngines(bool probe);
     CWaveDeviceList* GetDeviceList(bool input);
     // Direction 0 output (replacing an output engine whose run has ended), 1 input; null when
-    // none starts, and for output while the output engine still runs. The environment and the
-    // callers share the engines: one the environment let go of lives on while others hold it.
-    std::shared_ptr<CQORWaveEngine> CreateWaveEngine(int direction);
+    // none starts, and for output while the output engine is taken (*taken then true). An
+    // output engine is taken from the moment it is handed out: the caller ends its start with
+    // EndWaveEngineStart once it runs, or with ReleaseWaveEngine when it did not start; from
+    // then on it is taken while it runs. The environment and the callers share the engines:
+    // one the environment let go of lives on while others hold it.
+    std::shared_ptr<CQORWaveEngine> CreateWaveEngine(int direction, bool* taken = nullptr);
+    // The start of engine is over: its run (or its end) alone decides whether it is taken.
+    void EndWaveEngineStart(const CQORWaveEngine* engine);
     // Lets go of the environment's share of engine.
     void ReleaseWaveEngine(const CQORWaveEngine* engine);
     int GetEngineCount(int direction);
-    // True while a registered engine of the direction plays or records.
+    // True while a registered engine of the direction is being started, plays or records.
     bool IsWaveEngineBusy(int direction);
-    // True while engine is registered and runs (false for an engine the environment let go of).
+    // True while engine is registered and is being started or runs (false for an engine the
+    // environment let go of).
     bool IsWaveEngineRunning(const CQORWaveEngine* engine);
     // Makes the engines of CreateWaveEngine in place of the selected devices (tests run
     // engines on devices without hardware this way); an empty maker restores the devices.
@@ -153,6 +159,7 @@ private:
     struct SEngineSlot {
         std::shared_ptr<CQORWaveEngine> engine;
         int direction = 0;
+        bool starting = true; // handed out, its start not yet over
     };
 
     CriticalSection m_lock;
