@@ -11,6 +11,7 @@
 #include <sys/mman.h>
 
 #include "platform/Text.h"
+#include "sound/AsioSamples.h"
 
 namespace qor {
 
@@ -26,43 +27,12 @@ constexpr SRateBit kRateTable[] = {
     { 44100, 0x200000 }, { 48000, 0x400000 },
 };
 
-struct SWidth {
-    int type;
-    int bytes;
+// Bytes of a sample by sample type (0: unsupported), indexed by the type: it is looked up
+// on the server's thread for every channel of every period.
+constexpr std::array<std::uint8_t, 28> kWidths {
+    2, 3, 4, 0, 0, 0, 0, 0, 4, 4, 4, 4, 0, 0, 0, 0, // 0 … 15
+    2, 3, 4, 4, 8, 0, 0, 0, 4, 4, 4, 4, // 16 … 27
 };
-
-constexpr SWidth kWidths[] = {
-    { 0, 2 }, { 16, 2 }, { 1, 3 }, { 17, 3 }, { 2, 4 }, { 8, 4 }, { 9, 4 }, { 10, 4 }, { 11, 4 }, { 18, 4 },
-    { 19, 4 }, { 24, 4 }, { 25, 4 }, { 26, 4 }, { 27, 4 }, { 20, 8 },
-};
-
-// Full scale of the shim's 32-bit samples.
-constexpr double kFullScale = 2147483648.0;
-
-// x × 2^31 rounded half away from zero, saturating; NaN is silence. Written without
-// branches, so that the loops over a buffer vectorise.
-std::int32_t ToInt32(float x)
-{
-    double v = static_cast<double>(x) * kFullScale;
-    v = v == v ? v : 0.0;
-    v = std::clamp(v, -kFullScale, kFullScale - 1.0);
-    v += v < 0 ? -0.5 : 0.5;
-    return static_cast<std::int32_t>(v);
-}
-
-void ToInt32(const float* from, std::int32_t* to, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        to[i] = ToInt32(from[i]);
-}
-
-// Exact: an int32 rounds once to float, and the power-of-two scale is exact.
-void ToFloat(const std::int32_t* from, float* to, std::size_t n)
-{
-    constexpr float kScale = 1.0f / 2147483648.0f;
-    for (std::size_t i = 0; i < n; ++i)
-        to[i] = static_cast<float>(from[i]) * kScale;
-}
 
 void Silent(const char*) { }
 
@@ -98,10 +68,7 @@ jack_client_t* OpenClient(const std::string& server)
 
 int GetAsioSampleWidth(int type)
 {
-    for (const SWidth& w : kWidths)
-        if (w.type == type)
-            return w.bytes;
-    return 0;
+    return type >= 0 && static_cast<std::size_t>(type) < kWidths.size() ? kWidths[static_cast<std::size_t>(type)] : 0;
 }
 
 std::uint32_t GetAsioRateBit(double rate)
@@ -277,7 +244,7 @@ public:
         if (half != m_half || channel < 0 || channel >= m_inputs || !m_inputPorts[c])
             return;
         const std::size_t n = static_cast<std::size_t>(m_frames);
-        ToInt32(m_inputPorts[c], m_data.data() + (c * 2 + static_cast<std::size_t>(half)) * n, n);
+        AsioFloatToInt32(m_inputPorts[c], m_data.data() + (c * 2 + static_cast<std::size_t>(half)) * n, n);
         m_inputPorts[c] = nullptr;
     }
 
@@ -299,7 +266,7 @@ private:
                 std::fill(port, port + frames, 0.0f);
                 continue;
             }
-            ToFloat(half, port, n);
+            AsioInt32ToFloat(half, port, n);
         }
         m_half ^= 1;
     }
@@ -535,16 +502,12 @@ int AsioDriverList::ReadInput(int half, int channel, SAsioBlock* block, int bloc
     const int b = block->bytes;
     if (w == 4 && (b == 2 || b == 4)) {
         // The usual case of 32-bit driver samples: the high bytes as whole integers.
-        const std::size_t stride = static_cast<std::size_t>(block->channels);
-        if (b == 4) {
-            auto* d = reinterpret_cast<std::int32_t*>(block->data.data()) + blockChannel;
-            for (int f = 0; f < block->capacity; ++f)
-                d[static_cast<std::size_t>(f) * stride] = driver[f];
-        } else {
-            auto* d = reinterpret_cast<std::int16_t*>(block->data.data()) + blockChannel;
-            for (int f = 0; f < block->capacity; ++f)
-                d[static_cast<std::size_t>(f) * stride] = static_cast<std::int16_t>(driver[f] >> 16);
-        }
+        const auto stride = static_cast<std::size_t>(block->channels);
+        const auto n = static_cast<std::size_t>(block->capacity);
+        if (b == 4)
+            AsioInt32ToBlock32(driver, reinterpret_cast<std::int32_t*>(block->data.data()) + blockChannel, stride, n);
+        else
+            AsioInt32ToBlock16(driver, reinterpret_cast<std::int16_t*>(block->data.data()) + blockChannel, stride, n);
         return block->capacity;
     }
     for (int f = 0; f < block->capacity; ++f) {
@@ -583,16 +546,13 @@ int AsioDriverList::WriteOutput(int half, int channel, const SAsioBlock* block, 
     const int frames = std::clamp(block->frames, 0, block->capacity);
     if (w == 4 && (b == 2 || b == 4)) {
         auto* d = reinterpret_cast<std::int32_t*>(target);
-        const std::size_t stride = static_cast<std::size_t>(block->channels);
-        if (b == 4) {
-            const auto* s = reinterpret_cast<const std::int32_t*>(block->data.data()) + blockChannel;
-            for (int f = 0; f < frames; ++f)
-                d[f] = s[static_cast<std::size_t>(f) * stride];
-        } else {
-            const auto* s = reinterpret_cast<const std::int16_t*>(block->data.data()) + blockChannel;
-            for (int f = 0; f < frames; ++f)
-                d[f] = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(s[static_cast<std::size_t>(f) * stride])) << 16);
-        }
+        const auto stride = static_cast<std::size_t>(block->channels);
+        const auto n = static_cast<std::size_t>(frames);
+        if (b == 4)
+            AsioBlock32ToInt32(reinterpret_cast<const std::int32_t*>(block->data.data()) + blockChannel, stride, d, n);
+        else
+            AsioBlock16ToInt32(reinterpret_cast<const std::int16_t*>(block->data.data()), stride,
+                static_cast<std::size_t>(blockChannel), d, n);
         std::fill(d + frames, d + m_open->bufferSize, 0);
         return frames;
     }
