@@ -121,7 +121,7 @@ public:
     {
         m_frames = frames;
         m_inputs = node.inputs;
-        m_inputPorts.assign(static_cast<std::size_t>(node.inputs), nullptr);
+        m_inputPending.assign(static_cast<std::size_t>(node.inputs), 0);
         const int channels = node.inputs + node.outputs;
         m_data.assign(static_cast<std::size_t>(channels) * 2 * static_cast<std::size_t>(frames), 0);
         for (int c = 0; c < channels; ++c) {
@@ -148,7 +148,7 @@ public:
         for (jack_port_t* port : m_ports)
             jack_port_unregister(m_client, port);
         m_ports.clear();
-        m_inputPorts.clear();
+        m_inputPending.clear();
         if (!m_data.empty())
             ::munlock(m_data.data(), m_data.size() * sizeof(std::int32_t));
         m_data.clear();
@@ -241,21 +241,19 @@ public:
     void FillInput(int half, int channel)
     {
         const auto c = static_cast<std::size_t>(channel);
-        if (half != m_half || channel < 0 || channel >= m_inputs || !m_inputPorts[c])
+        if (half != m_half || channel < 0 || channel >= m_inputs || !m_inputPending[c])
             return;
         const std::size_t n = static_cast<std::size_t>(m_frames);
-        AsioFloatToInt32(m_inputPorts[c], m_data.data() + (c * 2 + static_cast<std::size_t>(half)) * n, n);
-        m_inputPorts[c] = nullptr;
+        const auto* samples = static_cast<const float*>(jack_port_get_buffer(m_ports[c], static_cast<jack_nframes_t>(n)));
+        AsioFloatToInt32(samples, m_data.data() + (c * 2 + static_cast<std::size_t>(half)) * n, n);
+        m_inputPending[c] = 0;
     }
 
 private:
     void Exchange(int frames)
     {
         const bool live = m_live.load(std::memory_order_acquire);
-        for (std::size_t c = 0; c < m_inputPorts.size(); ++c)
-            m_inputPorts[c] = frames == m_frames
-                ? static_cast<const float*>(jack_port_get_buffer(m_ports[c], static_cast<jack_nframes_t>(frames)))
-                : nullptr;
+        std::fill(m_inputPending.begin(), m_inputPending.end(), frames == m_frames ? 1 : 0);
         const std::size_t n = static_cast<std::size_t>(m_frames);
         if (live && frames == m_frames)
             m_host.BufferSwitch(m_half, true);
@@ -274,7 +272,7 @@ private:
     jack_client_t* m_client;
     AsioDriverList& m_host;
     std::vector<jack_port_t*> m_ports; // inputs first
-    std::vector<const float*> m_inputPorts; // this cycle's input samples not yet converted
+    std::vector<std::uint8_t> m_inputPending; // inputs whose samples of this cycle are not yet converted
     std::vector<std::int32_t> m_data; // channel × half × frames
     int m_frames = 0;
     int m_inputs = 0;
