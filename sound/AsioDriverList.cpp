@@ -9,6 +9,7 @@
 #include <ctime>
 #include <mutex>
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include "platform/Text.h"
 #include "sound/AsioSamples.h"
@@ -213,11 +214,14 @@ private:
     }
     void OnProcess(int frames)
     {
-        // The thread's CPU clock is a system call: it is read only while profiling.
+        // The thread's CPU clock and counts are system calls: they are read only while profiling.
         const bool profiling = m_host.IsProfiling();
         timespec cpuBegin {};
-        if (profiling)
+        AsioDriverList::SThreadEvents before;
+        if (profiling) {
+            before = AsioDriverList::GetThreadEvents();
             ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBegin);
+        }
         timespec begin {};
         ::clock_gettime(CLOCK_MONOTONIC, &begin);
         Exchange(frames);
@@ -228,7 +232,10 @@ private:
         if (profiling) {
             timespec cpuEnd {};
             ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
-            m_host.NoteCallbackTimes(wall, Nanoseconds(cpuBegin, cpuEnd));
+            const AsioDriverList::SThreadEvents after = AsioDriverList::GetThreadEvents();
+            m_host.NoteCallbackTimes({ wall, Nanoseconds(cpuBegin, cpuEnd), static_cast<std::int32_t>(after.faults - before.faults),
+                static_cast<std::int16_t>(after.waits - before.waits),
+                static_cast<std::int16_t>(after.preemptions - before.preemptions) });
         }
     }
     static std::int64_t Nanoseconds(const timespec& from, const timespec& to)
@@ -460,6 +467,14 @@ void AsioDriverList::ProfileCallbacks(std::size_t capacity)
     m_profile.assign(capacity, SCallbackTime {});
     if (!m_profile.empty())
         ::mlock(m_profile.data(), m_profile.size() * sizeof(SCallbackTime)); // best effort
+}
+
+AsioDriverList::SThreadEvents AsioDriverList::GetThreadEvents()
+{
+    rusage usage {};
+    if (::getrusage(RUSAGE_THREAD, &usage) != 0)
+        return {};
+    return { usage.ru_minflt + usage.ru_majflt, usage.ru_nvcsw, usage.ru_nivcsw };
 }
 
 std::vector<AsioDriverList::SCallbackTime> AsioDriverList::GetCallbackProfile() const

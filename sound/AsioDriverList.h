@@ -170,21 +170,33 @@ public:
 
     // A profile of the process callbacks from the next driver start on: the wall time and the
     // callback thread's CPU time of each of the first capacity callbacks (time the thread was
-    // preempted counts in the first only). The arrays are made, touched and locked in memory
-    // here, so that recording them takes no allocation or page fault. 0 turns it off.
+    // preempted counts in the first only), and what befell the thread meanwhile: page faults,
+    // waits (it blocked: voluntary context switches) and preemptions (involuntary ones). The
+    // arrays are made, touched and locked in memory here, so that recording them takes no
+    // allocation or page fault. 0 turns it off.
+    struct SThreadEvents {
+        long faults = 0;
+        long waits = 0;
+        long preemptions = 0;
+    };
+    // The calling thread's counts so far (a system call).
+    static SThreadEvents GetThreadEvents();
     struct SCallbackTime {
         std::int64_t wallNs = 0;
         std::int64_t cpuNs = 0;
+        std::int32_t faults = 0;
+        std::int16_t waits = 0;
+        std::int16_t preemptions = 0;
     };
     void ProfileCallbacks(std::size_t capacity);
     // The callbacks recorded since the driver last started (read after the run).
     std::vector<SCallbackTime> GetCallbackProfile() const;
     bool IsProfiling() const { return !m_profile.empty(); }
-    void NoteCallbackTimes(std::int64_t wallNs, std::int64_t cpuNs)
+    void NoteCallbackTimes(const SCallbackTime& times)
     {
         const std::size_t at = m_profiled.load(std::memory_order_relaxed);
         if (at < m_profile.size()) {
-            m_profile[at] = { wallNs, cpuNs };
+            m_profile[at] = times;
             m_profiled.store(at + 1, std::memory_order_release);
         }
     }

@@ -52,8 +52,9 @@ double Quantile(const std::vector<std::int64_t>& sorted, double q)
     return static_cast<double>(sorted[std::min(at, sorted.size() - 1)]) / 1000.0;
 }
 
-// The distribution of the callbacks' wall and CPU times in µs, and the slowest callbacks by
-// their place in the run (the first ones touch what the run has not touched before).
+// The distribution of the callbacks' wall and CPU times in µs, what befell the callbacks of
+// at least 20 µs (page faults, waits, preemptions), and the slowest callbacks by their place
+// in the run (the first ones touch what the run has not touched before).
 void ReportProfile(const char* label, const std::vector<AsioDriverList::SCallbackTime>& profile)
 {
     std::printf("%s\n", label);
@@ -69,16 +70,38 @@ void ReportProfile(const char* label, const std::vector<AsioDriverList::SCallbac
         std::printf("  %-4s us: median %.2f  99%% %.2f  99.9%% %.2f  worst %.2f  (n %zu)\n", name, Quantile(*v, 0.5),
             Quantile(*v, 0.99), Quantile(*v, 0.999), v->empty() ? 0.0 : static_cast<double>(v->back()) / 1000.0,
             v->size());
+    std::size_t slow = 0;
+    std::size_t slowFaulted = 0;
+    std::size_t slowWaited = 0;
+    std::size_t slowPreempted = 0;
+    std::size_t faulted = 0;
+    std::size_t waited = 0;
+    std::size_t preempted = 0;
+    for (const auto& t : profile) {
+        faulted += t.faults > 0;
+        waited += t.waits > 0;
+        preempted += t.preemptions > 0;
+        if (t.wallNs >= 20'000) {
+            ++slow;
+            slowFaulted += t.faults > 0;
+            slowWaited += t.waits > 0;
+            slowPreempted += t.preemptions > 0;
+        }
+    }
+    std::printf("  callbacks with page faults %zu, waits %zu, preemptions %zu; of the %zu of >= 20 us: %zu, %zu, %zu\n",
+        faulted, waited, preempted, slow, slowFaulted, slowWaited, slowPreempted);
     std::vector<std::size_t> order(profile.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     const std::size_t shown = std::min<std::size_t>(5, order.size());
     std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
         [&](std::size_t a, std::size_t b) { return profile[a].wallNs > profile[b].wallNs; });
-    std::printf("  slowest (callback: wall/cpu us):");
-    for (std::size_t i = 0; i < shown; ++i)
-        std::printf(" %zu: %.1f/%.1f", order[i], static_cast<double>(profile[order[i]].wallNs) / 1000.0,
-            static_cast<double>(profile[order[i]].cpuNs) / 1000.0);
+    std::printf("  slowest (callback: wall/cpu us faults/waits/preemptions):");
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto& t = profile[order[i]];
+        std::printf(" %zu: %.1f/%.1f %d/%d/%d", order[i], static_cast<double>(t.wallNs) / 1000.0,
+            static_cast<double>(t.cpuNs) / 1000.0, t.faults, t.waits, t.preemptions);
+    }
     std::printf("\n");
 }
 
@@ -109,6 +132,7 @@ struct SPeer {
             priority.store(param.sched_priority);
             policy.store(p);
         }
+        const AsioDriverList::SThreadEvents before = AsioDriverList::GetThreadEvents();
         timespec cpuBegin {};
         ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBegin);
         timespec begin {};
@@ -122,10 +146,13 @@ struct SPeer {
         ::clock_gettime(CLOCK_MONOTONIC, &end);
         timespec cpuEnd {};
         ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+        const AsioDriverList::SThreadEvents after = AsioDriverList::GetThreadEvents();
         const std::size_t at = count.load(std::memory_order_relaxed);
         if (running.load(std::memory_order_relaxed) && at < times.size()) {
             times[at] = { (end.tv_sec - begin.tv_sec) * 1'000'000'000LL + (end.tv_nsec - begin.tv_nsec),
-                (cpuEnd.tv_sec - cpuBegin.tv_sec) * 1'000'000'000LL + (cpuEnd.tv_nsec - cpuBegin.tv_nsec) };
+                (cpuEnd.tv_sec - cpuBegin.tv_sec) * 1'000'000'000LL + (cpuEnd.tv_nsec - cpuBegin.tv_nsec),
+                static_cast<std::int32_t>(after.faults - before.faults), static_cast<std::int16_t>(after.waits - before.waits),
+                static_cast<std::int16_t>(after.preemptions - before.preemptions) };
             count.store(at + 1, std::memory_order_release);
         }
         return 0;
