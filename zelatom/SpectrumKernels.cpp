@@ -75,4 +75,44 @@ QOR_BIN_LOOP void VocoderBinsToPhaseDifferences(
     }
 }
 
+QOR_BIN_LOOP void SplitBins(const double* work, int bins, double* re, double* im)
+{
+#pragma omp simd
+    for (int k = 0; k < bins; ++k) {
+        re[k] = work[2 * k];
+        im[k] = work[2 * k + 1];
+    }
+}
+
+QOR_BIN_LOOP void JoinBins(const double* re, const double* im, int bins, double* work)
+{
+#pragma omp simd
+    for (int k = 0; k < bins; ++k) {
+        work[2 * k] = re[k];
+        work[2 * k + 1] = im[k];
+    }
+}
+
+QOR_BIN_LOOP void BinsToPolar(const double* work, int bins, bool power, double* magnitude, double* phase)
+{
+#pragma omp simd
+    for (int k = 0; k < bins; ++k) {
+        const double re = work[2 * k], im = work[2 * k + 1];
+        const double g = re * re + im * im;
+        magnitude[k] = power ? g : std::sqrt(g);
+        phase[k] = PhaseAngle(im, re);
+    }
+}
+
+QOR_BIN_LOOP void OverlapAddNarrow(
+    const double* sums, double norm, double scale, double* overlap, int n, int first, float* out)
+{
+#pragma omp simd
+    for (int i = first; i < n; ++i)
+        out[i - first] = static_cast<float>(sums[i] * norm * scale + overlap[i]);
+#pragma omp simd
+    for (int i = 0; i < n; ++i)
+        overlap[i] = sums[n + i] * norm * scale;
+}
+
 } // namespace qor
