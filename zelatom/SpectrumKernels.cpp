@@ -115,4 +115,18 @@ QOR_BIN_LOOP void OverlapAddNarrow(
         overlap[i] = sums[n + i] * norm * scale;
 }
 
+QOR_BIN_LOOP void WindowFrame(const double* signal, const double* window, double scale, int n, double* frame)
+{
+#pragma omp simd
+    for (int i = 0; i < n; ++i)
+        frame[i] = signal[i] * window[i] * scale;
+}
+
+QOR_BIN_LOOP void AddWindowed(const double* sums, double norm, double scale, const double* window, int n, double* row)
+{
+#pragma omp simd
+    for (int i = 0; i < n; ++i)
+        row[i] += sums[i] * norm * scale * window[i];
+}
+
 } // namespace qor

@@ -57,4 +57,9 @@ void BinsToPolar(const double* work, int bins, bool power, double* magnitude, do
 // sums[n + i] norm scale for every i < n.
 void OverlapAddNarrow(const double* sums, double norm, double scale, double* overlap, int n, int first, float* out);
 
+// frame[i] = signal[i] window[i] scale for i < n.
+void WindowFrame(const double* signal, const double* window, double scale, int n, double* frame);
+// row[i] += sums[i] norm scale window[i] for i < n.
+void AddWindowed(const double* sums, double norm, double scale, const double* window, int n, double* row);
+
 } // namespace qor
