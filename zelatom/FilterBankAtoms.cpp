@@ -57,8 +57,8 @@ void SpectrumToPair(const double* spectrum, int bins, int format, double* a, dou
         BinsToPolar(spectrum, bins, format == FORMAT_POWER, a, b);
 }
 
-// The two vectors of a format as the bins of a packed spectrum; magnitudes holds the bins'
-// magnitudes of powers.
+// The two vectors of a format as the bins of a packed spectrum; magnitudes (bins places) takes
+// the magnitudes of Power's powers.
 void PairToSpectrum(const double* a, const double* b, int bins, int format, double* magnitudes, double* spectrum)
 {
     if (format == FORMAT_COMPLEX) {
