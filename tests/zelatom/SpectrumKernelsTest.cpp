@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "zelatom/SpectrumKernels.h"
@@ -130,6 +131,48 @@ TEST(SpectrumKernelsTest, WindowingAndOverlapAdd)
     OverlapAddNarrow(signal.data(), 0.5, 4.0, overlap.data(), n, 0, out.data());
     for (int i = 0; i < n; ++i)
         EXPECT_EQ(out[i], static_cast<float>(2 * (0.25 * i - 3) + 2 * (0.25 * (n + i) - 3))) << i;
+}
+
+// The angles against long double's arctangent over bins in every quadrant and octant, on the
+// axes and diagonals, with signed zeros, over many magnitudes, and with a power beyond the
+// doubles (its angle from the bin itself).
+TEST(SpectrumKernelsTest, PhasesWithinAFewUnitsOfTheLongDoubleAngle)
+{
+    std::vector<double> work;
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0), exponent(-150.0, 150.0);
+    for (int i = 0; i < 4000; ++i)
+        for (const double x : { unit(random), 1.0 })
+            work.insert(work.end(), { x * std::pow(10.0, exponent(random) / 10), unit(random) * std::pow(10.0, exponent(random) / 10) });
+    for (const double x : { 1.0, -1.0, 0.0, -0.0, 3e-10, -7e5 })
+        for (const double y : { 1.0, -1.0, 0.0, -0.0, 3e-10, -7e5 })
+            work.insert(work.end(), { x, y });
+    work.insert(work.end(), { 3e200, -1e199 });
+    const int bins = static_cast<int>(work.size() / 2);
+    std::vector<double> a(bins), p(bins);
+    BinsToMagnitudesAndPhases(work.data(), a.data(), p.data(), bins, 0, 1024);
+    const long double pi = 3.141592653589793238462643383279502884L;
+    for (int k = 0; k < bins; ++k) {
+        const long double re = work[2 * k], im = work[2 * k + 1];
+        const long double power = re * re + im * im;
+        if (!(static_cast<double>(power) > kSilentPower)) {
+            EXPECT_EQ(p[k], -std::numbers::pi) << k;
+            continue;
+        }
+        const long double magnitude = std::hypot(re, im);
+        if (std::isfinite(static_cast<double>(power))) {
+            EXPECT_LE(std::fabs(a[k] - magnitude), 3e-16L * magnitude) << re << " " << im;
+        }
+        // atan2 plus pi, in [-pi, pi): the same turn as p, which rounding may put on the other
+        // side of the cut
+        long double expected = std::atan2(im, re) + pi;
+        expected = expected >= pi ? expected - 2 * pi : expected;
+        long double difference = p[k] - expected;
+        difference = difference > pi ? difference - 2 * pi : (difference < -pi ? difference + 2 * pi : difference);
+        EXPECT_LE(std::fabs(difference), 1.5e-15L) << re << " " << im;
+        EXPECT_GE(p[k], -std::numbers::pi);
+        EXPECT_LT(p[k], std::numbers::pi);
+    }
 }
 
 } // namespace
