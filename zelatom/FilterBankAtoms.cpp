@@ -344,7 +344,6 @@ public:
             m_saved.assign(m_block / 2, 0.0);
             MakeHanning(m_window, m_block);
         }
-        m_buffer.assign(m_frame + 2, 0.0);
         m_overlap.assign(m_frame / 2, 0.0);
         if (!MakeVectorOutput(1, m_frame / 2))
             return FailSilently();
@@ -365,32 +364,41 @@ public:
         const double* h = StepVector(m_ppInputValues[1], bins);
         if (!x || !h)
             return AbortStepW(kShortInputText, true, true);
+        // The frame is built, transformed, filtered and transformed back in the transform's
+        // own storage.
         const int half = m_block / 2;
+        double* frame = m_fft->SampleBuffer();
         if (m_type == FRAME_NO_OVERLAP) {
-            std::fill(m_buffer.begin(), m_buffer.end(), 0.0);
-            std::copy(x, x + m_block, m_buffer.begin() + half);
+            std::fill(frame, frame + half, 0.0);
+            std::copy(x, x + m_block, frame + half);
+            std::fill(frame + half + m_block, frame + m_frame, 0.0);
         } else {
             if (m_first) {
-                std::copy(x, x + m_block, m_buffer.begin());
+                std::copy(x, x + m_block, frame);
             } else {
-                std::copy(m_saved.begin(), m_saved.end(), m_buffer.begin());
-                std::copy(x, x + half, m_buffer.begin() + half);
+                std::copy(m_saved.begin(), m_saved.end(), frame);
+                std::copy(x, x + half, frame + half);
             }
-            std::copy(m_buffer.begin() + half, m_buffer.begin() + m_block, m_saved.begin());
+            std::copy(frame + half, frame + m_block, m_saved.begin());
+#pragma omp simd
             for (int i = 0; i < m_block; ++i)
-                m_buffer[i] *= m_window[i];
+                frame[i] *= m_window[i];
         }
-        m_fft->Forward(m_buffer.data());
+        m_fft->ForwardBuffer();
+        double* spectrum = m_fft->SpectrumBuffer();
+#pragma omp simd
         for (int k = 0; k < bins; ++k) {
-            m_buffer[2 * k] *= h[k];
-            m_buffer[2 * k + 1] *= h[k];
+            spectrum[2 * k] *= h[k];
+            spectrum[2 * k + 1] *= h[k];
         }
-        m_fft->Inverse(m_buffer.data(), m_buffer.data());
+        const double* sums = m_fft->InverseBuffer();
+        const double norm = 1.0 / m_frame;
         double* y = m_ppOutputValues[0]->GetVector(0);
         const int n = m_frame / 2;
+#pragma omp simd
         for (int i = 0; i < n; ++i) {
-            y[i] = m_overlap[i] + m_buffer[i];
-            m_overlap[i] = m_buffer[n + i];
+            y[i] = m_overlap[i] + sums[i] * norm;
+            m_overlap[i] = sums[n + i] * norm;
         }
         m_first = false;
         return ReleaseData(true, true);
@@ -400,12 +408,11 @@ private:
     int m_block = 0; // L
     int m_frame = 0; // M
     int m_type = FRAME_NO_OVERLAP;
-    std::vector<double> m_buffer; // M + 2
     std::vector<double> m_overlap; // M/2
     std::vector<double> m_saved; // L/2, HalfOverlap
     std::vector<double> m_window; // L, HalfOverlap
     bool m_first = true;
-    std::unique_ptr<CRealFFT> m_fft; // forward not normalised, inverse divided by M
+    std::unique_ptr<CRealFFT> m_fft; // not scaled: the overlap-add divides by M
 };
 
 constexpr SAtomClass kFilterBankClasses[] = {
