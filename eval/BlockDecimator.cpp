@@ -11,6 +11,8 @@ namespace qor {
 namespace {
 
 constexpr int kMaxOrder = 16;
+// Stretches of blocks run side by side for order 3.
+constexpr int kChains = CBlockDecimator::kChains;
 
 // One block: next = carry * state + feed^T * x, the state being the last na outputs, newest
 // first.
@@ -80,6 +82,80 @@ QOR_TARGET_CLONES("arch=x86-64-v3", "default") int RunBlocks3(const double* carr
     return count;
 }
 
+
+// The decimators' order 3 over kChains stretches of blocks at once: stretch c covers blocks
+// c * len ... (c + 1) * len - 1 and starts from a cleared state, so that the four recursions
+// do not wait on each other; the outputs each would have had from the true state before it
+// are added afterwards (Decimate). Each input's table column is loaded once for all four.
+// out: kChains * len outputs, stretch after stretch; finals: the state after each stretch,
+// four values per stretch (the fourth 0).
+QOR_TARGET_CLONES("arch=x86-64-v3", "default") void RunChains3(const double* carry4,
+    const double* feed4, const double* x, double* out, double* finals, int len, int factor, int span)
+{
+    static_assert(kChains == 4, "the stretches are written out one by one");
+    Double4 col0, col1, col2;
+    __builtin_memcpy(&col0, carry4, sizeof col0);
+    __builtin_memcpy(&col1, carry4 + 4, sizeof col1);
+    __builtin_memcpy(&col2, carry4 + 8, sizeof col2);
+    Double4 s0 = {}, s1 = {}, s2 = {}, s3 = {};
+    const std::ptrdiff_t stride = static_cast<std::ptrdiff_t>(len) * factor;
+    const double* x0 = x;
+    const double* x1 = x + stride;
+    const double* x2 = x + 2 * stride;
+    const double* x3 = x + 3 * stride;
+    for (int m = 0; m < len; ++m) {
+        Double4 n0 = {}, n1 = {}, n2 = {}, n3 = {};
+        for (int p = 0; p < span; ++p) {
+            Double4 f;
+            __builtin_memcpy(&f, feed4 + 4 * p, sizeof f);
+            n0 += f * x0[p];
+            n1 += f * x1[p];
+            n2 += f * x2[p];
+            n3 += f * x3[p];
+        }
+        // The state's share after the inputs': only it waits on the previous block.
+        s0 = n0 + col0 * s0[0] + col1 * s0[1] + col2 * s0[2];
+        s1 = n1 + col0 * s1[0] + col1 * s1[1] + col2 * s1[2];
+        s2 = n2 + col0 * s2[0] + col1 * s2[1] + col2 * s2[2];
+        s3 = n3 + col0 * s3[0] + col1 * s3[1] + col2 * s3[2];
+        out[m] = s0[0];
+        out[len + m] = s1[0];
+        out[2 * len + m] = s2[0];
+        out[3 * len + m] = s3[0];
+        x0 += factor;
+        x1 += factor;
+        x2 += factor;
+        x3 += factor;
+    }
+    __builtin_memcpy(finals, &s0, sizeof s0);
+    __builtin_memcpy(finals + 4, &s1, sizeof s1);
+    __builtin_memcpy(finals + 8, &s2, sizeof s2);
+    __builtin_memcpy(finals + 12, &s3, sizeof s3);
+}
+
+
+// dst[j] = partial[j] + reach[j] state[0] + reach[len + j] state[1] + reach[2 len + j] state[2]
+// for j < n: the outputs of a stretch with the free response of the state before it added.
+QOR_TARGET_CLONES("arch=x86-64-v3", "default") void AddFreeResponse(
+    const double* partial, const double* reach, int len, int n, const double* state, double* dst)
+{
+    const double* r0 = reach;
+    const double* r1 = reach + len;
+    const double* r2 = reach + 2 * len;
+    int j = 0;
+    for (; j + 4 <= n; j += 4) {
+        Double4 y, a, b, c;
+        __builtin_memcpy(&y, partial + j, sizeof y);
+        __builtin_memcpy(&a, r0 + j, sizeof a);
+        __builtin_memcpy(&b, r1 + j, sizeof b);
+        __builtin_memcpy(&c, r2 + j, sizeof c);
+        y += a * state[0] + b * state[1] + c * state[2];
+        __builtin_memcpy(dst + j, &y, sizeof y);
+    }
+    for (; j < n; ++j)
+        dst[j] = partial[j] + (r0[j] * state[0] + r1[j] * state[1] + r2[j] * state[2]);
+}
+
 } // namespace
 
 bool CBlockDecimator::Init(const CIIRFilter& filter, int frameLength)
@@ -135,7 +211,37 @@ bool CBlockDecimator::Init(const CIIRFilter& filter, int frameLength)
         for (int c = 0; c < 3; ++c)
             m_carry4.insert(m_carry4.end(), { m_carry[c], m_carry[3 + c], m_carry[6 + c], 0.0 });
     }
-    m_padded.assign(static_cast<std::size_t>(std::max(frameLength, 0) + nb), 0.0);
+    // Order 3 over stretches side by side: the first row of carry^(j+1) gives what the state
+    // before a stretch adds to its j-th output, carry^len what it adds to the state after it.
+    m_chainLength = 0;
+    const int count = std::max(frameLength, 0) / factor;
+    if (na == 3 && count >= kChains * kMinChain) {
+        const int len = (count + kChains - 1) / kChains;
+        std::vector<long double> carry(9), power(9), product(9);
+        for (int i = 0; i < 9; ++i)
+            carry[static_cast<std::size_t>(i)] = power[static_cast<std::size_t>(i)] = m_carry[static_cast<std::size_t>(i)];
+        m_reach.assign(static_cast<std::size_t>(3 * len), 0.0);
+        for (int j = 0; j < len; ++j) {
+            if (j > 0) {
+                for (int r = 0; r < 3; ++r)
+                    for (int c = 0; c < 3; ++c) {
+                        long double sum = 0;
+                        for (int k = 0; k < 3; ++k)
+                            sum += carry[static_cast<std::size_t>(3 * r + k)] * power[static_cast<std::size_t>(3 * k + c)];
+                        product[static_cast<std::size_t>(3 * r + c)] = sum;
+                    }
+                power.swap(product);
+            }
+            for (int c = 0; c < 3; ++c)
+                m_reach[static_cast<std::size_t>(c * len + j)] = static_cast<double>(power[static_cast<std::size_t>(c)]);
+        }
+        m_stretchCarry.assign(9, 0.0);
+        for (int i = 0; i < 9; ++i)
+            m_stretchCarry[static_cast<std::size_t>(i)] = static_cast<double>(power[static_cast<std::size_t>(i)]);
+        m_chainOut.assign(static_cast<std::size_t>(kChains * len), 0.0);
+        m_chainLength = len;
+    }
+    m_padded.assign(static_cast<std::size_t>(std::max(std::max(frameLength, 0), kChains * m_chainLength * factor) + nb), 0.0);
     m_na = na;
     m_nb = nb;
     m_span = span;
@@ -153,10 +259,40 @@ int CBlockDecimator::Decimate(const double* src, double* dst, int n)
     std::fill_n(m_padded.begin(), m_nb, 0.0);
     std::copy_n(src, n, m_padded.begin() + m_nb);
     const double* x = m_padded.data();
+    if (m_chainLength > 0 && count <= kChains * m_chainLength
+        && m_padded.size() >= static_cast<std::size_t>(kChains * m_chainLength * m_factor + m_nb))
+        return DecimateInStretches(x, dst, count);
     // The decimators' order 3 with the state in registers; any other order as given.
     if (m_na == 3)
         return RunBlocks3(m_carry4.data(), m_feed4.data(), x, dst, count, m_factor, m_span);
     return RunBlocks(m_carry.data(), m_feed.data(), x, dst, count, m_factor, m_span, m_na);
+}
+
+
+int CBlockDecimator::DecimateInStretches(const double* x, double* dst, int count)
+{
+    const int len = m_chainLength;
+    double finals[4 * kChains];
+    // The last stretch may run past the frame's blocks into the padding; the outputs it makes
+    // there come after the frame's and are not delivered.
+    RunChains3(m_carry4.data(), m_feed4.data(), x, m_chainOut.data(), finals, len, m_factor, m_span);
+    const double* power = m_stretchCarry.data();
+    const double* f = finals;
+    // The first stretch starts from the cleared state as the frame does.
+    std::copy_n(m_chainOut.data(), std::min(len, count), dst);
+    double state[3] = { f[0], f[1], f[2] }; // the true state after the stretch
+    for (int c = 1; c < kChains && c * len < count; ++c) {
+        const int first = c * len;
+        AddFreeResponse(m_chainOut.data() + first, m_reach.data(), len, std::min(len, count - first), state, dst + first);
+        f += 4;
+        const double t0 = f[0] + (power[0] * state[0] + power[1] * state[1] + power[2] * state[2]);
+        const double t1 = f[1] + (power[3] * state[0] + power[4] * state[1] + power[5] * state[2]);
+        const double t2 = f[2] + (power[6] * state[0] + power[7] * state[1] + power[8] * state[2]);
+        state[0] = t0;
+        state[1] = t1;
+        state[2] = t2;
+    }
+    return count;
 }
 
 } // namespace qor
