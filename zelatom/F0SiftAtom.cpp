@@ -44,33 +44,42 @@ __attribute__((always_inline)) inline void MulAdd(Double4& acc, const double* p,
 }
 
 // r[lag ... lag + W - 1] (W a multiple of 4) of e, which has zeros from d on: W sums side by
-// side over every sample that reaches one of them, each in the order of i (the zeros add
-// nothing).
+// side over every sample that reaches one of them (the zeros add nothing), the even and the
+// odd samples in separate sums so that no addition waits on the one before.
 template <int W> __attribute__((always_inline)) inline void LagBlock(const double* e, int d, int lag, double* r)
 {
-    Double4 sums[W / 4] = {};
-    for (int i = 0; i < d - lag; ++i) {
+    Double4 even[W / 4] = {};
+    Double4 odd[W / 4] = {};
+    const int count = d - lag;
+    int i = 0;
+    for (; i + 2 <= count; i += 2) {
+#pragma GCC unroll 4
+        for (int k = 0; k < W / 4; ++k) {
+            MulAdd(even[k], e + i + lag + 4 * k, e[i]);
+            MulAdd(odd[k], e + i + 1 + lag + 4 * k, e[i + 1]);
+        }
+    }
+    if (i < count) {
 #pragma GCC unroll 4
         for (int k = 0; k < W / 4; ++k)
-            MulAdd(sums[k], e + i + lag + 4 * k, e[i]);
+            MulAdd(even[k], e + i + lag + 4 * k, e[i]);
     }
-    __builtin_memcpy(r + lag, sums, sizeof sums);
+#pragma GCC unroll 4
+    for (int k = 0; k < W / 4; ++k) {
+        const Double4 sum = even[k] + odd[k];
+        __builtin_memcpy(r + lag + 4 * k, &sum, sizeof sum);
+    }
 }
 
-// r[lag] = the sum of e[i] e[i + lag] over i < d - lag for lag < lags, sixteen (or fewer) lags
-// at a time. e must be followed by kAcfPad zeros and r must hold lags rounded up to kAcfPad.
-constexpr int kAcfPad = 16;
+// r[lag] = the sum of e[i] e[i + lag] over i < d - lag for lag < lags, eight lags at a time.
+// e must be followed by kAcfPad zeros and r must hold lags rounded up to kAcfPad.
+constexpr int kAcfPad = 8;
 
 QOR_TARGET_CLONES("arch=x86-64-v3", "default") void FrameAutocorrelation(
     const double* e, int d, double* r, int lags)
 {
-    int lag = 0;
-    for (; lags - lag > 8; lag += 16)
-        LagBlock<16>(e, d, lag, r);
-    if (lags - lag > 4)
-        LagBlock<8>(e, d, lag, r);
-    else if (lags > lag)
-        LagBlock<4>(e, d, lag, r);
+    for (int lag = 0; lag < lags; lag += kAcfPad)
+        LagBlock<kAcfPad>(e, d, lag, r);
 }
 
 // The decimated frame y (d values followed by P zeros) becomes the windowed first difference
