@@ -8,7 +8,9 @@
 // rounding (about 1e-12 of the signal's level for order 3, more for higher orders and
 // factors). Order 3 (the decimators' own) splits a frame into stretches of blocks that run
 // side by side from cleared states, each then corrected by what the true state before it
-// contributes (its decaying free response), so that the recursions do not wait on each other.
+// contributes (its decaying free response), so that the recursions do not wait on each other;
+// there the state is that of the transposed direct form, so that a block reads only its own
+// inputs.
 // Made from the filter once; one thread at a time.
 #pragma once
 
@@ -39,6 +41,9 @@ private:
     // Order 3 in kChains stretches of m_chainLength blocks from cleared states, then each
     // stretch's outputs corrected by what the true state before it adds.
     int DecimateInStretches(const double* x, double* dst, int count);
+    // The stretches' tables, for frames of frameLength inputs (none for other orders or
+    // frames of fewer than kChains * kMinChain blocks).
+    void InitStretches(const CIIRFilter& filter, int frameLength);
 
     int m_factor = 0; // K
     int m_na = 0; // outputs carried from block to block
@@ -50,8 +55,11 @@ private:
     std::vector<double> m_carry4; // order 3: the carry's columns, 3 x 4, the fourth 0
     std::vector<double> m_padded; // nb zeros, then the frame (and zeros the stretches reach)
     int m_chainLength = 0; // blocks per stretch, 0: no stretches
-    std::vector<double> m_reach; // 3 x len: the first row of carry^(j+1), column-major
-    std::vector<double> m_stretchCarry; // 3 x 3: carry^len
+    std::vector<double> m_chainFeed; // K x 4: a block's state and last output from each input
+    std::vector<double> m_chainCarry; // 3 x 4: the same from each value of the state before it
+    std::vector<double> m_reach; // 3 x len: the output row of the chain carry times its j-th
+                                 // power, column-major
+    std::vector<double> m_stretchCarry; // 3 x 3: the chain carry's state part to the power len
     std::vector<double> m_chainOut; // kChains x len outputs from cleared states
 };
 
