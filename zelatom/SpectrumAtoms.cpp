@@ -110,12 +110,9 @@ public:
         const double* frame = x.GetVector(0);
         double* scaled = m_fft ? m_fft->SampleBuffer() : m_scaled.data();
         // A factor of 1 leaves every sample as it is, bit for bit.
-#pragma omp simd
-        for (int i = 0; i < m_frame; ++i)
-            scaled[i] = frame[i] * f;
+        ScalePadded(frame, m_frame, f, scaled, m_fft ? m_length : m_frame);
         const double* spectrum = m_spectrum.data();
         if (m_fft) {
-            std::fill(scaled + m_frame, scaled + m_length, 0.0);
             spectrum = m_fft->ForwardBuffer();
         } else {
             PackedDft(scaled, m_frame, m_length, m_spectrum.data());

@@ -59,6 +59,15 @@ double BinLog(double x)
     return x <= std::numeric_limits<double>::max() ? y : x;
 }
 
+QOR_VECTOR_CLONES void ScalePadded(const double* x, int n, double factor, double* out, int length)
+{
+#pragma omp simd
+    for (int i = 0; i < n; ++i)
+        out[i] = x[i] * factor;
+    for (int i = n; i < length; ++i)
+        out[i] = 0;
+}
+
 QOR_VECTOR_CLONES void PowerAndPhase(
     const double* packed, int n, double* power, double* phase)
 {
