@@ -17,23 +17,12 @@ void BM_F0SiftFrames_10min16k(benchmark::State& state)
     constexpr int kFrame = 480;
     constexpr int kHop = 80;
     const std::vector<double>& x = bench::Recording();
-    const int frames = static_cast<int>((x.size() - kFrame) / kHop) + 1;
     bench::CAtomChain chain;
     chain.SetFrame(x.data(), kFrame);
     CSPAtom* sift = chain.Add(L"F0SIFT");
     sift->GetInput(1)->Connect(chain.Source());
     sift->GetInput(2)->SetNumber(16000);
-    if (!chain.Prepare()) {
-        state.SkipWithError("preparation failed");
-        return;
-    }
-    for (auto _ : state) {
-        for (int j = 0; j < frames; ++j) {
-            chain.SetFrame(x.data() + static_cast<std::size_t>(j) * kHop, kFrame);
-            chain.Step();
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * frames);
+    chain.RunFrames(state, x, kFrame, kHop);
 }
 BENCHMARK(BM_F0SiftFrames_10min16k)->Unit(benchmark::kMillisecond);
 
