@@ -136,26 +136,45 @@ QOR_TARGET_CLONES("arch=x86-64-v3", "default") void RunChains3(const double* car
 }
 
 
-// dst[j] = partial[j] + reach[j] state[0] + reach[len + j] state[1] + reach[2 len + j] state[2]
-// for j < n: the outputs of a stretch with the free response of the state before it added.
-QOR_TARGET_CLONES("arch=x86-64-v3", "default") void AddFreeResponse(
-    const double* partial, const double* reach, int len, int n, const double* state, double* dst)
+// The outputs of the frame from those of the stretches (partial: kChains * len, from cleared
+// states) and the lanes after each (finals): the first stretch's as they are, every later
+// one's with the free response of the true state before it added, output j gaining
+// reach[j] s0 + reach[len + j] s1 + reach[2 len + j] s2; the true state after a stretch is
+// its final lanes plus power (carry^len, 3 x 3) times the state before it.
+QOR_TARGET_CLONES("arch=x86-64-v3", "default") void JoinStretches(const double* partial, const double* finals,
+    const double* reach, const double* power, int len, int count, double* dst)
 {
     const double* r0 = reach;
     const double* r1 = reach + len;
     const double* r2 = reach + 2 * len;
-    int j = 0;
-    for (; j + 4 <= n; j += 4) {
-        Double4 y, a, b, c;
-        __builtin_memcpy(&y, partial + j, sizeof y);
-        __builtin_memcpy(&a, r0 + j, sizeof a);
-        __builtin_memcpy(&b, r1 + j, sizeof b);
-        __builtin_memcpy(&c, r2 + j, sizeof c);
-        y += a * state[0] + b * state[1] + c * state[2];
-        __builtin_memcpy(dst + j, &y, sizeof y);
+    const int first = std::min(len, count);
+    for (int j = 0; j < first; ++j)
+        dst[j] = partial[j];
+    double s0 = finals[0], s1 = finals[1], s2 = finals[2];
+    for (int c = 1; c < kChains && c * len < count; ++c) {
+        const double* y = partial + c * len;
+        double* out = dst + c * len;
+        const int n = std::min(len, count - c * len);
+        int j = 0;
+        for (; j + 4 <= n; j += 4) {
+            Double4 v, a, b, d;
+            __builtin_memcpy(&v, y + j, sizeof v);
+            __builtin_memcpy(&a, r0 + j, sizeof a);
+            __builtin_memcpy(&b, r1 + j, sizeof b);
+            __builtin_memcpy(&d, r2 + j, sizeof d);
+            v += a * s0 + b * s1 + d * s2;
+            __builtin_memcpy(out + j, &v, sizeof v);
+        }
+        for (; j < n; ++j)
+            out[j] = y[j] + (r0[j] * s0 + r1[j] * s1 + r2[j] * s2);
+        const double* f = finals + 4 * c;
+        const double t0 = f[0] + (power[0] * s0 + power[1] * s1 + power[2] * s2);
+        const double t1 = f[1] + (power[3] * s0 + power[4] * s1 + power[5] * s2);
+        const double t2 = f[2] + (power[6] * s0 + power[7] * s1 + power[8] * s2);
+        s0 = t0;
+        s1 = t1;
+        s2 = t2;
     }
-    for (; j < n; ++j)
-        dst[j] = partial[j] + (r0[j] * state[0] + r1[j] * state[1] + r2[j] * state[2]);
 }
 
 } // namespace
@@ -341,22 +360,7 @@ int CBlockDecimator::DecimateInStretches(const double* x, double* dst, int count
     // The last stretch may run past the frame's blocks into the padding; the outputs it makes
     // there come after the frame's and are not delivered.
     RunChains3(m_chainCarry.data(), m_chainFeed.data(), x, m_chainOut.data(), finals, len, m_factor, m_factor);
-    const double* power = m_stretchCarry.data();
-    const double* f = finals;
-    // The first stretch starts from the cleared state as the frame does.
-    std::copy_n(m_chainOut.data(), std::min(len, count), dst);
-    double state[3] = { f[0], f[1], f[2] }; // the true state after the stretch
-    for (int c = 1; c < kChains && c * len < count; ++c) {
-        const int first = c * len;
-        AddFreeResponse(m_chainOut.data() + first, m_reach.data(), len, std::min(len, count - first), state, dst + first);
-        f += 4;
-        const double t0 = f[0] + (power[0] * state[0] + power[1] * state[1] + power[2] * state[2]);
-        const double t1 = f[1] + (power[3] * state[0] + power[4] * state[1] + power[5] * state[2]);
-        const double t2 = f[2] + (power[6] * state[0] + power[7] * state[1] + power[8] * state[2]);
-        state[0] = t0;
-        state[1] = t1;
-        state[2] = t2;
-    }
+    JoinStretches(m_chainOut.data(), finals, m_reach.data(), m_stretchCarry.data(), len, count, dst);
     return count;
 }
 
