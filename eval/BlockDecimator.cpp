@@ -82,7 +82,6 @@ QOR_TARGET_CLONES("arch=x86-64-v3", "default") int RunBlocks3(const double* carr
     return count;
 }
 
-
 // The decimators' order 3 over kChains stretches of blocks at once: stretch c covers blocks
 // c * len ... (c + 1) * len - 1 and starts from a cleared state, so that the four recursions
 // do not wait on each other; the outputs each would have had from the true state before it
@@ -91,8 +90,8 @@ QOR_TARGET_CLONES("arch=x86-64-v3", "default") int RunBlocks3(const double* carr
 // inputs of a block, carry4 those from each state value before it. Each input's column is
 // loaded once for all four. out: kChains * len outputs, stretch after stretch; finals: the
 // lanes after each stretch, four values per stretch.
-QOR_TARGET_CLONES("arch=x86-64-v3", "default") void RunChains3(const double* carry4,
-    const double* feed4, const double* x, double* out, double* finals, int len, int factor, int span)
+QOR_TARGET_CLONES("arch=x86-64-v3", "default") void RunChains3(
+    const double* carry4, const double* feed4, const double* x, double* out, double* finals, int len, int factor)
 {
     static_assert(kChains == 4, "the stretches are written out one by one");
     Double4 col0, col1, col2;
@@ -107,7 +106,7 @@ QOR_TARGET_CLONES("arch=x86-64-v3", "default") void RunChains3(const double* car
     const double* x3 = x + 3 * stride;
     for (int m = 0; m < len; ++m) {
         Double4 n0 = {}, n1 = {}, n2 = {}, n3 = {};
-        for (int p = 0; p < span; ++p) {
+        for (int p = 0; p < factor; ++p) {
             Double4 f;
             __builtin_memcpy(&f, feed4 + 4 * p, sizeof f);
             n0 += f * x0[p];
@@ -134,7 +133,6 @@ QOR_TARGET_CLONES("arch=x86-64-v3", "default") void RunChains3(const double* car
     __builtin_memcpy(finals + 8, &s2, sizeof s2);
     __builtin_memcpy(finals + 12, &s3, sizeof s3);
 }
-
 
 // The outputs of the frame from those of the stretches (partial: kChains * len, from cleared
 // states) and the lanes after each (finals): the first stretch's as they are, every later
@@ -359,7 +357,7 @@ int CBlockDecimator::DecimateInStretches(const double* x, double* dst, int count
     double finals[4 * kChains];
     // The last stretch may run past the frame's blocks into the padding; the outputs it makes
     // there come after the frame's and are not delivered.
-    RunChains3(m_chainCarry.data(), m_chainFeed.data(), x, m_chainOut.data(), finals, len, m_factor, m_factor);
+    RunChains3(m_chainCarry.data(), m_chainFeed.data(), x, m_chainOut.data(), finals, len, m_factor);
     JoinStretches(m_chainOut.data(), finals, m_reach.data(), m_stretchCarry.data(), len, count, dst);
     return count;
 }

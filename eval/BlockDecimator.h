@@ -10,8 +10,7 @@
 // side by side from cleared states, each then corrected by what the true state before it
 // contributes (its decaying free response), so that the recursions do not wait on each other;
 // there the state is that of the transposed direct form, so that a block reads only its own
-// inputs.
-// Made from the filter once; one thread at a time.
+// inputs. Made from the filter once; one thread at a time.
 #pragma once
 
 #include <vector>
@@ -53,7 +52,8 @@ private:
     std::vector<double> m_feed; // span x na: next state from the block's inputs, input-major
     std::vector<double> m_feed4; // order 3: span x 4, the fourth 0
     std::vector<double> m_carry4; // order 3: the carry's columns, 3 x 4, the fourth 0
-    std::vector<double> m_padded; // nb zeros, then the frame (and zeros the stretches reach)
+    std::vector<double> m_padded; // nb zeros, then the frame; for stretches that reach past
+                                  // the frame's blocks, the frame, then zeros
     int m_chainLength = 0; // blocks per stretch, 0: no stretches
     std::vector<double> m_chainFeed; // K x 4: a block's state and last output from each input
     std::vector<double> m_chainCarry; // 3 x 4: the same from each value of the state before it
