@@ -134,6 +134,11 @@ public:
             }
             return ReleaseData(true, true);
         }
+        if (m_type == SPEC_LOG && !m_phaseRead) {
+            // Nothing reads the phases, so nothing masks them: the levels in one pass.
+            PackedLevels(spectrum, bins, out, offset);
+            return ReleaseData(true, true);
+        }
         const double delay = NumberOrNaN(m_ppInputValues[4]);
         const double lower = NumberOrNaN(m_ppInputValues[5]);
         const double upper = NumberOrNaN(m_ppInputValues[6]);

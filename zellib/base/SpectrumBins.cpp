@@ -87,16 +87,29 @@ QOR_VECTOR_CLONES void PowerAndPhase(
     }
 }
 
-QOR_VECTOR_CLONES void PowerToLevel(double* values, int n, double offset)
+// 10 log10(max(v, kSmallestPower)) + offset; NaN stays NaN, +inf stays +inf.
+inline double Level(double v, double offset)
 {
     constexpr double kDecibels = 4.34294481903251827651; // 10 / ln 10
     constexpr double kLargest = std::numeric_limits<double>::max();
+    const double x = v < kSmallestPower ? kSmallestPower : v; // NaN stays
+    const double level = kDecibels * LogOfNormal(x) + offset;
+    return x <= kLargest ? level : x + offset;
+}
+
+QOR_VECTOR_CLONES void PowerToLevel(double* values, int n, double offset)
+{
+#pragma omp simd
+    for (int k = 0; k < n; ++k)
+        values[k] = Level(values[k], offset);
+}
+
+QOR_VECTOR_CLONES void PackedLevels(const double* packed, int n, double* levels, double offset)
+{
 #pragma omp simd
     for (int k = 0; k < n; ++k) {
-        const double v = values[k];
-        const double x = v < kSmallestPower ? kSmallestPower : v; // NaN stays
-        const double level = kDecibels * LogOfNormal(x) + offset;
-        values[k] = x <= kLargest ? level : x + offset;
+        const double a = packed[2 * k], b = packed[2 * k + 1];
+        levels[k] = Level(a * a + b * b, offset);
     }
 }
 

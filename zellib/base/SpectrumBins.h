@@ -20,6 +20,10 @@ void PowerAndPhase(const double* packed, int n, double* power, double* phase);
 // in the last place of the library's logarithm; NaN stays NaN and +inf stays +inf.
 void PowerToLevel(double* values, int n, double offset);
 
+// levels[k] = the level PowerToLevel gives for the power of bin k of a packed spectrum (as
+// PowerAndPhase computes it), in one pass.
+void PackedLevels(const double* packed, int n, double* levels, double offset);
+
 // The natural logarithm of a positive normal or infinite x (NaN for NaN) as PowerToLevel
 // computes it, one value at a time; for tests and for scalar users that want the same values.
 double BinLog(double x);
