@@ -53,6 +53,19 @@ bool IsCommandWord(const tARGV_EX& word)
     return word.IsPlain() && IsCommandName(word.text);
 }
 
+// A command text that is one plain word which cannot be a command name (a number, mostly: the
+// result of a sub-command standing alone): SplitArguments finds the word as it is, and no
+// command runs, so the word is the statement's result.
+bool IsPlainNonCommandWord(std::wstring_view text)
+{
+    if (text.empty() || IsCommandLetter(text[0]) || text[0] == L'_')
+        return false;
+    for (wchar_t c : text)
+        if (c <= 32 && (c == kMarkQuote || c == 0 || IsBlankChar(c)))
+            return false;
+    return true;
+}
+
 // The interpreter keyword the word is, as a whole word without regard to case; -1 for none.
 int FindInterpreterKeyword(std::wstring_view word)
 {
@@ -233,6 +246,13 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
             run.code = CallBuiltinCommand(command, scratch.Split(commandText), text, handled, numberAsText);
             run.ok = handled;
         }
+        return;
+    }
+    if (IsPlainNonCommandWord(commandText)) {
+        // What ExecuteCommandWords makes of such a word, without splitting it: the result,
+        // and nothing handled.
+        if (wanted)
+            text.assign(commandText);
         return;
     }
     if (JoinSetWords(*this, commandText, text)) {
