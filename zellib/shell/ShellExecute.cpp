@@ -342,6 +342,29 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
     ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
 }
 
+bool CShell::RunQuickSubCommand(const SMacroStatement& statement, std::wstring& commandText, std::wstring& result)
+{
+    if (statement.Kind() != MST_COMMAND || !statement.assign.empty() || !statement.HasFlag(MSF_BUILTIN)
+        || statement.HasFlag(MSF_COMMAND_MARKED) || !statement.builtin || !statement.builtin->quick
+        || statement.command.empty() || m_debug || m_interpret)
+        return false;
+    for (const SMacroOperand& operand : statement.command)
+        if ((operand.type & ~MOP_SHORT) == MOP_INLINE)
+            return false;
+    // Literal texts and variables only: the expansion runs nothing and reads what the full
+    // path would read.
+    ExpandArguments(statement.command, commandText, false, false);
+    const tCOMMAND_EX& command = *statement.builtin;
+    if (!command.quick(commandText, command.variant, result))
+        return false;
+    // What RunCommandStatement does after a quick command of a sub-command without a target.
+    SetReturnCode(0);
+    if (SIdNode* node = result.empty() ? nullptr : FindItemNode(result, ITEM_NUMBER))
+        NumberItemToText(node, result);
+    ReleaseLevelItems(nullptr, false, nullptr, nullptr, false);
+    return true;
+}
+
 bool CShell::NamesDataItem(std::wstring_view target) const
 {
     const std::size_t delimiter = FindDelimiter(target);

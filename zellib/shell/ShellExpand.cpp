@@ -74,6 +74,10 @@ bool CShell::ExpandArguments(const SMacroOperandList& operands, std::wstring& ou
             if (!scratch)
                 scratch.emplace(m_scratch);
             std::wstring& result = (*scratch)->result;
+            if (RunQuickSubCommand(*operand.statement, (*scratch)->command, result)) {
+                into += result;
+                break;
+            }
             const bool ok = ExecuteStatements(*operand.statement, &result);
             if (m_depth < depth)
                 return true;
