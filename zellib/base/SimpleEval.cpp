@@ -257,22 +257,29 @@ struct SFunctionName {
     const FunctionRow* row = nullptr;
 };
 
-const std::vector<SFunctionName>& FunctionNames()
+// The names by their first (ASCII, lower-case) character.
+using FunctionNameIndex = std::array<std::vector<SFunctionName>, 128>;
+
+const FunctionNameIndex& FunctionNames()
 {
-    static const std::vector<SFunctionName> names = [] {
-        std::vector<SFunctionName> found;
+    static const FunctionNameIndex names = [] {
+        FunctionNameIndex found;
         const CKeywordTable& table = GetKeywordTable(KeywordTableId::EvalFunctions);
         for (int i = 0; i < table.GetCount(); ++i) {
             const std::wstring_view keyword = table.GetKeyword(i);
             const FunctionRow* row = FindFunctionInTable(keyword);
-            if (!row || keyword.size() > kLongestFunctionName)
+            if (!row || keyword.empty() || keyword.size() > kLongestFunctionName)
                 continue;
             SFunctionName name;
             name.length = keyword.size();
             name.row = row;
-            for (std::size_t c = 0; c < keyword.size(); ++c)
+            bool ascii = true;
+            for (std::size_t c = 0; c < keyword.size(); ++c) {
+                ascii = ascii && keyword[c] >= 0 && keyword[c] < 0x80;
                 name.lower[c] = LowerChar(keyword[c]);
-            found.push_back(name);
+            }
+            if (ascii)
+                found[static_cast<std::size_t>(name.lower[0])].push_back(name);
         }
         return found;
     }();
@@ -290,8 +297,9 @@ const FunctionRow* FindFunction(std::wstring_view name)
             return FindFunctionInTable(name);
         lower[c] = LowerChar(name[c]);
     }
-    for (const SFunctionName& known : FunctionNames()) {
-        if (known.length == name.size() && known.lower == lower)
+    for (const SFunctionName& known : FunctionNames()[static_cast<std::size_t>(lower[0])]) {
+        if (known.length == name.size()
+            && std::equal(lower.begin(), lower.begin() + static_cast<std::ptrdiff_t>(name.size()), known.lower.begin()))
             return known.row;
     }
     return nullptr;
