@@ -72,7 +72,7 @@ fuzz: fuzz-build
 # threads: the platform's threads, events, queues and GUI dispatcher, the shells and their
 # environment, ports, SPU units and SPU run control, and the driver host with its JACK
 # process callback.
-TSAN_TESTS ?= ^(GuiDispatcher|ThreadGuiDispatcher|MessageQueueTest|EventTest|TimedMutexTest|ThreadTest|Shell[A-Za-z]*Test|SignalPortsTest|SpuCommandTest|SPUnit[A-Za-z]*Test|Asio[A-Za-z]*Test|JackEngineTest)\.
+TSAN_TESTS ?= ^(GuiDispatcher|ThreadGuiDispatcher|MessageQueueTest|EventTest|TimedMutexTest|SpinLockTest|ThreadTest|Shell[A-Za-z]*Test|SignalPortsTest|SpuCommandTest|SPUnit[A-Za-z]*Test|Asio[A-Za-z]*Test|JackEngineTest)\.
 $(TSAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON
 
