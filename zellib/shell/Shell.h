@@ -394,6 +394,9 @@ private:
     bool MayTakeNumberAsText(bool sub, bool hasTarget, bool interpret, std::wstring_view target) const;
     // EXIT [count [command]]: leaves frames and sets RESULT; the code of the command.
     int ExitStatement(std::vector<tARGV_EX>& words);
+    // A statement flagged MSF_ARGUMENT_BINDING run as its ARG /V command would run it, without
+    // expanding, splitting and parsing its text; false (nothing done) without a frame.
+    bool BindArguments(const SMacroStatement& statement);
     // ExpandArguments for a statement begun at depth; false (with run.end set) when the
     // statement ends there.
     bool ExpandStatementText(const SMacroOperandList& operands, std::wstring& out, bool marked, bool target,

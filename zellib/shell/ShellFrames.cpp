@@ -411,6 +411,40 @@ int CShell::CallMember(std::span<const tARGV_EX> words, CShellInstance* instance
 }
 
 // ---------------------------------------------------------------------------------------
+// The argument names of a macro header
+
+bool CShell::BindArguments(const SMacroStatement& statement)
+{
+    CMacroFrame* frame = GetCurrentFrame();
+    if (!frame)
+        return false;
+    // What "ARG /V /- names" does: the names receive the arguments in order while there are
+    // any, and the command's result, the number of names that received one, is assigned to
+    // the target as any command's result is.
+    const std::vector<tARGV_EX>& arguments = frame->GetArguments();
+    std::wstring_view names = ArgumentBindingNames(statement);
+    std::size_t received = 0;
+    while (!names.empty() && received < arguments.size()) {
+        const std::size_t blank = names.find(L' ');
+        const std::wstring_view name = names.substr(0, blank);
+        names = blank == std::wstring_view::npos ? std::wstring_view() : names.substr(blank + 1);
+        SetVariable(name, arguments[received].text);
+        ++received;
+    }
+    SetReturnCode(0);
+    wchar_t digits[24];
+    std::size_t length = 0;
+    do {
+        digits[length++] = static_cast<wchar_t>(L'0' + received % 10);
+        received /= 10;
+    } while (received > 0);
+    std::reverse(digits, digits + length);
+    AssignResult(statement.assign.front().text, std::wstring_view(digits, length));
+    ReleaseLevelItems(nullptr, false, nullptr, nullptr, true);
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
 // EXIT
 
 void CShell::ExitMacro(const std::wstring* countWord)
