@@ -157,9 +157,10 @@ public:
     bool RunFrameStack();
     // The frame becomes current (or, when it is current already, as a new shell's first
     // frame, stays so); words replace its arguments; #MAC names its code and, with an
-    // instance, #THIS the instance's item.
+    // instance, #THIS the instance's item. A caller that found the code by its name gives the
+    // name it is registered under as macroName, which saves looking it up again.
     void PushMacroFrame(std::unique_ptr<CMacroFrame> frame, std::span<const tARGV_EX> words, CMacroCode* code,
-        CShellInstance* instance);
+        CShellInstance* instance, const std::wstring_view* macroName = nullptr);
     // The current frame's arguments := words (copies); then #QARGC, #QARGV and #ARGV.
     void SetArgumentVariables(std::span<const tARGV_EX> words);
     // #QARGC, #QARGV and #ARGV from the current frame's arguments.
