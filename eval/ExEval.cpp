@@ -24,6 +24,47 @@ bool CExEval::SetExpression(const wchar_t* text)
     return SetExpression(text ? std::wstring_view(text) : std::wstring_view());
 }
 
+namespace {
+
+// Drops leading and trailing blanks and tabs and makes every inner run of them one blank, in
+// place: the text written never overtakes the text read.
+void NormalizeBlanks(std::wstring& text)
+{
+    wchar_t* out = text.data();
+    wchar_t* const begin = out;
+    bool pendingBlank = false;
+    for (const wchar_t c : text) {
+        if (c == L' ' || c == L'\t') {
+            pendingBlank = out != begin;
+            continue;
+        }
+        if (pendingBlank)
+            *out++ = L' ';
+        pendingBlank = false;
+        *out++ = c;
+    }
+    text.resize(static_cast<std::size_t>(out - begin));
+}
+
+} // namespace
+
+bool CExEval::SetExpression(std::wstring&& text)
+{
+    ClearResult();
+    m_expression = std::move(text);
+    NormalizeBlanks(m_expression);
+    m_hasExpression = true;
+    return true;
+}
+
+std::wstring CExEval::ReleaseExpression()
+{
+    m_hasExpression = false;
+    std::wstring text = std::move(m_expression);
+    m_expression.clear();
+    return text;
+}
+
 bool CExEval::SetExpression(std::wstring_view text)
 {
     ClearResult();
