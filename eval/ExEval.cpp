@@ -68,23 +68,8 @@ std::wstring CExEval::ReleaseExpression()
 bool CExEval::SetExpression(std::wstring_view text)
 {
     ClearResult();
-    // Written through a pointer into storage of the text's length, which the result never
-    // exceeds, and cut to what was written.
-    m_expression.resize(text.size());
-    wchar_t* out = m_expression.data();
-    wchar_t* const begin = out;
-    bool pendingBlank = false;
-    for (const wchar_t c : text) {
-        if (c == L' ' || c == L'\t') {
-            pendingBlank = out != begin;
-            continue;
-        }
-        if (pendingBlank)
-            *out++ = L' ';
-        pendingBlank = false;
-        *out++ = c;
-    }
-    m_expression.resize(static_cast<std::size_t>(out - begin));
+    m_expression.assign(text);
+    NormalizeBlanks(m_expression);
     m_hasExpression = true;
     return true;
 }

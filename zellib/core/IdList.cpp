@@ -225,8 +225,9 @@ SIdNode* CIdNameList::Add(std::wstring_view name, void* data, std::uint32_t valu
 
 SIdNode* CIdNameList::FindOrPosition(std::wstring_view name, int& position) const
 {
-    // FindN's search, ending where InsertPosition ends when nothing is found: lo is then the
-    // first node that sorts after the name.
+    // Binary search over the index for a name of exactly the key, with the stored length of
+    // the list's own names read directly (variable and item lookups of every statement come
+    // through here). When nothing is found lo is the first node that sorts after the name.
     int lo = 0;
     int hi = static_cast<int>(m_index.size()) - 1;
     while (lo <= hi) {
@@ -309,24 +310,8 @@ SIdNode* CIdNameList::FindN(std::wstring_view text, int n) const
             return nullptr;
         key = text.substr(0, static_cast<std::size_t>(n));
     }
-    int lo = 0;
-    int hi = static_cast<int>(m_index.size()) - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        // CompareIdNames, with the stored length of the list's own names read directly:
-        // variable and item lookups of every statement come through here.
-        const SIdNode* node = m_index[mid];
-        const auto length = static_cast<std::size_t>(node->length);
-        const int cmp = key.size() != length ? (key.size() < length ? -1 : 1)
-                                             : CompareFoldedChars(key.data(), node->name, length);
-        if (cmp == 0)
-            return m_index[mid];
-        if (cmp < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
+    int position = 0;
+    return FindOrPosition(key, position);
 }
 
 } // namespace qor
