@@ -310,8 +310,24 @@ SIdNode* CIdNameList::FindN(std::wstring_view text, int n) const
             return nullptr;
         key = text.substr(0, static_cast<std::size_t>(n));
     }
-    int position = 0;
-    return FindOrPosition(key, position);
+    // FindOrPosition's search without the position: variable and item lookups of every
+    // statement come through here, and this loop alone is inlined.
+    int lo = 0;
+    int hi = static_cast<int>(m_index.size()) - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const SIdNode* node = m_index[mid];
+        const auto length = static_cast<std::size_t>(node->length);
+        const int cmp = key.size() != length ? (key.size() < length ? -1 : 1)
+                                             : CompareFoldedChars(key.data(), node->name, length);
+        if (cmp == 0)
+            return m_index[mid];
+        if (cmp < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return nullptr;
 }
 
 } // namespace qor
