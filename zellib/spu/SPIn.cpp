@@ -243,12 +243,8 @@ void CSPIn::RemoveFromWindowMap()
 // ---------------------------------------------------------------------------------------
 // Reading
 
-const CSPData* CSPIn::GetData()
+const CSPData* CSPIn::GetAttachedData()
 {
-    if (!IsAttached()) {
-        const CSPOut* source = m_pSource.load();
-        return source ? &source->m_data : &m_data;
-    }
     std::lock_guard hold(m_targetLock);
     const CSPOut* source = m_pSource.load();
     if (source && m_bSync.load())
@@ -256,8 +252,10 @@ const CSPData* CSPIn::GetData()
     return source ? &source->m_data : &m_data;
 }
 
-bool CSPIn::ReleaseData()
+bool CSPIn::ReleaseAttachedData()
 {
+    // Detached since the caller asked: the lock and the mode tell nothing any more, and the
+    // answer is the one an unattached input gives.
     if (!IsAttached())
         return false;
     std::lock_guard hold(m_targetLock);
