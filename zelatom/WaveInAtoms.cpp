@@ -263,6 +263,15 @@ private:
                 dst[i] = y;
                 maximum = std::max(maximum, std::fabs(y));
             }
+        } else if (m_nChannels == 1) {
+            // Mono: contiguous samples, a loop the compiler vectorises without gathers.
+#pragma omp simd reduction(max : maximum)
+            for (int i = 0; i < count; ++i) {
+                const double y = g * src[i];
+                dst[i] = y;
+                const double a = std::fabs(y);
+                maximum = a > maximum ? a : maximum;
+            }
         } else {
             const int step = m_nChannels;
 #pragma omp simd reduction(max : maximum)
