@@ -116,7 +116,9 @@ int CWaveItemStream::ReadAhead(double* dest, int n)
     const float* from = nullptr;
     const int moved = std::max(0, m_ahead.Next(*m_access, n, from));
     m_frames = 0; // the cursor's buffer is the read-ahead block now
-    for (int i = 0; i < moved * m_channels; ++i)
+    const int count = moved * m_channels;
+#pragma omp simd
+    for (int i = 0; i < count; ++i)
         dest[i] = from[i];
     return moved;
 }
@@ -165,8 +167,10 @@ int CWaveItemStream::Read(double* dest, int n)
     if (!UseFrames(n))
         return 0;
     const int moved = std::max(0, m_access->Transfer(1.0f));
+    const float* from = m_floats.data();
+#pragma omp simd
     for (int i = 0; i < moved; ++i)
-        dest[i] = m_floats[i];
+        dest[i] = from[i];
     return moved;
 }
 
@@ -174,8 +178,10 @@ int CWaveItemStream::Write(const double* src, int n)
 {
     if (!UseFrames(n))
         return 0;
+    float* to = m_floats.data();
+#pragma omp simd
     for (int i = 0; i < n; ++i)
-        m_floats[i] = static_cast<float>(src[i]);
+        to[i] = static_cast<float>(src[i]);
     return std::max(0, m_access->Transfer(1.0f));
 }
 

@@ -44,10 +44,10 @@ struct SStateBoard {
     // Threads inside a wait on changed (counted under the lock, before their first test).
     std::atomic<int> waiters { 0 };
 
-    // Wakes the waiters after a change made before the call; nothing when nobody waits.
+    // Wakes the waiters after a change made before the call (a sequentially consistent store,
+    // or any change followed by a sequentially consistent fence); nothing when nobody waits.
     void Wake()
     {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         if (waiters.load() == 0)
             return;
         {
@@ -136,12 +136,16 @@ CSPUnit::~CSPUnit()
 
 void CSPUnit::SetState(int state)
 {
-    m_nState.store(state);
     // Entering RUN or WAITING satisfies no waiter (they wait for STARTING, STOP, EXIT or the
     // end of STOPPING and TERMINATING): waking them would only send them back to sleep, twice
-    // a step in a chain of units running in lock step.
-    if (state != SPU_STATE_RUN && state != SPU_STATE_WAITING)
-        Board().Wake();
+    // a step in a chain of units running in lock step; a waiter that reads the old state
+    // instead sleeps until the next change that may satisfy it.
+    if (state == SPU_STATE_RUN || state == SPU_STATE_WAITING) {
+        m_nState.store(state, std::memory_order_release);
+        return;
+    }
+    m_nState.store(state);
+    Board().Wake();
 }
 
 void CSPUnit::GetStateName(std::wstring& name) const
@@ -209,7 +213,8 @@ bool CSPUnit::PostThreadMsg(LPARAM lParam, std::uint32_t message, WPARAM wParam)
         return false;
     const bool posted = m_pThread->PostThreadMessage(message, wParam, lParam);
     // A thread that waits on the board for its downstream instances also wakes for its
-    // messages.
+    // messages: the post went under the queue's lock, the fence orders it before the count.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     Board().Wake();
     return posted;
 }
@@ -311,6 +316,7 @@ void CSPUnit::ForwardToDownstream(std::uint32_t message)
             if (board.live.contains(unit) && unit->m_pThread && unit->m_nState.load() != SPU_STATE_EXIT)
                 unit->m_pThread->PostThreadMessage(message, 0, reinterpret_cast<LPARAM>(this));
     }
+    std::atomic_thread_fence(std::memory_order_seq_cst);
     board.Wake();
 }
 
@@ -499,8 +505,12 @@ bool CSPUnit::ThreadStep()
         const int done = m_nStepsDone.load() + 1;
         WaitForDownstream(
             [done](const CSPUnit& unit, bool) {
+                // The count first: a unit stores it before it enters STARTING, and changes
+                // state without the board's lock, so a STARTING read after the count is the
+                // one that follows that step, never the one before it.
+                const bool counted = unit.m_nStepsDone.load() >= done;
                 const int state = unit.m_nState.load();
-                return (state == SPU_STATE_STARTING && unit.m_nStepsDone.load() >= done) || IsOutOfRun(state);
+                return (counted && state == SPU_STATE_STARTING) || IsOutOfRun(state);
             },
             false);
         const bool downstreamEnded = HasDownstreamEnded();
