@@ -205,13 +205,6 @@ void CSPIn::OnShellDeath(CShell*)
     Detach();
 }
 
-bool CSPIn::IsAttached() const
-{
-    // Without the section: every step asks it of every input, and the answer may change
-    // right after the call either way.
-    return m_bAttached.load(std::memory_order_acquire);
-}
-
 int CSPIn::GetTargetKind() const
 {
     CriticalSectionLock hold(m_section);

@@ -81,7 +81,9 @@ public:
     // producer's event for good, so that the producer never waits for it; it stays attached
     // and connected.
     void LeaveSync();
-    bool IsAttached() const;
+    // Without the section: every step asks it of every input, and the answer may change
+    // right after the call either way.
+    bool IsAttached() const { return m_bAttached.load(std::memory_order_acquire); }
     int GetTargetKind() const;
     // The SPU instance when attached with kind 2, else null; whether one was found.
     bool GetTargetSPU(CSPInTarget*& unit) const;
