@@ -3,6 +3,8 @@
 // stepped in the order they were added.
 #pragma once
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <memory>
 #include <vector>
@@ -61,6 +63,24 @@ public:
             atom->Evaluate();
             atom->EndStep();
         }
+    }
+
+    // The benchmark's loop: prepares the chain, then steps it over every frame of length
+    // frame taken every hop samples of x; counts the frames as items.
+    void RunFrames(benchmark::State& state, const std::vector<double>& x, int frame, int hop)
+    {
+        if (!Prepare()) {
+            state.SkipWithError("preparation failed");
+            return;
+        }
+        const int frames = static_cast<int>((x.size() - static_cast<std::size_t>(frame)) / hop) + 1;
+        for (auto _ : state) {
+            for (int j = 0; j < frames; ++j) {
+                SetFrame(x.data() + static_cast<std::size_t>(j) * hop, frame);
+                Step();
+            }
+        }
+        state.SetItemsProcessed(state.iterations() * frames);
     }
 
 private:

@@ -22,22 +22,11 @@ using bench::Recording;
 void BM_SpectrumFrames_10min16k(benchmark::State& state)
 {
     const std::vector<double>& x = Recording();
-    const int frames = static_cast<int>((x.size() - kFrame) / kHop) + 1;
     CAtomChain chain;
     chain.SetFrame(x.data(), kFrame);
     CSPAtom* spectrum = chain.Add(L"SPECTRUM");
     spectrum->GetInput(1)->Connect(chain.Source());
-    if (!chain.Prepare()) {
-        state.SkipWithError("preparation failed");
-        return;
-    }
-    for (auto _ : state) {
-        for (int j = 0; j < frames; ++j) {
-            chain.SetFrame(x.data() + static_cast<std::size_t>(j) * kHop, kFrame);
-            chain.Step();
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * frames);
+    chain.RunFrames(state, x, kFrame, kHop);
 }
 BENCHMARK(BM_SpectrumFrames_10min16k)->Unit(benchmark::kMillisecond);
 

@@ -43,40 +43,65 @@ __attribute__((always_inline)) inline void MulAdd(Double4& acc, const double* p,
     acc += v * factor;
 }
 
-// r[lag ... lag + W - 1] (W a multiple of 4): W sums side by side over the samples all of them
-// reach, then each sum's own tail.
+// r[lag ... lag + W - 1] (W a multiple of 4) of e, which has zeros from d on: W sums side by
+// side over every sample that reaches one of them (the zeros add nothing), the even and the
+// odd samples in separate sums so that no addition waits on the one before.
 template <int W> __attribute__((always_inline)) inline void LagBlock(const double* e, int d, int lag, double* r)
 {
-    Double4 sums[W / 4] = {};
-    const int common = d - lag - (W - 1);
+    Double4 even[W / 4] = {};
+    Double4 odd[W / 4] = {};
+    const int count = d - lag;
     int i = 0;
-    for (; i < common; ++i)
+    for (; i + 2 <= count; i += 2) {
+#pragma GCC unroll 4
+        for (int k = 0; k < W / 4; ++k) {
+            MulAdd(even[k], e + i + lag + 4 * k, e[i]);
+            MulAdd(odd[k], e + i + 1 + lag + 4 * k, e[i + 1]);
+        }
+    }
+    if (i < count) {
+#pragma GCC unroll 4
         for (int k = 0; k < W / 4; ++k)
-            MulAdd(sums[k], e + i + lag + 4 * k, e[i]);
-    for (int k = 0; k < W; ++k) {
-        double sum = sums[k / 4][k % 4];
-        for (int j = i; j < d - lag - k; ++j)
-            sum += e[j] * e[j + lag + k];
-        r[lag + k] = sum;
+            MulAdd(even[k], e + i + lag + 4 * k, e[i]);
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < W / 4; ++k) {
+        const Double4 sum = even[k] + odd[k];
+        __builtin_memcpy(r + lag + 4 * k, &sum, sizeof sum);
     }
 }
 
-// r[lag] = the sum of e[i] e[i + lag] over i < d - lag, each sum taken in the order of i; eight
-// (then four) lags at a time run as independent sums.
+// r[lag] = the sum of e[i] e[i + lag] over i < d - lag for lag < lags, eight lags at a time.
+// e must be followed by kAcfPad zeros and r must hold lags rounded up to kAcfPad.
+constexpr int kAcfPad = 8;
+
 QOR_TARGET_CLONES("arch=x86-64-v3", "default") void FrameAutocorrelation(
     const double* e, int d, double* r, int lags)
 {
-    int lag = 0;
-    for (; lag + 8 <= lags; lag += 8)
-        LagBlock<8>(e, d, lag, r);
-    for (; lag + 4 <= lags; lag += 4)
-        LagBlock<4>(e, d, lag, r);
-    for (; lag < lags; ++lag) {
-        double sum = 0;
-        for (int i = 0; i < d - lag; ++i)
-            sum += e[i] * e[i + lag];
-        r[lag] = sum;
-    }
+    for (int lag = 0; lag < lags; lag += kAcfPad)
+        LagBlock<kAcfPad>(e, d, lag, r);
+}
+
+// The decimated frame y (d values followed by P zeros) becomes the windowed first difference
+// diff[i] = (y[i] - y[i - 1]) w[i] (y[-1] = 0) and, once the predictor a is known, the windowed
+// residual e[i] = w[i] sum over j of a[j] y[i + P - j].
+QOR_TARGET_CLONES("arch=x86-64-v3", "default") void WindowedDifference(
+    const double* y, const double* w, int d, double* diff)
+{
+    diff[0] = y[0] * w[0];
+#pragma omp simd
+    for (int i = 1; i < d; ++i)
+        diff[i] = (y[i] - y[i - 1]) * w[i];
+}
+
+QOR_TARGET_CLONES("arch=x86-64-v3", "default") void WindowedResidual(
+    const double* y, const double* w, int d, const double* a, double* e)
+{
+    static_assert(kOrder == 4, "the predictor's terms are written out");
+    const double a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4];
+#pragma omp simd
+    for (int i = 0; i < d; ++i)
+        e[i] = w[i] * ((((a0 * y[i + 4] + a1 * y[i + 3]) + a2 * y[i + 2]) + a3 * y[i + 1]) + a4 * y[i]);
 }
 
 class CSPAtomPARF0SIFT final : public CSPAtomPAR {
@@ -128,10 +153,9 @@ public:
         for (int i = 0; i < d; ++i)
             m_window[static_cast<std::size_t>(i)] = 0.54 - 0.46 * std::cos(twoPi * i / (d - 1));
         m_signal.assign(static_cast<std::size_t>(d + kOrder), 0.0);
-        m_residual.assign(static_cast<std::size_t>(d + kOrder), 0.0);
-        m_difference.assign(static_cast<std::size_t>(d), 0.0);
-        m_filtered.assign(static_cast<std::size_t>(m_nFrame / m_nFactor), 0.0);
-        m_acf.assign(static_cast<std::size_t>(d / 2), 0.0);
+        m_residual.assign(static_cast<std::size_t>(d + kAcfPad), 0.0);
+        m_difference.assign(static_cast<std::size_t>(d + kAcfPad), 0.0);
+        m_acf.assign(static_cast<std::size_t>(d / 2 + kAcfPad), 0.0);
         const double srd = m_rate / m_nFactor;
         m_lagMin = std::max(4, static_cast<int>(srd / m_fmax));
         m_lagMax = d / 2 - 2;
@@ -154,38 +178,22 @@ public:
         if (TypeOf(x) != SPDATA_VECTOR || x->GetLength() != m_nFrame)
             return AbortStepW(L"atom F0SIFT, the frame X changed its length since preparation", true, true);
         const int d = m_nDecimated;
-        // Every frame is filtered from cleared histories; only the decimated outputs are made.
-        std::fill(m_signal.begin(), m_signal.end(), 0.0);
-        const int got = m_blocks.Decimate(x->GetVector(0), m_filtered.data(), m_nFrame);
-        std::copy_n(m_filtered.begin(), std::min(got, d), m_signal.begin());
-        m_difference[0] = m_signal[0] * m_window[0];
-        for (int i = 1; i < d; ++i)
-            m_difference[i] = (m_signal[i] - m_signal[i - 1]) * m_window[i];
+        // Every frame is filtered from cleared histories; only the decimated outputs are made,
+        // into the first D values of y (the P after them stay 0).
+        m_blocks.Decimate(x->GetVector(0), m_signal.data(), m_nFrame);
+        const double* y = m_signal.data();
+        WindowedDifference(y, m_window.data(), d, m_difference.data());
         double a[kOrder + 1] = {};
         double k[kOrder] = {};
-        double work[2 * kOrder + 1];
-        LevinsonDurbin(m_difference.data(), a, k, d, kOrder, work);
-        // The inverse filter A(z) over the decimated frame and its P trailing zeros (the first
-        // P outputs see fewer samples).
-        for (int n = 0; n < kOrder; ++n) {
-            double e = 0;
-            for (int j = 0; j <= n; ++j)
-                e += a[j] * m_signal[n - j];
-            m_residual[n] = e;
-        }
-        const double* y = m_signal.data();
-        for (int n = kOrder; n < d + kOrder; ++n) {
-            double e = 0;
-#pragma GCC unroll 5
-            for (int j = 0; j <= kOrder; ++j)
-                e += a[j] * y[n - j];
-            m_residual[n] = e;
-        }
-        for (int i = 0; i < d; ++i)
-            m_residual[kOrder + i] *= m_window[i];
-        const double* e = m_residual.data() + kOrder;
-        FrameAutocorrelation(e, d, m_acf.data(), d / 2);
-        std::copy(m_acf.begin(), m_acf.end(), m_ppOutputValues[1]->GetVector(0));
+        double r[kAcfPad];
+        double work[kOrder];
+        FrameAutocorrelation(m_difference.data(), d, r, kOrder + 1);
+        LevinsonRecursion(r, a, k, kOrder, work);
+        // The inverse filter A(z) over the decimated frame and its P trailing zeros, of which
+        // the last D outputs are windowed and analysed.
+        WindowedResidual(y, m_window.data(), d, a, m_residual.data());
+        FrameAutocorrelation(m_residual.data(), d, m_acf.data(), d / 2);
+        std::copy_n(m_acf.begin(), d / 2, m_ppOutputValues[1]->GetVector(0));
         double f0 = ToFrequency(PickPitch(m_acf.data()));
         if (f0 < m_fmin || f0 > m_fmax)
             f0 = 0;
@@ -264,11 +272,10 @@ private:
     int m_lagMax = 0;
     bool m_bTracking = true;
     std::vector<double> m_window; // D
-    std::vector<double> m_signal; // D + P: y
-    std::vector<double> m_residual; // D + P: e
-    std::vector<double> m_difference; // D
-    std::vector<double> m_filtered; // N / K: the decimator's outputs
-    std::vector<double> m_acf; // D / 2
+    std::vector<double> m_signal; // D + P: y, the decimator's outputs and P zeros
+    std::vector<double> m_residual; // D windowed values of e, then zeros for the lags
+    std::vector<double> m_difference; // D, then zeros for the lags
+    std::vector<double> m_acf; // D / 2, then room for a whole block of lags
     double m_r1 = 0, m_r2 = 0, m_s1 = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "zelatom/FilterAtom.h"
 
 #include <algorithm>
+#include <new>
 #include <numbers>
 
 #include "zelatom/WaveItemStream.h"
@@ -87,6 +88,35 @@ void CSPAtomFLT::ShiftDown(std::span<double> values, int shift)
     const std::ptrdiff_t s = std::clamp<std::ptrdiff_t>(shift, 0, n);
     std::copy(values.begin() + s, values.end(), values.begin());
     std::fill(values.end() - s, values.end(), 0.0);
+}
+
+bool CSlidingFrame::Reset(int length, int hop)
+{
+    // Room for a few hops beyond the frame: the frame's values move back once per that many
+    // steps.
+    constexpr int kHopsAhead = 8;
+    m_length = std::max(length, 1);
+    m_hop = std::clamp(hop, 1, m_length);
+    m_start = 0;
+    try {
+        m_values.assign(static_cast<std::size_t>(m_length) + static_cast<std::size_t>(kHopsAhead) * m_hop, 0.0);
+    } catch (const std::bad_alloc&) {
+        m_values.clear();
+        return false;
+    }
+    return true;
+}
+
+void CSlidingFrame::Advance()
+{
+    m_start += m_hop;
+    const auto first = m_values.begin() + m_start;
+    if (m_start + m_length > static_cast<int>(m_values.size())) {
+        // the values the frame keeps, back to the front
+        std::copy(first, first + (m_length - m_hop), m_values.begin());
+        m_start = 0;
+    }
+    std::fill_n(m_values.begin() + m_start + (m_length - m_hop), m_hop, 0.0);
 }
 
 int PositiveModulo(long long t, int n)

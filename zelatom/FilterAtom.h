@@ -6,6 +6,7 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "zellib/spu/SPAtom.h"
 
@@ -53,6 +54,26 @@ protected:
     static void ShiftDown(std::span<double> values, int shift);
 
     const wchar_t* m_source;
+};
+
+// The frame of a short-time analysis or synthesis that moves on by a hop a step, kept in a
+// longer buffer so that a step moves no samples: the frame slides along it, and only once it
+// reaches the buffer's end are its values moved back to the front (every few steps).
+class CSlidingFrame {
+public:
+    // A frame of length values, all zero, moving by hop (1 <= hop <= length); false when
+    // short of storage.
+    bool Reset(int length, int hop);
+    // The frame's length values.
+    double* Values() { return m_values.data() + m_start; }
+    // Moves the frame on by the hop: its first hop values leave, hop zeros join at its end.
+    void Advance();
+
+private:
+    std::vector<double> m_values;
+    int m_length = 0;
+    int m_hop = 0;
+    int m_start = 0;
 };
 
 // t mod n in [0, n).

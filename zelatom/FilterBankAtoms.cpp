@@ -18,8 +18,8 @@
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"
 #include "zelatom/MathAtom.h"
+#include "zelatom/SpectrumKernels.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/base/PhaseAngle.h"
 #include "zellib/base/PowerOfTwo.h"
 #include "zellib/base/WindowShapes.h"
 
@@ -51,38 +51,27 @@ void MakeHanning(std::vector<double>& window, int n)
 // The bins of a packed spectrum as the two vectors of a format.
 void SpectrumToPair(const double* spectrum, int bins, int format, double* a, double* b)
 {
-    if (format == FORMAT_COMPLEX) {
-#pragma omp simd
-        for (int k = 0; k < bins; ++k) {
-            a[k] = spectrum[2 * k];
-            b[k] = spectrum[2 * k + 1];
-        }
-        return;
-    }
-    for (int k = 0; k < bins; ++k) {
-        const double re = spectrum[2 * k], im = spectrum[2 * k + 1];
-        const double power = re * re + im * im;
-        a[k] = format == FORMAT_POWER ? power : std::sqrt(power);
-        b[k] = PhaseAngle(im, re);
-    }
+    if (format == FORMAT_COMPLEX)
+        SplitBins(spectrum, bins, a, b);
+    else
+        BinsToPolar(spectrum, bins, format == FORMAT_POWER, a, b);
 }
 
-// The two vectors of a format as the bins of a packed spectrum.
-void PairToSpectrum(const double* a, const double* b, int bins, int format, double* spectrum)
+// The two vectors of a format as the bins of a packed spectrum; magnitudes (bins places) takes
+// the magnitudes of Power's powers.
+void PairToSpectrum(const double* a, const double* b, int bins, int format, double* magnitudes, double* spectrum)
 {
     if (format == FORMAT_COMPLEX) {
-#pragma omp simd
-        for (int k = 0; k < bins; ++k) {
-            spectrum[2 * k] = a[k];
-            spectrum[2 * k + 1] = b[k];
-        }
+        JoinBins(a, b, bins, spectrum);
         return;
     }
-    for (int k = 0; k < bins; ++k) {
-        const double magnitude = format == FORMAT_POWER ? std::sqrt(std::max(a[k], 0.0)) : a[k];
-        spectrum[2 * k] = magnitude * std::cos(b[k]);
-        spectrum[2 * k + 1] = magnitude * std::sin(b[k]);
+    if (format == FORMAT_POWER) {
+        for (int k = 0; k < bins; ++k)
+            magnitudes[k] = std::sqrt(std::max(a[k], 0.0));
+        a = magnitudes;
     }
+    // (the angles b[k] as they are: time 0 turns no bin)
+    PolarToBins(a, b, 0, 0, 2, spectrum, bins);
 }
 
 // ---- FFANA ---------------------------------------------------------------------------------
@@ -153,12 +142,12 @@ public:
         // frame buffer when the transform is unusable: the frame then stays untransformed).
         const bool usable = m_fft->IsUsable();
         double* frame = usable ? m_fft->SampleBuffer() : m_buffer.data();
+        const double scale = usable ? m_fft->GetScale() : 1.0;
         const int half = m_block / 2;
         int read = 0;
-        int first = 0; // the samples read lie at first .. first + read - 1
         if (m_type == FRAME_NO_OVERLAP) {
-            first = half;
-            read = m_wave.Read(frame + half, m_block);
+            // scaled as they are read: the zeros around the block stay zeros
+            read = m_wave.Read(frame + half, m_block, scale);
             std::fill(frame, frame + half, 0.0);
             std::fill(frame + half + read, frame + m_frame, 0.0);
         } else {
@@ -176,15 +165,10 @@ public:
         double* a = m_ppOutputValues[0]->GetVector(0);
         double* b = m_ppOutputValues[1]->GetVector(0);
         if (read > 0) {
-            const double scale = usable ? m_fft->GetScale() : 1.0;
             if (m_type == FRAME_HALF_OVERLAP) {
+#pragma omp simd
                 for (int i = 0; i < m_block; ++i)
                     frame[i] = frame[i] * m_window[i] * scale;
-            } else {
-                // the zeros around the block stay zeros
-#pragma omp simd
-                for (int i = first; i < first + read; ++i)
-                    frame[i] *= scale;
             }
             SpectrumToPair(usable ? m_fft->ForwardBuffer() : frame, bins, m_format, a, b);
         } else {
@@ -262,6 +246,7 @@ public:
         m_frame = FrameLength(m_type, m_block);
         m_buffer.assign(m_frame + 2, 0.0);
         m_overlap.assign(m_frame / 2, 0.0);
+        m_magnitudes.assign(m_frame / 2 + 1, 0.0);
         if (!m_wave.Reserve(m_block))
             return Fail(L"failed to create buffers (short on storage?)", 226);
         m_wave.HoldWrites();
@@ -284,29 +269,19 @@ public:
             return AbortStepW(m_lengthText, true, true);
         // The spectrum is built and transformed in the transform's own storage (in the frame
         // buffer when the transform is unusable: it then goes out untransformed); the
-        // overlap-add, with the inverse's division by M and its scale, goes into the frame
-        // buffer.
+        // overlap-add, with the inverse's division by M and its scale, goes straight into the
+        // stream's buffer, narrowed.
         const bool usable = m_fft->IsUsable();
         double* spectrum = usable ? m_fft->SpectrumBuffer() : m_buffer.data();
-        PairToSpectrum(a, b, bins, m_format, spectrum);
+        PairToSpectrum(a, b, bins, m_format, m_magnitudes.data(), spectrum);
         const double* sums = usable ? m_fft->InverseBuffer() : spectrum;
         const double norm = usable ? 1.0 / m_frame : 1.0, scale = usable ? m_fft->GetScale() : 1.0;
+        // HalfOverlap writes the n = L/2 values of a frame, NoOverlap the n = L values, but its
+        // first frame only the last L/2 of them (the block's first sample lies at L/2).
         const int n = m_frame / 2;
-        double* frame = m_buffer.data();
-        double* overlap = m_overlap.data();
-        // (frame may be sums when unusable: places below n are written, places from n read)
-#pragma omp simd
-        for (int i = 0; i < n; ++i) {
-            frame[i] = sums[i] * norm * scale + overlap[i];
-            overlap[i] = sums[n + i] * norm * scale;
-        }
-        int written = 0;
-        if (m_type == FRAME_HALF_OVERLAP)
-            written = m_wave.Write(m_buffer.data(), m_block / 2);
-        else if (m_first)
-            written = m_wave.Write(m_buffer.data() + m_block / 2, m_block / 2);
-        else
-            written = m_wave.Write(m_buffer.data(), m_block);
+        const int first = m_type == FRAME_NO_OVERLAP && m_first ? m_block / 2 : 0;
+        OverlapAddNarrow(sums, norm, scale, m_overlap.data(), n, first, m_wave.Frame(0));
+        const int written = m_wave.WriteBuffer(n - first);
         if (written <= 0)
             RequestUnitStop();
         m_first = false;
@@ -328,6 +303,7 @@ private:
     int m_format = FORMAT_COMPLEX;
     std::vector<double> m_buffer; // M + 2
     std::vector<double> m_overlap; // M/2
+    std::vector<double> m_magnitudes; // M/2 + 1, Power
     bool m_first = true;
     std::unique_ptr<CRealFFT> m_fft;
     std::wstring m_lengthText; // reported by a step whose A or B shrank
@@ -368,7 +344,6 @@ public:
             m_saved.assign(m_block / 2, 0.0);
             MakeHanning(m_window, m_block);
         }
-        m_buffer.assign(m_frame + 2, 0.0);
         m_overlap.assign(m_frame / 2, 0.0);
         if (!MakeVectorOutput(1, m_frame / 2))
             return FailSilently();
@@ -389,32 +364,41 @@ public:
         const double* h = StepVector(m_ppInputValues[1], bins);
         if (!x || !h)
             return AbortStepW(kShortInputText, true, true);
+        // The frame is built, transformed, filtered and transformed back in the transform's
+        // own storage.
         const int half = m_block / 2;
+        double* frame = m_fft->SampleBuffer();
         if (m_type == FRAME_NO_OVERLAP) {
-            std::fill(m_buffer.begin(), m_buffer.end(), 0.0);
-            std::copy(x, x + m_block, m_buffer.begin() + half);
+            std::fill(frame, frame + half, 0.0);
+            std::copy(x, x + m_block, frame + half);
+            std::fill(frame + half + m_block, frame + m_frame, 0.0);
         } else {
             if (m_first) {
-                std::copy(x, x + m_block, m_buffer.begin());
+                std::copy(x, x + m_block, frame);
             } else {
-                std::copy(m_saved.begin(), m_saved.end(), m_buffer.begin());
-                std::copy(x, x + half, m_buffer.begin() + half);
+                std::copy(m_saved.begin(), m_saved.end(), frame);
+                std::copy(x, x + half, frame + half);
             }
-            std::copy(m_buffer.begin() + half, m_buffer.begin() + m_block, m_saved.begin());
+            std::copy(frame + half, frame + m_block, m_saved.begin());
+#pragma omp simd
             for (int i = 0; i < m_block; ++i)
-                m_buffer[i] *= m_window[i];
+                frame[i] *= m_window[i];
         }
-        m_fft->Forward(m_buffer.data());
+        m_fft->ForwardBuffer();
+        double* spectrum = m_fft->SpectrumBuffer();
+#pragma omp simd
         for (int k = 0; k < bins; ++k) {
-            m_buffer[2 * k] *= h[k];
-            m_buffer[2 * k + 1] *= h[k];
+            spectrum[2 * k] *= h[k];
+            spectrum[2 * k + 1] *= h[k];
         }
-        m_fft->Inverse(m_buffer.data(), m_buffer.data());
+        const double* sums = m_fft->InverseBuffer();
+        const double norm = 1.0 / m_frame;
         double* y = m_ppOutputValues[0]->GetVector(0);
         const int n = m_frame / 2;
+#pragma omp simd
         for (int i = 0; i < n; ++i) {
-            y[i] = m_overlap[i] + m_buffer[i];
-            m_overlap[i] = m_buffer[n + i];
+            y[i] = m_overlap[i] + sums[i] * norm;
+            m_overlap[i] = sums[n + i] * norm;
         }
         m_first = false;
         return ReleaseData(true, true);
@@ -424,12 +408,11 @@ private:
     int m_block = 0; // L
     int m_frame = 0; // M
     int m_type = FRAME_NO_OVERLAP;
-    std::vector<double> m_buffer; // M + 2
     std::vector<double> m_overlap; // M/2
     std::vector<double> m_saved; // L/2, HalfOverlap
     std::vector<double> m_window; // L, HalfOverlap
     bool m_first = true;
-    std::unique_ptr<CRealFFT> m_fft; // forward not normalised, inverse divided by M
+    std::unique_ptr<CRealFFT> m_fft; // not scaled: the overlap-add divides by M
 };
 
 constexpr SAtomClass kFilterBankClasses[] = {

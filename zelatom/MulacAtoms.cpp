@@ -114,11 +114,7 @@ protected:
     const double* Analyse(const double* signal)
     {
         double* frame = m_fft->SampleBuffer();
-        const double* window = m_window.data();
-        const double scale = m_fft->GetScale();
-#pragma omp simd
-        for (int i = 0; i < m_len; ++i)
-            frame[i] = signal[i] * window[i] * scale;
+        WindowFrame(signal, m_window.data(), m_fft->GetScale(), m_len, frame);
         std::fill(frame + m_len, frame + m_fftLen, 0.0);
         return m_fft->ForwardBuffer();
     }
@@ -129,12 +125,7 @@ protected:
     void Synthesise(const double* magnitude, const double* phase, long long t, double offset, double* row)
     {
         PolarToBins(magnitude, phase, offset, PositiveModulo(t, m_fftLen), m_fftLen, m_fft->SpectrumBuffer(), Bins());
-        const double* sums = m_fft->InverseBuffer();
-        const double norm = 1.0 / m_fftLen, scale = m_fft->GetScale();
-        const double* window = m_window.data();
-#pragma omp simd
-        for (int i = 0; i < m_len; ++i)
-            row[i] += sums[i] * norm * scale * window[i];
+        AddWindowed(m_fft->InverseBuffer(), 1.0 / m_fftLen, m_fft->GetScale(), m_window.data(), m_len, row);
     }
 
     int m_len = 512; // L
@@ -143,7 +134,7 @@ protected:
     int m_windowType = WINDOW_HANNING;
     bool m_windowNorm = false; // WTYPE
     long long m_pos = 0;
-    std::vector<double> m_signal; // L (channels x L for the real-time atoms)
+    std::vector<double> m_signal; // channels x L, the real-time atoms
     std::vector<double> m_window; // L
     std::unique_ptr<CRealFFT> m_fft;
 };
@@ -189,11 +180,11 @@ public:
         m_fft = std::make_unique<CRealFFT>(m_fftLen, 1.0 / m_len);
         if (!m_fft->IsUsable())
             return Fail(L"failed to create working buffer (short on storage?)", 140);
-        m_signal.assign(m_len, 0.0);
         MakeAnalysisWindow();
         m_avail = m_len;
         m_pos = -m_len;
-        if (!m_wave.Reserve(m_hop) || !m_wave.ReadAhead(std::max(kWaveReadAheadFrames, m_hop)))
+        if (!m_frame.Reset(m_len, m_hop) || !m_wave.Reserve(m_hop)
+            || !m_wave.ReadAhead(std::max(kWaveReadAheadFrames, m_hop)))
             return Fail(L"failed to create buffer (short on storage?)", 146);
         return PassDone();
     }
@@ -204,17 +195,18 @@ public:
         if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
             return ok;
         m_pos += m_hop;
-        ShiftDown(m_signal, m_hop);
+        m_frame.Advance();
+        double* signal = m_frame.Values();
         if (m_avail == m_len)
-            m_avail += m_wave.Read(m_signal.data() + (m_len - m_hop), m_hop);
+            m_avail += m_wave.Read(signal + (m_len - m_hop), m_hop);
         m_avail -= m_hop;
         if (m_avail > 0 && m_avail < m_len)
-            std::fill(m_signal.begin() + m_avail, m_signal.end(), 0.0);
+            std::fill(signal + m_avail, signal + m_len, 0.0);
         if (m_avail <= 0) {
             RequestUnitStop();
             return ReleaseData(true, true);
         }
-        const double* spectrum = Analyse(m_signal.data());
+        const double* spectrum = Analyse(signal);
         double* a = m_ppOutputValues[0]->GetVector(0);
         double* p = m_ppOutputValues[1]->GetVector(0);
         // P[k] is the angle of bin k less k h, plus pi, in [-pi, pi); -pi for a silent bin.
@@ -225,7 +217,8 @@ public:
 
 private:
     CWaveItemStream m_wave;
-    int m_avail = 0; // samples of the sound still in the signal buffer
+    CSlidingFrame m_frame; // the L samples of the signal
+    int m_avail = 0; // samples of the sound still in the frame
 };
 
 // ---- MULACGS -------------------------------------------------------------------------------
@@ -270,10 +263,9 @@ public:
         m_fft = std::make_unique<CRealFFT>(m_fftLen, static_cast<double>(m_len));
         if (!m_fft->IsUsable())
             return Fail(L"failed to create working buffer (short on storage?)", 436);
-        m_signal.assign(m_len, 0.0);
         MakeSynthesisWindow();
         m_pos = -m_len;
-        if (!m_wave.Reserve(m_hop))
+        if (!m_frame.Reset(m_len, m_hop) || !m_wave.Reserve(m_hop))
             return Fail(L"failed to create buffer (short on storage?)", 442);
         m_lengthText[0] = L"input A must be a vector of length " + std::to_wstring(Bins());
         m_lengthText[1] = L"input P must be a vector of length " + std::to_wstring(Bins());
@@ -293,15 +285,16 @@ public:
         if (!a || !p)
             return AbortStepW(m_lengthText[a ? 1 : 0], true, true);
         m_pos += m_hop;
-        Synthesise(a, p, m_posOffset + m_pos + m_len - m_hop, kPi, m_signal.data());
-        if (m_pos >= 0 && m_wave.Write(m_signal.data(), m_hop) <= 0)
+        Synthesise(a, p, m_posOffset + m_pos + m_len - m_hop, kPi, m_frame.Values());
+        if (m_pos >= 0 && m_wave.Write(m_frame.Values(), m_hop) <= 0)
             RequestUnitStop();
-        ShiftDown(m_signal, m_hop);
+        m_frame.Advance();
         return ReleaseData(true, true);
     }
 
 private:
     CWaveItemStream m_wave;
+    CSlidingFrame m_frame; // the overlap-add of the last L samples
     long long m_posOffset = 0; // POFS
     std::wstring m_lengthText[2]; // A, P
 };

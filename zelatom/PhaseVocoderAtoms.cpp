@@ -336,6 +336,8 @@ public:
         m_frame.assign(s.fftLength + 2, 0.0);
         m_out.assign(s.length, 0.0);
         m_phases.assign(bins, 0.0);
+        m_magnitudes.assign(bins, 0.0);
+        m_angles.assign(bins, 0.0);
         MakeVocoderWindow(m_window, s, s.synthesisHop, true);
         m_time = -static_cast<long long>(s.synthesisHop) * s.length / s.analysisHop;
         m_fft = std::make_unique<CRealFFT>(s.fftLength, s.length);
@@ -409,9 +411,16 @@ private:
             }
             return;
         }
+        // The magnitudes and the negated angles first; then the bins in a vector pass (cosine
+        // is even, so the bins are c cos phi and -c sin phi).
         const double e = FrameAngle(m_frameCount * s.synthesisHop, s.fftLength);
+        const double* magnitude = a;
+        if (s.format != FORMAT_AMPLITUDE) {
+            for (int k = 0; k < bins; ++k)
+                m_magnitudes[k] = a[k] > 0 ? std::sqrt(a[k]) : 0.0;
+            magnitude = m_magnitudes.data();
+        }
         for (int k = 0; k < bins; ++k) {
-            const double c = s.format == FORMAT_AMPLITUDE ? a[k] : (a[k] > 0 ? std::sqrt(a[k]) : 0.0);
             double phi = 0;
             if (s.phaseType == PTYPE_LOCKED) {
                 phi = -std::fmod(kPi + b[k] + k * e, kTwoPi);
@@ -424,9 +433,9 @@ private:
                     p = std::fmod(p, m_phasePeriod);
                 phi = p * m_phaseFactor;
             }
-            m_frame[2 * k] = c * std::cos(phi);
-            m_frame[2 * k + 1] = -c * std::sin(phi);
+            m_angles[k] = -phi;
         }
+        PolarToBins(magnitude, m_angles.data(), 0, 0, 2, m_frame.data(), bins);
     }
 
     CWaveItemStream m_wave;
@@ -441,6 +450,8 @@ private:
     std::vector<double> m_frame; // LFFT + 2
     std::vector<double> m_window; // L
     std::vector<double> m_phases; // LFFT/2 + 1 accumulated phases
+    std::vector<double> m_magnitudes; // LFFT/2 + 1, of powers
+    std::vector<double> m_angles; // LFFT/2 + 1, the bins' negated angles
     long long m_frameCount = 0;
     std::unique_ptr<CRealFFT> m_fft; // LFFT, scale L
 };

@@ -110,12 +110,9 @@ public:
         const double* frame = x.GetVector(0);
         double* scaled = m_fft ? m_fft->SampleBuffer() : m_scaled.data();
         // A factor of 1 leaves every sample as it is, bit for bit.
-#pragma omp simd
-        for (int i = 0; i < m_frame; ++i)
-            scaled[i] = frame[i] * f;
+        ScalePadded(frame, m_frame, f, scaled, m_fft ? m_length : m_frame);
         const double* spectrum = m_spectrum.data();
         if (m_fft) {
-            std::fill(scaled + m_frame, scaled + m_length, 0.0);
             spectrum = m_fft->ForwardBuffer();
         } else {
             PackedDft(scaled, m_frame, m_length, m_spectrum.data());
@@ -135,6 +132,11 @@ public:
                 out[k] = spectrum[2 * k];
                 phase[k] = spectrum[2 * k + 1];
             }
+            return ReleaseData(true, true);
+        }
+        if (m_type == SPEC_LOG && !m_phaseRead) {
+            // Nothing reads the phases, so nothing masks them: the levels in one pass.
+            PackedLevels(spectrum, bins, out, offset);
             return ReleaseData(true, true);
         }
         const double delay = NumberOrNaN(m_ppInputValues[4]);

@@ -15,6 +15,35 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
+constexpr double kLargestPower = 1.7976931348623157e308; // the largest double
+
+// The angle of the point (x, y), as std::atan2 gives it, from its distance r from the origin
+// (r = sqrt(x^2 + y^2), finite, and not 0): with the smaller of |x| and |y| as s and the
+// larger as l, the angle of (l, s) in [0, pi/4] is 2 atan(s / (r + l)), whose argument lies in
+// [0, tan(pi/8)]; there one polynomial gives the arctangent within about one unit in the last
+// place (a Chebyshev fit in t^2 of (atan t - t) / t^3, degree 10), so that the only division
+// is s / (r + l): cheaper than a rational approximation where the magnitude is needed anyway.
+inline double AngleOfBin(double x, double y, double r)
+{
+    constexpr double kHalfPi = 1.57079632679489661923;
+    constexpr double kMoreBits = 6.123233995736765886130e-17; // pi/2 - kHalfPi
+    const double ax = std::fabs(x), ay = std::fabs(y);
+    const bool steep = ay > ax;
+    const double small = steep ? ax : ay;
+    const double large = steep ? ay : ax;
+    const double t = small / (r + large);
+    const double w = t * t;
+    const double poly = (((((((((-1.84021822019164623e-02 * w + 3.85324140736229837e-02) * w
+                                   - 5.05839344620005460e-02) * w + 5.85228762711328052e-02) * w
+                                 - 6.66373261437033376e-02) * w + 7.69211780768248865e-02) * w
+                               - 9.09090113519810117e-02) * w + 1.11111109061631491e-01) * w
+                             - 1.42857142827633815e-01) * w + 1.99999999999802475e-01) * w
+        - 3.33333333333332926e-01;
+    double a = 2.0 * (t + t * (w * poly));
+    a = steep ? (kHalfPi - a) + kMoreBits : a;
+    a = std::copysign(1.0, x) < 0 ? kPi - a : a;
+    return std::copysign(a, y);
+}
 
 } // namespace
 
@@ -42,12 +71,28 @@ QOR_BIN_LOOP void PolarToBins(const double* magnitude, const double* phase, doub
 
 QOR_BIN_LOOP void BinsToMagnitudesAndPhases(const double* work, double* a, double* p, int bins, int t, int n)
 {
-#pragma omp simd
+    int wide = 0;
+#pragma omp simd reduction(| : wide)
     for (int k = 0; k < bins; ++k) {
         const double re = work[2 * k], im = work[2 * k + 1];
         const double power = re * re + im * im;
         const bool live = power > kSilentPower;
-        double u = PhaseAngle(im, re) - BinAngle(k, t, n) + kPi; // in (-2 pi, 2 pi]
+        wide |= power > kLargestPower ? 1 : 0;
+        const double r = std::sqrt(power);
+        double u = AngleOfBin(re, im, r) - BinAngle(k, t, n) + kPi; // in (-2 pi, 2 pi]
+        u = u >= kPi ? u - kTwoPi : (u < -kPi ? u + kTwoPi : u);
+        a[k] = live ? r : 0.0;
+        p[k] = live ? u : -kPi;
+    }
+    if (!wide)
+        return;
+    // Some power beyond the doubles (a magnitude above 1e154): its distance is no help to the
+    // angle there, which the arctangent takes from the bin itself.
+    for (int k = 0; k < bins; ++k) {
+        const double re = work[2 * k], im = work[2 * k + 1];
+        const double power = re * re + im * im;
+        const bool live = power > kSilentPower;
+        double u = PhaseAngle(im, re) - BinAngle(k, t, n) + kPi;
         u = u >= kPi ? u - kTwoPi : (u < -kPi ? u + kTwoPi : u);
         a[k] = live ? std::sqrt(power) : 0.0;
         p[k] = live ? u : -kPi;
@@ -73,6 +118,60 @@ QOR_BIN_LOOP void VocoderBinsToPhaseDifferences(
         a[k] = live && amplitude ? std::sqrt(g) : g;
         previous[k] = h;
     }
+}
+
+QOR_BIN_LOOP void SplitBins(const double* work, int bins, double* re, double* im)
+{
+#pragma omp simd
+    for (int k = 0; k < bins; ++k) {
+        re[k] = work[2 * k];
+        im[k] = work[2 * k + 1];
+    }
+}
+
+QOR_BIN_LOOP void JoinBins(const double* re, const double* im, int bins, double* work)
+{
+#pragma omp simd
+    for (int k = 0; k < bins; ++k) {
+        work[2 * k] = re[k];
+        work[2 * k + 1] = im[k];
+    }
+}
+
+QOR_BIN_LOOP void BinsToPolar(const double* work, int bins, bool power, double* magnitude, double* phase)
+{
+#pragma omp simd
+    for (int k = 0; k < bins; ++k) {
+        const double re = work[2 * k], im = work[2 * k + 1];
+        const double g = re * re + im * im;
+        magnitude[k] = power ? g : std::sqrt(g);
+        phase[k] = PhaseAngle(im, re);
+    }
+}
+
+QOR_BIN_LOOP void OverlapAddNarrow(
+    const double* sums, double norm, double scale, double* overlap, int n, int first, float* out)
+{
+#pragma omp simd
+    for (int i = first; i < n; ++i)
+        out[i - first] = static_cast<float>(sums[i] * norm * scale + overlap[i]);
+#pragma omp simd
+    for (int i = 0; i < n; ++i)
+        overlap[i] = sums[n + i] * norm * scale;
+}
+
+QOR_BIN_LOOP void WindowFrame(const double* signal, const double* window, double scale, int n, double* frame)
+{
+#pragma omp simd
+    for (int i = 0; i < n; ++i)
+        frame[i] = signal[i] * window[i] * scale;
+}
+
+QOR_BIN_LOOP void AddWindowed(const double* sums, double norm, double scale, const double* window, int n, double* row)
+{
+#pragma omp simd
+    for (int i = 0; i < n; ++i)
+        row[i] += sums[i] * norm * scale * window[i];
 }
 
 } // namespace qor

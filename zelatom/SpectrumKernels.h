@@ -43,4 +43,23 @@ void BinsToMagnitudesAndPhases(const double* work, double* a, double* p, int bin
 void VocoderBinsToPhaseDifferences(
     const double* frame, double* a, double* b, double* previous, int bins, double threshold, bool amplitude);
 
+// The bins of a spectrum (as above) split into their real parts re and imaginary parts im,
+// and back.
+void SplitBins(const double* work, int bins, double* re, double* im);
+void JoinBins(const double* re, const double* im, int bins, double* work);
+
+// The bins at work (as above) as magnitudes (with power: powers) and angles, as std::atan2
+// gives them.
+void BinsToPolar(const double* work, int bins, bool power, double* magnitude, double* phase);
+
+// The overlap-add of a synthesis frame of 2n values sums[i] norm scale: out[i - first] becomes
+// sums[i] norm scale + overlap[i], narrowed, for first <= i < n; then overlap[i] becomes
+// sums[n + i] norm scale for every i < n.
+void OverlapAddNarrow(const double* sums, double norm, double scale, double* overlap, int n, int first, float* out);
+
+// frame[i] = signal[i] window[i] scale for i < n.
+void WindowFrame(const double* signal, const double* window, double scale, int n, double* frame);
+// row[i] += sums[i] norm scale window[i] for i < n.
+void AddWindowed(const double* sums, double norm, double scale, const double* window, int n, double* row);
+
 } // namespace qor

@@ -5,11 +5,31 @@
 
 #include "sound/SampleKinds.h"
 #include "sound/ShellWave.h"
+#include "zellib/base/TargetClones.h"
 #include "zellib/items/ShellItem.h"
 #include "zellib/spu/SPData.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {
+
+namespace {
+
+// The conversions between the cursor's floats and the atoms' doubles, in vector loops.
+QOR_VECTOR_CLONES void WidenSamples(const float* from, double* to, int n, double scale)
+{
+#pragma omp simd
+    for (int i = 0; i < n; ++i)
+        to[i] = static_cast<double>(from[i]) * scale;
+}
+
+QOR_VECTOR_CLONES void NarrowSamples(const double* from, float* to, int n)
+{
+#pragma omp simd
+    for (int i = 0; i < n; ++i)
+        to[i] = static_cast<float>(from[i]);
+}
+
+} // namespace
 
 EWaveBind CWaveItemStream::Bind(CSPUnit* unit, const CSPData* name, bool write, int channels)
 {
@@ -111,15 +131,12 @@ bool CWaveItemStream::ReadAhead(int frames)
     return !m_access || m_ahead.Start(*m_access, frames);
 }
 
-int CWaveItemStream::ReadAhead(double* dest, int n)
+int CWaveItemStream::ReadAhead(double* dest, int n, double scale)
 {
     const float* from = nullptr;
     const int moved = std::max(0, m_ahead.Next(*m_access, n, from));
     m_frames = 0; // the cursor's buffer is the read-ahead block now
-    const int count = moved * m_channels;
-#pragma omp simd
-    for (int i = 0; i < count; ++i)
-        dest[i] = from[i];
+    WidenSamples(from, dest, moved * m_channels, scale);
     return moved;
 }
 
@@ -160,17 +177,14 @@ bool CWaveItemStream::UseFrames(int n)
     return true;
 }
 
-int CWaveItemStream::Read(double* dest, int n)
+int CWaveItemStream::Read(double* dest, int n, double scale)
 {
     if (m_ahead.IsOn() && m_access && n >= 1 && n <= m_ahead.GetFrames())
-        return ReadAhead(dest, n);
+        return ReadAhead(dest, n, scale);
     if (!UseFrames(n))
         return 0;
     const int moved = std::max(0, m_access->Transfer(1.0f));
-    const float* from = m_floats.data();
-#pragma omp simd
-    for (int i = 0; i < moved; ++i)
-        dest[i] = from[i];
+    WidenSamples(m_floats.data(), dest, moved, scale);
     return moved;
 }
 
@@ -178,10 +192,7 @@ int CWaveItemStream::Write(const double* src, int n)
 {
     if (!UseFrames(n))
         return 0;
-    float* to = m_floats.data();
-#pragma omp simd
-    for (int i = 0; i < n; ++i)
-        to[i] = static_cast<float>(src[i]);
+    NarrowSamples(src, m_floats.data(), n);
     return std::max(0, m_access->Transfer(1.0f));
 }
 

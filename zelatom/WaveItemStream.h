@@ -94,9 +94,10 @@ public:
     // The first frame of the bound range (0 when unbound).
     std::int64_t GetFirst() const;
 
-    // Reads the next n samples (n <= maxFrames) into dest, widened; the number read, 0 at the
-    // end of the range or after a failed transfer. Places of dest past it are untouched.
-    int Read(double* dest, int n);
+    // Reads the next n samples (n <= maxFrames) into dest, widened and multiplied by scale; the
+    // number read, 0 at the end of the range or after a failed transfer. Places of dest past
+    // it are untouched.
+    int Read(double* dest, int n, double scale = 1);
     // Writes n samples (n <= maxFrames) from src, narrowed; the number written, 0 at the end
     // of the range or after a failed transfer.
     int Write(const double* src, int n);
@@ -109,7 +110,7 @@ private:
     // Points the cursor at the first n floats of the buffer (borrowed: no allocation).
     bool UseFrames(int n);
     // Read through the samples read ahead.
-    int ReadAhead(double* dest, int n);
+    int ReadAhead(double* dest, int n, double scale);
 
     std::unique_ptr<CSFIOAccess> m_access;
     std::vector<float> m_floats;

@@ -5,8 +5,8 @@
 #    the same frame count (Gaussian window of 0.016 s effective length, 2 ms step, 15.625 Hz
 #    bins: 1,024 points; 299,985 frames against PVANA's 300,031);
 #  - FFANA -> FFSYN and MULACGA -> MULACGS per block against a plain FFTW r2c/c2r loop over
-#    the same 2,000 blocks of 512 samples (FFANA -> FFSYN also on the unit's own thread, to
-#    show what the thread's hand-offs cost).
+#    the same 2,000 blocks of 512 samples, best of five interleaved repetitions in one process
+#    (FFANA -> FFSYN also on the unit's own thread, to show what the thread's hand-offs cost).
 #   bench/filters/run.sh build/bin/qor_bench
 set -euo pipefail
 bench=${1:-build/bin/qor_bench}
@@ -15,10 +15,18 @@ trap 'rm -rf "$work"' EXIT
 source "$(dirname "$0")/../lib/common.sh"
 pvana=$(bench_best 'BM_PvanaUnit_10min16k/' 1)
 pvfreq=$(bench_best 'BM_PvanaFrequenciesUnit_10min16k/' 1)
-ffsyn=$(bench_best 'BM_FfanaFfsynUnit$' 1)
+# The per-block chains and their peer in one process, their repetitions interleaved: they then
+# share the transforms' plans (FFTW measures its plans once per process, and on a loaded
+# machine separate processes can end up with different plans) and the same spells of load.
+read -r ffsyn mulac plain < <("$bench" \
+  --benchmark_filter='BM_FfanaFfsynUnit$|BM_MulacGaGsUnit$|BM_PlainFftwBlocks$' \
+  --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_format=json 2>/dev/null |
+  /usr/bin/python3 -c '
+import json, sys
+runs = [x for x in json.load(sys.stdin)["benchmarks"] if x.get("run_type") == "iteration"]
+best = lambda name: min(x["real_time"] for x in runs if x["run_name"] == name) / 1000.0
+print(best("BM_FfanaFfsynUnit"), best("BM_MulacGaGsUnit"), best("BM_PlainFftwBlocks"))')
 ffthread=$(bench_best 'BM_FfanaFfsynOnItsThread/' 1)
-mulac=$(bench_best 'BM_MulacGaGsUnit$' 1)
-plain=$(bench_best 'BM_PlainFftwBlocks$' 1)
 write_test_signal
 cat > "$work/spectrogram.praat" <<PRAAT
 sound = Read from file: "$work/signal.wav"

@@ -62,6 +62,29 @@ TEST(BlockDecimator, MatchesTheRecursionForEveryFactorAndOrder)
     }
 }
 
+TEST(BlockDecimator, FramesShorterOrLongerThanTheOnePreparedFor)
+{
+    CIIRFilter filter;
+    ASSERT_TRUE(filter.DesignDecimator(8, 3, 0.5, 40.0, IIR_ELLIPTIC));
+    CBlockDecimator block;
+    ASSERT_TRUE(block.Init(filter, 480));
+    std::mt19937 random(11);
+    std::normal_distribution<double> noise(0, 1);
+    // 60 blocks as prepared, fewer (a partial last stretch, a frame without stretches of its
+    // own length) and more, in turns on the same object.
+    for (int length : { 480, 400, 13 * 8 + 5, 560, 480 }) {
+        std::vector<double> x(static_cast<std::size_t>(length));
+        for (double& v : x)
+            v = noise(random);
+        const std::vector<double> expected = StepOutputs(filter, x);
+        std::vector<double> got(expected.size() + 1, -1.0);
+        ASSERT_EQ(block.Decimate(x.data(), got.data(), length), static_cast<int>(expected.size())) << length;
+        EXPECT_EQ(got[expected.size()], -1.0) << "wrote past its outputs";
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_NEAR(got[i], expected[i], 1e-9) << length << " output " << i;
+    }
+}
+
 TEST(BlockDecimator, RefusesFiltersThatDoNotDecimate)
 {
     CIIRFilter plain;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <vector>
 
 #include "zelatom/SpectrumKernels.h"
@@ -70,6 +71,107 @@ TEST(SpectrumKernelsTest, MagnitudesAndPhasesReferredToTheFrame)
         EXPECT_LT(p[k], std::numbers::pi) << k;
         // equal modulo 2 pi
         EXPECT_NEAR(std::remainder(p[k] - expected, kTwoPi), 0.0, 1e-13) << k;
+    }
+}
+
+TEST(SpectrumKernelsTest, BinsSplitJoinAndPolar)
+{
+    const int bins = 67;
+    std::vector<double> work(2 * bins), re(bins), im(bins), back(2 * bins), a(bins), p(bins);
+    for (int k = 0; k < bins; ++k) {
+        work[2 * k] = k == 5 ? 0.0 : std::cos(0.3 * k) * (1 + k);
+        work[2 * k + 1] = k == 5 ? -0.0 : std::sin(0.7 * k) * (2 - k);
+    }
+    SplitBins(work.data(), bins, re.data(), im.data());
+    JoinBins(re.data(), im.data(), bins, back.data());
+    for (int k = 0; k < bins; ++k) {
+        EXPECT_EQ(re[k], work[2 * k]) << k;
+        EXPECT_EQ(im[k], work[2 * k + 1]) << k;
+    }
+    EXPECT_EQ(back, work);
+    for (const bool power : { false, true }) {
+        BinsToPolar(work.data(), bins, power, a.data(), p.data());
+        for (int k = 0; k < bins; ++k) {
+            const double h = std::hypot(work[2 * k], work[2 * k + 1]);
+            EXPECT_NEAR(a[k], power ? h * h : h, 1e-14 * (1 + h * h)) << k;
+            EXPECT_NEAR(p[k], std::atan2(work[2 * k + 1], work[2 * k]), 1e-15 * std::numbers::pi) << k;
+        }
+        EXPECT_TRUE(std::signbit(p[5])) << "atan2(-0, 0) is -0";
+    }
+}
+
+TEST(SpectrumKernelsTest, WindowingAndOverlapAdd)
+{
+    const int n = 37;
+    std::vector<double> signal(2 * n), window(2 * n), frame(2 * n), row(2 * n), overlap(n);
+    for (int i = 0; i < 2 * n; ++i) {
+        signal[i] = 0.25 * i - 3;
+        window[i] = 1.0 / (1 + i);
+        row[i] = i;
+    }
+    WindowFrame(signal.data(), window.data(), 0.5, 2 * n, frame.data());
+    AddWindowed(signal.data(), 0.25, 8.0, window.data(), 2 * n, row.data());
+    for (int i = 0; i < 2 * n; ++i) {
+        EXPECT_DOUBLE_EQ(frame[i], (0.25 * i - 3) * 0.5 / (1 + i)) << i;
+        EXPECT_DOUBLE_EQ(row[i], i + 2 * (0.25 * i - 3) / (1 + i)) << i;
+    }
+    // Two frames of 2n values, the first only from place 5 on: the second adds the first's
+    // tail.
+    std::vector<float> out(n, -1.0f);
+    for (int i = 0; i < n; ++i)
+        overlap[i] = 100 + i;
+    OverlapAddNarrow(signal.data(), 0.5, 4.0, overlap.data(), n, 5, out.data());
+    for (int i = 0; i < n; ++i) {
+        if (i < n - 5)
+            EXPECT_EQ(out[i], static_cast<float>(2 * (0.25 * (i + 5) - 3) + 100 + i + 5)) << i;
+        else
+            EXPECT_EQ(out[i], -1.0f) << i;
+        EXPECT_DOUBLE_EQ(overlap[i], 2 * (0.25 * (n + i) - 3)) << i;
+    }
+    OverlapAddNarrow(signal.data(), 0.5, 4.0, overlap.data(), n, 0, out.data());
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(out[i], static_cast<float>(2 * (0.25 * i - 3) + 2 * (0.25 * (n + i) - 3))) << i;
+}
+
+// The angles against long double's arctangent over bins in every quadrant and octant, on the
+// axes and diagonals, with signed zeros, over many magnitudes, and with a power beyond the
+// doubles (its angle from the bin itself).
+TEST(SpectrumKernelsTest, PhasesWithinAFewUnitsOfTheLongDoubleAngle)
+{
+    std::vector<double> work;
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0), exponent(-150.0, 150.0);
+    for (int i = 0; i < 4000; ++i)
+        for (const double x : { unit(random), 1.0 })
+            work.insert(work.end(), { x * std::pow(10.0, exponent(random) / 10), unit(random) * std::pow(10.0, exponent(random) / 10) });
+    for (const double x : { 1.0, -1.0, 0.0, -0.0, 3e-10, -7e5 })
+        for (const double y : { 1.0, -1.0, 0.0, -0.0, 3e-10, -7e5 })
+            work.insert(work.end(), { x, y });
+    work.insert(work.end(), { 3e200, -1e199 });
+    const int bins = static_cast<int>(work.size() / 2);
+    std::vector<double> a(bins), p(bins);
+    BinsToMagnitudesAndPhases(work.data(), a.data(), p.data(), bins, 0, 1024);
+    const long double pi = 3.141592653589793238462643383279502884L;
+    for (int k = 0; k < bins; ++k) {
+        const long double re = work[2 * k], im = work[2 * k + 1];
+        const long double power = re * re + im * im;
+        if (!(static_cast<double>(power) > kSilentPower)) {
+            EXPECT_EQ(p[k], -std::numbers::pi) << k;
+            continue;
+        }
+        const long double magnitude = std::hypot(re, im);
+        if (std::isfinite(static_cast<double>(power))) {
+            EXPECT_LE(std::fabs(a[k] - magnitude), 3e-16L * magnitude) << re << " " << im;
+        }
+        // atan2 plus pi, in [-pi, pi): the same turn as p, which rounding may put on the other
+        // side of the cut
+        long double expected = std::atan2(im, re) + pi;
+        expected = expected >= pi ? expected - 2 * pi : expected;
+        long double difference = p[k] - expected;
+        difference = difference > pi ? difference - 2 * pi : (difference < -pi ? difference + 2 * pi : difference);
+        EXPECT_LE(std::fabs(difference), 1.5e-15L) << re << " " << im;
+        EXPECT_GE(p[k], -std::numbers::pi);
+        EXPECT_LT(p[k], std::numbers::pi);
     }
 }
 

@@ -95,6 +95,11 @@ TEST(SpectrumBinsTest, PowerAndPhaseOfPackedBins)
             EXPECT_NEAR(phase[k], std::atan2(b, a), 2 * kEps * std::fabs(std::atan2(b, a))) << k;
         }
         EXPECT_EQ(phase[0], std::atan2(0.0, -2.0));
+        // The levels of the bins in one pass: those of their powers.
+        std::vector<double> levels(static_cast<std::size_t>(n));
+        PackedLevels(packed.data(), n, levels.data(), -3);
+        for (int k = 0; k < n; ++k)
+            EXPECT_NEAR(levels[k], 10 * std::log10(power[k]) - 3, 1e-13 * std::max(1.0, std::fabs(levels[k]))) << k;
     }
 }
 

@@ -62,9 +62,17 @@ double LevinsonDurbin(const double* x, double* a, double* k, int N, int M, doubl
         own.resize(static_cast<std::size_t>(2 * M + 1));
         work = own.data();
     }
-    double* R = work; // M + 1 values
-    double* p = work + M + 1; // M predictor terms
-    Autocorrelation(x, N, M, R);
+    Autocorrelation(x, N, M, work);
+    return LevinsonRecursion(work, a, k, M, work + M + 1);
+}
+
+double LevinsonRecursion(const double* R, double* a, double* k, int M, double* p)
+{
+    if (M < 1) {
+        if (M == 0)
+            a[0] = 1;
+        return R[0];
+    }
     std::fill(p, p + M, 0.0);
     std::fill(k, k + M, 0.0);
     double E = R[0];

@@ -13,6 +13,10 @@ namespace qor {
 // reflection coefficients and predictor terms 0 instead of dividing by 0.
 double LevinsonDurbin(const double* x, double* a, double* k, int N, int M, double* work = nullptr);
 
+// The same from the autocorrelation R_0 ... R_M of the frame (M + 1 values) already made;
+// work holds M doubles. For callers that compute R their own way.
+double LevinsonRecursion(const double* R, double* a, double* k, int M, double* work);
+
 // The autocorrelation R_l = sum x_i x_{i+l} for l = 0 ... M into r (M + 1 values).
 void Autocorrelation(const double* x, int N, int M, double* r);
 
