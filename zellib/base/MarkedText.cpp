@@ -170,27 +170,42 @@ int SplitArguments(
 
 bool JoinPlainWords(std::wstring_view marked, std::wstring& out, int& count, int maxWords)
 {
-    out.clear();
     count = 0;
+    // The joined text is never longer than the line: the words are written in place, a
+    // character at a time, instead of appended one by one (a text built word by word in a
+    // loop makes long lines of many words).
+    out.resize(marked.size());
+    wchar_t* const base = out.data();
+    wchar_t* w = base;
     const wchar_t* p = marked.data();
     const wchar_t* const end = p + marked.size();
     for (;;) {
         while (p < end && IsBlankChar(*p))
             ++p;
         if (p == end)
-            return true;
-        const wchar_t* const begin = p;
-        while (p < end && !IsBlankChar(*p)) {
-            if (*p == kMarkQuote || *p == 0)
-                return false;
+            break;
+        if (++count > maxWords) {
+            out.clear();
+            return false;
+        }
+        if (count > 1)
+            *w++ = L' ';
+        while (p < end) {
+            const wchar_t c = *p;
+            if (c <= 32) {
+                if (c == kMarkQuote || c == 0) {
+                    out.clear();
+                    return false;
+                }
+                if (IsBlankChar(c))
+                    break;
+            }
+            *w++ = c;
             ++p;
         }
-        if (++count > maxWords)
-            return false;
-        if (count > 1)
-            out += L' ';
-        out.append(begin, static_cast<std::size_t>(p - begin));
     }
+    out.resize(static_cast<std::size_t>(w - base));
+    return true;
 }
 
 std::wstring JoinArguments(std::span<const tARGV_EX> words, bool display)

@@ -10,6 +10,7 @@
 #include <limits>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
@@ -233,8 +234,9 @@ constexpr FunctionRow kFunctions[] = {
     { 1, Cent }, // CENT
 };
 
-// The row of a function name matched over its whole length without regard to case.
-const FunctionRow* FindFunction(std::wstring_view name)
+// The row of a function name matched over its whole length without regard to case, by the
+// keyword table.
+const FunctionRow* FindFunctionInTable(std::wstring_view name)
 {
     const CKeywordTable& table = GetKeywordTable(KeywordTableId::EvalFunctions);
     const int index = table.Find(name);
@@ -242,6 +244,65 @@ const FunctionRow* FindFunction(std::wstring_view name)
         || table.GetKeyword(index).size() != name.size())
         return nullptr;
     return &kFunctions[index];
+}
+
+// A function name in lower case with the row the keyword table gives for it. Only a name
+// equal to a keyword (without regard to case) has a row, so the names of the table are all
+// the names there are to know: a word that is none of them (a text compared in a condition,
+// say) is told so without the table's search for abbreviations.
+constexpr std::size_t kLongestFunctionName = 12;
+struct SFunctionName {
+    std::array<wchar_t, kLongestFunctionName> lower {};
+    std::size_t length = 0;
+    const FunctionRow* row = nullptr;
+};
+
+// The names by their first (ASCII, lower-case) character.
+using FunctionNameIndex = std::array<std::vector<SFunctionName>, 128>;
+
+const FunctionNameIndex& FunctionNames()
+{
+    static const FunctionNameIndex names = [] {
+        FunctionNameIndex found;
+        const CKeywordTable& table = GetKeywordTable(KeywordTableId::EvalFunctions);
+        for (int i = 0; i < table.GetCount(); ++i) {
+            const std::wstring_view keyword = table.GetKeyword(i);
+            const FunctionRow* row = FindFunctionInTable(keyword);
+            if (!row || keyword.empty() || keyword.size() > kLongestFunctionName)
+                continue;
+            SFunctionName name;
+            name.length = keyword.size();
+            name.row = row;
+            bool ascii = true;
+            for (std::size_t c = 0; c < keyword.size(); ++c) {
+                ascii = ascii && keyword[c] >= 0 && keyword[c] < 0x80;
+                name.lower[c] = LowerChar(keyword[c]);
+            }
+            if (ascii)
+                found[static_cast<std::size_t>(name.lower[0])].push_back(name);
+        }
+        return found;
+    }();
+    return names;
+}
+
+const FunctionRow* FindFunction(std::wstring_view name)
+{
+    if (name.empty() || name.size() > kLongestFunctionName)
+        return FindFunctionInTable(name);
+    std::array<wchar_t, kLongestFunctionName> lower {};
+    for (std::size_t c = 0; c < name.size(); ++c) {
+        // Names beyond ASCII take the table's own case mapping.
+        if (name[c] < 0 || name[c] >= 0x80)
+            return FindFunctionInTable(name);
+        lower[c] = LowerChar(name[c]);
+    }
+    for (const SFunctionName& known : FunctionNames()[static_cast<std::size_t>(lower[0])]) {
+        if (known.length == name.size()
+            && std::equal(lower.begin(), lower.begin() + static_cast<std::ptrdiff_t>(name.size()), known.lower.begin()))
+            return known.row;
+    }
+    return nullptr;
 }
 
 // --- Operators --------------------------------------------------------------------------

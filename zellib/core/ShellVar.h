@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Sync.h"
+#include "platform/SpinLock.h"
 #include "zellib/core/IdList.h"
 
 namespace qor {
@@ -47,7 +47,8 @@ public:
     // first when text was empty), each preceded by prefix when prefix is not 0.
     void ListNames(std::wstring& text, wchar_t prefix) const;
     int GetCount() const;
-    // Calls visit(name, value) for every variable in creation order, under the lock.
+    // Calls visit(name, value) for every variable in creation order, under the lock (visit
+    // must not use this store).
     void ForEach(const std::function<void(std::wstring_view, const std::wstring&)>& visit) const;
 
 private:
@@ -68,12 +69,14 @@ private:
     void DropText(std::wstring* text);
 
     // The store's lock, held while it is read or changed; not taken when unsynchronised.
-    std::unique_lock<CriticalSection> Hold() const
+    std::unique_lock<SpinLock> Hold() const
     {
-        return m_synchronised ? std::unique_lock<CriticalSection>(m_lock) : std::unique_lock<CriticalSection>();
+        return m_synchronised ? std::unique_lock<SpinLock>(m_lock) : std::unique_lock<SpinLock>();
     }
 
-    mutable CriticalSection m_lock;
+    // Held for a look-up and a copy at a time, and never while the store calls out (but
+    // for ForEach's visitor, which must not use the store).
+    mutable SpinLock m_lock;
     const bool m_synchronised;
     // The nodes found last, most recent first; a node leaves when it is removed.
     mutable std::array<SIdNode*, 4> m_recent {};

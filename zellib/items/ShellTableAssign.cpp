@@ -103,7 +103,8 @@ int CShellTable::AssignFieldSettings(
 
 int CShellTable::AssignText(std::span<const std::wstring> indices, std::wstring_view text)
 {
-    if (!indices.empty()) {
+    // The pseudo entries begin with "!": an entry number (the commonest index) is none.
+    if (!indices.empty() && !(!indices[0].empty() && indices[0][0] >= L'0' && indices[0][0] <= L'9')) {
         const int keyword = FindKeywordN(indices[0], kPseudoEntries, 3, 0);
         if (keyword >= 0)
             return AssignFieldSettings(keyword, indices, text);

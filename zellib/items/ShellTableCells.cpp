@@ -122,7 +122,8 @@ bool CShellTable::GetText(int entry, int field, std::wstring& text) const
     if (!definition || !found)
         return false;
     if (found->IsRow()) {
-        text = FormatW(L"%.20lg", found->Row()[field]);
+        text.clear();
+        AppendNumberW(text, found->Row()[field]);
         return true;
     }
     const CTCell& cell = found->Cell(field);
@@ -132,10 +133,12 @@ bool CShellTable::GetText(int entry, int field, std::wstring& text) const
         text = *cell.GetTextValue();
         break;
     case TFIELD_INTEGER:
-        text = FormatW(L"%d", cell.GetIntegerValue());
+        text.clear();
+        AppendDecimalW(text, cell.GetIntegerValue());
         break;
     case TFIELD_NUMBER:
-        text = FormatW(L"%.20lg", cell.GetNumberValue());
+        text.clear();
+        AppendNumberW(text, cell.GetNumberValue());
         break;
     default:
         text.clear();

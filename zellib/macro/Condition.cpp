@@ -197,6 +197,21 @@ int EvaluateGroup(const SCompareOperator& op, const std::wstring& a, const std::
 
 int FindConditionCompareOperator(std::wstring_view word)
 {
+    // The difference operators, the commonest by far, at their indexes in the table; no other
+    // operator is as short.
+    if (word.size() == 1)
+        return word[0] == L'<' ? 0 : word[0] == L'>' ? 5 : -1;
+    if (word.size() == 2) {
+        if (word[1] != L'=')
+            return -1;
+        switch (word[0]) {
+        case L'<': return 1;
+        case L'=': return 2;
+        case L'!': return 3;
+        case L'>': return 4;
+        default: return -1;
+        }
+    }
     for (std::size_t i = 0; i < kCompareOperators.size(); ++i)
         if (SameWordIgnoringCase(word, kCompareOperators[i].text))
             return static_cast<int>(i);

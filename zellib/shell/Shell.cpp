@@ -298,7 +298,8 @@ void CShell::SetVariable(std::wstring_view name, std::wstring_view value)
     WithVariableStore(name, [this, value](CShellVar& store, std::wstring_view inner) {
         store.Set(inner, value);
         // RC and EMSG are shell variables: a write of either may have changed them.
-        if (&store == &m_vars && (EqualIdNames(inner, L"RC") || EqualIdNames(inner, L"EMSG")))
+        if (&store == &m_vars && (inner.size() == 2 || inner.size() == 4)
+            && (EqualIdNames(inner, L"RC") || EqualIdNames(inner, L"EMSG")))
             m_returnCodeZeroStored = false;
     });
 }

@@ -381,6 +381,11 @@ private:
     // command statements ([target :=] command text, inline sub-commands).
     void RunControlStatement(const SMacroStatement& statement, bool sub, SStatementRun& run);
     void RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run);
+    // An inline sub-command that is a built-in with a quick form and a command text of
+    // literal texts and variables, run as ExecuteStatements would run it but without its
+    // statement frame: true with its result, or false (nothing done that a script could see)
+    // for ExecuteStatements to run it.
+    bool RunQuickSubCommand(const SMacroStatement& statement, std::wstring& commandText, std::wstring& result);
     // The command text of a command statement: a built-in row, SET, or the words as a command.
     // numberAsText goes to a built-in's handler (SCommandCall::numberAsText).
     void RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub,

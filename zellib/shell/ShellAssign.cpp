@@ -1,6 +1,7 @@
 // Assignments of statement results (target := value) to instance members, item parts, whole
 // items and variables, and the number items that carry numeric results between statements.
 #include <algorithm>
+#include <optional>
 
 #include "platform/WideFormat.h"
 #include "zellib/base/ErrorCodes.h"
@@ -195,7 +196,12 @@ int CShell::AssignResult(std::wstring_view target, std::wstring_view value)
     const std::size_t delimiter = FindDelimiter(target);
     const wchar_t first = delimiter == std::wstring_view::npos ? 0 : target[delimiter];
     SIdNode* item = nullptr;
-    std::vector<std::wstring> parts;
+    // The index parts of an item part, in storage kept from statement to statement.
+    std::optional<CStatementScratchPool::CLease> scratch;
+    if (first == kMarkOpenBracket)
+        scratch.emplace(m_scratch);
+    std::vector<std::wstring> noParts;
+    std::vector<std::wstring>& parts = scratch ? (*scratch)->parts : noParts;
     std::size_t close = 0;
     if (first == L'.') {
         SetVariable(target, value, true);

@@ -53,6 +53,19 @@ bool IsCommandWord(const tARGV_EX& word)
     return word.IsPlain() && IsCommandName(word.text);
 }
 
+// A command text that is one plain word which cannot be a command name (a number, mostly: the
+// result of a sub-command standing alone): SplitArguments finds the word as it is, and no
+// command runs, so the word is the statement's result.
+bool IsPlainNonCommandWord(std::wstring_view text)
+{
+    if (text.empty() || IsCommandLetter(text[0]) || text[0] == L'_')
+        return false;
+    for (wchar_t c : text)
+        if (c <= 32 && (c == kMarkQuote || c == 0 || IsBlankChar(c)))
+            return false;
+    return true;
+}
+
 // The interpreter keyword the word is, as a whole word without regard to case; -1 for none.
 int FindInterpreterKeyword(std::wstring_view word)
 {
@@ -235,6 +248,13 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
         }
         return;
     }
+    if (IsPlainNonCommandWord(commandText)) {
+        // What ExecuteCommandWords makes of such a word, without splitting it: the result,
+        // and nothing handled.
+        if (wanted)
+            text.assign(commandText);
+        return;
+    }
     if (JoinSetWords(*this, commandText, text)) {
         // SET with words that are no item command: their text is the result.
         run.ok = true;
@@ -320,6 +340,29 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
     if (interpret)
         QueueInterpretEvent(run.code, run.ok, target, text);
     ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
+}
+
+bool CShell::RunQuickSubCommand(const SMacroStatement& statement, std::wstring& commandText, std::wstring& result)
+{
+    if (statement.Kind() != MST_COMMAND || !statement.assign.empty() || !statement.HasFlag(MSF_BUILTIN)
+        || statement.HasFlag(MSF_COMMAND_MARKED) || !statement.builtin || !statement.builtin->quick
+        || statement.command.empty() || m_debug || m_interpret)
+        return false;
+    for (const SMacroOperand& operand : statement.command)
+        if ((operand.type & ~MOP_SHORT) == MOP_INLINE)
+            return false;
+    // Literal texts and variables only: the expansion runs nothing and reads what the full
+    // path would read.
+    ExpandArguments(statement.command, commandText, false, false);
+    const tCOMMAND_EX& command = *statement.builtin;
+    if (!command.quick(commandText, command.variant, result))
+        return false;
+    // What RunCommandStatement does after a quick command of a sub-command without a target.
+    SetReturnCode(0);
+    if (SIdNode* node = result.empty() ? nullptr : FindItemNode(result, ITEM_NUMBER))
+        NumberItemToText(node, result);
+    ReleaseLevelItems(nullptr, false, nullptr, nullptr, false);
+    return true;
 }
 
 bool CShell::NamesDataItem(std::wstring_view target) const

@@ -1,6 +1,7 @@
 // Expansion of a statement's operands into text: literal texts, variable values and the
 // results of sub-commands, then the tilde and bracket forms that name item kinds, sizes and
 // attributes.
+#include <algorithm>
 #include <optional>
 
 #include "platform/WideFormat.h"
@@ -74,6 +75,10 @@ bool CShell::ExpandArguments(const SMacroOperandList& operands, std::wstring& ou
             if (!scratch)
                 scratch.emplace(m_scratch);
             std::wstring& result = (*scratch)->result;
+            if (RunQuickSubCommand(*operand.statement, (*scratch)->command, result)) {
+                into += result;
+                break;
+            }
             const bool ok = ExecuteStatements(*operand.statement, &result);
             if (m_depth < depth)
                 return true;
@@ -99,7 +104,14 @@ void CShell::ExpandMarkers(std::wstring_view text, std::wstring& out, bool targe
     // Start of the run of characters copied as they are since the last form; a name before a
     // bracket lies within it.
     std::size_t verbatim = 0;
-    std::vector<std::wstring> parts;
+    // The index parts and the attribute of the forms met, in storage kept from statement to
+    // statement; leased at the first form.
+    std::optional<CStatementScratchPool::CLease> scratch;
+    auto lease = [&]() -> SStatementScratch& {
+        if (!scratch)
+            scratch.emplace(m_scratch);
+        return **scratch;
+    };
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n) {
@@ -115,11 +127,11 @@ void CShell::ExpandMarkers(std::wstring_view text, std::wstring& out, bool targe
                     i = end + 2;
                 } else {
                     std::size_t close = 0;
-                    if (!ParseIndexList(text, end, parts, close))
+                    SStatementScratch& work = lease();
+                    if (!ParseIndexList(text, end, work.parts, close))
                         return;
-                    std::wstring attribute;
-                    GetItemAttribute(name, parts, attribute);
-                    out += attribute;
+                    GetItemAttribute(name, work.parts, work.attribute);
+                    out += work.attribute;
                     i = close + 1;
                 }
             } else {
@@ -151,14 +163,15 @@ void CShell::ExpandMarkers(std::wstring_view text, std::wstring& out, bool targe
                 i += 2;
             } else {
                 std::size_t close = 0;
+                SStatementScratch& work = lease();
+                std::vector<std::wstring>& parts = work.parts;
                 if (!ParseIndexList(text, i, parts, close))
                     return;
                 if (parts.size() == 1 && parts[0] == L"?") {
                     AppendItemType(name, out);
                 } else {
-                    std::wstring attribute;
-                    GetItemAttribute(name, parts, attribute);
-                    out += attribute;
+                    GetItemAttribute(name, parts, work.attribute);
+                    out += work.attribute;
                 }
                 i = close + 1;
             }
@@ -172,12 +185,28 @@ void CShell::ExpandMarkers(std::wstring_view text, std::wstring& out, bool targe
 
 bool CShell::ParseIndexList(std::wstring_view text, std::size_t open, std::vector<std::wstring>& parts, std::size_t& close)
 {
-    parts.clear();
+    // The parts are written over the texts of the list as it came, so that a list kept from
+    // statement to statement holds its storage.
+    std::size_t count = 0;
     std::wstring expanded;
     auto addPart = [&](std::size_t from, std::size_t to) {
-        ExpandMarkers(text.substr(from, to - from), expanded, false);
-        const std::wstring_view part = TrimBlanksAndTabs(expanded);
-        parts.emplace_back(part.empty() ? std::wstring_view(L"*") : part);
+        const std::wstring_view piece = text.substr(from, to - from);
+        std::wstring_view part;
+        // A part without a form (the commonest: a number or a name) is itself.
+        if (std::none_of(piece.begin(), piece.end(),
+                [](wchar_t c) { return c == kMarkTilde || c == kMarkOpenBracket || c == kMarkCloseBracket; })) {
+            part = TrimBlanksAndTabs(piece);
+        } else {
+            ExpandMarkers(piece, expanded, false);
+            part = TrimBlanksAndTabs(expanded);
+        }
+        if (part.empty())
+            part = L"*";
+        if (count < parts.size())
+            parts[count].assign(part);
+        else
+            parts.emplace_back(part);
+        ++count;
     };
     int nesting = 0;
     std::size_t partStart = open + 1;
@@ -188,18 +217,22 @@ bool CShell::ParseIndexList(std::wstring_view text, std::size_t open, std::vecto
         } else if (c == kMarkCloseBracket) {
             if (nesting == 0) {
                 addPart(partStart, j);
+                parts.resize(count);
                 close = j;
                 return true;
             }
             --nesting;
         } else if (c == L',' && nesting == 0) {
             // A comma after the ninth part starts a tenth.
-            if (static_cast<int>(parts.size()) + 1 >= kMaxIndexParts)
+            if (static_cast<int>(count) + 1 >= kMaxIndexParts) {
+                parts.resize(count);
                 return false;
+            }
             addPart(partStart, j);
             partStart = j + 1;
         }
     }
+    parts.resize(count);
     return false;
 }
 

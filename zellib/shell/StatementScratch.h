@@ -22,6 +22,8 @@ struct SStatementScratch {
     std::wstring marked; // marked text before its markers are expanded
     std::vector<tARGV_EX> words;
     std::vector<std::wstring> spareTexts; // storage of words a shorter line did not need
+    std::vector<std::wstring> parts; // index parts of an item's bracket form
+    std::wstring attribute; // an attribute read by a bracket form
 
     // SplitArguments into words.
     std::vector<tARGV_EX>& Split(std::wstring_view text)
@@ -93,6 +95,11 @@ private:
             Trim(scratch.command);
             Trim(scratch.result);
             Trim(scratch.marked);
+            Trim(scratch.attribute);
+            if (scratch.parts.size() > kKeptWords)
+                std::vector<std::wstring>().swap(scratch.parts);
+            for (std::wstring& part : scratch.parts)
+                Trim(part);
             if (scratch.words.capacity() > kKeptWords || scratch.spareTexts.size() > kKeptWords) {
                 std::vector<tARGV_EX>().swap(scratch.words);
                 std::vector<std::wstring>().swap(scratch.spareTexts);
