@@ -160,6 +160,75 @@ void BM_UnitTenAtomsOnItsThread(benchmark::State& state)
 }
 BENCHMARK(BM_UnitTenAtomsOnItsThread)->Arg(1)->Arg(1024)->UseRealTime();
 
+// Three units in lock step, each of one MUL on a number: u reads the VALUE item, d reads
+// u.Y, e reads d.Y. What a step costs here is the hand-over between the units' threads
+// (RUN forwarded down the chain, the synchronised ports, each unit waiting for the one it
+// drives to finish the step), with next to no work in the atoms.
+const std::vector<std::wstring> kGainDefinition = {
+    L"[SPU Gain X K=0.5 OUT Y]",
+    L"m = MUL",
+    L"m $X $K",
+    L"Y = m.Y",
+};
+
+void BM_ChainOfThreeUnitsOnTheirThreads(benchmark::State& state)
+{
+    if (AtomPrototypeRegistry().GetCount() == 0)
+        RegisterAtomPrototypes(AtomPrototypeRegistry());
+    CSilentMainWindow window;
+    auto env = std::make_unique<CShellEnv>(&window);
+    {
+        CriticalSectionLock hold(env->GetLock());
+        LoadSourceCodeFromTable(kGainDefinition, *env->GetCodeList(CODELIST_MACROS),
+            *env->GetCodeList(CODELIST_SPUS), nullptr, nullptr, nullptr);
+    }
+    CShell* shell = env->CreateShell(std::make_unique<CMacroFrame>(nullptr, false), nullptr);
+    auto value = std::make_unique<CShellValue>(shell, false, 0, 0, false);
+    value->LockData(false)->SetNumber(3);
+    value->UnlockData(false);
+    shell->AddItem(L"v", value.release(), MakeItemWord(ITEM_VALUE, 0));
+    std::vector<std::unique_ptr<CSPUnit>> units;
+    const wchar_t* const names[] = { L"u", L"d", L"e" };
+    const wchar_t* const sources[] = { L"v", L"u.Y", L"d.Y" };
+    for (int i = 0; i < 3; ++i) {
+        const tARGV_EX words[] = { tARGV_EX { kPlainWord, sources[i] } };
+        int code = 0;
+        CriticalSectionLock hold(env->GetLock());
+        units.push_back(CSPUnit::Create(L"Gain", names[i], words, nullptr, shell, false, code));
+        if (!units.back()) {
+            state.SkipWithError("a unit could not be built");
+            return;
+        }
+        shell->AddItem(names[i], units.back().get(), MakeItemWord(ITEM_SPU, 0));
+    }
+    const auto nextEvent = [shell] {
+        while (shell->GetQueuedEventCount() == 0)
+            shell->WaitMessageCommand(true);
+        shell->SetState(SHELL_MSG_POLL);
+        shell->TakeQueuedMessage();
+    };
+    for (auto _ : state) {
+        int code = 0;
+        units[0]->Control(shell, UWM_UNIT_RUN, code, kStepsPerRun);
+        nextEvent(); // u's STOP
+    }
+    state.SetItemsProcessed(state.iterations() * kStepsPerRun);
+    state.counters["steps/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * kStepsPerRun), benchmark::Counter::kIsRate);
+    // The driver's EXIT ends the chain: the driven units' EXIT events come first.
+    int code = 0;
+    units[0]->Control(shell, UWM_UNIT_EXIT, code, 0);
+    for (int i = 0; i < 3; ++i)
+        nextEvent();
+    for (int i = 2; i >= 0; --i) {
+        units[static_cast<std::size_t>(i)]->GetState(true);
+        shell->GetItems().Remove(shell->FindItemNode(names[i], ITEM_SPU));
+        units[static_cast<std::size_t>(i)].reset();
+    }
+    env.reset();
+}
+BENCHMARK(BM_ChainOfThreeUnitsOnTheirThreads)->UseRealTime();
+
 // The same arithmetic in plain loops, each result into a buffer of its own as the atoms
 // keep theirs.
 void BM_PlainLoopTenOperations(benchmark::State& state)

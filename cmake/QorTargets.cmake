@@ -25,6 +25,12 @@ function(qor_unit_tests name folder)
   if(NOT srcs)
     return()
   endif()
+  # Test programs that link the linear-algebra library run it single-threaded, as the
+  # program does.
+  if(TARGET zelnumber AND NOT name STREQUAL "platform_tests")
+    list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/SingleThreadedLinearAlgebra.cpp)
+    list(APPEND ARG_DEPS zelnumber)
+  endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120 ${ARG_PROPERTIES})

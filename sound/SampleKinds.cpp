@@ -134,10 +134,19 @@ void ConvertPair(
     constexpr std::int64_t kToBytes = BytesOf(To);
     if (srcStep == kFromBytes && dstStep == kToBytes) {
         // Contiguous samples: constant steps let the compiler vectorise the loop.
-        if constexpr (From == To)
+        if constexpr (From == To) {
             std::memmove(dst, src, static_cast<std::size_t>(n * kFromBytes));
-        else
+        } else if constexpr (To == SAMPLE_FLOAT) {
+            // What every reader of sound files asks for; as ConvertStrided, sample by sample.
+            constexpr float kScale = 1.0f / 8388608.0f;
+#pragma omp simd
+            for (std::int64_t i = 0; i < n; ++i) {
+                const float x = static_cast<float>(LoadInt<From>(src + i * kFromBytes) >> 8) * kScale;
+                std::memcpy(dst + i * kToBytes, &x, 4);
+            }
+        } else {
             ConvertStrided<From, To>(src, kFromBytes, dst, kToBytes, n);
+        }
         return;
     }
     ConvertStrided<From, To>(src, srcStep, dst, dstStep, n);

@@ -19,6 +19,7 @@
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveAtom.h"
 #include "zelatom/WaveItemStream.h"
+#include "zellib/base/TargetClones.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {
@@ -36,6 +37,20 @@ constexpr const wchar_t* kFramedOutputs[]
     = { L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8", L"SR", L"N", L"I", L"XMAX", nullptr };
 constexpr const wchar_t* kRsiginOutputs[]
     = { L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8", L"SR", L"XMAX", nullptr };
+
+// count mono samples from src times g into dst; the result is the largest of maximum and their
+// magnitudes (NaN samples count for nothing). Built for the widest vector units at hand.
+QOR_VECTOR_CLONES double ScaleMonoFrame(double* dst, const float* src, int count, double g, double maximum)
+{
+#pragma omp simd reduction(max : maximum)
+    for (int i = 0; i < count; ++i) {
+        const double y = g * src[i];
+        dst[i] = y;
+        const double a = std::fabs(y);
+        maximum = a > maximum ? a : maximum;
+    }
+    return maximum;
+}
 
 class CSPAtomSFIN : public CSPAtom {
 public:
@@ -263,6 +278,8 @@ private:
                 dst[i] = y;
                 maximum = std::max(maximum, std::fabs(y));
             }
+        } else if (m_nChannels == 1) {
+            maximum = ScaleMonoFrame(dst, src, count, g, maximum);
         } else {
             const int step = m_nChannels;
 #pragma omp simd reduction(max : maximum)

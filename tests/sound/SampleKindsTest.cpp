@@ -81,6 +81,42 @@ TEST(SampleKindsTest, EveryPairConvertsAsTheClosedFormsSay)
     }
 }
 
+// Blocks long enough for the vector loops of contiguous samples, with a ragged end: every
+// integer kind to FLOAT is its value over its full scale, exactly.
+TEST(SampleKindsTest, ContiguousBlocksToFloatAreValueOverFullScale)
+{
+    struct SKind {
+        int kind;
+        double fullScale;
+        std::int64_t first, step; // the samples' signed values
+    };
+    const SKind kinds[] = {
+        { SAMPLE_PCM8, 128.0, -128, 7 },
+        { SAMPLE_PCM16, 32768.0, -32768, 1771 },
+        { SAMPLE_PCM24, 8388608.0, -8388608, 453389 },
+        { SAMPLE_PCM32, 2147483648.0, -2147483648LL, 116080197 },
+    };
+    constexpr int kCount = 37;
+    for (const SKind& k : kinds) {
+        const int bytes = k.kind & 0xF;
+        std::vector<std::uint8_t> in;
+        std::vector<double> expected;
+        for (int i = 0; i < kCount; ++i) {
+            const std::int64_t v = k.first + k.step * i;
+            // PCM8 is stored offset by 128; PCM32 keeps 24 bits in a float.
+            const auto b = Bytes(k.kind, k.kind == SAMPLE_PCM8 ? v + 128 : v);
+            in.insert(in.end(), b.begin(), b.end());
+            const std::int64_t kept = k.kind == SAMPLE_PCM32 ? (v >> 8) * 256 : v;
+            expected.push_back(static_cast<double>(kept) / k.fullScale);
+        }
+        std::vector<float> out(kCount, 99.0f);
+        ConvertSamples(k.kind, in.data(), 0, 1, SAMPLE_FLOAT, out.data(), 0, 1, kCount, 1.0f);
+        for (int i = 0; i < kCount; ++i)
+            EXPECT_EQ(static_cast<double>(out[static_cast<std::size_t>(i)]), expected[static_cast<std::size_t>(i)])
+                << GetSampleKindName(k.kind) << " sample " << i << " of " << bytes << "-byte samples";
+    }
+}
+
 TEST(SampleKindsTest, OffsetsAndStridesCountSamplesOfEachSide)
 {
     // Channel 1 of two-channel PCM24 frames into channel 0 of three-channel PCM16 frames.

@@ -284,6 +284,34 @@ TEST(SPDataTest, UpdateNumberOnlyForNumbers)
     EXPECT_EQ(vector.GetElement(1, 0), 11.0);
 }
 
+// A value set to a number again holds the new number whatever it held before: a 1 x 1 array
+// becomes a number (type 4), and an earlier number is replaced.
+TEST(SPDataTest, SetNumberAgainGivesANumberOfTheNewValue)
+{
+    const std::vector<std::pair<const char*, std::function<void(CSPData&)>>> before = {
+        { "number", [](CSPData& d) { d.SetNumber(-4.25); } },
+        { "1 x 1 array", [](CSPData& d) { d.SetArrayFilled(1, 1, 5.0); } },
+        { "vector of one", [](CSPData& d) { d.SetVector(1, kFive); } },
+        { "text", [](CSPData& d) { d.SetString(L"x"); } },
+    };
+    for (const auto& [name, make] : before) {
+        SCOPED_TRACE(name);
+        CSPData d;
+        make(d);
+        EXPECT_EQ(d.SetNumber(7.5), 4);
+        EXPECT_EQ(d.GetType(), 4);
+        EXPECT_EQ(d.GetNumber(), 7.5);
+        EXPECT_EQ(d.GetLength(), 0);
+        EXPECT_EQ(d.GetColumnCount(), 0);
+        EXPECT_EQ(d.GetString(), nullptr);
+        EXPECT_EQ(d.SetNumber(-1.0), 4);
+        EXPECT_EQ(d.GetElement(0, 0), -1.0);
+        EXPECT_EQ(d.UpdateNumber(2.0), 2.0);
+        EXPECT_EQ(d.GetNumeric()->GetRows(), 1);
+        EXPECT_EQ(d.GetNumeric()->GetCols(), 1);
+    }
+}
+
 TEST(SPDataTest, ReplaceStringOnlyForTexts)
 {
     CSPData text;

@@ -159,18 +159,25 @@ bool CSPAtom::FetchData(bool& ok, const CSPData** inputs, CSPData** outputs, boo
         return false;
     }
     ok = true;
+    // The ports and their counts in locals: the stores into the arrays could otherwise alias
+    // them and make every turn load them anew.
     if (inputs) {
-        for (int i = 0; i < m_nInputs; ++i) {
-            inputs[i] = m_pInputs[i].GetData();
-            if (!inputs[i]) {
+        CSPIn* ports = m_pInputs.get();
+        const int count = m_nInputs;
+        for (int i = 0; i < count; ++i) {
+            const CSPData* value = ports[i].GetData();
+            inputs[i] = value;
+            if (!value) {
                 ok = false;
                 break;
             }
         }
     }
     if (ok && outputs) {
-        for (int i = 0; i < m_nOutputs; ++i)
-            outputs[i] = m_pOutputs[i].WaitForConsumers();
+        CSPOut* ports = m_pOutputs.get();
+        const int count = m_nOutputs;
+        for (int i = 0; i < count; ++i)
+            outputs[i] = ports[i].WaitForConsumers();
     }
     m_nState = !ok ? ATOM_FAILED : lock ? ATOM_LOCKED : ATOM_FETCHED;
     return ok;
@@ -180,12 +187,18 @@ bool CSPAtom::ReleaseData(bool releaseInputs, bool releaseOutputs)
 {
     if (m_nState != ATOM_LOCKED)
         return false;
-    if (releaseInputs)
-        for (int i = 0; i < m_nInputs; ++i)
-            m_pInputs[i].ReleaseData();
-    if (releaseOutputs)
-        for (int i = 0; i < m_nOutputs; ++i)
-            m_pOutputs[i].Release();
+    if (releaseInputs) {
+        CSPIn* ports = m_pInputs.get();
+        const int count = m_nInputs;
+        for (int i = 0; i < count; ++i)
+            ports[i].ReleaseData();
+    }
+    if (releaseOutputs) {
+        CSPOut* ports = m_pOutputs.get();
+        const int count = m_nOutputs;
+        for (int i = 0; i < count; ++i)
+            ports[i].Release();
+    }
     return true;
 }
 

@@ -80,6 +80,12 @@ int CSPData::SetString(std::wstring_view text)
 
 int CSPData::SetNumber(double value)
 {
+    // A number stays a number: atoms set their numeric outputs every step, and the value
+    // that results is the same whether the storage is made anew or written in place.
+    if (m_nType == SPDATA_NUMBER && m_pNumber && m_pNumber->IsScalar()) {
+        m_pNumber->SetAll(value);
+        return SPDATA_NUMBER;
+    }
     auto number = MakeNumber([&](qorNumber& n) { return n.SetFilled(value, 1, 1); });
     return number ? Install(std::move(number), SPDATA_NUMBER) : Refuse();
 }

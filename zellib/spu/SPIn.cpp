@@ -205,13 +205,6 @@ void CSPIn::OnShellDeath(CShell*)
     Detach();
 }
 
-bool CSPIn::IsAttached() const
-{
-    // Without the section: every step asks it of every input, and the answer may change
-    // right after the call either way.
-    return m_bAttached.load(std::memory_order_acquire);
-}
-
 int CSPIn::GetTargetKind() const
 {
     CriticalSectionLock hold(m_section);
@@ -243,12 +236,8 @@ void CSPIn::RemoveFromWindowMap()
 // ---------------------------------------------------------------------------------------
 // Reading
 
-const CSPData* CSPIn::GetData()
+const CSPData* CSPIn::GetAttachedData()
 {
-    if (!IsAttached()) {
-        const CSPOut* source = m_pSource.load();
-        return source ? &source->m_data : &m_data;
-    }
     std::lock_guard hold(m_targetLock);
     const CSPOut* source = m_pSource.load();
     if (source && m_bSync.load())
@@ -256,8 +245,10 @@ const CSPData* CSPIn::GetData()
     return source ? &source->m_data : &m_data;
 }
 
-bool CSPIn::ReleaseData()
+bool CSPIn::ReleaseAttachedData()
 {
+    // Detached since the caller asked: the lock and the mode tell nothing any more, and the
+    // answer is the one an unattached input gives.
     if (!IsAttached())
         return false;
     std::lock_guard hold(m_targetLock);

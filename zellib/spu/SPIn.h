@@ -25,12 +25,12 @@
 #include "zellib/core/ShellCallback.h"
 #include "zellib/spu/SPData.h"
 #include "zellib/spu/SPInTarget.h"
+#include "zellib/spu/SPOut.h"
 
 namespace qor {
 
 class CShell;
 class CItemOwner;
-class CSPOut;
 
 class CSPIn : public CShellCallback {
 public:
@@ -81,7 +81,9 @@ public:
     // producer's event for good, so that the producer never waits for it; it stays attached
     // and connected.
     void LeaveSync();
-    bool IsAttached() const;
+    // Without the section: every step asks it of every input, and the answer may change
+    // right after the call either way.
+    bool IsAttached() const { return m_bAttached.load(std::memory_order_acquire); }
     int GetTargetKind() const;
     // The SPU instance when attached with kind 2, else null; whether one was found.
     bool GetTargetSPU(CSPInTarget*& unit) const;
@@ -97,11 +99,18 @@ public:
     // fetch under the target lock; in synchronised mode the fetch first waits, without
     // time-out, until the producer has released a value this input has not yet released.
     // Null when that wait fails. The value stays valid until the producer's next write,
-    // which for a synchronised input waits for ReleaseData.
-    const CSPData* GetData();
+    // which for a synchronised input waits for ReleaseData. Every atom asks it of every
+    // input each step: an unattached input answers here.
+    const CSPData* GetData()
+    {
+        if (IsAttached())
+            return GetAttachedData();
+        const CSPOut* source = m_pSource.load();
+        return source ? &source->m_data : &m_data;
+    }
     // For an attached input (else false): in synchronised mode, marks the value read and
     // lets the producer go on.
-    bool ReleaseData();
+    bool ReleaseData() { return IsAttached() && ReleaseAttachedData(); }
     // For a connected input whose source is not synchronised: enters the source's section
     // and returns its value; null otherwise. Pair with UnlockSource.
     const CSPData* LockSource();
@@ -150,6 +159,9 @@ private:
         bool PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
     };
 
+    // GetData and ReleaseData of an input that was attached when asked.
+    const CSPData* GetAttachedData();
+    bool ReleaseAttachedData();
     bool BeginSync(std::shared_ptr<Event> producerEvent);
     bool EndSync();
     // The parts of Detach that need the input's section; it is held.

@@ -46,19 +46,14 @@ void CSPOut::WaitForAllReleased()
         Event::WaitAll(sync->waitList);
 }
 
-CSPData* CSPOut::WaitForConsumers()
+void CSPOut::WaitForReleases()
 {
-    if (m_bSynchronized.load() && m_bPending.load()) {
-        WaitForAllReleased();
-        m_bPending.store(false);
-    }
-    return &m_data;
+    WaitForAllReleased();
+    m_bPending.store(false);
 }
 
-bool CSPOut::Release()
+bool CSPOut::HandOver()
 {
-    if (!m_bSynchronized.load())
-        return false;
     {
         // The chain does not change while synchronised, except that an input being
         // destroyed leaves it under this section.

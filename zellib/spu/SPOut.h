@@ -47,10 +47,15 @@ public:
     // While synchronised and the consumers hold a value (or the start of synchronisation),
     // waits without time-out until each of them has released it. Returns the value to
     // write (never null); every use is ended with Release.
-    CSPData* WaitForConsumers();
+    CSPData* WaitForConsumers()
+    {
+        if (m_bSynchronized.load() && m_bPending.load())
+            WaitForReleases();
+        return &m_data;
+    }
     // False when unsynchronised. Otherwise hands the value to every input of the chain
     // (CSPIn::NotifyDataReady) and marks it pending.
-    bool Release();
+    bool Release() { return m_bSynchronized.load() && HandOver(); }
     // A reader's wait (its own event, or null for none); returns the value, or null when
     // the wait fails.
     const CSPData* WaitForRead(Event* readerEvent) const;
@@ -80,6 +85,9 @@ private:
         std::vector<Event*> waitList;
     };
 
+    // The synchronised halves of WaitForConsumers and Release.
+    void WaitForReleases();
+    bool HandOver();
     bool BeginSync();
     void EndSync();
     // Waits until every event of the current synchronisation is set.

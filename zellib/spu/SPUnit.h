@@ -190,6 +190,8 @@ private:
     // has ended it); false with wakeOnMessage when a message came first.
     bool WaitForDownstreamStart(bool wakeOnMessage);
     bool EvaluateAll();
+    // An exception ended the step's Evaluate walk: the text becomes the unit's error; false.
+    bool StepFailed(const std::wstring& failure);
     void WalkAtoms(AtomOp op);
     void ForwardToDownstream(std::uint32_t message);
     void EndWithoutThread();

@@ -1,13 +1,19 @@
 // CSPUnit: the worker thread's state machine, the control requests, inline runs and the
 // lock step of driven instances.
 //
-// Every state change of every instance happens under the state board's lock and wakes its
-// condition, so that an instance that waits for its downstream instances (to finish a step,
-// to stop, to end) waits on that condition instead of polling. The board also knows which
-// instances are alive: an instance reads another's state only under the board's lock and
-// only while that one is registered there, so a downstream instance deleted by its shell is
-// never touched again.
+// An instance that waits for its downstream instances (to finish a step, to stop, to end)
+// waits on the state board's condition instead of polling; every state change that such a
+// wait may be waiting for wakes it. The board also knows which instances are alive: an
+// instance reads another's state only under the board's lock and only while that one is
+// registered there, so a downstream instance deleted by its shell is never touched again.
+//
+// Most units drive no other unit and nobody waits for their states, while they change state
+// three times a step: a waiter therefore counts itself on the board (under its lock, before it
+// tests its condition), and a state change takes the lock and wakes only when someone counts.
+// The state (and the count) are sequentially consistent atomics, so either the changer sees
+// the waiter's count or the waiter's test sees the new state.
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <new>
@@ -35,6 +41,38 @@ struct SStateBoard {
     std::mutex lock;
     std::condition_variable changed;
     std::unordered_set<const CSPUnit*> live;
+    // Threads inside a wait on changed (counted under the lock, before their first test).
+    std::atomic<int> waiters { 0 };
+
+    // Wakes the waiters after a change made before the call (a sequentially consistent store,
+    // or any change followed by a sequentially consistent fence); nothing when nobody waits.
+    void Wake()
+    {
+        if (waiters.load() == 0)
+            return;
+        {
+            // Orders the wake-up after a waiter's test that has not yet gone to sleep.
+            std::lock_guard hold(lock);
+        }
+        changed.notify_all();
+    }
+};
+
+// Counts a waiter on the board for its lifetime; made with the board's lock held.
+class CBoardWaiter {
+public:
+    explicit CBoardWaiter(SStateBoard& board)
+        : m_board(board)
+    {
+        m_board.waiters.fetch_add(1);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+    }
+    ~CBoardWaiter() { m_board.waiters.fetch_sub(1); }
+    CBoardWaiter(const CBoardWaiter&) = delete;
+    CBoardWaiter& operator=(const CBoardWaiter&) = delete;
+
+private:
+    SStateBoard& m_board;
 };
 
 SStateBoard& Board()
@@ -98,15 +136,16 @@ CSPUnit::~CSPUnit()
 
 void CSPUnit::SetState(int state)
 {
-    {
-        std::lock_guard hold(Board().lock);
-        m_nState.store(state);
-    }
     // Entering RUN or WAITING satisfies no waiter (they wait for STARTING, STOP, EXIT or the
     // end of STOPPING and TERMINATING): waking them would only send them back to sleep, twice
-    // a step in a chain of units running in lock step.
-    if (state != SPU_STATE_RUN && state != SPU_STATE_WAITING)
-        Board().changed.notify_all();
+    // a step in a chain of units running in lock step; a waiter that reads the old state
+    // instead sleeps until the next change that may satisfy it.
+    if (state == SPU_STATE_RUN || state == SPU_STATE_WAITING) {
+        m_nState.store(state, std::memory_order_release);
+        return;
+    }
+    m_nState.store(state);
+    Board().Wake();
 }
 
 void CSPUnit::GetStateName(std::wstring& name) const
@@ -114,6 +153,7 @@ void CSPUnit::GetStateName(std::wstring& name) const
     int state = m_nState.load();
     if (state == SPU_STATE_TERMINATING || state == SPU_STATE_STOPPING) {
         std::unique_lock hold(Board().lock);
+        const CBoardWaiter counted(Board());
         Board().changed.wait_for(hold, std::chrono::milliseconds(kStateNameWaitMs), [this] {
             const int now = m_nState.load();
             return now != SPU_STATE_TERMINATING && now != SPU_STATE_STOPPING;
@@ -173,11 +213,9 @@ bool CSPUnit::PostThreadMsg(LPARAM lParam, std::uint32_t message, WPARAM wParam)
         return false;
     const bool posted = m_pThread->PostThreadMessage(message, wParam, lParam);
     // A thread that waits on the board for its downstream instances also wakes for its
-    // messages; the lock orders this wake-up after its test of the queue.
-    {
-        std::lock_guard hold(Board().lock);
-    }
-    Board().changed.notify_all();
+    // messages: the post went under the queue's lock, the fence orders it before the count.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    Board().Wake();
     return posted;
 }
 
@@ -222,8 +260,11 @@ int CSPUnit::CountDownstream(const CSPUnit* candidate) const
 
 template <class Pred> bool CSPUnit::WaitForDownstream(Pred pred, bool wakeOnMessage)
 {
+    if (m_downstream.empty())
+        return true;
     SStateBoard& board = Board();
     std::unique_lock hold(board.lock);
+    const CBoardWaiter counted(board);
     for (;;) {
         bool all = true;
         for (std::size_t i = 0; i < m_downstream.size() && all; ++i) {
@@ -251,6 +292,8 @@ bool CSPUnit::WaitForDownstreamStart(bool wakeOnMessage)
 
 bool CSPUnit::HasDownstreamEnded() const
 {
+    if (m_downstream.empty())
+        return false;
     SStateBoard& board = Board();
     std::lock_guard hold(board.lock);
     for (std::size_t i = 0; i < m_downstream.size(); ++i) {
@@ -264,6 +307,8 @@ bool CSPUnit::HasDownstreamEnded() const
 
 void CSPUnit::ForwardToDownstream(std::uint32_t message)
 {
+    if (m_downstream.empty())
+        return;
     SStateBoard& board = Board();
     {
         std::lock_guard hold(board.lock);
@@ -271,7 +316,8 @@ void CSPUnit::ForwardToDownstream(std::uint32_t message)
             if (board.live.contains(unit) && unit->m_pThread && unit->m_nState.load() != SPU_STATE_EXIT)
                 unit->m_pThread->PostThreadMessage(message, 0, reinterpret_cast<LPARAM>(this));
     }
-    board.changed.notify_all();
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    board.Wake();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -298,21 +344,24 @@ void CSPUnit::WalkAtoms(AtomOp op)
 
 bool CSPUnit::EvaluateAll()
 {
-    std::wstring failure;
     try {
         bool all = true;
         for (CSPAtom* atom : m_atoms)
             all = atom->Evaluate() && all;
         return all;
     } catch (const std::bad_alloc& e) {
-        failure = FormatW(L"short on storage (memory exception) on executing SPU: %hs", e.what());
+        return StepFailed(FormatW(L"short on storage (memory exception) on executing SPU: %hs", e.what()));
     } catch (const std::exception& e) {
-        failure = FormatW(L"unexpected MFC exception while executing SPU: %hs", e.what());
+        return StepFailed(FormatW(L"unexpected MFC exception while executing SPU: %hs", e.what()));
     } catch (const std::wstring& text) {
-        failure = text;
+        return StepFailed(text);
     } catch (const wchar_t* text) {
-        failure = StringOrEmpty(text);
+        return StepFailed(StringOrEmpty(text));
     }
+}
+
+bool CSPUnit::StepFailed(const std::wstring& failure)
+{
     // The shell's variables belong to the shell's thread: a run on the unit's own thread
     // keeps the text as the unit's error (LASTERROR) and logs it.
     SetErrorW(failure, true);
@@ -456,8 +505,12 @@ bool CSPUnit::ThreadStep()
         const int done = m_nStepsDone.load() + 1;
         WaitForDownstream(
             [done](const CSPUnit& unit, bool) {
+                // The count first: a unit stores it before it enters STARTING, and changes
+                // state without the board's lock, so a STARTING read after the count is the
+                // one that follows that step, never the one before it.
+                const bool counted = unit.m_nStepsDone.load() >= done;
                 const int state = unit.m_nState.load();
-                return (state == SPU_STATE_STARTING && unit.m_nStepsDone.load() >= done) || IsOutOfRun(state);
+                return (counted && state == SPU_STATE_STARTING) || IsOutOfRun(state);
             },
             false);
         const bool downstreamEnded = HasDownstreamEnded();
