@@ -22,6 +22,7 @@
 #include "ipc/RestWorkers.h"
 #include "ipc/DdeRequests.h"
 #include "ipc/QORDDEServer.h"
+#include "platform/QueueHandOver.h"
 #include "zellib/core/ShellMessages.h"
 #include "zellib/shell/DroppedFiles.h"
 #include "zellib/shell/Shell.h"
@@ -141,7 +142,9 @@ bool CQORDlg::PostMessage(Message&& msg)
         return false;
     if (msg.message == UWM_MAIN_WINDOW_CONTROL)
         AnticipateWindowState(msg);
-    QCoreApplication::postEvent(this, new CMessageEvent(std::move(msg)));
+    auto* event = new CMessageEvent(std::move(msg));
+    MarkPostedTo(this);
+    QCoreApplication::postEvent(this, event);
     return true;
 }
 
@@ -187,6 +190,7 @@ void CQORDlg::SetPlacement(int x, int y, int width, int height)
         m_stateSnapshot.width = width;
         m_stateSnapshot.height = height;
     }
+    MarkPostedTo(this);
     QMetaObject::invokeMethod(
         this,
         [this, x, y, width, height] {
@@ -212,6 +216,7 @@ void CQORDlg::SetTitle(const std::wstring& title)
         m_stateSnapshot.title = title;
     }
     const QString text = QString::fromStdWString(title);
+    MarkPostedTo(this);
     QMetaObject::invokeMethod(
         this,
         [this, text] {

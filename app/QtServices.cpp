@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QThread>
 
+#include "platform/QueueHandOver.h"
+
 namespace qor {
 
 namespace {
@@ -133,15 +135,24 @@ PromptAnswer CQtUserPrompt::Ask(const PromptRequest& request)
     if (QThread::currentThread() == app->thread())
         return ShowBox(request);
     PromptAnswer answer = DefaultAnswer(request);
+    MarkPostedTo(app);
     QMetaObject::invokeMethod(
-        app, [&answer, &request] { answer = ShowBox(request); }, Qt::BlockingQueuedConnection);
+        app,
+        [&answer, &request] {
+            answer = ShowBox(request);
+            MarkCallDone(&answer);
+        },
+        Qt::BlockingQueuedConnection);
+    MarkCallTaken(&answer);
     return answer;
 }
 
 void CQtGuiDispatcher::Post(std::function<void()> task)
 {
-    if (QCoreApplication* app = QCoreApplication::instance())
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        MarkPostedTo(app);
         QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+    }
 }
 
 void CQtGuiDispatcher::Invoke(std::function<void()> task)
@@ -153,7 +164,15 @@ void CQtGuiDispatcher::Invoke(std::function<void()> task)
         task();
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(task), Qt::BlockingQueuedConnection);
+    MarkPostedTo(app);
+    QMetaObject::invokeMethod(
+        app,
+        [&task] {
+            task();
+            MarkCallDone(&task);
+        },
+        Qt::BlockingQueuedConnection);
+    MarkCallTaken(&task);
 }
 
 bool CQtGuiDispatcher::IsGuiThread() const

@@ -9,6 +9,7 @@
 #include "ipc/DdeConv.h"
 #include "ipc/DdeFormats.h"
 #include "ipc/DdeServer.h"
+#include "platform/QueueHandOver.h"
 
 namespace qor {
 
@@ -300,6 +301,7 @@ bool CDdeBus::handleMessage(const QDBusMessage& message, const QDBusConnection& 
     // The server lives on the GUI thread: the call is answered there.
     QDBusMessage call = message;
     call.setDelayedReply(true);
+    MarkPostedTo(this);
     QMetaObject::invokeMethod(
         this,
         [this, call, connection] {
