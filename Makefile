@@ -71,7 +71,7 @@ fuzz: fuzz-build
 # folder of their own; a reported race fails the run. The tests of the parts that run on many
 # threads: the platform's threads, events, queues and GUI dispatcher, the shells and their
 # environment, ports, SPU units and SPU run control.
-TSAN_TESTS ?= ^(GuiDispatcher|ThreadGuiDispatcher|MessageQueueTest|EventTest|TimedMutexTest|SpinLockTest|ThreadTest|Shell[A-Za-z]*Test|SignalPortsTest|SpuCommandTest|SPUnit[A-Za-z]*Test)\.
+TSAN_TESTS ?= ^(GuiDispatcher|QueueHandOverTest|ThreadGuiDispatcher|MessageQueueTest|EventTest|TimedMutexTest|SpinLockTest|ThreadTest|Shell[A-Za-z]*Test|SignalPortsTest|SpuCommandTest|SPUnit[A-Za-z]*Test)\.
 $(TSAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON
 

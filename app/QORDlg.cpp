@@ -190,8 +190,7 @@ void CQORDlg::SetPlacement(int x, int y, int width, int height)
         m_stateSnapshot.width = width;
         m_stateSnapshot.height = height;
     }
-    MarkPostedTo(this);
-    QMetaObject::invokeMethod(
+    PostCall(
         this,
         [this, x, y, width, height] {
             // The placement counts the frame, as the window system's placement did.
@@ -205,8 +204,7 @@ void CQORDlg::SetPlacement(int x, int y, int width, int height)
             resize(std::max(1, width - extraWidth), std::max(1, height - extraHeight));
             show();
             UpdateStateSnapshot();
-        },
-        Qt::QueuedConnection);
+        });
 }
 
 void CQORDlg::SetTitle(const std::wstring& title)
@@ -216,14 +214,12 @@ void CQORDlg::SetTitle(const std::wstring& title)
         m_stateSnapshot.title = title;
     }
     const QString text = QString::fromStdWString(title);
-    MarkPostedTo(this);
-    QMetaObject::invokeMethod(
+    PostCall(
         this,
         [this, text] {
             setWindowTitle(text);
             UpdateStateSnapshot();
-        },
-        Qt::QueuedConnection);
+        });
 }
 
 void CQORDlg::UpdateStateSnapshot()
@@ -304,6 +300,8 @@ void CQORDlg::ShowCentred()
 
 bool CQORDlg::event(QEvent* event)
 {
+    if (RunPostedCall(event))
+        return true;
     if (event->type() == CMessageEvent::EventType()) {
         OnMessage(static_cast<CMessageEvent*>(event)->message);
         return true;

@@ -135,24 +135,14 @@ PromptAnswer CQtUserPrompt::Ask(const PromptRequest& request)
     if (QThread::currentThread() == app->thread())
         return ShowBox(request);
     PromptAnswer answer = DefaultAnswer(request);
-    MarkPostedTo(app);
-    QMetaObject::invokeMethod(
-        app,
-        [&answer, &request] {
-            answer = ShowBox(request);
-            MarkCallDone(&answer);
-        },
-        Qt::BlockingQueuedConnection);
-    MarkCallTaken(&answer);
+    InvokeQueuedAndWait(&m_calls, [&answer, &request] { answer = ShowBox(request); });
     return answer;
 }
 
 void CQtGuiDispatcher::Post(std::function<void()> task)
 {
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        MarkPostedTo(app);
-        QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
-    }
+    if (QCoreApplication::instance())
+        PostCall(&m_calls, std::move(task));
 }
 
 void CQtGuiDispatcher::Invoke(std::function<void()> task)
@@ -164,15 +154,7 @@ void CQtGuiDispatcher::Invoke(std::function<void()> task)
         task();
         return;
     }
-    MarkPostedTo(app);
-    QMetaObject::invokeMethod(
-        app,
-        [&task] {
-            task();
-            MarkCallDone(&task);
-        },
-        Qt::BlockingQueuedConnection);
-    MarkCallTaken(&task);
+    InvokeQueuedAndWait(&m_calls, task);
 }
 
 bool CQtGuiDispatcher::IsGuiThread() const

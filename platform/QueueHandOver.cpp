@@ -1,7 +1,12 @@
 #include "platform/QueueHandOver.h"
 
-#include <QObject>
+#include <memory>
+
+#include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
+
+#include "platform/Sync.h"
 
 #if defined(__SANITIZE_THREAD__)
 #define QOR_MARK_HANDOVER 1
@@ -27,6 +32,21 @@ void* QueueOf(const QObject* receiver)
 }
 #endif
 
+class CPostedCall final : public QEvent {
+public:
+    static QEvent::Type Kind()
+    {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    explicit CPostedCall(std::function<void()> call)
+        : QEvent(Kind())
+        , task(std::move(call))
+    {
+    }
+    std::function<void()> task;
+};
+
 } // namespace
 
 void MarkPostedTo([[maybe_unused]] const QObject* receiver)
@@ -45,18 +65,45 @@ void MarkDeliveredTo([[maybe_unused]] const QObject* receiver)
 #endif
 }
 
-void MarkCallDone([[maybe_unused]] const void* key)
+void PostCall(QObject* receiver, std::function<void()> task)
 {
-#if defined(QOR_MARK_HANDOVER)
-    __tsan_release(const_cast<void*>(key));
-#endif
+    auto* event = new CPostedCall(std::move(task));
+    MarkPostedTo(receiver);
+    QCoreApplication::postEvent(receiver, event);
 }
 
-void MarkCallTaken([[maybe_unused]] const void* key)
+bool RunPostedCall(QEvent* event)
 {
-#if defined(QOR_MARK_HANDOVER)
-    __tsan_acquire(const_cast<void*>(key));
-#endif
+    if (event->type() != CPostedCall::Kind())
+        return false;
+    if (auto& task = static_cast<CPostedCall*>(event)->task)
+        task();
+    return true;
+}
+
+bool CCallReceiver::event(QEvent* event)
+{
+    MarkDeliveredTo(this);
+    return RunPostedCall(event) || QObject::event(event);
+}
+
+void InvokeQueuedAndWait(QObject* receiver, const std::function<void()>& task)
+{
+    // The caller is released when the posted call is destroyed: on the receiver's thread
+    // after it ran, or wherever Qt discards it unrun.
+    struct SRelease {
+        std::shared_ptr<Event> done;
+        ~SRelease()
+        {
+            if (done)
+                done->Set();
+        }
+    };
+    auto done = std::make_shared<Event>();
+    auto release = std::make_shared<SRelease>();
+    release->done = done;
+    PostCall(receiver, [&task, release = std::move(release)] { task(); });
+    done->Wait();
 }
 
 } // namespace qor
