@@ -153,6 +153,7 @@ void CQORDlg::AnticipateWindowState(const Message& msg)
     // The states a script asks for are reported at once, as placement and title are, so that
     // MSG MAIN reads back what it requested even before the window has carried it out.
     std::lock_guard hold(m_stateLock);
+    ++m_pendingRequests;
     if (msg.wParam == MAINWINDOW_HIDE) {
         m_stateSnapshot.windowState = MAINSTATE_HIDDEN;
         return;
@@ -189,6 +190,7 @@ void CQORDlg::SetPlacement(int x, int y, int width, int height)
         m_stateSnapshot.y = y;
         m_stateSnapshot.width = width;
         m_stateSnapshot.height = height;
+        ++m_pendingRequests;
     }
     PostCall(
         this,
@@ -203,7 +205,7 @@ void CQORDlg::SetPlacement(int x, int y, int width, int height)
             move(x, y);
             resize(std::max(1, width - extraWidth), std::max(1, height - extraHeight));
             show();
-            UpdateStateSnapshot();
+            FinishRequest();
         });
 }
 
@@ -212,13 +214,14 @@ void CQORDlg::SetTitle(const std::wstring& title)
     {
         std::lock_guard hold(m_stateLock);
         m_stateSnapshot.title = title;
+        ++m_pendingRequests;
     }
     const QString text = QString::fromStdWString(title);
     PostCall(
         this,
         [this, text] {
             setWindowTitle(text);
-            UpdateStateSnapshot();
+            FinishRequest();
         });
 }
 
@@ -244,7 +247,17 @@ void CQORDlg::UpdateStateSnapshot()
     state.height = normal.height() + frame.height() - client.height();
     state.title = windowTitle().toStdWString();
     std::lock_guard hold(m_stateLock);
-    m_stateSnapshot = std::move(state);
+    if (m_pendingRequests == 0)
+        m_stateSnapshot = std::move(state);
+}
+
+void CQORDlg::FinishRequest()
+{
+    {
+        std::lock_guard hold(m_stateLock);
+        --m_pendingRequests;
+    }
+    UpdateStateSnapshot();
 }
 
 void CQORDlg::moveEvent(QMoveEvent* event)
@@ -338,6 +351,7 @@ void CQORDlg::OnMainWindowControl(Message& msg)
         }
     }
     m_masterEventsEnabled = true;
+    FinishRequest();
 }
 
 void CQORDlg::ShowWindowStates(Message& msg)
