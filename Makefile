@@ -78,7 +78,7 @@ $(TSAN_BUILD)/CMakeCache.txt:
 # Then a few script tests run by the program itself (shells, SPUs, the main window's log and
 # the GUI thread's services), when the tree has the program (cmake --build $(TSAN_BUILD)
 # --target qor): it is brought up to date and a reported race fails the script.
-TSAN_SCRIPTS ?= ^script/(language/(shells|control|macros)|spu/(units|connections)|items/value|app/desktop)$$
+TSAN_SCRIPTS ?= ^script/(language/(shells|control|macros)|spu/(units|connections)|items/value|app/(mainwindow|desktop))$$
 TSAN_ENV = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  QT_QPA_PLATFORM=offscreen
 
