@@ -24,13 +24,13 @@ bool CExEval::SetExpression(const wchar_t* text)
     return SetExpression(text ? std::wstring_view(text) : std::wstring_view());
 }
 
-bool CExEval::SetExpression(std::wstring_view text)
+namespace {
+
+// Drops leading and trailing blanks and tabs and makes every inner run of them one blank, in
+// place: the text written never overtakes the text read.
+void NormalizeBlanks(std::wstring& text)
 {
-    ClearResult();
-    // Written through a pointer into storage of the text's length, which the result never
-    // exceeds, and cut to what was written.
-    m_expression.resize(text.size());
-    wchar_t* out = m_expression.data();
+    wchar_t* out = text.data();
     wchar_t* const begin = out;
     bool pendingBlank = false;
     for (const wchar_t c : text) {
@@ -43,7 +43,33 @@ bool CExEval::SetExpression(std::wstring_view text)
         pendingBlank = false;
         *out++ = c;
     }
-    m_expression.resize(static_cast<std::size_t>(out - begin));
+    text.resize(static_cast<std::size_t>(out - begin));
+}
+
+} // namespace
+
+bool CExEval::SetExpression(std::wstring&& text)
+{
+    ClearResult();
+    m_expression = std::move(text);
+    NormalizeBlanks(m_expression);
+    m_hasExpression = true;
+    return true;
+}
+
+std::wstring CExEval::ReleaseExpression()
+{
+    m_hasExpression = false;
+    std::wstring text = std::move(m_expression);
+    m_expression.clear();
+    return text;
+}
+
+bool CExEval::SetExpression(std::wstring_view text)
+{
+    ClearResult();
+    m_expression.assign(text);
+    NormalizeBlanks(m_expression);
     m_hasExpression = true;
     return true;
 }

@@ -45,6 +45,11 @@ public:
     // dropped and every inner run of them made one blank. Null gives an empty text.
     bool SetExpression(const wchar_t* text);
     bool SetExpression(std::wstring_view text);
+    // The same with the text's storage taken over (normalised in place).
+    bool SetExpression(std::wstring&& text);
+    // Hands the expression's storage back (the expression is then empty), so that a caller
+    // that evaluates text after text reuses one buffer.
+    std::wstring ReleaseExpression();
     const std::wstring& GetExpression() const { return m_expression; }
 
     // Evaluates the text; true when the result is valid. On failure GetError tells why

@@ -2,6 +2,7 @@
 // levels, the primaries and the resolution of names.
 #include "eval/ExEval.h"
 
+#include <array>
 #include <cwchar>
 
 #include "eval/ExEvalOperators.h"
@@ -106,21 +107,36 @@ bool CExEval::ParseLevel(int level, CEvalOperand& value, EvalSource& source)
     }
 }
 
+namespace {
+
+// The level of the operators that begin with a character (all of one level), 0 for a
+// character that begins none.
+const auto kOperatorLevels = [] {
+    std::array<unsigned char, 128> levels {};
+    for (int level = kOrLevel; level <= kPowerLevel; ++level)
+        for (const SEvalOperator& op : GetLevelOperators(level))
+            levels[static_cast<std::size_t>(op.token.front())] = static_cast<unsigned char>(level);
+    return levels;
+}();
+
+} // namespace
+
 const SEvalOperator* CExEval::MatchOperator(int loosest, int& level, bool& dot)
 {
     dot = Peek() == L'?';
     const std::size_t at = m_cursor + (dot ? 1 : 0);
-    // Every operator begins with one of these; anything else ends the operand's level quickly.
-    static constexpr std::wstring_view kFirstChars = L"|&=!<>+-*/%^";
-    if (at >= m_expression.size() || kFirstChars.find(m_expression[at]) == std::wstring_view::npos)
+    if (at >= m_expression.size())
+        return nullptr;
+    const wchar_t first = m_expression[at];
+    // Only the level whose operators begin with this character can match.
+    level = first >= 0 && first < 128 ? kOperatorLevels[static_cast<std::size_t>(first)] : 0;
+    if (level == 0 || level < loosest)
         return nullptr;
     const std::wstring_view rest = std::wstring_view(m_expression).substr(at);
-    for (level = kPowerLevel; level >= loosest; --level) {
-        for (const SEvalOperator& op : GetLevelOperators(level)) {
-            if (rest.starts_with(op.token)) {
-                m_cursor = at + op.token.size();
-                return &op;
-            }
+    for (const SEvalOperator& op : GetLevelOperators(level)) {
+        if (rest.starts_with(op.token)) {
+            m_cursor = at + op.token.size();
+            return &op;
         }
     }
     return nullptr;

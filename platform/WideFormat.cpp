@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -412,6 +413,117 @@ void AppendDecimalW(std::wstring& out, long long value)
     AppendDecimal(out, value);
 }
 
+namespace {
+
+// "%.20g" of a finite value from 10^-3 up to below 10^19 written from its exact binary value
+// with integer arithmetic, as printf writes it (the digits rounded half to even, trailing
+// zeros and a bare point dropped); false, with nothing written, for any other value.
+bool AppendTwentyDigits(std::wstring& out, double value)
+{
+    if (!(std::fabs(value) >= 1e-3 && std::fabs(value) < 1e19))
+        return false;
+    using Wide = unsigned __int128;
+    // 10^0 ... 10^22, exact.
+    static constexpr auto kPowers = [] {
+        std::array<Wide, 23> powers {};
+        powers[0] = 1;
+        for (std::size_t k = 1; k < powers.size(); ++k)
+            powers[k] = powers[k - 1] * 10;
+        return powers;
+    }();
+    // |value| == mantissa * 2^binaryExponent (a normal number in this range).
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const int biased = static_cast<int>((bits >> 52) & 0x7FF);
+    const std::uint64_t mantissa = (bits & ((std::uint64_t(1) << 52) - 1)) | (std::uint64_t(1) << 52);
+    const int binaryExponent = biased - 1075;
+    // The decimal exponent d, 10^d <= |value| < 10^(d+1): |value| lies in [2^(b+52), 2^(b+53)),
+    // so the estimate below is d or d - 1; the loop checks it exactly.
+    int decimal = static_cast<int>(std::floor((binaryExponent + 52) * 0.30102999566398120));
+    const Wide lowest = kPowers[19]; // 20 digits lie in [10^19, 10^20)
+    const Wide highest = kPowers[20];
+    Wide digits = 0;
+    for (int attempt = 0;; ++attempt) {
+        if (attempt == 3 || decimal < -3 || decimal > 18)
+            return false;
+        // digits = |value| * 10^(19 - d), rounded half to even; below 2^126 for d >= -3.
+        const Wide scaled = Wide(mantissa) * kPowers[static_cast<std::size_t>(19 - decimal)];
+        Wide whole = scaled;
+        bool roundUp = false;
+        if (binaryExponent >= 0) {
+            whole <<= binaryExponent;
+        } else {
+            const int shift = -binaryExponent;
+            if (shift >= 127)
+                return false;
+            whole = scaled >> shift;
+            const Wide rest = scaled - (whole << shift);
+            const Wide half = Wide(1) << (shift - 1);
+            roundUp = rest > half || (rest == half && (whole & 1) != 0);
+        }
+        if (whole < lowest) {
+            --decimal;
+            continue;
+        }
+        if (whole >= highest) {
+            ++decimal;
+            continue;
+        }
+        digits = whole + (roundUp ? 1 : 0);
+        if (digits == highest) {
+            digits = lowest;
+            if (++decimal > 18)
+                return false;
+        }
+        break;
+    }
+    // The 20 digits as two halves of 10 below 10^10 each, from the 64-bit halves of the
+    // number (the upper one below 8): 2^64 = 1844674407 * 10^10 + 3709551616.
+    constexpr std::uint64_t kTenTo10 = 10000000000ULL;
+    const auto upperBits = static_cast<std::uint64_t>(digits >> 64);
+    const auto lowerBits = static_cast<std::uint64_t>(digits);
+    const std::uint64_t carry = lowerBits % kTenTo10 + upperBits * 3709551616ULL;
+    std::uint64_t high = upperBits * 1844674407ULL + lowerBits / kTenTo10 + carry / kTenTo10;
+    std::uint64_t low = carry % kTenTo10;
+    char text[20];
+    for (int i = 19; i >= 10; --i) {
+        text[i] = static_cast<char>('0' + low % 10);
+        low /= 10;
+    }
+    for (int i = 9; i >= 0; --i) {
+        text[i] = static_cast<char>('0' + high % 10);
+        high /= 10;
+    }
+    int used = 20;
+    while (used > 1 && text[used - 1] == '0')
+        --used;
+    // Sign, at most 19 whole digits or "0." and 2 zeros, a point and the digits.
+    wchar_t written[48];
+    std::size_t n = 0;
+    if (value < 0)
+        written[n++] = L'-';
+    if (decimal >= 0) {
+        const int whole = decimal + 1;
+        for (int i = 0; i < whole; ++i)
+            written[n++] = static_cast<wchar_t>(i < used ? text[i] : '0');
+        if (used > whole) {
+            written[n++] = L'.';
+            for (int i = whole; i < used; ++i)
+                written[n++] = static_cast<wchar_t>(text[i]);
+        }
+    } else {
+        written[n++] = L'0';
+        written[n++] = L'.';
+        for (int i = -1; i > decimal; --i)
+            written[n++] = L'0';
+        for (int i = 0; i < used; ++i)
+            written[n++] = static_cast<wchar_t>(text[i]);
+    }
+    out.append(written, n);
+    return true;
+}
+
+} // namespace
+
 void AppendNumberW(std::wstring& out, double value)
 {
     // std::to_chars in the general format with a precision writes what printf's "%.*g" writes
@@ -423,6 +535,8 @@ void AppendNumberW(std::wstring& out, double value)
         AppendDecimal(out, static_cast<long long>(value));
         return;
     }
+    if (AppendTwentyDigits(out, value))
+        return;
     char text[64];
     const std::to_chars_result written
         = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 20);

@@ -9,8 +9,10 @@
 #include <ctime>
 #include <mutex>
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 #include "platform/Text.h"
+#include "sound/AsioSamples.h"
 
 namespace qor {
 
@@ -26,43 +28,12 @@ constexpr SRateBit kRateTable[] = {
     { 44100, 0x200000 }, { 48000, 0x400000 },
 };
 
-struct SWidth {
-    int type;
-    int bytes;
+// Bytes of a sample by sample type (0: unsupported), indexed by the type: it is looked up
+// on the server's thread for every channel of every period.
+constexpr std::array<std::uint8_t, 28> kWidths {
+    2, 3, 4, 0, 0, 0, 0, 0, 4, 4, 4, 4, 0, 0, 0, 0, // 0 … 15
+    2, 3, 4, 4, 8, 0, 0, 0, 4, 4, 4, 4, // 16 … 27
 };
-
-constexpr SWidth kWidths[] = {
-    { 0, 2 }, { 16, 2 }, { 1, 3 }, { 17, 3 }, { 2, 4 }, { 8, 4 }, { 9, 4 }, { 10, 4 }, { 11, 4 }, { 18, 4 },
-    { 19, 4 }, { 24, 4 }, { 25, 4 }, { 26, 4 }, { 27, 4 }, { 20, 8 },
-};
-
-// Full scale of the shim's 32-bit samples.
-constexpr double kFullScale = 2147483648.0;
-
-// x × 2^31 rounded half away from zero, saturating; NaN is silence. Written without
-// branches, so that the loops over a buffer vectorise.
-std::int32_t ToInt32(float x)
-{
-    double v = static_cast<double>(x) * kFullScale;
-    v = v == v ? v : 0.0;
-    v = std::clamp(v, -kFullScale, kFullScale - 1.0);
-    v += v < 0 ? -0.5 : 0.5;
-    return static_cast<std::int32_t>(v);
-}
-
-void ToInt32(const float* from, std::int32_t* to, std::size_t n)
-{
-    for (std::size_t i = 0; i < n; ++i)
-        to[i] = ToInt32(from[i]);
-}
-
-// Exact: an int32 rounds once to float, and the power-of-two scale is exact.
-void ToFloat(const std::int32_t* from, float* to, std::size_t n)
-{
-    constexpr float kScale = 1.0f / 2147483648.0f;
-    for (std::size_t i = 0; i < n; ++i)
-        to[i] = static_cast<float>(from[i]) * kScale;
-}
 
 void Silent(const char*) { }
 
@@ -98,10 +69,7 @@ jack_client_t* OpenClient(const std::string& server)
 
 int GetAsioSampleWidth(int type)
 {
-    for (const SWidth& w : kWidths)
-        if (w.type == type)
-            return w.bytes;
-    return 0;
+    return type >= 0 && static_cast<std::size_t>(type) < kWidths.size() ? kWidths[static_cast<std::size_t>(type)] : 0;
 }
 
 std::uint32_t GetAsioRateBit(double rate)
@@ -154,7 +122,7 @@ public:
     {
         m_frames = frames;
         m_inputs = node.inputs;
-        m_inputPorts.assign(static_cast<std::size_t>(node.inputs), nullptr);
+        m_inputPending.assign(static_cast<std::size_t>(node.inputs), 0);
         const int channels = node.inputs + node.outputs;
         m_data.assign(static_cast<std::size_t>(channels) * 2 * static_cast<std::size_t>(frames), 0);
         for (int c = 0; c < channels; ++c) {
@@ -181,7 +149,7 @@ public:
         for (jack_port_t* port : m_ports)
             jack_port_unregister(m_client, port);
         m_ports.clear();
-        m_inputPorts.clear();
+        m_inputPending.clear();
         if (!m_data.empty())
             ::munlock(m_data.data(), m_data.size() * sizeof(std::int32_t));
         m_data.clear();
@@ -246,11 +214,14 @@ private:
     }
     void OnProcess(int frames)
     {
-        // The thread's CPU clock is a system call: it is read only while profiling.
+        // The thread's CPU clock and counts are system calls: they are read only while profiling.
         const bool profiling = m_host.IsProfiling();
         timespec cpuBegin {};
-        if (profiling)
+        AsioDriverList::SThreadEvents before;
+        if (profiling) {
+            before = AsioDriverList::GetThreadEvents();
             ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBegin);
+        }
         timespec begin {};
         ::clock_gettime(CLOCK_MONOTONIC, &begin);
         Exchange(frames);
@@ -261,7 +232,10 @@ private:
         if (profiling) {
             timespec cpuEnd {};
             ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
-            m_host.NoteCallbackTimes(wall, Nanoseconds(cpuBegin, cpuEnd));
+            const AsioDriverList::SThreadEvents after = AsioDriverList::GetThreadEvents();
+            m_host.NoteCallbackTimes({ wall, Nanoseconds(cpuBegin, cpuEnd), static_cast<std::int32_t>(after.faults - before.faults),
+                static_cast<std::int16_t>(after.waits - before.waits),
+                static_cast<std::int16_t>(after.preemptions - before.preemptions) });
         }
     }
     static std::int64_t Nanoseconds(const timespec& from, const timespec& to)
@@ -274,21 +248,19 @@ public:
     void FillInput(int half, int channel)
     {
         const auto c = static_cast<std::size_t>(channel);
-        if (half != m_half || channel < 0 || channel >= m_inputs || !m_inputPorts[c])
+        if (half != m_half || channel < 0 || channel >= m_inputs || !m_inputPending[c])
             return;
         const std::size_t n = static_cast<std::size_t>(m_frames);
-        ToInt32(m_inputPorts[c], m_data.data() + (c * 2 + static_cast<std::size_t>(half)) * n, n);
-        m_inputPorts[c] = nullptr;
+        const auto* samples = static_cast<const float*>(jack_port_get_buffer(m_ports[c], static_cast<jack_nframes_t>(n)));
+        AsioFloatToInt32(samples, m_data.data() + (c * 2 + static_cast<std::size_t>(half)) * n, n);
+        m_inputPending[c] = 0;
     }
 
 private:
     void Exchange(int frames)
     {
         const bool live = m_live.load(std::memory_order_acquire);
-        for (std::size_t c = 0; c < m_inputPorts.size(); ++c)
-            m_inputPorts[c] = frames == m_frames
-                ? static_cast<const float*>(jack_port_get_buffer(m_ports[c], static_cast<jack_nframes_t>(frames)))
-                : nullptr;
+        std::fill(m_inputPending.begin(), m_inputPending.end(), frames == m_frames ? 1 : 0);
         const std::size_t n = static_cast<std::size_t>(m_frames);
         if (live && frames == m_frames)
             m_host.BufferSwitch(m_half, true);
@@ -299,7 +271,7 @@ private:
                 std::fill(port, port + frames, 0.0f);
                 continue;
             }
-            ToFloat(half, port, n);
+            AsioInt32ToFloat(half, port, n);
         }
         m_half ^= 1;
     }
@@ -307,7 +279,7 @@ private:
     jack_client_t* m_client;
     AsioDriverList& m_host;
     std::vector<jack_port_t*> m_ports; // inputs first
-    std::vector<const float*> m_inputPorts; // this cycle's input samples not yet converted
+    std::vector<std::uint8_t> m_inputPending; // inputs whose samples of this cycle are not yet converted
     std::vector<std::int32_t> m_data; // channel × half × frames
     int m_frames = 0;
     int m_inputs = 0;
@@ -497,6 +469,14 @@ void AsioDriverList::ProfileCallbacks(std::size_t capacity)
         ::mlock(m_profile.data(), m_profile.size() * sizeof(SCallbackTime)); // best effort
 }
 
+AsioDriverList::SThreadEvents AsioDriverList::GetThreadEvents()
+{
+    rusage usage {};
+    if (::getrusage(RUSAGE_THREAD, &usage) != 0)
+        return {};
+    return { usage.ru_minflt + usage.ru_majflt, usage.ru_nvcsw, usage.ru_nivcsw };
+}
+
 std::vector<AsioDriverList::SCallbackTime> AsioDriverList::GetCallbackProfile() const
 {
     const std::size_t n = std::min(m_profiled.load(std::memory_order_acquire), m_profile.size());
@@ -535,16 +515,12 @@ int AsioDriverList::ReadInput(int half, int channel, SAsioBlock* block, int bloc
     const int b = block->bytes;
     if (w == 4 && (b == 2 || b == 4)) {
         // The usual case of 32-bit driver samples: the high bytes as whole integers.
-        const std::size_t stride = static_cast<std::size_t>(block->channels);
-        if (b == 4) {
-            auto* d = reinterpret_cast<std::int32_t*>(block->data.data()) + blockChannel;
-            for (int f = 0; f < block->capacity; ++f)
-                d[static_cast<std::size_t>(f) * stride] = driver[f];
-        } else {
-            auto* d = reinterpret_cast<std::int16_t*>(block->data.data()) + blockChannel;
-            for (int f = 0; f < block->capacity; ++f)
-                d[static_cast<std::size_t>(f) * stride] = static_cast<std::int16_t>(driver[f] >> 16);
-        }
+        const auto stride = static_cast<std::size_t>(block->channels);
+        const auto n = static_cast<std::size_t>(block->capacity);
+        if (b == 4)
+            AsioInt32ToBlock32(driver, reinterpret_cast<std::int32_t*>(block->data.data()) + blockChannel, stride, n);
+        else
+            AsioInt32ToBlock16(driver, reinterpret_cast<std::int16_t*>(block->data.data()) + blockChannel, stride, n);
         return block->capacity;
     }
     for (int f = 0; f < block->capacity; ++f) {
@@ -583,16 +559,13 @@ int AsioDriverList::WriteOutput(int half, int channel, const SAsioBlock* block, 
     const int frames = std::clamp(block->frames, 0, block->capacity);
     if (w == 4 && (b == 2 || b == 4)) {
         auto* d = reinterpret_cast<std::int32_t*>(target);
-        const std::size_t stride = static_cast<std::size_t>(block->channels);
-        if (b == 4) {
-            const auto* s = reinterpret_cast<const std::int32_t*>(block->data.data()) + blockChannel;
-            for (int f = 0; f < frames; ++f)
-                d[f] = s[static_cast<std::size_t>(f) * stride];
-        } else {
-            const auto* s = reinterpret_cast<const std::int16_t*>(block->data.data()) + blockChannel;
-            for (int f = 0; f < frames; ++f)
-                d[f] = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(s[static_cast<std::size_t>(f) * stride])) << 16);
-        }
+        const auto stride = static_cast<std::size_t>(block->channels);
+        const auto n = static_cast<std::size_t>(frames);
+        if (b == 4)
+            AsioBlock32ToInt32(reinterpret_cast<const std::int32_t*>(block->data.data()) + blockChannel, stride, d, n);
+        else
+            AsioBlock16ToInt32(reinterpret_cast<const std::int16_t*>(block->data.data()), stride,
+                static_cast<std::size_t>(blockChannel), d, n);
         std::fill(d + frames, d + m_open->bufferSize, 0);
         return frames;
     }

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -36,9 +37,35 @@ int ChooseAsioBufferSize(int r, int minimum, int maximum, int preferred, int gra
 // The capability bit of a sample rate of the rate table (8000 … 48000 Hz); 0 for others.
 std::uint32_t GetAsioRateBit(double rate);
 
-// One interleaved block of samples moved between the engine and the driver.
-struct SAsioBlock {
-    std::vector<std::uint8_t> data; // frames × channels × bytes
+// The size of a cache line: what the driver's thread and the engine's thread each write
+// stays on lines of its own, so that neither side's writes take a line from the other.
+inline constexpr std::size_t kAsioCacheLine = 64;
+
+// Memory in whole cache lines, starting at a line: the samples of one block share no line
+// with another block's or with anything else of the heap.
+template <typename T>
+struct SAsioLineAllocator {
+    using value_type = T;
+    SAsioLineAllocator() = default;
+    template <typename U>
+    SAsioLineAllocator(const SAsioLineAllocator<U>&) noexcept
+    {
+    }
+    static std::size_t Bytes(std::size_t n) { return (n * sizeof(T) + kAsioCacheLine - 1) / kAsioCacheLine * kAsioCacheLine; }
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(Bytes(n), std::align_val_t { kAsioCacheLine })); }
+    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, std::align_val_t { kAsioCacheLine }); }
+    template <typename U>
+    bool operator==(const SAsioLineAllocator<U>&) const noexcept
+    {
+        return true;
+    }
+};
+
+// One interleaved block of samples moved between the engine and the driver. Each block
+// (its fields and its samples) lies on cache lines of its own: the engine thread fills one
+// block while the driver's thread reads the next.
+struct alignas(kAsioCacheLine) SAsioBlock {
+    std::vector<std::uint8_t, SAsioLineAllocator<std::uint8_t>> data; // frames × channels × bytes
     int capacity = 0; // frames
     int channels = 0;
     int bytes = 0; // per sample
@@ -130,33 +157,46 @@ public:
             n += m_callbackBuckets[static_cast<std::size_t>(b)].load();
         return n;
     }
+    // The driver's thread is the only writer: plain loads and stores, no locked instruction.
     void NoteCallback(std::int64_t ns)
     {
-        m_callbacks.fetch_add(1, std::memory_order_relaxed);
+        m_callbacks.store(m_callbacks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         if (ns > m_worstCallbackNs.load(std::memory_order_relaxed))
             m_worstCallbackNs.store(ns, std::memory_order_relaxed);
-        const auto bucket = static_cast<std::size_t>(std::clamp<std::int64_t>(ns / 10000, 0, kCallbackBuckets - 1));
-        m_callbackBuckets[bucket].fetch_add(1, std::memory_order_relaxed);
+        auto& bucket = m_callbackBuckets[static_cast<std::size_t>(std::clamp<std::int64_t>(ns / 10000, 0, kCallbackBuckets - 1))];
+        bucket.store(bucket.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     static int AsioMessage(int selector);
 
     // A profile of the process callbacks from the next driver start on: the wall time and the
     // callback thread's CPU time of each of the first capacity callbacks (time the thread was
-    // preempted counts in the first only). The arrays are made, touched and locked in memory
-    // here, so that recording them takes no allocation or page fault. 0 turns it off.
+    // preempted counts in the first only), and what befell the thread meanwhile: page faults,
+    // waits (it blocked: voluntary context switches) and preemptions (involuntary ones). The
+    // arrays are made, touched and locked in memory here, so that recording them takes no
+    // allocation or page fault. 0 turns it off.
+    struct SThreadEvents {
+        long faults = 0;
+        long waits = 0;
+        long preemptions = 0;
+    };
+    // The calling thread's counts so far (a system call).
+    static SThreadEvents GetThreadEvents();
     struct SCallbackTime {
         std::int64_t wallNs = 0;
         std::int64_t cpuNs = 0;
+        std::int32_t faults = 0;
+        std::int16_t waits = 0;
+        std::int16_t preemptions = 0;
     };
     void ProfileCallbacks(std::size_t capacity);
     // The callbacks recorded since the driver last started (read after the run).
     std::vector<SCallbackTime> GetCallbackProfile() const;
     bool IsProfiling() const { return !m_profile.empty(); }
-    void NoteCallbackTimes(std::int64_t wallNs, std::int64_t cpuNs)
+    void NoteCallbackTimes(const SCallbackTime& times)
     {
         const std::size_t at = m_profiled.load(std::memory_order_relaxed);
         if (at < m_profile.size()) {
-            m_profile[at] = { wallNs, cpuNs };
+            m_profile[at] = times;
             m_profiled.store(at + 1, std::memory_order_release);
         }
     }
@@ -168,7 +208,8 @@ private:
     SAsioDriverNode* m_open = nullptr;
     std::unique_ptr<CJackShim> m_shim;
     bool m_probed = false;
-    std::atomic<std::uint64_t> m_callbacks { 0 };
+    // Written by the driver's thread in every callback.
+    alignas(kAsioCacheLine) std::atomic<std::uint64_t> m_callbacks { 0 };
     std::atomic<std::int64_t> m_worstCallbackNs { 0 };
     std::array<std::atomic<std::uint64_t>, kCallbackBuckets> m_callbackBuckets {};
     std::vector<SCallbackTime> m_profile;

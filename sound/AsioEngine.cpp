@@ -20,6 +20,12 @@ constexpr std::int64_t kStallNs = 10'000'000'000;
 constexpr std::int64_t kShortestPollNs = 250'000;
 constexpr std::int64_t kLongestPollNs = 50'000'000;
 
+// A count of one writer at a time: a load and a store instead of a locked read-modify-write.
+void Advance(std::atomic<std::int64_t>& count, std::int64_t by)
+{
+    count.store(count.load(std::memory_order_relaxed) + by, std::memory_order_relaxed);
+}
+
 } // namespace
 
 CQORASIOEngine::CQORASIOEngine(std::shared_ptr<AsioDriverList> drivers, int deviceId, bool input)
@@ -105,7 +111,7 @@ bool CQORASIOEngine::OpenAndStart(double rate)
     const int blocks = std::max(m_request.buffers, kMinimumBlocks);
     const int bytes = GetSampleBytes(m_request.mode & SAMPLE_KIND_MASK);
     m_ring.assign(static_cast<std::size_t>(blocks), SAsioBlock {});
-    m_blockState = std::make_unique<std::atomic<int>[]>(static_cast<std::size_t>(blocks));
+    m_blockState = std::make_unique<SBlockState[]>(static_cast<std::size_t>(blocks));
     for (int i = 0; i < blocks; ++i) {
         SAsioBlock& block = m_ring[static_cast<std::size_t>(i)];
         block.data.assign(static_cast<std::size_t>(frames) * static_cast<std::size_t>(sourceChannels)
@@ -114,7 +120,7 @@ bool CQORASIOEngine::OpenAndStart(double rate)
         block.capacity = frames;
         block.channels = sourceChannels;
         block.bytes = bytes;
-        m_blockState[static_cast<std::size_t>(i)].store(0);
+        m_blockState[static_cast<std::size_t>(i)].value.store(0);
         // The driver's thread reads and writes the blocks: they stay in memory (best effort).
         ::mlock(block.data.data(), block.data.size());
     }
@@ -127,7 +133,7 @@ bool CQORASIOEngine::OpenAndStart(double rate)
             block.frames = std::max(got, 0);
             if (got <= 0)
                 break;
-            m_blockState[i].store(1);
+            m_blockState[i].value.store(1);
             ++m_engineCounter;
             if (got < block.capacity)
                 break;
@@ -158,7 +164,7 @@ void CQORASIOEngine::OnDriverBuffer(int half)
     }
     const std::size_t k = static_cast<std::size_t>(m_driverCounter % m_ring.size());
     SAsioBlock& block = m_ring[k];
-    const int held = m_blockState[k].load(std::memory_order_acquire);
+    const int held = m_blockState[k].value.load(std::memory_order_acquire);
     if (m_direction == 1) {
         if (held != 0) {
             PostClose(); // overrun: the engine did not keep up
@@ -176,9 +182,9 @@ void CQORASIOEngine::OnDriverBuffer(int half)
         }
         for (const auto& [source, device] : m_routes)
             m_drivers->WriteOutput(half, device - 1, &block, source - 1);
-        m_done.fetch_add(block.frames);
+        Advance(m_done, block.frames);
     }
-    m_blockState[k].store(held ^ 1, std::memory_order_release);
+    m_blockState[k].value.store(held ^ 1, std::memory_order_release);
     ++m_driverCounter;
     PostBlock();
 }
@@ -187,7 +193,7 @@ void CQORASIOEngine::OnDriverBuffer(int half)
 // thread) would fall inside its callback.
 void CQORASIOEngine::PostBlock()
 {
-    m_posted.fetch_add(1, std::memory_order_release);
+    m_posted.store(m_posted.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
 void CQORASIOEngine::PostClose()
@@ -229,14 +235,14 @@ void CQORASIOEngine::OnBlockDone()
         return;
     const std::size_t k = static_cast<std::size_t>(m_engineCounter % m_ring.size());
     SAsioBlock& block = m_ring[k];
-    const int held = m_blockState[k].load(std::memory_order_acquire);
+    const int held = m_blockState[k].value.load(std::memory_order_acquire);
     if (m_direction == 0) {
         if (held == 0) {
             m_cursor->SetBuffer(block.capacity, block.data.data());
             const int got = m_cursor->Transfer(m_gain.load());
             block.frames = std::max(got, 0);
             if (got > 0) {
-                m_blockState[k].store(1, std::memory_order_release);
+                m_blockState[k].value.store(1, std::memory_order_release);
                 ++m_engineCounter;
             }
         } else {
@@ -246,10 +252,10 @@ void CQORASIOEngine::OnBlockDone()
         if (held == 1) {
             m_cursor->SetBuffer(block.capacity, block.data.data());
             const int written = std::max(m_cursor->Transfer(1.0f), 0);
-            m_done.fetch_add(written);
+            Advance(m_done, written);
             const bool full = written < block.frames;
             block.frames = 0;
-            m_blockState[k].store(0, std::memory_order_release);
+            m_blockState[k].value.store(0, std::memory_order_release);
             ++m_engineCounter;
             if (full)
                 m_stopAsked.store(true);

@@ -64,7 +64,6 @@ private:
     std::mutex m_commands; // serialises the commands of calling threads
     std::atomic<float> m_gain { 1.0f };
     std::atomic<int> m_state { 1 }; // 1 idle, 2 running, 4 stopping
-    std::atomic<std::int64_t> m_done { 0 };
     std::int64_t m_total = 0;
     int m_bufferSize = 0;
     double m_rate = 0;
@@ -72,18 +71,27 @@ private:
     std::unique_ptr<CSFIOAccess> m_cursor;
 
     // The ring: a block is free (0) or holds frames (1); the driver side advances
-    // m_driverCounter, the engine side m_engineCounter.
+    // m_driverCounter, the engine side m_engineCounter. Each block's state has a cache line
+    // of its own (the engine sets one block's while the driver reads another's).
+    struct alignas(kAsioCacheLine) SBlockState {
+        std::atomic<int> value { 0 };
+    };
     std::vector<SAsioBlock> m_ring;
-    std::unique_ptr<std::atomic<int>[]> m_blockState;
-    std::uint64_t m_driverCounter = 0; // the driver's thread only
-    std::uint64_t m_engineCounter = 0; // the engine's thread only
+    std::unique_ptr<SBlockState[]> m_blockState;
     std::vector<std::pair<int, int>> m_routes; // source channel → device channel, 1-based
 
-    // Posts from the driver side.
-    sem_t m_wake;
+    // Written by the driver's thread in every callback, on lines of their own. Each count has
+    // one writer at a time (frames done: the driver's thread in playback, the engine's in
+    // recording), so it advances by a load and a store.
+    alignas(kAsioCacheLine) std::uint64_t m_driverCounter = 0; // the driver's thread only
     std::atomic<std::uint64_t> m_posted { 0 };
+    std::atomic<std::int64_t> m_done { 0 };
     std::atomic<bool> m_closePosted { false };
+
+    // Written by the engine's thread.
+    alignas(kAsioCacheLine) std::uint64_t m_engineCounter = 0; // the engine's thread only
     std::atomic<bool> m_stopAsked { false };
+    sem_t m_wake;
     std::unique_ptr<Thread> m_thread;
 };
 

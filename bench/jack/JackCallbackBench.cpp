@@ -1,9 +1,15 @@
 // The driver host's process callback under a PLAY of 10,000 periods of 256 frames through
 // a dummy JACK server (48 kHz): how many callbacks ran, the distribution of their wall and
 // thread CPU times (a wall time far above the CPU time is preemption by other work of the
-// machine, not the callback's own), and the slowest ones. The server is started here under
-// a name of its own and stopped by its id.
-//   build/bin/jack_callback_bench [periods]
+// machine, not the callback's own), and the slowest ones, beside a plain copying client of
+// the same server in the same run. The server is started here under a name of its own and
+// stopped by its id, in two modes:
+//   realtime     as an installation runs it: jackd with real-time scheduling (-R -P 70), its
+//                clients' process threads real-time too; only where the process may use
+//                real-time scheduling (root, or an rtprio limit);
+//   no-realtime  jackd --no-realtime, every thread in the ordinary time-sharing class (as the
+//                tests run it).
+//   build/bin/jack_callback_bench [periods] [both|realtime|no-realtime]
 #include <jack/jack.h>
 
 #include <algorithm>
@@ -17,8 +23,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <spawn.h>
 #include <string>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -43,8 +52,9 @@ double Quantile(const std::vector<std::int64_t>& sorted, double q)
     return static_cast<double>(sorted[std::min(at, sorted.size() - 1)]) / 1000.0;
 }
 
-// The distribution of the callbacks' wall and CPU times in µs, and the slowest callbacks by
-// their place in the run (the first ones touch what the run has not touched before).
+// The distribution of the callbacks' wall and CPU times in µs, what befell the callbacks of
+// at least 20 µs (page faults, waits, preemptions), and the slowest callbacks by their place
+// in the run (the first ones touch what the run has not touched before).
 void ReportProfile(const char* label, const std::vector<AsioDriverList::SCallbackTime>& profile)
 {
     std::printf("%s\n", label);
@@ -60,16 +70,38 @@ void ReportProfile(const char* label, const std::vector<AsioDriverList::SCallbac
         std::printf("  %-4s us: median %.2f  99%% %.2f  99.9%% %.2f  worst %.2f  (n %zu)\n", name, Quantile(*v, 0.5),
             Quantile(*v, 0.99), Quantile(*v, 0.999), v->empty() ? 0.0 : static_cast<double>(v->back()) / 1000.0,
             v->size());
+    std::size_t slow = 0;
+    std::size_t slowFaulted = 0;
+    std::size_t slowWaited = 0;
+    std::size_t slowPreempted = 0;
+    std::size_t faulted = 0;
+    std::size_t waited = 0;
+    std::size_t preempted = 0;
+    for (const auto& t : profile) {
+        faulted += t.faults > 0;
+        waited += t.waits > 0;
+        preempted += t.preemptions > 0;
+        if (t.wallNs >= 20'000) {
+            ++slow;
+            slowFaulted += t.faults > 0;
+            slowWaited += t.waits > 0;
+            slowPreempted += t.preemptions > 0;
+        }
+    }
+    std::printf("  callbacks with page faults %zu, waits %zu, preemptions %zu; of the %zu of >= 20 us: %zu, %zu, %zu\n",
+        faulted, waited, preempted, slow, slowFaulted, slowWaited, slowPreempted);
     std::vector<std::size_t> order(profile.size());
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i] = i;
     const std::size_t shown = std::min<std::size_t>(5, order.size());
     std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(shown), order.end(),
         [&](std::size_t a, std::size_t b) { return profile[a].wallNs > profile[b].wallNs; });
-    std::printf("  slowest (callback: wall/cpu us):");
-    for (std::size_t i = 0; i < shown; ++i)
-        std::printf(" %zu: %.1f/%.1f", order[i], static_cast<double>(profile[order[i]].wallNs) / 1000.0,
-            static_cast<double>(profile[order[i]].cpuNs) / 1000.0);
+    std::printf("  slowest (callback: wall/cpu us faults/waits/preemptions):");
+    for (std::size_t i = 0; i < shown; ++i) {
+        const auto& t = profile[order[i]];
+        std::printf(" %zu: %.1f/%.1f %d/%d/%d", order[i], static_cast<double>(t.wallNs) / 1000.0,
+            static_cast<double>(t.cpuNs) / 1000.0, t.faults, t.waits, t.preemptions);
+    }
     std::printf("\n");
 }
 
@@ -82,6 +114,8 @@ struct SPeer {
     std::vector<AsioDriverList::SCallbackTime> times;
     std::atomic<std::size_t> count { 0 };
     std::atomic<bool> running { true };
+    std::atomic<int> policy { -1 }; // of the process thread, seen at its first callback
+    std::atomic<int> priority { 0 };
 
     ~SPeer()
     {
@@ -91,6 +125,14 @@ struct SPeer {
     static int Process(jack_nframes_t n, void* self) { return static_cast<SPeer*>(self)->OnProcess(n); }
     int OnProcess(jack_nframes_t n)
     {
+        if (policy.load(std::memory_order_relaxed) < 0) {
+            int p = 0;
+            sched_param param {};
+            ::pthread_getschedparam(::pthread_self(), &p, &param);
+            priority.store(param.sched_priority);
+            policy.store(p);
+        }
+        const AsioDriverList::SThreadEvents before = AsioDriverList::GetThreadEvents();
         timespec cpuBegin {};
         ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuBegin);
         timespec begin {};
@@ -104,10 +146,13 @@ struct SPeer {
         ::clock_gettime(CLOCK_MONOTONIC, &end);
         timespec cpuEnd {};
         ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
+        const AsioDriverList::SThreadEvents after = AsioDriverList::GetThreadEvents();
         const std::size_t at = count.load(std::memory_order_relaxed);
         if (running.load(std::memory_order_relaxed) && at < times.size()) {
             times[at] = { (end.tv_sec - begin.tv_sec) * 1'000'000'000LL + (end.tv_nsec - begin.tv_nsec),
-                (cpuEnd.tv_sec - cpuBegin.tv_sec) * 1'000'000'000LL + (cpuEnd.tv_nsec - cpuBegin.tv_nsec) };
+                (cpuEnd.tv_sec - cpuBegin.tv_sec) * 1'000'000'000LL + (cpuEnd.tv_nsec - cpuBegin.tv_nsec),
+                static_cast<std::int32_t>(after.faults - before.faults), static_cast<std::int16_t>(after.waits - before.waits),
+                static_cast<std::int16_t>(after.preemptions - before.preemptions) };
             count.store(at + 1, std::memory_order_release);
         }
         return 0;
@@ -134,31 +179,74 @@ struct SPeer {
     }
 };
 
-} // namespace
+const char* PolicyName(int policy)
+{
+    switch (policy) {
+    case SCHED_FIFO:
+        return "SCHED_FIFO";
+    case SCHED_RR:
+        return "SCHED_RR";
+    case SCHED_OTHER:
+        return "SCHED_OTHER";
+    default:
+        return "unknown";
+    }
+}
 
-int main(int argc, char** argv)
+// Whether a thread of this process may take real-time scheduling: a throwaway thread asks.
+bool MayRunRealtime()
+{
+    bool allowed = false;
+    std::thread probe([&] {
+        sched_param param {};
+        param.sched_priority = 1;
+        allowed = ::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &param) == 0;
+    });
+    probe.join();
+    return allowed;
+}
+
+void PrintLoad()
+{
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        char line[128] {};
+        if (std::fgets(line, sizeof line, f))
+            std::printf("load average (1, 5, 15 min; running/threads): %s", line);
+        std::fclose(f);
+    }
+}
+
+// One run of the engine and the peer through a server of the given mode; false when the
+// server or the engine did not start.
+bool RunMode(bool realtime, int periods)
 {
     using namespace qor;
-    const int periods = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int frames = periods * 256;
-    const std::string name = "qor-bench-" + std::to_string(::getpid());
+    const std::string name = "qor-bench-" + std::to_string(::getpid()) + (realtime ? "-rt" : "");
     ::setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
     ::setenv("JACK_NO_START_SERVER", "1", 1);
     ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
-    const char* server[] = { "jackd", "-n", name.c_str(), "--no-realtime", "-t", "10000", "-d", "dummy", "-r", "48000",
-        "-p", "256", nullptr };
+    std::vector<const char*> server { "jackd", "-n", name.c_str() };
+    for (const char* word : realtime ? std::vector<const char*> { "-R", "-P", "70" } : std::vector<const char*> { "--no-realtime" })
+        server.push_back(word);
+    for (const char* word : { "-t", "10000", "-d", "dummy", "-r", "48000", "-p", "256" })
+        server.push_back(word);
+    server.push_back(nullptr);
+    std::printf("\n== mode %s: %s\n", realtime ? "realtime" : "no-realtime",
+        realtime ? "jackd -R -P 70 (server and clients' process threads real-time)" : "jackd --no-realtime");
+    PrintLoad();
     // The server's own reports (x-runs of a loaded machine) stay out of the figures.
     posix_spawn_file_actions_t quiet;
     ::posix_spawn_file_actions_init(&quiet);
     ::posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, "jackd", &quiet, nullptr, const_cast<char* const*>(server), environ);
+    const int spawned = ::posix_spawnp(&pid, "jackd", &quiet, nullptr, const_cast<char* const*>(server.data()), environ);
     ::posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0)
-        return 2;
+        return false;
     const std::string wait = "jack_wait -s " + name + " -w -t 10 > /dev/null 2>&1";
-    int result = 1;
+    bool ran = false;
     if (std::system(wait.c_str()) == 0) {
         const std::filesystem::path file = std::filesystem::temp_directory_path() / (name + ".wav");
         {
@@ -197,6 +285,8 @@ int main(int argc, char** argv)
                 std::unique_lock hold(mutex);
                 ended.wait(hold, [&] { return done; });
                 peer.running.store(false);
+                std::printf("process threads: %s, priority %d (the peer's, seen in its callback)\n",
+                    PolicyName(peer.policy.load()), peer.priority.load());
                 ReportProfile("qor driver host", drivers->GetCallbackProfile());
                 ReportProfile("peer: a plain JACK client copying its inputs to its outputs, same run",
                     std::vector<AsioDriverList::SCallbackTime>(peer.times.begin(),
@@ -208,7 +298,8 @@ int main(int argc, char** argv)
                     static_cast<unsigned long long>(drivers->GetCallbacksAtLeast(10)),
                     static_cast<unsigned long long>(drivers->GetCallbacksAtLeast(50)),
                     static_cast<unsigned long long>(drivers->GetCallbacksAtLeast(1000)));
-                result = 0;
+                PrintLoad();
+                ran = true;
             }
         }
         std::filesystem::remove(file);
@@ -216,5 +307,29 @@ int main(int argc, char** argv)
     ::kill(pid, SIGTERM);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    return result;
+    return ran;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int periods = argc > 1 ? std::atoi(argv[1]) : 10000;
+    const std::string asked = argc > 2 ? argv[2] : "both";
+    if (periods < 1 || (asked != "both" && asked != "realtime" && asked != "no-realtime")) {
+        std::fprintf(stderr, "usage: jack_callback_bench [periods] [both|realtime|no-realtime]\n");
+        return 2;
+    }
+    const bool realtimeAllowed = MayRunRealtime();
+    std::printf("real-time scheduling %s for this process\n", realtimeAllowed ? "allowed" : "not allowed");
+    bool ok = true;
+    if (asked != "no-realtime") {
+        if (realtimeAllowed)
+            ok = RunMode(true, periods) && ok;
+        else
+            std::printf("\n== mode realtime: skipped (not allowed here); falling back to no-realtime\n");
+    }
+    if (asked != "realtime" || !realtimeAllowed)
+        ok = RunMode(false, periods) && ok;
+    return ok ? 0 : 1;
 }

@@ -146,6 +146,25 @@ TEST(AppendNumberW, AppendsWhatPercentPoint20lgPrints)
         values.push_back(value);
         values.push_back(static_cast<double>(static_cast<std::int64_t>(bits >> 24)) / 1024.0);
     }
+    // Fractions across the decimal exponents -4 to 19, with both neighbours of each power of ten
+    // and of the half-way points of the last digits.
+    for (int e = -4; e <= 19; ++e) {
+        const double power = std::pow(10.0, e);
+        for (const double v : { power, 0.5 * power, 2.5 * power, 9.5 * power }) {
+            values.push_back(v);
+            values.push_back(std::nextafter(v, 0.0));
+            values.push_back(-std::nextafter(v, HUGE_VAL));
+        }
+    }
+    for (int i = 0; i < 20000; ++i) {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        // A random mantissa scaled to an exponent from 2^-11 to 2^64.
+        const double unit = static_cast<double>(bits >> 11) / 9007199254740992.0;
+        values.push_back(std::ldexp(1.0 + unit, static_cast<int>(bits % 76) - 11));
+        values.push_back(-std::ldexp(unit, static_cast<int>(bits % 70) - 6));
+    }
     for (const double value : values) {
         char narrow[64];
         std::snprintf(narrow, sizeof narrow, "%.20g", value);

@@ -194,6 +194,45 @@ TEST(IdNameListTest, FindsEveryNameAmongManyOfMixedLengthAndCase)
     EXPECT_EQ(list.Find(L"Var"), nullptr);
 }
 
+TEST(IdNameListTest, FindOrPositionTellsWhereAMissingNameGoes)
+{
+    // Names added at the positions a failed search gives are found as those added by Add:
+    // every name, in any case, and none that was not added.
+    CIdNameList byPosition;
+    CIdNameList byAdd;
+    std::vector<std::wstring> names;
+    for (int i = 0; i < 200; ++i)
+        names.push_back(FormatW(L"%s%d", i % 2 ? L"n" : L"Name", i * 7919 % 500));
+    for (const std::wstring& name : names) {
+        int position = -1;
+        SIdNode* found = byPosition.FindOrPosition(name, position);
+        if (found) {
+            EXPECT_TRUE(EqualIdNames(found->Name(), name));
+            continue;
+        }
+        ASSERT_GE(position, 0);
+        ASSERT_LE(position, byPosition.GetCount());
+        ASSERT_NE(byPosition.AddAt(name, position, nullptr, 0), nullptr);
+        byAdd.Add(name, nullptr, 0);
+    }
+    EXPECT_EQ(byPosition.GetCount(), byAdd.GetCount());
+    for (const std::wstring& name : names) {
+        std::wstring upper = name;
+        for (wchar_t& ch : upper)
+            ch = static_cast<wchar_t>(std::towupper(ch));
+        int position = -1;
+        SIdNode* node = byPosition.FindOrPosition(upper, position);
+        ASSERT_NE(node, nullptr) << name;
+        EXPECT_TRUE(EqualIdNames(node->Name(), name));
+        EXPECT_EQ(byPosition.FindN(upper, 0), node);
+    }
+    for (const wchar_t* missing : { L"", L"n", L"Name", L"n1000", L"Name9999", L"zz" }) {
+        int position = -1;
+        EXPECT_EQ(byPosition.FindOrPosition(missing, position), nullptr) << missing;
+        EXPECT_EQ(byAdd.FindN(missing, 0), nullptr) << missing;
+    }
+}
+
 TEST(IdNameListTest, IndexGrowsByDoublingAndShrinksByHalving)
 {
     CIdNameList list;

@@ -84,6 +84,22 @@ TEST(CaseMappingTest, AsciiBoundariesAndUnicodeLetters)
     }
 }
 
+TEST(CaseMappingTest, LettersAreTheAlphabeticCharacters)
+{
+    // The 52 ASCII letters and no other character below 128; letters beyond it.
+    int asciiLetters = 0;
+    for (int c = 0; c < 128; ++c) {
+        const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        EXPECT_EQ(IsLetterChar(static_cast<wchar_t>(c)), letter) << c;
+        asciiLetters += IsLetterChar(static_cast<wchar_t>(c)) ? 1 : 0;
+    }
+    EXPECT_EQ(asciiLetters, 52);
+    for (const wchar_t c : { L'\u00C9', L'\u00DF', L'\u0394', L'\u4E2D' })
+        EXPECT_TRUE(IsLetterChar(c)) << static_cast<int>(c);
+    for (const wchar_t c : { L'\u00B0', L'\u00D7', L'\u2013', static_cast<wchar_t>(-5) })
+        EXPECT_FALSE(IsLetterChar(c)) << static_cast<int>(c);
+}
+
 TEST(NoCaseTest, EqualityPrefixesAndSuffixes)
 {
     const struct {

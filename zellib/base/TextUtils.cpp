@@ -62,6 +62,9 @@ wchar_t LowerNonAsciiChar(wchar_t c)
 
 bool IsLetterChar(wchar_t c)
 {
+    // The letters of the ASCII range are these in every locale.
+    if (c >= 0 && c < 128)
+        return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
     return iswalpha_l(static_cast<wint_t>(c), UnicodeLocale()) != 0;
 }
 

@@ -63,21 +63,27 @@ bool CmdIntQuick(std::wstring_view text, int variant, std::wstring& result)
 
 int CmdEval(CShell& shell, SCommandCall& call)
 {
-    call.result = JoinArguments(call.argv, true);
+    // The joined words are the expression; the result's storage holds them while the
+    // evaluator reads them and is then handed back for the result.
+    JoinArguments(call.argv, true, call.result);
     CShellEvalResolver resolver(shell);
     CExEval evaluator(&resolver);
     // The array a VALUE item let go at the last assignment from EVAL: a loop evaluating into
     // the same item computes into the same storage instead of faulting in a new array.
     const std::unique_ptr<qorNumber> spare = shell.TakeSpareNumbers();
     evaluator.SetSpareStorage(spare.get());
-    evaluator.SetExpression(call.result);
-    if (evaluator.Evaluate()) {
+    evaluator.SetExpression(std::move(call.result));
+    const bool evaluated = evaluator.Evaluate();
+    call.result = evaluator.ReleaseExpression();
+    call.result.clear();
+    if (evaluated) {
         if (const qorNumber* result = evaluator.GetResult()) {
             std::wstring name;
             if (call.numberAsText && result->IsScalar()) {
                 // The statement would turn the number item into its text at once: the item is
-                // named, so that later items are named as they would be, but not made.
-                if (!shell.MakeItemName(nullptr, name, ITEM_NUMBER)) {
+                // named, so that later items are named as they would be, but not made (the
+                // name is made in the result's storage and replaced by the number).
+                if (!shell.MakeItemName(nullptr, call.result, ITEM_NUMBER)) {
                     call.result.clear();
                     return kOutOfMemory;
                 }

@@ -220,6 +220,37 @@ SIdNode* CIdNameList::Add(const wchar_t* name, void* data, std::uint32_t value)
 
 SIdNode* CIdNameList::Add(std::wstring_view name, void* data, std::uint32_t value)
 {
+    return AddAt(name, InsertPosition(name), data, value);
+}
+
+SIdNode* CIdNameList::FindOrPosition(std::wstring_view name, int& position) const
+{
+    // Binary search over the index for a name of exactly the key, with the stored length of
+    // the list's own names read directly (variable and item lookups of every statement come
+    // through here). When nothing is found lo is the first node that sorts after the name.
+    int lo = 0;
+    int hi = static_cast<int>(m_index.size()) - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const SIdNode* node = m_index[mid];
+        const auto length = static_cast<std::size_t>(node->length);
+        const int cmp = name.size() != length ? (name.size() < length ? -1 : 1)
+                                              : CompareFoldedChars(name.data(), node->name, length);
+        if (cmp == 0) {
+            position = mid;
+            return m_index[mid];
+        }
+        if (cmp < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    position = lo;
+    return nullptr;
+}
+
+SIdNode* CIdNameList::AddAt(std::wstring_view name, int position, void* data, std::uint32_t value)
+{
     if (static_cast<int>(m_index.size()) >= m_capacity) {
         try {
             m_index.reserve(static_cast<std::size_t>(m_capacity) * 2);
@@ -228,7 +259,6 @@ SIdNode* CIdNameList::Add(std::wstring_view name, void* data, std::uint32_t valu
         }
         m_capacity *= 2;
     }
-    const int position = InsertPosition(name);
     SIdNode* node = AppendNode(name.data(), name.size(), data, value);
     if (!node)
         return nullptr;
@@ -280,12 +310,12 @@ SIdNode* CIdNameList::FindN(std::wstring_view text, int n) const
             return nullptr;
         key = text.substr(0, static_cast<std::size_t>(n));
     }
+    // FindOrPosition's search without the position: variable and item lookups of every
+    // statement come through here, and this loop alone is inlined.
     int lo = 0;
     int hi = static_cast<int>(m_index.size()) - 1;
     while (lo <= hi) {
         const int mid = (lo + hi) / 2;
-        // CompareIdNames, with the stored length of the list's own names read directly:
-        // variable and item lookups of every statement come through here.
         const SIdNode* node = m_index[mid];
         const auto length = static_cast<std::size_t>(node->length);
         const int cmp = key.size() != length ? (key.size() < length ? -1 : 1)

@@ -100,6 +100,12 @@ public:
     // With n <= 0 the whole text is the key, otherwise its first n characters (a shorter
     // text finds nothing). Binary search over the index for a name of exactly the key.
     SIdNode* FindN(std::wstring_view text, int n) const;
+    // FindN of the whole name that, when there is no such node, tells where a node of that
+    // name goes in the index, for AddAt.
+    SIdNode* FindOrPosition(std::wstring_view name, int& position) const;
+    // Add for a name FindOrPosition did not find, at the position it gave; the list must not
+    // have changed in between.
+    SIdNode* AddAt(std::wstring_view name, int position, void* data, std::uint32_t value);
 
     // Allocated entries of the index: starts at 32, doubles when full, halves when the
     // count falls below half of it, never below 32.

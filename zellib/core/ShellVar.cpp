@@ -32,7 +32,7 @@ bool HasName(const SIdNode* node, std::wstring_view name)
 
 } // namespace
 
-SIdNode* CShellVar::Find(std::wstring_view name) const
+SIdNode* CShellVar::FindRecent(std::wstring_view name) const
 {
     for (std::size_t i = 0; i < m_recent.size(); ++i) {
         SIdNode* node = m_recent[i];
@@ -41,12 +41,23 @@ SIdNode* CShellVar::Find(std::wstring_view name) const
             return node;
         }
     }
+    return nullptr;
+}
+
+void CShellVar::Remember(SIdNode* node) const
+{
+    for (std::size_t i = m_recent.size() - 1; i > 0; --i)
+        m_recent[i] = m_recent[i - 1];
+    m_recent[0] = node;
+}
+
+SIdNode* CShellVar::Find(std::wstring_view name) const
+{
+    if (SIdNode* node = FindRecent(name))
+        return node;
     SIdNode* node = m_list.FindN(name, 0);
-    if (node) {
-        for (std::size_t i = m_recent.size() - 1; i > 0; --i)
-            m_recent[i] = m_recent[i - 1];
-        m_recent[0] = node;
-    }
+    if (node)
+        Remember(node);
     return node;
 }
 
@@ -122,7 +133,12 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
     if (name.empty())
         return;
     const auto hold = Hold();
-    SIdNode* node = Find(name);
+    SIdNode* node = FindRecent(name);
+    // A name none of the recent nodes has is searched for once: the search that does not
+    // find it tells where it goes.
+    int position = -1;
+    if (!node && (node = m_list.FindOrPosition(name, position)) != nullptr)
+        Remember(node);
     if (value.empty()) {
         if (node)
             Delete(node);
@@ -131,13 +147,13 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
     if (node)
         static_cast<std::wstring*>(node->data)->assign(value);
     else
-        Add(name, value);
+        Add(name, value, position);
 }
 
-void CShellVar::Add(std::wstring_view name, std::wstring_view value)
+void CShellVar::Add(std::wstring_view name, std::wstring_view value, int position)
 {
     std::unique_ptr<std::wstring> text = NewText(value);
-    if (m_list.Add(name, text.get(), 0))
+    if (m_list.AddAt(name, position, text.get(), 0))
         text.release();
     else
         DropText(text.release());

@@ -59,8 +59,13 @@ private:
     // The node of a variable, under the lock: the nodes found last are tried first, since a
     // macro's statements read and write the same few variables over and over.
     SIdNode* Find(std::wstring_view name) const;
-    // A new variable (the caller holds the lock and found none of that name).
-    void Add(std::wstring_view name, std::wstring_view value);
+    // The recent node of that name (made the most recent), or null.
+    SIdNode* FindRecent(std::wstring_view name) const;
+    // Makes node the most recent.
+    void Remember(SIdNode* node) const;
+    // A new variable (the caller holds the lock and found none of that name) at the index
+    // position CIdNameList::FindOrPosition gave.
+    void Add(std::wstring_view name, std::wstring_view value, int position);
     // Unlinks a node and keeps or frees its text.
     void Delete(SIdNode* node);
     // A text holding value, made from a kept one when there is one.

@@ -178,7 +178,11 @@ bool CMacroCompiler::EmitArguments(
     text += ArgumentCommand(static_cast<int>(mode));
     text += L' ';
     text += JoinStatementWords(words);
-    return AddStatement(MST_COMMAND, text, line);
+    if (!AddStatement(MST_COMMAND, text, line))
+        return false;
+    if (mode == ArgumentMode::arg)
+        MarkArgumentBinding(m_statements.back());
+    return true;
 }
 
 bool CMacroCompiler::AddLabel(std::wstring_view name, int line)

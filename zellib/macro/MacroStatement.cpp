@@ -275,6 +275,55 @@ void ResolveBuiltinCommand(SMacroStatement& statement)
         statement.command.erase(statement.command.begin());
 }
 
+namespace {
+
+constexpr std::wstring_view kArgumentBindingPrefix = L"/V /- ";
+
+bool IsLiteralWordChar(wchar_t c)
+{
+    return c > 32 && !IsMarkerChar(c);
+}
+
+} // namespace
+
+void MarkArgumentBinding(SMacroStatement& statement)
+{
+    if (statement.Kind() != MST_COMMAND || statement.HasFlag(MSF_ASSIGN_MARKED | MSF_COMMAND_MARKED)
+        || !statement.HasFlag(MSF_BUILTIN) || statement.builtin != FindShellCommand(L"ARG")
+        || statement.assign.size() != 1 || statement.command.size() != 1)
+        return;
+    const SMacroOperand& target = statement.assign.front();
+    const SMacroOperand& command = statement.command.front();
+    if ((target.type & ~MOP_SHORT) != MOP_TEXT || (command.type & ~MOP_SHORT) != MOP_TEXT || target.text.empty())
+        return;
+    for (const wchar_t c : target.text)
+        if (!IsLiteralWordChar(c))
+            return;
+    const std::wstring_view text = command.text;
+    if (!text.starts_with(kArgumentBindingPrefix))
+        return;
+    // Names separated by single blanks, no more than a command line records.
+    const std::wstring_view names = text.substr(kArgumentBindingPrefix.size());
+    int words = 1;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == L' ') {
+            if (i == 0 || i + 1 == names.size() || names[i + 1] == L' ')
+                return;
+            ++words;
+        } else if (!IsLiteralWordChar(names[i])) {
+            return;
+        }
+    }
+    if (names.empty() || words > kMaxArguments - 2)
+        return;
+    statement.kind |= MSF_ARGUMENT_BINDING;
+}
+
+std::wstring_view ArgumentBindingNames(const SMacroStatement& statement)
+{
+    return std::wstring_view(statement.command.front().text).substr(kArgumentBindingPrefix.size());
+}
+
 bool ParseStatementText(SMacroStatement& statement, std::wstring_view marked, std::wstring& error)
 {
     statement.assign.clear();

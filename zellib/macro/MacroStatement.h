@@ -26,6 +26,8 @@ inline constexpr int MST_KIND_MASK = 0x0f;
 inline constexpr int MSF_ASSIGN_MARKED = 0x10; // a target text holds a tilde or "[" marker
 inline constexpr int MSF_COMMAND_MARKED = 0x20; // a command text holds a tilde or "[" marker
 inline constexpr int MSF_BUILTIN = 0x40; // SMacroStatement::builtin names the command
+// "target := ARG /V /- names": one literal target and plain names only (MarkArgumentBinding).
+inline constexpr int MSF_ARGUMENT_BINDING = 0x80;
 
 // Operand types.
 inline constexpr int MOP_TEXT = 1; // literal marked text
@@ -83,5 +85,14 @@ bool NormalizeOperandList(SMacroOperandList& list);
 
 // Cuts a built-in command word off the first command operand (see ParseStatementText).
 void ResolveBuiltinCommand(SMacroStatement& statement);
+
+// Flags MSF_ARGUMENT_BINDING on a statement that assigns the arguments of its frame to plain
+// variable names, as the compiler makes one of a header's names: "target := ARG /V /- names",
+// the target one literal text and the names at least one word, none holding a marker, a
+// blank or a control character. The interpreter may then bind the arguments without
+// expanding, splitting and parsing the statement (ArgumentBindingNames).
+void MarkArgumentBinding(SMacroStatement& statement);
+// The names of a statement flagged MSF_ARGUMENT_BINDING: words separated by single blanks.
+std::wstring_view ArgumentBindingNames(const SMacroStatement& statement);
 
 } // namespace qor

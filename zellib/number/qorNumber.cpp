@@ -99,6 +99,10 @@ bool qorNumber::SetAll(double x) noexcept
 
 bool qorNumber::SetFilled(double x, int rows, int cols)
 {
+    if (rows == 1 && cols == 1) {
+        SetScalar(x);
+        return true;
+    }
     return Allocate(rows, cols) && SetAll(x);
 }
 

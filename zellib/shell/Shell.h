@@ -157,9 +157,10 @@ public:
     bool RunFrameStack();
     // The frame becomes current (or, when it is current already, as a new shell's first
     // frame, stays so); words replace its arguments; #MAC names its code and, with an
-    // instance, #THIS the instance's item.
+    // instance, #THIS the instance's item. A caller that found the code by its name gives the
+    // name it is registered under as macroName, which saves looking it up again.
     void PushMacroFrame(std::unique_ptr<CMacroFrame> frame, std::span<const tARGV_EX> words, CMacroCode* code,
-        CShellInstance* instance);
+        CShellInstance* instance, const std::wstring_view* macroName = nullptr);
     // The current frame's arguments := words (copies); then #QARGC, #QARGV and #ARGV.
     void SetArgumentVariables(std::span<const tARGV_EX> words);
     // #QARGC, #QARGV and #ARGV from the current frame's arguments.
@@ -399,6 +400,9 @@ private:
     bool MayTakeNumberAsText(bool sub, bool hasTarget, bool interpret, std::wstring_view target) const;
     // EXIT [count [command]]: leaves frames and sets RESULT; the code of the command.
     int ExitStatement(std::vector<tARGV_EX>& words);
+    // A statement flagged MSF_ARGUMENT_BINDING run as its ARG /V command would run it, without
+    // expanding, splitting and parsing its text; false (nothing done) without a frame.
+    bool BindArguments(const SMacroStatement& statement);
     // ExpandArguments for a statement begun at depth; false (with run.end set) when the
     // statement ends there.
     bool ExpandStatementText(const SMacroOperandList& operands, std::wstring& out, bool marked, bool target,

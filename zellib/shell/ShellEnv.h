@@ -97,6 +97,9 @@ public:
     // The code registered under name in list, or null. Code lists hold CCodeItem pointers.
     CCodeItem* FindCode(CIdList* list, std::wstring_view name);
     CCodeItem* FindMacroCode(std::wstring_view name) { return FindCode(&m_macroCode, name); }
+    // The node of the macro code registered under name (data: the CCodeItem, name: the name
+    // as registered, which GetMacroName gives for that code), or null.
+    const SIdNode* FindMacroNode(std::wstring_view name) { return m_macroCode.Find(name); }
     CCodeItem* FindSpuCode(std::wstring_view name) { return FindCode(&m_spuCode, name); }
     // The name under which code is registered, or the empty text.
     std::wstring GetMacroName(const CCodeItem* code) const;

@@ -275,6 +275,11 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
 // whose result text is wanted.
 [[gnu::always_inline]] inline void CShell::RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run)
 {
+    // A macro header's names bound to the frame's arguments: no text to expand or split.
+    if (statement.HasFlag(MSF_ARGUMENT_BINDING) && !result && !m_interpret && !m_debug && BindArguments(statement)) {
+        run.ok = true;
+        return;
+    }
     const int depth = m_depth;
     const bool sub = result != nullptr;
     CStatementScratchPool::CLease scratch(m_scratch);

@@ -8,6 +8,7 @@
 #include "zellib/base/SimpleEval.h"
 #include "zellib/macro/MacroCode.h"
 #include "zellib/macro/SourceFile.h"
+#include "zellib/shell/MarkedNames.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
 
@@ -160,12 +161,14 @@ std::wstring CShell::MacroNameOf(const CCodeItem* code)
 // ---------------------------------------------------------------------------------------
 // Frames and their argument variables
 
-void CShell::PushMacroFrame(
-    std::unique_ptr<CMacroFrame> frame, std::span<const tARGV_EX> words, CMacroCode* code, CShellInstance* instance)
+void CShell::PushMacroFrame(std::unique_ptr<CMacroFrame> frame, std::span<const tARGV_EX> words, CMacroCode* code,
+    CShellInstance* instance, const std::wstring_view* macroName)
 {
     PushFrame(std::move(frame));
     SetArgumentVariables(words);
-    SetVariable(L"#MAC", MacroNameOf(code));
+    // The frame's own "#" names, set in its store directly.
+    if (CMacroFrame* current = GetCurrentFrame())
+        current->GetVariables().Set(L"MAC", macroName ? *macroName : std::wstring_view(MacroNameOf(code)));
     if (instance)
         SetVariable(L"#THIS", GetItemName(static_cast<CShellItem*>(instance)));
 }
@@ -203,9 +206,18 @@ void CShell::SetArgumentVariables()
         if (isQuoted)
             quoted += kMarkQuote;
     }
-    SetVariable(L"#QARGC", DecimalW(arguments.size()));
-    SetVariable(L"#QARGV", TrimBlanksAndTabs(quoted));
-    SetVariable(L"#ARGV", JoinArguments(arguments, true));
+    // #QARGC, #QARGV and #ARGV: the frame's own "#" names, set in its store directly.
+    CShellVar& store = frame->GetVariables();
+    wchar_t digits[24];
+    std::size_t length = 0;
+    for (std::size_t count = arguments.size(); length == 0 || count > 0; count /= 10)
+        digits[length++] = static_cast<wchar_t>(L'0' + count % 10);
+    std::reverse(digits, digits + length);
+    store.Set(L"QARGC", std::wstring_view(digits, length));
+    store.Set(L"QARGV", TrimBlanksAndTabs(quoted));
+    quoted.clear();
+    JoinArguments(arguments, true, quoted);
+    store.Set(L"ARGV", quoted);
 }
 
 void CShell::ShiftArguments(int n, int index)
@@ -235,13 +247,17 @@ int CShell::StartMacro(std::span<const tARGV_EX> words, int variant)
         return ReportStackOverflow();
     std::unique_ptr<CMacroFrame> frame;
     CMacroCode* code = nullptr;
+    // The name the code is registered under, for #MAC: the looked-up node's.
+    std::wstring macroName;
     {
         // The frame takes its use of the section before the lock is let go, so that nobody
         // unloads it in between.
         CriticalSectionLock hold(m_env->GetLock());
-        code = dynamic_cast<CMacroCode*>(m_env->FindMacroCode(words[0].text));
+        const SIdNode* node = m_env->FindMacroNode(words[0].text);
+        code = node ? dynamic_cast<CMacroCode*>(static_cast<CCodeItem*>(node->data)) : nullptr;
         if (!code)
             return kUnknownMacro;
+        macroName = node->Name();
         const CCodeItem* caller = newShell || !current ? nullptr : current->GetCode();
         if (!IsAccessibleFrom(*code, caller, *m_env))
             return kInaccessible;
@@ -255,11 +271,13 @@ int CShell::StartMacro(std::span<const tARGV_EX> words, int variant)
         if (!shell)
             return kOutOfMemory;
         // The new shell's thread has not run yet: its first frame is set up from here.
-        shell->PushMacroFrame(nullptr, words.subspan(1), code, nullptr);
+        const std::wstring_view name = macroName;
+        shell->PushMacroFrame(nullptr, words.subspan(1), code, nullptr, &name);
         shell->ResumeThread();
         return 0;
     }
-    PushMacroFrame(std::move(frame), words.subspan(1), code, nullptr);
+    const std::wstring_view name = macroName;
+    PushMacroFrame(std::move(frame), words.subspan(1), code, nullptr, &name);
     return 0;
 }
 
@@ -408,6 +426,48 @@ int CShell::CallMember(std::span<const tARGV_EX> words, CShellInstance* instance
         return 0;
     }
     return kNoSuchMember;
+}
+
+// ---------------------------------------------------------------------------------------
+// The argument names of a macro header
+
+bool CShell::BindArguments(const SMacroStatement& statement)
+{
+    CMacroFrame* frame = GetCurrentFrame();
+    if (!frame)
+        return false;
+    // What "ARG /V /- names" does: the names receive the arguments in order while there are
+    // any, and the command's result, the number of names that received one, is assigned to
+    // the target as any command's result is.
+    const std::vector<tARGV_EX>& arguments = frame->GetArguments();
+    std::wstring_view names = ArgumentBindingNames(statement);
+    std::size_t received = 0;
+    while (!names.empty() && received < arguments.size()) {
+        const std::size_t blank = names.find(L' ');
+        const std::wstring_view name = names.substr(0, blank);
+        names = blank == std::wstring_view::npos ? std::wstring_view() : names.substr(blank + 1);
+        SetVariable(name, arguments[received].text);
+        ++received;
+    }
+    SetReturnCode(0);
+    wchar_t digits[24];
+    std::size_t length = 0;
+    do {
+        digits[length++] = static_cast<wchar_t>(L'0' + received % 10);
+        received /= 10;
+    } while (received > 0);
+    std::reverse(digits, digits + length);
+    const std::wstring_view count(digits, length);
+    const std::wstring_view target = statement.assign.front().text;
+    // A count that names no item, to a target that is a plain name of no item, is a variable
+    // set to the count; anything else is assigned as any command's result.
+    if (FindDelimiter(target) == std::wstring_view::npos && !FindItemNode(count, ITEM_ANY)
+        && !FindItemNode(target, ITEM_ANY))
+        SetVariable(target, count);
+    else
+        AssignResult(target, count);
+    ReleaseLevelItems(nullptr, false, nullptr, nullptr, true);
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
