@@ -69,17 +69,27 @@ fuzz: fuzz-build
 
 # The threaded parts' tests under ThreadSanitizer (TSAN_TESTS: a ctest pattern), in a build
 # folder of their own; a reported race fails the run. The tests of the parts that run on many
-# threads: the platform's threads, events, queues and GUI dispatcher, the shells and their
-# environment, ports, SPU units and SPU run control, and the driver host with its JACK
-# process callback.
-TSAN_TESTS ?= ^(GuiDispatcher|ThreadGuiDispatcher|MessageQueueTest|EventTest|TimedMutexTest|SpinLockTest|ThreadTest|Shell[A-Za-z]*Test|SignalPortsTest|SpuCommandTest|SPUnit[A-Za-z]*Test|Asio[A-Za-z]*Test|JackEngineTest)\.
+# threads: the platform's threads, events, queues, GUI dispatcher and hand-overs through Qt's
+# queue, the shells and their environment, ports, SPU units and SPU run control, and the driver
+# host with its JACK process callback.
+TSAN_TESTS ?= ^(GuiDispatcher|QueueHandOverTest|ThreadGuiDispatcher|MessageQueueTest|EventTest|TimedMutexTest|SpinLockTest|ThreadTest|Shell[A-Za-z]*Test|SignalPortsTest|SpuCommandTest|SPUnit[A-Za-z]*Test|Asio[A-Za-z]*Test|JackEngineTest)\.
 $(TSAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON
 
+# Then a few script tests run by the program itself (shells, SPUs, the main window's log and
+# the GUI thread's services), when the tree has the program (cmake --build $(TSAN_BUILD)
+# --target qor): it is brought up to date and a reported race fails the script.
+TSAN_SCRIPTS ?= ^script/(language/(shells|control|macros)|spu/(units|connections)|items/value|app/(mainwindow|desktop))$$
+TSAN_ENV = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
+	  QT_QPA_PLATFORM=offscreen
+
 tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target platform_tests zellib_tests zelatom_tests sound_tests
-	cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
-	  QT_QPA_PLATFORM=offscreen ctest -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_ARGS)
+	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_ARGS)
+	@if [ -x $(TSAN_BUILD)/bin/qor ]; then \
+	  cmake --build $(TSAN_BUILD) -j $(JOBS) --target qor && \
+	  cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_SCRIPTS)' $(CTEST_ARGS); \
+	else echo "tsan: no $(TSAN_BUILD)/bin/qor, the script tests are skipped"; fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -14,6 +14,7 @@
 #include "app/QtServices.h"
 #include "app/StartupSettings.h"
 #include "platform/Paths.h"
+#include "platform/QueueHandOver.h"
 #include "platform/Text.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelgraph/window/ModifierKeys.h"
@@ -21,6 +22,21 @@
 #include "zellib/core/ShellMessages.h"
 
 namespace qor {
+
+namespace {
+
+// The application object: an event is delivered with what its poster handed over.
+class CQorApplication final : public QApplication {
+public:
+    using QApplication::QApplication;
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        MarkDeliveredTo(receiver);
+        return QApplication::notify(receiver, event);
+    }
+};
+
+} // namespace
 
 void CQORApp::CollectInstalledFonts()
 {
@@ -36,7 +52,7 @@ int CQORApp::Run(int argc, char** argv)
     for (int i = 0; i < argc; ++i)
         original.push_back(FromUtf8(argv[i]));
 
-    QApplication app(argc, argv);
+    CQorApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const bool headless = IsHeadlessPlatform();
 

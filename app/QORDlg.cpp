@@ -22,6 +22,7 @@
 #include "ipc/RestWorkers.h"
 #include "ipc/DdeRequests.h"
 #include "ipc/QORDDEServer.h"
+#include "platform/QueueHandOver.h"
 #include "zellib/core/ShellMessages.h"
 #include "zellib/shell/DroppedFiles.h"
 #include "zellib/shell/Shell.h"
@@ -141,7 +142,9 @@ bool CQORDlg::PostMessage(Message&& msg)
         return false;
     if (msg.message == UWM_MAIN_WINDOW_CONTROL)
         AnticipateWindowState(msg);
-    QCoreApplication::postEvent(this, new CMessageEvent(std::move(msg)));
+    auto* event = new CMessageEvent(std::move(msg));
+    MarkPostedTo(this);
+    QCoreApplication::postEvent(this, event);
     return true;
 }
 
@@ -150,6 +153,7 @@ void CQORDlg::AnticipateWindowState(const Message& msg)
     // The states a script asks for are reported at once, as placement and title are, so that
     // MSG MAIN reads back what it requested even before the window has carried it out.
     std::lock_guard hold(m_stateLock);
+    ++m_pendingRequests;
     if (msg.wParam == MAINWINDOW_HIDE) {
         m_stateSnapshot.windowState = MAINSTATE_HIDDEN;
         return;
@@ -186,8 +190,9 @@ void CQORDlg::SetPlacement(int x, int y, int width, int height)
         m_stateSnapshot.y = y;
         m_stateSnapshot.width = width;
         m_stateSnapshot.height = height;
+        ++m_pendingRequests;
     }
-    QMetaObject::invokeMethod(
+    PostCall(
         this,
         [this, x, y, width, height] {
             // The placement counts the frame, as the window system's placement did.
@@ -200,9 +205,8 @@ void CQORDlg::SetPlacement(int x, int y, int width, int height)
             move(x, y);
             resize(std::max(1, width - extraWidth), std::max(1, height - extraHeight));
             show();
-            UpdateStateSnapshot();
-        },
-        Qt::QueuedConnection);
+            FinishRequest();
+        });
 }
 
 void CQORDlg::SetTitle(const std::wstring& title)
@@ -210,15 +214,15 @@ void CQORDlg::SetTitle(const std::wstring& title)
     {
         std::lock_guard hold(m_stateLock);
         m_stateSnapshot.title = title;
+        ++m_pendingRequests;
     }
     const QString text = QString::fromStdWString(title);
-    QMetaObject::invokeMethod(
+    PostCall(
         this,
         [this, text] {
             setWindowTitle(text);
-            UpdateStateSnapshot();
-        },
-        Qt::QueuedConnection);
+            FinishRequest();
+        });
 }
 
 void CQORDlg::UpdateStateSnapshot()
@@ -243,7 +247,17 @@ void CQORDlg::UpdateStateSnapshot()
     state.height = normal.height() + frame.height() - client.height();
     state.title = windowTitle().toStdWString();
     std::lock_guard hold(m_stateLock);
-    m_stateSnapshot = std::move(state);
+    if (m_pendingRequests == 0)
+        m_stateSnapshot = std::move(state);
+}
+
+void CQORDlg::FinishRequest()
+{
+    {
+        std::lock_guard hold(m_stateLock);
+        --m_pendingRequests;
+    }
+    UpdateStateSnapshot();
 }
 
 void CQORDlg::moveEvent(QMoveEvent* event)
@@ -299,6 +313,8 @@ void CQORDlg::ShowCentred()
 
 bool CQORDlg::event(QEvent* event)
 {
+    if (RunPostedCall(event))
+        return true;
     if (event->type() == CMessageEvent::EventType()) {
         OnMessage(static_cast<CMessageEvent*>(event)->message);
         return true;
@@ -335,6 +351,7 @@ void CQORDlg::OnMainWindowControl(Message& msg)
         }
     }
     m_masterEventsEnabled = true;
+    FinishRequest();
 }
 
 void CQORDlg::ShowWindowStates(Message& msg)

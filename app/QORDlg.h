@@ -133,8 +133,11 @@ private:
     void PostToMasterShell(std::uint32_t message, WPARAM data);
     CShell* FindMasterShell() const;
     void SetScriptWindowState(Qt::WindowStates state);
-    // Takes the window's states, placement and title into the snapshot (GUI thread).
+    // Takes the window's states, placement and title into the snapshot (GUI thread), unless
+    // requests anticipated in it are still to be carried out.
     void UpdateStateSnapshot();
+    // A request anticipated in the snapshot has been carried out (GUI thread).
+    void FinishRequest();
     // The snapshot as a control request will leave it (any thread, under m_postLock).
     void AnticipateWindowState(const Message& msg);
 
@@ -147,8 +150,11 @@ private:
 
     std::mutex m_postLock; // guards m_acceptsMessages against a closing window
     bool m_acceptsMessages = true;
-    mutable std::mutex m_stateLock; // guards m_stateSnapshot
+    mutable std::mutex m_stateLock; // guards m_stateSnapshot and m_pendingRequests
     SMainWindowState m_stateSnapshot;
+    // Requests anticipated in the snapshot that the GUI thread has not carried out yet: until
+    // they are, the window's own (older) state does not replace what a script asked for.
+    int m_pendingRequests = 0;
 
     bool m_masterEventsEnabled = true;
     bool m_masterShellStarted = false;

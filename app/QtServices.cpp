@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QThread>
 
+#include "platform/QueueHandOver.h"
+
 namespace qor {
 
 namespace {
@@ -133,15 +135,14 @@ PromptAnswer CQtUserPrompt::Ask(const PromptRequest& request)
     if (QThread::currentThread() == app->thread())
         return ShowBox(request);
     PromptAnswer answer = DefaultAnswer(request);
-    QMetaObject::invokeMethod(
-        app, [&answer, &request] { answer = ShowBox(request); }, Qt::BlockingQueuedConnection);
+    InvokeQueuedAndWait(&m_calls, [&answer, &request] { answer = ShowBox(request); });
     return answer;
 }
 
 void CQtGuiDispatcher::Post(std::function<void()> task)
 {
-    if (QCoreApplication* app = QCoreApplication::instance())
-        QMetaObject::invokeMethod(app, std::move(task), Qt::QueuedConnection);
+    if (QCoreApplication::instance())
+        PostCall(&m_calls, std::move(task));
 }
 
 void CQtGuiDispatcher::Invoke(std::function<void()> task)
@@ -153,7 +154,7 @@ void CQtGuiDispatcher::Invoke(std::function<void()> task)
         task();
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(task), Qt::BlockingQueuedConnection);
+    InvokeQueuedAndWait(&m_calls, task);
 }
 
 bool CQtGuiDispatcher::IsGuiThread() const

@@ -6,6 +6,7 @@
 #include "platform/Clipboard.h"
 #include "platform/DesktopServices.h"
 #include "platform/GuiDispatcher.h"
+#include "platform/QueueHandOver.h"
 #include "platform/UserPrompt.h"
 
 namespace qor {
@@ -15,6 +16,9 @@ public:
     // Any thread. While the application is closing down no box can be shown any more; the
     // default button answers then.
     PromptAnswer Ask(const PromptRequest& request) override;
+
+private:
+    CCallReceiver m_calls; // runs the boxes asked from other threads
 };
 
 class CQtGuiDispatcher final : public GuiDispatcher {
@@ -22,6 +26,9 @@ public:
     void Post(std::function<void()> task) override;
     void Invoke(std::function<void()> task) override;
     bool IsGuiThread() const override;
+
+private:
+    CCallReceiver m_calls; // runs the tasks on the GUI thread
 };
 
 // QClipboard, reached on the GUI thread through the installed GuiDispatcher; the calling

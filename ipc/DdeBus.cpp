@@ -9,6 +9,7 @@
 #include "ipc/DdeConv.h"
 #include "ipc/DdeFormats.h"
 #include "ipc/DdeServer.h"
+#include "platform/QueueHandOver.h"
 
 namespace qor {
 
@@ -300,13 +301,15 @@ bool CDdeBus::handleMessage(const QDBusMessage& message, const QDBusConnection& 
     // The server lives on the GUI thread: the call is answered there.
     QDBusMessage call = message;
     call.setDelayedReply(true);
-    QMetaObject::invokeMethod(
-        this,
-        [this, call, connection] {
-            QDBusConnection(connection).send(Dispatch(call, call.service().toStdString()));
-        },
-        Qt::QueuedConnection);
+    PostCall(this, [this, call, connection] {
+        QDBusConnection(connection).send(Dispatch(call, call.service().toStdString()));
+    });
     return true;
+}
+
+bool CDdeBus::event(QEvent* event)
+{
+    return RunPostedCall(event) || QDBusVirtualObject::event(event);
 }
 
 QDBusMessage CDdeBus::Dispatch(const QDBusMessage& call, const std::string& peer)

@@ -58,6 +58,8 @@ public:
     // QDBusVirtualObject
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
+    // Runs the calls handed over from the bus thread.
+    bool event(QEvent* event) override;
 
 private slots:
     void OnAdviseSignal(const QDBusMessage& message);

@@ -1,5 +1,8 @@
 #include "sound/SFIOStream.h"
 
+#include <bit>
+#include <cstdint>
+
 #include "sound/SoundFile.h"
 
 namespace qor {
@@ -72,14 +75,20 @@ int CSFIOStream::Transfer(int mode, std::int64_t frame, int n, void* buffer)
     if (n == 0)
         return 0;
     CriticalSectionLock hold(m_file->GetLock());
+    const int kind = mode & SAMPLE_KIND_MASK;
+    const bool writing = (mode & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READWRITE;
+    if (MovesFramesAsTheyAre(kind, writing, frame, n)) {
+        if (writing)
+            return m_file->WriteFrames(frame, n, buffer, nullptr) ? n : SFIO_WRITE_FAILED;
+        return m_file->ReadFrames(frame, n, buffer, false, nullptr) ? n : SFIO_READ_FAILED;
+    }
     if (n > m_framesSize) {
         m_frames = m_file->AllocFrames(n);
         m_framesSize = m_frames ? n : 0;
         if (!m_frames)
             return SFIO_NO_BUFFER;
     }
-    const int kind = mode & SAMPLE_KIND_MASK;
-    if ((mode & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READWRITE) {
+    if (writing) {
         // The channels this stream does not show keep what the file holds (zeros past its end).
         if (m_channels < m_fileChannels && !m_file->ReadFrames(frame, n, m_frames.get(), true, nullptr))
             return SFIO_READ_FAILED;
@@ -90,6 +99,18 @@ int CSFIOStream::Transfer(int mode, std::int64_t frame, int n, void* buffer)
         return SFIO_READ_FAILED;
     UnpackFrames(kind, buffer, n);
     return n;
+}
+
+bool CSFIOStream::MovesFramesAsTheyAre(int kind, bool writing, std::int64_t frame, int n) const
+{
+    if (kind != m_fileKind || m_channels != m_fileChannels)
+        return false;
+    if (writing)
+        return true;
+    // A read goes straight into the caller's buffer only when it cannot fail half-way for
+    // want of frames (a failed read leaves the buffer as it was) and needs no gain.
+    return std::bit_cast<std::uint32_t>(m_readGain) == std::bit_cast<std::uint32_t>(1.0f)
+        && frame + n <= m_file->GetFrameCount();
 }
 
 void CSFIOStream::PackFrames(int kind, const void* source, int n)

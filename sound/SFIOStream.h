@@ -28,6 +28,10 @@ public:
     CSoundFile* GetSoundFile() const { return m_file; }
 
 private:
+    // True when frames of the cursor's kind are the file's frames as they are (same kind, every
+    // channel, gain 1 for reads): the transfer then moves them between file and buffer with no
+    // copy of its own.
+    bool MovesFramesAsTheyAre(int kind, bool writing, std::int64_t frame, int n) const;
     void PackFrames(int kind, const void* source, int n);
     void UnpackFrames(int kind, void* target, int n) const;
 

@@ -10,6 +10,7 @@
 
 #include "app/LogList.h"
 #include "app/ScriptMenu.h"
+#include "platform/QueueHandOver.h"
 #include "tests/support/AppFixture.h"
 #include "zellib/core/ShellMessages.h"
 
@@ -141,6 +142,27 @@ TEST_F(QORDlgTest, WindowStateAndTitleAreReportedAndSetFromOtherThreads)
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_TRUE(dialog.windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(posted.empty()) << "changes made for a script are no events";
+}
+
+TEST_F(QORDlgTest, AStateAskedForIsReportedUntilTheWindowHasCarriedItOut)
+{
+    dialog.ShowCentred();
+    ProcessPostedEvents();
+    // A script hides the window and shows it maximized again before the GUI thread has done
+    // either: carrying out the hiding (the window reports itself hidden) must not take back
+    // the state asked for last.
+    SMainWindowState between;
+    Control(MAINWINDOW_HIDE);
+    PostCall(&dialog, [this, &between] { between = dialog.GetWindowState(); });
+    Control(MAINWINDOW_SHOW, (MAINSTATE_ENABLED + 1) | (MAINSHOW_MAXIMIZED + 1) << 4);
+    ProcessPostedEvents();
+    EXPECT_EQ(between.windowState, MAINSTATE_ENABLED);
+    EXPECT_EQ(between.showState, MAINSHOW_MAXIMIZED);
+    // Once all is carried out the window's own state is reported.
+    EXPECT_TRUE(dialog.isVisible());
+    const SMainWindowState after = dialog.GetWindowState();
+    EXPECT_EQ(after.windowState, MAINSTATE_ENABLED);
+    EXPECT_EQ(after.showState, MAINSHOW_MAXIMIZED);
 }
 
 TEST_F(QORDlgTest, ClosingWithoutAnEnvironmentEndsTheDialog)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -162,6 +163,49 @@ TEST_F(SFIOStreamTest, ChannelSubsetsReadAndWriteOnlyTheirChannels)
     const std::vector<std::int16_t> expected = { 1, -1, 3, -2, 101, -3, 103, -4, 201, -5, 203, -6, 301, -7, 303, -8, 0,
         -9, 0, -10, 0, -11, 0, -12 };
     EXPECT_EQ(after, expected);
+}
+
+// Cursors of the file's own kind over all its channels: held writes in small blocks reach the
+// file as written, reads with a gain scale, and a read past the file's frames fails without
+// touching the buffer.
+TEST_F(SFIOStreamTest, CursorsOfTheFilesOwnKindMoveFramesAsTheyAre)
+{
+    ASSERT_EQ(file.Create(folder.File("f.wav"), SOUNDFILE_WAVE | SAMPLE_FLOAT, 2, 8000.0, 0, nullptr), 0);
+    CSFIOStream stream(&file, 0, 8, All());
+    int error = 0;
+    std::unique_ptr<CSFIOAccess> writer(stream.CreateAccess(kWriteFloat, error, 3, 0, 6));
+    ASSERT_TRUE(writer);
+    ASSERT_TRUE(stream.HoldWrites(true));
+    float* out = writer->GetBuffer<float>();
+    for (int block = 0; block < 2; ++block) {
+        for (int i = 0; i < 6; ++i)
+            out[i] = 0.125f * static_cast<float>(6 * block + i) - 0.75f;
+        ASSERT_EQ(writer->Transfer(), 3);
+    }
+    // What a cursor wrote stays the cursor's: the file copied it.
+    out[0] = 5.0f;
+    ASSERT_TRUE(stream.HoldWrites(false));
+    EXPECT_EQ(file.GetFrameCount(), 6);
+
+    struct Case {
+        float gain;
+        float scale;
+    };
+    for (const Case& c : { Case { 1.0f, 1.0f }, Case { 0.5f, 0.5f }, Case { -2.0f, -2.0f } }) {
+        std::unique_ptr<CSFIOAccess> reader(stream.CreateAccess(kReadFloat, error, 6, 0, 6));
+        ASSERT_EQ(reader->Transfer(c.gain), 6);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(reader->GetBuffer<float>()[i], c.scale * (0.125f * static_cast<float>(i) - 0.75f)) << i;
+    }
+    // Frames 4..7 of the stream: only two are in the file.
+    std::unique_ptr<CSFIOAccess> past(stream.CreateAccess(kReadFloat, error, 4, 4, 8));
+    float* in = past->GetBuffer<float>();
+    std::fill(in, in + 8, 9.0f);
+    EXPECT_EQ(past->Transfer(), SFIO_READ_FAILED);
+    EXPECT_EQ(std::vector<float>(in, in + 8), std::vector<float>(8, 9.0f));
+    EXPECT_EQ(past->GetPosition(), 0);
+    writer.reset();
+    past.reset();
 }
 
 TEST_F(SFIOStreamTest, ReadOnlyFilesRefuseWriteCursors)

@@ -4,6 +4,8 @@
 #include <mutex>
 #include <unordered_set>
 
+#include "platform/QueueHandOver.h"
+
 namespace qor {
 
 namespace {
@@ -54,7 +56,9 @@ bool PostWindowMessage(QObject* window, Message&& msg)
     std::lock_guard guard(r.lock);
     if (!window || r.windows.count(window) == 0)
         return false;
-    QCoreApplication::postEvent(window, new CWindowMessageEvent(std::move(msg)));
+    auto* event = new CWindowMessageEvent(std::move(msg));
+    MarkPostedTo(window);
+    QCoreApplication::postEvent(window, event);
     return true;
 }
 
