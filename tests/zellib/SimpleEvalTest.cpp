@@ -488,6 +488,40 @@ TEST(SimpleEvalTest, WordsAreReadAsTheirJoinedText)
     EXPECT_EQ(value, 81);
 }
 
+TEST(SimpleEvalTest, ShortTailsAfterAFirstNumberFollowPrecedenceAndLeftGrouping)
+{
+    struct TailCase {
+        double first;
+        const wchar_t* tail;
+        double expected;
+    };
+    const TailCase cases[] = {
+        { 2, L"", 2 },
+        { 2, L" + 3 * 4", 14 },
+        { 2, L"*3+4", 10 },
+        { 10, L" - 2 - 3", 5 },
+        { 2, L" ^ 3 ^ 2", 64 },
+        { 1, L" + 2 * 3 ^ 2 - 4 / 2", 17 },
+        { -2, L" ^ 2 * 3", 12 },
+        { 7, L" % 4 * 3", 9 },
+        { 6, L"\t& 3 | 8", 10 },
+        { 5, L" -2", 3 },
+        { 5, L" * -2 + 1", -9 },
+        { 1, L" + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1", 9 },
+    };
+    for (const TailCase& c : cases) {
+        SShortTail steps;
+        ASSERT_TRUE(ReadShortTail(c.tail, steps)) << std::wstring(c.tail);
+        EXPECT_EQ(EvaluateShortTail(c.first, steps), c.expected) << std::wstring(c.tail);
+    }
+    // Texts that would not read with a number before them, and one step too many.
+    for (const wchar_t* other : { L"2 + 1", L" + (1)", L" + 1.5", L" +", L" + 1 x", L".5", L" 3",
+             L" + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1" }) {
+        SShortTail steps;
+        EXPECT_FALSE(ReadShortTail(other, steps)) << std::wstring(other);
+    }
+}
+
 TEST(SimpleEvalTest, ReadDecimalReadsWholeNumbersAndFractionsAlike)
 {
     struct Case {

@@ -937,6 +937,57 @@ bool EvaluateShortExpression(std::wstring_view text, double& value)
     return ReadShortExpression(text, value);
 }
 
+namespace {
+
+// ReadShortChain over steps already read: from step i on, at the given level.
+double ShortTailChain(double value, const SShortTail& steps, std::size_t& i, int level)
+{
+    while (i < steps.count) {
+        const OperatorRow& op = *FindOperator(steps.operators[i]);
+        if (op.level <= level)
+            break;
+        double right = steps.operands[i++];
+        right = ShortTailChain(right, steps, i, op.level);
+        value = ApplyOperator(op, value, right);
+    }
+    return value;
+}
+
+} // namespace
+
+bool ReadShortTail(std::wstring_view tail, SShortTail& steps)
+{
+    steps.count = 0;
+    const wchar_t* p = tail.data();
+    const wchar_t* const end = p + tail.size();
+    // What may stand after a whole number's digits (ReadShortInteger).
+    if (p < end && !IsBlankOrTab(*p) && !FindOperator(*p))
+        return false;
+    for (;;) {
+        SkipBlanksAndTabs(p, end);
+        if (p == end)
+            return true;
+        const OperatorRow* op = FindOperator(*p);
+        if (!op || steps.count == SShortTail::kMaxSteps)
+            return false;
+        ++p;
+        SkipBlanksAndTabs(p, end);
+        double operand = 0;
+        if (!ReadShortInteger(p, end, operand))
+            return false;
+        steps.operators[steps.count] = op->symbol;
+        steps.operands[steps.count] = operand;
+        ++steps.count;
+    }
+}
+
+double EvaluateShortTail(double first, const SShortTail& steps)
+{
+    // Every operator binds tighter than level 0: the chain takes all the steps.
+    std::size_t i = 0;
+    return ShortTailChain(first, steps, i, 0);
+}
+
 bool IsShortInteger(std::wstring_view word, double& value)
 {
     const wchar_t* p = word.data();

@@ -5,6 +5,7 @@
 // calling thread; the evaluator object lives on the caller's stack.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -81,6 +82,22 @@ bool EvaluateDouble(std::span<const tARGV_EX> words, double& value, int* code = 
 // blanks and tabs between them), read in place: true with the value EvaluateDouble gives,
 // false for any other text, which is then left to EvaluateDouble.
 bool EvaluateShortExpression(std::wstring_view text, double& value);
+// The operators and whole numbers that follow a short expression's first operand (" * 2 + 1"
+// after "$x"), read once and kept: the text then needs no reading when only that first
+// operand changes.
+struct SShortTail {
+    static constexpr std::size_t kMaxSteps = 8;
+    std::size_t count = 0;
+    std::array<wchar_t, kMaxSteps> operators {};
+    std::array<double, kMaxSteps> operands {};
+};
+// True when tail, put right after a whole number, reads with it as EvaluateShortExpression
+// reads the joined text (the tail is empty or begins with a blank, a tab or an operator, and
+// holds no more than SShortTail::kMaxSteps operators): its steps are then in steps.
+bool ReadShortTail(std::wstring_view tail, SShortTail& steps);
+// The value EvaluateShortExpression gives of a whole number first followed by the tail read
+// into steps.
+double EvaluateShortTail(double first, const SShortTail& steps);
 // The word is one whole number of up to 15 digits with an optional minus sign and nothing
 // else: true with the value EvaluateDouble gives of it.
 bool IsShortInteger(std::wstring_view word, double& value);

@@ -56,9 +56,14 @@ bool CmdIntQuick(std::wstring_view text, int variant, std::wstring& result)
     double value = 0;
     if (!EvaluateShortExpression(text, value))
         return false;
+    CmdIntQuickValue(value, variant, result);
+    return true;
+}
+
+void CmdIntQuickValue(double value, int variant, std::wstring& result)
+{
     result.clear();
     FormatIntResult(value, variant, result);
-    return true;
 }
 
 int CmdEval(CShell& shell, SCommandCall& call)

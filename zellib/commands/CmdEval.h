@@ -22,6 +22,8 @@ inline constexpr int kEvalCheckVariant = 1; // EVALCHECK: every failure 299
 int CmdInt(CShell& shell, SCommandCall& call);
 // CmdInt's result for a text that EvaluateShortExpression reads.
 bool CmdIntQuick(std::wstring_view text, int variant, std::wstring& result);
+// CmdIntQuick's result for a text that reads as value.
+void CmdIntQuickValue(double value, int variant, std::wstring& result);
 // EVAL, EVALCHECK words...: the words joined and evaluated by the expression evaluator; the
 // result is the name of a new temporary number item holding the value.
 int CmdEval(CShell& shell, SCommandCall& call);

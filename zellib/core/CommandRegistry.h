@@ -40,6 +40,9 @@ using ShellCommandHandler = int (*)(CShell& shell, SCommandCall& call);
 // words (the call succeeded with code 0) and gives true, or gives false and leaves the call
 // to the handler. variant is the row's.
 using ShellQuickHandler = bool (*)(std::wstring_view text, int variant, std::wstring& result);
+// The result the quick handler makes of an argument text that reads as the value (whole
+// numbers joined by operators), given the value.
+using ShellQuickValueHandler = void (*)(double value, int variant, std::wstring& result);
 
 struct tCOMMAND_EX {
     ShellCommandHandler handler;
@@ -53,6 +56,7 @@ struct tCOMMAND_EX {
     const wchar_t* optionLetters; // null: any option passes
     ShellQuickHandler quick = nullptr; // null: none
     bool numberAsText = false; // the handler may give a scalar number as text (SCommandCall)
+    ShellQuickValueHandler quickValue = nullptr; // null: none
 };
 
 // One row of the command table: the command word and its descriptor.

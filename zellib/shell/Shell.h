@@ -23,6 +23,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
+#include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/core/IdList.h"
 #include "zellib/core/ItemOwner.h"
@@ -387,6 +388,15 @@ private:
     // statement frame: true with its result, or false (nothing done that a script could see)
     // for ExecuteStatements to run it.
     bool RunQuickSubCommand(const SMacroStatement& statement, std::wstring& commandText, std::wstring& result);
+    // A built-in with a quick value form (INT) whose command text is one variable holding a
+    // whole number, with blanks before it and operators with whole numbers after it: the
+    // result made from the variable's number and the steps of the text after it, which are
+    // read once per text and kept. False (nothing a script could see done) for any other
+    // statement or value; buffer is working storage.
+    bool RunQuickValue(const SMacroStatement& statement, std::wstring& buffer, std::wstring& result);
+    // The steps of a text that follows a variable in a command text, or null when the text
+    // does not read as steps; kept for the texts met last.
+    const SShortTail* FindQuickTail(const std::wstring& text);
     // The command text of a command statement: a built-in row, SET, or the words as a command.
     // numberAsText goes to a built-in's handler (SCommandCall::numberAsText).
     void RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub,
@@ -499,6 +509,14 @@ private:
     bool m_interpret = false;
     // Working texts and word lists of the running statements, reused from one to the next.
     CStatementScratchPool m_scratch;
+    // The texts after a variable that RunQuickValue met last, with their steps.
+    struct SQuickTail {
+        std::wstring text;
+        SShortTail steps;
+        bool readable = false;
+    };
+    std::array<SQuickTail, 4> m_quickTails;
+    std::size_t m_nextQuickTail = 0;
     // RC and EMSG hold "0" and "" as SetReturnCode (0) left them: no shell variable was
     // written since.
     bool m_returnCodeZeroStored = false;

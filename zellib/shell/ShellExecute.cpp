@@ -301,19 +301,25 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
     // The command text is needed only as its words.
     std::wstring& commandText = scratch->command;
     commandText.clear();
-    if (!statement.command.empty()
-        && !ExpandStatementText(
-            statement.command, commandText, statement.HasFlag(MSF_COMMAND_MARKED), false, depth, run))
-        return;
     std::wstring& text = result ? *result : scratch->result;
-    text.clear();
     bool numberAsText = false;
-    // Only for the commands that can give it, so that other statements pay nothing.
-    bool* const mayTakeNumberAsText = statement.HasFlag(MSF_BUILTIN) && statement.builtin
-            && statement.builtin->numberAsText && MayTakeNumberAsText(sub, hasTarget, interpret, target)
-        ? &numberAsText
-        : nullptr;
-    RunCommandText(statement, commandText, sub, sub || hasTarget || interpret, *scratch, text, run, mayTakeNumberAsText);
+    if (RunQuickValue(statement, commandText, text)) {
+        // What the quick form of the command makes of the expanded text.
+        run.ok = true;
+    } else {
+        if (!statement.command.empty()
+            && !ExpandStatementText(
+                statement.command, commandText, statement.HasFlag(MSF_COMMAND_MARKED), false, depth, run))
+            return;
+        text.clear();
+        // Only for the commands that can give it, so that other statements pay nothing.
+        bool* const mayTakeNumberAsText = statement.HasFlag(MSF_BUILTIN) && statement.builtin
+                && statement.builtin->numberAsText && MayTakeNumberAsText(sub, hasTarget, interpret, target)
+            ? &numberAsText
+            : nullptr;
+        RunCommandText(
+            statement, commandText, sub, sub || hasTarget || interpret, *scratch, text, run, mayTakeNumberAsText);
+    }
     if (run.end != StatementEnd::checks)
         return;
     SetReturnCode(run.code);
@@ -358,16 +364,67 @@ bool CShell::RunQuickSubCommand(const SMacroStatement& statement, std::wstring& 
             return false;
     // Literal texts and variables only: the expansion runs nothing and reads what the full
     // path would read.
-    ExpandArguments(statement.command, commandText, false, false);
-    const tCOMMAND_EX& command = *statement.builtin;
-    if (!command.quick(commandText, command.variant, result))
-        return false;
+    if (!RunQuickValue(statement, commandText, result)) {
+        ExpandArguments(statement.command, commandText, false, false);
+        const tCOMMAND_EX& command = *statement.builtin;
+        if (!command.quick(commandText, command.variant, result))
+            return false;
+    }
     // What RunCommandStatement does after a quick command of a sub-command without a target.
     SetReturnCode(0);
     if (SIdNode* node = result.empty() ? nullptr : FindItemNode(result, ITEM_NUMBER))
         NumberItemToText(node, result);
     ReleaseLevelItems(nullptr, false, nullptr, nullptr, false);
     return true;
+}
+
+bool CShell::RunQuickValue(const SMacroStatement& statement, std::wstring& buffer, std::wstring& result)
+{
+    if (!statement.HasFlag(MSF_BUILTIN) || statement.HasFlag(MSF_COMMAND_MARKED) || !statement.builtin
+        || !statement.builtin->quickValue || m_debug)
+        return false;
+    // [blanks] variable [operators and whole numbers]
+    const SMacroOperandList& operands = statement.command;
+    std::size_t i = 0;
+    if (i < operands.size() && (operands[i].type & ~MOP_SHORT) == MOP_TEXT) {
+        for (wchar_t c : operands[i].text)
+            if (c != L' ' && c != L'\t')
+                return false;
+        ++i;
+    }
+    if (i >= operands.size() || (operands[i].type & ~MOP_SHORT) != MOP_VARIABLE)
+        return false;
+    const std::wstring& variable = operands[i++].text;
+    const std::wstring* tail = nullptr;
+    if (i < operands.size()) {
+        if ((operands[i].type & ~MOP_SHORT) != MOP_TEXT || i + 1 != operands.size())
+            return false;
+        tail = &operands[i].text;
+    }
+    static const SShortTail kNoSteps;
+    const SShortTail* steps = tail && !tail->empty() ? FindQuickTail(*tail) : &kNoSteps;
+    if (!steps)
+        return false;
+    // The variable is read once, as the expansion would read it.
+    buffer.clear();
+    AppendVariable(variable, buffer);
+    double first = 0;
+    if (!IsShortInteger(buffer, first))
+        return false;
+    statement.builtin->quickValue(EvaluateShortTail(first, *steps), statement.builtin->variant, result);
+    return true;
+}
+
+const SShortTail* CShell::FindQuickTail(const std::wstring& text)
+{
+    for (const SQuickTail& kept : m_quickTails)
+        if (kept.text == text)
+            return kept.readable ? &kept.steps : nullptr;
+    SQuickTail& entry = m_quickTails[m_nextQuickTail];
+    m_nextQuickTail = (m_nextQuickTail + 1) % m_quickTails.size();
+    entry.text = text;
+    entry.readable = ReadShortTail(text, entry.steps);
+    return entry.readable ? &entry.steps : nullptr;
 }
 
 bool CShell::NamesDataItem(std::wstring_view target) const
