@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace qor {
 namespace {
@@ -62,6 +64,33 @@ TEST(StatementScratchTest, HugeTextsAndWordListsAreGivenBackWithinABoundedNumber
     CStatementScratchPool::CLease lease(pool);
     EXPECT_TRUE(lease->words.empty());
     EXPECT_LT(lease->words.capacity(), 1000u);
+}
+
+TEST(StatementScratchTest, UnwindingADeepNestingKeepsFewSetsAndTrimsThose)
+{
+    // A runaway recursion nests one statement per call; once it unwinds, the pool keeps a
+    // few free sets, and every huge text in them is given back.
+    CStatementScratchPool pool;
+    constexpr int kDepth = 20000;
+    std::vector<std::unique_ptr<CStatementScratchPool::CLease>> leases;
+    for (int i = 0; i < kDepth; ++i) {
+        leases.push_back(std::make_unique<CStatementScratchPool::CLease>(pool));
+        (*leases.back())->command = std::wstring(5000, L'c');
+    }
+    EXPECT_EQ(pool.SetCount(), static_cast<std::size_t>(kDepth));
+    while (leases.size() > 1)
+        leases.pop_back();
+    for (int i = 0; i < 64; ++i)
+        CStatementScratchPool::CLease lease(pool);
+    EXPECT_LE(pool.SetCount(), 17u);
+    for (std::size_t i = 1; i < pool.SetCount(); ++i) {
+        std::vector<std::unique_ptr<CStatementScratchPool::CLease>> nested;
+        for (std::size_t j = 1; j <= i; ++j)
+            nested.push_back(std::make_unique<CStatementScratchPool::CLease>(pool));
+        EXPECT_LT((*nested.back())->command.capacity(), 5000u) << "set " << i;
+        while (!nested.empty())
+            nested.pop_back();
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 // shell, used by the shell's thread only.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -59,18 +60,27 @@ public:
         SStatementScratch& m_scratch;
     };
 
+    // The sets the pool holds, leased or free.
+    std::size_t SetCount() const { return m_sets.size(); }
+
 private:
     // Storage above these sizes is given back, so that one huge text or word list does not
     // stay with the shell for good. The sets not leased are looked at every so many releases:
     // a huge text stays for a few statements at most, and a release costs next to nothing.
+    // Each set is looked at once after it was last leased, and free sets beyond a few are
+    // dropped, so that unwinding a deep recursion costs time and keeps memory in proportion
+    // to its depth, not to its square.
     static constexpr std::size_t kKeptTextChars = 4096;
     static constexpr std::size_t kKeptWords = 64;
     static constexpr unsigned kTrimInterval = 64;
+    static constexpr std::size_t kKeptFreeSets = 16;
 
     SStatementScratch& Acquire()
     {
         if (m_used == m_sets.size())
             m_sets.push_back(std::make_unique<SStatementScratch>());
+        if (m_used >= m_untrimmedEnd)
+            m_untrimmedEnd = m_used + 1;
         return *m_sets[m_used++];
     }
 
@@ -89,7 +99,11 @@ private:
 
     void TrimFreeSets()
     {
-        for (std::size_t i = m_used; i < m_sets.size(); ++i) {
+        if (m_sets.size() > m_used + kKeptFreeSets)
+            m_sets.resize(m_used + kKeptFreeSets);
+        const std::size_t end = std::min(m_untrimmedEnd, m_sets.size());
+        m_untrimmedEnd = m_used;
+        for (std::size_t i = m_used; i < end; ++i) {
             SStatementScratch& scratch = *m_sets[i];
             Trim(scratch.target);
             Trim(scratch.command);
@@ -113,6 +127,7 @@ private:
 
     std::vector<std::unique_ptr<SStatementScratch>> m_sets;
     std::size_t m_used = 0;
+    std::size_t m_untrimmedEnd = 0; // sets from here on were trimmed and not leased since
     unsigned m_releases = 0;
 };
 
