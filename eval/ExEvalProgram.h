@@ -51,6 +51,13 @@ struct SEvalStep {
     const SBuiltinRow* row = nullptr; // Call
 };
 
+// An entry of a running program's stack: a plain scalar (a value of its own, without mark)
+// held as its number, or the next operand of the operand stack.
+struct SEvalSlot {
+    double scalar = 0;
+    bool plain = false;
+};
+
 struct SEvalProgram {
     std::vector<SEvalStep> steps;
     // The distinct names the program calls, each to be checked as no item's.
@@ -87,7 +94,9 @@ public:
     // back by each evaluation so that repeated ones do not allocate.
     std::wstring shape;
     std::vector<double> literals;
-    std::vector<CEvalOperand> stack;
+    std::vector<SEvalSlot> slots;
+    std::vector<CEvalOperand> operands;
+    std::vector<CEvalOperand> arguments;
 
     // Shapes kept at most; beyond, the cache starts over.
     static constexpr std::size_t kMaxPrograms = 256;

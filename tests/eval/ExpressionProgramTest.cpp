@@ -163,8 +163,14 @@ public:
             // Arrays: a column, a row (no magnitude), square matrices.
             static const wchar_t* const kArrays[] = { L"Fill(3)", L"Mul(Fill(2),Trn(Fill(3)))", L"Mul(Fill(2),Trn(Fill(2)))",
                 L"Mul(Fill(2, 1, 2), Trn(Fill(2)))" };
-            const int which = Pick(4);
-            return which == 0 ? std::wstring(Of(kItems)) : which == 1 ? Of(kArrays) : std::wstring(Of(kNumbers));
+            // A NaN, a signed zero, an infinity, a failure.
+            static const wchar_t* const kSpecials[] = { L"(-1)^.5", L"-0", L"(0-0)", L"1e308*10", L"Log(0)",
+                L"1/0", L"0^-1", L"-1", L"-2.5", L"0", L"(-3)" };
+            const int which = Pick(5);
+            return which == 0 ? std::wstring(Of(kItems))
+                : which == 1  ? Of(kArrays)
+                : which == 2  ? Of(kSpecials)
+                              : std::wstring(Of(kNumbers));
         }
         case 3:
         case 4:
@@ -227,8 +233,8 @@ TEST_F(ExpressionProgram, GeneratedExpressionsGiveWhatTheDescentGives)
 {
     Generator generate(20261214);
     int programs = 0;
-    for (int i = 0; i < 3000; ++i) {
-        std::wstring text = generate.Blank() + generate.Expression(1 + generate.Pick(4)) + generate.Blank();
+    for (int i = 0; i < 20000; ++i) {
+        std::wstring text = generate.Blank() + generate.Expression(1 + generate.Pick(3)) + generate.Blank();
         Check(text);
         std::wstring shape;
         std::vector<double> literals;
@@ -238,7 +244,7 @@ TEST_F(ExpressionProgram, GeneratedExpressionsGiveWhatTheDescentGives)
             return;
     }
     // Most valid texts are compiled: the comparison is not only of the descent with itself.
-    EXPECT_GT(programs, 1000);
+    EXPECT_GT(programs, 10000);
 }
 
 TEST_F(ExpressionProgram, TextsOfAnyPiecesGiveWhatTheDescentGives)
