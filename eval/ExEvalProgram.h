@@ -97,6 +97,7 @@ public:
     std::vector<SEvalSlot> slots;
     std::vector<CEvalOperand> operands;
     std::vector<CEvalOperand> arguments;
+    bool busy = false;
 
     // Shapes kept at most; beyond, the cache starts over.
     static constexpr std::size_t kMaxPrograms = 256;

@@ -11,27 +11,26 @@ namespace qor {
 
 namespace {
 
-// A buffer of the cache, taken for one evaluation and given back emptied at its end.
-template <typename T>
-class CBorrowed {
+// Marks the cache's buffers in use for one evaluation and empties them at its end.
+class CBuffersInUse {
 public:
-    explicit CBorrowed(T& home)
-        : m_home(home)
-        , m_value(std::move(home))
+    explicit CBuffersInUse(CEvalProgramCache& cache)
+        : m_cache(cache)
     {
+        m_cache.busy = true;
     }
-    ~CBorrowed()
+    ~CBuffersInUse()
     {
-        m_value.clear();
-        m_home = std::move(m_value);
+        m_cache.operands.clear();
+        m_cache.arguments.clear();
+        m_cache.slots.clear();
+        m_cache.busy = false;
     }
-    CBorrowed(const CBorrowed&) = delete;
-    CBorrowed& operator=(const CBorrowed&) = delete;
-    T& operator*() { return m_value; }
+    CBuffersInUse(const CBuffersInUse&) = delete;
+    CBuffersInUse& operator=(const CBuffersInUse&) = delete;
 
 private:
-    T& m_home;
-    T m_value;
+    CEvalProgramCache& m_cache;
 };
 
 // The sources of a call's arguments in a program: no argument is an item's.
@@ -42,7 +41,8 @@ constexpr std::array<EvalSource, kMaxCallArgs> kNoSources {};
 bool CExEval::FindProgram(const SEvalProgram*& program)
 {
     program = nullptr;
-    if (!m_cache || !MakeExpressionShape(m_expression, m_cache->shape, m_cache->literals))
+    // An evaluation within another one's (none is known) would find the buffers in use.
+    if (!m_cache || m_cache->busy || !MakeExpressionShape(m_expression, m_cache->shape, m_cache->literals))
         return false;
     program = m_cache->Find(m_cache->shape, m_builtins);
     if (!program)
@@ -119,12 +119,9 @@ private:
 
 bool CExEval::RunProgram(const SEvalProgram& program, CEvalOperand& value)
 {
-    CBorrowed<std::vector<double>> literals(m_cache->literals);
-    CBorrowed<std::vector<SEvalSlot>> slots(m_cache->slots);
-    CBorrowed<std::vector<CEvalOperand>> operands(m_cache->operands);
-    CBorrowed<std::vector<CEvalOperand>> arguments(m_cache->arguments);
-    CProgramStack stack(*slots, *operands, static_cast<std::size_t>(program.stackDepth));
-    const double* literal = (*literals).data();
+    const CBuffersInUse inUse(*m_cache);
+    CProgramStack stack(m_cache->slots, m_cache->operands, static_cast<std::size_t>(program.stackDepth));
+    const double* literal = m_cache->literals.data();
     for (const SEvalStep& step : program.steps) {
         bool ok = true;
         switch (step.kind) {
@@ -143,7 +140,7 @@ bool CExEval::RunProgram(const SEvalProgram& program, CEvalOperand& value)
             break;
         }
         case EEvalStep::Call: {
-            std::vector<CEvalOperand>& args = *arguments;
+            std::vector<CEvalOperand>& args = m_cache->arguments;
             args.resize(static_cast<std::size_t>(step.row->SlotCount()));
             for (int i = step.count - 1; i >= 0; --i)
                 args[static_cast<std::size_t>(i)] = stack.Pop();
@@ -205,7 +202,10 @@ bool CExEval::RunProgram(const SEvalProgram& program, CEvalOperand& value)
             return false;
         }
     }
-    value = stack.Pop();
+    if (stack.Top().plain)
+        value.SetScalar(stack.Top().scalar);
+    else
+        value = stack.Pop();
     return true;
 }
 
