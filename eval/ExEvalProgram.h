@@ -71,6 +71,9 @@ struct SEvalProgram {
 // character that the shape cannot stand for, or a literal that runs into a name.
 bool MakeExpressionShape(const std::wstring& text, std::wstring& shape, std::vector<double>& literals);
 
+// MakeExpressionShape for a text expected to be of shape: true, with the literals, when it is.
+bool MatchExpressionShape(const std::wstring& text, std::wstring_view shape, std::vector<double>& literals);
+
 // The program of shape with builtins, or null when the shape does not parse completely, calls
 // an unknown function, names anything that is no function or nests too deeply.
 std::unique_ptr<SEvalProgram> CompileExpressionShape(std::wstring_view shape, const CBuiltinTable& builtins);
@@ -85,6 +88,9 @@ public:
 
     // The program of shape; null when it has none.
     const SEvalProgram* Find(const std::wstring& shape, const CBuiltinTable& builtins);
+    // The program of the shape of text, with text's literals in literals; null when it has
+    // none.
+    const SEvalProgram* FindText(const std::wstring& text, const CBuiltinTable& builtins);
     std::size_t GetCount() const { return m_programs.size(); }
 
     // The cache of the calling thread, for the evaluators that run on it.
@@ -104,7 +110,10 @@ public:
 
 private:
     const CBuiltinTable* m_builtins = nullptr;
-    std::unordered_map<std::wstring, std::unique_ptr<SEvalProgram>> m_programs;
+    using Programs = std::unordered_map<std::wstring, std::unique_ptr<SEvalProgram>>;
+    Programs m_programs;
+    // The shape and program found last; null after a shape without program.
+    const Programs::value_type* m_last = nullptr;
 };
 
 } // namespace qor

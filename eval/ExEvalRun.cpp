@@ -42,9 +42,9 @@ bool CExEval::FindProgram(const SEvalProgram*& program)
 {
     program = nullptr;
     // An evaluation within another one's (none is known) would find the buffers in use.
-    if (!m_cache || m_cache->busy || !MakeExpressionShape(m_expression, m_cache->shape, m_cache->literals))
+    if (!m_cache || m_cache->busy)
         return false;
-    program = m_cache->Find(m_cache->shape, m_builtins);
+    program = m_cache->FindText(m_expression, m_builtins);
     if (!program)
         return false;
     // Checked before anything is computed: a name that may be an item's is read by the descent.

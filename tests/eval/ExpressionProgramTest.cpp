@@ -19,6 +19,7 @@
 namespace qor {
 namespace {
 
+using test::Column;
 using test::Elements;
 using test::FakeResolver;
 using test::Vec;
@@ -252,6 +253,45 @@ TEST_F(ExpressionProgram, TextsOfAnyPiecesGiveWhatTheDescentGives)
     Generator generate(7);
     for (int i = 0; i < 4000 && !HasFailure(); ++i)
         Check(generate.Soup());
+}
+
+// A text matches a shape exactly when it has that shape, with the same literals.
+TEST_F(ExpressionProgram, MatchingAShapeIsMakingIt)
+{
+    Generator generate(99);
+    static const wchar_t* const kLiterals[] = { L"4", L"0.25", L".5", L"1e3", L"12345678901234567", L"7.",
+        L"0x1F", L"5x", L"1.2.3", L"x", L"", L" ", L"\t", L"-1", L"2e", L"a.5" };
+    int matched = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::wstring original = i % 2 ? generate.Soup() : generate.Expression(1 + generate.Pick(3));
+        // The same text with its blanks changed and some of its digits replaced by other
+        // pieces: mostly the same shape, sometimes another.
+        std::wstring text;
+        for (std::size_t k = 0; k < original.size(); ++k) {
+            const wchar_t c = original[k];
+            if (c >= L'0' && c <= L'9' && generate.Pick(3) == 0)
+                text += generate.Of(kLiterals);
+            else if (c == L' ' && generate.Pick(2) == 0)
+                text += generate.Blank();
+            else
+                text += c;
+        }
+        std::wstring shape;
+        std::vector<double> literals;
+        if (!MakeExpressionShape(original, shape, literals))
+            continue;
+        std::wstring made;
+        std::vector<double> madeLiterals;
+        const bool same = MakeExpressionShape(text, made, madeLiterals) && made == shape;
+        std::vector<double> matchedLiterals;
+        ASSERT_EQ(MatchExpressionShape(text, shape, matchedLiterals), same)
+            << testing::PrintToString(text) << " against " << testing::PrintToString(original);
+        if (same) {
+            ++matched;
+            ASSERT_EQ(Bits(Column(matchedLiterals)), Bits(Column(madeLiterals))) << testing::PrintToString(text);
+        }
+    }
+    EXPECT_GT(matched, 5000);
 }
 
 TEST_F(ExpressionProgram, NumbersThatChangeShareOneProgram)
