@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "eval/ExEval.h"
 #include "eval/ExEvalChars.h"
@@ -55,14 +56,30 @@ bool StartsLiteral(const wchar_t* in, ECharClass kind)
 // ends; null when it is not one token there ("2x", "1.5.3", "0x").
 const wchar_t* ReadLiteral(const wchar_t* in, const wchar_t* end, double& value)
 {
-    // A whole number of up to 15 digits before a character that ends every literal is read
-    // here; any other literal as the evaluator reads it.
+    // A whole number or decimal fraction of up to 15 digits in all before a character that
+    // ends every literal is read here, as ReadEvalNumber reads it (the fraction as a whole
+    // number divided by a power of ten, both exact); any other literal by ReadEvalNumber.
+    static constexpr double kPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15 };
     const wchar_t* digit = in;
-    value = 0;
-    while (digit - in < 16 && *digit >= L'0' && *digit <= L'9')
-        value = value * 10 + (*digit++ - L'0');
-    if (digit > in && digit - in < 16 && !IsNameClass(ClassOf(*digit)))
+    std::uint64_t whole = 0;
+    while (static_cast<unsigned>(*digit - L'0') < 10U)
+        whole = whole * 10 + static_cast<unsigned>(*digit++ - L'0');
+    const auto wholeDigits = digit - in;
+    if (wholeDigits > 0 && wholeDigits < 16 && *digit != L'.' && !IsNameClass(ClassOf(*digit))) {
+        value = static_cast<double>(whole);
         return digit;
+    }
+    if (*digit == L'.' && wholeDigits < 16) {
+        const wchar_t* point = digit++;
+        while (static_cast<unsigned>(*digit - L'0') < 10U)
+            whole = whole * 10 + static_cast<unsigned>(*digit++ - L'0');
+        const auto digits = digit - in - 1;
+        if (digits > 0 && digits < 16 && !IsNameClass(ClassOf(*digit))) {
+            value = static_cast<double>(whole) / kPowersOfTen[digit - point - 1];
+            return digit;
+        }
+    }
     digit = in + ReadEvalNumber(in, value);
     if (digit == in || digit > end || (digit < end && IsNameClass(ClassOf(*digit))))
         return nullptr;

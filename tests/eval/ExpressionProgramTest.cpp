@@ -294,6 +294,32 @@ TEST_F(ExpressionProgram, MatchingAShapeIsMakingIt)
     EXPECT_GT(matched, 5000);
 }
 
+// A literal of a shape has the value the evaluator reads: whole numbers and fractions of any
+// length, exponents and hexadecimal numbers.
+TEST_F(ExpressionProgram, LiteralsAreReadAsTheEvaluatorReadsThem)
+{
+    Generator generate(5);
+    for (int i = 0; i < 20000; ++i) {
+        std::wstring literal;
+        const int digits = 1 + generate.Pick(22);
+        const int point = generate.Pick(digits + 3) - 1; // -1 and beyond the end: none
+        for (int k = 0; k < digits; ++k) {
+            if (k == point)
+                literal += L'.';
+            literal += static_cast<wchar_t>(L'0' + generate.Pick(10));
+        }
+        if (generate.Pick(8) == 0)
+            literal += generate.Pick(2) || literal.find(L'.') != std::wstring::npos ? L"e-7" : L".";
+        std::wstring shape;
+        std::vector<double> literals;
+        ASSERT_TRUE(MakeExpressionShape(literal + L" + 1", shape, literals)) << testing::PrintToString(literal);
+        double expected = 0;
+        ASSERT_EQ(ReadEvalNumber(literal.c_str(), expected), literal.size()) << testing::PrintToString(literal);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(literals.front()), std::bit_cast<std::uint64_t>(expected))
+            << testing::PrintToString(literal);
+    }
+}
+
 TEST_F(ExpressionProgram, NumbersThatChangeShareOneProgram)
 {
     // The texts a loop gives: one shape, new literals at every pass.
