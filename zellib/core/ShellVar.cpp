@@ -53,12 +53,10 @@ void CShellVar::Remember(SIdNode* node) const
 
 SIdNode* CShellVar::Find(std::wstring_view name) const
 {
-    if (SIdNode* node = FindRecent(name))
-        return node;
-    SIdNode* node = m_list.FindN(name, 0);
-    if (node)
+    SIdNode* node = FindRecent(name);
+    if (!node && (node = m_list.FindN(name, 0)) != nullptr)
         Remember(node);
-    return node;
+    return node && !IsDormant(node) ? node : nullptr;
 }
 
 void CShellVar::Delete(SIdNode* node)
@@ -66,6 +64,8 @@ void CShellVar::Delete(SIdNode* node)
     for (SIdNode*& recent : m_recent)
         if (recent == node)
             recent = nullptr;
+    if (!IsDormant(node))
+        --m_liveCount;
     DropText(static_cast<std::wstring*>(m_list.Remove(node)));
 }
 
@@ -95,11 +95,25 @@ void CShellVar::DropText(std::wstring* text)
 
 void CShellVar::Clear()
 {
+    // Up to this many names stay as dormant nodes; a store with more is emptied for real.
+    constexpr int kDormantNames = 64;
+    constexpr std::size_t kDormantTextChars = 256;
     const auto hold = Hold();
-    for (SIdNode* node = m_list.GetHead(); node; node = node->next)
-        DropText(static_cast<std::wstring*>(node->data));
-    m_recent = {};
-    m_list.RemoveAll();
+    m_liveCount = 0;
+    if (m_list.GetCount() > kDormantNames) {
+        for (SIdNode* node = m_list.GetHead(); node; node = node->next)
+            DropText(static_cast<std::wstring*>(node->data));
+        m_recent = {};
+        m_list.RemoveAll();
+        return;
+    }
+    for (SIdNode* node = m_list.GetHead(); node; node = node->next) {
+        std::wstring& text = *static_cast<std::wstring*>(node->data);
+        if (text.capacity() > kDormantTextChars)
+            std::wstring().swap(text);
+        else
+            text.clear();
+    }
 }
 
 std::wstring CShellVar::Get(std::wstring_view name) const
@@ -140,29 +154,40 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
     if (!node && (node = m_list.FindOrPosition(name, position)) != nullptr)
         Remember(node);
     if (value.empty()) {
-        if (node)
+        if (node && !IsDormant(node))
             Delete(node);
         return;
     }
-    if (node)
-        static_cast<std::wstring*>(node->data)->assign(value);
-    else
+    if (!node) {
         Add(name, value, position);
+        return;
+    }
+    if (IsDormant(node)) {
+        // A variable again, and so the newest one in creation order.
+        m_list.MoveToTail(node);
+        m_list.Respell(node, name);
+        ++m_liveCount;
+    }
+    static_cast<std::wstring*>(node->data)->assign(value);
 }
 
 void CShellVar::Add(std::wstring_view name, std::wstring_view value, int position)
 {
     std::unique_ptr<std::wstring> text = NewText(value);
-    if (m_list.AddAt(name, position, text.get(), 0))
+    if (m_list.AddAt(name, position, text.get(), 0)) {
         text.release();
-    else
+        ++m_liveCount;
+    } else {
         DropText(text.release());
+    }
 }
 
 void CShellVar::ListNames(std::wstring& text, wchar_t prefix) const
 {
     const auto hold = Hold();
     for (const SIdNode* node = m_list.GetHead(); node; node = node->next) {
+        if (IsDormant(node))
+            continue;
         if (!text.empty())
             text += L' ';
         if (prefix)
@@ -174,14 +199,15 @@ void CShellVar::ListNames(std::wstring& text, wchar_t prefix) const
 int CShellVar::GetCount() const
 {
     const auto hold = Hold();
-    return m_list.GetCount();
+    return m_liveCount;
 }
 
 void CShellVar::ForEach(const std::function<void(std::wstring_view, const std::wstring&)>& visit) const
 {
     const auto hold = Hold();
     for (const SIdNode* node = m_list.GetHead(); node; node = node->next)
-        visit(node->Name(), ValueOf(node));
+        if (!IsDormant(node))
+            visit(node->Name(), ValueOf(node));
 }
 
 } // namespace qor

@@ -40,8 +40,10 @@ public:
     // Nothing for an empty name. A non-empty value replaces or adds the variable; an empty
     // one removes it. Any thread.
     void Set(std::wstring_view name, std::wstring_view value);
-    // Removes every variable. The storage of their nodes and texts is kept for the variables
-    // set next, so a store emptied and filled again (a macro frame's) allocates little.
+    // Removes every variable. The nodes of their names stay in the list, empty (a node with
+    // an empty text is no variable), and come back to life when a name of theirs is set
+    // again: a store emptied and filled again with much the same names (a macro frame's)
+    // then neither allocates nor re-indexes. A store with many names is emptied for real.
     void Clear();
     // Appends every name in creation order, separated by single blanks (none before the
     // first when text was empty), each preceded by prefix when prefix is not 0.
@@ -56,10 +58,12 @@ private:
     {
         return *static_cast<const std::wstring*>(node->data);
     }
-    // The node of a variable, under the lock: the nodes found last are tried first, since a
+    // A node Clear left without a value: its name is no variable.
+    static bool IsDormant(const SIdNode* node) { return ValueOf(node).empty(); }
+    // The node of a variable (never a dormant one), under the lock: the nodes found last are tried first, since a
     // macro's statements read and write the same few variables over and over.
     SIdNode* Find(std::wstring_view name) const;
-    // The recent node of that name (made the most recent), or null.
+    // The recent node of that name (made the most recent; it may be dormant), or null.
     SIdNode* FindRecent(std::wstring_view name) const;
     // Makes node the most recent.
     void Remember(SIdNode* node) const;
@@ -85,7 +89,8 @@ private:
     const bool m_synchronised;
     // The nodes found last, most recent first; a node leaves when it is removed.
     mutable std::array<SIdNode*, 4> m_recent {};
-    CIdNameList m_list; // data: an owned std::wstring
+    CIdNameList m_list; // data: an owned std::wstring, empty for a dormant node
+    int m_liveCount = 0; // nodes that are not dormant
     std::vector<std::unique_ptr<std::wstring>> m_spareTexts;
 };
 
