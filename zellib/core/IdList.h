@@ -62,9 +62,10 @@ public:
     {
         if (!node || !m_ownsNames || static_cast<std::size_t>(node->length) != name.size())
             return;
+        // Mostly spelled alike: nothing to write then.
         wchar_t* text = node->m_ownedName.data();
-        for (std::size_t i = 0; i < name.size(); ++i)
-            text[i] = name[i];
+        if (std::wstring_view(text, name.size()) != name)
+            name.copy(text, name.size());
     }
 
     SIdNode* GetHead() const { return m_head; }
