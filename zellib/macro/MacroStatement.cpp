@@ -3,6 +3,7 @@
 
 #include "zellib/base/TextUtils.h"
 #include "zellib/core/CommandRegistry.h"
+#include "zellib/macro/Condition.h"
 
 #include "platform/WideFormat.h"
 
@@ -204,6 +205,7 @@ SMacroStatement SMacroStatement::Copy() const
     copy.builtin = builtin;
     copy.assign = SMacroOperand::CopyList(assign);
     copy.command = SMacroOperand::CopyList(command);
+    copy.condition = condition;
     return copy;
 }
 
@@ -215,6 +217,7 @@ void SMacroStatement::Clear()
     builtin = nullptr;
     assign.clear();
     command.clear();
+    condition.reset();
 }
 
 bool NormalizeOperandList(SMacroOperandList& list)
@@ -330,6 +333,7 @@ bool ParseStatementText(SMacroStatement& statement, std::wstring_view marked, st
     statement.command.clear();
     statement.kind &= MST_KIND_MASK;
     statement.builtin = nullptr;
+    statement.condition.reset();
     StatementTextParser parser(statement, error);
     if (!parser.Parse(marked))
         return false;
@@ -342,6 +346,9 @@ bool ParseStatementText(SMacroStatement& statement, std::wstring_view marked, st
     if (NormalizeOperandList(statement.command))
         statement.kind |= MSF_COMMAND_MARKED;
     ResolveBuiltinCommand(statement);
+    const int kind = statement.Kind();
+    if ((kind == MST_IF_GOTO || kind == MST_IFNOT_GOTO) && !statement.HasFlag(MSF_COMMAND_MARKED))
+        statement.condition = PrepareCondition(statement.command);
     return true;
 }
 
