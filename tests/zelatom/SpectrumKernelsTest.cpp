@@ -181,6 +181,8 @@ TEST(SpectrumKernelsTest, PhasesWithinAFewUnitsOfTheLongDoubleAngle)
     for (const double x : { 1.0, -1.0, 0.0, -0.0, 3e-10, -7e5 })
         for (const double y : { 1.0, -1.0, 0.0, -0.0, 3e-10, -7e5 })
             work.insert(work.end(), { x, y });
+    // powers just above silence and near the largest double
+    work.insert(work.end(), { 1.1e-19, -2e-20, -3e-20, 1.1e-19, 9e153, 9e153, -1.3e154, 1e-300 });
     work.insert(work.end(), { 3e200, -1e199 });
     const int bins = static_cast<int>(work.size() / 2);
     std::vector<double> a(bins), p(bins);
