@@ -215,18 +215,22 @@ QOR_BIN_LOOP void OverlapAddNarrow(
         overlap[i] = sums[n + i] * norm * scale;
 }
 
-QOR_BIN_LOOP void WindowFrame(const double* signal, const double* window, double scale, int n, double* frame)
+QOR_BIN_LOOP void WindowFrame(const double* signal, const double* window, int n, double* frame)
 {
 #pragma omp simd
     for (int i = 0; i < n; ++i)
-        frame[i] = signal[i] * window[i] * scale;
+        frame[i] = signal[i] * window[i];
 }
 
-QOR_BIN_LOOP void AddWindowed(const double* sums, double norm, double scale, const double* window, int n, double* row)
+QOR_BIN_LOOP void AddWindowed(const double* sums, const double* window, int n, int fresh, double* row)
 {
+    const int kept = n - fresh;
 #pragma omp simd
-    for (int i = 0; i < n; ++i)
-        row[i] += sums[i] * norm * scale * window[i];
+    for (int i = 0; i < kept; ++i)
+        row[i] += sums[i] * window[i];
+#pragma omp simd
+    for (int i = kept; i < n; ++i)
+        row[i] = sums[i] * window[i];
 }
 
 } // namespace qor

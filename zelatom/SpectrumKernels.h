@@ -57,9 +57,10 @@ void BinsToPolar(const double* work, int bins, bool power, double* magnitude, do
 // sums[n + i] norm scale for every i < n.
 void OverlapAddNarrow(const double* sums, double norm, double scale, double* overlap, int n, int first, float* out);
 
-// frame[i] = signal[i] window[i] scale for i < n.
-void WindowFrame(const double* signal, const double* window, double scale, int n, double* frame);
-// row[i] += sums[i] norm scale window[i] for i < n.
-void AddWindowed(const double* sums, double norm, double scale, const double* window, int n, double* row);
+// frame[i] = signal[i] window[i] for i < n.
+void WindowFrame(const double* signal, const double* window, int n, double* frame);
+// row[i] += sums[i] window[i] for i < n - fresh; row[i] = sums[i] window[i] for the last fresh
+// places (whose values the overlap-add has not reached yet).
+void AddWindowed(const double* sums, const double* window, int n, int fresh, double* row);
 
 } // namespace qor
