@@ -127,10 +127,16 @@ protected:
     // a magnitude and a phase spectrum with the phase a_k = P[k] + offset + k delta, where
     // delta = 2 pi t / N (cosine and sine take it unreduced: their period does the modulo);
     // the last hop places of row take the sums without reading what was there.
-    void Synthesise(const double* magnitude, const double* phase, long long t, double offset, double* row)
+    // With out, the first hop values of row, complete with this frame, go there narrowed
+    // instead (row keeps what they were before).
+    void Synthesise(const double* magnitude, const double* phase, long long t, double offset, double* row,
+        float* out = nullptr)
     {
         PolarToBins(magnitude, phase, offset, PositiveModulo(t, m_fftLen), m_fftLen, m_fft->SpectrumBuffer(), Bins());
-        AddWindowed(m_fft->InverseBuffer(), m_window.data(), m_len, m_hop, row);
+        if (out)
+            AddWindowedOut(m_fft->InverseBuffer(), m_window.data(), m_len, m_hop, m_hop, row, out);
+        else
+            AddWindowed(m_fft->InverseBuffer(), m_window.data(), m_len, m_hop, row);
     }
 
     void ScaleWindow(double scale)
@@ -297,8 +303,11 @@ public:
         if (!a || !p)
             return AbortStepW(m_lengthText[a ? 1 : 0], true, true);
         m_pos += m_hop;
-        Synthesise(a, p, m_posOffset + m_pos + m_len - m_hop, kPi, m_frame.Values());
-        if (m_pos >= 0 && m_wave.Write(m_frame.Values(), m_hop) <= 0)
+        // From position 0 on, the frame's first hop, complete with this step's frame, goes
+        // straight into the stream's buffer.
+        const bool out = m_pos >= 0;
+        Synthesise(a, p, m_posOffset + m_pos + m_len - m_hop, kPi, m_frame.Values(), out ? m_wave.Frame(0) : nullptr);
+        if (out && m_wave.WriteBuffer(m_hop) <= 0)
             RequestUnitStop();
         m_frame.Advance(false); // the next synthesis writes the new hop
         return ReleaseData(true, true);

@@ -1,5 +1,6 @@
 #include "zelatom/SpectrumKernels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -230,6 +231,24 @@ QOR_BIN_LOOP void AddWindowed(const double* sums, const double* window, int n, i
         row[i] += sums[i] * window[i];
 #pragma omp simd
     for (int i = kept; i < n; ++i)
+        row[i] = sums[i] * window[i];
+}
+
+QOR_BIN_LOOP void AddWindowedOut(const double* sums, const double* window, int n, int fresh, int done, double* row, float* out)
+{
+    const int kept = n - fresh;
+    const int added = std::min(done, kept);
+#pragma omp simd
+    for (int i = 0; i < added; ++i)
+        out[i] = static_cast<float>(row[i] + sums[i] * window[i]);
+#pragma omp simd
+    for (int i = added; i < done; ++i)
+        out[i] = static_cast<float>(sums[i] * window[i]);
+#pragma omp simd
+    for (int i = done; i < kept; ++i)
+        row[i] += sums[i] * window[i];
+#pragma omp simd
+    for (int i = std::max(done, kept); i < n; ++i)
         row[i] = sums[i] * window[i];
 }
 

@@ -62,5 +62,8 @@ void WindowFrame(const double* signal, const double* window, int n, double* fram
 // row[i] += sums[i] window[i] for i < n - fresh; row[i] = sums[i] window[i] for the last fresh
 // places (whose values the overlap-add has not reached yet).
 void AddWindowed(const double* sums, const double* window, int n, int fresh, double* row);
+// The same for a frame whose first done values are complete with these sums and leave it:
+// they go to out, narrowed, instead of back into row.
+void AddWindowedOut(const double* sums, const double* window, int n, int fresh, int done, double* row, float* out);
 
 } // namespace qor
