@@ -1,7 +1,8 @@
 // The per-bin loops of the short-time spectrum atoms (MULAC, phase vocoder): branch-free
-// passes over the bins of one frame, each compiled for several instruction sets (the widest
-// the processor offers is taken when the program loads) with the same results on every one:
-// no contraction into fused multiply-adds, and every selection computes both sides.
+// passes over the bins of one frame (every selection computes both sides), each compiled for
+// several instruction sets, the widest the processor offers being taken when the program
+// loads. The builds with fused multiply-adds round a little differently from the plain one:
+// results agree within the accuracy each function states.
 #pragma once
 
 namespace qor {
