@@ -356,6 +356,13 @@ public:
     // (DELETE); a refusal stores its code (+0x8000 when soft) and gives false. next (may be
     // null) receives the node that follows, past nodes released with the item.
     bool ReleaseLevelItems(int* code, bool soft, SIdNode* node, SIdNode** next, bool local);
+    // The level end after a statement (ReleaseLevelItems without a node), with the check for
+    // items that could go made in place: most statements leave none.
+    void ReleaseStatementItems(bool local)
+    {
+        if (m_levelReleaseBound >= m_depth)
+            ReleaseLevelItems(nullptr, false, nullptr, nullptr, local);
+    }
     // To be called with an item's new word after a change that can make the item releasable
     // at a level end (flags or a level set, guard or protection bits cleared); changes that
     // only narrow the word need no call.
@@ -387,6 +394,19 @@ private:
     // command statements ([target :=] command text, inline sub-commands).
     void RunControlStatement(const SMacroStatement& statement, bool sub, SStatementRun& run);
     void RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run);
+    // The checks after a statement's path (unless it ended the statement at once): a
+    // statement without effect and without a code fails with "ineffective statement"; a code
+    // goes to the debugger, and an error to RC and the program check.
+    void CheckStatementRun(SStatementRun& run);
+    // GOTO, and IF/IFNOT ... GOTO with a prepared condition, in frame (the current frame):
+    // true when the statement is one of them, with its outcome in run; false, with nothing
+    // done, for any other. They run nothing and so cannot push or pop a frame.
+    bool RunJump(const SMacroStatement& statement, CMacroFrame& frame, SStatementRun& run);
+    // A statement of the running loop that RunJump runs, without the debugger: true when it
+    // ran, with everything ExecuteStatements does after it.
+    bool RunJumpStatement(const SMacroStatement& statement, CMacroFrame& frame);
+    // The debugger's trace line of a GOTO.
+    void TraceGoto(int target);
     // An inline sub-command that is a built-in with a quick form and a command text of
     // literal texts and variables, run as ExecuteStatements would run it but without its
     // statement frame: true with its result, or false (nothing done that a script could see)

@@ -1,7 +1,8 @@
-// Conditions of IF, IFNOT and loop statements read from their variables: the compiler found
-// the layout of the condition's words, so only the variables' texts are read, and the text
-// the statement would expand to is put together only when a variable's text does not fit
-// the layout.
+// Jumps of the running loop: GOTO, and IF, IFNOT and loop conditions read from their
+// variables. The compiler found the layout of the condition's words, so only the variables'
+// texts are read, and the text the statement would expand to is put together only when a
+// variable's text does not fit the layout.
+#include "platform/WideFormat.h"
 #include "zellib/macro/Condition.h"
 #include "zellib/shell/Shell.h"
 
@@ -38,6 +39,12 @@ int CShell::RunPreparedCondition(const SMacroStatement& statement, bool& result)
     if (EvaluatePlainComparison(text, result))
         return 0;
     return EvaluateCondition(scratch->Split(text), result);
+}
+
+void CShell::TraceGoto(int target)
+{
+    if (m_debug && m_debug->IsObserving())
+        m_debug->TraceIfActive(FormatW(L"GOTO %d", target));
 }
 
 } // namespace qor
