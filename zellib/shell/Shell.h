@@ -533,6 +533,9 @@ private:
     bool m_interpret = false;
     // Working texts and word lists of the running statements, reused from one to the next.
     CStatementScratchPool m_scratch;
+    // The variables' texts of a prepared condition (RunPreparedCondition), which runs no
+    // statement while it reads them.
+    std::wstring m_conditionTexts[2];
     // The texts after a variable that RunQuickValue met last, with their steps.
     struct SQuickTail {
         std::wstring text;

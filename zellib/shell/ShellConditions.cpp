@@ -8,13 +8,25 @@
 
 namespace qor {
 
+namespace {
+
+// A variable's text beyond this size is not kept from one condition to the next.
+constexpr std::size_t kKeptConditionText = 4096;
+
+void TrimConditionText(std::wstring& text)
+{
+    if (text.capacity() > kKeptConditionText)
+        std::wstring().swap(text);
+}
+
+} // namespace
+
 int CShell::RunPreparedCondition(const SMacroStatement& statement, bool& result)
 {
     const SConditionForm& form = *statement.condition;
     const SMacroOperandList& operands = statement.command;
-    CStatementScratchPool::CLease scratch(m_scratch);
-    std::wstring& left = scratch->target;
-    std::wstring& right = scratch->command;
+    std::wstring& left = m_conditionTexts[0];
+    std::wstring& right = m_conditionTexts[1];
     left.clear();
     right.clear();
     // In the order of the operands, as the expansion reads them.
@@ -22,11 +34,15 @@ int CShell::RunPreparedCondition(const SMacroStatement& statement, bool& result)
         AppendVariable(operands[static_cast<std::size_t>(form.left.operand)].text, left);
     if (form.right.operand >= 0)
         AppendVariable(operands[static_cast<std::size_t>(form.right.operand)].text, right);
-    if (EvaluatePreparedCondition(form, left, right, result))
+    if (EvaluatePreparedCondition(form, left, right, result)) {
+        TrimConditionText(left);
+        TrimConditionText(right);
         return 0;
+    }
     // The expanded text: literal texts (without markers) as they are, the variables' texts
     // as read.
-    std::wstring& text = scratch->marked;
+    CStatementScratchPool::CLease scratch(m_scratch);
+    std::wstring& text = scratch->command;
     text.clear();
     for (std::size_t i = 0; i < operands.size(); ++i) {
         if (static_cast<int>(i) == form.left.operand)
@@ -36,6 +52,8 @@ int CShell::RunPreparedCondition(const SMacroStatement& statement, bool& result)
         else
             text += operands[i].text;
     }
+    TrimConditionText(left);
+    TrimConditionText(right);
     if (EvaluatePlainComparison(text, result))
         return 0;
     return EvaluateCondition(scratch->Split(text), result);
