@@ -157,7 +157,7 @@ struct SOperand {
     double shortValue = 0;
 };
 
-bool ReadNumber(const SOperand& operand, double& value)
+[[gnu::always_inline]] inline bool ReadNumber(const SOperand& operand, double& value)
 {
     if (operand.known) {
         value = operand.known->number;
@@ -174,7 +174,7 @@ bool ReadNumber(const SOperand& operand, double& value)
 // Difference of two operands, reading only what it must: a known operand is not read at
 // all, and a text that cannot change the evaluator's state is not read in full when the
 // other operand decided the outcome already.
-double Difference(const SOperand& a, const SOperand& b)
+[[gnu::always_inline]] inline double Difference(const SOperand& a, const SOperand& b)
 {
     if (a.isShort && b.isShort)
         return a.shortValue - b.shortValue;
@@ -339,7 +339,7 @@ namespace {
 
 // Whether the text is one word as SplitArguments finds it in an unquoted text: not empty, no
 // blank, quote marker or 0 character in it.
-bool IsPlainWord(std::wstring_view text)
+[[gnu::always_inline]] inline bool IsPlainWord(std::wstring_view text)
 {
     if (text.empty())
         return false;
@@ -436,7 +436,7 @@ std::shared_ptr<const SConditionForm> PrepareCondition(const SMacroOperandList& 
 namespace {
 
 // One side of a prepared condition: false when a variable's text is not one plain word.
-bool ReadSide(const SConditionSide& side, std::wstring_view value, SOperand& operand)
+[[gnu::always_inline]] inline bool ReadSide(const SConditionSide& side, std::wstring_view value, SOperand& operand)
 {
     if (side.operand < 0) {
         operand.text = side.literal;
