@@ -11,6 +11,10 @@
 // Names resolve through the shell's CEvalNameResolver to TABLE items, number items and
 // ports, else to the built-in functions of a CBuiltinTable.
 //
+// Given a CEvalProgramCache, a text of a shape compiled before (its number literals aside) is
+// run as that shape's program instead of being parsed again (ExEvalProgram.h), with the same
+// result and the same error.
+//
 // Operands are CEvalOperands: a number item is read in place, an operator computes into a
 // temporary operand in place, and element-wise operators and functions over values of one
 // shape are chained and computed in one pass when the value is needed (EvalOperand.h).

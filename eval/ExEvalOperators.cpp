@@ -2,6 +2,9 @@
 
 #include "eval/ElementRules.h"
 
+#include <cmath>
+#include <limits>
+
 namespace qor {
 
 namespace {
@@ -243,25 +246,142 @@ bool PowerElements(const CEvalOperand& left, const CEvalOperand& right, bool dot
     return true;
 }
 
-constexpr SEvalOperator kOrOperators[] = { { L"||", Or, nullptr, 335 } };
-constexpr SEvalOperator kAndOperators[] = { { L"&&", And, nullptr, 334 } };
+// ---- the operations on two scalars, case for case as the operations above decide ----
+
+double Truth(bool value)
+{
+    return value ? 1 : 0;
+}
+
+bool OrScalar(double& a, double b, bool dot)
+{
+    a = Truth(a != 0 || b != 0);
+    return !dot;
+}
+
+bool AndScalar(double& a, double b, bool dot)
+{
+    a = Truth(a != 0 && b != 0);
+    return !dot;
+}
+
+bool EqualScalar(double& a, double b, bool)
+{
+    a = Truth(!(a != b));
+    return true;
+}
+
+bool NotEqualScalar(double& a, double b, bool)
+{
+    a = Truth(a != b);
+    return true;
+}
+
+// An ordered comparison holds unless the pair stops it; a NaN stops none.
+bool GreaterScalar(double& a, double b, bool)
+{
+    a = Truth(!(b >= a));
+    return true;
+}
+
+bool GreaterOrEqualScalar(double& a, double b, bool)
+{
+    a = Truth(!(b > a));
+    return true;
+}
+
+bool LessScalar(double& a, double b, bool)
+{
+    a = Truth(!(b <= a));
+    return true;
+}
+
+bool LessOrEqualScalar(double& a, double b, bool)
+{
+    a = Truth(!(b < a));
+    return true;
+}
+
+bool AddScalar(double& a, double b, bool)
+{
+    a += b;
+    return true;
+}
+
+bool SubtractScalar(double& a, double b, bool)
+{
+    a -= b;
+    return true;
+}
+
+bool MultiplyScalar(double& a, double b, bool)
+{
+    a *= b;
+    return true;
+}
+
+bool DivideScalar(double& a, double b, bool dot)
+{
+    if (dot) {
+        a = GuardedQuotient(a, b);
+        return true;
+    }
+    if (b == 0)
+        return false;
+    a /= b;
+    return true;
+}
+
+bool ModuloScalar(double& a, double b, bool)
+{
+    if (b == 0)
+        return false;
+    a = std::fmod(a, b);
+    return true;
+}
+
+bool PowerScalar(double& a, double x, bool dot)
+{
+    if (dot) {
+        a = GuardedPower(a, x);
+        return true;
+    }
+    // qorNumber::Power of a scalar: the rules for 0, -1, 2 and 0.5 first.
+    if (x == 0) {
+        a = 1;
+    } else if (x == -1) {
+        if (a == 0)
+            return false;
+        a = 1.0 / a;
+    } else if (x == 2) {
+        a *= a;
+    } else if (x == 0.5) {
+        a = a == 0 ? a : std::sqrt(a);
+    } else {
+        a = a == 0 ? a : (a < 0 && std::trunc(x) != x) ? std::numeric_limits<double>::quiet_NaN() : std::pow(a, x);
+    }
+    return true;
+}
+
+constexpr SEvalOperator kOrOperators[] = { { L"||", Or, nullptr, 335, OrScalar } };
+constexpr SEvalOperator kAndOperators[] = { { L"&&", And, nullptr, 334, AndScalar } };
 constexpr SEvalOperator kCompareOperators[] = {
-    { L"==", Equal, nullptr, 336 },
-    { L"!=", NotEqual, nullptr, 337 },
-    { L"<>", NotEqual, nullptr, 337 },
-    { L">=", GreaterOrEqual, nullptr, 340 },
-    { L"<=", LessOrEqual, nullptr, 341 },
-    { L">", Greater, nullptr, 338 },
-    { L"<", Less, nullptr, 339 },
+    { L"==", Equal, nullptr, 336, EqualScalar },
+    { L"!=", NotEqual, nullptr, 337, NotEqualScalar },
+    { L"<>", NotEqual, nullptr, 337, NotEqualScalar },
+    { L">=", GreaterOrEqual, nullptr, 340, GreaterOrEqualScalar },
+    { L"<=", LessOrEqual, nullptr, 341, LessOrEqualScalar },
+    { L">", Greater, nullptr, 338, GreaterScalar },
+    { L"<", Less, nullptr, 339, LessScalar },
 };
 constexpr SEvalOperator kAddOperators[]
-    = { { L"+", Add, AddElements, 19 }, { L"-", Subtract, SubtractElements, 20 } };
+    = { { L"+", Add, AddElements, 19, AddScalar }, { L"-", Subtract, SubtractElements, 20, SubtractScalar } };
 constexpr SEvalOperator kMultiplyOperators[] = {
-    { L"*", Multiply, MultiplyElements, 21 },
-    { L"/", Divide, DivideElements, 22 },
-    { L"%", Modulo, ModuloElements, 23 },
+    { L"*", Multiply, MultiplyElements, 21, MultiplyScalar },
+    { L"/", Divide, DivideElements, 22, DivideScalar },
+    { L"%", Modulo, ModuloElements, 23, ModuloScalar },
 };
-constexpr SEvalOperator kPowerOperators[] = { { L"^", Power, PowerElements, 24 } };
+constexpr SEvalOperator kPowerOperators[] = { { L"^", Power, PowerElements, 24, PowerScalar } };
 
 } // namespace
 

@@ -26,6 +26,9 @@ struct SEvalOperator {
     // failures). Null for an operator without element-wise form.
     bool (*element)(const CEvalOperand& left, const CEvalOperand& right, bool dot, SElementStep& step);
     int failure; // the code when it does not compute
+    // left = left op right for two scalars, exactly as apply computes them; false when apply
+    // fails for them.
+    bool (*scalar)(double& left, double right, bool dot);
 };
 
 // The operators of a level from kOrLevel to kPowerLevel; empty for any other level.

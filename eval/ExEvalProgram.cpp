@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 
 #include "eval/ExEval.h"
 #include "eval/ExEvalChars.h"
@@ -45,6 +46,51 @@ bool IsNameClass(ECharClass c)
     return c == kLetter || c == kDigit || c == kNamePart;
 }
 
+// Whether a literal starts at in (a digit, or a point before a digit).
+bool StartsLiteral(const wchar_t* in, ECharClass kind)
+{
+    return kind == kDigit || (*in == L'.' && ClassOf(in[1]) == kDigit);
+}
+
+// The literal at in, of a null-terminated text that ends at end: its value, and where it
+// ends; null when it is not one token there ("2x", "1.5.3", "0x").
+const wchar_t* ReadLiteral(const wchar_t* in, const wchar_t* end, double& value)
+{
+    // A whole number or decimal fraction of up to 15 digits in all before a character that
+    // ends every literal is read here, as ReadEvalNumber reads it (the fraction as a whole
+    // number divided by a power of ten, both exact); any other literal by ReadEvalNumber.
+    static constexpr double kPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
+        1e12, 1e13, 1e14, 1e15 };
+    const wchar_t* digit = in;
+    std::uint64_t whole = 0;
+    while (static_cast<unsigned>(*digit - L'0') < 10U)
+        whole = whole * 10 + static_cast<unsigned>(*digit++ - L'0');
+    const auto wholeDigits = digit - in;
+    if (wholeDigits > 0 && wholeDigits < 16 && *digit != L'.' && !IsNameClass(ClassOf(*digit))) {
+        value = static_cast<double>(whole);
+        return digit;
+    }
+    if (*digit == L'.' && wholeDigits < 16) {
+        const wchar_t* point = digit++;
+        while (static_cast<unsigned>(*digit - L'0') < 10U)
+            whole = whole * 10 + static_cast<unsigned>(*digit++ - L'0');
+        const auto digits = digit - in - 1;
+        if (digits > 0 && digits < 16 && !IsNameClass(ClassOf(*digit))) {
+            value = static_cast<double>(whole) / kPowersOfTen[digit - point - 1];
+            return digit;
+        }
+    }
+    digit = in + ReadEvalNumber(in, value);
+    if (digit == in || digit > end || (digit < end && IsNameClass(ClassOf(*digit))))
+        return nullptr;
+    return digit;
+}
+
+wchar_t LiteralMark(const wchar_t* in)
+{
+    return *in == L'.' ? kShapePointNumber : kShapeDigitNumber;
+}
+
 } // namespace
 
 bool MakeExpressionShape(const std::wstring& text, std::wstring& shape, std::vector<double>& literals)
@@ -59,8 +105,7 @@ bool MakeExpressionShape(const std::wstring& text, std::wstring& shape, std::vec
     wchar_t* out = begin;
     bool pendingBlank = false;
     while (in < end) {
-        const wchar_t c = *in;
-        const ECharClass kind = ClassOf(c);
+        const ECharClass kind = ClassOf(*in);
         if (kind == kBlank) {
             pendingBlank = out != begin;
             ++in;
@@ -76,24 +121,14 @@ bool MakeExpressionShape(const std::wstring& text, std::wstring& shape, std::vec
             while (in < end && IsNameClass(ClassOf(*in)));
             continue;
         }
-        if (kind == kDigit || (c == L'.' && ClassOf(in[1]) == kDigit)) {
-            // A whole number of up to 15 digits before a character that ends every literal is
-            // read here; any other literal as the evaluator reads it.
-            const wchar_t* digit = in;
+        if (StartsLiteral(in, kind)) {
             double value = 0;
-            while (digit - in < 16 && *digit >= L'0' && *digit <= L'9')
-                value = value * 10 + (*digit++ - L'0');
-            if (digit == in || digit - in >= 16 || IsNameClass(ClassOf(*digit))) {
-                digit = in + ReadEvalNumber(in, value);
-                if (digit == in || digit > end)
-                    return false;
-                // "2x", "1.5.3", "0x": the literal is not one token there.
-                if (digit < end && IsNameClass(ClassOf(*digit)))
-                    return false;
-            }
-            in = digit;
-            *out++ = c == L'.' ? kShapePointNumber : kShapeDigitNumber;
+            const wchar_t* after = ReadLiteral(in, end, value);
+            if (!after)
+                return false;
+            *out++ = LiteralMark(in);
             literals.push_back(value);
+            in = after;
             continue;
         }
         if (kind == kRefused)
@@ -102,6 +137,52 @@ bool MakeExpressionShape(const std::wstring& text, std::wstring& shape, std::vec
     }
     shape.resize(static_cast<std::size_t>(out - begin));
     return true;
+}
+
+bool MatchExpressionShape(const std::wstring& text, std::wstring_view shape, std::vector<double>& literals)
+{
+    // What MakeExpressionShape writes, compared with shape as it is written. A mark of shape
+    // stands where the text has a literal; every other character of shape stands for itself.
+    literals.clear();
+    const wchar_t* in = text.c_str();
+    const wchar_t* const end = in + text.size();
+    const wchar_t* expected = shape.data();
+    const wchar_t* const last = expected + shape.size();
+    while (in < end && ClassOf(*in) == kBlank)
+        ++in;
+    while (in < end) {
+        const ECharClass kind = ClassOf(*in);
+        if (kind == kBlank) {
+            while (in < end && ClassOf(*in) == kBlank)
+                ++in;
+            if (in == end)
+                break;
+            if (expected == last || *expected++ != L' ')
+                return false;
+            continue;
+        }
+        if (expected == last)
+            return false;
+        if (kind == kLetter) {
+            do {
+                if (expected == last || *expected++ != *in++)
+                    return false;
+            } while (in < end && IsNameClass(ClassOf(*in)));
+            continue;
+        }
+        if (StartsLiteral(in, kind)) {
+            double value = 0;
+            const wchar_t* after = ReadLiteral(in, end, value);
+            if (!after || *expected++ != LiteralMark(in))
+                return false;
+            literals.push_back(value);
+            in = after;
+            continue;
+        }
+        if (kind == kRefused || *expected++ != *in++)
+            return false;
+    }
+    return expected == last;
 }
 
 namespace {
@@ -317,14 +398,30 @@ const SEvalProgram* CEvalProgramCache::Find(const std::wstring& shape, const CBu
 {
     if (m_builtins != &builtins) {
         m_programs.clear();
+        m_last = nullptr;
         m_builtins = &builtins;
     }
-    if (const auto found = m_programs.find(shape); found != m_programs.end())
-        return found->second.get();
-    if (m_programs.size() >= kMaxPrograms)
-        m_programs.clear();
-    // A shape without program is kept too, so that it is not compiled again.
-    return m_programs.emplace(shape, CompileExpressionShape(shape, builtins)).first->second.get();
+    auto found = m_programs.find(shape);
+    if (found == m_programs.end()) {
+        if (m_programs.size() >= kMaxPrograms) {
+            m_programs.clear();
+            m_last = nullptr;
+        }
+        // A shape without program is kept too, so that it is not compiled again.
+        found = m_programs.emplace(shape, CompileExpressionShape(shape, builtins)).first;
+    }
+    m_last = found->second ? &*found : nullptr;
+    return found->second.get();
+}
+
+const SEvalProgram* CEvalProgramCache::FindText(const std::wstring& text, const CBuiltinTable& builtins)
+{
+    // The shape found last, matched without being made: a loop's texts are all of it.
+    if (m_last && m_builtins == &builtins && MatchExpressionShape(text, m_last->first, literals))
+        return m_last->second.get();
+    if (!MakeExpressionShape(text, shape, literals))
+        return nullptr;
+    return Find(shape, builtins);
 }
 
 CEvalProgramCache& CEvalProgramCache::ForThisThread()

@@ -51,6 +51,13 @@ struct SEvalStep {
     const SBuiltinRow* row = nullptr; // Call
 };
 
+// An entry of a running program's stack: a plain scalar (a value of its own, without mark)
+// held as its number, or the next operand of the operand stack.
+struct SEvalSlot {
+    double scalar = 0;
+    bool plain = false;
+};
+
 struct SEvalProgram {
     std::vector<SEvalStep> steps;
     // The distinct names the program calls, each to be checked as no item's.
@@ -63,6 +70,9 @@ struct SEvalProgram {
 // The shape of text (blanks normalised) and its literals in order; false when text holds a
 // character that the shape cannot stand for, or a literal that runs into a name.
 bool MakeExpressionShape(const std::wstring& text, std::wstring& shape, std::vector<double>& literals);
+
+// MakeExpressionShape for a text expected to be of shape: true, with the literals, when it is.
+bool MatchExpressionShape(const std::wstring& text, std::wstring_view shape, std::vector<double>& literals);
 
 // The program of shape with builtins, or null when the shape does not parse completely, calls
 // an unknown function, names anything that is no function or nests too deeply.
@@ -78,6 +88,9 @@ public:
 
     // The program of shape; null when it has none.
     const SEvalProgram* Find(const std::wstring& shape, const CBuiltinTable& builtins);
+    // The program of the shape of text, with text's literals in literals; null when it has
+    // none.
+    const SEvalProgram* FindText(const std::wstring& text, const CBuiltinTable& builtins);
     std::size_t GetCount() const { return m_programs.size(); }
 
     // The cache of the calling thread, for the evaluators that run on it.
@@ -87,14 +100,20 @@ public:
     // back by each evaluation so that repeated ones do not allocate.
     std::wstring shape;
     std::vector<double> literals;
-    std::vector<CEvalOperand> stack;
+    std::vector<SEvalSlot> slots;
+    std::vector<CEvalOperand> operands;
+    std::vector<CEvalOperand> arguments;
+    bool busy = false;
 
     // Shapes kept at most; beyond, the cache starts over.
     static constexpr std::size_t kMaxPrograms = 256;
 
 private:
     const CBuiltinTable* m_builtins = nullptr;
-    std::unordered_map<std::wstring, std::unique_ptr<SEvalProgram>> m_programs;
+    using Programs = std::unordered_map<std::wstring, std::unique_ptr<SEvalProgram>>;
+    Programs m_programs;
+    // The shape and program found last; null after a shape without program.
+    const Programs::value_type* m_last = nullptr;
 };
 
 } // namespace qor

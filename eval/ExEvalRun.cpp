@@ -1,6 +1,7 @@
 // Running a compiled program (ExEvalProgram.h): the operands on a stack, the steps in the
 // order the descent would compute them, the same operations and the same failures.
 #include <array>
+#include <cmath>
 #include <utility>
 
 #include "eval/ExEval.h"
@@ -10,27 +11,26 @@ namespace qor {
 
 namespace {
 
-// A buffer of the cache, taken for one evaluation and given back emptied at its end.
-template <typename T>
-class CBorrowed {
+// Marks the cache's buffers in use for one evaluation and empties them at its end.
+class CBuffersInUse {
 public:
-    explicit CBorrowed(T& home)
-        : m_home(home)
-        , m_value(std::move(home))
+    explicit CBuffersInUse(CEvalProgramCache& cache)
+        : m_cache(cache)
     {
+        m_cache.busy = true;
     }
-    ~CBorrowed()
+    ~CBuffersInUse()
     {
-        m_value.clear();
-        m_home = std::move(m_value);
+        m_cache.operands.clear();
+        m_cache.arguments.clear();
+        m_cache.slots.clear();
+        m_cache.busy = false;
     }
-    CBorrowed(const CBorrowed&) = delete;
-    CBorrowed& operator=(const CBorrowed&) = delete;
-    T& operator*() { return m_value; }
+    CBuffersInUse(const CBuffersInUse&) = delete;
+    CBuffersInUse& operator=(const CBuffersInUse&) = delete;
 
 private:
-    T& m_home;
-    T m_value;
+    CEvalProgramCache& m_cache;
 };
 
 // The sources of a call's arguments in a program: no argument is an item's.
@@ -41,9 +41,10 @@ constexpr std::array<EvalSource, kMaxCallArgs> kNoSources {};
 bool CExEval::FindProgram(const SEvalProgram*& program)
 {
     program = nullptr;
-    if (!m_cache || !MakeExpressionShape(m_expression, m_cache->shape, m_cache->literals))
+    // An evaluation within another one's (none is known) would find the buffers in use.
+    if (!m_cache || m_cache->busy)
         return false;
-    program = m_cache->Find(m_cache->shape, m_builtins);
+    program = m_cache->FindText(m_expression, m_builtins);
     if (!program)
         return false;
     // Checked before anything is computed: a name that may be an item's is read by the descent.
@@ -55,36 +56,107 @@ bool CExEval::FindProgram(const SEvalProgram*& program)
     return true;
 }
 
+namespace {
+
+// The stack of a running program: plain scalars as numbers, every other value as an operand.
+class CProgramStack {
+public:
+    CProgramStack(std::vector<SEvalSlot>& slots, std::vector<CEvalOperand>& operands, std::size_t depth)
+        : m_slots(slots)
+        , m_operands(operands)
+    {
+        m_slots.reserve(depth);
+        m_operands.reserve(depth);
+    }
+
+    void PushScalar(double value) { m_slots.push_back({ value, true }); }
+    // A plain scalar goes on as its number.
+    void Push(CEvalOperand&& operand)
+    {
+        if (!operand.IsChained() && !operand.IsView()) {
+            const qorNumber& value = operand.Get();
+            if (value.IsScalar() && !value.IsMarked()) {
+                PushScalar(value.GetValue(0, 0));
+                return;
+            }
+        }
+        m_slots.push_back({ 0, false });
+        m_operands.push_back(std::move(operand));
+    }
+    SEvalSlot& Top() { return m_slots.back(); }
+    SEvalSlot& Below() { return m_slots[m_slots.size() - 2]; }
+    void Drop() { m_slots.pop_back(); }
+    // The top value as an operand, taken off the stack.
+    CEvalOperand Pop()
+    {
+        CEvalOperand operand;
+        if (m_slots.back().plain) {
+            operand.SetScalar(m_slots.back().scalar);
+        } else {
+            operand = std::move(m_operands.back());
+            m_operands.pop_back();
+        }
+        m_slots.pop_back();
+        return operand;
+    }
+    // The top value as an operand left on the stack.
+    CEvalOperand& TopOperand()
+    {
+        SEvalSlot& top = m_slots.back();
+        if (top.plain) {
+            m_operands.emplace_back().SetScalar(top.scalar);
+            top.plain = false;
+        }
+        return m_operands.back();
+    }
+
+private:
+    std::vector<SEvalSlot>& m_slots;
+    std::vector<CEvalOperand>& m_operands;
+};
+
+} // namespace
+
 bool CExEval::RunProgram(const SEvalProgram& program, CEvalOperand& value)
 {
-    CBorrowed<std::vector<double>> literals(m_cache->literals);
-    CBorrowed<std::vector<CEvalOperand>> borrowed(m_cache->stack);
-    std::vector<CEvalOperand>& stack = *borrowed;
-    stack.reserve(static_cast<std::size_t>(program.stackDepth));
-    const double* literal = (*literals).data();
+    const CBuffersInUse inUse(*m_cache);
+    CProgramStack stack(m_cache->slots, m_cache->operands, static_cast<std::size_t>(program.stackDepth));
+    const double* literal = m_cache->literals.data();
     for (const SEvalStep& step : program.steps) {
         bool ok = true;
         switch (step.kind) {
         case EEvalStep::Number:
-            stack.emplace_back().SetScalar(*literal++);
+            stack.PushScalar(*literal++);
             break;
         case EEvalStep::Binary: {
-            CEvalOperand right = std::move(stack.back());
-            stack.pop_back();
-            ok = ApplyOperator(*step.op, stack.back(), right, step.dot) || Fail(step.op->failure);
+            if (stack.Top().plain && stack.Below().plain) {
+                double& left = stack.Below().scalar;
+                ok = step.op->scalar(left, stack.Top().scalar, step.dot) || Fail(step.op->failure);
+                stack.Drop();
+                break;
+            }
+            CEvalOperand right = stack.Pop();
+            ok = ApplyOperator(*step.op, stack.TopOperand(), right, step.dot) || Fail(step.op->failure);
             break;
         }
         case EEvalStep::Call: {
-            const std::size_t base = stack.size() - static_cast<std::size_t>(step.count);
-            stack.resize(base + static_cast<std::size_t>(step.row->SlotCount()));
+            std::vector<CEvalOperand>& args = m_cache->arguments;
+            args.resize(static_cast<std::size_t>(step.row->SlotCount()));
+            for (int i = step.count - 1; i >= 0; --i)
+                args[static_cast<std::size_t>(i)] = stack.Pop();
             CEvalOperand result;
-            ok = FinishCall(*step.row, step.count, stack.data() + base, kNoSources.data(), result);
-            stack.resize(base + 1);
-            stack.back() = std::move(result);
+            ok = FinishCall(*step.row, step.count, args.data(), kNoSources.data(), result);
+            args.clear();
+            if (ok)
+                stack.Push(std::move(result));
             break;
         }
         case EEvalStep::Negate: {
-            CEvalOperand& operand = stack.back();
+            if (stack.Top().plain) {
+                stack.Top().scalar = -stack.Top().scalar;
+                break;
+            }
+            CEvalOperand& operand = stack.TopOperand();
             if (operand.IsArray())
                 operand.Chain({ EElementOp::Negate, EElementForm::Unary, 0, nullptr });
             else
@@ -92,7 +164,11 @@ bool CExEval::RunProgram(const SEvalProgram& program, CEvalOperand& value)
             break;
         }
         case EEvalStep::Not: {
-            CEvalOperand& operand = stack.back();
+            if (stack.Top().plain) {
+                stack.Top().scalar = stack.Top().scalar == 0 ? 1 : 0;
+                break;
+            }
+            CEvalOperand& operand = stack.TopOperand();
             qorNumber result;
             ok = result.LogicalNot(operand.Get());
             operand.Set(std::move(result));
@@ -100,20 +176,22 @@ bool CExEval::RunProgram(const SEvalProgram& program, CEvalOperand& value)
             break;
         }
         case EEvalStep::Magnitude: {
+            if (stack.Top().plain) {
+                stack.Top().scalar = std::fabs(stack.Top().scalar);
+                break;
+            }
             // Fails without a code of its own, as in the descent.
-            CEvalOperand& operand = stack.back();
+            CEvalOperand& operand = stack.TopOperand();
             qorNumber result;
             ok = result.Magnitude(operand.Get());
             operand.Set(std::move(result));
             break;
         }
         case EEvalStep::Conditional: {
-            CEvalOperand whenFalse = std::move(stack.back());
-            stack.pop_back();
-            CEvalOperand whenTrue = std::move(stack.back());
-            stack.pop_back();
-            CEvalOperand& condition = stack.back();
-            condition = condition.Get().IsAnyNonZero() ? std::move(whenTrue) : std::move(whenFalse);
+            CEvalOperand whenFalse = stack.Pop();
+            CEvalOperand whenTrue = stack.Pop();
+            CEvalOperand condition = stack.Pop();
+            stack.Push(condition.Get().IsAnyNonZero() ? std::move(whenTrue) : std::move(whenFalse));
             break;
         }
         }
@@ -124,7 +202,10 @@ bool CExEval::RunProgram(const SEvalProgram& program, CEvalOperand& value)
             return false;
         }
     }
-    value = std::move(stack.back());
+    if (stack.Top().plain)
+        value.SetScalar(stack.Top().scalar);
+    else
+        value = stack.Pop();
     return true;
 }
 

@@ -19,6 +19,7 @@
 namespace qor {
 namespace {
 
+using test::Column;
 using test::Elements;
 using test::FakeResolver;
 using test::Vec;
@@ -163,8 +164,14 @@ public:
             // Arrays: a column, a row (no magnitude), square matrices.
             static const wchar_t* const kArrays[] = { L"Fill(3)", L"Mul(Fill(2),Trn(Fill(3)))", L"Mul(Fill(2),Trn(Fill(2)))",
                 L"Mul(Fill(2, 1, 2), Trn(Fill(2)))" };
-            const int which = Pick(4);
-            return which == 0 ? std::wstring(Of(kItems)) : which == 1 ? Of(kArrays) : std::wstring(Of(kNumbers));
+            // A NaN, a signed zero, an infinity, a failure.
+            static const wchar_t* const kSpecials[] = { L"(-1)^.5", L"-0", L"(0-0)", L"1e308*10", L"Log(0)",
+                L"1/0", L"0^-1", L"-1", L"-2.5", L"0", L"(-3)" };
+            const int which = Pick(5);
+            return which == 0 ? std::wstring(Of(kItems))
+                : which == 1  ? Of(kArrays)
+                : which == 2  ? Of(kSpecials)
+                              : std::wstring(Of(kNumbers));
         }
         case 3:
         case 4:
@@ -227,8 +234,8 @@ TEST_F(ExpressionProgram, GeneratedExpressionsGiveWhatTheDescentGives)
 {
     Generator generate(20261214);
     int programs = 0;
-    for (int i = 0; i < 3000; ++i) {
-        std::wstring text = generate.Blank() + generate.Expression(1 + generate.Pick(4)) + generate.Blank();
+    for (int i = 0; i < 20000; ++i) {
+        std::wstring text = generate.Blank() + generate.Expression(1 + generate.Pick(3)) + generate.Blank();
         Check(text);
         std::wstring shape;
         std::vector<double> literals;
@@ -238,7 +245,7 @@ TEST_F(ExpressionProgram, GeneratedExpressionsGiveWhatTheDescentGives)
             return;
     }
     // Most valid texts are compiled: the comparison is not only of the descent with itself.
-    EXPECT_GT(programs, 1000);
+    EXPECT_GT(programs, 10000);
 }
 
 TEST_F(ExpressionProgram, TextsOfAnyPiecesGiveWhatTheDescentGives)
@@ -246,6 +253,71 @@ TEST_F(ExpressionProgram, TextsOfAnyPiecesGiveWhatTheDescentGives)
     Generator generate(7);
     for (int i = 0; i < 4000 && !HasFailure(); ++i)
         Check(generate.Soup());
+}
+
+// A text matches a shape exactly when it has that shape, with the same literals.
+TEST_F(ExpressionProgram, MatchingAShapeIsMakingIt)
+{
+    Generator generate(99);
+    static const wchar_t* const kLiterals[] = { L"4", L"0.25", L".5", L"1e3", L"12345678901234567", L"7.",
+        L"0x1F", L"5x", L"1.2.3", L"x", L"", L" ", L"\t", L"-1", L"2e", L"a.5" };
+    int matched = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::wstring original = i % 2 ? generate.Soup() : generate.Expression(1 + generate.Pick(3));
+        // The same text with its blanks changed and some of its digits replaced by other
+        // pieces: mostly the same shape, sometimes another.
+        std::wstring text;
+        for (std::size_t k = 0; k < original.size(); ++k) {
+            const wchar_t c = original[k];
+            if (c >= L'0' && c <= L'9' && generate.Pick(3) == 0)
+                text += generate.Of(kLiterals);
+            else if (c == L' ' && generate.Pick(2) == 0)
+                text += generate.Blank();
+            else
+                text += c;
+        }
+        std::wstring shape;
+        std::vector<double> literals;
+        if (!MakeExpressionShape(original, shape, literals))
+            continue;
+        std::wstring made;
+        std::vector<double> madeLiterals;
+        const bool same = MakeExpressionShape(text, made, madeLiterals) && made == shape;
+        std::vector<double> matchedLiterals;
+        ASSERT_EQ(MatchExpressionShape(text, shape, matchedLiterals), same)
+            << testing::PrintToString(text) << " against " << testing::PrintToString(original);
+        if (same) {
+            ++matched;
+            ASSERT_EQ(Bits(Column(matchedLiterals)), Bits(Column(madeLiterals))) << testing::PrintToString(text);
+        }
+    }
+    EXPECT_GT(matched, 5000);
+}
+
+// A literal of a shape has the value the evaluator reads: whole numbers and fractions of any
+// length, exponents and hexadecimal numbers.
+TEST_F(ExpressionProgram, LiteralsAreReadAsTheEvaluatorReadsThem)
+{
+    Generator generate(5);
+    for (int i = 0; i < 20000; ++i) {
+        std::wstring literal;
+        const int digits = 1 + generate.Pick(22);
+        const int point = generate.Pick(digits + 3) - 1; // -1 and beyond the end: none
+        for (int k = 0; k < digits; ++k) {
+            if (k == point)
+                literal += L'.';
+            literal += static_cast<wchar_t>(L'0' + generate.Pick(10));
+        }
+        if (generate.Pick(8) == 0)
+            literal += generate.Pick(2) || literal.find(L'.') != std::wstring::npos ? L"e-7" : L".";
+        std::wstring shape;
+        std::vector<double> literals;
+        ASSERT_TRUE(MakeExpressionShape(literal + L" + 1", shape, literals)) << testing::PrintToString(literal);
+        double expected = 0;
+        ASSERT_EQ(ReadEvalNumber(literal.c_str(), expected), literal.size()) << testing::PrintToString(literal);
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(literals.front()), std::bit_cast<std::uint64_t>(expected))
+            << testing::PrintToString(literal);
+    }
 }
 
 TEST_F(ExpressionProgram, NumbersThatChangeShareOneProgram)
