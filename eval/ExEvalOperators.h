@@ -27,7 +27,7 @@ struct SEvalOperator {
     bool (*element)(const CEvalOperand& left, const CEvalOperand& right, bool dot, SElementStep& step);
     int failure; // the code when it does not compute
     // left = left op right for two scalars, exactly as apply computes them; false when apply
-    // fails for them.
+    // fails for them. Null: two scalars go through apply like any operands.
     bool (*scalar)(double& left, double right, bool dot);
 };
 

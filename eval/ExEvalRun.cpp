@@ -129,7 +129,7 @@ bool CExEval::RunProgram(const SEvalProgram& program, CEvalOperand& value)
             stack.PushScalar(*literal++);
             break;
         case EEvalStep::Binary: {
-            if (stack.Top().plain && stack.Below().plain) {
+            if (step.op->scalar != nullptr && stack.Top().plain && stack.Below().plain) {
                 double& left = stack.Below().scalar;
                 ok = step.op->scalar(left, stack.Top().scalar, step.dot) || Fail(step.op->failure);
                 stack.Drop();
