@@ -6,6 +6,7 @@
 #include "sound/SampleKinds.h"
 #include "sound/SoundFile.h"
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/base/SimpleEval.h"
 #include "zellib/core/MainWindow.h"
 #include "zellib/core/ShellMessages.h"
 #include "zellib/number/qorNumber.h"
@@ -291,6 +292,15 @@ std::wstring CShell::GetVariable(std::wstring_view name) const
 void CShell::AppendVariable(std::wstring_view name, std::wstring& out) const
 {
     WithVariableStore(name, [&out](const CShellVar& store, std::wstring_view inner) { store.AppendTo(inner, out); });
+}
+
+bool CShell::ReadShortInteger(std::wstring_view name, double& value) const
+{
+    bool read = false;
+    WithVariableStore(name, [&](const CShellVar& store, std::wstring_view inner) {
+        store.ReadText(inner, [&](const std::wstring& text) { read = IsShortInteger(text, value); });
+    });
+    return read;
 }
 
 void CShell::SetVariable(std::wstring_view name, std::wstring_view value)

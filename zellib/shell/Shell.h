@@ -285,6 +285,9 @@ public:
     std::wstring GetVariable(std::wstring_view name) const;
     // GetVariable's text appended to out.
     void AppendVariable(std::wstring_view name, std::wstring& out) const;
+    // The variable's text read where it is stored: true when it is one whole number
+    // (IsShortInteger), with its value.
+    bool ReadShortInteger(std::wstring_view name, double& value) const;
     // Setting the empty text deletes the variable.
     void SetVariable(std::wstring_view name, std::wstring_view value) override;
     // With numberItem set, a value that names a number item of this shell is written as the
@@ -401,10 +404,10 @@ private:
     bool RunQuickSubCommand(const SMacroStatement& statement, std::wstring& commandText, std::wstring& result);
     // A built-in with a quick value form (INT) whose command text is one variable holding a
     // whole number, with blanks before it and operators with whole numbers after it: the
-    // result made from the variable's number and the steps of the text after it, which are
-    // read once per text and kept. False (nothing a script could see done) for any other
-    // statement or value; buffer is working storage.
-    bool RunQuickValue(const SMacroStatement& statement, std::wstring& buffer, std::wstring& result);
+    // result made from the variable's number and the steps the compiler read from the text
+    // after it (the statement's plan). False (nothing a script could see done) for any other
+    // statement or value.
+    bool RunQuickValue(const SMacroStatement& statement, std::wstring& result);
     // A statement with a plan (target := quick value, target := $(quick value)) run
     // without expanding and splitting its text, as RunCommandStatement would run it. False,
     // with nothing done that a script could see, for RunCommandStatement to run it.
@@ -523,8 +526,7 @@ private:
     bool m_interpret = false;
     // Working texts and word lists of the running statements, reused from one to the next.
     CStatementScratchPool m_scratch;
-    // Working texts of RunPlannedStatement, which runs no statement inside it.
-    std::wstring m_planBuffer;
+    // The result of RunPlannedStatement, which runs no statement inside it.
     std::wstring m_planResult;
     // RC and EMSG hold "0" and "" as SetReturnCode (0) left them: no shell variable was
     // written since.
