@@ -143,6 +143,64 @@ TEST(ShellVarTest, ClearedStoreFilledAgainHoldsOnlyTheNewVariables)
     }
 }
 
+// Names set again after Clear: the new frame's creation order and spelling count, never the
+// earlier frame's, and a name left unset stays no variable for every query.
+TEST(ShellVarTest, NamesSetAgainAfterClearFollowTheNewOrderAndSpelling)
+{
+    for (const bool synchronised : { true, false }) {
+        CShellVar vars(synchronised);
+        vars.Set(L"Alpha", L"1");
+        vars.Set(L"beta", L"2");
+        vars.Set(L"gamma", L"3");
+        vars.Clear();
+        vars.Set(L"gamma", L"30");
+        vars.Set(L"ALPHA", L"10");
+        vars.Set(L"beta", L""); // stays no variable
+        vars.Set(L"delta", L"40");
+        std::wstring names;
+        vars.ListNames(names, 0);
+        EXPECT_EQ(names, L"gamma ALPHA delta");
+        EXPECT_EQ(vars.GetCount(), 3);
+        EXPECT_FALSE(vars.Exists(L"beta"));
+        std::wstring out;
+        vars.AppendTo(L"beta", out);
+        vars.AppendTo(L"alpha", out);
+        EXPECT_EQ(out, L"10");
+        std::wstring visited;
+        vars.ForEach([&](std::wstring_view name, const std::wstring& value) {
+            visited.append(name).append(L"=").append(value).append(L";");
+        });
+        EXPECT_EQ(visited, L"gamma=30;ALPHA=10;delta=40;");
+        // Removing and setting again within the same fill keeps creation order too.
+        vars.Set(L"gamma", L"");
+        vars.Set(L"Gamma", L"31");
+        names.clear();
+        vars.ListNames(names, 0);
+        EXPECT_EQ(names, L"ALPHA delta Gamma");
+        EXPECT_EQ(vars.Get(L"beta"), L"");
+        vars.Set(L"beta", L"20");
+        EXPECT_EQ(vars.Get(L"BETA"), L"20");
+        EXPECT_EQ(vars.GetCount(), 4);
+    }
+}
+
+// A store that held many names is emptied for real by Clear and still answers correctly.
+TEST(ShellVarTest, ClearOfAStoreWithManyNames)
+{
+    CShellVar vars(false);
+    for (int i = 0; i < 200; ++i)
+        vars.Set(L"v" + std::to_wstring(i), std::to_wstring(i));
+    EXPECT_EQ(vars.GetCount(), 200);
+    vars.Clear();
+    EXPECT_EQ(vars.GetCount(), 0);
+    EXPECT_FALSE(vars.Exists(L"v7"));
+    vars.Set(L"v7", L"seven");
+    std::wstring names;
+    vars.ListNames(names, 0);
+    EXPECT_EQ(names, L"v7");
+    EXPECT_EQ(vars.Get(L"V7"), L"seven");
+}
+
 TEST(ShellVarTest, ConcurrentWritersAndReadersSeeWholeValues)
 {
     CShellVar vars;

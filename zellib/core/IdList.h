@@ -54,6 +54,19 @@ public:
     // Linear, resumable search from the node of the last successful search, wrapping around
     // the list once; null for a list that does not own names and for an empty name.
     virtual SIdNode* Find(std::wstring_view name);
+    // Relinks a node of this list as its last one (no-op for the tail).
+    void MoveToTail(SIdNode* node);
+    // Gives a node of an owning list the spelling of name, which must equal its name without
+    // regard to case (so the node's place in any index stays).
+    void Respell(SIdNode* node, std::wstring_view name)
+    {
+        if (!node || !m_ownsNames || static_cast<std::size_t>(node->length) != name.size())
+            return;
+        // Mostly spelled alike: nothing to write then.
+        wchar_t* text = node->m_ownedName.data();
+        if (std::wstring_view(text, name.size()) != name)
+            name.copy(text, name.size());
+    }
 
     SIdNode* GetHead() const { return m_head; }
     SIdNode* GetTail() const { return m_tail; }

@@ -12,7 +12,7 @@ CShellVar::~CShellVar()
     const auto hold = Hold();
     for (SIdNode* node = m_list.GetHead(); node; node = node->next)
         delete static_cast<std::wstring*>(node->data);
-    m_recent = {};
+    m_cache = {};
     m_list.RemoveAll();
 }
 
@@ -32,40 +32,25 @@ bool HasName(const SIdNode* node, std::wstring_view name)
 
 } // namespace
 
-SIdNode* CShellVar::FindRecent(std::wstring_view name) const
-{
-    for (std::size_t i = 0; i < m_recent.size(); ++i) {
-        SIdNode* node = m_recent[i];
-        if (node && HasName(node, name)) {
-            std::swap(m_recent[0], m_recent[i]);
-            return node;
-        }
-    }
-    return nullptr;
-}
-
-void CShellVar::Remember(SIdNode* node) const
-{
-    for (std::size_t i = m_recent.size() - 1; i > 0; --i)
-        m_recent[i] = m_recent[i - 1];
-    m_recent[0] = node;
-}
-
 SIdNode* CShellVar::Find(std::wstring_view name) const
 {
-    if (SIdNode* node = FindRecent(name))
-        return node;
-    SIdNode* node = m_list.FindN(name, 0);
-    if (node)
-        Remember(node);
-    return node;
+    const std::size_t slot = SlotOf(name);
+    SIdNode* node = m_cache[slot];
+    if (!node || !HasName(node, name)) {
+        node = m_list.FindN(name, 0);
+        if (!node)
+            return nullptr;
+        m_cache[slot] = node;
+    }
+    return IsDormant(node) ? nullptr : node;
 }
 
 void CShellVar::Delete(SIdNode* node)
 {
-    for (SIdNode*& recent : m_recent)
-        if (recent == node)
-            recent = nullptr;
+    if (SIdNode*& cached = m_cache[SlotOf(node->Name())]; cached == node)
+        cached = nullptr;
+    if (!IsDormant(node))
+        --m_liveCount;
     DropText(static_cast<std::wstring*>(m_list.Remove(node)));
 }
 
@@ -95,11 +80,25 @@ void CShellVar::DropText(std::wstring* text)
 
 void CShellVar::Clear()
 {
+    // Up to this many names stay as dormant nodes; a store with more is emptied for real.
+    constexpr int kDormantNames = 64;
+    constexpr std::size_t kDormantTextChars = 256;
     const auto hold = Hold();
-    for (SIdNode* node = m_list.GetHead(); node; node = node->next)
-        DropText(static_cast<std::wstring*>(node->data));
-    m_recent = {};
-    m_list.RemoveAll();
+    m_liveCount = 0;
+    if (m_list.GetCount() > kDormantNames) {
+        for (SIdNode* node = m_list.GetHead(); node; node = node->next)
+            DropText(static_cast<std::wstring*>(node->data));
+        m_cache = {};
+        m_list.RemoveAll();
+        return;
+    }
+    for (SIdNode* node = m_list.GetHead(); node; node = node->next) {
+        std::wstring& text = *static_cast<std::wstring*>(node->data);
+        if (text.capacity() > kDormantTextChars)
+            std::wstring().swap(text);
+        else
+            text.clear();
+    }
 }
 
 std::wstring CShellVar::Get(std::wstring_view name) const
@@ -133,36 +132,52 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
     if (name.empty())
         return;
     const auto hold = Hold();
-    SIdNode* node = FindRecent(name);
-    // A name none of the recent nodes has is searched for once: the search that does not
-    // find it tells where it goes.
+    // A name the cache does not hold is searched for once: the search that does not find it
+    // tells where it goes.
+    const std::size_t slot = SlotOf(name);
+    SIdNode* node = m_cache[slot];
     int position = -1;
-    if (!node && (node = m_list.FindOrPosition(name, position)) != nullptr)
-        Remember(node);
-    if (value.empty()) {
+    if (!node || !HasName(node, name)) {
+        node = m_list.FindOrPosition(name, position);
         if (node)
+            m_cache[slot] = node;
+    }
+    if (value.empty()) {
+        if (node && !IsDormant(node))
             Delete(node);
         return;
     }
-    if (node)
-        static_cast<std::wstring*>(node->data)->assign(value);
-    else
-        Add(name, value, position);
+    if (!node) {
+        Add(name, value, position, slot);
+        return;
+    }
+    if (IsDormant(node)) {
+        // A variable again, and so the newest one in creation order.
+        m_list.MoveToTail(node);
+        m_list.Respell(node, name);
+        ++m_liveCount;
+    }
+    static_cast<std::wstring*>(node->data)->assign(value);
 }
 
-void CShellVar::Add(std::wstring_view name, std::wstring_view value, int position)
+void CShellVar::Add(std::wstring_view name, std::wstring_view value, int position, std::size_t slot)
 {
     std::unique_ptr<std::wstring> text = NewText(value);
-    if (m_list.AddAt(name, position, text.get(), 0))
+    if (SIdNode* node = m_list.AddAt(name, position, text.get(), 0)) {
         text.release();
-    else
+        m_cache[slot] = node;
+        ++m_liveCount;
+    } else {
         DropText(text.release());
+    }
 }
 
 void CShellVar::ListNames(std::wstring& text, wchar_t prefix) const
 {
     const auto hold = Hold();
     for (const SIdNode* node = m_list.GetHead(); node; node = node->next) {
+        if (IsDormant(node))
+            continue;
         if (!text.empty())
             text += L' ';
         if (prefix)
@@ -174,14 +189,15 @@ void CShellVar::ListNames(std::wstring& text, wchar_t prefix) const
 int CShellVar::GetCount() const
 {
     const auto hold = Hold();
-    return m_list.GetCount();
+    return m_liveCount;
 }
 
 void CShellVar::ForEach(const std::function<void(std::wstring_view, const std::wstring&)>& visit) const
 {
     const auto hold = Hold();
     for (const SIdNode* node = m_list.GetHead(); node; node = node->next)
-        visit(node->Name(), ValueOf(node));
+        if (!IsDormant(node))
+            visit(node->Name(), ValueOf(node));
 }
 
 } // namespace qor

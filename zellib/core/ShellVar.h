@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/SpinLock.h"
+#include "zellib/base/TextUtils.h"
 #include "zellib/core/IdList.h"
 
 namespace qor {
@@ -51,8 +52,10 @@ public:
     // Nothing for an empty name. A non-empty value replaces or adds the variable; an empty
     // one removes it. Any thread.
     void Set(std::wstring_view name, std::wstring_view value);
-    // Removes every variable. The storage of their nodes and texts is kept for the variables
-    // set next, so a store emptied and filled again (a macro frame's) allocates little.
+    // Removes every variable. The nodes of their names stay in the list, empty (a node with
+    // an empty text is no variable), and come back to life when a name of theirs is set
+    // again: a store emptied and filled again with much the same names (a macro frame's)
+    // then neither allocates nor re-indexes. A store with many names is emptied for real.
     void Clear();
     // Appends every name in creation order, separated by single blanks (none before the
     // first when text was empty), each preceded by prefix when prefix is not 0.
@@ -67,16 +70,23 @@ private:
     {
         return *static_cast<const std::wstring*>(node->data);
     }
-    // The node of a variable, under the lock: the nodes found last are tried first, since a
-    // macro's statements read and write the same few variables over and over.
+    // A node Clear left without a value: its name is no variable.
+    static bool IsDormant(const SIdNode* node) { return ValueOf(node).empty(); }
+    // The cache slot of a (non-empty) name: names alike without regard to case share it.
+    static std::size_t SlotOf(std::wstring_view name)
+    {
+        if (name.empty())
+            return 0;
+        const auto first = static_cast<std::size_t>(LowerChar(name.front()));
+        const auto last = static_cast<std::size_t>(LowerChar(name.back()));
+        return (name.size() * 5 + first * 3 + last) % kCacheSlots;
+    }
+    // The node of a variable (never a dormant one), under the lock: the cache is tried
+    // first, since a macro's statements read and write the same few variables over and over.
     SIdNode* Find(std::wstring_view name) const;
-    // The recent node of that name (made the most recent), or null.
-    SIdNode* FindRecent(std::wstring_view name) const;
-    // Makes node the most recent.
-    void Remember(SIdNode* node) const;
     // A new variable (the caller holds the lock and found none of that name) at the index
-    // position CIdNameList::FindOrPosition gave.
-    void Add(std::wstring_view name, std::wstring_view value, int position);
+    // position CIdNameList::FindOrPosition gave; it goes into the name's cache slot.
+    void Add(std::wstring_view name, std::wstring_view value, int position, std::size_t slot);
     // Unlinks a node and keeps or frees its text.
     void Delete(SIdNode* node);
     // A text holding value, made from a kept one when there is one.
@@ -94,9 +104,12 @@ private:
     // for ForEach's visitor, which must not use the store).
     mutable SpinLock m_lock;
     const bool m_synchronised;
-    // The nodes found last, most recent first; a node leaves when it is removed.
-    mutable std::array<SIdNode*, 4> m_recent {};
-    CIdNameList m_list; // data: an owned std::wstring
+    // Nodes found or added, each in the slot of its name (dormant ones too); a node leaves
+    // when it is removed.
+    static constexpr std::size_t kCacheSlots = 32;
+    mutable std::array<SIdNode*, kCacheSlots> m_cache {};
+    CIdNameList m_list; // data: an owned std::wstring, empty for a dormant node
+    int m_liveCount = 0; // nodes that are not dormant
     std::vector<std::unique_ptr<std::wstring>> m_spareTexts;
 };
 

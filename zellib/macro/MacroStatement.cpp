@@ -3,6 +3,7 @@
 
 #include "zellib/base/TextUtils.h"
 #include "zellib/core/CommandRegistry.h"
+#include "zellib/macro/Condition.h"
 
 #include "platform/WideFormat.h"
 
@@ -206,6 +207,7 @@ SMacroStatement SMacroStatement::Copy() const
     copy.command = SMacroOperand::CopyList(command);
     if (plan)
         copy.plan = std::make_unique<SStatementPlan>(*plan);
+    copy.condition = condition;
     return copy;
 }
 
@@ -218,6 +220,7 @@ void SMacroStatement::Clear()
     assign.clear();
     command.clear();
     plan.reset();
+    condition.reset();
 }
 
 bool NormalizeOperandList(SMacroOperandList& list)
@@ -402,6 +405,7 @@ bool ParseStatementText(SMacroStatement& statement, std::wstring_view marked, st
     statement.command.clear();
     statement.kind &= MST_KIND_MASK;
     statement.builtin = nullptr;
+    statement.condition.reset();
     StatementTextParser parser(statement, error);
     if (!parser.Parse(marked))
         return false;
@@ -415,6 +419,9 @@ bool ParseStatementText(SMacroStatement& statement, std::wstring_view marked, st
         statement.kind |= MSF_COMMAND_MARKED;
     ResolveBuiltinCommand(statement);
     PlanStatement(statement);
+    const int kind = statement.Kind();
+    if ((kind == MST_IF_GOTO || kind == MST_IFNOT_GOTO) && !statement.HasFlag(MSF_COMMAND_MARKED))
+        statement.condition = PrepareCondition(statement.command);
     return true;
 }
 

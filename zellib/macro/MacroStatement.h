@@ -14,6 +14,7 @@
 namespace qor {
 
 struct tCOMMAND_EX; // descriptor of a built-in command (the command table)
+struct SConditionForm; // a condition's operand layout (Condition.h)
 
 // Statement kinds, bits 0-3 of SMacroStatement::kind.
 inline constexpr int MST_COMMAND = 0; // run the command, assign its result to the target
@@ -88,6 +89,9 @@ struct SMacroStatement {
     SMacroOperandList command; // command text, condition, label name or return values
     // The layout for the interpreter's direct path, or null (PlanStatement).
     std::unique_ptr<SStatementPlan> plan;
+    // Kinds 2-3: the layout of a condition the interpreter may read without expanding the
+    // text (PrepareCondition); null for any other. Shared by the copies, never changed.
+    std::shared_ptr<const SConditionForm> condition;
 
     int Kind() const { return kind & MST_KIND_MASK; }
     bool HasFlag(int flag) const { return (kind & flag) != 0; }

@@ -222,6 +222,10 @@ public:
         std::wstring& result, bool* framePushed = nullptr);
     // The condition of IF and IFNOT statements.
     int EvaluateCondition(std::span<const tARGV_EX> words, bool& result);
+    // The condition of a statement that has a prepared form (SMacroStatement::condition):
+    // reads its variables once and gives what evaluating the expanded text would give, the
+    // truth value in result and the code (0 or EvaluateCondition's).
+    int RunPreparedCondition(const SMacroStatement& statement, bool& result);
 
     // --- Assignments (worker thread) ----------------------------------------------------
     // target := value: an instance member, a part of an item, a whole item or a variable.

@@ -176,6 +176,14 @@ int IntegerOr(const std::wstring& text, int fallback)
         if (m_debug && m_debug->IsObserving())
             m_debug->TraceIfActive(FormatW(L"GOTO %d", statement.target));
         run.ok = frame->SetStatementIndex(statement.target);
+    } else if (statement.condition) {
+        // IF/IFNOT ... GOTO whose condition's layout is known: its variables are read alone.
+        bool truth = false;
+        run.code = RunPreparedCondition(statement, truth);
+        if (run.code == 0 && truth == (kind == MST_IF_GOTO))
+            run.ok = frame->SetStatementIndex(statement.target);
+        else
+            run.ok = run.code == 0;
     } else {
         CStatementScratchPool::CLease scratch(m_scratch);
         std::wstring& text = scratch->command;
