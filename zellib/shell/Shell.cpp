@@ -314,13 +314,9 @@ void CShell::SetVariable(std::wstring_view name, std::wstring_view value)
     });
 }
 
-void CShell::SetReturnCode(int code)
+void CShell::StoreReturnCode(int code)
 {
     if (code == 0) {
-        // Nearly every statement succeeds: while nothing else wrote a shell variable since
-        // the last success, RC and EMSG already read "0" and "".
-        if (m_returnCodeZeroStored)
-            return;
         SetVariable(L"RC", L"0");
         SetVariable(L"EMSG", L"");
         m_returnCodeZeroStored = true;

@@ -301,7 +301,13 @@ public:
     CShellVar& GetShellVariables() { return m_vars; }
     // RC := code without the warning bit ("0" for success), EMSG := the code's text (empty
     // for success).
-    void SetReturnCode(int code);
+    void SetReturnCode(int code)
+    {
+        // Nearly every statement succeeds: while nothing else wrote a shell variable since
+        // the last success, RC and EMSG already read "0" and "".
+        if (code != 0 || !m_returnCodeZeroStored)
+            StoreReturnCode(code);
+    }
     // Writes a line into the main window's log.
     void WriteLog(std::wstring_view text) override;
 
@@ -416,6 +422,8 @@ private:
     // without expanding and splitting its text, as RunCommandStatement would run it. False,
     // with nothing done that a script could see, for RunCommandStatement to run it.
     bool RunPlannedStatement(const SMacroStatement& statement, SStatementRun& run);
+    // SetReturnCode when RC and EMSG must be written.
+    void StoreReturnCode(int code);
     // FindItemNode for a list that holds items.
     SIdNode* FindListedItem(std::wstring_view name, int kind) const;
     // The command text of a command statement: a built-in row, SET, or the words as a command.

@@ -2,6 +2,7 @@
 // statement (SET, item commands, built-in commands, interpreter keywords, member functions
 // and macros), the checks of a built-in command's descriptor, RC and EMSG after every
 // statement, and the program-check box.
+#include <algorithm>
 #include <optional>
 #include <span>
 
@@ -442,8 +443,13 @@ bool CShell::RunPlannedStatement(const SMacroStatement& statement, SStatementRun
             SetReturnCode(run.code);
         }
     } else {
-        if (run.code == 0 || !text->empty() || !NamesDataItem(target))
+        if (m_items.IsEmpty() && std::find(text->begin(), text->end(), L'.') == text->end()) {
+            // No item to assign to, and none (nor a port) that the text could name: what
+            // AssignResult makes of it.
+            SetVariable(target, *text);
+        } else if (run.code == 0 || !text->empty() || !NamesDataItem(target)) {
             AssignResult(target, *text);
+        }
         run.ok = true;
     }
     ReleaseStatementItems(true);
