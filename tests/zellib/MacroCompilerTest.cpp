@@ -17,16 +17,17 @@ namespace qor {
 namespace {
 
 // The built-in commands these sections use. The command table registers them for real;
-// until it is linked in, stand-in descriptors take their place (only their identity counts).
+// until it is linked in, stand-in descriptors take their place (empty descriptors: the
+// compiler reads which quick forms a command has).
 void EnsureBuiltins()
 {
     static const bool done = [] {
         RegisterShellCommands();
-        static const int standIns[4] = {};
+        static const tCOMMAND_EX standIns[4] = {};
         const wchar_t* names[] = { L"ARG", L"READVAR", L"MSG", L"EVAL" };
         for (int i = 0; i < 4; ++i)
             if (!FindShellCommand(names[i]))
-                GetShellCommandRegistry().Add(names[i], const_cast<int*>(&standIns[i]), 0);
+                GetShellCommandRegistry().Add(names[i], const_cast<tCOMMAND_EX*>(&standIns[i]), 0);
         return true;
     }();
     (void)done;

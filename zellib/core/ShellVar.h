@@ -38,6 +38,17 @@ public:
     void AppendTo(std::wstring_view name, std::wstring& out) const;
     // True when the variable exists (has a non-empty value).
     bool Exists(std::wstring_view name) const;
+    // Calls read with the variable's text, under the lock, without copying it (nothing for an
+    // empty name or a variable that does not exist); read must not use the store. Any thread.
+    template <class Read>
+    void ReadText(std::wstring_view name, Read&& read) const
+    {
+        if (name.empty())
+            return;
+        const auto hold = Hold();
+        if (const SIdNode* node = Find(name))
+            read(ValueOf(node));
+    }
     // Nothing for an empty name. A non-empty value replaces or adds the variable; an empty
     // one removes it. Any thread.
     void Set(std::wstring_view name, std::wstring_view value);

@@ -6,6 +6,7 @@
 #include "sound/SampleKinds.h"
 #include "sound/SoundFile.h"
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/base/SimpleEval.h"
 #include "zellib/core/MainWindow.h"
 #include "zellib/core/ShellMessages.h"
 #include "zellib/number/qorNumber.h"
@@ -293,6 +294,15 @@ void CShell::AppendVariable(std::wstring_view name, std::wstring& out) const
     WithVariableStore(name, [&out](const CShellVar& store, std::wstring_view inner) { store.AppendTo(inner, out); });
 }
 
+bool CShell::ReadShortInteger(std::wstring_view name, double& value) const
+{
+    bool read = false;
+    WithVariableStore(name, [&](const CShellVar& store, std::wstring_view inner) {
+        store.ReadText(inner, [&](const std::wstring& text) { read = IsShortInteger(text, value); });
+    });
+    return read;
+}
+
 void CShell::SetVariable(std::wstring_view name, std::wstring_view value)
 {
     WithVariableStore(name, [this, value](CShellVar& store, std::wstring_view inner) {
@@ -304,13 +314,9 @@ void CShell::SetVariable(std::wstring_view name, std::wstring_view value)
     });
 }
 
-void CShell::SetReturnCode(int code)
+void CShell::StoreReturnCode(int code)
 {
     if (code == 0) {
-        // Nearly every statement succeeds: while nothing else wrote a shell variable since
-        // the last success, RC and EMSG already read "0" and "".
-        if (m_returnCodeZeroStored)
-            return;
         SetVariable(L"RC", L"0");
         SetVariable(L"EMSG", L"");
         m_returnCodeZeroStored = true;

@@ -289,6 +289,9 @@ public:
     std::wstring GetVariable(std::wstring_view name) const;
     // GetVariable's text appended to out.
     void AppendVariable(std::wstring_view name, std::wstring& out) const;
+    // The variable's text read where it is stored: true when it is one whole number
+    // (IsShortInteger), with its value.
+    bool ReadShortInteger(std::wstring_view name, double& value) const;
     // Setting the empty text deletes the variable.
     void SetVariable(std::wstring_view name, std::wstring_view value) override;
     // With numberItem set, a value that names a number item of this shell is written as the
@@ -298,7 +301,13 @@ public:
     CShellVar& GetShellVariables() { return m_vars; }
     // RC := code without the warning bit ("0" for success), EMSG := the code's text (empty
     // for success).
-    void SetReturnCode(int code);
+    void SetReturnCode(int code)
+    {
+        // Nearly every statement succeeds: while nothing else wrote a shell variable since
+        // the last success, RC and EMSG already read "0" and "".
+        if (code != 0 || !m_returnCodeZeroStored)
+            StoreReturnCode(code);
+    }
     // Writes a line into the main window's log.
     void WriteLog(std::wstring_view text) override;
 
@@ -418,14 +427,16 @@ private:
     bool RunQuickSubCommand(const SMacroStatement& statement, std::wstring& commandText, std::wstring& result);
     // A built-in with a quick value form (INT) whose command text is one variable holding a
     // whole number, with blanks before it and operators with whole numbers after it: the
-    // result made from the variable's number and the steps of the text after it, which are
-    // read once per text and kept. False (nothing a script could see done) for any other
-    // statement or value; buffer is working storage.
-    bool RunQuickValue(const SMacroStatement& statement, std::wstring& buffer, std::wstring& result);
+    // result made from the variable's number and the steps the compiler read from the text
+    // after it (the statement's plan). False (nothing a script could see done) for any other
+    // statement or value.
+    bool RunQuickValue(const SMacroStatement& statement, std::wstring& result);
     // A statement with a plan (target := quick value, target := $(quick value)) run
     // without expanding and splitting its text, as RunCommandStatement would run it. False,
     // with nothing done that a script could see, for RunCommandStatement to run it.
     bool RunPlannedStatement(const SMacroStatement& statement, SStatementRun& run);
+    // SetReturnCode when RC and EMSG must be written.
+    void StoreReturnCode(int code);
     // FindItemNode for a list that holds items.
     SIdNode* FindListedItem(std::wstring_view name, int kind) const;
     // The command text of a command statement: a built-in row, SET, or the words as a command.
@@ -543,8 +554,7 @@ private:
     // The variables' texts of a prepared condition (RunPreparedCondition), which runs no
     // statement while it reads them.
     std::wstring m_conditionTexts[2];
-    // Working texts of RunPlannedStatement, which runs no statement inside it.
-    std::wstring m_planBuffer;
+    // The result of RunPlannedStatement, which runs no statement inside it.
     std::wstring m_planResult;
     // RC and EMSG hold "0" and "" as SetReturnCode (0) left them: no shell variable was
     // written since.

@@ -2,6 +2,7 @@
 // statement (SET, item commands, built-in commands, interpreter keywords, member functions
 // and macros), the checks of a built-in command's descriptor, RC and EMSG after every
 // statement, and the program-check box.
+#include <algorithm>
 #include <optional>
 #include <span>
 
@@ -305,7 +306,7 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
     commandText.clear();
     std::wstring& text = result ? *result : scratch->result;
     bool numberAsText = false;
-    if (RunQuickValue(statement, commandText, text)) {
+    if (RunQuickValue(statement, text)) {
         // What the quick form of the command makes of the expanded text.
         run.ok = true;
     } else {
@@ -366,7 +367,7 @@ bool CShell::RunQuickSubCommand(const SMacroStatement& statement, std::wstring& 
             return false;
     // Literal texts and variables only: the expansion runs nothing and reads what the full
     // path would read.
-    if (!RunQuickValue(statement, commandText, result)) {
+    if (!RunQuickValue(statement, result)) {
         ExpandArguments(statement.command, commandText, false, false);
         const tCOMMAND_EX& command = *statement.builtin;
         if (!command.quick(commandText, command.variant, result))
@@ -380,16 +381,14 @@ bool CShell::RunQuickSubCommand(const SMacroStatement& statement, std::wstring& 
     return true;
 }
 
-bool CShell::RunQuickValue(const SMacroStatement& statement, std::wstring& buffer, std::wstring& result)
+bool CShell::RunQuickValue(const SMacroStatement& statement, std::wstring& result)
 {
     const SStatementPlan* plan = statement.plan.get();
     if (!plan || plan->kind != StatementPlan::quickValue || m_debug)
         return false;
     // The variable is read once, as the expansion would read it.
-    buffer.clear();
-    AppendVariable(statement.command[plan->variable].text, buffer);
     double first = 0;
-    if (!IsShortInteger(buffer, first))
+    if (!ReadShortInteger(statement.command[plan->variable].text, first))
         return false;
     statement.builtin->quickValue(EvaluateShortTail(first, plan->steps), statement.builtin->variant, result);
     return true;
@@ -404,12 +403,12 @@ bool CShell::RunPlannedStatement(const SMacroStatement& statement, SStatementRun
     // Working texts for a command text that runs a command, which may run statements.
     std::optional<CStatementScratchPool::CLease> scratch;
     if (plan.kind == StatementPlan::quickValue) {
-        if (!RunQuickValue(statement, m_planBuffer, *text))
+        if (!RunQuickValue(statement, *text))
             return false;
     } else {
         // The sub-command as ExpandArguments and RunQuickSubCommand run it: its result is
         // the whole command text.
-        if (!HasCallRoom(false) || !RunQuickValue(*statement.command.front().statement, m_planBuffer, *text))
+        if (!HasCallRoom(false) || !RunQuickValue(*statement.command.front().statement, *text))
             return false;
         SetReturnCode(0);
         if (SIdNode* node = text->empty() ? nullptr : FindItemNode(*text, ITEM_NUMBER))
@@ -435,8 +434,13 @@ bool CShell::RunPlannedStatement(const SMacroStatement& statement, SStatementRun
             SetReturnCode(run.code);
         }
     } else {
-        if (run.code == 0 || !text->empty() || !NamesDataItem(target))
+        if (m_items.IsEmpty() && std::find(text->begin(), text->end(), L'.') == text->end()) {
+            // No item to assign to, and none (nor a port) that the text could name: what
+            // AssignResult makes of it.
+            SetVariable(target, *text);
+        } else if (run.code == 0 || !text->empty() || !NamesDataItem(target)) {
             AssignResult(target, *text);
+        }
         run.ok = true;
     }
     ReleaseStatementItems(true);
