@@ -188,13 +188,40 @@ void CShell::SetArgumentVariables()
     if (!frame)
         return;
     const std::vector<tARGV_EX>& arguments = frame->GetArguments();
+    // #QARGC, #QARGV and #ARGV: the frame's own "#" names, set in its store directly.
+    CShellVar& store = frame->GetVariables();
+    wchar_t digits[24];
+    std::size_t length = 0;
+    for (std::size_t count = arguments.size(); length == 0 || count > 0; count /= 10)
+        digits[length++] = static_cast<wchar_t>(L'0' + count % 10);
+    std::reverse(digits, digits + length);
+    store.Set(L"QARGC", std::wstring_view(digits, length));
+    // Plain words without quote markers, none empty, and no blank or tab at either end:
+    // #QARGV and #ARGV are the same text, made once.
+    bool alike = true;
+    std::size_t size = 0;
+    for (const tARGV_EX& word : arguments) {
+        size += word.text.size() + 3;
+        if (alike && (!word.IsPlain() || word.text.empty() || word.text.find(kMarkQuote) != std::wstring::npos))
+            alike = false;
+    }
+    if (alike && !arguments.empty()
+        && (IsBlankOrTab(arguments.front().text.front()) || IsBlankOrTab(arguments.back().text.back())))
+        alike = false;
+    std::wstring quoted;
+    quoted.reserve(size);
+    if (alike) {
+        for (const tARGV_EX& word : arguments) {
+            if (!quoted.empty())
+                quoted += L' ';
+            quoted += word.text;
+        }
+        store.Set(L"QARGV", quoted);
+        store.Set(L"ARGV", quoted);
+        return;
+    }
     // #QARGV splits into the same words again: quoted words keep their quote markers, and a
     // quote marker inside a word could not survive that, so it becomes an apostrophe.
-    std::wstring quoted;
-    std::size_t size = 0;
-    for (const tARGV_EX& word : arguments)
-        size += word.text.size() + 3;
-    quoted.reserve(size);
     for (const tARGV_EX& word : arguments) {
         if (!quoted.empty())
             quoted += L' ';
@@ -206,14 +233,6 @@ void CShell::SetArgumentVariables()
         if (isQuoted)
             quoted += kMarkQuote;
     }
-    // #QARGC, #QARGV and #ARGV: the frame's own "#" names, set in its store directly.
-    CShellVar& store = frame->GetVariables();
-    wchar_t digits[24];
-    std::size_t length = 0;
-    for (std::size_t count = arguments.size(); length == 0 || count > 0; count /= 10)
-        digits[length++] = static_cast<wchar_t>(L'0' + count % 10);
-    std::reverse(digits, digits + length);
-    store.Set(L"QARGC", std::wstring_view(digits, length));
     store.Set(L"QARGV", TrimBlanksAndTabs(quoted));
     quoted.clear();
     JoinArguments(arguments, true, quoted);
@@ -476,7 +495,10 @@ bool CShell::BindArguments(const SMacroStatement& statement)
 void CShell::ExitMacro(const std::wstring* countWord)
 {
     int count = 1;
-    if (countWord) {
+    if (countWord && countWord->size() == 1 && (*countWord)[0] >= L'0' && (*countWord)[0] <= L'9') {
+        // The usual "EXIT 1": a single digit is its own value.
+        count = (*countWord)[0] - L'0';
+    } else if (countWord) {
         int value = 0;
         if (EvaluateInteger(*countWord, value))
             count = value;
