@@ -22,6 +22,7 @@
 #include "sound/ShellWave.h"
 #include "sound/SoundFile.h"
 #include "zelatom/AtomPrototypes.h"
+#include "zelatom/SpectrumKernels.h"
 #include "zellib/core/MainWindow.h"
 #include "zellib/core/ShellMessages.h"
 #include "zellib/items/ShellItem.h"
@@ -249,6 +250,70 @@ void BM_PlainFftwBlocks(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kBlocks);
 }
 BENCHMARK(BM_PlainFftwBlocks)->Unit(benchmark::kMillisecond);
+
+// The per-hop pieces of the MULAC chain on their own (L = N = 1,024: 513 bins), to set beside
+// one r2c and one c2r transform of 1,024 points.
+constexpr int kMulacBins = 513;
+
+struct SMulacSpectrum {
+    SMulacSpectrum()
+        : work(2 * kMulacBins)
+        , a(kMulacBins)
+        , p(kMulacBins)
+    {
+        for (int k = 0; k < kMulacBins; ++k) {
+            work[2 * k] = std::cos(0.37 * k) * (1 + 0.01 * k);
+            work[2 * k + 1] = std::sin(1.91 * k) * (1 + 0.02 * k);
+        }
+    }
+    std::vector<double> work, a, p;
+};
+
+void BM_MulacAnalysisBins(benchmark::State& state)
+{
+    SMulacSpectrum s;
+    int t = 0;
+    for (auto _ : state) {
+        BinsToMagnitudesAndPhases(s.work.data(), s.a.data(), s.p.data(), kMulacBins, t, 2 * kBlock);
+        t = (t + kBlock) % (2 * kBlock);
+        benchmark::DoNotOptimize(s.p.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MulacAnalysisBins);
+
+void BM_MulacSynthesisBins(benchmark::State& state)
+{
+    SMulacSpectrum s;
+    BinsToMagnitudesAndPhases(s.work.data(), s.a.data(), s.p.data(), kMulacBins, 0, 2 * kBlock);
+    int t = 0;
+    for (auto _ : state) {
+        PolarToBins(s.a.data(), s.p.data(), M_PI, t, 2 * kBlock, s.work.data(), kMulacBins);
+        t = (t + kBlock) % (2 * kBlock);
+        benchmark::DoNotOptimize(s.work.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MulacSynthesisBins);
+
+void BM_FftwPair1024(benchmark::State& state)
+{
+    const int n = 2 * kBlock;
+    std::unique_ptr<double, SFFTWFree> frame(static_cast<double*>(fftw_malloc(sizeof(double) * (n + 2))));
+    std::unique_ptr<fftw_complex, SFFTWFree> bins(
+        static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * (n / 2 + 1))));
+    fftw_plan forward = GetFFTWPlan(EFFTWKind::RealToComplex, n);
+    fftw_plan inverse = GetFFTWPlan(EFFTWKind::ComplexToReal, n);
+    for (int i = 0; i < n; ++i)
+        frame.get()[i] = Signal(i);
+    for (auto _ : state) {
+        fftw_execute_dft_r2c(forward, frame.get(), bins.get());
+        fftw_execute_dft_c2r(inverse, bins.get(), frame.get());
+        frame.get()[0] *= 1.0 / n;
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_FftwPair1024);
 
 // PVANA over 10 minutes at 16 kHz, hop 32 (2 ms), L = LFFT = 1,024: 300,031 frames; with the
 // default format (Complex), and as magnitudes with instantaneous frequencies.

@@ -52,9 +52,18 @@ bool CExEval::SetExpression(std::wstring&& text)
 {
     ClearResult();
     m_expression = std::move(text);
-    NormalizeBlanks(m_expression);
+    m_normalized = false;
     m_hasExpression = true;
     return true;
+}
+
+const std::wstring& CExEval::GetExpression() const
+{
+    if (!m_normalized) {
+        NormalizeBlanks(m_expression);
+        m_normalized = true;
+    }
+    return m_expression;
 }
 
 std::wstring CExEval::ReleaseExpression()
@@ -62,6 +71,7 @@ std::wstring CExEval::ReleaseExpression()
     m_hasExpression = false;
     std::wstring text = std::move(m_expression);
     m_expression.clear();
+    m_normalized = true;
     return text;
 }
 
@@ -69,7 +79,7 @@ bool CExEval::SetExpression(std::wstring_view text)
 {
     ClearResult();
     m_expression.assign(text);
-    NormalizeBlanks(m_expression);
+    m_normalized = false;
     m_hasExpression = true;
     return true;
 }
@@ -105,12 +115,17 @@ bool CExEval::Evaluate()
     };
     try {
         CEvalOperand value;
-        EvalSource source = nullptr;
-        ok = ParseConditional(value, source);
-        if (ok) {
-            SkipBlank();
-            if (!AtEnd())
-                ok = Fail(kEndOfExpressionExpected);
+        if (const SEvalProgram* program = nullptr; FindProgram(program)) {
+            ok = RunProgram(*program, value);
+        } else {
+            GetExpression(); // the descent reads the normalised text
+            EvalSource source = nullptr;
+            ok = ParseConditional(value, source);
+            if (ok) {
+                SkipBlank();
+                if (!AtEnd())
+                    ok = Fail(kEndOfExpressionExpected);
+            }
         }
         if (ok)
             m_result = value.Take(m_spare);
@@ -123,7 +138,7 @@ bool CExEval::Evaluate()
         m_errorDetail = FromUtf8(e.what());
         failWith(18);
     } catch (...) {
-        AskUser(L"Evaluating the EVAL expression \"" + m_expression
+        AskUser(L"Evaluating the EVAL expression \"" + GetExpression()
                 + L"\" lead to an unnamed exception. (This message will not be shown in the release version)",
             L"", PromptButtons::Ok);
         failWith(18);

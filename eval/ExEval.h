@@ -24,6 +24,7 @@
 #include "eval/EvalNameResolver.h"
 #include "eval/EvalOperand.h"
 #include "eval/ExEvalOperators.h"
+#include "eval/ExEvalProgram.h"
 #include "zellib/core/ShellCallback.h"
 #include "zellib/number/qorNumber.h"
 
@@ -50,7 +51,7 @@ public:
     // Hands the expression's storage back (the expression is then empty), so that a caller
     // that evaluates text after text reuses one buffer.
     std::wstring ReleaseExpression();
-    const std::wstring& GetExpression() const { return m_expression; }
+    const std::wstring& GetExpression() const;
 
     // Evaluates the text; true when the result is valid. On failure GetError tells why
     // (0 only where no step had a code of its own).
@@ -64,6 +65,9 @@ public:
     // repeated over values of one size do not allocate (and fault in) a new array each time.
     // Not owned; null for none. Whatever it holds may be overwritten or taken.
     void SetSpareStorage(qorNumber* spare) { m_spare = spare; }
+    // Programs compiled from the shapes of expressions evaluated before (not owned; null for
+    // none): an expression of a known shape is then run, not parsed again.
+    void SetProgramCache(CEvalProgramCache* cache) { m_cache = cache; }
     int GetError() const { return m_error; }
     // What the code alone does not say (a function that is not available, the text of an
     // exception); empty otherwise.
@@ -90,7 +94,15 @@ private:
     // Call protocol (ExEvalCall.cpp).
     bool CallBuiltin(const SBuiltinRow& row, CEvalOperand& value);
     bool GatherAndCall(const SBuiltinRow& row, CEvalOperand& value);
+    // The call of row with its count arguments gathered in args (row.SlotCount() slots).
+    bool FinishCall(const SBuiltinRow& row, int count, CEvalOperand* args, const EvalSource* sources, CEvalOperand& value);
     bool WriteBack(CEvalOperand* args, const EvalSource* sources, int count);
+
+    // Compiled programs (ExEvalRun.cpp): the program of the expression's shape when the
+    // cache has one and no name of it may name an item; false (nothing evaluated) otherwise.
+    bool FindProgram(const SEvalProgram*& program);
+    // Runs program over the expression's numbers; the same result and error as the parse.
+    bool RunProgram(const SEvalProgram& program, CEvalOperand& value);
 
     // Sets the error of the failing step; returns false.
     bool Fail(int code);
@@ -107,7 +119,9 @@ private:
 
     CEvalNameResolver* m_resolver;
     const CBuiltinTable& m_builtins;
-    std::wstring m_expression;
+    // Normalised when first read as text (a compiled program reads it as it was given).
+    mutable std::wstring m_expression;
+    mutable bool m_normalized = true;
     bool m_hasExpression = false; // false until the first SetExpression
     std::size_t m_cursor = 0;
     qorNumber m_result;
@@ -115,6 +129,7 @@ private:
     std::wstring m_errorDetail;
     int m_nesting = 0;
     qorNumber* m_spare = nullptr;
+    CEvalProgramCache* m_cache = nullptr;
 };
 
 } // namespace qor

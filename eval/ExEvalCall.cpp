@@ -73,6 +73,11 @@ bool CExEval::GatherAndCall(const SBuiltinRow& row, CEvalOperand& value)
             }
         }
     }
+    return FinishCall(row, count, args, sources, value);
+}
+
+bool CExEval::FinishCall(const SBuiltinRow& row, int count, CEvalOperand* args, const EvalSource* sources, CEvalOperand& value)
+{
     if (count < row.minArgs)
         return Fail(kTooFewArguments);
     if (!row.handler) {

@@ -5,6 +5,7 @@
 #include <array>
 #include <cwchar>
 
+#include "eval/ExEvalChars.h"
 #include "eval/ExEvalOperators.h"
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/TextUtils.h"
@@ -16,24 +17,17 @@ namespace {
 
 bool IsAsciiDigit(wchar_t c)
 {
-    return c >= L'0' && c <= L'9';
+    return IsEvalDigit(c);
 }
 
 bool IsNameChar(wchar_t c)
 {
-    return IsLetterChar(c) || IsAsciiDigit(c) || c == L'#' || c == L'.';
+    return IsEvalNameChar(c);
 }
 
 bool IsFunctionNameChar(wchar_t c)
 {
-    return IsLetterChar(c) || IsAsciiDigit(c);
-}
-
-// A "?" after the condition starts the conditional only before one of these; elsewhere it
-// is a dot marker or left-over text.
-bool StartsConditionalBranch(wchar_t c)
-{
-    return IsLetterChar(c) || IsAsciiDigit(c) || c == L' ' || c == L'(';
+    return IsEvalFunctionNameChar(c);
 }
 
 // Counts one level of nesting for the time a primary is being parsed.
@@ -121,25 +115,30 @@ const auto kOperatorLevels = [] {
 
 } // namespace
 
-const SEvalOperator* CExEval::MatchOperator(int loosest, int& level, bool& dot)
+const SEvalOperator* MatchEvalOperator(std::wstring_view text, std::size_t& cursor, int loosest, int& level, bool& dot)
 {
-    dot = Peek() == L'?';
-    const std::size_t at = m_cursor + (dot ? 1 : 0);
-    if (at >= m_expression.size())
+    dot = cursor < text.size() && text[cursor] == L'?';
+    const std::size_t at = cursor + (dot ? 1 : 0);
+    if (at >= text.size())
         return nullptr;
-    const wchar_t first = m_expression[at];
+    const wchar_t first = text[at];
     // Only the level whose operators begin with this character can match.
     level = first >= 0 && first < 128 ? kOperatorLevels[static_cast<std::size_t>(first)] : 0;
     if (level == 0 || level < loosest)
         return nullptr;
-    const std::wstring_view rest = std::wstring_view(m_expression).substr(at);
+    const std::wstring_view rest = text.substr(at);
     for (const SEvalOperator& op : GetLevelOperators(level)) {
         if (rest.starts_with(op.token)) {
-            m_cursor = at + op.token.size();
+            cursor = at + op.token.size();
             return &op;
         }
     }
     return nullptr;
+}
+
+const SEvalOperator* CExEval::MatchOperator(int loosest, int& level, bool& dot)
+{
+    return MatchEvalOperator(m_expression, m_cursor, loosest, level, dot);
 }
 
 bool CExEval::ApplyOperator(const SEvalOperator& op, CEvalOperand& left, CEvalOperand& right, bool dot)
@@ -231,9 +230,8 @@ bool CExEval::ParsePrimary(CEvalOperand& value, EvalSource& source)
     return Fail(kOperandExpected);
 }
 
-bool CExEval::ParseNumber(CEvalOperand& value)
+std::size_t ReadEvalNumber(const wchar_t* start, double& value)
 {
-    const wchar_t* start = m_expression.c_str() + m_cursor;
     // A whole number of up to 15 digits, the commonest operand, is exact in a double and is
     // read here; a fraction, an exponent, a hexadecimal number or a longer one goes to wcstod.
     {
@@ -244,9 +242,8 @@ bool CExEval::ParseNumber(CEvalOperand& value)
         const wchar_t next = *digit;
         if (digit > start && digit - start < 16 && !IsAsciiDigit(next) && next != L'.' && next != L'e'
             && next != L'E' && next != L'x' && next != L'X') {
-            m_cursor += static_cast<std::size_t>(digit - start);
-            value.SetScalar(whole);
-            return true;
+            value = whole;
+            return static_cast<std::size_t>(digit - start);
         }
     }
     // A decimal fraction of up to 15 digits in all is a whole number of up to 15 digits
@@ -271,18 +268,24 @@ bool CExEval::ParseNumber(CEvalOperand& value)
             const wchar_t next = *digit;
             const auto fraction = digit - point - 1;
             if (digits > 0 && digits < 16 && !IsAsciiDigit(next) && next != L'e' && next != L'E') {
-                m_cursor += static_cast<std::size_t>(digit - start);
-                value.SetScalar(whole / kPowersOfTen[fraction]);
-                return true;
+                value = whole / kPowersOfTen[fraction];
+                return static_cast<std::size_t>(digit - start);
             }
         }
     }
     wchar_t* end = nullptr;
     // The decimal point is "." whatever locale the process has chosen.
-    const double number = wcstod_l(start, &end, UnicodeLocale());
-    if (end == start)
+    value = wcstod_l(start, &end, UnicodeLocale());
+    return static_cast<std::size_t>(end - start);
+}
+
+bool CExEval::ParseNumber(CEvalOperand& value)
+{
+    double number = 0;
+    const std::size_t length = ReadEvalNumber(m_expression.c_str() + m_cursor, number);
+    if (length == 0)
         return Fail(kOperandExpected);
-    m_cursor += static_cast<std::size_t>(end - start);
+    m_cursor += length;
     value.SetScalar(number);
     return true;
 }

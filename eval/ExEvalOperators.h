@@ -2,6 +2,7 @@
 // Within a level the longer tokens come first, so "<=" is found before "<".
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -29,5 +30,14 @@ struct SEvalOperator {
 
 // The operators of a level from kOrLevel to kPowerLevel; empty for any other level.
 std::span<const SEvalOperator> GetLevelOperators(int level);
+
+// The operator at cursor in text of the tightest level from kPowerLevel down to loosest,
+// with its level and whether "?" was written before it, cursor moved past it; null (cursor
+// unmoved) when none stands there.
+const SEvalOperator* MatchEvalOperator(std::wstring_view text, std::size_t& cursor, int loosest, int& level, bool& dot);
+
+// Reads the number literal at start (a digit, or a point before a digit) of a text that ends
+// with a null character: its value, and the characters it takes (at least one).
+std::size_t ReadEvalNumber(const wchar_t* start, double& value);
 
 } // namespace qor

@@ -415,6 +415,33 @@ void AppendDecimalW(std::wstring& out, long long value)
 
 namespace {
 
+// The ten decimal digits of value (below 10^10), leading zeros included, two at a time.
+void WriteTenDigits(wchar_t* text, std::uint64_t value)
+{
+    static constexpr auto kPairs = [] {
+        std::array<wchar_t, 200> pairs {};
+        for (int i = 0; i < 100; ++i) {
+            pairs[static_cast<std::size_t>(2 * i)] = static_cast<wchar_t>(L'0' + i / 10);
+            pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<wchar_t>(L'0' + i % 10);
+        }
+        return pairs;
+    }();
+    // Two halves of five digits in 32-bit arithmetic.
+    auto five = [](wchar_t* at, std::uint32_t half) {
+        const std::uint32_t first = half / 10000; // one digit
+        const std::uint32_t rest = half % 10000;
+        at[0] = static_cast<wchar_t>(L'0' + first);
+        const std::uint32_t upper = rest / 100;
+        const std::uint32_t lower = rest % 100;
+        at[1] = kPairs[2 * upper];
+        at[2] = kPairs[2 * upper + 1];
+        at[3] = kPairs[2 * lower];
+        at[4] = kPairs[2 * lower + 1];
+    };
+    five(text, static_cast<std::uint32_t>(value / 100000));
+    five(text + 5, static_cast<std::uint32_t>(value % 100000));
+}
+
 // "%.20g" of a finite value from 10^-3 up to below 10^19 written from its exact binary value
 // with integer arithmetic, as printf writes it (the digits rounded half to even, trailing
 // zeros and a bare point dropped); false, with nothing written, for any other value.
@@ -438,7 +465,8 @@ bool AppendTwentyDigits(std::wstring& out, double value)
     const int binaryExponent = biased - 1075;
     // The decimal exponent d, 10^d <= |value| < 10^(d+1): |value| lies in [2^(b+52), 2^(b+53)),
     // so the estimate below is d or d - 1; the loop checks it exactly.
-    int decimal = static_cast<int>(std::floor((binaryExponent + 52) * 0.30102999566398120));
+    // floor(e * log10(2)) for the e of this range, as 78913 / 2^18 approximates log10(2).
+    int decimal = ((binaryExponent + 52) * 78913) >> 18;
     const Wide lowest = kPowers[19]; // 20 digits lie in [10^19, 10^20)
     const Wide highest = kPowers[20];
     Wide digits = 0;
@@ -482,43 +510,37 @@ bool AppendTwentyDigits(std::wstring& out, double value)
     const auto upperBits = static_cast<std::uint64_t>(digits >> 64);
     const auto lowerBits = static_cast<std::uint64_t>(digits);
     const std::uint64_t carry = lowerBits % kTenTo10 + upperBits * 3709551616ULL;
-    std::uint64_t high = upperBits * 1844674407ULL + lowerBits / kTenTo10 + carry / kTenTo10;
-    std::uint64_t low = carry % kTenTo10;
-    char text[20];
-    for (int i = 19; i >= 10; --i) {
-        text[i] = static_cast<char>('0' + low % 10);
-        low /= 10;
-    }
-    for (int i = 9; i >= 0; --i) {
-        text[i] = static_cast<char>('0' + high % 10);
-        high /= 10;
-    }
+    const std::uint64_t high = upperBits * 1844674407ULL + lowerBits / kTenTo10 + carry / kTenTo10;
+    const std::uint64_t low = carry % kTenTo10;
+    wchar_t text[20];
+    WriteTenDigits(text, high);
+    WriteTenDigits(text + 10, low);
     int used = 20;
-    while (used > 1 && text[used - 1] == '0')
+    while (used > 1 && text[used - 1] == L'0')
         --used;
     // Sign, at most 19 whole digits or "0." and 2 zeros, a point and the digits.
-    wchar_t written[48];
-    std::size_t n = 0;
+    const std::size_t at = out.size();
+    out.resize(at + 48);
+    wchar_t* const begin = out.data() + at;
+    wchar_t* written = begin;
     if (value < 0)
-        written[n++] = L'-';
+        *written++ = L'-';
     if (decimal >= 0) {
         const int whole = decimal + 1;
-        for (int i = 0; i < whole; ++i)
-            written[n++] = static_cast<wchar_t>(i < used ? text[i] : '0');
+        const int shown = std::min(whole, used);
+        written = std::copy_n(text, shown, written);
+        written = std::fill_n(written, whole - shown, L'0');
         if (used > whole) {
-            written[n++] = L'.';
-            for (int i = whole; i < used; ++i)
-                written[n++] = static_cast<wchar_t>(text[i]);
+            *written++ = L'.';
+            written = std::copy_n(text + whole, used - whole, written);
         }
     } else {
-        written[n++] = L'0';
-        written[n++] = L'.';
-        for (int i = -1; i > decimal; --i)
-            written[n++] = L'0';
-        for (int i = 0; i < used; ++i)
-            written[n++] = static_cast<wchar_t>(text[i]);
+        *written++ = L'0';
+        *written++ = L'.';
+        written = std::fill_n(written, -1 - decimal, L'0');
+        written = std::copy_n(text, used, written);
     }
-    out.append(written, n);
+    out.resize(at + static_cast<std::size_t>(written - begin));
     return true;
 }
 

@@ -1,9 +1,12 @@
 #include "zelatom/SpectrumKernels.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 #include "zellib/base/PhaseAngle.h"
+#include "zellib/base/PowerOfTwo.h"
 #include "zellib/base/SineCosine.h"
 #include "zellib/base/TargetClones.h"
 
@@ -45,19 +48,64 @@ inline double AngleOfBin(double x, double y, double r)
     return std::copysign(a, y);
 }
 
+// The sine and the cosine of x for |x| <= kSineCosineLimit, as SineCosine gives them (the same
+// reduction by parts of pi/2 and the same kernels), with the quadrant read from the bits of the
+// rounded multiple of pi/2 (adding 1.5 2^52 leaves it in the low bits of the sum) and applied
+// by swapping the kernels and flipping sign bits: fewer operations in a loop over bins.
+inline void BinSineCosine(double x, double& s, double& c)
+{
+    constexpr double kTwoOverPi = 0.63661977236758134308;
+    constexpr double kPart1 = 1.57079625129699707031; // pi/2 in three parts, each product with
+    constexpr double kPart2 = 7.54978941586159635336e-8; // a multiple below 2^21 exact
+    constexpr double kPart3 = 5.39030285815811905290e-15;
+    constexpr double kShift = 6755399441055744.0; // 1.5 2^52
+    const double shifted = x * kTwoOverPi + kShift;
+    const double q = shifted - kShift;
+    const std::uint64_t quadrant = std::bit_cast<std::uint64_t>(shifted);
+    const double z = ((x - q * kPart1) - q * kPart2) - q * kPart3; // in [-pi/4, pi/4]
+    const double zz = z * z;
+    const double sinPoly = z
+        + z * zz
+            * (((((1.58962301576546568060e-10 * zz - 2.50507477628578072866e-8) * zz
+                     + 2.75573136213857245213e-6) * zz - 1.98412698295895385996e-4) * zz
+                   + 8.33333333332211858878e-3) * zz
+                - 1.66666666666666307295e-1);
+    const double cosPoly = 1.0 - 0.5 * zz
+        + zz * zz
+            * (((((-1.13585365213876817300e-11 * zz + 2.08757008419747316778e-9) * zz
+                     - 2.75573141792967388112e-7) * zz + 2.48015872888517045348e-5) * zz
+                   - 1.38888888888730564116e-3) * zz
+                + 4.16666666666665929218e-2);
+    // Quadrant j of x: odd j swaps the kernels; the sine is negated in quadrants 2 and 3, the
+    // cosine in 1 and 2.
+    const bool swap = (quadrant & 1) != 0;
+    const std::uint64_t sineSign = (quadrant & 2) << 62;
+    const std::uint64_t cosineSign = ((quadrant + 1) & 2) << 62;
+    s = std::bit_cast<double>(std::bit_cast<std::uint64_t>(swap ? cosPoly : sinPoly) ^ sineSign);
+    c = std::bit_cast<double>(std::bit_cast<std::uint64_t>(swap ? sinPoly : cosPoly) ^ cosineSign);
+}
+
 } // namespace
+
+// For a power-of-two n the turn k t mod n of bin k is (k t) & (n - 1) in wrapping unsigned
+// arithmetic, and 2 pi / n an exact scaling; other lengths take the library's functions.
 
 QOR_BIN_LOOP void PolarToBins(const double* magnitude, const double* phase, double offset, int t, int n, double* work, int bins)
 {
-    int wide = 0;
+    int wide = IsPowerOfTwo(n) ? 0 : 1;
+    if (!wide) {
+        const unsigned mask = static_cast<unsigned>(n) - 1, turn = static_cast<unsigned>(t);
+        const double unit = kTwoPi / n;
 #pragma omp simd reduction(| : wide)
-    for (int k = 0; k < bins; ++k) {
-        const double angle = offset + phase[k] + BinAngle(k, t, n);
-        wide |= SineCosineInRange(angle) ? 0 : 1;
-        double sine = 0, cosine = 0;
-        SineCosine(angle, sine, cosine);
-        work[2 * k] = magnitude[k] * cosine;
-        work[2 * k + 1] = magnitude[k] * sine;
+        for (int k = 0; k < bins; ++k) {
+            const int r = static_cast<int>((static_cast<unsigned>(k) * turn) & mask);
+            const double angle = offset + phase[k] + unit * static_cast<double>(r);
+            wide |= SineCosineInRange(angle) ? 0 : 1;
+            double sine = 0, cosine = 0;
+            BinSineCosine(angle, sine, cosine);
+            work[2 * k] = magnitude[k] * cosine;
+            work[2 * k + 1] = magnitude[k] * sine;
+        }
     }
     if (!wide)
         return;
@@ -71,18 +119,25 @@ QOR_BIN_LOOP void PolarToBins(const double* magnitude, const double* phase, doub
 
 QOR_BIN_LOOP void BinsToMagnitudesAndPhases(const double* work, double* a, double* p, int bins, int t, int n)
 {
-    int wide = 0;
+    int wide = IsPowerOfTwo(n) ? 0 : 1;
+    if (!wide) {
+        const unsigned mask = static_cast<unsigned>(n) - 1, turn = static_cast<unsigned>(t);
+        const unsigned half = static_cast<unsigned>(n) / 2;
+        const double unit = kTwoPi / n;
 #pragma omp simd reduction(| : wide)
-    for (int k = 0; k < bins; ++k) {
-        const double re = work[2 * k], im = work[2 * k + 1];
-        const double power = re * re + im * im;
-        const bool live = power > kSilentPower;
-        wide |= power > kLargestPower ? 1 : 0;
-        const double r = std::sqrt(power);
-        double u = AngleOfBin(re, im, r) - BinAngle(k, t, n) + kPi; // in (-2 pi, 2 pi]
-        u = u >= kPi ? u - kTwoPi : (u < -kPi ? u + kTwoPi : u);
-        a[k] = live ? r : 0.0;
-        p[k] = live ? u : -kPi;
+        for (int k = 0; k < bins; ++k) {
+            const double re = work[2 * k], im = work[2 * k + 1];
+            const double power = re * re + im * im;
+            const bool live = power > kSilentPower;
+            wide |= power > kLargestPower ? 1 : 0;
+            const double r = std::sqrt(power);
+            // pi less the bin's turn, 2 pi m / n with m = (n/2 - k t) mod n - n: in [-2 pi, 0)
+            const int m = static_cast<int>((half - static_cast<unsigned>(k) * turn) & mask) - n;
+            double u = AngleOfBin(re, im, r) + unit * static_cast<double>(m); // in [-3 pi, pi)
+            u = u < -kPi ? u + kTwoPi : u;
+            a[k] = live ? r : 0.0;
+            p[k] = live ? u : -kPi;
+        }
     }
     if (!wide)
         return;

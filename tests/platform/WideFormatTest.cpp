@@ -177,6 +177,34 @@ TEST(AppendNumberW, AppendsWhatPercentPoint20lgPrints)
     }
 }
 
+// The values a script's arithmetic gives, spread evenly over the decimal exponents of the
+// range written with integer arithmetic (10^-3 up to 10^19) and just outside it.
+TEST(AppendNumberW, AppendsWhatPercentPoint20lgPrintsForComputedValues)
+{
+    std::uint64_t bits = 0x2545F4914F6CDD1DULL;
+    auto next = [&bits] {
+        bits ^= bits << 13;
+        bits ^= bits >> 7;
+        bits ^= bits << 17;
+        return bits;
+    };
+    std::vector<double> values;
+    for (int i = 0; i < 2000; ++i)
+        values.push_back(i * 0.5 + std::sqrt(static_cast<double>(i)));
+    for (int i = 0; i < 60000; ++i) {
+        const double unit = static_cast<double>(next() >> 11) / 9007199254740992.0;
+        const double exponent = -3.5 + 23.0 * static_cast<double>(next() >> 11) / 9007199254740992.0;
+        values.push_back((next() & 1 ? -1 : 1) * std::pow(10.0, exponent) * (0.5 + unit));
+    }
+    for (const double value : values) {
+        char narrow[64];
+        std::snprintf(narrow, sizeof narrow, "%.20g", value);
+        std::wstring out = L"=";
+        AppendNumberW(out, value);
+        ASSERT_EQ(out, L"=" + std::wstring(narrow, narrow + std::strlen(narrow))) << narrow;
+    }
+}
+
 TEST(FormatW, LongOutputIsComplete)
 {
     const std::wstring xs(3000, L'x');

@@ -49,6 +49,40 @@ TEST(SpectrumKernelsTest, PolarBinsAsCosineAndSine)
     }
 }
 
+// Bins from phases at and beside every multiple of pi/4 over several turns (both signs), tiny
+// and zero phases, against long double's sine and cosine: with no turn and no offset the
+// angle is the phase itself, within two units of 2^-53; with the offset pi and a turn, the
+// two roundings of the angle's sum add up to one unit in its last place.
+TEST(SpectrumKernelsTest, PolarBinsAtQuadrantEdgesAgainstLongDouble)
+{
+    std::vector<double> phase;
+    for (int j = -40; j <= 40; ++j) {
+        const double edge = j * std::numbers::pi / 4;
+        phase.insert(phase.end(), { edge, std::nextafter(edge, -100.0), std::nextafter(edge, 100.0) });
+    }
+    phase.insert(phase.end(), { 0.0, -0.0, 1e-300, -4e-320, 1e-8, -3.0, 1000.5, -65536.25, 1048575.0 });
+    const int bins = static_cast<int>(phase.size());
+    const std::vector<double> magnitude(bins, 1.0);
+    std::vector<double> work(2 * bins);
+    const long double pi = 3.141592653589793238462643383279502884L;
+    struct Case {
+        double offset;
+        int t, n;
+        bool sum; // the angle is rounded
+    };
+    for (const Case c : { Case { 0, 0, 1024, false }, Case { std::numbers::pi, 300, 1024, true },
+             Case { 0, 5, 8, true } }) {
+        PolarToBins(magnitude.data(), phase.data(), c.offset, c.t, c.n, work.data(), bins);
+        for (int k = 0; k < bins; ++k) {
+            const long double angle
+                = c.offset + static_cast<long double>(phase[k]) + 2 * pi * (static_cast<long long>(k) * c.t % c.n) / c.n;
+            const double tolerance = 2.3e-16 + (c.sum ? 0x1p-52 * std::fabs(static_cast<double>(angle)) : 0.0);
+            EXPECT_LE(std::fabs(work[2 * k] - std::cos(angle)), tolerance) << phase[k] << " " << c.t;
+            EXPECT_LE(std::fabs(work[2 * k + 1] - std::sin(angle)), tolerance) << phase[k] << " " << c.t;
+        }
+    }
+}
+
 TEST(SpectrumKernelsTest, MagnitudesAndPhasesReferredToTheFrame)
 {
     const int bins = 129, n = 256, t = 200;
@@ -147,31 +181,37 @@ TEST(SpectrumKernelsTest, PhasesWithinAFewUnitsOfTheLongDoubleAngle)
     for (const double x : { 1.0, -1.0, 0.0, -0.0, 3e-10, -7e5 })
         for (const double y : { 1.0, -1.0, 0.0, -0.0, 3e-10, -7e5 })
             work.insert(work.end(), { x, y });
+    // powers just above silence and near the largest double
+    work.insert(work.end(), { 1.1e-19, -2e-20, -3e-20, 1.1e-19, 9e153, 9e153, -1.3e154, 1e-300 });
     work.insert(work.end(), { 3e200, -1e199 });
     const int bins = static_cast<int>(work.size() / 2);
     std::vector<double> a(bins), p(bins);
-    BinsToMagnitudesAndPhases(work.data(), a.data(), p.data(), bins, 0, 1024);
     const long double pi = 3.141592653589793238462643383279502884L;
-    for (int k = 0; k < bins; ++k) {
-        const long double re = work[2 * k], im = work[2 * k + 1];
-        const long double power = re * re + im * im;
-        if (!(static_cast<double>(power) > kSilentPower)) {
-            EXPECT_EQ(p[k], -std::numbers::pi) << k;
-            continue;
+    // With no turn, and with bin k turned by 2 pi (333 k mod 1024) / 1024.
+    for (const int t : { 0, 333 }) {
+        BinsToMagnitudesAndPhases(work.data(), a.data(), p.data(), bins, t, 1024);
+        for (int k = 0; k < bins; ++k) {
+            const long double re = work[2 * k], im = work[2 * k + 1];
+            const long double power = re * re + im * im;
+            if (!(static_cast<double>(power) > kSilentPower)) {
+                EXPECT_EQ(p[k], -std::numbers::pi) << k;
+                continue;
+            }
+            const long double magnitude = std::hypot(re, im);
+            if (std::isfinite(static_cast<double>(power))) {
+                EXPECT_LE(std::fabs(a[k] - magnitude), 3e-16L * magnitude) << re << " " << im;
+            }
+            // atan2 less the turn plus pi, in [-pi, pi): the same turn as p, which rounding may
+            // put on the other side of the cut
+            const long double turn = 2 * pi * static_cast<long double>(static_cast<long long>(k) * t % 1024) / 1024;
+            long double expected = std::remainder(std::atan2(im, re) - turn + pi, 2 * pi);
+            expected = expected >= pi ? expected - 2 * pi : expected;
+            long double difference = p[k] - expected;
+            difference = difference > pi ? difference - 2 * pi : (difference < -pi ? difference + 2 * pi : difference);
+            EXPECT_LE(std::fabs(difference), 1.5e-15L) << re << " " << im << " " << t;
+            EXPECT_GE(p[k], -std::numbers::pi);
+            EXPECT_LT(p[k], std::numbers::pi);
         }
-        const long double magnitude = std::hypot(re, im);
-        if (std::isfinite(static_cast<double>(power))) {
-            EXPECT_LE(std::fabs(a[k] - magnitude), 3e-16L * magnitude) << re << " " << im;
-        }
-        // atan2 plus pi, in [-pi, pi): the same turn as p, which rounding may put on the other
-        // side of the cut
-        long double expected = std::atan2(im, re) + pi;
-        expected = expected >= pi ? expected - 2 * pi : expected;
-        long double difference = p[k] - expected;
-        difference = difference > pi ? difference - 2 * pi : (difference < -pi ? difference + 2 * pi : difference);
-        EXPECT_LE(std::fabs(difference), 1.5e-15L) << re << " " << im;
-        EXPECT_GE(p[k], -std::numbers::pi);
-        EXPECT_LT(p[k], std::numbers::pi);
     }
 }
 

@@ -10,6 +10,7 @@
 
 #include "platform/Text.h"
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/macro/MacroStatement.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace qor {
@@ -195,6 +196,92 @@ TEST(ConditionTest, PlainComparisonAgreesWithTheWordList)
         bool full = !quick;
         EXPECT_EQ(EvaluateConditionList(words, full, nullptr), 0) << ToUtf8(c.text);
         EXPECT_EQ(quick, full) << ToUtf8(c.text);
+    }
+}
+
+// A condition statement's text with "$" written as the variable marker.
+std::wstring MarkedCondition(std::wstring text)
+{
+    for (wchar_t& c : text)
+        if (c == L'$')
+            c = kMarkVariable;
+    return text;
+}
+
+// The layouts the compiler prepares: one difference comparison of two words, each a whole
+// variable or a literal, at least one of them a variable, without markers.
+TEST(ConditionTest, PreparedLayouts)
+{
+    struct SLayoutCase {
+        const wchar_t* text;
+        bool prepared;
+    };
+    const SLayoutCase cases[] = {
+        { L"$#i < 100000", true },
+        { L"10 > $#v", true },
+        { L"$a != $b", true },
+        { L"$a\t==\tabc", true },
+        { L"1 == 2", false }, // no variable
+        { L"$a$b == 1", false }, // two variables in one word
+        { L"x$a == 1", false },
+        { L"$a == 1x$b", false },
+        { L"$a =SI 1", false }, // no difference operator
+        { L"$a == 1 OR $a == 2", false },
+        { L"$a == 1 2", false },
+        { L"$a $b", false },
+        { L"$a == '1'", false }, // a quoted word
+        { L"$a $b $c", false }, // the operator a variable
+    };
+    for (const SLayoutCase& c : cases) {
+        std::wstring text = MarkedCondition(c.text);
+        for (wchar_t& ch : text)
+            if (ch == L'\'')
+                ch = kMarkQuote;
+        SMacroStatement statement;
+        statement.kind = MST_IF_GOTO;
+        std::wstring error;
+        ASSERT_TRUE(ParseStatementText(statement, text, error)) << ToUtf8(error);
+        EXPECT_EQ(statement.condition != nullptr, c.prepared) << ToUtf8(c.text);
+    }
+}
+
+// A prepared condition gives what the expanded text gives, whatever the variables hold; a
+// variable whose text is not one word leaves the statement to the expanded text.
+TEST(ConditionTest, PreparedConditionAgreesWithTheExpandedText)
+{
+    const wchar_t* conditions[] = { L"$v < 10", L"10 > $v", L"$v == abc", L"$v != $w", L"$v >= -3", L"-3 <= $v",
+        L"$v == 1e1", L"pi > $v" };
+    const std::wstring values[] = { L"5", L"12", L"abc", L"ABC", L"2*3", L"6.0", L"1e1", L"-4", L"pi", L"<",
+        L"10", L"", L"a b", L"9 ", L" 9", L"1 < 2", L"nan", L"0x10", L"zebra", L"-", L"1e400" };
+    for (const wchar_t* condition : conditions) {
+        SMacroStatement statement;
+        statement.kind = MST_IFNOT_GOTO;
+        std::wstring error;
+        ASSERT_TRUE(ParseStatementText(statement, MarkedCondition(condition), error));
+        ASSERT_NE(statement.condition, nullptr) << ToUtf8(condition);
+        const SConditionForm& form = *statement.condition;
+        for (const std::wstring& v : values) {
+            const std::wstring w = L"6";
+            std::wstring text;
+            for (const SMacroOperand& operand : statement.command)
+                text += operand.type == MOP_VARIABLE ? (operand.text == L"v" ? v : w) : operand.text;
+            std::vector<tARGV_EX> words;
+            SplitArguments(text, words);
+            bool full = false;
+            const int code = EvaluateConditionList(words, full, nullptr);
+            const auto side = [&](const SConditionSide& s) {
+                return s.operand < 0 ? std::wstring()
+                                     : (statement.command[static_cast<std::size_t>(s.operand)].text == L"v" ? v : w);
+            };
+            bool prepared = !full;
+            const bool taken = EvaluatePreparedCondition(form, side(form.left), side(form.right), prepared);
+            const std::string what = ToUtf8(text);
+            EXPECT_EQ(taken, words.size() == 3 && v.find(L' ') == std::wstring::npos && !v.empty()) << what;
+            if (taken) {
+                EXPECT_EQ(code, 0) << what;
+                EXPECT_EQ(prepared, full) << what;
+            }
+        }
     }
 }
 

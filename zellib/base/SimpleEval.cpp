@@ -520,6 +520,15 @@ void SetRandomState(std::uint32_t state)
     g_randomState.store(state, std::memory_order_relaxed);
 }
 
+bool MayUseRandomState(std::wstring_view text)
+{
+    // RAND, LRAN and SETLRAN, matched by their whole names only, all hold "ran".
+    for (std::size_t i = 0; i + 3 <= text.size(); ++i)
+        if (LowerChar(text[i]) == L'r' && LowerChar(text[i + 1]) == L'a' && LowerChar(text[i + 2]) == L'n')
+            return true;
+    return false;
+}
+
 double HzToBark(double hz)
 {
     if (!(hz > 0))

@@ -106,6 +106,9 @@ bool IsShortInteger(std::wstring_view word, double& value);
 // a lock: concurrent use only mixes the sequence.
 std::uint32_t GetRandomState();
 void SetRandomState(std::uint32_t state);
+// Whether evaluating the text may use or change that state (it may call one of those
+// functions): otherwise the text has the same value, or fails the same way, every time.
+bool MayUseRandomState(std::wstring_view text);
 
 // Reads a decimal number (optional sign, digits with an optional fraction, optional
 // exponent) at cursor, independent of the process locale, and moves cursor past it. False,

@@ -77,6 +77,8 @@ int CmdEval(CShell& shell, SCommandCall& call)
     // the same item computes into the same storage instead of faulting in a new array.
     const std::unique_ptr<qorNumber> spare = shell.TakeSpareNumbers();
     evaluator.SetSpareStorage(spare.get());
+    // A statement run again (a loop) evaluates texts of one shape: compiled once per thread.
+    evaluator.SetProgramCache(&CEvalProgramCache::ForThisThread());
     evaluator.SetExpression(std::move(call.result));
     const bool evaluated = evaluator.Evaluate();
     call.result = evaluator.ReleaseExpression();

@@ -148,6 +148,53 @@ double Difference(std::wstring_view a, std::wstring_view b)
     return CompareTextIgnoringCase(a, b);
 }
 
+// An operand of Difference whose numbers may be known beforehand.
+struct SOperand {
+    std::wstring_view text;
+    const SConditionSide* known; // null: the numbers are read from the text
+};
+
+bool ReadShort(const SOperand& operand, double& value)
+{
+    if (!operand.known)
+        return IsShortInteger(operand.text, value);
+    value = operand.known->shortValue;
+    return operand.known->isShort;
+}
+
+bool ReadNumber(const SOperand& operand, double& value)
+{
+    if (!operand.known)
+        return EvaluateDouble(operand.text, value);
+    value = operand.known->number;
+    return operand.known->isNumber;
+}
+
+// Difference of two operands, reading only what it must: a known operand is not read at
+// all, and a text that cannot change the evaluator's state is not read in full when the
+// other operand decided the outcome already.
+double Difference(const SOperand& a, const SOperand& b)
+{
+    double x = 0;
+    double y = 0;
+    const bool shortA = ReadShort(a, x);
+    if (shortA && ReadShort(b, y))
+        return x - y;
+    // A whole number reads as the same number in full.
+    if (!shortA) {
+        if (b.known && !b.known->isNumber) {
+            if (!a.known && MayUseRandomState(a.text))
+                EvaluateDouble(a.text, x);
+            return CompareTextIgnoringCase(a.text, b.text);
+        }
+        if (!ReadNumber(a, x))
+            return CompareTextIgnoringCase(a.text, b.text);
+    }
+    if (ReadNumber(b, y))
+        return x - y;
+    return CompareTextIgnoringCase(a.text, b.text);
+}
+
 bool PassesNameCheck(const std::wstring& a, const std::wstring& b)
 {
     return IsValidName(b, true) && IsValidName(a, false);
@@ -290,6 +337,124 @@ bool EvaluatePlainComparison(std::wstring_view marked, bool& result)
     if (index < 0 || kCompareOperators[static_cast<std::size_t>(index)].kind != CompareKind::difference)
         return false;
     result = kCompareOperators[static_cast<std::size_t>(index)].sign(Difference(words[0], words[2]));
+    return true;
+}
+
+namespace {
+
+// Whether the text is one word as SplitArguments finds it in an unquoted text: not empty, no
+// blank, quote marker or 0 character in it.
+bool IsPlainWord(std::wstring_view text)
+{
+    if (text.empty())
+        return false;
+    for (const wchar_t c : text)
+        if (c <= 32 && (c == kMarkQuote || c == 0 || IsBlankChar(c)))
+            return false;
+    return true;
+}
+
+// The words of a condition's operands: a variable stands for a whole word when blanks or
+// the ends of the text surround it.
+struct SLayoutWord {
+    int operand = -1; // a variable operand; -1: the literal text
+    std::wstring_view text;
+};
+
+bool SplitLayout(const SMacroOperandList& operands, std::vector<SLayoutWord>& words)
+{
+    // Whether the text before the next operand ends in a blank (or there is none).
+    bool separated = true;
+    for (std::size_t i = 0; i < operands.size(); ++i) {
+        const SMacroOperand& operand = operands[i];
+        const int type = operand.type & ~MOP_SHORT;
+        if (type == MOP_VARIABLE) {
+            const bool followed = i + 1 == operands.size()
+                || ((operands[i + 1].type & ~MOP_SHORT) == MOP_TEXT && !operands[i + 1].text.empty()
+                    && IsBlankChar(operands[i + 1].text.front()));
+            if (!separated || !followed)
+                return false;
+            words.push_back({ static_cast<int>(i), {} });
+            separated = false;
+            continue;
+        }
+        if (type != MOP_TEXT)
+            return false;
+        const std::wstring_view text = operand.text;
+        std::size_t p = 0;
+        while (p < text.size()) {
+            const wchar_t c = text[p];
+            if (IsMarkerChar(c))
+                return false;
+            if (IsBlankChar(c)) {
+                ++p;
+                continue;
+            }
+            const std::size_t begin = p;
+            while (p < text.size() && !IsBlankChar(text[p])) {
+                if (IsMarkerChar(text[p]))
+                    return false;
+                ++p;
+            }
+            words.push_back({ -1, text.substr(begin, p - begin) });
+        }
+        separated = text.empty() || IsBlankChar(text.back());
+    }
+    return true;
+}
+
+SConditionSide MakeSide(const SLayoutWord& word)
+{
+    SConditionSide side;
+    side.operand = word.operand;
+    if (word.operand >= 0)
+        return side;
+    side.literal.assign(word.text);
+    if (MayUseRandomState(side.literal))
+        return side;
+    side.known = true;
+    side.isShort = IsShortInteger(side.literal, side.shortValue);
+    side.isNumber = EvaluateDouble(side.literal, side.number);
+    return side;
+}
+
+} // namespace
+
+std::shared_ptr<const SConditionForm> PrepareCondition(const SMacroOperandList& operands)
+{
+    std::vector<SLayoutWord> words;
+    if (!SplitLayout(operands, words) || words.size() != 3 || words[1].operand >= 0)
+        return nullptr;
+    // A condition without a variable is left to the expansion, which reads it as it is.
+    if (words[0].operand < 0 && words[2].operand < 0)
+        return nullptr;
+    const int index = FindConditionCompareOperator(words[1].text);
+    if (index < 0 || kCompareOperators[static_cast<std::size_t>(index)].kind != CompareKind::difference)
+        return nullptr;
+    auto form = std::make_shared<SConditionForm>();
+    form->compare = index;
+    form->left = MakeSide(words[0]);
+    form->right = MakeSide(words[2]);
+    return form;
+}
+
+bool EvaluatePreparedCondition(const SConditionForm& form, std::wstring_view left, std::wstring_view right, bool& result)
+{
+    SOperand a { left, nullptr };
+    SOperand b { right, nullptr };
+    if (form.left.operand < 0) {
+        a.text = form.left.literal;
+        a.known = form.left.known ? &form.left : nullptr;
+    } else if (!IsPlainWord(left)) {
+        return false;
+    }
+    if (form.right.operand < 0) {
+        b.text = form.right.literal;
+        b.known = form.right.known ? &form.right : nullptr;
+    } else if (!IsPlainWord(right)) {
+        return false;
+    }
+    result = kCompareOperators[static_cast<std::size_t>(form.compare)].sign(Difference(a, b));
     return true;
 }
 

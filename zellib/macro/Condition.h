@@ -4,10 +4,13 @@
 // Stateless; any thread.
 #pragma once
 
+#include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "zellib/base/TextUtils.h"
+#include "zellib/macro/MacroStatement.h"
 
 namespace qor {
 
@@ -32,5 +35,38 @@ int EvaluateConditionList(std::span<const tARGV_EX> words, bool& result, int* co
 // EvaluateConditionList gives of the text's words; false for any other text, which is then
 // left to it.
 bool EvaluatePlainComparison(std::wstring_view marked, bool& result);
+
+// One operand of a prepared condition: a variable of the statement (its operand index) or a
+// literal word. A literal that reads no changing state has its numbers read once.
+struct SConditionSide {
+    int operand = -1; // index of the variable operand; -1: the literal
+    std::wstring literal;
+    bool known = false; // the numbers below are read
+    bool isShort = false; // IsShortInteger
+    double shortValue = 0;
+    bool isNumber = false; // EvaluateDouble
+    double number = 0;
+};
+
+// The commonest condition of IF and loop statements as the compiler finds it in the operands
+// of the statement: one group of a difference operator between two words, each a whole
+// variable or a literal word, with blanks between them and no marker of any kind. The
+// interpreter then reads the variables alone, and whatever their texts, it gets the truth
+// value the expanded text of the statement would give, or is told to expand the statement.
+struct SConditionForm {
+    int compare = 0; // index of the difference operator
+    SConditionSide left;
+    SConditionSide right;
+};
+
+// The form of a condition statement's operands (unmarked, of literal texts and variables
+// only), or null when they are of no such layout.
+std::shared_ptr<const SConditionForm> PrepareCondition(const SMacroOperandList& operands);
+
+// The truth value of a prepared condition whose variable sides expanded to left and right
+// (ignored for a literal side): true with the value, or false (nothing a script could see
+// done) when a variable's text is not one plain word, so that the statement's expanded text
+// must be evaluated instead.
+bool EvaluatePreparedCondition(const SConditionForm& form, std::wstring_view left, std::wstring_view right, bool& result);
 
 } // namespace qor

@@ -3,6 +3,7 @@
 
 #include "zellib/base/TextUtils.h"
 #include "zellib/core/CommandRegistry.h"
+#include "zellib/macro/Condition.h"
 
 #include "platform/WideFormat.h"
 
@@ -204,6 +205,9 @@ SMacroStatement SMacroStatement::Copy() const
     copy.builtin = builtin;
     copy.assign = SMacroOperand::CopyList(assign);
     copy.command = SMacroOperand::CopyList(command);
+    if (plan)
+        copy.plan = std::make_unique<SStatementPlan>(*plan);
+    copy.condition = condition;
     return copy;
 }
 
@@ -215,6 +219,8 @@ void SMacroStatement::Clear()
     builtin = nullptr;
     assign.clear();
     command.clear();
+    plan.reset();
+    condition.reset();
 }
 
 bool NormalizeOperandList(SMacroOperandList& list)
@@ -324,12 +330,82 @@ std::wstring_view ArgumentBindingNames(const SMacroStatement& statement)
     return std::wstring_view(statement.command.front().text).substr(kArgumentBindingPrefix.size());
 }
 
+namespace {
+
+int BaseType(const SMacroOperand& operand)
+{
+    return operand.type & ~MOP_SHORT;
+}
+
+// [blanks] variable [whole numbers and operators] after a built-in with a quick value form.
+bool PlanQuickValue(const SMacroStatement& statement, SStatementPlan& plan)
+{
+    if (!statement.HasFlag(MSF_BUILTIN) || statement.HasFlag(MSF_COMMAND_MARKED) || !statement.builtin
+        || !statement.builtin->quickValue)
+        return false;
+    const SMacroOperandList& operands = statement.command;
+    std::size_t i = 0;
+    if (i < operands.size() && BaseType(operands[i]) == MOP_TEXT) {
+        for (wchar_t c : operands[i].text)
+            if (c != L' ' && c != L'\t')
+                return false;
+        ++i;
+    }
+    if (i >= operands.size() || BaseType(operands[i]) != MOP_VARIABLE)
+        return false;
+    plan.variable = i++;
+    plan.steps = SShortTail();
+    if (i < operands.size()) {
+        if (BaseType(operands[i]) != MOP_TEXT || i + 1 != operands.size())
+            return false;
+        if (!operands[i].text.empty() && !ReadShortTail(operands[i].text, plan.steps))
+            return false;
+    }
+    plan.kind = StatementPlan::quickValue;
+    return true;
+}
+
+// One literal target text without a marker that its expansion would change.
+bool IsPlainTarget(const SMacroStatement& statement)
+{
+    if (statement.assign.size() != 1 || statement.HasFlag(MSF_ASSIGN_MARKED))
+        return false;
+    const SMacroOperand& operand = statement.assign.front();
+    return BaseType(operand) == MOP_TEXT && operand.text.find(kMarkCloseBracket) == std::wstring::npos;
+}
+
+} // namespace
+
+void PlanStatement(SMacroStatement& statement)
+{
+    statement.plan.reset();
+    if (statement.Kind() != MST_COMMAND)
+        return;
+    SStatementPlan plan;
+    plan.plainTarget = IsPlainTarget(statement);
+    if (PlanQuickValue(statement, plan)) {
+        statement.plan = std::make_unique<SStatementPlan>(plan);
+        return;
+    }
+    // target := $(QUICK variable steps): the sub-command's result is the command text.
+    if (!plan.plainTarget || statement.HasFlag(MSF_BUILTIN) || statement.HasFlag(MSF_COMMAND_MARKED)
+        || statement.command.size() != 1 || BaseType(statement.command.front()) != MOP_INLINE)
+        return;
+    const SMacroStatement* sub = statement.command.front().statement.get();
+    if (!sub || sub->Kind() != MST_COMMAND || !sub->assign.empty() || !sub->plan
+        || sub->plan->kind != StatementPlan::quickValue || !sub->builtin->quick)
+        return;
+    plan.kind = StatementPlan::inlineQuickValue;
+    statement.plan = std::make_unique<SStatementPlan>(plan);
+}
+
 bool ParseStatementText(SMacroStatement& statement, std::wstring_view marked, std::wstring& error)
 {
     statement.assign.clear();
     statement.command.clear();
     statement.kind &= MST_KIND_MASK;
     statement.builtin = nullptr;
+    statement.condition.reset();
     StatementTextParser parser(statement, error);
     if (!parser.Parse(marked))
         return false;
@@ -342,6 +418,10 @@ bool ParseStatementText(SMacroStatement& statement, std::wstring_view marked, st
     if (NormalizeOperandList(statement.command))
         statement.kind |= MSF_COMMAND_MARKED;
     ResolveBuiltinCommand(statement);
+    PlanStatement(statement);
+    const int kind = statement.Kind();
+    if ((kind == MST_IF_GOTO || kind == MST_IFNOT_GOTO) && !statement.HasFlag(MSF_COMMAND_MARKED))
+        statement.condition = PrepareCondition(statement.command);
     return true;
 }
 

@@ -9,9 +9,12 @@
 #include <string_view>
 #include <vector>
 
+#include "zellib/base/SimpleEval.h"
+
 namespace qor {
 
 struct tCOMMAND_EX; // descriptor of a built-in command (the command table)
+struct SConditionForm; // a condition's operand layout (Condition.h)
 
 // Statement kinds, bits 0-3 of SMacroStatement::kind.
 inline constexpr int MST_COMMAND = 0; // run the command, assign its result to the target
@@ -54,6 +57,27 @@ struct SMacroOperand {
 
 using SMacroOperandList = std::vector<SMacroOperand>;
 
+// Layouts of command statements that the interpreter runs by a direct path (PlanStatement).
+enum class StatementPlan {
+    // A built-in with a quick value form (INT) whose command text is [blanks] variable
+    // [whole numbers and operators]: the variable's number and the steps give the result.
+    quickValue,
+    // target := one inline sub-command of the quickValue layout, and nothing else.
+    inlineQuickValue,
+};
+
+// What the compiler found of a statement's layout, for the direct path of the interpreter.
+// Made from the statement's own texts alone, so one code may be run by any shell.
+struct SStatementPlan {
+    StatementPlan kind = StatementPlan::quickValue;
+    // quickValue: the index of the variable operand in the command list, and the steps of
+    // the text after it.
+    std::size_t variable = 0;
+    SShortTail steps;
+    // The target is one literal text that its expansion leaves as it is.
+    bool plainTarget = false;
+};
+
 struct SMacroStatement {
     int kind = MST_COMMAND; // kind and flag bits
     int line = 0; // 0-based source line
@@ -63,6 +87,11 @@ struct SMacroStatement {
     const tCOMMAND_EX* builtin = nullptr;
     SMacroOperandList assign; // assignment target (text before ":="); empty when none
     SMacroOperandList command; // command text, condition, label name or return values
+    // The layout for the interpreter's direct path, or null (PlanStatement).
+    std::unique_ptr<SStatementPlan> plan;
+    // Kinds 2-3: the layout of a condition the interpreter may read without expanding the
+    // text (PrepareCondition); null for any other. Shared by the copies, never changed.
+    std::shared_ptr<const SConditionForm> condition;
 
     int Kind() const { return kind & MST_KIND_MASK; }
     bool HasFlag(int flag) const { return (kind & flag) != 0; }
@@ -85,6 +114,10 @@ bool NormalizeOperandList(SMacroOperandList& list);
 
 // Cuts a built-in command word off the first command operand (see ParseStatementText).
 void ResolveBuiltinCommand(SMacroStatement& statement);
+
+// Sets (or drops) the statement's plan from its kind, flags and operands; inline statements
+// are planned when they are parsed, before the statement that holds them.
+void PlanStatement(SMacroStatement& statement);
 
 // Flags MSF_ARGUMENT_BINDING on a statement that assigns the arguments of its frame to plain
 // variable names, as the compiler makes one of a header's names: "target := ARG /V /- names",

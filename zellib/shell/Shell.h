@@ -222,6 +222,10 @@ public:
         std::wstring& result, bool* framePushed = nullptr);
     // The condition of IF and IFNOT statements.
     int EvaluateCondition(std::span<const tARGV_EX> words, bool& result);
+    // The condition of a statement that has a prepared form (SMacroStatement::condition):
+    // reads its variables once and gives what evaluating the expanded text would give, the
+    // truth value in result and the code (0 or EvaluateCondition's).
+    int RunPreparedCondition(const SMacroStatement& statement, bool& result);
 
     // --- Assignments (worker thread) ----------------------------------------------------
     // target := value: an instance member, a part of an item, a whole item or a variable.
@@ -316,8 +320,12 @@ public:
     // Registers an item under name with the item word; the shell's list holds the object
     // (for CShellItem kinds: the CShellItem*, whose first share the shell now owns).
     SIdNode* AddItem(std::wstring_view name, void* object, std::uint32_t word);
-    // The node of that name when its kind matches (ITEM_ANY: any), else null.
-    SIdNode* FindItemNode(std::wstring_view name, int kind) const;
+    // The node of that name when its kind matches (ITEM_ANY: any), else null. Every
+    // statement asks, and many scripts hold no item: an empty list costs no call.
+    SIdNode* FindItemNode(std::wstring_view name, int kind) const
+    {
+        return m_items.IsEmpty() ? nullptr : FindListedItem(name, kind);
+    }
     void* FindItemObject(std::wstring_view name, int kind) const override;
     CSPUnit* FindSpuItem(std::wstring_view name) const override;
     // The next node after node (the first for null) whose kind matches, in creation order.
@@ -352,6 +360,13 @@ public:
     // (DELETE); a refusal stores its code (+0x8000 when soft) and gives false. next (may be
     // null) receives the node that follows, past nodes released with the item.
     bool ReleaseLevelItems(int* code, bool soft, SIdNode* node, SIdNode** next, bool local);
+    // ReleaseLevelItems without a node at the end of a statement, with no call when the
+    // bound shows that nothing can go.
+    void ReleaseStatementItems(bool local)
+    {
+        if (m_levelReleaseBound >= m_depth)
+            ReleaseLevelItems(nullptr, false, nullptr, nullptr, local);
+    }
     // To be called with an item's new word after a change that can make the item releasable
     // at a level end (flags or a level set, guard or protection bits cleared); changes that
     // only narrow the word need no call.
@@ -394,9 +409,12 @@ private:
     // read once per text and kept. False (nothing a script could see done) for any other
     // statement or value; buffer is working storage.
     bool RunQuickValue(const SMacroStatement& statement, std::wstring& buffer, std::wstring& result);
-    // The steps of a text that follows a variable in a command text, or null when the text
-    // does not read as steps; kept for the texts met last.
-    const SShortTail* FindQuickTail(const std::wstring& text);
+    // A statement with a plan (target := quick value, target := $(quick value)) run
+    // without expanding and splitting its text, as RunCommandStatement would run it. False,
+    // with nothing done that a script could see, for RunCommandStatement to run it.
+    bool RunPlannedStatement(const SMacroStatement& statement, SStatementRun& run);
+    // FindItemNode for a list that holds items.
+    SIdNode* FindListedItem(std::wstring_view name, int kind) const;
     // The command text of a command statement: a built-in row, SET, or the words as a command.
     // numberAsText goes to a built-in's handler (SCommandCall::numberAsText).
     void RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub,
@@ -509,14 +527,9 @@ private:
     bool m_interpret = false;
     // Working texts and word lists of the running statements, reused from one to the next.
     CStatementScratchPool m_scratch;
-    // The texts after a variable that RunQuickValue met last, with their steps.
-    struct SQuickTail {
-        std::wstring text;
-        SShortTail steps;
-        bool readable = false;
-    };
-    std::array<SQuickTail, 4> m_quickTails;
-    std::size_t m_nextQuickTail = 0;
+    // Working texts of RunPlannedStatement, which runs no statement inside it.
+    std::wstring m_planBuffer;
+    std::wstring m_planResult;
     // RC and EMSG hold "0" and "" as SetReturnCode (0) left them: no shell variable was
     // written since.
     bool m_returnCodeZeroStored = false;

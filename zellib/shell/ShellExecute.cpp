@@ -176,6 +176,14 @@ int IntegerOr(const std::wstring& text, int fallback)
         if (m_debug && m_debug->IsObserving())
             m_debug->TraceIfActive(FormatW(L"GOTO %d", statement.target));
         run.ok = frame->SetStatementIndex(statement.target);
+    } else if (statement.condition) {
+        // IF/IFNOT ... GOTO whose condition's layout is known: its variables are read alone.
+        bool truth = false;
+        run.code = RunPreparedCondition(statement, truth);
+        if (run.code == 0 && truth == (kind == MST_IF_GOTO))
+            run.ok = frame->SetStatementIndex(statement.target);
+        else
+            run.ok = run.code == 0;
     } else {
         CStatementScratchPool::CLease scratch(m_scratch);
         std::wstring& text = scratch->command;
@@ -202,7 +210,7 @@ int IntegerOr(const std::wstring& text, int fallback)
     if (run.code != 0)
         SetReturnCode(run.code);
     if (release)
-        ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
+        ReleaseStatementItems(!sub);
 }
 
 int CShell::ExitStatement(std::vector<tARGV_EX>& words)
@@ -280,6 +288,9 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
         run.ok = true;
         return;
     }
+    // A layout the compiler planned, run without expanding and splitting its text.
+    if (statement.plan && !result && !m_interpret && !m_debug && RunPlannedStatement(statement, run))
+        return;
     const int depth = m_depth;
     const bool sub = result != nullptr;
     CStatementScratchPool::CLease scratch(m_scratch);
@@ -343,14 +354,14 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
             SetReturnCode(run.code);
         }
     } else if (!sub && !interpret) {
-        ReleaseLevelItems(nullptr, false, nullptr, nullptr, true);
+        ReleaseStatementItems(true);
         return;
     } else if (SIdNode* node = text.empty() || numberAsText ? nullptr : FindItemNode(text, ITEM_NUMBER)) {
         NumberItemToText(node, text);
     }
     if (interpret)
         QueueInterpretEvent(run.code, run.ok, target, text);
-    ReleaseLevelItems(nullptr, false, nullptr, nullptr, !sub);
+    ReleaseStatementItems(!sub);
 }
 
 bool CShell::RunQuickSubCommand(const SMacroStatement& statement, std::wstring& commandText, std::wstring& result)
@@ -374,57 +385,71 @@ bool CShell::RunQuickSubCommand(const SMacroStatement& statement, std::wstring& 
     SetReturnCode(0);
     if (SIdNode* node = result.empty() ? nullptr : FindItemNode(result, ITEM_NUMBER))
         NumberItemToText(node, result);
-    ReleaseLevelItems(nullptr, false, nullptr, nullptr, false);
+    ReleaseStatementItems(false);
     return true;
 }
 
 bool CShell::RunQuickValue(const SMacroStatement& statement, std::wstring& buffer, std::wstring& result)
 {
-    if (!statement.HasFlag(MSF_BUILTIN) || statement.HasFlag(MSF_COMMAND_MARKED) || !statement.builtin
-        || !statement.builtin->quickValue || m_debug)
-        return false;
-    // [blanks] variable [operators and whole numbers]
-    const SMacroOperandList& operands = statement.command;
-    std::size_t i = 0;
-    if (i < operands.size() && (operands[i].type & ~MOP_SHORT) == MOP_TEXT) {
-        for (wchar_t c : operands[i].text)
-            if (c != L' ' && c != L'\t')
-                return false;
-        ++i;
-    }
-    if (i >= operands.size() || (operands[i].type & ~MOP_SHORT) != MOP_VARIABLE)
-        return false;
-    const std::wstring& variable = operands[i++].text;
-    const std::wstring* tail = nullptr;
-    if (i < operands.size()) {
-        if ((operands[i].type & ~MOP_SHORT) != MOP_TEXT || i + 1 != operands.size())
-            return false;
-        tail = &operands[i].text;
-    }
-    static const SShortTail kNoSteps;
-    const SShortTail* steps = tail && !tail->empty() ? FindQuickTail(*tail) : &kNoSteps;
-    if (!steps)
+    const SStatementPlan* plan = statement.plan.get();
+    if (!plan || plan->kind != StatementPlan::quickValue || m_debug)
         return false;
     // The variable is read once, as the expansion would read it.
     buffer.clear();
-    AppendVariable(variable, buffer);
+    AppendVariable(statement.command[plan->variable].text, buffer);
     double first = 0;
     if (!IsShortInteger(buffer, first))
         return false;
-    statement.builtin->quickValue(EvaluateShortTail(first, *steps), statement.builtin->variant, result);
+    statement.builtin->quickValue(EvaluateShortTail(first, plan->steps), statement.builtin->variant, result);
     return true;
 }
 
-const SShortTail* CShell::FindQuickTail(const std::wstring& text)
+bool CShell::RunPlannedStatement(const SMacroStatement& statement, SStatementRun& run)
 {
-    for (const SQuickTail& kept : m_quickTails)
-        if (kept.text == text)
-            return kept.readable ? &kept.steps : nullptr;
-    SQuickTail& entry = m_quickTails[m_nextQuickTail];
-    m_nextQuickTail = (m_nextQuickTail + 1) % m_quickTails.size();
-    entry.text = text;
-    entry.readable = ReadShortTail(text, entry.steps);
-    return entry.readable ? &entry.steps : nullptr;
+    const SStatementPlan& plan = *statement.plan;
+    if (!plan.plainTarget)
+        return false;
+    std::wstring* text = &m_planResult;
+    // Working texts for a command text that runs a command, which may run statements.
+    std::optional<CStatementScratchPool::CLease> scratch;
+    if (plan.kind == StatementPlan::quickValue) {
+        if (!RunQuickValue(statement, m_planBuffer, *text))
+            return false;
+    } else {
+        // The sub-command as ExpandArguments and RunQuickSubCommand run it: its result is
+        // the whole command text.
+        if (!HasCallRoom(false) || !RunQuickValue(*statement.command.front().statement, m_planBuffer, *text))
+            return false;
+        SetReturnCode(0);
+        if (SIdNode* node = text->empty() ? nullptr : FindItemNode(*text, ITEM_NUMBER))
+            NumberItemToText(node, *text);
+        ReleaseStatementItems(false);
+        if (!IsPlainNonCommandWord(*text)) {
+            // A command text that runs a command: the rest of the full path.
+            scratch.emplace(m_scratch);
+            (*scratch)->command = *text;
+            text = &(*scratch)->result;
+            text->clear();
+            RunCommandText(statement, (*scratch)->command, false, true, **scratch, *text, run, nullptr);
+            if (run.end != StatementEnd::checks)
+                return true;
+        }
+    }
+    // What RunCommandStatement does after the command with a plain target.
+    SetReturnCode(run.code);
+    const std::wstring_view target = statement.assign.front().text;
+    if (target.empty()) {
+        if (run.code == 0 && run.ok) {
+            run.code = kEmptyTarget;
+            SetReturnCode(run.code);
+        }
+    } else {
+        if (run.code == 0 || !text->empty() || !NamesDataItem(target))
+            AssignResult(target, *text);
+        run.ok = true;
+    }
+    ReleaseStatementItems(true);
+    return true;
 }
 
 bool CShell::NamesDataItem(std::wstring_view target) const

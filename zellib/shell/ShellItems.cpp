@@ -48,7 +48,7 @@ SIdNode* CShell::AddItem(std::wstring_view name, void* object, std::uint32_t wor
     return node;
 }
 
-SIdNode* CShell::FindItemNode(std::wstring_view name, int kind) const
+SIdNode* CShell::FindListedItem(std::wstring_view name, int kind) const
 {
     SIdNode* node = m_items.FindN(name, 0);
     if (!node || (kind != ITEM_ANY && ItemKindOf(node->value) != kind))
