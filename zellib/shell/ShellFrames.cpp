@@ -1,6 +1,7 @@
 // Macro frames of a shell: the running loop, pushing frames for calls (MACRO, MACROX, SHELL,
 // GOSUB, GOSUBX, DISPATCH, member calls), jumps, EXIT and the argument variables.
 #include <algorithm>
+#include <iterator>
 
 #include "platform/UserPrompt.h"
 #include "platform/WideFormat.h"
@@ -266,8 +267,11 @@ int CShell::StartMacro(std::span<const tARGV_EX> words, int variant)
         return ReportStackOverflow();
     std::unique_ptr<CMacroFrame> frame;
     CMacroCode* code = nullptr;
-    // The name the code is registered under, for #MAC: the looked-up node's.
-    std::wstring macroName;
+    // The name the code is registered under, for #MAC: the looked-up node's, copied while
+    // the lock is held (into the buffer when it fits).
+    wchar_t nameBuffer[64];
+    std::wstring longName;
+    std::wstring_view macroName;
     {
         // The frame takes its use of the section before the lock is let go, so that nobody
         // unloads it in between.
@@ -276,7 +280,14 @@ int CShell::StartMacro(std::span<const tARGV_EX> words, int variant)
         code = node ? dynamic_cast<CMacroCode*>(static_cast<CCodeItem*>(node->data)) : nullptr;
         if (!code)
             return kUnknownMacro;
-        macroName = node->Name();
+        const std::wstring_view found = node->Name();
+        if (found.size() <= std::size(nameBuffer)) {
+            std::copy(found.begin(), found.end(), nameBuffer);
+            macroName = std::wstring_view(nameBuffer, found.size());
+        } else {
+            longName.assign(found);
+            macroName = longName;
+        }
         const CCodeItem* caller = newShell || !current ? nullptr : current->GetCode();
         if (!IsAccessibleFrom(*code, caller, *m_env))
             return kInaccessible;
@@ -290,13 +301,11 @@ int CShell::StartMacro(std::span<const tARGV_EX> words, int variant)
         if (!shell)
             return kOutOfMemory;
         // The new shell's thread has not run yet: its first frame is set up from here.
-        const std::wstring_view name = macroName;
-        shell->PushMacroFrame(nullptr, words.subspan(1), code, nullptr, &name);
+        shell->PushMacroFrame(nullptr, words.subspan(1), code, nullptr, &macroName);
         shell->ResumeThread();
         return 0;
     }
-    const std::wstring_view name = macroName;
-    PushMacroFrame(std::move(frame), words.subspan(1), code, nullptr, &name);
+    PushMacroFrame(std::move(frame), words.subspan(1), code, nullptr, &macroName);
     return 0;
 }
 
@@ -465,7 +474,11 @@ bool CShell::BindArguments(const SMacroStatement& statement)
         const std::size_t blank = names.find(L' ');
         const std::wstring_view name = names.substr(0, blank);
         names = blank == std::wstring_view::npos ? std::wstring_view() : names.substr(blank + 1);
-        SetVariable(name, arguments[received].text);
+        // A frame's own "#" name goes to its store directly.
+        if (name.size() > 1 && name.front() == L'#' && name.find(L'.') == std::wstring_view::npos)
+            frame->GetVariables().Set(name.substr(1), arguments[received].text);
+        else
+            SetVariable(name, arguments[received].text);
         ++received;
     }
     SetReturnCode(0);
