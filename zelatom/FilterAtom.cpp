@@ -107,7 +107,7 @@ bool CSlidingFrame::Reset(int length, int hop)
     return true;
 }
 
-void CSlidingFrame::Advance()
+void CSlidingFrame::Advance(bool clear)
 {
     m_start += m_hop;
     const auto first = m_values.begin() + m_start;
@@ -116,7 +116,8 @@ void CSlidingFrame::Advance()
         std::copy(first, first + (m_length - m_hop), m_values.begin());
         m_start = 0;
     }
-    std::fill_n(m_values.begin() + m_start + (m_length - m_hop), m_hop, 0.0);
+    if (clear)
+        std::fill_n(m_values.begin() + m_start + (m_length - m_hop), m_hop, 0.0);
 }
 
 int PositiveModulo(long long t, int n)

@@ -66,8 +66,9 @@ public:
     bool Reset(int length, int hop);
     // The frame's length values.
     double* Values() { return m_values.data() + m_start; }
-    // Moves the frame on by the hop: its first hop values leave, hop zeros join at its end.
-    void Advance();
+    // Moves the frame on by the hop: its first hop values leave, hop zeros join at its end
+    // (with clear false: hop places whose values the caller overwrites).
+    void Advance(bool clear = true);
 
 private:
     std::vector<double> m_values;

@@ -97,16 +97,20 @@ protected:
     }
 
     // The window of an analysis (sum 2, or with WTYPE the squares overlap-adding to 1) or of
-    // a synthesis (its product with the analysis window overlap-adds to 1).
+    // a synthesis (its product with the analysis window overlap-adds to 1), for the transform
+    // m_fft (made before): with its scale (and the inverse transform's 1/N) taken in, so that
+    // a step multiplies once.
     void MakeAnalysisWindow()
     {
         m_window.assign(m_len, 0.0);
         MakeFrameWindow(m_window, m_windowType, !m_windowNorm, m_windowNorm ? m_hop : 0, true);
+        ScaleWindow(m_fft->GetScale());
     }
     void MakeSynthesisWindow()
     {
         m_window.assign(m_len, 0.0);
         MakeFrameWindow(m_window, m_windowType, !m_windowNorm, m_hop, m_windowNorm);
+        ScaleWindow(m_fft->GetScale() / m_fftLen);
     }
 
     // The spectrum of signal x window, zero-padded to N (scaled as the transform says), built
@@ -114,18 +118,31 @@ protected:
     const double* Analyse(const double* signal)
     {
         double* frame = m_fft->SampleBuffer();
-        WindowFrame(signal, m_window.data(), m_fft->GetScale(), m_len, frame);
+        WindowFrame(signal, m_window.data(), m_len, frame);
         std::fill(frame + m_len, frame + m_fftLen, 0.0);
         return m_fft->ForwardBuffer();
     }
 
     // row += the windowed inverse transform (scaled as the transform says, over L values) of
     // a magnitude and a phase spectrum with the phase a_k = P[k] + offset + k delta, where
-    // delta = 2 pi t / N (cosine and sine take it unreduced: their period does the modulo).
-    void Synthesise(const double* magnitude, const double* phase, long long t, double offset, double* row)
+    // delta = 2 pi t / N (cosine and sine take it unreduced: their period does the modulo);
+    // the last hop places of row take the sums without reading what was there.
+    // With out, the first hop values of row, complete with this frame, go there narrowed
+    // instead (row keeps what they were before).
+    void Synthesise(const double* magnitude, const double* phase, long long t, double offset, double* row,
+        float* out = nullptr)
     {
         PolarToBins(magnitude, phase, offset, PositiveModulo(t, m_fftLen), m_fftLen, m_fft->SpectrumBuffer(), Bins());
-        AddWindowed(m_fft->InverseBuffer(), 1.0 / m_fftLen, m_fft->GetScale(), m_window.data(), m_len, row);
+        if (out)
+            AddWindowedOut(m_fft->InverseBuffer(), m_window.data(), m_len, m_hop, m_hop, row, out);
+        else
+            AddWindowed(m_fft->InverseBuffer(), m_window.data(), m_len, m_hop, row);
+    }
+
+    void ScaleWindow(double scale)
+    {
+        for (double& w : m_window)
+            w *= scale;
     }
 
     int m_len = 512; // L
@@ -195,10 +212,11 @@ public:
         if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
             return ok;
         m_pos += m_hop;
-        m_frame.Advance();
+        m_frame.Advance(false);
         double* signal = m_frame.Values();
-        if (m_avail == m_len)
-            m_avail += m_wave.Read(signal + (m_len - m_hop), m_hop);
+        const int read = m_avail == m_len ? m_wave.Read(signal + (m_len - m_hop), m_hop) : 0;
+        std::fill(signal + (m_len - m_hop) + std::max(read, 0), signal + m_len, 0.0);
+        m_avail += std::max(read, 0);
         m_avail -= m_hop;
         if (m_avail > 0 && m_avail < m_len)
             std::fill(signal + m_avail, signal + m_len, 0.0);
@@ -285,10 +303,13 @@ public:
         if (!a || !p)
             return AbortStepW(m_lengthText[a ? 1 : 0], true, true);
         m_pos += m_hop;
-        Synthesise(a, p, m_posOffset + m_pos + m_len - m_hop, kPi, m_frame.Values());
-        if (m_pos >= 0 && m_wave.Write(m_frame.Values(), m_hop) <= 0)
+        // From position 0 on, the frame's first hop, complete with this step's frame, goes
+        // straight into the stream's buffer.
+        const bool out = m_pos >= 0;
+        Synthesise(a, p, m_posOffset + m_pos + m_len - m_hop, kPi, m_frame.Values(), out ? m_wave.Frame(0) : nullptr);
+        if (out && m_wave.WriteBuffer(m_hop) <= 0)
             RequestUnitStop();
-        m_frame.Advance();
+        m_frame.Advance(false); // the next synthesis writes the new hop
         return ReleaseData(true, true);
     }
 
@@ -334,11 +355,11 @@ public:
             return FailFmt(L"input X1 must be a vector of length %d", m_hop);
         m_channels = VectorInput(6, m_hop) ? 2 : 1;
         m_signal.assign(static_cast<std::size_t>(m_channels) * m_len, 0.0);
-        MakeAnalysisWindow();
         m_pos = -m_len;
         m_fft = std::make_unique<CRealFFT>(m_fftLen);
         if (!m_fft->IsUsable())
             return Fail(L"failed to create signal (short on storage?)", 760);
+        MakeAnalysisWindow();
         m_lengthText[0] = L"input X1 must be a vector of length " + std::to_wstring(m_hop);
         m_lengthText[1] = L"input X2 must be a vector of length " + std::to_wstring(m_hop);
         return PassDone();
@@ -435,11 +456,11 @@ public:
         }
         m_signal.assign(static_cast<std::size_t>(m_channels) * m_len, 0.0);
         m_magnitude.assign(Bins(), 0.0);
-        MakeSynthesisWindow();
         m_pos = -m_len;
         m_fft = std::make_unique<CRealFFT>(m_fftLen);
         if (!m_fft->IsUsable())
             return Fail(L"failed to create signal (short on storage?)", 1060);
+        MakeSynthesisWindow();
         for (int i = 0; i < 4; ++i)
             m_lengthText[i] = std::wstring(L"input ") + GetInputName(5 + i) + L" must be a vector of length "
                 + std::to_wstring(Bins());
@@ -536,11 +557,11 @@ public:
         if (vectors == 0)
             return FailFmt(L"none of the inputs %d to %d are vectors", kFirstX - 1, kFirstX + 2);
         m_spectrum.assign(Bins(), 0.0);
-        MakeAnalysisWindow();
         m_pos = -m_len;
         m_fft = std::make_unique<CRealFFT>(m_fftLen);
         if (!m_fft->IsUsable())
             return Fail(L"failed to create spectrum buffer (short on storage?)", 1370);
+        MakeAnalysisWindow();
         return PassDone();
     }
 

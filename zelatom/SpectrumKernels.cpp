@@ -1,5 +1,6 @@
 #include "zelatom/SpectrumKernels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -64,18 +65,8 @@ inline void BinSineCosine(double x, double& s, double& c)
     const std::uint64_t quadrant = std::bit_cast<std::uint64_t>(shifted);
     const double z = ((x - q * kPart1) - q * kPart2) - q * kPart3; // in [-pi/4, pi/4]
     const double zz = z * z;
-    const double sinPoly = z
-        + z * zz
-            * (((((1.58962301576546568060e-10 * zz - 2.50507477628578072866e-8) * zz
-                     + 2.75573136213857245213e-6) * zz - 1.98412698295895385996e-4) * zz
-                   + 8.33333333332211858878e-3) * zz
-                - 1.66666666666666307295e-1);
-    const double cosPoly = 1.0 - 0.5 * zz
-        + zz * zz
-            * (((((-1.13585365213876817300e-11 * zz + 2.08757008419747316778e-9) * zz
-                     - 2.75573141792967388112e-7) * zz + 2.48015872888517045348e-5) * zz
-                   - 1.38888888888730564116e-3) * zz
-                + 4.16666666666665929218e-2);
+    const double sinPoly = SineKernel(z, zz);
+    const double cosPoly = CosineKernel(zz);
     // Quadrant j of x: odd j swaps the kernels; the sine is negated in quadrants 2 and 3, the
     // cosine in 1 and 2.
     const bool swap = (quadrant & 1) != 0;
@@ -215,18 +206,40 @@ QOR_BIN_LOOP void OverlapAddNarrow(
         overlap[i] = sums[n + i] * norm * scale;
 }
 
-QOR_BIN_LOOP void WindowFrame(const double* signal, const double* window, double scale, int n, double* frame)
+QOR_BIN_LOOP void WindowFrame(const double* signal, const double* window, int n, double* frame)
 {
 #pragma omp simd
     for (int i = 0; i < n; ++i)
-        frame[i] = signal[i] * window[i] * scale;
+        frame[i] = signal[i] * window[i];
 }
 
-QOR_BIN_LOOP void AddWindowed(const double* sums, double norm, double scale, const double* window, int n, double* row)
+QOR_BIN_LOOP void AddWindowed(const double* sums, const double* window, int n, int fresh, double* row)
 {
+    const int kept = n - fresh;
 #pragma omp simd
-    for (int i = 0; i < n; ++i)
-        row[i] += sums[i] * norm * scale * window[i];
+    for (int i = 0; i < kept; ++i)
+        row[i] += sums[i] * window[i];
+#pragma omp simd
+    for (int i = kept; i < n; ++i)
+        row[i] = sums[i] * window[i];
+}
+
+QOR_BIN_LOOP void AddWindowedOut(const double* sums, const double* window, int n, int fresh, int done, double* row, float* out)
+{
+    const int kept = n - fresh;
+    const int added = std::min(done, kept);
+#pragma omp simd
+    for (int i = 0; i < added; ++i)
+        out[i] = static_cast<float>(row[i] + sums[i] * window[i]);
+#pragma omp simd
+    for (int i = added; i < done; ++i)
+        out[i] = static_cast<float>(sums[i] * window[i]);
+#pragma omp simd
+    for (int i = done; i < kept; ++i)
+        row[i] += sums[i] * window[i];
+#pragma omp simd
+    for (int i = std::max(done, kept); i < n; ++i)
+        row[i] = sums[i] * window[i];
 }
 
 } // namespace qor

@@ -1,7 +1,8 @@
 // The per-bin loops of the short-time spectrum atoms (MULAC, phase vocoder): branch-free
-// passes over the bins of one frame, each compiled for several instruction sets (the widest
-// the processor offers is taken when the program loads) with the same results on every one:
-// no contraction into fused multiply-adds, and every selection computes both sides.
+// passes over the bins of one frame (every selection computes both sides), each compiled for
+// several instruction sets, the widest the processor offers being taken when the program
+// loads. The builds with fused multiply-adds round a little differently from the plain one:
+// results agree within the accuracy each function states.
 #pragma once
 
 namespace qor {
@@ -57,9 +58,13 @@ void BinsToPolar(const double* work, int bins, bool power, double* magnitude, do
 // sums[n + i] norm scale for every i < n.
 void OverlapAddNarrow(const double* sums, double norm, double scale, double* overlap, int n, int first, float* out);
 
-// frame[i] = signal[i] window[i] scale for i < n.
-void WindowFrame(const double* signal, const double* window, double scale, int n, double* frame);
-// row[i] += sums[i] norm scale window[i] for i < n.
-void AddWindowed(const double* sums, double norm, double scale, const double* window, int n, double* row);
+// frame[i] = signal[i] window[i] for i < n.
+void WindowFrame(const double* signal, const double* window, int n, double* frame);
+// row[i] += sums[i] window[i] for i < n - fresh; row[i] = sums[i] window[i] for the last fresh
+// places (whose values the overlap-add has not reached yet).
+void AddWindowed(const double* sums, const double* window, int n, int fresh, double* row);
+// The same for a frame whose first done values are complete with these sums and leave it:
+// they go to out, narrowed, instead of back into row.
+void AddWindowedOut(const double* sums, const double* window, int n, int fresh, int done, double* row, float* out);
 
 } // namespace qor

@@ -143,11 +143,30 @@ TEST(SpectrumKernelsTest, WindowingAndOverlapAdd)
         window[i] = 1.0 / (1 + i);
         row[i] = i;
     }
-    WindowFrame(signal.data(), window.data(), 0.5, 2 * n, frame.data());
-    AddWindowed(signal.data(), 0.25, 8.0, window.data(), 2 * n, row.data());
+    // The last 5 places of row take the sums without what they held.
+    WindowFrame(signal.data(), window.data(), 2 * n, frame.data());
+    AddWindowed(signal.data(), window.data(), 2 * n, 5, row.data());
     for (int i = 0; i < 2 * n; ++i) {
-        EXPECT_DOUBLE_EQ(frame[i], (0.25 * i - 3) * 0.5 / (1 + i)) << i;
-        EXPECT_DOUBLE_EQ(row[i], i + 2 * (0.25 * i - 3) / (1 + i)) << i;
+        EXPECT_DOUBLE_EQ(frame[i], (0.25 * i - 3) / (1 + i)) << i;
+        EXPECT_DOUBLE_EQ(row[i], (i < 2 * n - 5 ? i : 0) + (0.25 * i - 3) / (1 + i)) << i;
+    }
+    // The same with the first 7 places out, narrowed (row keeping them), and with more places
+    // out than are kept (the fresh ones among them plain sums).
+    for (const int done : { 7, 2 * n - 3 }) {
+        std::vector<double> kept(2 * n);
+        std::vector<float> sent(done, -1.0f);
+        for (int i = 0; i < 2 * n; ++i)
+            kept[i] = i;
+        AddWindowedOut(signal.data(), window.data(), 2 * n, 5, done, kept.data(), sent.data());
+        for (int i = 0; i < 2 * n; ++i) {
+            const double sum = (i < 2 * n - 5 ? i : 0) + (0.25 * i - 3) / (1 + i);
+            if (i < done) {
+                EXPECT_FLOAT_EQ(sent[i], static_cast<float>(sum)) << i;
+                EXPECT_EQ(kept[i], i) << i;
+            } else {
+                EXPECT_DOUBLE_EQ(kept[i], sum) << i;
+            }
+        }
     }
     // Two frames of 2n values, the first only from place 5 on: the second adds the first's
     // tail.

@@ -550,3 +550,34 @@ TEST(SimpleEvalTest, ReadDecimalReadsWholeNumbersAndFractionsAlike)
 
 } // namespace
 } // namespace qor
+
+namespace qor {
+namespace {
+
+// A whole number of up to 15 digits with an optional minus sign, and nothing else, reads as
+// EvaluateDouble reads it.
+TEST(SimpleEvalTest, ShortIntegersAreWholeWordsOfFifteenDigits)
+{
+    struct SCase {
+        std::wstring word;
+        bool whole;
+    };
+    const SCase cases[] = { { L"0", true }, { L"-0", true }, { L"7", true }, { L"-42", true },
+        { L"123456789012345", true }, { L"-999999999999999", true }, { L"1234567890123456", false },
+        { L"", false }, { L"-", false }, { L"--1", false }, { L"+1", false }, { L"1.0", false }, { L"1 ", false },
+        { L" 1", false }, { L"12a", false }, { L"1e3", false }, { L"1+2", false }, { L"0x10", false },
+        { std::wstring(L"1\0", 2), false } };
+    for (const SCase& c : cases) {
+        double value = 12345;
+        EXPECT_EQ(IsShortInteger(c.word, value), c.whole) << ToUtf8(c.word);
+        if (!c.whole)
+            continue;
+        double full = 0;
+        ASSERT_TRUE(EvaluateDouble(c.word, full)) << ToUtf8(c.word);
+        EXPECT_EQ(value, full) << ToUtf8(c.word);
+        EXPECT_EQ(std::signbit(value), c.word.front() == L'-') << ToUtf8(c.word);
+    }
+}
+
+} // namespace
+} // namespace qor

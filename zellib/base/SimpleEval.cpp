@@ -997,13 +997,6 @@ double EvaluateShortTail(double first, const SShortTail& steps)
     return ShortTailChain(first, steps, i, 0);
 }
 
-bool IsShortInteger(std::wstring_view word, double& value)
-{
-    const wchar_t* p = word.data();
-    const wchar_t* const end = p + word.size();
-    return ReadShortInteger(p, end, value) && p == end;
-}
-
 bool EvaluateDouble(std::span<const tARGV_EX> words, double& value, int* code)
 {
     // One plain word is its own text.

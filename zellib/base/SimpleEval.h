@@ -99,8 +99,26 @@ bool ReadShortTail(std::wstring_view tail, SShortTail& steps);
 // into steps.
 double EvaluateShortTail(double first, const SShortTail& steps);
 // The word is one whole number of up to 15 digits with an optional minus sign and nothing
-// else: true with the value EvaluateDouble gives of it.
-bool IsShortInteger(std::wstring_view word, double& value);
+// else: true with the value EvaluateDouble gives of it. Inline: conditions and the quick
+// commands ask it of nearly every operand.
+inline bool IsShortInteger(std::wstring_view word, double& value)
+{
+    const bool negative = !word.empty() && word.front() == L'-';
+    const std::size_t first = negative ? 1 : 0;
+    const std::size_t digits = word.size() - first;
+    if (digits == 0 || digits > 15)
+        return false;
+    std::uint64_t whole = 0;
+    for (std::size_t i = first; i < word.size(); ++i) {
+        const auto digit = static_cast<std::uint32_t>(word[i]) - static_cast<std::uint32_t>(L'0');
+        if (digit > 9)
+            return false;
+        whole = whole * 10 + digit;
+    }
+    const auto magnitude = static_cast<double>(whole);
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
 
 // The process-wide state of RAND, LRAN and SETLRAN (0 at start). Shared by all shells without
 // a lock: concurrent use only mixes the sequence.

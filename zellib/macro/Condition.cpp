@@ -148,49 +148,44 @@ double Difference(std::wstring_view a, std::wstring_view b)
     return CompareTextIgnoringCase(a, b);
 }
 
-// An operand of Difference whose numbers may be known beforehand.
+// An operand of Difference with its whole number read first; its other numbers may be
+// known beforehand.
 struct SOperand {
     std::wstring_view text;
-    const SConditionSide* known; // null: the numbers are read from the text
+    const SConditionSide* known = nullptr; // null: the full number is read from the text
+    bool isShort = false;
+    double shortValue = 0;
 };
 
-bool ReadShort(const SOperand& operand, double& value)
+[[gnu::always_inline]] inline bool ReadNumber(const SOperand& operand, double& value)
 {
-    if (!operand.known)
-        return IsShortInteger(operand.text, value);
-    value = operand.known->shortValue;
-    return operand.known->isShort;
-}
-
-bool ReadNumber(const SOperand& operand, double& value)
-{
-    if (!operand.known)
-        return EvaluateDouble(operand.text, value);
-    value = operand.known->number;
-    return operand.known->isNumber;
+    if (operand.known) {
+        value = operand.known->number;
+        return operand.known->isNumber;
+    }
+    // A whole number reads as the same number in full.
+    if (operand.isShort) {
+        value = operand.shortValue;
+        return true;
+    }
+    return EvaluateDouble(operand.text, value);
 }
 
 // Difference of two operands, reading only what it must: a known operand is not read at
 // all, and a text that cannot change the evaluator's state is not read in full when the
 // other operand decided the outcome already.
-double Difference(const SOperand& a, const SOperand& b)
+[[gnu::always_inline]] inline double Difference(const SOperand& a, const SOperand& b)
 {
+    if (a.isShort && b.isShort)
+        return a.shortValue - b.shortValue;
     double x = 0;
     double y = 0;
-    const bool shortA = ReadShort(a, x);
-    if (shortA && ReadShort(b, y))
-        return x - y;
-    // A whole number reads as the same number in full.
-    if (!shortA) {
-        if (b.known && !b.known->isNumber) {
-            if (!a.known && MayUseRandomState(a.text))
-                EvaluateDouble(a.text, x);
-            return CompareTextIgnoringCase(a.text, b.text);
-        }
-        if (!ReadNumber(a, x))
-            return CompareTextIgnoringCase(a.text, b.text);
+    if (b.known && !b.known->isNumber) {
+        if (!a.known && !a.isShort && MayUseRandomState(a.text))
+            EvaluateDouble(a.text, x);
+        return CompareTextIgnoringCase(a.text, b.text);
     }
-    if (ReadNumber(b, y))
+    if (ReadNumber(a, x) && ReadNumber(b, y))
         return x - y;
     return CompareTextIgnoringCase(a.text, b.text);
 }
@@ -344,7 +339,7 @@ namespace {
 
 // Whether the text is one word as SplitArguments finds it in an unquoted text: not empty, no
 // blank, quote marker or 0 character in it.
-bool IsPlainWord(std::wstring_view text)
+[[gnu::always_inline]] inline bool IsPlainWord(std::wstring_view text)
 {
     if (text.empty())
         return false;
@@ -438,22 +433,35 @@ std::shared_ptr<const SConditionForm> PrepareCondition(const SMacroOperandList& 
     return form;
 }
 
+namespace {
+
+// One side of a prepared condition: false when a variable's text is not one plain word.
+[[gnu::always_inline]] inline bool ReadSide(const SConditionSide& side, std::wstring_view value, SOperand& operand)
+{
+    if (side.operand < 0) {
+        operand.text = side.literal;
+        if (side.known) {
+            operand.known = &side;
+            operand.isShort = side.isShort;
+            operand.shortValue = side.shortValue;
+            return true;
+        }
+    } else {
+        operand.text = value;
+    }
+    // A whole number is one plain word.
+    operand.isShort = IsShortInteger(operand.text, operand.shortValue);
+    return operand.isShort || side.operand < 0 || IsPlainWord(operand.text);
+}
+
+} // namespace
+
 bool EvaluatePreparedCondition(const SConditionForm& form, std::wstring_view left, std::wstring_view right, bool& result)
 {
-    SOperand a { left, nullptr };
-    SOperand b { right, nullptr };
-    if (form.left.operand < 0) {
-        a.text = form.left.literal;
-        a.known = form.left.known ? &form.left : nullptr;
-    } else if (!IsPlainWord(left)) {
+    SOperand a;
+    SOperand b;
+    if (!ReadSide(form.left, left, a) || !ReadSide(form.right, right, b))
         return false;
-    }
-    if (form.right.operand < 0) {
-        b.text = form.right.literal;
-        b.known = form.right.known ? &form.right : nullptr;
-    } else if (!IsPlainWord(right)) {
-        return false;
-    }
     result = kCompareOperators[static_cast<std::size_t>(form.compare)].sign(Difference(a, b));
     return true;
 }

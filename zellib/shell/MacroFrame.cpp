@@ -72,33 +72,12 @@ std::unique_ptr<CMacroFrame> CMacroFrame::NewFrameAtLabel(
     return created;
 }
 
-bool CMacroFrame::NextStatement(const SMacroStatement*& statement, SMacroStatement& inlineHolder)
+bool CMacroFrame::TakeInlineStatement(const SMacroStatement*& statement, SMacroStatement& inlineHolder)
 {
-    if (m_inlinePending) {
-        m_inlinePending = false;
-        inlineHolder = std::move(m_inlineStatement);
-        m_inlineStatement.Clear();
-        statement = &inlineHolder;
-        return true;
-    }
-    if (m_statementIndex < 0)
-        return false;
-    const SMacroStatement* next = nullptr;
-    if (!m_code || !m_code->GetStatement(&next, m_statementIndex)) {
-        m_statementIndex = -1;
-        return false;
-    }
-    ++m_statementIndex;
-    m_currentLine = next->line;
-    statement = next;
-    return true;
-}
-
-bool CMacroFrame::SetStatementIndex(int n)
-{
-    if (n < 0)
-        return false;
-    m_statementIndex = n;
+    m_inlinePending = false;
+    inlineHolder = std::move(m_inlineStatement);
+    m_inlineStatement.Clear();
+    statement = &inlineHolder;
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include "zellib/base/TextUtils.h"
 #include "zellib/core/ShellVar.h"
+#include "zellib/macro/MacroCode.h"
 #include "zellib/macro/MacroStatement.h"
 
 namespace qor {
@@ -70,7 +71,13 @@ public:
     // used up; the index is then -1. A code statement stays valid while the code has a use.
     bool NextStatement(const SMacroStatement*& statement, SMacroStatement& inlineHolder);
     // Ignores a negative n (false); else the next statement is n.
-    bool SetStatementIndex(int n);
+    bool SetStatementIndex(int n)
+    {
+        if (n < 0)
+            return false;
+        m_statementIndex = n;
+        return true;
+    }
     int GetStatementIndex() const { return m_statementIndex; }
     // SetStatementIndex of the code's plain label.
     bool GotoLabel(std::wstring_view name);
@@ -103,6 +110,9 @@ public:
     void SetOptionCount(int count) { m_optionCount = count; }
 
 private:
+    // NextStatement when an inline statement is pending.
+    bool TakeInlineStatement(const SMacroStatement*& statement, SMacroStatement& inlineHolder);
+
     CMacroCode* m_code;
     int m_statementIndex = 0;
     int m_currentLine = 0;
@@ -119,5 +129,23 @@ private:
     std::vector<tOPTV_EX> m_options;
     int m_optionCount = -1;
 };
+
+// Runs for every statement: inline.
+inline bool CMacroFrame::NextStatement(const SMacroStatement*& statement, SMacroStatement& inlineHolder)
+{
+    if (m_inlinePending)
+        return TakeInlineStatement(statement, inlineHolder);
+    const SMacroStatement* next = nullptr;
+    if (m_statementIndex < 0)
+        return false;
+    if (!m_code || !m_code->GetStatement(&next, m_statementIndex)) {
+        m_statementIndex = -1;
+        return false;
+    }
+    ++m_statementIndex;
+    m_currentLine = next->line;
+    statement = next;
+    return true;
+}
 
 } // namespace qor

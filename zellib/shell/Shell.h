@@ -398,6 +398,19 @@ private:
     // command statements ([target :=] command text, inline sub-commands).
     void RunControlStatement(const SMacroStatement& statement, bool sub, SStatementRun& run);
     void RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run);
+    // The checks after a statement's path (unless it ended the statement at once): a
+    // statement without effect and without a code fails with "ineffective statement"; a code
+    // goes to the debugger, and an error to RC and the program check.
+    void CheckStatementRun(SStatementRun& run);
+    // GOTO, and IF/IFNOT ... GOTO with a prepared condition, in frame (the current frame):
+    // true when the statement is one of them, with its outcome in run; false, with nothing
+    // done, for any other. They run nothing and so cannot push or pop a frame.
+    bool RunJump(const SMacroStatement& statement, CMacroFrame& frame, SStatementRun& run);
+    // A statement of the running loop that RunJump runs, without the debugger: true when it
+    // ran, with everything ExecuteStatements does after it.
+    bool RunJumpStatement(const SMacroStatement& statement, CMacroFrame& frame);
+    // The debugger's trace line of a GOTO.
+    void TraceGoto(int target);
     // An inline sub-command that is a built-in with a quick form and a command text of
     // literal texts and variables, run as ExecuteStatements would run it but without its
     // statement frame: true with its result, or false (nothing done that a script could see)
@@ -527,6 +540,9 @@ private:
     bool m_interpret = false;
     // Working texts and word lists of the running statements, reused from one to the next.
     CStatementScratchPool m_scratch;
+    // The variables' texts of a prepared condition (RunPreparedCondition), which runs no
+    // statement while it reads them.
+    std::wstring m_conditionTexts[2];
     // Working texts of RunPlannedStatement, which runs no statement inside it.
     std::wstring m_planBuffer;
     std::wstring m_planResult;

@@ -17,6 +17,7 @@
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/MarkedNames.h"
 #include "zellib/shell/ShellEnv.h"
+#include "zellib/shell/ShellJumps.h"
 
 namespace qor {
 
@@ -172,18 +173,8 @@ int IntegerOr(const std::wstring& text, int fallback)
         run.code = kNotExecuted;
     } else if (!frame) {
         run.code = kUnknownMacro;
-    } else if (kind == MST_GOTO) {
-        if (m_debug && m_debug->IsObserving())
-            m_debug->TraceIfActive(FormatW(L"GOTO %d", statement.target));
-        run.ok = frame->SetStatementIndex(statement.target);
-    } else if (statement.condition) {
-        // IF/IFNOT ... GOTO whose condition's layout is known: its variables are read alone.
-        bool truth = false;
-        run.code = RunPreparedCondition(statement, truth);
-        if (run.code == 0 && truth == (kind == MST_IF_GOTO))
-            run.ok = frame->SetStatementIndex(statement.target);
-        else
-            run.ok = run.code == 0;
+    } else if (RunJump(statement, *frame, run)) {
+        // GOTO, or IF/IFNOT ... GOTO whose condition's layout is known.
     } else {
         CStatementScratchPool::CLease scratch(m_scratch);
         std::wstring& text = scratch->command;
@@ -488,16 +479,22 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
             RunControlStatement(statement, result != nullptr, run);
         if (run.end != StatementEnd::checks)
             return run.end == StatementEnd::returnTrue;
-        if (!run.ok && run.code == 0) {
-            run.code = kIneffectiveStatement;
-            SetReturnCode(run.code);
-        }
     } catch (const std::exception& e) {
         ShowStatementException(e.what());
         return false;
     } catch (...) {
         ShowStatementException(nullptr);
         return false;
+    }
+    CheckStatementRun(run);
+    return true;
+}
+
+void CShell::CheckStatementRun(SStatementRun& run)
+{
+    if (!run.ok && run.code == 0) {
+        run.code = kIneffectiveStatement;
+        SetReturnCode(run.code);
     }
     if (run.code != 0 && m_debug && !m_debug->IsRunningOwnMacro())
         m_debug->OnError(
@@ -506,7 +503,6 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
         SetReturnCode(run.code);
         ShowProgramCheck(run.code);
     }
-    return true;
 }
 
 // The INTERPRET event of a statement run for the MSG INTERPRET request.

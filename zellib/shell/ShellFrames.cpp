@@ -12,6 +12,7 @@
 #include "zellib/shell/MarkedNames.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
+#include "zellib/shell/ShellJumps.h"
 
 namespace qor {
 
@@ -116,8 +117,12 @@ bool CShell::RunFrameStack()
                     if (m_state.load() != SHELL_RUNNING || m_frames.empty() || m_frames.back().get() != frame)
                         continue;
                 }
-                CRunningStatement running(*this, frame);
-                ExecuteStatements(*statement, nullptr);
+                // Jumps run nothing that could pop the frame: it needs no keeping.
+                if (m_debug || !(statement->Kind() == MST_GOTO || statement->condition)
+                    || !RunJumpStatement(*statement, *frame)) {
+                    CRunningStatement running(*this, frame);
+                    ExecuteStatements(*statement, nullptr);
+                }
             } else {
                 PopFrame();
             }
@@ -498,7 +503,7 @@ bool CShell::BindArguments(const SMacroStatement& statement)
         SetVariable(target, count);
     else
         AssignResult(target, count);
-    ReleaseLevelItems(nullptr, false, nullptr, nullptr, true);
+    ReleaseStatementItems(true);
     return true;
 }
 
