@@ -194,6 +194,36 @@ TEST(IdNameListTest, FindsEveryNameAmongManyOfMixedLengthAndCase)
     EXPECT_EQ(list.Find(L"Var"), nullptr);
 }
 
+// Names of every length, long ones beyond 63 characters among them, found and no longer found
+// as they come and go; the last name of a length removed, the others still found.
+TEST(IdNameListTest, NamesComeAndGoAtEveryLength)
+{
+    CIdNameList list;
+    std::vector<std::wstring> names;
+    for (std::size_t length = 1; length <= 80; ++length)
+        names.push_back(std::wstring(length, static_cast<wchar_t>(L'a' + length % 26)));
+    for (const std::wstring& name : names)
+        list.Add(name, nullptr, 0);
+    for (const std::wstring& name : names)
+        EXPECT_NE(list.FindN(name, 0), nullptr) << name.size();
+    // Removing every name of odd length: the even ones are still found, the odd ones not.
+    for (std::size_t i = 0; i < names.size(); i += 2)
+        list.Remove(list.FindN(names[i], 0));
+    for (std::size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(list.FindN(names[i], 0) != nullptr, i % 2 == 1) << names[i].size();
+    // A name of a length no name has any more, and a longer one that shares the last bit.
+    EXPECT_EQ(list.FindN(L"q", 0), nullptr);
+    EXPECT_EQ(list.FindN(std::wstring(90, L'z'), 0), nullptr);
+    list.Add(L"Q", nullptr, 0);
+    EXPECT_NE(list.FindN(L"q", 0), nullptr);
+    list.RemoveAll();
+    EXPECT_EQ(list.FindN(names[1], 0), nullptr);
+    list.Add(names[1], nullptr, 0);
+    EXPECT_NE(list.FindN(names[1], 0), nullptr);
+    // The first n characters as the key.
+    EXPECT_NE(list.FindN(names[1] + L"tail", static_cast<int>(names[1].size())), nullptr);
+}
+
 TEST(IdNameListTest, FindOrPositionTellsWhereAMissingNameGoes)
 {
     // Names added at the positions a failed search gives are found as those added by Add:

@@ -279,6 +279,7 @@ SIdNode* CIdNameList::AddAt(std::wstring_view name, int position, void* data, st
     if (!node)
         return nullptr;
     m_index.insert(m_index.begin() + position, node);
+    m_lengths |= LengthBit(name.size());
     return node;
 }
 
@@ -293,6 +294,7 @@ void* CIdNameList::Remove(SIdNode* node)
         }
     }
     void* data = CIdList::Remove(node);
+    RecountLengths();
     if (GetCount() < m_capacity / 2 && m_capacity > kInitialCapacity) {
         m_capacity /= 2;
         std::vector<SIdNode*> smaller;
@@ -303,9 +305,17 @@ void* CIdNameList::Remove(SIdNode* node)
     return data;
 }
 
+void CIdNameList::RecountLengths()
+{
+    m_lengths = 0;
+    for (const SIdNode* node : m_index)
+        m_lengths |= LengthBit(static_cast<std::size_t>(node->length));
+}
+
 void CIdNameList::RemoveAll()
 {
     CIdList::RemoveAll();
+    m_lengths = 0;
     // The initial storage is kept (a list emptied before it goes needs no new one); a grown
     // index gives its storage back.
     if (m_capacity > kInitialCapacity) {
@@ -326,6 +336,8 @@ SIdNode* CIdNameList::FindN(std::wstring_view text, int n) const
             return nullptr;
         key = text.substr(0, static_cast<std::size_t>(n));
     }
+    if (!(m_lengths & LengthBit(key.size())))
+        return nullptr;
     // FindOrPosition's search without the position: variable and item lookups of every
     // statement come through here, and this loop alone is inlined.
     int lo = 0;

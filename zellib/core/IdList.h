@@ -126,7 +126,17 @@ public:
 
 private:
     int InsertPosition(std::wstring_view name) const;
+    // The bit of a name length in m_lengths (lengths of 63 and more share the last bit).
+    static std::uint64_t LengthBit(std::size_t length)
+    {
+        return std::uint64_t(1) << (length < 63 ? length : 63);
+    }
+    // Sets the bits of the lengths of the names the index holds.
+    void RecountLengths();
 
+    // A bit for every length of a name in the list: a look-up of a name of another length
+    // (most look-ups of item names with words that name no item) ends without a search.
+    std::uint64_t m_lengths = 0;
     std::vector<SIdNode*> m_index; // every node, by length and then case-insensitive text
     int m_capacity = kInitialCapacity;
 };

@@ -20,7 +20,7 @@ namespace {
 
 // Whether the node has the name (without regard to case). The list owns its names, so their
 // length is stored in the node; a name written as it was stored needs no case folding.
-bool HasName(const SIdNode* node, std::wstring_view name)
+[[gnu::always_inline]] inline bool HasName(const SIdNode* node, std::wstring_view name)
 {
     if (static_cast<std::size_t>(node->length) != name.size())
         return false;

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "zellib/base/TextUtils.h"
 #include "zellib/core/ShellVar.h"
 
 namespace qor {
@@ -33,9 +34,29 @@ public:
         m_stores.push_back(std::move(store));
     }
 
+    // An empty list for a frame's argument words, with room kept from an ended frame's.
+    std::vector<tARGV_EX> TakeArguments()
+    {
+        if (m_argumentLists.empty())
+            return {};
+        std::vector<tARGV_EX> list = std::move(m_argumentLists.back());
+        m_argumentLists.pop_back();
+        return list;
+    }
+
+    // Empties an ended frame's argument list and keeps it, as the stores.
+    void GiveArguments(std::vector<tARGV_EX>&& list)
+    {
+        if (list.capacity() == 0 || m_argumentLists.size() >= kKeptStores)
+            return;
+        list.clear();
+        m_argumentLists.push_back(std::move(list));
+    }
+
 private:
     static constexpr std::size_t kKeptStores = 8;
     std::vector<std::unique_ptr<CShellVar>> m_stores;
+    std::vector<std::vector<tARGV_EX>> m_argumentLists;
 };
 
 } // namespace qor

@@ -14,9 +14,11 @@ CMacroFrame::CMacroFrame(CMacroCode* code, CMacroFrame* previous, bool shareVari
         m_variables = &previous->GetVariables();
     } else {
         m_ownVariables = pool ? pool->Take() : std::make_unique<CShellVar>(false);
-        m_pool = pool;
         m_variables = m_ownVariables.get();
     }
+    m_pool = pool;
+    if (pool)
+        m_arguments = pool->TakeArguments();
     if (m_code)
         m_code->ChangeUseCount(1);
 }
@@ -30,6 +32,8 @@ CMacroFrame::CMacroFrame(CMacroCode* code, CShellInstance* instance, CMacroFrame
     , m_variables(m_ownVariables.get())
     , m_instance(instance)
 {
+    if (pool)
+        m_arguments = pool->TakeArguments();
     if (m_code)
         m_code->ChangeUseCount(1);
 }
@@ -38,8 +42,10 @@ CMacroFrame::~CMacroFrame()
 {
     if (m_code)
         m_code->ChangeUseCount(-1);
-    if (m_pool)
+    if (m_pool) {
         m_pool->Give(std::move(m_ownVariables));
+        m_pool->GiveArguments(std::move(m_arguments));
+    }
 }
 
 std::unique_ptr<CMacroFrame> CMacroFrame::NewFrame(

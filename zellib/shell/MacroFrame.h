@@ -120,7 +120,7 @@ private:
     CMacroFrame* m_previous;
     bool m_sharesVariables;
     std::unique_ptr<CShellVar> m_ownVariables;
-    CFrameVariablePool* m_pool = nullptr; // where m_ownVariables came from and go back to
+    CFrameVariablePool* m_pool = nullptr; // where m_ownVariables and m_arguments came from and go back to
     CShellVar* m_variables;
     CShellInstance* m_instance = nullptr;
     bool m_inlinePending = false;

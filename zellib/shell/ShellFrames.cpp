@@ -1,6 +1,7 @@
 // Macro frames of a shell: the running loop, pushing frames for calls (MACRO, MACROX, SHELL,
 // GOSUB, GOSUBX, DISPATCH, member calls), jumps, EXIT and the argument variables.
 #include <algorithm>
+#include <iterator>
 
 #include "platform/UserPrompt.h"
 #include "platform/WideFormat.h"
@@ -193,13 +194,40 @@ void CShell::SetArgumentVariables()
     if (!frame)
         return;
     const std::vector<tARGV_EX>& arguments = frame->GetArguments();
+    // #QARGC, #QARGV and #ARGV: the frame's own "#" names, set in its store directly.
+    CShellVar& store = frame->GetVariables();
+    wchar_t digits[24];
+    std::size_t length = 0;
+    for (std::size_t count = arguments.size(); length == 0 || count > 0; count /= 10)
+        digits[length++] = static_cast<wchar_t>(L'0' + count % 10);
+    std::reverse(digits, digits + length);
+    store.Set(L"QARGC", std::wstring_view(digits, length));
+    // Plain words without quote markers, none empty, and no blank or tab at either end:
+    // #QARGV and #ARGV are the same text, made once.
+    bool alike = true;
+    std::size_t size = 0;
+    for (const tARGV_EX& word : arguments) {
+        size += word.text.size() + 3;
+        if (alike && (!word.IsPlain() || word.text.empty() || word.text.find(kMarkQuote) != std::wstring::npos))
+            alike = false;
+    }
+    if (alike && !arguments.empty()
+        && (IsBlankOrTab(arguments.front().text.front()) || IsBlankOrTab(arguments.back().text.back())))
+        alike = false;
+    std::wstring quoted;
+    quoted.reserve(size);
+    if (alike) {
+        for (const tARGV_EX& word : arguments) {
+            if (!quoted.empty())
+                quoted += L' ';
+            quoted += word.text;
+        }
+        store.Set(L"QARGV", quoted);
+        store.Set(L"ARGV", quoted);
+        return;
+    }
     // #QARGV splits into the same words again: quoted words keep their quote markers, and a
     // quote marker inside a word could not survive that, so it becomes an apostrophe.
-    std::wstring quoted;
-    std::size_t size = 0;
-    for (const tARGV_EX& word : arguments)
-        size += word.text.size() + 3;
-    quoted.reserve(size);
     for (const tARGV_EX& word : arguments) {
         if (!quoted.empty())
             quoted += L' ';
@@ -211,14 +239,6 @@ void CShell::SetArgumentVariables()
         if (isQuoted)
             quoted += kMarkQuote;
     }
-    // #QARGC, #QARGV and #ARGV: the frame's own "#" names, set in its store directly.
-    CShellVar& store = frame->GetVariables();
-    wchar_t digits[24];
-    std::size_t length = 0;
-    for (std::size_t count = arguments.size(); length == 0 || count > 0; count /= 10)
-        digits[length++] = static_cast<wchar_t>(L'0' + count % 10);
-    std::reverse(digits, digits + length);
-    store.Set(L"QARGC", std::wstring_view(digits, length));
     store.Set(L"QARGV", TrimBlanksAndTabs(quoted));
     quoted.clear();
     JoinArguments(arguments, true, quoted);
@@ -252,8 +272,11 @@ int CShell::StartMacro(std::span<const tARGV_EX> words, int variant)
         return ReportStackOverflow();
     std::unique_ptr<CMacroFrame> frame;
     CMacroCode* code = nullptr;
-    // The name the code is registered under, for #MAC: the looked-up node's.
-    std::wstring macroName;
+    // The name the code is registered under, for #MAC: the looked-up node's, copied while
+    // the lock is held (into the buffer when it fits).
+    wchar_t nameBuffer[64];
+    std::wstring longName;
+    std::wstring_view macroName;
     {
         // The frame takes its use of the section before the lock is let go, so that nobody
         // unloads it in between.
@@ -262,7 +285,14 @@ int CShell::StartMacro(std::span<const tARGV_EX> words, int variant)
         code = node ? dynamic_cast<CMacroCode*>(static_cast<CCodeItem*>(node->data)) : nullptr;
         if (!code)
             return kUnknownMacro;
-        macroName = node->Name();
+        const std::wstring_view found = node->Name();
+        if (found.size() <= std::size(nameBuffer)) {
+            std::copy(found.begin(), found.end(), nameBuffer);
+            macroName = std::wstring_view(nameBuffer, found.size());
+        } else {
+            longName.assign(found);
+            macroName = longName;
+        }
         const CCodeItem* caller = newShell || !current ? nullptr : current->GetCode();
         if (!IsAccessibleFrom(*code, caller, *m_env))
             return kInaccessible;
@@ -276,13 +306,11 @@ int CShell::StartMacro(std::span<const tARGV_EX> words, int variant)
         if (!shell)
             return kOutOfMemory;
         // The new shell's thread has not run yet: its first frame is set up from here.
-        const std::wstring_view name = macroName;
-        shell->PushMacroFrame(nullptr, words.subspan(1), code, nullptr, &name);
+        shell->PushMacroFrame(nullptr, words.subspan(1), code, nullptr, &macroName);
         shell->ResumeThread();
         return 0;
     }
-    const std::wstring_view name = macroName;
-    PushMacroFrame(std::move(frame), words.subspan(1), code, nullptr, &name);
+    PushMacroFrame(std::move(frame), words.subspan(1), code, nullptr, &macroName);
     return 0;
 }
 
@@ -451,7 +479,11 @@ bool CShell::BindArguments(const SMacroStatement& statement)
         const std::size_t blank = names.find(L' ');
         const std::wstring_view name = names.substr(0, blank);
         names = blank == std::wstring_view::npos ? std::wstring_view() : names.substr(blank + 1);
-        SetVariable(name, arguments[received].text);
+        // A frame's own "#" name goes to its store directly.
+        if (name.size() > 1 && name.front() == L'#' && name.find(L'.') == std::wstring_view::npos)
+            frame->GetVariables().Set(name.substr(1), arguments[received].text);
+        else
+            SetVariable(name, arguments[received].text);
         ++received;
     }
     SetReturnCode(0);
@@ -481,7 +513,10 @@ bool CShell::BindArguments(const SMacroStatement& statement)
 void CShell::ExitMacro(const std::wstring* countWord)
 {
     int count = 1;
-    if (countWord) {
+    if (countWord && countWord->size() == 1 && (*countWord)[0] >= L'0' && (*countWord)[0] <= L'9') {
+        // The usual "EXIT 1": a single digit is its own value.
+        count = (*countWord)[0] - L'0';
+    } else if (countWord) {
         int value = 0;
         if (EvaluateInteger(*countWord, value))
             count = value;
