@@ -393,7 +393,8 @@ TEST(JoinArgumentsTest, IntoATextReplacesWhatItHeld)
 TEST(JoinPlainWordsTest, AgreesWithSplittingAndJoining)
 {
     const std::wstring lines[] = { L"a b c", L"  lead and\ttrail \n ", L"", L" \t ", L"x\x02y [z]",
-        Marked(L"³name⁴ ~x"), L"one" };
+        Marked(L"³name⁴ ~x"), L"one", L"a  b", L"a b ", L" a b", L"a \x02 b", L"\x02", L"a\x05 b", L"x\ty",
+        L"a b\n", L"\x02 \x03" };
     for (const std::wstring& line : lines) {
         std::vector<tARGV_EX> words;
         const int expectedCount = SplitArguments(line, words);
@@ -414,6 +415,9 @@ TEST(JoinPlainWordsTest, LeavesQuotesNullsAndLongLinesToSplitArguments)
     EXPECT_TRUE(JoinPlainWords(L"a b c", out, count, 3));
     EXPECT_EQ(count, 3);
     EXPECT_FALSE(JoinPlainWords(L"a b c d", out, count, 3));
+    EXPECT_FALSE(JoinPlainWords(L"a  b c d", out, count, 3));
+    EXPECT_FALSE(JoinPlainWords(Marked(L"ab¹c¹"), out, count));
+    EXPECT_FALSE(JoinPlainWords(std::wstring(L"ab\0", 3), out, count));
 }
 
 TEST(JoinArgumentsTest, MarkedFormSplitsIntoTheSameWords)

@@ -168,8 +168,41 @@ int SplitArguments(
     return static_cast<int>(count);
 }
 
+namespace {
+
+// The number of words of a text that is its own join: plain words separated by single spaces,
+// without a blank at either end, a quote marker or a 0 character. 0 for any other text.
+int CountJoinedWords(std::wstring_view marked)
+{
+    if (marked.empty() || marked.back() == L' ')
+        return 0;
+    int spaces = 0;
+    wchar_t previous = L' '; // the text may not start with a blank
+    for (const wchar_t c : marked) {
+        if (c <= 32) {
+            if (c == L' ') {
+                if (previous == L' ')
+                    return 0;
+                ++spaces;
+            } else if (c == kMarkQuote || c == 0 || IsBlankChar(c)) {
+                return 0;
+            }
+        }
+        previous = c;
+    }
+    return spaces + 1;
+}
+
+} // namespace
+
 bool JoinPlainWords(std::wstring_view marked, std::wstring& out, int& count, int maxWords)
 {
+    // Texts made by expanding a statement are mostly joined already: taken as they are.
+    if (const int words = CountJoinedWords(marked); words > 0 && words <= maxWords) {
+        out.assign(marked);
+        count = words;
+        return true;
+    }
     count = 0;
     // The joined text is never longer than the line: the words are written in place, a
     // character at a time, instead of appended one by one (a text built word by word in a
