@@ -170,25 +170,32 @@ int SplitArguments(
 
 namespace {
 
+// Whether a character below 33 other than a space stops a text from being its own join.
+bool StopsJoinedText(wchar_t c)
+{
+    return c == kMarkQuote || c == 0 || IsBlankChar(c);
+}
+
 // The number of words of a text that is its own join: plain words separated by single spaces,
 // without a blank at either end, a quote marker or a 0 character. 0 for any other text.
+
 int CountJoinedWords(std::wstring_view marked)
 {
-    if (marked.empty() || marked.back() == L' ')
+    if (marked.empty() || marked.front() == L' ' || marked.back() == L' ')
         return 0;
     int spaces = 0;
-    wchar_t previous = L' '; // the text may not start with a blank
-    for (const wchar_t c : marked) {
-        if (c <= 32) {
-            if (c == L' ') {
-                if (previous == L' ')
-                    return 0;
-                ++spaces;
-            } else if (c == kMarkQuote || c == 0 || IsBlankChar(c)) {
+    const wchar_t* const end = marked.data() + marked.size();
+    for (const wchar_t* p = marked.data(); p < end; ++p) {
+        if (*p > 32) [[likely]]
+            continue;
+        if (*p == L' ') {
+            // Not the first character: checked above.
+            if (p[-1] == L' ')
                 return 0;
-            }
+            ++spaces;
+        } else if (StopsJoinedText(*p)) {
+            return 0;
         }
-        previous = c;
     }
     return spaces + 1;
 }

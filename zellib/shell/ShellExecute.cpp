@@ -124,6 +124,8 @@ bool JoinSetWords(const CShell& shell, std::wstring_view text, std::wstring& res
     p += 3;
     if (p < text.size() && !IsBlankChar(text[p]))
         return false;
+    while (p < text.size() && IsBlankChar(text[p]))
+        ++p;
     // The words after SET, and with it at most a line's words.
     int count = 0;
     if (!JoinPlainWords(text.substr(p), result, count, kMaxArguments - 1)) {
