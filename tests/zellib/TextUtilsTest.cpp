@@ -393,7 +393,9 @@ TEST(JoinArgumentsTest, IntoATextReplacesWhatItHeld)
 TEST(JoinPlainWordsTest, AgreesWithSplittingAndJoining)
 {
     const std::wstring lines[] = { L"a b c", L"  lead and\ttrail \n ", L"", L" \t ", L"x\x02y [z]",
-        Marked(L"³name⁴ ~x"), L"one" };
+        Marked(L"³name⁴ ~x"), L"one", L"a  b", L"a b ", L" a b", L"a \x02 b", L"\x02", L"a\x05 b", L"x\ty",
+        L"a b\n", L"\x02 \x03", L"abc  d", L"abcd  e", L"abc \x02 defgh ij", L"abcdefg\t h", L"abc d efg hijk",
+        L"abcdefgh ijkl\x05mno pqrstu", L"abcdefg h", L"abcd efgh ijkl  m", L"abcdefg\vh" };
     for (const std::wstring& line : lines) {
         std::vector<tARGV_EX> words;
         const int expectedCount = SplitArguments(line, words);
@@ -414,6 +416,11 @@ TEST(JoinPlainWordsTest, LeavesQuotesNullsAndLongLinesToSplitArguments)
     EXPECT_TRUE(JoinPlainWords(L"a b c", out, count, 3));
     EXPECT_EQ(count, 3);
     EXPECT_FALSE(JoinPlainWords(L"a b c d", out, count, 3));
+    EXPECT_FALSE(JoinPlainWords(L"a  b c d", out, count, 3));
+    EXPECT_FALSE(JoinPlainWords(Marked(L"ab¹c¹"), out, count));
+    EXPECT_FALSE(JoinPlainWords(std::wstring(L"ab\0", 3), out, count));
+    EXPECT_FALSE(JoinPlainWords(std::wstring(L"abcdefg\0", 8), out, count));
+    EXPECT_FALSE(JoinPlainWords(Marked(L"abcd ef¹g¹"), out, count));
 }
 
 TEST(JoinArgumentsTest, MarkedFormSplitsIntoTheSameWords)

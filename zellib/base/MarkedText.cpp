@@ -168,8 +168,48 @@ int SplitArguments(
     return static_cast<int>(count);
 }
 
+namespace {
+
+// Whether a character below 33 other than a space stops a text from being its own join.
+bool StopsJoinedText(wchar_t c)
+{
+    return c == kMarkQuote || c == 0 || IsBlankChar(c);
+}
+
+// The number of words of a text that is its own join: plain words separated by single spaces,
+// without a blank at either end, a quote marker or a 0 character. 0 for any other text.
+
+int CountJoinedWords(std::wstring_view marked)
+{
+    if (marked.empty() || marked.front() == L' ' || marked.back() == L' ')
+        return 0;
+    int spaces = 0;
+    const wchar_t* const end = marked.data() + marked.size();
+    for (const wchar_t* p = marked.data(); p < end; ++p) {
+        if (*p > 32) [[likely]]
+            continue;
+        if (*p == L' ') {
+            // Not the first character: checked above.
+            if (p[-1] == L' ')
+                return 0;
+            ++spaces;
+        } else if (StopsJoinedText(*p)) {
+            return 0;
+        }
+    }
+    return spaces + 1;
+}
+
+} // namespace
+
 bool JoinPlainWords(std::wstring_view marked, std::wstring& out, int& count, int maxWords)
 {
+    // Texts made by expanding a statement are mostly joined already: taken as they are.
+    if (const int words = CountJoinedWords(marked); words > 0 && words <= maxWords) {
+        out.assign(marked);
+        count = words;
+        return true;
+    }
     count = 0;
     // The joined text is never longer than the line: the words are written in place, a
     // character at a time, instead of appended one by one (a text built word by word in a

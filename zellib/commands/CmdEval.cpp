@@ -70,7 +70,8 @@ int CmdEval(CShell& shell, SCommandCall& call)
 {
     // The joined words are the expression; the result's storage holds them while the
     // evaluator reads them and is then handed back for the result.
-    JoinArguments(call.argv, true, call.result);
+    if (!call.joined)
+        JoinArguments(call.argv, true, call.result);
     CShellEvalResolver resolver(shell);
     CExEval evaluator(&resolver);
     // The array a VALUE item let go at the last assignment from EVAL: a loop evaluating into

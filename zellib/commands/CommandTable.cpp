@@ -2,6 +2,7 @@
 // every command line against its row before the handler runs, so the rows are constant data.
 #include "zellib/commands/CommandTable.h"
 
+#include <algorithm>
 #include <array>
 
 #include "zellib/base/ErrorCodes.h"
@@ -90,14 +91,14 @@ constexpr std::array<tCOMMAND_EX, 66> kCommands = { {
     /* 40 PRINTSETTINGS */{ CmdPrintDialog, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 41 ENV */         { CmdEnv, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 42 REVERSE */     { CmdReverse, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
-    /* 43 EVAL */        { CmdEval, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr, nullptr, true },
+    /* 43 EVAL */        { CmdEval, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr, nullptr, true, nullptr, true },
     /* 44 INTERPRET */   { CmdInterpret, kOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 45 IREF */        { CmdIref, kOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, L"bfatsidnBFATSIDN" },
     /* 46 NAME */        { CmdName, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 47 EMSG */        { CmdEmsg, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 48 INTCHECK */    { CmdInt, kNoOpt, 0, 2, kNoSub, kNoTable, nullptr, nullptr, nullptr, CmdIntQuick, false, CmdIntQuickValue },
     /* 49 NUMCHECK */    { CmdInt, kNoOpt, 0, 3, kNoSub, kNoTable, nullptr, nullptr, nullptr, CmdIntQuick, false, CmdIntQuickValue },
-    /* 50 EVALCHECK */   { CmdEval, kNoOpt, 0, 1, kNoSub, kNoTable, nullptr, nullptr, nullptr, nullptr, true },
+    /* 50 EVALCHECK */   { CmdEval, kNoOpt, 0, 1, kNoSub, kNoTable, nullptr, nullptr, nullptr, nullptr, true, nullptr, true },
     /* 51 LINELENGTH */  { CmdLength, kNoOpt, 0, 1, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 52 ARG */         { CmdArg, kOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, L"rvinsdotgRVINSDOTG" },
     /* 53 TOKEN */       { CmdWord, kOpt, 0, 1, kNoSub, kNoTable, nullptr, nullptr, L"sdSD" },
@@ -129,6 +130,9 @@ constexpr std::array<const wchar_t*, 67> kCommandWords = {
 // clang-format on
 
 static_assert(kCommandWords.size() == kCommands.size() + 1);
+// A row whose handler may be handed its words joined takes neither options nor sub-keywords.
+static_assert(std::none_of(kCommands.begin(), kCommands.end(),
+    [](const tCOMMAND_EX& row) { return row.joinedWords && (row.parseOptions || row.hasSubKeywords); }));
 
 constexpr std::array<SShellCommandRow, 66> MakeRows()
 {

@@ -28,6 +28,9 @@ struct SCommandCall {
     // number's text at once: a handler may then give the text as its result and set this
     // true, naming the item it would have made (MakeItemName) without making it.
     bool* numberAsText = nullptr;
+    // True when argv is empty and result holds the words as JoinArguments shows them joined
+    // (a row with joinedWords; the result is the handler's to replace as usual).
+    bool joined = false;
 
     int argc() const { return static_cast<int>(argv.size()); }
     int optc() const { return static_cast<int>(optv.size()); }
@@ -57,6 +60,10 @@ struct tCOMMAND_EX {
     ShellQuickHandler quick = nullptr; // null: none
     bool numberAsText = false; // the handler may give a scalar number as text (SCommandCall)
     ShellQuickValueHandler quickValue = nullptr; // null: none
+    // The handler reads its words only as JoinArguments shows them joined, so the shell may
+    // hand it that text instead of the words (SCommandCall::joined). Only for a row without
+    // options and sub-keywords.
+    bool joinedWords = false;
 };
 
 // One row of the command table: the command word and its descriptor.

@@ -217,6 +217,12 @@ public:
     int CallBuiltinCommand(
         const tCOMMAND_EX& command, std::vector<tARGV_EX>& args, std::wstring& result, bool& handled,
         bool* numberAsText = nullptr);
+    // CallBuiltinCommand for a row with joinedWords whose words, at least minArguments of
+    // them, joined make the text in joined, which becomes the result.
+    int CallJoinedCommand(const tCOMMAND_EX& command, std::wstring& joined, bool* numberAsText);
+    // The result of a built-in command after its handler gave code: the row's result
+    // variable or default result. Returns code.
+    int FinishBuiltinCommand(const tCOMMAND_EX& command, int code, std::wstring& result);
     // The command of an item: words[0] is the item's name.
     int ItemCommand(SIdNode* node, std::vector<tARGV_EX>& words, bool memberCalls, bool& handled,
         std::wstring& result, bool* framePushed = nullptr);

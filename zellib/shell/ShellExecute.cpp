@@ -124,6 +124,8 @@ bool JoinSetWords(const CShell& shell, std::wstring_view text, std::wstring& res
     p += 3;
     if (p < text.size() && !IsBlankChar(text[p]))
         return false;
+    while (p < text.size() && IsBlankChar(text[p]))
+        ++p;
     // The words after SET, and with it at most a line's words.
     int count = 0;
     if (!JoinPlainWords(text.substr(p), result, count, kMaxArguments - 1)) {
@@ -240,7 +242,13 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
     bool handled = false;
     if (statement.HasFlag(MSF_BUILTIN) && statement.builtin) {
         const tCOMMAND_EX& command = *statement.builtin;
+        int count = 0;
         if (command.quick && command.quick(commandText, command.variant, text)) {
+            run.ok = true;
+        } else if (command.joinedWords && JoinPlainWords(commandText, text, count) && count > 0
+            && count >= command.minArguments) {
+            // The words' joined text, made without the words: what the handler would join.
+            run.code = CallJoinedCommand(command, text, numberAsText);
             run.ok = true;
         } else {
             run.code = CallBuiltinCommand(command, scratch.Split(commandText), text, handled, numberAsText);
@@ -713,6 +721,17 @@ int CShell::CallBuiltinCommand(
         SCommandCall call { args, options, variant, result, numberAsText };
         code = command.handler(*this, call);
     }
+    return FinishBuiltinCommand(command, code, result);
+}
+
+int CShell::CallJoinedCommand(const tCOMMAND_EX& command, std::wstring& joined, bool* numberAsText)
+{
+    SCommandCall call { {}, {}, command.variant, joined, numberAsText, true };
+    return FinishBuiltinCommand(command, command.handler(*this, call), joined);
+}
+
+int CShell::FinishBuiltinCommand(const tCOMMAND_EX& command, int code, std::wstring& result)
+{
     if (code == 0) {
         if (command.resultVariable)
             result = EqualIdNames(command.resultVariable, L"RC") ? std::wstring(L"0") : GetVariable(command.resultVariable);
