@@ -443,7 +443,8 @@ bool PlanExitValue(const SMacroStatement& statement, SStatementPlan& plan)
         // The placeholder is the last number of the tail read so far.
         tail += L'1';
         SShortTail steps;
-        if (!ReadShortTail(tail, steps) || steps.count == 0)
+        // A sign before the variable would join the placeholder ("- -$v"): not this layout.
+        if (!ReadShortTail(tail, steps) || steps.count == 0 || steps.operands[steps.count - 1] != 1)
             return false;
         plan.stepVariables[steps.count - 1] = i;
         previous = std::wstring_view();
