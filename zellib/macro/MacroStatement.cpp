@@ -3,6 +3,7 @@
 
 #include "zellib/base/TextUtils.h"
 #include "zellib/core/CommandRegistry.h"
+#include "zellib/core/IdList.h"
 #include "zellib/macro/Condition.h"
 
 #include "platform/WideFormat.h"
@@ -374,11 +375,97 @@ bool IsPlainTarget(const SMacroStatement& statement)
     return BaseType(operand) == MOP_TEXT && operand.text.find(kMarkCloseBracket) == std::wstring::npos;
 }
 
+bool IsTailOperator(wchar_t c)
+{
+    return std::wstring_view(L"+-*/%^&|").find(c) != std::wstring_view::npos;
+}
+
+// The text next to a variable of the tail keeps the variable's number a word of its own.
+bool EndsApart(std::wstring_view text)
+{
+    return !text.empty() && (IsBlankOrTab(text.back()) || IsTailOperator(text.back()));
+}
+
+bool StartsApart(std::wstring_view text)
+{
+    return text.empty() || IsBlankOrTab(text.front()) || IsTailOperator(text.front());
+}
+
+// "count QUICK " before the first variable of an EXIT statement: digits, blanks, a built-in
+// word with a quick value form, blanks.
+bool ReadExitHead(std::wstring_view text, SStatementPlan& plan)
+{
+    std::size_t i = 0;
+    while (i < text.size() && text[i] >= L'0' && text[i] <= L'9')
+        ++i;
+    if (i == 0 || i == text.size() || !IsBlankOrTab(text[i]))
+        return false;
+    plan.count.assign(text.substr(0, i));
+    while (i < text.size() && IsBlankOrTab(text[i]))
+        ++i;
+    const std::size_t start = i;
+    while (i < text.size() && IsAsciiAlnum(text[i]))
+        ++i;
+    if (i == start || i == text.size() || !IsBlankOrTab(text[i]))
+        return false;
+    plan.word.assign(text.substr(start, i - start));
+    while (i < text.size() && IsBlankOrTab(text[i]))
+        ++i;
+    if (i != text.size())
+        return false;
+    plan.command = FindShellCommand(plan.word);
+    return plan.command && plan.command->quickValue && !EqualIdNames(plan.word, L"SET");
+}
+
+// EXIT count QUICK variable [whole numbers, variables and operators]. A variable of the
+// tail is read as a placeholder number, which takes its place among the steps.
+bool PlanExitValue(const SMacroStatement& statement, SStatementPlan& plan)
+{
+    const SMacroOperandList& operands = statement.command;
+    if (statement.HasFlag(MSF_COMMAND_MARKED) || operands.size() < 2 || BaseType(operands[0]) != MOP_TEXT
+        || BaseType(operands[1]) != MOP_VARIABLE || !ReadExitHead(operands[0].text, plan))
+        return false;
+    plan.variable = 1;
+    plan.stepVariables.fill(SStatementPlan::kNoStepVariable);
+    std::wstring tail;
+    std::wstring_view previous; // the text before the current operand
+    for (std::size_t i = 2; i < operands.size(); ++i) {
+        const SMacroOperand& operand = operands[i];
+        if (BaseType(operand) == MOP_TEXT) {
+            if (!StartsApart(operand.text))
+                return false;
+            tail += operand.text;
+            previous = operand.text;
+            continue;
+        }
+        if (BaseType(operand) != MOP_VARIABLE || !EndsApart(previous))
+            return false;
+        // The placeholder is the last number of the tail read so far.
+        tail += L'1';
+        SShortTail steps;
+        // A sign before the variable would join the placeholder ("- -$v"): not this layout.
+        if (!ReadShortTail(tail, steps) || steps.count == 0 || steps.operands[steps.count - 1] != 1)
+            return false;
+        plan.stepVariables[steps.count - 1] = i;
+        previous = std::wstring_view();
+    }
+    if (!ReadShortTail(tail, plan.steps))
+        return false;
+    plan.kind = StatementPlan::exitQuickValue;
+    return true;
+}
+
 } // namespace
 
 void PlanStatement(SMacroStatement& statement)
 {
     statement.plan.reset();
+    if (statement.Kind() == MST_EXIT) {
+        SStatementPlan plan;
+        if (PlanExitValue(statement, plan))
+            statement.plan = std::make_unique<SStatementPlan>(std::move(plan));
+        return;
+    }
     if (statement.Kind() != MST_COMMAND)
         return;
     SStatementPlan plan;

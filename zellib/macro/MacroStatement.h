@@ -4,6 +4,7 @@
 // operands are plain values owned by whoever holds them (the code item, a macro frame).
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -64,6 +65,9 @@ enum class StatementPlan {
     quickValue,
     // target := one inline sub-command of the quickValue layout, and nothing else.
     inlineQuickValue,
+    // EXIT count QUICK variable [whole numbers, variables and operators]: a literal count,
+    // then the quickValue layout whose later operands may also be variables.
+    exitQuickValue,
 };
 
 // What the compiler found of a statement's layout, for the direct path of the interpreter.
@@ -76,6 +80,14 @@ struct SStatementPlan {
     SShortTail steps;
     // The target is one literal text that its expansion leaves as it is.
     bool plainTarget = false;
+    // exitQuickValue: the count word, the command word and its command, and for each step
+    // the index of the variable operand that gives its number (kNoStepVariable: its number
+    // is in steps).
+    static constexpr std::size_t kNoStepVariable = static_cast<std::size_t>(-1);
+    std::wstring count;
+    std::wstring word;
+    const tCOMMAND_EX* command = nullptr;
+    std::array<std::size_t, SShortTail::kMaxSteps> stepVariables {};
 };
 
 struct SMacroStatement {

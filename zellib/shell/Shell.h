@@ -458,6 +458,11 @@ private:
     bool MayTakeNumberAsText(bool sub, bool hasTarget, bool interpret, std::wstring_view target) const;
     // EXIT [count [command]]: leaves frames and sets RESULT; the code of the command.
     int ExitStatement(std::vector<tARGV_EX>& words);
+    // EXIT count QUICK ... with a plan, run from the variables' numbers as ExitStatement
+    // runs it; false, with nothing done, for the full path.
+    bool RunPlannedExit(const SMacroStatement& statement, SStatementRun& run);
+    // What EXIT does with its value once it has it: leaves frames and sets RESULT.
+    void LeaveWithValue(const std::wstring* countWord, const std::wstring& value);
     // A statement flagged MSF_ARGUMENT_BINDING run as its ARG /V command would run it, without
     // expanding, splitting and parsing its text; false (nothing done) without a frame.
     bool BindArguments(const SMacroStatement& statement);

@@ -3,6 +3,7 @@
 // and macros), the checks of a built-in command's descriptor, RC and EMSG after every
 // statement, and the program-check box.
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <span>
 
@@ -178,6 +179,8 @@ int IntegerOr(const std::wstring& text, int fallback)
         run.code = kUnknownMacro;
     } else if (RunJump(statement, *frame, run)) {
         // GOTO, or IF/IFNOT ... GOTO whose condition's layout is known.
+    } else if (kind == MST_EXIT && statement.plan && !m_interpret && !m_debug && RunPlannedExit(statement, run)) {
+        release = false;
     } else {
         CStatementScratchPool::CLease scratch(m_scratch);
         std::wstring& text = scratch->command;
@@ -223,7 +226,43 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
         else
             value = JoinArguments(words, true);
     }
-    ExitMacro(words.empty() && countWord.empty() ? nullptr : &countWord);
+    LeaveWithValue(words.empty() && countWord.empty() ? nullptr : &countWord, value);
+    return code;
+}
+
+bool CShell::RunPlannedExit(const SMacroStatement& statement, SStatementRun& run)
+{
+    const SStatementPlan& plan = *statement.plan;
+    // An item of the command's name would take the command word.
+    if (plan.kind != StatementPlan::exitQuickValue || (!m_items.IsEmpty() && FindItemNode(plan.word, ITEM_ANY)))
+        return false;
+    double first = 0;
+    if (!ReadShortInteger(statement.command[plan.variable].text, first))
+        return false;
+    SShortTail steps = plan.steps;
+    for (std::size_t i = 0; i < steps.count; ++i) {
+        const std::size_t variable = plan.stepVariables[i];
+        if (variable == SStatementPlan::kNoStepVariable)
+            continue;
+        // A signed number after an operator is left to the full reading.
+        double number = 0;
+        if (!ReadShortInteger(statement.command[variable].text, number) || std::signbit(number))
+            return false;
+        steps.operands[i] = number;
+    }
+    std::wstring value;
+    plan.command->quickValue(EvaluateShortTail(first, steps), plan.command->variant, value);
+    // Leaving may end the frame that holds the statement.
+    const std::wstring count = plan.count;
+    LeaveWithValue(&count, value);
+    run.code = 0;
+    run.ok = true;
+    return true;
+}
+
+void CShell::LeaveWithValue(const std::wstring* countWord, const std::wstring& value)
+{
+    ExitMacro(countWord);
     SetVariable(L"RESULT", value, true);
     // A temporary item made by the macro goes to its caller as a local item.
     if (SIdNode* node = value.empty() ? nullptr : FindItemNode(value, ITEM_ANY)) {
@@ -232,7 +271,6 @@ int CShell::ExitStatement(std::vector<tARGV_EX>& words)
             NoteItemWordChanged(node->value);
         }
     }
-    return code;
 }
 
 [[gnu::always_inline]] inline void CShell::RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub, bool wanted,
