@@ -28,6 +28,34 @@ bool EqualIdNames(std::wstring_view a, std::wstring_view b)
     return a.size() == b.size() && CompareFoldedChars(a.data(), b.data(), a.size()) == 0;
 }
 
+namespace {
+
+// Binary search of a name list's index for a name of exactly the key, with the stored length
+// of the list's own names read directly (variable and item look-ups of every statement come
+// through here, so it is inlined into both callers). The key's index, or -1 with lo the first
+// node that sorts after the key.
+inline int SearchIndex(const std::vector<SIdNode*>& index, std::wstring_view key, int& lo)
+{
+    lo = 0;
+    int hi = static_cast<int>(index.size()) - 1;
+    while (lo <= hi) {
+        const int mid = (lo + hi) / 2;
+        const SIdNode* node = index[mid];
+        const auto length = static_cast<std::size_t>(node->length);
+        const int cmp = key.size() != length ? (key.size() < length ? -1 : 1)
+                                             : CompareFoldedChars(key.data(), node->name, length);
+        if (cmp == 0)
+            return mid;
+        if (cmp < 0)
+            hi = mid - 1;
+        else
+            lo = mid + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------
 // CIdList
 
@@ -241,28 +269,10 @@ SIdNode* CIdNameList::Add(std::wstring_view name, void* data, std::uint32_t valu
 
 SIdNode* CIdNameList::FindOrPosition(std::wstring_view name, int& position) const
 {
-    // Binary search over the index for a name of exactly the key, with the stored length of
-    // the list's own names read directly (variable and item lookups of every statement come
-    // through here). When nothing is found lo is the first node that sorts after the name.
     int lo = 0;
-    int hi = static_cast<int>(m_index.size()) - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const SIdNode* node = m_index[mid];
-        const auto length = static_cast<std::size_t>(node->length);
-        const int cmp = name.size() != length ? (name.size() < length ? -1 : 1)
-                                              : CompareFoldedChars(name.data(), node->name, length);
-        if (cmp == 0) {
-            position = mid;
-            return m_index[mid];
-        }
-        if (cmp < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    position = lo;
-    return nullptr;
+    const int found = SearchIndex(m_index, name, lo);
+    position = found >= 0 ? found : lo;
+    return found >= 0 ? m_index[found] : nullptr;
 }
 
 SIdNode* CIdNameList::AddAt(std::wstring_view name, int position, void* data, std::uint32_t value)
@@ -338,24 +348,9 @@ SIdNode* CIdNameList::FindN(std::wstring_view text, int n) const
     }
     if (!(m_lengths & LengthBit(key.size())))
         return nullptr;
-    // FindOrPosition's search without the position: variable and item lookups of every
-    // statement come through here, and this loop alone is inlined.
     int lo = 0;
-    int hi = static_cast<int>(m_index.size()) - 1;
-    while (lo <= hi) {
-        const int mid = (lo + hi) / 2;
-        const SIdNode* node = m_index[mid];
-        const auto length = static_cast<std::size_t>(node->length);
-        const int cmp = key.size() != length ? (key.size() < length ? -1 : 1)
-                                             : CompareFoldedChars(key.data(), node->name, length);
-        if (cmp == 0)
-            return m_index[mid];
-        if (cmp < 0)
-            hi = mid - 1;
-        else
-            lo = mid + 1;
-    }
-    return nullptr;
+    const int found = SearchIndex(m_index, key, lo);
+    return found >= 0 ? m_index[found] : nullptr;
 }
 
 } // namespace qor
