@@ -2,6 +2,7 @@
 // GOSUB, GOSUBX, DISPATCH, member calls), jumps, EXIT and the argument variables.
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "platform/UserPrompt.h"
 #include "platform/WideFormat.h"
@@ -174,7 +175,8 @@ void CShell::PushMacroFrame(std::unique_ptr<CMacroFrame> frame, std::span<const 
     SetArgumentVariables(words);
     // The frame's own "#" names, set in its store directly.
     if (CMacroFrame* current = GetCurrentFrame())
-        current->GetVariables().Set(L"MAC", macroName ? *macroName : std::wstring_view(MacroNameOf(code)));
+        current->GetVariables().SetFixed(
+            CMacroFrame::kVarMac, L"MAC", macroName ? *macroName : std::wstring_view(MacroNameOf(code)));
     if (instance)
         SetVariable(L"#THIS", GetItemName(static_cast<CShellItem*>(instance)));
 }
@@ -184,7 +186,7 @@ void CShell::SetArgumentVariables(std::span<const tARGV_EX> words)
     CMacroFrame* frame = GetCurrentFrame();
     if (!frame)
         return;
-    frame->GetArguments().assign(words.begin(), words.end());
+    frame->AssignArguments(words);
     SetArgumentVariables();
 }
 
@@ -193,7 +195,7 @@ void CShell::SetArgumentVariables()
     CMacroFrame* frame = GetCurrentFrame();
     if (!frame)
         return;
-    const std::vector<tARGV_EX>& arguments = frame->GetArguments();
+    const std::vector<tARGV_EX>& arguments = std::as_const(*frame).GetArguments();
     // #QARGC, #QARGV and #ARGV: the frame's own "#" names, set in its store directly.
     CShellVar& store = frame->GetVariables();
     wchar_t digits[24];
@@ -201,7 +203,7 @@ void CShell::SetArgumentVariables()
     for (std::size_t count = arguments.size(); length == 0 || count > 0; count /= 10)
         digits[length++] = static_cast<wchar_t>(L'0' + count % 10);
     std::reverse(digits, digits + length);
-    store.Set(L"QARGC", std::wstring_view(digits, length));
+    store.SetFixed(CMacroFrame::kVarQargc, L"QARGC", std::wstring_view(digits, length));
     // Plain words without quote markers, none empty, and no blank or tab at either end:
     // #QARGV and #ARGV are the same text, made once.
     bool alike = true;
@@ -214,6 +216,13 @@ void CShell::SetArgumentVariables()
     if (alike && !arguments.empty()
         && (IsBlankOrTab(arguments.front().text.front()) || IsBlankOrTab(arguments.back().text.back())))
         alike = false;
+    if (alike && !arguments.empty() && frame->OwnsVariables()) {
+        // Made when first needed, from the words as they are now (the frame makes the values
+        // before its words can change).
+        store.SetDeferred(CMacroFrame::kVarQargv, L"QARGV", CMacroFrame::kJoinedPlainWords, frame);
+        store.SetDeferred(CMacroFrame::kVarArgv, L"ARGV", CMacroFrame::kJoinedPlainWords, frame);
+        return;
+    }
     std::wstring quoted;
     quoted.reserve(size);
     if (alike) {
@@ -222,8 +231,8 @@ void CShell::SetArgumentVariables()
                 quoted += L' ';
             quoted += word.text;
         }
-        store.Set(L"QARGV", quoted);
-        store.Set(L"ARGV", quoted);
+        store.SetFixed(CMacroFrame::kVarQargv, L"QARGV", quoted);
+        store.SetFixed(CMacroFrame::kVarArgv, L"ARGV", quoted);
         return;
     }
     // #QARGV splits into the same words again: quoted words keep their quote markers, and a
@@ -239,10 +248,10 @@ void CShell::SetArgumentVariables()
         if (isQuoted)
             quoted += kMarkQuote;
     }
-    store.Set(L"QARGV", TrimBlanksAndTabs(quoted));
+    store.SetFixed(CMacroFrame::kVarQargv, L"QARGV", TrimBlanksAndTabs(quoted));
     quoted.clear();
     JoinArguments(arguments, true, quoted);
-    store.Set(L"ARGV", quoted);
+    store.SetFixed(CMacroFrame::kVarArgv, L"ARGV", quoted);
 }
 
 void CShell::ShiftArguments(int n, int index)
@@ -472,7 +481,7 @@ bool CShell::BindArguments(const SMacroStatement& statement)
     // What "ARG /V /- names" does: the names receive the arguments in order while there are
     // any, and the command's result, the number of names that received one, is assigned to
     // the target as any command's result is.
-    const std::vector<tARGV_EX>& arguments = frame->GetArguments();
+    const std::vector<tARGV_EX>& arguments = std::as_const(*frame).GetArguments();
     std::wstring_view names = ArgumentBindingNames(statement);
     std::size_t received = 0;
     while (!names.empty() && received < arguments.size()) {
@@ -499,9 +508,13 @@ bool CShell::BindArguments(const SMacroStatement& statement)
     // A count that names no item, to a target that is a plain name of no item, is a variable
     // set to the count; anything else is assigned as any command's result.
     if (FindDelimiter(target) == std::wstring_view::npos && !FindItemNode(count, ITEM_ANY)
-        && !FindItemNode(target, ITEM_ANY))
-        SetVariable(target, count);
-    else
+        && !FindItemNode(target, ITEM_ANY)) {
+        // The count of a macro header's own binding goes to the frame's store directly.
+        if (target == L"#ARGC")
+            frame->GetVariables().SetFixed(CMacroFrame::kVarArgc, L"ARGC", count);
+        else
+            SetVariable(target, count);
+    } else
         AssignResult(target, count);
     ReleaseStatementItems(true);
     return true;
