@@ -193,7 +193,7 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
     SetLocked(name, value);
 }
 
-SIdNode* CShellVar::SetLocked(std::wstring_view name, std::wstring_view value)
+[[gnu::always_inline]] inline SIdNode* CShellVar::SetLocked(std::wstring_view name, std::wstring_view value)
 {
     // A name the cache does not hold is searched for once: the search that does not find it
     // tells where it goes.
@@ -210,7 +210,7 @@ SIdNode* CShellVar::SetLocked(std::wstring_view name, std::wstring_view value)
     return SetNode(node, name, value) ? node : nullptr;
 }
 
-bool CShellVar::SetNode(SIdNode* node, std::wstring_view name, std::wstring_view value)
+[[gnu::always_inline]] inline bool CShellVar::SetNode(SIdNode* node, std::wstring_view name, std::wstring_view value)
 {
     if (value.empty()) {
         if (IsDormant(node))
