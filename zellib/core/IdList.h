@@ -76,10 +76,11 @@ public:
     {
         if (!node || !m_ownsNames || static_cast<std::size_t>(node->length) != name.size())
             return;
-        // Mostly spelled alike: nothing to write then.
+        // Mostly spelled alike: nothing to write then (names are short: a plain loop).
         wchar_t* text = node->m_ownedName.data();
-        if (std::wstring_view(text, name.size()) != name)
-            name.copy(text, name.size());
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (text[i] != name[i])
+                text[i] = name[i];
     }
 
     SIdNode* GetHead() const { return m_head; }
