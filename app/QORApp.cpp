@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QTimer>
 
+#include "app/DeferredIconStyle.h"
 #include "app/QORDlg.h"
 #include "app/QtPrintDialog.h"
 #include "app/QtServices.h"
@@ -55,6 +56,8 @@ int CQORApp::Run(int argc, char** argv)
     CQorApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const bool headless = IsHeadlessPlatform();
+    if (headless)
+        QApplication::setStyle(new CDeferredIconStyle);
 
     CQtGuiDispatcher dispatcher;
     GuiDispatcher::Install(&dispatcher);
