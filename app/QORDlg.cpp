@@ -288,6 +288,9 @@ void CQORDlg::SetHeadless(bool headless)
 {
     m_headless = headless;
     m_log->SetEcho(headless ? stdout : nullptr);
+    // Without a display nobody sees the window's pixels: it keeps its size, place and states
+    // but is not painted.
+    setUpdatesEnabled(!headless);
 }
 
 void CQORDlg::ShowCentred()

@@ -175,5 +175,45 @@ TEST_F(QORDlgTest, ClosingWithoutAnEnvironmentEndsTheDialog)
     EXPECT_TRUE(posted.empty());
 }
 
+// Counts the paint events a widget receives.
+class CPaintCounter final : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(QORDlgTest, AWindowWithoutADisplayIsPlacedAsOneWithButNotPainted)
+{
+    CQORDlg painted;
+    for (CQORDlg* window : { &dialog, &painted })
+        window->SetHeadless(window == &dialog);
+    CPaintCounter headlessPaints, displayPaints;
+    dialog.GetLog().viewport()->installEventFilter(&headlessPaints);
+    painted.GetLog().viewport()->installEventFilter(&displayPaints);
+    for (CQORDlg* window : { &dialog, &painted }) {
+        window->ShowCentred();
+        window->GetLog().AddLine(L"a line to draw");
+    }
+    for (int i = 0; i < 5; ++i)
+        ProcessPostedEvents();
+    EXPECT_EQ(dialog.geometry(), painted.geometry());
+    EXPECT_EQ(dialog.frameGeometry(), painted.frameGeometry());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetWindowState().windowState, painted.GetWindowState().windowState);
+    EXPECT_GT(displayPaints.paints, 0);
+    EXPECT_EQ(headlessPaints.paints, 0);
+    // With a display again the window paints.
+    dialog.SetHeadless(false);
+    dialog.GetLog().AddLine(L"another line");
+    for (int i = 0; i < 5; ++i)
+        ProcessPostedEvents();
+    EXPECT_GT(headlessPaints.paints, 0);
+}
+
 } // namespace
 } // namespace qor::test
