@@ -4,7 +4,8 @@
 #   library-first  qor.lib beside broken source files: the library alone is loaded
 #   bsf-missing    the source files without bsf: the files after it are not tried
 #   lean           qor.lib alone: a script that needs neither images nor linear algebra runs
-#                  without the program loading the image-format plug-ins or LAPACK/BLAS
+#                  without the program loading the image-format plug-ins, LAPACK/BLAS or
+#                  the HTTP client
 # Arguments: QOR (the program), LIBRARY (the built qor.lib), SOURCES (the scriptlib folder),
 # WORK (a scratch folder), CASE.
 file(REMOVE_RECURSE ${WORK})
@@ -91,7 +92,7 @@ else()
     if(NOT loaded MATCHES "file=libc\\.so")
       fail("the loader's list of files is missing")
     endif()
-    foreach(library libopenblas liblapacke /imageformats/)
+    foreach(library libopenblas liblapacke /imageformats/ libqorhttp libcpprest libssl)
       string(FIND "${loaded}" "${library}" found)
       if(NOT found EQUAL -1)
         fail("${library} was loaded")
