@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -173,6 +174,21 @@ TEST_F(QORDlgTest, ClosingWithoutAnEnvironmentEndsTheDialog)
     dialog.close();
     EXPECT_EQ(finished, std::vector<int> { 0 });
     EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(QORDlgTest, TheWindowIconIsDrawnWhenAskedFor)
+{
+    const QIcon icon = dialog.windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage image = icon.pixmap(QSize(32, 32)).toImage();
+    ASSERT_EQ(image.size(), QSize(32, 32));
+    // The program's blue square with a white letter in its middle.
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(0x20, 0x40, 0x80));
+    bool white = false;
+    for (int x = 8; x < 24 && !white; ++x)
+        for (int y = 8; y < 24 && !white; ++y)
+            white = image.pixelColor(x, y).lightness() > 200;
+    EXPECT_TRUE(white);
 }
 
 // Counts the paint events a widget receives.
