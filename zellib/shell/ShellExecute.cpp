@@ -589,7 +589,9 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
         ShowStatementException(nullptr);
         return false;
     }
-    CheckStatementRun(run);
+    // A statement that took effect without a code needs no checks.
+    if (!run.ok || run.code != 0)
+        CheckStatementRun(run);
     return true;
 }
 
