@@ -758,6 +758,8 @@ int CShell::RunCalledFrame(int code, std::wstring* result)
     ++m_depth;
     if (result) {
         m_stackOverflow = false;
+        // Only an EXIT of this call, with no statement after it, leaves its value held.
+        m_exitValueHeld = false;
         RunUntilReturn();
         if (m_exitValueHeld && m_items.IsEmpty()) {
             // The text RESULT holds, handed over instead of read.
