@@ -15,7 +15,7 @@ CFontConfigWarmUp::CFontConfigWarmUp()
     if (!init)
         return;
     try {
-        m_thread = std::thread(init);
+        m_thread = std::make_unique<Thread>([init](Thread&) { return init(); }, false);
     } catch (const std::system_error&) {
         // No thread: the font database reads the configuration itself.
     }
@@ -23,8 +23,8 @@ CFontConfigWarmUp::CFontConfigWarmUp()
 
 void CFontConfigWarmUp::Wait()
 {
-    if (m_thread.joinable())
-        m_thread.join();
+    if (m_thread)
+        m_thread->Join();
 }
 
 } // namespace qor

@@ -5,7 +5,9 @@
 // the one Qt's own first call would read.
 #pragma once
 
-#include <thread>
+#include <memory>
+
+#include "platform/Thread.h"
 
 namespace qor {
 
@@ -21,7 +23,7 @@ public:
     void Wait();
 
 private:
-    std::thread m_thread;
+    std::unique_ptr<Thread> m_thread;
 };
 
 } // namespace qor
