@@ -68,6 +68,9 @@ enum class StatementPlan {
     // EXIT count QUICK variable [whole numbers, variables and operators]: a literal count,
     // then the quickValue layout whose later operands may also be variables.
     exitQuickValue,
+    // target := EVAL (or EVALCHECK) of texts and variables only: the expression's joined
+    // text with a placeholder for each variable, whose number is read in its place.
+    evalValue,
 };
 
 // What the compiler found of a statement's layout, for the direct path of the interpreter.
@@ -88,7 +91,16 @@ struct SStatementPlan {
     std::wstring word;
     const tCOMMAND_EX* command = nullptr;
     std::array<std::size_t, SShortTail::kMaxSteps> stepVariables {};
+    // evalValue: the text EVAL is handed, each variable a kEvalPlaceholder where no
+    // neighbouring character joins its number to a longer word of the expression, and the
+    // index of each variable operand in order.
+    std::wstring expression;
+    std::vector<std::size_t> variables;
 };
+
+// The placeholder of an evalValue plan's expression (a marker character, so that no literal
+// text holds it).
+inline constexpr wchar_t kEvalPlaceholder = L'\x01';
 
 struct SMacroStatement {
     int kind = MST_COMMAND; // kind and flag bits

@@ -445,6 +445,8 @@ bool CShell::RunPlannedStatement(const SMacroStatement& statement, SStatementRun
     const SStatementPlan& plan = *statement.plan;
     if (!plan.plainTarget)
         return false;
+    if (plan.kind == StatementPlan::evalValue)
+        return RunPlannedEval(statement, run);
     std::wstring* text = &m_planResult;
     // Working texts for a command text that runs a command, which may run statements.
     std::optional<CStatementScratchPool::CLease> scratch;
