@@ -473,6 +473,7 @@ bool PlanEvalValue(const SMacroStatement& statement, SStatementPlan& plan)
     std::wstring& text = plan.expression;
     text.clear();
     plan.variables.clear();
+    plan.firstOfName.clear();
     bool pendingBlank = false;
     int words = 0;
     const auto append = [&](wchar_t c) {
@@ -490,6 +491,14 @@ bool PlanEvalValue(const SMacroStatement& statement, SStatementPlan& plan)
             if (!pendingBlank && !text.empty() && JoinsNumber(text.back()))
                 return false;
             append(kEvalPlaceholder);
+            std::size_t first = plan.variables.size();
+            for (std::size_t k = 0; k < plan.variables.size(); ++k) {
+                if (statement.command[plan.variables[k]].text == operand.text) {
+                    first = k;
+                    break;
+                }
+            }
+            plan.firstOfName.push_back(first);
             plan.variables.push_back(i);
             afterVariable = true;
             continue;

@@ -96,6 +96,9 @@ struct SStatementPlan {
     // index of each variable operand in order.
     std::wstring expression;
     std::vector<std::size_t> variables;
+    // For each variable, the index in variables of the first one of the same name (its own
+    // index for the first): a name's text is read once.
+    std::vector<std::size_t> firstOfName;
 };
 
 // The placeholder of an evalValue plan's expression (a marker character, so that no literal

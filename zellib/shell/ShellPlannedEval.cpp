@@ -42,10 +42,13 @@ bool CShell::RunPlannedEval(const SMacroStatement& statement, SStatementRun& run
     std::copy(compiled->literals.begin(), compiled->literals.end(), literals.begin());
     // Each variable must hold one number that reads in its place as it reads alone (a sign,
     // blanks, a name or an empty text would change the expression's reading).
-    for (std::size_t i = 0; i < plan.variables.size(); ++i)
-        if (!ReadVariableNumber(statement.command[plan.variables[i]].text, ReadPlaceholderNumber,
-                literals[compiled->placeholders[i]]))
+    for (std::size_t i = 0; i < plan.variables.size(); ++i) {
+        double& literal = literals[compiled->placeholders[i]];
+        if (const std::size_t first = plan.firstOfName[i]; first != i)
+            literal = literals[compiled->placeholders[first]];
+        else if (!ReadVariableNumber(statement.command[plan.variables[i]].text, ReadPlaceholderNumber, literal))
             return false;
+    }
 
     // What CmdEval and RunCommandStatement make of the expression's value.
     m_spareNumbers.reset();
