@@ -463,6 +463,17 @@ bool ReadPlaceholderNumber(const std::wstring& text, double& value)
     // read as it is read alone.
     const wchar_t* const begin = text.c_str();
     const wchar_t* const end = begin + text.size();
+    // The commonest number, a whole one of up to 15 digits, as ReadLiteral reads it.
+    if (text.size() < 16) {
+        std::uint64_t whole = 0;
+        const wchar_t* digit = begin;
+        while (digit < end && static_cast<unsigned>(*digit - L'0') < 10U)
+            whole = whole * 10 + static_cast<unsigned>(*digit++ - L'0');
+        if (digit == end && digit != begin) {
+            value = static_cast<double>(whole);
+            return true;
+        }
+    }
     if (text.empty() || ClassOf(*begin) != kDigit)
         return false;
     return ReadLiteral(begin, end, value) == end;
@@ -498,11 +509,8 @@ const SEvalProgram* CEvalProgramCache::FindText(const std::wstring& text, const 
     return Find(shape, builtins);
 }
 
-const SEvalTemplate* CEvalProgramCache::FindTemplate(const std::wstring& text, const CBuiltinTable& builtins)
+const SEvalTemplate* CEvalProgramCache::FindOtherTemplate(const std::wstring& text, const CBuiltinTable& builtins)
 {
-    // A loop runs one statement again and again: its template is the one found last.
-    if (m_lastTemplate && m_templateBuiltins == &builtins && m_lastTemplate->first == text)
-        return m_lastTemplate->second.get();
     if (m_templateBuiltins != &builtins || m_templates.size() >= kMaxPrograms) {
         m_templates.clear();
         m_templateBuiltins = &builtins;

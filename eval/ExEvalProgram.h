@@ -124,7 +124,13 @@ public:
     std::size_t GetCount() const { return m_programs.size(); }
     // The template of text compiled at its first request (CompileExpressionTemplate); null
     // when it has none.
-    const SEvalTemplate* FindTemplate(const std::wstring& text, const CBuiltinTable& builtins);
+    const SEvalTemplate* FindTemplate(const std::wstring& text, const CBuiltinTable& builtins)
+    {
+        // A loop runs one statement again and again: its template is the one found last.
+        if (m_lastTemplate && m_templateBuiltins == &builtins && m_lastTemplate->first == text)
+            return m_lastTemplate->second.get();
+        return FindOtherTemplate(text, builtins);
+    }
 
     // The cache of the calling thread, for the evaluators that run on it.
     static CEvalProgramCache& ForThisThread();
@@ -147,6 +153,7 @@ private:
     Programs m_programs;
     // The shape and program found last; null after a shape without program.
     const Programs::value_type* m_last = nullptr;
+    const SEvalTemplate* FindOtherTemplate(const std::wstring& text, const CBuiltinTable& builtins);
     using Templates = std::unordered_map<std::wstring, std::unique_ptr<SEvalTemplate>>;
     Templates m_templates;
     const Templates::value_type* m_lastTemplate = nullptr;

@@ -426,20 +426,19 @@ void WriteTenDigits(wchar_t* text, std::uint64_t value)
         }
         return pairs;
     }();
-    // Two halves of five digits in 32-bit arithmetic.
-    auto five = [](wchar_t* at, std::uint32_t half) {
-        const std::uint32_t first = half / 10000; // one digit
-        const std::uint32_t rest = half % 10000;
-        at[0] = static_cast<wchar_t>(L'0' + first);
-        const std::uint32_t upper = rest / 100;
-        const std::uint32_t lower = rest % 100;
-        at[1] = kPairs[2 * upper];
-        at[2] = kPairs[2 * upper + 1];
-        at[3] = kPairs[2 * lower];
-        at[4] = kPairs[2 * lower + 1];
+    auto pair = [](wchar_t* at, std::uint32_t two) {
+        at[0] = kPairs[2 * two];
+        at[1] = kPairs[2 * two + 1];
     };
-    five(text, static_cast<std::uint32_t>(value / 100000));
-    five(text + 5, static_cast<std::uint32_t>(value % 100000));
+    // Two digits, then eight as two fours, in 32-bit arithmetic.
+    pair(text, static_cast<std::uint32_t>(value / 100000000));
+    const auto eight = static_cast<std::uint32_t>(value % 100000000);
+    const std::uint32_t upper = eight / 10000;
+    const std::uint32_t lower = eight % 10000;
+    pair(text + 2, upper / 100);
+    pair(text + 4, upper % 100);
+    pair(text + 6, lower / 100);
+    pair(text + 8, lower % 100);
 }
 
 // "%.20g" of a finite value from 10^-3 up to below 10^19 written from its exact binary value
@@ -518,18 +517,17 @@ bool AppendTwentyDigits(std::wstring& out, double value)
     int used = 20;
     while (used > 1 && text[used - 1] == L'0')
         --used;
-    // Sign, at most 19 whole digits or "0." and 2 zeros, a point and the digits.
-    const std::size_t at = out.size();
-    out.resize(at + 48);
-    wchar_t* const begin = out.data() + at;
-    wchar_t* written = begin;
+    // Sign, at most 19 whole digits or "0." and 2 zeros, a point and the digits, written
+    // here and appended at once.
+    wchar_t shown[48];
+    wchar_t* written = shown;
     if (value < 0)
         *written++ = L'-';
     if (decimal >= 0) {
         const int whole = decimal + 1;
-        const int shown = std::min(whole, used);
-        written = std::copy_n(text, shown, written);
-        written = std::fill_n(written, whole - shown, L'0');
+        const int first = std::min(whole, used);
+        written = std::copy_n(text, first, written);
+        written = std::fill_n(written, whole - first, L'0');
         if (used > whole) {
             *written++ = L'.';
             written = std::copy_n(text + whole, used - whole, written);
@@ -540,7 +538,7 @@ bool AppendTwentyDigits(std::wstring& out, double value)
         written = std::fill_n(written, -1 - decimal, L'0');
         written = std::copy_n(text, used, written);
     }
-    out.resize(at + static_cast<std::size_t>(written - begin));
+    out.append(shown, static_cast<std::size_t>(written - shown));
     return true;
 }
 

@@ -515,8 +515,8 @@ bool CShell::MayTakeNumberAsText(bool sub, bool hasTarget, bool interpret, std::
     if (target.empty() || FindDelimiter(target) != std::wstring_view::npos || FindItemNode(target, ITEM_ANY))
         return false;
     const std::wstring_view prefix = GetItemNamePrefix(ITEM_NUMBER);
-    return !(target.size() > prefix.size() && EqualIdNames(target.substr(0, prefix.size()), prefix)
-        && target[prefix.size()] == L'#');
+    return !(target.size() > prefix.size() && target[prefix.size()] == L'#'
+        && EqualIdNames(target.substr(0, prefix.size()), prefix));
 }
 
 bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* result)
