@@ -511,34 +511,42 @@ bool AppendTwentyDigits(std::wstring& out, double value)
     const std::uint64_t carry = lowerBits % kTenTo10 + upperBits * 3709551616ULL;
     const std::uint64_t high = upperBits * 1844674407ULL + lowerBits / kTenTo10 + carry / kTenTo10;
     const std::uint64_t low = carry % kTenTo10;
-    wchar_t text[20];
-    WriteTenDigits(text, high);
-    WriteTenDigits(text + 10, low);
-    int used = 20;
-    while (used > 1 && text[used - 1] == L'0')
-        --used;
-    // Sign, at most 19 whole digits or "0." and 2 zeros, a point and the digits, written
-    // here and appended at once.
+    // Sign, at most 19 whole digits or "0." and 2 zeros, a point and the digits, written in
+    // place here and appended at once; trailing zeros of the fraction are left out.
     wchar_t shown[48];
-    wchar_t* written = shown;
+    wchar_t* at = shown;
     if (value < 0)
-        *written++ = L'-';
+        *at++ = L'-';
+    auto writeDigits = [&](wchar_t* digitsAt) {
+        WriteTenDigits(digitsAt, high);
+        WriteTenDigits(digitsAt + 10, low);
+        int used = 20;
+        while (used > 1 && digitsAt[used - 1] == L'0')
+            --used;
+        return used;
+    };
+    const wchar_t* end = nullptr;
     if (decimal >= 0) {
+        // The digits one place to the right; the whole digits then move into that place and
+        // the point follows them.
         const int whole = decimal + 1;
-        const int first = std::min(whole, used);
-        written = std::copy_n(text, first, written);
-        written = std::fill_n(written, whole - first, L'0');
+        wchar_t* const digitsAt = at + 1;
+        const int used = writeDigits(digitsAt);
+        for (int k = 0; k < whole; ++k)
+            at[k] = digitsAt[k];
         if (used > whole) {
-            *written++ = L'.';
-            written = std::copy_n(text + whole, used - whole, written);
+            at[whole] = L'.';
+            end = digitsAt + used;
+        } else {
+            end = at + whole;
         }
     } else {
-        *written++ = L'0';
-        *written++ = L'.';
-        written = std::fill_n(written, -1 - decimal, L'0');
-        written = std::copy_n(text, used, written);
+        *at++ = L'0';
+        *at++ = L'.';
+        at = std::fill_n(at, -1 - decimal, L'0');
+        end = at + writeDigits(at);
     }
-    out.append(shown, static_cast<std::size_t>(written - shown));
+    out.append(shown, static_cast<std::size_t>(end - shown));
     return true;
 }
 
