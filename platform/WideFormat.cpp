@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <locale.h>
@@ -416,20 +417,17 @@ void AppendDecimalW(std::wstring& out, long long value)
 namespace {
 
 // The ten decimal digits of value (below 10^10), leading zeros included, two at a time.
-void WriteTenDigits(wchar_t* text, std::uint64_t value)
+[[gnu::always_inline]] inline void WriteTenDigits(wchar_t* text, std::uint64_t value)
 {
+    // "00" to "99" as two wide characters in one 64-bit word, stored with one copy.
     static constexpr auto kPairs = [] {
-        std::array<wchar_t, 200> pairs {};
-        for (int i = 0; i < 100; ++i) {
-            pairs[static_cast<std::size_t>(2 * i)] = static_cast<wchar_t>(L'0' + i / 10);
-            pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<wchar_t>(L'0' + i % 10);
-        }
+        std::array<std::array<wchar_t, 2>, 100> pairs {};
+        for (int i = 0; i < 100; ++i)
+            pairs[static_cast<std::size_t>(i)]
+                = { static_cast<wchar_t>(L'0' + i / 10), static_cast<wchar_t>(L'0' + i % 10) };
         return pairs;
     }();
-    auto pair = [](wchar_t* at, std::uint32_t two) {
-        at[0] = kPairs[2 * two];
-        at[1] = kPairs[2 * two + 1];
-    };
+    auto pair = [](wchar_t* at, std::uint32_t two) { std::memcpy(at, kPairs[two].data(), sizeof kPairs[two]); };
     // Two digits, then eight as two fours, in 32-bit arithmetic.
     pair(text, static_cast<std::uint32_t>(value / 100000000));
     const auto eight = static_cast<std::uint32_t>(value % 100000000);

@@ -28,8 +28,8 @@ bool CShell::RunPlannedEval(const SMacroStatement& statement, SStatementRun& run
     // that no item takes.
     if (!MayTakeNumberAsText(false, true, false, target))
         return false;
-    const SEvalTemplate* compiled = CEvalProgramCache::ForThisThread().FindTemplate(
-        plan.expression, CBuiltinTable::Standard());
+    static const CBuiltinTable& builtins = CBuiltinTable::Standard();
+    const SEvalTemplate* compiled = CEvalProgramCache::ForThisThread().FindTemplate(plan.expression, builtins);
     if (!compiled || !compiled->program->scalar || compiled->literals.size() > kMaxPlannedLiterals)
         return false;
     const SEvalProgram& program = *compiled->program;
