@@ -327,7 +327,9 @@ void CShell::LeaveWithValue(const std::wstring* countWord, const std::wstring& v
         return;
     }
     // A layout the compiler planned, run without expanding and splitting its text.
-    if (statement.plan && !result && !m_interpret && !m_debug && RunPlannedStatement(statement, run))
+    if (statement.plan && !result && !m_interpret && !m_debug
+        && (statement.plan->kind == StatementPlan::evalValue ? RunPlannedEval(statement, run)
+                                                              : RunPlannedStatement(statement, run)))
         return;
     const int depth = m_depth;
     const bool sub = result != nullptr;

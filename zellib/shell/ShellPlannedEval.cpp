@@ -23,6 +23,8 @@ constexpr std::size_t kMaxPlannedLiterals = 64;
 bool CShell::RunPlannedEval(const SMacroStatement& statement, SStatementRun& run)
 {
     const SStatementPlan& plan = *statement.plan;
+    if (plan.kind != StatementPlan::evalValue || !plan.plainTarget)
+        return false;
     const std::wstring_view target = statement.assign.front().text;
     // The full path hands the number to the target as its text only for a plain variable
     // that no item takes.
