@@ -71,6 +71,16 @@ enum class StatementPlan {
     // target := EVAL (or EVALCHECK) of texts and variables only: the expression's joined
     // text with a placeholder for each variable, whose number is read in its place.
     evalValue,
+    // [target :=] NAME words: a command word that no built-in, interpreter keyword or SET
+    // takes, then plain literal words and variables that stand as words of their own.
+    macroCall,
+};
+
+// A word of a macroCall plan: a literal word, or the variable operand whose text is the word.
+struct SCallWord {
+    static constexpr std::size_t kLiteral = static_cast<std::size_t>(-1);
+    std::size_t variable = kLiteral; // index in the command list
+    std::wstring text; // the literal word
 };
 
 // What the compiler found of a statement's layout, for the direct path of the interpreter.
@@ -99,6 +109,8 @@ struct SStatementPlan {
     // For each variable, the index in variables of the first one of the same name (its own
     // index for the first): a name's text is read once.
     std::vector<std::size_t> firstOfName;
+    // macroCall: the words, the command word first.
+    std::vector<SCallWord> callWords;
 };
 
 // The placeholder of an evalValue plan's expression (a marker character, so that no literal
@@ -145,6 +157,9 @@ void ResolveBuiltinCommand(SMacroStatement& statement);
 // Sets (or drops) the statement's plan from its kind, flags and operands; inline statements
 // are planned when they are parsed, before the statement that holds them.
 void PlanStatement(SMacroStatement& statement);
+
+// The macroCall layout of a command statement (the plan's callWords and kind), or false.
+bool PlanMacroCall(const SMacroStatement& statement, SStatementPlan& plan);
 
 // Flags MSF_ARGUMENT_BINDING on a statement that assigns the arguments of its frame to plain
 // variable names, as the compiler makes one of a header's names: "target := ARG /V /- names",
