@@ -303,6 +303,16 @@ bool CShell::ReadShortInteger(std::wstring_view name, double& value) const
     return read;
 }
 
+bool CShell::ReadVariableNumber(
+    std::wstring_view name, bool (*read)(const std::wstring&, double&), double& value) const
+{
+    bool found = false;
+    WithVariableStore(name, [&](const CShellVar& store, std::wstring_view inner) {
+        store.ReadText(inner, [&](const std::wstring& text) { found = read(text, value); });
+    });
+    return found;
+}
+
 void CShell::SetVariable(std::wstring_view name, std::wstring_view value)
 {
     WithVariableStore(name, [this, value](CShellVar& store, std::wstring_view inner) {
