@@ -184,6 +184,99 @@ TEST(ShellVarTest, NamesSetAgainAfterClearFollowTheNewOrderAndSpelling)
     }
 }
 
+// Values written over the texts of earlier ones, longer, shorter and of the same length,
+// before and after the store was emptied.
+TEST(ShellVarTest, ValuesWrittenOverEarlierOnes)
+{
+    CShellVar vars(false);
+    const std::wstring longText(300, L'y');
+    for (const wchar_t* value : { L"abc", L"abcdef", L"xyzuvw", L"a", L"", L"bb" }) {
+        vars.Set(L"v", value);
+        EXPECT_EQ(vars.Get(L"v"), value);
+    }
+    vars.Set(L"v", longText);
+    EXPECT_EQ(vars.Get(L"v"), longText);
+    vars.Clear();
+    EXPECT_EQ(vars.Get(L"v"), L"");
+    vars.Set(L"v", L"q");
+    EXPECT_EQ(vars.Get(L"v"), L"q");
+    vars.Set(L"w", L"12345");
+    vars.Clear();
+    vars.Set(L"w", L"12");
+    EXPECT_EQ(vars.Get(L"w"), L"12");
+    EXPECT_EQ(vars.GetCount(), 1);
+}
+
+// Names set through fixed slots and values made only when first needed: every query sees
+// what it would see had the values been set at once, and a value replaced, removed or
+// cleared before it is read is never made.
+TEST(ShellVarTest, FixedSlotsAndDeferredValues)
+{
+    struct CountingSource final : CDeferredValues {
+        void MakeDeferredValue(std::uint32_t key, std::wstring& text) const override
+        {
+            ++made;
+            text = L"made" + std::to_wstring(key);
+        }
+        mutable int made = 0;
+    };
+    CountingSource source;
+    for (const bool synchronised : { true, false }) {
+        CShellVar vars(synchronised);
+        for (int round = 0; round < 3; ++round) {
+            source.made = 0;
+            vars.SetFixed(0, L"QARGC", L"2");
+            vars.SetDeferred(1, L"QARGV", 1, &source);
+            vars.SetDeferred(2, L"ARGV", 2, &source);
+            vars.Set(L"a", L"x");
+            std::wstring names;
+            vars.ListNames(names, L'#');
+            EXPECT_EQ(names, L"#QARGC #QARGV #ARGV #a");
+            EXPECT_EQ(vars.GetCount(), 4);
+            EXPECT_EQ(source.made, 0);
+            EXPECT_EQ(vars.Get(L"argv"), L"made2");
+            EXPECT_EQ(vars.Get(L"ARGV"), L"made2");
+            EXPECT_EQ(source.made, 1);
+            // Replaced before it was read: never made.
+            vars.Set(L"QARGV", L"mine");
+            EXPECT_EQ(vars.Get(L"QARGV"), L"mine");
+            EXPECT_EQ(source.made, 1);
+            // Removed, then set through its slot again: the newest variable.
+            vars.Set(L"QARGC", L"");
+            EXPECT_FALSE(vars.Exists(L"QARGC"));
+            vars.SetFixed(0, L"QARGC", L"3");
+            names.clear();
+            vars.ListNames(names, 0);
+            EXPECT_EQ(names, L"QARGV ARGV a QARGC");
+            EXPECT_EQ(vars.Get(L"qargc"), L"3");
+            vars.Clear();
+            EXPECT_EQ(vars.GetCount(), 0);
+            EXPECT_FALSE(vars.Exists(L"ARGV"));
+        }
+        // Deferred values cleared unread are never made; ForEach makes those it visits.
+        source.made = 0;
+        vars.SetDeferred(2, L"ARGV", 2, &source);
+        vars.Clear();
+        EXPECT_EQ(vars.Get(L"ARGV"), L"");
+        EXPECT_EQ(source.made, 0);
+        vars.SetDeferred(1, L"QARGV", 1, &source);
+        std::wstring visited;
+        vars.ForEach([&](std::wstring_view name, const std::wstring& value) {
+            visited.append(name).append(L"=").append(value).append(L";");
+        });
+        EXPECT_EQ(visited, L"QARGV=made1;");
+        // A store emptied for real forgets its slots' nodes and sets them anew.
+        for (int i = 0; i < 100; ++i)
+            vars.Set(L"v" + std::to_wstring(i), L"1");
+        vars.Clear();
+        vars.SetFixed(0, L"QARGC", L"1");
+        vars.SetDeferred(2, L"ARGV", 2, &source);
+        EXPECT_EQ(vars.GetCount(), 2);
+        EXPECT_EQ(vars.Get(L"QARGC"), L"1");
+        EXPECT_EQ(vars.Get(L"ARGV"), L"made2");
+    }
+}
+
 // A store that held many names is emptied for real by Clear and still answers correctly.
 TEST(ShellVarTest, ClearOfAStoreWithManyNames)
 {

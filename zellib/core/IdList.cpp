@@ -143,22 +143,6 @@ void CIdList::UnlinkAndFree(SIdNode* node)
     DropNode(node);
 }
 
-void CIdList::MoveToTail(SIdNode* node)
-{
-    if (!node || node == m_tail)
-        return;
-    if (node->prev)
-        node->prev->next = node->next;
-    else
-        m_head = node->next;
-    node->next->prev = node->prev;
-    node->prev = m_tail;
-    node->next = nullptr;
-    m_tail->next = node;
-    m_tail = node;
-    m_cursor = nullptr;
-}
-
 void CIdList::FreeAll()
 {
     SIdNode* node = m_head;
