@@ -21,9 +21,6 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kTwoPi = 2 * std::numbers::pi;
 constexpr double kLargestPower = 1.7976931348623157e308; // the largest double
 
-// Two doubles in one 128-bit register, for the bins' interleaving and splitting.
-using SPair = double __attribute__((vector_size(16)));
-
 // The angle of the point (x, y), as std::atan2 gives it, from its distance r from the origin
 // (r = sqrt(x^2 + y^2), finite, and not 0): with the smaller of |x| and |y| as s and the
 // larger as l, the angle of (l, s) in [0, pi/4] is 2 atan(s / (r + l)), whose argument lies in
@@ -171,17 +168,8 @@ QOR_BIN_LOOP void VocoderBinsToPhaseDifferences(
 
 QOR_BIN_LOOP void SplitBins(const double* work, int bins, double* re, double* im)
 {
-    // Two bins at a time within 128-bit lanes, as JoinBins.
-    int k = 0;
-    for (; k + 2 <= bins; k += 2) {
-        SPair x, y;
-        __builtin_memcpy(&x, work + 2 * k, sizeof x);
-        __builtin_memcpy(&y, work + 2 * k + 2, sizeof y);
-        const SPair real = __builtin_shufflevector(x, y, 0, 2), imaginary = __builtin_shufflevector(x, y, 1, 3);
-        __builtin_memcpy(re + k, &real, sizeof real);
-        __builtin_memcpy(im + k, &imaginary, sizeof imaginary);
-    }
-    for (; k < bins; ++k) {
+#pragma omp simd
+    for (int k = 0; k < bins; ++k) {
         re[k] = work[2 * k];
         im[k] = work[2 * k + 1];
     }
@@ -189,18 +177,8 @@ QOR_BIN_LOOP void SplitBins(const double* work, int bins, double* re, double* im
 
 QOR_BIN_LOOP void JoinBins(const double* re, const double* im, int bins, double* work)
 {
-    // Two bins at a time, interleaved within 128-bit lanes: one shuffle per bin, where a loop
-    // the compiler widens to 256 bits needs three, lane-crossing ones among them.
-    int k = 0;
-    for (; k + 2 <= bins; k += 2) {
-        SPair x, y;
-        __builtin_memcpy(&x, re + k, sizeof x);
-        __builtin_memcpy(&y, im + k, sizeof y);
-        const SPair first = __builtin_shufflevector(x, y, 0, 2), second = __builtin_shufflevector(x, y, 1, 3);
-        __builtin_memcpy(work + 2 * k, &first, sizeof first);
-        __builtin_memcpy(work + 2 * k + 2, &second, sizeof second);
-    }
-    for (; k < bins; ++k) {
+#pragma omp simd
+    for (int k = 0; k < bins; ++k) {
         work[2 * k] = re[k];
         work[2 * k + 1] = im[k];
     }
