@@ -126,6 +126,10 @@ public:
             return Fail(L"failed to create frame buffer (short on storage?)", 131);
         m_first = true;
         m_fft = std::make_unique<CRealFFT>(m_frame, 2.0 / m_block);
+        // NoOverlap's zeros around the block are written once: the forward transform leaves
+        // its samples as they are and each step writes only the block.
+        if (double* samples = m_fft->SampleBuffer())
+            std::fill(samples, samples + m_frame, 0.0);
         const int bins = m_frame / 2 + 1;
         if (!MakeVectorOutput(1, bins) || !MakeVectorOutput(2, bins)
             || !MakeNumberOutput(3, m_wave.GetSampleRate()))
@@ -148,8 +152,7 @@ public:
         if (m_type == FRAME_NO_OVERLAP) {
             // scaled as they are read: the zeros around the block stay zeros
             read = m_wave.Read(frame + half, m_block, scale);
-            std::fill(frame, frame + half, 0.0);
-            std::fill(frame + half + read, frame + m_frame, 0.0);
+            std::fill(frame + half + read, frame + half + m_block, 0.0);
         } else {
             if (m_first) {
                 read = m_wave.Read(frame, m_block);
