@@ -1,8 +1,11 @@
 #include "zellib/core/ShellVar.h"
 
+#include <cmath>
+#include <cstdint>
 #include <memory>
 #include <utility>
 
+#include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 
 namespace qor {
@@ -98,6 +101,7 @@ void CShellVar::Clear()
             std::wstring().swap(text);
         else
             text.clear();
+        node->value = 0;
     }
 }
 
@@ -158,6 +162,7 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
         ++m_liveCount;
     }
     static_cast<std::wstring*>(node->data)->assign(value);
+    node->value = 0;
 }
 
 void CShellVar::Add(std::wstring_view name, std::wstring_view value, int position, std::size_t slot)
@@ -198,6 +203,35 @@ void CShellVar::ForEach(const std::function<void(std::wstring_view, const std::w
     for (const SIdNode* node = m_list.GetHead(); node; node = node->next)
         if (!IsDormant(node))
             visit(node->Name(), ValueOf(node));
+}
+
+namespace {
+
+// A whole number of the 32-bit range kept in a node's value: 0 stands for none, so the
+// lowest number is not kept.
+constexpr std::uint32_t kKeptNumberBias = 0x80000000u;
+
+} // namespace
+
+bool CShellVar::ReadShortInteger(std::wstring_view name, double& value) const
+{
+    if (name.empty())
+        return false;
+    const auto hold = Hold();
+    SIdNode* node = Find(name);
+    if (!node)
+        return false;
+    if (node->value != 0) {
+        value = static_cast<double>(static_cast<std::int32_t>(node->value ^ kKeptNumberBias));
+        return true;
+    }
+    if (!IsShortInteger(ValueOf(node), value))
+        return false;
+    // "-0" reads as a negative zero, which the kept number could not give back.
+    if (value > static_cast<double>(INT32_MIN) && value <= static_cast<double>(INT32_MAX)
+        && !(value == 0 && std::signbit(value)))
+        node->value = static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) ^ kKeptNumberBias;
+    return true;
 }
 
 } // namespace qor

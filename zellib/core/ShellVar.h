@@ -64,6 +64,12 @@ public:
     // Calls visit(name, value) for every variable in creation order, under the lock (visit
     // must not use this store).
     void ForEach(const std::function<void(std::wstring_view, const std::wstring&)>& visit) const;
+    // The variable's text read as a whole number (IsShortInteger): true with its value; false
+    // for an empty name, a variable that does not exist or a text of another form. Any thread.
+    // A value of the 32-bit range, once read, is kept in the node's value beside the text
+    // until the text changes (every change of a text sets the node's value to 0), so that a
+    // loop's variable is read again without parsing.
+    bool ReadShortInteger(std::wstring_view name, double& value) const;
 
 private:
     static const std::wstring& ValueOf(const SIdNode* node)

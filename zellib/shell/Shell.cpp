@@ -297,9 +297,8 @@ void CShell::AppendVariable(std::wstring_view name, std::wstring& out) const
 bool CShell::ReadShortInteger(std::wstring_view name, double& value) const
 {
     bool read = false;
-    WithVariableStore(name, [&](const CShellVar& store, std::wstring_view inner) {
-        store.ReadText(inner, [&](const std::wstring& text) { read = IsShortInteger(text, value); });
-    });
+    WithVariableStore(
+        name, [&](const CShellVar& store, std::wstring_view inner) { read = store.ReadShortInteger(inner, value); });
     return read;
 }
 

@@ -40,6 +40,7 @@
 namespace qor {
 
 class CCodeItem;
+struct SConditionSide;
 class CMacroCode;
 class CShellEnv;
 class CShellInterpreter;
@@ -232,6 +233,9 @@ public:
     // reads its variables once and gives what evaluating the expanded text would give, the
     // truth value in result and the code (0 or EvaluateCondition's).
     int RunPreparedCondition(const SMacroStatement& statement, bool& result);
+    // The whole number of one side of a prepared condition: its literal's, or its variable's
+    // read without copying the text; false when the side is no whole number.
+    bool ReadConditionSideNumber(const SConditionSide& side, const SMacroOperandList& operands, double& value) const;
 
     // --- Assignments (worker thread) ----------------------------------------------------
     // target := value: an instance member, a part of an item, a whole item or a variable.

@@ -436,7 +436,16 @@ bool CShell::RunQuickValue(const SMacroStatement& statement, std::wstring& resul
     double first = 0;
     if (!ReadShortInteger(statement.command[plan->variable].text, first))
         return false;
-    statement.builtin->quickValue(EvaluateShortTail(first, plan->steps), statement.builtin->variant, result);
+    // One step of + or -, a loop's STEP, without walking the chain.
+    const SShortTail& steps = plan->steps;
+    double value = 0;
+    if (steps.count == 1 && steps.operators[0] == L'+')
+        value = first + steps.operands[0];
+    else if (steps.count == 1 && steps.operators[0] == L'-')
+        value = first - steps.operands[0];
+    else
+        value = EvaluateShortTail(first, steps);
+    statement.builtin->quickValue(value, statement.builtin->variant, result);
     return true;
 }
 
@@ -536,7 +545,9 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
         ShowStatementException(nullptr);
         return false;
     }
-    CheckStatementRun(run);
+    // A statement that ran with code 0 leaves nothing to check.
+    if (!run.ok || run.code != 0)
+        CheckStatementRun(run);
     return true;
 }
 
