@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -136,6 +137,11 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
     if (name.empty())
         return;
     const auto hold = Hold();
+    SetHeld(name, value);
+}
+
+SIdNode* CShellVar::SetHeld(std::wstring_view name, std::wstring_view value)
+{
     // A name the cache does not hold is searched for once: the search that does not find it
     // tells where it goes.
     const std::size_t slot = SlotOf(name);
@@ -149,12 +155,10 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
     if (value.empty()) {
         if (node && !IsDormant(node))
             Delete(node);
-        return;
+        return nullptr;
     }
-    if (!node) {
-        Add(name, value, position, slot);
-        return;
-    }
+    if (!node)
+        return Add(name, value, position, slot);
     if (IsDormant(node)) {
         // A variable again, and so the newest one in creation order.
         m_list.MoveToTail(node);
@@ -163,18 +167,21 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
     }
     static_cast<std::wstring*>(node->data)->assign(value);
     node->value = 0;
+    return node;
 }
 
-void CShellVar::Add(std::wstring_view name, std::wstring_view value, int position, std::size_t slot)
+SIdNode* CShellVar::Add(std::wstring_view name, std::wstring_view value, int position, std::size_t slot)
 {
     std::unique_ptr<std::wstring> text = NewText(value);
-    if (SIdNode* node = m_list.AddAt(name, position, text.get(), 0)) {
+    SIdNode* node = m_list.AddAt(name, position, text.get(), 0);
+    if (node) {
         text.release();
         m_cache[slot] = node;
         ++m_liveCount;
     } else {
         DropText(text.release());
     }
+    return node;
 }
 
 void CShellVar::ListNames(std::wstring& text, wchar_t prefix) const
@@ -232,6 +239,26 @@ bool CShellVar::ReadShortInteger(std::wstring_view name, double& value) const
         && !(value == 0 && std::signbit(value)))
         node->value = static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) ^ kKeptNumberBias;
     return true;
+}
+
+void CShellVar::SetWholeNumber(std::wstring_view name, std::int32_t number)
+{
+    if (name.empty())
+        return;
+    // The digits from the last, the sign counted in unsigned arithmetic.
+    wchar_t digits[12];
+    std::size_t first = std::size(digits);
+    auto magnitude = number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
+    do {
+        digits[--first] = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (number < 0)
+        digits[--first] = L'-';
+    const auto hold = Hold();
+    if (SIdNode* node = SetHeld(name, std::wstring_view(digits + first, std::size(digits) - first));
+        node && number != INT32_MIN)
+        node->value = static_cast<std::uint32_t>(number) ^ kKeptNumberBias;
 }
 
 } // namespace qor

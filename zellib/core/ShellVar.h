@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,9 @@ public:
     // until the text changes (every change of a text sets the node's value to 0), so that a
     // loop's variable is read again without parsing.
     bool ReadShortInteger(std::wstring_view name, double& value) const;
+    // Sets the variable to the decimal digits of number, as Set with that text would, and
+    // keeps the number beside them. Any thread.
+    void SetWholeNumber(std::wstring_view name, std::int32_t number);
 
 private:
     static const std::wstring& ValueOf(const SIdNode* node)
@@ -90,9 +94,11 @@ private:
     // The node of a variable (never a dormant one), under the lock: the cache is tried
     // first, since a macro's statements read and write the same few variables over and over.
     SIdNode* Find(std::wstring_view name) const;
+    // Set under the lock the caller holds: the variable's node, or null when there is none.
+    SIdNode* SetHeld(std::wstring_view name, std::wstring_view value);
     // A new variable (the caller holds the lock and found none of that name) at the index
     // position CIdNameList::FindOrPosition gave; it goes into the name's cache slot.
-    void Add(std::wstring_view name, std::wstring_view value, int position, std::size_t slot);
+    SIdNode* Add(std::wstring_view name, std::wstring_view value, int position, std::size_t slot);
     // Unlinks a node and keeps or frees its text.
     void Delete(SIdNode* node);
     // A text holding value, made from a kept one when there is one.
