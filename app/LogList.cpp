@@ -38,8 +38,24 @@ void CLogList::AddLine(std::wstring_view line)
     addItem(QString::fromStdWString(std::wstring(line)));
     while (count() > kMaxLines)
         std::unique_ptr<QListWidgetItem>(takeItem(0)).reset();
-    scrollToBottom();
     setUpdatesEnabled(true);
+    ScrollToBottomSoon();
+}
+
+void CLogList::ScrollToBottomSoon()
+{
+    // Scrolling lays every line out again: lines that arrive together (a start-up, a script
+    // that writes in a loop) are scrolled to once, when the queue has delivered them.
+    if (m_scrollPending)
+        return;
+    m_scrollPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_scrollPending = false;
+            scrollToBottom();
+        },
+        Qt::QueuedConnection);
 }
 
 std::wstring CLogList::GetLine(int index) const

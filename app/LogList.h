@@ -20,7 +20,8 @@ public:
     ~CLogList() override;
 
     // Appends a line (removing the oldest beyond kMaxLines), writes it to the log file and
-    // to the echo stream, and scrolls so that the last line is visible.
+    // to the echo stream, and scrolls so that the last line is visible once the events
+    // already queued have been delivered.
     void AddLine(std::wstring_view line);
     void ClearLines() { clear(); }
     int GetLineCount() const { return count(); }
@@ -35,11 +36,14 @@ public:
     void SetEcho(std::FILE* stream) { m_echo = stream; }
 
 private:
+    void ScrollToBottomSoon();
+
     struct SCloseFile {
         void operator()(std::FILE* file) const { std::fclose(file); }
     };
     std::unique_ptr<std::FILE, SCloseFile> m_logFile;
     std::FILE* m_echo = nullptr;
+    bool m_scrollPending = false;
 };
 
 } // namespace qor

@@ -9,6 +9,8 @@
 #include <QFontDatabase>
 #include <QTimer>
 
+#include "app/DeferredIconStyle.h"
+#include "app/FontConfigWarmUp.h"
 #include "app/QORDlg.h"
 #include "app/QtPrintDialog.h"
 #include "app/QtServices.h"
@@ -48,6 +50,7 @@ void CQORApp::CollectInstalledFonts()
 
 int CQORApp::Run(int argc, char** argv)
 {
+    CFontConfigWarmUp fontConfig;
     std::vector<std::wstring> original;
     for (int i = 0; i < argc; ++i)
         original.push_back(FromUtf8(argv[i]));
@@ -55,6 +58,8 @@ int CQORApp::Run(int argc, char** argv)
     CQorApplication app(argc, argv);
     app.setQuitOnLastWindowClosed(false);
     const bool headless = IsHeadlessPlatform();
+    if (headless)
+        QApplication::setStyle(new CDeferredIconStyle);
 
     CQtGuiDispatcher dispatcher;
     GuiDispatcher::Install(&dispatcher);
@@ -72,7 +77,6 @@ int CQORApp::Run(int argc, char** argv)
     app.installEventFilter(&modifierKeys);
 
     DeleteSwapFiles(TempFolder());
-    CollectInstalledFonts();
 
     std::vector<std::wstring> arguments;
     const QStringList remaining = QCoreApplication::arguments();
@@ -85,6 +89,10 @@ int CQORApp::Run(int argc, char** argv)
     struct SPrototypesGuard {
         ~SPrototypesGuard() { AtomPrototypeRegistry().Clear(); }
     } prototypes;
+
+    // The steps above need no fonts: they ran while the font configuration was read.
+    fontConfig.Wait();
+    CollectInstalledFonts();
 
     int status = 0;
     {

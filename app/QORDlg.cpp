@@ -17,6 +17,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "app/DeferredIcon.h"
 #include "app/LogList.h"
 #include "app/ScriptMenu.h"
 #include "ipc/RestWorkers.h"
@@ -61,7 +62,7 @@ public:
     Message message;
 };
 
-QIcon MakeProgramIcon()
+QIcon DrawProgramIcon()
 {
     QPixmap pixmap(32, 32);
     pixmap.fill(QColor(0x20, 0x40, 0x80));
@@ -104,7 +105,8 @@ CQORDlg::CQORDlg(QWidget* parent)
     : QMainWindow(parent)
 {
     setWindowTitle(QString::fromLatin1(kCaption));
-    setWindowIcon(MakeProgramIcon());
+    // Drawn when the window system first asks for it (never without a display).
+    setWindowIcon(DeferredIcon(DrawProgramIcon));
     setAcceptDrops(true);
 
     auto* client = new QWidget(this);
@@ -288,6 +290,9 @@ void CQORDlg::SetHeadless(bool headless)
 {
     m_headless = headless;
     m_log->SetEcho(headless ? stdout : nullptr);
+    // Without a display nobody sees the window's pixels: it keeps its size, place and states
+    // but is not painted.
+    setUpdatesEnabled(!headless);
 }
 
 void CQORDlg::ShowCentred()

@@ -68,8 +68,8 @@ public:
 
     // The program's original arguments (argv, program first), started again on RESTART.
     void SetRestartArguments(std::vector<std::wstring> arguments) { m_restartArguments = std::move(arguments); }
-    // Without a display every log line also goes to standard output, and a failed start-up
-    // ends the program instead of waiting for the user.
+    // Without a display every log line also goes to standard output, a failed start-up
+    // ends the program instead of waiting for the user, and the window is not painted.
     void SetHeadless(bool headless);
 
     bool IsMasterShellStarted() const { return m_masterShellStarted; }

@@ -1,12 +1,9 @@
 #include "app/QORApp.h"
-#include "zellib/number/LinearAlgebraThreads.h"
 
 int main(int argc, char** argv)
 {
-    // The linear-algebra library's workers, started when it loads, would spin through the
-    // program's start and compete with the SPU and shell threads: one helper ends them and
-    // keeps every computation of the library on its caller's thread.
-    qor::UseSingleThreadedLinearAlgebra();
+    // The linear-algebra library is loaded by the first computation that needs it (and runs
+    // single-threaded from then on): most scripts never do.
     qor::CQORApp application;
     return application.Run(argc, argv);
 }

@@ -1,10 +1,14 @@
-# qor_library(NAME FOLDER [DEPS ...]): a static library of every source below FOLDER.
-# New files are picked up without editing a list.
+# qor_library(NAME FOLDER [DEPS ...] [EXCLUDE ...]): a static library of every source below
+# FOLDER but the files EXCLUDE names (relative to FOLDER). New files are picked up without
+# editing a list.
 function(qor_library name folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
        ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
   list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  foreach(file ${ARG_EXCLUDE})
+    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${folder}/${file})
+  endforeach()
   if(srcs)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})

@@ -2,7 +2,9 @@
 // text or into a file, and a multipart/form-data upload (sent with POST, as such servers
 // expect). Each request runs on a thread of its own and posts exactly one event to its shell:
 // RESTRESULT with the result text, or RESTEXCEPTION with "Exception thrown: " and the failure.
-// Response bodies are data: they are handed on byte for byte and never interpreted.
+// Response bodies are data: they are handed on byte for byte and never interpreted. The
+// workers run in the HTTP module (HttpModule.h): these functions load it on first use, and
+// fail (false, or no event) when it cannot be loaded.
 #pragma once
 
 #include <cstdint>

@@ -1,14 +1,10 @@
 #include "ipc/UpdateCheck.h"
 
 #include <array>
-#include <chrono>
 #include <cstdlib>
-#include <exception>
 #include <sstream>
 
-#include <cpprest/http_client.h>
-
-#include "ipc/HttpThreads.h"
+#include "ipc/HttpModule.h"
 #include "platform/Text.h"
 #include "zellib/core/ShellVar.h"
 
@@ -17,7 +13,6 @@ namespace qor {
 namespace {
 
 constexpr std::size_t kMaxLineLength = 1024;
-constexpr auto kTimeout = std::chrono::milliseconds(1000);
 
 struct SUpdateKey {
     const char* key;
@@ -40,16 +35,6 @@ const SUpdateKey* FindUpdateKey(const std::string& key)
             return &row;
     }
     return nullptr;
-}
-
-// "/pub/qor/<first>.<second>" of the version's first two numbers.
-std::string ReleasePath(const std::wstring& version)
-{
-    const std::string text = ToUtf8(version);
-    const std::size_t first = text.find('.');
-    const std::size_t second = first == std::string::npos ? std::string::npos : text.find('.', first + 1);
-    const std::string release = second == std::string::npos ? text : text.substr(0, second);
-    return "/pub/qor/" + release;
 }
 
 } // namespace
@@ -82,25 +67,11 @@ void RunUpdateCheck(CShellVar& globals, const std::wstring& server, const std::w
 {
     if (server.empty())
         return;
-    try {
-        PrepareHttpThreads();
-        web::http::client::http_client_config config;
-        config.set_timeout(kTimeout);
-        web::http::client::http_client client(web::uri(ToUtf8(server)), config);
-        const std::array<std::pair<std::string, const wchar_t*>, 2> requests = { {
-            { ReleasePath(version), L"BUGFIX" },
-            { "/pub/qor/latest", L"LATEST" },
-        } };
-        for (const auto& [path, prefix] : requests) {
-            const web::http::http_response response = client.request(web::http::methods::GET, path).get();
-            if (response.status_code() != web::http::status_codes::OK)
-                continue;
-            const std::vector<unsigned char> bytes = response.extract_vector().get();
-            ApplyUpdateReply(globals, std::string(bytes.begin(), bytes.end()), prefix);
-        }
-    } catch (const std::exception&) {
-        // Silent by design: the variables set so far stay.
-    }
+    const SHttpModule* http = HttpModule();
+    if (!http)
+        return;
+    for (const SUpdateReply& reply : http->FetchUpdateReplies(server, version))
+        ApplyUpdateReply(globals, reply.body, reply.prefix);
 }
 
 } // namespace qor

@@ -18,14 +18,19 @@ pvfreq=$(bench_best 'BM_PvanaFrequenciesUnit_10min16k/' 1)
 # The per-block chains and their peer in one process, their repetitions interleaved: they then
 # share the transforms' plans (FFTW measures its plans once per process, and on a loaded
 # machine separate processes can end up with different plans) and the same spells of load.
-read -r ffsyn mulac plain < <("$bench" \
-  --benchmark_filter='BM_FfanaFfsynUnit$|BM_MulacGaGsUnit$|BM_PlainFftwBlocks$' \
+# The per-bin passes of the MULAC pair (analysis and synthesis of 513 bins) and one 1,024-point
+# r2c/c2r pair join the same run: what the pair would cost if everything but the two passes
+# cost what the plain loop does is the floor of its ratio.
+read -r ffsyn mulac plain gapass gspass fftpair < <("$bench" \
+  --benchmark_filter='BM_FfanaFfsynUnit$|BM_MulacGaGsUnit$|BM_PlainFftwBlocks$|BM_MulacAnalysisBins$|BM_MulacSynthesisBins$|BM_FftwPair1024$' \
   --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true --benchmark_format=json 2>/dev/null |
   /usr/bin/python3 -c '
 import json, sys
 runs = [x for x in json.load(sys.stdin)["benchmarks"] if x.get("run_type") == "iteration"]
-best = lambda name: min(x["real_time"] for x in runs if x["run_name"] == name) / 1000.0
-print(best("BM_FfanaFfsynUnit"), best("BM_MulacGaGsUnit"), best("BM_PlainFftwBlocks"))')
+scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9}
+best = lambda name: min(x["real_time"] * scale[x["time_unit"]] for x in runs if x["run_name"] == name)
+print(*(best(n) for n in ("BM_FfanaFfsynUnit", "BM_MulacGaGsUnit", "BM_PlainFftwBlocks",
+    "BM_MulacAnalysisBins", "BM_MulacSynthesisBins", "BM_FftwPair1024")))')
 ffthread=$(bench_best 'BM_FfanaFfsynOnItsThread/' 1)
 write_test_signal
 cat > "$work/spectrogram.praat" <<PRAAT
@@ -38,6 +43,7 @@ PRAAT
 praat_best=$(praat_best "$work/spectrogram.praat")
 /usr/bin/python3 -c "
 p, q, pr, f, ft, m, n = $pvana, $pvfreq, $praat_best, $ffsyn, $ffthread, $mulac, $plain
+ga, gs, pair, hops = $gapass, $gspass, $fftpair, 2000
 print('PVANA, 10 min at 16 kHz, 1,024 points / 2 ms (Complex):     %.3f s' % p)
 print('PVANA, the same as magnitudes and frequencies:             %.3f s' % q)
 print('Praat To Spectrogram, same signal and frame count:         %.3f s' % pr)
@@ -46,4 +52,7 @@ print('FFANA -> FFSYN, 2,000 blocks of 512:                       %.1f ms' % (f 
 print('the same on the unit\'s own thread (as scripts run it):    %.1f ms' % (ft * 1000))
 print('MULACGA -> MULACGS, 2,000 hops of 512:                     %.1f ms' % (m * 1000))
 print('plain FFTW r2c/c2r, the same blocks:                       %.1f ms' % (n * 1000))
-print('ratios (ours / FFTW loop): %.2f and %.2f (target <= 1.3)' % (f / n, m / n))"
+print('ratios (ours / FFTW loop): %.2f and %.2f (target <= 1.3)' % (f / n, m / n))
+print('per hop: plain loop %.2f us, of which one r2c/c2r pair %.2f us; MULAC %.2f us' % (n / hops * 1e6, pair * 1e6, m / hops * 1e6))
+print('MULAC per-bin passes on their own: analysis %.2f us, synthesis %.2f us a hop' % (ga * 1e6, gs * 1e6))
+print('floor of the MULAC ratio (plain loop + the two passes): %.2f' % ((n + hops * (ga + gs)) / n))"

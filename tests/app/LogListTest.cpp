@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <QScrollBar>
 
 #include "tests/support/AppFixture.h"
@@ -72,6 +74,16 @@ TEST_F(LogListTest, EchoStreamGetsEveryLine)
     log.AddLine(L"three");
     std::fclose(echo);
     EXPECT_EQ(ReadFile(path), "one\ntwo\n");
+}
+
+TEST_F(LogListTest, AListThatGoesBeforeItsScrollIsSafe)
+{
+    auto log = std::make_unique<CLogList>();
+    log->show();
+    log->AddLine(L"last words");
+    log.reset();
+    ProcessPostedEvents();
+    SUCCEED();
 }
 
 } // namespace

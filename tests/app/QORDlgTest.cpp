@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <QAction>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 
@@ -173,6 +174,61 @@ TEST_F(QORDlgTest, ClosingWithoutAnEnvironmentEndsTheDialog)
     dialog.close();
     EXPECT_EQ(finished, std::vector<int> { 0 });
     EXPECT_TRUE(posted.empty());
+}
+
+TEST_F(QORDlgTest, TheWindowIconIsDrawnWhenAskedFor)
+{
+    const QIcon icon = dialog.windowIcon();
+    ASSERT_FALSE(icon.isNull());
+    const QImage image = icon.pixmap(QSize(32, 32)).toImage();
+    ASSERT_EQ(image.size(), QSize(32, 32));
+    // The program's blue square with a white letter in its middle.
+    EXPECT_EQ(image.pixelColor(0, 0), QColor(0x20, 0x40, 0x80));
+    bool white = false;
+    for (int x = 8; x < 24 && !white; ++x)
+        for (int y = 8; y < 24 && !white; ++y)
+            white = image.pixelColor(x, y).lightness() > 200;
+    EXPECT_TRUE(white);
+}
+
+// Counts the paint events a widget receives.
+class CPaintCounter final : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(QORDlgTest, AWindowWithoutADisplayIsPlacedAsOneWithButNotPainted)
+{
+    CQORDlg painted;
+    for (CQORDlg* window : { &dialog, &painted })
+        window->SetHeadless(window == &dialog);
+    CPaintCounter headlessPaints, displayPaints;
+    dialog.GetLog().viewport()->installEventFilter(&headlessPaints);
+    painted.GetLog().viewport()->installEventFilter(&displayPaints);
+    for (CQORDlg* window : { &dialog, &painted }) {
+        window->ShowCentred();
+        window->GetLog().AddLine(L"a line to draw");
+    }
+    for (int i = 0; i < 5; ++i)
+        ProcessPostedEvents();
+    EXPECT_EQ(dialog.geometry(), painted.geometry());
+    EXPECT_EQ(dialog.frameGeometry(), painted.frameGeometry());
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.GetWindowState().windowState, painted.GetWindowState().windowState);
+    EXPECT_GT(displayPaints.paints, 0);
+    EXPECT_EQ(headlessPaints.paints, 0);
+    // With a display again the window paints.
+    dialog.SetHeadless(false);
+    dialog.GetLog().AddLine(L"another line");
+    for (int i = 0; i < 5; ++i)
+        ProcessPostedEvents();
+    EXPECT_GT(headlessPaints.paints, 0);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #   sources        the 14 source files without qor.lib: they load and a script runs
 #   library-first  qor.lib beside broken source files: the library alone is loaded
 #   bsf-missing    the source files without bsf: the files after it are not tried
+#   lean           qor.lib alone: a script that needs neither images nor linear algebra runs
+#                  without the program loading the image-format plug-ins, LAPACK/BLAS or
+#                  the HTTP client
 # Arguments: QOR (the program), LIBRARY (the built qor.lib), SOURCES (the scriptlib folder),
 # WORK (a scratch folder), CASE.
 file(REMOVE_RECURSE ${WORK})
@@ -19,6 +22,11 @@ if(CASE STREQUAL "sources" OR CASE STREQUAL "bsf-missing")
       file(COPY ${SOURCES}/${name}.qor DESTINATION ${root})
     endif()
   endforeach()
+elseif(CASE STREQUAL "lean")
+  file(COPY ${LIBRARY} DESTINATION ${root})
+  # The dynamic loader names every file it loads.
+  set(ENV{LD_DEBUG} files)
+  set(ENV{LD_DEBUG_OUTPUT} ${WORK}/loaded)
 elseif(CASE STREQUAL "library-first")
   file(COPY ${LIBRARY} DESTINATION ${root})
   foreach(name ${names})
@@ -31,6 +39,13 @@ set(ENV{QOR_MSGBOX_ANSWER} "")
 execute_process(COMMAND ${QOR} -platform offscreen ${script} one two
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 60)
 message("${out}${err}")
+unset(ENV{LD_DEBUG})
+set(loaded "")
+file(GLOB loaded_files ${WORK}/loaded*)
+foreach(file ${loaded_files})
+  file(READ ${file} text)
+  string(APPEND loaded "${text}")
+endforeach()
 file(REMOVE_RECURSE ${WORK})
 
 function(fail what)
@@ -72,5 +87,16 @@ else()
   endif()
   if(CASE STREQUAL "sources" AND stdlib EQUAL -1)
     fail("stdlib.qor was not loaded")
+  endif()
+  if(CASE STREQUAL "lean")
+    if(NOT loaded MATCHES "file=libc\\.so")
+      fail("the loader's list of files is missing")
+    endif()
+    foreach(library libopenblas liblapacke /imageformats/ libqorhttp libcpprest libssl)
+      string(FIND "${loaded}" "${library}" found)
+      if(NOT found EQUAL -1)
+        fail("${library} was loaded")
+      endif()
+    endforeach()
   endif()
 endif()

@@ -474,6 +474,10 @@ void PlanStatement(SMacroStatement& statement)
         statement.plan = std::make_unique<SStatementPlan>(plan);
         return;
     }
+    if ((plan.plainTarget || statement.assign.empty()) && PlanMacroCall(statement, plan)) {
+        statement.plan = std::make_unique<SStatementPlan>(std::move(plan));
+        return;
+    }
     // target := $(QUICK variable steps): the sub-command's result is the command text.
     if (!plan.plainTarget || statement.HasFlag(MSF_BUILTIN) || statement.HasFlag(MSF_COMMAND_MARKED)
         || statement.command.size() != 1 || BaseType(statement.command.front()) != MOP_INLINE)

@@ -68,6 +68,16 @@ enum class StatementPlan {
     // EXIT count QUICK variable [whole numbers, variables and operators]: a literal count,
     // then the quickValue layout whose later operands may also be variables.
     exitQuickValue,
+    // [target :=] NAME words: a command word that no built-in, interpreter keyword or SET
+    // takes, then plain literal words and variables that stand as words of their own.
+    macroCall,
+};
+
+// A word of a macroCall plan: a literal word, or the variable operand whose text is the word.
+struct SCallWord {
+    static constexpr std::size_t kLiteral = static_cast<std::size_t>(-1);
+    std::size_t variable = kLiteral; // index in the command list
+    std::wstring text; // the literal word
 };
 
 // What the compiler found of a statement's layout, for the direct path of the interpreter.
@@ -88,6 +98,8 @@ struct SStatementPlan {
     std::wstring word;
     const tCOMMAND_EX* command = nullptr;
     std::array<std::size_t, SShortTail::kMaxSteps> stepVariables {};
+    // macroCall: the words, the command word first.
+    std::vector<SCallWord> callWords;
 };
 
 struct SMacroStatement {
@@ -130,6 +142,9 @@ void ResolveBuiltinCommand(SMacroStatement& statement);
 // Sets (or drops) the statement's plan from its kind, flags and operands; inline statements
 // are planned when they are parsed, before the statement that holds them.
 void PlanStatement(SMacroStatement& statement);
+
+// The macroCall layout of a command statement (the plan's callWords and kind), or false.
+bool PlanMacroCall(const SMacroStatement& statement, SStatementPlan& plan);
 
 // Flags MSF_ARGUMENT_BINDING on a statement that assigns the arguments of its frame to plain
 // variable names, as the compiler makes one of a header's names: "target := ARG /V /- names",

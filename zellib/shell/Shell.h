@@ -451,6 +451,19 @@ private:
     // without expanding and splitting its text, as RunCommandStatement would run it. False,
     // with nothing done that a script could see, for RunCommandStatement to run it.
     bool RunPlannedStatement(const SMacroStatement& statement, SStatementRun& run);
+    // [target :=] NAME words with a macroCall plan: the words taken from the literals and the
+    // variables' texts as they are, the command word known to be no built-in, keyword or SET.
+    // False, with nothing done that a script could see, for RunCommandStatement to run it.
+    bool RunPlannedCall(const SMacroStatement& statement, SStatementRun& run);
+    // What RunCommandStatement does with the result of a planned statement's command for its
+    // plain target (or without one).
+    void FinishPlannedStatement(const SMacroStatement& statement, std::wstring& text, SStatementRun& run);
+    // ExecuteCommandWords for words whose first is a command word that names no item and is
+    // neither SET, nor a built-in, nor an interpreter keyword: a member function or a macro.
+    int CallMacroWords(std::span<const tARGV_EX> words, std::wstring* result, bool& handled);
+    // After a call pushed a frame: runs it to its return when its result is wanted (RESULT
+    // into result), else leaves it to the loop. The code, or kStackOverflow.
+    int RunCalledFrame(int code, std::wstring* result);
     // SetReturnCode when RC and EMSG must be written.
     void StoreReturnCode(int code);
     // FindItemNode for a list that holds items.
@@ -577,6 +590,10 @@ private:
     std::wstring m_conditionTexts[2];
     // The result of RunPlannedStatement, which runs no statement inside it.
     std::wstring m_planResult;
+    // The value of the last EXIT run by its plan, and whether RESULT still holds it as it is
+    // (no statement ran since): a caller waiting for the call's result takes it from here.
+    std::wstring m_exitValue;
+    bool m_exitValueHeld = false;
     // RC and EMSG hold "0" and "" as SetReturnCode (0) left them: no shell variable was
     // written since.
     bool m_returnCodeZeroStored = false;

@@ -57,17 +57,23 @@ bool IsCommandWord(const tARGV_EX& word)
     return word.IsPlain() && IsCommandName(word.text);
 }
 
-// A command text that is one plain word which cannot be a command name (a number, mostly: the
-// result of a sub-command standing alone): SplitArguments finds the word as it is, and no
-// command runs, so the word is the statement's result.
-bool IsPlainNonCommandWord(std::wstring_view text)
+// A text that SplitArguments finds as one plain word, as it is.
+bool IsPlainWordText(std::wstring_view text)
 {
-    if (text.empty() || IsCommandLetter(text[0]) || text[0] == L'_')
+    if (text.empty())
         return false;
     for (wchar_t c : text)
         if (c <= 32 && (c == kMarkQuote || c == 0 || IsBlankChar(c)))
             return false;
     return true;
+}
+
+// A command text that is one plain word which cannot be a command name (a number, mostly: the
+// result of a sub-command standing alone): SplitArguments finds the word as it is, and no
+// command runs, so the word is the statement's result.
+bool IsPlainNonCommandWord(std::wstring_view text)
+{
+    return !text.empty() && !IsCommandLetter(text[0]) && text[0] != L'_' && IsPlainWordText(text);
 }
 
 // The interpreter keyword the word is, as a whole word without regard to case; -1 for none.
@@ -251,11 +257,12 @@ bool CShell::RunPlannedExit(const SMacroStatement& statement, SStatementRun& run
             return false;
         steps.operands[i] = number;
     }
-    std::wstring value;
-    plan.command->quickValue(EvaluateShortTail(first, steps), plan.command->variant, value);
+    plan.command->quickValue(EvaluateShortTail(first, steps), plan.command->variant, m_exitValue);
     // Leaving may end the frame that holds the statement.
     const std::wstring count = plan.count;
-    LeaveWithValue(&count, value);
+    LeaveWithValue(&count, m_exitValue);
+    // Without items RESULT holds the value as it is, until the next statement runs.
+    m_exitValueHeld = m_items.IsEmpty();
     run.code = 0;
     run.ok = true;
     return true;
@@ -460,6 +467,8 @@ bool CShell::RunQuickValue(const SMacroStatement& statement, std::wstring& resul
 bool CShell::RunPlannedStatement(const SMacroStatement& statement, SStatementRun& run)
 {
     const SStatementPlan& plan = *statement.plan;
+    if (plan.kind == StatementPlan::macroCall)
+        return RunPlannedCall(statement, run);
     if (!plan.plainTarget)
         return false;
     std::wstring* text = &m_planResult;
@@ -469,7 +478,7 @@ bool CShell::RunPlannedStatement(const SMacroStatement& statement, SStatementRun
         double value = 0;
         if (!ComputeQuickValue(statement, value))
             return false;
-        const std::wstring_view target = statement.assign.front().text;
+        const std::wstring_view target = statement.assign.empty() ? std::wstring_view() : statement.assign.front().text;
         if (statement.builtin->quickWhole && !target.empty() && m_items.IsEmpty() && value == std::trunc(value)
             && value >= static_cast<double>(INT32_MIN) && value <= static_cast<double>(INT32_MAX)
             && !(value == 0 && std::signbit(value))) {
@@ -502,25 +511,68 @@ bool CShell::RunPlannedStatement(const SMacroStatement& statement, SStatementRun
                 return true;
         }
     }
-    // What RunCommandStatement does after the command with a plain target.
+    FinishPlannedStatement(statement, *text, run);
+    return true;
+}
+
+void CShell::FinishPlannedStatement(const SMacroStatement& statement, std::wstring& text, SStatementRun& run)
+{
+    // What RunCommandStatement does after the command with a plain target or none.
     SetReturnCode(run.code);
-    const std::wstring_view target = statement.assign.front().text;
-    if (target.empty()) {
-        if (run.code == 0 && run.ok) {
-            run.code = kEmptyTarget;
-            SetReturnCode(run.code);
+    if (!statement.assign.empty()) {
+        const std::wstring_view target = statement.assign.front().text;
+        if (target.empty()) {
+            if (run.code == 0 && run.ok) {
+                run.code = kEmptyTarget;
+                SetReturnCode(run.code);
+            }
+        } else {
+            if (m_items.IsEmpty() && std::find(text.begin(), text.end(), L'.') == text.end()) {
+                // No item to assign to, and none (nor a port) that the text could name: what
+                // AssignResult makes of it.
+                SetVariable(target, text);
+            } else if (run.code == 0 || !text.empty() || !NamesDataItem(target)) {
+                AssignResult(target, text);
+            }
+            run.ok = true;
         }
-    } else {
-        if (m_items.IsEmpty() && std::find(text->begin(), text->end(), L'.') == text->end()) {
-            // No item to assign to, and none (nor a port) that the text could name: what
-            // AssignResult makes of it.
-            SetVariable(target, *text);
-        } else if (run.code == 0 || !text->empty() || !NamesDataItem(target)) {
-            AssignResult(target, *text);
-        }
-        run.ok = true;
     }
     ReleaseStatementItems(true);
+}
+
+bool CShell::RunPlannedCall(const SMacroStatement& statement, SStatementRun& run)
+{
+    const std::vector<SCallWord>& planned = statement.plan->callWords;
+    // An item named like the command word takes the words as an item command.
+    if (FindItemNode(planned.front().text, ITEM_ANY))
+        return false;
+    CStatementScratchPool::CLease scratch(m_scratch);
+    std::vector<tARGV_EX>& words = scratch->Words(planned.size());
+    for (std::size_t i = 0; i < planned.size(); ++i) {
+        tARGV_EX& word = words[i];
+        word.marker = kPlainWord;
+        if (planned[i].variable == SCallWord::kLiteral) {
+            word.text.assign(planned[i].text);
+            continue;
+        }
+        // The variable's text as the expansion gives it; one that SplitArguments would not
+        // find as one plain word (empty, blanks, quote markers) is left to the full path.
+        word.text.clear();
+        AppendVariable(statement.command[planned[i].variable].text, word.text);
+        if (!IsPlainWordText(word.text))
+            return false;
+    }
+    const int depth = m_depth;
+    std::wstring& text = scratch->result;
+    text.clear();
+    bool handled = false;
+    run.code = CallMacroWords(words, statement.assign.empty() ? nullptr : &text, handled);
+    if (m_depth < depth) {
+        run.end = StatementEnd::returnTrue;
+        return true;
+    }
+    run.ok = handled;
+    FinishPlannedStatement(statement, text, run);
     return true;
 }
 
@@ -552,6 +604,7 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
 {
     if (result)
         result->clear();
+    m_exitValueHeld = false;
     SStatementRun run;
     try {
         if (statement.Kind() == MST_COMMAND)
@@ -567,7 +620,7 @@ bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* r
         ShowStatementException(nullptr);
         return false;
     }
-    // A statement that ran with code 0 leaves nothing to check.
+    // A statement that took effect without a code needs no checks.
     if (!run.ok || run.code != 0)
         CheckStatementRun(run);
     return true;
@@ -707,27 +760,46 @@ int CShell::ExecuteCommandWords(std::vector<tARGV_EX>& words, std::wstring* resu
         if (!framePushed)
             return code;
     } else {
-        code = CallMember(words, nullptr);
-        if (code != 0 && code != kStackOverflow)
-            code = StartMacro(words, MACRO_CALL);
-        if (code == kStackOverflow) {
-            handled = true;
-            return code;
-        }
-        if (code != 0) {
-            if (result)
-                *result = JoinArguments(words, true);
-            return 0;
-        }
-        handled = true;
+        return CallMacroWords(words, result, handled);
     }
+    return RunCalledFrame(code, result);
+}
 
+int CShell::CallMacroWords(std::span<const tARGV_EX> words, std::wstring* result, bool& handled)
+{
+    int code = CallMember(words, nullptr);
+    if (code != 0 && code != kStackOverflow)
+        code = StartMacro(words, MACRO_CALL);
+    if (code == kStackOverflow) {
+        handled = true;
+        return code;
+    }
+    if (code != 0) {
+        if (result)
+            *result = JoinArguments(words, true);
+        return 0;
+    }
+    handled = true;
+    return RunCalledFrame(0, result);
+}
+
+int CShell::RunCalledFrame(int code, std::wstring* result)
+{
     // A frame was pushed: the call runs now when its result is wanted, else in the loop.
     ++m_depth;
     if (result) {
         m_stackOverflow = false;
+        // Only an EXIT of this call, with no statement after it, leaves its value held.
+        m_exitValueHeld = false;
         RunUntilReturn();
-        *result = GetVariable(L"RESULT");
+        if (m_exitValueHeld && m_items.IsEmpty()) {
+            // The text RESULT holds, handed over instead of read.
+            result->swap(m_exitValue);
+        } else {
+            result->clear();
+            AppendVariable(L"RESULT", *result);
+        }
+        m_exitValueHeld = false;
         code = m_stackOverflow ? kStackOverflow : 0;
         m_stackOverflow = false;
     }

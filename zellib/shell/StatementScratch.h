@@ -32,6 +32,23 @@ struct SStatementScratch {
         SplitArguments(text, words, nullptr, &spareTexts);
         return words;
     }
+
+    // The word list made count words long, its texts' storage kept as Split keeps it.
+    std::vector<tARGV_EX>& Words(std::size_t count)
+    {
+        while (words.size() > count) {
+            spareTexts.push_back(std::move(words.back().text));
+            words.pop_back();
+        }
+        while (words.size() < count) {
+            tARGV_EX& added = words.emplace_back();
+            if (!spareTexts.empty()) {
+                added.text = std::move(spareTexts.back());
+                spareTexts.pop_back();
+            }
+        }
+        return words;
+    }
 };
 
 class CStatementScratchPool {
