@@ -225,7 +225,9 @@ bool CShellVar::ReadShortInteger(std::wstring_view name, double& value) const
     if (name.empty())
         return false;
     const auto hold = Hold();
-    SIdNode* node = Find(name);
+    // Find with its cache probe inline: a loop reads the same variable over and over.
+    SIdNode* node = m_cache[SlotOf(name)];
+    node = node && HasName(node, name) ? (IsDormant(node) ? nullptr : node) : Find(name);
     if (!node)
         return false;
     if (node->value != 0) {
