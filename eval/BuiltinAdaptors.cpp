@@ -1,6 +1,7 @@
 #include "eval/BuiltinAdaptors.h"
 
 #include "eval/ElementaryBuiltins.h"
+#include "zellib/number/qorNumberKernels.h"
 
 namespace qor {
 
@@ -66,6 +67,24 @@ bool GetElementStep(const SBuiltinRow& row, int count, SElementStep& step)
     else
         return false;
     return true;
+}
+
+namespace {
+
+double SquareRootScalar(double x)
+{
+    return qorNumberDetail::SquareRootElement(x);
+}
+
+} // namespace
+
+ScalarForm GetScalarForm(const SBuiltinRow& row)
+{
+    if (row.handler == Elementwise && row.rule.unary)
+        return row.rule.unary;
+    if (row.handler == SquareRoot)
+        return SquareRootScalar;
+    return nullptr;
 }
 
 } // namespace qor

@@ -29,4 +29,9 @@ bool CopyAndApply(const SBuiltinCall& call); // rule.method on a copy of x
 // other row or count.
 bool GetElementStep(const SBuiltinRow& row, int count, SElementStep& step);
 
+// The function a call of row with one 1 x 1 argument computes of that argument's number,
+// exactly as the call would, for the rows of GetElementStep; null for any other row.
+using ScalarForm = double (*)(double);
+ScalarForm GetScalarForm(const SBuiltinRow& row);
+
 } // namespace qor

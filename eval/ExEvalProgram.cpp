@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+#include "eval/BuiltinAdaptors.h"
 #include "eval/ExEval.h"
 #include "eval/ExEvalChars.h"
 
@@ -370,7 +371,8 @@ private:
         }
         // The call's slots are all on the stack while it runs.
         m_program.stackDepth = std::max(m_program.stackDepth, m_depth - count + slots);
-        Emit({ .kind = EEvalStep::Call, .count = count, .row = row }, count, 1);
+        Emit({ .kind = EEvalStep::Call, .count = count, .row = row, .unary = count == 1 ? GetScalarForm(*row) : nullptr },
+            count, 1);
         return true;
     }
 
@@ -385,13 +387,96 @@ private:
 
 } // namespace
 
+namespace {
+
+bool HasScalarForm(const SEvalStep& step)
+{
+    switch (step.kind) {
+    case EEvalStep::Number:
+    case EEvalStep::Negate:
+    case EEvalStep::Not:
+    case EEvalStep::Magnitude:
+        return true;
+    case EEvalStep::Binary:
+        return step.op->scalar != nullptr;
+    case EEvalStep::Call:
+        return step.unary != nullptr && step.count >= step.row->minArgs;
+    case EEvalStep::Conditional:
+        return false;
+    }
+    return false;
+}
+
+} // namespace
+
 std::unique_ptr<SEvalProgram> CompileExpressionShape(std::wstring_view shape, const CBuiltinTable& builtins)
 {
     auto program = std::make_unique<SEvalProgram>();
     CShapeCompiler compiler(shape, builtins, *program);
     if (!compiler.Compile())
         return nullptr;
+    program->scalar = program->stackDepth <= SEvalProgram::kMaxScalarDepth
+        && std::all_of(program->steps.begin(), program->steps.end(), HasScalarForm);
     return program;
+}
+
+std::unique_ptr<SEvalTemplate> CompileExpressionTemplate(std::wstring_view text, const CBuiltinTable& builtins)
+{
+    // The text with every placeholder a 1, and again a 2: the two shapes must be one, and
+    // their literals differ exactly in the placeholders', which must read as 1 and 2 (no
+    // neighbouring character joins a placeholder into a longer literal or a name).
+    std::wstring ones(text);
+    std::wstring twos(text);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == kExpressionPlaceholder) {
+            ones[i] = L'1';
+            twos[i] = L'2';
+            ++count;
+        }
+    }
+    auto result = std::make_unique<SEvalTemplate>();
+    std::wstring shape;
+    std::wstring otherShape;
+    std::vector<double> others;
+    if (!MakeExpressionShape(ones, shape, result->literals) || !MakeExpressionShape(twos, otherShape, others)
+        || shape != otherShape || others.size() != result->literals.size())
+        return nullptr;
+    for (std::size_t i = 0; i < others.size(); ++i) {
+        if (others[i] == result->literals[i])
+            continue;
+        if (result->literals[i] != 1 || others[i] != 2)
+            return nullptr;
+        result->placeholders.push_back(i);
+    }
+    if (result->placeholders.size() != count)
+        return nullptr;
+    result->program = CompileExpressionShape(shape, builtins);
+    if (!result->program)
+        return nullptr;
+    return result;
+}
+
+bool ReadPlaceholderNumber(const std::wstring& text, double& value)
+{
+    // In the placeholder's place, between characters that end every literal, the literal is
+    // read as it is read alone.
+    const wchar_t* const begin = text.c_str();
+    const wchar_t* const end = begin + text.size();
+    // The commonest number, a whole one of up to 15 digits, as ReadLiteral reads it.
+    if (text.size() < 16) {
+        std::uint64_t whole = 0;
+        const wchar_t* digit = begin;
+        while (digit < end && static_cast<unsigned>(*digit - L'0') < 10U)
+            whole = whole * 10 + static_cast<unsigned>(*digit++ - L'0');
+        if (digit == end && digit != begin) {
+            value = static_cast<double>(whole);
+            return true;
+        }
+    }
+    if (text.empty() || ClassOf(*begin) != kDigit)
+        return false;
+    return ReadLiteral(begin, end, value) == end;
 }
 
 const SEvalProgram* CEvalProgramCache::Find(const std::wstring& shape, const CBuiltinTable& builtins)
@@ -422,6 +507,19 @@ const SEvalProgram* CEvalProgramCache::FindText(const std::wstring& text, const 
     if (!MakeExpressionShape(text, shape, literals))
         return nullptr;
     return Find(shape, builtins);
+}
+
+const SEvalTemplate* CEvalProgramCache::FindOtherTemplate(const std::wstring& text, const CBuiltinTable& builtins)
+{
+    if (m_templateBuiltins != &builtins || m_templates.size() >= kMaxPrograms) {
+        m_templates.clear();
+        m_templateBuiltins = &builtins;
+    }
+    auto found = m_templates.find(text);
+    if (found == m_templates.end())
+        found = m_templates.emplace(text, CompileExpressionTemplate(text, builtins)).first;
+    m_lastTemplate = &*found;
+    return found->second.get();
 }
 
 CEvalProgramCache& CEvalProgramCache::ForThisThread()

@@ -49,6 +49,9 @@ struct SEvalStep {
     int count = 0; // Call: arguments given
     const SEvalOperator* op = nullptr; // Binary
     const SBuiltinRow* row = nullptr; // Call
+    // Call with one argument: what the call computes of one plain scalar (GetScalarForm), or
+    // null.
+    double (*unary)(double) = nullptr;
 };
 
 // An entry of a running program's stack: a plain scalar (a value of its own, without mark)
@@ -65,7 +68,34 @@ struct SEvalProgram {
     int literals = 0;
     // Most operands on the stack at once, call slots included.
     int stackDepth = 0;
+    // Every step keeps plain scalars plain (operators and calls with scalar forms, no
+    // choice) and the stack fits kMaxScalarDepth: RunScalarProgram runs it on numbers alone.
+    bool scalar = false;
+    static constexpr int kMaxScalarDepth = 32;
 };
+
+// Runs a scalar program over its literals: its value, or false with the code the evaluator
+// sets for the failing step (0 where the step has none).
+bool RunScalarProgram(const SEvalProgram& program, const double* literals, double& value, int& error);
+
+// An expression written with placeholders for numbers known only when it runs (a statement's
+// variables): kExpressionPlaceholder stands where a literal will, each one token of its own.
+inline constexpr wchar_t kExpressionPlaceholder = kShapeDigitNumber;
+struct SEvalTemplate {
+    std::unique_ptr<SEvalProgram> program;
+    // The literals of the text in order, each placeholder's as 1.
+    std::vector<double> literals;
+    // For each placeholder in order, the index of its literal.
+    std::vector<std::size_t> placeholders;
+};
+
+// The template of text, or null when the text with any literal in place of its placeholders
+// does not have one shape whose literals they are, or that shape has no program.
+std::unique_ptr<SEvalTemplate> CompileExpressionTemplate(std::wstring_view text, const CBuiltinTable& builtins);
+
+// The number of a text that is one literal beginning with a digit and nothing else, as the
+// shape of a text with the literal in a placeholder's place reads it; false for any other text.
+bool ReadPlaceholderNumber(const std::wstring& text, double& value);
 
 // The shape of text (blanks normalised) and its literals in order; false when text holds a
 // character that the shape cannot stand for, or a literal that runs into a name.
@@ -92,6 +122,15 @@ public:
     // none.
     const SEvalProgram* FindText(const std::wstring& text, const CBuiltinTable& builtins);
     std::size_t GetCount() const { return m_programs.size(); }
+    // The template of text compiled at its first request (CompileExpressionTemplate); null
+    // when it has none.
+    const SEvalTemplate* FindTemplate(const std::wstring& text, const CBuiltinTable& builtins)
+    {
+        // A loop runs one statement again and again: its template is the one found last.
+        if (m_lastTemplate && m_templateBuiltins == &builtins && m_lastTemplate->first == text)
+            return m_lastTemplate->second.get();
+        return FindOtherTemplate(text, builtins);
+    }
 
     // The cache of the calling thread, for the evaluators that run on it.
     static CEvalProgramCache& ForThisThread();
@@ -114,6 +153,11 @@ private:
     Programs m_programs;
     // The shape and program found last; null after a shape without program.
     const Programs::value_type* m_last = nullptr;
+    const SEvalTemplate* FindOtherTemplate(const std::wstring& text, const CBuiltinTable& builtins);
+    using Templates = std::unordered_map<std::wstring, std::unique_ptr<SEvalTemplate>>;
+    Templates m_templates;
+    const Templates::value_type* m_lastTemplate = nullptr;
+    const CBuiltinTable* m_templateBuiltins = nullptr;
 };
 
 } // namespace qor

@@ -117,8 +117,55 @@ private:
 
 } // namespace
 
+bool RunScalarProgram(const SEvalProgram& program, const double* literals, double& value, int& error)
+{
+    // The steps of RunProgram for plain scalars, on a stack of numbers.
+    std::array<double, SEvalProgram::kMaxScalarDepth> stack;
+    double* top = stack.data() - 1;
+    for (const SEvalStep& step : program.steps) {
+        switch (step.kind) {
+        case EEvalStep::Number:
+            *++top = *literals++;
+            break;
+        case EEvalStep::Binary:
+            if (!step.op->scalar(top[-1], top[0], step.dot)) {
+                // A failure without a code inside a call's arguments is the call's internal one.
+                error = step.op->failure == 0 && step.inCall ? kInternalParserError : step.op->failure;
+                return false;
+            }
+            --top;
+            break;
+        case EEvalStep::Call:
+            *top = step.unary(*top);
+            break;
+        case EEvalStep::Negate:
+            *top = -*top;
+            break;
+        case EEvalStep::Not:
+            *top = *top == 0 ? 1 : 0;
+            break;
+        case EEvalStep::Magnitude:
+            *top = std::fabs(*top);
+            break;
+        case EEvalStep::Conditional:
+            error = kInternalParserError;
+            return false;
+        }
+    }
+    value = *top;
+    return true;
+}
+
 bool CExEval::RunProgram(const SEvalProgram& program, CEvalOperand& value)
 {
+    if (program.scalar) {
+        double number = 0;
+        int error = 0;
+        if (!RunScalarProgram(program, m_cache->literals.data(), number, error))
+            return Fail(error);
+        value.SetScalar(number);
+        return true;
+    }
     const CBuffersInUse inUse(*m_cache);
     CProgramStack stack(m_cache->slots, m_cache->operands, static_cast<std::size_t>(program.stackDepth));
     const double* literal = m_cache->literals.data();

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cwchar>
 #include <iterator>
 #include <locale.h>
@@ -416,30 +417,26 @@ void AppendDecimalW(std::wstring& out, long long value)
 namespace {
 
 // The ten decimal digits of value (below 10^10), leading zeros included, two at a time.
-void WriteTenDigits(wchar_t* text, std::uint64_t value)
+[[gnu::always_inline]] inline void WriteTenDigits(wchar_t* text, std::uint64_t value)
 {
+    // "00" to "99" as two wide characters in one 64-bit word, stored with one copy.
     static constexpr auto kPairs = [] {
-        std::array<wchar_t, 200> pairs {};
-        for (int i = 0; i < 100; ++i) {
-            pairs[static_cast<std::size_t>(2 * i)] = static_cast<wchar_t>(L'0' + i / 10);
-            pairs[static_cast<std::size_t>(2 * i + 1)] = static_cast<wchar_t>(L'0' + i % 10);
-        }
+        std::array<std::array<wchar_t, 2>, 100> pairs {};
+        for (int i = 0; i < 100; ++i)
+            pairs[static_cast<std::size_t>(i)]
+                = { static_cast<wchar_t>(L'0' + i / 10), static_cast<wchar_t>(L'0' + i % 10) };
         return pairs;
     }();
-    // Two halves of five digits in 32-bit arithmetic.
-    auto five = [](wchar_t* at, std::uint32_t half) {
-        const std::uint32_t first = half / 10000; // one digit
-        const std::uint32_t rest = half % 10000;
-        at[0] = static_cast<wchar_t>(L'0' + first);
-        const std::uint32_t upper = rest / 100;
-        const std::uint32_t lower = rest % 100;
-        at[1] = kPairs[2 * upper];
-        at[2] = kPairs[2 * upper + 1];
-        at[3] = kPairs[2 * lower];
-        at[4] = kPairs[2 * lower + 1];
-    };
-    five(text, static_cast<std::uint32_t>(value / 100000));
-    five(text + 5, static_cast<std::uint32_t>(value % 100000));
+    auto pair = [](wchar_t* at, std::uint32_t two) { std::memcpy(at, kPairs[two].data(), sizeof kPairs[two]); };
+    // Two digits, then eight as two fours, in 32-bit arithmetic.
+    pair(text, static_cast<std::uint32_t>(value / 100000000));
+    const auto eight = static_cast<std::uint32_t>(value % 100000000);
+    const std::uint32_t upper = eight / 10000;
+    const std::uint32_t lower = eight % 10000;
+    pair(text + 2, upper / 100);
+    pair(text + 4, upper % 100);
+    pair(text + 6, lower / 100);
+    pair(text + 8, lower % 100);
 }
 
 // "%.20g" of a finite value from 10^-3 up to below 10^19 written from its exact binary value
@@ -512,35 +509,42 @@ bool AppendTwentyDigits(std::wstring& out, double value)
     const std::uint64_t carry = lowerBits % kTenTo10 + upperBits * 3709551616ULL;
     const std::uint64_t high = upperBits * 1844674407ULL + lowerBits / kTenTo10 + carry / kTenTo10;
     const std::uint64_t low = carry % kTenTo10;
-    wchar_t text[20];
-    WriteTenDigits(text, high);
-    WriteTenDigits(text + 10, low);
-    int used = 20;
-    while (used > 1 && text[used - 1] == L'0')
-        --used;
-    // Sign, at most 19 whole digits or "0." and 2 zeros, a point and the digits.
-    const std::size_t at = out.size();
-    out.resize(at + 48);
-    wchar_t* const begin = out.data() + at;
-    wchar_t* written = begin;
+    // Sign, at most 19 whole digits or "0." and 2 zeros, a point and the digits, written in
+    // place here and appended at once; trailing zeros of the fraction are left out.
+    wchar_t shown[48];
+    wchar_t* at = shown;
     if (value < 0)
-        *written++ = L'-';
+        *at++ = L'-';
+    auto writeDigits = [&](wchar_t* digitsAt) {
+        WriteTenDigits(digitsAt, high);
+        WriteTenDigits(digitsAt + 10, low);
+        int used = 20;
+        while (used > 1 && digitsAt[used - 1] == L'0')
+            --used;
+        return used;
+    };
+    const wchar_t* end = nullptr;
     if (decimal >= 0) {
+        // The digits one place to the right; the whole digits then move into that place and
+        // the point follows them.
         const int whole = decimal + 1;
-        const int shown = std::min(whole, used);
-        written = std::copy_n(text, shown, written);
-        written = std::fill_n(written, whole - shown, L'0');
+        wchar_t* const digitsAt = at + 1;
+        const int used = writeDigits(digitsAt);
+        for (int k = 0; k < whole; ++k)
+            at[k] = digitsAt[k];
         if (used > whole) {
-            *written++ = L'.';
-            written = std::copy_n(text + whole, used - whole, written);
+            at[whole] = L'.';
+            end = digitsAt + used;
+        } else {
+            end = at + whole;
         }
     } else {
-        *written++ = L'0';
-        *written++ = L'.';
-        written = std::fill_n(written, -1 - decimal, L'0');
-        written = std::copy_n(text, used, written);
+        *at++ = L'0';
+        *at++ = L'.';
+        at = std::fill_n(at, -1 - decimal, L'0');
+        end = at + writeDigits(at);
     }
-    out.resize(at + static_cast<std::size_t>(written - begin));
+    out.append(shown, static_cast<std::size_t>(end - shown));
     return true;
 }
 

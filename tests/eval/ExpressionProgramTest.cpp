@@ -7,6 +7,7 @@
 #include <cmath>
 #include <numbers>
 #include <cstdint>
+#include <cwctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -389,6 +390,78 @@ TEST_F(ExpressionProgram, AnErrorThenASuccessOfOneShape)
     EXPECT_EQ(Evaluate(L"1 + |Mul(Fill(2),Trn(Fill(3)))|", builtins, &cache).error, 0);
     EXPECT_EQ(Evaluate(L"Sqrt(4) / Sqrt(-1)", builtins, &cache).ok,
         Evaluate(L"Sqrt(4) / Sqrt(-1)", builtins, nullptr).ok);
+}
+
+// Templates, as a statement's variables make them: each placeholder given a text as a
+// variable would hold it. Where every text reads as a placeholder's number, the scalar
+// program over those numbers gives what the descent gives of the text with the texts in
+// place, and that text has the template's shape.
+TEST_F(ExpressionProgram, TemplatesGiveWhatTheDescentGivesOfTheirTexts)
+{
+    Generator generate(1214);
+    static const wchar_t* const kValues[] = { L"4", L"0", L"2.5", L"1e5", L"2E-3", L"7.", L"0x1F",
+        L"12345678901234567890", L"1.4142135623730951455", L"100000", L"-3", L".5", L"x", L"", L"3 4", L"2x",
+        L"1.5.3", L" 7", L"Pi" };
+    int runs = 0;
+    int refused = 0;
+    for (int i = 0; i < 20000 && !HasFailure(); ++i) {
+        // Some standalone digits of a generated text become placeholders.
+        std::wstring text = generate.Expression(1 + generate.Pick(3));
+        auto joins = [&](std::size_t k) {
+            return k < text.size() && (std::iswalnum(text[k]) || text[k] == L'.' || text[k] == L'#');
+        };
+        for (std::size_t k = 0; k < text.size(); ++k)
+            if (std::iswdigit(text[k]) && (k == 0 || !joins(k - 1)) && !joins(k + 1) && generate.Pick(2) == 0)
+                text[k] = kExpressionPlaceholder;
+        const auto compiled = CompileExpressionTemplate(text, builtins);
+        if (!compiled || !compiled->program->scalar)
+            continue;
+        std::vector<double> literals = compiled->literals;
+        std::wstring full;
+        bool read = true;
+        std::size_t placeholder = 0;
+        for (const wchar_t c : text) {
+            if (c != kExpressionPlaceholder) {
+                full += c;
+                continue;
+            }
+            const std::wstring value = generate.Of(kValues);
+            full += value;
+            read = ReadPlaceholderNumber(value, literals[compiled->placeholders[placeholder++]]) && read;
+        }
+        if (!read) {
+            ++refused;
+            continue;
+        }
+        ++runs;
+        std::wstring shape;
+        std::vector<double> fullLiterals;
+        ASSERT_TRUE(MakeExpressionShape(full, shape, fullLiterals)) << testing::PrintToString(full);
+        EXPECT_EQ(Bits(Column(fullLiterals)), Bits(Column(literals))) << testing::PrintToString(full);
+        const SRun parsed = Evaluate(full, builtins, nullptr);
+        double value = 0;
+        int error = 0;
+        const bool ok = RunScalarProgram(*compiled->program, literals.data(), value, error);
+        EXPECT_EQ(parsed.ok, ok) << testing::PrintToString(full);
+        if (ok && parsed.ok) {
+            EXPECT_EQ(Bits(parsed.value), Bits(Vec({ value }))) << testing::PrintToString(full);
+        } else if (!ok && !parsed.ok) {
+            EXPECT_EQ(parsed.error, error) << testing::PrintToString(full);
+        }
+    }
+    EXPECT_GT(runs, 2000);
+    EXPECT_GT(refused, 1000);
+}
+
+TEST_F(ExpressionProgram, PlaceholdersThatJoinTheirNeighboursHaveNoTemplate)
+{
+    for (const wchar_t* text : { L"2\x01", L"\x01x", L".\x01", L"\x01.5", L"x\x01", L"\x01\x01", L"1e+\x01", L"#\x01" })
+        EXPECT_EQ(CompileExpressionTemplate(text, builtins), nullptr) << testing::PrintToString(std::wstring(text));
+    const auto compiled = CompileExpressionTemplate(L"\x01 * 0.5 + Sqrt(\x01)", builtins);
+    ASSERT_NE(compiled, nullptr);
+    EXPECT_TRUE(compiled->program->scalar);
+    EXPECT_EQ(compiled->placeholders, (std::vector<std::size_t> { 0, 2 }));
+    EXPECT_EQ(compiled->literals, (std::vector<double> { 1, 0.5, 1 }));
 }
 
 } // namespace

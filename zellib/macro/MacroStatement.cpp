@@ -455,6 +455,76 @@ bool PlanExitValue(const SMacroStatement& statement, SStatementPlan& plan)
     return true;
 }
 
+// Characters that may continue a number or a name of an expression: no variable's number may
+// stand next to one.
+bool JoinsNumber(wchar_t c)
+{
+    return IsAsciiAlnum(c) || c == L'.' || c == L'#' || c == L'@' || c == L'&' || c == L'_' || c > 127
+        || c == kEvalPlaceholder;
+}
+
+// target := EVAL texts and variables: the joined text as JoinPlainWords makes it of the
+// expanded operands (a variable's number holds no blank), the variables as placeholders.
+bool PlanEvalValue(const SMacroStatement& statement, SStatementPlan& plan)
+{
+    if (!plan.plainTarget || !statement.HasFlag(MSF_BUILTIN) || statement.HasFlag(MSF_COMMAND_MARKED)
+        || (statement.builtin != FindShellCommand(L"EVAL") && statement.builtin != FindShellCommand(L"EVALCHECK")))
+        return false;
+    std::wstring& text = plan.expression;
+    text.clear();
+    plan.variables.clear();
+    plan.firstOfName.clear();
+    bool pendingBlank = false;
+    int words = 0;
+    const auto append = [&](wchar_t c) {
+        if (text.empty() || pendingBlank)
+            ++words;
+        if (pendingBlank && !text.empty())
+            text += L' ';
+        pendingBlank = false;
+        text += c;
+    };
+    bool afterVariable = false; // the last character appended is a placeholder
+    for (std::size_t i = 0; i < statement.command.size(); ++i) {
+        const SMacroOperand& operand = statement.command[i];
+        if (BaseType(operand) == MOP_VARIABLE) {
+            if (!pendingBlank && !text.empty() && JoinsNumber(text.back()))
+                return false;
+            append(kEvalPlaceholder);
+            std::size_t first = plan.variables.size();
+            for (std::size_t k = 0; k < plan.variables.size(); ++k) {
+                if (statement.command[plan.variables[k]].text == operand.text) {
+                    first = k;
+                    break;
+                }
+            }
+            plan.firstOfName.push_back(first);
+            plan.variables.push_back(i);
+            afterVariable = true;
+            continue;
+        }
+        if (BaseType(operand) != MOP_TEXT)
+            return false;
+        for (const wchar_t c : operand.text) {
+            if (IsMarkerChar(c))
+                return false;
+            if (IsBlankChar(c)) {
+                pendingBlank = true;
+                continue;
+            }
+            if (afterVariable && !pendingBlank && JoinsNumber(c))
+                return false;
+            afterVariable = false;
+            append(c);
+        }
+        afterVariable = false;
+    }
+    if (plan.variables.empty() || words > kMaxArguments)
+        return false;
+    plan.kind = StatementPlan::evalValue;
+    return true;
+}
+
 } // namespace
 
 void PlanStatement(SMacroStatement& statement)
@@ -470,8 +540,8 @@ void PlanStatement(SMacroStatement& statement)
         return;
     SStatementPlan plan;
     plan.plainTarget = IsPlainTarget(statement);
-    if (PlanQuickValue(statement, plan)) {
-        statement.plan = std::make_unique<SStatementPlan>(plan);
+    if (PlanQuickValue(statement, plan) || PlanEvalValue(statement, plan)) {
+        statement.plan = std::make_unique<SStatementPlan>(std::move(plan));
         return;
     }
     if ((plan.plainTarget || statement.assign.empty()) && PlanMacroCall(statement, plan)) {

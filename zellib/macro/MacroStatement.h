@@ -68,6 +68,9 @@ enum class StatementPlan {
     // EXIT count QUICK variable [whole numbers, variables and operators]: a literal count,
     // then the quickValue layout whose later operands may also be variables.
     exitQuickValue,
+    // target := EVAL (or EVALCHECK) of texts and variables only: the expression's joined
+    // text with a placeholder for each variable, whose number is read in its place.
+    evalValue,
     // [target :=] NAME words: a command word that no built-in, interpreter keyword or SET
     // takes, then plain literal words and variables that stand as words of their own.
     macroCall,
@@ -98,9 +101,21 @@ struct SStatementPlan {
     std::wstring word;
     const tCOMMAND_EX* command = nullptr;
     std::array<std::size_t, SShortTail::kMaxSteps> stepVariables {};
+    // evalValue: the text EVAL is handed, each variable a kEvalPlaceholder where no
+    // neighbouring character joins its number to a longer word of the expression, and the
+    // index of each variable operand in order.
+    std::wstring expression;
+    std::vector<std::size_t> variables;
+    // For each variable, the index in variables of the first one of the same name (its own
+    // index for the first): a name's text is read once.
+    std::vector<std::size_t> firstOfName;
     // macroCall: the words, the command word first.
     std::vector<SCallWord> callWords;
 };
+
+// The placeholder of an evalValue plan's expression (a marker character, so that no literal
+// text holds it).
+inline constexpr wchar_t kEvalPlaceholder = L'\x01';
 
 struct SMacroStatement {
     int kind = MST_COMMAND; // kind and flag bits

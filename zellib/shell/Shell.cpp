@@ -302,6 +302,16 @@ bool CShell::ReadShortInteger(std::wstring_view name, double& value) const
     return read;
 }
 
+bool CShell::ReadVariableNumber(
+    std::wstring_view name, bool (*read)(const std::wstring&, double&), double& value) const
+{
+    bool found = false;
+    WithVariableStore(name, [&](const CShellVar& store, std::wstring_view inner) {
+        store.ReadText(inner, [&](const std::wstring& text) { found = read(text, value); });
+    });
+    return found;
+}
+
 inline void CShell::NoteVariableWritten(const CShellVar& store, std::wstring_view inner)
 {
     // RC and EMSG are shell variables: a write of either may have changed them.

@@ -304,6 +304,8 @@ public:
     // The variable's text read where it is stored: true when it is one whole number
     // (IsShortInteger), with its value.
     bool ReadShortInteger(std::wstring_view name, double& value) const;
+    // The same with the text read by read (false: no number).
+    bool ReadVariableNumber(std::wstring_view name, bool (*read)(const std::wstring&, double&), double& value) const;
     // Setting the empty text deletes the variable.
     void SetVariable(std::wstring_view name, std::wstring_view value) override;
     // SetVariable with the decimal digits of number, kept beside them as a number.
@@ -340,6 +342,9 @@ public:
     // For null or "*" a free automatic name of the kind ("%s#%X" from its prefix and
     // counter); otherwise the requested name when no item has it. False when taken.
     bool MakeItemName(const wchar_t* requested, std::wstring& name, int kind);
+    // Moves past the automatic name MakeItemName would give an item of the kind now, as a
+    // command that names an item it does not make.
+    void PassItemName(int kind);
     // Registers an item under name with the item word; the shell's list holds the object
     // (for CShellItem kinds: the CShellItem*, whose first share the shell now owns).
     SIdNode* AddItem(std::wstring_view name, void* object, std::uint32_t word);
@@ -451,6 +456,10 @@ private:
     // without expanding and splitting its text, as RunCommandStatement would run it. False,
     // with nothing done that a script could see, for RunCommandStatement to run it.
     bool RunPlannedStatement(const SMacroStatement& statement, SStatementRun& run);
+    // target := EVAL expression with an evalValue plan: the expression's program run over the
+    // variables' numbers when it is a scalar one and every variable holds one number, as the
+    // full path would run it; false, with nothing done, otherwise.
+    bool RunPlannedEval(const SMacroStatement& statement, SStatementRun& run);
     // [target :=] NAME words with a macroCall plan: the words taken from the literals and the
     // variables' texts as they are, the command word known to be no built-in, keyword or SET.
     // False, with nothing done that a script could see, for RunCommandStatement to run it.

@@ -335,7 +335,9 @@ void CShell::LeaveWithValue(const std::wstring* countWord, const std::wstring& v
         return;
     }
     // A layout the compiler planned, run without expanding and splitting its text.
-    if (statement.plan && !result && !m_interpret && !m_debug && RunPlannedStatement(statement, run))
+    if (statement.plan && !result && !m_interpret && !m_debug
+        && (statement.plan->kind == StatementPlan::evalValue ? RunPlannedEval(statement, run)
+                                                              : RunPlannedStatement(statement, run)))
         return;
     const int depth = m_depth;
     const bool sub = result != nullptr;
@@ -471,6 +473,8 @@ bool CShell::RunPlannedStatement(const SMacroStatement& statement, SStatementRun
         return RunPlannedCall(statement, run);
     if (!plan.plainTarget)
         return false;
+    if (plan.kind == StatementPlan::evalValue)
+        return RunPlannedEval(statement, run);
     std::wstring* text = &m_planResult;
     // Working texts for a command text that runs a command, which may run statements.
     std::optional<CStatementScratchPool::CLease> scratch;
@@ -596,8 +600,8 @@ bool CShell::MayTakeNumberAsText(bool sub, bool hasTarget, bool interpret, std::
     if (target.empty() || FindDelimiter(target) != std::wstring_view::npos || FindItemNode(target, ITEM_ANY))
         return false;
     const std::wstring_view prefix = GetItemNamePrefix(ITEM_NUMBER);
-    return !(target.size() > prefix.size() && EqualIdNames(target.substr(0, prefix.size()), prefix)
-        && target[prefix.size()] == L'#');
+    return !(target.size() > prefix.size() && target[prefix.size()] == L'#'
+        && EqualIdNames(target.substr(0, prefix.size()), prefix));
 }
 
 bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* result)

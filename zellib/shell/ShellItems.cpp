@@ -40,6 +40,17 @@ bool CShell::MakeItemName(const wchar_t* requested, std::wstring& name, int kind
     return true;
 }
 
+void CShell::PassItemName(int kind)
+{
+    // Without items no name is taken: the counter alone moves on.
+    if (m_items.IsEmpty() && kind >= kFirstItemKind && kind <= kLastItemKind) {
+        ++m_itemNameCounters[static_cast<std::size_t>(kind)];
+        return;
+    }
+    std::wstring name;
+    MakeItemName(nullptr, name, kind);
+}
+
 SIdNode* CShell::AddItem(std::wstring_view name, void* object, std::uint32_t word)
 {
     SIdNode* node = m_items.Add(name, object, word);
