@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -181,6 +183,191 @@ TEST(ShellVarTest, NamesSetAgainAfterClearFollowTheNewOrderAndSpelling)
         vars.Set(L"beta", L"20");
         EXPECT_EQ(vars.Get(L"BETA"), L"20");
         EXPECT_EQ(vars.GetCount(), 4);
+    }
+}
+
+// Values written over the texts of earlier ones, longer, shorter and of the same length,
+// before and after the store was emptied.
+TEST(ShellVarTest, ValuesWrittenOverEarlierOnes)
+{
+    CShellVar vars(false);
+    const std::wstring longText(300, L'y');
+    for (const wchar_t* value : { L"abc", L"abcdef", L"xyzuvw", L"a", L"", L"bb" }) {
+        vars.Set(L"v", value);
+        EXPECT_EQ(vars.Get(L"v"), value);
+    }
+    vars.Set(L"v", longText);
+    EXPECT_EQ(vars.Get(L"v"), longText);
+    vars.Clear();
+    EXPECT_EQ(vars.Get(L"v"), L"");
+    vars.Set(L"v", L"q");
+    EXPECT_EQ(vars.Get(L"v"), L"q");
+    vars.Set(L"w", L"12345");
+    vars.Clear();
+    vars.Set(L"w", L"12");
+    EXPECT_EQ(vars.Get(L"w"), L"12");
+    EXPECT_EQ(vars.GetCount(), 1);
+}
+
+// Names set through fixed slots and values made only when first needed: every query sees
+// what it would see had the values been set at once, and a value replaced, removed or
+// cleared before it is read is never made.
+TEST(ShellVarTest, FixedSlotsAndDeferredValues)
+{
+    struct CountingSource final : CDeferredValues {
+        void MakeDeferredValue(std::uint32_t key, std::wstring& text) const override
+        {
+            ++made;
+            text = L"made" + std::to_wstring(key);
+        }
+        mutable int made = 0;
+    };
+    CountingSource source;
+    for (const bool synchronised : { true, false }) {
+        CShellVar vars(synchronised);
+        for (int round = 0; round < 3; ++round) {
+            source.made = 0;
+            vars.SetFixed(0, L"QARGC", L"2");
+            vars.SetDeferred(1, L"QARGV", 1, &source);
+            vars.SetDeferred(2, L"ARGV", 2, &source);
+            vars.Set(L"a", L"x");
+            std::wstring names;
+            vars.ListNames(names, L'#');
+            EXPECT_EQ(names, L"#QARGC #QARGV #ARGV #a");
+            EXPECT_EQ(vars.GetCount(), 4);
+            EXPECT_EQ(source.made, 0);
+            EXPECT_EQ(vars.Get(L"argv"), L"made2");
+            EXPECT_EQ(vars.Get(L"ARGV"), L"made2");
+            EXPECT_EQ(source.made, 1);
+            // Replaced before it was read: never made.
+            vars.Set(L"QARGV", L"mine");
+            EXPECT_EQ(vars.Get(L"QARGV"), L"mine");
+            EXPECT_EQ(source.made, 1);
+            // Removed, then set through its slot again: the newest variable.
+            vars.Set(L"QARGC", L"");
+            EXPECT_FALSE(vars.Exists(L"QARGC"));
+            vars.SetFixed(0, L"QARGC", L"3");
+            names.clear();
+            vars.ListNames(names, 0);
+            EXPECT_EQ(names, L"QARGV ARGV a QARGC");
+            EXPECT_EQ(vars.Get(L"qargc"), L"3");
+            vars.Clear();
+            EXPECT_EQ(vars.GetCount(), 0);
+            EXPECT_FALSE(vars.Exists(L"ARGV"));
+        }
+        // Deferred values cleared unread are never made; ForEach makes those it visits.
+        source.made = 0;
+        vars.SetDeferred(2, L"ARGV", 2, &source);
+        vars.Clear();
+        EXPECT_EQ(vars.Get(L"ARGV"), L"");
+        EXPECT_EQ(source.made, 0);
+        vars.SetDeferred(1, L"QARGV", 1, &source);
+        std::wstring visited;
+        vars.ForEach([&](std::wstring_view name, const std::wstring& value) {
+            visited.append(name).append(L"=").append(value).append(L";");
+        });
+        EXPECT_EQ(visited, L"QARGV=made1;");
+        // A store emptied for real forgets its slots' nodes and sets them anew.
+        for (int i = 0; i < 100; ++i)
+            vars.Set(L"v" + std::to_wstring(i), L"1");
+        vars.Clear();
+        vars.SetFixed(0, L"QARGC", L"1");
+        vars.SetDeferred(2, L"ARGV", 2, &source);
+        EXPECT_EQ(vars.GetCount(), 2);
+        EXPECT_EQ(vars.Get(L"QARGC"), L"1");
+        EXPECT_EQ(vars.Get(L"ARGV"), L"made2");
+    }
+}
+
+// A whole number kept beside a variable's text (once read or written as a number) never
+// outlives the text: every change of the text or of the node's state drops it, so that the
+// next read gives the new text's number, or none.
+TEST(ShellVarTest, KeptNumberIsDroppedByEveryChange)
+{
+    struct Source final : CDeferredValues {
+        void MakeDeferredValue(std::uint32_t key, std::wstring& text) const override
+        {
+            text = std::to_wstring(key * 100);
+        }
+    };
+    struct Case {
+        const char* what;
+        void (*change)(CShellVar& vars, const Source& source);
+        bool isNumber;
+        double number;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        { "Set of a number's text", [](CShellVar& v, const Source&) { v.Set(L"n", L"12"); }, true, 12, L"12" },
+        { "Set of the same length", [](CShellVar& v, const Source&) { v.Set(L"n", L"8"); }, true, 8, L"8" },
+        { "Set of another text", [](CShellVar& v, const Source&) { v.Set(L"n", L"x"); }, false, 0, L"x" },
+        { "Clear", [](CShellVar& v, const Source&) { v.Clear(); }, false, 0, L"" },
+        { "Clear, then Set again",
+            [](CShellVar& v, const Source&) {
+                v.Clear();
+                v.Set(L"N", L"-4");
+            },
+            true, -4, L"-4" },
+        { "Clear, then Set of another text",
+            [](CShellVar& v, const Source&) {
+                v.Clear();
+                v.Set(L"n", L"7a");
+            },
+            false, 0, L"7a" },
+        { "SetFixed", [](CShellVar& v, const Source&) { v.SetFixed(0, L"n", L"33"); }, true, 33, L"33" },
+        { "Clear, then SetFixed",
+            [](CShellVar& v, const Source&) {
+                v.Clear();
+                v.SetFixed(0, L"n", L"5");
+            },
+            true, 5, L"5" },
+        { "SetDeferred, read made",
+            [](CShellVar& v, const Source& s) { v.SetDeferred(0, L"n", 9, &s); }, true, 900, L"900" },
+        { "Clear, then SetDeferred",
+            [](CShellVar& v, const Source& s) {
+                v.Clear();
+                v.SetDeferred(0, L"n", 3, &s);
+            },
+            true, 300, L"300" },
+        { "Delete", [](CShellVar& v, const Source&) { v.Set(L"n", L""); }, false, 0, L"" },
+        { "Delete, then add again",
+            [](CShellVar& v, const Source&) {
+                v.Set(L"n", L"");
+                v.Set(L"n", L"21");
+            },
+            true, 21, L"21" },
+        { "SetWholeNumber", [](CShellVar& v, const Source&) { v.SetWholeNumber(L"n", -15); }, true, -15, L"-15" },
+        { "SetWholeNumber of the lowest",
+            [](CShellVar& v, const Source&) { v.SetWholeNumber(L"n", INT32_MIN); }, true, -2147483648.0,
+            L"-2147483648" },
+    };
+    const Source source;
+    for (const Case& c : cases) {
+        // The number kept by a read of the text, or by a write of the number.
+        for (const bool written : { false, true }) {
+            SCOPED_TRACE(std::string(c.what) + (written ? " (written)" : " (read)"));
+            CShellVar vars(false);
+            vars.Set(L"other", L"1");
+            if (written) {
+                vars.SetWholeNumber(L"n", 7);
+            } else {
+                vars.SetFixed(0, L"n", L"7");
+            }
+            double value = 0;
+            ASSERT_TRUE(vars.ReadShortInteger(L"n", value));
+            ASSERT_EQ(value, 7);
+            c.change(vars, source);
+            value = 0;
+            EXPECT_EQ(vars.ReadShortInteger(L"n", value), c.isNumber);
+            if (c.isNumber) {
+                EXPECT_EQ(value, c.number);
+                // Read again, from the number kept now.
+                value = 0;
+                EXPECT_TRUE(vars.ReadShortInteger(L"n", value));
+                EXPECT_EQ(value, c.number);
+            }
+            EXPECT_EQ(vars.Get(L"n"), c.text);
+        }
     }
 }
 

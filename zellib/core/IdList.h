@@ -18,6 +18,9 @@ struct SIdNode {
     int length = 0; // characters of the name (set only when the list owns names)
     void* data = nullptr;
     std::uint32_t value = 0;
+    // A number its owner keeps beside the data, 0 for none; the list only clears it (a new or
+    // recycled node has 0). (It fills the room after value, so the node does not grow.)
+    std::uint32_t number = 0;
     SIdNode* prev = nullptr;
     SIdNode* next = nullptr;
 
@@ -55,17 +58,32 @@ public:
     // the list once; null for a list that does not own names and for an empty name.
     virtual SIdNode* Find(std::wstring_view name);
     // Relinks a node of this list as its last one (no-op for the tail).
-    void MoveToTail(SIdNode* node);
+    void MoveToTail(SIdNode* node)
+    {
+        if (!node || node == m_tail)
+            return;
+        if (node->prev)
+            node->prev->next = node->next;
+        else
+            m_head = node->next;
+        node->next->prev = node->prev;
+        node->prev = m_tail;
+        node->next = nullptr;
+        m_tail->next = node;
+        m_tail = node;
+        m_cursor = nullptr;
+    }
     // Gives a node of an owning list the spelling of name, which must equal its name without
     // regard to case (so the node's place in any index stays).
     void Respell(SIdNode* node, std::wstring_view name)
     {
         if (!node || !m_ownsNames || static_cast<std::size_t>(node->length) != name.size())
             return;
-        // Mostly spelled alike: nothing to write then.
+        // Mostly spelled alike: nothing to write then (names are short: a plain loop).
         wchar_t* text = node->m_ownedName.data();
-        if (std::wstring_view(text, name.size()) != name)
-            name.copy(text, name.size());
+        for (std::size_t i = 0; i < name.size(); ++i)
+            if (text[i] != name[i])
+                text[i] = name[i];
     }
 
     SIdNode* GetHead() const { return m_head; }

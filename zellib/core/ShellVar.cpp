@@ -1,5 +1,6 @@
 #include "zellib/core/ShellVar.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <iterator>
@@ -34,6 +35,29 @@ namespace {
     return true;
 }
 
+// Writes value over a variable's text. Values are mostly short and fit the room the text
+// kept from an earlier value, often of the same length: the library's general replace then
+// costs more than the copy.
+[[gnu::always_inline]] inline void WriteText(std::wstring& text, std::wstring_view value)
+{
+    constexpr std::size_t kShortText = 32;
+    const std::size_t size = value.size();
+    const std::size_t old = text.size();
+    wchar_t* out = text.data();
+    // (A value that is part of the text itself takes the general path.)
+    if (size > kShortText || size > text.capacity() || (value.data() >= out && value.data() <= out + old)) {
+        text.assign(value);
+        return;
+    }
+    const std::size_t common = size < old ? size : old;
+    for (std::size_t i = 0; i < common; ++i)
+        out[i] = value[i];
+    if (size > old)
+        text.append(value.data() + old, size - old);
+    else if (size < old)
+        text.resize(size);
+}
+
 } // namespace
 
 SIdNode* CShellVar::Find(std::wstring_view name) const
@@ -46,15 +70,51 @@ SIdNode* CShellVar::Find(std::wstring_view name) const
             return nullptr;
         m_cache[slot] = node;
     }
-    return IsDormant(node) ? nullptr : node;
+    // A dormant or deferred node keeps no number (every change of state clears it).
+    assert(node->value == 0 || node->number == 0);
+    if (IsDormant(node))
+        return nullptr;
+    if (node->value != 0)
+        MakeDeferred(node);
+    return node;
+}
+
+void CShellVar::MakeDeferred(SIdNode* node) const
+{
+    const std::uint32_t key = node->value;
+    node->value = 0;
+    node->number = 0;
+    --m_deferredCount;
+    auto* text = static_cast<std::wstring*>(node->data);
+    text->clear();
+    if (m_deferredSource)
+        m_deferredSource->MakeDeferredValue(key, *text);
+    // The node counts as a variable: a source that breaks its promise of a text leaves a mark
+    // rather than a variable without a value.
+    if (text->empty())
+        text->assign(L"?");
+}
+
+void CShellVar::MakeAllDeferred() const
+{
+    for (SIdNode* node = m_list.GetHead(); node && m_deferredCount > 0; node = node->next)
+        if (IsDeferred(node))
+            MakeDeferred(node);
 }
 
 void CShellVar::Delete(SIdNode* node)
 {
     if (SIdNode*& cached = m_cache[SlotOf(node->Name())]; cached == node)
         cached = nullptr;
+    for (SIdNode*& fixed : m_fixed)
+        if (fixed == node)
+            fixed = nullptr;
+    if (IsDeferred(node))
+        --m_deferredCount;
     if (!IsDormant(node))
         --m_liveCount;
+    node->value = 0;
+    node->number = 0;
     DropText(static_cast<std::wstring*>(m_list.Remove(node)));
 }
 
@@ -89,20 +149,22 @@ void CShellVar::Clear()
     constexpr std::size_t kDormantTextChars = 256;
     const auto hold = Hold();
     m_liveCount = 0;
+    m_deferredSource = nullptr;
+    m_deferredCount = 0;
     if (m_list.GetCount() > kDormantNames) {
         for (SIdNode* node = m_list.GetHead(); node; node = node->next)
             DropText(static_cast<std::wstring*>(node->data));
         m_cache = {};
+        m_fixed = {};
         m_list.RemoveAll();
         return;
     }
     for (SIdNode* node = m_list.GetHead(); node; node = node->next) {
+        node->value = kDormant;
+        node->number = 0;
         std::wstring& text = *static_cast<std::wstring*>(node->data);
         if (text.capacity() > kDormantTextChars)
             std::wstring().swap(text);
-        else
-            text.clear();
-        node->value = 0;
     }
 }
 
@@ -137,10 +199,10 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
     if (name.empty())
         return;
     const auto hold = Hold();
-    SetHeld(name, value);
+    SetLocked(name, value);
 }
 
-SIdNode* CShellVar::SetHeld(std::wstring_view name, std::wstring_view value)
+[[gnu::always_inline]] inline SIdNode* CShellVar::SetLocked(std::wstring_view name, std::wstring_view value)
 {
     // A name the cache does not hold is searched for once: the search that does not find it
     // tells where it goes.
@@ -152,35 +214,83 @@ SIdNode* CShellVar::SetHeld(std::wstring_view name, std::wstring_view value)
         if (node)
             m_cache[slot] = node;
     }
-    if (value.empty()) {
-        if (node && !IsDormant(node))
-            Delete(node);
-        return nullptr;
-    }
     if (!node)
-        return Add(name, value, position, slot);
-    if (IsDormant(node)) {
-        // A variable again, and so the newest one in creation order.
+        return value.empty() ? nullptr : Add(name, value, position, slot);
+    return SetNode(node, name, value) ? node : nullptr;
+}
+
+[[gnu::always_inline]] inline bool CShellVar::SetNode(SIdNode* node, std::wstring_view name, std::wstring_view value)
+{
+    if (value.empty()) {
+        if (IsDormant(node))
+            return true;
+        Delete(node);
+        return false;
+    }
+    if (node->value != 0) {
+        if (IsDormant(node)) {
+            // A variable again, and so the newest one in creation order.
+            m_list.MoveToTail(node);
+            m_list.Respell(node, name);
+            ++m_liveCount;
+        } else {
+            // A deferred value replaced before it was made.
+            --m_deferredCount;
+        }
+        node->value = 0;
+    }
+    WriteText(*static_cast<std::wstring*>(node->data), value);
+    node->number = 0;
+    return true;
+}
+
+void CShellVar::SetFixed(std::size_t index, std::wstring_view name, std::wstring_view value)
+{
+    const auto hold = Hold();
+    if (SIdNode* node = m_fixed[index]) {
+        if (!SetNode(node, name, value))
+            m_fixed[index] = nullptr;
+        return;
+    }
+    m_fixed[index] = SetLocked(name, value);
+}
+
+void CShellVar::SetDeferred(std::size_t index, std::wstring_view name, std::uint32_t key, const CDeferredValues* source)
+{
+    const auto hold = Hold();
+    SIdNode* node = m_fixed[index];
+    if (!node) {
+        // Any text makes the node a variable; it is dropped for the deferred value below.
+        node = SetLocked(name, L"?");
+        m_fixed[index] = node;
+        if (!node)
+            return;
+    } else if (IsDormant(node)) {
         m_list.MoveToTail(node);
         m_list.Respell(node, name);
         ++m_liveCount;
+        node->value = 0;
     }
-    static_cast<std::wstring*>(node->data)->assign(value);
-    node->value = 0;
-    return node;
+    if (node->value == 0)
+        ++m_deferredCount;
+    node->value = key;
+    // The text is made later: no number stands for it now.
+    node->number = 0;
+    m_deferredSource = source;
 }
 
 SIdNode* CShellVar::Add(std::wstring_view name, std::wstring_view value, int position, std::size_t slot)
 {
     std::unique_ptr<std::wstring> text = NewText(value);
     SIdNode* node = m_list.AddAt(name, position, text.get(), 0);
-    if (node) {
-        text.release();
-        m_cache[slot] = node;
-        ++m_liveCount;
-    } else {
+    if (!node) {
         DropText(text.release());
+        return nullptr;
     }
+    text.release();
+    node->number = 0;
+    m_cache[slot] = node;
+    ++m_liveCount;
     return node;
 }
 
@@ -207,6 +317,8 @@ int CShellVar::GetCount() const
 void CShellVar::ForEach(const std::function<void(std::wstring_view, const std::wstring&)>& visit) const
 {
     const auto hold = Hold();
+    if (m_deferredCount > 0)
+        MakeAllDeferred();
     for (const SIdNode* node = m_list.GetHead(); node; node = node->next)
         if (!IsDormant(node))
             visit(node->Name(), ValueOf(node));
@@ -214,8 +326,8 @@ void CShellVar::ForEach(const std::function<void(std::wstring_view, const std::w
 
 namespace {
 
-// A whole number of the 32-bit range kept in a node's value: 0 stands for none, so the
-// lowest number is not kept.
+// A whole number of the 32-bit range kept in a node's number field, biased so that 0 stands
+// for none: the lowest number is not kept.
 constexpr std::uint32_t kKeptNumberBias = 0x80000000u;
 
 } // namespace
@@ -225,13 +337,16 @@ bool CShellVar::ReadShortInteger(std::wstring_view name, double& value) const
     if (name.empty())
         return false;
     const auto hold = Hold();
-    // Find with its cache probe inline: a loop reads the same variable over and over.
+    // Find with its cache probe inline: a loop reads the same variable over and over. Only a
+    // node holding a variable's text (neither dormant nor deferred) is taken from the cache
+    // as it is; Find gives null for a dormant one and makes a deferred one's text.
     SIdNode* node = m_cache[SlotOf(name)];
-    node = node && HasName(node, name) ? (IsDormant(node) ? nullptr : node) : Find(name);
+    if (!node || node->value != 0 || !HasName(node, name))
+        node = Find(name);
     if (!node)
         return false;
-    if (node->value != 0) {
-        value = static_cast<double>(static_cast<std::int32_t>(node->value ^ kKeptNumberBias));
+    if (node->number != 0) {
+        value = static_cast<double>(static_cast<std::int32_t>(node->number ^ kKeptNumberBias));
         return true;
     }
     if (!IsShortInteger(ValueOf(node), value))
@@ -239,7 +354,7 @@ bool CShellVar::ReadShortInteger(std::wstring_view name, double& value) const
     // "-0" reads as a negative zero, which the kept number could not give back.
     if (value > static_cast<double>(INT32_MIN) && value <= static_cast<double>(INT32_MAX)
         && !(value == 0 && std::signbit(value)))
-        node->value = static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) ^ kKeptNumberBias;
+        node->number = static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) ^ kKeptNumberBias;
     return true;
 }
 
@@ -258,9 +373,10 @@ void CShellVar::SetWholeNumber(std::wstring_view name, std::int32_t number)
     if (number < 0)
         digits[--first] = L'-';
     const auto hold = Hold();
-    if (SIdNode* node = SetHeld(name, std::wstring_view(digits + first, std::size(digits) - first));
+    // SetLocked clears any number the node kept; the digits' own is kept after it.
+    if (SIdNode* node = SetLocked(name, std::wstring_view(digits + first, std::size(digits) - first));
         node && number != INT32_MIN)
-        node->value = static_cast<std::uint32_t>(number) ^ kKeptNumberBias;
+        node->number = static_cast<std::uint32_t>(number) ^ kKeptNumberBias;
 }
 
 } // namespace qor

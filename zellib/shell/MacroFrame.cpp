@@ -1,5 +1,8 @@
 #include "zellib/shell/MacroFrame.h"
 
+#include <cstddef>
+#include <new>
+
 #include "zellib/macro/MacroCode.h"
 #include "zellib/shell/FrameVariablePool.h"
 
@@ -17,8 +20,6 @@ CMacroFrame::CMacroFrame(CMacroCode* code, CMacroFrame* previous, bool shareVari
         m_variables = m_ownVariables.get();
     }
     m_pool = pool;
-    if (pool)
-        m_arguments = pool->TakeArguments();
     if (m_code)
         m_code->ChangeUseCount(1);
 }
@@ -32,8 +33,6 @@ CMacroFrame::CMacroFrame(CMacroCode* code, CShellInstance* instance, CMacroFrame
     , m_variables(m_ownVariables.get())
     , m_instance(instance)
 {
-    if (pool)
-        m_arguments = pool->TakeArguments();
     if (m_code)
         m_code->ChangeUseCount(1);
 }
@@ -48,10 +47,64 @@ CMacroFrame::~CMacroFrame()
     }
 }
 
+namespace {
+
+// Room before a frame for the pool its memory belongs to, kept aligned for the frame.
+constexpr std::size_t kFrameHeader = alignof(std::max_align_t) > sizeof(void*) ? alignof(std::max_align_t) : sizeof(void*);
+
+} // namespace
+
+void* CMacroFrame::operator new(std::size_t size, CFrameVariablePool* pool)
+{
+    void* block = pool ? pool->TakeFrameMemory(size + kFrameHeader) : ::operator new(size + kFrameHeader);
+    *static_cast<CFrameVariablePool**>(block) = pool;
+    return static_cast<char*>(block) + kFrameHeader;
+}
+
+void CMacroFrame::operator delete(void* memory)
+{
+    if (!memory)
+        return;
+    void* block = static_cast<char*>(memory) - kFrameHeader;
+    if (CFrameVariablePool* pool = *static_cast<CFrameVariablePool**>(block))
+        pool->GiveFrameMemory(block, sizeof(CMacroFrame) + kFrameHeader);
+    else
+        ::operator delete(block);
+}
+
+void CMacroFrame::operator delete(void* memory, CFrameVariablePool*)
+{
+    operator delete(memory);
+}
+
+void CMacroFrame::AssignArguments(std::span<const tARGV_EX> words)
+{
+    std::vector<tARGV_EX>& arguments = GetArguments();
+    // An empty list takes one kept by the pool, whose words' texts are written over.
+    if (arguments.capacity() == 0 && m_pool)
+        arguments = m_pool->TakeArguments();
+    arguments.assign(words.begin(), words.end());
+}
+
+void CMacroFrame::MakeDeferredValue(std::uint32_t key, std::wstring& text) const
+{
+    if (key != kJoinedPlainWords)
+        return;
+    std::size_t size = 0;
+    for (const tARGV_EX& word : m_arguments)
+        size += word.text.size() + 1;
+    text.reserve(size);
+    for (const tARGV_EX& word : m_arguments) {
+        if (!text.empty())
+            text += L' ';
+        text += word.text;
+    }
+}
+
 std::unique_ptr<CMacroFrame> CMacroFrame::NewFrame(
     CMacroFrame* frame, CMacroCode* code, bool share, CFrameVariablePool* pool)
 {
-    return std::make_unique<CMacroFrame>(code, frame, share, pool);
+    return std::unique_ptr<CMacroFrame>(new (pool) CMacroFrame(code, frame, share, pool));
 }
 
 std::unique_ptr<CMacroFrame> CMacroFrame::NewRootFrame(CMacroCode* code)
@@ -67,7 +120,7 @@ std::unique_ptr<CMacroFrame> CMacroFrame::NewFrameAtLabel(
     const int statement = frame->m_code->FindPlainLabel(label);
     if (statement < 0)
         return nullptr;
-    auto created = std::make_unique<CMacroFrame>(frame->m_code, frame, share, pool);
+    std::unique_ptr<CMacroFrame> created(new (pool) CMacroFrame(frame->m_code, frame, share, pool));
     created->m_statementIndex = statement;
     return created;
 }

@@ -6,7 +6,9 @@
 // them, which is why their locals are kept in an unsynchronised store.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,8 +24,15 @@ class CFrameVariablePool;
 class CMacroCode;
 class CShellInstance;
 
-class CMacroFrame {
+class CMacroFrame final : public CDeferredValues {
 public:
+    // The frame's own variables set on every call, by their fixed index in its store
+    // (CShellVar::SetFixed).
+    enum FixedVariable : std::size_t { kVarQargc, kVarQargv, kVarArgv, kVarMac, kVarArgc };
+    // The deferred value of #QARGV and #ARGV when the argument words are plain (none empty,
+    // no quote marker, no blank or tab at either end): the words joined by single blanks.
+    static constexpr std::uint32_t kJoinedPlainWords = 1;
+
     // A frame for code (may be null: a frame without statements) on top of previous (null for
     // a shell's bottom frame). With both a previous frame and shareVariables set it uses the
     // previous frame's local variables, else its own, taken from pool when one is given (and
@@ -43,6 +52,12 @@ public:
     }
     // Lets go of the use of the code, the own variables and the inline statement.
     ~CMacroFrame();
+    // A frame's memory comes from the pool its frame is made for, and goes back to it, when
+    // one is given (frames come and go with every call).
+    static void* operator new(std::size_t size) { return operator new(size, nullptr); }
+    static void* operator new(std::size_t size, CFrameVariablePool* pool);
+    static void operator delete(void* memory);
+    static void operator delete(void* memory, CFrameVariablePool* pool);
     CMacroFrame(const CMacroFrame&) = delete;
     CMacroFrame& operator=(const CMacroFrame&) = delete;
 
@@ -100,9 +115,22 @@ public:
 
     // --- Arguments and options ------------------------------------------------------------
     // The argument words (owned copies); ARG changes them in place and then has the argument
-    // variables set again (CShell::SetArgumentVariables).
-    std::vector<tARGV_EX>& GetArguments() { return m_arguments; }
+    // variables set again (CShell::SetArgumentVariables). The changeable list is handed out
+    // only after the argument variables deferred from it were made.
+    std::vector<tARGV_EX>& GetArguments()
+    {
+        if (m_ownVariables)
+            m_ownVariables->MakeDeferredValues();
+        return m_arguments;
+    }
     const std::vector<tARGV_EX>& GetArguments() const { return m_arguments; }
+    // The argument words become copies of words (kept texts are written over).
+    void AssignArguments(std::span<const tARGV_EX> words);
+    // Whether the frame's variables are its own, which can then hold values deferred from
+    // the frame.
+    bool OwnsVariables() const { return m_ownVariables != nullptr; }
+    // kJoinedPlainWords of the current argument words.
+    void MakeDeferredValue(std::uint32_t key, std::wstring& text) const override;
     int GetArgumentCount() const { return static_cast<int>(m_arguments.size()); }
     // The options ARG /O parsed from the arguments; the count is -1 until they were parsed.
     std::vector<tOPTV_EX>& GetOptions() { return m_options; }

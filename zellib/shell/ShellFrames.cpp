@@ -2,6 +2,7 @@
 // GOSUB, GOSUBX, DISPATCH, member calls), jumps, EXIT and the argument variables.
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "platform/UserPrompt.h"
 #include "platform/WideFormat.h"
@@ -42,6 +43,35 @@ std::wstring_view TrimBlanksAndTabs(std::wstring_view text)
     while (!text.empty() && IsBlankOrTab(text.back()))
         text.remove_suffix(1);
     return text;
+}
+
+// A frame's own argument variables, as their store spells them (no "#").
+constexpr std::wstring_view kQargcName = L"QARGC";
+constexpr std::wstring_view kQargvName = L"QARGV";
+constexpr std::wstring_view kArgvName = L"ARGV";
+constexpr std::wstring_view kMacName = L"MAC";
+constexpr std::wstring_view kArgcName = L"ARGC";
+// The target of a macro header's argument binding.
+constexpr std::wstring_view kArgcTarget = L"#ARGC";
+
+// The first position of c in text, or npos: names are short, and a plain loop beats the
+// library search.
+std::size_t FindChar(std::wstring_view text, wchar_t c)
+{
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == c)
+            return i;
+    return std::wstring_view::npos;
+}
+
+bool SameText(std::wstring_view a, std::wstring_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
 }
 
 // An option's value, or fallback when the option is not given.
@@ -174,7 +204,8 @@ void CShell::PushMacroFrame(std::unique_ptr<CMacroFrame> frame, std::span<const 
     SetArgumentVariables(words);
     // The frame's own "#" names, set in its store directly.
     if (CMacroFrame* current = GetCurrentFrame())
-        current->GetVariables().Set(L"MAC", macroName ? *macroName : std::wstring_view(MacroNameOf(code)));
+        current->GetVariables().SetFixed(
+            CMacroFrame::kVarMac, kMacName, macroName ? *macroName : std::wstring_view(MacroNameOf(code)));
     if (instance)
         SetVariable(L"#THIS", GetItemName(static_cast<CShellItem*>(instance)));
 }
@@ -184,7 +215,7 @@ void CShell::SetArgumentVariables(std::span<const tARGV_EX> words)
     CMacroFrame* frame = GetCurrentFrame();
     if (!frame)
         return;
-    frame->GetArguments().assign(words.begin(), words.end());
+    frame->AssignArguments(words);
     SetArgumentVariables();
 }
 
@@ -193,7 +224,7 @@ void CShell::SetArgumentVariables()
     CMacroFrame* frame = GetCurrentFrame();
     if (!frame)
         return;
-    const std::vector<tARGV_EX>& arguments = frame->GetArguments();
+    const std::vector<tARGV_EX>& arguments = std::as_const(*frame).GetArguments();
     // #QARGC, #QARGV and #ARGV: the frame's own "#" names, set in its store directly.
     CShellVar& store = frame->GetVariables();
     wchar_t digits[24];
@@ -201,19 +232,26 @@ void CShell::SetArgumentVariables()
     for (std::size_t count = arguments.size(); length == 0 || count > 0; count /= 10)
         digits[length++] = static_cast<wchar_t>(L'0' + count % 10);
     std::reverse(digits, digits + length);
-    store.Set(L"QARGC", std::wstring_view(digits, length));
+    store.SetFixed(CMacroFrame::kVarQargc, kQargcName, std::wstring_view(digits, length));
     // Plain words without quote markers, none empty, and no blank or tab at either end:
     // #QARGV and #ARGV are the same text, made once.
     bool alike = true;
     std::size_t size = 0;
     for (const tARGV_EX& word : arguments) {
         size += word.text.size() + 3;
-        if (alike && (!word.IsPlain() || word.text.empty() || word.text.find(kMarkQuote) != std::wstring::npos))
+        if (alike && (!word.IsPlain() || word.text.empty() || FindChar(word.text, kMarkQuote) != std::wstring_view::npos))
             alike = false;
     }
     if (alike && !arguments.empty()
         && (IsBlankOrTab(arguments.front().text.front()) || IsBlankOrTab(arguments.back().text.back())))
         alike = false;
+    if (alike && !arguments.empty() && frame->OwnsVariables()) {
+        // Made when first needed, from the words as they are now (the frame makes the values
+        // before its words can change).
+        store.SetDeferred(CMacroFrame::kVarQargv, kQargvName, CMacroFrame::kJoinedPlainWords, frame);
+        store.SetDeferred(CMacroFrame::kVarArgv, kArgvName, CMacroFrame::kJoinedPlainWords, frame);
+        return;
+    }
     std::wstring quoted;
     quoted.reserve(size);
     if (alike) {
@@ -222,8 +260,8 @@ void CShell::SetArgumentVariables()
                 quoted += L' ';
             quoted += word.text;
         }
-        store.Set(L"QARGV", quoted);
-        store.Set(L"ARGV", quoted);
+        store.SetFixed(CMacroFrame::kVarQargv, kQargvName, quoted);
+        store.SetFixed(CMacroFrame::kVarArgv, kArgvName, quoted);
         return;
     }
     // #QARGV splits into the same words again: quoted words keep their quote markers, and a
@@ -239,10 +277,10 @@ void CShell::SetArgumentVariables()
         if (isQuoted)
             quoted += kMarkQuote;
     }
-    store.Set(L"QARGV", TrimBlanksAndTabs(quoted));
+    store.SetFixed(CMacroFrame::kVarQargv, kQargvName, TrimBlanksAndTabs(quoted));
     quoted.clear();
     JoinArguments(arguments, true, quoted);
-    store.Set(L"ARGV", quoted);
+    store.SetFixed(CMacroFrame::kVarArgv, kArgvName, quoted);
 }
 
 void CShell::ShiftArguments(int n, int index)
@@ -294,7 +332,7 @@ int CShell::StartMacro(std::span<const tARGV_EX> words, int variant)
             macroName = longName;
         }
         const CCodeItem* caller = newShell || !current ? nullptr : current->GetCode();
-        if (!IsAccessibleFrom(*code, caller, *m_env))
+        if (code->GetStyle() != CodeStyle::Global && !IsAccessibleFrom(*code, caller, *m_env))
             return kInaccessible;
         if (newShell || !current)
             frame = CMacroFrame::NewRootFrame(code);
@@ -472,15 +510,15 @@ bool CShell::BindArguments(const SMacroStatement& statement)
     // What "ARG /V /- names" does: the names receive the arguments in order while there are
     // any, and the command's result, the number of names that received one, is assigned to
     // the target as any command's result is.
-    const std::vector<tARGV_EX>& arguments = frame->GetArguments();
+    const std::vector<tARGV_EX>& arguments = std::as_const(*frame).GetArguments();
     std::wstring_view names = ArgumentBindingNames(statement);
     std::size_t received = 0;
     while (!names.empty() && received < arguments.size()) {
-        const std::size_t blank = names.find(L' ');
+        const std::size_t blank = FindChar(names, L' ');
         const std::wstring_view name = names.substr(0, blank);
         names = blank == std::wstring_view::npos ? std::wstring_view() : names.substr(blank + 1);
         // A frame's own "#" name goes to its store directly.
-        if (name.size() > 1 && name.front() == L'#' && name.find(L'.') == std::wstring_view::npos)
+        if (name.size() > 1 && name.front() == L'#' && FindChar(name, L'.') == std::wstring_view::npos)
             frame->GetVariables().Set(name.substr(1), arguments[received].text);
         else
             SetVariable(name, arguments[received].text);
@@ -499,9 +537,13 @@ bool CShell::BindArguments(const SMacroStatement& statement)
     // A count that names no item, to a target that is a plain name of no item, is a variable
     // set to the count; anything else is assigned as any command's result.
     if (FindDelimiter(target) == std::wstring_view::npos && !FindItemNode(count, ITEM_ANY)
-        && !FindItemNode(target, ITEM_ANY))
-        SetVariable(target, count);
-    else
+        && !FindItemNode(target, ITEM_ANY)) {
+        // The count of a macro header's own binding goes to the frame's store directly.
+        if (SameText(target, kArgcTarget))
+            frame->GetVariables().SetFixed(CMacroFrame::kVarArgc, kArgcName, count);
+        else
+            SetVariable(target, count);
+    } else
         AssignResult(target, count);
     ReleaseStatementItems(true);
     return true;
