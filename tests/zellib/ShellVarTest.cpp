@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -274,6 +276,98 @@ TEST(ShellVarTest, FixedSlotsAndDeferredValues)
         EXPECT_EQ(vars.GetCount(), 2);
         EXPECT_EQ(vars.Get(L"QARGC"), L"1");
         EXPECT_EQ(vars.Get(L"ARGV"), L"made2");
+    }
+}
+
+// A whole number kept beside a variable's text (once read or written as a number) never
+// outlives the text: every change of the text or of the node's state drops it, so that the
+// next read gives the new text's number, or none.
+TEST(ShellVarTest, KeptNumberIsDroppedByEveryChange)
+{
+    struct Source final : CDeferredValues {
+        void MakeDeferredValue(std::uint32_t key, std::wstring& text) const override
+        {
+            text = std::to_wstring(key * 100);
+        }
+    };
+    struct Case {
+        const char* what;
+        void (*change)(CShellVar& vars, const Source& source);
+        bool isNumber;
+        double number;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        { "Set of a number's text", [](CShellVar& v, const Source&) { v.Set(L"n", L"12"); }, true, 12, L"12" },
+        { "Set of the same length", [](CShellVar& v, const Source&) { v.Set(L"n", L"8"); }, true, 8, L"8" },
+        { "Set of another text", [](CShellVar& v, const Source&) { v.Set(L"n", L"x"); }, false, 0, L"x" },
+        { "Clear", [](CShellVar& v, const Source&) { v.Clear(); }, false, 0, L"" },
+        { "Clear, then Set again",
+            [](CShellVar& v, const Source&) {
+                v.Clear();
+                v.Set(L"N", L"-4");
+            },
+            true, -4, L"-4" },
+        { "Clear, then Set of another text",
+            [](CShellVar& v, const Source&) {
+                v.Clear();
+                v.Set(L"n", L"7a");
+            },
+            false, 0, L"7a" },
+        { "SetFixed", [](CShellVar& v, const Source&) { v.SetFixed(0, L"n", L"33"); }, true, 33, L"33" },
+        { "Clear, then SetFixed",
+            [](CShellVar& v, const Source&) {
+                v.Clear();
+                v.SetFixed(0, L"n", L"5");
+            },
+            true, 5, L"5" },
+        { "SetDeferred, read made",
+            [](CShellVar& v, const Source& s) { v.SetDeferred(0, L"n", 9, &s); }, true, 900, L"900" },
+        { "Clear, then SetDeferred",
+            [](CShellVar& v, const Source& s) {
+                v.Clear();
+                v.SetDeferred(0, L"n", 3, &s);
+            },
+            true, 300, L"300" },
+        { "Delete", [](CShellVar& v, const Source&) { v.Set(L"n", L""); }, false, 0, L"" },
+        { "Delete, then add again",
+            [](CShellVar& v, const Source&) {
+                v.Set(L"n", L"");
+                v.Set(L"n", L"21");
+            },
+            true, 21, L"21" },
+        { "SetWholeNumber", [](CShellVar& v, const Source&) { v.SetWholeNumber(L"n", -15); }, true, -15, L"-15" },
+        { "SetWholeNumber of the lowest",
+            [](CShellVar& v, const Source&) { v.SetWholeNumber(L"n", INT32_MIN); }, true, -2147483648.0,
+            L"-2147483648" },
+    };
+    const Source source;
+    for (const Case& c : cases) {
+        // The number kept by a read of the text, or by a write of the number.
+        for (const bool written : { false, true }) {
+            SCOPED_TRACE(std::string(c.what) + (written ? " (written)" : " (read)"));
+            CShellVar vars(false);
+            vars.Set(L"other", L"1");
+            if (written) {
+                vars.SetWholeNumber(L"n", 7);
+            } else {
+                vars.SetFixed(0, L"n", L"7");
+            }
+            double value = 0;
+            ASSERT_TRUE(vars.ReadShortInteger(L"n", value));
+            ASSERT_EQ(value, 7);
+            c.change(vars, source);
+            value = 0;
+            EXPECT_EQ(vars.ReadShortInteger(L"n", value), c.isNumber);
+            if (c.isNumber) {
+                EXPECT_EQ(value, c.number);
+                // Read again, from the number kept now.
+                value = 0;
+                EXPECT_TRUE(vars.ReadShortInteger(L"n", value));
+                EXPECT_EQ(value, c.number);
+            }
+            EXPECT_EQ(vars.Get(L"n"), c.text);
+        }
     }
 }
 

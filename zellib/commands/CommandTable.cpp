@@ -46,8 +46,8 @@ constexpr const wchar_t* kWriteLetters = L"fFcCnN";
 // clang-format off
 constexpr std::array<tCOMMAND_EX, 66> kCommands = { {
     //  handler          options min var sub     table       result     default letters
-    /*  0 INT */         { CmdInt, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr, CmdIntQuick, false, CmdIntQuickValue },
-    /*  1 NUM */         { CmdInt, kNoOpt, 1, 1, kNoSub, kNoTable, nullptr, nullptr, nullptr, CmdIntQuick, false, CmdIntQuickValue },
+    /*  0 INT */         { CmdInt, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr, CmdIntQuick, false, CmdIntQuickValue, false, true },
+    /*  1 NUM */         { CmdInt, kNoOpt, 1, 1, kNoSub, kNoTable, nullptr, nullptr, nullptr, CmdIntQuick, false, CmdIntQuickValue, false, true },
     /*  2 READVAR */     { CmdRead, kOpt, 2, 1, kNoSub, kNoTable, L"#READ", L"0", kReadLetters },
     /*  3 READSTR */     { CmdRead, kOpt, 2, 2, kNoSub, kNoTable, L"#READ", L"0", kReadLetters },
     /*  4 READTAB */     { CmdRead, kOpt, 3, 3, kNoSub, kNoTable, L"#READ", L"0", L"sfcSFCntedNTEDrR" },
@@ -96,8 +96,8 @@ constexpr std::array<tCOMMAND_EX, 66> kCommands = { {
     /* 45 IREF */        { CmdIref, kOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, L"bfatsidnBFATSIDN" },
     /* 46 NAME */        { CmdName, kNoOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 47 EMSG */        { CmdEmsg, kNoOpt, 1, 0, kNoSub, kNoTable, nullptr, nullptr, nullptr },
-    /* 48 INTCHECK */    { CmdInt, kNoOpt, 0, 2, kNoSub, kNoTable, nullptr, nullptr, nullptr, CmdIntQuick, false, CmdIntQuickValue },
-    /* 49 NUMCHECK */    { CmdInt, kNoOpt, 0, 3, kNoSub, kNoTable, nullptr, nullptr, nullptr, CmdIntQuick, false, CmdIntQuickValue },
+    /* 48 INTCHECK */    { CmdInt, kNoOpt, 0, 2, kNoSub, kNoTable, nullptr, nullptr, nullptr, CmdIntQuick, false, CmdIntQuickValue, false, true },
+    /* 49 NUMCHECK */    { CmdInt, kNoOpt, 0, 3, kNoSub, kNoTable, nullptr, nullptr, nullptr, CmdIntQuick, false, CmdIntQuickValue, false, true },
     /* 50 EVALCHECK */   { CmdEval, kNoOpt, 0, 1, kNoSub, kNoTable, nullptr, nullptr, nullptr, nullptr, true, nullptr, true },
     /* 51 LINELENGTH */  { CmdLength, kNoOpt, 0, 1, kNoSub, kNoTable, nullptr, nullptr, nullptr },
     /* 52 ARG */         { CmdArg, kOpt, 0, 0, kNoSub, kNoTable, nullptr, nullptr, L"rvinsdotgRVINSDOTG" },

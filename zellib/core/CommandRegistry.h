@@ -64,6 +64,9 @@ struct tCOMMAND_EX {
     // hand it that text instead of the words (SCommandCall::joined). Only for a row without
     // options and sub-keywords.
     bool joinedWords = false;
+    // quickValue gives a whole value of the 32-bit range (but a negative zero) as its decimal
+    // digits alone: the shell may then write the value's digits itself.
+    bool quickWhole = false;
 };
 
 // One row of the command table: the command word and its descriptor.

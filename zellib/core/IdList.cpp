@@ -57,6 +57,9 @@ inline int SearchIndex(const std::vector<SIdNode*>& index, std::wstring_view key
 } // namespace
 
 // ---------------------------------------------------------------------------------------
+// number fills the room the alignment leaves after value (on 64-bit targets).
+static_assert(sizeof(void*) != 8 || sizeof(SIdNode) == 6 * sizeof(void*) + sizeof(std::wstring));
+
 // CIdList
 
 CIdList::CIdList(bool ownsNames)
@@ -97,6 +100,7 @@ void CIdList::DropNode(SIdNode* node)
     node->length = 0;
     node->data = nullptr;
     node->value = 0;
+    node->number = 0;
     node->prev = nullptr;
     node->next = m_spare;
     m_spare = node;
@@ -117,6 +121,7 @@ SIdNode* CIdList::AppendNode(const wchar_t* name, std::size_t length, void* data
     }
     node->data = data;
     node->value = value;
+    node->number = 0;
     node->prev = m_tail;
     if (m_tail)
         m_tail->next = node;

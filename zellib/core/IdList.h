@@ -18,6 +18,9 @@ struct SIdNode {
     int length = 0; // characters of the name (set only when the list owns names)
     void* data = nullptr;
     std::uint32_t value = 0;
+    // A number its owner keeps beside the data, 0 for none; the list only clears it (a new or
+    // recycled node has 0). (It fills the room after value, so the node does not grow.)
+    std::uint32_t number = 0;
     SIdNode* prev = nullptr;
     SIdNode* next = nullptr;
 

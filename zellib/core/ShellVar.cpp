@@ -1,9 +1,13 @@
 #include "zellib/core/ShellVar.h"
 
+#include <cassert>
+#include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <utility>
 
+#include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 
 namespace qor {
@@ -66,6 +70,8 @@ SIdNode* CShellVar::Find(std::wstring_view name) const
             return nullptr;
         m_cache[slot] = node;
     }
+    // A dormant or deferred node keeps no number (every change of state clears it).
+    assert(node->value == 0 || node->number == 0);
     if (IsDormant(node))
         return nullptr;
     if (node->value != 0)
@@ -77,6 +83,7 @@ void CShellVar::MakeDeferred(SIdNode* node) const
 {
     const std::uint32_t key = node->value;
     node->value = 0;
+    node->number = 0;
     --m_deferredCount;
     auto* text = static_cast<std::wstring*>(node->data);
     text->clear();
@@ -107,6 +114,7 @@ void CShellVar::Delete(SIdNode* node)
     if (!IsDormant(node))
         --m_liveCount;
     node->value = 0;
+    node->number = 0;
     DropText(static_cast<std::wstring*>(m_list.Remove(node)));
 }
 
@@ -153,6 +161,7 @@ void CShellVar::Clear()
     }
     for (SIdNode* node = m_list.GetHead(); node; node = node->next) {
         node->value = kDormant;
+        node->number = 0;
         std::wstring& text = *static_cast<std::wstring*>(node->data);
         if (text.capacity() > kDormantTextChars)
             std::wstring().swap(text);
@@ -231,6 +240,7 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
         node->value = 0;
     }
     WriteText(*static_cast<std::wstring*>(node->data), value);
+    node->number = 0;
     return true;
 }
 
@@ -264,6 +274,8 @@ void CShellVar::SetDeferred(std::size_t index, std::wstring_view name, std::uint
     if (node->value == 0)
         ++m_deferredCount;
     node->value = key;
+    // The text is made later: no number stands for it now.
+    node->number = 0;
     m_deferredSource = source;
 }
 
@@ -276,6 +288,7 @@ SIdNode* CShellVar::Add(std::wstring_view name, std::wstring_view value, int pos
         return nullptr;
     }
     text.release();
+    node->number = 0;
     m_cache[slot] = node;
     ++m_liveCount;
     return node;
@@ -309,6 +322,61 @@ void CShellVar::ForEach(const std::function<void(std::wstring_view, const std::w
     for (const SIdNode* node = m_list.GetHead(); node; node = node->next)
         if (!IsDormant(node))
             visit(node->Name(), ValueOf(node));
+}
+
+namespace {
+
+// A whole number of the 32-bit range kept in a node's number field, biased so that 0 stands
+// for none: the lowest number is not kept.
+constexpr std::uint32_t kKeptNumberBias = 0x80000000u;
+
+} // namespace
+
+bool CShellVar::ReadShortInteger(std::wstring_view name, double& value) const
+{
+    if (name.empty())
+        return false;
+    const auto hold = Hold();
+    // Find with its cache probe inline: a loop reads the same variable over and over. Only a
+    // node holding a variable's text (neither dormant nor deferred) is taken from the cache
+    // as it is; Find gives null for a dormant one and makes a deferred one's text.
+    SIdNode* node = m_cache[SlotOf(name)];
+    if (!node || node->value != 0 || !HasName(node, name))
+        node = Find(name);
+    if (!node)
+        return false;
+    if (node->number != 0) {
+        value = static_cast<double>(static_cast<std::int32_t>(node->number ^ kKeptNumberBias));
+        return true;
+    }
+    if (!IsShortInteger(ValueOf(node), value))
+        return false;
+    // "-0" reads as a negative zero, which the kept number could not give back.
+    if (value > static_cast<double>(INT32_MIN) && value <= static_cast<double>(INT32_MAX)
+        && !(value == 0 && std::signbit(value)))
+        node->number = static_cast<std::uint32_t>(static_cast<std::int32_t>(value)) ^ kKeptNumberBias;
+    return true;
+}
+
+void CShellVar::SetWholeNumber(std::wstring_view name, std::int32_t number)
+{
+    if (name.empty())
+        return;
+    // The digits from the last, the sign counted in unsigned arithmetic.
+    wchar_t digits[12];
+    std::size_t first = std::size(digits);
+    auto magnitude = number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
+    do {
+        digits[--first] = static_cast<wchar_t>(L'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (number < 0)
+        digits[--first] = L'-';
+    const auto hold = Hold();
+    // SetLocked clears any number the node kept; the digits' own is kept after it.
+    if (SIdNode* node = SetLocked(name, std::wstring_view(digits + first, std::size(digits) - first));
+        node && number != INT32_MIN)
+        node->number = static_cast<std::uint32_t>(number) ^ kKeptNumberBias;
 }
 
 } // namespace qor

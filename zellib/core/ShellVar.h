@@ -93,6 +93,15 @@ public:
     // Calls visit(name, value) for every variable in creation order, under the lock (visit
     // must not use this store).
     void ForEach(const std::function<void(std::wstring_view, const std::wstring&)>& visit) const;
+    // The variable's text read as a whole number (IsShortInteger): true with its value; false
+    // for an empty name, a variable that does not exist or a text of another form. Any thread.
+    // A value of the 32-bit range, once read, is kept in the node's number field beside the
+    // text until the text or the node's state changes (every such change sets it to 0), so
+    // that a loop's variable is read again without parsing.
+    bool ReadShortInteger(std::wstring_view name, double& value) const;
+    // Sets the variable to the decimal digits of number, as Set with that text would, and
+    // keeps the number beside them. Any thread.
+    void SetWholeNumber(std::wstring_view name, std::int32_t number);
 
 private:
     static const std::wstring& ValueOf(const SIdNode* node)
@@ -102,6 +111,10 @@ private:
     // A node's value field: kDormant for a node Clear left, whose name is no variable (its
     // text is still the last value's, to be written over when the name is set again); else
     // the key of a deferred value not made yet (the text is then no value), or 0.
+    // A node's number field: 0, or a whole number its text reads as (ReadShortInteger), as
+    // the number's bits with the top bit flipped (so INT32_MIN is never kept). Only a node
+    // whose value is 0 keeps a number: every path that changes a text or a node's state
+    // (SetNode, Clear, SetDeferred, MakeDeferred, Add, Delete) sets it to 0.
     static constexpr std::uint32_t kDormant = 0x80000000u;
     static bool IsDormant(const SIdNode* node) { return node->value == kDormant; }
     static bool IsDeferred(const SIdNode* node) { return node->value != 0 && node->value != kDormant; }

@@ -466,4 +466,9 @@ bool EvaluatePreparedCondition(const SConditionForm& form, std::wstring_view lef
     return true;
 }
 
+bool ComparePreparedShortIntegers(const SConditionForm& form, double left, double right)
+{
+    return kCompareOperators[static_cast<std::size_t>(form.compare)].sign(left - right);
+}
+
 } // namespace qor

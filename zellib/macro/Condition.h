@@ -69,4 +69,8 @@ std::shared_ptr<const SConditionForm> PrepareCondition(const SMacroOperandList& 
 // must be evaluated instead.
 bool EvaluatePreparedCondition(const SConditionForm& form, std::wstring_view left, std::wstring_view right, bool& result);
 
+// The truth value of a prepared condition whose two sides are whole numbers (IsShortInteger
+// of their texts): what EvaluatePreparedCondition gives for the texts.
+bool ComparePreparedShortIntegers(const SConditionForm& form, double left, double right);
+
 } // namespace qor

@@ -297,9 +297,8 @@ void CShell::AppendVariable(std::wstring_view name, std::wstring& out) const
 bool CShell::ReadShortInteger(std::wstring_view name, double& value) const
 {
     bool read = false;
-    WithVariableStore(name, [&](const CShellVar& store, std::wstring_view inner) {
-        store.ReadText(inner, [&](const std::wstring& text) { read = IsShortInteger(text, value); });
-    });
+    WithVariableStore(
+        name, [&](const CShellVar& store, std::wstring_view inner) { read = store.ReadShortInteger(inner, value); });
     return read;
 }
 
@@ -313,14 +312,27 @@ bool CShell::ReadVariableNumber(
     return found;
 }
 
+inline void CShell::NoteVariableWritten(const CShellVar& store, std::wstring_view inner)
+{
+    // RC and EMSG are shell variables: a write of either may have changed them.
+    if (&store == &m_vars && (inner.size() == 2 || inner.size() == 4)
+        && (EqualIdNames(inner, L"RC") || EqualIdNames(inner, L"EMSG")))
+        m_returnCodeZeroStored = false;
+}
+
 void CShell::SetVariable(std::wstring_view name, std::wstring_view value)
 {
     WithVariableStore(name, [this, value](CShellVar& store, std::wstring_view inner) {
         store.Set(inner, value);
-        // RC and EMSG are shell variables: a write of either may have changed them.
-        if (&store == &m_vars && (inner.size() == 2 || inner.size() == 4)
-            && (EqualIdNames(inner, L"RC") || EqualIdNames(inner, L"EMSG")))
-            m_returnCodeZeroStored = false;
+        NoteVariableWritten(store, inner);
+    });
+}
+
+void CShell::SetWholeVariable(std::wstring_view name, std::int32_t number)
+{
+    WithVariableStore(name, [this, number](CShellVar& store, std::wstring_view inner) {
+        store.SetWholeNumber(inner, number);
+        NoteVariableWritten(store, inner);
     });
 }
 

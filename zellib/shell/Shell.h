@@ -40,6 +40,7 @@
 namespace qor {
 
 class CCodeItem;
+struct SConditionSide;
 class CMacroCode;
 class CShellEnv;
 class CShellInterpreter;
@@ -232,6 +233,11 @@ public:
     // reads its variables once and gives what evaluating the expanded text would give, the
     // truth value in result and the code (0 or EvaluateCondition's).
     int RunPreparedCondition(const SMacroStatement& statement, bool& result);
+    // The whole number of one side of a prepared condition: its literal's, or its variable's
+    // read without copying the text; false when the side is no whole number.
+    // What a write of a variable in store under the name inner changes besides the store.
+    void NoteVariableWritten(const CShellVar& store, std::wstring_view inner);
+    bool ReadConditionSideNumber(const SConditionSide& side, const SMacroOperandList& operands, double& value) const;
 
     // --- Assignments (worker thread) ----------------------------------------------------
     // target := value: an instance member, a part of an item, a whole item or a variable.
@@ -302,6 +308,8 @@ public:
     bool ReadVariableNumber(std::wstring_view name, bool (*read)(const std::wstring&, double&), double& value) const;
     // Setting the empty text deletes the variable.
     void SetVariable(std::wstring_view name, std::wstring_view value) override;
+    // SetVariable with the decimal digits of number, kept beside them as a number.
+    void SetWholeVariable(std::wstring_view name, std::int32_t number);
     // With numberItem set, a value that names a number item of this shell is written as the
     // number's text (NumberItemToText).
     void SetVariable(std::wstring_view name, std::wstring_view value, bool numberItem);
@@ -442,6 +450,8 @@ private:
     // after it (the statement's plan). False (nothing a script could see done) for any other
     // statement or value.
     bool RunQuickValue(const SMacroStatement& statement, std::wstring& result);
+    // The value RunQuickValue's command is given: false where RunQuickValue gives false.
+    bool ComputeQuickValue(const SMacroStatement& statement, double& value) const;
     // A statement with a plan (target := quick value, target := $(quick value)) run
     // without expanding and splitting its text, as RunCommandStatement would run it. False,
     // with nothing done that a script could see, for RunCommandStatement to run it.

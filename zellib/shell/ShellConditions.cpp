@@ -21,10 +21,29 @@ void TrimConditionText(std::wstring& text)
 
 } // namespace
 
+bool CShell::ReadConditionSideNumber(
+    const SConditionSide& side, const SMacroOperandList& operands, double& value) const
+{
+    if (side.operand < 0) {
+        value = side.shortValue;
+        return side.known && side.isShort;
+    }
+    return ReadShortInteger(operands[static_cast<std::size_t>(side.operand)].text, value);
+}
+
 int CShell::RunPreparedCondition(const SMacroStatement& statement, bool& result)
 {
     const SConditionForm& form = *statement.condition;
     const SMacroOperandList& operands = statement.command;
+    // Whole numbers on both sides, the commonest loop condition: compared without copying
+    // the variables' texts (kept numbers read them without parsing).
+    double leftNumber = 0;
+    double rightNumber = 0;
+    if (ReadConditionSideNumber(form.left, operands, leftNumber)
+        && ReadConditionSideNumber(form.right, operands, rightNumber)) {
+        result = ComparePreparedShortIntegers(form, leftNumber, rightNumber);
+        return 0;
+    }
     std::wstring& left = m_conditionTexts[0];
     std::wstring& right = m_conditionTexts[1];
     left.clear();

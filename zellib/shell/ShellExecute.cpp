@@ -4,6 +4,7 @@
 // statement, and the program-check box.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <span>
 
@@ -436,7 +437,7 @@ bool CShell::RunQuickSubCommand(const SMacroStatement& statement, std::wstring& 
     return true;
 }
 
-bool CShell::RunQuickValue(const SMacroStatement& statement, std::wstring& result)
+bool CShell::ComputeQuickValue(const SMacroStatement& statement, double& value) const
 {
     const SStatementPlan* plan = statement.plan.get();
     if (!plan || plan->kind != StatementPlan::quickValue || m_debug)
@@ -445,7 +446,23 @@ bool CShell::RunQuickValue(const SMacroStatement& statement, std::wstring& resul
     double first = 0;
     if (!ReadShortInteger(statement.command[plan->variable].text, first))
         return false;
-    statement.builtin->quickValue(EvaluateShortTail(first, plan->steps), statement.builtin->variant, result);
+    // One step of + or -, a loop's STEP, without walking the chain.
+    const SShortTail& steps = plan->steps;
+    if (steps.count == 1 && steps.operators[0] == L'+')
+        value = first + steps.operands[0];
+    else if (steps.count == 1 && steps.operators[0] == L'-')
+        value = first - steps.operands[0];
+    else
+        value = EvaluateShortTail(first, steps);
+    return true;
+}
+
+bool CShell::RunQuickValue(const SMacroStatement& statement, std::wstring& result)
+{
+    double value = 0;
+    if (!ComputeQuickValue(statement, value))
+        return false;
+    statement.builtin->quickValue(value, statement.builtin->variant, result);
     return true;
 }
 
@@ -462,8 +479,22 @@ bool CShell::RunPlannedStatement(const SMacroStatement& statement, SStatementRun
     // Working texts for a command text that runs a command, which may run statements.
     std::optional<CStatementScratchPool::CLease> scratch;
     if (plan.kind == StatementPlan::quickValue) {
-        if (!RunQuickValue(statement, *text))
+        double value = 0;
+        if (!ComputeQuickValue(statement, value))
             return false;
+        const std::wstring_view target = statement.assign.empty() ? std::wstring_view() : statement.assign.front().text;
+        if (statement.builtin->quickWhole && !target.empty() && m_items.IsEmpty() && value == std::trunc(value)
+            && value >= static_cast<double>(INT32_MIN) && value <= static_cast<double>(INT32_MAX)
+            && !(value == 0 && std::signbit(value))) {
+            // A whole number for a variable (no item to assign to): its digits are written
+            // straight into the variable, which keeps the number beside them.
+            SetReturnCode(run.code);
+            SetWholeVariable(target, static_cast<std::int32_t>(value));
+            run.ok = true;
+            ReleaseStatementItems(true);
+            return true;
+        }
+        statement.builtin->quickValue(value, statement.builtin->variant, *text);
     } else {
         // The sub-command as ExpandArguments and RunQuickSubCommand run it: its result is
         // the whole command text.
