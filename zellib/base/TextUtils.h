@@ -79,6 +79,10 @@ inline wchar_t LowerChar(wchar_t c)
     return LowerNonAsciiChar(c);
 }
 bool IsLetterChar(wchar_t c);
+constexpr bool IsAsciiLetter(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
 std::wstring UpperText(std::wstring_view text);
 
 // --- Comparison without case ----------------------------------------------------------------

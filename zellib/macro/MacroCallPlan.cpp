@@ -9,11 +9,6 @@ namespace qor {
 
 namespace {
 
-bool IsAsciiLetter(wchar_t c)
-{
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
-}
-
 // A command name of ASCII letters, digits, underscores and number signs that neither a
 // built-in command, nor an interpreter keyword, nor SET takes: the interpreter tries an item
 // of that name, a member function and then a macro. The built-in commands are registered

@@ -30,11 +30,6 @@ namespace {
 // Indexes of the interpreter keywords table.
 enum InterpreterKeyword { kwShift, kwGosub, kwGosubX, kwDispatch, kwMacro, kwMacroX, kwShell };
 
-bool IsAsciiLetter(wchar_t c)
-{
-    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
-}
-
 bool IsCommandLetter(wchar_t c)
 {
     return IsAsciiLetter(c) || (c > 127 && IsLetterChar(c));
