@@ -1,6 +1,5 @@
-// The 188 rows of the script language's built-in functions, in their fixed order. A row
-// without handler belongs to a family that is not available in this build: calling it is
-// an evaluation error, never a value.
+// The 188 rows of the script language's built-in functions, in their fixed order, each with
+// its handler.
 #include "eval/BuiltinTable.h"
 
 #include <cmath>

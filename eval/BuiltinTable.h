@@ -60,7 +60,7 @@ struct SBuiltinRow {
     const wchar_t* name; // the script name; looked up without regard to case
     int minArgs;
     int maxArgs; // kAnyArgs: up to kMaxCallArgs
-    BuiltinHandler handler; // null while the function's family is not available
+    BuiltinHandler handler; // every row of the language has one; a null handler fails with 157
     SElementRule rule;
 
     int SlotCount() const { return maxArgs == kAnyArgs ? kMaxCallArgs : maxArgs; }

@@ -73,7 +73,7 @@ TEST_F(QORDlgInitTest, InteractiveMasterShellClosesTheWindowAndRestarts)
     dialog.OnInitDialog({ ProgramFolder(), L"" });
     ASSERT_TRUE(dialog.IsMasterShellStarted());
     ASSERT_TRUE(RunUntil([&] {
-        return LogHas(dialog, L"QOR is ready. Drop a script file on this window, or start qor with a script file.");
+        return LogHas(dialog, L"QOR is ready. To run a script, start qor with the script file and its arguments.");
     }));
     CShellEnv* env = dialog.GetEnvironment();
     ASSERT_NE(env, nullptr);

@@ -147,18 +147,5 @@ TEST(CommandTableTest, EnvironmentRegistersTheRowsForWholeWordLookup)
     EXPECT_EQ(FindShellCommand(L"WRITELOGS"), nullptr);
 }
 
-class CommandTableCallTest : public test::CommandTest { };
-
-TEST_F(CommandTableCallTest, RowsWithoutTheirHandlerFailWithNotSupported)
-{
-    EXPECT_EQ(std::wstring(GetErrorMessageText(157)), L"not (yet) supported");
-    for (const SShellCommandRow& row : GetShellCommandTable()) {
-        if (row.command->handler != &CmdNotAvailable)
-            continue;
-        EXPECT_EQ(Call(row.command->handler, L"a b c d e f g h /x", row.command->variant), 157) << row.name;
-        EXPECT_EQ(result, L"keep") << row.name;
-    }
-}
-
 } // namespace
 } // namespace qor

@@ -310,7 +310,7 @@ SMade NewDialog(const SNewContext& c)
         return { nullptr, kTooFewArguments };
     if (!c.shell.FindItemNode(c.Arg(3), ITEM_DISPLAY))
         return { nullptr, kBadArgument3 };
-    return { nullptr, 0 }; // display windows are not part of this build
+    return { nullptr, kNotSupported }; // dialogs and menus are not built yet
 }
 
 // ---- VALUE --------------------------------------------------------------------------------
@@ -522,7 +522,7 @@ SMade NewDisplay(const SNewContext& c)
     // Style (S=) and docking (D=) are known by their first character.
     if (!FirstCharacterIn(c, L"sS", L"FfDdMmPp") || !FirstCharacterIn(c, L"dD", L"BbAaLlRr"))
         return { nullptr, kInvalidOption };
-    return { nullptr, kNoDisplayThread }; // no user-interface thread in this build
+    return { nullptr, kNotSupported }; // display windows are not built yet
 }
 
 SMade NewGraph(const SNewContext& c)
@@ -534,7 +534,7 @@ SMade NewGraph(const SNewContext& c)
         return { nullptr, kBadInputCount };
     if (!c.shell.FindItemNode(c.Arg(4), ITEM_DISPLAY))
         return { nullptr, kBadArgument4 };
-    return { nullptr, 0 };
+    return { nullptr, kNotSupported }; // graphs are not built yet
 }
 
 // ---- INSTANCE, DDECONV, IP -------------------------------------------------------------------

@@ -44,8 +44,6 @@ int CmdQorConstants(CShell& shell, SCommandCall& call);
 int CmdName(CShell& shell, SCommandCall& call);
 int CmdUnique(CShell& shell, SCommandCall& call);
 int CmdPwd(CShell& shell, SCommandCall& call);
-// The rows whose handlers this build does not have: code 157, result text untouched.
-int CmdNotAvailable(CShell& shell, SCommandCall& call);
 
 // The item commands: words[0] is the item's name, words[1] the sub-command.
 // TABLE items (TableCommand*.cpp): entries, fields, forms and the table verbs.

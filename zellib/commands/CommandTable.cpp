@@ -21,11 +21,6 @@
 
 namespace qor {
 
-int CmdNotAvailable(CShell&, SCommandCall&)
-{
-    return kNotSupported; // "not (yet) supported"
-}
-
 namespace {
 
 constexpr bool kOpt = true; // option words are parsed out of the arguments

@@ -14,7 +14,8 @@ public:
     // The text is marked as a script line marks its quotes (apostrophes group words), then
     // run as the command of a fresh statement.
     void ExecuteRunText(CShell& shell, const std::wstring& text) override;
-    // The script debugger is not part of this interpreter: debug mode cannot be entered.
+    // Makes the shell's debugger when it has none (running the script's DEBUG macro first,
+    // when there is one); with breakFlag, asks it to break and traces the message.
     bool EnterDebugMode(CShell& shell, bool breakFlag, const std::wstring* message, int code) override;
 
     // The one interpreter of the process.
