@@ -217,7 +217,10 @@ bool StatisticsBelowThreshold(const SAmudCall& call)
             out[8] = fit.GetRmsError();
             if (fit.GetC2() != 0) {
                 const double v = -fit.GetC1() / (2 * fit.GetC2());
-                const double code = xs.front() >= v ? 1 : (v >= xs.back() ? 3 : 2);
+                // A vertex on an end of the range is on it whatever the solver's last bit
+                // (the linear-algebra kernels differ from processor to processor).
+                const double tie = 1e-9 * (xs.back() - xs.front());
+                const double code = xs.front() + tie >= v ? 1 : (v + tie >= xs.back() ? 3 : 2);
                 out[9] = fit.GetC2() > 0 ? -code : code;
             }
         }
