@@ -148,9 +148,11 @@ TEST_F(SFIOStreamTest, ChannelSubsetsReadAndWriteOnlyTheirChannels)
     const float* frames = reader->GetBuffer<float>();
     EXPECT_FLOAT_EQ(frames[0], 0.5f * 2 / 32768);
     EXPECT_FLOAT_EQ(frames[7], 0.5f * 304 / 32768);
-    // Reading past the end of the file fails.
+    // The stream refuses a read past the end of the file; a cursor reads up to it.
+    std::vector<float> in(12);
+    EXPECT_EQ(stream.Transfer(kReadFloat, 0, 6, in.data()), SFIO_READ_FAILED);
     std::unique_ptr<CSFIOAccess> past(stream.CreateAccess(kReadFloat, error, 6, 0, 0));
-    EXPECT_EQ(past->Transfer(), SFIO_READ_FAILED);
+    EXPECT_EQ(past->Transfer(), 4);
 
     // Writing 6 frames: the two new frames get zeros in channels 1 and 3; the gain is not
     // applied to writes.
