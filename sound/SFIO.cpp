@@ -119,6 +119,10 @@ CSFIOAccess::CSFIOAccess(CSFIO& stream, int mode, std::int64_t first, std::int64
         m_first = 0;
         m_last = length;
     }
+    // A reader gets the frames that exist and then the end, never a failed read of frames
+    // the storage does not hold.
+    if ((mode & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READ)
+        m_last = std::clamp(stream.GetReadableLength(), m_first, m_last);
     stream.AddRef();
 }
 

@@ -49,6 +49,10 @@ public:
     virtual std::int64_t GetLength() const { return m_last - m_first; }
     virtual std::int64_t GetFirst() const { return m_first; }
     virtual std::int64_t GetLast() const { return m_last; }
+    // The frames a reader finds from the first frame on: the length, or fewer when the
+    // storage under the stream ends sooner (a sound file shorter than the stream's range,
+    // which writing may still fill).
+    virtual std::int64_t GetReadableLength() const { return GetLength(); }
     virtual bool IsWritable() const { return false; }
     // Moves n frames at the stream's frame number frame between buffer and source; the
     // frames moved or a negative error.
@@ -103,7 +107,8 @@ protected:
 class CSFIOAccess {
 public:
     // A cursor over [first, last) of stream when 0 <= first < last <= its length, else over
-    // the whole stream; holds one usage of the stream.
+    // the whole stream; a reading cursor's range ends where the stream's readable frames end
+    // (it may then be empty). Holds one usage of the stream.
     CSFIOAccess(CSFIO& stream, int mode, std::int64_t first, std::int64_t last);
     ~CSFIOAccess();
     CSFIOAccess(const CSFIOAccess&) = delete;

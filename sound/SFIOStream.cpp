@@ -1,5 +1,6 @@
 #include "sound/SFIOStream.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 
@@ -39,6 +40,11 @@ CSFIOStream::~CSFIOStream()
 bool CSFIOStream::IsWritable() const
 {
     return m_file && m_file->GetAccessMode() == SOUNDFILE_READWRITE;
+}
+
+std::int64_t CSFIOStream::GetReadableLength() const
+{
+    return m_file ? std::clamp(m_file->GetFrameCount() - m_first, std::int64_t(0), GetLength()) : 0;
 }
 
 CSFIOAccess* CSFIOStream::CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last)

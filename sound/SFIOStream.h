@@ -19,6 +19,8 @@ public:
 
     bool IsValid() const override { return m_file != nullptr; }
     bool IsWritable() const override;
+    // The range up to the end of the file.
+    std::int64_t GetReadableLength() const override;
     int Transfer(int mode, std::int64_t frame, int n, void* buffer) override;
     CSFIOAccess* CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last) override;
     bool HoldWrites(bool on) override;

@@ -133,7 +133,9 @@ public:
                     ++m_nNext;
                 }
             }
-            if (!read) {
+            // The end is told with the last frame: the run then stops after the step that
+            // delivers it, and no atom behind this one works on that frame again.
+            if (!read || m_nNext >= m_nFrames) {
                 static constexpr const wchar_t* kEndTexts[] = { L"atom ASIGIN, end of signal or read failed",
                     L"atom SSIGIN, end of signal or read failed",
                     L"atom CSIGIN, end of signal or read failed" };

@@ -148,9 +148,11 @@ TEST_F(SFIOStreamTest, ChannelSubsetsReadAndWriteOnlyTheirChannels)
     const float* frames = reader->GetBuffer<float>();
     EXPECT_FLOAT_EQ(frames[0], 0.5f * 2 / 32768);
     EXPECT_FLOAT_EQ(frames[7], 0.5f * 304 / 32768);
-    // Reading past the end of the file fails.
+    // The stream refuses a read past the end of the file; a cursor reads up to it.
+    std::vector<float> in(12);
+    EXPECT_EQ(stream.Transfer(kReadFloat, 0, 6, in.data()), SFIO_READ_FAILED);
     std::unique_ptr<CSFIOAccess> past(stream.CreateAccess(kReadFloat, error, 6, 0, 0));
-    EXPECT_EQ(past->Transfer(), SFIO_READ_FAILED);
+    EXPECT_EQ(past->Transfer(), 4);
 
     // Writing 6 frames: the two new frames get zeros in channels 1 and 3; the gain is not
     // applied to writes.
@@ -197,15 +199,58 @@ TEST_F(SFIOStreamTest, CursorsOfTheFilesOwnKindMoveFramesAsTheyAre)
         for (int i = 0; i < 12; ++i)
             EXPECT_EQ(reader->GetBuffer<float>()[i], c.scale * (0.125f * static_cast<float>(i) - 0.75f)) << i;
     }
-    // Frames 4..7 of the stream: only two are in the file.
+    // Frames 4..7 of the stream: only two are in the file. The stream refuses the four
+    // without touching the buffer; a cursor over them reads the two.
+    std::vector<float> in(8, 9.0f);
+    EXPECT_EQ(stream.Transfer(kReadFloat, 4, 4, in.data()), SFIO_READ_FAILED);
+    EXPECT_EQ(in, std::vector<float>(8, 9.0f));
     std::unique_ptr<CSFIOAccess> past(stream.CreateAccess(kReadFloat, error, 4, 4, 8));
-    float* in = past->GetBuffer<float>();
-    std::fill(in, in + 8, 9.0f);
-    EXPECT_EQ(past->Transfer(), SFIO_READ_FAILED);
-    EXPECT_EQ(std::vector<float>(in, in + 8), std::vector<float>(8, 9.0f));
-    EXPECT_EQ(past->GetPosition(), 0);
+    EXPECT_EQ(past->GetLast(), 6);
+    EXPECT_EQ(past->Transfer(), 2);
+    EXPECT_EQ(past->GetBuffer<float>()[0], 0.25f);
+    EXPECT_EQ(past->Transfer(), 0);
     writer.reset();
     past.reset();
+}
+
+// A stream may reach past the end of its file (writing fills it); readers get the frames the
+// file holds, in either direction, and then the end.
+TEST_F(SFIOStreamTest, ReadingCursorsEndWhereTheFileEnds)
+{
+    Make(4, 1);
+    CSFIOStream stream(&file, 1, 11, All());
+    EXPECT_EQ(stream.GetLength(), 10);
+    EXPECT_EQ(stream.GetReadableLength(), 3);
+    int error = 0;
+    struct Case {
+        int mode;
+        std::int64_t first, last;
+        std::vector<std::int16_t> frames;
+    };
+    const Case cases[] = {
+        { kReadPCM16, 0, 0, { 101, 201, 301 } },
+        { kReadPCM16 | SOUNDFILE_BACKWARDS, 0, 0, { 301, 201, 101 } },
+        { kReadPCM16, 2, 8, { 301 } },
+        { kReadPCM16 | SOUNDFILE_BACKWARDS, 1, 8, { 301, 201 } },
+        { kReadPCM16, 5, 8, {} },
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CSFIOAccess> cursor(stream.CreateAccess(c.mode, error, 2, c.first, c.last));
+        ASSERT_TRUE(cursor);
+        std::vector<std::int16_t> got;
+        int n = 0;
+        while ((n = cursor->Transfer()) > 0)
+            got.insert(got.end(), cursor->GetBuffer<std::int16_t>(), cursor->GetBuffer<std::int16_t>() + n);
+        EXPECT_EQ(n, 0) << c.first << " " << c.mode;
+        EXPECT_EQ(got, c.frames) << c.first << " " << c.mode;
+    }
+    // Writers keep the whole range: writing extends the file.
+    std::unique_ptr<CSFIOAccess> writer(stream.CreateAccess(kWritePCM16, error, 10, 0, 0));
+    ASSERT_TRUE(writer);
+    EXPECT_EQ(writer->GetLast(), 10);
+    std::fill(writer->GetBuffer<std::int16_t>(), writer->GetBuffer<std::int16_t>() + 10, std::int16_t(7));
+    EXPECT_EQ(writer->Transfer(), 10);
+    EXPECT_EQ(stream.GetReadableLength(), 10);
 }
 
 TEST_F(SFIOStreamTest, ReadOnlyFilesRefuseWriteCursors)

@@ -34,7 +34,7 @@ TEST(ErrorCodesTest, MessageTextsByCode)
             L"(e.g. if you chose an index length of 2, you can generate at most 100 segments with names "
             L"ranging from \"prefix.00\" to \"prefix.99\")." },
         { 401, L"ZFileDecode failed - bad or currupt file" },
-        { 445, L"SFIO transfer failed (no reason given" },
+        { 445, L"SFIO transfer failed (no reason given)" },
         { 479, L"The specified content-type is unsupported" },
         { 480, kUnknownText },
         { 0x7fff, kUnknownText },

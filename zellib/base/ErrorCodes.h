@@ -267,7 +267,7 @@ enum ErrorCode : int {
     kInvalidSubCommand = 454, // invalid sub-command
     kFieldCountMismatch = 456, // field number mismatch
     kUnknownSocketId = 444, // unknown socket id
-    kSfioTransferFailed = 445, // SFIO transfer failed (no reason given
+    kSfioTransferFailed = 445, // SFIO transfer failed (no reason given)
     kSequenceNotSetUp = 446, // sequence has not been properly set up
     kNoSequenceItem = 447, // there is no sequence item for this sequence
     kSequencePrepareFailed = 448, // prepare stage in sequence failed

@@ -462,7 +462,7 @@ const std::array<const wchar_t*, kErrorMessageCount> kErrorMessages = {
     /* 442 */ L"supplying a non-numeric value for a numerical format",
     /* 443 */ L"the sound file is active",
     /* 444 */ L"unknown socket id",
-    /* 445 */ L"SFIO transfer failed (no reason given",
+    /* 445 */ L"SFIO transfer failed (no reason given)",
     /* 446 */ L"sequence has not been properly set up",
     /* 447 */ L"there is no sequence item for this sequence",
     /* 448 */ L"prepare stage in sequence failed",

@@ -4,8 +4,7 @@
     sift_reference.py sound.wav frame-length folder
 
 The folder holds no.txt and yes.txt: the F0 rows of the runs without and with tracking over
-consecutive frames of the sound (the last frame analysed twice, as the input atom repeats it in
-the step that reports the end). The method: an elliptic low-pass (order 3, 0.5 dB ripple, 40 dB
+consecutive frames of the sound, each analysed once. The method: an elliptic low-pass (order 3, 0.5 dB ripple, 40 dB
 stop band) at 0.5/K of the rate run over each frame from rest, every K-th output kept; a
 4th-order predictor of the windowed first difference (Yule-Walker); the decimated frame
 filtered by the predictor polynomial; the autocorrelation of the windowed residual; the
@@ -71,7 +70,6 @@ class Tracker:
 
 def expected_rows(x, rate, n, tracking):
     frames = [x[i: i + n] for i in range(0, len(x) - n + 1, n)]
-    frames.append(frames[-1])
     tracker = Tracker(tracking)
     rows = []
     srd = rate
