@@ -6,6 +6,8 @@ CASE "system": a GDBus client (gdbus and Gio) asks the program's System items in
 formats, pokes and advises, and executes "hello" on the topic QOR.
 CASE "peer": the script ddeconv_peer.qor drives peer.py, a python3-dbus service.
 CASE "twoqor": two QOR programs talk to each other.
+CASE "wild": a QOR program without a bus name of its own connects without a service name
+to peer.py and to the other QOR program, by the topics each offers.
 """
 import os
 import subprocess
@@ -220,9 +222,33 @@ def case_twoqor(qor):
     finish_qor(server, "dde_twoqor_server.qor")
 
 
+def case_wild(qor):
+    peer = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "peer.py")], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True)
+    check(peer.stdout.readline().strip() == "READY", "the peer starts")
+    server = start_qor(qor, "dde_twoqor_server.qor")
+    conn = new_connection()
+    check(wait_for_name(conn, "org.qor.dde.QOR"), "the first program owns org.qor.dde.QOR")
+    client = start_qor(qor, "dde_wild_client.qor")
+    finish_qor(client, "dde_wild_client.qor")
+    finish_qor(server, "dde_twoqor_server.qor")
+    try:
+        log, _ = peer.communicate(timeout=20)
+    except subprocess.TimeoutExpired:
+        peer.kill()
+        log, _ = peer.communicate()
+        check(False, "the peer did not quit")
+    print(log, flush=True)
+    lines = log.splitlines()
+    check(lines.count("CONNECT Data") == 1 and lines.count("CONNECT System") == 1,
+          "the peer took the conversations on Data and System")
+    check("CONNECT QOR" not in lines and "CONNECT Nope" not in lines,
+          "no connect for a topic the peer does not offer")
+
+
 def main():
     case, qor = sys.argv[1], sys.argv[2]
-    {"system": case_system, "peer": case_peer, "twoqor": case_twoqor}[case](qor)
+    {"system": case_system, "peer": case_peer, "twoqor": case_twoqor, "wild": case_wild}[case](qor)
     if FAILURES:
         print("FAILED: %d checks" % len(FAILURES), flush=True)
         return 1
