@@ -46,6 +46,26 @@ def finish_qor(proc, what):
     return out
 
 
+def start_peer():
+    """peer.py, once it serves org.qor.dde.Peer."""
+    peer = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "peer.py")], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True)
+    check(peer.stdout.readline().strip() == "READY", "the peer starts")
+    return peer
+
+
+def finish_peer(peer):
+    """The lines peer.py wrote until it quit."""
+    try:
+        log, _ = peer.communicate(timeout=20)
+    except subprocess.TimeoutExpired:
+        peer.kill()
+        log, _ = peer.communicate()
+        check(False, "the peer did not quit")
+    print(log, flush=True)
+    return log.splitlines()
+
+
 def new_connection():
     address = Gio.dbus_address_get_for_bus_sync(Gio.BusType.SESSION, None)
     return Gio.DBusConnection.new_for_address_sync(
@@ -177,20 +197,10 @@ def case_system(qor):
 
 
 def case_peer(qor):
-    env = dict(os.environ)
-    peer = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "peer.py")], stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, text=True, env=env)
-    check(peer.stdout.readline().strip() == "READY", "the peer starts")
+    peer = start_peer()
     proc = start_qor(qor, "ddeconv_peer.qor")
     finish_qor(proc, "ddeconv_peer.qor")
-    try:
-        log, _ = peer.communicate(timeout=20)
-    except subprocess.TimeoutExpired:
-        peer.kill()
-        log, _ = peer.communicate()
-        check(False, "the peer did not quit")
-    print(log, flush=True)
-    lines = log.splitlines()
+    lines = finish_peer(peer)
     expected = [
         "POKE greeting TEXT " + b"Hello\0".hex(),
         "POKE wide UNICODETEXT " + utf16("Wide text").hex(),
@@ -223,23 +233,14 @@ def case_twoqor(qor):
 
 
 def case_wild(qor):
-    peer = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "peer.py")], stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, text=True)
-    check(peer.stdout.readline().strip() == "READY", "the peer starts")
+    peer = start_peer()
     server = start_qor(qor, "dde_twoqor_server.qor")
     conn = new_connection()
     check(wait_for_name(conn, "org.qor.dde.QOR"), "the first program owns org.qor.dde.QOR")
     client = start_qor(qor, "dde_wild_client.qor")
     finish_qor(client, "dde_wild_client.qor")
     finish_qor(server, "dde_twoqor_server.qor")
-    try:
-        log, _ = peer.communicate(timeout=20)
-    except subprocess.TimeoutExpired:
-        peer.kill()
-        log, _ = peer.communicate()
-        check(False, "the peer did not quit")
-    print(log, flush=True)
-    lines = log.splitlines()
+    lines = finish_peer(peer)
     check(lines.count("CONNECT Data") == 1 and lines.count("CONNECT System") == 1,
           "the peer took the conversations on Data and System")
     check("CONNECT QOR" not in lines and "CONNECT Nope" not in lines,
