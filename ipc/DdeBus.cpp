@@ -1,5 +1,7 @@
 #include "ipc/DdeBus.h"
 
+#include <algorithm>
+
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusReply>
@@ -203,6 +205,38 @@ bool CDdeBus::Connect(const std::string& busName, const std::wstring& topic, int
         error = L"the server answered no conversation";
         return false;
     }
+    return true;
+}
+
+std::vector<std::string> CDdeBus::ListServices() const
+{
+    std::vector<std::string> names;
+    if (!m_connection.isConnected())
+        return names;
+    const QDBusReply<QStringList> reply = m_connection.interface()->registeredServiceNames();
+    if (!reply.isValid())
+        return names;
+    for (const QString& name : reply.value())
+        if (name.startsWith(QLatin1String(kDdeBusPrefix)))
+            names.push_back(name.toStdString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool CDdeBus::AskTopics(const std::string& busName, int timeoutMs, std::vector<std::wstring>& topics)
+{
+    topics.clear();
+    if (!m_connection.isConnected())
+        return false;
+    const QDBusMessage call
+        = QDBusMessage::createMethodCall(ToQt(busName), QString::fromLatin1(kDdeServerPath),
+            QString::fromLatin1(kDdeServerInterface), QStringLiteral("Topics"));
+    const QDBusMessage reply = IsOwnName(busName) ? Dispatch(call, GetUniqueName())
+                                                  : m_connection.call(call, QDBus::Block, timeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage || SignatureOf(reply) != QLatin1String("as"))
+        return false;
+    for (const QString& topic : reply.arguments().front().toStringList())
+        topics.push_back(ToWide(topic));
     return true;
 }
 

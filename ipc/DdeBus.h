@@ -9,6 +9,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QByteArray>
 #include <QDBusConnection>
@@ -44,6 +45,10 @@ public:
     // server's unique name and the conversation's path.
     bool Connect(const std::string& busName, const std::wstring& topic, int timeoutMs, std::string& owner,
         std::string& path, std::wstring& error);
+    // Wild connect: the bus names of the DDE services ("org.qor.dde." names), in order.
+    std::vector<std::string> ListServices() const;
+    // The topics the service named busName offers (its Topics); false when it gives none.
+    bool AskTopics(const std::string& busName, int timeoutMs, std::vector<std::wstring>& topics);
     // A call on the server's conversation object of a client conversation; answer receives
     // the byte reply when given.
     bool CallConversation(CDDEConv& conv, const char* method, const QVariantList& args, int timeoutMs,

@@ -1,10 +1,13 @@
 #include "ipc/DdeConv.h"
 
+#include <algorithm>
+
 #include "ipc/DdeBus.h"
 #include "ipc/DdeFormats.h"
 #include "ipc/DdeServer.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
+#include "zellib/core/IdList.h"
 
 namespace qor {
 
@@ -67,22 +70,51 @@ bool CDDEConv::ConnectTo(const std::wstring& service, const std::wstring& topic)
 {
     CDdeBus* bus = m_server ? m_server->GetBus() : nullptr;
     std::wstring error = L"no session bus";
-    std::string owner;
-    std::string path;
-    const std::string busName = DdeServiceBusName(service);
-    if (!m_handle && bus && bus->Connect(busName, topic, kDdeTransactionTimeoutMs, owner, path, error)) {
-        m_topic = topic;
-        m_peer = owner;
-        m_remoteName = busName;
-        m_remotePath = path;
-        m_handle = m_server->NewConversationHandle();
-        bus->Subscribe(*this);
-        m_server->AttachConversation(this);
+    if (!m_handle && bus
+        && (service.empty() ? ConnectToAny(*bus, topic, error)
+                            : ConnectToService(*bus, DdeServiceBusName(service), topic, error)))
         return true;
-    }
     if (m_server)
         m_server->Status(FormatW(L"Failed to connect to %s|%s. Error %s", BoundedDdeName(service).c_str(),
             BoundedDdeName(topic).c_str(), BoundedDdeName(error).c_str()));
+    return false;
+}
+
+bool CDDEConv::ConnectToService(
+    CDdeBus& bus, const std::string& busName, const std::wstring& topic, std::wstring& error)
+{
+    std::string owner;
+    std::string path;
+    if (!bus.Connect(busName, topic, kDdeTransactionTimeoutMs, owner, path, error))
+        return false;
+    m_topic = topic;
+    m_peer = owner;
+    m_remoteName = busName;
+    m_remotePath = path;
+    m_handle = m_server->NewConversationHandle();
+    bus.Subscribe(*this);
+    m_server->AttachConversation(this);
+    return true;
+}
+
+bool CDDEConv::ConnectToAny(CDdeBus& bus, const std::wstring& topic, std::wstring& error)
+{
+    const std::wstring shown = BoundedDdeName(topic);
+    for (const std::string& busName : bus.ListServices()) {
+        std::vector<std::wstring> topics;
+        const bool offered = bus.AskTopics(busName, kDdeTransactionTimeoutMs, topics)
+            && std::any_of(topics.begin(), topics.end(),
+                [&topic](const std::wstring& offer) { return EqualIdNames(offer, topic); });
+        if (offered) {
+            m_server->Status(FormatW(L"Wild connect to %s", shown.c_str()));
+            // A service that offers the topic but will not connect is passed over like one that
+            // does not offer it.
+            if (ConnectToService(bus, busName, topic, error))
+                return true;
+        }
+        m_server->Status(FormatW(L"Wild connect to %s refused", shown.c_str()));
+    }
+    error = L"no service offers the topic";
     return false;
 }
 

@@ -13,6 +13,7 @@
 namespace qor {
 
 class CDDEServer;
+class CDdeBus;
 
 class CDDECountedObject {
 public:
@@ -64,6 +65,8 @@ public:
     CDDEConv(CDDEServer* server, std::uint32_t handle, std::wstring topic, std::string peer);
     ~CDDEConv() override;
 
+    // An empty service is a wild connect: the first DDE service on the bus, in the order of
+    // the bus names, that offers the topic and takes the connection.
     virtual bool ConnectTo(const std::wstring& service, const std::wstring& topic);
     // False when not connected. Ends the conversation and takes it off the server's list,
     // whose reference may have been the last: callers that go on using it hold their own.
@@ -103,6 +106,9 @@ protected:
     CDDEServer* m_server;
 
 private:
+    bool ConnectToService(
+        CDdeBus& bus, const std::string& busName, const std::wstring& topic, std::wstring& error);
+    bool ConnectToAny(CDdeBus& bus, const std::wstring& topic, std::wstring& error);
     // Ends the conversation without holding a reference (the destructor's part of Disconnect).
     bool EndConversation();
 

@@ -28,8 +28,8 @@ CQORDDEConv* ListedConversation(CQORDDEServer& server, const SDdeRequest& record
 
 void OnDdeConnect(CQORDDEServer& server, SDdeRequest& record)
 {
-    if (record.service.empty() || record.topic.empty()) {
-        Fail(record, nullptr, L"service and topic must be given");
+    if (record.topic.empty()) {
+        Fail(record, nullptr, L"a topic must be given");
         return;
     }
     auto* conv = new CQORDDEConv(record.key, &server);

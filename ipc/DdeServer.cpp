@@ -350,8 +350,10 @@ bool CDDEServer::RemoveConversation(std::uint32_t handle)
     return true;
 }
 
-std::vector<std::wstring> CDDEServer::AnswerWildConnect() const
+std::vector<std::wstring> CDDEServer::AnswerWildConnect()
 {
+    // Asked on the bus, a wild connect names no topic: every topic is offered.
+    Status(L"Wild connect to <null>");
     std::vector<std::wstring> names;
     for (const CDDETopic* topic : m_topics)
         names.push_back(topic->GetName());

@@ -173,8 +173,8 @@ public:
     std::uint32_t NewConversationHandle() { return ++m_lastHandle; }
 
     // ---- What peers ask of the server (called by the bus layer) ------------------------
-    // The topic names, System first.
-    std::vector<std::wstring> AnswerWildConnect() const;
+    // A wild connect, which names no topic on the bus: the topic names, System first.
+    std::vector<std::wstring> AnswerWildConnect();
     // A new conversation on topic for peer; null for an unknown topic.
     CDDEConv* AcceptConnection(const std::wstring& topic, const std::string& peer);
     bool ServeRequest(CDDEConv& conv, std::uint16_t format, const std::wstring& item, DdeBytes& data);

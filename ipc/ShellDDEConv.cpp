@@ -33,7 +33,7 @@ CShellDDEConv::~CShellDDEConv()
 
 bool CShellDDEConv::Connect(const std::wstring& service, const std::wstring& topic)
 {
-    if (service.empty() || topic.empty())
+    if (topic.empty())
         return false;
     m_service = service;
     m_topic = topic;

@@ -50,7 +50,8 @@ public:
     ~CShellDDEConv() override;
 
     // Shell thread. Each of these waits for the GUI thread to make the call.
-    // Both names non-empty; true when the conversation is open.
+    // The topic non-empty; an empty service is a wild connect. True when the conversation is
+    // open.
     virtual bool Connect(const std::wstring& service, const std::wstring& topic);
     // True at once without a conversation; the conversation is forgotten on success.
     virtual bool Disconnect();

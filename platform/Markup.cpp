@@ -338,6 +338,16 @@ bool CMarkup::IntoElem()
 {
     if (!m_pos.current)
         return false;
+    // A child position left behind by OutOfElem is not carried in: the level starts afresh.
+    m_pos = { m_pos.current, 0, 0 };
+    m_nodeType = m_nodeOffset = m_nodeLength = 0;
+    return true;
+}
+
+bool CMarkup::IntoChildElem()
+{
+    if (!m_pos.current || !m_pos.child)
+        return false;
     m_pos = { m_pos.current, m_pos.child, 0 };
     m_nodeType = m_nodeOffset = m_nodeLength = 0;
     return true;

@@ -62,7 +62,12 @@ public:
     bool FindChildElem(std::wstring_view tag = {});
     // The next node of the type (0: any) at the current level.
     bool FindNode(int type = 0);
+    // Into the current element: it becomes the parent, with no element of its own selected.
     bool IntoElem();
+    // Into the current element with its current child (say, one just added as a child) as
+    // the current element; false without a child.
+    bool IntoChildElem();
+    // Out to the parent, which becomes current with the element left as its child.
     bool OutOfElem();
     void ResetPos();
     void ResetMainPos();

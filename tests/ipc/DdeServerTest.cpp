@@ -86,6 +86,13 @@ TEST(DdeServer, RefusesUnknownTopicsAndASecondServer)
     EXPECT_EQ(CDDEServer::GetServer(), &server);
 }
 
+TEST(DdeServer, AnswersAWildConnectWithEveryTopic)
+{
+    CQORDDEServer& server = Server();
+    EXPECT_EQ(server.AnswerWildConnect(), (std::vector<std::wstring> { L"System", L"QOR" }));
+    EXPECT_EQ(server.GetStatusText(), L"Wild connect to <null>");
+}
+
 TEST(DdeServer, AnExecuteThatNobodyTakesFails)
 {
     CQORDDEServer& server = Server();

@@ -561,8 +561,7 @@ SMade NewDdeConversation(const SNewContext& c)
 {
     if (c.argc() != 4)
         return { nullptr, c.argc() < 4 ? kTooFewArguments : kTooManyArguments };
-    if (c.Arg(3).empty())
-        return { nullptr, kBadArgument3 };
+    // An empty service makes a wild connect: any service that offers the topic.
     if (c.Arg(4).empty())
         return { nullptr, kBadArgument4 };
     auto* conv = new CShellDDEConv(&c.shell);

@@ -245,7 +245,7 @@ bool CShellFile::XMLSetDocType(int flags, CShellTable* table, const std::wstring
             if (here.parent) {
                 doc.OutOfElem();
                 // After the former current element, which the move out made the child.
-                placed = doc.AddSubDoc(*text, CMarkup::ADD_CHILD) && doc.IntoElem();
+                placed = doc.AddSubDoc(*text, CMarkup::ADD_CHILD) && doc.IntoChildElem();
             } else {
                 placed = doc.AddSubDoc(*text, 0);
             }

@@ -153,7 +153,7 @@ bool CShellFile::XMLAddSubDoc(std::wstring_view text, bool before, bool check, b
     if (doc.GetPos().parent) {
         const CMarkup::SPosition here = doc.GetPos();
         doc.OutOfElem();
-        if (doc.AddSubDoc(text, CMarkup::ADD_CHILD | order) && doc.IntoElem())
+        if (doc.AddSubDoc(text, CMarkup::ADD_CHILD | order) && doc.IntoChildElem())
             return true;
         doc.SetPos(here);
         code = kInsertionFailed;

@@ -6,6 +6,8 @@ CASE "system": a GDBus client (gdbus and Gio) asks the program's System items in
 formats, pokes and advises, and executes "hello" on the topic QOR.
 CASE "peer": the script ddeconv_peer.qor drives peer.py, a python3-dbus service.
 CASE "twoqor": two QOR programs talk to each other.
+CASE "wild": a QOR program without a bus name of its own connects without a service name
+to peer.py and to the other QOR program, by the topics each offers.
 """
 import os
 import subprocess
@@ -42,6 +44,26 @@ def finish_qor(proc, what):
     check("PASS:" in out and not any(line.startswith("FAIL") for line in out.splitlines()),
           what + ": the script passes")
     return out
+
+
+def start_peer():
+    """peer.py, once it serves org.qor.dde.Peer."""
+    peer = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "peer.py")], stdout=subprocess.PIPE,
+                            stderr=subprocess.STDOUT, text=True)
+    check(peer.stdout.readline().strip() == "READY", "the peer starts")
+    return peer
+
+
+def finish_peer(peer):
+    """The lines peer.py wrote until it quit."""
+    try:
+        log, _ = peer.communicate(timeout=20)
+    except subprocess.TimeoutExpired:
+        peer.kill()
+        log, _ = peer.communicate()
+        check(False, "the peer did not quit")
+    print(log, flush=True)
+    return log.splitlines()
 
 
 def new_connection():
@@ -175,20 +197,10 @@ def case_system(qor):
 
 
 def case_peer(qor):
-    env = dict(os.environ)
-    peer = subprocess.Popen(["/usr/bin/python3", os.path.join(HERE, "peer.py")], stdout=subprocess.PIPE,
-                            stderr=subprocess.STDOUT, text=True, env=env)
-    check(peer.stdout.readline().strip() == "READY", "the peer starts")
+    peer = start_peer()
     proc = start_qor(qor, "ddeconv_peer.qor")
     finish_qor(proc, "ddeconv_peer.qor")
-    try:
-        log, _ = peer.communicate(timeout=20)
-    except subprocess.TimeoutExpired:
-        peer.kill()
-        log, _ = peer.communicate()
-        check(False, "the peer did not quit")
-    print(log, flush=True)
-    lines = log.splitlines()
+    lines = finish_peer(peer)
     expected = [
         "POKE greeting TEXT " + b"Hello\0".hex(),
         "POKE wide UNICODETEXT " + utf16("Wide text").hex(),
@@ -220,9 +232,24 @@ def case_twoqor(qor):
     finish_qor(server, "dde_twoqor_server.qor")
 
 
+def case_wild(qor):
+    peer = start_peer()
+    server = start_qor(qor, "dde_twoqor_server.qor")
+    conn = new_connection()
+    check(wait_for_name(conn, "org.qor.dde.QOR"), "the first program owns org.qor.dde.QOR")
+    client = start_qor(qor, "dde_wild_client.qor")
+    finish_qor(client, "dde_wild_client.qor")
+    finish_qor(server, "dde_twoqor_server.qor")
+    lines = finish_peer(peer)
+    check(lines.count("CONNECT Data") == 1 and lines.count("CONNECT System") == 1,
+          "the peer took the conversations on Data and System")
+    check("CONNECT QOR" not in lines and "CONNECT Nope" not in lines,
+          "no connect for a topic the peer does not offer")
+
+
 def main():
     case, qor = sys.argv[1], sys.argv[2]
-    {"system": case_system, "peer": case_peer, "twoqor": case_twoqor}[case](qor)
+    {"system": case_system, "peer": case_peer, "twoqor": case_twoqor, "wild": case_wild}[case](qor)
     if FAILURES:
         print("FAILED: %d checks" % len(FAILURES), flush=True)
         return 1
