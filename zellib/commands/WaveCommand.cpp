@@ -39,6 +39,14 @@ std::wstring_view Arg(Words words, int k)
     return i < words.size() ? std::wstring_view(words[i].text) : std::wstring_view();
 }
 
+// A stream (or a view of one) over a sound file that is open for reading: LOAD SOUNDFILE /R,
+// or /C of a file that was there already. Writes into it are refused with "file is not open
+// for writing" rather than with the codes of streams that take no writes at all.
+bool ShowsFileOpenForReading(const CSFIO* stream)
+{
+    return stream && stream->GetKind() == SFIO_STREAM && stream->IsValid() && !stream->IsWritable();
+}
+
 // Cursors over the whole stream ask for [0, -1): a slave reads -1 as its end, other streams
 // an invalid range as the whole.
 std::unique_ptr<CSFIOAccess> OpenCursor(CSFIO* stream, int mode, int frames)
@@ -63,7 +71,7 @@ int CopyWaveToWave(Words words, CSFIO* source, CSFIO* target, bool backwards)
     std::unique_ptr<CSFIOAccess> writer(
         target->CreateAccess(kWriteFloat | (backwards ? SOUNDFILE_BACKWARDS : 0), error, 0, 0, -1));
     if (!writer)
-        return kBadArgument3;
+        return ShowsFileOpenForReading(target) ? kNotOpenForWriting : kBadArgument3;
     if (reader->GetChannelCount() != writer->GetChannelCount())
         return kChannelsMismatch;
     std::int64_t moved = 0;
@@ -100,7 +108,7 @@ int CopyWithTable(Words words, CSFIO* stream, CShellTable& table, bool fromStrea
         return kWaveOutOfRange;
     std::unique_ptr<CSFIOAccess> cursor = OpenCursor(stream, fromStream ? kReadFloat : kWriteFloat, 0);
     if (!cursor)
-        return kNotForThisSignal;
+        return !fromStream && ShowsFileOpenForReading(stream) ? kNotOpenForWriting : kNotForThisSignal;
     if (!cursor->SetBuffer(static_cast<int>(length)))
         return kNullBuffer;
     float* frames = cursor->GetBuffer<float>();
@@ -264,6 +272,8 @@ int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave
     }
     if (wave.GetEngine())
         return kWaveAlreadyStarted;
+    if (record && ShowsFileOpenForReading(stream))
+        return kNotOpenForWriting;
     // The environment shares the engine of the direction with the item; the item lets go of
     // it by its end events, the environment when the next one replaces it or the start fails.
     CShellEnv* env = shell.GetEnv();

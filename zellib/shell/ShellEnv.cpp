@@ -367,7 +367,8 @@ int CShellEnv::OpenSoundFile(
             if (!EvaluateDouble(words[4].text, value, &code) || value < 0 || value > 2147483647.0)
                 return code ? code : kBadArgument5;
             headerSize = static_cast<int>(value);
-            mode |= SOUNDFILE_BINARY;
+            // A raw file has no header to name its kind: it travels in the low byte.
+            mode |= SOUNDFILE_BINARY | kind;
         }
         const int result = file->Open(path, mode, channels, rate, headerSize, &win32Error);
         if (result != 0)
