@@ -161,7 +161,8 @@ SMade CopyPortData(const SNewContext& c, const std::wstring& prefix, int startSi
     CopyOutputData(*port, data);
     if (startSize < 1)
         startSize = data.GetLength() + 2;
-    CShellTablePtr copy = CShellTable::CShellTableFromItem(&c.shell, data, c.Has(L"rR"), prefix, startSize, chunkSize);
+    CShellTablePtr copy
+        = CShellTable::CShellTableFromItem(&c.shell, data, c.Has(L"rR"), prefix, startSize, chunkSize);
     return { copy.release(), 0 };
 }
 

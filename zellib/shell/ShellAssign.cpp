@@ -252,7 +252,7 @@ void CShell::AssignPortData(std::wstring_view target, std::wstring_view name, co
         return;
     }
     const wchar_t* text = data.GetString();
-    SetVariable(name, text ? std::wstring_view(text, static_cast<std::size_t>(data.GetLength())) : std::wstring_view());
+    SetVariable(name, text ? text : L"");
 }
 
 int CShell::AssignToItem(SIdNode* target, SIdNode* valueItem, std::wstring_view text, const CSPData* port)
