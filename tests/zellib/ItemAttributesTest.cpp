@@ -490,6 +490,12 @@ TEST(ItemAttributesTest, ValueKeywordsAndElements)
         { L"vec", { L"!DATA", L"3" }, L"" },
         { L"vec", { L"2", L"0" }, L"1.5" },
         { L"vec", { L"3", L"0" }, L"" },
+        // One number of a selection is given as its text, not as a number item.
+        { L"vec", { L"1" }, L"1.5" },
+        { L"vec", { L"1", L"*" }, L"1.5" },
+        { L"vec", { L"-1" }, L"" },
+        { L"a", { L"-1", L"*" }, L"" },
+        { L"a", { L"*", L"-2" }, L"" },
         { L"vec", { L"!NROW" }, L"3" },
         { L"vec", { L"!NCOL" }, L"1" },
         { L"a", { L"!TYPE" }, L"Array" },
@@ -520,7 +526,6 @@ TEST(ItemAttributesTest, ValueKeywordsAndElements)
     };
     const Case cases[] = {
         { L"vec", { L"*" }, 3, 1, { 1.5, 1.5, 1.5 } },
-        { L"vec", { L"1" }, 1, 1, { 1.5 } },
         { L"a", { L"*" }, 2, 3, { 0, 0, 0, 0, 0, 5 } },
         { L"a", { L"*", L"2" }, 2, 1, { 0, 5 } },
         { L"a", { L"1" }, 3, 1, { 0, 0, 5 } },

@@ -30,8 +30,10 @@
 #include "zellib/items/ShellValue.h"
 #include "zellib/items/TableEntry.h"
 #include "zellib/macro/MacroCode.h"
+#include "zellib/shell/ItemPorts.h"
 #include "zellib/shell/Shell.h"
 #include "zellib/shell/ShellEnv.h"
+#include "zellib/spu/SPData.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {
@@ -148,6 +150,22 @@ int ParseFieldDefinition(const SNewContext& c, std::wstring_view text, SFieldDef
     return 0;
 }
 
+// A table of the current data of an output port: a VALUE item, or an SPU item and the name
+// of one of its outputs.
+SMade CopyPortData(const SNewContext& c, const std::wstring& prefix, int startSize, int chunkSize)
+{
+    CSPOut* port = c.shell.GetInputPort(c.Arg(3));
+    if (!port)
+        return { nullptr, c.Soft(kTypeMismatch) };
+    CSPData data;
+    CopyOutputData(*port, data);
+    if (startSize < 1)
+        startSize = data.GetLength() + 2;
+    CShellTablePtr copy
+        = CShellTable::CShellTableFromItem(&c.shell, data, c.Has(L"rR"), prefix, startSize, chunkSize);
+    return { copy.release(), 0 };
+}
+
 SMade CopyTable(const SNewContext& c, int startSize, int chunkSize)
 {
     if (c.argc() < 3)
@@ -155,8 +173,8 @@ SMade CopyTable(const SNewContext& c, int startSize, int chunkSize)
     const std::wstring prefix = c.argc() >= 4 ? std::wstring(c.Arg(4)) : std::wstring(L"X");
     auto* source
         = static_cast<CShellTable*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_TABLE)));
-    if (!source) // no output ports in this build: nothing else can be copied
-        return { nullptr, c.Soft(kTypeMismatch) };
+    if (!source)
+        return CopyPortData(c, prefix, startSize, chunkSize);
     const int selection = c.Has(L"tT") ? 1 : c.Has(L"aA") ? 2 : 0;
     CShellTablePtr copy = CShellTable::CShellTableFromTable(
         &c.shell, *source, selection, c.Has(L"rR"), prefix, startSize, chunkSize);

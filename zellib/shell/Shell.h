@@ -527,6 +527,8 @@ private:
     // A part of an item named by an index list.
     int AssignToItemPart(SIdNode* target, std::span<const std::wstring> parts, SIdNode* valueItem,
         std::wstring_view text, const CSPData* port);
+    // The variable name (target without bracket markers) := the data of an SPU output.
+    void AssignPortData(std::wstring_view target, std::wstring_view name, const CSPData& data);
     // Registers a table under name at the current depth with the given flags.
     SIdNode* AddTableItem(std::wstring_view name, CShellTable* table, std::uint32_t flags);
     // Releases one item as ReleaseLevelItems with a node does; following is moved past the

@@ -182,7 +182,8 @@ int CShell::AssignResult(std::wstring_view target, std::wstring_view value)
     // A port is named by an item name, with a part after a dot: a value without a dot that
     // names no item names no port either.
     const bool mayNamePort = named || std::find(value.begin(), value.end(), L'.') != value.end();
-    CSPOut* port = mayNamePort ? GetInputPort(value, &portKind) : nullptr;
+    CSPOut* const namedPort = mayNamePort ? GetInputPort(value, &portKind) : nullptr;
+    CSPOut* port = namedPort;
     if (port && portKind != ITEM_VALUE && port->CountConsumers(false) != 0)
         port = nullptr;
     SIdNode* source = !port && named && IsSourceKind(ItemKindOf(named->value)) ? named : nullptr;
@@ -220,6 +221,12 @@ int CShell::AssignResult(std::wstring_view target, std::wstring_view value)
             std::wstring text;
             NumberItemToText(source, text);
             SetVariable(name, text);
+        } else if (namedPort && portKind == ITEM_SPU) {
+            // A variable holds the data of an SPU's output as text, as EVAL reads it whatever
+            // its consumers.
+            if (!port)
+                CopyOutputData(*namedPort, portData);
+            AssignPortData(target, name, portData);
         } else {
             // The item outlives the statement: a variable now refers to it.
             if (named)
@@ -230,6 +237,22 @@ int CShell::AssignResult(std::wstring_view target, std::wstring_view value)
     if (code != 0)
         SetReturnCode(code);
     return code;
+}
+
+void CShell::AssignPortData(std::wstring_view target, std::wstring_view name, const CSPData& data)
+{
+    // Numbers become a number item, which is assigned in turn: one number is its text,
+    // several a temporary table. A port without numbers gives its text, or the empty text.
+    qorNumber number;
+    std::wstring numbers;
+    if (number.FromTaggedValue(data, -1, -1) && AddNumberItem(numbers, std::move(number))) {
+        if (m_debug && m_debug->IsObserving())
+            m_debug->TraceIfActive(FormatW(L"%ls := %ls", std::wstring(target).c_str(), numbers.c_str()));
+        AssignResult(target, numbers);
+        return;
+    }
+    const wchar_t* text = data.GetString();
+    SetVariable(name, text ? text : L"");
 }
 
 int CShell::AssignToItem(SIdNode* target, SIdNode* valueItem, std::wstring_view text, const CSPData* port)

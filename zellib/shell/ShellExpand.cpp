@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/WideFormat.h"
+#include "zellib/items/ShellFile.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/items/ShellValue.h"
 #include "zellib/shell/ItemAttributes.h"
@@ -244,6 +245,15 @@ void CShell::AppendItemSize(std::wstring_view name, std::wstring& text)
         return;
     }
     int size = 0;
+    if (ItemKindOf(node->value) == ITEM_FILE) {
+        // The size in bytes as the SIZE attribute gives it: a file item without file
+        // information has none.
+        CShellFile& file = *static_cast<CShellFile*>(static_cast<CShellItem*>(node->data));
+        CShellItemLock hold(file);
+        const std::wstring bytes = file.GetSize();
+        text += bytes.empty() ? L"0" : bytes;
+        return;
+    }
     if (ItemKindOf(node->value) == ITEM_VALUE && node->data) {
         size = GetValueDataLength(*static_cast<CShellValue*>(node->data));
     } else if (ItemKindOf(node->value) == ITEM_TABLE) {

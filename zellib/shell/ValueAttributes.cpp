@@ -120,10 +120,18 @@ const ValueAttribute kValueAttributes[] = {
 };
 static_assert(std::size(kValueAttributes) == 11, "one row per VALUE attribute keyword");
 
-void ReadNumberItem(const SValueQuery& query, int row, int col, std::wstring& text)
+// The numbers of a selection as a new number item, whose name is the text. One number is
+// given as the item's text instead, as an assignment would give it: the name of an item
+// that goes with the statement means nothing in a text that outlives it.
+void ReadNumbers(const SValueQuery& query, int row, int col, std::wstring& text)
 {
     std::wstring name;
-    if (query.shell.AddNumberItemFromValue(name, query.value, row, col))
+    if (!query.shell.AddNumberItemFromValue(name, query.value, row, col))
+        return;
+    SIdNode* node = query.shell.FindItemNode(name, ITEM_NUMBER);
+    if (node && static_cast<const qorNumber*>(node->data)->IsScalar())
+        query.shell.NumberItemToText(node, text);
+    else
         text = std::move(name);
 }
 
@@ -149,21 +157,19 @@ void ReadElements(const SValueQuery& query, std::wstring& text)
     default:
         return;
     }
+    // -1: all rows or all columns ("*"); an index below 0 addresses nothing.
     int row = -1;
     int col = -1;
-    if (first != L"*" && !EvaluateInteger(first, row))
+    if (first != L"*" && (!EvaluateInteger(first, row) || row < 0))
         return;
-    if (second && *second != L"*" && !EvaluateInteger(*second, col))
+    if (second && *second != L"*" && (!EvaluateInteger(*second, col) || col < 0))
         return;
     if (row >= 0 && col >= 0) {
-        // One element is a number, not a number item.
         if (row < data.GetLength() && col < data.GetColumnCount())
             text = FormatW(L"%.20lg", data.GetElement(row, col));
         return;
     }
-    if (row < -1 || col < -1)
-        return;
-    ReadNumberItem(query, row, col, text);
+    ReadNumbers(query, row, col, text);
 }
 
 void DescribeValue(const SValueQuery& query, std::wstring& text)
