@@ -325,6 +325,23 @@ TEST_F(ShellDebugTest, TheDebuggersOwnMacroRunsUnobserved)
     EXPECT_FALSE(debug->RunDialogMacro(L"NoSuchMacro", nullptr));
 }
 
+TEST_F(ShellDebugTest, TheCodeTheDebuggersOwnMacroPutsBackIsReplacedByTheNextSuccess)
+{
+    for (const wchar_t* line : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE objs 4 name watch kind text:String",
+             L"iDebugObject[iObj] := objs", L"iDebugObject[vObj] := 0", L"NEW TABLE t" })
+        world.Run(line);
+    // The break after "t NOSUCHVERB" failed: DlgItem runs there, succeeds, and RC and EMSG
+    // get the failure's code and text back; "t UNLOCK" and "#d := 4" then succeed.
+    BreakAt(9);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    script.commands = { CShellDebug::kFirstViewCommand + 4, CShellDebug::CMD_EDIT_ITEM, CShellDebug::CMD_CONTINUE };
+    RunMain();
+    ASSERT_EQ(script.breaks, (std::vector<std::wstring> { L"main:9", L"main:9", L"main:9" }));
+    EXPECT_EQ(world.Var(L"@DLGITEM"), L"arg t Debug iDebugObject");
+    EXPECT_EQ(world.Var(L"RC"), L"0");
+    EXPECT_EQ(world.Var(L"EMSG"), L"");
+}
+
 TEST_F(ShellDebugTest, CallStackAndSourceAtTheBreak)
 {
     for (const wchar_t* line : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE stk 1 frame:String",
