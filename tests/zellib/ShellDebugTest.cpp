@@ -99,6 +99,20 @@ protected:
     // A breakpoint at a 1-based line of the test source.
     void BreakAt(int line) { CDebugBreakpoints::Instance().Set(path, line - 1, kBreakpointActive); }
     void RunMain() { world.Run(L"main"); }
+    // The items view listing the table t; main runs, and at the break on a 1-based line the
+    // item is edited (DlgItem runs), then main continues.
+    void EditItemAtBreak(int line)
+    {
+        for (const wchar_t* text : { L"NEW INSTANCE iDebugObject DebugUI",
+                 L"NEW TABLE objs 4 name watch kind text:String", L"iDebugObject[iObj] := objs",
+                 L"iDebugObject[vObj] := 0", L"NEW TABLE t" })
+            world.Run(text);
+        BreakAt(line);
+        ASSERT_TRUE(debug->SetMode(1, L""));
+        script.commands = { CShellDebug::kFirstViewCommand + 4, CShellDebug::CMD_EDIT_ITEM,
+            CShellDebug::CMD_CONTINUE };
+        RunMain();
+    }
     bool LogHas(const std::wstring& part)
     {
         for (const std::wstring& line : world.window.Lines())
@@ -310,19 +324,24 @@ TEST_F(ShellDebugTest, ViewsFillTheTablesOfTheDebuggerObject)
 
 TEST_F(ShellDebugTest, TheDebuggersOwnMacroRunsUnobserved)
 {
-    for (const wchar_t* line : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE objs 4 name watch kind text:String",
-             L"iDebugObject[iObj] := objs", L"iDebugObject[vObj] := 0", L"NEW TABLE t" })
-        world.Run(line);
-    BreakAt(4);
     BreakAt(17);
-    ASSERT_TRUE(debug->SetMode(1, L""));
-    script.commands = { CShellDebug::kFirstViewCommand + 4, CShellDebug::CMD_EDIT_ITEM, CShellDebug::CMD_CONTINUE };
-    RunMain();
+    EditItemAtBreak(4);
     EXPECT_EQ(world.Var(L"@DLGITEM"), L"arg t Debug iDebugObject") << "DlgItem ran with the selected item";
     EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"main:4", L"main:4", L"main:4" }))
         << "no break inside the debugger's own macro, and main ran on after its EXIT";
     EXPECT_EQ(world.Var(L"#d"), L"");
     EXPECT_FALSE(debug->RunDialogMacro(L"NoSuchMacro", nullptr));
+}
+
+TEST_F(ShellDebugTest, TheCodeTheDebuggersOwnMacroPutsBackIsReplacedByTheNextSuccess)
+{
+    // The break after "t NOSUCHVERB" failed: DlgItem runs there, succeeds, and RC and EMSG
+    // get the failure's code and text back; "t UNLOCK" and "#d := 4" then succeed.
+    EditItemAtBreak(9);
+    ASSERT_EQ(script.breaks, (std::vector<std::wstring> { L"main:9", L"main:9", L"main:9" }));
+    EXPECT_EQ(world.Var(L"@DLGITEM"), L"arg t Debug iDebugObject");
+    EXPECT_EQ(world.Var(L"RC"), L"0");
+    EXPECT_EQ(world.Var(L"EMSG"), L"");
 }
 
 TEST_F(ShellDebugTest, CallStackAndSourceAtTheBreak)

@@ -14,6 +14,7 @@
 
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/KeywordTables.h"
+#include "zellib/base/PlanSwitch.h"
 #include "zellib/base/TextUtils.h"
 
 namespace qor {
@@ -907,7 +908,7 @@ bool StoreDouble(CSimpleEval& eval, double& value, int* code)
 
 bool EvaluateInteger(std::wstring_view text, int& value, int* code)
 {
-    if (double result = 0; ReadShortExpression(text, result))
+    if (double result = 0; PlansOn() && ReadShortExpression(text, result))
         return StoreIntegerResult(result, value, code);
     CSimpleEval eval(text, false);
     return StoreInteger(eval, value, code);
@@ -924,7 +925,7 @@ bool EvaluateInteger(const wchar_t* text, int& value, int* code)
 
 bool EvaluateDouble(std::wstring_view text, double& value, int* code)
 {
-    if (double result = 0; ReadShortExpression(text, result)) {
+    if (double result = 0; PlansOn() && ReadShortExpression(text, result)) {
         value = result;
         return true;
     }
@@ -999,6 +1000,8 @@ double EvaluateShortTail(double first, const SShortTail& steps)
 
 bool EvaluateDouble(std::span<const tARGV_EX> words, double& value, int* code)
 {
+    if (!PlansOn())
+        return EvaluateDouble(JoinArguments(words, true), value, code);
     // One plain word is its own text.
     if (words.size() == 1 && words[0].IsPlain())
         return EvaluateDouble(words[0].text, value, code);

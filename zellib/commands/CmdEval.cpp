@@ -77,9 +77,12 @@ int CmdEval(CShell& shell, SCommandCall& call)
     // The array a VALUE item let go at the last assignment from EVAL: a loop evaluating into
     // the same item computes into the same storage instead of faulting in a new array.
     const std::unique_ptr<qorNumber> spare = shell.TakeSpareNumbers();
-    evaluator.SetSpareStorage(spare.get());
     // A statement run again (a loop) evaluates texts of one shape: compiled once per thread.
-    evaluator.SetProgramCache(&CEvalProgramCache::ForThisThread());
+    // With the plans off every text is parsed, and every result has storage of its own.
+    if (shell.UsesPlans()) {
+        evaluator.SetSpareStorage(spare.get());
+        evaluator.SetProgramCache(&CEvalProgramCache::ForThisThread());
+    }
     evaluator.SetExpression(std::move(call.result));
     const bool evaluated = evaluator.Evaluate();
     call.result = evaluator.ReleaseExpression();

@@ -459,9 +459,10 @@ bool CShellDebug::RunDialogMacro(std::wstring_view macro, const std::wstring* ar
     if (argument)
         m_shell.SetVariable(L"#ARGV", *argument);
     m_shell.RunUntilReturn();
-    m_shell.GetShellVariables().Set(L"RESULT", result);
-    m_shell.GetShellVariables().Set(L"RC", rc);
-    m_shell.GetShellVariables().Set(L"EMSG", emsg);
+    // Through the shell, which then knows that RC and EMSG may no longer say success.
+    m_shell.SetVariable(L"RESULT", result);
+    m_shell.SetVariable(L"RC", rc);
+    m_shell.SetVariable(L"EMSG", emsg);
     m_state = previousState;
     return true;
 }

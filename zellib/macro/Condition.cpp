@@ -5,6 +5,7 @@
 
 #include "zellib/base/ErrorCodes.h"
 #include "zellib/base/FilePaths.h"
+#include "zellib/base/PlanSwitch.h"
 #include "zellib/base/SimpleEval.h"
 
 namespace qor {
@@ -141,7 +142,7 @@ double Difference(std::wstring_view a, std::wstring_view b)
     double x = 0;
     double y = 0;
     // Two whole numbers, the commonest operands, are read directly.
-    if (IsShortInteger(a, x) && IsShortInteger(b, y))
+    if (PlansOn() && IsShortInteger(a, x) && IsShortInteger(b, y))
         return x - y;
     if (EvaluateDouble(a, x) && EvaluateDouble(b, y))
         return x - y;

@@ -1,6 +1,7 @@
 // Statement records and the statement-text parser.
 #include "zellib/macro/MacroStatement.h"
 
+#include "zellib/base/PlanSwitch.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/core/CommandRegistry.h"
 #include "zellib/core/IdList.h"
@@ -295,7 +296,7 @@ bool IsLiteralWordChar(wchar_t c)
 
 void MarkArgumentBinding(SMacroStatement& statement)
 {
-    if (statement.Kind() != MST_COMMAND || statement.HasFlag(MSF_ASSIGN_MARKED | MSF_COMMAND_MARKED)
+    if (!PlansOn() || statement.Kind() != MST_COMMAND || statement.HasFlag(MSF_ASSIGN_MARKED | MSF_COMMAND_MARKED)
         || !statement.HasFlag(MSF_BUILTIN) || statement.builtin != FindShellCommand(L"ARG")
         || statement.assign.size() != 1 || statement.command.size() != 1)
         return;
@@ -530,6 +531,8 @@ bool PlanEvalValue(const SMacroStatement& statement, SStatementPlan& plan)
 void PlanStatement(SMacroStatement& statement)
 {
     statement.plan.reset();
+    if (!PlansOn())
+        return;
     if (statement.Kind() == MST_EXIT) {
         SStatementPlan plan;
         if (PlanExitValue(statement, plan))
@@ -581,7 +584,7 @@ bool ParseStatementText(SMacroStatement& statement, std::wstring_view marked, st
     ResolveBuiltinCommand(statement);
     PlanStatement(statement);
     const int kind = statement.Kind();
-    if ((kind == MST_IF_GOTO || kind == MST_IFNOT_GOTO) && !statement.HasFlag(MSF_COMMAND_MARKED))
+    if ((kind == MST_IF_GOTO || kind == MST_IFNOT_GOTO) && !statement.HasFlag(MSF_COMMAND_MARKED) && PlansOn())
         statement.condition = PrepareCondition(statement.command);
     return true;
 }

@@ -155,7 +155,8 @@ bool NormalizeOperandList(SMacroOperandList& list);
 void ResolveBuiltinCommand(SMacroStatement& statement);
 
 // Sets (or drops) the statement's plan from its kind, flags and operands; inline statements
-// are planned when they are parsed, before the statement that holds them.
+// are planned when they are parsed, before the statement that holds them. With the plans off
+// (PlansOn) no statement has a plan, nor a prepared condition.
 void PlanStatement(SMacroStatement& statement);
 
 // The macroCall layout of a command statement (the plan's callWords and kind), or false.
@@ -165,7 +166,8 @@ bool PlanMacroCall(const SMacroStatement& statement, SStatementPlan& plan);
 // variable names, as the compiler makes one of a header's names: "target := ARG /V /- names",
 // the target one literal text and the names at least one word, none holding a marker, a
 // blank or a control character. The interpreter may then bind the arguments without
-// expanding, splitting and parsing the statement (ArgumentBindingNames).
+// expanding, splitting and parsing the statement (ArgumentBindingNames). Not with the plans
+// off (PlansOn).
 void MarkArgumentBinding(SMacroStatement& statement);
 // The names of a statement flagged MSF_ARGUMENT_BINDING: words separated by single blanks.
 std::wstring_view ArgumentBindingNames(const SMacroStatement& statement);

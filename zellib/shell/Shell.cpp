@@ -341,7 +341,7 @@ void CShell::StoreReturnCode(int code)
     if (code == 0) {
         SetVariable(L"RC", L"0");
         SetVariable(L"EMSG", L"");
-        m_returnCodeZeroStored = true;
+        m_returnCodeZeroStored = m_plans;
         return;
     }
     SetVariable(L"RC", DecimalW(code & kCodeMask));

@@ -23,6 +23,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
+#include "zellib/base/PlanSwitch.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/base/TextUtils.h"
 #include "zellib/core/IdList.h"
@@ -279,6 +280,9 @@ public:
     // closing marker. False for a tenth part or a missing closing marker.
     bool ParseIndexList(
         std::wstring_view text, std::size_t open, std::vector<std::wstring>& parts, std::size_t& close);
+    // Whether the shell takes the interpreter's direct paths (PlansOn, read when the shell was
+    // made): with them off every statement runs the full path.
+    bool UsesPlans() const { return m_plans; }
     bool GetInterpretFlag() const { return m_interpret; }
     void SetInterpretFlag(bool on) { m_interpret = on; }
     bool IsDebuggingEnabled() const { return m_debuggingEnabled; }
@@ -498,6 +502,11 @@ private:
     // A statement flagged MSF_ARGUMENT_BINDING run as its ARG /V command would run it, without
     // expanding, splitting and parsing its text; false (nothing done) without a frame.
     bool BindArguments(const SMacroStatement& statement);
+    // A "#" variable of the current frame that every call sets, whose store is given: through
+    // its fixed slot (CShellVar::SetFixed), or by its "#" name with the plans off.
+    void SetFrameVariable(CShellVar& store, std::size_t slot, std::wstring_view name, std::wstring_view value);
+    // Where new frames take their memory and stores from: none with the plans off.
+    CFrameVariablePool* FramePool() { return m_plans ? &m_framePool : nullptr; }
     // ExpandArguments for a statement begun at depth; false (with run.end set) when the
     // statement ends there.
     bool ExpandStatementText(const SMacroOperandList& operands, std::wstring& out, bool marked, bool target,
@@ -594,6 +603,7 @@ private:
     // it into its code.
     bool m_stackOverflow = false;
     bool m_interpret = false;
+    const bool m_plans = PlansOn();
     // Working texts and word lists of the running statements, reused from one to the next.
     CStatementScratchPool m_scratch;
     // The variables' texts of a prepared condition (RunPreparedCondition), which runs no
@@ -606,7 +616,7 @@ private:
     std::wstring m_exitValue;
     bool m_exitValueHeld = false;
     // RC and EMSG hold "0" and "" as SetReturnCode (0) left them: no shell variable was
-    // written since.
+    // written since. Never set with the plans off.
     bool m_returnCodeZeroStored = false;
     std::uint32_t m_timerStamp;
     CIdNameList m_items;

@@ -191,7 +191,7 @@ int IntegerOr(const std::wstring& text, int fallback)
             return;
         if (kind == MST_IF_GOTO || kind == MST_IFNOT_GOTO) {
             bool truth = false;
-            if (!EvaluatePlainComparison(text, truth))
+            if (!m_plans || !EvaluatePlainComparison(text, truth))
                 run.code = EvaluateCondition(scratch->Split(text), truth);
             if (run.code == 0 && truth == (kind == MST_IF_GOTO))
                 run.ok = frame->SetStatementIndex(statement.target);
@@ -284,9 +284,9 @@ void CShell::LeaveWithValue(const std::wstring* countWord, const std::wstring& v
     if (statement.HasFlag(MSF_BUILTIN) && statement.builtin) {
         const tCOMMAND_EX& command = *statement.builtin;
         int count = 0;
-        if (command.quick && command.quick(commandText, command.variant, text)) {
+        if (m_plans && command.quick && command.quick(commandText, command.variant, text)) {
             run.ok = true;
-        } else if (command.joinedWords && JoinPlainWords(commandText, text, count) && count > 0
+        } else if (m_plans && command.joinedWords && JoinPlainWords(commandText, text, count) && count > 0
             && count >= command.minArguments) {
             // The words' joined text, made without the words: what the handler would join.
             run.code = CallJoinedCommand(command, text, numberAsText);
@@ -297,14 +297,14 @@ void CShell::LeaveWithValue(const std::wstring* countWord, const std::wstring& v
         }
         return;
     }
-    if (IsPlainNonCommandWord(commandText)) {
+    if (m_plans && IsPlainNonCommandWord(commandText)) {
         // What ExecuteCommandWords makes of such a word, without splitting it: the result,
         // and nothing handled.
         if (wanted)
             text.assign(commandText);
         return;
     }
-    if (JoinSetWords(*this, commandText, text)) {
+    if (m_plans && JoinSetWords(*this, commandText, text)) {
         // SET with words that are no item command: their text is the result.
         run.ok = true;
         return;
@@ -342,7 +342,7 @@ void CShell::LeaveWithValue(const std::wstring* countWord, const std::wstring& v
     const bool hasTarget = !statement.assign.empty();
     std::wstring_view target;
     if (hasTarget) {
-        if (const std::wstring* text = PlainTargetText(statement)) {
+        if (const std::wstring* text = m_plans ? PlainTargetText(statement) : nullptr) {
             // The usual target, one name, expands to itself.
             target = *text;
         } else {
@@ -411,7 +411,7 @@ bool CShell::RunQuickSubCommand(const SMacroStatement& statement, std::wstring& 
 {
     if (statement.Kind() != MST_COMMAND || !statement.assign.empty() || !statement.HasFlag(MSF_BUILTIN)
         || statement.HasFlag(MSF_COMMAND_MARKED) || !statement.builtin || !statement.builtin->quick
-        || statement.command.empty() || m_debug || m_interpret)
+        || statement.command.empty() || m_debug || m_interpret || !m_plans)
         return false;
     for (const SMacroOperand& operand : statement.command)
         if ((operand.type & ~MOP_SHORT) == MOP_INLINE)
@@ -587,7 +587,7 @@ bool CShell::NamesDataItem(std::wstring_view target) const
 bool CShell::MayTakeNumberAsText(bool sub, bool hasTarget, bool interpret, std::wstring_view target) const
 {
     // A sub-command with a target gives the item's name as its own result.
-    if (interpret || m_debug || sub == hasTarget)
+    if (interpret || m_debug || !m_plans || sub == hasTarget)
         return false;
     if (sub)
         return true;

@@ -148,7 +148,7 @@ bool CShell::RunFrameStack()
                         continue;
                 }
                 // Jumps run nothing that could pop the frame: it needs no keeping.
-                if (m_debug || !(statement->Kind() == MST_GOTO || statement->condition)
+                if (m_debug || !m_plans || !(statement->Kind() == MST_GOTO || statement->condition)
                     || !RunJumpStatement(*statement, *frame)) {
                     CRunningStatement running(*this, frame);
                     ExecuteStatements(*statement, nullptr);
@@ -204,8 +204,8 @@ void CShell::PushMacroFrame(std::unique_ptr<CMacroFrame> frame, std::span<const 
     SetArgumentVariables(words);
     // The frame's own "#" names, set in its store directly.
     if (CMacroFrame* current = GetCurrentFrame())
-        current->GetVariables().SetFixed(
-            CMacroFrame::kVarMac, kMacName, macroName ? *macroName : std::wstring_view(MacroNameOf(code)));
+        SetFrameVariable(current->GetVariables(), CMacroFrame::kVarMac, kMacName,
+            macroName ? *macroName : std::wstring_view(MacroNameOf(code)));
     if (instance)
         SetVariable(L"#THIS", GetItemName(static_cast<CShellItem*>(instance)));
 }
@@ -232,10 +232,10 @@ void CShell::SetArgumentVariables()
     for (std::size_t count = arguments.size(); length == 0 || count > 0; count /= 10)
         digits[length++] = static_cast<wchar_t>(L'0' + count % 10);
     std::reverse(digits, digits + length);
-    store.SetFixed(CMacroFrame::kVarQargc, kQargcName, std::wstring_view(digits, length));
+    SetFrameVariable(store, CMacroFrame::kVarQargc, kQargcName, std::wstring_view(digits, length));
     // Plain words without quote markers, none empty, and no blank or tab at either end:
-    // #QARGV and #ARGV are the same text, made once.
-    bool alike = true;
+    // #QARGV and #ARGV are the same text, made once (the full path makes each of its own).
+    bool alike = m_plans;
     std::size_t size = 0;
     for (const tARGV_EX& word : arguments) {
         size += word.text.size() + 3;
@@ -260,8 +260,8 @@ void CShell::SetArgumentVariables()
                 quoted += L' ';
             quoted += word.text;
         }
-        store.SetFixed(CMacroFrame::kVarQargv, kQargvName, quoted);
-        store.SetFixed(CMacroFrame::kVarArgv, kArgvName, quoted);
+        SetFrameVariable(store, CMacroFrame::kVarQargv, kQargvName, quoted);
+        SetFrameVariable(store, CMacroFrame::kVarArgv, kArgvName, quoted);
         return;
     }
     // #QARGV splits into the same words again: quoted words keep their quote markers, and a
@@ -277,10 +277,21 @@ void CShell::SetArgumentVariables()
         if (isQuoted)
             quoted += kMarkQuote;
     }
-    store.SetFixed(CMacroFrame::kVarQargv, kQargvName, TrimBlanksAndTabs(quoted));
+    SetFrameVariable(store, CMacroFrame::kVarQargv, kQargvName, TrimBlanksAndTabs(quoted));
     quoted.clear();
     JoinArguments(arguments, true, quoted);
-    store.SetFixed(CMacroFrame::kVarArgv, kArgvName, quoted);
+    SetFrameVariable(store, CMacroFrame::kVarArgv, kArgvName, quoted);
+}
+
+void CShell::SetFrameVariable(CShellVar& store, std::size_t slot, std::wstring_view name, std::wstring_view value)
+{
+    if (m_plans) {
+        store.SetFixed(slot, name, value);
+        return;
+    }
+    std::wstring full(L"#");
+    full += name;
+    SetVariable(full, value);
 }
 
 void CShell::ShiftArguments(int n, int index)
@@ -337,7 +348,7 @@ int CShell::StartMacro(std::span<const tARGV_EX> words, int variant)
         if (newShell || !current)
             frame = CMacroFrame::NewRootFrame(code);
         else
-            frame = CMacroFrame::NewFrame(current, code, variant == MACRO_CALL_SHARED, &m_framePool);
+            frame = CMacroFrame::NewFrame(current, code, variant == MACRO_CALL_SHARED, FramePool());
     }
     if (newShell) {
         CShell* shell = m_env->CreateShell(std::move(frame), this);
@@ -361,7 +372,7 @@ int CShell::CallLocalLabel(std::span<const tARGV_EX> words, bool share)
         return kUnknownLabel;
     if (!HasCallRoom(true))
         return ReportStackOverflow();
-    std::unique_ptr<CMacroFrame> frame = CMacroFrame::NewFrameAtLabel(current, words[0].text, share, &m_framePool);
+    std::unique_ptr<CMacroFrame> frame = CMacroFrame::NewFrameAtLabel(current, words[0].text, share, FramePool());
     if (!frame)
         return kUnknownLabel;
     PushMacroFrame(std::move(frame), words.subspan(1), current->GetCode(), nullptr);
@@ -439,9 +450,9 @@ int CShell::Dispatch(std::vector<tARGV_EX>& words)
     }
     if (!HasCallRoom(true))
         return ReportStackOverflow();
-    std::unique_ptr<CMacroFrame> called = CMacroFrame::NewFrameAtLabel(frame, label, false, &m_framePool);
+    std::unique_ptr<CMacroFrame> called = CMacroFrame::NewFrameAtLabel(frame, label, false, FramePool());
     if (!called && fallback)
-        called = CMacroFrame::NewFrameAtLabel(frame, fallback->text, false, &m_framePool);
+        called = CMacroFrame::NewFrameAtLabel(frame, fallback->text, false, FramePool());
     if (!called)
         return kUnknownLabel | soft;
     std::vector<tARGV_EX> callWords;
@@ -489,7 +500,7 @@ int CShell::CallMember(std::span<const tARGV_EX> words, CShellInstance* instance
         // constant, so the search above needs no lock, and a word that names no member (the
         // INSTANCE item's LOCK with a time-out) does not wait for the lock.
         instance->Lock();
-        auto frame = std::make_unique<CMacroFrame>(cls, instance, current, &m_framePool);
+        auto frame = std::make_unique<CMacroFrame>(cls, instance, current, FramePool());
         frame->SetStatementIndex(statement);
         PushMacroFrame(std::move(frame), words.subspan(1), cls, instance);
         SetVariable(L"#THISMF", member);
@@ -555,7 +566,7 @@ bool CShell::BindArguments(const SMacroStatement& statement)
 void CShell::ExitMacro(const std::wstring* countWord)
 {
     int count = 1;
-    if (countWord && countWord->size() == 1 && (*countWord)[0] >= L'0' && (*countWord)[0] <= L'9') {
+    if (m_plans && countWord && countWord->size() == 1 && (*countWord)[0] >= L'0' && (*countWord)[0] <= L'9') {
         // The usual "EXIT 1": a single digit is its own value.
         count = (*countWord)[0] - L'0';
     } else if (countWord) {
