@@ -6,7 +6,7 @@
 
 #include "eval/Amud3Analyses.h"
 #include "eval/QuadraticFit.h"
-#include "zellib/base/LinearPrediction.h"
+#include "dsp/lpc/LinearPrediction.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 #include "eval/BuiltinAdaptors.h"
 #include "eval/BuiltinArguments.h"
 #include "eval/FrequencyScales.h"
-#include "zellib/base/FrequencyWeighting.h"
+#include "dsp/hearing/FrequencyWeighting.h"
 
 namespace qor {
 

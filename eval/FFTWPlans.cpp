@@ -6,7 +6,7 @@
 #include <tuple>
 #include <utility>
 
-#include "zellib/base/PowerOfTwo.h"
+#include "dsp/fft/PowerOfTwo.h"
 
 namespace qor {
 

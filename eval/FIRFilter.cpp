@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "zellib/base/WindowShapes.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "zellib/number/qorNumber.h"
 
 namespace qor {

@@ -7,7 +7,7 @@
 
 #include "eval/BuiltinArguments.h"
 #include "eval/RealFFT.h"
-#include "zellib/base/LinearPrediction.h"
+#include "dsp/lpc/LinearPrediction.h"
 
 namespace qor {
 

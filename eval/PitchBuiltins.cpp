@@ -10,7 +10,7 @@
 #include "eval/BuiltinArguments.h"
 #include "eval/PitchPath.h"
 #include "platform/ParallelFor.h"
-#include "zellib/base/WindowShapes.h"
+#include "dsp/spectra/WindowShapes.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "eval/FFTWPlans.h"
-#include "zellib/base/PowerOfTwo.h"
+#include "dsp/fft/PowerOfTwo.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "eval/BuiltinArguments.h"
-#include "zellib/base/G711.h"
+#include "dsp/coding/G711.h"
 
 namespace qor {
 

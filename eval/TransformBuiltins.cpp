@@ -9,7 +9,7 @@
 #include "eval/FFTWPlans.h"
 #include "eval/RealFFT.h"
 #include "platform/ParallelFor.h"
-#include "zellib/base/PowerOfTwo.h"
+#include "dsp/fft/PowerOfTwo.h"
 
 namespace qor {
 

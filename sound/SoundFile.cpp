@@ -6,7 +6,7 @@
 #include <new>
 
 #include "platform/Text.h"
-#include "zellib/base/G711.h"
+#include "dsp/coding/G711.h"
 #include "sound/SampleKinds.h"
 
 namespace qor {

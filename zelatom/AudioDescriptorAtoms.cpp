@@ -22,7 +22,7 @@
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorAtom.h"
 #include "zelatom/AudioDescriptorMeasures.h"
-#include "zellib/base/FrequencyWeighting.h"
+#include "dsp/hearing/FrequencyWeighting.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/number/NumericAlgorithms.h"
 #include "zellib/spu/SPData.h"

@@ -24,7 +24,7 @@
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorAtom.h"
 #include "zelatom/AudioDescriptorMeasures.h"
-#include "zellib/base/FrequencyWeighting.h"
+#include "dsp/hearing/FrequencyWeighting.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/spu/SPData.h"
 

@@ -14,7 +14,7 @@
 
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/TwoPassAtom.h"
-#include "zellib/base/PowerOfTwo.h"
+#include "dsp/fft/PowerOfTwo.h"
 
 namespace qor {
 

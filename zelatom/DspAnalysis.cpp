@@ -25,10 +25,10 @@
 #include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "zellib/base/FrequencyWeighting.h"
-#include "zellib/base/LinearPrediction.h"
-#include "zellib/base/LoudnessContours.h"
-#include "zellib/base/WindowShapes.h"
+#include "dsp/hearing/FrequencyWeighting.h"
+#include "dsp/lpc/LinearPrediction.h"
+#include "dsp/hearing/LoudnessContours.h"
+#include "dsp/spectra/WindowShapes.h"
 
 namespace qor {
 

@@ -14,8 +14,8 @@
 #include "eval/FrequencyScales.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "zellib/base/FrequencyWeighting.h"
-#include "zellib/base/LoudnessContours.h"
+#include "dsp/hearing/FrequencyWeighting.h"
+#include "dsp/hearing/LoudnessContours.h"
 
 namespace qor {
 

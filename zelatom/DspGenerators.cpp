@@ -18,7 +18,7 @@
 
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "zellib/base/WindowShapes.h"
+#include "dsp/spectra/WindowShapes.h"
 
 namespace qor {
 

@@ -14,7 +14,7 @@
 #include "eval/IIRFilter.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/ParAtom.h"
-#include "zellib/base/LinearPrediction.h"
+#include "dsp/lpc/LinearPrediction.h"
 #include "zellib/base/TargetClones.h"
 #include "zellib/spu/SPUnit.h"
 

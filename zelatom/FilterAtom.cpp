@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "zelatom/WaveItemStream.h"
-#include "zellib/base/WindowShapes.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {

@@ -13,7 +13,7 @@
 #include "eval/RealFFT.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/TwoPassAtom.h"
-#include "zellib/base/PowerOfTwo.h"
+#include "dsp/fft/PowerOfTwo.h"
 
 namespace qor {
 

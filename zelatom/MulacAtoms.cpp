@@ -27,10 +27,10 @@
 #include "zelatom/MathAtom.h"
 #include "zelatom/SpectrumKernels.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/base/PhaseAngle.h"
-#include "zellib/base/PowerOfTwo.h"
-#include "zellib/base/SineCosine.h"
-#include "zellib/base/WindowShapes.h"
+#include "dsp/spectra/PhaseAngle.h"
+#include "dsp/fft/PowerOfTwo.h"
+#include "dsp/spectra/SineCosine.h"
+#include "dsp/spectra/WindowShapes.h"
 
 namespace qor {
 

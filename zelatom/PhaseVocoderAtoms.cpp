@@ -23,9 +23,9 @@
 #include "zelatom/MathAtom.h"
 #include "zelatom/SpectrumKernels.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/base/PhaseAngle.h"
-#include "zellib/base/PowerOfTwo.h"
-#include "zellib/base/WindowShapes.h"
+#include "dsp/spectra/PhaseAngle.h"
+#include "dsp/fft/PowerOfTwo.h"
+#include "dsp/spectra/WindowShapes.h"
 
 namespace qor {
 

@@ -28,7 +28,7 @@
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/base/WindowShapes.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/spu/SPUnit.h"
 

@@ -16,7 +16,7 @@
 #include "eval/RealFFT.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "zellib/base/SpectrumBins.h"
+#include "dsp/spectra/SpectrumBins.h"
 
 namespace qor {
 

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <numbers>
 
-#include "zellib/base/PhaseAngle.h"
-#include "zellib/base/PowerOfTwo.h"
-#include "zellib/base/SineCosine.h"
+#include "dsp/spectra/PhaseAngle.h"
+#include "dsp/fft/PowerOfTwo.h"
+#include "dsp/spectra/SineCosine.h"
 #include "zellib/base/TargetClones.h"
 
 #define QOR_BIN_LOOP QOR_TARGET_CLONES("default", "arch=x86-64-v3", "arch=x86-64-v4")

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "PythonReference.h"
-#include "zellib/base/LinearPrediction.h"
-#include "zellib/base/LoudnessContours.h"
-#include "zellib/base/PowerOfTwo.h"
+#include "dsp/lpc/LinearPrediction.h"
+#include "dsp/hearing/LoudnessContours.h"
+#include "dsp/fft/PowerOfTwo.h"
 
 namespace qor {
 namespace {

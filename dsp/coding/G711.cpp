@@ -1,4 +1,4 @@
-#include "zellib/base/G711.h"
+#include "dsp/coding/G711.h"
 
 namespace qor {
 

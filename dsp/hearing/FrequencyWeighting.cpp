@@ -1,4 +1,4 @@
-#include "zellib/base/FrequencyWeighting.h"
+#include "dsp/hearing/FrequencyWeighting.h"
 
 #include <cmath>
 

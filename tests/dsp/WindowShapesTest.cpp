@@ -1,7 +1,7 @@
 // The window generator: selection by name prefix, the rectangle and unknown types, and the
 // tapered rectangle's edges; the shapes themselves are checked against numpy by the window
 // built-ins' tests.
-#include "zellib/base/WindowShapes.h"
+#include "dsp/spectra/WindowShapes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zellib/base/LoudnessContours.h"
+#include "dsp/hearing/LoudnessContours.h"
 
 #include <array>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <limits>
 #include <random>
 
-#include "zellib/base/PhaseAngle.h"
+#include "dsp/spectra/PhaseAngle.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "zellib/base/LinearPrediction.h"
+#include "dsp/lpc/LinearPrediction.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "zellib/base/SpectrumBins.h"
+#include "dsp/spectra/SpectrumBins.h"
 
 namespace qor {
 namespace {

@@ -1,10 +1,10 @@
-#include "zellib/base/SpectrumBins.h"
+#include "dsp/spectra/SpectrumBins.h"
 
 #include <bit>
 #include <cstdint>
 #include <limits>
 
-#include "zellib/base/PhaseAngle.h"
+#include "dsp/spectra/PhaseAngle.h"
 #include "zellib/base/TargetClones.h"
 
 namespace qor {

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <random>
 
-#include "zellib/base/SineCosine.h"
+#include "dsp/spectra/SineCosine.h"
 
 namespace qor {
 namespace {

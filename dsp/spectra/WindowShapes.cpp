@@ -1,4 +1,4 @@
-#include "zellib/base/WindowShapes.h"
+#include "dsp/spectra/WindowShapes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "zellib/base/LinearPrediction.h"
+#include "dsp/lpc/LinearPrediction.h"
 
 namespace qor {
 namespace {
