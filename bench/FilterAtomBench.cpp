@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/FFTWPlans.h"
+#include "dsp/fft/FFTWPlans.h"
 #include "sound/SFIOStream.h"
 #include "sound/SampleKinds.h"
 #include "sound/ShellWave.h"

@@ -15,7 +15,7 @@
 
 #include <fftw3.h>
 
-#include "eval/FFTWPlans.h"
+#include "dsp/fft/FFTWPlans.h"
 #include "zelatom/multirate/WLCohenAnalyser.h"
 #include "zelatom/multirate/WLWaveletAnalyser.h"
 

@@ -9,7 +9,7 @@
 
 #include "eval/EvalNameResolver.h"
 #include "eval/ExEval.h"
-#include "eval/RealFFT.h"
+#include "dsp/fft/RealFFT.h"
 #include "zellib/number/qorNumber.h"
 
 namespace qor {

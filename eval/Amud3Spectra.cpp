@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "eval/Amud3Analyses.h"
-#include "eval/FFTWPlans.h"
-#include "eval/RealFFT.h"
+#include "dsp/fft/FFTWPlans.h"
+#include "dsp/fft/RealFFT.h"
 #include "zellib/number/NumericAlgorithms.h"
 
 namespace qor {

@@ -14,7 +14,7 @@
 #include "eval/ClusteringBuiltins.h"
 #include "eval/ComplexBuiltins.h"
 #include "eval/DecompositionBuiltins.h"
-#include "eval/FrequencyScales.h"
+#include "dsp/hearing/FrequencyScales.h"
 #include "eval/GaussianMixture.h"
 #include "eval/HistogramBuiltins.h"
 #include "eval/InterpolationBuiltins.h"

@@ -5,7 +5,7 @@
 
 #include "eval/BuiltinAdaptors.h"
 #include "eval/BuiltinArguments.h"
-#include "eval/FrequencyScales.h"
+#include "dsp/hearing/FrequencyScales.h"
 #include "dsp/hearing/FrequencyWeighting.h"
 
 namespace qor {

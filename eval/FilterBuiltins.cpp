@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "eval/BuiltinArguments.h"
-#include "eval/FIRFilter.h"
-#include "eval/IIRFilter.h"
+#include "dsp/filters/FIRFilter.h"
+#include "dsp/filters/IIRFilter.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 #include <numbers>
 
 #include "eval/BuiltinArguments.h"
-#include "eval/RealFFT.h"
+#include "dsp/fft/RealFFT.h"
 #include "dsp/lpc/LinearPrediction.h"
 
 namespace qor {

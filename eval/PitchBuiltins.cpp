@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "eval/BuiltinArguments.h"
-#include "eval/PitchPath.h"
+#include "dsp/pitch/PitchPath.h"
 #include "platform/ParallelFor.h"
 #include "dsp/spectra/WindowShapes.h"
 

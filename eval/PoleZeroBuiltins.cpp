@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "eval/BuiltinArguments.h"
-#include "eval/PoleZeroModel.h"
-#include "eval/SpectralModels.h"
+#include "dsp/lpc/PoleZeroModel.h"
+#include "dsp/lpc/SpectralModels.h"
 
 namespace qor {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "eval/BuiltinArguments.h"
-#include "eval/LoudnessMeter.h"
+#include "dsp/hearing/LoudnessMeter.h"
 
 namespace qor {
 

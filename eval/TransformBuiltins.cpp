@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "eval/FFTWPlans.h"
-#include "eval/RealFFT.h"
+#include "dsp/fft/FFTWPlans.h"
+#include "dsp/fft/RealFFT.h"
 #include "platform/ParallelFor.h"
 #include "dsp/fft/PowerOfTwo.h"
 

@@ -21,7 +21,7 @@
 #include <new>
 #include <vector>
 
-#include "eval/RealFFT.h"
+#include "dsp/fft/RealFFT.h"
 #include "platform/WideFormat.h"
 #include "sound/ShellWave.h"
 #include "zelatom/AtomItems.h"

@@ -20,8 +20,8 @@
 #include <memory>
 #include <vector>
 
-#include "eval/FrequencyScales.h"
-#include "eval/RealFFT.h"
+#include "dsp/hearing/FrequencyScales.h"
+#include "dsp/fft/RealFFT.h"
 #include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"

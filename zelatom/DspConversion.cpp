@@ -11,7 +11,7 @@
 #include <cmath>
 #include <vector>
 
-#include "eval/FrequencyScales.h"
+#include "dsp/hearing/FrequencyScales.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
 #include "dsp/hearing/FrequencyWeighting.h"

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <vector>
 
-#include "eval/BlockDecimator.h"
-#include "eval/IIRFilter.h"
+#include "dsp/multirate/BlockDecimator.h"
+#include "dsp/filters/IIRFilter.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/ParAtom.h"
 #include "dsp/lpc/LinearPrediction.h"

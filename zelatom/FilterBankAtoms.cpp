@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "eval/RealFFT.h"
+#include "dsp/fft/RealFFT.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"
 #include "zelatom/MathAtom.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "eval/RealFFT.h"
+#include "dsp/fft/RealFFT.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/TwoPassAtom.h"
 #include "dsp/fft/PowerOfTwo.h"

@@ -17,7 +17,7 @@
 #include <numbers>
 #include <vector>
 
-#include "eval/RealFFT.h"
+#include "dsp/fft/RealFFT.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"
 #include "zelatom/MathAtom.h"

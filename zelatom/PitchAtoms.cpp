@@ -21,7 +21,7 @@
 #include <new>
 #include <vector>
 
-#include "eval/PitchPath.h"
+#include "dsp/pitch/PitchPath.h"
 #include "platform/ParallelFor.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomMakers.h"

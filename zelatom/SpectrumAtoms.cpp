@@ -13,7 +13,7 @@
 #include <numbers>
 #include <vector>
 
-#include "eval/RealFFT.h"
+#include "dsp/fft/RealFFT.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
 #include "dsp/spectra/SpectrumBins.h"

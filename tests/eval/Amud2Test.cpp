@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "AmudExpectations.h"
-#include "PythonReference.h"
+#include "tests/support/PythonReference.h"
 #include "tests/support/EvalFixture.h"
 
 namespace qor {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "PythonReference.h"
+#include "tests/support/PythonReference.h"
 #include "eval/ExEval.h"
 #include "tests/support/EvalFixture.h"
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "PythonReference.h"
+#include "tests/support/PythonReference.h"
 #include "eval/QuadraticFit.h"
 
 namespace qor {

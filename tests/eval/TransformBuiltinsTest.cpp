@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "PythonReference.h"
+#include "tests/support/PythonReference.h"
 #include "tests/support/EvalFixture.h"
 
 namespace qor {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../eval/PythonReference.h"
+#include "tests/support/PythonReference.h"
 #include "AtomHarness.h"
 
 namespace qor::test {

@@ -12,7 +12,7 @@
 
 #include <fftw3.h>
 
-#include "eval/FFTWPlans.h"
+#include "dsp/fft/FFTWPlans.h"
 #include "zelatom/multirate/WLQueue.h"
 
 namespace qor {

@@ -3,7 +3,7 @@
 // The tables are those of the DIN 45631 (ISO 532 B) program: E. Zwicker, H. Fastl,
 // U. Widmann, K. Kurakata, S. Kuwano and S. Namba, "Program for calculating loudness
 // according to DIN 45631 (ISO 532B)", J. Acoust. Soc. Jpn. (E) 12(1), 39-42 (1991).
-#include "eval/LoudnessMeter.h"
+#include "dsp/hearing/LoudnessMeter.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "eval/PitchPath.h"
+#include "dsp/pitch/PitchPath.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "eval/SpectralModels.h"
+#include "dsp/lpc/SpectralModels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "eval/PolyRootSolver.h"
+#include "dsp/lpc/PolyRootSolver.h"
 #include "zellib/number/NumericAlgorithms.h"
 
 namespace qor {

@@ -1,4 +1,4 @@
-#include "eval/PoleZeroModel.h"
+#include "dsp/lpc/PoleZeroModel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <cblas.h>
 #include <lapacke.h>
 
-#include "eval/RealDft.h"
+#include "dsp/fft/RealDft.h"
 
 namespace qor {
 

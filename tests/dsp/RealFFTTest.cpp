@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "eval/RealFFT.h"
+#include "dsp/fft/RealFFT.h"
 
 namespace qor {
 namespace {

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "eval/BlockDecimator.h"
-#include "eval/IIRFilter.h"
-#include "eval/IirDesign.h"
+#include "dsp/multirate/BlockDecimator.h"
+#include "dsp/filters/IIRFilter.h"
+#include "dsp/filters/IirDesign.h"
 
 namespace qor {
 namespace {

@@ -1,9 +1,9 @@
-#include "eval/BlockDecimator.h"
+#include "dsp/multirate/BlockDecimator.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "eval/IIRFilter.h"
+#include "dsp/filters/IIRFilter.h"
 #include "zellib/base/TargetClones.h"
 
 namespace qor {

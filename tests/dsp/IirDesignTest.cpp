@@ -6,8 +6,8 @@
 #include <sstream>
 #include <thread>
 
-#include "PythonReference.h"
-#include "eval/IirDesign.h"
+#include "tests/support/PythonReference.h"
+#include "dsp/filters/IirDesign.h"
 
 namespace qor {
 namespace {

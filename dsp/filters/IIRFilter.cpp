@@ -1,11 +1,11 @@
-#include "eval/IIRFilter.h"
+#include "dsp/filters/IIRFilter.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 #include <cmath>
 
-#include "eval/IirDesign.h"
+#include "dsp/filters/IirDesign.h"
 #include "zellib/number/qorNumber.h"
 
 namespace qor {

@@ -1,4 +1,4 @@
-#include "eval/FIRFilter.h"
+#include "dsp/filters/FIRFilter.h"
 
 #include <algorithm>
 #include <cmath>

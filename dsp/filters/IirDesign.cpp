@@ -1,4 +1,4 @@
-#include "eval/IirDesign.h"
+#include "dsp/filters/IirDesign.h"
 
 #include <cmath>
 #include <complex>

@@ -1,4 +1,4 @@
-#include "eval/FFTWPlans.h"
+#include "dsp/fft/FFTWPlans.h"
 
 #include <map>
 #include <memory>

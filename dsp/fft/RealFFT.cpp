@@ -1,8 +1,8 @@
-#include "eval/RealFFT.h"
+#include "dsp/fft/RealFFT.h"
 
 #include <algorithm>
 
-#include "eval/FFTWPlans.h"
+#include "dsp/fft/FFTWPlans.h"
 #include "dsp/fft/PowerOfTwo.h"
 
 namespace qor {

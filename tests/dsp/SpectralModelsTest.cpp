@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "PythonReference.h"
-#include "eval/SpectralModels.h"
+#include "tests/support/PythonReference.h"
+#include "dsp/lpc/SpectralModels.h"
 
 namespace qor {
 namespace {

@@ -1,6 +1,6 @@
 // A faithful double-precision rendering of RPOLY: the working arrays and scalar state of one
 // call live in CPolyRootSolver; the stage loops follow the published algorithm step by step.
-#include "eval/PolyRootSolver.h"
+#include "dsp/lpc/PolyRootSolver.h"
 
 #include <cmath>
 #include <cstddef>

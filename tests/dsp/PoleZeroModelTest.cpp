@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "eval/PoleZeroModel.h"
+#include "dsp/lpc/PoleZeroModel.h"
 
 namespace qor {
 namespace {

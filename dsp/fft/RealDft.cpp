@@ -1,4 +1,4 @@
-#include "eval/RealDft.h"
+#include "dsp/fft/RealDft.h"
 
 #include <algorithm>
 #include <mutex>

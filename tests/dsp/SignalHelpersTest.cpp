@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "PythonReference.h"
+#include "tests/support/PythonReference.h"
 #include "dsp/lpc/LinearPrediction.h"
 #include "dsp/hearing/LoudnessContours.h"
 #include "dsp/fft/PowerOfTwo.h"

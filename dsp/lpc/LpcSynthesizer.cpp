@@ -1,4 +1,4 @@
-#include "eval/LpcSynthesizer.h"
+#include "dsp/lpc/LpcSynthesizer.h"
 
 #include <algorithm>
 #include <chrono>

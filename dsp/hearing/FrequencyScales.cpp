@@ -1,4 +1,4 @@
-#include "eval/FrequencyScales.h"
+#include "dsp/hearing/FrequencyScales.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
 // Candidate slots and the dynamic-programming path of the autocorrelation pitch trackers.
-#include "eval/PitchPath.h"
+#include "dsp/pitch/PitchPath.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <new>
 
-#include "eval/FFTWPlans.h"
+#include "dsp/fft/FFTWPlans.h"
 #include "zellib/base/TargetClones.h"
 
 namespace qor {
