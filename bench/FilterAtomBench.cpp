@@ -22,7 +22,7 @@
 #include "sound/ShellWave.h"
 #include "sound/SoundFile.h"
 #include "zelatom/AtomPrototypes.h"
-#include "zelatom/SpectrumKernels.h"
+#include "dsp/spectra/SpectrumKernels.h"
 #include "zellib/core/MainWindow.h"
 #include "zellib/core/ShellMessages.h"
 #include "zellib/items/ShellItem.h"

@@ -16,8 +16,8 @@
 #include <fftw3.h>
 
 #include "dsp/fft/FFTWPlans.h"
-#include "zelatom/multirate/WLCohenAnalyser.h"
-#include "zelatom/multirate/WLWaveletAnalyser.h"
+#include "dsp/multirate/WLCohenAnalyser.h"
+#include "dsp/multirate/WLWaveletAnalyser.h"
 
 namespace qor {
 namespace {

@@ -18,7 +18,7 @@
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"
 #include "zelatom/MathAtom.h"
-#include "zelatom/SpectrumKernels.h"
+#include "dsp/spectra/SpectrumKernels.h"
 #include "zelatom/WaveItemStream.h"
 #include "dsp/fft/PowerOfTwo.h"
 #include "dsp/spectra/WindowShapes.h"

@@ -13,7 +13,7 @@
 
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomValues.h"
-#include "zelatom/KlattSynth.h"
+#include "dsp/synth/KlattSynth.h"
 #include "zellib/core/IdList.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/spu/SPUnit.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "zelatom/AtomValues.h"
-#include "zelatom/MorletKernelBank.h"
+#include "dsp/multirate/MorletKernelBank.h"
 
 namespace qor {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "zelatom/AtomPrototypes.h"
-#include "zelatom/MuxProcessor.h"
+#include "dsp/dynamics/MuxProcessor.h"
 #include "zellib/spu/SPAtom.h"
 
 namespace qor {

@@ -15,7 +15,7 @@
 
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/NumacDelaySum.h"
-#include "zelatom/NumacFir.h"
+#include "dsp/filters/NumacFir.h"
 #include "zelatom/NumacGeometry.h"
 #include "zelatom/WaveItemStream.h"
 #include "zellib/items/ShellTable.h"

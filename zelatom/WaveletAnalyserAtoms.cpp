@@ -19,8 +19,8 @@
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveItemStream.h"
-#include "zelatom/multirate/WLCohenAnalyser.h"
-#include "zelatom/multirate/WLWaveletAnalyser.h"
+#include "dsp/multirate/WLCohenAnalyser.h"
+#include "dsp/multirate/WLWaveletAnalyser.h"
 #include "zellib/items/ShellTable.h"
 
 namespace qor {

@@ -7,7 +7,7 @@
 #include <numbers>
 #include <vector>
 
-#include "zelatom/multirate/WLCohenAnalyser.h"
+#include "dsp/multirate/WLCohenAnalyser.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "zelatom/multirate/WLFilters.h"
+#include "dsp/multirate/WLFilters.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "zelatom/SpectrumKernels.h"
+#include "dsp/spectra/SpectrumKernels.h"
 
 namespace qor {
 namespace {

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "zelatom/multirate/WLWaveletAnalyser.h"
+#include "dsp/multirate/WLWaveletAnalyser.h"
 
 namespace qor {
 namespace {

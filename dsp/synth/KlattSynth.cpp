@@ -1,4 +1,4 @@
-#include "zelatom/KlattSynth.h"
+#include "dsp/synth/KlattSynth.h"
 
 #include <algorithm>
 #include <cmath>

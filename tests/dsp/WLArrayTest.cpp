@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "zelatom/multirate/WLArray.h"
-#include "zelatom/multirate/WLWaveletAnalyser.h"
+#include "dsp/multirate/WLArray.h"
+#include "dsp/multirate/WLWaveletAnalyser.h"
 
 namespace qor {
 namespace {

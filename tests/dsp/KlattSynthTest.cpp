@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "KlattExpectations.h"
-#include "zelatom/KlattSynth.h"
+#include "dsp/synth/KlattSynth.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "zelatom/multirate/WLQueue.h"
+#include "dsp/multirate/WLQueue.h"
 
 #include <algorithm>
 #include <new>

@@ -1,4 +1,4 @@
-#include "zelatom/SpectrumKernels.h"
+#include "dsp/spectra/SpectrumKernels.h"
 
 #include <algorithm>
 #include <bit>

@@ -1,4 +1,4 @@
-#include "zelatom/NumacFir.h"
+#include "dsp/filters/NumacFir.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "zelatom/multirate/WLKernels.h"
+#include "dsp/multirate/WLKernels.h"
 
 namespace qor {
 

@@ -1,9 +1,9 @@
-#include "zelatom/multirate/WLArray.h"
+#include "dsp/multirate/WLArray.h"
 
 #include <algorithm>
 #include <new>
 
-#include "zelatom/multirate/WLFilters.h"
+#include "dsp/multirate/WLFilters.h"
 
 namespace qor {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "MultirateExpectations.h"
-#include "zelatom/multirate/WLQueue.h"
+#include "dsp/multirate/WLQueue.h"
 
 namespace qor {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "zelatom/multirate/WLArray.h"
-#include "zelatom/multirate/WLQueue.h"
+#include "dsp/multirate/WLArray.h"
+#include "dsp/multirate/WLQueue.h"
 
 namespace qor {
 

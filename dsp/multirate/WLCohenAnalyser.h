@@ -13,7 +13,7 @@
 #include <fftw3.h>
 
 #include "dsp/fft/FFTWPlans.h"
-#include "zelatom/multirate/WLQueue.h"
+#include "dsp/multirate/WLQueue.h"
 
 namespace qor {
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "zelatom/multirate/WLFilters.h"
+#include "dsp/multirate/WLFilters.h"
 
 namespace qor {
 

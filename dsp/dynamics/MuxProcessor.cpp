@@ -1,4 +1,4 @@
-#include "zelatom/MuxProcessor.h"
+#include "dsp/dynamics/MuxProcessor.h"
 
 #include <algorithm>
 #include <cmath>

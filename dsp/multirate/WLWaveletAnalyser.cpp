@@ -1,11 +1,11 @@
-#include "zelatom/multirate/WLWaveletAnalyser.h"
+#include "dsp/multirate/WLWaveletAnalyser.h"
 
 #include <algorithm>
 #include <cmath>
 #include <new>
 #include <numbers>
 
-#include "zelatom/multirate/WLKernels.h"
+#include "dsp/multirate/WLKernels.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 // samples of a natural glottal period used by the sampled source.
 #include <algorithm>
 
-#include "zelatom/KlattSynth.h"
+#include "dsp/synth/KlattSynth.h"
 
 namespace qor {
 

@@ -1,4 +1,4 @@
-#include "zelatom/multirate/WLCohenAnalyser.h"
+#include "dsp/multirate/WLCohenAnalyser.h"
 
 #include <algorithm>
 #include <cfloat>

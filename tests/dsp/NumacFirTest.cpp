@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "zelatom/NumacFir.h"
+#include "dsp/filters/NumacFir.h"
 
 namespace qor {
 namespace {

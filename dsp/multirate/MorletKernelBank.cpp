@@ -1,4 +1,4 @@
-#include "zelatom/MorletKernelBank.h"
+#include "dsp/multirate/MorletKernelBank.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "zelatom/multirate/WLKernels.h"
+#include "dsp/multirate/WLKernels.h"
 
 #include <algorithm>
 #include <cmath>
