@@ -5,9 +5,9 @@
 #include <numbers>
 #include <vector>
 
-#include "eval/BuiltinArguments.h"
 #include "dsp/filters/FIRFilter.h"
 #include "dsp/filters/IIRFilter.h"
+#include "eval/BuiltinArguments.h"
 
 namespace qor {
 

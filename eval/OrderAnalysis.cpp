@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
-#include "eval/BuiltinArguments.h"
 #include "dsp/fft/RealFFT.h"
+#include "eval/BuiltinArguments.h"
 
 namespace qor {
 

@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <vector>
 
-#include "eval/BuiltinArguments.h"
 #include "dsp/pitch/PitchPath.h"
-#include "platform/ParallelFor.h"
 #include "dsp/spectra/WindowShapes.h"
+#include "eval/BuiltinArguments.h"
+#include "platform/ParallelFor.h"
 
 namespace qor {
 

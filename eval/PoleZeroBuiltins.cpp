@@ -6,9 +6,9 @@
 #include <numbers>
 #include <vector>
 
-#include "eval/BuiltinArguments.h"
 #include "dsp/lpc/PoleZeroModel.h"
 #include "dsp/lpc/SpectralModels.h"
+#include "eval/BuiltinArguments.h"
 
 namespace qor {
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "eval/BuiltinArguments.h"
 #include "dsp/hearing/LoudnessMeter.h"
+#include "eval/BuiltinArguments.h"
 
 namespace qor {
 

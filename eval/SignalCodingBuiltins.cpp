@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "eval/BuiltinArguments.h"
 #include "dsp/coding/G711.h"
+#include "eval/BuiltinArguments.h"
 
 namespace qor {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "dsp/fft/FFTWPlans.h"
+#include "dsp/fft/PowerOfTwo.h"
 #include "dsp/fft/RealFFT.h"
 #include "platform/ParallelFor.h"
-#include "dsp/fft/PowerOfTwo.h"
 
 namespace qor {
 

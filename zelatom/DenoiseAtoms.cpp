@@ -12,9 +12,9 @@
 #include <cmath>
 #include <vector>
 
+#include "dsp/fft/PowerOfTwo.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/TwoPassAtom.h"
-#include "dsp/fft/PowerOfTwo.h"
 
 namespace qor {
 

@@ -20,15 +20,15 @@
 #include <memory>
 #include <vector>
 
-#include "dsp/hearing/FrequencyScales.h"
 #include "dsp/fft/RealFFT.h"
+#include "dsp/hearing/FrequencyScales.h"
+#include "dsp/hearing/FrequencyWeighting.h"
+#include "dsp/hearing/LoudnessContours.h"
+#include "dsp/lpc/LinearPrediction.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "dsp/hearing/FrequencyWeighting.h"
-#include "dsp/lpc/LinearPrediction.h"
-#include "dsp/hearing/LoudnessContours.h"
-#include "dsp/spectra/WindowShapes.h"
 
 namespace qor {
 

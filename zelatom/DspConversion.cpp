@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "dsp/hearing/FrequencyScales.h"
-#include "zelatom/AtomPrototypes.h"
-#include "zelatom/DspAtom.h"
 #include "dsp/hearing/FrequencyWeighting.h"
 #include "dsp/hearing/LoudnessContours.h"
+#include "zelatom/AtomPrototypes.h"
+#include "zelatom/DspAtom.h"
 
 namespace qor {
 

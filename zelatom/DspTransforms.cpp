@@ -19,11 +19,11 @@
 #include <vector>
 
 #include "dsp/fft/FFTWPlans.h"
+#include "dsp/fft/PowerOfTwo.h"
 #include "dsp/fft/RealFFT.h"
 #include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "dsp/fft/PowerOfTwo.h"
 
 namespace qor {
 

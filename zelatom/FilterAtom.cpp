@@ -4,8 +4,8 @@
 #include <new>
 #include <numbers>
 
-#include "zelatom/WaveItemStream.h"
 #include "dsp/spectra/WindowShapes.h"
+#include "zelatom/WaveItemStream.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {

@@ -13,8 +13,8 @@
 #include <numbers>
 #include <vector>
 
-#include "zelatom/AtomValues.h"
 #include "dsp/multirate/MorletKernelBank.h"
+#include "zelatom/AtomValues.h"
 
 namespace qor {
 

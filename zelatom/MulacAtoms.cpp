@@ -21,16 +21,16 @@
 #include <string>
 #include <vector>
 
+#include "dsp/fft/PowerOfTwo.h"
 #include "dsp/fft/RealFFT.h"
+#include "dsp/spectra/PhaseAngle.h"
+#include "dsp/spectra/SineCosine.h"
+#include "dsp/spectra/SpectrumKernels.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"
 #include "zelatom/MathAtom.h"
-#include "dsp/spectra/SpectrumKernels.h"
 #include "zelatom/WaveItemStream.h"
-#include "dsp/spectra/PhaseAngle.h"
-#include "dsp/fft/PowerOfTwo.h"
-#include "dsp/spectra/SineCosine.h"
-#include "dsp/spectra/WindowShapes.h"
 
 namespace qor {
 

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "zelatom/AtomPrototypes.h"
 #include "dsp/dynamics/MuxProcessor.h"
+#include "zelatom/AtomPrototypes.h"
 #include "zellib/spu/SPAtom.h"
 
 namespace qor {

@@ -22,13 +22,13 @@
 #include <vector>
 
 #include "dsp/pitch/PitchPath.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "platform/ParallelFor.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomMakers.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveItemStream.h"
-#include "dsp/spectra/WindowShapes.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/spu/SPUnit.h"
 

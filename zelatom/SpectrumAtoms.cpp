@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "dsp/fft/RealFFT.h"
+#include "dsp/spectra/SpectrumBins.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "dsp/spectra/SpectrumBins.h"
 
 namespace qor {
 

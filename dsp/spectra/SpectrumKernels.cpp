@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <numbers>
 
-#include "dsp/spectra/PhaseAngle.h"
 #include "dsp/fft/PowerOfTwo.h"
+#include "dsp/spectra/PhaseAngle.h"
 #include "dsp/spectra/SineCosine.h"
 #include "zellib/base/TargetClones.h"
 

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
-#include "dsp/multirate/BlockDecimator.h"
 #include "dsp/filters/IIRFilter.h"
 #include "dsp/filters/IirDesign.h"
+#include "dsp/multirate/BlockDecimator.h"
 
 namespace qor {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 #include <sstream>
 
-#include "tests/support/PythonReference.h"
 #include "dsp/filters/FIRFilter.h"
 #include "dsp/filters/IIRFilter.h"
 #include "dsp/filters/IirDesign.h"
+#include "tests/support/PythonReference.h"
 #include "zellib/number/qorNumber.h"
 
 namespace qor {

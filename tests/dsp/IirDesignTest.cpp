@@ -6,8 +6,8 @@
 #include <sstream>
 #include <thread>
 
-#include "tests/support/PythonReference.h"
 #include "dsp/filters/IirDesign.h"
+#include "tests/support/PythonReference.h"
 
 namespace qor {
 namespace {

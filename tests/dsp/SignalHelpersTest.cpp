@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/PythonReference.h"
-#include "dsp/lpc/LinearPrediction.h"
-#include "dsp/hearing/LoudnessContours.h"
 #include "dsp/fft/PowerOfTwo.h"
+#include "dsp/hearing/LoudnessContours.h"
+#include "dsp/lpc/LinearPrediction.h"
+#include "tests/support/PythonReference.h"
 
 namespace qor {
 namespace {

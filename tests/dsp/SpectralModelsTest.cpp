@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
-#include "tests/support/PythonReference.h"
 #include "dsp/lpc/SpectralModels.h"
+#include "tests/support/PythonReference.h"
 
 namespace qor {
 namespace {
