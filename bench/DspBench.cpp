@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "AtomChain.h"
-#include "eval/RealFFT.h"
+#include "dsp/fft/RealFFT.h"
 
 namespace qor {
 namespace {

@@ -16,13 +16,13 @@
 #include <string>
 #include <vector>
 
-#include "eval/FFTWPlans.h"
+#include "dsp/fft/FFTWPlans.h"
+#include "dsp/spectra/SpectrumKernels.h"
 #include "sound/SFIOStream.h"
 #include "sound/SampleKinds.h"
 #include "sound/ShellWave.h"
 #include "sound/SoundFile.h"
 #include "zelatom/AtomPrototypes.h"
-#include "zelatom/SpectrumKernels.h"
 #include "zellib/core/MainWindow.h"
 #include "zellib/core/ShellMessages.h"
 #include "zellib/items/ShellItem.h"

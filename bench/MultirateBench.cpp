@@ -15,9 +15,9 @@
 
 #include <fftw3.h>
 
-#include "eval/FFTWPlans.h"
-#include "zelatom/multirate/WLCohenAnalyser.h"
-#include "zelatom/multirate/WLWaveletAnalyser.h"
+#include "dsp/fft/FFTWPlans.h"
+#include "dsp/multirate/WLCohenAnalyser.h"
+#include "dsp/multirate/WLWaveletAnalyser.h"
 
 namespace qor {
 namespace {

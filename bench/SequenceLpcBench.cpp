@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "eval/LpcSynthesizer.h"
+#include "dsp/lpc/LpcSynthesizer.h"
 
 namespace qor {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "zelatom/KlattSynth.h"
+#include "dsp/synth/KlattSynth.h"
 
 namespace qor {
 namespace {

@@ -7,9 +7,9 @@
 #include <map>
 #include <string>
 
+#include "dsp/fft/RealFFT.h"
 #include "eval/EvalNameResolver.h"
 #include "eval/ExEval.h"
-#include "eval/RealFFT.h"
 #include "zellib/number/qorNumber.h"
 
 namespace qor {

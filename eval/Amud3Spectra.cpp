@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/fft/FFTWPlans.h"
+#include "dsp/fft/RealFFT.h"
 #include "eval/Amud3Analyses.h"
-#include "eval/FFTWPlans.h"
-#include "eval/RealFFT.h"
 #include "zellib/number/NumericAlgorithms.h"
 
 namespace qor {

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
+#include "dsp/lpc/LinearPrediction.h"
 #include "eval/Amud3Analyses.h"
 #include "eval/QuadraticFit.h"
-#include "zellib/base/LinearPrediction.h"
 
 namespace qor {
 

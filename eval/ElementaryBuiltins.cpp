@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/hearing/FrequencyScales.h"
+#include "dsp/hearing/FrequencyWeighting.h"
 #include "eval/BuiltinAdaptors.h"
 #include "eval/BuiltinArguments.h"
-#include "eval/FrequencyScales.h"
-#include "zellib/base/FrequencyWeighting.h"
 
 namespace qor {
 

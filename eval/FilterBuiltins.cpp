@@ -5,9 +5,9 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/filters/FIRFilter.h"
+#include "dsp/filters/IIRFilter.h"
 #include "eval/BuiltinArguments.h"
-#include "eval/FIRFilter.h"
-#include "eval/IIRFilter.h"
 
 namespace qor {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 #include <numbers>
 
+#include "dsp/fft/RealFFT.h"
+#include "dsp/lpc/FormantTracks.h"
+#include "dsp/lpc/LinearPrediction.h"
 #include "eval/BuiltinArguments.h"
-#include "eval/RealFFT.h"
-#include "zellib/base/LinearPrediction.h"
 
 namespace qor {
 
@@ -124,223 +124,45 @@ bool LpcBuiltin(const SBuiltinCall& call)
 
 namespace {
 
-constexpr double kNoCandidate = -3;
-constexpr double kFree = -2;
-constexpr double kTrackEnd = -1;
-
-struct STrack {
-    int start = 0;
-    int slot = 0;
-    int length = 0;
-    std::vector<double> values;
-};
-
-class CFormantLinker {
-public:
-    CFormantLinker(const double* candidates, int frames, int slots, double offset)
-        : m_c(candidates)
-        , m_frames(frames)
-        , m_slots(slots)
-        , m_offset(offset)
-        , m_w(static_cast<std::size_t>(frames) * slots, kNoCandidate)
-    {
-    }
-
-    bool Mark(const double* valid)
-    {
-        for (int f = 0; f < m_frames; ++f) {
-            if (valid && !(valid[f] > 0))
-                continue;
-            for (int s = 0; s < m_slots && Value(f, s) > 0; ++s) {
-                if (s > 0 && !(Value(f, s) > Value(f, s - 1)))
-                    return false;
-                W(f, s) = kFree;
-            }
-        }
-        return true;
-    }
-
-    std::vector<STrack> Search(int minLength)
-    {
-        std::vector<STrack> kept;
-        int f0 = 0;
-        while (f0 < m_frames - 1) {
-            int c = -1, k = -1;
-            double best = 0;
-            for (int i = 0; i < m_slots; ++i) {
-                if (W(f0, i) != kFree)
-                    continue;
-                for (int j = 0; j < m_slots; ++j) {
-                    if (W(f0 + 1, j) != kFree || !Similar(Value(f0, i), Value(f0 + 1, j)))
-                        continue;
-                    const double d = std::fabs(Value(f0, i) - Value(f0 + 1, j));
-                    if (c < 0 || d < best) {
-                        c = i;
-                        k = j;
-                        best = d;
-                    }
-                }
-            }
-            if (c < 0) {
-                ++f0;
-                continue;
-            }
-            W(f0, c) = k;
-            W(f0 + 1, k) = kTrackEnd;
-            int length = 2, current = k;
-            for (int f = f0 + 1; f < m_frames - 1; ++f) {
-                const int next = Extension(f, current);
-                if (next < 0)
-                    break;
-                W(f, current) = next;
-                W(f + 1, next) = kTrackEnd;
-                ++length;
-                current = next;
-            }
-            if (length >= minLength)
-                kept.push_back({ f0, c, length, {} });
-        }
-        for (STrack& t : kept)
-            Collect(t);
-        return kept;
-    }
-
-private:
-    double Value(int f, int s) const { return m_c[static_cast<std::size_t>(s) * m_frames + f]; }
-    double& W(int f, int s) { return m_w[static_cast<std::size_t>(s) * m_frames + f]; }
-    bool Similar(double a, double b) const { return std::fabs(a - b) / (a + b + 2 * m_offset) < 0.1; }
-
-    // The free slot of frame f + 1 that continues the current slot of frame f, or -1.
-    int Extension(int f, int current)
-    {
-        const double from = Value(f, current);
-        int chosen = -1;
-        double best = 0;
-        for (int i = 0; i < m_slots; ++i) {
-            if (W(f + 1, i) != kFree)
-                continue;
-            const double v = Value(f + 1, i);
-            if (!Similar(from, v))
-                continue;
-            const double d = std::fabs(from - v);
-            bool claimed = false;
-            for (int j = 0; j < m_slots && !claimed; ++j)
-                claimed = j != current && W(f, j) == kFree && Similar(Value(f, j), v)
-                    && std::fabs(Value(f, j) - v) < d;
-            if (!claimed && (chosen < 0 || d < best)) {
-                chosen = i;
-                best = d;
-            }
-        }
-        return chosen;
-    }
-
-    void Collect(STrack& t)
-    {
-        int slot = t.slot;
-        for (int f = t.start; f < m_frames; ++f) {
-            const double v = Value(f, slot);
-            if (!(v > 0))
-                break;
-            t.values.push_back(v);
-            const double next = W(f, slot);
-            if (next < 0)
-                break;
-            slot = static_cast<int>(next);
-        }
-        t.length = static_cast<int>(t.values.size());
-    }
-
-    const double* m_c;
-    int m_frames, m_slots;
-    double m_offset;
-    std::vector<double> m_w;
-};
-
-// Value of track t in frame f, or 0 outside it.
-double TrackValueAt(const STrack& t, int f)
-{
-    const int i = f - t.start;
-    return i >= 0 && i < t.length ? t.values[i] : 0;
-}
-
-// Formant numbers: the longest chain of tracks, each lying below the one before.
-std::vector<int> FormantIndices(const std::vector<STrack>& tracks)
-{
-    const int n = static_cast<int>(tracks.size());
-    std::vector<std::vector<int>> below(n);
-    for (int t = 0; t < n; ++t) {
-        const STrack& tr = tracks[t];
-        const double first = tr.values.empty() ? 0 : tr.values[0];
-        for (int e = t - 1; e >= 0; --e) {
-            const STrack& other = tracks[e];
-            if (other.start + other.length <= tr.start)
-                continue;
-            const double v = TrackValueAt(other, tr.start);
-            if (!(first > 0) || !(v > 0))
-                break;
-            if (first > v)
-                below[t].push_back(e);
-        }
-        for (int q = t + 1; q < n; ++q) {
-            const STrack& other = tracks[q];
-            if (other.start >= tr.start + tr.length || other.start < tr.start)
-                continue;
-            const double v = TrackValueAt(tr, other.start);
-            const double otherFirst = other.values.empty() ? 0 : other.values[0];
-            if (!(otherFirst > 0) || !(v > 0))
-                break;
-            if (otherFirst < v)
-                below[t].push_back(q);
-        }
-    }
-    // Memoised depth; a track already on the path ends the chain, so crossing tracks cannot
-    // loop.
-    std::vector<int> depth(n, -1);
-    std::vector<char> onPath(n, 0);
-    std::function<int(int)> chain = [&](int t) {
-        if (depth[t] >= 0)
-            return depth[t];
-        onPath[t] = 1;
-        int best = 0;
-        for (int b : below[t])
-            if (!onPath[b])
-                best = std::max(best, 1 + chain(b));
-        onPath[t] = 0;
-        depth[t] = best;
-        return best;
-    };
-    std::vector<int> index(n);
-    for (int t = 0; t < n; ++t)
-        index[t] = chain(t);
-    return index;
-}
-
-} // namespace
-
-bool LinkFormantTracks(const double* candidates, int frames, int slots, const double* valid, double offset,
+// The candidates' tracks as a frames x (D + 1) matrix (empty without a track); false for a
+// frame whose candidates do not increase. Frames whose valid entry is <= 0 take no part (valid
+// may be null). The candidates are column-major, one row per frame.
+bool FormantMatrix(const double* candidates, int frames, int slots, const double* valid, double offset,
     int minLength, qorNumber& result)
 {
-    CFormantLinker linker(candidates, frames, slots, offset);
-    if (!linker.Mark(valid))
-        return false;
-    std::vector<STrack> tracks = linker.Search(minLength);
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-        for (std::size_t j = i + 1; j < tracks.size(); ++j)
-            if (tracks[j].start < tracks[i].start)
-                std::swap(tracks[i], tracks[j]);
+    // Each frame lists its candidates in its first slots, up to the first value <= 0.
+    std::vector<SFormantCell> grid(static_cast<std::size_t>(frames) * slots);
+    for (int f = 0; f < frames; ++f) {
+        if (valid && !(valid[f] > 0))
+            continue;
+        SFormantCell* cells = grid.data() + static_cast<std::size_t>(f) * slots;
+        for (int s = 0; s < slots; ++s) {
+            const double v = candidates[static_cast<std::size_t>(s) * frames + f];
+            if (!(v > 0))
+                break;
+            if (s > 0 && !(v > cells[s - 1].frequency))
+                return false;
+            cells[s] = { v, 0, kFormantFree };
+        }
+    }
+    std::vector<SFormantTrack> tracks
+        = LinkFormantTracks(grid, slots, { offset, minLength, EFormantExtension::NearestUnclaimed });
     result.Free();
     if (tracks.empty())
         return true;
-    const std::vector<int> index = FormantIndices(tracks);
-    const int columns = *std::max_element(index.begin(), index.end()) + 1;
+    NumberFormantTracks(tracks, 0);
+    int columns = 0;
+    for (const SFormantTrack& t : tracks)
+        columns = std::max(columns, t.index + 1);
     if (!result.Allocate(frames, columns) || !result.SetAll(0))
         return false;
-    for (std::size_t t = 0; t < tracks.size(); ++t)
-        for (int i = 0; i < tracks[t].length; ++i)
-            result.At(tracks[t].start + i, index[t]) = tracks[t].values[i];
+    for (const SFormantTrack& t : tracks)
+        for (int i = 0; i < t.Length(); ++i)
+            result.At(t.start + i, t.index) = t.frequencies[static_cast<std::size_t>(i)];
     return true;
 }
+
+} // namespace
 
 bool FormantsBuiltin(const SBuiltinCall& call)
 {
@@ -363,7 +185,7 @@ bool FormantsBuiltin(const SBuiltinCall& call)
     if (minimum < 3 || minimum > frames)
         return false;
     qorNumber result;
-    if (!LinkFormantTracks(candidates.GetColumnData(0), frames, slots,
+    if (!FormantMatrix(candidates.GetColumnData(0), frames, slots,
             valid.IsScalar() ? nullptr : valid.GetColumnData(0), offset, minimum, result)
         || !result.IsValid())
         return false;

@@ -7,8 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/fft/RealFFT.h"
 #include "eval/BuiltinArguments.h"
-#include "eval/RealFFT.h"
 
 namespace qor {
 

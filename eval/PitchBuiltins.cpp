@@ -7,10 +7,10 @@
 #include <cstddef>
 #include <vector>
 
+#include "dsp/pitch/PitchPath.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "eval/BuiltinArguments.h"
-#include "eval/PitchPath.h"
 #include "platform/ParallelFor.h"
-#include "zellib/base/WindowShapes.h"
 
 namespace qor {
 

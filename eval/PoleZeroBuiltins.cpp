@@ -6,9 +6,9 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/lpc/PoleZeroModel.h"
+#include "dsp/lpc/SpectralModels.h"
 #include "eval/BuiltinArguments.h"
-#include "eval/PoleZeroModel.h"
-#include "eval/SpectralModels.h"
 
 namespace qor {
 

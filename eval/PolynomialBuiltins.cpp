@@ -7,8 +7,8 @@
 
 #include <lapacke.h>
 
+#include "dsp/lpc/PolyRootSolver.h"
 #include "eval/BuiltinArguments.h"
-#include "eval/PolyRootSolver.h"
 #include "zellib/number/NumericAlgorithms.h"
 
 namespace qor {

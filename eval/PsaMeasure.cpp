@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/hearing/LoudnessMeter.h"
 #include "eval/BuiltinArguments.h"
-#include "eval/LoudnessMeter.h"
 
 namespace qor {
 

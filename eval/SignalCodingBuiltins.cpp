@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "dsp/coding/G711.h"
 #include "eval/BuiltinArguments.h"
-#include "zellib/base/G711.h"
 
 namespace qor {
 

@@ -6,10 +6,10 @@
 #include <numbers>
 #include <vector>
 
-#include "eval/FFTWPlans.h"
-#include "eval/RealFFT.h"
+#include "dsp/fft/FFTWPlans.h"
+#include "dsp/fft/PowerOfTwo.h"
+#include "dsp/fft/RealFFT.h"
 #include "platform/ParallelFor.h"
-#include "zellib/base/PowerOfTwo.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "zellib/base/WindowShapes.h"
+#include "dsp/spectra/WindowShapes.h"
 
 namespace qor {
 

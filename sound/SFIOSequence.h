@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "eval/IIRFilter.h"
-#include "eval/LpcSynthesizer.h"
+#include "dsp/filters/IIRFilter.h"
+#include "dsp/lpc/LpcSynthesizer.h"
 #include "sound/FunctionGen.h"
 #include "sound/SFIO.h"
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 #include <memory>
 
-#include "eval/LpcSynthesizer.h"
+#include "dsp/lpc/LpcSynthesizer.h"
 #include "sound/SFIOSequence.h"
 
 namespace qor {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "dsp/coding/G711.h"
 #include "platform/Text.h"
-#include "zellib/base/G711.h"
 #include "sound/SampleKinds.h"
 
 namespace qor {

@@ -20,11 +20,11 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/hearing/FrequencyWeighting.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorAtom.h"
 #include "zelatom/AudioDescriptorMeasures.h"
-#include "zellib/base/FrequencyWeighting.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/spu/SPData.h"
 

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "zellib/base/FrequencyWeighting.h"
+#include "dsp/hearing/FrequencyWeighting.h"
 #include "zellib/number/NumericAlgorithms.h"
 
 namespace qor {

@@ -21,7 +21,9 @@
 #include <new>
 #include <vector>
 
-#include "eval/RealFFT.h"
+#include "dsp/fft/PowerOfTwo.h"
+#include "dsp/fft/RealFFT.h"
+#include "dsp/hearing/FrequencyWeighting.h"
 #include "platform/WideFormat.h"
 #include "sound/ShellWave.h"
 #include "zelatom/AtomItems.h"
@@ -29,8 +31,6 @@
 #include "zelatom/AudioDescriptorAtom.h"
 #include "zelatom/AudioDescriptorMeasures.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/base/FrequencyWeighting.h"
-#include "zellib/base/PowerOfTwo.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/number/NumericAlgorithms.h"
 #include "zellib/spu/SPData.h"

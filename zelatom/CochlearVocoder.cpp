@@ -16,8 +16,8 @@
 #include <random>
 #include <vector>
 
-#include "eval/IIRFilter.h"
-#include "eval/IirDesign.h"
+#include "dsp/filters/IIRFilter.h"
+#include "dsp/filters/IirDesign.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"

@@ -12,9 +12,9 @@
 #include <cmath>
 #include <vector>
 
+#include "dsp/fft/PowerOfTwo.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/TwoPassAtom.h"
-#include "zellib/base/PowerOfTwo.h"
 
 namespace qor {
 

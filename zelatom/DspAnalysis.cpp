@@ -20,15 +20,15 @@
 #include <memory>
 #include <vector>
 
-#include "eval/FrequencyScales.h"
-#include "eval/RealFFT.h"
+#include "dsp/fft/RealFFT.h"
+#include "dsp/hearing/FrequencyScales.h"
+#include "dsp/hearing/FrequencyWeighting.h"
+#include "dsp/hearing/LoudnessContours.h"
+#include "dsp/lpc/LinearPrediction.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "zellib/base/FrequencyWeighting.h"
-#include "zellib/base/LinearPrediction.h"
-#include "zellib/base/LoudnessContours.h"
-#include "zellib/base/WindowShapes.h"
 
 namespace qor {
 

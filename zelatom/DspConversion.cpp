@@ -11,11 +11,11 @@
 #include <cmath>
 #include <vector>
 
-#include "eval/FrequencyScales.h"
+#include "dsp/hearing/FrequencyScales.h"
+#include "dsp/hearing/FrequencyWeighting.h"
+#include "dsp/hearing/LoudnessContours.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "zellib/base/FrequencyWeighting.h"
-#include "zellib/base/LoudnessContours.h"
 
 namespace qor {
 

@@ -16,9 +16,9 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/spectra/WindowShapes.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "zellib/base/WindowShapes.h"
 
 namespace qor {
 

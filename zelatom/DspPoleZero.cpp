@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "eval/PoleZeroModel.h"
-#include "eval/SpectralModels.h"
+#include "dsp/lpc/PoleZeroModel.h"
+#include "dsp/lpc/SpectralModels.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
 

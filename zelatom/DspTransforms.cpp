@@ -18,12 +18,12 @@
 #include <numbers>
 #include <vector>
 
-#include "eval/FFTWPlans.h"
-#include "eval/RealFFT.h"
+#include "dsp/fft/FFTWPlans.h"
+#include "dsp/fft/PowerOfTwo.h"
+#include "dsp/fft/RealFFT.h"
 #include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "zellib/base/PowerOfTwo.h"
 
 namespace qor {
 

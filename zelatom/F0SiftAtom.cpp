@@ -10,11 +10,11 @@
 #include <cmath>
 #include <vector>
 
-#include "eval/BlockDecimator.h"
-#include "eval/IIRFilter.h"
+#include "dsp/filters/IIRFilter.h"
+#include "dsp/lpc/LinearPrediction.h"
+#include "dsp/multirate/BlockDecimator.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/ParAtom.h"
-#include "zellib/base/LinearPrediction.h"
 #include "zellib/base/TargetClones.h"
 #include "zellib/spu/SPUnit.h"
 

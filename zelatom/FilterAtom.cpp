@@ -4,8 +4,8 @@
 #include <new>
 #include <numbers>
 
+#include "dsp/spectra/WindowShapes.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/base/WindowShapes.h"
 #include "zellib/spu/SPUnit.h"
 
 namespace qor {

@@ -10,10 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "eval/RealFFT.h"
+#include "dsp/fft/PowerOfTwo.h"
+#include "dsp/fft/RealFFT.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/TwoPassAtom.h"
-#include "zellib/base/PowerOfTwo.h"
 
 namespace qor {
 

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "dsp/synth/KlattSynth.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomValues.h"
-#include "zelatom/KlattSynth.h"
 #include "zellib/core/IdList.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/spu/SPUnit.h"

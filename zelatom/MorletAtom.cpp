@@ -13,8 +13,8 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/multirate/MorletKernelBank.h"
 #include "zelatom/AtomValues.h"
-#include "zelatom/MorletKernelBank.h"
 
 namespace qor {
 

@@ -10,8 +10,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "dsp/dynamics/MuxProcessor.h"
 #include "zelatom/AtomPrototypes.h"
-#include "zelatom/MuxProcessor.h"
 #include "zellib/spu/SPAtom.h"
 
 namespace qor {

@@ -18,7 +18,7 @@
 #include <numbers>
 #include <vector>
 
-#include "eval/RealFFT.h"
+#include "dsp/fft/RealFFT.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/NumacGeometry.h"
 #include "zellib/items/ShellTable.h"

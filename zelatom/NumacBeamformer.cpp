@@ -13,9 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/filters/NumacFir.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/NumacDelaySum.h"
-#include "zelatom/NumacFir.h"
 #include "zelatom/NumacGeometry.h"
 #include "zelatom/WaveItemStream.h"
 #include "zellib/items/ShellTable.h"

@@ -17,15 +17,15 @@
 #include <numbers>
 #include <vector>
 
-#include "eval/RealFFT.h"
+#include "dsp/fft/PowerOfTwo.h"
+#include "dsp/fft/RealFFT.h"
+#include "dsp/spectra/PhaseAngle.h"
+#include "dsp/spectra/SpectrumKernels.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"
 #include "zelatom/MathAtom.h"
-#include "zelatom/SpectrumKernels.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/base/PhaseAngle.h"
-#include "zellib/base/PowerOfTwo.h"
-#include "zellib/base/WindowShapes.h"
 
 namespace qor {
 

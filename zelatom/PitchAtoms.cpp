@@ -21,14 +21,14 @@
 #include <new>
 #include <vector>
 
-#include "eval/PitchPath.h"
+#include "dsp/pitch/PitchPath.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "platform/ParallelFor.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomMakers.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/base/WindowShapes.h"
 #include "zellib/items/ShellTable.h"
 #include "zellib/spu/SPUnit.h"
 

@@ -11,7 +11,7 @@
 #include <numbers>
 #include <vector>
 
-#include "eval/IIRFilter.h"
+#include "dsp/filters/IIRFilter.h"
 #include "platform/WideFormat.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveAtom.h"

@@ -13,10 +13,10 @@
 #include <numbers>
 #include <vector>
 
-#include "eval/RealFFT.h"
+#include "dsp/fft/RealFFT.h"
+#include "dsp/spectra/SpectrumBins.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
-#include "zellib/base/SpectrumBins.h"
 
 namespace qor {
 

@@ -16,11 +16,11 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/multirate/WLCohenAnalyser.h"
+#include "dsp/multirate/WLWaveletAnalyser.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveItemStream.h"
-#include "zelatom/multirate/WLCohenAnalyser.h"
-#include "zelatom/multirate/WLWaveletAnalyser.h"
 #include "zellib/items/ShellTable.h"
 
 namespace qor {

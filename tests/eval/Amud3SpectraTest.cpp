@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "AmudExpectations.h"
-#include "PythonReference.h"
 #include "tests/support/EvalFixture.h"
+#include "tests/support/PythonReference.h"
 
 namespace qor {
 namespace {

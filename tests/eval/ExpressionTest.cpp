@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "PythonReference.h"
 #include "eval/ExEval.h"
 #include "platform/UserPrompt.h"
 #include "tests/support/EvalFixture.h"
+#include "tests/support/PythonReference.h"
 #include "zellib/base/ErrorCodes.h"
 
 namespace qor {

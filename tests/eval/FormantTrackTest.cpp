@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "PythonReference.h"
 #include "eval/ExEval.h"
 #include "tests/support/EvalFixture.h"
+#include "tests/support/PythonReference.h"
 
 namespace qor {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "NumericCases.h"
 #include "NumericExpectations.h"
-#include "eval/PolyRootSolver.h"
+#include "dsp/lpc/PolyRootSolver.h"
 #include "eval/PolynomialBuiltins.h"
 
 namespace qor {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <vector>
 
-#include "PythonReference.h"
 #include "eval/QuadraticFit.h"
+#include "tests/support/PythonReference.h"
 
 namespace qor {
 namespace {

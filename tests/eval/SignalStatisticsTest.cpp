@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "PythonReference.h"
 #include "tests/support/EvalFixture.h"
+#include "tests/support/PythonReference.h"
 
 namespace qor {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "PythonReference.h"
 #include "tests/support/EvalFixture.h"
+#include "tests/support/PythonReference.h"
 
 namespace qor {
 namespace {

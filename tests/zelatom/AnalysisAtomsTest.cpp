@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "../eval/PythonReference.h"
 #include "AtomHarness.h"
+#include "tests/support/PythonReference.h"
 
 namespace qor::test {
 namespace {

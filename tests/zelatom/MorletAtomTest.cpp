@@ -8,7 +8,7 @@
 
 #include "AtomHarness.h"
 #include "MorletExpectations.h"
-#include "zelatom/multirate/WLKernels.h"
+#include "dsp/multirate/WLKernels.h"
 
 namespace qor::test {
 namespace {
