@@ -210,11 +210,16 @@ public:
         return ring ? -1 : best;
     }
 
-    // The longest chain from t that holds each track once.
+    // The longest chain from t that holds each track once. The search is exponential in the
+    // size of a ring, so it ends after a fixed number of steps over all tracks; a track whose
+    // search is cut short gets the longest chain found until then.
     int Simple(int t)
     {
         if (Acyclic(t) >= 0)
             return m_depth[t];
+        if (m_searchSteps == 0)
+            return 0;
+        --m_searchSteps;
         m_onPath[t] = 1;
         int best = 0;
         for (int b : m_below[t])
@@ -230,6 +235,7 @@ private:
     std::vector<char> m_state;
     std::vector<int> m_depth;
     std::vector<char> m_onPath;
+    long m_searchSteps = 1'000'000;
 };
 
 } // namespace

@@ -63,7 +63,9 @@ std::vector<SFormantTrack> LinkFormantTracks(std::span<SFormantCell> grid, int s
 // below it if its first value is lower than this one's value there.
 // With limit > 0 a chain may pass a track again (crossing tracks can form a ring) and the
 // index is at most limit; a track from which a ring is reachable gets limit. With limit 0 a
-// chain holds each track once and the index is unbounded.
+// chain holds each track once and the index is unbounded; the search over rings is
+// exponential in their size, so it is cut off after a fixed number of steps (a million), after
+// which a track gets the longest chain found so far.
 void NumberFormantTracks(std::span<SFormantTrack> tracks, int limit);
 
 } // namespace qor
