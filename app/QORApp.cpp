@@ -15,13 +15,13 @@
 #include "app/QtPrintDialog.h"
 #include "app/QtServices.h"
 #include "app/StartupSettings.h"
+#include "base/InstalledFonts.h"
+#include "base/ShellMessages.h"
 #include "platform/Paths.h"
 #include "platform/QueueHandOver.h"
 #include "platform/Text.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelgraph/window/ModifierKeys.h"
-#include "zellib/base/InstalledFonts.h"
-#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 

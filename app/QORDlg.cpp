@@ -20,14 +20,14 @@
 #include "app/DeferredIcon.h"
 #include "app/LogList.h"
 #include "app/ScriptMenu.h"
-#include "ipc/RestWorkers.h"
+#include "base/ShellMessages.h"
+#include "interp/shell/DroppedFiles.h"
+#include "interp/shell/Shell.h"
+#include "interp/shell/ShellEnv.h"
 #include "ipc/DdeRequests.h"
 #include "ipc/QORDDEServer.h"
+#include "ipc/RestWorkers.h"
 #include "platform/QueueHandOver.h"
-#include "zellib/core/ShellMessages.h"
-#include "zellib/shell/DroppedFiles.h"
-#include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellEnv.h"
 
 namespace qor {
 

@@ -16,8 +16,8 @@
 
 #include <QMainWindow>
 
+#include "base/MainWindow.h"
 #include "platform/MessageQueue.h"
-#include "zellib/core/MainWindow.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 // (the default printer unless a script named one).
 #pragma once
 
-#include "zellib/commands/PrintSetup.h"
+#include "interp/commands/PrintSetup.h"
 
 namespace qor {
 

@@ -11,9 +11,9 @@
 #include <cwctype>
 #include <memory>
 
+#include "base/TextUtils.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "zellib/base/TextUtils.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "app/QORApp.h"
-#include "zellib/base/PlanSwitch.h"
+#include "base/PlanSwitch.h"
 
 int main(int argc, char** argv)
 {

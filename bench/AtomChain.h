@@ -9,10 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "runtime/spu/AtomRegistry.h"
+#include "runtime/spu/SPAtom.h"
+#include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomPrototypes.h"
-#include "zellib/spu/AtomRegistry.h"
-#include "zellib/spu/SPAtom.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor::bench {
 

@@ -1,9 +1,9 @@
 // Macro compiler throughput: one generated section of about 100,000 code lines of mixed
 // control forms, labels, assignments, inline sub-commands and built-in commands.
-#include "zellib/core/CommandRegistry.h"
-#include "zellib/core/IdList.h"
-#include "zellib/core/MsgString.h"
-#include "zellib/macro/MacroCode.h"
+#include "base/CommandRegistry.h"
+#include "base/IdList.h"
+#include "base/MsgString.h"
+#include "runtime/macro/MacroCode.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,9 +10,9 @@
 #include <memory>
 #include <vector>
 
+#include "base/IdList.h"
+#include "runtime/spu/SPAtom.h"
 #include "zelatom/AtomPrototypes.h"
-#include "zellib/core/IdList.h"
-#include "zellib/spu/SPAtom.h"
 
 namespace qor {
 namespace {

@@ -12,10 +12,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/qorNumber.h"
 #include "platform/File.h"
-#include "zellib/items/BinDataFile.h"
-#include "zellib/items/ExtMarkup.h"
-#include "zellib/number/qorNumber.h"
+#include "runtime/items/BinDataFile.h"
+#include "runtime/items/ExtMarkup.h"
 
 namespace qor {
 namespace {

@@ -16,22 +16,22 @@
 #include <string>
 #include <vector>
 
+#include "base/MainWindow.h"
+#include "base/ShellMessages.h"
 #include "dsp/fft/FFTWPlans.h"
 #include "dsp/spectra/SpectrumKernels.h"
+#include "interp/shell/MacroFrame.h"
+#include "interp/shell/Shell.h"
+#include "interp/shell/ShellEnv.h"
+#include "runtime/items/ShellItem.h"
+#include "runtime/macro/SourceLoader.h"
+#include "runtime/spu/AtomRegistry.h"
+#include "runtime/spu/SPUnit.h"
 #include "sound/SFIOStream.h"
 #include "sound/SampleKinds.h"
 #include "sound/ShellWave.h"
 #include "sound/SoundFile.h"
 #include "zelatom/AtomPrototypes.h"
-#include "zellib/core/MainWindow.h"
-#include "zellib/core/ShellMessages.h"
-#include "zellib/items/ShellItem.h"
-#include "zellib/macro/SourceLoader.h"
-#include "zellib/shell/MacroFrame.h"
-#include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellEnv.h"
-#include "zellib/spu/AtomRegistry.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 namespace {

@@ -8,16 +8,16 @@
 #include <string>
 #include <vector>
 
-#include "zellib/commands/CommandTable.h"
-#include "zellib/core/CommandRegistry.h"
-#include "zellib/core/MainWindow.h"
-#include "zellib/debug/ShellDebug.h"
-#include "zellib/macro/MacroStatement.h"
-#include "zellib/macro/SourceLoader.h"
-#include "zellib/shell/MacroFrame.h"
-#include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellEnv.h"
-#include "zellib/shell/StatementInterpreter.h"
+#include "base/CommandRegistry.h"
+#include "base/MainWindow.h"
+#include "interp/commands/CommandTable.h"
+#include "interp/debug/ShellDebug.h"
+#include "interp/shell/MacroFrame.h"
+#include "interp/shell/Shell.h"
+#include "interp/shell/ShellEnv.h"
+#include "interp/shell/StatementInterpreter.h"
+#include "runtime/macro/MacroStatement.h"
+#include "runtime/macro/SourceLoader.h"
 
 namespace qor {
 namespace {

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "base/MainWindow.h"
+#include "base/ShellMessages.h"
+#include "interp/shell/Shell.h"
+#include "interp/shell/ShellEnv.h"
+#include "interp/shell/ShellInterpreter.h"
 #include "platform/Sync.h"
-#include "zellib/core/MainWindow.h"
-#include "zellib/core/ShellMessages.h"
-#include "zellib/shell/Shell.h"
-#include "zellib/shell/ShellEnv.h"
-#include "zellib/shell/ShellInterpreter.h"
 
 namespace qor {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "zellib/items/ShellTable.h"
+#include "runtime/items/ShellTable.h"
 
 namespace qor {
 namespace {

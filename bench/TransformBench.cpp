@@ -7,10 +7,10 @@
 #include <map>
 #include <string>
 
+#include "base/qorNumber.h"
 #include "dsp/fft/RealFFT.h"
 #include "eval/EvalNameResolver.h"
 #include "eval/ExEval.h"
-#include "zellib/number/qorNumber.h"
 
 namespace qor {
 namespace {

@@ -13,6 +13,8 @@ function(qor_library name folder)
     add_library(${name} STATIC ${srcs})
     target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})
+    # Nothing compiles before the layering check has passed.
+    add_dependencies(${name} check_layers)
   else()
     # A folder of declarations only.
     add_library(${name} INTERFACE)
@@ -31,9 +33,9 @@ function(qor_unit_tests name folder)
   endif()
   # Test programs that link the linear-algebra library run it single-threaded, as the
   # program does.
-  if(TARGET zelnumber AND NOT name STREQUAL "platform_tests")
+  if(TARGET zelbase AND NOT name STREQUAL "platform_tests")
     list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/SingleThreadedLinearAlgebra.cpp)
-    list(APPEND ARG_DEPS zelnumber)
+    list(APPEND ARG_DEPS zelbase)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)

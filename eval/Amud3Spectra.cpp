@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/NumericAlgorithms.h"
 #include "dsp/fft/FFTWPlans.h"
 #include "dsp/fft/RealFFT.h"
 #include "eval/Amud3Analyses.h"
-#include "zellib/number/NumericAlgorithms.h"
 
 namespace qor {
 

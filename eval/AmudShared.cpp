@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/NumericAlgorithms.h"
 #include "eval/BuiltinArguments.h"
-#include "zellib/number/NumericAlgorithms.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 #include "eval/BuiltinAdaptors.h"
 
+#include "base/qorNumberKernels.h"
 #include "eval/ElementaryBuiltins.h"
-#include "zellib/number/qorNumberKernels.h"
 
 namespace qor {
 

@@ -10,9 +10,9 @@
 #include <span>
 #include <string_view>
 
+#include "base/IdList.h"
+#include "base/qorNumber.h"
 #include "eval/EvalOperand.h"
-#include "zellib/core/IdList.h"
-#include "zellib/number/qorNumber.h"
 
 namespace qor {
 

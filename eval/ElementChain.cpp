@@ -5,8 +5,8 @@
 #include <memory>
 #include <new>
 
+#include "base/qorNumberKernels.h"
 #include "eval/ElementRules.h"
-#include "zellib/number/qorNumberKernels.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

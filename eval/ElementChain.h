@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "zellib/number/qorNumber.h"
+#include "base/qorNumber.h"
 
 namespace qor {
 

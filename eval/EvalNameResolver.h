@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "zellib/number/qorNumber.h"
+#include "base/qorNumber.h"
 
 namespace qor {
 

@@ -9,8 +9,8 @@
 
 #include <memory>
 
+#include "base/qorNumber.h"
 #include "eval/ElementChain.h"
-#include "zellib/number/qorNumber.h"
 
 namespace qor {
 

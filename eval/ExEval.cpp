@@ -3,9 +3,9 @@
 #include <exception>
 #include <new>
 
+#include "base/ErrorCodes.h"
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
-#include "zellib/base/ErrorCodes.h"
 
 namespace qor {
 

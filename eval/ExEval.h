@@ -24,13 +24,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/ShellCallback.h"
+#include "base/qorNumber.h"
 #include "eval/BuiltinTable.h"
 #include "eval/EvalNameResolver.h"
 #include "eval/EvalOperand.h"
 #include "eval/ExEvalOperators.h"
 #include "eval/ExEvalProgram.h"
-#include "zellib/core/ShellCallback.h"
-#include "zellib/number/qorNumber.h"
 
 namespace qor {
 

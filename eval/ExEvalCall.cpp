@@ -5,8 +5,8 @@
 #include <array>
 #include <vector>
 
+#include "base/ErrorCodes.h"
 #include "eval/BuiltinAdaptors.h"
-#include "zellib/base/ErrorCodes.h"
 
 namespace qor {
 

@@ -2,7 +2,7 @@
 // text and the compiler that reads its shape (ExEvalProgram.h).
 #pragma once
 
-#include "zellib/base/TextUtils.h"
+#include "base/TextUtils.h"
 
 namespace qor {
 

@@ -5,11 +5,11 @@
 #include <array>
 #include <cwchar>
 
+#include "base/ErrorCodes.h"
+#include "base/TextUtils.h"
+#include "base/UnicodeLocale.h"
 #include "eval/ExEvalChars.h"
 #include "eval/ExEvalOperators.h"
-#include "zellib/base/ErrorCodes.h"
-#include "zellib/base/TextUtils.h"
-#include "zellib/base/UnicodeLocale.h"
 
 namespace qor {
 

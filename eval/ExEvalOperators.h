@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
+#include "base/qorNumber.h"
 #include "eval/EvalOperand.h"
-#include "zellib/number/qorNumber.h"
 
 namespace qor {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "base/ErrorCodes.h"
 #include "eval/ExEval.h"
-#include "zellib/base/ErrorCodes.h"
 
 namespace qor {
 

@@ -6,8 +6,8 @@
 #include <numeric>
 #include <vector>
 
+#include "base/NumericAlgorithms.h"
 #include "eval/BuiltinArguments.h"
-#include "zellib/number/NumericAlgorithms.h"
 
 namespace qor {
 

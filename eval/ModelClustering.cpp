@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/qorNumberLinear.h"
 #include "eval/BuiltinArguments.h"
 #include "eval/ClusteringBuiltins.h"
-#include "zellib/number/qorNumberLinear.h"
 
 namespace qor {
 

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-#include "zellib/number/qorNumber.h"
+#include "base/qorNumber.h"
 
 namespace qor {
 

@@ -7,9 +7,9 @@
 
 #include <lapacke.h>
 
+#include "base/NumericAlgorithms.h"
 #include "dsp/lpc/PolyRootSolver.h"
 #include "eval/BuiltinArguments.h"
-#include "zellib/number/NumericAlgorithms.h"
 
 namespace qor {
 

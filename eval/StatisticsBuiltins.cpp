@@ -6,8 +6,8 @@
 #include <numbers>
 #include <numeric>
 
+#include "base/NumericAlgorithms.h"
 #include "eval/BuiltinArguments.h"
-#include "zellib/number/NumericAlgorithms.h"
 
 namespace qor {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "base/IdList.h"
 #include "ipc/DdeBus.h"
 #include "ipc/DdeFormats.h"
 #include "ipc/DdeServer.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
-#include "zellib/core/IdList.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "zellib/core/IdList.h"
+#include "base/IdList.h"
 
 namespace qor {
 

@@ -11,7 +11,7 @@
 #include "ipc/DdeLocale.h"
 #include "ipc/ShellDDEConv.h"
 #include "platform/Text.h"
-#include "zellib/items/ShellTable.h"
+#include "runtime/items/ShellTable.h"
 
 namespace qor {
 

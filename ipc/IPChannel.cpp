@@ -9,9 +9,9 @@
 #include <mutex>
 #include <thread>
 
+#include "base/ItemOwner.h"
+#include "base/ShellMessages.h"
 #include "platform/Text.h"
-#include "zellib/core/ItemOwner.h"
-#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 

@@ -2,9 +2,9 @@
 
 #include <atomic>
 
+#include "base/ShellMessages.h"
 #include "ipc/ShellIP.h"
 #include "platform/WideFormat.h"
-#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 

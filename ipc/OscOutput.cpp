@@ -9,7 +9,7 @@
 
 #include "ipc/ShellIP.h"
 #include "platform/Text.h"
-#include "zellib/items/ShellTable.h"
+#include "runtime/items/ShellTable.h"
 
 namespace qor {
 

@@ -1,9 +1,9 @@
 #include "ipc/QORDDEServer.h"
 
+#include "base/ShellMessages.h"
 #include "ipc/DdeBus.h"
 #include "ipc/DdeFormats.h"
 #include "ipc/ShellDDEConv.h"
-#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 

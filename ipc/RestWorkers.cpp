@@ -18,11 +18,11 @@
 #include <cpprest/http_client.h>
 #include <cpprest/uri.h>
 
+#include "base/ShellMessages.h"
 #include "ipc/HttpThreads.h"
 #include "ipc/MultipartFormData.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
-#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 

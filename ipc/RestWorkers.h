@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "zellib/core/RestEvent.h"
+#include "base/RestEvent.h"
 
 namespace qor {
 

@@ -13,9 +13,9 @@
 #include <QList>
 #include <QXmlStreamReader>
 
+#include "base/SimpleEval.h"
 #include "platform/UserPrompt.h"
 #include "platform/WideFormat.h"
-#include "zellib/base/SimpleEval.h"
 
 namespace qor {
 

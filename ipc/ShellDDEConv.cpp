@@ -1,11 +1,11 @@
 #include "ipc/ShellDDEConv.h"
 
+#include "base/ErrorCodes.h"
+#include "base/ShellMessages.h"
 #include "ipc/DdeFormats.h"
 #include "ipc/DdeRequests.h"
 #include "platform/WideFormat.h"
-#include "zellib/base/ErrorCodes.h"
-#include "zellib/core/ShellMessages.h"
-#include "zellib/items/ShellTable.h"
+#include "runtime/items/ShellTable.h"
 
 namespace qor {
 

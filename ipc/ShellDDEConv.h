@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "zellib/items/ShellItem.h"
+#include "runtime/items/ShellItem.h"
 
 namespace qor {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "base/ShellMessages.h"
+#include "base/TextUtils.h"
 #include "ipc/FramedMessage.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
-#include "zellib/base/TextUtils.h"
-#include "zellib/core/ShellMessages.h"
-#include "zellib/items/ShellTable.h"
+#include "runtime/items/ShellTable.h"
 
 namespace qor {
 

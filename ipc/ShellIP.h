@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "ipc/IPSocket.h"
-#include "zellib/items/ShellItem.h"
+#include "runtime/items/ShellItem.h"
 
 namespace qor {
 

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "base/ShellVar.h"
 #include "ipc/HttpModule.h"
 #include "platform/Text.h"
-#include "zellib/core/ShellVar.h"
 
 namespace qor {
 

@@ -5,10 +5,10 @@
 #include <limits>
 #include <numbers>
 
+#include "base/SimpleEval.h"
+#include "base/Units.h"
+#include "runtime/items/ShellTable.h"
 #include "sound/SequenceLpc.h"
-#include "zellib/base/SimpleEval.h"
-#include "zellib/base/Units.h"
-#include "zellib/items/ShellTable.h"
 
 namespace qor {
 

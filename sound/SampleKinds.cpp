@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "zellib/base/NamedValues.h"
+#include "base/NamedValues.h"
 
 namespace qor {
 

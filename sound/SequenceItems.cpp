@@ -4,11 +4,11 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/Units.h"
+#include "runtime/items/ShellTable.h"
 #include "sound/SFIOStream.h"
 #include "sound/SequenceLpc.h"
 #include "sound/SoundFile.h"
-#include "zellib/base/Units.h"
-#include "zellib/items/ShellTable.h"
 
 namespace qor {
 

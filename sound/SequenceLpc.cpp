@@ -1,8 +1,8 @@
 #include "sound/SequenceLpc.h"
 
-#include "zellib/base/SimpleEval.h"
-#include "zellib/base/TextUtils.h"
-#include "zellib/items/ShellTable.h"
+#include "base/SimpleEval.h"
+#include "base/TextUtils.h"
+#include "runtime/items/ShellTable.h"
 
 namespace qor {
 

@@ -1,9 +1,9 @@
 #include "sound/ShellWave.h"
 
+#include "base/ErrorCodes.h"
+#include "base/ShellMessages.h"
+#include "runtime/items/ShellValue.h"
 #include "sound/WaveEngine.h"
-#include "zellib/base/ErrorCodes.h"
-#include "zellib/core/ShellMessages.h"
-#include "zellib/items/ShellValue.h"
 
 namespace qor {
 

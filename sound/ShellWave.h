@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "platform/MessageQueue.h"
+#include "runtime/items/ShellItem.h"
 #include "sound/SFIO.h"
-#include "zellib/items/ShellItem.h"
 
 namespace qor {
 

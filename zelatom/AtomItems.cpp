@@ -1,9 +1,9 @@
 #include "zelatom/AtomItems.h"
 
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPData.h"
+#include "runtime/spu/SPUnit.h"
 #include "sound/ShellWave.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/spu/SPData.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 

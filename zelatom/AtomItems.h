@@ -3,7 +3,7 @@
 // exists. Called from Prepare (the shell's thread, which builds the unit).
 #pragma once
 
-#include "zellib/items/ShellItem.h"
+#include "runtime/items/ShellItem.h"
 
 namespace qor {
 

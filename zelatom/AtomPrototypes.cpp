@@ -1,8 +1,8 @@
 #include "zelatom/AtomPrototypes.h"
 
-#include "zellib/base/TextUtils.h"
-#include "zellib/core/IdList.h"
-#include "zellib/spu/SPAtom.h"
+#include "base/IdList.h"
+#include "base/TextUtils.h"
+#include "runtime/spu/SPAtom.h"
 
 namespace qor {
 

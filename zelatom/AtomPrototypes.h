@@ -5,7 +5,7 @@
 #include <memory>
 #include <span>
 
-#include "zellib/spu/AtomRegistry.h"
+#include "runtime/spu/AtomRegistry.h"
 
 namespace qor {
 

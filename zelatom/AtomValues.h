@@ -2,7 +2,7 @@
 // 0-based input numbering the atoms' port tables use.
 #pragma once
 
-#include "zellib/spu/SPAtom.h"
+#include "runtime/spu/SPAtom.h"
 
 namespace qor {
 

@@ -19,13 +19,13 @@
 #include <memory>
 #include <vector>
 
+#include "base/NumericAlgorithms.h"
+#include "base/SimpleEval.h"
 #include "dsp/hearing/FrequencyWeighting.h"
+#include "runtime/spu/SPData.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorAtom.h"
 #include "zelatom/AudioDescriptorMeasures.h"
-#include "zellib/base/SimpleEval.h"
-#include "zellib/number/NumericAlgorithms.h"
-#include "zellib/spu/SPData.h"
 
 namespace qor {
 

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "base/NumericAlgorithms.h"
 #include "dsp/hearing/FrequencyWeighting.h"
-#include "zellib/number/NumericAlgorithms.h"
 
 namespace qor {
 

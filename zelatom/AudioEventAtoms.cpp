@@ -21,19 +21,19 @@
 #include <new>
 #include <vector>
 
+#include "base/NumericAlgorithms.h"
 #include "dsp/fft/PowerOfTwo.h"
 #include "dsp/fft/RealFFT.h"
 #include "dsp/hearing/FrequencyWeighting.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPData.h"
 #include "sound/ShellWave.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorAtom.h"
 #include "zelatom/AudioDescriptorMeasures.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/number/NumericAlgorithms.h"
-#include "zellib/spu/SPData.h"
 
 namespace qor {
 

@@ -16,14 +16,14 @@
 #include <random>
 #include <vector>
 
+#include "base/SimpleEval.h"
 #include "dsp/filters/IIRFilter.h"
 #include "dsp/filters/IirDesign.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPData.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"
-#include "zellib/base/SimpleEval.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/spu/SPData.h"
 
 namespace qor {
 

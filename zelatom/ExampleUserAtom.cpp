@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/TextUtils.h"
+#include "runtime/spu/SPData.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"
-#include "zellib/base/TextUtils.h"
-#include "zellib/spu/SPData.h"
 
 namespace qor {
 

@@ -10,13 +10,13 @@
 #include <cmath>
 #include <vector>
 
+#include "base/TargetClones.h"
 #include "dsp/filters/IIRFilter.h"
 #include "dsp/lpc/LinearPrediction.h"
 #include "dsp/multirate/BlockDecimator.h"
+#include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/ParAtom.h"
-#include "zellib/base/TargetClones.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 

@@ -5,8 +5,8 @@
 #include <numbers>
 
 #include "dsp/spectra/WindowShapes.h"
+#include "runtime/spu/SPUnit.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "zellib/spu/SPAtom.h"
+#include "runtime/spu/SPAtom.h"
 
 namespace qor {
 

@@ -11,12 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "base/IdList.h"
 #include "dsp/synth/KlattSynth.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomValues.h"
-#include "zellib/core/IdList.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 

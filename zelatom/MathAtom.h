@@ -9,7 +9,7 @@
 // empty one).
 #pragma once
 
-#include "zellib/spu/SPAtom.h"
+#include "runtime/spu/SPAtom.h"
 
 namespace qor {
 

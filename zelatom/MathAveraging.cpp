@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
+#include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/MathAtom.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dsp/dynamics/MuxProcessor.h"
+#include "runtime/spu/SPAtom.h"
 #include "zelatom/AtomPrototypes.h"
-#include "zellib/spu/SPAtom.h"
 
 namespace qor {
 

@@ -19,10 +19,10 @@
 #include <vector>
 
 #include "dsp/fft/RealFFT.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPData.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/NumacGeometry.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/spu/SPData.h"
 
 namespace qor {
 

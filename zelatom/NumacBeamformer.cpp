@@ -14,13 +14,13 @@
 #include <vector>
 
 #include "dsp/filters/NumacFir.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPData.h"
+#include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/NumacDelaySum.h"
 #include "zelatom/NumacGeometry.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/spu/SPData.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 

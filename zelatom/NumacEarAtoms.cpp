@@ -14,9 +14,9 @@
 #include <numbers>
 #include <vector>
 
+#include "runtime/spu/SPData.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/NumacGeometry.h"
-#include "zellib/spu/SPData.h"
 
 namespace qor {
 

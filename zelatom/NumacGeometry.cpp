@@ -4,9 +4,9 @@
 #include <numbers>
 #include <string>
 
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPData.h"
 #include "zelatom/AtomItems.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/spu/SPData.h"
 
 namespace qor {
 

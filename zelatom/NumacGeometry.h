@@ -12,8 +12,8 @@
 #include <span>
 #include <vector>
 
+#include "runtime/items/ShellItem.h"
 #include "zelatom/FilterAtom.h"
-#include "zellib/items/ShellItem.h"
 
 namespace qor {
 

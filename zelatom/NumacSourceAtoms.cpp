@@ -14,11 +14,11 @@
 #include <numbers>
 #include <vector>
 
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPData.h"
+#include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/NumacGeometry.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/spu/SPData.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 #include "zelatom/ParAtom.h"
 
+#include "runtime/items/ShellTable.h"
 #include "zelatom/AtomItems.h"
-#include "zellib/items/ShellTable.h"
 
 namespace qor {
 

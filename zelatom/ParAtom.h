@@ -10,8 +10,8 @@
 
 #include <span>
 
-#include "zellib/items/ShellItem.h"
-#include "zellib/spu/SPAtom.h"
+#include "runtime/items/ShellItem.h"
+#include "runtime/spu/SPAtom.h"
 
 namespace qor {
 

@@ -12,12 +12,12 @@
 #include <new>
 #include <vector>
 
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomMakers.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 

@@ -24,13 +24,13 @@
 #include "dsp/pitch/PitchPath.h"
 #include "dsp/spectra/WindowShapes.h"
 #include "platform/ParallelFor.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomMakers.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 

@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "platform/Sync.h"
+#include "runtime/spu/SPAtom.h"
+#include "runtime/spu/SPUnit.h"
+#include "runtime/spu/SPUnitHost.h"
 #include "sound/SampleKinds.h"
 #include "sound/WaveEngine.h"
 #include "zelatom/AtomPrototypes.h"
-#include "zellib/spu/SPAtom.h"
-#include "zellib/spu/SPUnit.h"
-#include "zellib/spu/SPUnitHost.h"
 
 namespace qor {
 

@@ -12,10 +12,10 @@
 #include <string>
 
 #include "platform/WideFormat.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomValues.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 

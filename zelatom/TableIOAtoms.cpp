@@ -11,10 +11,10 @@
 #include <array>
 #include <vector>
 
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomValues.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 

@@ -2,10 +2,10 @@
 // for as long as the holder lives.
 #pragma once
 
-#include "zellib/items/ShellItem.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/spu/SPAtom.h"
-#include "zellib/spu/SPUnit.h"
+#include "runtime/items/ShellItem.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPAtom.h"
+#include "runtime/spu/SPUnit.h"
 
 namespace qor {
 

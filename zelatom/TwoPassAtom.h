@@ -5,7 +5,7 @@
 // whether the atom is still valid; state 0 also calls InvalidState (silent by default).
 #pragma once
 
-#include "zellib/spu/SPAtom.h"
+#include "runtime/spu/SPAtom.h"
 
 namespace qor {
 

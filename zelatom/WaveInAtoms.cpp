@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "base/TargetClones.h"
+#include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveAtom.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/base/TargetClones.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <new>
 
+#include "base/TargetClones.h"
+#include "runtime/items/ShellItem.h"
+#include "runtime/spu/SPData.h"
+#include "runtime/spu/SPUnit.h"
 #include "sound/SampleKinds.h"
 #include "sound/ShellWave.h"
-#include "zellib/base/TargetClones.h"
-#include "zellib/items/ShellItem.h"
-#include "zellib/spu/SPData.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "platform/WideFormat.h"
+#include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveAtom.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor {
 

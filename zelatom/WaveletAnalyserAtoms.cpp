@@ -18,10 +18,10 @@
 
 #include "dsp/multirate/WLCohenAnalyser.h"
 #include "dsp/multirate/WLWaveletAnalyser.h"
+#include "runtime/items/ShellTable.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveItemStream.h"
-#include "zellib/items/ShellTable.h"
 
 namespace qor {
 

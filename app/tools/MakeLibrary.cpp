@@ -10,11 +10,11 @@
 #include <string>
 #include <system_error>
 
+#include "base/MainWindow.h"
+#include "base/MsgString.h"
+#include "base/ShellMessages.h"
 #include "platform/Text.h"
-#include "zellib/core/MainWindow.h"
-#include "zellib/core/MsgString.h"
-#include "zellib/core/ShellMessages.h"
-#include "zellib/macro/Library.h"
+#include "runtime/macro/Library.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/qorNumber.h"
 #include "dsp/spectra/WindowShapes.h"
-#include "zellib/number/qorNumber.h"
 
 namespace qor {
 

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <utility>
 #include <cmath>
+#include <utility>
 
+#include "base/qorNumber.h"
 #include "dsp/filters/IirDesign.h"
-#include "zellib/number/qorNumber.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "zellib/number/NumericAlgorithms.h"
+#include "base/NumericAlgorithms.h"
 
 namespace qor {
 

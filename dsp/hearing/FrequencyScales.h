@@ -3,7 +3,7 @@
 // Pure functions; any thread.
 #pragma once
 
-#include "zellib/base/SimpleEval.h"
+#include "base/SimpleEval.h"
 
 namespace qor {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "zellib/base/TargetClones.h"
+#include "base/TargetClones.h"
 
 namespace qor {
 

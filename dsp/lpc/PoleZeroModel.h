@@ -8,7 +8,7 @@
 #include <complex>
 #include <vector>
 
-#include "zellib/number/qorNumber.h"
+#include "base/qorNumber.h"
 
 namespace qor {
 

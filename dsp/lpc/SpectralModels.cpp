@@ -6,8 +6,8 @@
 #include <numbers>
 #include <vector>
 
+#include "base/NumericAlgorithms.h"
 #include "dsp/lpc/PolyRootSolver.h"
-#include "zellib/number/NumericAlgorithms.h"
 
 namespace qor {
 

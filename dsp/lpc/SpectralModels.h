@@ -4,7 +4,7 @@
 // rational transfer function. Pure functions; any thread.
 #pragma once
 
-#include "zellib/number/qorNumber.h"
+#include "base/qorNumber.h"
 
 namespace qor {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/TargetClones.h"
 #include "dsp/filters/IIRFilter.h"
-#include "zellib/base/TargetClones.h"
 
 namespace qor {
 

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <new>
 
+#include "base/TargetClones.h"
 #include "dsp/fft/FFTWPlans.h"
-#include "zellib/base/TargetClones.h"
 
 namespace qor {
 

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/TargetClones.h"
 #include "dsp/spectra/PhaseAngle.h"
-#include "zellib/base/TargetClones.h"
 
 namespace qor {
 

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <numbers>
 
+#include "base/TargetClones.h"
 #include "dsp/fft/PowerOfTwo.h"
 #include "dsp/spectra/PhaseAngle.h"
 #include "dsp/spectra/SineCosine.h"
-#include "zellib/base/TargetClones.h"
 
 #define QOR_BIN_LOOP QOR_TARGET_CLONES("default", "arch=x86-64-v3", "arch=x86-64-v4")
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "zellib/base/TextUtils.h"
+#include "base/TextUtils.h"
 
 namespace qor {
 

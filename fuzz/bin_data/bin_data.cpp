@@ -6,10 +6,10 @@
 
 #include <vector>
 
+#include "base/qorNumber.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/File.h"
-#include "zellib/items/BinDataFile.h"
-#include "zellib/number/qorNumber.h"
+#include "runtime/items/BinDataFile.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ipc/ShellDDEConv.h"
-#include "zellib/items/ShellTable.h"
+#include "runtime/items/ShellTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -3,12 +3,12 @@
 // unloaded again, as the LOAD command does.
 #include <mutex>
 
+#include "base/CommandRegistry.h"
+#include "base/IdList.h"
+#include "base/MainWindow.h"
+#include "base/MsgString.h"
 #include "fuzz/FuzzInput.h"
-#include "zellib/core/CommandRegistry.h"
-#include "zellib/core/IdList.h"
-#include "zellib/core/MainWindow.h"
-#include "zellib/core/MsgString.h"
-#include "zellib/macro/SourceLoader.h"
+#include "runtime/macro/SourceLoader.h"
 
 namespace {
 

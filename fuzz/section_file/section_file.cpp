@@ -1,7 +1,7 @@
 // Section files: the first byte chooses the reading flags (continuation lines, preprocessing,
 // UTF-8), the rest is the file, opened as a SECTION item and cleaned into its lines.
 #include "fuzz/FuzzInput.h"
-#include "zellib/items/ShellFile.h"
+#include "runtime/items/ShellFile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/SimpleEval.h"
 #include "fuzz/FuzzInput.h"
-#include "zellib/base/SimpleEval.h"
-#include "zellib/items/ShellTable.h"
+#include "runtime/items/ShellTable.h"
 
 namespace {
 constexpr int kMaxIndex = 4096;

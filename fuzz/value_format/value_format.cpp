@@ -3,8 +3,8 @@
 #include <span>
 #include <vector>
 
+#include "base/ValueFormatter.h"
 #include "fuzz/FuzzInput.h"
-#include "zellib/base/ValueFormatter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "zellib/items/ExtMarkup.h"
-#include "zellib/items/ShellFile.h"
-#include "zellib/items/ShellTable.h"
+#include "runtime/items/ExtMarkup.h"
+#include "runtime/items/ShellFile.h"
+#include "runtime/items/ShellTable.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include "app/LogList.h"
 #include "app/ProgramRestart.h"
 #include "app/StartupSettings.h"
+#include "interp/shell/ShellEnv.h"
 #include "tests/support/AppFixture.h"
-#include "zellib/shell/ShellEnv.h"
 
 namespace qor::test {
 namespace {

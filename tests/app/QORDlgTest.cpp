@@ -11,9 +11,9 @@
 
 #include "app/LogList.h"
 #include "app/ScriptMenu.h"
+#include "base/ShellMessages.h"
 #include "platform/QueueHandOver.h"
 #include "tests/support/AppFixture.h"
-#include "zellib/core/ShellMessages.h"
 
 namespace qor::test {
 namespace {

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 #include <sstream>
+#include <vector>
 
+#include "base/qorNumber.h"
 #include "dsp/filters/FIRFilter.h"
 #include "dsp/filters/IIRFilter.h"
 #include "dsp/filters/IirDesign.h"
 #include "tests/support/PythonReference.h"
-#include "zellib/number/qorNumber.h"
 
 namespace qor {
 namespace {

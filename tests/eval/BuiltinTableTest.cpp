@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "base/ErrorCodes.h"
+#include "base/TextUtils.h"
 #include "eval/BuiltinTable.h"
 #include "eval/ElementaryBuiltins.h"
 #include "eval/ExEval.h"
 #include "tests/support/EvalFixture.h"
-#include "zellib/base/ErrorCodes.h"
-#include "zellib/base/TextUtils.h"
 
 namespace qor {
 namespace {

@@ -5,17 +5,17 @@
 
 #include <bit>
 #include <cmath>
-#include <numbers>
 #include <cstdint>
 #include <cwctype>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "base/ErrorCodes.h"
 #include "eval/ExEval.h"
 #include "eval/ExEvalProgram.h"
 #include "tests/support/EvalFixture.h"
-#include "zellib/base/ErrorCodes.h"
 
 namespace qor {
 namespace {

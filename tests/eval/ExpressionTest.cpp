@@ -4,16 +4,16 @@
 
 #include <cfloat>
 #include <cmath>
-#include <numbers>
 #include <cstdint>
+#include <numbers>
 #include <string>
 #include <vector>
 
+#include "base/ErrorCodes.h"
 #include "eval/ExEval.h"
 #include "platform/UserPrompt.h"
 #include "tests/support/EvalFixture.h"
 #include "tests/support/PythonReference.h"
-#include "zellib/base/ErrorCodes.h"
 
 namespace qor {
 namespace {

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "ipc/ShellDDEConv.h"
+#include "runtime/items/ShellTable.h"
 #include "tests/support/ScratchFolder.h"
-#include "zellib/items/ShellTable.h"
 
 // glibc keeps (and LeakSanitizer reports) a few bytes of the file names of every locale it
 // loads from LOCPATH; they are glibc's, not ours.

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "LoopbackServer.h"
+#include "interp/shell/ShellEnv.h"
 #include "ipc/UpdateCheck.h"
 #include "platform/Text.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/shell/ShellEnv.h"
 
 namespace qor {
 namespace {

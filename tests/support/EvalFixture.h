@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/qorNumber.h"
 #include "eval/EvalNameResolver.h"
 #include "eval/ExEval.h"
-#include "zellib/number/qorNumber.h"
 
 namespace qor::test {
 

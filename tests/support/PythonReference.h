@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "zellib/number/qorNumber.h"
+#include "base/qorNumber.h"
 
 namespace qor::test {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "DenoiseMaskingExpected.h"
+#include "base/IdList.h"
+#include "runtime/spu/SPAtom.h"
 #include "zelatom/AtomPrototypes.h"
-#include "zellib/core/IdList.h"
-#include "zellib/spu/SPAtom.h"
 
 namespace qor::test {
 namespace {

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "AtomHarness.h"
+#include "runtime/spu/AtomRegistry.h"
+#include "runtime/spu/SPAtom.h"
+#include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomPrototypes.h"
-#include "zellib/spu/AtomRegistry.h"
-#include "zellib/spu/SPAtom.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor::test {
 namespace {

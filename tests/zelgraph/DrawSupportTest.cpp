@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/KeyNames.h"
 #include "zelgraph/draw/GdiDC.h"
-#include "zellib/base/KeyNames.h"
 
 namespace qor {
 namespace {

@@ -4,8 +4,8 @@
 #include <QResizeEvent>
 #include <gtest/gtest.h>
 
-#include "zelgraph/services/DisplayServices.h"
-#include "zellib/items/ShellTable.h"
+#include "runtime/display/DisplayServices.h"
+#include "runtime/items/ShellTable.h"
 
 namespace qor {
 namespace {

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "CursorDoubles.h"
+#include "runtime/spu/SPData.h"
+#include "runtime/spu/SPOut.h"
 #include "zelgraph/window/SPGraph.h"
 #include "zelgraph/window/WindowMessage.h"
-#include "zellib/spu/SPData.h"
-#include "zellib/spu/SPOut.h"
 
 namespace qor {
 namespace {

@@ -1,9 +1,9 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "runtime/spu/SPIn.h"
+#include "runtime/spu/SPOut.h"
 #include "zelgraph/window/SPGraph.h"
-#include "zellib/spu/SPIn.h"
-#include "zellib/spu/SPOut.h"
 
 namespace qor {
 namespace {

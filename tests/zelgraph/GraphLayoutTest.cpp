@@ -2,7 +2,7 @@
 // layout with text extents taken from Qt's own font metrics at 96 dpi.
 #include "zelgraph/window/SPGraph.h"
 
-#include "zelgraph/services/DisplayServices.h"
+#include "runtime/display/DisplayServices.h"
 
 #include <QFont>
 #include <QFontMetrics>

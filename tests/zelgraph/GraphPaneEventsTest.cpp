@@ -7,13 +7,13 @@
 #include <gtest/gtest.h>
 
 #include "CursorDoubles.h"
-#include "zelgraph/services/DisplayServices.h"
+#include "base/KeyNames.h"
+#include "base/ShellMessages.h"
+#include "runtime/display/DisplayServices.h"
 #include "zelgraph/window/KeyCodes.h"
 #include "zelgraph/window/ModifierKeys.h"
 #include "zelgraph/window/SPGraph.h"
 #include "zelgraph/window/WindowMessage.h"
-#include "zellib/base/KeyNames.h"
-#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 namespace {

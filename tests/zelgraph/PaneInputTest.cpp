@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include "CursorDoubles.h"
+#include "base/KeyNames.h"
 #include "zelgraph/window/GOCursorWnd.h"
 #include "zelgraph/window/KeyCodes.h"
 #include "zelgraph/window/ToolTipWnd.h"
-#include "zellib/base/KeyNames.h"
 
 namespace qor {
 namespace {

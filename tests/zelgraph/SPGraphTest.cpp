@@ -6,10 +6,10 @@
 #include <future>
 #include <gtest/gtest.h>
 
-#include "zelgraph/services/DisplayServices.h"
-#include "zellib/core/ShellMessages.h"
-#include "zellib/spu/SPIn.h"
-#include "zellib/spu/SPOut.h"
+#include "base/ShellMessages.h"
+#include "runtime/display/DisplayServices.h"
+#include "runtime/spu/SPIn.h"
+#include "runtime/spu/SPOut.h"
 
 namespace qor {
 namespace {

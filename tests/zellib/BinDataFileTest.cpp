@@ -10,10 +10,10 @@
 
 #include <fcntl.h>
 
+#include "base/qorNumber.h"
 #include "platform/File.h"
+#include "runtime/items/BinDataFile.h"
 #include "tests/support/ScratchFolder.h"
-#include "zellib/items/BinDataFile.h"
-#include "zellib/number/qorNumber.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,5 @@
-#include "zellib/base/BugLog.h"
+#include "base/BugLog.h"
+#include "platform/stacktrace/StackTrace.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -12,9 +13,9 @@
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
+#include "runtime/items/ExtMarkup.h"
+#include "runtime/items/ShellFile.h"
 #include "tests/support/ScratchFolder.h"
-#include "zellib/items/ExtMarkup.h"
-#include "zellib/items/ShellFile.h"
 
 namespace qor {
 namespace {

@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "runtime/macro/MacroCode.h"
+#include "runtime/macro/MacroStatement.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/macro/MacroCode.h"
-#include "zellib/macro/MacroStatement.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "zellib/commands/CmdArg.h"
+#include "interp/commands/CmdArg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "zellib/commands/CmdEval.h"
+#include "interp/commands/CmdEval.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <string>
 #include <thread>
 
+#include "base/qorNumber.h"
 #include "eval/ExEval.h"
+#include "interp/commands/ShellEvalResolver.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/items/ShellValue.h"
+#include "runtime/spu/SPOut.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/commands/ShellEvalResolver.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/items/ShellValue.h"
-#include "zellib/number/qorNumber.h"
-#include "zellib/spu/SPOut.h"
 
 namespace qor {
 namespace {

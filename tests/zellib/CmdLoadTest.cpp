@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/macro/SourceFile.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/macro/SourceFile.h"
 
 namespace qor {
 namespace {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "../platform/ScopedEnv.h"
-#include "zellib/commands/CmdMachine.h"
+#include "interp/commands/CmdMachine.h"
 
 namespace qor {
 namespace {

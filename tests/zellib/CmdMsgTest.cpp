@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "interp/shell/MacroFrame.h"
 #include "platform/WideFormat.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/shell/MacroFrame.h"
 
 namespace qor {
 namespace {

@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "runtime/items/TableEntry.h"
+#include "runtime/macro/MacroCode.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/items/TableEntry.h"
-#include "zellib/macro/MacroCode.h"
 
 namespace qor::test {
 namespace {

@@ -1,13 +1,13 @@
-#include "zellib/commands/CmdRead.h"
+#include "interp/commands/CmdRead.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 
+#include "runtime/items/ShellFile.h"
+#include "runtime/items/ShellTable.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/items/ShellFile.h"
-#include "zellib/items/ShellTable.h"
 
 namespace qor {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <string>
 
+#include "interp/commands/CmdText.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/commands/CmdText.h"
 
 namespace qor {
 namespace {

@@ -1,9 +1,9 @@
-#include "zellib/commands/CmdText.h"
+#include "interp/commands/CmdText.h"
 
 #include <gtest/gtest.h>
 
+#include "runtime/items/ShellTable.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/items/ShellTable.h"
 
 namespace qor {
 namespace {

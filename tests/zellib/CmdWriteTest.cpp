@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/items/ShellFile.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/items/ShellFile.h"
 
 namespace qor {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/CommandRegistry.h"
+#include "base/ErrorCodes.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/base/ErrorCodes.h"
-#include "zellib/core/CommandRegistry.h"
 
 namespace qor {
 namespace {

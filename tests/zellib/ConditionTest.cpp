@@ -1,4 +1,4 @@
-#include "zellib/macro/Condition.h"
+#include "runtime/macro/Condition.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/ErrorCodes.h"
 #include "platform/Text.h"
-#include "zellib/base/ErrorCodes.h"
-#include "zellib/macro/MacroStatement.h"
+#include "runtime/macro/MacroStatement.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace qor {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "interp/debug/DebugBreakpoints.h"
+#include "interp/debug/DebugSettings.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/debug/DebugBreakpoints.h"
-#include "zellib/debug/DebugSettings.h"
 
 namespace qor {
 namespace {

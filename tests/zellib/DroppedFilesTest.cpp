@@ -1,9 +1,9 @@
-#include "zellib/shell/DroppedFiles.h"
+#include "interp/shell/DroppedFiles.h"
 
 #include <gtest/gtest.h>
 
+#include "runtime/items/ShellTable.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/items/ShellTable.h"
 
 namespace qor::test {
 namespace {

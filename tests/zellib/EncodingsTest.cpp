@@ -1,4 +1,4 @@
-#include "zellib/base/Encodings.h"
+#include "base/Encodings.h"
 
 #include <gtest/gtest.h>
 

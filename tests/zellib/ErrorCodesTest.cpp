@@ -1,4 +1,4 @@
-#include "zellib/base/ErrorCodes.h"
+#include "base/ErrorCodes.h"
 
 #include <cerrno>
 #include <cwchar>

@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "platform/File.h"
+#include "runtime/items/ExtMarkup.h"
 #include "tests/support/ScratchFolder.h"
-#include "zellib/items/ExtMarkup.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "zellib/base/FilePaths.h"
+#include "base/FilePaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "zellib/base/FontDescription.h"
+#include "base/FontDescription.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "zellib/base/InstalledFonts.h"
+#include "base/InstalledFonts.h"
 
 namespace qor {
 namespace {

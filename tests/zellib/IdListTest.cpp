@@ -1,4 +1,4 @@
-#include "zellib/core/IdList.h"
+#include "base/IdList.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // The statement interpreter on a real environment: statements compiled from script text and
 // run by a shell, with the real command table. The shell's own statements run on the test
 // thread (its worker is never resumed) unless a test needs a shell thread.
-#include "zellib/shell/StatementInterpreter.h"
+#include "interp/shell/StatementInterpreter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 
+#include "base/ErrorCodes.h"
+#include "base/qorNumber.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ShellTable.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/base/ErrorCodes.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/number/qorNumber.h"
 
 namespace qor {
 namespace {

@@ -7,13 +7,13 @@
 
 #include <unistd.h>
 
+#include "base/KeywordTables.h"
+#include "base/qorNumber.h"
+#include "interp/shell/ItemAttributes.h"
+#include "runtime/items/ExtMarkup.h"
+#include "runtime/items/ShellFile.h"
+#include "runtime/items/ShellTable.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/base/KeywordTables.h"
-#include "zellib/items/ExtMarkup.h"
-#include "zellib/items/ShellFile.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/number/qorNumber.h"
-#include "zellib/shell/ItemAttributes.h"
 
 namespace qor::test {
 namespace {

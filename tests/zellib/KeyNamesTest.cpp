@@ -1,4 +1,4 @@
-#include "zellib/base/KeyNames.h"
+#include "base/KeyNames.h"
 
 #include <gtest/gtest.h>
 

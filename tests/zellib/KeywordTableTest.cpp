@@ -1,5 +1,5 @@
-#include "zellib/base/KeywordTable.h"
-#include "zellib/base/KeywordTables.h"
+#include "base/KeywordTable.h"
+#include "base/KeywordTables.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "zellib/number/LinearAlgebraThreads.h"
+#include "base/LinearAlgebraThreads.h"
 
 namespace qor {
 namespace {

@@ -1,12 +1,12 @@
 // Macro compiler: source sections to compiled statements (via the dump) and to error texts.
-#include "zellib/core/CommandRegistry.h"
-#include "zellib/core/MainWindow.h"
-#include "zellib/core/MsgString.h"
-#include "zellib/core/ShellMessages.h"
-#include "zellib/macro/MacroCode.h"
-#include "zellib/macro/MacroCodeDump.h"
-#include "zellib/macro/MacroStatement.h"
-#include "zellib/macro/StatementWords.h"
+#include "base/CommandRegistry.h"
+#include "base/MainWindow.h"
+#include "base/MsgString.h"
+#include "base/ShellMessages.h"
+#include "runtime/macro/MacroCode.h"
+#include "runtime/macro/MacroCodeDump.h"
+#include "runtime/macro/MacroStatement.h"
+#include "runtime/macro/StatementWords.h"
 
 #include <gtest/gtest.h>
 

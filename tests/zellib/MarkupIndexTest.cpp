@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "zellib/items/ExtMarkup.h"
+#include "runtime/items/ExtMarkup.h"
 
 namespace qor {
 namespace {

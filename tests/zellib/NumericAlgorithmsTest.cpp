@@ -6,9 +6,9 @@
 #include <limits>
 #include <vector>
 
+#include "base/NumericAlgorithms.h"
+#include "base/qorNumber.h"
 #include "tests/eval/NumericExpectations.h"
-#include "zellib/number/NumericAlgorithms.h"
-#include "zellib/number/qorNumber.h"
 
 namespace qor {
 namespace {

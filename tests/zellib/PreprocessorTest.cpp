@@ -1,6 +1,6 @@
 // Script preprocessor: comments, quoting, symbols and conditionals, !include with its files,
 // depth limits and the exact messages.
-#include "zellib/macro/Preprocessor.h"
+#include "runtime/macro/Preprocessor.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/IdList.h"
+#include "runtime/macro/FileDescriptor.h"
+#include "runtime/macro/SourceText.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/core/IdList.h"
-#include "zellib/macro/FileDescriptor.h"
-#include "zellib/macro/SourceText.h"
 
 namespace qor {
 namespace {

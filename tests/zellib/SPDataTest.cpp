@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "zellib/spu/SPData.h"
+#include "runtime/spu/SPData.h"
 
 namespace qor {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "zellib/base/TextUtils.h"
-#include "zellib/core/IdList.h"
-#include "zellib/core/MsgString.h"
-#include "zellib/spu/SPUnitCode.h"
+#include "base/IdList.h"
+#include "base/MsgString.h"
+#include "base/TextUtils.h"
+#include "runtime/spu/SPUnitCode.h"
 
 namespace qor::test {
 namespace {

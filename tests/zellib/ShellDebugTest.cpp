@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "interp/debug/DebugBreakpoints.h"
+#include "interp/debug/DebugSettings.h"
+#include "interp/debug/ShellDebug.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ShellTable.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/debug/DebugBreakpoints.h"
-#include "zellib/debug/DebugSettings.h"
-#include "zellib/debug/ShellDebug.h"
-#include "zellib/items/ShellTable.h"
 
 namespace qor {
 namespace {

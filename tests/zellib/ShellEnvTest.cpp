@@ -1,4 +1,4 @@
-#include "zellib/shell/ShellEnv.h"
+#include "interp/shell/ShellEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -7,15 +7,15 @@
 #include <fstream>
 #include <set>
 
+#include "base/CodeItem.h"
+#include "base/CommandRegistry.h"
+#include "base/ErrorCodes.h"
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
+#include "runtime/macro/SourceFile.h"
 #include "sound/WaveDeviceList.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/base/ErrorCodes.h"
-#include "zellib/core/CodeItem.h"
-#include "zellib/core/CommandRegistry.h"
-#include "zellib/macro/SourceFile.h"
 
 namespace qor {
 namespace {

@@ -11,8 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "runtime/items/ShellFile.h"
 #include "tests/support/ScratchFolder.h"
-#include "zellib/items/ShellFile.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "zellib/items/ShellItem.h"
+#include "runtime/items/ShellItem.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <future>
 #include <thread>
 
+#include "base/ErrorCodes.h"
 #include "platform/UserPrompt.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/base/ErrorCodes.h"
 
 namespace qor {
 namespace {

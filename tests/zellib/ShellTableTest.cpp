@@ -1,4 +1,4 @@
-#include "zellib/items/ShellTable.h"
+#include "runtime/items/ShellTable.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/ErrorCodes.h"
+#include "base/qorNumber.h"
 #include "platform/UserPrompt.h"
-#include "zellib/base/ErrorCodes.h"
-#include "zellib/number/qorNumber.h"
-#include "zellib/spu/SPData.h"
+#include "runtime/spu/SPData.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "zellib/shell/Shell.h"
+#include "interp/shell/Shell.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +6,15 @@
 #include <future>
 #include <thread>
 
+#include "base/ErrorCodes.h"
+#include "base/RestEvent.h"
+#include "interp/shell/ShellEvents.h"
 #include "ipc/ShellDDEConv.h"
+#include "runtime/display/DisplayServices.h"
+#include "runtime/items/ShellValue.h"
 #include "sound/ShellWave.h"
 #include "sound/WaveEngine.h"
 #include "tests/support/ShellFixture.h"
-#include "zelgraph/services/DisplayServices.h"
-#include "zellib/base/ErrorCodes.h"
-#include "zellib/core/RestEvent.h"
-#include "zellib/items/ShellValue.h"
-#include "zellib/shell/ShellEvents.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "zellib/items/ShellValue.h"
+#include "runtime/items/ShellValue.h"
 
 #include <gtest/gtest.h>
 
@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/ShellMessages.h"
+#include "base/SimpleEval.h"
+#include "base/qorNumber.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/base/SimpleEval.h"
-#include "zellib/core/ShellMessages.h"
-#include "zellib/number/qorNumber.h"
 
 namespace qor::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "zellib/core/ShellVar.h"
+#include "base/ShellVar.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <thread>
 #include <vector>
 
+#include "base/MsgString.h"
+#include "base/ShellMessages.h"
 #include "platform/WideFormat.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/core/MsgString.h"
-#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 namespace {

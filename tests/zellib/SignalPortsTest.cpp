@@ -8,12 +8,12 @@
 #include <thread>
 #include <vector>
 
+#include "base/ShellMessages.h"
 #include "platform/MessageQueue.h"
+#include "runtime/items/ShellValue.h"
+#include "runtime/spu/SPIn.h"
+#include "runtime/spu/SPOut.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/core/ShellMessages.h"
-#include "zellib/items/ShellValue.h"
-#include "zellib/spu/SPIn.h"
-#include "zellib/spu/SPOut.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "zellib/base/SimpleEval.h"
+#include "base/SimpleEval.h"
 
 #include <gtest/gtest.h>
 

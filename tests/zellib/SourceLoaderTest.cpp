@@ -1,19 +1,19 @@
 // Script sources and libraries: loading, replacing, failing without losing other files'
 // sections, unloading, libraries made by AddSourceToLibrary and read back, and access styles.
-#include "zellib/macro/SourceLoader.h"
+#include "runtime/macro/SourceLoader.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/IdList.h"
+#include "runtime/macro/Library.h"
+#include "runtime/macro/MacroCode.h"
+#include "runtime/macro/SourceFile.h"
+#include "runtime/macro/SourceText.h"
+#include "runtime/spu/SPUnitCode.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/core/IdList.h"
-#include "zellib/macro/Library.h"
-#include "zellib/macro/MacroCode.h"
-#include "zellib/macro/SourceFile.h"
-#include "zellib/macro/SourceText.h"
-#include "zellib/spu/SPUnitCode.h"
 
 namespace qor {
 namespace {

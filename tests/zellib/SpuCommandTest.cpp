@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "base/ShellMessages.h"
+#include "runtime/spu/SPOut.h"
+#include "runtime/spu/SPUnit.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/core/ShellMessages.h"
-#include "zellib/spu/SPOut.h"
-#include "zellib/spu/SPUnit.h"
 
 namespace qor::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "zellib/shell/StatementScratch.h"
+#include "interp/shell/StatementScratch.h"
 
 #include <gtest/gtest.h>
 

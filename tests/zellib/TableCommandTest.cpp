@@ -7,12 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include "interp/commands/CommandHandlers.h"
+#include "interp/commands/TableCommand.h"
 #include "platform/Clipboard.h"
 #include "platform/WideFormat.h"
+#include "runtime/spu/SPOut.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/commands/CommandHandlers.h"
-#include "zellib/commands/TableCommand.h"
-#include "zellib/spu/SPOut.h"
 
 namespace qor::test {
 namespace {

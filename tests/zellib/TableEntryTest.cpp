@@ -1,5 +1,5 @@
 // Entries, cells, vectors and assignments of table items.
-#include "zellib/items/TableEntry.h"
+#include "runtime/items/TableEntry.h"
 
 #include <gtest/gtest.h>
 
@@ -7,13 +7,13 @@
 #include <cwchar>
 #include <vector>
 
+#include "base/ErrorCodes.h"
+#include "base/qorNumber.h"
+#include "interp/shell/MacroFrame.h"
 #include "platform/UserPrompt.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPData.h"
 #include "tests/support/ShellFixture.h"
-#include "zellib/base/ErrorCodes.h"
-#include "zellib/items/ShellTable.h"
-#include "zellib/number/qorNumber.h"
-#include "zellib/shell/MacroFrame.h"
-#include "zellib/spu/SPData.h"
 
 namespace qor {
 namespace {

@@ -1,6 +1,6 @@
 // The text forms of table entries (formatted lines, raw texts, splitting) and the table
 // clipboard, with an in-process clipboard installed per test.
-#include "zellib/items/ShellTable.h"
+#include "runtime/items/ShellTable.h"
 
 #include <gtest/gtest.h>
 

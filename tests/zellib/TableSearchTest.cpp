@@ -1,5 +1,5 @@
 // Finding, querying, selecting and sorting the entries of table items.
-#include "zellib/items/ShellTable.h"
+#include "runtime/items/ShellTable.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include "base/TextUtils.h"
 #include "platform/Collation.h"
-#include "zellib/base/TextUtils.h"
-#include "zellib/items/ShellTableSort.h"
+#include "runtime/items/ShellTableSort.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace qor {

@@ -1,4 +1,4 @@
-#include "zellib/base/TextUtils.h"
+#include "base/TextUtils.h"
 
 #include <gtest/gtest.h>
 

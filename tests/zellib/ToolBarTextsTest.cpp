@@ -1,4 +1,4 @@
-#include "zellib/base/ToolBarTexts.h"
+#include "base/ToolBarTexts.h"
 
 #include <gtest/gtest.h>
 

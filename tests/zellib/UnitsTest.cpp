@@ -1,4 +1,4 @@
-#include "zellib/base/Units.h"
+#include "base/Units.h"
 
 #include <gtest/gtest.h>
 

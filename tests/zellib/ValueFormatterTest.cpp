@@ -1,12 +1,12 @@
-#include "zellib/base/ValueFormatter.h"
+#include "base/ValueFormatter.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/ErrorCodes.h"
 #include "platform/Text.h"
-#include "zellib/base/ErrorCodes.h"
 
 namespace qor {
 namespace {

@@ -1,4 +1,4 @@
-#include "zellib/items/XmlConditions.h"
+#include "runtime/items/XmlConditions.h"
 
 #include <gtest/gtest.h>
 

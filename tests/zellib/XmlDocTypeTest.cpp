@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "zellib/items/ExtMarkup.h"
-#include "zellib/items/ShellFile.h"
-#include "zellib/items/XmlDocType.h"
+#include "runtime/items/ExtMarkup.h"
+#include "runtime/items/ShellFile.h"
+#include "runtime/items/XmlDocType.h"
 
 namespace qor {
 namespace {

@@ -1,6 +1,6 @@
 // qorNumber: arithmetic with its shape rules, determinant and inverse, comparisons and logic.
 // Every expected value is worked out by hand.
-#include "zellib/number/qorNumber.h"
+#include "base/qorNumber.h"
 
 #include <gtest/gtest.h>
 

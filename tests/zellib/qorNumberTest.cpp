@@ -1,8 +1,8 @@
 // qorNumber: shapes and storage, element access, parsing, and reading from tables, port
 // values and wave items.
-#include "zellib/number/qorNumber.h"
+#include "base/qorNumber.h"
 
-#include "zellib/base/ErrorCodes.h"
+#include "base/ErrorCodes.h"
 
 #include <gtest/gtest.h>
 

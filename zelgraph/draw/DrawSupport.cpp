@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/KeyNames.h"
 #include "zelgraph/draw/GdiDC.h"
-#include "zellib/base/KeyNames.h"
 
 namespace qor {
 

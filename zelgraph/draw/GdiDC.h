@@ -11,16 +11,16 @@
 
 #include <QFont>
 #include <QFontMetrics>
-#include <QRawFont>
 #include <QPainter>
 #include <QPicture>
+#include <QRawFont>
 #include <memory>
 #include <string_view>
 #include <vector>
 
+#include "base/LogFont.h"
 #include "zelgraph/draw/GdiRegion.h"
 #include "zelgraph/draw/GdiTypes.h"
-#include "zellib/base/LogFont.h"
 
 class QPaintDevice;
 class QImage;

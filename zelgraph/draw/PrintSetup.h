@@ -7,7 +7,7 @@
 #include <mutex>
 #include <string>
 
-#include "zellib/base/PrintSetup.h"
+#include "base/PrintSetup.h"
 #include "zelgraph/draw/GdiTypes.h"
 
 class QPrinter;

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "zellib/core/IdList.h"
+#include "base/IdList.h"
 
 namespace qor {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/LogFont.h"
 #include "zelgraph/draw/GdiTypes.h"
-#include "zellib/base/LogFont.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "zellib/base/ValueFormatter.h"
+#include "base/ValueFormatter.h"
 
 namespace qor {
 

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "zelgraph/services/DisplayServices.h"
+#include "runtime/display/DisplayServices.h"
+#include "runtime/items/ShellTable.h"
 #include "zelgraph/window/ToolTipWnd.h"
-#include "zellib/items/ShellTable.h"
 
 namespace qor {
 

@@ -4,13 +4,13 @@
 #include <QScreen>
 #include <cmath>
 
+#include "base/ShellMessages.h"
 #include "platform/WideFormat.h"
+#include "runtime/display/DisplayServices.h"
 #include "zelgraph/draw/GdiDC.h"
-#include "zelgraph/services/DisplayServices.h"
 #include "zelgraph/window/GOCursorWnd.h"
 #include "zelgraph/window/SPGraph.h"
 #include "zelgraph/window/ToolTipWnd.h"
-#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 

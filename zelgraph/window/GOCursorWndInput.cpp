@@ -14,13 +14,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/KeyNames.h"
+#include "base/ShellMessages.h"
 #include "platform/WideFormat.h"
 #include "zelgraph/window/GOCursorWnd.h"
 #include "zelgraph/window/KeyCodes.h"
 #include "zelgraph/window/SPGraph.h"
 #include "zelgraph/window/ToolTipWnd.h"
-#include "zellib/base/KeyNames.h"
-#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 

@@ -9,7 +9,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-#include "zelgraph/services/DisplayServices.h"
+#include "runtime/display/DisplayServices.h"
 
 namespace qor {
 

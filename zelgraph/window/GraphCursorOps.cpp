@@ -3,8 +3,8 @@
 
 #include <array>
 
-#include "zellib/spu/SPData.h"
-#include "zellib/spu/SPOut.h"
+#include "runtime/spu/SPData.h"
+#include "runtime/spu/SPOut.h"
 
 namespace qor {
 

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "runtime/display/DisplayServices.h"
 #include "zelgraph/draw/GdiDC.h"
-#include "zelgraph/services/DisplayServices.h"
 
 namespace qor {
 

@@ -12,13 +12,13 @@
 
 #include "platform/Clipboard.h"
 #include "platform/UserPrompt.h"
+#include "runtime/display/DisplayServices.h"
 #include "zelgraph/draw/DrawSupport.h"
 #include "zelgraph/draw/EmfWriter.h"
 #include "zelgraph/draw/GdiDC.h"
 #include "zelgraph/draw/GifWriter.h"
 #include "zelgraph/draw/PngWriter.h"
 #include "zelgraph/draw/PrintSetup.h"
-#include "zelgraph/services/DisplayServices.h"
 
 namespace qor {
 

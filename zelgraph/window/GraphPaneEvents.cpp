@@ -7,11 +7,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "zelgraph/services/DisplayServices.h"
+#include "base/KeyNames.h"
+#include "base/ShellMessages.h"
+#include "runtime/display/DisplayServices.h"
 #include "zelgraph/window/KeyCodes.h"
 #include "zelgraph/window/SPGraph.h"
-#include "zellib/base/KeyNames.h"
-#include "zellib/core/ShellMessages.h"
 
 namespace qor {
 

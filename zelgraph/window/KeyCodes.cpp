@@ -2,7 +2,7 @@
 
 #include <Qt>
 
-#include "zellib/base/KeyNames.h"
+#include "base/KeyNames.h"
 
 namespace qor {
 

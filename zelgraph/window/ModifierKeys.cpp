@@ -3,8 +3,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+#include "base/KeyNames.h"
 #include "zelgraph/window/SPGraph.h"
-#include "zellib/base/KeyNames.h"
 
 namespace qor {
 

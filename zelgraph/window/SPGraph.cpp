@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "zelgraph/services/DisplayServices.h"
-#include "zellib/core/ShellMessages.h"
-#include "zellib/spu/SPIn.h"
-#include "zellib/spu/SPOut.h"
+#include "base/ShellMessages.h"
+#include "runtime/display/DisplayServices.h"
+#include "runtime/spu/SPIn.h"
+#include "runtime/spu/SPOut.h"
 
 namespace qor {
 

@@ -13,13 +13,13 @@ class QPrinter;
 #include <string>
 #include <vector>
 
+#include "runtime/spu/SPInTarget.h"
 #include "zelgraph/objects/Labelling.h"
 #include "zelgraph/objects/Scale.h"
 #include "zelgraph/objects/Segments.h"
 #include "zelgraph/objects/Text.h"
 #include "zelgraph/settings/GraphSettings.h"
 #include "zelgraph/window/GOCursorWnd.h"
-#include "zellib/spu/SPInTarget.h"
 
 namespace qor {
 

@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <string>
 
+#include "base/LogFont.h"
 #include "zelgraph/draw/GdiTypes.h"
-#include "zellib/base/LogFont.h"
 
 namespace qor {
 

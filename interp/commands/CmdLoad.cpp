@@ -1,0 +1,247 @@
+// LOAD and UNLOAD: the sound files and the script sources that belong to the environment
+// rather than to one shell. Both work under the environment lock, so that other shells see
+// either the old or the new set of loaded resources.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "base/ErrorCodes.h"
+#include "base/SimpleEval.h"
+#include "interp/commands/CommandHandlers.h"
+#include "interp/commands/CommandWords.h"
+#include "interp/shell/Shell.h"
+#include "interp/shell/ShellEnv.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/macro/Preprocessor.h"
+#include "runtime/macro/SourceFile.h"
+#include "runtime/macro/SourceLoader.h"
+#include "sound/SoundFile.h"
+
+namespace qor {
+
+namespace {
+
+// ---------------------------------------------------------------------------------------
+// Sound files
+
+// One row per segment or marker of the file's directory.
+bool ReadSegmentsInto(CSoundFile& file, CShellTable& table)
+{
+    std::vector<SSoundSegment> segments;
+    if (!file.ReadSegments(segments))
+        return false;
+    for (const SSoundSegment& segment : segments)
+        table.SetDirectoryEntry(segment.name, segment.begin, segment.end, true);
+    return true;
+}
+
+int ReadSegmentDirectory(CShell& shell, SCommandCall& call)
+{
+    const bool soft = HasOption(call.optv, L"sS?");
+    CShellTable* table = FindTable(shell, Word(call, 1));
+    if (!table || !table->IsDirectory())
+        return Soft(5, soft);
+    CShellTableLock hold(*table);
+    int code = 0;
+    if (!shell.UpdateCurrentSoundFile())
+        code = kCannotAttachSoundFile;
+    else if (!ReadSegmentsInto(*shell.GetCurrentSoundFile(), *table))
+        code = kNotExecuted;
+    shell.ResetCurrentSoundFile();
+    return Soft(code, soft);
+}
+
+int SelectSoundFile(CShell& shell, SCommandCall& call, bool soft)
+{
+    CShellEnv& env = *shell.GetEnv();
+    CriticalSectionLock hold(env.GetLock());
+    const std::wstring word(Word(call, 1));
+    SIdNode* node = nullptr;
+    int index = 0;
+    if (EvaluateInteger(word, index))
+        node = index >= 0 ? env.GetCodeList(CODELIST_SOUNDFILES)->GetAt(index) : nullptr;
+    else
+        node = env.FindSoundFile(word);
+    if (!node)
+        return Soft(kSoundFileExpected, soft);
+    int code = 0;
+    if (!shell.DescribeSoundFile(node, code))
+        return Soft(code != 0 ? code : 108, soft);
+    return 0;
+}
+
+int LoadSoundFile(CShell& shell, SCommandCall& call)
+{
+    if (HasOption(call.optv, L"dD"))
+        return ReadSegmentDirectory(shell, call);
+    const bool soft = HasOption(call.optv, L"lL?");
+    if (HasOption(call.optv, L"iIsS"))
+        return SelectSoundFile(shell, call, soft);
+
+    CShellEnv& env = *shell.GetEnv();
+    CriticalSectionLock hold(env.GetLock());
+    SIdNode* node = nullptr;
+    if (const int code = env.OpenSoundFile(call.argv.subspan(1), call.optv, &node))
+        return Soft(code, soft);
+    int code = 0;
+    if (!shell.DescribeSoundFile(node, code))
+        return Soft(kOpenFailed, soft);
+    return 0;
+}
+
+int UnloadSoundFile(CShell& shell, SCommandCall& call)
+{
+    CShellEnv& env = *shell.GetEnv();
+    CriticalSectionLock hold(env.GetLock());
+    bool failed = false;
+    for (int i = 1; i < call.argc(); ++i)
+        if (!env.CloseSoundFile(Word(call, i)))
+            failed = true;
+    // CSF and CSFH follow what is still loaded; the shell keeps no pointer to a closed file.
+    int code = 0;
+    shell.FindCurrentSoundFile(code);
+    shell.ResetCurrentSoundFile();
+    return failed ? Soft(kCannotUnloadSoundFile, HasOption(call.optv, L"sS?")) : 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Script sources
+
+// The texts of field 0 of the table's addressable entries, in entry order.
+std::vector<std::wstring> TableSourceTexts(CShellTable& table)
+{
+    std::vector<std::wstring> texts;
+    CShellTableLock hold(table);
+    for (int entry = -1; table.NextEntry(entry);) {
+        std::wstring text;
+        if (table.GetText(entry, 0, text))
+            texts.push_back(std::move(text));
+    }
+    return texts;
+}
+
+// The symbols of the D=name options; false for a missing or ill-formed name.
+bool CollectSymbols(std::span<const tARGV_EX> options, CIdList& symbols)
+{
+    for (const tARGV_EX& option : options) {
+        if (option.marker != L'd' && option.marker != L'D')
+            continue;
+        if (!IsIdentifier(option.text))
+            return false;
+        if (!symbols.Find(option.text))
+            symbols.Add(option.text.c_str(), nullptr, 0);
+    }
+    return true;
+}
+
+int LoadSourceCode(CShell& shell, SCommandCall& call)
+{
+    const bool soft = HasOption(call.optv, L"sS?");
+    const bool log = !HasOption(call.optv, L"nN");
+    CShell* owner = HasOption(call.optv, L"zZ") ? nullptr : &shell;
+    CShellEnv& env = *shell.GetEnv();
+    CriticalSectionLock hold(env.GetLock());
+
+    if (HasOption(call.optv, L"mM")) {
+        if (call.argc() < 3)
+            return Soft(2, soft);
+        return env.AddFileToLibrary(Word(call, 1), Word(call, 2), log) ? 0 : Soft(kLoadFailed, soft);
+    }
+
+    CIdList symbols(true);
+    if (!CollectSymbols(call.optv, symbols))
+        return Soft(kBadPreprocessorConstant, soft);
+    const bool skipLoaded = HasOption(call.optv, L"cC");
+    CIdList& macros = *env.GetCodeList(CODELIST_MACROS);
+    CIdList& spus = *env.GetCodeList(CODELIST_SPUS);
+    CMsgString* poster = log ? &env.GetLogString() : nullptr;
+
+    for (int i = 1; i < call.argc(); ++i) {
+        const std::wstring name(Word(call, i));
+        bool loaded = false;
+        if (CShellTable* table = FindTable(shell, name))
+            loaded = LoadSourceCodeFromTable(TableSourceTexts(*table), macros, spus, &symbols, poster, owner);
+        else if (skipLoaded && SourceFileList().Find(name))
+            loaded = true;
+        else
+            loaded = env.LoadSourceFile(name, &symbols, log, owner);
+        // What loaded before the failing source stays loaded.
+        if (!loaded)
+            return Soft(kLoadFailed, soft);
+    }
+    return 0;
+}
+
+// Unloads every unused source outside the system library (with ownOnly, only the shell's
+// own), pass after pass: unloading one file can leave another unused.
+void UnloadUnusedSources(CShell& shell, CShellEnv& env, bool ownOnly, bool log)
+{
+    CIdList& macros = *env.GetCodeList(CODELIST_MACROS);
+    CIdList& spus = *env.GetCodeList(CODELIST_SPUS);
+    CMsgString quiet;
+    CMsgString& poster = log ? env.GetLogString() : quiet;
+    CSourceFileList& files = SourceFileList();
+    for (bool progress = true; progress;) {
+        progress = false;
+        std::vector<CSourceFile*> snapshot;
+        for (const SIdNode* node = files.GetFiles().GetHead(); node; node = node->next)
+            snapshot.push_back(static_cast<CSourceFile*>(node->data));
+        for (CSourceFile* file : snapshot) {
+            if (!files.Contains(file) || file->IsSystemLibrary() || !file->IsUnused())
+                continue;
+            if (ownOnly && file->GetShell() != &shell)
+                continue;
+            if (UnloadSource(file, macros, spus, poster))
+                progress = true;
+        }
+    }
+}
+
+int UnloadSourceCode(CShell& shell, SCommandCall& call)
+{
+    const bool log = !HasOption(call.optv, L"nN");
+    CShellEnv& env = *shell.GetEnv();
+    CriticalSectionLock hold(env.GetLock());
+    if (HasOption(call.optv, L"uU")) {
+        UnloadUnusedSources(shell, env, HasOption(call.optv, L"oO"), log);
+        return 0;
+    }
+    const int mode = HasOption(call.optv, L"fF") ? 1 : 0;
+    bool failed = false;
+    for (int i = 1; i < call.argc(); ++i) {
+        // An empty name would stand for every loaded source.
+        const std::wstring name(Word(call, i));
+        if (name.empty() || !env.UnloadSourceFile(name, log, mode))
+            failed = true;
+    }
+    return failed ? Soft(kCannotUnloadSource, HasOption(call.optv, L"sS?")) : 0;
+}
+
+using KindHandler = int (*)(CShell&, SCommandCall&);
+
+// Indexed by the kind: SOUNDFILE, SOURCECODE.
+constexpr std::array<KindHandler, 2> kLoadForms = { LoadSoundFile, LoadSourceCode };
+constexpr std::array<KindHandler, 2> kUnloadForms = { UnloadSoundFile, UnloadSourceCode };
+
+int RunKindForm(const std::array<KindHandler, 2>& forms, CShell& shell, SCommandCall& call)
+{
+    if (call.variant < 0 || call.variant >= static_cast<int>(forms.size()))
+        return kBadArgument1;
+    if (call.argc() < 2)
+        return 2;
+    return forms[static_cast<std::size_t>(call.variant)](shell, call);
+}
+
+} // namespace
+
+int CmdLoad(CShell& shell, SCommandCall& call)
+{
+    return RunKindForm(kLoadForms, shell, call);
+}
+
+int CmdUnload(CShell& shell, SCommandCall& call)
+{
+    return RunKindForm(kUnloadForms, shell, call);
+}
+
+} // namespace qor

@@ -1,0 +1,716 @@
+// NEW: the common checks (options, protection marks, name), the kind's own construction and
+// the registration of the new entry.
+#include "interp/commands/CmdNew.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "base/ErrorCodes.h"
+#include "base/KeywordTables.h"
+#include "base/SimpleEval.h"
+#include "base/TextUtils.h"
+#include "base/Units.h"
+#include "interp/shell/ItemPorts.h"
+#include "interp/shell/Shell.h"
+#include "interp/shell/ShellEnv.h"
+#include "ipc/ShellDCOM.h"
+#include "ipc/ShellDDEConv.h"
+#include "ipc/ShellIP.h"
+#include "platform/Sync.h"
+#include "platform/WideFormat.h"
+#include "runtime/items/ShellFile.h"
+#include "runtime/items/ShellItem.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/items/ShellValue.h"
+#include "runtime/items/TableEntry.h"
+#include "runtime/macro/MacroCode.h"
+#include "runtime/spu/SPData.h"
+#include "runtime/spu/SPUnit.h"
+#include "sound/SFIORealTime.h"
+#include "sound/SFIOSequence.h"
+#include "sound/SFIOSlave.h"
+#include "sound/SFIOStream.h"
+#include "sound/ShellWave.h"
+#include "sound/SoundFile.h"
+
+namespace qor {
+
+namespace {
+
+// What a kind's branch gives back: the object (null when none was made) or a code. VALUE
+// items are no CShellItems; their object comes in value.
+struct SMade {
+    SMade(CShellItem* made = nullptr, int result = 0)
+        : object(made)
+        , code(result)
+    {
+    }
+    explicit SMade(std::unique_ptr<CShellValue> made)
+        : value(std::move(made))
+    {
+    }
+    explicit SMade(std::unique_ptr<CSPUnit> made)
+        : unit(std::move(made))
+    {
+    }
+
+    CShellItem* object = nullptr;
+    int code = 0;
+    std::unique_ptr<CShellValue> value;
+    std::unique_ptr<CSPUnit> unit;
+
+    void* Object() const
+    {
+        if (value)
+            return value.get();
+        if (unit)
+            return unit.get();
+        return object;
+    }
+    // The item list owns the object now.
+    void Registered()
+    {
+        value.release();
+        unit.release();
+    }
+};
+
+struct SNewContext {
+    CShell& shell;
+    SCommandCall& call;
+    bool soft;
+    // The new item's name (a requested "*" already replaced).
+    const std::wstring& itemName;
+
+    int argc() const { return call.argc(); }
+    // Argument k counted from the kind keyword (1); empty when missing.
+    std::wstring_view Arg(int k) const
+    {
+        return k >= 1 && k <= argc() ? std::wstring_view(call.argv[static_cast<std::size_t>(k - 1)].text)
+                                     : std::wstring_view();
+    }
+    bool Has(std::wstring_view letters) const { return HasOption(call.optv, letters); }
+    int Soft(int code) const { return qor::Soft(code, soft); }
+};
+
+bool ToInteger(std::wstring_view text, int& value)
+{
+    return !text.empty() && EvaluateInteger(text, value);
+}
+
+// ---- TABLE --------------------------------------------------------------------------------
+
+// Start (I) or chunk (N) size; 0 when the option is absent.
+int ReadTableSize(const SNewContext& c, std::wstring_view letters, int& size)
+{
+    const tARGV_EX* option = FindOption(c.call.optv, letters);
+    size = 0;
+    if (!option)
+        return 0;
+    if (c.argc() < 3 || option->text.empty())
+        return kOptionArgumentMissing;
+    if (!ToInteger(option->text, size) || size < 1)
+        return kBadOptionArgument;
+    return 0;
+}
+
+struct SFieldDefinition {
+    bool skip = false; // "*": the field number stays undefined
+    std::wstring name;
+    int type = 0; // 0: the table's default type
+    int repeat = 0; // 0: no repeat count given
+};
+
+int ParseFieldDefinition(const SNewContext& c, std::wstring_view text, SFieldDefinition& def)
+{
+    static constexpr std::array<const wchar_t*, 4> kTypeWords = { L"Name", L"String", L"Integer", L"Number" };
+    if (text == L"*") {
+        def.skip = true;
+        return 0;
+    }
+    const std::size_t colon = text.find(L':');
+    def.name = std::wstring(text.substr(0, colon));
+    if (colon == std::wstring_view::npos)
+        return 0;
+    const std::wstring_view rest = text.substr(colon + 1);
+    const std::size_t second = rest.find(L':');
+    const std::wstring_view typeWord = rest.substr(0, second);
+    for (std::size_t i = 0; i < kTypeWords.size() && def.type == 0; ++i)
+        if (IsPrefixNoCase(typeWord, kTypeWords[i]))
+            def.type = static_cast<int>(i) + 1;
+    if (def.type == 0)
+        return c.Soft(kBadFieldType);
+    if (second != std::wstring_view::npos) {
+        if (!ToInteger(rest.substr(second + 1), def.repeat) || def.repeat < 1)
+            return c.Soft(kBadRepeat);
+    }
+    return 0;
+}
+
+// A table of the current data of an output port: a VALUE item, or an SPU item and the name
+// of one of its outputs.
+SMade CopyPortData(const SNewContext& c, const std::wstring& prefix, int startSize, int chunkSize)
+{
+    CSPOut* port = c.shell.GetInputPort(c.Arg(3));
+    if (!port)
+        return { nullptr, c.Soft(kTypeMismatch) };
+    CSPData data;
+    CopyOutputData(*port, data);
+    if (startSize < 1)
+        startSize = data.GetLength() + 2;
+    CShellTablePtr copy
+        = CShellTable::CShellTableFromItem(&c.shell, data, c.Has(L"rR"), prefix, startSize, chunkSize);
+    return { copy.release(), 0 };
+}
+
+SMade CopyTable(const SNewContext& c, int startSize, int chunkSize)
+{
+    if (c.argc() < 3)
+        return { nullptr, c.Soft(kTooFewArguments) };
+    const std::wstring prefix = c.argc() >= 4 ? std::wstring(c.Arg(4)) : std::wstring(L"X");
+    auto* source
+        = static_cast<CShellTable*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_TABLE)));
+    if (!source)
+        return CopyPortData(c, prefix, startSize, chunkSize);
+    const int selection = c.Has(L"tT") ? 1 : c.Has(L"aA") ? 2 : 0;
+    CShellTablePtr copy = CShellTable::CShellTableFromTable(
+        &c.shell, *source, selection, c.Has(L"rR"), prefix, startSize, chunkSize);
+    return { copy.release(), 0 };
+}
+
+SMade NewTable(const SNewContext& c)
+{
+    int startSize = 0;
+    int chunkSize = 0;
+    if (int code = ReadTableSize(c, L"iI", startSize))
+        return { nullptr, code };
+    if (int code = ReadTableSize(c, L"nN", chunkSize))
+        return { nullptr, code };
+    if (c.Has(L"cC"))
+        return CopyTable(c, startSize, chunkSize);
+
+    std::uint32_t kind = 0;
+    int kindIndex = -1;
+    if (FindOptionIndex(c.call.optv, L"EeDdPp", &kindIndex))
+        kind = std::array<std::uint32_t, 3> { CShellTable::KIND_EXTENDED, CShellTable::KIND_DIRECTORY,
+            CShellTable::KIND_PARAMETER }[static_cast<std::size_t>(kindIndex / 2)];
+    if (c.Has(L"xX"))
+        kind = kind == 0 ? CShellTable::KIND_EXTENDED | CShellTable::KIND_NAMED_FIELDS
+                         : kind | CShellTable::KIND_NAMED_FIELDS;
+
+    std::vector<SFieldDefinition> defs;
+    for (int k = 4; k <= c.argc(); ++k) {
+        SFieldDefinition def;
+        if (int code = ParseFieldDefinition(c, c.Arg(k), def))
+            return { nullptr, code };
+        defs.push_back(std::move(def));
+    }
+
+    int count = 1;
+    if (c.argc() >= 3) {
+        if (c.Arg(3) == L"*") {
+            count = 0;
+            for (const SFieldDefinition& def : defs)
+                count += def.repeat > 1 ? def.repeat : 1;
+        } else if (!ToInteger(c.Arg(3), count)) {
+            return { nullptr, c.Soft(kBadArgument3) };
+        }
+        if (count < 1)
+            return { nullptr, c.Soft(kTooFewArguments) };
+        if (kind == 0)
+            kind = CShellTable::KIND_EXTENDED;
+    }
+
+    CShellTablePtr table(new CShellTable(&c.shell, count, kind, startSize, chunkSize));
+    if ((kind != 0 || count >= 2) && c.argc() >= 4) {
+        const int defaultType = (kind & CShellTable::KIND_PARAMETER) ? TFIELD_NUMBER : TFIELD_STRING;
+        int field = 0;
+        for (const SFieldDefinition& def : defs) {
+            if (def.skip) {
+                ++field;
+                continue;
+            }
+            const int type = def.type ? def.type : defaultType;
+            const int repeat = def.repeat ? def.repeat : 1;
+            for (int r = 0; r < repeat; ++r, ++field) {
+                const std::wstring name = def.repeat ? def.name + DecimalW(r) : def.name;
+                int refused = 0;
+                if (!table->DefineField(false, &refused, field, type, name))
+                    return { nullptr, c.Soft(kBadFieldDefinition) };
+            }
+        }
+    }
+    return { table.release(), 0 };
+}
+
+// ---- FILE ---------------------------------------------------------------------------------
+
+SMade NewFile(const SNewContext& c)
+{
+    std::uint32_t flags = 0;
+    if (c.Has(L"cC"))
+        flags |= CShellFile::FLAG_CONTINUATION;
+    if (c.Has(L"pP"))
+        flags |= CShellFile::FLAG_PREPROCESS;
+    if (c.Has(L"8"))
+        flags |= CShellFile::FLAG_UTF8;
+    int kindIndex = -1;
+    FindOptionIndex(c.call.optv, L"FLTBYSXfltbysx", &kindIndex);
+    const wchar_t kind = kindIndex < 0 ? L'F' : L"FLTBYSX"[kindIndex % 7];
+    const bool needsPath = kind == L'T' || kind == L'B' || kind == L'Y' || kind == L'S';
+    if (needsPath && c.argc() < 3)
+        return { nullptr, c.soft ? Soft(kCannotCreateFile) : kTooFewArguments };
+    const std::wstring path = c.argc() >= 3 ? std::wstring(c.Arg(3)) : std::wstring();
+    const std::uint32_t truncate = c.Has(L"dD") ? CShellFile::MODE_TRUNCATE : 0;
+
+    int code = 0;
+    std::uint32_t wanted = CShellFile::KIND_FILE;
+    CShellFilePtr file;
+    switch (kind) {
+    case L'L':
+        wanted = CShellFile::KIND_LIST;
+        file.reset(new CShellFile(&c.shell, wanted, {}, code));
+        break;
+    case L'T': {
+        wanted = CShellFile::KIND_TEXT;
+        const std::uint32_t mode = c.Has(L"wW") ? CShellFile::MODE_WRITE
+            : c.Has(L"aA")                      ? CShellFile::MODE_APPEND
+                                                : CShellFile::MODE_READ;
+        file.reset(new CShellFile(&c.shell, wanted | mode | flags, path, code));
+        break;
+    }
+    case L'B': {
+        wanted = CShellFile::KIND_BINARY;
+        const std::uint32_t mode = c.Has(L"rR") ? CShellFile::MODE_READ : CShellFile::MODE_WRITE | truncate;
+        file.reset(new CShellFile(&c.shell, wanted | mode, path, code));
+        break;
+    }
+    case L'Y': {
+        wanted = CShellFile::KIND_GDX;
+        std::array<int, 3> shape {};
+        if (c.argc() > 5)
+            for (std::size_t k = 0; k < shape.size(); ++k)
+                if (!ToInteger(c.Arg(4 + static_cast<int>(k)), shape[k]))
+                    shape[k] = 0;
+        file.reset(new CShellFile(&c.shell, wanted | truncate, path, shape[0], shape[1], shape[2], code));
+        break;
+    }
+    case L'S':
+        wanted = CShellFile::KIND_SECTION;
+        file.reset(new CShellFile(&c.shell, wanted | flags, path, code));
+        break;
+    case L'X':
+        wanted = CShellFile::KIND_XML | (c.Has(L"eE") ? CShellFile::FLAG_EXCLUSIVE : 0);
+        file.reset(new CShellFile(&c.shell, wanted, path, code));
+        wanted = CShellFile::KIND_XML;
+        break;
+    default:
+        file.reset(new CShellFile(&c.shell, CShellFile::KIND_FILE, {}, code));
+        break;
+    }
+    // The item stays only as the kind asked for; a failed construction leaves kind 0. A new
+    // section file may start from a name that does not exist yet.
+    if (file->GetKind() == wanted)
+        return { file.release(), 0 };
+    if (c.soft)
+        return { nullptr, Soft(kCannotCreateFile) };
+    return { nullptr, code ? code : kCannotAllocateFile };
+}
+
+// ---- MENU and DIALOG ----------------------------------------------------------------------
+
+SMade NewDialog(const SNewContext& c)
+{
+    if (c.argc() < 3)
+        return { nullptr, kTooFewArguments };
+    if (!c.shell.FindItemNode(c.Arg(3), ITEM_DISPLAY))
+        return { nullptr, kBadArgument3 };
+    return { nullptr, kNotSupported }; // dialogs and menus are not built yet
+}
+
+// ---- VALUE --------------------------------------------------------------------------------
+
+SMade NewValue(const SNewContext& c)
+{
+    constexpr int kOn = 1;
+    bool timer = false;
+    int interval = kDefaultValueInterval;
+    int timeout = 0;
+    if (c.argc() >= 3)
+        timer = GetKeywordTable(KeywordTableId::OnOff).Find(c.Arg(3)) == kOn;
+    int number = 0;
+    if (c.argc() >= 4 && ToInteger(c.Arg(4), number))
+        interval = number < 1 ? kDefaultValueInterval : number;
+    if (c.argc() >= 5 && ToInteger(c.Arg(5), number))
+        timeout = number < 0 ? 0 : number;
+
+    auto value = std::make_unique<CShellValue>(&c.shell, timer, interval, timeout, c.Has(L"yY"));
+    int type = -1;
+    if (FindOptionIndex(c.call.optv, L"SNVAsnva", &type)) {
+        // The words of the value begin with argument 6.
+        const std::span<const tARGV_EX> words(c.call.argv);
+        const int code = value->SetValue(words.subspan(std::min<std::size_t>(5, words.size())), type % 4);
+        if (code != 0)
+            return { nullptr, code };
+    }
+    return SMade(std::move(value));
+}
+
+// ---- SPU ----------------------------------------------------------------------------------
+
+SMade NewSpu(const SNewContext& c)
+{
+    if (c.argc() < 4)
+        return { nullptr, kTooFewArguments };
+    CShellEnv* env = c.shell.GetEnv();
+    std::unique_ptr<CriticalSectionLock> hold;
+    if (env)
+        hold = std::make_unique<CriticalSectionLock>(env->GetLock());
+    const std::span<const tARGV_EX> words(c.call.argv);
+    int code = 0;
+    const CMacroFrame* frame = c.shell.GetCurrentFrame();
+    std::unique_ptr<CSPUnit> unit = CSPUnit::Create(c.Arg(3), c.itemName, words.subspan(3),
+        frame ? frame->GetCode() : nullptr, &c.shell, c.Has(L"nN"), code);
+    if (!unit)
+        return { nullptr, code };
+    return SMade(std::move(unit));
+}
+
+// ---- WAVE ------------------------------------------------------------------------------------
+
+// A view of the shell's current sound file: argument 3 the range, argument 4 the channels.
+SMade NewFileWave(const SNewContext& c)
+{
+    CShell& shell = c.shell;
+    int code = 0;
+    if (!shell.UpdateCurrentSoundFile(&code))
+        return { nullptr, code ? code : kNotExecuted };
+    CSoundFile* file = shell.GetCurrentSoundFile();
+    struct SReset {
+        CShell& shell;
+        ~SReset() { shell.ResetCurrentSoundFile(); }
+    } reset { shell };
+    int begin = 0;
+    int end = 0;
+    const auto frames = static_cast<int>(std::min<std::int64_t>(file->GetFrameCount(), 0x7FFFFFFF));
+    code = 0;
+    if (!ParseRange(c.Arg(3), begin, end, &code, file->GetSampleRate(), frames) || begin >= end)
+        return { nullptr, code ? code : c.Soft(kBadArgument3) };
+    CChannelSet channels;
+    if (c.argc() < 4 || c.Arg(4) == L"*") {
+        channels.SelectAll();
+    } else {
+        for (int k = 4; k <= c.argc(); ++k) {
+            int channel = 0;
+            if (!EvaluateInteger(c.Arg(k), channel) || !channels.Select(channel))
+                return { nullptr, c.Soft(kBadArgument4) };
+        }
+    }
+    auto stream = std::make_unique<CSFIOStream>(file, begin, end, channels);
+    if (!stream->IsValid())
+        return { nullptr, kNotExecuted };
+    return SMade(new CShellWave(&shell, std::move(stream)));
+}
+
+// A synthesised sequence: argument 3 the channels (default 1), argument 4 the rate (default
+// the current sound file's).
+SMade NewSequenceWave(const SNewContext& c)
+{
+    int channels = 1;
+    if (c.argc() >= 3 && c.Arg(3) != L"*" && (!EvaluateInteger(c.Arg(3), channels) || channels < 1))
+        return { nullptr, c.Soft(kBadArgument3) };
+    double rate = 0;
+    if (c.argc() >= 4 && c.Arg(4) != L"*") {
+        if (!EvaluateDouble(c.Arg(4), rate) || rate < 1)
+            return { nullptr, c.Soft(kBadArgument4) };
+    } else {
+        CShell& shell = c.shell;
+        if (!shell.UpdateCurrentSoundFile())
+            return { nullptr, kNotExecuted };
+        rate = shell.GetCurrentSoundFile()->GetSampleRate();
+        shell.ResetCurrentSoundFile();
+    }
+    return SMade(new CShellWave(&c.shell, std::make_unique<CSFIOSequence>(channels, rate)));
+}
+
+// A live device stream: A records, D plays; argument 3 the channels (default 1), argument 4
+// the rate (default the current sound file's), argument 5 the length, argument 6 the device
+// buffer count, argument 7 the block size in frames ("*": chosen from the rate).
+SMade NewDeviceWave(const SNewContext& c)
+{
+    const bool record = c.Has(L"aA");
+    const int mode = (c.Has(L"4") ? SAMPLE_PCM32 : SAMPLE_PCM16) | (record ? SOUNDFILE_READ : SOUNDFILE_READWRITE);
+    auto given = [&c](int k) { return c.argc() >= k && c.Arg(k) != L"*"; };
+    int channels = 1;
+    if (given(3) && (!EvaluateInteger(c.Arg(3), channels) || channels < 1))
+        return { nullptr, c.Soft(kBadArgument3) };
+    double rate = 0;
+    int length = -1;
+    int buffers = -1;
+    int blockSize = -1;
+    if (c.argc() >= 4) {
+        if (!EvaluateDouble(c.Arg(4), rate) || rate < 1)
+            return { nullptr, c.Soft(kBadArgument4) };
+        if (given(5) && !ParsePosition(c.Arg(5), length, rate, 0x7FFFFFFF))
+            return { nullptr, c.Soft(kBadArgument5) };
+        if (given(6) && !EvaluateInteger(c.Arg(6), buffers))
+            return { nullptr, c.Soft(kBadArgument6) };
+        if (given(7) && !EvaluateInteger(c.Arg(7), blockSize))
+            return { nullptr, c.Soft(kBadArgument7) };
+    } else {
+        CShell& shell = c.shell;
+        int code = 0;
+        if (!shell.UpdateCurrentSoundFile(&code))
+            return { nullptr, code ? code : kNotASoundFile };
+        rate = shell.GetCurrentSoundFile()->GetSampleRate();
+        shell.ResetCurrentSoundFile();
+    }
+    return SMade(new CShellWave(&c.shell,
+        std::make_unique<CSFIORealTime>(
+            c.shell.CreateWaveEngine(record), channels, rate, length, mode, buffers, blockSize)));
+}
+
+SMade NewWave(const SNewContext& c)
+{
+    if (c.Has(L"aAdD"))
+        return NewDeviceWave(c);
+    if (c.Has(L"vV")) {
+        auto* master
+            = static_cast<CShellWave*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_WAVE)));
+        CSFIO* stream = master ? master->GetSFIO(0) : nullptr;
+        if (!stream || !stream->IsValid())
+            return { nullptr, kInvalidOption };
+        const auto length = static_cast<int>(std::min<std::int64_t>(stream->GetLength(), 0x7FFFFFFF));
+        int begin = -1;
+        int end = -1;
+        if (c.argc() >= 4 && c.Arg(4) != L"*"
+            && !ParsePosition(c.Arg(4), begin, stream->GetSampleRate(), length))
+            return { nullptr, kBadArgument4 };
+        if (c.argc() >= 5 && c.Arg(5) != L"*"
+            && !ParsePosition(c.Arg(5), end, stream->GetSampleRate(), length))
+            return { nullptr, kBadArgument5 };
+        auto slave = std::make_unique<CSFIOSlave>(stream, begin, end, c.Has(L"rR"));
+        if (!slave->IsValid())
+            return { nullptr, slave->GetError() ? slave->GetError() : kSlaveInitFailed };
+        return SMade(new CShellWave(&c.shell, std::move(slave)));
+    }
+    if (c.Has(L"qQ"))
+        return NewSequenceWave(c);
+    if (c.argc() < 3)
+        return SMade(new CShellWave(&c.shell, nullptr));
+    return NewFileWave(c);
+}
+
+// ---- DCOM -------------------------------------------------------------------------------------
+
+// The item exists whether or not its server was found (the failure was shown already).
+SMade NewDcom(const SNewContext& c)
+{
+    if (c.argc() != 3)
+        return { nullptr, c.argc() < 3 ? kTooFewArguments : kTooManyArguments };
+    return { new CShellDCOM(&c.shell, std::wstring(c.Arg(3))), 0 };
+}
+
+// ---- DISPLAY and GRAPH --------------------------------------------------------------------
+
+// An absent option, or one without a value, passes too.
+bool FirstCharacterIn(const SNewContext& c, std::wstring_view letters, std::wstring_view allowed)
+{
+    const tARGV_EX* option = FindOption(c.call.optv, letters);
+    return !option || option->text.empty() || allowed.find(option->text.front()) != std::wstring_view::npos;
+}
+
+SMade NewDisplay(const SNewContext& c)
+{
+    if (c.argc() < 4)
+        return { nullptr, kTooFewArguments };
+    int rows = 0;
+    if (!ToInteger(c.Arg(4), rows) || rows < 0 || rows > 20)
+        return { nullptr, kBadArgument4 };
+    for (int i = 0; i < rows && 5 + i <= c.argc(); ++i) {
+        int columns = 0;
+        if (!ToInteger(c.Arg(5 + i), columns) || columns < 1 || columns > 2)
+            return { nullptr, kBadArgument5 + i };
+    }
+    if (rows == 0 && !c.Has(L"dD"))
+        return { nullptr, kNoRows };
+    // Style (S=) and docking (D=) are known by their first character.
+    if (!FirstCharacterIn(c, L"sS", L"FfDdMmPp") || !FirstCharacterIn(c, L"dD", L"BbAaLlRr"))
+        return { nullptr, kInvalidOption };
+    return { nullptr, kNotSupported }; // display windows are not built yet
+}
+
+SMade NewGraph(const SNewContext& c)
+{
+    if (c.argc() < 4)
+        return { nullptr, kTooFewArguments };
+    int inputs = 0;
+    if (!ToInteger(c.Arg(3), inputs) || inputs < 1)
+        return { nullptr, kBadInputCount };
+    if (!c.shell.FindItemNode(c.Arg(4), ITEM_DISPLAY))
+        return { nullptr, kBadArgument4 };
+    return { nullptr, kNotSupported }; // graphs are not built yet
+}
+
+// ---- INSTANCE, DDECONV, IP -------------------------------------------------------------------
+
+SMade NewInstance(const SNewContext& c)
+{
+    if (c.argc() < 3)
+        return { nullptr, kTooFewArguments };
+    CShellEnv* env = c.shell.GetEnv();
+    if (!env)
+        return { nullptr, kNoSuchClass };
+    CriticalSectionLock hold(env->GetLock());
+    CCodeItem* code = env->FindMacroCode(c.Arg(3));
+    if (!code)
+        return { nullptr, kNoSuchClass };
+    auto* cls = dynamic_cast<CMacroCode*>(code);
+    if (!cls || !cls->IsClass())
+        return { nullptr, kNotAClass };
+    cls->ChangeUseCount(1);
+    return { new CShellInstance(&c.shell, cls), 0 };
+}
+
+SMade NewDdeConversation(const SNewContext& c)
+{
+    if (c.argc() != 4)
+        return { nullptr, c.argc() < 4 ? kTooFewArguments : kTooManyArguments };
+    // An empty service makes a wild connect: any service that offers the topic.
+    if (c.Arg(4).empty())
+        return { nullptr, kBadArgument4 };
+    auto* conv = new CShellDDEConv(&c.shell);
+    if (!conv->Connect(std::wstring(c.Arg(3)), std::wstring(c.Arg(4)))) {
+        conv->ReleaseShare();
+        return { nullptr, kNotExecuted };
+    }
+    return { conv, 0 };
+}
+
+SMade NewIp(const SNewContext& c)
+{
+    if (c.argc() > 3)
+        return { nullptr, kTooManyArguments };
+    int timeout = 1000;
+    if (c.argc() == 3 && c.Arg(3) != L"*" && !ToInteger(c.Arg(3), timeout))
+        return { nullptr, kBadArgument3 };
+    return { new CShellIP(&c.shell, timeout), 0 };
+}
+
+struct SNewKind {
+    int kind;
+    const wchar_t* letters; // null: any letter
+    SMade (*make)(const SNewContext& c);
+};
+
+// By keyword index: TABLE FILE MENU VALUE SPU DISPLAY GRAPH WAVE INSTANCE DDECONV IP DCOM DIALOG.
+constexpr std::array<SNewKind, 13> kKinds = { {
+    { ITEM_TABLE, L"usgliedpcatrnxUSGLIEDPCATRNX", &NewTable },
+    { ITEM_FILE, L"iIusgfltrwacbdysdxepUSGFLTRWACBDYSDXEP8", &NewFile },
+    { ITEM_MENU, L"iIusgUSG", &NewDialog },
+    { ITEM_VALUE, L"iIusgysnvaUSGYSNVA", &NewValue },
+    { ITEM_SPU, L"iIusgndUSGND", &NewSpu },
+    { ITEM_DISPLAY, L"rRusgdfjidomUSGDFJIDOM", &NewDisplay },
+    { ITEM_GRAPH, L"iIusgsaocUSGSAOCnNbB", &NewGraph },
+    { ITEM_WAVE, L"iIusgqvrad24USGQVRAD", &NewWave },
+    { ITEM_INSTANCE, L"iIusgUSG", &NewInstance },
+    { ITEM_DDECONV, L"iIusgUSG", &NewDdeConversation },
+    { ITEM_IP, nullptr, &NewIp },
+    { ITEM_DCOM, nullptr, &NewDcom },
+    { ITEM_MENU, L"iIusgUSG", &NewDialog },
+} };
+
+// Option Z: the same object under a new name, its share count raised.
+SMade ShareItem(const SNewContext& c, int kind)
+{
+    if (!AreOptionsAllowed(c.call.optv, L"iIusgzUSGZ"))
+        return { nullptr, kOptionNotAllowed };
+    if (c.argc() < 3)
+        return { nullptr, c.Soft(kTooFewArguments) };
+    if (kind != ITEM_TABLE && kind != ITEM_FILE && kind != ITEM_INSTANCE)
+        return { nullptr, c.Soft(kTypeMismatch) };
+    CShellEnv* env = c.shell.GetEnv();
+    CShell* owner = &c.shell;
+    std::unique_ptr<CriticalSectionLock> hold;
+    if (env)
+        hold = std::make_unique<CriticalSectionLock>(env->GetLock());
+    if (c.argc() >= 4 && c.Arg(4) != L"=") {
+        owner = env ? env->FindShell(c.Arg(4)) : nullptr;
+        if (!owner)
+            return { nullptr, kShellCancelled };
+    }
+    auto* item = static_cast<CShellItem*>(owner->FindItemObject(c.Arg(3), kind));
+    if (!item)
+        return { nullptr, c.Soft(kNoSuchShell) };
+    item->AddShare();
+    return { item, 0 };
+}
+
+bool AnyGuardMark(CShell& shell)
+{
+    for (SIdNode* node = shell.GetItems().GetHead(); node; node = node->next)
+        if (node->value & (ITEM_GUARDED | ITEM_GUARDIAN))
+            return true;
+    return false;
+}
+
+} // namespace
+
+int CmdNew(CShell& shell, SCommandCall& call)
+{
+    if (call.variant < 0 || call.variant >= static_cast<int>(kKinds.size()))
+        return kBadArgument1;
+    const SNewKind& kind = kKinds[static_cast<std::size_t>(call.variant)];
+    const bool sharing = HasOption(call.optv, L"zZ");
+    if (!sharing && kind.letters && !AreOptionsAllowed(call.optv, kind.letters))
+        return kOptionNotAllowed;
+
+    const bool guardian = HasOption(call.optv, L"U");
+    const bool isProtected = HasOption(call.optv, L"u");
+    const bool soft = HasOption(call.optv, call.variant == 0 ? L"lL?" : L"iI?");
+    if (guardian && AnyGuardMark(shell))
+        return kInvalidOption;
+
+    std::wstring name;
+    const std::wstring requested = call.argc() >= 2 ? call.argv[1].text : std::wstring();
+    if (!shell.MakeItemName(call.argc() >= 2 ? requested.c_str() : nullptr, name, kind.kind))
+        return kNameInUse;
+    shell.SetVariable(L"#NEW", L"*");
+
+    const SNewContext context { shell, call, soft, name };
+    SMade made = sharing ? ShareItem(context, kind.kind) : kind.make(context);
+    void* object = made.Object();
+    if (!object)
+        return made.code ? made.code : context.Soft(kNoObject);
+
+    std::uint32_t flags = 0;
+    if (HasOption(call.optv, L"gG"))
+        flags |= ITEM_TEMPORARY;
+    if (guardian)
+        flags |= ITEM_GUARDIAN;
+    if (isProtected)
+        flags |= ITEM_PROTECTED;
+    shell.SetVariable(L"#NEW", name);
+    if (!shell.AddItem(name, object, MakeItemWord(kind.kind, shell.GetDepth(), flags))) {
+        if (!sharing && kind.kind == ITEM_INSTANCE)
+            static_cast<CShellInstance*>(made.object)->GetClassCode()->ChangeUseCount(-1);
+        if (made.object)
+            made.object->ReleaseShare();
+        shell.SetVariable(L"#NEW", L"*");
+        return 1; // out of storage
+    }
+    made.Registered();
+    if (guardian) {
+        for (SIdNode* node = shell.GetItems().GetHead(); node; node = node->next) {
+            const int itemKind = ItemKindOf(node->value);
+            if (itemKind != ITEM_ANY && itemKind != ITEM_NUMBER)
+                node->value |= ITEM_GUARDED;
+        }
+    }
+    return 0;
+}
+
+} // namespace qor

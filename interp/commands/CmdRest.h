@@ -1,0 +1,11 @@
+// REST tag GET url [file] [/S]; REST tag PUT url "multipart/form-data" table [/S]. Runs on the
+// calling shell's thread; the request itself runs on a worker thread.
+#pragma once
+
+#include "interp/commands/CommandTable.h"
+
+namespace qor {
+
+int CmdRest(CShell& shell, SCommandCall& call);
+
+} // namespace qor

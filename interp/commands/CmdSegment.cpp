@@ -1,0 +1,165 @@
+// SEGMENT: a range text as begin, end and length in samples; SFTRUNCATE: the current sound
+// file cut down to a range.
+#include <mutex>
+
+#include "base/ErrorCodes.h"
+#include "base/SimpleEval.h"
+#include "base/TextUtils.h"
+#include "base/Units.h"
+#include "interp/commands/CommandHandlers.h"
+#include "interp/shell/Shell.h"
+#include "platform/WideFormat.h"
+#include "runtime/items/ExtMarkup.h"
+#include "runtime/items/ShellFile.h"
+#include "sound/SoundFile.h"
+
+namespace qor {
+
+namespace {
+
+// SEGMENT range xmlfile rateattribute tag nameattribute beginattribute lengthattribute
+constexpr int kXmlArguments = 7;
+
+int FrameCountOf(const CSoundFile& file)
+{
+    return static_cast<int>(std::min<std::int64_t>(file.GetFrameCount(), 0x7FFFFFFF));
+}
+
+// The range against the current sound file; the file slot is released afterwards.
+int SegmentOfSoundFile(CShell& shell, std::wstring_view range, int& begin, int& end, bool& noFile)
+{
+    int code = 0;
+    if (!shell.UpdateCurrentSoundFile(&code)) {
+        noFile = true;
+        return code && code != kNoSoundFile ? code : kCannotAttachSoundFile;
+    }
+    CSoundFile* file = shell.GetCurrentSoundFile();
+    code = 0;
+    const bool parsed = ParseRange(range, begin, end, &code, file->GetSampleRate(), FrameCountOf(*file));
+    shell.ResetCurrentSoundFile();
+    return parsed ? 0 : (code ? code : kBadSegment);
+}
+
+// Segment names looked up among the elements of an XML item's current level: the element
+// with the given tag whose name attribute matches the segment name (wildcards, case
+// respected); its begin and length attributes give the segment. The caller holds the item's
+// locks.
+class CXmlSegments : public CSegmentLookup {
+public:
+    CXmlSegments(CShellFile& file, std::span<const tARGV_EX> lookups)
+        : m_file(file)
+        , m_tag(lookups[0].text)
+        , m_nameAttribute(lookups[1].text)
+        , m_beginAttribute(lookups[2].text)
+        , m_lengthAttribute(lookups[3].text)
+    {
+    }
+
+    bool GetSegmentRange(std::wstring_view name, int& begin, int& end) const override
+    {
+        const std::wstring words[]
+            = { m_tag, FormatW(L"%ls:=R:%ls", m_nameAttribute.c_str(), std::wstring(name).c_str()) };
+        if (m_file.XMLFind(words, true, false, 1) != 0)
+            return false;
+        int length = 0;
+        if (!EvaluateInteger(m_file.XMLGetAttribute(m_beginAttribute), begin)
+            || !EvaluateInteger(m_file.XMLGetAttribute(m_lengthAttribute), length))
+            return false;
+        end = begin + length;
+        return true;
+    }
+
+private:
+    CShellFile& m_file;
+    std::wstring m_tag;
+    std::wstring m_nameAttribute;
+    std::wstring m_beginAttribute;
+    std::wstring m_lengthAttribute;
+};
+
+// The range at the rate held by an attribute of an XML item's current element, with segment
+// names looked up one level down.
+int SegmentOfXml(CShell& shell, const SCommandCall& call, int& begin, int& end)
+{
+    auto* file = static_cast<CShellFile*>(
+        static_cast<CShellItem*>(shell.FindItemObject(call.argv[1].text, ITEM_FILE)));
+    if (!file || !file->IsKind(CShellFile::KIND_XML) || !file->GetDocument())
+        return kBadArgument2;
+    CShellItemLock hold(*file);
+    std::lock_guard holdDocument(file->GetDocument()->GetLock());
+    double rate = 0;
+    int code = 0;
+    if (!EvaluateDouble(file->XMLGetAttribute(call.argv[2].text), rate, &code) || !(rate > 0))
+        return code ? code : kBadArgument3;
+    const bool in = file->XMLIn();
+    const CXmlSegments segments(*file, std::span(call.argv).subspan(3, 4));
+    code = 0;
+    const bool parsed
+        = ParseRange(call.argv[0].text, begin, end, &code, rate, kUnknownLength, in ? &segments : nullptr);
+    if (in)
+        file->XMLOut();
+    return parsed ? 0 : (code ? code : kBadArgument1);
+}
+
+} // namespace
+
+int CmdSegment(CShell& shell, SCommandCall& call)
+{
+    call.result.clear();
+    const bool soft = HasOption(call.optv, L"sS?");
+    int begin = 0;
+    int end = 0;
+    int code = 0;
+    bool noFile = false;
+    if (call.argc() == 1) {
+        code = SegmentOfSoundFile(shell, call.argv[0].text, begin, end, noFile);
+    } else if (call.argc() == 3) {
+        double rate = 0;
+        int length = 0;
+        int evalCode = 0;
+        if (!EvaluateDouble(call.argv[1].text, rate, &evalCode) || !(rate > 0))
+            code = evalCode ? evalCode : kBadArgument2;
+        else if (evalCode = 0; !EvaluateInteger(call.argv[2].text, length, &evalCode) || length <= 0)
+            code = evalCode ? evalCode : kBadArgument3;
+        else if (int parseCode = 0; !ParseRange(call.argv[0].text, begin, end, &parseCode, rate, length))
+            code = parseCode ? parseCode : kBadArgument1;
+    } else if (call.argc() == kXmlArguments) {
+        code = SegmentOfXml(shell, call, begin, end);
+    } else {
+        code = call.argc() < kXmlArguments ? kTooFewArguments : kTooManyArguments;
+    }
+    if (code)
+        return soft && !noFile ? kIllFormedSegment : code;
+    call.result = FormatW(
+        L"%ld %ld %ld", static_cast<long>(begin), static_cast<long>(end), static_cast<long>(end - begin));
+    return 0;
+}
+
+int CmdSfTruncate(CShell& shell, SCommandCall& call)
+{
+    call.result.clear();
+    if (call.argv.empty())
+        return kTooFewArguments;
+    int code = 0;
+    if (!shell.UpdateCurrentSoundFile(&code))
+        return code && code != kNoSoundFile ? code : kCannotAttachSoundFile;
+    CSoundFile* file = shell.GetCurrentSoundFile();
+    struct SReset {
+        CShell& shell;
+        ~SReset() { shell.ResetCurrentSoundFile(); }
+    } reset { shell };
+    int begin = 0;
+    int end = 0;
+    code = 0;
+    if (!ParseRange(call.argv[0].text, begin, end, &code, file->GetSampleRate(), FrameCountOf(*file)))
+        return code ? code : kBadArgument1;
+    if (begin == end)
+        begin = 0;
+    std::uint32_t error = 0;
+    if (!file->Crop(begin, end, &error))
+        return error ? MapWin32Error(error, false, kCannotTruncate) : kCannotTruncate;
+    call.result = FormatW(L"%ld", static_cast<long>(file->GetFrameCount()));
+    return 0;
+}
+
+} // namespace qor

@@ -1,0 +1,188 @@
+// The script debugger of one shell: it observes the interpreter through the shell's debug
+// hooks, stops before a statement (on a breakpoint, a step, a macro start, an error or a
+// watched item), traces what happens and takes the commands of its window: continue, break,
+// step over, into and out, leave the macro, breakpoints and watches. Its window is a front
+// end over the script's dialogs (CDebugFrontEnd); without one the debugger cannot open and
+// stays off. Breakpoints belong to the whole process (CDebugBreakpoints); everything else is
+// per shell. All members run on the debugged shell's thread.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interp/debug/DebugSettings.h"
+#include "interp/shell/ShellDebugHooks.h"
+#include "platform/Sync.h"
+
+namespace qor {
+
+class CMacroFrame;
+class CShell;
+class CShellDebug;
+
+// The debugger's window side.
+class CDebugFrontEnd {
+public:
+    virtual ~CDebugFrontEnd() = default;
+    // Shows the debugger's windows; false when the script objects behind them are missing.
+    virtual bool Open(CShellDebug& debug) = 0;
+    virtual void Close(CShellDebug& debug) = 0;
+    // The trace lines collected since the last flush, oldest first.
+    virtual void ShowTrace(CShellDebug& debug, const std::vector<std::wstring>& lines) = 0;
+    // Holds the shell's thread in the break, serving its messages, until a command changes
+    // the debugger's state (IsInBreak turns false) or the shell stops.
+    virtual void WaitInBreak(CShellDebug& debug) = 0;
+};
+
+class CShellDebug final : public CShellDebugHooks {
+public:
+    enum State { STATE_OFF = 0, STATE_RUNNING = 1, STATE_BREAK_NEXT = 2, STATE_IN_BREAK = 3, STATE_OWN_MACRO = 4 };
+    enum StepMode { STEP_NONE = 0, STEP_OVER = 1, STEP_OUT = 2 };
+    // Command ids of the debugger window.
+    enum Command {
+        CMD_CONTINUE = 70,
+        CMD_BREAK = 71,
+        CMD_STEP_OVER = 72,
+        CMD_STEP_INTO = 73,
+        CMD_STEP_OUT = 74,
+        CMD_LEAVE_MACRO = 78,
+        CMD_SWITCH_BREAKPOINT_LIST = 10,
+        CMD_SWITCH_BREAKPOINT = 61,
+        CMD_REMOVE_BREAKPOINT = 62,
+        CMD_REMOVE_ALL_BREAKPOINTS = 63,
+        CMD_EDIT_ITEM = 8,
+    };
+    static constexpr int kFirstViewCommand = 50; // 50-57 select views 0-7
+    static constexpr int kFirstWatchCommand = 81; // 81-85 toggle watch masks 1, 2, 4, 8, 15
+    static constexpr int kDefaultOutputLineLimit = 1000;
+
+    // settingsPath: the settings file, loaded when the window opens and saved when it closes
+    // (empty: none).
+    CShellDebug(CShell& shell, std::unique_ptr<CDebugFrontEnd> frontEnd, std::wstring settingsPath);
+    ~CShellDebug() override;
+    CShellDebug(const CShellDebug&) = delete;
+    CShellDebug& operator=(const CShellDebug&) = delete;
+
+    // --- Hooks ------------------------------------------------------------------------
+    void OnStatement() override;
+    void OnError(std::wstring_view message, bool isError) override;
+    void OnMacroStart(CMacroFrame* frame) override;
+    void OnMacroReturn(CMacroFrame* frame) override;
+    void OnItemAccess(const SIdNode& node, int code, const std::wstring* text) override;
+    void OnItemReleased(const void* object) override;
+    void TraceIfActive(std::wstring_view text) override;
+    void TraceCommand(const tCOMMAND_EX* builtin, std::wstring_view commandText, const std::wstring_view* target,
+        std::wstring_view result) override;
+    void Trace(std::wstring_view text) override;
+    bool SetMode(int mode, const std::wstring& macro) override;
+    void CheckBreakRequest() override;
+    bool IsRunningOwnMacro() const override { return m_state == STATE_OWN_MACRO; }
+    bool IsObserving() const override
+    {
+        return m_state == STATE_RUNNING || m_state == STATE_BREAK_NEXT || m_state == STATE_IN_BREAK;
+    }
+
+    // --- Commands of the window -------------------------------------------------------
+    // Runs the command of a control id (the table of commands); false for an id without one.
+    bool RunCommand(int id);
+    // Runs a member macro of the debugger object's class (DlgVariable, DlgItem,
+    // DebuggerMessage, ...) with the argument as ARGV, while every hook ignores the script;
+    // RESULT, RC and EMSG are kept. False when there is no such macro.
+    bool RunDialogMacro(std::wstring_view macro, const std::wstring* argument);
+    // The command id of a key of the debugger window (virtual key in bits 0-15, Ctrl 0x10000,
+    // Shift 0x20000); 0 for a key without one.
+    static int MapKeyToCommand(std::uint32_t key);
+    // Adds, changes or ends the watch of the shell's item of that name (masks 1, 2, 4, 8, 15).
+    void SetWatch(std::wstring_view itemName, int mask);
+    // The watch mask of the item of that name; 0 when it is not watched.
+    int GetWatchMask(std::wstring_view itemName) const;
+
+    // --- State ------------------------------------------------------------------------
+    int GetState() const { return m_state; }
+    int GetStepMode() const { return m_stepMode; }
+    bool IsInBreak() const { return m_state == STATE_IN_BREAK; }
+    static bool IsInState(const CShellDebug* debug, int state) { return debug && debug->m_state == state; }
+    CShell& GetShell() const { return m_shell; }
+    CMacroFrame* GetShownFrame() const { return m_shownFrame; }
+
+    SDebugSettings& Settings() { return m_settings; }
+    int GetOutputLineLimit() const { return m_outputLineLimit; }
+    void SetOutputLineLimit(int limit);
+    // A member variable of the script's debugger object, the INSTANCE item "iDebugObject"
+    // (empty without the object), and setting one to "%d" of a value.
+    std::wstring GetDialogVariable(std::wstring_view name) const;
+    void SetDialogVariableInt(std::wstring_view name, int value);
+
+    // --- Views ------------------------------------------------------------------------
+    // Fills the table of a view (0 to 7) that the debugger object names (iVar, iObj, iPrg,
+    // iBrk, iSnd) with the view's rows; the row count (0 without the table).
+    int FillView(int view);
+    // The rows of a view, sorted, without writing them anywhere.
+    std::vector<std::vector<std::wstring>> MakeViewRows(int view) const;
+    static const wchar_t* GetViewTitle(int view);
+    // iStk: one row per frame from the innermost outward, "%s (%d)" of the macro name and
+    // the 1-based line; vStk becomes 0. The row count.
+    int FillStackView();
+    // iSrc: the lines of the shown frame's source, tabs outside single quotes expanded to
+    // the next multiple of 4 columns, rows with an active breakpoint tagged. The row count.
+    int ShowSource();
+
+    // The trace lines not yet shown.
+    const std::deque<std::wstring>& GetPendingTrace() const { return m_pendingTrace; }
+
+private:
+    bool OpenDialog();
+    void CloseDialog();
+    void SetState(int state, int stepMode);
+    void EnterBreak();
+    // Appends a line (with text) and hands the collected lines to the window when live
+    // trace is on or no text was given.
+    void TraceWindow(const std::wstring* text);
+    std::wstring FrameMacroName(const CMacroFrame* frame) const;
+    // The output line limit from iLnLm when it holds an integer; else iLnLm gets the limit.
+    void ReadOutputLineLimit();
+    // The cell of the row that the selection variable picks in the table that a debugger
+    // object variable names; false without table, selection or cell.
+    bool GetSelectedCell(const wchar_t* tableVariable, const wchar_t* selection, int field, std::wstring& text) const;
+    // The breakpoint of the row vBrk selects in iBrk: path and 0-based line.
+    bool GetSelectedBreakpoint(std::wstring& path, int& line) const;
+    // The debugger object, its dialogs and the tables it names.
+    bool IsOwnObject(const std::wstring& name) const;
+    // The flags bErr, bSoftErr, bEnd, bFlt and bRun of the debugger object.
+    void WriteFlagVariables();
+
+    struct SWatch {
+        std::wstring name;
+        const void* object;
+        int mask;
+    };
+
+    mutable CriticalSection m_lock;
+    CShell& m_shell;
+    std::unique_ptr<CDebugFrontEnd> m_frontEnd;
+    std::wstring m_settingsPath;
+    SDebugSettings m_settings;
+    std::wstring m_startMacro;
+    bool m_placementsLoaded = false;
+    CMacroFrame* m_shownFrame = nullptr;
+    CMacroFrame* m_rememberedFrame = nullptr;
+    std::vector<SWatch> m_watches;
+    int m_state = STATE_OFF;
+    int m_stepMode = STEP_NONE;
+    int m_outputLineLimit = kDefaultOutputLineLimit;
+    std::deque<std::wstring> m_pendingTrace;
+};
+
+// A source line as the source view lists it: tabs outside single-quoted text become blanks
+// up to the next multiple of 4 columns.
+std::wstring ExpandSourceTabs(std::wstring_view line);
+
+// Installs the factory that gives every shell entering debug mode a CShellDebug with the
+// front end that makeFrontEnd returns (may return null: the debugger then cannot open).
+void InstallShellDebugger(std::function<std::unique_ptr<CDebugFrontEnd>(CShell&)> makeFrontEnd);
+
+} // namespace qor

@@ -1,0 +1,128 @@
+// The attribute queries of the bracket form: the attribute words, the dispatch by item kind,
+// the one-line item descriptions and the kind names of the tilde form.
+#include "interp/shell/ItemAttributes.h"
+
+#include "base/KeywordTable.h"
+#include "base/TextUtils.h"
+#include "interp/shell/IPAttributes.h"
+#include "interp/shell/Shell.h"
+#include "ipc/ShellDDEConv.h"
+#include "ipc/ShellIP.h"
+#include "platform/WideFormat.h"
+#include "runtime/items/ShellFile.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/items/ShellValue.h"
+#include "runtime/spu/SPUnit.h"
+#include "sound/ShellWave.h"
+
+namespace qor {
+
+namespace {
+
+using Words = std::span<const std::wstring>;
+
+// The query of one item kind: with words an attribute, with null words the description.
+struct SKindQuery {
+    int kind;
+    void (*query)(CShell& shell, std::wstring& text, const Words* words, void* object);
+};
+
+CShellItem* ShellItemOf(void* object)
+{
+    return static_cast<CShellItem*>(object);
+}
+
+// Kinds without a row answer with an empty text: DCOM and number items have no attributes,
+// and the other kinds' objects belong to subsystems that are not part of the program yet.
+const SKindQuery kKindQueries[] = {
+    { ITEM_TABLE,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetTableAttribute(text, words, *static_cast<CShellTable*>(ShellItemOf(object)));
+        } },
+    { ITEM_FILE,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetFileAttribute(text, words, *static_cast<CShellFile*>(ShellItemOf(object)));
+        } },
+    { ITEM_VALUE,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetValueAttribute(text, words, *static_cast<CShellValue*>(object));
+        } },
+    { ITEM_SPU,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetSpuAttribute(text, words, *static_cast<CSPUnit*>(object));
+        } },
+    { ITEM_WAVE,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetWaveAttribute(text, words, *static_cast<CShellWave*>(ShellItemOf(object)));
+        } },
+    { ITEM_INSTANCE,
+        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
+            shell.GetInstanceAttribute(text, words, *static_cast<CShellInstance*>(ShellItemOf(object)));
+        } },
+    { ITEM_DDECONV,
+        [](CShell&, std::wstring& text, const Words* words, void* object) {
+            GetDdeConvAttribute(text, words, *static_cast<CShellDDEConv*>(ShellItemOf(object)));
+        } },
+    { ITEM_IP,
+        [](CShell&, std::wstring& text, const Words* words, void* object) {
+            GetIPAttribute(text, words, *static_cast<CShellIP*>(ShellItemOf(object)));
+        } },
+};
+
+void QueryItem(CShell& shell, const SIdNode& node, const Words* words, std::wstring& text)
+{
+    text.clear();
+    const int kind = ItemKindOf(node.value);
+    for (const SKindQuery& row : kKindQueries) {
+        if (row.kind == kind) {
+            if (node.data)
+                row.query(shell, text, words, node.data);
+            return;
+        }
+    }
+}
+
+} // namespace
+
+int FindAttributeKeyword(std::wstring_view word, const CKeywordTable& table, bool acceptNumber)
+{
+    if (!word.empty() && word.front() == L'!')
+        return table.Find(word.substr(1));
+    return acceptNumber ? KeywordIndexFromNumber(word, table.GetCount()) : -1;
+}
+
+std::wstring FormatOwningShell(const CShell* shell)
+{
+    return FormatW(L"X%.08lX", static_cast<unsigned long>(shell ? shell->GetId() : 0));
+}
+
+void CShell::GetItemAttribute(std::wstring_view name, std::span<const std::wstring> words, std::wstring& text)
+{
+    text.clear();
+    if (words.empty())
+        return;
+    if (const SIdNode* node = FindItemNode(name, ITEM_ANY))
+        QueryItem(*this, *node, &words, text);
+}
+
+void CShell::DescribeItem(const SIdNode& node, std::wstring& text)
+{
+    QueryItem(*this, node, nullptr, text);
+}
+
+void CShell::AppendItemType(std::wstring_view name, std::wstring& text)
+{
+    const SIdNode* node = FindItemNode(name, ITEM_ANY);
+    if (!node) {
+        text += L'*';
+        return;
+    }
+    const int kind = ItemKindOf(node->value);
+    if (kind == ITEM_VALUE && node->data
+        && AppendValueShortText(*static_cast<CShellValue*>(node->data), text))
+        return;
+    // Number items have no keyword of NEW; they are named after what they hold.
+    text += kind == ITEM_NUMBER ? std::wstring(L"NUMBER") : GetItemKindName(kind);
+}
+
+} // namespace qor

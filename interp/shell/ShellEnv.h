@@ -1,0 +1,189 @@
+// The one environment that all shells of the process share: the registry of live shells,
+// the lists of loaded code (macro and class sections, SPU definitions), the open sound
+// files, the audio engines with their device lists, the global variables ("@" names), the
+// poster of log lines and the switch of the program-check box.
+//
+// The environment lock guards the shell list, the engine list and the main-window pointer
+// inside the operations below; callers that work on the code lists or the sound-file list
+// hold it around their calls (GetLock). Shells reading or writing globals hold it too.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/IdList.h"
+#include "base/MsgString.h"
+#include "base/ShellCallback.h"
+#include "base/ShellVar.h"
+#include "base/TextUtils.h"
+#include "platform/Sync.h"
+
+namespace qor {
+
+class CCodeItem;
+class CMacroFrame;
+class CMainWindow;
+class CQORWaveEngine;
+class CShell;
+class CShellInterpreter;
+class CSoundFile;
+class CWaveDeviceList;
+
+// Numbers of the code lists of GetCodeList.
+inline constexpr int CODELIST_MACROS = 1;
+inline constexpr int CODELIST_SPUS = 2;
+inline constexpr int CODELIST_SOUNDFILES = 3;
+
+class CShellEnv final : public CShellCallback {
+public:
+    // Builds the members, makes mainWindow the log's target and registers the built-in
+    // commands. Runs on the GUI thread.
+    explicit CShellEnv(CMainWindow* mainWindow);
+    // Deletes the stopped shells (and stops and deletes shells still running), the engines
+    // and device lists, closes the sound files that let themselves be closed.
+    ~CShellEnv() override;
+    CShellEnv(const CShellEnv&) = delete;
+    CShellEnv& operator=(const CShellEnv&) = delete;
+
+    CriticalSection& GetLock() { return m_lock; }
+
+    // --- Main window and log (any thread) -----------------------------------------------
+    CMainWindow* SetMainWindow(CMainWindow* window);
+    CMainWindow* GetMainWindow();
+    // The log poster; used under the environment lock.
+    CMsgString& GetLogString() { return m_log; }
+    // Formats "%s" of text into the log poster and posts it, under the lock.
+    void WriteLog(std::wstring_view text);
+
+    // --- Interpreter (any thread) -------------------------------------------------------
+    // The statement interpreter that shells run their statements with; null for none. The
+    // caller keeps ownership and installs it before shells run.
+    void SetInterpreter(CShellInterpreter* interpreter) { m_interpreter.store(interpreter); }
+    CShellInterpreter* GetInterpreter() const { return m_interpreter.load(); }
+
+    // Whether a failed statement shows the program-check box.
+    bool GetProgramCheck() const { return m_programCheck.load(); }
+    void SetProgramCheck(bool on) { m_programCheck.store(on); }
+
+    // --- Shells (any thread) ------------------------------------------------------------
+    // Creates a shell whose worker thread starts suspended; with a parent, the parent's
+    // "#SHELL" names the new shell and the new shell's SHELL names both. Without a frame the
+    // thread is resumed at once; with one the caller resumes it (CShell::ResumeThread) once
+    // the frame is set up. Null when the shell cannot be made.
+    CShell* CreateShell(std::unique_ptr<CMacroFrame> frame, CShell* parent);
+    // The shell of that name; with an empty name the first shell (normally the master shell).
+    CShell* FindShell(std::wstring_view name);
+    // The shell after shell in the list (null after the last); with null the first shell.
+    CShell* GetNextShell(CShell* shell);
+    int GetShellCount();
+    // With a shell: deletes it when it is in the list and stopped (true). With null: does so
+    // for every shell and returns whether the list is then empty.
+    bool DeleteStoppedShells(CShell* shell, bool takeLock);
+    // Unlinks a stopped shell without deleting it; whether it was removed.
+    bool RemoveStoppedShell(CShell* shell, bool takeLock);
+    void OnShellDeath(CShell* shell) override;
+
+    // --- Code lists (caller holds the lock) ---------------------------------------------
+    // 1 macro code ("Shell Macros"), 2 SPU code ("Signal Processing Units"), 3 sound files
+    // ("Soundfiles"); other numbers give null and "<< list %d not defined >>".
+    CIdList* GetCodeList(int number, std::wstring* name = nullptr);
+    // The code registered under name in list, or null. Code lists hold CCodeItem pointers.
+    CCodeItem* FindCode(CIdList* list, std::wstring_view name);
+    CCodeItem* FindMacroCode(std::wstring_view name) { return FindCode(&m_macroCode, name); }
+    // The node of the macro code registered under name (data: the CCodeItem, name: the name
+    // as registered, which GetMacroName gives for that code), or null.
+    const SIdNode* FindMacroNode(std::wstring_view name) { return m_macroCode.Find(name); }
+    CCodeItem* FindSpuCode(std::wstring_view name) { return FindCode(&m_spuCode, name); }
+    // The name under which code is registered, or the empty text.
+    std::wstring GetMacroName(const CCodeItem* code) const;
+    std::wstring GetSpuName(const CCodeItem* code) const;
+
+    // --- Loading code (caller holds the lock) -------------------------------------------
+    // Loads a source file into the code lists with the caller's symbol list (may be null),
+    // posting the loader's lines when log is set; true when every section loaded.
+    bool LoadSourceFile(std::wstring_view path, CIdList* symbols, bool log, CShell* shell);
+    // Appends a preprocessed source file to a library file.
+    bool AddFileToLibrary(std::wstring_view source, std::wstring_view library, bool log);
+    // Unloads the named source file, or every one for an empty name; mode 1 forces the
+    // unloading of code that is in use.
+    bool UnloadSourceFile(std::wstring_view name, bool log, int mode);
+
+    // --- Global variables (any thread) --------------------------------------------------
+    CShellVar& GetVariables() { return m_globals; }
+    // Names without the "@" prefix; a missing variable reads as the empty text.
+    std::wstring GetVariable(std::wstring_view name) const { return m_globals.Get(name); }
+    void SetVariable(std::wstring_view name, std::wstring_view value) { m_globals.Set(name, value); }
+
+    // --- Sound files (caller holds the lock) --------------------------------------------
+    SIdNode* FindSoundFile(std::wstring_view name);
+    // LOAD SOUNDFILE: the words after the keyword (path, then optionally rate, channels,
+    // sample kind and a fifth word) with the options C (create) and R (read only).
+    int OpenSoundFile(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, SIdNode** node);
+    // Closes and forgets the named file; false for an unknown name, and with code 443 for a
+    // file that is still in use.
+    bool CloseSoundFile(std::wstring_view name, int* code = nullptr);
+
+    // --- Audio engines and devices (any thread) -----------------------------------------
+    void InitWaveEngines(bool probe);
+    CWaveDeviceList* GetDeviceList(bool input);
+    // Direction 0 output (replacing an output engine whose run has ended), 1 input; null when
+    // none starts, and for output while the output engine is taken (*taken then true). An
+    // output engine is taken from the moment it is handed out: the caller ends its start with
+    // EndWaveEngineStart once it runs, or with ReleaseWaveEngine when it did not start; from
+    // then on it is taken while it runs. The environment and the callers share the engines:
+    // one the environment let go of lives on while others hold it.
+    std::shared_ptr<CQORWaveEngine> CreateWaveEngine(int direction, bool* taken = nullptr);
+    // The start of engine is over: its run (or its end) alone decides whether it is taken.
+    void EndWaveEngineStart(const CQORWaveEngine* engine);
+    // Lets go of the environment's share of engine.
+    void ReleaseWaveEngine(const CQORWaveEngine* engine);
+    int GetEngineCount(int direction);
+    // True while a registered engine of the direction is being started, plays or records.
+    bool IsWaveEngineBusy(int direction);
+    // True while engine is registered and is being started or runs (false for an engine the
+    // environment let go of).
+    bool IsWaveEngineRunning(const CQORWaveEngine* engine);
+    // Makes the engines of CreateWaveEngine in place of the selected devices (tests run
+    // engines on devices without hardware this way); an empty maker restores the devices.
+    using WaveEngineMaker = std::function<std::unique_ptr<CQORWaveEngine>(int direction)>;
+    void SetWaveEngineMaker(WaveEngineMaker maker);
+
+private:
+    std::uint32_t NextShellId();
+    bool DeleteStoppedShell(CShell* shell);
+
+    struct SEngineSlot {
+        std::shared_ptr<CQORWaveEngine> engine;
+        int direction = 0;
+        bool starting = true; // handed out, its start not yet over
+    };
+
+    CriticalSection m_lock;
+    CIdList m_shells { true }; // name -> CShell*, owned
+    CIdNameList m_macroCode; // name -> CCodeItem*
+    CIdNameList m_spuCode; // name -> CCodeItem*
+    CIdList m_soundFiles { true }; // full path -> CSoundFile*, owned
+    std::optional<std::vector<SEngineSlot>> m_engines; // engaged once InitWaveEngines ran
+    std::unique_ptr<CWaveDeviceList> m_outputDevices;
+    std::unique_ptr<CWaveDeviceList> m_inputDevices;
+    WaveEngineMaker m_engineMaker;
+    CShellVar m_globals;
+    CMainWindow* m_mainWindow = nullptr;
+    CMsgString m_log;
+    std::atomic<bool> m_programCheck { false };
+    std::atomic<CShellInterpreter*> m_interpreter { nullptr };
+    std::uint32_t m_lastShellId = 0;
+};
+
+// Whether code may be called from the caller with the environment's macro list; the caller
+// holds the environment lock.
+bool IsAccessibleFrom(const CCodeItem& code, const CCodeItem* caller, CShellEnv& env);
+
+} // namespace qor

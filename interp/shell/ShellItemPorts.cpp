@@ -1,0 +1,55 @@
+// The output ports of a shell's items, by name: what a signal input can be connected to and
+// what an assignment can read.
+#include "interp/shell/ItemPorts.h"
+
+#include "interp/shell/Shell.h"
+#include "runtime/items/ShellValue.h"
+#include "runtime/spu/SPUnit.h"
+
+namespace qor {
+
+CSPOut* CShell::GetItemInputPort(std::wstring_view text, bool& synchronized, int* kind) const
+{
+    synchronized = false;
+    const std::size_t dot = text.find(L'.');
+    const std::wstring_view name = text.substr(0, dot);
+    const SIdNode* node = name.empty() ? nullptr : FindItemNode(name, ITEM_ANY);
+    if (!node)
+        return nullptr;
+    const int itemKind = ItemKindOf(node->value);
+    if (kind)
+        *kind = itemKind;
+    if (itemKind == ITEM_VALUE)
+        return node->data ? &static_cast<CShellValue*>(node->data)->GetOutput() : nullptr;
+    if (dot == std::wstring_view::npos)
+        return nullptr;
+    const std::wstring_view part = text.substr(dot + 1);
+    if (itemKind == ITEM_SPU && node->data) {
+        const auto* unit = static_cast<const CSPUnit*>(node->data);
+        CSPOut* output = unit->GetOutput(unit->FindOutputIndex(part));
+        // Connections to an SPU's root outputs are synchronised.
+        synchronized = output != nullptr;
+        return output;
+    }
+    // Graph outputs are reached through the graph windows, which this build does not have.
+    return nullptr;
+}
+
+CSPOut* CShell::GetInputPort(std::wstring_view text, int* kind) const
+{
+    bool synchronized = false;
+    return GetItemInputPort(text, synchronized, kind);
+}
+
+void CopyOutputData(CSPOut& port, CSPData& copy)
+{
+    if (const CSPData* data = port.Lock()) {
+        copy.Assign(data);
+        port.Unlock(false);
+        return;
+    }
+    copy.Assign(port.WaitForConsumers());
+    port.Release();
+}
+
+} // namespace qor

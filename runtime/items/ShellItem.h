@@ -1,0 +1,217 @@
+// Script items: their kinds, the item word that a shell's item list keeps beside each item,
+// and CShellItem, the base of the items that several threads or objects use (tables, files,
+// instances and the communication items). A CShellItem has a recursive mutex with a lock
+// count and a share count; the release of the last share deletes the item.
+//
+// Items of the CShellItem kinds are kept in the item list as CShellItem* (converted to
+// void*), so that code that does not know the subclass can lock, share and describe them;
+// that pointer is also the sender key with which the item's events are posted.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/ItemOwner.h"
+#include "base/ShellCallback.h"
+#include "base/ShellVar.h"
+#include "platform/MessageQueue.h"
+#include "platform/Sync.h"
+
+namespace qor {
+
+class CShell;
+class CMacroCode;
+
+// Item kinds, stored in the low 6 bits of the item word. 0 in a search means any kind.
+enum ItemKind : int {
+    ITEM_ANY = 0,
+    ITEM_TABLE = 2,
+    ITEM_FILE = 3,
+    ITEM_MENU = 4,
+    ITEM_VALUE = 5,
+    ITEM_SPU = 6,
+    ITEM_DISPLAY = 7,
+    ITEM_GRAPH = 8,
+    ITEM_WAVE = 9,
+    ITEM_INSTANCE = 10,
+    ITEM_DDECONV = 11,
+    ITEM_IP = 12,
+    ITEM_DCOM = 13,
+    ITEM_NUMBER = 14,
+};
+inline constexpr int kFirstItemKind = ITEM_TABLE;
+inline constexpr int kLastItemKind = ITEM_NUMBER;
+
+// Bits of the item word.
+inline constexpr std::uint32_t ITEM_KIND_MASK = 0x3F;
+inline constexpr std::uint32_t ITEM_LOCAL = 0x40;
+inline constexpr std::uint32_t ITEM_TEMPORARY = 0x80;
+inline constexpr int ITEM_LEVEL_SHIFT = 8;
+inline constexpr std::uint32_t ITEM_LEVEL_MASK = 0x0FFFFF00;
+inline constexpr std::uint32_t ITEM_GUARDED = 0x10000000;
+inline constexpr std::uint32_t ITEM_GUARDIAN = 0x20000000;
+inline constexpr std::uint32_t ITEM_PROTECTED = 0x40000000;
+// The word's top bit: carried along, and cleared with the guard and the protection bits.
+inline constexpr std::uint32_t ITEM_HIGH_FLAG = 0x80000000;
+
+// Masks of the item word.
+// What a level end's release of guarded items clears.
+inline constexpr std::uint32_t ITEM_GUARD_BITS = ITEM_GUARDED | ITEM_GUARDIAN | ITEM_HIGH_FLAG;
+// What DELETE /U clears.
+inline constexpr std::uint32_t ITEM_PROTECTION_BITS = ITEM_PROTECTED | ITEM_HIGH_FLAG;
+// What a temporary item keeps of its word when EXIT hands it to the caller as a local item.
+inline constexpr std::uint32_t ITEM_HANDOVER_MASK
+    = ITEM_KIND_MASK | ITEM_TEMPORARY | ITEM_GUARDED | ITEM_GUARDIAN | ITEM_PROTECTED;
+
+constexpr int ItemKindOf(std::uint32_t word)
+{
+    return static_cast<int>(word & ITEM_KIND_MASK);
+}
+constexpr int ItemLevelOf(std::uint32_t word)
+{
+    return static_cast<int>((word & ITEM_LEVEL_MASK) >> ITEM_LEVEL_SHIFT);
+}
+constexpr std::uint32_t MakeItemWord(int kind, int level, std::uint32_t flags = 0)
+{
+    return (static_cast<std::uint32_t>(kind) & ITEM_KIND_MASK)
+        | ((static_cast<std::uint32_t>(level) << ITEM_LEVEL_SHIFT) & ITEM_LEVEL_MASK) | flags;
+}
+
+// True for the kinds whose objects are CShellItems.
+bool IsShellItemKind(int kind);
+// The prefix of automatic item names ("T", "F", ... "DDE", "IP", "DCOM", "N"); "" for other kinds.
+const wchar_t* GetItemNamePrefix(int kind);
+// The kind's name as the NEW command spells it ("TABLE" ... "DCOM"); "" outside 2-13.
+std::wstring GetItemKindName(int kind);
+
+class CShellItem : public CShellCallback {
+public:
+    // Share count 1 (the owning shell's reference), lock count 0, a new mutex that nobody holds.
+    explicit CShellItem(CItemOwner* shell);
+    ~CShellItem() override;
+    CShellItem(const CShellItem&) = delete;
+    CShellItem& operator=(const CShellItem&) = delete;
+
+    // The owning shell ended first: the item only forgets it.
+    void OnShellDeath(CShell* shell) override;
+
+    // Waits 10000 ms for the mutex; while that fails, tells the user in a box and waits again,
+    // without limit. Returns the lock count after the lock.
+    virtual int Lock();
+    // Releases one level of the lock.
+    virtual void Unlock();
+    // One wait of timeoutMs; true (and one more lock level) on success.
+    virtual bool TryLock(std::uint32_t timeoutMs);
+
+    // The item's description for messages.
+    std::wstring GetDescription() const { return Describe(); }
+    virtual std::wstring Describe() const;
+
+    // --- What each kind answers to its shell (the shell's thread) --------------------------
+    // A message posted with this item as its sender arrives, before the shell makes its event
+    // text: the item brings its own state up to date. The default does nothing.
+    virtual void OnItemMessage(Message& msg);
+    // The event text the item makes of such a message (name: its item name), or the empty
+    // text for none; the shell asks only for the messages whose text the sender's kind makes.
+    virtual std::wstring MakeEventText(std::wstring_view name, const Message& msg) const;
+    // The shell is about to let go of the item (DELETE, the end of its level): 0 to go on,
+    // or the code with which the item stays. The default lets it go.
+    virtual int PrepareRelease();
+
+    // Every holder beyond the owning shell adds a share and releases it when done.
+    int AddShare();
+    // One share less; the last one deletes the item and gives true.
+    bool ReleaseShare();
+    int GetShareCount() const { return m_nShare.load(); }
+    int GetLockCount() const { return m_lockCount.load(); }
+    CShell* GetShell() const { return m_shell.load(); }
+    // The owning shell's services; null once the shell has ended.
+    CItemOwner* GetOwner() const { return m_owner.load(); }
+
+    // How long Lock waits before telling the user; tests shorten it.
+    static void SetLockTimeout(std::uint32_t timeoutMs);
+
+protected:
+    std::unique_ptr<TimedMutex> m_mutex;
+    std::atomic<int> m_lockCount { 0 };
+    std::atomic<CItemOwner*> m_owner;
+    std::atomic<CShell*> m_shell;
+    std::atomic<int> m_nShare { 1 };
+};
+
+// The item's lock for a scope.
+class CShellItemLock {
+public:
+    explicit CShellItemLock(CShellItem& item)
+        : m_item(item)
+    {
+        m_item.Lock();
+    }
+    ~CShellItemLock() { m_item.Unlock(); }
+    CShellItemLock(const CShellItemLock&) = delete;
+    CShellItemLock& operator=(const CShellItemLock&) = delete;
+
+private:
+    CShellItem& m_item;
+};
+
+// One share of an item held by its holder: released when the holder lets go. An event's
+// payload uses it to hand an item to a shell; when the post fails, the share is released
+// with the sender's message.
+class CItemShare {
+public:
+    CItemShare() = default;
+    // Takes over one share that the caller holds (a new item's first share, or one it added).
+    explicit CItemShare(CShellItem* item)
+        : m_item(item)
+    {
+    }
+    ~CItemShare() { Reset(); }
+    CItemShare(CItemShare&& other) noexcept
+        : m_item(std::exchange(other.m_item, nullptr))
+    {
+    }
+    CItemShare& operator=(CItemShare&& other) noexcept
+    {
+        if (this != &other) {
+            Reset();
+            m_item = std::exchange(other.m_item, nullptr);
+        }
+        return *this;
+    }
+    CItemShare(const CItemShare&) = delete;
+    CItemShare& operator=(const CItemShare&) = delete;
+
+    CShellItem* Get() const { return m_item; }
+    // Gives the share to the caller.
+    CShellItem* Release() { return std::exchange(m_item, nullptr); }
+    void Reset()
+    {
+        if (m_item)
+            std::exchange(m_item, nullptr)->ReleaseShare();
+    }
+
+private:
+    CShellItem* m_item = nullptr;
+};
+
+// An instance of a script CLASS: the class section and the member variables.
+class CShellInstance : public CShellItem {
+public:
+    CShellInstance(CItemOwner* shell, CMacroCode* classCode);
+    ~CShellInstance() override;
+
+    CMacroCode* GetClassCode() const { return m_classCode; }
+    CShellVar& GetMembers() { return *m_members; }
+    std::wstring Describe() const override;
+
+private:
+    CMacroCode* m_classCode; // not owned
+    std::unique_ptr<CShellVar> m_members;
+};
+
+} // namespace qor

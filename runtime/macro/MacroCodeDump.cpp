@@ -1,0 +1,151 @@
+// Text form of compiled statements and sections.
+#include "runtime/macro/MacroCodeDump.h"
+
+#include "base/CommandRegistry.h"
+#include "base/TextUtils.h"
+#include "platform/WideFormat.h"
+#include "runtime/macro/MacroCode.h"
+
+namespace qor {
+
+namespace {
+
+constexpr const wchar_t* kKindNames[] = {
+    L"COMMAND",
+    L"GOTO",
+    L"IF_GOTO",
+    L"IFNOT_GOTO",
+    L"GOTO_LABEL",
+    L"EXIT",
+};
+
+void AppendSourceText(std::wstring& out, const std::wstring& text)
+{
+    for (wchar_t c : text) {
+        switch (c) {
+        case kMarkQuote:
+            out += L'\'';
+            break;
+        case kMarkTilde:
+            out += L'~';
+            break;
+        case kMarkOpenBracket:
+            out += L'[';
+            break;
+        case kMarkCloseBracket:
+            out += L']';
+            break;
+        case kMarkVariable:
+            out += L'$';
+            break;
+        case kMarkInlineOpen:
+            out += L"$(";
+            break;
+        case kMarkInlineClose:
+            out += L')';
+            break;
+        case L'\'':
+        case L'~':
+        case L'[':
+        case L']':
+        case L'$':
+        case L'`':
+            out += L'`';
+            out += c;
+            break;
+        default:
+            if (c < 32 && c != L' ')
+                out += FormatW(L"\\x%02X", static_cast<unsigned>(c));
+            else
+                out += c;
+        }
+    }
+}
+
+void AppendStatement(std::wstring& out, const SMacroStatement& statement);
+
+void AppendList(std::wstring& out, const SMacroOperandList& list, bool marked)
+{
+    out += L'[';
+    bool first = true;
+    for (const SMacroOperand& operand : list) {
+        if (!first)
+            out += L' ';
+        first = false;
+        switch (operand.type) {
+        case MOP_TEXT:
+            out += L"T\"";
+            AppendSourceText(out, operand.text);
+            out += L'"';
+            break;
+        case MOP_VARIABLE:
+            out += L"V\"";
+            AppendSourceText(out, operand.text);
+            out += L'"';
+            break;
+        case MOP_INLINE:
+            out += L"I{";
+            if (operand.statement)
+                AppendStatement(out, *operand.statement);
+            out += L'}';
+            break;
+        default:
+            out += FormatW(L"?%d", operand.type);
+        }
+    }
+    out += L']';
+    if (marked)
+        out += L'*';
+}
+
+void AppendStatement(std::wstring& out, const SMacroStatement& statement)
+{
+    const int kind = statement.Kind();
+    out += kind <= MST_EXIT ? kKindNames[kind] : L"?";
+    if (kind >= MST_GOTO && kind <= MST_IFNOT_GOTO)
+        out += FormatW(L" %d", statement.target);
+    if (!statement.assign.empty()) {
+        out += L' ';
+        AppendList(out, statement.assign, statement.HasFlag(MSF_ASSIGN_MARKED));
+        out += L" :=";
+    }
+    if (statement.HasFlag(MSF_BUILTIN)) {
+        const SIdNode* node = GetShellCommandRegistry().FindByData(statement.builtin);
+        out += L" builtin ";
+        out += node ? std::wstring(node->Name()) : std::wstring(L"?");
+    }
+    if (!statement.command.empty()) {
+        out += L' ';
+        AppendList(out, statement.command, statement.HasFlag(MSF_COMMAND_MARKED));
+    }
+}
+
+} // namespace
+
+std::wstring DumpMacroStatement(const SMacroStatement& statement)
+{
+    std::wstring out;
+    AppendStatement(out, statement);
+    return out;
+}
+
+std::wstring DumpMacroCode(const CMacroCode& code)
+{
+    std::wstring out;
+    int number = 0;
+    for (const SMacroStatement& statement : code.GetStatements()) {
+        out += FormatW(L"%d L%d ", number++, statement.line + 1);
+        AppendStatement(out, statement);
+        out += L'\n';
+    }
+    for (const SIdNode* node = code.GetPlainLabels().GetHead(); node; node = node->next)
+        out += FormatW(L"label %s %d L%d\n", std::wstring(node->Name()).c_str(),
+            CMacroCode::LabelStatement(*node), CMacroCode::LabelLine(*node) + 1);
+    for (const SIdNode* node = code.GetMemberLabels().GetHead(); node; node = node->next)
+        out += FormatW(L"member %s%s %d L%d\n", code.GetLabelVisibilityName(node->Name()),
+            std::wstring(node->Name()).c_str(), CMacroCode::LabelStatement(*node),
+            CMacroCode::LabelLine(*node) + 1);
+    return out;
+}
+
+} // namespace qor

@@ -1,0 +1,110 @@
+// CSPOut: a signal output port. It holds a value (CSPData) and the chain of inputs connected
+// to it, in the order in which they were connected.
+//
+// Two hand-overs exist side by side:
+// - Unsynchronised (VALUE items, graph outputs): Lock, write, Unlock with notify; readers
+//   that need a consistent value read under CSPIn::LockSource.
+// - Synchronised (the root outputs of a running SPU): WaitForConsumers, write, Release. Every
+//   input that was attached when synchronisation began has one event of the output; a write
+//   waits until each of them has released the previous value, and each one's read waits
+//   until a new value has been released. Inputs attached later and unattached inputs are
+//   not waited for.
+//
+// Threads: the producer writes (an SPU thread, a shell thread); connecting happens on the
+// consumers' owners' threads and is refused while the output is synchronised. Lock order:
+// the output's section before any input's locks.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "platform/Sync.h"
+#include "runtime/spu/SPData.h"
+
+namespace qor {
+
+class CSPIn;
+
+class CSPOut {
+public:
+    // An empty value, no consumers, unsynchronised.
+    CSPOut() = default;
+    // Ends synchronisation (waiting for the consumers' releases) and removes every input
+    // from the chain; their sources become null.
+    ~CSPOut();
+    CSPOut(const CSPOut&) = delete;
+    CSPOut& operator=(const CSPOut&) = delete;
+
+    // --- Unsynchronised writing
+    // Enters the section and returns the value; null (nothing entered) while synchronised.
+    CSPData* Lock();
+    // False while synchronised. Otherwise notifies every input of the chain when asked
+    // (CSPIn::NotifyDataChanged) and leaves the section.
+    bool Unlock(bool notify);
+
+    // --- Synchronised writing (the producer's thread)
+    // While synchronised and the consumers hold a value (or the start of synchronisation),
+    // waits without time-out until each of them has released it. Returns the value to
+    // write (never null); every use is ended with Release.
+    CSPData* WaitForConsumers()
+    {
+        if (m_bSynchronized.load() && m_bPending.load())
+            WaitForReleases();
+        return &m_data;
+    }
+    // False when unsynchronised. Otherwise hands the value to every input of the chain
+    // (CSPIn::NotifyDataReady) and marks it pending.
+    bool Release() { return m_bSynchronized.load() && HandOver(); }
+    // A reader's wait (its own event, or null for none); returns the value, or null when
+    // the wait fails.
+    const CSPData* WaitForRead(Event* readerEvent) const;
+
+    // On while unsynchronised: begins synchronisation, false when no attached consumer
+    // exists (the output then stays unsynchronised). Off while synchronised: ends it, true.
+    // Otherwise false.
+    bool SetSynchronized(bool on);
+    bool IsSynchronized() const { return m_bSynchronized.load(); }
+
+    // --- The consumer chain (refused while synchronised)
+    bool AddConsumer(CSPIn* input);
+    bool RemoveConsumer(CSPIn* input);
+    // The inputs of the chain, or only the attached ones.
+    int CountConsumers(bool attachedOnly) const;
+    // The head of the chain; follow it with CSPIn::GetNextConsumer while the chain cannot
+    // change (under Lock, or while synchronised).
+    CSPIn* GetFirstConsumer() const { return m_pFirstConsumer; }
+
+private:
+    friend class CSPIn;
+
+    // The events of one synchronisation, shared with the inputs that hold one and with a
+    // producer that waits on them, so that none of them outlives its event.
+    struct SSyncEvents {
+        std::vector<std::shared_ptr<Event>> events;
+        std::vector<Event*> waitList;
+    };
+
+    // The synchronised halves of WaitForConsumers and Release.
+    void WaitForReleases();
+    bool HandOver();
+    bool BeginSync();
+    void EndSync();
+    // Waits until every event of the current synchronisation is set.
+    void WaitForAllReleased();
+    // An input that is being destroyed leaves the chain even while the output is
+    // synchronised.
+    void DropConsumer(CSPIn* input);
+
+    CSPData m_data;
+    CSPIn* m_pFirstConsumer = nullptr;
+    std::shared_ptr<SSyncEvents> m_pSync; // non-null exactly while synchronised
+    std::atomic<bool> m_bSynchronized { false };
+    // The consumers hold a value (or the start of synchronisation) that they must release
+    // before the next write.
+    std::atomic<bool> m_bPending { false };
+    // Guards unsynchronised writes, locked reads and the chain.
+    mutable CriticalSection m_section;
+};
+
+} // namespace qor

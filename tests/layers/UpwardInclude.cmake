@@ -1,0 +1,28 @@
+# The layering check over a scratch tree: a downward include passes, and each upward include
+# of the table fails it, naming the file and the line.
+#   cmake -DCHECK=<CheckLayers.cmake> -DSCRATCH=<folder> -P UpwardInclude.cmake
+cmake_minimum_required(VERSION 3.25)
+function(check_tree expect_failure file line)
+  file(REMOVE_RECURSE ${SCRATCH})
+  file(WRITE ${SCRATCH}/base/Text.h "#pragma once\n")
+  file(WRITE ${SCRATCH}/runtime/items/Item.h "#include \"base/Text.h\"\n")
+  file(WRITE ${SCRATCH}/${file} "${line}\n")
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${SCRATCH} -P ${CHECK}
+    RESULT_VARIABLE result ERROR_VARIABLE errors)
+  if(expect_failure AND result EQUAL 0)
+    message(FATAL_ERROR "an upward include passed: ${file}: ${line}")
+  elseif(expect_failure AND NOT errors MATCHES "${file}")
+    message(FATAL_ERROR "the failure does not name ${file}:\n${errors}")
+  elseif(NOT expect_failure AND NOT result EQUAL 0)
+    message(FATAL_ERROR "a downward include failed: ${file}: ${line}\n${errors}")
+  endif()
+endfunction()
+check_tree(FALSE interp/shell/Shell.cpp "#include \"runtime/items/Item.h\"")
+check_tree(FALSE zelgraph/Graph.cpp "#include \"interp/shell/Shell.h\"")
+check_tree(TRUE base/Codes.cpp "#include \"runtime/items/Item.h\"")
+check_tree(TRUE runtime/items/Table.cpp "#include \"interp/shell/Shell.h\"")
+check_tree(TRUE runtime/spu/Port.h "#include \"runtime/items/Item.h\"")
+check_tree(TRUE sound/Wave.cpp "#include \"ipc/Dde.h\"")
+check_tree(TRUE zelatom/Atom.cpp "#include \"zelgraph/Graph.h\"")
+check_tree(TRUE platform/Thread.cpp "#include \"base/Text.h\"")
+file(REMOVE_RECURSE ${SCRATCH})
