@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <memory>
@@ -450,6 +451,8 @@ struct FakeAccess {
     bool write;
     int first, last;
     std::vector<float> buffer;
+    int position = 0; // frames moved so far
+    // Moves the next block of up to the buffer's frames, as a cursor does.
     int Transfer(float gain);
     float* GetBuffer() { return buffer.data(); }
 };
@@ -466,8 +469,8 @@ struct FakeStream {
     FakeAccess* CreateAccess(int mode, int& error, int frames, int first, int last)
     {
         const bool write = mode == 0x3014;
-        if ((write && readOnly) || (!write && (mode != 0x1014 || unreadable)) || last - first != frames
-            || first < 0 || last > GetLength()) {
+        if ((write && readOnly) || (!write && (mode != 0x1014 || unreadable)) || frames < 1
+            || frames > last - first || first < 0 || last > GetLength()) {
             error = 169;
             return nullptr;
         }
@@ -479,14 +482,17 @@ struct FakeStream {
 
 int FakeAccess::Transfer(float gain)
 {
-    const std::size_t offset = static_cast<std::size_t>(first) * stream->channels;
-    for (std::size_t i = 0; i < buffer.size(); ++i) {
+    const int channels = stream->channels;
+    const int n = std::min(static_cast<int>(buffer.size()) / channels, last - first - position);
+    const std::size_t offset = static_cast<std::size_t>(first + position) * channels;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n) * channels; ++i) {
         if (write)
             stream->samples[offset + i] = buffer[i] * gain;
         else
             buffer[i] = stream->samples[offset + i] * gain;
     }
-    return last - first;
+    position += n;
+    return n;
 }
 
 struct FakeWave {
@@ -541,6 +547,30 @@ TEST(qorNumberTest, ReadSignalCutsTheWindowToTheStream)
     qorNumber n;
     FakeWave none;
     EXPECT_FALSE(n.ReadSignal(none, 0, 0, 0));
+}
+
+TEST(qorNumberTest, ReadSignalAcrossManyBlocks)
+{
+    // More frames than one transfer moves: every frame lands in its own row.
+    constexpr int kFrames = 20011;
+    FakeStream stream = Ramp(kFrames, 2);
+    FakeWave wave { &stream };
+    qorNumber n;
+    ASSERT_TRUE(n.ReadSignal(wave, 0, -3, kFrames + 6));
+    ASSERT_EQ(n.GetRows(), kFrames + 6);
+    ASSERT_EQ(n.GetCols(), 2);
+    int wrong = 0;
+    for (int r = 0; r < n.GetRows(); ++r) {
+        const int f = r - 3;
+        for (int c = 0; c < 2; ++c) {
+            const double expected = f < 0 || f >= kFrames ? 0.0 : 100.0 * f + c + 1;
+            wrong += n.GetValue(r, c) != expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    qorNumber right;
+    ASSERT_TRUE(right.ReadSignal(wave, 2, 8190, 5));
+    ExpectValue(right, 5, 1, { 819002, 819102, 819202, 819302, 819402 });
 }
 
 TEST(qorNumberTest, ReadSignalOfHundredFramesFromMinusTen)

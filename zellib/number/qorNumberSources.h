@@ -20,8 +20,8 @@ namespace qorNumberDetail {
 // Sample access modes asked of a signal stream: read and write of 32-bit float samples.
 inline constexpr int kReadFloatAccess = 0x1014;
 inline constexpr int kWriteFloatAccess = 0x3014;
-
-// Error codes of WriteSignal.
+// Frames moved per transfer when a signal is read.
+inline constexpr int kSignalBlockFrames = 8192;
 
 // An access on a stream: Transfer(gain) moves the frames between its buffer of
 // interleaved float samples (GetBuffer()) and the stream and returns the frames moved;
@@ -123,21 +123,36 @@ template <class Wave> bool qorNumber::ReadSignal(Wave& wave, int channel, int be
             return true;
     }
     const int count = static_cast<int>(last - first);
+    // Blocks small enough to stay in the cache on their way from the stream to the columns.
+    const int block = std::min(count, qorNumberDetail::kSignalBlockFrames);
     auto access = qorNumberDetail::OpenAccess(
-        *stream, qorNumberDetail::kReadFloatAccess, count, static_cast<int>(first), static_cast<int>(last));
+        *stream, qorNumberDetail::kReadFloatAccess, block, static_cast<int>(first), static_cast<int>(last));
     if (!access) {
         Free();
         return false;
     }
-    const int moved = std::clamp(static_cast<int>(access->Transfer(1.0f)), 0, count);
-    const float* buffer = access->GetBuffer();
+    int done = 0;
+    while (done < count) {
+        const int moved = std::min(static_cast<int>(access->Transfer(1.0f)), count - done);
+        if (moved <= 0)
+            break;
+        const float* buffer = access->GetBuffer();
+        for (int c = 0; c < m_cols; ++c) {
+            const int source = channel == 0 ? c : channel - 1;
+            double* out = GetColumnData(c) + skip + done;
+            if (channels == 1) {
+                std::copy(buffer, buffer + moved, out);
+            } else {
+                for (int f = 0; f < moved; ++f)
+                    out[f] = buffer[static_cast<std::ptrdiff_t>(f) * channels + source];
+            }
+        }
+        done += moved;
+    }
+    // Frames the stream did not deliver read as silence, never as stale memory.
     for (int c = 0; c < m_cols; ++c) {
-        const int source = channel == 0 ? c : channel - 1;
         double* out = GetColumnData(c) + skip;
-        for (int f = 0; f < moved; ++f)
-            out[f] = buffer[static_cast<std::ptrdiff_t>(f) * channels + source];
-        // Frames the stream did not deliver read as silence, never as stale memory.
-        std::fill(out + moved, out + count, 0.0);
+        std::fill(out + done, out + count, 0.0);
     }
     return true;
 }
