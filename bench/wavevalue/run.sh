@@ -50,6 +50,14 @@ for ((run = 1; run <= runs; run++)); do
   praat_read+=("$p_read") praat_get+=("$p_get")
   praat_all+=("$(/usr/bin/python3 -c "print($p_read + $p_get)")")
 done
+# The floor that holding the samples as doubles sets: a fresh 9.6 million doubles written once
+# (numpy's first touch of 77 MB), in the same run.
+touch_s=$(/usr/bin/python3 -c "
+import time, numpy as np
+best = 1e9
+for _ in range($runs):
+    t = time.perf_counter(); a = np.empty(9600000); a.fill(1.0); best = min(best, time.perf_counter() - t); del a
+print(best)")
 numpy_value=$(/usr/bin/python3 -c "
 import wave, numpy as np
 w = wave.open('$work/signal.wav')
@@ -60,7 +68,7 @@ echo "machine: $(nproc) cores, load average $(cut -d" " -f1-3 /proc/loadavg); be
 sox, read, rms, whole = $(best "${sox_s[@]}"), $(best "${qor_read[@]}"), $(best "${qor_rms[@]}"), $(best "${qor_whole[@]}")
 p_read, p_get, p_all = $(best "${praat_read[@]}"), $(best "${praat_get[@]}"), $(best "${praat_all[@]}")
 print(f"v := w, 10 min at 16 kHz ($rows rows, $type): {read * 1000:.0f} ms; SoX to doubles (whole process) {sox * 1000:.0f} ms")
-print(f"ratio (v := w / SoX): {read / sox:.2f} (goal <= 1)")
+print(f"ratio (v := w / SoX): {read / sox:.2f} (goal <= 1); writing 77 MB of fresh memory once (numpy) takes {$touch_s * 1000:.0f} ms")
 print(f"RMS by v := w and one EVAL: {rms * 1000:.0f} ms; Praat Read from file + Get root-mean-square {p_all * 1000:.0f} ms"
       f" (best read {p_read * 1000:.0f} ms, best Get root-mean-square {p_get * 1000:.0f} ms)")
 print(f"ratio (QOR / Praat): {rms / p_all:.2f} (goal < 0.5)")

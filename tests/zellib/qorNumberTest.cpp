@@ -10,7 +10,9 @@
 #include <cmath>
 #include <cwchar>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using qor::qorNumber;
@@ -474,6 +476,9 @@ struct FakeStream {
             error = 169;
             return nullptr;
         }
+        // Long reads open their accesses from several threads.
+        static std::mutex lock;
+        const std::lock_guard hold(lock);
         ++accessesOpen;
         return new FakeAccess { this, write, first, last,
             std::vector<float>(static_cast<std::size_t>(frames) * channels) };
@@ -571,6 +576,31 @@ TEST(qorNumberTest, ReadSignalAcrossManyBlocks)
     qorNumber right;
     ASSERT_TRUE(right.ReadSignal(wave, 2, 8190, 5));
     ExpectValue(right, 5, 1, { 819002, 819102, 819202, 819302, 819402 });
+}
+
+TEST(qorNumberTest, ReadSignalOfALongSignalInShares)
+{
+    // Long enough to be read by several threads; frame f holds f (exact as a float).
+    constexpr int kFrames = 3000007;
+    FakeStream stream;
+    stream.channels = 1;
+    stream.samples.resize(kFrames);
+    for (int f = 0; f < kFrames; ++f)
+        stream.samples[f] = static_cast<float>(f);
+    FakeWave wave { &stream };
+    qorNumber n;
+    ASSERT_TRUE(n.ReadSignal(wave, 0, -5, kFrames + 10));
+    ASSERT_EQ(n.GetRows(), kFrames + 10);
+    const double* rows = n.GetColumnData(0);
+    int wrong = 0;
+    for (int r = 0; r < n.GetRows(); ++r) {
+        const int f = r - 5;
+        wrong += rows[r] != (f < 0 || f >= kFrames ? 0.0 : f);
+    }
+    EXPECT_EQ(wrong, 0);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(stream.accessesOpen, 1) << "the shares of a long read";
+    }
 }
 
 TEST(qorNumberTest, ReadSignalOfHundredFramesFromMinusTen)
