@@ -58,6 +58,14 @@ best = 1e9
 for _ in range($runs):
     t = time.perf_counter(); a = np.empty(9600000); a.fill(1.0); best = min(best, time.perf_counter() - t); del a
 print(best)")
+# Memory a sample costs: the peak resident size of one read of the whole file against one of
+# two frames, over the samples read.
+peak_kb() {
+  QOR_BENCH_WAVE="$work/signal.wav" QOR_BENCH_REPEAT=1 QOR_BENCH_FRAMES=$1 /usr/bin/time -f '%M' \
+    "$qor" -platform offscreen "$here/read.qor" 2>&1 > /dev/null | tail -n 1
+}
+whole_kb=$(peak_kb 9600000)
+tiny_kb=$(peak_kb 2)
 numpy_value=$(/usr/bin/python3 -c "
 import wave, numpy as np
 w = wave.open('$work/signal.wav')
@@ -71,7 +79,8 @@ print(f"v := w, 10 min at 16 kHz ($rows rows, $type): {read * 1000:.0f} ms; SoX 
 print(f"ratio (v := w / SoX): {read / sox:.2f} (goal <= 1); writing 77 MB of fresh memory once (numpy) takes {$touch_s * 1000:.0f} ms")
 print(f"RMS by v := w and one EVAL: {rms * 1000:.0f} ms; Praat Read from file + Get root-mean-square {p_all * 1000:.0f} ms"
       f" (best read {p_read * 1000:.0f} ms, best Get root-mean-square {p_get * 1000:.0f} ms)")
-print(f"ratio (QOR / Praat): {rms / p_all:.2f} (goal < 0.5)")
+print(f"ratio (QOR / Praat): {rms / p_all:.2f} (goal < 0.5); against Get root-mean-square alone {rms / p_get:.2f}")
+print(f"memory: {($whole_kb - $tiny_kb) * 1024 / 9600000:.1f} bytes a sample (peak resident size of a process that reads the file, less one that reads two frames)")
 print(f"QOR whole process (start-up, three reads and three RMS): {whole * 1000:.0f} ms")
 print(f"RMS: QOR $qor_value, Praat $praat_value, numpy $numpy_value")
 PY
