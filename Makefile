@@ -46,6 +46,7 @@ bench: deps
 	bash bench/dsp/run.sh $(BUILD)/bin/qor_bench
 	bash bench/dsp/lpc.sh $(BUILD)/bin/qor_bench
 	bash bench/filters/run.sh $(BUILD)/bin/qor_bench
+	bash bench/wavevalue/run.sh $(BUILD)/bin/qor
 	bash bench/ipc/run.sh $(BUILD)/bin/qor $(BUILD)/bin/qor_bench
 	bash bench/viewers/run.sh $(BUILD)/bin
 

@@ -39,6 +39,7 @@ enum ErrorCode : int {
     kInternalParserError = 26, // internal parser error
     kBarExpected = 27, // "|" expected
     kBracketExpected = 28, // closed bracket expected
+    kIncompatibleTypes = 30, // assignment of incompatible types
     kNameExpected = 31, // name expected (illformed name)
     kUnknownFunction = 32, // unknown, missing or illformed function name
     kFunctionFailed = 33, // eval function failed
@@ -127,6 +128,7 @@ enum ErrorCode : int {
     kChannelsMismatch = 166, // number of channels does not match
     kNoWritableBuffer = 167, // no appropriate SFIO buffer (probably the wave item is read-only)
     kAssignmentFailed = 174, // assignment failed
+    kBadWaveSource = 177, // invalid assignment source for wave-item
     kBadFieldFormat = 178, // bad table field format
     kAssignToItself = 179, // assigning an item to itself
     kInvalidStart = 189, // invalid segment start address
@@ -136,6 +138,7 @@ enum ErrorCode : int {
     kNotXmlBinaryTextSection = 195, // XML, binary, text, or section file expected
     kNotSectionOrBinary = 196, // binary or section file expected
     kMissingName = 197, // position argument is unset
+    kBadSampleRate = 200, // bad or unsupported sampling rate
     kCannotAttachSoundFile = 204, // cannot attach soundfile
     kStackOverflow = 211, // stack overflow - probably too deep or infinite recursion
     kParseException = 212, // parse cycle aborted due to an exception
@@ -198,6 +201,7 @@ enum ErrorCode : int {
     kIrefNotFound = 290, // iref not found
     kNoSuchFileItem = 291, // no such file item (maybe you are referring to a file item already deleted)
     kNoSuchElement = 297, // no such XML element found
+    kBadGain = 298, // bad gain
     kNotAnExpression = 299, // string is not an expression
     kOperandExpected = 300, // terminal node or open bracket expected
     kIneffectiveDelete = 301, // ineffective DELETE statement

@@ -6,8 +6,10 @@
 
 #include "base/ErrorCodes.h"
 #include "base/qorNumber.h"
+#include "platform/ParallelFor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <type_traits>
@@ -20,8 +22,10 @@ namespace qorNumberDetail {
 // Sample access modes asked of a signal stream: read and write of 32-bit float samples.
 inline constexpr int kReadFloatAccess = 0x1014;
 inline constexpr int kWriteFloatAccess = 0x3014;
-
-// Error codes of WriteSignal.
+// Frames moved per transfer when a signal is read, and the fewest frames a thread of its
+// own reads.
+inline constexpr int kSignalBlockFrames = 8192;
+inline constexpr int kSignalShareFrames = 1 << 20;
 
 // An access on a stream: Transfer(gain) moves the frames between its buffer of
 // interleaved float samples (GetBuffer()) and the stream and returns the frames moved;
@@ -123,21 +127,47 @@ template <class Wave> bool qorNumber::ReadSignal(Wave& wave, int channel, int be
             return true;
     }
     const int count = static_cast<int>(last - first);
-    auto access = qorNumberDetail::OpenAccess(
-        *stream, qorNumberDetail::kReadFloatAccess, count, static_cast<int>(first), static_cast<int>(last));
-    if (!access) {
+    // Long signals are read in a few shares at once, each through its own access: the stream
+    // serialises the transfers, while the shares fill their rows (and the kernel maps the
+    // value's fresh pages) side by side.
+    std::atomic<bool> refused = false;
+    ParallelFor(count, qorNumberDetail::kSignalShareFrames, [&](int from, int to) {
+        const int frames = to - from;
+        // Blocks small enough to stay in the cache on their way from the stream to the columns.
+        auto access = qorNumberDetail::OpenAccess(*stream, qorNumberDetail::kReadFloatAccess,
+            std::min(frames, qorNumberDetail::kSignalBlockFrames), static_cast<int>(first + from),
+            static_cast<int>(first + to));
+        if (!access) {
+            refused = true;
+            return;
+        }
+        int done = 0;
+        while (done < frames) {
+            const int moved = std::min(static_cast<int>(access->Transfer(1.0f)), frames - done);
+            if (moved <= 0)
+                break;
+            const float* buffer = access->GetBuffer();
+            for (int c = 0; c < m_cols; ++c) {
+                const int source = channel == 0 ? c : channel - 1;
+                double* out = GetColumnData(c) + skip + from + done;
+                if (channels == 1) {
+                    std::copy(buffer, buffer + moved, out);
+                } else {
+                    for (int f = 0; f < moved; ++f)
+                        out[f] = buffer[static_cast<std::ptrdiff_t>(f) * channels + source];
+                }
+            }
+            done += moved;
+        }
+        // Frames the stream did not deliver read as silence, never as stale memory.
+        for (int c = 0; c < m_cols; ++c) {
+            double* out = GetColumnData(c) + skip + from;
+            std::fill(out + done, out + frames, 0.0);
+        }
+    });
+    if (refused) {
         Free();
         return false;
-    }
-    const int moved = std::clamp(static_cast<int>(access->Transfer(1.0f)), 0, count);
-    const float* buffer = access->GetBuffer();
-    for (int c = 0; c < m_cols; ++c) {
-        const int source = channel == 0 ? c : channel - 1;
-        double* out = GetColumnData(c) + skip;
-        for (int f = 0; f < moved; ++f)
-            out[f] = buffer[static_cast<std::ptrdiff_t>(f) * channels + source];
-        // Frames the stream did not deliver read as silence, never as stale memory.
-        std::fill(out + moved, out + count, 0.0);
     }
     return true;
 }

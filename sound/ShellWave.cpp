@@ -50,6 +50,13 @@ int CShellWave::PrepareRelease()
     return m_stream && !m_stream->DeleteIfUnused(false) ? kCannotDeleteWave : 0;
 }
 
+void CShellWave::SetPlayGain(float gain)
+{
+    m_playGain = gain;
+    if (const std::shared_ptr<CQORWaveEngine> engine = GetEngine())
+        engine->SetPlayGain(gain);
+}
+
 bool CShellWave::Start(const std::shared_ptr<CQORWaveEngine>& engine, int flags, std::int64_t first, std::int64_t last, int buffers,
     int frames, int& error, CShellValue* progress, const WaveRouting* routing, float gain)
 {

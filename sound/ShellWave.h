@@ -62,6 +62,9 @@ public:
     // Stops the active engine; returns once the device is closed.
     void Stop();
 
+    // The play gain: the item keeps it, and the engine it is using plays at it.
+    void SetPlayGain(float gain);
+
     // The play gain, read and written directly by the PLAYGAIN attribute.
     float m_playGain = 1.0f;
 

@@ -111,10 +111,8 @@ void DeviceCaps(const SWaveQuery& q, bool input, std::wstring& text)
 
 void ReadSignal(const SWaveQuery& q, std::wstring& text)
 {
-    if (!q.Stream() || q.words.size() < 2)
-        return;
     qorNumber number;
-    if (!number.ReadSignal(q.wave, q.IntegerWord(2), q.IntegerWord(3), q.IntegerWord(4)))
+    if (!number.ReadSignal(q.wave, q.IntegerWord(1), q.IntegerWord(2), q.IntegerWord(3)))
         return;
     std::wstring name;
     if (q.shell.AddNumberItem(name, std::move(number)))
@@ -125,11 +123,8 @@ void PlayGain(const SWaveQuery& q, std::wstring& text)
 {
     double gain = 0;
     const std::shared_ptr<CQORWaveEngine> engine = q.wave.GetEngine();
-    if (q.words.size() >= 2 && EvaluateDouble(q.words[1], gain)) {
-        q.wave.m_playGain = static_cast<float>(gain);
-        if (engine)
-            engine->SetPlayGain(static_cast<float>(gain));
-    }
+    if (q.words.size() >= 2 && EvaluateDouble(q.words[1], gain))
+        q.wave.SetPlayGain(static_cast<float>(gain));
     text = FormatW(L"%.20lg", static_cast<double>(engine ? engine->GetPlayGain() : q.wave.m_playGain));
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "sound/DeviceWaveEngine.h"
+#include "sound/ShellWave.h"
 #include "sound/WaveDevice.h"
 #include "tests/support/ShellFixture.h"
 
@@ -301,6 +302,24 @@ TEST(WaveEngineShareTest, FailedStartFreesTheOutput)
     EXPECT_EQ(w.env->GetEngineCount(0), 0);
     EXPECT_EQ(w.RunOn(w.other, L"b PLAY"), L"0");
     EXPECT_EQ(w.RunOn(w.other, L"b STOP"), L"0");
+}
+
+TEST(WaveEngineShareTest, PlayGainAssignedDuringAPlayReachesTheEngine)
+{
+    SWaveShareWorld w;
+    w.MakeTone(w.shell, L"a");
+    // Without allowance the device keeps the run going until STOP.
+    ASSERT_EQ(w.Run(L"a PLAY"), L"0");
+    auto* item = static_cast<CShellWave*>(static_cast<CShellItem*>(w.shell->FindItemObject(L"a", ITEM_WAVE)));
+    ASSERT_NE(item, nullptr);
+    const std::shared_ptr<CQORWaveEngine> engine = item->GetEngine();
+    ASSERT_NE(engine, nullptr);
+    EXPECT_EQ(w.Run(L"a[!PLAYGAIN] := 0.25"), L"0");
+    EXPECT_EQ(engine->GetPlayGain(), 0.25f);
+    EXPECT_EQ(w.Attribute(w.shell, L"a", L"!PLAYGAIN"), L"0.25");
+    EXPECT_EQ(w.Run(L"a[!PLAYGAIN] := loud"), L"298");
+    EXPECT_EQ(engine->GetPlayGain(), 0.25f);
+    EXPECT_EQ(w.Run(L"a STOP"), L"0");
 }
 
 } // namespace

@@ -6,10 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cwchar>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 using qor::qorNumber;
@@ -450,6 +453,8 @@ struct FakeAccess {
     bool write;
     int first, last;
     std::vector<float> buffer;
+    int position = 0; // frames moved so far
+    // Moves the next block of up to the buffer's frames, as a cursor does.
     int Transfer(float gain);
     float* GetBuffer() { return buffer.data(); }
 };
@@ -466,11 +471,14 @@ struct FakeStream {
     FakeAccess* CreateAccess(int mode, int& error, int frames, int first, int last)
     {
         const bool write = mode == 0x3014;
-        if ((write && readOnly) || (!write && (mode != 0x1014 || unreadable)) || last - first != frames
-            || first < 0 || last > GetLength()) {
+        if ((write && readOnly) || (!write && (mode != 0x1014 || unreadable)) || frames < 1
+            || frames > last - first || first < 0 || last > GetLength()) {
             error = 169;
             return nullptr;
         }
+        // Long reads open their accesses from several threads.
+        static std::mutex lock;
+        const std::lock_guard hold(lock);
         ++accessesOpen;
         return new FakeAccess { this, write, first, last,
             std::vector<float>(static_cast<std::size_t>(frames) * channels) };
@@ -479,14 +487,17 @@ struct FakeStream {
 
 int FakeAccess::Transfer(float gain)
 {
-    const std::size_t offset = static_cast<std::size_t>(first) * stream->channels;
-    for (std::size_t i = 0; i < buffer.size(); ++i) {
+    const int channels = stream->channels;
+    const int n = std::min(static_cast<int>(buffer.size()) / channels, last - first - position);
+    const std::size_t offset = static_cast<std::size_t>(first + position) * channels;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n) * channels; ++i) {
         if (write)
             stream->samples[offset + i] = buffer[i] * gain;
         else
             buffer[i] = stream->samples[offset + i] * gain;
     }
-    return last - first;
+    position += n;
+    return n;
 }
 
 struct FakeWave {
@@ -541,6 +552,55 @@ TEST(qorNumberTest, ReadSignalCutsTheWindowToTheStream)
     qorNumber n;
     FakeWave none;
     EXPECT_FALSE(n.ReadSignal(none, 0, 0, 0));
+}
+
+TEST(qorNumberTest, ReadSignalAcrossManyBlocks)
+{
+    // More frames than one transfer moves: every frame lands in its own row.
+    constexpr int kFrames = 20011;
+    FakeStream stream = Ramp(kFrames, 2);
+    FakeWave wave { &stream };
+    qorNumber n;
+    ASSERT_TRUE(n.ReadSignal(wave, 0, -3, kFrames + 6));
+    ASSERT_EQ(n.GetRows(), kFrames + 6);
+    ASSERT_EQ(n.GetCols(), 2);
+    int wrong = 0;
+    for (int r = 0; r < n.GetRows(); ++r) {
+        const int f = r - 3;
+        for (int c = 0; c < 2; ++c) {
+            const double expected = f < 0 || f >= kFrames ? 0.0 : 100.0 * f + c + 1;
+            wrong += n.GetValue(r, c) != expected;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    qorNumber right;
+    ASSERT_TRUE(right.ReadSignal(wave, 2, 8190, 5));
+    ExpectValue(right, 5, 1, { 819002, 819102, 819202, 819302, 819402 });
+}
+
+TEST(qorNumberTest, ReadSignalOfALongSignalInShares)
+{
+    // Long enough to be read by several threads; frame f holds f (exact as a float).
+    constexpr int kFrames = 3000007;
+    FakeStream stream;
+    stream.channels = 1;
+    stream.samples.resize(kFrames);
+    for (int f = 0; f < kFrames; ++f)
+        stream.samples[f] = static_cast<float>(f);
+    FakeWave wave { &stream };
+    qorNumber n;
+    ASSERT_TRUE(n.ReadSignal(wave, 0, -5, kFrames + 10));
+    ASSERT_EQ(n.GetRows(), kFrames + 10);
+    const double* rows = n.GetColumnData(0);
+    int wrong = 0;
+    for (int r = 0; r < n.GetRows(); ++r) {
+        const int f = r - 5;
+        wrong += rows[r] != (f < 0 || f >= kFrames ? 0.0 : f);
+    }
+    EXPECT_EQ(wrong, 0);
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(stream.accessesOpen, 1) << "the shares of a long read";
+    }
 }
 
 TEST(qorNumberTest, ReadSignalOfHundredFramesFromMinusTen)
