@@ -6,19 +6,19 @@
 #include <span>
 
 #include "runtime/spu/AtomRegistry.h"
+#include "runtime/spu/SPAtom.h"
 
 namespace qor {
-
-class CSPAtom;
 
 struct SAtomClass {
     const wchar_t* name;
     std::unique_ptr<CSPAtom> (*make)();
 };
 
+// The maker of a row: a prototype of T that creates atoms with the ports T declares.
 template <class T> std::unique_ptr<CSPAtom> MakePrototype()
 {
-    return std::make_unique<T>();
+    return CSPAtom::MakePrototype<T>();
 }
 
 // The classes of each family.

@@ -13,13 +13,13 @@ class CSPAtomADESC : public CSPAtomFLT {
 public:
     bool Prepare() final
     {
-        if (m_nState == ATOM_CREATED) {
+        if (GetState() == ATOM_CREATED) {
             FirstPass();
             return PassDone();
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         try {
             if (!SecondPass())
                 return false;

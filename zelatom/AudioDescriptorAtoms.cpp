@@ -60,10 +60,7 @@ constexpr const wchar_t* kSet2Outputs[] = { L"RES1", nullptr };
 
 class CSPAtomADESCADSET2 final : public CSPAtomADESC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomADESCADSET2>(owner, kSet2Inputs, kSet2Outputs);
-    }
+    static constexpr SAtomPorts kPorts { kSet2Inputs, kSet2Outputs };
 
     bool SecondPass() override
     {
@@ -103,28 +100,25 @@ public:
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         if (m_step >= m_blocks)
-            return ReleaseData(true, true);
-        const CSPData* a = m_ppInputValues[1];
+            return EStep::Done;
+        const CSPData* a = in[1];
         if (a->GetType() != SPDATA_VECTOR || a->GetLength() != m_len)
-            return AbortStepW(L"atom ADSET2, input A changed its length since the preparation", true, true);
+            return AbortStep(L"atom ADSET2, input A changed its length since the preparation");
         const double* x = a->GetVector(0);
         for (int i = 0; i < m_len; ++i)
             m_work[static_cast<std::size_t>(i)]
                 = m_weights.empty() ? x[i] : x[i] * m_weights[static_cast<std::size_t>(i)];
-        const CSPData::ColumnPointers res = m_ppOutputValues[0]->GetMatrix();
+        const CSPData::ColumnPointers res = out[0]->GetMatrix();
         for (int b = 0; b < m_bands; ++b) {
             const int first = m_edges[static_cast<std::size_t>(b)];
             const int last = m_edges[static_cast<std::size_t>(b) + 1];
             res[b][m_step] = BandLevel(m_work.data() + first, last - first + 1, m_ref);
         }
         ++m_step;
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -140,10 +134,7 @@ constexpr const wchar_t* kSet1Outputs[] = { L"RES1", nullptr };
 
 class CSPAtomADESCADSET1 final : public CSPAtomADESC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomADESCADSET1>(owner, kSet1Inputs, kSet1Outputs);
-    }
+    static constexpr SAtomPorts kPorts { kSet1Inputs, kSet1Outputs };
 
     bool SecondPass() override
     {
@@ -185,23 +176,20 @@ public:
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         if (m_step >= m_blocks)
-            return ReleaseData(true, true);
-        const CSPData* a = m_ppInputValues[1];
+            return EStep::Done;
+        const CSPData* a = in[1];
         if (a->GetType() != SPDATA_VECTOR || a->GetLength() != m_len)
-            return AbortStepW(L"atom ADSET1, input A changed its length since the preparation", true, true);
+            return AbortStep(L"atom ADSET1, input A changed its length since the preparation");
         const double* x = a->GetVector(0);
         double* p = m_band.data();
         for (int j = 0; j < m_n; ++j) {
             const int i = m_kmin + j;
             p[j] = m_weights.empty() ? x[i] : x[i] * m_weights[static_cast<std::size_t>(i)];
         }
-        const CSPData::ColumnPointers res = m_ppOutputValues[0]->GetMatrix();
+        const CSPData::ColumnPointers res = out[0]->GetMatrix();
         const int row = m_step;
         res[0][row] = BandLevel(p, m_n, m_ref);
         if (row == 0) {
@@ -239,7 +227,7 @@ public:
             res[1][row] = res[2][row] = res[3][row] = res[7][row] = 0;
         }
         ++m_step;
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -260,10 +248,7 @@ constexpr double kPar1Range = 120;
 
 class CSPAtomADESCADPAR1 final : public CSPAtomADESC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomADESCADPAR1>(owner, kPar1Inputs, kPar1Outputs);
-    }
+    static constexpr SAtomPorts kPorts { kPar1Inputs, kPar1Outputs };
 
     bool SecondPass() override
     {
@@ -304,16 +289,13 @@ public:
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         if (m_step >= m_blocks)
-            return ReleaseData(true, true);
-        const CSPData* a = m_ppInputValues[2];
+            return EStep::Done;
+        const CSPData* a = in[2];
         if (a->GetType() != SPDATA_VECTOR || a->GetLength() != m_len)
-            return AbortStepW(L"atom ADPAR1, input A changed its length since the preparation", true, true);
+            return AbortStep(L"atom ADPAR1, input A changed its length since the preparation");
         const double* x = a->GetVector(0);
         double sum = 0, largest = 0;
         for (int j = 0; j < m_n; ++j) {
@@ -322,7 +304,7 @@ public:
             sum += w * w;
             largest = j == 0 ? w : std::max(largest, w);
         }
-        CSPData* y = m_ppOutputValues[0];
+        CSPData* y = out[0];
         double* levels = m_type == kPar1Set1 ? y->GetMatrix()[0] : y->GetVector(0);
         levels[m_step] = std::sqrt(sum);
         // A frame without a positive value has no level of its own: it neither moves the block
@@ -337,7 +319,7 @@ public:
             m_hasMax = true;
         }
         if (m_type != kPar1Rms) {
-            const CSPData::ColumnPointers spg = m_ppOutputValues[1]->GetMatrix();
+            const CSPData::ColumnPointers spg = out[1]->GetMatrix();
             for (int j = 0; j < m_n; ++j) {
                 const double w = m_band[static_cast<std::size_t>(j)];
                 spg[j][m_step] = w > DBL_MIN ? 20 * std::log10(w) : floor;
@@ -345,7 +327,7 @@ public:
         }
         if (++m_step == m_blocks)
             FinishBlock(levels);
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:

@@ -85,10 +85,7 @@ constexpr const wchar_t* kNoOutputs[] = { nullptr };
 
 class CSPAtomADESCADANA1 final : public CSPAtomADESC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomADESCADANA1>(owner, kAna1Inputs, kNoOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kAna1Inputs, kNoOutputs, kStepInputsOnly };
 
     bool SecondPass() override
     {
@@ -111,14 +108,11 @@ public:
         return m_data.Get() != nullptr;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
-            return ok;
-        const double* x = StepVector(m_ppInputValues[0], m_len);
+        const double* x = StepVector(in[0], m_len);
         if (!x)
-            return AbortStepW(L"atom ADANA1, input A changed its length since the preparation", true, false);
+            return AbortStep(L"atom ADANA1, input A changed its length since the preparation");
         double* w = m_work.data();
         const double scale = 1 / m_ref;
         double energy = 0;
@@ -143,9 +137,9 @@ public:
         values[2] = c.spread;
         values[3] = c.skewness;
         if (!AppendDescriptors(table, values))
-            return AbortStepW(L"CSPAtomADESCADANA1::Evaluate: short on storage", true, false);
+            return AbortStep(L"CSPAtomADESCADANA1::Evaluate: short on storage");
         std::copy(m_work.begin(), m_work.end(), m_previous.begin());
-        return ReleaseData(true, false);
+        return EStep::Done;
     }
 
 private:
@@ -162,10 +156,7 @@ constexpr const wchar_t* kAna3Inputs[]
 
 class CSPAtomADESCADANA3 final : public CSPAtomADESC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomADESCADANA3>(owner, kAna3Inputs, kNoOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kAna3Inputs, kNoOutputs, kStepInputsOnly };
 
     bool SecondPass() override
     {
@@ -187,14 +178,11 @@ public:
         return m_data.Get() != nullptr;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
-            return ok;
-        const double* x = StepVector(m_ppInputValues[0], m_len);
+        const double* x = StepVector(in[0], m_len);
         if (!x)
-            return AbortStepW(L"atom ADANA3, input A changed its length since the preparation", true, false);
+            return AbortStep(L"atom ADANA3, input A changed its length since the preparation");
         double* w = m_work.data();
         double values[kDescriptorFields] = {};
         for (int i = 0; i < m_n; ++i) {
@@ -211,8 +199,8 @@ public:
         values[3] = level.centroid;
         values[4] = level.spread;
         if (!AppendDescriptors(*static_cast<CShellTable*>(m_data.Get()), values))
-            return AbortStepW(L"CSPAtomADESCADANA3::Evaluate: short on storage", true, false);
-        return ReleaseData(true, false);
+            return AbortStep(L"CSPAtomADESCADANA3::Evaluate: short on storage");
+        return EStep::Done;
     }
 
 private:
@@ -259,10 +247,7 @@ double RampPair(double a, const SScoreRange& ra, double b, const SScoreRange& rb
 
 class CSPAtomADESCADANA2 final : public CSPAtomADESC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomADESCADANA2>(owner, kAna2Inputs, kAna2Outputs);
-    }
+    static constexpr SAtomPorts kPorts { kAna2Inputs, kAna2Outputs };
 
     void FirstPass() override { MakeNumberOutput(1, 0); }
 
@@ -284,28 +269,24 @@ public:
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         if (m_skip > 0) {
             --m_skip;
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
-        const double* x = StepVector(m_ppInputValues[0], m_n);
-        const double* a = StepVector(m_ppInputValues[1], m_n);
+        const double* x = StepVector(in[0], m_n);
+        const double* a = StepVector(in[1], m_n);
         if (!x || !a)
-            return AbortStepW(
-                L"atom ADANA2, inputs X and A changed their length since the preparation", true, true);
+            return AbortStep(L"atom ADANA2, inputs X and A changed their length since the preparation");
         bool over = false;
         if (!ComputeParameters(x, a, over)) {
             ReportErrorAt(L"CSPAtomADESCADANA2::ComputeParameters: short on storage", kSource, __LINE__);
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
         if (over)
-            m_ppOutputValues[0]->UpdateNumber(m_ppOutputValues[0]->GetNumber() + m_stepTime);
-        return ReleaseData(true, true);
+            out[0]->UpdateNumber(out[0]->GetNumber() + m_stepTime);
+        return EStep::Done;
     }
 
 private:

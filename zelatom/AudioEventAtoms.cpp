@@ -109,10 +109,7 @@ public:
         }
     }
 
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomADESCADASEG>(owner, kSegInputs, kNoOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kSegInputs, kNoOutputs, kStepInputsOnly };
 
     bool SecondPass() override
     {
@@ -123,16 +120,12 @@ public:
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
-            return ok;
         for (int c = 0; c < m_channels; ++c) {
-            const double* a = StepVector(m_ppInputValues[c], m_len);
+            const double* a = StepVector(in[c], m_len);
             if (!a)
-                return AbortStepW(
-                    L"atom ADASEG, an input spectrum changed its length since the preparation", true, false);
+                return AbortStep(L"atom ADASEG, an input spectrum changed its length since the preparation");
             ChannelLevels(c, a);
         }
         if (m_warmUp) {
@@ -148,7 +141,7 @@ public:
                     const long long len = m_step - m_start - m_nh;
                     if (len >= m_nf && !AddSegment(len)) {
                         ReportErrorAt(L"CSPAtomADESCADASEG::AddSegment: short on storage", kSource, __LINE__);
-                        return ReleaseData(true, false);
+                        return EStep::Done;
                     }
                     m_start = -1;
                 }
@@ -158,10 +151,10 @@ public:
         }
         if (m_start >= 0 && !RecordEvent()) {
             ReportErrorAt(L"CSPAtomADESCADASEG::Evaluate: short on storage", kSource, __LINE__);
-            return ReleaseData(true, false);
+            return EStep::Done;
         }
         ++m_step;
-        return ReleaseData(true, false);
+        return EStep::Done;
     }
 
 private:
@@ -426,10 +419,7 @@ public:
         AddSegment();
     }
 
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomADESCADRECORD>(owner, kRecInputs, kNoOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kRecInputs, kNoOutputs, kStepInputsOnly };
 
     bool SecondPass() override
     {
@@ -440,16 +430,12 @@ public:
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
-            return ok;
-        const double* x1 = StepVector(m_ppInputValues[0], m_block);
-        const double* x2 = m_channels == 2 ? StepVector(m_ppInputValues[1], m_block) : nullptr;
+        const double* x1 = StepVector(in[0], m_block);
+        const double* x2 = m_channels == 2 ? StepVector(in[1], m_block) : nullptr;
         if (!x1 || (m_channels == 2 && !x2))
-            return AbortStepW(
-                L"atom ADRECORD, an input block changed its length since the preparation", true, false);
+            return AbortStep(L"atom ADRECORD, an input block changed its length since the preparation");
         const double energy = m_channels == 2 ? (BandEnergy(x2) + BandEnergy(x1)) / 2 : BandEnergy(x1);
         const std::size_t slot = static_cast<std::size_t>(m_step % m_ringBlocks);
         m_marks[slot] = 0;
@@ -474,7 +460,7 @@ public:
             else
                 ReportErrorAt(L"CSPAtomADESCADRECORD::AddSegment: short on storage", kSource, __LINE__);
         }
-        return ReleaseData(true, false);
+        return EStep::Done;
     }
 
 private:

@@ -101,18 +101,15 @@ public:
     {
     }
 
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomTESTCISIM1>(owner, kCisimInputs, kCisimOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kCisimInputs, kCisimOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED)
+        if (GetState() == ATOM_CREATED)
             return PassDone();
-        if (m_nState != ATOM_HALF_PREPARED)
-            return m_nState != ATOM_INVALID;
-        m_nState = ATOM_INVALID;
+        if (GetState() != ATOM_HALF_PREPARED)
+            return GetState() != ATOM_INVALID;
+        SetInvalid();
         const CSPData* x = InputData(1);
         if (!x || x->GetType() != SPDATA_VECTOR || !GetInput(2)->GetNumber(m_sr) || !(m_sr > 0))
             return false;
@@ -129,14 +126,11 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const CSPData* value = m_ppInputValues[0];
+        const CSPData* value = in[0];
         if (value->GetType() != SPDATA_VECTOR || value->GetLength() != m_len)
-            return AbortStepW(L"atom CISIM1, input X changed its length since the preparation", true, true);
+            return AbortStep(L"atom CISIM1, input X changed its length since the preparation");
         const double* x = value->GetVector(0);
         double* p = m_work.data();
         std::copy(x, x + m_len, p);
@@ -147,7 +141,7 @@ public:
         if (!m_sines)
             for (double& v : m_noise)
                 v = m_uniform(m_generator);
-        double* y = m_ppOutputValues[0]->GetVector(0);
+        double* y = out[0]->GetVector(0);
         std::fill(y, y + m_len, 0.0);
         for (SChannel& channel : m_channels) {
             channel.band.FilterDoubles(p, m_band.data(), m_len, false);
@@ -171,7 +165,7 @@ public:
         }
         for (int k = 0; k < m_len; ++k)
             y[k] *= m_gain;
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:

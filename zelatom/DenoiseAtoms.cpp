@@ -68,16 +68,10 @@ constexpr const wchar_t* kDenoise1Outputs[] = { L"Y", nullptr };
 
 class CSPAtomFLTDENOISE1 final : public CSPAtomTwoPass {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomFLTDENOISE1>(owner, kDenoise1Inputs, kDenoise1Outputs);
-    }
+    static constexpr SAtomPorts kPorts { kDenoise1Inputs, kDenoise1Outputs };
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const CSPData* const* in = m_ppInputValues.get();
         double k = NumberOr(in[2], std::sqrt(0.5));
         if (k < 0)
@@ -90,7 +84,7 @@ public:
         double* y = m_ppOutputValues[0]->GetVector(0);
         const int n = x.GetType() == SPDATA_VECTOR ? std::min(x.GetLength(), m_bins) : 0;
         if (!y || n < m_bins)
-            return AbortStepW(L"DENOISE1: the spectrum X changed its length since preparation", true, true);
+            return AbortStep(L"DENOISE1: the spectrum X changed its length since preparation");
         const double* xv = x.GetVector(0);
         double* s = m_smoothed.data();
         for (int i = 0; i < n; ++i)
@@ -111,7 +105,7 @@ public:
         } else {
             std::fill(y, y + m_bins, 0.0);
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -170,16 +164,13 @@ enum EDenoise2Output { OUT_Y1, OUT_Y2, OUT_XL, OUT_H1, OUT_H2 };
 
 class CSPAtomFLTDENOISE2 final : public CSPAtomTwoPass {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomFLTDENOISE2>(owner, kDenoise2Inputs, kDenoise2Outputs);
-    }
+    static constexpr SAtomPorts kPorts { kDenoise2Inputs, kDenoise2Outputs };
 
     bool Start() override
     {
         if (!CSPAtom::Start())
             return false;
-        if (m_nState == ATOM_RUNNING && m_bins > 0) {
+        if (GetState() == ATOM_RUNNING && m_bins > 0) {
             for (int o = 1; o <= 5; ++o) {
                 CSPData& value = OutputValue(o);
                 if (double* v = value.GetVector(0))
@@ -191,11 +182,8 @@ public:
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const CSPData* const* in = m_ppInputValues.get();
         double* out[5];
         for (int o = 0; o < 5; ++o) {
@@ -205,7 +193,7 @@ public:
         const double* x1 = SpectrumOf(in[IN_X1 - 1]);
         const double* x2 = m_stereo ? SpectrumOf(in[IN_X2 - 1]) : nullptr;
         if (!x1 || (m_stereo && !x2) || !out[0] || !out[1] || !out[2] || !out[3] || !out[4])
-            return AbortStepW(L"DENOISE2: a spectrum changed its length since preparation", true, true);
+            return AbortStep(L"DENOISE2: a spectrum changed its length since preparation");
         ReadSettings(in[IN_PAR - 1]);
         const double* hpre = m_hpre ? SpectrumOf(in[IN_HPRE - 1]) : nullptr;
         const double* hpost = m_hpost ? SpectrumOf(in[IN_HPOST - 1]) : nullptr;
@@ -249,7 +237,7 @@ public:
             for (int o : { OUT_Y1, OUT_Y2, OUT_H1, OUT_H2 })
                 std::fill(out[o], out[o] + b, 0.0);
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:

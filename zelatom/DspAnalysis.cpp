@@ -64,19 +64,16 @@ constexpr int kLpcTable[] = { SIG_VECTOR, SIG_ANY, SIG_ANY, SIG_ANY, SIG_VECTOR,
 
 class CSPAtomDSPLPCOEFS final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPLPCOEFS>(owner, kLpcInputs, kLpcOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kLpcInputs, kLpcOutputs };
 
     bool Prepare() override
     {
-        if (!MatchSignature(1, kLpcTable, 0) || m_nState != ATOM_READY) {
-            if (m_nState == ATOM_INVALID)
+        if (!MatchSignature(1, kLpcTable, 0) || GetState() != ATOM_READY) {
+            if (GetState() == ATOM_INVALID)
                 return Fail(L"invalid state", kFile, __LINE__);
             return true;
         }
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         m_frame = InputData(1)->GetLength();
         if (!GetInput(2)->GetIntParam(m_order, 20) || m_order < 2 || m_frame / 2 < m_order)
             return Fail(L"bad second input (no. of coefs)", kFile, __LINE__);
@@ -90,11 +87,11 @@ public:
         m_work.assign(static_cast<std::size_t>(m_frame), 0.0);
         m_coefficients.assign(static_cast<std::size_t>(m_order + 1), 0.0);
         m_correlation.assign(static_cast<std::size_t>(2 * m_order + 1), 0.0);
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             const CSPData& x = *in[0];
@@ -152,19 +149,16 @@ enum ELpsType { LPS_POWER, LPS_LINEAR, LPS_LOG };
 
 class CSPAtomDSPLPSPECTRUM final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPLPSPECTRUM>(owner, kLpsInputs, kLpsOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kLpsInputs, kLpsOutputs };
 
     bool Prepare() override
     {
-        if (!MatchSignature(1, kLpsTable, 0) || m_nState != ATOM_READY) {
-            if (m_nState == ATOM_INVALID)
+        if (!MatchSignature(1, kLpsTable, 0) || GetState() != ATOM_READY) {
+            if (GetState() == ATOM_INVALID)
                 return Fail(L"invalid state", kFile, __LINE__);
             return true;
         }
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         m_frame = InputData(1)->GetLength();
         if (!GetInput(2)->GetIntParam(m_order, 20) || m_order < 2 || m_frame / 2 < m_order)
             return Fail(L"bad or missing second input (number of coefs)", kFile, __LINE__);
@@ -202,11 +196,11 @@ public:
             MakeWindowByName(L"HAMMING", false, m_hamming.data(), static_cast<int>(m_hamming.size()), 0);
         }
         m_correlation.assign(static_cast<std::size_t>(2 * m_order + 1), 0.0);
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             const CSPData& x = *in[0];
@@ -293,10 +287,7 @@ constexpr const wchar_t* kPeaksSort[] = { L"X", L"Y", nullptr };
 
 class CSPAtomDSPPEAKS final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPPEAKS>(owner, kPeaksInputs, kPeaksOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kPeaksInputs, kPeaksOutputs };
 
     bool Prepare() override
     {
@@ -355,7 +346,7 @@ public:
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData&) {
             const CSPData* xv = in[0];

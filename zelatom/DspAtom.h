@@ -22,7 +22,7 @@ protected:
     bool Fail(const wchar_t* text, const wchar_t* file, int line);
     // Ends a step whose input no longer has the size fixed at preparation: the text is
     // reported and nothing is read or written.
-    bool AbortSizeChanged(const wchar_t* text) { return AbortStepW(text, true, true); }
+    EStep AbortSizeChanged(const wchar_t* text) { return AbortStep(text); }
     // Makes output i (1-based) a number 0 for n = 1, else n zeros; false when it cannot.
     bool MakeNumberOrVector(int i, int n);
 };

@@ -38,16 +38,13 @@ enum ESpectrumKind { KIND_COMPLEX, KIND_POWER, KIND_LINEAR, KIND_LOG };
 
 class CSPAtomDSPCCONV final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPCCONV>(owner, kCconvInputs, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kCconvInputs, kPortsY };
 
     bool Prepare() override
     {
-        if (!MatchSignature(2, kCconvTable, 0) || m_nState != ATOM_READY)
-            return m_nState != ATOM_INVALID;
-        m_nState = ATOM_INVALID;
+        if (!MatchSignature(2, kCconvTable, 0) || GetState() != ATOM_READY)
+            return GetState() != ATOM_INVALID;
+        SetInvalid();
         m_mode = m_nSignature;
         if (!GetInput(3)->GetKeywordParam(m_from, kCconvTypes, KIND_COMPLEX)
             || !GetInput(4)->GetKeywordParam(m_to, kCconvTypes, KIND_LOG))
@@ -82,11 +79,11 @@ public:
         }
         if (made == SPDATA_EMPTY)
             return Fail(L"cannot create first output", kFile, __LINE__);
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             const CSPData& x = *in[0];
@@ -241,16 +238,13 @@ constexpr int kUconvTable[] = {
 
 class CSPAtomDSPUCONV final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPUCONV>(owner, kUconvInputs, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kUconvInputs, kPortsY };
 
     bool Prepare() override
     {
-        if (!MatchSignature(2, kUconvTable, 0) || m_nState != ATOM_READY)
-            return m_nState != ATOM_INVALID;
-        m_nState = ATOM_INVALID;
+        if (!MatchSignature(2, kUconvTable, 0) || GetState() != ATOM_READY)
+            return GetState() != ATOM_INVALID;
+        SetInvalid();
         if (!GetInput(2)->GetKeywordParam(m_type, kUconvTypes, 0))
             return Fail(L"bad second input (type), see documentation", kFile, __LINE__);
         const SUnitConversion& row = kUnitConversions[m_type];
@@ -264,11 +258,11 @@ public:
             GetInput(4)->SetNumber(row.defaultB);
         else if (bType != SPDATA_NUMBER)
             return Fail(L"fourth input must be a number", kFile, __LINE__);
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             const double a = in[2] ? in[2]->GetNumber() : 0, b = in[3] ? in[3]->GetNumber() : 0;
@@ -302,10 +296,7 @@ enum EWeightKind { WEIGHT_NONE, WEIGHT_A, WEIGHT_C, WEIGHT_HTH, WEIGHT_PHON };
 
 class CSPAtomDSPAWEIGHTS final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPAWEIGHTS>(owner, kAweightsInputs, kAweightsOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kAweightsInputs, kAweightsOutputs };
 
     bool Prepare() override
     {
@@ -364,7 +355,7 @@ public:
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             const CSPData& a = *in[1];

@@ -49,10 +49,7 @@ constexpr int kVsplitTable[] = { SIG_VECTOR, SIG_ANY, SIG_ANY, SIG_ANY, SIG_ANY,
 
 class CSPAtomDSPNOISE final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPNOISE>(owner, kNoiseInputs, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kNoiseInputs, kPortsY };
 
     bool Prepare() override
     {
@@ -76,7 +73,7 @@ public:
             });
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             const double a = in[1]->GetNumber(), b = in[2]->GetNumber();
@@ -113,10 +110,7 @@ private:
 
 class CSPAtomDSPTONE final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPTONE>(owner, kToneInputs, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kToneInputs, kPortsY };
 
     bool Prepare() override
     {
@@ -148,7 +142,7 @@ public:
             });
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             const int n = static_cast<int>(m_phases.size());
@@ -205,10 +199,7 @@ private:
 
 class CSPAtomDSPSTEPS final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPSTEPS>(owner, kStepsInputs, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kStepsInputs, kPortsY };
 
     bool Prepare() override
     {
@@ -226,7 +217,7 @@ public:
         });
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             const double dx = in[1]->GetNumber();
@@ -248,16 +239,13 @@ private:
 
 class CSPAtomDSPVMERGE final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPVMERGE>(owner, kVmergeInputs, kVmergeOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kVmergeInputs, kVmergeOutputs };
 
     bool Prepare() override
     {
-        if (!MatchSignature(2, kVmergeTable, 1) || m_nState != ATOM_READY)
-            return m_nState != ATOM_INVALID;
-        m_nState = ATOM_INVALID;
+        if (!MatchSignature(2, kVmergeTable, 1) || GetState() != ATOM_READY)
+            return GetState() != ATOM_INVALID;
+        SetInvalid();
         if (!GetInput(2)->GetInt(m_length) || m_length < 2)
             return Fail(L"invalid second input (length)", kFile, __LINE__);
         if (m_nSignature == 1)
@@ -275,17 +263,14 @@ public:
             return Fail(L"failed to create second output", kFile, __LINE__);
         m_filled = 0;
         m_frames = 0;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const CSPData& x = *m_ppInputValues[0];
-        CSPData& y = *m_ppOutputValues[0];
+        const CSPData& x = *in[0];
+        CSPData& y = *out[0];
         if (y.GetType() != SPDATA_VECTOR || y.GetLength() != m_length)
             return AbortSizeChanged(L"VMERGE: the frame Y changed its length");
         double* frame = y.GetVector(0);
@@ -294,8 +279,8 @@ public:
                 return AbortSizeChanged(L"VMERGE: the block X changed its length since preparation");
             Shift(frame);
             std::copy(x.GetVector(0), x.GetVector(0) + m_shift, frame + (m_front ? 0 : m_length - m_shift));
-            StoreNumber(*m_ppOutputValues[1], ++m_frames);
-            return ReleaseData(true, true);
+            StoreNumber(*out[1], ++m_frames);
+            return EStep::Done;
         }
         if (m_filled == m_shift) {
             Shift(frame);
@@ -303,9 +288,9 @@ public:
         }
         frame[m_front ? m_filled : m_length - m_shift + m_filled] = x.GetNumber();
         if (++m_filled < m_shift)
-            return ReleaseData(true, false);
-        StoreNumber(*m_ppOutputValues[1], ++m_frames);
-        return ReleaseData(true, true);
+            return EStep::KeepOutputs;
+        StoreNumber(*out[1], ++m_frames);
+        return EStep::Done;
     }
 
 private:
@@ -329,16 +314,13 @@ private:
 
 class CSPAtomDSPVSPLIT final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPVSPLIT>(owner, kVsplitInputs, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kVsplitInputs, kPortsY };
 
     bool Prepare() override
     {
-        if (!MatchSignature(1, kVsplitTable, 1) || m_nState != ATOM_READY)
-            return m_nState != ATOM_INVALID;
-        m_nState = ATOM_INVALID;
+        if (!MatchSignature(1, kVsplitTable, 1) || GetState() != ATOM_READY)
+            return GetState() != ATOM_INVALID;
+        SetInvalid();
         if (!GetInput(2)->GetInt(m_count))
             return Fail(L"bad second input (length)", kFile, __LINE__);
         if (!GetInput(3)->GetIntParam(m_offset, 0))
@@ -351,11 +333,11 @@ public:
             return Fail(L"numerically bad count, offset, and/or step", kFile, __LINE__);
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_count, 0) != SPDATA_VECTOR)
             return Fail(L"cannot create first output", kFile, __LINE__);
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             const CSPData& x = *in[0];
@@ -385,10 +367,7 @@ private:
 
 class CSPAtomDSPWINDOW final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPWINDOW>(owner, kWindowInputs, kWindowOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kWindowInputs, kWindowOutputs };
 
     bool Prepare() override
     {
@@ -424,7 +403,7 @@ public:
         });
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             if (!m_frameMode)

@@ -26,20 +26,17 @@ enum EOutput { OUT_F0 = 1, OUT_ENV, OUT_C, OUT_NZ, OUT_NP, OUT_F, OUT_R, OUT_H, 
 
 class CSPAtomDSPPZTF final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPPZTF>(owner, kInputs, kOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kInputs, kOutputs };
 
     bool Prepare() override
     {
-        if (m_nState != ATOM_CREATED && m_nState != ATOM_HALF_PREPARED)
-            return m_nState != ATOM_INVALID;
+        if (GetState() != ATOM_CREATED && GetState() != ATOM_HALF_PREPARED)
+            return GetState() != ATOM_INVALID;
         ReadSettings();
-        if (m_nState == ATOM_CREATED)
+        if (GetState() == ATOM_CREATED)
             for (int o : { OUT_F0, OUT_NZ, OUT_NP, OUT_E })
                 StoreNumber(*GetOutput(o)->WaitForConsumers(), 0);
-        if (m_nState == ATOM_HALF_PREPARED) {
+        if (GetState() == ATOM_HALF_PREPARED) {
             if (!(m_df > 0))
                 return Fail(L"invalid df value", kFile, __LINE__);
             if (m_estimate && (m_f1 < 0 || m_nc < 2 || m_f2 - 5 * m_nc * m_df < m_f1))
@@ -49,28 +46,25 @@ public:
         }
         if (!MakeGroups())
             return false;
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
         if (m_made != 3)
             return false;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         CSPData** out = m_ppOutputValues.get();
         const CSPData* sp = m_ppInputValues[0];
         if (!sp || sp->GetType() != SPDATA_VECTOR || sp->GetLength() != m_n
             || out[OUT_ENV - 1]->GetLength() != m_n || out[OUT_H - 1]->GetLength() != m_n
             || out[OUT_C - 1]->GetLength() != m_nn + m_nd || out[OUT_F - 1]->GetLength() != m_nn + m_nd - 2
             || out[OUT_R - 1]->GetLength() != m_nn + m_nd - 2)
-            return AbortStepW(L"PZTF: the spectrum SP changed its length since preparation", true, true);
+            return AbortStep(L"PZTF: the spectrum SP changed its length since preparation");
         const double* levels = sp->GetVector(0);
         const CSPData* given = m_ppInputValues[2];
         double f0 = m_estimate ? EstimateF0FromPeaks(levels, m_n, m_df, m_f1, m_f2, m_nc)
@@ -88,7 +82,7 @@ public:
                 f0 = 0;
             StoreNumber(*out[OUT_F0 - 1], f0);
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:

@@ -83,19 +83,16 @@ struct SSpectralBand {
 
 class CSPAtomPARSPBCOEFS final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomPARSPBCOEFS>(owner, kBandInputs, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kBandInputs, kPortsY };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_INVALID)
+        if (GetState() == ATOM_INVALID)
             return Fail(L"invalid state", kFile, __LINE__);
         return PrepareInPasses(NothingFirst, [this] { return MakeBands(); });
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             const CSPData& x = *in[0];
@@ -259,10 +256,7 @@ private:
 
 class CSPAtomDSPDCTRANS final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPDCTRANS>(owner, kDctInputs, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kDctInputs, kPortsY };
 
     bool Prepare() override
     {
@@ -289,7 +283,7 @@ public:
         });
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             const CSPData& x = *in[0];
@@ -344,16 +338,13 @@ enum EHilbertType { HILBERT_FFT, HILBERT_FIR_RECTANGLE, HILBERT_FIR_BLACKMAN };
 
 class CSPAtomDSPHILBERT final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPHILBERT>(owner, kHilbertInputs, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kHilbertInputs, kPortsY };
 
     bool Prepare() override
     {
-        if (!MatchSignature(1, kHilbertTable, 0) || m_nState != ATOM_READY)
-            return m_nState != ATOM_INVALID;
-        m_nState = ATOM_INVALID;
+        if (!MatchSignature(1, kHilbertTable, 0) || GetState() != ATOM_READY)
+            return GetState() != ATOM_INVALID;
+        SetInvalid();
         m_frame = InputData(1)->GetLength();
         m_length = PowerOfTwoAtLeast(m_frame);
         if (!GetInput(2)->GetKeywordParam(m_type, kHilbertTypes, HILBERT_FFT))
@@ -392,11 +383,11 @@ public:
         }
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_frame, 0) != SPDATA_VECTOR)
             return Fail(L"cannot create buffer (short on storage?)", kFile, __LINE__);
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             const CSPData& x = *in[0];
@@ -527,17 +518,14 @@ void Radix2Fft(std::vector<Complex>& a, bool inverse)
 
 class CSPAtomDSPWIGNER final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPWIGNER>(owner, kWignerInputs, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kWignerInputs, kPortsY };
 
     bool Prepare() override
     {
         return PrepareInPasses(NothingFirst, [this] { return Design(); });
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             const CSPData& x = *in[0];

@@ -23,10 +23,7 @@ public:
     {
     }
 
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomUSERMYATOM>(owner, kMyInputs, kMyOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kMyInputs, kMyOutputs };
 
     bool Prepare() override
     {
@@ -42,16 +39,13 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const int n = static_cast<int>(m_buffer.size());
-        const CSPData* vector = m_ppInputValues[0];
+        const CSPData* vector = in[0];
         if (vector->GetType() != SPDATA_VECTOR || vector->GetLength() != n)
-            return AbortStepW(L"atom MYATOM, input VECTOR changed its length since the preparation", true, true);
-        const CSPData* any = m_ppInputValues[1];
+            return AbortStep(L"atom MYATOM, input VECTOR changed its length since the preparation");
+        const CSPData* any = in[1];
         switch (any->GetType()) {
         case SPDATA_STRING:
             std::fill(m_buffer.begin(), m_buffer.end(), EqualNoCase(any->GetString(), L"ON") ? 1.0 : 0.0);
@@ -61,7 +55,7 @@ public:
             break;
         case SPDATA_VECTOR:
             if (any->GetLength() != n)
-                return AbortStepW(L"atom MYATOM, inputs are vectors of different length", true, true);
+                return AbortStep(L"atom MYATOM, inputs are vectors of different length");
             std::copy(any->GetVector(0), any->GetVector(0) + n, m_buffer.begin());
             break;
         default:
@@ -69,10 +63,10 @@ public:
             break;
         }
         const double* x = vector->GetVector(0);
-        double* y = m_ppOutputValues[0]->GetVector(0);
+        double* y = out[0]->GetVector(0);
         for (int k = 0; k < n; ++k)
             y[k] = x[k] * m_buffer[static_cast<std::size_t>(k)];
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:

@@ -38,10 +38,7 @@ struct SGridFit {
 
 class CSPAtomPARF0HGRID final : public CSPAtomPAR {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomPARF0HGRID>(owner, kInputs, kOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kInputs, kOutputs };
 
     static int HarmonicNumber(double f, double f0, double tol)
     {
@@ -53,13 +50,13 @@ public:
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const CSPData* f = InputData(IN_F + 1);
         if (TypeOf(f) != SPDATA_VECTOR)
             return false;
@@ -79,15 +76,12 @@ public:
         if (!PrepareNumberOutput(*this, 1, 0) || !PrepareNumberOutput(*this, 2, 0))
             return false;
         m_peaks.reserve(static_cast<std::size_t>(f->GetLength()));
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const CSPData* const* in = m_ppInputValues.get();
         double tol = NumberOr(in[IN_DF], 1.0);
         if (tol <= 0)
@@ -135,7 +129,7 @@ public:
             WriteRow(row);
             f0Out.UpdateNumber(f0);
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 protected:
@@ -230,7 +224,7 @@ private:
 
 std::unique_ptr<CSPAtom> MakeF0HGridPrototype()
 {
-    return std::make_unique<CSPAtomPARF0HGRID>();
+    return CSPAtom::MakePrototype<CSPAtomPARF0HGRID>();
 }
 
 } // namespace qor

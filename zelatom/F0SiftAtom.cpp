@@ -106,20 +106,17 @@ QOR_TARGET_CLONES("arch=x86-64-v3", "default") void WindowedResidual(
 
 class CSPAtomPARF0SIFT final : public CSPAtomPAR {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomPARF0SIFT>(owner, kInputs, kOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kInputs, kOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const CSPData* x = InputData(IN_X + 1);
         const CSPData* sr = InputData(IN_SR + 1);
         if (TypeOf(x) != SPDATA_VECTOR || TypeOf(sr) != SPDATA_NUMBER || sr->GetNumber() < 1)
@@ -165,18 +162,15 @@ public:
         if (!PrepareNumberOutput(*this, 1, 0) || !PrepareVectorOutput(*this, 2, d / 2)
             || !PrepareNumberOutput(*this, 3, srd))
             return false;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const CSPData* x = m_ppInputValues[IN_X];
+        const CSPData* x = in[IN_X];
         if (TypeOf(x) != SPDATA_VECTOR || x->GetLength() != m_nFrame)
-            return AbortStepW(L"atom F0SIFT, the frame X changed its length since preparation", true, true);
+            return AbortStep(L"atom F0SIFT, the frame X changed its length since preparation");
         const int d = m_nDecimated;
         // Every frame is filtered from cleared histories; only the decimated outputs are made,
         // into the first D values of y (the P after them stay 0).
@@ -193,28 +187,26 @@ public:
         // the last D outputs are windowed and analysed.
         WindowedResidual(y, m_window.data(), d, a, m_residual.data());
         FrameAutocorrelation(m_residual.data(), d, m_acf.data(), d / 2);
-        std::copy_n(m_acf.begin(), d / 2, m_ppOutputValues[1]->GetVector(0));
+        std::copy_n(m_acf.begin(), d / 2, out[1]->GetVector(0));
         double f0 = ToFrequency(PickPitch(m_acf.data()));
         if (f0 < m_fmin || f0 > m_fmax)
             f0 = 0;
         if (m_bTracking && GetOwner() && GetOwner()->GetStepCount(0) <= 1)
-            return ReleaseData(true, false);
+            return EStep::KeepOutputs;
         const double row[] = { f0 };
         WriteRow(row);
-        m_ppOutputValues[0]->UpdateNumber(f0);
-        return ReleaseData(true, true);
+        out[0]->UpdateNumber(f0);
+        return EStep::Done;
     }
 
     bool Stop() override
     {
-        if (m_nState == ATOM_RUNNING && m_bTracking) {
+        if (GetState() == ATOM_RUNNING && m_bTracking) {
             for (int i = 0; i < 2; ++i) {
                 const double row[] = { ToFrequency(PickPitch(nullptr)) };
                 WriteRow(row);
             }
-            CSPAtomPAR::Stop();
-            m_nState = ATOM_FINISHED;
-            return true;
+            return StopFinished();
         }
         return CSPAtomPAR::Stop();
     }
@@ -283,7 +275,7 @@ private:
 
 std::unique_ptr<CSPAtom> MakeF0SiftPrototype()
 {
-    return std::make_unique<CSPAtomPARF0SIFT>();
+    return CSPAtom::MakePrototype<CSPAtomPARF0SIFT>();
 }
 
 } // namespace qor

@@ -12,9 +12,9 @@ namespace qor {
 
 int CSPAtomFLT::PreparePass(int line)
 {
-    if (m_nState == ATOM_CREATED)
+    if (GetState() == ATOM_CREATED)
         return 1;
-    if (m_nState == ATOM_HALF_PREPARED)
+    if (GetState() == ATOM_HALF_PREPARED)
         return 2;
     Fail(L"invalid state", line);
     return 0;
@@ -22,27 +22,30 @@ int CSPAtomFLT::PreparePass(int line)
 
 bool CSPAtomFLT::PassDone()
 {
-    m_nState = m_nState == ATOM_CREATED ? ATOM_HALF_PREPARED : ATOM_READY;
+    if (GetState() == ATOM_CREATED)
+        SetHalfPrepared();
+    else
+        SetReady();
     return true;
 }
 
 bool CSPAtomFLT::Fail(const wchar_t* text, int line)
 {
     ReportErrorAt(text, m_source, line);
-    m_nState = ATOM_INVALID;
+    SetInvalid();
     return false;
 }
 
 bool CSPAtomFLT::FailFmt(const wchar_t* format, int a, int b, int c)
 {
     ReportErrorFmt(false, format, a, b, c);
-    m_nState = ATOM_INVALID;
+    SetInvalid();
     return false;
 }
 
 bool CSPAtomFLT::FailSilently()
 {
-    m_nState = ATOM_INVALID;
+    SetInvalid();
     return false;
 }
 

@@ -86,10 +86,7 @@ public:
     {
     }
 
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomFLTFFANA>(owner, kFfanaInputs, kFfanaOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kFfanaInputs, kFfanaOutputs };
 
     bool Prepare() override
     {
@@ -137,11 +134,8 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         // The frame is built, scaled and transformed in the transform's own storage (in the
         // frame buffer when the transform is unusable: the frame then stays untransformed).
         const bool usable = m_fft->IsUsable();
@@ -179,7 +173,7 @@ public:
             std::fill(b, b + bins, 0.0);
         }
         m_first = false;
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -208,10 +202,7 @@ public:
     {
     }
 
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomFLTFFSYN>(owner, kFfsynInputs, kNoPorts);
-    }
+    static constexpr SAtomPorts kPorts { kFfsynInputs, kNoPorts, kStepInputsOnly };
 
     bool Prepare() override
     {
@@ -260,16 +251,13 @@ public:
 
     bool Stop() override { return StopWriting(m_wave, 250); }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
-            return ok;
         const int bins = m_frame / 2 + 1;
         const double* a = StepVector(m_ppInputValues[4], bins);
         const double* b = StepVector(m_ppInputValues[5], bins);
         if (!a || !b)
-            return AbortStepW(m_lengthText, true, true);
+            return AbortStep(m_lengthText);
         // The spectrum is built and transformed in the transform's own storage (in the frame
         // buffer when the transform is unusable: it then goes out untransformed); the
         // overlap-add, with the inverse's division by M and its scale, goes straight into the
@@ -288,7 +276,7 @@ public:
         if (written <= 0)
             RequestUnitStop();
         m_first = false;
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -324,10 +312,7 @@ public:
     {
     }
 
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomFLTFFTFILTER1>(owner, kFilterInputs, kFilterOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kFilterInputs, kFilterOutputs };
 
     bool Prepare() override
     {
@@ -357,16 +342,13 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const int bins = m_frame / 2 + 1;
         const double* x = StepVector(m_ppInputValues[0], m_block);
         const double* h = StepVector(m_ppInputValues[1], bins);
         if (!x || !h)
-            return AbortStepW(kShortInputText, true, true);
+            return AbortStep(kShortInputText);
         // The frame is built, transformed, filtered and transformed back in the transform's
         // own storage.
         const int half = m_block / 2;
@@ -404,7 +386,7 @@ public:
             m_overlap[i] = sums[n + i] * norm;
         }
         m_first = false;
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:

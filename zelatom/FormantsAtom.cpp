@@ -27,20 +27,17 @@ using Frame = std::vector<SFormantCell>;
 
 class CSPAtomPARFORMANTS final : public CSPAtomPAR {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomPARFORMANTS>(owner, kInputs, kOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kInputs, kOutputs, kStepInputsOnly };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const CSPData* f = InputData(IN_F + 1);
         if (TypeOf(f) != SPDATA_VECTOR)
             return false;
@@ -63,15 +60,12 @@ public:
         m_frames.clear();
         m_frames.reserve(kFrameListStep);
         m_bCapacity = true;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
-            return ok;
         const CSPData* const* in = m_ppInputValues.get();
         bool voiced = true;
         const CSPData* f0 = in[IN_F0];
@@ -82,12 +76,12 @@ public:
         const int count = voiced ? static_cast<int>(NumberOr(in[IN_M], 0)) : 0;
         if (!CollectFrame(in[IN_F], in[IN_A], count))
             ReportErrorW(L"atom FORMANTS, collect data error");
-        return ReleaseData(true, false);
+        return EStep::Done;
     }
 
     bool Stop() override
     {
-        if (m_nState == ATOM_RUNNING) {
+        if (GetState() == ATOM_RUNNING) {
             const bool assigned = AssignTracks();
             std::vector<double> row(static_cast<std::size_t>(m_nMode == 0 ? m_nN : 2 * m_nN), 0.0);
             for (const Frame& frame : m_frames) {
@@ -185,7 +179,7 @@ private:
 
 std::unique_ptr<CSPAtom> MakeFormantsPrototype()
 {
-    return std::make_unique<CSPAtomPARFORMANTS>();
+    return CSPAtom::MakePrototype<CSPAtomPARFORMANTS>();
 }
 
 } // namespace qor

@@ -34,13 +34,13 @@ double NumberOr(const CSPData* value, double def)
 
 class CSPAtomTGenerator : public CSPAtomTwoPass {
 public:
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        bool result = false;
-        if (!BeginGenerate(result))
-            return result;
+        if (!BeginGenerate(*out[0]))
+            return AbortStep(L"generator output Y changed its shape");
         Generate();
-        return EndGenerate();
+        EndGenerate(*out[0]);
+        return EStep::Done;
     }
 
 protected:
@@ -59,19 +59,12 @@ protected:
         return true;
     }
 
-    // Fetches the data and sets the write pointer into Y; false (with result) when the fetch
-    // failed or Y lost its shape.
-    bool BeginGenerate(bool& result)
+    // Sets the write pointer into Y; false when Y lost its shape.
+    bool BeginGenerate(CSPData& y)
     {
-        result = false;
-        if (!FetchData(result, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return false;
-        CSPData& y = *m_ppOutputValues[0];
         if (m_length > 1) {
-            if (y.GetType() != SPDATA_VECTOR || y.GetLength() != m_length) {
-                result = AbortStepW(L"generator output Y changed its shape", true, true);
+            if (y.GetType() != SPDATA_VECTOR || y.GetLength() != m_length)
                 return false;
-            }
             m_pWrite = y.GetVector(0);
         } else {
             m_pWrite = &m_scalar;
@@ -91,11 +84,10 @@ protected:
         return m_room > 0;
     }
 
-    bool EndGenerate()
+    void EndGenerate(CSPData& y)
     {
         if (m_length == 1)
-            m_ppOutputValues[0]->UpdateNumber(m_scalar);
-        return ReleaseData(true, true);
+            y.UpdateNumber(m_scalar);
     }
 
     // Advances every partial's phase and returns the sum of a_i·sin(phase_i).
@@ -132,10 +124,7 @@ constexpr const wchar_t* kPhaseKeywords[] = { L"Sin", L"Cos", L"SinCos", L"CosSi
 
 class CSPAtomTGADDSYN final : public CSPAtomTGenerator {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomTGADDSYN>(owner, kAddsynInputs, kGeneratorOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kAddsynInputs, kGeneratorOutputs };
 
 private:
     bool SecondPass() override
@@ -244,10 +233,7 @@ constexpr int kMaxShepardComponents = 1024;
 
 class CSPAtomTGSHEPARD final : public CSPAtomTGenerator {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomTGSHEPARD>(owner, kShepardInputs, kGeneratorOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kShepardInputs, kGeneratorOutputs };
 
 private:
     bool SecondPass() override
@@ -455,16 +441,10 @@ struct SFunGen1 {
 
 class CSPAtomTGFUNGEN1 final : public CSPAtomTwoPass {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomTGFUNGEN1>(owner, kFungenInputs, kGeneratorOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kFungenInputs, kGeneratorOutputs };
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const CSPData* par = m_ppInputValues[2];
         if (par && par->GetType() == SPDATA_VECTOR && par->GetLength() >= kFungenPar) {
             double* p = par->GetVector(0);
@@ -475,11 +455,11 @@ public:
         }
         CSPData& y = *m_ppOutputValues[0];
         if (y.GetType() != SPDATA_VECTOR || y.GetLength() != m_length)
-            return AbortStepW(L"FUNGEN1: output Y changed its shape", true, true);
+            return AbortStep(L"FUNGEN1: output Y changed its shape");
         double* out = y.GetVector(0);
         for (int i = 0; i < m_length; ++i)
             out[i] = m_generator.Sample();
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:

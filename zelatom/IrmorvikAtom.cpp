@@ -60,23 +60,17 @@ struct SSpreading {
 
 class CSPAtomPSAIRMORVIK final : public CSPAtomTwoPass {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomPSAIRMORVIK>(owner, kIrmorvikInputs, kIrmorvikOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kIrmorvikInputs, kIrmorvikOutputs };
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const CSPData* const* in = m_ppInputValues.get();
         CSPData** out = m_ppOutputValues.get();
         const int n = m_bins;
         const CSPData& xv = *in[0];
         if (xv.GetType() != SPDATA_VECTOR || xv.GetLength() != n || out[0]->GetLength() != n
             || out[1]->GetLength() != n)
-            return AbortStepW(L"IRMORVIK: the spectrum X changed its length since preparation", true, true);
+            return AbortStep(L"IRMORVIK: the spectrum X changed its length since preparation");
         TakeCriterion(in[2], in[3]);
         const double* x = xv.GetVector(0);
         double* y = out[0]->GetVector(0);
@@ -91,7 +85,7 @@ public:
         const double mean = (out[3]->GetNumber() * m_steps + measure) / (m_steps + 1);
         out[3]->UpdateNumber(mean);
         ++m_steps;
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:

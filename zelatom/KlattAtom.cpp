@@ -32,20 +32,17 @@ enum ESynMode { SYN_LOOP, SYN_LIST, SYN_LISTLOOP };
 
 class CSPAtomTESTKLATTSYN final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomTESTKLATTSYN>(owner, kInputs, kOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kInputs, kOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         m_synth = std::make_unique<SKlattSynth>();
         SKlattConfig config;
         if (!Input(L"SR")->GetInt(config.rate) || config.rate < 1)
@@ -78,15 +75,12 @@ public:
         if (!PrepareVectorOutput(*this, FindOutput(L"Y"), config.samples)
             || !PrepareNumberOutput(*this, FindOutput(L"I"), 0) || !PrepareNumberOutput(*this, FindOutput(L"T"), 0))
             return Fail(L"KLATTSYN: cannot create the outputs");
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         SKlattFrame frame;
         frame.fill(-1);
         {
@@ -94,7 +88,7 @@ public:
             const int count = m_frames->GetNumEntries();
             int entry = -1;
             if (m_mode == SYN_LOOP) {
-                const CSPData* index = m_ppInputValues[FindInput(L"PARINDEX") - 1];
+                const CSPData* index = in[FindInput(L"PARINDEX") - 1];
                 if (TypeOf(index) == SPDATA_NUMBER) {
                     const int wanted = static_cast<int>(index->GetNumber());
                     if (wanted >= 0 && wanted < count)
@@ -107,21 +101,21 @@ public:
             if (entry >= 0 && entry < count)
                 ReadFrame(*m_frames, entry, frame);
         }
-        CSPData& y = *m_ppOutputValues[FindOutput(L"Y") - 1];
+        CSPData& y = *out[FindOutput(L"Y") - 1];
         KlattSynthesizeFrame(*m_synth, frame, y.GetVector(0));
-        m_ppOutputValues[FindOutput(L"I") - 1]->UpdateNumber(m_counter);
-        m_ppOutputValues[FindOutput(L"T") - 1]->UpdateNumber(
+        out[FindOutput(L"I") - 1]->UpdateNumber(m_counter);
+        out[FindOutput(L"T") - 1]->UpdateNumber(
             static_cast<double>(m_synth->config.samples) * m_counter / m_synth->config.rate);
-        const bool released = ReleaseData(true, true);
+        // A list played once is finished with its last frame: the next step ends the run.
         if (m_mode != SYN_LOOP) {
             ++m_counter;
             if (m_mode == SYN_LIST) {
                 CShellTableLock lock(*m_frames);
                 if (m_counter >= m_frames->GetNumEntries())
-                    m_nState = ATOM_FINISHED;
+                    return EStep::Last;
             }
         }
-        return released;
+        return EStep::Done;
     }
 
 private:
@@ -234,7 +228,7 @@ private:
 
 std::unique_ptr<CSPAtom> MakeKlattSynPrototype()
 {
-    return std::make_unique<CSPAtomTESTKLATTSYN>();
+    return CSPAtom::MakePrototype<CSPAtomTESTKLATTSYN>();
 }
 
 } // namespace qor

@@ -46,8 +46,8 @@ bool CSPAtomMATH::MatchSignature(int rows, const int* table, int defaultLength)
     const SSignatureTexts& texts = SignatureTexts();
     const int inputs = GetInputCount();
     const int width = inputs + GetOutputCount();
-    if (m_nState == ATOM_CREATED) {
-        m_nState = ATOM_HALF_PREPARED;
+    if (GetState() == ATOM_CREATED) {
+        SetHalfPrepared();
         const CSPData* first = inputs > 0 ? InputData(1) : nullptr;
         for (int r = 0; first && r < rows; ++r) {
             const int* row = table + r * width;
@@ -56,8 +56,8 @@ bool CSPAtomMATH::MatchSignature(int rows, const int* table, int defaultLength)
                 break;
             }
         }
-    } else if (m_nState == ATOM_HALF_PREPARED) {
-        m_nState = ATOM_INVALID;
+    } else if (GetState() == ATOM_HALF_PREPARED) {
+        SetInvalid();
         m_nSignature = 0;
         for (int r = 0; r < rows; ++r) {
             const int* row = table + r * width;
@@ -70,17 +70,17 @@ bool CSPAtomMATH::MatchSignature(int rows, const int* table, int defaultLength)
             }
             if (match) {
                 if (CreateOutputs(row, defaultLength))
-                    m_nState = ATOM_READY;
+                    SetReady();
                 break;
             }
             ++m_nSignature;
         }
-        if (m_nState == ATOM_INVALID)
+        if (GetState() == ATOM_INVALID)
             ReportSignatureText(texts.noMatch, texts.noMatchLine, 0, 0);
     }
-    if (m_nState == ATOM_INVALID)
+    if (GetState() == ATOM_INVALID)
         ReportSignatureText(texts.invalidState, texts.invalidStateLine, 0, 0);
-    return m_nState != ATOM_INVALID;
+    return GetState() != ATOM_INVALID;
 }
 
 bool CSPAtomMATH::CreateOutputs(const int* row, int defaultLength, bool report)

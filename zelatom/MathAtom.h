@@ -67,18 +67,14 @@ protected:
     // Reports format with a and b (as its "%d"s) when format is set; with the suffix when line > 0.
     void ReportSignatureText(const wchar_t* format, int line, int a, int b);
 
-    // One step: fetches with lock, computes (compute returns false when its result could not
-    // be stored: the step is aborted with text), and releases inputs and outputs. The result
-    // is the release's, or that of a failed fetch.
-    template <class Compute> bool RunStep(Compute compute, const wchar_t* failure = L"")
+    // The work of a step: compute returns false when its result could not be stored; the
+    // step then ends with the failure it set (m_pStepFailure) or with failure.
+    template <class Compute> EStep RunStep(Compute compute, const wchar_t* failure = L"")
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         m_pStepFailure = nullptr;
         if (!compute(m_ppInputValues.get(), *m_ppOutputValues[0]))
-            return AbortStepW(m_pStepFailure ? m_pStepFailure : failure, true, true);
-        return ReleaseData(true, true);
+            return AbortStep(m_pStepFailure ? m_pStepFailure : failure);
+        return EStep::Done;
     }
 
     // Prepare of the single-operation atoms: MatchSignature, and in the second pass, when row
@@ -88,10 +84,10 @@ protected:
     template <class Compute>
     bool PrepareWithNumberResult(int rows, const int* table, Compute compute, int failureLine)
     {
-        const bool second = m_nState == ATOM_HALF_PREPARED;
+        const bool second = GetState() == ATOM_HALF_PREPARED;
         if (!MatchSignature(rows, table, 0))
             return false;
-        if (second && m_nState == ATOM_READY && m_nSignature == 0
+        if (second && GetState() == ATOM_READY && m_nSignature == 0
             && !StoreNumber(*GetOutput(1)->WaitForConsumers(), compute()) && failureLine > 0) {
             ReportErrorAt(L"failed to create first output", kMathSource, failureLine);
             return false;
@@ -104,18 +100,18 @@ protected:
     // the state becomes 3 when it succeeds. Other states give whether the state is not 0.
     template <class First, class Second> bool PrepareInPasses(First first, Second second)
     {
-        if (m_nState == ATOM_CREATED) {
+        if (GetState() == ATOM_CREATED) {
             if (!first())
                 return false;
-            m_nState = ATOM_HALF_PREPARED;
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
-            return m_nState != ATOM_INVALID;
-        m_nState = ATOM_INVALID;
+        if (GetState() != ATOM_HALF_PREPARED)
+            return GetState() != ATOM_INVALID;
+        SetInvalid();
         if (!second())
             return false;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
     static bool NothingFirst() { return true; }

@@ -32,10 +32,7 @@ enum EAverage { AVR_LINEAR, AVR_EXPONENTIAL, AVR_MINIMUM, AVR_MAXIMUM, AVR_POWER
 
 class CSPAtomMATHAVR final : public CSPAtomMATH {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHAVR>(owner, kAvrInputs, kAvrOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kAvrInputs, kAvrOutputs };
 
     bool Prepare() override
     {
@@ -77,7 +74,7 @@ public:
         return ok;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** inputs, CSPData& yValue) {
             const qorNumber* xNumber = inputs[0]->GetNumeric();
@@ -173,10 +170,7 @@ private:
 
 class CSPAtomMATHACNV final : public CSPAtomMATH {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHACNV>(owner, kAcnvInputs, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kAcnvInputs, kPortsY };
 
     bool Prepare() override
     {
@@ -202,7 +196,7 @@ public:
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** inputs, CSPData& y) {
             const CSPData& x = *inputs[0];
@@ -244,30 +238,27 @@ private:
 
 class CSPAtomUTILDELAY final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomUTILDELAY>(owner, kPortsX, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kPortsX, kPortsY };
 
     bool Prepare() override
     {
-        if (m_nState != ATOM_CREATED && m_nState != ATOM_HALF_PREPARED)
-            return m_nState != ATOM_INVALID;
+        if (GetState() != ATOM_CREATED && GetState() != ATOM_HALF_PREPARED)
+            return GetState() != ATOM_INVALID;
         const CSPData* x = InputData(1);
         GetOutput(1)->WaitForConsumers()->Assign(x);
         m_previous.Assign(x);
-        m_nState = m_nState == ATOM_CREATED ? ATOM_HALF_PREPARED : ATOM_READY;
+        if (GetState() == ATOM_CREATED)
+            SetHalfPrepared();
+        else
+            SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        m_ppOutputValues[0]->Assign(&m_previous);
-        m_previous.Assign(m_ppInputValues[0]);
-        return ReleaseData(true, true);
+        out[0]->Assign(&m_previous);
+        m_previous.Assign(in[0]);
+        return EStep::Done;
     }
 
 private:

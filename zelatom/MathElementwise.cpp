@@ -138,10 +138,7 @@ struct SLog {
 
 template <class Op> class CSPAtomMATHUnary final : public CSPAtomMATH {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHUnary>(owner, kPortsA, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kPortsA, kPortsY };
 
     bool Prepare() override
     {
@@ -149,7 +146,7 @@ public:
             2, kUnaryTable, [this] { return Op::Number(InputData(1)->GetNumber()); }, Op::kFailureLine);
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** inputs, CSPData& y) {
             const CSPData& a = *inputs[0];
@@ -173,10 +170,7 @@ public:
 
 template <class Op> class CSPAtomMATHBinary final : public CSPAtomMATH {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHBinary>(owner, kPortsAB, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kPortsAB, kPortsY };
 
     bool Prepare() override
     {
@@ -185,7 +179,7 @@ public:
             [this] { return Op::Number(InputData(1)->GetNumber(), InputData(2)->GetNumber()); }, 0);
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** inputs, CSPData& y) {
             const CSPData& a = *inputs[0];
@@ -220,14 +214,11 @@ public:
 
 class CSPAtomMATHMIX final : public CSPAtomMATH {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHMIX>(owner, kPortsMix, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kPortsMix, kPortsY };
 
     bool Prepare() override { return MatchSignature(2, kMixTable, 0); }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep(
             [this](const CSPData** inputs, CSPData& y) {
@@ -258,10 +249,7 @@ public:
 
 class CSPAtomMATHSELECTAB : public CSPAtomMATH {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHSELECTAB>(owner, kPortsSelect, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kPortsSelect, kPortsY };
 
     bool Prepare() override { return MatchSignature(3, kSelectTable, 0); }
 
@@ -280,7 +268,7 @@ public:
         }
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** inputs, CSPData& y) {
             int selection = 0;
@@ -311,10 +299,7 @@ public:
 
 class CSPAtomMATHMASKABC : public CSPAtomMATH {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHMASKABC>(owner, kPortsMask, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kPortsMask, kPortsY };
 
     bool Prepare() override { return MatchSignature(5, kMaskTable, 0); }
 
@@ -339,7 +324,7 @@ public:
         return holds ? c : a;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** inputs, CSPData& y) {
             int condition = 0;

@@ -81,21 +81,18 @@ protected:
 
 class CSPAtomMATHAGCR final : public CSPAtomMATHSamples {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHAGCR>(owner, kAgcrInputs, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kAgcrInputs, kPortsY };
 
     bool Prepare() override
     {
-        if (m_nState != ATOM_CREATED && m_nState != ATOM_HALF_PREPARED)
-            return m_nState != ATOM_INVALID;
+        if (GetState() != ATOM_CREATED && GetState() != ATOM_HALF_PREPARED)
+            return GetState() != ATOM_INVALID;
         const bool made = MakeOutputFromX();
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         if (!made)
             return Refuse(L"input %s is neither a number nor a vector", { 1 }, true, __LINE__);
         if (!GetInput(2)->GetNumberParam(m_full, 1.0) || !GetInput(3)->GetNumberParam(m_amax, m_full * 0.5)
@@ -121,11 +118,11 @@ public:
         m_ratio = 1;
         m_countdown = m_delay;
         m_pause = 0;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             return Process(*in[0], y, [this](double x) { return Sample(x); });
@@ -196,25 +193,22 @@ enum ELimiter { LIMIT_RECTANGLE, LIMIT_ATAN, LIMIT_EXPONENTIAL };
 
 class CSPAtomMATHLIMITER final : public CSPAtomMATHSamples {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHLIMITER>(owner, kLimiterInputs, kLimiterOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kLimiterInputs, kLimiterOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_INVALID) {
+        if (GetState() == ATOM_INVALID) {
             ReportErrorAt(L"invalid state", kFile, __LINE__);
             return false;
         }
-        if (m_nState != ATOM_CREATED && m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_CREATED && GetState() != ATOM_HALF_PREPARED)
             return true;
         const bool made = MakeOutputFromX() && StoreNumber(*GetOutput(2)->WaitForConsumers(), 0);
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         if (!made) {
             ReportErrorAt(
                 FormatW(L"output %s is neither a number nor a vector", GetOutputName(1)), kFile, __LINE__);
@@ -233,11 +227,11 @@ public:
             m_kind = LIMIT_RECTANGLE;
         m_passed = 0;
         m_limited = 0;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             if (!Process(*in[0], y, [this](double x) { return Limit(x); }))
@@ -296,26 +290,23 @@ double MeterDeflection(double level, double size)
 
 class CSPAtomMATHPPM final : public CSPAtomMATHSamples {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHPPM>(owner, kPpmInputs, kPpmOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kPpmInputs, kPpmOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
+        if (GetState() == ATOM_CREATED) {
             for (int i = 1; i <= 3; ++i)
                 StoreNumber(*GetOutput(i)->WaitForConsumers(), 0);
-            m_nState = ATOM_HALF_PREPARED;
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState == ATOM_INVALID) {
+        if (GetState() == ATOM_INVALID) {
             ReportErrorAt(L"invalid state", kFile, __LINE__);
             return false;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return true;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const int xType = GetInput(1)->GetDataType();
         if (xType != SPDATA_NUMBER && xType != SPDATA_VECTOR)
             return Refuse(L"input %s is neither a number nor a vector", { 1 }, true, __LINE__);
@@ -332,11 +323,11 @@ public:
             return Refuse(L"bad value for input %s", { 5 }, true, __LINE__);
         if (!GetInput(6)->GetNumberParam(m_size, 100.0) || m_size <= 0)
             return Refuse(L"bad value for input %s", { 6 }, true, __LINE__);
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
             const CSPData& x = *in[0];

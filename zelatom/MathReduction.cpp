@@ -55,7 +55,7 @@ SElements Elements(const CSPData& a)
 // fetched inputs and the matched row.
 template <class Derived> class CSPAtomMATHReduction : public CSPAtomMATH {
 public:
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** inputs, CSPData&) {
             return static_cast<Derived*>(this)->Compute(inputs, m_ppOutputValues.get());
@@ -65,10 +65,7 @@ public:
 
 class CSPAtomMATHSUM final : public CSPAtomMATHReduction<CSPAtomMATHSUM> {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHSUM>(owner, kPortsA, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kPortsA, kPortsY };
     bool Prepare() override { return MatchSignature(2, kOneToOne, 0); }
     bool Compute(const CSPData** in, CSPData** out)
     {
@@ -86,10 +83,7 @@ public:
 
 class CSPAtomMATHDOT final : public CSPAtomMATHReduction<CSPAtomMATHDOT> {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHDOT>(owner, kPortsAB, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kPortsAB, kPortsY };
     bool Prepare() override { return MatchSignature(2, kTwoToOne, 0); }
     bool Compute(const CSPData** in, CSPData** out)
     {
@@ -110,10 +104,7 @@ public:
 
 class CSPAtomMATHRANGE final : public CSPAtomMATHReduction<CSPAtomMATHRANGE> {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHRANGE>(owner, kPortsA, kPortsRange);
-    }
+    static constexpr SAtomPorts kPorts { kPortsA, kPortsRange };
     bool Prepare() override { return MatchSignature(2, kOneToTwo, 0); }
     bool Compute(const CSPData** in, CSPData** out)
     {
@@ -134,10 +125,7 @@ public:
 
 class CSPAtomMATHSTAT final : public CSPAtomMATHReduction<CSPAtomMATHSTAT> {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHSTAT>(owner, kPortsA, kPortsStat);
-    }
+    static constexpr SAtomPorts kPorts { kPortsA, kPortsStat };
     bool Prepare() override { return MatchSignature(2, kOneToTwo, 0); }
     bool Compute(const CSPData** in, CSPData** out)
     {
@@ -162,10 +150,7 @@ public:
 
 class CSPAtomMATHRMS final : public CSPAtomMATHReduction<CSPAtomMATHRMS> {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHRMS>(owner, kPortsA, kPortsYZ);
-    }
+    static constexpr SAtomPorts kPorts { kPortsA, kPortsYZ };
     bool Prepare() override
     {
         const auto makeOutputs = [this] {
@@ -198,31 +183,24 @@ public:
 
 class CSPAtomMATHLENGTH final : public CSPAtomMATH {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHLENGTH>(owner, kPortsA, kPortsLength);
-    }
+    static constexpr SAtomPorts kPorts { kPortsA, kPortsLength, kStepHandOnly };
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             Measure();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         if (!Measure())
             return false;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
-    bool Evaluate() override
-    {
-        if (m_nState == ATOM_RUNNING)
-            m_nState = ATOM_LOCKED;
-        return ReleaseData(true, true);
-    }
+    // The lengths are measured in the preparation; a step only hands them on.
+    EStep Step(InputSpan, OutputSpan) override { return EStep::Done; }
 
 private:
     bool Measure()
@@ -242,10 +220,7 @@ private:
 
 class CSPAtomMATHEXSTAT final : public CSPAtomMATHReduction<CSPAtomMATHEXSTAT> {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHEXSTAT>(owner, kExstatInputs, kExstatOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kExstatInputs, kExstatOutputs };
     bool Prepare() override
     {
         return PrepareInPasses(NothingFirst, [this] { return Check(); });
@@ -336,10 +311,7 @@ private:
 
 class CSPAtomMATHZEROCROSS final : public CSPAtomMATHReduction<CSPAtomMATHZEROCROSS> {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomMATHZEROCROSS>(owner, kZeroInputs, kPortsY);
-    }
+    static constexpr SAtomPorts kPorts { kZeroInputs, kPortsY };
     bool Prepare() override
     {
         return PrepareInPasses(NothingFirst, [this] {

@@ -41,20 +41,17 @@ bool IsIntegral(double v)
 
 class CSPAtomUSERMORLET final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomUSERMORLET>(owner, kInputs, kOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kInputs, kOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return Fail(L"invalid state", __LINE__);
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         if (TypeOf(InputData(IN_X)) != SPDATA_VECTOR)
             return Fail(L"input SIGNAL must be of type vector", __LINE__);
         double v[IN_FMT + 1] = {};
@@ -119,23 +116,20 @@ public:
             if (made != SPDATA_VECTOR)
                 return Fail(kOutputTexts[o], __LINE__);
         }
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const CSPData* x = m_ppInputValues[IN_X - 1];
+        const CSPData* x = in[IN_X - 1];
         if (TypeOf(x) != SPDATA_VECTOR)
-            return AbortStepW(L"atom MORLET, input SIGNAL is no longer a vector", true, true);
-        const double sp = NumberOr(m_ppInputValues[IN_SP - 1], 0.0);
+            return AbortStep(L"atom MORLET, input SIGNAL is no longer a vector");
+        const double sp = NumberOr(in[IN_SP - 1], 0.0);
         m_bank->Analyse(x->GetVector(0), x->GetLength(), sp, m_maskMin, m_maskMax, m_maskPhase);
-        std::copy(m_bank->Re().begin(), m_bank->Re().end(), m_ppOutputValues[0]->GetVector(0));
-        std::copy(m_bank->Im().begin(), m_bank->Im().end(), m_ppOutputValues[1]->GetVector(0));
-        return ReleaseData(true, true);
+        std::copy(m_bank->Re().begin(), m_bank->Re().end(), out[0]->GetVector(0));
+        std::copy(m_bank->Im().begin(), m_bank->Im().end(), out[1]->GetVector(0));
+        return EStep::Done;
     }
 
 private:
@@ -159,7 +153,7 @@ private:
 
 std::unique_ptr<CSPAtom> MakeMorletPrototype()
 {
-    return std::make_unique<CSPAtomUSERMORLET>();
+    return CSPAtom::MakePrototype<CSPAtomUSERMORLET>();
 }
 
 } // namespace qor

@@ -163,10 +163,7 @@ constexpr const wchar_t* kGaOutputs[] = { L"A", L"P", nullptr };
 
 class CSPAtomFLTMULACGA final : public CSPAtomFLTMULAC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomFLTMULACGA>(owner, kGaInputs, kGaOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kGaInputs, kGaOutputs };
 
     bool Prepare() override
     {
@@ -206,11 +203,8 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         m_pos += m_hop;
         m_frame.Advance(false);
         double* signal = m_frame.Values();
@@ -222,7 +216,7 @@ public:
             std::fill(signal + m_avail, signal + m_len, 0.0);
         if (m_avail <= 0) {
             RequestUnitStop();
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
         const double* spectrum = Analyse(signal);
         double* a = m_ppOutputValues[0]->GetVector(0);
@@ -230,7 +224,7 @@ public:
         // P[k] is the angle of bin k less k h, plus pi, in [-pi, pi); -pi for a silent bin.
         // The angles k h first (a recurrence), into P; then the bins in a branch-free pass.
         BinsToMagnitudesAndPhases(spectrum, a, p, Bins(), PositiveModulo(m_pos + m_len - m_hop, m_fftLen), m_fftLen);
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -246,10 +240,7 @@ constexpr const wchar_t* kNoPorts[] = { nullptr };
 
 class CSPAtomFLTMULACGS final : public CSPAtomFLTMULAC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomFLTMULACGS>(owner, kGsInputs, kNoPorts);
-    }
+    static constexpr SAtomPorts kPorts { kGsInputs, kNoPorts, kStepInputsOnly };
 
     bool Prepare() override
     {
@@ -293,15 +284,12 @@ public:
 
     bool Stop() override { return StopWriting(m_wave, 450); }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
-            return ok;
         const double* a = StepVector(m_ppInputValues[0], Bins());
         const double* p = StepVector(m_ppInputValues[1], Bins());
         if (!a || !p)
-            return AbortStepW(m_lengthText[a ? 1 : 0], true, true);
+            return AbortStep(m_lengthText[a ? 1 : 0]);
         m_pos += m_hop;
         // From position 0 on, the frame's first hop, complete with this step's frame, goes
         // straight into the stream's buffer.
@@ -310,7 +298,7 @@ public:
         if (out && m_wave.WriteBuffer(m_hop) <= 0)
             RequestUnitStop();
         m_frame.Advance(false); // the next synthesis writes the new hop
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -327,10 +315,7 @@ constexpr const wchar_t* kRtaOutputs[] = { L"A1", L"P1", L"A2", L"P2", L"LT", L"
 
 class CSPAtomFLTMULACRTA final : public CSPAtomFLTMULAC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomFLTMULACRTA>(owner, kRtaInputs, kRtaOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kRtaInputs, kRtaOutputs };
 
     bool Prepare() override
     {
@@ -365,16 +350,13 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const double* x[2] = { StepVector(m_ppInputValues[4], m_hop),
             m_channels == 2 ? StepVector(m_ppInputValues[5], m_hop) : nullptr };
         for (int c = 0; c < m_channels; ++c)
             if (!x[c])
-                return AbortStepW(m_lengthText[c], true, true);
+                return AbortStep(m_lengthText[c]);
         m_pos += m_hop;
         const int step = PositiveModulo(m_pos, m_fftLen); // bin k turns by 2 pi k step / N
         m_ppOutputValues[5]->UpdateNumber(static_cast<double>(m_pos));
@@ -403,7 +385,7 @@ public:
                 a[k] = m_spectrumType ? w : std::sqrt(w);
             }
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -419,10 +401,7 @@ constexpr const wchar_t* kRtsOutputs[] = { L"Y1", L"Y2", L"ON", L"LT", L"POS", L
 
 class CSPAtomFLTMULACRTS final : public CSPAtomFLTMULAC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomFLTMULACRTS>(owner, kRtsInputs, kRtsOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kRtsInputs, kRtsOutputs };
 
     bool Prepare() override
     {
@@ -467,16 +446,13 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const double* a[2] = { StepVector(m_ppInputValues[4], Bins()), StepVector(m_ppInputValues[6], Bins()) };
         const double* p[2] = { StepVector(m_ppInputValues[5], Bins()), StepVector(m_ppInputValues[7], Bins()) };
         for (int c = 0; c < m_channels; ++c)
             if (!a[c] || !p[c])
-                return AbortStepW(m_lengthText[2 * c + (a[c] ? 1 : 0)], true, true);
+                return AbortStep(m_lengthText[2 * c + (a[c] ? 1 : 0)]);
         m_pos += m_hop;
         if (m_pos >= 0)
             m_ppOutputValues[2]->UpdateNumber(1);
@@ -499,7 +475,7 @@ public:
                 std::copy(row.begin(), row.begin() + m_hop, y);
             ShiftDown(row, m_hop);
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -520,10 +496,7 @@ constexpr int kAvrInput = 10;
 
 class CSPAtomFLTMULACRTALOG final : public CSPAtomFLTMULAC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomFLTMULACRTALOG>(owner, kLogInputs, kLogOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kLogInputs, kLogOutputs };
 
     bool Prepare() override
     {
@@ -565,29 +538,26 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         double c = 0;
         if (m_avrInput >= 0) {
-            const CSPData* avr = m_ppInputValues[m_avrInput];
+            const CSPData* avr = in[m_avrInput];
             const double a = avr && avr->GetType() == SPDATA_NUMBER ? avr->GetNumber() : 0;
             if (a > 0 && a < 1)
                 c = std::sqrt(a);
         }
         for (int i = 0; i < kLogChannels; ++i) {
-            const CSPData* x = m_ppInputValues[kFirstX - 1 + i];
+            const CSPData* x = in[kFirstX - 1 + i];
             if (!x || x->GetType() != SPDATA_VECTOR)
                 continue;
             const double* samples = StepVector(x, m_hop);
             if (!samples) {
                 ReportErrorFmt(false, L"length of input %d is %d instead of %d as specified by input D", kFirstX - 1 + i,
                     x->GetLength(), m_hop);
-                return ReleaseData(true, true);
+                return EStep::Done;
             }
-            const std::span<double> row(m_ppOutputValues[kLogChannels + i]->GetVector(0), m_len);
+            const std::span<double> row(out[kLogChannels + i]->GetVector(0), m_len);
             ShiftDown(row, m_hop);
             std::copy(samples, samples + m_hop, row.end() - m_hop);
             const double* work = Analyse(row.data());
@@ -596,11 +566,11 @@ public:
                 const double s = std::hypot(work[2 * k], work[2 * k + 1]) * m_refInv;
                 m_spectrum[k] = kDecibels * std::log(std::max(s, DBL_MIN));
             }
-            double* a = m_ppOutputValues[i]->GetVector(0);
+            double* a = out[i]->GetVector(0);
             for (int k = 0; k < Bins(); ++k)
                 a[k] = c > 0 ? c * a[k] + (1 - c) * m_spectrum[k] : m_spectrum[k];
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:

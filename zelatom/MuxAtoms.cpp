@@ -37,7 +37,7 @@ protected:
     // First pass: SEL and L numbers (L >= 16); the vectors become L zeros, the levels 0.
     bool PrepareOutputs(int vectors)
     {
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         double sel = 0;
         double length = 0;
         if (!GetInput(1)->GetNumber(sel) || !GetInput(2)->GetNumber(length) || length < kMinimumLength)
@@ -50,7 +50,7 @@ protected:
             if (!made)
                 return false;
         }
-        m_nState = ATOM_HALF_PREPARED;
+        SetHalfPrepared();
         return true;
     }
 
@@ -92,18 +92,15 @@ protected:
 
 class CSPAtomRTMUXIN final : public CSPAtomRTMUX {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomRTMUXIN>(owner, kMuxInInputs, kMuxInOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kMuxInInputs, kMuxInOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED)
+        if (GetState() == ATOM_CREATED)
             return PrepareOutputs(4);
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         m_active = false;
         if (!IsFrame(InputData(3), m_length) || !IsFrame(InputData(4), m_length))
             return false;
@@ -112,24 +109,21 @@ public:
             if (par->GetLength() < kMuxParameters || !InitProcessor(6))
                 return false;
         }
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const CSPData* a = m_ppInputValues[2];
-        const CSPData* b = m_ppInputValues[3];
+        const CSPData* a = in[2];
+        const CSPData* b = in[3];
         if (!IsFrame(a, m_length) || !IsFrame(b, m_length))
-            return AbortStepW(L"MUXIN: the frames A and B must keep the length L", true, true);
+            return AbortStep(L"MUXIN: the frames A and B must keep the length L");
         const double* inA = a->GetVector(0);
         const double* inB = b->GetVector(0);
-        double* outA = m_ppOutputValues[0]->GetVector(0);
-        double* outB = m_ppOutputValues[1]->GetVector(0);
-        const CSPData* par = m_ppInputValues[4];
+        double* outA = out[0]->GetVector(0);
+        double* outB = out[1]->GetVector(0);
+        const CSPData* par = in[4];
         double* full = m_active ? Parameters(4) : nullptr;
         if (full) {
             m_processor.Process(full, inA, inB, outA, outB);
@@ -149,8 +143,8 @@ public:
         }
         // X and Y from the processed A and B by SEL: A, B, A + B, A - B; 4 and others A | B;
         // 5 B | A; 6 A + B | A - B.
-        double* x = m_ppOutputValues[2]->GetVector(0);
-        double* y = m_ppOutputValues[3]->GetVector(0);
+        double* x = out[2]->GetVector(0);
+        double* y = out[3]->GetVector(0);
         const int sel = Selector();
         for (int i = 0; i < m_length; ++i) {
             const double sa = outA[i];
@@ -167,25 +161,21 @@ public:
         }
         if (full)
             Meter(full, 2, 4);
-        ReleaseData(true, true);
-        return true;
+        return EStep::Done;
     }
 };
 
 class CSPAtomRTMUXOUT final : public CSPAtomRTMUX {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomRTMUXOUT>(owner, kMuxOutInputs, kMuxOutOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kMuxOutInputs, kMuxOutOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED)
+        if (GetState() == ATOM_CREATED)
             return PrepareOutputs(2);
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const CSPData* par = InputData(7);
         if (!par || par->GetType() != SPDATA_VECTOR || par->GetLength() < kMuxParameters)
             return false;
@@ -196,28 +186,25 @@ public:
         m_work[1].assign(static_cast<std::size_t>(m_length), 0.0);
         if (!InitProcessor(8))
             return false;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         double* par = Parameters(6);
         for (int i = 2; i <= 5; ++i)
-            if (!IsFrame(m_ppInputValues[i], m_length))
+            if (!IsFrame(in[i], m_length))
                 par = nullptr;
         if (!par)
-            return AbortStepW(L"MUXOUT: PAR and the frames must keep their forms", true, true);
-        const double* ax = m_ppInputValues[2]->GetVector(0);
-        const double* bx = m_ppInputValues[4]->GetVector(0);
+            return AbortStep(L"MUXOUT: PAR and the frames must keep their forms");
+        const double* ax = in[2]->GetVector(0);
+        const double* bx = in[4]->GetVector(0);
         double* w1 = m_work[0].data();
         double* w2 = m_work[1].data();
-        m_processor.Process(par, m_ppInputValues[3]->GetVector(0), m_ppInputValues[5]->GetVector(0), w1, w2);
-        double* x = m_ppOutputValues[0]->GetVector(0);
-        double* y = m_ppOutputValues[1]->GetVector(0);
+        m_processor.Process(par, in[3]->GetVector(0), in[5]->GetVector(0), w1, w2);
+        double* x = out[0]->GetVector(0);
+        double* y = out[1]->GetVector(0);
         const int sel = Selector();
         if (sel >= 0 && sel <= 12) {
             for (int i = 0; i < m_length; ++i) {
@@ -230,8 +217,7 @@ public:
             }
         }
         Meter(par, 0, 2);
-        ReleaseData(true, true);
-        return true;
+        return EStep::Done;
     }
 
 private:

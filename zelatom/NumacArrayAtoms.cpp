@@ -37,10 +37,7 @@ constexpr const wchar_t* kMacsm1Outputs[] = { L"YR", L"YI", nullptr };
 
 class CSPAtomNUMAC_MACSM1 final : public CSPAtomNUMAC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomNUMAC_MACSM1>(owner, kMacsm1Inputs, kMacsm1Outputs);
-    }
+    static constexpr SAtomPorts kPorts { kMacsm1Inputs, kMacsm1Outputs };
 
     bool Prepare() override
     {
@@ -75,11 +72,8 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const CSPData* x = StepMatrix(1, m_n, m_channels);
         if (!x)
             return AbortShape(1);
@@ -87,12 +81,12 @@ public:
         for (std::size_t j = 0; j < m_freqs.size(); ++j) {
             const double* cosine = m_twiddles.data() + 2 * j * n;
             const double* sine = cosine + n;
-            double* yr = NumacColumn(m_ppOutputValues[0], static_cast<int>(j));
-            double* yi = NumacColumn(m_ppOutputValues[1], static_cast<int>(j));
+            double* yr = NumacColumn(out[0], static_cast<int>(j));
+            double* yi = NumacColumn(out[1], static_cast<int>(j));
             for (std::size_t m = 0; m < m_mics.size(); ++m)
                 ProjectChannel(NumacColumn(x, m_mics[m].channel - 1), cosine, sine, m_mics[m].weight / m_n, yr[m], yi[m]);
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -135,10 +129,7 @@ constexpr const wchar_t* kMacsm2Outputs[] = { L"YR", L"YI", nullptr };
 
 class CSPAtomNUMAC_MACSM2 final : public CSPAtomNUMAC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomNUMAC_MACSM2>(owner, kMacsm2Inputs, kMacsm2Outputs);
-    }
+    static constexpr SAtomPorts kPorts { kMacsm2Inputs, kMacsm2Outputs };
 
     bool Prepare() override
     {
@@ -178,11 +169,8 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const CSPData* x = StepMatrix(1, m_n, m_channels);
         if (!x)
             return AbortShape(1);
@@ -190,8 +178,8 @@ public:
             Transform(NumacColumn(x, m_mics[m].channel - 1), m_mics[m].weight);
             if (!m_average) {
                 for (int j = 0; j < m_count; ++j) {
-                    NumacColumn(m_ppOutputValues[0], j)[m] = m_buffer[2 * static_cast<std::size_t>(m_bin + j)];
-                    NumacColumn(m_ppOutputValues[1], j)[m] = m_buffer[2 * static_cast<std::size_t>(m_bin + j) + 1];
+                    NumacColumn(out[0], j)[m] = m_buffer[2 * static_cast<std::size_t>(m_bin + j)];
+                    NumacColumn(out[1], j)[m] = m_buffer[2 * static_cast<std::size_t>(m_bin + j) + 1];
                 }
                 continue;
             }
@@ -209,10 +197,10 @@ public:
                 re += a * std::cos(phase);
                 im += a * std::sin(phase);
             }
-            m_ppOutputValues[0]->GetVector(0)[m] = re;
-            m_ppOutputValues[1]->GetVector(0)[m] = im;
+            out[0]->GetVector(0)[m] = re;
+            out[1]->GetVector(0)[m] = im;
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -256,10 +244,7 @@ constexpr const wchar_t* kMacsm3Outputs[] = { L"YR", L"YI", nullptr };
 
 class CSPAtomNUMAC_MACSM3 final : public CSPAtomNUMAC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomNUMAC_MACSM3>(owner, kMacsm3Inputs, kMacsm3Outputs);
-    }
+    static constexpr SAtomPorts kPorts { kMacsm3Inputs, kMacsm3Outputs };
 
     bool Prepare() override
     {
@@ -282,11 +267,8 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const CSPData* xr = StepMatrix(1, m_n, m_cols);
         if (!xr)
             return AbortShape(1);
@@ -294,8 +276,9 @@ public:
         if (!xi)
             return AbortShape(2);
         for (int c = 0; c < m_cols; ++c)
-            CrossSpectra(NumacColumn(xr, c), NumacColumn(xi, c), NumacColumn(m_ppOutputValues[0], c), NumacColumn(m_ppOutputValues[1], c));
-        return ReleaseData(true, true);
+            CrossSpectra(
+                NumacColumn(xr, c), NumacColumn(xi, c), NumacColumn(out[0], c), NumacColumn(out[1], c));
+        return EStep::Done;
     }
 
 private:
@@ -413,10 +396,7 @@ SProfile ProfileWidth(const double* v, int n, int c)
 
 class CSPAtomNUMAC_MACSMMF final : public CSPAtomNUMAC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomNUMAC_MACSMMF>(owner, kMacsmmfInputs, kMacsmmfOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kMacsmmfInputs, kMacsmmfOutputs };
 
     bool Prepare() override
     {
@@ -478,11 +458,8 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const int nM = static_cast<int>(m_mics.size());
         const int nF = static_cast<int>(m_freqs.size());
         const CSPData* xr = StepMatrix(1, nM * nM, nF);
@@ -495,14 +472,14 @@ public:
             const double k = NumacWavenumber(m_freqs[static_cast<std::size_t>(j)], m_c);
             const double* re = NumacColumn(xr, j);
             const double* im = NumacColumn(xi, j);
-            double* y = NumacColumn(m_ppOutputValues[0], j);
+            double* y = NumacColumn(out[0], j);
             double* h = m_peak ? m_map.data() : y;
             for (std::size_t p = 0; p < m_points.size(); ++p)
                 h[p] = MapValue(m_points[p], k, re, im);
             if (m_peak)
                 AnalysePeak(m_freqs[static_cast<std::size_t>(j)], y);
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -588,10 +565,7 @@ constexpr const wchar_t* kMacsmsimuOutputs[] = { L"YR", L"YI", nullptr };
 
 class CSPAtomNUMAC_MACSMSIMU final : public CSPAtomNUMAC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomNUMAC_MACSMSIMU>(owner, kMacsmsimuInputs, kMacsmsimuOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kMacsmsimuInputs, kMacsmsimuOutputs };
 
     bool Prepare() override
     {
@@ -632,16 +606,13 @@ public:
     // The outputs are zeroed in Prepare only, and each step adds every source again: after n
     // steps they hold n times the matrix. Scripts rely on this accumulation (an average over
     // steps is the output divided by the step count).
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        double* re = m_ppOutputValues[0]->GetVector(0);
-        double* im = m_ppOutputValues[1]->GetVector(0);
+        double* re = out[0]->GetVector(0);
+        double* im = out[1]->GetVector(0);
         for (const SSource& s : m_sources)
             AddNumacSource(s.point.focus, m_k, s.amplitude * s.amplitude, m_planeWave, re, im);
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:

@@ -39,10 +39,7 @@ class CSPAtomNUMAC_FASTDSBF final : public CSPAtomNUMAC {
 public:
     ~CSPAtomNUMAC_FASTDSBF() override { FlushSignal(); }
 
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomNUMAC_FASTDSBF>(owner, kBeamInputs, kBeamOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kBeamInputs, kBeamOutputs };
 
     bool Prepare() override
     {
@@ -71,11 +68,8 @@ public:
         return Build();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const CSPData* x = StepMatrix(1, m_rows, m_columns);
         if (!x)
             return AbortShape(1);
@@ -87,13 +81,13 @@ public:
                 m_sample[m] = m_inputs[m][row];
             ProcessRow();
         }
-        double* y = m_ppOutputValues[0]->GetVector(0);
+        double* y = out[0]->GetVector(0);
         for (std::size_t p = 0; p < m_power.size(); ++p) {
             const double power = m_power[p];
             y[p] = m_outType == 0 ? std::sqrt(power) : m_outType == 1 ? power : 10 * std::log10(power);
         }
-        m_ppOutputValues[3]->UpdateNumber(static_cast<double>(m_written));
-        return ReleaseData(true, true);
+        out[3]->UpdateNumber(static_cast<double>(m_written));
+        return EStep::Done;
     }
 
 private:

@@ -32,16 +32,13 @@ constexpr const wchar_t* kCalibsOutputs[] = { L"A", L"E", L"AC", L"IB", L"IE", L
 
 class CSPAtomNUMAC_CALIBS final : public CSPAtomNUMAC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomNUMAC_CALIBS>(owner, kCalibsInputs, kCalibsOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kCalibsInputs, kCalibsOutputs };
 
     bool Prepare() override
     {
         const int pass = NumacPass(nullptr);
         if (pass == 0)
-            return m_nState != ATOM_INVALID;
+            return GetState() != ATOM_INVALID;
         if (pass == 1)
             return true;
         const CSPData* x = InputData(1);
@@ -72,13 +69,10 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const double* x = StepVector(m_ppInputValues[0], m_len);
-        if (!x || m_ppInputValues[0]->GetLength() != m_len)
+        const double* x = StepVector(in[0], m_len);
+        if (!x || in[0]->GetLength() != m_len)
             return AbortShape(1);
         if (m_frame >= 0 && m_frame < m_frames - 4) {
             double total = 0;
@@ -91,11 +85,11 @@ public:
                 if (x[i] > top)
                     top = x[i];
             }
-            m_ppOutputValues[0]->GetVector(0)[m_frame] = top > 0 ? std::sqrt(top) : 0;
-            m_ppOutputValues[1]->GetVector(0)[m_frame] = total > 0 && band > 0 ? band / total : 0;
+            out[0]->GetVector(0)[m_frame] = top > 0 ? std::sqrt(top) : 0;
+            out[1]->GetVector(0)[m_frame] = total > 0 && band > 0 ? band / total : 0;
         }
         ++m_frame;
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -114,14 +108,11 @@ enum EHrtfPort { IN_A = 1, IN_P, IN_POS, IN_SR, IN_DF, IN_HL, IN_HR, IN_D, IN_C,
 
 class CSPAtomNUMAC_HRTFR1 final : public CSPAtomNUMAC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomNUMAC_HRTFR1>(owner, kHrtfInputs, kHrtfOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kHrtfInputs, kHrtfOutputs };
 
     bool Prepare() override
     {
-        if (m_nState != ATOM_CREATED && m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_CREATED && GetState() != ATOM_HALF_PREPARED)
             return false;
         const CSPData* al = GetOutput(1)->WaitForConsumers();
         const CSPData* a = InputData(IN_A);
@@ -174,18 +165,15 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const double* a = StepVector(m_ppInputValues[IN_A - 1], m_n);
-        if (!a || m_ppInputValues[IN_A - 1]->GetLength() != m_n)
+        const double* a = StepVector(in[IN_A - 1], m_n);
+        if (!a || in[IN_A - 1]->GetLength() != m_n)
             return AbortShape(IN_A);
-        const double* p = StepVector(m_ppInputValues[IN_P - 1], m_n);
-        if (!p || m_ppInputValues[IN_P - 1]->GetLength() != m_n)
+        const double* p = StepVector(in[IN_P - 1], m_n);
+        if (!p || in[IN_P - 1]->GetLength() != m_n)
             return AbortShape(IN_P);
-        const double* pos = StepVector(m_ppInputValues[IN_POS - 1], 4);
+        const double* pos = StepVector(in[IN_POS - 1], 4);
         if (!pos)
             return AbortShape(IN_POS);
         const CSPData* hl = m_hasLeft ? StepMatrix(IN_HL, m_rows, m_columns) : nullptr;
@@ -201,7 +189,7 @@ public:
         PickDirection(hr ? hr : hl, elevation, hr ? azimuth : -azimuth);
         ApplyDistance(rho, elevation, azimuth, gain, -m_d);
         CombineEar(a, p, 3);
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:

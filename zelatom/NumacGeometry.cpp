@@ -219,16 +219,16 @@ CSPAtomNUMAC::CSPAtomNUMAC()
 
 int CSPAtomNUMAC::NumacPass(const wchar_t* badStateFormat)
 {
-    if (m_nState == ATOM_CREATED) {
-        m_nState = ATOM_HALF_PREPARED;
+    if (GetState() == ATOM_CREATED) {
+        SetHalfPrepared();
         return 1;
     }
-    if (m_nState == ATOM_HALF_PREPARED) {
-        m_nState = ATOM_INVALID;
+    if (GetState() == ATOM_HALF_PREPARED) {
+        SetInvalid();
         return 2;
     }
     if (badStateFormat)
-        ReportErrorFmt(false, badStateFormat, m_nState);
+        ReportErrorFmt(false, badStateFormat, static_cast<int>(GetState()));
     return 0;
 }
 
@@ -336,9 +336,9 @@ const CSPData* CSPAtomNUMAC::StepMatrix(int i, int rows, int cols) const
     return value;
 }
 
-bool CSPAtomNUMAC::AbortShape(int i)
+EStep CSPAtomNUMAC::AbortShape(int i)
 {
-    return AbortStepW(std::wstring(L"input ") + GetInputName(i) + L" changed its shape since the preparation", true, true);
+    return AbortStep(std::wstring(L"input ") + GetInputName(i) + L" changed its shape since the preparation");
 }
 
 } // namespace qor

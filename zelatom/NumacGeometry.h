@@ -138,8 +138,8 @@ protected:
     // Input i (1-based) of this step when it still has the shape it had at Prepare, else null.
     const CSPData* StepMatrix(int i, int rows, int cols) const;
     // Ends the step with "input NAME changed its shape since the preparation" (which stops
-    // the unit); ReleaseData's result.
-    bool AbortShape(int i);
+    // the unit).
+    EStep AbortShape(int i);
 
 private:
     std::vector<CItemShare> m_shares;

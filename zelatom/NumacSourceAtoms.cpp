@@ -68,10 +68,7 @@ struct SFoundSource {
 
 class CSPAtomNUMAC_MACSMTEST final : public CSPAtomNUMAC {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomNUMAC_MACSMTEST>(owner, kTestInputs, kTestOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kTestInputs, kTestOutputs };
 
     bool Prepare() override
     {
@@ -138,11 +135,8 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const int n2 = static_cast<int>(m_mics.size() * m_mics.size());
         const CSPData* xr = StepMatrix(1, n2, 1);
         if (!xr)
@@ -152,12 +146,12 @@ public:
             return AbortShape(2);
         m_re = NumacColumn(xr, 0);
         m_im = NumacColumn(xi, 0);
-        double* y = m_ppOutputValues[0]->GetVector(0);
+        double* y = out[0]->GetVector(0);
         for (std::size_t p = 0; p < m_points.size(); ++p)
             y[p] = m_map[p] = MapValue(m_re, m_im, m_points[p]);
-        if (m_qni > 0 && !ApproximateI2(m_ppOutputValues[1]->GetVector(0)))
-            return AbortStepW(L"CSPAtomNUMAC_MACSMTEST::approximateI2: short on storage", true, true);
-        return ReleaseData(true, true);
+        if (m_qni > 0 && !ApproximateI2(out[1]->GetVector(0)))
+            return AbortStep(L"CSPAtomNUMAC_MACSMTEST::approximateI2: short on storage");
+        return EStep::Done;
     }
 
 private:

@@ -66,20 +66,17 @@ void ParabolaVertex(double d, double e, double f, double& offset, double& value)
 
 class CSPAtomUSERPERIODS final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomUSERPERIODS>(owner, kInputs, kOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kInputs, kOutputs, kStepInputsFetched };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return Fail(L"invalid state", __LINE__);
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const CSPData* wave = InputData(IN_WAVE);
         if (TypeOf(wave) != SPDATA_STRING)
             return Fail(L"input WaveItem is not a string and, hence, does not denote a wave item", __LINE__);
@@ -150,15 +147,12 @@ public:
         }
         m_share = ShareItem(pulses);
         m_pPulses = pulses;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
-            return ok;
         const char* failure = nullptr;
         try {
             CShellTableLock lock(*m_pPulses);
@@ -174,13 +168,13 @@ public:
         }
         if (failure && failure[0] == 's') {
             ReportErrorAt(L"short on storage", kBredanSource, __LINE__);
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
         if (failure) {
             ReportErrorAt(L"atom PERIODS, GoToNextExtremumPosition() failed", kBredanSource, __LINE__);
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -482,7 +476,7 @@ private:
 
 std::unique_ptr<CSPAtom> MakePeriodsPrototype()
 {
-    return std::make_unique<CSPAtomUSERPERIODS>();
+    return CSPAtom::MakePrototype<CSPAtomUSERPERIODS>();
 }
 
 } // namespace qor

@@ -127,10 +127,7 @@ constexpr const wchar_t* kPvanaOutputs[] = { L"A", L"B", L"SR", L"N", nullptr };
 
 class CSPAtomFLTPVANA final : public CSPAtomFLTVocoder {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomFLTPVANA>(owner, kPvanaInputs, kPvanaOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kPvanaInputs, kPvanaOutputs };
 
     bool Prepare() override
     {
@@ -156,11 +153,8 @@ public:
         return PassDone();
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const SVocoderSettings& s = m_settings;
         const int hop = s.analysisHop;
         m_time += hop;
@@ -171,8 +165,8 @@ public:
         if (m_fill > 0 && m_fill < s.length)
             std::fill(m_buffer.begin() + m_fill, m_buffer.end(), 0.0);
         const int bins = s.fftLength / 2 + 1;
-        double* a = m_ppOutputValues[0]->GetVector(0);
-        double* b = m_ppOutputValues[1]->GetVector(0);
+        double* a = out[0]->GetVector(0);
+        double* b = out[1]->GetVector(0);
         if (m_fill > 0) {
             Fold(m_fft->SampleBuffer());
             Convert(m_fft->ForwardBuffer(), a, b, bins);
@@ -181,7 +175,7 @@ public:
             std::fill(b, b + bins, 0.0);
         }
         ++m_frameCount;
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -312,10 +306,7 @@ constexpr const wchar_t* kPvsynOutputs[] = { L"N", L"I", nullptr };
 
 class CSPAtomFLTPVSYN final : public CSPAtomFLTVocoder {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomFLTPVSYN>(owner, kPvsynInputs, kPvsynOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kPvsynInputs, kPvsynOutputs };
 
     bool Prepare() override
     {
@@ -353,17 +344,14 @@ public:
 
     bool Stop() override { return StopWriting(m_wave, 1360); }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const SVocoderSettings& s = m_settings;
         const int bins = s.fftLength / 2 + 1;
         const double* a = StepVector(m_ppInputValues[6], bins);
         const double* b = StepVector(m_ppInputValues[7], bins);
         if (!a || !b)
-            return AbortStepW(kShortInputText, true, true);
+            return AbortStep(kShortInputText);
         const int hop = s.synthesisHop;
         m_time += hop;
         BuildFrame(a, b, bins);
@@ -383,7 +371,7 @@ public:
             RequestUnitStop();
         m_ppOutputValues[1]->UpdateNumber(m_time + hop < 0 ? -1.0 : static_cast<double>((m_time + hop) / hop));
         ++m_frameCount;
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:

@@ -57,20 +57,17 @@ enum {
 
 class CSPAtomUSERF0AC final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomUSERF0AC>(owner, kF0Inputs, kF0Outputs);
-    }
+    static constexpr SAtomPorts kPorts { kF0Inputs, kF0Outputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return Fail(L"bad state", __LINE__);
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const CSPData* wave = InputData(F0_WAVE);
         if (TypeOf(wave) != SPDATA_STRING)
             return Fail(L"input WaveItem is not a string and, hence, does not denote a wave item", __LINE__);
@@ -140,15 +137,12 @@ public:
         if (!PrepareVectorOutput(*this, 1, m_frames) || !PrepareNumberOutput(*this, 2, m_frames)
             || !PrepareNumberOutput(*this, 3, width) || !PrepareNumberOutput(*this, 4, m_dt))
             return false;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const int width = 2 * m_half;
         const int longest = static_cast<int>(m_rate / m_fmin); // L
         const int around = longest / 2 + 1; // v
@@ -166,7 +160,7 @@ public:
         }
         if (!(peak > 0)) {
             ReportErrorAt(L"atom F0AC, all signal samples are 0", kBredanSource, __LINE__);
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
 
         MakeWindowByName(L"hanning", false, m_window.data(), width, 0);
@@ -203,18 +197,18 @@ public:
                 ;
         });
         if (!usable)
-            return AbortStepW(L"CSPAtomUSERF0AC::Evaluate: short on storage", true, true);
+            return AbortStep(L"CSPAtomUSERF0AC::Evaluate: short on storage");
         m_maxCand = counted;
         std::vector<double> path;
         try {
             path = BestPitchPath(m_analysis, { m_fmax, m_jumpCost, m_vuCost });
         } catch (const std::bad_alloc&) {
-            return AbortStepW(L"CSPAtomUSERF0AC::Evaluate: short on storage", true, true);
+            return AbortStep(L"CSPAtomUSERF0AC::Evaluate: short on storage");
         }
         CSPData* out = m_ppOutputValues[0];
         if (TypeOf(out) == SPDATA_VECTOR && out->GetLength() == m_frames)
             std::copy(path.begin(), path.end(), out->GetVector(0));
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -303,20 +297,17 @@ constexpr int kMarkAlone = 3;
 
 class CSPAtomUSERPERTURBATION final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomUSERPERTURBATION>(owner, kPerturbationInputs, kPerturbationOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kPerturbationInputs, kPerturbationOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return Fail(L"bad state", __LINE__);
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const CSPData* name = InputData(PT_TABLE);
         if (TypeOf(name) != SPDATA_STRING)
             return Fail(L"input Table is not a string and, hence, does not denote a table item", __LINE__);
@@ -364,15 +355,12 @@ public:
         m_pResults = results;
         if (!PrepareNumberOutput(*this, 1, -1))
             return false;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         double ratio = -1;
         bool stored = true;
         {
@@ -384,10 +372,10 @@ public:
         }
         if (!stored) {
             ReportErrorAt(L"short on storage", kBredanSource, __LINE__);
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
-        m_ppOutputValues[0]->UpdateNumber(ratio);
-        return ReleaseData(true, true);
+        out[0]->UpdateNumber(ratio);
+        return EStep::Done;
     }
 
 private:

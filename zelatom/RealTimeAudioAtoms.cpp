@@ -38,7 +38,7 @@ public:
 
     bool Start() override
     {
-        if (m_nState != ATOM_READY)
+        if (GetState() != ATOM_READY)
             return CSPAtom::Start();
         CSPUnitHost* host = GetOwner() ? GetOwner()->GetHost() : nullptr;
         m_engine = host ? host->CreateWaveEngine(IsRecorder()) : nullptr;
@@ -68,7 +68,7 @@ public:
 
     bool Stop() override
     {
-        if (m_nState == ATOM_RUNNING && m_engine) {
+        if (GetState() == ATOM_RUNNING && m_engine) {
             if (IsRecorder()) {
                 m_engine->Stop();
                 m_done.Wait();
@@ -83,12 +83,12 @@ public:
                 m_engine->Stop();
             }
             FreeBlocks();
-            m_nState = ATOM_READY;
+            CSPAtom::Stop();
         }
         if (m_engine) {
             m_engine.reset();
         }
-        return m_nState == ATOM_READY || m_nState == ATOM_FINISHED;
+        return GetState() == ATOM_READY || GetState() == ATOM_FINISHED;
     }
 
 protected:
@@ -144,48 +144,39 @@ protected:
 
 class CSPAtomRTWAVEIN2 final : public CSPAtomRTAudio {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomRTWAVEIN2>(owner, kWaveInInputs, kWaveInOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kWaveInInputs, kWaveInOutputs, kStepOutputsOnly };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_HALF_PREPARED) {
-            m_nState = ATOM_READY;
+        if (GetState() == ATOM_HALF_PREPARED) {
+            SetReady();
             return true;
         }
-        if (m_nState != ATOM_CREATED && m_nState != ATOM_READY)
+        if (GetState() != ATOM_CREATED && GetState() != ATOM_READY)
             return false;
         // The outputs exist after the first pass, for the atoms that check them.
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         if (!GetInput(4)->GetIntParam(m_lfrm, kDefaultFrame) || m_lfrm < kMinimumFrame || !ReadSettings(1, 2, 3))
             return false;
         for (int o = 1; o <= 2; ++o)
             if (GetOutput(o)->WaitForConsumers()->SetVectorFilled(m_lfrm, 0) != SPDATA_VECTOR)
                 return false;
-        m_nState = ATOM_HALF_PREPARED;
+        SetHalfPrepared();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        if (m_nState > ATOM_RUNNING && m_nState != ATOM_FAILED)
-            return true;
-        bool ok = false;
-        if (!FetchData(ok, nullptr, m_ppOutputValues.get(), true))
-            return ok;
         WaitAtBlockStart();
         for (int c = 0; c < 2; ++c) {
-            CSPData& x = *m_ppOutputValues[c];
+            CSPData& x = *out[c];
             if (x.GetType() != SPDATA_VECTOR || x.GetLength() != m_lfrm)
                 x.SetVectorFilled(m_lfrm, 0);
             std::copy_n(m_blocks[c].begin() + m_position, m_lfrm, x.GetVector(0));
         }
         m_position += m_lfrm;
         QueueWhenFull();
-        ReleaseData(false, true);
-        return true;
+        return EStep::Done;
     }
 
 protected:
@@ -194,20 +185,17 @@ protected:
 
 class CSPAtomRTWAVEOUT2 final : public CSPAtomRTAudio {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomRTWAVEOUT2>(owner, kWaveOutInputs, kNoPorts);
-    }
+    static constexpr SAtomPorts kPorts { kWaveOutInputs, kNoPorts, kStepInputsOnly };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED && m_nState != ATOM_READY)
+        if (GetState() != ATOM_HALF_PREPARED && GetState() != ATOM_READY)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const CSPData* x1 = InputData(4);
         const CSPData* x2 = InputData(5);
         const bool v1 = x1 && x1->GetType() == SPDATA_VECTOR;
@@ -219,20 +207,15 @@ public:
         m_lfrm = v1 ? x1->GetLength() : x2->GetLength();
         if (m_lfrm < 1 || !ReadSettings(1, 2, 3))
             return false;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan) override
     {
-        if (m_nState > ATOM_RUNNING && m_nState != ATOM_FAILED)
-            return true;
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
-            return ok;
         WaitAtBlockStart();
         for (int c = 0; c < 2; ++c) {
-            const CSPData& x = *m_ppInputValues[3 + c];
+            const CSPData& x = *in[3 + c];
             float* block = m_blocks[c].data() + m_position;
             // A channel that is no vector of the frame's length plays silence.
             if (x.GetType() == SPDATA_VECTOR && x.GetLength() >= m_lfrm) {
@@ -245,8 +228,7 @@ public:
         }
         m_position += m_lfrm;
         QueueWhenFull();
-        ReleaseData(true, false);
-        return true;
+        return EStep::Done;
     }
 
 protected:

@@ -33,20 +33,17 @@ constexpr int kMaxPhases = 1024;
 
 class CSPAtomSFRESAMPLE final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomSFRESAMPLE>(owner, kInputs, kOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kInputs, kOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return Fail(L"invalid state", __LINE__);
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         CSFIO* in = Stream(IN_WI, L"input %s is not a string denoting a wave item",
             L"input %s is not a valid input stream, or the number of its channels differs from one");
         if (!in)
@@ -96,15 +93,12 @@ public:
         for (int i = 0; i < 5; ++i)
             if (!PrepareNumberOutput(*this, i + 1, values[i]))
                 return false;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         int k = 0;
         while (k < m_nBlock) {
             std::int64_t j0 = 0;
@@ -136,7 +130,7 @@ public:
         out[OUT_LW]->UpdateNumber(written);
         // An expected length of 0 (an input shorter than the ratio) is complete at once.
         out[OUT_PP]->UpdateNumber(m_expected > 0 ? written / static_cast<double>(m_expected) * 100 : 100);
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -322,7 +316,7 @@ private:
 
 std::unique_ptr<CSPAtom> MakeResamplePrototype()
 {
-    return std::make_unique<CSPAtomSFRESAMPLE>();
+    return CSPAtom::MakePrototype<CSPAtomSFRESAMPLE>();
 }
 
 } // namespace qor

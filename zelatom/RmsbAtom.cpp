@@ -38,20 +38,17 @@ int RoundHalfUp(double v)
 
 class CSPAtomPARRMSB final : public CSPAtomPAR {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomPARRMSB>(owner, kInputs, kOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kInputs, kOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const CSPData* x = InputData(IN_X + 1);
         if (TypeOf(x) != SPDATA_VECTOR || x->GetLength() < 2)
             return false;
@@ -85,18 +82,15 @@ public:
         if (m_nType == TYP_LOG && !In(IN_DBREF)->GetNumberParam(m_dbReference, 1.0))
             return false;
         m_values.assign(m_bands.size(), 0.0);
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const CSPData* x = m_ppInputValues[IN_X];
+        const CSPData* x = in[IN_X];
         if (TypeOf(x) != SPDATA_VECTOR || x->GetLength() != m_nLength)
-            return AbortStepW(L"atom RMSB, the spectrum X changed its length since preparation", true, true);
+            return AbortStep(L"atom RMSB, the spectrum X changed its length since preparation");
         const double* bins = x->GetVector(0);
         const double scale = static_cast<double>(m_nWindow) / (4.0 * m_nLength - 4.0);
         for (std::size_t b = 0; b < m_bands.size(); ++b) {
@@ -112,13 +106,13 @@ public:
                 v = v > 0 ? 10 * std::log10(v / (m_dbReference * m_dbReference)) : -1000;
             m_values[b] = v;
         }
-        CSPData& y = *m_ppOutputValues[0];
+        CSPData& y = *out[0];
         if (m_values.size() == 1)
             y.UpdateNumber(m_values[0]);
         else
             std::copy(m_values.begin(), m_values.end(), y.GetVector(0));
         WriteRow(m_values); // a failed row is reported and ends the run after this step
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 protected:
@@ -215,7 +209,7 @@ private:
 
 std::unique_ptr<CSPAtom> MakeRmsbPrototype()
 {
-    return std::make_unique<CSPAtomPARRMSB>();
+    return CSPAtom::MakePrototype<CSPAtomPARRMSB>();
 }
 
 } // namespace qor

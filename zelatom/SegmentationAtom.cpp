@@ -70,20 +70,14 @@ struct SASSegment {
 
 class CSPAtomASCASEG1 final : public CSPAtomTwoPass {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomASCASEG1>(owner, kAsegInputs, kNoOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kAsegInputs, kNoOutputs, kStepInputsOnly };
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
-            return ok;
         // Values beyond the prepared track count are ignored; missing ones keep their last.
         std::size_t track = 0;
         for (int p = 0; p < kTrackInputs && track < m_tracks.size(); ++p) {
-            const CSPData* value = m_ppInputValues[IN_P0 - 1 + p];
+            const CSPData* value = in[IN_P0 - 1 + p];
             if (!value)
                 continue;
             if (value->GetType() == SPDATA_NUMBER) {
@@ -96,12 +90,12 @@ public:
         }
         UpdateChannels();
         UpdateSegments();
-        return ReleaseData(true, false);
+        return EStep::Done;
     }
 
     bool Stop() override
     {
-        if (m_nState == ATOM_RUNNING) {
+        if (GetState() == ATOM_RUNNING) {
             for (std::size_t k = 0; k < m_segments.size(); ++k) {
                 SASSegment& segment = m_segments[k];
                 if (segment.start >= 0) {

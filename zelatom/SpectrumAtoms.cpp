@@ -46,16 +46,13 @@ double NumberOrNaN(const CSPData* value)
 
 class CSPAtomDSPSPECTRUM final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPSPECTRUM>(owner, kSpectrumInputs, kSpectrumOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kSpectrumInputs, kSpectrumOutputs };
 
     bool Prepare() override
     {
-        if (!MatchSignature(1, kSpectrumTable, 0) || m_nState != ATOM_READY)
-            return m_nState != ATOM_INVALID;
-        m_nState = ATOM_INVALID;
+        if (!MatchSignature(1, kSpectrumTable, 0) || GetState() != ATOM_READY)
+            return GetState() != ATOM_INVALID;
+        SetInvalid();
         m_frame = InputData(1)->GetLength();
         if (!GetInput(9)->GetKeywordParam(m_method, kMethods, METHOD_FFT))
             return ReportErrorAt(
@@ -85,18 +82,15 @@ public:
         m_phaseRead = IsOutputRead(2);
         m_spectrum.assign(m_fft ? 0 : m_length + 2, 0.0);
         m_scaled.assign(m_fft ? 0 : m_frame, 0.0);
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const CSPData& x = *m_ppInputValues[0];
         if (x.GetType() != SPDATA_VECTOR || x.GetLength() != m_frame)
-            return AbortStepW(L"SPECTRUM: the frame X changed its length since preparation", true, true);
+            return AbortStep(L"SPECTRUM: the frame X changed its length since preparation");
         double c = 1, offset = 0;
         const double cValue = NumberOrNaN(m_ppInputValues[2]);
         if (!std::isnan(cValue)) {
@@ -124,7 +118,7 @@ public:
         const int bins = m_length / 2 + 1;
         if (m_type == SPEC_COMPLEX) {
             std::copy(spectrum, spectrum + m_length + 2, out);
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
         double* phase = p.GetVector(0);
         if (m_type == SPEC_REALIMAG) {
@@ -132,12 +126,12 @@ public:
                 out[k] = spectrum[2 * k];
                 phase[k] = spectrum[2 * k + 1];
             }
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
         if (m_type == SPEC_LOG && !m_phaseRead) {
             // Nothing reads the phases, so nothing masks them: the levels in one pass.
             PackedLevels(spectrum, bins, out, offset);
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
         const double delay = NumberOrNaN(m_ppInputValues[4]);
         const double lower = NumberOrNaN(m_ppInputValues[5]);
@@ -165,7 +159,7 @@ public:
         } else if (m_type == SPEC_LOG) {
             PowerToLevel(out, bins, offset);
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -190,24 +184,21 @@ constexpr const wchar_t* kFftParOutputs[] = { L"LFFT", L"DF", nullptr };
 
 class CSPAtomDSPFFTPAR final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPFFTPAR>(owner, kFftParInputs, kFftParOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kFftParInputs, kFftParOutputs, kStepHandOnly };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED) {
-            ReportErrorFmt(false, L"internal error, m_Stat=%d", m_nState);
-            if (m_nState == ATOM_INVALID)
+        if (GetState() != ATOM_HALF_PREPARED) {
+            ReportErrorFmt(false, L"internal error, m_Stat=%d", static_cast<int>(GetState()));
+            if (GetState() == ATOM_INVALID)
                 CSPAtom::ReportErrorAt(L"invalid state", kDspSource, 1015);
-            return m_nState != ATOM_INVALID;
+            return GetState() != ATOM_INVALID;
         }
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         int frame = 0;
         double rate = 0;
         if (!GetInput(1)->GetInt(frame) || frame < 2) {
@@ -222,17 +213,11 @@ public:
         if (!StoreNumber(*GetOutput(1)->WaitForConsumers(), length)
             || !StoreNumber(*GetOutput(2)->WaitForConsumers(), rate / length))
             return false;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
-    {
-        bool ok = false;
-        if (!FetchData(ok, nullptr, nullptr, true))
-            return ok;
-        return ReleaseData(true, true);
-    }
+    EStep Step(InputSpan, OutputSpan) override { return EStep::Done; }
 };
 
 constexpr const wchar_t* kCepstrumInputs[] = { L"X", L"N", L"I", L"C", nullptr };
@@ -251,16 +236,13 @@ int LifterCount(double value, int half)
 
 class CSPAtomDSPCEPSTRUM final : public CSPAtomDSP {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomDSPCEPSTRUM>(owner, kCepstrumInputs, kCepstrumOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kCepstrumInputs, kCepstrumOutputs };
 
     bool Prepare() override
     {
-        if (!MatchSignature(1, kCepstrumTable, 0) || m_nState != ATOM_READY)
-            return m_nState != ATOM_INVALID;
-        m_nState = ATOM_INVALID;
+        if (!MatchSignature(1, kCepstrumTable, 0) || GetState() != ATOM_READY)
+            return GetState() != ATOM_INVALID;
+        SetInvalid();
         const int b = InputData(1)->GetLength();
         m_length = std::max(2, PowerOfTwoAtLeast(b));
         if (2 * b != m_length + 2 || m_length < 8)
@@ -288,19 +270,16 @@ public:
         if (!m_fft->IsUsable())
             return Fail(L"short on storage", 1430);
         m_work.assign(m_length + 2, 0.0);
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const CSPData& x = *m_ppInputValues[0];
         const int half = m_length / 2;
         if (x.GetType() != SPDATA_VECTOR || x.GetLength() != half + 1)
-            return AbortStepW(kShortInputText, true, true);
+            return AbortStep(kShortInputText);
         const double* in = x.GetVector(0);
         for (int k = 0; k <= half; ++k) {
             m_work[2 * k] = in[k];
@@ -313,12 +292,12 @@ public:
         if (!m_lifter) {
             for (int q = 0; q < half; ++q)
                 out[q] = c * m_work[q];
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
         const int e = LifterCount(m_ppInputValues[1]->GetNumber(), half);
         const int s = LifterCount(m_ppInputValues[2] ? m_ppInputValues[2]->GetNumber() : 0, half);
         if (s >= half - 1 || e <= 1)
-            return ReleaseData(true, true);
+            return EStep::Done;
         int o = s + e <= half ? e : half - s;
         if (s > 0) {
             std::fill(m_work.begin(), m_work.begin() + s, 0.0);
@@ -330,7 +309,7 @@ public:
         m_fft->Forward(m_work.data());
         for (int k = 0; k <= half; ++k)
             out[k] = m_work[2 * k] + c;
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:

@@ -56,20 +56,17 @@ constexpr const wchar_t* kNSendOutputs[]
 
 class CSPAtomIONSEND final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomIONSEND>(owner, kNSendInputs, kNSendOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kNSendInputs, kNSendOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         if (TypeOf(InputData(1)) != SPDATA_NUMBER) {
             ReportErrorAt(L"bad first input - expecting a number", kDataIOSource, __LINE__);
             return false;
@@ -92,33 +89,30 @@ public:
                 L"failed due to n being equal to zero - no numeric input to send", kDataIOSource, __LINE__);
             return false;
         }
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const int n = Period(m_ppInputValues[0]);
+        const int n = Period(in[0]);
         const bool send = n > 0 && m_nStep % n == 0;
         ++m_nStep;
         if (!send)
-            return ReleaseData(true, false);
+            return EStep::KeepOutputs;
         for (int i = 0; i < kValues; ++i) {
-            const CSPData* x = m_ppInputValues[1 + i];
+            const CSPData* x = in[1 + i];
             if (m_shapes[i].type == SPDATA_EMPTY)
                 continue;
             if (!m_shapes[i].Matches(x)) {
                 ReportErrorFmt(false, L"atom NSEND, input X%d changed its type or size since preparation", i);
-                return ReleaseData(true, false);
+                return EStep::KeepOutputs;
             }
-            qorNumber* y = m_ppOutputValues[i]->GetNumeric();
+            qorNumber* y = out[i]->GetNumeric();
             if (y)
                 y->Copy(*x->GetNumeric());
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -132,20 +126,17 @@ constexpr const wchar_t* kNoOutputs[] = { nullptr };
 
 class CSPAtomIONPOST final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomIONPOST>(owner, kNPostInputs, kNoOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kNPostInputs, kNoOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const CSPData* name = InputData(1);
         CShellTable* table = FindTable(GetOwner(), name);
         if (!table)
@@ -169,25 +160,22 @@ public:
         m_nStep = 0;
         m_share = ShareItem(table);
         m_pTable = table;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const int n = Period(m_ppInputValues[1]);
+        const int n = Period(in[1]);
         const bool post = n > 0 && m_nStep % n == 0;
         ++m_nStep;
         if (!post)
-            return ReleaseData(true, false);
+            return EStep::KeepOutputs;
         const CSPData* const* x = m_ppInputValues.get() + 2;
         for (int i = 0; i < kValues; ++i) {
             if (m_shapes[i].type != SPDATA_EMPTY && !m_shapes[i].Matches(x[i])) {
                 ReportErrorFmt(false, L"atom NPOST, input X%d changed its type or size since preparation", i);
-                return ReleaseData(true, false);
+                return EStep::KeepOutputs;
             }
         }
         {
@@ -196,7 +184,7 @@ public:
             int first = -1;
             if (missing > 0 && !m_pTable->AppendEntries(&first, missing)) {
                 ReportErrorAt(L"short on storage", kDataIOSource, __LINE__);
-                return ReleaseData(true, true);
+                return EStep::Done;
             }
             int field = 0;
             for (int i = 0; i < kValues; ++i) {
@@ -209,7 +197,7 @@ public:
         }
         if (GetOwner())
             GetOwner()->PostText(m_text);
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -234,20 +222,17 @@ enum { TODO_MSG, TODO_STOP, TODO_BOTH };
 
 class CSPAtomIOTRIGGER final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomIOTRIGGER>(owner, kTriggerInputs, kTriggerOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kTriggerInputs, kTriggerOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         for (int i = 1; i <= 3; ++i) {
             if (TypeOf(InputData(i)) != SPDATA_NUMBER)
                 return Fail(L"inputs \"X\", \"Xon\" and \"Xoff\" must be numbers");
@@ -264,18 +249,15 @@ public:
         }
         m_bOn = false;
         m_nRun = m_nStep = m_nCount = 0;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const double x = NumberOr(m_ppInputValues[0], 0);
+        const double x = NumberOr(in[0], 0);
         if (!m_bOn) {
-            m_nRun = x > NumberOr(m_ppInputValues[1], 0) ? m_nRun + 1 : 0;
+            m_nRun = x > NumberOr(in[1], 0) ? m_nRun + 1 : 0;
             if (m_nRun >= m_nRequired) {
                 ++m_nCount;
                 m_bOn = true;
@@ -286,18 +268,18 @@ public:
                 m_nRun = 0;
             }
         } else {
-            m_nRun = x < NumberOr(m_ppInputValues[2], 0) ? m_nRun + 1 : 0;
+            m_nRun = x < NumberOr(in[2], 0) ? m_nRun + 1 : 0;
             if (m_nRun >= m_nRequired) {
                 m_bOn = false;
                 Post(L"%s: OFF %d %d");
                 m_nRun = 0;
             }
         }
-        m_ppOutputValues[0]->UpdateNumber(m_bOn ? 1 : 0);
-        m_ppOutputValues[1]->UpdateNumber(m_nStep);
-        m_ppOutputValues[2]->UpdateNumber(m_nCount);
+        out[0]->UpdateNumber(m_bOn ? 1 : 0);
+        out[1]->UpdateNumber(m_nStep);
+        out[2]->UpdateNumber(m_nCount);
         ++m_nStep;
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -325,17 +307,17 @@ private:
 
 std::unique_ptr<CSPAtom> MakeNSendPrototype()
 {
-    return std::make_unique<CSPAtomIONSEND>();
+    return CSPAtom::MakePrototype<CSPAtomIONSEND>();
 }
 
 std::unique_ptr<CSPAtom> MakeNPostPrototype()
 {
-    return std::make_unique<CSPAtomIONPOST>();
+    return CSPAtom::MakePrototype<CSPAtomIONPOST>();
 }
 
 std::unique_ptr<CSPAtom> MakeTriggerPrototype()
 {
-    return std::make_unique<CSPAtomIOTRIGGER>();
+    return CSPAtom::MakePrototype<CSPAtomIOTRIGGER>();
 }
 
 } // namespace qor

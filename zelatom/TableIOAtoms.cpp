@@ -29,20 +29,17 @@ constexpr const wchar_t* kNoOutputs[] = { nullptr };
 
 class CSPAtomIOIN2TABLE final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomIOIN2TABLE>(owner, kIn2TableInputs, kNoOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kIn2TableInputs, kNoOutputs, kStepInputsOnly };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const CSPData* name = InputData(1);
         if (TypeOf(name) != SPDATA_STRING)
             return Fail(L"first input is not a string and, hence, does not denote a table item", __LINE__);
@@ -99,15 +96,12 @@ public:
         m_nRow = 0;
         m_share = ShareItem(table);
         m_pTable = table;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), nullptr, true))
-            return ok;
         const CSPData* const* x = m_ppInputValues.get() + 3;
         // Values keep the shapes the layout was checked with: a changed one is refused
         // rather than read past its end or into the wrong fields.
@@ -117,7 +111,7 @@ public:
                     || (m_types[i] == SPDATA_VECTOR && x[i]->GetLength() != m_lengths[i]))) {
                 ReportErrorFmt(
                     false, L"atom IN2TABLE, input X%d changed its type or length since preparation", i);
-                return ReleaseData(true, true);
+                return EStep::Done;
             }
         }
         bool stored = true;
@@ -159,7 +153,7 @@ public:
         }
         if (!stored)
             ReportErrorAt(L"atom IN2TABLE, set table entry data failed", kDataIOSource, __LINE__);
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -168,11 +162,10 @@ private:
         ReportErrorAt(text, kDataIOSource, line);
         return false;
     }
-    // Ends a step whose table lock is held by the caller's scope.
-    bool Abort(const wchar_t* text, int line)
+    EStep Abort(const wchar_t* text, int line)
     {
         ReportErrorAt(text, kDataIOSource, line);
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
     CShellTable* m_pTable = nullptr;
@@ -195,20 +188,17 @@ enum { T2O_NUMBER, T2O_VECTOR, T2O_ARRAY, T2O_TARRAY, T2O_ROWS, T2O_COLUMNS };
 
 class CSPAtomIOTABLE2OUT final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomIOTABLE2OUT>(owner, kTable2OutInputs, kTable2OutOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kTable2OutInputs, kTable2OutOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const CSPData* name = InputData(1);
         if (TypeOf(name) != SPDATA_STRING)
             return Fail(L"first input is not a table", __LINE__);
@@ -245,15 +235,12 @@ public:
             return false;
         m_share = ShareItem(table);
         m_pTable = table;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const int s = GetOwner() ? GetOwner()->GetStepCount(0) : 0;
         CSPData* const* out = m_ppOutputValues.get();
         bool read = true;
@@ -298,7 +285,7 @@ public:
         }
         if (!read)
             ReportErrorAt(L"atom TABLE2OUT, get table entry data failed", kDataIOSource, __LINE__);
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -358,12 +345,12 @@ private:
 
 std::unique_ptr<CSPAtom> MakeIn2TablePrototype()
 {
-    return std::make_unique<CSPAtomIOIN2TABLE>();
+    return CSPAtom::MakePrototype<CSPAtomIOIN2TABLE>();
 }
 
 std::unique_ptr<CSPAtom> MakeTable2OutPrototype()
 {
-    return std::make_unique<CSPAtomIOTABLE2OUT>();
+    return CSPAtom::MakePrototype<CSPAtomIOTABLE2OUT>();
 }
 
 } // namespace qor

@@ -13,20 +13,20 @@ class CSPAtomTwoPass : public CSPAtom {
 public:
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
+        if (GetState() == ATOM_CREATED) {
             FirstPass();
-            m_nState = ATOM_HALF_PREPARED;
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED) {
-            if (m_nState == ATOM_INVALID)
+        if (GetState() != ATOM_HALF_PREPARED) {
+            if (GetState() == ATOM_INVALID)
                 InvalidState();
-            return m_nState != ATOM_INVALID;
+            return GetState() != ATOM_INVALID;
         }
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         if (!SecondPass())
             return false;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 

@@ -55,16 +55,10 @@ bool Compare(int op, double a, double b)
 
 class CSPAtomUSERIF final : public CSPAtomTwoPass {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomUSERIF>(owner, kIfInputs, kIfOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kIfInputs, kIfOutputs };
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const CSPData* const* in = m_ppInputValues.get();
         const double a = in[0]->GetNumber();
         const double b = in[2]->GetNumber();
@@ -72,8 +66,7 @@ public:
         qorNumber* y = m_ppOutputValues[0]->GetNumeric();
         if (!chosen || !y || chosen->GetRows() != m_rows || chosen->GetCols() != m_cols
             || y->GetRows() != m_rows || y->GetCols() != m_cols)
-            return AbortStepW(
-                L"inputs \"THEN\" and \"ELSE\" must be numeric objects of same type", true, true);
+            return AbortStep(L"inputs \"THEN\" and \"ELSE\" must be numeric objects of same type");
         if (m_rows == 1 && m_cols == 1) {
             m_ppOutputValues[0]->UpdateNumber(chosen->GetValue(0, 0));
         } else {
@@ -82,7 +75,7 @@ public:
                 std::copy(from, from + m_rows, y->GetColumnData(c));
             }
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -143,13 +136,10 @@ protected:
         return false;
     }
 
-    // One step: the data fetched, work(table) under the table's lock; a false work reports
-    // failure and ends the run.
-    template <class Work> bool TableStep(const wchar_t* failure, int line, bool outputs, Work work)
+    // The work of a step under the table's lock; a false work reports failure and ends the
+    // run. Atoms without outputs declare the inputs only.
+    template <class Work> EStep TableStep(const wchar_t* failure, int line, Work work)
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), outputs ? m_ppOutputValues.get() : nullptr, true))
-            return ok;
         CShellTable* table = TableOf(m_table);
         bool done = table != nullptr;
         if (table) {
@@ -158,10 +148,9 @@ protected:
         }
         if (!done) {
             ReportErrorAt(failure, kBredanSource, line);
-            ReleaseData(true, outputs);
-            return false;
+            return EStep::Stop;
         }
-        return ReleaseData(true, outputs);
+        return EStep::Done;
     }
 
     CItemShare m_table; // held from preparation until the atom goes
@@ -186,14 +175,11 @@ struct SColumnPlan {
 
 class CSPAtomUSERLARGEIN2TABLE final : public CSPAtomTableUser {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomUSERLARGEIN2TABLE>(owner, kIn2TableInputs, kNoPorts);
-    }
+    static constexpr SAtomPorts kPorts { kIn2TableInputs, kNoPorts, kStepInputsOnly };
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        return TableStep(L"atom LARGEIN2TABLE, add/set table entry failed", 310, false,
+        return TableStep(L"atom LARGEIN2TABLE, add/set table entry failed", 310,
             [this](CShellTable& table) { return m_save ? WriteBlock(table) : WriteRow(table); });
     }
 
@@ -341,14 +327,11 @@ enum EFireMode { FIRE_NUMBER, FIRE_VECTOR, FIRE_ARRAY, FIRE_TARRAY };
 
 class CSPAtomUSERLARGETABLE2OUT final : public CSPAtomTableUser {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomUSERLARGETABLE2OUT>(owner, kTable2OutInputs, kTable2OutOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kTable2OutInputs, kTable2OutOutputs };
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        return TableStep(L"atom LARGETABLE2OUT, read table entry failed", 420, true,
+        return TableStep(L"atom LARGETABLE2OUT, read table entry failed", 420,
             [this](CShellTable& table) { return ReadStep(table); });
     }
 

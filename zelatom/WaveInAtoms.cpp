@@ -61,15 +61,15 @@ public:
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
+        if (GetState() == ATOM_CREATED) {
             if (CSPOut* i = Out(L"I"))
                 i->WaitForConsumers()->SetNumber(0);
-            m_nState = ATOM_HALF_PREPARED;
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return Fail(L"invalid state", __LINE__);
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         // The ports each step updates, found once by name.
         m_nPosInput = m_kind == SIGIN_R ? In(L"POS") : 0;
         m_nIndexOutput = FindOutput(L"I");
@@ -110,17 +110,14 @@ public:
             n->WaitForConsumers()->SetNumber(m_nFrames);
         if (CSPOut* i = Out(L"I"))
             i->WaitForConsumers()->SetNumber(0);
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_kind == SIGIN_R ? m_ppInputValues.get() : nullptr, m_ppOutputValues.get(), true))
-            return ok;
         if (m_kind == SIGIN_R) {
-            ReadAt(m_ppInputValues[m_nPosInput - 1]);
+            ReadAt(in[m_nPosInput - 1]);
         } else {
             bool read = false;
             if (m_nNext < m_nFrames) {
@@ -143,7 +140,7 @@ public:
             }
         }
         Update(m_nMaximumOutput, m_maximum);
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -360,13 +357,13 @@ public:
         : CSPAtomSFIN(Kind)
     {
     }
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        const wchar_t* const* inputs = Kind == SIGIN_A ? kAsiginInputs
-            : Kind == SIGIN_R                          ? kRsiginInputs
-                                                       : kSsiginInputs;
-        return MakeAtom<CSPAtomSFSIGIN>(owner, inputs, Kind == SIGIN_R ? kRsiginOutputs : kFramedOutputs);
-    }
+    // The reader at positions reads its position input every step; the framed readers read
+    // their inputs in the preparation only.
+    static constexpr SAtomPorts kPorts { Kind == SIGIN_A ? kAsiginInputs
+            : Kind == SIGIN_R                            ? kRsiginInputs
+                                                         : kSsiginInputs,
+        Kind == SIGIN_R ? kRsiginOutputs : kFramedOutputs,
+        Kind == SIGIN_R ? kStepAllPorts : kStepOutputsFetched };
 };
 
 constexpr const wchar_t* kRtsiginInputs[] = { L"SIG", L"L", L"LOOP", L"DONE", nullptr };
@@ -374,20 +371,17 @@ constexpr const wchar_t* kRtsiginOutputs[] = { L"X1", L"X2", L"SR", nullptr };
 
 class CSPAtomSFRTSIGIN final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomSFRTSIGIN>(owner, kRtsiginInputs, kRtsiginOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kRtsiginInputs, kRtsiginOutputs, kStepOutputsFetched };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         int loop = 0, done = 1;
         if (!GetInput(2)->GetIntParam(m_nLength, 1024) || m_nLength < 16
             || !GetInput(3)->GetBoolParam(loop, 0) || !GetInput(4)->GetBoolParam(done, 1))
@@ -409,17 +403,14 @@ public:
             || !PrepareNumberOutput(*this, 3, stream->GetSampleRate()))
             return false;
         m_nBlock = 0;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, nullptr, m_ppOutputValues.get(), true))
-            return ok;
-        double* x1 = m_ppOutputValues[0]->GetVector(0);
-        double* x2 = m_ppOutputValues[1]->GetVector(0);
+        double* x1 = out[0]->GetVector(0);
+        double* x2 = out[1]->GetVector(0);
         if (m_nBlock >= m_nBlocks) {
             if (m_bLoop) {
                 m_nBlock = 0;
@@ -430,12 +421,12 @@ public:
                 if (m_bDone && GetOwner())
                     GetOwner()->RequestStop();
             }
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
         const int n = m_pCursor->Transfer(1.0f);
         if (n < 1) {
             ReportErrorW(L"atom RTSIGIN, signal read failed");
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
         ++m_nBlock;
         const float* buffer = m_pCursor->GetBuffer<float>();
@@ -445,7 +436,7 @@ public:
         }
         std::fill(x1 + n, x1 + m_nLength, 0.0);
         std::fill(x2 + n, x2 + m_nLength, 0.0);
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -462,27 +453,27 @@ private:
 
 std::unique_ptr<CSPAtom> MakeAsiginPrototype()
 {
-    return std::make_unique<CSPAtomSFSIGIN<SIGIN_A>>();
+    return CSPAtom::MakePrototype<CSPAtomSFSIGIN<SIGIN_A>>();
 }
 
 std::unique_ptr<CSPAtom> MakeSsiginPrototype()
 {
-    return std::make_unique<CSPAtomSFSIGIN<SIGIN_S>>();
+    return CSPAtom::MakePrototype<CSPAtomSFSIGIN<SIGIN_S>>();
 }
 
 std::unique_ptr<CSPAtom> MakeCsiginPrototype()
 {
-    return std::make_unique<CSPAtomSFSIGIN<SIGIN_C>>();
+    return CSPAtom::MakePrototype<CSPAtomSFSIGIN<SIGIN_C>>();
 }
 
 std::unique_ptr<CSPAtom> MakeRsiginPrototype()
 {
-    return std::make_unique<CSPAtomSFSIGIN<SIGIN_R>>();
+    return CSPAtom::MakePrototype<CSPAtomSFSIGIN<SIGIN_R>>();
 }
 
 std::unique_ptr<CSPAtom> MakeRtsiginPrototype()
 {
-    return std::make_unique<CSPAtomSFRTSIGIN>();
+    return CSPAtom::MakePrototype<CSPAtomSFRTSIGIN>();
 }
 
 } // namespace qor

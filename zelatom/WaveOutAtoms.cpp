@@ -72,22 +72,19 @@ constexpr const wchar_t* kSigoutOutputs[] = { L"SR", L"I", L"XMAX", nullptr };
 
 class CSPAtomSFSIGOUT final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomSFSIGOUT>(owner, kSigoutInputs, kSigoutOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kSigoutInputs, kSigoutOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED) {
+        if (GetState() != ATOM_HALF_PREPARED) {
             ReportErrorAt(L"invalid state", kWaveSource, __LINE__);
             return false;
         }
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const CSPData* sig = InputData(1);
         if (TypeOf(sig) != SPDATA_STRING)
             return Fail(L"input %s is not a string and, hence, does not denote a wave item");
@@ -139,23 +136,20 @@ public:
         if (!PrepareNumberOutput(*this, 1, stream->GetSampleRate()) || !PrepareNumberOutput(*this, 2, 0)
             || !PrepareNumberOutput(*this, 3, 0))
             return false;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         float* buffer = m_pCursor->GetBuffer<float>();
         int c = 0;
         for (int i = 0; i < kChannelInputs; ++i) {
-            const CSPData* x = m_ppInputValues[1 + i];
+            const CSPData* x = in[1 + i];
             if (!m_inputs[i].Matches(x)) {
                 ReportErrorFmt(
                     false, L"atom SIGOUT, input X%d changed its type or length since preparation", i + 1);
-                return ReleaseData(true, true);
+                return EStep::Done;
             }
             if (m_inputs[i].type == SPDATA_NUMBER) {
                 const auto v = static_cast<float>(x->GetNumber());
@@ -173,14 +167,14 @@ public:
         const int n = m_pCursor->Transfer(1.0f);
         if (n < 1) {
             ReportErrorAt(L"atom SIGOUT, write failed", kWaveSource, __LINE__);
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
         for (int s = 0; s < n * m_nChannels; ++s)
             m_maximum = std::max(m_maximum, static_cast<double>(std::fabs(buffer[s])));
         ++m_nFrames;
-        m_ppOutputValues[1]->UpdateNumber(m_nFrames);
-        m_ppOutputValues[2]->UpdateNumber(m_maximum);
-        return ReleaseData(true, true);
+        out[1]->UpdateNumber(m_nFrames);
+        out[2]->UpdateNumber(m_maximum);
+        return EStep::Done;
     }
 
 private:
@@ -204,20 +198,17 @@ constexpr const wchar_t* kRtsigoutOutputs[] = { L"SR", L"L", nullptr };
 
 class CSPAtomSFRTSIGOUT final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomSFRTSIGOUT>(owner, kRtsigoutInputs, kRtsigoutOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kRtsigoutInputs, kRtsigoutOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         const CSPData* x1 = InputData(2);
         if (TypeOf(x1) != SPDATA_VECTOR || x1->GetLength() < 16)
             return false;
@@ -240,24 +231,21 @@ public:
             return false;
         m_range = m_pCursor->GetLast() - m_pCursor->GetFirst();
         m_position = 0;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         const CSPData* on = m_ppInputValues[3];
         if (m_position >= m_range || (TypeOf(on) == SPDATA_NUMBER && on->GetNumber() <= 0))
-            return ReleaseData(true, true);
+            return EStep::Done;
         const CSPData* x1 = m_ppInputValues[1];
         const CSPData* x2 = m_ppInputValues[2];
         if (TypeOf(x1) != SPDATA_VECTOR || x1->GetLength() != m_nLength
             || (m_nInputs == 2 && (TypeOf(x2) != SPDATA_VECTOR || x2->GetLength() != m_nLength))) {
             ReportErrorW(L"atom RTSIGOUT, input X1 or X2 changed its type or length since preparation");
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
         // A stereo item fed by X1 alone gets X1 in both channels.
         const double* left = x1->GetVector(0);
@@ -270,7 +258,7 @@ public:
         }
         if (m_pCursor->Transfer(1.0f) < 1) {
             ReportErrorW(L"atom RTSIGOUT, signal write failed");
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
         m_position += m_nLength;
         if (m_position >= m_range) {
@@ -279,7 +267,7 @@ public:
                 GetOwner()->RequestStop();
         }
         m_ppOutputValues[1]->UpdateNumber(static_cast<double>(m_position));
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:
@@ -298,20 +286,17 @@ enum { MIX_SUM, MIX_AVERAGE, MIX_WEIGHTED };
 
 class CSPAtomSFMIXALL final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomSFMIXALL>(owner, kMixallInputs, kMixallOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kMixallInputs, kMixallOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         m_nLength = 0;
         m_nChannels = 0;
         for (int i = 0; i < kChannelInputs; ++i) {
@@ -336,32 +321,29 @@ public:
         if (!PrepareVectorOutput(*this, 1, m_nLength) || !PrepareNumberOutput(*this, 2, 0))
             return false;
         m_maximum = 0;
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const CSPData* mode = m_ppInputValues[0];
+        const CSPData* mode = in[0];
         bool same
             = m_nMode != MIX_WEIGHTED || (TypeOf(mode) == SPDATA_VECTOR && mode->GetLength() >= m_nChannels);
         for (int i = 0; i < kChannelInputs && same; ++i)
-            same = m_inputs[i].Matches(m_ppInputValues[1 + i]);
+            same = m_inputs[i].Matches(in[1 + i]);
         if (!same) {
             ReportErrorW(L"atom MIXALL, an input changed its type or length since preparation");
-            return ReleaseData(true, true);
+            return EStep::Done;
         }
-        double* y = m_ppOutputValues[0]->GetVector(0);
+        double* y = out[0]->GetVector(0);
         std::fill(y, y + m_nLength, 0.0);
         int channel = 0;
         for (int i = 0; i < kChannelInputs; ++i) {
             if (m_inputs[i].type == SPDATA_EMPTY)
                 continue;
             for (int k = 0; k < m_inputs[i].columns; ++k, ++channel) {
-                const double* column = ColumnOf(*m_ppInputValues[1 + i], k, m_scratch);
+                const double* column = ColumnOf(*in[1 + i], k, m_scratch);
                 const double w = m_nMode == MIX_WEIGHTED ? mode->GetVector(0)[channel] : 1.0;
                 for (int f = 0; f < m_nLength; ++f)
                     y[f] += column[f] * w;
@@ -372,8 +354,8 @@ public:
                 y[f] *= 1.0 / m_nChannels;
         const auto [lo, hi] = std::minmax_element(y, y + m_nLength);
         m_maximum = std::max(m_maximum, std::max(std::fabs(*lo), std::fabs(*hi)));
-        m_ppOutputValues[1]->UpdateNumber(m_maximum);
-        return ReleaseData(true, true);
+        out[1]->UpdateNumber(m_maximum);
+        return EStep::Done;
     }
 
 private:
@@ -389,17 +371,17 @@ private:
 
 std::unique_ptr<CSPAtom> MakeSigoutPrototype()
 {
-    return std::make_unique<CSPAtomSFSIGOUT>();
+    return CSPAtom::MakePrototype<CSPAtomSFSIGOUT>();
 }
 
 std::unique_ptr<CSPAtom> MakeRtsigoutPrototype()
 {
-    return std::make_unique<CSPAtomSFRTSIGOUT>();
+    return CSPAtom::MakePrototype<CSPAtomSFRTSIGOUT>();
 }
 
 std::unique_ptr<CSPAtom> MakeMixallPrototype()
 {
-    return std::make_unique<CSPAtomSFMIXALL>();
+    return CSPAtom::MakePrototype<CSPAtomSFMIXALL>();
 }
 
 } // namespace qor

@@ -147,20 +147,17 @@ enum { GRID_VECTOR = 4, GRID_TABLE = 5 };
 
 class CSPAtomTESTWLANA final : public CSPAtomTESTWLLIB {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomTESTWLANA>(owner, kWlanaInputs, kWlanaOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kWlanaInputs, kWlanaOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return Fail(L"invalid state", __LINE__);
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         double rate = 0;
         std::uint32_t flags = 0;
         int hop = 0;
@@ -253,29 +250,26 @@ public:
             || !f || f->WaitForConsumers()->SetVector(n, m_analyser.Frequencies().data()) != SPDATA_VECTOR
             || !PlanOutputs(*m_analyser.GetQueue(), rate))
             return Fail(L"failed to initialize analyzer - this may due to bad input values, or to a shortness on storage", __LINE__);
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         if (!FillQueue(*m_analyser.GetQueue()))
-            return AbortStepW(L"atom WLANA, FillQueue() failed", true, true);
-        double* y1 = m_ppOutputValues[FindOutput(L"Y1") - 1]->GetVector(0);
-        double* y2 = m_ppOutputValues[FindOutput(L"Y2") - 1]->GetVector(0);
+            return AbortStep(L"atom WLANA, FillQueue() failed");
+        double* y1 = out[FindOutput(L"Y1") - 1]->GetVector(0);
+        double* y2 = out[FindOutput(L"Y2") - 1]->GetVector(0);
         if (!m_analyser.Analyse(y1, y2))
-            return AbortStepW(L"atom WLANA, analyser object failed", true, true);
+            return AbortStep(L"atom WLANA, analyser object failed");
         const int n = m_analyser.Count();
         Scale(y1, n, m_gain);
         if (m_realImag)
             Scale(y2, n, m_gain);
         else if (m_db)
             ToDecibels(y1, n, m_ref);
-        m_ppOutputValues[FindOutput(L"I") - 1]->UpdateNumber(++m_analysed);
-        return ReleaseData(true, true);
+        out[FindOutput(L"I") - 1]->UpdateNumber(++m_analysed);
+        return EStep::Done;
     }
 
 private:
@@ -295,20 +289,17 @@ constexpr int kLagWindowTypes[] = { 0, 2, 1 };
 
 class CSPAtomTESTCCANA final : public CSPAtomTESTWLLIB {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomTESTCCANA>(owner, kCcanaInputs, kCcanaOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kCcanaInputs, kCcanaOutputs };
 
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
             return true;
         }
-        if (m_nState != ATOM_HALF_PREPARED)
+        if (GetState() != ATOM_HALF_PREPARED)
             return false;
-        m_nState = ATOM_INVALID;
+        SetInvalid();
         double rate = 0;
         std::uint32_t flags = 0;
         int hop = 0;
@@ -353,26 +344,23 @@ public:
         if (!PrepareVectorOutput(*this, FindOutput(L"Y"), m_count) || !PrepareNumberOutput(*this, FindOutput(L"DT"), 0)
             || !PrepareNumberOutput(*this, FindOutput(L"DF"), 0) || !PlanOutputs(*m_analyser.GetQueue(), rate))
             return Fail(L"cannot init analyzer outputs - short on storage", __LINE__);
-        m_nState = ATOM_READY;
+        SetReady();
         return true;
     }
 
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
         if (!FillQueue(*m_analyser.GetQueue()))
-            return AbortStepW(L"atom CCANA, FillQueue() failed", true, true);
+            return AbortStep(L"atom CCANA, FillQueue() failed");
         if (!m_analyser.ProcessFrame())
-            return AbortStepW(L"atom CCANA, analyser object failed", true, true);
-        double* y = m_ppOutputValues[FindOutput(L"Y") - 1]->GetVector(0);
+            return AbortStep(L"atom CCANA, analyser object failed");
+        double* y = out[FindOutput(L"Y") - 1]->GetVector(0);
         std::copy(m_analyser.Spectrum().begin(), m_analyser.Spectrum().end(), y);
         Scale(y, m_count, m_gain);
         if (m_db)
             ToDecibels(y, m_count, m_ref);
-        m_ppOutputValues[FindOutput(L"I") - 1]->UpdateNumber(++m_analysed);
-        return ReleaseData(true, true);
+        out[FindOutput(L"I") - 1]->UpdateNumber(++m_analysed);
+        return EStep::Done;
     }
 
 private:
@@ -386,12 +374,12 @@ private:
 
 std::unique_ptr<CSPAtom> MakeWlanaPrototype()
 {
-    return std::make_unique<CSPAtomTESTWLANA>();
+    return CSPAtom::MakePrototype<CSPAtomTESTWLANA>();
 }
 
 std::unique_ptr<CSPAtom> MakeCcanaPrototype()
 {
-    return std::make_unique<CSPAtomTESTCCANA>();
+    return CSPAtom::MakePrototype<CSPAtomTESTCCANA>();
 }
 
 } // namespace qor

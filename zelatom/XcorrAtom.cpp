@@ -25,24 +25,17 @@ double Dot(const double* a, const double* b, int n)
 
 class CSPAtomFLTXCORR final : public CSPAtomTwoPass {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override
-    {
-        return MakeAtom<CSPAtomFLTXCORR>(owner, kXcorrInputs, kXcorrOutputs);
-    }
+    static constexpr SAtomPorts kPorts { kXcorrInputs, kXcorrOutputs };
 
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const CSPData& av = *m_ppInputValues[0];
-        const CSPData& bv = m_twoVectors ? *m_ppInputValues[1] : av;
-        CSPData& yv = *m_ppOutputValues[0];
+        const CSPData& av = *in[0];
+        const CSPData& bv = m_twoVectors ? *in[1] : av;
+        CSPData& yv = *out[0];
         // Lengths other than at preparation would make Y's lags wrong or read past a vector.
         if (av.GetType() != SPDATA_VECTOR || bv.GetType() != SPDATA_VECTOR || av.GetLength() != m_a
             || bv.GetLength() != m_b || yv.GetLength() != m_a + m_b - 1)
-            return AbortStepW(
-                L"XCORR: the vectors A and B changed their lengths since preparation", true, true);
+            return AbortStep(L"XCORR: the vectors A and B changed their lengths since preparation");
         const double* a = av.GetVector(0);
         const double* b = bv.GetVector(0);
         double* y = yv.GetVector(0);
@@ -53,7 +46,7 @@ public:
             else
                 y[i] = Dot(a + (i - (nb - 1)), b, std::min(na + nb - 1 - i, nb));
         }
-        return ReleaseData(true, true);
+        return EStep::Done;
     }
 
 private:

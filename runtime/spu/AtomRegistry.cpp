@@ -140,7 +140,7 @@ std::span<const SAtomTypeName> AtomTypeNames()
 
 bool CAtomPrototypeRegistry::Add(std::wstring_view name, std::unique_ptr<CSPAtom> prototype)
 {
-    if (!prototype || name.empty() || Find(name))
+    if (!prototype || !prototype->IsPrototype() || name.empty() || Find(name))
         return false;
     m_prototypes.push_back(SEntry { std::wstring(name), std::move(prototype) });
     return true;

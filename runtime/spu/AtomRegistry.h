@@ -31,7 +31,8 @@ std::span<const SAtomTypeName> AtomTypeNames();
 
 class CAtomPrototypeRegistry {
 public:
-    // Appends a prototype; false for a null prototype or a name already registered.
+    // Appends a prototype (CSPAtom::MakePrototype); false for a null prototype, an atom that
+    // is no prototype, or a name already registered.
     bool Add(std::wstring_view name, std::unique_ptr<CSPAtom> prototype);
     // The prototype of that name (compared without regard to case, whole name), or null.
     const CSPAtom* Find(std::wstring_view name) const;

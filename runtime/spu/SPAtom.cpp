@@ -34,23 +34,18 @@ int FindName(const wchar_t* const* names, int count, std::wstring_view name)
 
 CSPAtom::~CSPAtom() = default;
 
-std::unique_ptr<CSPAtom> CSPAtom::Create(CSPUnit*) const
-{
-    return nullptr;
-}
-
 bool CSPAtom::Start()
 {
-    if (m_nState == ATOM_READY)
-        m_nState = ATOM_RUNNING;
-    return m_nState == ATOM_RUNNING;
+    if (m_state == ATOM_READY)
+        m_state = ATOM_RUNNING;
+    return m_state == ATOM_RUNNING;
 }
 
 bool CSPAtom::Stop()
 {
-    if (m_nState == ATOM_RUNNING)
-        m_nState = ATOM_READY;
-    return m_nState == ATOM_READY || m_nState == ATOM_FINISHED;
+    if (m_state == ATOM_RUNNING)
+        m_state = ATOM_READY;
+    return m_state == ATOM_READY || m_state == ATOM_FINISHED;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -60,7 +55,7 @@ bool CSPAtom::InitPorts(int inputs, const wchar_t* const* inputNames, int output
 {
     inputs = inputs < 1 ? 0 : inputs;
     outputs = outputs < 1 ? 0 : outputs;
-    if (m_nState != ATOM_INVALID && inputs == 0 && outputs == 0) {
+    if (m_state != ATOM_INVALID && inputs == 0 && outputs == 0) {
         ReportErrorAt(L"atom has neither inputs nor outputs", kAtomSource, __LINE__);
         return false;
     }
@@ -82,13 +77,16 @@ bool CSPAtom::InitPorts(int inputs, const wchar_t* const* inputNames, int output
     m_ppInputNames = inputNames;
     m_nOutputs = outputs;
     m_ppOutputNames = outputNames;
-    m_nState = ATOM_CREATED;
+    m_state = ATOM_CREATED;
     return true;
 }
 
-bool CSPAtom::InitPortsByNameLists(const wchar_t* const* inputNames, const wchar_t* const* outputNames)
+bool CSPAtom::InitPorts(const SAtomPorts& ports)
 {
-    return InitPorts(CountNames(inputNames), inputNames, CountNames(outputNames), outputNames);
+    if (!InitPorts(CountNames(ports.inputs), ports.inputs, CountNames(ports.outputs), ports.outputs))
+        return false;
+    m_step = ports.step;
+    return true;
 }
 
 CSPIn* CSPAtom::GetInput(int i) const
@@ -145,9 +143,33 @@ bool CSPAtom::IsOutputRead(int i) const
 // ---------------------------------------------------------------------------------------
 // The step protocol
 
+bool CSPAtom::Evaluate()
+{
+    const SStepPorts step = m_step;
+    bool ok = false;
+    if (!FetchData(ok, step.fetchInputs ? m_ppInputValues.get() : nullptr,
+            step.fetchOutputs ? m_ppOutputValues.get() : nullptr, true))
+        return ok;
+    const EStep done = Step(InputSpan(m_ppInputValues.get(), static_cast<std::size_t>(m_nInputs)),
+        OutputSpan(m_ppOutputValues.get(), static_cast<std::size_t>(m_nOutputs)));
+    ReleaseData(step.releaseInputs, step.releaseOutputs && done != EStep::KeepOutputs);
+    switch (done) {
+    case EStep::Last:
+        m_state = ATOM_FINISHED;
+        return true;
+    case EStep::Stop:
+        return false;
+    case EStep::End:
+        m_state = ATOM_FINISHED;
+        return false;
+    default:
+        return true;
+    }
+}
+
 bool CSPAtom::FetchData(bool& ok, const CSPData** inputs, CSPData** outputs, bool lock)
 {
-    switch (m_nState) {
+    switch (m_state) {
     case ATOM_FETCHED:
     case ATOM_LOCKED:
         ok = true;
@@ -179,13 +201,13 @@ bool CSPAtom::FetchData(bool& ok, const CSPData** inputs, CSPData** outputs, boo
         for (int i = 0; i < count; ++i)
             outputs[i] = ports[i].WaitForConsumers();
     }
-    m_nState = !ok ? ATOM_FAILED : lock ? ATOM_LOCKED : ATOM_FETCHED;
+    m_state = !ok ? ATOM_FAILED : lock ? ATOM_LOCKED : ATOM_FETCHED;
     return ok;
 }
 
 bool CSPAtom::ReleaseData(bool releaseInputs, bool releaseOutputs)
 {
-    if (m_nState != ATOM_LOCKED)
+    if (m_state != ATOM_LOCKED)
         return false;
     if (releaseInputs) {
         CSPIn* ports = m_pInputs.get();
@@ -204,9 +226,9 @@ bool CSPAtom::ReleaseData(bool releaseInputs, bool releaseOutputs)
 
 bool CSPAtom::EndStep()
 {
-    if (m_nState == ATOM_LOCKED)
-        m_nState = ATOM_RUNNING;
-    return m_nState == ATOM_RUNNING || m_nState == ATOM_FINISHED;
+    if (m_state == ATOM_LOCKED)
+        m_state = ATOM_RUNNING;
+    return m_state == ATOM_RUNNING || m_state == ATOM_FINISHED;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -235,12 +257,6 @@ int CSPAtom::ReportErrorFmt(bool replace, const wchar_t* format, ...)
     std::wstring text = FormatWV(format, args);
     va_end(args);
     return ReportErrorW(text, replace);
-}
-
-bool CSPAtom::AbortStepW(std::wstring_view text, bool releaseInputs, bool releaseOutputs)
-{
-    ReportErrorW(text, false);
-    return ReleaseData(releaseInputs, releaseOutputs);
 }
 
 } // namespace qor

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -23,35 +24,114 @@ namespace qor {
 
 class CSPUnit;
 
-// Atom states.
-inline constexpr int ATOM_INVALID = 0;
-inline constexpr int ATOM_CREATED = 1;
-inline constexpr int ATOM_HALF_PREPARED = 2;
-inline constexpr int ATOM_READY = 3;
-inline constexpr int ATOM_RUNNING = 4;
-inline constexpr int ATOM_FETCHED = 5;
-inline constexpr int ATOM_LOCKED = 6;
-inline constexpr int ATOM_FINISHED = 7;
-inline constexpr int ATOM_FAILED = 8;
+// Atom states. The base changes them: the preparation passes move an atom from Created
+// through HalfPrepared to Ready (or Invalid), Start and Stop between Ready and Running, and
+// each step from Running to Locked and back (EndStep); Finished is an atom with no more to
+// give, Failed one whose step found an input without value. Fetched is a fetch without lock.
+enum class EAtomState : unsigned char {
+    Invalid,
+    Created,
+    HalfPrepared,
+    Ready,
+    Running,
+    Fetched,
+    Locked,
+    Finished,
+    Failed,
+};
+
+inline constexpr EAtomState ATOM_INVALID = EAtomState::Invalid;
+inline constexpr EAtomState ATOM_CREATED = EAtomState::Created;
+inline constexpr EAtomState ATOM_HALF_PREPARED = EAtomState::HalfPrepared;
+inline constexpr EAtomState ATOM_READY = EAtomState::Ready;
+inline constexpr EAtomState ATOM_RUNNING = EAtomState::Running;
+inline constexpr EAtomState ATOM_FETCHED = EAtomState::Fetched;
+inline constexpr EAtomState ATOM_LOCKED = EAtomState::Locked;
+inline constexpr EAtomState ATOM_FINISHED = EAtomState::Finished;
+inline constexpr EAtomState ATOM_FAILED = EAtomState::Failed;
+
+// Which ports a step hands over. An input is fetched by reading its value (for a
+// synchronised input: waiting until its producer has released a new one) and released by
+// telling the producer that it was read; an output is fetched by waiting until its readers
+// have released the value before and released by handing the new one to them.
+struct SStepPorts {
+    bool fetchInputs = true;
+    bool fetchOutputs = true;
+    bool releaseInputs = true;
+    bool releaseOutputs = true;
+};
+
+// Every port (the default).
+inline constexpr SStepPorts kStepAllPorts {};
+// The inputs only: atoms that write into items, files or devices, or collect what they
+// read, and leave their outputs as the preparation set them.
+inline constexpr SStepPorts kStepInputsOnly { true, false, true, false };
+// The outputs only: a source whose inputs are read in the preparation alone.
+inline constexpr SStepPorts kStepOutputsOnly { false, true, false, true };
+// Nothing fetched, every port released: values made in the preparation, handed on each step.
+inline constexpr SStepPorts kStepHandOnly { false, false, true, true };
+// The outputs fetched, every port released: a source that reads its inputs in the
+// preparation and paces its producers.
+inline constexpr SStepPorts kStepOutputsFetched { false, true, true, true };
+// The inputs fetched, every port released: the outputs keep what the preparation made.
+inline constexpr SStepPorts kStepInputsFetched { true, false, true, true };
+
+// The ports an atom class declares: the null-terminated name lists of its inputs and of its
+// outputs (a null list has no names), and the ports its step hands over.
+struct SAtomPorts {
+    const wchar_t* const* inputs;
+    const wchar_t* const* outputs;
+    SStepPorts step = kStepAllPorts;
+};
+
+// What a step did; the base releases the ports by it.
+enum class EStep : unsigned char {
+    // The declared ports are released; the run goes on.
+    Done,
+    // The inputs are released and the outputs are not: their readers get no new value.
+    KeepOutputs,
+    // As Done, and the atom has given its last: it is finished, and its next step ends the run.
+    Last,
+    // As Done, and the run ends after this step (the atom may be started again).
+    Stop,
+    // As Done, and the atom is finished at once: the run ends after this step.
+    End,
+};
 
 class CSPAtom {
 public:
-    // State 0, no ports, no owner (a prototype, or an atom before InitPorts).
+    using InputSpan = std::span<const CSPData*>;
+    using OutputSpan = std::span<CSPData*>;
+
+    // State Invalid, no ports, no owner (a prototype, or an atom before its ports are made).
     CSPAtom() = default;
     virtual ~CSPAtom();
     CSPAtom(const CSPAtom&) = delete;
     CSPAtom& operator=(const CSPAtom&) = delete;
 
-    // A fresh atom of the same class with its ports (InitPorts), or null when making the
-    // ports failed (the failure was reported to owner). Every atom class overrides it.
-    virtual std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const;
-    // Called twice by the unit's build: pass 1 moves 1 to 2, pass 2 moves 2 to 3.
+    // A prototype of T, whose Create makes atoms of T with the ports T::kPorts declares.
+    template <class T> static std::unique_ptr<CSPAtom> MakePrototype()
+    {
+        auto prototype = std::make_unique<T>();
+        prototype->m_pCreate = &CreateDeclared<T>;
+        return prototype;
+    }
+    // A fresh atom of the class of this prototype with the owner and its declared ports, or
+    // null when making the ports failed (reported to owner) or this is not a prototype.
+    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const { return m_pCreate ? m_pCreate(owner) : nullptr; }
+    bool IsPrototype() const { return m_pCreate != nullptr; }
+
+    // Called twice by the unit's build: pass 1 moves Created to HalfPrepared, pass 2
+    // HalfPrepared to Ready (or Invalid, which every later pass answers with false).
     virtual bool Prepare() = 0;
-    // 3 becomes 4 (true); 4 gives true; other states give false.
+    // Ready becomes Running (true); Running gives true; other states give false.
     virtual bool Start();
-    // One step; false ends the run of the unit.
-    virtual bool Evaluate() = 0;
-    // 4 becomes 3 (true); 3 and 7 give true; other states give false.
+    // One step: in state Running fetches the declared ports, runs Step and releases the
+    // ports by its result; false ends the run of the unit. Fetched or Locked (fetched
+    // already in this step) give true and do nothing; an input without value fails the atom
+    // (false); other states give false.
+    bool Evaluate();
+    // Running becomes Ready (true); Ready and Finished give true; other states give false.
     virtual bool Stop();
 
     // --- Ports (numbered from 1; names compared without regard to case)
@@ -64,20 +144,21 @@ public:
     int GetInputCount() const { return m_nInputs; }
     int GetOutputCount() const { return m_nOutputs; }
 
-    int GetState() const { return m_nState; }
+    EAtomState GetState() const { return m_state; }
     CSPUnit* SetOwner(CSPUnit* owner);
     CSPUnit* GetOwner() const { return m_pOwner; }
 
-    // --- The step protocol
-    // By state: 3 or lower: ok false, result false. 5 or 6: ok true, result false (fetched
-    // already). 7 or 8: ok false, result false. 4: every input's value into inputs (when
-    // given; a null value makes ok false), then, when ok, every output's value, after waiting
-    // for its consumers, into outputs (when given); the state becomes 6 (lock) or 5, or 8
-    // when ok is false; the result is ok.
+    // --- The hand-over of the ports, as Evaluate uses it
+    // By state: Ready or lower: ok false, result false. Fetched or Locked: ok true, result
+    // false (fetched already). Finished or Failed: ok false, result false. Running: every
+    // input's value into inputs (when given; a null value makes ok false), then, when ok,
+    // every output's value, after waiting for its consumers, into outputs (when given); the
+    // state becomes Locked (lock) or Fetched, or Failed when ok is false; the result is ok.
     bool FetchData(bool& ok, const CSPData** inputs, CSPData** outputs, bool lock);
-    // In state 6 only: releases the inputs and then the outputs as asked; true.
+    // In state Locked only: releases the inputs and then the outputs as asked; true.
     bool ReleaseData(bool releaseInputs, bool releaseOutputs);
-    // After every step: 6 becomes 4 (true); 4 and 7 give true; other states false.
+    // After every step: Locked becomes Running (true); Running and Finished give true;
+    // other states false.
     bool EndStep();
 
     // --- Error reports to the owner (each returns 0; dropped without an owner). The owner
@@ -87,26 +168,47 @@ public:
     int ReportErrorAt(std::wstring_view text, const wchar_t* file, int line, bool replace = false);
     // printf-style format ("%d", "%s" with wide texts).
     int ReportErrorFmt(bool replace, const wchar_t* format, ...);
-    // Reports the text, then ReleaseData with the two flags; its result.
-    bool AbortStepW(std::wstring_view text, bool releaseInputs, bool releaseOutputs);
 
 protected:
-    // Makes the ports: count names each (below 1 counts as 0); the state becomes 1. False
-    // (reported) when storage runs out or an atom past state 0 would get no port.
-    bool InitPorts(int inputs, const wchar_t* const* inputNames, int outputs, const wchar_t* const* outputNames);
-    // The same with null-terminated name lists (a null list has no names).
-    bool InitPortsByNameLists(const wchar_t* const* inputNames, const wchar_t* const* outputNames);
-    // For Create: builds a T, gives it the owner and its ports, or null.
-    template <class T>
-    static std::unique_ptr<CSPAtom> MakeAtom(CSPUnit* owner, const wchar_t* const* inputNames,
-        const wchar_t* const* outputNames)
+    // The atom's work of one step, between the fetch and the release of its declared ports:
+    // in holds the values of the inputs and out those of the outputs when the declaration
+    // fetches them (null otherwise). A failure is reported (AbortStep) and released as Done.
+    virtual EStep Step(InputSpan in, OutputSpan out) = 0;
+
+    // Reports text and gives Done: the ports are released, and the unit stops after the step.
+    EStep AbortStep(std::wstring_view text)
     {
-        auto atom = std::make_unique<T>();
-        atom->SetOwner(owner);
-        if (!atom->InitPortsByNameLists(inputNames, outputNames))
-            return nullptr;
-        return atom;
+        ReportErrorW(text);
+        return EStep::Done;
     }
+    // Reports text with the place of the report (ReportErrorAt) and gives false, for a
+    // preparation to return.
+    bool FailAt(std::wstring_view text, const wchar_t* file, int line)
+    {
+        ReportErrorAt(text, file, line);
+        return false;
+    }
+
+    // --- The preparation states. Pass 1 ends in HalfPrepared, pass 2 in Ready; an atom
+    // that finds its inputs unusable becomes Invalid. Other states are the base's.
+    void SetHalfPrepared() { m_state = EAtomState::HalfPrepared; }
+    void SetReady() { m_state = EAtomState::Ready; }
+    void SetInvalid() { m_state = EAtomState::Invalid; }
+    // Stop for an atom that can give no more after this run: Running becomes Finished, so
+    // that the atom cannot be started again. Whether the state is Finished.
+    bool StopFinished()
+    {
+        if (m_state == EAtomState::Running)
+            m_state = EAtomState::Finished;
+        return m_state == EAtomState::Finished;
+    }
+
+    // Makes the ports: count names each (below 1 counts as 0); the state becomes Created.
+    // False (reported) when storage runs out or an atom with ports would get none.
+    bool InitPorts(
+        int inputs, const wchar_t* const* inputNames, int outputs, const wchar_t* const* outputNames);
+    // The same with the declared name lists, and the step's hand-over of the declaration.
+    bool InitPorts(const SAtomPorts& ports);
 
     // The value of input i (1-based) as the atom reads it, or null.
     const CSPData* InputData(int i) const;
@@ -115,12 +217,24 @@ protected:
     // an atom may skip the work of an output nothing reads.
     bool IsOutputRead(int i) const;
 
-    int m_nState = ATOM_INVALID;
-    // Scratch arrays sized by the port counts, for FetchData.
+    // The values fetched for the current step, sized by the port counts (what Step gets as
+    // spans), for helpers of the step.
     std::unique_ptr<const CSPData*[]> m_ppInputValues;
     std::unique_ptr<CSPData*[]> m_ppOutputValues;
 
 private:
+    template <class T> static std::unique_ptr<CSPAtom> CreateDeclared(CSPUnit* owner)
+    {
+        auto atom = std::make_unique<T>();
+        atom->SetOwner(owner);
+        if (!atom->InitPorts(T::kPorts))
+            return nullptr;
+        return atom;
+    }
+
+    EAtomState m_state = EAtomState::Invalid;
+    SStepPorts m_step;
+    std::unique_ptr<CSPAtom> (*m_pCreate)(CSPUnit* owner) = nullptr;
     CSPUnit* m_pOwner = nullptr;
     int m_nInputs = 0;
     const wchar_t* const* m_ppInputNames = nullptr;

@@ -25,22 +25,20 @@ constexpr const wchar_t* kPortsAN[] = { L"A", L"N", nullptr };
 // Y = the number of the step (1, 2, ...), counted over all runs.
 class CCountAtom final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override { return MakeAtom<CCountAtom>(owner, kNoPorts, kPortsY); }
+    static constexpr SAtomPorts kPorts { kNoPorts, kPortsY };
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED)
-            m_nState = ATOM_HALF_PREPARED;
-        else if (m_nState == ATOM_HALF_PREPARED && GetOutput(1)->WaitForConsumers()->SetNumber(0) == SPDATA_NUMBER)
-            m_nState = ATOM_READY;
-        return m_nState != ATOM_INVALID;
+        if (GetState() == ATOM_CREATED)
+            SetHalfPrepared();
+        else if (GetState() == ATOM_HALF_PREPARED
+            && GetOutput(1)->WaitForConsumers()->SetNumber(0) == SPDATA_NUMBER)
+            SetReady();
+        return GetState() != ATOM_INVALID;
     }
-    bool Evaluate() override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        m_ppOutputValues[0]->SetNumber(++m_count);
-        return ReleaseData(true, true);
+        out[0]->SetNumber(++m_count);
+        return EStep::Done;
     }
 
 private:
@@ -51,36 +49,28 @@ private:
 // (of this atom's life) ends the run: the atom has no more to give.
 class CCheckAtom final : public CSPAtom {
 public:
-    std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const override { return MakeAtom<CCheckAtom>(owner, kPortsAN, kPortsY); }
+    static constexpr SAtomPorts kPorts { kPortsAN, kPortsY };
     bool Prepare() override
     {
-        if (m_nState == ATOM_CREATED) {
-            m_nState = ATOM_HALF_PREPARED;
-        } else if (m_nState == ATOM_HALF_PREPARED) {
+        if (GetState() == ATOM_CREATED) {
+            SetHalfPrepared();
+        } else if (GetState() == ATOM_HALF_PREPARED) {
             double n = 0;
             GetInput(2)->GetNumberParam(n, 0);
             m_limit = static_cast<int>(n);
             if (GetOutput(1)->WaitForConsumers()->SetNumber(0) == SPDATA_NUMBER)
-                m_nState = ATOM_READY;
+                SetReady();
         }
-        return m_nState != ATOM_INVALID;
+        return GetState() != ATOM_INVALID;
     }
-    bool Evaluate() override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        bool ok = false;
-        if (!FetchData(ok, m_ppInputValues.get(), m_ppOutputValues.get(), true))
-            return ok;
-        const double a = m_ppInputValues[0]->GetNumber();
+        const double a = in[0]->GetNumber();
         ++m_count;
         if (a != m_count)
             ReportErrorFmt(false, L"step %d read %d", m_count, static_cast<int>(a));
-        m_ppOutputValues[0]->SetNumber(a);
-        ReleaseData(true, true);
-        if (m_limit > 0 && m_count >= m_limit) {
-            m_nState = ATOM_FINISHED;
-            return false;
-        }
-        return true;
+        out[0]->SetNumber(a);
+        return m_limit > 0 && m_count >= m_limit ? EStep::End : EStep::Done;
     }
 
 private:
@@ -104,8 +94,8 @@ protected:
         CAtomPrototypeRegistry& registry = AtomPrototypeRegistry();
         registry.Clear();
         RegisterAtomPrototypes(registry);
-        registry.Add(L"TESTCOUNT", std::make_unique<CCountAtom>());
-        registry.Add(L"TESTCHECK", std::make_unique<CCheckAtom>());
+        registry.Add(L"TESTCOUNT", CSPAtom::MakePrototype<CCountAtom>());
+        registry.Add(L"TESTCHECK", CSPAtom::MakePrototype<CCheckAtom>());
     }
     static void TearDownTestSuite() { AtomPrototypeRegistry().Clear(); }
 
