@@ -145,15 +145,49 @@ bool CSPAtom::IsOutputRead(int i) const
 
 bool CSPAtom::Evaluate()
 {
+    // The hand-over of FetchData and ReleaseData, written out: this runs for every atom in
+    // every step. The ports and their counts are held in locals, so that the stores into the
+    // value arrays need not make every turn load them anew.
+    if (m_state != ATOM_RUNNING)
+        return m_state == ATOM_FETCHED || m_state == ATOM_LOCKED;
     const SStepPorts step = m_step;
-    bool ok = false;
-    if (!FetchData(ok, step.fetchInputs ? m_ppInputValues.get() : nullptr,
-            step.fetchOutputs ? m_ppOutputValues.get() : nullptr, true))
-        return ok;
-    const EStep done = Step(InputSpan(m_ppInputValues.get(), static_cast<std::size_t>(m_nInputs)),
-        OutputSpan(m_ppOutputValues.get(), static_cast<std::size_t>(m_nOutputs)));
-    ReleaseData(step.releaseInputs, step.releaseOutputs && done != EStep::KeepOutputs);
+    const CSPData** inputs = m_ppInputValues.get();
+    CSPData** outputs = m_ppOutputValues.get();
+    const int inputCount = m_nInputs;
+    const int outputCount = m_nOutputs;
+    if (step.fetchInputs) {
+        CSPIn* ports = m_pInputs.get();
+        for (int i = 0; i < inputCount; ++i) {
+            const CSPData* value = ports[i].GetData();
+            inputs[i] = value;
+            if (!value) {
+                m_state = ATOM_FAILED;
+                return false;
+            }
+        }
+    }
+    if (step.fetchOutputs) {
+        CSPOut* ports = m_pOutputs.get();
+        for (int i = 0; i < outputCount; ++i)
+            outputs[i] = ports[i].WaitForConsumers();
+    }
+    m_state = ATOM_LOCKED;
+    const EStep done = Step(InputSpan(inputs, static_cast<std::size_t>(inputCount)),
+        OutputSpan(outputs, static_cast<std::size_t>(outputCount)));
+    if (step.releaseInputs) {
+        CSPIn* ports = m_pInputs.get();
+        for (int i = 0; i < inputCount; ++i)
+            ports[i].ReleaseData();
+    }
+    if (step.releaseOutputs && done != EStep::KeepOutputs) {
+        CSPOut* ports = m_pOutputs.get();
+        for (int i = 0; i < outputCount; ++i)
+            ports[i].Release();
+    }
     switch (done) {
+    case EStep::Done:
+    case EStep::KeepOutputs:
+        return true;
     case EStep::Last:
         m_state = ATOM_FINISHED;
         return true;
@@ -162,9 +196,8 @@ bool CSPAtom::Evaluate()
     case EStep::End:
         m_state = ATOM_FINISHED;
         return false;
-    default:
-        return true;
     }
+    return true;
 }
 
 bool CSPAtom::FetchData(bool& ok, const CSPData** inputs, CSPData** outputs, bool lock)
