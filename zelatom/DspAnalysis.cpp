@@ -70,20 +70,20 @@ public:
     {
         if (!MatchSignature(1, kLpcTable, 0) || GetState() != ATOM_READY) {
             if (GetState() == ATOM_INVALID)
-                return Fail(L"invalid state", kFile, __LINE__);
+                return FailAt(L"invalid state", kFile, __LINE__);
             return true;
         }
         SetInvalid();
         m_frame = InputData(1)->GetLength();
         if (!GetInput(2)->GetIntParam(m_order, 20) || m_order < 2 || m_frame / 2 < m_order)
-            return Fail(L"bad second input (no. of coefs)", kFile, __LINE__);
+            return FailAt(L"bad second input (no. of coefs)", kFile, __LINE__);
         if (!GetInput(4)->GetKeywordParam(m_type, kLpcTypes, 1) || m_type > 5)
-            return Fail(L"bad fourth input (coef. type)", kFile, __LINE__);
+            return FailAt(L"bad fourth input (coef. type)", kFile, __LINE__);
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_type == 0 ? m_order + 1 : m_order, 0)
                 != SPDATA_VECTOR
             || !StoreNumber(*GetOutput(2)->WaitForConsumers(), 0)
             || GetOutput(3)->WaitForConsumers()->SetVectorFilled(m_order, 0) != SPDATA_VECTOR)
-            return Fail(L"short on storage", kFile, __LINE__);
+            return FailAt(L"short on storage", kFile, __LINE__);
         m_work.assign(static_cast<std::size_t>(m_frame), 0.0);
         m_coefficients.assign(static_cast<std::size_t>(m_order + 1), 0.0);
         m_correlation.assign(static_cast<std::size_t>(2 * m_order + 1), 0.0);
@@ -155,22 +155,22 @@ public:
     {
         if (!MatchSignature(1, kLpsTable, 0) || GetState() != ATOM_READY) {
             if (GetState() == ATOM_INVALID)
-                return Fail(L"invalid state", kFile, __LINE__);
+                return FailAt(L"invalid state", kFile, __LINE__);
             return true;
         }
         SetInvalid();
         m_frame = InputData(1)->GetLength();
         if (!GetInput(2)->GetIntParam(m_order, 20) || m_order < 2 || m_frame / 2 < m_order)
-            return Fail(L"bad or missing second input (number of coefs)", kFile, __LINE__);
+            return FailAt(L"bad or missing second input (number of coefs)", kFile, __LINE__);
         if (!GetInput(4)->GetKeywordParam(m_type, kLpsTypes, LPS_LOG) || m_type > 2)
-            return Fail(L"bad or missing fourth input (spectrum output type)", kFile, __LINE__);
+            return FailAt(L"bad or missing fourth input (spectrum output type)", kFile, __LINE__);
         if (!GetInput(7)->GetKeywordParam(m_area, kLpsAreaTypes, 0) || m_area > 4)
-            return Fail(L"bad or missing seventh input (coef. output type)", kFile, __LINE__);
+            return FailAt(L"bad or missing seventh input (coef. output type)", kFile, __LINE__);
         if (!GetInput(8)->GetBoolParam(m_window, 0))
-            return Fail(L"bad eighth parameter (window switch)", kFile, __LINE__);
+            return FailAt(L"bad eighth parameter (window switch)", kFile, __LINE__);
         int lfft = 0;
         if (!GetInput(6)->GetIntParam(lfft, m_frame) || lfft < 2)
-            return Fail(L"bad or missing sixth parameter (FFT length)", kFile, __LINE__);
+            return FailAt(L"bad or missing sixth parameter (FFT length)", kFile, __LINE__);
         m_length = PowerOfTwoAtLeast(lfft);
         const bool made
             = GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_length / 2 + 1, 0) == SPDATA_VECTOR
@@ -179,12 +179,12 @@ public:
             && GetOutput(4)->WaitForConsumers()->SetVectorFilled(m_order, 0) == SPDATA_VECTOR
             && GetOutput(5)->WaitForConsumers()->SetVectorFilled(m_order, 0) == SPDATA_VECTOR;
         if (!made)
-            return Fail(L"short on storage", kFile, __LINE__);
+            return FailAt(L"short on storage", kFile, __LINE__);
         m_fft.reset();
         if (m_length >= 8) {
             m_fft = std::make_unique<CRealFFT>(m_length);
             if (!m_fft->IsUsable())
-                return Fail(L"short on storage", kFile, __LINE__);
+                return FailAt(L"short on storage", kFile, __LINE__);
         }
         // The model buffer holds the frame as well as the transform, and the window covers
         // the frame even when LFFT is shorter.
@@ -298,7 +298,7 @@ public:
     {
         const CSPData* y = InputData(2);
         if (!y || y->GetType() != SPDATA_VECTOR || y->GetLength() <= 2)
-            return Fail(L"second input (Y) must be a vector built up from at least 3 three elements", kFile,
+            return FailAt(L"second input (Y) must be a vector built up from at least 3 three elements", kFile,
                 __LINE__);
         m_count = y->GetLength();
         const int xType = GetInput(1)->GetDataType();
@@ -306,7 +306,7 @@ public:
         if (xType == SPDATA_EMPTY || xType == SPDATA_NUMBER) {
             double step = 1;
             if (!GetInput(1)->GetNumberParam(step, 1) || !(step > 0))
-                return Fail(L"first input (X) must be a number higher than zero", kFile, __LINE__);
+                return FailAt(L"first input (X) must be a number higher than zero", kFile, __LINE__);
             // The positions are kept by the atom; the input's own value is left alone.
             const double slope = static_cast<float>(step);
             m_ramp.resize(static_cast<std::size_t>(m_count));
@@ -323,25 +323,25 @@ public:
             return false;
         }
         if (thType != SPDATA_EMPTY && thType != SPDATA_VECTOR && thType != SPDATA_NUMBER)
-            return Fail(L"third input must be a number", kFile, __LINE__);
+            return FailAt(L"third input must be a number", kFile, __LINE__);
         if (!GetInput(6)->GetIntParam(m_max, 10) || m_max < 1)
-            return Fail(L"sixth input (no. of peaks) must be a number not less than one", kFile, __LINE__);
+            return FailAt(L"sixth input (no. of peaks) must be a number not less than one", kFile, __LINE__);
         if (!GetInput(7)->GetIntParam(m_width, 1) || m_width < 1 || m_width > m_count / 2)
-            return Fail(L"seventh input (peak width) must be a number >= 1 and <= N/2", kFile, __LINE__);
+            return FailAt(L"seventh input (peak width) must be a number >= 1 and <= N/2", kFile, __LINE__);
         const double* positions = m_ramp.empty() ? InputData(1)->GetVector(0) : m_ramp.data();
         if (!GetInput(4)->GetNumberParam(m_xmin, positions[m_width]))
-            return Fail(L"bad fourth input (xmin)", kFile, __LINE__);
+            return FailAt(L"bad fourth input (xmin)", kFile, __LINE__);
         if (!GetInput(5)->GetNumberParam(m_xmax, positions[m_count - m_width - 1]))
-            return Fail(L"bad fifth input (xmax)", kFile, __LINE__);
+            return FailAt(L"bad fifth input (xmax)", kFile, __LINE__);
         if (!GetInput(8)->GetIntParam(m_interpolate, 1) || m_interpolate < 0 || m_interpolate > m_width)
-            return Fail(L"bad eighth input (I)", kFile, __LINE__);
+            return FailAt(L"bad eighth input (I)", kFile, __LINE__);
         if (!GetInput(9)->GetKeywordParam(m_sort, kPeaksSort, 0))
-            return Fail(L"bad ninth input (sort type), must be 'X' or 'Y'", kFile, __LINE__);
+            return FailAt(L"bad ninth input (sort type), must be 'X' or 'Y'", kFile, __LINE__);
         for (int i = 1; i <= 3; ++i)
             if (GetOutput(i)->WaitForConsumers()->SetVectorFilled(m_max, 0) != SPDATA_VECTOR)
-                return Fail(L"cannot create outputs (short on storage?)", kFile, __LINE__);
+                return FailAt(L"cannot create outputs (short on storage?)", kFile, __LINE__);
         if (!StoreNumber(*GetOutput(4)->WaitForConsumers(), 0))
-            return Fail(L"cannot create outputs (short on storage?)", kFile, __LINE__);
+            return FailAt(L"cannot create outputs (short on storage?)", kFile, __LINE__);
         m_found.reserve(static_cast<std::size_t>(m_count));
         return true;
     }

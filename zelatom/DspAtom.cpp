@@ -48,12 +48,6 @@ void CSPAtomDSP::PackedDft(const double* x, int n, int l, double* out)
     }
 }
 
-bool CSPAtomDSP::Fail(const wchar_t* text, const wchar_t* file, int line)
-{
-    ReportErrorAt(text, file, line);
-    return false;
-}
-
 bool CSPAtomDSP::MakeNumberOrVector(int i, int n)
 {
     CSPData* y = GetOutput(i)->WaitForConsumers();

@@ -17,9 +17,6 @@ protected:
     // The packed spectrum (bins 0 ... l/2 as real and imaginary parts, l + 2 doubles) of the n
     // samples at x, zero-padded to l, by direct summation: for lengths too short for CRealFFT.
     static void PackedDft(const double* x, int n, int l, double* out);
-    // Reports a fixed text with the source suffix of file and line, and gives false for the
-    // preparation to return.
-    bool Fail(const wchar_t* text, const wchar_t* file, int line);
     // Ends a step whose input no longer has the size fixed at preparation: the text is
     // reported and nothing is read or written.
     EStep AbortSizeChanged(const wchar_t* text) { return AbortStep(text); }

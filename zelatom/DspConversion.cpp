@@ -48,7 +48,7 @@ public:
         m_mode = m_nSignature;
         if (!GetInput(3)->GetKeywordParam(m_from, kCconvTypes, KIND_COMPLEX)
             || !GetInput(4)->GetKeywordParam(m_to, kCconvTypes, KIND_LOG))
-            return Fail(L"bad third input (type), see documentation", kFile, __LINE__);
+            return FailAt(L"bad third input (type), see documentation", kFile, __LINE__);
         const CSPData* x = InputData(1);
         const CSPData* c = InputData(2);
         const int cType = c ? c->GetType() : SPDATA_EMPTY;
@@ -64,7 +64,7 @@ public:
             }
             m_mode = 2;
         } else if (cType != SPDATA_EMPTY) {
-            return Fail(L"C must be number or vector", kFile, __LINE__);
+            return FailAt(L"C must be number or vector", kFile, __LINE__);
         }
         CSPData* y = GetOutput(1)->WaitForConsumers();
         int made = SPDATA_EMPTY;
@@ -78,7 +78,7 @@ public:
             made = y->SetVectorFilled(m_outputLength, 0);
         }
         if (made == SPDATA_EMPTY)
-            return Fail(L"cannot create first output", kFile, __LINE__);
+            return FailAt(L"cannot create first output", kFile, __LINE__);
         SetReady();
         return true;
     }
@@ -246,18 +246,18 @@ public:
             return GetState() != ATOM_INVALID;
         SetInvalid();
         if (!GetInput(2)->GetKeywordParam(m_type, kUconvTypes, 0))
-            return Fail(L"bad second input (type), see documentation", kFile, __LINE__);
+            return FailAt(L"bad second input (type), see documentation", kFile, __LINE__);
         const SUnitConversion& row = kUnitConversions[m_type];
         const int aType = GetInput(3)->GetDataType();
         if (aType == SPDATA_EMPTY)
             GetInput(3)->SetNumber(row.defaultA);
         else if (aType != SPDATA_NUMBER)
-            return Fail(L"third input must be a number", kFile, __LINE__);
+            return FailAt(L"third input must be a number", kFile, __LINE__);
         const int bType = GetInput(4)->GetDataType();
         if (bType == SPDATA_EMPTY)
             GetInput(4)->SetNumber(row.defaultB);
         else if (bType != SPDATA_NUMBER)
-            return Fail(L"fourth input must be a number", kFile, __LINE__);
+            return FailAt(L"fourth input must be a number", kFile, __LINE__);
         SetReady();
         return true;
     }
@@ -306,11 +306,11 @@ public:
     bool Check()
     {
         if (!GetInput(3)->GetKeywordParam(m_scale, kAweightsScales, SCALE_POWER))
-            return Fail(
+            return FailAt(
                 L"bad third input (scale), must be 'Power', 'Linear', or 'Logarithmic'", kFile, __LINE__);
         const CSPData* a = InputData(2);
         if (!a || a->GetType() != SPDATA_VECTOR)
-            return Fail(L"second argument (A) must be a vector", kFile, __LINE__);
+            return FailAt(L"second argument (A) must be a vector", kFile, __LINE__);
         m_count = a->GetLength();
         m_weights.assign(static_cast<std::size_t>(m_count), 0.0);
         const CSPData* f = InputData(1);
@@ -331,8 +331,8 @@ public:
             return false;
         }
         if (!GetInput(4)->GetKeywordParam(m_kind, kAweightsKinds, WEIGHT_NONE))
-            return Fail(L"bad fourth input (scale name), expecting 'None', 'A', 'C', 'HTH', or 'Phon'", kFile,
-                __LINE__);
+            return FailAt(L"bad fourth input (scale name), expecting 'None', 'A', 'C', 'HTH', or 'Phon'",
+                kFile, __LINE__);
         if (m_kind == WEIGHT_A || m_kind == WEIGHT_C || m_kind == WEIGHT_HTH) {
             for (double& w : m_weights) {
                 w = m_kind == WEIGHT_HTH
@@ -346,12 +346,12 @@ public:
         }
         int extremes = 0;
         if (!GetInput(5)->GetBoolParam(extremes, 0))
-            return Fail(L"bad fifth element (min/max detect)", kFile, __LINE__);
+            return FailAt(L"bad fifth element (min/max detect)", kFile, __LINE__);
         m_extremes = extremes ? 1 : 0;
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_count, 0) != SPDATA_VECTOR
             || !StoreNumber(*GetOutput(2)->WaitForConsumers(), 0)
             || !StoreNumber(*GetOutput(3)->WaitForConsumers(), 0))
-            return Fail(L"cannot create output", kFile, __LINE__);
+            return FailAt(L"cannot create output", kFile, __LINE__);
         return true;
     }
 

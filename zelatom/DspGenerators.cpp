@@ -125,7 +125,7 @@ public:
                 if (nType == SPDATA_NUMBER)
                     partials = static_cast<int>(std::trunc(InputData(4)->GetNumber()));
                 if ((nType != SPDATA_EMPTY && nType != SPDATA_NUMBER) || partials < 1)
-                    return Fail(L"bad fourth input, must be a number >= 1", kFile, __LINE__);
+                    return FailAt(L"bad fourth input, must be a number >= 1", kFile, __LINE__);
                 GetInput(4)->SetNumber(partials);
                 const int pType = GetInput(3)->GetDataType();
                 if (pType == SPDATA_EMPTY)
@@ -133,9 +133,9 @@ public:
                 else if (pType == SPDATA_VECTOR)
                     partials = InputData(3)->GetLength();
                 else if (pType != SPDATA_NUMBER)
-                    return Fail(L"third input is neither a number nor a vector", kFile, __LINE__);
+                    return FailAt(L"third input is neither a number nor a vector", kFile, __LINE__);
                 if (!GetInput(5)->GetNumberParam(m_rate, 1.0))
-                    return Fail(L"bad fifth input (srate)", kFile, __LINE__);
+                    return FailAt(L"bad fifth input (srate)", kFile, __LINE__);
                 m_phases.assign(static_cast<std::size_t>(partials), 0.0);
                 m_first = true;
                 return true;
@@ -205,14 +205,14 @@ public:
     {
         return PrepareInPasses(NothingFirst, [this] {
             if (GetInput(1)->GetDataType() != SPDATA_NUMBER || GetInput(2)->GetDataType() != SPDATA_NUMBER)
-                return Fail(L"first and second input must be numbers", kFile, __LINE__);
+                return FailAt(L"first and second input must be numbers", kFile, __LINE__);
             int n = 0;
             if (!GetInput(3)->GetInt(n) || n < 2)
-                return Fail(L"bad third input (must be a number >= 2)", kFile, __LINE__);
+                return FailAt(L"bad third input (must be a number >= 2)", kFile, __LINE__);
             if (!GetInput(4)->GetKeywordParam(m_type, kStepsTypes, 0))
-                return Fail(L"bad fourth input (must be 'arithmetical' or 'geometrical')", kFile, __LINE__);
+                return FailAt(L"bad fourth input (must be 'arithmetical' or 'geometrical')", kFile, __LINE__);
             if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(n, 0) != SPDATA_VECTOR)
-                return Fail(L"cannot create first output", kFile, __LINE__);
+                return FailAt(L"cannot create first output", kFile, __LINE__);
             return true;
         });
     }
@@ -247,20 +247,20 @@ public:
             return GetState() != ATOM_INVALID;
         SetInvalid();
         if (!GetInput(2)->GetInt(m_length) || m_length < 2)
-            return Fail(L"invalid second input (length)", kFile, __LINE__);
+            return FailAt(L"invalid second input (length)", kFile, __LINE__);
         if (m_nSignature == 1)
             m_shift = InputData(1)->GetLength();
         else
             m_shift = static_cast<int>(std::trunc(InputData(3)->GetNumber()));
         if (m_shift < 1 || m_shift > m_length)
-            return Fail(
+            return FailAt(
                 L"invalid first input (shift) must be >= 1 and <= second input (length)", kFile, __LINE__);
         if (!GetInput(4)->GetBoolParam(m_front, 0))
-            return Fail(L"invalid fourth input (directional switch)", kFile, __LINE__);
+            return FailAt(L"invalid fourth input (directional switch)", kFile, __LINE__);
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_length, 0) != SPDATA_VECTOR)
-            return Fail(L"failed to create first output", kFile, __LINE__);
+            return FailAt(L"failed to create first output", kFile, __LINE__);
         if (!StoreNumber(*GetOutput(2)->WaitForConsumers(), 0))
-            return Fail(L"failed to create second output", kFile, __LINE__);
+            return FailAt(L"failed to create second output", kFile, __LINE__);
         m_filled = 0;
         m_frames = 0;
         SetReady();
@@ -322,17 +322,17 @@ public:
             return GetState() != ATOM_INVALID;
         SetInvalid();
         if (!GetInput(2)->GetInt(m_count))
-            return Fail(L"bad second input (length)", kFile, __LINE__);
+            return FailAt(L"bad second input (length)", kFile, __LINE__);
         if (!GetInput(3)->GetIntParam(m_offset, 0))
-            return Fail(L"bad third input (offset)", kFile, __LINE__);
+            return FailAt(L"bad third input (offset)", kFile, __LINE__);
         if (!GetInput(4)->GetIntParam(m_step, 1))
-            return Fail(L"bad fourth input (step width)", kFile, __LINE__);
+            return FailAt(L"bad fourth input (step width)", kFile, __LINE__);
         if (!GetInput(5)->GetBoolParam(m_backward, 0))
-            return Fail(L"bad fifth input (direction)", kFile, __LINE__);
+            return FailAt(L"bad fifth input (direction)", kFile, __LINE__);
         if (m_count <= 0 || m_offset < 0 || m_step <= 0 || !Fits(InputData(1)->GetLength()))
-            return Fail(L"numerically bad count, offset, and/or step", kFile, __LINE__);
+            return FailAt(L"numerically bad count, offset, and/or step", kFile, __LINE__);
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_count, 0) != SPDATA_VECTOR)
-            return Fail(L"cannot create first output", kFile, __LINE__);
+            return FailAt(L"cannot create first output", kFile, __LINE__);
         SetReady();
         return true;
     }
@@ -384,18 +384,18 @@ public:
             }
             m_frameMode = type == SPDATA_VECTOR;
             if (m_length < 3)
-                return Fail(L"bad length < 3", kFile, __LINE__);
+                return FailAt(L"bad length < 3", kFile, __LINE__);
             int windowType = 1, normalise = 1;
             double parameter = 0;
             if (!GetInput(2)->GetKeywordParam(windowType, GetWindowKeywords().data(), 1))
-                return Fail(L"bad window type", kFile, __LINE__);
+                return FailAt(L"bad window type", kFile, __LINE__);
             if (!GetInput(3)->GetNumberParam(parameter, 0))
-                return Fail(L"bad window parameter (coef)", kFile, __LINE__);
+                return FailAt(L"bad window parameter (coef)", kFile, __LINE__);
             if (!GetInput(4)->GetBoolParam(normalise, 1))
-                return Fail(L"bad normalization mode (fourth input)", kFile, __LINE__);
+                return FailAt(L"bad normalization mode (fourth input)", kFile, __LINE__);
             CSPData* y = GetOutput(1)->WaitForConsumers();
             if (y->SetVectorFilled(m_length, m_frameMode ? 0 : 1) != SPDATA_VECTOR)
-                return Fail(L"cannot create first output", kFile, __LINE__);
+                return FailAt(L"cannot create first output", kFile, __LINE__);
             m_window.assign(static_cast<std::size_t>(m_frameMode ? m_length : 0), 1.0);
             double* target = m_frameMode ? m_window.data() : y->GetVector(0);
             const double factor = MakeWindow(windowType, normalise != 0, target, m_length, parameter);

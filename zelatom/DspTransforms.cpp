@@ -88,7 +88,7 @@ public:
     bool Prepare() override
     {
         if (GetState() == ATOM_INVALID)
-            return Fail(L"invalid state", kFile, __LINE__);
+            return FailAt(L"invalid state", kFile, __LINE__);
         return PrepareInPasses(NothingFirst, [this] { return MakeBands(); });
     }
 
@@ -121,38 +121,39 @@ private:
         const CSPData* f = InputData(2);
         if (!x || !f || x->GetType() != SPDATA_VECTOR || f->GetType() != SPDATA_VECTOR
             || x->GetLength() != f->GetLength())
-            return Fail(L"inputs X and F must be both vectors, and they must be equal of equal length", kFile,
-                __LINE__);
+            return FailAt(L"inputs X and F must be both vectors, and they must be equal of equal length",
+                kFile, __LINE__);
         m_length = x->GetLength();
         // The frequencies are copied: the bands never point into another port's value.
         m_frequencies.assign(f->GetVector(0), f->GetVector(0) + m_length);
         const std::vector<double>& F = m_frequencies;
         for (int i = 1; i < m_length; ++i)
             if (!(F[i] > F[i - 1]))
-                return Fail(
+                return FailAt(
                     L"input vector F must contain values of ascending order, and there must be no duplicates",
                     kFile, __LINE__);
         const double fmin = F.front(), fmax = F.back();
         int shape = BAND_RECTANGLE, normalise = 0;
         if (!GetInput(6)->GetKeywordParam(shape, kBandShapes, BAND_RECTANGLE))
-            return Fail(L"bad or missing value for input W, expected 'Rectangle', 'Triangle', or 'XTriangle'",
-                kFile, __LINE__);
+            return FailAt(
+                L"bad or missing value for input W, expected 'Rectangle', 'Triangle', or 'XTriangle'", kFile,
+                __LINE__);
         if (!GetInput(7)->GetBoolParam(normalise, 0))
-            return Fail(L"bad or missing input R", kFile, __LINE__);
+            return FailAt(L"bad or missing input R", kFile, __LINE__);
         // Band j's edges and shape.
         std::vector<double> lo, hi;
         const int f1Type = GetInput(3)->GetDataType();
         if (f1Type == SPDATA_NUMBER) {
             int n = 0;
             if (!GetInput(5)->GetInt(n) || n < 1 || (shape == BAND_XTRIANGLE && n < 3))
-                return Fail(L"bad input N (no. of coefs)", kFile, __LINE__);
+                return FailAt(L"bad input N (no. of coefs)", kFile, __LINE__);
             double f1 = 0, f2 = 0;
             if (!GetInput(3)->GetNumber(f1) || !GetInput(4)->GetNumber(f2))
-                return Fail(L"inputs F1 and F2 must be numbers which, alas, they are not", kFile, __LINE__);
+                return FailAt(L"inputs F1 and F2 must be numbers which, alas, they are not", kFile, __LINE__);
             f1 = std::max(f1, fmin);
             f2 = std::min(f2, fmax);
             if (!(f1 < f2))
-                return Fail(L"input F1 must be lower than input F2", kFile, __LINE__);
+                return FailAt(L"input F1 must be lower than input F2", kFile, __LINE__);
             if (shape == BAND_XTRIANGLE) {
                 const double d = (f2 - f1) / (n - 1);
                 for (int i = 0; i < n; ++i) {
@@ -170,10 +171,10 @@ private:
             const CSPData* f1 = InputData(3);
             const int n = f1->GetLength();
             if (n < 1 || (shape == BAND_XTRIANGLE && n <= 2))
-                return Fail(L"input F1 contains too few values", kFile, __LINE__);
+                return FailAt(L"input F1 contains too few values", kFile, __LINE__);
             const CSPData* f2 = InputData(4);
             if (!f2 || f2->GetType() != SPDATA_VECTOR || f2->GetLength() != n)
-                return Fail(L"input must be a vector containing as much entries as F1", kFile, __LINE__);
+                return FailAt(L"input must be a vector containing as much entries as F1", kFile, __LINE__);
             // The edges are clamped in the atom's own copy; the inputs' values stay as given.
             for (int j = 0; j < n; ++j) {
                 lo.push_back(std::max(f1->GetVector(0)[j], fmin));
@@ -184,7 +185,7 @@ private:
                 }
             }
         } else {
-            return Fail(L"input F1 must be a number or a vector", kFile, __LINE__);
+            return FailAt(L"input F1 must be a number or a vector", kFile, __LINE__);
         }
         const int n = static_cast<int>(lo.size());
         m_bands.assign(static_cast<std::size_t>(n), {});
@@ -195,11 +196,11 @@ private:
             if (!m_bands[j].Init(
                     F.data(), m_length, lo[j], hi[j], shape != BAND_RECTANGLE, bandShape, normalise != 0)) {
                 m_bands.clear();
-                return Fail(L"band-processor initialization failed", kFile, __LINE__);
+                return FailAt(L"band-processor initialization failed", kFile, __LINE__);
             }
         }
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(n, 0) != SPDATA_VECTOR)
-            return Fail(L"failed to create output Y", kFile, __LINE__);
+            return FailAt(L"failed to create output Y", kFile, __LINE__);
         return true;
     }
 
@@ -268,17 +269,17 @@ public:
             }
             m_frame = x->GetLength();
             if (!GetInput(2)->GetKeywordParam(m_mode, kDctModes, DCT_FORWARD))
-                return Fail(L"bad value for input DIR", kFile, __LINE__);
+                return FailAt(L"bad value for input DIR", kFile, __LINE__);
             if (!GetInput(3)->GetIntParam(m_count, 0))
-                return Fail(L"bad value for input N", kFile, __LINE__);
+                return FailAt(L"bad value for input N", kFile, __LINE__);
             m_length = m_mode == DCT_INVERSE ? std::max(m_frame, m_count) : m_frame;
             m_output = m_mode == DCT_FORWARD && m_count > 0 && m_count < m_frame ? m_count : m_length;
             m_a.assign(static_cast<std::size_t>(m_length), 0.0);
             m_b.assign(static_cast<std::size_t>(m_length), 0.0);
             if (m_length < 1 || !m_dct.Init(m_length))
-                return Fail(L"short on storage", kFile, __LINE__);
+                return FailAt(L"short on storage", kFile, __LINE__);
             if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_output, 0) != SPDATA_VECTOR)
-                return Fail(L"cannot create first output", kFile, __LINE__);
+                return FailAt(L"cannot create first output", kFile, __LINE__);
             return true;
         });
     }
@@ -348,7 +349,7 @@ public:
         m_frame = InputData(1)->GetLength();
         m_length = PowerOfTwoAtLeast(m_frame);
         if (!GetInput(2)->GetKeywordParam(m_type, kHilbertTypes, HILBERT_FFT))
-            return Fail(
+            return FailAt(
                 L"bad second inut (transform type), expecting 'FFT', 'FIRRectangle', or 'FIRBlackman'", kFile,
                 __LINE__);
         if (!GetInput(4)->GetKeywordParam(m_format, kHilbertFormats, 0))
@@ -360,13 +361,13 @@ public:
             if (m_length >= 8) {
                 m_fft = std::make_unique<CRealFFT>(m_length);
                 if (!m_fft->IsUsable())
-                    return Fail(L"short on storage", kFile, __LINE__);
+                    return FailAt(L"short on storage", kFile, __LINE__);
             }
         } else {
             // An odd kernel of NFIR taps: 2 / (pi k) at odd offsets k from its centre.
             int taps = 31;
             if (!GetInput(3)->GetIntParam(taps, 31) || taps < 3)
-                return Fail(L"bad third input (NFIR), expecting a number of at least 3", kFile, __LINE__);
+                return FailAt(L"bad third input (NFIR), expecting a number of at least 3", kFile, __LINE__);
             taps |= 1;
             const int half = taps / 2;
             m_kernel.assign(static_cast<std::size_t>(taps), 0.0);
@@ -382,7 +383,7 @@ public:
             m_work.assign(static_cast<std::size_t>(m_frame + taps - 1), 0.0);
         }
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_frame, 0) != SPDATA_VECTOR)
-            return Fail(L"cannot create buffer (short on storage?)", kFile, __LINE__);
+            return FailAt(L"cannot create buffer (short on storage?)", kFile, __LINE__);
         SetReady();
         return true;
     }
@@ -567,32 +568,32 @@ private:
     {
         const CSPData* x = InputData(1);
         if (!x || x->GetType() != SPDATA_VECTOR)
-            return Fail(L"first input must be a vector", kFile, __LINE__);
+            return FailAt(L"first input must be a vector", kFile, __LINE__);
         m_input = x->GetLength();
         m_frame = m_input - (m_input % 2 == 0 ? 1 : 0);
         if (!GetInput(2)->GetIntParam(m_smooth, 7))
-            return Fail(L"second input must be a number", kFile, __LINE__);
+            return FailAt(L"second input must be a number", kFile, __LINE__);
         m_smooth -= m_smooth % 2 == 0 ? 1 : 0;
         if (m_smooth < 1)
-            return Fail(L"second input must not be lower than one", kFile, __LINE__);
+            return FailAt(L"second input must not be lower than one", kFile, __LINE__);
         if (!GetInput(3)->GetIntParam(m_taps, 7))
-            return Fail(L"third input must be a number", kFile, __LINE__);
+            return FailAt(L"third input must be a number", kFile, __LINE__);
         m_taps -= m_taps % 2 == 0 ? 1 : 0;
         if (m_taps < 1)
-            return Fail(L"third input must no be lower than one", kFile, __LINE__);
+            return FailAt(L"third input must no be lower than one", kFile, __LINE__);
         m_lag = m_frame - m_smooth - m_taps + 2;
         if (m_lag <= 0 || m_lag % 2 == 0)
-            return Fail(L"bad window length indicating badness in the first three inputs", kFile, __LINE__);
+            return FailAt(L"bad window length indicating badness in the first three inputs", kFile, __LINE__);
         int nfft = 0;
         if (!GetInput(4)->GetIntParam(nfft, m_frame) || nfft < m_frame)
-            return Fail(
+            return FailAt(
                 L"fourth argument (lfft) must be a number not lower than the frame length", kFile, __LINE__);
         m_length = NextPowerOfTwo(nfft);
         m_skip = (m_frame - 1) / 2 + (m_taps - 1) / 2 - (m_lag - 1) / 2 - (m_smooth - 1) / 2;
         if (m_skip < m_taps - 1)
-            return Fail(L"ltrn must not be lower than lfir", kFile, __LINE__);
+            return FailAt(L"ltrn must not be lower than lfir", kFile, __LINE__);
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_length, 0) != SPDATA_VECTOR)
-            return Fail(L"cannot create first output", kFile, __LINE__);
+            return FailAt(L"cannot create first output", kFile, __LINE__);
         m_r.assign(static_cast<std::size_t>(m_length), Complex(0));
         m_delay.assign(static_cast<std::size_t>(m_taps + 1), 0.0);
         m_z.assign(static_cast<std::size_t>(m_lag + m_smooth - 1), Complex(0));

@@ -488,12 +488,6 @@ private:
         return true;
     }
 
-    bool Fail(const wchar_t* text)
-    {
-        ReportErrorW(text);
-        return false;
-    }
-
     int m_length = 0;
     SFunGen1 m_generator;
 };

@@ -121,12 +121,6 @@ public:
 private:
     CSPIn* Input(const wchar_t* name) const { return GetInput(FindInput(name)); }
 
-    bool Fail(const wchar_t* text)
-    {
-        ReportErrorW(text);
-        return false;
-    }
-
     // The configuration and fixed parameters from TCONFIG.
     bool ReadConfig(SKlattConfig& config)
     {

@@ -50,39 +50,39 @@ public:
             return true;
         }
         if (GetState() != ATOM_HALF_PREPARED)
-            return Fail(L"invalid state", __LINE__);
+            return FailAt(L"invalid state", kSource, __LINE__);
         SetInvalid();
         if (TypeOf(InputData(IN_X)) != SPDATA_VECTOR)
-            return Fail(L"input SIGNAL must be of type vector", __LINE__);
+            return FailAt(L"input SIGNAL must be of type vector", kSource, __LINE__);
         double v[IN_FMT + 1] = {};
         for (int i = IN_SP; i <= IN_FMT; ++i) {
             const CSPData* d = InputData(i);
             if (TypeOf(d) != SPDATA_NUMBER)
-                return Fail(kNumberTexts[i - IN_SP], __LINE__);
+                return FailAt(kNumberTexts[i - IN_SP], kSource, __LINE__);
             v[i] = d->GetNumber();
         }
         m_maskMin = NumberOr(InputData(IN_MAMI), 0.0);
         m_maskMax = NumberOr(InputData(IN_MAMX), 1.0);
         m_maskPhase = NumberOr(InputData(IN_MPV), 0.0);
         if (!(m_maskMin >= 0))
-            return Fail(L"bad twelfth input (masking ampl. val. min.)", __LINE__);
+            return FailAt(L"bad twelfth input (masking ampl. val. min.)", kSource, __LINE__);
         if (!(m_maskMax <= 1 && m_maskMax >= m_maskMin))
-            return Fail(L"bad thirteenth input (masking ampl. val. max.)", __LINE__);
+            return FailAt(L"bad thirteenth input (masking ampl. val. max.)", kSource, __LINE__);
         if (!IsIntegral(v[IN_FB]))
-            return Fail(L"fifth input is not an integer", __LINE__);
+            return FailAt(L"fifth input is not an integer", kSource, __LINE__);
         if (!IsIntegral(v[IN_LB]))
-            return Fail(L"sixth input is not an integer", __LINE__);
+            return FailAt(L"sixth input is not an integer", kSource, __LINE__);
         if (!IsIntegral(v[IN_TYPE]))
-            return Fail(L"ninth input is not an integer", __LINE__);
+            return FailAt(L"ninth input is not an integer", kSource, __LINE__);
         // A family outside the seven would leave the kernels without values.
         if (v[IN_TYPE] < 0 || v[IN_TYPE] >= kWLFamilyCount)
-            return Fail(L"ninth input is not a wavelet type (0 ... 6)", __LINE__);
+            return FailAt(L"ninth input is not a wavelet type (0 ... 6)", kSource, __LINE__);
         m_rate = v[IN_SR];
         m_df = v[IN_DF];
         if (!(m_df > 0) || v[IN_FB] < 1 || !(v[IN_LB] * m_df <= m_rate / 2) || v[IN_LB] - v[IN_FB] + 1 < 2)
-            return Fail(L"frequency scale setup error", __LINE__);
+            return FailAt(L"frequency scale setup error", kSource, __LINE__);
         if (!IsIntegral(v[IN_FMT]))
-            return Fail(L"eleventh input is not an integer", __LINE__);
+            return FailAt(L"eleventh input is not an integer", kSource, __LINE__);
         m_first = static_cast<int>(v[IN_FB]);
         m_last = static_cast<int>(v[IN_LB]);
         m_k0 = v[IN_F0];
@@ -92,16 +92,16 @@ public:
         m_format = static_cast<int>(v[IN_FMT]);
         // Kernels need a positive scale, a finite extent and a usable order.
         if (!(WLFamilyK0(m_family, m_k0) > 0))
-            return Fail(L"bad seventh input (wavelet k0 must be above 0)", __LINE__);
+            return FailAt(L"bad seventh input (wavelet k0 must be above 0)", kSource, __LINE__);
         if (!(m_cut > 0) || m_cut * WLFamilyK0(m_family, m_k0) * m_rate / (m_first * m_df) > 1e8)
-            return Fail(L"bad eighth input (kernel extent)", __LINE__);
+            return FailAt(L"bad eighth input (kernel extent)", kSource, __LINE__);
         if (m_family == 1 && !(m_order > 0))
-            return Fail(L"bad tenth input (wavelet order must be above 0)", __LINE__);
+            return FailAt(L"bad tenth input (wavelet order must be above 0)", kSource, __LINE__);
         m_bank.reset();
         try {
             m_bank = std::make_unique<CMorletKernelBank>(m_rate, m_df, m_first, m_last, m_k0, m_cut, m_family, m_order, m_format);
         } catch (const std::bad_alloc&) {
-            return Fail(L"short on storage", __LINE__);
+            return FailAt(L"short on storage", kSource, __LINE__);
         }
         static const wchar_t* const kOutputTexts[] = { L"cannot create first output", L"cannot create second output",
             L"cannot create third output", L"cannot create fourth output", L"cannot create fifth output" };
@@ -114,7 +114,7 @@ public:
                 : copies[o] ? out->WaitForConsumers()->SetVector(k, copies[o]->data())
                             : out->WaitForConsumers()->SetVectorFilled(k, 0);
             if (made != SPDATA_VECTOR)
-                return Fail(kOutputTexts[o], __LINE__);
+                return FailAt(kOutputTexts[o], kSource, __LINE__);
         }
         SetReady();
         return true;
@@ -133,12 +133,6 @@ public:
     }
 
 private:
-    bool Fail(const wchar_t* text, int line)
-    {
-        ReportErrorAt(text, kSource, line);
-        return false;
-    }
-
     std::unique_ptr<CMorletKernelBank> m_bank;
     double m_rate = 0, m_df = 0;
     int m_first = 0, m_last = 0;

@@ -75,29 +75,31 @@ public:
             return true;
         }
         if (GetState() != ATOM_HALF_PREPARED)
-            return Fail(L"invalid state", __LINE__);
+            return FailAt(L"invalid state", kBredanSource, __LINE__);
         SetInvalid();
         const CSPData* wave = InputData(IN_WAVE);
         if (TypeOf(wave) != SPDATA_STRING)
-            return Fail(L"input WaveItem is not a string and, hence, does not denote a wave item", __LINE__);
+            return FailAt(L"input WaveItem is not a string and, hence, does not denote a wave item",
+                kBredanSource, __LINE__);
         double rate = 0;
         bool read = false;
         const EWaveBind bound = ReadWholeWave(GetOwner(), wave, m_signal, rate, read);
         if (bound != WAVE_BOUND || !(rate >= 1))
-            return Fail(L"input WaveItem does not denote a wave item", __LINE__);
+            return FailAt(L"input WaveItem does not denote a wave item", kBredanSource, __LINE__);
         const CSPData* name = InputData(IN_F0);
         if (TypeOf(name) != SPDATA_STRING)
-            return Fail(L"input F0 is not a string and, hence, does not denote an f0 table", __LINE__);
+            return FailAt(
+                L"input F0 is not a string and, hence, does not denote an f0 table", kBredanSource, __LINE__);
         CShellTable* f0 = FindTable(GetOwner(), name);
         if (!f0 || !f0->AreNumericFields(0, 1))
-            return Fail(L"input table f0 does not exist or has a bad layout", __LINE__);
+            return FailAt(L"input table f0 does not exist or has a bad layout", kBredanSource, __LINE__);
         name = InputData(IN_TABLE);
         if (TypeOf(name) != SPDATA_STRING)
-            return Fail(
-                L"input PeriodTable is not a string and, hence, does not denote a table item", __LINE__);
+            return FailAt(L"input PeriodTable is not a string and, hence, does not denote a table item",
+                kBredanSource, __LINE__);
         CShellTable* pulses = FindTable(GetOwner(), name);
         if (!pulses || !pulses->AreNumericFields(0, 3))
-            return Fail(L"input PeriodTable does not exist or has a bad layout", __LINE__);
+            return FailAt(L"input PeriodTable does not exist or has a bad layout", kBredanSource, __LINE__);
         int window = 0, interpolate = 0;
         double maxF0 = 0;
         const struct {
@@ -115,7 +117,7 @@ public:
         };
         for (const auto& check : checks)
             if (!check.ok)
-                return Fail(check.text, __LINE__);
+                return FailAt(check.text, kBredanSource, __LINE__);
         m_bInterpolate = interpolate != 0;
         if (!GetInput(IN_CANDIDATES)->GetIntParam(m_maxCandidates, 10))
             m_maxCandidates = 10;
@@ -123,7 +125,7 @@ public:
         GetInput(IN_THRESHOLD)->GetNumberParam(unused, 0);
         if (!read) {
             if (m_signal.empty())
-                return Fail(L"unable to load waveform into table item", __LINE__);
+                return FailAt(L"unable to load waveform into table item", kBredanSource, __LINE__);
             ReportErrorFmt(
                 false, L"input signal has %d rows while expecting %d", 0, static_cast<int>(m_signal.size()));
             return false;
@@ -143,7 +145,7 @@ public:
             }
             m_candidates.reserve(static_cast<std::size_t>(std::max(m_maxCandidates, 1)));
         } catch (const std::bad_alloc&) {
-            return Fail(L"failed to create buffers (short on storage?)", __LINE__);
+            return FailAt(L"failed to create buffers (short on storage?)", kBredanSource, __LINE__);
         }
         m_share = ShareItem(pulses);
         m_pPulses = pulses;
@@ -178,12 +180,6 @@ public:
     }
 
 private:
-    bool Fail(const wchar_t* text, int line)
-    {
-        ReportErrorAt(text, kBredanSource, line);
-        return false;
-    }
-
     long Length() const { return static_cast<long>(m_signal.size()); }
     double Sample(long i) const
     {

@@ -66,16 +66,17 @@ public:
             return true;
         }
         if (GetState() != ATOM_HALF_PREPARED)
-            return Fail(L"bad state", __LINE__);
+            return FailAt(L"bad state", kBredanSource, __LINE__);
         SetInvalid();
         const CSPData* wave = InputData(F0_WAVE);
         if (TypeOf(wave) != SPDATA_STRING)
-            return Fail(L"input WaveItem is not a string and, hence, does not denote a wave item", __LINE__);
+            return FailAt(L"input WaveItem is not a string and, hence, does not denote a wave item",
+                kBredanSource, __LINE__);
         double rate = 0;
         bool read = false;
         if (ReadWholeWave(GetOwner(), wave, m_signal, rate, read) != WAVE_BOUND || !(rate >= 1))
-            return Fail(
-                L"bad input WaveItem (non-existent or bad number of channels which must be one", __LINE__);
+            return FailAt(L"bad input WaveItem (non-existent or bad number of channels which must be one",
+                kBredanSource, __LINE__);
         const struct {
             bool ok;
             const wchar_t* text;
@@ -99,25 +100,26 @@ public:
         };
         for (const auto& check : checks)
             if (!check.ok)
-                return Fail(check.text, __LINE__);
+                return FailAt(check.text, kBredanSource, __LINE__);
         m_rate = static_cast<int>(rate);
         const int n = static_cast<int>(m_signal.size());
         const double duration = static_cast<double>(n) / m_rate;
         if (!(m_fmin >= m_ppw / duration))
-            return Fail(L"bad combination of inputs MinimumPitch/PeriodsPerWindow and duration", __LINE__);
+            return FailAt(L"bad combination of inputs MinimumPitch/PeriodsPerWindow and duration",
+                kBredanSource, __LINE__);
         if (m_fmax / m_fmin > m_maxCand) {
             if (m_fmax / m_fmin > 10000)
-                return Fail(L"bad input MaxNCandidates", __LINE__);
+                return FailAt(L"bad input MaxNCandidates", kBredanSource, __LINE__);
             m_maxCand = static_cast<int>(m_fmax / m_fmin) + 1;
         }
         if (m_dt <= 0)
             m_dt = 0.25 * m_ppw / m_fmin;
         if (!(duration / m_dt >= 2) || duration / m_dt > 1e7)
-            return Fail(L"too few frames", __LINE__);
+            return FailAt(L"too few frames", kBredanSource, __LINE__);
         m_frames = static_cast<int>(duration / m_dt) + 1;
         m_half = static_cast<int>(m_rate * (m_ppw / m_fmin) * 0.5 + 0.5);
         if (m_half <= 1)
-            return Fail(L"inputs result in too low a halfNsampWindow", __LINE__);
+            return FailAt(L"inputs result in too low a halfNsampWindow", kBredanSource, __LINE__);
         if (!read) {
             ReportErrorFmt(false, L"missing or bad input signal, requiring %d rows", n);
             return false;
@@ -130,10 +132,10 @@ public:
             for (PitchFrame& frame : m_analysis)
                 frame.reserve(static_cast<std::size_t>(m_maxCand));
         } catch (const std::bad_alloc&) {
-            return Fail(L"failed to create buffers (short on storage?)", __LINE__);
+            return FailAt(L"failed to create buffers (short on storage?)", kBredanSource, __LINE__);
         }
         if (!m_correlation.Init(width, m_half))
-            return Fail(L"failed to create buffers (short on storage?)", __LINE__);
+            return FailAt(L"failed to create buffers (short on storage?)", kBredanSource, __LINE__);
         if (!PrepareVectorOutput(*this, 1, m_frames) || !PrepareNumberOutput(*this, 2, m_frames)
             || !PrepareNumberOutput(*this, 3, width) || !PrepareNumberOutput(*this, 4, m_dt))
             return false;
@@ -212,12 +214,6 @@ public:
     }
 
 private:
-    bool Fail(const wchar_t* text, int line)
-    {
-        ReportErrorAt(text, kBredanSource, line);
-        return false;
-    }
-
     // Candidates and local strengths of frame i at time t.
     void AnalyseFrame(int i, double t, long n, int meanFrom, int meanTo, int around, int lags, double peak,
         CFrameAutocorrelation& correlation)
@@ -306,40 +302,41 @@ public:
             return true;
         }
         if (GetState() != ATOM_HALF_PREPARED)
-            return Fail(L"bad state", __LINE__);
+            return FailAt(L"bad state", kBredanSource, __LINE__);
         SetInvalid();
         const CSPData* name = InputData(PT_TABLE);
         if (TypeOf(name) != SPDATA_STRING)
-            return Fail(L"input Table is not a string and, hence, does not denote a table item", __LINE__);
+            return FailAt(L"input Table is not a string and, hence, does not denote a table item",
+                kBredanSource, __LINE__);
         CShellTable* pulses = FindTable(GetOwner(), name);
         if (!pulses || !pulses->AreNumericFields(0, 2))
-            return Fail(
-                L"input Table does not denote an existing table, or it has the wrong layout", __LINE__);
+            return FailAt(L"input Table does not denote an existing table, or it has the wrong layout",
+                kBredanSource, __LINE__);
         name = InputData(PT_OUTPUT);
         if (TypeOf(name) != SPDATA_STRING)
-            return Fail(
-                L"input OutputTable is not a string and, hence, does not denote a table item", __LINE__);
+            return FailAt(L"input OutputTable is not a string and, hence, does not denote a table item",
+                kBredanSource, __LINE__);
         CShellTable* results = FindTable(GetOwner(), name);
         if (!results || !results->AreNumericFields(0, 3))
-            return Fail(
+            return FailAt(
                 L"input OutputTable does not denote an existing table item, or it has the wrong layout",
-                __LINE__);
+                kBredanSource, __LINE__);
         double rate = 0;
         if (!GetInput(PT_SR)->GetNumber(rate) || !(std::fabs(rate) < 2147483648.0))
-            return Fail(L"input SR is not a number", __LINE__);
+            return FailAt(L"input SR is not a number", kBredanSource, __LINE__);
         m_rate = static_cast<int>(rate);
         int jitter = 0;
         if (!GetInput(PT_JITTER)->GetInt(jitter))
-            return Fail(L"input Jitter is not a number", __LINE__);
+            return FailAt(L"input Jitter is not a number", kBredanSource, __LINE__);
         m_bJitter = jitter != 0;
         if (!GetInput(PT_METHOD)->GetInt(m_method) || m_method < 0)
-            return Fail(L"input Method is not a number, or it is negative", __LINE__);
+            return FailAt(L"input Method is not a number, or it is negative", kBredanSource, __LINE__);
         if (m_method >= 3)
-            return Fail(L"input Method is too high a number", __LINE__);
+            return FailAt(L"input Method is too high a number", kBredanSource, __LINE__);
         if (!GetInput(PT_PARAMETER)->GetInt(m_window))
             m_window = 0;
         if (m_window < 1 || m_window > 29 || m_window % 2 == 0)
-            return Fail(L"input Parameter is out of range, or it is even", __LINE__);
+            return FailAt(L"input Parameter is out of range, or it is even", kBredanSource, __LINE__);
         {
             CShellTableLock lock(*pulses);
             m_lastEntry = pulses->GetNumEntries() - 1;
@@ -347,7 +344,7 @@ public:
         try {
             m_values.reserve(static_cast<std::size_t>(std::max(m_lastEntry + 1, 1)));
         } catch (const std::bad_alloc&) {
-            return Fail(L"failed to create buffers (short on storage?)", __LINE__);
+            return FailAt(L"failed to create buffers (short on storage?)", kBredanSource, __LINE__);
         }
         m_share = ShareItem(pulses);
         m_resultShare = ShareItem(results);
@@ -379,12 +376,6 @@ public:
     }
 
 private:
-    bool Fail(const wchar_t* text, int line)
-    {
-        ReportErrorAt(text, kBredanSource, line);
-        return false;
-    }
-
     double Field(int entry, int field) const
     {
         double v = NAN;

@@ -42,7 +42,7 @@ public:
             return true;
         }
         if (GetState() != ATOM_HALF_PREPARED)
-            return Fail(L"invalid state", __LINE__);
+            return FailAt(L"invalid state", kWaveSource, __LINE__);
         SetInvalid();
         CSFIO* in = Stream(IN_WI, L"input %s is not a string denoting a wave item",
             L"input %s is not a valid input stream, or the number of its channels differs from one");
@@ -69,17 +69,17 @@ public:
             return false;
         m_pIn = MakeFloatCursor(*in, SOUNDFILE_READ, 0);
         if (!m_pIn)
-            return FailAt(L"failed to set readable float buffer for input %s", IN_WI);
+            return FailInput(L"failed to set readable float buffer for input %s", IN_WI);
         m_pOut = MakeFloatCursor(*out, SOUNDFILE_READWRITE, 0);
         if (!m_pOut)
-            return FailAt(L"failed to set writable float buffer for input %s", IN_WO);
+            return FailInput(L"failed to set writable float buffer for input %s", IN_WO);
         m_input.assign(static_cast<std::size_t>(m_nIO), 0.0f);
         m_inputLength = m_pIn->GetLast() - m_pIn->GetFirst();
         m_loadedStart = 0;
         m_pIn->SetBuffer(m_nIO, m_input.data());
         const int read = m_pIn->Transfer(1.0f);
         if (read < 1)
-            return FailAt(L"failed to transfer from input %s", IN_WI);
+            return FailInput(L"failed to transfer from input %s", IN_WI);
         if (m_bFilter)
             m_filter.FilterFloats(m_input.data(), m_input.data(), read, false);
         m_loadedEnd = read;
@@ -134,12 +134,7 @@ public:
     }
 
 private:
-    bool Fail(const wchar_t* text, int line)
-    {
-        ReportErrorAt(text, kWaveSource, line);
-        return false;
-    }
-    bool FailAt(const wchar_t* format, int input)
+    bool FailInput(const wchar_t* format, int input)
     {
         ReportErrorAt(FormatW(format, GetInputName(input)), kWaveSource, __LINE__);
         return false;
@@ -150,12 +145,12 @@ private:
     {
         const CSPData* name = InputData(input);
         if (TypeOf(name) != SPDATA_STRING)
-            return FailAt(notText, input), nullptr;
+            return FailInput(notText, input), nullptr;
         if (!GetOwner() || !GetOwner()->FindShellItem(name->GetString(), 9))
-            return FailAt(L"input %s does not denote an existing wave item", input), nullptr;
+            return FailInput(L"input %s does not denote an existing wave item", input), nullptr;
         CSFIO* stream = FindWaveStream(GetOwner(), name);
         if (!stream || stream->GetChannelCount() != 1 || !(stream->GetSampleRate() > 0))
-            return FailAt(notMono, input), nullptr;
+            return FailInput(notMono, input), nullptr;
         return stream;
     }
 

@@ -110,7 +110,7 @@ public:
 private:
     void InvalidState() override { ReportErrorAt(L"invalid state", kSegmentationSource, 1); }
 
-    bool Fail(const wchar_t* format, int input, int line)
+    bool FailInput(const wchar_t* format, int input, int line)
     {
         ReportErrorAt(FormatW(format, GetInputName(input)), kSegmentationSource, line);
         return false;
@@ -127,10 +127,11 @@ private:
                 tracks += value->GetLength();
         }
         if (tracks < 1)
-            return Fail(L"there must be at least one input %s sqq. that is a number or a vector", IN_P0, 101);
+            return FailInput(
+                L"there must be at least one input %s sqq. that is a number or a vector", IN_P0, 101);
         double dt = 0;
         if (!GetInput(IN_DT)->GetNumber(dt) || !(dt > 0))
-            return Fail(L"input %s must be a number higher than zero", IN_DT, 104);
+            return FailInput(L"input %s must be a number higher than zero", IN_DT, 104);
         return ReadTracks(tracks) && ReadChannels(tracks) && ReadSegments(dt) && ReadPatterns()
             && TakeOutput();
     }
@@ -139,14 +140,14 @@ private:
     {
         CItemShare share = FindExtendedTable(*this, IN_TABP);
         if (!share.Get())
-            return Fail(L"input %s is not an extended table", IN_TABP, 110);
+            return FailInput(L"input %s is not an extended table", IN_TABP, 110);
         CShellTable& table = *TableOf(share);
         CShellTableLock hold(table);
         std::vector<SASTrack> list(tracks);
         for (int i = 0; i < tracks; ++i) {
             double flag = 0, marker = 0;
             if (!table.GetNumber(i, 0, flag) || !table.GetNumber(i, 1, marker))
-                return Fail(L"input table %s has a bad layout", IN_TABP, 118);
+                return FailInput(L"input table %s has a bad layout", IN_TABP, 118);
             list[i].marked = flag != 0;
             list[i].marker = marker;
         }
@@ -158,22 +159,23 @@ private:
     {
         CItemShare share = FindExtendedTable(*this, IN_TABC);
         if (!share.Get())
-            return Fail(L"input %s is not an extended table", IN_TABC, 128);
+            return FailInput(L"input %s is not an extended table", IN_TABC, 128);
         CShellTable& table = *TableOf(share);
         CShellTableLock hold(table);
         const int count = table.GetNumEntries();
         if (count < 1)
-            return Fail(L"input table %s does not contain data for at least one channel", IN_TABC, 133);
+            return FailInput(L"input table %s does not contain data for at least one channel", IN_TABC, 133);
         std::vector<SASChannel> list(count);
         for (int e = 0; e < count; ++e) {
             double v[5] = {};
             for (int f = 0; f < 5; ++f) {
                 if (!table.GetNumber(e, f, v[f]))
-                    return Fail(
+                    return FailInput(
                         L"input table %s has a bad layout and/or contains invalid data", IN_TABC, 139);
             }
             if (!(v[0] >= 0 && v[0] < tracks) || !(v[1] >= 0 && v[1] <= 1) || !(v[4] >= 0 && v[4] <= 2))
-                return Fail(L"input table %s has a bad layout and/or contains invalid data", IN_TABC, 142);
+                return FailInput(
+                    L"input table %s has a bad layout and/or contains invalid data", IN_TABC, 142);
             list[e]
                 = { static_cast<int>(v[0]), static_cast<int>(v[1]), v[2], v[3], static_cast<int>(v[4]), 0 };
         }
@@ -185,22 +187,23 @@ private:
     {
         CItemShare share = FindExtendedTable(*this, IN_TABS);
         if (!share.Get())
-            return Fail(L"input %s is not an extended table", IN_TABS, 151);
+            return FailInput(L"input %s is not an extended table", IN_TABS, 151);
         CShellTable& table = *TableOf(share);
         CShellTableLock hold(table);
         const int count = table.GetNumEntries();
         if (count < 1)
-            return Fail(L"input table %s does not contain data for at least one segment", IN_TABS, 156);
+            return FailInput(L"input table %s does not contain data for at least one segment", IN_TABS, 156);
         std::vector<SASSegment> list(count);
         for (int e = 0; e < count; ++e) {
             double v[5] = {};
             for (int f = 0; f < 5; ++f) {
                 if (!table.GetNumber(e, f, v[f]))
-                    return Fail(
+                    return FailInput(
                         L"input table %s has a bad layout and/or contains invalid data", IN_TABS, 162);
             }
             if (!(v[0] > 0) || !(v[1] >= 0) || !(v[2] >= 0) || !(v[3] >= 0) || !(v[4] >= 1) || v[4] > 1e6)
-                return Fail(L"input table %s has a bad layout and/or contains invalid data", IN_TABS, 165);
+                return FailInput(
+                    L"input table %s has a bad layout and/or contains invalid data", IN_TABS, 165);
             SASSegment& segment = list[e];
             segment.dt = dt;
             segment.minimum = v[0];
@@ -218,7 +221,7 @@ private:
     {
         CItemShare share = FindExtendedTable(*this, IN_TABM);
         if (!share.Get())
-            return Fail(L"input %s is not an extended table", IN_TABM, 182);
+            return FailInput(L"input %s is not an extended table", IN_TABM, 182);
         CShellTable& table = *TableOf(share);
         CShellTableLock hold(table);
         std::vector<wchar_t> text(kTextBuffer);
@@ -229,7 +232,7 @@ private:
             for (int r = 0; r < pattern.rows; ++r, ++entry) {
                 if (entry >= table.GetNumEntries()
                     || !table.GetTextBuffer(entry, 0, text.data(), kTextBuffer))
-                    return Fail(L"input table %s has too few entries", IN_TABM, 192);
+                    return FailInput(L"input table %s has too few entries", IN_TABM, 192);
                 unsigned char* row = pattern.cells.data() + static_cast<std::size_t>(r) * pattern.channels;
                 for (int m = 0; m < pattern.channels && text[m] != 0; ++m)
                     row[m] = text[m] == L'0' ? CELL_OFF : text[m] == L'1' ? CELL_ON : CELL_EITHER;
@@ -242,11 +245,12 @@ private:
     {
         CItemShare share = FindExtendedTable(*this, IN_TABO);
         if (!share.Get())
-            return Fail(L"input %s is not an extended table", IN_TABO, 204);
+            return FailInput(L"input %s is not an extended table", IN_TABO, 204);
         {
             CShellTableLock hold(*TableOf(share));
             if (!TableOf(share)->AreNumericFields(0, 3))
-                return Fail(L"input table %s has a bad layout (needs three numerical fields)", IN_TABO, 208);
+                return FailInput(
+                    L"input table %s has a bad layout (needs three numerical fields)", IN_TABO, 208);
         }
         m_output = std::move(share);
         return true;

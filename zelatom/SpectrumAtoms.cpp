@@ -246,15 +246,15 @@ public:
         const int b = InputData(1)->GetLength();
         m_length = std::max(2, PowerOfTwoAtLeast(b));
         if (2 * b != m_length + 2 || m_length < 8)
-            return Fail(L"bad FFT length", 1402);
+            return FailAt(L"bad FFT length", kDspSource, 1402);
         const CSPData* n = InputData(2);
         m_lifter = n && !n->IsEmpty();
         if (m_lifter) {
             if (n->GetType() != SPDATA_NUMBER)
-                return Fail(L"second input must be a number", 1410);
+                return FailAt(L"second input must be a number", kDspSource, 1410);
             const CSPData* i = InputData(3);
             if (i && !i->IsEmpty() && i->GetType() != SPDATA_NUMBER)
-                return Fail(L"third input must be a number", 1414);
+                return FailAt(L"third input must be a number", kDspSource, 1414);
             if (!i || i->IsEmpty())
                 GetInput(3)->SetNumber(0);
         }
@@ -262,13 +262,13 @@ public:
         if (!c || c->IsEmpty())
             GetInput(4)->SetNumber(m_lifter ? 0 : 1);
         else if (c->GetType() != SPDATA_NUMBER)
-            return Fail(L"fourth input must be a number", 1422);
+            return FailAt(L"fourth input must be a number", kDspSource, 1422);
         const int outputs = m_lifter ? m_length / 2 + 1 : m_length / 2;
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(outputs, 0) != SPDATA_VECTOR)
-            return Fail(L"cannot create first output", 1426);
+            return FailAt(L"cannot create first output", kDspSource, 1426);
         m_fft = std::make_unique<CRealFFT>(m_length);
         if (!m_fft->IsUsable())
-            return Fail(L"short on storage", 1430);
+            return FailAt(L"short on storage", kDspSource, 1430);
         m_work.assign(m_length + 2, 0.0);
         SetReady();
         return true;
@@ -313,12 +313,6 @@ public:
     }
 
 private:
-    bool Fail(const wchar_t* text, int line)
-    {
-        ReportErrorAt(text, kDspSource, line);
-        return false;
-    }
-
     bool m_lifter = false;
     int m_length = 0; // L
     std::unique_ptr<CRealFFT> m_fft;

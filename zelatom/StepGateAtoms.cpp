@@ -140,9 +140,9 @@ public:
         const CSPData* name = InputData(1);
         CShellTable* table = FindTable(GetOwner(), name);
         if (!table)
-            return Fail(L"bad first input - table item expected", __LINE__);
+            return FailAt(L"bad first input - table item expected", kDataIOSource, __LINE__);
         if (TypeOf(InputData(2)) != SPDATA_NUMBER)
-            return Fail(L"bad second input - number expected", __LINE__);
+            return FailAt(L"bad second input - number expected", kDataIOSource, __LINE__);
         m_text = FormatW(L"NPOST %s", name->GetString());
         int columns = 0;
         m_nRows = -1;
@@ -151,12 +151,12 @@ public:
             if (m_shapes[i].type == SPDATA_EMPTY)
                 continue;
             if (m_nRows >= 0 && m_shapes[i].rows != m_nRows)
-                return Fail(L"mismatch between rows of inItem and value of nRow", __LINE__);
+                return FailAt(L"mismatch between rows of inItem and value of nRow", kDataIOSource, __LINE__);
             m_nRows = m_shapes[i].rows;
             columns += m_shapes[i].cols;
         }
         if (columns == 0 || !table->AreNumericFields(0, columns))
-            return Fail(L"encountering a bad table layout afaik", __LINE__);
+            return FailAt(L"encountering a bad table layout afaik", kDataIOSource, __LINE__);
         m_nStep = 0;
         m_share = ShareItem(table);
         m_pTable = table;
@@ -201,12 +201,6 @@ public:
     }
 
 private:
-    bool Fail(const wchar_t* text, int line)
-    {
-        ReportErrorAt(text, kDataIOSource, line);
-        return false;
-    }
-
     CShellTable* m_pTable = nullptr;
     CItemShare m_share;
     std::wstring m_text;
@@ -283,11 +277,6 @@ public:
     }
 
 private:
-    bool Fail(const wchar_t* text)
-    {
-        ReportErrorW(text);
-        return false;
-    }
     void Post(const wchar_t* format)
     {
         if (GetOwner())

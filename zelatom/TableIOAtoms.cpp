@@ -42,16 +42,17 @@ public:
         SetInvalid();
         const CSPData* name = InputData(1);
         if (TypeOf(name) != SPDATA_STRING)
-            return Fail(L"first input is not a string and, hence, does not denote a table item", __LINE__);
+            return FailAt(L"first input is not a string and, hence, does not denote a table item",
+                kDataIOSource, __LINE__);
         CShellTable* table = FindExtendedTable(GetOwner(), name);
         if (!table)
-            return Fail(
-                L"first input does not denote an existing table, or it has the wrong layout", __LINE__);
+            return FailAt(L"first input does not denote an existing table, or it has the wrong layout",
+                kDataIOSource, __LINE__);
         const int fields = table->GetNumFields(false);
         if (!GetInput(2)->GetIntParam(m_nColumn, 0) || m_nColumn < 0 || m_nColumn >= fields)
-            return Fail(L"bad second input (starting column)", __LINE__);
+            return FailAt(L"bad second input (starting column)", kDataIOSource, __LINE__);
         if (!GetInput(3)->GetBoolParam(m_bSaveMode, 0))
-            return Fail(L"bad third input (save mode)", __LINE__);
+            return FailAt(L"bad third input (save mode)", kDataIOSource, __LINE__);
         int c = m_nColumn;
         int common = -1;
         for (int i = 0; i < kValueInputs; ++i) {
@@ -68,7 +69,7 @@ public:
                 else if (type == SPDATA_VECTOR && table->AreNumericFields(c, x->GetLength()))
                     width = x->GetLength();
                 else if (type == SPDATA_STRING || type == SPDATA_NUMBER || type == SPDATA_VECTOR)
-                    return Fail(L"bad first input - invalid table layout", __LINE__);
+                    return FailAt(L"bad first input - invalid table layout", kDataIOSource, __LINE__);
                 if (width == 0)
                     continue;
                 m_types[i] = type;
@@ -78,7 +79,7 @@ public:
                 if (type != SPDATA_NUMBER && type != SPDATA_VECTOR)
                     continue;
                 if (!table->AreNumericFields(c, 1))
-                    return Fail(L"bad first input - invalid table layout", __LINE__);
+                    return FailAt(L"bad first input - invalid table layout", kDataIOSource, __LINE__);
                 const int length = type == SPDATA_NUMBER ? 1 : x->GetLength();
                 m_types[i] = type;
                 m_lengths[i] = length;
@@ -86,12 +87,13 @@ public:
                 if (length == 0)
                     continue;
                 if (common >= 0 && length != common)
-                    return Fail(L"inputs have different length (must be equal for MODE=1)", __LINE__);
+                    return FailAt(
+                        L"inputs have different length (must be equal for MODE=1)", kDataIOSource, __LINE__);
                 common = length;
             }
         }
         if (c == m_nColumn)
-            return Fail(L"nothing to do", __LINE__);
+            return FailAt(L"nothing to do", kDataIOSource, __LINE__);
         m_nSaveLength = m_bSaveMode ? std::max(common, 0) : 0;
         m_nRow = 0;
         m_share = ShareItem(table);
@@ -157,11 +159,6 @@ public:
     }
 
 private:
-    bool Fail(const wchar_t* text, int line)
-    {
-        ReportErrorAt(text, kDataIOSource, line);
-        return false;
-    }
     EStep Abort(const wchar_t* text, int line)
     {
         ReportErrorAt(text, kDataIOSource, line);
@@ -201,19 +198,20 @@ public:
         SetInvalid();
         const CSPData* name = InputData(1);
         if (TypeOf(name) != SPDATA_STRING)
-            return Fail(L"first input is not a table", __LINE__);
+            return FailAt(L"first input is not a table", kDataIOSource, __LINE__);
         CShellTable* table = FindExtendedTable(GetOwner(), name);
         if (!table)
-            return Fail(L"first input is not an extended table", __LINE__);
+            return FailAt(L"first input is not an extended table", kDataIOSource, __LINE__);
         if (!GetInput(2)->GetKeywordParam(m_nMode, kTable2OutModes, T2O_NUMBER))
-            return Fail(L"invalid second input", __LINE__);
+            return FailAt(L"invalid second input", kDataIOSource, __LINE__);
         const int fields = table->GetNumFields(false);
         if (!GetInput(3)->GetIntParam(m_nC, 0) || m_nC < 0)
-            return Fail(L"invalid third input", __LINE__);
+            return FailAt(L"invalid third input", kDataIOSource, __LINE__);
         if (!GetInput(4)->GetIntParam(m_nNC, fields - m_nC) || m_nNC < 1)
-            return Fail(L"invalid fourth input", __LINE__);
+            return FailAt(L"invalid fourth input", kDataIOSource, __LINE__);
         if (m_nC + m_nNC > fields || ((m_nMode == T2O_NUMBER || m_nMode == T2O_VECTOR) && m_nNC > 10))
-            return Fail(L"inconsistent combination of values for ICol, NCol, and NOut", __LINE__);
+            return FailAt(
+                L"inconsistent combination of values for ICol, NCol, and NOut", kDataIOSource, __LINE__);
         for (int f = m_nC; f < m_nC + m_nNC; ++f) {
             if (!table->AreNumericFields(f, 1)) {
                 ReportErrorFmt(false, L"column %d of input TABLE is not numeric", f + 1);
@@ -226,11 +224,12 @@ public:
             entries = table->GetNumEntries();
         }
         if (!GetInput(5)->GetIntParam(m_nR, 0))
-            return Fail(L"bad fifth input", __LINE__);
+            return FailAt(L"bad fifth input", kDataIOSource, __LINE__);
         if (!GetInput(6)->GetIntParam(m_nNR, entries - m_nR))
-            return Fail(L"bad sixth input", __LINE__);
+            return FailAt(L"bad sixth input", kDataIOSource, __LINE__);
         if (m_nR < 0 || m_nNR < 1 || m_nR + m_nNR > entries)
-            return Fail(L"inconsistent combination of values IRow, NRow, and table size", __LINE__);
+            return FailAt(
+                L"inconsistent combination of values IRow, NRow, and table size", kDataIOSource, __LINE__);
         if (!ShapeOutputs())
             return false;
         m_share = ShareItem(table);
@@ -304,7 +303,7 @@ private:
         case T2O_NUMBER:
             for (int i = 1; i <= m_nNC; ++i)
                 if (!PrepareNumberOutput(*this, i, 0))
-                    return Fail(L"failed to create first output", __LINE__);
+                    return FailAt(L"failed to create first output", kDataIOSource, __LINE__);
             return true;
         case T2O_VECTOR:
             for (int i = 1; i <= m_nNC; ++i) {
@@ -319,20 +318,14 @@ private:
             const int cols = m_nMode == T2O_ARRAY ? m_nNC : m_nNR;
             const int rows = m_nMode == T2O_ARRAY ? m_nNR : m_nNC;
             if (GetOutput(1)->WaitForConsumers()->SetArrayFilled(cols, rows, 0) == SPDATA_EMPTY)
-                return Fail(L"failed to create first output", __LINE__);
+                return FailAt(L"failed to create first output", kDataIOSource, __LINE__);
             return true;
         }
         default:
             if (!PrepareVectorOutput(*this, 1, m_nMode == T2O_ROWS ? m_nNC : m_nNR))
-                return Fail(L"failed to create first output", __LINE__);
+                return FailAt(L"failed to create first output", kDataIOSource, __LINE__);
             return true;
         }
-    }
-
-    bool Fail(const wchar_t* text, int line)
-    {
-        ReportErrorAt(text, kDataIOSource, line);
-        return false;
     }
 
     CShellTable* m_pTable = nullptr;

@@ -113,12 +113,6 @@ private:
         return true;
     }
 
-    bool Fail(const wchar_t* text)
-    {
-        ReportErrorW(text);
-        return false;
-    }
-
     int m_operator = 0;
     int m_rows = 0, m_cols = 0;
 };
@@ -129,12 +123,6 @@ private:
 class CSPAtomTableUser : public CSPAtomTwoPass {
 protected:
     void InvalidState() override { ReportErrorAt(L"bad state", kBredanSource, 201); }
-
-    bool Fail(const std::wstring& text, int line)
-    {
-        ReportErrorAt(text, kBredanSource, line);
-        return false;
-    }
 
     // The work of a step under the table's lock; a false work reports failure and ends the
     // run. Atoms without outputs declare the inputs only.
@@ -188,17 +176,17 @@ private:
     {
         const CSPData* name = InputData(1);
         if (!name || name->GetType() != SPDATA_STRING)
-            return Fail(L"bad first input (table item expected)", 210);
+            return FailAt(L"bad first input (table item expected)", kBredanSource, 210);
         CItemShare share = FindExtendedTable(*this, 1);
         if (!share.Get())
-            return Fail(L"bad first input (not an existing extended table item)", 213);
+            return FailAt(L"bad first input (not an existing extended table item)", kBredanSource, 213);
         CShellTable& table = *TableOf(share);
         CShellTableLock hold(table);
         int first = 0, save = 0;
         if (!GetInput(2)->GetIntParam(first, 0) || first < 0 || first >= table.GetNumFields(false))
-            return Fail(L"bad second input (starting col)", 218);
+            return FailAt(L"bad second input (starting col)", kBredanSource, 218);
         if (!GetInput(3)->GetBoolParam(save, 0))
-            return Fail(L"bad third input (save mode)", 221);
+            return FailAt(L"bad third input (save mode)", kBredanSource, 221);
         std::vector<SColumnPlan> plan;
         int d = first, block = -1;
         for (int port = kFirstDataInput; port < kFirstDataInput + kTablePorts; ++port) {
@@ -209,26 +197,29 @@ private:
             const int count = type == SPDATA_VECTOR ? value->GetLength() : 1;
             if (save) {
                 if (type == SPDATA_STRING)
-                    return Fail(FormatW(L"input %d is a string", port), 230);
+                    return FailAt(FormatW(L"input %d is a string", port), kBredanSource, 230);
                 if (count == 0) {
                     ++d;
                     continue;
                 }
                 if (!table.AreNumericFields(d, 1))
-                    return Fail(FormatW(L"column %d of input table is not numeric", d), 236);
+                    return FailAt(FormatW(L"column %d of input table is not numeric", d), kBredanSource, 236);
                 if (block >= 0 && block != count)
-                    return Fail(FormatW(L"mismatch between mode=%d and n=%d", block, count), 238);
+                    return FailAt(
+                        FormatW(L"mismatch between mode=%d and n=%d", block, count), kBredanSource, 238);
                 block = count;
                 plan.push_back({ port, d, type, count });
                 ++d;
             } else {
                 if (type == SPDATA_STRING) {
                     if (!table.AreTextFields(d, 1))
-                        return Fail(FormatW(L"column %d of input table is not a text field", d), 244);
+                        return FailAt(
+                            FormatW(L"column %d of input table is not a text field", d), kBredanSource, 244);
                 } else {
                     for (int c = d; c < d + count; ++c) {
                         if (!table.AreNumericFields(c, 1))
-                            return Fail(FormatW(L"column %d of input table is not numeric", c), 248);
+                            return FailAt(
+                                FormatW(L"column %d of input table is not numeric", c), kBredanSource, 248);
                     }
                 }
                 plan.push_back({ port, d, type, count });
@@ -236,7 +227,7 @@ private:
             }
         }
         if (d == first)
-            return Fail(FormatW(L"there is nothing to do: c=%d, m_ICol=%d", d, first), 255);
+            return FailAt(FormatW(L"there is nothing to do: c=%d, m_ICol=%d", d, first), kBredanSource, 255);
         m_first = first;
         m_save = save != 0;
         m_block = std::max(block, 0);
@@ -340,45 +331,48 @@ private:
     {
         const CSPData* name = InputData(1);
         if (!name || name->GetType() != SPDATA_STRING)
-            return Fail(L"first input is not a string and, hence, does not denote a table item", 340);
+            return FailAt(
+                L"first input is not a string and, hence, does not denote a table item", kBredanSource, 340);
         CItemShare share = FindExtendedTable(*this, 1);
         if (!share.Get())
-            return Fail(L"first input does not denote an existing extended table item", 343);
+            return FailAt(L"first input does not denote an existing extended table item", kBredanSource, 343);
         CShellTable& table = *TableOf(share);
         CShellTableLock hold(table);
         const int fields = table.GetNumFields(false);
         const int entries = table.GetNumEntries();
         int mode = 0, c = 0, nc = 0, r = 0, nr = 0;
         if (!GetInput(2)->GetKeywordParam(mode, kFireModes, FIRE_NUMBER) || mode < 0)
-            return Fail(L"bad second input (fire mode) - see documentation", 350);
+            return FailAt(L"bad second input (fire mode) - see documentation", kBredanSource, 350);
         if (!GetInput(3)->GetIntParam(c, 0))
-            return Fail(L"bad third input (starting col.)", 352);
+            return FailAt(L"bad third input (starting col.)", kBredanSource, 352);
         if (!GetInput(4)->GetIntParam(nc, fields - c))
-            return Fail(L"bad fourth input (no. of columns)", 354);
+            return FailAt(L"bad fourth input (no. of columns)", kBredanSource, 354);
         if (!GetInput(5)->GetIntParam(r, 0))
-            return Fail(L"bad fifth input (starting row)", 356);
+            return FailAt(L"bad fifth input (starting row)", kBredanSource, 356);
         if (!GetInput(6)->GetIntParam(nr, entries - r))
-            return Fail(L"bad sixth input (number of rows)", 358);
+            return FailAt(L"bad sixth input (number of rows)", kBredanSource, 358);
         if (c < 0 || nc < 1 || c + nc > fields
             || ((mode == FIRE_NUMBER || mode == FIRE_VECTOR) && nc > kTablePorts))
-            return Fail(L"mismatch between number of columns, start column, and number of outputs", 361);
+            return FailAt(L"mismatch between number of columns, start column, and number of outputs",
+                kBredanSource, 361);
         for (int f = c; f < c + nc; ++f) {
             if (!table.AreNumericFields(f, 1))
-                return Fail(FormatW(L"column %d of table input is not numeric", f), 364);
+                return FailAt(FormatW(L"column %d of table input is not numeric", f), kBredanSource, 364);
         }
         if (r < 0 || nr < 1 || r + nr > entries)
-            return Fail(L"bad combination of fourth (starting row), and fifth input (number of rows)", 367);
+            return FailAt(L"bad combination of fourth (starting row), and fifth input (number of rows)",
+                kBredanSource, 367);
         if (mode == FIRE_NUMBER || mode == FIRE_VECTOR) {
             for (int j = 0; j < nc; ++j) {
                 CSPData& out = OutputValue(j + 1);
                 const int type = mode == FIRE_NUMBER ? out.SetNumber(0) : out.SetVectorFilled(nr, 0);
                 if (type == SPDATA_EMPTY)
-                    return Fail(FormatW(L"cannot create %d. output", j + 1), 373);
+                    return FailAt(FormatW(L"cannot create %d. output", j + 1), kBredanSource, 373);
             }
         } else {
             const int cols = mode == FIRE_ARRAY ? nc : nr, rows = mode == FIRE_ARRAY ? nr : nc;
             if (OutputValue(1).SetArrayFilled(cols, rows, 0) != SPDATA_ARRAY)
-                return Fail(L"cannot create first output (short on storage?)", 378);
+                return FailAt(L"cannot create first output (short on storage?)", kBredanSource, 378);
         }
         m_mode = mode;
         m_column = c;

@@ -68,7 +68,7 @@ public:
             return true;
         }
         if (GetState() != ATOM_HALF_PREPARED)
-            return Fail(L"invalid state", __LINE__);
+            return FailAt(L"invalid state", kWaveSource, __LINE__);
         SetInvalid();
         // The ports each step updates, found once by name.
         m_nPosInput = m_kind == SIGIN_R ? In(L"POS") : 0;
@@ -152,41 +152,38 @@ private:
         if (index > 0)
             m_ppOutputValues[index - 1]->UpdateNumber(value);
     }
-    bool Fail(const wchar_t* text, int line)
-    {
-        ReportErrorAt(text, kWaveSource, line);
-        return false;
-    }
 
     bool PrepareStream()
     {
         CSPIn* l = GetInput(In(L"L"));
         if (!l)
-            return Fail(L"input L is missing", __LINE__);
+            return FailAt(L"input L is missing", kWaveSource, __LINE__);
         if (!l->GetIntParam(m_nLength, 1024) || m_nLength < 4)
-            return Fail(L"input L must be a number not lower than four", __LINE__);
+            return FailAt(L"input L must be a number not lower than four", kWaveSource, __LINE__);
         m_nShift = m_nLength;
         if (CSPIn* s = GetInput(In(L"S"))) {
             if (!s->GetIntParam(m_nShift, m_nLength / 4) || m_nShift < 1 || m_nShift > m_nLength)
-                return Fail(
-                    L"input S must be a number neither lower than one nor higher than input L", __LINE__);
+                return FailAt(L"input S must be a number neither lower than one nor higher than input L",
+                    kWaveSource, __LINE__);
         }
         int reverse = 0, array = 0;
         GetInput(In(L"REV"))->GetBoolParam(reverse, 0);
         if (!GetInput(In(L"D"))->GetNumberParam(m_damping, 0) || m_damping < 0 || m_damping > 1)
-            return Fail(L"input D must be a number neither lower than zero nor higher than one", __LINE__);
+            return FailAt(L"input D must be a number neither lower than zero nor higher than one",
+                kWaveSource, __LINE__);
         GetInput(In(L"TYP"))->GetBoolParam(array, 0);
         m_bArray = array != 0;
         const CSPData* sig = InputData(In(L"SIG"));
         if (!sig)
-            return Fail(L"missing input SIG", __LINE__);
+            return FailAt(L"missing input SIG", kWaveSource, __LINE__);
         if (sig->GetType() != SPDATA_STRING)
-            return Fail(L"input SIG must be a string denoting a wave item", __LINE__);
+            return FailAt(L"input SIG must be a string denoting a wave item", kWaveSource, __LINE__);
         CSFIO* stream = FindWaveStream(GetOwner(), sig);
         if (!stream && !GetOwner()->FindShellItem(sig->GetString(), 9))
-            return Fail(L"input SIG does not denote an existing wave item", __LINE__);
+            return FailAt(L"input SIG does not denote an existing wave item", kWaveSource, __LINE__);
         if (!stream || stream->GetChannelCount() < 1)
-            return Fail(L"input SIG is not a valid input stream, and/or it lacks any channels", __LINE__);
+            return FailAt(L"input SIG is not a valid input stream, and/or it lacks any channels", kWaveSource,
+                __LINE__);
         m_nChannels = stream->GetChannelCount();
         const CSPData* k = InputData(In(L"K"));
         m_gains.clear();
@@ -201,11 +198,13 @@ private:
             }
             m_gains.assign(k->GetVector(0), k->GetVector(0) + m_nChannels);
         } else if (TypeOf(k) != SPDATA_EMPTY) {
-            return Fail(L"input K has a bad type - if supplied, it has to be a number or a vector", __LINE__);
+            return FailAt(L"input K has a bad type - if supplied, it has to be a number or a vector",
+                kWaveSource, __LINE__);
         }
         m_pCursor = MakeFloatCursor(*stream, SOUNDFILE_READ | (reverse ? SOUNDFILE_BACKWARDS : 0), 0);
         if (!m_pCursor)
-            return Fail(L"input stream SIG is not readable and/or not of FLOAT type", __LINE__);
+            return FailAt(
+                L"input stream SIG is not readable and/or not of FLOAT type", kWaveSource, __LINE__);
         m_states.assign(m_damping != 0 ? static_cast<std::size_t>(m_nChannels) : 0, 0.0);
         if (CSPOut* sr = Out(L"SR"))
             sr->WaitForConsumers()->SetNumber(stream->GetSampleRate());
@@ -228,7 +227,7 @@ private:
         } else {
             CSPOut* x = Out(L"X1");
             if (!x)
-                return Fail(L"output X1 is missing", __LINE__);
+                return FailAt(L"output X1 is missing", kWaveSource, __LINE__);
             if (x->WaitForConsumers()->SetArrayFilled(m_nChannels, m_nLength, 0) == SPDATA_EMPTY) {
                 ReportErrorFmt(false, L"failed to create output X1 (short on storage?)");
                 return false;

@@ -87,12 +87,12 @@ public:
         SetInvalid();
         const CSPData* sig = InputData(1);
         if (TypeOf(sig) != SPDATA_STRING)
-            return Fail(L"input %s is not a string and, hence, does not denote a wave item");
+            return FailInput(L"input %s is not a string and, hence, does not denote a wave item");
         if (!GetOwner() || !GetOwner()->FindShellItem(sig->GetString(), 9))
-            return Fail(L"input %s does not denote an existing wave item");
+            return FailInput(L"input %s does not denote an existing wave item");
         CSFIO* stream = FindWaveStream(GetOwner(), sig);
         if (!stream)
-            return Fail(L"input %s does not have a valid input stream");
+            return FailInput(L"input %s does not have a valid input stream");
         int channels = 0;
         m_nLength = 0;
         for (int i = 0; i < kChannelInputs; ++i) {
@@ -178,7 +178,7 @@ public:
     }
 
 private:
-    bool Fail(const wchar_t* format)
+    bool FailInput(const wchar_t* format)
     {
         ReportErrorFmt(false, format, GetInputName(1));
         return false;

@@ -37,19 +37,20 @@ protected:
         flags = CWLQueue::kOutputDouble | CWLQueue::kInputDouble;
         const int wave = FindInput(L"WAVE");
         if (wave < 1)
-            return Fail(L"missing input WAVE", __LINE__);
+            return FailAt(L"missing input WAVE", kSource, __LINE__);
         if (m_wave.Bind(GetOwner(), InputData(wave), false) != WAVE_BOUND)
-            return Fail(L"input WAVE is not a valid wave, or its number of channels differs from one", __LINE__);
+            return FailAt(L"input WAVE is not a valid wave, or its number of channels differs from one",
+                kSource, __LINE__);
         rate = m_wave.GetSampleRate();
         const int hopInput = FindInput(L"HOPSIZE");
         if (hopInput < 1)
-            return Fail(L"missing input HOPSIZE", __LINE__);
+            return FailAt(L"missing input HOPSIZE", kSource, __LINE__);
         if (!GetInput(hopInput)->GetIntParam(hop, 32) || hop < 1)
-            return Fail(L"bad input HOPSIZE", __LINE__);
+            return FailAt(L"bad input HOPSIZE", kSource, __LINE__);
         static const wchar_t* const kAlignments[] = { L"begin", L"center", nullptr };
         int alignment = 1;
         if (const int ityp = FindInput(L"ITYP"); ityp >= 1 && !GetInput(ityp)->GetKeywordParam(alignment, kAlignments, 0))
-            return Fail(L"bad value for input ITYP, must be 'begin' or 'center'", __LINE__);
+            return FailAt(L"bad value for input ITYP, must be 'begin' or 'center'", kSource, __LINE__);
         if (alignment == 1)
             flags |= CWLQueue::kCentred;
         static const wchar_t* const kConditioning[] = { L"none", L"doublesrate", L"halfbandwidth", L"analyticsignal",
@@ -57,13 +58,15 @@ protected:
         if (const int iflt = FindInput(L"IFLT"); iflt >= 1) {
             int mode = 0;
             if (!GetInput(iflt)->GetKeywordParam(mode, kConditioning, 0))
-                return Fail(L"bad value for input IFLT, must be 'none', 'doublesrate', 'halfbandwidth', or 'analyticsignal'", __LINE__);
+                return FailAt(L"bad value for input IFLT, must be 'none', 'doublesrate', 'halfbandwidth', or "
+                              L"'analyticsignal'",
+                    kSource, __LINE__);
             if (mode > 0)
                 flags |= CWLResampler::kDoubleRate << (mode - 1);
         }
         m_maxSize = -1;
         if (const int max = FindInput(L"MAXSIZE"); max >= 1 && !GetInput(max)->GetIntParam(m_maxSize, -1))
-            return Fail(L"bad or missing input MAXSIZE", __LINE__);
+            return FailAt(L"bad or missing input MAXSIZE", kSource, __LINE__);
         return true;
     }
 
@@ -115,12 +118,6 @@ protected:
             v[i] = v[i] > 0 ? 20 * std::log10(v[i] / ref) : -1000;
     }
 
-    bool Fail(const wchar_t* text, int line)
-    {
-        ReportErrorAt(text, kSource, line);
-        return false;
-    }
-
     CWaveItemStream m_wave;
     std::vector<double> m_block;
     int m_maxSize = -1;
@@ -156,30 +153,35 @@ public:
             return true;
         }
         if (GetState() != ATOM_HALF_PREPARED)
-            return Fail(L"invalid state", __LINE__);
+            return FailAt(L"invalid state", kSource, __LINE__);
         SetInvalid();
         double rate = 0;
         std::uint32_t flags = 0;
         int hop = 0;
         if (!PrepareCommon(rate, flags, hop)) {
-            Fail(L"failed to initialize queue - srate, flags, or step size may be invalid", __LINE__);
+            FailAt(
+                L"failed to initialize queue - srate, flags, or step size may be invalid", kSource, __LINE__);
             return false;
         }
         int grid = 0;
         if (!In(L"FTYP")->GetKeywordParam(grid, kGridTypes, 0))
-            return Fail(L"bad value for input FTYP, should be 'rangeDelta', 'rangeQuotient', 'delta', 'quotient', or 'vector'", __LINE__);
+            return FailAt(L"bad value for input FTYP, should be 'rangeDelta', 'rangeQuotient', 'delta', "
+                          L"'quotient', or 'vector'",
+                kSource, __LINE__);
         flags |= static_cast<std::uint32_t>(std::min(grid, static_cast<int>(GRID_VECTOR))) << 4;
         double count = 1, p1 = 80, p2 = 8000;
         std::vector<double> list, k0s;
         if (grid < GRID_VECTOR) {
             if (!In(L"FCNT")->GetNumberParam(count, 1) || !In(L"FPAR1")->GetNumberParam(p1, 80)
                 || !In(L"FPAR2")->GetNumberParam(p2, 8000))
-                return Fail(L"bad or missing input FCNT, FPAR1, and/or FPAR2", __LINE__);
+                return FailAt(L"bad or missing input FCNT, FPAR1, and/or FPAR2", kSource, __LINE__);
         } else {
             const CSPData* par = InputData(FindInput(L"FPAR1"));
             CShellTable* table = TypeOf(par) == SPDATA_STRING ? FindTable(GetOwner(), par) : nullptr;
             if (grid == GRID_TABLE && !(table && table->AreNumericFields(0, 2)))
-                return Fail(L"for 'FTYP=tableFF0' the input FPAR1 must be a table with two numeric fields (F and F0)", __LINE__);
+                return FailAt(
+                    L"for 'FTYP=tableFF0' the input FPAR1 must be a table with two numeric fields (F and F0)",
+                    kSource, __LINE__);
             if (TypeOf(par) == SPDATA_VECTOR) {
                 list.assign(par->GetVector(0), par->GetVector(0) + par->GetLength());
             } else if (table && table->AreNumericFields(0, 1)) {
@@ -195,45 +197,47 @@ public:
                 }
             }
             if (list.size() < 2)
-                return Fail(L"too few bins (FPAR1)", __LINE__);
+                return FailAt(L"too few bins (FPAR1)", kSource, __LINE__);
         }
         int family = 0;
         if (!In(L"WTYP")->GetKeywordParam(family, kFamilies, 0))
-            return Fail(L"bad value for input WTYP (see documentation)", __LINE__);
+            return FailAt(L"bad value for input WTYP (see documentation)", kSource, __LINE__);
         flags |= static_cast<std::uint32_t>(family) << 8;
         double cut = 3;
         if (!In(L"ACUT")->GetNumberParam(cut, 3))
-            return Fail(L"input ACUT must be a number", __LINE__);
+            return FailAt(L"input ACUT must be a number", kSource, __LINE__);
         double k0 = 5, order = 2, k0Step = 0;
         if (grid != GRID_TABLE) {
             if (!In(L"F0")->GetNumberParam(k0, 5))
-                return Fail(L"input F0 must be a number", __LINE__);
+                return FailAt(L"input F0 must be a number", kSource, __LINE__);
             if (!In(L"ORDER")->GetNumberParam(order, 2))
-                return Fail(L"input ORDER must be a number", __LINE__);
+                return FailAt(L"input ORDER must be a number", kSource, __LINE__);
             int k0Flag = 0;
             if (!In(L"K0FLAG")->GetKeywordParam(k0Flag, kK0Flags, 0))
-                return Fail(L"bad value for input K0FLAG, should be 'none', 'delta' or 'quotient'", __LINE__);
+                return FailAt(L"bad value for input K0FLAG, should be 'none', 'delta' or 'quotient'", kSource,
+                    __LINE__);
             if (k0Flag != 0 && !In(L"K0")->GetNumberParam(k0Step, 0))
-                return Fail(L"input K0 must be a number", __LINE__);
+                return FailAt(L"input K0 must be a number", kSource, __LINE__);
             if (k0Flag == 2)
                 flags |= CWLWaveletAnalyser::kK0Geometric;
         }
         int useds = 0;
         if (!In(L"USEDS")->GetBoolParam(useds, 0))
-            return Fail(L"bad input USEDS", __LINE__);
+            return FailAt(L"bad input USEDS", kSource, __LINE__);
         if (useds)
             flags |= CWLWaveletAnalyser::kDecimate;
         int otyp = 0;
         if (!In(L"OTYP")->GetKeywordParam(otyp, kOutputTypes, 0))
-            return Fail(L"bad input OTYP, should be 'RealImag', 'LinAmpPhase', or 'LogAmpPhase'", __LINE__);
+            return FailAt(
+                L"bad input OTYP, should be 'RealImag', 'LinAmpPhase', or 'LogAmpPhase'", kSource, __LINE__);
         m_realImag = otyp == 0;
         m_db = otyp == 2;
         if (!m_realImag)
             flags |= CWLWaveletAnalyser::kAmpPhase;
         if (!In(L"AMAX")->GetNumberParam(m_gain, 1) || !(m_gain > 0))
-            return Fail(L"input AMAX must be a number higher than zero", __LINE__);
+            return FailAt(L"input AMAX must be a number higher than zero", kSource, __LINE__);
         if (!In(L"AREF")->GetNumberParam(m_ref, 1) || !(m_ref > 0))
-            return Fail(L"input AREF must be a number higher than zero", __LINE__);
+            return FailAt(L"input AREF must be a number higher than zero", kSource, __LINE__);
         bool ok = false;
         if (grid == GRID_TABLE)
             ok = m_analyser.InitTable(flags, hop, rate, cut, list, k0s, m_maxSize);
@@ -243,13 +247,17 @@ public:
             ok = m_analyser.InitGrid(flags, hop, rate, k0, cut, order, static_cast<int>(count), p1, p2, m_maxSize, 0.45,
                 0.4, k0Step);
         if (!ok)
-            return Fail(L"failed to initialize analyzer - this may due to bad input values, or to a shortness on storage", __LINE__);
+            return FailAt(L"failed to initialize analyzer - this may due to bad input values, or to a "
+                          L"shortness on storage",
+                kSource, __LINE__);
         const int n = m_analyser.Count();
         CSPOut* f = GetOutput(FindOutput(L"F"));
         if (!PrepareVectorOutput(*this, FindOutput(L"Y1"), n) || !PrepareVectorOutput(*this, FindOutput(L"Y2"), n)
             || !f || f->WaitForConsumers()->SetVector(n, m_analyser.Frequencies().data()) != SPDATA_VECTOR
             || !PlanOutputs(*m_analyser.GetQueue(), rate))
-            return Fail(L"failed to initialize analyzer - this may due to bad input values, or to a shortness on storage", __LINE__);
+            return FailAt(L"failed to initialize analyzer - this may due to bad input values, or to a "
+                          L"shortness on storage",
+                kSource, __LINE__);
         SetReady();
         return true;
     }
@@ -304,46 +312,51 @@ public:
         std::uint32_t flags = 0;
         int hop = 0;
         if (!PrepareCommon(rate, flags, hop)) {
-            Fail(L"failed to init queue - this may indicate bad values for srate, flags, and/or nstep", __LINE__);
+            FailAt(L"failed to init queue - this may indicate bad values for srate, flags, and/or nstep",
+                kSource, __LINE__);
             return false;
         }
         int type = 0, lagLen = 0, lagWindow = 0, smoothLen = 0, db = 0;
         if (!In(L"DTYP")->GetKeywordParam(type, kDistributions, 0))
-            return Fail(L"bad value for input DTYP", __LINE__);
+            return FailAt(L"bad value for input DTYP", kSource, __LINE__);
         if (!In(L"LSIG")->GetIntParam(lagLen, static_cast<int>(rate) / 10))
-            return Fail(L"bad value for input LSIG", __LINE__);
+            return FailAt(L"bad value for input LSIG", kSource, __LINE__);
         if (!In(L"WSIG")->GetKeywordParam(lagWindow, kLagWindows, 0))
-            return Fail(L"bad value for input WSIG", __LINE__);
+            return FailAt(L"bad value for input WSIG", kSource, __LINE__);
         if (!In(L"LSMO")->GetIntParam(smoothLen, lagLen / 20))
-            return Fail(L"bad value for input LSMO", __LINE__);
+            return FailAt(L"bad value for input LSMO", kSource, __LINE__);
         if (!In(L"AMAX")->GetNumberParam(m_gain, 1) || !(m_gain > 0))
-            return Fail(L"bad value for input AMAX", __LINE__);
+            return FailAt(L"bad value for input AMAX", kSource, __LINE__);
         if (!In(L"AREF")->GetNumberParam(m_ref, 1) || !(m_ref > 0))
-            return Fail(L"bad value for input AREF", __LINE__);
+            return FailAt(L"bad value for input AREF", kSource, __LINE__);
         if (!In(L"DB")->GetBoolParam(db, 0))
-            return Fail(L"bad value for input DB", __LINE__);
+            return FailAt(L"bad value for input DB", kSource, __LINE__);
         m_db = db != 0;
         if (type == 1) {
             double sigma = 1, eps = 1e-8;
             if (!In(L"WSMO")->GetNumberParam(sigma, 1))
-                return Fail(L"input WSMO must be a number", __LINE__);
+                return FailAt(L"input WSMO must be a number", kSource, __LINE__);
             if (!In(L"EPS")->GetNumberParam(eps, 1e-8))
-                return Fail(L"input EPS must be a number", __LINE__);
+                return FailAt(L"input EPS must be a number", kSource, __LINE__);
             if (!m_analyser.InitChoiWilliams(flags, hop, rate, m_maxSize, lagLen, kLagWindowTypes[lagWindow], smoothLen,
                     sigma, eps))
-                return Fail(L"cannot initCW analyzer - this may indicate bad input values or a shortness on storage", __LINE__);
+                return FailAt(
+                    L"cannot initCW analyzer - this may indicate bad input values or a shortness on storage",
+                    kSource, __LINE__);
         } else {
             int smoothWindow = 0;
             if (!In(L"WSMO")->GetKeywordParam(smoothWindow, kLagWindows, 0))
-                return Fail(L"bad value for input WSMO", __LINE__);
+                return FailAt(L"bad value for input WSMO", kSource, __LINE__);
             if (!m_analyser.InitWignerVille(flags, hop, rate, m_maxSize, lagLen, kLagWindowTypes[lagWindow], smoothLen,
                     kLagWindowTypes[smoothWindow]))
-                return Fail(L"cannot initWD analyzer - this may indicate bad input values or a shortness on storage", __LINE__);
+                return FailAt(
+                    L"cannot initWD analyzer - this may indicate bad input values or a shortness on storage",
+                    kSource, __LINE__);
         }
         m_count = static_cast<int>(m_analyser.Spectrum().size());
         if (!PrepareVectorOutput(*this, FindOutput(L"Y"), m_count) || !PrepareNumberOutput(*this, FindOutput(L"DT"), 0)
             || !PrepareNumberOutput(*this, FindOutput(L"DF"), 0) || !PlanOutputs(*m_analyser.GetQueue(), rate))
-            return Fail(L"cannot init analyzer outputs - short on storage", __LINE__);
+            return FailAt(L"cannot init analyzer outputs - short on storage", kSource, __LINE__);
         SetReady();
         return true;
     }

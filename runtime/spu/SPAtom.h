@@ -181,8 +181,13 @@ protected:
         ReportErrorW(text);
         return EStep::Done;
     }
-    // Reports text with the place of the report (ReportErrorAt) and gives false, for a
-    // preparation to return.
+    // Report text (Fail), or text with the place of the report (FailAt, as ReportErrorAt),
+    // and give false, for a preparation to return.
+    bool Fail(std::wstring_view text)
+    {
+        ReportErrorW(text);
+        return false;
+    }
     bool FailAt(std::wstring_view text, const wchar_t* file, int line)
     {
         ReportErrorAt(text, file, line);
