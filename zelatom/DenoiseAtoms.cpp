@@ -70,9 +70,8 @@ class CSPAtomFLTDENOISE1 final : public CSPAtomTwoPass {
 public:
     static constexpr SAtomPorts kPorts { kDenoise1Inputs, kDenoise1Outputs };
 
-    EStep Step(InputSpan, OutputSpan) override
+    EStep Step(InputSpan in, OutputSpan) override
     {
-        const CSPData* const* in = m_ppInputValues.get();
         double k = NumberOr(in[2], std::sqrt(0.5));
         if (k < 0)
             k = 0.0001;
@@ -182,9 +181,8 @@ public:
         return true;
     }
 
-    EStep Step(InputSpan, OutputSpan) override
+    EStep Step(InputSpan in, OutputSpan) override
     {
-        const CSPData* const* in = m_ppInputValues.get();
         double* out[5];
         for (int o = 0; o < 5; ++o) {
             CSPData& value = *m_ppOutputValues[o];

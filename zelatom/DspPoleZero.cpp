@@ -56,9 +56,8 @@ public:
         return true;
     }
 
-    EStep Step(InputSpan, OutputSpan) override
+    EStep Step(InputSpan, OutputSpan out) override
     {
-        CSPData** out = m_ppOutputValues.get();
         const CSPData* sp = m_ppInputValues[0];
         if (!sp || sp->GetType() != SPDATA_VECTOR || sp->GetLength() != m_n
             || out[OUT_ENV - 1]->GetLength() != m_n || out[OUT_H - 1]->GetLength() != m_n
@@ -78,7 +77,7 @@ public:
             // The model is fitted to the envelope, which is what it stands for; the raw
             // spectrum's harmonic valleys would pull it away from the envelope it reports.
             if (!ComputeSpectralEnvelope(m_interpolation, levels, m_n, m_df, f0, envelope)
-                || !Fit(envelope, out))
+                || !Fit(envelope, out.data()))
                 f0 = 0;
             StoreNumber(*out[OUT_F0 - 1], f0);
         }

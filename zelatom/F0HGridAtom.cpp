@@ -80,9 +80,8 @@ public:
         return true;
     }
 
-    EStep Step(InputSpan, OutputSpan) override
+    EStep Step(InputSpan in, OutputSpan) override
     {
-        const CSPData* const* in = m_ppInputValues.get();
         double tol = NumberOr(in[IN_DF], 1.0);
         if (tol <= 0)
             tol = 1;

@@ -64,9 +64,8 @@ public:
         return true;
     }
 
-    EStep Step(InputSpan, OutputSpan) override
+    EStep Step(InputSpan in, OutputSpan) override
     {
-        const CSPData* const* in = m_ppInputValues.get();
         bool voiced = true;
         const CSPData* f0 = in[IN_F0];
         if (TypeOf(f0) == SPDATA_NUMBER)

@@ -62,10 +62,8 @@ class CSPAtomPSAIRMORVIK final : public CSPAtomTwoPass {
 public:
     static constexpr SAtomPorts kPorts { kIrmorvikInputs, kIrmorvikOutputs };
 
-    EStep Step(InputSpan, OutputSpan) override
+    EStep Step(InputSpan in, OutputSpan out) override
     {
-        const CSPData* const* in = m_ppInputValues.get();
-        CSPData** out = m_ppOutputValues.get();
         const int n = m_bins;
         const CSPData& xv = *in[0];
         if (xv.GetType() != SPDATA_VECTOR || xv.GetLength() != n || out[0]->GetLength() != n

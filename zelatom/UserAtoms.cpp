@@ -57,9 +57,8 @@ class CSPAtomUSERIF final : public CSPAtomTwoPass {
 public:
     static constexpr SAtomPorts kPorts { kIfInputs, kIfOutputs };
 
-    EStep Step(InputSpan, OutputSpan) override
+    EStep Step(InputSpan in, OutputSpan) override
     {
-        const CSPData* const* in = m_ppInputValues.get();
         const double a = in[0]->GetNumber();
         const double b = in[2]->GetNumber();
         const qorNumber* chosen = (Compare(m_operator, a, b) ? in[3] : in[4])->GetNumeric();
