@@ -4,8 +4,13 @@
 // fetches and releases port values (carrying the synchronised hand-over of the ports), and
 // the error reports to the owning unit.
 //
-// Atoms are made from prototypes: one prototype of every atom class is registered under its
-// type name at start-up (AtomRegistry.h); building a unit asks the prototype for a fresh atom.
+// An atom class declares its ports (a static SAtomPorts kPorts: names, and which ports its
+// step hands over) and implements Prepare and Step; the base makes the atoms, runs the
+// step protocol around Step and keeps the state.
+//
+// Atoms are made from prototypes: one prototype of every atom class (MakePrototype) is
+// registered under its type name at start-up (AtomRegistry.h); building a unit asks the
+// prototype for a fresh atom.
 //
 // Threads: an atom is used by the thread of its unit only (the shell's thread for a unit
 // without a thread of its own); only its ports are read and notified across threads.
@@ -24,10 +29,11 @@ namespace qor {
 
 class CSPUnit;
 
-// Atom states. The base changes them: the preparation passes move an atom from Created
-// through HalfPrepared to Ready (or Invalid), Start and Stop between Ready and Running, and
-// each step from Running to Locked and back (EndStep); Finished is an atom with no more to
-// give, Failed one whose step found an input without value. Fetched is a fetch without lock.
+// Atom states. The preparation passes move an atom from Created through HalfPrepared to
+// Ready (or Invalid), through the setters the base gives them; every other change is the
+// base's: Start and Stop between Ready and Running, each step from Running to Locked and
+// back (EndStep); Finished is an atom with no more to give, Failed one whose step found an
+// input without value. Fetched is a fetch without lock (FetchData).
 enum class EAtomState : unsigned char {
     Invalid,
     Created,
@@ -209,7 +215,7 @@ protected:
     }
 
     // Makes the ports: count names each (below 1 counts as 0); the state becomes Created.
-    // False (reported) when storage runs out or an atom with ports would get none.
+    // False (reported) when storage runs out, or when an atom past Invalid would get none.
     bool InitPorts(
         int inputs, const wchar_t* const* inputNames, int outputs, const wchar_t* const* outputNames);
     // The same with the declared name lists, and the step's hand-over of the declaration.
