@@ -6,6 +6,7 @@
 
 #include "platform/SystemErrors.h"
 #include "platform/UserPrompt.h"
+#include "zellib/base/ErrorMessages.h"
 
 namespace qor {
 

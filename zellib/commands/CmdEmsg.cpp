@@ -3,6 +3,7 @@
 
 #include "platform/WideFormat.h"
 #include "zellib/base/ErrorCodes.h"
+#include "zellib/base/ErrorMessages.h"
 #include "zellib/base/SimpleEval.h"
 #include "zellib/commands/CmdEval.h"
 #include "zellib/items/ShellTable.h"
