@@ -10,7 +10,7 @@ JOBS       ?= $(shell nproc)
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 CTEST_ARGS ?= --output-on-failure
 
-.PHONY: deps configure build test demo asan tsan bench bench-build fuzz fuzz-build clean
+.PHONY: deps configure build test demo asan asan-quick asan-rest tsan bench bench-build fuzz fuzz-build format-check clean
 
 deps:
 	@bash deps/install.sh
@@ -32,9 +32,24 @@ demo: build
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON
 
+ASAN_ENV = ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# Every test under the address and undefined-behaviour sanitizers.
 asan: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ctest -j $(JOBS) $(CTEST_ARGS)
+	cd $(ASAN_BUILD) && $(ASAN_ENV) ctest -j $(JOBS) $(CTEST_ARGS)
+
+# CI splits it in two. asan-quick, run every time: the script tests and the threaded parts'
+# unit tests (TSAN_TESTS), built without the other test programs; asan-rest: the other tests.
+ASAN_QUICK_TESTS ?= ^script/|$(TSAN_TESTS)
+asan-quick: deps $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target qor platform_tests zellib_tests zelatom_tests sound_tests
+	cd $(ASAN_BUILD) && $(ASAN_ENV) ctest -j $(JOBS) -R '$(ASAN_QUICK_TESTS)' $(CTEST_ARGS)
+
+asan-rest: deps $(ASAN_BUILD)/CMakeCache.txt
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cd $(ASAN_BUILD) && $(ASAN_ENV) ctest -j $(JOBS) -E '$(ASAN_QUICK_TESTS)' $(CTEST_ARGS)
 
 bench: deps
 	cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQOR_BENCH=ON
@@ -91,6 +106,10 @@ tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	  cmake --build $(TSAN_BUILD) -j $(JOBS) --target qor && \
 	  cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_SCRIPTS)' $(CTEST_ARGS); \
 	else echo "tsan: no $(TSAN_BUILD)/bin/qor, the script tests are skipped"; fi
+
+# The C++ lines a change touches against .clang-format (.ci/format-check says which change).
+format-check:
+	@bash .ci/format-check
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(BENCH_BUILD) $(FUZZ_BUILD)

@@ -434,23 +434,23 @@ CShell* CQORDlg::FindMasterShell() const
     return m_env->FindShell(m_env->GetVariable(L"MASTER"));
 }
 
-void CQORDlg::PostToMasterShell(std::uint32_t message, WPARAM data)
+void CQORDlg::PostToMasterShell(std::uint32_t message, WPARAM wParam)
 {
     if (!m_masterEventsEnabled)
         return;
     if (m_masterPoster) {
-        m_masterPoster(message, data);
+        m_masterPoster(message, wParam);
         return;
     }
     if (CShell* master = FindMasterShell())
-        master->PostShellMessage(0, message, data);
+        master->PostShellMessage(0, message, wParam);
 }
 
 void CQORDlg::OnMenuCommand(int commandId)
 {
-    const int data = m_menu->FindCommand(commandId);
-    if (data >= 0)
-        PostToMasterShell(UWM_SHELL_POPUP, static_cast<WPARAM>(data));
+    const int item = m_menu->FindCommand(commandId);
+    if (item >= 0)
+        PostToMasterShell(UWM_SHELL_POPUP, static_cast<WPARAM>(item));
 }
 
 void CQORDlg::closeEvent(QCloseEvent* event)

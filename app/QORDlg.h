@@ -130,7 +130,7 @@ private:
     void CloseIfShellsStopped();
     int ReadExitStatus() const;
     void EndDialog(int status);
-    void PostToMasterShell(std::uint32_t message, WPARAM data);
+    void PostToMasterShell(std::uint32_t message, WPARAM wParam);
     CShell* FindMasterShell() const;
     void SetScriptWindowState(Qt::WindowStates state);
     // Takes the window's states, placement and title into the snapshot (GUI thread), unless

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cerrno>
 
+#include "base/ErrorMessages.h"
 #include "platform/SystemErrors.h"
 #include "platform/UserPrompt.h"
 

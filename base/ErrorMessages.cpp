@@ -1,5 +1,6 @@
 // The message texts of the result codes, indexed by code. Scripts compare these texts,
 // so they stay exactly as users have always seen them, spelling slips included.
+#include "base/ErrorMessages.h"
 #include "base/ErrorCodes.h"
 
 namespace qor {

@@ -132,18 +132,18 @@ template <class Wave> bool qorNumber::ReadSignal(Wave& wave, int channel, int be
     // value's fresh pages) side by side.
     std::atomic<bool> refused = false;
     ParallelFor(count, qorNumberDetail::kSignalShareFrames, [&](int from, int to) {
-        const int frames = to - from;
+        const int shareFrames = to - from;
         // Blocks small enough to stay in the cache on their way from the stream to the columns.
         auto access = qorNumberDetail::OpenAccess(*stream, qorNumberDetail::kReadFloatAccess,
-            std::min(frames, qorNumberDetail::kSignalBlockFrames), static_cast<int>(first + from),
+            std::min(shareFrames, qorNumberDetail::kSignalBlockFrames), static_cast<int>(first + from),
             static_cast<int>(first + to));
         if (!access) {
             refused = true;
             return;
         }
         int done = 0;
-        while (done < frames) {
-            const int moved = std::min(static_cast<int>(access->Transfer(1.0f)), frames - done);
+        while (done < shareFrames) {
+            const int moved = std::min(static_cast<int>(access->Transfer(1.0f)), shareFrames - done);
             if (moved <= 0)
                 break;
             const float* buffer = access->GetBuffer();
@@ -162,7 +162,7 @@ template <class Wave> bool qorNumber::ReadSignal(Wave& wave, int channel, int be
         // Frames the stream did not deliver read as silence, never as stale memory.
         for (int c = 0; c < m_cols; ++c) {
             double* out = GetColumnData(c) + skip + from;
-            std::fill(out + done, out + frames, 0.0);
+            std::fill(out + done, out + shareFrames, 0.0);
         }
     });
     if (refused) {

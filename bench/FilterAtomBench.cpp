@@ -72,10 +72,10 @@ double Signal(int i)
 }
 
 // A shell with the definitions and two WAVE items over FLOAT files in a folder of its own:
-// "in" holding frames samples of the signal, "out" as long and silent.
+// "in" holding length samples of the signal, "out" as long and silent.
 struct SWaveWorld {
-    explicit SWaveWorld(int frames)
-        : frames(frames)
+    explicit SWaveWorld(int length)
+        : frames(length)
     {
         if (AtomPrototypeRegistry().GetCount() == 0)
             RegisterAtomPrototypes(AtomPrototypeRegistry());

@@ -479,21 +479,21 @@ bool ReadPlaceholderNumber(const std::wstring& text, double& value)
     return ReadLiteral(begin, end, value) == end;
 }
 
-const SEvalProgram* CEvalProgramCache::Find(const std::wstring& shape, const CBuiltinTable& builtins)
+const SEvalProgram* CEvalProgramCache::Find(const std::wstring& shapeText, const CBuiltinTable& builtins)
 {
     if (m_builtins != &builtins) {
         m_programs.clear();
         m_last = nullptr;
         m_builtins = &builtins;
     }
-    auto found = m_programs.find(shape);
+    auto found = m_programs.find(shapeText);
     if (found == m_programs.end()) {
         if (m_programs.size() >= kMaxPrograms) {
             m_programs.clear();
             m_last = nullptr;
         }
         // A shape without program is kept too, so that it is not compiled again.
-        found = m_programs.emplace(shape, CompileExpressionShape(shape, builtins)).first;
+        found = m_programs.emplace(shapeText, CompileExpressionShape(shapeText, builtins)).first;
     }
     m_last = found->second ? &*found : nullptr;
     return found->second.get();

@@ -116,8 +116,8 @@ public:
     CEvalProgramCache(const CEvalProgramCache&) = delete;
     CEvalProgramCache& operator=(const CEvalProgramCache&) = delete;
 
-    // The program of shape; null when it has none.
-    const SEvalProgram* Find(const std::wstring& shape, const CBuiltinTable& builtins);
+    // The program of shapeText; null when it has none.
+    const SEvalProgram* Find(const std::wstring& shapeText, const CBuiltinTable& builtins);
     // The program of the shape of text, with text's literals in literals; null when it has
     // none.
     const SEvalProgram* FindText(const std::wstring& text, const CBuiltinTable& builtins);

@@ -292,13 +292,13 @@ bool PitchByAutocorrelation(const SBuiltinCall& call)
         return false;
 
     const int width = 2 * s.half;
-    CFrameAutocorrelation correlation;
-    if (!correlation.Init(width, s.half))
+    CFrameAutocorrelation windowAutocorrelation;
+    if (!windowAutocorrelation.Init(width, s.half))
         return false;
     std::vector<double> window(static_cast<std::size_t>(width));
     MakeWindow(WINDOW_HANNING, false, window.data(), width, 0);
-    std::copy(window.begin(), window.end(), correlation.Frame());
-    const double* rw = correlation.Compute();
+    std::copy(window.begin(), window.end(), windowAutocorrelation.Frame());
+    const double* rw = windowAutocorrelation.Compute();
     std::vector<double> windowCorrelation(rw, rw + s.half);
     for (std::size_t i = s.half; i-- > 0;)
         windowCorrelation[i] /= windowCorrelation[0];

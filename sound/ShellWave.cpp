@@ -78,13 +78,13 @@ bool CShellWave::Start(const std::shared_ptr<CQORWaveEngine>& engine, int flags,
     // the engine, whose share the request does not hold.
     const auto sender = reinterpret_cast<LPARAM>(static_cast<CShellItem*>(this));
     request.notify = [owner, sender, source = std::weak_ptr<CQORWaveEngine>(engine)](
-                         EngineEvent event, std::int64_t frames) {
+                         EngineEvent event, std::int64_t framesDone) {
         static constexpr std::uint32_t kMessages[] = { UWM_UNIT_RUN, UWM_UNIT_STOP, UWM_UNIT_EXIT };
         const std::uint32_t message = kMessages[static_cast<int>(event)];
         if (event == EngineEvent::Run)
-            owner->PostShellMessage(sender, message, static_cast<WPARAM>(frames));
+            owner->PostShellMessage(sender, message, static_cast<WPARAM>(framesDone));
         else
-            owner->PostShellMessage(MakeEngineEndMessage(message, frames, sender, source));
+            owner->PostShellMessage(MakeEngineEndMessage(message, framesDone, sender, source));
     };
     // The progress value's refresh timer restarts with the run, so that its TIMER events
     // follow the engine's progress from its first frame.

@@ -87,8 +87,8 @@ public:
         m_planeWave = flag != 0;
         m_result = nullptr;
         m_qni = 0;
-        ETableRead code = READ_OK;
-        if (CShellTable* table = LookUpTable(12, code)) {
+        ETableRead resultRead = READ_OK;
+        if (CShellTable* table = LookUpTable(12, resultRead)) {
             CShellTableLock lock(*table);
             if (table->AreNumericFields(0, kResultFields))
                 m_result = table;

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "base/ErrorCodes.h"
+#include "base/ErrorMessages.h"
 #include "base/SimpleEval.h"
 #include "interp/commands/CmdEval.h"
 #include "interp/shell/Shell.h"

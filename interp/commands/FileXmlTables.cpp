@@ -320,11 +320,11 @@ int XmlExtractTable(SXmlCall& c)
     std::vector<std::wstring> names;
     std::vector<int> fields;
     for (int k = 5; k + 1 <= c.Operands(); k += 2) {
-        const int field = table->FindFieldText(c.Operand(k + 1));
-        if (field < 0 || c.Operand(k).empty() || c.Operand(k) == L"*")
+        const int nameField = table->FindFieldText(c.Operand(k + 1));
+        if (nameField < 0 || c.Operand(k).empty() || c.Operand(k) == L"*")
             continue;
         names.push_back(c.Operand(k));
-        fields.push_back(field);
+        fields.push_back(nameField);
     }
     const int extractMode = c.Has(L'1') ? 1 : c.Has(L'A') ? 2 : 0;
     return c.file.XMLExtractTable(*table, positionField, tagField, selector, fields, names, extractMode, c.Has(L'P'),

@@ -91,8 +91,7 @@ TEST(IIRFilter, OutputMatchesLfilterAndDecimatorKeepsEveryThird)
         program << v << ",";
     program << "]))\n";
     const std::vector<double> reference = test::PythonValues(program.str());
-    if (reference.empty())
-        GTEST_SKIP() << "python3 with scipy is not available";
+    ASSERT_FALSE(reference.empty()) << "python3 with scipy is needed";
     ASSERT_EQ(reference.size(), x.size());
     std::vector<double> y(x.size());
     EXPECT_EQ(f.FilterDoubles(x.data(), y.data(), 60, true), 60);

@@ -67,8 +67,7 @@ TEST(IirDesign, MatchesScipy)
     for (const SDesignCase& c : cases)
         program += "b, a = " + ScipyCall(c) + "\nout([len(a) - 1]); out(b); out(a)\n";
     const std::vector<double> reference = test::PythonValues(program);
-    if (reference.empty())
-        GTEST_SKIP() << "python3 with scipy is not available";
+    ASSERT_FALSE(reference.empty()) << "python3 with scipy is needed";
     size_t at = 0;
     for (const SDesignCase& c : cases) {
         SCOPED_TRACE(ScipyCall(c));

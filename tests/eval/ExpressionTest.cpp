@@ -152,8 +152,7 @@ TEST(NumberOperand, ReadsDecimalFractionsAsCorrectlyRounded)
         program += "'" + std::string(t.begin(), t.end()) + "',";
     program += "]: print(repr(float(t)))";
     const std::vector<double> expected = test::PythonValues(program);
-    if (expected.empty())
-        GTEST_SKIP() << "no Python";
+    ASSERT_FALSE(expected.empty()) << "python3 is needed";
     ASSERT_EQ(expected.size(), texts.size());
     for (std::size_t i = 0; i < texts.size(); ++i) {
         auto out = Evaluate(texts[i].c_str());

@@ -95,11 +95,11 @@ TEST(FormatW, ConversionTable)
 
 TEST(AppendDecimalW, AppendsWhatPercentLldPrints)
 {
-    struct Case {
+    struct DecimalCase {
         long long value;
         const wchar_t* expected;
     };
-    const Case cases[] = {
+    const DecimalCase cases[] = {
         { 0, L"0" },
         { 7, L"7" },
         { 10, L"10" },
@@ -115,7 +115,7 @@ TEST(AppendDecimalW, AppendsWhatPercentLldPrints)
         { 9223372036854775807LL, L"9223372036854775807" },
         { -9223372036854775807LL - 1, L"-9223372036854775808" },
     };
-    for (const Case& c : cases) {
+    for (const DecimalCase& c : cases) {
         std::wstring out = L"x=";
         AppendDecimalW(out, c.value);
         EXPECT_EQ(out, std::wstring(L"x=") + c.expected);

@@ -12,10 +12,10 @@ namespace qor::test {
 // A vertical cursor line at a fixed data position; its grip is the line itself.
 class LineCursor : public CCursor {
 public:
-    LineCursor(double x, double y)
+    LineCursor(double dataX, double dataY)
         : CCursor(true)
-        , x(x)
-        , y(y)
+        , x(dataX)
+        , y(dataY)
     {
     }
     int OnDraw(CGdiDC&, const RECT&, int) override { return 0; }

@@ -11,9 +11,9 @@ namespace qor::test {
 
 class FakePane : public CGraphObjectOwner {
 public:
-    FakePane(RECT client, int paneNumber)
-        : client(client)
-        , paneNumber(paneNumber)
+    FakePane(RECT clientRect, int number)
+        : client(clientRect)
+        , paneNumber(number)
     {
     }
     RECT GetClientRect() const override { return client; }

@@ -86,25 +86,25 @@ TEST_P(GraphAssignTest, ChangeMaskNamesTheConsumers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Fields, GraphAssignTest,
-    ::testing::Values(AssignCase {"identical", [](SSPGraphSettings&) {}, 0x0},
-        AssignCase {"xView", [](SSPGraphSettings& s) { s.axes[0].viewMax = 10; }, 0x811},
-        AssignCase {"frameScreen", [](SSPGraphSettings& s) { s.frameBackground[0] = 0x123456; }, 0x2011},
-        AssignCase {"zScales", [](SSPGraphSettings& s) { s.scalePositions[2] = 16; }, 0x10085},
-        AssignCase {"labelFont", [](SSPGraphSettings& s) { s.labelFont.height = 120; }, 0x45},
-        AssignCase {"orientation", [](SSPGraphSettings& s) { s.orientation = 90; }, 0x825},
-        AssignCase {"selection", [](SSPGraphSettings& s) { s.selection.text = L"a"; }, 0x41001},
-        AssignCase {"title text", [](SSPGraphSettings& s) { s.titleText = L"T"; }, 0x1},
-        AssignCase {"user ticks",
-            [](SSPGraphSettings& s) { s.gridMajorTicks[1].SetValues(0, 1, {0.5}); }, 0x101},
-        AssignCase {"new function",
+    ::testing::Values(AssignCase { "identical", [](SSPGraphSettings&) {}, 0x0 },
+        AssignCase { "xView", [](SSPGraphSettings& s) { s.axes[0].viewMax = 10; }, 0x811 },
+        AssignCase { "frameScreen", [](SSPGraphSettings& s) { s.frameBackground[0] = 0x123456; }, 0x2011 },
+        AssignCase { "zScales", [](SSPGraphSettings& s) { s.scalePositions[2] = 16; }, 0x10085 },
+        AssignCase { "labelFont", [](SSPGraphSettings& s) { s.labelFont.height = 120; }, 0x45 },
+        AssignCase { "orientation", [](SSPGraphSettings& s) { s.orientation = 90; }, 0x825 },
+        AssignCase { "selection", [](SSPGraphSettings& s) { s.selection.text = L"a"; }, 0x41001 },
+        AssignCase { "title text", [](SSPGraphSettings& s) { s.titleText = L"T"; }, 0x1 },
+        AssignCase {
+            "user ticks", [](SSPGraphSettings& s) { s.gridMajorTicks[1].SetValues(0, 1, { 0.5 }); }, 0x101 },
+        AssignCase { "new function",
             [](SSPGraphSettings& s) {
                 auto params = std::make_unique<SSPWaterfallParams>(L"w", 1);
                 params->m_changeMask = 0x15; // an appended record brings its own mask
                 s.functionParams.push_back(std::move(params));
             },
-            0x15}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+            0x15 }),
+    [](const auto& testInfo) {
+        std::string name = testInfo.param.name;
         std::erase(name, ' ');
         return name;
     });

@@ -17,14 +17,14 @@ public:
     }
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
-    void updateState(const QPaintEngineState& state) override
+    void updateState(const QPaintEngineState& engineState) override
     {
-        if (state.state() & DirtyTransform)
-            m_transform = state.transform();
-        if (state.state() & DirtyPen)
-            m_pen = state.pen();
-        if (state.state() & DirtyBrush)
-            m_brush = state.brush();
+        if (engineState.state() & DirtyTransform)
+            m_transform = engineState.transform();
+        if (engineState.state() & DirtyPen)
+            m_pen = engineState.pen();
+        if (engineState.state() & DirtyBrush)
+            m_brush = engineState.brush();
     }
     Type type() const override { return QPaintEngine::User; }
     void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}

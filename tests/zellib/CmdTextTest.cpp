@@ -153,16 +153,16 @@ TEST_F(CmdTextTest, TranslateWithVReadsTheVariableBeforeConsideringT)
 
 TEST_F(CmdTextTest, TranslateWithTReadsATableEntry)
 {
-    OnShell([](CShell& shell) {
-        CShellTablePtr table(new CShellTable(&shell, 1, 0, 0, 0));
+    OnShell([](CShell& s) {
+        CShellTablePtr table(new CShellTable(&s, 1, 0, 0, 0));
         table->AppendEntries(nullptr, 2);
         table->SetCell(0, 0, L"alpha");
         table->SetCell(1, 0, L"beta");
-        ASSERT_NE(shell.AddItem(L"T1", static_cast<CShellItem*>(table.get()), MakeItemWord(ITEM_TABLE, 0)),
-            nullptr);
+        ASSERT_NE(
+            s.AddItem(L"T1", static_cast<CShellItem*>(table.get()), MakeItemWord(ITEM_TABLE, 0)), nullptr);
         table.release(); // the item list owns the share now
         static int notATable = 0;
-        ASSERT_NE(shell.AddItem(L"V1", &notATable, MakeItemWord(ITEM_VALUE, 0)), nullptr);
+        ASSERT_NE(s.AddItem(L"V1", &notATable, MakeItemWord(ITEM_VALUE, 0)), nullptr);
     });
     ExpectCases({
         { L"TRANSLATE /T T1 1 e E", L"bEta", 0 },
@@ -175,21 +175,21 @@ TEST_F(CmdTextTest, TranslateWithTReadsATableEntry)
         { L"TRANSLATE /T T1 0 a", L"", 2 },
         { L"TRANSLATE /T T1 0 a b c", L"", 2 },
     });
-    OnShell([](CShell& shell) { shell.GetItems().Remove(shell.FindItemNode(L"V1", ITEM_ANY)); });
+    OnShell([](CShell& s) { s.GetItems().Remove(s.FindItemNode(L"V1", ITEM_ANY)); });
 }
 
 TEST_F(CmdTextTest, TranslateWithTCountsOnlyTaggedEntriesOfARangedTable)
 {
-    OnShell([](CShell& shell) {
-        CShellTablePtr table(new CShellTable(&shell, 1, 0, 0, 0));
+    OnShell([](CShell& s) {
+        CShellTablePtr table(new CShellTable(&s, 1, 0, 0, 0));
         table->AppendEntries(nullptr, 3);
         table->SetCell(0, 0, L"zero");
         table->SetCell(1, 0, L"one");
         table->SetCell(2, 0, L"two");
         table->SetTag(2, 1);
         table->SetRanged(1);
-        ASSERT_NE(shell.AddItem(L"R1", static_cast<CShellItem*>(table.get()), MakeItemWord(ITEM_TABLE, 0)),
-            nullptr);
+        ASSERT_NE(
+            s.AddItem(L"R1", static_cast<CShellItem*>(table.get()), MakeItemWord(ITEM_TABLE, 0)), nullptr);
         table.release();
     });
     ExpectCases({

@@ -108,7 +108,7 @@ struct SEventFixture : SShellWorld {
         const std::function<void()>& post, const test::CProcedureInterpreter::Procedure& before = {})
     {
         std::promise<void> ready, go;
-        std::promise<std::vector<std::wstring>> result;
+        std::promise<std::vector<std::wstring>> collected;
         interpreter.Define(L"collect", [&](CShell& s) {
             if (before)
                 before(s);
@@ -121,13 +121,13 @@ struct SEventFixture : SShellWorld {
                 s.TakeQueuedMessage();
                 texts.push_back(s.GetVariable(L"#MSG"));
             }
-            result.set_value(texts);
+            collected.set_value(texts);
         });
         EXPECT_EQ(shell->PostCommand(L"collect", nullptr), 0);
         ready.get_future().wait();
         post();
         go.set_value();
-        std::future<std::vector<std::wstring>> texts = result.get_future();
+        std::future<std::vector<std::wstring>> texts = collected.get_future();
         EXPECT_EQ(texts.wait_for(test::kHangGuard), std::future_status::ready);
         return texts.get();
     }

@@ -171,26 +171,27 @@ public:
 
     QByteArray Data() const { return m_data; }
 
-    void updateState(const QPaintEngineState& state) override
+    void updateState(const QPaintEngineState& engineState) override
     {
-        const DirtyFlags f = state.state();
+        const DirtyFlags f = engineState.state();
         if (f & DirtyTransform)
-            m_transform = state.transform();
+            m_transform = engineState.transform();
         if (f & DirtyPen)
-            m_pen = state.pen();
+            m_pen = engineState.pen();
         if (f & DirtyBrush)
-            m_brush = state.brush();
+            m_brush = engineState.brush();
         if (f & DirtyFont)
-            m_font = state.font();
+            m_font = engineState.font();
         // A clip comes in the coordinates of the transform it was set under, which the painter
         // hands over together with it.
         if (f & DirtyClipRegion)
-            SetClip(state.clipOperation(), m_transform.map(state.clipRegion()));
+            SetClip(engineState.clipOperation(), m_transform.map(engineState.clipRegion()));
         if (f & DirtyClipPath)
-            SetClip(state.clipOperation(),
-                QRegion(state.clipPath().toFillPolygon(m_transform).toPolygon(), state.clipPath().fillRule()));
+            SetClip(engineState.clipOperation(),
+                QRegion(engineState.clipPath().toFillPolygon(m_transform).toPolygon(),
+                    engineState.clipPath().fillRule()));
         if (f & DirtyClipEnabled) {
-            m_clipEnabled = state.isClipEnabled();
+            m_clipEnabled = engineState.isClipEnabled();
             m_clipDirty = true;
         }
     }
