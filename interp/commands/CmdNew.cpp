@@ -21,6 +21,7 @@
 #include "ipc/ShellIP.h"
 #include "platform/Sync.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ItemKind.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/items/ShellTable.h"
@@ -664,6 +665,10 @@ int CmdNew(CShell& shell, SCommandCall& call)
     if (call.variant < 0 || call.variant >= static_cast<int>(kKinds.size()))
         return kBadArgument1;
     const SNewKind& kind = kKinds[static_cast<std::size_t>(call.variant)];
+    // A kind whose library registered no row is as unknown to NEW as a misspelt keyword.
+    const SItemKind* row = FindItemKind(kind.kind);
+    if (!kind.make && !(row && row->make))
+        return kBadArgument1;
     const bool sharing = HasOption(call.optv, L"zZ");
     if (!sharing && kind.letters && !AreOptionsAllowed(call.optv, kind.letters))
         return kOptionNotAllowed;
@@ -681,7 +686,15 @@ int CmdNew(CShell& shell, SCommandCall& call)
     shell.SetVariable(L"#NEW", L"*");
 
     const SNewContext context { shell, call, soft, name };
-    SMade made = sharing ? ShareItem(context, kind.kind) : kind.make(context);
+    SMade made;
+    if (sharing) {
+        made = ShareItem(context, kind.kind);
+    } else if (row && row->make) {
+        const SItemMade own = row->make(SItemNewCall { shell, call.argv, call.optv, soft, name });
+        made = SMade(own.object, own.code);
+    } else {
+        made = kind.make(context);
+    }
     void* object = made.Object();
     if (!object)
         return made.code ? made.code : context.Soft(kNoObject);

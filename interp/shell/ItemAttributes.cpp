@@ -2,8 +2,6 @@
 // the one-line item descriptions and the kind names of the tilde form.
 #include "interp/shell/ItemAttributes.h"
 
-#include "base/KeywordTable.h"
-#include "base/TextUtils.h"
 #include "interp/shell/IPAttributes.h"
 #include "interp/shell/Shell.h"
 #include "ipc/ShellDDEConv.h"
@@ -73,6 +71,16 @@ void QueryItem(CShell& shell, const SIdNode& node, const Words* words, std::wstr
 {
     text.clear();
     const int kind = ItemKindOf(node.value);
+    if (const SItemKind* row = FindItemKind(kind);
+        row && (words ? row->attribute != nullptr : row->describe != nullptr)) {
+        if (!node.data)
+            return;
+        if (words)
+            row->attribute(shell, text, *words, node.data);
+        else
+            row->describe(shell, text, node.data);
+        return;
+    }
     for (const SKindQuery& row : kKindQueries) {
         if (row.kind == kind) {
             if (node.data)
@@ -83,13 +91,6 @@ void QueryItem(CShell& shell, const SIdNode& node, const Words* words, std::wstr
 }
 
 } // namespace
-
-int FindAttributeKeyword(std::wstring_view word, const CKeywordTable& table, bool acceptNumber)
-{
-    if (!word.empty() && word.front() == L'!')
-        return table.Find(word.substr(1));
-    return acceptNumber ? KeywordIndexFromNumber(word, table.GetCount()) : -1;
-}
 
 std::wstring FormatOwningShell(const CShell* shell)
 {

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "base/IdList.h"
-#include "base/ItemOwner.h"
 #include "base/PlanSwitch.h"
 #include "base/ShellCallback.h"
 #include "base/ShellVar.h"
@@ -34,6 +33,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
+#include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/macro/MacroStatement.h"
 #include "runtime/spu/SPUnitHost.h"
@@ -75,7 +75,7 @@ inline constexpr int MACRO_SHELL = 2; // SHELL: the macro runs in a new shell
 inline constexpr std::size_t kShellStackSize = std::size_t(64) << 20;
 inline constexpr int kMaxMacroFrames = 20000;
 
-class CShell final : public CItemOwner, public CSPUnitHost, public CShellCallback, public CDialogCallback {
+class CShell final : public CItemHost, public CSPUnitHost, public CShellCallback, public CDialogCallback {
 public:
     // Only CShellEnv::CreateShell constructs shells: the worker thread starts suspended, with
     // frame (may be null) as the shell's bottom frame. id is the shell's identity, unique
@@ -149,7 +149,7 @@ public:
     void PushFrame(std::unique_ptr<CMacroFrame> frame);
     // Pops the current frame and lowers the depth (not below 0); true when a frame is left.
     bool PopFrame();
-    int GetDepth() const { return m_depth; }
+    int GetDepth() const override { return m_depth; }
     void SetDepth(int depth) { m_depth = depth < 0 ? 0 : depth; }
     // Runs the frame stack through the interpreter; true when the state is 0 afterwards.
     bool RunUntilReturn();
@@ -302,7 +302,7 @@ public:
     // "item.member" a member of an INSTANCE item, "@name" a global, "#name" a local of the
     // current frame, "&name" a member of the current frame's instance, anything else a shell
     // variable. A missing variable reads as the empty text.
-    std::wstring GetVariable(std::wstring_view name) const;
+    std::wstring GetVariable(std::wstring_view name) const override;
     // GetVariable's text appended to out.
     void AppendVariable(std::wstring_view name, std::wstring& out) const;
     // The variable's text read where it is stored: true when it is one whole number
@@ -345,13 +345,14 @@ public:
     CIdNameList& GetItems() { return m_items; }
     // For null or "*" a free automatic name of the kind ("%s#%X" from its prefix and
     // counter); otherwise the requested name when no item has it. False when taken.
-    bool MakeItemName(const wchar_t* requested, std::wstring& name, int kind);
+    bool MakeItemName(const wchar_t* requested, std::wstring& name, int kind) override;
     // Moves past the automatic name MakeItemName would give an item of the kind now, as a
     // command that names an item it does not make.
     void PassItemName(int kind);
     // Registers an item under name with the item word; the shell's list holds the object
     // (for CShellItem kinds: the CShellItem*, whose first share the shell now owns).
-    SIdNode* AddItem(std::wstring_view name, void* object, std::uint32_t word);
+    SIdNode* AddItem(std::wstring_view name, void* object, std::uint32_t word) override;
+    void RemoveItemNode(SIdNode* node) override { m_items.Remove(node); }
     // The node of that name when its kind matches (ITEM_ANY: any), else null. Every
     // statement asks, and many scripts hold no item: an empty list costs no call.
     SIdNode* FindItemNode(std::wstring_view name, int kind) const
@@ -378,7 +379,7 @@ public:
     // root output of that name (synchronised); null for anything else. kind (may be null)
     // receives the item's kind.
     CSPOut* GetItemInputPort(std::wstring_view text, bool& synchronized, int* kind = nullptr) const override;
-    CSPOut* GetInputPort(std::wstring_view text, int* kind = nullptr) const;
+    CSPOut* GetInputPort(std::wstring_view text, int* kind = nullptr) const override;
     // AddNumberItem of the numbers of the table's addressable entries: all (row and field -1),
     // one entry (field -1), one field (row -1) or one cell. False when there are none.
     bool AddNumberItemFromTable(std::wstring& name, CShellTable& table, int row, int field);

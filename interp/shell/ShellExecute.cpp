@@ -19,6 +19,7 @@
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ItemKind.h"
 #include "runtime/macro/Condition.h"
 #include "runtime/macro/MacroCode.h"
 
@@ -904,13 +905,14 @@ int CShell::ItemCommand(SIdNode* node, std::vector<tARGV_EX>& words, bool member
     }
     std::vector<tARGV_EX> options;
     ParseOptions(words, options);
-    const ItemCommandHandler handler = FindItemCommandHandler(kind);
+    const SItemKind* row = FindItemKind(kind);
+    const ItemCommandHandler handler = row && row->command ? nullptr : FindItemCommandHandler(kind);
     int code = kUnsupportedItemType;
-    if (handler) {
+    if (handler || (row && row->command)) {
         if (m_debug)
             m_debug->OnItemAccess(*node, kWatchCommand, nullptr);
         SItemCommandCall call { words, options, node, node->data };
-        code = handler(*this, call);
+        code = handler ? handler(*this, call) : row->command(*this, call);
         if (m_debug && code != 0 && IsErrorCode(code))
             m_debug->OnItemAccess(*node, kWatchFailure, nullptr);
     }
