@@ -14,7 +14,6 @@ class CShellDDEConv;
 class CShellFile;
 class CShellTable;
 class CShellValue;
-class CShellWave;
 class CSPUnit;
 class CShellIP;
 
@@ -69,8 +68,5 @@ int DcomCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const 
 int IpCommand(CShell& shell, std::span<tARGV_EX> argv, std::span<tARGV_EX> optv, CShellIP& ip);
 int SpuCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
-// WAVE items: COPY, PLAY, RECORD, STOP and DEVICE.
-int WaveCommand(
-    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave);
 
 } // namespace qor

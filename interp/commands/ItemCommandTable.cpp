@@ -13,7 +13,6 @@
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/spu/SPUnit.h"
-#include "sound/ShellWave.h"
 
 namespace qor {
 
@@ -39,12 +38,6 @@ int ValueItemCommand(CShell& shell, SItemCommandCall& call)
 int SpuItemCommand(CShell& shell, SItemCommandCall& call)
 {
     return SpuCommand(shell, call.argv, call.optv, static_cast<CSPUnit*>(call.object));
-}
-
-int WaveItemCommand(CShell& shell, SItemCommandCall& call)
-{
-    return WaveCommand(
-        shell, call.argv, call.optv, static_cast<CShellWave*>(static_cast<CShellItem*>(call.object)));
 }
 
 int InstanceItemCommand(CShell& shell, SItemCommandCall& call)
@@ -77,7 +70,6 @@ constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_FILE, &FileItemCommand },
     { ITEM_VALUE, &ValueItemCommand },
     { ITEM_SPU, &SpuItemCommand },
-    { ITEM_WAVE, &WaveItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },
     { ITEM_DDECONV, &DdeConvItemCommand },
     { ITEM_IP, &IpItemCommand },

@@ -11,7 +11,6 @@
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/spu/SPUnit.h"
-#include "sound/ShellWave.h"
 
 namespace qor {
 
@@ -48,10 +47,6 @@ const SKindQuery kKindQueries[] = {
     { ITEM_SPU,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {
             shell.GetSpuAttribute(text, words, *static_cast<CSPUnit*>(object));
-        } },
-    { ITEM_WAVE,
-        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
-            shell.GetWaveAttribute(text, words, *static_cast<CShellWave*>(ShellItemOf(object)));
         } },
     { ITEM_INSTANCE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {

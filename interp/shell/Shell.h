@@ -94,6 +94,7 @@ public:
     // The sender key with which this shell posts to others: its identity.
     LPARAM GetKey() const { return static_cast<LPARAM>(m_id); }
     CShellEnv* GetEnv() const { return m_env; }
+    CWaveEngineHost* GetWaveEngines() const override;
     int GetState() const { return m_state.load(); }
     bool HasThread() const { return m_thread != nullptr; }
     // The worker thread's queue, on which the shell's items run their thread timers; null
@@ -274,7 +275,6 @@ public:
     void GetInstanceAttribute(
         std::wstring& text, const std::span<const std::wstring>* words, CShellInstance& instance);
     void GetSpuAttribute(std::wstring& text, const std::span<const std::wstring>* words, CSPUnit& unit);
-    void GetWaveAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellWave& wave);
     // The parts of the index list whose opening bracket marker is at text[open]: at most 9,
     // each expanded, trimmed, "*" when empty. close receives the position of the matching
     // closing marker. False for a tenth part or a missing closing marker.
@@ -332,9 +332,9 @@ public:
     void WriteLog(std::wstring_view text) override;
 
     // --- Current sound file (worker thread) ---------------------------------------------
-    bool UpdateCurrentSoundFile(int* code = nullptr);
-    void ResetCurrentSoundFile() { m_currentSoundFile = nullptr; }
-    CSoundFile* GetCurrentSoundFile() const { return m_currentSoundFile; }
+    bool UpdateCurrentSoundFile(int* code = nullptr) override;
+    void ResetCurrentSoundFile() override { m_currentSoundFile = nullptr; }
+    CSoundFile* GetCurrentSoundFile() const override { return m_currentSoundFile; }
     // The file named by the shell variable CSF in the environment's sound-file list.
     CSoundFile* FindCurrentSoundFile(int& code);
     // With an open file sets CSF and CSFH and returns it (code 0); otherwise clears both and
@@ -368,7 +368,7 @@ public:
     // Registers a number with at least one row and column as a temporary number item at the
     // current depth, under a generated name; the item list owns the number. False (and the
     // number is dropped) for an empty number.
-    bool AddNumberItem(std::wstring& name, qorNumber&& number);
+    bool AddNumberItem(std::wstring& name, qorNumber&& number) override;
     // The array a VALUE item held before a number item's numbers replaced it, kept for the
     // next evaluation to compute into when the shapes match (one at a time; a scalar or an
     // empty value is not kept). TakeSpareNumbers hands it over and leaves none.

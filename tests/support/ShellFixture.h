@@ -54,6 +54,7 @@
 #include "runtime/macro/MacroCode.h"
 #include "runtime/macro/MacroStatement.h"
 #include "runtime/macro/SourceLoader.h"
+#include "tests/support/ItemKinds.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace qor::test {
@@ -346,6 +347,7 @@ private:
 // Another test of this program may have put stand-in descriptors there; they are replaced.
 inline void InstallRealCommands()
 {
+    InstallItemKinds();
     InstallShellCommandTable();
     RegisterShellCommands();
     for (const SShellCommandRow& row : GetShellCommandTable()) {
@@ -445,6 +447,7 @@ public:
     explicit CShellFixture(EShellStart start, std::wstring_view source = {})
         : m_start(start)
     {
+        InstallItemKinds();
         if (start == EShellStart::owned)
             InstallRealCommands();
         else

@@ -9,15 +9,13 @@
 #include "base/SimpleEval.h"
 #include "base/TextUtils.h"
 #include "base/Units.h"
-#include "interp/commands/CmdArg.h"
-#include "interp/commands/CommandHandlers.h"
-#include "interp/commands/WaveSequenceCommand.h"
-#include "interp/shell/Shell.h"
-#include "interp/shell/ShellEnv.h"
+#include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellTable.h"
 #include "sound/SFIO.h"
 #include "sound/ShellWave.h"
 #include "sound/WaveDeviceList.h"
+#include "sound/WaveKind.h"
+#include "sound/WaveSequenceCommand.h"
 
 namespace qor {
 
@@ -136,7 +134,7 @@ int CopyWithTable(Words words, CSFIO* stream, CShellTable& table, bool fromStrea
     return cursor->Transfer() == length ? 0 : kSfioTransferFailed;
 }
 
-int WaveCopy(CShell& shell, Words words, Words options, CShellWave& wave)
+int WaveCopy(CItemHost& shell, Words words, Words options, CShellWave& wave)
 {
     if (Arg(words, 1).empty())
         return kTooFewArguments;
@@ -158,7 +156,7 @@ int WaveCopy(CShell& shell, Words words, Words options, CShellWave& wave)
 // The environment lets go of an output engine whose run has ended when the next output
 // engine is made; the shell's WAVE items that still name it let go too, without waiting for
 // its end event, so that they may start again at once.
-void ForgetEndedEngines(CShell& shell, CShellEnv& env)
+void ForgetEndedEngines(CItemHost& shell, CWaveEngineHost& env)
 {
     for (SIdNode* node = shell.NextItemOfKind(nullptr, ITEM_WAVE); node; node = shell.NextItemOfKind(node, ITEM_WAVE)) {
         auto* item = static_cast<CShellWave*>(static_cast<CShellItem*>(node->data));
@@ -174,7 +172,7 @@ void ForgetEndedEngines(CShell& shell, CShellEnv& env)
 // output for the next one.
 class CEngineStart {
 public:
-    CEngineStart(CShellEnv& env, const CQORWaveEngine& engine)
+    CEngineStart(CWaveEngineHost& env, const CQORWaveEngine& engine)
         : m_env(env)
         , m_engine(&engine)
     {
@@ -192,11 +190,11 @@ public:
     }
 
 private:
-    CShellEnv& m_env;
+    CWaveEngineHost& m_env;
     const CQORWaveEngine* m_engine;
 };
 
-int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave, bool record)
+int WavePlayOrRecord(CItemHost& shell, Words words, Words options, CShellWave& wave, bool record)
 {
     CSFIO* stream = wave.GetSFIO();
     if (!stream)
@@ -276,7 +274,7 @@ int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave
         return kNotOpenForWriting;
     // The environment shares the engine of the direction with the item; the item lets go of
     // it by its end events, the environment when the next one replaces it or the start fails.
-    CShellEnv* env = shell.GetEnv();
+    CWaveEngineHost* env = shell.GetWaveEngines();
     if (!env)
         return kNoWaveDevice;
     if (!record) {
@@ -313,9 +311,9 @@ void SelectDevice(CWaveDeviceList* devices, std::wstring_view word)
     devices->SelectDevice(index);
 }
 
-int WaveDevice(CShell& shell, Words words, Words options)
+int WaveDevice(CItemHost& shell, Words words, Words options)
 {
-    CShellEnv* env = shell.GetEnv();
+    CWaveEngineHost* env = shell.GetWaveEngines();
     if (!env)
         return 0;
     if (HasOption(options, L"iI"))
@@ -328,7 +326,7 @@ int WaveDevice(CShell& shell, Words words, Words options)
 } // namespace
 
 int WaveCommand(
-    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave)
+    CItemHost& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave)
 {
     if (words.size() < 2)
         return kTooFewArguments;
