@@ -17,6 +17,7 @@
 #include "app/StartupSettings.h"
 #include "base/InstalledFonts.h"
 #include "base/ShellMessages.h"
+#include "ipc/IpcKinds.h"
 #include "platform/Paths.h"
 #include "platform/QueueHandOver.h"
 #include "platform/Text.h"
@@ -93,7 +94,7 @@ int CQORApp::Run(int argc, char** argv)
     } prototypes;
     // The item kinds that the interpreter runs through their owners' rows; they stay until the
     // process ends, as the command table does.
-    if (!RegisterWaveKind(ItemKindRegistry()))
+    if (!RegisterWaveKind(ItemKindRegistry()) || !RegisterIpcItemKinds(ItemKindRegistry()))
         std::fputs("item kinds registered twice\n", stderr);
 
     // The steps above need no fonts: they ran while the font configuration was read.

@@ -13,12 +13,8 @@
 #include "base/SimpleEval.h"
 #include "base/TextUtils.h"
 #include "base/Units.h"
-#include "interp/shell/ItemPorts.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
-#include "ipc/ShellDCOM.h"
-#include "ipc/ShellDDEConv.h"
-#include "ipc/ShellIP.h"
 #include "platform/Sync.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ItemKind.h"
@@ -29,6 +25,7 @@
 #include "runtime/items/TableEntry.h"
 #include "runtime/macro/MacroCode.h"
 #include "runtime/spu/SPData.h"
+#include "runtime/spu/SPOut.h"
 #include "runtime/spu/SPUnit.h"
 
 namespace qor {
@@ -374,16 +371,6 @@ SMade NewSpu(const SNewContext& c)
     return SMade(std::move(unit));
 }
 
-// ---- DCOM -------------------------------------------------------------------------------------
-
-// The item exists whether or not its server was found (the failure was shown already).
-SMade NewDcom(const SNewContext& c)
-{
-    if (c.argc() != 3)
-        return { nullptr, c.argc() < 3 ? kTooFewArguments : kTooManyArguments };
-    return { new CShellDCOM(&c.shell, std::wstring(c.Arg(3))), 0 };
-}
-
 // ---- DISPLAY and GRAPH --------------------------------------------------------------------
 
 // An absent option, or one without a value, passes too.
@@ -425,7 +412,7 @@ SMade NewGraph(const SNewContext& c)
     return { nullptr, kNotSupported }; // graphs are not built yet
 }
 
-// ---- INSTANCE, DDECONV, IP -------------------------------------------------------------------
+// ---- INSTANCE ----------------------------------------------------------------------------
 
 SMade NewInstance(const SNewContext& c)
 {
@@ -445,31 +432,6 @@ SMade NewInstance(const SNewContext& c)
     return { new CShellInstance(&c.shell, cls), 0 };
 }
 
-SMade NewDdeConversation(const SNewContext& c)
-{
-    if (c.argc() != 4)
-        return { nullptr, c.argc() < 4 ? kTooFewArguments : kTooManyArguments };
-    // An empty service makes a wild connect: any service that offers the topic.
-    if (c.Arg(4).empty())
-        return { nullptr, kBadArgument4 };
-    auto* conv = new CShellDDEConv(&c.shell);
-    if (!conv->Connect(std::wstring(c.Arg(3)), std::wstring(c.Arg(4)))) {
-        conv->ReleaseShare();
-        return { nullptr, kNotExecuted };
-    }
-    return { conv, 0 };
-}
-
-SMade NewIp(const SNewContext& c)
-{
-    if (c.argc() > 3)
-        return { nullptr, kTooManyArguments };
-    int timeout = 1000;
-    if (c.argc() == 3 && c.Arg(3) != L"*" && !ToInteger(c.Arg(3), timeout))
-        return { nullptr, kBadArgument3 };
-    return { new CShellIP(&c.shell, timeout), 0 };
-}
-
 struct SNewKind {
     int kind;
     const wchar_t* letters; // null: any letter
@@ -487,9 +449,9 @@ constexpr std::array<SNewKind, 13> kKinds = { {
     { ITEM_GRAPH, L"iIusgsaocUSGSAOCnNbB", &NewGraph },
     { ITEM_WAVE, L"iIusgqvrad24USGQVRAD", nullptr },
     { ITEM_INSTANCE, L"iIusgUSG", &NewInstance },
-    { ITEM_DDECONV, L"iIusgUSG", &NewDdeConversation },
-    { ITEM_IP, nullptr, &NewIp },
-    { ITEM_DCOM, nullptr, &NewDcom },
+    { ITEM_DDECONV, L"iIusgUSG", nullptr },
+    { ITEM_IP, nullptr, nullptr },
+    { ITEM_DCOM, nullptr, nullptr },
     { ITEM_MENU, L"iIusgUSG", &NewDialog },
 } };
 

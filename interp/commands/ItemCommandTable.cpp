@@ -1,13 +1,12 @@
-// The item commands by item kind: a statement whose first word names an item runs the row of
-// the item's kind. A kind without a row answers 261 ("SET called on unsupported item type").
+// The item commands of the kinds the interpreter serves itself: a statement whose first word
+// names an item runs the handler of the item's kind, which the kind's own row (ItemKind.h)
+// takes before these. A kind without either answers 261 ("SET called on unsupported item
+// type").
 #include <array>
 
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/CommandTable.h"
 #include "interp/shell/Shell.h"
-#include "ipc/ShellDCOM.h"
-#include "ipc/ShellDDEConv.h"
-#include "ipc/ShellIP.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/items/ShellTable.h"
@@ -46,24 +45,6 @@ int InstanceItemCommand(CShell& shell, SItemCommandCall& call)
     return shell.InstanceCommand(call.argv, call.optv, instance);
 }
 
-int IpItemCommand(CShell& shell, SItemCommandCall& call)
-{
-    auto* ip = static_cast<CShellIP*>(static_cast<CShellItem*>(call.object));
-    return IpCommand(shell, call.argv, call.optv, *ip);
-}
-
-int DdeConvItemCommand(CShell& shell, SItemCommandCall& call)
-{
-    auto* conv = static_cast<CShellDDEConv*>(static_cast<CShellItem*>(call.object));
-    return DdeConvCommand(shell, call.argv, call.optv, conv);
-}
-
-int DcomItemCommand(CShell& shell, SItemCommandCall& call)
-{
-    auto* dcom = static_cast<CShellDCOM*>(static_cast<CShellItem*>(call.object));
-    return DcomCommand(shell, call.argv, call.optv, dcom);
-}
-
 // The item kinds whose command exists, in kind order.
 constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_TABLE, &TableItemCommand },
@@ -71,9 +52,6 @@ constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_VALUE, &ValueItemCommand },
     { ITEM_SPU, &SpuItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },
-    { ITEM_DDECONV, &DdeConvItemCommand },
-    { ITEM_IP, &IpItemCommand },
-    { ITEM_DCOM, &DcomItemCommand },
 };
 
 } // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "interp/shell/ItemPorts.h"
 #include "interp/shell/Shell.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPData.h"

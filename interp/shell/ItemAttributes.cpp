@@ -2,10 +2,7 @@
 // the one-line item descriptions and the kind names of the tilde form.
 #include "interp/shell/ItemAttributes.h"
 
-#include "interp/shell/IPAttributes.h"
 #include "interp/shell/Shell.h"
-#include "ipc/ShellDDEConv.h"
-#include "ipc/ShellIP.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellTable.h"
@@ -29,8 +26,9 @@ CShellItem* ShellItemOf(void* object)
     return static_cast<CShellItem*>(object);
 }
 
-// Kinds without a row answer with an empty text: DCOM and number items have no attributes,
-// and the other kinds' objects belong to subsystems that are not part of the program yet.
+// The kinds the interpreter serves itself; the kinds' own rows (ItemKind.h) come first. Kinds
+// without either answer with an empty text: DCOM and number items have no attributes, and the
+// other kinds' objects belong to subsystems that are not part of the program yet.
 const SKindQuery kKindQueries[] = {
     { ITEM_TABLE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {
@@ -51,14 +49,6 @@ const SKindQuery kKindQueries[] = {
     { ITEM_INSTANCE,
         [](CShell& shell, std::wstring& text, const Words* words, void* object) {
             shell.GetInstanceAttribute(text, words, *static_cast<CShellInstance*>(ShellItemOf(object)));
-        } },
-    { ITEM_DDECONV,
-        [](CShell&, std::wstring& text, const Words* words, void* object) {
-            GetDdeConvAttribute(text, words, *static_cast<CShellDDEConv*>(ShellItemOf(object)));
-        } },
-    { ITEM_IP,
-        [](CShell&, std::wstring& text, const Words* words, void* object) {
-            GetIPAttribute(text, words, *static_cast<CShellIP*>(ShellItemOf(object)));
         } },
 };
 

@@ -12,7 +12,6 @@
 namespace qor {
 
 class CShell;
-class CShellDDEConv;
 class CShellValue;
 
 // "X%.08lX" of the shell's identity, as the attributes and descriptions write an item's
@@ -26,10 +25,5 @@ bool AppendValueShortText(CShellValue& value, std::wstring& text);
 // The length of a VALUE item's data, read under its data lock: characters of a text, rows of
 // a vector or matrix, 0 for a single number or without data.
 int GetValueDataLength(CShellValue& value);
-
-// A DDECONV item's attribute (SERVICE, TOPIC, SERVICEFORMATS, ADVISE [i]) for words, its
-// description for null words (DdeConvAttributes.cpp).
-void GetDdeConvAttribute(
-    std::wstring& text, const std::span<const std::wstring>* words, const CShellDDEConv& conv);
 
 } // namespace qor

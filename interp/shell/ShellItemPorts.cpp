@@ -1,7 +1,5 @@
 // The output ports of a shell's items, by name: what a signal input can be connected to and
 // what an assignment can read.
-#include "interp/shell/ItemPorts.h"
-
 #include "interp/shell/Shell.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/spu/SPUnit.h"
@@ -39,17 +37,6 @@ CSPOut* CShell::GetInputPort(std::wstring_view text, int* kind) const
 {
     bool synchronized = false;
     return GetItemInputPort(text, synchronized, kind);
-}
-
-void CopyOutputData(CSPOut& port, CSPData& copy)
-{
-    if (const CSPData* data = port.Lock()) {
-        copy.Assign(data);
-        port.Unlock(false);
-        return;
-    }
-    copy.Assign(port.WaitForConsumers());
-    port.Release();
 }
 
 } // namespace qor

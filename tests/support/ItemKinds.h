@@ -2,6 +2,7 @@
 // them at start-up.
 #pragma once
 
+#include "ipc/IpcKinds.h"
 #include "runtime/items/ItemKind.h"
 #include "sound/WaveKind.h"
 
@@ -9,7 +10,11 @@ namespace qor::test {
 
 inline void InstallItemKinds()
 {
-    static const bool installed = RegisterWaveKind(ItemKindRegistry());
+    static const bool installed = [] {
+        const bool wave = RegisterWaveKind(ItemKindRegistry());
+        const bool ipc = RegisterIpcItemKinds(ItemKindRegistry());
+        return wave && ipc;
+    }();
     (void)installed;
 }
 
