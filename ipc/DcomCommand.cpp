@@ -30,7 +30,7 @@ struct SDcomWords {
 
 CShellTable* FindTable(CItemHost& shell, const std::wstring& name)
 {
-    return static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE)));
+    return FindItem<CShellTable>(shell, name);
 }
 
 // The first field (word 5): 0 when absent or "*"; -1 when the table has no such field.

@@ -35,7 +35,7 @@ int FindFormat(const SDdeWords& w)
 
 CShellTable* FindTable(CItemHost& shell, const std::wstring& name)
 {
-    return static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE)));
+    return FindItem<CShellTable>(shell, name);
 }
 
 int Poke(CItemHost& shell, const SDdeWords& w, CShellDDEConv& conv)

@@ -42,7 +42,7 @@ bool ToInteger(const std::wstring& text, int& value)
 
 CShellTable* FindTable(CItemHost& shell, const std::wstring& name)
 {
-    return static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE)));
+    return FindItem<CShellTable>(shell, name);
 }
 
 // Holds an item's lock for a scope.

@@ -16,11 +16,6 @@ namespace qor {
 
 namespace {
 
-template <class T> T* ItemOf(void* object)
-{
-    return static_cast<T*>(static_cast<CShellItem*>(object));
-}
-
 // ---- IP -----------------------------------------------------------------------------------
 
 SItemMade NewIp(const SItemNewCall& c)
@@ -35,17 +30,17 @@ SItemMade NewIp(const SItemNewCall& c)
 
 int IpItemCommand(CItemHost& host, SItemCommandCall& call)
 {
-    return IpCommand(host, call.argv, call.optv, *ItemOf<CShellIP>(call.object));
+    return IpCommand(host, call.argv, call.optv, *ItemCast<CShellIP>(call.node));
 }
 
-void IpAttribute(CItemHost&, std::wstring& text, std::span<const std::wstring> words, void* object)
+void IpAttribute(CItemHost&, std::wstring& text, std::span<const std::wstring> words, const SIdNode& node)
 {
-    GetIPAttribute(text, &words, *ItemOf<CShellIP>(object));
+    GetIPAttribute(text, &words, *ItemCast<CShellIP>(&node));
 }
 
-void DescribeIp(CItemHost&, std::wstring& text, void* object)
+void DescribeIp(CItemHost&, std::wstring& text, const SIdNode& node)
 {
-    GetIPAttribute(text, nullptr, *ItemOf<CShellIP>(object));
+    GetIPAttribute(text, nullptr, *ItemCast<CShellIP>(&node));
 }
 
 // ---- DDECONV ------------------------------------------------------------------------------
@@ -67,17 +62,18 @@ SItemMade NewDdeConversation(const SItemNewCall& c)
 
 int DdeConvItemCommand(CItemHost& host, SItemCommandCall& call)
 {
-    return DdeConvCommand(host, call.argv, call.optv, ItemOf<CShellDDEConv>(call.object));
+    return DdeConvCommand(host, call.argv, call.optv, ItemCast<CShellDDEConv>(call.node));
 }
 
-void DdeConvAttribute(CItemHost&, std::wstring& text, std::span<const std::wstring> words, void* object)
+void DdeConvAttribute(
+    CItemHost&, std::wstring& text, std::span<const std::wstring> words, const SIdNode& node)
 {
-    GetDdeConvAttribute(text, &words, *ItemOf<CShellDDEConv>(object));
+    GetDdeConvAttribute(text, &words, *ItemCast<CShellDDEConv>(&node));
 }
 
-void DescribeDdeConv(CItemHost&, std::wstring& text, void* object)
+void DescribeDdeConv(CItemHost&, std::wstring& text, const SIdNode& node)
 {
-    GetDdeConvAttribute(text, nullptr, *ItemOf<CShellDDEConv>(object));
+    GetDdeConvAttribute(text, nullptr, *ItemCast<CShellDDEConv>(&node));
 }
 
 // ---- DCOM ---------------------------------------------------------------------------------
@@ -91,7 +87,7 @@ SItemMade NewDcom(const SItemNewCall& c)
 
 int DcomItemCommand(CItemHost& host, SItemCommandCall& call)
 {
-    return DcomCommand(host, call.argv, call.optv, ItemOf<CShellDCOM>(call.object));
+    return DcomCommand(host, call.argv, call.optv, ItemCast<CShellDCOM>(call.node));
 }
 
 } // namespace

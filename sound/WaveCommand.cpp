@@ -138,14 +138,12 @@ int WaveCopy(CItemHost& shell, Words words, Words options, CShellWave& wave)
 {
     if (Arg(words, 1).empty())
         return kTooFewArguments;
-    if (auto* target = static_cast<CShellWave*>(
-            static_cast<CShellItem*>(shell.FindItemObject(Arg(words, 1), ITEM_WAVE)))) {
+    if (auto* target = FindItem<CShellWave>(shell, Arg(words, 1))) {
         if (!target->GetSFIO())
             return kBadArgument3;
         return CopyWaveToWave(words, wave.GetSFIO(), target->GetSFIO(), HasOption(options, L"rR"));
     }
-    if (auto* table = static_cast<CShellTable*>(
-            static_cast<CShellItem*>(shell.FindItemObject(Arg(words, 1), ITEM_TABLE)))) {
+    if (auto* table = FindItem<CShellTable>(shell, Arg(words, 1))) {
         if (!wave.GetSFIO())
             return kNoDataStream;
         return CopyWithTable(words, wave.GetSFIO(), *table, HasOption(options, L"wW"));
@@ -159,7 +157,7 @@ int WaveCopy(CItemHost& shell, Words words, Words options, CShellWave& wave)
 void ForgetEndedEngines(CItemHost& shell, CWaveEngineHost& env)
 {
     for (SIdNode* node = shell.NextItemOfKind(nullptr, ITEM_WAVE); node; node = shell.NextItemOfKind(node, ITEM_WAVE)) {
-        auto* item = static_cast<CShellWave*>(static_cast<CShellItem*>(node->data));
+        auto* item = ItemCast<CShellWave>(node);
         if (!item)
             continue;
         if (const std::shared_ptr<CQORWaveEngine> engine = item->GetEngine(); engine && !env.IsWaveEngineRunning(engine.get()))
@@ -242,9 +240,7 @@ int WavePlayOrRecord(CItemHost& shell, Words words, Words options, CShellWave& w
     double gain = 1.0;
     CShellTable* routingTable = nullptr;
     int routingField = 0;
-    auto table = [&](std::wstring_view name) {
-        return static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE)));
-    };
+    auto table = [&](std::wstring_view name) { return FindItem<CShellTable>(shell, name); };
     if (!Arg(words, 6).empty()) {
         if ((routingTable = table(Arg(words, 6))) != nullptr) {
             EvaluateInteger(Arg(words, 7), routingField);

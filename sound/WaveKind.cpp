@@ -22,11 +22,6 @@ namespace qor {
 
 namespace {
 
-CShellWave* WaveOf(void* object)
-{
-    return static_cast<CShellWave*>(static_cast<CShellItem*>(object));
-}
-
 // A view of the shell's current sound file: argument 3 the range, argument 4 the channels.
 SItemMade NewFileWave(const SItemNewCall& c)
 {
@@ -126,8 +121,7 @@ SItemMade NewWave(const SItemNewCall& c)
     if (c.Has(L"aAdD"))
         return NewDeviceWave(c);
     if (c.Has(L"vV")) {
-        auto* master
-            = static_cast<CShellWave*>(static_cast<CShellItem*>(c.host.FindItemObject(c.Arg(3), ITEM_WAVE)));
+        auto* master = FindItem<CShellWave>(c.host, c.Arg(3));
         CSFIO* stream = master ? master->GetSFIO(0) : nullptr;
         if (!stream || !stream->IsValid())
             return { nullptr, kInvalidOption };
@@ -154,17 +148,18 @@ SItemMade NewWave(const SItemNewCall& c)
 
 int WaveItemCommand(CItemHost& host, SItemCommandCall& call)
 {
-    return WaveCommand(host, call.argv, call.optv, WaveOf(call.object));
+    return WaveCommand(host, call.argv, call.optv, ItemCast<CShellWave>(call.node));
 }
 
-void WaveAttribute(CItemHost& host, std::wstring& text, std::span<const std::wstring> words, void* object)
+void WaveAttribute(
+    CItemHost& host, std::wstring& text, std::span<const std::wstring> words, const SIdNode& node)
 {
-    GetWaveAttribute(host, text, &words, *WaveOf(object));
+    GetWaveAttribute(host, text, &words, *ItemCast<CShellWave>(&node));
 }
 
-void DescribeWave(CItemHost& host, std::wstring& text, void* object)
+void DescribeWave(CItemHost& host, std::wstring& text, const SIdNode& node)
 {
-    GetWaveAttribute(host, text, nullptr, *WaveOf(object));
+    GetWaveAttribute(host, text, nullptr, *ItemCast<CShellWave>(&node));
 }
 
 } // namespace

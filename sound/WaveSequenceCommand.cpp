@@ -42,8 +42,7 @@ SequenceParams ParamsFrom(Words words, std::size_t k)
 
 CShellTable* FindTable(CItemHost& shell, std::wstring_view name)
 {
-    return name.empty() ? nullptr
-                        : static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE)));
+    return name.empty() ? nullptr : FindItem<CShellTable>(shell, name);
 }
 
 // The first of letters (upper case) given as an option in either case, else fallback.
@@ -104,8 +103,7 @@ int Signal(CItemHost& shell, Words words, Words options, CSFIOSequence& sequence
     if (kind == SQI_WAVE || kind == SQI_TABLE || kind == SQI_LPSYN) {
         first = 6;
         if (kind == SQI_WAVE) {
-            auto* other = static_cast<CShellWave*>(
-                static_cast<CShellItem*>(shell.FindItemObject(Arg(words, 5), ITEM_WAVE)));
+            auto* other = FindItem<CShellWave>(shell, Arg(words, 5));
             source.wave = other ? other->GetSFIO() : nullptr;
         } else {
             source.table = FindTable(shell, Arg(words, 5));

@@ -163,8 +163,7 @@ SMade CopyTable(const SNewContext& c, int startSize, int chunkSize)
     if (c.argc() < 3)
         return { nullptr, c.Soft(kTooFewArguments) };
     const std::wstring prefix = c.argc() >= 4 ? std::wstring(c.Arg(4)) : std::wstring(L"X");
-    auto* source
-        = static_cast<CShellTable*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_TABLE)));
+    auto* source = FindItem<CShellTable>(c.shell, c.Arg(3));
     if (!source)
         return CopyPortData(c, prefix, startSize, chunkSize);
     const int selection = c.Has(L"tT") ? 1 : c.Has(L"aA") ? 2 : 0;

@@ -19,13 +19,13 @@ namespace {
 
 int TableItemCommand(CShell& shell, SItemCommandCall& call)
 {
-    auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(call.object));
+    auto* table = ItemCast<CShellTable>(call.node);
     return TableCommand(shell, call.argv, call.optv, table);
 }
 
 int FileItemCommand(CShell& shell, SItemCommandCall& call)
 {
-    auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(call.object));
+    auto* file = ItemCast<CShellFile>(call.node);
     return FileCommand(shell, call.argv, call.optv, file);
 }
 
@@ -41,7 +41,7 @@ int SpuItemCommand(CShell& shell, SItemCommandCall& call)
 
 int InstanceItemCommand(CShell& shell, SItemCommandCall& call)
 {
-    auto* instance = static_cast<CShellInstance*>(static_cast<CShellItem*>(call.object));
+    auto* instance = ItemCast<CShellInstance>(call.node);
     return shell.InstanceCommand(call.argv, call.optv, instance);
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 CShellTable* TableOf(const SIdNode* node)
 {
-    return static_cast<CShellTable*>(static_cast<CShellItem*>(node->data));
+    return ItemCast<CShellTable>(node);
 }
 
 std::mutex& ViewingMutex()

@@ -18,37 +18,32 @@ using Words = std::span<const std::wstring>;
 // The query of one item kind: with words an attribute, with null words the description.
 struct SKindQuery {
     int kind;
-    void (*query)(CShell& shell, std::wstring& text, const Words* words, void* object);
+    void (*query)(CShell& shell, std::wstring& text, const Words* words, const SIdNode& node);
 };
-
-CShellItem* ShellItemOf(void* object)
-{
-    return static_cast<CShellItem*>(object);
-}
 
 // The kinds the interpreter serves itself; the kinds' own rows (ItemKind.h) come first. Kinds
 // without either answer with an empty text: DCOM and number items have no attributes, and the
 // other kinds' objects belong to subsystems that are not part of the program yet.
 const SKindQuery kKindQueries[] = {
     { ITEM_TABLE,
-        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
-            shell.GetTableAttribute(text, words, *static_cast<CShellTable*>(ShellItemOf(object)));
+        [](CShell& shell, std::wstring& text, const Words* words, const SIdNode& node) {
+            shell.GetTableAttribute(text, words, *ItemCast<CShellTable>(&node));
         } },
     { ITEM_FILE,
-        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
-            shell.GetFileAttribute(text, words, *static_cast<CShellFile*>(ShellItemOf(object)));
+        [](CShell& shell, std::wstring& text, const Words* words, const SIdNode& node) {
+            shell.GetFileAttribute(text, words, *ItemCast<CShellFile>(&node));
         } },
     { ITEM_VALUE,
-        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
-            shell.GetValueAttribute(text, words, *static_cast<CShellValue*>(object));
+        [](CShell& shell, std::wstring& text, const Words* words, const SIdNode& node) {
+            shell.GetValueAttribute(text, words, *static_cast<CShellValue*>(node.data));
         } },
     { ITEM_SPU,
-        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
-            shell.GetSpuAttribute(text, words, *static_cast<CSPUnit*>(object));
+        [](CShell& shell, std::wstring& text, const Words* words, const SIdNode& node) {
+            shell.GetSpuAttribute(text, words, *static_cast<CSPUnit*>(node.data));
         } },
     { ITEM_INSTANCE,
-        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
-            shell.GetInstanceAttribute(text, words, *static_cast<CShellInstance*>(ShellItemOf(object)));
+        [](CShell& shell, std::wstring& text, const Words* words, const SIdNode& node) {
+            shell.GetInstanceAttribute(text, words, *ItemCast<CShellInstance>(&node));
         } },
 };
 
@@ -61,15 +56,15 @@ void QueryItem(CShell& shell, const SIdNode& node, const Words* words, std::wstr
         if (!node.data)
             return;
         if (words)
-            row->attribute(shell, text, *words, node.data);
+            row->attribute(shell, text, *words, node);
         else
-            row->describe(shell, text, node.data);
+            row->describe(shell, text, node);
         return;
     }
     for (const SKindQuery& row : kKindQueries) {
         if (row.kind == kind) {
             if (node.data)
-                row.query(shell, text, words, node.data);
+                row.query(shell, text, words, node);
             return;
         }
     }

@@ -896,7 +896,7 @@ int CShell::ItemCommand(SIdNode* node, std::vector<tARGV_EX>& words, bool member
     }
     const int kind = ItemKindOf(node->value);
     if (kind == ITEM_INSTANCE && memberCalls) {
-        auto* instance = static_cast<CShellInstance*>(static_cast<CShellItem*>(node->data));
+        auto* instance = ItemCast<CShellInstance>(node);
         const int code = CallMember(std::span<const tARGV_EX>(words).subspan(1), instance);
         if (code == 0 && framePushed)
             *framePushed = true;

@@ -55,12 +55,14 @@ struct SItemKind {
     SItemMade (*make)(const SItemNewCall& call) = nullptr;
     // The item command: call.argv[0] is the item's name, argv[1] the sub-command.
     int (*command)(CItemHost& host, SItemCommandCall& call) = nullptr;
-    // The bracket query item[!KEYWORD,arguments...]: words holds the keyword and its
-    // arguments (never empty); an unknown attribute leaves text empty.
-    void (*attribute)(CItemHost& host, std::wstring& text, std::span<const std::wstring> words, void* object)
+    // The bracket query item[!KEYWORD,arguments...] of the item of node (which holds an
+    // object): words holds the keyword and its arguments (never empty); an unknown attribute
+    // leaves text empty.
+    void (*attribute)(
+        CItemHost& host, std::wstring& text, std::span<const std::wstring> words, const SIdNode& node)
         = nullptr;
-    // The item's one-line description, as LIST shows it.
-    void (*describe)(CItemHost& host, std::wstring& text, void* object) = nullptr;
+    // The one-line description of the item of node (which holds an object), as LIST shows it.
+    void (*describe)(CItemHost& host, std::wstring& text, const SIdNode& node) = nullptr;
     // Lets go of the item of node, which is still in the host's list: takes it out
     // (RemoveItemNode) and answers 0, or leaves it there and answers the code with which the
     // item stays.

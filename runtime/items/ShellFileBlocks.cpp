@@ -19,7 +19,7 @@ namespace {
 
 CShellTable* TableOf(SIdNode* node)
 {
-    return static_cast<CShellTable*>(static_cast<CShellItem*>(node->data));
+    return ItemCast<CShellTable>(node);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/IdList.h"
 #include "base/ItemOwner.h"
 #include "base/ShellCallback.h"
 #include "base/ShellVar.h"
@@ -199,9 +200,29 @@ private:
     CShellItem* m_item = nullptr;
 };
 
+// The object of an item list node as its item class T (a CShellItem class with its kind in
+// T::kItemKind): null for a null node, a node without object and a node of another kind. The
+// one way from the item list's objects to their classes.
+template <class T> T* ItemCast(const SIdNode* node)
+{
+    if (!node || !node->data || ItemKindOf(node->value) != T::kItemKind)
+        return nullptr;
+    return static_cast<T*>(static_cast<CShellItem*>(node->data));
+}
+
+// The owner's item of that name as its item class T, or null (no such item, or one of another
+// kind). Owner's thread.
+template <class T> T* FindItem(const CItemOwner& owner, std::wstring_view name)
+{
+    return static_cast<T*>(static_cast<CShellItem*>(owner.FindItemObject(name, T::kItemKind)));
+}
+
 // An instance of a script CLASS: the class section and the member variables.
 class CShellInstance : public CShellItem {
 public:
+    // The item kind of these objects (ItemCast).
+    static constexpr int kItemKind = ITEM_INSTANCE;
+
     CShellInstance(CItemOwner* shell, CMacroCode* classCode);
     ~CShellInstance() override;
 
