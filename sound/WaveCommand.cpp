@@ -11,6 +11,7 @@
 #include "base/Units.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellTable.h"
+#include "runtime/items/ShellValue.h"
 #include "sound/SFIO.h"
 #include "sound/ShellWave.h"
 #include "sound/WaveDeviceList.h"
@@ -235,7 +236,7 @@ int WavePlayOrRecord(CItemHost& shell, Words words, Words options, CShellWave& w
         std::swap(first, last);
     if (first < 0 || first >= last || last > length)
         return kWaveOutOfRange;
-    auto* progress = static_cast<CShellValue*>(shell.FindItemObject(Arg(words, 5), ITEM_VALUE));
+    auto* progress = FindItem<CShellValue>(shell, Arg(words, 5));
 
     double gain = 1.0;
     CShellTable* routingTable = nullptr;

@@ -31,7 +31,7 @@ int FileItemCommand(CShell& shell, SItemCommandCall& call)
 
 int ValueItemCommand(CShell& shell, SItemCommandCall& call)
 {
-    return ValueCommand(shell, call.argv, call.optv, static_cast<CShellValue*>(call.object));
+    return ValueCommand(shell, call.argv, call.optv, ItemCast<CShellValue>(call.node));
 }
 
 int SpuItemCommand(CShell& shell, SItemCommandCall& call)

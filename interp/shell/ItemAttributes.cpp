@@ -35,7 +35,7 @@ const SKindQuery kKindQueries[] = {
         } },
     { ITEM_VALUE,
         [](CShell& shell, std::wstring& text, const Words* words, const SIdNode& node) {
-            shell.GetValueAttribute(text, words, *static_cast<CShellValue*>(node.data));
+            shell.GetValueAttribute(text, words, *ItemCast<CShellValue>(&node));
         } },
     { ITEM_SPU,
         [](CShell& shell, std::wstring& text, const Words* words, const SIdNode& node) {
@@ -99,8 +99,7 @@ void CShell::AppendItemType(std::wstring_view name, std::wstring& text)
         return;
     }
     const int kind = ItemKindOf(node->value);
-    if (kind == ITEM_VALUE && node->data
-        && AppendValueShortText(*static_cast<CShellValue*>(node->data), text))
+    if (kind == ITEM_VALUE && node->data && AppendValueShortText(*ItemCast<CShellValue>(node), text))
         return;
     // Number items have no keyword of NEW; they are named after what they hold.
     text += kind == ITEM_NUMBER ? std::wstring(L"NUMBER") : GetItemKindName(kind);

@@ -42,7 +42,7 @@ qorNumber* NumberOf(const SIdNode* node)
 
 CShellValue* ValueOf(const SIdNode* node)
 {
-    return static_cast<CShellValue*>(node->data);
+    return ItemCast<CShellValue>(node);
 }
 
 CShellWave* WaveOf(const SIdNode* node)

@@ -255,7 +255,7 @@ void CShell::AppendItemSize(std::wstring_view name, std::wstring& text)
         return;
     }
     if (ItemKindOf(node->value) == ITEM_VALUE && node->data) {
-        size = GetValueDataLength(*static_cast<CShellValue*>(node->data));
+        size = GetValueDataLength(*ItemCast<CShellValue>(node));
     } else if (ItemKindOf(node->value) == ITEM_TABLE) {
         CShellTable& table = *ItemCast<CShellTable>(node);
         CShellTableLock hold(table);

@@ -18,7 +18,7 @@ CSPOut* CShell::GetItemInputPort(std::wstring_view text, bool& synchronized, int
     if (kind)
         *kind = itemKind;
     if (itemKind == ITEM_VALUE)
-        return node->data ? &static_cast<CShellValue*>(node->data)->GetOutput() : nullptr;
+        return node->data ? &ItemCast<CShellValue>(node)->GetOutput() : nullptr;
     if (dot == std::wstring_view::npos)
         return nullptr;
     const std::wstring_view part = text.substr(dot + 1);

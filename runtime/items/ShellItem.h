@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "base/IdList.h"
@@ -200,21 +201,31 @@ private:
     CShellItem* m_item = nullptr;
 };
 
-// The object of an item list node as its item class T (a CShellItem class with its kind in
-// T::kItemKind): null for a null node, a node without object and a node of another kind. The
-// one way from the item list's objects to their classes.
+// An item list holds a CShellItem kind's object as CShellItem*, any other kind's (VALUE) as
+// the object itself.
+template <class T> T* ItemObjectAs(void* data)
+{
+    if constexpr (std::is_base_of_v<CShellItem, T>)
+        return static_cast<T*>(static_cast<CShellItem*>(data));
+    else
+        return static_cast<T*>(data);
+}
+
+// The object of an item list node as its item class T (whose kind is T::kItemKind): null for a
+// null node, a node without object and a node of another kind. The one way from the item
+// list's objects to their classes.
 template <class T> T* ItemCast(const SIdNode* node)
 {
     if (!node || !node->data || ItemKindOf(node->value) != T::kItemKind)
         return nullptr;
-    return static_cast<T*>(static_cast<CShellItem*>(node->data));
+    return ItemObjectAs<T>(node->data);
 }
 
 // The owner's item of that name as its item class T, or null (no such item, or one of another
 // kind). Owner's thread.
 template <class T> T* FindItem(const CItemOwner& owner, std::wstring_view name)
 {
-    return static_cast<T*>(static_cast<CShellItem*>(owner.FindItemObject(name, T::kItemKind)));
+    return ItemObjectAs<T>(owner.FindItemObject(name, T::kItemKind));
 }
 
 // An instance of a script CLASS: the class section and the member variables.
