@@ -107,6 +107,7 @@ bool RegisterIpcItemKinds(CItemKindRegistry& registry)
         {
             .kind = ITEM_DDECONV,
             .make = &NewDdeConversation,
+            .newOptions = L"iIusgUSG",
             .command = &DdeConvItemCommand,
             .attribute = &DdeConvAttribute,
             .describe = &DescribeDdeConv,

@@ -169,6 +169,7 @@ bool RegisterWaveKind(CItemKindRegistry& registry)
     return registry.Add(SItemKind {
         .kind = ITEM_WAVE,
         .make = &NewWave,
+        .newOptions = L"iIusgqvrad24USGQVRAD",
         .command = &WaveItemCommand,
         .attribute = &WaveAttribute,
         .describe = &DescribeWave,

@@ -431,6 +431,7 @@ SMade NewInstance(const SNewContext& c)
     return { new CShellInstance(&c.shell, cls), 0 };
 }
 
+// The kinds NEW makes itself; a kind's own row (ItemKind.h) comes first, with its letters.
 struct SNewKind {
     int kind;
     const wchar_t* letters; // null: any letter
@@ -446,9 +447,9 @@ constexpr std::array<SNewKind, 13> kKinds = { {
     { ITEM_SPU, L"iIusgndUSGND", &NewSpu },
     { ITEM_DISPLAY, L"rRusgdfjidomUSGDFJIDOM", &NewDisplay },
     { ITEM_GRAPH, L"iIusgsaocUSGSAOCnNbB", &NewGraph },
-    { ITEM_WAVE, L"iIusgqvrad24USGQVRAD", nullptr },
+    { ITEM_WAVE, nullptr, nullptr },
     { ITEM_INSTANCE, L"iIusgUSG", &NewInstance },
-    { ITEM_DDECONV, L"iIusgUSG", nullptr },
+    { ITEM_DDECONV, nullptr, nullptr },
     { ITEM_IP, nullptr, nullptr },
     { ITEM_DCOM, nullptr, nullptr },
     { ITEM_MENU, L"iIusgUSG", &NewDialog },
@@ -500,7 +501,8 @@ int CmdNew(CShell& shell, SCommandCall& call)
     if (!kind.make && !(row && row->make))
         return kBadArgument1;
     const bool sharing = HasOption(call.optv, L"zZ");
-    if (!sharing && kind.letters && !AreOptionsAllowed(call.optv, kind.letters))
+    const wchar_t* letters = row && row->make ? row->newOptions : kind.letters;
+    if (!sharing && letters && !AreOptionsAllowed(call.optv, letters))
         return kOptionNotAllowed;
 
     const bool guardian = HasOption(call.optv, L"U");

@@ -51,8 +51,9 @@ struct SItemMade {
 // One item kind. A null function leaves that part to the interpreter's own tables.
 struct SItemKind {
     int kind = ITEM_ANY;
-    // NEW of the kind.
+    // NEW of the kind, and the option letters it allows (null: any).
     SItemMade (*make)(const SItemNewCall& call) = nullptr;
+    const wchar_t* newOptions = nullptr;
     // The item command: call.argv[0] is the item's name, argv[1] the sub-command.
     int (*command)(CItemHost& host, SItemCommandCall& call) = nullptr;
     // The bracket query item[!KEYWORD,arguments...] of the item of node (which holds an
