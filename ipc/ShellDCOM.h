@@ -40,6 +40,9 @@ struct SDcomValue {
 
 class CShellDCOM : public CShellItem {
 public:
+    // The item kind of these objects (ItemCast).
+    static constexpr int kItemKind = ITEM_DCOM;
+
     // Finds the server (an owner of its bus name, or one the bus can start). Failures are
     // shown at once through the prompt service ("Error initializing COM library" without a
     // session bus, "Error creating ShellDCOM <ProgID>" without a server); the item exists in

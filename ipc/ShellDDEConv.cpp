@@ -206,8 +206,7 @@ bool CShellDDEConv::StoreData(int format, const std::wstring& target, std::span<
         return true;
     case DDEFORMAT_XLTABLE:
     case DDEFORMAT_CSV: {
-        auto* table
-            = static_cast<CShellTable*>(static_cast<CShellItem*>(shell->FindItemObject(target, ITEM_TABLE)));
+        auto* table = FindItem<CShellTable>(*shell, target);
         if (!table)
             return false;
         return format == DDEFORMAT_XLTABLE ? ReadXlTable(*table, data) : TextToTable(*table, data);

@@ -45,6 +45,9 @@ struct SAdviseLoopData {
 
 class CShellDDEConv : public CShellItem {
 public:
+    // The item kind of these objects (ItemCast).
+    static constexpr int kItemKind = ITEM_DDECONV;
+
     // An item without a conversation.
     explicit CShellDDEConv(CItemOwner* shell);
     ~CShellDDEConv() override;

@@ -26,6 +26,9 @@ inline constexpr int IPSEND_UTF16 = 0x400;
 
 class CShellIP : public CShellItem {
 public:
+    // The item kind of these objects (ItemCast).
+    static constexpr int kItemKind = ITEM_IP;
+
     // Send time-out in ms, clamped to 0 ... 10000 (0: no time-out).
     CShellIP(CItemOwner* shell, int timeoutMs);
     ~CShellIP() override;

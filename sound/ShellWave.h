@@ -25,6 +25,9 @@ using WaveRouting = std::vector<std::pair<int, int>>;
 
 class CShellWave : public CShellItem {
 public:
+    // The item kind of these objects (ItemCast).
+    static constexpr int kItemKind = ITEM_WAVE;
+
     // Binds the item to its shell and the stream (null for none), which it owns.
     CShellWave(CItemOwner* shell, std::unique_ptr<CSFIO> stream);
     // Stops the engine and deletes the stream (unless others still use it).

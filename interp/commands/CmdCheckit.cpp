@@ -121,14 +121,14 @@ void AppendItemKeywords(const SIdNode& node, std::wstring& result)
             continue;
         GetKeywordTable(row.table).AppendOptionText(result, L'!');
         if (kind == ITEM_FILE && node.data) {
-            auto& file = *static_cast<CShellFile*>(static_cast<CShellItem*>(node.data));
+            auto& file = *ItemCast<CShellFile>(&node);
             if (file.IsKind(CShellFile::KIND_XML))
                 GetKeywordTable(KeywordTableId::XmlAttributes).AppendOptionText(result, L'!');
             else if (file.IsKind(CShellFile::KIND_GDX))
                 GetKeywordTable(KeywordTableId::BinaryFileAttributes).AppendOptionText(result, L'!');
         }
         if (kind == ITEM_INSTANCE && node.data) {
-            auto& instance = *static_cast<CShellInstance*>(static_cast<CShellItem*>(node.data));
+            auto& instance = *ItemCast<CShellInstance>(&node);
             instance.GetMembers().ListNames(result, L'&');
         }
         return;

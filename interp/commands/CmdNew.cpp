@@ -13,14 +13,11 @@
 #include "base/SimpleEval.h"
 #include "base/TextUtils.h"
 #include "base/Units.h"
-#include "interp/shell/ItemPorts.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
-#include "ipc/ShellDCOM.h"
-#include "ipc/ShellDDEConv.h"
-#include "ipc/ShellIP.h"
 #include "platform/Sync.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ItemKind.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/items/ShellTable.h"
@@ -28,13 +25,8 @@
 #include "runtime/items/TableEntry.h"
 #include "runtime/macro/MacroCode.h"
 #include "runtime/spu/SPData.h"
+#include "runtime/spu/SPOut.h"
 #include "runtime/spu/SPUnit.h"
-#include "sound/SFIORealTime.h"
-#include "sound/SFIOSequence.h"
-#include "sound/SFIOSlave.h"
-#include "sound/SFIOStream.h"
-#include "sound/ShellWave.h"
-#include "sound/SoundFile.h"
 
 namespace qor {
 
@@ -171,8 +163,7 @@ SMade CopyTable(const SNewContext& c, int startSize, int chunkSize)
     if (c.argc() < 3)
         return { nullptr, c.Soft(kTooFewArguments) };
     const std::wstring prefix = c.argc() >= 4 ? std::wstring(c.Arg(4)) : std::wstring(L"X");
-    auto* source
-        = static_cast<CShellTable*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_TABLE)));
+    auto* source = FindItem<CShellTable>(c.shell, c.Arg(3));
     if (!source)
         return CopyPortData(c, prefix, startSize, chunkSize);
     const int selection = c.Has(L"tT") ? 1 : c.Has(L"aA") ? 2 : 0;
@@ -379,141 +370,6 @@ SMade NewSpu(const SNewContext& c)
     return SMade(std::move(unit));
 }
 
-// ---- WAVE ------------------------------------------------------------------------------------
-
-// A view of the shell's current sound file: argument 3 the range, argument 4 the channels.
-SMade NewFileWave(const SNewContext& c)
-{
-    CShell& shell = c.shell;
-    int code = 0;
-    if (!shell.UpdateCurrentSoundFile(&code))
-        return { nullptr, code ? code : kNotExecuted };
-    CSoundFile* file = shell.GetCurrentSoundFile();
-    struct SReset {
-        CShell& shell;
-        ~SReset() { shell.ResetCurrentSoundFile(); }
-    } reset { shell };
-    int begin = 0;
-    int end = 0;
-    const auto frames = static_cast<int>(std::min<std::int64_t>(file->GetFrameCount(), 0x7FFFFFFF));
-    code = 0;
-    if (!ParseRange(c.Arg(3), begin, end, &code, file->GetSampleRate(), frames) || begin >= end)
-        return { nullptr, code ? code : c.Soft(kBadArgument3) };
-    CChannelSet channels;
-    if (c.argc() < 4 || c.Arg(4) == L"*") {
-        channels.SelectAll();
-    } else {
-        for (int k = 4; k <= c.argc(); ++k) {
-            int channel = 0;
-            if (!EvaluateInteger(c.Arg(k), channel) || !channels.Select(channel))
-                return { nullptr, c.Soft(kBadArgument4) };
-        }
-    }
-    auto stream = std::make_unique<CSFIOStream>(file, begin, end, channels);
-    if (!stream->IsValid())
-        return { nullptr, kNotExecuted };
-    return SMade(new CShellWave(&shell, std::move(stream)));
-}
-
-// A synthesised sequence: argument 3 the channels (default 1), argument 4 the rate (default
-// the current sound file's).
-SMade NewSequenceWave(const SNewContext& c)
-{
-    int channels = 1;
-    if (c.argc() >= 3 && c.Arg(3) != L"*" && (!EvaluateInteger(c.Arg(3), channels) || channels < 1))
-        return { nullptr, c.Soft(kBadArgument3) };
-    double rate = 0;
-    if (c.argc() >= 4 && c.Arg(4) != L"*") {
-        if (!EvaluateDouble(c.Arg(4), rate) || rate < 1)
-            return { nullptr, c.Soft(kBadArgument4) };
-    } else {
-        CShell& shell = c.shell;
-        if (!shell.UpdateCurrentSoundFile())
-            return { nullptr, kNotExecuted };
-        rate = shell.GetCurrentSoundFile()->GetSampleRate();
-        shell.ResetCurrentSoundFile();
-    }
-    return SMade(new CShellWave(&c.shell, std::make_unique<CSFIOSequence>(channels, rate)));
-}
-
-// A live device stream: A records, D plays; argument 3 the channels (default 1), argument 4
-// the rate (default the current sound file's), argument 5 the length, argument 6 the device
-// buffer count, argument 7 the block size in frames ("*": chosen from the rate).
-SMade NewDeviceWave(const SNewContext& c)
-{
-    const bool record = c.Has(L"aA");
-    const int mode = (c.Has(L"4") ? SAMPLE_PCM32 : SAMPLE_PCM16) | (record ? SOUNDFILE_READ : SOUNDFILE_READWRITE);
-    auto given = [&c](int k) { return c.argc() >= k && c.Arg(k) != L"*"; };
-    int channels = 1;
-    if (given(3) && (!EvaluateInteger(c.Arg(3), channels) || channels < 1))
-        return { nullptr, c.Soft(kBadArgument3) };
-    double rate = 0;
-    int length = -1;
-    int buffers = -1;
-    int blockSize = -1;
-    if (c.argc() >= 4) {
-        if (!EvaluateDouble(c.Arg(4), rate) || rate < 1)
-            return { nullptr, c.Soft(kBadArgument4) };
-        if (given(5) && !ParsePosition(c.Arg(5), length, rate, 0x7FFFFFFF))
-            return { nullptr, c.Soft(kBadArgument5) };
-        if (given(6) && !EvaluateInteger(c.Arg(6), buffers))
-            return { nullptr, c.Soft(kBadArgument6) };
-        if (given(7) && !EvaluateInteger(c.Arg(7), blockSize))
-            return { nullptr, c.Soft(kBadArgument7) };
-    } else {
-        CShell& shell = c.shell;
-        int code = 0;
-        if (!shell.UpdateCurrentSoundFile(&code))
-            return { nullptr, code ? code : kNotASoundFile };
-        rate = shell.GetCurrentSoundFile()->GetSampleRate();
-        shell.ResetCurrentSoundFile();
-    }
-    return SMade(new CShellWave(&c.shell,
-        std::make_unique<CSFIORealTime>(
-            c.shell.CreateWaveEngine(record), channels, rate, length, mode, buffers, blockSize)));
-}
-
-SMade NewWave(const SNewContext& c)
-{
-    if (c.Has(L"aAdD"))
-        return NewDeviceWave(c);
-    if (c.Has(L"vV")) {
-        auto* master
-            = static_cast<CShellWave*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Arg(3), ITEM_WAVE)));
-        CSFIO* stream = master ? master->GetSFIO(0) : nullptr;
-        if (!stream || !stream->IsValid())
-            return { nullptr, kInvalidOption };
-        const auto length = static_cast<int>(std::min<std::int64_t>(stream->GetLength(), 0x7FFFFFFF));
-        int begin = -1;
-        int end = -1;
-        if (c.argc() >= 4 && c.Arg(4) != L"*"
-            && !ParsePosition(c.Arg(4), begin, stream->GetSampleRate(), length))
-            return { nullptr, kBadArgument4 };
-        if (c.argc() >= 5 && c.Arg(5) != L"*"
-            && !ParsePosition(c.Arg(5), end, stream->GetSampleRate(), length))
-            return { nullptr, kBadArgument5 };
-        auto slave = std::make_unique<CSFIOSlave>(stream, begin, end, c.Has(L"rR"));
-        if (!slave->IsValid())
-            return { nullptr, slave->GetError() ? slave->GetError() : kSlaveInitFailed };
-        return SMade(new CShellWave(&c.shell, std::move(slave)));
-    }
-    if (c.Has(L"qQ"))
-        return NewSequenceWave(c);
-    if (c.argc() < 3)
-        return SMade(new CShellWave(&c.shell, nullptr));
-    return NewFileWave(c);
-}
-
-// ---- DCOM -------------------------------------------------------------------------------------
-
-// The item exists whether or not its server was found (the failure was shown already).
-SMade NewDcom(const SNewContext& c)
-{
-    if (c.argc() != 3)
-        return { nullptr, c.argc() < 3 ? kTooFewArguments : kTooManyArguments };
-    return { new CShellDCOM(&c.shell, std::wstring(c.Arg(3))), 0 };
-}
-
 // ---- DISPLAY and GRAPH --------------------------------------------------------------------
 
 // An absent option, or one without a value, passes too.
@@ -555,7 +411,7 @@ SMade NewGraph(const SNewContext& c)
     return { nullptr, kNotSupported }; // graphs are not built yet
 }
 
-// ---- INSTANCE, DDECONV, IP -------------------------------------------------------------------
+// ---- INSTANCE ----------------------------------------------------------------------------
 
 SMade NewInstance(const SNewContext& c)
 {
@@ -575,31 +431,7 @@ SMade NewInstance(const SNewContext& c)
     return { new CShellInstance(&c.shell, cls), 0 };
 }
 
-SMade NewDdeConversation(const SNewContext& c)
-{
-    if (c.argc() != 4)
-        return { nullptr, c.argc() < 4 ? kTooFewArguments : kTooManyArguments };
-    // An empty service makes a wild connect: any service that offers the topic.
-    if (c.Arg(4).empty())
-        return { nullptr, kBadArgument4 };
-    auto* conv = new CShellDDEConv(&c.shell);
-    if (!conv->Connect(std::wstring(c.Arg(3)), std::wstring(c.Arg(4)))) {
-        conv->ReleaseShare();
-        return { nullptr, kNotExecuted };
-    }
-    return { conv, 0 };
-}
-
-SMade NewIp(const SNewContext& c)
-{
-    if (c.argc() > 3)
-        return { nullptr, kTooManyArguments };
-    int timeout = 1000;
-    if (c.argc() == 3 && c.Arg(3) != L"*" && !ToInteger(c.Arg(3), timeout))
-        return { nullptr, kBadArgument3 };
-    return { new CShellIP(&c.shell, timeout), 0 };
-}
-
+// The kinds NEW makes itself; a kind's own row (ItemKind.h) comes first, with its letters.
 struct SNewKind {
     int kind;
     const wchar_t* letters; // null: any letter
@@ -615,11 +447,11 @@ constexpr std::array<SNewKind, 13> kKinds = { {
     { ITEM_SPU, L"iIusgndUSGND", &NewSpu },
     { ITEM_DISPLAY, L"rRusgdfjidomUSGDFJIDOM", &NewDisplay },
     { ITEM_GRAPH, L"iIusgsaocUSGSAOCnNbB", &NewGraph },
-    { ITEM_WAVE, L"iIusgqvrad24USGQVRAD", &NewWave },
+    { ITEM_WAVE, nullptr, nullptr },
     { ITEM_INSTANCE, L"iIusgUSG", &NewInstance },
-    { ITEM_DDECONV, L"iIusgUSG", &NewDdeConversation },
-    { ITEM_IP, nullptr, &NewIp },
-    { ITEM_DCOM, nullptr, &NewDcom },
+    { ITEM_DDECONV, nullptr, nullptr },
+    { ITEM_IP, nullptr, nullptr },
+    { ITEM_DCOM, nullptr, nullptr },
     { ITEM_MENU, L"iIusgUSG", &NewDialog },
 } };
 
@@ -664,8 +496,13 @@ int CmdNew(CShell& shell, SCommandCall& call)
     if (call.variant < 0 || call.variant >= static_cast<int>(kKinds.size()))
         return kBadArgument1;
     const SNewKind& kind = kKinds[static_cast<std::size_t>(call.variant)];
+    // A kind whose library registered no row is as unknown to NEW as a misspelt keyword.
+    const SItemKind* row = FindItemKind(kind.kind);
+    if (!kind.make && !(row && row->make))
+        return kBadArgument1;
     const bool sharing = HasOption(call.optv, L"zZ");
-    if (!sharing && kind.letters && !AreOptionsAllowed(call.optv, kind.letters))
+    const wchar_t* letters = row && row->make ? row->newOptions : kind.letters;
+    if (!sharing && letters && !AreOptionsAllowed(call.optv, letters))
         return kOptionNotAllowed;
 
     const bool guardian = HasOption(call.optv, L"U");
@@ -681,7 +518,15 @@ int CmdNew(CShell& shell, SCommandCall& call)
     shell.SetVariable(L"#NEW", L"*");
 
     const SNewContext context { shell, call, soft, name };
-    SMade made = sharing ? ShareItem(context, kind.kind) : kind.make(context);
+    SMade made;
+    if (sharing) {
+        made = ShareItem(context, kind.kind);
+    } else if (row && row->make) {
+        const SItemMade own = row->make(SItemNewCall { shell, call.argv, call.optv, soft, name });
+        made = SMade(own.object, own.code);
+    } else {
+        made = kind.make(context);
+    }
     void* object = made.Object();
     if (!object)
         return made.code ? made.code : context.Soft(kNoObject);

@@ -199,7 +199,7 @@ int ReadSourceText(CShell& shell, const SCommandCall& call, std::wstring& text, 
     switch (call.variant) {
     case kReadFileVariant:
     {
-        auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(shell.FindItemObject(call.argv[0].text, ITEM_FILE)));
+        auto* file = FindItem<CShellFile>(shell, call.argv[0].text);
         if (!file)
             return kBadArgument1;
         file->Lock();

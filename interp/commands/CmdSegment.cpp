@@ -81,8 +81,7 @@ private:
 // names looked up one level down.
 int SegmentOfXml(CShell& shell, const SCommandCall& call, int& begin, int& end)
 {
-    auto* file = static_cast<CShellFile*>(
-        static_cast<CShellItem*>(shell.FindItemObject(call.argv[1].text, ITEM_FILE)));
+    auto* file = FindItem<CShellFile>(shell, call.argv[1].text);
     if (!file || !file->IsKind(CShellFile::KIND_XML) || !file->GetDocument())
         return kBadArgument2;
     CShellItemLock hold(*file);

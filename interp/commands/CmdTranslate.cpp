@@ -18,8 +18,7 @@ namespace {
 // number counts the addressable entries (only the tagged ones while the table is ranged).
 int ReadTableEntryText(CShell& shell, std::span<const tARGV_EX> argv, std::wstring& text)
 {
-    auto* table
-        = static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(argv[0].text, ITEM_TABLE)));
+    auto* table = FindItem<CShellTable>(shell, argv[0].text);
     if (!table)
         return kBadArgument1;
     CShellTableLock hold(*table);

@@ -73,7 +73,7 @@ int CmdWrite(CShell& shell, SCommandCall& call)
 
     if (argv.empty())
         return 2;
-    auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(shell.FindItemObject(argv.front().text, ITEM_FILE)));
+    auto* file = FindItem<CShellFile>(shell, argv.front().text);
     if (!file)
         return 7;
     std::wstring text;

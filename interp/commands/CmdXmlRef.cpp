@@ -19,7 +19,7 @@ constexpr const wchar_t* kFormatPosition = L"XMLIRefPos";
 
 CShellFile* FileItem(CShell& shell, const std::wstring& name)
 {
-    return static_cast<CShellFile*>(static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_FILE)));
+    return FindItem<CShellFile>(shell, name);
 }
 
 bool IsInteger(const std::wstring& word)
@@ -139,7 +139,7 @@ int CmdIref(CShell& shell, SCommandCall& call)
         else if (drop)
             file->XMLDropPosition(&word(1), false);
     } else {
-        auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(word(1), ITEM_TABLE)));
+        auto* table = FindItem<CShellTable>(shell, word(1));
         const int positionField = table ? table->FindFieldText(word(2)) : -1;
         const int referenceField = table && argc >= 4 ? table->FindFieldText(word(3)) : positionField;
         if (positionField < 0)

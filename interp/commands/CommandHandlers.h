@@ -9,14 +9,10 @@
 
 namespace qor {
 
-class CShellDCOM;
-class CShellDDEConv;
 class CShellFile;
 class CShellTable;
 class CShellValue;
-class CShellWave;
 class CSPUnit;
-class CShellIP;
 
 // WRITE (variant 0) and WRITELOG (variant 1).
 int CmdWrite(CShell& shell, SCommandCall& call);
@@ -58,19 +54,9 @@ int FileXmlCommand(
 // VALUE items: TIMER, INPUT and OUTPUT.
 int ValueCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
-// DDECONV items: POKE, REQUEST, ADVISE, STOPADVISE and EXECUTE.
-int DdeConvCommand(
-    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellDDEConv* conv);
 // SPU items: EXIT, STOP or RUN [steps].
 int SpuCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
-// DCOM items (DcomCommand.cpp): INVOKEMETHOD, SETDATA and GETDATA.
-int DcomCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellDCOM* dcom);
-// IP items (IpCommand.cpp): CONNECT, RESET, SEND, RECEIVE, LISTEN and CLOSE.
-int IpCommand(CShell& shell, std::span<tARGV_EX> argv, std::span<tARGV_EX> optv, CShellIP& ip);
 int SpuCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
-// WAVE items: COPY, PLAY, RECORD, STOP and DEVICE.
-int WaveCommand(
-    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave);
 
 } // namespace qor

@@ -123,7 +123,7 @@ CShellTable* OperandTable(SFileCall& c, int& code)
         code = c.SoftCode(kTooFewArguments);
         return nullptr;
     }
-    auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(c.shell.FindItemObject(c.Operand(1), ITEM_TABLE)));
+    auto* table = FindItem<CShellTable>(c.shell, c.Operand(1));
     if (!table)
         code = c.SoftCode(kBadArgument3);
     return table;

@@ -51,13 +51,10 @@ struct SXmlCall {
     }
     bool Soft() const { return HasOption(options, L"sS?"); }
     int SoftCode(int code) const { return Soft() ? code | kWarningBit : code; }
-    CShellTable* Table(const std::wstring& name) const
-    {
-        return static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE)));
-    }
+    CShellTable* Table(const std::wstring& name) const { return FindItem<CShellTable>(shell, name); }
     CShellFile* XmlItem(const std::wstring& name) const
     {
-        auto* item = static_cast<CShellFile*>(static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_FILE)));
+        auto* item = FindItem<CShellFile>(shell, name);
         return item && item->IsKind(CShellFile::KIND_XML) && item->GetDocument() ? item : nullptr;
     }
     CExtMarkup& Doc() const { return *file.GetDocument(); }

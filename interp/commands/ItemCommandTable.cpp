@@ -1,19 +1,17 @@
-// The item commands by item kind: a statement whose first word names an item runs the row of
-// the item's kind. A kind without a row answers 261 ("SET called on unsupported item type").
+// The item commands of the kinds the interpreter serves itself: a statement whose first word
+// names an item runs the handler of the item's kind, which the kind's own row (ItemKind.h)
+// takes before these. A kind without either answers 261 ("SET called on unsupported item
+// type").
 #include <array>
 
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/CommandTable.h"
 #include "interp/shell/Shell.h"
-#include "ipc/ShellDCOM.h"
-#include "ipc/ShellDDEConv.h"
-#include "ipc/ShellIP.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/spu/SPUnit.h"
-#include "sound/ShellWave.h"
 
 namespace qor {
 
@@ -21,19 +19,19 @@ namespace {
 
 int TableItemCommand(CShell& shell, SItemCommandCall& call)
 {
-    auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(call.object));
+    auto* table = ItemCast<CShellTable>(call.node);
     return TableCommand(shell, call.argv, call.optv, table);
 }
 
 int FileItemCommand(CShell& shell, SItemCommandCall& call)
 {
-    auto* file = static_cast<CShellFile*>(static_cast<CShellItem*>(call.object));
+    auto* file = ItemCast<CShellFile>(call.node);
     return FileCommand(shell, call.argv, call.optv, file);
 }
 
 int ValueItemCommand(CShell& shell, SItemCommandCall& call)
 {
-    return ValueCommand(shell, call.argv, call.optv, static_cast<CShellValue*>(call.object));
+    return ValueCommand(shell, call.argv, call.optv, ItemCast<CShellValue>(call.node));
 }
 
 int SpuItemCommand(CShell& shell, SItemCommandCall& call)
@@ -41,34 +39,10 @@ int SpuItemCommand(CShell& shell, SItemCommandCall& call)
     return SpuCommand(shell, call.argv, call.optv, static_cast<CSPUnit*>(call.object));
 }
 
-int WaveItemCommand(CShell& shell, SItemCommandCall& call)
-{
-    return WaveCommand(
-        shell, call.argv, call.optv, static_cast<CShellWave*>(static_cast<CShellItem*>(call.object)));
-}
-
 int InstanceItemCommand(CShell& shell, SItemCommandCall& call)
 {
-    auto* instance = static_cast<CShellInstance*>(static_cast<CShellItem*>(call.object));
+    auto* instance = ItemCast<CShellInstance>(call.node);
     return shell.InstanceCommand(call.argv, call.optv, instance);
-}
-
-int IpItemCommand(CShell& shell, SItemCommandCall& call)
-{
-    auto* ip = static_cast<CShellIP*>(static_cast<CShellItem*>(call.object));
-    return IpCommand(shell, call.argv, call.optv, *ip);
-}
-
-int DdeConvItemCommand(CShell& shell, SItemCommandCall& call)
-{
-    auto* conv = static_cast<CShellDDEConv*>(static_cast<CShellItem*>(call.object));
-    return DdeConvCommand(shell, call.argv, call.optv, conv);
-}
-
-int DcomItemCommand(CShell& shell, SItemCommandCall& call)
-{
-    auto* dcom = static_cast<CShellDCOM*>(static_cast<CShellItem*>(call.object));
-    return DcomCommand(shell, call.argv, call.optv, dcom);
 }
 
 // The item kinds whose command exists, in kind order.
@@ -77,11 +51,7 @@ constexpr SItemCommandRow kItemCommands[] = {
     { ITEM_FILE, &FileItemCommand },
     { ITEM_VALUE, &ValueItemCommand },
     { ITEM_SPU, &SpuItemCommand },
-    { ITEM_WAVE, &WaveItemCommand },
     { ITEM_INSTANCE, &InstanceItemCommand },
-    { ITEM_DDECONV, &DdeConvItemCommand },
-    { ITEM_IP, &IpItemCommand },
-    { ITEM_DCOM, &DcomItemCommand },
 };
 
 } // namespace

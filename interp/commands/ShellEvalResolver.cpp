@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "interp/shell/ItemPorts.h"
 #include "interp/shell/Shell.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPData.h"
@@ -14,7 +13,7 @@ namespace {
 
 CShellTable* TableOf(const SIdNode* node)
 {
-    return static_cast<CShellTable*>(static_cast<CShellItem*>(node->data));
+    return ItemCast<CShellTable>(node);
 }
 
 std::mutex& ViewingMutex()

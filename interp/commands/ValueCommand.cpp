@@ -73,7 +73,7 @@ int OutputCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<cons
         index.push_back(words[k].text);
     const bool notify = HasOption(options, L"wW");
     const std::wstring& data = words[2].text;
-    if (auto* table = static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(data, ITEM_TABLE))))
+    if (auto* table = FindItem<CShellTable>(shell, data))
         return value.AssignFromTable(index, *table, notify);
     return value.AssignString(index, data.c_str(), notify);
 }

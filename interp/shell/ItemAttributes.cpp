@@ -2,18 +2,12 @@
 // the one-line item descriptions and the kind names of the tilde form.
 #include "interp/shell/ItemAttributes.h"
 
-#include "base/KeywordTable.h"
-#include "base/TextUtils.h"
-#include "interp/shell/IPAttributes.h"
 #include "interp/shell/Shell.h"
-#include "ipc/ShellDDEConv.h"
-#include "ipc/ShellIP.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/spu/SPUnit.h"
-#include "sound/ShellWave.h"
 
 namespace qor {
 
@@ -24,48 +18,32 @@ using Words = std::span<const std::wstring>;
 // The query of one item kind: with words an attribute, with null words the description.
 struct SKindQuery {
     int kind;
-    void (*query)(CShell& shell, std::wstring& text, const Words* words, void* object);
+    void (*query)(CShell& shell, std::wstring& text, const Words* words, const SIdNode& node);
 };
 
-CShellItem* ShellItemOf(void* object)
-{
-    return static_cast<CShellItem*>(object);
-}
-
-// Kinds without a row answer with an empty text: DCOM and number items have no attributes,
-// and the other kinds' objects belong to subsystems that are not part of the program yet.
+// The kinds the interpreter serves itself; the kinds' own rows (ItemKind.h) come first. Kinds
+// without either answer with an empty text: DCOM and number items have no attributes, and the
+// other kinds' objects belong to subsystems that are not part of the program yet.
 const SKindQuery kKindQueries[] = {
     { ITEM_TABLE,
-        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
-            shell.GetTableAttribute(text, words, *static_cast<CShellTable*>(ShellItemOf(object)));
+        [](CShell& shell, std::wstring& text, const Words* words, const SIdNode& node) {
+            shell.GetTableAttribute(text, words, *ItemCast<CShellTable>(&node));
         } },
     { ITEM_FILE,
-        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
-            shell.GetFileAttribute(text, words, *static_cast<CShellFile*>(ShellItemOf(object)));
+        [](CShell& shell, std::wstring& text, const Words* words, const SIdNode& node) {
+            shell.GetFileAttribute(text, words, *ItemCast<CShellFile>(&node));
         } },
     { ITEM_VALUE,
-        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
-            shell.GetValueAttribute(text, words, *static_cast<CShellValue*>(object));
+        [](CShell& shell, std::wstring& text, const Words* words, const SIdNode& node) {
+            shell.GetValueAttribute(text, words, *ItemCast<CShellValue>(&node));
         } },
     { ITEM_SPU,
-        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
-            shell.GetSpuAttribute(text, words, *static_cast<CSPUnit*>(object));
-        } },
-    { ITEM_WAVE,
-        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
-            shell.GetWaveAttribute(text, words, *static_cast<CShellWave*>(ShellItemOf(object)));
+        [](CShell& shell, std::wstring& text, const Words* words, const SIdNode& node) {
+            shell.GetSpuAttribute(text, words, *static_cast<CSPUnit*>(node.data));
         } },
     { ITEM_INSTANCE,
-        [](CShell& shell, std::wstring& text, const Words* words, void* object) {
-            shell.GetInstanceAttribute(text, words, *static_cast<CShellInstance*>(ShellItemOf(object)));
-        } },
-    { ITEM_DDECONV,
-        [](CShell&, std::wstring& text, const Words* words, void* object) {
-            GetDdeConvAttribute(text, words, *static_cast<CShellDDEConv*>(ShellItemOf(object)));
-        } },
-    { ITEM_IP,
-        [](CShell&, std::wstring& text, const Words* words, void* object) {
-            GetIPAttribute(text, words, *static_cast<CShellIP*>(ShellItemOf(object)));
+        [](CShell& shell, std::wstring& text, const Words* words, const SIdNode& node) {
+            shell.GetInstanceAttribute(text, words, *ItemCast<CShellInstance>(&node));
         } },
 };
 
@@ -73,23 +51,26 @@ void QueryItem(CShell& shell, const SIdNode& node, const Words* words, std::wstr
 {
     text.clear();
     const int kind = ItemKindOf(node.value);
+    if (const SItemKind* row = FindItemKind(kind);
+        row && (words ? row->attribute != nullptr : row->describe != nullptr)) {
+        if (!node.data)
+            return;
+        if (words)
+            row->attribute(shell, text, *words, node);
+        else
+            row->describe(shell, text, node);
+        return;
+    }
     for (const SKindQuery& row : kKindQueries) {
         if (row.kind == kind) {
             if (node.data)
-                row.query(shell, text, words, node.data);
+                row.query(shell, text, words, node);
             return;
         }
     }
 }
 
 } // namespace
-
-int FindAttributeKeyword(std::wstring_view word, const CKeywordTable& table, bool acceptNumber)
-{
-    if (!word.empty() && word.front() == L'!')
-        return table.Find(word.substr(1));
-    return acceptNumber ? KeywordIndexFromNumber(word, table.GetCount()) : -1;
-}
 
 std::wstring FormatOwningShell(const CShell* shell)
 {
@@ -118,8 +99,7 @@ void CShell::AppendItemType(std::wstring_view name, std::wstring& text)
         return;
     }
     const int kind = ItemKindOf(node->value);
-    if (kind == ITEM_VALUE && node->data
-        && AppendValueShortText(*static_cast<CShellValue*>(node->data), text))
+    if (kind == ITEM_VALUE && node->data && AppendValueShortText(*ItemCast<CShellValue>(node), text))
         return;
     // Number items have no keyword of NEW; they are named after what they hold.
     text += kind == ITEM_NUMBER ? std::wstring(L"NUMBER") : GetItemKindName(kind);

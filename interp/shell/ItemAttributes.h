@@ -7,17 +7,12 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/items/ItemKind.h"
+
 namespace qor {
 
-class CKeywordTable;
 class CShell;
-class CShellDDEConv;
 class CShellValue;
-
-// The index of the attribute keyword that word selects: "!" followed by a case-insensitive
-// prefix of a keyword of table (the shortest such keyword wins); with acceptNumber also a
-// word without "!" that evaluates to a keyword's index. -1 when it is neither. Any thread.
-int FindAttributeKeyword(std::wstring_view word, const CKeywordTable& table, bool acceptNumber);
 
 // "X%.08lX" of the shell's identity, as the attributes and descriptions write an item's
 // owning shell; the identity 0 for an item whose shell has gone.
@@ -30,9 +25,5 @@ bool AppendValueShortText(CShellValue& value, std::wstring& text);
 // The length of a VALUE item's data, read under its data lock: characters of a text, rows of
 // a vector or matrix, 0 for a single number or without data.
 int GetValueDataLength(CShellValue& value);
-
-// A DDECONV item's attribute (SERVICE, TOPIC, SERVICEFORMATS, ADVISE [i]) for words, its
-// description for null words (DdeConvAttributes.cpp).
-void GetDdeConvAttribute(std::wstring& text, const std::span<const std::wstring>* words, const CShellDDEConv& conv);
 
 } // namespace qor

@@ -62,6 +62,11 @@ CShell::CShell(CShellEnv* env, std::unique_ptr<CMacroFrame> frame, std::uint32_t
     }
 }
 
+CWaveEngineHost* CShell::GetWaveEngines() const
+{
+    return m_env;
+}
+
 CShell::~CShell()
 {
     if (m_thread) {

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include "base/IdList.h"
-#include "base/ItemOwner.h"
 #include "base/PlanSwitch.h"
 #include "base/ShellCallback.h"
 #include "base/ShellVar.h"
@@ -34,6 +33,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
+#include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/macro/MacroStatement.h"
 #include "runtime/spu/SPUnitHost.h"
@@ -75,7 +75,7 @@ inline constexpr int MACRO_SHELL = 2; // SHELL: the macro runs in a new shell
 inline constexpr std::size_t kShellStackSize = std::size_t(64) << 20;
 inline constexpr int kMaxMacroFrames = 20000;
 
-class CShell final : public CItemOwner, public CSPUnitHost, public CShellCallback, public CDialogCallback {
+class CShell final : public CItemHost, public CSPUnitHost, public CShellCallback, public CDialogCallback {
 public:
     // Only CShellEnv::CreateShell constructs shells: the worker thread starts suspended, with
     // frame (may be null) as the shell's bottom frame. id is the shell's identity, unique
@@ -94,6 +94,7 @@ public:
     // The sender key with which this shell posts to others: its identity.
     LPARAM GetKey() const { return static_cast<LPARAM>(m_id); }
     CShellEnv* GetEnv() const { return m_env; }
+    CWaveEngineHost* GetWaveEngines() const override;
     int GetState() const { return m_state.load(); }
     bool HasThread() const { return m_thread != nullptr; }
     // The worker thread's queue, on which the shell's items run their thread timers; null
@@ -149,7 +150,7 @@ public:
     void PushFrame(std::unique_ptr<CMacroFrame> frame);
     // Pops the current frame and lowers the depth (not below 0); true when a frame is left.
     bool PopFrame();
-    int GetDepth() const { return m_depth; }
+    int GetDepth() const override { return m_depth; }
     void SetDepth(int depth) { m_depth = depth < 0 ? 0 : depth; }
     // Runs the frame stack through the interpreter; true when the state is 0 afterwards.
     bool RunUntilReturn();
@@ -274,7 +275,6 @@ public:
     void GetInstanceAttribute(
         std::wstring& text, const std::span<const std::wstring>* words, CShellInstance& instance);
     void GetSpuAttribute(std::wstring& text, const std::span<const std::wstring>* words, CSPUnit& unit);
-    void GetWaveAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellWave& wave);
     // The parts of the index list whose opening bracket marker is at text[open]: at most 9,
     // each expanded, trimmed, "*" when empty. close receives the position of the matching
     // closing marker. False for a tenth part or a missing closing marker.
@@ -302,7 +302,7 @@ public:
     // "item.member" a member of an INSTANCE item, "@name" a global, "#name" a local of the
     // current frame, "&name" a member of the current frame's instance, anything else a shell
     // variable. A missing variable reads as the empty text.
-    std::wstring GetVariable(std::wstring_view name) const;
+    std::wstring GetVariable(std::wstring_view name) const override;
     // GetVariable's text appended to out.
     void AppendVariable(std::wstring_view name, std::wstring& out) const;
     // The variable's text read where it is stored: true when it is one whole number
@@ -332,9 +332,9 @@ public:
     void WriteLog(std::wstring_view text) override;
 
     // --- Current sound file (worker thread) ---------------------------------------------
-    bool UpdateCurrentSoundFile(int* code = nullptr);
-    void ResetCurrentSoundFile() { m_currentSoundFile = nullptr; }
-    CSoundFile* GetCurrentSoundFile() const { return m_currentSoundFile; }
+    bool UpdateCurrentSoundFile(int* code = nullptr) override;
+    void ResetCurrentSoundFile() override { m_currentSoundFile = nullptr; }
+    CSoundFile* GetCurrentSoundFile() const override { return m_currentSoundFile; }
     // The file named by the shell variable CSF in the environment's sound-file list.
     CSoundFile* FindCurrentSoundFile(int& code);
     // With an open file sets CSF and CSFH and returns it (code 0); otherwise clears both and
@@ -345,13 +345,14 @@ public:
     CIdNameList& GetItems() { return m_items; }
     // For null or "*" a free automatic name of the kind ("%s#%X" from its prefix and
     // counter); otherwise the requested name when no item has it. False when taken.
-    bool MakeItemName(const wchar_t* requested, std::wstring& name, int kind);
+    bool MakeItemName(const wchar_t* requested, std::wstring& name, int kind) override;
     // Moves past the automatic name MakeItemName would give an item of the kind now, as a
     // command that names an item it does not make.
     void PassItemName(int kind);
     // Registers an item under name with the item word; the shell's list holds the object
     // (for CShellItem kinds: the CShellItem*, whose first share the shell now owns).
-    SIdNode* AddItem(std::wstring_view name, void* object, std::uint32_t word);
+    SIdNode* AddItem(std::wstring_view name, void* object, std::uint32_t word) override;
+    void RemoveItemNode(SIdNode* node) override { m_items.Remove(node); }
     // The node of that name when its kind matches (ITEM_ANY: any), else null. Every
     // statement asks, and many scripts hold no item: an empty list costs no call.
     SIdNode* FindItemNode(std::wstring_view name, int kind) const
@@ -367,7 +368,7 @@ public:
     // Registers a number with at least one row and column as a temporary number item at the
     // current depth, under a generated name; the item list owns the number. False (and the
     // number is dropped) for an empty number.
-    bool AddNumberItem(std::wstring& name, qorNumber&& number);
+    bool AddNumberItem(std::wstring& name, qorNumber&& number) override;
     // The array a VALUE item held before a number item's numbers replaced it, kept for the
     // next evaluation to compute into when the shapes match (one at a time; a scalar or an
     // empty value is not kept). TakeSpareNumbers hands it over and leaves none.
@@ -378,7 +379,7 @@ public:
     // root output of that name (synchronised); null for anything else. kind (may be null)
     // receives the item's kind.
     CSPOut* GetItemInputPort(std::wstring_view text, bool& synchronized, int* kind = nullptr) const override;
-    CSPOut* GetInputPort(std::wstring_view text, int* kind = nullptr) const;
+    CSPOut* GetInputPort(std::wstring_view text, int* kind = nullptr) const override;
     // AddNumberItem of the numbers of the table's addressable entries: all (row and field -1),
     // one entry (field -1), one field (row -1) or one cell. False when there are none.
     bool AddNumberItemFromTable(std::wstring& name, CShellTable& table, int row, int field);

@@ -10,13 +10,13 @@
 #include "base/qorNumber.h"
 #include "base/qorNumberSources.h"
 #include "interp/shell/ItemAttributes.h"
-#include "interp/shell/ItemPorts.h"
 #include "interp/shell/MarkedNames.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/ShellValue.h"
+#include "runtime/spu/SPOut.h"
 #include "sound/SFIO.h"
 #include "sound/ShellWave.h"
 
@@ -32,7 +32,7 @@ bool IsSourceKind(int kind)
 
 CShellTable* TableOf(const SIdNode* node)
 {
-    return static_cast<CShellTable*>(static_cast<CShellItem*>(node->data));
+    return ItemCast<CShellTable>(node);
 }
 
 qorNumber* NumberOf(const SIdNode* node)
@@ -42,12 +42,12 @@ qorNumber* NumberOf(const SIdNode* node)
 
 CShellValue* ValueOf(const SIdNode* node)
 {
-    return static_cast<CShellValue*>(node->data);
+    return ItemCast<CShellValue>(node);
 }
 
 CShellWave* WaveOf(const SIdNode* node)
 {
-    return static_cast<CShellWave*>(static_cast<CShellItem*>(node->data));
+    return ItemCast<CShellWave>(node);
 }
 
 bool IsWave(const SIdNode* node)
@@ -492,7 +492,7 @@ int CShell::AssignToItemPart(SIdNode* target, std::span<const std::wstring> part
         std::wstring_view member = parts.empty() ? std::wstring_view() : std::wstring_view(parts[0]);
         if (!member.empty() && member.front() == L'&')
             member.remove_prefix(1);
-        auto* instance = static_cast<CShellInstance*>(static_cast<CShellItem*>(target->data));
+        auto* instance = ItemCast<CShellInstance>(target);
         if (sourceKind == ITEM_NUMBER) {
             std::wstring number;
             NumberItemToText(valueItem, number);
@@ -503,8 +503,7 @@ int CShell::AssignToItemPart(SIdNode* target, std::span<const std::wstring> part
         return 0;
     }
     case ITEM_FILE:
-        code = AssignFilePart(*static_cast<CShellFile*>(static_cast<CShellItem*>(target->data)), parts, port,
-            valueItem, text);
+        code = AssignFilePart(*ItemCast<CShellFile>(target), parts, port, valueItem, text);
         break;
     case ITEM_WAVE:
         code = AssignWavePart(*WaveOf(target), parts, port, valueItem, text);

@@ -24,6 +24,7 @@
 #include "base/ShellVar.h"
 #include "base/TextUtils.h"
 #include "platform/Sync.h"
+#include "runtime/items/ItemHost.h"
 
 namespace qor {
 
@@ -41,7 +42,7 @@ inline constexpr int CODELIST_MACROS = 1;
 inline constexpr int CODELIST_SPUS = 2;
 inline constexpr int CODELIST_SOUNDFILES = 3;
 
-class CShellEnv final : public CShellCallback {
+class CShellEnv final : public CShellCallback, public CWaveEngineHost {
 public:
     // Builds the members, makes mainWindow the log's target and registers the built-in
     // commands. Runs on the GUI thread.
@@ -131,25 +132,25 @@ public:
     bool CloseSoundFile(std::wstring_view name, int* code = nullptr);
 
     // --- Audio engines and devices (any thread) -----------------------------------------
-    void InitWaveEngines(bool probe);
-    CWaveDeviceList* GetDeviceList(bool input);
+    void InitWaveEngines(bool probe) override;
+    CWaveDeviceList* GetDeviceList(bool input) override;
     // Direction 0 output (replacing an output engine whose run has ended), 1 input; null when
     // none starts, and for output while the output engine is taken (*taken then true). An
     // output engine is taken from the moment it is handed out: the caller ends its start with
     // EndWaveEngineStart once it runs, or with ReleaseWaveEngine when it did not start; from
     // then on it is taken while it runs. The environment and the callers share the engines:
     // one the environment let go of lives on while others hold it.
-    std::shared_ptr<CQORWaveEngine> CreateWaveEngine(int direction, bool* taken = nullptr);
+    std::shared_ptr<CQORWaveEngine> CreateWaveEngine(int direction, bool* taken = nullptr) override;
     // The start of engine is over: its run (or its end) alone decides whether it is taken.
-    void EndWaveEngineStart(const CQORWaveEngine* engine);
+    void EndWaveEngineStart(const CQORWaveEngine* engine) override;
     // Lets go of the environment's share of engine.
-    void ReleaseWaveEngine(const CQORWaveEngine* engine);
+    void ReleaseWaveEngine(const CQORWaveEngine* engine) override;
     int GetEngineCount(int direction);
     // True while a registered engine of the direction is being started, plays or records.
-    bool IsWaveEngineBusy(int direction);
+    bool IsWaveEngineBusy(int direction) override;
     // True while engine is registered and is being started or runs (false for an engine the
     // environment let go of).
-    bool IsWaveEngineRunning(const CQORWaveEngine* engine);
+    bool IsWaveEngineRunning(const CQORWaveEngine* engine) override;
     // Makes the engines of CreateWaveEngine in place of the selected devices (tests run
     // engines on devices without hardware this way); an empty maker restores the devices.
     using WaveEngineMaker = std::function<std::unique_ptr<CQORWaveEngine>(int direction)>;

@@ -19,6 +19,7 @@
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ItemKind.h"
 #include "runtime/macro/Condition.h"
 #include "runtime/macro/MacroCode.h"
 
@@ -895,7 +896,7 @@ int CShell::ItemCommand(SIdNode* node, std::vector<tARGV_EX>& words, bool member
     }
     const int kind = ItemKindOf(node->value);
     if (kind == ITEM_INSTANCE && memberCalls) {
-        auto* instance = static_cast<CShellInstance*>(static_cast<CShellItem*>(node->data));
+        auto* instance = ItemCast<CShellInstance>(node);
         const int code = CallMember(std::span<const tARGV_EX>(words).subspan(1), instance);
         if (code == 0 && framePushed)
             *framePushed = true;
@@ -904,13 +905,14 @@ int CShell::ItemCommand(SIdNode* node, std::vector<tARGV_EX>& words, bool member
     }
     std::vector<tARGV_EX> options;
     ParseOptions(words, options);
-    const ItemCommandHandler handler = FindItemCommandHandler(kind);
+    const SItemKind* row = FindItemKind(kind);
+    const ItemCommandHandler handler = row && row->command ? nullptr : FindItemCommandHandler(kind);
     int code = kUnsupportedItemType;
-    if (handler) {
+    if (handler || (row && row->command)) {
         if (m_debug)
             m_debug->OnItemAccess(*node, kWatchCommand, nullptr);
         SItemCommandCall call { words, options, node, node->data };
-        code = handler(*this, call);
+        code = handler ? handler(*this, call) : row->command(*this, call);
         if (m_debug && code != 0 && IsErrorCode(code))
             m_debug->OnItemAccess(*node, kWatchFailure, nullptr);
     }

@@ -248,16 +248,16 @@ void CShell::AppendItemSize(std::wstring_view name, std::wstring& text)
     if (ItemKindOf(node->value) == ITEM_FILE) {
         // The size in bytes as the SIZE attribute gives it: a file item without file
         // information has none.
-        CShellFile& file = *static_cast<CShellFile*>(static_cast<CShellItem*>(node->data));
+        CShellFile& file = *ItemCast<CShellFile>(node);
         CShellItemLock hold(file);
         const std::wstring bytes = file.GetSize();
         text += bytes.empty() ? L"0" : bytes;
         return;
     }
     if (ItemKindOf(node->value) == ITEM_VALUE && node->data) {
-        size = GetValueDataLength(*static_cast<CShellValue*>(node->data));
+        size = GetValueDataLength(*ItemCast<CShellValue>(node));
     } else if (ItemKindOf(node->value) == ITEM_TABLE) {
-        CShellTable& table = *static_cast<CShellTable*>(static_cast<CShellItem*>(node->data));
+        CShellTable& table = *ItemCast<CShellTable>(node);
         CShellTableLock hold(table);
         // An extended table read by fields rather than cells counts its fields.
         size = table.IsExtended() && !(table.GetMode() & CShellTable::MODE_CELLS) ? table.GetNumFields(false)

@@ -1,7 +1,5 @@
 // The output ports of a shell's items, by name: what a signal input can be connected to and
 // what an assignment can read.
-#include "interp/shell/ItemPorts.h"
-
 #include "interp/shell/Shell.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/spu/SPUnit.h"
@@ -20,7 +18,7 @@ CSPOut* CShell::GetItemInputPort(std::wstring_view text, bool& synchronized, int
     if (kind)
         *kind = itemKind;
     if (itemKind == ITEM_VALUE)
-        return node->data ? &static_cast<CShellValue*>(node->data)->GetOutput() : nullptr;
+        return node->data ? &ItemCast<CShellValue>(node)->GetOutput() : nullptr;
     if (dot == std::wstring_view::npos)
         return nullptr;
     const std::wstring_view part = text.substr(dot + 1);
@@ -39,17 +37,6 @@ CSPOut* CShell::GetInputPort(std::wstring_view text, int* kind) const
 {
     bool synchronized = false;
     return GetItemInputPort(text, synchronized, kind);
-}
-
-void CopyOutputData(CSPOut& port, CSPData& copy)
-{
-    if (const CSPData* data = port.Lock()) {
-        copy.Assign(data);
-        port.Unlock(false);
-        return;
-    }
-    copy.Assign(port.WaitForConsumers());
-    port.Release();
 }
 
 } // namespace qor

@@ -115,7 +115,7 @@ void CShell::ReleaseRemainingItems()
     // for the value (which this shell no longer pumps) can end.
     for (SIdNode* node = NextItemOfKind(nullptr, ITEM_VALUE); node; node = NextItemOfKind(node, ITEM_VALUE))
         if (node->data)
-            static_cast<CShellValue*>(node->data)->GetInput().Detach();
+            ItemCast<CShellValue>(node)->GetInput().Detach();
     while (SIdNode* node = NextItemOfKind(nullptr, ITEM_SPU))
         std::unique_ptr<CSPUnit> unit(static_cast<CSPUnit*>(m_items.Remove(node)));
     // Waves whose streams nobody else uses go first, so that slaves leave before their

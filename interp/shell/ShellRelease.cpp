@@ -6,6 +6,7 @@
 #include "base/qorNumber.h"
 #include "interp/shell/Shell.h"
 #include "runtime/display/DisplayServices.h"
+#include "runtime/items/ItemKind.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/macro/MacroCode.h"
 #include "runtime/spu/SPUnit.h"
@@ -43,17 +44,7 @@ struct CShell::SItemRelease {
 
     // The shell lets go of its share of a shared item, after anyone still working on it has
     // finished; an item that is not ready to go (a conversation that cannot be ended) stays.
-    static int Shared(CShell& shell, SIdNode* node, SIdNode*&)
-    {
-        CShellItem* item = ShellItemOf(node);
-        if (const int code = item->PrepareRelease())
-            return code;
-        shell.m_items.Remove(node);
-        item->Lock();
-        item->Unlock();
-        item->ReleaseShare();
-        return 0;
-    }
+    static int Shared(CShell& shell, SIdNode* node, SIdNode*&) { return ReleaseSharedItem(shell, node); }
 
     // Frames running member functions of the instance forget it; the instance's use of its
     // class ends.
@@ -153,10 +144,15 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
         result = kItemProtected;
     } else {
         const int kind = ItemKindOf(node->value);
-        for (const SItemRelease& rule : kRules) {
-            if (rule.kind == kind) {
-                result = rule.release(*this, node, following);
-                break;
+        const SItemKind* row = FindItemKind(kind);
+        if (row && row->release) {
+            result = row->release(*this, node);
+        } else {
+            for (const SItemRelease& rule : kRules) {
+                if (rule.kind == kind) {
+                    result = rule.release(*this, node, following);
+                    break;
+                }
             }
         }
     }

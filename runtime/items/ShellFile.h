@@ -33,6 +33,9 @@ class qorNumber;
 
 class CShellFile : public CShellItem {
 public:
+    // The item kind of these objects (ItemCast).
+    static constexpr int kItemKind = ITEM_FILE;
+
     // Kind codes (bits 4 to 11 of the kind-and-mode word) and creation flags.
     static constexpr std::uint32_t KIND_FILE = 0x000;
     static constexpr std::uint32_t KIND_LIST = 0x010;

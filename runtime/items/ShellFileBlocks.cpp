@@ -19,7 +19,7 @@ namespace {
 
 CShellTable* TableOf(SIdNode* node)
 {
-    return static_cast<CShellTable*>(static_cast<CShellItem*>(node->data));
+    return ItemCast<CShellTable>(node);
 }
 
 } // namespace
@@ -96,7 +96,7 @@ bool CShellFile::LoadBlock(SIdNode* target, int block, int& code)
             code = kDataTruncated;
             return false;
         }
-        auto* value = static_cast<CShellValue*>(target->data);
+        auto* value = ItemCast<CShellValue>(target);
         CSPData* data = value->LockData(false);
         if (!data) {
             code = kDataTruncated;
@@ -130,7 +130,7 @@ bool CShellFile::SourceNumber(SIdNode* source, qorNumber& number, int& code)
         return number.FromTable(cells, -1, -1);
     }
     case ITEM_VALUE: {
-        auto* value = static_cast<CShellValue*>(source->data);
+        auto* value = ItemCast<CShellValue>(source);
         CSPData* data = value->LockData(false);
         if (!data)
             return false;

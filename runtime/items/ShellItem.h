@@ -13,8 +13,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
+#include "base/IdList.h"
 #include "base/ItemOwner.h"
 #include "base/ShellCallback.h"
 #include "base/ShellVar.h"
@@ -199,9 +201,39 @@ private:
     CShellItem* m_item = nullptr;
 };
 
+// An item list holds a CShellItem kind's object as CShellItem*, any other kind's (VALUE) as
+// the object itself.
+template <class T> T* ItemObjectAs(void* data)
+{
+    if constexpr (std::is_base_of_v<CShellItem, T>)
+        return static_cast<T*>(static_cast<CShellItem*>(data));
+    else
+        return static_cast<T*>(data);
+}
+
+// The object of an item list node as its item class T (whose kind is T::kItemKind): null for a
+// null node, a node without object and a node of another kind. The one way from the item
+// list's objects to their classes.
+template <class T> T* ItemCast(const SIdNode* node)
+{
+    if (!node || !node->data || ItemKindOf(node->value) != T::kItemKind)
+        return nullptr;
+    return ItemObjectAs<T>(node->data);
+}
+
+// The owner's item of that name as its item class T, or null (no such item, or one of another
+// kind). Owner's thread.
+template <class T> T* FindItem(const CItemOwner& owner, std::wstring_view name)
+{
+    return ItemObjectAs<T>(owner.FindItemObject(name, T::kItemKind));
+}
+
 // An instance of a script CLASS: the class section and the member variables.
 class CShellInstance : public CShellItem {
 public:
+    // The item kind of these objects (ItemCast).
+    static constexpr int kItemKind = ITEM_INSTANCE;
+
     CShellInstance(CItemOwner* shell, CMacroCode* classCode);
     ~CShellInstance() override;
 

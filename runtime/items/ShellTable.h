@@ -43,6 +43,9 @@ using CShellTablePtr = std::unique_ptr<CShellTable, SReleaseTableShare>;
 
 class CShellTable : public CShellItem {
 public:
+    // The item kind of these objects (ItemCast).
+    static constexpr int kItemKind = ITEM_TABLE;
+
     // Kind bits, fixed at construction.
     static constexpr std::uint32_t KIND_EXTENDED = 1;
     static constexpr std::uint32_t KIND_DIRECTORY = 2;

@@ -14,6 +14,7 @@
 
 #include "base/TextUtils.h"
 #include "platform/MessageQueue.h"
+#include "runtime/items/ShellItem.h"
 #include "runtime/spu/SPData.h"
 #include "runtime/spu/SPIn.h"
 #include "runtime/spu/SPOut.h"
@@ -35,6 +36,9 @@ inline constexpr int kDefaultValueInterval = 100;
 
 class CShellValue {
 public:
+    // The item kind of these objects (ItemCast).
+    static constexpr int kItemKind = ITEM_VALUE;
+
     // Builds the ports, attaches the input to the shell, then starts the timer (startTimer)
     // or stamps the start and last tick with the current tick count.
     CShellValue(CItemOwner* shell, bool startTimer, int interval, int timeout, bool yFlag);

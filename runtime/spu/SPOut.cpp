@@ -169,4 +169,15 @@ int CSPOut::CountConsumers(bool attachedOnly) const
     return count;
 }
 
+void CopyOutputData(CSPOut& port, CSPData& copy)
+{
+    if (const CSPData* data = port.Lock()) {
+        copy.Assign(data);
+        port.Unlock(false);
+        return;
+    }
+    copy.Assign(port.WaitForConsumers());
+    port.Release();
+}
+
 } // namespace qor

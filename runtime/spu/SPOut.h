@@ -107,4 +107,9 @@ private:
     mutable CriticalSection m_section;
 };
 
+// A copy of the port's current data into copy, for an assignment, an expression or a command
+// that reads an item's output. An unsynchronised output is read under its section; a
+// synchronised one once its consumers are done with the previous value.
+void CopyOutputData(CSPOut& port, CSPData& copy);
+
 } // namespace qor

@@ -1,6 +1,8 @@
 // The bodies of the tests' headless shell (ShellFixture.h).
 #include "tests/support/ShellFixture.h"
 
+#include "tests/support/ItemKinds.h"
+
 namespace qor::test {
 
 bool CRecordingMainWindow::PostMessage(Message&& msg)
@@ -191,6 +193,7 @@ bool CProcedureInterpreter::RunOnShell(CShell& shell, const Procedure& fn)
 
 void InstallRealCommands()
 {
+    InstallItemKinds();
     InstallShellCommandTable();
     RegisterShellCommands();
     for (const SShellCommandRow& row : GetShellCommandTable()) {
@@ -254,6 +257,7 @@ std::ostream& operator<<(std::ostream& out, const STextCase& row)
 CShellFixture::CShellFixture(EShellStart start, std::wstring_view source)
     : m_start(start)
 {
+    InstallItemKinds();
     if (start == EShellStart::owned)
         InstallRealCommands();
     else

@@ -278,6 +278,23 @@ TEST(ShellItemTest, InstanceDescribesItselfAndOwnsItsMembers)
     EXPECT_TRUE(instance->ReleaseShare());
 }
 
+TEST(ShellItemTest, ItemCastGivesTheObjectOnlyForANodeOfItsClassKind)
+{
+    CItemShare instance(new CShellInstance(nullptr, nullptr));
+    SIdNode node;
+    node.data = static_cast<CShellItem*>(instance.Get());
+    node.value = MakeItemWord(ITEM_INSTANCE, 3, ITEM_LOCAL);
+    EXPECT_EQ(ItemCast<CShellInstance>(&node), instance.Get());
+    for (const int kind : { int(ITEM_TABLE), int(ITEM_FILE), int(ITEM_IP), int(ITEM_NUMBER) }) {
+        node.value = MakeItemWord(kind, 3, ITEM_LOCAL);
+        EXPECT_EQ(ItemCast<CShellInstance>(&node), nullptr) << kind;
+    }
+    EXPECT_EQ(ItemCast<CShellInstance>(nullptr), nullptr);
+    node.value = MakeItemWord(ITEM_INSTANCE, 0);
+    node.data = nullptr;
+    EXPECT_EQ(ItemCast<CShellInstance>(&node), nullptr);
+}
+
 // --- The item list of a shell (used here before its thread runs) ------------------------
 
 // A shell whose bottom frame is never resumed: the test thread uses it directly.

@@ -1,4 +1,4 @@
-#include "interp/commands/WaveSequenceCommand.h"
+#include "sound/WaveSequenceCommand.h"
 
 #include <memory>
 
@@ -6,7 +6,7 @@
 #include "base/SimpleEval.h"
 #include "base/TextUtils.h"
 #include "base/Units.h"
-#include "interp/shell/Shell.h"
+#include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellTable.h"
 #include "sound/SFIOSequence.h"
 #include "sound/SequenceItems.h"
@@ -40,10 +40,9 @@ SequenceParams ParamsFrom(Words words, std::size_t k)
     return params;
 }
 
-CShellTable* FindTable(CShell& shell, std::wstring_view name)
+CShellTable* FindTable(CItemHost& shell, std::wstring_view name)
 {
-    return name.empty() ? nullptr
-                        : static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE)));
+    return name.empty() ? nullptr : FindItem<CShellTable>(shell, name);
 }
 
 // The first of letters (upper case) given as an option in either case, else fallback.
@@ -57,7 +56,7 @@ wchar_t OptionLetter(Words options, std::wstring_view letters, wchar_t fallback)
     return fallback;
 }
 
-int Signal(CShell& shell, Words words, Words options, CSFIOSequence& sequence)
+int Signal(CItemHost& shell, Words words, Words options, CSFIOSequence& sequence)
 {
     if (words.size() < 6)
         return kTooFewArguments;
@@ -104,8 +103,7 @@ int Signal(CShell& shell, Words words, Words options, CSFIOSequence& sequence)
     if (kind == SQI_WAVE || kind == SQI_TABLE || kind == SQI_LPSYN) {
         first = 6;
         if (kind == SQI_WAVE) {
-            auto* other = static_cast<CShellWave*>(
-                static_cast<CShellItem*>(shell.FindItemObject(Arg(words, 5), ITEM_WAVE)));
+            auto* other = FindItem<CShellWave>(shell, Arg(words, 5));
             source.wave = other ? other->GetSFIO() : nullptr;
         } else {
             source.table = FindTable(shell, Arg(words, 5));
@@ -133,7 +131,7 @@ int Signal(CShell& shell, Words words, Words options, CSFIOSequence& sequence)
 }
 
 // ENVELOPE, FILTER, AMOD and FMOD on the last item added.
-int Modify(CShell& shell, int verb, Words words, Words options, CSFIOSequence& sequence)
+int Modify(CItemHost& shell, int verb, Words words, Words options, CSFIOSequence& sequence)
 {
     CSFIOSQI* item = sequence.GetItem(-1);
     if (!item)
@@ -177,7 +175,7 @@ int Modify(CShell& shell, int verb, Words words, Words options, CSFIOSequence& s
 
 } // namespace
 
-int WaveSequenceCommand(CShell& shell, int verb, Words words, Words options, CShellWave& wave)
+int WaveSequenceCommand(CItemHost& shell, int verb, Words words, Words options, CShellWave& wave)
 {
     auto* sequence = static_cast<CSFIOSequence*>(wave.GetSFIO(SFIO_SEQUENCE));
     if (!sequence)

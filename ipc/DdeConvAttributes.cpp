@@ -4,11 +4,12 @@
 
 #include "base/KeywordTable.h"
 #include "base/KeywordTables.h"
-#include "interp/shell/ItemAttributes.h"
 #include "ipc/DdeFormats.h"
 #include "ipc/DdeText.h"
+#include "ipc/IpcKinds.h"
 #include "ipc/ShellDDEConv.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ItemKind.h"
 
 namespace qor {
 

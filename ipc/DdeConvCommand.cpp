@@ -6,11 +6,11 @@
 #include "base/KeywordTable.h"
 #include "base/KeywordTables.h"
 #include "base/TextUtils.h"
-#include "interp/commands/CommandHandlers.h"
-#include "interp/shell/Shell.h"
 #include "ipc/DdeFormats.h"
 #include "ipc/DdeText.h"
+#include "ipc/IpcKinds.h"
 #include "ipc/ShellDDEConv.h"
+#include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellTable.h"
 
 namespace qor {
@@ -33,12 +33,12 @@ int FindFormat(const SDdeWords& w)
     return w.Has(4) ? GetKeywordTable(KeywordTableId::DdeFormats).Find(w.Word(4)) : -1;
 }
 
-CShellTable* FindTable(CShell& shell, const std::wstring& name)
+CShellTable* FindTable(CItemHost& shell, const std::wstring& name)
 {
-    return static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE)));
+    return FindItem<CShellTable>(shell, name);
 }
 
-int Poke(CShell& shell, const SDdeWords& w, CShellDDEConv& conv)
+int Poke(CItemHost& shell, const SDdeWords& w, CShellDDEConv& conv)
 {
     if (!w.Has(4))
         return kTooFewArguments;
@@ -74,7 +74,7 @@ int Poke(CShell& shell, const SDdeWords& w, CShellDDEConv& conv)
     return conv.Poke(w.Word(3), format, data) ? 0 : kDdePokeFailed;
 }
 
-int Request(CShell& shell, const SDdeWords& w, CShellDDEConv& conv)
+int Request(CItemHost& shell, const SDdeWords& w, CShellDDEConv& conv)
 {
     if (!w.Has(5))
         return kTooFewArguments;
@@ -97,7 +97,7 @@ int Request(CShell& shell, const SDdeWords& w, CShellDDEConv& conv)
     return conv.Request(w.Word(3), format, w.Word(5), timeout) ? 0 : kDdeRequestFailed;
 }
 
-int Advise(CShell&, const SDdeWords& w, CShellDDEConv& conv)
+int Advise(CItemHost&, const SDdeWords& w, CShellDDEConv& conv)
 {
     if (!w.Has(3))
         return kTooFewArguments;
@@ -119,12 +119,12 @@ int Advise(CShell&, const SDdeWords& w, CShellDDEConv& conv)
     return conv.Advise(w.Word(3), format, target, mode) ? 0 : kDdeAdviseStartFailed;
 }
 
-int StopAdvise(CShell&, const SDdeWords& w, CShellDDEConv& conv)
+int StopAdvise(CItemHost&, const SDdeWords& w, CShellDDEConv& conv)
 {
     return conv.StopAdvise(w.Has(3) ? w.Word(3) : std::wstring()) ? 0 : kDdeAdviseStopFailed;
 }
 
-int Execute(CShell&, const SDdeWords& w, CShellDDEConv& conv)
+int Execute(CItemHost&, const SDdeWords& w, CShellDDEConv& conv)
 {
     if (w.Count() != 3)
         return w.Count() < 3 ? kTooFewArguments : kTooManyArguments;
@@ -134,13 +134,13 @@ int Execute(CShell&, const SDdeWords& w, CShellDDEConv& conv)
 }
 
 // By keyword index: POKE REQUEST ADVISE STOPADVISE EXECUTE.
-constexpr int (*kSubCommands[])(CShell&, const SDdeWords&, CShellDDEConv&)
+constexpr int (*kSubCommands[])(CItemHost&, const SDdeWords&, CShellDDEConv&)
     = { &Poke, &Request, &Advise, &StopAdvise, &Execute };
 
 } // namespace
 
 int DdeConvCommand(
-    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellDDEConv* conv)
+    CItemHost& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellDDEConv* conv)
 {
     if (!conv)
         return kNotExecuted;

@@ -1,9 +1,9 @@
-#include "interp/shell/IPAttributes.h"
+#include "ipc/IPAttributes.h"
 
 #include "base/KeywordTables.h"
-#include "interp/shell/ItemAttributes.h"
 #include "ipc/ShellIP.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ItemKind.h"
 
 namespace qor {
 

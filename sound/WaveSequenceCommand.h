@@ -6,12 +6,12 @@
 
 namespace qor {
 
-class CShell;
+class CItemHost;
 class CShellWave;
 struct tARGV_EX;
 
 // verb: 0 SIGNAL, 1 ENVELOPE, 2 FILTER, 3 AMOD, 4 FMOD, 5 END; words[1] is the sub-command.
 int WaveSequenceCommand(
-    CShell& shell, int verb, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave& wave);
+    CItemHost& shell, int verb, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave& wave);
 
 } // namespace qor

@@ -6,14 +6,14 @@
 #include "base/KeywordTables.h"
 #include "base/SimpleEval.h"
 #include "base/qorNumber.h"
-#include "interp/shell/ItemAttributes.h"
-#include "interp/shell/Shell.h"
-#include "interp/shell/ShellEnv.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ItemHost.h"
+#include "runtime/items/ItemKind.h"
 #include "sound/SFIO.h"
 #include "sound/ShellWave.h"
 #include "sound/WaveDeviceList.h"
 #include "sound/WaveEngine.h"
+#include "sound/WaveKind.h"
 
 namespace qor {
 
@@ -22,7 +22,7 @@ namespace {
 using Words = std::span<const std::wstring>;
 
 struct SWaveQuery {
-    CShell& shell;
+    CItemHost& shell;
     CShellWave& wave;
     Words words;
     CSFIO* Stream() const { return wave.GetSFIO(); }
@@ -65,7 +65,7 @@ const wchar_t* Direction(const SEngineState& state)
 
 CWaveDeviceList* Devices(const SWaveQuery& q, bool input)
 {
-    CShellEnv* env = q.shell.GetEnv();
+    CWaveEngineHost* env = q.shell.GetWaveEngines();
     return env ? env->GetDeviceList(input) : nullptr;
 }
 
@@ -191,13 +191,12 @@ void DescribeWave(const SWaveQuery& q, std::wstring& text)
 
 } // namespace
 
-void CShell::GetWaveAttribute(
-    std::wstring& text, const std::span<const std::wstring>* words, CShellWave& wave)
+void GetWaveAttribute(CItemHost& shell, std::wstring& text, const Words* words, CShellWave& wave)
 {
     text.clear();
     if (words && words->empty())
         return;
-    const SWaveQuery query { *this, wave, words ? *words : Words() };
+    const SWaveQuery query { shell, wave, words ? *words : Words() };
     if (!words) {
         DescribeWave(query, text);
         return;

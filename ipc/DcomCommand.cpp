@@ -8,11 +8,10 @@
 #include "base/SimpleEval.h"
 #include "base/TextUtils.h"
 #include "base/qorNumber.h"
-#include "interp/commands/CommandHandlers.h"
-#include "interp/shell/ItemPorts.h"
-#include "interp/shell/Shell.h"
+#include "ipc/IpcKinds.h"
 #include "ipc/ShellDCOM.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPOut.h"
 
@@ -29,9 +28,9 @@ struct SDcomWords {
     bool Has(int n) const { return Count() >= n; }
 };
 
-CShellTable* FindTable(CShell& shell, const std::wstring& name)
+CShellTable* FindTable(CItemHost& shell, const std::wstring& name)
 {
-    return static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE)));
+    return FindItem<CShellTable>(shell, name);
 }
 
 // The first field (word 5): 0 when absent or "*"; -1 when the table has no such field.
@@ -73,7 +72,7 @@ private:
 
 // ---- INVOKEMETHOD ----------------------------------------------------------------------
 
-int InvokeMethod(CShell&, const SDcomWords& w, CShellDCOM& dcom)
+int InvokeMethod(CItemHost&, const SDcomWords& w, CShellDCOM& dcom)
 {
     if (!w.Has(3))
         return kTooFewArguments;
@@ -163,7 +162,7 @@ int SetFromPort(const SDcomWords& w, CShellDCOM& dcom, CSPOut& port)
     return sent ? 0 : kDcomCommandFailed;
 }
 
-int SetData(CShell& shell, const SDcomWords& w, CShellDCOM& dcom)
+int SetData(CItemHost& shell, const SDcomWords& w, CShellDCOM& dcom)
 {
     if (!w.Has(4))
         return kTooFewArguments;
@@ -258,7 +257,7 @@ int GetIntoPort(const SDcomValue& value, CSPOut& port)
     return type != 0 ? 0 : kDcomCommandFailed;
 }
 
-int GetIntoVariable(CShell& shell, const std::wstring& variable, const SDcomValue& value)
+int GetIntoVariable(CItemHost& shell, const std::wstring& variable, const SDcomValue& value)
 {
     if (value.kind == DCOM_TEXT) {
         shell.SetVariable(variable, value.text);
@@ -292,7 +291,7 @@ int GetIntoVariable(CShell& shell, const std::wstring& variable, const SDcomValu
     return 0;
 }
 
-int GetData(CShell& shell, const SDcomWords& w, CShellDCOM& dcom)
+int GetData(CItemHost& shell, const SDcomWords& w, CShellDCOM& dcom)
 {
     if (!w.Has(4))
         return kTooFewArguments;
@@ -313,13 +312,13 @@ int GetData(CShell& shell, const SDcomWords& w, CShellDCOM& dcom)
 }
 
 // By keyword index: INVOKEMETHOD SETDATA GETDATA.
-constexpr int (*kSubCommands[])(CShell&, const SDcomWords&, CShellDCOM&)
+constexpr int (*kSubCommands[])(CItemHost&, const SDcomWords&, CShellDCOM&)
     = { &InvokeMethod, &SetData, &GetData };
 
 } // namespace
 
 int DcomCommand(
-    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellDCOM* dcom)
+    CItemHost& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellDCOM* dcom)
 {
     if (!dcom)
         return kNotExecuted;

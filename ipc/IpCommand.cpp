@@ -1,6 +1,6 @@
 // The command of IP items: "<item> CONNECT|RESET|SEND|RECEIVE|LISTEN|CLOSE ...", on the owning
 // shell's thread.
-#include "interp/commands/CommandHandlers.h"
+#include "ipc/IpcKinds.h"
 
 #include <memory>
 #include <optional>
@@ -8,10 +8,10 @@
 #include "base/ErrorCodes.h"
 #include "base/KeywordTables.h"
 #include "base/SimpleEval.h"
-#include "interp/shell/Shell.h"
 #include "ipc/FramedMessage.h"
 #include "ipc/ShellIP.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellTable.h"
 
 namespace qor {
@@ -21,7 +21,7 @@ namespace {
 enum EIpKeyword : int { IP_CONNECT, IP_RESET, IP_SEND, IP_RECEIVE, IP_LISTEN, IP_CLOSE };
 
 struct SIpCall {
-    CShell& shell;
+    CItemHost& shell;
     std::span<tARGV_EX> argv;
     std::span<tARGV_EX> optv;
     CShellIP& ip;
@@ -40,9 +40,9 @@ bool ToInteger(const std::wstring& text, int& value)
     return !text.empty() && EvaluateInteger(text, value);
 }
 
-CShellTable* FindTable(CShell& shell, const std::wstring& name)
+CShellTable* FindTable(CItemHost& shell, const std::wstring& name)
 {
-    return static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE)));
+    return FindItem<CShellTable>(shell, name);
 }
 
 // Holds an item's lock for a scope.
@@ -194,8 +194,7 @@ int Receive(const SIpCall& c)
         table = MakeReceiveTable(c, socketId, code);
         if (!table)
             return code;
-        SIdNode* node = c.shell.GetItems().FindByData(static_cast<CShellItem*>(table));
-        tableName = node && node->name ? node->name : L"";
+        tableName = c.shell.GetItemName(static_cast<CShellItem*>(table));
     } else {
         tableName = c.Word(next);
         table = FindTable(c.shell, tableName);
@@ -239,7 +238,7 @@ constexpr IpHandler kIpHandlers[] = { &Connect, &CloseSockets, &Send, &Receive, 
 
 } // namespace
 
-int IpCommand(CShell& shell, std::span<tARGV_EX> argv, std::span<tARGV_EX> optv, CShellIP& ip)
+int IpCommand(CItemHost& shell, std::span<tARGV_EX> argv, std::span<tARGV_EX> optv, CShellIP& ip)
 {
     if (argv.size() < 2)
         return kTooFewArguments;

@@ -9,15 +9,14 @@
 #include "base/SimpleEval.h"
 #include "base/TextUtils.h"
 #include "base/Units.h"
-#include "interp/commands/CmdArg.h"
-#include "interp/commands/CommandHandlers.h"
-#include "interp/commands/WaveSequenceCommand.h"
-#include "interp/shell/Shell.h"
-#include "interp/shell/ShellEnv.h"
+#include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellTable.h"
+#include "runtime/items/ShellValue.h"
 #include "sound/SFIO.h"
 #include "sound/ShellWave.h"
 #include "sound/WaveDeviceList.h"
+#include "sound/WaveKind.h"
+#include "sound/WaveSequenceCommand.h"
 
 namespace qor {
 
@@ -136,18 +135,16 @@ int CopyWithTable(Words words, CSFIO* stream, CShellTable& table, bool fromStrea
     return cursor->Transfer() == length ? 0 : kSfioTransferFailed;
 }
 
-int WaveCopy(CShell& shell, Words words, Words options, CShellWave& wave)
+int WaveCopy(CItemHost& shell, Words words, Words options, CShellWave& wave)
 {
     if (Arg(words, 1).empty())
         return kTooFewArguments;
-    if (auto* target = static_cast<CShellWave*>(
-            static_cast<CShellItem*>(shell.FindItemObject(Arg(words, 1), ITEM_WAVE)))) {
+    if (auto* target = FindItem<CShellWave>(shell, Arg(words, 1))) {
         if (!target->GetSFIO())
             return kBadArgument3;
         return CopyWaveToWave(words, wave.GetSFIO(), target->GetSFIO(), HasOption(options, L"rR"));
     }
-    if (auto* table = static_cast<CShellTable*>(
-            static_cast<CShellItem*>(shell.FindItemObject(Arg(words, 1), ITEM_TABLE)))) {
+    if (auto* table = FindItem<CShellTable>(shell, Arg(words, 1))) {
         if (!wave.GetSFIO())
             return kNoDataStream;
         return CopyWithTable(words, wave.GetSFIO(), *table, HasOption(options, L"wW"));
@@ -158,10 +155,10 @@ int WaveCopy(CShell& shell, Words words, Words options, CShellWave& wave)
 // The environment lets go of an output engine whose run has ended when the next output
 // engine is made; the shell's WAVE items that still name it let go too, without waiting for
 // its end event, so that they may start again at once.
-void ForgetEndedEngines(CShell& shell, CShellEnv& env)
+void ForgetEndedEngines(CItemHost& shell, CWaveEngineHost& env)
 {
     for (SIdNode* node = shell.NextItemOfKind(nullptr, ITEM_WAVE); node; node = shell.NextItemOfKind(node, ITEM_WAVE)) {
-        auto* item = static_cast<CShellWave*>(static_cast<CShellItem*>(node->data));
+        auto* item = ItemCast<CShellWave>(node);
         if (!item)
             continue;
         if (const std::shared_ptr<CQORWaveEngine> engine = item->GetEngine(); engine && !env.IsWaveEngineRunning(engine.get()))
@@ -174,7 +171,7 @@ void ForgetEndedEngines(CShell& shell, CShellEnv& env)
 // output for the next one.
 class CEngineStart {
 public:
-    CEngineStart(CShellEnv& env, const CQORWaveEngine& engine)
+    CEngineStart(CWaveEngineHost& env, const CQORWaveEngine& engine)
         : m_env(env)
         , m_engine(&engine)
     {
@@ -192,11 +189,11 @@ public:
     }
 
 private:
-    CShellEnv& m_env;
+    CWaveEngineHost& m_env;
     const CQORWaveEngine* m_engine;
 };
 
-int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave, bool record)
+int WavePlayOrRecord(CItemHost& shell, Words words, Words options, CShellWave& wave, bool record)
 {
     CSFIO* stream = wave.GetSFIO();
     if (!stream)
@@ -239,14 +236,12 @@ int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave
         std::swap(first, last);
     if (first < 0 || first >= last || last > length)
         return kWaveOutOfRange;
-    auto* progress = static_cast<CShellValue*>(shell.FindItemObject(Arg(words, 5), ITEM_VALUE));
+    auto* progress = FindItem<CShellValue>(shell, Arg(words, 5));
 
     double gain = 1.0;
     CShellTable* routingTable = nullptr;
     int routingField = 0;
-    auto table = [&](std::wstring_view name) {
-        return static_cast<CShellTable*>(static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE)));
-    };
+    auto table = [&](std::wstring_view name) { return FindItem<CShellTable>(shell, name); };
     if (!Arg(words, 6).empty()) {
         if ((routingTable = table(Arg(words, 6))) != nullptr) {
             EvaluateInteger(Arg(words, 7), routingField);
@@ -276,7 +271,7 @@ int WavePlayOrRecord(CShell& shell, Words words, Words options, CShellWave& wave
         return kNotOpenForWriting;
     // The environment shares the engine of the direction with the item; the item lets go of
     // it by its end events, the environment when the next one replaces it or the start fails.
-    CShellEnv* env = shell.GetEnv();
+    CWaveEngineHost* env = shell.GetWaveEngines();
     if (!env)
         return kNoWaveDevice;
     if (!record) {
@@ -313,9 +308,9 @@ void SelectDevice(CWaveDeviceList* devices, std::wstring_view word)
     devices->SelectDevice(index);
 }
 
-int WaveDevice(CShell& shell, Words words, Words options)
+int WaveDevice(CItemHost& shell, Words words, Words options)
 {
-    CShellEnv* env = shell.GetEnv();
+    CWaveEngineHost* env = shell.GetWaveEngines();
     if (!env)
         return 0;
     if (HasOption(options, L"iI"))
@@ -328,7 +323,7 @@ int WaveDevice(CShell& shell, Words words, Words options)
 } // namespace
 
 int WaveCommand(
-    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave)
+    CItemHost& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave* wave)
 {
     if (words.size() < 2)
         return kTooFewArguments;

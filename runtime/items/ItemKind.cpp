@@ -1,0 +1,81 @@
+#include "runtime/items/ItemKind.h"
+
+#include "base/ErrorCodes.h"
+#include "base/IdList.h"
+#include "base/KeywordTable.h"
+#include "base/TextUtils.h"
+#include "runtime/items/ItemHost.h"
+
+namespace qor {
+
+std::wstring_view SItemNewCall::Arg(int k) const
+{
+    return k >= 1 && k <= argc() ? std::wstring_view(argv[static_cast<std::size_t>(k - 1)].text)
+                                 : std::wstring_view();
+}
+
+bool SItemNewCall::Has(std::wstring_view letters) const
+{
+    return HasOption(optv, letters);
+}
+
+int SItemNewCall::Soft(int code) const
+{
+    return qor::Soft(code, soft);
+}
+
+bool CItemKindRegistry::Add(const SItemKind& row)
+{
+    if (row.kind < kFirstItemKind || row.kind > kLastItemKind)
+        return false;
+    SItemKind& slot = m_rows[static_cast<std::size_t>(row.kind)];
+    if (slot.kind != ITEM_ANY)
+        return false;
+    slot = row;
+    return true;
+}
+
+const SItemKind* CItemKindRegistry::Find(int kind) const
+{
+    if (kind < kFirstItemKind || kind > kLastItemKind)
+        return nullptr;
+    const SItemKind& row = m_rows[static_cast<std::size_t>(kind)];
+    return row.kind == ITEM_ANY ? nullptr : &row;
+}
+
+void CItemKindRegistry::Clear()
+{
+    m_rows = {};
+}
+
+CItemKindRegistry& ItemKindRegistry()
+{
+    static CItemKindRegistry registry;
+    return registry;
+}
+
+const SItemKind* FindItemKind(int kind)
+{
+    return ItemKindRegistry().Find(kind);
+}
+
+int ReleaseSharedItem(CItemHost& host, SIdNode* node)
+{
+    auto* item = static_cast<CShellItem*>(node->data);
+    if (const int code = item->PrepareRelease())
+        return code;
+    host.RemoveItemNode(node);
+    item->Lock();
+    item->Unlock();
+    item->ReleaseShare();
+    return 0;
+}
+
+int FindAttributeKeyword(std::wstring_view word, const CKeywordTable& table, bool acceptNumber)
+{
+    if (!word.empty() && word.front() == L'!')
+        return table.Find(word.substr(1));
+    return acceptNumber ? KeywordIndexFromNumber(word, table.GetCount()) : -1;
+}
+
+} // namespace qor

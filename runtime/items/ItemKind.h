@@ -1,0 +1,102 @@
+// The item kinds as rows: what NEW makes of a kind, what its item commands, attribute queries
+// and descriptions answer and how the shell lets go of it. The library that owns a kind
+// defines its row and registers it at start-up, before the first environment exists, as atoms
+// are registered; the interpreter runs a kind only through its row and so never includes the
+// library it routes to. A kind that still has no row is served by the interpreter's own
+// tables.
+//
+// Threads: the registry is filled before any shell exists and only read afterwards; the
+// functions of a row run on the thread of the shell whose item they serve.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "base/CommandRegistry.h"
+#include "runtime/items/ShellItem.h"
+
+namespace qor {
+
+class CItemHost;
+class CKeywordTable;
+
+// What NEW hands a kind's maker: argv[0] is the kind keyword, argv[1] the requested name,
+// then the kind's own arguments; optv the parsed options.
+struct SItemNewCall {
+    CItemHost& host;
+    std::span<tARGV_EX> argv;
+    std::span<tARGV_EX> optv;
+    // The soft option was given: the maker's own refusals carry the warning bit.
+    bool soft;
+    // The new item's name (a requested "*" already replaced).
+    const std::wstring& itemName;
+
+    int argc() const { return static_cast<int>(argv.size()); }
+    // Argument k counted from the kind keyword (1); empty when missing.
+    std::wstring_view Arg(int k) const;
+    bool Has(std::wstring_view letters) const;
+    // code, with the warning bit when the call is soft.
+    int Soft(int code) const;
+};
+
+// What a maker gives back: the new item with its first share, or null and a code (0: NEW
+// answers with its code for "no object").
+struct SItemMade {
+    CShellItem* object = nullptr;
+    int code = 0;
+};
+
+// One item kind. A null function leaves that part to the interpreter's own tables.
+struct SItemKind {
+    int kind = ITEM_ANY;
+    // NEW of the kind, and the option letters it allows (null: any).
+    SItemMade (*make)(const SItemNewCall& call) = nullptr;
+    const wchar_t* newOptions = nullptr;
+    // The item command: call.argv[0] is the item's name, argv[1] the sub-command.
+    int (*command)(CItemHost& host, SItemCommandCall& call) = nullptr;
+    // The bracket query item[!KEYWORD,arguments...] of the item of node (which holds an
+    // object): words holds the keyword and its arguments (never empty); an unknown attribute
+    // leaves text empty.
+    void (*attribute)(
+        CItemHost& host, std::wstring& text, std::span<const std::wstring> words, const SIdNode& node)
+        = nullptr;
+    // The one-line description of the item of node (which holds an object), as LIST shows it.
+    void (*describe)(CItemHost& host, std::wstring& text, const SIdNode& node) = nullptr;
+    // Lets go of the item of node, which is still in the host's list: takes it out
+    // (RemoveItemNode) and answers 0, or leaves it there and answers the code with which the
+    // item stays.
+    int (*release)(CItemHost& host, SIdNode* node) = nullptr;
+};
+
+// The rows by item kind.
+class CItemKindRegistry {
+public:
+    // Adds the row of its kind; false (and nothing changes) for a kind outside the item kinds
+    // or one that already has a row.
+    [[nodiscard]] bool Add(const SItemKind& row);
+    // The row of the kind, or null.
+    const SItemKind* Find(int kind) const;
+    // Forgets every row.
+    void Clear();
+
+private:
+    std::array<SItemKind, kLastItemKind + 1> m_rows {};
+};
+
+// The process-wide registry.
+CItemKindRegistry& ItemKindRegistry();
+// The process-wide registry's row of the kind, or null.
+const SItemKind* FindItemKind(int kind);
+
+// The release of the shared kinds: the item may refuse (PrepareRelease); otherwise it leaves
+// the list and the shell lets go of its share once whoever works on the item has finished.
+int ReleaseSharedItem(CItemHost& host, SIdNode* node);
+
+// The index of the attribute keyword that word selects: "!" followed by a case-insensitive
+// prefix of a keyword of table (the shortest such keyword wins); with acceptNumber also a
+// word without "!" that evaluates to a keyword's index. -1 when it is neither. Any thread.
+int FindAttributeKeyword(std::wstring_view word, const CKeywordTable& table, bool acceptNumber);
+
+} // namespace qor

@@ -1,0 +1,21 @@
+// The item kinds of the libraries, registered once per test program as the program registers
+// them at start-up.
+#pragma once
+
+#include "ipc/IpcKinds.h"
+#include "runtime/items/ItemKind.h"
+#include "sound/WaveKind.h"
+
+namespace qor::test {
+
+inline void InstallItemKinds()
+{
+    static const bool installed = [] {
+        const bool wave = RegisterWaveKind(ItemKindRegistry());
+        const bool ipc = RegisterIpcItemKinds(ItemKindRegistry());
+        return wave && ipc;
+    }();
+    (void)installed;
+}
+
+} // namespace qor::test
