@@ -10,9 +10,9 @@
 
 #include "platform/Paths.h"
 #include "platform/Text.h"
-#include "platform/stacktrace/StackTrace.h"
 #include "platform/UserPrompt.h"
 #include "platform/WideFormat.h"
+#include "platform/stacktrace/StackTrace.h"
 
 namespace qor {
 
@@ -69,7 +69,8 @@ std::wstring UserBugLogPath()
     else
         return kBugLogFileName;
     // Each level is made in turn; one that exists already is kept as it is.
-    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos; slash = folder.find('/', slash + 1))
+    for (std::size_t slash = folder.find('/', 1); slash != std::string::npos;
+         slash = folder.find('/', slash + 1))
         ::mkdir(folder.substr(0, slash).c_str(), 0700);
     ::mkdir(folder.c_str(), 0700);
     folder += "/qor";

@@ -53,7 +53,6 @@ constexpr Win32ErrorRow kWin32Errors[] = {
     { 2250, 416 }, // ERROR_NOT_CONNECTED
 };
 
-
 struct FileExceptionRow {
     FileExceptionCause cause;
     int code;

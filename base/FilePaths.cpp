@@ -17,7 +17,6 @@ namespace qor {
 
 namespace {
 
-
 bool StatPath(std::wstring_view scriptPath, struct stat& info)
 {
     std::wstring native;

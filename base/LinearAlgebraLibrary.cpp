@@ -70,8 +70,7 @@ void Load()
     g_loaded.store(true, std::memory_order_release);
 }
 
-template <typename Function>
-Function Resolve(const char* name)
+template <typename Function> Function Resolve(const char* name)
 {
     return reinterpret_cast<Function>(LinearAlgebraFunction(name));
 }
@@ -119,8 +118,8 @@ lapack_int LAPACKE_zgesv(int matrix_layout, lapack_int n, lapack_int nrhs, lapac
     return function(matrix_layout, n, nrhs, a, lda, ipiv, b, ldb);
 }
 
-lapack_int LAPACKE_dgels(int matrix_layout, char trans, lapack_int m, lapack_int n, lapack_int nrhs, double* a,
-    lapack_int lda, double* b, lapack_int ldb)
+lapack_int LAPACKE_dgels(int matrix_layout, char trans, lapack_int m, lapack_int n, lapack_int nrhs,
+    double* a, lapack_int lda, double* b, lapack_int ldb)
 {
     QOR_LINEAR_ALGEBRA_FUNCTION(LAPACKE_dgels);
     return function(matrix_layout, trans, m, n, nrhs, a, lda, b, ldb);
@@ -141,8 +140,8 @@ lapack_int LAPACKE_dgesdd(int matrix_layout, char jobz, lapack_int m, lapack_int
 }
 
 void cblas_dgemv(const CBLAS_ORDER order, const CBLAS_TRANSPOSE trans, const blasint m, const blasint n,
-    const double alpha, const double* a, const blasint lda, const double* x, const blasint incx, const double beta,
-    double* y, const blasint incy)
+    const double alpha, const double* a, const blasint lda, const double* x, const blasint incx,
+    const double beta, double* y, const blasint incy)
 {
     QOR_LINEAR_ALGEBRA_FUNCTION(cblas_dgemv);
     function(order, trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
@@ -156,14 +155,15 @@ void cblas_zgemv(const CBLAS_ORDER order, const CBLAS_TRANSPOSE trans, const bla
     function(order, trans, m, n, alpha, a, lda, x, incx, beta, y, incy);
 }
 
-void cblas_dger(const CBLAS_ORDER order, const blasint M, const blasint N, const double alpha, const double* X,
-    const blasint incX, const double* Y, const blasint incY, double* A, const blasint lda)
+void cblas_dger(const CBLAS_ORDER order, const blasint M, const blasint N, const double alpha,
+    const double* X, const blasint incX, const double* Y, const blasint incY, double* A, const blasint lda)
 {
     QOR_LINEAR_ALGEBRA_FUNCTION(cblas_dger);
     function(order, M, N, alpha, X, incX, Y, incY, A, lda);
 }
 
-void cblas_zdotc_sub(const blasint n, const void* x, const blasint incx, const void* y, const blasint incy, void* ret)
+void cblas_zdotc_sub(
+    const blasint n, const void* x, const blasint incx, const void* y, const blasint incy, void* ret)
 {
     QOR_LINEAR_ALGEBRA_FUNCTION(cblas_zdotc_sub);
     function(n, x, incx, y, incy, ret);

@@ -95,8 +95,8 @@ constexpr std::size_t kTypicalWords = 8;
 
 } // namespace
 
-int SplitArguments(
-    std::wstring_view marked, std::vector<tARGV_EX>& words, std::vector<int>* offsets, std::vector<std::wstring>* spare)
+int SplitArguments(std::wstring_view marked, std::vector<tARGV_EX>& words, std::vector<int>* offsets,
+    std::vector<std::wstring>* spare)
 {
     // The command text ends at a 0 character, as the marker scheme reserves it. The scan
     // below meets characters strictly from left to right, so a 0 is taken as the end where

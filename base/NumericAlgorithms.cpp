@@ -64,7 +64,8 @@ double CNaturalSpline::Evaluate(double x) const
         return 0;
     const double a = (m_x[hi] - x) / h;
     const double b = (x - m_x[lo]) / h;
-    return a * m_y[lo] + b * m_y[hi] + ((a * a * a - a) * m_y2[lo] + (b * b * b - b) * m_y2[hi]) * (h * h) / 6;
+    return a * m_y[lo] + b * m_y[hi]
+        + ((a * a * a - a) * m_y2[lo] + (b * b * b - b) * m_y2[hi]) * (h * h) / 6;
 }
 
 double BesselI0(double x)

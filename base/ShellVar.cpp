@@ -219,7 +219,8 @@ void CShellVar::Set(std::wstring_view name, std::wstring_view value)
     return SetNode(node, name, value) ? node : nullptr;
 }
 
-[[gnu::always_inline]] inline bool CShellVar::SetNode(SIdNode* node, std::wstring_view name, std::wstring_view value)
+[[gnu::always_inline]] inline bool CShellVar::SetNode(
+    SIdNode* node, std::wstring_view name, std::wstring_view value)
 {
     if (value.empty()) {
         if (IsDormant(node))
@@ -255,7 +256,8 @@ void CShellVar::SetFixed(std::size_t index, std::wstring_view name, std::wstring
     m_fixed[index] = SetLocked(name, value);
 }
 
-void CShellVar::SetDeferred(std::size_t index, std::wstring_view name, std::uint32_t key, const CDeferredValues* source)
+void CShellVar::SetDeferred(
+    std::size_t index, std::wstring_view name, std::uint32_t key, const CDeferredValues* source)
 {
     const auto hold = Hold();
     SIdNode* node = m_fixed[index];
@@ -365,7 +367,8 @@ void CShellVar::SetWholeNumber(std::wstring_view name, std::int32_t number)
     // The digits from the last, the sign counted in unsigned arithmetic.
     wchar_t digits[12];
     std::size_t first = std::size(digits);
-    auto magnitude = number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
+    auto magnitude
+        = number < 0 ? 0u - static_cast<std::uint32_t>(number) : static_cast<std::uint32_t>(number);
     do {
         digits[--first] = static_cast<wchar_t>(L'0' + magnitude % 10);
         magnitude /= 10;

@@ -51,8 +51,7 @@ public:
     bool Exists(std::wstring_view name) const;
     // Calls read with the variable's text, under the lock, without copying it (nothing for an
     // empty name or a variable that does not exist); read must not use the store. Any thread.
-    template <class Read>
-    void ReadText(std::wstring_view name, Read&& read) const
+    template <class Read> void ReadText(std::wstring_view name, Read&& read) const
     {
         if (name.empty())
             return;
@@ -70,9 +69,10 @@ public:
     // SetFixed of a value that is not empty but made only when it is first needed: by
     // source's MakeDeferredValue with key (not 0), when the variable is read, listed with its
     // value or visited by ForEach, whichever comes first; the source must make a text that is
-    // not empty. The key is not 0 and below 2^31. A later Set replaces it as any value. A store has one source at a time (the
-    // last one given), which must outlive the deferred values (Clear forgets it).
-    void SetDeferred(std::size_t index, std::wstring_view name, std::uint32_t key, const CDeferredValues* source);
+    // not empty. The key is not 0 and below 2^31. A later Set replaces it as any value. A store has one
+    // source at a time (the last one given), which must outlive the deferred values (Clear forgets it).
+    void SetDeferred(
+        std::size_t index, std::wstring_view name, std::uint32_t key, const CDeferredValues* source);
     // Makes every deferred value now (before its source changes what it would make).
     void MakeDeferredValues()
     {

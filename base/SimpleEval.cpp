@@ -21,7 +21,6 @@ namespace qor {
 
 namespace {
 
-
 // Bracket and sign nesting beyond this would only exhaust the stack of the calling thread.
 constexpr int kMaxDepth = 256;
 
@@ -300,7 +299,8 @@ const FunctionRow* FindFunction(std::wstring_view name)
     }
     for (const SFunctionName& known : FunctionNames()[static_cast<std::size_t>(lower[0])]) {
         if (known.length == name.size()
-            && std::equal(lower.begin(), lower.begin() + static_cast<std::ptrdiff_t>(name.size()), known.lower.begin()))
+            && std::equal(
+                lower.begin(), lower.begin() + static_cast<std::ptrdiff_t>(name.size()), known.lower.begin()))
             return known.row;
     }
     return nullptr;

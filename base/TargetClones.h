@@ -5,7 +5,7 @@
 // crashes there.
 #pragma once
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__) \
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)         \
     && !defined(__SANITIZE_ADDRESS__)
 #define QOR_TARGET_CLONES(...) __attribute__((target_clones(__VA_ARGS__)))
 #else

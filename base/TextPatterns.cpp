@@ -85,7 +85,6 @@ constexpr RegexErrorCode kRegexErrorCodes[] = {
     { REG_BADRPT, 436 },
 };
 
-
 // Frees a compiled expression when it goes out of scope.
 class CompiledRegex {
 public:

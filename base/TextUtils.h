@@ -3,8 +3,8 @@
 // expression matching, name rules and trims. Free functions without state; any thread.
 #pragma once
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <span>
@@ -142,8 +142,8 @@ void NormalizeCommandText(std::wstring& text);
 // Words already in the list are overwritten, keeping the storage of their texts; with spare,
 // the texts of words the new line does not need go there, and new words take theirs from it,
 // so that a list used for lines of different lengths does not allocate again and again.
-int SplitArguments(std::wstring_view marked, std::vector<tARGV_EX>& words, std::vector<int>* offsets = nullptr,
-    std::vector<std::wstring>* spare = nullptr);
+int SplitArguments(std::wstring_view marked, std::vector<tARGV_EX>& words,
+    std::vector<int>* offsets = nullptr, std::vector<std::wstring>* spare = nullptr);
 
 // Takes slash options out of the plain words (at most kMaxOptions), removing plain words
 // left empty; "/-" ends option processing. Returns the number of options.

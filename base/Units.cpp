@@ -13,7 +13,6 @@ namespace qor {
 
 namespace {
 
-
 bool IsDigit(wchar_t c)
 {
     return c >= L'0' && c <= L'9';

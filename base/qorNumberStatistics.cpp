@@ -183,8 +183,8 @@ bool qorNumber::SingularValueDecomposition(qorNumber& U, qorNumber& W, qorNumber
     std::vector<double> vt(static_cast<std::size_t>(n) * n);
     // Divide and conquer: the same factors as the QR iteration, several times faster on
     // large matrices.
-    const lapack_int info =
-        LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'S', m, n, a.data(), m, s.data(), u.data(), m, vt.data(), n);
+    const lapack_int info
+        = LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'S', m, n, a.data(), m, s.data(), u.data(), m, vt.data(), n);
     if (info != 0)
         return false;
     qorNumber outU;

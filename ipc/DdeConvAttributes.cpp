@@ -45,7 +45,8 @@ constexpr void (*kAttributes[])(const CShellDDEConv&, Words, std::wstring&) = {
 
 } // namespace
 
-void GetDdeConvAttribute(std::wstring& text, const std::span<const std::wstring>* words, const CShellDDEConv& conv)
+void GetDdeConvAttribute(
+    std::wstring& text, const std::span<const std::wstring>* words, const CShellDDEConv& conv)
 {
     text.clear();
     if (!words) {

@@ -157,11 +157,13 @@ int WaveCopy(CItemHost& shell, Words words, Words options, CShellWave& wave)
 // its end event, so that they may start again at once.
 void ForgetEndedEngines(CItemHost& shell, CWaveEngineHost& env)
 {
-    for (SIdNode* node = shell.NextItemOfKind(nullptr, ITEM_WAVE); node; node = shell.NextItemOfKind(node, ITEM_WAVE)) {
+    for (SIdNode* node = shell.NextItemOfKind(nullptr, ITEM_WAVE); node;
+         node = shell.NextItemOfKind(node, ITEM_WAVE)) {
         auto* item = ItemCast<CShellWave>(node);
         if (!item)
             continue;
-        if (const std::shared_ptr<CQORWaveEngine> engine = item->GetEngine(); engine && !env.IsWaveEngineRunning(engine.get()))
+        if (const std::shared_ptr<CQORWaveEngine> engine = item->GetEngine();
+            engine && !env.IsWaveEngineRunning(engine.get()))
             item->ForgetEngine(engine);
     }
 }
@@ -183,10 +185,7 @@ public:
         if (m_engine)
             m_env.ReleaseWaveEngine(m_engine);
     }
-    void Started()
-    {
-        m_env.EndWaveEngineStart(std::exchange(m_engine, nullptr));
-    }
+    void Started() { m_env.EndWaveEngineStart(std::exchange(m_engine, nullptr)); }
 
 private:
     CWaveEngineHost& m_env;

@@ -21,8 +21,8 @@ enum { kSignal, kEnvelope, kFilter, kAmod, kFmod, kEnd };
 constexpr const wchar_t* kTimings[] = { L"Absolute", L"Begin", L"End", L"*" };
 enum { kAbsolute, kFromBegin, kFromEnd, kAsGiven };
 
-constexpr const wchar_t* kItemKinds[]
-    = { L"Pause", L"Value", L"Rectangle", L"Triangle", L"Noise", L"Tone", L"Segment", L"Wave", L"Table", L"LPSyn" };
+constexpr const wchar_t* kItemKinds[] = { L"Pause", L"Value", L"Rectangle", L"Triangle", L"Noise", L"Tone",
+    L"Segment", L"Wave", L"Table", L"LPSyn" };
 
 using Words = std::span<const tARGV_EX>;
 
@@ -142,7 +142,8 @@ int Modify(CItemHost& shell, int verb, Words words, Words options, CSFIOSequence
     case kEnvelope: {
         static constexpr int kKinds[] = { 0, 1, 2 };
         const wchar_t letter = OptionLetter(options, L"LCE", L'L');
-        applied = item->ApplyEnvelope(ParamsFrom(words, 1), kKinds[std::wstring_view(L"LCE").find(letter)], rate);
+        applied
+            = item->ApplyEnvelope(ParamsFrom(words, 1), kKinds[std::wstring_view(L"LCE").find(letter)], rate);
         break;
     }
     case kFilter: {
@@ -162,8 +163,8 @@ int Modify(CItemHost& shell, int verb, Words words, Words options, CSFIOSequence
         CShellTable* table = FindTable(shell, Arg(words, 1));
         const SequenceParams params = ParamsFrom(words, table ? 2 : 1);
         if (verb == kAmod)
-            applied = item->ApplyAmplitudeModulation(
-                params, OptionLetter(options, L"SRT", L'S'), table, OptionLetter(options, L"D", 0) != 0, rate);
+            applied = item->ApplyAmplitudeModulation(params, OptionLetter(options, L"SRT", L'S'), table,
+                OptionLetter(options, L"D", 0) != 0, rate);
         else
             applied = item->ApplyFrequencyModulation(params, OptionLetter(options, L"SRTW", L'S'), table,
                 OptionLetter(options, L"HKC", L'H'), rate);

@@ -11,7 +11,7 @@ class CShellWave;
 struct tARGV_EX;
 
 // verb: 0 SIGNAL, 1 ENVELOPE, 2 FILTER, 3 AMOD, 4 FMOD, 5 END; words[1] is the sub-command.
-int WaveSequenceCommand(
-    CItemHost& shell, int verb, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellWave& wave);
+int WaveSequenceCommand(CItemHost& shell, int verb, std::span<const tARGV_EX> words,
+    std::span<const tARGV_EX> options, CShellWave& wave);
 
 } // namespace qor

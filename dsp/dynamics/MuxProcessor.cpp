@@ -122,7 +122,8 @@ void SMuxProcessor::ApplyJointGainControl(double* x, double* y)
     Ramp(x, y, first);
 }
 
-void SMuxProcessor::Process(const double* par, const double* in1, const double* in2, double* out1, double* out2)
+void SMuxProcessor::Process(
+    const double* par, const double* in1, const double* in2, double* out1, double* out2)
 {
     for (int i = 0; i < m_length; ++i) {
         out1[i] = in1[i] * par[0];

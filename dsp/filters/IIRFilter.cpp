@@ -227,7 +227,8 @@ int RunIir33(const double* a, const double* b, double* xs, double* ys, int, int,
 constexpr int kMaxFixedOrder = 8;
 
 template <typename T>
-using IirKernel = int (*)(const double*, const double*, double*, double*, int, int, int, int&, const T*, T*, int);
+using IirKernel
+    = int (*)(const double*, const double*, double*, double*, int, int, int, int&, const T*, T*, int);
 
 // Kernels of equal fixed orders 1 to kMaxFixedOrder (index 0: run-time orders).
 template <typename T, int... N> constexpr auto MakeKernels(std::integer_sequence<int, N...>)

@@ -240,7 +240,8 @@ private:
 
 } // namespace
 
-std::vector<SFormantTrack> LinkFormantTracks(std::span<SFormantCell> grid, int slots, const SFormantLinking& linking)
+std::vector<SFormantTrack> LinkFormantTracks(
+    std::span<SFormantCell> grid, int slots, const SFormantLinking& linking)
 {
     return CFormantGrid(grid, slots, linking).Link();
 }

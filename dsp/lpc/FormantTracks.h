@@ -54,7 +54,8 @@ bool FormantCandidatesNear(const SFormantCell& a, const SFormantCell& b, double 
 // one, scanning slots in order, ties to the first), which then grows by the extension rule;
 // the search goes on at the same frame until it has no pair left. Links are written into the
 // grid. The tracks kept come in order of their first frame, index 0.
-std::vector<SFormantTrack> LinkFormantTracks(std::span<SFormantCell> grid, int slots, const SFormantLinking& linking);
+std::vector<SFormantTrack> LinkFormantTracks(
+    std::span<SFormantCell> grid, int slots, const SFormantLinking& linking);
 
 // Sets each track's index to the number of steps of the longest chain of tracks starting with
 // it in which each lies below the one before (tracks in order of their first frame). An

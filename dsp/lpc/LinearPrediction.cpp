@@ -16,8 +16,7 @@ namespace {
 // has them (the fused multiply-add clone) and for any x86-64 otherwise.
 using Double4 = double __attribute__((vector_size(32)));
 
-QOR_TARGET_CLONES("arch=x86-64-v3", "default") double Dot(
-    const double* a, const double* b, int n)
+QOR_TARGET_CLONES("arch=x86-64-v3", "default") double Dot(const double* a, const double* b, int n)
 {
     Double4 s0 = {}, s1 = {}, s2 = {}, s3 = {};
     // s += a[0 ... 3] b[0 ... 3], by reference so that no vector crosses a call.

@@ -109,9 +109,8 @@ void CLpcSynthesizer::NextExcitation(bool seed)
             // An F0 above twice the rate would round the period to 0: one sample is the least;
             // an F0 so low that the period passes the counter's range gets the longest period.
             const double period = m_rate / m_f0 + 0.5;
-            m_countdown = period < std::numeric_limits<int>::max()
-                ? std::max(1, static_cast<int>(period))
-                : std::numeric_limits<int>::max();
+            m_countdown = period < std::numeric_limits<int>::max() ? std::max(1, static_cast<int>(period))
+                                                                   : std::numeric_limits<int>::max();
         } else {
             if (m_pulseIndex > 0)
                 std::fill(m_state.begin(), m_state.end(), 0.0);

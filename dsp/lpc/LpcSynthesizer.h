@@ -106,7 +106,8 @@ bool CLpcSynthesizer::LoadFromTable(
         for (int j = 0; j < order; ++j)
             coefficients[static_cast<std::size_t>(e) * order + j] = cell(entry, firstCoefficientField + j);
     }
-    return Setup(entries, coefficients.data(), order, hasF0 ? f0.data() : nullptr, hasGain ? gain.data() : nullptr);
+    return Setup(
+        entries, coefficients.data(), order, hasF0 ? f0.data() : nullptr, hasGain ? gain.data() : nullptr);
 }
 
 // One lattice step: f = x; for m = N down to 1: f -= k[m-1] s[m-1], s[m] = k[m-1] f + s[m-1];

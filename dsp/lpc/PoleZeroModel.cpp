@@ -25,10 +25,11 @@ CPoleZeroModel::Complex Divide(CPoleZeroModel::Complex a, CPoleZeroModel::Comple
 }
 
 // y = M x or y = M^T x for the column-major rows x cols matrix M.
-void MatrixTimesVector(bool transposed, const std::vector<double>& M, int rows, int cols, const double* x, double* y)
+void MatrixTimesVector(
+    bool transposed, const std::vector<double>& M, int rows, int cols, const double* x, double* y)
 {
-    cblas_dgemv(CblasColMajor, transposed ? CblasTrans : CblasNoTrans, rows, cols, 1.0, M.data(), rows, x, 1, 0.0,
-        y, 1);
+    cblas_dgemv(CblasColMajor, transposed ? CblasTrans : CblasNoTrans, rows, cols, 1.0, M.data(), rows, x, 1,
+        0.0, y, 1);
 }
 
 // M += factor a b^T for the square order n matrix M.
@@ -195,7 +196,8 @@ bool CPoleZeroModel::SolveEquationError()
             break;
         for (int k = 0; k < n; ++k) {
             const Complex model = Divide(N[k], D[k]);
-            const double w = std::abs(std::log(m_target[k]) - std::log(model)) / std::abs(m_target[k] * D[k] - N[k]);
+            const double w
+                = std::abs(std::log(m_target[k]) - std::log(model)) / std::abs(m_target[k] * D[k] - N[k]);
             weight[k] = std::isfinite(w) ? w : 1.0;
         }
         previous = x;
@@ -237,7 +239,8 @@ bool CPoleZeroModel::RefineLogMagnitude()
             for (int j = 0; j < m_A; ++j)
                 J[static_cast<std::size_t>(j) * n + k] = Divide(std::polar(1.0, -j * w), N[k]).real();
             for (int l = 1; l < m_B; ++l)
-                J[static_cast<std::size_t>(m_A + l - 1) * n + k] = -Divide(std::polar(1.0, -l * w), D[k]).real();
+                J[static_cast<std::size_t>(m_A + l - 1) * n + k]
+                    = -Divide(std::polar(1.0, -l * w), D[k]).real();
         }
         g.resize(static_cast<std::size_t>(P));
         MatrixTimesVector(true, J, n, P, r.data(), g.data());

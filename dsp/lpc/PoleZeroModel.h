@@ -37,7 +37,8 @@ private:
     void SetTarget(const std::vector<Complex>& response);
     // The model at every frequency for parameters x (b then a1..): numerator and denominator
     // (with the leading 1 when withOne).
-    void Evaluate(const std::vector<double>& x, std::vector<Complex>& N, std::vector<Complex>& D, bool withOne) const;
+    void Evaluate(
+        const std::vector<double>& x, std::vector<Complex>& N, std::vector<Complex>& D, bool withOne) const;
     // Sum of squared log-magnitude differences of the model N / D to the target.
     double SquaredLogError(const std::vector<Complex>& N, const std::vector<Complex>& D) const;
     double RelativeError(double squaredError) const;

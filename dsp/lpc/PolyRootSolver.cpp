@@ -267,7 +267,8 @@ int CPolyRootSolver::CalculateScalars()
 {
     const int n = m_n;
     QuadraticDivide(n - 1, m_k, m_qk, m_c, m_d);
-    if (std::fabs(m_c) <= std::fabs(m_k[n - 1]) * 100 * kEta && std::fabs(m_d) <= std::fabs(m_k[n - 2]) * 100 * kEta)
+    if (std::fabs(m_c) <= std::fabs(m_k[n - 1]) * 100 * kEta
+        && std::fabs(m_d) <= std::fabs(m_k[n - 2]) * 100 * kEta)
         return 3; // the quadratic is almost a factor of K
     if (std::fabs(m_d) < std::fabs(m_c)) {
         m_e = m_a / m_c;
@@ -559,8 +560,8 @@ void CPolyRootSolver::RealIteration(double& sss, int& nz, bool& iflag)
 
 } // namespace
 
-bool SolvePolynomialRoots(const double* coefficients, int count, bool descending, double* real, double* imaginary,
-    int& rootCount, bool& converged)
+bool SolvePolynomialRoots(const double* coefficients, int count, bool descending, double* real,
+    double* imaginary, int& rootCount, bool& converged)
 {
     if (!coefficients || !real || !imaginary || count < 2)
         return false;

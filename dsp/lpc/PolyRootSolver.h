@@ -10,7 +10,7 @@ namespace qor {
 // Roots at the origin come first. false, with nothing written, for missing arrays, fewer
 // than 2 coefficients once zero highest powers are stripped, or a coefficient that is not
 // finite.
-bool SolvePolynomialRoots(const double* coefficients, int count, bool descending, double* real, double* imaginary,
-    int& rootCount, bool& converged);
+bool SolvePolynomialRoots(const double* coefficients, int count, bool descending, double* real,
+    double* imaginary, int& rootCount, bool& converged);
 
 } // namespace qor

@@ -57,8 +57,9 @@ __attribute__((always_inline)) inline void MulAdd(Double4& acc, const double* p,
 // from the input-major table padded to four values per input (feed4) and the carry's columns
 // padded alike (carry4). The inputs' share runs as two interleaved sums so that the block's
 // additions do not wait on each other.
-QOR_TARGET_CLONES("arch=x86-64-v3", "default") int RunBlocks3(const double* carry4,
-    const double* feed4, const double* x, double* dst, int count, int factor, int span)
+QOR_TARGET_CLONES("arch=x86-64-v3", "default")
+int RunBlocks3(
+    const double* carry4, const double* feed4, const double* x, double* dst, int count, int factor, int span)
 {
     double s0 = 0, s1 = 0, s2 = 0;
     for (int m = 0; m < count; ++m, x += factor) {
@@ -90,8 +91,9 @@ QOR_TARGET_CLONES("arch=x86-64-v3", "default") int RunBlocks3(const double* carr
 // inputs of a block, carry4 those from each state value before it. Each input's column is
 // loaded once for all four. out: kChains * len outputs, stretch after stretch; finals: the
 // lanes after each stretch, four values per stretch.
-QOR_TARGET_CLONES("arch=x86-64-v3", "default") void RunChains3(
-    const double* carry4, const double* feed4, const double* x, double* out, double* finals, int len, int factor)
+QOR_TARGET_CLONES("arch=x86-64-v3", "default")
+void RunChains3(const double* carry4, const double* feed4, const double* x, double* out, double* finals,
+    int len, int factor)
 {
     static_assert(kChains == 4, "the stretches are written out one by one");
     Double4 col0, col1, col2;
@@ -139,8 +141,9 @@ QOR_TARGET_CLONES("arch=x86-64-v3", "default") void RunChains3(
 // one's with the free response of the true state before it added, output j gaining
 // reach[j] s0 + reach[len + j] s1 + reach[2 len + j] s2; the true state after a stretch is
 // its final lanes plus power (carry^len, 3 x 3) times the state before it.
-QOR_TARGET_CLONES("arch=x86-64-v3", "default") void JoinStretches(const double* partial, const double* finals,
-    const double* reach, const double* power, int len, int count, double* dst)
+QOR_TARGET_CLONES("arch=x86-64-v3", "default")
+void JoinStretches(const double* partial, const double* finals, const double* reach, const double* power,
+    int len, int count, double* dst)
 {
     const double* r0 = reach;
     const double* r1 = reach + len;
@@ -198,7 +201,8 @@ bool CBlockDecimator::Init(const CIIRFilter& filter, int frameLength)
         for (int s = 0; s < factor; ++s) {
             long double w = 0;
             for (int j = 0; j <= nb && nb > 0; ++j)
-                w += b[static_cast<std::size_t>(j)] * static_cast<long double>(s + nb - j == unitInput ? 1 : 0);
+                w += b[static_cast<std::size_t>(j)]
+                    * static_cast<long double>(s + nb - j == unitInput ? 1 : 0);
             if (nb == 0)
                 w = s + nb == unitInput ? 1 : 0;
             for (int k = 1; k <= na; ++k)
@@ -213,13 +217,15 @@ bool CBlockDecimator::Init(const CIIRFilter& filter, int frameLength)
     for (int c = 0; c < na; ++c) {
         run(c, -1, column.data());
         for (int i = 0; i < na; ++i)
-            m_carry[static_cast<std::size_t>(i * na + c)] = static_cast<double>(column[static_cast<std::size_t>(i)]);
+            m_carry[static_cast<std::size_t>(i * na + c)]
+                = static_cast<double>(column[static_cast<std::size_t>(i)]);
     }
     m_feed.assign(static_cast<std::size_t>(span * na), 0.0);
     for (int p = 0; p < span; ++p) {
         run(-1, p, column.data());
         for (int i = 0; i < na; ++i)
-            m_feed[static_cast<std::size_t>(p * na + i)] = static_cast<double>(column[static_cast<std::size_t>(i)]);
+            m_feed[static_cast<std::size_t>(p * na + i)]
+                = static_cast<double>(column[static_cast<std::size_t>(i)]);
     }
     // Order 3 also as columns of four values (the last 0), for all outputs at a time.
     m_feed4.clear();
@@ -231,7 +237,9 @@ bool CBlockDecimator::Init(const CIIRFilter& filter, int frameLength)
             m_carry4.insert(m_carry4.end(), { m_carry[c], m_carry[3 + c], m_carry[6 + c], 0.0 });
     }
     InitStretches(filter, frameLength);
-    m_padded.assign(static_cast<std::size_t>(std::max(std::max(frameLength, 0) + nb, kChains * m_chainLength * factor)), 0.0);
+    m_padded.assign(
+        static_cast<std::size_t>(std::max(std::max(frameLength, 0) + nb, kChains * m_chainLength * factor)),
+        0.0);
     m_na = na;
     m_nb = nb;
     m_span = span;

@@ -9,14 +9,23 @@ namespace qor {
 namespace {
 
 enum EMorletFormat {
-    FMT_PARTS, FMT_POWER_PHASE, FMT_REAL, FMT_IMAG, FMT_POWER, FMT_PHASE, FMT_POWER_ROTATED,
-    FMT_LEVEL_PHASE, FMT_LEVEL_ROTATED, FMT_ROTATED, FMT_POWER_PHASE_2
+    FMT_PARTS,
+    FMT_POWER_PHASE,
+    FMT_REAL,
+    FMT_IMAG,
+    FMT_POWER,
+    FMT_PHASE,
+    FMT_POWER_ROTATED,
+    FMT_LEVEL_PHASE,
+    FMT_LEVEL_ROTATED,
+    FMT_ROTATED,
+    FMT_POWER_PHASE_2
 };
 
 } // namespace
 
-CMorletKernelBank::CMorletKernelBank(double rate, double df, int first, int last, double f0, double cut, int family,
-    double order, int format)
+CMorletKernelBank::CMorletKernelBank(
+    double rate, double df, int first, int last, double f0, double cut, int family, double order, int format)
     : m_count(std::max(0, last - first + 1))
     , m_format(format)
     , m_dt(1 / rate)
@@ -84,7 +93,8 @@ void CMorletKernelBank::Convolve(double* re, double* im, int n, const double* x,
     *im = b;
 }
 
-void CMorletKernelBank::Analyse(const double* x, int n, double sp, double maskMin, double maskMax, double maskPhase)
+void CMorletKernelBank::Analyse(
+    const double* x, int n, double sp, double maskMin, double maskMax, double maskPhase)
 {
     const bool rotates = m_format == FMT_POWER_ROTATED || m_format > FMT_LEVEL_PHASE;
     const double theta = rotates ? 2 * std::numbers::pi * (std::trunc(sp + 0.5) + n / 2) * m_dt : 0;
@@ -97,23 +107,54 @@ void CMorletKernelBank::Analyse(const double* x, int n, double sp, double maskMi
         double rotated = maskPhase;
         if (rotates && keep) {
             const double phi = theta * m_freq[i];
-            rotated = std::atan2(std::cos(phi) * b + std::sin(phi) * a, std::cos(phi) * a - std::sin(phi) * b);
+            rotated
+                = std::atan2(std::cos(phi) * b + std::sin(phi) * a, std::cos(phi) * a - std::sin(phi) * b);
         }
         const double level = 10 * std::log10(std::max(power, 1e-30));
         double& wr = m_wr[i];
         double& wi = m_wi[i];
         switch (m_format) {
         case FMT_POWER_PHASE:
-        case FMT_POWER_PHASE_2: wr = power; wi = phase; break;
-        case FMT_REAL: wr = a; wi = 0; break;
-        case FMT_IMAG: wr = b; wi = 0; break;
-        case FMT_POWER: wr = power; wi = 0; break;
-        case FMT_PHASE: wr = phase; wi = 0; break;
-        case FMT_POWER_ROTATED: wr = power; wi = rotated; break;
-        case FMT_LEVEL_PHASE: wr = level; wi = phase; break;
-        case FMT_LEVEL_ROTATED: wr = level; wi = rotated; break;
-        case FMT_ROTATED: wr = rotated; wi = 0; break;
-        default: wr = a; wi = b; break;
+        case FMT_POWER_PHASE_2:
+            wr = power;
+            wi = phase;
+            break;
+        case FMT_REAL:
+            wr = a;
+            wi = 0;
+            break;
+        case FMT_IMAG:
+            wr = b;
+            wi = 0;
+            break;
+        case FMT_POWER:
+            wr = power;
+            wi = 0;
+            break;
+        case FMT_PHASE:
+            wr = phase;
+            wi = 0;
+            break;
+        case FMT_POWER_ROTATED:
+            wr = power;
+            wi = rotated;
+            break;
+        case FMT_LEVEL_PHASE:
+            wr = level;
+            wi = phase;
+            break;
+        case FMT_LEVEL_ROTATED:
+            wr = level;
+            wi = rotated;
+            break;
+        case FMT_ROTATED:
+            wr = rotated;
+            wi = 0;
+            break;
+        default:
+            wr = a;
+            wi = b;
+            break;
         }
     }
 }

@@ -12,16 +12,16 @@ class CMorletKernelBank {
 public:
     // Frequencies (first ... last) × df; f0 the family's k0 (family 3: the derivative order),
     // cut the kernel extent in normalised time. Throws std::bad_alloc when out of storage.
-    CMorletKernelBank(double rate, double df, int first, int last, double f0, double cut, int family, double order,
-        int format);
+    CMorletKernelBank(double rate, double df, int first, int last, double f0, double cut, int family,
+        double order, int format);
 
     // The kernel of offsets 0 ... d at the scale l/f.
     static void BuildKernel(double scale, double cut, double l, double dt, int family, double p,
         std::vector<double>& re, std::vector<double>& im);
     // The transform at the centre c (clamped into the frame) of the n samples at x, with the
     // one-sided kernel: the imaginary part is odd.
-    static void Convolve(double* re, double* im, int n, const double* x, int centre, const std::vector<double>& kre,
-        const std::vector<double>& kim);
+    static void Convolve(double* re, double* im, int n, const double* x, int centre,
+        const std::vector<double>& kre, const std::vector<double>& kim);
     // The transform of the frame's centre at every frequency, in the bank's format.
     void Analyse(const double* x, int n, double sp, double maskMin, double maskMax, double maskPhase);
 

@@ -28,12 +28,18 @@ public:
     // Stores n doubles from src (converted to this array's kind) from element 0; false when
     // they do not fit.
     bool Assign(const double* src, int n);
-    double Get(int i) const { return m_isDouble ? m_doubles[static_cast<std::size_t>(i)] : m_floats[static_cast<std::size_t>(i)]; }
+    double Get(int i) const
+    {
+        return m_isDouble ? m_doubles[static_cast<std::size_t>(i)] : m_floats[static_cast<std::size_t>(i)];
+    }
 
     int Length() const { return m_len; }
     bool IsDouble() const { return m_isDouble != 0; }
     // The elements (doubles or floats by IsDouble), or null when empty.
-    void* Data() const { return m_isDouble ? static_cast<void*>(m_doubles.get()) : static_cast<void*>(m_floats.get()); }
+    void* Data() const
+    {
+        return m_isDouble ? static_cast<void*>(m_doubles.get()) : static_cast<void*>(m_floats.get());
+    }
     double* Doubles() const { return m_doubles.get(); }
     float* Floats() const { return m_floats.get(); }
 

@@ -42,8 +42,10 @@ bool CWLLagTransform::Init(int type, int lags)
     m_order = 1;
     while ((1 << m_order) < m_length)
         ++m_order;
-    m_in.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * static_cast<std::size_t>(m_length))));
-    m_out.reset(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * static_cast<std::size_t>(m_length))));
+    m_in.reset(
+        static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * static_cast<std::size_t>(m_length))));
+    m_out.reset(
+        static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * static_cast<std::size_t>(m_length))));
     m_plan = GetFFTWPlan(EFFTWKind::ComplexForward, m_length);
     if (!m_in || !m_out || !m_plan) {
         Free();
@@ -109,7 +111,8 @@ bool CWLCohenAnalyser::Finish(std::uint32_t flags, int hop, int maxSize, int typ
     if (!m_transform.Init(type, m_lags))
         return Fail(WLERR_STORAGE);
     const std::size_t width = m_complex ? 2 : 1;
-    m_frame.assign(static_cast<std::size_t>(std::max(m_frameLen, queueLen * m_queue.ValuesPerSlot())) * width + 2, 0.0);
+    m_frame.assign(
+        static_cast<std::size_t>(std::max(m_frameLen, queueLen * m_queue.ValuesPerSlot())) * width + 2, 0.0);
     m_lagProducts.assign(static_cast<std::size_t>(m_lags) * width, 0.0);
     m_spectrum.assign(static_cast<std::size_t>(spectrumLength), 0.0);
     m_mirror.assign(2 * static_cast<std::size_t>(std::max(m_smoothHalf, 1)) + 1, 0.0);
@@ -223,15 +226,18 @@ bool CWLCohenAnalyser::ProcessFrame()
         } else if (!choi) {
             MirrorWindow(m_kernel.data(), j - 1, m_mirror.data());
             for (int mu = -(j - 1); mu <= j - 1; ++mu)
-                r += m_mirror[static_cast<std::size_t>(mu + j - 1)] * X(n + mu + t) * std::conj(X(n + mu - t));
+                r += m_mirror[static_cast<std::size_t>(mu + j - 1)] * X(n + mu + t)
+                    * std::conj(X(n + mu - t));
         } else if (t == 0) {
             r = std::norm(X(n));
         } else {
             const int b = m_kernelCount[static_cast<std::size_t>(t - 1)];
-            const double* row = m_kernel.data() + static_cast<std::size_t>(t - 1) * static_cast<std::size_t>(j - 1);
+            const double* row
+                = m_kernel.data() + static_cast<std::size_t>(t - 1) * static_cast<std::size_t>(j - 1);
             r = X(n + t) * std::conj(X(n - t));
             for (int mu = 1; mu <= b; ++mu)
-                r += row[mu - 1] * (X(n + mu + t) * std::conj(X(n + mu - t)) + X(n - mu + t) * std::conj(X(n - mu - t)));
+                r += row[mu - 1]
+                    * (X(n + mu + t) * std::conj(X(n + mu - t)) + X(n - mu + t) * std::conj(X(n - mu - t)));
         }
         if (t > 0)
             r *= m_lagWindow[static_cast<std::size_t>(t - 1)];

@@ -49,10 +49,10 @@ class CWLCohenAnalyser {
 public:
     CWLCohenAnalyser() { Reset(true); }
 
-    bool InitWignerVille(std::uint32_t flags, int hop, double rate, int maxSize, int lagLen, int lagWindowType,
-        int smoothLen, int smoothWindowType);
-    bool InitChoiWilliams(std::uint32_t flags, int hop, double rate, int maxSize, int lagLen, int lagWindowType,
-        int smoothLen, double sigma, double eps);
+    bool InitWignerVille(std::uint32_t flags, int hop, double rate, int maxSize, int lagLen,
+        int lagWindowType, int smoothLen, int smoothWindowType);
+    bool InitChoiWilliams(std::uint32_t flags, int hop, double rate, int maxSize, int lagLen,
+        int lagWindowType, int smoothLen, double sigma, double eps);
     CWLQueue* GetQueue();
     // The spectrum of the current frame, then the next frame.
     bool ProcessFrame();
@@ -77,7 +77,8 @@ private:
     bool Finish(std::uint32_t flags, int hop, int maxSize, int type, int spectrumLength);
     std::complex<double> X(int i) const
     {
-        return m_complex ? std::complex<double>(m_frame[2 * static_cast<std::size_t>(i)], m_frame[2 * static_cast<std::size_t>(i) + 1])
+        return m_complex ? std::complex<double>(
+                   m_frame[2 * static_cast<std::size_t>(i)], m_frame[2 * static_cast<std::size_t>(i) + 1])
                          : std::complex<double>(m_frame[static_cast<std::size_t>(i)], 0.0);
     }
 

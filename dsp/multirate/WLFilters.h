@@ -12,35 +12,35 @@ namespace qor {
 // analysers share one code space.
 enum EWLError : int {
     WLERR_NONE = 0,
-    WLERR_STATE = 1,            // not initialised or in the wrong state
-    WLERR_RATE = 2,             // sampling rate below 1
-    WLERR_FREQ_COUNT = 3,       // frequency count below 1, or fewer than two table entries
-    WLERR_FIRST_FREQ = 4,       // first frequency of a grid not above 0
-    WLERR_LAST_FREQ = 5,        // last frequency above half the sampling rate
-    WLERR_LIN_STEP = 6,         // linear frequency step not above 0
-    WLERR_QUOTIENT = 7,         // frequency quotient not above 1
-    WLERR_LIST_FREQ = 8,        // a listed frequency outside (0, rate/2]
-    WLERR_LIST_ORDER = 9,       // listed frequencies not strictly increasing
-    WLERR_GRID_TYPE = 10,       // unknown frequency-grid type
-    WLERR_K0 = 11,              // centre-cycle count below 0.5
-    WLERR_CUTOFF = 12,          // kernel cut-off below 1
-    WLERR_ORDER = 13,           // wavelet order below 1
-    WLERR_KERNEL_INDEX = 14,    // kernel index out of range
-    WLERR_KERNEL_FREQ = 15,     // kernel frequency outside (0, rate/2]
-    WLERR_DECIMATOR = 17,       // decimator design values out of range
-    WLERR_STORAGE = 18,         // out of storage for a level buffer
-    WLERR_MORE_INPUT = 19,      // not enough samples for the requested frame
-    WLERR_FRAME_LENGTH = 20,    // frame length too short (or a lag window below 64)
-    WLERR_HOP = 21,             // hop below 1
-    WLERR_BLOCK = 23,           // block length below 1 or not a multiple of 2^levels
-    WLERR_NO_BUFFER = 24,       // missing output buffer or frequency list
-    WLERR_TABLE = 25,           // frequency table missing or without two numeric fields
-    WLERR_LEVEL = 28,           // level index out of range
-    WLERR_MODE = 29,            // unknown conditioning mode or analyser type
-    WLERR_CONDITIONING = 31,    // conditioning refused (with bit 0x8, or with levels)
-    WLERR_K0_STEP = 32,         // a k0 step makes some k0 fall below 0.5
-    WLERR_FIXED_K0 = 33,        // k0 step or per-frequency k0 with a fixed-k0 family or decimation
-    WLERR_KERNEL_FIT = 34,      // a kernel longer than its level's frame
+    WLERR_STATE = 1, // not initialised or in the wrong state
+    WLERR_RATE = 2, // sampling rate below 1
+    WLERR_FREQ_COUNT = 3, // frequency count below 1, or fewer than two table entries
+    WLERR_FIRST_FREQ = 4, // first frequency of a grid not above 0
+    WLERR_LAST_FREQ = 5, // last frequency above half the sampling rate
+    WLERR_LIN_STEP = 6, // linear frequency step not above 0
+    WLERR_QUOTIENT = 7, // frequency quotient not above 1
+    WLERR_LIST_FREQ = 8, // a listed frequency outside (0, rate/2]
+    WLERR_LIST_ORDER = 9, // listed frequencies not strictly increasing
+    WLERR_GRID_TYPE = 10, // unknown frequency-grid type
+    WLERR_K0 = 11, // centre-cycle count below 0.5
+    WLERR_CUTOFF = 12, // kernel cut-off below 1
+    WLERR_ORDER = 13, // wavelet order below 1
+    WLERR_KERNEL_INDEX = 14, // kernel index out of range
+    WLERR_KERNEL_FREQ = 15, // kernel frequency outside (0, rate/2]
+    WLERR_DECIMATOR = 17, // decimator design values out of range
+    WLERR_STORAGE = 18, // out of storage for a level buffer
+    WLERR_MORE_INPUT = 19, // not enough samples for the requested frame
+    WLERR_FRAME_LENGTH = 20, // frame length too short (or a lag window below 64)
+    WLERR_HOP = 21, // hop below 1
+    WLERR_BLOCK = 23, // block length below 1 or not a multiple of 2^levels
+    WLERR_NO_BUFFER = 24, // missing output buffer or frequency list
+    WLERR_TABLE = 25, // frequency table missing or without two numeric fields
+    WLERR_LEVEL = 28, // level index out of range
+    WLERR_MODE = 29, // unknown conditioning mode or analyser type
+    WLERR_CONDITIONING = 31, // conditioning refused (with bit 0x8, or with levels)
+    WLERR_K0_STEP = 32, // a k0 step makes some k0 fall below 0.5
+    WLERR_FIXED_K0 = 33, // k0 step or per-frequency k0 with a fixed-k0 family or decimation
+    WLERR_KERNEL_FIT = 34, // a kernel longer than its level's frame
 };
 
 // Widens n values; a null source writes n zeros. Returns dst.

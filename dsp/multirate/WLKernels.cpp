@@ -48,7 +48,8 @@ bool WLKernelValue(int family, double tau, double l, double p, double* re, doubl
         envelope = kGaussNorm * gauss;
         break;
     case 1:
-        envelope = std::sqrt(0.5 * p / std::exp(WLLogGamma(1 / p))) * std::exp(-std::pow(std::abs(tau) / std::numbers::sqrt2, p));
+        envelope = std::sqrt(0.5 * p / std::exp(WLLogGamma(1 / p)))
+            * std::exp(-std::pow(std::abs(tau) / std::numbers::sqrt2, p));
         break;
     case 2:
         envelope = std::numbers::sqrt2 / 2 * std::exp(-std::abs(tau) / std::numbers::sqrt2);
@@ -62,7 +63,8 @@ bool WLKernelValue(int family, double tau, double l, double p, double* re, doubl
             d0 = d1;
             d1 = dn;
         }
-        const double norm = std::exp(n / 2.0) / (std::sqrt(2 * kPi) * std::pow(static_cast<double>(n), n / 2.0));
+        const double norm
+            = std::exp(n / 2.0) / (std::sqrt(2 * kPi) * std::pow(static_cast<double>(n), n / 2.0));
         *re = norm * gauss * dn;
         *im = 0;
         return true;

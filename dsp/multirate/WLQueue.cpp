@@ -5,7 +5,8 @@
 
 namespace qor {
 
-bool CWLQueue::Init(std::uint32_t flags, int frameLen, int hop, int maxSize, int levels, double cutoff, double edge)
+bool CWLQueue::Init(
+    std::uint32_t flags, int frameLen, int hop, int maxSize, int levels, double cutoff, double edge)
 {
     Reset(true);
     const std::uint32_t mode = flags & CWLResampler::kModeMask;

@@ -29,7 +29,8 @@ public:
     CWLQueue(const CWLQueue&) = delete;
     CWLQueue& operator=(const CWLQueue&) = delete;
 
-    bool Init(std::uint32_t flags, int frameLen, int hop, int maxSize, int levels, double cutoff, double edge);
+    bool Init(
+        std::uint32_t flags, int frameLen, int hop, int maxSize, int levels, double cutoff, double edge);
     // A null block means Flush.
     bool Push(const void* block, int n);
     // Pads the end of the signal and closes the input.

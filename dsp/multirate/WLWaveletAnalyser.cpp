@@ -29,8 +29,8 @@ bool SetError(int* error, int code)
 
 } // namespace
 
-bool CWLKernelBank::Configure(std::uint32_t flags, int count, double k0, double cut, double order, double k0Step,
-    int* error)
+bool CWLKernelBank::Configure(
+    std::uint32_t flags, int count, double k0, double cut, double order, double k0Step, int* error)
 {
     Free();
     const int family = static_cast<int>((flags & CWLWaveletAnalyser::kFamilyMask) >> 8);
@@ -42,7 +42,8 @@ bool CWLKernelBank::Configure(std::uint32_t flags, int count, double k0, double 
             return SetError(error, WLERR_FIXED_K0);
         if (k0 < 0.5)
             return SetError(error, WLERR_K0);
-        if (geometric ? (k0Step < 0 || k0 * std::pow(k0Step, count - 1) < 0.5) : (k0 + (count - 1) * k0Step < 0.5))
+        if (geometric ? (k0Step < 0 || k0 * std::pow(k0Step, count - 1) < 0.5)
+                      : (k0 + (count - 1) * k0Step < 0.5))
             return SetError(error, WLERR_K0_STEP);
     }
     if (cut < 1)
@@ -165,7 +166,8 @@ bool CWLWaveletAnalyser::SetUp(double k0, double cut, double order, int maxSize,
         }
         frameLen = 2 * widest + 1;
     }
-    if (!m_queue.Init((m_flags & 0x70005) | CWLQueue::kOutputDouble, frameLen, hop, maxSize, levels, cutoff, edge)) {
+    if (!m_queue.Init(
+            (m_flags & 0x70005) | CWLQueue::kOutputDouble, frameLen, hop, maxSize, levels, cutoff, edge)) {
         m_error = m_queue.GetError();
         return false;
     }
@@ -181,8 +183,8 @@ bool CWLWaveletAnalyser::SetUp(double k0, double cut, double order, int maxSize,
     return true;
 }
 
-bool CWLWaveletAnalyser::InitGrid(std::uint32_t flags, int hop, double rate, double k0, double cut, double order,
-    int count, double p1, double p2, int maxSize, double cutoff, double edge, double k0Step)
+bool CWLWaveletAnalyser::InitGrid(std::uint32_t flags, int hop, double rate, double k0, double cut,
+    double order, int count, double p1, double p2, int maxSize, double cutoff, double edge, double k0Step)
 {
     Reset(true);
     if (rate < 1)
@@ -229,8 +231,8 @@ bool CWLWaveletAnalyser::InitGrid(std::uint32_t flags, int hop, double rate, dou
     return true;
 }
 
-bool CWLWaveletAnalyser::InitList(std::uint32_t flags, int hop, double rate, double k0, double cut, double order,
-    const std::vector<double>& values, int maxSize, double cutoff, double edge, double k0Step)
+bool CWLWaveletAnalyser::InitList(std::uint32_t flags, int hop, double rate, double k0, double cut,
+    double order, const std::vector<double>& values, int maxSize, double cutoff, double edge, double k0Step)
 {
     Reset(true);
     if (rate < 1)
@@ -254,8 +256,8 @@ bool CWLWaveletAnalyser::InitList(std::uint32_t flags, int hop, double rate, dou
     return true;
 }
 
-bool CWLWaveletAnalyser::InitList(std::uint32_t flags, int hop, double rate, double k0, double cut, double order,
-    int count, const void* values, int maxSize, double cutoff, double edge, double k0Step)
+bool CWLWaveletAnalyser::InitList(std::uint32_t flags, int hop, double rate, double k0, double cut,
+    double order, int count, const void* values, int maxSize, double cutoff, double edge, double k0Step)
 {
     Reset(true);
     if (rate < 1)

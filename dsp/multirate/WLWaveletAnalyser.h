@@ -15,7 +15,8 @@ namespace qor {
 
 class CWLKernelBank {
 public:
-    bool Configure(std::uint32_t flags, int count, double k0, double cut, double order, double k0Step, int* error);
+    bool Configure(
+        std::uint32_t flags, int count, double k0, double cut, double order, double k0Step, int* error);
     // The kernel of frequency index at the given rate; k0 <= 0 takes the bank's k0 (and step).
     bool Build(int index, double rate, double freq, double k0, int* error);
     // re and im at the samples centre[-d ... d].
@@ -51,8 +52,8 @@ public:
     static constexpr std::uint32_t kFamilyMask = 0xF00;
     static constexpr std::uint32_t kK0Geometric = 0x80000;
 
-    bool InitGrid(std::uint32_t flags, int hop, double rate, double k0, double cut, double order, int count, double p1,
-        double p2, int maxSize, double cutoff, double edge, double k0Step);
+    bool InitGrid(std::uint32_t flags, int hop, double rate, double k0, double cut, double order, int count,
+        double p1, double p2, int maxSize, double cutoff, double edge, double k0Step);
     bool InitList(std::uint32_t flags, int hop, double rate, double k0, double cut, double order,
         const std::vector<double>& values, int maxSize, double cutoff, double edge, double k0Step);
     // count values, doubles or floats by bit 0x1.
@@ -90,8 +91,8 @@ private:
         m_error = code;
         return false;
     }
-    bool SetUp(double k0, double cut, double order, int maxSize, double cutoff, double edge, double k0Step, int hop,
-        const std::vector<double>* k0s);
+    bool SetUp(double k0, double cut, double order, int maxSize, double cutoff, double edge, double k0Step,
+        int hop, const std::vector<double>* k0s);
 
     bool m_ready = false;
     std::uint32_t m_flags = 0;

@@ -68,7 +68,8 @@ std::vector<double> BestPitchPath(const std::vector<PitchFrame>& frames, const S
     std::vector<int> back(first[n], 0);
     for (std::size_t k = 0; k < n; ++k)
         for (std::size_t j = 0; j < frames[k].size(); ++j)
-            logs[first[k] + j] = IsVoiced(frames[k][j].frequency, costs.fmax) ? std::log2(frames[k][j].frequency) : NAN;
+            logs[first[k] + j]
+                = IsVoiced(frames[k][j].frequency, costs.fmax) ? std::log2(frames[k][j].frequency) : NAN;
     for (std::size_t j = 0; j < frames[0].size(); ++j)
         scores[j] = frames[0][j].strength;
     for (std::size_t k = 1; k < n; ++k) {
@@ -133,8 +134,8 @@ __attribute__((always_inline)) inline void Store(double* p, const Double4& v)
 
 // Products and quotients have one rounding each whether taken one or four at a time, so the
 // vectors give the loops' own values.
-QOR_TARGET_CLONES("arch=x86-64-v3", "default") void DivideByProducts(
-    double* r, double scale, const double* by, int n)
+QOR_TARGET_CLONES("arch=x86-64-v3", "default")
+void DivideByProducts(double* r, double scale, const double* by, int n)
 {
     int k = 0;
     for (; k + 4 <= n; k += 4) {
@@ -147,8 +148,8 @@ QOR_TARGET_CLONES("arch=x86-64-v3", "default") void DivideByProducts(
         r[k] /= scale * by[k];
 }
 
-QOR_TARGET_CLONES("arch=x86-64-v3", "default") void DivideTwice(
-    double* r, double scale, const double* by, int n)
+QOR_TARGET_CLONES("arch=x86-64-v3", "default")
+void DivideTwice(double* r, double scale, const double* by, int n)
 {
     int k = 0;
     for (; k + 4 <= n; k += 4) {

@@ -68,8 +68,7 @@ QOR_VECTOR_CLONES void ScalePadded(const double* x, int n, double factor, double
         out[i] = 0;
 }
 
-QOR_VECTOR_CLONES void PowerAndPhase(
-    const double* packed, int n, double* power, double* phase)
+QOR_VECTOR_CLONES void PowerAndPhase(const double* packed, int n, double* power, double* phase)
 {
     if (!phase) {
 #pragma omp simd

@@ -37,11 +37,22 @@ inline double AngleOfBin(double x, double y, double r)
     const double large = steep ? ay : ax;
     const double t = small / (r + large);
     const double w = t * t;
-    const double poly = (((((((((-1.84021822019164623e-02 * w + 3.85324140736229837e-02) * w
-                                   - 5.05839344620005460e-02) * w + 5.85228762711328052e-02) * w
-                                 - 6.66373261437033376e-02) * w + 7.69211780768248865e-02) * w
-                               - 9.09090113519810117e-02) * w + 1.11111109061631491e-01) * w
-                             - 1.42857142827633815e-01) * w + 1.99999999999802475e-01) * w
+    const double poly
+        = (((((((((-1.84021822019164623e-02 * w + 3.85324140736229837e-02) * w - 5.05839344620005460e-02) * w
+                    + 5.85228762711328052e-02)
+                       * w
+                   - 6.66373261437033376e-02)
+                      * w
+                  + 7.69211780768248865e-02)
+                     * w
+                 - 9.09090113519810117e-02)
+                    * w
+                + 1.11111109061631491e-01)
+                   * w
+               - 1.42857142827633815e-01)
+                  * w
+              + 1.99999999999802475e-01)
+            * w
         - 3.33333333333332926e-01;
     double a = 2.0 * (t + t * (w * poly));
     a = steep ? (kHalfPi - a) + kMoreBits : a;
@@ -81,7 +92,8 @@ inline void BinSineCosine(double x, double& s, double& c)
 // For a power-of-two n the turn k t mod n of bin k is (k t) & (n - 1) in wrapping unsigned
 // arithmetic, and 2 pi / n an exact scaling; other lengths take the library's functions.
 
-QOR_BIN_LOOP void PolarToBins(const double* magnitude, const double* phase, double offset, int t, int n, double* work, int bins)
+QOR_BIN_LOOP void PolarToBins(
+    const double* magnitude, const double* phase, double offset, int t, int n, double* work, int bins)
 {
     int wide = IsPowerOfTwo(n) ? 0 : 1;
     if (!wide) {
@@ -224,7 +236,8 @@ QOR_BIN_LOOP void AddWindowed(const double* sums, const double* window, int n, i
         row[i] = sums[i] * window[i];
 }
 
-QOR_BIN_LOOP void AddWindowedOut(const double* sums, const double* window, int n, int fresh, int done, double* row, float* out)
+QOR_BIN_LOOP void AddWindowedOut(
+    const double* sums, const double* window, int n, int fresh, int done, double* row, float* out)
 {
     const int kept = n - fresh;
     const int added = std::min(done, kept);

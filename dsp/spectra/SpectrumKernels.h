@@ -30,7 +30,8 @@ inline double BinAngle(int k, int t, int n)
 // The bins of a spectrum from magnitudes and phases: bin k (real and imaginary part at 2k and
 // 2k + 1 of work, 2 bins doubles) gets the magnitude magnitude[k] and the angle
 // offset + phase[k] + BinAngle(k, t, n).
-void PolarToBins(const double* magnitude, const double* phase, double offset, int t, int n, double* work, int bins);
+void PolarToBins(
+    const double* magnitude, const double* phase, double offset, int t, int n, double* work, int bins);
 
 // Magnitudes and phases of the bins at work (as above) with their phases referred to the
 // frame's time (MULAC analysis): a[k] = |bin k| and p[k] = its angle less BinAngle(k, t, n),
@@ -56,7 +57,8 @@ void BinsToPolar(const double* work, int bins, bool power, double* magnitude, do
 // The overlap-add of a synthesis frame of 2n values sums[i] norm scale: out[i - first] becomes
 // sums[i] norm scale + overlap[i], narrowed, for first <= i < n; then overlap[i] becomes
 // sums[n + i] norm scale for every i < n.
-void OverlapAddNarrow(const double* sums, double norm, double scale, double* overlap, int n, int first, float* out);
+void OverlapAddNarrow(
+    const double* sums, double norm, double scale, double* overlap, int n, int first, float* out);
 
 // frame[i] = signal[i] window[i] for i < n.
 void WindowFrame(const double* signal, const double* window, int n, double* frame);
@@ -65,6 +67,7 @@ void WindowFrame(const double* signal, const double* window, int n, double* fram
 void AddWindowed(const double* sums, const double* window, int n, int fresh, double* row);
 // The same for a frame whose first done values are complete with these sums and leave it:
 // they go to out, narrowed, instead of back into row.
-void AddWindowedOut(const double* sums, const double* window, int n, int fresh, int done, double* row, float* out);
+void AddWindowedOut(
+    const double* sums, const double* window, int n, int fresh, int done, double* row, float* out);
 
 } // namespace qor

@@ -8,8 +8,8 @@ namespace qor {
 
 const wchar_t* const kKlattParameterNames[kKlattParameterCount] = { L"F0", L"AV", L"F1", L"B1", L"F2", L"B2",
     L"F3", L"B3", L"F4", L"B4", L"F5", L"B5", L"F6", L"B6", L"FNZ", L"BNZ", L"FNP", L"BNP", L"ASP", L"Kopen",
-    L"Aturb", L"TLT", L"AF", L"Kskew", L"A1", L"B1p", L"A2", L"B2p", L"A3", L"B3p", L"A4", L"B4p", L"A5", L"B5p",
-    L"A6", L"B6p", L"ANP", L"AB", L"AVp", L"Gain0" };
+    L"Aturb", L"TLT", L"AF", L"Kskew", L"A1", L"B1p", L"A2", L"B2p", L"A3", L"B3p", L"A4", L"B4p", L"A5",
+    L"B5p", L"A6", L"B6p", L"ANP", L"AB", L"AVp", L"Gain0" };
 
 namespace {
 
@@ -26,8 +26,9 @@ void SetGained(const SKlattSynth& s, double f, double bw, double gain, SKlattRes
 void ResolveFrame(SKlattSynth& s, const SKlattFrame& given)
 {
     for (int i = 0; i < kKlattParameterCount; ++i) {
-        int v = s.config.fixed[static_cast<std::size_t>(i)] != -1 ? s.config.fixed[static_cast<std::size_t>(i)]
-                                                                  : given[static_cast<std::size_t>(i)];
+        int v = s.config.fixed[static_cast<std::size_t>(i)] != -1
+            ? s.config.fixed[static_cast<std::size_t>(i)]
+            : given[static_cast<std::size_t>(i)];
         if (v == -1)
             v = kDefaults[static_cast<std::size_t>(i)];
         s.frame[static_cast<std::size_t>(i)] = v;
@@ -77,9 +78,11 @@ void SetFrameResonators(SKlattSynth& s)
 // seconds (sampling the sines at the integer frame counter would alias their rates).
 void Flutter(SKlattSynth& s)
 {
-    const double t = static_cast<double>(s.config.samples) * static_cast<double>(s.flutterFrames) / s.config.rate;
+    const double t
+        = static_cast<double>(s.config.samples) * static_cast<double>(s.flutterFrames) / s.config.rate;
     constexpr double kTwoPi = 2 * std::numbers::pi;
-    const double sines = std::sin(kTwoPi * 12.7 * t) + std::sin(kTwoPi * 7.1 * t) + std::sin(kTwoPi * 4.7 * t);
+    const double sines
+        = std::sin(kTwoPi * 12.7 * t) + std::sin(kTwoPi * 7.1 * t) + std::sin(kTwoPi * 4.7 * t);
     s.frame[KP_F0] += static_cast<int>(sines * (s.f0Hz / 100.0) * (s.config.flutter / 50.0) * 10);
     ++s.flutterFrames;
 }
@@ -212,9 +215,15 @@ void KlattSynthesizeFrame(SKlattSynth& s, const SKlattFrame& given, double* out)
         for (int n4 = 0; n4 < 4; ++n4) {
             double v = 0;
             switch (s.config.source) {
-            case KLATT_IMPULSIVE: v = ImpulsiveSource(s); break;
-            case KLATT_SAMPLED: v = SampledSource(s); break;
-            default: v = NaturalSource(s); break;
+            case KLATT_IMPULSIVE:
+                v = ImpulsiveSource(s);
+                break;
+            case KLATT_SAMPLED:
+                v = SampledSource(s);
+                break;
+            default:
+                v = NaturalSource(s);
+                break;
             }
             if (s.period >= s.t0) {
                 s.period = 0;
@@ -249,13 +258,27 @@ void KlattSynthesizeFrame(SKlattSynth& s, const SKlattFrame& given, double* out)
         const double bypass = s.bypassGain * sourc;
         double y = 0;
         switch (s.config.output) {
-        case KLATT_OUT_VOICE: y = voice; break;
-        case KLATT_OUT_ASPIRATION: y = aspiration; break;
-        case KLATT_OUT_FRICS: y = frics; break;
-        case KLATT_OUT_GLOTOUT: y = glotout; break;
-        case KLATT_OUT_PAR_GLOTOUT: y = parGlotout; break;
-        case KLATT_OUT_OUTBYPAS: y = bypass; break;
-        case KLATT_OUT_SOURC: y = sourc; break;
+        case KLATT_OUT_VOICE:
+            y = voice;
+            break;
+        case KLATT_OUT_ASPIRATION:
+            y = aspiration;
+            break;
+        case KLATT_OUT_FRICS:
+            y = frics;
+            break;
+        case KLATT_OUT_GLOTOUT:
+            y = glotout;
+            break;
+        case KLATT_OUT_PAR_GLOTOUT:
+            y = parGlotout;
+            break;
+        case KLATT_OUT_OUTBYPAS:
+            y = bypass;
+            break;
+        case KLATT_OUT_SOURC:
+            y = sourc;
+            break;
         default:
             y = cascaded + p1 + pnp;
             y = p6 - y;

@@ -18,9 +18,46 @@ inline constexpr int kKlattParameterCount = 40;
 
 // The 40 parameters in frame order; −1 means "not given".
 enum EKlattParameter {
-    KP_F0, KP_AV, KP_F1, KP_B1, KP_F2, KP_B2, KP_F3, KP_B3, KP_F4, KP_B4, KP_F5, KP_B5, KP_F6, KP_B6,
-    KP_FNZ, KP_BNZ, KP_FNP, KP_BNP, KP_ASP, KP_KOPEN, KP_ATURB, KP_TLT, KP_AF, KP_KSKEW, KP_A1, KP_B1P,
-    KP_A2, KP_B2P, KP_A3, KP_B3P, KP_A4, KP_B4P, KP_A5, KP_B5P, KP_A6, KP_B6P, KP_ANP, KP_AB, KP_AVP, KP_GAIN0
+    KP_F0,
+    KP_AV,
+    KP_F1,
+    KP_B1,
+    KP_F2,
+    KP_B2,
+    KP_F3,
+    KP_B3,
+    KP_F4,
+    KP_B4,
+    KP_F5,
+    KP_B5,
+    KP_F6,
+    KP_B6,
+    KP_FNZ,
+    KP_BNZ,
+    KP_FNP,
+    KP_BNP,
+    KP_ASP,
+    KP_KOPEN,
+    KP_ATURB,
+    KP_TLT,
+    KP_AF,
+    KP_KSKEW,
+    KP_A1,
+    KP_B1P,
+    KP_A2,
+    KP_B2P,
+    KP_A3,
+    KP_B3P,
+    KP_A4,
+    KP_B4P,
+    KP_A5,
+    KP_B5P,
+    KP_A6,
+    KP_B6P,
+    KP_ANP,
+    KP_AB,
+    KP_AVP,
+    KP_GAIN0
 };
 
 // The parameter names as table fields and configuration IDs.
@@ -32,8 +69,14 @@ enum EKlattModel { KLATT_ALL_PARALLEL = 0, KLATT_CASCADE_PARALLEL = 1 };
 enum EKlattSource { KLATT_IMPULSIVE = 1, KLATT_NATURAL = 2, KLATT_SAMPLED = 3 };
 // Output taps (OUTMODE).
 enum EKlattOutput {
-    KLATT_OUT_ALL, KLATT_OUT_VOICE, KLATT_OUT_ASPIRATION, KLATT_OUT_FRICS, KLATT_OUT_GLOTOUT,
-    KLATT_OUT_PAR_GLOTOUT, KLATT_OUT_OUTBYPAS, KLATT_OUT_SOURC
+    KLATT_OUT_ALL,
+    KLATT_OUT_VOICE,
+    KLATT_OUT_ASPIRATION,
+    KLATT_OUT_FRICS,
+    KLATT_OUT_GLOTOUT,
+    KLATT_OUT_PAR_GLOTOUT,
+    KLATT_OUT_OUTBYPAS,
+    KLATT_OUT_SOURC
 };
 
 struct SKlattResonator {

@@ -16,7 +16,6 @@ namespace qor {
 
 namespace {
 
-
 // The index of /I=index: 0 without the option; false for an empty value or one that is not
 // an integer of at least 0.
 bool ArgumentIndex(std::span<const tARGV_EX> options, int& index)
@@ -87,7 +86,8 @@ int AssignArguments(CShell& shell, SCommandCall& call, const CMacroFrame& frame)
     for (std::size_t k = 0; k < call.argv.size(); k += step) {
         const std::wstring& name = call.argv[k].text;
         if (defaults)
-            shell.SetVariable(name, k + 1 < call.argv.size() ? std::wstring_view(call.argv[k + 1].text) : L"");
+            shell.SetVariable(
+                name, k + 1 < call.argv.size() ? std::wstring_view(call.argv[k + 1].text) : L"");
         else if (clear)
             shell.SetVariable(name, L"");
         if (next < arguments.size()) {
@@ -145,7 +145,8 @@ std::vector<tOPTV_EX> ParseArgumentOptions(std::vector<tARGV_EX>& arguments)
             }
             const std::size_t end = text.find_first_of(L"/=", slash + 1);
             tOPTV_EX option;
-            option.name = text.substr(slash + 1, end == std::wstring::npos ? std::wstring::npos : end - slash - 1);
+            option.name
+                = text.substr(slash + 1, end == std::wstring::npos ? std::wstring::npos : end - slash - 1);
             const bool hasValue = end != std::wstring::npos && text[end] == L'=';
             if (hasValue)
                 option.value = text.substr(end + 1);

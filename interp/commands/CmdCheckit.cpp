@@ -138,7 +138,8 @@ void AppendItemKeywords(const SIdNode& node, std::wstring& result)
 // GLOBAL, SHELL, MACRO, INSTANCE: the first of which the word is a prefix, else an index.
 int SelectVariableStore(const std::wstring& word)
 {
-    static constexpr std::array<std::wstring_view, 4> kStores = { L"GLOBAL", L"SHELL", L"MACRO", L"INSTANCE" };
+    static constexpr std::array<std::wstring_view, 4> kStores
+        = { L"GLOBAL", L"SHELL", L"MACRO", L"INSTANCE" };
     if (!word.empty()) {
         for (std::size_t i = 0; i < kStores.size(); ++i) {
             if (word.size() <= kStores[i].size() && EqualIdNames(kStores[i].substr(0, word.size()), word))
@@ -200,8 +201,8 @@ int CmdCheckit(CShell& shell, SCommandCall& call)
         return 0;
     }
     const CCodeItem* macro = env.FindMacroCode(name);
-    const SNameFacts facts { shell, name, shell.FindItemNode(name, ITEM_ANY), macro ? macro : env.FindSpuCode(name),
-        macro != nullptr };
+    const SNameFacts facts { shell, name, shell.FindItemNode(name, ITEM_ANY),
+        macro ? macro : env.FindSpuCode(name), macro != nullptr };
     int option = -1;
     FindOptionIndex(call.optv, L"EeIiCcVvFfSs", &option);
     if (option >= 0) {

@@ -16,7 +16,6 @@ namespace qor {
 
 namespace {
 
-
 bool FindEnvironmentValue(const std::wstring& name, std::wstring& value)
 {
     const std::string narrow = ToUtf8(name);

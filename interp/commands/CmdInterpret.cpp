@@ -10,7 +10,6 @@ namespace qor {
 
 namespace {
 
-
 std::wstring TrimWhiteSpace(std::wstring text)
 {
     constexpr const wchar_t* kWhite = L" \t\r\n";
@@ -27,7 +26,8 @@ std::wstring TrimWhiteSpace(std::wstring text)
 int CmdInterpret(CShell& shell, SCommandCall& call)
 {
     call.result.clear();
-    std::wstring text = TrimWhiteSpace(call.argv.empty() ? std::wstring() : shell.GetVariable(call.argv[0].text));
+    std::wstring text
+        = TrimWhiteSpace(call.argv.empty() ? std::wstring() : shell.GetVariable(call.argv[0].text));
     if (text.empty())
         return 0;
     // The inline statement lives in the frame; without one there is nothing to run it.

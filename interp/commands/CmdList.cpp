@@ -92,7 +92,8 @@ int ListCode(SListing& listing, int list, bool classesOnly)
         if (!macro || !macro->IsClass())
             continue;
         if (const CMacroCode* parent = macro->GetParent())
-            listing.Add(FormatW(L"%s %s", std::wstring(node->Name()).c_str(), env.GetMacroName(parent).c_str()));
+            listing.Add(
+                FormatW(L"%s %s", std::wstring(node->Name()).c_str(), env.GetMacroName(parent).c_str()));
         else
             listing.Add(node->Name());
     }

@@ -52,7 +52,8 @@ int ParseCellMessage(CShell& shell, SCommandCall& call)
         return kTooManyArguments;
     const std::wstring message = shell.GetVariable(call.argv[0].text);
     const std::wstring_view text(message);
-    auto target = [&call](int k) -> const std::wstring& { return call.argv[static_cast<std::size_t>(k)].text; };
+    auto target
+        = [&call](int k) -> const std::wstring& { return call.argv[static_cast<std::size_t>(k)].text; };
 
     std::size_t pos = 0;
     int numbers[4] = {};

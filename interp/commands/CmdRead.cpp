@@ -197,8 +197,7 @@ int ReadSourceText(CShell& shell, const SCommandCall& call, std::wstring& text, 
 {
     targets = 1;
     switch (call.variant) {
-    case kReadFileVariant:
-    {
+    case kReadFileVariant: {
         auto* file = FindItem<CShellFile>(shell, call.argv[0].text);
         if (!file)
             return kBadArgument1;
@@ -237,9 +236,8 @@ int SplitIntoVariables(
             if (!IsQuoted(target))
                 shell.SetVariable(target.text, L"");
 
-    auto finish = [&](const std::wstring& value) {
-        return options.keepBlanks ? value : TrimBlankChars(value);
-    };
+    auto finish
+        = [&](const std::wstring& value) { return options.keepBlanks ? value : TrimBlankChars(value); };
     int count = 0;
     CTextSplitter splitter(text, options);
     for (std::size_t i = 0; i < targets.size() && !splitter.AtEnd();) {

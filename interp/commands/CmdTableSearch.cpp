@@ -17,7 +17,6 @@ namespace qor {
 
 namespace {
 
-
 // QUERY /M values in the order in which prefixes select them; "find" searches by conditions.
 constexpr std::array<const wchar_t*, 8> kQueryKinds
     = { L"wildcard", L"substring", L"full", L"regular", L"regexp", L"xwildcard", L"xsubstring", L"find" };
@@ -101,8 +100,8 @@ int CmdFind(CShell& shell, SCommandCall& call)
     int caseSensitive = 0;
     ParseOnOffValue(Argument(call, 4), taggedOnly);
     ParseOnOffValue(Argument(call, 5), caseSensitive);
-    return FindEntryAfter(
-        *table, call, start, taggedOnly != 0, field, Argument(call, 3), caseSensitive != 0, CShellTable::MATCH_WILDCARD);
+    return FindEntryAfter(*table, call, start, taggedOnly != 0, field, Argument(call, 3), caseSensitive != 0,
+        CShellTable::MATCH_WILDCARD);
 }
 
 int CmdQuery(CShell& shell, SCommandCall& call)

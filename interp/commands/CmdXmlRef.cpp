@@ -29,7 +29,8 @@ bool IsInteger(const std::wstring& word)
 }
 
 // The option's value, or the default when it is missing or empty.
-std::wstring OptionText(std::span<const tARGV_EX> options, std::wstring_view letters, std::wstring_view fallback)
+std::wstring OptionText(
+    std::span<const tARGV_EX> options, std::wstring_view letters, std::wstring_view fallback)
 {
     const tARGV_EX* option = FindOption(options, letters);
     return option && !option->text.empty() ? option->text : std::wstring(fallback);
@@ -50,7 +51,8 @@ int FormatTable(CShellFile& file, CShellTable& table, int positionField, int ref
         if (drop || positionField == referenceField)
             table.SetCell(entry, positionField, L"");
         std::wstring reference;
-        if (!position.empty() && file.XMLGotoPosition(position) && file.XMLFormatIRef(reference, attribute, base)) {
+        if (!position.empty() && file.XMLGotoPosition(position)
+            && file.XMLFormatIRef(reference, attribute, base)) {
             table.SetCell(entry, referenceField, reference);
             ++written;
         } else {
@@ -104,7 +106,8 @@ int CmdIref(CShell& shell, SCommandCall& call)
     const std::wstring attribute = OptionText(options, L"aA", L"ID");
     const std::wstring baseName = OptionText(options, L"bB", L"");
     const std::wstring* base = baseName.empty() ? nullptr : &baseName;
-    const auto word = [&call](int k) -> const std::wstring& { return call.argv[static_cast<std::size_t>(k)].text; };
+    const auto word
+        = [&call](int k) -> const std::wstring& { return call.argv[static_cast<std::size_t>(k)].text; };
 
     if (!HasOption(options, L"fF")) {
         if (argc < 2)
@@ -148,7 +151,8 @@ int CmdIref(CShell& shell, SCommandCall& call)
             code = kBadArgument4;
         else
             call.result = FormatW(L"%d",
-                FormatTable(*file, *table, positionField, referenceField, HasOption(options, L"tT"), drop, attribute, base));
+                FormatTable(*file, *table, positionField, referenceField, HasOption(options, L"tT"), drop,
+                    attribute, base));
     }
     file->XMLGotoAndDropPosition(kFormatPosition);
     return code;

@@ -48,14 +48,16 @@ int TableCommand(
 // FILE items: STATUS, DELETE, RENAME, COPY, FIND, NEXT, LOAD, SAVE, LIST, SYNC, LOCK, UNLOCK,
 // SAMENAME and the sub-commands of the other file kinds; those of XML items go to FileXmlCommand
 // (verb: the sub-command's keyword index, -1 for none), which runs inside the item lock.
-int FileCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file);
-int FileXmlCommand(
-    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile& file, int verb);
+int FileCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file);
+int FileXmlCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options,
+    CShellFile& file, int verb);
 // VALUE items: TIMER, INPUT and OUTPUT.
 int ValueCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value);
 // SPU items: EXIT, STOP or RUN [steps].
-int SpuCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
+int SpuCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
 int SpuCommand(
     CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPUnit* unit);
 

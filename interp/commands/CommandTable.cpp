@@ -160,5 +160,4 @@ const wchar_t* GetShellCommandName(const tCOMMAND_EX* command)
     return L"";
 }
 
-
 } // namespace qor

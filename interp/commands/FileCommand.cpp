@@ -18,7 +18,6 @@ namespace qor {
 
 namespace {
 
-
 enum FileVerb {
     VERB_STATUS,
     VERB_DELETE,
@@ -150,7 +149,8 @@ int SectionTransfer(SFileCall& c, bool save)
              : c.file.LoadSectionLines(*table, name, qualifier, code))
         return 0;
     const bool text = c.Is(CShellFile::KIND_TEXT);
-    const int unspecified = save ? (text ? kTextWriteError : kSectionWriteError) : (text ? kTextLoadError : kSectionLoadError);
+    const int unspecified
+        = save ? (text ? kTextWriteError : kSectionWriteError) : (text ? kTextLoadError : kSectionLoadError);
     return c.SoftCode(code ? code : unspecified);
 }
 
@@ -193,7 +193,8 @@ int Save(SFileCall& c)
             return c.SoftCode(kBadArgument4);
         // The value type: the first of the options 1 to 4, else float64.
         int index = -1;
-        const int kind = FindOptionIndex(c.options, L"1234", &index) ? index + 1 : CBinDataFile::ELEMENT_FLOAT64;
+        const int kind
+            = FindOptionIndex(c.options, L"1234", &index) ? index + 1 : CBinDataFile::ELEMENT_FLOAT64;
         int code = 0;
         if (c.file.SaveBlocks(source, record, kind, code))
             return code; // a warning when values were clipped
@@ -229,7 +230,8 @@ int Sync(SFileCall& c)
 using FileVerbHandler = int (*)(SFileCall& c);
 
 // By keyword index, STATUS to SYNC.
-constexpr FileVerbHandler kFileVerbs[] = { &Status, &Delete, &Rename, &Copy, &Find, &Next, &Load, &Save, &List, &Sync };
+constexpr FileVerbHandler kFileVerbs[]
+    = { &Status, &Delete, &Rename, &Copy, &Find, &Next, &Load, &Save, &List, &Sync };
 
 int SameName(SFileCall& c)
 {
@@ -256,12 +258,15 @@ int LockItem(SFileCall& c)
 
 } // namespace
 
-int FileCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file)
+int FileCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile* file)
 {
     if (!file)
         return kNotExecuted;
     const std::wstring_view word = words.size() >= 2 ? std::wstring_view(words[1].text) : std::wstring_view();
-    const int verb = word.empty() || word.front() == L'*' ? -1 : GetKeywordTable(KeywordTableId::FileCommands).Find(word);
+    const int verb = word.empty() || word.front() == L'*'
+        ? -1
+        : GetKeywordTable(KeywordTableId::FileCommands).Find(word);
     SFileCall call { shell, words, options, *file };
     switch (verb) {
     case VERB_SAMENAME:
@@ -275,7 +280,8 @@ int FileCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const 
         break;
     }
     const bool xmlVerb = verb < 0 || (verb >= VERB_FIRST_XML && verb <= VERB_LAST_XML);
-    if (file->IsKind(CShellFile::KIND_XML) && (xmlVerb || verb == VERB_FIND || verb == VERB_LOAD || verb == VERB_SAVE)) {
+    if (file->IsKind(CShellFile::KIND_XML)
+        && (xmlVerb || verb == VERB_FIND || verb == VERB_LOAD || verb == VERB_SAVE)) {
         CShellItemLock hold(*file);
         return FileXmlCommand(shell, words, options, *file, verb);
     }

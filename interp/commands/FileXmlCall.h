@@ -41,12 +41,14 @@ struct SXmlCall {
     // The option letter in either case.
     bool Has(wchar_t letter) const
     {
-        const wchar_t both[] = { static_cast<wchar_t>(std::towlower(letter)), static_cast<wchar_t>(std::towupper(letter)) };
+        const wchar_t both[]
+            = { static_cast<wchar_t>(std::towlower(letter)), static_cast<wchar_t>(std::towupper(letter)) };
         return HasOption(options, std::wstring_view(both, 2));
     }
     const tARGV_EX* Option(wchar_t letter) const
     {
-        const wchar_t both[] = { static_cast<wchar_t>(std::towlower(letter)), static_cast<wchar_t>(std::towupper(letter)) };
+        const wchar_t both[]
+            = { static_cast<wchar_t>(std::towlower(letter)), static_cast<wchar_t>(std::towupper(letter)) };
         return FindOption(options, std::wstring_view(both, 2));
     }
     bool Soft() const { return HasOption(options, L"sS?"); }

@@ -175,11 +175,13 @@ int AddElement(SXmlCall& c)
             CShellItemLock holdSource(*source);
             tag = source->XMLGetTag();
             for (int i = 0; i < source->XMLCountAttributes(); ++i)
-                attributes.emplace_back(source->XMLGetAttributeName(i), source->XMLGetAttribute(source->XMLGetAttributeName(i)));
+                attributes.emplace_back(
+                    source->XMLGetAttributeName(i), source->XMLGetAttribute(source->XMLGetAttributeName(i)));
         } else {
             tag = c.file.XMLGetTag();
             for (int i = 0; i < c.file.XMLCountAttributes(); ++i)
-                attributes.emplace_back(c.file.XMLGetAttributeName(i), c.file.XMLGetAttribute(c.file.XMLGetAttributeName(i)));
+                attributes.emplace_back(
+                    c.file.XMLGetAttributeName(i), c.file.XMLGetAttribute(c.file.XMLGetAttributeName(i)));
         }
     } else {
         tag = c.Operand(1);
@@ -240,7 +242,9 @@ int SetAttribute(SXmlCall& c)
         const bool done = parent ? c.file.XMLSetParentAttribute(c.Operand(k), c.Operand(k + 1))
                                  : c.file.XMLSetAttribute(c.Operand(k), c.Operand(k + 1));
         if (!done)
-            return state.Finish(c.Soft() ? kWarningBit | 0x85 : parent ? kCannotSetParentAttribute : kCannotSetAttribute);
+            return state.Finish(c.Soft() ? kWarningBit | 0x85
+                    : parent             ? kCannotSetParentAttribute
+                                         : kCannotSetAttribute);
     }
     return state.Finish(0);
 }
@@ -283,8 +287,7 @@ int Goto(SXmlCall& c)
         if (c.Has(L'F') || c.Has(L'L') || c.Has(L'N'))
             step({}, kind);
     } else {
-        while (c.file.XMLOut()) {
-        }
+        while (c.file.XMLOut()) { }
         code = c.file.XMLFirst({}, kind) ? 0 : kNoFirst;
     }
     if (code != 0) {
@@ -406,14 +409,15 @@ int ExtractFile(SXmlCall& c)
 using XmlHandler = int (*)(SXmlCall&);
 
 // By keyword index from POSITION (12) to SORT (27).
-constexpr XmlHandler kXmlVerbs[] = { &Position, &AddFile, &XmlAddTable, &AddElement, &SetAttribute, &DeleteElement,
-    &XmlSetData, &XmlGetData, &Goto, &Root, &AddNode, &DocType, &XmlValidate, &ExtractFile, &XmlExtractTable, &Sort };
+constexpr XmlHandler kXmlVerbs[] = { &Position, &AddFile, &XmlAddTable, &AddElement, &SetAttribute,
+    &DeleteElement, &XmlSetData, &XmlGetData, &Goto, &Root, &AddNode, &DocType, &XmlValidate, &ExtractFile,
+    &XmlExtractTable, &Sort };
 static_assert(std::size(kXmlVerbs) == VERB_SORT - VERB_POSITION + 1);
 
 } // namespace
 
-int FileXmlCommand(
-    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellFile& file, int verb)
+int FileXmlCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options,
+    CShellFile& file, int verb)
 {
     const bool known = verb == VERB_FIND || verb == VERB_LOAD || verb == VERB_SAVE
         || (verb >= VERB_POSITION && verb <= VERB_SORT);

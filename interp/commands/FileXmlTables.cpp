@@ -11,7 +11,6 @@ namespace qor {
 
 namespace {
 
-
 std::wstring CellText(const CShellTable& table, int entry, int field)
 {
     std::wstring text;
@@ -259,7 +258,8 @@ int XmlExtractTable(SXmlCall& c)
     CShellTableLock hold(*table);
     const int n = c.Operands() - 1;
     const tARGV_EX* mode = c.Option(L'M');
-    const wchar_t form = mode && !mode->text.empty() ? static_cast<wchar_t>(std::towupper(mode->text[0])) : L'G';
+    const wchar_t form
+        = mode && !mode->text.empty() ? static_cast<wchar_t>(std::towupper(mode->text[0])) : L'G';
     const bool recursive = c.Has(L'R');
     const bool typeFlag = c.Has(L'Y');
     const auto field = [&](int k) { return table->FindFieldText(c.Operand(k)); };
@@ -276,20 +276,25 @@ int XmlExtractTable(SXmlCall& c)
             selectors.push_back(c.Operand(k));
             fields.push_back(field(k + 1));
         }
-        return c.file.XMLExtractAttributeValues(*table, fields, selectors, recursive, typeFlag) ? 0 : kCannotGetData;
+        return c.file.XMLExtractAttributeValues(*table, fields, selectors, recursive, typeFlag)
+            ? 0
+            : kCannotGetData;
     }
     case L'N':
         if (n < 3)
             return kTooFewArguments;
         if (field(3) < 0 || !numeric(field(4)))
             return 0;
-        return c.file.XMLCountData(*table, c.Operand(2), field(3), field(4), recursive, typeFlag) ? 0 : kCannotGetData;
+        return c.file.XMLCountData(*table, c.Operand(2), field(3), field(4), recursive, typeFlag)
+            ? 0
+            : kCannotGetData;
     case L'V':
         if (n < 4)
             return kTooFewArguments;
         if (field(4) < 0 || !numeric(field(5)))
             return 0;
-        return c.file.XMLCountAttributeValues(*table, c.Operand(2), c.Operand(3), field(4), field(5), recursive, typeFlag)
+        return c.file.XMLCountAttributeValues(
+                   *table, c.Operand(2), c.Operand(3), field(4), field(5), recursive, typeFlag)
             ? 0
             : kCannotGetData;
     case L'R': {
@@ -327,8 +332,8 @@ int XmlExtractTable(SXmlCall& c)
         fields.push_back(nameField);
     }
     const int extractMode = c.Has(L'1') ? 1 : c.Has(L'A') ? 2 : 0;
-    return c.file.XMLExtractTable(*table, positionField, tagField, selector, fields, names, extractMode, c.Has(L'P'),
-               c.Has(L'R'), c.Has(L'Y'))
+    return c.file.XMLExtractTable(*table, positionField, tagField, selector, fields, names, extractMode,
+               c.Has(L'P'), c.Has(L'R'), c.Has(L'Y'))
         ? 0
         : kCannotGetData;
 }

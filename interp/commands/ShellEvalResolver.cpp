@@ -94,7 +94,8 @@ bool CShellEvalResolver::ViewPort(std::wstring_view name, const qorNumber*& valu
     CSPOut* port = m_shell.GetInputPort(name);
     if (!port)
         return false;
-    auto held = std::find_if(m_locked.begin(), m_locked.end(), [port](const auto& l) { return l.first == port; });
+    auto held
+        = std::find_if(m_locked.begin(), m_locked.end(), [port](const auto& l) { return l.first == port; });
     if (held == m_locked.end()) {
         if (port->IsSynchronized())
             return false;

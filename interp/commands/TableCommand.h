@@ -19,7 +19,6 @@ class CSPOut;
 
 namespace tablecmd {
 
-
 // Verbs of word 2, in the order of the TABLE command's keyword table.
 enum Verb : int {
     VERB_DEFINE = 0,

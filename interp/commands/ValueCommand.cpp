@@ -16,7 +16,6 @@ namespace qor {
 
 namespace {
 
-
 // Indexes of the on/off words.
 constexpr int kOff = 0;
 constexpr int kOn = 1;
@@ -41,7 +40,8 @@ int TimerCommand(CShell&, std::span<const tARGV_EX> words, std::span<const tARGV
     return 0;
 }
 
-int InputCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue& value)
+int InputCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue& value)
 {
     if (words.size() >= 3 && words[2].text != L"*") {
         bool synchronized = false;
@@ -57,7 +57,8 @@ int InputCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const
     return 0;
 }
 
-int OutputCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue& value)
+int OutputCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue& value)
 {
     if (words.size() < 3)
         return kTooFewArguments;
@@ -86,7 +87,8 @@ constexpr ValueVerb kValueVerbs[] = { &TimerCommand, &InputCommand, &OutputComma
 
 } // namespace
 
-int ValueCommand(CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value)
+int ValueCommand(
+    CShell& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellValue* value)
 {
     if (words.size() < 2)
         return kTooFewArguments;

@@ -44,8 +44,8 @@ constexpr std::array<SViewRow, 8> kViews = { {
 } };
 
 // The kind names of the items view, by kind from TABLE.
-constexpr std::array<const wchar_t*, 11> kKindNames
-    = { L"Table", L"File", L"Menu", L"Value", L"SPU", L"Display", L"Graph", L"Wave", L"Instance", L"DDEConv", L"IP" };
+constexpr std::array<const wchar_t*, 11> kKindNames = { L"Table", L"File", L"Menu", L"Value", L"SPU",
+    L"Display", L"Graph", L"Wave", L"Instance", L"DDEConv", L"IP" };
 
 // The debugger's own objects, left out of the items view.
 constexpr std::array<const wchar_t*, 9> kOwnTables
@@ -57,7 +57,8 @@ struct SValueName {
 };
 
 constexpr std::array<SValueName, 2> kAccessNames = { { { 0x1000, L"read" }, { 0x3000, L"write" } } };
-constexpr std::array<SValueName, 3> kFileTypeNames = { { { 256, L"binary" }, { 512, L"QO5" }, { 768, L"wave" } } };
+constexpr std::array<SValueName, 3> kFileTypeNames
+    = { { { 256, L"binary" }, { 512, L"QO5" }, { 768, L"wave" } } };
 constexpr std::array<SValueName, 5> kSampleKindNames = { { { 1, L"8 bit PCM" }, { 2, L"16 bit PCM" },
     { 3, L"24 bit PCM" }, { 4, L"32 bit PCM" }, { 20, L"32 bit IEEE" } } };
 
@@ -102,7 +103,8 @@ bool KeyLess(const std::wstring& a, const std::wstring& b)
 
 const wchar_t* CShellDebug::GetViewTitle(int view)
 {
-    return view >= 0 && view < static_cast<int>(kViews.size()) ? kViews[static_cast<std::size_t>(view)].title : L"";
+    return view >= 0 && view < static_cast<int>(kViews.size()) ? kViews[static_cast<std::size_t>(view)].title
+                                                               : L"";
 }
 
 std::vector<std::vector<std::wstring>> CShellDebug::MakeViewRows(int view) const
@@ -149,7 +151,8 @@ std::vector<std::vector<std::wstring>> CShellDebug::MakeViewRows(int view) const
             for (const SIdNode* node = codes ? codes->GetHead() : nullptr; node; node = node->next) {
                 const auto* code = static_cast<const CCodeItem*>(node->data);
                 const auto* macro = dynamic_cast<const CMacroCode*>(code);
-                const wchar_t* kind = list == CODELIST_SPUS ? L"SPU" : (macro && macro->IsClass() ? L"Class" : L"Macro");
+                const wchar_t* kind
+                    = list == CODELIST_SPUS ? L"SPU" : (macro && macro->IsClass() ? L"Class" : L"Macro");
                 rows.push_back({ std::wstring(node->Name()), kind,
                     code && code->GetSourceFile() ? code->GetSourceFile()->GetName() : std::wstring() });
             }
@@ -158,7 +161,8 @@ std::vector<std::vector<std::wstring>> CShellDebug::MakeViewRows(int view) const
     }
     case 6:
         for (const SBreakpoint& b : CDebugBreakpoints::Instance().Snapshot())
-            rows.push_back({ FormatW(L"%d", b.Line() + 1), b.State() == kBreakpointActive ? L"ON" : L"off", b.path });
+            rows.push_back(
+                { FormatW(L"%d", b.Line() + 1), b.State() == kBreakpointActive ? L"ON" : L"off", b.path });
         break;
     case 7: {
         const CriticalSectionLock hold(env.GetLock());
@@ -244,7 +248,8 @@ int WriteRows(CShell& shell, const std::wstring& tableName, const std::vector<Ro
         int entry = 0;
         if (!table.AppendEntries(&entry, 1))
             break;
-        for (std::size_t field = 0; field < rows[r].size() && static_cast<int>(field) < table.GetNumFields(false); ++field)
+        for (std::size_t field = 0;
+             field < rows[r].size() && static_cast<int>(field) < table.GetNumFields(false); ++field)
             table.SetCell(entry, static_cast<int>(field), rows[r][field]);
         if (tagged && r < tagged->size() && (*tagged)[r])
             table.SetTag(entry, 1);
@@ -286,7 +291,8 @@ int CShellDebug::FillView(int view)
     const CriticalSectionLock hold(m_lock);
     if (view < 0 || view >= static_cast<int>(kViews.size()))
         return 0;
-    return WriteRows(m_shell, GetDialogVariable(kViews[static_cast<std::size_t>(view)].table), MakeViewRows(view));
+    return WriteRows(
+        m_shell, GetDialogVariable(kViews[static_cast<std::size_t>(view)].table), MakeViewRows(view));
 }
 
 } // namespace qor

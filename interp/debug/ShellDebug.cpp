@@ -121,8 +121,10 @@ void CShellDebug::OnStatement()
             m_state = STATE_BREAK_NEXT;
         } else if (CDebugBreakpoints::Instance().HasActive()) {
             const CSourceFile* source = SourceOf(frame);
-            if (source && CDebugBreakpoints::Instance().BreaksAt(source->GetName(), frame->GetCurrentLine())) {
-                Trace(FormatW(L"BREAK: Breakpoint %s (%d)", source->GetName().c_str(), frame->GetCurrentLine() + 1));
+            if (source
+                && CDebugBreakpoints::Instance().BreaksAt(source->GetName(), frame->GetCurrentLine())) {
+                Trace(FormatW(
+                    L"BREAK: Breakpoint %s (%d)", source->GetName().c_str(), frame->GetCurrentLine() + 1));
                 m_state = STATE_BREAK_NEXT;
             }
         }
@@ -155,7 +157,8 @@ void CShellDebug::OnMacroStart(CMacroFrame* frame)
     if (m_state == STATE_OWN_MACRO)
         return;
     m_shownFrame = m_shell.GetCurrentFrame();
-    if (m_state == STATE_RUNNING && !m_startMacro.empty() && EqualIdNames(FrameMacroName(frame), m_startMacro)) {
+    if (m_state == STATE_RUNNING && !m_startMacro.empty()
+        && EqualIdNames(FrameMacroName(frame), m_startMacro)) {
         Trace(FormatW(L"BREAK: Starting Macro %s", m_startMacro.c_str()));
         m_startMacro.clear();
         m_state = STATE_BREAK_NEXT;
@@ -210,16 +213,15 @@ void CShellDebug::TraceIfActive(std::wstring_view text)
     }
 }
 
-void CShellDebug::TraceCommand(
-    const tCOMMAND_EX* builtin, std::wstring_view commandText, const std::wstring_view* target, std::wstring_view result)
+void CShellDebug::TraceCommand(const tCOMMAND_EX* builtin, std::wstring_view commandText,
+    const std::wstring_view* target, std::wstring_view result)
 {
     if (builtin)
         TraceIfActive(FormatW(L"%s %s", GetShellCommandName(builtin), std::wstring(commandText).c_str()));
     else
         TraceIfActive(commandText);
     if (target)
-        TraceIfActive(
-            FormatW(L"%s := %s", std::wstring(*target).c_str(), std::wstring(result).c_str()));
+        TraceIfActive(FormatW(L"%s := %s", std::wstring(*target).c_str(), std::wstring(result).c_str()));
 }
 
 void CShellDebug::Trace(std::wstring_view text)
@@ -282,7 +284,8 @@ bool CShellDebug::OpenDialog()
             CDebugBreakpoints::Instance().Replace(std::move(loaded.breakpoints));
             m_placementsLoaded = true;
         } else if (std::error_code error; std::filesystem::exists(ToFileSystemPath(m_settingsPath), error)) {
-            m_shell.WriteLog(FormatW(L"Debugger settings %s ignored: %s", m_settingsPath.c_str(), reason.c_str()));
+            m_shell.WriteLog(
+                FormatW(L"Debugger settings %s ignored: %s", m_settingsPath.c_str(), reason.c_str()));
         }
     }
     ReadOutputLineLimit();
@@ -475,11 +478,23 @@ int CShellDebug::MapKeyToCommand(std::uint32_t key)
         int command;
     };
     static constexpr std::array<SKeyRow, 17> kKeys = { {
-        { kF5, CMD_CONTINUE }, { kCtrl | 'R', CMD_CONTINUE }, { kF8, CMD_STEP_OVER }, { kCtrl | 'S', CMD_STEP_OVER },
-        { kF11, CMD_STEP_INTO }, { kCtrl | 'I', CMD_STEP_INTO }, { kCtrl | 'O', CMD_STEP_OUT },
-        { kCtrl | kF11, CMD_STEP_OUT }, { kCtrl | 'A', CMD_REMOVE_ALL_BREAKPOINTS }, { kCtrl | '1', 50 },
-        { kCtrl | '2', 51 }, { kCtrl | '3', 52 }, { kCtrl | '4', 53 }, { kCtrl | '5', 54 }, { kCtrl | '6', 55 },
-        { kCtrl | '7', 56 }, { kCtrl | '8', 57 },
+        { kF5, CMD_CONTINUE },
+        { kCtrl | 'R', CMD_CONTINUE },
+        { kF8, CMD_STEP_OVER },
+        { kCtrl | 'S', CMD_STEP_OVER },
+        { kF11, CMD_STEP_INTO },
+        { kCtrl | 'I', CMD_STEP_INTO },
+        { kCtrl | 'O', CMD_STEP_OUT },
+        { kCtrl | kF11, CMD_STEP_OUT },
+        { kCtrl | 'A', CMD_REMOVE_ALL_BREAKPOINTS },
+        { kCtrl | '1', 50 },
+        { kCtrl | '2', 51 },
+        { kCtrl | '3', 52 },
+        { kCtrl | '4', 53 },
+        { kCtrl | '5', 54 },
+        { kCtrl | '6', 55 },
+        { kCtrl | '7', 56 },
+        { kCtrl | '8', 57 },
     } };
     for (const SKeyRow& row : kKeys)
         if (row.key == key)
@@ -493,7 +508,8 @@ bool CShellDebug::GetSelectedCell(
     int row = 0;
     if (!EvaluateInteger(GetDialogVariable(selection), row) || row < 0)
         return false;
-    auto* item = static_cast<CShellItem*>(m_shell.FindItemObject(GetDialogVariable(tableVariable), ITEM_TABLE));
+    auto* item
+        = static_cast<CShellItem*>(m_shell.FindItemObject(GetDialogVariable(tableVariable), ITEM_TABLE));
     if (!item)
         return false;
     auto& table = *static_cast<CShellTable*>(item);

@@ -40,7 +40,13 @@ public:
 
 class CShellDebug final : public CShellDebugHooks {
 public:
-    enum State { STATE_OFF = 0, STATE_RUNNING = 1, STATE_BREAK_NEXT = 2, STATE_IN_BREAK = 3, STATE_OWN_MACRO = 4 };
+    enum State {
+        STATE_OFF = 0,
+        STATE_RUNNING = 1,
+        STATE_BREAK_NEXT = 2,
+        STATE_IN_BREAK = 3,
+        STATE_OWN_MACRO = 4
+    };
     enum StepMode { STEP_NONE = 0, STEP_OVER = 1, STEP_OUT = 2 };
     // Command ids of the debugger window.
     enum Command {
@@ -75,8 +81,8 @@ public:
     void OnItemAccess(const SIdNode& node, int code, const std::wstring* text) override;
     void OnItemReleased(const void* object) override;
     void TraceIfActive(std::wstring_view text) override;
-    void TraceCommand(const tCOMMAND_EX* builtin, std::wstring_view commandText, const std::wstring_view* target,
-        std::wstring_view result) override;
+    void TraceCommand(const tCOMMAND_EX* builtin, std::wstring_view commandText,
+        const std::wstring_view* target, std::wstring_view result) override;
     void Trace(std::wstring_view text) override;
     bool SetMode(int mode, const std::wstring& macro) override;
     void CheckBreakRequest() override;
@@ -147,7 +153,8 @@ private:
     void ReadOutputLineLimit();
     // The cell of the row that the selection variable picks in the table that a debugger
     // object variable names; false without table, selection or cell.
-    bool GetSelectedCell(const wchar_t* tableVariable, const wchar_t* selection, int field, std::wstring& text) const;
+    bool GetSelectedCell(
+        const wchar_t* tableVariable, const wchar_t* selection, int field, std::wstring& text) const;
     // The breakpoint of the row vBrk selects in iBrk: path and 0-based line.
     bool GetSelectedBreakpoint(std::wstring& path, int& line) const;
     // The debugger object, its dialogs and the tables it names.

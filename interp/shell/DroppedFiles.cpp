@@ -26,7 +26,8 @@ bool PostDroppedFiles(CShell& shell, const std::vector<std::wstring>& names, LPA
         }
     }
     // The event carries the table's first share; a failed post releases it with the message.
-    return shell.PostShellMessage(MakeMessage(UWM_SHELL_DROPFILE, 0, senderKey, CItemShare(table.release()))) != 0;
+    return shell.PostShellMessage(MakeMessage(UWM_SHELL_DROPFILE, 0, senderKey, CItemShare(table.release())))
+        != 0;
 }
 
 } // namespace qor

@@ -52,7 +52,9 @@ constexpr std::array<FileAttribute, 22> kFileAttributes = { {
     [](const SFileQuery& q, std::wstring& t) { q.file.GetKindName(t); },
     [](const SFileQuery& q, std::wstring& t) { t = FormatOwningShell(q.file.GetShell()); },
     [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", q.file.GetShareCount()); },
-    [](const SFileQuery& q, std::wstring& t) { t = q.file.HasInfo() ? q.file.GetLastAccess(false) : std::wstring(); },
+    [](const SFileQuery& q, std::wstring& t) {
+        t = q.file.HasInfo() ? q.file.GetLastAccess(false) : std::wstring();
+    },
     [](const SFileQuery& q, std::wstring& t) {
         t = FormatW(L"%d", q.file.IsKind(CShellFile::KIND_BINARY) ? q.file.GetLastBlock() : -1);
     },
@@ -63,11 +65,21 @@ constexpr std::array<FileAttribute, 22> kFileAttributes = { {
             q.file.ClearChanged();
     },
     [](const SFileQuery& q, std::wstring& t) { t = q.file.GetName(true); },
-    [](const SFileQuery& q, std::wstring& t) { t = q.file.HasInfo() ? q.file.GetModified(true) : std::wstring(); },
-    [](const SFileQuery& q, std::wstring& t) { t = q.file.HasInfo() ? q.file.GetCreated(true) : std::wstring(); },
-    [](const SFileQuery& q, std::wstring& t) { t = q.file.HasInfo() ? q.file.GetLastAccess(true) : std::wstring(); },
-    [](const SFileQuery& q, std::wstring& t) { t = q.file.HasInfo() ? UncPath(q.file.GetPath()) : std::wstring(); },
-    [](const SFileQuery& q, std::wstring& t) { t = q.file.HasInfo() ? UncPath(q.file.GetDirectory()) : std::wstring(); },
+    [](const SFileQuery& q, std::wstring& t) {
+        t = q.file.HasInfo() ? q.file.GetModified(true) : std::wstring();
+    },
+    [](const SFileQuery& q, std::wstring& t) {
+        t = q.file.HasInfo() ? q.file.GetCreated(true) : std::wstring();
+    },
+    [](const SFileQuery& q, std::wstring& t) {
+        t = q.file.HasInfo() ? q.file.GetLastAccess(true) : std::wstring();
+    },
+    [](const SFileQuery& q, std::wstring& t) {
+        t = q.file.HasInfo() ? UncPath(q.file.GetPath()) : std::wstring();
+    },
+    [](const SFileQuery& q, std::wstring& t) {
+        t = q.file.HasInfo() ? UncPath(q.file.GetDirectory()) : std::wstring();
+    },
 } };
 
 // ---- binary data files written by the program ------------------------------------------------
@@ -126,8 +138,8 @@ constexpr std::array<FileAttribute, 16> kXmlAttributes = { {
         CExtMarkup& doc = Doc(q);
         const int count = q.file.XMLCountAttributes();
         const std::wstring data = doc.GetData();
-        t = FormatW(L"%ls %d %d %d %d %d", doc.GetTagName().c_str(), data.empty() ? 1 : 0, doc.IsCData() ? 1 : 0,
-            q.file.XMLCountChildren(), static_cast<int>(data.size()), count);
+        t = FormatW(L"%ls %d %d %d %d %d", doc.GetTagName().c_str(), data.empty() ? 1 : 0,
+            doc.IsCData() ? 1 : 0, q.file.XMLCountChildren(), static_cast<int>(data.size()), count);
         for (int i = 0; i < count; ++i)
             t += L" " + doc.GetAttribName(i);
     },
@@ -144,7 +156,9 @@ constexpr std::array<FileAttribute, 16> kXmlAttributes = { {
     [](const SFileQuery& q, std::wstring& t) { t = Doc(q).GetData().empty() ? L"1" : L"0"; },
     [](const SFileQuery& q, std::wstring& t) { t = Doc(q).IsCData() ? L"1" : L"0"; },
     [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", q.file.XMLCountChildren()); },
-    [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", static_cast<int>(Doc(q).GetData().size())); },
+    [](const SFileQuery& q, std::wstring& t) {
+        t = FormatW(L"%d", static_cast<int>(Doc(q).GetData().size()));
+    },
     [](const SFileQuery& q, std::wstring& t) { t = Doc(q).GetData(); },
     [](const SFileQuery& q, std::wstring& t) { t = q.file.XMLGetNodeType(); },
     [](const SFileQuery& q, std::wstring& t) { t = FormatW(L"%d", q.file.XMLCountChildren()); },
@@ -181,7 +195,8 @@ void DescribeFile(CShellFile& file, std::wstring& text)
 
 } // namespace
 
-void CShell::GetFileAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellFile& file)
+void CShell::GetFileAttribute(
+    std::wstring& text, const std::span<const std::wstring>* words, CShellFile& file)
 {
     text.clear();
     if (words && words->empty())
@@ -198,7 +213,8 @@ void CShell::GetFileAttribute(std::wstring& text, const std::span<const std::wst
     if (keyword >= 0 && static_cast<std::size_t>(keyword) < kFileAttributes.size()) {
         kFileAttributes[static_cast<std::size_t>(keyword)](query, text);
     } else if (file.IsKind(CShellFile::KIND_GDX)) {
-        const int gdx = FindAttributeKeyword(word, GetKeywordTable(KeywordTableId::BinaryFileAttributes), true);
+        const int gdx
+            = FindAttributeKeyword(word, GetKeywordTable(KeywordTableId::BinaryFileAttributes), true);
         if (gdx >= 0 && static_cast<std::size_t>(gdx) < kGdxAttributes.size())
             kGdxAttributes[static_cast<std::size_t>(gdx)](query, text);
     } else if (file.IsKind(CShellFile::KIND_XML) && file.GetDocument()) {

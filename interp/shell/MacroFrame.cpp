@@ -8,7 +8,8 @@
 
 namespace qor {
 
-CMacroFrame::CMacroFrame(CMacroCode* code, CMacroFrame* previous, bool shareVariables, CFrameVariablePool* pool)
+CMacroFrame::CMacroFrame(
+    CMacroCode* code, CMacroFrame* previous, bool shareVariables, CFrameVariablePool* pool)
     : m_code(code)
     , m_previous(previous)
     , m_sharesVariables(previous && shareVariables)
@@ -24,7 +25,8 @@ CMacroFrame::CMacroFrame(CMacroCode* code, CMacroFrame* previous, bool shareVari
         m_code->ChangeUseCount(1);
 }
 
-CMacroFrame::CMacroFrame(CMacroCode* code, CShellInstance* instance, CMacroFrame* previous, CFrameVariablePool* pool)
+CMacroFrame::CMacroFrame(
+    CMacroCode* code, CShellInstance* instance, CMacroFrame* previous, CFrameVariablePool* pool)
     : m_code(code)
     , m_previous(previous)
     , m_sharesVariables(false)
@@ -50,7 +52,8 @@ CMacroFrame::~CMacroFrame()
 namespace {
 
 // Room before a frame for the pool its memory belongs to, kept aligned for the frame.
-constexpr std::size_t kFrameHeader = alignof(std::max_align_t) > sizeof(void*) ? alignof(std::max_align_t) : sizeof(void*);
+constexpr std::size_t kFrameHeader
+    = alignof(std::max_align_t) > sizeof(void*) ? alignof(std::max_align_t) : sizeof(void*);
 
 } // namespace
 

@@ -38,9 +38,11 @@ public:
     // previous frame's local variables, else its own, taken from pool when one is given (and
     // given back to it when the frame ends: the pool must outlive the frame and belong to the
     // shell that runs it). The frame holds one use of the code.
-    CMacroFrame(CMacroCode* code, CMacroFrame* previous, bool shareVariables, CFrameVariablePool* pool = nullptr);
+    CMacroFrame(
+        CMacroCode* code, CMacroFrame* previous, bool shareVariables, CFrameVariablePool* pool = nullptr);
     // A frame of a member function: own variables and the instance it runs for.
-    CMacroFrame(CMacroCode* code, CShellInstance* instance, CMacroFrame* previous, CFrameVariablePool* pool = nullptr);
+    CMacroFrame(CMacroCode* code, CShellInstance* instance, CMacroFrame* previous,
+        CFrameVariablePool* pool = nullptr);
     // The same without code.
     CMacroFrame(CMacroFrame* previous, bool shareVariables)
         : CMacroFrame(nullptr, previous, shareVariables)

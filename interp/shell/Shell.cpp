@@ -17,7 +17,6 @@ namespace qor {
 
 namespace {
 
-
 const wchar_t* FileTypeName(int type)
 {
     switch (type) {
@@ -255,8 +254,7 @@ std::size_t FindDot(std::wstring_view name)
 } // namespace
 
 // Every variable access asks: defined here, where its only users are, and inlined in them.
-template <class Use>
-void CShell::WithVariableStore(std::wstring_view name, Use&& use) const
+template <class Use> void CShell::WithVariableStore(std::wstring_view name, Use&& use) const
 {
     if (const std::size_t dot = FindDot(name); dot != std::wstring_view::npos) {
         auto* instance = static_cast<CShellInstance*>(
@@ -296,14 +294,16 @@ std::wstring CShell::GetVariable(std::wstring_view name) const
 
 void CShell::AppendVariable(std::wstring_view name, std::wstring& out) const
 {
-    WithVariableStore(name, [&out](const CShellVar& store, std::wstring_view inner) { store.AppendTo(inner, out); });
+    WithVariableStore(
+        name, [&out](const CShellVar& store, std::wstring_view inner) { store.AppendTo(inner, out); });
 }
 
 bool CShell::ReadShortInteger(std::wstring_view name, double& value) const
 {
     bool read = false;
-    WithVariableStore(
-        name, [&](const CShellVar& store, std::wstring_view inner) { read = store.ReadShortInteger(inner, value); });
+    WithVariableStore(name, [&](const CShellVar& store, std::wstring_view inner) {
+        read = store.ReadShortInteger(inner, value);
+    });
     return read;
 }
 

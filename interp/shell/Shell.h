@@ -217,9 +217,8 @@ public:
     // Checks a command line against the command's descriptor and calls its handler. args are
     // the words after the command word (options are taken out of them).
     // numberAsText: see SCommandCall::numberAsText.
-    int CallBuiltinCommand(
-        const tCOMMAND_EX& command, std::vector<tARGV_EX>& args, std::wstring& result, bool& handled,
-        bool* numberAsText = nullptr);
+    int CallBuiltinCommand(const tCOMMAND_EX& command, std::vector<tARGV_EX>& args, std::wstring& result,
+        bool& handled, bool* numberAsText = nullptr);
     // CallBuiltinCommand for a row with joinedWords whose words, at least minArguments of
     // them, joined make the text in joined, which becomes the result.
     int CallJoinedCommand(const tCOMMAND_EX& command, std::wstring& joined, bool* numberAsText);
@@ -239,7 +238,8 @@ public:
     // read without copying the text; false when the side is no whole number.
     // What a write of a variable in store under the name inner changes besides the store.
     void NoteVariableWritten(const CShellVar& store, std::wstring_view inner);
-    bool ReadConditionSideNumber(const SConditionSide& side, const SMacroOperandList& operands, double& value) const;
+    bool ReadConditionSideNumber(
+        const SConditionSide& side, const SMacroOperandList& operands, double& value) const;
 
     // --- Assignments (worker thread) ----------------------------------------------------
     // target := value: an instance member, a part of an item, a whole item or a variable.
@@ -309,7 +309,8 @@ public:
     // (IsShortInteger), with its value.
     bool ReadShortInteger(std::wstring_view name, double& value) const;
     // The same with the text read by read (false: no number).
-    bool ReadVariableNumber(std::wstring_view name, bool (*read)(const std::wstring&, double&), double& value) const;
+    bool ReadVariableNumber(
+        std::wstring_view name, bool (*read)(const std::wstring&, double&), double& value) const;
     // Setting the empty text deletes the variable.
     void SetVariable(std::wstring_view name, std::wstring_view value) override;
     // SetVariable with the decimal digits of number, kept beside them as a number.
@@ -448,7 +449,8 @@ private:
     // literal texts and variables, run as ExecuteStatements would run it but without its
     // statement frame: true with its result, or false (nothing done that a script could see)
     // for ExecuteStatements to run it.
-    bool RunQuickSubCommand(const SMacroStatement& statement, std::wstring& commandText, std::wstring& result);
+    bool RunQuickSubCommand(
+        const SMacroStatement& statement, std::wstring& commandText, std::wstring& result);
     // A built-in with a quick value form (INT) whose command text is one variable holding a
     // whole number, with blanks before it and operators with whole numbers after it: the
     // result made from the variable's number and the steps the compiler read from the text
@@ -505,7 +507,8 @@ private:
     bool BindArguments(const SMacroStatement& statement);
     // A "#" variable of the current frame that every call sets, whose store is given: through
     // its fixed slot (CShellVar::SetFixed), or by its "#" name with the plans off.
-    void SetFrameVariable(CShellVar& store, std::size_t slot, std::wstring_view name, std::wstring_view value);
+    void SetFrameVariable(
+        CShellVar& store, std::size_t slot, std::wstring_view name, std::wstring_view value);
     // Where new frames take their memory and stores from: none with the plans off.
     CFrameVariablePool* FramePool() { return m_plans ? &m_framePool : nullptr; }
     // ExpandArguments for a statement begun at depth; false (with run.end set) when the

@@ -24,7 +24,6 @@ namespace qor {
 
 namespace {
 
-
 bool IsSourceKind(int kind)
 {
     return kind == ITEM_TABLE || kind == ITEM_WAVE || kind == ITEM_VALUE || kind == ITEM_NUMBER;
@@ -152,8 +151,8 @@ int AssignWholeValue(CShellValue& value, const CSPData* port, SIdNode* valueItem
 }
 
 // A part of a VALUE item := the source, addressed by the index list.
-int AssignValuePart(CShellValue& value, std::span<const std::wstring> parts, const CSPData* port, SIdNode* valueItem,
-    std::wstring_view text)
+int AssignValuePart(CShellValue& value, std::span<const std::wstring> parts, const CSPData* port,
+    SIdNode* valueItem, std::wstring_view text)
 {
     const int sourceKind = valueItem ? ItemKindOf(valueItem->value) : 0;
     if (port)
@@ -176,15 +175,16 @@ int AssignValuePart(CShellValue& value, std::span<const std::wstring> parts, con
 // without one (nearly all) is used as it is; otherwise the copy is made in buffer.
 // FILE items: the change mark (CHANGED), and the records of a binary data file written by
 // the program (DATA, with an optional first record).
-int AssignFilePart(CShellFile& file, std::span<const std::wstring> parts, const CSPData* port, SIdNode* valueItem,
-    std::wstring_view text)
+int AssignFilePart(CShellFile& file, std::span<const std::wstring> parts, const CSPData* port,
+    SIdNode* valueItem, std::wstring_view text)
 {
     constexpr int kChangedAttribute = 15;
     constexpr int kDataAttribute = 0;
     if (parts.empty())
         return kAssignmentFailed;
     CShellItemLock hold(file);
-    if (FindAttributeKeyword(parts[0], GetKeywordTable(KeywordTableId::FileAttributes), true) == kChangedAttribute) {
+    if (FindAttributeKeyword(parts[0], GetKeywordTable(KeywordTableId::FileAttributes), true)
+        == kChangedAttribute) {
         int value = 0;
         if (!EvaluateInteger(text, value))
             return kAssignmentFailed;
@@ -195,7 +195,8 @@ int AssignFilePart(CShellFile& file, std::span<const std::wstring> parts, const 
         return 0;
     }
     if (!file.IsKind(CShellFile::KIND_GDX)
-        || FindAttributeKeyword(parts[0], GetKeywordTable(KeywordTableId::BinaryFileAttributes), true) != kDataAttribute)
+        || FindAttributeKeyword(parts[0], GetKeywordTable(KeywordTableId::BinaryFileAttributes), true)
+            != kDataAttribute)
         return kAssignmentFailed;
     int first = -1;
     if (parts.size() >= 2 && parts[1] != L"*" && !EvaluateInteger(parts[1], first))
@@ -219,7 +220,8 @@ bool PartInteger(std::span<const std::wstring> parts, std::size_t k, int& value)
 
 // w[!SIGNAL,start,count] := source: the first count rows of the source's numbers (all rows
 // for 0) into the signal from frame start on.
-int WriteSignalPart(CShellWave& wave, std::span<const std::wstring> parts, const CSPData* port, SIdNode* valueItem)
+int WriteSignalPart(
+    CShellWave& wave, std::span<const std::wstring> parts, const CSPData* port, SIdNode* valueItem)
 {
     int start = 0;
     int count = 0;
@@ -244,8 +246,8 @@ int WriteSignalPart(CShellWave& wave, std::span<const std::wstring> parts, const
 
 // WAVE items: the samples (SIGNAL), the play gain (PLAYGAIN) and the rate the stream is
 // played and recorded at (PLAYSRATE).
-int AssignWavePart(CShellWave& wave, std::span<const std::wstring> parts, const CSPData* port, SIdNode* valueItem,
-    std::wstring_view text)
+int AssignWavePart(CShellWave& wave, std::span<const std::wstring> parts, const CSPData* port,
+    SIdNode* valueItem, std::wstring_view text)
 {
     constexpr int kSignalAttribute = 14;
     constexpr int kPlayGainAttribute = 15;
@@ -329,7 +331,8 @@ int CShell::AssignResult(std::wstring_view target, std::wstring_view value)
     std::size_t close = 0;
     if (first == L'.') {
         SetVariable(target, value, true);
-    } else if (first == kMarkOpenBracket && (item = FindItemNode(target.substr(0, delimiter), ITEM_ANY)) != nullptr
+    } else if (first == kMarkOpenBracket
+        && (item = FindItemNode(target.substr(0, delimiter), ITEM_ANY)) != nullptr
         && ParseIndexList(target, delimiter, parts, close)) {
         const bool whole = (parts.empty() || parts[0] == L"*") && (parts.size() < 2 || parts[1] == L"*");
         code = whole ? AssignToItem(item, source, value, portSource)

@@ -417,8 +417,7 @@ bool IsRunning(CQORWaveEngine& engine)
     return engine.GetProgress(flags, position, total, percent) && flags != 0;
 }
 
-template <class Slot>
-bool IsTaken(const Slot& slot)
+template <class Slot> bool IsTaken(const Slot& slot)
 {
     return slot.starting || IsRunning(*slot.engine);
 }
@@ -465,7 +464,8 @@ std::shared_ptr<CQORWaveEngine> CShellEnv::CreateWaveEngine(int direction, bool*
         }
     }
     CWaveDeviceList* devices = direction == 0 ? m_outputDevices.get() : m_inputDevices.get();
-    std::shared_ptr<CQORWaveEngine> engine = m_engineMaker ? m_engineMaker(direction) : devices->CreateEngine();
+    std::shared_ptr<CQORWaveEngine> engine
+        = m_engineMaker ? m_engineMaker(direction) : devices->CreateEngine();
     if (engine)
         m_engines->push_back(SEngineSlot { engine, direction });
     return engine;
@@ -513,7 +513,8 @@ void CShellEnv::SetWaveEngineMaker(WaveEngineMaker maker)
 int CShellEnv::GetEngineCount(int direction)
 {
     CriticalSectionLock hold(m_lock);
-    return m_engines ? static_cast<int>(std::ranges::count(*m_engines, direction, &SEngineSlot::direction)) : 0;
+    return m_engines ? static_cast<int>(std::ranges::count(*m_engines, direction, &SEngineSlot::direction))
+                     : 0;
 }
 
 bool IsAccessibleFrom(const CCodeItem& code, const CCodeItem* caller, CShellEnv& env)

@@ -27,7 +27,6 @@ namespace qor {
 
 namespace {
 
-
 // Indexes of the interpreter keywords table.
 enum InterpreterKeyword { kwShift, kwGosub, kwGosubX, kwDispatch, kwMacro, kwMacroX, kwShell };
 
@@ -157,8 +156,8 @@ int IntegerOr(const std::wstring& text, int fallback)
 
 // The paths below run for every statement: they are separate in the source and one function
 // in the program.
-[[gnu::always_inline]] inline bool CShell::ExpandStatementText(
-    const SMacroOperandList& operands, std::wstring& out, bool marked, bool target, int depth, SStatementRun& run)
+[[gnu::always_inline]] inline bool CShell::ExpandStatementText(const SMacroOperandList& operands,
+    std::wstring& out, bool marked, bool target, int depth, SStatementRun& run)
 {
     const bool expanded = ExpandArguments(operands, out, marked, target);
     // A sub-command that ended the frame ends the statement with it.
@@ -171,7 +170,8 @@ int IntegerOr(const std::wstring& text, int fallback)
 
 // GOTO, IF/IFNOT ... GOTO, GOTO with a computed label and EXIT: they move or leave the
 // current frame and so cannot be sub-commands.
-[[gnu::always_inline]] inline void CShell::RunControlStatement(const SMacroStatement& statement, bool sub, SStatementRun& run)
+[[gnu::always_inline]] inline void CShell::RunControlStatement(
+    const SMacroStatement& statement, bool sub, SStatementRun& run)
 {
     const int kind = statement.Kind();
     CMacroFrame* frame = GetCurrentFrame();
@@ -182,7 +182,8 @@ int IntegerOr(const std::wstring& text, int fallback)
         run.code = kUnknownMacro;
     } else if (RunJump(statement, *frame, run)) {
         // GOTO, or IF/IFNOT ... GOTO whose condition's layout is known.
-    } else if (kind == MST_EXIT && statement.plan && !m_interpret && !m_debug && RunPlannedExit(statement, run)) {
+    } else if (kind == MST_EXIT && statement.plan && !m_interpret && !m_debug
+        && RunPlannedExit(statement, run)) {
         release = false;
     } else {
         CStatementScratchPool::CLease scratch(m_scratch);
@@ -237,7 +238,8 @@ bool CShell::RunPlannedExit(const SMacroStatement& statement, SStatementRun& run
 {
     const SStatementPlan& plan = *statement.plan;
     // An item of the command's name would take the command word.
-    if (plan.kind != StatementPlan::exitQuickValue || (!m_items.IsEmpty() && FindItemNode(plan.word, ITEM_ANY)))
+    if (plan.kind != StatementPlan::exitQuickValue
+        || (!m_items.IsEmpty() && FindItemNode(plan.word, ITEM_ANY)))
         return false;
     double first = 0;
     if (!ReadShortInteger(statement.command[plan.variable].text, first))
@@ -277,8 +279,9 @@ void CShell::LeaveWithValue(const std::wstring* countWord, const std::wstring& v
     }
 }
 
-[[gnu::always_inline]] inline void CShell::RunCommandText(const SMacroStatement& statement, std::wstring_view commandText, bool sub, bool wanted,
-    SStatementScratch& scratch, std::wstring& text, SStatementRun& run, bool* numberAsText)
+[[gnu::always_inline]] inline void CShell::RunCommandText(const SMacroStatement& statement,
+    std::wstring_view commandText, bool sub, bool wanted, SStatementScratch& scratch, std::wstring& text,
+    SStatementRun& run, bool* numberAsText)
 {
     const int depth = m_depth;
     bool handled = false;
@@ -323,17 +326,19 @@ void CShell::LeaveWithValue(const std::wstring* countWord, const std::wstring& v
 
 // A command statement: [target :=] command text, or an inline sub-command (result not null)
 // whose result text is wanted.
-[[gnu::always_inline]] inline void CShell::RunCommandStatement(const SMacroStatement& statement, std::wstring* result, SStatementRun& run)
+[[gnu::always_inline]] inline void CShell::RunCommandStatement(
+    const SMacroStatement& statement, std::wstring* result, SStatementRun& run)
 {
     // A macro header's names bound to the frame's arguments: no text to expand or split.
-    if (statement.HasFlag(MSF_ARGUMENT_BINDING) && !result && !m_interpret && !m_debug && BindArguments(statement)) {
+    if (statement.HasFlag(MSF_ARGUMENT_BINDING) && !result && !m_interpret && !m_debug
+        && BindArguments(statement)) {
         run.ok = true;
         return;
     }
     // A layout the compiler planned, run without expanding and splitting its text.
     if (statement.plan && !result && !m_interpret && !m_debug
         && (statement.plan->kind == StatementPlan::evalValue ? RunPlannedEval(statement, run)
-                                                              : RunPlannedStatement(statement, run)))
+                                                             : RunPlannedStatement(statement, run)))
         return;
     const int depth = m_depth;
     const bool sub = result != nullptr;
@@ -347,8 +352,8 @@ void CShell::LeaveWithValue(const std::wstring* countWord, const std::wstring& v
             // The usual target, one name, expands to itself.
             target = *text;
         } else {
-            if (!ExpandStatementText(
-                    statement.assign, scratch->target, statement.HasFlag(MSF_ASSIGN_MARKED), true, depth, run))
+            if (!ExpandStatementText(statement.assign, scratch->target, statement.HasFlag(MSF_ASSIGN_MARKED),
+                    true, depth, run))
                 return;
             target = scratch->target;
         }
@@ -372,8 +377,8 @@ void CShell::LeaveWithValue(const std::wstring* countWord, const std::wstring& v
                 && statement.builtin->numberAsText && MayTakeNumberAsText(sub, hasTarget, interpret, target)
             ? &numberAsText
             : nullptr;
-        RunCommandText(
-            statement, commandText, sub, sub || hasTarget || interpret, *scratch, text, run, mayTakeNumberAsText);
+        RunCommandText(statement, commandText, sub, sub || hasTarget || interpret, *scratch, text, run,
+            mayTakeNumberAsText);
     }
     if (run.end != StatementEnd::checks)
         return;
@@ -408,7 +413,8 @@ void CShell::LeaveWithValue(const std::wstring* countWord, const std::wstring& v
     ReleaseStatementItems(!sub);
 }
 
-bool CShell::RunQuickSubCommand(const SMacroStatement& statement, std::wstring& commandText, std::wstring& result)
+bool CShell::RunQuickSubCommand(
+    const SMacroStatement& statement, std::wstring& commandText, std::wstring& result)
 {
     if (statement.Kind() != MST_COMMAND || !statement.assign.empty() || !statement.HasFlag(MSF_BUILTIN)
         || statement.HasFlag(MSF_COMMAND_MARKED) || !statement.builtin || !statement.builtin->quick
@@ -478,10 +484,11 @@ bool CShell::RunPlannedStatement(const SMacroStatement& statement, SStatementRun
         double value = 0;
         if (!ComputeQuickValue(statement, value))
             return false;
-        const std::wstring_view target = statement.assign.empty() ? std::wstring_view() : statement.assign.front().text;
-        if (statement.builtin->quickWhole && !target.empty() && m_items.IsEmpty() && value == std::trunc(value)
-            && value >= static_cast<double>(INT32_MIN) && value <= static_cast<double>(INT32_MAX)
-            && !(value == 0 && std::signbit(value))) {
+        const std::wstring_view target
+            = statement.assign.empty() ? std::wstring_view() : statement.assign.front().text;
+        if (statement.builtin->quickWhole && !target.empty() && m_items.IsEmpty()
+            && value == std::trunc(value) && value >= static_cast<double>(INT32_MIN)
+            && value <= static_cast<double>(INT32_MAX) && !(value == 0 && std::signbit(value))) {
             // A whole number for a variable (no item to assign to): its digits are written
             // straight into the variable, which keeps the number beside them.
             SetReturnCode(run.code);
@@ -633,8 +640,8 @@ void CShell::CheckStatementRun(SStatementRun& run)
         SetReturnCode(run.code);
     }
     if (run.code != 0 && m_debug && !m_debug->IsRunningOwnMacro())
-        m_debug->OnError(
-            FormatW(L"RC=%d, %s", run.code & kCodeMask, GetErrorMessageText(run.code)), IsErrorCode(run.code));
+        m_debug->OnError(FormatW(L"RC=%d, %s", run.code & kCodeMask, GetErrorMessageText(run.code)),
+            IsErrorCode(run.code));
     if (run.code != 0 && IsErrorCode(run.code)) {
         SetReturnCode(run.code);
         ShowProgramCheck(run.code);
@@ -664,7 +671,8 @@ void CShell::ShowProgramCheck(int code)
     const int number = code & kCodeMask;
     const std::wstring text = FormatW(
         L"Program check interruption #%d in macro %s, line %d:\n\n %s.\n\nChoose \"Retry\" to debug your "
-        L"application, choose \"Ignore\" to ignore this error once, or choose \"Abort\" to ignore any further "
+        L"application, choose \"Ignore\" to ignore this error once, or choose \"Abort\" to ignore any "
+        L"further "
         L"errors.",
         number, MacroNameOf(frame->GetCode()).c_str(), line, GetErrorMessageText(code));
     const PromptAnswer answer
@@ -688,12 +696,14 @@ void CShell::ShowStatementException(const char* what)
     const std::wstring macro = frame ? MacroNameOf(frame->GetCode()) : std::wstring();
     std::wstring text;
     if (what && *what) {
-        text = FormatW(L"_sh_interpret was crippled by the following exception: %s\nThis exception happened while "
-                       L"executing - or rather, try\u00EDng to execute - line %d of macro %s",
+        text = FormatW(
+            L"_sh_interpret was crippled by the following exception: %s\nThis exception happened while "
+            L"executing - or rather, try\u00EDng to execute - line %d of macro %s",
             FromUtf8(what).c_str(), line, macro.c_str());
     } else {
-        text = FormatW(L"_sh_interpret encountered the the unmentionable while executing - or rather, trying to "
-                       L"execute - line %d of macro %s",
+        text = FormatW(
+            L"_sh_interpret encountered the the unmentionable while executing - or rather, trying to "
+            L"execute - line %d of macro %s",
             line, macro.c_str());
     }
     AskUser(text, L"QOr", PromptButtons::Ok, PromptIcon::Error);
@@ -747,7 +757,9 @@ int CShell::ExecuteCommandWords(std::vector<tARGV_EX>& words, std::wstring* resu
         } else if (keyword == kwDispatch) {
             code = Dispatch(words);
         } else {
-            const int variant = keyword == kwMacro ? MACRO_CALL : keyword == kwMacroX ? MACRO_CALL_SHARED : MACRO_SHELL;
+            const int variant = keyword == kwMacro ? MACRO_CALL
+                : keyword == kwMacroX              ? MACRO_CALL_SHARED
+                                                   : MACRO_SHELL;
             code = StartMacro(rest, variant);
             if (variant == MACRO_SHELL && code == 0) {
                 out = JoinArguments(words, true);
@@ -836,8 +848,8 @@ bool CShell::ExecuteCommand(std::vector<tARGV_EX>& words, bool memberCalls, bool
     return true;
 }
 
-int CShell::CallBuiltinCommand(
-    const tCOMMAND_EX& command, std::vector<tARGV_EX>& args, std::wstring& result, bool& handled, bool* numberAsText)
+int CShell::CallBuiltinCommand(const tCOMMAND_EX& command, std::vector<tARGV_EX>& args, std::wstring& result,
+    bool& handled, bool* numberAsText)
 {
     handled = true;
     std::vector<tARGV_EX> options;
@@ -877,7 +889,8 @@ int CShell::FinishBuiltinCommand(const tCOMMAND_EX& command, int code, std::wstr
 {
     if (code == 0) {
         if (command.resultVariable)
-            result = EqualIdNames(command.resultVariable, L"RC") ? std::wstring(L"0") : GetVariable(command.resultVariable);
+            result = EqualIdNames(command.resultVariable, L"RC") ? std::wstring(L"0")
+                                                                 : GetVariable(command.resultVariable);
     } else if (command.defaultResult) {
         result = command.defaultResult;
     } else if (command.resultVariable) {

@@ -184,7 +184,8 @@ void CShell::ExpandMarkers(std::wstring_view text, std::wstring& out, bool targe
     }
 }
 
-bool CShell::ParseIndexList(std::wstring_view text, std::size_t open, std::vector<std::wstring>& parts, std::size_t& close)
+bool CShell::ParseIndexList(
+    std::wstring_view text, std::size_t open, std::vector<std::wstring>& parts, std::size_t& close)
 {
     // The parts are written over the texts of the list as it came, so that a list kept from
     // statement to statement holds its storage.
@@ -194,8 +195,9 @@ bool CShell::ParseIndexList(std::wstring_view text, std::size_t open, std::vecto
         const std::wstring_view piece = text.substr(from, to - from);
         std::wstring_view part;
         // A part without a form (the commonest: a number or a name) is itself.
-        if (std::none_of(piece.begin(), piece.end(),
-                [](wchar_t c) { return c == kMarkTilde || c == kMarkOpenBracket || c == kMarkCloseBracket; })) {
+        if (std::none_of(piece.begin(), piece.end(), [](wchar_t c) {
+                return c == kMarkTilde || c == kMarkOpenBracket || c == kMarkCloseBracket;
+            })) {
             part = TrimBlanksAndTabs(piece);
         } else {
             ExpandMarkers(piece, expanded, false);
@@ -261,7 +263,7 @@ void CShell::AppendItemSize(std::wstring_view name, std::wstring& text)
         CShellTableLock hold(table);
         // An extended table read by fields rather than cells counts its fields.
         size = table.IsExtended() && !(table.GetMode() & CShellTable::MODE_CELLS) ? table.GetNumFields(false)
-                                                                                   : table.GetNumEntries();
+                                                                                  : table.GetNumEntries();
     }
     text += DecimalW(size);
 }

@@ -75,7 +75,8 @@ bool SameText(std::wstring_view a, std::wstring_view b)
 }
 
 // An option's value, or fallback when the option is not given.
-std::wstring_view OptionValue(std::span<const tARGV_EX> options, std::wstring_view letters, std::wstring_view fallback)
+std::wstring_view OptionValue(
+    std::span<const tARGV_EX> options, std::wstring_view letters, std::wstring_view fallback)
 {
     const tARGV_EX* option = FindOption(options, letters);
     return option ? std::wstring_view(option->text) : fallback;
@@ -197,8 +198,8 @@ std::wstring CShell::MacroNameOf(const CCodeItem* code)
 // ---------------------------------------------------------------------------------------
 // Frames and their argument variables
 
-void CShell::PushMacroFrame(std::unique_ptr<CMacroFrame> frame, std::span<const tARGV_EX> words, CMacroCode* code,
-    CShellInstance* instance, const std::wstring_view* macroName)
+void CShell::PushMacroFrame(std::unique_ptr<CMacroFrame> frame, std::span<const tARGV_EX> words,
+    CMacroCode* code, CShellInstance* instance, const std::wstring_view* macroName)
 {
     PushFrame(std::move(frame));
     SetArgumentVariables(words);
@@ -239,7 +240,9 @@ void CShell::SetArgumentVariables()
     std::size_t size = 0;
     for (const tARGV_EX& word : arguments) {
         size += word.text.size() + 3;
-        if (alike && (!word.IsPlain() || word.text.empty() || FindChar(word.text, kMarkQuote) != std::wstring_view::npos))
+        if (alike
+            && (!word.IsPlain() || word.text.empty()
+                || FindChar(word.text, kMarkQuote) != std::wstring_view::npos))
             alike = false;
     }
     if (alike && !arguments.empty()
@@ -283,7 +286,8 @@ void CShell::SetArgumentVariables()
     SetFrameVariable(store, CMacroFrame::kVarArgv, kArgvName, quoted);
 }
 
-void CShell::SetFrameVariable(CShellVar& store, std::size_t slot, std::wstring_view name, std::wstring_view value)
+void CShell::SetFrameVariable(
+    CShellVar& store, std::size_t slot, std::wstring_view name, std::wstring_view value)
 {
     if (m_plans) {
         store.SetFixed(slot, name, value);
@@ -372,7 +376,8 @@ int CShell::CallLocalLabel(std::span<const tARGV_EX> words, bool share)
         return kUnknownLabel;
     if (!HasCallRoom(true))
         return ReportStackOverflow();
-    std::unique_ptr<CMacroFrame> frame = CMacroFrame::NewFrameAtLabel(current, words[0].text, share, FramePool());
+    std::unique_ptr<CMacroFrame> frame
+        = CMacroFrame::NewFrameAtLabel(current, words[0].text, share, FramePool());
     if (!frame)
         return kUnknownLabel;
     PushMacroFrame(std::move(frame), words.subspan(1), current->GetCode(), nullptr);
@@ -412,7 +417,8 @@ int CShell::Dispatch(std::vector<tARGV_EX>& words)
     if (fromVariable) {
         const std::wstring text = GetVariable(readName);
         const tARGV_EX* delimiterOption = FindOption(options, L"dD");
-        const std::wstring_view delimiters = delimiterOption ? std::wstring_view(delimiterOption->text) : L" ";
+        const std::wstring_view delimiters
+            = delimiterOption ? std::wstring_view(delimiterOption->text) : L" ";
         const std::size_t begin = std::min(text.find_first_not_of(delimiters), text.size());
         const std::size_t end = std::min(text.find_first_of(delimiters, begin), text.size());
         const std::wstring_view token = std::wstring_view(text).substr(begin, end - begin);
@@ -566,7 +572,8 @@ bool CShell::BindArguments(const SMacroStatement& statement)
 void CShell::ExitMacro(const std::wstring* countWord)
 {
     int count = 1;
-    if (m_plans && countWord && countWord->size() == 1 && (*countWord)[0] >= L'0' && (*countWord)[0] <= L'9') {
+    if (m_plans && countWord && countWord->size() == 1 && (*countWord)[0] >= L'0'
+        && (*countWord)[0] <= L'9') {
         // The usual "EXIT 1": a single digit is its own value.
         count = (*countWord)[0] - L'0';
     } else if (countWord) {

@@ -7,7 +7,8 @@
 
 namespace qor {
 
-[[gnu::always_inline]] inline bool CShell::RunJump(const SMacroStatement& statement, CMacroFrame& frame, SStatementRun& run)
+[[gnu::always_inline]] inline bool CShell::RunJump(
+    const SMacroStatement& statement, CMacroFrame& frame, SStatementRun& run)
 {
     const int kind = statement.Kind();
     if (kind == MST_GOTO) {
@@ -27,7 +28,8 @@ namespace qor {
     return true;
 }
 
-[[gnu::always_inline]] inline bool CShell::RunJumpStatement(const SMacroStatement& statement, CMacroFrame& frame)
+[[gnu::always_inline]] inline bool CShell::RunJumpStatement(
+    const SMacroStatement& statement, CMacroFrame& frame)
 {
     // What ExecuteStatements does for the statement (RunControlStatement's path for it).
     SStatementRun run;

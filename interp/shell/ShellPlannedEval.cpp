@@ -31,7 +31,8 @@ bool CShell::RunPlannedEval(const SMacroStatement& statement, SStatementRun& run
     if (!MayTakeNumberAsText(false, true, false, target))
         return false;
     static const CBuiltinTable& builtins = CBuiltinTable::Standard();
-    const SEvalTemplate* compiled = CEvalProgramCache::ForThisThread().FindTemplate(plan.expression, builtins);
+    const SEvalTemplate* compiled
+        = CEvalProgramCache::ForThisThread().FindTemplate(plan.expression, builtins);
     if (!compiled || !compiled->program->scalar || compiled->literals.size() > kMaxPlannedLiterals)
         return false;
     const SEvalProgram& program = *compiled->program;
@@ -48,7 +49,8 @@ bool CShell::RunPlannedEval(const SMacroStatement& statement, SStatementRun& run
         double& literal = literals[compiled->placeholders[i]];
         if (const std::size_t first = plan.firstOfName[i]; first != i)
             literal = literals[compiled->placeholders[first]];
-        else if (!ReadVariableNumber(statement.command[plan.variables[i]].text, ReadPlaceholderNumber, literal))
+        else if (!ReadVariableNumber(
+                     statement.command[plan.variables[i]].text, ReadPlaceholderNumber, literal))
             return false;
     }
 

@@ -126,7 +126,8 @@ void CShell::RouteItemMessage(Message& msg)
     switch (msg.message) {
     case WM_TIMER:
         // A VALUE item's refresh timer becomes its TIMER event.
-        for (SIdNode* node = NextItemOfKind(nullptr, ITEM_VALUE); node; node = NextItemOfKind(node, ITEM_VALUE)) {
+        for (SIdNode* node = NextItemOfKind(nullptr, ITEM_VALUE); node;
+             node = NextItemOfKind(node, ITEM_VALUE)) {
             auto* value = ItemCast<CShellValue>(node);
             if (value && value->OnTimer(static_cast<std::uint32_t>(msg.wParam))) {
                 msg.message = UWM_SHELL_TIMER;
@@ -139,9 +140,11 @@ void CShell::RouteItemMessage(Message& msg)
     case UWM_INPUT_TRANSFER:
     case UWM_INPUT_DATA:
         // The sender is an input port; the VALUE item that owns it becomes the sender.
-        for (SIdNode* node = NextItemOfKind(nullptr, ITEM_VALUE); node; node = NextItemOfKind(node, ITEM_VALUE)) {
+        for (SIdNode* node = NextItemOfKind(nullptr, ITEM_VALUE); node;
+             node = NextItemOfKind(node, ITEM_VALUE)) {
             auto* value = ItemCast<CShellValue>(node);
-            if (value && value->OnPortMessage(reinterpret_cast<const void*>(msg.lParam), msg.message, msg.wParam)) {
+            if (value
+                && value->OnPortMessage(reinterpret_cast<const void*>(msg.lParam), msg.message, msg.wParam)) {
                 msg.lParam = reinterpret_cast<LPARAM>(node->data);
                 break;
             }

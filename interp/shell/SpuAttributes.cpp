@@ -62,7 +62,8 @@ const SpuAttribute kSpuAttributes[] = {
     [](const SSpuQuery& q, std::wstring& text) { text = DefinitionName(q); },
     [](const SSpuQuery& q, std::wstring& text) { text = FormatW(L"%d", q.unit.GetOutputCount()); },
     [](const SSpuQuery& q, std::wstring& text) {
-        PortNames(q, q.unit.GetOutputCount(),
+        PortNames(
+            q, q.unit.GetOutputCount(),
             [&q](int n, std::wstring& name) { return q.unit.GetOutputName(n, name); }, text);
     },
     [](const SSpuQuery& q, std::wstring& text) { text = Flag(q.unit.HasThread()); },
@@ -72,7 +73,8 @@ const SpuAttribute kSpuAttributes[] = {
     [](const SSpuQuery& q, std::wstring& text) { q.unit.GetLastError(text); },
     [](const SSpuQuery& q, std::wstring& text) { text = FormatW(L"%d", q.unit.GetInputCount()); },
     [](const SSpuQuery& q, std::wstring& text) {
-        PortNames(q, q.unit.GetInputCount(),
+        PortNames(
+            q, q.unit.GetInputCount(),
             [&q](int n, std::wstring& name) { return q.unit.GetInputName(n, name); }, text);
     },
     [](const SSpuQuery& q, std::wstring& text) { q.unit.GetLastError(text); },
@@ -89,7 +91,8 @@ void DescribeSpu(const SSpuQuery& query, std::wstring& text)
     query.unit.GetStateName(mode);
     text = FormatW(L"code=%s, mode=%s, step=%d, max-step=%d, thread=%s, done=%s, master=%s",
         DefinitionName(query).c_str(), mode.c_str(), query.unit.GetStepCount(0), query.unit.GetStepCount(1),
-        YesNo(query.unit.HasThread()), YesNo(query.unit.IsStopRequested()), YesNo(query.unit.IsFreeRunning()));
+        YesNo(query.unit.HasThread()), YesNo(query.unit.IsStopRequested()),
+        YesNo(query.unit.IsFreeRunning()));
     std::wstring error;
     if (query.unit.GetLastError(error))
         text += FormatW(L", emsg=%s", error.c_str());
@@ -107,7 +110,8 @@ void CShell::GetSpuAttribute(std::wstring& text, const std::span<const std::wstr
         DescribeSpu(query, text);
         return;
     }
-    const int keyword = FindAttributeKeyword(query.words[0], GetKeywordTable(KeywordTableId::SpuAttributes), true);
+    const int keyword
+        = FindAttributeKeyword(query.words[0], GetKeywordTable(KeywordTableId::SpuAttributes), true);
     if (keyword >= 0 && keyword < static_cast<int>(std::size(kSpuAttributes)))
         kSpuAttributes[keyword](query, text);
 }

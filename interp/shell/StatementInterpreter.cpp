@@ -22,7 +22,8 @@ void CStatementInterpreter::ExecuteRunText(CShell& shell, const std::wstring& te
     shell.ExecuteStatements(statement, nullptr);
 }
 
-bool CStatementInterpreter::EnterDebugMode(CShell& shell, bool breakFlag, const std::wstring* message, int code)
+bool CStatementInterpreter::EnterDebugMode(
+    CShell& shell, bool breakFlag, const std::wstring* message, int code)
 {
     if (!shell.GetDebugger()) {
         if (!shell.GetCurrentFrame())

@@ -61,7 +61,8 @@ public:
         (void)message, (void)wParam, (void)lParam;
         return 0;
     }
-    virtual int NotifyShell(const void* sender, unsigned eventId, long value, std::unique_ptr<std::wstring> text)
+    virtual int NotifyShell(
+        const void* sender, unsigned eventId, long value, std::unique_ptr<std::wstring> text)
     {
         (void)sender, (void)eventId, (void)value, (void)text;
         return 0;

@@ -122,8 +122,7 @@ bool CBinDataFile::Attach(CFile* file, int kind, int values, int records)
     m_singleBlock = false;
     if (length > 0) {
         std::array<std::uint32_t, 3> header {};
-        if (m_file->Seek(0, SEEK_SET) != 0
-            || m_file->Read(header.data(), kHeaderSize) != kHeaderSize) {
+        if (m_file->Seek(0, SEEK_SET) != 0 || m_file->Read(header.data(), kHeaderSize) != kHeaderSize) {
             m_file = nullptr;
             return false;
         }
@@ -131,8 +130,7 @@ bool CBinDataFile::Attach(CFile* file, int kind, int values, int records)
         const int fileRecords = static_cast<int>(header[2]);
         // A growable file that has no record yet keeps records 0 and can be opened again.
         if (!KindFromCode(header[0]) || fileValues < 1 || fileRecords < 0
-            || !SetShape(header[0], fileValues, fileRecords)
-            || length != kHeaderSize + BlockDataBytes()) {
+            || !SetShape(header[0], fileValues, fileRecords) || length != kHeaderSize + BlockDataBytes()) {
             m_file = nullptr;
             m_kind = m_elementSize = m_values = m_records = 0;
             return false;
@@ -423,8 +421,7 @@ bool CBinDataFile::WriteFromData(const qorNumber& number)
 long long CBinDataFile::SeekToRecord(int n)
 {
     long long offset = 0;
-    if (!m_file || n < 0 || __builtin_mul_overflow(GetRecordBytes(), n, &offset)
-        || offset > kMaxBlockBytes)
+    if (!m_file || n < 0 || __builtin_mul_overflow(GetRecordBytes(), n, &offset) || offset > kMaxBlockBytes)
         return -1;
     return m_file->Seek(kHeaderSize + offset, SEEK_SET);
 }
@@ -440,7 +437,8 @@ bool CBinDataFile::ReadRecordsInto(qorNumber& number, int first)
 {
     if (!number.IsValid() || first < 0)
         return false;
-    const int count = number.GetRows() == m_values ? number.GetCols() : (m_values == 1 ? number.GetRows() : -1);
+    const int count
+        = number.GetRows() == m_values ? number.GetCols() : (m_values == 1 ? number.GetRows() : -1);
     if (count < 1 || (number.GetRows() != m_values && number.GetCols() != 1) || first + count > m_fillCount)
         return false;
     return SeekToRecord(first) >= 0
@@ -489,7 +487,8 @@ bool CBinDataFile::WriteRecordsFrom(const qorNumber& number, int first)
 void CBinDataFile::DescribeFormat(std::wstring& text) const
 {
     if (m_kind >= 1 && m_kind <= 4)
-        text = FormatW(L"%d %d %d %c%d", m_kind, m_values, m_records, m_kind <= 2 ? L'I' : L'F', m_elementSize * 8);
+        text = FormatW(
+            L"%d %d %d %c%d", m_kind, m_values, m_records, m_kind <= 2 ? L'I' : L'F', m_elementSize * 8);
     else
         text = FormatW(L"%d %d %d unknown", m_kind, m_values, m_records);
 }

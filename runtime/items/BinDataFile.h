@@ -23,7 +23,13 @@ class qorNumber;
 class CBinDataFile {
 public:
     enum Status { STATUS_OK = 0, STATUS_END = 1, STATUS_BAD_HEADER = 2 };
-    enum ElementKind { ELEMENT_NONE = 0, ELEMENT_INT16 = 1, ELEMENT_INT32 = 2, ELEMENT_FLOAT32 = 3, ELEMENT_FLOAT64 = 4 };
+    enum ElementKind {
+        ELEMENT_NONE = 0,
+        ELEMENT_INT16 = 1,
+        ELEMENT_INT32 = 2,
+        ELEMENT_FLOAT32 = 3,
+        ELEMENT_FLOAT64 = 4
+    };
     static constexpr int kHeaderSize = 12;
 
     // The element code of a kind (0x102, 0x204, 0x304, 0x408), 0 for another kind.

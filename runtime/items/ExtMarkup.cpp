@@ -61,7 +61,7 @@ bool IsHiddenName(const std::wstring& path)
 
 bool ReadAll(int fd, std::string& bytes)
 {
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) != 0)
         return false;
     bytes.resize(static_cast<std::size_t>(info.st_size));
@@ -114,10 +114,12 @@ int DecodeXmlBytes(std::string_view bytes, std::wstring& text)
 {
     if (bytes.size() >= 3 && bytes.substr(0, 3) == kUtf8Bom) {
         bytes = UpToNul(bytes.substr(3));
-    } else if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF && static_cast<unsigned char>(bytes[1]) == 0xFE) {
+    } else if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF
+        && static_cast<unsigned char>(bytes[1]) == 0xFE) {
         text = DecodeUtf16(bytes.substr(2), false);
         return 0;
-    } else if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF) {
+    } else if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE
+        && static_cast<unsigned char>(bytes[1]) == 0xFF) {
         text = DecodeUtf16(bytes.substr(2), true);
         return 0;
     } else if (bytes.size() >= 2 && bytes[0] == '<' && bytes[1] == '\0') {
@@ -245,7 +247,8 @@ void CExtMarkup::RollBack(std::unique_ptr<CExtMarkupUndoMark> mark, bool apply)
         std::wstring text = GetDoc();
         for (std::size_t i = m_journal.size(); i-- > mark->m_journalMark;) {
             const SJournalEntry& e = m_journal[i];
-            text.replace(static_cast<std::size_t>(e.offset), static_cast<std::size_t>(e.insertLength), e.removed);
+            text.replace(
+                static_cast<std::size_t>(e.offset), static_cast<std::size_t>(e.insertLength), e.removed);
         }
         m_journal.resize(mark->m_journalMark);
         x_Restore(std::move(text), mark->m_pos, mark->m_saved);
@@ -296,7 +299,8 @@ void CExtMarkup::x_DocChange(int offset, int count, std::wstring_view insert)
         WriteBugLog(BugLogSource {},
             FormatW(L"CMarkup::x_DocChange() - CMarkup: %p m_csDoc: %ls", static_cast<const void*>(this),
                 ShortenForLog(doc).c_str())
-                + L"\nXMLBugSearch Invalid XML document - first character is not '<'. Writing contents of XML file "
+                + L"\nXMLBugSearch Invalid XML document - first character is not '<'. Writing contents of "
+                  L"XML file "
                   L"to qor_xml_bug_log.txt",
             UserBugLogPath());
 }
@@ -378,7 +382,8 @@ bool CExtMarkup::RemoveSavedPosition(const std::wstring* name, bool subtree)
     return true;
 }
 
-bool CExtMarkup::FindSiblingByAttribute(std::wstring_view attribute, const std::wstring* value, bool caseSensitive)
+bool CExtMarkup::FindSiblingByAttribute(
+    std::wstring_view attribute, const std::wstring* value, bool caseSensitive)
 {
     std::lock_guard hold(m_lock);
     const SPosition start = GetPos();
@@ -428,7 +433,7 @@ int CExtMarkup::OpenExclusive(const std::wstring& path)
     const bool writable = ::access(ToFileSystemPath(path).c_str(), W_OK) == 0;
     if (int error = file->Open(path, writable ? O_RDWR : O_RDONLY))
         return CodeOfOpenError(error);
-    struct flock lock {};
+    struct flock lock { };
     lock.l_type = writable ? F_WRLCK : F_RDLCK;
     lock.l_whence = SEEK_SET;
     if (::fcntl(file->Get(), F_OFD_SETLK, &lock) != 0)
@@ -442,7 +447,7 @@ bool CExtMarkup::Load(std::wstring_view pathView, int& code)
     std::lock_guard hold(m_lock);
     code = 0;
     const std::wstring path(pathView);
-    struct stat info {};
+    struct stat info { };
     if (::stat(ToFileSystemPath(path).c_str(), &info) != 0) {
         code = kFileNotFound;
         return false;
@@ -498,9 +503,10 @@ bool CExtMarkup::Save(std::wstring_view pathView, int& code)
     std::lock_guard hold(m_lock);
     code = 0;
     const std::wstring path(pathView);
-    struct stat info {};
+    struct stat info { };
     if (::stat(ToFileSystemPath(path).c_str(), &info) == 0
-        && (!S_ISREG(info.st_mode) || IsHiddenName(path) || ::access(ToFileSystemPath(path).c_str(), W_OK) != 0)) {
+        && (!S_ISREG(info.st_mode) || IsHiddenName(path)
+            || ::access(ToFileSystemPath(path).c_str(), W_OK) != 0)) {
         code = kWriteProtected;
         return false;
     }

@@ -11,11 +11,11 @@
 // keeps out programs that ask for a lock, not every writer.
 #pragma once
 
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <map>
 #include <vector>
 
 #include "platform/File.h"

@@ -70,7 +70,7 @@ bool StatPath(const std::wstring& native, struct statx& info)
 
 bool Exists(const std::wstring& native)
 {
-    struct stat info {};
+    struct stat info { };
     return ::lstat(ToFileSystemPath(native).c_str(), &info) == 0;
 }
 
@@ -130,8 +130,8 @@ CShellFile::CShellFile(CItemOwner* shell, std::uint32_t flags, std::wstring_view
     }
 }
 
-CShellFile::CShellFile(
-    CItemOwner* shell, std::uint32_t flags, std::wstring_view path, int kind, int values, int records, int& code)
+CShellFile::CShellFile(CItemOwner* shell, std::uint32_t flags, std::wstring_view path, int kind, int values,
+    int records, int& code)
     : CShellItem(shell)
     , m_utf8((flags & FLAG_UTF8) != 0)
     , m_continuation((flags & FLAG_CONTINUATION) != 0)
@@ -176,7 +176,8 @@ bool CShellFile::OpenText(std::wstring_view path, std::uint32_t mode, int& code)
     case MODE_READ:
         error = m_file.Open(native, O_RDONLY);
         if (error == 0) {
-            if (PreprocessTextFile(m_file.Get(), m_text, m_continuation, m_preprocess, m_utf8 ? 1 : 0, &code)) {
+            if (PreprocessTextFile(
+                    m_file.Get(), m_text, m_continuation, m_preprocess, m_utf8 ? 1 : 0, &code)) {
                 m_kindAndMode |= MODE_READ;
                 return true;
             }
@@ -275,7 +276,7 @@ bool CShellFile::ReadFileInfo(std::wstring_view path)
 {
     m_hasInfo = false;
     std::wstring native;
-    struct statx info {};
+    struct statx info { };
     if (!NativePath(path, native) || !StatPath(native, info))
         return false;
     SplitPath(path);
@@ -430,9 +431,9 @@ bool CShellFile::RenameTo(std::wstring_view oldPath, std::wstring_view newPath, 
         int error;
         int code;
     };
-    static constexpr std::array<SCause, 7> kCauses = { { { ENOENT, kFileNotFound }, { ENOTDIR, kFileNotFound },
-        { EINVAL, kInvalidFileName }, { ENAMETOOLONG, kInvalidFileName }, { EEXIST, kFileExists },
-        { ENOTEMPTY, kFileExists }, { EACCES, kAccessDenied } } };
+    static constexpr std::array<SCause, 7> kCauses = { { { ENOENT, kFileNotFound },
+        { ENOTDIR, kFileNotFound }, { EINVAL, kInvalidFileName }, { ENAMETOOLONG, kInvalidFileName },
+        { EEXIST, kFileExists }, { ENOTEMPTY, kFileExists }, { EACCES, kAccessDenied } } };
     const int error = errno;
     code = error == EPERM ? kAccessDenied : kCannotRename;
     for (const SCause& cause : kCauses)
@@ -516,7 +517,7 @@ bool CShellFile::FindFirst(std::wstring_view pattern, int mode)
         const std::wstring name = FromUtf8(entry->d_name);
         if (!MatchWildcard(filePattern, name, false))
             continue;
-        struct stat info {};
+        struct stat info { };
         const std::string full = ToFileSystemPath(JoinPath(m_findFolder, name));
         if (::stat(full.c_str(), &info) != 0)
             continue;

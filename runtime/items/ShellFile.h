@@ -66,7 +66,8 @@ public:
     // failure's code; a failed construction leaves GetKindAndMode() 0.
     CShellFile(CItemOwner* shell, std::uint32_t flags, std::wstring_view path, int& code);
     // GDX: element kind, values per record and records for a new file.
-    CShellFile(CItemOwner* shell, std::uint32_t flags, std::wstring_view path, int kind, int values, int records, int& code);
+    CShellFile(CItemOwner* shell, std::uint32_t flags, std::wstring_view path, int kind, int values,
+        int records, int& code);
     ~CShellFile() override;
 
     // "CShellFile %p, %s (filename \"%s\", path \"%s\"), usage count %d".
@@ -120,9 +121,12 @@ public:
     bool ReadSections(int& code);
     bool WriteSections();
     bool SyncSections();
-    bool ListSectionHeaders(CShellTable& table, const std::wstring* name, const std::wstring* qualifier, int& code);
-    bool LoadSectionLines(CShellTable& table, const std::wstring* name, const std::wstring* qualifier, int& code);
-    bool SaveSectionLines(CShellTable& table, const std::wstring* name, const std::wstring* qualifier, int& code);
+    bool ListSectionHeaders(
+        CShellTable& table, const std::wstring* name, const std::wstring* qualifier, int& code);
+    bool LoadSectionLines(
+        CShellTable& table, const std::wstring* name, const std::wstring* qualifier, int& code);
+    bool SaveSectionLines(
+        CShellTable& table, const std::wstring* name, const std::wstring* qualifier, int& code);
 
     // ---- binary data files ---------------------------------------------------------------
     bool ListBlocks(CShellTable& table, int& code);
@@ -180,8 +184,8 @@ public:
     bool XMLFormatIRef(std::wstring& text, std::wstring_view attribute, const std::wstring* position);
     // words: the tag, then conditions joined by connectors. 0 or the code.
     int XMLFind(std::span<const std::wstring> words, bool fromStart, bool typeFlag, int kind);
-    int XMLFindToTable(CShellTable& table, int field, std::span<const std::wstring> words, bool recursive,
-        bool typeFlag);
+    int XMLFindToTable(
+        CShellTable& table, int field, std::span<const std::wstring> words, bool recursive, bool typeFlag);
     // The document state to come back to: an undo mark of the document.
     std::unique_ptr<CExtMarkupUndoMark> XMLSaveState();
     void XMLRestoreState(std::unique_ptr<CExtMarkupUndoMark> state, bool apply);
@@ -192,7 +196,8 @@ public:
     bool XMLDeleteChildren(const std::wstring* tag);
     bool XMLDeleteElement(const std::wstring* tag);
     bool XMLDeleteNode();
-    bool XMLAddSubDoc(std::wstring_view text, bool before, bool check, bool asChild, CShellTable* table, int& code);
+    bool XMLAddSubDoc(
+        std::wstring_view text, bool before, bool check, bool asChild, CShellTable* table, int& code);
     bool XMLSetAttribute(std::wstring_view name, std::wstring_view value);
     bool XMLSetAttribute(std::wstring_view selector, std::span<const std::wstring> names,
         std::span<const std::wstring> values, bool recursive, bool typeFlag, bool keep);
@@ -238,17 +243,17 @@ public:
     bool XMLGetNumericDataToTable(CShellTable& table, bool vector, std::span<const int> fields);
     // mode 0 any element, 1 at least one listed attribute set, 2 all of them.
     bool XMLExtractTable(CShellTable& table, int positionField, int tagField, std::wstring_view selector,
-        std::span<const int> fields, std::span<const std::wstring> names, int mode, bool parent, bool recursive,
-        bool typeFlag);
+        std::span<const int> fields, std::span<const std::wstring> names, int mode, bool parent,
+        bool recursive, bool typeFlag);
 
     bool XMLExtractAttributeValues(CShellTable& table, std::span<const int> fields,
         std::span<const std::wstring> selectors, bool recursive, bool typeFlag);
     bool XMLCountData(CShellTable& table, std::wstring_view tag, int keyField, int countField, bool recursive,
         bool typeFlag);
-    bool XMLCountAttributeValues(CShellTable& table, std::wstring_view tag, std::wstring_view attribute, int keyField,
-        int countField, bool recursive, bool typeFlag);
-    bool XMLReadReferencedElements(CShellTable& table, int referenceField, int tagField, std::span<const int> fields,
-        std::span<const std::wstring> attributes, bool taggedOnly);
+    bool XMLCountAttributeValues(CShellTable& table, std::wstring_view tag, std::wstring_view attribute,
+        int keyField, int countField, bool recursive, bool typeFlag);
+    bool XMLReadReferencedElements(CShellTable& table, int referenceField, int tagField,
+        std::span<const int> fields, std::span<const std::wstring> attributes, bool taggedOnly);
     // Every element of the current level from the first, each one's children first when
     // recursive; visit(level, element) with the element current; false from visit stops.
     // The position is put back afterwards.

@@ -16,7 +16,6 @@ namespace qor {
 
 namespace {
 
-
 CShellTable* TableOf(SIdNode* node)
 {
     return ItemCast<CShellTable>(node);

@@ -25,7 +25,6 @@ namespace qor {
 
 namespace {
 
-
 bool IsBlank(wchar_t c)
 {
     return c == L' ' || c == L'\t';
@@ -321,7 +320,8 @@ bool CShellFile::ListSectionHeaders(
         if (name && qualifier)
             match = EqualIdNames(line.text, JoinHeader(name, qualifier));
         else if (name)
-            match = line.text.size() >= name->size() && EqualIdNames(std::wstring_view(line.text).substr(0, name->size()), *name);
+            match = line.text.size() >= name->size()
+                && EqualIdNames(std::wstring_view(line.text).substr(0, name->size()), *name);
         if (match && !AppendLine(table, line.text, code, false))
             return false;
     }
@@ -370,7 +370,8 @@ bool CShellFile::LoadSectionLines(
         code = kNoSuchSection;
         return false;
     }
-    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < m_lines.size() && m_lines[i].value == 0; ++i)
+    for (std::size_t i = static_cast<std::size_t>(header) + 1; i < m_lines.size() && m_lines[i].value == 0;
+         ++i)
         if (!AppendLine(table, m_lines[i].text, code, false))
             return false;
     return true;

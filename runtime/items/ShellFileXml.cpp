@@ -8,7 +8,6 @@ namespace qor {
 
 namespace {
 
-
 } // namespace
 
 // The item's path after a given one replaced it; false (code 54) for an item without one.

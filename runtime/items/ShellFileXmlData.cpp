@@ -219,9 +219,9 @@ bool CShellFile::XMLGetNumericDataToTable(CShellTable& table, bool vector, std::
     return appended;
 }
 
-bool CShellFile::XMLExtractTable(CShellTable& table, int positionField, int tagField, std::wstring_view selector,
-    std::span<const int> fields, std::span<const std::wstring> names, int mode, bool parent, bool recursive,
-    bool typeFlag)
+bool CShellFile::XMLExtractTable(CShellTable& table, int positionField, int tagField,
+    std::wstring_view selector, std::span<const int> fields, std::span<const std::wstring> names, int mode,
+    bool parent, bool recursive, bool typeFlag)
 {
     XMLSort();
     CExtMarkup& doc = *m_document;
@@ -380,8 +380,8 @@ bool CShellFile::XMLCountData(
     return ok;
 }
 
-bool CShellFile::XMLCountAttributeValues(CShellTable& table, std::wstring_view tag, std::wstring_view attribute,
-    int keyField, int countField, bool recursive, bool typeFlag)
+bool CShellFile::XMLCountAttributeValues(CShellTable& table, std::wstring_view tag,
+    std::wstring_view attribute, int keyField, int countField, bool recursive, bool typeFlag)
 {
     if (attribute.empty() || attribute == L"*")
         return false;

@@ -47,8 +47,8 @@ bool CShellFile::DTDCheckPosition(std::wstring_view typeName)
 
 // The attribute's value on the current element passes its definition; a unique string must
 // not repeat among the siblings (with startAtCurrent only those after the element are looked at).
-static bool ValidateAttribute(CExtMarkup& doc, const XMLDT_Attribute& a, const std::wstring& value, bool withDocument,
-    bool allowSelf, bool startAtCurrent)
+static bool ValidateAttribute(CExtMarkup& doc, const XMLDT_Attribute& a, const std::wstring& value,
+    bool withDocument, bool allowSelf, bool startAtCurrent)
 {
     if (!a.ValidateValue(value))
         return false;

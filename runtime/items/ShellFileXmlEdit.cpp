@@ -75,8 +75,8 @@ bool CShellFile::XMLAddNode(int kind, std::wstring_view text, bool before)
         int kind;
         int type;
     };
-    static constexpr SKind kKinds[] = { { 2, CMarkup::MNT_COMMENT }, { 4, CMarkup::MNT_PROCESSING_INSTRUCTION },
-        { 8, CMarkup::MNT_DOCUMENT_TYPE } };
+    static constexpr SKind kKinds[] = { { 2, CMarkup::MNT_COMMENT },
+        { 4, CMarkup::MNT_PROCESSING_INSTRUCTION }, { 8, CMarkup::MNT_DOCUMENT_TYPE } };
     if (kind == 1)
         return XMLAddElement(text, before);
     for (const SKind& k : kKinds)
@@ -133,7 +133,8 @@ bool CShellFile::XMLDeleteNode()
     return m_document->RemoveNode();
 }
 
-bool CShellFile::XMLAddSubDoc(std::wstring_view text, bool before, bool check, bool asChild, CShellTable* table, int& code)
+bool CShellFile::XMLAddSubDoc(
+    std::wstring_view text, bool before, bool check, bool asChild, CShellTable* table, int& code)
 {
     XMLBugSearch(L"CShellFile::XMLAddSubDoc");
     code = 0;
@@ -171,8 +172,8 @@ bool CShellFile::XMLAddSubDoc(std::wstring_view text, bool before, bool check, b
     std::wstring root = L"<" + other.GetTagName() + AttributeText(other) + L">";
     if (other.FirstChild(other.GetPos().current)) {
         other.IntoElem();
-        while (other.FindNode(CMarkup::MNT_ELEMENT | CMarkup::MNT_PROCESSING_INSTRUCTION | CMarkup::MNT_COMMENT
-            | CMarkup::MNT_DOCUMENT_TYPE))
+        while (other.FindNode(CMarkup::MNT_ELEMENT | CMarkup::MNT_PROCESSING_INSTRUCTION
+            | CMarkup::MNT_COMMENT | CMarkup::MNT_DOCUMENT_TYPE))
             root.append(other.GetDoc(), static_cast<std::size_t>(other.GetNodeOffset()),
                 static_cast<std::size_t>(other.GetNodeLength()));
         other.OutOfElem();
@@ -203,7 +204,8 @@ bool CShellFile::XMLSetAttribute(std::wstring_view name, std::wstring_view value
         return true;
     }
     const int parent = doc.GetPos().parent;
-    if (parent && doc.GetAttribOf(parent, kSortAttribute) == name && doc.GetAttribOf(parent, kUnsortedAttribute).empty()) {
+    if (parent && doc.GetAttribOf(parent, kSortAttribute) == name
+        && doc.GetAttribOf(parent, kUnsortedAttribute).empty()) {
         CEditBracket bracket(doc);
         const std::wstring text = doc.GetSubDoc(doc.GetPos().current);
         doc.RemoveElem();
@@ -315,7 +317,8 @@ bool CShellFile::XMLSetRootName(const std::wstring* name)
 
 bool CShellFile::XMLRemoveSubDoc(CShellFile& other, std::wstring_view attribute)
 {
-    if (&other == this || !IsKind(KIND_XML) || !other.IsKind(KIND_XML) || !other.m_document || attribute.empty())
+    if (&other == this || !IsKind(KIND_XML) || !other.IsKind(KIND_XML) || !other.m_document
+        || attribute.empty())
         return false;
     CShellItemLock hold(other);
     std::lock_guard holdDocument(other.m_document->GetLock());
@@ -328,8 +331,8 @@ bool CShellFile::XMLRemoveSubDoc(CShellFile& other, std::wstring_view attribute)
     return other.XMLSetRootName(nullptr);
 }
 
-bool CShellFile::XMLExtractSubDoc(
-    CShellFile* other, std::wstring_view attribute, std::span<const std::wstring> tags, std::span<const int> flags)
+bool CShellFile::XMLExtractSubDoc(CShellFile* other, std::wstring_view attribute,
+    std::span<const std::wstring> tags, std::span<const int> flags)
 {
     XMLSort();
     CExtMarkup& doc = *m_document;
@@ -457,7 +460,8 @@ void CShellFile::XMLSortLevel(std::wstring_view attribute)
     const std::vector<std::uint32_t> ranks = CCollator(true).Ranks(views);
     std::vector<std::size_t> order(children.size());
     std::iota(order.begin(), order.end(), std::size_t { 0 });
-    std::stable_sort(order.begin(), order.end(), [&ranks](std::size_t a, std::size_t b) { return ranks[a] < ranks[b]; });
+    std::stable_sort(
+        order.begin(), order.end(), [&ranks](std::size_t a, std::size_t b) { return ranks[a] < ranks[b]; });
     std::vector<int> sorted;
     for (const std::size_t k : order)
         sorted.push_back(children[k]);

@@ -10,7 +10,6 @@ namespace qor {
 
 namespace {
 
-
 } // namespace
 
 // The elements of the level after the current one, each one's children first when recursive.
@@ -31,7 +30,8 @@ struct CShellFile::SLevelSearch {
         if (!file.XMLTagMatches(tag, typeFlag))
             return false;
         CExtMarkup& doc = *file.m_document;
-        return conditions.Empty() || conditions.Holds([&doc](std::wstring_view name) { return doc.GetAttrib(name); });
+        return conditions.Empty()
+            || conditions.Holds([&doc](std::wstring_view name) { return doc.GetAttrib(name); });
     }
 
     bool Record()

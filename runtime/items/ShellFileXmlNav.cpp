@@ -33,15 +33,17 @@ void CShellFile::ReportBug(const std::wstring& message)
 {
     CItemOwner* owner = GetOwner();
     const std::wstring name = owner ? owner->GetItemName(this) : std::wstring();
-    WriteBugLog(BugLogSource {}, FormatW(L"File Item ID: %ls %ls %ls\n", name.c_str(), Describe().c_str(), message.c_str()),
+    WriteBugLog(BugLogSource {},
+        FormatW(L"File Item ID: %ls %ls %ls\n", name.c_str(), Describe().c_str(), message.c_str()),
         UserBugLogPath());
 }
 
 void CShellFile::XMLBugSearch(const wchar_t* operation)
 {
     if (GetLockCount() <= 0)
-        ReportBug(FormatW(L"XMLBugSearch: The XML file is currently unlocked, but is about to be changed (m_lockCount: "
-                          L"%d in function %ls",
+        ReportBug(FormatW(
+            L"XMLBugSearch: The XML file is currently unlocked, but is about to be changed (m_lockCount: "
+            L"%d in function %ls",
             GetLockCount(), operation));
     const std::wstring& doc = m_document->GetDoc();
     if (!doc.empty() && doc.front() != L'<')
@@ -95,9 +97,9 @@ std::wstring CShellFile::XMLGetNodeType() const
         int type;
         const wchar_t* name;
     };
-    static constexpr SName kNames[] = { { CMarkup::MNT_ELEMENT, L"ELEMENT" },
-        { CMarkup::MNT_PROCESSING_INSTRUCTION, L"PROC" }, { CMarkup::MNT_COMMENT, L"COMMENT" },
-        { CMarkup::MNT_DOCUMENT_TYPE, L"DOCTYPE" } };
+    static constexpr SName kNames[]
+        = { { CMarkup::MNT_ELEMENT, L"ELEMENT" }, { CMarkup::MNT_PROCESSING_INSTRUCTION, L"PROC" },
+              { CMarkup::MNT_COMMENT, L"COMMENT" }, { CMarkup::MNT_DOCUMENT_TYPE, L"DOCTYPE" } };
     int type = m_document->GetNodeType();
     if (!type && m_document->GetPos().current)
         type = CMarkup::MNT_ELEMENT;
@@ -181,8 +183,7 @@ bool CShellFile::XMLLast(std::wstring_view tag, int kind)
         m_document->SetPos(before);
         return false;
     }
-    while (XMLNext(tag, kind)) {
-    }
+    while (XMLNext(tag, kind)) { }
     return true;
 }
 
@@ -271,7 +272,8 @@ bool CShellFile::XMLSelectIRef(
         const std::size_t slash = reference.find(L'/');
         const std::wstring component(reference.substr(0, slash));
         reference.remove_prefix(slash == std::wstring_view::npos ? reference.size() : slash + 1);
-        if (component.empty() || !doc.IntoElem() || !doc.FindSiblingByAttribute(attribute, &component, caseSensitive)) {
+        if (component.empty() || !doc.IntoElem()
+            || !doc.FindSiblingByAttribute(attribute, &component, caseSensitive)) {
             doc.SetPos(before);
             return false;
         }

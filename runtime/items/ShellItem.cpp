@@ -116,7 +116,9 @@ void CShellItem::SetLockTimeout(std::uint32_t timeoutMs)
     g_lockTimeoutMs.store(timeoutMs);
 }
 
-void CShellItem::OnItemMessage(Message&) { }
+void CShellItem::OnItemMessage(Message&)
+{
+}
 
 std::wstring CShellItem::MakeEventText(std::wstring_view, const Message&) const
 {

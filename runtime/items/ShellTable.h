@@ -250,8 +250,8 @@ public:
     // Tags every reachable entry after start (tagged ones only, with taggedOnly) whose cell
     // matches and untags the others; returns the number of matches. 0 and no tag changed for
     // a parameter table, an undefined field or an invalid pattern. Change flag 1.
-    int QueryEntries(int start, bool taggedOnly, int field, std::wstring_view pattern, bool caseSensitive,
-        int kind);
+    int QueryEntries(
+        int start, bool taggedOnly, int field, std::wstring_view pattern, bool caseSensitive, int kind);
 
     // Condition operators: 0 non-empty, 1 empty, 2/3 (not) wildcard ignoring case, 4/5 with case,
     // 6/7 (not) regular expression ignoring case, 8/9 with case, 10/11 equal/different, 12 <,
@@ -268,10 +268,10 @@ public:
     // The words condition, combiner, condition, ...: a condition is "field", "field:op" or
     // "field:op:value". Empty when the list is malformed (even count, unknown field, operator
     // or combiner, a bad value).
-    static std::vector<STableCondition> ParseConditions(const CShellTable& table,
-        std::span<const std::wstring> words);
-    static std::vector<STableCondition> ParseConditions(const CShellTable& table,
-        std::span<const tARGV_EX> words);
+    static std::vector<STableCondition> ParseConditions(
+        const CShellTable& table, std::span<const std::wstring> words);
+    static std::vector<STableCondition> ParseConditions(
+        const CShellTable& table, std::span<const tARGV_EX> words);
     // All conditions evaluated from the first, each joined to the result so far by the
     // combiner of the condition before it (no precedence).
     bool MatchEntry(const CTEntry& entry, std::span<const STableCondition> conditions) const;

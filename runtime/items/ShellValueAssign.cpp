@@ -12,7 +12,6 @@ namespace qor {
 
 namespace {
 
-
 // The evaluator's code when it recorded one, else the caller's.
 int CodeOr(int evaluatorCode, int fallback)
 {
@@ -56,7 +55,10 @@ public:
     }
     int Rows() const { return m_oneRow ? 1 : m_number.GetRows(); }
     int Cols() const { return m_oneRow ? m_number.GetRows() : m_number.GetCols(); }
-    double& At(int row, int col) { return *(m_oneRow ? m_number.GetElementPtr(col, 0) : m_number.GetElementPtr(row, col)); }
+    double& At(int row, int col)
+    {
+        return *(m_oneRow ? m_number.GetElementPtr(col, 0) : m_number.GetElementPtr(row, col));
+    }
 
 private:
     qorNumber& m_number;
@@ -135,7 +137,8 @@ int CShellValue::SetValue(std::span<const tARGV_EX> words, int type)
 // ---------------------------------------------------------------------------------------
 // Assignments
 
-int CShellValue::AssignNumericLocked(CSPData& data, std::span<const std::wstring> index, const qorNumber& number)
+int CShellValue::AssignNumericLocked(
+    CSPData& data, std::span<const std::wstring> index, const qorNumber& number)
 {
     // An empty number can replace nothing; the value keeps what it holds.
     if (!number.IsValid())
@@ -208,7 +211,8 @@ int CShellValue::AssignStringLocked(CSPData& data, std::span<const std::wstring>
     if (position < 0 || position >= static_cast<int>(current.size()))
         return kBadArgument1;
     // The value never grows: characters past its end are dropped.
-    for (std::size_t i = static_cast<std::size_t>(position), k = 0; i < current.size() && text[k] != 0; ++i, ++k)
+    for (std::size_t i = static_cast<std::size_t>(position), k = 0; i < current.size() && text[k] != 0;
+         ++i, ++k)
         current[i] = text[k];
     return data.SetString(std::wstring_view(current)) == SPDATA_STRING ? 0 : kNotExecuted;
 }

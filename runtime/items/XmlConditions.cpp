@@ -12,8 +12,8 @@ constexpr const wchar_t* kTwoPartOps[] = { L"=", L"!=", L"!", L"==", nullptr };
 // Operators with a numeric value, case respected.
 constexpr const wchar_t* kNumericOps[] = { L"==", L"!=", L"<", L"<=", L">", L">=", nullptr };
 // Text operators, matched raised; in pairs of (match, negation).
-constexpr const wchar_t* kTextOps[] = { L"=I", L"!I", L"=R", L"!R", L"=SI", L"!SI", L"=SR", L"!SR", L"=RI",
-    L"!RI", L"=RR", L"!RR", nullptr };
+constexpr const wchar_t* kTextOps[]
+    = { L"=I", L"!I", L"=R", L"!R", L"=SI", L"!SI", L"=SR", L"!SR", L"=RI", L"!RI", L"=RR", L"!RR", nullptr };
 constexpr const wchar_t* kConnectors[] = { L"AND", L"&&", L"OR", L"||", nullptr };
 
 // An exact match first, so that a word that is also the beginning of an earlier entry ("!"
@@ -39,7 +39,8 @@ bool CXmlConditions::ParseCondition(const std::wstring& word, SCondition& c) con
         return true;
     }
     const std::size_t second = word.find(L':', colon + 1);
-    const std::wstring op = word.substr(colon + 1, second == std::wstring::npos ? std::wstring::npos : second - colon - 1);
+    const std::wstring op
+        = word.substr(colon + 1, second == std::wstring::npos ? std::wstring::npos : second - colon - 1);
     if (second == std::wstring::npos) {
         const int k = FindOperator(op, kTwoPartOps, 1);
         if (k < 0 || op.empty())
@@ -78,7 +79,8 @@ bool CXmlConditions::Parse(std::span<const std::wstring> words)
         SCondition c;
         if (i > 0) {
             const int k = FindKeyword(words[i - 1], kConnectors, 3);
-            if (k < 0 || words[i - 1].empty() || words[i - 1].find_first_of(L"0123456789") != std::wstring::npos)
+            if (k < 0 || words[i - 1].empty()
+                || words[i - 1].find_first_of(L"0123456789") != std::wstring::npos)
                 return false;
             c.orWithPrevious = k >= 2;
         }

@@ -8,7 +8,8 @@ namespace qor {
 
 namespace {
 
-constexpr const wchar_t* kLineKinds[] = { L"root", L"element", L"child", L"attribute", L"name", L"close", nullptr };
+constexpr const wchar_t* kLineKinds[]
+    = { L"root", L"element", L"child", L"attribute", L"name", L"close", nullptr };
 enum { LINE_ROOT, LINE_ELEMENT, LINE_CHILD, LINE_ATTRIBUTE, LINE_NAME, LINE_CLOSE };
 constexpr const wchar_t* kFlagWords[] = { L"no", L"yes", L"all", nullptr };
 enum { WORD_NO, WORD_YES, WORD_ALL };
@@ -254,7 +255,8 @@ bool CXmlDocType::AddChildLine(std::span<const std::wstring> words)
 
 bool CXmlDocType::AddAttributeLine(std::span<const std::wstring> words)
 {
-    if (words.size() < 6 || !m_current || !Given(words, 1) || words[1].empty() || m_current->FindAttribute(words[1]))
+    if (words.size() < 6 || !m_current || !Given(words, 1) || words[1].empty()
+        || m_current->FindAttribute(words[1]))
         return false;
     auto a = std::make_unique<XMLDT_Attribute>();
     a->name = words[1];
@@ -292,8 +294,9 @@ bool CXmlDocType::AddAttributeLine(std::span<const std::wstring> words)
                 continue;
             double v = 0;
             int i = 0;
-            const bool ok = a->type == XMLDT_Attribute::TYPE_INTEGER ? (EvaluateInteger(*word, i) && ((v = i), true))
-                                                                    : EvaluateDouble(*word, v);
+            const bool ok = a->type == XMLDT_Attribute::TYPE_INTEGER
+                ? (EvaluateInteger(*word, i) && ((v = i), true))
+                : EvaluateDouble(*word, v);
             if (!ok)
                 return false;
             (k == 0 ? a->lower : a->upper) = true;
@@ -341,7 +344,8 @@ bool CXmlDocType::Close()
     return true;
 }
 
-bool CXmlDocType::Describe(std::span<const std::wstring> words, std::wstring_view currentTag, std::wstring& text) const
+bool CXmlDocType::Describe(
+    std::span<const std::wstring> words, std::wstring_view currentTag, std::wstring& text) const
 {
     text.clear();
     if (!m_active || words.empty() || words[0].empty())
@@ -377,8 +381,8 @@ bool CXmlDocType::Describe(std::span<const std::wstring> words, std::wstring_vie
             text = FormatW(L"%d", static_cast<int>(type->children.size()));
             return true;
         }
-        const XMLDT_Child* rule
-            = Pick(type->children, words[2], [](const XMLDT_Child& c) -> const std::wstring& { return c.type->name; });
+        const XMLDT_Child* rule = Pick(type->children, words[2],
+            [](const XMLDT_Child& c) -> const std::wstring& { return c.type->name; });
         if (!rule)
             return false;
         text = FormatW(L"%ls %d %d", rule->type->name.c_str(), rule->minimum, rule->maximum);
@@ -392,8 +396,8 @@ bool CXmlDocType::Describe(std::span<const std::wstring> words, std::wstring_vie
             text = FormatW(L"%d", static_cast<int>(type->attributes.size()));
             return true;
         }
-        const XMLDT_Attribute* a
-            = Pick(type->attributes, words[2], [](const XMLDT_Attribute& x) -> const std::wstring& { return x.name; });
+        const XMLDT_Attribute* a = Pick(type->attributes, words[2],
+            [](const XMLDT_Attribute& x) -> const std::wstring& { return x.name; });
         if (!a)
             return false;
         a->ToText(text);

@@ -67,7 +67,8 @@ public:
     // The element tag's type is, or derives from, the type named typeName.
     bool IsOfType(std::wstring_view tag, std::wstring_view typeName) const;
     // The queries of the item attributes ("!XDTNAME" and so on); false for none.
-    bool Describe(std::span<const std::wstring> words, std::wstring_view currentTag, std::wstring& text) const;
+    bool Describe(
+        std::span<const std::wstring> words, std::wstring_view currentTag, std::wstring& text) const;
     // The last validation report line.
     std::wstring lastReport;
 

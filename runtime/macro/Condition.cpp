@@ -248,11 +248,16 @@ int FindConditionCompareOperator(std::wstring_view word)
         if (word[1] != L'=')
             return -1;
         switch (word[0]) {
-        case L'<': return 1;
-        case L'=': return 2;
-        case L'!': return 3;
-        case L'>': return 4;
-        default: return -1;
+        case L'<':
+            return 1;
+        case L'=':
+            return 2;
+        case L'!':
+            return 3;
+        case L'>':
+            return 4;
+        default:
+            return -1;
         }
     }
     for (std::size_t i = 0; i < kCompareOperators.size(); ++i)
@@ -437,7 +442,8 @@ std::shared_ptr<const SConditionForm> PrepareCondition(const SMacroOperandList& 
 namespace {
 
 // One side of a prepared condition: false when a variable's text is not one plain word.
-[[gnu::always_inline]] inline bool ReadSide(const SConditionSide& side, std::wstring_view value, SOperand& operand)
+[[gnu::always_inline]] inline bool ReadSide(
+    const SConditionSide& side, std::wstring_view value, SOperand& operand)
 {
     if (side.operand < 0) {
         operand.text = side.literal;
@@ -457,7 +463,8 @@ namespace {
 
 } // namespace
 
-bool EvaluatePreparedCondition(const SConditionForm& form, std::wstring_view left, std::wstring_view right, bool& result)
+bool EvaluatePreparedCondition(
+    const SConditionForm& form, std::wstring_view left, std::wstring_view right, bool& result)
 {
     SOperand a;
     SOperand b;

@@ -67,7 +67,8 @@ std::shared_ptr<const SConditionForm> PrepareCondition(const SMacroOperandList& 
 // (ignored for a literal side): true with the value, or false (nothing a script could see
 // done) when a variable's text is not one plain word, so that the statement's expanded text
 // must be evaluated instead.
-bool EvaluatePreparedCondition(const SConditionForm& form, std::wstring_view left, std::wstring_view right, bool& result);
+bool EvaluatePreparedCondition(
+    const SConditionForm& form, std::wstring_view left, std::wstring_view right, bool& result);
 
 // The truth value of a prepared condition whose two sides are whole numbers (IsShortInteger
 // of their texts): what EvaluatePreparedCondition gives for the texts.

@@ -296,13 +296,15 @@ bool IsLiteralWordChar(wchar_t c)
 
 void MarkArgumentBinding(SMacroStatement& statement)
 {
-    if (!PlansOn() || statement.Kind() != MST_COMMAND || statement.HasFlag(MSF_ASSIGN_MARKED | MSF_COMMAND_MARKED)
-        || !statement.HasFlag(MSF_BUILTIN) || statement.builtin != FindShellCommand(L"ARG")
-        || statement.assign.size() != 1 || statement.command.size() != 1)
+    if (!PlansOn() || statement.Kind() != MST_COMMAND
+        || statement.HasFlag(MSF_ASSIGN_MARKED | MSF_COMMAND_MARKED) || !statement.HasFlag(MSF_BUILTIN)
+        || statement.builtin != FindShellCommand(L"ARG") || statement.assign.size() != 1
+        || statement.command.size() != 1)
         return;
     const SMacroOperand& target = statement.assign.front();
     const SMacroOperand& command = statement.command.front();
-    if ((target.type & ~MOP_SHORT) != MOP_TEXT || (command.type & ~MOP_SHORT) != MOP_TEXT || target.text.empty())
+    if ((target.type & ~MOP_SHORT) != MOP_TEXT || (command.type & ~MOP_SHORT) != MOP_TEXT
+        || target.text.empty())
         return;
     for (const wchar_t c : target.text)
         if (!IsLiteralWordChar(c))
@@ -469,7 +471,8 @@ bool JoinsNumber(wchar_t c)
 bool PlanEvalValue(const SMacroStatement& statement, SStatementPlan& plan)
 {
     if (!plan.plainTarget || !statement.HasFlag(MSF_BUILTIN) || statement.HasFlag(MSF_COMMAND_MARKED)
-        || (statement.builtin != FindShellCommand(L"EVAL") && statement.builtin != FindShellCommand(L"EVALCHECK")))
+        || (statement.builtin != FindShellCommand(L"EVAL")
+            && statement.builtin != FindShellCommand(L"EVALCHECK")))
         return false;
     std::wstring& text = plan.expression;
     text.clear();
@@ -584,7 +587,8 @@ bool ParseStatementText(SMacroStatement& statement, std::wstring_view marked, st
     ResolveBuiltinCommand(statement);
     PlanStatement(statement);
     const int kind = statement.Kind();
-    if ((kind == MST_IF_GOTO || kind == MST_IFNOT_GOTO) && !statement.HasFlag(MSF_COMMAND_MARKED) && PlansOn())
+    if ((kind == MST_IF_GOTO || kind == MST_IFNOT_GOTO) && !statement.HasFlag(MSF_COMMAND_MARKED)
+        && PlansOn())
         statement.condition = PrepareCondition(statement.command);
     return true;
 }

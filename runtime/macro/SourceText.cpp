@@ -21,7 +21,6 @@ namespace qor {
 
 namespace {
 
-
 constexpr wchar_t kBackquote = L'`';
 
 void SetCode(int* code, int value)

@@ -51,7 +51,8 @@ bool CSPAtom::Stop()
 // ---------------------------------------------------------------------------------------
 // Ports
 
-bool CSPAtom::InitPorts(int inputs, const wchar_t* const* inputNames, int outputs, const wchar_t* const* outputNames)
+bool CSPAtom::InitPorts(
+    int inputs, const wchar_t* const* inputNames, int outputs, const wchar_t* const* outputNames)
 {
     inputs = inputs < 1 ? 0 : inputs;
     outputs = outputs < 1 ? 0 : outputs;
@@ -61,7 +62,9 @@ bool CSPAtom::InitPorts(int inputs, const wchar_t* const* inputNames, int output
     }
     const auto allocate = [this](auto& target, int count, const wchar_t* text, int line) {
         try {
-            target.reset(count > 0 ? new typename std::remove_reference_t<decltype(target)>::element_type[count]() : nullptr);
+            target.reset(count > 0 ? new
+                    typename std::remove_reference_t<decltype(target)>::element_type[count]()
+                                   : nullptr);
             return true;
         } catch (const std::bad_alloc&) {
             ReportErrorAt(text, kAtomSource, line);
@@ -69,9 +72,11 @@ bool CSPAtom::InitPorts(int inputs, const wchar_t* const* inputNames, int output
         }
     };
     if (!allocate(m_pInputs, inputs, L"short on storage when allocating input (CSPIn)", __LINE__)
-        || !allocate(m_ppInputValues, inputs, L"short on storage when allocating input data (CSPData)", __LINE__)
+        || !allocate(
+            m_ppInputValues, inputs, L"short on storage when allocating input data (CSPData)", __LINE__)
         || !allocate(m_pOutputs, outputs, L"short on storage when allocating output (CSPOut)", __LINE__)
-        || !allocate(m_ppOutputValues, outputs, L"short on storage when allocating output data (CSPData)", __LINE__))
+        || !allocate(
+            m_ppOutputValues, outputs, L"short on storage when allocating output data (CSPData)", __LINE__))
         return false;
     m_nInputs = inputs;
     m_ppInputNames = inputNames;
@@ -278,7 +283,8 @@ int CSPAtom::ReportErrorAt(std::wstring_view text, const wchar_t* file, int line
 {
     if (!m_pOwner)
         return 0;
-    return ReportErrorW(FormatW(L"%.*s - %s(%d)", static_cast<int>(text.size()), text.data(), file, line), replace);
+    return ReportErrorW(
+        FormatW(L"%.*s - %s(%d)", static_cast<int>(text.size()), text.data(), file, line), replace);
 }
 
 int CSPAtom::ReportErrorFmt(bool replace, const wchar_t* format, ...)

@@ -299,7 +299,8 @@ bool CSPUnit::IsOutputReadOutside(const CSPOut* output) const
 {
     if (!m_pRoot)
         return true;
-    return std::find(m_pRoot->m_outputs.begin(), m_pRoot->m_outputs.end(), output) != m_pRoot->m_outputs.end();
+    return std::find(m_pRoot->m_outputs.begin(), m_pRoot->m_outputs.end(), output)
+        != m_pRoot->m_outputs.end();
 }
 
 bool CSPUnit::Prepare()
@@ -461,8 +462,8 @@ void CSPUnit::ReportHiddenElement(std::wstring_view text, std::wstring_view item
         static_cast<int>(text.size()), text.data(), static_cast<int>(item.size()), item.data(),
         static_cast<int>(item.size()), item.data());
     if (synchronized)
-        line += FormatW(L" - the new unit is driven by the SPU item %.*s", static_cast<int>(item.size()),
-            item.data());
+        line += FormatW(
+            L" - the new unit is driven by the SPU item %.*s", static_cast<int>(item.size()), item.data());
     m_pShell->WriteLog(line);
 }
 
@@ -483,7 +484,6 @@ void* CSPUnit::FindShellItem(std::wstring_view name, int kind) const
 {
     return m_pShell ? m_pShell->FindItemObject(name, kind) : nullptr;
 }
-
 
 bool CSPUnit::PostText(std::wstring_view text)
 {

@@ -20,7 +20,8 @@ bool HasBlank(std::wstring_view text)
 
 } // namespace
 
-bool CSPUnitCode::Build(std::span<const tARGV_EX> headerWords, const SIdNode* header, CIdList*, CMsgString& log)
+bool CSPUnitCode::Build(
+    std::span<const tARGV_EX> headerWords, const SIdNode* header, CIdList*, CMsgString& log)
 {
     m_symbols.clear();
     m_elements.clear();
@@ -140,7 +141,8 @@ std::wstring CSPUnitCode::ParseWiring(const std::wstring& line)
             const std::size_t equals = word.find(L'=');
             if ((equals != std::wstring::npos) != element.named)
                 return FormatW(
-                    L"connecting local element %s: mixing ordered/named connection styles is not allowed", name.c_str());
+                    L"connecting local element %s: mixing ordered/named connection styles is not allowed",
+                    name.c_str());
             if (element.named) {
                 if (equals == 0 || equals + 1 == word.size())
                     return FormatW(L"connecting local element %s: invalid input assignment", name.c_str());
@@ -166,9 +168,11 @@ std::wstring CSPUnitCode::CheckOutputs()
         const std::wstring& source = *output.value;
         const std::size_t dot = source.find(L'.');
         if (dot == std::wstring::npos || dot + 1 == source.size())
-            return FormatW(L"invalid assignment of output %s - missing local element output", output.name.c_str());
+            return FormatW(
+                L"invalid assignment of output %s - missing local element output", output.name.c_str());
         if (dot == 0 || !FindElement(std::wstring_view(source).substr(0, dot)))
-            return FormatW(L"invalid assignment of output %s - missing/undefined local element", output.name.c_str());
+            return FormatW(
+                L"invalid assignment of output %s - missing/undefined local element", output.name.c_str());
         output.split = dot;
     }
     return {};
@@ -179,7 +183,8 @@ std::wstring CSPUnitCode::CheckOutputs()
 
 const CSPUnitCode::SSymbol* CSPUnitCode::Symbol(int i) const
 {
-    return i >= 1 && i <= static_cast<int>(m_symbols.size()) ? &m_symbols[static_cast<std::size_t>(i - 1)] : nullptr;
+    return i >= 1 && i <= static_cast<int>(m_symbols.size()) ? &m_symbols[static_cast<std::size_t>(i - 1)]
+                                                             : nullptr;
 }
 
 const wchar_t* CSPUnitCode::GetSymbol(int i, bool name) const
@@ -246,13 +251,15 @@ int CSPUnitCode::FindElement(std::wstring_view name) const
 
 const wchar_t* CSPUnitCode::GetElementName(int i) const
 {
-    return i >= 1 && i <= GetElementCount() ? m_elements[static_cast<std::size_t>(i - 1)].name.c_str() : nullptr;
+    return i >= 1 && i <= GetElementCount() ? m_elements[static_cast<std::size_t>(i - 1)].name.c_str()
+                                            : nullptr;
 }
 
 const wchar_t* CSPUnitCode::GetElementConnections(int i) const
 {
-    return i >= 1 && i <= GetElementCount() ? OptionalText(m_elements[static_cast<std::size_t>(i - 1)].connections)
-                                            : nullptr;
+    return i >= 1 && i <= GetElementCount()
+        ? OptionalText(m_elements[static_cast<std::size_t>(i - 1)].connections)
+        : nullptr;
 }
 
 bool CSPUnitCode::IsNamedConnection(int i) const

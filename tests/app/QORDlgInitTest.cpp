@@ -73,7 +73,8 @@ TEST_F(QORDlgInitTest, InteractiveMasterShellClosesTheWindowAndRestarts)
     dialog.OnInitDialog({ ProgramFolder(), L"" });
     ASSERT_TRUE(dialog.IsMasterShellStarted());
     ASSERT_TRUE(RunUntil([&] {
-        return LogHas(dialog, L"QOR is ready. To run a script, start qor with the script file and its arguments.");
+        return LogHas(
+            dialog, L"QOR is ready. To run a script, start qor with the script file and its arguments.");
     }));
     CShellEnv* env = dialog.GetEnvironment();
     ASSERT_NE(env, nullptr);

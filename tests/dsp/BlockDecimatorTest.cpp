@@ -31,7 +31,8 @@ TEST(BlockDecimator, MatchesTheRecursionForEveryFactorAndOrder)
         int factor, order, iirClass;
         int length;
     } cases[] = {
-        { 2, 3, IIR_ELLIPTIC, 480 }, { 3, 3, IIR_ELLIPTIC, 481 }, { 8, 3, IIR_ELLIPTIC, 480 }, { 13, 3, IIR_ELLIPTIC, 500 }, { 50, 3, IIR_ELLIPTIC, 640 },
+        { 2, 3, IIR_ELLIPTIC, 480 }, { 3, 3, IIR_ELLIPTIC, 481 }, { 8, 3, IIR_ELLIPTIC, 480 },
+        { 13, 3, IIR_ELLIPTIC, 500 }, { 50, 3, IIR_ELLIPTIC, 640 },
         { 8, 5, IIR_ELLIPTIC, 480 }, // another order: the general path
         { 4, 2, IIR_BUTTERWORTH, 97 }, // a frame that leaves a partial block
     };
@@ -57,7 +58,8 @@ TEST(BlockDecimator, MatchesTheRecursionForEveryFactorAndOrder)
             for (double v : expected)
                 level = std::max(level, std::fabs(v));
             for (std::size_t i = 0; i < expected.size(); ++i)
-                ASSERT_NEAR(got[i], expected[i], 1e-9 * level) << c.factor << " " << c.order << " output " << i;
+                ASSERT_NEAR(got[i], expected[i], 1e-9 * level)
+                    << c.factor << " " << c.order << " output " << i;
         }
     }
 }

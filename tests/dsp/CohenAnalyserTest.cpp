@@ -31,15 +31,15 @@ TEST(CohenAnalyser, SetUpLengths)
         int lags, half, frameLen, transformLen, order, spectrum;
     };
     const SCase cases[] = {
-        { true, 64, 3, 32, 3, 67, 32, 5, 17 },      // smoothing raised to 5
-        { true, 64, 1000, 32, 17, 95, 32, 5, 17 },  // smoothing limited to A
-        { false, 64, 4, 32, 0, 63, 64, 6, 9 },      // no smoothing below 5
-        { false, 64, 9, 32, 5, 71, 64, 6, 9 },
-        { true, 99, 5, 50, 3, 103, 50, 6, 26 },     // a DFT of length 50
-        { false, 99, 0, 50, 0, 99, 100, 7, 13 },    // and of length 100
+        { true, 64, 3, 32, 3, 67, 32, 5, 17 }, // smoothing raised to 5
+        { true, 64, 1000, 32, 17, 95, 32, 5, 17 }, // smoothing limited to A
+        { false, 64, 4, 32, 0, 63, 64, 6, 9 }, // no smoothing below 5
+        { false, 64, 9, 32, 5, 71, 64, 6, 9 }, { true, 99, 5, 50, 3, 103, 50, 6, 26 }, // a DFT of length 50
+        { false, 99, 0, 50, 0, 99, 100, 7, 13 }, // and of length 100
     };
     for (const SCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.choi ? "choi-williams " : "wigner-ville ") << c.lagLen << " " << c.smoothLen);
+        SCOPED_TRACE(testing::Message()
+            << (c.choi ? "choi-williams " : "wigner-ville ") << c.lagLen << " " << c.smoothLen);
         CWLCohenAnalyser b;
         const bool ok = c.choi ? b.InitChoiWilliams(kDoubles, 8, 8000, -1, c.lagLen, 0, c.smoothLen, 1, 1e-8)
                                : b.InitWignerVille(kDoubles, 8, 8000, -1, c.lagLen, 0, c.smoothLen, 0);
@@ -71,8 +71,7 @@ TEST(CohenAnalyser, ChoiWilliamsKernelCounts)
 
 // Pushes n samples of f(i) and processes every available frame (the conditioner's start-up
 // lies in the first ones); the spectrum is the last frame's.
-template <class F>
-bool LastSpectrum(CWLCohenAnalyser& a, int n, F f)
+template <class F> bool LastSpectrum(CWLCohenAnalyser& a, int n, F f)
 {
     std::vector<double> x(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
@@ -107,7 +106,8 @@ TEST(CohenAnalyser, SinePeaksAtItsBin)
     // first A/4 + 1 bins, rate/A apart. Both cover 0 ... rate/4.
     for (const bool choi : { false, true }) {
         for (const bool analytic : { false, true }) {
-            SCOPED_TRACE(testing::Message() << (choi ? "choi-williams" : "wigner-ville") << (analytic ? " analytic" : ""));
+            SCOPED_TRACE(testing::Message()
+                << (choi ? "choi-williams" : "wigner-ville") << (analytic ? " analytic" : ""));
             const std::uint32_t flags = kDoubles | (analytic ? CWLResampler::kAnalytic : 0);
             CWLCohenAnalyser a;
             const double rate = 8000;
@@ -118,7 +118,8 @@ TEST(CohenAnalyser, SinePeaksAtItsBin)
             const int k = bins / 4;
             const double binHz = choi ? rate / (2 * a.Lags()) : rate / a.Lags();
             const double f = k * binHz;
-            ASSERT_TRUE(LastSpectrum(a, 2048, [&](int i) { return std::cos(2 * std::numbers::pi * f * i / rate); }));
+            ASSERT_TRUE(
+                LastSpectrum(a, 2048, [&](int i) { return std::cos(2 * std::numbers::pi * f * i / rate); }));
             const std::vector<double>& s = a.Spectrum();
             const auto peak = std::max_element(s.begin(), s.end()) - s.begin();
             EXPECT_EQ(peak, k);

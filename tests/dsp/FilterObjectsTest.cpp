@@ -135,8 +135,8 @@ TEST(IIRFilter, BlocksEqualStepToTheBit)
         int na, nb, factor;
         double a0;
     };
-    const SCase cases[] = { { 1, 1, 1, 1.0 }, { 3, 3, 1, 1.0 }, { 3, 3, 4, 1.0 }, { 3, 3, 3, 1.7 }, { 8, 8, 2, 1.0 },
-        { 9, 9, 1, 1.0 }, { 2, 5, 3, 1.0 }, { 4, 0, 1, 0.9 }, { 17, 17, 1, 1.0 } };
+    const SCase cases[] = { { 1, 1, 1, 1.0 }, { 3, 3, 1, 1.0 }, { 3, 3, 4, 1.0 }, { 3, 3, 3, 1.7 },
+        { 8, 8, 2, 1.0 }, { 9, 9, 1, 1.0 }, { 2, 5, 3, 1.0 }, { 4, 0, 1, 0.9 }, { 17, 17, 1, 1.0 } };
     for (const SCase& c : cases) {
         std::vector<double> a(static_cast<std::size_t>(c.na) + 1), b(static_cast<std::size_t>(c.nb) + 1);
         a[0] = c.a0;
@@ -146,7 +146,8 @@ TEST(IIRFilter, BlocksEqualStepToTheBit)
             b[static_cast<std::size_t>(j)] = 0.2 * std::cos(0.7 * j + 0.1);
         std::vector<double> x(500);
         for (std::size_t i = 0; i < x.size(); ++i)
-            x[i] = std::sin(0.05 * static_cast<double>(i)) + 0.3 * std::cos(1.9 * static_cast<double>(i) + 0.2);
+            x[i] = std::sin(0.05 * static_cast<double>(i))
+                + 0.3 * std::cos(1.9 * static_cast<double>(i) + 0.2);
         CIIRFilter step, block;
         ASSERT_TRUE(step.SetCoefficients(c.na, a.data(), c.nb, c.nb > 0 ? b.data() : nullptr));
         ASSERT_TRUE(block.SetCoefficients(c.na, a.data(), c.nb, c.nb > 0 ? b.data() : nullptr));

@@ -140,7 +140,8 @@ TEST(KlattSynth, FlutterFollowsTheFrameTime)
     for (int k = 0; k < 20; ++k) {
         KlattSynthesizeFrame(s, frame, y.data());
         const double t = k / 100.0;
-        const double sines = std::sin(2 * M_PI * 12.7 * t) + std::sin(2 * M_PI * 7.1 * t) + std::sin(2 * M_PI * 4.7 * t);
+        const double sines
+            = std::sin(2 * M_PI * 12.7 * t) + std::sin(2 * M_PI * 7.1 * t) + std::sin(2 * M_PI * 4.7 * t);
         EXPECT_EQ(s.frame[KP_F0], 1000 + static_cast<int>(sines * 1.0 * 0.5 * 10)) << k;
     }
 }

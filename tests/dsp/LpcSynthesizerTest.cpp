@@ -205,7 +205,8 @@ TEST(LpcSynthesizer, LoadFromTableRefusals)
         { &broken, 3, 2, "an entry that cannot be mapped" },
     };
     for (const Case& c : cases)
-        EXPECT_FALSE(CLpcSynthesizer(0, 8000, 80, 100, 1).LoadFromTable(c.table, c.first, c.order, 1, 2)) << c.what;
+        EXPECT_FALSE(CLpcSynthesizer(0, 8000, 80, 100, 1).LoadFromTable(c.table, c.first, c.order, 1, 2))
+            << c.what;
     EXPECT_FALSE(CLpcSynthesizer(0, 8000, 1, 100, 1).LoadFromTable(&t, 3, 2, 1, 2)) << "frame length 1";
 }
 

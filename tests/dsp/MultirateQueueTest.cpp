@@ -17,10 +17,10 @@ constexpr std::uint32_t kDoubles = CWLQueue::kInputDouble | CWLQueue::kOutputDou
 struct SInitCase {
     std::uint32_t flags;
     int frameLen, hop, levels;
-    int error;                   // 0: Init succeeds
-    std::vector<int> frameLens;  // per level, when it succeeds
+    int error; // 0: Init succeeds
+    std::vector<int> frameLens; // per level, when it succeeds
     int hopAfter;
-    int fillAfterInit;           // zeros padded at the start
+    int fillAfterInit; // zeros padded at the start
 };
 
 TEST(MultirateQueue, InitTable)
@@ -29,7 +29,7 @@ TEST(MultirateQueue, InitTable)
         { kDoubles, 512, 128, 2, 0, { 512, 231, 91 }, 128, 0 },
         { kDoubles, 101, 10, 2, WLERR_FRAME_LENGTH, {}, 0, 0 },
         { kDoubles, 512, 100, 3, 0, { 512, 231, 91, 21 }, 104, 0 },
-{ kDoubles, 512, 100, 4, WLERR_FRAME_LENGTH, {}, 0, 0 },
+        { kDoubles, 512, 100, 4, WLERR_FRAME_LENGTH, {}, 0, 0 },
         { kDoubles, 1024, 100, 3, 0, { 1024, 487, 219, 85 }, 104, 0 },
         { kDoubles, 0, 10, 0, WLERR_FRAME_LENGTH, {}, 0, 0 },
         { kDoubles, 10, 0, 0, WLERR_HOP, {}, 0, 0 },
@@ -41,8 +41,8 @@ TEST(MultirateQueue, InitTable)
         { kDoubles | CWLQueue::kCentred, 256, 64, 2, 0, { 256, 103, 27 }, 64, 128 },
     };
     for (const SInitCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "frame " << c.frameLen << " hop " << c.hop << " levels " << c.levels
-                                        << " flags " << std::hex << c.flags);
+        SCOPED_TRACE(testing::Message() << "frame " << c.frameLen << " hop " << c.hop << " levels "
+                                        << c.levels << " flags " << std::hex << c.flags);
         CWLQueue q;
         const bool ok = q.Init(c.flags, c.frameLen, c.hop, -1, c.levels, 0.45, 0.4);
         if (c.error) {
@@ -183,7 +183,8 @@ TEST(MultirateDecimator, TapsAndDesignChecks)
     ASSERT_TRUE(d.Design(2, 0.45, 0.4, &error));
     for (int i = 0; i < CWLDecimator::kLength; ++i)
         EXPECT_NEAR(d.Taps()[i], test::kDecimatorTaps[static_cast<std::size_t>(i)], 1e-15);
-    for (const auto& [cutoff, edge] : { std::pair { 0.45, 0.05 }, std::pair { 0.4, 0.4 }, std::pair { 0.6, 0.4 } }) {
+    for (const auto& [cutoff, edge] :
+        { std::pair { 0.45, 0.05 }, std::pair { 0.4, 0.4 }, std::pair { 0.6, 0.4 } }) {
         error = 0;
         EXPECT_FALSE(d.Design(1, cutoff, edge, &error));
         EXPECT_EQ(error, WLERR_DECIMATOR);

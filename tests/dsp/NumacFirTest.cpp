@@ -15,13 +15,16 @@ struct SDesignCase {
     double a, ft, fl, fu; // at fs = 16000
     double beta; // scipy.signal.kaiser_beta (0 at or below 21 dB)
     int length; // scipy.signal.kaiserord(a, 2 ft / fs)[0]
-    double first, fourth, middle; // firwin(length, [2 lo, 2 hi], window=('kaiser', beta), pass_zero=False, scale=False)
+    double first, fourth,
+        middle; // firwin(length, [2 lo, 2 hi], window=('kaiser', beta), pass_zero=False, scale=False)
     double weighted; // sum taps[i] sqrt(i + 1)
 };
 
 constexpr SDesignCase kDesignCases[] = {
-    { 60, 400, 1000, 3000, 5.65326, 147, 1.9667508040459114e-05, -6.971350269458448e-19, 0.30000000000000004, -0.0028340175200489703 },
-    { 40, 1000, 800, 2000, 3.3953210522614574, 37, -0.004648444799105699, -0.0009820101745469391, 0.275, 1.1358725427793352 },
+    { 60, 400, 1000, 3000, 5.65326, 147, 1.9667508040459114e-05, -6.971350269458448e-19, 0.30000000000000004,
+        -0.0028340175200489703 },
+    { 40, 1000, 800, 2000, 3.3953210522614574, 37, -0.004648444799105699, -0.0009820101745469391, 0.275,
+        1.1358725427793352 },
     { 15, 2000, 1500, 4000, 0.0, 5, -0.1734454994199153, 0.2319808106446886, 0.5625, 1.2050291826566477 },
 };
 
@@ -58,7 +61,8 @@ TEST(NumacFir, CircularFilterMatchesLfilter)
     const struct {
         int t;
         double y;
-    } expected[] = { { 146, 0.0303559217795627 }, { 147, -0.069642697789539 }, { 152, -0.3321581463142169 }, { 399, -0.4374017054928161 } };
+    } expected[] = { { 146, 0.0303559217795627 }, { 147, -0.069642697789539 }, { 152, -0.3321581463142169 },
+        { 399, -0.4374017054928161 } };
     std::size_t next = 0;
     int outputs = 0;
     for (int t = 0; t < 400; ++t) {

@@ -14,9 +14,9 @@ namespace {
 TEST(PhaseAngleTest, AxesAndSignedZerosAsAtan2)
 {
     const double tiny = std::numeric_limits<double>::denorm_min();
-    const double cases[][2] = { { 0.0, 0.0 }, { -0.0, 0.0 }, { 0.0, -0.0 }, { -0.0, -0.0 }, { 0.0, -1 },
-        { -0.0, -1 }, { 1, 0.0 }, { -1, 0.0 }, { 1, -0.0 }, { 0.0, 2 }, { tiny, 1 }, { 1, tiny }, { 3, 3 },
-        { -3, -3 } };
+    const double cases[][2]
+        = { { 0.0, 0.0 }, { -0.0, 0.0 }, { 0.0, -0.0 }, { -0.0, -0.0 }, { 0.0, -1 }, { -0.0, -1 }, { 1, 0.0 },
+              { -1, 0.0 }, { 1, -0.0 }, { 0.0, 2 }, { tiny, 1 }, { 1, tiny }, { 3, 3 }, { -3, -3 } };
     for (const auto& c : cases) {
         const double expected = std::atan2(c[0], c[1]);
         const double got = PhaseAngle(c[0], c[1]);
@@ -34,9 +34,11 @@ TEST(PhaseAngleTest, WithinTwoUlpsOverQuadrantsAndScales)
     for (int i = 0; i < 200000; ++i) {
         const double x = std::ldexp(unit(generator), exponent(generator) / 3);
         // every third point near the diagonal, where the reductions meet
-        const double y = i % 3 == 0 ? x * (1 + 1e-3 * unit(generator)) : std::ldexp(unit(generator), exponent(generator) / 3);
+        const double y = i % 3 == 0 ? x * (1 + 1e-3 * unit(generator))
+                                    : std::ldexp(unit(generator), exponent(generator) / 3);
         const double expected = std::atan2(y, x);
-        worst = std::max(worst, std::fabs(PhaseAngle(y, x) - expected) / std::max(std::fabs(expected), 1e-300));
+        worst
+            = std::max(worst, std::fabs(PhaseAngle(y, x) - expected) / std::max(std::fabs(expected), 1e-300));
     }
     EXPECT_LT(worst, 2 * std::numeric_limits<double>::epsilon());
 }

@@ -92,7 +92,8 @@ TEST(PoleZeroModel, MagnitudeTargets)
     const qorNumber exact = Response({ 0.5, 0.3 }, { 1, -0.9, 0.4 }, 65);
     qorNumber dB(65, 1);
     for (int k = 0; k < 65; ++k)
-        *dB.GetElementPtr(k, 0) = 20 * std::log10(std::abs(Complex(exact.GetValue(k, 0), exact.GetValue(k, 1))));
+        *dB.GetElementPtr(k, 0)
+            = 20 * std::log10(std::abs(Complex(exact.GetValue(k, 0), exact.GetValue(k, 1))));
     ASSERT_TRUE(ComputePoleZeroResponse(dB, 2, 3, 0, result));
     for (int k = 0; k < 65; ++k)
         EXPECT_NEAR(result.GetValue(k, 0), dB.GetValue(k, 0), 1e-6);

@@ -18,7 +18,8 @@ namespace {
 double Ulps(double got, double expected)
 {
     const double scale = std::max(std::fabs(expected), 1.0 / 16);
-    return std::fabs(got - expected) / (std::ldexp(1.0, std::ilogb(scale)) * std::numeric_limits<double>::epsilon());
+    return std::fabs(got - expected)
+        / (std::ldexp(1.0, std::ilogb(scale)) * std::numeric_limits<double>::epsilon());
 }
 
 TEST(SineCosineTest, SignedZerosAndOctantEdges)
@@ -48,8 +49,8 @@ TEST(SineCosineTest, WithinTwoUlpsUpToTheLimit)
         double limit; // arguments uniform in [-limit, limit]
         double ulps; // allowed
     };
-    const Range ranges[] = { { 1e-6, 1 }, { 1, 2 }, { 8 * std::numbers::pi, 2 }, { 1000, 2 },
-        { kSineCosineLimit, 2 } };
+    const Range ranges[]
+        = { { 1e-6, 1 }, { 1, 2 }, { 8 * std::numbers::pi, 2 }, { 1000, 2 }, { kSineCosineLimit, 2 } };
     std::mt19937_64 generator(11);
     for (const Range& r : ranges) {
         std::uniform_real_distribution<double> argument(-r.limit, r.limit);

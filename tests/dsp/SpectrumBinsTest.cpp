@@ -99,7 +99,8 @@ TEST(SpectrumBinsTest, PowerAndPhaseOfPackedBins)
         std::vector<double> levels(static_cast<std::size_t>(n));
         PackedLevels(packed.data(), n, levels.data(), -3);
         for (int k = 0; k < n; ++k)
-            EXPECT_NEAR(levels[k], 10 * std::log10(power[k]) - 3, 1e-13 * std::max(1.0, std::fabs(levels[k]))) << k;
+            EXPECT_NEAR(levels[k], 10 * std::log10(power[k]) - 3, 1e-13 * std::max(1.0, std::fabs(levels[k])))
+                << k;
     }
 }
 

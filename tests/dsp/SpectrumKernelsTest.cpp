@@ -42,7 +42,8 @@ TEST(SpectrumKernelsTest, PolarBinsAsCosineAndSine)
         phase[100] = far;
         PolarToBins(magnitude.data(), phase.data(), std::numbers::pi, t, n, work.data(), bins);
         for (int k = 0; k < bins; ++k) {
-            const double angle = std::numbers::pi + phase[k] + kTwoPi * (static_cast<long long>(k) * t % n) / n;
+            const double angle
+                = std::numbers::pi + phase[k] + kTwoPi * (static_cast<long long>(k) * t % n) / n;
             EXPECT_NEAR(work[2 * k], magnitude[k] * std::cos(angle), 1e-14 * magnitude[k]) << k;
             EXPECT_NEAR(work[2 * k + 1], magnitude[k] * std::sin(angle), 1e-14 * magnitude[k]) << k;
         }
@@ -70,13 +71,14 @@ TEST(SpectrumKernelsTest, PolarBinsAtQuadrantEdgesAgainstLongDouble)
         int t, n;
         bool sum; // the angle is rounded
     };
-    for (const Case c : { Case { 0, 0, 1024, false }, Case { std::numbers::pi, 300, 1024, true },
-             Case { 0, 5, 8, true } }) {
+    for (const Case c :
+        { Case { 0, 0, 1024, false }, Case { std::numbers::pi, 300, 1024, true }, Case { 0, 5, 8, true } }) {
         PolarToBins(magnitude.data(), phase.data(), c.offset, c.t, c.n, work.data(), bins);
         for (int k = 0; k < bins; ++k) {
-            const long double angle
-                = c.offset + static_cast<long double>(phase[k]) + 2 * pi * (static_cast<long long>(k) * c.t % c.n) / c.n;
-            const double tolerance = 2.3e-16 + (c.sum ? 0x1p-52 * std::fabs(static_cast<double>(angle)) : 0.0);
+            const long double angle = c.offset + static_cast<long double>(phase[k])
+                + 2 * pi * (static_cast<long long>(k) * c.t % c.n) / c.n;
+            const double tolerance
+                = 2.3e-16 + (c.sum ? 0x1p-52 * std::fabs(static_cast<double>(angle)) : 0.0);
             EXPECT_LE(std::fabs(work[2 * k] - std::cos(angle)), tolerance) << phase[k] << " " << c.t;
             EXPECT_LE(std::fabs(work[2 * k + 1] - std::sin(angle)), tolerance) << phase[k] << " " << c.t;
         }
@@ -196,7 +198,9 @@ TEST(SpectrumKernelsTest, PhasesWithinAFewUnitsOfTheLongDoubleAngle)
     std::uniform_real_distribution<double> unit(-1.0, 1.0), exponent(-150.0, 150.0);
     for (int i = 0; i < 4000; ++i)
         for (const double x : { unit(random), 1.0 })
-            work.insert(work.end(), { x * std::pow(10.0, exponent(random) / 10), unit(random) * std::pow(10.0, exponent(random) / 10) });
+            work.insert(work.end(),
+                { x * std::pow(10.0, exponent(random) / 10),
+                    unit(random) * std::pow(10.0, exponent(random) / 10) });
     for (const double x : { 1.0, -1.0, 0.0, -0.0, 3e-10, -7e5 })
         for (const double y : { 1.0, -1.0, 0.0, -0.0, 3e-10, -7e5 })
             work.insert(work.end(), { x, y });
@@ -222,11 +226,13 @@ TEST(SpectrumKernelsTest, PhasesWithinAFewUnitsOfTheLongDoubleAngle)
             }
             // atan2 less the turn plus pi, in [-pi, pi): the same turn as p, which rounding may
             // put on the other side of the cut
-            const long double turn = 2 * pi * static_cast<long double>(static_cast<long long>(k) * t % 1024) / 1024;
+            const long double turn
+                = 2 * pi * static_cast<long double>(static_cast<long long>(k) * t % 1024) / 1024;
             long double expected = std::remainder(std::atan2(im, re) - turn + pi, 2 * pi);
             expected = expected >= pi ? expected - 2 * pi : expected;
             long double difference = p[k] - expected;
-            difference = difference > pi ? difference - 2 * pi : (difference < -pi ? difference + 2 * pi : difference);
+            difference = difference > pi ? difference - 2 * pi
+                                         : (difference < -pi ? difference + 2 * pi : difference);
             EXPECT_LE(std::fabs(difference), 1.5e-15L) << re << " " << im << " " << t;
             EXPECT_GE(p[k], -std::numbers::pi);
             EXPECT_LT(p[k], std::numbers::pi);

@@ -59,12 +59,13 @@ constexpr std::uint32_t kBase = CWLWaveletAnalyser::kCentred | CWLWaveletAnalyse
 // as doubles, and checks GetCoefficients against what Analyse wrote.
 std::vector<double> RunTone(bool doubles)
 {
-    const std::uint32_t flags = kBase | (doubles ? CWLWaveletAnalyser::kListDoubles | CWLWaveletAnalyser::kDoubles : 0u);
+    const std::uint32_t flags
+        = kBase | (doubles ? CWLWaveletAnalyser::kListDoubles | CWLWaveletAnalyser::kDoubles : 0u);
     const std::vector<double> listD = { 500, 1000, 2000 };
     const std::vector<float> listF = { 500, 1000, 2000 };
     CWLWaveletAnalyser a;
-    EXPECT_TRUE(a.InitList(flags, 64, 16000, 5, 3, 2, 3, doubles ? static_cast<const void*>(listD.data()) : listF.data(),
-        -1, 0.45, 0.4, 0))
+    EXPECT_TRUE(a.InitList(flags, 64, 16000, 5, 3, 2, 3,
+        doubles ? static_cast<const void*>(listD.data()) : listF.data(), -1, 0.45, 0.4, 0))
         << a.GetError();
     const CWLArray freqs = a.GetFrequencies();
     EXPECT_EQ(freqs.Length(), 3);
@@ -78,15 +79,18 @@ std::vector<double> RunTone(bool doubles)
     std::vector<float> blockF(64);
     for (int start = 0; start < 4096; start += 64) {
         for (int i = 0; i < 64; ++i) {
-            blockD[static_cast<std::size_t>(i)] = std::cos(2 * std::numbers::pi * 1000 * (start + i) / 16000.0);
+            blockD[static_cast<std::size_t>(i)]
+                = std::cos(2 * std::numbers::pi * 1000 * (start + i) / 16000.0);
             blockF[static_cast<std::size_t>(i)] = static_cast<float>(blockD[static_cast<std::size_t>(i)]);
         }
         EXPECT_TRUE(q.Push(doubles ? static_cast<const void*>(blockD.data()) : blockF.data(), 64));
         while (q.FramesAvailable() >= 1) {
             std::vector<double> pairsD(6), magD(3), phaseD(3);
             std::vector<float> pairsF(6), magF(3), phaseF(3);
-            EXPECT_TRUE(doubles ? a.Analyse(magD.data(), phaseD.data()) : a.Analyse(magF.data(), phaseF.data()));
-            EXPECT_NE(doubles ? a.GetCoefficients(-1, pairsD.data()) : a.GetCoefficients(-1, pairsF.data()), nullptr);
+            EXPECT_TRUE(
+                doubles ? a.Analyse(magD.data(), phaseD.data()) : a.Analyse(magF.data(), phaseF.data()));
+            EXPECT_NE(doubles ? a.GetCoefficients(-1, pairsD.data()) : a.GetCoefficients(-1, pairsF.data()),
+                nullptr);
             const CWLArray phases = a.GetCoefficients(1);
             EXPECT_EQ(phases.IsDouble(), doubles);
             for (std::size_t i = 0; i < 3; ++i) {

@@ -22,20 +22,21 @@ TEST(WaveletAnalyser, SetUpRefusals)
         int error;
     };
     const SCase cases[] = {
-        { 0x00, 1, 100, 200, 5, 2, 0, WLERR_LIN_STEP },       // a range of one frequency has no step
-        { 0x10, 4, 400, 200, 5, 2, 0, WLERR_QUOTIENT },       // a falling geometric range
+        { 0x00, 1, 100, 200, 5, 2, 0, WLERR_LIN_STEP }, // a range of one frequency has no step
+        { 0x10, 4, 400, 200, 5, 2, 0, WLERR_QUOTIENT }, // a falling geometric range
         { 0x20, 4, 0, 100, 5, 2, 0, WLERR_FIRST_FREQ },
         { 0x20, 4, 7000, 500, 5, 2, 0, WLERR_LAST_FREQ },
         { 0x50, 4, 100, 100, 5, 2, 0, WLERR_GRID_TYPE },
-        { 0x400, 4, 100, 1000, 5, 2, 0.5, WLERR_FIXED_K0 },   // a k0 step with mexicanhat
-        { 0x8, 4, 100, 1000, 5, 2, 0.5, WLERR_FIXED_K0 },     // a k0 step with decimation
-        { 0x300, 4, 100, 1000, 5, 0.7, 0, WLERR_ORDER },      // gaussNderiv of order 0.7
+        { 0x400, 4, 100, 1000, 5, 2, 0.5, WLERR_FIXED_K0 }, // a k0 step with mexicanhat
+        { 0x8, 4, 100, 1000, 5, 2, 0.5, WLERR_FIXED_K0 }, // a k0 step with decimation
+        { 0x300, 4, 100, 1000, 5, 0.7, 0, WLERR_ORDER }, // gaussNderiv of order 0.7
         { 0x00, 4, 100, 1000, 0.4, 2, 0, WLERR_K0 },
         { 0x00, 4, 100, 1000, 5, 2, -2, WLERR_K0_STEP },
     };
     for (const SCase& c : cases) {
         CWLWaveletAnalyser a;
-        EXPECT_FALSE(a.InitGrid(c.flags, 32, 16000, c.k0, 3, c.order, c.count, c.p1, c.p2, -1, 0.45, 0.4, c.k0Step))
+        EXPECT_FALSE(
+            a.InitGrid(c.flags, 32, 16000, c.k0, 3, c.order, c.count, c.p1, c.p2, -1, 0.45, 0.4, c.k0Step))
             << std::hex << c.flags;
         EXPECT_EQ(a.GetError(), c.error) << std::hex << c.flags;
         EXPECT_FALSE(a.IsReady());
@@ -56,7 +57,8 @@ TEST(WaveletAnalyser, OctaveLevelsAndKernelsFitTheirFrames)
 {
     // 100 ... 4000 Hz at 16 kHz, edge 0.4: 4000 Hz on level 0, 100 Hz on level 5.
     CWLWaveletAnalyser a;
-    ASSERT_TRUE(a.InitGrid(CWLWaveletAnalyser::kDecimate | 0x10, 64, 16000, 5, 3, 2, 40, 100, 4000, -1, 0.45, 0.4, 0))
+    ASSERT_TRUE(
+        a.InitGrid(CWLWaveletAnalyser::kDecimate | 0x10, 64, 16000, 5, 3, 2, 40, 100, 4000, -1, 0.45, 0.4, 0))
         << a.GetError();
     EXPECT_EQ(a.Level(39), 0);
     EXPECT_EQ(a.Level(0), 5);
@@ -74,7 +76,8 @@ std::vector<std::vector<double>> AnalyseTone(CWLWaveletAnalyser& a, double freq,
     std::vector<double> block(64);
     for (int start = 0; start < n; start += 64) {
         for (int i = 0; i < 64; ++i)
-            block[static_cast<std::size_t>(i)] = std::cos(2 * std::numbers::pi * freq * (start + i) / rate + 0.4);
+            block[static_cast<std::size_t>(i)]
+                = std::cos(2 * std::numbers::pi * freq * (start + i) / rate + 0.4);
         EXPECT_TRUE(q.Push(block.data(), 64));
         while (q.FramesAvailable() >= 1) {
             std::vector<double> y1(static_cast<std::size_t>(a.Count())), y2(y1.size());
@@ -92,8 +95,8 @@ TEST(WaveletAnalyser, ToneGivesItsPeakAndAConstantPhase)
         SCOPED_TRACE(decimate ? "with decimation" : "full rate");
         CWLWaveletAnalyser a;
         // 250 ... 4000 Hz in steps of 250: 1000 Hz is index 3.
-        ASSERT_TRUE(a.InitGrid(kCentred | CWLWaveletAnalyser::kListDoubles | CWLWaveletAnalyser::kDoubles | CWLWaveletAnalyser::kAmpPhase
-                | decimate,
+        ASSERT_TRUE(a.InitGrid(kCentred | CWLWaveletAnalyser::kListDoubles | CWLWaveletAnalyser::kDoubles
+                | CWLWaveletAnalyser::kAmpPhase | decimate,
             64, 16000, 5, 3, 2, 16, 250, 4000, -1, 0.45, 0.4, 0))
             << a.GetError();
         const auto frames = AnalyseTone(a, 1000, 16000, 16000);
@@ -108,7 +111,8 @@ TEST(WaveletAnalyser, ToneGivesItsPeakAndAConstantPhase)
             EXPECT_NEAR(y[3], 1.0, 0.02);
             if (f == 10)
                 firstPhase = y[count + 3];
-            EXPECT_NEAR(std::remainder(y[count + 3] - firstPhase, 2 * std::numbers::pi), 0, 0.02) << "frame " << f;
+            EXPECT_NEAR(std::remainder(y[count + 3] - firstPhase, 2 * std::numbers::pi), 0, 0.02)
+                << "frame " << f;
         }
         // The kernels correlate with e^(+i 2 pi f t): a cosine of phase 0.4 at the start of
         // the signal gives -0.4.

@@ -103,14 +103,14 @@ protected:
     // item is edited (DlgItem runs), then main continues.
     void EditItemAtBreak(int line)
     {
-        for (const wchar_t* text : { L"NEW INSTANCE iDebugObject DebugUI",
-                 L"NEW TABLE objs 4 name watch kind text:String", L"iDebugObject[iObj] := objs",
-                 L"iDebugObject[vObj] := 0", L"NEW TABLE t" })
+        for (const wchar_t* text :
+            { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE objs 4 name watch kind text:String",
+                L"iDebugObject[iObj] := objs", L"iDebugObject[vObj] := 0", L"NEW TABLE t" })
             world.Run(text);
         BreakAt(line);
         ASSERT_TRUE(debug->SetMode(1, L""));
-        script.commands = { CShellDebug::kFirstViewCommand + 4, CShellDebug::CMD_EDIT_ITEM,
-            CShellDebug::CMD_CONTINUE };
+        script.commands
+            = { CShellDebug::kFirstViewCommand + 4, CShellDebug::CMD_EDIT_ITEM, CShellDebug::CMD_CONTINUE };
         RunMain();
     }
     bool LogHas(const std::wstring& part)
