@@ -171,7 +171,7 @@ enum ErrorCode : int {
     kWordIndexOutOfRange = 260, // word index out of range
     kUnsupportedItemType = 261, // SET called on unsupported item type
     kCannotGrow = 264, // cannot grow table
-    kNameInUse = 265, // cannot create unique name (please consult the QOr support
+    kNameInUse = 265, // cannot create unique name (please consult the QOr support)
     kDdeTableConversionFailed = 268, // converting table for DDE failed
     kDdePokeFailed = 269, // cannot poke data to DDE service item
     kDdeRequestFailed = 270, // DDE request failed
@@ -271,7 +271,7 @@ enum ErrorCode : int {
     kNoSequenceItem = 447, // there is no sequence item for this sequence
     kSequencePrepareFailed = 448, // prepare stage in sequence failed
     kWaveStartFailed = 450, // failed to start wave (no reason given)
-    kWaveAlreadyStarted = 451, // wave already started (stream and/or device assigned
+    kWaveAlreadyStarted = 451, // wave already started (stream and/or device assigned)
     kNoWaveDevice = 452, // no device assigned to wave
     kCannotStartWaveDevice = 453, // cannot start wave device
     kEmptyFieldDelimiter = 458, // field delimiter is empty or unset

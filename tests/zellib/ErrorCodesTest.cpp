@@ -27,7 +27,7 @@ TEST(ErrorCodesTest, MessageTextsByCode)
         { 27, L"\"|\" expected" },
         { 35, L"dot expression expected (\"*\", \"/\" or \"%\")" },
         { 91, L"twenty-eigth argument is invalid" },
-        { 265, L"cannot create unique name (please consult the QOr support" },
+        { 265, L"cannot create unique name (please consult the QOr support)" },
         { 325, L"there are now rows in this table" },
         { 392,
             L"namespace for automatically generated segment names is exhausted for your chosen index length "
