@@ -3,7 +3,8 @@
 
 Usage: jack_server.py --run COMMAND...
 The server gets a name of its own (JACK_DEFAULT_SERVER), so that parallel runs do not meet;
-JACK_NO_START_SERVER keeps clients from starting another. Ends with the command's status, or
+JACK_NO_START_SERVER keeps clients from starting another, and JACK_NO_AUDIO_RESERVATION keeps the
+server from asking the session bus for sound cards it does not use. Ends with the command's status, or
 77 when no server could be started.
 """
 import os
@@ -16,7 +17,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     name = "qor-script-%d" % os.getpid()
-    env = dict(os.environ, JACK_DEFAULT_SERVER=name, JACK_NO_START_SERVER="1")
+    env = dict(os.environ, JACK_DEFAULT_SERVER=name, JACK_NO_START_SERVER="1", JACK_NO_AUDIO_RESERVATION="1")
     server = subprocess.Popen(
         # A long client time-out: on a loaded machine the server must not drop a client whose
         # process callback was scheduled late.
