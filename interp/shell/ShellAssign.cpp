@@ -114,10 +114,7 @@ int AssignWholeValue(CShellValue& value, const CSPData* port, SIdNode* valueItem
     const int sourceKind = valueItem ? ItemKindOf(valueItem->value) : 0;
     qorNumber number;
     if (!port && sourceKind == ITEM_TABLE) {
-        CShellTable& table = *TableOf(valueItem);
-        CShellTableLock hold(table);
-        CShellTableNumbers cells(table);
-        if (!number.FromTable(cells, -1, -1))
+        if (!NumbersOf(nullptr, valueItem, number))
             return kInvalidArgument;
     } else if (!port && sourceKind == ITEM_NUMBER) {
         number = std::move(*NumberOf(valueItem));
@@ -171,8 +168,6 @@ int AssignValuePart(CShellValue& value, std::span<const std::wstring> parts, con
     return value.AssignString(parts, copy.c_str(), true);
 }
 
-// A bracket marker left in a name that is not an item part is written as the bracket. A name
-// without one (nearly all) is used as it is; otherwise the copy is made in buffer.
 // FILE items: the change mark (CHANGED), and the records of a binary data file written by
 // the program (DATA, with an optional first record).
 int AssignFilePart(CShellFile& file, std::span<const std::wstring> parts, const CSPData* port,
@@ -278,6 +273,8 @@ int AssignWavePart(CShellWave& wave, std::span<const std::wstring> parts, const 
     }
 }
 
+// A bracket marker left in a name that is not an item part is written as the bracket. A name
+// without one (nearly all) is used as it is; otherwise the copy is made in buffer.
 std::wstring_view UnmarkBrackets(std::wstring_view text, std::wstring& buffer)
 {
     std::size_t i = 0;
