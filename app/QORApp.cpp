@@ -17,6 +17,7 @@
 #include "app/StartupSettings.h"
 #include "base/InstalledFonts.h"
 #include "base/ShellMessages.h"
+#include "interp/commands/CoreItemKinds.h"
 #include "ipc/IpcKinds.h"
 #include "platform/Paths.h"
 #include "platform/QueueHandOver.h"
@@ -94,7 +95,8 @@ int CQORApp::Run(int argc, char** argv)
     } prototypes;
     // The item kinds that the interpreter runs through their owners' rows; they stay until the
     // process ends, as the command table does.
-    if (!RegisterWaveKind(ItemKindRegistry()) || !RegisterIpcItemKinds(ItemKindRegistry()))
+    if (!RegisterCoreItemKinds(ItemKindRegistry()) || !RegisterWaveKind(ItemKindRegistry())
+        || !RegisterIpcItemKinds(ItemKindRegistry()))
         std::fputs("item kinds registered twice\n", stderr);
 
     // The steps above need no fonts: they ran while the font configuration was read.

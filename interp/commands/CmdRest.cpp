@@ -106,7 +106,7 @@ int StartPut(CShell& shell, SCommandCall& call, bool wait)
         return kTooFewArguments;
     if (call.argv[3].text != kMultipartFormData)
         return kUnsupportedContentType;
-    auto* table = static_cast<CShellTable*>(shell.FindItemObject(call.argv[4].text, ITEM_TABLE));
+    auto* table = FindItem<CShellTable>(shell, call.argv[4].text);
     if (!table)
         return kBadArgument5;
     auto request = std::make_unique<SRestPostRequest>();

@@ -188,6 +188,8 @@ public:
     // many frames but never the bottom one, 0 stops the shell, a negative count pops until
     // the current frame has a local OnExitAll or only the bottom frame is left.
     void ExitMacro(const std::wstring* countWord);
+    // The frames running member functions of instance forget it: its item is released.
+    void ForgetInstance(const CShellInstance* instance);
     // The INSTANCE item command: LOCK [ms] or UNLOCK (words[0] is the item name).
     int InstanceCommand(
         std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellInstance* instance);
@@ -351,8 +353,8 @@ public:
     // command that names an item it does not make.
     void PassItemName(int kind);
     // Registers an item under name with the item word; the shell's list holds the object
-    // (for CShellItem kinds: the CShellItem*, whose first share the shell now owns).
-    SIdNode* AddItem(std::wstring_view name, void* object, std::uint32_t word) override;
+    // (of a CShellItem kind: its first share, which the shell now owns).
+    SIdNode* AddItem(std::wstring_view name, CItemObject* object, std::uint32_t word) override;
     void RemoveItemNode(SIdNode* node) override { m_items.Remove(node); }
     // The node of that name when its kind matches (ITEM_ANY: any), else null. Every
     // statement asks, and many scripts hold no item: an empty list costs no call.
@@ -360,12 +362,14 @@ public:
     {
         return m_items.IsEmpty() ? nullptr : FindListedItem(name, kind);
     }
-    void* FindItemObject(std::wstring_view name, int kind) const override;
+    CItemObject* FindItemObject(std::wstring_view name, int kind) const override;
     CSPUnit* FindSpuItem(std::wstring_view name) const override;
     // The next node after node (the first for null) whose kind matches, in creation order.
     SIdNode* NextItemOfKind(SIdNode* node, int kind) const override;
     // The name of the first item whose object is object, or the empty text.
-    std::wstring GetItemName(const void* object) const override;
+    std::wstring GetItemName(const CItemObject* object) const override;
+    // The first item whose object is object, or null.
+    SIdNode* FindItemNodeOf(const CItemObject* object) const { return m_items.FindByData(object); }
     // Registers a number with at least one row and column as a temporary number item at the
     // current depth, under a generated name; the item list owns the number. False (and the
     // number is dropped) for an empty number.
@@ -517,7 +521,6 @@ private:
         int depth, SStatementRun& run);
     void QueueInterpretEvent(int code, bool ok, std::wstring_view target, const std::wstring& text);
 
-    struct SItemRelease;
     class CRunningStatement;
     // A frame popped while one of its statements runs: the running loop keeps it until the
     // statement ends (KeepRunningFrame).
@@ -547,6 +550,10 @@ private:
     // Releases one item as ReleaseLevelItems with a node does; following is moved past the
     // nodes that are unlinked with it.
     bool ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& following);
+    // The release of the kinds without a row, the window kinds (MENU, DISPLAY, GRAPH): the
+    // shell forgets the item; a display forgets the shell, and the MENU items of its dialogs
+    // go with it (following is moved past them).
+    void ReleaseWindowItem(SIdNode* node, SIdNode*& following);
 
     int ThreadProc();
     CShellInterpreter* Interpreter() const;

@@ -1,8 +1,11 @@
 #include "runtime/items/ItemKind.h"
 
+#include <memory>
+
 #include "base/ErrorCodes.h"
 #include "base/IdList.h"
 #include "base/KeywordTable.h"
+#include "base/SimpleEval.h"
 #include "base/TextUtils.h"
 #include "runtime/items/ItemHost.h"
 
@@ -59,15 +62,29 @@ const SItemKind* FindItemKind(int kind)
     return ItemKindRegistry().Find(kind);
 }
 
+bool ReadWholeNumber(std::wstring_view text, int& value)
+{
+    return !text.empty() && EvaluateInteger(text, value);
+}
+
 int ReleaseSharedItem(CItemHost& host, SIdNode* node)
 {
-    auto* item = static_cast<CShellItem*>(node->data);
-    if (const int code = item->PrepareRelease())
+    CShellItem* item = ShellItemCast(node);
+    if (const int code = item ? item->PrepareRelease() : 0)
         return code;
     host.RemoveItemNode(node);
-    item->Lock();
-    item->Unlock();
-    item->ReleaseShare();
+    if (item) {
+        item->Lock();
+        item->Unlock();
+        item->ReleaseShare();
+    }
+    return 0;
+}
+
+int ReleaseOwnedItem(CItemHost& host, SIdNode* node)
+{
+    const std::unique_ptr<CItemObject> object(ItemObjectOf(node));
+    host.RemoveItemNode(node);
     return 0;
 }
 

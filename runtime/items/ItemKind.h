@@ -2,8 +2,10 @@
 // and descriptions answer and how the shell lets go of it. The library that owns a kind
 // defines its row and registers it at start-up, before the first environment exists, as atoms
 // are registered; the interpreter runs a kind only through its row and so never includes the
-// library it routes to. A kind that still has no row is served by the interpreter's own
-// tables.
+// library it routes to. Without a row (or without that part of it) a kind is unknown to NEW,
+// its item commands answer 261, its queries and descriptions are empty and the shell only
+// forgets its items; the window kinds, whose objects are not built yet, keep their own
+// placeholders until they have rows.
 //
 // Threads: the registry is filled before any shell exists and only read afterwards; the
 // functions of a row run on the thread of the shell whose item they serve.
@@ -41,14 +43,18 @@ struct SItemNewCall {
     int Soft(int code) const;
 };
 
-// What a maker gives back: the new item with its first share, or null and a code (0: NEW
-// answers with its code for "no object").
+// What a maker gives back: the new item's object (of a CShellItem kind with its first share),
+// or null and a code (0: NEW answers with its code for "no object").
 struct SItemMade {
-    CShellItem* object = nullptr;
+    CItemObject* object = nullptr;
     int code = 0;
 };
 
-// One item kind. A null function leaves that part to the interpreter's own tables.
+// text as a whole number (a simple expression); false for the empty text and any text that is
+// none. The number arguments of NEW.
+bool ReadWholeNumber(std::wstring_view text, int& value);
+
+// One item kind. A null function: the kind has no such part.
 struct SItemKind {
     int kind = ITEM_ANY;
     // NEW of the kind, and the option letters it allows (null: any).
@@ -93,6 +99,9 @@ const SItemKind* FindItemKind(int kind);
 // The release of the shared kinds: the item may refuse (PrepareRelease); otherwise it leaves
 // the list and the shell lets go of its share once whoever works on the item has finished.
 int ReleaseSharedItem(CItemHost& host, SIdNode* node);
+// The release of the kinds whose objects the item list owns alone (VALUE, number items): the
+// item leaves the list and its object goes with it.
+int ReleaseOwnedItem(CItemHost& host, SIdNode* node);
 
 // The index of the attribute keyword that word selects: "!" followed by a case-insensitive
 // prefix of a keyword of table (the shortest such keyword wins); with acceptNumber also a

@@ -2,6 +2,7 @@
 // them at start-up.
 #pragma once
 
+#include "interp/commands/CoreItemKinds.h"
 #include "ipc/IpcKinds.h"
 #include "runtime/items/ItemKind.h"
 #include "sound/WaveKind.h"
@@ -11,9 +12,10 @@ namespace qor::test {
 inline void InstallItemKinds()
 {
     static const bool installed = [] {
+        const bool core = RegisterCoreItemKinds(ItemKindRegistry());
         const bool wave = RegisterWaveKind(ItemKindRegistry());
         const bool ipc = RegisterIpcItemKinds(ItemKindRegistry());
-        return wave && ipc;
+        return core && wave && ipc;
     }();
     (void)installed;
 }

@@ -807,7 +807,7 @@ TEST(InterpreterTest, LevelItemRelease)
     SInterpreterWorld w;
     CShell& s = *w.shell;
     // Graph windows belong to their subsystem: the release only unlinks them.
-    int objects[6] = {};
+    CItemObject objects[6];
     struct Case {
         const wchar_t* name;
         std::uint32_t word;

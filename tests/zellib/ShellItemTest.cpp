@@ -323,7 +323,7 @@ TEST(ShellItemListTest, AutomaticNamesSkipNamesInUse)
 {
     SuspendedShell world;
     CShell& shell = *world.shell;
-    int object = 0;
+    CItemObject object;
     shell.AddItem(L"t#2", &object, MakeItemWord(ITEM_FILE, 0));
     std::wstring name;
     std::vector<std::wstring> names;
@@ -339,7 +339,7 @@ TEST(ShellItemListTest, RequestedNamesMustBeFreeWhateverTheKind)
 {
     SuspendedShell world;
     CShell& shell = *world.shell;
-    int table = 0, value = 0;
+    CItemObject table, value, other;
     SIdNode* tableNode = shell.AddItem(L"Data", &table, MakeItemWord(ITEM_TABLE, 0));
     SIdNode* valueNode = shell.AddItem(L"v", &value, MakeItemWord(ITEM_VALUE, 2, ITEM_LOCAL));
     std::wstring name;
@@ -356,7 +356,7 @@ TEST(ShellItemListTest, RequestedNamesMustBeFreeWhateverTheKind)
     EXPECT_EQ(shell.NextItemOfKind(tableNode, ITEM_ANY), valueNode);
     EXPECT_EQ(shell.NextItemOfKind(valueNode, ITEM_ANY), nullptr);
     EXPECT_EQ(shell.GetItemName(&value), L"v");
-    EXPECT_EQ(shell.GetItemName(&name), L"");
+    EXPECT_EQ(shell.GetItemName(&other), L"");
     shell.GetItems().RemoveAll();
 }
 

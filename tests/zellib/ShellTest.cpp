@@ -58,7 +58,7 @@ public:
 struct SEventFixture : SShellWorld {
     CShell* shell = env->CreateShell(nullptr, nullptr);
     CShellValue value { shell, false, kDefaultValueInterval, 0, false };
-    int spu = 0, graph = 0, number = 0;
+    CItemObject spu, graph, number; // stand in for a unit, a graph and a number item
     CShellItem* ip = nullptr; // stands in for an IP item: the shell only needs its CShellItem part
     CTestDialog dialog;
     CTestDisplay dialogDisplay; // a dialog display: its events are the dialog's
