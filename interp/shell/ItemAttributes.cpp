@@ -13,7 +13,8 @@ namespace {
 // With words the attribute query, without the description, by the row of the item's kind;
 // kinds without that part of a row (number items, DCOM items, the window kinds) answer with
 // the empty text.
-void QueryItem(CShell& shell, const SIdNode& node, const std::span<const std::wstring>* words, std::wstring& text)
+void QueryItem(
+    CShell& shell, const SIdNode& node, const std::span<const std::wstring>* words, std::wstring& text)
 {
     text.clear();
     const SItemKind* row = FindItemKind(ItemKindOf(node.value));

@@ -266,9 +266,9 @@ public:
     void GetItemAttribute(std::wstring_view name, std::span<const std::wstring> words, std::wstring& text);
     // The one-line description of an item ("" for kinds without attributes).
     void DescribeItem(const SIdNode& node, std::wstring& text);
-    // The attribute queries of one kind: with words the attribute's text, with null words the
-    // item's description. Each holds the item's lock (the value's data lock) while it reads.
-    // File items define theirs with their subsystem.
+    // The attribute queries of one kind, which its row (CoreItemKinds.cpp) answers with: with
+    // words the attribute's text, with null words the item's description. Each holds the
+    // item's lock (the value's data lock) while it reads.
     void GetTableAttribute(
         std::wstring& text, const std::span<const std::wstring>* words, CShellTable& table);
     void GetFileAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellFile& file);

@@ -72,7 +72,6 @@ std::int64_t ClockMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------

@@ -8,8 +8,8 @@
 #include "interp/shell/ItemAttributes.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ValueTexts.h"
-#include "runtime/items/NumberItem.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/NumberItem.h"
 #include "runtime/items/ShellValue.h"
 
 namespace qor {

@@ -1,7 +1,7 @@
-// Script items: the item word that a shell's item list keeps beside each item (the kinds
-// are in base/ItemObject.h), and CShellItem, the base of the items that several threads or objects use (tables, files,
-// instances and the communication items). A CShellItem has a recursive mutex with a lock
-// count and a share count; the release of the last share deletes the item.
+// Script items: the item word that a shell's item list keeps beside each item (the kinds are
+// in base/ItemObject.h), and CShellItem, the base of the items that several threads or objects
+// use (tables, files, instances and the communication items). A CShellItem has a recursive
+// mutex with a lock count and a share count; the release of the last share deletes the item.
 //
 // Like every object of an item list, a CShellItem is kept there as its CItemObject base
 // (base/ItemObject.h); code that does not know the subclass reaches the CShellItem through

@@ -489,9 +489,8 @@ bool CSPUnit::PostText(std::wstring_view text)
 {
     if (!m_pShell)
         return false;
-    Message msg = text.empty()
-        ? Message { UWM_UNIT_INFO, 0, ItemSenderKey(this), nullptr }
-        : MakeMessage(UWM_UNIT_INFO, 0, ItemSenderKey(this), std::wstring(text));
+    Message msg = text.empty() ? Message { UWM_UNIT_INFO, 0, ItemSenderKey(this), nullptr }
+                               : MakeMessage(UWM_UNIT_INFO, 0, ItemSenderKey(this), std::wstring(text));
     return m_pShell->PostShellMessage(std::move(msg)) != 0;
 }
 
