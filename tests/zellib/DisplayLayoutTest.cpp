@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "runtime/display/DisplayLayout.h"
+#include "runtime/display/DisplayService.h"
 #include "runtime/display/DisplaySettings.h"
 #include "runtime/display/GraphWindow.h"
-#include "runtime/display/DisplayService.h"
 #include "runtime/display/GuiRequest.h"
 
 namespace qor {
