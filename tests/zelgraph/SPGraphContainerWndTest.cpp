@@ -24,7 +24,7 @@ public:
     int GetStyle() const override { return 0; }
     int GetGraphContainerCount() const override { return 1; }
     CSPDialog* GetDialog() const override { return nullptr; }
-    void SetShell(CShell*) override {}
+    void SetShell(CShell*) override { }
     int GetWindowState() const override { return WINDOWSTATE_VISIBLE; }
     bool RequestShow(int, bool) override { return true; }
     long SendDisplayMessage(unsigned message, std::uintptr_t, std::intptr_t lParam) override
@@ -94,15 +94,15 @@ TEST_F(ContainerTest, CellsInUseWeighTheirHeights)
     // Weights trunc(100 × height), the first cell in use its own edge; shares
     // (w × 32768 + sum / 2) / sum with the rest to the last pane.
     const std::vector<Case> cases = {
-        {"quarters", {0.25, 0.5, 1.0}, {0, 1, 2}, {8192, 8192, 16384}},
-        {"empty first cell", {0.3, 0.6, 1.0}, {1, 2}, {19661, 13107}},
-        {"single precision thirds", {1.0f / 3, 2.0f / 3, 1.0}, {0, 1, 2}, {10923, 10923, 10922}},
-        {"an unused cell between", {0.25, 0.5, 1.0}, {0, 2}, {10923, 21845}},
-        {"all edges at 0", {0, 0}, {0, 1}, {16384, 16384}},
-        {"falling edges", {0, -0.5}, {0, 1}, {16384, 16384}},
-        {"not a number", {nan, 1.0}, {0, 1}, {16384, 16384}},
-        {"infinite", {0.5, inf}, {0, 1}, {16384, 16384}},
-        {"beyond an int", {0.5, 1e300}, {0, 1}, {16384, 16384}},
+        { "quarters", { 0.25, 0.5, 1.0 }, { 0, 1, 2 }, { 8192, 8192, 16384 } },
+        { "empty first cell", { 0.3, 0.6, 1.0 }, { 1, 2 }, { 19661, 13107 } },
+        { "single precision thirds", { 1.0f / 3, 2.0f / 3, 1.0 }, { 0, 1, 2 }, { 10923, 10923, 10922 } },
+        { "an unused cell between", { 0.25, 0.5, 1.0 }, { 0, 2 }, { 10923, 21845 } },
+        { "all edges at 0", { 0, 0 }, { 0, 1 }, { 16384, 16384 } },
+        { "falling edges", { 0, -0.5 }, { 0, 1 }, { 16384, 16384 } },
+        { "not a number", { nan, 1.0 }, { 0, 1 }, { 16384, 16384 } },
+        { "infinite", { 0.5, inf }, { 0, 1 }, { 16384, 16384 } },
+        { "beyond an int", { 0.5, 1e300 }, { 0, 1 }, { 16384, 16384 } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -112,7 +112,7 @@ TEST_F(ContainerTest, CellsInUseWeighTheirHeights)
         layout = {};
         std::vector<CellSpec> cells;
         for (double end : c.ends)
-            cells.push_back({end});
+            cells.push_back({ end });
         SetLayout(cells);
         for (int cell : c.used)
             ASSERT_NE(Create(cell, 0), nullptr);
@@ -127,13 +127,14 @@ TEST_F(ContainerTest, PairsSplitByTheirShare)
         double split;
         std::vector<int> shares;
     };
-    for (const Case& c : {Case {0.5, {16384, 16384}}, Case {0.25, {8192, 24576}}, Case {0.7, {22938, 9830}},
-             Case {std::numeric_limits<double>::quiet_NaN(), {16384, 16384}}}) {
+    for (const Case& c :
+        { Case { 0.5, { 16384, 16384 } }, Case { 0.25, { 8192, 24576 } }, Case { 0.7, { 22938, 9830 } },
+            Case { std::numeric_limits<double>::quiet_NaN(), { 16384, 16384 } } }) {
         SCOPED_TRACE(c.split);
         layout = {};
         container = std::make_unique<CSPGraphContainerWnd>();
         display.container = container.get();
-        SetLayout({{1.0, true, c.split}});
+        SetLayout({ { 1.0, true, c.split } });
         Create(0, 0);
         Create(0, 1);
         CSimpleSplitter* pair = container->GetPairSplitter(0);
@@ -147,7 +148,7 @@ TEST_F(ContainerTest, PairsSplitByTheirShare)
 TEST_F(ContainerTest, ASingleCellOverAPairTakeTheirShares)
 {
     container->resize(400, 300);
-    SetLayout({{0.5}, {1.0, true}});
+    SetLayout({ { 0.5 }, { 1.0, true } });
     CSPGraph* g00 = Create(0, 0);
     CSPGraph* g10 = Create(1, 0);
     CSPGraph* g11 = Create(1, 1);
@@ -158,8 +159,8 @@ TEST_F(ContainerTest, ASingleCellOverAPairTakeTheirShares)
     EXPECT_EQ(container->findChild<CSPGraph*>("graph00"), g00);
     EXPECT_EQ(container->findChild<CSPGraph*>("graph10"), g10);
     EXPECT_EQ(container->findChild<CSPGraph*>("graph11"), g11);
-    EXPECT_EQ(container->GetProportions(), (std::vector<int> {8192, 24576}));
-    for (const QSize size : {QSize(400, 300), QSize(517, 611)}) {
+    EXPECT_EQ(container->GetProportions(), (std::vector<int> { 8192, 24576 }));
+    for (const QSize size : { QSize(400, 300), QSize(517, 611) }) {
         SCOPED_TRACE(size.height());
         container->resize(size);
         const int shared = size.height() - 3;
@@ -178,14 +179,14 @@ TEST_F(ContainerTest, ASingleCellOverAPairTakeTheirShares)
 
 TEST_F(ContainerTest, GraphsAreNamedByCellAndPlace)
 {
-    SetLayout({{0.25}, {0.5, true}, {1.0}});
+    SetLayout({ { 0.25 }, { 0.5, true }, { 1.0 } });
     SDisplayLayout edit = layout;
     struct Case {
         int cell;
         int place;
         const char* name;
     };
-    for (const Case& c : {Case {1, 1, "graph11"}, Case {2, 0, "graph20"}, Case {1, 0, "graph10"}}) {
+    for (const Case& c : { Case { 1, 1, "graph11" }, Case { 2, 0, "graph20" }, Case { 1, 0, "graph10" } }) {
         CSPGraph* graph = Create(c.cell, c.place, &edit);
         ASSERT_NE(graph, nullptr) << c.name;
         EXPECT_EQ(graph->objectName(), QString::fromLatin1(c.name));
@@ -197,7 +198,7 @@ TEST_F(ContainerTest, GraphsAreNamedByCellAndPlace)
 
 TEST_F(ContainerTest, CreationIsRefusedForCellsAndPlacesThatDoNotTakeAGraph)
 {
-    SetLayout({{0.5}, {1.0, true}});
+    SetLayout({ { 0.5 }, { 1.0, true } });
     ASSERT_NE(Create(0, 0), nullptr);
     ASSERT_NE(Create(1, 1), nullptr);
     const SDisplayLayout before = layout;
@@ -206,9 +207,10 @@ TEST_F(ContainerTest, CreationIsRefusedForCellsAndPlacesThatDoNotTakeAGraph)
         int place;
         const char* why;
     };
-    for (const Case& c : {Case {0, 0, "taken"}, Case {0, 1, "a single cell's graph, taken"},
-             Case {1, 1, "taken right"}, Case {1, 2, "place 2"}, Case {1, -1, "place -1"},
-             Case {2, 0, "past the cell count"}, Case {-1, 0, "negative cell"}, Case {25, 0, "past the cells"}}) {
+    for (const Case& c :
+        { Case { 0, 0, "taken" }, Case { 0, 1, "a single cell's graph, taken" }, Case { 1, 1, "taken right" },
+            Case { 1, 2, "place 2" }, Case { 1, -1, "place -1" }, Case { 2, 0, "past the cell count" },
+            Case { -1, 0, "negative cell" }, Case { 25, 0, "past the cells" } }) {
         EXPECT_EQ(Create(c.cell, c.place), nullptr) << c.why;
     }
     for (int j = 0; j < kMaxLayoutCells; ++j) {
@@ -221,7 +223,7 @@ TEST_F(ContainerTest, CreationIsRefusedForCellsAndPlacesThatDoNotTakeAGraph)
 
 TEST_F(ContainerTest, LayoutCellGraphByPlace)
 {
-    SetLayout({{0.5}, {1.0, true}});
+    SetLayout({ { 0.5 }, { 1.0, true } });
     CSPGraph* g00 = Create(0, 0);
     CSPGraph* g10 = Create(1, 0);
     CSPGraph* g11 = Create(1, 1);
@@ -231,15 +233,15 @@ TEST_F(ContainerTest, LayoutCellGraphByPlace)
         CSPGraph* graph;
     };
     // A single cell's graph answers for any place.
-    for (const Case& c : {Case {0, 0, g00}, Case {0, 1, g00}, Case {1, 0, g10}, Case {1, 1, g11},
-             Case {1, 2, nullptr}, Case {2, 0, nullptr}, Case {-1, 0, nullptr}})
+    for (const Case& c : { Case { 0, 0, g00 }, Case { 0, 1, g00 }, Case { 1, 0, g10 }, Case { 1, 1, g11 },
+             Case { 1, 2, nullptr }, Case { 2, 0, nullptr }, Case { -1, 0, nullptr } })
         EXPECT_EQ(GetLayoutCellGraph(layout, c.cell, c.place), c.graph) << c.cell << " " << c.place;
 }
 
 TEST_F(ContainerTest, APairGetsItsSplitterWithItsSecondGraphAndLosesItWithIt)
 {
     container->resize(300, 200);
-    SetLayout({{1.0, true}});
+    SetLayout({ { 1.0, true } });
     SDisplayLayout edit = layout;
     QPointer<CSPGraph> right = Create(0, 1, &edit);
     ASSERT_FALSE(right.isNull());
@@ -298,14 +300,14 @@ protected:
             }
         EXPECT_LE(count, 1);
         EXPECT_EQ(container->GetActiveGraph(), active);
-        return {active, active ? active->GetActivePane() : -1};
+        return { active, active ? active->GetActivePane() : -1 };
     }
     std::vector<CSPGraph*> graphs;
 };
 
 TEST_F(FocusTest, FocusMovesThroughTheGraphsAndWraps)
 {
-    SetLayout({{0.3}, {0.6, true}, {1.0, true}});
+    SetLayout({ { 0.3 }, { 0.6, true }, { 1.0, true } });
     CSPGraph* g00 = Make(0, 0);
     CSPGraph* g10 = Make(1, 0);
     CSPGraph* g11 = Make(1, 1);
@@ -315,9 +317,9 @@ TEST_F(FocusTest, FocusMovesThroughTheGraphsAndWraps)
         bool forward;
         CSPGraph* to;
     };
-    for (const Case& c : {Case {g00, true, g10}, Case {g10, true, g11}, Case {g11, true, g21},
-             Case {g21, true, g00}, Case {g00, false, g21}, Case {g21, false, g11}, Case {g11, false, g10},
-             Case {g10, false, g00}}) {
+    for (const Case& c : { Case { g00, true, g10 }, Case { g10, true, g11 }, Case { g11, true, g21 },
+             Case { g21, true, g00 }, Case { g00, false, g21 }, Case { g21, false, g11 },
+             Case { g11, false, g10 }, Case { g10, false, g00 } }) {
         SCOPED_TRACE(c.from->objectName().toStdString() + (c.forward ? " forward" : " backward"));
         container->ActivateGraph(c.from);
         // The graph's own stepping past its last (first) pane hands the focus on.
@@ -334,7 +336,7 @@ TEST_F(FocusTest, FocusMovesThroughTheGraphsAndWraps)
 
 TEST_F(FocusTest, OneGraphWrapsToItself)
 {
-    SetLayout({{1.0}});
+    SetLayout({ { 1.0 } });
     CSPGraph* only = Make(0, 0);
     only->SetActivePane(1);
     only->ActivateNextPane();
@@ -345,7 +347,7 @@ TEST_F(FocusTest, OneGraphWrapsToItself)
 
 TEST_F(FocusTest, ActivatingAGraphDeactivatesTheOthers)
 {
-    SetLayout({{0.5}, {1.0, true}});
+    SetLayout({ { 0.5 }, { 1.0, true } });
     CSPGraph* g00 = Make(0, 0);
     CSPGraph* g10 = Make(1, 0);
     CSPGraph* g11 = Make(1, 1);
@@ -355,7 +357,8 @@ TEST_F(FocusTest, ActivatingAGraphDeactivatesTheOthers)
     // A click on a pane of another graph: the graph tells its display.
     SendWindowMessage(g10, UWM_GRAPH_PANE_ACTIVATED, 0, reinterpret_cast<LPARAM>(g10->GetPlotArea(1)));
     EXPECT_EQ(Active(), std::make_pair(g10, 1));
-    EXPECT_EQ(container->HandleGraphMessage(UWM_DISPLAY_GRAPH_ACTIVATED, reinterpret_cast<std::intptr_t>(g00)), 1);
+    EXPECT_EQ(
+        container->HandleGraphMessage(UWM_DISPLAY_GRAPH_ACTIVATED, reinterpret_cast<std::intptr_t>(g00)), 1);
     EXPECT_EQ(Active(), std::make_pair(static_cast<CSPGraph*>(nullptr), -1));
     CSPGraph stranger;
     EXPECT_EQ(container->ActivateGraph(&stranger), 0);
@@ -367,7 +370,7 @@ TEST_F(FocusTest, ActivatingAGraphDeactivatesTheOthers)
 TEST_F(ContainerTest, LabelWidthGroupsAlignThePairsGraphs)
 {
     container->resize(800, 400);
-    SetLayout({{1.0, true}});
+    SetLayout({ { 1.0, true } });
     const auto make = [this](int place, double yMax, int group) {
         CSPGraph* graph = Create(0, place);
         SSPGraphSettings* s = graph->BeginSettings();
@@ -380,14 +383,14 @@ TEST_F(ContainerTest, LabelWidthGroupsAlignThePairsGraphs)
         return graph;
     };
     const auto plotLeft = [](CSPGraph* graph) { return graph->GetPlotArea(0)->geometry().x(); };
-    for (int group : {0, 1}) {
+    for (int group : { 0, 1 }) {
         SCOPED_TRACE(group);
         layout = {};
         container = std::make_unique<CSPGraphContainerWnd>();
         display.container = container.get();
         container->show();
         container->resize(800, 400);
-        SetLayout({{1.0, true}});
+        SetLayout({ { 1.0, true } });
         CSPGraph* wide = make(0, 1000000, group);
         CSPGraph* narrow = make(1, 1, group);
         container->resize(801, 400);

@@ -23,7 +23,8 @@ QWidget* MakePane(QWidget* parent, QColor color = Qt::black)
 }
 
 // A shown splitter of n panes (window panes where given), with its client size.
-std::unique_ptr<CSimpleSplitter> MakeSplitter(int n, int orientation, QSize size, std::vector<bool> withWindow = {})
+std::unique_ptr<CSimpleSplitter> MakeSplitter(
+    int n, int orientation, QSize size, std::vector<bool> withWindow = {})
 {
     auto splitter = std::make_unique<CSimpleSplitter>(n, orientation, 0, 3);
     for (int i = 0; i < n; ++i)
@@ -41,8 +42,9 @@ TEST(SimpleSplitterTest, NewSplittersShareEqually)
         std::vector<int> shares;
     };
     // (32768 + n / 2) / n for all but the last pane, which takes the rest.
-    for (const Case& c : {Case {1, {32768}}, Case {2, {16384, 16384}}, Case {3, {10923, 10923, 10922}},
-             Case {7, {4681, 4681, 4681, 4681, 4681, 4681, 4682}}}) {
+    for (const Case& c :
+        { Case { 1, { 32768 } }, Case { 2, { 16384, 16384 } }, Case { 3, { 10923, 10923, 10922 } },
+            Case { 7, { 4681, 4681, 4681, 4681, 4681, 4681, 4682 } } }) {
         CSimpleSplitter splitter(c.panes, SPLITTER_STACKED, 0, 3);
         EXPECT_EQ(splitter.GetProportions(), c.shares) << c.panes;
         splitter.SetPaneCount(c.panes + 1);
@@ -58,10 +60,10 @@ TEST(SimpleSplitterTest, WeightsBecomeShares)
         std::vector<int> shares;
     };
     // (w × 32768 + sum / 2) / sum, the last pane the rest; sums of 0 or less share equally.
-    for (const Case& c : {Case {{25, 25, 50}, {8192, 8192, 16384}}, Case {{25, 75}, {8192, 24576}},
-             Case {{60, 40}, {19661, 13107}}, Case {{1, 1, 1}, {10923, 10923, 10922}},
-             Case {{0, 0, 0}, {10923, 10923, 10922}}, Case {{-5, 3}, {16384, 16384}},
-             Case {{0, 7}, {0, 32768}}}) {
+    for (const Case& c : { Case { { 25, 25, 50 }, { 8192, 8192, 16384 } },
+             Case { { 25, 75 }, { 8192, 24576 } }, Case { { 60, 40 }, { 19661, 13107 } },
+             Case { { 1, 1, 1 }, { 10923, 10923, 10922 } }, Case { { 0, 0, 0 }, { 10923, 10923, 10922 } },
+             Case { { -5, 3 }, { 16384, 16384 } }, Case { { 0, 7 }, { 0, 32768 } } }) {
         CSimpleSplitter splitter(static_cast<int>(c.weights.size()), SPLITTER_STACKED, 0, 3);
         splitter.SetProportions(c.weights);
         EXPECT_EQ(splitter.GetProportions(), c.shares) << ::testing::PrintToString(c.weights);
@@ -71,11 +73,11 @@ TEST(SimpleSplitterTest, WeightsBecomeShares)
 TEST(SimpleSplitterTest, PanesAndBarsTakeTheirPositions)
 {
     // 303 pixels less two bars leave 297 to share; (10923 × 297 + 16384) / 32768 = 99.
-    for (int orientation : {SPLITTER_STACKED, SPLITTER_SIDE_BY_SIDE}) {
+    for (int orientation : { SPLITTER_STACKED, SPLITTER_SIDE_BY_SIDE }) {
         SCOPED_TRACE(orientation);
         const bool across = orientation == SPLITTER_SIDE_BY_SIDE;
         auto splitter = MakeSplitter(3, orientation, across ? QSize(303, 80) : QSize(80, 303));
-        EXPECT_EQ(splitter->GetPositions(), (std::vector<int> {0, 102, 204, 306}));
+        EXPECT_EQ(splitter->GetPositions(), (std::vector<int> { 0, 102, 204, 306 }));
         const auto along = [across](int start, int extent) {
             return across ? QRect(start, 0, extent, 80) : QRect(0, start, 80, extent);
         };
@@ -90,12 +92,12 @@ TEST(SimpleSplitterTest, SharesSurviveAWindowShorterThanItsBars)
 {
     auto splitter = MakeSplitter(3, SPLITTER_STACKED, QSize(80, 303));
     // 7 pixels leave 1 to share, 6 none, 4 less than none: no pane gets a pixel.
-    for (int height : {7, 6, 4}) {
+    for (int height : { 7, 6, 4 }) {
         splitter->resize(80, height);
-        EXPECT_EQ(splitter->GetProportions(), (std::vector<int> {10923, 10923, 10922})) << height;
+        EXPECT_EQ(splitter->GetProportions(), (std::vector<int> { 10923, 10923, 10922 })) << height;
     }
     splitter->resize(80, 303);
-    EXPECT_EQ(splitter->GetPositions(), (std::vector<int> {0, 102, 204, 306}));
+    EXPECT_EQ(splitter->GetPositions(), (std::vector<int> { 0, 102, 204, 306 }));
     EXPECT_EQ(splitter->GetPane(2)->geometry(), QRect(0, 204, 80, 99));
 }
 
@@ -112,8 +114,8 @@ TEST(SimpleSplitterTest, ADraggedBarStopsAtTheNeighbouringBars)
     // Down past bar 2 (201 to 204): bar 1 ends at 201, pane 0 has 198 of 297 pixels,
     // (198 × 32768 + 148) / 297 = 21845, pane 1 none. Up past bar 1 (99 to 102): bar 2 ends
     // at 105, pane 1 none, pane 2 has 198. Pane 2 (resp. 0) keeps its share.
-    for (const Case& c : {Case {100, 280, 201, {21845, 0, 10922}, QRect(0, 198, 80, 3)},
-             Case {203, 10, 105, {10923, 0, 21845}, QRect(0, 102, 80, 3)}}) {
+    for (const Case& c : { Case { 100, 280, 201, { 21845, 0, 10922 }, QRect(0, 198, 80, 3) },
+             Case { 203, 10, 105, { 10923, 0, 21845 }, QRect(0, 102, 80, 3) } }) {
         SCOPED_TRACE(c.pressY);
         auto splitter = MakeSplitter(3, SPLITTER_STACKED, QSize(80, 303));
         QTest::mousePress(splitter.get(), Qt::LeftButton, {}, QPoint(40, c.pressY));
@@ -133,13 +135,13 @@ TEST(SimpleSplitterTest, ADraggedBarStopsAtTheNeighbouringBars)
 TEST(SimpleSplitterTest, APressPastTheLastBarDragsNothing)
 {
     // The last pane has no window, so the press reaches the splitter below the last bar.
-    auto splitter = MakeSplitter(3, SPLITTER_STACKED, QSize(80, 303), {true, true, false});
+    auto splitter = MakeSplitter(3, SPLITTER_STACKED, QSize(80, 303), { true, true, false });
     QTest::mousePress(splitter.get(), Qt::LeftButton, {}, QPoint(40, 250));
     QTest::mouseMove(splitter.get(), QPoint(40, 20));
     EXPECT_TRUE(splitter->GetTrackerRect().isEmpty());
     QTest::mouseRelease(splitter.get(), Qt::LeftButton, {}, QPoint(40, 20));
-    EXPECT_EQ(splitter->GetProportions(), (std::vector<int> {10923, 10923, 10922}));
-    EXPECT_EQ(splitter->GetPositions(), (std::vector<int> {0, 102, 204, 306}));
+    EXPECT_EQ(splitter->GetProportions(), (std::vector<int> { 10923, 10923, 10922 }));
+    EXPECT_EQ(splitter->GetPositions(), (std::vector<int> { 0, 102, 204, 306 }));
 }
 
 TEST(SimpleSplitterTest, TheTrackerInvertsAHalftoneOverThePanes)
@@ -167,7 +169,7 @@ TEST(SimpleSplitterTest, TheTrackerInvertsAHalftoneOverThePanes)
         }
     EXPECT_GT(inverted, 60) << "about half of the 180 pixels";
     EXPECT_LT(inverted, 120);
-    for (int y : {49, 53})
+    for (int y : { 49, 53 })
         EXPECT_EQ(during.pixelColor(10, y), QColor(Qt::black)) << y;
 
     QTest::mouseRelease(splitter.get(), Qt::LeftButton, {}, QPoint(30, 51));

@@ -65,8 +65,17 @@ void SizePane(QMainWindow& frame, QDockWidget& pane, QSize size, Qt::DockWidgetA
         return;
     }
     const bool across = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
-    frame.resizeDocks({&pane}, {across ? total.width() : total.height()}, across ? Qt::Horizontal : Qt::Vertical);
+    frame.resizeDocks(
+        { &pane }, { across ? total.width() : total.height() }, across ? Qt::Horizontal : Qt::Vertical);
 }
+
+// The title bar of a docked pane without gripper: nothing, of no height.
+class CEmptyTitleBar : public QWidget {
+public:
+    using QWidget::QWidget;
+    QSize sizeHint() const override { return { 0, 0 }; }
+    QSize minimumSizeHint() const override { return { 0, 0 }; }
+};
 
 QDockWidget* MakePane(QMainWindow& frame, bool floating)
 {
@@ -77,7 +86,7 @@ QDockWidget* MakePane(QMainWindow& frame, bool floating)
     pane->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     // A docked pane has no gripper: an empty title bar.
     if (!floating)
-        pane->setTitleBarWidget(new QWidget(pane));
+        pane->setTitleBarWidget(new CEmptyTitleBar(pane));
     return pane;
 }
 

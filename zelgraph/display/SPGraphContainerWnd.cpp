@@ -34,7 +34,8 @@ bool HoldsBoth(const SLayoutCell& cell)
 // A weight in hundredths, truncated; false when it is not a number an int holds.
 bool ToWeight(double scaled, int& weight)
 {
-    if (!std::isfinite(scaled) || scaled <= static_cast<double>(INT_MIN) || scaled >= static_cast<double>(INT_MAX))
+    if (!std::isfinite(scaled) || scaled <= static_cast<double>(INT_MIN)
+        || scaled >= static_cast<double>(INT_MAX))
         return false;
     weight = static_cast<int>(scaled);
     return true;
@@ -173,7 +174,8 @@ void CSPGraphContainerWnd::SetWeights()
         if (c.m_nKind == LAYOUTCELL_SINGLE || !splitter)
             continue;
         std::vector<int> split(2, 0);
-        const bool splitValid = ToWeight(c.m_dSplit * 100.0, split[0]) && ToWeight(100.0 - c.m_dSplit * 100.0, split[1]);
+        const bool splitValid
+            = ToWeight(c.m_dSplit * 100.0, split[0]) && ToWeight(100.0 - c.m_dSplit * 100.0, split[1]);
         Apply(*splitter, split, splitValid);
     }
 }
@@ -197,7 +199,7 @@ CSPGraph* CSPGraphContainerWnd::CreateGraph(
     wchar_t name[32];
     std::swprintf(name, 32, L"graph%d%d", cell, single ? 0 : place);
     auto graph = std::make_unique<CSPGraph>(creationFlags);
-    graph->Create(name, RECT {0, 0, 100, 100}, this, 0);
+    graph->Create(name, RECT { 0, 0, 100, 100 }, this, 0);
     graph->SetDisplay(display);
     graph->show();
     slotOf(live) = graph.get();
@@ -217,7 +219,7 @@ bool CSPGraphContainerWnd::DeleteGraph(SDisplayLayout& live, SDisplayLayout* edi
     // Every reference goes, so that no cell is left pointing at the deleted graph.
     const auto forget = [graph, &held](SDisplayLayout& layout) {
         for (SLayoutCell& c : layout.m_cells)
-            for (CGraphWindow** slot : {&c.m_pGraph, &c.m_pLeft, &c.m_pRight})
+            for (CGraphWindow** slot : { &c.m_pGraph, &c.m_pLeft, &c.m_pRight })
                 if (*slot && AsGraph(*slot) == graph) {
                     *slot = nullptr;
                     held = true;
@@ -243,7 +245,7 @@ int CSPGraphContainerWnd::FindCell(const CSPGraph* graph) const
         return -1;
     for (int j = 0; j < m_nCells; ++j) {
         const SLayoutCell& c = m_cells[static_cast<std::size_t>(j)];
-        for (CGraphWindow* held : {c.m_pGraph, c.m_pLeft, c.m_pRight})
+        for (CGraphWindow* held : { c.m_pGraph, c.m_pLeft, c.m_pRight })
             if (held && AsGraph(held) == graph)
                 return j;
     }
@@ -264,7 +266,9 @@ CSPGraph* CSPGraphContainerWnd::FindNextGraph(int cell, bool fromRight) const
             j = (j + 1) % m_nCells;
             c = &m_cells[static_cast<std::size_t>(j)];
         }
-        CGraphWindow* candidate = c->m_nKind == LAYOUTCELL_SINGLE ? c->m_pGraph : stay ? c->m_pRight : c->m_pLeft;
+        CGraphWindow* candidate = c->m_nKind == LAYOUTCELL_SINGLE ? c->m_pGraph
+            : stay                                                ? c->m_pRight
+                                                                  : c->m_pLeft;
         fromRight = stay;
         if (candidate)
             return AsGraph(candidate);
@@ -285,7 +289,9 @@ CSPGraph* CSPGraphContainerWnd::FindPreviousGraph(int cell, bool fromRight) cons
             j = (j - 1 + m_nCells) % m_nCells;
             c = &m_cells[static_cast<std::size_t>(j)];
         }
-        CGraphWindow* candidate = c->m_nKind == LAYOUTCELL_SINGLE ? c->m_pGraph : moved ? c->m_pRight : c->m_pLeft;
+        CGraphWindow* candidate = c->m_nKind == LAYOUTCELL_SINGLE ? c->m_pGraph
+            : moved                                               ? c->m_pRight
+                                                                  : c->m_pLeft;
         fromRight = moved;
         if (candidate)
             return AsGraph(candidate);
@@ -319,7 +325,7 @@ void CSPGraphContainerWnd::DeactivateOtherGraphs(const CSPGraph* graph)
 {
     for (int j = 0; j < m_nCells; ++j) {
         const SLayoutCell& c = m_cells[static_cast<std::size_t>(j)];
-        for (CGraphWindow* held : {c.m_pGraph, c.m_pLeft, c.m_pRight})
+        for (CGraphWindow* held : { c.m_pGraph, c.m_pLeft, c.m_pRight })
             if (held && AsGraph(held) != graph)
                 AsGraph(held)->DeactivatePanes();
     }
@@ -338,7 +344,7 @@ CSPGraph* CSPGraphContainerWnd::GetActiveGraph() const
 {
     for (int j = 0; j < m_nCells; ++j) {
         const SLayoutCell& c = m_cells[static_cast<std::size_t>(j)];
-        for (CGraphWindow* held : {c.m_pGraph, c.m_pLeft, c.m_pRight})
+        for (CGraphWindow* held : { c.m_pGraph, c.m_pLeft, c.m_pRight })
             if (held && AsGraph(held)->GetActivePane() >= 0)
                 return AsGraph(held);
     }

@@ -152,7 +152,8 @@ void CSimpleSplitter::RecalcPanes()
     // so the panes get their proportions back when the window grows again.
     if (length > 0) {
         const std::int64_t minimum = m_nMinSize;
-        const int minimumShare = static_cast<int>(minimum > length ? 32768 : (minimum * 32768 + length / 2) / length);
+        const int minimumShare
+            = static_cast<int>(minimum > length ? 32768 : (minimum * 32768 + length / 2) / length);
         bool changed = false;
         do {
             changed = false;
@@ -191,7 +192,8 @@ void CSimpleSplitter::RecalcPanes()
     }
     m_positions[0] = 0;
     for (int i = 0; i + 1 < n; ++i)
-        m_positions[static_cast<std::size_t>(i) + 1] = m_positions[static_cast<std::size_t>(i)] + size(i) + m_nBarWidth;
+        m_positions[static_cast<std::size_t>(i) + 1]
+            = m_positions[static_cast<std::size_t>(i)] + size(i) + m_nBarWidth;
     m_positions[static_cast<std::size_t>(n)] = static_cast<int>(length) + n * m_nBarWidth;
 }
 
@@ -202,8 +204,8 @@ QRect CSimpleSplitter::GetPaneRect(int i) const
     const int start = m_positions[static_cast<std::size_t>(i)];
     const int extent = std::max(m_positions[static_cast<std::size_t>(i) + 1] - m_nBarWidth - start, 0);
     if (m_nOrientation == SPLITTER_SIDE_BY_SIDE)
-        return {start, 0, extent, height()};
-    return {0, start, width(), extent};
+        return { start, 0, extent, height() };
+    return { 0, start, width(), extent };
 }
 
 QRect CSimpleSplitter::GetBarRect(int i) const
@@ -212,8 +214,8 @@ QRect CSimpleSplitter::GetBarRect(int i) const
         return {};
     const int start = m_positions[static_cast<std::size_t>(i)] - m_nBarWidth;
     if (m_nOrientation == SPLITTER_SIDE_BY_SIDE)
-        return {start, 0, m_nBarWidth, height()};
-    return {0, start, width(), m_nBarWidth};
+        return { start, 0, m_nBarWidth, height() };
+    return { 0, start, width(), m_nBarWidth };
 }
 
 void CSimpleSplitter::PositionPanes()
@@ -338,7 +340,8 @@ void CSimpleSplitter::mouseReleaseEvent(QMouseEvent* event)
     if (length <= 0)
         return;
     m_positions[k] = position;
-    const auto share = [&](int extent) { return ClampToInt((std::int64_t {extent} * 32768 + length / 2) / length); };
+    const auto share
+        = [&](int extent) { return ClampToInt((std::int64_t { extent } * 32768 + length / 2) / length); };
     m_proportions[k - 1] = share(m_positions[k] - m_positions[k - 1] - m_nBarWidth);
     m_proportions[k] = share(m_positions[k + 1] - m_positions[k] - m_nBarWidth);
     PositionPanes();

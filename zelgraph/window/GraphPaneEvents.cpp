@@ -82,7 +82,8 @@ bool CSPGraph::OnPaneMessage(const Message& m)
                 g.SetActivePane(i);
                 // The display's container deactivates the panes of its other graphs.
                 if (CSPDisplay* display = g.GetDisplay())
-                    display->SendDisplayMessage(UWM_DISPLAY_GRAPH_ACTIVATED, 0, reinterpret_cast<std::intptr_t>(&g));
+                    display->SendDisplayMessage(
+                        UWM_DISPLAY_GRAPH_ACTIVATED, 0, reinterpret_cast<std::intptr_t>(&g));
             } },
         { UWM_GRAPH_NEXT_PANE, [](CSPGraph& g, int) { g.ActivateNextPane(); } },
         { UWM_GRAPH_PREVIOUS_PANE, [](CSPGraph& g, int) { g.ActivatePreviousPane(); } },
