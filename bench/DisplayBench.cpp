@@ -23,8 +23,16 @@ constexpr int kPairCells = 20;
 const QSize kLarge(1920, 1080);
 const QSize kSmall(1900, 1060);
 
-void Resize(benchmark::State& state, QWidget& area)
+// Resizes the area to and fro; the probe (a graph) must follow, or nothing is measured.
+void Resize(benchmark::State& state, QWidget& area, const QWidget& probe)
 {
+    area.resize(kSmall);
+    const QSize small = probe.size();
+    area.resize(kLarge);
+    if (probe.size() == small || probe.width() < 900) {
+        state.SkipWithError("the graphs do not follow the resize");
+        return;
+    }
     bool large = false;
     for (auto _ : state) {
         area.resize(large ? kLarge : kSmall);
@@ -50,10 +58,11 @@ void BM_DisplayContainerResize(benchmark::State& state)
         cell.m_dSplit = 0.5;
     }
     container->SetCells(layout);
+    const QWidget* probe = nullptr;
     for (int j = 0; j < kPairCells; ++j)
         for (int place : { 0, 1 })
-            container->CreateGraph(layout, nullptr, j, place, 0, nullptr);
-    Resize(state, *container);
+            probe = container->CreateGraph(layout, nullptr, j, place, 0, nullptr);
+    Resize(state, *container, *probe);
 }
 BENCHMARK(BM_DisplayContainerResize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -63,6 +72,7 @@ void BM_DisplayQSplitterResize(benchmark::State& state)
     QWidget window;
     window.resize(kLarge);
     auto* rows = new QSplitter(Qt::Vertical, &window);
+    const QWidget* probe = nullptr;
     rows->setHandleWidth(3);
     rows->resize(kLarge);
     for (int j = 0; j < kPairCells; ++j) {
@@ -73,13 +83,14 @@ void BM_DisplayQSplitterResize(benchmark::State& state)
             graph->Create(
                 L"graph" + std::to_wstring(j) + std::to_wstring(place), RECT { 0, 0, 100, 100 }, pair, 0);
             pair->addWidget(graph);
+            probe = graph;
         }
         pair->setSizes({ 1, 1 });
         rows->addWidget(pair);
     }
     rows->setSizes(QList<int>(kPairCells, 1));
     window.show();
-    Resize(state, *rows);
+    Resize(state, *rows, *probe);
 }
 BENCHMARK(BM_DisplayQSplitterResize)->Unit(benchmark::kMillisecond)->UseRealTime();
 
