@@ -38,6 +38,8 @@ struct SDialogArrangement {
 };
 
 // Arranges container and dialog; pane is the dialog's dock from an earlier call, or null.
+// With graphs, the container always gets the layout's cells and their proportions; a hidden
+// dialog leaves the dock as it is (hiding it belongs to the dialog states).
 // Returns the dock in use afterwards (made here on first need, a Qt child of the frame named
 // "dialogpane"), or the given one. Neither the container nor the dialog is ever deleted: a
 // widget that stops being the central widget stays a hidden child of the frame.
