@@ -4,9 +4,8 @@
 // that the graph objects pass to CGdiDC.
 #pragma once
 
+#include <array>
 #include <cstdint>
-
-class QColor;
 
 namespace qor {
 
@@ -31,8 +30,8 @@ constexpr int GetBValue(COLORREF c)
     return static_cast<int>((c >> 16) & 0xFF);
 }
 
-// The one conversion of a record colour to a Qt colour (opaque; the top byte is ignored).
-QColor ToQColor(COLORREF color);
+// A colour pair of the settings records: [0] on screen, [1] in printer colours.
+using ColorPair = std::array<int, 2>;
 
 struct POINT {
     int x = 0;
