@@ -18,7 +18,8 @@ namespace qor {
 
 namespace {
 
-// What the kinds without a row of their own need of NEW: the calling shell beside the words.
+// What NEW's own paths (option Z, the window kinds' placeholders) need: the calling shell
+// beside the words.
 struct SNewContext {
     CShell& shell;
     const SItemNewCall& call;
@@ -139,7 +140,7 @@ void DropMadeObject(int kind, CItemObject* object)
     if (CShellItem* item = ShellItemCast(object, kind))
         item->ReleaseShare();
     else
-        delete object;
+        const std::unique_ptr<CItemObject> owned(object);
 }
 
 bool AnyGuardMark(CShell& shell)
