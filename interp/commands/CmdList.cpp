@@ -8,7 +8,7 @@
 #include "base/ErrorCodes.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/NameTarget.h"
-#include "interp/commands/OnOffValue.h"
+#include "base/OnOffValue.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "platform/WideFormat.h"

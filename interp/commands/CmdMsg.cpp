@@ -13,7 +13,7 @@
 #include "base/SimpleEval.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/CommandWords.h"
-#include "interp/commands/OnOffValue.h"
+#include "base/OnOffValue.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "platform/DesktopServices.h"

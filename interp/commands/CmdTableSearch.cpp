@@ -8,7 +8,7 @@
 #include "base/TextUtils.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/CommandWords.h"
-#include "interp/commands/OnOffValue.h"
+#include "base/OnOffValue.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"

@@ -6,7 +6,7 @@
 #include "base/KeywordTables.h"
 #include "base/SimpleEval.h"
 #include "interp/commands/CommandHandlers.h"
-#include "interp/commands/OnOffValue.h"
+#include "base/OnOffValue.h"
 #include "interp/shell/Shell.h"
 #include "runtime/items/ShellTable.h"
 
