@@ -160,6 +160,12 @@ public:
 
     // Changes the snapshot as the window would.
     template <class F> void Update(F&& change) { m_snapshot.Update(std::forward<F>(change)); }
+    // Replaces the live layout; only while no request is on its way.
+    void SetLayout(const SDisplayLayout& layout)
+    {
+        m_layout = layout;
+        m_snapshot.Update([&](SDisplaySnapshot& s) { s.layout = layout; });
+    }
 
     std::vector<SRequestRecord> Records() const
     {
