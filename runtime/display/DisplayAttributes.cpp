@@ -188,9 +188,10 @@ void DescribeDisplay(CItemHost& host, std::wstring& text, const SIdNode& node)
     FormatShowState(&snapshot, style);
     FormatWindowPlacement(&snapshot, window);
     FormatWindowTitle(&snapshot, title);
-    text = FormatW(L"mode=%s, style=%s, window=%s, caption=\"%s\", graphs=%d, active=%s, dialog=%s", mode.c_str(),
-        style.c_str(), window.c_str(), title.c_str(), CountLayoutGraphs(snapshot.layout),
-        NameOf(host, snapshot.activeGraph, L"none").c_str(), NameOf(host, display->GetDialog(), L"none").c_str());
+    text = FormatW(L"mode=%s, style=%s, window=%s, caption=\"%s\", graphs=%d, active=%s, dialog=%s",
+        mode.c_str(), style.c_str(), window.c_str(), title.c_str(), CountLayoutGraphs(snapshot.layout),
+        NameOf(host, snapshot.activeGraph, L"none").c_str(),
+        NameOf(host, display->GetDialog(), L"none").c_str());
 }
 
 } // namespace qor

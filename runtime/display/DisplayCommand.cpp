@@ -146,7 +146,8 @@ int Width(const SDisplayCall& c)
         }
         return 0;
     }
-    if (cell < 0 || cell >= cells || layout->m_cells[static_cast<std::size_t>(cell)].m_nKind != LAYOUTCELL_PAIR)
+    if (cell < 0 || cell >= cells
+        || layout->m_cells[static_cast<std::size_t>(cell)].m_nKind != LAYOUTCELL_PAIR)
         return kBadArgument3;
     layout->m_cells[static_cast<std::size_t>(cell)].m_dSplit = split;
     return 0;
@@ -504,8 +505,8 @@ int WindowState(const SDisplayCall& c, int state)
 
 } // namespace
 
-int DisplayCommand(
-    CItemOwner& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPDisplay* display)
+int DisplayCommand(CItemOwner& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options,
+    CSPDisplay* display)
 {
     if (words.size() < 2)
         return kTooFewArguments;

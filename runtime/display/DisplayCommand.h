@@ -14,7 +14,7 @@ class CSPDisplay;
 
 // words[0] is the item's name, words[1] the keyword or window state (argument 2 of the
 // error codes), words[2] onward its arguments. Runs on the shell's thread; 0 or a code.
-[[nodiscard]] int DisplayCommand(
-    CItemOwner& shell, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CSPDisplay* display);
+[[nodiscard]] int DisplayCommand(CItemOwner& shell, std::span<const tARGV_EX> words,
+    std::span<const tARGV_EX> options, CSPDisplay* display);
 
 } // namespace qor

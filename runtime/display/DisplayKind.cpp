@@ -25,7 +25,8 @@ int GraphItemCommand(CItemHost&, SItemCommandCall&)
 // The display item of the host whose live layout holds graph, or null.
 CSPDisplay* FindGraphDisplay(CItemHost& host, const CGraphWindow* graph)
 {
-    for (SIdNode* node = host.NextItemOfKind(nullptr, ITEM_DISPLAY); node; node = host.NextItemOfKind(node, ITEM_DISPLAY)) {
+    for (SIdNode* node = host.NextItemOfKind(nullptr, ITEM_DISPLAY); node;
+         node = host.NextItemOfKind(node, ITEM_DISPLAY)) {
         auto* display = static_cast<CSPDisplay*>(node->data);
         if (display && FindLayoutGraphIndex(display->GetSnapshot().layout, graph) >= 0)
             return display;

@@ -55,7 +55,8 @@ bool ParseColorValue(std::wstring_view text, COLORREF& color)
     int red = 0;
     int green = 0;
     int blue = 0;
-    if (!ReadColorPart(text.substr(0, first), red) || !ReadColorPart(text.substr(first + 1, second - first - 1), green)
+    if (!ReadColorPart(text.substr(0, first), red)
+        || !ReadColorPart(text.substr(first + 1, second - first - 1), green)
         || !ReadColorPart(text.substr(second + 1), blue))
         return false;
     color = RGB(red, green, blue);
@@ -71,9 +72,12 @@ int ParseColorIndex(std::wstring_view text)
 
 int ParseLabelPosition(std::wstring_view text, wchar_t axis)
 {
-    static constexpr std::array<int, 4> kX = { 0, LABELPOS_X_ABOVE, LABELPOS_X_BELOW, LABELPOS_X_ABOVE | LABELPOS_X_BELOW };
-    static constexpr std::array<int, 4> kY = { 0, LABELPOS_Y_LEFT, LABELPOS_Y_RIGHT, LABELPOS_Y_LEFT | LABELPOS_Y_RIGHT };
-    static constexpr std::array<int, 4> kZ = { 0, LABELPOS_Z_LEFT, LABELPOS_Z_RIGHT, LABELPOS_Z_LEFT | LABELPOS_Z_RIGHT };
+    static constexpr std::array<int, 4> kX
+        = { 0, LABELPOS_X_ABOVE, LABELPOS_X_BELOW, LABELPOS_X_ABOVE | LABELPOS_X_BELOW };
+    static constexpr std::array<int, 4> kY
+        = { 0, LABELPOS_Y_LEFT, LABELPOS_Y_RIGHT, LABELPOS_Y_LEFT | LABELPOS_Y_RIGHT };
+    static constexpr std::array<int, 4> kZ
+        = { 0, LABELPOS_Z_LEFT, LABELPOS_Z_RIGHT, LABELPOS_Z_LEFT | LABELPOS_Z_RIGHT };
     const std::array<int, 4>* codes = nullptr;
     KeywordTableId table {};
     switch (axis) {

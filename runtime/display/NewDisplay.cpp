@@ -219,7 +219,8 @@ SItemMade NewGraphItem(const SItemNewCall& c)
     int flags = 0;
     if (!ReadGraphFlags(c, flags))
         return { nullptr, kInvalidOption };
-    CGraphWindow* graph = CShellDisplay(display).CreateGraph(inputs, c.Has(L"sS") ? 1 : 0, row, column, flags);
+    CGraphWindow* graph
+        = CShellDisplay(display).CreateGraph(inputs, c.Has(L"sS") ? 1 : 0, row, column, flags);
     if (!graph)
         return { nullptr, c.Soft(kNoObject) };
     return { .window = graph };

@@ -85,7 +85,8 @@ SDisplaySnapshot CShellDisplay::GetSnapshot() const
     return m_pWnd ? m_pWnd->GetSnapshot() : SDisplaySnapshot {};
 }
 
-CGraphWindow* CShellDisplay::CreateGraph(int inputCount, int createOption, int cell, int place, int creationFlags)
+CGraphWindow* CShellDisplay::CreateGraph(
+    int inputCount, int createOption, int cell, int place, int creationFlags)
 {
     if (!IsAttached())
         return nullptr;

@@ -52,7 +52,8 @@ public:
     // Options D/E (disable, enable) and U/C (uncheck, check), -1 for each not given; one
     // request per word that evaluates as an integer (the item number: popup * 100 + item),
     // with argument 1 the number, 2 enable, 3 check. Nothing without any of those options.
-    void SetPopupItemStates(unsigned message, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
+    void SetPopupItemStates(
+        unsigned message, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
 
 protected:
     // Queues the request for the target window; false when there is no target or its window

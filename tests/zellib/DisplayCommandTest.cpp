@@ -53,7 +53,8 @@ void ExpectSent(SDisplayCommandWorld& w, const std::vector<SSentCase>& cases)
         for (std::size_t i = 0; i < records.size(); ++i) {
             EXPECT_EQ(records[i].message, c.sent[i].first) << c.line << " #" << i;
             for (std::size_t n = 0; n < c.sent[i].second.size(); ++n)
-                EXPECT_EQ(records[i].slots[n], c.sent[i].second[n]) << c.line << " #" << i << " argument " << n + 1;
+                EXPECT_EQ(records[i].slots[n], c.sent[i].second[n])
+                    << c.line << " #" << i << " argument " << n + 1;
         }
     }
 }
@@ -76,12 +77,13 @@ TEST(DisplayCommandTest, KeywordWordsAndWindowStates)
             { L"d VISIBLE * 10 10 400 300", L"0",
                 { { UWM_DISPLAY_SET_PLACEMENT, { 10, 10, 400, 300 } }, { UWM_DISPLAY_SHOW, { 5, 0, -1 } } } },
             { L"d VISIBLE /F", L"0", { { UWM_DISPLAY_SHOW, { 5, 0, 1 } } } },
-            { L"d ENABLED MAX", L"0", { { UWM_DISPLAY_SHOW, { 5, 1, -1 } }, { UWM_DISPLAY_SET_SHOW_STATE, { 3 } } } },
+            { L"d ENABLED MAX", L"0",
+                { { UWM_DISPLAY_SHOW, { 5, 1, -1 } }, { UWM_DISPLAY_SET_SHOW_STATE, { 3 } } } },
             { L"d NOWINDOW min 1 2 /C", L"0",
-                { { UWM_DISPLAY_SHOW, { 0, 0, -1 } }, { UWM_DISPLAY_CENTER, {} }, { UWM_DISPLAY_SET_SHOW_STATE, { 6 } } } },
+                { { UWM_DISPLAY_SHOW, { 0, 0, -1 } }, { UWM_DISPLAY_CENTER, {} },
+                    { UWM_DISPLAY_SET_SHOW_STATE, { 6 } } } },
             // Full screen without a change of visibility; the commit applies the layout.
-            { L"d * /V=F /A", L"0",
-                { { UWM_DISPLAY_BEGIN_LAYOUT, {} }, { UWM_DISPLAY_END_LAYOUT, { 1 } } } },
+            { L"d * /V=F /A", L"0", { { UWM_DISPLAY_BEGIN_LAYOUT, {} }, { UWM_DISPLAY_END_LAYOUT, { 1 } } } },
         });
     EXPECT_EQ(w.display.Layout().m_bFullScreen, 1);
     EXPECT_EQ(w.Line(L"d * /D=Left /V=A /A"), L"0");
@@ -99,7 +101,8 @@ TEST(DisplayCommandTest, ADialogOnlyDisplayShowsItsDialog)
     w.display.Update([](SDisplaySnapshot& s) { s.flags = 1; });
     ExpectSent(w,
         {
-            { L"d ENABLED", L"0", { { UWM_DISPLAY_SET_DIALOG_STATE, { 0, 3 } }, { UWM_DISPLAY_SHOW, { 5, 1, -1 } } } },
+            { L"d ENABLED", L"0",
+                { { UWM_DISPLAY_SET_DIALOG_STATE, { 0, 3 } }, { UWM_DISPLAY_SHOW, { 5, 1, -1 } } } },
             { L"d HIDDEN", L"0", { { UWM_DISPLAY_SHOW, { 0, 1, -1 } } } },
         });
 }
@@ -172,7 +175,8 @@ TEST(DisplayCommandTest, ToolBars)
             { L"d SetToolBar play 2 /E /C", L"0",
                 { { UWM_DISPLAY_SET_TOOLBAR_BUTTON, { 4001, 1, 1, -1 } },
                     { UWM_DISPLAY_SET_TOOLBAR_BUTTON, { 4003, 1, 1, -1 } } } },
-            { L"d SetToolBar stop nosuch /D /U /S", L"0", { { UWM_DISPLAY_SET_TOOLBAR_BUTTON, { 4003, 0, 0, 1 } } } },
+            { L"d SetToolBar stop nosuch /D /U /S", L"0",
+                { { UWM_DISPLAY_SET_TOOLBAR_BUTTON, { 4003, 0, 0, 1 } } } },
             { L"d SetToolBar play /B", L"0", { { UWM_DISPLAY_SET_TOOLBAR_BUTTON, { 4001, -1, -1, 0 } } } },
             { L"d SetToolBar 2 /V", L"0", { { UWM_DISPLAY_SHOW_TOOLBAR, { 2 } } } },
             { L"d SetToolBar 2 /H", L"0", { { UWM_DISPLAY_HIDE_TOOLBAR, { 2 } } } },
@@ -207,13 +211,15 @@ TEST(DisplayCommandTest, PopupsFromWordsAndTables)
             { L"d AddPopup File nosuch /T", L"67", {} },
             { L"d SetPopup", L"2", {} },
             { L"d SetPopup 3 x 103 /D", L"0",
-                { { UWM_DISPLAY_SET_POPUP_ITEM, { 3, 0, -1 } }, { UWM_DISPLAY_SET_POPUP_ITEM, { 103, 0, -1 } } } },
+                { { UWM_DISPLAY_SET_POPUP_ITEM, { 3, 0, -1 } },
+                    { UWM_DISPLAY_SET_POPUP_ITEM, { 103, 0, -1 } } } },
         });
     EXPECT_EQ(w.Line(L"d AddPopup File Open * >Recent A B < Close"), L"0");
     std::vector<SRequestRecord> records = w.display.Records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].title, L"File");
-    EXPECT_EQ(records[0].items, (std::vector<std::wstring> { L"Open", L"*", L">Recent", L"A", L"B", L"<", L"Close" }));
+    EXPECT_EQ(records[0].items,
+        (std::vector<std::wstring> { L"Open", L"*", L">Recent", L"A", L"B", L"<", L"Close" }));
     EXPECT_EQ(w.Line(L"d AddPopup Edit tab /T"), L"0");
     records = w.display.Records();
     ASSERT_EQ(records.size(), 1u);
@@ -232,7 +238,8 @@ TEST(DisplayCommandTest, ActiveGraph)
             { L"d Graph *", L"0", {} },
             { L"d Graph", L"0", {} },
             { L"d Graph g", L"0",
-                { { UWM_DISPLAY_SET_ACTIVE_GRAPH, { static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&graph)) } },
+                { { UWM_DISPLAY_SET_ACTIVE_GRAPH,
+                      { static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&graph)) } },
                     { UWM_DISPLAY_GET_ACTIVE_GRAPH, {} } } },
         });
     w.shell->GetItems().Remove(w.Item(L"g"));

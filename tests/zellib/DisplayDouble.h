@@ -263,7 +263,9 @@ private:
             return 0;
         case UWM_DISPLAY_SHOW: {
             const bool shown = r.Arg(1).Int() != 0;
-            const int state = !shown ? WINDOWSTATE_HIDDEN : r.Arg(2).Int() ? WINDOWSTATE_ENABLED : WINDOWSTATE_VISIBLE;
+            const int state = !shown ? WINDOWSTATE_HIDDEN
+                : r.Arg(2).Int()     ? WINDOWSTATE_ENABLED
+                                     : WINDOWSTATE_VISIBLE;
             m_snapshot.Update([&](SDisplaySnapshot& s) { s.windowState = state; });
             return 0;
         }
@@ -290,8 +292,10 @@ private:
         if (cell < 0 || cell >= m_layout.m_nCells)
             return nullptr;
         SLayoutCell& c = m_layout.m_cells[static_cast<std::size_t>(cell)];
-        CGraphWindow** slot = c.m_nKind == LAYOUTCELL_PAIR ? (place == 0 ? &c.m_pLeft : place == 1 ? &c.m_pRight : nullptr)
-                                                          : (place == 0 ? &c.m_pGraph : nullptr);
+        CGraphWindow** slot = c.m_nKind == LAYOUTCELL_PAIR ? (place == 0 ? &c.m_pLeft
+                                      : place == 1                       ? &c.m_pRight
+                                                                         : nullptr)
+                                                           : (place == 0 ? &c.m_pGraph : nullptr);
         if (!slot)
             return nullptr;
         m_graphs.push_back(std::make_unique<CGraphDouble>());

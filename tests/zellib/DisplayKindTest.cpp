@@ -232,7 +232,8 @@ TEST(DisplayKindTest, Attributes)
     std::wstring description;
     w.shell->DescribeItem(*w.Item(L"d"), description);
     EXPECT_EQ(description,
-        L"mode=HIDDEN, style=RESTORED, window=10 10 400 300, caption=\"Demo\", graphs=2, active=g3, dialog=none");
+        L"mode=HIDDEN, style=RESTORED, window=10 10 400 300, caption=\"Demo\", graphs=2, active=g3, "
+        L"dialog=none");
 
     d.Update([](SDisplaySnapshot& s) { s.windowState = WINDOWSTATE_NOWINDOW; });
     EXPECT_EQ(w.Attribute(L"d", { L"!MODE" }), L"NOWINDOW");

@@ -45,18 +45,26 @@ struct SProxyRow {
 
 TEST(ShellDisplayTest, EachOperationSendsItsRequestWithItsSlots)
 {
-    const auto at = [](CGraphWindow& g) { return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&g)); };
+    const auto at
+        = [](CGraphWindow& g) { return static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(&g)); };
     CGraphWindow graph;
     const std::int64_t g = at(graph);
     // The display's normal position is 0 0 640 480.
     const SProxyRow rows[] = {
-        { "DeleteGraph", [](CShellDisplay& p, CGraphWindow& gr) { p.DeleteGraph(&gr); }, { { 0x108D, { g } } } },
-        { "SetPlacement", [](CShellDisplay& p, CGraphWindow&) { p.SetPlacement(Words({ L"10", L"20", L"400", L"300" })); },
+        { "DeleteGraph", [](CShellDisplay& p, CGraphWindow& gr) { p.DeleteGraph(&gr); },
+            { { 0x108D, { g } } } },
+        { "SetPlacement",
+            [](CShellDisplay& p, CGraphWindow&) {
+                p.SetPlacement(Words({ L"10", L"20", L"400", L"300" }));
+            },
             { { 0x1092, { 10, 20, 400, 300 } } } },
         { "SetPlacement keeps a width below 20 and words that do not evaluate",
-            [](CShellDisplay& p, CGraphWindow&) { p.SetPlacement(Words({ L"5", L"*", L"10", L"19" })); },
+            [](CShellDisplay& p, CGraphWindow&) {
+                p.SetPlacement(Words({ L"5", L"*", L"10", L"19" }));
+            },
             { { 0x1092, { 5, 0, 640, 480 } } } },
-        { "SetPlacement with x only", [](CShellDisplay& p, CGraphWindow&) { p.SetPlacement(Words({ L"2+3" })); },
+        { "SetPlacement with x only",
+            [](CShellDisplay& p, CGraphWindow&) { p.SetPlacement(Words({ L"2+3" })); },
             { { 0x1092, { 5, 0, 640, 480 } } } },
         { "SetPlacement without words", [](CShellDisplay& p, CGraphWindow&) { p.SetPlacement({}); }, {} },
         { "AccessPlacement set",
@@ -66,10 +74,14 @@ TEST(ShellDisplayTest, EachOperationSendsItsRequestWithItsSlots)
             },
             { { 0x1092, { 1, 2, 3, 4 } } } },
         { "Center", [](CShellDisplay& p, CGraphWindow&) { p.Center(); }, { { 0x1095, {} } } },
-        { "Show NOWINDOW", [](CShellDisplay& p, CGraphWindow&) { p.Show(0, -1); }, { { 0x1093, { 0, 0, -1 } } } },
-        { "Show HIDDEN", [](CShellDisplay& p, CGraphWindow&) { p.Show(1, -1); }, { { 0x1093, { 0, 1, -1 } } } },
-        { "Show VISIBLE", [](CShellDisplay& p, CGraphWindow&) { p.Show(2, 1); }, { { 0x1093, { 5, 0, 1 } } } },
-        { "Show ENABLED", [](CShellDisplay& p, CGraphWindow&) { p.Show(3, -1); }, { { 0x1093, { 5, 1, -1 } } } },
+        { "Show NOWINDOW", [](CShellDisplay& p, CGraphWindow&) { p.Show(0, -1); },
+            { { 0x1093, { 0, 0, -1 } } } },
+        { "Show HIDDEN", [](CShellDisplay& p, CGraphWindow&) { p.Show(1, -1); },
+            { { 0x1093, { 0, 1, -1 } } } },
+        { "Show VISIBLE", [](CShellDisplay& p, CGraphWindow&) { p.Show(2, 1); },
+            { { 0x1093, { 5, 0, 1 } } } },
+        { "Show ENABLED", [](CShellDisplay& p, CGraphWindow&) { p.Show(3, -1); },
+            { { 0x1093, { 5, 1, -1 } } } },
         { "Show of another state", [](CShellDisplay& p, CGraphWindow&) { p.Show(4, 1); }, {} },
         { "SetShowState",
             [](CShellDisplay& p, CGraphWindow&) {
@@ -82,7 +94,8 @@ TEST(ShellDisplayTest, EachOperationSendsItsRequestWithItsSlots)
         { "ActivateGraph without a graph asks only",
             [](CShellDisplay& p, CGraphWindow&) { EXPECT_EQ(p.ActivateGraph(nullptr), nullptr); },
             { { 0x1099, {} } } },
-        { "DeleteToolBar", [](CShellDisplay& p, CGraphWindow&) { p.DeleteToolBar(7); }, { { 0x109C, { 7 } } } },
+        { "DeleteToolBar", [](CShellDisplay& p, CGraphWindow&) { p.DeleteToolBar(7); },
+            { { 0x109C, { 7 } } } },
         { "ShowToolBar",
             [](CShellDisplay& p, CGraphWindow&) {
                 p.ShowToolBar(2, true);
@@ -93,16 +106,20 @@ TEST(ShellDisplayTest, EachOperationSendsItsRequestWithItsSlots)
             { { 0x109F, { 4003, 0, -1, 1 } } } },
         { "DeletePopups", [](CShellDisplay& p, CGraphWindow&) { p.DeletePopups(); }, { { 0x10A1, {} } } },
         { "SetPopupItems enable, skipping words that are no numbers",
-            [](CShellDisplay& p, CGraphWindow&) { p.SetPopupItems(Words({ L"3", L"x", L"100+3" }), Options(L"E")); },
+            [](CShellDisplay& p, CGraphWindow&) {
+                p.SetPopupItems(Words({ L"3", L"x", L"100+3" }), Options(L"E"));
+            },
             { { 0x10A2, { 3, 1, -1 } }, { 0x10A2, { 103, 1, -1 } } } },
         { "SetPopupItems disable and check",
             [](CShellDisplay& p, CGraphWindow&) { p.SetPopupItems(Words({ L"250" }), Options(L"dc")); },
             { { 0x10A2, { 250, 0, 1 } } } },
-        { "SetPopupItems uncheck", [](CShellDisplay& p, CGraphWindow&) { p.SetPopupItems(Words({ L"1" }), Options(L"U")); },
+        { "SetPopupItems uncheck",
+            [](CShellDisplay& p, CGraphWindow&) { p.SetPopupItems(Words({ L"1" }), Options(L"U")); },
             { { 0x10A2, { 1, -1, 0 } } } },
         { "SetPopupItems without a state option",
             [](CShellDisplay& p, CGraphWindow&) { p.SetPopupItems(Words({ L"1" }), Options(L"P")); }, {} },
-        { "SetDialogState (force, state)", [](CShellDisplay& p, CGraphWindow&) { EXPECT_EQ(p.SetDialogState(1, 3), 42); },
+        { "SetDialogState (force, state)",
+            [](CShellDisplay& p, CGraphWindow&) { EXPECT_EQ(p.SetDialogState(1, 3), 42); },
             { { 0x10A3, { 1, 3 } } } },
     };
     for (const SProxyRow& row : rows) {
@@ -117,7 +134,8 @@ TEST(ShellDisplayTest, EachOperationSendsItsRequestWithItsSlots)
         for (std::size_t i = 0; i < records.size(); ++i) {
             EXPECT_EQ(records[i].message, row.sent[i].message) << row.name << " #" << i;
             for (std::size_t n = 0; n < row.sent[i].slots.size(); ++n)
-                EXPECT_EQ(records[i].slots[n], row.sent[i].slots[n]) << row.name << " #" << i << " argument " << n + 1;
+                EXPECT_EQ(records[i].slots[n], row.sent[i].slots[n])
+                    << row.name << " #" << i << " argument " << n + 1;
             EXPECT_NE(records[i].thread, std::this_thread::get_id()) << row.name;
         }
     }
@@ -142,7 +160,8 @@ TEST(ShellDisplayTest, DataOfToolBarsAndPopupsReachesTheHandler)
     EXPECT_EQ(records[1].message, UWM_DISPLAY_ADD_POPUP);
     EXPECT_TRUE(records[1].hasTitle);
     EXPECT_EQ(records[1].title, L"File");
-    EXPECT_EQ(records[1].items, (std::vector<std::wstring> { L"Open", L"*", L">Recent", L"A", L"B", L"<", L"Close" }));
+    EXPECT_EQ(records[1].items,
+        (std::vector<std::wstring> { L"Open", L"*", L">Recent", L"A", L"B", L"<", L"Close" }));
 }
 
 // The result is written by the handler only after a while: a proxy that did not wait would
@@ -233,7 +252,8 @@ TEST(ShellDisplayTest, EditCopiesAreFetchedOnceAndCommittedOnlyWhenAsked)
         layout->m_bTopMost = 1;
     }
     // Ended without commit: the change waits in the display's copy.
-    EXPECT_EQ(display.Messages(), (std::vector<unsigned> { UWM_DISPLAY_BEGIN_LAYOUT, UWM_DISPLAY_END_LAYOUT }));
+    EXPECT_EQ(
+        display.Messages(), (std::vector<unsigned> { UWM_DISPLAY_BEGIN_LAYOUT, UWM_DISPLAY_END_LAYOUT }));
     EXPECT_EQ(display.Records()[1].Arg(1), 0);
     EXPECT_EQ(display.Layout().m_bTopMost, 0);
     EXPECT_TRUE(display.HasLayoutEdit());
@@ -248,8 +268,9 @@ TEST(ShellDisplayTest, EditCopiesAreFetchedOnceAndCommittedOnlyWhenAsked)
         EXPECT_EQ(layout->m_bTopMost, 1);
     }
     // The commit ends the layout edit first, then the settings edit.
-    EXPECT_EQ(display.Messages(), (std::vector<unsigned> { UWM_DISPLAY_BEGIN_SETTINGS, UWM_DISPLAY_BEGIN_LAYOUT,
-                                      UWM_DISPLAY_END_LAYOUT, UWM_DISPLAY_END_SETTINGS }));
+    EXPECT_EQ(display.Messages(),
+        (std::vector<unsigned> { UWM_DISPLAY_BEGIN_SETTINGS, UWM_DISPLAY_BEGIN_LAYOUT, UWM_DISPLAY_END_LAYOUT,
+            UWM_DISPLAY_END_SETTINGS }));
     EXPECT_EQ(display.Records()[2].Arg(1), 1);
     EXPECT_EQ(display.Records()[3].Arg(1), 1);
     EXPECT_EQ(display.Layout().m_bTopMost, 1);

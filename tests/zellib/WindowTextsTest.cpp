@@ -50,8 +50,8 @@ TEST(WindowTextsTest, TextsOfAWindow)
     EXPECT_EQ(t.title, L"*");
 
     s.windowState = WINDOWSTATE_ENABLED;
-    for (const auto& [state, text] : { std::pair { SHOWSTATE_SHOW, L"SHOW" }, { SHOWSTATE_RESTORED, L"RESTORED" },
-             { 7, L"RESTORED" } }) {
+    for (const auto& [state, text] :
+        { std::pair { SHOWSTATE_SHOW, L"SHOW" }, { SHOWSTATE_RESTORED, L"RESTORED" }, { 7, L"RESTORED" } }) {
         s.showState = state;
         EXPECT_EQ(TextsOf(&s).show, text);
     }
