@@ -167,7 +167,8 @@ TEST(DisplayCommandTest, ToolBars)
     ExpectSent(w,
         {
             { L"d AddToolBar 1 T * bogus", L"65", {} }, // the second button (position 1)
-            { L"d AddToolBar 1 T 3999", L"64", {} },
+            { L"d AddToolBar 1 T 3999", L"64", {} }, // button numbers count from 4001
+            { L"d AddToolBar 1 T play 4100", L"65", {} },
             { L"d AddToolBar 1 T", L"2", {} },
             { L"d AddToolBar -1 T play", L"66", {} },
             { L"d AddToolBar x T play", L"66", {} },
