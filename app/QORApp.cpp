@@ -21,6 +21,7 @@
 #include "platform/Paths.h"
 #include "platform/QueueHandOver.h"
 #include "platform/Text.h"
+#include "runtime/display/DisplayKind.h"
 #include "runtime/items/ItemKind.h"
 #include "sound/WaveKind.h"
 #include "zelatom/AtomPrototypes.h"
@@ -94,7 +95,8 @@ int CQORApp::Run(int argc, char** argv)
     } prototypes;
     // The item kinds that the interpreter runs through their owners' rows; they stay until the
     // process ends, as the command table does.
-    if (!RegisterWaveKind(ItemKindRegistry()) || !RegisterIpcItemKinds(ItemKindRegistry()))
+    if (!RegisterWaveKind(ItemKindRegistry()) || !RegisterIpcItemKinds(ItemKindRegistry())
+        || !RegisterDisplayKinds(ItemKindRegistry()))
         std::fputs("item kinds registered twice\n", stderr);
 
     // The steps above need no fonts: they ran while the font configuration was read.

@@ -46,6 +46,10 @@ struct SItemNewCall {
 struct SItemMade {
     CShellItem* object = nullptr;
     int code = 0;
+    // A kind whose objects are windows rather than CShellItems gives its object here instead,
+    // with what undoes the making should the item not be registered (null: nothing).
+    void* window = nullptr;
+    void (*discard)(void* window) = nullptr;
 };
 
 // One item kind. A null function leaves that part to the interpreter's own tables.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ipc/IpcKinds.h"
+#include "runtime/display/DisplayKind.h"
 #include "runtime/items/ItemKind.h"
 #include "sound/WaveKind.h"
 
@@ -13,7 +14,8 @@ inline void InstallItemKinds()
     static const bool installed = [] {
         const bool wave = RegisterWaveKind(ItemKindRegistry());
         const bool ipc = RegisterIpcItemKinds(ItemKindRegistry());
-        return wave && ipc;
+        const bool display = RegisterDisplayKinds(ItemKindRegistry());
+        return wave && ipc && display;
     }();
     (void)installed;
 }
