@@ -22,6 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/QueueHandOver.h"
 #include "platform/Text.h"
+#include "runtime/display/DisplayKind.h"
 #include "runtime/items/ItemKind.h"
 #include "sound/WaveKind.h"
 #include "zelatom/AtomPrototypes.h"
@@ -96,7 +97,7 @@ int CQORApp::Run(int argc, char** argv)
     // The item kinds that the interpreter runs through their owners' rows; they stay until the
     // process ends, as the command table does.
     if (!RegisterCoreItemKinds(ItemKindRegistry()) || !RegisterWaveKind(ItemKindRegistry())
-        || !RegisterIpcItemKinds(ItemKindRegistry()))
+        || !RegisterIpcItemKinds(ItemKindRegistry()) || !RegisterDisplayKinds(ItemKindRegistry()))
         std::fputs("item kinds registered twice\n", stderr);
 
     // The steps above need no fonts: they ran while the font configuration was read.

@@ -18,8 +18,8 @@ namespace qor {
 
 namespace {
 
-// What NEW's own paths (option Z, the window kinds' placeholders) need: the calling shell
-// beside the words.
+// What NEW's own paths (option Z, the dialogs' placeholder) need: the calling shell beside
+// the words.
 struct SNewContext {
     CShell& shell;
     const SItemNewCall& call;
@@ -30,9 +30,9 @@ struct SNewContext {
     int Soft(int code) const { return call.Soft(code); }
 };
 
-// ---- MENU, DIALOG, DISPLAY and GRAPH -------------------------------------------------------
-// The window kinds' objects are not built yet: NEW checks their arguments and then answers
-// 157 ("not (yet) supported"); a row of their own takes over once it is registered.
+// ---- MENU and DIALOG ----------------------------------------------------------------------
+// Script dialogs are not built yet: NEW checks the arguments and then answers 157 ("not (yet)
+// supported"); a row of the kind takes over once it is registered.
 
 SItemMade NewDialog(const SNewContext& c)
 {
@@ -43,48 +43,9 @@ SItemMade NewDialog(const SNewContext& c)
     return { nullptr, kNotSupported };
 }
 
-// An absent option, or one without a value, passes too.
-bool FirstCharacterIn(const SNewContext& c, std::wstring_view letters, std::wstring_view allowed)
-{
-    const tARGV_EX* option = FindOption(c.call.optv, letters);
-    return !option || option->text.empty() || allowed.find(option->text.front()) != std::wstring_view::npos;
-}
-
-SItemMade NewDisplay(const SNewContext& c)
-{
-    if (c.argc() < 4)
-        return { nullptr, kTooFewArguments };
-    int rows = 0;
-    if (!ReadWholeNumber(c.Arg(4), rows) || rows < 0 || rows > 20)
-        return { nullptr, kBadArgument4 };
-    for (int i = 0; i < rows && 5 + i <= c.argc(); ++i) {
-        int columns = 0;
-        if (!ReadWholeNumber(c.Arg(5 + i), columns) || columns < 1 || columns > 2)
-            return { nullptr, kBadArgument5 + i };
-    }
-    if (rows == 0 && !c.Has(L"dD"))
-        return { nullptr, kNoRows };
-    // Style (S=) and docking (D=) are known by their first character.
-    if (!FirstCharacterIn(c, L"sS", L"FfDdMmPp") || !FirstCharacterIn(c, L"dD", L"BbAaLlRr"))
-        return { nullptr, kInvalidOption };
-    return { nullptr, kNotSupported };
-}
-
-SItemMade NewGraph(const SNewContext& c)
-{
-    if (c.argc() < 4)
-        return { nullptr, kTooFewArguments };
-    int inputs = 0;
-    if (!ReadWholeNumber(c.Arg(3), inputs) || inputs < 1)
-        return { nullptr, kBadInputCount };
-    if (!c.shell.FindItemNode(c.Arg(4), ITEM_DISPLAY))
-        return { nullptr, kBadArgument4 };
-    return { nullptr, kNotSupported };
-}
-
 // The kinds by keyword index: TABLE FILE MENU VALUE SPU DISPLAY GRAPH WAVE INSTANCE DDECONV IP
-// DCOM DIALOG. A kind's row (ItemKind.h) makes its items and names its option letters; the
-// window kinds without a row have their placeholders here.
+// DCOM DIALOG. A kind's row (ItemKind.h) makes its items and names its option letters; MENU
+// and DIALOG, which have no row yet, have their placeholder here.
 struct SNewKind {
     int kind;
     const wchar_t* letters; // of the placeholder
@@ -97,8 +58,8 @@ constexpr std::array<SNewKind, 13> kKinds = { {
     { ITEM_MENU, L"iIusgUSG", &NewDialog },
     { ITEM_VALUE, nullptr, nullptr },
     { ITEM_SPU, nullptr, nullptr },
-    { ITEM_DISPLAY, L"rRusgdfjidomUSGDFJIDOM", &NewDisplay },
-    { ITEM_GRAPH, L"iIusgsaocUSGSAOCnNbB", &NewGraph },
+    { ITEM_DISPLAY, nullptr, nullptr },
+    { ITEM_GRAPH, nullptr, nullptr },
     { ITEM_WAVE, nullptr, nullptr },
     { ITEM_INSTANCE, nullptr, nullptr },
     { ITEM_DDECONV, nullptr, nullptr },
@@ -133,14 +94,14 @@ SItemMade ShareItem(const SNewContext& c, int kind)
     return { item, 0 };
 }
 
-// An object that NEW made but could not register: a CShellItem's first share goes, any other
-// object with it.
-void DropMadeObject(int kind, CItemObject* object)
+// An object that NEW made but could not register: a CShellItem's first share goes; any other
+// object goes as its maker says.
+void DropMadeObject(int kind, const SItemMade& made)
 {
-    if (CShellItem* item = ShellItemCast(object, kind))
+    if (CShellItem* item = ShellItemCast(made.object, kind))
         item->ReleaseShare();
-    else
-        const std::unique_ptr<CItemObject> owned(object);
+    else if (made.discard)
+        made.discard(made.object);
 }
 
 bool AnyGuardMark(CShell& shell)
@@ -201,7 +162,7 @@ int CmdNew(CShell& shell, SCommandCall& call)
         flags |= ITEM_PROTECTED;
     shell.SetVariable(L"#NEW", name);
     if (!shell.AddItem(name, made.object, MakeItemWord(kind.kind, shell.GetDepth(), flags))) {
-        DropMadeObject(kind.kind, made.object);
+        DropMadeObject(kind.kind, made);
         shell.SetVariable(L"#NEW", L"*");
         return 1; // out of storage
     }

@@ -105,7 +105,7 @@ SItemMade NewSpu(const SItemNewCall& c)
         frame ? frame->GetCode() : nullptr, &shell, c.Has(L"nN"), code);
     if (!unit)
         return { nullptr, code };
-    return { unit.release(), 0 };
+    return { .object = unit.release(), .discard = &DeleteItemObject };
 }
 
 int SpuItemCommand(CItemHost& host, SItemCommandCall& call)

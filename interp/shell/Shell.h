@@ -355,7 +355,8 @@ public:
     // Registers an item under name with the item word; the shell's list holds the object
     // (of a CShellItem kind: its first share, which the shell now owns).
     SIdNode* AddItem(std::wstring_view name, CItemObject* object, std::uint32_t word) override;
-    void RemoveItemNode(SIdNode* node) override { m_items.Remove(node); }
+    // Also moves the walk of a release past the node and ends the debugger's watch on it.
+    void RemoveItemNode(SIdNode* node) override;
     // The node of that name when its kind matches (ITEM_ANY: any), else null. Every
     // statement asks, and many scripts hold no item: an empty list costs no call.
     SIdNode* FindItemNode(std::wstring_view name, int kind) const
@@ -550,10 +551,11 @@ private:
     // Releases one item as ReleaseLevelItems with a node does; following is moved past the
     // nodes that are unlinked with it.
     bool ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& following);
-    // The release of the kinds without a row, the window kinds (MENU, DISPLAY, GRAPH): the
-    // shell forgets the item; a display forgets the shell, and the MENU items of its dialogs
-    // go with it (following is moved past them).
-    void ReleaseWindowItem(SIdNode* node, SIdNode*& following);
+    // The release of a MENU item, whose kind has no row yet: when no other MENU item of the
+    // shell has a dialog on the same display, the dialog of a display with graphs is closed,
+    // and a display that exists only for the dialog ends with its DISPLAY item (following is
+    // moved past the nodes that go with it).
+    void ReleaseMenuItem(SIdNode* node, SIdNode*& following);
 
     int ThreadProc();
     CShellInterpreter* Interpreter() const;
@@ -635,6 +637,9 @@ private:
     // ReleaseLevelOf in the release code), so a level end below it walks no items: scripts
     // that hold many items do not pay for them in every statement.
     int m_levelReleaseBound = std::numeric_limits<int>::max();
+    // While a kind's row releases an item: the node the releasing walk goes on with, which
+    // RemoveItemNode moves past the nodes the row unlinks with its item.
+    SIdNode** m_releaseFollowing = nullptr;
     CIdList m_events { true };
     std::int64_t m_debugKeyDeadline = 0;
     int m_debugKeyCount = 0;

@@ -2,6 +2,7 @@
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "platform/WideFormat.h"
+#include "runtime/display/DisplayServices.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/spu/SPUnit.h"
 #include "sound/WaveDeviceList.h"
@@ -141,6 +142,7 @@ void CShell::ReleaseRemainingItems()
     while (SIdNode* node = m_items.GetHead()) {
         const int kind = ItemKindOf(node->value);
         CShellItem* item = ShellItemCast(node);
+        CSPDisplay* display = ItemCast<CSPDisplay>(node);
         CItemObject* object = ItemObjectOf(node);
         m_items.Remove(node);
         if (item) {
@@ -150,6 +152,9 @@ void CShell::ReleaseRemainingItems()
             // Numbers, values and units belong to the item list alone; the shell's thread, and
             // with it a value's timer, is gone already.
             const std::unique_ptr<CItemObject> owned(object);
+        } else if (display) {
+            // A display outlives its shell, and posts it nothing more.
+            display->SetShell(nullptr);
         }
     }
 }

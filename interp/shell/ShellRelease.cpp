@@ -5,6 +5,7 @@
 #include "base/ErrorCodes.h"
 #include "interp/shell/Shell.h"
 #include "runtime/display/DisplayServices.h"
+#include "runtime/display/ShellDisplay.h"
 #include "runtime/items/ItemKind.h"
 
 namespace qor {
@@ -33,28 +34,31 @@ void CShell::ForgetInstance(const CShellInstance* instance)
             frame->ClearInstance();
 }
 
-void CShell::ReleaseWindowItem(SIdNode* node, SIdNode*& following)
+void CShell::ReleaseMenuItem(SIdNode* node, SIdNode*& following)
 {
-    // A display forgets the shell, and the dialogs on it go with it.
-    if (auto* display = ItemCast<CSPDisplay>(node)) {
-        m_items.Remove(node);
-        SIdNode* menu = NextItemOfKind(nullptr, ITEM_MENU);
-        while (menu) {
-            SIdNode* next = NextItemOfKind(menu, ITEM_MENU);
-            const auto* dialog = ItemCast<CSPDialog>(menu);
-            if (dialog && dialog->GetDisplay() == display) {
-                if (menu == following)
-                    following = following->next;
-                m_items.Remove(menu);
-            }
-            menu = next;
-        }
-        display->SetShell(nullptr);
+    const auto* dialog = ItemCast<CSPDialog>(node);
+    m_items.Remove(node);
+    CSPDisplay* display = dialog ? dialog->GetDisplay() : nullptr;
+    if (!display)
+        return;
+    for (SIdNode* menu = NextItemOfKind(nullptr, ITEM_MENU); menu; menu = NextItemOfKind(menu, ITEM_MENU)) {
+        const auto* other = ItemCast<CSPDialog>(menu);
+        if (other && other->GetDisplay() == display)
+            return;
+    }
+    if (!HostsDialog(*display)) {
+        constexpr int kForce = 1;
+        constexpr int kDialogHidden = 1;
+        CShellDisplay(display).SetDialogState(kForce, kDialogHidden);
         return;
     }
-    // The other objects belong to their window or signal subsystems: the shell only forgets
-    // them.
-    m_items.Remove(node);
+    SIdNode* displayNode = FindItemNodeOf(display);
+    const SItemKind* row = FindItemKind(ITEM_DISPLAY);
+    if (displayNode && ItemKindOf(displayNode->value) == ITEM_DISPLAY && row && row->release) {
+        m_releaseFollowing = &following;
+        row->release(*this, displayNode);
+        m_releaseFollowing = nullptr;
+    }
 }
 
 bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& following)
@@ -70,9 +74,14 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
     if (node->value & (ITEM_GUARDED | ITEM_PROTECTED)) {
         result = kItemProtected;
     } else if (const SItemKind* row = FindItemKind(ItemKindOf(node->value)); row && row->release) {
+        m_releaseFollowing = &following;
         result = row->release(*this, node);
+        m_releaseFollowing = nullptr;
+    } else if (ItemKindOf(node->value) == ITEM_MENU) {
+        ReleaseMenuItem(node, following);
     } else {
-        ReleaseWindowItem(node, following);
+        // A kind without a row: the shell only forgets the item.
+        m_items.Remove(node);
     }
     if (result != 0) {
         if (code)
@@ -127,6 +136,15 @@ bool CShell::ReleaseLevelItems(int* code, bool soft, SIdNode* node, SIdNode** ne
     }
     m_levelReleaseBound = std::max(m_levelReleaseBound, bound);
     return any;
+}
+
+void CShell::RemoveItemNode(SIdNode* node)
+{
+    if (m_releaseFollowing && *m_releaseFollowing == node)
+        *m_releaseFollowing = node->next;
+    if (m_debug)
+        m_debug->OnItemReleased(ItemObjectOf(node));
+    m_items.Remove(node);
 }
 
 void CShell::NoteItemWordChanged(std::uint32_t word)

@@ -81,6 +81,11 @@ int ReleaseSharedItem(CItemHost& host, SIdNode* node)
     return 0;
 }
 
+void DeleteItemObject(CItemObject* object)
+{
+    const std::unique_ptr<CItemObject> owned(object);
+}
+
 int ReleaseOwnedItem(CItemHost& host, SIdNode* node)
 {
     const std::unique_ptr<CItemObject> object(ItemObjectOf(node));

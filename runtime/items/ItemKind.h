@@ -48,7 +48,14 @@ struct SItemNewCall {
 struct SItemMade {
     CItemObject* object = nullptr;
     int code = 0;
+    // What undoes the making of an object that is no CShellItem should its item not be
+    // registered (null: nothing, the object belongs to someone else); a CShellItem's first
+    // share is released.
+    void (*discard)(CItemObject* object) = nullptr;
 };
+
+// The discard of the makers whose objects the item list would own alone: the object goes.
+void DeleteItemObject(CItemObject* object);
 
 // text as a whole number (a simple expression); false for the empty text and any text that is
 // none. The number arguments of NEW.

@@ -35,7 +35,7 @@ SItemMade NewValueItem(const SItemNewCall& c)
         if (code != 0)
             return { nullptr, code };
     }
-    return { value.release(), 0 };
+    return { .object = value.release(), .discard = &DeleteItemObject };
 }
 
 } // namespace qor

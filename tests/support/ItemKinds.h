@@ -4,6 +4,7 @@
 
 #include "interp/commands/CoreItemKinds.h"
 #include "ipc/IpcKinds.h"
+#include "runtime/display/DisplayKind.h"
 #include "runtime/items/ItemKind.h"
 #include "sound/WaveKind.h"
 
@@ -15,7 +16,8 @@ inline void InstallItemKinds()
         const bool core = RegisterCoreItemKinds(ItemKindRegistry());
         const bool wave = RegisterWaveKind(ItemKindRegistry());
         const bool ipc = RegisterIpcItemKinds(ItemKindRegistry());
-        return core && wave && ipc;
+        const bool display = RegisterDisplayKinds(ItemKindRegistry());
+        return core && wave && ipc && display;
     }();
     (void)installed;
 }

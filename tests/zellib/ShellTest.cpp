@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -11,7 +12,10 @@
 #include "interp/shell/ShellEvents.h"
 #include "ipc/ShellDDEConv.h"
 #include "runtime/display/DisplayServices.h"
+#include "runtime/display/GraphWindow.h"
+#include "runtime/items/NumberItem.h"
 #include "runtime/items/ShellValue.h"
+#include "runtime/spu/SPUnit.h"
 #include "sound/ShellWave.h"
 #include "sound/WaveEngine.h"
 #include "tests/support/ShellFixture.h"
@@ -40,10 +44,13 @@ public:
     CSPDialog* GetDialog() const override { return m_dialog; }
     void SetShell(CShell*) override { }
     int GetWindowState() const override { return m_windowState; }
-    bool RequestShow(int windowState, bool foreground) override
+    bool RequestShow(int, bool) override { return false; }
+    // Show requests answer at once: (show command, enable flag, foreground flag).
+    bool PostRequest(unsigned message, SGuiRequest& request) override
     {
-        m_requests.emplace_back(windowState, foreground);
-        m_windowState = windowState;
+        if (message == UWM_DISPLAY_SHOW)
+            m_shows.push_back({ request.Arg(1).Int(), request.Arg(2).Int(), request.Arg(3).Int() });
+        request.m_event.Set();
         return true;
     }
 
@@ -51,14 +58,16 @@ public:
     int m_graphContainers = 1;
     CSPDialog* m_dialog = nullptr;
     int m_windowState = WINDOWSTATE_VISIBLE;
-    std::vector<std::pair<int, bool>> m_requests;
+    std::vector<std::array<int, 3>> m_shows;
 };
 
 // The items every event test registers in its shell.
 struct SEventFixture : SShellWorld {
     CShell* shell = env->CreateShell(nullptr, nullptr);
     CShellValue value { shell, false, kDefaultValueInterval, 0, false };
-    CItemObject spu, graph, number; // stand in for a unit, a graph and a number item
+    CSPUnit spu; // a unit without definition
+    CGraphWindow graph;
+    CNumberItem number { qorNumber() };
     CShellItem* ip = nullptr; // stands in for an IP item: the shell only needs its CShellItem part
     CTestDialog dialog;
     CTestDisplay dialogDisplay; // a dialog display: its events are the dialog's
@@ -407,7 +416,8 @@ TEST(ShellEventTest, DebugKeysActOnlyAsAPairWhileAMacroRuns)
     EXPECT_TRUE(entries[0].breakFlag);
     EXPECT_EQ(entries[0].message, L"debug key detected -> enter debug mode");
     EXPECT_EQ(entries[0].code, -1);
-    EXPECT_EQ(console.m_requests, (std::vector<std::pair<int, bool>> { { WINDOWSTATE_ENABLED, true } }));
+    // Shown (SW_SHOW), enabled, to the foreground.
+    EXPECT_EQ(console.m_shows, (std::vector<std::array<int, 3>> { { 5, 1, 1 } }));
     f.Setup([](CShell& s) {
         s.GetItems().Remove(s.FindItemNode(L"CONDISPLAY", ITEM_ANY));
         s.PopFrame();
