@@ -25,8 +25,9 @@ namespace {
 
 std::wstring_view Word(const SCommandCall& call, int index)
 {
-    return index >= 0 && index < call.argc() ? std::wstring_view(call.argv[static_cast<std::size_t>(index)].text)
-                                             : std::wstring_view();
+    return index >= 0 && index < call.argc()
+        ? std::wstring_view(call.argv[static_cast<std::size_t>(index)].text)
+        : std::wstring_view();
 }
 
 int FrameCountOf(const CSoundFile& file)
@@ -167,7 +168,8 @@ int SoundFileSegmentCommand(CItemHost& host, SCommandCall& call)
             code = file.GetCode();
             return code && code != kNoSoundFile ? code : kCannotAttachSoundFile;
         }
-        if (!ParseRange(call.argv[0].text, begin, end, &code, file.Get()->GetSampleRate(), FrameCountOf(*file.Get())))
+        if (!ParseRange(
+                call.argv[0].text, begin, end, &code, file.Get()->GetSampleRate(), FrameCountOf(*file.Get())))
             code = code ? code : kBadSegment;
     }
     if (code)

@@ -94,7 +94,8 @@ int AssignWave(CItemHost&, SIdNode& node, const SAssignSource& source)
     return code;
 }
 
-int AssignWavePart(CItemHost&, SIdNode& node, std::span<const std::wstring> parts, const SAssignSource& source)
+int AssignWavePart(
+    CItemHost&, SIdNode& node, std::span<const std::wstring> parts, const SAssignSource& source)
 {
     constexpr int kSignalAttribute = 14;
     constexpr int kPlayGainAttribute = 15;

@@ -103,7 +103,10 @@ public:
     // The loaded SPU definition of this name in the environment, or null.
     CCodeItem* FindSpuCode(std::wstring_view name) override;
     // The shell's state of a library's registered kind (any thread).
-    CShellExtension* GetExtension(const SHostExtensionKind& kind) const override { return m_extensions.Find(kind); }
+    CShellExtension* GetExtension(const SHostExtensionKind& kind) const override
+    {
+        return m_extensions.Find(kind);
+    }
     // Posts to the shell of this shell's name in its environment, under the environment lock,
     // so that a shell that has ended gets nothing.
     std::function<void(Message&& msg)> MakeLatePoster() const override;

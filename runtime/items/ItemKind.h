@@ -88,8 +88,8 @@ struct SItemKind {
     int (*assign)(CItemHost& host, SIdNode& node, const SAssignSource& source) = nullptr;
     // The part of the item of node that the index list parts names := source; the code. Null:
     // parts of the kind cannot be written.
-    int (*assignPart)(CItemHost& host, SIdNode& node, std::span<const std::wstring> parts,
-        const SAssignSource& source)
+    int (*assignPart)(
+        CItemHost& host, SIdNode& node, std::span<const std::wstring> parts, const SAssignSource& source)
         = nullptr;
 };
 
