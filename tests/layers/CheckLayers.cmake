@@ -1,7 +1,8 @@
 # Checks that every folder includes headers only of its own layer and the layers below it, so
 # that the libraries link in one direction:
 #   platform -> base -> dsp -> runtime (spu -> macro -> items, display) -> eval, sound, ipc
-#   -> interp (shell -> commands -> debug) -> zelatom -> zelgraph -> app
+#   -> interp (shell -> commands -> debug; eval, but neither sound nor ipc) -> zelatom -> zelgraph
+#   -> app
 # The build runs it before compiling anything; an include from a layer above fails the build.
 #   cmake -DROOT=<source folder> [-DSTAMP=<file>] -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/IdList.h"
+#include "tests/support/ItemKinds.h"
 #include "tests/support/ShellFixture.h"
 
 namespace qor::test {
@@ -148,6 +149,8 @@ TEST(HostExtensionTest, EnvironmentsAndShellsHoldTheStatesOfTheKindsRegisteredBe
 
 TEST(HostExtensionTest, WithoutTheSoundStateTheEnvironmentKeepsNoSoundFiles)
 {
+    // Installed first, so that the fixture below installs nothing into the emptied registry.
+    InstallItemKinds();
     const CHostExtensionRegistry saved = HostExtensionRegistry();
     HostExtensionRegistry().Clear();
     {
