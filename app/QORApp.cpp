@@ -22,6 +22,7 @@
 #include "platform/Paths.h"
 #include "platform/QueueHandOver.h"
 #include "platform/Text.h"
+#include "runtime/display/DisplayKind.h"
 #include "runtime/items/CommandHooks.h"
 #include "runtime/items/HostExtension.h"
 #include "runtime/items/ItemKind.h"
@@ -98,7 +99,8 @@ int CQORApp::Run(int argc, char** argv)
     } prototypes;
     // The item kinds, states and command hooks that the interpreter runs through their owners'
     // rows; they stay until the process ends, as the command table does.
-    if (!RegisterWaveKind(ItemKindRegistry()) || !RegisterIpcItemKinds(ItemKindRegistry()))
+    if (!RegisterWaveKind(ItemKindRegistry()) || !RegisterIpcItemKinds(ItemKindRegistry())
+        || !RegisterDisplayKinds(ItemKindRegistry()))
         std::fputs("item kinds registered twice\n", stderr);
     if (!RegisterSoundHooks(HostExtensionRegistry(), CommandHookRegistry())
         || !RegisterIpcCommandHooks(CommandHookRegistry()))

@@ -349,7 +349,8 @@ public:
     // Registers an item under name with the item word; the shell's list holds the object
     // (for CShellItem kinds: the CShellItem*, whose first share the shell now owns).
     SIdNode* AddItem(std::wstring_view name, void* object, std::uint32_t word) override;
-    void RemoveItemNode(SIdNode* node) override { m_items.Remove(node); }
+    // Also moves the walk of a release past the node and ends the debugger's watch on it.
+    void RemoveItemNode(SIdNode* node) override;
     // The node of that name when its kind matches (ITEM_ANY: any), else null. Every
     // statement asks, and many scripts hold no item: an empty list costs no call.
     SIdNode* FindItemNode(std::wstring_view name, int kind) const
@@ -626,6 +627,9 @@ private:
     // ReleaseLevelOf in the release code), so a level end below it walks no items: scripts
     // that hold many items do not pay for them in every statement.
     int m_levelReleaseBound = std::numeric_limits<int>::max();
+    // While a kind's row releases an item: the node the releasing walk goes on with, which
+    // RemoveItemNode moves past the nodes the row unlinks with its item.
+    SIdNode** m_releaseFollowing = nullptr;
     CIdList m_events { true };
     std::int64_t m_debugKeyDeadline = 0;
     int m_debugKeyCount = 0;

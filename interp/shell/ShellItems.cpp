@@ -3,6 +3,7 @@
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "platform/WideFormat.h"
+#include "runtime/display/DisplayServices.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/macro/MacroCode.h"
 #include "runtime/spu/SPUnit.h"
@@ -150,6 +151,9 @@ void CShell::ReleaseRemainingItems()
             std::unique_ptr<CShellValue> value(static_cast<CShellValue*>(object));
         } else if (kind == ITEM_SPU) {
             std::unique_ptr<CSPUnit> unit(static_cast<CSPUnit*>(object));
+        } else if (kind == ITEM_DISPLAY && object) {
+            // A display outlives its shell, and posts it nothing more.
+            static_cast<CSPDisplay*>(object)->SetShell(nullptr);
         }
     }
 }

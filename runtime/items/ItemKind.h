@@ -48,6 +48,10 @@ struct SItemNewCall {
 struct SItemMade {
     CShellItem* object = nullptr;
     int code = 0;
+    // A kind whose objects are windows rather than CShellItems gives its object here instead,
+    // with what undoes the making should the item not be registered (null: nothing).
+    void* window = nullptr;
+    void (*discard)(void* window) = nullptr;
 };
 
 // What an assignment writes into an item: the data of an SPU port (port set), else an item of

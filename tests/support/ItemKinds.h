@@ -4,6 +4,7 @@
 
 #include "ipc/IpcKinds.h"
 #include "ipc/RestCommand.h"
+#include "runtime/display/DisplayKind.h"
 #include "runtime/items/CommandHooks.h"
 #include "runtime/items/HostExtension.h"
 #include "runtime/items/ItemKind.h"
@@ -17,9 +18,10 @@ inline void InstallItemKinds()
     static const bool installed = [] {
         const bool wave = RegisterWaveKind(ItemKindRegistry());
         const bool ipc = RegisterIpcItemKinds(ItemKindRegistry());
+        const bool display = RegisterDisplayKinds(ItemKindRegistry());
         const bool sound = RegisterSoundHooks(HostExtensionRegistry(), CommandHookRegistry());
         const bool rest = RegisterIpcCommandHooks(CommandHookRegistry());
-        return wave && ipc && sound && rest;
+        return wave && ipc && display && sound && rest;
     }();
     (void)installed;
 }
