@@ -5,8 +5,6 @@
 #include "runtime/display/DisplayServices.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/spu/SPUnit.h"
-#include "sound/WaveDeviceList.h"
-#include "sound/WaveEngine.h"
 
 namespace qor {
 
@@ -80,12 +78,6 @@ CSPUnit* CShell::FindSpuItem(std::wstring_view name) const
 CCodeItem* CShell::FindSpuCode(std::wstring_view name)
 {
     return m_env ? m_env->FindSpuCode(name) : nullptr;
-}
-
-std::unique_ptr<CQORWaveEngine> CShell::CreateWaveEngine(bool record)
-{
-    CWaveDeviceList* devices = m_env ? m_env->GetDeviceList(record) : nullptr;
-    return devices ? devices->CreateEngine() : nullptr;
 }
 
 SIdNode* CShell::NextItemOfKind(SIdNode* node, int kind) const

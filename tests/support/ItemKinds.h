@@ -1,11 +1,15 @@
-// The item kinds of the libraries, registered once per test program as the program registers
-// them at start-up.
+// The item kinds, states and command hooks of the libraries, registered once per test program
+// as the program registers them at start-up.
 #pragma once
 
 #include "interp/commands/CoreItemKinds.h"
 #include "ipc/IpcKinds.h"
+#include "ipc/RestCommand.h"
 #include "runtime/display/DisplayKind.h"
+#include "runtime/items/CommandHooks.h"
+#include "runtime/items/HostExtension.h"
 #include "runtime/items/ItemKind.h"
+#include "sound/SoundFileCommands.h"
 #include "sound/WaveKind.h"
 
 namespace qor::test {
@@ -17,7 +21,9 @@ inline void InstallItemKinds()
         const bool wave = RegisterWaveKind(ItemKindRegistry());
         const bool ipc = RegisterIpcItemKinds(ItemKindRegistry());
         const bool display = RegisterDisplayKinds(ItemKindRegistry());
-        return core && wave && ipc && display;
+        const bool sound = RegisterSoundHooks(HostExtensionRegistry(), CommandHookRegistry());
+        const bool rest = RegisterIpcCommandHooks(CommandHookRegistry());
+        return core && wave && ipc && display && sound && rest;
     }();
     (void)installed;
 }

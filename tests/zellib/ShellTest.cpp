@@ -17,6 +17,7 @@
 #include "runtime/items/ShellValue.h"
 #include "runtime/spu/SPUnit.h"
 #include "sound/ShellWave.h"
+#include "sound/SoundShell.h"
 #include "sound/WaveEngine.h"
 #include "tests/support/ShellFixture.h"
 
@@ -711,9 +712,10 @@ TEST(ShellVariableTest, WithoutASoundFileNoneIsCurrent)
     s.SetVariable(L"CSF", L"/data/missing.wav");
     s.SetVariable(L"CSFH", L"8000 1 0 PCM16 Wave Read");
     int code = 0;
-    EXPECT_FALSE(s.UpdateCurrentSoundFile(&code));
+    CSoundShell& sound = *CSoundShell::Of(s);
+    EXPECT_FALSE(sound.UpdateCurrentSoundFile(&code));
     EXPECT_EQ(code, 108);
-    EXPECT_EQ(s.GetCurrentSoundFile(), nullptr);
+    EXPECT_EQ(sound.GetCurrentSoundFile(), nullptr);
     EXPECT_EQ(s.GetVariable(L"CSF"), L"");
     EXPECT_EQ(s.GetVariable(L"CSFH"), L"");
 }
