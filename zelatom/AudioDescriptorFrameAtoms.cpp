@@ -87,7 +87,7 @@ class CSPAtomADESCADANA1 final : public CSPAtomADESC {
 public:
     static constexpr SAtomPorts kPorts { kAna1Inputs, kNoOutputs, kStepInputsOnly };
 
-    bool SecondPass() override
+    bool Configure() override
     {
         const CSPData* a = InputData(1);
         double df = 0, fmin = 0, fmax = 0, dt = 1;
@@ -158,7 +158,7 @@ class CSPAtomADESCADANA3 final : public CSPAtomADESC {
 public:
     static constexpr SAtomPorts kPorts { kAna3Inputs, kNoOutputs, kStepInputsOnly };
 
-    bool SecondPass() override
+    bool Configure() override
     {
         const CSPData* a = InputData(1);
         double ref = 0, df = 0, fmin = 0, fmax = 0;
@@ -249,9 +249,13 @@ class CSPAtomADESCADANA2 final : public CSPAtomADESC {
 public:
     static constexpr SAtomPorts kPorts { kAna2Inputs, kAna2Outputs };
 
-    void FirstPass() override { MakeNumberOutput(1, 0); }
+    bool FirstPass() override
+    {
+        MakeNumberOutput(1, 0);
+        return true;
+    }
 
-    bool SecondPass() override
+    bool Configure() override
     {
         const CSPData* x = InputData(1);
         if (!x || x->GetType() != SPDATA_VECTOR || x->GetLength() < 1)

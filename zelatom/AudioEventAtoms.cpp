@@ -111,7 +111,7 @@ public:
 
     static constexpr SAtomPorts kPorts { kSegInputs, kNoOutputs, kStepInputsOnly };
 
-    bool SecondPass() override
+    bool Configure() override
     {
         m_ready = false;
         if (!PrepareSegmentation())
@@ -421,7 +421,7 @@ public:
 
     static constexpr SAtomPorts kPorts { kRecInputs, kNoOutputs, kStepInputsOnly };
 
-    bool SecondPass() override
+    bool Configure() override
     {
         m_ready = false;
         if (!PrepareRecording())

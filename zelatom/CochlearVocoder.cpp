@@ -103,13 +103,8 @@ public:
 
     static constexpr SAtomPorts kPorts { kCisimInputs, kCisimOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED)
-            return PassDone();
-        if (GetState() != ATOM_HALF_PREPARED)
-            return GetState() != ATOM_INVALID;
-        SetInvalid();
         const CSPData* x = InputData(1);
         if (!x || x->GetType() != SPDATA_VECTOR || !GetInput(2)->GetNumber(m_sr) || !(m_sr > 0))
             return false;
@@ -121,9 +116,7 @@ public:
         m_carrier.assign(static_cast<std::size_t>(m_len), 0.0);
         m_noise.assign(m_sines ? 0 : static_cast<std::size_t>(m_len), 0.0);
         m_inPower = m_outPower = 0;
-        if (!MakeVectorOutput(1, m_len))
-            return false;
-        return PassDone();
+        return MakeVectorOutput(1, m_len);
     }
 
     EStep Step(InputSpan in, OutputSpan out) override

@@ -41,11 +41,8 @@ public:
 
     static constexpr SAtomPorts kPorts { kBeamInputs, kBeamOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        const int pass = NumacPass(nullptr);
-        if (pass != 2)
-            return pass == 1;
         FlushSignal();
         m_sig.Unbind();
         if (!ReadSignalBlock(1, m_rows, m_columns))
@@ -216,7 +213,7 @@ private:
             return Fail(L"cannot create third output (average no. of ops/sec)", 697);
         if (!MakeNumberOutput(4, 0))
             return Fail(L"cannot create fourth output (number of saved samples)", 699);
-        return PassDone();
+        return true;
     }
 
     // One row of samples: input stage, delay rings, beams, image stage, power.

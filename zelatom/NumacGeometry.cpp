@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPData.h"
 #include "zelatom/AtomItems.h"
@@ -217,19 +218,9 @@ CSPAtomNUMAC::CSPAtomNUMAC()
 {
 }
 
-int CSPAtomNUMAC::NumacPass(const wchar_t* badStateFormat)
+void CSPAtomNUMAC::ReportBadState(const wchar_t* format)
 {
-    if (GetState() == ATOM_CREATED) {
-        SetHalfPrepared();
-        return 1;
-    }
-    if (GetState() == ATOM_HALF_PREPARED) {
-        SetInvalid();
-        return 2;
-    }
-    if (badStateFormat)
-        ReportErrorFmt(false, badStateFormat, static_cast<int>(GetState()));
-    return 0;
+    Fail(FormatW(format, static_cast<int>(GetState())));
 }
 
 CShellTable* CSPAtomNUMAC::LookUpTable(int input, ETableRead& code)
@@ -263,9 +254,7 @@ int NumacInteger(double v, int invalid)
 bool CSPAtomNUMAC::FailRead(ETableRead code, const STableTexts& texts, int line)
 {
     const wchar_t* const text[] = { nullptr, texts.notText, texts.missing, texts.shape, texts.values };
-    if (text[code])
-        return Fail(text[code], line);
-    return FailSilently();
+    return text[code] ? Fail(text[code], line) : false;
 }
 
 CSPAtomNUMAC::ETableRead CSPAtomNUMAC::ReadMicTable(int input, int minEntries, std::vector<NumacWorkspace>& mics)

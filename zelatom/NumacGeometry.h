@@ -97,10 +97,9 @@ class CSPAtomNUMAC : public CSPAtomFLT {
 protected:
     CSPAtomNUMAC();
 
-    // Prepare's pass: 1 answers the first call (true, state 2); 2 is the second call (state
-    // 0 until PassDone); 0 any other state, reported with badStateFormat ("%d" the state)
-    // when it is given.
-    int NumacPass(const wchar_t* badStateFormat);
+    // The report of a later preparation that finds the atom Invalid: format with the state
+    // as its "%d".
+    void ReportBadState(const wchar_t* format);
 
     // Reading a named table: the result codes and the atom's texts for them.
     enum ETableRead { READ_OK, READ_NOT_TEXT, READ_MISSING, READ_SHAPE, READ_VALUES };

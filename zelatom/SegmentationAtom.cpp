@@ -112,8 +112,7 @@ private:
 
     bool FailInput(const wchar_t* format, int input, int line)
     {
-        ReportErrorAt(FormatW(format, GetInputName(input)), kSegmentationSource, line);
-        return false;
+        return FailAt(FormatW(format, GetInputName(input)), kSegmentationSource, line);
     }
 
     bool SecondPass() override

@@ -80,11 +80,12 @@ public:
 private:
     void InvalidState() override { ReportErrorW(L"invalid state"); }
 
-    void FirstPass() override
+    bool FirstPass() override
     {
         const CSPData* then = InputData(4);
         if (then && then->GetNumeric())
             OutputValue(1).SetNumeric(then->GetNumeric());
+        return true;
     }
 
     bool SecondPass() override

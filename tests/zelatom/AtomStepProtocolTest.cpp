@@ -28,14 +28,6 @@ constexpr const wchar_t* kPortsY[] = { L"Y", nullptr };
 class CProbeAtom final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kPortsA, kPortsY };
-    bool Prepare() override
-    {
-        if (GetState() == ATOM_CREATED)
-            SetHalfPrepared();
-        else if (GetState() == ATOM_HALF_PREPARED)
-            SetReady();
-        return GetState() != ATOM_INVALID;
-    }
 
     EStep result = EStep::Done;
     const wchar_t* failure = nullptr;
