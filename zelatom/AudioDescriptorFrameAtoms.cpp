@@ -284,10 +284,8 @@ public:
         if (!x || !a)
             return AbortStep(L"atom ADANA2, inputs X and A changed their length since the preparation");
         bool over = false;
-        if (!ComputeParameters(x, a, over)) {
-            ReportErrorAt(L"CSPAtomADESCADANA2::ComputeParameters: short on storage", kSource, __LINE__);
-            return EStep::Done;
-        }
+        if (!ComputeParameters(x, a, over))
+            return AbortStepAt(L"CSPAtomADESCADANA2::ComputeParameters: short on storage", kSource, __LINE__);
         if (over)
             out[0]->UpdateNumber(out[0]->GetNumber() + m_stepTime);
         return EStep::Done;

@@ -139,20 +139,17 @@ public:
             } else {
                 if (m_start >= 0) {
                     const long long len = m_step - m_start - m_nh;
-                    if (len >= m_nf && !AddSegment(len)) {
-                        ReportErrorAt(L"CSPAtomADESCADASEG::AddSegment: short on storage", kSource, __LINE__);
-                        return EStep::Done;
-                    }
+                    if (len >= m_nf && !AddSegment(len))
+                        return AbortStepAt(
+                            L"CSPAtomADESCADASEG::AddSegment: short on storage", kSource, __LINE__);
                     m_start = -1;
                 }
                 if (m_background > m_short / m_g12 && m_g12 * m_short > m_background)
                     UpdateBackground();
             }
         }
-        if (m_start >= 0 && !RecordEvent()) {
-            ReportErrorAt(L"CSPAtomADESCADASEG::Evaluate: short on storage", kSource, __LINE__);
-            return EStep::Done;
-        }
+        if (m_start >= 0 && !RecordEvent())
+            return AbortStepAt(L"CSPAtomADESCADASEG::Evaluate: short on storage", kSource, __LINE__);
         ++m_step;
         return EStep::Done;
     }

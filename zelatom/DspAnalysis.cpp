@@ -298,7 +298,8 @@ public:
         }
         const int thType = GetInput(3)->GetDataType();
         if (thType == SPDATA_VECTOR && InputData(3)->GetLength() != m_count)
-            return Fail(FormatW(L"if the third input is a vector, it must consist of exactly %d elements", m_count));
+            return Fail(
+                FormatW(L"if the third input is a vector, it must consist of exactly %d elements", m_count));
         if (thType != SPDATA_EMPTY && thType != SPDATA_VECTOR && thType != SPDATA_NUMBER)
             return FailAt(L"third input must be a number", kFile, __LINE__);
         if (!GetInput(6)->GetIntParam(m_max, 10) || m_max < 1)

@@ -310,7 +310,8 @@ public:
         } else if (fType == SPDATA_VECTOR && f->GetLength() == m_count) {
             std::copy(f->GetVector(0), f->GetVector(0) + m_count, m_weights.begin());
         } else {
-            return Fail(FormatW(L"first argument must be either a number, or a vector of length %d", m_count));
+            return Fail(
+                FormatW(L"first argument must be either a number, or a vector of length %d", m_count));
         }
         if (!GetInput(4)->GetKeywordParam(m_kind, kAweightsKinds, WEIGHT_NONE))
             return FailAt(L"bad fourth input (scale name), expecting 'None', 'A', 'C', 'HTH', or 'Phon'",

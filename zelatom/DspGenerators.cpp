@@ -236,7 +236,8 @@ private:
 
 class CSPAtomDSPVMERGE final : public CSPAtomDSP {
 public:
-    static constexpr SAtomPorts kPorts { kVmergeInputs, kVmergeOutputs, kStepAllPorts, DspSignature(kVmergeTable, 2, 1) };
+    static constexpr SAtomPorts kPorts { kVmergeInputs, kVmergeOutputs, kStepAllPorts,
+        DspSignature(kVmergeTable, 2, 1) };
 
     bool SecondPass() override
     {
@@ -265,11 +266,11 @@ public:
         const CSPData& x = *in[0];
         CSPData& y = *out[0];
         if (y.GetType() != SPDATA_VECTOR || y.GetLength() != m_length)
-            return AbortSizeChanged(L"VMERGE: the frame Y changed its length");
+            return AbortStep(L"VMERGE: the frame Y changed its length");
         double* frame = y.GetVector(0);
         if (m_nSignature == 1) {
             if (x.GetType() != SPDATA_VECTOR || x.GetLength() != m_shift)
-                return AbortSizeChanged(L"VMERGE: the block X changed its length since preparation");
+                return AbortStep(L"VMERGE: the block X changed its length since preparation");
             Shift(frame);
             std::copy(x.GetVector(0), x.GetVector(0) + m_shift, frame + (m_front ? 0 : m_length - m_shift));
             StoreNumber(*out[1], ++m_frames);
@@ -307,7 +308,8 @@ private:
 
 class CSPAtomDSPVSPLIT final : public CSPAtomDSP {
 public:
-    static constexpr SAtomPorts kPorts { kVsplitInputs, kPortsY, kStepAllPorts, DspSignature(kVsplitTable, 1, 1) };
+    static constexpr SAtomPorts kPorts { kVsplitInputs, kPortsY, kStepAllPorts,
+        DspSignature(kVsplitTable, 1, 1) };
 
     bool SecondPass() override
     {

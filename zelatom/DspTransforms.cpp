@@ -328,7 +328,8 @@ enum EHilbertType { HILBERT_FFT, HILBERT_FIR_RECTANGLE, HILBERT_FIR_BLACKMAN };
 
 class CSPAtomDSPHILBERT final : public CSPAtomDSP {
 public:
-    static constexpr SAtomPorts kPorts { kHilbertInputs, kPortsY, kStepAllPorts, DspSignature(kHilbertTable, 1) };
+    static constexpr SAtomPorts kPorts { kHilbertInputs, kPortsY, kStepAllPorts,
+        DspSignature(kHilbertTable, 1) };
 
     bool SecondPass() override
     {

@@ -474,7 +474,8 @@ private:
             return Fail(L"input \"L\" (buffer length) must be a number greater/equal 4");
         const CSPData* par = VectorAt(3);
         if (!par || par->GetLength() < kFungenPar)
-            return Fail(FormatW(L"input \"Par\" (signal parameters) must be a vector with %d elements", kFungenPar));
+            return Fail(
+                FormatW(L"input \"Par\" (signal parameters) must be a vector with %d elements", kFungenPar));
         if (!ZeroVector(1, length))
             return Fail(L"create output buffer \"Y\" failed");
         m_length = length;

@@ -65,7 +65,8 @@ protected:
     // its text.
     template <class Compute> bool StoreFirstResult(Compute compute, int failureLine)
     {
-        if (m_nSignature == 0 && !StoreNumber(*GetOutput(1)->WaitForConsumers(), compute()) && failureLine > 0)
+        if (m_nSignature == 0 && !StoreNumber(*GetOutput(1)->WaitForConsumers(), compute())
+            && failureLine > 0)
             return FailAt(L"failed to create first output", kMathSource, failureLine);
         return true;
     }

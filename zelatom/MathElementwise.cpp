@@ -245,7 +245,8 @@ public:
 
 class CSPAtomMATHSELECTAB : public CSPAtomMATH {
 public:
-    static constexpr SAtomPorts kPorts { kPortsSelect, kPortsY, kStepAllPorts, MathSignature(kSelectTable, 3) };
+    static constexpr SAtomPorts kPorts { kPortsSelect, kPortsY, kStepAllPorts,
+        MathSignature(kSelectTable, 3) };
 
     // a for 0, b for 1, the smaller for 2, the larger for 3, a for anything else.
     virtual double SelectElement(double a, double b, int selection) const

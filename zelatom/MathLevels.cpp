@@ -199,7 +199,8 @@ public:
     bool SecondPass() override
     {
         if (!MakeOutputs())
-            return FailAt(FormatW(L"output %s is neither a number nor a vector", GetOutputName(1)), kFile, __LINE__);
+            return FailAt(
+                FormatW(L"output %s is neither a number nor a vector", GetOutputName(1)), kFile, __LINE__);
         if (!GetInput(2)->GetKeywordParam(m_kind, kLimiterKinds, LIMIT_RECTANGLE))
             return Refuse(L"bad value for input %s", { 2 }, true, __LINE__);
         if (!GetInput(3)->GetNumberParam(m_max, 1) || m_max <= 0)

@@ -149,7 +149,8 @@ public:
     static constexpr SAtomPorts kPorts { kPortsA, kPortsYZ };
     bool FirstPass() override
     {
-        return StoreNumber(*GetOutput(1)->WaitForConsumers(), 0) && StoreNumber(*GetOutput(2)->WaitForConsumers(), 0);
+        return StoreNumber(*GetOutput(1)->WaitForConsumers(), 0)
+            && StoreNumber(*GetOutput(2)->WaitForConsumers(), 0);
     }
     bool SecondPass() override
     {
@@ -207,6 +208,7 @@ private:
 class CSPAtomMATHEXSTAT final : public CSPAtomMATHReduction<CSPAtomMATHEXSTAT> {
 public:
     static constexpr SAtomPorts kPorts { kExstatInputs, kExstatOutputs };
+
 private:
     bool SecondPass() override
     {
@@ -296,8 +298,8 @@ public:
     bool SecondPass() override
     {
         const CSPData* x = InputData(1);
-        return x && x->GetType() == SPDATA_VECTOR && GetInput(2)->GetNumberParam(m_rate, 1.0)
-            && m_rate > 0 && GetInput(3)->GetNumberParam(m_threshold, 0.0) && m_threshold >= 0
+        return x && x->GetType() == SPDATA_VECTOR && GetInput(2)->GetNumberParam(m_rate, 1.0) && m_rate > 0
+            && GetInput(3)->GetNumberParam(m_threshold, 0.0) && m_threshold >= 0
             && GetInput(4)->GetKeywordParam(m_kind, kZeroKinds, 0)
             && StoreNumber(*GetOutput(1)->WaitForConsumers(), 0);
     }

@@ -552,8 +552,8 @@ public:
                 continue;
             const double* samples = StepVector(x, m_hop);
             if (!samples)
-                return AbortStep(FormatW(L"length of input %d is %d instead of %d as specified by input D", kFirstX - 1 + i,
-                    x->GetLength(), m_hop));
+                return AbortStep(FormatW(L"length of input %d is %d instead of %d as specified by input D",
+                    kFirstX - 1 + i, x->GetLength(), m_hop));
             const std::span<double> row(out[kLogChannels + i]->GetVector(0), m_len);
             ShiftDown(row, m_hop);
             std::copy(samples, samples + m_hop, row.end() - m_hop);

@@ -120,7 +120,8 @@ public:
         if (!read) {
             if (m_signal.empty())
                 return FailAt(L"unable to load waveform into table item", kBredanSource, __LINE__);
-            return Fail(FormatW(L"input signal has %d rows while expecting %d", 0, static_cast<int>(m_signal.size())));
+            return Fail(FormatW(
+                L"input signal has %d rows while expecting %d", 0, static_cast<int>(m_signal.size())));
         }
         m_rate = static_cast<int>(rate);
         try {
@@ -160,14 +161,10 @@ public:
         } catch (const std::bad_alloc&) {
             failure = "storage";
         }
-        if (failure && failure[0] == 's') {
-            ReportErrorAt(L"short on storage", kBredanSource, __LINE__);
-            return EStep::Done;
-        }
-        if (failure) {
-            ReportErrorAt(L"atom PERIODS, GoToNextExtremumPosition() failed", kBredanSource, __LINE__);
-            return EStep::Done;
-        }
+        if (failure && failure[0] == 's')
+            return AbortStepAt(L"short on storage", kBredanSource, __LINE__);
+        if (failure)
+            return AbortStepAt(L"atom PERIODS, GoToNextExtremumPosition() failed", kBredanSource, __LINE__);
         return EStep::Done;
     }
 

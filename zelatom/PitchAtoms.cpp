@@ -152,10 +152,8 @@ public:
             v -= mean;
             peak = std::max(peak, std::fabs(v));
         }
-        if (!(peak > 0)) {
-            ReportErrorAt(L"atom F0AC, all signal samples are 0", kBredanSource, __LINE__);
-            return EStep::Done;
-        }
+        if (!(peak > 0))
+            return AbortStepAt(L"atom F0AC, all signal samples are 0", kBredanSource, __LINE__);
 
         MakeWindowByName(L"hanning", false, m_window.data(), width, 0);
         std::copy(m_window.begin(), m_window.end(), m_correlation.Frame());
@@ -352,10 +350,8 @@ public:
                 resultLock = std::make_unique<CShellTableLock>(*m_pResults);
             stored = ScanStretches(ratio);
         }
-        if (!stored) {
-            ReportErrorAt(L"short on storage", kBredanSource, __LINE__);
-            return EStep::Done;
-        }
+        if (!stored)
+            return AbortStepAt(L"short on storage", kBredanSource, __LINE__);
         out[0]->UpdateNumber(ratio);
         return EStep::Done;
     }

@@ -166,7 +166,8 @@ private:
                 return Fail(FormatW(L"input %s is not a number", GetInputName(read.input)));
         }
         if (!m_filter.Design(fl / rate, fu / rate, order, 0.5, damp, false, 3))
-            return Fail(FormatW(L"unable to set filter params - this may indicate erroneous values for input(s) %s, %s, %s, "
+            return Fail(FormatW(
+                L"unable to set filter params - this may indicate erroneous values for input(s) %s, %s, %s, "
                 L"and/or %s",
                 GetInputName(IN_FL), GetInputName(IN_FU), GetInputName(IN_DAMP), GetInputName(IN_ORDER)));
         m_bFilter = true;

@@ -108,7 +108,7 @@ public:
     }
 
 private:
-    void InvalidState() override { ReportErrorAt(L"invalid state", kSegmentationSource, 1); }
+    void InvalidState() override { FailAt(L"invalid state", kSegmentationSource, 1); }
 
     bool FailInput(const wchar_t* format, int input, int line)
     {

@@ -47,7 +47,8 @@ double NumberOrNaN(const CSPData* value)
 
 class CSPAtomDSPSPECTRUM final : public CSPAtomDSP {
 public:
-    static constexpr SAtomPorts kPorts { kSpectrumInputs, kSpectrumOutputs, kStepAllPorts, DspSignature(kSpectrumTable, 1) };
+    static constexpr SAtomPorts kPorts { kSpectrumInputs, kSpectrumOutputs, kStepAllPorts,
+        DspSignature(kSpectrumTable, 1) };
 
     bool SecondPass() override
     {
@@ -214,7 +215,8 @@ int LifterCount(double value, int half)
 
 class CSPAtomDSPCEPSTRUM final : public CSPAtomDSP {
 public:
-    static constexpr SAtomPorts kPorts { kCepstrumInputs, kCepstrumOutputs, kStepAllPorts, DspSignature(kCepstrumTable, 1) };
+    static constexpr SAtomPorts kPorts { kCepstrumInputs, kCepstrumOutputs, kStepAllPorts,
+        DspSignature(kCepstrumTable, 1) };
 
     bool SecondPass() override
     {

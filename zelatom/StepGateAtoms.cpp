@@ -160,10 +160,8 @@ public:
             CShellTableLock lock(*m_pTable);
             const int missing = m_nRows - m_pTable->GetNumEntries();
             int first = -1;
-            if (missing > 0 && !m_pTable->AppendEntries(&first, missing)) {
-                ReportErrorAt(L"short on storage", kDataIOSource, __LINE__);
-                return EStep::Done;
-            }
+            if (missing > 0 && !m_pTable->AppendEntries(&first, missing))
+                return AbortStepAt(L"short on storage", kDataIOSource, __LINE__);
             int field = 0;
             for (int i = 0; i < kValues; ++i) {
                 if (m_shapes[i].type == SPDATA_EMPTY)

@@ -104,7 +104,8 @@ public:
             if (m_types[i] != SPDATA_EMPTY
                 && (TypeOf(x[i]) != m_types[i]
                     || (m_types[i] == SPDATA_VECTOR && x[i]->GetLength() != m_lengths[i])))
-                return AbortStep(FormatW(L"atom IN2TABLE, input X%d changed its type or length since preparation", i));
+                return AbortStep(
+                    FormatW(L"atom IN2TABLE, input X%d changed its type or length since preparation", i));
         }
         bool stored = true;
         {
@@ -113,7 +114,7 @@ public:
                 if (m_nRow >= m_pTable->GetNumEntries()) {
                     int first = -1;
                     if (!m_pTable->AppendEntries(&first, 1) || first != m_nRow)
-                        return Abort(L"atom IN2TABLE, short on storage", __LINE__);
+                        return AbortStepAt(L"atom IN2TABLE, short on storage", kDataIOSource, __LINE__);
                 }
                 int c = m_nColumn;
                 for (int i = 0; i < kValueInputs && stored; ++i) {
@@ -130,7 +131,7 @@ public:
                 const int missing = m_nSaveLength - m_pTable->GetNumEntries();
                 int first = -1;
                 if (missing > 0 && !m_pTable->AppendEntries(&first, missing))
-                    return Abort(L"atom IN2TABLE, short on storage", __LINE__);
+                    return AbortStepAt(L"atom IN2TABLE, short on storage", kDataIOSource, __LINE__);
                 for (int r = 0; r < m_nSaveLength && stored; ++r) {
                     m_nRow = r;
                     int c = m_nColumn;
@@ -149,12 +150,6 @@ public:
     }
 
 private:
-    EStep Abort(const wchar_t* text, int line)
-    {
-        ReportErrorAt(text, kDataIOSource, line);
-        return EStep::Done;
-    }
-
     CShellTable* m_pTable = nullptr;
     CItemShare m_share;
     int m_nColumn = 0;

@@ -83,8 +83,8 @@ public:
             break;
         case SIGIN_S: {
             if (m_nLength % m_nShift != 0)
-                return Fail(FormatW(L"frame length %d must be a multiple of frame shift %d but isn't",
-                    m_nLength, m_nShift));
+                return Fail(FormatW(
+                    L"frame length %d must be a multiple of frame shift %d but isn't", m_nLength, m_nShift));
             buffer = m_nShift;
             const std::int64_t d = (frames + m_nLength) / m_nShift;
             m_nFrames = static_cast<int>(frames % m_nShift != 0 ? d : d - 1);
@@ -186,7 +186,8 @@ private:
             m_gains.assign(static_cast<std::size_t>(m_nChannels), k->GetNumber());
         } else if (TypeOf(k) == SPDATA_VECTOR) {
             if (k->GetLength() < m_nChannels)
-                return Fail(FormatW(L"length of input K is too short (%d) - it must provide data for each of the %d channels",
+                return Fail(FormatW(
+                    L"length of input K is too short (%d) - it must provide data for each of the %d channels",
                     k->GetLength(), m_nChannels));
             m_gains.assign(k->GetVector(0), k->GetVector(0) + m_nChannels);
         } else if (TypeOf(k) != SPDATA_EMPTY) {

@@ -110,7 +110,8 @@ public:
                               GetInputName(1)),
                 kWaveSource, __LINE__);
         if (!m_pCursor->SetBuffer(m_nLength))
-            return Fail(FormatW(L"failed to set buffer for a frame length of %d - short on storage?", m_nLength));
+            return Fail(
+                FormatW(L"failed to set buffer for a frame length of %d - short on storage?", m_nLength));
         m_nFrames = 0;
         m_maximum = 0;
         return PrepareNumberOutput(*this, 1, stream->GetSampleRate()) && PrepareNumberOutput(*this, 2, 0)
@@ -125,7 +126,8 @@ public:
         for (int i = 0; i < kChannelInputs; ++i) {
             const CSPData* x = in[1 + i];
             if (!m_inputs[i].Matches(x))
-                return AbortStep(FormatW(L"atom SIGOUT, input X%d changed its type or length since preparation", i + 1));
+                return AbortStep(
+                    FormatW(L"atom SIGOUT, input X%d changed its type or length since preparation", i + 1));
             if (m_inputs[i].type == SPDATA_NUMBER) {
                 const auto v = static_cast<float>(x->GetNumber());
                 for (int f = 0; f < m_nLength; ++f)
@@ -140,10 +142,8 @@ public:
             }
         }
         const int n = m_pCursor->Transfer(1.0f);
-        if (n < 1) {
-            ReportErrorAt(L"atom SIGOUT, write failed", kWaveSource, __LINE__);
-            return EStep::Done;
-        }
+        if (n < 1)
+            return AbortStepAt(L"atom SIGOUT, write failed", kWaveSource, __LINE__);
         for (int s = 0; s < n * m_nChannels; ++s)
             m_maximum = std::max(m_maximum, static_cast<double>(std::fabs(buffer[s])));
         ++m_nFrames;

@@ -191,14 +191,20 @@ protected:
     // fetches them (null otherwise). A failure is reported (AbortStep) and released as Done.
     virtual EStep Step(InputSpan in, OutputSpan out) = 0;
 
-    // Reports text and gives Done: the ports are released, and the unit stops after the step.
+    // Reports text (AbortStep), or text with the place of the report (AbortStepAt, as
+    // ReportErrorAt), and gives Done: the ports are released, and the unit stops after the step.
     EStep AbortStep(std::wstring_view text)
     {
         ReportErrorW(text);
         return EStep::Done;
     }
+    EStep AbortStepAt(std::wstring_view text, const wchar_t* file, int line)
+    {
+        ReportErrorAt(text, file, line);
+        return EStep::Done;
+    }
     // Report text (Fail), or text with the place of the report (FailAt, as ReportErrorAt),
-    // and give false, for a preparation to return.
+    // and give false, for a preparation pass (or a helper that answers false) to return.
     bool Fail(std::wstring_view text)
     {
         ReportErrorW(text);
