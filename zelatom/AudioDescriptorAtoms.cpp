@@ -22,10 +22,10 @@
 #include "base/NumericAlgorithms.h"
 #include "base/SimpleEval.h"
 #include "dsp/hearing/FrequencyWeighting.h"
+#include "dsp/spectra/AudioDescriptorMeasures.h"
 #include "runtime/spu/SPData.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorAtom.h"
-#include "zelatom/AudioDescriptorMeasures.h"
 
 namespace qor {
 

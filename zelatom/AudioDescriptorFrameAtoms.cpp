@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "dsp/hearing/FrequencyWeighting.h"
+#include "dsp/spectra/AudioDescriptorMeasures.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPData.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorAtom.h"
-#include "zelatom/AudioDescriptorMeasures.h"
 
 namespace qor {
 

@@ -25,6 +25,7 @@
 #include "dsp/fft/PowerOfTwo.h"
 #include "dsp/fft/RealFFT.h"
 #include "dsp/hearing/FrequencyWeighting.h"
+#include "dsp/spectra/AudioDescriptorMeasures.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPData.h"
@@ -32,7 +33,6 @@
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorAtom.h"
-#include "zelatom/AudioDescriptorMeasures.h"
 #include "zelatom/WaveItemStream.h"
 
 namespace qor {

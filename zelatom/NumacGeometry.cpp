@@ -17,6 +17,14 @@ constexpr double kDegree = std::numbers::pi / 180;
 
 } // namespace
 
+std::vector<SArrayPoint> ArrayPointsOf(std::span<const NumacWorkspace> points)
+{
+    std::vector<SArrayPoint> positions(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        positions[i] = { points[i].x, points[i].y, points[i].z, points[i].weight };
+    return positions;
+}
+
 bool NumacPosition(int type, double a, double b, double c, double& x, double& y, double& z)
 {
     switch (type) {

@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "dsp/arrays/DelaySum.h"
 #include "runtime/items/ShellItem.h"
 #include "zelatom/FilterAtom.h"
 
@@ -36,6 +37,9 @@ struct NumacWorkspace {
     // distances |P - Mm| (and their sum), or with planeWave the projections Mm . P/|P|.
     void SetGridPoint(int type, double a, double b, double c, bool planeWave, std::span<const NumacWorkspace> mics);
 };
+
+// The positions and weights of points, for the delay-and-sum core.
+std::vector<SArrayPoint> ArrayPointsOf(std::span<const NumacWorkspace> points);
 
 // (a, b, c) of a position type as Cartesian x, y, z; other types leave them. False when a
 // sine-angle point lies off its sphere (x^2 + y^2 > c^2), which has no z.
