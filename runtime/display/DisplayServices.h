@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "runtime/display/DisplaySnapshot.h"
+
 namespace qor {
 
 class CShell;
@@ -52,6 +54,15 @@ public:
     virtual int GetWindowState() const = 0;
     // The show request, handled by the window's thread while the caller waits.
     virtual bool RequestShow(int windowState, bool foreground) = 0;
+    // Queues a request for the display's thread; false when the window is gone (the request
+    // then counts as answered with 0, and nobody waits for it).
+    virtual bool PostRequest(unsigned message, SGuiRequest& request)
+    {
+        (void)message, (void)request;
+        return false;
+    }
+    // The values shells read without a request.
+    virtual SDisplaySnapshot GetSnapshot() const { return {}; }
     // Posts an event to the display's shell under the display's lock, the heap text (may be
     // null) travelling with it; 0, with the text freed, when the display has no shell.
     // A message sent (not posted) to the display window by one of its graphs: the focus

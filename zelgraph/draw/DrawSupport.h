@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "zelgraph/draw/GdiTypes.h"
+#include "base/GdiTypes.h"
 
 namespace qor {
 

@@ -18,16 +18,20 @@
 #include <string_view>
 #include <vector>
 
+#include "base/GdiTypes.h"
 #include "base/LogFont.h"
 #include "zelgraph/draw/GdiRegion.h"
-#include "zelgraph/draw/GdiTypes.h"
 
+class QColor;
 class QPaintDevice;
 class QImage;
 
 namespace qor {
 
 class CGdiMetafile;
+
+// The one conversion of a record colour to a Qt colour (opaque; the top byte is ignored).
+QColor ToQColor(COLORREF color);
 
 // A font made for one context: the font in logical units it was made from, its pixel size,
 // the Qt font with its metrics and, for raster targets, its glyphs.

@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "zelgraph/draw/GdiTypes.h"
+#include "base/GdiTypes.h"
 
 namespace qor {
 

@@ -5,7 +5,7 @@
 
 #include <QRegion>
 
-#include "zelgraph/draw/GdiTypes.h"
+#include "base/GdiTypes.h"
 
 namespace qor {
 

@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
+#include "base/GdiTypes.h"
 #include "base/PrintSetup.h"
-#include "zelgraph/draw/GdiTypes.h"
 
 class QPrinter;
 

@@ -3,7 +3,7 @@
 // implements it; objects keep a plain pointer that their creator clears before the pane goes.
 #pragma once
 
-#include "zelgraph/draw/GdiTypes.h"
+#include "base/GdiTypes.h"
 
 namespace qor {
 

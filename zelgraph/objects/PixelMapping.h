@@ -7,7 +7,7 @@
 // Results beyond the integer range saturate.
 #pragma once
 
-#include "zelgraph/draw/GdiTypes.h"
+#include "base/GdiTypes.h"
 
 namespace qor {
 

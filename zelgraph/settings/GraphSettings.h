@@ -153,9 +153,6 @@ struct SAxisSettings {
     std::wstring numberFormat;
 };
 
-// A colour pair: [0] screen, [1] print.
-using ColorPair = std::array<int, 2>;
-
 struct SSPGraphSettings : SSPBaseGraphSettings {
     // Background and title.
     ColorPair frameBackground {};

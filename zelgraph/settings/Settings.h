@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "base/GdiTypes.h"
 #include "base/LogFont.h"
-#include "zelgraph/draw/GdiTypes.h"
 
 namespace qor {
 

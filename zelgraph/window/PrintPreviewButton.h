@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 #include <array>
 
-#include "zelgraph/draw/GdiTypes.h"
+#include "base/GdiTypes.h"
 
 namespace qor {
 

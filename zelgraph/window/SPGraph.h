@@ -13,6 +13,7 @@ class QPrinter;
 #include <string>
 #include <vector>
 
+#include "runtime/display/GraphWindow.h"
 #include "runtime/spu/SPInTarget.h"
 #include "zelgraph/objects/Labelling.h"
 #include "zelgraph/objects/Scale.h"
@@ -65,7 +66,7 @@ bool RaiseThreadPriorityForRealTimeSpectrogram();
 // The icon of a display kind (our own drawing), large (32) or small (16).
 QIcon DisplayClassIcon(int displayKind);
 
-class CSPGraph : public QWidget, public CSPInWindow {
+class CSPGraph : public QWidget, public CSPInWindow, public CGraphWindow {
 public:
     explicit CSPGraph(int flags = 0);
     ~CSPGraph() override;

@@ -5,8 +5,8 @@
 #include <QWidget>
 #include <string>
 
+#include "base/GdiTypes.h"
 #include "base/LogFont.h"
-#include "zelgraph/draw/GdiTypes.h"
 
 namespace qor {
 

@@ -4,9 +4,8 @@
 // that the graph objects pass to CGdiDC.
 #pragma once
 
+#include <array>
 #include <cstdint>
-
-class QColor;
 
 namespace qor {
 
@@ -18,12 +17,21 @@ constexpr COLORREF RGB(int r, int g, int b)
 {
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xFF); }
-constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
-constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr int GetRValue(COLORREF c)
+{
+    return static_cast<int>(c & 0xFF);
+}
+constexpr int GetGValue(COLORREF c)
+{
+    return static_cast<int>((c >> 8) & 0xFF);
+}
+constexpr int GetBValue(COLORREF c)
+{
+    return static_cast<int>((c >> 16) & 0xFF);
+}
 
-// The one conversion of a record colour to a Qt colour (opaque; the top byte is ignored).
-QColor ToQColor(COLORREF color);
+// A colour pair of the settings records: [0] on screen, [1] in printer colours.
+using ColorPair = std::array<int, 2>;
 
 struct POINT {
     int x = 0;
@@ -66,7 +74,7 @@ inline constexpr int PS_INSIDEFRAME = 6;
 // pen) and colour.
 struct LOGPEN {
     int style = PS_SOLID;
-    POINT width {1, 0};
+    POINT width { 1, 0 };
     COLORREF color = 0;
     bool operator==(const LOGPEN&) const = default;
 };

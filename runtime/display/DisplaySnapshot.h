@@ -1,0 +1,55 @@
+// What shells read of a display without a request: a copy the GUI thread refreshes on every
+// change of the values it holds, read and written under its own mutex.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "runtime/display/DisplayLayout.h"
+#include "runtime/display/GuiRequest.h"
+
+namespace qor {
+
+// Show states of the placement as the DISPLAY command names them.
+inline constexpr int SHOWSTATE_MINIMIZED = 0;
+inline constexpr int SHOWSTATE_RESTORED = 1;
+inline constexpr int SHOWSTATE_MAXIMIZED = 2;
+inline constexpr int SHOWSTATE_SHOW = 3;
+
+struct SDisplaySnapshot {
+    std::wstring title;
+    // The window's normal (restored) position.
+    SDisplayPlacement placement;
+    // WINDOWSTATE_NOWINDOW (gone), _HIDDEN, _VISIBLE or _ENABLED.
+    int windowState = 0;
+    // SHOWSTATE_MINIMIZED, _RESTORED or _MAXIMIZED.
+    int showState = SHOWSTATE_RESTORED;
+    bool foreground = false;
+    CGraphWindow* activeGraph = nullptr;
+    // The display flags and dialog placement flags given at creation.
+    int flags = 0;
+    int dialogStyle = 0;
+    // A copy of the live layout.
+    SDisplayLayout layout;
+};
+
+// The guarded snapshot: the GUI thread writes, shells read whole copies.
+class CDisplaySnapshot {
+public:
+    SDisplaySnapshot Read() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_value;
+    }
+    template <class F> void Update(F&& change)
+    {
+        std::lock_guard lock(m_mutex);
+        change(m_value);
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    SDisplaySnapshot m_value;
+};
+
+} // namespace qor

@@ -1,0 +1,22 @@
+// A graph window as the core sees it: the object a GRAPH item holds and a display's layout
+// cells point to. The graph library's window implements it; the core reaches the graph only
+// through synchronous requests (GuiRequest.h).
+#pragma once
+
+namespace qor {
+
+struct SGuiRequest;
+
+class CGraphWindow {
+public:
+    virtual ~CGraphWindow() = default;
+    // Queues the request for the graph's thread; false when the window is gone (the request
+    // then counts as answered with 0).
+    virtual bool PostRequest(unsigned message, SGuiRequest& request)
+    {
+        (void)message, (void)request;
+        return false;
+    }
+};
+
+} // namespace qor

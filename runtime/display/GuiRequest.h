@@ -1,0 +1,110 @@
+// The request block of the synchronous requests that shells send to display, graph and
+// dialog windows, and the message numbers of the display requests. A proxy on the shell's
+// stack fills its one block, posts the window message with it and waits on the block's event
+// without time-out; the window's handler, on the GUI thread, writes the result (and perhaps
+// argument slots) and signals the event. A post to a window that is gone counts as answered
+// with 0 at once.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "platform/Sync.h"
+
+namespace qor {
+
+// One argument slot: a whole number, a pointer or a double.
+struct SRequestSlot {
+    union {
+        std::int64_t i;
+        void* p;
+        double d;
+    };
+    SRequestSlot()
+        : i(0)
+    {
+    }
+    void SetInt(std::int64_t v) { i = v; }
+    void SetPointer(void* v) { p = v; }
+    void SetDouble(double v) { d = v; }
+    int Int() const { return static_cast<int>(i); }
+    template <class T> T* Pointer() const { return static_cast<T*>(p); }
+};
+
+struct SGuiRequest {
+    // Manual reset; signalled: no request outstanding, or the request handled.
+    Event m_event { true, true };
+    // The handler's result: a whole number or a pointer, depending on the request; cleared
+    // before each post.
+    std::intptr_t m_nResult = 0;
+    // Arguments 1 to 8 are m_arg[0] to m_arg[7].
+    std::array<SRequestSlot, 8> m_arg {};
+
+    SRequestSlot& Arg(int n) { return m_arg[static_cast<std::size_t>(n - 1)]; }
+    const SRequestSlot& Arg(int n) const { return m_arg[static_cast<std::size_t>(n - 1)]; }
+    template <class T> T* ResultPointer() const { return reinterpret_cast<T*>(m_nResult); }
+};
+
+// Requests to a display window.
+inline constexpr unsigned UWM_DISPLAY_CREATE_GRAPH = 0x108C;
+inline constexpr unsigned UWM_DISPLAY_DELETE_GRAPH = 0x108D;
+inline constexpr unsigned UWM_DISPLAY_BEGIN_LAYOUT = 0x108E;
+inline constexpr unsigned UWM_DISPLAY_END_LAYOUT = 0x108F;
+inline constexpr unsigned UWM_DISPLAY_BEGIN_SETTINGS = 0x1090;
+inline constexpr unsigned UWM_DISPLAY_END_SETTINGS = 0x1091;
+inline constexpr unsigned UWM_DISPLAY_SET_PLACEMENT = 0x1092;
+inline constexpr unsigned UWM_DISPLAY_SHOW = 0x1093;
+inline constexpr unsigned UWM_DISPLAY_SET_SHOW_STATE = 0x1094;
+inline constexpr unsigned UWM_DISPLAY_CENTER = 0x1095;
+inline constexpr unsigned UWM_DISPLAY_COPY = 0x1096;
+inline constexpr unsigned UWM_DISPLAY_PRINT = 0x1097;
+inline constexpr unsigned UWM_DISPLAY_SAVE_IMAGE = 0x1098;
+inline constexpr unsigned UWM_DISPLAY_GET_ACTIVE_GRAPH = 0x1099;
+inline constexpr unsigned UWM_DISPLAY_SET_ACTIVE_GRAPH = 0x109A;
+inline constexpr unsigned UWM_DISPLAY_ADD_TOOLBAR = 0x109B;
+inline constexpr unsigned UWM_DISPLAY_DELETE_TOOLBAR = 0x109C;
+inline constexpr unsigned UWM_DISPLAY_HIDE_TOOLBAR = 0x109D;
+inline constexpr unsigned UWM_DISPLAY_SHOW_TOOLBAR = 0x109E;
+inline constexpr unsigned UWM_DISPLAY_SET_TOOLBAR_BUTTON = 0x109F;
+inline constexpr unsigned UWM_DISPLAY_ADD_POPUP = 0x10A0;
+inline constexpr unsigned UWM_DISPLAY_DELETE_POPUPS = 0x10A1;
+inline constexpr unsigned UWM_DISPLAY_SET_POPUP_ITEM = 0x10A2;
+inline constexpr unsigned UWM_DISPLAY_SET_DIALOG_STATE = 0x10A3;
+inline constexpr unsigned UWM_DISPLAY_FIT_TO_DIALOG = 0x10A4;
+inline constexpr unsigned UWM_DISPLAY_SET_DIALOG_FONT = 0x10A5;
+inline constexpr unsigned UWM_DISPLAY_SET_DIALOG_LAYOUT = 0x10A6;
+inline constexpr unsigned UWM_DISPLAY_ADD_DIALOG_POPUP = 0x10A7;
+inline constexpr unsigned UWM_DISPLAY_SET_DIALOG_POPUP_ITEM = 0x10A8;
+inline constexpr unsigned UWM_DISPLAY_DELETE_DIALOG_POPUPS = 0x10A9;
+inline constexpr unsigned UWM_DISPLAY_SET_DIALOG_CONTEXT_MENU = 0x10AA;
+inline constexpr unsigned UWM_DISPLAY_CREATE_DIALOG_ITEM = 0x10AB;
+inline constexpr unsigned UWM_DISPLAY_SET_DIALOG_ITEMS = 0x10AC;
+inline constexpr unsigned UWM_DISPLAY_SET_DIALOG_ITEM_BITMAP = 0x10AD;
+inline constexpr unsigned UWM_DISPLAY_SET_DIALOG_FOCUS = 0x10AE;
+inline constexpr unsigned UWM_DISPLAY_GET_DIALOG_FOCUS = 0x10AF;
+inline constexpr unsigned UWM_DISPLAY_CONNECT_DIALOG_ITEM = 0x10B0;
+inline constexpr unsigned UWM_DISPLAY_START_LIST_EDIT = 0x10B1;
+inline constexpr unsigned UWM_DISPLAY_ENABLE = 0x10B2;
+inline constexpr unsigned UWM_DISPLAY_EDIT_COMMAND = 0x10B3;
+// Sent by a graph or the container to its display (no request block).
+inline constexpr unsigned UWM_DISPLAY_GRAPH_ACTIVATED = 0x1053;
+
+// The tool bar of an add request; lives during one request.
+struct SToolBarInfo {
+    int id = 0;
+    std::wstring title;
+    int count = 0;
+    int reserved = 0;
+};
+
+// A window's normal (restored) position in screen pixels.
+struct SDisplayPlacement {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const SDisplayPlacement&) const = default;
+};
+
+} // namespace qor
