@@ -283,7 +283,6 @@ private:
 
     EAtomState m_state = EAtomState::Invalid;
     SStepPorts m_step;
-    SAtomSignature m_signature;
     std::unique_ptr<CSPAtom> (*m_pCreate)(CSPUnit* owner) = nullptr;
     CSPUnit* m_pOwner = nullptr;
     int m_nInputs = 0;
@@ -292,6 +291,8 @@ private:
     int m_nOutputs = 0;
     const wchar_t* const* m_ppOutputNames = nullptr;
     std::unique_ptr<CSPOut[]> m_pOutputs;
+    // Read by the preparation only: behind the members every step reads.
+    SAtomSignature m_signature;
 };
 
 } // namespace qor
