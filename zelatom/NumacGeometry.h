@@ -1,7 +1,7 @@
 // What the microphone-array atoms share: the point record NumacWorkspace (a microphone, an
 // image point, a source or a grid point with its focus vector), the microphone, map and
-// source-grid tables, the position types, and the base CSPAtomNUMAC with the two-pass
-// preparation, the table look-up by input and the matrix shapes of the port values.
+// source-grid tables, the position types, and the base CSPAtomNUMAC with the report of a bad
+// state, the table look-up by input and the matrix shapes of the port values.
 //
 // Lengths are in the unit of the speed of sound C (metres with C = 343); angles in degrees.
 // A cross-spectral matrix of n microphones is two columns of n*n values (real, imaginary):
