@@ -5,9 +5,11 @@
 // sender of an item's messages; the way down to a kind's class is ItemCast and FindItem
 // (runtime/items/ShellItem.h), which check the kind first.
 //
-// A class that derives from CItemObject and from another polymorphic class names
-// CItemObject first, so that the object's address is also the base's address: the sender keys
-// of items' messages have always been that address.
+// Code that has an object of a derived class converts it to CItemObject* (implicitly) before it
+// compares it with what a list holds, and reads the list's data only as a CItemObject.
+// The items that post messages to their shell (CShellItem, CSPUnit) name CItemObject as their
+// first base, so that their sender key (ItemSenderKey) is also the address of the class itself,
+// as those keys have always been.
 #pragma once
 
 #include "base/IdList.h"
