@@ -17,6 +17,7 @@
 #include "app/StartupSettings.h"
 #include "base/InstalledFonts.h"
 #include "base/ShellMessages.h"
+#include "interp/commands/CoreItemKinds.h"
 #include "ipc/IpcKinds.h"
 #include "ipc/RestCommand.h"
 #include "platform/Paths.h"
@@ -99,8 +100,8 @@ int CQORApp::Run(int argc, char** argv)
     } prototypes;
     // The item kinds, states and command hooks that the interpreter runs through their owners'
     // rows; they stay until the process ends, as the command table does.
-    if (!RegisterWaveKind(ItemKindRegistry()) || !RegisterIpcItemKinds(ItemKindRegistry())
-        || !RegisterDisplayKinds(ItemKindRegistry()))
+    if (!RegisterCoreItemKinds(ItemKindRegistry()) || !RegisterWaveKind(ItemKindRegistry())
+        || !RegisterIpcItemKinds(ItemKindRegistry()) || !RegisterDisplayKinds(ItemKindRegistry()))
         std::fputs("item kinds registered twice\n", stderr);
     if (!RegisterSoundHooks(HostExtensionRegistry(), CommandHookRegistry())
         || !RegisterIpcCommandHooks(CommandHookRegistry()))

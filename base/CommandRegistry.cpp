@@ -11,7 +11,6 @@ namespace {
 struct CommandTableState {
     std::mutex lock;
     std::span<const SShellCommandRow> rows;
-    std::span<const SItemCommandRow> itemRows;
     CIdNameList registry;
 };
 
@@ -55,21 +54,6 @@ int SelectCommandKeyword(const tCOMMAND_EX& command, std::wstring_view word)
     if (!command.hasSubKeywords || word.empty() || word.front() == L'*')
         return -1;
     return GetKeywordTable(command.subKeywords).FindOrIndex(word, 0, true);
-}
-
-void SetItemCommandRows(std::span<const SItemCommandRow> rows)
-{
-    std::lock_guard<std::mutex> hold(State().lock);
-    State().itemRows = rows;
-}
-
-ItemCommandHandler FindItemCommandHandler(int kind)
-{
-    // Installed once before any shell runs; read without the lock afterwards.
-    for (const SItemCommandRow& row : State().itemRows)
-        if (row.kind == kind)
-            return row.handler;
-    return nullptr;
 }
 
 } // namespace qor

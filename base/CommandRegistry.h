@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/IdList.h"
+#include "base/ItemObject.h"
 #include "base/KeywordTables.h"
 #include "base/TextUtils.h"
 
@@ -97,35 +98,20 @@ const tCOMMAND_EX* FindShellCommand(std::wstring_view name);
 int SelectCommandKeyword(const tCOMMAND_EX& command, std::wstring_view word);
 
 // --- Item commands ------------------------------------------------------------------------
-// A statement whose first word names an item of the shell runs the handler of the item's
-// kind. A kind without a handler answers 261 ("SET called on unsupported item type").
+// A statement whose first word names an item of the shell runs the item command of the item's
+// kind (the command of its row, runtime/items/ItemKind.h). A kind without one answers 261
+// ("SET called on unsupported item type").
 
-// What an item command handler receives: argv[0] is the item's name, argv[1] the sub-command
-// (which counts as word 2 in error codes); optv the parsed options (marker = letter, text =
-// value). Item commands return only a code; the interpreter makes their result text.
+// What an item command receives: argv[0] is the item's name, argv[1] the sub-command (which
+// counts as word 2 in error codes); optv the parsed options (marker = letter, text = value).
+// Item commands return only a code; the interpreter makes their result text.
 struct SItemCommandCall {
     std::span<tARGV_EX> argv;
     std::span<tARGV_EX> optv;
     SIdNode* node; // the item's list node
-    void* object; // the object the item list holds for it
+    CItemObject* object; // the object the item list holds for it
 
     int argc() const { return static_cast<int>(argv.size()); }
 };
-
-// Handlers run on the shell's thread.
-using ItemCommandHandler = int (*)(CShell& shell, SItemCommandCall& call);
-
-// One row of the item-command table: an item kind and its handler.
-struct SItemCommandRow {
-    int kind;
-    ItemCommandHandler handler;
-};
-
-// The rows FindItemCommandHandler answers from. Installed with the command table, before the
-// first environment is created; the rows must outlive the process's shells.
-void SetItemCommandRows(std::span<const SItemCommandRow> rows);
-
-// The handler of an item kind, or null.
-ItemCommandHandler FindItemCommandHandler(int kind);
 
 } // namespace qor

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/ItemObject.h"
 #include "platform/MessageQueue.h"
 
 namespace qor {
@@ -19,9 +20,9 @@ public:
     virtual CShell* GetOwnerShell() = 0;
     // The object of the owner's item of this name and kind (0: any kind), or null. Owner's
     // thread only.
-    virtual void* FindItemObject(std::wstring_view name, int kind) const = 0;
+    virtual CItemObject* FindItemObject(std::wstring_view name, int kind) const = 0;
     // The name under which the owner holds the item object, or the empty text. Owner's thread.
-    virtual std::wstring GetItemName(const void* object) const = 0;
+    virtual std::wstring GetItemName(const CItemObject* object) const = 0;
     // The owner's next item of the kind after node (null: the first), or null. Owner's thread only.
     virtual SIdNode* NextItemOfKind(SIdNode* node, int kind) const = 0;
     // Sets the owner's variable name to value; the empty text deletes it. Owner's thread only.

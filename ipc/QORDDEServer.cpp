@@ -60,7 +60,7 @@ CQORDDEConv::~CQORDDEConv()
     // The partner ended the conversation while the item still holds it: tell its shell.
     if (m_key && m_server && m_server->IsRunning())
         if (CItemOwner* shell = m_key->GetOwner())
-            shell->PostShellMessage(reinterpret_cast<LPARAM>(m_key), UWM_SHELL_DDECONVDISCONNECTED, 0);
+            shell->PostShellMessage(ItemSenderKey(m_key), UWM_SHELL_DDECONVDISCONNECTED, 0);
     m_key = nullptr;
 }
 
@@ -81,7 +81,7 @@ bool CQORDDEConv::AdviseData(std::uint16_t, const std::wstring&, const std::wstr
     record.hasData = hasData;
     if (hasData)
         record.data.assign(data.begin(), data.end());
-    Message msg = MakeMessage(UWM_SHELL_DDEADVISEDATA, 0, reinterpret_cast<LPARAM>(m_key), std::move(record));
+    Message msg = MakeMessage(UWM_SHELL_DDEADVISEDATA, 0, ItemSenderKey(m_key), std::move(record));
     return shell->PostShellMessage(std::move(msg)) != 0;
 }
 

@@ -35,7 +35,7 @@ public:
 
     std::wstring Describe() const override;
     void OnShellDeath(CShell* shell) override;
-    LPARAM GetSenderKey() const { return reinterpret_cast<LPARAM>(static_cast<const CShellItem*>(this)); }
+    LPARAM GetSenderKey() const { return ItemSenderKey(this); }
 
     // ---- Set-up ----
     void SetProtocol(std::wstring_view protocol);

@@ -76,7 +76,7 @@ bool CShellWave::Start(const std::shared_ptr<CQORWaveEngine>& engine, int flags,
         request.routing = *routing;
     // The engine's reports become the item's RUN, STOP and EXIT events; the end events name
     // the engine, whose share the request does not hold.
-    const auto sender = reinterpret_cast<LPARAM>(static_cast<CShellItem*>(this));
+    const LPARAM sender = ItemSenderKey(this);
     request.notify = [owner, sender, source = std::weak_ptr<CQORWaveEngine>(engine)](
                          EngineEvent event, std::int64_t framesDone) {
         static constexpr std::uint32_t kMessages[] = { UWM_UNIT_RUN, UWM_UNIT_STOP, UWM_UNIT_EXIT };

@@ -10,6 +10,7 @@
 #include "base/qorNumber.h"
 #include "base/qorNumberSources.h"
 #include "runtime/items/ItemKind.h"
+#include "runtime/items/NumberItem.h"
 #include "sound/SFIO.h"
 #include "sound/ShellWave.h"
 #include "sound/WaveKind.h"
@@ -31,8 +32,8 @@ bool SignalSource(const SAssignSource& source, qorNumber& number)
 // read as a number.
 bool SourceScalar(const SAssignSource& source, double& value)
 {
-    if (source.item && ItemKindOf(source.item->value) == ITEM_NUMBER) {
-        const auto& number = *static_cast<const qorNumber*>(source.item->data);
+    if (const qorNumber* held = ItemNumberOf(source.item)) {
+        const qorNumber& number = *held;
         if (!number.IsScalar())
             return false;
         value = number.GetValue(0, 0);

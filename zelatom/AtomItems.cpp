@@ -9,18 +9,24 @@ namespace qor {
 
 namespace {
 
-CShellItem* FindItem(const CSPUnit* owner, const CSPData* value, int kind)
+// The item of owner's shell that a text value names as its item class T, or null.
+template <class T> T* FindNamedItem(const CSPUnit* owner, const CSPData* value)
 {
-    if (!owner || !value || value->GetType() != SPDATA_STRING)
+    if (!value || value->GetType() != SPDATA_STRING)
         return nullptr;
-    return static_cast<CShellItem*>(owner->FindShellItem(value->GetString(), kind));
+    return FindUnitItem<T>(owner, value->GetString());
 }
 
 } // namespace
 
+CItemObject* FindUnitItemObject(const CSPUnit* owner, std::wstring_view name, int kind)
+{
+    return owner ? owner->FindShellItem(name, kind) : nullptr;
+}
+
 CShellTable* FindTable(const CSPUnit* owner, const CSPData* value)
 {
-    return dynamic_cast<CShellTable*>(FindItem(owner, value, ITEM_TABLE));
+    return FindNamedItem<CShellTable>(owner, value);
 }
 
 CShellTable* FindExtendedTable(const CSPUnit* owner, const CSPData* value)
@@ -31,7 +37,7 @@ CShellTable* FindExtendedTable(const CSPUnit* owner, const CSPData* value)
 
 CShellWave* FindWave(const CSPUnit* owner, const CSPData* value)
 {
-    return dynamic_cast<CShellWave*>(FindItem(owner, value, ITEM_WAVE));
+    return FindNamedItem<CShellWave>(owner, value);
 }
 
 CItemShare ShareItem(CShellItem* item)

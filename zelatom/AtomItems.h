@@ -3,6 +3,8 @@
 // exists. Called from Prepare (the shell's thread, which builds the unit).
 #pragma once
 
+#include <string_view>
+
 #include "runtime/items/ShellItem.h"
 
 namespace qor {
@@ -11,6 +13,15 @@ class CSPData;
 class CSPUnit;
 class CShellTable;
 class CShellWave;
+
+// The object of owner's item of that name and kind, or null.
+CItemObject* FindUnitItemObject(const CSPUnit* owner, std::wstring_view name, int kind);
+// The item of that name in owner's shell as its item class T (whose kind is T::kItemKind), or
+// null (no owner, no such item, or one of another kind).
+template <class T> T* FindUnitItem(const CSPUnit* owner, std::wstring_view name)
+{
+    return static_cast<T*>(FindUnitItemObject(owner, name, T::kItemKind));
+}
 
 // The extended TABLE item of owner's shell that the text value names; null for another
 // type, an unknown name or a plain table.

@@ -6,6 +6,7 @@
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPAtom.h"
 #include "runtime/spu/SPUnit.h"
+#include "zelatom/AtomItems.h"
 
 namespace qor {
 
@@ -18,8 +19,7 @@ inline CItemShare FindExtendedTable(const CSPAtom& atom, int i)
     CSPUnit* owner = atom.GetOwner();
     if (!value || value->GetType() != SPDATA_STRING || !owner)
         return {};
-    void* object = owner->FindShellItem(value->GetString(), ITEM_TABLE);
-    auto* table = object ? static_cast<CShellTable*>(static_cast<CShellItem*>(object)) : nullptr;
+    auto* table = FindUnitItem<CShellTable>(owner, value->GetString());
     if (!table || !table->IsExtended())
         return {};
     table->AddShare();

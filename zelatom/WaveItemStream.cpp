@@ -9,6 +9,7 @@
 #include "runtime/spu/SPUnit.h"
 #include "sound/SampleKinds.h"
 #include "sound/ShellWave.h"
+#include "zelatom/AtomItems.h"
 
 namespace qor {
 
@@ -37,10 +38,10 @@ EWaveBind CWaveItemStream::Bind(CSPUnit* unit, const CSPData* name, bool write, 
     m_channels = std::max(channels, 1);
     if (!name || name->GetType() != SPDATA_STRING || !name->GetString())
         return WAVE_NOT_TEXT;
-    auto* item = unit ? static_cast<CShellItem*>(unit->FindShellItem(name->GetString(), ITEM_WAVE)) : nullptr;
+    auto* item = FindUnitItem<CShellWave>(unit, name->GetString());
     if (!item)
         return WAVE_NO_ITEM;
-    CSFIO* stream = static_cast<CShellWave*>(item)->GetSFIO();
+    CSFIO* stream = item->GetSFIO();
     if (!stream || !stream->IsValid()
         || (channels > 1 ? stream->GetChannelCount() != channels : stream->GetChannelCount() > 1))
         return WAVE_BAD_STREAM;

@@ -44,8 +44,8 @@ int CmdEmsg(CShell& shell, SCommandCall& call)
     if (call.argv.empty())
         return 2;
     const std::wstring& word = call.argv[0].text;
-    if (auto* item = static_cast<CShellItem*>(shell.FindItemObject(word, ITEM_TABLE))) {
-        const int code = FillTable(*static_cast<CShellTable*>(item));
+    if (auto* table = FindItem<CShellTable>(shell, word)) {
+        const int code = FillTable(*table);
         if (code == 0)
             call.result = word;
         return code;

@@ -149,10 +149,8 @@ int CmdList(CShell& shell, SCommandCall& call)
 {
     call.result.clear();
     CShellTable* table = nullptr;
-    if (const std::wstring* name = Word(call, 1)) {
-        if (auto* item = static_cast<CShellItem*>(shell.FindItemObject(*name, ITEM_TABLE)))
-            table = static_cast<CShellTable*>(item);
-    }
+    if (const std::wstring* name = Word(call, 1))
+        table = FindItem<CShellTable>(shell, *name);
     int field = 0;
     if (table && table->IsExtended() && Word(call, 2)) {
         field = table->FindFieldText(*Word(call, 2));

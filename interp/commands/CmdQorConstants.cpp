@@ -152,11 +152,7 @@ int CmdQorConstants(CShell& shell, SCommandCall& call)
         words = row.make ? row.make() : TableWords(row.table);
     }
 
-    CShellTable* table = nullptr;
-    if (call.argc() > 1) {
-        if (auto* item = static_cast<CShellItem*>(shell.FindItemObject(call.argv[1].text, ITEM_TABLE)))
-            table = static_cast<CShellTable*>(item);
-    }
+    CShellTable* table = call.argc() > 1 ? FindItem<CShellTable>(shell, call.argv[1].text) : nullptr;
     if (table) {
         CNameTarget target(*table, 0);
         target.Clear();

@@ -158,10 +158,10 @@ SReadOptions ReadOptionsOf(std::span<const tARGV_EX> optv)
 // The text of a READTAB source and the position of the first target.
 int ReadTableText(CShell& shell, const SCommandCall& call, std::wstring& text, std::size_t& targets)
 {
-    auto* item = static_cast<CShellItem*>(shell.FindItemObject(call.argv[0].text, ITEM_TABLE));
+    auto* item = FindItem<CShellTable>(shell, call.argv[0].text);
     if (!item)
         return kBadArgument1;
-    auto& table = *static_cast<CShellTable*>(item);
+    CShellTable& table = *item;
     CShellTableLock hold(table);
 
     if (HasOption(call.optv, L"cC")) {

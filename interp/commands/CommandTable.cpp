@@ -149,7 +149,6 @@ std::span<const SShellCommandRow> GetShellCommandTable()
 void InstallShellCommandTable()
 {
     SetShellCommandRows(kRows);
-    SetItemCommandRows(GetItemCommandTable());
 }
 
 const wchar_t* GetShellCommandName(const tCOMMAND_EX* command)

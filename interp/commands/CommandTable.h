@@ -1,8 +1,8 @@
 // The built-in shell commands: one constant descriptor per command word, in the order of
-// the command table, and the table of item commands. The statement interpreter checks a
-// command line against its descriptor (options, minimum words, sub-keyword) before calling the
-// handler, and turns the handler's code into the command's result text. The handler contract
-// and the registry the interpreter reads are in base/CommandRegistry.h.
+// the command table. The statement interpreter checks a command line against its descriptor
+// (options, minimum words, sub-keyword) before calling the handler, and turns the handler's
+// code into the command's result text. The handler contract and the registry the interpreter
+// reads are in base/CommandRegistry.h.
 #pragma once
 
 #include <span>
@@ -14,11 +14,7 @@ namespace qor {
 // The 66 command words with their descriptors, in table order.
 std::span<const SShellCommandRow> GetShellCommandTable();
 
-// The item kinds whose command exists, with their handlers, in kind order.
-std::span<const SItemCommandRow> GetItemCommandTable();
-
-// Installs the command table's rows and the item-command rows for the shells (once, before
-// the first environment).
+// Installs the command table's rows for the shells (once, before the first environment).
 void InstallShellCommandTable();
 
 // The registered word of a descriptor ("" for an unknown one).

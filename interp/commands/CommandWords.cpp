@@ -14,8 +14,7 @@ std::wstring_view Word(const SCommandCall& call, int index)
 
 CShellTable* FindTable(const CShell& shell, std::wstring_view name)
 {
-    auto* item = static_cast<CShellItem*>(shell.FindItemObject(name, ITEM_TABLE));
-    return static_cast<CShellTable*>(item);
+    return FindItem<CShellTable>(shell, name);
 }
 
 } // namespace qor

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "interp/shell/Shell.h"
+#include "runtime/items/NumberItem.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPData.h"
 #include "runtime/spu/SPOut.h"
@@ -73,7 +74,7 @@ bool CShellEvalResolver::FindNumberItem(std::wstring_view name, const qorNumber*
         return false;
     // The evaluation runs on this shell's thread and changes no number item, so the item's
     // value is read where it is.
-    value = static_cast<const qorNumber*>(node->data);
+    value = ItemNumberOf(node);
     return true;
 }
 
@@ -130,7 +131,7 @@ int CShellEvalResolver::ReplaceTable(EvalSource source, const qorNumber& value)
     for (SGathered& gathered : m_gathered)
         if (gathered.node == node)
             gathered.node = nullptr;
-    node->data = static_cast<CShellItem*>(table.release());
+    SetItemObject(*node, table.release());
     old->ReleaseShare();
     return 0;
 }

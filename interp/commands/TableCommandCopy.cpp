@@ -320,8 +320,7 @@ int CopyIntoTable(STableCall& call)
     if (call.argc() < 3)
         return kTooFewArguments;
     const std::wstring name(call.Word(3));
-    auto* source
-        = dynamic_cast<CShellTable*>(static_cast<CShellItem*>(call.shell.FindItemObject(name, ITEM_TABLE)));
+    auto* source = FindItem<CShellTable>(call.shell, name);
     if (source && source->IsExtended()) {
         if (source == &call.table)
             return CopyFromTable(call, *source);

@@ -164,8 +164,7 @@ int SetValueTableSettings(STableCall& call, int field)
 {
     CShellTable& table = call.table;
     const std::wstring name(call.Word(16));
-    auto* valueTable
-        = dynamic_cast<CShellTable*>(static_cast<CShellItem*>(call.shell.FindItemObject(name, ITEM_TABLE)));
+    auto* valueTable = FindItem<CShellTable>(call.shell, name);
     const bool userDefault = OnOffWord(call, 20, 0) != 0;
     if (!valueTable) {
         table.SetFieldValueTable(field, nullptr, 0, false, false, userDefault);

@@ -208,10 +208,10 @@ namespace {
 int WriteRows(CShell& shell, const std::wstring& tableName, const std::vector<Row>& rows,
     const std::vector<bool>* tagged = nullptr)
 {
-    auto* item = static_cast<CShellItem*>(shell.FindItemObject(tableName, ITEM_TABLE));
+    auto* item = FindItem<CShellTable>(shell, tableName);
     if (!item)
         return 0;
-    auto& table = *static_cast<CShellTable*>(item);
+    CShellTable& table = *item;
     const CShellTableLock lock(table);
     table.TagEntries(-1);
     for (std::size_t r = 0; r < rows.size(); ++r) {

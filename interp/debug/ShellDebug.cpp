@@ -74,8 +74,8 @@ std::wstring CShellDebug::FrameMacroName(const CMacroFrame* frame) const
 
 CShellVar* DebugObjectVariables(CShell& shell)
 {
-    auto* item = static_cast<CShellItem*>(shell.FindItemObject(L"iDebugObject", ITEM_INSTANCE));
-    return item ? &static_cast<CShellInstance*>(item)->GetMembers() : nullptr;
+    auto* instance = FindItem<CShellInstance>(shell, L"iDebugObject");
+    return instance ? &instance->GetMembers() : nullptr;
 }
 
 std::wstring CShellDebug::GetDialogVariable(std::wstring_view name) const
@@ -441,8 +441,7 @@ bool CShellDebug::RunCommand(int id)
 bool CShellDebug::RunDialogMacro(std::wstring_view macro, const std::wstring* argument)
 {
     const CriticalSectionLock hold(m_lock);
-    auto* item = static_cast<CShellItem*>(m_shell.FindItemObject(L"iDebugObject", ITEM_INSTANCE));
-    auto* instance = item ? static_cast<CShellInstance*>(item) : nullptr;
+    auto* instance = FindItem<CShellInstance>(m_shell, L"iDebugObject");
     CMacroCode* code = instance ? instance->GetClassCode() : nullptr;
     const int statement = code ? code->FindLabel(macro, nullptr) : -1;
     if (statement < 0)
@@ -508,11 +507,10 @@ bool CShellDebug::GetSelectedCell(
     int row = 0;
     if (!EvaluateInteger(GetDialogVariable(selection), row) || row < 0)
         return false;
-    auto* item
-        = static_cast<CShellItem*>(m_shell.FindItemObject(GetDialogVariable(tableVariable), ITEM_TABLE));
+    auto* item = FindItem<CShellTable>(m_shell, GetDialogVariable(tableVariable));
     if (!item)
         return false;
-    auto& table = *static_cast<CShellTable*>(item);
+    CShellTable& table = *item;
     const CShellTableLock lock(table);
     int entry = 0;
     return table.MapIndex(entry, row) && table.GetText(entry, field, text);

@@ -111,8 +111,7 @@ void ReadIsA(const SInstanceQuery& query, std::wstring& text)
     const std::wstring* name = Argument(query);
     if (!name)
         return;
-    const auto* other = static_cast<const CShellInstance*>(
-        static_cast<CShellItem*>(query.shell.FindItemObject(*name, ITEM_INSTANCE)));
+    const auto* other = FindItem<CShellInstance>(query.shell, *name);
     const CMacroCode* otherClass = other ? other->GetClassCode() : nullptr;
     text = Flag(otherClass
         && std::any_of(query.chain.begin(), query.chain.end(),

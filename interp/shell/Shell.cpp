@@ -233,8 +233,7 @@ std::size_t FindDot(std::wstring_view name)
 template <class Use> void CShell::WithVariableStore(std::wstring_view name, Use&& use) const
 {
     if (const std::size_t dot = FindDot(name); dot != std::wstring_view::npos) {
-        auto* instance = static_cast<CShellInstance*>(
-            static_cast<CShellItem*>(FindItemObject(name.substr(0, dot), ITEM_INSTANCE)));
+        auto* instance = FindItem<CShellInstance>(*this, name.substr(0, dot));
         if (!instance)
             return;
         std::wstring_view member = name.substr(dot + 1);

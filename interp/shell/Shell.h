@@ -194,6 +194,8 @@ public:
     // many frames but never the bottom one, 0 stops the shell, a negative count pops until
     // the current frame has a local OnExitAll or only the bottom frame is left.
     void ExitMacro(const std::wstring* countWord);
+    // The frames running member functions of instance forget it: its item is released.
+    void ForgetInstance(const CShellInstance* instance);
     // The INSTANCE item command: LOCK [ms] or UNLOCK (words[0] is the item name).
     int InstanceCommand(
         std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellInstance* instance);
@@ -270,9 +272,9 @@ public:
     void GetItemAttribute(std::wstring_view name, std::span<const std::wstring> words, std::wstring& text);
     // The one-line description of an item ("" for kinds without attributes).
     void DescribeItem(const SIdNode& node, std::wstring& text);
-    // The attribute queries of one kind: with words the attribute's text, with null words the
-    // item's description. Each holds the item's lock (the value's data lock) while it reads.
-    // File items define theirs with their subsystem.
+    // The attribute queries of one kind, which its row (CoreItemKinds.cpp) answers with: with
+    // words the attribute's text, with null words the item's description. Each holds the
+    // item's lock (the value's data lock) while it reads.
     void GetTableAttribute(
         std::wstring& text, const std::span<const std::wstring>* words, CShellTable& table);
     void GetFileAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellFile& file);
@@ -347,8 +349,8 @@ public:
     // command that names an item it does not make.
     void PassItemName(int kind);
     // Registers an item under name with the item word; the shell's list holds the object
-    // (for CShellItem kinds: the CShellItem*, whose first share the shell now owns).
-    SIdNode* AddItem(std::wstring_view name, void* object, std::uint32_t word) override;
+    // (of a CShellItem kind: its first share, which the shell now owns).
+    SIdNode* AddItem(std::wstring_view name, CItemObject* object, std::uint32_t word) override;
     // Also moves the walk of a release past the node and ends the debugger's watch on it.
     void RemoveItemNode(SIdNode* node) override;
     // The node of that name when its kind matches (ITEM_ANY: any), else null. Every
@@ -357,12 +359,14 @@ public:
     {
         return m_items.IsEmpty() ? nullptr : FindListedItem(name, kind);
     }
-    void* FindItemObject(std::wstring_view name, int kind) const override;
+    CItemObject* FindItemObject(std::wstring_view name, int kind) const override;
     CSPUnit* FindSpuItem(std::wstring_view name) const override;
     // The next node after node (the first for null) whose kind matches, in creation order.
     SIdNode* NextItemOfKind(SIdNode* node, int kind) const override;
     // The name of the first item whose object is object, or the empty text.
-    std::wstring GetItemName(const void* object) const override;
+    std::wstring GetItemName(const CItemObject* object) const override;
+    // The first item whose object is object, or null.
+    SIdNode* FindItemNodeOf(const CItemObject* object) const { return m_items.FindByData(object); }
     // Registers a number with at least one row and column as a temporary number item at the
     // current depth, under a generated name; the item list owns the number. False (and the
     // number is dropped) for an empty number.
@@ -514,7 +518,6 @@ private:
         int depth, SStatementRun& run);
     void QueueInterpretEvent(int code, bool ok, std::wstring_view target, const std::wstring& text);
 
-    struct SItemRelease;
     class CRunningStatement;
     // A frame popped while one of its statements runs: the running loop keeps it until the
     // statement ends (KeepRunningFrame).
@@ -544,6 +547,11 @@ private:
     // Releases one item as ReleaseLevelItems with a node does; following is moved past the
     // nodes that are unlinked with it.
     bool ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& following);
+    // The release of a MENU item, whose kind has no row yet: when no other MENU item of the
+    // shell has a dialog on the same display, the dialog of a display with graphs is closed,
+    // and a display that exists only for the dialog ends with its DISPLAY item (following is
+    // moved past the nodes that go with it).
+    void ReleaseMenuItem(SIdNode* node, SIdNode*& following);
 
     int ThreadProc();
     CShellInterpreter* Interpreter() const;

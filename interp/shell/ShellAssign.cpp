@@ -13,6 +13,7 @@
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ItemKind.h"
+#include "runtime/items/NumberItem.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/ShellValue.h"
@@ -34,7 +35,7 @@ CShellTable* TableOf(const SIdNode* node)
 
 qorNumber* NumberOf(const SIdNode* node)
 {
-    return static_cast<qorNumber*>(node->data);
+    return ItemNumberOf(node);
 }
 
 CShellValue* ValueOf(const SIdNode* node)
@@ -388,7 +389,7 @@ int CShell::AssignToItemPart(SIdNode* target, std::span<const std::wstring> part
 
 SIdNode* CShell::AddTableItem(std::wstring_view name, CShellTable* table, std::uint32_t flags)
 {
-    return AddItem(name, static_cast<CShellItem*>(table), MakeItemWord(ITEM_TABLE, m_depth, flags));
+    return AddItem(name, table, MakeItemWord(ITEM_TABLE, m_depth, flags));
 }
 
 bool CShell::NumberItemToText(SIdNode* node, std::wstring& text)
@@ -429,7 +430,7 @@ bool CShell::AddNumberItem(std::wstring& name, qorNumber&& number)
         return false;
     if (!MakeItemName(nullptr, name, ITEM_NUMBER))
         return false;
-    auto owned = std::make_unique<qorNumber>(std::move(number));
+    auto owned = std::make_unique<CNumberItem>(std::move(number));
     if (!AddItem(name, owned.get(), MakeItemWord(ITEM_NUMBER, m_depth, ITEM_TEMPORARY)))
         return false;
     owned.release();

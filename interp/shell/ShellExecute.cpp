@@ -919,13 +919,12 @@ int CShell::ItemCommand(SIdNode* node, std::vector<tARGV_EX>& words, bool member
     std::vector<tARGV_EX> options;
     ParseOptions(words, options);
     const SItemKind* row = FindItemKind(kind);
-    const ItemCommandHandler handler = row && row->command ? nullptr : FindItemCommandHandler(kind);
     int code = kUnsupportedItemType;
-    if (handler || (row && row->command)) {
+    if (row && row->command) {
         if (m_debug)
             m_debug->OnItemAccess(*node, kWatchCommand, nullptr);
-        SItemCommandCall call { words, options, node, node->data };
-        code = handler ? handler(*this, call) : row->command(*this, call);
+        SItemCommandCall call { words, options, node, ItemObjectOf(node) };
+        code = row->command(*this, call);
         if (m_debug && code != 0 && IsErrorCode(code))
             m_debug->OnItemAccess(*node, kWatchFailure, nullptr);
     }

@@ -208,7 +208,7 @@ void CShell::PushMacroFrame(std::unique_ptr<CMacroFrame> frame, std::span<const 
         SetFrameVariable(current->GetVariables(), CMacroFrame::kVarMac, kMacName,
             macroName ? *macroName : std::wstring_view(MacroNameOf(code)));
     if (instance)
-        SetVariable(L"#THIS", GetItemName(static_cast<CShellItem*>(instance)));
+        SetVariable(L"#THIS", GetItemName(instance));
 }
 
 void CShell::SetArgumentVariables(std::span<const tARGV_EX> words)

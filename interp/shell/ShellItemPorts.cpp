@@ -22,8 +22,7 @@ CSPOut* CShell::GetItemInputPort(std::wstring_view text, bool& synchronized, int
     if (dot == std::wstring_view::npos)
         return nullptr;
     const std::wstring_view part = text.substr(dot + 1);
-    if (itemKind == ITEM_SPU && node->data) {
-        const auto* unit = static_cast<const CSPUnit*>(node->data);
+    if (const CSPUnit* unit = ItemCast<CSPUnit>(node)) {
         CSPOut* output = unit->GetOutput(unit->FindOutputIndex(part));
         // Connections to an SPU's root outputs are synchronised.
         synchronized = output != nullptr;

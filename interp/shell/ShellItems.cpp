@@ -1,11 +1,9 @@
 // The item list of a shell: naming, registering and finding items.
-#include "base/qorNumber.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/items/ShellValue.h"
-#include "runtime/macro/MacroCode.h"
 #include "runtime/spu/SPUnit.h"
 
 namespace qor {
@@ -50,7 +48,7 @@ void CShell::PassItemName(int kind)
     MakeItemName(nullptr, name, kind);
 }
 
-SIdNode* CShell::AddItem(std::wstring_view name, void* object, std::uint32_t word)
+SIdNode* CShell::AddItem(std::wstring_view name, CItemObject* object, std::uint32_t word)
 {
     SIdNode* node = m_items.Add(name, object, word);
     if (node)
@@ -66,15 +64,15 @@ SIdNode* CShell::FindListedItem(std::wstring_view name, int kind) const
     return node;
 }
 
-void* CShell::FindItemObject(std::wstring_view name, int kind) const
+CItemObject* CShell::FindItemObject(std::wstring_view name, int kind) const
 {
     const SIdNode* node = FindItemNode(name, kind);
-    return node ? node->data : nullptr;
+    return node ? ItemObjectOf(node) : nullptr;
 }
 
 CSPUnit* CShell::FindSpuItem(std::wstring_view name) const
 {
-    return static_cast<CSPUnit*>(FindItemObject(name, ITEM_SPU));
+    return FindItem<CSPUnit>(*this, name);
 }
 
 CCodeItem* CShell::FindSpuCode(std::wstring_view name)
@@ -91,9 +89,9 @@ SIdNode* CShell::NextItemOfKind(SIdNode* node, int kind) const
     return nullptr;
 }
 
-std::wstring CShell::GetItemName(const void* object) const
+std::wstring CShell::GetItemName(const CItemObject* object) const
 {
-    const SIdNode* node = m_items.FindByData(object);
+    const SIdNode* node = FindItemNodeOf(object);
     return node ? std::wstring(node->Name()) : std::wstring();
 }
 
@@ -109,15 +107,17 @@ void CShell::ReleaseRemainingItems()
     for (SIdNode* node = NextItemOfKind(nullptr, ITEM_VALUE); node; node = NextItemOfKind(node, ITEM_VALUE))
         if (node->data)
             ItemCast<CShellValue>(node)->GetInput().Detach();
-    while (SIdNode* node = NextItemOfKind(nullptr, ITEM_SPU))
-        std::unique_ptr<CSPUnit> unit(static_cast<CSPUnit*>(m_items.Remove(node)));
+    while (SIdNode* node = NextItemOfKind(nullptr, ITEM_SPU)) {
+        const std::unique_ptr<CItemObject> unit(ItemObjectOf(node));
+        m_items.Remove(node);
+    }
     // Waves whose streams nobody else uses go first, so that slaves leave before their
     // masters; each round frees the masters of the one before.
     for (bool released = true; released;) {
         released = false;
         for (SIdNode* node = NextItemOfKind(nullptr, ITEM_WAVE); node;) {
             SIdNode* next = NextItemOfKind(node, ITEM_WAVE);
-            auto* wave = static_cast<CShellItem*>(node->data);
+            CShellItem* wave = ShellItemCast(node);
             if (!wave || wave->PrepareRelease() == 0) {
                 m_items.Remove(node);
                 if (wave) {
@@ -133,27 +133,20 @@ void CShell::ReleaseRemainingItems()
     // only learn that the shell is gone.
     while (SIdNode* node = m_items.GetHead()) {
         const int kind = ItemKindOf(node->value);
-        void* object = m_items.Remove(node);
-        if (IsShellItemKind(kind) && object) {
-            auto* item = static_cast<CShellItem*>(object);
-            // An instance's use of its class ends with the shell's reference to it.
-            if (kind == ITEM_INSTANCE)
-                if (CMacroCode* cls = static_cast<CShellInstance*>(item)->GetClassCode())
-                    cls->ChangeUseCount(-1);
+        CShellItem* item = ShellItemCast(node);
+        CSPDisplay* display = ItemCast<CSPDisplay>(node);
+        CItemObject* object = ItemObjectOf(node);
+        m_items.Remove(node);
+        if (item) {
             item->OnShellDeath(this);
             item->ReleaseShare();
-        } else if (kind == ITEM_NUMBER) {
-            // Number items belong to the item list alone.
-            std::unique_ptr<qorNumber> number(static_cast<qorNumber*>(object));
-        } else if (kind == ITEM_VALUE) {
-            // So do values and units; the shell's thread, and with it a value's timer, is
-            // gone already.
-            std::unique_ptr<CShellValue> value(static_cast<CShellValue*>(object));
-        } else if (kind == ITEM_SPU) {
-            std::unique_ptr<CSPUnit> unit(static_cast<CSPUnit*>(object));
-        } else if (kind == ITEM_DISPLAY && object) {
+        } else if (kind == ITEM_NUMBER || kind == ITEM_VALUE || kind == ITEM_SPU) {
+            // Numbers, values and units belong to the item list alone; the shell's thread, and
+            // with it a value's timer, is gone already.
+            const std::unique_ptr<CItemObject> owned(object);
+        } else if (display) {
             // A display outlives its shell, and posts it nothing more.
-            static_cast<CSPDisplay*>(object)->SetShell(nullptr);
+            display->SetShell(nullptr);
         }
     }
 }

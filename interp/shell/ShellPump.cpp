@@ -73,20 +73,6 @@ std::int64_t ClockMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The CShellItem kept in an item-list node.
-CShellItem* ShellItemOf(const SIdNode* node)
-{
-    return static_cast<CShellItem*>(node->data);
-}
-
-// The item of a sender node when its kind is one of the CShellItem kinds.
-CShellItem* SenderItemOf(const SIdNode* node)
-{
-    if (!node || !IsShellItemKind(ItemKindOf(node->value)))
-        return nullptr;
-    return ShellItemOf(node);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -119,7 +105,7 @@ std::uint32_t CShell::PumpMessage(Message& msg, bool wait)
 
 SIdNode* CShell::FindSenderNode(LPARAM key) const
 {
-    return key ? m_items.FindByData(reinterpret_cast<void*>(key)) : nullptr;
+    return key ? FindItemNodeOf(reinterpret_cast<const CItemObject*>(key)) : nullptr;
 }
 
 void CShell::RouteItemMessage(Message& msg)
@@ -132,7 +118,7 @@ void CShell::RouteItemMessage(Message& msg)
             auto* value = ItemCast<CShellValue>(node);
             if (value && value->OnTimer(static_cast<std::uint32_t>(msg.wParam))) {
                 msg.message = UWM_SHELL_TIMER;
-                msg.lParam = reinterpret_cast<LPARAM>(node->data);
+                msg.lParam = ItemSenderKey(value);
                 msg.wParam = value->GetElapsed(true);
                 break;
             }
@@ -146,7 +132,7 @@ void CShell::RouteItemMessage(Message& msg)
             auto* value = ItemCast<CShellValue>(node);
             if (value
                 && value->OnPortMessage(reinterpret_cast<const void*>(msg.lParam), msg.message, msg.wParam)) {
-                msg.lParam = reinterpret_cast<LPARAM>(node->data);
+                msg.lParam = ItemSenderKey(value);
                 break;
             }
         }
@@ -155,7 +141,7 @@ void CShell::RouteItemMessage(Message& msg)
         // A message from one of the shell's items: the item answers it first (a private
         // message of the item only there).
         if (msg.lParam != 0 && IsItemMessage(msg.message)) {
-            if (CShellItem* item = SenderItemOf(FindSenderNode(msg.lParam)))
+            if (CShellItem* item = ShellItemCast(FindSenderNode(msg.lParam)))
                 item->OnItemMessage(msg);
         }
         break;
@@ -313,7 +299,7 @@ std::wstring CShell::MakeDropFileEvent(Message& msg)
 std::wstring CShell::MakeSenderItemEvent(Message& msg)
 {
     const SIdNode* sender = FindSenderNode(msg.lParam);
-    const CShellItem* item = SenderItemOf(sender);
+    const CShellItem* item = ShellItemCast(sender);
     return item ? item->MakeEventText(NodeName(sender), msg) : std::wstring();
 }
 
@@ -343,9 +329,9 @@ std::wstring CShell::MakeItemEventText(Message& msg)
     int kind = ItemKindOf(sender->value);
     if (kind == ITEM_DISPLAY) {
         // Events of a window that hosts a script dialog belong to the dialog's MENU item.
-        const auto* display = static_cast<const CSPDisplay*>(sender->data);
+        const auto* display = ItemCast<CSPDisplay>(sender);
         if (display && HostsDialog(*display) && display->GetDialog()) {
-            SIdNode* menu = m_items.FindByData(display->GetDialog());
+            SIdNode* menu = FindItemNodeOf(display->GetDialog());
             if (menu && ItemKindOf(menu->value) == ITEM_MENU) {
                 sender = menu;
                 kind = ITEM_MENU;
@@ -430,7 +416,7 @@ void CShell::ActOnDebugKey(int command)
         return;
     }
     // Ctrl+B toggles the console display.
-    auto* console = static_cast<CSPDisplay*>(FindItemObject(L"CONDISPLAY", ITEM_DISPLAY));
+    auto* console = FindItem<CSPDisplay>(*this, L"CONDISPLAY");
     int state = WINDOWSTATE_NOWINDOW;
     GetWindowStateIndex(console, state);
     CShellDisplay proxy(console);

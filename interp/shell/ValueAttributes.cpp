@@ -9,6 +9,7 @@
 #include "interp/shell/Shell.h"
 #include "interp/shell/ValueTexts.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/NumberItem.h"
 #include "runtime/items/ShellValue.h"
 
 namespace qor {
@@ -129,7 +130,7 @@ void ReadNumbers(const SValueQuery& query, int row, int col, std::wstring& text)
     if (!query.shell.AddNumberItemFromValue(name, query.value, row, col))
         return;
     SIdNode* node = query.shell.FindItemNode(name, ITEM_NUMBER);
-    if (node && static_cast<const qorNumber*>(node->data)->IsScalar())
+    if (const qorNumber* number = ItemNumberOf(node); number && number->IsScalar())
         query.shell.NumberItemToText(node, text);
     else
         text = std::move(name);

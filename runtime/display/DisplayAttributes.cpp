@@ -7,9 +7,11 @@
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayKind.h"
 #include "runtime/display/DisplayServices.h"
+#include "runtime/display/GraphWindow.h"
 #include "runtime/display/LayoutGraphs.h"
 #include "runtime/display/WindowTexts.h"
 #include "runtime/items/ItemHost.h"
+#include "runtime/items/ShellItem.h"
 
 namespace qor {
 
@@ -36,7 +38,7 @@ enum EDisplayAttribute {
 };
 
 // The name under which the host holds object; fallback for none.
-std::wstring NameOf(const CItemHost& host, const void* object, const wchar_t* fallback)
+std::wstring NameOf(const CItemHost& host, const CItemObject* object, const wchar_t* fallback)
 {
     std::wstring name = object ? host.GetItemName(object) : std::wstring();
     return name.empty() ? std::wstring(fallback) : name;
@@ -113,7 +115,7 @@ void FormatDialogAlign(int align, std::wstring& text)
 void GetDisplayAttribute(
     CItemHost& host, std::wstring& text, std::span<const std::wstring> words, const SIdNode& node)
 {
-    const auto* display = static_cast<const CSPDisplay*>(node.data);
+    const auto* display = ItemCast<CSPDisplay>(&node);
     const int attribute
         = FindAttributeKeyword(words[0], GetKeywordTable(KeywordTableId::DisplayAttributes), true);
     if (attribute < 0)
@@ -178,7 +180,7 @@ void GetDisplayAttribute(
 
 void DescribeDisplay(CItemHost& host, std::wstring& text, const SIdNode& node)
 {
-    const auto* display = static_cast<const CSPDisplay*>(node.data);
+    const auto* display = ItemCast<CSPDisplay>(&node);
     const SDisplaySnapshot snapshot = display->GetSnapshot();
     std::wstring mode;
     std::wstring style;

@@ -14,6 +14,7 @@
 #include "base/ToolBarTexts.h"
 #include "runtime/display/ColorTable.h"
 #include "runtime/display/DisplayParsers.h"
+#include "runtime/display/GraphWindow.h"
 #include "runtime/display/ShellDisplay.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/items/ShellTable.h"
@@ -284,7 +285,7 @@ int Graph(const SDisplayCall& c)
     const std::wstring_view name = c.Arg(1);
     if (name.empty() || name == L"*")
         return 0;
-    auto* graph = static_cast<CGraphWindow*>(c.shell.FindItemObject(name, ITEM_GRAPH));
+    auto* graph = FindItem<CGraphWindow>(c.shell, name);
     if (!graph)
         return kBadArgument3;
     c.proxy.ActivateGraph(graph);
@@ -364,7 +365,7 @@ int AddPopup(const SDisplayCall& c)
         return kTooFewArguments;
     const std::wstring title(c.Arg(1));
     if (c.Has(L"Tt")) {
-        auto* table = static_cast<CShellTable*>(c.shell.FindItemObject(c.Arg(2), ITEM_TABLE));
+        auto* table = FindItem<CShellTable>(c.shell, c.Arg(2));
         if (!table)
             return kBadArgument4;
         c.proxy.AddPopupFromTable(title, *table);

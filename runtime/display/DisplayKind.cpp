@@ -3,9 +3,11 @@
 #include "base/ErrorCodes.h"
 #include "runtime/display/DisplayCommand.h"
 #include "runtime/display/DisplayService.h"
+#include "runtime/display/GraphWindow.h"
 #include "runtime/display/LayoutGraphs.h"
 #include "runtime/display/ShellDisplay.h"
 #include "runtime/items/ItemHost.h"
+#include "runtime/items/ShellItem.h"
 
 namespace qor {
 
@@ -13,7 +15,7 @@ namespace {
 
 int DisplayItemCommand(CItemHost& host, SItemCommandCall& call)
 {
-    return DisplayCommand(host, call.argv, call.optv, static_cast<CSPDisplay*>(call.object));
+    return DisplayCommand(host, call.argv, call.optv, ItemCast<CSPDisplay>(call.node));
 }
 
 // The commands of graphs are not there yet.
@@ -27,7 +29,7 @@ CSPDisplay* FindGraphDisplay(CItemHost& host, const CGraphWindow* graph)
 {
     for (SIdNode* node = host.NextItemOfKind(nullptr, ITEM_DISPLAY); node;
          node = host.NextItemOfKind(node, ITEM_DISPLAY)) {
-        auto* display = static_cast<CSPDisplay*>(node->data);
+        auto* display = ItemCast<CSPDisplay>(node);
         if (display && FindLayoutGraphIndex(display->GetSnapshot().layout, graph) >= 0)
             return display;
     }
@@ -38,7 +40,7 @@ CSPDisplay* FindGraphDisplay(CItemHost& host, const CGraphWindow* graph)
 
 int ReleaseDisplayItem(CItemHost& host, SIdNode* node)
 {
-    auto* display = static_cast<CSPDisplay*>(node->data);
+    auto* display = ItemCast<CSPDisplay>(node);
     host.RemoveItemNode(node);
     if (!display)
         return 0;
@@ -46,13 +48,13 @@ int ReleaseDisplayItem(CItemHost& host, SIdNode* node)
     const SDisplayLayout layout = display->GetSnapshot().layout;
     for (SIdNode* item = host.NextItemOfKind(nullptr, ITEM_GRAPH); item;) {
         SIdNode* next = host.NextItemOfKind(item, ITEM_GRAPH);
-        if (FindLayoutGraphIndex(layout, static_cast<const CGraphWindow*>(item->data)) >= 0)
+        if (FindLayoutGraphIndex(layout, ItemCast<CGraphWindow>(item)) >= 0)
             host.RemoveItemNode(item);
         item = next;
     }
     for (SIdNode* item = host.NextItemOfKind(nullptr, ITEM_MENU); item;) {
         SIdNode* next = host.NextItemOfKind(item, ITEM_MENU);
-        const auto* dialog = static_cast<const CSPDialog*>(item->data);
+        const auto* dialog = ItemCast<CSPDialog>(item);
         if (dialog && dialog->GetDisplay() == display)
             host.RemoveItemNode(item);
         item = next;
@@ -66,7 +68,7 @@ int ReleaseDisplayItem(CItemHost& host, SIdNode* node)
 
 int ReleaseGraphItem(CItemHost& host, SIdNode* node)
 {
-    auto* graph = static_cast<CGraphWindow*>(node->data);
+    auto* graph = ItemCast<CGraphWindow>(node);
     host.RemoveItemNode(node);
     if (CSPDisplay* display = graph ? FindGraphDisplay(host, graph) : nullptr)
         CShellDisplay(display).DeleteGraph(graph);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "base/ItemObject.h"
 #include "runtime/display/DisplaySnapshot.h"
 
 namespace qor {
@@ -38,9 +39,12 @@ inline std::map<int, std::wstring>& FindLabelGroupEntry(SLabelGroup& group, cons
 }
 
 // The display frame window held by a DISPLAY item.
-class CSPDisplay {
+class CSPDisplay : public CItemObject {
 public:
-    virtual ~CSPDisplay() = default;
+    // The item kind of these objects (ItemCast).
+    static constexpr int kItemKind = ITEM_DISPLAY;
+
+    ~CSPDisplay() override = default;
     // The style word; its low 4 bits are the display mode (1 and 2: dialog displays).
     virtual int GetStyle() const = 0;
     // Number of graph containers (panes that hold graphs).
@@ -97,9 +101,12 @@ private:
 };
 
 // The script dialog held by a MENU item.
-class CSPDialog {
+class CSPDialog : public CItemObject {
 public:
-    virtual ~CSPDialog() = default;
+    // The item kind of these objects (ItemCast).
+    static constexpr int kItemKind = ITEM_MENU;
+
+    ~CSPDialog() override = default;
     // The display window that holds the dialog, or null.
     virtual CSPDisplay* GetDisplay() const = 0;
 };

@@ -3,13 +3,18 @@
 // through synchronous requests (GuiRequest.h).
 #pragma once
 
+#include "base/ItemObject.h"
+
 namespace qor {
 
 struct SGuiRequest;
 
-class CGraphWindow {
+class CGraphWindow : public CItemObject {
 public:
-    virtual ~CGraphWindow() = default;
+    // The item kind of these objects (ItemCast).
+    static constexpr int kItemKind = ITEM_GRAPH;
+
+    ~CGraphWindow() override = default;
     // Queues the request for the graph's thread; false when the window is gone (the request
     // then counts as answered with 0).
     virtual bool PostRequest(unsigned message, SGuiRequest& request)

@@ -7,8 +7,10 @@
 #include "base/SimpleEval.h"
 #include "runtime/display/DisplayKind.h"
 #include "runtime/display/DisplayService.h"
+#include "runtime/display/GraphWindow.h"
 #include "runtime/display/ShellDisplay.h"
 #include "runtime/items/ItemHost.h"
+#include "runtime/items/ShellItem.h"
 
 namespace qor {
 
@@ -99,14 +101,14 @@ CSPDisplay* FindParentDisplay(const SItemNewCall& c)
     const tARGV_EX* owner = FindOption(c.optv, L"oO");
     if (!owner || owner->text.empty())
         return nullptr;
-    if (auto* display = static_cast<CSPDisplay*>(c.host.FindItemObject(owner->text, ITEM_DISPLAY)))
+    if (auto* display = FindItem<CSPDisplay>(c.host, owner->text))
         return display;
-    const auto* dialog = static_cast<const CSPDialog*>(c.host.FindItemObject(owner->text, ITEM_MENU));
+    const auto* dialog = FindItem<CSPDialog>(c.host, owner->text);
     return dialog ? dialog->GetDisplay() : nullptr;
 }
 
 // The display whose item could not be registered: it forgets the shell and ends.
-void DiscardDisplay(void* window)
+void DiscardDisplay(CItemObject* window)
 {
     auto* display = static_cast<CSPDisplay*>(window);
     display->SetShell(nullptr);
@@ -190,7 +192,7 @@ SItemMade NewDisplayItem(const SItemNewCall& c)
     if (!display)
         return { nullptr, kNoDisplayThread };
     SetFirstLayout(display, std::span<const int>(columns.data(), static_cast<std::size_t>(rows)));
-    return { .window = display, .discard = &DiscardDisplay };
+    return { .object = display, .discard = &DiscardDisplay };
 }
 
 SItemMade NewGraphItem(const SItemNewCall& c)
@@ -200,7 +202,7 @@ SItemMade NewGraphItem(const SItemNewCall& c)
     int inputs = 0;
     if (!ToInteger(c.Arg(3), inputs) || inputs < 1)
         return { nullptr, kBadInputCount };
-    auto* display = static_cast<CSPDisplay*>(c.host.FindItemObject(c.Arg(4), ITEM_DISPLAY));
+    auto* display = FindItem<CSPDisplay>(c.host, c.Arg(4));
     const SDisplaySnapshot snapshot = display ? display->GetSnapshot() : SDisplaySnapshot {};
     if (snapshot.windowState == WINDOWSTATE_NOWINDOW)
         return { nullptr, kBadArgument4 };
@@ -223,7 +225,7 @@ SItemMade NewGraphItem(const SItemNewCall& c)
         = CShellDisplay(display).CreateGraph(inputs, c.Has(L"sS") ? 1 : 0, row, column, flags);
     if (!graph)
         return { nullptr, c.Soft(kNoObject) };
-    return { .window = graph };
+    return { .object = graph };
 }
 
 } // namespace qor

@@ -28,9 +28,9 @@ public:
     // For null or "*" a free automatic name of the kind; otherwise the requested name when no
     // item has it. False when taken.
     virtual bool MakeItemName(const wchar_t* requested, std::wstring& name, int kind) = 0;
-    // Registers an item under name with the item word; the shell's list holds the object (for
-    // CShellItem kinds the CShellItem*, whose first share the shell now owns). Null on failure.
-    virtual SIdNode* AddItem(std::wstring_view name, void* object, std::uint32_t word) = 0;
+    // Registers an item under name with the item word; the shell's list holds the object (of
+    // a CShellItem kind: its first share, which the shell now owns). Null on failure.
+    virtual SIdNode* AddItem(std::wstring_view name, CItemObject* object, std::uint32_t word) = 0;
     // Takes the node out of the shell's item list and deletes the node, not its object.
     virtual void RemoveItemNode(SIdNode* node) = 0;
     // The macro depth at which new items of a statement are registered.

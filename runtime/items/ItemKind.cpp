@@ -1,12 +1,16 @@
 #include "runtime/items/ItemKind.h"
 
+#include <memory>
+
 #include "base/ErrorCodes.h"
 #include "base/IdList.h"
 #include "base/KeywordTable.h"
+#include "base/SimpleEval.h"
 #include "base/TextUtils.h"
 #include "base/qorNumber.h"
 #include "base/qorNumberSources.h"
 #include "runtime/items/ItemHost.h"
+#include "runtime/items/NumberItem.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPData.h"
 
@@ -63,6 +67,11 @@ const SItemKind* FindItemKind(int kind)
     return ItemKindRegistry().Find(kind);
 }
 
+bool ReadWholeNumber(std::wstring_view text, int& value)
+{
+    return !text.empty() && EvaluateInteger(text, value);
+}
+
 bool ReadsNumbers(int kind)
 {
     const SItemKind* row = FindItemKind(kind);
@@ -81,7 +90,7 @@ bool ReadSourceNumbers(const SAssignSource& source, qorNumber& number)
         return number.FromTaggedValue(*source.port, -1, -1);
     const int kind = source.item ? ItemKindOf(source.item->value) : 0;
     if (kind == ITEM_NUMBER)
-        return number.Copy(*static_cast<const qorNumber*>(source.item->data));
+        return number.Copy(*ItemNumberOf(source.item));
     if (kind == ITEM_TABLE) {
         CShellTable& table = *ItemCast<CShellTable>(source.item);
         CShellTableLock hold(table);
@@ -93,13 +102,27 @@ bool ReadSourceNumbers(const SAssignSource& source, qorNumber& number)
 
 int ReleaseSharedItem(CItemHost& host, SIdNode* node)
 {
-    auto* item = static_cast<CShellItem*>(node->data);
-    if (const int code = item->PrepareRelease())
+    CShellItem* item = ShellItemCast(node);
+    if (const int code = item ? item->PrepareRelease() : 0)
         return code;
     host.RemoveItemNode(node);
-    item->Lock();
-    item->Unlock();
-    item->ReleaseShare();
+    if (item) {
+        item->Lock();
+        item->Unlock();
+        item->ReleaseShare();
+    }
+    return 0;
+}
+
+void DeleteItemObject(CItemObject* object)
+{
+    const std::unique_ptr<CItemObject> owned(object);
+}
+
+int ReleaseOwnedItem(CItemHost& host, SIdNode* node)
+{
+    const std::unique_ptr<CItemObject> object(ItemObjectOf(node));
+    host.RemoveItemNode(node);
     return 0;
 }
 

@@ -2,8 +2,10 @@
 // and descriptions answer and how the shell lets go of it. The library that owns a kind
 // defines its row and registers it at start-up, before the first environment exists, as atoms
 // are registered; the interpreter runs a kind only through its row and so never includes the
-// library it routes to. A kind that still has no row is served by the interpreter's own
-// tables.
+// library it routes to. Without a row (or without that part of it) a kind is unknown to NEW,
+// its item commands answer 261, its queries and descriptions are empty and the shell only
+// forgets its items; the window kinds, whose objects are not built yet, keep their own
+// placeholders until they have rows.
 //
 // Threads: the registry is filled before any shell exists and only read afterwards; the
 // functions of a row run on the thread of the shell whose item they serve.
@@ -43,16 +45,23 @@ struct SItemNewCall {
     int Soft(int code) const;
 };
 
-// What a maker gives back: the new item with its first share, or null and a code (0: NEW
-// answers with its code for "no object").
+// What a maker gives back: the new item's object (of a CShellItem kind with its first share),
+// or null and a code (0: NEW answers with its code for "no object").
 struct SItemMade {
-    CShellItem* object = nullptr;
+    CItemObject* object = nullptr;
     int code = 0;
-    // A kind whose objects are windows rather than CShellItems gives its object here instead,
-    // with what undoes the making should the item not be registered (null: nothing).
-    void* window = nullptr;
-    void (*discard)(void* window) = nullptr;
+    // What undoes the making of an object that is no CShellItem should its item not be
+    // registered (null: nothing, the object belongs to someone else); a CShellItem's first
+    // share is released.
+    void (*discard)(CItemObject* object) = nullptr;
 };
+
+// The discard of the makers whose objects the item list would own alone: the object goes.
+void DeleteItemObject(CItemObject* object);
+
+// text as a whole number (a simple expression); false for the empty text and any text that is
+// none. The number arguments of NEW.
+bool ReadWholeNumber(std::wstring_view text, int& value);
 
 // What an assignment writes into an item: the data of an SPU port (port set), else an item of
 // the shell (item set: a number item, a table, an item whose kind reads as numbers, ...), else
@@ -63,7 +72,8 @@ struct SAssignSource {
     std::wstring_view text;
 };
 
-// One item kind. A null function leaves that part to the interpreter's own tables.
+// One item kind. A null make, command, attribute, describe or release: the kind has no such
+// part (the assignment parts say what theirs mean).
 struct SItemKind {
     int kind = ITEM_ANY;
     // NEW of the kind, and the option letters it allows (null: any).
@@ -129,6 +139,9 @@ bool ReadSourceNumbers(const SAssignSource& source, qorNumber& number);
 // The release of the shared kinds: the item may refuse (PrepareRelease); otherwise it leaves
 // the list and the shell lets go of its share once whoever works on the item has finished.
 int ReleaseSharedItem(CItemHost& host, SIdNode* node);
+// The release of the kinds whose objects the item list owns alone (VALUE, number items): the
+// item leaves the list and its object goes with it.
+int ReleaseOwnedItem(CItemHost& host, SIdNode* node);
 
 // The index of the attribute keyword that word selects: "!" followed by a case-insensitive
 // prefix of a keyword of table (the shortest such keyword wins); with acceptNumber also a

@@ -29,6 +29,8 @@ class CExtMarkup;
 class CExtMarkupUndoMark;
 class CXmlDocType;
 class CShellTable;
+struct SItemMade;
+struct SItemNewCall;
 class qorNumber;
 
 class CShellFile : public CShellItem {
@@ -326,5 +328,9 @@ struct SReleaseFileShare {
     void operator()(CShellFile* file) const { file->ReleaseShare(); }
 };
 using CShellFilePtr = std::unique_ptr<CShellFile, SReleaseFileShare>;
+
+// NEW FILE (the kind's row; shell thread): the option F, L, T, B, Y, S or X names the kind,
+// argument 3 the path, arguments 4 to 6 the shape of a new GDX file.
+SItemMade NewFileItem(const SItemNewCall& call);
 
 } // namespace qor

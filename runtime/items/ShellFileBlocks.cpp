@@ -7,6 +7,7 @@
 #include "base/ErrorCodes.h"
 #include "base/IdList.h"
 #include "base/qorNumber.h"
+#include "runtime/items/NumberItem.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/ShellValue.h"
@@ -85,7 +86,7 @@ bool CShellFile::LoadBlock(SIdNode* target, int block, int& code)
             code = kDataTruncated;
             return false;
         }
-        target->data = static_cast<CShellItem*>(table.release());
+        SetItemObject(*target, table.release());
         old->ReleaseShare();
         break;
     }
@@ -106,7 +107,7 @@ bool CShellFile::LoadBlock(SIdNode* target, int block, int& code)
         break;
     }
     case ITEM_NUMBER:
-        if (!m_data.ReadIntoData(*static_cast<qorNumber*>(target->data))) {
+        if (!m_data.ReadIntoData(*ItemNumberOf(target))) {
             code = kDataTruncated;
             return false;
         }
@@ -139,7 +140,7 @@ bool CShellFile::SourceNumber(SIdNode* source, qorNumber& number, int& code)
         return copied;
     }
     case ITEM_NUMBER:
-        return number.Copy(*static_cast<const qorNumber*>(source->data));
+        return number.Copy(*ItemNumberOf(source));
     default:
         code = kCannotWriteKind;
         return false;

@@ -7,6 +7,7 @@
 #include "base/KeywordTables.h"
 #include "platform/UserPrompt.h"
 #include "platform/WideFormat.h"
+#include "runtime/macro/MacroCode.h"
 
 namespace qor {
 
@@ -68,6 +69,16 @@ bool IsShellItemKind(int kind)
     default:
         return false;
     }
+}
+
+CShellItem* ShellItemCast(CItemObject* object, int kind)
+{
+    return object && IsShellItemKind(kind) ? static_cast<CShellItem*>(object) : nullptr;
+}
+
+CShellItem* ShellItemCast(const SIdNode* node)
+{
+    return node ? ShellItemCast(ItemObjectOf(node), ItemKindOf(node->value)) : nullptr;
 }
 
 const wchar_t* GetItemNamePrefix(int kind)
@@ -212,11 +223,15 @@ CShellInstance::CShellInstance(CItemOwner* shell, CMacroCode* classCode)
     , m_classCode(classCode)
     , m_members(std::make_unique<CShellVar>())
 {
+    if (m_classCode)
+        m_classCode->ChangeUseCount(1);
 }
 
 CShellInstance::~CShellInstance()
 {
     m_members.reset();
+    if (m_classCode)
+        m_classCode->ChangeUseCount(-1);
 }
 
 std::wstring CShellInstance::Describe() const

@@ -1,11 +1,11 @@
-// Script items: their kinds, the item word that a shell's item list keeps beside each item,
-// and CShellItem, the base of the items that several threads or objects use (tables, files,
-// instances and the communication items). A CShellItem has a recursive mutex with a lock
-// count and a share count; the release of the last share deletes the item.
+// Script items: the item word that a shell's item list keeps beside each item (the kinds are
+// in base/ItemObject.h), and CShellItem, the base of the items that several threads or objects
+// use (tables, files, instances and the communication items). A CShellItem has a recursive
+// mutex with a lock count and a share count; the release of the last share deletes the item.
 //
-// Items of the CShellItem kinds are kept in the item list as CShellItem* (converted to
-// void*), so that code that does not know the subclass can lock, share and describe them;
-// that pointer is also the sender key with which the item's events are posted.
+// Like every object of an item list, a CShellItem is kept there as its CItemObject base
+// (base/ItemObject.h); code that does not know the subclass reaches the CShellItem through
+// ShellItemCast to lock, share and describe it.
 #pragma once
 
 #include <atomic>
@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <type_traits>
 #include <utility>
 
 #include "base/IdList.h"
+#include "base/ItemObject.h"
 #include "base/ItemOwner.h"
 #include "base/ShellCallback.h"
 #include "base/ShellVar.h"
@@ -27,26 +27,6 @@ namespace qor {
 
 class CShell;
 class CMacroCode;
-
-// Item kinds, stored in the low 6 bits of the item word. 0 in a search means any kind.
-enum ItemKind : int {
-    ITEM_ANY = 0,
-    ITEM_TABLE = 2,
-    ITEM_FILE = 3,
-    ITEM_MENU = 4,
-    ITEM_VALUE = 5,
-    ITEM_SPU = 6,
-    ITEM_DISPLAY = 7,
-    ITEM_GRAPH = 8,
-    ITEM_WAVE = 9,
-    ITEM_INSTANCE = 10,
-    ITEM_DDECONV = 11,
-    ITEM_IP = 12,
-    ITEM_DCOM = 13,
-    ITEM_NUMBER = 14,
-};
-inline constexpr int kFirstItemKind = ITEM_TABLE;
-inline constexpr int kLastItemKind = ITEM_NUMBER;
 
 // Bits of the item word.
 inline constexpr std::uint32_t ITEM_KIND_MASK = 0x3F;
@@ -90,7 +70,7 @@ const wchar_t* GetItemNamePrefix(int kind);
 // The kind's name as the NEW command spells it ("TABLE" ... "DCOM"); "" outside 2-13.
 std::wstring GetItemKindName(int kind);
 
-class CShellItem : public CShellCallback {
+class CShellItem : public CItemObject, public CShellCallback {
 public:
     // Share count 1 (the owning shell's reference), lock count 0, a new mutex that nobody holds.
     explicit CShellItem(CItemOwner* shell);
@@ -201,39 +181,38 @@ private:
     CShellItem* m_item = nullptr;
 };
 
-// An item list holds a CShellItem kind's object as CShellItem*, any other kind's (VALUE) as
-// the object itself.
-template <class T> T* ItemObjectAs(void* data)
-{
-    if constexpr (std::is_base_of_v<CShellItem, T>)
-        return static_cast<T*>(static_cast<CShellItem*>(data));
-    else
-        return static_cast<T*>(data);
-}
-
 // The object of an item list node as its item class T (whose kind is T::kItemKind): null for a
-// null node, a node without object and a node of another kind. The one way from the item
-// list's objects to their classes.
+// null node, a node without object and a node of another kind. With FindItem the one way from
+// the item list's objects to their classes.
 template <class T> T* ItemCast(const SIdNode* node)
 {
     if (!node || !node->data || ItemKindOf(node->value) != T::kItemKind)
         return nullptr;
-    return ItemObjectAs<T>(node->data);
+    return static_cast<T*>(ItemObjectOf(node));
 }
 
 // The owner's item of that name as its item class T, or null (no such item, or one of another
 // kind). Owner's thread.
 template <class T> T* FindItem(const CItemOwner& owner, std::wstring_view name)
 {
-    return ItemObjectAs<T>(owner.FindItemObject(name, T::kItemKind));
+    return static_cast<T*>(owner.FindItemObject(name, T::kItemKind));
 }
 
-// An instance of a script CLASS: the class section and the member variables.
+// The object of a node of one of the CShellItem kinds (IsShellItemKind) as its CShellItem;
+// null for a null node, a node without object and a node of another kind.
+CShellItem* ShellItemCast(const SIdNode* node);
+// The same for an item object of the kind (null when the kind is none of them).
+CShellItem* ShellItemCast(CItemObject* object, int kind);
+
+// An instance of a script CLASS: the class section and the member variables. The instance
+// holds a use of its class (CCodeItem::ChangeUseCount) for as long as it lives, whichever item
+// lets go of it last, so that the class is neither replaced nor unloaded under it.
 class CShellInstance : public CShellItem {
 public:
     // The item kind of these objects (ItemCast).
     static constexpr int kItemKind = ITEM_INSTANCE;
 
+    // classCode may be null.
     CShellInstance(CItemOwner* shell, CMacroCode* classCode);
     ~CShellInstance() override;
 

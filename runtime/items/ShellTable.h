@@ -31,6 +31,8 @@ namespace qor {
 
 class CShellTable;
 class CSPData;
+struct SItemMade;
+struct SItemNewCall;
 class qorNumber;
 struct tARGV_EX;
 
@@ -502,5 +504,10 @@ public:
 private:
     const CShellTable& m_table;
 };
+
+// NEW TABLE (the kind's row; shell thread): options I and N the start and chunk sizes, C a
+// copy of a table or of an output port's data, E, D, P and X the kind; argument 3 the field
+// count ("*": counted from the definitions), then the field definitions name[:type[:repeat]].
+SItemMade NewTableItem(const SItemNewCall& call);
 
 } // namespace qor

@@ -70,8 +70,7 @@ bool CShellTable::CopyArgsToClipboard(std::span<const tARGV_EX> words, bool raw,
     std::wstring text;
     CItemOwner* shell = GetOwner();
     for (const tARGV_EX& word : words) {
-        auto* item = shell ? static_cast<CShellItem*>(shell->FindItemObject(word.text, ITEM_TABLE)) : nullptr;
-        auto* table = dynamic_cast<CShellTable*>(item);
+        auto* table = shell ? FindItem<CShellTable>(*shell, word.text) : nullptr;
         if (!table) {
             text += word.text;
             text += kLineEnd;

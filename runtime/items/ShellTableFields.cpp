@@ -408,8 +408,7 @@ CShellTable* CShellTable::GetValueTable(int index) const
     CItemOwner* shell = GetOwner();
     if (!field || field->valueTable.empty() || !shell)
         return nullptr;
-    auto* item = static_cast<CShellItem*>(shell->FindItemObject(field->valueTable, ITEM_TABLE));
-    return dynamic_cast<CShellTable*>(item);
+    return FindItem<CShellTable>(*shell, field->valueTable);
 }
 
 bool CShellTable::GetFieldLayout(int index, std::wstring& header, double& width, bool& align, bool& sortable,

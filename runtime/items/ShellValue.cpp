@@ -81,7 +81,7 @@ std::uint32_t CShellValue::FindFreeTimerId() const
     std::vector<std::uint32_t> used;
     for (SIdNode* node = m_shell->NextItemOfKind(nullptr, ITEM_VALUE); node;
          node = m_shell->NextItemOfKind(node, ITEM_VALUE)) {
-        const auto* other = static_cast<const CShellValue*>(node->data);
+        const auto* other = ItemCast<CShellValue>(node);
         if (other && other != this && other->m_timerId != 0)
             used.push_back(other->m_timerId);
     }

@@ -23,6 +23,8 @@ namespace qor {
 
 class CItemOwner;
 class CShellTable;
+struct SItemMade;
+struct SItemNewCall;
 class qorNumber;
 
 // Types of CShellValue::SetValue.
@@ -34,7 +36,7 @@ inline constexpr int VALUE_SET_ARRAY = 3;
 // The refresh interval of a value whose creator gives none, in ms.
 inline constexpr int kDefaultValueInterval = 100;
 
-class CShellValue {
+class CShellValue : public CItemObject {
 public:
     // The item kind of these objects (ItemCast).
     static constexpr int kItemKind = ITEM_VALUE;
@@ -44,7 +46,7 @@ public:
     CShellValue(CItemOwner* shell, bool startTimer, int interval, int timeout, bool yFlag);
     // Stops the timer, unlocks the output when it is still locked (without notification),
     // then destroys the output and the input.
-    ~CShellValue();
+    ~CShellValue() override;
     CShellValue(const CShellValue&) = delete;
     CShellValue& operator=(const CShellValue&) = delete;
 
@@ -123,5 +125,9 @@ private:
     CSPOut m_output;
     bool m_yFlag;
 };
+
+// NEW VALUE (the kind's row; shell thread): argument 3 ON starts the timer, 4 its interval,
+// 5 its time-out; with S, N, V or A the data from argument 6 on.
+SItemMade NewValueItem(const SItemNewCall& call);
 
 } // namespace qor

@@ -480,7 +480,7 @@ int CSPUnit::SetErrorW(std::wstring_view text, bool replace)
     return 0;
 }
 
-void* CSPUnit::FindShellItem(std::wstring_view name, int kind) const
+CItemObject* CSPUnit::FindShellItem(std::wstring_view name, int kind) const
 {
     return m_pShell ? m_pShell->FindItemObject(name, kind) : nullptr;
 }
@@ -489,9 +489,8 @@ bool CSPUnit::PostText(std::wstring_view text)
 {
     if (!m_pShell)
         return false;
-    Message msg = text.empty()
-        ? Message { UWM_UNIT_INFO, 0, reinterpret_cast<LPARAM>(this), nullptr }
-        : MakeMessage(UWM_UNIT_INFO, 0, reinterpret_cast<LPARAM>(this), std::wstring(text));
+    Message msg = text.empty() ? Message { UWM_UNIT_INFO, 0, ItemSenderKey(this), nullptr }
+                               : MakeMessage(UWM_UNIT_INFO, 0, ItemSenderKey(this), std::wstring(text));
     return m_pShell->PostShellMessage(std::move(msg)) != 0;
 }
 

@@ -24,6 +24,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/ItemObject.h"
 #include "base/TextUtils.h"
 #include "platform/Sync.h"
 #include "runtime/spu/SPInTarget.h"
@@ -78,8 +79,11 @@ struct SSPUNode {
     bool m_bNamed = false;
 };
 
-class CSPUnit : public CSPInTarget {
+class CSPUnit : public CItemObject, public CSPInTarget {
 public:
+    // The item kind of these objects (ItemCast).
+    static constexpr int kItemKind = ITEM_SPU;
+
     // An empty instance for tests that stand in for a unit.
     CSPUnit();
     // Ends the worker thread (a run in progress is stopped first) and frees the tree.
@@ -130,7 +134,7 @@ public:
     int SetErrorW(std::wstring_view text, bool replace);
     void RequestStop() { m_bStopRequested.store(true); }
     // The object of the owning shell's item of that name and kind (0 any), or null.
-    void* FindShellItem(std::wstring_view name, int kind) const;
+    CItemObject* FindShellItem(std::wstring_view name, int kind) const;
     // Posts the INFO event with the text to the owning shell.
     bool PostText(std::wstring_view text);
     // Whether a value of that atom output can be read other than by the inputs connected to

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/ItemObject.h"
 #include "platform/MessageQueue.h"
 
 namespace qor {
@@ -25,7 +26,7 @@ public:
     // The loaded SPU definition of this name, or null. The caller holds the environment's lock.
     virtual CCodeItem* FindSpuCode(std::wstring_view name) = 0;
     // The object of the host's item of this name and kind (0: any kind), or null.
-    virtual void* FindItemObject(std::wstring_view name, int kind) const = 0;
+    virtual CItemObject* FindItemObject(std::wstring_view name, int kind) const = 0;
     // The unit of the host's SPU item of this name, or null.
     virtual CSPUnit* FindSpuItem(std::wstring_view name) const = 0;
     // The output port an item connection text names ("value" or "unit.output"), or null;

@@ -227,7 +227,7 @@ bool CSPUnit::PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lPar
 void CSPUnit::NotifyShell(std::uint32_t message, WPARAM data)
 {
     if (m_pShell)
-        m_pShell->PostShellMessage(reinterpret_cast<LPARAM>(this), message, data);
+        m_pShell->PostShellMessage(ItemSenderKey(this), message, data);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // as the program registers them at start-up.
 #pragma once
 
+#include "interp/commands/CoreItemKinds.h"
 #include "ipc/IpcKinds.h"
 #include "ipc/RestCommand.h"
 #include "runtime/display/DisplayKind.h"
@@ -16,12 +17,13 @@ namespace qor::test {
 inline void InstallItemKinds()
 {
     static const bool installed = [] {
+        const bool core = RegisterCoreItemKinds(ItemKindRegistry());
         const bool wave = RegisterWaveKind(ItemKindRegistry());
         const bool ipc = RegisterIpcItemKinds(ItemKindRegistry());
         const bool display = RegisterDisplayKinds(ItemKindRegistry());
         const bool sound = RegisterSoundHooks(HostExtensionRegistry(), CommandHookRegistry());
         const bool rest = RegisterIpcCommandHooks(CommandHookRegistry());
-        return wave && ipc && display && sound && rest;
+        return core && wave && ipc && display && sound && rest;
     }();
     (void)installed;
 }

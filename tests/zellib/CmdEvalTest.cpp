@@ -10,6 +10,7 @@
 #include "base/qorNumber.h"
 #include "eval/ExEval.h"
 #include "interp/commands/ShellEvalResolver.h"
+#include "runtime/items/NumberItem.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/spu/SPOut.h"
@@ -125,7 +126,7 @@ TEST(CmdFormatTest, FormatsAndFaults)
 // The value of the number item that an EVAL result names.
 qorNumber NumberItemValue(CShell& s, const std::wstring& name)
 {
-    const auto* number = static_cast<const qorNumber*>(s.FindItemObject(name, ITEM_NUMBER));
+    const qorNumber* number = ItemNumberOf(s.FindItemNode(name, ITEM_NUMBER));
     return number ? *number : qorNumber();
 }
 

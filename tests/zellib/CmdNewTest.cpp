@@ -181,6 +181,21 @@ TEST(CmdNewTest, InstanceHoldsItsClass)
     EXPECT_EQ(w.Code(L"K")->GetUseCount(), uses);
 }
 
+// An instance shared under a second name (option Z) keeps its class in use until the last of
+// its items is gone, so that the class cannot be replaced or unloaded under the other item.
+TEST(CmdNewTest, SharedInstanceHoldsItsClassUntilItsLastItemGoes)
+{
+    SInterpreterWorld w(L"[CLASS K]\npublic_f:\nEXIT 0");
+    const int uses = w.Code(L"K")->GetUseCount();
+    ASSERT_EQ(w.Command(L"NEW INSTANCE a K").code, 0);
+    ASSERT_EQ(w.Command(L"NEW INSTANCE b a /Z").code, 0);
+    EXPECT_EQ(w.Code(L"K")->GetUseCount(), uses + 1);
+    EXPECT_EQ(w.Command(L"DELETE b").code, 0);
+    EXPECT_EQ(w.Code(L"K")->GetUseCount(), uses + 1);
+    EXPECT_EQ(w.Command(L"DELETE a").code, 0);
+    EXPECT_EQ(w.Code(L"K")->GetUseCount(), uses);
+}
+
 TEST(CmdNewTest, GuardianMarksEveryItem)
 {
     SInterpreterWorld w;

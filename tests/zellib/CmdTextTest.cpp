@@ -161,7 +161,7 @@ TEST_F(CmdTextTest, TranslateWithTReadsATableEntry)
         ASSERT_NE(
             s.AddItem(L"T1", static_cast<CShellItem*>(table.get()), MakeItemWord(ITEM_TABLE, 0)), nullptr);
         table.release(); // the item list owns the share now
-        static int notATable = 0;
+        static CItemObject notATable;
         ASSERT_NE(s.AddItem(L"V1", &notATable, MakeItemWord(ITEM_VALUE, 0)), nullptr);
     });
     ExpectCases({

@@ -102,7 +102,6 @@ TEST(InterpreterTest, SetFormsAndItemNames)
     CShell& s = *w.shell;
     auto* table = new CShellTable(&s, 1, 0, 50, 50);
     s.AddItem(L"T0", static_cast<CShellItem*>(table), MakeItemWord(ITEM_TABLE, 0));
-    w.Code(L"K")->ChangeUseCount(1);
     s.AddItem(L"I0", static_cast<CShellItem*>(new CShellInstance(&s, w.Code(L"K"))), MakeItemWord(ITEM_INSTANCE, 0));
 
     struct Case {
@@ -559,7 +558,6 @@ EXIT 1 SET $r
     {
         CMacroCode* code = w.Code(cls);
         EXPECT_NE(code, nullptr) << w.Log();
-        code->ChangeUseCount(1);
         auto* instance = new CShellInstance(w.shell, code);
         w.shell->AddItem(name, static_cast<CShellItem*>(instance), MakeItemWord(ITEM_INSTANCE, 0));
         return instance;
@@ -717,7 +715,6 @@ TEST(InterpreterTest, AssignmentsToTablesAndInstances)
     CShell& s = *w.shell;
     s.AddItem(L"T0", static_cast<CShellItem*>(new CShellTable(&s, 1, 0, 50, 50)),
         MakeItemWord(ITEM_TABLE, 0, ITEM_TEMPORARY));
-    w.Code(L"K")->ChangeUseCount(1);
     auto* instance = new CShellInstance(&s, w.Code(L"K"));
     s.AddItem(L"I0", static_cast<CShellItem*>(instance), MakeItemWord(ITEM_INSTANCE, 0));
     auto tableOf = [&](const wchar_t* name) {
@@ -807,7 +804,7 @@ TEST(InterpreterTest, LevelItemRelease)
     SInterpreterWorld w;
     CShell& s = *w.shell;
     // Graph windows belong to their subsystem: the release only unlinks them.
-    int objects[6] = {};
+    CItemObject objects[6];
     struct Case {
         const wchar_t* name;
         std::uint32_t word;

@@ -11,6 +11,7 @@
 #include "base/qorNumber.h"
 #include "interp/shell/ItemAttributes.h"
 #include "runtime/items/ExtMarkup.h"
+#include "runtime/items/NumberItem.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellTable.h"
 #include "tests/support/ShellFixture.h"
@@ -83,7 +84,7 @@ struct SAttributeWorld : SInterpreterWorld {
 
     const qorNumber* Number(const std::wstring& name) const
     {
-        return static_cast<const qorNumber*>(shell->FindItemObject(name, ITEM_NUMBER));
+        return ItemNumberOf(shell->FindItemNode(name, ITEM_NUMBER));
     }
 
     // An extended table t: a STRING, b INTEGER, c NUMBER; entry 0 x, 3, 2.5; entry 1 only b = 7.

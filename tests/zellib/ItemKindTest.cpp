@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "interp/commands/CoreItemKinds.h"
 #include "runtime/items/ItemKind.h"
 #include "tests/support/ShellFixture.h"
 
@@ -59,7 +63,8 @@ TEST(ItemKindRegistryTest, NewOfAKindWithoutARowAnswersAsForAnUnknownKind)
     {
         CRowsTakenAway away;
         for (const wchar_t* line :
-            { L"NEW WAVE w", L"NEW IP ip *", L"NEW DDECONV c svc topic", L"NEW DCOM d prog" }) {
+            { L"NEW TABLE t", L"NEW FILE f", L"NEW VALUE v", L"NEW SPU s def x", L"NEW INSTANCE i K",
+                L"NEW WAVE w", L"NEW IP ip *", L"NEW DDECONV c svc topic", L"NEW DCOM d prog" }) {
             const auto outcome = w.Command(line);
             EXPECT_EQ(outcome.code, 64) << line;
             EXPECT_EQ(outcome.result, L"*") << line;
@@ -69,6 +74,46 @@ TEST(ItemKindRegistryTest, NewOfAKindWithoutARowAnswersAsForAnUnknownKind)
     const auto outcome = w.Command(L"NEW IP ip *");
     EXPECT_EQ(outcome.code, 0);
     EXPECT_EQ(outcome.result, L"ip");
+}
+
+// The interpreter reaches a kind only through its row: without it an item of the kind has no
+// command (261), no attributes and no description.
+TEST(ItemKindRegistryTest, ItemsOfAKindWithoutARowHaveNoCommandsAndNoAttributes)
+{
+    SInterpreterWorld w;
+    ASSERT_EQ(w.Command(L"NEW TABLE t 2 a b").code, 0);
+    auto attribute = [&w] {
+        std::wstring text = L"(untouched)";
+        w.shell->GetItemAttribute(L"t", std::vector<std::wstring> { L"!NCOL" }, text);
+        return text;
+    };
+    auto description = [&w] {
+        std::wstring text = L"(untouched)";
+        w.shell->DescribeItem(*w.Item(L"t"), text);
+        return text;
+    };
+    EXPECT_EQ(w.Run(L"t SORT"), L"0");
+    EXPECT_EQ(attribute(), L"2");
+    EXPECT_EQ(description(), L"type=extended, fields=2, size=0, visible=all");
+    {
+        CRowsTakenAway away;
+        EXPECT_EQ(w.Run(L"t SORT"), L"261");
+        EXPECT_EQ(attribute(), L"");
+        EXPECT_EQ(description(), L"");
+    }
+    EXPECT_EQ(w.Run(L"t SORT"), L"0");
+    EXPECT_EQ(attribute(), L"2");
+}
+
+TEST(ItemKindRegistryTest, TheInterpretersKindsAreRegisteredOnce)
+{
+    CItemKindRegistry registry;
+    ASSERT_TRUE(RegisterCoreItemKinds(registry));
+    for (const int kind : { int(ITEM_TABLE), int(ITEM_FILE), int(ITEM_VALUE), int(ITEM_SPU),
+             int(ITEM_INSTANCE), int(ITEM_NUMBER) })
+        EXPECT_NE(registry.Find(kind), nullptr) << kind;
+    EXPECT_FALSE(RegisterCoreItemKinds(registry));
+    EXPECT_EQ(registry.Find(ITEM_WAVE), nullptr);
 }
 
 } // namespace

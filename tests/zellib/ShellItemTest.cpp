@@ -8,7 +8,11 @@
 #include <thread>
 
 #include "base/ErrorCodes.h"
+#include "base/qorNumber.h"
 #include "platform/UserPrompt.h"
+#include "runtime/items/NumberItem.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPUnit.h"
 #include "tests/support/ShellFixture.h"
 
 namespace qor {
@@ -295,6 +299,47 @@ TEST(ShellItemTest, ItemCastGivesTheObjectOnlyForANodeOfItsClassKind)
     EXPECT_EQ(ItemCast<CShellInstance>(&node), nullptr);
 }
 
+// The node of an item list that holds object with a word of kind.
+SIdNode NodeOf(CItemObject* object, int kind)
+{
+    SIdNode node;
+    node.data = object;
+    node.value = MakeItemWord(kind, 0);
+    return node;
+}
+
+TEST(ShellItemTest, ItemCastOfANodeOfAnotherKindGivesNull)
+{
+    CNumberItem number(qorNumber(2, 1));
+    CSPUnit unit;
+    CShellTablePtr table(new CShellTable(nullptr, 1, 0, 0, 0));
+    for (const int kind : { int(ITEM_TABLE), int(ITEM_VALUE), int(ITEM_SPU), int(ITEM_DISPLAY),
+             int(ITEM_WAVE), int(ITEM_INSTANCE), int(ITEM_NUMBER) }) {
+        const SIdNode numberNode = NodeOf(&number, kind);
+        EXPECT_EQ(ItemCast<CNumberItem>(&numberNode), kind == ITEM_NUMBER ? &number : nullptr) << kind;
+        EXPECT_EQ(ItemNumberOf(&numberNode), kind == ITEM_NUMBER ? &number.GetNumber() : nullptr) << kind;
+        const SIdNode unitNode = NodeOf(&unit, kind);
+        EXPECT_EQ(ItemCast<CSPUnit>(&unitNode), kind == ITEM_SPU ? &unit : nullptr) << kind;
+        const SIdNode tableNode = NodeOf(table.get(), kind);
+        EXPECT_EQ(ItemCast<CShellTable>(&tableNode), kind == ITEM_TABLE ? table.get() : nullptr) << kind;
+        EXPECT_EQ(ShellItemCast(&tableNode), IsShellItemKind(kind) ? table.get() : nullptr) << kind;
+    }
+    const SIdNode empty = NodeOf(nullptr, ITEM_NUMBER);
+    EXPECT_EQ(ItemNumberOf(&empty), nullptr);
+    EXPECT_EQ(ShellItemCast(nullptr), nullptr);
+}
+
+// Items post their messages under ItemSenderKey(this); the classes with a second polymorphic
+// base name CItemObject first, so the key is also the address of the class itself, which is
+// how senders and their tests have always written it.
+TEST(ShellItemTest, SenderKeyIsTheAddressOfTheItemsOwnClass)
+{
+    CSPUnit unit;
+    CShellTablePtr table(new CShellTable(nullptr, 1, 0, 0, 0));
+    EXPECT_EQ(ItemSenderKey(&unit), reinterpret_cast<LPARAM>(&unit));
+    EXPECT_EQ(ItemSenderKey(table.get()), reinterpret_cast<LPARAM>(static_cast<CShellItem*>(table.get())));
+}
+
 // --- The item list of a shell (used here before its thread runs) ------------------------
 
 // A shell whose bottom frame is never resumed: the test thread uses it directly.
@@ -323,7 +368,7 @@ TEST(ShellItemListTest, AutomaticNamesSkipNamesInUse)
 {
     SuspendedShell world;
     CShell& shell = *world.shell;
-    int object = 0;
+    CItemObject object;
     shell.AddItem(L"t#2", &object, MakeItemWord(ITEM_FILE, 0));
     std::wstring name;
     std::vector<std::wstring> names;
@@ -339,7 +384,7 @@ TEST(ShellItemListTest, RequestedNamesMustBeFreeWhateverTheKind)
 {
     SuspendedShell world;
     CShell& shell = *world.shell;
-    int table = 0, value = 0;
+    CItemObject table, value, other;
     SIdNode* tableNode = shell.AddItem(L"Data", &table, MakeItemWord(ITEM_TABLE, 0));
     SIdNode* valueNode = shell.AddItem(L"v", &value, MakeItemWord(ITEM_VALUE, 2, ITEM_LOCAL));
     std::wstring name;
@@ -356,7 +401,7 @@ TEST(ShellItemListTest, RequestedNamesMustBeFreeWhateverTheKind)
     EXPECT_EQ(shell.NextItemOfKind(tableNode, ITEM_ANY), valueNode);
     EXPECT_EQ(shell.NextItemOfKind(valueNode, ITEM_ANY), nullptr);
     EXPECT_EQ(shell.GetItemName(&value), L"v");
-    EXPECT_EQ(shell.GetItemName(&name), L"");
+    EXPECT_EQ(shell.GetItemName(&other), L"");
     shell.GetItems().RemoveAll();
 }
 

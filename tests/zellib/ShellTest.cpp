@@ -12,7 +12,10 @@
 #include "interp/shell/ShellEvents.h"
 #include "ipc/ShellDDEConv.h"
 #include "runtime/display/DisplayServices.h"
+#include "runtime/display/GraphWindow.h"
+#include "runtime/items/NumberItem.h"
 #include "runtime/items/ShellValue.h"
+#include "runtime/spu/SPUnit.h"
 #include "sound/ShellWave.h"
 #include "sound/SoundShell.h"
 #include "sound/WaveEngine.h"
@@ -63,7 +66,9 @@ public:
 struct SEventFixture : SShellWorld {
     CShell* shell = env->CreateShell(nullptr, nullptr);
     CShellValue value { shell, false, kDefaultValueInterval, 0, false };
-    int spu = 0, graph = 0, number = 0;
+    CSPUnit spu; // a unit without definition
+    CGraphWindow graph;
+    CNumberItem number { qorNumber() };
     CShellItem* ip = nullptr; // stands in for an IP item: the shell only needs its CShellItem part
     CTestDialog dialog;
     CTestDisplay dialogDisplay; // a dialog display: its events are the dialog's
