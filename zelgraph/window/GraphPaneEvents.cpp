@@ -10,6 +10,7 @@
 #include "base/KeyNames.h"
 #include "base/ShellMessages.h"
 #include "runtime/display/DisplayServices.h"
+#include "runtime/display/GuiRequest.h"
 #include "zelgraph/window/KeyCodes.h"
 #include "zelgraph/window/SPGraph.h"
 
@@ -76,7 +77,14 @@ bool CSPGraph::OnPaneMessage(const Message& m)
         void (*action)(CSPGraph&, int pane);
     };
     static constexpr PaneAction kActions[] = {
-        { UWM_GRAPH_PANE_ACTIVATED, [](CSPGraph& g, int i) { g.SetActivePane(i); } },
+        { UWM_GRAPH_PANE_ACTIVATED,
+            [](CSPGraph& g, int i) {
+                g.SetActivePane(i);
+                // The display's container deactivates the panes of its other graphs.
+                if (CSPDisplay* display = g.GetDisplay())
+                    display->SendDisplayMessage(
+                        UWM_DISPLAY_GRAPH_ACTIVATED, 0, reinterpret_cast<std::intptr_t>(&g));
+            } },
         { UWM_GRAPH_NEXT_PANE, [](CSPGraph& g, int) { g.ActivateNextPane(); } },
         { UWM_GRAPH_PREVIOUS_PANE, [](CSPGraph& g, int) { g.ActivatePreviousPane(); } },
         { UWM_GRAPH_NEXT_FUNCTION, [](CSPGraph& g, int i) { g.NextFunction(g.GetPlotArea(i)); } },
