@@ -2,7 +2,9 @@
 // cells, and the focus between dialog and graphs.
 #include <QApplication>
 
+#include "zelgraph/display/ArrangeDialog.h"
 #include "zelgraph/display/SPDisplayFrame.h"
+#include "zelgraph/display/SPGraphContainerWnd.h"
 #include "zelgraph/window/SPGraph.h"
 
 namespace qor {
@@ -72,9 +74,7 @@ void CSPDisplayFrame::ApplyLayout()
     SetFullScreen(m_pLayout->m_bFullScreen && GetFrameKind() == DISPLAYFRAME_NORMAL);
     ApplyTopMost(m_pLayout->m_bTopMost != 0);
     if (HasGraphCells()) {
-        m_pContainer->show();
-        m_pContainer->SetCells(*m_pLayout);
-        m_pContainer->ApplyProportions();
+        ArrangeDialog(false);
     } else if (m_pContainer) {
         m_pContainer->hide();
     }
@@ -82,6 +82,19 @@ void CSPDisplayFrame::ApplyLayout()
         FocusDialog();
     else
         FocusGraphs();
+}
+
+void CSPDisplayFrame::ArrangeDialog(bool resizeOnly)
+{
+    SDialogArrangement arrangement;
+    arrangement.frame = this;
+    arrangement.container = m_pContainer;
+    arrangement.hasGraphs = HasGraphCells();
+    arrangement.dialogShown = m_bDialogShown;
+    arrangement.dialogStyle = m_nDialogStyle;
+    arrangement.dialogSize = m_rcDialog.size();
+    arrangement.layout = m_pLayout.get();
+    m_pDialogPane = qor::ArrangeDialog(arrangement, m_pDialogPane, resizeOnly);
 }
 
 void CSPDisplayFrame::ApplySettingsToGraph(CSPGraph& graph)

@@ -9,6 +9,7 @@
 #include "base/ErrorCode.h"
 #include "zelgraph/display/DisplayRequestTicket.h"
 #include "zelgraph/display/SPDisplayFrame.h"
+#include "zelgraph/display/SPGraphContainerWnd.h"
 #include "zelgraph/display/SPToolBar.h"
 #include "zelgraph/window/SPGraph.h"
 

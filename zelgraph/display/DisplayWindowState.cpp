@@ -150,6 +150,8 @@ void CSPDisplayFrame::OnFitToDialog(int width, int height)
         }
         SetPlacement(SDisplayPlacement { target.x(), target.y(), target.width(), target.height() });
     }
+    if (HasGraphCells())
+        ArrangeDialog(true);
 }
 
 } // namespace qor

@@ -1,4 +1,5 @@
 #include "zelgraph/display/SPDisplayFrame.h"
+#include "zelgraph/display/SPGraphContainerWnd.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -91,7 +92,7 @@ CSPDisplayFrame::CSPDisplayFrame(const SDisplayStartParams& params, CSPDisplayFr
     setWindowIcon(DisplayClassIcon(params.kind));
     SetTitle(params.title);
     if (HasGraphArea(params.flags)) {
-        m_pContainer = new CGraphArea(this);
+        m_pContainer = new CSPGraphContainerWnd(this);
         setCentralWidget(m_pContainer);
     }
     // A display accepts dropped files when it was given any flag.

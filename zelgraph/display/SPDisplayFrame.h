@@ -28,15 +28,16 @@
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/DisplaySettings.h"
-#include "zelgraph/display/GraphAreaPlaceholder.h"
 #include "zelgraph/window/WindowMessage.h"
 
+class QDockWidget;
 class QMenu;
 class QMenuBar;
 
 namespace qor {
 
 class CRequestTicket;
+class CSPGraphContainerWnd;
 class CSPGraph;
 class CSPToolBar;
 class CWindowMessageEvent;
@@ -141,6 +142,8 @@ public:
     SDisplaySettings* BeginSettingsEdit();
     void EndSettingsEdit(bool commit);
     void ApplyLayout();
+    // Container and dialog in their places (the dialog's dock on the layout's side).
+    void ArrangeDialog(bool resizeOnly);
     // The display's appearance into the graph's settings, committed.
     void ApplySettingsToGraph(CSPGraph& graph);
     void SetFullScreen(bool on);
@@ -149,7 +152,7 @@ public:
     // it is also stored in a pending layout copy.
     CSPGraph* CreateGraph(int cell, int place, int creationFlags);
     void DeleteGraph(CSPGraph* graph);
-    CGraphArea* GetContainer() const { return m_pContainer; }
+    CSPGraphContainerWnd* GetContainer() const { return m_pContainer; }
 
     // --- Focus (GUI thread) ------------------------------------------------------------------
     // Each returns the widget of the display that had the focus before.
@@ -277,7 +280,9 @@ private:
     QPointer<CSPDisplayFrame> m_owner;
     bool m_bModal = false;
 
-    CGraphArea* m_pContainer = nullptr;
+    CSPGraphContainerWnd* m_pContainer = nullptr;
+    // The dock of the script dialog beside the graphs, made when a dialog is first shown.
+    QDockWidget* m_pDialogPane = nullptr;
     std::unique_ptr<SDisplayLayout> m_pLayout;
     std::unique_ptr<SDisplayLayout> m_pLayoutEdit;
     std::unique_ptr<SDisplaySettings> m_pSettings;
