@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "base/ErrorCode.h"
-#include "zelgraph/display/DisplayRequestTicket.h"
+#include "zelgraph/window/RequestTicket.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/display/SPGraphContainerWnd.h"
 #include "zelgraph/display/SPToolBar.h"

@@ -19,7 +19,7 @@
 #include "platform/QueueHandOver.h"
 #include "platform/UserPrompt.h"
 #include "zelgraph/display/DisplayModalScope.h"
-#include "zelgraph/display/DisplayRequestTicket.h"
+#include "zelgraph/window/RequestTicket.h"
 #include "zelgraph/display/SPToolBar.h"
 #include "zelgraph/window/GOWnd.h"
 #include "zelgraph/window/KeyCodes.h"

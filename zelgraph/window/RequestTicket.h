@@ -1,8 +1,8 @@
-// A request a shell posted to a display window travels as a window message whose payload is
-// this ticket: it names the shell's request block and answers it exactly once. A handler
-// writes the result and signals; a ticket that is destroyed unanswered (the post failed, the
-// window went before the handler ran, a held message was dropped) answers with result 0, so
-// that no shell waits for a lost request.
+// A request a shell posted to a display or graph window travels as a window message whose
+// payload is this ticket: it names the shell's request block and answers it exactly once. A
+// handler writes the result and signals; a ticket that is destroyed unanswered (the post
+// failed, the window went before the handler ran, a held message was dropped, no handler
+// knew the request) answers with result 0, so that no shell waits for a lost request.
 #pragma once
 
 #include "platform/MessageQueue.h"
