@@ -75,7 +75,8 @@ void BM_DisplayBlockingInvokeRoundTrip(benchmark::State& state)
     std::intptr_t result = 0;
     for (auto _ : state) {
         const double seconds = TimeRoundTrips([&] {
-            QMetaObject::invokeMethod(&receiver, [&result] { result = 0; }, Qt::BlockingQueuedConnection);
+            QMetaObject::invokeMethod(
+                &receiver, [&result] { result = 0; }, Qt::BlockingQueuedConnection);
             benchmark::DoNotOptimize(result);
         });
         state.SetIterationTime(seconds);

@@ -24,7 +24,8 @@ struct SDisplayOptions {
 };
 
 // Starts a display on the world's shell and registers it there as the DISPLAY item name.
-inline CSPDisplayFrame* StartDisplay(CDisplayWorld& world, const std::wstring& name, const SDisplayOptions& options = {})
+inline CSPDisplayFrame* StartDisplay(
+    CDisplayWorld& world, const std::wstring& name, const SDisplayOptions& options = {})
 {
     CSPDisplay* display = nullptr;
     world.OnShell([&](CShell& shell) {

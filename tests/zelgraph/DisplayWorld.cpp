@@ -142,7 +142,7 @@ std::wstring CDisplayWorld::Variable(const std::wstring& name)
 void CDisplayWorld::Settle()
 {
     // A job queued behind every message posted so far runs after they were all handled.
-    Post([](CShell&) { });
+    Post([](CShell&) {});
 }
 
 std::optional<std::wstring> CDisplayWorld::WaitForEvent(std::wstring_view pattern)

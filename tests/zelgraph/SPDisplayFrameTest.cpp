@@ -83,7 +83,8 @@ TEST_F(DisplayFrameTest, AnInvalidKindIsToldAndMakesNoWindow)
     CPromptGuard boxes;
     EXPECT_EQ(StartDisplay(world, L"x", { .kind = 6 }), nullptr);
     EXPECT_EQ(boxes.prompt.AskedCount(), 1);
-    EXPECT_EQ(boxes.prompt.LastRequest().text, L"CSPDisplay::Create - No class can be specified - invalid nIcon value.");
+    EXPECT_EQ(boxes.prompt.LastRequest().text,
+        L"CSPDisplay::Create - No class can be specified - invalid nIcon value.");
     EXPECT_TRUE(world.Displays().Displays().empty());
 }
 
@@ -149,7 +150,8 @@ TEST_F(DisplayFrameTest, CentringMovesTheWindowToTheMiddleOfTheScreenUnderTheMou
     QCursor::setPos(screen->geometry().center());
     SendRequest(world, d, UWM_DISPLAY_CENTER, {});
     const QRect area = screen->geometry();
-    EXPECT_EQ(d->geometry(), QRect(area.left() + (area.width() - 200) / 2, area.top() + (area.height() - 100) / 2, 200, 100));
+    EXPECT_EQ(d->geometry(),
+        QRect(area.left() + (area.width() - 200) / 2, area.top() + (area.height() - 100) / 2, 200, 100));
 }
 
 TEST_F(DisplayFrameTest, EditCopiesStayUntilCommitted)
@@ -171,7 +173,8 @@ TEST_F(DisplayFrameTest, EditCopiesStayUntilCommitted)
     EXPECT_EQ(d->GetSnapshot().layout.m_nCells, 2);
     EXPECT_EQ(d->GetLayout().m_nReserved, 5);
 
-    auto* settings = reinterpret_cast<SDisplaySettings*>(SendRequest(world, d, UWM_DISPLAY_BEGIN_SETTINGS, {}));
+    auto* settings
+        = reinterpret_cast<SDisplaySettings*>(SendRequest(world, d, UWM_DISPLAY_BEGIN_SETTINGS, {}));
     ASSERT_NE(settings, nullptr);
     world.OnShell([settings](CShell&) { settings->m_crBack1 = { 0x102030, 0xFFFFFF }; });
     SendRequest(world, d, UWM_DISPLAY_END_SETTINGS, { 1 });
@@ -190,11 +193,13 @@ TEST_F(DisplayFrameTest, CreatedGraphsComeBackInTheResultAndTakeTheDisplaysAppea
         layout->m_cells[1].m_dSplit = 0.5;
     });
     SendRequest(world, d, UWM_DISPLAY_END_LAYOUT, { 1 });
-    auto* settings = reinterpret_cast<SDisplaySettings*>(SendRequest(world, d, UWM_DISPLAY_BEGIN_SETTINGS, {}));
+    auto* settings
+        = reinterpret_cast<SDisplaySettings*>(SendRequest(world, d, UWM_DISPLAY_BEGIN_SETTINGS, {}));
     world.OnShell([settings](CShell&) { settings->m_crBack2 = { 0x0000FF, 0x00FF00 }; });
     SendRequest(world, d, UWM_DISPLAY_END_SETTINGS, { 1 });
 
-    auto* made = reinterpret_cast<CGraphWindow*>(SendRequest(world, d, UWM_DISPLAY_CREATE_GRAPH, { 1, 1, 0 }));
+    auto* made
+        = reinterpret_cast<CGraphWindow*>(SendRequest(world, d, UWM_DISPLAY_CREATE_GRAPH, { 1, 1, 0 }));
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(GetLayoutCellGraph(d->GetSnapshot().layout, 1, 1), made);
     auto* graph = world.Find<CSPGraph>(QStringLiteral("graph11"));
@@ -448,7 +453,8 @@ TEST_F(DisplayFrameTest, TheWheelReportsItsDeltaAndKeys)
         Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(d, &wheel);
     // The delta, then Ctrl, Shift, left and right button.
-    EXPECT_EQ(world.WaitForEvent(L"DISPLAY d WHEEL*"), L"DISPLAY d WHEEL " + std::to_wstring((0xFF88 << 16) | 8) + L" -120 1 0 0 0");
+    EXPECT_EQ(world.WaitForEvent(L"DISPLAY d WHEEL*"),
+        L"DISPLAY d WHEEL " + std::to_wstring((0xFF88 << 16) | 8) + L" -120 1 0 0 0");
 }
 
 // A drag that enters the window and drops there.
@@ -466,7 +472,8 @@ TEST_F(DisplayFrameTest, DroppedLocalFilesBecomeATableForTheScript)
     const std::wstring file = folder.File("dropped.txt");
     CSPDisplayFrame* f = StartDisplay(world, L"f", { .flags = 0x40 });
     QMimeData data;
-    data.setUrls({ QUrl::fromLocalFile(QString::fromStdWString(file)), QUrl(QStringLiteral("https://example.org/x")) });
+    data.setUrls({ QUrl::fromLocalFile(QString::fromStdWString(file)),
+        QUrl(QStringLiteral("https://example.org/x")) });
     DropOn(f, data);
     const std::optional<std::wstring> event = world.WaitForEvent(L"DISPLAY f DROPFILE *");
     ASSERT_TRUE(event.has_value());

@@ -70,7 +70,8 @@ void CSPDisplayFrame::EndSettingsEdit(bool commit)
 
 void CSPDisplayFrame::ApplyLayout()
 {
-    const bool toDialog = IsDialogOnly() || m_pLayout->m_nCells == 0 || (m_bDialogFocused && m_pDialog && m_bDialogShown);
+    const bool toDialog
+        = IsDialogOnly() || m_pLayout->m_nCells == 0 || (m_bDialogFocused && m_pDialog && m_bDialogShown);
     SetFullScreen(m_pLayout->m_bFullScreen && GetFrameKind() == DISPLAYFRAME_NORMAL);
     ApplyTopMost(m_pLayout->m_bTopMost != 0);
     if (HasGraphCells()) {
@@ -166,7 +167,8 @@ CSPGraph* CSPDisplayFrame::CreateGraph(int cell, int place, int creationFlags)
 {
     if (!m_pContainer)
         return nullptr;
-    CSPGraph* graph = m_pContainer->CreateGraph(*m_pLayout, m_pLayoutEdit.get(), cell, place, creationFlags, this);
+    CSPGraph* graph
+        = m_pContainer->CreateGraph(*m_pLayout, m_pLayoutEdit.get(), cell, place, creationFlags, this);
     if (graph) {
         graph->installEventFilter(this);
         RefreshSnapshot();

@@ -31,7 +31,8 @@ bool CDisplayKeyFilter::eventFilter(QObject* watched, QEvent* event)
     if (CSPDialog* dialog = display->GetDialog()) {
         const Qt::KeyboardModifiers held = key->modifiers();
         const int modifiers = ((held & Qt::ShiftModifier) ? KEYMOD_SHIFT : 0)
-            | ((held & Qt::ControlModifier) ? KEYMOD_CONTROL : 0) | ((held & Qt::AltModifier) ? KEYMOD_ALT : 0);
+            | ((held & Qt::ControlModifier) ? KEYMOD_CONTROL : 0)
+            | ((held & Qt::AltModifier) ? KEYMOD_ALT : 0);
         const bool taken = type == QEvent::KeyPress ? dialog->HandleKeyDown(code, modifiers)
                                                     : dialog->HandleKeyUp(code, modifiers);
         if (taken) {

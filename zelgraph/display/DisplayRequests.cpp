@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "base/ErrorCode.h"
-#include "zelgraph/window/RequestTicket.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/display/SPGraphContainerWnd.h"
 #include "zelgraph/display/SPToolBar.h"
+#include "zelgraph/window/RequestTicket.h"
 #include "zelgraph/window/SPGraph.h"
 
 namespace qor {

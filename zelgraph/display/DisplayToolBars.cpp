@@ -23,7 +23,8 @@ CSPToolBar* CSPDisplayFrame::FindToolBar(int id) const
     return nullptr;
 }
 
-bool CSPDisplayFrame::AddToolBar(int id, const std::wstring& title, int count, int flags, const int* commandIds)
+bool CSPDisplayFrame::AddToolBar(
+    int id, const std::wstring& title, int count, int flags, const int* commandIds)
 {
     if (CSPToolBar* old = FindToolBar(id))
         DeleteToolBar(*old);
@@ -221,8 +222,8 @@ void CSPDisplayFrame::OnMenuCommand(int commandId)
 {
     if (commandId < kFirstMenuCommand || commandId > kLastMenuCommand)
         return;
-    NotifyShell(Sender(), UWM_SHELL_DISPLAY_POPUP, m_nMenuPopup * kMenuItemsPerPopup + (commandId - kFirstMenuCommand),
-        nullptr);
+    NotifyShell(Sender(), UWM_SHELL_DISPLAY_POPUP,
+        m_nMenuPopup * kMenuItemsPerPopup + (commandId - kFirstMenuCommand), nullptr);
 }
 
 } // namespace qor

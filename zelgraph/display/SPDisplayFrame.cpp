@@ -19,10 +19,10 @@
 #include "platform/QueueHandOver.h"
 #include "platform/UserPrompt.h"
 #include "zelgraph/display/DisplayModalScope.h"
-#include "zelgraph/window/RequestTicket.h"
 #include "zelgraph/display/SPToolBar.h"
 #include "zelgraph/window/GOWnd.h"
 #include "zelgraph/window/KeyCodes.h"
+#include "zelgraph/window/RequestTicket.h"
 #include "zelgraph/window/SPGraph.h"
 #include "zelgraph/window/WindowMessage.h"
 
@@ -30,7 +30,8 @@ namespace qor {
 
 namespace {
 
-constexpr const wchar_t* kNoClassText = L"CSPDisplay::Create - No class can be specified - invalid nIcon value.";
+constexpr const wchar_t* kNoClassText
+    = L"CSPDisplay::Create - No class can be specified - invalid nIcon value.";
 constexpr long kCtrlBit = 0x10000;
 constexpr long kShiftBit = 0x20000;
 
@@ -145,7 +146,8 @@ CSPDisplayFrame* CSPDisplayFrame::Of(const QObject* object)
 
 void CSPDisplayFrame::SetTitle(const std::wstring& title)
 {
-    setWindowTitle(GetFrameKind() == DISPLAYFRAME_DIALOG_NO_CAPTION ? QString() : QString::fromStdWString(title));
+    setWindowTitle(
+        GetFrameKind() == DISPLAYFRAME_DIALOG_NO_CAPTION ? QString() : QString::fromStdWString(title));
     RefreshSnapshot();
 }
 
@@ -185,7 +187,8 @@ int CSPDisplayFrame::GetWindowState() const
 bool CSPDisplayFrame::PostRequest(unsigned message, SGuiRequest& request)
 {
     // A failed post leaves the ticket with the message, which answers 0 as it goes.
-    Message msg { message, 0, reinterpret_cast<LPARAM>(&request), std::make_unique<CRequestTicket>(&request) };
+    Message msg { message, 0, reinterpret_cast<LPARAM>(&request),
+        std::make_unique<CRequestTicket>(&request) };
     return PostWindowMessage(this, std::move(msg));
 }
 
@@ -377,8 +380,12 @@ void CSPDisplayFrame::RefreshSnapshot()
     SDisplaySnapshot now;
     now.title = windowTitle().toStdWString();
     now.placement = GetPlacement();
-    now.windowState = !isVisible() ? WINDOWSTATE_HIDDEN : isEnabled() ? WINDOWSTATE_ENABLED : WINDOWSTATE_VISIBLE;
-    now.showState = isMinimized() ? SHOWSTATE_MINIMIZED : isMaximized() ? SHOWSTATE_MAXIMIZED : SHOWSTATE_RESTORED;
+    now.windowState = !isVisible() ? WINDOWSTATE_HIDDEN
+        : isEnabled()              ? WINDOWSTATE_ENABLED
+                                   : WINDOWSTATE_VISIBLE;
+    now.showState = isMinimized() ? SHOWSTATE_MINIMIZED
+        : isMaximized()           ? SHOWSTATE_MAXIMIZED
+                                  : SHOWSTATE_RESTORED;
     now.foreground = isActiveWindow();
     now.activeGraph = GetActiveGraph();
     now.flags = m_nFlags;
@@ -399,7 +406,8 @@ void CSPDisplayFrame::changeEvent(QEvent* event)
             EnterFullScreen();
         break;
     case QEvent::WindowStateChange:
-        if (m_pendingNormal && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        if (m_pendingNormal
+            && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
             setGeometry(*m_pendingNormal);
             m_pendingNormal.reset();
         }
@@ -479,7 +487,8 @@ void CSPDisplayFrame::keyPressEvent(QKeyEvent* event)
     const int key = VirtualKeyFromQt(event->key());
     if (key == 0 || key == VK_SHIFT || key == VK_CONTROL || key == VK_MENU || (held & Qt::AltModifier))
         return;
-    const long value = key + ((held & Qt::ControlModifier) ? kCtrlBit : 0) + ((held & Qt::ShiftModifier) ? kShiftBit : 0);
+    const long value
+        = key + ((held & Qt::ControlModifier) ? kCtrlBit : 0) + ((held & Qt::ShiftModifier) ? kShiftBit : 0);
     NotifyShell(Sender(), UWM_SHELL_KEY, value, nullptr);
 }
 
@@ -488,7 +497,8 @@ void CSPDisplayFrame::wheelEvent(QWheelEvent* event)
     event->accept();
     const int delta = std::clamp(event->angleDelta().y(), -32768, 32767);
     const int flags = MouseKeyFlags(event->buttons(), event->modifiers());
-    const auto value = static_cast<long>((static_cast<std::uint32_t>(delta & 0xFFFF) << 16) | (flags & 0xFFFF));
+    const auto value
+        = static_cast<long>((static_cast<std::uint32_t>(delta & 0xFFFF) << 16) | (flags & 0xFFFF));
     NotifyShell(Sender(), UWM_SHELL_WHEEL, value, nullptr);
 }
 

@@ -96,7 +96,8 @@ public:
     // The focus and activation messages of the graphs.
     long SendDisplayMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
     // Any thread.
-    int NotifyShell(const void* sender, unsigned eventId, long value, std::unique_ptr<std::wstring> text) override;
+    int NotifyShell(
+        const void* sender, unsigned eventId, long value, std::unique_ptr<std::wstring> text) override;
     std::wstring FormatPrintTitle() const override;
     // Any thread: the shell is gone, no event may reach it.
     void OnShellDeath(CShell* shell) override;

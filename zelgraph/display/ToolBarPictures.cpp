@@ -12,11 +12,55 @@ namespace qor {
 namespace {
 
 enum class Glyph {
-    Play, FastForward, Stop, Rewind, PlayAll, Table, Save, Open, New, Cut, Copy, Paste, Print, Find,
-    ScriptEdit, ScriptTest, ScriptRun, Gear, Next, Refresh, Record, ToEnd, ToStart, Previous, Pause,
-    Letter, Pencil, Box, PlayRight, PlayLeft, PlaySelected, ZoomIn, ZoomOut, Zoom, ZoomReset, ScrollLeft,
-    ScrollRight, SecondView, ViewAll, Cursors, Enter, CursorsToSegment, SegmentToCursors, FlipLeft,
-    FlipRight, LeftCursorLeft, LeftCursorRight, RightCursorLeft, RightCursorRight,
+    Play,
+    FastForward,
+    Stop,
+    Rewind,
+    PlayAll,
+    Table,
+    Save,
+    Open,
+    New,
+    Cut,
+    Copy,
+    Paste,
+    Print,
+    Find,
+    ScriptEdit,
+    ScriptTest,
+    ScriptRun,
+    Gear,
+    Next,
+    Refresh,
+    Record,
+    ToEnd,
+    ToStart,
+    Previous,
+    Pause,
+    Letter,
+    Pencil,
+    Box,
+    PlayRight,
+    PlayLeft,
+    PlaySelected,
+    ZoomIn,
+    ZoomOut,
+    Zoom,
+    ZoomReset,
+    ScrollLeft,
+    ScrollRight,
+    SecondView,
+    ViewAll,
+    Cursors,
+    Enter,
+    CursorsToSegment,
+    SegmentToCursors,
+    FlipLeft,
+    FlipRight,
+    LeftCursorLeft,
+    LeftCursorRight,
+    RightCursorLeft,
+    RightCursorRight,
 };
 
 struct SPictureRow {
@@ -34,30 +78,72 @@ constexpr QRgb kGrey = 0xFF505050;
 constexpr QRgb kBrown = 0xFF8C6428;
 
 constexpr SPictureRow kPictures[] = {
-    { 4001, Glyph::Play, kGreen, 0 }, { 4002, Glyph::FastForward, kBlue, 0 }, { 4003, Glyph::Stop, kGrey, 0 },
-    { 4004, Glyph::Rewind, kBlue, 0 }, { 4005, Glyph::PlayAll, kGreen, 0 }, { 4006, Glyph::Table, kBlue, 0 },
-    { 4007, Glyph::Save, kBlue, 0 }, { 4008, Glyph::Open, kBrown, 0 }, { 4009, Glyph::New, kGrey, 0 },
-    { 4010, Glyph::Cut, kGrey, 0 }, { 4011, Glyph::Copy, kGrey, 0 }, { 4012, Glyph::Paste, kBrown, 0 },
-    { 4013, Glyph::Print, kGrey, 0 }, { 4014, Glyph::Find, kBlue, 0 }, { 4015, Glyph::ScriptEdit, kBlue, 0 },
-    { 4016, Glyph::ScriptTest, kGreen, 0 }, { 4017, Glyph::ScriptRun, kGreen, 0 }, { 4018, Glyph::Play, kBlue, 0 },
-    { 4019, Glyph::Gear, kGrey, 0 }, { 4020, Glyph::Next, kBlue, 0 }, { 4021, Glyph::Refresh, kGreen, 0 },
-    { 4022, Glyph::Play, kGreen, 0 }, { 4023, Glyph::Stop, kRed, 0 }, { 4024, Glyph::Record, kRed, 0 },
-    { 4025, Glyph::ToEnd, kBlue, 0 }, { 4026, Glyph::FastForward, kGreen, 0 }, { 4027, Glyph::Rewind, kGreen, 0 },
-    { 4028, Glyph::ToStart, kBlue, 0 }, { 4029, Glyph::PlayRight, kBlue, 0 }, { 4030, Glyph::Previous, kBlue, 0 },
-    { 4031, Glyph::Pause, kGrey, 0 }, { 4032, Glyph::Letter, kBlue, 'A' }, { 4033, Glyph::Pencil, kBrown, 0 },
+    { 4001, Glyph::Play, kGreen, 0 },
+    { 4002, Glyph::FastForward, kBlue, 0 },
+    { 4003, Glyph::Stop, kGrey, 0 },
+    { 4004, Glyph::Rewind, kBlue, 0 },
+    { 4005, Glyph::PlayAll, kGreen, 0 },
+    { 4006, Glyph::Table, kBlue, 0 },
+    { 4007, Glyph::Save, kBlue, 0 },
+    { 4008, Glyph::Open, kBrown, 0 },
+    { 4009, Glyph::New, kGrey, 0 },
+    { 4010, Glyph::Cut, kGrey, 0 },
+    { 4011, Glyph::Copy, kGrey, 0 },
+    { 4012, Glyph::Paste, kBrown, 0 },
+    { 4013, Glyph::Print, kGrey, 0 },
+    { 4014, Glyph::Find, kBlue, 0 },
+    { 4015, Glyph::ScriptEdit, kBlue, 0 },
+    { 4016, Glyph::ScriptTest, kGreen, 0 },
+    { 4017, Glyph::ScriptRun, kGreen, 0 },
+    { 4018, Glyph::Play, kBlue, 0 },
+    { 4019, Glyph::Gear, kGrey, 0 },
+    { 4020, Glyph::Next, kBlue, 0 },
+    { 4021, Glyph::Refresh, kGreen, 0 },
+    { 4022, Glyph::Play, kGreen, 0 },
+    { 4023, Glyph::Stop, kRed, 0 },
+    { 4024, Glyph::Record, kRed, 0 },
+    { 4025, Glyph::ToEnd, kBlue, 0 },
+    { 4026, Glyph::FastForward, kGreen, 0 },
+    { 4027, Glyph::Rewind, kGreen, 0 },
+    { 4028, Glyph::ToStart, kBlue, 0 },
+    { 4029, Glyph::PlayRight, kBlue, 0 },
+    { 4030, Glyph::Previous, kBlue, 0 },
+    { 4031, Glyph::Pause, kGrey, 0 },
+    { 4032, Glyph::Letter, kBlue, 'A' },
+    { 4033, Glyph::Pencil, kBrown, 0 },
     { 4034, Glyph::Box, kBrown, 0 },
-    { 4035, Glyph::Play, kGreen, 0 }, { 4036, Glyph::PlayRight, kGreen, 0 }, { 4037, Glyph::PlayLeft, kGreen, 0 },
-    { 4038, Glyph::PlaySelected, kGreen, 0 }, { 4039, Glyph::PlaySelected, kBlue, 0 }, { 4040, Glyph::Zoom, kBlue, 0 },
-    { 4041, Glyph::ZoomIn, kBlue, 1 }, { 4042, Glyph::ZoomIn, kBlue, 2 }, { 4043, Glyph::ZoomIn, kBlue, 3 },
-    { 4044, Glyph::ZoomOut, kBlue, 1 }, { 4045, Glyph::ZoomOut, kBlue, 2 }, { 4046, Glyph::ZoomOut, kBlue, 3 },
-    { 4047, Glyph::Zoom, kGreen, 3 }, { 4048, Glyph::ZoomReset, kBlue, 0 }, { 4049, Glyph::ScrollLeft, kBlue, 0 },
-    { 4050, Glyph::ScrollRight, kBlue, 0 }, { 4051, Glyph::SecondView, kBlue, 0 }, { 4052, Glyph::ViewAll, kBlue, 0 },
-    { 4053, Glyph::Cursors, kRed, 0 }, { 4054, Glyph::Enter, kGreen, 0 }, { 4055, Glyph::CursorsToSegment, kRed, 0 },
-    { 4056, Glyph::SegmentToCursors, kRed, 0 }, { 4057, Glyph::FlipLeft, kRed, 0 }, { 4058, Glyph::FlipRight, kRed, 0 },
-    { 4059, Glyph::LeftCursorLeft, kRed, 1 }, { 4060, Glyph::LeftCursorLeft, kRed, 2 },
-    { 4061, Glyph::LeftCursorRight, kRed, 1 }, { 4062, Glyph::LeftCursorRight, kRed, 2 },
-    { 4063, Glyph::RightCursorLeft, kRed, 1 }, { 4064, Glyph::RightCursorLeft, kRed, 2 },
-    { 4065, Glyph::RightCursorRight, kRed, 1 }, { 4066, Glyph::RightCursorRight, kRed, 2 },
+    { 4035, Glyph::Play, kGreen, 0 },
+    { 4036, Glyph::PlayRight, kGreen, 0 },
+    { 4037, Glyph::PlayLeft, kGreen, 0 },
+    { 4038, Glyph::PlaySelected, kGreen, 0 },
+    { 4039, Glyph::PlaySelected, kBlue, 0 },
+    { 4040, Glyph::Zoom, kBlue, 0 },
+    { 4041, Glyph::ZoomIn, kBlue, 1 },
+    { 4042, Glyph::ZoomIn, kBlue, 2 },
+    { 4043, Glyph::ZoomIn, kBlue, 3 },
+    { 4044, Glyph::ZoomOut, kBlue, 1 },
+    { 4045, Glyph::ZoomOut, kBlue, 2 },
+    { 4046, Glyph::ZoomOut, kBlue, 3 },
+    { 4047, Glyph::Zoom, kGreen, 3 },
+    { 4048, Glyph::ZoomReset, kBlue, 0 },
+    { 4049, Glyph::ScrollLeft, kBlue, 0 },
+    { 4050, Glyph::ScrollRight, kBlue, 0 },
+    { 4051, Glyph::SecondView, kBlue, 0 },
+    { 4052, Glyph::ViewAll, kBlue, 0 },
+    { 4053, Glyph::Cursors, kRed, 0 },
+    { 4054, Glyph::Enter, kGreen, 0 },
+    { 4055, Glyph::CursorsToSegment, kRed, 0 },
+    { 4056, Glyph::SegmentToCursors, kRed, 0 },
+    { 4057, Glyph::FlipLeft, kRed, 0 },
+    { 4058, Glyph::FlipRight, kRed, 0 },
+    { 4059, Glyph::LeftCursorLeft, kRed, 1 },
+    { 4060, Glyph::LeftCursorLeft, kRed, 2 },
+    { 4061, Glyph::LeftCursorRight, kRed, 1 },
+    { 4062, Glyph::LeftCursorRight, kRed, 2 },
+    { 4063, Glyph::RightCursorLeft, kRed, 1 },
+    { 4064, Glyph::RightCursorLeft, kRed, 2 },
+    { 4065, Glyph::RightCursorRight, kRed, 1 },
+    { 4066, Glyph::RightCursorRight, kRed, 2 },
 };
 
 // A painter in a unit square of 16 × 16 steps over the pixmap.
@@ -82,7 +168,10 @@ public:
         path.closeSubpath();
         m_painter.drawPath(path);
     }
-    void Bar(double x, double y0 = 3, double y1 = 13, double width = 2) { m_painter.drawRect(QRectF(x, y0, width, y1 - y0)); }
+    void Bar(double x, double y0 = 3, double y1 = 13, double width = 2)
+    {
+        m_painter.drawRect(QRectF(x, y0, width, y1 - y0));
+    }
     void Outline(const QRectF& rect)
     {
         m_painter.save();
@@ -90,7 +179,10 @@ public:
         m_painter.drawRect(rect);
         m_painter.restore();
     }
-    void Line(double x0, double y0, double x1, double y1) { m_painter.drawLine(QPointF(x0, y0), QPointF(x1, y1)); }
+    void Line(double x0, double y0, double x1, double y1)
+    {
+        m_painter.drawLine(QPointF(x0, y0), QPointF(x1, y1));
+    }
     void Arrow(double x0, double x1, double y)
     {
         Line(x0, y, x1, y);
@@ -412,7 +504,9 @@ QPixmap DialogPicture(int id)
         font.setBold(true);
         p.setFont(font);
         p.drawText(QRect(0, 0, 64, 32), Qt::AlignCenter,
-            id == 4201 ? QStringLiteral("Lab") : id == 4202 ? QStringLiteral("QOR") : QStringLiteral("Team"));
+            id == 4201       ? QStringLiteral("Lab")
+                : id == 4202 ? QStringLiteral("QOR")
+                             : QStringLiteral("Team"));
         return pixmap;
     }
     default:

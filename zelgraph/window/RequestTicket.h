@@ -40,7 +40,10 @@ public:
     bool IsSignalled() const { return m_signalled; }
 
     // The ticket of a posted request message, or null for another message.
-    static CRequestTicket* Of(const Message& message) { return dynamic_cast<CRequestTicket*>(message.payload.get()); }
+    static CRequestTicket* Of(const Message& message)
+    {
+        return dynamic_cast<CRequestTicket*>(message.payload.get());
+    }
 
 private:
     SGuiRequest* m_request;
