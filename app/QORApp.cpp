@@ -18,10 +18,15 @@
 #include "base/InstalledFonts.h"
 #include "base/ShellMessages.h"
 #include "ipc/IpcKinds.h"
+#include "ipc/RestCommand.h"
 #include "platform/Paths.h"
 #include "platform/QueueHandOver.h"
 #include "platform/Text.h"
+#include "runtime/display/DisplayKind.h"
+#include "runtime/items/CommandHooks.h"
+#include "runtime/items/HostExtension.h"
 #include "runtime/items/ItemKind.h"
+#include "sound/SoundFileCommands.h"
 #include "sound/WaveKind.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelgraph/display/DisplayHostService.h"
@@ -96,10 +101,14 @@ int CQORApp::Run(int argc, char** argv)
     struct SPrototypesGuard {
         ~SPrototypesGuard() { AtomPrototypeRegistry().Clear(); }
     } prototypes;
-    // The item kinds that the interpreter runs through their owners' rows; they stay until the
-    // process ends, as the command table does.
-    if (!RegisterWaveKind(ItemKindRegistry()) || !RegisterIpcItemKinds(ItemKindRegistry()))
+    // The item kinds, states and command hooks that the interpreter runs through their owners'
+    // rows; they stay until the process ends, as the command table does.
+    if (!RegisterWaveKind(ItemKindRegistry()) || !RegisterIpcItemKinds(ItemKindRegistry())
+        || !RegisterDisplayKinds(ItemKindRegistry()))
         std::fputs("item kinds registered twice\n", stderr);
+    if (!RegisterSoundHooks(HostExtensionRegistry(), CommandHookRegistry())
+        || !RegisterIpcCommandHooks(CommandHookRegistry()))
+        std::fputs("command hooks registered twice\n", stderr);
 
     // The steps above need no fonts: they ran while the font configuration was read.
     fontConfig.Wait();

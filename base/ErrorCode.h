@@ -134,6 +134,7 @@ enum ErrorCode : int {
     kNotXmlBinaryTextSection = 195, // XML, binary, text, or section file expected
     kNotSectionOrBinary = 196, // binary or section file expected
     kMissingName = 197, // position argument is unset
+    kHeightSum = 199, // sum of heights must be > 0
     kBadSampleRate = 200, // bad or unsupported sampling rate
     kCannotAttachSoundFile = 204, // cannot attach soundfile
     kStackOverflow = 211, // stack overflow - probably too deep or infinite recursion
@@ -240,6 +241,7 @@ enum ErrorCode : int {
     kOsCommandFailed = 366, // OS command failed
     kNoValueTable = 367, // there is no value table for this field
     kLoadFailed = 377, // load failed (no reason given)
+    kBadDisplayWidth = 378, // invalid display width
     kCannotRenameField = 380, // cannot rename field (no reason given)
     kBadFieldName = 381, // ill-formed or empty table field name
     kWriteProtected = 388, // file or location is write protected or hidden
@@ -282,6 +284,8 @@ enum ErrorCode : int {
     kDifferentFiles = 464, // file names denote different files
     kInaccessible = 465, // trying to invoke an inaccessible entity
     kNotAClass = 466, // treating a non-class entity as a class
+    kBadDisplayRow = 467, // the specified display row is invalid
+    kBadDisplayColumn = 468, // the specified display column is invalid
     kBadInputCount = 469, // the specified number of inputs is invalid
     kBadFileAssociation = 473, // bad or missing Windows file association
     kUnsupportedContentType = 479, // The specified content-type is unsupported

@@ -11,6 +11,8 @@
 #include "runtime/items/ItemKind.h"
 #include "sound/SFIO.h"
 #include "sound/ShellWave.h"
+#include "sound/SoundEnvironment.h"
+#include "sound/SoundShell.h"
 #include "sound/WaveDeviceList.h"
 #include "sound/WaveEngine.h"
 #include "sound/WaveKind.h"
@@ -65,7 +67,7 @@ const wchar_t* Direction(const SEngineState& state)
 
 CWaveDeviceList* Devices(const SWaveQuery& q, bool input)
 {
-    CWaveEngineHost* env = q.shell.GetWaveEngines();
+    CSoundEnvironment* env = CSoundShell::EnvironmentOf(q.shell);
     return env ? env->GetDeviceList(input) : nullptr;
 }
 

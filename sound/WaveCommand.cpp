@@ -14,6 +14,8 @@
 #include "runtime/items/ShellValue.h"
 #include "sound/SFIO.h"
 #include "sound/ShellWave.h"
+#include "sound/SoundEnvironment.h"
+#include "sound/SoundShell.h"
 #include "sound/WaveDeviceList.h"
 #include "sound/WaveKind.h"
 #include "sound/WaveSequenceCommand.h"
@@ -155,7 +157,7 @@ int WaveCopy(CItemHost& shell, Words words, Words options, CShellWave& wave)
 // The environment lets go of an output engine whose run has ended when the next output
 // engine is made; the shell's WAVE items that still name it let go too, without waiting for
 // its end event, so that they may start again at once.
-void ForgetEndedEngines(CItemHost& shell, CWaveEngineHost& env)
+void ForgetEndedEngines(CItemHost& shell, CSoundEnvironment& env)
 {
     for (SIdNode* node = shell.NextItemOfKind(nullptr, ITEM_WAVE); node;
          node = shell.NextItemOfKind(node, ITEM_WAVE)) {
@@ -173,7 +175,7 @@ void ForgetEndedEngines(CItemHost& shell, CWaveEngineHost& env)
 // output for the next one.
 class CEngineStart {
 public:
-    CEngineStart(CWaveEngineHost& env, const CQORWaveEngine& engine)
+    CEngineStart(CSoundEnvironment& env, const CQORWaveEngine& engine)
         : m_env(env)
         , m_engine(&engine)
     {
@@ -188,7 +190,7 @@ public:
     void Started() { m_env.EndWaveEngineStart(std::exchange(m_engine, nullptr)); }
 
 private:
-    CWaveEngineHost& m_env;
+    CSoundEnvironment& m_env;
     const CQORWaveEngine* m_engine;
 };
 
@@ -270,7 +272,7 @@ int WavePlayOrRecord(CItemHost& shell, Words words, Words options, CShellWave& w
         return kNotOpenForWriting;
     // The environment shares the engine of the direction with the item; the item lets go of
     // it by its end events, the environment when the next one replaces it or the start fails.
-    CWaveEngineHost* env = shell.GetWaveEngines();
+    CSoundEnvironment* env = CSoundShell::EnvironmentOf(shell);
     if (!env)
         return kNoWaveDevice;
     if (!record) {
@@ -309,7 +311,7 @@ void SelectDevice(CWaveDeviceList* devices, std::wstring_view word)
 
 int WaveDevice(CItemHost& shell, Words words, Words options)
 {
-    CWaveEngineHost* env = shell.GetWaveEngines();
+    CSoundEnvironment* env = CSoundShell::EnvironmentOf(shell);
     if (!env)
         return 0;
     if (HasOption(options, L"iI"))

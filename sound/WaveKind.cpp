@@ -17,6 +17,8 @@
 #include "sound/SFIOStream.h"
 #include "sound/ShellWave.h"
 #include "sound/SoundFile.h"
+#include "sound/SoundShell.h"
+#include "sound/WaveEngine.h"
 
 namespace qor {
 
@@ -25,15 +27,15 @@ namespace {
 // A view of the shell's current sound file: argument 3 the range, argument 4 the channels.
 SItemMade NewFileWave(const SItemNewCall& c)
 {
-    CItemHost& shell = c.host;
+    CSoundShell* shell = CSoundShell::Of(c.host);
     int code = 0;
-    if (!shell.UpdateCurrentSoundFile(&code))
+    if (!shell || !shell->UpdateCurrentSoundFile(&code))
         return { nullptr, code ? code : kNotExecuted };
-    CSoundFile* file = shell.GetCurrentSoundFile();
+    CSoundFile* file = shell->GetCurrentSoundFile();
     struct SReset {
-        CItemHost& shell;
+        CSoundShell& shell;
         ~SReset() { shell.ResetCurrentSoundFile(); }
-    } reset { shell };
+    } reset { *shell };
     int begin = 0;
     int end = 0;
     const auto frames = static_cast<int>(std::min<std::int64_t>(file->GetFrameCount(), 0x7FFFFFFF));
@@ -53,7 +55,7 @@ SItemMade NewFileWave(const SItemNewCall& c)
     auto stream = std::make_unique<CSFIOStream>(file, begin, end, channels);
     if (!stream->IsValid())
         return { nullptr, kNotExecuted };
-    return { new CShellWave(&shell, std::move(stream)), 0 };
+    return { new CShellWave(&c.host, std::move(stream)), 0 };
 }
 
 // A synthesised sequence: argument 3 the channels (default 1), argument 4 the rate (default
@@ -68,11 +70,11 @@ SItemMade NewSequenceWave(const SItemNewCall& c)
         if (!EvaluateDouble(c.Arg(4), rate) || rate < 1)
             return { nullptr, c.Soft(kBadArgument4) };
     } else {
-        CItemHost& shell = c.host;
-        if (!shell.UpdateCurrentSoundFile())
+        CSoundShell* shell = CSoundShell::Of(c.host);
+        if (!shell || !shell->UpdateCurrentSoundFile())
             return { nullptr, kNotExecuted };
-        rate = shell.GetCurrentSoundFile()->GetSampleRate();
-        shell.ResetCurrentSoundFile();
+        rate = shell->GetCurrentSoundFile()->GetSampleRate();
+        shell->ResetCurrentSoundFile();
     }
     return { new CShellWave(&c.host, std::make_unique<CSFIOSequence>(channels, rate)), 0 };
 }
@@ -86,6 +88,7 @@ SItemMade NewDeviceWave(const SItemNewCall& c)
     const int mode
         = (c.Has(L"4") ? SAMPLE_PCM32 : SAMPLE_PCM16) | (record ? SOUNDFILE_READ : SOUNDFILE_READWRITE);
     auto given = [&c](int k) { return c.argc() >= k && c.Arg(k) != L"*"; };
+    CSoundShell* shell = CSoundShell::Of(c.host);
     int channels = 1;
     if (given(3) && (!EvaluateInteger(c.Arg(3), channels) || channels < 1))
         return { nullptr, c.Soft(kBadArgument3) };
@@ -103,16 +106,15 @@ SItemMade NewDeviceWave(const SItemNewCall& c)
         if (given(7) && !EvaluateInteger(c.Arg(7), blockSize))
             return { nullptr, c.Soft(kBadArgument7) };
     } else {
-        CItemHost& shell = c.host;
         int code = 0;
-        if (!shell.UpdateCurrentSoundFile(&code))
+        if (!shell || !shell->UpdateCurrentSoundFile(&code))
             return { nullptr, code ? code : kNotASoundFile };
-        rate = shell.GetCurrentSoundFile()->GetSampleRate();
-        shell.ResetCurrentSoundFile();
+        rate = shell->GetCurrentSoundFile()->GetSampleRate();
+        shell->ResetCurrentSoundFile();
     }
     return { new CShellWave(&c.host,
-                 std::make_unique<CSFIORealTime>(
-                     c.host.CreateWaveEngine(record), channels, rate, length, mode, buffers, blockSize)),
+                 std::make_unique<CSFIORealTime>(shell ? shell->CreateWaveEngine(record) : nullptr, channels,
+                     rate, length, mode, buffers, blockSize)),
         0 };
 }
 
@@ -174,6 +176,9 @@ bool RegisterWaveKind(CItemKindRegistry& registry)
         .attribute = &WaveAttribute,
         .describe = &DescribeWave,
         .release = &ReleaseSharedItem,
+        .readNumbers = &ReadWaveNumbers,
+        .assign = &AssignWave,
+        .assignPart = &AssignWavePart,
     });
 }
 

@@ -1,5 +1,5 @@
 // The WAVE item kind: NEW WAVE, the WAVE item command, its attribute queries and description,
-// and its row in the kind registry.
+// its assignments, and its row in the kind registry.
 #pragma once
 
 #include <span>
@@ -12,6 +12,9 @@ namespace qor {
 class CItemHost;
 class CItemKindRegistry;
 class CShellWave;
+class qorNumber;
+struct SAssignSource;
+struct SIdNode;
 
 // Adds the WAVE row to registry; false when the kind has a row already. At start-up, before
 // the first environment exists.
@@ -26,5 +29,15 @@ int WaveCommand(
 // description. Unknown attributes leave the text empty.
 void GetWaveAttribute(
     CItemHost& shell, std::wstring& text, const std::span<const std::wstring>* words, CShellWave& wave);
+// Assignments (WaveAssign.cpp). Every channel of the item's whole signal, one column a
+// channel: 0, 63 when the item has no stream, 174 when its signal cannot be read (fewer than two
+// frames, a failed read).
+int ReadWaveNumbers(const SIdNode& node, qorNumber& number);
+// The whole item := the samples of the source (a port, a number item, a table or another
+// item's numbers); 177 for another source.
+int AssignWave(CItemHost& shell, SIdNode& node, const SAssignSource& source);
+// w[!SIGNAL,start,count], w[!PLAYGAIN] and w[!PLAYSRATE] := source.
+int AssignWavePart(
+    CItemHost& shell, SIdNode& node, std::span<const std::wstring> parts, const SAssignSource& source);
 
 } // namespace qor

@@ -11,6 +11,7 @@
 #include "sound/SFIOSequence.h"
 #include "sound/SequenceItems.h"
 #include "sound/ShellWave.h"
+#include "sound/SoundShell.h"
 
 namespace qor {
 
@@ -111,12 +112,12 @@ int Signal(CItemHost& shell, Words words, Words options, CSFIOSequence& sequence
     }
     std::unique_ptr<CSFIOSQI> item;
     if (kind == SQI_SEGMENT) {
-        int code = 0;
-        if (!shell.UpdateCurrentSoundFile(&code))
+        CSoundShell* sound = CSoundShell::Of(shell);
+        if (!sound || !sound->UpdateCurrentSoundFile())
             return kNotASoundFile;
-        source.file = shell.GetCurrentSoundFile();
+        source.file = sound->GetCurrentSoundFile();
         item = MakeSequenceItem(kind, ParamsFrom(words, first), flags, rate, source);
-        shell.ResetCurrentSoundFile();
+        sound->ResetCurrentSoundFile();
     } else {
         item = MakeSequenceItem(kind, ParamsFrom(words, first), flags, rate, source);
     }

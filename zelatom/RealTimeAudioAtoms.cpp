@@ -14,6 +14,7 @@
 #include "runtime/spu/SPUnit.h"
 #include "runtime/spu/SPUnitHost.h"
 #include "sound/SampleKinds.h"
+#include "sound/SoundShell.h"
 #include "sound/WaveEngine.h"
 #include "zelatom/AtomPrototypes.h"
 
@@ -41,7 +42,8 @@ public:
         if (GetState() != ATOM_READY)
             return CSPAtom::Start();
         CSPUnitHost* host = GetOwner() ? GetOwner()->GetHost() : nullptr;
-        m_engine = host ? host->CreateWaveEngine(IsRecorder()) : nullptr;
+        CSoundShell* sound = host ? CSoundShell::OfUnitHost(*host) : nullptr;
+        m_engine = sound ? sound->CreateWaveEngine(IsRecorder()) : nullptr;
         if (!m_engine)
             return false;
         m_done.Set();

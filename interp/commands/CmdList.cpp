@@ -6,9 +6,9 @@
 #include <string>
 
 #include "base/ErrorCodes.h"
+#include "base/OnOffValue.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/NameTarget.h"
-#include "interp/commands/OnOffValue.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "platform/WideFormat.h"

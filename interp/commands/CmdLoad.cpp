@@ -1,6 +1,7 @@
 // LOAD and UNLOAD: the sound files and the script sources that belong to the environment
 // rather than to one shell. Both work under the environment lock, so that other shells see
-// either the old or the new set of loaded resources.
+// either the old or the new set of loaded resources; the sound files are the sound library's
+// (sound/SoundFileCommands.h).
 #include <array>
 #include <string>
 #include <vector>
@@ -11,97 +12,33 @@
 #include "interp/commands/CommandWords.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
+#include "runtime/items/CommandHooks.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/macro/Preprocessor.h"
 #include "runtime/macro/SourceFile.h"
 #include "runtime/macro/SourceLoader.h"
-#include "sound/SoundFile.h"
 
 namespace qor {
 
 namespace {
 
 // ---------------------------------------------------------------------------------------
-// Sound files
+// Sound files: the sound library's forms, without which the kind is unknown
 
-// One row per segment or marker of the file's directory.
-bool ReadSegmentsInto(CSoundFile& file, CShellTable& table)
+int RunSoundFileHook(CommandHook form, CShell& shell, SCommandCall& call)
 {
-    std::vector<SSoundSegment> segments;
-    if (!file.ReadSegments(segments))
-        return false;
-    for (const SSoundSegment& segment : segments)
-        table.SetDirectoryEntry(segment.name, segment.begin, segment.end, true);
-    return true;
-}
-
-int ReadSegmentDirectory(CShell& shell, SCommandCall& call)
-{
-    const bool soft = HasOption(call.optv, L"sS?");
-    CShellTable* table = FindTable(shell, Word(call, 1));
-    if (!table || !table->IsDirectory())
-        return Soft(5, soft);
-    CShellTableLock hold(*table);
-    int code = 0;
-    if (!shell.UpdateCurrentSoundFile())
-        code = kCannotAttachSoundFile;
-    else if (!ReadSegmentsInto(*shell.GetCurrentSoundFile(), *table))
-        code = kNotExecuted;
-    shell.ResetCurrentSoundFile();
-    return Soft(code, soft);
-}
-
-int SelectSoundFile(CShell& shell, SCommandCall& call, bool soft)
-{
-    CShellEnv& env = *shell.GetEnv();
-    CriticalSectionLock hold(env.GetLock());
-    const std::wstring word(Word(call, 1));
-    SIdNode* node = nullptr;
-    int index = 0;
-    if (EvaluateInteger(word, index))
-        node = index >= 0 ? env.GetCodeList(CODELIST_SOUNDFILES)->GetAt(index) : nullptr;
-    else
-        node = env.FindSoundFile(word);
-    if (!node)
-        return Soft(kSoundFileExpected, soft);
-    int code = 0;
-    if (!shell.DescribeSoundFile(node, code))
-        return Soft(code != 0 ? code : 108, soft);
-    return 0;
+    const CommandHookHandler hook = FindCommandHook(form);
+    return hook ? hook(shell, call) : kBadArgument1;
 }
 
 int LoadSoundFile(CShell& shell, SCommandCall& call)
 {
-    if (HasOption(call.optv, L"dD"))
-        return ReadSegmentDirectory(shell, call);
-    const bool soft = HasOption(call.optv, L"lL?");
-    if (HasOption(call.optv, L"iIsS"))
-        return SelectSoundFile(shell, call, soft);
-
-    CShellEnv& env = *shell.GetEnv();
-    CriticalSectionLock hold(env.GetLock());
-    SIdNode* node = nullptr;
-    if (const int code = env.OpenSoundFile(call.argv.subspan(1), call.optv, &node))
-        return Soft(code, soft);
-    int code = 0;
-    if (!shell.DescribeSoundFile(node, code))
-        return Soft(kOpenFailed, soft);
-    return 0;
+    return RunSoundFileHook(CommandHook::LoadSoundFile, shell, call);
 }
 
 int UnloadSoundFile(CShell& shell, SCommandCall& call)
 {
-    CShellEnv& env = *shell.GetEnv();
-    CriticalSectionLock hold(env.GetLock());
-    bool failed = false;
-    for (int i = 1; i < call.argc(); ++i)
-        if (!env.CloseSoundFile(Word(call, i)))
-            failed = true;
-    // CSF and CSFH follow what is still loaded; the shell keeps no pointer to a closed file.
-    int code = 0;
-    shell.FindCurrentSoundFile(code);
-    shell.ResetCurrentSoundFile();
-    return failed ? Soft(kCannotUnloadSoundFile, HasOption(call.optv, L"sS?")) : 0;
+    return RunSoundFileHook(CommandHook::UnloadSoundFile, shell, call);
 }
 
 // ---------------------------------------------------------------------------------------

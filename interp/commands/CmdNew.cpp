@@ -53,6 +53,9 @@ struct SMade {
     int code = 0;
     std::unique_ptr<CShellValue> value;
     std::unique_ptr<CSPUnit> unit;
+    // A window made by a kind's row, and how to let go of it when it is not registered.
+    void* window = nullptr;
+    void (*discard)(void* window) = nullptr;
 
     void* Object() const
     {
@@ -60,6 +63,8 @@ struct SMade {
             return value.get();
         if (unit)
             return unit.get();
+        if (window)
+            return window;
         return object;
     }
     // The item list owns the object now.
@@ -370,47 +375,6 @@ SMade NewSpu(const SNewContext& c)
     return SMade(std::move(unit));
 }
 
-// ---- DISPLAY and GRAPH --------------------------------------------------------------------
-
-// An absent option, or one without a value, passes too.
-bool FirstCharacterIn(const SNewContext& c, std::wstring_view letters, std::wstring_view allowed)
-{
-    const tARGV_EX* option = FindOption(c.call.optv, letters);
-    return !option || option->text.empty() || allowed.find(option->text.front()) != std::wstring_view::npos;
-}
-
-SMade NewDisplay(const SNewContext& c)
-{
-    if (c.argc() < 4)
-        return { nullptr, kTooFewArguments };
-    int rows = 0;
-    if (!ToInteger(c.Arg(4), rows) || rows < 0 || rows > 20)
-        return { nullptr, kBadArgument4 };
-    for (int i = 0; i < rows && 5 + i <= c.argc(); ++i) {
-        int columns = 0;
-        if (!ToInteger(c.Arg(5 + i), columns) || columns < 1 || columns > 2)
-            return { nullptr, kBadArgument5 + i };
-    }
-    if (rows == 0 && !c.Has(L"dD"))
-        return { nullptr, kNoRows };
-    // Style (S=) and docking (D=) are known by their first character.
-    if (!FirstCharacterIn(c, L"sS", L"FfDdMmPp") || !FirstCharacterIn(c, L"dD", L"BbAaLlRr"))
-        return { nullptr, kInvalidOption };
-    return { nullptr, kNotSupported }; // display windows are not built yet
-}
-
-SMade NewGraph(const SNewContext& c)
-{
-    if (c.argc() < 4)
-        return { nullptr, kTooFewArguments };
-    int inputs = 0;
-    if (!ToInteger(c.Arg(3), inputs) || inputs < 1)
-        return { nullptr, kBadInputCount };
-    if (!c.shell.FindItemNode(c.Arg(4), ITEM_DISPLAY))
-        return { nullptr, kBadArgument4 };
-    return { nullptr, kNotSupported }; // graphs are not built yet
-}
-
 // ---- INSTANCE ----------------------------------------------------------------------------
 
 SMade NewInstance(const SNewContext& c)
@@ -445,8 +409,8 @@ constexpr std::array<SNewKind, 13> kKinds = { {
     { ITEM_MENU, L"iIusgUSG", &NewDialog },
     { ITEM_VALUE, L"iIusgysnvaUSGYSNVA", &NewValue },
     { ITEM_SPU, L"iIusgndUSGND", &NewSpu },
-    { ITEM_DISPLAY, L"rRusgdfjidomUSGDFJIDOM", &NewDisplay },
-    { ITEM_GRAPH, L"iIusgsaocUSGSAOCnNbB", &NewGraph },
+    { ITEM_DISPLAY, nullptr, nullptr },
+    { ITEM_GRAPH, nullptr, nullptr },
     { ITEM_WAVE, nullptr, nullptr },
     { ITEM_INSTANCE, L"iIusgUSG", &NewInstance },
     { ITEM_DDECONV, nullptr, nullptr },
@@ -524,6 +488,8 @@ int CmdNew(CShell& shell, SCommandCall& call)
     } else if (row && row->make) {
         const SItemMade own = row->make(SItemNewCall { shell, call.argv, call.optv, soft, name });
         made = SMade(own.object, own.code);
+        made.window = own.window;
+        made.discard = own.discard;
     } else {
         made = kind.make(context);
     }
@@ -544,6 +510,8 @@ int CmdNew(CShell& shell, SCommandCall& call)
             static_cast<CShellInstance*>(made.object)->GetClassCode()->ChangeUseCount(-1);
         if (made.object)
             made.object->ReleaseShare();
+        if (made.window && made.discard)
+            made.discard(made.window);
         shell.SetVariable(L"#NEW", L"*");
         return 1; // out of storage
     }

@@ -1,5 +1,6 @@
 // SEGMENT: a range text as begin, end and length in samples; SFTRUNCATE: the current sound
-// file cut down to a range.
+// file cut down to a range. What concerns the current sound file runs through the sound
+// library's hooks; without them no sound file can be attached.
 #include <mutex>
 
 #include "base/ErrorCodes.h"
@@ -9,9 +10,9 @@
 #include "interp/commands/CommandHandlers.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/CommandHooks.h"
 #include "runtime/items/ExtMarkup.h"
 #include "runtime/items/ShellFile.h"
-#include "sound/SoundFile.h"
 
 namespace qor {
 
@@ -19,26 +20,6 @@ namespace {
 
 // SEGMENT range xmlfile rateattribute tag nameattribute beginattribute lengthattribute
 constexpr int kXmlArguments = 7;
-
-int FrameCountOf(const CSoundFile& file)
-{
-    return static_cast<int>(std::min<std::int64_t>(file.GetFrameCount(), 0x7FFFFFFF));
-}
-
-// The range against the current sound file; the file slot is released afterwards.
-int SegmentOfSoundFile(CShell& shell, std::wstring_view range, int& begin, int& end, bool& noFile)
-{
-    int code = 0;
-    if (!shell.UpdateCurrentSoundFile(&code)) {
-        noFile = true;
-        return code && code != kNoSoundFile ? code : kCannotAttachSoundFile;
-    }
-    CSoundFile* file = shell.GetCurrentSoundFile();
-    code = 0;
-    const bool parsed = ParseRange(range, begin, end, &code, file->GetSampleRate(), FrameCountOf(*file));
-    shell.ResetCurrentSoundFile();
-    return parsed ? 0 : (code ? code : kBadSegment);
-}
 
 // Segment names looked up among the elements of an XML item's current level: the element
 // with the given tag whose name attribute matches the segment name (wildcards, case
@@ -111,7 +92,11 @@ int CmdSegment(CShell& shell, SCommandCall& call)
     int code = 0;
     bool noFile = false;
     if (call.argc() == 1) {
-        code = SegmentOfSoundFile(shell, call.argv[0].text, begin, end, noFile);
+        // A range against the current sound file is the sound library's to read.
+        if (const CommandHookHandler hook = FindCommandHook(CommandHook::SoundFileSegment))
+            return hook(shell, call);
+        code = kCannotAttachSoundFile;
+        noFile = true;
     } else if (call.argc() == 3) {
         double rate = 0;
         int length = 0;
@@ -137,28 +122,8 @@ int CmdSegment(CShell& shell, SCommandCall& call)
 int CmdSfTruncate(CShell& shell, SCommandCall& call)
 {
     call.result.clear();
-    if (call.argv.empty())
-        return kTooFewArguments;
-    int code = 0;
-    if (!shell.UpdateCurrentSoundFile(&code))
-        return code && code != kNoSoundFile ? code : kCannotAttachSoundFile;
-    CSoundFile* file = shell.GetCurrentSoundFile();
-    struct SReset {
-        CShell& shell;
-        ~SReset() { shell.ResetCurrentSoundFile(); }
-    } reset { shell };
-    int begin = 0;
-    int end = 0;
-    code = 0;
-    if (!ParseRange(call.argv[0].text, begin, end, &code, file->GetSampleRate(), FrameCountOf(*file)))
-        return code ? code : kBadArgument1;
-    if (begin == end)
-        begin = 0;
-    std::uint32_t error = 0;
-    if (!file->Crop(begin, end, &error))
-        return error ? MapWin32Error(error, false, kCannotTruncate) : kCannotTruncate;
-    call.result = FormatW(L"%ld", static_cast<long>(file->GetFrameCount()));
-    return 0;
+    const CommandHookHandler hook = FindCommandHook(CommandHook::TruncateSoundFile);
+    return hook ? hook(shell, call) : kCannotAttachSoundFile;
 }
 
 } // namespace qor

@@ -4,11 +4,11 @@
 #include <string>
 
 #include "base/ErrorCodes.h"
+#include "base/OnOffValue.h"
 #include "base/SimpleEval.h"
 #include "base/TextUtils.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/CommandWords.h"
-#include "interp/commands/OnOffValue.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"

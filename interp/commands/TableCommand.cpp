@@ -4,9 +4,9 @@
 #include "interp/commands/TableCommand.h"
 
 #include "base/KeywordTables.h"
+#include "base/OnOffValue.h"
 #include "base/SimpleEval.h"
 #include "interp/commands/CommandHandlers.h"
-#include "interp/commands/OnOffValue.h"
 #include "interp/shell/Shell.h"
 #include "runtime/items/ShellTable.h"
 

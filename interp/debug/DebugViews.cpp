@@ -18,7 +18,6 @@
 #include "runtime/items/ShellTable.h"
 #include "runtime/macro/MacroCode.h"
 #include "runtime/macro/SourceFile.h"
-#include "sound/SoundFile.h"
 
 namespace qor {
 
@@ -50,25 +49,6 @@ constexpr std::array<const wchar_t*, 11> kKindNames = { L"Table", L"File", L"Men
 // The debugger's own objects, left out of the items view.
 constexpr std::array<const wchar_t*, 9> kOwnTables
     = { L"iSrc", L"iStk", L"iExe", L"iVar", L"iObj", L"iPrg", L"iBrk", L"iSnd", L"iSrcSettings" };
-
-struct SValueName {
-    int value;
-    const wchar_t* name;
-};
-
-constexpr std::array<SValueName, 2> kAccessNames = { { { 0x1000, L"read" }, { 0x3000, L"write" } } };
-constexpr std::array<SValueName, 3> kFileTypeNames
-    = { { { 256, L"binary" }, { 512, L"QO5" }, { 768, L"wave" } } };
-constexpr std::array<SValueName, 5> kSampleKindNames = { { { 1, L"8 bit PCM" }, { 2, L"16 bit PCM" },
-    { 3, L"24 bit PCM" }, { 4, L"32 bit PCM" }, { 20, L"32 bit IEEE" } } };
-
-template <std::size_t N> std::wstring NameOf(const std::array<SValueName, N>& names, int value)
-{
-    for (const SValueName& row : names)
-        if (row.value == value)
-            return row.name;
-    return L"unknown";
-}
 
 void AddVariables(std::vector<Row>& rows, const CShellVar& vars, const wchar_t* prefix)
 {
@@ -165,19 +145,9 @@ std::vector<std::vector<std::wstring>> CShellDebug::MakeViewRows(int view) const
                 { FormatW(L"%d", b.Line() + 1), b.State() == kBreakpointActive ? L"ON" : L"off", b.path });
         break;
     case 7: {
+        // The sound library describes its files.
         const CriticalSectionLock hold(env.GetLock());
-        const CIdList* files = env.GetCodeList(CODELIST_SOUNDFILES);
-        for (const SIdNode* node = files ? files->GetHead() : nullptr; node; node = node->next) {
-            const auto* file = static_cast<const CSoundFile*>(node->data);
-            std::wstring path;
-            if (!file || !file->GetPathName(path)) {
-                rows.push_back({ L"", L"", L"closed", L"N/A", L"N/A", std::wstring(node->Name()) });
-                continue;
-            }
-            rows.push_back({ FormatW(L"%g", file->GetSampleRate()), FormatW(L"%d", file->GetChannelCount()),
-                NameOf(kAccessNames, file->GetAccessMode()), NameOf(kFileTypeNames, file->GetFileType()),
-                NameOf(kSampleKindNames, file->GetSampleKind()), path });
-        }
+        rows = env.GetListRows(CODELIST_SOUNDFILES);
         break;
     }
     default:

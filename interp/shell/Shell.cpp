@@ -10,43 +10,12 @@
 #include "interp/shell/ShellEnv.h"
 #include "interp/shell/ShellInterpreter.h"
 #include "platform/WideFormat.h"
-#include "sound/SampleKinds.h"
-#include "sound/SoundFile.h"
 
 namespace qor {
 
-namespace {
-
-const wchar_t* FileTypeName(int type)
-{
-    switch (type) {
-    case SOUNDFILE_BINARY:
-        return L"Binary";
-    case SOUNDFILE_QO5:
-        return L"QO5";
-    case SOUNDFILE_WAVE:
-        return L"Wave";
-    default:
-        return L"?";
-    }
-}
-
-const wchar_t* AccessName(int mode)
-{
-    switch (mode) {
-    case SOUNDFILE_READ:
-        return L"Read";
-    case SOUNDFILE_READWRITE:
-        return L"Write";
-    default:
-        return L"?";
-    }
-}
-
-} // namespace
-
 CShell::CShell(CShellEnv* env, std::unique_ptr<CMacroFrame> frame, std::uint32_t id)
     : m_env(env)
+    , m_extensions(*this, env ? &env->GetExtensions() : nullptr)
     , m_timerStamp(GetTickCount())
     , m_id(id)
 {
@@ -59,11 +28,6 @@ CShell::CShell(CShellEnv* env, std::unique_ptr<CMacroFrame> frame, std::uint32_t
     } catch (const std::system_error&) {
         m_thread.reset();
     }
-}
-
-CWaveEngineHost* CShell::GetWaveEngines() const
-{
-    return m_env;
 }
 
 CShell::~CShell()
@@ -123,6 +87,18 @@ int CShell::PostCommand(std::wstring_view text, const CShell* sender)
         return kShellBusy;
     const LPARAM key = sender ? sender->GetKey() : GetKey();
     return PostShellMessage(MakeMessage(UWM_SHELL_RUN, 0, key, std::wstring(text))) ? 0 : kShellBusy;
+}
+
+std::function<void(Message&& msg)> CShell::MakeLatePoster() const
+{
+    return [env = m_env, name = GetName()](Message&& msg) {
+        if (!env)
+            return;
+        // The environment lock keeps the shell from being deleted between finding and posting.
+        CriticalSectionLock hold(env->GetLock());
+        if (CShell* target = env->FindShell(name))
+            target->PostShellMessage(std::move(msg));
+    };
 }
 
 // ---------------------------------------------------------------------------------------
@@ -356,47 +332,6 @@ void CShell::StoreReturnCode(int code)
 void CShell::WriteLog(std::wstring_view text)
 {
     m_env->WriteLog(text);
-}
-
-// ---------------------------------------------------------------------------------------
-// Current sound file
-
-bool CShell::UpdateCurrentSoundFile(int* code)
-{
-    m_currentSoundFile = nullptr;
-    // The environment lock waits without time-out, so it is always taken.
-    CriticalSectionLock hold(m_env->GetLock());
-    int result = 0;
-    m_currentSoundFile = FindCurrentSoundFile(result);
-    if (code)
-        *code = m_currentSoundFile ? 0 : result;
-    return m_currentSoundFile != nullptr;
-}
-
-CSoundFile* CShell::FindCurrentSoundFile(int& code)
-{
-    const std::wstring name = GetVariable(L"CSF");
-    SIdNode* node = name.empty() ? nullptr : m_env->FindSoundFile(name);
-    return DescribeSoundFile(node, code);
-}
-
-CSoundFile* CShell::DescribeSoundFile(SIdNode* node, int& code)
-{
-    auto* file = node ? static_cast<CSoundFile*>(node->data) : nullptr;
-    if (!file || !file->IsOpen()) {
-        SetVariable(L"CSF", L"");
-        SetVariable(L"CSFH", L"");
-        code = kNoSoundFile;
-        return nullptr;
-    }
-    const wchar_t* kindName = GetSampleKindName(file->GetSampleKind());
-    SetVariable(L"CSF", node->Name());
-    SetVariable(L"CSFH",
-        FormatW(L"%lg %d %ld %s %s %s", file->GetSampleRate(), file->GetChannelCount(),
-            static_cast<long>(file->GetFrameCount()), kindName ? kindName : L"?",
-            FileTypeName(file->GetFileType()), AccessName(file->GetAccessMode())));
-    code = 0;
-    return file;
 }
 
 } // namespace qor

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <span>
@@ -33,6 +34,7 @@
 #include "platform/MessageQueue.h"
 #include "platform/Sync.h"
 #include "platform/Thread.h"
+#include "runtime/items/HostExtension.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/macro/MacroStatement.h"
@@ -48,8 +50,6 @@ class CShellInterpreter;
 class CShellFile;
 class CShellTable;
 class CShellValue;
-class CShellWave;
-class CSoundFile;
 class CSPData;
 class CSPOut;
 class CSPIn;
@@ -94,7 +94,6 @@ public:
     // The sender key with which this shell posts to others: its identity.
     LPARAM GetKey() const { return static_cast<LPARAM>(m_id); }
     CShellEnv* GetEnv() const { return m_env; }
-    CWaveEngineHost* GetWaveEngines() const override;
     int GetState() const { return m_state.load(); }
     bool HasThread() const { return m_thread != nullptr; }
     // The worker thread's queue, on which the shell's items run their thread timers; null
@@ -103,7 +102,14 @@ public:
     CShell* GetOwnerShell() override { return this; }
     // The loaded SPU definition of this name in the environment, or null.
     CCodeItem* FindSpuCode(std::wstring_view name) override;
-    std::unique_ptr<CQORWaveEngine> CreateWaveEngine(bool record) override;
+    // The shell's state of a library's registered kind (any thread).
+    CShellExtension* GetExtension(const SHostExtensionKind& kind) const override
+    {
+        return m_extensions.Find(kind);
+    }
+    // Posts to the shell of this shell's name in its environment, under the environment lock,
+    // so that a shell that has ended gets nothing.
+    std::function<void(Message&& msg)> MakeLatePoster() const override;
 
     // --- Posting (any thread) -----------------------------------------------------------
     // Posts (message, wParam = data, lParam = sender key) when the state is 2 or less; a
@@ -332,16 +338,6 @@ public:
     // Writes a line into the main window's log.
     void WriteLog(std::wstring_view text) override;
 
-    // --- Current sound file (worker thread) ---------------------------------------------
-    bool UpdateCurrentSoundFile(int* code = nullptr) override;
-    void ResetCurrentSoundFile() override { m_currentSoundFile = nullptr; }
-    CSoundFile* GetCurrentSoundFile() const override { return m_currentSoundFile; }
-    // The file named by the shell variable CSF in the environment's sound-file list.
-    CSoundFile* FindCurrentSoundFile(int& code);
-    // With an open file sets CSF and CSFH and returns it (code 0); otherwise clears both and
-    // returns null with code 108.
-    CSoundFile* DescribeSoundFile(SIdNode* node, int& code);
-
     // --- Items (worker thread) ----------------------------------------------------------
     CIdNameList& GetItems() { return m_items; }
     // For null or "*" a free automatic name of the kind ("%s#%X" from its prefix and
@@ -353,7 +349,8 @@ public:
     // Registers an item under name with the item word; the shell's list holds the object
     // (for CShellItem kinds: the CShellItem*, whose first share the shell now owns).
     SIdNode* AddItem(std::wstring_view name, void* object, std::uint32_t word) override;
-    void RemoveItemNode(SIdNode* node) override { m_items.Remove(node); }
+    // Also moves the walk of a release past the node and ends the debugger's watch on it.
+    void RemoveItemNode(SIdNode* node) override;
     // The node of that name when its kind matches (ITEM_ANY: any), else null. Every
     // statement asks, and many scripts hold no item: an empty list costs no call.
     SIdNode* FindItemNode(std::wstring_view name, int kind) const
@@ -589,6 +586,8 @@ private:
     bool m_debuggingEnabled = true;
     std::unique_ptr<CShellDebugHooks> m_debug;
     CShellEnv* const m_env;
+    // The libraries' states for this shell, made with it before its thread runs.
+    CShellExtensions m_extensions;
     CShellVar m_vars;
     // Before the frames, which give their variable stores back to it when they end.
     CFrameVariablePool m_framePool;
@@ -628,10 +627,12 @@ private:
     // ReleaseLevelOf in the release code), so a level end below it walks no items: scripts
     // that hold many items do not pay for them in every statement.
     int m_levelReleaseBound = std::numeric_limits<int>::max();
+    // While a kind's row releases an item: the node the releasing walk goes on with, which
+    // RemoveItemNode moves past the nodes the row unlinks with its item.
+    SIdNode** m_releaseFollowing = nullptr;
     CIdList m_events { true };
     std::int64_t m_debugKeyDeadline = 0;
     int m_debugKeyCount = 0;
-    CSoundFile* m_currentSoundFile = nullptr;
     std::array<int, kLastItemKind + 1> m_itemNameCounters {};
     const std::uint32_t m_id;
     std::atomic<bool> m_resumed { false };

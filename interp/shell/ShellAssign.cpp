@@ -1,7 +1,6 @@
 // Assignments of statement results (target := value) to instance members, item parts, whole
 // items and variables, and the number items that carry numeric results between statements.
 #include <algorithm>
-#include <cmath>
 #include <optional>
 
 #include "base/ErrorCodes.h"
@@ -13,12 +12,11 @@
 #include "interp/shell/MarkedNames.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ItemKind.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/spu/SPOut.h"
-#include "sound/SFIO.h"
-#include "sound/ShellWave.h"
 
 namespace qor {
 
@@ -26,7 +24,7 @@ namespace {
 
 bool IsSourceKind(int kind)
 {
-    return kind == ITEM_TABLE || kind == ITEM_WAVE || kind == ITEM_VALUE || kind == ITEM_NUMBER;
+    return kind == ITEM_TABLE || kind == ITEM_VALUE || kind == ITEM_NUMBER || ReadsNumbers(kind);
 }
 
 CShellTable* TableOf(const SIdNode* node)
@@ -44,67 +42,6 @@ CShellValue* ValueOf(const SIdNode* node)
     return ItemCast<CShellValue>(node);
 }
 
-CShellWave* WaveOf(const SIdNode* node)
-{
-    return ItemCast<CShellWave>(node);
-}
-
-bool IsWave(const SIdNode* node)
-{
-    return node && ItemKindOf(node->value) == ITEM_WAVE;
-}
-
-// Every channel of a WAVE item's whole signal, one column a channel: 0, 63 when the item has
-// no stream, 174 when its signal cannot be read (fewer than two frames, a failed read).
-int ReadWholeSignal(const SIdNode* node, qorNumber& number)
-{
-    CShellWave& wave = *WaveOf(node);
-    if (!wave.GetSFIO())
-        return kNoDataStream;
-    return number.ReadSignal(wave, 0, 0, 0) ? 0 : kAssignmentFailed;
-}
-
-// The numbers of a port, a number item or a TABLE item as a whole; false for other sources
-// and for sources that hold none.
-bool NumbersOf(const CSPData* port, SIdNode* valueItem, qorNumber& number)
-{
-    const int sourceKind = valueItem ? ItemKindOf(valueItem->value) : 0;
-    if (port)
-        return number.FromTaggedValue(*port, -1, -1);
-    if (sourceKind == ITEM_NUMBER)
-        return number.Copy(*NumberOf(valueItem));
-    if (sourceKind == ITEM_TABLE) {
-        CShellTable& table = *TableOf(valueItem);
-        CShellTableLock hold(table);
-        CShellTableNumbers cells(table);
-        return number.FromTable(cells, -1, -1);
-    }
-    return false;
-}
-
-// The samples a WAVE item's signal is written from: the numbers of a port, a number item, a
-// TABLE item or another WAVE item's whole signal.
-bool SignalSource(const CSPData* port, SIdNode* valueItem, qorNumber& number)
-{
-    if (!port && IsWave(valueItem))
-        return ReadWholeSignal(valueItem, number) == 0;
-    return NumbersOf(port, valueItem, number) && number.IsValid();
-}
-
-// The gain or rate of a PLAYGAIN or PLAYSRATE assignment: a number item's scalar or the text
-// read as a number.
-bool SourceScalar(SIdNode* valueItem, std::wstring_view text, double& value)
-{
-    if (valueItem && ItemKindOf(valueItem->value) == ITEM_NUMBER) {
-        const qorNumber& number = *NumberOf(valueItem);
-        if (!number.IsScalar())
-            return false;
-        value = number.GetValue(0, 0);
-        return true;
-    }
-    return EvaluateDouble(text, value);
-}
-
 // The whole VALUE item := a port's data, a table's or a number item's numbers, or the text
 // (a number when it reads as one). A number item is released after the assignment, so its
 // numbers are handed over, not copied; the numbers they replace go to replaced.
@@ -114,12 +51,12 @@ int AssignWholeValue(CShellValue& value, const CSPData* port, SIdNode* valueItem
     const int sourceKind = valueItem ? ItemKindOf(valueItem->value) : 0;
     qorNumber number;
     if (!port && sourceKind == ITEM_TABLE) {
-        if (!NumbersOf(nullptr, valueItem, number))
+        if (!ReadSourceNumbers({ .item = valueItem, .text = text }, number))
             return kInvalidArgument;
     } else if (!port && sourceKind == ITEM_NUMBER) {
         number = std::move(*NumberOf(valueItem));
-    } else if (!port && sourceKind == ITEM_WAVE) {
-        if (const int code = ReadWholeSignal(valueItem, number); code != 0)
+    } else if (!port && ReadsNumbers(sourceKind)) {
+        if (const int code = ReadItemNumbers(*valueItem, number); code != 0)
             return code;
     }
     CSPData* data = value.LockData(false);
@@ -135,7 +72,7 @@ int AssignWholeValue(CShellValue& value, const CSPData* port, SIdNode* valueItem
         done = data->ExchangeNumeric(replaced) != SPDATA_EMPTY;
         if (!done)
             replaced.reset();
-    } else if (sourceKind == ITEM_TABLE || sourceKind == ITEM_WAVE) {
+    } else if (sourceKind == ITEM_TABLE || ReadsNumbers(sourceKind)) {
         auto owned = std::make_unique<qorNumber>(std::move(number));
         done = data->SetNumeric(std::move(owned)) != SPDATA_EMPTY;
     } else if (double scalar = 0; EvaluateDouble(text, scalar)) {
@@ -156,9 +93,9 @@ int AssignValuePart(CShellValue& value, std::span<const std::wstring> parts, con
         return value.AssignFromData(parts, port, true);
     if (sourceKind == ITEM_NUMBER)
         return value.AssignNumeric(parts, *NumberOf(valueItem), true);
-    if (sourceKind == ITEM_WAVE) {
+    if (ReadsNumbers(sourceKind)) {
         qorNumber samples;
-        if (const int code = ReadWholeSignal(valueItem, samples); code != 0)
+        if (const int code = ReadItemNumbers(*valueItem, samples); code != 0)
             return code;
         return value.AssignNumeric(parts, samples, true);
     }
@@ -199,78 +136,11 @@ int AssignFilePart(CShellFile& file, std::span<const std::wstring> parts, const 
     qorNumber number;
     const int sourceKind = valueItem ? ItemKindOf(valueItem->value) : 0;
     const bool numbers = port || sourceKind == ITEM_NUMBER || sourceKind == ITEM_TABLE
-        ? NumbersOf(port, valueItem, number)
+        ? ReadSourceNumbers({ .port = port, .item = valueItem, .text = text }, number)
         : number.Parse(text);
     if (!numbers || !number.IsValid())
         return kAssignmentFailed;
     return file.GetDataFile().WriteRecordsFrom(number, first) ? 0 : kIncompatibleTypes;
-}
-
-// Part k of an index list as a whole number: "*" or a missing part is 0.
-bool PartInteger(std::span<const std::wstring> parts, std::size_t k, int& value)
-{
-    value = 0;
-    return k >= parts.size() || parts[k] == L"*" || EvaluateInteger(parts[k], value);
-}
-
-// w[!SIGNAL,start,count] := source: the first count rows of the source's numbers (all rows
-// for 0) into the signal from frame start on.
-int WriteSignalPart(
-    CShellWave& wave, std::span<const std::wstring> parts, const CSPData* port, SIdNode* valueItem)
-{
-    int start = 0;
-    int count = 0;
-    qorNumber number;
-    if (!PartInteger(parts, 1, start) || !PartInteger(parts, 2, count) || count < 0
-        || !SignalSource(port, valueItem, number))
-        return kAssignmentFailed;
-    if (count > 0 && count < number.GetRows()) {
-        // One row is never written (as WriteSignal refuses a value of one row).
-        if (count < 2)
-            return kIncompatibleTypes;
-        qorNumber head(count, number.GetCols());
-        if (!head.IsValid())
-            return kOutOfMemory;
-        for (int c = 0; c < number.GetCols(); ++c)
-            std::copy_n(number.GetColumnData(c), count, head.GetColumnData(c));
-        number = std::move(head);
-    }
-    int error = 0;
-    return number.WriteSignal(wave, error, 0, start) ? 0 : kIncompatibleTypes;
-}
-
-// WAVE items: the samples (SIGNAL), the play gain (PLAYGAIN) and the rate the stream is
-// played and recorded at (PLAYSRATE).
-int AssignWavePart(CShellWave& wave, std::span<const std::wstring> parts, const CSPData* port,
-    SIdNode* valueItem, std::wstring_view text)
-{
-    constexpr int kSignalAttribute = 14;
-    constexpr int kPlayGainAttribute = 15;
-    constexpr int kPlayRateAttribute = 16;
-    if (parts.empty())
-        return kAssignmentFailed;
-    double number = 0;
-    switch (FindAttributeKeyword(parts[0], GetKeywordTable(KeywordTableId::WaveAttributes), true)) {
-    case kSignalAttribute:
-        return WriteSignalPart(wave, parts, port, valueItem);
-    case kPlayGainAttribute:
-        if (!SourceScalar(valueItem, text, number))
-            return kBadGain;
-        wave.SetPlayGain(static_cast<float>(number));
-        return 0;
-    case kPlayRateAttribute: {
-        CSFIO* stream = wave.GetSFIO();
-        if (!stream)
-            return kNoDataStream;
-        // A rate must be a positive number the stream takes as it is.
-        if (!SourceScalar(valueItem, text, number) || !(number > 0) || !std::isfinite(number)
-            || stream->SetDeviceRate(number) != number)
-            return kBadSampleRate;
-        return 0;
-    }
-    default:
-        return kAssignmentFailed;
-    }
 }
 
 // A bracket marker left in a name that is not an item part is written as the bracket. A name
@@ -396,19 +266,16 @@ int CShell::AssignToItem(SIdNode* target, SIdNode* valueItem, std::wstring_view 
             ReleaseLevelItems(nullptr, false, valueItem, nullptr, false);
         return code;
     }
-    case ITEM_WAVE: {
-        qorNumber number;
-        int code = 0;
-        if (!SignalSource(port, valueItem, number))
-            code = kBadWaveSource;
-        else
-            number.WriteSignal(*WaveOf(target), code, 0, 0); // code: the writer's on failure
+    default: {
+        // Kinds with a row assign through it; the number item they read from goes afterwards.
+        const SItemKind* row = FindItemKind(ItemKindOf(target->value));
+        if (!row || !row->assign)
+            return 0;
+        const int code = row->assign(*this, *target, SAssignSource { port, valueItem, text });
         if (valueItem && ItemKindOf(valueItem->value) == ITEM_NUMBER)
             ReleaseLevelItems(nullptr, false, valueItem, nullptr, false);
         return code;
     }
-    default:
-        return 0;
     }
 }
 
@@ -430,9 +297,9 @@ int CShell::ReplaceTableItem(SIdNode* target, SIdNode* valueItem, std::wstring_v
         const qorNumber& number = *NumberOf(valueItem);
         table = CShellTable::CShellTableFromData(this, number, false, L"X", number.GetRows() + 2, -1);
         ReleaseLevelItems(nullptr, false, valueItem, nullptr, false);
-    } else if (sourceKind == ITEM_WAVE) {
+    } else if (ReadsNumbers(sourceKind)) {
         qorNumber samples;
-        if (const int code = ReadWholeSignal(valueItem, samples); code != 0)
+        if (const int code = ReadItemNumbers(*valueItem, samples); code != 0)
             return code;
         table = CShellTable::CShellTableFromData(this, samples, false, L"X", samples.GetRows() + 2, -1);
     } else if (double number = 0; EvaluateDouble(text, number)) {
@@ -477,10 +344,10 @@ int CShell::AssignToItemPart(SIdNode* target, std::span<const std::wstring> part
             code = table.AssignVector(parts, *NumberOf(valueItem));
         } else if (sourceKind == ITEM_TABLE) {
             code = table.AssignFromTable(parts, *TableOf(valueItem));
-        } else if (qorNumber samples; sourceKind == ITEM_WAVE && ReadWholeSignal(valueItem, samples) == 0) {
+        } else if (qorNumber samples; ReadsNumbers(sourceKind) && ReadItemNumbers(*valueItem, samples) == 0) {
             code = table.AssignVector(parts, samples);
         } else {
-            // Text, and a WAVE item whose samples cannot be read, go in as the value's text.
+            // Text, and an item whose numbers cannot be read, go in as the value's text.
             code = table.AssignText(parts, text);
         }
         break;
@@ -505,13 +372,14 @@ int CShell::AssignToItemPart(SIdNode* target, std::span<const std::wstring> part
     case ITEM_FILE:
         code = AssignFilePart(*ItemCast<CShellFile>(target), parts, port, valueItem, text);
         break;
-    case ITEM_WAVE:
-        code = AssignWavePart(*WaveOf(target), parts, port, valueItem, text);
+    default: {
+        // Kinds with a row assign through it; parts of other kinds cannot be written.
+        const SItemKind* row = FindItemKind(ItemKindOf(target->value));
+        code = row && row->assignPart
+            ? row->assignPart(*this, *target, parts, SAssignSource { port, valueItem, text })
+            : kAssignmentFailed;
         break;
-    default:
-        // Parts of other kinds cannot be written here.
-        code = kAssignmentFailed;
-        break;
+    }
     }
     if (sourceKind == ITEM_NUMBER)
         ReleaseLevelItems(nullptr, false, valueItem, nullptr, false);

@@ -1,19 +1,17 @@
 // The one environment that all shells of the process share: the registry of live shells,
-// the lists of loaded code (macro and class sections, SPU definitions), the open sound
-// files, the audio engines with their device lists, the global variables ("@" names), the
-// poster of log lines and the switch of the program-check box.
+// the lists of loaded code (macro and class sections, SPU definitions), the global variables
+// ("@" names), the poster of log lines, the switch of the program-check box, and the states
+// that libraries registered for every environment (HostExtension.h: the sound library's open
+// sound files, audio engines and device lists).
 //
-// The environment lock guards the shell list, the engine list and the main-window pointer
-// inside the operations below; callers that work on the code lists or the sound-file list
+// The environment lock guards the shell list and the main-window pointer inside the
+// operations below; callers that work on the code lists or the lists of the libraries' states
 // hold it around their calls (GetLock). Shells reading or writing globals hold it too.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,33 +20,25 @@
 #include "base/MsgString.h"
 #include "base/ShellCallback.h"
 #include "base/ShellVar.h"
-#include "base/TextUtils.h"
 #include "platform/Sync.h"
-#include "runtime/items/ItemHost.h"
+#include "runtime/items/HostExtension.h"
 
 namespace qor {
 
 class CCodeItem;
 class CMacroFrame;
 class CMainWindow;
-class CQORWaveEngine;
 class CShell;
 class CShellInterpreter;
-class CSoundFile;
-class CWaveDeviceList;
 
-// Numbers of the code lists of GetCodeList.
-inline constexpr int CODELIST_MACROS = 1;
-inline constexpr int CODELIST_SPUS = 2;
-inline constexpr int CODELIST_SOUNDFILES = 3;
-
-class CShellEnv final : public CShellCallback, public CWaveEngineHost {
+class CShellEnv final : public CShellCallback {
 public:
-    // Builds the members, makes mainWindow the log's target and registers the built-in
-    // commands. Runs on the GUI thread.
+    // Builds the members and the registered libraries' states, makes mainWindow the log's
+    // target and registers the built-in commands. Runs on the GUI thread.
     explicit CShellEnv(CMainWindow* mainWindow);
-    // Deletes the stopped shells (and stops and deletes shells still running), the engines
-    // and device lists, closes the sound files that let themselves be closed.
+    // Deletes the stopped shells (and stops and deletes shells still running), then the
+    // libraries' states (the sound library stops its engines and closes the sound files that
+    // let themselves be closed), then unloads the code.
     ~CShellEnv() override;
     CShellEnv(const CShellEnv&) = delete;
     CShellEnv& operator=(const CShellEnv&) = delete;
@@ -92,9 +82,12 @@ public:
     void OnShellDeath(CShell* shell) override;
 
     // --- Code lists (caller holds the lock) ---------------------------------------------
-    // 1 macro code ("Shell Macros"), 2 SPU code ("Signal Processing Units"), 3 sound files
-    // ("Soundfiles"); other numbers give null and "<< list %d not defined >>".
+    // 1 macro code ("Shell Macros"), 2 SPU code ("Signal Processing Units"), then the lists
+    // that the libraries' states keep (3, the sound library's "Soundfiles"); other numbers give
+    // null and "<< list %d not defined >>".
     CIdList* GetCodeList(int number, std::wstring* name = nullptr);
+    // The debugger's rows of a list that a library's state keeps; empty for other lists.
+    std::vector<std::vector<std::wstring>> GetListRows(int number);
     // The code registered under name in list, or null. Code lists hold CCodeItem pointers.
     CCodeItem* FindCode(CIdList* list, std::wstring_view name);
     CCodeItem* FindMacroCode(std::wstring_view name) { return FindCode(&m_macroCode, name); }
@@ -122,59 +115,20 @@ public:
     std::wstring GetVariable(std::wstring_view name) const { return m_globals.Get(name); }
     void SetVariable(std::wstring_view name, std::wstring_view value) { m_globals.Set(name, value); }
 
-    // --- Sound files (caller holds the lock) --------------------------------------------
-    SIdNode* FindSoundFile(std::wstring_view name);
-    // LOAD SOUNDFILE: the words after the keyword (path, then optionally rate, channels,
-    // sample kind and a fifth word) with the options C (create) and R (read only).
-    int OpenSoundFile(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, SIdNode** node);
-    // Closes and forgets the named file; false for an unknown name, and with code 443 for a
-    // file that is still in use.
-    bool CloseSoundFile(std::wstring_view name, int* code = nullptr);
-
-    // --- Audio engines and devices (any thread) -----------------------------------------
-    void InitWaveEngines(bool probe) override;
-    CWaveDeviceList* GetDeviceList(bool input) override;
-    // Direction 0 output (replacing an output engine whose run has ended), 1 input; null when
-    // none starts, and for output while the output engine is taken (*taken then true). An
-    // output engine is taken from the moment it is handed out: the caller ends its start with
-    // EndWaveEngineStart once it runs, or with ReleaseWaveEngine when it did not start; from
-    // then on it is taken while it runs. The environment and the callers share the engines:
-    // one the environment let go of lives on while others hold it.
-    std::shared_ptr<CQORWaveEngine> CreateWaveEngine(int direction, bool* taken = nullptr) override;
-    // The start of engine is over: its run (or its end) alone decides whether it is taken.
-    void EndWaveEngineStart(const CQORWaveEngine* engine) override;
-    // Lets go of the environment's share of engine.
-    void ReleaseWaveEngine(const CQORWaveEngine* engine) override;
-    int GetEngineCount(int direction);
-    // True while a registered engine of the direction is being started, plays or records.
-    bool IsWaveEngineBusy(int direction) override;
-    // True while engine is registered and is being started or runs (false for an engine the
-    // environment let go of).
-    bool IsWaveEngineRunning(const CQORWaveEngine* engine) override;
-    // Makes the engines of CreateWaveEngine in place of the selected devices (tests run
-    // engines on devices without hardware this way); an empty maker restores the devices.
-    using WaveEngineMaker = std::function<std::unique_ptr<CQORWaveEngine>(int direction)>;
-    void SetWaveEngineMaker(WaveEngineMaker maker);
+    // --- The libraries' states -----------------------------------------------------------
+    // One state of each kind registered when the environment was made.
+    const CEnvironmentExtensions& GetExtensions() const { return m_extensions; }
 
 private:
     std::uint32_t NextShellId();
     bool DeleteStoppedShell(CShell* shell);
 
-    struct SEngineSlot {
-        std::shared_ptr<CQORWaveEngine> engine;
-        int direction = 0;
-        bool starting = true; // handed out, its start not yet over
-    };
-
     CriticalSection m_lock;
     CIdList m_shells { true }; // name -> CShell*, owned
     CIdNameList m_macroCode; // name -> CCodeItem*
     CIdNameList m_spuCode; // name -> CCodeItem*
-    CIdList m_soundFiles { true }; // full path -> CSoundFile*, owned
-    std::optional<std::vector<SEngineSlot>> m_engines; // engaged once InitWaveEngines ran
-    std::unique_ptr<CWaveDeviceList> m_outputDevices;
-    std::unique_ptr<CWaveDeviceList> m_inputDevices;
-    WaveEngineMaker m_engineMaker;
+    // Made with the environment, after the lock; gone before the code is unloaded.
+    CEnvironmentExtensions m_extensions { m_lock };
     CShellVar m_globals;
     CMainWindow* m_mainWindow = nullptr;
     CMsgString m_log;

@@ -3,11 +3,10 @@
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "platform/WideFormat.h"
+#include "runtime/display/DisplayServices.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/macro/MacroCode.h"
 #include "runtime/spu/SPUnit.h"
-#include "sound/WaveDeviceList.h"
-#include "sound/WaveEngine.h"
 
 namespace qor {
 
@@ -83,12 +82,6 @@ CCodeItem* CShell::FindSpuCode(std::wstring_view name)
     return m_env ? m_env->FindSpuCode(name) : nullptr;
 }
 
-std::unique_ptr<CQORWaveEngine> CShell::CreateWaveEngine(bool record)
-{
-    CWaveDeviceList* devices = m_env ? m_env->GetDeviceList(record) : nullptr;
-    return devices ? devices->CreateEngine() : nullptr;
-}
-
 SIdNode* CShell::NextItemOfKind(SIdNode* node, int kind) const
 {
     for (node = node ? node->next : m_items.GetHead(); node; node = node->next) {
@@ -158,6 +151,9 @@ void CShell::ReleaseRemainingItems()
             std::unique_ptr<CShellValue> value(static_cast<CShellValue*>(object));
         } else if (kind == ITEM_SPU) {
             std::unique_ptr<CSPUnit> unit(static_cast<CSPUnit*>(object));
+        } else if (kind == ITEM_DISPLAY && object) {
+            // A display outlives its shell, and posts it nothing more.
+            static_cast<CSPDisplay*>(object)->SetShell(nullptr);
         }
     }
 }

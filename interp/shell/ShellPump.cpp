@@ -10,6 +10,7 @@
 #include "interp/shell/ShellEvents.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayServices.h"
+#include "runtime/display/ShellDisplay.h"
 #include "runtime/items/ShellValue.h"
 
 namespace qor {
@@ -434,9 +435,9 @@ void CShell::ActOnDebugKey(int command)
     GetWindowStateIndex(console, state);
     CShellDisplay proxy(console);
     if (state == WINDOWSTATE_HIDDEN)
-        proxy.Show(WINDOWSTATE_ENABLED, true);
+        proxy.Show(WINDOWSTATE_ENABLED, 1);
     else if (state >= WINDOWSTATE_VISIBLE)
-        proxy.Show(WINDOWSTATE_HIDDEN, false);
+        proxy.Show(WINDOWSTATE_HIDDEN, 0);
 }
 
 } // namespace qor

@@ -6,6 +6,7 @@
 #include "base/qorNumber.h"
 #include "interp/shell/Shell.h"
 #include "runtime/display/DisplayServices.h"
+#include "runtime/display/ShellDisplay.h"
 #include "runtime/items/ItemKind.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/macro/MacroCode.h"
@@ -86,23 +87,35 @@ struct CShell::SItemRelease {
         return 0;
     }
 
-    // The display forgets the shell; the dialogs on it go with it.
-    static int Display(CShell& shell, SIdNode* node, SIdNode*& following)
+    // When no other MENU item of the shell has a dialog on the same display, the dialog of a
+    // display with graphs is closed, and a display that exists only for the dialog ends with
+    // its DISPLAY item.
+    static int Menu(CShell& shell, SIdNode* node, SIdNode*& following)
     {
-        auto* display = static_cast<CSPDisplay*>(node->data);
+        const auto* dialog = static_cast<const CSPDialog*>(node->data);
         shell.m_items.Remove(node);
-        SIdNode* menu = shell.NextItemOfKind(nullptr, ITEM_MENU);
-        while (menu) {
-            SIdNode* next = shell.NextItemOfKind(menu, ITEM_MENU);
-            const auto* dialog = static_cast<const CSPDialog*>(menu->data);
-            if (dialog && dialog->GetDisplay() == display) {
-                if (menu == following)
-                    following = following->next;
-                shell.m_items.Remove(menu);
-            }
-            menu = next;
+        CSPDisplay* display = dialog ? dialog->GetDisplay() : nullptr;
+        if (!display)
+            return 0;
+        for (SIdNode* menu = shell.NextItemOfKind(nullptr, ITEM_MENU); menu;
+             menu = shell.NextItemOfKind(menu, ITEM_MENU)) {
+            const auto* other = static_cast<const CSPDialog*>(menu->data);
+            if (other && other->GetDisplay() == display)
+                return 0;
         }
-        display->SetShell(nullptr);
+        if (!HostsDialog(*display)) {
+            constexpr int kForce = 1;
+            constexpr int kDialogHidden = 1;
+            CShellDisplay(display).SetDialogState(kForce, kDialogHidden);
+            return 0;
+        }
+        SIdNode* displayNode = shell.m_items.FindByData(display);
+        const SItemKind* row = FindItemKind(ITEM_DISPLAY);
+        if (displayNode && ItemKindOf(displayNode->value) == ITEM_DISPLAY && row && row->release) {
+            shell.m_releaseFollowing = &following;
+            row->release(shell, displayNode);
+            shell.m_releaseFollowing = nullptr;
+        }
         return 0;
     }
 
@@ -120,10 +133,10 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
     static const SItemRelease kRules[] = {
         { ITEM_TABLE, &SItemRelease::Shared },
         { ITEM_FILE, &SItemRelease::Shared },
-        { ITEM_MENU, &SItemRelease::Forget },
+        { ITEM_MENU, &SItemRelease::Menu },
         { ITEM_VALUE, &SItemRelease::Value },
         { ITEM_SPU, &SItemRelease::Spu },
-        { ITEM_DISPLAY, &SItemRelease::Display },
+        { ITEM_DISPLAY, &SItemRelease::Forget },
         { ITEM_GRAPH, &SItemRelease::Forget },
         { ITEM_WAVE, &SItemRelease::Shared },
         { ITEM_INSTANCE, &SItemRelease::Instance },
@@ -146,7 +159,9 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
         const int kind = ItemKindOf(node->value);
         const SItemKind* row = FindItemKind(kind);
         if (row && row->release) {
+            m_releaseFollowing = &following;
             result = row->release(*this, node);
+            m_releaseFollowing = nullptr;
         } else {
             for (const SItemRelease& rule : kRules) {
                 if (rule.kind == kind) {
@@ -209,6 +224,15 @@ bool CShell::ReleaseLevelItems(int* code, bool soft, SIdNode* node, SIdNode** ne
     }
     m_levelReleaseBound = std::max(m_levelReleaseBound, bound);
     return any;
+}
+
+void CShell::RemoveItemNode(SIdNode* node)
+{
+    if (m_releaseFollowing && *m_releaseFollowing == node)
+        *m_releaseFollowing = node->next;
+    if (m_debug)
+        m_debug->OnItemReleased(node->data);
+    m_items.Remove(node);
 }
 
 void CShell::NoteItemWordChanged(std::uint32_t word)

@@ -63,6 +63,13 @@ public:
     }
     // The values shells read without a request.
     virtual SDisplaySnapshot GetSnapshot() const { return {}; }
+    // Sets the window's title on the display's thread while the caller waits; false when
+    // the window is gone.
+    virtual bool SetWindowTitle(std::wstring title)
+    {
+        (void)title;
+        return false;
+    }
     // Posts an event to the display's shell under the display's lock, the heap text (may be
     // null) travelling with it; 0, with the text freed, when the display has no shell.
     // A message sent (not posted) to the display window by one of its graphs: the focus
@@ -132,24 +139,5 @@ inline void GetWindowStateIndex(const CSPDisplay* display, int& index)
 {
     index = display ? display->GetWindowState() : WINDOWSTATE_NOWINDOW;
 }
-
-// The request proxy of one display for synchronous requests from a shell thread; valid only
-// when a window is given.
-class CShellDisplay {
-public:
-    explicit CShellDisplay(CSPDisplay* display)
-        : m_display(display)
-    {
-    }
-    bool IsValid() const { return m_display != nullptr; }
-    // Window state 0 NOWINDOW, 1 HIDDEN, 2 VISIBLE, 3 ENABLED; foreground brings it to front.
-    bool Show(int windowState, bool foreground)
-    {
-        return m_display && m_display->RequestShow(windowState, foreground);
-    }
-
-private:
-    CSPDisplay* m_display;
-};
 
 } // namespace qor

@@ -2,6 +2,7 @@
 // change of the values it holds, read and written under its own mutex.
 #pragma once
 
+#include <array>
 #include <mutex>
 #include <string>
 
@@ -31,6 +32,9 @@ struct SDisplaySnapshot {
     int dialogStyle = 0;
     // A copy of the live layout.
     SDisplayLayout layout;
+    // The height in pixels of each cell's first graph (the left one of a pair), 0 where the
+    // cell has none; all 0 until the window has laid its graphs out.
+    std::array<int, kMaxLayoutCells> cellHeights {};
 };
 
 // The guarded snapshot: the GUI thread writes, shells read whole copies.

@@ -90,6 +90,10 @@ inline constexpr unsigned UWM_DISPLAY_EDIT_COMMAND = 0x10B3;
 // Sent by a graph or the container to its display (no request block).
 inline constexpr unsigned UWM_DISPLAY_GRAPH_ACTIVATED = 0x1053;
 
+// Requests to a graph window that the display's proxy sends to a graph it has just made.
+inline constexpr unsigned UWM_GRAPH_ADD_INPUTS = 0x1067;
+inline constexpr unsigned UWM_GRAPH_SET_CREATE_OPTION = 0x1074;
+
 // The tool bar of an add request; lives during one request.
 struct SToolBarInfo {
     int id = 0;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,34 +14,11 @@
 
 namespace qor {
 
-class CQORWaveEngine;
+class CShellExtension;
 class CSPOut;
-class CSoundFile;
-class CWaveDeviceList;
 class qorNumber;
+struct SHostExtensionKind;
 struct SIdNode;
-
-// The environment's audio engines and device lists, shared by its shells (any thread). The
-// environment implements it; the sound library, which owns the engines, uses it.
-class CWaveEngineHost {
-public:
-    // Makes the device lists and engines on first use (probe: try the devices).
-    virtual void InitWaveEngines(bool probe) = 0;
-    virtual CWaveDeviceList* GetDeviceList(bool input) = 0;
-    // Direction 0 output, 1 input; null when none starts, and for output while the output
-    // engine is taken (*taken then true). The caller ends the start with EndWaveEngineStart
-    // once the engine runs, or with ReleaseWaveEngine when it did not start.
-    virtual std::shared_ptr<CQORWaveEngine> CreateWaveEngine(int direction, bool* taken = nullptr) = 0;
-    virtual void EndWaveEngineStart(const CQORWaveEngine* engine) = 0;
-    virtual void ReleaseWaveEngine(const CQORWaveEngine* engine) = 0;
-    // True while a registered engine of the direction is being started, plays or records.
-    virtual bool IsWaveEngineBusy(int direction) = 0;
-    // True while engine is registered and is being started or runs.
-    virtual bool IsWaveEngineRunning(const CQORWaveEngine* engine) = 0;
-
-protected:
-    ~CWaveEngineHost() = default;
-};
 
 class CItemHost : public CItemOwner {
 public:
@@ -66,15 +43,14 @@ public:
     // generated name; false (and the number is dropped) for an empty number.
     virtual bool AddNumberItem(std::wstring& name, qorNumber&& number) = 0;
 
-    // The current sound file (the shell variable CSF): Update finds it (false with a code when
-    // there is none), Get gives what Update found, Reset forgets it.
-    virtual bool UpdateCurrentSoundFile(int* code = nullptr) = 0;
-    virtual CSoundFile* GetCurrentSoundFile() const = 0;
-    virtual void ResetCurrentSoundFile() = 0;
-    // An engine of its own for a live stream (record: input), on the selected device.
-    virtual std::unique_ptr<CQORWaveEngine> CreateWaveEngine(bool record) = 0;
-    // The environment's engines and device lists; null for a shell without environment.
-    virtual CWaveEngineHost* GetWaveEngines() const = 0;
+    // The shell's state of a library's registered kind (HostExtension.h), or null when the kind
+    // was not registered when the shell was made. Any thread: the states do not change while
+    // the shell lives.
+    virtual CShellExtension* GetExtension(const SHostExtensionKind& kind) const = 0;
+    // A way for other threads to post to the shell after the current command has ended: the
+    // returned function posts msg to the shell while it lives and drops it once the shell has
+    // ended. Any thread may call the function.
+    virtual std::function<void(Message&& msg)> MakeLatePoster() const = 0;
 
 protected:
     ~CItemHost() = default;

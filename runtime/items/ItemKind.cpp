@@ -4,7 +4,11 @@
 #include "base/IdList.h"
 #include "base/KeywordTable.h"
 #include "base/TextUtils.h"
+#include "base/qorNumber.h"
+#include "base/qorNumberSources.h"
 #include "runtime/items/ItemHost.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/spu/SPData.h"
 
 namespace qor {
 
@@ -57,6 +61,34 @@ CItemKindRegistry& ItemKindRegistry()
 const SItemKind* FindItemKind(int kind)
 {
     return ItemKindRegistry().Find(kind);
+}
+
+bool ReadsNumbers(int kind)
+{
+    const SItemKind* row = FindItemKind(kind);
+    return row && row->readNumbers;
+}
+
+int ReadItemNumbers(const SIdNode& node, qorNumber& number)
+{
+    const SItemKind* row = FindItemKind(ItemKindOf(node.value));
+    return row && row->readNumbers ? row->readNumbers(node, number) : kAssignmentFailed;
+}
+
+bool ReadSourceNumbers(const SAssignSource& source, qorNumber& number)
+{
+    if (source.port)
+        return number.FromTaggedValue(*source.port, -1, -1);
+    const int kind = source.item ? ItemKindOf(source.item->value) : 0;
+    if (kind == ITEM_NUMBER)
+        return number.Copy(*static_cast<const qorNumber*>(source.item->data));
+    if (kind == ITEM_TABLE) {
+        CShellTable& table = *ItemCast<CShellTable>(source.item);
+        CShellTableLock hold(table);
+        CShellTableNumbers cells(table);
+        return number.FromTable(cells, -1, -1);
+    }
+    return false;
 }
 
 int ReleaseSharedItem(CItemHost& host, SIdNode* node)

@@ -21,6 +21,8 @@ namespace qor {
 
 class CItemHost;
 class CKeywordTable;
+class CSPData;
+class qorNumber;
 
 // What NEW hands a kind's maker: argv[0] is the kind keyword, argv[1] the requested name,
 // then the kind's own arguments; optv the parsed options.
@@ -46,6 +48,19 @@ struct SItemNewCall {
 struct SItemMade {
     CShellItem* object = nullptr;
     int code = 0;
+    // A kind whose objects are windows rather than CShellItems gives its object here instead,
+    // with what undoes the making should the item not be registered (null: nothing).
+    void* window = nullptr;
+    void (*discard)(void* window) = nullptr;
+};
+
+// What an assignment writes into an item: the data of an SPU port (port set), else an item of
+// the shell (item set: a number item, a table, an item whose kind reads as numbers, ...), else
+// the text. text is the assigned text in every case.
+struct SAssignSource {
+    const CSPData* port = nullptr;
+    SIdNode* item = nullptr;
+    std::wstring_view text;
 };
 
 // One item kind. A null function leaves that part to the interpreter's own tables.
@@ -68,6 +83,18 @@ struct SItemKind {
     // (RemoveItemNode) and answers 0, or leaves it there and answers the code with which the
     // item stays.
     int (*release)(CItemHost& host, SIdNode* node) = nullptr;
+    // The item of node (which holds an object) as the source of an assignment's numbers: 0
+    // with its numbers in number, else the code of the failure. Null: the kind is no source
+    // of numbers.
+    int (*readNumbers)(const SIdNode& node, qorNumber& number) = nullptr;
+    // The whole item of node := source, whose item is never the target; the code. Null: such
+    // an assignment does nothing.
+    int (*assign)(CItemHost& host, SIdNode& node, const SAssignSource& source) = nullptr;
+    // The part of the item of node that the index list parts names := source; the code. Null:
+    // parts of the kind cannot be written.
+    int (*assignPart)(
+        CItemHost& host, SIdNode& node, std::span<const std::wstring> parts, const SAssignSource& source)
+        = nullptr;
 };
 
 // The rows by item kind.
@@ -89,6 +116,15 @@ private:
 CItemKindRegistry& ItemKindRegistry();
 // The process-wide registry's row of the kind, or null.
 const SItemKind* FindItemKind(int kind);
+
+// Whether the row of the kind reads its items as numbers (readNumbers).
+bool ReadsNumbers(int kind);
+// The numbers of the item of node through its row's readNumbers: 0, else the code of the
+// failure (kAssignmentFailed for a kind whose row does not read).
+int ReadItemNumbers(const SIdNode& node, qorNumber& number);
+// The numbers of a source as a whole: a port's, a number item's or a table's (under the
+// table's lock). False for other sources and for sources that hold none.
+bool ReadSourceNumbers(const SAssignSource& source, qorNumber& number);
 
 // The release of the shared kinds: the item may refuse (PrepareRelease); otherwise it leaves
 // the list and the shell lets go of its share once whoever works on the item has finished.

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string_view>
 
 #include "platform/MessageQueue.h"
@@ -12,11 +11,12 @@
 namespace qor {
 
 class CCodeItem;
-class CQORWaveEngine;
 class CShell;
+class CShellExtension;
 class CSPIn;
 class CSPOut;
 class CSPUnit;
+struct SHostExtensionKind;
 
 class CSPUnitHost {
 public:
@@ -43,9 +43,10 @@ public:
     virtual void WriteLog(std::wstring_view text) = 0;
     // Sets a variable of the host. Host's thread only.
     virtual void SetVariable(std::wstring_view name, std::wstring_view value) = 0;
-    // An engine of the selected recording (record) or playback device, or null. The caller
-    // owns it, so that no other start can take it away while it runs. Any thread.
-    virtual std::unique_ptr<CQORWaveEngine> CreateWaveEngine(bool record) = 0;
+    // The host's state of a library's registered kind (runtime/items/HostExtension.h), or
+    // null; through it a library's atoms reach what the library keeps for the host (the sound
+    // library: the selected devices). Any thread.
+    virtual CShellExtension* GetExtension(const SHostExtensionKind& kind) const = 0;
 
 protected:
     ~CSPUnitHost() = default;

@@ -1,7 +1,8 @@
 # Checks that every folder includes headers only of its own layer and the layers below it, so
 # that the libraries link in one direction:
 #   platform -> base -> dsp -> runtime (spu -> macro -> items, display) -> eval, sound, ipc
-#   -> interp (shell -> commands -> debug) -> zelatom -> zelgraph -> app
+#   -> interp (shell -> commands -> debug; eval, but neither sound nor ipc) -> zelatom -> zelgraph
+#   -> app
 # The build runs it before compiling anything; an include from a layer above fails the build.
 #   cmake -DROOT=<source folder> [-DSTAMP=<file>] -P CheckLayers.cmake
 cmake_minimum_required(VERSION 3.25)
@@ -16,12 +17,13 @@ set(allowed_runtime/display ${allowed_runtime/items} runtime/display)
 set(allowed_eval ${allowed_runtime/display} eval)
 set(allowed_sound ${allowed_runtime/display} sound)
 set(allowed_ipc ${allowed_runtime/display} ipc)
-# The shell reaches the communication kinds through their rows; only the REST commands include ipc.
-set(allowed_interp/shell ${allowed_runtime/display} eval sound interp/shell)
-set(allowed_interp/commands ${allowed_interp/shell} ipc interp/commands)
+# The interpreter reaches the sound library and the communication layer only through the rows
+# and hooks they register (runtime/items): it includes neither, though they sit below it.
+set(allowed_interp/shell ${allowed_runtime/display} eval interp/shell)
+set(allowed_interp/commands ${allowed_interp/shell} interp/commands)
 set(allowed_interp/debug ${allowed_interp/commands} interp/debug)
 set(allowed_zelatom ${allowed_runtime/display} eval sound ipc zelatom)
-set(allowed_zelgraph ${allowed_interp/debug} zelatom zelgraph)
+set(allowed_zelgraph ${allowed_interp/debug} sound ipc zelatom zelgraph)
 set(allowed_app ${allowed_zelgraph} app)
 set(allowed_viewers platform viewers)
 

@@ -1,9 +1,14 @@
-// The item kinds of the libraries, registered once per test program as the program registers
-// them at start-up.
+// The item kinds, states and command hooks of the libraries, registered once per test program
+// as the program registers them at start-up.
 #pragma once
 
 #include "ipc/IpcKinds.h"
+#include "ipc/RestCommand.h"
+#include "runtime/display/DisplayKind.h"
+#include "runtime/items/CommandHooks.h"
+#include "runtime/items/HostExtension.h"
 #include "runtime/items/ItemKind.h"
+#include "sound/SoundFileCommands.h"
 #include "sound/WaveKind.h"
 
 namespace qor::test {
@@ -13,7 +18,10 @@ inline void InstallItemKinds()
     static const bool installed = [] {
         const bool wave = RegisterWaveKind(ItemKindRegistry());
         const bool ipc = RegisterIpcItemKinds(ItemKindRegistry());
-        return wave && ipc;
+        const bool display = RegisterDisplayKinds(ItemKindRegistry());
+        const bool sound = RegisterSoundHooks(HostExtensionRegistry(), CommandHookRegistry());
+        const bool rest = RegisterIpcCommandHooks(CommandHookRegistry());
+        return wave && ipc && display && sound && rest;
     }();
     (void)installed;
 }

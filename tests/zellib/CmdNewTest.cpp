@@ -48,10 +48,10 @@ TEST(CmdNewTest, CodesAndResults)
         { L"NEW DISPLAY d title 2 3", 68, L"*" },
         { L"NEW DISPLAY d title 2 1 5", 69, L"*" },
         { L"NEW DISPLAY d title 0", 325, L"*" },
-        { L"NEW DISPLAY d title 2 1 2", 157, L"*" }, // display windows are not built yet
+        { L"NEW DISPLAY d title 2 1 2", 324, L"*" }, // no display service in unit tests
         { L"NEW DISPLAY d title 1 /S=x", 5, L"*" },
         { L"NEW DISPLAY d title 1 /D=q", 5, L"*" },
-        { L"NEW DISPLAY d title 1 /S=d /D=left", 157, L"*" },
+        { L"NEW DISPLAY d title 1 /S=d /D=left", 324, L"*" },
         { L"NEW GRAPH g 0 d", 469, L"*" },
         { L"NEW GRAPH g 2 d", 67, L"*" },
         { L"NEW WAVE w", 0, L"w" }, // a wave item without a stream

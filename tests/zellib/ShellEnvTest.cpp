@@ -13,6 +13,7 @@
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
 #include "runtime/macro/SourceFile.h"
+#include "sound/SoundEnvironment.h"
 #include "sound/WaveDeviceList.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ShellFixture.h"
@@ -262,31 +263,33 @@ TEST(ShellEnvTest, OpenSoundFileArgumentErrors)
         { Words({ missing.c_str() }), Options({ L'R' }), 46 },
     };
     CriticalSectionLock hold(world.env->GetLock());
+    CSoundEnvironment& sound = *CSoundEnvironment::Of(world.env->GetExtensions());
     for (const Case& c : cases) {
         SIdNode* node = reinterpret_cast<SIdNode*>(1);
-        EXPECT_EQ(world.env->OpenSoundFile(c.words, c.options, &node), c.code) << c.words.size();
+        EXPECT_EQ(sound.OpenSoundFile(c.words, c.options, &node), c.code) << c.words.size();
         EXPECT_EQ(node, nullptr);
     }
     EXPECT_EQ(world.env->GetCodeList(CODELIST_SOUNDFILES)->GetCount(), 0);
     int code = 0;
-    EXPECT_FALSE(world.env->CloseSoundFile(missing, &code));
+    EXPECT_FALSE(sound.CloseSoundFile(missing, &code));
 }
 
 TEST(ShellEnvTest, WaveEnginesNeedDevices)
 {
     SShellWorld world;
-    EXPECT_EQ(world.env->GetDeviceList(false), nullptr);
-    EXPECT_EQ(world.env->CreateWaveEngine(0), nullptr);
-    world.env->InitWaveEngines(false);
-    CWaveDeviceList* output = world.env->GetDeviceList(false);
+    CSoundEnvironment& sound = *CSoundEnvironment::Of(world.env->GetExtensions());
+    EXPECT_EQ(sound.GetDeviceList(false), nullptr);
+    EXPECT_EQ(sound.CreateWaveEngine(0), nullptr);
+    sound.InitWaveEngines(false);
+    CWaveDeviceList* output = sound.GetDeviceList(false);
     ASSERT_NE(output, nullptr);
     EXPECT_EQ(output->GetDirection(), 0);
-    EXPECT_EQ(world.env->GetDeviceList(true)->GetDirection(), 1);
-    world.env->InitWaveEngines(true);
-    EXPECT_EQ(world.env->GetDeviceList(false), output);
+    EXPECT_EQ(sound.GetDeviceList(true)->GetDirection(), 1);
+    sound.InitWaveEngines(true);
+    EXPECT_EQ(sound.GetDeviceList(false), output);
     // No device is selected, so no engine starts.
-    EXPECT_EQ(world.env->CreateWaveEngine(0), nullptr);
-    EXPECT_EQ(world.env->GetEngineCount(0), 0);
+    EXPECT_EQ(sound.CreateWaveEngine(0), nullptr);
+    EXPECT_EQ(sound.GetEngineCount(0), 0);
 }
 
 } // namespace

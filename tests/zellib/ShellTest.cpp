@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <future>
 #include <thread>
@@ -13,6 +14,7 @@
 #include "runtime/display/DisplayServices.h"
 #include "runtime/items/ShellValue.h"
 #include "sound/ShellWave.h"
+#include "sound/SoundShell.h"
 #include "sound/WaveEngine.h"
 #include "tests/support/ShellFixture.h"
 
@@ -40,10 +42,13 @@ public:
     CSPDialog* GetDialog() const override { return m_dialog; }
     void SetShell(CShell*) override { }
     int GetWindowState() const override { return m_windowState; }
-    bool RequestShow(int windowState, bool foreground) override
+    bool RequestShow(int, bool) override { return false; }
+    // Show requests answer at once: (show command, enable flag, foreground flag).
+    bool PostRequest(unsigned message, SGuiRequest& request) override
     {
-        m_requests.emplace_back(windowState, foreground);
-        m_windowState = windowState;
+        if (message == UWM_DISPLAY_SHOW)
+            m_shows.push_back({ request.Arg(1).Int(), request.Arg(2).Int(), request.Arg(3).Int() });
+        request.m_event.Set();
         return true;
     }
 
@@ -51,7 +56,7 @@ public:
     int m_graphContainers = 1;
     CSPDialog* m_dialog = nullptr;
     int m_windowState = WINDOWSTATE_VISIBLE;
-    std::vector<std::pair<int, bool>> m_requests;
+    std::vector<std::array<int, 3>> m_shows;
 };
 
 // The items every event test registers in its shell.
@@ -407,7 +412,8 @@ TEST(ShellEventTest, DebugKeysActOnlyAsAPairWhileAMacroRuns)
     EXPECT_TRUE(entries[0].breakFlag);
     EXPECT_EQ(entries[0].message, L"debug key detected -> enter debug mode");
     EXPECT_EQ(entries[0].code, -1);
-    EXPECT_EQ(console.m_requests, (std::vector<std::pair<int, bool>> { { WINDOWSTATE_ENABLED, true } }));
+    // Shown (SW_SHOW), enabled, to the foreground.
+    EXPECT_EQ(console.m_shows, (std::vector<std::array<int, 3>> { { 5, 1, 1 } }));
     f.Setup([](CShell& s) {
         s.GetItems().Remove(s.FindItemNode(L"CONDISPLAY", ITEM_ANY));
         s.PopFrame();
@@ -701,9 +707,10 @@ TEST(ShellVariableTest, WithoutASoundFileNoneIsCurrent)
     s.SetVariable(L"CSF", L"/data/missing.wav");
     s.SetVariable(L"CSFH", L"8000 1 0 PCM16 Wave Read");
     int code = 0;
-    EXPECT_FALSE(s.UpdateCurrentSoundFile(&code));
+    CSoundShell& sound = *CSoundShell::Of(s);
+    EXPECT_FALSE(sound.UpdateCurrentSoundFile(&code));
     EXPECT_EQ(code, 108);
-    EXPECT_EQ(s.GetCurrentSoundFile(), nullptr);
+    EXPECT_EQ(sound.GetCurrentSoundFile(), nullptr);
     EXPECT_EQ(s.GetVariable(L"CSF"), L"");
     EXPECT_EQ(s.GetVariable(L"CSFH"), L"");
 }

@@ -15,6 +15,7 @@
 
 #include "sound/DeviceWaveEngine.h"
 #include "sound/ShellWave.h"
+#include "sound/SoundEnvironment.h"
 #include "sound/WaveDevice.h"
 #include "tests/support/ShellFixture.h"
 
@@ -54,6 +55,7 @@ private:
 
 struct SWaveShareWorld : SInterpreterWorld {
     CShell* other = env->CreateShell(std::make_unique<CMacroFrame>(nullptr, false), nullptr);
+    CSoundEnvironment& sound = *CSoundEnvironment::Of(env->GetExtensions());
     // Frames the device of the next engine lets pass at once.
     std::int64_t allowance = 0;
     // When set, the next output engine made is gated by it.
@@ -62,8 +64,8 @@ struct SWaveShareWorld : SInterpreterWorld {
 
     SWaveShareWorld()
     {
-        env->InitWaveEngines(false);
-        env->SetWaveEngineMaker([this](int direction) -> std::unique_ptr<CQORWaveEngine> {
+        sound.InitWaveEngines(false);
+        sound.SetWaveEngineMaker([this](int direction) -> std::unique_ptr<CQORWaveEngine> {
             auto device = std::make_unique<CNullWaveDevice>();
             device->Advance(allowance);
             if (direction == 0 && gate.valid())
@@ -114,7 +116,7 @@ struct SWaveShareWorld : SInterpreterWorld {
     bool WaitOutputIdle()
     {
         const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-        while (env->IsWaveEngineBusy(0)) {
+        while (sound.IsWaveEngineBusy(0)) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -161,7 +163,7 @@ TEST(WaveEngineShareTest, ItemOfAnotherShellOutlivesTheEngineThatAPlayReplaced)
     // b's PLAY in the other shell makes the next output engine in place of a's ended one.
     w.allowance = 0;
     ASSERT_EQ(w.RunOn(second, L"b PLAY"), L"0");
-    EXPECT_EQ(w.env->GetEngineCount(0), 1);
+    EXPECT_EQ(w.sound.GetEngineCount(0), 1);
     EXPECT_EQ(w.Attribute(second, L"b", L"!DEVICE"), L"Play");
 
     // a still names its ended engine: STOP, the queries and DELETE act on that engine only.
@@ -176,7 +178,7 @@ TEST(WaveEngineShareTest, ItemOfAnotherShellOutlivesTheEngineThatAPlayReplaced)
 
     // b's run is untouched by all of it and ends by its STOP.
     EXPECT_EQ(w.RunOn(second, L"b STOP"), L"0");
-    EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
+    EXPECT_FALSE(w.sound.IsWaveEngineBusy(0));
     EXPECT_EQ(SWaveShareWorld::EndEvent(SWaveShareWorld::Events(second), L"b"), L"WAVE b EXIT 0");
     EXPECT_EQ(w.Attribute(second, L"b", L"!DEVICE"), L"");
 }
@@ -218,7 +220,7 @@ TEST(WaveEngineShareTest, LateEndEventOfAnOldRunLeavesTheNewerRunPlaying)
     EXPECT_EQ(w.Run(L"y PLAY"), L"453"); // the output is still x's
     // STOP reaches the newer run.
     EXPECT_EQ(w.Run(L"x STOP"), L"0");
-    EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
+    EXPECT_FALSE(w.sound.IsWaveEngineBusy(0));
     EXPECT_EQ(SWaveShareWorld::EndEvent(SWaveShareWorld::Events(w.shell), L"x"), L"WAVE x EXIT 0");
     EXPECT_EQ(w.Attribute(w.shell, L"x", L"!DEVICE"), L"");
     EXPECT_EQ(w.Run(L"y PLAY"), L"0");
@@ -241,10 +243,10 @@ TEST(WaveEngineShareTest, PlayOfAnotherShellIsRefusedWhileAnEngineIsBeingStarted
     std::future<std::wstring> playA = std::async(std::launch::async, [&] { return SWaveShareWorld::Execute(first, L"a PLAY"); });
     const bool inWindow = reached.wait_for(kHangGuard) == std::future_status::ready;
     EXPECT_TRUE(inWindow);
-    EXPECT_TRUE(w.env->IsWaveEngineBusy(0));
+    EXPECT_TRUE(w.sound.IsWaveEngineBusy(0));
     const std::wstring rcB = SWaveShareWorld::Execute(second, L"b PLAY");
     const std::wstring deviceB = w.Attribute(second, L"b", L"!DEVICE");
-    const int engines = w.env->GetEngineCount(0);
+    const int engines = w.sound.GetEngineCount(0);
     release.set_value();
     ASSERT_EQ(playA.wait_for(kHangGuard), std::future_status::ready);
     EXPECT_EQ(playA.get(), L"0");
@@ -260,35 +262,35 @@ TEST(WaveEngineShareTest, PlayOfAnotherShellIsRefusedWhileAnEngineIsBeingStarted
     EXPECT_EQ(w.RunOn(second, L"b PLAY"), L"0");
     EXPECT_EQ(w.Attribute(second, L"b", L"!DEVICE"), L"Play");
     EXPECT_EQ(w.RunOn(second, L"b STOP"), L"0");
-    EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
+    EXPECT_FALSE(w.sound.IsWaveEngineBusy(0));
 }
 
 TEST(WaveEngineShareTest, OutputEngineIsTakenFromItsHandOutUntilItsStartEnds)
 {
     SWaveShareWorld w;
     bool taken = false;
-    const std::shared_ptr<CQORWaveEngine> first = w.env->CreateWaveEngine(0, &taken);
+    const std::shared_ptr<CQORWaveEngine> first = w.sound.CreateWaveEngine(0, &taken);
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(taken);
     // Handed out, not started: the output is taken, input engines are not.
-    EXPECT_TRUE(w.env->IsWaveEngineBusy(0));
-    EXPECT_TRUE(w.env->IsWaveEngineRunning(first.get()));
-    EXPECT_EQ(w.env->CreateWaveEngine(0, &taken), nullptr);
+    EXPECT_TRUE(w.sound.IsWaveEngineBusy(0));
+    EXPECT_TRUE(w.sound.IsWaveEngineRunning(first.get()));
+    EXPECT_EQ(w.sound.CreateWaveEngine(0, &taken), nullptr);
     EXPECT_TRUE(taken);
-    const std::shared_ptr<CQORWaveEngine> input = w.env->CreateWaveEngine(1, &taken);
+    const std::shared_ptr<CQORWaveEngine> input = w.sound.CreateWaveEngine(1, &taken);
     EXPECT_NE(input, nullptr);
     EXPECT_FALSE(taken);
-    w.env->ReleaseWaveEngine(input.get());
+    w.sound.ReleaseWaveEngine(input.get());
     // Its start over (it never ran), the engine makes way for the next.
-    w.env->EndWaveEngineStart(first.get());
-    EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
-    const std::shared_ptr<CQORWaveEngine> second = w.env->CreateWaveEngine(0, &taken);
+    w.sound.EndWaveEngineStart(first.get());
+    EXPECT_FALSE(w.sound.IsWaveEngineBusy(0));
+    const std::shared_ptr<CQORWaveEngine> second = w.sound.CreateWaveEngine(0, &taken);
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(taken);
-    EXPECT_EQ(w.env->GetEngineCount(0), 1);
-    EXPECT_FALSE(w.env->IsWaveEngineRunning(first.get()));
-    w.env->ReleaseWaveEngine(second.get());
-    EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
+    EXPECT_EQ(w.sound.GetEngineCount(0), 1);
+    EXPECT_FALSE(w.sound.IsWaveEngineRunning(first.get()));
+    w.sound.ReleaseWaveEngine(second.get());
+    EXPECT_FALSE(w.sound.IsWaveEngineBusy(0));
 }
 
 TEST(WaveEngineShareTest, FailedStartFreesTheOutput)
@@ -298,8 +300,8 @@ TEST(WaveEngineShareTest, FailedStartFreesTheOutput)
     w.MakeTone(w.other, L"b");
     // 3 buffers of 1 frame: too small a block, so the engine does not start.
     EXPECT_NE(w.RunOn(w.shell, L"a PLAY 3 1"), L"0");
-    EXPECT_FALSE(w.env->IsWaveEngineBusy(0));
-    EXPECT_EQ(w.env->GetEngineCount(0), 0);
+    EXPECT_FALSE(w.sound.IsWaveEngineBusy(0));
+    EXPECT_EQ(w.sound.GetEngineCount(0), 0);
     EXPECT_EQ(w.RunOn(w.other, L"b PLAY"), L"0");
     EXPECT_EQ(w.RunOn(w.other, L"b STOP"), L"0");
 }

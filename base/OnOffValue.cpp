@@ -1,4 +1,4 @@
-#include "interp/commands/OnOffValue.h"
+#include "base/OnOffValue.h"
 
 #include "base/KeywordTables.h"
 #include "base/SimpleEval.h"

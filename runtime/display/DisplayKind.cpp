@@ -1,0 +1,102 @@
+#include "runtime/display/DisplayKind.h"
+
+#include "base/ErrorCodes.h"
+#include "runtime/display/DisplayCommand.h"
+#include "runtime/display/DisplayService.h"
+#include "runtime/display/LayoutGraphs.h"
+#include "runtime/display/ShellDisplay.h"
+#include "runtime/items/ItemHost.h"
+
+namespace qor {
+
+namespace {
+
+int DisplayItemCommand(CItemHost& host, SItemCommandCall& call)
+{
+    return DisplayCommand(host, call.argv, call.optv, static_cast<CSPDisplay*>(call.object));
+}
+
+// The commands of graphs are not there yet.
+int GraphItemCommand(CItemHost&, SItemCommandCall&)
+{
+    return kNotSupported;
+}
+
+// The display item of the host whose live layout holds graph, or null.
+CSPDisplay* FindGraphDisplay(CItemHost& host, const CGraphWindow* graph)
+{
+    for (SIdNode* node = host.NextItemOfKind(nullptr, ITEM_DISPLAY); node;
+         node = host.NextItemOfKind(node, ITEM_DISPLAY)) {
+        auto* display = static_cast<CSPDisplay*>(node->data);
+        if (display && FindLayoutGraphIndex(display->GetSnapshot().layout, graph) >= 0)
+            return display;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int ReleaseDisplayItem(CItemHost& host, SIdNode* node)
+{
+    auto* display = static_cast<CSPDisplay*>(node->data);
+    host.RemoveItemNode(node);
+    if (!display)
+        return 0;
+    // The graphs on the display and the dialogs in it go with it.
+    const SDisplayLayout layout = display->GetSnapshot().layout;
+    for (SIdNode* item = host.NextItemOfKind(nullptr, ITEM_GRAPH); item;) {
+        SIdNode* next = host.NextItemOfKind(item, ITEM_GRAPH);
+        if (FindLayoutGraphIndex(layout, static_cast<const CGraphWindow*>(item->data)) >= 0)
+            host.RemoveItemNode(item);
+        item = next;
+    }
+    for (SIdNode* item = host.NextItemOfKind(nullptr, ITEM_MENU); item;) {
+        SIdNode* next = host.NextItemOfKind(item, ITEM_MENU);
+        const auto* dialog = static_cast<const CSPDialog*>(item->data);
+        if (dialog && dialog->GetDisplay() == display)
+            host.RemoveItemNode(item);
+        item = next;
+    }
+    // No event reaches the shell from here on; the window goes once it is idle.
+    display->SetShell(nullptr);
+    if (CDisplayService* service = CDisplayService::Instance())
+        service->EndDisplay(display);
+    return 0;
+}
+
+int ReleaseGraphItem(CItemHost& host, SIdNode* node)
+{
+    auto* graph = static_cast<CGraphWindow*>(node->data);
+    host.RemoveItemNode(node);
+    if (CSPDisplay* display = graph ? FindGraphDisplay(host, graph) : nullptr)
+        CShellDisplay(display).DeleteGraph(graph);
+    return 0;
+}
+
+bool RegisterDisplayKinds(CItemKindRegistry& registry)
+{
+    const SItemKind rows[] = {
+        {
+            .kind = ITEM_DISPLAY,
+            .make = &NewDisplayItem,
+            .newOptions = L"rRusgdfjidomUSGDFJIDOM",
+            .command = &DisplayItemCommand,
+            .attribute = &GetDisplayAttribute,
+            .describe = &DescribeDisplay,
+            .release = &ReleaseDisplayItem,
+        },
+        {
+            .kind = ITEM_GRAPH,
+            .make = &NewGraphItem,
+            .newOptions = L"iIusgsaocUSGSAOCnNbB",
+            .command = &GraphItemCommand,
+            .release = &ReleaseGraphItem,
+        },
+    };
+    bool all = true;
+    for (const SItemKind& row : rows)
+        all = registry.Add(row) && all;
+    return all;
+}
+
+} // namespace qor

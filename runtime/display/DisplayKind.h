@@ -1,0 +1,29 @@
+// The rows of the DISPLAY and GRAPH kinds: NEW starts a display window through the installed
+// display service and makes graphs in its cells; the DISPLAY command, attributes and
+// descriptions; DELETE ends a display (its graphs' and dialogs' items go with it) or takes a
+// graph out of its display. A DISPLAY item holds its CSPDisplay, a GRAPH item its
+// CGraphWindow. Every function runs on the thread of the shell whose item it serves.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "runtime/items/ItemKind.h"
+
+namespace qor {
+
+class CItemHost;
+
+// Adds both rows; false when either kind has a row already.
+[[nodiscard]] bool RegisterDisplayKinds(CItemKindRegistry& registry);
+
+// The parts of the rows.
+SItemMade NewDisplayItem(const SItemNewCall& call);
+SItemMade NewGraphItem(const SItemNewCall& call);
+void GetDisplayAttribute(
+    CItemHost& host, std::wstring& text, std::span<const std::wstring> words, const SIdNode& node);
+void DescribeDisplay(CItemHost& host, std::wstring& text, const SIdNode& node);
+int ReleaseDisplayItem(CItemHost& host, SIdNode* node);
+int ReleaseGraphItem(CItemHost& host, SIdNode* node);
+
+} // namespace qor

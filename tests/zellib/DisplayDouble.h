@@ -1,0 +1,361 @@
+// Stand-ins for the display windows of the graph library, for the tests of the request
+// proxies, the DISPLAY command and the DISPLAY and GRAPH kinds: a display whose requests are
+// answered on a thread of its own (as the GUI thread answers them), graphs that record their
+// requests, and a display service that starts such displays.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "runtime/display/DisplayService.h"
+#include "runtime/display/DisplayServices.h"
+#include "runtime/display/DisplaySettings.h"
+#include "runtime/display/GraphWindow.h"
+#include "runtime/display/GuiRequest.h"
+
+namespace qor::test {
+
+// One request as its handler saw it: the slots, and copies of what they pointed to.
+struct SRequestRecord {
+    unsigned message = 0;
+    std::array<std::int64_t, 8> slots {};
+    std::array<double, 8> doubles {};
+    // ADD_POPUP: the item texts and the title (hasTitle false for a null title).
+    std::vector<std::wstring> items;
+    std::wstring title;
+    bool hasTitle = false;
+    // ADD_TOOLBAR: the record's fields and the command ids.
+    int toolBarId = -1;
+    int toolBarCount = -1;
+    std::vector<int> commands;
+    // Graph ADD_INPUTS: the input names.
+    std::vector<std::wstring> names;
+    std::thread::id thread;
+
+    std::int64_t Arg(int n) const { return slots[static_cast<std::size_t>(n - 1)]; }
+    const void* Pointer(int n) const { return reinterpret_cast<const void*>(Arg(n)); }
+};
+
+// Copies the slots and the data of the requests that pass data.
+inline SRequestRecord RecordRequest(unsigned message, const SGuiRequest& request)
+{
+    SRequestRecord r;
+    r.message = message;
+    r.thread = std::this_thread::get_id();
+    for (int n = 1; n <= 8; ++n) {
+        r.slots[static_cast<std::size_t>(n - 1)] = request.Arg(n).i;
+        r.doubles[static_cast<std::size_t>(n - 1)] = request.Arg(n).d;
+    }
+    if (message == UWM_DISPLAY_ADD_POPUP) {
+        if (const auto* items = request.Arg(1).Pointer<const std::vector<std::wstring>>())
+            r.items = *items;
+        if (const auto* title = request.Arg(2).Pointer<const std::wstring>()) {
+            r.title = *title;
+            r.hasTitle = true;
+        }
+    } else if (message == UWM_DISPLAY_ADD_TOOLBAR) {
+        if (const auto* info = request.Arg(1).Pointer<const SToolBarInfo>()) {
+            r.toolBarId = info->id;
+            r.title = info->title;
+            r.toolBarCount = info->count;
+            if (const auto* ids = request.Arg(2).Pointer<const int>())
+                r.commands.assign(ids, ids + info->count);
+        }
+    } else if (message == UWM_GRAPH_ADD_INPUTS) {
+        if (const auto* names = request.Arg(2).Pointer<const std::wstring>())
+            r.names.assign(names, names + request.Arg(1).Int());
+    }
+    return r;
+}
+
+// A graph that records its requests and answers them at once with 1.
+class CGraphDouble final : public CGraphWindow {
+public:
+    bool PostRequest(unsigned message, SGuiRequest& request) override
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_records.push_back(RecordRequest(message, request));
+        }
+        request.m_nResult = 1;
+        request.m_event.Set();
+        return true;
+    }
+    std::vector<SRequestRecord> Records() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_records;
+    }
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<SRequestRecord> m_records;
+};
+
+// A display whose requests wait in a queue for its own thread, which answers them as the
+// display's handlers do for the records it keeps: the edit copies, placement, window state,
+// the cells' graphs (made and deleted), the active graph and the title; every request is
+// recorded. A display that is gone refuses posts.
+class CDisplayDouble final : public CSPDisplay {
+public:
+    explicit CDisplayDouble(int cells = 0)
+    {
+        m_layout.m_nCells = cells;
+        for (int i = 0; i < cells; ++i)
+            m_layout.m_cells[static_cast<std::size_t>(i)].m_dEnd = (i + 1.0) / cells;
+        m_snapshot.Update([&](SDisplaySnapshot& s) {
+            s.windowState = WINDOWSTATE_HIDDEN;
+            s.placement = { 0, 0, 640, 480 };
+            s.layout = m_layout;
+        });
+        m_thread = std::thread([this] { Run(); });
+    }
+    ~CDisplayDouble() override
+    {
+        {
+            std::lock_guard lock(m_lock);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+
+    int GetStyle() const override { return m_snapshot.Read().flags; }
+    int GetGraphContainerCount() const override { return (m_snapshot.Read().flags & 0xF) == 1 ? 0 : 1; }
+    CSPDialog* GetDialog() const override { return dialog; }
+    void SetShell(CShell* shell) override
+    {
+        std::lock_guard lock(m_lock);
+        m_shells.push_back(shell);
+    }
+    int GetWindowState() const override { return m_snapshot.Read().windowState; }
+    bool RequestShow(int, bool) override { return false; }
+    bool PostRequest(unsigned message, SGuiRequest& request) override
+    {
+        std::lock_guard lock(m_lock);
+        if (gone)
+            return false;
+        m_queue.push_back({ message, &request });
+        m_wake.notify_all();
+        return true;
+    }
+    SDisplaySnapshot GetSnapshot() const override { return m_snapshot.Read(); }
+    bool SetWindowTitle(std::wstring title) override
+    {
+        if (gone)
+            return false;
+        m_snapshot.Update([&](SDisplaySnapshot& s) { s.title = std::move(title); });
+        return true;
+    }
+
+    // Changes the snapshot as the window would.
+    template <class F> void Update(F&& change) { m_snapshot.Update(std::forward<F>(change)); }
+    // Replaces the live layout; only while no request is on its way.
+    void SetLayout(const SDisplayLayout& layout)
+    {
+        m_layout = layout;
+        m_snapshot.Update([&](SDisplaySnapshot& s) { s.layout = layout; });
+    }
+
+    std::vector<SRequestRecord> Records() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_records;
+    }
+    std::vector<unsigned> Messages() const
+    {
+        std::vector<unsigned> messages;
+        for (const SRequestRecord& r : Records())
+            messages.push_back(r.message);
+        return messages;
+    }
+    void ClearRecords()
+    {
+        std::lock_guard lock(m_lock);
+        m_records.clear();
+    }
+    std::vector<CShell*> Shells() const
+    {
+        std::lock_guard lock(m_lock);
+        return m_shells;
+    }
+    // The live records (the handler thread is idle between requests).
+    const SDisplayLayout& Layout() const { return m_layout; }
+    const SDisplaySettings& Settings() const { return m_settings; }
+    bool HasLayoutEdit() const { return m_layoutEdit != nullptr; }
+    const std::vector<std::unique_ptr<CGraphDouble>>& Graphs() const { return m_graphs; }
+
+    std::atomic<bool> gone { false };
+    // How long the handler takes before it answers.
+    std::chrono::milliseconds delay { 0 };
+    // The answer of SET_DIALOG_STATE.
+    std::intptr_t dialogStateResult = 0;
+    CSPDialog* dialog = nullptr;
+
+private:
+    struct SQueued {
+        unsigned message;
+        SGuiRequest* request;
+    };
+
+    void Run()
+    {
+        for (;;) {
+            SQueued next {};
+            {
+                std::unique_lock lock(m_lock);
+                m_wake.wait(lock, [&] { return m_stop || !m_queue.empty(); });
+                if (m_queue.empty())
+                    return;
+                next = m_queue.front();
+                m_queue.pop_front();
+            }
+            if (delay.count() > 0)
+                std::this_thread::sleep_for(delay);
+            SRequestRecord record = RecordRequest(next.message, *next.request);
+            next.request->m_nResult = Handle(next.message, *next.request);
+            {
+                std::lock_guard lock(m_lock);
+                m_records.push_back(std::move(record));
+            }
+            m_snapshot.Update([&](SDisplaySnapshot& s) { s.layout = m_layout; });
+            next.request->m_event.Set();
+        }
+    }
+
+    std::intptr_t Handle(unsigned message, SGuiRequest& r)
+    {
+        switch (message) {
+        case UWM_DISPLAY_BEGIN_LAYOUT:
+            if (!m_layoutEdit)
+                m_layoutEdit = std::make_unique<SDisplayLayout>(m_layout);
+            return reinterpret_cast<std::intptr_t>(m_layoutEdit.get());
+        case UWM_DISPLAY_END_LAYOUT:
+            if (m_layoutEdit && r.Arg(1).Int()) {
+                m_layout = *m_layoutEdit;
+                m_layoutEdit.reset();
+            }
+            return 0;
+        case UWM_DISPLAY_BEGIN_SETTINGS:
+            if (!m_settingsEdit)
+                m_settingsEdit = std::make_unique<SDisplaySettings>(m_settings);
+            return reinterpret_cast<std::intptr_t>(m_settingsEdit.get());
+        case UWM_DISPLAY_END_SETTINGS:
+            if (m_settingsEdit && r.Arg(1).Int()) {
+                m_settings = *m_settingsEdit;
+                m_settingsEdit.reset();
+            }
+            return 0;
+        case UWM_DISPLAY_SET_PLACEMENT:
+            m_snapshot.Update([&](SDisplaySnapshot& s) {
+                s.placement = { r.Arg(1).Int(), r.Arg(2).Int(), r.Arg(3).Int(), r.Arg(4).Int() };
+            });
+            return 0;
+        case UWM_DISPLAY_SHOW: {
+            const bool shown = r.Arg(1).Int() != 0;
+            const int state = !shown ? WINDOWSTATE_HIDDEN
+                : r.Arg(2).Int()     ? WINDOWSTATE_ENABLED
+                                     : WINDOWSTATE_VISIBLE;
+            m_snapshot.Update([&](SDisplaySnapshot& s) { s.windowState = state; });
+            return 0;
+        }
+        case UWM_DISPLAY_CREATE_GRAPH:
+            return reinterpret_cast<std::intptr_t>(CreateGraph(r.Arg(1).Int(), r.Arg(2).Int()));
+        case UWM_DISPLAY_DELETE_GRAPH:
+            DeleteGraph(r.Arg(1).Pointer<CGraphWindow>());
+            return 0;
+        case UWM_DISPLAY_SET_ACTIVE_GRAPH:
+            m_active = r.Arg(1).Pointer<CGraphWindow>();
+            m_snapshot.Update([&](SDisplaySnapshot& s) { s.activeGraph = m_active; });
+            return 0;
+        case UWM_DISPLAY_GET_ACTIVE_GRAPH:
+            return reinterpret_cast<std::intptr_t>(m_active);
+        case UWM_DISPLAY_SET_DIALOG_STATE:
+            return dialogStateResult;
+        default:
+            return 0;
+        }
+    }
+
+    CGraphWindow* CreateGraph(int cell, int place)
+    {
+        if (cell < 0 || cell >= m_layout.m_nCells)
+            return nullptr;
+        SLayoutCell& c = m_layout.m_cells[static_cast<std::size_t>(cell)];
+        CGraphWindow** slot = c.m_nKind == LAYOUTCELL_PAIR ? (place == 0 ? &c.m_pLeft
+                                      : place == 1                       ? &c.m_pRight
+                                                                         : nullptr)
+                                                           : (place == 0 ? &c.m_pGraph : nullptr);
+        if (!slot)
+            return nullptr;
+        m_graphs.push_back(std::make_unique<CGraphDouble>());
+        *slot = m_graphs.back().get();
+        return *slot;
+    }
+
+    void DeleteGraph(CGraphWindow* graph)
+    {
+        for (SLayoutCell& c : m_layout.m_cells)
+            for (CGraphWindow** slot : { &c.m_pGraph, &c.m_pLeft, &c.m_pRight })
+                if (*slot == graph)
+                    *slot = nullptr;
+    }
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::deque<SQueued> m_queue;
+    bool m_stop = false;
+    std::vector<SRequestRecord> m_records;
+    std::vector<CShell*> m_shells;
+    CDisplaySnapshot m_snapshot;
+    // Touched by the handler thread only while a request is handled.
+    SDisplayLayout m_layout;
+    std::unique_ptr<SDisplayLayout> m_layoutEdit;
+    SDisplaySettings m_settings;
+    std::unique_ptr<SDisplaySettings> m_settingsEdit;
+    CGraphWindow* m_active = nullptr;
+    std::vector<std::unique_ptr<CGraphDouble>> m_graphs;
+    std::thread m_thread;
+};
+
+// A display service that starts display doubles with the layout of NEW and records what
+// it is asked.
+class CDisplayServiceDouble final : public CDisplayService {
+public:
+    CDisplayServiceDouble() { m_previous = CDisplayService::Install(this); }
+    ~CDisplayServiceDouble() override { CDisplayService::Install(m_previous); }
+
+    CSPDisplay* StartDisplay(const SDisplayStartParams& params, CShell* shell) override
+    {
+        if (refuse)
+            return nullptr;
+        started.push_back(params);
+        displays.push_back(std::make_unique<CDisplayDouble>());
+        CDisplayDouble* display = displays.back().get();
+        display->Update([&](SDisplaySnapshot& s) { s.flags = params.flags; });
+        display->SetWindowTitle(params.title);
+        display->SetShell(shell);
+        return display;
+    }
+    void EndDisplay(CSPDisplay* display) override { ended.push_back(display); }
+
+    bool refuse = false;
+    std::vector<SDisplayStartParams> started;
+    std::vector<std::unique_ptr<CDisplayDouble>> displays;
+    std::vector<CSPDisplay*> ended;
+
+private:
+    CDisplayService* m_previous = nullptr;
+};
+
+} // namespace qor::test
