@@ -43,6 +43,16 @@ inline CSPDisplayFrame* StartDisplay(
     return dynamic_cast<CSPDisplayFrame*>(display);
 }
 
+// The shell forgets the DISPLAY item name without ending its display (for tests that end or
+// close the display behind the script's back).
+inline void ForgetDisplay(CDisplayWorld& world, const std::wstring& name)
+{
+    world.OnShell([&name](CShell& shell) {
+        if (SIdNode* node = shell.FindItemNode(name, ITEM_DISPLAY))
+            shell.RemoveItemNode(node);
+    });
+}
+
 // A request from the shell's thread: fill sets the arguments; the result after the reply.
 inline std::intptr_t SendRequest(CDisplayWorld& world, CSPDisplay* display, unsigned message,
     const std::function<void(SGuiRequest&)>& fill = {}, const std::function<void(SGuiRequest&)>& read = {})

@@ -262,6 +262,8 @@ TEST_F(DisplayFrameTest, RequestsOfMissingPartsAnswerTheirCodes)
 TEST_F(DisplayFrameTest, ARequestToAWindowDestroyedBeforeItsHandlerRanIsAnswered0)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
+    // The script forgot the display, which goes with the program.
+    ForgetDisplay(world, L"d");
     SGuiRequest request;
     request.m_nResult = 77;
     request.m_event.Reset();
@@ -295,6 +297,7 @@ TEST_F(DisplayFrameTest, EndDisplayDestroysTheWindowOnALaterTurnOnceNothingIsBus
     });
     while (!entered)
         std::this_thread::yield();
+    ForgetDisplay(world, L"d");
     world.Displays().EndDisplay(d);
     EXPECT_NE(d, nullptr); // not at once
     for (int i = 0; i < 20; ++i) {
@@ -324,6 +327,7 @@ TEST_F(DisplayFrameTest, AModalDisplayDisablesItsOwnerUntilItEnds)
     ASSERT_NE(e, nullptr);
     EXPECT_FALSE(d->isEnabled());
     EXPECT_EQ(d->GetWindowState(), WINDOWSTATE_VISIBLE);
+    ForgetDisplay(world, L"e");
     world.Displays().EndDisplay(e);
     EXPECT_TRUE(CDisplayWorld::PumpUntil([&] { return e.isNull(); }));
     EXPECT_TRUE(d->isEnabled());
@@ -333,6 +337,7 @@ TEST_F(DisplayFrameTest, AModalDisplayDisablesItsOwnerUntilItEnds)
 TEST_F(DisplayFrameTest, ClosingWithoutAShellEndsTheDisplay)
 {
     QPointer<CSPDisplayFrame> d = StartDisplay(world, L"d");
+    ForgetDisplay(world, L"d");
     d->SetShell(nullptr);
     d->close();
     EXPECT_TRUE(CDisplayWorld::PumpUntil([&] { return d.isNull(); }));
