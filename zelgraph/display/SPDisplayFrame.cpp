@@ -16,6 +16,7 @@
 #include "base/ShellMessages.h"
 #include "interp/shell/DroppedFiles.h"
 #include "interp/shell/Shell.h"
+#include "platform/GuiDispatcher.h"
 #include "platform/QueueHandOver.h"
 #include "platform/UserPrompt.h"
 #include "zelgraph/display/DisplayModalScope.h"
@@ -207,6 +208,22 @@ bool CSPDisplayFrame::RequestShow(int windowState, bool foreground)
     return true;
 }
 
+bool CSPDisplayFrame::SetWindowTitle(std::wstring title)
+{
+    GuiDispatcher* gui = GuiDispatcher::Instance();
+    if (!gui)
+        return false;
+    bool set = false;
+    gui->Invoke([this, &title, &set] {
+        // The window may have gone while the call was queued.
+        if (IsMessageWindow(this)) {
+            SetTitle(title);
+            set = true;
+        }
+    });
+    return set;
+}
+
 int CSPDisplayFrame::NotifyShell(
     const void* sender, unsigned eventId, long value, std::unique_ptr<std::wstring> text)
 {
@@ -391,6 +408,13 @@ void CSPDisplayFrame::RefreshSnapshot()
     now.flags = m_nFlags;
     now.dialogStyle = m_nDialogStyle;
     now.layout = *m_pLayout;
+    // The height of each cell's first graph, the left one of a pair.
+    for (int i = 0; i < m_pLayout->m_nCells && i < kMaxLayoutCells; ++i) {
+        const SLayoutCell& cell = m_pLayout->m_cells[static_cast<std::size_t>(i)];
+        CGraphWindow* first = cell.m_nKind == LAYOUTCELL_SINGLE ? cell.m_pGraph : cell.m_pLeft;
+        if (first)
+            now.cellHeights[static_cast<std::size_t>(i)] = static_cast<CSPGraph*>(first)->height();
+    }
     m_snapshot.Update([&now](SDisplaySnapshot& s) { s = std::move(now); });
 }
 

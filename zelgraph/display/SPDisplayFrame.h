@@ -93,6 +93,9 @@ public:
     // gone.
     bool PostRequest(unsigned message, SGuiRequest& request) override;
     SDisplaySnapshot GetSnapshot() const override { return m_snapshot.Read(); }
+    // Any thread but the GUI thread: sets the title on the GUI thread while the caller waits;
+    // false when the window is gone.
+    bool SetWindowTitle(std::wstring title) override;
     // The focus and activation messages of the graphs.
     long SendDisplayMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
     // Any thread.
