@@ -130,6 +130,7 @@ public:
     // Keeps a posted window message for one of the display's windows while a modal loop of
     // the display runs, and behind messages already kept; true when it was kept.
     bool HoldMessage(QObject* receiver, CWindowMessageEvent& event);
+    std::size_t GetHeldMessageCount() const { return m_held.size(); }
 
     // --- Title, layout and settings (GUI thread) -------------------------------------------
     // Frame kind 2 always shows an empty title.
