@@ -100,6 +100,9 @@ void CSPDisplayFrame::EnterFullScreen()
     if (m_bInFullScreen)
         return;
     m_bInFullScreen = true;
+    // The place the window goes back to.
+    if (!m_pendingNormal && !(windowState() & kNotNormal))
+        m_pendingNormal = geometry();
     setWindowState(windowState() | Qt::WindowFullScreen);
 }
 
@@ -109,6 +112,10 @@ void CSPDisplayFrame::LeaveFullScreen()
         return;
     m_bInFullScreen = false;
     setWindowState(windowState() & ~Qt::WindowFullScreen);
+    if (m_pendingNormal && !(windowState() & kNotNormal)) {
+        setGeometry(*m_pendingNormal);
+        m_pendingNormal.reset();
+    }
 }
 
 void CSPDisplayFrame::ApplyTopMost(bool on)
