@@ -74,7 +74,6 @@ CSPDisplayFrame::CSPDisplayFrame(const SDisplayStartParams& params, CSPDisplayFr
     : QMainWindow(nullptr, WindowFlagsOf(params.flags))
     , m_nFlags(params.flags)
     , m_nDialogStyle(params.dialogStyle)
-    , m_nKind(params.kind)
     , m_pLayout(std::make_unique<SDisplayLayout>())
     , m_pSettings(std::make_unique<SDisplaySettings>())
 {

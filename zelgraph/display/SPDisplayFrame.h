@@ -280,7 +280,6 @@ private:
     bool m_bCreated = false;
     int m_nFlags = 0;
     int m_nDialogStyle = 0;
-    int m_nKind = 0;
     std::wstring m_strClass;
     QPointer<CSPDisplayFrame> m_owner;
     bool m_bModal = false;
