@@ -47,13 +47,12 @@ inline constexpr int DISPLAYFRAME_NORMAL = 0;
 inline constexpr int DISPLAYFRAME_DIALOG = 1;
 inline constexpr int DISPLAYFRAME_DIALOG_NO_CAPTION = 2;
 inline constexpr int DISPLAYFRAME_POPUP = 4;
-// The command ids of tool-bar buttons and menu-bar items, and the help command.
+// The command ids of tool-bar buttons and menu-bar items.
 inline constexpr int kFirstToolBarCommand = 4001;
 inline constexpr int kLastToolBarCommand = 4099;
 inline constexpr int kFirstMenuCommand = 4100;
 // Items 0 to 99 of a popup report; an item past the hundredth would name the next popup.
 inline constexpr int kLastMenuCommand = 4199;
-inline constexpr int ID_HELP = 57670;
 // A popup item number: popup × 100 + item.
 inline constexpr int kMenuItemsPerPopup = 100;
 
@@ -199,6 +198,7 @@ public:
     // --- Commands and events (GUI thread) ----------------------------------------------------
     void OnToolBarCommand(int commandId);
     void OnMenuCommand(int commandId);
+    // The help command of a display: the key F1 for the script.
     void OnHelpCommand();
     // The close command of the window (its close button, Alt+F4): an event for the shell, or
     // without a shell the end of the display.
