@@ -12,7 +12,7 @@
 #include <random>
 #include <vector>
 
-#include "zelatom/NumacDelaySum.h"
+#include "dsp/arrays/DelaySum.h"
 #include "zelatom/NumacGeometry.h"
 
 #ifdef QOR_HAVE_CBLAS
@@ -67,8 +67,8 @@ void BM_DelaySumCore(benchmark::State& state)
 {
     const auto mics = Microphones(32, 0.5);
     const auto points = ImagePoints(20, 0.1, 1.5);
-    qor::CNumacDelaySum core;
-    core.Build(mics, points, 343, kRate, 0, 0);
+    qor::CDelaySum core;
+    core.Build(qor::ArrayPointsOf(mics), qor::ArrayPointsOf(points), 343, kRate, 0, 0);
     const std::vector<double> block = Noise(static_cast<std::size_t>(kBlock) * 32);
     std::vector<double> beams(points.size()), power(points.size());
     const double a = 0.01;

@@ -1,6 +1,6 @@
-// CSPAtomADESC: the base of the audio-descriptor atoms. Their preparation checks everything in
-// the second pass and fails without a text of its own (the unit reports the failed step);
-// storage that runs out while the buffers are made is reported as such.
+// CSPAtomADESC: the base of the audio-descriptor atoms. Their second preparation pass checks
+// everything and fails without a text of its own (the unit reports the failed pass); storage
+// that runs out while the buffers are made is reported as such.
 #pragma once
 
 #include <new>
@@ -10,35 +10,24 @@
 namespace qor {
 
 class CSPAtomADESC : public CSPAtomFLT {
-public:
-    bool Prepare() final
-    {
-        if (GetState() == ATOM_CREATED) {
-            FirstPass();
-            return PassDone();
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
-        try {
-            if (!SecondPass())
-                return false;
-        } catch (const std::bad_alloc&) {
-            return Fail(L"failed to create buffers (short on storage?)", __LINE__);
-        }
-        return PassDone();
-    }
-
 protected:
     CSPAtomADESC()
         : CSPAtomFLT(L"Lib_ADesc")
     {
     }
 
-    // The first pass: outputs a first guess may shape for the atoms that follow.
-    virtual void FirstPass() { }
-    // The checks and buffers; false fails the preparation silently.
-    virtual bool SecondPass() = 0;
+    // The checks and buffers of the second pass; false fails it silently.
+    virtual bool Configure() = 0;
+
+private:
+    bool SecondPass() final
+    {
+        try {
+            return Configure();
+        } catch (const std::bad_alloc&) {
+            return Fail(L"failed to create buffers (short on storage?)", __LINE__);
+        }
+    }
 };
 
 } // namespace qor

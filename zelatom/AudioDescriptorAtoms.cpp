@@ -22,10 +22,10 @@
 #include "base/NumericAlgorithms.h"
 #include "base/SimpleEval.h"
 #include "dsp/hearing/FrequencyWeighting.h"
+#include "dsp/spectra/AudioDescriptorMeasures.h"
 #include "runtime/spu/SPData.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorAtom.h"
-#include "zelatom/AudioDescriptorMeasures.h"
 
 namespace qor {
 
@@ -62,7 +62,7 @@ class CSPAtomADESCADSET2 final : public CSPAtomADESC {
 public:
     static constexpr SAtomPorts kPorts { kSet2Inputs, kSet2Outputs };
 
-    bool SecondPass() override
+    bool Configure() override
     {
         const CSPData* nValue = InputData(1);
         const CSPData* a = InputData(2);
@@ -136,7 +136,7 @@ class CSPAtomADESCADSET1 final : public CSPAtomADESC {
 public:
     static constexpr SAtomPorts kPorts { kSet1Inputs, kSet1Outputs };
 
-    bool SecondPass() override
+    bool Configure() override
     {
         const CSPData* nValue = InputData(1);
         const CSPData* a = InputData(2);
@@ -250,7 +250,7 @@ class CSPAtomADESCADPAR1 final : public CSPAtomADESC {
 public:
     static constexpr SAtomPorts kPorts { kPar1Inputs, kPar1Outputs };
 
-    bool SecondPass() override
+    bool Configure() override
     {
         const CSPData* a = InputData(3);
         int weighting = 0, kmax = 0;

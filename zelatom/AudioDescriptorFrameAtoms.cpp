@@ -21,12 +21,12 @@
 #include <vector>
 
 #include "dsp/hearing/FrequencyWeighting.h"
+#include "dsp/spectra/AudioDescriptorMeasures.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPData.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorAtom.h"
-#include "zelatom/AudioDescriptorMeasures.h"
 
 namespace qor {
 
@@ -87,7 +87,7 @@ class CSPAtomADESCADANA1 final : public CSPAtomADESC {
 public:
     static constexpr SAtomPorts kPorts { kAna1Inputs, kNoOutputs, kStepInputsOnly };
 
-    bool SecondPass() override
+    bool Configure() override
     {
         const CSPData* a = InputData(1);
         double df = 0, fmin = 0, fmax = 0, dt = 1;
@@ -158,7 +158,7 @@ class CSPAtomADESCADANA3 final : public CSPAtomADESC {
 public:
     static constexpr SAtomPorts kPorts { kAna3Inputs, kNoOutputs, kStepInputsOnly };
 
-    bool SecondPass() override
+    bool Configure() override
     {
         const CSPData* a = InputData(1);
         double ref = 0, df = 0, fmin = 0, fmax = 0;
@@ -249,9 +249,13 @@ class CSPAtomADESCADANA2 final : public CSPAtomADESC {
 public:
     static constexpr SAtomPorts kPorts { kAna2Inputs, kAna2Outputs };
 
-    void FirstPass() override { MakeNumberOutput(1, 0); }
+    bool FirstPass() override
+    {
+        MakeNumberOutput(1, 0);
+        return true;
+    }
 
-    bool SecondPass() override
+    bool Configure() override
     {
         const CSPData* x = InputData(1);
         if (!x || x->GetType() != SPDATA_VECTOR || x->GetLength() < 1)
@@ -280,10 +284,8 @@ public:
         if (!x || !a)
             return AbortStep(L"atom ADANA2, inputs X and A changed their length since the preparation");
         bool over = false;
-        if (!ComputeParameters(x, a, over)) {
-            ReportErrorAt(L"CSPAtomADESCADANA2::ComputeParameters: short on storage", kSource, __LINE__);
-            return EStep::Done;
-        }
+        if (!ComputeParameters(x, a, over))
+            return AbortStepAt(L"CSPAtomADESCADANA2::ComputeParameters: short on storage", kSource, __LINE__);
         if (over)
             out[0]->UpdateNumber(out[0]->GetNumber() + m_stepTime);
         return EStep::Done;

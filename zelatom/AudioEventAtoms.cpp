@@ -25,6 +25,7 @@
 #include "dsp/fft/PowerOfTwo.h"
 #include "dsp/fft/RealFFT.h"
 #include "dsp/hearing/FrequencyWeighting.h"
+#include "dsp/spectra/AudioDescriptorMeasures.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPData.h"
@@ -32,7 +33,6 @@
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorAtom.h"
-#include "zelatom/AudioDescriptorMeasures.h"
 #include "zelatom/WaveItemStream.h"
 
 namespace qor {
@@ -111,7 +111,7 @@ public:
 
     static constexpr SAtomPorts kPorts { kSegInputs, kNoOutputs, kStepInputsOnly };
 
-    bool SecondPass() override
+    bool Configure() override
     {
         m_ready = false;
         if (!PrepareSegmentation())
@@ -139,20 +139,17 @@ public:
             } else {
                 if (m_start >= 0) {
                     const long long len = m_step - m_start - m_nh;
-                    if (len >= m_nf && !AddSegment(len)) {
-                        ReportErrorAt(L"CSPAtomADESCADASEG::AddSegment: short on storage", kSource, __LINE__);
-                        return EStep::Done;
-                    }
+                    if (len >= m_nf && !AddSegment(len))
+                        return AbortStepAt(
+                            L"CSPAtomADESCADASEG::AddSegment: short on storage", kSource, __LINE__);
                     m_start = -1;
                 }
                 if (m_background > m_short / m_g12 && m_g12 * m_short > m_background)
                     UpdateBackground();
             }
         }
-        if (m_start >= 0 && !RecordEvent()) {
-            ReportErrorAt(L"CSPAtomADESCADASEG::Evaluate: short on storage", kSource, __LINE__);
-            return EStep::Done;
-        }
+        if (m_start >= 0 && !RecordEvent())
+            return AbortStepAt(L"CSPAtomADESCADASEG::Evaluate: short on storage", kSource, __LINE__);
         ++m_step;
         return EStep::Done;
     }
@@ -421,7 +418,7 @@ public:
 
     static constexpr SAtomPorts kPorts { kRecInputs, kNoOutputs, kStepInputsOnly };
 
-    bool SecondPass() override
+    bool Configure() override
     {
         m_ready = false;
         if (!PrepareRecording())

@@ -108,7 +108,11 @@ public:
     }
 
 private:
-    void FirstPass() override { ShapeLikeInput(1, 1); }
+    bool FirstPass() override
+    {
+        ShapeLikeInput(1, 1);
+        return true;
+    }
 
     bool SecondPass() override
     {
@@ -239,14 +243,15 @@ public:
     }
 
 private:
-    void FirstPass() override
+    bool FirstPass() override
     {
         double l = 0, d = 0;
         if (!GetInput(IN_L)->GetNumber(l) || !(l >= 16) || !GetInput(IN_D)->GetNumber(d) || !(d > 0) || d > l)
-            return;
+            return true;
         const int b = NextPowerOfTwo(static_cast<int>(l)) / 2 + 1;
         for (int o = 1; o <= 5; ++o)
             ZeroVector(o, b);
+        return true;
     }
 
     bool SecondPass() override

@@ -64,16 +64,10 @@ constexpr int kLpcTable[] = { SIG_VECTOR, SIG_ANY, SIG_ANY, SIG_ANY, SIG_VECTOR,
 
 class CSPAtomDSPLPCOEFS final : public CSPAtomDSP {
 public:
-    static constexpr SAtomPorts kPorts { kLpcInputs, kLpcOutputs };
+    static constexpr SAtomPorts kPorts { kLpcInputs, kLpcOutputs, kStepAllPorts, DspSignature(kLpcTable, 1) };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (!MatchSignature(1, kLpcTable, 0) || GetState() != ATOM_READY) {
-            if (GetState() == ATOM_INVALID)
-                return FailAt(L"invalid state", kFile, __LINE__);
-            return true;
-        }
-        SetInvalid();
         m_frame = InputData(1)->GetLength();
         if (!GetInput(2)->GetIntParam(m_order, 20) || m_order < 2 || m_frame / 2 < m_order)
             return FailAt(L"bad second input (no. of coefs)", kFile, __LINE__);
@@ -87,7 +81,6 @@ public:
         m_work.assign(static_cast<std::size_t>(m_frame), 0.0);
         m_coefficients.assign(static_cast<std::size_t>(m_order + 1), 0.0);
         m_correlation.assign(static_cast<std::size_t>(2 * m_order + 1), 0.0);
-        SetReady();
         return true;
     }
 
@@ -149,16 +142,10 @@ enum ELpsType { LPS_POWER, LPS_LINEAR, LPS_LOG };
 
 class CSPAtomDSPLPSPECTRUM final : public CSPAtomDSP {
 public:
-    static constexpr SAtomPorts kPorts { kLpsInputs, kLpsOutputs };
+    static constexpr SAtomPorts kPorts { kLpsInputs, kLpsOutputs, kStepAllPorts, DspSignature(kLpsTable, 1) };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (!MatchSignature(1, kLpsTable, 0) || GetState() != ATOM_READY) {
-            if (GetState() == ATOM_INVALID)
-                return FailAt(L"invalid state", kFile, __LINE__);
-            return true;
-        }
-        SetInvalid();
         m_frame = InputData(1)->GetLength();
         if (!GetInput(2)->GetIntParam(m_order, 20) || m_order < 2 || m_frame / 2 < m_order)
             return FailAt(L"bad or missing second input (number of coefs)", kFile, __LINE__);
@@ -196,7 +183,6 @@ public:
             MakeWindowByName(L"HAMMING", false, m_hamming.data(), static_cast<int>(m_hamming.size()), 0);
         }
         m_correlation.assign(static_cast<std::size_t>(2 * m_order + 1), 0.0);
-        SetReady();
         return true;
     }
 
@@ -289,12 +275,7 @@ class CSPAtomDSPPEAKS final : public CSPAtomDSP {
 public:
     static constexpr SAtomPorts kPorts { kPeaksInputs, kPeaksOutputs };
 
-    bool Prepare() override
-    {
-        return PrepareInPasses(NothingFirst, [this] { return Check(); });
-    }
-
-    bool Check()
+    bool SecondPass() override
     {
         const CSPData* y = InputData(2);
         if (!y || y->GetType() != SPDATA_VECTOR || y->GetLength() <= 2)
@@ -313,15 +294,12 @@ public:
             for (int i = 0; i < m_count; ++i)
                 m_ramp[i] = i * slope;
         } else if (xType != SPDATA_VECTOR || InputData(1)->GetLength() != m_count) {
-            ReportErrorFmt(false, L"first input must be a vector consisting of exactly %d elements", m_count);
-            return false;
+            return Fail(FormatW(L"first input must be a vector consisting of exactly %d elements", m_count));
         }
         const int thType = GetInput(3)->GetDataType();
-        if (thType == SPDATA_VECTOR && InputData(3)->GetLength() != m_count) {
-            ReportErrorFmt(
-                false, L"if the third input is a vector, it must consist of exactly %d elements", m_count);
-            return false;
-        }
+        if (thType == SPDATA_VECTOR && InputData(3)->GetLength() != m_count)
+            return Fail(
+                FormatW(L"if the third input is a vector, it must consist of exactly %d elements", m_count));
         if (thType != SPDATA_EMPTY && thType != SPDATA_VECTOR && thType != SPDATA_NUMBER)
             return FailAt(L"third input must be a number", kFile, __LINE__);
         if (!GetInput(6)->GetIntParam(m_max, 10) || m_max < 1)

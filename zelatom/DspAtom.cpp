@@ -5,30 +5,6 @@
 
 namespace qor {
 
-namespace {
-
-const SSignatureTexts kDspTexts {
-    kDspSource,
-    L"invalid input type - number or vector expected",
-    95,
-    L"invalid state",
-    99,
-    L"%d. input is not a vector of length %d",
-    121,
-    L"input 0 has bad type %d - number or vector expected",
-    140,
-    true,
-    L"%d. output is not a number",
-    L"%d. output is not a vector",
-};
-
-} // namespace
-
-const SSignatureTexts& CSPAtomDSP::SignatureTexts() const
-{
-    return kDspTexts;
-}
-
 int CSPAtomDSP::PowerOfTwoAtLeast(int n)
 {
     int length = 1;

@@ -1,5 +1,6 @@
-// CSPAtomDSP: the base of the spectral, transform, generator and vector-shaping atoms. It has
-// the type signatures of the MATH atoms with its own report texts, every one of them reported.
+// CSPAtomDSP: the base of the spectral, transform, generator and vector-shaping atoms. They
+// declare type signatures as the MATH atoms do, with report texts of their own, every one of
+// them reported (DspSignature).
 #pragma once
 
 #include "zelatom/MathAtom.h"
@@ -9,17 +10,34 @@ namespace qor {
 // Where the texts of the DSP atoms say they come from.
 inline constexpr const wchar_t* kDspSource = L"Lib_spatomDSP";
 
+inline constexpr SSignatureTexts kDspSignatureTexts {
+    kDspSource,
+    L"invalid input type - number or vector expected",
+    95,
+    L"invalid state",
+    99,
+    L"%d. input is not a vector of length %d",
+    121,
+    L"input 0 has bad type %d - number or vector expected",
+    140,
+    true,
+    L"%d. output is not a number",
+    L"%d. output is not a vector",
+};
+
+// The declaration of a DSP atom's signature, as MathSignature.
+constexpr SAtomSignature DspSignature(const int* table, int rows, int defaultLength = 0)
+{
+    return { table, rows, defaultLength, &kDspSignatureTexts };
+}
+
 class CSPAtomDSP : public CSPAtomMATH {
 protected:
-    const SSignatureTexts& SignatureTexts() const override;
     // The smallest power of two not below n (1 for n <= 1), found by doubling.
     static int PowerOfTwoAtLeast(int n);
     // The packed spectrum (bins 0 ... l/2 as real and imaginary parts, l + 2 doubles) of the n
     // samples at x, zero-padded to l, by direct summation: for lengths too short for CRealFFT.
     static void PackedDft(const double* x, int n, int l, double* out);
-    // Ends a step whose input no longer has the size fixed at preparation: the text is
-    // reported and nothing is read or written.
-    EStep AbortSizeChanged(const wchar_t* text) { return AbortStep(text); }
     // Makes output i (1-based) a number 0 for n = 1, else n zeros; false when it cannot.
     bool MakeNumberOrVector(int i, int n);
 };

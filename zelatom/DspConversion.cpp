@@ -14,6 +14,7 @@
 #include "dsp/hearing/FrequencyScales.h"
 #include "dsp/hearing/FrequencyWeighting.h"
 #include "dsp/hearing/LoudnessContours.h"
+#include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
 
@@ -38,13 +39,10 @@ enum ESpectrumKind { KIND_COMPLEX, KIND_POWER, KIND_LINEAR, KIND_LOG };
 
 class CSPAtomDSPCCONV final : public CSPAtomDSP {
 public:
-    static constexpr SAtomPorts kPorts { kCconvInputs, kPortsY };
+    static constexpr SAtomPorts kPorts { kCconvInputs, kPortsY, kStepAllPorts, DspSignature(kCconvTable, 2) };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (!MatchSignature(2, kCconvTable, 0) || GetState() != ATOM_READY)
-            return GetState() != ATOM_INVALID;
-        SetInvalid();
         m_mode = m_nSignature;
         if (!GetInput(3)->GetKeywordParam(m_from, kCconvTypes, KIND_COMPLEX)
             || !GetInput(4)->GetKeywordParam(m_to, kCconvTypes, KIND_LOG))
@@ -57,11 +55,9 @@ public:
         if (cType == SPDATA_NUMBER) {
             m_scale = c->GetNumber();
         } else if (cType == SPDATA_VECTOR) {
-            if (m_mode != 1 || m_from != KIND_COMPLEX || c->GetLength() != x->GetLength()) {
-                ReportErrorFmt(false, L"X and C must be vectors of same size but are %d and %d, respectively",
-                    m_mode == 1 ? x->GetLength() : 1, c->GetLength());
-                return false;
-            }
+            if (m_mode != 1 || m_from != KIND_COMPLEX || c->GetLength() != x->GetLength())
+                return Fail(FormatW(L"X and C must be vectors of same size but are %d and %d, respectively",
+                    m_mode == 1 ? x->GetLength() : 1, c->GetLength()));
             m_mode = 2;
         } else if (cType != SPDATA_EMPTY) {
             return FailAt(L"C must be number or vector", kFile, __LINE__);
@@ -79,7 +75,6 @@ public:
         }
         if (made == SPDATA_EMPTY)
             return FailAt(L"cannot create first output", kFile, __LINE__);
-        SetReady();
         return true;
     }
 
@@ -238,13 +233,10 @@ constexpr int kUconvTable[] = {
 
 class CSPAtomDSPUCONV final : public CSPAtomDSP {
 public:
-    static constexpr SAtomPorts kPorts { kUconvInputs, kPortsY };
+    static constexpr SAtomPorts kPorts { kUconvInputs, kPortsY, kStepAllPorts, DspSignature(kUconvTable, 2) };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (!MatchSignature(2, kUconvTable, 0) || GetState() != ATOM_READY)
-            return GetState() != ATOM_INVALID;
-        SetInvalid();
         if (!GetInput(2)->GetKeywordParam(m_type, kUconvTypes, 0))
             return FailAt(L"bad second input (type), see documentation", kFile, __LINE__);
         const SUnitConversion& row = kUnitConversions[m_type];
@@ -258,7 +250,6 @@ public:
             GetInput(4)->SetNumber(row.defaultB);
         else if (bType != SPDATA_NUMBER)
             return FailAt(L"fourth input must be a number", kFile, __LINE__);
-        SetReady();
         return true;
     }
 
@@ -298,12 +289,7 @@ class CSPAtomDSPAWEIGHTS final : public CSPAtomDSP {
 public:
     static constexpr SAtomPorts kPorts { kAweightsInputs, kAweightsOutputs };
 
-    bool Prepare() override
-    {
-        return PrepareInPasses(NothingFirst, [this] { return Check(); });
-    }
-
-    bool Check()
+    bool SecondPass() override
     {
         if (!GetInput(3)->GetKeywordParam(m_scale, kAweightsScales, SCALE_POWER))
             return FailAt(
@@ -317,18 +303,15 @@ public:
         const int fType = f ? f->GetType() : SPDATA_EMPTY;
         if (fType == SPDATA_NUMBER) {
             const double df = m_count > 1 ? f->GetNumber() * 0.5 / (m_count - 1) : 0;
-            if (!(df > 0)) {
-                ReportErrorFmt(false, L"bad df=%.g", df);
-                return false;
-            }
+            if (!(df > 0))
+                return Fail(FormatW(L"bad df=%.g", df));
             for (int i = 0; i < m_count; ++i)
                 m_weights[i] = i * df;
         } else if (fType == SPDATA_VECTOR && f->GetLength() == m_count) {
             std::copy(f->GetVector(0), f->GetVector(0) + m_count, m_weights.begin());
         } else {
-            ReportErrorFmt(
-                false, L"first argument must be either a number, or a vector of length %d", m_count);
-            return false;
+            return Fail(
+                FormatW(L"first argument must be either a number, or a vector of length %d", m_count));
         }
         if (!GetInput(4)->GetKeywordParam(m_kind, kAweightsKinds, WEIGHT_NONE))
             return FailAt(L"bad fourth input (scale name), expecting 'None', 'A', 'C', 'HTH', or 'Phon'",

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "dsp/spectra/WindowShapes.h"
+#include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
 
@@ -51,26 +52,25 @@ class CSPAtomDSPNOISE final : public CSPAtomDSP {
 public:
     static constexpr SAtomPorts kPorts { kNoiseInputs, kPortsY };
 
-    bool Prepare() override
+    bool FirstPass() override
     {
-        return PrepareInPasses(
-            [this] {
-                int length = 0;
-                return GetInput(4)->GetIntParam(length, 1) && length >= 1 && MakeNumberOrVector(1, length);
-            },
-            [this] {
-                if (GetInput(2)->GetDataType() != SPDATA_NUMBER || GetInput(3)->GetDataType() != SPDATA_NUMBER
-                    || !GetInput(1)->GetKeywordParam(m_type, kNoiseTypes, 0))
-                    return false;
-                // Each instance starts its own sequence; QOR_NOISE_SEED fixes it for tests.
-                const char* seed = std::getenv("QOR_NOISE_SEED");
-                m_state = seed ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 0))
-                               : static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this) >> 4);
-                m_state &= 0xFFFF;
-                if (m_state == 0)
-                    m_state = 1;
-                return true;
-            });
+        int length = 0;
+        return GetInput(4)->GetIntParam(length, 1) && length >= 1 && MakeNumberOrVector(1, length);
+    }
+
+    bool SecondPass() override
+    {
+        if (GetInput(2)->GetDataType() != SPDATA_NUMBER || GetInput(3)->GetDataType() != SPDATA_NUMBER
+            || !GetInput(1)->GetKeywordParam(m_type, kNoiseTypes, 0))
+            return false;
+        // Each instance starts its own sequence; QOR_NOISE_SEED fixes it for tests.
+        const char* seed = std::getenv("QOR_NOISE_SEED");
+        m_state = seed ? static_cast<std::uint32_t>(std::strtoul(seed, nullptr, 0))
+                       : static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(this) >> 4);
+        m_state &= 0xFFFF;
+        if (m_state == 0)
+            m_state = 1;
+        return true;
     }
 
     EStep Step(InputSpan, OutputSpan) override
@@ -112,34 +112,33 @@ class CSPAtomDSPTONE final : public CSPAtomDSP {
 public:
     static constexpr SAtomPorts kPorts { kToneInputs, kPortsY };
 
-    bool Prepare() override
+    bool FirstPass() override
     {
-        return PrepareInPasses(
-            [this] {
-                int length = 0;
-                return GetInput(6)->GetIntParam(length, 1) && length >= 1 && MakeNumberOrVector(1, length);
-            },
-            [this] {
-                int partials = 1;
-                const int nType = GetInput(4)->GetDataType();
-                if (nType == SPDATA_NUMBER)
-                    partials = static_cast<int>(std::trunc(InputData(4)->GetNumber()));
-                if ((nType != SPDATA_EMPTY && nType != SPDATA_NUMBER) || partials < 1)
-                    return FailAt(L"bad fourth input, must be a number >= 1", kFile, __LINE__);
-                GetInput(4)->SetNumber(partials);
-                const int pType = GetInput(3)->GetDataType();
-                if (pType == SPDATA_EMPTY)
-                    GetInput(3)->SetNumber(0);
-                else if (pType == SPDATA_VECTOR)
-                    partials = InputData(3)->GetLength();
-                else if (pType != SPDATA_NUMBER)
-                    return FailAt(L"third input is neither a number nor a vector", kFile, __LINE__);
-                if (!GetInput(5)->GetNumberParam(m_rate, 1.0))
-                    return FailAt(L"bad fifth input (srate)", kFile, __LINE__);
-                m_phases.assign(static_cast<std::size_t>(partials), 0.0);
-                m_first = true;
-                return true;
-            });
+        int length = 0;
+        return GetInput(6)->GetIntParam(length, 1) && length >= 1 && MakeNumberOrVector(1, length);
+    }
+
+    bool SecondPass() override
+    {
+        int partials = 1;
+        const int nType = GetInput(4)->GetDataType();
+        if (nType == SPDATA_NUMBER)
+            partials = static_cast<int>(std::trunc(InputData(4)->GetNumber()));
+        if ((nType != SPDATA_EMPTY && nType != SPDATA_NUMBER) || partials < 1)
+            return FailAt(L"bad fourth input, must be a number >= 1", kFile, __LINE__);
+        GetInput(4)->SetNumber(partials);
+        const int pType = GetInput(3)->GetDataType();
+        if (pType == SPDATA_EMPTY)
+            GetInput(3)->SetNumber(0);
+        else if (pType == SPDATA_VECTOR)
+            partials = InputData(3)->GetLength();
+        else if (pType != SPDATA_NUMBER)
+            return FailAt(L"third input is neither a number nor a vector", kFile, __LINE__);
+        if (!GetInput(5)->GetNumberParam(m_rate, 1.0))
+            return FailAt(L"bad fifth input (srate)", kFile, __LINE__);
+        m_phases.assign(static_cast<std::size_t>(partials), 0.0);
+        m_first = true;
+        return true;
     }
 
     EStep Step(InputSpan, OutputSpan) override
@@ -201,20 +200,18 @@ class CSPAtomDSPSTEPS final : public CSPAtomDSP {
 public:
     static constexpr SAtomPorts kPorts { kStepsInputs, kPortsY };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        return PrepareInPasses(NothingFirst, [this] {
-            if (GetInput(1)->GetDataType() != SPDATA_NUMBER || GetInput(2)->GetDataType() != SPDATA_NUMBER)
-                return FailAt(L"first and second input must be numbers", kFile, __LINE__);
-            int n = 0;
-            if (!GetInput(3)->GetInt(n) || n < 2)
-                return FailAt(L"bad third input (must be a number >= 2)", kFile, __LINE__);
-            if (!GetInput(4)->GetKeywordParam(m_type, kStepsTypes, 0))
-                return FailAt(L"bad fourth input (must be 'arithmetical' or 'geometrical')", kFile, __LINE__);
-            if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(n, 0) != SPDATA_VECTOR)
-                return FailAt(L"cannot create first output", kFile, __LINE__);
-            return true;
-        });
+        if (GetInput(1)->GetDataType() != SPDATA_NUMBER || GetInput(2)->GetDataType() != SPDATA_NUMBER)
+            return FailAt(L"first and second input must be numbers", kFile, __LINE__);
+        int n = 0;
+        if (!GetInput(3)->GetInt(n) || n < 2)
+            return FailAt(L"bad third input (must be a number >= 2)", kFile, __LINE__);
+        if (!GetInput(4)->GetKeywordParam(m_type, kStepsTypes, 0))
+            return FailAt(L"bad fourth input (must be 'arithmetical' or 'geometrical')", kFile, __LINE__);
+        if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(n, 0) != SPDATA_VECTOR)
+            return FailAt(L"cannot create first output", kFile, __LINE__);
+        return true;
     }
 
     EStep Step(InputSpan, OutputSpan) override
@@ -239,13 +236,11 @@ private:
 
 class CSPAtomDSPVMERGE final : public CSPAtomDSP {
 public:
-    static constexpr SAtomPorts kPorts { kVmergeInputs, kVmergeOutputs };
+    static constexpr SAtomPorts kPorts { kVmergeInputs, kVmergeOutputs, kStepAllPorts,
+        DspSignature(kVmergeTable, 2, 1) };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (!MatchSignature(2, kVmergeTable, 1) || GetState() != ATOM_READY)
-            return GetState() != ATOM_INVALID;
-        SetInvalid();
         if (!GetInput(2)->GetInt(m_length) || m_length < 2)
             return FailAt(L"invalid second input (length)", kFile, __LINE__);
         if (m_nSignature == 1)
@@ -263,7 +258,6 @@ public:
             return FailAt(L"failed to create second output", kFile, __LINE__);
         m_filled = 0;
         m_frames = 0;
-        SetReady();
         return true;
     }
 
@@ -272,11 +266,11 @@ public:
         const CSPData& x = *in[0];
         CSPData& y = *out[0];
         if (y.GetType() != SPDATA_VECTOR || y.GetLength() != m_length)
-            return AbortSizeChanged(L"VMERGE: the frame Y changed its length");
+            return AbortStep(L"VMERGE: the frame Y changed its length");
         double* frame = y.GetVector(0);
         if (m_nSignature == 1) {
             if (x.GetType() != SPDATA_VECTOR || x.GetLength() != m_shift)
-                return AbortSizeChanged(L"VMERGE: the block X changed its length since preparation");
+                return AbortStep(L"VMERGE: the block X changed its length since preparation");
             Shift(frame);
             std::copy(x.GetVector(0), x.GetVector(0) + m_shift, frame + (m_front ? 0 : m_length - m_shift));
             StoreNumber(*out[1], ++m_frames);
@@ -314,13 +308,11 @@ private:
 
 class CSPAtomDSPVSPLIT final : public CSPAtomDSP {
 public:
-    static constexpr SAtomPorts kPorts { kVsplitInputs, kPortsY };
+    static constexpr SAtomPorts kPorts { kVsplitInputs, kPortsY, kStepAllPorts,
+        DspSignature(kVsplitTable, 1, 1) };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (!MatchSignature(1, kVsplitTable, 1) || GetState() != ATOM_READY)
-            return GetState() != ATOM_INVALID;
-        SetInvalid();
         if (!GetInput(2)->GetInt(m_count))
             return FailAt(L"bad second input (length)", kFile, __LINE__);
         if (!GetInput(3)->GetIntParam(m_offset, 0))
@@ -333,7 +325,6 @@ public:
             return FailAt(L"numerically bad count, offset, and/or step", kFile, __LINE__);
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_count, 0) != SPDATA_VECTOR)
             return FailAt(L"cannot create first output", kFile, __LINE__);
-        SetReady();
         return true;
     }
 
@@ -369,38 +360,35 @@ class CSPAtomDSPWINDOW final : public CSPAtomDSP {
 public:
     static constexpr SAtomPorts kPorts { kWindowInputs, kWindowOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        return PrepareInPasses(NothingFirst, [this] {
-            const CSPData* x = InputData(1);
-            const int type = x ? x->GetType() : SPDATA_EMPTY;
-            if (type == SPDATA_NUMBER) {
-                m_length = static_cast<int>(std::trunc(x->GetNumber()));
-            } else if (type == SPDATA_VECTOR) {
-                m_length = x->GetLength();
-            } else {
-                ReportErrorFmt(false, L"input 0 has bad type %d - number or vector expected", type);
-                return false;
-            }
-            m_frameMode = type == SPDATA_VECTOR;
-            if (m_length < 3)
-                return FailAt(L"bad length < 3", kFile, __LINE__);
-            int windowType = 1, normalise = 1;
-            double parameter = 0;
-            if (!GetInput(2)->GetKeywordParam(windowType, GetWindowKeywords().data(), 1))
-                return FailAt(L"bad window type", kFile, __LINE__);
-            if (!GetInput(3)->GetNumberParam(parameter, 0))
-                return FailAt(L"bad window parameter (coef)", kFile, __LINE__);
-            if (!GetInput(4)->GetBoolParam(normalise, 1))
-                return FailAt(L"bad normalization mode (fourth input)", kFile, __LINE__);
-            CSPData* y = GetOutput(1)->WaitForConsumers();
-            if (y->SetVectorFilled(m_length, m_frameMode ? 0 : 1) != SPDATA_VECTOR)
-                return FailAt(L"cannot create first output", kFile, __LINE__);
-            m_window.assign(static_cast<std::size_t>(m_frameMode ? m_length : 0), 1.0);
-            double* target = m_frameMode ? m_window.data() : y->GetVector(0);
-            const double factor = MakeWindow(windowType, normalise != 0, target, m_length, parameter);
-            return StoreNumber(*GetOutput(2)->WaitForConsumers(), factor);
-        });
+        const CSPData* x = InputData(1);
+        const int type = x ? x->GetType() : SPDATA_EMPTY;
+        if (type == SPDATA_NUMBER) {
+            m_length = static_cast<int>(std::trunc(x->GetNumber()));
+        } else if (type == SPDATA_VECTOR) {
+            m_length = x->GetLength();
+        } else {
+            return Fail(FormatW(L"input 0 has bad type %d - number or vector expected", type));
+        }
+        m_frameMode = type == SPDATA_VECTOR;
+        if (m_length < 3)
+            return FailAt(L"bad length < 3", kFile, __LINE__);
+        int windowType = 1, normalise = 1;
+        double parameter = 0;
+        if (!GetInput(2)->GetKeywordParam(windowType, GetWindowKeywords().data(), 1))
+            return FailAt(L"bad window type", kFile, __LINE__);
+        if (!GetInput(3)->GetNumberParam(parameter, 0))
+            return FailAt(L"bad window parameter (coef)", kFile, __LINE__);
+        if (!GetInput(4)->GetBoolParam(normalise, 1))
+            return FailAt(L"bad normalization mode (fourth input)", kFile, __LINE__);
+        CSPData* y = GetOutput(1)->WaitForConsumers();
+        if (y->SetVectorFilled(m_length, m_frameMode ? 0 : 1) != SPDATA_VECTOR)
+            return FailAt(L"cannot create first output", kFile, __LINE__);
+        m_window.assign(static_cast<std::size_t>(m_frameMode ? m_length : 0), 1.0);
+        double* target = m_frameMode ? m_window.data() : y->GetVector(0);
+        const double factor = MakeWindow(windowType, normalise != 0, target, m_length, parameter);
+        return StoreNumber(*GetOutput(2)->WaitForConsumers(), factor);
     }
 
     EStep Step(InputSpan, OutputSpan) override

@@ -28,32 +28,26 @@ class CSPAtomDSPPZTF final : public CSPAtomDSP {
 public:
     static constexpr SAtomPorts kPorts { kInputs, kOutputs };
 
-    bool Prepare() override
+    // Both passes read the settings and make the output groups they allow; the second
+    // checks them first and needs every group made.
+    bool FirstPass() override
     {
-        if (GetState() != ATOM_CREATED && GetState() != ATOM_HALF_PREPARED)
-            return GetState() != ATOM_INVALID;
         ReadSettings();
-        if (GetState() == ATOM_CREATED)
-            for (int o : { OUT_F0, OUT_NZ, OUT_NP, OUT_E })
-                StoreNumber(*GetOutput(o)->WaitForConsumers(), 0);
-        if (GetState() == ATOM_HALF_PREPARED) {
-            if (!(m_df > 0))
-                return FailAt(L"invalid df value", kFile, __LINE__);
-            if (m_estimate && (m_f1 < 0 || m_nc < 2 || m_f2 - 5 * m_nc * m_df < m_f1))
-                return FailAt(L"invalid f1, f2 or nc value", kFile, __LINE__);
-            if (m_nn < 1 || m_nd < 2 || m_n < 2 * m_nn + 2 * m_nd)
-                return FailAt(L"invalid nn or nd or ny value", kFile, __LINE__);
-        }
-        if (!MakeGroups())
-            return false;
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (m_made != 3)
-            return false;
-        SetReady();
-        return true;
+        for (int o : { OUT_F0, OUT_NZ, OUT_NP, OUT_E })
+            StoreNumber(*GetOutput(o)->WaitForConsumers(), 0);
+        return MakeGroups();
+    }
+
+    bool SecondPass() override
+    {
+        ReadSettings();
+        if (!(m_df > 0))
+            return FailAt(L"invalid df value", kFile, __LINE__);
+        if (m_estimate && (m_f1 < 0 || m_nc < 2 || m_f2 - 5 * m_nc * m_df < m_f1))
+            return FailAt(L"invalid f1, f2 or nc value", kFile, __LINE__);
+        if (m_nn < 1 || m_nd < 2 || m_n < 2 * m_nn + 2 * m_nd)
+            return FailAt(L"invalid nn or nd or ny value", kFile, __LINE__);
+        return MakeGroups() && m_made == 3;
     }
 
     EStep Step(InputSpan, OutputSpan out) override

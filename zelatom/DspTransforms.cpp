@@ -85,12 +85,7 @@ class CSPAtomPARSPBCOEFS final : public CSPAtomDSP {
 public:
     static constexpr SAtomPorts kPorts { kBandInputs, kPortsY };
 
-    bool Prepare() override
-    {
-        if (GetState() == ATOM_INVALID)
-            return FailAt(L"invalid state", kFile, __LINE__);
-        return PrepareInPasses(NothingFirst, [this] { return MakeBands(); });
-    }
+    void InvalidState() override { FailAt(L"invalid state", kFile, __LINE__); }
 
     EStep Step(InputSpan, OutputSpan) override
     {
@@ -115,7 +110,7 @@ public:
     }
 
 private:
-    bool MakeBands()
+    bool SecondPass() override
     {
         const CSPData* x = InputData(1);
         const CSPData* f = InputData(2);
@@ -179,10 +174,8 @@ private:
             for (int j = 0; j < n; ++j) {
                 lo.push_back(std::max(f1->GetVector(0)[j], fmin));
                 hi.push_back(std::min(f2->GetVector(0)[j], fmax));
-                if (hi[j] <= lo[j]) {
-                    ReportErrorFmt(false, L"invalid frequency scale values, F1[%d] >= F2[%d]", j, j);
-                    return false;
-                }
+                if (hi[j] <= lo[j])
+                    return Fail(FormatW(L"invalid frequency scale values, F1[%d] >= F2[%d]", j, j));
             }
         } else {
             return FailAt(L"input F1 must be a number or a vector", kFile, __LINE__);
@@ -259,29 +252,25 @@ class CSPAtomDSPDCTRANS final : public CSPAtomDSP {
 public:
     static constexpr SAtomPorts kPorts { kDctInputs, kPortsY };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        return PrepareInPasses(NothingFirst, [this] {
-            const CSPData* x = InputData(1);
-            if (!x || x->GetType() != SPDATA_VECTOR) {
-                ReportErrorAt(FormatW(L"input %s is not a vector", GetInputName(1)), kFile, __LINE__);
-                return false;
-            }
-            m_frame = x->GetLength();
-            if (!GetInput(2)->GetKeywordParam(m_mode, kDctModes, DCT_FORWARD))
-                return FailAt(L"bad value for input DIR", kFile, __LINE__);
-            if (!GetInput(3)->GetIntParam(m_count, 0))
-                return FailAt(L"bad value for input N", kFile, __LINE__);
-            m_length = m_mode == DCT_INVERSE ? std::max(m_frame, m_count) : m_frame;
-            m_output = m_mode == DCT_FORWARD && m_count > 0 && m_count < m_frame ? m_count : m_length;
-            m_a.assign(static_cast<std::size_t>(m_length), 0.0);
-            m_b.assign(static_cast<std::size_t>(m_length), 0.0);
-            if (m_length < 1 || !m_dct.Init(m_length))
-                return FailAt(L"short on storage", kFile, __LINE__);
-            if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_output, 0) != SPDATA_VECTOR)
-                return FailAt(L"cannot create first output", kFile, __LINE__);
-            return true;
-        });
+        const CSPData* x = InputData(1);
+        if (!x || x->GetType() != SPDATA_VECTOR)
+            return FailAt(FormatW(L"input %s is not a vector", GetInputName(1)), kFile, __LINE__);
+        m_frame = x->GetLength();
+        if (!GetInput(2)->GetKeywordParam(m_mode, kDctModes, DCT_FORWARD))
+            return FailAt(L"bad value for input DIR", kFile, __LINE__);
+        if (!GetInput(3)->GetIntParam(m_count, 0))
+            return FailAt(L"bad value for input N", kFile, __LINE__);
+        m_length = m_mode == DCT_INVERSE ? std::max(m_frame, m_count) : m_frame;
+        m_output = m_mode == DCT_FORWARD && m_count > 0 && m_count < m_frame ? m_count : m_length;
+        m_a.assign(static_cast<std::size_t>(m_length), 0.0);
+        m_b.assign(static_cast<std::size_t>(m_length), 0.0);
+        if (m_length < 1 || !m_dct.Init(m_length))
+            return FailAt(L"short on storage", kFile, __LINE__);
+        if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_output, 0) != SPDATA_VECTOR)
+            return FailAt(L"cannot create first output", kFile, __LINE__);
+        return true;
     }
 
     EStep Step(InputSpan, OutputSpan) override
@@ -339,13 +328,11 @@ enum EHilbertType { HILBERT_FFT, HILBERT_FIR_RECTANGLE, HILBERT_FIR_BLACKMAN };
 
 class CSPAtomDSPHILBERT final : public CSPAtomDSP {
 public:
-    static constexpr SAtomPorts kPorts { kHilbertInputs, kPortsY };
+    static constexpr SAtomPorts kPorts { kHilbertInputs, kPortsY, kStepAllPorts,
+        DspSignature(kHilbertTable, 1) };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (!MatchSignature(1, kHilbertTable, 0) || GetState() != ATOM_READY)
-            return GetState() != ATOM_INVALID;
-        SetInvalid();
         m_frame = InputData(1)->GetLength();
         m_length = PowerOfTwoAtLeast(m_frame);
         if (!GetInput(2)->GetKeywordParam(m_type, kHilbertTypes, HILBERT_FFT))
@@ -384,7 +371,6 @@ public:
         }
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_frame, 0) != SPDATA_VECTOR)
             return FailAt(L"cannot create buffer (short on storage?)", kFile, __LINE__);
-        SetReady();
         return true;
     }
 
@@ -521,11 +507,6 @@ class CSPAtomDSPWIGNER final : public CSPAtomDSP {
 public:
     static constexpr SAtomPorts kPorts { kWignerInputs, kPortsY };
 
-    bool Prepare() override
-    {
-        return PrepareInPasses(NothingFirst, [this] { return Design(); });
-    }
-
     EStep Step(InputSpan, OutputSpan) override
     {
         return RunStep([this](const CSPData** in, CSPData& y) {
@@ -564,7 +545,7 @@ public:
     }
 
 private:
-    bool Design()
+    bool SecondPass() override
     {
         const CSPData* x = InputData(1);
         if (!x || x->GetType() != SPDATA_VECTOR)

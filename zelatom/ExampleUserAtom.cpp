@@ -25,19 +25,19 @@ public:
 
     static constexpr SAtomPorts kPorts { kMyInputs, kMyOutputs };
 
-    bool Prepare() override
+    // The second preparation pass: the inputs are known; the base makes the atom Ready when
+    // this succeeds, Invalid when it fails.
+    bool SecondPass() override
     {
-        const int pass = PreparePass(40);
-        if (pass != 2)
-            return pass == 1 && PassDone();
         const CSPData* v = InputData(1);
         if (!v || v->GetType() != SPDATA_VECTOR)
             return Fail(L"input VECTOR must be of type vector", 44);
         m_buffer.assign(static_cast<std::size_t>(v->GetLength()), 0.0);
         if (!MakeVectorOutput(1, v->GetLength()))
             return Fail(L"failed to create output RESULT", 48);
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { Fail(L"invalid state", 40); }
 
     EStep Step(InputSpan in, OutputSpan out) override
     {

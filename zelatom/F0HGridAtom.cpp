@@ -48,15 +48,8 @@ public:
         return 0;
     }
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         const CSPData* f = InputData(IN_F + 1);
         if (TypeOf(f) != SPDATA_VECTOR)
             return false;
@@ -76,7 +69,6 @@ public:
         if (!PrepareNumberOutput(*this, 1, 0) || !PrepareNumberOutput(*this, 2, 0))
             return false;
         m_peaks.reserve(static_cast<std::size_t>(f->GetLength()));
-        SetReady();
         return true;
     }
 

@@ -108,15 +108,8 @@ class CSPAtomPARF0SIFT final : public CSPAtomPAR {
 public:
     static constexpr SAtomPorts kPorts { kInputs, kOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         const CSPData* x = InputData(IN_X + 1);
         const CSPData* sr = InputData(IN_SR + 1);
         if (TypeOf(x) != SPDATA_VECTOR || TypeOf(sr) != SPDATA_NUMBER || sr->GetNumber() < 1)
@@ -162,7 +155,6 @@ public:
         if (!PrepareNumberOutput(*this, 1, 0) || !PrepareVectorOutput(*this, 2, d / 2)
             || !PrepareNumberOutput(*this, 3, srd))
             return false;
-        SetReady();
         return true;
     }
 

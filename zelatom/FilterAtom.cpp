@@ -5,48 +5,15 @@
 #include <numbers>
 
 #include "dsp/spectra/WindowShapes.h"
+#include "platform/WideFormat.h"
 #include "runtime/spu/SPUnit.h"
 #include "zelatom/WaveItemStream.h"
 
 namespace qor {
 
-int CSPAtomFLT::PreparePass(int line)
-{
-    if (GetState() == ATOM_CREATED)
-        return 1;
-    if (GetState() == ATOM_HALF_PREPARED)
-        return 2;
-    Fail(L"invalid state", line);
-    return 0;
-}
-
-bool CSPAtomFLT::PassDone()
-{
-    if (GetState() == ATOM_CREATED)
-        SetHalfPrepared();
-    else
-        SetReady();
-    return true;
-}
-
-bool CSPAtomFLT::Fail(const wchar_t* text, int line)
-{
-    ReportErrorAt(text, m_source, line);
-    SetInvalid();
-    return false;
-}
-
 bool CSPAtomFLT::FailFmt(const wchar_t* format, int a, int b, int c)
 {
-    ReportErrorFmt(false, format, a, b, c);
-    SetInvalid();
-    return false;
-}
-
-bool CSPAtomFLT::FailSilently()
-{
-    SetInvalid();
-    return false;
+    return Fail(FormatW(format, a, b, c));
 }
 
 bool CSPAtomFLT::StopWriting(CWaveItemStream& wave, int line)

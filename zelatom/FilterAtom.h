@@ -1,7 +1,7 @@
 // CSPAtomFLT: the base of the short-time spectrum atoms (filter banks, phase vocoder, MULAC).
-// It carries the two-pass preparation that these atoms share, their report texts (a narrow
-// text followed by " - ", the family's source and a line), and the small frame helpers of
-// their steps. Every helper that a step calls allocates nothing.
+// It carries their report texts (a narrow text followed by " - ", the family's source and a
+// line) and the small frame helpers of their steps. Every helper that a step calls allocates
+// nothing.
 #pragma once
 
 #include <span>
@@ -23,17 +23,11 @@ protected:
     {
     }
 
-    // The pass Prepare is in: 1 (state 1), 2 (state 2), or 0 after reporting "invalid state"
-    // (with line) for any other state.
-    int PreparePass(int line);
-    // Ends a pass: state 1 becomes 2, state 2 becomes 3; true.
-    bool PassDone();
-    // Reports text with the source and line, makes the atom invalid; false.
-    bool Fail(const wchar_t* text, int line);
-    // Reports the formatted wide text (no source), makes the atom invalid; false.
+    // Reports text with the family's source and line (FailAt); false, for a pass to return.
+    using CSPAtom::Fail;
+    bool Fail(const wchar_t* text, int line) { return FailAt(text, m_source, line); }
+    // Reports the formatted wide text (no source, through Fail); false.
     bool FailFmt(const wchar_t* format, int a, int b = 0, int c = 0);
-    // Makes the atom invalid without a text of its own (the unit reports the failed pass).
-    bool FailSilently();
 
     // Asks the unit to stop after this step (the end of a signal, a write that moved nothing).
     void RequestUnitStop();

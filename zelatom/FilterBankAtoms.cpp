@@ -88,11 +88,8 @@ public:
 
     static constexpr SAtomPorts kPorts { kFfanaInputs, kFfanaOutputs };
 
-    bool Prepare() override
+    bool FirstPass() override
     {
-        const int pass = PreparePass(139);
-        if (pass != 1)
-            return pass == 2 && PassDone();
         switch (m_wave.Bind(GetOwner(), InputData(1), false)) {
         case WAVE_NOT_TEXT:
             return Fail(L"first input is not a string and, hence, does not denote a wave item", 103);
@@ -131,8 +128,9 @@ public:
         if (!MakeVectorOutput(1, bins) || !MakeVectorOutput(2, bins)
             || !MakeNumberOutput(3, m_wave.GetSampleRate()))
             return Fail(L"failed to create outputs (short on storage?)", 136);
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { Fail(L"invalid state", 139); }
 
     EStep Step(InputSpan, OutputSpan) override
     {
@@ -204,18 +202,8 @@ public:
 
     static constexpr SAtomPorts kPorts { kFfsynInputs, kNoPorts, kStepInputsOnly };
 
-    bool Prepare() override
+    bool FirstPass() override
     {
-        const int pass = PreparePass(241);
-        if (pass == 2) {
-            const int bins = m_frame / 2 + 1;
-            if (!VectorInput(5, bins) || !VectorInput(6, bins))
-                return FailFmt(kFfsynLengthText, bins);
-            m_lengthText = FormatLengthText(bins);
-            return PassDone();
-        }
-        if (pass != 1)
-            return false;
         if (!InputData(1) || InputData(1)->GetType() != SPDATA_STRING)
             return Fail(L"input WOUT is not a string and, hence, does not denote a wave item", 203);
         switch (m_wave.Bind(GetOwner(), InputData(1), true)) {
@@ -246,8 +234,18 @@ public:
         m_wave.HoldWrites();
         m_first = true;
         m_fft = std::make_unique<CRealFFT>(m_frame, m_block / 2.0);
-        return PassDone();
+        return true;
     }
+
+    bool SecondPass() override
+    {
+        const int bins = m_frame / 2 + 1;
+        if (!VectorInput(5, bins) || !VectorInput(6, bins))
+            return FailFmt(kFfsynLengthText, bins);
+        m_lengthText = FormatLengthText(bins);
+        return true;
+    }
+    void InvalidState() override { Fail(L"invalid state", 241); }
 
     bool Stop() override { return StopWriting(m_wave, 250); }
 
@@ -314,33 +312,31 @@ public:
 
     static constexpr SAtomPorts kPorts { kFilterInputs, kFilterOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        const int pass = PreparePass(331);
-        if (pass != 2)
-            return pass == 1 && PassDone();
         const CSPData* x = InputData(1);
         if (!x || x->GetType() != SPDATA_VECTOR || x->GetLength() < 16 || !IsPowerOfTwo(x->GetLength()))
-            return FailSilently();
+            return false;
         m_block = x->GetLength();
         if (!GetInput(3)->GetKeywordParam(m_type, kFrameTypes, FRAME_NO_OVERLAP))
-            return FailSilently();
+            return false;
         m_frame = FrameLength(m_type, m_block);
         if (!VectorInput(2, m_frame / 2 + 1))
-            return FailSilently();
+            return false;
         if (m_type == FRAME_HALF_OVERLAP) {
             m_saved.assign(m_block / 2, 0.0);
             MakeHanning(m_window, m_block);
         }
         m_overlap.assign(m_frame / 2, 0.0);
         if (!MakeVectorOutput(1, m_frame / 2))
-            return FailSilently();
+            return false;
         m_fft = std::make_unique<CRealFFT>(m_frame);
         if (!m_fft->IsUsable())
-            return FailSilently();
+            return false;
         m_first = true;
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { Fail(L"invalid state", 331); }
 
     EStep Step(InputSpan, OutputSpan) override
     {

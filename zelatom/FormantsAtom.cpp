@@ -29,15 +29,8 @@ class CSPAtomPARFORMANTS final : public CSPAtomPAR {
 public:
     static constexpr SAtomPorts kPorts { kInputs, kOutputs, kStepInputsOnly };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         const CSPData* f = InputData(IN_F + 1);
         if (TypeOf(f) != SPDATA_VECTOR)
             return false;
@@ -60,7 +53,6 @@ public:
         m_frames.clear();
         m_frames.reserve(kFrameListStep);
         m_bCapacity = true;
-        SetReady();
         return true;
     }
 
@@ -74,7 +66,7 @@ public:
             voiced = f0->GetVector(0)[m_frames.size()] > 0;
         const int count = voiced ? static_cast<int>(NumberOr(in[IN_M], 0)) : 0;
         if (!CollectFrame(in[IN_F], in[IN_A], count))
-            ReportErrorW(L"atom FORMANTS, collect data error");
+            return AbortStep(L"atom FORMANTS, collect data error");
         return EStep::Done;
     }
 

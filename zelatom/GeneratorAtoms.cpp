@@ -14,6 +14,7 @@
 #include <numbers>
 #include <vector>
 
+#include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/TwoPassAtom.h"
 
@@ -472,11 +473,9 @@ private:
         if (!GetInput(2)->GetInt(length) || length < 4)
             return Fail(L"input \"L\" (buffer length) must be a number greater/equal 4");
         const CSPData* par = VectorAt(3);
-        if (!par || par->GetLength() < kFungenPar) {
-            ReportErrorFmt(
-                false, L"input \"Par\" (signal parameters) must be a vector with %d elements", kFungenPar);
-            return false;
-        }
+        if (!par || par->GetLength() < kFungenPar)
+            return Fail(
+                FormatW(L"input \"Par\" (signal parameters) must be a vector with %d elements", kFungenPar));
         if (!ZeroVector(1, length))
             return Fail(L"create output buffer \"Y\" failed");
         m_length = length;

@@ -87,7 +87,11 @@ public:
     }
 
 private:
-    void FirstPass() override { ShapeLikeInput(1, 1); }
+    bool FirstPass() override
+    {
+        ShapeLikeInput(1, 1);
+        return true;
+    }
 
     bool SecondPass() override
     {

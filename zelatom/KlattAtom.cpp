@@ -34,15 +34,8 @@ class CSPAtomTESTKLATTSYN final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kInputs, kOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         m_synth = std::make_unique<SKlattSynth>();
         SKlattConfig config;
         if (!Input(L"SR")->GetInt(config.rate) || config.rate < 1)
@@ -75,7 +68,6 @@ public:
         if (!PrepareVectorOutput(*this, FindOutput(L"Y"), config.samples)
             || !PrepareNumberOutput(*this, FindOutput(L"I"), 0) || !PrepareNumberOutput(*this, FindOutput(L"T"), 0))
             return Fail(L"KLATTSYN: cannot create the outputs");
-        SetReady();
         return true;
     }
 

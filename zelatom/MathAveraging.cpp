@@ -34,12 +34,7 @@ class CSPAtomMATHAVR final : public CSPAtomMATH {
 public:
     static constexpr SAtomPorts kPorts { kAvrInputs, kAvrOutputs };
 
-    bool Prepare() override
-    {
-        return PrepareInPasses(NothingFirst, [this] { return Check(); });
-    }
-
-    bool Check()
+    bool SecondPass() override
     {
         const CSPData* x = InputData(1);
         const qorNumber* number = x ? x->GetNumeric() : nullptr;
@@ -172,12 +167,7 @@ class CSPAtomMATHACNV final : public CSPAtomMATH {
 public:
     static constexpr SAtomPorts kPorts { kAcnvInputs, kPortsY };
 
-    bool Prepare() override
-    {
-        return PrepareInPasses(NothingFirst, [this] { return Check(); });
-    }
-
-    bool Check()
+    bool SecondPass() override
     {
         const CSPData* x = InputData(1);
         if (!x || x->GetType() != SPDATA_ARRAY
@@ -240,19 +230,9 @@ class CSPAtomUTILDELAY final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kPortsX, kPortsY };
 
-    bool Prepare() override
-    {
-        if (GetState() != ATOM_CREATED && GetState() != ATOM_HALF_PREPARED)
-            return GetState() != ATOM_INVALID;
-        const CSPData* x = InputData(1);
-        GetOutput(1)->WaitForConsumers()->Assign(x);
-        m_previous.Assign(x);
-        if (GetState() == ATOM_CREATED)
-            SetHalfPrepared();
-        else
-            SetReady();
-        return true;
-    }
+    // Both passes start the delay line with the value X has then.
+    bool FirstPass() override { return TakeInput(); }
+    bool SecondPass() override { return TakeInput(); }
 
     EStep Step(InputSpan in, OutputSpan out) override
     {
@@ -262,6 +242,14 @@ public:
     }
 
 private:
+    bool TakeInput()
+    {
+        const CSPData* x = InputData(1);
+        GetOutput(1)->WaitForConsumers()->Assign(x);
+        m_previous.Assign(x);
+        return true;
+    }
+
     CSPData m_previous;
 };
 

@@ -138,12 +138,11 @@ struct SLog {
 
 template <class Op> class CSPAtomMATHUnary final : public CSPAtomMATH {
 public:
-    static constexpr SAtomPorts kPorts { kPortsA, kPortsY };
+    static constexpr SAtomPorts kPorts { kPortsA, kPortsY, kStepAllPorts, MathSignature(kUnaryTable, 2) };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        return PrepareWithNumberResult(
-            2, kUnaryTable, [this] { return Op::Number(InputData(1)->GetNumber()); }, Op::kFailureLine);
+        return StoreFirstResult([this] { return Op::Number(InputData(1)->GetNumber()); }, Op::kFailureLine);
     }
 
     EStep Step(InputSpan, OutputSpan) override
@@ -170,12 +169,11 @@ public:
 
 template <class Op> class CSPAtomMATHBinary final : public CSPAtomMATH {
 public:
-    static constexpr SAtomPorts kPorts { kPortsAB, kPortsY };
+    static constexpr SAtomPorts kPorts { kPortsAB, kPortsY, kStepAllPorts, MathSignature(kBinaryTable, 3) };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        return PrepareWithNumberResult(
-            3, kBinaryTable,
+        return StoreFirstResult(
             [this] { return Op::Number(InputData(1)->GetNumber(), InputData(2)->GetNumber()); }, 0);
     }
 
@@ -214,9 +212,7 @@ public:
 
 class CSPAtomMATHMIX final : public CSPAtomMATH {
 public:
-    static constexpr SAtomPorts kPorts { kPortsMix, kPortsY };
-
-    bool Prepare() override { return MatchSignature(2, kMixTable, 0); }
+    static constexpr SAtomPorts kPorts { kPortsMix, kPortsY, kStepAllPorts, MathSignature(kMixTable, 2) };
 
     EStep Step(InputSpan, OutputSpan) override
     {
@@ -249,9 +245,8 @@ public:
 
 class CSPAtomMATHSELECTAB : public CSPAtomMATH {
 public:
-    static constexpr SAtomPorts kPorts { kPortsSelect, kPortsY };
-
-    bool Prepare() override { return MatchSignature(3, kSelectTable, 0); }
+    static constexpr SAtomPorts kPorts { kPortsSelect, kPortsY, kStepAllPorts,
+        MathSignature(kSelectTable, 3) };
 
     // a for 0, b for 1, the smaller for 2, the larger for 3, a for anything else.
     virtual double SelectElement(double a, double b, int selection) const
@@ -299,9 +294,7 @@ public:
 
 class CSPAtomMATHMASKABC : public CSPAtomMATH {
 public:
-    static constexpr SAtomPorts kPorts { kPortsMask, kPortsY };
-
-    bool Prepare() override { return MatchSignature(5, kMaskTable, 0); }
+    static constexpr SAtomPorts kPorts { kPortsMask, kPortsY, kStepAllPorts, MathSignature(kMaskTable, 5) };
 
     // c when the comparison of a with b holds (0 <, 1 >, 2 <=, 3 >=; others as 0), else a.
     virtual double MaskElement(double a, double b, double c, int condition) const

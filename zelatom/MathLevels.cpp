@@ -47,7 +47,7 @@ protected:
             return y->SetVectorFilled(x->GetLength(), 0) == SPDATA_VECTOR;
         return false;
     }
-    // Report of a formatted text naming inputs, with our location when located.
+    // Fails with a formatted text naming inputs, with our location when located.
     bool Refuse(const wchar_t* format, std::initializer_list<int> inputs, bool located, int line)
     {
         std::vector<const wchar_t*> names;
@@ -55,11 +55,7 @@ protected:
             names.push_back(GetInputName(i));
         names.resize(3, L"");
         const std::wstring text = FormatW(format, names[0], names[1], names[2]);
-        if (located)
-            ReportErrorAt(text, kFile, line);
-        else
-            ReportErrorW(text);
-        return false;
+        return located ? FailAt(text, kFile, line) : Fail(text);
     }
     // Runs sample over the number X or over X's elements (at most Y's length) into Y.
     template <class Sample> bool Process(const CSPData& x, CSPData& y, Sample sample)
@@ -83,17 +79,16 @@ class CSPAtomMATHAGCR final : public CSPAtomMATHSamples {
 public:
     static constexpr SAtomPorts kPorts { kAgcrInputs, kPortsY };
 
-    bool Prepare() override
+    // Pass 1 shapes Y as a first guess; pass 2 needs it shaped.
+    bool FirstPass() override
     {
-        if (GetState() != ATOM_CREATED && GetState() != ATOM_HALF_PREPARED)
-            return GetState() != ATOM_INVALID;
-        const bool made = MakeOutputFromX();
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        SetInvalid();
-        if (!made)
+        MakeOutputFromX();
+        return true;
+    }
+
+    bool SecondPass() override
+    {
+        if (!MakeOutputFromX())
             return Refuse(L"input %s is neither a number nor a vector", { 1 }, true, __LINE__);
         if (!GetInput(2)->GetNumberParam(m_full, 1.0) || !GetInput(3)->GetNumberParam(m_amax, m_full * 0.5)
             || !GetInput(4)->GetNumberParam(m_null, 0))
@@ -118,7 +113,6 @@ public:
         m_ratio = 1;
         m_countdown = m_delay;
         m_pause = 0;
-        SetReady();
         return true;
     }
 
@@ -195,25 +189,18 @@ class CSPAtomMATHLIMITER final : public CSPAtomMATHSamples {
 public:
     static constexpr SAtomPorts kPorts { kLimiterInputs, kLimiterOutputs };
 
-    bool Prepare() override
+    // Pass 1 shapes the outputs as a first guess; pass 2 needs them shaped.
+    bool FirstPass() override
     {
-        if (GetState() == ATOM_INVALID) {
-            ReportErrorAt(L"invalid state", kFile, __LINE__);
-            return false;
-        }
-        if (GetState() != ATOM_CREATED && GetState() != ATOM_HALF_PREPARED)
-            return true;
-        const bool made = MakeOutputFromX() && StoreNumber(*GetOutput(2)->WaitForConsumers(), 0);
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        SetInvalid();
-        if (!made) {
-            ReportErrorAt(
+        MakeOutputs();
+        return true;
+    }
+
+    bool SecondPass() override
+    {
+        if (!MakeOutputs())
+            return FailAt(
                 FormatW(L"output %s is neither a number nor a vector", GetOutputName(1)), kFile, __LINE__);
-            return false;
-        }
         if (!GetInput(2)->GetKeywordParam(m_kind, kLimiterKinds, LIMIT_RECTANGLE))
             return Refuse(L"bad value for input %s", { 2 }, true, __LINE__);
         if (!GetInput(3)->GetNumberParam(m_max, 1) || m_max <= 0)
@@ -227,9 +214,9 @@ public:
             m_kind = LIMIT_RECTANGLE;
         m_passed = 0;
         m_limited = 0;
-        SetReady();
         return true;
     }
+    void InvalidState() override { FailAt(L"invalid state", kFile, __LINE__); }
 
     EStep Step(InputSpan, OutputSpan) override
     {
@@ -241,6 +228,8 @@ public:
     }
 
 private:
+    bool MakeOutputs() { return MakeOutputFromX() && StoreNumber(*GetOutput(2)->WaitForConsumers(), 0); }
+
     double Limit(double x)
     {
         if (x >= -m_lim && x <= m_lim) {
@@ -292,21 +281,15 @@ class CSPAtomMATHPPM final : public CSPAtomMATHSamples {
 public:
     static constexpr SAtomPorts kPorts { kPpmInputs, kPpmOutputs };
 
-    bool Prepare() override
+    bool FirstPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            for (int i = 1; i <= 3; ++i)
-                StoreNumber(*GetOutput(i)->WaitForConsumers(), 0);
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() == ATOM_INVALID) {
-            ReportErrorAt(L"invalid state", kFile, __LINE__);
-            return false;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return true;
-        SetInvalid();
+        for (int i = 1; i <= 3; ++i)
+            StoreNumber(*GetOutput(i)->WaitForConsumers(), 0);
+        return true;
+    }
+
+    bool SecondPass() override
+    {
         const int xType = GetInput(1)->GetDataType();
         if (xType != SPDATA_NUMBER && xType != SPDATA_VECTOR)
             return Refuse(L"input %s is neither a number nor a vector", { 1 }, true, __LINE__);
@@ -323,9 +306,9 @@ public:
             return Refuse(L"bad value for input %s", { 5 }, true, __LINE__);
         if (!GetInput(6)->GetNumberParam(m_size, 100.0) || m_size <= 0)
             return Refuse(L"bad value for input %s", { 6 }, true, __LINE__);
-        SetReady();
         return true;
     }
+    void InvalidState() override { FailAt(L"invalid state", kFile, __LINE__); }
 
     EStep Step(InputSpan, OutputSpan) override
     {

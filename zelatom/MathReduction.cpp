@@ -65,8 +65,7 @@ public:
 
 class CSPAtomMATHSUM final : public CSPAtomMATHReduction<CSPAtomMATHSUM> {
 public:
-    static constexpr SAtomPorts kPorts { kPortsA, kPortsY };
-    bool Prepare() override { return MatchSignature(2, kOneToOne, 0); }
+    static constexpr SAtomPorts kPorts { kPortsA, kPortsY, kStepAllPorts, MathSignature(kOneToOne, 2) };
     bool Compute(const CSPData** in, CSPData** out)
     {
         double sum = 0;
@@ -83,8 +82,7 @@ public:
 
 class CSPAtomMATHDOT final : public CSPAtomMATHReduction<CSPAtomMATHDOT> {
 public:
-    static constexpr SAtomPorts kPorts { kPortsAB, kPortsY };
-    bool Prepare() override { return MatchSignature(2, kTwoToOne, 0); }
+    static constexpr SAtomPorts kPorts { kPortsAB, kPortsY, kStepAllPorts, MathSignature(kTwoToOne, 2) };
     bool Compute(const CSPData** in, CSPData** out)
     {
         if (m_nSignature == 0)
@@ -104,8 +102,7 @@ public:
 
 class CSPAtomMATHRANGE final : public CSPAtomMATHReduction<CSPAtomMATHRANGE> {
 public:
-    static constexpr SAtomPorts kPorts { kPortsA, kPortsRange };
-    bool Prepare() override { return MatchSignature(2, kOneToTwo, 0); }
+    static constexpr SAtomPorts kPorts { kPortsA, kPortsRange, kStepAllPorts, MathSignature(kOneToTwo, 2) };
     bool Compute(const CSPData** in, CSPData** out)
     {
         double lo = 0, hi = 0;
@@ -125,8 +122,7 @@ public:
 
 class CSPAtomMATHSTAT final : public CSPAtomMATHReduction<CSPAtomMATHSTAT> {
 public:
-    static constexpr SAtomPorts kPorts { kPortsA, kPortsStat };
-    bool Prepare() override { return MatchSignature(2, kOneToTwo, 0); }
+    static constexpr SAtomPorts kPorts { kPortsA, kPortsStat, kStepAllPorts, MathSignature(kOneToTwo, 2) };
     bool Compute(const CSPData** in, CSPData** out)
     {
         double mean = 0, sigma = 0;
@@ -151,18 +147,17 @@ public:
 class CSPAtomMATHRMS final : public CSPAtomMATHReduction<CSPAtomMATHRMS> {
 public:
     static constexpr SAtomPorts kPorts { kPortsA, kPortsYZ };
-    bool Prepare() override
+    bool FirstPass() override
     {
-        const auto makeOutputs = [this] {
-            return StoreNumber(*GetOutput(1)->WaitForConsumers(), 0)
-                && StoreNumber(*GetOutput(2)->WaitForConsumers(), 0);
-        };
-        return PrepareInPasses(makeOutputs, [this] {
-            const CSPData* a = InputData(1);
-            const int type = a ? a->GetType() : SPDATA_EMPTY;
-            m_nSignature = type == SPDATA_VECTOR ? 1 : 0;
-            return type == SPDATA_NUMBER || type == SPDATA_VECTOR;
-        });
+        return StoreNumber(*GetOutput(1)->WaitForConsumers(), 0)
+            && StoreNumber(*GetOutput(2)->WaitForConsumers(), 0);
+    }
+    bool SecondPass() override
+    {
+        const CSPData* a = InputData(1);
+        const int type = a ? a->GetType() : SPDATA_EMPTY;
+        m_nSignature = type == SPDATA_VECTOR ? 1 : 0;
+        return type == SPDATA_NUMBER || type == SPDATA_VECTOR;
     }
     bool Compute(const CSPData** in, CSPData** out)
     {
@@ -184,21 +179,13 @@ public:
 class CSPAtomMATHLENGTH final : public CSPAtomMATH {
 public:
     static constexpr SAtomPorts kPorts { kPortsA, kPortsLength, kStepHandOnly };
-    bool Prepare() override
+    // Pass 1 measures for the atoms that follow, whatever it finds; pass 2 needs a value.
+    bool FirstPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            Measure();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
-        if (!Measure())
-            return false;
-        SetReady();
+        Measure();
         return true;
     }
+    bool SecondPass() override { return Measure(); }
     // The lengths are measured in the preparation; a step only hands them on.
     EStep Step(InputSpan, OutputSpan) override { return EStep::Done; }
 
@@ -221,13 +208,9 @@ private:
 class CSPAtomMATHEXSTAT final : public CSPAtomMATHReduction<CSPAtomMATHEXSTAT> {
 public:
     static constexpr SAtomPorts kPorts { kExstatInputs, kExstatOutputs };
-    bool Prepare() override
-    {
-        return PrepareInPasses(NothingFirst, [this] { return Check(); });
-    }
 
 private:
-    bool Check()
+    bool SecondPass() override
     {
         const CSPData* x = InputData(1);
         const int xType = x ? x->GetType() : SPDATA_EMPTY;
@@ -312,15 +295,13 @@ private:
 class CSPAtomMATHZEROCROSS final : public CSPAtomMATHReduction<CSPAtomMATHZEROCROSS> {
 public:
     static constexpr SAtomPorts kPorts { kZeroInputs, kPortsY };
-    bool Prepare() override
+    bool SecondPass() override
     {
-        return PrepareInPasses(NothingFirst, [this] {
-            const CSPData* x = InputData(1);
-            return x && x->GetType() == SPDATA_VECTOR && GetInput(2)->GetNumberParam(m_rate, 1.0)
-                && m_rate > 0 && GetInput(3)->GetNumberParam(m_threshold, 0.0) && m_threshold >= 0
-                && GetInput(4)->GetKeywordParam(m_kind, kZeroKinds, 0)
-                && StoreNumber(*GetOutput(1)->WaitForConsumers(), 0);
-        });
+        const CSPData* x = InputData(1);
+        return x && x->GetType() == SPDATA_VECTOR && GetInput(2)->GetNumberParam(m_rate, 1.0) && m_rate > 0
+            && GetInput(3)->GetNumberParam(m_threshold, 0.0) && m_threshold >= 0
+            && GetInput(4)->GetKeywordParam(m_kind, kZeroKinds, 0)
+            && StoreNumber(*GetOutput(1)->WaitForConsumers(), 0);
     }
     bool Compute(const CSPData** in, CSPData** out)
     {

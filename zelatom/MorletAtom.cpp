@@ -43,15 +43,8 @@ class CSPAtomUSERMORLET final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kInputs, kOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return FailAt(L"invalid state", kSource, __LINE__);
-        SetInvalid();
         if (TypeOf(InputData(IN_X)) != SPDATA_VECTOR)
             return FailAt(L"input SIGNAL must be of type vector", kSource, __LINE__);
         double v[IN_FMT + 1] = {};
@@ -116,9 +109,9 @@ public:
             if (made != SPDATA_VECTOR)
                 return FailAt(kOutputTexts[o], kSource, __LINE__);
         }
-        SetReady();
         return true;
     }
+    void InvalidState() override { FailAt(L"invalid state", kSource, __LINE__); }
 
     EStep Step(InputSpan in, OutputSpan out) override
     {

@@ -27,6 +27,7 @@
 #include "dsp/spectra/SineCosine.h"
 #include "dsp/spectra/SpectrumKernels.h"
 #include "dsp/spectra/WindowShapes.h"
+#include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"
 #include "zelatom/MathAtom.h"
@@ -165,32 +166,31 @@ class CSPAtomFLTMULACGA final : public CSPAtomFLTMULAC {
 public:
     static constexpr SAtomPorts kPorts { kGaInputs, kGaOutputs };
 
-    bool Prepare() override
+    bool FirstPass() override
     {
-        const int pass = PreparePass(199);
-        if (pass == 1) {
-            switch (m_wave.Bind(GetOwner(), InputData(1), false)) {
-            case WAVE_NOT_TEXT:
-                return Fail(L"input SIG is not a string and, consequently, does not denote a wave item", 103);
-            case WAVE_NO_ITEM:
-                return Fail(L"input SIG does not denote an existing wave item", 107);
-            case WAVE_BAD_STREAM:
-                return Fail(L"input SIG is not a valid wave stream, and/or it is not mono", 111);
-            case WAVE_NO_ACCESS:
-                return Fail(L"input stream SIG is not readable and/or not of FLOAT type", 115);
-            case WAVE_BOUND:
-                break;
-            }
-            if (!ReadFrameSettings(2, kAnalysisTexts))
-                return false;
-            if (!MakeVectorOutput(1, Bins()))
-                return Fail(L"failed to create output A (short on storage?)", 130);
-            if (!MakeVectorOutput(2, Bins()))
-                return Fail(L"failed to create output P (short on storage?)", 133);
-            return PassDone();
+        switch (m_wave.Bind(GetOwner(), InputData(1), false)) {
+        case WAVE_NOT_TEXT:
+            return Fail(L"input SIG is not a string and, consequently, does not denote a wave item", 103);
+        case WAVE_NO_ITEM:
+            return Fail(L"input SIG does not denote an existing wave item", 107);
+        case WAVE_BAD_STREAM:
+            return Fail(L"input SIG is not a valid wave stream, and/or it is not mono", 111);
+        case WAVE_NO_ACCESS:
+            return Fail(L"input stream SIG is not readable and/or not of FLOAT type", 115);
+        case WAVE_BOUND:
+            break;
         }
-        if (pass != 2)
+        if (!ReadFrameSettings(2, kAnalysisTexts))
             return false;
+        if (!MakeVectorOutput(1, Bins()))
+            return Fail(L"failed to create output A (short on storage?)", 130);
+        if (!MakeVectorOutput(2, Bins()))
+            return Fail(L"failed to create output P (short on storage?)", 133);
+        return true;
+    }
+
+    bool SecondPass() override
+    {
         m_fft = std::make_unique<CRealFFT>(m_fftLen, 1.0 / m_len);
         if (!m_fft->IsUsable())
             return Fail(L"failed to create working buffer (short on storage?)", 140);
@@ -200,8 +200,9 @@ public:
         if (!m_frame.Reset(m_len, m_hop) || !m_wave.Reserve(m_hop)
             || !m_wave.ReadAhead(std::max(kWaveReadAheadFrames, m_hop)))
             return Fail(L"failed to create buffer (short on storage?)", 146);
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { Fail(L"invalid state", 199); }
 
     EStep Step(InputSpan, OutputSpan) override
     {
@@ -242,11 +243,8 @@ class CSPAtomFLTMULACGS final : public CSPAtomFLTMULAC {
 public:
     static constexpr SAtomPorts kPorts { kGsInputs, kNoPorts, kStepInputsOnly };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        const int pass = PreparePass(499);
-        if (pass != 2)
-            return pass == 1 && PassDone();
         switch (m_wave.Bind(GetOwner(), InputData(3), true)) {
         case WAVE_NOT_TEXT:
             return Fail(L"input SIG is not a string and, consequently, does not denote a wave item", 403);
@@ -279,8 +277,9 @@ public:
         m_lengthText[0] = L"input A must be a vector of length " + std::to_wstring(Bins());
         m_lengthText[1] = L"input P must be a vector of length " + std::to_wstring(Bins());
         m_wave.HoldWrites();
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { Fail(L"invalid state", 499); }
 
     bool Stop() override { return StopWriting(m_wave, 450); }
 
@@ -317,25 +316,24 @@ class CSPAtomFLTMULACRTA final : public CSPAtomFLTMULAC {
 public:
     static constexpr SAtomPorts kPorts { kRtaInputs, kRtaOutputs };
 
-    bool Prepare() override
+    bool FirstPass() override
     {
-        const int pass = PreparePass(799);
-        if (pass == 1) {
-            if (!ReadFrameSettings(1, kRealTimeTexts))
-                return false;
-            int power = 0;
-            if (!GetInput(7)->GetBoolParam(power, 0))
-                return Fail(L"bad value for input ATYPE - check documentation", 726);
-            m_spectrumType = power != 0;
-            for (int i = 1; i <= 4; ++i)
-                if (!MakeVectorOutput(i, Bins()))
-                    return FailOutput(i, L" (short on storage?)", 730 + i);
-            if (!MakeNumberOutput(5, m_fftLen) || !MakeNumberOutput(6, -m_len) || !MakeNumberOutput(7, 0))
-                return Fail(L"failed to create outputs (short on storage?)", 740);
-            return PassDone();
-        }
-        if (pass != 2)
+        if (!ReadFrameSettings(1, kRealTimeTexts))
             return false;
+        int power = 0;
+        if (!GetInput(7)->GetBoolParam(power, 0))
+            return Fail(L"bad value for input ATYPE - check documentation", 726);
+        m_spectrumType = power != 0;
+        for (int i = 1; i <= 4; ++i)
+            if (!MakeVectorOutput(i, Bins()))
+                return FailOutput(i, L" (short on storage?)", 730 + i);
+        if (!MakeNumberOutput(5, m_fftLen) || !MakeNumberOutput(6, -m_len) || !MakeNumberOutput(7, 0))
+            return Fail(L"failed to create outputs (short on storage?)", 740);
+        return true;
+    }
+
+    bool SecondPass() override
+    {
         if (!VectorInput(5, m_hop))
             return FailFmt(L"input X1 must be a vector of length %d", m_hop);
         m_channels = VectorInput(6, m_hop) ? 2 : 1;
@@ -347,8 +345,9 @@ public:
         MakeAnalysisWindow();
         m_lengthText[0] = L"input X1 must be a vector of length " + std::to_wstring(m_hop);
         m_lengthText[1] = L"input X2 must be a vector of length " + std::to_wstring(m_hop);
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { Fail(L"invalid state", 799); }
 
     EStep Step(InputSpan, OutputSpan) override
     {
@@ -403,26 +402,25 @@ class CSPAtomFLTMULACRTS final : public CSPAtomFLTMULAC {
 public:
     static constexpr SAtomPorts kPorts { kRtsInputs, kRtsOutputs };
 
-    bool Prepare() override
+    bool FirstPass() override
     {
-        const int pass = PreparePass(1099);
-        if (pass == 1) {
-            if (!ReadFrameSettings(1, kRealTimeTexts))
-                return false;
-            int power = 0;
-            if (!GetInput(9)->GetBoolParam(power, 0))
-                return Fail(L"bad value for input ATYPE", 1026);
-            m_spectrumType = power != 0;
-            for (int i = 1; i <= 2; ++i)
-                if (!MakeVectorOutput(i, m_hop))
-                    return FailOutput(i, L" - short on storage?", 1030 + i);
-            if (!MakeNumberOutput(3, 0) || !MakeNumberOutput(4, m_fftLen) || !MakeNumberOutput(5, -m_len)
-                || !MakeNumberOutput(6, 0))
-                return Fail(L"failed to create outputs (short on storage?)", 1040);
-            return PassDone();
-        }
-        if (pass != 2)
+        if (!ReadFrameSettings(1, kRealTimeTexts))
             return false;
+        int power = 0;
+        if (!GetInput(9)->GetBoolParam(power, 0))
+            return Fail(L"bad value for input ATYPE", 1026);
+        m_spectrumType = power != 0;
+        for (int i = 1; i <= 2; ++i)
+            if (!MakeVectorOutput(i, m_hop))
+                return FailOutput(i, L" - short on storage?", 1030 + i);
+        if (!MakeNumberOutput(3, 0) || !MakeNumberOutput(4, m_fftLen) || !MakeNumberOutput(5, -m_len)
+            || !MakeNumberOutput(6, 0))
+            return Fail(L"failed to create outputs (short on storage?)", 1040);
+        return true;
+    }
+
+    bool SecondPass() override
+    {
         if (!VectorInput(5, Bins()))
             return FailFmt(L"input A1 must be a vector of length %d", Bins());
         if (!VectorInput(6, Bins()))
@@ -443,8 +441,9 @@ public:
         for (int i = 0; i < 4; ++i)
             m_lengthText[i] = std::wstring(L"input ") + GetInputName(5 + i) + L" must be a vector of length "
                 + std::to_wstring(Bins());
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { Fail(L"invalid state", 1099); }
 
     EStep Step(InputSpan, OutputSpan) override
     {
@@ -498,23 +497,22 @@ class CSPAtomFLTMULACRTALOG final : public CSPAtomFLTMULAC {
 public:
     static constexpr SAtomPorts kPorts { kLogInputs, kLogOutputs };
 
-    bool Prepare() override
+    bool FirstPass() override
     {
-        const int pass = PreparePass(1399);
-        if (pass == 1) {
-            if (!ReadFrameSettings(1, kLevelTexts))
-                return false;
-            double ref = 1;
-            if (!GetInput(9)->GetNumberParam(ref, 1) || !(ref > 0))
-                return Fail(L"input REF must be a number higher than zero", 1326);
-            m_refInv = 1 / ref;
-            for (int i = 1; i <= kLogChannels; ++i)
-                if (!MakeVectorOutput(i, Bins()) || !MakeVectorOutput(kLogChannels + i, m_len))
-                    return FailOutput(i, L" (short on storage?)", 1330 + i);
-            return PassDone();
-        }
-        if (pass != 2)
+        if (!ReadFrameSettings(1, kLevelTexts))
             return false;
+        double ref = 1;
+        if (!GetInput(9)->GetNumberParam(ref, 1) || !(ref > 0))
+            return Fail(L"input REF must be a number higher than zero", 1326);
+        m_refInv = 1 / ref;
+        for (int i = 1; i <= kLogChannels; ++i)
+            if (!MakeVectorOutput(i, Bins()) || !MakeVectorOutput(kLogChannels + i, m_len))
+                return FailOutput(i, L" (short on storage?)", 1330 + i);
+        return true;
+    }
+
+    bool SecondPass() override
+    {
         const CSPData* avr = InputData(kAvrInput);
         m_avrInput = avr && avr->GetType() == SPDATA_NUMBER ? kAvrInput - 1 : -1;
         int vectors = 0;
@@ -535,8 +533,9 @@ public:
         if (!m_fft->IsUsable())
             return Fail(L"failed to create spectrum buffer (short on storage?)", 1370);
         MakeAnalysisWindow();
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { Fail(L"invalid state", 1399); }
 
     EStep Step(InputSpan in, OutputSpan out) override
     {
@@ -552,11 +551,9 @@ public:
             if (!x || x->GetType() != SPDATA_VECTOR)
                 continue;
             const double* samples = StepVector(x, m_hop);
-            if (!samples) {
-                ReportErrorFmt(false, L"length of input %d is %d instead of %d as specified by input D", kFirstX - 1 + i,
-                    x->GetLength(), m_hop);
-                return EStep::Done;
-            }
+            if (!samples)
+                return AbortStep(FormatW(L"length of input %d is %d instead of %d as specified by input D",
+                    kFirstX - 1 + i, x->GetLength(), m_hop));
             const std::span<double> row(out[kLogChannels + i]->GetVector(0), m_len);
             ShiftDown(row, m_hop);
             std::copy(samples, samples + m_hop, row.end() - m_hop);

@@ -37,7 +37,6 @@ protected:
     // First pass: SEL and L numbers (L >= 16); the vectors become L zeros, the levels 0.
     bool PrepareOutputs(int vectors)
     {
-        SetInvalid();
         double sel = 0;
         double length = 0;
         if (!GetInput(1)->GetNumber(sel) || !GetInput(2)->GetNumber(length) || length < kMinimumLength)
@@ -50,7 +49,6 @@ protected:
             if (!made)
                 return false;
         }
-        SetHalfPrepared();
         return true;
     }
 
@@ -94,13 +92,10 @@ class CSPAtomRTMUXIN final : public CSPAtomRTMUX {
 public:
     static constexpr SAtomPorts kPorts { kMuxInInputs, kMuxInOutputs };
 
-    bool Prepare() override
+    bool FirstPass() override { return PrepareOutputs(4); }
+
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED)
-            return PrepareOutputs(4);
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         m_active = false;
         if (!IsFrame(InputData(3), m_length) || !IsFrame(InputData(4), m_length))
             return false;
@@ -109,7 +104,6 @@ public:
             if (par->GetLength() < kMuxParameters || !InitProcessor(6))
                 return false;
         }
-        SetReady();
         return true;
     }
 
@@ -169,13 +163,10 @@ class CSPAtomRTMUXOUT final : public CSPAtomRTMUX {
 public:
     static constexpr SAtomPorts kPorts { kMuxOutInputs, kMuxOutOutputs };
 
-    bool Prepare() override
+    bool FirstPass() override { return PrepareOutputs(2); }
+
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED)
-            return PrepareOutputs(2);
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         const CSPData* par = InputData(7);
         if (!par || par->GetType() != SPDATA_VECTOR || par->GetLength() < kMuxParameters)
             return false;
@@ -184,10 +175,7 @@ public:
                 return false;
         m_work[0].assign(static_cast<std::size_t>(m_length), 0.0);
         m_work[1].assign(static_cast<std::size_t>(m_length), 0.0);
-        if (!InitProcessor(8))
-            return false;
-        SetReady();
-        return true;
+        return InitProcessor(8);
     }
 
     EStep Step(InputSpan in, OutputSpan out) override

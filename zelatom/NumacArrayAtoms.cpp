@@ -39,11 +39,8 @@ class CSPAtomNUMAC_MACSM1 final : public CSPAtomNUMAC {
 public:
     static constexpr SAtomPorts kPorts { kMacsm1Inputs, kMacsm1Outputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        const int pass = NumacPass(L"bad state %d");
-        if (pass != 2)
-            return pass == 1;
         if (!ReadSignalBlock(1, m_n, m_channels))
             return Fail(L"input is not an array", 101);
         double sr = 0;
@@ -69,8 +66,9 @@ public:
         if (!MakeMatrixOutput(1, static_cast<int>(m_mics.size()), nF) || !MakeMatrixOutput(2, static_cast<int>(m_mics.size()), nF))
             return Fail(L"failed to create outputs (short on storage?)", 122);
         MakeTwiddles(sr);
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { ReportBadState(L"bad state %d"); }
 
     EStep Step(InputSpan, OutputSpan out) override
     {
@@ -131,11 +129,8 @@ class CSPAtomNUMAC_MACSM2 final : public CSPAtomNUMAC {
 public:
     static constexpr SAtomPorts kPorts { kMacsm2Inputs, kMacsm2Outputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        const int pass = NumacPass(L"invalid state %d");
-        if (pass != 2)
-            return pass == 1;
         if (!ReadSignalBlock(1, m_n, m_channels))
             return Fail(L"input X is not an array", 151);
         m_fftLen = 2;
@@ -166,8 +161,9 @@ public:
             return Fail(L"failed to create outputs (short on storage?)", 178);
         m_buffer.assign(static_cast<std::size_t>(m_fftLen) + 2, 0.0);
         m_fft = m_fftLen >= 8 ? std::make_unique<CRealFFT>(m_fftLen) : nullptr;
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { ReportBadState(L"invalid state %d"); }
 
     EStep Step(InputSpan, OutputSpan out) override
     {
@@ -246,11 +242,8 @@ class CSPAtomNUMAC_MACSM3 final : public CSPAtomNUMAC {
 public:
     static constexpr SAtomPorts kPorts { kMacsm3Inputs, kMacsm3Outputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        const int pass = NumacPass(L"bad state %d");
-        if (pass != 2)
-            return pass == 1;
         int rowsI = 0, colsI = 0;
         if (!NumacShape(InputData(1), m_n, m_cols) || !NumacShape(InputData(2), rowsI, colsI))
             return Fail(L"bad or missing XR and/or XI", 201);
@@ -264,8 +257,9 @@ public:
         m_coherence = cc != 0;
         if (!MakeMatrixOutput(1, m_n * m_n, m_cols) || !MakeMatrixOutput(2, m_n * m_n, m_cols))
             return Fail(L"failed to create outputs (short on storage?)", 211);
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { ReportBadState(L"bad state %d"); }
 
     EStep Step(InputSpan, OutputSpan out) override
     {
@@ -398,11 +392,8 @@ class CSPAtomNUMAC_MACSMMF final : public CSPAtomNUMAC {
 public:
     static constexpr SAtomPorts kPorts { kMacsmmfInputs, kMacsmmfOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        const int pass = NumacPass(L"bad state %d");
-        if (pass != 2)
-            return pass == 1;
         if (!GetInput(6)->GetNumberParam(m_c, 343) || !(m_c > 0))
             return Fail(L"bad C (it should be a number higher than zero)", 301);
         int todo = -1;
@@ -455,8 +446,9 @@ public:
         m_steer.assign(static_cast<std::size_t>(nM), Complex());
         m_map.assign(m_peak ? static_cast<std::size_t>(nP) : 0, 0.0);
         m_profile.assign(m_peak ? static_cast<std::size_t>(std::max(m_grid.Nu(), m_grid.Nv())) : 0, 0.0);
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { ReportBadState(L"bad state %d"); }
 
     EStep Step(InputSpan, OutputSpan out) override
     {
@@ -567,11 +559,8 @@ class CSPAtomNUMAC_MACSMSIMU final : public CSPAtomNUMAC {
 public:
     static constexpr SAtomPorts kPorts { kMacsmsimuInputs, kMacsmsimuOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        const int pass = NumacPass(L"bad state");
-        if (pass != 2)
-            return pass == 1;
         double c = 343;
         if (!GetInput(4)->GetNumberParam(c, 343) || !(c > 0))
             return Fail(L"bad input C", 401);
@@ -600,8 +589,9 @@ public:
         const int n2 = static_cast<int>(m_mics.size() * m_mics.size());
         if (!MakeVectorOutput(1, n2) || !MakeVectorOutput(2, n2))
             return Fail(L"failed to create outputs (short on storage?)", 424);
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { ReportBadState(L"bad state"); }
 
     // The outputs are zeroed in Prepare only, and each step adds every source again: after n
     // steps they hold n times the matrix. Scripts rely on this accumulation (an average over

@@ -18,7 +18,6 @@
 #include "runtime/spu/SPData.h"
 #include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomPrototypes.h"
-#include "zelatom/NumacDelaySum.h"
 #include "zelatom/NumacGeometry.h"
 #include "zelatom/WaveItemStream.h"
 
@@ -41,11 +40,8 @@ public:
 
     static constexpr SAtomPorts kPorts { kBeamInputs, kBeamOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        const int pass = NumacPass(nullptr);
-        if (pass != 2)
-            return pass == 1;
         FlushSignal();
         m_sig.Unbind();
         if (!ReadSignalBlock(1, m_rows, m_columns))
@@ -194,7 +190,7 @@ private:
                 return Fail(L"dImgDamp and dImgFt in input table PAR give a filter of no length", 680);
             m_imgFir.Reset(std::move(taps), nP);
         }
-        m_delays.Build(m_mics, m_points, m_c, rate1, m_delType, m_delLen);
+        m_delays.Build(ArrayPointsOf(m_mics), ArrayPointsOf(m_points), m_c, rate1, m_delType, m_delLen);
         m_ndel = m_delays.GetLength();
         m_a = 1 / (m_par[PAR_TAVR] * rate1 / m_imgDown + 1);
         m_power.assign(static_cast<std::size_t>(nP), 0.0);
@@ -216,7 +212,7 @@ private:
             return Fail(L"cannot create third output (average no. of ops/sec)", 697);
         if (!MakeNumberOutput(4, 0))
             return Fail(L"cannot create fourth output (number of saved samples)", 699);
-        return PassDone();
+        return true;
     }
 
     // One row of samples: input stage, delay rings, beams, image stage, power.
@@ -275,7 +271,7 @@ private:
     int m_sigDown = 1, m_imgDown = 1, m_delType = 0, m_delLen = 0, m_outType = 0;
     std::vector<NumacWorkspace> m_mics, m_points;
     CNumacFir m_sigFir, m_imgFir;
-    CNumacDelaySum m_delays;
+    CDelaySum m_delays;
     int m_ndel = 0;
     long long m_sigCounter = 0, m_imgCounter = 0;
     double m_a = 1;

@@ -34,13 +34,8 @@ class CSPAtomNUMAC_CALIBS final : public CSPAtomNUMAC {
 public:
     static constexpr SAtomPorts kPorts { kCalibsInputs, kCalibsOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        const int pass = NumacPass(nullptr);
-        if (pass == 0)
-            return GetState() != ATOM_INVALID;
-        if (pass == 1)
-            return true;
         const CSPData* x = InputData(1);
         if (!x || x->GetType() != SPDATA_VECTOR)
             return Fail(L"input is not a vector", 701);
@@ -66,7 +61,7 @@ public:
             || !MakeNumberOutput(5, m_last) || !MakeNumberOutput(6, m_frames))
             return Fail(L"failed to create outputs (short on storage?)", 722);
         m_frame = -2;
-        return PassDone();
+        return true;
     }
 
     EStep Step(InputSpan in, OutputSpan out) override
@@ -110,24 +105,14 @@ class CSPAtomNUMAC_HRTFR1 final : public CSPAtomNUMAC {
 public:
     static constexpr SAtomPorts kPorts { kHrtfInputs, kHrtfOutputs };
 
-    bool Prepare() override
+    // Both passes shape the spectrum outputs once A is a vector; the second checks the rest.
+    bool FirstPass() override { return ShapeOutputs(); }
+
+    bool SecondPass() override
     {
-        if (GetState() != ATOM_CREATED && GetState() != ATOM_HALF_PREPARED)
+        if (!ShapeOutputs())
             return false;
-        const CSPData* al = GetOutput(1)->WaitForConsumers();
         const CSPData* a = InputData(IN_A);
-        if (al->GetType() != SPDATA_VECTOR && a && a->GetType() == SPDATA_VECTOR) {
-            m_n = a->GetLength();
-            const CSPData* p = InputData(IN_P);
-            if (!p || p->GetType() != SPDATA_VECTOR || p->GetLength() != m_n)
-                return FailFmt(L"input P is not a vector of length %d", m_n);
-            for (int i = 1; i <= 6; ++i)
-                if (!MakeVectorOutput(i, m_n))
-                    return Fail(L"cannot create spectrum outputs (shortage on memory?)", 801);
-        }
-        const int pass = NumacPass(nullptr);
-        if (pass != 2)
-            return pass == 1;
         if (!a || a->GetType() != SPDATA_VECTOR || a->GetLength() != m_n || m_n < 2)
             return Fail(L"first input (A) is not a vector of at least two values", 804);
         const CSPData* pos = InputData(IN_POS);
@@ -162,7 +147,7 @@ public:
         m_values = (m_columns - 2) / (m_phases ? 2 : 1);
         m_magnitude.assign(static_cast<std::size_t>(m_n), 0.0);
         m_phase.assign(static_cast<std::size_t>(m_n), 0.0);
-        return PassDone();
+        return true;
     }
 
     EStep Step(InputSpan in, OutputSpan) override
@@ -193,6 +178,23 @@ public:
     }
 
 private:
+    // The six spectrum outputs as long as A, made once A is a vector.
+    bool ShapeOutputs()
+    {
+        const CSPData* al = GetOutput(1)->WaitForConsumers();
+        const CSPData* a = InputData(IN_A);
+        if (al->GetType() == SPDATA_VECTOR || !a || a->GetType() != SPDATA_VECTOR)
+            return true;
+        m_n = a->GetLength();
+        const CSPData* p = InputData(IN_P);
+        if (!p || p->GetType() != SPDATA_VECTOR || p->GetLength() != m_n)
+            return FailFmt(L"input P is not a vector of length %d", m_n);
+        for (int i = 1; i <= 6; ++i)
+            if (!MakeVectorOutput(i, m_n))
+                return Fail(L"cannot create spectrum outputs (shortage on memory?)", 801);
+        return true;
+    }
+
     bool TableShape(const CSPData* table, int& rows, int& columns) const
     {
         return NumacShape(table, rows, columns) && (columns - 2) / (m_phases ? 2 : 1) >= 3;

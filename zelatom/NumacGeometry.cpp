@@ -4,6 +4,7 @@
 #include <numbers>
 #include <string>
 
+#include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPData.h"
 #include "zelatom/AtomItems.h"
@@ -15,6 +16,14 @@ namespace {
 constexpr double kDegree = std::numbers::pi / 180;
 
 } // namespace
+
+std::vector<SArrayPoint> ArrayPointsOf(std::span<const NumacWorkspace> points)
+{
+    std::vector<SArrayPoint> positions(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i)
+        positions[i] = { points[i].x, points[i].y, points[i].z, points[i].weight };
+    return positions;
+}
 
 bool NumacPosition(int type, double a, double b, double c, double& x, double& y, double& z)
 {
@@ -217,19 +226,9 @@ CSPAtomNUMAC::CSPAtomNUMAC()
 {
 }
 
-int CSPAtomNUMAC::NumacPass(const wchar_t* badStateFormat)
+void CSPAtomNUMAC::ReportBadState(const wchar_t* format)
 {
-    if (GetState() == ATOM_CREATED) {
-        SetHalfPrepared();
-        return 1;
-    }
-    if (GetState() == ATOM_HALF_PREPARED) {
-        SetInvalid();
-        return 2;
-    }
-    if (badStateFormat)
-        ReportErrorFmt(false, badStateFormat, static_cast<int>(GetState()));
-    return 0;
+    Fail(FormatW(format, static_cast<int>(GetState())));
 }
 
 CShellTable* CSPAtomNUMAC::LookUpTable(int input, ETableRead& code)
@@ -263,9 +262,7 @@ int NumacInteger(double v, int invalid)
 bool CSPAtomNUMAC::FailRead(ETableRead code, const STableTexts& texts, int line)
 {
     const wchar_t* const text[] = { nullptr, texts.notText, texts.missing, texts.shape, texts.values };
-    if (text[code])
-        return Fail(text[code], line);
-    return FailSilently();
+    return text[code] ? Fail(text[code], line) : false;
 }
 
 CSPAtomNUMAC::ETableRead CSPAtomNUMAC::ReadMicTable(int input, int minEntries, std::vector<NumacWorkspace>& mics)

@@ -1,7 +1,7 @@
 // What the microphone-array atoms share: the point record NumacWorkspace (a microphone, an
 // image point, a source or a grid point with its focus vector), the microphone, map and
-// source-grid tables, the position types, and the base CSPAtomNUMAC with the two-pass
-// preparation, the table look-up by input and the matrix shapes of the port values.
+// source-grid tables, the position types, and the base CSPAtomNUMAC with the report of a bad
+// state, the table look-up by input and the matrix shapes of the port values.
 //
 // Lengths are in the unit of the speed of sound C (metres with C = 343); angles in degrees.
 // A cross-spectral matrix of n microphones is two columns of n*n values (real, imaginary):
@@ -12,6 +12,7 @@
 #include <span>
 #include <vector>
 
+#include "dsp/arrays/DelaySum.h"
 #include "runtime/items/ShellItem.h"
 #include "zelatom/FilterAtom.h"
 
@@ -36,6 +37,9 @@ struct NumacWorkspace {
     // distances |P - Mm| (and their sum), or with planeWave the projections Mm . P/|P|.
     void SetGridPoint(int type, double a, double b, double c, bool planeWave, std::span<const NumacWorkspace> mics);
 };
+
+// The positions and weights of points, for the delay-and-sum core.
+std::vector<SArrayPoint> ArrayPointsOf(std::span<const NumacWorkspace> points);
 
 // (a, b, c) of a position type as Cartesian x, y, z; other types leave them. False when a
 // sine-angle point lies off its sphere (x^2 + y^2 > c^2), which has no z.
@@ -97,10 +101,9 @@ class CSPAtomNUMAC : public CSPAtomFLT {
 protected:
     CSPAtomNUMAC();
 
-    // Prepare's pass: 1 answers the first call (true, state 2); 2 is the second call (state
-    // 0 until PassDone); 0 any other state, reported with badStateFormat ("%d" the state)
-    // when it is given.
-    int NumacPass(const wchar_t* badStateFormat);
+    // The report of a later preparation that finds the atom Invalid: format with the state
+    // as its "%d".
+    void ReportBadState(const wchar_t* format);
 
     // Reading a named table: the result codes and the atom's texts for them.
     enum ETableRead { READ_OK, READ_NOT_TEXT, READ_MISSING, READ_SHAPE, READ_VALUES };

@@ -70,11 +70,8 @@ class CSPAtomNUMAC_MACSMTEST final : public CSPAtomNUMAC {
 public:
     static constexpr SAtomPorts kPorts { kTestInputs, kTestOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        const int pass = NumacPass(L"bad state");
-        if (pass != 2)
-            return pass == 1;
         double c = 343;
         if (!GetInput(6)->GetNumberParam(c, 343) || !(c > 0))
             return Fail(L"bad input C", 501);
@@ -132,8 +129,9 @@ public:
         m_modelIm.assign(static_cast<std::size_t>(n2), 0.0);
         m_probe = m_points.front();
         m_sourcePoint = m_points.front();
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { ReportBadState(L"bad state"); }
 
     EStep Step(InputSpan, OutputSpan out) override
     {

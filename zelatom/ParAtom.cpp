@@ -1,5 +1,6 @@
 #include "zelatom/ParAtom.h"
 
+#include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"
 #include "zelatom/AtomItems.h"
 
@@ -51,10 +52,8 @@ bool CSPAtomPAR::WriteRow(std::span<const double> values)
             ok = m_pTable->SetNumber(m_nRow, field, values[i]);
         }
     }
-    if (!ok) {
-        ReportErrorFmt(false, L"atom %s, failed to write table row %d", AtomName(), m_nRow);
-        return false;
-    }
+    if (!ok)
+        return Fail(FormatW(L"atom %s, failed to write table row %d", AtomName(), m_nRow));
     ++m_nRow;
     return true;
 }

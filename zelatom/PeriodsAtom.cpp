@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomItems.h"
@@ -68,15 +69,8 @@ class CSPAtomUSERPERIODS final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kInputs, kOutputs, kStepInputsFetched };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return FailAt(L"invalid state", kBredanSource, __LINE__);
-        SetInvalid();
         const CSPData* wave = InputData(IN_WAVE);
         if (TypeOf(wave) != SPDATA_STRING)
             return FailAt(L"input WaveItem is not a string and, hence, does not denote a wave item",
@@ -126,9 +120,8 @@ public:
         if (!read) {
             if (m_signal.empty())
                 return FailAt(L"unable to load waveform into table item", kBredanSource, __LINE__);
-            ReportErrorFmt(
-                false, L"input signal has %d rows while expecting %d", 0, static_cast<int>(m_signal.size()));
-            return false;
+            return Fail(FormatW(
+                L"input signal has %d rows while expecting %d", 0, static_cast<int>(m_signal.size())));
         }
         m_rate = static_cast<int>(rate);
         try {
@@ -149,9 +142,9 @@ public:
         }
         m_share = ShareItem(pulses);
         m_pPulses = pulses;
-        SetReady();
         return true;
     }
+    void InvalidState() override { FailAt(L"invalid state", kBredanSource, __LINE__); }
 
     EStep Step(InputSpan, OutputSpan) override
     {
@@ -168,14 +161,10 @@ public:
         } catch (const std::bad_alloc&) {
             failure = "storage";
         }
-        if (failure && failure[0] == 's') {
-            ReportErrorAt(L"short on storage", kBredanSource, __LINE__);
-            return EStep::Done;
-        }
-        if (failure) {
-            ReportErrorAt(L"atom PERIODS, GoToNextExtremumPosition() failed", kBredanSource, __LINE__);
-            return EStep::Done;
-        }
+        if (failure && failure[0] == 's')
+            return AbortStepAt(L"short on storage", kBredanSource, __LINE__);
+        if (failure)
+            return AbortStepAt(L"atom PERIODS, GoToNextExtremumPosition() failed", kBredanSource, __LINE__);
         return EStep::Done;
     }
 

@@ -93,7 +93,7 @@ protected:
     // it fails silently. False at the first failure.
     bool ReadSettings(SVocoderSettings& s, int first, int fmt, int win, bool report)
     {
-        auto refuse = [&](const wchar_t* text, int line) { return report ? Fail(text, line) : FailSilently(); };
+        auto refuse = [&](const wchar_t* text, int line) { return report ? Fail(text, line) : false; };
         if (!GetInput(first)->GetIntParam(s.length, 512) || s.length < 16)
             return refuse(L"input L is not a number, or it is under age", 1102);
         if (!GetInput(first + 1)->GetIntParam(s.analysisHop, s.length / 4) || !ValidHop(s.analysisHop, s.length))
@@ -129,13 +129,8 @@ class CSPAtomFLTPVANA final : public CSPAtomFLTVocoder {
 public:
     static constexpr SAtomPorts kPorts { kPvanaInputs, kPvanaOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        const int pass = PreparePass(1199);
-        if (pass == 1)
-            return PrepareSettings();
-        if (pass != 2)
-            return false;
         const SVocoderSettings& s = m_settings;
         m_binWidth = m_rate / s.fftLength;
         m_frequencyFactor = m_rate / (kTwoPi * s.analysisHop);
@@ -150,8 +145,9 @@ public:
             || !m_wave.ReadAhead(std::max(kWaveReadAheadFrames, s.analysisHop)))
             return Fail(L"unable to create temporary buffers (short on storage?)", 1190);
         m_frameCount = 0;
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { Fail(L"invalid state", 1199); }
 
     EStep Step(InputSpan, OutputSpan out) override
     {
@@ -179,7 +175,7 @@ public:
     }
 
 private:
-    bool PrepareSettings()
+    bool FirstPass() override
     {
         switch (m_wave.Bind(GetOwner(), InputData(1), false)) {
         case WAVE_NOT_TEXT:
@@ -208,7 +204,7 @@ private:
             return Fail(L"unable to create output signal (third output) - short on storage?", 1135);
         if (!MakeNumberOutput(4, SignalFrames(m_wave.GetLength(), s.length, s.analysisHop)))
             return Fail(L"unable to create output signal (third output) - short on storage?", 1137);
-        return PassDone();
+        return true;
     }
 
     // The steps that yield a frame over a stream of count samples (the reading rule of the
@@ -308,17 +304,12 @@ class CSPAtomFLTPVSYN final : public CSPAtomFLTVocoder {
 public:
     static constexpr SAtomPorts kPorts { kPvsynInputs, kPvsynOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        const int pass = PreparePass(1399);
-        if (pass == 1)
-            return PrepareSettings();
-        if (pass != 2)
-            return false;
         const SVocoderSettings& s = m_settings;
         const int bins = s.fftLength / 2 + 1;
         if (!VectorInput(7, bins) || !VectorInput(8, bins))
-            return FailSilently();
+            return false;
         m_rate = m_wave.GetSampleRate();
         m_binWidth = m_rate / s.fftLength;
         m_frequencyFactor = m_rate / (kTwoPi * s.analysisHop);
@@ -336,11 +327,12 @@ public:
         if (!m_fft->IsUsable() || !m_wave.Reserve(s.synthesisHop)
             || !MakeNumberOutput(1, static_cast<double>((count + s.synthesisHop - 1) / s.synthesisHop))
             || !MakeNumberOutput(2, -1))
-            return FailSilently();
+            return false;
         m_wave.HoldWrites();
         m_frameCount = 0;
-        return PassDone();
+        return true;
     }
+    void InvalidState() override { Fail(L"invalid state", 1399); }
 
     bool Stop() override { return StopWriting(m_wave, 1360); }
 
@@ -375,18 +367,18 @@ public:
     }
 
 private:
-    bool PrepareSettings()
+    bool FirstPass() override
     {
         const CSPData* name = InputData(1);
         if (!name || name->GetType() != SPDATA_STRING)
             return Fail(L"input SIGOUT is not a string and, hence, does not denote a wave item", 1303);
         if (m_wave.Bind(GetOwner(), name, true) != WAVE_BOUND)
-            return FailSilently();
+            return false;
         if (!ReadSettings(m_settings, 2, 6, 9, false))
             return false;
         if (!MakeNumberOutput(1, 0) || !MakeNumberOutput(2, -1))
-            return FailSilently();
-        return PassDone();
+            return false;
+        return true;
     }
 
     void BuildFrame(const double* a, const double* b, int bins)

@@ -24,6 +24,7 @@
 #include "dsp/pitch/PitchPath.h"
 #include "dsp/spectra/WindowShapes.h"
 #include "platform/ParallelFor.h"
+#include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomItems.h"
@@ -59,15 +60,8 @@ class CSPAtomUSERF0AC final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kF0Inputs, kF0Outputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return FailAt(L"bad state", kBredanSource, __LINE__);
-        SetInvalid();
         const CSPData* wave = InputData(F0_WAVE);
         if (TypeOf(wave) != SPDATA_STRING)
             return FailAt(L"input WaveItem is not a string and, hence, does not denote a wave item",
@@ -120,10 +114,8 @@ public:
         m_half = static_cast<int>(m_rate * (m_ppw / m_fmin) * 0.5 + 0.5);
         if (m_half <= 1)
             return FailAt(L"inputs result in too low a halfNsampWindow", kBredanSource, __LINE__);
-        if (!read) {
-            ReportErrorFmt(false, L"missing or bad input signal, requiring %d rows", n);
-            return false;
-        }
+        if (!read)
+            return Fail(FormatW(L"missing or bad input signal, requiring %d rows", n));
         const int width = 2 * m_half;
         try {
             m_window.assign(static_cast<std::size_t>(width), 0.0);
@@ -139,9 +131,9 @@ public:
         if (!PrepareVectorOutput(*this, 1, m_frames) || !PrepareNumberOutput(*this, 2, m_frames)
             || !PrepareNumberOutput(*this, 3, width) || !PrepareNumberOutput(*this, 4, m_dt))
             return false;
-        SetReady();
         return true;
     }
+    void InvalidState() override { FailAt(L"bad state", kBredanSource, __LINE__); }
 
     EStep Step(InputSpan, OutputSpan) override
     {
@@ -160,10 +152,8 @@ public:
             v -= mean;
             peak = std::max(peak, std::fabs(v));
         }
-        if (!(peak > 0)) {
-            ReportErrorAt(L"atom F0AC, all signal samples are 0", kBredanSource, __LINE__);
-            return EStep::Done;
-        }
+        if (!(peak > 0))
+            return AbortStepAt(L"atom F0AC, all signal samples are 0", kBredanSource, __LINE__);
 
         MakeWindowByName(L"hanning", false, m_window.data(), width, 0);
         std::copy(m_window.begin(), m_window.end(), m_correlation.Frame());
@@ -295,15 +285,8 @@ class CSPAtomUSERPERTURBATION final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kPerturbationInputs, kPerturbationOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return FailAt(L"bad state", kBredanSource, __LINE__);
-        SetInvalid();
         const CSPData* name = InputData(PT_TABLE);
         if (TypeOf(name) != SPDATA_STRING)
             return FailAt(L"input Table is not a string and, hence, does not denote a table item",
@@ -352,9 +335,9 @@ public:
         m_pResults = results;
         if (!PrepareNumberOutput(*this, 1, -1))
             return false;
-        SetReady();
         return true;
     }
+    void InvalidState() override { FailAt(L"bad state", kBredanSource, __LINE__); }
 
     EStep Step(InputSpan, OutputSpan out) override
     {
@@ -367,10 +350,8 @@ public:
                 resultLock = std::make_unique<CShellTableLock>(*m_pResults);
             stored = ScanStretches(ratio);
         }
-        if (!stored) {
-            ReportErrorAt(L"short on storage", kBredanSource, __LINE__);
-            return EStep::Done;
-        }
+        if (!stored)
+            return AbortStepAt(L"short on storage", kBredanSource, __LINE__);
         out[0]->UpdateNumber(ratio);
         return EStep::Done;
     }

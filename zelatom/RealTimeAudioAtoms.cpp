@@ -148,22 +148,15 @@ class CSPAtomRTWAVEIN2 final : public CSPAtomRTAudio {
 public:
     static constexpr SAtomPorts kPorts { kWaveInInputs, kWaveInOutputs, kStepOutputsOnly };
 
-    bool Prepare() override
+    // A source: its inputs are read in the first pass, so that the outputs exist after it for
+    // the atoms that check them.
+    bool FirstPass() override
     {
-        if (GetState() == ATOM_HALF_PREPARED) {
-            SetReady();
-            return true;
-        }
-        if (GetState() != ATOM_CREATED && GetState() != ATOM_READY)
-            return false;
-        // The outputs exist after the first pass, for the atoms that check them.
-        SetInvalid();
         if (!GetInput(4)->GetIntParam(m_lfrm, kDefaultFrame) || m_lfrm < kMinimumFrame || !ReadSettings(1, 2, 3))
             return false;
         for (int o = 1; o <= 2; ++o)
             if (GetOutput(o)->WaitForConsumers()->SetVectorFilled(m_lfrm, 0) != SPDATA_VECTOR)
                 return false;
-        SetHalfPrepared();
         return true;
     }
 
@@ -189,15 +182,8 @@ class CSPAtomRTWAVEOUT2 final : public CSPAtomRTAudio {
 public:
     static constexpr SAtomPorts kPorts { kWaveOutInputs, kNoPorts, kStepInputsOnly };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED && GetState() != ATOM_READY)
-            return false;
-        SetInvalid();
         const CSPData* x1 = InputData(4);
         const CSPData* x2 = InputData(5);
         const bool v1 = x1 && x1->GetType() == SPDATA_VECTOR;
@@ -207,10 +193,7 @@ public:
         if (v1 && v2 && x1->GetLength() != x2->GetLength())
             return false;
         m_lfrm = v1 ? x1->GetLength() : x2->GetLength();
-        if (m_lfrm < 1 || !ReadSettings(1, 2, 3))
-            return false;
-        SetReady();
-        return true;
+        return m_lfrm >= 1 && ReadSettings(1, 2, 3);
     }
 
     EStep Step(InputSpan in, OutputSpan) override

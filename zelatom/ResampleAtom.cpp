@@ -35,15 +35,8 @@ class CSPAtomSFRESAMPLE final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kInputs, kOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return FailAt(L"invalid state", kWaveSource, __LINE__);
-        SetInvalid();
         CSFIO* in = Stream(IN_WI, L"input %s is not a string denoting a wave item",
             L"input %s is not a valid input stream, or the number of its channels differs from one");
         if (!in)
@@ -93,9 +86,9 @@ public:
         for (int i = 0; i < 5; ++i)
             if (!PrepareNumberOutput(*this, i + 1, values[i]))
                 return false;
-        SetReady();
         return true;
     }
+    void InvalidState() override { FailAt(L"invalid state", kWaveSource, __LINE__); }
 
     EStep Step(InputSpan, OutputSpan) override
     {
@@ -136,8 +129,7 @@ public:
 private:
     bool FailInput(const wchar_t* format, int input)
     {
-        ReportErrorAt(FormatW(format, GetInputName(input)), kWaveSource, __LINE__);
-        return false;
+        return FailAt(FormatW(format, GetInputName(input)), kWaveSource, __LINE__);
     }
 
     // The mono stream of the WAVE item named at input, or null (reported).
@@ -170,18 +162,14 @@ private:
             { GetInput(IN_DAMP)->GetNumberParam(damp, 60), IN_DAMP },
             { GetInput(IN_ORDER)->GetIntParam(order, 4), IN_ORDER } };
         for (const auto& read : reads) {
-            if (!read.ok) {
-                ReportErrorFmt(false, L"input %s is not a number", GetInputName(read.input));
-                return false;
-            }
+            if (!read.ok)
+                return Fail(FormatW(L"input %s is not a number", GetInputName(read.input)));
         }
-        if (!m_filter.Design(fl / rate, fu / rate, order, 0.5, damp, false, 3)) {
-            ReportErrorFmt(false,
+        if (!m_filter.Design(fl / rate, fu / rate, order, 0.5, damp, false, 3))
+            return Fail(FormatW(
                 L"unable to set filter params - this may indicate erroneous values for input(s) %s, %s, %s, "
                 L"and/or %s",
-                GetInputName(IN_FL), GetInputName(IN_FU), GetInputName(IN_DAMP), GetInputName(IN_ORDER));
-            return false;
-        }
+                GetInputName(IN_FL), GetInputName(IN_FU), GetInputName(IN_DAMP), GetInputName(IN_ORDER)));
         m_bFilter = true;
         return true;
     }

@@ -40,15 +40,8 @@ class CSPAtomPARRMSB final : public CSPAtomPAR {
 public:
     static constexpr SAtomPorts kPorts { kInputs, kOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         const CSPData* x = InputData(IN_X + 1);
         if (TypeOf(x) != SPDATA_VECTOR || x->GetLength() < 2)
             return false;
@@ -82,7 +75,6 @@ public:
         if (m_nType == TYP_LOG && !In(IN_DBREF)->GetNumberParam(m_dbReference, 1.0))
             return false;
         m_values.assign(m_bands.size(), 0.0);
-        SetReady();
         return true;
     }
 

@@ -108,12 +108,11 @@ public:
     }
 
 private:
-    void InvalidState() override { ReportErrorAt(L"invalid state", kSegmentationSource, 1); }
+    void InvalidState() override { FailAt(L"invalid state", kSegmentationSource, 1); }
 
     bool FailInput(const wchar_t* format, int input, int line)
     {
-        ReportErrorAt(FormatW(format, GetInputName(input)), kSegmentationSource, line);
-        return false;
+        return FailAt(FormatW(format, GetInputName(input)), kSegmentationSource, line);
     }
 
     bool SecondPass() override

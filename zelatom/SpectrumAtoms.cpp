@@ -15,6 +15,7 @@
 
 #include "dsp/fft/RealFFT.h"
 #include "dsp/spectra/SpectrumBins.h"
+#include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
 
@@ -46,43 +47,40 @@ double NumberOrNaN(const CSPData* value)
 
 class CSPAtomDSPSPECTRUM final : public CSPAtomDSP {
 public:
-    static constexpr SAtomPorts kPorts { kSpectrumInputs, kSpectrumOutputs };
+    static constexpr SAtomPorts kPorts { kSpectrumInputs, kSpectrumOutputs, kStepAllPorts,
+        DspSignature(kSpectrumTable, 1) };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (!MatchSignature(1, kSpectrumTable, 0) || GetState() != ATOM_READY)
-            return GetState() != ATOM_INVALID;
-        SetInvalid();
         m_frame = InputData(1)->GetLength();
         if (!GetInput(9)->GetKeywordParam(m_method, kMethods, METHOD_FFT))
-            return ReportErrorAt(
+            return FailAt(
                 L"bad ninth input (transformation method), expected 'DFT' or 'FFT')", kDspSource, 233);
         if (!GetInput(2)->GetKeywordParam(m_type, kSpectrumTypes, SPEC_LOG))
-            return ReportErrorAt(L"bad or missing spectrum type (second input)", kDspSource, 236);
+            return FailAt(L"bad or missing spectrum type (second input)", kDspSource, 236);
         int lfft = 0;
         if (!GetInput(4)->GetIntParam(lfft, m_frame) || lfft < m_frame)
-            return ReportErrorAt(L"bad or missing window length (fourth input)", kDspSource, 240);
+            return FailAt(L"bad or missing window length (fourth input)", kDspSource, 240);
         m_length = m_method == METHOD_FFT ? PowerOfTwoAtLeast(lfft) : lfft + lfft % 2;
         const int bins = m_length / 2 + 1;
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_type == SPEC_COMPLEX ? m_length + 2 : bins, 0)
             != SPDATA_VECTOR)
-            return ReportErrorAt(L"cannot create first output", kDspSource, 247);
+            return FailAt(L"cannot create first output", kDspSource, 247);
         if (m_type != SPEC_COMPLEX
             && GetOutput(2)->WaitForConsumers()->SetVectorFilled(bins, 0) != SPDATA_VECTOR)
-            return ReportErrorAt(L"cannot create second output", kDspSource, 250);
+            return FailAt(L"cannot create second output", kDspSource, 250);
         if (!StoreNumber(*GetOutput(3)->WaitForConsumers(), m_length))
-            return ReportErrorAt(L"cannot create third output", kDspSource, 252);
+            return FailAt(L"cannot create third output", kDspSource, 252);
         m_fft.reset();
         if (m_length >= 8) {
             m_fft = std::make_unique<CRealFFT>(m_length);
             if (!m_fft->IsUsable())
-                return ReportErrorAt(L"short on storage", kDspSource, 257);
+                return FailAt(L"short on storage", kDspSource, 257);
         }
         // The phases are the dearest part of a step: skipped when nothing can read them.
         m_phaseRead = IsOutputRead(2);
         m_spectrum.assign(m_fft ? 0 : m_length + 2, 0.0);
         m_scaled.assign(m_fft ? 0 : m_frame, 0.0);
-        SetReady();
         return true;
     }
 
@@ -163,12 +161,6 @@ public:
     }
 
 private:
-    bool ReportErrorAt(const wchar_t* text, const wchar_t* file, int line)
-    {
-        CSPAtom::ReportErrorAt(text, file, line);
-        return false;
-    }
-
     int m_type = SPEC_LOG;
     int m_method = METHOD_FFT;
     bool m_phaseRead = true; // P has a reader
@@ -186,35 +178,22 @@ class CSPAtomDSPFFTPAR final : public CSPAtomDSP {
 public:
     static constexpr SAtomPorts kPorts { kFftParInputs, kFftParOutputs, kStepHandOnly };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED) {
-            ReportErrorFmt(false, L"internal error, m_Stat=%d", static_cast<int>(GetState()));
-            if (GetState() == ATOM_INVALID)
-                CSPAtom::ReportErrorAt(L"invalid state", kDspSource, 1015);
-            return GetState() != ATOM_INVALID;
-        }
-        SetInvalid();
         int frame = 0;
         double rate = 0;
-        if (!GetInput(1)->GetInt(frame) || frame < 2) {
-            CSPAtom::ReportErrorAt(L"bad first input (window length)", kDspSource, 1002);
-            return false;
-        }
-        if (!GetInput(2)->GetNumber(rate) || !(rate > 0)) {
-            CSPAtom::ReportErrorAt(L"bad or missing sampling rate (second input)", kDspSource, 1006);
-            return false;
-        }
+        if (!GetInput(1)->GetInt(frame) || frame < 2)
+            return FailAt(L"bad first input (window length)", kDspSource, 1002);
+        if (!GetInput(2)->GetNumber(rate) || !(rate > 0))
+            return FailAt(L"bad or missing sampling rate (second input)", kDspSource, 1006);
         const int length = PowerOfTwoAtLeast(frame);
-        if (!StoreNumber(*GetOutput(1)->WaitForConsumers(), length)
-            || !StoreNumber(*GetOutput(2)->WaitForConsumers(), rate / length))
-            return false;
-        SetReady();
-        return true;
+        return StoreNumber(*GetOutput(1)->WaitForConsumers(), length)
+            && StoreNumber(*GetOutput(2)->WaitForConsumers(), rate / length);
+    }
+    void InvalidState() override
+    {
+        Fail(FormatW(L"internal error, m_Stat=%d", static_cast<int>(GetState())));
+        FailAt(L"invalid state", kDspSource, 1015);
     }
 
     EStep Step(InputSpan, OutputSpan) override { return EStep::Done; }
@@ -236,13 +215,11 @@ int LifterCount(double value, int half)
 
 class CSPAtomDSPCEPSTRUM final : public CSPAtomDSP {
 public:
-    static constexpr SAtomPorts kPorts { kCepstrumInputs, kCepstrumOutputs };
+    static constexpr SAtomPorts kPorts { kCepstrumInputs, kCepstrumOutputs, kStepAllPorts,
+        DspSignature(kCepstrumTable, 1) };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (!MatchSignature(1, kCepstrumTable, 0) || GetState() != ATOM_READY)
-            return GetState() != ATOM_INVALID;
-        SetInvalid();
         const int b = InputData(1)->GetLength();
         m_length = std::max(2, PowerOfTwoAtLeast(b));
         if (2 * b != m_length + 2 || m_length < 8)
@@ -270,7 +247,6 @@ public:
         if (!m_fft->IsUsable())
             return FailAt(L"short on storage", kDspSource, 1430);
         m_work.assign(m_length + 2, 0.0);
-        SetReady();
         return true;
     }
 

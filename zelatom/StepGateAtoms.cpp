@@ -58,19 +58,10 @@ class CSPAtomIONSEND final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kNSendInputs, kNSendOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
-        if (TypeOf(InputData(1)) != SPDATA_NUMBER) {
-            ReportErrorAt(L"bad first input - expecting a number", kDataIOSource, __LINE__);
-            return false;
-        }
+        if (TypeOf(InputData(1)) != SPDATA_NUMBER)
+            return FailAt(L"bad first input - expecting a number", kDataIOSource, __LINE__);
         m_nStep = 0;
         bool any = false;
         for (int i = 0; i < kValues; ++i) {
@@ -78,18 +69,13 @@ public:
             m_shapes[i] = SShape::Of(x);
             if (m_shapes[i].type == SPDATA_EMPTY)
                 continue;
-            if (GetOutput(1 + i)->WaitForConsumers()->SetNumeric(x->GetNumeric()) == SPDATA_EMPTY) {
-                ReportErrorFmt(false, L"failed to create %d. output", i + 1);
-                return false;
-            }
+            if (GetOutput(1 + i)->WaitForConsumers()->SetNumeric(x->GetNumeric()) == SPDATA_EMPTY)
+                return Fail(FormatW(L"failed to create %d. output", i + 1));
             any = true;
         }
-        if (!any) {
-            ReportErrorAt(
+        if (!any)
+            return FailAt(
                 L"failed due to n being equal to zero - no numeric input to send", kDataIOSource, __LINE__);
-            return false;
-        }
-        SetReady();
         return true;
     }
 
@@ -128,15 +114,8 @@ class CSPAtomIONPOST final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kNPostInputs, kNoOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         const CSPData* name = InputData(1);
         CShellTable* table = FindTable(GetOwner(), name);
         if (!table)
@@ -160,7 +139,6 @@ public:
         m_nStep = 0;
         m_share = ShareItem(table);
         m_pTable = table;
-        SetReady();
         return true;
     }
 
@@ -182,10 +160,8 @@ public:
             CShellTableLock lock(*m_pTable);
             const int missing = m_nRows - m_pTable->GetNumEntries();
             int first = -1;
-            if (missing > 0 && !m_pTable->AppendEntries(&first, missing)) {
-                ReportErrorAt(L"short on storage", kDataIOSource, __LINE__);
-                return EStep::Done;
-            }
+            if (missing > 0 && !m_pTable->AppendEntries(&first, missing))
+                return AbortStepAt(L"short on storage", kDataIOSource, __LINE__);
             int field = 0;
             for (int i = 0; i < kValues; ++i) {
                 if (m_shapes[i].type == SPDATA_EMPTY)
@@ -218,15 +194,8 @@ class CSPAtomIOTRIGGER final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kTriggerInputs, kTriggerOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         for (int i = 1; i <= 3; ++i) {
             if (TypeOf(InputData(i)) != SPDATA_NUMBER)
                 return Fail(L"inputs \"X\", \"Xon\" and \"Xoff\" must be numbers");
@@ -243,7 +212,6 @@ public:
         }
         m_bOn = false;
         m_nRun = m_nStep = m_nCount = 0;
-        SetReady();
         return true;
     }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomItems.h"
@@ -31,15 +32,8 @@ class CSPAtomIOIN2TABLE final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kIn2TableInputs, kNoOutputs, kStepInputsOnly };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         const CSPData* name = InputData(1);
         if (TypeOf(name) != SPDATA_STRING)
             return FailAt(L"first input is not a string and, hence, does not denote a table item",
@@ -98,7 +92,6 @@ public:
         m_nRow = 0;
         m_share = ShareItem(table);
         m_pTable = table;
-        SetReady();
         return true;
     }
 
@@ -110,11 +103,9 @@ public:
         for (int i = 0; i < kValueInputs; ++i) {
             if (m_types[i] != SPDATA_EMPTY
                 && (TypeOf(x[i]) != m_types[i]
-                    || (m_types[i] == SPDATA_VECTOR && x[i]->GetLength() != m_lengths[i]))) {
-                ReportErrorFmt(
-                    false, L"atom IN2TABLE, input X%d changed its type or length since preparation", i);
-                return EStep::Done;
-            }
+                    || (m_types[i] == SPDATA_VECTOR && x[i]->GetLength() != m_lengths[i])))
+                return AbortStep(
+                    FormatW(L"atom IN2TABLE, input X%d changed its type or length since preparation", i));
         }
         bool stored = true;
         {
@@ -123,7 +114,7 @@ public:
                 if (m_nRow >= m_pTable->GetNumEntries()) {
                     int first = -1;
                     if (!m_pTable->AppendEntries(&first, 1) || first != m_nRow)
-                        return Abort(L"atom IN2TABLE, short on storage", __LINE__);
+                        return AbortStepAt(L"atom IN2TABLE, short on storage", kDataIOSource, __LINE__);
                 }
                 int c = m_nColumn;
                 for (int i = 0; i < kValueInputs && stored; ++i) {
@@ -140,7 +131,7 @@ public:
                 const int missing = m_nSaveLength - m_pTable->GetNumEntries();
                 int first = -1;
                 if (missing > 0 && !m_pTable->AppendEntries(&first, missing))
-                    return Abort(L"atom IN2TABLE, short on storage", __LINE__);
+                    return AbortStepAt(L"atom IN2TABLE, short on storage", kDataIOSource, __LINE__);
                 for (int r = 0; r < m_nSaveLength && stored; ++r) {
                     m_nRow = r;
                     int c = m_nColumn;
@@ -159,12 +150,6 @@ public:
     }
 
 private:
-    EStep Abort(const wchar_t* text, int line)
-    {
-        ReportErrorAt(text, kDataIOSource, line);
-        return EStep::Done;
-    }
-
     CShellTable* m_pTable = nullptr;
     CItemShare m_share;
     int m_nColumn = 0;
@@ -187,15 +172,8 @@ class CSPAtomIOTABLE2OUT final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kTable2OutInputs, kTable2OutOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         const CSPData* name = InputData(1);
         if (TypeOf(name) != SPDATA_STRING)
             return FailAt(L"first input is not a table", kDataIOSource, __LINE__);
@@ -213,10 +191,8 @@ public:
             return FailAt(
                 L"inconsistent combination of values for ICol, NCol, and NOut", kDataIOSource, __LINE__);
         for (int f = m_nC; f < m_nC + m_nNC; ++f) {
-            if (!table->AreNumericFields(f, 1)) {
-                ReportErrorFmt(false, L"column %d of input TABLE is not numeric", f + 1);
-                return false;
-            }
+            if (!table->AreNumericFields(f, 1))
+                return Fail(FormatW(L"column %d of input TABLE is not numeric", f + 1));
         }
         int entries = 0;
         {
@@ -234,7 +210,6 @@ public:
             return false;
         m_share = ShareItem(table);
         m_pTable = table;
-        SetReady();
         return true;
     }
 
@@ -307,10 +282,8 @@ private:
             return true;
         case T2O_VECTOR:
             for (int i = 1; i <= m_nNC; ++i) {
-                if (!PrepareVectorOutput(*this, i, m_nNR)) {
-                    ReportErrorFmt(false, L"failed to create %d. output", i);
-                    return false;
-                }
+                if (!PrepareVectorOutput(*this, i, m_nNR))
+                    return Fail(FormatW(L"failed to create %d. output", i));
             }
             return true;
         case T2O_ARRAY:

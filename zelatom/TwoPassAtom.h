@@ -1,8 +1,6 @@
-// CSPAtomTwoPass: the preparation protocol of atoms that check their inputs in the second
-// pass only. Pass 1 (state 1 to 2) calls FirstPass, whose result is ignored (outputs made
-// there are a first guess for the atoms that follow); pass 2 (state 2 to 3) calls SecondPass
-// with the state set to 0, so that a failure leaves the atom invalid. Other states answer
-// whether the atom is still valid; state 0 also calls InvalidState (silent by default).
+// CSPAtomTwoPass: the base of atoms that check their inputs in the second preparation pass
+// and may shape outputs in the first as a first guess for the atoms that follow: the small
+// helpers of those passes.
 #pragma once
 
 #include "runtime/spu/SPAtom.h"
@@ -10,32 +8,7 @@
 namespace qor {
 
 class CSPAtomTwoPass : public CSPAtom {
-public:
-    bool Prepare() override
-    {
-        if (GetState() == ATOM_CREATED) {
-            FirstPass();
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED) {
-            if (GetState() == ATOM_INVALID)
-                InvalidState();
-            return GetState() != ATOM_INVALID;
-        }
-        SetInvalid();
-        if (!SecondPass())
-            return false;
-        SetReady();
-        return true;
-    }
-
 protected:
-    virtual void FirstPass() { }
-    virtual bool SecondPass() = 0;
-    // Called when a pass finds the atom invalid; atoms with a text of their own report it.
-    virtual void InvalidState() { }
-
     // The value at input i (1-based) when it is a vector, else null.
     const CSPData* VectorAt(int i) const
     {

@@ -78,13 +78,14 @@ public:
     }
 
 private:
-    void InvalidState() override { ReportErrorW(L"invalid state"); }
+    void InvalidState() override { Fail(L"invalid state"); }
 
-    void FirstPass() override
+    bool FirstPass() override
     {
         const CSPData* then = InputData(4);
         if (then && then->GetNumeric())
             OutputValue(1).SetNumeric(then->GetNumeric());
+        return true;
     }
 
     bool SecondPass() override
@@ -121,7 +122,7 @@ private:
 
 class CSPAtomTableUser : public CSPAtomTwoPass {
 protected:
-    void InvalidState() override { ReportErrorAt(L"bad state", kBredanSource, 201); }
+    void InvalidState() override { FailAt(L"bad state", kBredanSource, 201); }
 
     // The work of a step under the table's lock; a false work reports failure and ends the
     // run. Atoms without outputs declare the inputs only.

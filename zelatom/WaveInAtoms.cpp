@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/TargetClones.h"
+#include "platform/WideFormat.h"
 #include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/WaveAtom.h"
@@ -59,17 +60,15 @@ public:
     {
     }
 
-    bool Prepare() override
+    bool FirstPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            if (CSPOut* i = Out(L"I"))
-                i->WaitForConsumers()->SetNumber(0);
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return FailAt(L"invalid state", kWaveSource, __LINE__);
-        SetInvalid();
+        if (CSPOut* i = Out(L"I"))
+            i->WaitForConsumers()->SetNumber(0);
+        return true;
+    }
+
+    bool SecondPass() override
+    {
         // The ports each step updates, found once by name.
         m_nPosInput = m_kind == SIGIN_R ? In(L"POS") : 0;
         m_nIndexOutput = FindOutput(L"I");
@@ -83,11 +82,9 @@ public:
             m_nFrames = static_cast<int>((frames + m_nLength - 1) / m_nLength);
             break;
         case SIGIN_S: {
-            if (m_nLength % m_nShift != 0) {
-                ReportErrorFmt(false, L"frame length %d must be a multiple of frame shift %d but isn't",
-                    m_nLength, m_nShift);
-                return false;
-            }
+            if (m_nLength % m_nShift != 0)
+                return Fail(FormatW(
+                    L"frame length %d must be a multiple of frame shift %d but isn't", m_nLength, m_nShift));
             buffer = m_nShift;
             const std::int64_t d = (frames + m_nLength) / m_nShift;
             m_nFrames = static_cast<int>(frames % m_nShift != 0 ? d : d - 1);
@@ -101,18 +98,16 @@ public:
             break;
         }
         if (!m_pCursor->SetBuffer(buffer)
-            || (m_kind != SIGIN_R && !m_ahead.Start(*m_pCursor, std::max(kWaveReadAheadFrames, m_nLength)))) {
-            ReportErrorFmt(false, L"unable to set buffer for %d frames - short on storage?", buffer);
-            return false;
-        }
+            || (m_kind != SIGIN_R && !m_ahead.Start(*m_pCursor, std::max(kWaveReadAheadFrames, m_nLength))))
+            return Fail(FormatW(L"unable to set buffer for %d frames - short on storage?", buffer));
         m_nNext = 0;
         if (CSPOut* n = Out(L"N"))
             n->WaitForConsumers()->SetNumber(m_nFrames);
         if (CSPOut* i = Out(L"I"))
             i->WaitForConsumers()->SetNumber(0);
-        SetReady();
         return true;
     }
+    void InvalidState() override { FailAt(L"invalid state", kWaveSource, __LINE__); }
 
     EStep Step(InputSpan in, OutputSpan) override
     {
@@ -190,12 +185,10 @@ private:
         if (TypeOf(k) == SPDATA_NUMBER) {
             m_gains.assign(static_cast<std::size_t>(m_nChannels), k->GetNumber());
         } else if (TypeOf(k) == SPDATA_VECTOR) {
-            if (k->GetLength() < m_nChannels) {
-                ReportErrorFmt(false,
+            if (k->GetLength() < m_nChannels)
+                return Fail(FormatW(
                     L"length of input K is too short (%d) - it must provide data for each of the %d channels",
-                    k->GetLength(), m_nChannels);
-                return false;
-            }
+                    k->GetLength(), m_nChannels));
             m_gains.assign(k->GetVector(0), k->GetVector(0) + m_nChannels);
         } else if (TypeOf(k) != SPDATA_EMPTY) {
             return FailAt(L"input K has a bad type - if supplied, it has to be a number or a vector",
@@ -215,23 +208,17 @@ private:
             for (int c = 0; c < m_nChannels; ++c) {
                 const wchar_t* name = c < 8 ? kChannelNames[c] : L"X9";
                 CSPOut* x = c < 8 ? Out(name) : nullptr;
-                if (!x) {
-                    ReportErrorFmt(false, L"output %s is missing", name);
-                    return false;
-                }
-                if (x->WaitForConsumers()->SetVectorFilled(m_nLength, 0) != SPDATA_VECTOR) {
-                    ReportErrorFmt(false, L"failed to create output %s (short on storage?)", name);
-                    return false;
-                }
+                if (!x)
+                    return Fail(FormatW(L"output %s is missing", name));
+                if (x->WaitForConsumers()->SetVectorFilled(m_nLength, 0) != SPDATA_VECTOR)
+                    return Fail(FormatW(L"failed to create output %s (short on storage?)", name));
             }
         } else {
             CSPOut* x = Out(L"X1");
             if (!x)
                 return FailAt(L"output X1 is missing", kWaveSource, __LINE__);
-            if (x->WaitForConsumers()->SetArrayFilled(m_nChannels, m_nLength, 0) == SPDATA_EMPTY) {
-                ReportErrorFmt(false, L"failed to create output X1 (short on storage?)");
-                return false;
-            }
+            if (x->WaitForConsumers()->SetArrayFilled(m_nChannels, m_nLength, 0) == SPDATA_EMPTY)
+                return Fail(FormatW(L"failed to create output X1 (short on storage?)"));
         }
         return true;
     }
@@ -372,15 +359,8 @@ class CSPAtomSFRTSIGIN final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kRtsiginInputs, kRtsiginOutputs, kStepOutputsFetched };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         int loop = 0, done = 1;
         if (!GetInput(2)->GetIntParam(m_nLength, 1024) || m_nLength < 16
             || !GetInput(3)->GetBoolParam(loop, 0) || !GetInput(4)->GetBoolParam(done, 1))
@@ -402,7 +382,6 @@ public:
             || !PrepareNumberOutput(*this, 3, stream->GetSampleRate()))
             return false;
         m_nBlock = 0;
-        SetReady();
         return true;
     }
 
@@ -423,10 +402,8 @@ public:
             return EStep::Done;
         }
         const int n = m_pCursor->Transfer(1.0f);
-        if (n < 1) {
-            ReportErrorW(L"atom RTSIGIN, signal read failed");
-            return EStep::Done;
-        }
+        if (n < 1)
+            return AbortStep(L"atom RTSIGIN, signal read failed");
         ++m_nBlock;
         const float* buffer = m_pCursor->GetBuffer<float>();
         for (int i = 0; i < n; ++i) {

@@ -74,17 +74,8 @@ class CSPAtomSFSIGOUT final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kSigoutInputs, kSigoutOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED) {
-            ReportErrorAt(L"invalid state", kWaveSource, __LINE__);
-            return false;
-        }
-        SetInvalid();
         const CSPData* sig = InputData(1);
         if (TypeOf(sig) != SPDATA_STRING)
             return FailInput(L"input %s is not a string and, hence, does not denote a wave item");
@@ -101,44 +92,32 @@ public:
             channels += m_inputs[i].columns;
             if (m_inputs[i].type != SPDATA_VECTOR && m_inputs[i].type != SPDATA_ARRAY)
                 continue;
-            if (m_nLength == 0) {
+            if (m_nLength == 0)
                 m_nLength = m_inputs[i].length;
-            } else if (m_inputs[i].length != m_nLength) {
-                ReportErrorFmt(false, L"length of input %s is %d and differs from the frame length of %d",
-                    GetInputName(2 + i), m_inputs[i].length, m_nLength);
-                return false;
-            }
+            else if (m_inputs[i].length != m_nLength)
+                return Fail(FormatW(L"length of input %s is %d and differs from the frame length of %d",
+                    GetInputName(2 + i), m_inputs[i].length, m_nLength));
         }
-        if (m_nLength == 0) {
-            ReportErrorAt(L"frame length is zero", kWaveSource, __LINE__);
-            return false;
-        }
-        if (channels != stream->GetChannelCount()) {
-            ReportErrorFmt(false, L"there are %d input signals which is not enough for %d channels", channels,
-                stream->GetChannelCount());
-            return false;
-        }
+        if (m_nLength == 0)
+            return FailAt(L"frame length is zero", kWaveSource, __LINE__);
+        if (channels != stream->GetChannelCount())
+            return Fail(FormatW(L"there are %d input signals which is not enough for %d channels", channels,
+                stream->GetChannelCount()));
         m_nChannels = channels;
         m_pCursor = MakeFloatCursor(*stream, SOUNDFILE_READWRITE, 0);
-        if (!m_pCursor) {
-            ReportErrorAt(FormatW(L"input %s is not a writable stream, or its type is other than FLOAT",
+        if (!m_pCursor)
+            return FailAt(FormatW(L"input %s is not a writable stream, or its type is other than FLOAT",
                               GetInputName(1)),
                 kWaveSource, __LINE__);
-            return false;
-        }
-        if (!m_pCursor->SetBuffer(m_nLength)) {
-            ReportErrorFmt(
-                false, L"failed to set buffer for a frame length of %d - short on storage?", m_nLength);
-            return false;
-        }
+        if (!m_pCursor->SetBuffer(m_nLength))
+            return Fail(
+                FormatW(L"failed to set buffer for a frame length of %d - short on storage?", m_nLength));
         m_nFrames = 0;
         m_maximum = 0;
-        if (!PrepareNumberOutput(*this, 1, stream->GetSampleRate()) || !PrepareNumberOutput(*this, 2, 0)
-            || !PrepareNumberOutput(*this, 3, 0))
-            return false;
-        SetReady();
-        return true;
+        return PrepareNumberOutput(*this, 1, stream->GetSampleRate()) && PrepareNumberOutput(*this, 2, 0)
+            && PrepareNumberOutput(*this, 3, 0);
     }
+    void InvalidState() override { FailAt(L"invalid state", kWaveSource, __LINE__); }
 
     EStep Step(InputSpan in, OutputSpan out) override
     {
@@ -146,11 +125,9 @@ public:
         int c = 0;
         for (int i = 0; i < kChannelInputs; ++i) {
             const CSPData* x = in[1 + i];
-            if (!m_inputs[i].Matches(x)) {
-                ReportErrorFmt(
-                    false, L"atom SIGOUT, input X%d changed its type or length since preparation", i + 1);
-                return EStep::Done;
-            }
+            if (!m_inputs[i].Matches(x))
+                return AbortStep(
+                    FormatW(L"atom SIGOUT, input X%d changed its type or length since preparation", i + 1));
             if (m_inputs[i].type == SPDATA_NUMBER) {
                 const auto v = static_cast<float>(x->GetNumber());
                 for (int f = 0; f < m_nLength; ++f)
@@ -165,10 +142,8 @@ public:
             }
         }
         const int n = m_pCursor->Transfer(1.0f);
-        if (n < 1) {
-            ReportErrorAt(L"atom SIGOUT, write failed", kWaveSource, __LINE__);
-            return EStep::Done;
-        }
+        if (n < 1)
+            return AbortStepAt(L"atom SIGOUT, write failed", kWaveSource, __LINE__);
         for (int s = 0; s < n * m_nChannels; ++s)
             m_maximum = std::max(m_maximum, static_cast<double>(std::fabs(buffer[s])));
         ++m_nFrames;
@@ -178,11 +153,7 @@ public:
     }
 
 private:
-    bool FailInput(const wchar_t* format)
-    {
-        ReportErrorFmt(false, format, GetInputName(1));
-        return false;
-    }
+    bool FailInput(const wchar_t* format) { return Fail(FormatW(format, GetInputName(1))); }
 
     std::unique_ptr<CSFIOAccess> m_pCursor;
     std::array<SChannelInput, kChannelInputs> m_inputs {};
@@ -200,15 +171,8 @@ class CSPAtomSFRTSIGOUT final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kRtsigoutInputs, kRtsigoutOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         const CSPData* x1 = InputData(2);
         if (TypeOf(x1) != SPDATA_VECTOR || x1->GetLength() < 16)
             return false;
@@ -231,7 +195,6 @@ public:
             return false;
         m_range = m_pCursor->GetLast() - m_pCursor->GetFirst();
         m_position = 0;
-        SetReady();
         return true;
     }
 
@@ -243,10 +206,8 @@ public:
         const CSPData* x1 = m_ppInputValues[1];
         const CSPData* x2 = m_ppInputValues[2];
         if (TypeOf(x1) != SPDATA_VECTOR || x1->GetLength() != m_nLength
-            || (m_nInputs == 2 && (TypeOf(x2) != SPDATA_VECTOR || x2->GetLength() != m_nLength))) {
-            ReportErrorW(L"atom RTSIGOUT, input X1 or X2 changed its type or length since preparation");
-            return EStep::Done;
-        }
+            || (m_nInputs == 2 && (TypeOf(x2) != SPDATA_VECTOR || x2->GetLength() != m_nLength)))
+            return AbortStep(L"atom RTSIGOUT, input X1 or X2 changed its type or length since preparation");
         // A stereo item fed by X1 alone gets X1 in both channels.
         const double* left = x1->GetVector(0);
         const double* right = m_nInputs == 2 ? x2->GetVector(0) : left;
@@ -256,10 +217,8 @@ public:
             if (m_nChannels == 2)
                 buffer[i * 2 + 1] = static_cast<float>(right[i]);
         }
-        if (m_pCursor->Transfer(1.0f) < 1) {
-            ReportErrorW(L"atom RTSIGOUT, signal write failed");
-            return EStep::Done;
-        }
+        if (m_pCursor->Transfer(1.0f) < 1)
+            return AbortStep(L"atom RTSIGOUT, signal write failed");
         m_position += m_nLength;
         if (m_position >= m_range) {
             m_position = m_range;
@@ -288,15 +247,8 @@ class CSPAtomSFMIXALL final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kMixallInputs, kMixallOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         m_nLength = 0;
         m_nChannels = 0;
         for (int i = 0; i < kChannelInputs; ++i) {
@@ -321,7 +273,6 @@ public:
         if (!PrepareVectorOutput(*this, 1, m_nLength) || !PrepareNumberOutput(*this, 2, 0))
             return false;
         m_maximum = 0;
-        SetReady();
         return true;
     }
 
@@ -332,10 +283,8 @@ public:
             = m_nMode != MIX_WEIGHTED || (TypeOf(mode) == SPDATA_VECTOR && mode->GetLength() >= m_nChannels);
         for (int i = 0; i < kChannelInputs && same; ++i)
             same = m_inputs[i].Matches(in[1 + i]);
-        if (!same) {
-            ReportErrorW(L"atom MIXALL, an input changed its type or length since preparation");
-            return EStep::Done;
-        }
+        if (!same)
+            return AbortStep(L"atom MIXALL, an input changed its type or length since preparation");
         double* y = out[0]->GetVector(0);
         std::fill(y, y + m_nLength, 0.0);
         int channel = 0;

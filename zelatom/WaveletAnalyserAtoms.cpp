@@ -146,15 +146,8 @@ class CSPAtomTESTWLANA final : public CSPAtomTESTWLLIB {
 public:
     static constexpr SAtomPorts kPorts { kWlanaInputs, kWlanaOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return FailAt(L"invalid state", kSource, __LINE__);
-        SetInvalid();
         double rate = 0;
         std::uint32_t flags = 0;
         int hop = 0;
@@ -258,9 +251,9 @@ public:
             return FailAt(L"failed to initialize analyzer - this may due to bad input values, or to a "
                           L"shortness on storage",
                 kSource, __LINE__);
-        SetReady();
         return true;
     }
+    void InvalidState() override { FailAt(L"invalid state", kSource, __LINE__); }
 
     EStep Step(InputSpan, OutputSpan out) override
     {
@@ -299,15 +292,8 @@ class CSPAtomTESTCCANA final : public CSPAtomTESTWLLIB {
 public:
     static constexpr SAtomPorts kPorts { kCcanaInputs, kCcanaOutputs };
 
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-            return true;
-        }
-        if (GetState() != ATOM_HALF_PREPARED)
-            return false;
-        SetInvalid();
         double rate = 0;
         std::uint32_t flags = 0;
         int hop = 0;
@@ -357,7 +343,6 @@ public:
         if (!PrepareVectorOutput(*this, FindOutput(L"Y"), m_count) || !PrepareNumberOutput(*this, FindOutput(L"DT"), 0)
             || !PrepareNumberOutput(*this, FindOutput(L"DF"), 0) || !PlanOutputs(*m_analyser.GetQueue(), rate))
             return FailAt(L"cannot init analyzer outputs - short on storage", kSource, __LINE__);
-        SetReady();
         return true;
     }
 

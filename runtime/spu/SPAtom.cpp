@@ -91,6 +91,7 @@ bool CSPAtom::InitPorts(const SAtomPorts& ports)
     if (!InitPorts(CountNames(ports.inputs), ports.inputs, CountNames(ports.outputs), ports.outputs))
         return false;
     m_step = ports.step;
+    m_signature = ports.signature;
     return true;
 }
 

@@ -4,9 +4,10 @@
 // fetches and releases port values (carrying the synchronised hand-over of the ports), and
 // the error reports to the owning unit.
 //
-// An atom class declares its ports (a static SAtomPorts kPorts: names, and which ports its
-// step hands over) and implements Prepare and Step; the base makes the atoms, runs the
-// step protocol around Step and keeps the state.
+// An atom class declares its ports (a static SAtomPorts kPorts: names, which ports its step
+// hands over, and the type signatures its inputs must match) and implements Step and what its
+// preparation does beyond the declared checks (FirstPass, SecondPass); the base makes the
+// atoms, runs the preparation passes and the step protocol around them and keeps the state.
 //
 // Atoms are made from prototypes: one prototype of every atom class (MakePrototype) is
 // registered under its type name at start-up (AtomRegistry.h); building a unit asks the
@@ -21,6 +22,7 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/spu/AtomSignature.h"
 #include "runtime/spu/SPData.h"
 #include "runtime/spu/SPIn.h"
 #include "runtime/spu/SPOut.h"
@@ -29,11 +31,11 @@ namespace qor {
 
 class CSPUnit;
 
-// Atom states. The preparation passes move an atom from Created through HalfPrepared to
-// Ready (or Invalid), through the setters the base gives them; every other change is the
-// base's: Start and Stop between Ready and Running, each step from Running to Locked and
-// back (EndStep); Finished is an atom with no more to give, Failed one whose step found an
-// input without value. Fetched is a fetch without lock (FetchData).
+// Atom states, every change the base's: the preparation passes move an atom from Created
+// through HalfPrepared to Ready (or Invalid); Start and Stop move it between Ready and
+// Running, each step from Running to Locked and back (EndStep); Finished is an atom with no
+// more to give, Failed one whose step found an input without value. Fetched is a fetch
+// without lock (FetchData).
 enum class EAtomState : unsigned char {
     Invalid,
     Created,
@@ -83,11 +85,13 @@ inline constexpr SStepPorts kStepOutputsFetched { false, true, true, true };
 inline constexpr SStepPorts kStepInputsFetched { true, false, true, true };
 
 // The ports an atom class declares: the null-terminated name lists of its inputs and of its
-// outputs (a null list has no names), and the ports its step hands over.
+// outputs (a null list has no names), the ports its step hands over, and the type signatures
+// its inputs must match (none by default).
 struct SAtomPorts {
     const wchar_t* const* inputs;
     const wchar_t* const* outputs;
     SStepPorts step = kStepAllPorts;
+    SAtomSignature signature {};
 };
 
 // What a step did; the base releases the ports by it.
@@ -127,9 +131,15 @@ public:
     std::unique_ptr<CSPAtom> Create(CSPUnit* owner) const { return m_pCreate ? m_pCreate(owner) : nullptr; }
     bool IsPrototype() const { return m_pCreate != nullptr; }
 
-    // Called twice by the unit's build: pass 1 moves Created to HalfPrepared, pass 2
-    // HalfPrepared to Ready (or Invalid, which every later pass answers with false).
-    virtual bool Prepare() = 0;
+    // Called twice by the unit's build (the shell's thread), with the inputs connected.
+    // Pass 1 (state Created) makes the outputs of the first signature row whose first code is
+    // input 1's type, as a first guess for the atoms that follow (silently), then runs
+    // FirstPass; the state becomes HalfPrepared. Pass 2 (state HalfPrepared) matches the
+    // inputs against the signature rows (reporting when none matches), makes the outputs of
+    // the match and runs SecondPass; the state becomes Ready. A pass that fails leaves the
+    // atom Invalid. A later call changes nothing: an Invalid atom answers false (after
+    // InvalidState), any other true.
+    bool Prepare();
     // Ready becomes Running (true); Running gives true; other states give false.
     virtual bool Start();
     // One step: in state Running fetches the declared ports, runs Step and releases the
@@ -181,14 +191,20 @@ protected:
     // fetches them (null otherwise). A failure is reported (AbortStep) and released as Done.
     virtual EStep Step(InputSpan in, OutputSpan out) = 0;
 
-    // Reports text and gives Done: the ports are released, and the unit stops after the step.
+    // Reports text (AbortStep), or text with the place of the report (AbortStepAt, as
+    // ReportErrorAt), and gives Done: the ports are released, and the unit stops after the step.
     EStep AbortStep(std::wstring_view text)
     {
         ReportErrorW(text);
         return EStep::Done;
     }
+    EStep AbortStepAt(std::wstring_view text, const wchar_t* file, int line)
+    {
+        ReportErrorAt(text, file, line);
+        return EStep::Done;
+    }
     // Report text (Fail), or text with the place of the report (FailAt, as ReportErrorAt),
-    // and give false, for a preparation to return.
+    // and give false, for a preparation pass (or a helper that answers false) to return.
     bool Fail(std::wstring_view text)
     {
         ReportErrorW(text);
@@ -200,11 +216,18 @@ protected:
         return false;
     }
 
-    // --- The preparation states. Pass 1 ends in HalfPrepared, pass 2 in Ready; an atom
-    // that finds its inputs unusable becomes Invalid. Other states are the base's.
-    void SetHalfPrepared() { m_state = EAtomState::HalfPrepared; }
-    void SetReady() { m_state = EAtomState::Ready; }
-    void SetInvalid() { m_state = EAtomState::Invalid; }
+    // --- What an atom's preparation does beyond the declared checks (Prepare runs them).
+    // Pass 1, after the first guess of the signature: outputs the atom shapes early for the
+    // atoms that follow, or the checks of an atom whose inputs are known then (a source);
+    // false (reported through Fail or FailAt) fails the pass.
+    virtual bool FirstPass() { return true; }
+    // Pass 2, once the inputs have matched the signature (m_nSignature holds the row): the
+    // checks of the inputs, the buffers and the outputs; false (reported through Fail or
+    // FailAt) fails the pass.
+    virtual bool SecondPass() { return true; }
+    // A later call that finds the atom Invalid: an atom with a text of its own reports it.
+    virtual void InvalidState() { }
+
     // Stop for an atom that can give no more after this run: Running becomes Finished, so
     // that the atom cannot be started again. Whether the state is Finished.
     bool StopFinished()
@@ -218,7 +241,8 @@ protected:
     // False (reported) when storage runs out, or when an atom past Invalid would get none.
     bool InitPorts(
         int inputs, const wchar_t* const* inputNames, int outputs, const wchar_t* const* outputNames);
-    // The same with the declared name lists, and the step's hand-over of the declaration.
+    // The same with the declared name lists; the step's hand-over and the signature of the
+    // declaration, which must outlive the atom.
     bool InitPorts(const SAtomPorts& ports);
 
     // The value of input i (1-based) as the atom reads it, or null.
@@ -232,6 +256,9 @@ protected:
     // spans), for helpers of the step.
     std::unique_ptr<const CSPData*[]> m_ppInputValues;
     std::unique_ptr<CSPData*[]> m_ppOutputValues;
+    // The signature row the inputs matched in pass 2; after a failed match the number of rows
+    // tried.
+    int m_nSignature = 0;
 
 private:
     template <class T> static std::unique_ptr<CSPAtom> CreateDeclared(CSPUnit* owner)
@@ -243,6 +270,17 @@ private:
         return atom;
     }
 
+    // The signature's steps of the preparation (SPAtomPrepare.cpp): the outputs of the first
+    // row that input 1 can match, made silently (pass 1); the match of pass 2, reported.
+    void ShapeFirstGuess();
+    bool MatchSignature();
+    // Makes the outputs that row names; false (reported when report is set) when a vector
+    // input's length differs from input 1's or an output cannot be made.
+    bool CreateOutputs(const int* row, bool report);
+    // Reports format with a and b (as its "%d"s) when format is set; with the suffix of the
+    // family's source and line when line > 0.
+    void ReportSignatureText(const wchar_t* format, int line, int a, int b);
+
     EAtomState m_state = EAtomState::Invalid;
     SStepPorts m_step;
     std::unique_ptr<CSPAtom> (*m_pCreate)(CSPUnit* owner) = nullptr;
@@ -253,6 +291,8 @@ private:
     int m_nOutputs = 0;
     const wchar_t* const* m_ppOutputNames = nullptr;
     std::unique_ptr<CSPOut[]> m_pOutputs;
+    // Read by the preparation only: behind the members every step reads.
+    SAtomSignature m_signature;
 };
 
 } // namespace qor

@@ -34,9 +34,13 @@ inline const CAtomPrototypeRegistry& Registry()
 class CAtomHarness {
 public:
     CAtomHarness(const wchar_t* type, const std::vector<Value>& inputs)
+        : CAtomHarness(Registry().Find(type), inputs)
     {
-        const CSPAtom* prototype = Registry().Find(type);
-        EXPECT_NE(prototype, nullptr) << type;
+        EXPECT_NE(atom, nullptr) << type;
+    }
+    // An atom of the class of prototype (null: none).
+    CAtomHarness(const CSPAtom* prototype, const std::vector<Value>& inputs)
+    {
         if (!prototype)
             return;
         atom = prototype->Create(&owner);

@@ -1,4 +1,5 @@
-// The step protocol of the atom base: the states it allows a step in, what a step's result
+// The protocols of the atom base: the preparation passes and their states, the declared
+// signature checks and their texts; the states the base allows a step in, what a step's result
 // does to the atom and to the run, the hand-over of the declared ports (also when a step
 // fails), and atoms made from their declared ports.
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "runtime/spu/SPOut.h"
 #include "runtime/spu/SPUnit.h"
 #include "tests/support/ShellFixture.h"
+#include "tests/zelatom/AtomHarness.h"
 
 namespace qor::test {
 namespace {
@@ -28,14 +30,6 @@ constexpr const wchar_t* kPortsY[] = { L"Y", nullptr };
 class CProbeAtom final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kPortsA, kPortsY };
-    bool Prepare() override
-    {
-        if (GetState() == ATOM_CREATED)
-            SetHalfPrepared();
-        else if (GetState() == ATOM_HALF_PREPARED)
-            SetReady();
-        return GetState() != ATOM_INVALID;
-    }
 
     EStep result = EStep::Done;
     const wchar_t* failure = nullptr;
@@ -219,6 +213,228 @@ TEST(AtomStepProtocolTest, AtomsAreMadeFromTheirDeclaredPorts)
     EXPECT_FALSE(registry.Add(L"PROBE", std::make_unique<CProbeAtom>()));
     EXPECT_TRUE(registry.Add(L"PROBE", CSPAtom::MakePrototype<CProbeAtom>()));
     EXPECT_EQ(registry.GetCount(), 1);
+}
+
+// ---------------------------------------------------------------------------------------
+// The preparation
+
+// Counts its passes and the states it ran them in; a pass fails (with its text) when told to.
+class CPassProbe final : public CSPAtom {
+public:
+    static constexpr SAtomPorts kPorts { kPortsA, kPortsY };
+
+    bool failFirst = false;
+    bool failSecond = false;
+    int firstPasses = 0;
+    int secondPasses = 0;
+    int invalidCalls = 0;
+    EAtomState firstState = ATOM_READY;
+    EAtomState secondState = ATOM_READY;
+
+protected:
+    bool FirstPass() override
+    {
+        ++firstPasses;
+        firstState = GetState();
+        return !failFirst || Fail(L"pass 1 refused");
+    }
+    bool SecondPass() override
+    {
+        ++secondPasses;
+        secondState = GetState();
+        return !failSecond || Fail(L"pass 2 refused");
+    }
+    void InvalidState() override { ++invalidCalls; }
+    EStep Step(InputSpan, OutputSpan) override { return EStep::Done; }
+};
+
+TEST(AtomStepProtocolTest, ThePassesMoveTheStatesAndAFailureLeavesTheAtomInvalid)
+{
+    const struct {
+        const char* name;
+        bool failFirst, failSecond;
+        bool first, second; // the results of the unit's two calls
+        EAtomState after;
+        int secondPasses;
+        const wchar_t* error;
+    } cases[] = {
+        { "both pass", false, false, true, true, ATOM_READY, 1, L"" },
+        { "pass 2 fails", false, true, true, false, ATOM_INVALID, 1, L"pass 2 refused" },
+        { "pass 1 fails", true, false, false, false, ATOM_INVALID, 0, L"pass 1 refused" },
+    };
+    for (const auto& c : cases) {
+        const std::unique_ptr<CSPAtom> prototype = CSPAtom::MakePrototype<CPassProbe>();
+        CAtomHarness h(prototype.get(), { 1.0 });
+        auto& probe = static_cast<CPassProbe&>(*h.atom);
+        probe.failFirst = c.failFirst;
+        probe.failSecond = c.failSecond;
+        EXPECT_EQ(probe.Prepare(), c.first) << c.name;
+        EXPECT_EQ(probe.firstState, ATOM_CREATED) << c.name;
+        EXPECT_EQ(probe.GetState(), c.failFirst ? ATOM_INVALID : ATOM_HALF_PREPARED) << c.name;
+        EXPECT_EQ(probe.Prepare(), c.second) << c.name;
+        EXPECT_EQ(probe.GetState(), c.after) << c.name;
+        EXPECT_EQ(probe.firstPasses, 1) << c.name;
+        EXPECT_EQ(probe.secondPasses, c.secondPasses) << c.name;
+        if (c.secondPasses > 0) {
+            EXPECT_EQ(probe.secondState, ATOM_INVALID) << c.name << ": not Ready before its checks passed";
+        }
+        EXPECT_EQ(h.Error(), c.error) << c.name;
+        // A later call runs no pass: an Invalid atom stays so and answers false, a Ready one true.
+        const int invalidCalls = probe.invalidCalls;
+        EXPECT_EQ(probe.Prepare(), c.after == ATOM_READY) << c.name;
+        EXPECT_EQ(probe.GetState(), c.after) << c.name;
+        EXPECT_EQ(probe.invalidCalls, invalidCalls + (c.after == ATOM_INVALID ? 1 : 0)) << c.name;
+        EXPECT_EQ(probe.firstPasses, 1) << c.name;
+        EXPECT_EQ(probe.secondPasses, c.secondPasses) << c.name;
+        EXPECT_EQ(h.Error(), c.error) << c.name << ": the first text stays";
+    }
+}
+
+TEST(AtomStepProtocolTest, ALaterPreparationLeavesARunningAtomRunning)
+{
+    const std::unique_ptr<CSPAtom> prototype = CSPAtom::MakePrototype<CPassProbe>();
+    CAtomHarness h(prototype.get(), { 1.0 });
+    ASSERT_TRUE(h.Prepare());
+    ASSERT_TRUE(h.atom->Start());
+    EXPECT_TRUE(h.atom->Prepare());
+    EXPECT_EQ(h.atom->GetState(), ATOM_RUNNING);
+    EXPECT_EQ(static_cast<CPassProbe&>(*h.atom).secondPasses, 1);
+}
+
+constexpr const wchar_t* kPortsAB[] = { L"A", L"B", nullptr };
+constexpr SSignatureTexts kProbeTexts {
+    L"probe",
+    L"no row matches",
+    7,
+    L"left invalid",
+    9,
+    L"input %d is not %d long",
+    0,
+    L"output %d has code %d",
+    0,
+    false,
+    nullptr,
+    nullptr,
+};
+// The same without a text for a failed match: the text of the state it leaves is the first.
+constexpr SSignatureTexts kQuietProbeTexts { L"probe", nullptr, 0, L"left invalid", 9, nullptr, 0, nullptr, 0,
+    false, nullptr, nullptr };
+// Numbers A, B: a vector of the default length 5; number A, anything B: a number; vector A
+// with number B, or with a vector B as long: a vector as long as A.
+constexpr int kProbeTable[] = {
+    SIG_NUMBER, SIG_NUMBER, SIG_VECTOR, //
+    SIG_NUMBER, SIG_ANY, SIG_NUMBER, //
+    SIG_VECTOR, SIG_NUMBER, SIG_VECTOR, //
+    SIG_VECTOR, SIG_VECTOR, SIG_VECTOR, //
+};
+
+// Its second pass records the row the inputs matched.
+template <const SSignatureTexts* Texts> class CSignatureProbe final : public CSPAtom {
+public:
+    static constexpr SAtomPorts kPorts { kPortsAB, kPortsY, kStepAllPorts, { kProbeTable, 4, 5, Texts } };
+
+    int row = -1;
+
+protected:
+    bool SecondPass() override
+    {
+        row = m_nSignature;
+        return true;
+    }
+    EStep Step(InputSpan, OutputSpan) override { return EStep::Done; }
+};
+using CProbeSignature = CSignatureProbe<&kProbeTexts>;
+using CQuietProbeSignature = CSignatureProbe<&kQuietProbeTexts>;
+
+TEST(AtomStepProtocolTest, TheDeclaredSignaturePicksTheRowAndShapesTheOutputs)
+{
+    const struct {
+        const char* name;
+        std::vector<Value> inputs;
+        int row;
+        int type; // of Y
+        int length; // of Y (0 for a number)
+    } cases[] = {
+        { "numbers", { 1.0, 2.0 }, 0, SPDATA_VECTOR, 5 },
+        { "a number and nothing", { 1.0, SEmpty {} }, 1, SPDATA_NUMBER, 0 },
+        { "a number and a text", { 1.0, std::wstring(L"x") }, 1, SPDATA_NUMBER, 0 },
+        { "a vector and a number", { Vector { 1, 2, 3 }, 2.0 }, 2, SPDATA_VECTOR, 3 },
+        { "two vectors", { Vector { 1, 2, 3 }, Vector { 4, 5, 6 } }, 3, SPDATA_VECTOR, 3 },
+    };
+    const std::unique_ptr<CSPAtom> prototype = CSPAtom::MakePrototype<CProbeSignature>();
+    for (const auto& c : cases) {
+        CAtomHarness h(prototype.get(), c.inputs);
+        ASSERT_TRUE(h.Prepare()) << c.name << ": " << h.Error();
+        EXPECT_EQ(h.atom->GetState(), ATOM_READY) << c.name;
+        EXPECT_EQ(static_cast<CProbeSignature&>(*h.atom).row, c.row) << c.name;
+        EXPECT_EQ(h.Y().GetType(), c.type) << c.name;
+        EXPECT_EQ(h.Y().GetLength(), c.length) << c.name;
+        EXPECT_EQ(h.Error(), L"") << c.name;
+    }
+}
+
+TEST(AtomStepProtocolTest, InputsTheSignatureRefusesFailWithTheFamilyTexts)
+{
+    const std::unique_ptr<CSPAtom> prototype = CSPAtom::MakePrototype<CProbeSignature>();
+    const std::unique_ptr<CSPAtom> quiet = CSPAtom::MakePrototype<CQuietProbeSignature>();
+    const struct {
+        const char* name;
+        const CSPAtom* prototype;
+        std::vector<Value> inputs;
+        const wchar_t* error;
+    } cases[] = {
+        { "a text", prototype.get(), { std::wstring(L"x"), 1.0 }, L"no row matches - probe(7)" },
+        { "nothing", prototype.get(), { SEmpty {}, 1.0 }, L"no row matches - probe(7)" },
+        { "a vector and a text", prototype.get(), { Vector { 1, 2 }, std::wstring(L"x") },
+            L"no row matches - probe(7)" },
+        { "vectors of two lengths", prototype.get(), { Vector { 1, 2, 3 }, Vector { 1, 2 } },
+            L"input 2 is not 3 long" },
+        { "without a text of the match", quiet.get(), { std::wstring(L"x"), 1.0 },
+            L"left invalid - probe(9)" },
+    };
+    for (const auto& c : cases) {
+        CAtomHarness h(c.prototype, c.inputs);
+        EXPECT_TRUE(h.atom->Prepare()) << c.name << ": the first pass only guesses";
+        EXPECT_EQ(h.Error(), L"") << c.name << ": the first pass reports nothing";
+        EXPECT_FALSE(h.atom->Prepare()) << c.name;
+        EXPECT_EQ(h.atom->GetState(), ATOM_INVALID) << c.name;
+        EXPECT_EQ(h.Error(), c.error) << c.name;
+        EXPECT_FALSE(h.atom->Prepare()) << c.name;
+        EXPECT_EQ(h.Error(), c.error) << c.name;
+    }
+}
+
+TEST(AtomStepProtocolTest, TheFirstPassShapesTheOutputsOfTheRowInputOneCanMatch)
+{
+    // B does not match yet: the first pass still gives Y the shape the atoms after it read.
+    const std::unique_ptr<CSPAtom> prototype = CSPAtom::MakePrototype<CProbeSignature>();
+    CAtomHarness h(prototype.get(), { Vector { 1, 2, 3, 4 }, std::wstring(L"x") });
+    ASSERT_TRUE(h.atom->Prepare());
+    EXPECT_EQ(h.atom->GetState(), ATOM_HALF_PREPARED);
+    EXPECT_EQ(h.Y().GetType(), SPDATA_VECTOR);
+    EXPECT_EQ(h.Y().GetLength(), 4);
+}
+
+// The DSP atoms' declared checks keep the texts with which they refused inputs before.
+TEST(AtomStepProtocolTest, DeclaredChecksOfTheDspAtomsKeepTheirTexts)
+{
+    const struct {
+        const wchar_t* type;
+        std::vector<Value> inputs;
+        const wchar_t* error;
+    } cases[] = {
+        { L"LPCOEFS", { 1.0, 10.0 }, L"invalid input type - number or vector expected - Lib_spatomDSP(95)" },
+        { L"SPECTRUM", { std::wstring(L"x") },
+            L"invalid input type - number or vector expected - Lib_spatomDSP(95)" },
+        { L"CCONV", { Vector { 1, 2, 3, 4 }, Vector { 1, 2, 3 } },
+            L"2. input is not a vector of length 4 - Lib_spatomDSP(121)" },
+    };
+    for (const auto& c : cases) {
+        CAtomHarness h(c.type, c.inputs);
+        EXPECT_FALSE(h.Prepare()) << c.type;
+        EXPECT_EQ(h.atom->GetState(), ATOM_INVALID) << c.type;
+        EXPECT_EQ(h.Error(), c.error) << c.type;
+    }
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "zelatom/CochlearVocoder.h"
+#include "dsp/hearing/CochlearVocoder.h"
 
 namespace qor {
 namespace {

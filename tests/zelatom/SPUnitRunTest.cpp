@@ -26,15 +26,7 @@ constexpr const wchar_t* kPortsAN[] = { L"A", L"N", nullptr };
 class CCountAtom final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kNoPorts, kPortsY };
-    bool Prepare() override
-    {
-        if (GetState() == ATOM_CREATED)
-            SetHalfPrepared();
-        else if (GetState() == ATOM_HALF_PREPARED
-            && GetOutput(1)->WaitForConsumers()->SetNumber(0) == SPDATA_NUMBER)
-            SetReady();
-        return GetState() != ATOM_INVALID;
-    }
+    bool SecondPass() override { return GetOutput(1)->WaitForConsumers()->SetNumber(0) == SPDATA_NUMBER; }
     EStep Step(InputSpan, OutputSpan out) override
     {
         out[0]->SetNumber(++m_count);
@@ -50,18 +42,12 @@ private:
 class CCheckAtom final : public CSPAtom {
 public:
     static constexpr SAtomPorts kPorts { kPortsAN, kPortsY };
-    bool Prepare() override
+    bool SecondPass() override
     {
-        if (GetState() == ATOM_CREATED) {
-            SetHalfPrepared();
-        } else if (GetState() == ATOM_HALF_PREPARED) {
-            double n = 0;
-            GetInput(2)->GetNumberParam(n, 0);
-            m_limit = static_cast<int>(n);
-            if (GetOutput(1)->WaitForConsumers()->SetNumber(0) == SPDATA_NUMBER)
-                SetReady();
-        }
-        return GetState() != ATOM_INVALID;
+        double n = 0;
+        GetInput(2)->GetNumberParam(n, 0);
+        m_limit = static_cast<int>(n);
+        return GetOutput(1)->WaitForConsumers()->SetNumber(0) == SPDATA_NUMBER;
     }
     EStep Step(InputSpan in, OutputSpan out) override
     {

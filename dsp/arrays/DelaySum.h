@@ -1,4 +1,4 @@
-// The delay-and-sum core of the beamformer: per (microphone, image point) pair a ring offset and
+// The delay-and-sum core of a beamformer: per (microphone, image point) pair a ring offset and
 // interpolation weights, one delay ring per microphone, and the beam of every image point
 // formed from the rings. Rings are kept twice (every sample at pos and pos + NDEL) so that a
 // pair reads its taps without wrapping. Built once; Write and Beam allocate nothing.
@@ -7,15 +7,20 @@
 #include <span>
 #include <vector>
 
-#include "zelatom/NumacGeometry.h"
-
 namespace qor {
 
-class CNumacDelaySum {
+// A microphone or an image point: its position (in the unit of the speed of sound) and, for
+// a microphone, its shading weight.
+struct SArrayPoint {
+    double x = 0, y = 0, z = 0;
+    double weight = 0;
+};
+
+class CDelaySum {
 public:
     // Pair (m, p): distance r, delay r/c fs samples, weight weight(m)/nM r. delType 0: linear
     // interpolation (two taps), 1: windowed sinc of 2 delLen + 1 taps.
-    void Build(std::span<const NumacWorkspace> mics, std::span<const NumacWorkspace> points, double c, double fs,
+    void Build(std::span<const SArrayPoint> mics, std::span<const SArrayPoint> points, double c, double fs,
         int delType, int delLen);
     // The ring length NDEL (taps + offset span + 2).
     int GetLength() const { return m_ndel; }

@@ -1,4 +1,4 @@
-#include "zelatom/NumacDelaySum.h"
+#include "dsp/arrays/DelaySum.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 
 namespace qor {
 
-void CNumacDelaySum::Build(std::span<const NumacWorkspace> mics, std::span<const NumacWorkspace> points, double c, double fs,
-    int delType, int delLen)
+void CDelaySum::Build(std::span<const SArrayPoint> mics, std::span<const SArrayPoint> points, double c,
+    double fs, int delType, int delLen)
 {
     m_mics = mics.size();
     m_points = points.size();
@@ -18,8 +18,8 @@ void CNumacDelaySum::Build(std::span<const NumacWorkspace> mics, std::span<const
     constexpr double pi = std::numbers::pi;
     for (std::size_t m = 0; m < nM; ++m) {
         for (std::size_t p = 0; p < nP; ++p) {
-            const NumacWorkspace& mic = mics[m];
-            const NumacWorkspace& point = points[p];
+            const SArrayPoint& mic = mics[m];
+            const SArrayPoint& point = points[p];
             const double r = std::hypot(mic.x - point.x, mic.y - point.y, mic.z - point.z);
             const double tau = r / c * fs;
             const double n0 = std::floor(tau);
@@ -52,7 +52,7 @@ void CNumacDelaySum::Build(std::span<const NumacWorkspace> mics, std::span<const
     m_position = -1;
 }
 
-void CNumacDelaySum::Write(const double* samples)
+void CDelaySum::Write(const double* samples)
 {
     const std::size_t ndel = static_cast<std::size_t>(m_ndel);
     m_position = (m_position + 1) % m_ndel;
@@ -64,7 +64,7 @@ void CNumacDelaySum::Write(const double* samples)
 
 // Tap j of a pair with offset d reads ring[o + d + j], o the oldest place: the longest path
 // (largest offset) reads the newest samples, which lines all microphones up on one latency.
-void CNumacDelaySum::Beam(double* beams) const
+void CDelaySum::Beam(double* beams) const
 {
     const std::size_t ndel = static_cast<std::size_t>(m_ndel);
     const std::size_t nP = m_points;

@@ -1,7 +1,7 @@
-// Measures shared by the audio-descriptor atoms: band bins from frequencies, bin frequencies,
-// a least-squares line with its correlation, and the centroid, spread and skewness of
-// non-negative weights, and the weights of a band. None of them allocates except
-// BandFrequencies and BandGains (called in Prepare).
+// The measures of the audio descriptors over spectra: band bins from frequencies, bin
+// frequencies, a least-squares line with its correlation, and the centroid, spread and
+// skewness of non-negative weights, and the weights of a band. None of them allocates except
+// BandFrequencies and BandGains (for the preparation of an analysis).
 #pragma once
 
 #include <cmath>
