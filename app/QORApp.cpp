@@ -30,6 +30,7 @@
 #include "sound/SoundFileCommands.h"
 #include "sound/WaveKind.h"
 #include "zelatom/AtomPrototypes.h"
+#include "zelgraph/display/DisplayHostService.h"
 #include "zelgraph/window/ModifierKeys.h"
 
 namespace qor {
@@ -84,6 +85,9 @@ int CQORApp::Run(int argc, char** argv)
     // Ctrl reaches the graphs of the window it was pressed in, whichever widget has the focus.
     CModifierKeyFilter modifierKeys;
     app.installEventFilter(&modifierKeys);
+    // NEW DISPLAY starts its windows through this service, on the GUI thread.
+    CDisplayHostService displays;
+    CDisplayService::Install(&displays);
 
     DeleteSwapFiles(TempFolder());
 
@@ -129,12 +133,15 @@ int CQORApp::Run(int argc, char** argv)
         // once can leave it.
         QTimer::singleShot(0, &dialog, [&dialog, &request] { dialog.OnInitDialog(request); });
         status = app.exec();
+        // Displays whose end was still queued go now.
+        displays.Shutdown();
         // Shells that still run while the window goes keep an in-process clipboard: the GUI
         // thread no longer serves their calls.
         ClipboardService::Install(nullptr);
         CDesktopServices::Install(nullptr);
         UserPrompt::SetLogSink(nullptr);
     }
+    CDisplayService::Install(nullptr);
     CPrintDialogService::Install(nullptr);
     UserPrompt::Install(nullptr);
     GuiDispatcher::Install(nullptr);

@@ -126,6 +126,7 @@ enum ErrorCode : int {
     kBadWaveSource = 177, // invalid assignment source for wave-item
     kBadFieldFormat = 178, // bad table field format
     kAssignToItself = 179, // assigning an item to itself
+    kNoSuchControl = 187, // there is no such control
     kInvalidStart = 189, // invalid segment start address
     kInvalidEnd = 190, // invalid segment end address
     kCannotTruncate = 193, // unable to truncate file

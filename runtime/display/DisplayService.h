@@ -14,6 +14,8 @@ class CSPDisplay;
 // What the creating shell hands the display before its window exists.
 struct SDisplayStartParams {
     std::wstring title;
+    // The DISPLAY item's name (the window's object name is "display_" and the name).
+    std::wstring name;
     // Display flags (frame kind in bits 0 to 3, joystick 0x10, 0x40 for option R).
     int flags = 0;
     // Dialog placement flags (bit 0 placement given, bit 1 floating, bits 4 to 6 alignment).

@@ -177,6 +177,7 @@ SItemMade NewDisplayItem(const SItemNewCall& c)
     if (rows == 0 && !c.Has(L"dD"))
         return { nullptr, kNoRows };
     SDisplayStartParams params;
+    params.name = std::wstring(c.Arg(2));
     params.title = std::wstring(c.Arg(3));
     if (!ReadDisplayFlags(c, params.flags) || !ReadDialogStyle(c, params.dialogStyle))
         return { nullptr, kInvalidOption };

@@ -150,12 +150,16 @@ void CProcedureInterpreter::ExecuteRunText(CShell& shell, const std::wstring& te
         std::lock_guard<std::mutex> hold(m_lock);
         auto it = m_procedures.find(text);
         if (it == m_procedures.end()) {
-            m_unknown.push_back(text);
-            return;
+            if (!m_statements)
+                m_unknown.push_back(text);
+        } else {
+            procedure = it->second;
         }
-        procedure = it->second;
     }
-    procedure(shell);
+    if (procedure)
+        procedure(shell);
+    else if (m_statements)
+        m_statements->ExecuteRunText(shell, text);
 }
 
 bool CProcedureInterpreter::EnterDebugMode(CShell&, bool breakFlag, const std::wstring* message, int code)
@@ -258,24 +262,30 @@ CShellFixture::CShellFixture(EShellStart start, std::wstring_view source)
     : m_start(start)
 {
     InstallItemKinds();
-    if (start == EShellStart::owned)
+    const bool realCommands = start == EShellStart::owned || start == EShellStart::threaded;
+    if (realCommands)
         InstallRealCommands();
     else
         InstallShellCommandTable();
     env = std::make_unique<CShellEnv>(&window);
-    if (start == EShellStart::owned)
+    if (start == EShellStart::owned) {
         env->SetInterpreter(&CStatementInterpreter::Instance());
-    else
+    } else {
+        if (start == EShellStart::threaded)
+            interpreter.SetStatements(&CStatementInterpreter::Instance());
         env->SetInterpreter(&interpreter);
+    }
     if (!source.empty()) {
         EXPECT_TRUE(Load(source)) << Log();
     }
     if (start == EShellStart::worker)
         shell = env->CreateShell(nullptr, nullptr);
-    else if (start == EShellStart::owned)
+    else if (start == EShellStart::owned || start == EShellStart::threaded)
         // The bottom frame runs no code: statements run by Run are those of a frame that
         // stays, and macros they call are ordinary callees above it.
         shell = env->CreateShell(std::make_unique<CMacroFrame>(nullptr, false), nullptr);
+    if (start == EShellStart::threaded && shell)
+        shell->ResumeThread();
     if (start != EShellStart::none) {
         EXPECT_NE(shell, nullptr);
     }
@@ -392,16 +402,23 @@ std::vector<std::wstring> CShellFixture::ArgumentTexts()
 
 std::wstring CShellFixture::Run(std::wstring_view line)
 {
+    std::wstring rc;
+    OnShell([&](CShell& s) { rc = RunStatement(s, line); });
+    return rc;
+}
+
+std::wstring CShellFixture::RunStatement(CShell& shell, std::wstring_view line)
+{
     std::wstring marked(line);
     MarkQuotes(marked, false);
     SMacroStatement statement;
     std::wstring error;
     EXPECT_TRUE(ParseStatementText(statement, marked, error)) << error;
-    const int frames = shell->GetFrameCount();
-    shell->ExecuteStatements(statement, nullptr);
-    if (shell->GetFrameCount() > frames)
-        shell->RunUntilReturn();
-    return shell->GetVariable(L"RC");
+    const int frames = shell.GetFrameCount();
+    shell.ExecuteStatements(statement, nullptr);
+    if (shell.GetFrameCount() > frames)
+        shell.RunUntilReturn();
+    return shell.GetVariable(L"RC");
 }
 
 std::wstring CShellFixture::Variable(const std::wstring& name, CShell* target)

@@ -10,7 +10,10 @@
 //                       frame is never resumed, so that the test thread uses it directly;
 //   SCommandShell       the same, with s naming the shell;
 //   CTextCommandFixture a shell on its own thread (procedure interpreter) that handlers run on;
-//   CommandTest         the same as a GoogleTest fixture.
+//   CommandTest         the same as a GoogleTest fixture;
+//   threaded            the real commands and statement interpreter and a shell on its own
+//                       thread, whose bottom frame stays between the texts it is handed (the
+//                       GUI world of tests/zelgraph/DisplayWorld.h starts it so).
 // The parts of other layers stay out of it: the evaluator's in EvalFixture.h, the Qt
 // application's in AppFixture.h, scratch folders in ScratchFolder.h (included here).
 #pragma once
@@ -171,14 +174,22 @@ private:
 // --- Interpreters and commands ------------------------------------------------------------
 
 // Runs the procedure registered under a RUN text on the shell's thread; records the calls of
-// EnterDebugMode. Frames are left alone: RunUntilReturn only reports the state.
+// EnterDebugMode. Frames are left alone: RunUntilReturn only reports the state. With a
+// statement interpreter behind it, other RUN texts and the frames above the bottom frame run
+// through that one.
 class CProcedureInterpreter final : public CShellInterpreter {
 public:
     using Procedure = std::function<void(CShell&)>;
 
     void Define(const std::wstring& text, Procedure procedure);
+    void SetStatements(CShellInterpreter* statements) { m_statements = statements; }
 
-    bool RunUntilReturn(CShell& shell) override { return shell.GetState() == SHELL_RUNNING; }
+    bool RunUntilReturn(CShell& shell) override
+    {
+        if (m_statements && shell.GetFrameCount() > 1)
+            return m_statements->RunUntilReturn(shell);
+        return shell.GetState() == SHELL_RUNNING;
+    }
 
     void ExecuteRunText(CShell& shell, const std::wstring& text) override;
 
@@ -201,6 +212,7 @@ private:
     std::vector<DebugEntry> m_debugEntries;
     std::vector<std::wstring> m_unknown;
     std::atomic<int> m_next { 0 };
+    CShellInterpreter* m_statements = nullptr;
 };
 
 // Installs the real command table, and its descriptors in the process-wide registry.
@@ -248,6 +260,8 @@ enum class EShellStart {
     worker, // a shell on its own thread; the procedure interpreter runs what the test hands it
     owned, // the real commands and statement interpreter; a shell whose bottom frame is never
            // resumed, so that its statements and handlers run on the test thread
+    threaded, // the real commands and statement interpreter; a shell on its own thread that runs
+              // the statements and handlers the test hands it (Run, OnShell) on its bottom frame
 };
 
 class CShellFixture {
@@ -308,9 +322,11 @@ public:
 
     // --- Statements and variables ---------------------------------------------------------
 
-    // Runs a script line as a statement of the bottom frame on the test thread, then the
-    // frames it pushed (owned shells). Returns RC.
+    // Runs a script line as a statement of the bottom frame, then the frames it pushed (on the
+    // test thread for owned shells, on the shell's thread for threaded ones). Returns RC.
     std::wstring Run(std::wstring_view line);
+    // The same on the calling thread, which must be the shell's.
+    static std::wstring RunStatement(CShell& shell, std::wstring_view line);
 
     std::wstring Variable(const std::wstring& name, CShell* target = nullptr);
     std::wstring Var(std::wstring_view name) { return Variable(std::wstring(name)); }

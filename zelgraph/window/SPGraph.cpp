@@ -9,8 +9,10 @@
 
 #include "base/ShellMessages.h"
 #include "runtime/display/DisplayServices.h"
+#include "runtime/display/GuiRequest.h"
 #include "runtime/spu/SPIn.h"
 #include "runtime/spu/SPOut.h"
+#include "zelgraph/window/RequestTicket.h"
 
 namespace qor {
 
@@ -334,10 +336,41 @@ bool CSPGraph::PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lPa
     return PostWindowMessage(this, message, wParam, lParam);
 }
 
+bool CSPGraph::PostRequest(unsigned message, SGuiRequest& request)
+{
+    // A failed post leaves the ticket with the message, which answers 0 as it goes.
+    Message msg { message, 0, reinterpret_cast<LPARAM>(&request),
+        std::make_unique<CRequestTicket>(&request) };
+    return PostWindowMessage(this, std::move(msg));
+}
+
+void CSPGraph::OnRequest(unsigned message, CRequestTicket& ticket)
+{
+    const SGuiRequest& r = ticket.Request();
+    switch (message) {
+    case UWM_GRAPH_ADD_INPUTS: {
+        const auto* names = r.Arg(2).Pointer<const std::wstring>();
+        const int count = r.Arg(1).Int();
+        ticket.Result() = names && count > 0 ? AddInputs(count, names) : 0;
+        break;
+    }
+    case UWM_GRAPH_SET_CREATE_OPTION:
+        m_createOption = r.Arg(1).Int();
+        break;
+    default:
+        break;
+    }
+    ticket.Signal();
+}
+
 bool CSPGraph::event(QEvent* e)
 {
     if (e->type() == CWindowMessageEvent::EventType()) {
         auto* m = static_cast<CWindowMessageEvent*>(e);
+        if (CRequestTicket* ticket = CRequestTicket::Of(m->message)) {
+            OnRequest(m->message.message, *ticket);
+            return true;
+        }
         if (m->message.message == UWM_INPUT_DATA) {
             auto* input = reinterpret_cast<CSPIn*>(m->message.wParam);
             const bool ours = std::any_of(

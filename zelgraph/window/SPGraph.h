@@ -27,6 +27,7 @@ namespace qor {
 class CSPIn;
 class CSPOut;
 class CGdiMetafile;
+class CRequestTicket;
 struct SLabelGroup;
 
 inline constexpr int kMaxPanes = 8;
@@ -247,6 +248,11 @@ public:
     // CSPInWindow.
     bool IsWindowAlive() const override { return m_created; }
     bool PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
+    // CGraphWindow, any thread: queues a request of a shell for the graph's handler; false,
+    // with the request answered 0, when the window is gone. Requests without a handler here
+    // are answered 0.
+    bool PostRequest(unsigned message, SGuiRequest& request) override;
+    int GetCreateOption() const { return m_createOption; }
 
 protected:
     bool event(QEvent* event) override;
@@ -256,6 +262,8 @@ protected:
     virtual void OnInputData(CSPIn* input, WPARAM wParam, LPARAM lParam);
     // The messages of the panes the graph acts on; false for others.
     bool OnPaneMessage(const Message& message);
+    // A request of a shell: its handler, then the signal.
+    void OnRequest(unsigned message, CRequestTicket& ticket);
     // Keys on the graph itself: KEY for the keys above and, for a printable character, the
     // second KEY event with the character.
     void keyPressEvent(QKeyEvent* event) override;

@@ -57,6 +57,7 @@ bool PostWindowMessage(QObject* window, Message&& msg)
     if (!window || r.windows.count(window) == 0)
         return false;
     auto* event = new CWindowMessageEvent(std::move(msg));
+    event->posted = true;
     MarkPostedTo(window);
     QCoreApplication::postEvent(window, event);
     return true;

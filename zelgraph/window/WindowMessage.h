@@ -26,6 +26,8 @@ public:
     }
     Message message;
     LRESULT result = 0;
+    // Set for a message that was posted (queued), clear for one that is sent.
+    bool posted = false;
 };
 
 // Windows that take posted messages register for their lifetime (constructor to destructor,

@@ -1,0 +1,89 @@
+// Display requests: the round trip of a request from a shell thread to its handler on the GUI
+// thread and back (post, handler, signal, the shell wakes), against QMetaObject::invokeMethod
+// with Qt::BlockingQueuedConnection doing the same empty work (goal: within 1.5 ×). The GUI
+// thread runs its event loop meanwhile, with the display service's key filter and message
+// gate installed as in the program; each iteration is a batch of round trips timed by hand.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QMetaObject>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "runtime/display/DisplayService.h"
+#include "runtime/display/GuiRequest.h"
+#include "zelgraph/display/DisplayHostService.h"
+#include "zelgraph/display/SPDisplayFrame.h"
+
+namespace qor {
+
+void EnsureBenchApplication();
+
+namespace {
+
+constexpr int kRoundTrips = 2000;
+
+// Runs trip kRoundTrips times on a thread of its own while the GUI thread runs its loop;
+// the seconds the trips took.
+double TimeRoundTrips(const std::function<void()>& trip)
+{
+    QEventLoop loop;
+    std::chrono::steady_clock::duration took {};
+    std::thread shell([&] {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kRoundTrips; ++i)
+            trip();
+        took = std::chrono::steady_clock::now() - start;
+        QMetaObject::invokeMethod(&loop, &QEventLoop::quit, Qt::QueuedConnection);
+    });
+    loop.exec();
+    shell.join();
+    return std::chrono::duration<double>(took).count();
+}
+
+void BM_DisplayRequestRoundTrip(benchmark::State& state)
+{
+    EnsureBenchApplication();
+    CDisplayHostService service;
+    SDisplayStartParams params;
+    params.name = L"bench";
+    CSPDisplayFrame frame(params, nullptr);
+    SGuiRequest request;
+    for (auto _ : state) {
+        const double seconds = TimeRoundTrips([&] {
+            request.m_nResult = 0;
+            request.m_event.Reset();
+            // A dialog row of a display without a dialog: an empty handler that answers 0.
+            if (frame.PostRequest(UWM_DISPLAY_SET_DIALOG_LAYOUT, request))
+                request.m_event.Wait();
+            benchmark::DoNotOptimize(request.m_nResult);
+        });
+        state.SetIterationTime(seconds);
+    }
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+}
+BENCHMARK(BM_DisplayRequestRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_DisplayBlockingInvokeRoundTrip(benchmark::State& state)
+{
+    EnsureBenchApplication();
+    QObject receiver;
+    std::intptr_t result = 0;
+    for (auto _ : state) {
+        const double seconds = TimeRoundTrips([&] {
+            QMetaObject::invokeMethod(
+                &receiver, [&result] { result = 0; }, Qt::BlockingQueuedConnection);
+            benchmark::DoNotOptimize(result);
+        });
+        state.SetIterationTime(seconds);
+    }
+    state.SetItemsProcessed(state.iterations() * kRoundTrips);
+}
+BENCHMARK(BM_DisplayBlockingInvokeRoundTrip)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace qor

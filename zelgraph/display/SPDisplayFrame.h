@@ -1,0 +1,346 @@
+// CSPDisplayFrame: the frame window of one script display, the CSPDisplay that a DISPLAY item
+// holds. It holds the graph area with the graphs of its layout cells, tool bars, a menu bar of
+// script popups, the layout record and the default graph appearance with their edit copies.
+//
+// Threads: the window lives on the GUI thread, which runs every handler. Shells reach it only
+// through PostRequest (a queued request they wait for), GetSnapshot (a copy the GUI thread
+// refreshes on every change), SetShell and the busy counter; events go to the shell with
+// NotifyShell under the shell lock. The pointer the core holds is valid until EndDisplay's
+// window is destroyed; the core forgets it before it calls EndDisplay.
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/ShellCallback.h"
+#include "platform/MessageQueue.h"
+#include "platform/Sync.h"
+#include "runtime/display/DisplayService.h"
+#include "runtime/display/DisplayServices.h"
+#include "runtime/display/DisplaySettings.h"
+#include "zelgraph/window/WindowMessage.h"
+
+class QDockWidget;
+class QMenu;
+class QMenuBar;
+
+namespace qor {
+
+class CRequestTicket;
+class CSPGraphContainerWnd;
+class CSPGraph;
+class CSPToolBar;
+class CWindowMessageEvent;
+
+// Frame kinds (the low four bits of the display flags).
+inline constexpr int DISPLAYFRAME_NORMAL = 0;
+inline constexpr int DISPLAYFRAME_DIALOG = 1;
+inline constexpr int DISPLAYFRAME_DIALOG_NO_CAPTION = 2;
+inline constexpr int DISPLAYFRAME_POPUP = 4;
+// The command ids of tool-bar buttons and menu-bar items.
+inline constexpr int kFirstToolBarCommand = 4001;
+inline constexpr int kLastToolBarCommand = 4099;
+inline constexpr int kFirstMenuCommand = 4100;
+// Items 0 to 99 of a popup report; an item past the hundredth would name the next popup.
+inline constexpr int kLastMenuCommand = 4199;
+// A popup item number: popup × 100 + item.
+inline constexpr int kMenuItemsPerPopup = 100;
+
+// Tool-bar command ids 4001 to 4099; separator 0.
+constexpr bool IsToolBarCommand(int id)
+{
+    return id >= kFirstToolBarCommand && id <= kLastToolBarCommand;
+}
+constexpr bool IsToolBarSeparator(int id)
+{
+    return id == 0;
+}
+
+class CSPDisplayFrame final : public QMainWindow, public CSPDisplay, public CShellCallback {
+public:
+    // GUI thread. Makes the window of the parameters (hidden; owned by the owner display,
+    // which it disables when modal). IsCreated is false when the kind names no window
+    // class: the user has been told and nothing may be done with the frame but delete it.
+    CSPDisplayFrame(const SDisplayStartParams& params, CSPDisplayFrame* owner);
+    ~CSPDisplayFrame() override;
+    bool IsCreated() const { return m_bCreated; }
+
+    // --- CSPDisplay (GUI thread unless said otherwise) -----------------------------------
+    // Any thread: the flags given at creation.
+    int GetStyle() const override { return m_nFlags; }
+    // 1 for the frame kinds with a graph area (0, 4, 8), else 0.
+    int GetGraphContainerCount() const override { return m_pContainer ? 1 : 0; }
+    // No display has a script dialog yet.
+    CSPDialog* GetDialog() const override { return m_pDialog; }
+    // Any thread, under the shell lock.
+    void SetShell(CShell* shell) override;
+    // Any thread, from the snapshot.
+    int GetWindowState() const override;
+    // Any thread but the GUI thread: the show request, waited for.
+    bool RequestShow(int windowState, bool foreground) override;
+    // Any thread: queues the request; false, with the request answered 0, when the window is
+    // gone.
+    bool PostRequest(unsigned message, SGuiRequest& request) override;
+    SDisplaySnapshot GetSnapshot() const override { return m_snapshot.Read(); }
+    // Any thread but the GUI thread: sets the title on the GUI thread while the caller waits;
+    // false when the window is gone.
+    bool SetWindowTitle(std::wstring title) override;
+    // The focus and activation messages of the graphs.
+    long SendDisplayMessage(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) override;
+    // Any thread.
+    int NotifyShell(
+        const void* sender, unsigned eventId, long value, std::unique_ptr<std::wstring> text) override;
+    std::wstring FormatPrintTitle() const override;
+    // Any thread: the shell is gone, no event may reach it.
+    void OnShellDeath(CShell* shell) override;
+
+    // The sender by which shells know this display's events.
+    const CSPDisplay* Sender() const { return this; }
+
+    // GUI thread: a modal display that ends disables itself and gives its owner back, enabled
+    // and raised; later calls do nothing.
+    void ReleaseOwner();
+
+    // --- Closing and the busy counter (any thread) ----------------------------------------
+    void SetClosing() { m_bClosing.store(true); }
+    bool IsClosing() const { return m_bClosing.load(); }
+    // Background drawing of the display's graphs raises the counter while it computes; the
+    // window is destroyed only when it is 0.
+    void EnterBusy();
+    void LeaveBusy();
+    int GetBusy() const;
+    // Waits until the counter is 0 (for the end of the program only).
+    void WaitUntilIdle() const;
+
+    // --- Modal loops (GUI thread; CDisplayModalScope) --------------------------------------
+    void EnterModal() { ++m_nModalDepth; }
+    void LeaveModal();
+    int GetModalDepth() const { return m_nModalDepth; }
+    // Keeps a posted window message for one of the display's windows while a modal loop of
+    // the display runs, and behind messages already kept; true when it was kept.
+    bool HoldMessage(QObject* receiver, CWindowMessageEvent& event);
+    std::size_t GetHeldMessageCount() const { return m_held.size(); }
+
+    // --- Title, layout and settings (GUI thread) -------------------------------------------
+    // Frame kind 2 always shows an empty title.
+    void SetTitle(const std::wstring& title);
+    int GetFrameKind() const { return m_nFlags & 0xF; }
+    // A dialog-only display (frame kinds 1 and 2) or one without graph area.
+    bool IsDialogOnly() const { return !m_pContainer; }
+    // Has a graph area and at least one cell.
+    bool HasGraphCells() const { return m_pContainer && m_pLayout->m_nCells > 0; }
+    const SDisplayLayout& GetLayout() const { return *m_pLayout; }
+    const SDisplaySettings& GetSettings() const { return *m_pSettings; }
+    SDisplayLayout* BeginLayoutEdit();
+    void EndLayoutEdit(bool commit);
+    SDisplaySettings* BeginSettingsEdit();
+    void EndSettingsEdit(bool commit);
+    void ApplyLayout();
+    // Container and dialog in their places (the dialog's dock on the layout's side).
+    void ArrangeDialog(bool resizeOnly);
+    // The display's appearance into the graph's settings, committed.
+    void ApplySettingsToGraph(CSPGraph& graph);
+    void SetFullScreen(bool on);
+    bool IsInFullScreen() const { return m_bInFullScreen; }
+    // The graph made for a cell (null when the place is taken or the cell not in the layout);
+    // it is also stored in a pending layout copy.
+    CSPGraph* CreateGraph(int cell, int place, int creationFlags);
+    void DeleteGraph(CSPGraph* graph);
+    CSPGraphContainerWnd* GetContainer() const { return m_pContainer; }
+
+    // --- Focus (GUI thread) ------------------------------------------------------------------
+    // Each returns the widget of the display that had the focus before.
+    QWidget* FocusDialog();
+    QWidget* FocusGraphs();
+    void ToggleFocus();
+    bool IsDialogFocused() const { return m_bDialogFocused; }
+    void SetDialogFocused(bool focused) { m_bDialogFocused = focused; }
+    CSPGraph* GetActiveGraph() const;
+    void ActivateGraph(CSPGraph* graph);
+    void NotifyModifierKey(int key, LPARAM state);
+    // The widget of the display that had the focus last (null when none or gone).
+    QWidget* GetLastFocus() const { return m_lastFocus; }
+    void SetLastFocus(QWidget* widget);
+
+    // --- Window state (GUI thread) -----------------------------------------------------------
+    // The normal position as set: the client area in screen pixels.
+    SDisplayPlacement GetPlacement() const;
+    void SetPlacement(const SDisplayPlacement& placement);
+    // A show command of the window placement: 0 hide, 3 maximise, 5 show, 6 minimise, 9 restore.
+    void ShowWithCommand(int command);
+    void Center();
+
+    // --- Tool bars and menus (GUI thread) ----------------------------------------------------
+    bool AddToolBar(int id, const std::wstring& title, int count, int flags, const int* commandIds);
+    bool AddToolBarButton(CSPToolBar& bar, int commandId);
+    void AddToolBarSeparator(CSPToolBar& bar);
+    CSPToolBar* FindToolBar(int id) const;
+    void HideToolBar(CSPToolBar& bar);
+    void ShowToolBar(CSPToolBar& bar);
+    void DeleteToolBar(CSPToolBar& bar);
+    int SetToolBarButtonState(int commandId, int enable, int check, int checkStyle);
+    const std::vector<CSPToolBar*>& GetToolBars() const { return m_toolBars; }
+    bool AddPopup(const std::vector<std::wstring>& texts, const std::wstring& title);
+    bool DeletePopups();
+    bool SetPopupItemState(int number, int enable, int check);
+    int GetMenuPopup() const { return m_nMenuPopup; }
+
+    // --- Commands and events (GUI thread) ----------------------------------------------------
+    void OnToolBarCommand(int commandId);
+    void OnMenuCommand(int commandId);
+    // The help command of a display: the key F1 for the script.
+    void OnHelpCommand();
+    // The close command of the window (its close button, Alt+F4): an event for the shell, or
+    // without a shell the end of the display.
+    void OnCloseRequest();
+
+    // The frame of a display that the object belongs to (the object itself, its parent chain,
+    // a floating dock included), or null.
+    static CSPDisplayFrame* Of(const QObject* object);
+
+    // The host ends the display when its window closes without a shell.
+    void SetEndHandler(std::function<void()> handler) { m_endHandler = std::move(handler); }
+
+protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // The graphs' sizes reach the snapshot.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using RequestHandler = void (CSPDisplayFrame::*)(CRequestTicket&);
+    struct SRequestRow {
+        unsigned message;
+        RequestHandler handler;
+    };
+    static const SRequestRow kRequestRows[];
+
+    // A posted or sent window message; the result of a sent one.
+    LRESULT OnWindowMessage(Message& message);
+    void OnRequest(unsigned message, CRequestTicket& ticket);
+    void ReplayHeldMessages();
+    void RefreshSnapshot();
+    void ApplyTopMost(bool on);
+    void EnterFullScreen();
+    void LeaveFullScreen();
+
+    // Requests (DisplayRequests.cpp).
+    void OnCreateGraph(CRequestTicket& ticket);
+    void OnDeleteGraph(CRequestTicket& ticket);
+    void OnBeginLayout(CRequestTicket& ticket);
+    void OnEndLayout(CRequestTicket& ticket);
+    void OnBeginSettings(CRequestTicket& ticket);
+    void OnEndSettings(CRequestTicket& ticket);
+    void OnSetPlacement(CRequestTicket& ticket);
+    void OnShow(CRequestTicket& ticket);
+    void OnSetShowState(CRequestTicket& ticket);
+    void OnCenter(CRequestTicket& ticket);
+    void OnNotYetSupported(CRequestTicket& ticket);
+    void OnGetActiveGraph(CRequestTicket& ticket);
+    void OnSetActiveGraph(CRequestTicket& ticket);
+    void OnAddToolBar(CRequestTicket& ticket);
+    void OnDeleteToolBar(CRequestTicket& ticket);
+    void OnHideToolBar(CRequestTicket& ticket);
+    void OnShowToolBar(CRequestTicket& ticket);
+    void OnSetToolBarButton(CRequestTicket& ticket);
+    void OnAddPopup(CRequestTicket& ticket);
+    void OnDeletePopups(CRequestTicket& ticket);
+    void OnSetPopupItem(CRequestTicket& ticket);
+    void OnSetDialogState(CRequestTicket& ticket);
+    void OnDialogRequest(CRequestTicket& ticket);
+    void OnDialogRequestSignalFirst(CRequestTicket& ticket);
+    void OnCreateDialogItem(CRequestTicket& ticket);
+    void OnSetDialogFocus(CRequestTicket& ticket);
+    void OnGetDialogFocus(CRequestTicket& ticket);
+    void OnConnectDialogItem(CRequestTicket& ticket);
+    void OnNoSuchControl(CRequestTicket& ticket);
+    void OnEnable(CRequestTicket& ticket);
+    void OnFitToDialog(int width, int height);
+
+    // Creation.
+    bool m_bCreated = false;
+    int m_nFlags = 0;
+    int m_nDialogStyle = 0;
+    std::wstring m_strClass;
+    QPointer<CSPDisplayFrame> m_owner;
+    bool m_bModal = false;
+
+    CSPGraphContainerWnd* m_pContainer = nullptr;
+    // The dock of the script dialog beside the graphs, made when a dialog is first shown.
+    QDockWidget* m_pDialogPane = nullptr;
+    std::unique_ptr<SDisplayLayout> m_pLayout;
+    std::unique_ptr<SDisplayLayout> m_pLayoutEdit;
+    std::unique_ptr<SDisplaySettings> m_pSettings;
+    std::unique_ptr<SDisplaySettings> m_pSettingsEdit;
+    CSPDialog* m_pDialog = nullptr;
+    QRect m_rcDialog;
+    bool m_bDialogShown = false;
+    bool m_bDialogFocused = false;
+    bool m_bCentered = false;
+
+    // The shell, read and written under the shell lock.
+    mutable CriticalSection m_shellLock;
+    CShell* m_pShell = nullptr;
+
+    std::atomic<bool> m_bClosing { false };
+    mutable std::mutex m_busyLock;
+    mutable std::condition_variable m_idle;
+    int m_nBusy = 0;
+
+    // Tool bars in creation order; the menu bar of script popups.
+    std::vector<CSPToolBar*> m_toolBars;
+    QMenuBar* m_menuBar = nullptr;
+    int m_nMenuPopup = 0;
+
+    // The normal position while the window is maximised, minimised or full screen.
+    std::optional<QRect> m_pendingNormal;
+    bool m_bInFullScreen = false;
+    bool m_bTopMost = false;
+
+    // Modal loops of this display and the window messages held meanwhile.
+    struct SHeldMessage {
+        QPointer<QObject> receiver;
+        Message message;
+    };
+    int m_nModalDepth = 0;
+    std::deque<SHeldMessage> m_held;
+    const QEvent* m_replaying = nullptr;
+    bool m_replayPosted = false;
+
+    QPointer<QWidget> m_lastFocus;
+    std::function<void()> m_endHandler;
+    CDisplaySnapshot m_snapshot;
+};
+
+// Raises a display's busy counter for its lifetime (background drawing of its graphs).
+class CDisplayBusy {
+public:
+    explicit CDisplayBusy(CSPDisplay* display);
+    ~CDisplayBusy();
+    CDisplayBusy(const CDisplayBusy&) = delete;
+    CDisplayBusy& operator=(const CDisplayBusy&) = delete;
+
+private:
+    CSPDisplayFrame* m_frame;
+};
+
+} // namespace qor
