@@ -68,6 +68,11 @@ bool CSPGraph::OnPaneMessage(const Message& m)
         OnKeyDown(static_cast<int>(m.wParam), held ? *held : HeldModifiers());
         return true;
     }
+    if (message == WM_LBUTTONDOWN) {
+        // A click on one of the graph's windows other than the plot areas.
+        ReactivatePane();
+        return true;
+    }
     int pane = -1;
     for (int i = 0; i < kMaxPanes; ++i)
         if (lParam != 0 && reinterpret_cast<LPARAM>(m_plotAreas[i].get()) == lParam)
@@ -79,9 +84,23 @@ bool CSPGraph::OnPaneMessage(const Message& m)
     static constexpr PaneAction kActions[] = {
         { UWM_GRAPH_PANE_ACTIVATED,
             [](CSPGraph& g, int i) {
+                // One pane has selected cursors at a time.
+                for (int k = 0; k < kMaxPanes; ++k) {
+                    CGOCursorWnd* area = g.GetPlotArea(k);
+                    CCursorPair* pair = area->GetCursorPair();
+                    if (k == i || !area->IsWindow() || !pair)
+                        continue;
+                    for (int n : { 1, 2 })
+                        if (CCursor* cursor = pair->GetCursor(n))
+                            cursor->Deselect();
+                    area->InvalidateWindow(false);
+                }
+                CSPDisplay* display = g.GetDisplay();
+                if (display)
+                    display->SetDialogFocused(false);
                 g.SetActivePane(i);
                 // The display's container deactivates the panes of its other graphs.
-                if (CSPDisplay* display = g.GetDisplay())
+                if (display)
                     display->SendDisplayMessage(
                         UWM_DISPLAY_GRAPH_ACTIVATED, 0, reinterpret_cast<std::intptr_t>(&g));
             } },

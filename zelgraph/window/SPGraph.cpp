@@ -177,7 +177,7 @@ CSPGraph::~CSPGraph()
     UnregisterMessageWindow(this);
     // Outputs: their consumers are disconnected as each port goes.
     while (!m_outputs.empty())
-        RemoveOutputEntry(0);
+        RemoveOutputEntry(std::size_t { 0 });
     m_metaSegments.clear();
     RemoveAllInputs();
     DetachBoundInputs();
@@ -224,9 +224,7 @@ void CSPGraph::SetDisplay(CSPDisplay* display)
 
 bool CSPGraph::SetNoCopyPrintItem(bool flag)
 {
-    const bool previous = m_noCopyPrint;
-    m_noCopyPrint = flag;
-    return previous;
+    return m_noCopyPrint.exchange(flag);
 }
 
 // ---- inputs and outputs -------------------------------------------------------------------
@@ -328,7 +326,15 @@ int CSPGraph::RemoveOutputEntry(std::size_t index)
 int CSPGraph::RemoveOutput(const std::wstring& name)
 {
     const int position = FindOutput(name);
-    return position ? RemoveOutputEntry(static_cast<std::size_t>(position - 1)) : 0;
+    return position ? RemoveOutputEntry(GetOutput(position)) : 0;
+}
+
+int CSPGraph::RemoveOutputEntry(const CSPOut* output)
+{
+    for (std::size_t i = 0; i < m_outputs.size(); ++i)
+        if (m_outputs[i].port.get() == output)
+            return output->CountConsumers(false) > 0 ? 0 : RemoveOutputEntry(i);
+    return 0;
 }
 
 bool CSPGraph::PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
@@ -342,25 +348,6 @@ bool CSPGraph::PostRequest(unsigned message, SGuiRequest& request)
     Message msg { message, 0, reinterpret_cast<LPARAM>(&request),
         std::make_unique<CRequestTicket>(&request) };
     return PostWindowMessage(this, std::move(msg));
-}
-
-void CSPGraph::OnRequest(unsigned message, CRequestTicket& ticket)
-{
-    const SGuiRequest& r = ticket.Request();
-    switch (message) {
-    case UWM_GRAPH_ADD_INPUTS: {
-        const auto* names = r.Arg(2).Pointer<const std::wstring>();
-        const int count = r.Arg(1).Int();
-        ticket.Result() = names && count > 0 ? AddInputs(count, names) : 0;
-        break;
-    }
-    case UWM_GRAPH_SET_CREATE_OPTION:
-        m_createOption = r.Arg(1).Int();
-        break;
-    default:
-        break;
-    }
-    ticket.Signal();
 }
 
 bool CSPGraph::event(QEvent* e)
