@@ -437,8 +437,16 @@ void CSPGraph::SetDefaultSettings()
 
 SSPGraphSettings* CSPGraph::BeginSettings()
 {
-    if (m_settings)
-        m_editable = std::make_unique<SSPGraphSettings>(m_zoomable, *m_settings);
+    if (!m_settings)
+        return m_editable.get();
+    // A record once handed out as an edit stays allocated while the graph lives: a shell that
+    // still holds it after another one committed writes into an edit, never into freed memory.
+    std::unique_ptr<SSPGraphSettings> record = m_editable ? std::move(m_editable) : std::move(m_spareEdit);
+    if (record)
+        *record = SSPGraphSettings(m_zoomable, *m_settings);
+    else
+        record = std::make_unique<SSPGraphSettings>(m_zoomable, *m_settings);
+    m_editable = std::move(record);
     return m_editable.get();
 }
 
@@ -470,7 +478,8 @@ void CSPGraph::EndSettings(bool commit)
         Layout(0);
     if (m_settings && m_settings->IsChanged(kChangeRedraw, true))
         Redraw(true);
-    m_editable.reset();
+    if (m_editable)
+        m_spareEdit = std::move(m_editable);
 }
 
 void CSPGraph::resizeEvent(QResizeEvent* event)

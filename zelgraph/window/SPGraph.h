@@ -345,6 +345,8 @@ private:
     std::vector<NamedOutput> m_outputs;
     int m_createOption = 0;
     std::unique_ptr<SSPGraphSettings> m_editable;
+    // The edit record after its commit, taken again by the next edit.
+    std::unique_ptr<SSPGraphSettings> m_spareEdit;
     std::unique_ptr<SSPGraphSettings> m_settings;
     std::atomic<bool> m_noCopyPrint = false;
     std::atomic<int> m_activePane = -1;
