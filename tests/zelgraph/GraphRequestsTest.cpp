@@ -12,7 +12,7 @@
 #include <atomic>
 #include <thread>
 
-#include "CursorDoubles.h"
+#include "FunctionDoubles.h"
 #include "RecordingDisplay.h"
 #include "base/PrintSetup.h"
 #include "base/ShellMessages.h"
@@ -31,34 +31,6 @@ namespace {
 
 using test::CRecordingDisplay;
 using test::SRecordedEvent;
-
-class PlainDataSet : public CDataSet {
-public:
-    using CDataSet::CDataSet;
-    void AppendFromInput(CSPIn&) override { }
-};
-
-class PlainFunction : public CFunction {
-public:
-    using CFunction::CFunction;
-    int OnDraw(CGdiDC&, const RECT&, int) override { return 0; }
-    void ApplyParams(const SSPFunctionParams&) override { }
-};
-
-// Line cursors in every pane, and a data set and function of every type.
-class RequestFactory : public test::LineCursorFactory {
-public:
-    std::unique_ptr<CDataSet> CreateDataSet(
-        int, const std::wstring& name, CSPIn*, CSPIn*, bool zoomable) override
-    {
-        return std::make_unique<PlainDataSet>(name, zoomable);
-    }
-    std::unique_ptr<CFunction> CreateFunction(
-        int, const std::wstring& name, CDataSet&, const SSPGraphSettings&, bool zoomable) override
-    {
-        return std::make_unique<PlainFunction>(name, zoomable);
-    }
-};
 
 class GraphRequestsTest : public ::testing::Test {
 protected:
@@ -140,7 +112,7 @@ protected:
         return values;
     }
 
-    RequestFactory factory;
+    test::PlainFunctionFactory factory;
     CGraphClassFactory* previous = nullptr;
     CRecordingDisplay display;
     std::unique_ptr<CSPGraph> graph;
