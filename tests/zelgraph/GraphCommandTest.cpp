@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FunctionDoubles.h"
+#include "interp/shell/Shell.h"
 #include "runtime/spu/SPIn.h"
 #include "tests/zelgraph/DisplayTestSupport.h"
 #include "zelgraph/window/SPGraph.h"
@@ -397,6 +398,53 @@ TEST_F(GraphCommandTest, ParameterSpectrogramAndWaterfallRecords)
     EXPECT_EQ(world.Variable(L"t3"), L"Waterfall");
     EXPECT_EQ(world.Variable(L"t1"), L"Parameter");
     world.Run(L"DELETE pal");
+}
+
+TEST_F(GraphCommandTest, AttributesAndDescription)
+{
+    const auto attribute = [&](const std::wstring& query) {
+        world.Run(L"a := $(SET g[" + query + L"])");
+        return world.Variable(L"a");
+    };
+    SMetaSegmentInfo record;
+    record.id = L"m";
+    record.x0 = 10, record.x1 = 20, record.y0 = 0.5, record.y1 = -0.5;
+    record.paneMask = 1;
+    graph->SetMetaSegment(record);
+    EXPECT_EQ(attribute(L"!SEGMENTS"), L"1");
+    EXPECT_EQ(attribute(L"!SEGMENTS,m"), L"0 m 0 0 10 20 0.5 -0.5");
+    EXPECT_EQ(attribute(L"!SEGMENTS,m,select"), L"");
+    EXPECT_TRUE(graph->GetMetaSegmentRecord(0)->activated);
+    EXPECT_EQ(attribute(L"!SEGMENTS,0,coordinates,30,12,4,-4"), L"");
+    EXPECT_EQ(attribute(L"!SEGMENTS,0"), L"0 m 1 0 12 30 -4 4") << "each pair in ascending order";
+    EXPECT_EQ(attribute(L"!SEGMENTS,m,deselect"), L"");
+    EXPECT_FALSE(graph->GetMetaSegmentRecord(0)->activated);
+    EXPECT_EQ(attribute(L"!SEGMENTS,nothing"), L"");
+
+    EXPECT_EQ(attribute(L"!CURSORMODE"), L"0");
+    EXPECT_EQ(attribute(L"!CURSORLIMIT"), L"view");
+    EXPECT_EQ(attribute(L"!ORIENTATION"), L"0 0");
+    EXPECT_EQ(attribute(L"!ACTIVESPLITTER"), L"-1");
+    graph->SetActivePane(0);
+    EXPECT_EQ(attribute(L"!ACTIVESPLITTER"), L"0");
+    EXPECT_EQ(attribute(L"!INDEX"), L"0");
+    EXPECT_EQ(attribute(L"!DISPLAY"), L"d");
+    EXPECT_EQ(attribute(L"!DISABLEREDRAW"), L"");
+    EXPECT_FALSE(graph->updatesEnabled());
+    EXPECT_EQ(attribute(L"!ENABLEREDRAW"), L"");
+    EXPECT_TRUE(graph->updatesEnabled());
+    // The third axis shows once a spectral function uses it.
+    EXPECT_EQ(attribute(L"!RANGE"), L"0 20 -1 1");
+    EXPECT_EQ(Run(L"g Y 0 * Spectrogram 1 100 /A"), 0);
+    EXPECT_EQ(attribute(L"!RANGE"), L"0 20 -1 1 0 10");
+    EXPECT_EQ(attribute(L"!INPUTS,0"), L"Spectrogram");
+    EXPECT_EQ(attribute(L"!INPUTS,5"), L"*");
+
+    std::wstring description;
+    world.OnShell(
+        [&](CShell& shell) { shell.DescribeItem(*shell.FindItemNode(L"g", ITEM_GRAPH), description); });
+    EXPECT_EQ(
+        description, L"function=Spectrogram, display=d, index=0, inputs=1, segments=1, x=0..20, y=-1..1");
 }
 
 } // namespace
