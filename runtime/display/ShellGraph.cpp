@@ -372,6 +372,11 @@ int CShellGraph::ResumeRedraw()
     return 1;
 }
 
+int CShellGraph::CopyPrintSave(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options)
+{
+    return IsAttached() ? CShellDisplayItem::CopyPrintSave(UWM_GRAPH_COPY, words, options) : 0;
+}
+
 int CShellGraph::GetActivePane() const
 {
     return m_pWnd ? m_pWnd->GetActivePane() : -1;

@@ -153,6 +153,10 @@ public:
 
     int SuspendRedraw();
     int ResumeRedraw();
+    // Copies the graph to the clipboard, prints it or saves it as an image file (see
+    // CShellDisplayItem::CopyPrintSave); 1, or 0 when the print dialog was cancelled or the
+    // proxy is detached.
+    int CopyPrintSave(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
 
     // Without a request: the active pane (0 to 7, -1 none; -1 when detached), and the
     // context menu's "Copy/Print..." switch (previous receives the old setting; false when

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "base/PrintSetup.h"
+#include "runtime/display/PrintDialogService.h"
 #include "runtime/display/settings/GraphSettings.h"
 #include "runtime/display/settings/MetaSegmentInfo.h"
 #include "runtime/items/ShellTable.h"
@@ -23,6 +25,15 @@ std::vector<tARGV_EX> Words(std::initializer_list<const wchar_t*> texts)
     for (const wchar_t* text : texts)
         words.emplace_back().text = text;
     return words;
+}
+
+// Options as the command line parser gives them: the letter, no value.
+std::vector<tARGV_EX> Options(std::initializer_list<wchar_t> letters)
+{
+    std::vector<tARGV_EX> options;
+    for (wchar_t letter : letters)
+        options.emplace_back().marker = letter;
+    return options;
 }
 
 TEST(ShellGraphTest, AFunctionIsFedByItsYInputAndSomeTypesByXToo)
@@ -133,6 +144,84 @@ TEST(ShellGraphTest, SegmentsMarkersAndCursorsTravelInTheirSlots)
     EXPECT_EQ(r[2].Pointer(1), nullptr);
     EXPECT_EQ(r[2].Arg(2), 1);
     EXPECT_EQ(r[3].Pointer(1), nullptr);
+}
+
+// A print dialog that answers as told, with a colour mode of its own.
+class CDialogDouble final : public CPrintDialogService {
+public:
+    bool ShowPrintDialog(SPrintSetup& setup, const SReferenceRect&) override
+    {
+        ++shown;
+        if (ok)
+            setup.options[2] = 0;
+        return ok;
+    }
+    bool ok = true;
+    int shown = 0;
+};
+
+// The print setup as it was before a test.
+class CPrintSetupKeeper {
+public:
+    CPrintSetupKeeper()
+        : m_saved(CopyPrintSetup())
+    {
+    }
+    ~CPrintSetupKeeper()
+    {
+        std::lock_guard lock(GetPrintSetupLock());
+        *GetPrintSetup() = m_saved;
+    }
+
+private:
+    SPrintSetup m_saved;
+};
+
+TEST(ShellGraphTest, CopyPrintAndSaveKeepTheirOptionsForLaterRequests)
+{
+    CPrintSetupKeeper keep;
+    CDialogDouble dialog;
+    CPrintDialogService* previous = CPrintDialogService::Install(&dialog);
+    CGraphDouble graph;
+    {
+        CShellGraph proxy(&graph);
+        EXPECT_EQ(proxy.CopyPrintSave(Words({ L"clip" }), Options({ L'S' })), 1);
+        EXPECT_EQ(proxy.CopyPrintSave(Words({ L"PRINTER" }), Options({ L'p' })), 1);
+        EXPECT_EQ(proxy.CopyPrintSave(Words({ L"graph.png" }), Options({ L'G' })), 1);
+        // The colour mode and image option stay in force without options.
+        EXPECT_EQ(proxy.CopyPrintSave(Words({ L"graph.bmp" }), {}), 1);
+        EXPECT_EQ(proxy.CopyPrintSave(Words({ L"graph.emf" }), Options({ L'e' })), 1);
+        // Without words the dialog comes first; cancelled, nothing is sent.
+        EXPECT_EQ(proxy.CopyPrintSave({}, {}), 1);
+        dialog.ok = false;
+        EXPECT_EQ(proxy.CopyPrintSave({}, {}), 0);
+    }
+    CPrintDialogService::Install(previous);
+    EXPECT_EQ(dialog.shown, 2);
+    const std::vector<SRequestRecord> r = graph.Records();
+    ASSERT_EQ(r.size(), 6u);
+    const struct {
+        unsigned message;
+        std::int64_t args[3];
+    } expected[] = {
+        { UWM_GRAPH_COPY, { 0, 0, 0 } }, { UWM_GRAPH_PRINT, { 0, 1, 0 } },
+        { UWM_GRAPH_SAVE_IMAGE, { -1, 1, 2 } }, { UWM_GRAPH_SAVE_IMAGE, { -1, 1, 2 } },
+        { UWM_GRAPH_SAVE_IMAGE, { -1, 1, 0 } },
+        { UWM_GRAPH_PRINT, { 0, 0, 0 } }, // the dialog chose screen colours
+    };
+    for (std::size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(r[i].message, expected[i].message) << i;
+        // -1: a pointer (the file name); a copy has its colour mode alone.
+        for (int n = 1; n <= 3; ++n) {
+            const bool checked
+                = expected[i].args[n - 1] >= 0 && (expected[i].message != UWM_GRAPH_COPY || n == 1);
+            if (checked) {
+                EXPECT_EQ(r[i].Arg(n), expected[i].args[n - 1]) << i << " argument " << n;
+            }
+        }
+    }
+    CShellGraph detached(nullptr);
+    EXPECT_EQ(detached.CopyPrintSave(Words({ L"clip" }), {}), 0);
 }
 
 // ---- scale tables -----------------------------------------------------------------------------
