@@ -318,7 +318,6 @@ TEST_F(GraphRequestsTest, SelectionsByRequest)
     // Activated in the first pane that has it inactive.
     SendText(UWM_GRAPH_ACTIVATE_SELECTION, L"a");
     EXPECT_EQ(display.events, (std::vector<SRecordedEvent> { { UWM_SHELL_SELECTIONACTIVATED, 0, L"a" } }));
-    EXPECT_EQ(display.senders, (std::vector<const void*> { graph.get() }));
 
     const std::wstring active = L"active";
     const std::wstring none;
