@@ -152,7 +152,11 @@ void GetGraphAttribute(
     if (attribute < 0 || !graph)
         return;
     CShellGraph proxy(graph);
-    const SSPGraphSettings* s = proxy.BeginSettingsEdit();
+    // Only the attributes read from the settings open the graph's settings edit.
+    const bool fromSettings = attribute == ATTR_RANGE || attribute == ATTR_VIEW
+        || attribute == ATTR_ORIENTATION || attribute == ATTR_MODE || attribute == ATTR_CURSORMODE
+        || attribute == ATTR_CURSORLIMIT;
+    const SSPGraphSettings* s = fromSettings ? proxy.BeginSettingsEdit() : nullptr;
     switch (attribute) {
     case ATTR_FUNCTIONS:
         text = FormatFunctionCount(proxy);
