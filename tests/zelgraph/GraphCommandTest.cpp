@@ -19,37 +19,36 @@ constexpr int kBlue = 0xFF0000;
 constexpr int kWhite = 0xFFFFFF;
 constexpr int kYellow = 0x00FFFF;
 
-// The factory is installed before the world and removed after it.
-struct SFactoryHolder {
-    SFactoryHolder() { previous = CGraphClassFactory::Install(&factory); }
-    ~SFactoryHolder() { CGraphClassFactory::Install(previous); }
-    PlainFunctionFactory factory;
-    CGraphClassFactory* previous = nullptr;
-};
-
 class GraphCommandTest : public testing::Test {
 protected:
+    // Functions of every type, whatever factory the world installs; the world's comes back
+    // before the world ends.
     void SetUp() override
     {
+        previous = CGraphClassFactory::Install(&factory);
         ASSERT_EQ(world.Run(L"NEW DISPLAY d Graphs 2\nNEW GRAPH g 1 d 0\nNEW VALUE v"), L"0");
         graph = world.Find<CSPGraph>(QStringLiteral("graph00"));
         ASSERT_NE(graph, nullptr);
     }
+    void TearDown() override { CGraphClassFactory::Install(previous); }
     int Run(const std::wstring& line) { return std::stoi(world.Run(line)); }
     const SSPGraphSettings& Current() const { return *graph->GetSettings(); }
     SSPFunctionParams* Params(const wchar_t* name) const
     {
         return graph->GetSettings()->FindFunctionParams(name);
     }
+    // The record of a function as its type; a blank record (and a failure) when there is none.
     template <class T> T& ParamsAs(const wchar_t* name) const
     {
+        static T blank(L"", 0);
         SSPFunctionParams* params = Params(name);
         EXPECT_NE(params, nullptr) << "no record of " << std::string(name, name + std::wcslen(name));
-        return *static_cast<T*>(params);
+        return params ? *static_cast<T*>(params) : blank;
     }
 
-    SFactoryHolder factory;
     CDisplayWorld world;
+    PlainFunctionFactory factory;
+    CGraphClassFactory* previous = nullptr;
     CSPGraph* graph = nullptr;
 };
 

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "tests/zelgraph/DisplayWorld.h"
+#include "zelatom/AtomPrototypes.h"
 #include "zelgraph/objects/GraphClasses.h"
 #include "zelgraph/window/SPGraph.h"
 
@@ -68,6 +69,14 @@ SLine ReadLine(const QImage& image, int row)
 
 class GraphSignalTest : public testing::Test {
 protected:
+    // The atoms of the SPU definitions.
+    static void SetUpTestSuite()
+    {
+        AtomPrototypeRegistry().Clear();
+        RegisterAtomPrototypes(AtomPrototypeRegistry());
+    }
+    static void TearDownTestSuite() { AtomPrototypeRegistry().Clear(); }
+
     void SetUp() override
     {
         CGraphClassFactory* factory = CGraphClassFactory::Instance();
@@ -96,18 +105,17 @@ TEST_F(GraphSignalTest, AWaveformFedByAnSpuIsDrawnWhenTheRunEnds)
     ASSERT_EQ(world.Run(L"g Y 0 s.out Waveform 1 1000 /A"), L"0");
     ASSERT_EQ(world.Run(L"s RUN 10"), L"0");
     // The run's end and the finished drawing, in either order; the drawing is reported once.
-    ASSERT_TRUE(world.WaitForEvent(L"GRAPH g DATASETLOADED Y0"));
-    world.Settle();
-    std::vector<std::wstring> events = world.Events();
-    if (std::find(events.begin(), events.end(), L"SPU s STOP 10") == events.end()) {
-        ASSERT_TRUE(world.WaitForEvent(L"SPU s STOP 10"));
+    const auto count = [](const std::vector<std::wstring>& events, std::wstring_view text) {
+        return std::count(events.begin(), events.end(), text);
+    };
+    std::vector<std::wstring> events;
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([&] {
         world.Settle();
         events = world.Events();
-    }
-    // WaitForEvent took the first report out: no second one is left.
-    EXPECT_EQ(std::count_if(events.begin(), events.end(),
-                  [](const std::wstring& e) { return e.starts_with(L"GRAPH g DATASETLOADED"); }),
-        0);
+        return count(events, L"SPU s STOP 10") == 1 && count(events, L"GRAPH g DATASETLOADED Y0") >= 1;
+    }));
+    world.Settle();
+    EXPECT_EQ(count(world.Events(), L"GRAPH g DATASETLOADED Y0"), 1);
 
     CGOCursorWnd* pane = PlotArea(QStringLiteral("graph00"));
     ASSERT_NE(pane, nullptr);

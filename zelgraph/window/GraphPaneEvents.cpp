@@ -42,7 +42,7 @@ bool IsScriptKey(int key)
 int CSPGraph::NotifyShell(unsigned eventId, long value, std::unique_ptr<std::wstring> text) const
 {
     CSPDisplay* display = GetDisplay();
-    return display ? display->NotifyShell(this, eventId, value, std::move(text)) : 0;
+    return display ? display->NotifyShell(EventSender(), eventId, value, std::move(text)) : 0;
 }
 
 bool CSPGraph::OnPaneMessage(const Message& m)
@@ -315,8 +315,8 @@ bool CSPGraph::OnKeyDown(int key, Qt::KeyboardModifiers held)
     if (!display)
         return false;
     if (ctrl || IsScriptKey(key))
-        display->NotifyShell(
-            this, UWM_SHELL_KEY, key + (ctrl ? kCtrlKeyBit : 0) + (shift ? kShiftKeyBit : 0), nullptr);
+        display->NotifyShell(EventSender(), UWM_SHELL_KEY,
+            key + (ctrl ? kCtrlKeyBit : 0) + (shift ? kShiftKeyBit : 0), nullptr);
     return true; // other keys are swallowed
 }
 
@@ -342,7 +342,7 @@ void CSPGraph::wheelEvent(QWheelEvent* event)
     const int flags = MouseKeyFlags(event->buttons(), event->modifiers());
     const auto value
         = static_cast<long>((static_cast<std::uint32_t>(delta & 0xFFFF) << 16) | (flags & 0xFFFF));
-    display->NotifyShell(this, UWM_SHELL_WHEEL, value, nullptr);
+    display->NotifyShell(EventSender(), UWM_SHELL_WHEEL, value, nullptr);
     event->accept(); // the wheel is not passed on
 }
 

@@ -478,8 +478,11 @@ void CSPGraph::EndSettings(bool commit)
         Layout(0);
     if (m_settings && m_settings->IsChanged(kChangeRedraw, true))
         Redraw(true);
-    if (m_editable)
+    if (m_editable) {
+        // The kept record lets go of its function records (and the items they hold).
+        m_editable->functionParams.clear();
         m_spareEdit = std::move(m_editable);
+    }
 }
 
 void CSPGraph::resizeEvent(QResizeEvent* event)
@@ -609,8 +612,7 @@ void CSPGraph::SetActivePane(int index)
         m_plotAreas[index]->setFocus();
     ColorStrips();
     if (report)
-        if (CSPDisplay* display = GetDisplay())
-            display->NotifyShell(this, UWM_SHELL_ACTIVE, 0, nullptr);
+        NotifyShell(UWM_SHELL_ACTIVE, 0);
 }
 
 void CSPGraph::ActivateFirstPane()

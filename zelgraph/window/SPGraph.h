@@ -174,6 +174,13 @@ public:
     // Item number's states, −1 keeping one; a number past the last item changes nothing.
     void SetPopupItemState(int number, int enabled, int checked);
     const std::vector<SMenuItemInfo>& GetPopupItems() const { return m_popupItems; }
+    // The script items of the context menu, a separator and "Copy/Print..." (unless that is
+    // left out), shown at a global position without waiting for the choice; a chosen item
+    // becomes the script's CMITEM event with its number. The menu shown last, or null.
+    void ShowContextMenu(const QPoint& globalPosition);
+    QMenu* GetContextMenu() const { return m_contextMenu.data(); }
+    // While redraw is suspended (UWM_GRAPH_SUSPEND_REDRAW) the graph's windows do not paint.
+    bool IsRedrawEnabled() const { return m_redrawEnabled; }
 
     // The data set the cursors of a pane (0-based index) are bound to, or null.
     CDataSet* GetBoundDataSet(int index) const
@@ -259,14 +266,12 @@ public:
     // are answered 0.
     bool PostRequest(unsigned message, SGuiRequest& request) override;
     int GetCreateOption() const { return m_createOption; }
-    // While redraw is suspended (UWM_GRAPH_SUSPEND_REDRAW) the graph's windows do not paint.
-    bool IsRedrawEnabled() const { return m_redrawEnabled; }
-
-    // The script items of the context menu, a separator and "Copy/Print..." (unless that is
-    // left out), shown at a global position without waiting for the choice; a chosen item
-    // becomes the script's CMITEM event with its number. The menu shown last, or null.
-    void ShowContextMenu(const QPoint& globalPosition);
-    QMenu* GetContextMenu() const { return m_contextMenu.data(); }
+    // The key by which the shell knows the graph as the sender of its events: its item
+    // object (the GRAPH item's), not the widget.
+    const void* EventSender() const
+    {
+        return static_cast<const CItemObject*>(static_cast<const CGraphWindow*>(this));
+    }
 
 protected:
     bool event(QEvent* event) override;
