@@ -612,7 +612,8 @@ void CSPGraph::SetActivePane(int index)
         m_plotAreas[index]->setFocus();
     ColorStrips();
     if (report)
-        NotifyShell(UWM_SHELL_ACTIVE, 0);
+        if (CSPDisplay* display = GetDisplay())
+            display->NotifyShell(EventSender(), UWM_SHELL_ACTIVE, 0, nullptr);
 }
 
 void CSPGraph::ActivateFirstPane()
