@@ -4,7 +4,7 @@
 // (the default printer unless a script named one).
 #pragma once
 
-#include "interp/commands/PrintSetup.h"
+#include "runtime/display/PrintDialogService.h"
 
 namespace qor {
 

@@ -54,6 +54,7 @@ enum ErrorCode : int {
     kCannotCreateFileNoReason = 56, // cannot create file (no reason given)
     kNoSuchField = 57, // no such field in table
     kFieldTypeNotPossible = 58, // operation not possible for this type of table field
+    kNoSuchInput = 59, // no such input or type of input not applicable in this context
     kNotForThisSignal = 61, // operation is not valid on this kind of signal
     kNullBuffer = 62, // an internal buffer happens to be NULL - please report this bug
     kNoDataStream = 63, // wave item has no data-stream
@@ -66,6 +67,11 @@ enum ErrorCode : int {
     kBadArgument7 = 70, // seventh argument is invalid
     kBadArgument8 = 71, // eighth argument is invalid
     kBadArgument9 = 72, // ninth argument is invalid
+    kBadArgument10 = 73, // tenth argument is invalid
+    kBadArgument11 = 74, // eleventh argument is invalid
+    kBadArgument12 = 75, // twelfth argument is invalid
+    kBadArgument13 = 76, // thirteenth argument is invalid
+    kBadArgument14 = 77, // fourteenth argument is invalid
     kNotASoundFile = 94, // cannot attach soundfile (the file is no sound file of ours)
     kBadSequenceSetup = 95, // cannot setup sequence (bad arguments?)
     kTypeMismatch = 96, // type mismatch (expecting different type)
@@ -169,6 +175,9 @@ enum ErrorCode : int {
     kInvalidDriveLetter = 245, // invalid drive letter
     kSystemCallFailed = 247, // system call failed for no apparent reason
     kBadSizeUnit = 253, // bad unit ("kbytes", "mbytes", or "gbytes" expected)
+    kNotZoomable = 256, // graph is not zoomable
+    kMinimumNotBelowMaximum = 257, // minimum must be lower than maximum
+    kInconsistentAsterisks = 258, // inconsistent asterisks
     kIneffectiveStatement = 259, // ineffective statement (maybe a mis-spelled macro name or statement)
     kWordIndexOutOfRange = 260, // word index out of range
     kUnsupportedItemType = 261, // SET called on unsupported item type
@@ -213,6 +222,7 @@ enum ErrorCode : int {
     kCannotCreateFile = 318, // warning - cannot create file
     kCannotPost = 319, // cannot post SPU message (no reason given)
     kCannotAllocateFile = 320, // cannot allocate file (no reason given)
+    kBadDisplayMinMax = 323, // bad display min/max (or bad combination of values)
     kNoDisplayThread = 324, // failed to start display thread - please report this
     kNoRows = 325, // there are now rows in this table
     kSlaveInitFailed = 326, // cannot initialize slave SFIO
@@ -240,6 +250,10 @@ enum ErrorCode : int {
     kNoSuchHelpFile = 365, // no such helpfile
     kOsCommandFailed = 366, // OS command failed
     kNoValueTable = 367, // there is no value table for this field
+    kNoInput = 370, // no input
+    kSetDataFailed = 372, // SetData failed (no reason given)
+    kSetFunctionFailed = 373, // SetFunction failed (no reason given)
+    kSetScaleFailed = 375, // SetScale failed (no reason given)
     kLoadFailed = 377, // load failed (no reason given)
     kBadDisplayWidth = 378, // invalid display width
     kCannotRenameField = 380, // cannot rename field (no reason given)
@@ -247,6 +261,7 @@ enum ErrorCode : int {
     kWriteProtected = 388, // file or location is write protected or hidden
     kIllFormedCellMessage = 391, // passing an ill-formed cell message
     kSpellTooLarge = 393, // integer is too large for spelling
+    kArgumentNotATable = 397, // third argument should be a table but isn't
     kPathNotFound = 410, // path not found
     kConnectedOutputs = 405, // there are connected outputs
     kSpuNotInExitMode = 406, // SPU is not in mode EXIT
@@ -287,7 +302,9 @@ enum ErrorCode : int {
     kBadDisplayRow = 467, // the specified display row is invalid
     kBadDisplayColumn = 468, // the specified display column is invalid
     kBadInputCount = 469, // the specified number of inputs is invalid
+    kCreateInputFailed = 470, // creating the input failed
     kBadFileAssociation = 473, // bad or missing Windows file association
+    kRemoveFunctionFailed = 478, // RemoveFunction failed (no reason given)
     kUnsupportedContentType = 479, // The specified content-type is unsupported
     kNoSuchOutput = 60, // no such output or type of output not applicable in this context
     kDcomInvokeFailed = 263, // invoking DCOM method failed

@@ -11,12 +11,12 @@
 #include <random>
 #include <vector>
 
+#include "runtime/display/settings/Settings.h"
 #include "zelgraph/draw/DrawSupport.h"
 #include "zelgraph/draw/GdiDC.h"
 #include "zelgraph/objects/Labelling.h"
 #include "zelgraph/objects/Scale.h"
 #include "zelgraph/objects/Segments.h"
-#include "zelgraph/settings/Settings.h"
 
 namespace qor {
 

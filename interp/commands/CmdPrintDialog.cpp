@@ -7,8 +7,8 @@
 #include "base/ErrorCodes.h"
 #include "base/SimpleEval.h"
 #include "interp/commands/CmdMachine.h"
-#include "interp/commands/PrintSetup.h"
 #include "platform/WideFormat.h"
+#include "runtime/display/PrintDialogService.h"
 
 namespace qor {
 

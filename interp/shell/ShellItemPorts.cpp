@@ -1,6 +1,8 @@
 // The output ports of a shell's items, by name: what a signal input can be connected to and
 // what an assignment can read.
 #include "interp/shell/Shell.h"
+#include "runtime/display/GraphWindow.h"
+#include "runtime/display/ShellGraph.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/spu/SPUnit.h"
 
@@ -28,7 +30,9 @@ CSPOut* CShell::GetItemInputPort(std::wstring_view text, bool& synchronized, int
         synchronized = output != nullptr;
         return output;
     }
-    // Graph outputs are reached through the graph windows, which this build does not have.
+    // A graph's outputs (its cursor read-out) through the graph's window.
+    if (auto* graph = ItemCast<CGraphWindow>(node))
+        return CShellGraph(graph).GetOutputByName(std::wstring(part));
     return nullptr;
 }
 

@@ -3,6 +3,7 @@
 #include "base/ErrorCodes.h"
 #include "runtime/display/DisplayCommand.h"
 #include "runtime/display/DisplayService.h"
+#include "runtime/display/GraphCommand.h"
 #include "runtime/display/GraphWindow.h"
 #include "runtime/display/LayoutGraphs.h"
 #include "runtime/display/ShellDisplay.h"
@@ -18,13 +19,13 @@ int DisplayItemCommand(CItemHost& host, SItemCommandCall& call)
     return DisplayCommand(host, call.argv, call.optv, ItemCast<CSPDisplay>(call.node));
 }
 
-// The commands of graphs are not there yet.
-int GraphItemCommand(CItemHost&, SItemCommandCall&)
+int GraphItemCommand(CItemHost& host, SItemCommandCall& call)
 {
-    return kNotSupported;
+    return GraphCommand(host, call.argv, call.optv, ItemCast<CGraphWindow>(call.node));
 }
 
-// The display item of the host whose live layout holds graph, or null.
+} // namespace
+
 CSPDisplay* FindGraphDisplay(CItemHost& host, const CGraphWindow* graph)
 {
     for (SIdNode* node = host.NextItemOfKind(nullptr, ITEM_DISPLAY); node;
@@ -35,8 +36,6 @@ CSPDisplay* FindGraphDisplay(CItemHost& host, const CGraphWindow* graph)
     }
     return nullptr;
 }
-
-} // namespace
 
 int ReleaseDisplayItem(CItemHost& host, SIdNode* node)
 {
@@ -92,6 +91,8 @@ bool RegisterDisplayKinds(CItemKindRegistry& registry)
             .make = &NewGraphItem,
             .newOptions = L"iIusgsaocUSGSAOCnNbB",
             .command = &GraphItemCommand,
+            .attribute = &GetGraphAttribute,
+            .describe = &DescribeGraph,
             .release = &ReleaseGraphItem,
         },
     };

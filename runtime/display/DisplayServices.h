@@ -92,6 +92,9 @@ public:
     // The title of the display's printouts: its window text, " printed " and the local time;
     // empty when the display has none (printouts then take their default title).
     virtual std::wstring FormatPrintTitle() const { return {}; }
+    // Whether the display's dialog (rather than a graph) has the focus; a graph that takes the
+    // focus clears it. The display's thread only.
+    virtual void SetDialogFocused(bool focused) { (void)focused; }
     // The display's label-width group of that key, created empty when missing. Used on the
     // display's thread only.
     virtual SLabelGroup& GetLabelGroup(int key) { return m_labelGroups[key]; }

@@ -1,6 +1,6 @@
 // A graph window as the core sees it: the object a GRAPH item holds and a display's layout
-// cells point to. The graph library's window implements it; the core reaches the graph only
-// through synchronous requests (GuiRequest.h).
+// cells point to. The graph library's window implements it; the core reaches the graph through
+// synchronous requests (GuiRequest.h, ShellGraph.h) and the two direct calls below.
 #pragma once
 
 #include "base/ItemObject.h"
@@ -20,6 +20,15 @@ public:
     virtual bool PostRequest(unsigned message, SGuiRequest& request)
     {
         (void)message, (void)request;
+        return false;
+    }
+    // Any thread: the index (0 to 7) of the active pane, -1 when none.
+    virtual int GetActivePane() const { return -1; }
+    // Any thread: whether the context menu leaves out its "Copy/Print..." item; the previous
+    // setting.
+    virtual bool SetNoCopyPrintItem(bool flag)
+    {
+        (void)flag;
         return false;
     }
 };

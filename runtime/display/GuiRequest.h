@@ -90,9 +90,52 @@ inline constexpr unsigned UWM_DISPLAY_EDIT_COMMAND = 0x10B3;
 // Sent by a graph or the container to its display (no request block).
 inline constexpr unsigned UWM_DISPLAY_GRAPH_ACTIVATED = 0x1053;
 
-// Requests to a graph window that the display's proxy sends to a graph it has just made.
+// Requests to a graph window (what each reads and answers: ShellGraph.h). 0x1065 is no
+// request: the graph's panes send that number to their graph.
+inline constexpr unsigned UWM_GRAPH_GET_SELECTION = 0x105F;
+inline constexpr unsigned UWM_GRAPH_SET_SELECTION = 0x1060;
+inline constexpr unsigned UWM_GRAPH_DELETE_SELECTIONS = 0x1061;
+inline constexpr unsigned UWM_GRAPH_ACTIVATE_SELECTION = 0x1062;
+inline constexpr unsigned UWM_GRAPH_DEACTIVATE_SELECTION = 0x1063;
+inline constexpr unsigned UWM_GRAPH_LIST_META_SEGMENTS = 0x1064;
+inline constexpr unsigned UWM_GRAPH_ADD_INPUT = 0x1066;
 inline constexpr unsigned UWM_GRAPH_ADD_INPUTS = 0x1067;
+inline constexpr unsigned UWM_GRAPH_REMOVE_INPUT = 0x1068;
+inline constexpr unsigned UWM_GRAPH_REMOVE_INPUT_AT = 0x1069;
+inline constexpr unsigned UWM_GRAPH_REMOVE_ALL_INPUTS = 0x106A;
+inline constexpr unsigned UWM_GRAPH_GET_INPUT_COUNT = 0x106B;
+inline constexpr unsigned UWM_GRAPH_FIND_INPUT = 0x106C;
+inline constexpr unsigned UWM_GRAPH_GET_INPUT = 0x106D;
+inline constexpr unsigned UWM_GRAPH_ADD_OUTPUT = 0x106E;
+inline constexpr unsigned UWM_GRAPH_REMOVE_OUTPUT = 0x106F;
+inline constexpr unsigned UWM_GRAPH_REMOVE_OUTPUT_ENTRY = 0x1070;
+inline constexpr unsigned UWM_GRAPH_GET_OUTPUT_COUNT = 0x1071;
+inline constexpr unsigned UWM_GRAPH_FIND_OUTPUT = 0x1072;
+inline constexpr unsigned UWM_GRAPH_GET_OUTPUT = 0x1073;
 inline constexpr unsigned UWM_GRAPH_SET_CREATE_OPTION = 0x1074;
+inline constexpr unsigned UWM_GRAPH_ADD_FUNCTION = 0x1075;
+inline constexpr unsigned UWM_GRAPH_REMOVE_FUNCTION = 0x1076;
+inline constexpr unsigned UWM_GRAPH_BEGIN_SETTINGS = 0x1077;
+inline constexpr unsigned UWM_GRAPH_END_SETTINGS = 0x1078;
+inline constexpr unsigned UWM_GRAPH_SET_POPUP_ITEMS = 0x1079;
+inline constexpr unsigned UWM_GRAPH_SET_POPUP_ITEM_STATE = 0x107A;
+inline constexpr unsigned UWM_GRAPH_ADD_SEGMENT = 0x107B;
+inline constexpr unsigned UWM_GRAPH_DELETE_SEGMENTS = 0x107C;
+inline constexpr unsigned UWM_GRAPH_ADD_MARKER = 0x107D;
+inline constexpr unsigned UWM_GRAPH_DELETE_MARKERS = 0x107E;
+inline constexpr unsigned UWM_GRAPH_SET_META_SEGMENT = 0x107F;
+inline constexpr unsigned UWM_GRAPH_DELETE_META_SEGMENT = 0x1080;
+inline constexpr unsigned UWM_GRAPH_DELETE_META_SEGMENTS = 0x1081;
+inline constexpr unsigned UWM_GRAPH_GET_META_SEGMENT = 0x1082;
+inline constexpr unsigned UWM_GRAPH_SET_TITLE = 0x1083;
+inline constexpr unsigned UWM_GRAPH_SET_CURSOR_POSITION = 0x1084;
+inline constexpr unsigned UWM_GRAPH_SET_PLAY_CURSOR = 0x1085;
+inline constexpr unsigned UWM_GRAPH_HIDE_PLAY_CURSOR = 0x1086;
+inline constexpr unsigned UWM_GRAPH_COPY = 0x1087;
+inline constexpr unsigned UWM_GRAPH_PRINT = 0x1088;
+inline constexpr unsigned UWM_GRAPH_SAVE_IMAGE = 0x1089;
+inline constexpr unsigned UWM_GRAPH_SUSPEND_REDRAW = 0x108A;
+inline constexpr unsigned UWM_GRAPH_RESUME_REDRAW = 0x108B;
 
 // The tool bar of an add request; lives during one request.
 struct SToolBarInfo {

@@ -5,54 +5,11 @@
 #include "base/SimpleEval.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/GraphWindow.h"
+#include "runtime/display/ShellGraph.h"
 
 namespace qor {
 
 namespace {
-
-// The two requests that set up a graph the display has just made:
-//   UWM_GRAPH_ADD_INPUTS         1 number of inputs, 2 const std::wstring* their names
-//                                ("X", "Y0", "Y1", ...)
-//   UWM_GRAPH_SET_CREATE_OPTION  1 the option (1: NEW GRAPH had the option S)
-class CNewGraphSetup final : public CShellDisplayItem {
-public:
-    explicit CNewGraphSetup(CGraphWindow* graph)
-        : m_graph(graph)
-    {
-    }
-    bool IsAttached() const override { return m_graph != nullptr; }
-
-    // The X input and count Y inputs; nothing for a count below 1.
-    void AddInputs(int count)
-    {
-        if (count < 1)
-            return;
-        std::vector<std::wstring> names;
-        names.reserve(static_cast<std::size_t>(count) + 1);
-        names.emplace_back(L"X");
-        for (int i = 0; i < count; ++i)
-            names.push_back(FormatW(L"Y%d", i));
-        Request().Arg(1).SetInt(count + 1);
-        Request().Arg(2).SetPointer(names.data());
-        SendRequest(UWM_GRAPH_ADD_INPUTS);
-    }
-
-    void SetCreateOption(int value)
-    {
-        Request().Arg(1).SetInt(value);
-        SendRequest(UWM_GRAPH_SET_CREATE_OPTION);
-    }
-
-protected:
-    bool PostToTarget(unsigned message, SGuiRequest& request) override
-    {
-        return m_graph && m_graph->PostRequest(message, request);
-    }
-    const void* GetTargetWnd() const override { return m_graph; }
-
-private:
-    CGraphWindow* m_graph;
-};
 
 // The number a word gives, or fallback when it does not evaluate.
 int IntegerOr(std::span<const tARGV_EX> words, std::size_t n, int fallback)
@@ -96,7 +53,7 @@ CGraphWindow* CShellDisplay::CreateGraph(
     auto* graph = reinterpret_cast<CGraphWindow*>(SendRequest(UWM_DISPLAY_CREATE_GRAPH));
     if (!graph)
         return nullptr;
-    CNewGraphSetup setup(graph);
+    CShellGraph setup(graph);
     setup.AddInputs(inputCount);
     setup.SetCreateOption(createOption);
     return graph;

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "base/PrintSetup.h"
 #include "base/SimpleEval.h"
+#include "runtime/display/PrintDialogService.h"
 #include "runtime/items/ShellTable.h"
 
 namespace qor {
@@ -98,6 +100,61 @@ void CShellDisplayItem::SetPopupItemStates(
         m_request.Arg(3).SetInt(check);
         SendRequest(message);
     }
+}
+
+int CShellDisplayItem::CopyPrintSave(
+    unsigned baseMessage, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options)
+{
+    // The print options that copies, prints and saves keep: colour mode and image option.
+    constexpr int kColorModeOption = 2;
+    constexpr int kImageOption = 3;
+    constexpr const wchar_t* kTargets[] = { L"CLIPBOARD", L"PRINTER" };
+    int colorMode = 0;
+    int imageOption = 0;
+    {
+        std::lock_guard lock(GetPrintSetupLock());
+        SPrintSetup& setup = *GetPrintSetup();
+        int index = -1;
+        if (FindOptionIndex(options, L"PpSs", &index))
+            setup.options[kColorModeOption] = index / 2 == 0 ? 1 : 0;
+        if (FindOptionIndex(options, L"EeBbGg", &index))
+            setup.options[kImageOption] = index / 2;
+        colorMode = setup.options[kColorModeOption];
+        imageOption = setup.options[kImageOption];
+    }
+    if (words.empty()) {
+        CPrintDialogService* dialog = CPrintDialogService::Instance();
+        SPrintSetup chosen = CopyPrintSetup();
+        if (!dialog || !dialog->ShowPrintDialog(chosen, SReferenceRect { 0, 0, 640, 480 }))
+            return 0;
+        {
+            std::lock_guard lock(GetPrintSetupLock());
+            *GetPrintSetup() = chosen;
+        }
+        m_request.Arg(1).SetInt(0);
+        m_request.Arg(2).SetInt(chosen.options[kColorModeOption]);
+        SendRequest(baseMessage + 1);
+        return 1;
+    }
+    const std::wstring& word = words[0].text;
+    switch (FindKeywordN(word, kTargets, 0, -1)) {
+    case 0:
+        m_request.Arg(1).SetInt(colorMode);
+        SendRequest(baseMessage);
+        break;
+    case 1:
+        m_request.Arg(1).SetInt(0);
+        m_request.Arg(2).SetInt(colorMode);
+        SendRequest(baseMessage + 1);
+        break;
+    default:
+        m_request.Arg(1).SetPointer(const_cast<std::wstring*>(&word));
+        m_request.Arg(2).SetInt(colorMode);
+        m_request.Arg(3).SetInt(imageOption);
+        SendRequest(baseMessage + 2);
+        break;
+    }
+    return 1;
 }
 
 } // namespace qor

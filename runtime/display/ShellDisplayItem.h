@@ -55,6 +55,16 @@ public:
     void SetPopupItemStates(
         unsigned message, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
 
+    // Copies, prints or saves the window: baseMessage is the window's COPY request, + 1 its
+    // PRINT and + 2 its SAVE_IMAGE request. Options P and S choose printer or screen colours,
+    // E, B and G the image option 0, 1 or 2; both stay in the print setup for later requests.
+    // The first word CLIPBOARD copies (1 colour mode), PRINTER prints (1 0, 2 colour mode), any
+    // other word saves the image file of that name (1 const std::wstring* name, 2 colour mode,
+    // 3 image option); without words the print dialog is shown and then the window printed.
+    // 1, or 0 when the dialog was cancelled.
+    int CopyPrintSave(
+        unsigned baseMessage, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
+
 protected:
     // Queues the request for the target window; false when there is no target or its window
     // is gone.

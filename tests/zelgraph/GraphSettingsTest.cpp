@@ -1,4 +1,4 @@
-#include "zelgraph/settings/GraphSettings.h"
+#include "runtime/display/settings/GraphSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "zelgraph/settings/Settings.h"
+#include "runtime/display/settings/Settings.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 
-#include "zelgraph/settings/Settings.h"
+#include "runtime/display/settings/Settings.h"
 
 #include "LoggingPaintDevice.h"
 

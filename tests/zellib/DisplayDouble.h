@@ -22,6 +22,7 @@
 #include "runtime/display/DisplaySettings.h"
 #include "runtime/display/GraphWindow.h"
 #include "runtime/display/GuiRequest.h"
+#include "runtime/display/settings/GraphSettings.h"
 
 namespace qor::test {
 
@@ -78,19 +79,28 @@ inline SRequestRecord RecordRequest(unsigned message, const SGuiRequest& request
     return r;
 }
 
-// A graph that records its requests and answers them at once with 1.
+// A graph that records its requests and answers them at once: the settings edit with its one
+// settings record, the inputs and outputs with none (null), every other request with 1.
 class CGraphDouble final : public CGraphWindow {
 public:
+    CGraphDouble() { settings.SetDefaults(); }
     bool PostRequest(unsigned message, SGuiRequest& request) override
     {
         {
             std::lock_guard lock(m_lock);
             m_records.push_back(RecordRequest(message, request));
         }
-        request.m_nResult = 1;
+        if (message == UWM_GRAPH_BEGIN_SETTINGS)
+            request.m_nResult = reinterpret_cast<std::intptr_t>(&settings);
+        else if (message == UWM_GRAPH_GET_INPUT || message == UWM_GRAPH_GET_OUTPUT)
+            request.m_nResult = 0;
+        else
+            request.m_nResult = 1;
         request.m_event.Set();
         return true;
     }
+    // Written by the commands' edits.
+    SSPGraphSettings settings { true };
     std::vector<SRequestRecord> Records() const
     {
         std::lock_guard lock(m_lock);

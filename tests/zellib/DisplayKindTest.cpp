@@ -172,8 +172,24 @@ TEST(DisplayKindTest, NewGraphMakesAGraphInACell)
     EXPECT_EQ(setup[1].Arg(1), 1); // option S
     EXPECT_EQ(d.Graphs()[0]->Records()[1].Arg(1), 0);
 
-    // The GRAPH command is not there yet.
-    EXPECT_EQ(w.Run(L"g1 X 1"), L"157");
+    // The GRAPH command edits the graph's settings through its proxy: the edit is ended
+    // without commit unless the command commits it.
+    const std::size_t before = d.Graphs()[0]->Records().size();
+    EXPECT_EQ(w.Run(L"g1 Orientation 90 1"), L"0");
+    EXPECT_EQ(w.Run(L"g1 Splitters 2 /A"), L"0");
+    const std::vector<SRequestRecord> edits = d.Graphs()[0]->Records();
+    ASSERT_EQ(edits.size(), before + 4);
+    const unsigned kinds[4] = { UWM_GRAPH_BEGIN_SETTINGS, UWM_GRAPH_END_SETTINGS, UWM_GRAPH_BEGIN_SETTINGS,
+        UWM_GRAPH_END_SETTINGS };
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(edits[before + i].message, kinds[i]) << i;
+    EXPECT_EQ(edits[before + 1].Arg(1), 0);
+    EXPECT_EQ(edits[before + 3].Arg(1), 1);
+    EXPECT_EQ(d.Graphs()[0]->settings.orientation, 90);
+    EXPECT_EQ(d.Graphs()[0]->settings.mirroring, 1);
+    EXPECT_EQ(d.Graphs()[0]->settings.paneMask, 2);
+    // A graph without inputs has no X to connect.
+    EXPECT_EQ(w.Run(L"g1 X 1"), L"370");
 
     // A display whose window has gone takes no graph.
     d.Update([](SDisplaySnapshot& s) { s.windowState = WINDOWSTATE_NOWINDOW; });

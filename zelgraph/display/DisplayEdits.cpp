@@ -100,7 +100,9 @@ void CSPDisplayFrame::ArrangeDialog(bool resizeOnly)
 
 void CSPDisplayFrame::ApplySettingsToGraph(CSPGraph& graph)
 {
-    SSPGraphSettings* edit = graph.BeginSettings();
+    // The edit a script has open takes the display's fields too, so that neither the script's
+    // pending edits are lost nor the copy it holds goes away under it.
+    SSPGraphSettings* edit = graph.GetEditableSettings();
     if (!edit)
         return;
     const SDisplaySettings& s = *m_pSettings;

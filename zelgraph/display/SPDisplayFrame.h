@@ -164,7 +164,7 @@ public:
     QWidget* FocusGraphs();
     void ToggleFocus();
     bool IsDialogFocused() const { return m_bDialogFocused; }
-    void SetDialogFocused(bool focused) { m_bDialogFocused = focused; }
+    void SetDialogFocused(bool focused) override { m_bDialogFocused = focused; }
     CSPGraph* GetActiveGraph() const;
     void ActivateGraph(CSPGraph* graph);
     void NotifyModifierKey(int key, LPARAM state);

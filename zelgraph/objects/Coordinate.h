@@ -3,7 +3,7 @@
 // that the pane shows. None of these types locks.
 #pragma once
 
-#include "zelgraph/settings/Settings.h"
+#include "runtime/display/settings/Settings.h"
 
 namespace qor {
 

@@ -5,9 +5,9 @@
 
 #include <mutex>
 
+#include "runtime/display/settings/Settings.h"
 #include "zelgraph/draw/GdiDC.h"
 #include "zelgraph/objects/GraphObjectOwner.h"
-#include "zelgraph/settings/Settings.h"
 
 namespace qor {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include "runtime/display/settings/TickLists.h"
 #include "zelgraph/objects/GraphObject.h"
-#include "zelgraph/settings/TickLists.h"
 
 namespace qor {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/display/settings/MetaSegmentInfo.h"
 #include "zelgraph/objects/MarkingObject.h"
-#include "zelgraph/settings/MetaSegmentInfo.h"
 
 namespace qor {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/display/settings/SegmentInfo.h"
 #include "zelgraph/objects/MarkingObject.h"
 
 namespace qor {
@@ -18,24 +19,9 @@ inline constexpr int kSegmentFullHeight = 0x4;
 inline constexpr int kSegmentNoBar = 0x8;
 inline constexpr int kSegmentNoText = 0x10;
 
-struct SSegmentInfo {
-    double start = 0;
-    double end = 0;
-    double y = 0;
-    std::wstring text;
-    int flags = 0;
-};
-
 // Marker flags.
 inline constexpr int kMarkerTextMask = 0x7; // 0 left, 1 right, 2 above, 4 below
 inline constexpr int kMarkerShapeMask = 0x38; // 0 cross, 0x8 arrow up, 0x10 arrow down, 0x20 stick
-
-struct SMarkerInfo {
-    double x = 0;
-    double y = 0;
-    std::wstring text;
-    int flags = 0;
-};
 
 // Two intervals overlap unless both ends of the first lie below the second or above it;
 // touching ends overlap.

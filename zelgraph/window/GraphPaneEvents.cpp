@@ -42,7 +42,7 @@ bool IsScriptKey(int key)
 int CSPGraph::NotifyShell(unsigned eventId, long value, std::unique_ptr<std::wstring> text) const
 {
     CSPDisplay* display = GetDisplay();
-    return display ? display->NotifyShell(this, eventId, value, std::move(text)) : 0;
+    return display ? display->NotifyShell(EventSender(), eventId, value, std::move(text)) : 0;
 }
 
 bool CSPGraph::OnPaneMessage(const Message& m)
@@ -68,6 +68,11 @@ bool CSPGraph::OnPaneMessage(const Message& m)
         OnKeyDown(static_cast<int>(m.wParam), held ? *held : HeldModifiers());
         return true;
     }
+    if (message == WM_LBUTTONDOWN) {
+        // A click on one of the graph's windows other than the plot areas.
+        ReactivatePane();
+        return true;
+    }
     int pane = -1;
     for (int i = 0; i < kMaxPanes; ++i)
         if (lParam != 0 && reinterpret_cast<LPARAM>(m_plotAreas[i].get()) == lParam)
@@ -79,9 +84,23 @@ bool CSPGraph::OnPaneMessage(const Message& m)
     static constexpr PaneAction kActions[] = {
         { UWM_GRAPH_PANE_ACTIVATED,
             [](CSPGraph& g, int i) {
+                // One pane has selected cursors at a time.
+                for (int k = 0; k < kMaxPanes; ++k) {
+                    CGOCursorWnd* area = g.GetPlotArea(k);
+                    CCursorPair* pair = area->GetCursorPair();
+                    if (k == i || !area->IsWindow() || !pair)
+                        continue;
+                    for (int n : { 1, 2 })
+                        if (CCursor* cursor = pair->GetCursor(n))
+                            cursor->Deselect();
+                    area->InvalidateWindow(false);
+                }
+                CSPDisplay* display = g.GetDisplay();
+                if (display)
+                    display->SetDialogFocused(false);
                 g.SetActivePane(i);
                 // The display's container deactivates the panes of its other graphs.
-                if (CSPDisplay* display = g.GetDisplay())
+                if (display)
                     display->SendDisplayMessage(
                         UWM_DISPLAY_GRAPH_ACTIVATED, 0, reinterpret_cast<std::intptr_t>(&g));
             } },
@@ -296,8 +315,8 @@ bool CSPGraph::OnKeyDown(int key, Qt::KeyboardModifiers held)
     if (!display)
         return false;
     if (ctrl || IsScriptKey(key))
-        display->NotifyShell(
-            this, UWM_SHELL_KEY, key + (ctrl ? kCtrlKeyBit : 0) + (shift ? kShiftKeyBit : 0), nullptr);
+        display->NotifyShell(EventSender(), UWM_SHELL_KEY,
+            key + (ctrl ? kCtrlKeyBit : 0) + (shift ? kShiftKeyBit : 0), nullptr);
     return true; // other keys are swallowed
 }
 
@@ -323,7 +342,7 @@ void CSPGraph::wheelEvent(QWheelEvent* event)
     const int flags = MouseKeyFlags(event->buttons(), event->modifiers());
     const auto value
         = static_cast<long>((static_cast<std::uint32_t>(delta & 0xFFFF) << 16) | (flags & 0xFFFF));
-    display->NotifyShell(this, UWM_SHELL_WHEEL, value, nullptr);
+    display->NotifyShell(EventSender(), UWM_SHELL_WHEEL, value, nullptr);
     event->accept(); // the wheel is not passed on
 }
 

@@ -177,7 +177,7 @@ CSPGraph::~CSPGraph()
     UnregisterMessageWindow(this);
     // Outputs: their consumers are disconnected as each port goes.
     while (!m_outputs.empty())
-        RemoveOutputEntry(0);
+        RemoveOutputEntry(std::size_t { 0 });
     m_metaSegments.clear();
     RemoveAllInputs();
     DetachBoundInputs();
@@ -224,9 +224,7 @@ void CSPGraph::SetDisplay(CSPDisplay* display)
 
 bool CSPGraph::SetNoCopyPrintItem(bool flag)
 {
-    const bool previous = m_noCopyPrint;
-    m_noCopyPrint = flag;
-    return previous;
+    return m_noCopyPrint.exchange(flag);
 }
 
 // ---- inputs and outputs -------------------------------------------------------------------
@@ -328,7 +326,15 @@ int CSPGraph::RemoveOutputEntry(std::size_t index)
 int CSPGraph::RemoveOutput(const std::wstring& name)
 {
     const int position = FindOutput(name);
-    return position ? RemoveOutputEntry(static_cast<std::size_t>(position - 1)) : 0;
+    return position ? RemoveOutputEntry(GetOutput(position)) : 0;
+}
+
+int CSPGraph::RemoveOutputEntry(const CSPOut* output)
+{
+    for (std::size_t i = 0; i < m_outputs.size(); ++i)
+        if (m_outputs[i].port.get() == output)
+            return output->CountConsumers(false) > 0 ? 0 : RemoveOutputEntry(i);
+    return 0;
 }
 
 bool CSPGraph::PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
@@ -342,25 +348,6 @@ bool CSPGraph::PostRequest(unsigned message, SGuiRequest& request)
     Message msg { message, 0, reinterpret_cast<LPARAM>(&request),
         std::make_unique<CRequestTicket>(&request) };
     return PostWindowMessage(this, std::move(msg));
-}
-
-void CSPGraph::OnRequest(unsigned message, CRequestTicket& ticket)
-{
-    const SGuiRequest& r = ticket.Request();
-    switch (message) {
-    case UWM_GRAPH_ADD_INPUTS: {
-        const auto* names = r.Arg(2).Pointer<const std::wstring>();
-        const int count = r.Arg(1).Int();
-        ticket.Result() = names && count > 0 ? AddInputs(count, names) : 0;
-        break;
-    }
-    case UWM_GRAPH_SET_CREATE_OPTION:
-        m_createOption = r.Arg(1).Int();
-        break;
-    default:
-        break;
-    }
-    ticket.Signal();
 }
 
 bool CSPGraph::event(QEvent* e)
@@ -450,8 +437,16 @@ void CSPGraph::SetDefaultSettings()
 
 SSPGraphSettings* CSPGraph::BeginSettings()
 {
-    if (m_settings)
-        m_editable = std::make_unique<SSPGraphSettings>(m_zoomable, *m_settings);
+    if (!m_settings)
+        return m_editable.get();
+    // A record once handed out as an edit stays allocated while the graph lives: a shell that
+    // still holds it after another one committed writes into an edit, never into freed memory.
+    std::unique_ptr<SSPGraphSettings> record = m_editable ? std::move(m_editable) : std::move(m_spareEdit);
+    if (record)
+        *record = SSPGraphSettings(m_zoomable, *m_settings);
+    else
+        record = std::make_unique<SSPGraphSettings>(m_zoomable, *m_settings);
+    m_editable = std::move(record);
     return m_editable.get();
 }
 
@@ -483,7 +478,11 @@ void CSPGraph::EndSettings(bool commit)
         Layout(0);
     if (m_settings && m_settings->IsChanged(kChangeRedraw, true))
         Redraw(true);
-    m_editable.reset();
+    if (m_editable) {
+        // The kept record lets go of its function records (and the items they hold).
+        m_editable->functionParams.clear();
+        m_spareEdit = std::move(m_editable);
+    }
 }
 
 void CSPGraph::resizeEvent(QResizeEvent* event)
@@ -614,7 +613,7 @@ void CSPGraph::SetActivePane(int index)
     ColorStrips();
     if (report)
         if (CSPDisplay* display = GetDisplay())
-            display->NotifyShell(this, UWM_SHELL_ACTIVE, 0, nullptr);
+            display->NotifyShell(EventSender(), UWM_SHELL_ACTIVE, 0, nullptr);
 }
 
 void CSPGraph::ActivateFirstPane()

@@ -5,21 +5,24 @@
 // user-interface thread of its display; inputs notify it with posted window messages.
 #pragma once
 
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 class QPrinter;
 #include <array>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "runtime/display/GraphWindow.h"
+#include "runtime/display/settings/GraphSettings.h"
 #include "runtime/spu/SPInTarget.h"
 #include "zelgraph/objects/Labelling.h"
 #include "zelgraph/objects/Scale.h"
 #include "zelgraph/objects/Segments.h"
 #include "zelgraph/objects/Text.h"
-#include "zelgraph/settings/GraphSettings.h"
 #include "zelgraph/window/GOCursorWnd.h"
 
 namespace qor {
@@ -78,7 +81,8 @@ public:
 
     CSPDisplay* GetDisplay() const;
     void SetDisplay(CSPDisplay* display);
-    bool SetNoCopyPrintItem(bool flag);
+    // Any thread (CGraphWindow): the context menu leaves out "Copy/Print..." while set.
+    bool SetNoCopyPrintItem(bool flag) override;
 
     // Inputs and outputs (names compared without regard to case; positions 1-based).
     virtual int AddInput(const std::wstring& name);
@@ -89,7 +93,9 @@ public:
     // released from its producer first.
     virtual int RemoveAllInputs();
     virtual int AddOutput(const std::wstring& name);
+    // 0 when there is no such output or it still has consumers.
     virtual int RemoveOutput(const std::wstring& name);
+    int RemoveOutputEntry(const CSPOut* output);
     CSPIn* GetInput(int position) const;
     int GetInputCount() const { return static_cast<int>(m_inputs.size()); }
     int FindInput(const std::wstring& name) const;
@@ -168,6 +174,13 @@ public:
     // Item number's states, −1 keeping one; a number past the last item changes nothing.
     void SetPopupItemState(int number, int enabled, int checked);
     const std::vector<SMenuItemInfo>& GetPopupItems() const { return m_popupItems; }
+    // The script items of the context menu, a separator and "Copy/Print..." (unless that is
+    // left out), shown at a global position without waiting for the choice; a chosen item
+    // becomes the script's CMITEM event with its number. The menu shown last, or null.
+    void ShowContextMenu(const QPoint& globalPosition);
+    QMenu* GetContextMenu() const { return m_contextMenu.data(); }
+    // While redraw is suspended (UWM_GRAPH_SUSPEND_REDRAW) the graph's windows do not paint.
+    bool IsRedrawEnabled() const { return m_redrawEnabled; }
 
     // The data set the cursors of a pane (0-based index) are bound to, or null.
     CDataSet* GetBoundDataSet(int index) const
@@ -221,8 +234,8 @@ public:
     // Ctrl going down (lParam not negative) or up, for every pane in the pane mask.
     void OnModifierKey(int key, LPARAM lParam);
 
-    // Active pane (0-based index, −1 none).
-    int GetActivePane() const { return m_activePane; }
+    // Active pane (0-based index, −1 none); any thread may read it.
+    int GetActivePane() const override { return m_activePane; }
     void SetActivePane(int index);
     void ActivateFirstPane();
     void ActivateLastPane();
@@ -253,6 +266,12 @@ public:
     // are answered 0.
     bool PostRequest(unsigned message, SGuiRequest& request) override;
     int GetCreateOption() const { return m_createOption; }
+    // The key by which the shell knows the graph as the sender of its events: its item
+    // object (the GRAPH item's), not the widget.
+    const void* EventSender() const
+    {
+        return static_cast<const CItemObject*>(static_cast<const CGraphWindow*>(this));
+    }
 
 protected:
     bool event(QEvent* event) override;
@@ -262,8 +281,20 @@ protected:
     virtual void OnInputData(CSPIn* input, WPARAM wParam, LPARAM lParam);
     // The messages of the panes the graph acts on; false for others.
     bool OnPaneMessage(const Message& message);
-    // A request of a shell: its handler, then the signal.
+    // A request of a shell: its handler, then the signal (GraphRequests.cpp).
     void OnRequest(unsigned message, CRequestTicket& ticket);
+    // The context menu at the mouse, or at the centre of the graph when the keyboard asks.
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    // A click on the graph (or one of its windows other than the plot areas) activates the
+    // active pane again, pane 0 when there is none, and tells the display.
+    void mousePressEvent(QMouseEvent* event) override;
+    // The focus coming to the graph activates the active pane again (which takes it) and
+    // tells the script with RESTORE.
+    void focusInEvent(QFocusEvent* event) override;
+    // The mouse coming over the graph lets every pane choose its mouse cursor again.
+    void enterEvent(QEnterEvent* event) override;
+    // The background in the settings' graph colour (black without settings).
+    void paintEvent(QPaintEvent* event) override;
     // Keys on the graph itself: KEY for the keys above and, for a printable character, the
     // second KEY event with the character.
     void keyPressEvent(QKeyEvent* event) override;
@@ -274,6 +305,9 @@ protected:
     virtual Qt::KeyboardModifiers HeldModifiers() const;
 
 private:
+    friend struct SGraphRequests;
+    // A click, from the graph or one of its windows: see mousePressEvent.
+    void ReactivatePane();
     struct NamedInput {
         std::wstring name;
         std::unique_ptr<CSPIn> port;
@@ -316,9 +350,11 @@ private:
     std::vector<NamedOutput> m_outputs;
     int m_createOption = 0;
     std::unique_ptr<SSPGraphSettings> m_editable;
+    // The edit record after its commit, taken again by the next edit.
+    std::unique_ptr<SSPGraphSettings> m_spareEdit;
     std::unique_ptr<SSPGraphSettings> m_settings;
-    bool m_noCopyPrint = false;
-    int m_activePane = -1;
+    std::atomic<bool> m_noCopyPrint = false;
+    std::atomic<int> m_activePane = -1;
     int m_stripsShown = 1;
     int m_stripWidth = 2;
     COLORREF m_activationColor = 0x0000FF;
@@ -354,6 +390,7 @@ private:
     void StepFunction(CGOCursorWnd* plotArea, int step);
     std::array<CDataSet*, kMaxPanes> m_boundDataSets {};
     std::vector<SMenuItemInfo> m_popupItems;
+    QPointer<QMenu> m_contextMenu;
     void RenderChild(CGOWnd* child, CGdiDC& dc, const RECT& target, int colorMode) const;
 
     // The layout pass (GraphLayout.cpp): cells in client pixels, [PW_COUNT] the plot area.

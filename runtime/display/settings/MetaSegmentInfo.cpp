@@ -1,4 +1,4 @@
-#include "zelgraph/settings/MetaSegmentInfo.h"
+#include "runtime/display/settings/MetaSegmentInfo.h"
 
 namespace qor {
 

@@ -1,4 +1,4 @@
-#include "zelgraph/settings/TickLists.h"
+#include "runtime/display/settings/TickLists.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,8 +51,8 @@ void SScaleLabelList::FindLongest()
             longestIndex = static_cast<int>(i);
 }
 
-void SScaleLabelList::SetLabels(double minimum, double maximum, std::vector<std::wstring>& newTexts,
-    std::vector<double>& newPositions)
+void SScaleLabelList::SetLabels(
+    double minimum, double maximum, std::vector<std::wstring>& newTexts, std::vector<double>& newPositions)
 {
     const std::size_t n = std::min(newTexts.size(), newPositions.size());
     std::size_t kept = 0;
@@ -78,7 +78,8 @@ void SScaleLabelList::SetRegularLabels(double minimum, double maximum, double fi
     texts.assign(static_cast<std::size_t>(positions.GetCount()), std::wstring());
     for (int i = 0; i < positions.GetCount(); ++i) {
         int code = 0;
-        FormatGivenValue(first + i * step, numberFormat.c_str(), texts[static_cast<std::size_t>(i)], code, L'.');
+        FormatGivenValue(
+            first + i * step, numberFormat.c_str(), texts[static_cast<std::size_t>(i)], code, L'.');
     }
     FindLongest();
 }

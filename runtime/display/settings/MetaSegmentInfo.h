@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "zelgraph/settings/Settings.h"
+#include "runtime/display/settings/Settings.h"
 
 namespace qor {
 
@@ -34,7 +34,10 @@ inline constexpr unsigned MS_STAT_LOWER_QUARTILE = 0x80000;
 inline constexpr unsigned MS_STAT_UPPER_QUARTILE = 0x100000;
 inline constexpr int kMetaSegmentStatistics = 6;
 // The presence bit of statistic i (minimum, maximum, mean, median, lower and upper quartile).
-constexpr unsigned StatisticBit(int i) { return MS_STAT_MIN << i; }
+constexpr unsigned StatisticBit(int i)
+{
+    return MS_STAT_MIN << i;
+}
 
 // Modes.
 inline constexpr int MS_MODE_STATIC = 0;

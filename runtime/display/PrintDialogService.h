@@ -1,6 +1,6 @@
-// The print dialog through which PRINTDIALOG changes the process-wide print setup. The
-// dialog belongs to the window layer, which installs it; without one (no desktop)
-// PRINTDIALOG reports a cancelled dialog.
+// The print dialog through which PRINTDIALOG and the copy/print/save operations of the window
+// proxies change the process-wide print setup. The dialog belongs to the window layer, which
+// installs it; without one (no desktop) the dialog counts as cancelled.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "zelgraph/settings/Settings.h"
+#include "runtime/display/settings/Settings.h"
 
 #include <algorithm>
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "zelgraph/settings/Settings.h"
-#include "zelgraph/settings/TickLists.h"
+#include "runtime/display/settings/Settings.h"
+#include "runtime/display/settings/TickLists.h"
 
 namespace qor {
 
@@ -32,7 +32,7 @@ inline constexpr std::uint32_t kChangeWaterfall = 0x4000;
 inline constexpr std::uint32_t kChangePaneSet = 0x10000;
 inline constexpr std::uint32_t kChangeSelection = 0x40000;
 
-struct SSPBaseGraphSettings : virtual SSPSettings {};
+struct SSPBaseGraphSettings : virtual SSPSettings { };
 
 // Function kinds.
 inline constexpr int kFunctionXY = 0;
@@ -62,7 +62,7 @@ protected:
 };
 
 // A pen of the function records' default: solid, one pixel, white.
-inline constexpr LOGPEN kDefaultFunctionPen {PS_SOLID, {1, 0}, 0xFFFFFF};
+inline constexpr LOGPEN kDefaultFunctionPen { PS_SOLID, { 1, 0 }, 0xFFFFFF };
 
 struct SSPXYFunctionParams : SSPFunctionParams {
     double value = 0;
@@ -132,7 +132,7 @@ struct SSPWaterfallParams : SSPFunctionParams {
     int option = 0; // code 0x4
     int dataSetSize = 100; // code 0x4
     LOGPEN pen = kDefaultFunctionPen;
-    std::array<int, 5> values {0, 0, 0xFFFFFF, 0xFFFFFF, 0};
+    std::array<int, 5> values { 0, 0, 0xFFFFFF, 0xFFFFFF, 0 };
 
     using SSPFunctionParams::SSPFunctionParams;
     // Ends by ORing 0x4000 into the change mask, changed or not.
@@ -182,7 +182,7 @@ struct SSPGraphSettings : SSPBaseGraphSettings {
     std::array<int, 3> minorDivisions {};
     int majorTickLength = 0;
     int minorTickLength = 0;
-    LOGPEN scalePen {PS_SOLID, {0, 0}, 0};
+    LOGPEN scalePen { PS_SOLID, { 0, 0 }, 0 };
     int scalePrintColor = 0;
     std::array<SScaleLabelList, 3> labels;
     std::array<SScaleTickList, 3> majorTicks;
@@ -190,7 +190,7 @@ struct SSPGraphSettings : SSPBaseGraphSettings {
     // Grids, depth, segments, markers.
     int labelWidthGroup = 0;
     int gridMask = 0;
-    LOGPEN gridPen {PS_SOLID, {0, 0}, 0};
+    LOGPEN gridPen { PS_SOLID, { 0, 0 }, 0 };
     int gridPrintColor = 0;
     std::array<SScaleTickList, 2> gridMajorTicks; // x, y
     std::array<SScaleTickList, 2> gridMinorTicks;

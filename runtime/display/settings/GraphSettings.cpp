@@ -1,4 +1,4 @@
-#include "zelgraph/settings/GraphSettings.h"
+#include "runtime/display/settings/GraphSettings.h"
 
 #include <algorithm>
 #include <variant>
@@ -11,8 +11,7 @@ namespace qor {
 
 namespace {
 
-template <class T>
-struct Field {
+template <class T> struct Field {
     T& (*get)(SSPGraphSettings&);
     std::uint32_t code;
     T defaultValue;
@@ -21,18 +20,18 @@ struct Field {
 using AnyField = std::variant<Field<int>, Field<double>, Field<bool>, Field<std::wstring>, Field<LogFont>,
     Field<LOGPEN>, Field<SScaleTickList>, Field<SScaleLabelList>, Field<SSPSelectionSettings>>;
 
-#define QOR_FIELD(T, member, code, value)                                                                \
-    Field<T>                                                                                             \
-    {                                                                                                    \
-        [](SSPGraphSettings& s) -> T& { return s.member; }, code, value                                  \
+#define QOR_FIELD(T, member, code, value)                                                                    \
+    Field<T>                                                                                                 \
+    {                                                                                                        \
+        [](SSPGraphSettings& s) -> T& { return s.member; }, code, value                                      \
     }
 
 // The axis group (range, ticks, inversion, view, number format) of axis a.
-#define QOR_AXIS(a, lo, hi)                                                                              \
-    QOR_FIELD(double, axes[a].rangeMin, 0x810, lo), QOR_FIELD(double, axes[a].rangeMax, 0x810, hi),      \
-        QOR_FIELD(double, axes[a].tickOrigin, 0x800, 0.0), QOR_FIELD(double, axes[a].tickStep, 0x800, 1.0), \
-        QOR_FIELD(bool, axes[a].inverted, 0x800, false), QOR_FIELD(double, axes[a].viewMin, 0x810, lo),  \
-        QOR_FIELD(double, axes[a].viewMax, 0x810, hi),                                                   \
+#define QOR_AXIS(a, lo, hi)                                                                                  \
+    QOR_FIELD(double, axes[a].rangeMin, 0x810, lo), QOR_FIELD(double, axes[a].rangeMax, 0x810, hi),          \
+        QOR_FIELD(double, axes[a].tickOrigin, 0x800, 0.0), QOR_FIELD(double, axes[a].tickStep, 0x800, 1.0),  \
+        QOR_FIELD(bool, axes[a].inverted, 0x800, false), QOR_FIELD(double, axes[a].viewMin, 0x810, lo),      \
+        QOR_FIELD(double, axes[a].viewMax, 0x810, hi),                                                       \
         QOR_FIELD(std::wstring, axes[a].numberFormat, 0x40, std::wstring())
 
 // Every field of the graph record in assignment order, with its change code and default.
@@ -89,7 +88,7 @@ const std::vector<AnyField>& GraphFields()
         QOR_FIELD(int, minorDivisions[2], 0x80, 5),
         QOR_FIELD(int, majorTickLength, 0x84, 7),
         QOR_FIELD(int, minorTickLength, 0x84, 3),
-        QOR_FIELD(LOGPEN, scalePen, 0x80, (LOGPEN {PS_SOLID, {1, 0}, 0xFFFFFF})),
+        QOR_FIELD(LOGPEN, scalePen, 0x80, (LOGPEN { PS_SOLID, { 1, 0 }, 0xFFFFFF })),
         QOR_FIELD(int, scalePrintColor, 0x80, 0x000000),
         QOR_FIELD(SScaleLabelList, labels[0], 0x40, SScaleLabelList {}),
         QOR_FIELD(SScaleLabelList, labels[1], 0x40, SScaleLabelList {}),
@@ -103,7 +102,7 @@ const std::vector<AnyField>& GraphFields()
         // Grids, depth, segments, markers.
         QOR_FIELD(int, labelWidthGroup, 0x4, -1),
         QOR_FIELD(int, gridMask, 0x100, 15),
-        QOR_FIELD(LOGPEN, gridPen, 0x100, (LOGPEN {PS_DOT, {1, 0}, 0x7F7F7F})),
+        QOR_FIELD(LOGPEN, gridPen, 0x100, (LOGPEN { PS_DOT, { 1, 0 }, 0x7F7F7F })),
         QOR_FIELD(int, gridPrintColor, 0x100, 0x000000),
         QOR_FIELD(SScaleTickList, gridMajorTicks[0], 0x100, SScaleTickList {}),
         QOR_FIELD(SScaleTickList, gridMinorTicks[0], 0x100, SScaleTickList {}),
@@ -303,8 +302,7 @@ SSPFunctionParams& SSPFunctionParams::Assign(const SSPFunctionParams& other)
 
 // Assigns the base fields; returns the other record as the same kind, or null when it is
 // another kind (then only the base fields are taken).
-template <class T>
-const T* AssignKind(T& self, const SSPFunctionParams& other)
+template <class T> const T* AssignKind(T& self, const SSPFunctionParams& other)
 {
     if (&other == &self)
         return nullptr;
@@ -343,8 +341,10 @@ SSPFunctionParams& SSPSpectrogramParams::Assign(const SSPFunctionParams& other)
         SetInt(colorCount, o->colorCount, 0);
         const int count = std::clamp(colorCount, 0, kPaletteSize);
         for (int i = 0; i < count; ++i) {
-            SetValue(screenPalette[static_cast<std::size_t>(i)], o->screenPalette[static_cast<std::size_t>(i)], 0);
-            SetValue(printPalette[static_cast<std::size_t>(i)], o->printPalette[static_cast<std::size_t>(i)], 0);
+            SetValue(
+                screenPalette[static_cast<std::size_t>(i)], o->screenPalette[static_cast<std::size_t>(i)], 0);
+            SetValue(
+                printPalette[static_cast<std::size_t>(i)], o->printPalette[static_cast<std::size_t>(i)], 0);
         }
     }
     return *this;

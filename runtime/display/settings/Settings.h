@@ -33,8 +33,7 @@ struct SSPSettings {
 
     // The setters: each stores the value only when it differs from the field, then ORs code
     // and 0x1 into the change mask.
-    template <class T>
-    void SetValue(T& field, const T& value, std::uint32_t code)
+    template <class T> void SetValue(T& field, const T& value, std::uint32_t code)
     {
         if (!(field == value)) {
             field = value;

@@ -1,4 +1,4 @@
-#include "interp/commands/PrintSetup.h"
+#include "runtime/display/PrintDialogService.h"
 
 #include <atomic>
 #include <memory>

@@ -1,0 +1,199 @@
+// The request proxy of a graph window (CGraphWindow). Each operation is one or two requests of
+// the UWM_GRAPH_* family (GuiRequest.h); what the graph's handler finds in the slots and
+// answers (text slots hold const std::wstring*, records are the caller's):
+//
+//   GET_SELECTION        1 SSPSelectionSettings* with the name set: filled by the first pane
+//                        that has a selection of that name, else its name becomes ""
+//   SET_SELECTION        1 const SSPSelectionSettings*
+//   DELETE_SELECTIONS    1 selector ("all", "active" or another word), 2 name
+//   ACTIVATE_SELECTION   1 name;   DEACTIVATE_SELECTION  1 name
+//   LIST_META_SEGMENTS   1 CShellTable*; result 1 when written, 0 when the table was held by
+//                        another shell (nothing is written then)
+//   ADD_INPUT            1 name; result 1 added, 0 when the name exists
+//   ADD_INPUTS           1 count, 2 const std::wstring* names; result 1 when all were added
+//   REMOVE_INPUT 1 name, REMOVE_INPUT_AT 1 number, REMOVE_ALL_INPUTS; result 1 removed, 0 none
+//   GET_INPUT_COUNT      result the inputs, "X" included
+//   FIND_INPUT 1 name, FIND_OUTPUT 1 name; result the 1-based number, 0 none
+//   GET_INPUT 1 number, GET_OUTPUT 1 number; result CSPIn* / CSPOut*, null out of range
+//   ADD_OUTPUT 1 name, REMOVE_OUTPUT 1 name, REMOVE_OUTPUT_ENTRY 1 CSPOut*; result 1 done, 0
+//                        when not (an output is not removed while it has consumers)
+//   GET_OUTPUT_COUNT     result the outputs
+//   SET_CREATE_OPTION    1 value; result 1
+//   ADD_FUNCTION         1 name, 2 type 0 to 5, 3 first input number, 4 second (0 none);
+//                        result 1 when the function was made
+//   REMOVE_FUNCTION      1 name; result 1
+//   BEGIN_SETTINGS       result the editable SSPGraphSettings* (the open one when there is one)
+//   END_SETTINGS         1 commit flag
+//   SET_POPUP_ITEMS      1 const std::vector<std::wstring>* item texts, or null: none
+//   SET_POPUP_ITEM_STATE 1 item number, 2 enabled, 3 checked (-1 keeps each)
+//   ADD_SEGMENT          1 const SSegmentInfo*, 2 pane mask; result 1
+//   DELETE_SEGMENTS      result 1;   DELETE_MARKERS
+//   ADD_MARKER           1 const SMarkerInfo*, 2 pane mask; result 1
+//   SET_META_SEGMENT     1 const SMetaSegmentInfo* or null (end of a batch), 2 batch flag;
+//                        result 1
+//   DELETE_META_SEGMENT  1 name;   DELETE_META_SEGMENTS
+//   GET_META_SEGMENT     1 SMetaSegmentInfo* or null, 2 index or -1 (written back); result 1
+//                        found (or the count asked for), 0 not found
+//   SET_TITLE            1 title text
+//   SET_CURSOR_POSITION  1 cursor 1 or 2, 2 x, 3 y (doubles), 4 request (1 select, other
+//                        non-zero deselect, 0 keep); result 1
+//   SET_PLAY_CURSOR      1 x, 2 y (doubles), 3 pane mask; result 1
+//   HIDE_PLAY_CURSOR     result 1
+//   COPY                 1 colour mode; PRINT 1 0, 2 colour mode (answered before it prints);
+//   SAVE_IMAGE           1 file name, 2 colour mode, 3 image option
+//   SUSPEND_REDRAW, RESUME_REDRAW
+//
+// The active pane and the context menu's Copy/Print switch are read and set without a request.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "base/TextUtils.h"
+#include "runtime/display/ShellDisplayItem.h"
+
+namespace qor {
+
+class CGraphWindow;
+class CShellTable;
+class CSPIn;
+class CSPOut;
+struct SMetaSegmentInfo;
+struct SScaleLabelList;
+struct SScaleTickList;
+struct SSPFunctionParams;
+struct SSPGraphSettings;
+struct SSPSelectionSettings;
+
+class CShellGraph : public CShellDisplayItem {
+public:
+    // graph may be null: the proxy is then detached.
+    explicit CShellGraph(CGraphWindow* graph);
+    // Ends the settings edit begun through this proxy, committing it when the commit flag is
+    // set.
+    ~CShellGraph() override;
+
+    bool IsAttached() const override { return m_pWnd != nullptr; }
+    CGraphWindow* GetGraph() const { return m_pWnd; }
+
+    // The edit of this proxy is committed at its end.
+    void SetCommitFlag() { m_bCommit = 1; }
+
+    // Selections by name; each 1, or 0 when detached.
+    int GetSelection(SSPSelectionSettings& settings);
+    int SetSelection(const SSPSelectionSettings& settings);
+    int DeleteSelections(const std::wstring& selector, const std::wstring& name);
+    int ActivateSelection(const std::wstring& name);
+    int DeactivateSelection(const std::wstring& name);
+    // The graph's meta segments into the table (which this thread must not hold locked): 1
+    // when written, 0 when the table was held by another shell or the proxy is detached.
+    int ListMetaSegments(CShellTable& table);
+
+    // The input "Y<index>", added only when index is not below the number of Y inputs;
+    // whether it was added.
+    int AddInput(int index);
+    // The inputs "X", "Y0" ... "Y<count - 1>"; whether all were added (0 for a count below 1).
+    int AddInputs(int count);
+    // The inputs without "X"; 0 when detached.
+    int GetYInputCount();
+    CSPIn* GetXInput();
+    // The input "Y<n>" by position (n + 2), or null (also for a negative n).
+    CSPIn* GetYInput(int n);
+    // The output of that name, or null (also for an empty name).
+    CSPOut* GetOutputByName(const std::wstring& name);
+    // Stores the creation option (1: NEW GRAPH had the option S); whether it was stored.
+    int SetCreateOption(int value);
+
+    // The function "Y<n>" of a type 0 to 5, fed by the input "Y<n>" (types 0, 2 and 5 also by
+    // "X"); the handler's answer (1 when made).
+    int AddFunction(int n, int type);
+    // Removes the function "Y<n>"; the handler's answer (1).
+    int RemoveFunction(int n);
+
+    // The graph's editable settings, fetched once per proxy; null when detached.
+    SSPGraphSettings* BeginSettingsEdit();
+    // Ends the edit begun here (commit: the graph takes and applies it); 1, or 0 when no edit
+    // was begun.
+    int EndSettingsEdit(bool commit);
+    // The record of function "Y<n>" in the editable settings, or null.
+    SSPFunctionParams* GetFunctionParams(int n);
+
+    // The script items of the context menu: the words' texts, or column 0 of a table's
+    // entries; ClearPopup removes them. Nothing is sent when detached.
+    void AddPopup(std::span<const tARGV_EX> words);
+    void AddPopupFromTable(CShellTable& table);
+    void ClearPopup();
+    // Options D/E and U/C; one request per word that evaluates as an item number.
+    void SetPopupItems(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
+
+    // Segments and markers in every pane; 1 when the graph took them, 0 when detached.
+    int AddSegment(const std::wstring& text, double begin, double end, double value, int flags);
+    int DeleteSegments();
+    int AddMarker(const std::wstring& text, double first, double second, int flags);
+    // A meta segment (a copy of info is sent) with the batch flag (its low byte); a null info
+    // ends a batch. 1 when the graph took it.
+    int SetMetaSegment(const SMetaSegmentInfo* info, int flag);
+    // The meta segment of that name; every meta segment for an empty name. 1, or 0 detached.
+    int DeleteMetaSegment(const std::wstring& name);
+    // With info: the record at index (index >= 0) or of info's name (index -1, which then
+    // receives its position); 1 when found. Without: index receives the number of meta
+    // segments and the answer is 1. 0 when detached.
+    int GetMetaSegment(SMetaSegmentInfo* info, int& index);
+
+    // The editable settings' title: the first word, or the first two as two lines; with send
+    // the graph's title changes at once. 1, or 0 when detached.
+    int SetTitle(std::span<const tARGV_EX> words, bool send);
+
+    // Cursor 1 or 2 to (x, y); activation 1 selects it, any other non-zero value deselects
+    // it, 0 keeps its selection. 1 when the graph took it.
+    int SetCursorPosition(int cursor, double x, double y, int activation);
+    int SetPlayCursor(double x, double y);
+    int HidePlayCursor();
+
+    int SuspendRedraw();
+    int ResumeRedraw();
+    // Copies the graph to the clipboard, prints it or saves it as an image file (see
+    // CShellDisplayItem::CopyPrintSave); 1, or 0 when the print dialog was cancelled or the
+    // proxy is detached.
+    int CopyPrintSave(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
+
+    // Without a request: the active pane (0 to 7, -1 none; -1 when detached), and the
+    // context menu's "Copy/Print..." switch (previous receives the old setting; false when
+    // detached).
+    int GetActivePane() const;
+    bool SetNoCopyPrintItem(bool flag, bool& previous);
+
+    // The tick lists and labels of a scale table, within the scale's value range of the
+    // settings: x and y also fill their grid lists, z has none. False for a null settings
+    // record or table. Shell thread; the table is locked while it is read.
+    static bool SetXScaleLabels(SSPGraphSettings* settings, CShellTable* table);
+    static bool SetYScaleLabels(SSPGraphSettings* settings, CShellTable* table);
+    static bool SetZScaleLabels(SSPGraphSettings* settings, CShellTable* table);
+
+protected:
+    bool PostToTarget(unsigned message, SGuiRequest& request) override;
+    const void* GetTargetWnd() const override { return m_pWnd; }
+
+private:
+    // Sends a request whose slot 1 is a text.
+    std::intptr_t SendText(unsigned message, const std::wstring& text);
+
+    CGraphWindow* m_pWnd;
+    SSPGraphSettings* m_pSettingsEdit = nullptr;
+};
+
+// The rows of a scale table in entry order: column 0 the value (rows whose value lies outside
+// [minimum, maximum] or is no number are skipped), column 1 the kind ("label", "majortick",
+// "minortick", "majorgrid", "minorgrid", abbreviated, or their number 0 to 4; an empty kind,
+// one beginning with "*" and any other are skipped), column 2 a label's text. A label without
+// text shows its value with as many decimals as its magnitude needs (0 shows "0"). Each list
+// given (null: skipped) is replaced by what the table holds for it. The caller holds the
+// table's lock.
+void ReadScaleLabelTable(const CShellTable& table, SScaleLabelList* labels, SScaleTickList* majorTicks,
+    SScaleTickList* minorTicks, SScaleTickList* majorGrid, SScaleTickList* minorGrid, double minimum,
+    double maximum);
+// The default text of a label at value.
+std::wstring FormatScaleLabel(double value);
+
+} // namespace qor
