@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/items/ShellItem.h"
 #include "zelgraph/settings/Settings.h"
 #include "zelgraph/settings/TickLists.h"
 
@@ -47,7 +48,9 @@ struct SSPFunctionParams : SSPBaseGraphSettings {
     int pane = 1; // 1-based pane number; 0 none
     bool realTime = false;
     int reserved = 0;
-    int dataSetValue = 0;
+    // The shell item the data set is loaded from (a share of it), and whether a binding
+    // counts as new even for the same item.
+    CItemRef sourceItem;
     bool dataSetFlag = false; // code 0x10
 
     SSPFunctionParams(std::wstring functionName, int paneNumber);
@@ -104,10 +107,22 @@ struct SSPSpectrogramParams : SSPFunctionParams {
     std::unique_ptr<SSPFunctionParams> Clone() const override;
 };
 
+// The draw mode of the waveform record (its option) for a draw-style word, by the word's
+// meaning: Lines, Points and Steps draw the two envelope lines, Area fills the envelope,
+// None draws nothing. Word indexes as the GRAPH command numbers them (0 Lines, 1 Points,
+// 2 Area, 3 Steps, 4 None); other indexes draw the lines.
+inline constexpr int kWaveModeLines = 0;
+inline constexpr int kWaveModeArea = 1;
+inline constexpr int kWaveModeNone = 2;
+constexpr int WaveDrawModeOfStyle(int styleWord)
+{
+    return styleWord == 2 ? kWaveModeArea : styleWord == 4 ? kWaveModeNone : kWaveModeLines;
+}
+
 struct SSPWaveFunctionParams : SSPFunctionParams {
     int dataSetSize = 100;
-    bool waveFlag = false;
-    int option = 0;
+    bool waveFlag = false; // the data set's wrap
+    int option = 0;        // the draw mode (kWaveMode...)
     int color = 0xFFFFFF;
     int printColor = 0;
 

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <cwchar>
 
@@ -14,6 +15,8 @@ namespace qor {
 
 namespace {
 constexpr std::uint32_t kDataSetLoaded = 0x1027;
+// How soon a pane whose function is still calculating paints again.
+constexpr int kIncompleteRepaintMs = 40;
 
 bool EqualsNoCase(const std::wstring& a, const wchar_t* b)
 {
@@ -550,8 +553,9 @@ void CGOCursorWnd::paintEvent(QPaintEvent* event)
         }
     }
     if (!complete) {
-        // A function is still calculating its image: paint again until it is ready.
-        update();
+        // A function is still calculating its image: paint again shortly (its worker also
+        // asks for a repaint when it is done), without spinning the GUI thread meanwhile.
+        QTimer::singleShot(kIncompleteRepaintMs, this, [this] { update(); });
         m_updateRect = RECT {};
         return;
     }
@@ -610,6 +614,10 @@ bool CGOCursorWnd::event(QEvent* e)
 {
     if (e->type() == CWindowMessageEvent::EventType()) {
         auto* m = static_cast<CWindowMessageEvent*>(e);
+        if (m->message.message == WM_PAINT) {
+            InvalidateWindow(m->message.lParam != 0);
+            return true;
+        }
         if (m->message.message == UWM_GRAPH_DATA_DRAWN) {
             std::unique_ptr<std::wstring> text;
             if (auto* t = m->message.PayloadAs<std::wstring>())
