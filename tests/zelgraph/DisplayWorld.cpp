@@ -23,6 +23,7 @@ CDisplayWorld::CDisplayWorld()
     CDesktopServices::Install(&m_desktop);
     qApp->installEventFilter(&m_modifierKeys);
     CDisplayService::Install(&m_displays);
+    m_previousGraphClasses = CGraphClassFactory::Install(&m_graphClasses);
     // The shell listens from now on: a procedure that returns only when the world ends.
     m_fixture.interpreter.Define(L"__listen", [this](CShell& shell) { Listen(shell); });
     m_fixture.Shell().PostCommand(L"__listen", nullptr);
@@ -50,6 +51,7 @@ CDisplayWorld::~CDisplayWorld()
     Pump();
     m_displays.Shutdown();
     CDisplayService::Install(nullptr);
+    CGraphClassFactory::Install(m_previousGraphClasses);
     qApp->removeEventFilter(&m_modifierKeys);
     CDesktopServices::Install(nullptr);
     ClipboardService::Install(nullptr);

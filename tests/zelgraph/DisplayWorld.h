@@ -1,8 +1,8 @@
 // The GUI world of the display tests: the test program's offscreen QApplication with the
-// program's Qt services installed (GUI dispatcher, clipboard, desktop, the Ctrl key filter and
-// the display service), and a shell with the real commands and statement interpreter on its
-// own thread. The test thread is the GUI thread: whatever waits for the shell pumps the Qt
-// loop meanwhile, under the fixture's hang guard.
+// program's Qt services installed (GUI dispatcher, clipboard, desktop, the Ctrl key filter,
+// the display service and the graph class factory), and a shell with the real commands and
+// statement interpreter on its own thread. The test thread is the GUI thread: whatever waits
+// for the shell pumps the Qt loop meanwhile, under the fixture's hang guard.
 //
 // While the world lives, its shell listens: it turns every message it receives into its event
 // text, as a script in MSG LOOP would, and keeps the texts for WaitForEvent; the script lines
@@ -25,6 +25,7 @@
 #include "app/QtServices.h"
 #include "tests/support/ShellFixture.h"
 #include "zelgraph/display/DisplayHostService.h"
+#include "zelgraph/functions/GraphDataFactory.h"
 #include "zelgraph/window/ModifierKeys.h"
 
 namespace qor::test {
@@ -90,6 +91,8 @@ private:
     CQtDesktop m_desktop;
     CModifierKeyFilter m_modifierKeys;
     CDisplayHostService m_displays;
+    CGraphDataFactory m_graphClasses;
+    CGraphClassFactory* m_previousGraphClasses = nullptr;
     CShellFixture m_fixture;
 
     std::mutex m_lock;
