@@ -171,8 +171,7 @@ int CWaveFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int /
     if (realTime || direct) {
         SetReportWindow();
         Recalculate();
-    } else if (changed || TakeRectChanged(true) || IsViewChanged(kAxisX, true) || IsViewChanged(kAxisY, true)
-        || IsModeChanged(true)) {
+    } else if (TakeStaleFlags() || changed) {
         WriteWaitingText(dc, r, kCalculatingText);
         lock.unlock();
         StartCalculation();
@@ -200,6 +199,16 @@ int CWaveFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int /
         dc.Polygon(outline.data(), static_cast<int>(outline.size()));
     }
     return 0;
+}
+
+bool CWaveFunction::TakeStaleFlags()
+{
+    // Every question is asked, so that each flag is cleared: one calculation serves them all.
+    const bool rect = TakeRectChanged(true);
+    const bool x = IsViewChanged(kAxisX, true);
+    const bool y = IsViewChanged(kAxisY, true);
+    const bool mode = IsModeChanged(true);
+    return rect || x || y || mode;
 }
 
 void CWaveFunction::MapRowsInto(const double* values, int* out, std::size_t n, double low, double high) const
@@ -243,6 +252,8 @@ void CWaveFunction::Recalculate()
         } else {
             m_toDraw = 0;
         }
+        // These pixels show the columns as they are now, a rebuild for this view included.
+        m_dataSet.TakeImageChanged();
     }
     EndRecalculation(!m_dataSet.IsRealTime());
 }

@@ -44,6 +44,8 @@ protected:
 
 private:
     void Allocate(std::size_t columns, const RECT& rect);
+    // The rectangle, a view or the coordinate mode changed since the last calculation.
+    bool TakeStaleFlags();
     void MapRowsInto(const double* values, int* out, std::size_t n, double low, double high) const;
 
     CWaveDataSet& m_dataSet;
