@@ -11,6 +11,7 @@
 #include "base/ErrorCodes.h"
 #include "base/qorNumber.h"
 #include "platform/WideFormat.h"
+#include "runtime/display/GraphWindow.h"
 #include "runtime/items/ShellTable.h"
 #include "tests/support/ShellFixture.h"
 
@@ -804,7 +805,7 @@ TEST(InterpreterTest, LevelItemRelease)
     SInterpreterWorld w;
     CShell& s = *w.shell;
     // Graph windows belong to their subsystem: the release only unlinks them.
-    CItemObject objects[6];
+    CGraphWindow objects[6];
     struct Case {
         const wchar_t* name;
         std::uint32_t word;
