@@ -118,6 +118,13 @@ void CDisplayWorld::Post(const std::function<void(CShell&)>& work)
     m_jobs.erase(id);
 }
 
+bool CDisplayWorld::Load(std::wstring_view source)
+{
+    bool loaded = false;
+    OnShell([this, source, &loaded](CShell&) { loaded = m_fixture.Load(source); });
+    return loaded;
+}
+
 void CDisplayWorld::OnShell(const std::function<void(CShell&)>& fn)
 {
     Post(fn);

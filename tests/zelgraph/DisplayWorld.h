@@ -40,6 +40,8 @@ public:
     // Runs the lines of text (one statement each) on the world's shell; returns RC of the
     // last. The Qt loop runs meanwhile.
     std::wstring Run(std::wstring_view text);
+    // Loads the macros and SPU definitions of a source text; false when it did not load.
+    bool Load(std::wstring_view source);
     // A variable of the shell's bottom frame (or a global) as the shell reads it.
     std::wstring Variable(const std::wstring& name);
     // Runs fn on the shell's thread between two messages; the Qt loop runs meanwhile.

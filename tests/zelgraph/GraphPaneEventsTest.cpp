@@ -155,7 +155,9 @@ TEST_F(GraphPaneEventsTest, AChangedSelectionReachesTheOtherPanesOfItsMask)
         EXPECT_NEAR(seen.world.x[i], moved.world.x[i], 0.5) << i; // through the pane's pixels
     EXPECT_EQ(Selection(2, L"s1"), nullptr);
     EXPECT_EQ(display.events, (std::vector<Event> { { UWM_SHELL_SELECTIONCHANGED, 0, L"s1" } }));
-    EXPECT_EQ(display.senders, (std::vector<const void*> { graph.get() }));
+    // The shell knows the graph by its item object.
+    EXPECT_EQ(display.senders, (std::vector<const void*> { graph->EventSender() }));
+    EXPECT_EQ(display.senders[0], static_cast<const void*>(static_cast<const CItemObject*>(graph.get())));
 }
 
 TEST_F(GraphPaneEventsTest, ActivationMovesFromOneSelectionToAnother)

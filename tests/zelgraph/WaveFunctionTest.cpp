@@ -80,15 +80,8 @@ TEST(WaveFunctionTest, AWrappedRingIsDrawnOldestColumnFirst)
     EXPECT_EQ(image.pixelColor(0, 6), kBlack) << "slot 0 is not the first column";
 }
 
-TEST(WaveFunctionTest, DrawStyleWordsGoByTheirMeaning)
+TEST(WaveFunctionTest, DrawModesGoByTheirMeaning)
 {
-    struct Case {
-        int word;
-        int mode;
-    } cases[] = {{0, kWaveModeLines}, {1, kWaveModeLines}, {2, kWaveModeArea}, {3, kWaveModeLines}, {4, kWaveModeNone}};
-    for (const Case& c : cases)
-        EXPECT_EQ(WaveDrawModeOfStyle(c.word), c.mode) << c.word;
-
     // Columns (0, 0), (0, 10), (0, 10), (0, 10): the envelope spans the whole height from x 13.
     const std::vector<double> samples = {0, 10, 0, 10, 0, 10, 0, 10};
     struct Drawing {
@@ -114,7 +107,7 @@ TEST(WaveFunctionTest, TheRecordGivesColoursAndDrawMode)
     SSPWaveFunctionParams params(L"Y1", 1);
     params.color = 0x00FF00;
     params.printColor = 0x123456;
-    params.option = WaveDrawModeOfStyle(2);
+    params.option = kWaveModeArea;
     wave.function.ApplyParams(params);
     EXPECT_EQ(wave.function.GetScreenColor(), 0x00FF00u);
     EXPECT_EQ(wave.function.GetPrintColor(), 0x123456u);

@@ -107,17 +107,11 @@ struct SSPSpectrogramParams : SSPFunctionParams {
     std::unique_ptr<SSPFunctionParams> Clone() const override;
 };
 
-// The draw mode of the waveform record (its option) for a draw-style word, by the word's
-// meaning: Lines, Points and Steps draw the two envelope lines, Area fills the envelope,
-// None draws nothing. Word indexes as the GRAPH command numbers them (0 Lines, 1 Points,
-// 2 Area, 3 Steps, 4 None); other indexes draw the lines.
+// Draw modes of the waveform record (its option), by the draw-style word's meaning: Lines,
+// Points and Steps draw the two envelope lines, Area fills the envelope, None draws nothing.
 inline constexpr int kWaveModeLines = 0;
 inline constexpr int kWaveModeArea = 1;
 inline constexpr int kWaveModeNone = 2;
-constexpr int WaveDrawModeOfStyle(int styleWord)
-{
-    return styleWord == 2 ? kWaveModeArea : styleWord == 4 ? kWaveModeNone : kWaveModeLines;
-}
 
 struct SSPWaveFunctionParams : SSPFunctionParams {
     int dataSetSize = 100;

@@ -9,6 +9,7 @@
 
 #include "runtime/display/DisplayServices.h"
 #include "runtime/items/ShellTable.h"
+#include "zelgraph/window/SPGraph.h"
 #include "zelgraph/window/ToolTipWnd.h"
 
 namespace qor {
@@ -623,7 +624,8 @@ bool CGOCursorWnd::event(QEvent* e)
             if (auto* t = m->message.PayloadAs<std::wstring>())
                 text = std::make_unique<std::wstring>(std::move(*t));
             if (CSPDisplay* display = GetDisplay())
-                display->NotifyShell(parentWidget(), kDataSetLoaded, 0, std::move(text));
+                display->NotifyShell(GetGraph() ? GetGraph()->EventSender() : static_cast<const void*>(parentWidget()),
+                    kDataSetLoaded, 0, std::move(text));
             m->result = 0;
             return true;
         }

@@ -42,7 +42,7 @@ bool IsScriptKey(int key)
 int CSPGraph::NotifyShell(unsigned eventId, long value, std::unique_ptr<std::wstring> text) const
 {
     CSPDisplay* display = GetDisplay();
-    return display ? display->NotifyShell(this, eventId, value, std::move(text)) : 0;
+    return display ? display->NotifyShell(EventSender(), eventId, value, std::move(text)) : 0;
 }
 
 bool CSPGraph::OnPaneMessage(const Message& m)

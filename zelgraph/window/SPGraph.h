@@ -254,6 +254,12 @@ public:
     // are answered 0.
     bool PostRequest(unsigned message, SGuiRequest& request) override;
     int GetCreateOption() const { return m_createOption; }
+    // The key by which the shell knows the graph as the sender of its events: its item
+    // object (the GRAPH item's), not the widget.
+    const void* EventSender() const
+    {
+        return static_cast<const CItemObject*>(static_cast<const CGraphWindow*>(this));
+    }
 
 protected:
     bool event(QEvent* event) override;
