@@ -143,7 +143,7 @@ TEST(SPGraphTest, ActivePaneColoursItsStripsAndReportsOnce)
     graph->SetActivePane(1);
     ASSERT_EQ(display.notified.size(), 1u);
     EXPECT_EQ(display.notified[0].second, UWM_SHELL_ACTIVE);
-    EXPECT_EQ(display.notified[0].first, graph.get());
+    EXPECT_EQ(display.notified[0].first, graph->EventSender());
     EXPECT_EQ(graph->GetStripWidth(), 2);
     EXPECT_EQ(MakeGraph(1, GRAPH_NO_ACTIVATION_STRIPS)->GetStripWidth(), 0);
 }

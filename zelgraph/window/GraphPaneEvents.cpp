@@ -297,7 +297,7 @@ bool CSPGraph::OnKeyDown(int key, Qt::KeyboardModifiers held)
         return false;
     if (ctrl || IsScriptKey(key))
         display->NotifyShell(
-            this, UWM_SHELL_KEY, key + (ctrl ? kCtrlKeyBit : 0) + (shift ? kShiftKeyBit : 0), nullptr);
+            EventSender(), UWM_SHELL_KEY, key + (ctrl ? kCtrlKeyBit : 0) + (shift ? kShiftKeyBit : 0), nullptr);
     return true; // other keys are swallowed
 }
 
@@ -323,7 +323,7 @@ void CSPGraph::wheelEvent(QWheelEvent* event)
     const int flags = MouseKeyFlags(event->buttons(), event->modifiers());
     const auto value
         = static_cast<long>((static_cast<std::uint32_t>(delta & 0xFFFF) << 16) | (flags & 0xFFFF));
-    display->NotifyShell(this, UWM_SHELL_WHEEL, value, nullptr);
+    display->NotifyShell(EventSender(), UWM_SHELL_WHEEL, value, nullptr);
     event->accept(); // the wheel is not passed on
 }
 

@@ -602,7 +602,7 @@ void CSPGraph::SetActivePane(int index)
     ColorStrips();
     if (report)
         if (CSPDisplay* display = GetDisplay())
-            display->NotifyShell(this, UWM_SHELL_ACTIVE, 0, nullptr);
+            display->NotifyShell(EventSender(), UWM_SHELL_ACTIVE, 0, nullptr);
 }
 
 void CSPGraph::ActivateFirstPane()
