@@ -28,10 +28,10 @@
 #include "runtime/items/HostExtension.h"
 #include "runtime/items/ItemKind.h"
 #include "sound/SoundFileCommands.h"
-#include "zelgraph/functions/GraphDataFactory.h"
 #include "sound/WaveKind.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelgraph/display/DisplayHostService.h"
+#include "zelgraph/functions/GraphDataFactory.h"
 #include "zelgraph/window/ModifierKeys.h"
 
 namespace qor {

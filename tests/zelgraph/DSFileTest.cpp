@@ -44,7 +44,7 @@ protected:
     static std::string Native(const std::wstring& path) { return ToUtf8(path); }
     static off_t FileSize(const std::wstring& path)
     {
-        struct stat info {};
+        struct stat info { };
         return ::stat(Native(path).c_str(), &info) == 0 ? info.st_size : -1;
     }
     // One double per record, written and read back.
@@ -60,7 +60,7 @@ protected:
         return back;
     }
 
-    test::CScratchFolder folder {"swap"};
+    test::CScratchFolder folder { "swap" };
     test::ScopedEnv env;
     HeadlessPrompt prompt;
     UserPrompt* previousPrompt = nullptr;
@@ -72,12 +72,12 @@ TEST_F(DSFileTest, FloatRecordsRoundToNearestAndLimitToTheFloatRange)
         double value;
         double stored;
     } cases[] = {
-        {0.1, 0.100000001490116119384765625},
-        {-1e300, -kFloatMax},
-        {1e300, kFloatMax},
-        {std::nan(""), -kFloatMax},
-        {kInf, kFloatMax},
-        {-2.5, -2.5},
+        { 0.1, 0.100000001490116119384765625 },
+        { -1e300, -kFloatMax },
+        { 1e300, kFloatMax },
+        { std::nan(""), -kFloatMax },
+        { kInf, kFloatMax },
+        { -2.5, -2.5 },
     };
     CDSFile file;
     for (const Case& c : cases)
@@ -90,21 +90,21 @@ TEST_F(DSFileTest, HalfRecordsRoundToNearestEven)
         double value;
         double stored;
     } cases[] = {
-        {65519, 65504},
-        {65520, kInf},
-        {70000, kInf},
-        {-70000, -kInf},
-        {3e38, kInf},
-        {0.1, 0.0999755859375},
-        {std::ldexp(1.0, -24), std::ldexp(1.0, -24)}, // the smallest subnormal
-        {std::ldexp(1.0, -25), 0},                    // halfway to zero: even
-        {1.5 * std::ldexp(1.0, -25), std::ldexp(1.0, -24)},
-        {-1.5 * std::ldexp(1.0, -25), -std::ldexp(1.0, -24)},
-        {1e-10, 0},
-        {1 + std::ldexp(1.0, -11), 1},                                    // tie, down to even
-        {1 + 3 * std::ldexp(1.0, -11), 1 + std::ldexp(1.0, -9)},          // tie, up to even
-        {6.097555160522461e-05, 6.097555160522461e-05},                   // the largest subnormal
-        {std::nan(""), -kInf}, // a NaN is the negative float limit first
+        { 65519, 65504 }, // below the overflow threshold: the largest half
+        { 65520, kInf }, // the threshold
+        { 70000, kInf }, //
+        { -70000, -kInf }, //
+        { 3e38, kInf }, //
+        { 0.1, 0.0999755859375 }, //
+        { std::ldexp(1.0, -24), std::ldexp(1.0, -24) }, // the smallest subnormal
+        { std::ldexp(1.0, -25), 0 }, // halfway to zero: even
+        { 1.5 * std::ldexp(1.0, -25), std::ldexp(1.0, -24) }, //
+        { -1.5 * std::ldexp(1.0, -25), -std::ldexp(1.0, -24) }, //
+        { 1e-10, 0 }, //
+        { 1 + std::ldexp(1.0, -11), 1 }, // tie, down to even
+        { 1 + 3 * std::ldexp(1.0, -11), 1 + std::ldexp(1.0, -9) }, // tie, up to even
+        { 6.097555160522461e-05, 6.097555160522461e-05 }, // the largest subnormal
+        { std::nan(""), -kInf }, // a NaN is the negative float limit first
     };
     CDSFSpec file;
     for (const Case& c : cases)
@@ -118,7 +118,7 @@ TEST_F(DSFileTest, RecordsAreStoredLittleEndianWithoutHeader)
 {
     CDSFSpec half;
     half.SetRecordSize(16);
-    const double values[2] = {0.1, -70000};
+    const double values[2] = { 0.1, -70000 };
     half.WriteRecord(values);
     half.SetMode(1);
     // 0x2E66 and 0xFC00, low byte first.
@@ -134,8 +134,8 @@ TEST_F(DSFileTest, CountersOfRecordsAndStoredBytes)
         std::unique_ptr<CDSFile> file;
         std::uint64_t bytes;
     } kinds[2];
-    kinds[0] = {std::make_unique<CDSFile>(), 320};
-    kinds[1] = {std::make_unique<CDSFSpec>(), 160};
+    kinds[0] = { std::make_unique<CDSFile>(), 320 };
+    kinds[1] = { std::make_unique<CDSFSpec>(), 160 };
     for (Kind& k : kinds) {
         CDSFile& file = *k.file;
         file.SetRecordSize(64);
@@ -163,7 +163,7 @@ TEST_F(DSFileTest, SkipMovesHalfARecordSizePerRecordInAFloatFile)
 {
     CDSFile file;
     file.SetRecordSize(8);
-    const double values[5] = {10, 11, 12, 13, 14};
+    const double values[5] = { 10, 11, 12, 13, 14 };
     file.WriteRecords(values, 5);
     file.SetMode(1);
     file.Skip(3);
@@ -174,9 +174,9 @@ TEST_F(DSFileTest, SkipMovesHalfARecordSizePerRecordInAFloatFile)
     EXPECT_EQ(next, 13);
     // Positions are 64-bit: a skip far beyond 32 bits is counted exactly (nothing is read).
     file.Rewind();
-    file.Skip(std::uint64_t {1} << 33);
-    EXPECT_EQ(file.GetCounter(DSF_RECORDS_READ), std::uint64_t {1} << 33);
-    EXPECT_EQ(file.GetCounter(DSF_BYTES_READ), std::uint64_t {1} << 35);
+    file.Skip(std::uint64_t { 1 } << 33);
+    EXPECT_EQ(file.GetCounter(DSF_RECORDS_READ), std::uint64_t { 1 } << 33);
+    EXPECT_EQ(file.GetCounter(DSF_BYTES_READ), std::uint64_t { 1 } << 35);
 }
 
 TEST_F(DSFileTest, ANewRecordSizeRescalesTheCounters)
@@ -197,7 +197,7 @@ TEST_F(DSFileTest, TheFileIsPrivateLockedAndKeptAcrossModeSwitches)
     const test::CScratchFolder& scratch = folder;
     ASSERT_EQ(path.rfind(scratch.Path() + L"/qor", 0), 0u) << Native(path);
     ASSERT_TRUE(path.ends_with(L".tmp"));
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(::lstat(Native(path).c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
@@ -210,7 +210,7 @@ TEST_F(DSFileTest, TheFileIsPrivateLockedAndKeptAcrossModeSwitches)
     EXPECT_EQ(FileSize(path), 0);
 
     file->SetRecordSize(8);
-    const double values[3] = {1, 2, 3};
+    const double values[3] = { 1, 2, 3 };
     file->WriteRecords(values, 3);
     file->SetMode(1);
     double first = 0;
@@ -218,11 +218,11 @@ TEST_F(DSFileTest, TheFileIsPrivateLockedAndKeptAcrossModeSwitches)
     EXPECT_EQ(first, 1);
     // Back to writing: the same file, emptied, every counter 0.
     file->SetMode(0);
-    struct stat after {};
+    struct stat after { };
     ASSERT_EQ(::lstat(Native(path).c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, info.st_ino);
     EXPECT_EQ(after.st_size, 0);
-    for (int kind : {DSF_BYTES_WRITTEN, DSF_BYTES_READ, DSF_RECORDS_WRITTEN, DSF_RECORDS_READ})
+    for (int kind : { DSF_BYTES_WRITTEN, DSF_BYTES_READ, DSF_RECORDS_WRITTEN, DSF_RECORDS_READ })
         EXPECT_EQ(file->GetCounter(kind), 0u) << kind;
     EXPECT_EQ(file->GetRecordSize(), 8u);
     file.reset();
@@ -259,10 +259,10 @@ TEST_F(DSFileTest, AFailedWriteIsReportedAndNotCounted)
     file.SetRecordSize(64);
     std::vector<double> values(8 * 40, 0.25);
     file.WriteRecords(values.data(), 10); // 320 bytes
-    file.Rewind();                        // written through
+    file.Rewind(); // written through
     ASSERT_EQ(FileSize(file.GetPath()), 320);
 
-    struct rlimit saved {};
+    struct rlimit saved { };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
     struct rlimit limited = saved;
     limited.rlim_cur = 1000;

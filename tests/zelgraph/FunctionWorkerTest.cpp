@@ -135,11 +135,12 @@ protected:
     static int MapRow(double v, double lo, double hi, int height)
     {
         const double h = height - 1;
-        return static_cast<int>(std::nearbyint(-v * h / (hi - lo)) + std::trunc(h * lo / (hi - lo) + height - 1));
+        return static_cast<int>(
+            std::nearbyint(-v * h / (hi - lo)) + std::trunc(h * lo / (hi - lo) + height - 1));
     }
 
     SGate gate;
-    BlockingFactory factory {gate};
+    BlockingFactory factory { gate };
     CGraphClassFactory* previous = nullptr;
     CDisplayWorld world;
     QPointer<CSPGraph> graph;

@@ -85,7 +85,8 @@ protected:
             events = world.Events();
             return std::count(events.begin(), events.end(), stop) == 1
                 && std::count(events.begin(), events.end(), loaded) == 1;
-        })) << "events: " << events.size();
+        })) << "events: "
+            << events.size();
         world.Settle();
         events = world.Events();
         EXPECT_EQ(std::count(events.begin(), events.end(), loaded), 1);
@@ -109,9 +110,13 @@ protected:
     static int MapRow(double v, double lo, double hi, int height)
     {
         const double h = height - 1;
-        return static_cast<int>(std::nearbyint(-v * h / (hi - lo)) + std::trunc(h * lo / (hi - lo) + height - 1));
+        return static_cast<int>(
+            std::nearbyint(-v * h / (hi - lo)) + std::trunc(h * lo / (hi - lo) + height - 1));
     }
-    static bool IsWhite(const QImage& image, int x, int y) { return image.pixelColor(x, y) == QColor(255, 255, 255); }
+    static bool IsWhite(const QImage& image, int x, int y)
+    {
+        return image.pixelColor(x, y) == QColor(255, 255, 255);
+    }
     // White along the row in every column but the last, nowhere else.
     static void ExpectLineAt(const QImage& image, int row)
     {
@@ -126,7 +131,7 @@ protected:
         }
     }
 
-    CScratchFolder folder {"graphdata"};
+    CScratchFolder folder { "graphdata" };
     ScopedEnv env;
     CDisplayWorld world;
 };

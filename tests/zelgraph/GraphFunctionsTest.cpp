@@ -260,7 +260,8 @@ TEST_F(GraphFunctionsTest, SpectrogramsTakePaletteRangeAndDataSetValueAndMarkThe
     EXPECT_EQ(specSet->GetSourceItem(), item);
     EXPECT_TRUE(specSet->TakeSourceChanged(true));
     EXPECT_FALSE(graph.GetSettings()->functionParams[0]->dataSetFlag) << "handed on once";
-    EXPECT_EQ(static_cast<CountingDataSet*>(graph.FindDataSet(L"wave"))->applied, std::vector<int> {kFunctionWave});
+    EXPECT_EQ(static_cast<CountingDataSet*>(graph.FindDataSet(L"wave"))->applied,
+        std::vector<int> { kFunctionWave });
     EXPECT_EQ(graph.FindDataSet(L"wave")->GetSourceItem(), nullptr);
 
     struct PaneFlags {

@@ -42,12 +42,12 @@ public:
     int GetStyle() const override { return 0; }
     int GetGraphContainerCount() const override { return 1; }
     CSPDialog* GetDialog() const override { return nullptr; }
-    void SetShell(CShell*) override {}
+    void SetShell(CShell*) override { }
     int GetWindowState() const override { return WINDOWSTATE_VISIBLE; }
     bool RequestShow(int, bool) override { return true; }
     int NotifyShell(const void*, unsigned id, long value, std::unique_ptr<std::wstring> text) override
     {
-        events.push_back({id, value, text ? *text : L""});
+        events.push_back({ id, value, text ? *text : L"" });
         return 1;
     }
     std::vector<Event> events;
@@ -61,7 +61,7 @@ protected:
         previousFactory = CGraphClassFactory::Install(&factory);
         previousPrompt = UserPrompt::Install(&prompt);
         graph = std::make_unique<CSPGraph>();
-        graph->Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+        graph->Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
         graph->SetDisplay(&display);
         graph->AddInput(L"Y0");
         input = graph->GetInput(1);
@@ -84,7 +84,7 @@ protected:
         out.Release();
     }
 
-    test::CScratchFolder folder {"inputs"};
+    test::CScratchFolder folder { "inputs" };
     test::ScopedEnv env;
     CGraphDataFactory factory;
     CGraphClassFactory* previousFactory = nullptr;
@@ -115,7 +115,7 @@ TEST_F(GraphInputsTest, ATransferShowsTheWaitCursorAndEndsWithOneDataSetLoaded)
     Deliver();
     EXPECT_EQ(graph->cursor().shape(), Qt::ArrowCursor);
     EXPECT_TRUE(wave->IsReadMode());
-    EXPECT_EQ(display.events, (std::vector<Event> {{UWM_SHELL_DATASETLOADED, 0, L"Y0"}}));
+    EXPECT_EQ(display.events, (std::vector<Event> { { UWM_SHELL_DATASETLOADED, 0, L"Y0" } }));
 }
 
 TEST_F(GraphInputsTest, ValuesOfADisconnectedInputChangeNothing)

@@ -44,7 +44,7 @@ protected:
         const double* maxima = set.GetMaxValues();
         std::vector<Column> columns;
         for (std::uint64_t i = 0; i < n; ++i)
-            columns.push_back({minima[i], maxima[i]});
+            columns.push_back({ minima[i], maxima[i] });
         return columns;
     }
     static std::vector<double> Ramp(std::size_t n, double first = 0)
@@ -67,7 +67,7 @@ protected:
         return set;
     }
 
-    test::CScratchFolder folder {"wave"};
+    test::CScratchFolder folder { "wave" };
     test::ScopedEnv env;
     HeadlessPrompt prompt;
     UserPrompt* previousPrompt = nullptr;
@@ -78,16 +78,16 @@ protected:
 TEST_F(WaveDataSetTest, TheFirstColumnSpansHalfAColumn)
 {
     CWaveDataSet set(L"Y1", nullptr, 4, 8, false, false);
-    const std::vector<double> samples = {0, 1, 2, 3, 4, 5, 6, 7};
+    const std::vector<double> samples = { 0, 1, 2, 3, 4, 5, 6, 7 };
     for (std::size_t i = 0; i < 8; i += 2)
         EXPECT_TRUE(set.Append(samples.data() + i, 2)) << i;
-    EXPECT_EQ(Columns(set), (std::vector<Column> {{0, 0}, {1, 2}, {3, 4}, {5, 6}}));
+    EXPECT_EQ(Columns(set), (std::vector<Column> { { 0, 0 }, { 1, 2 }, { 3, 4 }, { 5, 6 } }));
 }
 
 TEST_F(WaveDataSetTest, ABlockInsideThePartialColumnCompletesNothing)
 {
     CWaveDataSet set(L"Y1", nullptr, 4, 100, false, false);
-    const double samples[2] = {5, -5};
+    const double samples[2] = { 5, -5 };
     EXPECT_FALSE(set.Append(samples, 2)); // 0.08 of a column
     EXPECT_EQ(set.GetColumnCount(), 0u);
 }
@@ -101,9 +101,9 @@ TEST_F(WaveDataSetTest, FewerSamplesThanColumnsPushSingleSamples)
         std::vector<Column> expected;
     } cases[] = {
         // f = 10 × 1 ÷ 4 = 2.5: three columns of the one sample.
-        {10, 4, {7}, {{7, 7}, {7, 7}, {7, 7}}},
+        { 10, 4, { 7 }, { { 7, 7 }, { 7, 7 }, { 7, 7 } } },
         // f = 8 × 2 ÷ 4 = 4, step 0.5: samples 0, 0, 1, 1.
-        {8, 4, {3, 9}, {{3, 3}, {3, 3}, {9, 9}, {9, 9}}},
+        { 8, 4, { 3, 9 }, { { 3, 3 }, { 3, 3 }, { 9, 9 }, { 9, 9 } } },
     };
     for (const Case& c : cases) {
         CWaveDataSet set(L"Y1", nullptr, c.columns, c.range, false, false);
@@ -115,17 +115,17 @@ TEST_F(WaveDataSetTest, FewerSamplesThanColumnsPushSingleSamples)
 TEST_F(WaveDataSetTest, WithoutWrapTheRingStopsWithWrapItCycles)
 {
     const std::vector<double> samples = Ramp(6);
-    for (bool wrap : {false, true}) {
+    for (bool wrap : { false, true }) {
         // One sample per column.
         CWaveDataSet set(L"Y1", nullptr, 4, 4, wrap, false);
         set.Append(samples.data(), 6);
         if (!wrap) {
             EXPECT_EQ(set.GetColumnCount(), 4u);
-            EXPECT_EQ(Columns(set), (std::vector<Column> {{0, 0}, {1, 1}, {2, 2}, {3, 3}}));
+            EXPECT_EQ(Columns(set), (std::vector<Column> { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 3, 3 } }));
         } else {
             EXPECT_EQ(set.GetColumnCount(), 6u);
             EXPECT_EQ(set.GetWriteIndex(), 2u);
-            EXPECT_EQ(Columns(set), (std::vector<Column> {{4, 4}, {5, 5}, {2, 2}, {3, 3}}));
+            EXPECT_EQ(Columns(set), (std::vector<Column> { { 4, 4 }, { 5, 5 }, { 2, 2 }, { 3, 3 } }));
         }
     }
 }
@@ -134,7 +134,7 @@ TEST_F(WaveDataSetTest, TheHistoryKeepsTheFirstRangeOfSamplesOfATransfer)
 {
     CWaveDataSet set(L"Y1", nullptr, 4, 8, false, true);
     ASSERT_EQ(set.GetComponentCount(), 2);
-    const std::vector<double> block = {1, -2, 3, 4, 5, 9};
+    const std::vector<double> block = { 1, -2, 3, 4, 5, 9 };
     set.Append(block.data(), 6);
     set.Append(block.data(), 6);
     EXPECT_EQ(set.GetSamplesStored(), 8u);
@@ -146,7 +146,7 @@ TEST_F(WaveDataSetTest, TheHistoryKeepsTheFirstRangeOfSamplesOfATransfer)
     std::vector<double> values(4);
     extremes.Rewind();
     extremes.ReadRecords(values.data(), 4);
-    EXPECT_EQ(values, (std::vector<double> {-2, 9, -2, 1}));
+    EXPECT_EQ(values, (std::vector<double> { -2, 9, -2, 1 }));
 }
 
 TEST_F(WaveDataSetTest, ADataSetThatCannotZoomKeepsNoHistory)
@@ -168,14 +168,14 @@ TEST_F(WaveDataSetTest, ARebuildReadsTheExtremesForTheWholeRangeAndTheSamplesFor
     ASSERT_TRUE(set->Rebuild());
     EXPECT_EQ(set->GetViewSamples(), 32u);
     // 32 values, 8 per column, the first column half of that: extremes 0..3 = blocks 0 and 1.
-    EXPECT_EQ(Columns(*set).front(), (Column {-100, 15}));
+    EXPECT_EQ(Columns(*set).front(), (Column { -100, 15 }));
     EXPECT_TRUE(set->TakeImageChanged());
 
     // x 4..6 of 0..16: samples 32 to 48 of the raw file, 4 per column.
     set->SetViewOnly(kAxisX, 4, 6);
     const std::vector<Column> zoomed = Columns(*set); // GetMinValues rebuilds for the new view
     EXPECT_EQ(set->GetViewSamples(), 16u);
-    EXPECT_EQ(zoomed, (std::vector<Column> {{32, 33}, {34, 37}, {38, 41}, {42, 45}}));
+    EXPECT_EQ(zoomed, (std::vector<Column> { { 32, 33 }, { 34, 37 }, { 38, 41 }, { 42, 45 } }));
 
     // A view of one sample: nothing to spread, and no column.
     set->SetViewOnly(kAxisX, 4, 4.15);
@@ -223,14 +223,15 @@ TEST_F(WaveDataSetTest, AppendDataTakesBlocksOfTheFirstLength)
     write({});
     EXPECT_FALSE(set.AppendData(in)) << "no vector";
     EXPECT_EQ(set.GetBlockLength(), 0u);
-    write({1, 2, 3});
+    write({ 1, 2, 3 });
     EXPECT_TRUE(set.AppendData(in));
     EXPECT_EQ(set.GetBlockLength(), 3u);
-    write({4, 5});
+    write({ 4, 5 });
     EXPECT_FALSE(set.AppendData(in)) << "shorter than the block";
-    write({6, 7, 8, 9});
+    write({ 6, 7, 8, 9 });
     EXPECT_TRUE(set.AppendData(in));
-    EXPECT_EQ(Columns(set), (std::vector<Column> {{1, 1}, {2, 2}, {3, 3}, {6, 6}, {7, 7}, {8, 8}}));
+    EXPECT_EQ(
+        Columns(set), (std::vector<Column> { { 1, 1 }, { 2, 2 }, { 3, 3 }, { 6, 6 }, { 7, 7 }, { 8, 8 } }));
     EXPECT_TRUE(set.IsReady());
 }
 
@@ -253,7 +254,7 @@ TEST_F(WaveDataSetTest, ANewTransferStartsFromEmptyColumns)
     CWaveDataSet set(L"Y1", nullptr, 4, 4, false, true);
     SSPWaveFunctionParams params(L"Y1", 1);
     params.dataSetSize = 4;
-    const std::vector<double> first = {1, 1, 1, 1}, second = {2, 2, 2, 2};
+    const std::vector<double> first = { 1, 1, 1, 1 }, second = { 2, 2, 2, 2 };
     set.SetReadMode(false);
     set.BeginTransfer(params);
     set.Append(first.data(), 4);
@@ -262,7 +263,7 @@ TEST_F(WaveDataSetTest, ANewTransferStartsFromEmptyColumns)
     set.BeginTransfer(params);
     EXPECT_EQ(set.GetColumnCount(), 0u);
     set.Append(second.data(), 4);
-    EXPECT_EQ(Columns(set), (std::vector<Column> {{2, 2}, {2, 2}, {2, 2}, {2, 2}}));
+    EXPECT_EQ(Columns(set), (std::vector<Column> { { 2, 2 }, { 2, 2 }, { 2, 2 }, { 2, 2 } }));
     EXPECT_EQ(set.GetComponent(0)->GetWriteCount(), 4u) << "the history of the last transfer is gone";
 }
 

@@ -23,7 +23,8 @@ const QColor kWhite(255, 255, 255);
 
 // A real-time waveform of y 0..10, white, in a 40 × 11 rectangle (or the given size).
 struct SWave {
-    SWave(std::uint64_t columns, std::uint64_t range, bool wrap, const std::vector<double>& samples, int mode = 0)
+    SWave(std::uint64_t columns, std::uint64_t range, bool wrap, const std::vector<double>& samples,
+        int mode = 0)
         : set(L"Y1", nullptr, columns, range, wrap, false)
         , function(L"Y1", set, 0, 10, 0xFFFFFF, 0x0000FF, mode, false)
     {
@@ -37,7 +38,7 @@ struct SWave {
         image.fill(Qt::black);
         {
             CGdiDC dc(image);
-            EXPECT_EQ(function.Draw(dc, RECT {0, 0, width, height}), 0);
+            EXPECT_EQ(function.Draw(dc, RECT { 0, 0, width, height }), 0);
         }
         return image;
     }
@@ -52,15 +53,15 @@ struct SPixel {
 TEST(WaveFunctionTest, MirrorBitZeroFlipsXAndBitOneFlipsY)
 {
     // Columns 2, 2, 2, 8: rows 8, 8, 8, 2 at x 0, 13, 26, 39.
-    SWave wave(4, 4, false, {2, 2, 2, 8});
+    SWave wave(4, 4, false, { 2, 2, 2, 8 });
     struct Case {
         int style;
         SPixel on, off1, off2;
     } cases[] = {
-        {0, {5, 8}, {5, 2}, {34, 8}},
-        {1, {34, 8}, {5, 8}, {34, 2}},
-        {2, {5, 2}, {5, 8}, {34, 2}},
-        {3, {34, 2}, {34, 8}, {5, 2}},
+        { 0, { 5, 8 }, { 5, 2 }, { 34, 8 } },
+        { 1, { 34, 8 }, { 5, 8 }, { 34, 2 } },
+        { 2, { 5, 2 }, { 5, 8 }, { 34, 2 } },
+        { 3, { 34, 2 }, { 34, 8 }, { 5, 2 } },
     };
     for (const Case& c : cases) {
         const QImage image = wave.Draw(c.style);
@@ -73,9 +74,9 @@ TEST(WaveFunctionTest, MirrorBitZeroFlipsXAndBitOneFlipsY)
 // Four columns, six pushed with wrap: the ring holds 4, 5, 2, 3 and is drawn 2, 3, 4, 5.
 TEST(WaveFunctionTest, AWrappedRingIsDrawnOldestColumnFirst)
 {
-    SWave wave(4, 4, true, {0, 1, 2, 3, 4, 5});
+    SWave wave(4, 4, true, { 0, 1, 2, 3, 4, 5 });
     const QImage image = wave.Draw(0);
-    for (const SPixel p : {SPixel {0, 8}, SPixel {13, 7}, SPixel {26, 6}})
+    for (const SPixel p : { SPixel { 0, 8 }, SPixel { 13, 7 }, SPixel { 26, 6 } })
         EXPECT_EQ(image.pixelColor(p.x, p.y), kWhite) << p.x << "," << p.y;
     EXPECT_EQ(image.pixelColor(0, 6), kBlack) << "slot 0 is not the first column";
 }
@@ -83,15 +84,15 @@ TEST(WaveFunctionTest, AWrappedRingIsDrawnOldestColumnFirst)
 TEST(WaveFunctionTest, DrawModesGoByTheirMeaning)
 {
     // Columns (0, 0), (0, 10), (0, 10), (0, 10): the envelope spans the whole height from x 13.
-    const std::vector<double> samples = {0, 10, 0, 10, 0, 10, 0, 10};
+    const std::vector<double> samples = { 0, 10, 0, 10, 0, 10, 0, 10 };
     struct Drawing {
         int mode;
-        QColor inside;   // (30, 5), between the envelope lines
-        QColor topLine;  // (30, 0)
+        QColor inside; // (30, 5), between the envelope lines
+        QColor topLine; // (30, 0)
     } drawings[] = {
-        {kWaveModeLines, kBlack, kWhite},
-        {kWaveModeArea, kWhite, kWhite},
-        {kWaveModeNone, kBlack, kBlack},
+        { kWaveModeLines, kBlack, kWhite },
+        { kWaveModeArea, kWhite, kWhite },
+        { kWaveModeNone, kBlack, kBlack },
     };
     for (const Drawing& d : drawings) {
         SWave wave(4, 8, false, samples, d.mode);
@@ -103,7 +104,7 @@ TEST(WaveFunctionTest, DrawModesGoByTheirMeaning)
 
 TEST(WaveFunctionTest, TheRecordGivesColoursAndDrawMode)
 {
-    SWave wave(4, 4, false, {1, 1, 1, 1});
+    SWave wave(4, 4, false, { 1, 1, 1, 1 });
     SSPWaveFunctionParams params(L"Y1", 1);
     params.color = 0x00FF00;
     params.printColor = 0x123456;
@@ -123,7 +124,7 @@ protected:
     }
     ~WaveHistoryTest() override { UserPrompt::Install(previousPrompt); }
 
-    test::CScratchFolder folder {"wavefn"};
+    test::CScratchFolder folder { "wavefn" };
     test::ScopedEnv env;
     HeadlessPrompt prompt;
     UserPrompt* previousPrompt = nullptr;
@@ -141,7 +142,7 @@ TEST_F(WaveHistoryTest, UnfilledColumnsOfAHistoryDrawNothing)
     image.fill(Qt::black);
     {
         CGdiDC dc(image);
-        EXPECT_EQ(function.OnDraw(dc, RECT {0, 0, 40, 11}, kColorModeScreen), 0);
+        EXPECT_EQ(function.OnDraw(dc, RECT { 0, 0, 40, 11 }, kColorModeScreen), 0);
     }
     for (int x = 0; x < 40; ++x)
         for (int y = 0; y < 11; ++y)
@@ -165,15 +166,15 @@ TEST_F(WaveHistoryTest, PrintingComputesAtOnceWithThePrintPen)
     image.fill(Qt::white);
     {
         CGdiDC dc(image);
-        EXPECT_EQ(function.OnDraw(dc, RECT {0, 0, 100, 41}, kColorModePrint), 0);
+        EXPECT_EQ(function.OnDraw(dc, RECT { 0, 0, 100, 41 }, kColorModePrint), 0);
     }
     EXPECT_FALSE(function.IsCalculating());
     EXPECT_EQ(set.GetColumns(), 100u);
     // 5 of 0..10 is row 40 − 20 = 20; the pen covers rows 16 to 24 at least.
     const QColor red(255, 0, 0);
-    for (int y : {16, 20, 24})
+    for (int y : { 16, 20, 24 })
         EXPECT_EQ(image.pixelColor(50, y), red) << y;
-    for (int y : {5, 35})
+    for (int y : { 5, 35 })
         EXPECT_EQ(image.pixelColor(50, y), kWhite) << y;
 }
 

@@ -52,7 +52,7 @@ void ReportFailure(int error, const wchar_t* fallback)
 
 std::wstring RandomSwapName()
 {
-    static thread_local std::mt19937_64 generator {std::random_device {}()};
+    static thread_local std::mt19937_64 generator { std::random_device {}() };
     wchar_t name[32];
     std::swprintf(name, 32, L"qor%016llx.tmp", static_cast<unsigned long long>(generator()));
     return name;
@@ -89,9 +89,11 @@ bool CDSFile::MakeFile()
         }
         // Locked before anyone may take it for a stale file; one that another instance's
         // clean-up locked or deleted in between is given up for a new name.
-        struct stat held {}, named {};
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(native.c_str(), &named) == 0
-            && held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+        struct stat held {
+        }, named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0
+            && ::lstat(native.c_str(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino) {
             m_fd = fd;
             m_path = path;
             return true;
@@ -373,7 +375,8 @@ bool CDSFile::ReadRaw(unsigned char* bytes, std::uint64_t n)
     while (left > 0) {
         if (pos >= m_readStart && pos < m_readStart + m_readLength) {
             const std::size_t offset = static_cast<std::size_t>(pos - m_readStart);
-            const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(left, m_readLength - offset));
+            const std::size_t take
+                = static_cast<std::size_t>(std::min<std::uint64_t>(left, m_readLength - offset));
             std::memcpy(out, m_readBuffer.data() + offset, take);
             out += take;
             pos += take;

@@ -88,7 +88,10 @@ private:
     void DropUnwritten();
     bool MakeFile();
     void DropReadBuffer() { m_readLength = 0; }
-    std::uint64_t StoredRecordSize() const { return m_recordSize / 8 * static_cast<std::uint64_t>(m_valueWidth); }
+    std::uint64_t StoredRecordSize() const
+    {
+        return m_recordSize / 8 * static_cast<std::uint64_t>(m_valueWidth);
+    }
 
     mutable std::recursive_mutex m_lock;
     int m_fd = -1;

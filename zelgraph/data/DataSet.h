@@ -68,9 +68,9 @@ public:
     virtual bool SetReadMode(bool read);
     // A transfer of the input begins (after SetReadMode(false)): the data set sizes itself
     // from the function's record. Nothing here.
-    virtual void BeginTransfer(const SSPFunctionParams& /*params*/) {}
+    virtual void BeginTransfer(const SSPFunctionParams& /*params*/) { }
     // The apply pass hands on the data-set fields of the function's record. Nothing here.
-    virtual void ApplyParams(const SSPFunctionParams& /*params*/) {}
+    virtual void ApplyParams(const SSPFunctionParams& /*params*/) { }
 
     // Swap-file components: the first `count` entries are in use.
     virtual std::unique_ptr<CDSFile> CreateComponent();

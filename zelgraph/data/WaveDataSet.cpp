@@ -35,8 +35,8 @@ std::uint64_t RoundedIndex(double x, std::uint64_t low, std::uint64_t high)
 }
 } // namespace
 
-CWaveDataSet::CWaveDataSet(
-    std::wstring name, CSPIn* input, std::uint64_t columns, std::uint64_t rangeSamples, bool wrap, bool zoomable)
+CWaveDataSet::CWaveDataSet(std::wstring name, CSPIn* input, std::uint64_t columns, std::uint64_t rangeSamples,
+    bool wrap, bool zoomable)
     : CDataSet(std::move(name), zoomable)
     , m_input(input)
     , m_partialMin(DBL_MAX)
@@ -79,7 +79,8 @@ void CWaveDataSet::BeginTransfer(const SSPFunctionParams& params)
 {
     std::lock_guard lock(GetLock());
     if (params.GetTypeId() == kFunctionWave)
-        SetRangeSamples(static_cast<std::uint64_t>(std::max(0, static_cast<const SSPWaveFunctionParams&>(params).dataSetSize)));
+        SetRangeSamples(static_cast<std::uint64_t>(
+            std::max(0, static_cast<const SSPWaveFunctionParams&>(params).dataSetSize)));
     // The value at the input when a producer starts is the one of its last run (or none);
     // the length of this run's blocks comes with its first value.
     SetBlockLength(0);
@@ -120,7 +121,8 @@ bool CWaveDataSet::AppendData(CSPIn& input)
 void CWaveDataSet::SetColumns(std::uint64_t columns)
 {
     std::lock_guard lock(GetLock());
-    if (columns != m_columns || m_minima.size() != m_columns || (IsReadMode() && m_columnCount != m_columns)) {
+    if (columns != m_columns || m_minima.size() != m_columns
+        || (IsReadMode() && m_columnCount != m_columns)) {
         m_minima.assign(columns, 0.0);
         m_maxima.assign(columns, 0.0);
         m_columns = columns;
@@ -266,7 +268,8 @@ bool CWaveDataSet::Append(const double* p, std::uint64_t n)
     if (m_viewSamples == 0 || m_columns == 0)
         return false;
     const std::uint64_t countBefore = m_columnCount;
-    const double f = static_cast<double>(m_columns) * static_cast<double>(n) / static_cast<double>(m_viewSamples);
+    const double f
+        = static_cast<double>(m_columns) * static_cast<double>(n) / static_cast<double>(m_viewSamples);
     if (m_columns < m_viewSamples) {
         // More samples than columns. A column is complete whenever the accumulator reaches
         // 0.5, so the first column after a reset spans half a column's worth of samples.

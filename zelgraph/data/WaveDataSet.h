@@ -23,8 +23,8 @@ public:
     static constexpr std::uint64_t kDefaultColumns = 1024;
     static constexpr std::uint64_t kDefaultRangeSamples = 100;
 
-    CWaveDataSet(std::wstring name, CSPIn* input, std::uint64_t columns, std::uint64_t rangeSamples, bool wrap,
-        bool zoomable);
+    CWaveDataSet(std::wstring name, CSPIn* input, std::uint64_t columns, std::uint64_t rangeSamples,
+        bool wrap, bool zoomable);
 
     // Real-time, or not zoomable: no history, the columns come only from arrivals.
     bool IsRealTime() const override;

@@ -64,7 +64,7 @@ public:
     virtual CSpecPalette* GetPalette() const { return nullptr; }
     // Takes the palette after its colours or range changed. Functions without a palette have
     // nothing to take.
-    virtual void TakePalette(CSpecPalette& /*palette*/) {}
+    virtual void TakePalette(CSpecPalette& /*palette*/) { }
     // The data set it draws, or null.
     virtual CDataSet* GetDataSet() const { return nullptr; }
 
@@ -101,7 +101,7 @@ private:
 
     const std::wstring m_name;
     mutable std::recursive_mutex m_functionLock;
-    std::atomic<bool> m_calculating {false};
+    std::atomic<bool> m_calculating { false };
     std::thread m_worker;
     // The pane the running or last calculation reports to.
     QObject* m_window = nullptr;

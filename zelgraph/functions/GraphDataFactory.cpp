@@ -11,8 +11,8 @@ std::unique_ptr<CDataSet> CGraphDataFactory::CreateDataSet(
 {
     if (type != kFunctionWave)
         return nullptr;
-    return std::make_unique<CWaveDataSet>(name, first, CWaveDataSet::kDefaultColumns,
-        CWaveDataSet::kDefaultRangeSamples, false, zoomable);
+    return std::make_unique<CWaveDataSet>(
+        name, first, CWaveDataSet::kDefaultColumns, CWaveDataSet::kDefaultRangeSamples, false, zoomable);
 }
 
 std::unique_ptr<CFunction> CGraphDataFactory::CreateFunction(
@@ -22,7 +22,8 @@ std::unique_ptr<CFunction> CGraphDataFactory::CreateFunction(
     if (type != kFunctionWave || !wave)
         return nullptr;
     const SAxisSettings& y = settings.axes[1];
-    return std::make_unique<CWaveFunction>(name, *wave, y.rangeMin, y.rangeMax, 0xFFFFFF, 0, kWaveModeLines, zoomable);
+    return std::make_unique<CWaveFunction>(
+        name, *wave, y.rangeMin, y.rangeMax, 0xFFFFFF, 0, kWaveModeLines, zoomable);
 }
 
 } // namespace qor

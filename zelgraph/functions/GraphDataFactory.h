@@ -16,8 +16,8 @@ public:
         int type, const std::wstring& name, CSPIn* first, CSPIn* second, bool zoomable) override;
     // A waveform over the settings' y range, white on screen, black in print, two envelope
     // lines; null unless the data set is a waveform's.
-    std::unique_ptr<CFunction> CreateFunction(
-        int type, const std::wstring& name, CDataSet& dataSet, const SSPGraphSettings& settings, bool zoomable) override;
+    std::unique_ptr<CFunction> CreateFunction(int type, const std::wstring& name, CDataSet& dataSet,
+        const SSPGraphSettings& settings, bool zoomable) override;
 };
 
 } // namespace qor

@@ -90,7 +90,7 @@ int CWaveFunction::Draw(CGdiDC& dc, const RECT& rect)
         color = function.owns_lock() ? m_screenColor : 0;
     }
     dc.SaveDC();
-    dc.SelectPen(LOGPEN {PS_SOLID, {1, 0}, color});
+    dc.SelectPen(LOGPEN { PS_SOLID, { 1, 0 }, color });
     const int result = DrawCurve(dc, rect, color, 1, false);
     dc.RestoreDC(-1);
     return result;
@@ -103,7 +103,7 @@ int CWaveFunction::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
         return 0;
     const COLORREF color = colorMode == kColorModeScreen ? GetScreenColor() : GetPrintColor();
     dc.SaveDC();
-    dc.SelectPen(LOGPEN {PS_SOLID, {10, 0}, color});
+    dc.SelectPen(LOGPEN { PS_SOLID, { 10, 0 }, color });
     const int result = DrawCurve(dc, rect, color, 10, true);
     dc.RestoreDC(-1);
     return result;
@@ -140,7 +140,7 @@ int CWaveFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int /
         CGdiDC& dc;
         RECT r;
         ~SResetRotation() { SetRotationTransform(0, r, dc); }
-    } reset {dc, r};
+    } reset { dc, r };
     if (!direct && IsCalculating()) {
         WriteWaitingText(dc, r, kCalculatingText);
         return kFunctionIncomplete;
@@ -160,7 +160,8 @@ int CWaveFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int /
     if (realTime || direct) {
         std::vector<double> ramp(columns);
         std::iota(ramp.begin(), ramp.end(), 0.0);
-        MapValuesToPixelsX(ramp.data(), m_xPixels.data(), static_cast<int>(n), 0, static_cast<double>(columns - 1), r);
+        MapValuesToPixelsX(
+            ramp.data(), m_xPixels.data(), static_cast<int>(n), 0, static_cast<double>(columns - 1), r);
         for (std::size_t i = 0; i < columns; ++i)
             m_points[i].x = m_xPixels[i];
     }
@@ -184,16 +185,16 @@ int CWaveFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int /
     const auto mirrorX = [&](int x) { return (mirroring & 1) ? r.left + r.right - 1 - x : x; };
     const auto mirrorY = [&](int y) { return (mirroring & 2) ? r.top + r.bottom - 1 - y : y; };
     if (m_drawMode == kWaveModeLines && shown >= 1) {
-        for (const std::vector<int>* rows : {&m_minPixels, &m_maxPixels}) {
+        for (const std::vector<int>* rows : { &m_minPixels, &m_maxPixels }) {
             for (std::size_t i = 0; i < shown; ++i)
-                m_points[i] = POINT {mirrorX(m_xPixels[i]), mirrorY((*rows)[i])};
+                m_points[i] = POINT { mirrorX(m_xPixels[i]), mirrorY((*rows)[i]) };
             DrawPolyline(dc, m_points.data(), static_cast<int>(shown));
         }
     } else if (m_drawMode == kWaveModeArea && shown >= 1) {
         std::vector<POINT> outline(2 * shown);
         for (std::size_t i = 0; i < shown; ++i) {
-            outline[i] = POINT {mirrorX(m_xPixels[i]), mirrorY(m_minPixels[i])};
-            outline[2 * shown - 1 - i] = POINT {mirrorX(m_xPixels[i]), mirrorY(m_maxPixels[i])};
+            outline[i] = POINT { mirrorX(m_xPixels[i]), mirrorY(m_minPixels[i]) };
+            outline[2 * shown - 1 - i] = POINT { mirrorX(m_xPixels[i]), mirrorY(m_maxPixels[i]) };
         }
         dc.SelectSolidBrush(color);
         dc.Polygon(outline.data(), static_cast<int>(outline.size()));

@@ -116,7 +116,7 @@ inline constexpr int kWaveModeNone = 2;
 struct SSPWaveFunctionParams : SSPFunctionParams {
     int dataSetSize = 100;
     bool waveFlag = false; // the data set's wrap
-    int option = 0;        // the draw mode (kWaveMode...)
+    int option = 0; // the draw mode (kWaveMode...)
     int color = 0xFFFFFF;
     int printColor = 0;
 

@@ -624,7 +624,8 @@ bool CGOCursorWnd::event(QEvent* e)
             if (auto* t = m->message.PayloadAs<std::wstring>())
                 text = std::make_unique<std::wstring>(std::move(*t));
             if (CSPDisplay* display = GetDisplay())
-                display->NotifyShell(GetGraph() ? GetGraph()->EventSender() : static_cast<const void*>(parentWidget()),
+                display->NotifyShell(
+                    GetGraph() ? GetGraph()->EventSender() : static_cast<const void*>(parentWidget()),
                     kDataSetLoaded, 0, std::move(text));
             m->result = 0;
             return true;

@@ -142,7 +142,8 @@ void CSPGraph::RemoveFunction(const std::wstring& name)
         if (!settings)
             continue;
         auto& list = settings->functionParams;
-        list.erase(std::remove_if(list.begin(), list.end(), [&name](const auto& p) { return EqualNoCase(p->name, name); }),
+        list.erase(std::remove_if(list.begin(), list.end(),
+                       [&name](const auto& p) { return EqualNoCase(p->name, name); }),
             list.end());
     }
 }

@@ -96,7 +96,8 @@ void CSPGraph::OnInputData(CSPIn* input, WPARAM /*wParam*/, LPARAM /*lParam*/)
     if (!input->IsAttached() || !input->IsConnected())
         return;
     for (CDataSet* dataSet : GetMappedDataSets(input)) {
-        const SSPFunctionParams* params = m_settings ? m_settings->FindFunctionParams(dataSet->GetName()) : nullptr;
+        const SSPFunctionParams* params
+            = m_settings ? m_settings->FindFunctionParams(dataSet->GetName()) : nullptr;
         if (!params)
             continue;
         const int type = params->GetTypeId();

@@ -296,8 +296,8 @@ bool CSPGraph::OnKeyDown(int key, Qt::KeyboardModifiers held)
     if (!display)
         return false;
     if (ctrl || IsScriptKey(key))
-        display->NotifyShell(
-            EventSender(), UWM_SHELL_KEY, key + (ctrl ? kCtrlKeyBit : 0) + (shift ? kShiftKeyBit : 0), nullptr);
+        display->NotifyShell(EventSender(), UWM_SHELL_KEY,
+            key + (ctrl ? kCtrlKeyBit : 0) + (shift ? kShiftKeyBit : 0), nullptr);
     return true; // other keys are swallowed
 }
 
