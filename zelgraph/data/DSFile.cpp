@@ -157,8 +157,8 @@ void CDSFile::SetRecordSize(std::uint64_t size)
     if (m_recordSize != 0 && size != m_recordSize && size != 0) {
         m_recordsWritten = m_recordSize * m_recordsWritten / size;
         m_recordsRead = m_recordsRead * m_recordSize / size;
-        m_packed.clear();
-        m_packed.shrink_to_fit();
+        m_floats.clear();
+        m_floats.shrink_to_fit();
     }
     m_recordSize = size;
     m_bufferSize = static_cast<std::size_t>(std::max<std::uint64_t>(size, 65536));
@@ -262,8 +262,7 @@ bool CDSFile::WriteBytes(const double* values, std::uint64_t length)
     const auto n = static_cast<std::size_t>(length / 8);
     if (n == 0)
         return true;
-    Pack(values, n, m_packed);
-    return WriteRaw(m_packed.data(), m_packed.size());
+    return WriteRaw(Pack(values, n), n * static_cast<std::size_t>(m_valueWidth));
 }
 
 bool CDSFile::ReadBytes(double* values, std::uint64_t length)
@@ -271,31 +270,30 @@ bool CDSFile::ReadBytes(double* values, std::uint64_t length)
     const auto n = static_cast<std::size_t>(length / 8);
     if (n == 0)
         return true;
-    m_packed.resize(n * static_cast<std::size_t>(m_valueWidth));
-    if (!ReadRaw(m_packed.data(), m_packed.size())) {
+    if (!ReadRaw(UnpackBuffer(n), n * static_cast<std::size_t>(m_valueWidth))) {
         std::fill(values, values + n, 0.0);
         return false;
     }
-    Unpack(m_packed.data(), n, values);
+    Unpack(n, values);
     return true;
 }
 
-void CDSFile::Pack(const double* values, std::size_t n, std::vector<unsigned char>& out)
+const unsigned char* CDSFile::Pack(const double* values, std::size_t n)
 {
-    out.resize(n * sizeof(float));
-    for (std::size_t i = 0; i < n; ++i) {
-        const float f = ToSwapFloat(values[i]);
-        std::memcpy(out.data() + i * sizeof f, &f, sizeof f);
-    }
+    m_floats.resize(n);
+    DoublesToFloats(values, m_floats.data(), n);
+    return reinterpret_cast<const unsigned char*>(m_floats.data());
 }
 
-void CDSFile::Unpack(const unsigned char* bytes, std::size_t n, double* values)
+unsigned char* CDSFile::UnpackBuffer(std::size_t n)
 {
-    for (std::size_t i = 0; i < n; ++i) {
-        float f;
-        std::memcpy(&f, bytes + i * sizeof f, sizeof f);
-        values[i] = f;
-    }
+    m_floats.resize(n);
+    return reinterpret_cast<unsigned char*>(m_floats.data());
+}
+
+void CDSFile::Unpack(std::size_t n, double* values)
+{
+    FloatsToDoubles(m_floats.data(), values, n);
 }
 
 bool CDSFile::WriteRaw(const unsigned char* bytes, std::uint64_t n)
@@ -418,24 +416,26 @@ CDSFSpec::CDSFSpec()
 {
 }
 
-void CDSFSpec::Pack(const double* values, std::size_t n, std::vector<unsigned char>& out)
+const unsigned char* CDSFSpec::Pack(const double* values, std::size_t n)
 {
     m_floats.resize(n);
+    m_halves.resize(n);
     DoublesToFloats(values, m_floats.data(), n);
-    out.resize(n * sizeof(std::uint16_t));
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint16_t h = FloatToHalf(m_floats[i]);
-        std::memcpy(out.data() + i * sizeof h, &h, sizeof h);
-    }
+    FloatsToHalves(m_floats.data(), m_halves.data(), n);
+    return reinterpret_cast<const unsigned char*>(m_halves.data());
 }
 
-void CDSFSpec::Unpack(const unsigned char* bytes, std::size_t n, double* values)
+unsigned char* CDSFSpec::UnpackBuffer(std::size_t n)
 {
-    for (std::size_t i = 0; i < n; ++i) {
-        std::uint16_t h;
-        std::memcpy(&h, bytes + i * sizeof h, sizeof h);
-        values[i] = HalfToFloat(h);
-    }
+    m_halves.resize(n);
+    return reinterpret_cast<unsigned char*>(m_halves.data());
+}
+
+void CDSFSpec::Unpack(std::size_t n, double* values)
+{
+    m_floats.resize(n);
+    HalvesToFloats(m_halves.data(), m_floats.data(), n);
+    FloatsToDoubles(m_floats.data(), values, n);
 }
 
 } // namespace qor

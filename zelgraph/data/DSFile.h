@@ -71,9 +71,12 @@ public:
 protected:
     // Bytes of one stored value: 4 (float) or 2 (half float).
     explicit CDSFile(int valueWidth);
-    // The n doubles as stored bytes, and back; the buffers are kept between calls.
-    virtual void Pack(const double* values, std::size_t n, std::vector<unsigned char>& out);
-    virtual void Unpack(const unsigned char* bytes, std::size_t n, double* values);
+    // The n doubles in their stored form (n × value width bytes); the buffer is kept between
+    // calls and valid until the next.
+    virtual const unsigned char* Pack(const double* values, std::size_t n);
+    // A buffer for n stored values, and their conversion into doubles once read into it.
+    virtual unsigned char* UnpackBuffer(std::size_t n);
+    virtual void Unpack(std::size_t n, double* values);
     std::recursive_mutex& Lock() const { return m_lock; }
 
 private:
@@ -111,7 +114,7 @@ private:
     std::vector<unsigned char> m_readBuffer;
     std::uint64_t m_readStart = 0;
     std::size_t m_readLength = 0;
-    std::vector<unsigned char> m_packed;
+    std::vector<float> m_floats;
 };
 
 // Half-float swap file of spectra.
@@ -120,11 +123,13 @@ public:
     CDSFSpec();
 
 protected:
-    void Pack(const double* values, std::size_t n, std::vector<unsigned char>& out) override;
-    void Unpack(const unsigned char* bytes, std::size_t n, double* values) override;
+    const unsigned char* Pack(const double* values, std::size_t n) override;
+    unsigned char* UnpackBuffer(std::size_t n) override;
+    void Unpack(std::size_t n, double* values) override;
 
 private:
     std::vector<float> m_floats;
+    std::vector<std::uint16_t> m_halves;
 };
 
 } // namespace qor

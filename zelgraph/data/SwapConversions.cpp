@@ -2,7 +2,6 @@
 
 #include <bit>
 #include <cmath>
-#include <limits>
 
 namespace qor {
 
@@ -23,16 +22,6 @@ std::uint32_t RoundShift(std::uint32_t q, int shift)
     return rest > half || (rest == half && (kept & 1)) ? kept + 1 : kept;
 }
 } // namespace
-
-float ToSwapFloat(double value)
-{
-    constexpr double kMax = std::numeric_limits<float>::max();
-    if (std::isnan(value) || value < -kMax)
-        return -std::numeric_limits<float>::max();
-    if (value > kMax)
-        return std::numeric_limits<float>::max();
-    return static_cast<float>(value);
-}
 
 std::uint16_t FloatToHalf(float value)
 {

@@ -9,7 +9,14 @@ namespace qor {
 
 // Rounds to the nearest float; values beyond the float range become the largest float of
 // their sign, and a NaN the negative limit.
-float ToSwapFloat(double value);
+inline float ToSwapFloat(double value)
+{
+    constexpr double kMax = 3.4028234663852886e38;
+    // A NaN fails the first test and takes the negative limit. Selections rather than
+    // branches, so that loops over arrays vectorise.
+    const double low = value >= -kMax ? value : -kMax;
+    return static_cast<float>(low <= kMax ? low : kMax);
+}
 // binary32 to binary16, rounding to nearest even: magnitudes at or above 65520 become
 // infinity of their sign, infinities stay, a NaN becomes 0x7DFF with its sign, and what
 // rounds below the smallest subnormal becomes a zero of its sign.

@@ -17,10 +17,21 @@ constexpr std::uint64_t kRebuildChunk = 4096;
 
 void Extremes(const double* p, std::uint64_t begin, std::uint64_t end, double& minimum, double& maximum)
 {
-    for (std::uint64_t i = begin; i < end; ++i) {
-        minimum = std::min(minimum, p[i]);
-        maximum = std::max(maximum, p[i]);
+    // Four running pairs, so that the comparisons do not wait for each other.
+    double lo[4] = {minimum, minimum, minimum, minimum};
+    double hi[4] = {maximum, maximum, maximum, maximum};
+    std::uint64_t i = begin;
+    for (; i + 4 <= end; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            lo[k] = std::min(lo[k], p[i + static_cast<std::uint64_t>(k)]);
+            hi[k] = std::max(hi[k], p[i + static_cast<std::uint64_t>(k)]);
+        }
+    for (; i < end; ++i) {
+        lo[0] = std::min(lo[0], p[i]);
+        hi[0] = std::max(hi[0], p[i]);
     }
+    minimum = std::min(std::min(lo[0], lo[1]), std::min(lo[2], lo[3]));
+    maximum = std::max(std::max(hi[0], hi[1]), std::max(hi[2], hi[3]));
 }
 
 // floor(x + 0.5) limited to [low, high] (NaN gives low).
@@ -253,50 +264,36 @@ bool CWaveDataSet::Append(const double* p, std::uint64_t n)
     std::lock_guard lock(GetLock());
     if (!p || n == 0)
         return false;
+    // The history keeps the first R samples of a transfer: the samples, and each block's
+    // extremes, which come from the pass over the columns when it covers the block.
+    std::uint64_t stored = 0;
     if (!IsReadMode() && !IsRealTime() && IsViewEnabled() && GetComponentCount() >= 2
         && m_samplesStored < m_rangeSamples) {
-        // The history keeps the first R samples of a transfer.
-        const std::uint64_t m = std::min(n, m_rangeSamples - m_samplesStored);
-        double minimum = DBL_MAX, maximum = -DBL_MAX;
-        Extremes(p, 0, m, minimum, maximum);
-        GetComponent(kRawFile)->WriteRecords(p, m);
-        CDSFile* extremes = GetComponent(kExtremesFile);
-        extremes->WriteRecord(&minimum);
-        extremes->WriteRecord(&maximum);
-        m_samplesStored += m;
+        stored = std::min(n, m_rangeSamples - m_samplesStored);
+        GetComponent(kRawFile)->WriteRecords(p, stored);
+        m_samplesStored += stored;
     }
+    SExtremes block;
+    const bool added = AppendColumns(p, n, stored == n ? &block : nullptr);
+    if (stored > 0) {
+        if (stored != n || !block.complete) {
+            block = {};
+            Extremes(p, 0, stored, block.minimum, block.maximum);
+        }
+        CDSFile* extremes = GetComponent(kExtremesFile);
+        extremes->WriteRecord(&block.minimum);
+        extremes->WriteRecord(&block.maximum);
+    }
+    return added;
+}
+
+bool CWaveDataSet::AppendColumns(const double* p, std::uint64_t n, SExtremes* block)
+{
     if (m_viewSamples == 0 || m_columns == 0)
         return false;
     const std::uint64_t countBefore = m_columnCount;
-    const double f
-        = static_cast<double>(m_columns) * static_cast<double>(n) / static_cast<double>(m_viewSamples);
-    if (m_columns < m_viewSamples) {
-        // More samples than columns. A column is complete whenever the accumulator reaches
-        // 0.5, so the first column after a reset spans half a column's worth of samples.
-        m_accumulator += f;
-        if (m_accumulator < 0.5) {
-            Extremes(p, 0, n, m_partialMin, m_partialMax);
-            return false;
-        }
-        const double old = m_accumulator - f;
-        std::uint64_t j = RoundedIndex((0.5 - old) * static_cast<double>(n) / f, 0, n);
-        double minimum = m_partialMin, maximum = m_partialMax;
-        Extremes(p, 0, j, minimum, maximum);
-        PushColumn(minimum, maximum);
-        m_accumulator -= 1;
-        for (double t = 1.5; m_accumulator >= 0.5; t += 1) {
-            const std::uint64_t k = RoundedIndex((t - old) * static_cast<double>(n) / f, j, n);
-            minimum = DBL_MAX;
-            maximum = -DBL_MAX;
-            Extremes(p, j, k, minimum, maximum);
-            PushColumn(minimum, maximum);
-            m_accumulator -= 1;
-            j = k;
-        }
-        m_partialMin = DBL_MAX;
-        m_partialMax = -DBL_MAX;
-        Extremes(p, j, n, m_partialMin, m_partialMax);
-    } else {
+    const double f = static_cast<double>(m_columns) * static_cast<double>(n) / static_cast<double>(m_viewSamples);
+    if (m_columns >= m_viewSamples) {
         // At most one sample per column.
         const double step = static_cast<double>(n) / f;
         for (std::uint64_t i = 0; static_cast<double>(i) < f; ++i) {
@@ -305,7 +302,46 @@ bool CWaveDataSet::Append(const double* p, std::uint64_t n)
                 break;
             PushColumn(p[index], p[index]);
         }
+        return m_columnCount != countBefore;
     }
+    // More samples than columns. A column is complete whenever the accumulator reaches 0.5,
+    // so the first column after a reset spans half a column's worth of samples. Every sample
+    // is visited once, for its column and for the block's extremes.
+    const auto range = [p, block](std::uint64_t begin, std::uint64_t end, double& minimum, double& maximum) {
+        double low = DBL_MAX, high = -DBL_MAX;
+        Extremes(p, begin, end, low, high);
+        minimum = std::min(minimum, low);
+        maximum = std::max(maximum, high);
+        if (block) {
+            block->minimum = std::min(block->minimum, low);
+            block->maximum = std::max(block->maximum, high);
+        }
+    };
+    if (block)
+        block->complete = true;
+    m_accumulator += f;
+    if (m_accumulator < 0.5) {
+        range(0, n, m_partialMin, m_partialMax);
+        return false;
+    }
+    const double old = m_accumulator - f;
+    std::uint64_t j = RoundedIndex((0.5 - old) * static_cast<double>(n) / f, 0, n);
+    double minimum = m_partialMin, maximum = m_partialMax;
+    range(0, j, minimum, maximum);
+    PushColumn(minimum, maximum);
+    m_accumulator -= 1;
+    for (double t = 1.5; m_accumulator >= 0.5; t += 1) {
+        const std::uint64_t k = RoundedIndex((t - old) * static_cast<double>(n) / f, j, n);
+        minimum = DBL_MAX;
+        maximum = -DBL_MAX;
+        range(j, k, minimum, maximum);
+        PushColumn(minimum, maximum);
+        m_accumulator -= 1;
+        j = k;
+    }
+    m_partialMin = DBL_MAX;
+    m_partialMax = -DBL_MAX;
+    range(j, n, m_partialMin, m_partialMax);
     return m_columnCount != countBefore;
 }
 

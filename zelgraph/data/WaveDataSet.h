@@ -68,6 +68,13 @@ public:
     bool Rebuild();
 
 private:
+    struct SExtremes {
+        double minimum = 1.7976931348623157e308;
+        double maximum = -1.7976931348623157e308;
+        bool complete = false; // every sample of the block was visited
+    };
+    // The columns part of Append; the block's extremes when every sample is visited.
+    bool AppendColumns(const double* samples, std::uint64_t n, SExtremes* block);
     void PushColumn(double minimum, double maximum);
 
     CSPIn* m_input;

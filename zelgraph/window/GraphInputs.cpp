@@ -123,7 +123,8 @@ void CSPGraph::OnInputData(CSPIn* input, WPARAM /*wParam*/, LPARAM /*lParam*/)
             // Drawn once at the end of the transfer; meanwhile the graph is busy.
             if (type == kFunctionSpectrogram && pane)
                 pane->InvalidateWindow(false);
-            setCursor(Qt::WaitCursor);
+            if (cursor().shape() != Qt::WaitCursor)
+                setCursor(Qt::WaitCursor);
         }
     }
     input->ReleaseData();
