@@ -18,8 +18,8 @@ constexpr std::uint64_t kRebuildChunk = 4096;
 void Extremes(const double* p, std::uint64_t begin, std::uint64_t end, double& minimum, double& maximum)
 {
     // Four running pairs, so that the comparisons do not wait for each other.
-    double lo[4] = {minimum, minimum, minimum, minimum};
-    double hi[4] = {maximum, maximum, maximum, maximum};
+    double lo[4] = { minimum, minimum, minimum, minimum };
+    double hi[4] = { maximum, maximum, maximum, maximum };
     std::uint64_t i = begin;
     for (; i + 4 <= end; i += 4)
         for (int k = 0; k < 4; ++k) {
@@ -292,7 +292,8 @@ bool CWaveDataSet::AppendColumns(const double* p, std::uint64_t n, SExtremes* bl
     if (m_viewSamples == 0 || m_columns == 0)
         return false;
     const std::uint64_t countBefore = m_columnCount;
-    const double f = static_cast<double>(m_columns) * static_cast<double>(n) / static_cast<double>(m_viewSamples);
+    const double f
+        = static_cast<double>(m_columns) * static_cast<double>(n) / static_cast<double>(m_viewSamples);
     if (m_columns >= m_viewSamples) {
         // At most one sample per column.
         const double step = static_cast<double>(n) / f;
