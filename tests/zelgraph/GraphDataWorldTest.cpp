@@ -211,13 +211,13 @@ TEST_F(GraphDataWorldTest, TheScriptWiresTheWaveformWithY)
     const QImage zoomed = SettledGrab(*graph->GetPlotArea(0), *function);
     ExpectLineAt(zoomed, MapRow(0.5, -1, 1, zoomed.height()));
     world.Run(L"i := $(SET g[!INPUTS])\nt := $(SET g[!INPUTS,0])\nf := $(SET g[!FUNCTIONS])\n"
-              L"r := $(SET g[!RANGE])\nm := $(SET g[!MODE])\nd := $(SET g[!DISPLAY])");
+              L"r := $(SET g[!RANGE])\nm := $(SET g[!MODE])\nn := $(SET g[!DISPLAY])");
     EXPECT_EQ(world.Variable(L"i"), L"1");
     EXPECT_EQ(world.Variable(L"t"), L"Waveform");
     EXPECT_EQ(world.Variable(L"f"), L"1");
     EXPECT_EQ(world.Variable(L"r"), L"0 20 -1 1");
     EXPECT_EQ(world.Variable(L"m"), L"view");
-    EXPECT_EQ(world.Variable(L"d"), L"d");
+    EXPECT_EQ(world.Variable(L"n"), L"d");
 }
 
 } // namespace

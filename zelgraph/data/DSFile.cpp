@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,11 +53,14 @@ void ReportFailure(int error, const wchar_t* fallback)
 
 std::wstring RandomSwapName()
 {
-    static thread_local std::mt19937_64 generator { std::random_device {}() };
+    unsigned long long value = 0;
+    if (::getrandom(&value, sizeof value, 0) != static_cast<ssize_t>(sizeof value))
+        value = (static_cast<unsigned long long>(std::random_device {}()) << 32) ^ std::random_device {}();
     wchar_t name[32];
-    std::swprintf(name, 32, L"qor%016llx.tmp", static_cast<unsigned long long>(generator()));
+    std::swprintf(name, 32, L"qor%016llx.tmp", value);
     return name;
 }
+
 } // namespace
 
 CDSFile::CDSFile()
