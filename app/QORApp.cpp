@@ -31,6 +31,7 @@
 #include "sound/WaveKind.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelgraph/display/DisplayHostService.h"
+#include "zelgraph/functions/GraphDataFactory.h"
 #include "zelgraph/window/ModifierKeys.h"
 
 namespace qor {
@@ -88,6 +89,9 @@ int CQORApp::Run(int argc, char** argv)
     // NEW DISPLAY starts its windows through this service, on the GUI thread.
     CDisplayHostService displays;
     CDisplayService::Install(&displays);
+    // The data sets and functions that graphs make for their inputs.
+    CGraphDataFactory graphClasses;
+    CGraphClassFactory::Install(&graphClasses);
 
     DeleteSwapFiles(TempFolder());
 
@@ -142,6 +146,7 @@ int CQORApp::Run(int argc, char** argv)
         UserPrompt::SetLogSink(nullptr);
     }
     CDisplayService::Install(nullptr);
+    CGraphClassFactory::Install(nullptr);
     CPrintDialogService::Install(nullptr);
     UserPrompt::Install(nullptr);
     GuiDispatcher::Install(nullptr);

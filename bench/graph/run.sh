@@ -1,15 +1,17 @@
 #!/bin/bash
 # Times the graph drawing benchmarks of qor_bench and, in the same run, the speech program's
-# Draw of the same 10-minute sound (its peer figure), and prints the ratio.
+# Draw of the same 10-minute sound (its peer figure), and prints the ratios: the polyline and
+# the waveform road (a transfer into a waveform until DATASETLOADED and its first view, the
+# full view rebuilt from the block extremes, a hundredth of the sound rebuilt from the samples).
 # Usage: bench/graph/run.sh build/bin/qor_bench
 set -euo pipefail
 bench=${1:-build/bin/qor_bench}
 here=$(cd "$(dirname "$0")" && pwd)
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen}
 
-ours=$("$bench" --benchmark_filter='BM_SignalPolyline|BM_GraphAxisObjects' --benchmark_format=csv 2>/dev/null |
+ours=$("$bench" --benchmark_filter='BM_SignalPolyline|BM_GraphAxisObjects|BM_Wave|BM_InputHandOver' --benchmark_format=csv 2>/dev/null |
     awk -F, '/BM_/ { gsub(/"/, "", $1); printf "%s %s\n", $1, $3 }')
-echo "$ours" | while read -r name ms; do printf "%-36s %8.2f ms\n" "$name" "$ms"; done
+echo "$ours" | while read -r name ms; do printf "%-56s %8.2f ms\n" "$name" "$ms"; done
 
 praat_out=$(praat --run "$here/praat_draw.praat")
 echo "$praat_out"
@@ -19,3 +21,12 @@ polyline=$(echo "$ours" | awk '/BM_SignalPolyline/ { print $2 }')
 awk -v a="$polyline" -v b="$draw" -v c="$png" 'BEGIN {
     printf "polyline / praat Draw: %.2f (%.1f ms against %.1f ms)\n", a / b, a, b
     printf "polyline / praat Draw and PNG rendering: %.2f (%.1f ms against %.1f ms)\n", a / c, a, c }'
+range=$(echo "$praat_out" | awk '/praat_draw_range_seconds/ { print $2 * 1000 }')
+figure() { echo "$ours" | awk -v n="$1" 'index($1, n) == 1 { print $2 }'; }
+awk -v t="$(figure BM_WaveTransferAndFirstView)" -v a="$(figure BM_WaveAppendAndFirstView)" \
+    -v h="$(figure BM_InputHandOverOnly)" -v e="$(figure BM_WaveFullViewFromExtremes)" \
+    -v r="$(figure BM_WaveHundredthFromRaw)" -v b="$draw" -v c="$range" 'BEGIN {
+    printf "waveform transfer and first view / praat Draw: %.2f (%.1f ms against %.1f ms)\n", t / b, t, b
+    printf "  of which the appends and the first view: %.2f (%.1f ms), the hand-over of the blocks alone: %.1f ms\n", a / b, a, h
+    printf "full view from the block extremes / praat Draw: %.3f (%.2f ms against %.1f ms)\n", e / b, e, b
+    printf "a hundredth from the samples / praat Draw of 6 s: %.2f (%.2f ms against %.2f ms)\n", r / c, r, c }'

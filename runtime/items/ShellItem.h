@@ -181,6 +181,43 @@ private:
     CShellItem* m_item = nullptr;
 };
 
+// A share of an item that can be copied: every copy holds a share of its own, and the last
+// share to go deletes the item. Records that are copied between threads carry items so.
+class CItemRef {
+public:
+    CItemRef() = default;
+    // Adds a share of item (nothing for null).
+    explicit CItemRef(CShellItem* item)
+        : m_share(AddShareOf(item))
+    {
+    }
+    CItemRef(const CItemRef& other)
+        : m_share(AddShareOf(other.Get()))
+    {
+    }
+    CItemRef& operator=(const CItemRef& other)
+    {
+        // The new share is added before the old one goes, so assigning the same item is safe.
+        if (this != &other)
+            m_share = CItemShare(AddShareOf(other.Get()));
+        return *this;
+    }
+    CItemRef(CItemRef&&) noexcept = default;
+    CItemRef& operator=(CItemRef&&) noexcept = default;
+
+    CShellItem* Get() const { return m_share.Get(); }
+    bool operator==(const CItemRef& other) const { return Get() == other.Get(); }
+
+private:
+    static CShellItem* AddShareOf(CShellItem* item)
+    {
+        if (item)
+            item->AddShare();
+        return item;
+    }
+    CItemShare m_share;
+};
+
 // The object of an item list node as its item class T (whose kind is T::kItemKind): null for a
 // null node, a node without object and a node of another kind. With FindItem the one way from
 // the item list's objects to their classes.

@@ -23,6 +23,7 @@ CDisplayWorld::CDisplayWorld()
     CDesktopServices::Install(&m_desktop);
     qApp->installEventFilter(&m_modifierKeys);
     CDisplayService::Install(&m_displays);
+    m_previousGraphClasses = CGraphClassFactory::Install(&m_graphClasses);
     // The shell listens from now on: a procedure that returns only when the world ends.
     m_fixture.interpreter.Define(L"__listen", [this](CShell& shell) { Listen(shell); });
     m_fixture.Shell().PostCommand(L"__listen", nullptr);
@@ -50,6 +51,7 @@ CDisplayWorld::~CDisplayWorld()
     Pump();
     m_displays.Shutdown();
     CDisplayService::Install(nullptr);
+    CGraphClassFactory::Install(m_previousGraphClasses);
     qApp->removeEventFilter(&m_modifierKeys);
     CDesktopServices::Install(nullptr);
     ClipboardService::Install(nullptr);
@@ -114,6 +116,13 @@ void CDisplayWorld::Post(const std::function<void(CShell&)>& work)
     EXPECT_TRUE(done) << "the shell did not finish its job";
     std::lock_guard hold(m_lock);
     m_jobs.erase(id);
+}
+
+bool CDisplayWorld::Load(std::wstring_view source)
+{
+    bool loaded = false;
+    OnShell([this, source, &loaded](CShell&) { loaded = m_fixture.Load(source); });
+    return loaded;
 }
 
 void CDisplayWorld::OnShell(const std::function<void(CShell&)>& fn)

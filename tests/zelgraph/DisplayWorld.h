@@ -1,8 +1,8 @@
 // The GUI world of the display tests: the test program's offscreen QApplication with the
-// program's Qt services installed (GUI dispatcher, clipboard, desktop, the Ctrl key filter and
-// the display service), and a shell with the real commands and statement interpreter on its
-// own thread. The test thread is the GUI thread: whatever waits for the shell pumps the Qt
-// loop meanwhile, under the fixture's hang guard.
+// program's Qt services installed (GUI dispatcher, clipboard, desktop, the Ctrl key filter,
+// the display service and the graph class factory), and a shell with the real commands and
+// statement interpreter on its own thread. The test thread is the GUI thread: whatever waits
+// for the shell pumps the Qt loop meanwhile, under the fixture's hang guard.
 //
 // While the world lives, its shell listens: it turns every message it receives into its event
 // text, as a script in MSG LOOP would, and keeps the texts for WaitForEvent; the script lines
@@ -25,6 +25,7 @@
 #include "app/QtServices.h"
 #include "tests/support/ShellFixture.h"
 #include "zelgraph/display/DisplayHostService.h"
+#include "zelgraph/functions/GraphDataFactory.h"
 #include "zelgraph/window/ModifierKeys.h"
 
 namespace qor::test {
@@ -39,6 +40,8 @@ public:
     // Runs the lines of text (one statement each) on the world's shell; returns RC of the
     // last. The Qt loop runs meanwhile.
     std::wstring Run(std::wstring_view text);
+    // Loads the macros and SPU definitions of a source text; false when it did not load.
+    bool Load(std::wstring_view source);
     // A variable of the shell's bottom frame (or a global) as the shell reads it.
     std::wstring Variable(const std::wstring& name);
     // Runs fn on the shell's thread between two messages; the Qt loop runs meanwhile.
@@ -90,6 +93,8 @@ private:
     CQtDesktop m_desktop;
     CModifierKeyFilter m_modifierKeys;
     CDisplayHostService m_displays;
+    CGraphDataFactory m_graphClasses;
+    CGraphClassFactory* m_previousGraphClasses = nullptr;
     CShellFixture m_fixture;
 
     std::mutex m_lock;

@@ -13,7 +13,7 @@ namespace qor::test {
 class PlainDataSet : public CDataSet {
 public:
     using CDataSet::CDataSet;
-    void AppendFromInput(CSPIn&) override { }
+    bool AppendData(CSPIn&) override { return false; }
 };
 
 class PlainFunction : public CFunction {

@@ -13,8 +13,14 @@ class CountingDataSet : public CDataSet {
 public:
     using CDataSet::CDataSet;
     bool IsIndexed() const override { return true; }
-    void AppendFromInput(CSPIn& input) override { appendsFrom.push_back(&input); }
+    bool AppendData(CSPIn& input) override
+    {
+        appendsFrom.push_back(&input);
+        return false;
+    }
+    void ApplyParams(const SSPFunctionParams& params) override { applied.push_back(params.GetTypeId()); }
     std::vector<CSPIn*> appendsFrom;
+    std::vector<int> applied;
 };
 
 class RecordingFunction : public CFunction {
@@ -234,7 +240,9 @@ TEST_F(GraphFunctionsTest, SpectrogramsTakePaletteRangeAndDataSetValueAndMarkThe
     spec.screenPalette[1] = 0x000020;
     spec.screenPalette[2] = 0x000030; // beyond the colour count
     spec.printPalette[1] = 0x200000;
-    spec.dataSetValue = 7;
+    // The record holds a share of its source item; the data set takes one of its own.
+    auto* item = new CShellItem(nullptr);
+    spec.sourceItem = CItemRef(item);
     spec.dataSetFlag = true;
     edit->functionParams[1]->dataSetFlag = true;
     edit->functionParams[1]->pane = 1;
@@ -249,11 +257,12 @@ TEST_F(GraphFunctionsTest, SpectrogramsTakePaletteRangeAndDataSetValueAndMarkThe
     EXPECT_DOUBLE_EQ(function->palette->GetMin(), -80);
     EXPECT_DOUBLE_EQ(function->palette->GetMax(), -20);
     CDataSet* specSet = graph.FindDataSet(L"spec");
-    EXPECT_EQ(specSet->GetDataSetValue(), 7);
-    EXPECT_TRUE(specSet->GetDataSetFlag());
+    EXPECT_EQ(specSet->GetSourceItem(), item);
+    EXPECT_TRUE(specSet->TakeSourceChanged(true));
     EXPECT_FALSE(graph.GetSettings()->functionParams[0]->dataSetFlag) << "handed on once";
-    EXPECT_TRUE(graph.FindDataSet(L"wave")->GetDataSetFlag());
-    EXPECT_EQ(graph.FindDataSet(L"wave")->GetDataSetValue(), 0) << "waveforms take the flag only";
+    EXPECT_EQ(static_cast<CountingDataSet*>(graph.FindDataSet(L"wave"))->applied,
+        std::vector<int> { kFunctionWave });
+    EXPECT_EQ(graph.FindDataSet(L"wave")->GetSourceItem(), nullptr);
 
     struct PaneFlags {
         bool spectrogram, waterfall;
@@ -266,6 +275,12 @@ TEST_F(GraphFunctionsTest, SpectrogramsTakePaletteRangeAndDataSetValueAndMarkThe
     edit->functionParams[0]->pane = 0;
     graph.EndSettings(true);
     EXPECT_FALSE(graph.GetPlotArea(1)->IsSpectrogramPane()) << "cleared when no spectrogram is left";
+    // Shares: the item's own, the current record's and the data set's (the edited copies are
+    // gone with their commits).
+    EXPECT_EQ(item->GetShareCount(), 3);
+    graph.RemoveFunction(L"spec");
+    EXPECT_EQ(item->GetShareCount(), 1) << "the records and the data set let go";
+    item->ReleaseShare();
 }
 
 } // namespace

@@ -293,6 +293,12 @@ CDisplayBusy::~CDisplayBusy()
         m_frame->LeaveBusy();
 }
 
+bool IsDisplayClosing(const CSPDisplay* display)
+{
+    const auto* frame = dynamic_cast<const CSPDisplayFrame*>(display);
+    return frame && frame->IsClosing();
+}
+
 // ---- modal loops ----------------------------------------------------------------------------
 
 void CSPDisplayFrame::LeaveModal()

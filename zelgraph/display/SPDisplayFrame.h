@@ -343,4 +343,7 @@ private:
     CSPDisplayFrame* m_frame;
 };
 
+// Any thread: the display's window is going (no background drawing may start for it).
+bool IsDisplayClosing(const CSPDisplay* display);
+
 } // namespace qor

@@ -1,73 +1,22 @@
 // The cursor classes of graph panes as the pane sees them, and the one factory that makes
-// them. The graph-data and cursor code installs its factory; until one is installed a pane
-// has no cursor pair and no play cursor (never stand-ins).
+// them and the data sets and functions of graphs (CGraphDataFactory is the program's). Until
+// a factory is installed a pane has no cursor pair and no play cursor (never stand-ins) and a
+// graph makes no function.
 #pragma once
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "zelgraph/data/DataSet.h"
+#include "zelgraph/functions/Function.h"
 #include "zelgraph/objects/Coordinate.h"
 #include "zelgraph/objects/GraphObject.h"
 
 namespace qor {
 
 class CSPIn;
-struct SSPFunctionParams;
 struct SSPGraphSettings;
-class CFunction;
-class CSpecPalette;
-
-// A data set of a graph: named, filled from the graph's inputs, with its own view.
-class CDataSet : public CCoordinateObject {
-public:
-    CDataSet(std::wstring name, bool zoomable)
-        : CCoordinateObject(zoomable)
-        , m_name(std::move(name))
-    {
-    }
-    const std::wstring& GetName() const { return m_name; }
-    // x/y and parameter data sets are indexed (cursors bind to them).
-    virtual bool IsIndexed() const { return false; }
-    virtual void SetRealTime(bool realTime) { m_realTime = realTime; }
-    bool IsRealTime() const { return m_realTime; }
-    // Appends the new values of an input that feeds this data set.
-    virtual void AppendFromInput(CSPIn& input) = 0;
-    // The value and flag the apply pass hands on from the function's record (spectrogram
-    // data sets take both, waveform data sets the flag).
-    virtual void SetDataSetValue(int value) { m_dataSetValue = value; }
-    virtual void SetDataSetFlag(bool flag) { m_dataSetFlag = flag; }
-    int GetDataSetValue() const { return m_dataSetValue; }
-    bool GetDataSetFlag() const { return m_dataSetFlag; }
-
-private:
-    std::wstring m_name;
-    bool m_realTime = false;
-    int m_dataSetValue = 0;
-    bool m_dataSetFlag = false;
-};
-
-// A function of a graph: draws its data set in a pane. Draw returns 1 while its image is
-// still being calculated.
-class CFunction : public CGraphObject, public CCoordinateObject {
-public:
-    CFunction(std::wstring name, bool zoomable)
-        : CCoordinateObject(zoomable)
-        , m_name(std::move(name))
-    {
-    }
-    const std::wstring& GetName() const { return m_name; }
-    // The apply pass's setters of the function's type (value, style, pen, colours, palette).
-    virtual void ApplyParams(const SSPFunctionParams& params) = 0;
-    // The palette of a function drawn with one (spectrograms), or null.
-    virtual CSpecPalette* GetPalette() const { return nullptr; }
-    // Takes the palette after its colours or range changed (the image made with the previous
-    // colours is released). Functions without a palette have nothing to take.
-    virtual void TakePalette(CSpecPalette& /*palette*/) {}
-
-private:
-    std::wstring m_name;
-};
 
 // A pane cursor (also the play cursor). Its data position comes from the bound function
 // when there is one; the pane maps it to pixels by the cursor's visible intervals.

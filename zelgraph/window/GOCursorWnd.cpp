@@ -3,17 +3,21 @@
 #include <QGuiApplication>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTimer>
 #include <algorithm>
 #include <cwchar>
 
 #include "runtime/display/DisplayServices.h"
 #include "runtime/items/ShellTable.h"
+#include "zelgraph/window/SPGraph.h"
 #include "zelgraph/window/ToolTipWnd.h"
 
 namespace qor {
 
 namespace {
 constexpr std::uint32_t kDataSetLoaded = 0x1027;
+// How soon a pane whose function is still calculating paints again.
+constexpr int kIncompleteRepaintMs = 40;
 
 bool EqualsNoCase(const std::wstring& a, const wchar_t* b)
 {
@@ -550,8 +554,9 @@ void CGOCursorWnd::paintEvent(QPaintEvent* event)
         }
     }
     if (!complete) {
-        // A function is still calculating its image: paint again until it is ready.
-        update();
+        // A function is still calculating its image: paint again shortly (its worker also
+        // asks for a repaint when it is done), without spinning the GUI thread meanwhile.
+        QTimer::singleShot(kIncompleteRepaintMs, this, [this] { update(); });
         m_updateRect = RECT {};
         return;
     }
@@ -610,12 +615,18 @@ bool CGOCursorWnd::event(QEvent* e)
 {
     if (e->type() == CWindowMessageEvent::EventType()) {
         auto* m = static_cast<CWindowMessageEvent*>(e);
+        if (m->message.message == WM_PAINT) {
+            InvalidateWindow(m->message.lParam != 0);
+            return true;
+        }
         if (m->message.message == UWM_GRAPH_DATA_DRAWN) {
             std::unique_ptr<std::wstring> text;
             if (auto* t = m->message.PayloadAs<std::wstring>())
                 text = std::make_unique<std::wstring>(std::move(*t));
             if (CSPDisplay* display = GetDisplay())
-                display->NotifyShell(parentWidget(), kDataSetLoaded, 0, std::move(text));
+                display->NotifyShell(
+                    GetGraph() ? GetGraph()->EventSender() : static_cast<const void*>(parentWidget()),
+                    kDataSetLoaded, 0, std::move(text));
             m->result = 0;
             return true;
         }

@@ -23,7 +23,6 @@ class CShellTable;
 
 inline constexpr std::uint32_t UWM_GRAPH_DATA_DRAWN = 0x1027;
 inline constexpr std::uint32_t UWM_SHELL_DATASETLOADED_EVENT = 0x1027;
-inline constexpr int kFunctionIncomplete = 1;
 
 // Messages a pane sends its graph (wParam 0 and lParam the pane window unless noted).
 inline constexpr std::uint32_t UWM_GRAPH_SELECTION_CHANGED = 0x1028; // wParam pane, payload name

@@ -54,7 +54,7 @@ void CGOCursorWnd::NotifyCursorShell(unsigned eventId, int index)
     CSPGraph* graph = GetGraph();
     CSPDisplay* display = graph ? graph->GetDisplay() : nullptr;
     if (display)
-        display->NotifyShell(graph, eventId, index, nullptr);
+        display->NotifyShell(graph->EventSender(), eventId, index, nullptr);
 }
 
 bool CGOCursorWnd::WithPairContext(const std::function<bool(CGdiDC&)>& operation)

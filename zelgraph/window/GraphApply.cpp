@@ -248,10 +248,8 @@ void CSPGraph::ApplyFunctionParams(SSPFunctionParams& p, CFunction& function, CD
                 m_priorityRaised = RaiseThreadPriorityForRealTimeSpectrogram();
             }
             function.ApplyParams(p);
-            if (dataSet) {
-                dataSet->SetDataSetValue(p.dataSetValue);
-                dataSet->SetDataSetFlag(p.dataSetFlag);
-            }
+            if (dataSet)
+                dataSet->SetSourceItem(p.sourceItem.Get(), p.dataSetFlag);
             p.dataSetFlag = false;
         }
         if (pane)
@@ -260,8 +258,9 @@ void CSPGraph::ApplyFunctionParams(SSPFunctionParams& p, CFunction& function, CD
     }
     if (changed) {
         function.ApplyParams(p);
-        if (type == kFunctionWave && dataSet)
-            dataSet->SetDataSetFlag(p.dataSetFlag);
+        // The waveform's data set takes its own record's wrap switch.
+        if (dataSet)
+            dataSet->ApplyParams(p);
         // x/y and scatter data sets have no real-time mode.
         if (dataSet && type != kFunctionXY && type != kFunctionScatter)
             dataSet->SetRealTime(p.realTime);

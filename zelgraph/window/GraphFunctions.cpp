@@ -1,20 +1,13 @@
 // The functions and data sets of a graph: the creators of the six function types, the map of
 // inputs to the data sets they feed, and function removal.
 #include <algorithm>
-#include <cwctype>
 
+#include "base/TextUtils.h"
 #include "zelgraph/window/SPGraph.h"
 
 namespace qor {
 
 namespace {
-bool SameNoCase(const std::wstring& a, const std::wstring& b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
-        return std::towlower(x) == std::towlower(y);
-    });
-}
-
 // The default palettes of spectrograms: screen and print colours, 16 entries each.
 constexpr COLORREF kScreenPalette[16] = {0x000000, 0x122424, 0x242424, 0x302424, 0x3C2424, 0x482420, 0x581C24,
     0x7C3420, 0x80500C, 0x846C00, 0x6C7C1C, 0x649438, 0x50A83C, 0x60C864, 0x74D890, 0xB4FCE0};
@@ -109,18 +102,12 @@ void CSPGraph::InitFunctionView(CFunction& function)
 
 CFunction* CSPGraph::FindFunction(const std::wstring& name) const
 {
-    for (const auto& f : m_functions)
-        if (SameNoCase(f->GetName(), name))
-            return f.get();
-    return nullptr;
+    return FindFunctionByName(m_functions, name, false);
 }
 
 CDataSet* CSPGraph::FindDataSet(const std::wstring& name) const
 {
-    for (const auto& d : m_dataSets)
-        if (SameNoCase(d->GetName(), name))
-            return d.get();
-    return nullptr;
+    return FindDataSetByName(m_dataSets, name, false);
 }
 
 int CSPGraph::FindDataSetIndex(const CDataSet* dataSet) const
@@ -155,7 +142,8 @@ void CSPGraph::RemoveFunction(const std::wstring& name)
         if (!settings)
             continue;
         auto& list = settings->functionParams;
-        list.erase(std::remove_if(list.begin(), list.end(), [&name](const auto& p) { return SameNoCase(p->name, name); }),
+        list.erase(std::remove_if(list.begin(), list.end(),
+                       [&name](const auto& p) { return EqualNoCase(p->name, name); }),
             list.end());
     }
 }

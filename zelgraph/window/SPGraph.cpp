@@ -358,14 +358,8 @@ bool CSPGraph::event(QEvent* e)
             OnRequest(m->message.message, *ticket);
             return true;
         }
-        if (m->message.message == UWM_INPUT_DATA) {
-            auto* input = reinterpret_cast<CSPIn*>(m->message.wParam);
-            const bool ours = std::any_of(
-                m_inputs.begin(), m_inputs.end(), [input](const NamedInput& n) { return n.port.get() == input; });
-            if (ours)
-                OnInputData(input, m->message.wParam, m->message.lParam);
+        if (OnInputMessage(*m))
             return true;
-        }
         if (OnPaneMessage(m->message))
             return true;
     }
@@ -413,12 +407,6 @@ bool CSPGraph::ApplyViewFrame(int paneNumber)
             area.SetViewFrame(x0, x1, y1, y0);
     }
     return true;
-}
-
-void CSPGraph::OnInputData(CSPIn* input, WPARAM /*wParam*/, LPARAM /*lParam*/)
-{
-    for (CDataSet* dataSet : GetMappedDataSets(input))
-        dataSet->AppendFromInput(*input);
 }
 
 // ---- settings -------------------------------------------------------------------------------

@@ -30,6 +30,7 @@ namespace qor {
 class CSPIn;
 class CSPOut;
 class CGdiMetafile;
+class CWindowMessageEvent;
 class CRequestTicket;
 struct SLabelGroup;
 
@@ -277,8 +278,18 @@ protected:
     bool event(QEvent* event) override;
     // A created graph with settings lays its windows out again for the new size (flag 1).
     void resizeEvent(QResizeEvent* event) override;
-    // UWM_INPUT_DATA from one of the inputs (wParam the input).
+    // The input path (GraphInputs.cpp). UWM_INPUT_TRANSFER, UWM_INPUT_DATA (from one of the
+    // graph's inputs), UWM_INPUT_ACTIVATE and the graph's own UWM_GRAPH_DATA_DRAWN; false for
+    // other messages.
+    bool OnInputMessage(CWindowMessageEvent& event);
+    // A producer starts (begin) or stops: the fed data sets switch to writing and prepare
+    // by their function's record, or switch to reading, repaint and report DATASETLOADED.
+    virtual void OnInputTransfer(CSPIn* input, bool begin);
+    // New data at the input (wParam the input): appended to every data set it feeds, then
+    // released for its producer. Nothing, and no release, once the input is disconnected.
     virtual void OnInputData(CSPIn* input, WPARAM wParam, LPARAM lParam);
+    // The output's synchronised mode, switched on the graph's thread; its result.
+    bool OnInputActivate(bool on, CSPOut* output);
     // The messages of the panes the graph acts on; false for others.
     bool OnPaneMessage(const Message& message);
     // A request of a shell: its handler, then the signal (GraphRequests.cpp).

@@ -15,6 +15,8 @@ namespace qor {
 using LRESULT = std::intptr_t;
 
 inline constexpr std::uint32_t WM_LBUTTONDOWN = 0x0201;
+// Posted from any thread to a graph window: repaint it (a worker cannot touch widgets).
+inline constexpr std::uint32_t WM_PAINT = 0x000F;
 
 class CWindowMessageEvent final : public QEvent {
 public:

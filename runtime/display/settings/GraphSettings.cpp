@@ -289,7 +289,7 @@ void SSPFunctionParams::AssignBaseFields(const SSPFunctionParams& other)
     SetInt(pane, other.pane, 0);
     SetBool(realTime, other.realTime, 0);
     SetInt(reserved, other.reserved, 0);
-    SetInt(dataSetValue, other.dataSetValue, 0);
+    SetValue(sourceItem, other.sourceItem, 0);
     SetBool(dataSetFlag, other.dataSetFlag, 0x10);
 }
 

@@ -13,6 +13,7 @@
 
 #include "runtime/display/settings/Settings.h"
 #include "runtime/display/settings/TickLists.h"
+#include "runtime/items/ShellItem.h"
 
 namespace qor {
 
@@ -47,7 +48,9 @@ struct SSPFunctionParams : SSPBaseGraphSettings {
     int pane = 1; // 1-based pane number; 0 none
     bool realTime = false;
     int reserved = 0;
-    int dataSetValue = 0;
+    // The shell item the data set is loaded from (a share of it), and whether a binding
+    // counts as new even for the same item.
+    CItemRef sourceItem;
     bool dataSetFlag = false; // code 0x10
 
     SSPFunctionParams(std::wstring functionName, int paneNumber);
@@ -104,10 +107,16 @@ struct SSPSpectrogramParams : SSPFunctionParams {
     std::unique_ptr<SSPFunctionParams> Clone() const override;
 };
 
+// Draw modes of the waveform record (its option), by the draw-style word's meaning: Lines,
+// Points and Steps draw the two envelope lines, Area fills the envelope, None draws nothing.
+inline constexpr int kWaveModeLines = 0;
+inline constexpr int kWaveModeArea = 1;
+inline constexpr int kWaveModeNone = 2;
+
 struct SSPWaveFunctionParams : SSPFunctionParams {
     int dataSetSize = 100;
-    bool waveFlag = false;
-    int option = 0;
+    bool waveFlag = false; // the data set's wrap
+    int option = 0; // the draw mode (kWaveMode...)
     int color = 0xFFFFFF;
     int printColor = 0;
 

@@ -1,0 +1,204 @@
+// Background drawing with a waveform whose calculation blocks until the test lets it go: a
+// paint meanwhile shows the waiting text and starts no second worker, the display's window
+// outlives a running worker when the display is deleted, and a closing display starts none.
+#include <gtest/gtest.h>
+
+#include <QPointer>
+
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+
+#include "tests/zelgraph/DisplayTestSupport.h"
+#include "zelgraph/data/WaveDataSet.h"
+#include "zelgraph/functions/GraphDataFactory.h"
+#include "zelgraph/functions/WaveFunction.h"
+#include "zelgraph/window/SPGraph.h"
+
+namespace qor::test {
+namespace {
+
+// The calculations of every blocking waveform wait at one gate.
+struct SGate {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    int started = 0;
+    int finished = 0;
+
+    void Open()
+    {
+        std::lock_guard hold(lock);
+        open = true;
+        changed.notify_all();
+    }
+    int Started()
+    {
+        std::lock_guard hold(lock);
+        return started;
+    }
+    int Finished()
+    {
+        std::lock_guard hold(lock);
+        return finished;
+    }
+};
+
+class BlockingWave : public CWaveFunction {
+public:
+    BlockingWave(const std::wstring& name, CWaveDataSet& set, SGate& gate)
+        : CWaveFunction(name, set, -1, 1, 0x0000FF, 0, kWaveModeLines, true)
+        , m_gate(gate)
+    {
+    }
+    ~BlockingWave() override { WaitForWorker(); }
+    void Recalculate() override
+    {
+        {
+            std::unique_lock hold(m_gate.lock);
+            ++m_gate.started;
+            m_gate.changed.notify_all();
+            m_gate.changed.wait(hold, [this] { return m_gate.open; });
+        }
+        CWaveFunction::Recalculate();
+        std::lock_guard hold(m_gate.lock);
+        ++m_gate.finished;
+    }
+
+private:
+    SGate& m_gate;
+};
+
+class BlockingFactory : public CGraphDataFactory {
+public:
+    explicit BlockingFactory(SGate& gate)
+        : m_gate(gate)
+    {
+    }
+    std::unique_ptr<CFunction> CreateFunction(
+        int, const std::wstring& name, CDataSet& dataSet, const SSPGraphSettings&, bool) override
+    {
+        return std::make_unique<BlockingWave>(name, static_cast<CWaveDataSet&>(dataSet), m_gate);
+    }
+
+private:
+    SGate& m_gate;
+};
+
+class FunctionWorkerTest : public testing::Test {
+protected:
+    FunctionWorkerTest() { previous = CGraphClassFactory::Install(&factory); }
+    ~FunctionWorkerTest() override
+    {
+        // Whatever happened, no calculation stays blocked.
+        gate.Open();
+        CGraphClassFactory::Install(previous);
+    }
+
+    // A display d with graph g holding a filled waveform Y0 (0.5 everywhere) on a white
+    // pane; its plot pane.
+    CGOCursorWnd* MakeGraph()
+    {
+        EXPECT_EQ(world.Run(L"NEW DISPLAY d Signal 1\nNEW GRAPH g 1 d\nd VISIBLE * 10 10 400 300"), L"0");
+        graph = world.Find<CSPGraph>(QStringLiteral("graph00"));
+        if (!graph)
+            return nullptr;
+        graph->CreateWaveFunction(L"Y0", nullptr);
+        graph->BeginSettings();
+        graph->EndSettings(true); // the function goes into pane 1
+        auto* set = dynamic_cast<CWaveDataSet*>(graph->FindDataSet(L"Y0"));
+        SSPWaveFunctionParams params(L"Y0", 1);
+        params.dataSetSize = 64;
+        set->SetReadMode(false);
+        set->BeginTransfer(params);
+        const std::vector<double> samples(16, 0.5);
+        for (int i = 0; i < 4; ++i)
+            set->Append(samples.data(), samples.size());
+        set->SetReadMode(true);
+        CGOCursorWnd* pane = graph->GetPlotArea(0);
+        pane->SetScreenBackground(0xFFFFFF);
+        return pane;
+    }
+    // Black pixels (the waiting text) of a grab.
+    static int BlackPixels(const QImage& image)
+    {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y) == QColor(0, 0, 0);
+        return n;
+    }
+
+    // The row of a value by the mapping rule of rows: with h = height − 1,
+    // round-to-nearest-even(−v × h ÷ (hi − lo)) + trunc(h × lo ÷ (hi − lo) + height − 1).
+    static int MapRow(double v, double lo, double hi, int height)
+    {
+        const double h = height - 1;
+        return static_cast<int>(
+            std::nearbyint(-v * h / (hi - lo)) + std::trunc(h * lo / (hi - lo) + height - 1));
+    }
+
+    SGate gate;
+    BlockingFactory factory { gate };
+    CGraphClassFactory* previous = nullptr;
+    CDisplayWorld world;
+    QPointer<CSPGraph> graph;
+};
+
+TEST_F(FunctionWorkerTest, APaintDuringTheCalculationWaitsForNoneAndStartsNoSecondWorker)
+{
+    CGOCursorWnd* pane = MakeGraph();
+    ASSERT_NE(pane, nullptr);
+    const QImage first = pane->grab().toImage();
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([this] { return gate.Started() == 1; }));
+    EXPECT_GT(BlackPixels(first), 0) << "the waiting text";
+    const QImage second = pane->grab().toImage();
+    EXPECT_GT(BlackPixels(second), 0) << "the waiting text again";
+    CFunction* function = graph->FindFunction(L"Y0");
+    EXPECT_TRUE(function->IsCalculating());
+    gate.Open();
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([function] { return !function->IsCalculating(); }));
+    const QImage done = pane->grab().toImage();
+    EXPECT_EQ(gate.Started(), 1) << "one worker for both paints";
+    EXPECT_EQ(BlackPixels(done), 0) << "no waiting text any more";
+    EXPECT_EQ(done.pixelColor(done.width() / 2, MapRow(0.5, -1, 1, done.height())), QColor(255, 0, 0));
+}
+
+TEST_F(FunctionWorkerTest, ADeletedDisplayWaitsForItsWorker)
+{
+    CGOCursorWnd* pane = MakeGraph();
+    ASSERT_NE(pane, nullptr);
+    QPointer<CSPDisplayFrame> frame = world.Find<CSPDisplayFrame>(QStringLiteral("display_d"));
+    ASSERT_NE(frame, nullptr);
+    pane->grab();
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([this] { return gate.Started() == 1; }));
+    EXPECT_EQ(frame->GetBusy(), 1);
+    ASSERT_EQ(world.Run(L"DELETE d"), L"0");
+    const auto later = std::chrono::steady_clock::now() + std::chrono::milliseconds(200);
+    CDisplayWorld::PumpUntil([later] { return std::chrono::steady_clock::now() > later; });
+    ASSERT_FALSE(frame.isNull()) << "the window stays while its worker runs";
+    EXPECT_TRUE(frame->IsClosing());
+    gate.Open();
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([&frame] { return frame.isNull(); }));
+    EXPECT_EQ(gate.Finished(), 1);
+    EXPECT_TRUE(graph.isNull());
+}
+
+TEST_F(FunctionWorkerTest, AClosingDisplayStartsNoWorker)
+{
+    CGOCursorWnd* pane = MakeGraph();
+    ASSERT_NE(pane, nullptr);
+    CSPDisplayFrame* frame = world.Find<CSPDisplayFrame>(QStringLiteral("display_d"));
+    ASSERT_NE(frame, nullptr);
+    frame->SetClosing();
+    const QImage image = pane->grab().toImage();
+    CDisplayWorld::Pump();
+    EXPECT_GT(BlackPixels(image), 0) << "the waiting text";
+    EXPECT_EQ(gate.Started(), 0);
+    EXPECT_EQ(frame->GetBusy(), 0);
+    EXPECT_TRUE(graph->FindFunction(L"Y0")->IsCalculating()) << "it stays pending";
+}
+
+} // namespace
+} // namespace qor::test

@@ -1,0 +1,166 @@
+// The input path of a graph with a recording display: a producer's synchronised transfer
+// into a waveform (begin, values, end), the wait cursor meanwhile, one DATASETLOADED at its
+// end; values from an input that was disconnected since; values left out but still released
+// for the producer; and an output's synchronisation switched on the graph's thread.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <future>
+
+#include "base/ShellMessages.h"
+#include "platform/UserPrompt.h"
+#include "runtime/display/DisplayServices.h"
+#include "runtime/spu/SPIn.h"
+#include "runtime/spu/SPOut.h"
+#include "tests/platform/ScopedEnv.h"
+#include "tests/support/ScratchFolder.h"
+#include "zelgraph/data/WaveDataSet.h"
+#include "zelgraph/functions/GraphDataFactory.h"
+#include "zelgraph/window/SPGraph.h"
+#include "zelgraph/window/WindowMessage.h"
+
+namespace qor {
+namespace {
+
+struct Event {
+    unsigned id;
+    long value;
+    std::wstring text;
+    bool operator==(const Event&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Event& e)
+{
+    return out << std::hex << e.id << std::dec << " " << e.value << " '"
+               << std::string(e.text.begin(), e.text.end()) << "'";
+}
+
+class RecordingDisplay : public CSPDisplay {
+public:
+    int GetStyle() const override { return 0; }
+    int GetGraphContainerCount() const override { return 1; }
+    CSPDialog* GetDialog() const override { return nullptr; }
+    void SetShell(CShell*) override { }
+    int GetWindowState() const override { return WINDOWSTATE_VISIBLE; }
+    bool RequestShow(int, bool) override { return true; }
+    int NotifyShell(const void*, unsigned id, long value, std::unique_ptr<std::wstring> text) override
+    {
+        events.push_back({ id, value, text ? *text : L"" });
+        return 1;
+    }
+    std::vector<Event> events;
+};
+
+class GraphInputsTest : public testing::Test {
+protected:
+    GraphInputsTest()
+        : env("TMPDIR", folder.Name("").c_str())
+    {
+        previousFactory = CGraphClassFactory::Install(&factory);
+        previousPrompt = UserPrompt::Install(&prompt);
+        graph = std::make_unique<CSPGraph>();
+        graph->Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
+        graph->SetDisplay(&display);
+        graph->AddInput(L"Y0");
+        input = graph->GetInput(1);
+        EXPECT_TRUE(input->Connect(&out));
+        graph->CreateWaveFunction(L"Y0", input);
+        wave = dynamic_cast<CWaveDataSet*>(graph->FindDataSet(L"Y0"));
+    }
+    ~GraphInputsTest() override
+    {
+        graph.reset();
+        UserPrompt::Install(previousPrompt);
+        CGraphClassFactory::Install(previousFactory);
+    }
+    static void Deliver() { QCoreApplication::sendPostedEvents(); }
+    // The producer's side of a synchronised value.
+    void Produce(int n, double value)
+    {
+        CSPData* data = out.WaitForConsumers();
+        data->SetVectorFilled(n, value);
+        out.Release();
+    }
+
+    test::CScratchFolder folder { "inputs" };
+    test::ScopedEnv env;
+    CGraphDataFactory factory;
+    CGraphClassFactory* previousFactory = nullptr;
+    HeadlessPrompt prompt;
+    UserPrompt* previousPrompt = nullptr;
+    RecordingDisplay display;
+    CSPOut out;
+    std::unique_ptr<CSPGraph> graph;
+    CSPIn* input = nullptr;
+    CWaveDataSet* wave = nullptr;
+};
+
+TEST_F(GraphInputsTest, ATransferShowsTheWaitCursorAndEndsWithOneDataSetLoaded)
+{
+    ASSERT_NE(wave, nullptr);
+    ASSERT_TRUE(out.SetSynchronized(true));
+    Deliver();
+    EXPECT_FALSE(wave->IsReadMode());
+    EXPECT_EQ(wave->GetRangeSamples(), 100u) << "the record's first integer parameter";
+    Produce(10, 0.5);
+    Deliver();
+    EXPECT_EQ(graph->cursor().shape(), Qt::WaitCursor);
+    EXPECT_EQ(wave->GetBlockLength(), 10u);
+    EXPECT_EQ(wave->GetSamplesStored(), 10u);
+    EXPECT_TRUE(display.events.empty()) << "drawn once the transfer has ended";
+    ASSERT_TRUE(out.SetSynchronized(false));
+    Deliver();
+    Deliver();
+    EXPECT_EQ(graph->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(wave->IsReadMode());
+    EXPECT_EQ(display.events, (std::vector<Event> { { UWM_SHELL_DATASETLOADED, 0, L"Y0" } }));
+}
+
+TEST_F(GraphInputsTest, ValuesOfADisconnectedInputChangeNothing)
+{
+    CSPData* data = out.Lock();
+    data->SetVectorFilled(10, 0.5);
+    out.Unlock(true); // UWM_INPUT_DATA is queued
+    ASSERT_TRUE(input->Disconnect());
+    Deliver();
+    EXPECT_EQ(wave->GetColumnCount(), 0u);
+    EXPECT_EQ(wave->GetBlockLength(), 0u);
+    EXPECT_NE(graph->cursor().shape(), Qt::WaitCursor);
+}
+
+// A value shorter than the first is left out, and still released: the producer goes on.
+TEST_F(GraphInputsTest, AValueLeftOutIsReleasedForTheProducer)
+{
+    ASSERT_TRUE(out.SetSynchronized(true));
+    Deliver();
+    Produce(10, 0.5);
+    Deliver();
+    const std::uint64_t columns = wave->GetColumnCount();
+    auto second = std::async(std::launch::async, [this] { Produce(5, 0.25); });
+    ASSERT_EQ(second.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    Deliver();
+    EXPECT_EQ(wave->GetColumnCount(), columns);
+    EXPECT_EQ(wave->GetSamplesStored(), 10u);
+    auto third = std::async(std::launch::async, [this] { Produce(10, 0.25); });
+    ASSERT_EQ(third.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    Deliver();
+    EXPECT_EQ(wave->GetSamplesStored(), 20u);
+    ASSERT_TRUE(out.SetSynchronized(false));
+    Deliver();
+}
+
+TEST_F(GraphInputsTest, ActivateSwitchesTheOutputsSynchronisation)
+{
+    EXPECT_EQ(SendWindowMessage(graph.get(), UWM_INPUT_ACTIVATE, 1, reinterpret_cast<LPARAM>(&out)), 1);
+    EXPECT_TRUE(out.IsSynchronized());
+    EXPECT_EQ(SendWindowMessage(graph.get(), UWM_INPUT_ACTIVATE, 0, reinterpret_cast<LPARAM>(&out)), 1);
+    EXPECT_FALSE(out.IsSynchronized());
+    EXPECT_EQ(SendWindowMessage(graph.get(), UWM_INPUT_ACTIVATE, 0, reinterpret_cast<LPARAM>(&out)), 0)
+        << "already off";
+    Deliver();
+}
+
+} // namespace
+} // namespace qor

@@ -1,0 +1,117 @@
+// CFunction: the drawable curve or image of one data set in a graph pane, with its own x, y
+// and z views. Expensive images are computed on a short-lived worker thread (one per
+// function and recalculation) while the pane shows a waiting text:
+//
+// - A screen draw that finds the image stale starts the worker (StartCalculation) and
+//   returns kFunctionIncomplete; so does a draw that finds the function lock held by a
+//   running worker (it never waits for it on the GUI thread). The pane paints again.
+// - The worker holds the function lock for the whole calculation and raises its display's
+//   busy counter before it lets the starter go, so the display's window outlives it. It
+//   computes into arrays only: the pane's repaint and UWM_GRAPH_DATA_DRAWN are posted.
+// - No worker starts while the display is closing.
+// - Print and export draws wait for the lock and compute at once.
+//
+// Lock order: graph-object lock → function lock → data-set lock → swap-file locks. The
+// worker never takes the graph-object lock.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zelgraph/objects/Coordinate.h"
+#include "zelgraph/objects/GraphObject.h"
+
+class QObject;
+
+namespace qor {
+
+class CDataSet;
+class CSpecPalette;
+struct SSPFunctionParams;
+
+// Returned by a screen draw whose image is still being calculated.
+inline constexpr int kFunctionIncomplete = 1;
+
+// The waiting texts: while calculating, and the spectrogram's while it calculates again.
+inline constexpr const wchar_t* kCalculatingText = L"... calculating graphics ...";
+inline constexpr const wchar_t* kCalculatingStillText = L"... calculating graphics still ...";
+
+class CFunction : public CGraphObject, public CCoordinateObject {
+public:
+    CFunction(std::wstring name, bool zoomable);
+    // Waits for a worker that still runs.
+    ~CFunction() override;
+
+    // Equal to its data set's name; it never changes.
+    const std::wstring& GetName() const { return m_name; }
+
+    // The coordinate operations, under the function lock.
+    int SetMode(int mode) override;
+    void SetRange(int axes, double minimum, double maximum) override;
+    void SetView(int axes, double viewMin, double viewMax, double rangeMin, double rangeMax) override;
+    void SetViewOnly(int axes, double viewMin, double viewMax) override;
+    bool IsRangeChanged(int axes, bool clear) override;
+    bool IsViewChanged(int axes, bool clear) override;
+    bool IsModeChanged(bool clear) override;
+
+    // The apply pass's setters of the function's type (colours, style, palette).
+    virtual void ApplyParams(const SSPFunctionParams& params) = 0;
+    // The palette of a function drawn with one (spectrograms), or null.
+    virtual CSpecPalette* GetPalette() const { return nullptr; }
+    // Takes the palette after its colours or range changed. Functions without a palette have
+    // nothing to take.
+    virtual void TakePalette(CSpecPalette& /*palette*/) { }
+    // The data set it draws, or null.
+    virtual CDataSet* GetDataSet() const { return nullptr; }
+
+    // Computes the image, under the function lock (held by the caller: the worker, or a
+    // draw that computes at once). The base only ends the calculation.
+    virtual void Recalculate();
+
+    // Under the graph-object lock: the drawing rectangle of the last draw.
+    void SetRect(const RECT& rect);
+    bool TakeRectChanged(bool clear);
+    bool IsCalculating() const { return m_calculating.load(); }
+    std::recursive_mutex& GetFunctionLock() const { return m_functionLock; }
+
+protected:
+    // The GUI thread, holding no function lock: marks a calculation pending and, unless the
+    // display is closing, starts the worker and waits until it holds the function lock and
+    // the display's busy counter. Nothing when one is already pending.
+    void StartCalculation();
+    // The end of every recalculation, under the function lock: nothing pending any more;
+    // the pane repaints (unless invalidate is false) and, when the data set's source item
+    // changed since the last report, the pane passes DATASETLOADED on.
+    void EndRecalculation(bool invalidate);
+    // The waiting text centred across and hanging below the middle of the rectangle.
+    static void WriteWaitingText(CGdiDC& dc, const RECT& rect, const wchar_t* text);
+    // A calculation made at once (printing, real-time data) reports to the owner's pane.
+    void SetReportWindow();
+    // Joins the worker's thread once it has ended; every subclass destructor calls it first,
+    // so that no calculation runs on a half-destroyed function.
+    void WaitForWorker();
+
+private:
+    // The pane window of the owner, or null.
+    QObject* OwnerWindow() const;
+
+    const std::wstring m_name;
+    mutable std::recursive_mutex m_functionLock;
+    std::atomic<bool> m_calculating { false };
+    std::thread m_worker;
+    // The pane the running or last calculation reports to.
+    QObject* m_window = nullptr;
+    RECT m_rect {};
+    bool m_rectChanged = false;
+};
+
+// The first function of the list with that name (compared exactly, or ignoring case); null
+// when none.
+CFunction* FindFunctionByName(
+    const std::vector<std::unique_ptr<CFunction>>& list, const std::wstring& name, bool caseSensitive);
+
+} // namespace qor

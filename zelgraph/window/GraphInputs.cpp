@@ -1,0 +1,138 @@
+// The input path of a graph: a producer's transfer begins, its values arrive and are appended
+// to the data sets the input feeds, the transfer ends with the functions drawn and
+// DATASETLOADED reported to the script; and the synchronised mode of an output switched on
+// the graph's thread.
+#include <algorithm>
+
+#include "base/ShellMessages.h"
+#include "runtime/spu/SPIn.h"
+#include "runtime/spu/SPOut.h"
+#include "zelgraph/window/SPGraph.h"
+#include "zelgraph/window/WindowMessage.h"
+
+namespace qor {
+
+namespace {
+constexpr unsigned kDataSetLoaded = UWM_GRAPH_DATA_DRAWN;
+} // namespace
+
+bool CSPGraph::OnInputMessage(CWindowMessageEvent& event)
+{
+    const Message& m = event.message;
+    switch (m.message) {
+    case UWM_INPUT_TRANSFER:
+    case UWM_INPUT_DATA: {
+        auto* input = reinterpret_cast<CSPIn*>(m.wParam);
+        // Notifications queued by an input that has gone since are dropped.
+        const bool ours = std::any_of(
+            m_inputs.begin(), m_inputs.end(), [input](const NamedInput& n) { return n.port.get() == input; });
+        if (ours) {
+            if (m.message == UWM_INPUT_TRANSFER)
+                OnInputTransfer(input, m.lParam != 0);
+            else
+                OnInputData(input, m.wParam, m.lParam);
+        }
+        return true;
+    }
+    case UWM_INPUT_ACTIVATE:
+        event.result = OnInputActivate(m.wParam != 0, reinterpret_cast<CSPOut*>(m.lParam)) ? 1 : 0;
+        return true;
+    case UWM_GRAPH_DATA_DRAWN:
+        if (const std::wstring* name = m.PayloadAs<std::wstring>())
+            NotifyShell(kDataSetLoaded, 0, std::make_unique<std::wstring>(*name));
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CSPGraph::OnInputTransfer(CSPIn* input, bool begin)
+{
+    if (!m_settings)
+        return;
+    for (CDataSet* dataSet : GetMappedDataSets(input)) {
+        const SSPFunctionParams* params = m_settings->FindFunctionParams(dataSet->GetName());
+        if (begin) {
+            // The walk stops at the first data set without a record.
+            if (!params)
+                break;
+            dataSet->SetReadMode(false);
+            dataSet->BeginTransfer(*params);
+            continue;
+        }
+        if (!params)
+            continue;
+        dataSet->SetReadMode(true);
+        const int type = params->GetTypeId();
+        const int index = params->pane - 1;
+        // Cursors that read one of the functions are redrawn in that function's pane.
+        const int cursorFunction = m_settings->cursorFunction;
+        if (cursorFunction >= 0 && cursorFunction < static_cast<int>(m_settings->functionParams.size())) {
+            const int cursorPane = m_settings->functionParams[static_cast<std::size_t>(cursorFunction)]->pane;
+            for (int i = 0; i < kMaxPanes && PaneInMask(i); ++i)
+                if (i + 1 == cursorPane)
+                    if (CCursorPair* pair = m_plotAreas[static_cast<std::size_t>(i)]->GetCursorPair())
+                        pair->Invalidate(false);
+        }
+        if (index >= 0 && index < kMaxPanes && PaneInUse(index)) {
+            CFunction* function = FindFunction(dataSet->GetName());
+            if (type == kFunctionXY || type == kFunctionParam) {
+                if (!params->realTime && function)
+                    function->Invalidate(true);
+            } else if (type != kFunctionSpectrogram) {
+                m_plotAreas[static_cast<std::size_t>(index)]->InvalidateWindow(!params->realTime);
+            }
+        }
+        // Reported through the graph's own queue, behind the repaint.
+        PostWindowMessage(this, MakeMessage(UWM_GRAPH_DATA_DRAWN, 0, 0, dataSet->GetName()));
+    }
+    if (!begin)
+        setCursor(Qt::ArrowCursor);
+}
+
+void CSPGraph::OnInputData(CSPIn* input, WPARAM /*wParam*/, LPARAM /*lParam*/)
+{
+    // An input disconnected since the post has nothing to read and nothing to release.
+    if (!input->IsAttached() || !input->IsConnected())
+        return;
+    for (CDataSet* dataSet : GetMappedDataSets(input)) {
+        const SSPFunctionParams* params
+            = m_settings ? m_settings->FindFunctionParams(dataSet->GetName()) : nullptr;
+        if (!params)
+            continue;
+        const int type = params->GetTypeId();
+        CFunction* function = FindFunction(dataSet->GetName());
+        if (type == kFunctionXY && function)
+            function->Invalidate(true);
+        if (!dataSet->AppendData(*input))
+            continue;
+        const int index = params->pane - 1;
+        CGOCursorWnd* pane = index >= 0 && index < kMaxPanes && PaneInUse(index)
+            ? m_plotAreas[static_cast<std::size_t>(index)].get()
+            : nullptr;
+        if (params->realTime) {
+            if (!pane)
+                continue;
+            if (type == kFunctionXY || type == kFunctionParam) {
+                if (function)
+                    function->Invalidate(true);
+            } else {
+                pane->InvalidateWindow(type != kFunctionSpectrogram && type != kFunctionWave);
+            }
+        } else {
+            // Drawn once at the end of the transfer; meanwhile the graph is busy.
+            if (type == kFunctionSpectrogram && pane)
+                pane->InvalidateWindow(false);
+            if (cursor().shape() != Qt::WaitCursor)
+                setCursor(Qt::WaitCursor);
+        }
+    }
+    input->ReleaseData();
+}
+
+bool CSPGraph::OnInputActivate(bool on, CSPOut* output)
+{
+    return output && output->SetSynchronized(on);
+}
+
+} // namespace qor
