@@ -112,7 +112,7 @@ TEST(ShellGraphTest, ADetachedProxySendsNothing)
     EXPECT_EQ(proxy.GetMetaSegment(&info, index), 0);
     EXPECT_EQ(index, 7);
     EXPECT_EQ(proxy.SetCursorPosition(1, 0, 0, 1), 0);
-    EXPECT_EQ(proxy.GetActivePane(), -1);
+    EXPECT_EQ(proxy.GetActivePane(nullptr), -1);
     EXPECT_FALSE(proxy.SetNoCopyPrintItem(true, previous));
     EXPECT_EQ(proxy.EndSettingsEdit(true), 0);
 }
@@ -149,7 +149,7 @@ TEST(ShellGraphTest, SegmentsMarkersAndCursorsTravelInTheirSlots)
 // A print dialog that answers as told, with a colour mode of its own.
 class CDialogDouble final : public CPrintDialogService {
 public:
-    bool ShowPrintDialog(SPrintSetup& setup, const SReferenceRect&) override
+    bool ShowPrintDialog(SPrintSetup& setup, const SReferenceRect&, CItemObject*) override
     {
         ++shown;
         if (ok)
