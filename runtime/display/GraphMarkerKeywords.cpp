@@ -21,7 +21,9 @@ namespace qor::graphcmd {
 
 namespace {
 
-// The "given" bits of a meta segment record that travel in its copy mask.
+// The "given" bits of a meta segment record that travel in its copy mask. A record's upper
+// edge y0 is its y maximum and its lower edge y1 its y minimum; each bound given carries the
+// copy bit of the edge it sets.
 constexpr std::uint32_t kGivenCaption = 0x2;
 constexpr unsigned kStatisticBits = MS_STAT_MIN | MS_STAT_MAX | MS_STAT_MEAN | MS_STAT_MEDIAN
     | MS_STAT_LOWER_QUARTILE | MS_STAT_UPPER_QUARTILE;
@@ -223,7 +225,8 @@ void SetBound(double value, double& field, std::uint32_t bit, SMetaSegmentInfo& 
     r.m_copyMask |= bit;
 }
 
-// Bounds in order and the record sent with the batch flag; 321 or 322 for bounds of no width.
+// Bounds in order (left below right, top above bottom) and the record sent with the batch
+// flag; 321 or 322 for bounds of no width.
 int SendRecord(const SGraphCall& c, SMetaSegmentInfo& r)
 {
     if (r.x0 == r.x1)
@@ -232,7 +235,7 @@ int SendRecord(const SGraphCall& c, SMetaSegmentInfo& r)
         return kBadTopBottom;
     if (r.x0 > r.x1)
         std::swap(r.x0, r.x1);
-    if (r.y0 > r.y1)
+    if (r.y0 < r.y1)
         std::swap(r.y0, r.y1);
     c.proxy.SetMetaSegment(&r, c.Has(L"Rr") ? 1 : 0);
     return 0;
@@ -282,8 +285,8 @@ bool ApplyParameterRow(const SGraphCall& c, const SParameterRow& row, PaneListMo
     case P_XMAX:
     case P_YMIN:
     case P_YMAX: {
-        double* const bounds[] = { &r.x0, &r.x1, &r.y0, &r.y1 };
-        constexpr std::uint32_t kBits[] = { MS_COPY_X0, MS_COPY_X1, MS_COPY_Y0, MS_COPY_Y1 };
+        double* const bounds[] = { &r.x0, &r.x1, &r.y1, &r.y0 };
+        constexpr std::uint32_t kBits[] = { MS_COPY_X0, MS_COPY_X1, MS_COPY_Y1, MS_COPY_Y0 };
         if (row.hasNumber)
             SetBound(row.number, *bounds[parameter - P_XMIN], kBits[parameter - P_XMIN], r);
         break;
@@ -400,8 +403,9 @@ int MetaSegmentFromWords(const SGraphCall& c)
         r.caption = std::wstring(c.Arg(2));
         r.m_copyMask |= kGivenCaption;
     }
-    double* const bounds[] = { &r.x0, &r.x1, &r.y0, &r.y1 };
-    constexpr std::uint32_t kBits[] = { MS_COPY_X0, MS_COPY_X1, MS_COPY_Y0, MS_COPY_Y1 };
+    // xmin, xmax, ymin, ymax.
+    double* const bounds[] = { &r.x0, &r.x1, &r.y1, &r.y0 };
+    constexpr std::uint32_t kBits[] = { MS_COPY_X0, MS_COPY_X1, MS_COPY_Y1, MS_COPY_Y0 };
     for (int k = 0; k < 4; ++k) {
         double value = 0;
         if (c.Given(3 + k) && ReadNumber(c.Arg(3 + k), value))
@@ -565,13 +569,13 @@ int MarkerMapForms(const SGraphCall& c)
             const auto& b = bounds[i];
             SetBound(b[0], r.x0, MS_COPY_X0, r);
             SetBound(b[1], r.x1, MS_COPY_X1, r);
-            SetBound(b[2], r.y0, MS_COPY_Y0, r);
-            SetBound(b[3], r.y1, MS_COPY_Y1, r);
+            SetBound(b[2], r.y1, MS_COPY_Y1, r);
+            SetBound(b[3], r.y0, MS_COPY_Y0, r);
         }
         const auto& rgb = colors[static_cast<std::size_t>(LimitToInt(classes[i][0], 0, lastColor))];
         r.lineColor = r.fillColor
             = LimitToInt(rgb[0], 0, 255) + 256 * LimitToInt(rgb[1], 0, 255) + 65536 * LimitToInt(rgb[2], 0, 255);
-        if (r.x1 > r.x0 && r.y1 > r.y0)
+        if (r.x1 > r.x0 && r.y0 > r.y1)
             c.proxy.SetMetaSegment(&r, 0);
     }
     c.proxy.SetMetaSegment(nullptr, 0);
