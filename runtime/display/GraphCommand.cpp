@@ -730,11 +730,10 @@ int Overview(const SGraphCall& c)
 using KeywordHandler = int (*)(const SGraphCall& c);
 
 // By keyword index.
-constexpr std::array<KeywordHandler, KW_COUNT> kKeywordHandlers = {
-    &X, &Y, &Axis, &Frame, &Markers, &BgColors, &Legend, &Title, &XScale, &YScale, &Splitters, &CursorMode,
-    &CursorPosition, &AddPopup, &SetPopup, &DelPopup, &DelPopup, &AddMarker, &DelMarker, &DelMarker, &Print,
-    &PlayCursor, &ZScale, &Orientation, &Overview, &Selection, &MarkerMap,
-};
+constexpr std::array<KeywordHandler, KW_COUNT> kKeywordHandlers
+    = { &X, &Y, &Axis, &Frame, &Markers, &BgColors, &Legend, &Title, &XScale, &YScale, &Splitters,
+          &CursorMode, &CursorPosition, &AddPopup, &SetPopup, &DelPopup, &DelPopup, &AddMarker, &DelMarker,
+          &DelMarker, &Print, &PlayCursor, &ZScale, &Orientation, &Overview, &Selection, &MarkerMap };
 
 } // namespace
 

@@ -343,7 +343,8 @@ bool ApplyParameterRow(const SGraphCall& c, const SParameterRow& row, PaneListMo
         break;
     case P_MODIFYKEYS: {
         constexpr int kKeys[] = { MK_CONTROL_KEY, MK_SHIFT_KEY, MK_CONTROL_KEY | MK_SHIFT_KEY, 0 };
-        if (const int keys = FindWordIndex(text, { L"Control", L"Shift", L"ControlShift", L"None" }, 0); keys >= 0)
+        if (const int keys = FindWordIndex(text, { L"Control", L"Shift", L"ControlShift", L"None" }, 0);
+            keys >= 0)
             r.modifyKeys = kKeys[keys];
         break;
     }
@@ -371,9 +372,8 @@ int MetaSegmentFromTable(const SGraphCall& c, CShellTable& table)
         c.proxy.SetMetaSegment(nullptr, 0);
         return 0;
     }
-    const auto id = std::find_if(rows.begin(), rows.end(), [](const SParameterRow& row) {
-        return EqualNoCase(row.name, L"id");
-    });
+    const auto id = std::find_if(
+        rows.begin(), rows.end(), [](const SParameterRow& row) { return EqualNoCase(row.name, L"id"); });
     if (id == rows.end())
         return kMarkerTableNoId;
     SMetaSegmentInfo r = StartRecord(c, id->text);
@@ -511,7 +511,8 @@ int LimitToInt(double value, int low, int high)
 // Fields 0 to count - 1 of every entry (a cell that is no number reads 0), copied under the
 // table's lock; false when the first numericFields fields are not numeric or the table has no
 // entries.
-bool ReadNumberRows(CShellTable& table, int numericFields, int count, std::vector<std::array<double, 4>>& rows)
+bool ReadNumberRows(
+    CShellTable& table, int numericFields, int count, std::vector<std::array<double, 4>>& rows)
 {
     CShellItemLock hold(table);
     if (!table.AreNumericFields(0, numericFields) || table.GetNumEntries() < 1)
@@ -573,8 +574,8 @@ int MarkerMapForms(const SGraphCall& c)
             SetBound(b[3], r.y0, MS_COPY_Y0, r);
         }
         const auto& rgb = colors[static_cast<std::size_t>(LimitToInt(classes[i][0], 0, lastColor))];
-        r.lineColor = r.fillColor
-            = LimitToInt(rgb[0], 0, 255) + 256 * LimitToInt(rgb[1], 0, 255) + 65536 * LimitToInt(rgb[2], 0, 255);
+        r.lineColor = r.fillColor = LimitToInt(rgb[0], 0, 255) + 256 * LimitToInt(rgb[1], 0, 255)
+            + 65536 * LimitToInt(rgb[2], 0, 255);
         if (r.x1 > r.x0 && r.y0 > r.y1)
             c.proxy.SetMetaSegment(&r, 0);
     }

@@ -18,7 +18,15 @@ namespace qor::graphcmd {
 
 namespace {
 
-enum ESelectionOperation { SEL_GET, SEL_SET, SEL_SETTINGS, SEL_LIST, SEL_DELETE, SEL_ACTIVATE, SEL_DEACTIVATE };
+enum ESelectionOperation {
+    SEL_GET,
+    SEL_SET,
+    SEL_SETTINGS,
+    SEL_LIST,
+    SEL_DELETE,
+    SEL_ACTIVATE,
+    SEL_DEACTIVATE
+};
 
 // Change codes of the selection record that Settings and Set report.
 constexpr std::uint32_t kChangeSelectionText = 0x800;
@@ -136,7 +144,8 @@ int Settings(const SGraphCall& c)
     for (const SSettingsRow& row : rows) {
         COLORREF color = 0;
         int value = 0;
-        switch (FindWordIndex(row.parameter, { L"text", L"activecolor", L"inactivecolor", L"splitters", L"transparency" }, 0)) {
+        switch (FindWordIndex(
+            row.parameter, { L"text", L"activecolor", L"inactivecolor", L"splitters", L"transparency" }, 0)) {
         case 0:
             s.SetString(s.text, row.text, kChangeSelectionText);
             break;

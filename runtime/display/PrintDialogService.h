@@ -27,7 +27,8 @@ public:
     // meanwhile, and the target's client rectangle is the aspect-ratio reference; without one
     // (or when the target's window is gone) it is modal over the foreground window with
     // reference. Called from a shell thread; the dialog runs on the GUI thread.
-    virtual bool ShowPrintDialog(SPrintSetup& setup, const SReferenceRect& reference, CItemObject* target) = 0;
+    virtual bool ShowPrintDialog(SPrintSetup& setup, const SReferenceRect& reference, CItemObject* target)
+        = 0;
 
     // The service in use, or null when none is installed.
     static CPrintDialogService* Instance();
