@@ -79,9 +79,6 @@ protected:
 
     void SetUp() override
     {
-        CGraphClassFactory* factory = CGraphClassFactory::Instance();
-        if (!factory || !factory->CreateDataSet(kFunctionWave, L"probe", nullptr, nullptr, true))
-            GTEST_SKIP() << "the graph class factory makes no waveform data set";
         ASSERT_EQ(world.Run(kSetUp), L"0");
     }
     CGOCursorWnd* PlotArea(const QString& graphName)
