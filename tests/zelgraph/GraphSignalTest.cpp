@@ -77,10 +77,7 @@ protected:
     }
     static void TearDownTestSuite() { AtomPrototypeRegistry().Clear(); }
 
-    void SetUp() override
-    {
-        ASSERT_EQ(world.Run(kSetUp), L"0");
-    }
+    void SetUp() override { ASSERT_EQ(world.Run(kSetUp), L"0"); }
     CGOCursorWnd* PlotArea(const QString& graphName)
     {
         auto* graph = world.Find<CSPGraph>(graphName);
