@@ -117,6 +117,22 @@ TEST(ShellGraphTest, ADetachedProxySendsNothing)
     EXPECT_EQ(proxy.EndSettingsEdit(true), 0);
 }
 
+TEST(ShellGraphTest, TheCopyPrintSwitchIsSetByARequest)
+{
+    CGraphDouble graph;
+    bool previous = true;
+    {
+        CShellGraph proxy(&graph);
+        // The double answers 1: the item was shown before.
+        EXPECT_TRUE(proxy.SetNoCopyPrintItem(true, previous));
+    }
+    EXPECT_FALSE(previous);
+    const std::vector<SRequestRecord> r = graph.Records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].message, UWM_GRAPH_SET_NO_COPY_PRINT);
+    EXPECT_EQ(r[0].Arg(1), 1);
+}
+
 TEST(ShellGraphTest, SegmentsMarkersAndCursorsTravelInTheirSlots)
 {
     CGraphDouble graph;
