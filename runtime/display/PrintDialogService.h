@@ -21,12 +21,12 @@ struct SReferenceRect {
 class CPrintDialogService {
 public:
     virtual ~CPrintDialogService() = default;
-    // Shows the graph print dialog with setup's values; OK stores the choices into setup and
-    // gives true, cancel gives false. With a target (the display or graph window the dialog
-    // is for) the dialog is modal within the target's display, which holds its posted messages
-    // meanwhile, and the target's client rectangle is the aspect-ratio reference; without one
-    // (or when the target's window is gone) it is modal over the foreground window with
-    // reference. Called from a shell thread; the dialog runs on the GUI thread.
+    // Shows the graph print dialog with setup's values, with reference as the aspect-ratio
+    // rectangle; OK stores the choices into setup and gives true, cancel gives false. With a
+    // target (the display or graph window the dialog is for) the dialog is modal within the
+    // target's display, which holds its posted messages meanwhile; without one (or when the
+    // target's window is gone) it is modal over the foreground window. Called from a shell
+    // thread; the dialog runs on the GUI thread.
     virtual bool ShowPrintDialog(SPrintSetup& setup, const SReferenceRect& reference, CItemObject* target)
         = 0;
 
