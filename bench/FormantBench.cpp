@@ -166,8 +166,8 @@ void BM_FrameLoopExpressions_10min16k(benchmark::State& state)
     CExEval eval(&resolver);
     constexpr int kCandidates = 4;
     const wchar_t* const steps[] = {
-        L"pztf(VMCol(VV(1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), VV(11, VVGet(LPC(VSubN(v, b, 400), 10, 0, 1), 11, -1, "
-        L"11))))",
+        L"pztf(VMCol(VV(1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "
+        L"VV(11, VVGet(LPC(VSubN(v, b, 400), 10, 0, 1), 11, -1, 11))))",
         L"VSubN(Trn(p), 1, 5) * VV(0, 8000)",
         L"Sort(0, q + (2 - Sign(q - 90) - Sign(7910 - q)) * 1e9)",
         L"VSubN(q ?* (Sign(7910 - q) + 1) / 2, 0, 4)",
