@@ -5,6 +5,8 @@
 #include <array>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/display/DisplayLayout.h"
 #include "runtime/display/GuiRequest.h"
@@ -35,6 +37,17 @@ struct SDisplaySnapshot {
     // The height in pixels of each cell's first graph (the left one of a pair), 0 where the
     // cell has none; all 0 until the window has laid its graphs out.
     std::array<int, kMaxLayoutCells> cellHeights {};
+    // The active pane (0 to 7, -1 none) of each graph of the layout.
+    std::vector<std::pair<const CGraphWindow*, int>> activePanes;
+
+    // The active pane of a graph of this display; -1 for none or another graph.
+    int ActivePaneOf(const CGraphWindow* graph) const
+    {
+        for (const auto& [held, pane] : activePanes)
+            if (held == graph)
+                return pane;
+        return -1;
+    }
 };
 
 // The guarded snapshot: the GUI thread writes, shells read whole copies.
