@@ -93,7 +93,7 @@ void CGOCursorWnd::MoveCursorX(int d)
     CCursor* cursor = MovingCursor();
     if (!cursor)
         return;
-    if (!cursor->GetFunction())
+    if (!cursor->GetDataSet())
         WithPairContext([&](CGdiDC& dc) { return m_cursorPair->MoveActiveCursor(dc, d, 0, true); });
     else if (m_orientation == 0 || m_orientation == 180)
         WithPairContext([&](CGdiDC& dc) { return m_cursorPair->StepActiveCursor(dc, d, 0); });
@@ -105,7 +105,7 @@ void CGOCursorWnd::MoveCursorY(int d)
     CCursor* cursor = MovingCursor();
     if (!cursor)
         return;
-    if (!cursor->GetFunction())
+    if (!cursor->GetDataSet())
         WithPairContext([&](CGdiDC& dc) { return m_cursorPair->MoveActiveCursor(dc, 0, d, true); });
     else if (m_orientation == 90 || m_orientation == 270)
         WithPairContext([&](CGdiDC& dc) { return m_cursorPair->StepActiveCursor(dc, -d, 0); });
@@ -301,8 +301,8 @@ void CGOCursorWnd::UpdateCursorReadout(int x, int y, bool fromDrag)
     const double xValue = m_powersOfTenX ? std::pow(10.0, cursor->GetX()) : cursor->GetX();
     std::wstring text
         = FormatReadout(pair.GetKind(), xValue, xDecimals, cursor->GetXUnit(), cursor->GetY(), yDecimals, cursor->GetYUnit());
-    if (CFunction* function = cursor->GetFunction())
-        text += L" on " + function->GetName();
+    if (CDataSet* dataSet = cursor->GetDataSet())
+        text += L" on " + dataSet->GetName();
     m_readoutText = text;
     ShowTip(text, POINT {x, y}, true);
 }
