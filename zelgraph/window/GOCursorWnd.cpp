@@ -526,10 +526,15 @@ void CGOCursorWnd::paintEvent(QPaintEvent* event)
     const RECT client = GetClientRect();
     bool complete = true;
     if (!(GetDrawingFlags() & GOWND_NO_BUFFER)) {
-        if (m_backBuffer.isNull())
+        // Only the pixels asked for are painted again (a moving cursor asks for the bands
+        // of its old and new place); the rest of the buffer stays as it was.
+        const bool fresh = m_backBuffer.isNull();
+        if (fresh)
             m_backBuffer = MakeGdiImage(std::max(1, client.right), std::max(1, client.bottom));
         {
             CGdiDC dc(m_backBuffer);
+            if (!fresh && !QRegion(ToQRect(client)).subtracted(event->region()).isEmpty())
+                dc.Painter().setClipRegion(event->region());
             dc.SetBkColor(GetScreenBackground());
             const SIZE cell = dc.GetTextExtent(L"a");
             m_textCellWidth = cell.cx;

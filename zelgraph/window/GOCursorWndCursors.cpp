@@ -59,12 +59,11 @@ void CGOCursorWnd::NotifyCursorShell(unsigned eventId, int index)
 
 bool CGOCursorWnd::WithPairContext(const std::function<bool(CGdiDC&)>& operation)
 {
-    // The pair works in the pane's client pixels; what it draws shows at the next paint.
+    // The pair works in the pane's client pixels and asks for the pixels it leaves and
+    // covers to be painted again.
     QImage scratch(1, 1, QImage::Format_RGB32);
     CGdiDC dc(scratch);
-    const bool result = operation(dc);
-    update();
-    return result;
+    return operation(dc);
 }
 
 bool CGOCursorWnd::FollowCursors(const CCursorPair& leader)

@@ -296,7 +296,7 @@ void CGOCursorWnd::OnMouseMove(int keyFlags, POINT point)
             if (moved)
                 PostToGraph(UWM_GRAPH_CURSOR_MOVED, 0, Self());
         }
-        repaint();
+        // The cursor asked for its old and new pixels; they are painted with the next pass.
     } else if (m_dragState == DRAG_META_SEGMENT) {
         const int dx = m_currentPoint.x - m_previousPoint.x;
         const int dy = m_currentPoint.y - m_previousPoint.y;
