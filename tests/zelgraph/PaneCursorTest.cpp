@@ -368,6 +368,31 @@ TEST(PaneCursorTest, ScreenDrawingIsXorAndPrintDrawingUsesPrintColours)
     EXPECT_EQ(image.pixel(20, 25), qRgb(0xFF, 0, 0)) << "print selected colour";
 }
 
+TEST(PaneCursorTest, XorDrawingInvertsEveryPixelOnceWhereThePartsMeet)
+{
+    const RECT rect {0, 0, 101, 51};
+    FakePane pane(rect, 1);
+    // A vertical line with marker triangles at both ends, and a cross.
+    for (int style : {0, 4}) {
+        CPaneCursor cursor(0, 100, 0, 50, 20, 25, style, 1, kRed, kDarkRed, 0, 0, true);
+        cursor.SetOwner(&pane);
+        cursor.SetVisible(1);
+        QImage image = Black(101, 51);
+        {
+            CGdiDC dc(image);
+            cursor.Draw(dc, rect);
+        }
+        const int top = style == 0 ? 0 : 25 - 20;
+        const int bottom = style == 0 ? 50 : 25 + 19;
+        for (int y = top; y <= bottom; ++y)
+            ASSERT_EQ(image.pixel(20, y), qRgb(255, 0, 0)) << style << " row " << y;
+        for (const QRect& r : cursor.GetRegion().GetQRegion())
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    ASSERT_TRUE(image.pixel(x, y) == qRgb(0, 0, 0) || image.pixel(x, y) == qRgb(255, 0, 0));
+    }
+}
+
 TEST(PaneCursorTest, CouplingSnapsStepsAndKeepsXWhileTheDataSetsLimitsDiffer)
 {
     const RECT rect {0, 0, 101, 101};

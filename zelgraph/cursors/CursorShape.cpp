@@ -33,7 +33,48 @@ std::array<POINT, 3> MakeTriangle(int a, int b, int code, int d, int orientation
     return {POINT {a, b}, POINT {(code & 2) ? a - e : a + e, b}, POINT {a, (code & 8) ? b - c : b + c}};
 }
 
+// The pixels of a horizontal or vertical line without its end pixel (other lines: their box).
+QRect LinePixels(const SCursorShape::Line& l)
+{
+    const POINT a = l.from, b = l.to;
+    if (a.x == b.x && a.y != b.y)
+        return b.y > a.y ? QRect(a.x, a.y, 1, b.y - a.y) : QRect(a.x, b.y + 1, 1, a.y - b.y);
+    if (a.y == b.y && a.x != b.x)
+        return b.x > a.x ? QRect(a.x, a.y, b.x - a.x, 1) : QRect(b.x + 1, a.y, a.x - b.x, 1);
+    return QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
+}
+
+QRect Span(POINT a, POINT b)
+{
+    return QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
+}
+
 } // namespace
+
+QRegion CursorShapePixels(const SCursorShape& shape, const RECT& clip)
+{
+    QRegion pixels;
+    for (const SCursorShape::Line& l : shape.lines)
+        pixels += LinePixels(l);
+    for (const auto& t : shape.triangles) {
+        QPolygon polygon;
+        for (const POINT& p : t)
+            polygon << QPoint(p.x, p.y);
+        pixels += QRegion(polygon, Qt::OddEvenFill);
+        // Both legs run along the axes; the polygon region leaves out their far edges.
+        pixels += Span(t[0], t[1]);
+        pixels += Span(t[0], t[2]);
+    }
+    if (shape.hasBox) {
+        const QRect box = ToQRect(shape.box);
+        if (shape.circle) {
+            pixels += QRegion(box, QRegion::Ellipse).subtracted(QRegion(box.adjusted(1, 1, -1, -1), QRegion::Ellipse));
+        } else {
+            pixels += QRegion(box).subtracted(QRegion(box.adjusted(1, 1, -1, -1)));
+        }
+    }
+    return pixels.intersected(ToQRect(clip));
+}
 
 int CPaneCursor::GetScreenStyle() const
 {
@@ -227,6 +268,8 @@ void CPaneCursor::BuildRegion()
     }
     if (shape.hasBox)
         add(shape.box);
+    for (const QRect& r : CursorShapePixels(shape, client))
+        add(FromQRect(r));
 }
 
 void CPaneCursor::DrawShape(CGdiDC& dc, const RECT& rect, COLORREF color, bool xorPen) const
@@ -236,8 +279,19 @@ void CPaneCursor::DrawShape(CGdiDC& dc, const RECT& rect, COLORREF color, bool x
     const SCursorShape shape = BuildShape(rect, std::abs(unit.cx), std::abs(unit.cy));
     if (shape.lines.empty() && shape.triangles.empty() && !shape.hasBox)
         return;
-    const int saved = dc.SaveDC();
     QPainter& painter = dc.Painter();
+    if (xorPen && dc.IsRasterTarget() && unit.cx == 1 && unit.cy == 1
+        && painter.worldTransform().type() == QTransform::TxNone) {
+        // Every pixel of the shape inverted once, also where its parts cross.
+        painter.save();
+        painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        const QColor qcolor = ToQColor(color);
+        for (const QRect& r : CursorShapePixels(shape, rect))
+            painter.fillRect(r, qcolor);
+        painter.restore();
+        return;
+    }
+    const int saved = dc.SaveDC();
     painter.save();
     painter.setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), Qt::IntersectClip);
     dc.SelectPen(LOGPEN {PS_SOLID, {1, 0}, color});

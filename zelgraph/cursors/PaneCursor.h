@@ -5,6 +5,10 @@
 // tolerance and moves by pixels, world values and data steps. Used on the display's thread.
 #pragma once
 
+#include <QRegion>
+#include <array>
+#include <vector>
+
 #include "zelgraph/draw/GdiRegion.h"
 #include "zelgraph/objects/GraphClasses.h"
 
@@ -142,6 +146,10 @@ private:
     int m_markerSize = 7;
     mutable int m_reportedStyle = -1;
 };
+
+// The pixels a shape covers inside clip when every part is drawn once: lines without their
+// end pixel, filled triangles with their legs, the outline of the box or circle.
+QRegion CursorShapePixels(const SCursorShape& shape, const RECT& clip);
 
 // The marker size of a virtual screen height: 5 up to 800 pixels, 6 up to 1024, else 7.
 int CursorMarkerSize(int virtualScreenHeight);
