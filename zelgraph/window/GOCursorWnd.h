@@ -198,6 +198,8 @@ public:
     void Render(CGdiDC& dc, const RECT& rect, int colorMode) override;
     // Whether the back buffer exists (kept between paints until a resize).
     bool HasBackBuffer() const { return !m_backBuffer.isNull(); }
+    // The back buffer as the last paint left it.
+    const QImage& GetBackBuffer() const { return m_backBuffer; }
 
 protected:
     // The keyboard modifiers held now.
