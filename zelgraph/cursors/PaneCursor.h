@@ -102,7 +102,7 @@ public:
     // Couples the cursor to a data set (null: free).
     void SetDataSet(CDataSet* dataSet);
     // The coupled data changed: repaint where the cursor is.
-    void Refresh();
+    void Refresh() override;
 
     // The shape of the screen style at the cursor's position in rect; lengths scaled by
     // (sx, sy) logical units per device pixel. Empty when nothing is drawn.

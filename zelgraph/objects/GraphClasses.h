@@ -46,6 +46,8 @@ public:
     }
     // Moves to the data position (x, y).
     virtual void MoveTo(double x, double y) = 0;
+    // The coupled data changed: the cursor is painted again where it is.
+    virtual void Refresh() { Invalidate(false); }
 
     // World to screen over the orientation and the mirroring: the column (row) of the data
     // position (x, y) in a rectangle. Not limited to the rectangle. An axis whose limits are
