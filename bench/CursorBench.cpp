@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
+#include <QWindow>
 
 #include <cmath>
 #include <memory>
@@ -40,6 +41,15 @@ void FlushPaints(QWidget& window)
     QCoreApplication::sendPostedEvents();
     QEvent request(QEvent::UpdateRequest);
     QCoreApplication::sendEvent(&window, &request);
+}
+
+// Waits until the platform has exposed the shown window (paints reach it from then on).
+void ShowExposed(QWidget& window)
+{
+    window.show();
+    for (int i = 0; i < 100 && !(window.windowHandle() && window.windowHandle()->isExposed()); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
 }
 
 void SendMouse(QWidget& widget, QEvent::Type type, int x, int y, Qt::MouseButtons buttons)
@@ -86,9 +96,12 @@ public:
         set->BeginTransfer(params);
         set->Append(samples.data(), kSamples);
         set->SetReadMode(true);
-        m_graph->show();
-        for (int i = 0; i < panes; ++i)
+        ShowExposed(*m_graph);
+        m_graph->Layout(1);
+        for (int i = 0; i < panes; ++i) {
             m_graph->GetPlotArea(i)->setGeometry(50, 10 + i * (kHeight + 10), kWidth, kHeight);
+            m_graph->GetPlotArea(i)->show();
+        }
         // Every pane's waveform every pane shows (the first paints start the calculation).
         CFunction* function = m_graph->FindFunction(L"Y0");
         for (int attempt = 0; attempt < 100; ++attempt) {
@@ -101,7 +114,9 @@ public:
         }
         for (int i = 0; i < panes; ++i)
             m_graph->GetPlotArea(i)->repaint();
-        // Grab cursor 1 of pane 1 at its column.
+        // Grab cursor 1 of pane 1 at its column, away from the pane's edge.
+        m_graph->SetCursorPosition(1, 60, 0, 0);
+        FlushPaints(*m_graph);
         CGOCursorWnd& pane = *m_graph->GetPlotArea(0);
         CCursor& cursor = *pane.GetCursorPair()->GetCursor(1);
         m_column = cursor.GetScreenX(pane.GetClientRect());
@@ -121,6 +136,19 @@ public:
         m_column = m_column >= kFirstColumn + kColumns ? kFirstColumn : m_column + 1;
         SendMouse(*m_graph->GetPlotArea(0), QEvent::MouseMove, m_column, kHeight / 2, Qt::LeftButton);
         FlushPaints(*m_graph);
+    }
+    // Whether every pane's back buffer shows the cursor line at the mouse's column (its top
+    // row holds no waveform).
+    bool Painted() const
+    {
+        for (int i = 0; i < m_panes; ++i) {
+            const QImage& buffer = m_graph->GetPlotArea(i)->GetBackBuffer();
+            // Pane 1's cursor is the selected one; the others follow in the normal colour.
+            const QRgb expected = i == 0 ? qRgb(128, 0, 128) : qRgb(255, 0, 0);
+            if (buffer.isNull() || buffer.pixel(m_column, 0) != expected)
+                return false;
+        }
+        return true;
     }
     // Whether the last pane's cursor stands where pane 1's does.
     bool Coupled() const
@@ -155,10 +183,12 @@ public:
         update(QRect(m_column, 0, 1, height()));
     }
     const QImage& Buffer() const { return m_buffer; }
+    int Paints() const { return m_paints; }
 
 protected:
     void paintEvent(QPaintEvent* event) override
     {
+        ++m_paints;
         if (m_buffer.isNull())
             m_buffer = m_picture.copy();
         {
@@ -176,6 +206,7 @@ private:
     QImage m_picture;
     QImage m_buffer;
     int m_column = kFirstColumn;
+    int m_paints = 0;
 };
 
 // The panes' picture: a waveform-like band of noise, drawn once.
@@ -201,6 +232,8 @@ void BM_CursorDrag(benchmark::State& state)
         road.Move();
     if (!road.Coupled())
         state.SkipWithError("the panes did not follow the dragged cursor");
+    else if (!road.Painted())
+        state.SkipWithError("a pane did not paint the cursor where the mouse is");
 }
 BENCHMARK(BM_CursorDrag)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
@@ -218,8 +251,10 @@ void BM_CursorDragImageBaseline(benchmark::State& state)
         panes.back()->move(50, 10 + i * (kHeight + 10));
     }
     window.show();
+    ShowExposed(window);
     for (CImageLinePane* pane : panes)
         pane->repaint();
+    const int before = panes.front()->Paints();
     int column = kFirstColumn;
     for (auto _ : state) {
         column = column >= kFirstColumn + kColumns ? kFirstColumn : column + 1;
@@ -227,6 +262,8 @@ void BM_CursorDragImageBaseline(benchmark::State& state)
             pane->MoveLine(column);
         FlushPaints(window);
     }
+    if (panes.front()->Paints() - before < state.iterations())
+        state.SkipWithError("the baseline did not paint every move");
 }
 BENCHMARK(BM_CursorDragImageBaseline)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
