@@ -55,8 +55,8 @@ void ShowExposed(QWidget& window)
 void SendMouse(QWidget& widget, QEvent::Type type, int x, int y, Qt::MouseButtons buttons)
 {
     const QPointF local(x, y);
-    QMouseEvent event(type, local, widget.mapToGlobal(local), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
-        buttons, Qt::NoModifier);
+    QMouseEvent event(type, local, widget.mapToGlobal(local),
+        type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &event);
 }
 
@@ -70,7 +70,7 @@ public:
         EnsureBenchApplication();
         m_previous = CGraphClassFactory::Install(&m_factory);
         m_graph = std::make_unique<CSPGraph>();
-        m_graph->Create(L"graph", RECT {0, 0, kWidth + 100, panes * (kHeight + 10) + 10}, nullptr, 1);
+        m_graph->Create(L"graph", RECT { 0, 0, kWidth + 100, panes * (kHeight + 10) + 10 }, nullptr, 1);
         m_graph->AddInput(L"Y0");
         m_graph->CreateWaveFunction(L"Y0", m_graph->GetInput(1));
         SSPGraphSettings* edit = m_graph->BeginSettings();
@@ -81,7 +81,8 @@ public:
         edit->cursorPairMode = 3;
         edit->coupledCursors = 1;
         edit->gridMask = 0;
-        static_cast<SSPWaveFunctionParams&>(*edit->functionParams.back()).dataSetSize = static_cast<int>(kSamples);
+        static_cast<SSPWaveFunctionParams&>(*edit->functionParams.back()).dataSetSize
+            = static_cast<int>(kSamples);
         m_graph->EndSettings(true);
         auto* set = dynamic_cast<CWaveDataSet*>(m_graph->FindDataSet(L"Y0"));
         set->SetView(kAxisX, 0, 600, 0, 600);

@@ -88,7 +88,10 @@ protected:
         return columns;
     }
     // left + round(x / 20 × (W − 1)) over the x view 0..20.
-    static int ColumnOf(double x, int width) { return static_cast<int>(std::floor(x / 20 * (width - 1) + 0.5)); }
+    static int ColumnOf(double x, int width)
+    {
+        return static_cast<int>(std::floor(x / 20 * (width - 1) + 0.5));
+    }
 
     CDisplayWorld world;
 };
@@ -99,13 +102,16 @@ TEST_F(CursorWorldTest, ASelectedVBarShowsInBothPanesAndAKeyMovesItWhileCoupled)
     ASSERT_NE(graph, nullptr);
     SetVBars(true);
     int sent = 0;
-    OnGraph([&sent](CShellGraph& proxy) { sent = proxy.SetCursorPosition(1, 7, 0, 1); }); // CursorPosition 1 7 0 /S
+    OnGraph([&sent](CShellGraph& proxy) {
+        sent = proxy.SetCursorPosition(1, 7, 0, 1);
+    }); // CursorPosition 1 7 0 /S
     EXPECT_EQ(sent, 1);
-    CGOCursorWnd* panes[2] = {graph->GetPlotArea(0), graph->GetPlotArea(1)};
+    CGOCursorWnd* panes[2] = { graph->GetPlotArea(0), graph->GetPlotArea(1) };
     for (CGOCursorWnd* pane : panes) {
         ASSERT_TRUE(pane->isVisible());
         const QImage grab = pane->grab().toImage();
-        EXPECT_EQ(FullColumns(grab), std::vector<int> {ColumnOf(7, pane->width())}) << pane->GetPaneNumber();
+        EXPECT_EQ(FullColumns(grab), std::vector<int> { ColumnOf(7, pane->width()) })
+            << pane->GetPaneNumber();
     }
 
     const double before = CursorOneX(*graph);
@@ -115,15 +121,16 @@ TEST_F(CursorWorldTest, ASelectedVBarShowsInBothPanesAndAKeyMovesItWhileCoupled)
     for (CGOCursorWnd* pane : panes) {
         // The pane painted only the cursor's bands again: the old column is black again.
         const QImage painted = Painted(*pane);
-        EXPECT_EQ(FullColumns(painted), std::vector<int> {ColumnOf(7, pane->width()) + 1}) << pane->GetPaneNumber();
+        EXPECT_EQ(FullColumns(painted), std::vector<int> { ColumnOf(7, pane->width()) + 1 })
+            << pane->GetPaneNumber();
         EXPECT_EQ(painted, pane->grab().toImage()) << "what a full paint shows";
     }
 
     // Uncoupled, the next key moves the cursor of pane 1 only.
     SetVBars(false);
     QTest::keyClick(panes[0], Qt::Key_Right);
-    EXPECT_EQ(FullColumns(Painted(*panes[0])), std::vector<int> {ColumnOf(7, panes[0]->width()) + 2});
-    EXPECT_EQ(FullColumns(Painted(*panes[1])), std::vector<int> {ColumnOf(7, panes[1]->width()) + 1});
+    EXPECT_EQ(FullColumns(Painted(*panes[0])), std::vector<int> { ColumnOf(7, panes[0]->width()) + 2 });
+    EXPECT_EQ(FullColumns(Painted(*panes[1])), std::vector<int> { ColumnOf(7, panes[1]->width()) + 1 });
 }
 
 } // namespace

@@ -34,8 +34,8 @@ TEST_F(GraphPaneApplyTest, CursorsTakeColoursUnitsAlignmentAndLimitMode)
     CSPGraph graph;
     graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
     Edit(graph, [](SSPGraphSettings& s) {
-        s.cursorColor = {0x0000FF, 0x000011};
-        s.cursorSecondColor = {0x00FF00, 0x000022};
+        s.cursorColor = { 0x0000FF, 0x000011 };
+        s.cursorSecondColor = { 0x00FF00, 0x000022 };
         s.units = {L"s", L"Hz", L"dB"};
         s.unitShown = {1, 0, 1};
         s.cursorStyle = 0;

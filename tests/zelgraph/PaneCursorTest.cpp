@@ -14,12 +14,13 @@ namespace {
 
 using test::FakePane;
 
-constexpr COLORREF kRed = 0x0000FF;      // RGB(255, 0, 0)
-constexpr COLORREF kDarkRed = 0x000080;  // RGB(128, 0, 0)
-constexpr COLORREF kPurple = 0x800080;   // RGB(128, 0, 128)
+constexpr COLORREF kRed = 0x0000FF; // RGB(255, 0, 0)
+constexpr COLORREF kDarkRed = 0x000080; // RGB(128, 0, 0)
+constexpr COLORREF kPurple = 0x800080; // RGB(128, 0, 128)
 
 // A cursor over x 0..100 and y 0..50 at (20, 10).
-std::unique_ptr<CPaneCursor> MakeCursor(int style, double x = 20, double y = 10, double xMax = 100, double yMax = 50)
+std::unique_ptr<CPaneCursor> MakeCursor(
+    int style, double x = 20, double y = 10, double xMax = 100, double yMax = 50)
 {
     return std::make_unique<CPaneCursor>(0, xMax, 0, yMax, x, y, style, 1, kRed, kDarkRed, 0, 0, true);
 }
@@ -58,16 +59,28 @@ TEST(PaneCursorTest, WorldToScreenFollowsOrientationAndMirroringAndMapsBack)
     // x 0..100 over 101 columns or 51 rows, y 0..50 likewise; (20, 10) is one fifth of both.
     // d = 20 along columns, 10 along rows: forward column 20, reversed 100 − 20; upward row
     // 50 − 10, downward 10.
-    const RECT rect {0, 0, 101, 51};
+    const RECT rect { 0, 0, 101, 51 };
     struct Case {
         int orientation;
         unsigned mirroring;
         int column, row;
     } cases[] = {
-        {0, 0, 20, 40}, {0, 1, 80, 40}, {0, 2, 20, 10}, {0, 3, 80, 10},
-        {90, 0, 80, 40}, {90, 1, 80, 10}, {90, 2, 20, 40}, {90, 3, 20, 10},
-        {180, 0, 80, 10}, {180, 1, 20, 10}, {180, 2, 80, 40}, {180, 3, 20, 40},
-        {270, 0, 20, 10}, {270, 1, 20, 40}, {270, 2, 80, 10}, {270, 3, 80, 40},
+        { 0, 0, 20, 40 },
+        { 0, 1, 80, 40 },
+        { 0, 2, 20, 10 },
+        { 0, 3, 80, 10 },
+        { 90, 0, 80, 40 },
+        { 90, 1, 80, 10 },
+        { 90, 2, 20, 40 },
+        { 90, 3, 20, 10 },
+        { 180, 0, 80, 10 },
+        { 180, 1, 20, 10 },
+        { 180, 2, 80, 40 },
+        { 180, 3, 20, 40 },
+        { 270, 0, 20, 10 },
+        { 270, 1, 20, 40 },
+        { 270, 2, 80, 10 },
+        { 270, 3, 80, 40 },
     };
     for (const Case& c : cases) {
         // At 90 and 270 the columns carry y and the rows x: y 0..100 and x 0..50 put (10, 20)
@@ -87,7 +100,7 @@ TEST(PaneCursorTest, WorldToScreenFollowsOrientationAndMirroringAndMapsBack)
 
 TEST(PaneCursorTest, ScreenToWorldIsClampedAndEqualLimitsMapToTheFirstPixel)
 {
-    const RECT rect {0, 0, 101, 51};
+    const RECT rect { 0, 0, 101, 51 };
     auto cursor = MakeCursor(0);
     EXPECT_DOUBLE_EQ(cursor->ScreenToWorldX(-30, 0, rect), 0);
     EXPECT_DOUBLE_EQ(cursor->ScreenToWorldX(500, 0, rect), 100);
@@ -103,7 +116,7 @@ TEST(PaneCursorTest, ScreenToWorldIsClampedAndEqualLimitsMapToTheFirstPixel)
     EXPECT_DOUBLE_EQ(flat.ScreenToWorldX(60, 20, rect), 5);
     EXPECT_DOUBLE_EQ(flat.ScreenToWorldY(60, 20, rect), 7);
     // A one-pixel rectangle divides by W − 1 = 0 as well.
-    const RECT dot {3, 3, 4, 4};
+    const RECT dot { 3, 3, 4, 4 };
     EXPECT_DOUBLE_EQ(cursor->ScreenToWorldX(3, 3, dot), 0);
     EXPECT_EQ(cursor->WorldToScreenX(20, 10, dot), 3);
 }
@@ -112,10 +125,20 @@ TEST(PaneCursorTest, ScreenStyleTurnsWithTheOrientation)
 {
     // Rows: stored styles 0..11; columns: orientation 0, 90, 180, 270.
     static constexpr int kExpected[12][4] = {
-        {0, 1, 0, 1}, {1, 0, 1, 0}, {2, 3, 2, 3}, {3, 2, 3, 2}, {4, 4, 4, 4}, {5, 5, 5, 5},
-        {6, 8, 7, 9}, {7, 9, 6, 8}, {8, 7, 9, 6}, {9, 6, 8, 7}, {10, 10, 10, 10}, {11, 11, 11, 11},
+        { 0, 1, 0, 1 },
+        { 1, 0, 1, 0 },
+        { 2, 3, 2, 3 },
+        { 3, 2, 3, 2 },
+        { 4, 4, 4, 4 },
+        { 5, 5, 5, 5 },
+        { 6, 8, 7, 9 },
+        { 7, 9, 6, 8 },
+        { 8, 7, 9, 6 },
+        { 9, 6, 8, 7 },
+        { 10, 10, 10, 10 },
+        { 11, 11, 11, 11 },
     };
-    const int orientations[4] = {0, 90, 180, 270};
+    const int orientations[4] = { 0, 90, 180, 270 };
     for (int style = 0; style < 12; ++style)
         for (int k = 0; k < 4; ++k) {
             auto cursor = MakeCursor(style);
@@ -138,7 +161,7 @@ TEST(PaneCursorTest, AStyleAboveElevenIsReportedOnceLaterAndDrawsNothing)
 {
     RecordingPrompt prompt;
     UserPrompt* previous = UserPrompt::Install(&prompt);
-    FakePane pane(RECT {0, 0, 101, 51}, 1);
+    FakePane pane(RECT { 0, 0, 101, 51 }, 1);
     auto cursor = MakeCursor(0);
     cursor->SetOwner(&pane);
     cursor->SetVisible(1);
@@ -162,20 +185,28 @@ TEST(PaneCursorTest, AStyleAboveElevenIsReportedOnceLaterAndDrawsNothing)
 TEST(PaneCursorTest, HitTestsFollowTheShapeWithAFourPixelTolerance)
 {
     // Cursor at (20, 10) of 0..100 × 0..50 in 101 × 51: screen (20, 40).
-    const RECT rect {0, 0, 101, 51};
+    const RECT rect { 0, 0, 101, 51 };
     struct Case {
         int style;
         int px, py;
         bool hit;
     } cases[] = {
-        {0, 24, 3, true}, {0, 25, 40, false},          // vertical line: columns 16..24
-        {1, 90, 36, true}, {1, 20, 35, false},         // horizontal line: rows 36..44
-        {2, 50, 42, true}, {2, 50, 45, false},         // tick of cross width 40 beside the line
-        {3, 18, 10, true}, {3, 15, 10, false},         // vertical tick within cross height
-        {4, 50, 38, true}, {4, 61, 40, false},         // the arm zone reaches the whole width
-        {4, 20, 1, true}, {4, 40, 20, false},
-        {5, 90, 44, true}, {5, 80, 20, false},
-        {10, 59, 42, true}, {11, 22, 81, false},
+        { 0, 24, 3, true },
+        { 0, 25, 40, false }, // vertical line: columns 16..24
+        { 1, 90, 36, true },
+        { 1, 20, 35, false }, // horizontal line: rows 36..44
+        { 2, 50, 42, true },
+        { 2, 50, 45, false }, // tick of cross width 40 beside the line
+        { 3, 18, 10, true },
+        { 3, 15, 10, false }, // vertical tick within cross height
+        { 4, 50, 38, true },
+        { 4, 61, 40, false }, // the arm zone reaches the whole width
+        { 4, 20, 1, true },
+        { 4, 40, 20, false },
+        { 5, 90, 44, true },
+        { 5, 80, 20, false },
+        { 10, 59, 42, true },
+        { 11, 22, 81, false },
     };
     for (const Case& c : cases) {
         auto cursor = MakeCursor(c.style);
@@ -194,8 +225,8 @@ TEST(PaneCursorTest, HitTestsFollowTheShapeWithAFourPixelTolerance)
 // (150 for every fifth).
 class HarmonicCursor : public ::testing::Test {
 protected:
-    const RECT rect {0, 0, 1001, 501};
-    CPaneCursor cursor {0, 1000, 0, 500, 100, 100, 6, 0, kRed, kDarkRed, 0, 0, true};
+    const RECT rect { 0, 0, 1001, 501 };
+    CPaneCursor cursor { 0, 1000, 0, 500, 100, 100, 6, 0, kRed, kDarkRed, 0, 0, true };
 };
 
 TEST_F(HarmonicCursor, TicksAreHitWithinTheirLength)
@@ -226,19 +257,19 @@ TEST_F(HarmonicCursor, GrabbingTheThirdTickDividesTheDragByThree)
 
 TEST(PaneCursorTest, PartSelectionIsTurnedBackThroughTheOrientation)
 {
-    const RECT rect {0, 0, 101, 51};
+    const RECT rect { 0, 0, 101, 51 };
     struct Case {
         int style, orientation;
         int px, py;
         int state;
     } cases[] = {
-        {0, 0, 20, 5, kCursorMovesX},
-        {0, 90, 5, 40, kCursorMovesX},  // drawn as a horizontal line, still moves x
-        {1, 0, 60, 40, kCursorMovesY},
-        {2, 0, 35, 40, kCursorMovesY},  // on the tick, away from the line
-        {2, 0, 20, 10, kCursorMovesX},  // on the line, away from the tick
-        {2, 0, 21, 41, kCursorMovesBoth},
-        {4, 0, 20, 30, kCursorMovesBoth},
+        { 0, 0, 20, 5, kCursorMovesX },
+        { 0, 90, 5, 40, kCursorMovesX }, // drawn as a horizontal line, still moves x
+        { 1, 0, 60, 40, kCursorMovesY },
+        { 2, 0, 35, 40, kCursorMovesY }, // on the tick, away from the line
+        { 2, 0, 20, 10, kCursorMovesX }, // on the line, away from the tick
+        { 2, 0, 21, 41, kCursorMovesBoth },
+        { 4, 0, 20, 30, kCursorMovesBoth },
     };
     for (const Case& c : cases) {
         auto cursor = MakeCursor(c.style);
@@ -261,12 +292,12 @@ TEST(PaneCursorTest, PartSelectionIsTurnedBackThroughTheOrientation)
 
 TEST(PaneCursorTest, LimitModesHideClampToTheRangeOrClampToTheView)
 {
-    const RECT rect {0, 0, 101, 51};
+    const RECT rect { 0, 0, 101, 51 };
     struct Case {
         int mode;
         double x;
         bool inside;
-    } cases[] = {{0, 150, false}, {1, 100, true}, {2, 60, true}};
+    } cases[] = { { 0, 150, false }, { 1, 100, true }, { 2, 60, true } };
     for (const Case& c : cases) {
         auto cursor = MakeCursor(0);
         cursor->SetViewOnly(kAxisX, 20, 60);
@@ -300,10 +331,10 @@ TEST(PaneCursorTest, AViewChangeForgetsTheIndexAndPullsAViewLimitedCursorIn)
 
 TEST(PaneCursorTest, TheRegionCoversEveryPixelDrawn)
 {
-    const RECT rect {0, 0, 201, 101};
-    for (int orientation : {0, 90})
+    const RECT rect { 0, 0, 201, 101 };
+    for (int orientation : { 0, 90 })
         for (int style = 0; style < kCursorStyleCount; ++style)
-            for (int side : {1, 2}) {
+            for (int side : { 1, 2 }) {
                 FakePane pane(rect, 1);
                 CPaneCursor cursor(0, 100, 0, 50, 30, 20, style, side, kRed, kDarkRed, 0, 0, true);
                 cursor.SetHarmonicCount(5);
@@ -335,7 +366,7 @@ TEST(PaneCursorTest, TheRegionCoversEveryPixelDrawn)
 
 TEST(PaneCursorTest, ScreenDrawingIsXorAndPrintDrawingUsesPrintColours)
 {
-    const RECT rect {0, 0, 101, 51};
+    const RECT rect { 0, 0, 101, 51 };
     FakePane pane(rect, 1);
     CPaneCursor cursor(0, 100, 0, 50, 20, 10, 0, 0, kRed, kDarkRed, 0x00FF00, 0x0000FF, true);
     cursor.SetOwner(&pane);
@@ -370,10 +401,10 @@ TEST(PaneCursorTest, ScreenDrawingIsXorAndPrintDrawingUsesPrintColours)
 
 TEST(PaneCursorTest, XorDrawingInvertsEveryPixelOnceWhereThePartsMeet)
 {
-    const RECT rect {0, 0, 101, 51};
+    const RECT rect { 0, 0, 101, 51 };
     FakePane pane(rect, 1);
     // A vertical line with marker triangles at both ends, and a cross.
-    for (int style : {0, 4}) {
+    for (int style : { 0, 4 }) {
         CPaneCursor cursor(0, 100, 0, 50, 20, 25, style, 1, kRed, kDarkRed, 0, 0, true);
         cursor.SetOwner(&pane);
         cursor.SetVisible(1);
@@ -395,7 +426,7 @@ TEST(PaneCursorTest, XorDrawingInvertsEveryPixelOnceWhereThePartsMeet)
 
 TEST(PaneCursorTest, CouplingSnapsStepsAndKeepsXWhileTheDataSetsLimitsDiffer)
 {
-    const RECT rect {0, 0, 101, 101};
+    const RECT rect { 0, 0, 101, 101 };
     TenPoints points;
     CPaneCursorPair pair(0, 100, 0, 100, 33, 50, 71, 50, 3, kRed, kDarkRed, 0, 0, true);
     FakePane pane(rect, 1);
@@ -433,7 +464,7 @@ TEST(PaneCursorTest, CouplingSnapsStepsAndKeepsXWhileTheDataSetsLimitsDiffer)
 
 TEST(PaneCursorTest, StepsAndSnapsOnADataSetWithoutPointsDoNothing)
 {
-    const RECT rect {0, 0, 101, 101};
+    const RECT rect { 0, 0, 101, 101 };
     TenPoints empty(-1);
     CPaneCursor cursor(0, 100, 0, 100, 33, 50, 0, 0, kRed, kDarkRed, 0, 0, true);
     cursor.SetDataSet(&empty);
@@ -448,7 +479,7 @@ TEST(PaneCursorTest, StepsAndSnapsOnADataSetWithoutPointsDoNothing)
 
 TEST(PaneCursorTest, RelativePixelMovesStayInsideTheRectangle)
 {
-    const RECT rect {0, 0, 101, 51};
+    const RECT rect { 0, 0, 101, 51 };
     auto cursor = MakeCursor(0, 99);
     cursor->SelectWhole();
     EXPECT_TRUE(cursor->MoveToPixel(rect, 1, 0, true));
@@ -462,8 +493,8 @@ TEST(PaneCursorTest, RelativePixelMovesStayInsideTheRectangle)
 
 TEST(PaneCursorPairTest, ModesChooseTheStylesOfBothCursors)
 {
-    static constexpr int kStyles[11][2]
-        = {{4, 4}, {5, 5}, {1, 1}, {0, 0}, {3, 3}, {2, 2}, {0, 0}, {6, 7}, {8, 9}, {10, 10}, {11, 11}};
+    static constexpr int kStyles[11][2] = { { 4, 4 }, { 5, 5 }, { 1, 1 }, { 0, 0 }, { 3, 3 }, { 2, 2 },
+        { 0, 0 }, { 6, 7 }, { 8, 9 }, { 10, 10 }, { 11, 11 } };
     CPaneCursorPair pair(0, 1, 0, 1, 0.1, 0.1, 0.3, 0.1, 0, kRed, kDarkRed, 0, 0, true);
     for (int mode = 0; mode <= 10; ++mode) {
         pair.SetPairMode(mode);
@@ -477,7 +508,7 @@ TEST(PaneCursorPairTest, ModesChooseTheStylesOfBothCursors)
 
 TEST(PaneCursorPairTest, CoincidingHorizontalLinesAreDrawnOnceInTheSelectedColour)
 {
-    const RECT rect {0, 0, 101, 51};
+    const RECT rect { 0, 0, 101, 51 };
     FakePane pane(rect, 1);
     CPaneCursorPair pair(0, 100, 0, 50, 20, 10, 70, 10, 2, kRed, kPurple, 0, 0, true);
     pair.SetOwner(&pane);
@@ -503,7 +534,7 @@ TEST(PaneCursorPairTest, CoincidingHorizontalLinesAreDrawnOnceInTheSelectedColou
 
 TEST(PaneCursorPairTest, RangeSelectionModeRefusesPressesAndPixelMovesButDraws)
 {
-    const RECT rect {0, 0, 101, 51};
+    const RECT rect { 0, 0, 101, 51 };
     FakePane pane(rect, 1);
     CPaneCursorPair pair(0, 100, 0, 50, 20, 10, 70, 10, 6, kRed, kDarkRed, 0, 0, true);
     pair.SetOwner(&pane);
@@ -525,7 +556,7 @@ TEST(PaneCursorPairTest, RangeSelectionModeRefusesPressesAndPixelMovesButDraws)
 
 TEST(PaneCursorPairTest, APressKeepsTheSelectedCursorWhenItIsHitAndMovesWithoutOneFail)
 {
-    const RECT rect {0, 0, 101, 51};
+    const RECT rect { 0, 0, 101, 51 };
     CPaneCursorPair pair(0, 100, 0, 50, 20, 10, 22, 10, 3, kRed, kDarkRed, 0, 0, true);
     pair.SetCursorsEnabled(true, true);
     EXPECT_FALSE(pair.MoveSelectedToPixel(rect, 1, 0, true)) << "none selected";
@@ -542,7 +573,7 @@ TEST(PaneCursorPairTest, APressKeepsTheSelectedCursorWhenItIsHitAndMovesWithoutO
 TEST(PaneCursorPairTest, AModifierClickIsStoredInWorldValuesAndTakenOnce)
 {
     CPaneCursorPair pair(0, 1, 0, 1, 0.1, 0.1, 0.3, 0.1, 0, kRed, kDarkRed, 0, 0, true);
-    pair.StoreClick(3, RECT {0, 0, 400, 300}, POINT {200, 150});
+    pair.StoreClick(3, RECT { 0, 0, 400, 300 }, POINT { 200, 150 });
     double x = 0, y = 0;
     EXPECT_EQ(pair.TakeClick(x, y), 3);
     EXPECT_DOUBLE_EQ(x, 0.5);
@@ -552,7 +583,7 @@ TEST(PaneCursorPairTest, AModifierClickIsStoredInWorldValuesAndTakenOnce)
 
 TEST(PaneCursorPairTest, TheConnectingLineJoinsTheClampedPositions)
 {
-    const RECT rect {0, 0, 101, 51};
+    const RECT rect { 0, 0, 101, 51 };
     FakePane pane(rect, 1);
     CPaneCursorPair pair(0, 100, 0, 50, 20, 10, 80, 10, 0, kRed, kDarkRed, 0, 0, true);
     pair.SetOwner(&pane);

@@ -30,7 +30,8 @@ std::array<POINT, 3> MakeTriangle(int a, int b, int code, int d, int orientation
     const bool upright = orientation % 180 == 0;
     const int e = upright ? 2 * d : d;
     const int c = upright ? d : 2 * d;
-    return {POINT {a, b}, POINT {(code & 2) ? a - e : a + e, b}, POINT {a, (code & 8) ? b - c : b + c}};
+    return { POINT { a, b }, POINT { (code & 2) ? a - e : a + e, b },
+        POINT { a, (code & 8) ? b - c : b + c } };
 }
 
 // The pixels of a horizontal or vertical line without its end pixel (other lines: their box).
@@ -41,12 +42,14 @@ QRect LinePixels(const SCursorShape::Line& l)
         return b.y > a.y ? QRect(a.x, a.y, 1, b.y - a.y) : QRect(a.x, b.y + 1, 1, a.y - b.y);
     if (a.y == b.y && a.x != b.x)
         return b.x > a.x ? QRect(a.x, a.y, b.x - a.x, 1) : QRect(b.x + 1, a.y, a.x - b.x, 1);
-    return QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
+    return QRect(
+        QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
 }
 
 QRect Span(POINT a, POINT b)
 {
-    return QRect(QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
+    return QRect(
+        QPoint(std::min(a.x, b.x), std::min(a.y, b.y)), QPoint(std::max(a.x, b.x), std::max(a.y, b.y)));
 }
 
 } // namespace
@@ -68,7 +71,8 @@ QRegion CursorShapePixels(const SCursorShape& shape, const RECT& clip)
     if (shape.hasBox) {
         const QRect box = ToQRect(shape.box);
         if (shape.circle) {
-            pixels += QRegion(box, QRegion::Ellipse).subtracted(QRegion(box.adjusted(1, 1, -1, -1), QRegion::Ellipse));
+            pixels += QRegion(box, QRegion::Ellipse)
+                          .subtracted(QRegion(box.adjusted(1, 1, -1, -1), QRegion::Ellipse));
         } else {
             pixels += QRegion(box).subtracted(QRegion(box.adjusted(1, 1, -1, -1)));
         }
@@ -94,7 +98,7 @@ int CPaneCursor::GetScreenStyle() const
     if (style <= 3)
         return orientation % 180 == 0 ? style : style ^ 1;
     if (style >= 6 && style <= 9 && orientation != 0) {
-        static constexpr int kHarmonic[4][3] = {{8, 7, 9}, {9, 6, 8}, {7, 9, 6}, {6, 8, 7}};
+        static constexpr int kHarmonic[4][3] = { { 8, 7, 9 }, { 9, 6, 8 }, { 7, 9, 6 }, { 6, 8, 7 } };
         const int column = orientation == 90 ? 0 : orientation == 180 ? 1 : orientation == 270 ? 2 : -1;
         if (column >= 0)
             return kHarmonic[style - 6][column];
@@ -104,7 +108,7 @@ int CPaneCursor::GetScreenStyle() const
 
 int CPaneCursor::TickDirection() const
 {
-    static constexpr int kCode[4] = {1, 7, 2, 8};
+    static constexpr int kCode[4] = { 1, 7, 2, 8 };
     const int style = GetStyle();
     return style >= 6 && style <= 9 ? TransformPlacement(kCode[style - 6]) : 0;
 }
@@ -119,7 +123,8 @@ bool CPaneCursor::Drawable() const
     if (!m_inside)
         return false;
     const double x = GetX();
-    return x >= std::min(GetVisibleXMin(), GetVisibleXMax()) && x <= std::max(GetVisibleXMin(), GetVisibleXMax());
+    return x >= std::min(GetVisibleXMin(), GetVisibleXMax())
+        && x <= std::max(GetVisibleXMin(), GetVisibleXMax());
 }
 
 SCursorShape CPaneCursor::BuildShape(const RECT& rect, double sx, double sy) const
@@ -139,7 +144,9 @@ SCursorShape CPaneCursor::BuildShape(const RECT& rect, double sx, double sy) con
     const int marker = Scaled(m_markerSize, sy);
     const int orientation = GetOrientation();
     const bool side1 = m_markerSide == 1;
-    const auto line = [&](int x0, int y0, int x1, int y1) { shape.lines.push_back({POINT {x0, y0}, POINT {x1, y1}}); };
+    const auto line = [&](int x0, int y0, int x1, int y1) {
+        shape.lines.push_back({ POINT { x0, y0 }, POINT { x1, y1 } });
+    };
     const auto triangle = [&](int a, int b, int code) {
         if (m_markerSide != 0)
             shape.triangles.push_back(MakeTriangle(a, b, code, marker, orientation));
@@ -189,7 +196,7 @@ SCursorShape CPaneCursor::BuildShape(const RECT& rect, double sx, double sy) con
         const int r = Scaled(7, sx);
         shape.hasBox = true;
         shape.circle = style == 10;
-        shape.box = RECT {cx - r, cy - r, cx + r + 1, cy + r + 1};
+        shape.box = RECT { cx - r, cy - r, cx + r + 1, cy + r + 1 };
         cross();
         break;
     }
@@ -254,10 +261,10 @@ void CPaneCursor::BuildRegion()
         m_region.UniteRect(r);
     };
     for (const SCursorShape::Line& l : shape.lines)
-        add(RECT {std::min(l.from.x, l.to.x) - 1, std::min(l.from.y, l.to.y) - 1, std::max(l.from.x, l.to.x) + 2,
-            std::max(l.from.y, l.to.y) + 2});
+        add(RECT { std::min(l.from.x, l.to.x) - 1, std::min(l.from.y, l.to.y) - 1,
+            std::max(l.from.x, l.to.x) + 2, std::max(l.from.y, l.to.y) + 2 });
     for (const auto& t : shape.triangles) {
-        RECT box {t[0].x, t[0].y, t[0].x + 1, t[0].y + 1};
+        RECT box { t[0].x, t[0].y, t[0].x + 1, t[0].y + 1 };
         for (const POINT& p : t) {
             box.left = std::min(box.left, p.x);
             box.top = std::min(box.top, p.y);
@@ -274,7 +281,7 @@ void CPaneCursor::BuildRegion()
 
 void CPaneCursor::DrawShape(CGdiDC& dc, const RECT& rect, COLORREF color, bool xorPen) const
 {
-    SIZE unit {1, 1};
+    SIZE unit { 1, 1 };
     dc.DPtoLP(unit);
     const SCursorShape shape = BuildShape(rect, std::abs(unit.cx), std::abs(unit.cy));
     if (shape.lines.empty() && shape.triangles.empty() && !shape.hasBox)
@@ -294,7 +301,7 @@ void CPaneCursor::DrawShape(CGdiDC& dc, const RECT& rect, COLORREF color, bool x
     const int saved = dc.SaveDC();
     painter.save();
     painter.setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), Qt::IntersectClip);
-    dc.SelectPen(LOGPEN {PS_SOLID, {1, 0}, color});
+    dc.SelectPen(LOGPEN { PS_SOLID, { 1, 0 }, color });
     dc.SelectSolidBrush(color);
     if (xorPen)
         dc.SetROP2(R2_XORPEN);

@@ -36,8 +36,9 @@ int CursorMarkerSize(int virtualScreenHeight)
     return virtualScreenHeight <= 800 ? 5 : virtualScreenHeight <= 1024 ? 6 : 7;
 }
 
-CPaneCursor::CPaneCursor(double xMin, double xMax, double yMin, double yMax, double startX, double startY, int style,
-    int markerSide, COLORREF normal, COLORREF selected, COLORREF printNormal, COLORREF printSelected, bool viewEnabled)
+CPaneCursor::CPaneCursor(double xMin, double xMax, double yMin, double yMax, double startX, double startY,
+    int style, int markerSide, COLORREF normal, COLORREF selected, COLORREF printNormal,
+    COLORREF printSelected, bool viewEnabled)
     : CCursor(viewEnabled)
     , m_x(xMin)
     , m_y(yMin)
@@ -53,8 +54,7 @@ CPaneCursor::CPaneCursor(double xMin, double xMax, double yMin, double yMax, dou
     SetPrintColors(printNormal, printSelected);
 }
 
-template <class F>
-void CPaneCursor::Repainting(F&& change)
+template <class F> void CPaneCursor::Repainting(F&& change)
 {
     Guard guard(Lock());
     InvalidateRegion(false);
@@ -365,9 +365,23 @@ bool CPaneCursor::StepIndex(const RECT& rect, int n, bool relative)
     if (!relative)
         return MoveToIndex(rect, n);
     switch (GetMirroring() + GetOrientation()) {
-    case 1: case 3: case 91: case 93: case 180: case 182: case 270: case 272:
+    case 1:
+    case 3:
+    case 91:
+    case 93:
+    case 180:
+    case 182:
+    case 270:
+    case 272:
         return MoveToIndex(rect, GetIndex() - n);
-    case 0: case 2: case 90: case 92: case 181: case 183: case 271: case 273:
+    case 0:
+    case 2:
+    case 90:
+    case 92:
+    case 181:
+    case 183:
+    case 271:
+    case 273:
         return MoveToIndex(rect, GetIndex() + n);
     default:
         return false;

@@ -126,8 +126,7 @@ private:
     bool Drawable() const;
     void DrawShape(CGdiDC& dc, const RECT& rect, COLORREF color, bool xorPen) const;
     // Invalidate, change, rebuild, invalidate.
-    template <class F>
-    void Repainting(F&& change);
+    template <class F> void Repainting(F&& change);
     void AfterViewChange(int axes, bool viewChanged);
 
     mutable double m_x = 0;

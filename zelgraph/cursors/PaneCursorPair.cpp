@@ -17,16 +17,16 @@ bool ModeHasCursors(int mode)
 
 void CPaneCursorPair::StylesOfMode(int mode, int& style1, int& style2)
 {
-    static constexpr int kStyles[11][2]
-        = {{4, 4}, {5, 5}, {1, 1}, {0, 0}, {3, 3}, {2, 2}, {0, 0}, {6, 7}, {8, 9}, {10, 10}, {11, 11}};
+    static constexpr int kStyles[11][2] = { { 4, 4 }, { 5, 5 }, { 1, 1 }, { 0, 0 }, { 3, 3 }, { 2, 2 },
+        { 0, 0 }, { 6, 7 }, { 8, 9 }, { 10, 10 }, { 11, 11 } };
     const int row = mode >= 0 && mode <= 10 ? mode : 0;
     style1 = kStyles[row][0];
     style2 = kStyles[row][1];
 }
 
-CPaneCursorPair::CPaneCursorPair(double xMin, double xMax, double yMin, double yMax, double x1, double y1, double x2,
-    double y2, int mode, COLORREF normal, COLORREF selected, COLORREF printNormal, COLORREF printSelected,
-    bool viewEnabled)
+CPaneCursorPair::CPaneCursorPair(double xMin, double xMax, double yMin, double yMax, double x1, double y1,
+    double x2, double y2, int mode, COLORREF normal, COLORREF selected, COLORREF printNormal,
+    COLORREF printSelected, bool viewEnabled)
     : CCursorPair(viewEnabled)
 {
     m_cursors[0] = std::make_unique<CPaneCursor>(
@@ -53,7 +53,7 @@ bool CPaneCursorPair::IsCursorEnabled(int n) const
 
 CPaneCursor* CPaneCursorPair::Selected() const
 {
-    for (int i : {0, 1})
+    for (int i : { 0, 1 })
         if (m_enabled[i] && m_cursors[i]->IsSelected())
             return m_cursors[i].get();
     return nullptr;
@@ -80,8 +80,8 @@ void CPaneCursorPair::SetCursorsEnabled(bool on1, bool on2)
 {
     Guard guard(Lock());
     InvalidateConnection();
-    const bool on[2] {on1, on2};
-    for (int i : {0, 1}) {
+    const bool on[2] { on1, on2 };
+    for (int i : { 0, 1 }) {
         m_enabled[i] = on[i];
         if (!on[i])
             m_cursors[i]->Deselect();
@@ -251,12 +251,13 @@ void CPaneCursorPair::DrawConnection(CGdiDC& dc, const RECT& rect, COLORREF colo
     if (!ConnectionShown())
         return;
     const int saved = dc.SaveDC();
-    dc.SelectPen(LOGPEN {PS_SOLID, {1, 0}, color});
+    dc.SelectPen(LOGPEN { PS_SOLID, { 1, 0 }, color });
     if (xorPen)
         dc.SetROP2(R2_XORPEN);
     const CPaneCursor& a = *m_cursors[0];
     const CPaneCursor& b = *m_cursors[1];
-    dc.Line(a.GetClampedScreenX(rect), a.GetClampedScreenY(rect), b.GetClampedScreenX(rect), b.GetClampedScreenY(rect));
+    dc.Line(a.GetClampedScreenX(rect), a.GetClampedScreenY(rect), b.GetClampedScreenX(rect),
+        b.GetClampedScreenY(rect));
     dc.RestoreDC(saved);
 }
 
@@ -291,11 +292,12 @@ int CPaneCursorPair::Draw(CGdiDC& dc, const RECT& rect)
 int CPaneCursorPair::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
 {
     Guard guard(Lock());
-    for (int i : {0, 1})
+    for (int i : { 0, 1 })
         if (m_enabled[i])
             m_cursors[i]->OnDraw(dc, rect, colorMode);
     const CPaneCursor& a = *m_cursors[0];
-    DrawConnection(dc, rect, colorMode == kColorModePrint ? a.GetPrintSelectedColor() : a.GetSelectedColor(), false);
+    DrawConnection(
+        dc, rect, colorMode == kColorModePrint ? a.GetPrintSelectedColor() : a.GetSelectedColor(), false);
     return 0;
 }
 
@@ -318,7 +320,8 @@ void CPaneCursorPair::InvalidateConnection()
     const CPaneCursor& b = *m_cursors[1];
     const int x0 = a.GetClampedScreenX(rect), x1 = b.GetClampedScreenX(rect);
     const int y0 = a.GetClampedScreenY(rect), y1 = b.GetClampedScreenY(rect);
-    const RECT spanned {std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 2, std::max(y0, y1) + 2};
+    const RECT spanned { std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 2,
+        std::max(y0, y1) + 2 };
     InvalidateRect(spanned, false);
 }
 

@@ -12,8 +12,9 @@ namespace qor {
 
 class CPaneCursorPair : public CCursorPair {
 public:
-    CPaneCursorPair(double xMin, double xMax, double yMin, double yMax, double x1, double y1, double x2, double y2,
-        int mode, COLORREF normal, COLORREF selected, COLORREF printNormal, COLORREF printSelected, bool viewEnabled);
+    CPaneCursorPair(double xMin, double xMax, double yMin, double yMax, double x1, double y1, double x2,
+        double y2, int mode, COLORREF normal, COLORREF selected, COLORREF printNormal, COLORREF printSelected,
+        bool viewEnabled);
 
     // CCursorPair.
     CCursor* GetCursor(int n) const override;
@@ -69,7 +70,7 @@ private:
     bool ConnectionShown() const;
 
     std::unique_ptr<CPaneCursor> m_cursors[2];
-    bool m_enabled[2] {false, false};
+    bool m_enabled[2] { false, false };
 };
 
 } // namespace qor

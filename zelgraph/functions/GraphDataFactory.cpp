@@ -1,9 +1,9 @@
 #include "zelgraph/functions/GraphDataFactory.h"
 
+#include "runtime/display/settings/GraphSettings.h"
 #include "zelgraph/cursors/PaneCursorPair.h"
 #include "zelgraph/data/WaveDataSet.h"
 #include "zelgraph/functions/WaveFunction.h"
-#include "runtime/display/settings/GraphSettings.h"
 
 namespace qor {
 
@@ -16,7 +16,8 @@ constexpr COLORREF kGreen = 0x008000;
 
 std::unique_ptr<CCursorPair> CGraphDataFactory::CreateCursorPair()
 {
-    return std::make_unique<CPaneCursorPair>(0, 1, 0, 1, 0.1, 0.1, 0.3, 0.1, 0, kRed, kDarkRed, kBlack, kBlack, true);
+    return std::make_unique<CPaneCursorPair>(
+        0, 1, 0, 1, 0.1, 0.1, 0.3, 0.1, 0, kRed, kDarkRed, kBlack, kBlack, true);
 }
 
 std::unique_ptr<CCursor> CGraphDataFactory::CreatePlayCursor()

@@ -50,20 +50,20 @@ bool PlaceAxes(int orientation, int mirroring, AxisPlacement& x, AxisPlacement& 
     // Columns are "reversed" when they run from the right; rows when they run downward.
     switch (orientation) {
     case 0:
-        x = {true, mx};
-        y = {false, my};
+        x = { true, mx };
+        y = { false, my };
         return true;
     case 90:
-        y = {true, !my};
-        x = {false, mx};
+        y = { true, !my };
+        x = { false, mx };
         return true;
     case 180:
-        x = {true, !mx};
-        y = {false, !my};
+        x = { true, !mx };
+        y = { false, !my };
         return true;
     case 270:
-        y = {true, my};
-        x = {false, !mx};
+        y = { true, my };
+        x = { false, !mx };
         return true;
     default:
         return false;
@@ -150,12 +150,14 @@ int CCursor::GetScreenY(const RECT& rect) const
 
 int CCursor::GetClampedScreenX(const RECT& rect) const
 {
-    return ClampToColumns(rect.left + ScaledPixel(GetX(), GetVisibleXMin(), GetVisibleXMax(), rect.Width()), rect);
+    return ClampToColumns(
+        rect.left + ScaledPixel(GetX(), GetVisibleXMin(), GetVisibleXMax(), rect.Width()), rect);
 }
 
 int CCursor::GetClampedScreenY(const RECT& rect) const
 {
-    return ClampToRows(rect.bottom - 1 - ScaledPixel(GetY(), GetVisibleYMin(), GetVisibleYMax(), rect.Height()), rect);
+    return ClampToRows(
+        rect.bottom - 1 - ScaledPixel(GetY(), GetVisibleYMin(), GetVisibleYMax(), rect.Height()), rect);
 }
 
 CCursor* CCursorPair::GetActiveCursor() const
@@ -230,7 +232,7 @@ void CCursorPair::StoreClick(int code, const RECT& client, POINT point)
 
 void CCursorPair::SetLimitMode(int mode)
 {
-    for (int n : {1, 2})
+    for (int n : { 1, 2 })
         if (CCursor* cursor = GetCursor(n))
             cursor->SetLimitMode(mode);
 }

@@ -72,7 +72,7 @@ void CSPGraph::OnInputTransfer(CSPIn* input, bool begin)
             for (int i = 0; i < kMaxPanes && PaneInMask(i); ++i)
                 if (i + 1 == cursorPane)
                     if (CCursorPair* pair = m_plotAreas[static_cast<std::size_t>(i)]->GetCursorPair())
-                        for (int n : {1, 2})
+                        for (int n : { 1, 2 })
                             if (CCursor* cursor = pair->GetCursor(n))
                                 cursor->Refresh();
         }
