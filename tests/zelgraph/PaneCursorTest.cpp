@@ -424,6 +424,34 @@ TEST(PaneCursorTest, XorDrawingInvertsEveryPixelOnceWhereThePartsMeet)
     }
 }
 
+TEST(PaneCursorTest, PrintoutsKeepTheArmLengthsInScreenPixels)
+{
+    // A frame context has ten logical units to a pixel: the cross's 40-pixel arm stays 40
+    // pixels wide on the target.
+    QImage image = Black(101, 51);
+    CPaneCursor cursor(0, 100, 0, 50, 50, 25, 4, 0, kRed, kDarkRed, 0x00FF00, 0x00FF00, true);
+    cursor.SetVisible(1);
+    {
+        CGdiDC dc(image, SIZE {101, 51}, RECT {0, 0, 101, 51});
+        cursor.OnDraw(dc, RECT {0, 0, 1010, 510}, kColorModePrint);
+    }
+    int row = -1;
+    for (int y = 0; y < image.height() && row < 0; ++y)
+        if (image.pixel(35, y) == qRgb(0, 255, 0))
+            row = y;
+    ASSERT_GE(row, 23);
+    ASSERT_LE(row, 27);
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        if (image.pixel(x, row) == qRgb(0, 255, 0)) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    EXPECT_NEAR(first, 30, 1);
+    EXPECT_NEAR(last, 70, 1);
+}
+
 TEST(PaneCursorTest, CouplingSnapsStepsAndKeepsXWhileTheDataSetsLimitsDiffer)
 {
     const RECT rect { 0, 0, 101, 101 };
