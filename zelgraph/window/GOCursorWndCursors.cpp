@@ -178,7 +178,7 @@ void CGOCursorWnd::SwitchSelectedCursor()
         }
         NotifyCursorShell(UWM_SHELL_CURSORSELECTED, pair.GetSelectedIndex());
     }
-    update();
+    RepaintLayers();
     PostToGraph(UWM_GRAPH_CURSOR_MOVED, 0, Self());
 }
 
@@ -246,7 +246,7 @@ void CGOCursorWnd::ShowTip(const std::wstring& text, POINT point, bool flipAtScr
         m_toolTip->Create(text, this, m_toolTipFont.height ? &m_toolTipFont : nullptr);
     } else {
         const QRect shown(mapFromGlobal(m_toolTip->pos()), m_toolTip->size());
-        update(shown);
+        RefreshPixels(shown); // only the tip's place: nothing under it changed
     }
     m_tipText = text;
     m_toolTip->SetText(text);
