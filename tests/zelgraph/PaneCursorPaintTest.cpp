@@ -19,7 +19,7 @@ public:
         dc.FillRect(block, color);
         return 0;
     }
-    RECT block {20, 20, 80, 80};
+    RECT block { 20, 20, 80, 80 };
     COLORREF color = 0x00FF00;
 };
 
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         pane = std::make_unique<CGOCursorWnd>(nullptr, true);
-        pane->Create(L"splitter 1", 0, RECT {0, 0, 101, 101}, 0x000000, 0xFFFFFF, &parent, 1);
+        pane->Create(L"splitter 1", 0, RECT { 0, 0, 101, 101 }, 0x000000, 0xFFFFFF, &parent, 1);
         pane->SetVisible(true);
         pane->SetView(kAxisX, 0, 100, 0, 100);
         pane->SetView(kAxisY, 0, 100, 0, 100);
@@ -85,7 +85,7 @@ TEST_F(PaneCursorPaintTest, AnObjectChangedInsideTheBandsIsPaintedAgain)
 {
     // The block changes colour where the bar leaves and asks for that column only.
     block.color = 0xFF0000;
-    const RECT column {30, 20, 31, 80};
+    const RECT column { 30, 20, 31, 80 };
     block.InvalidateRect(column, false);
     ASSERT_TRUE(Move(60));
     Flush();

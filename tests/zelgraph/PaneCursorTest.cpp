@@ -432,8 +432,8 @@ TEST(PaneCursorTest, PrintoutsKeepTheArmLengthsInScreenPixels)
     CPaneCursor cursor(0, 100, 0, 50, 50, 25, 4, 0, kRed, kDarkRed, 0x00FF00, 0x00FF00, true);
     cursor.SetVisible(1);
     {
-        CGdiDC dc(image, SIZE {101, 51}, RECT {0, 0, 101, 51});
-        cursor.OnDraw(dc, RECT {0, 0, 1010, 510}, kColorModePrint);
+        CGdiDC dc(image, SIZE { 101, 51 }, RECT { 0, 0, 101, 51 });
+        cursor.OnDraw(dc, RECT { 0, 0, 1010, 510 }, kColorModePrint);
     }
     int row = -1;
     for (int y = 0; y < image.height() && row < 0; ++y)
