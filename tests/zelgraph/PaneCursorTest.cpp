@@ -121,6 +121,13 @@ TEST(PaneCursorTest, ScreenToWorldIsClampedAndEqualLimitsMapToTheFirstPixel)
     EXPECT_EQ(cursor->WorldToScreenX(20, 10, dot), 3);
 }
 
+TEST(PaneCursorTest, MarkerSizeFollowsTheVirtualScreenHeight)
+{
+    const std::pair<int, int> cases[] = {{600, 5}, {800, 5}, {801, 6}, {1024, 6}, {1025, 7}, {2160, 7}};
+    for (const auto& [height, size] : cases)
+        EXPECT_EQ(CursorMarkerSize(height), size) << height;
+}
+
 TEST(PaneCursorTest, ScreenStyleTurnsWithTheOrientation)
 {
     // Rows: stored styles 0..11; columns: orientation 0, 90, 180, 270.
