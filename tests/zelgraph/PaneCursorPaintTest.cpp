@@ -95,8 +95,24 @@ TEST_F(PaneCursorPaintTest, AnObjectChangedInsideTheBandsIsPaintedAgain)
     EXPECT_EQ(moved.pixel(40, 50), qRgb(0, 255, 0));
     pane->InvalidateWindow(false);
     Flush();
-    EXPECT_EQ(pane->GetBackBuffer(), pane->grab().toImage());
-    EXPECT_EQ(pane->GetBackBuffer().pixel(40, 50), qRgb(0, 0, 255));
+    const QImage whole = pane->GetBackBuffer();
+    EXPECT_EQ(whole.pixel(40, 50), qRgb(0, 0, 255));
+    EXPECT_EQ(whole, pane->grab().toImage());
+}
+
+TEST_F(PaneCursorPaintTest, TheConnectingLineFollowsAMoveAsAFullPaintWould)
+{
+    CCursorPair& pair = *pane->GetCursorPair();
+    pair.SetPairMode(0);
+    pair.SetCursorsEnabled(true, true);
+    pair.SetConnected(true);
+    Flush();
+    const QImage before = pane->GetBackBuffer();
+    ASSERT_TRUE(Move(70));
+    Flush();
+    const QImage moved = pane->GetBackBuffer(); // a copy: a grab paints the buffer anew
+    EXPECT_NE(moved, before);
+    EXPECT_EQ(moved, pane->grab().toImage());
 }
 
 } // namespace

@@ -123,7 +123,8 @@ TEST(PaneCursorTest, ScreenToWorldIsClampedAndEqualLimitsMapToTheFirstPixel)
 
 TEST(PaneCursorTest, MarkerSizeFollowsTheVirtualScreenHeight)
 {
-    const std::pair<int, int> cases[] = {{600, 5}, {800, 5}, {801, 6}, {1024, 6}, {1025, 7}, {2160, 7}};
+    const std::pair<int, int> cases[]
+        = { { 600, 5 }, { 800, 5 }, { 801, 6 }, { 1024, 6 }, { 1025, 7 }, { 2160, 7 } };
     for (const auto& [height, size] : cases)
         EXPECT_EQ(CursorMarkerSize(height), size) << height;
 }

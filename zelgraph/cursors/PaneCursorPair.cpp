@@ -320,9 +320,11 @@ void CPaneCursorPair::InvalidateConnection()
     const CPaneCursor& b = *m_cursors[1];
     const int x0 = a.GetClampedScreenX(rect), x1 = b.GetClampedScreenX(rect);
     const int y0 = a.GetClampedScreenY(rect), y1 = b.GetClampedScreenY(rect);
-    const RECT spanned { std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 2,
-        std::max(y0, y1) + 2 };
-    InvalidateRect(spanned, false);
+    // Drawn with the cursors, above everything else: repainted like a cursor's band.
+    CGdiRegion spanned;
+    spanned.UniteRect(
+        RECT { std::min(x0, x1) - 1, std::min(y0, y1) - 1, std::max(x0, x1) + 2, std::max(y0, y1) + 2 });
+    GetOwner()->InvalidateRegion(spanned, false);
 }
 
 bool CPaneCursorPair::SetOrientation(int degrees)
