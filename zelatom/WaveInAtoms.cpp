@@ -53,6 +53,23 @@ QOR_VECTOR_CLONES double ScaleMonoFrame(double* dst, const float* src, int count
     return maximum;
 }
 
+// The same for channel samples step floats apart (one channel of interleaved frames). A
+// constant step (stereo) lets the loop load whole vectors and pick every other sample.
+template <int ConstantStep>
+QOR_VECTOR_CLONES double ScaleChannelFrame(
+    double* dst, const float* src, std::ptrdiff_t variableStep, int count, double g, double maximum)
+{
+    const std::ptrdiff_t step = ConstantStep > 0 ? ConstantStep : variableStep;
+#pragma omp simd reduction(max : maximum)
+    for (int i = 0; i < count; ++i) {
+        const double y = g * src[i * step];
+        dst[i] = y;
+        const double a = std::fabs(y);
+        maximum = a > maximum ? a : maximum;
+    }
+    return maximum;
+}
+
 class CSPAtomSFIN : public CSPAtom {
 public:
     explicit CSPAtomSFIN(ESigInKind kind)
@@ -266,14 +283,8 @@ private:
         } else if (m_nChannels == 1) {
             maximum = ScaleMonoFrame(dst, src, count, g, maximum);
         } else {
-            const int step = m_nChannels;
-#pragma omp simd reduction(max : maximum)
-            for (int i = 0; i < count; ++i) {
-                const double y = g * src[static_cast<std::ptrdiff_t>(i) * step];
-                dst[i] = y;
-                const double a = std::fabs(y);
-                maximum = a > maximum ? a : maximum;
-            }
+            maximum = m_nChannels == 2 ? ScaleChannelFrame<2>(dst, src, 2, count, g, maximum)
+                                       : ScaleChannelFrame<0>(dst, src, m_nChannels, count, g, maximum);
         }
         m_maximum = maximum;
     }
