@@ -66,7 +66,7 @@ QOR_VECTOR_CLONES double ScaleMonoFrame(double* dst, const Sample* src, int coun
     return maximum;
 }
 
-// The same for channel samples step floats apart (one channel of interleaved frames). A
+// The same for channel samples step samples apart (one channel of interleaved frames). A
 // constant step (stereo) lets the loop load whole vectors and pick every other sample.
 template <int ConstantStep, class Sample>
 QOR_VECTOR_CLONES double ScaleChannelFrame(
