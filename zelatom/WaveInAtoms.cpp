@@ -226,8 +226,8 @@ private:
         }
         // 16-bit files are read as they are and converted once, into the frames.
         m_sampleKind = stream->GetStoredSampleKind() == SAMPLE_PCM16 ? SAMPLE_PCM16 : SAMPLE_FLOAT;
-        m_pCursor
-            = MakeSampleCursor(*stream, m_sampleKind, SOUNDFILE_READ | (reverse ? SOUNDFILE_BACKWARDS : 0), 0);
+        m_pCursor = MakeSampleCursor(
+            *stream, m_sampleKind, SOUNDFILE_READ | (reverse ? SOUNDFILE_BACKWARDS : 0), 0);
         if (!m_pCursor)
             return FailAt(
                 L"input stream SIG is not readable and/or not of FLOAT type", kWaveSource, __LINE__);
