@@ -180,12 +180,14 @@ TEST_F(PointDataSetsTest, ScatterCloudsSwapInWhenComplete)
         std::vector<Arrival> arrivals;
         std::vector<double> xs, ys;
     } cases[] = {
-        { "x y x y", { { true, { 1, 2 }, false }, { false, { 3, 4 }, true }, { true, { 5, 6 }, false },
-                         { false, { 7, 8 }, true } },
+        { "x y x y",
+            { { true, { 1, 2 }, false }, { false, { 3, 4 }, true }, { true, { 5, 6 }, false },
+                { false, { 7, 8 }, true } },
             { 5, 6 }, { 7, 8 } },
         // The second x overwrites the first; the first y is late for its cloud and dropped.
-        { "x x y y", { { true, { 1, 2 }, false }, { true, { 5, 6 }, false }, { false, { 3, 4 }, false },
-                         { false, { 7, 8 }, true } },
+        { "x x y y",
+            { { true, { 1, 2 }, false }, { true, { 5, 6 }, false }, { false, { 3, 4 }, false },
+                { false, { 7, 8 }, true } },
             { 5, 6 }, { 7, 8 } },
     };
     for (const Case& c : cases) {
@@ -278,7 +280,8 @@ TEST_F(PointDataSetsTest, AParameterVectorLongerThanTheRingStoresItsFirstValues)
     EXPECT_TRUE(set.AppendData(line.in));
     EXPECT_EQ(set.GetCount(), 4);
     EXPECT_EQ(set.GetWriteIndex(), 0);
-    EXPECT_EQ(std::vector<double>(set.GetValues(), set.GetValues() + 4), (std::vector<double> { 1, 2, 3, 4 }));
+    EXPECT_EQ(
+        std::vector<double>(set.GetValues(), set.GetValues() + 4), (std::vector<double> { 1, 2, 3, 4 }));
     line.WriteNumber(9);
     EXPECT_TRUE(set.AppendData(line.in));
     EXPECT_EQ(set.GetY(3), 9);
