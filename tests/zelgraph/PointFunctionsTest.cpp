@@ -103,13 +103,15 @@ TEST_F(PointFunctionsTest, SymbolOutlinesOnAScreenContext)
         int code;
         std::vector<SPixel> on, off;
     } cases[] = {
-        { kSymbolSquare, { { 6, 6 }, { 6, 14 }, { 14, 14 }, { 14, 6 }, { 10, 6 } }, { { 10, 10 }, { 5, 5 } } },
+        { kSymbolSquare, { { 6, 6 }, { 6, 14 }, { 14, 14 }, { 14, 6 }, { 10, 6 } },
+            { { 10, 10 }, { 5, 5 } } },
         // (x, y − 4), (x + 3, y + 2), (x − 3, y + 2).
         { kSymbolTriangle, { { 10, 6 }, { 13, 12 }, { 7, 12 }, { 10, 12 } },
             { { 10, 10 }, { 14, 12 }, { 6, 12 }, { 10, 13 } } },
         { kSymbolCircle, { { 6, 10 }, { 10, 6 } }, { { 10, 10 }, { 6, 6 } } },
         { kSymbolCross, { { 6, 6 }, { 8, 8 }, { 12, 12 }, { 13, 7 } }, { { 10, 6 }, { 6, 10 } } },
-        { kSymbolDiamond, { { 6, 10 }, { 10, 6 }, { 14, 10 }, { 10, 14 }, { 8, 8 } }, { { 10, 10 }, { 6, 6 } } },
+        { kSymbolDiamond, { { 6, 10 }, { 10, 6 }, { 14, 10 }, { 10, 14 }, { 8, 8 } },
+            { { 10, 10 }, { 6, 6 } } },
     };
     for (const Case& c : cases) {
         QImage image = Blank(21, 21);
@@ -273,7 +275,8 @@ struct SXY {
 };
 
 struct SScatter {
-    SScatter(const std::vector<double>& xs, const std::vector<double>& ys, double xMax, double yMax, int flags)
+    SScatter(
+        const std::vector<double>& xs, const std::vector<double>& ys, double xMax, double yMax, int flags)
         : set(L"Y1", nullptr, nullptr, 0, false)
         , function(L"Y1", set, 0, yMax, flags, WhitePen(), kRedRef, false)
     {
@@ -295,17 +298,20 @@ TEST_F(PointFunctionsTest, MirrorBitZeroFlipsXAndBitOneFlipsY)
         std::vector<SPixel> out;
         for (SPixel p : plain)
             out.push_back({ (style & 1) ? 39 - p.x : p.x, (style & 2) ? 7 - p.y : p.y });
-        std::sort(out.begin(), out.end(), [](SPixel a, SPixel b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+        std::sort(
+            out.begin(), out.end(), [](SPixel a, SPixel b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
         return out;
     };
     for (int style = 0; style < 4; ++style) {
         SParam track(4, 0, 7, kParamDots);
         track.Append(ys);
-        EXPECT_EQ(LitPixels(Draw(track.function, 40, 8, style)), mirrored(style)) << "parameter, style " << style;
+        EXPECT_EQ(LitPixels(Draw(track.function, 40, 8, style)), mirrored(style))
+            << "parameter, style " << style;
         SXY xy(xs, ys, 3, 7, kXYDots);
         EXPECT_EQ(LitPixels(Draw(xy.function, 40, 8, style)), mirrored(style)) << "x/y, style " << style;
         SScatter scatter(xs, ys, 3, 7, kScatterPixels);
-        EXPECT_EQ(LitPixels(Draw(scatter.function, 40, 8, style)), mirrored(style)) << "scatter, style " << style;
+        EXPECT_EQ(LitPixels(Draw(scatter.function, 40, 8, style)), mirrored(style))
+            << "scatter, style " << style;
     }
 }
 
