@@ -311,6 +311,18 @@ TEST_F(PointDataSetsTest, ARingOfNoCapacityTakesNoValues)
     EXPECT_EQ(set.FindIndex(0.5, 0), 0);
 }
 
+TEST_F(PointDataSetsTest, XLimitsOfNoWidthDivideByNothing)
+{
+    CParamDataSet set(L"Y1", nullptr, 4, false);
+    set.SetRealTime(true);
+    set.SetRange(kAxisX, 5, 5);
+    for (int v = 1; v <= 4; ++v)
+        set.AppendValue(v);
+    EXPECT_EQ(set.GetX(2, 5, 5), 5);
+    EXPECT_EQ(set.FindIndex(5, 0), 0);
+    EXPECT_EQ(set.FindIndex(7, 0), 0);
+}
+
 TEST_F(PointDataSetsTest, TheTransferSetsTheCapacityOfTheRecord)
 {
     CParamDataSet set(L"Y1", nullptr, CParamDataSet::kDefaultCapacity, true);

@@ -19,7 +19,9 @@
 #include "tests/platform/ScopedEnv.h"
 #include "tests/zelgraph/DisplayTestSupport.h"
 #include "zelatom/AtomPrototypes.h"
+#include "zelgraph/functions/XYFunctions.h"
 #include "zelgraph/window/SPGraph.h"
+#include "runtime/display/GuiRequest.h"
 
 namespace qor::test {
 namespace {
@@ -189,6 +191,57 @@ TEST_F(PointPlotWorldTest, AnXYCurveIsDrawnOnceBothVectorsArrivedOverTheShorter)
     for (int i = 0; i < 3; ++i)
         points.push_back({ Column(i, 0, 4, w), Row(1, 0, 10, h) });
     EXPECT_EQ(WhitePixels(image), Sorted(points));
+}
+
+// No type word makes a scatter function: the graph's ADD_FUNCTION request of type 4 does, with
+// the x input X and the y input Y0. Each cloud shows once its y has come, with its own points.
+TEST_F(PointPlotWorldTest, AScatterFunctionOfTheRequestShowsEachCompleteCloud)
+{
+    CSPGraph* graph = MakeGraph();
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(world.Run(L"NEW VALUE vx\nNEW VALUE vy\ng X vx\ng XScale 0 4 /A\ng YScale 0 10 /A"), L"0");
+    const std::wstring name = L"Y0";
+    SGuiRequest r;
+    r.Arg(1).SetPointer(const_cast<std::wstring*>(&name));
+    r.Arg(2).SetInt(kFunctionScatter);
+    r.Arg(3).SetInt(graph->FindInput(L"X"));
+    r.Arg(4).SetInt(graph->FindInput(L"Y0"));
+    r.m_nResult = 0;
+    r.m_event.Reset();
+    ASSERT_TRUE(graph->PostRequest(UWM_GRAPH_ADD_FUNCTION, r));
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([&] { return r.m_event.Wait(0); }));
+    ASSERT_EQ(r.m_nResult, 1);
+    CSPOut* vy = nullptr;
+    world.OnShell([&vy](CShell& shell) {
+        bool synchronized = false;
+        vy = shell.GetItemInputPort(L"vy", synchronized);
+    });
+    ASSERT_NE(vy, nullptr);
+    ASSERT_TRUE(graph->GetInput(graph->FindInput(L"Y0"))->Connect(vy));
+    // Single pixels, white.
+    SSPGraphSettings* edit = graph->BeginSettings();
+    auto& params = static_cast<SSPScatterFunctionParams&>(*edit->FindFunctionParams(name));
+    params.style = kScatterPixels;
+    graph->EndSettings(true);
+
+    CGOCursorWnd& pane = *graph->GetPlotArea(0);
+    const auto cloud = [&](const std::vector<std::pair<double, double>>& points) {
+        const QImage image = Painted(pane);
+        std::vector<SPixel> pixels;
+        for (const auto& [x, y] : points)
+            pixels.push_back({ Column(x, 0, 4, image.width()), Row(y, 0, 10, image.height()) });
+        return Sorted(pixels);
+    };
+    ASSERT_EQ(world.Run(L"vx OUTPUT 0;1;2 /W\nvy OUTPUT 2;4;6 /W"), L"0");
+    world.Settle();
+    EXPECT_EQ(WhitePixels(Painted(pane)), cloud({ { 0, 2 }, { 1, 4 }, { 2, 6 } }));
+    // The x of the next cloud alone changes nothing on the screen.
+    ASSERT_EQ(world.Run(L"vx OUTPUT 4;3 /W"), L"0");
+    world.Settle();
+    EXPECT_EQ(WhitePixels(Painted(pane)), cloud({ { 0, 2 }, { 1, 4 }, { 2, 6 } }));
+    ASSERT_EQ(world.Run(L"vy OUTPUT 8;10 /W"), L"0");
+    world.Settle();
+    EXPECT_EQ(WhitePixels(Painted(pane)), cloud({ { 4, 8 }, { 3, 10 } })) << "no third point of the last cloud";
 }
 
 } // namespace
