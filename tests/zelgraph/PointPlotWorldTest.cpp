@@ -1,7 +1,8 @@
-// Parameter tracks and x/y curves in a display's graph, the whole way from the script: an SPU
+// Parameter tracks, x/y curves and scatter clouds in a display's graph, the whole way: an SPU
 // feeds a real-time parameter track of four slots one number per run, the pane shows the ring
 // oldest value first, and a cursor coupled to the track steps from point to point by keys; two
-// VALUE vectors (written with notification, /W) feed an x/y curve that is drawn once both have arrived, over the shorter one.
+// VALUE vectors (written with notification, /W) feed an x/y curve that is drawn once both have
+// arrived, over the shorter one, and a scatter cloud that shows once it is complete.
 //
 // Expected pixels follow the mapping rules: slot i of C at column round(i × (W − 1) ÷ (C − 1)),
 // x of [a, b] at column round((x − a) × (W − 1) ÷ (b − a)), y of [c, d] at row
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/display/GuiRequest.h"
 #include "runtime/spu/AtomRegistry.h"
 #include "runtime/spu/SPData.h"
 #include "runtime/spu/SPOut.h"
@@ -21,7 +23,6 @@
 #include "zelatom/AtomPrototypes.h"
 #include "zelgraph/functions/XYFunctions.h"
 #include "zelgraph/window/SPGraph.h"
-#include "runtime/display/GuiRequest.h"
 
 namespace qor::test {
 namespace {
@@ -92,7 +93,8 @@ protected:
     }
     static std::vector<SPixel> Sorted(std::vector<SPixel> pixels)
     {
-        std::sort(pixels.begin(), pixels.end(), [](SPixel a, SPixel b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+        std::sort(pixels.begin(), pixels.end(),
+            [](SPixel a, SPixel b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
         return pixels;
     }
     // The graph's cursor output: x of cursor 1 is value 5.
@@ -241,7 +243,8 @@ TEST_F(PointPlotWorldTest, AScatterFunctionOfTheRequestShowsEachCompleteCloud)
     EXPECT_EQ(WhitePixels(Painted(pane)), cloud({ { 0, 2 }, { 1, 4 }, { 2, 6 } }));
     ASSERT_EQ(world.Run(L"vy OUTPUT 8;10 /W"), L"0");
     world.Settle();
-    EXPECT_EQ(WhitePixels(Painted(pane)), cloud({ { 4, 8 }, { 3, 10 } })) << "no third point of the last cloud";
+    EXPECT_EQ(WhitePixels(Painted(pane)), cloud({ { 4, 8 }, { 3, 10 } }))
+        << "no third point of the last cloud";
 }
 
 } // namespace
