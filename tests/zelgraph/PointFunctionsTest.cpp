@@ -353,6 +353,24 @@ TEST_F(PointFunctionsTest, SortedXYPointsAreDrawnFromTheEdgesOfTheView)
     EXPECT_TRUE(rightEdge);
 }
 
+TEST_F(PointFunctionsTest, PointsBeyondTheViewStayInsideTheRectangle)
+{
+    // y −5 and 15 of the view 0 … 10 would fall on rows 14 and −5 of a 10-row rectangle.
+    SXY xy({ 0, 1, 2, 3 }, { 5, -5, 15, 5 }, 3, 10, kXYLines | (kSymbolSquare << 3));
+    xy.function.SetVisible(1);
+    QImage image = Blank(40, 20);
+    {
+        CGdiDC dc(image);
+        xy.function.Draw(dc, RECT { 0, 0, 40, 10 });
+    }
+    bool inside = false;
+    for (const SPixel p : LitPixels(image)) {
+        EXPECT_LT(p.y, 10) << p;
+        inside = true;
+    }
+    EXPECT_TRUE(inside);
+}
+
 TEST_F(PointFunctionsTest, AScatterPolylineFollowsTheStoredOrder)
 {
     // (0, 0), (2, 0), (1, 4) in 21 × 5 over x 0 … 2, y 0 … 4: columns 0, 20, 10, rows 4, 4, 0.
