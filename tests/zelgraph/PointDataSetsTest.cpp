@@ -193,7 +193,7 @@ TEST_F(PointDataSetsTest, ScatterCloudsSwapInWhenComplete)
     for (const Case& c : cases) {
         SLine x, y;
         CScatterDataSet set(L"Y1", &x.in, &y.in, CScatterDataSet::kDefaultSize, false);
-        EXPECT_EQ(set.GetPointCount(), 100) << c.name;
+        EXPECT_EQ(set.GetPointCount(), 0) << c.name << ": no cloud yet";
         for (const Arrival& a : c.arrivals) {
             SLine& line = a.x ? x : y;
             line.Write(a.values);

@@ -16,7 +16,8 @@ CScatterDataSet::CScatterDataSet(std::wstring name, CSPIn* xInput, CSPIn* yInput
     m_currentY.assign(n, 0.0);
     m_pendingX.assign(n, 0.0);
     m_pendingY.assign(n, 0.0);
-    m_pointCount = static_cast<int>(n);
+    // Nothing is shown before the first cloud has arrived (the zeroed arrays are no cloud).
+    m_pointCount = 0;
     m_pendingXLength = m_pendingYLength = static_cast<int>(n);
     SetState(DATASET_READY);
 }

@@ -14,7 +14,7 @@ namespace qor {
 
 class CScatterDataSet : public CDataSet {
 public:
-    // The graph makes it with room for 100 points.
+    // The graph makes it with room for 100 points; it shows none until a cloud is complete.
     static constexpr int kDefaultSize = 100;
 
     CScatterDataSet(std::wstring name, CSPIn* xInput, CSPIn* yInput, int size, bool zoomable);
