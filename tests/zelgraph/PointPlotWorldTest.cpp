@@ -234,6 +234,7 @@ TEST_F(PointPlotWorldTest, AScatterFunctionOfTheRequestShowsEachCompleteCloud)
             pixels.push_back({ Column(x, 0, 4, image.width()), Row(y, 0, 10, image.height()) });
         return Sorted(pixels);
     };
+    EXPECT_TRUE(WhitePixels(Painted(pane)).empty()) << "no cloud yet";
     ASSERT_EQ(world.Run(L"vx OUTPUT 0;1;2 /W\nvy OUTPUT 2;4;6 /W"), L"0");
     world.Settle();
     EXPECT_EQ(WhitePixels(Painted(pane)), cloud({ { 0, 2 }, { 1, 4 }, { 2, 6 } }));
@@ -245,6 +246,16 @@ TEST_F(PointPlotWorldTest, AScatterFunctionOfTheRequestShowsEachCompleteCloud)
     world.Settle();
     EXPECT_EQ(WhitePixels(Painted(pane)), cloud({ { 4, 8 }, { 3, 10 } }))
         << "no third point of the last cloud";
+    // x, x, y, y: the second x overwrites the first, the first y is late for its cloud; the
+    // second y completes the cloud of the second x.
+    for (const wchar_t* line : { L"vx OUTPUT 1;1 /W", L"vx OUTPUT 2;3 /W", L"vy OUTPUT 3;3 /W" }) {
+        ASSERT_EQ(world.Run(line), L"0");
+        world.Settle();
+    }
+    EXPECT_EQ(WhitePixels(Painted(pane)), cloud({ { 4, 8 }, { 3, 10 } })) << "the first y is dropped";
+    ASSERT_EQ(world.Run(L"vy OUTPUT 7;8 /W"), L"0");
+    world.Settle();
+    EXPECT_EQ(WhitePixels(Painted(pane)), cloud({ { 2, 7 }, { 3, 8 } }));
 }
 
 } // namespace
