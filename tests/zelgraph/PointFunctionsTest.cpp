@@ -315,6 +315,22 @@ TEST_F(PointFunctionsTest, MirrorBitZeroFlipsXAndBitOneFlipsY)
     }
 }
 
+// Turned by 180 degrees, the points of the three functions land where both mirror bits put them.
+TEST_F(PointFunctionsTest, AHalfTurnPutsThePointsWhereBothMirrorBitsDo)
+{
+    const std::vector<double> xs = { 0, 1, 2, 3 }, ys = { 3, 4, 5, 6 };
+    const std::vector<SPixel> turned = { { 39, 3 }, { 26, 4 }, { 13, 5 }, { 0, 6 } };
+    SParam track(4, 0, 7, kParamDots);
+    track.Append(ys);
+    SXY xy(xs, ys, 3, 7, kXYDots);
+    SScatter scatter(xs, ys, 3, 7, kScatterPixels);
+    for (CFunction* function :
+        std::initializer_list<CFunction*> { &track.function, &xy.function, &scatter.function }) {
+        function->SetOrientation(180);
+        EXPECT_EQ(LitPixels(Draw(*function, 40, 8)), turned);
+    }
+}
+
 // y 0 … 10 in 40 × 21: value 5 at row 10; x 0 … 3 at columns 0, 13, 26, 39.
 TEST_F(PointFunctionsTest, XYRunsEndWithASquareOfThePenWidthAndGapsDropTheirSymbols)
 {
