@@ -7,7 +7,7 @@
 #include <chrono>
 #include <future>
 
-#include "runtime/display/DisplayServices.h"
+#include "runtime/display/SPDialog.h"
 #include "runtime/spu/SPIn.h"
 #include "runtime/spu/SPOut.h"
 #include "tests/zelgraph/FakeCtrlHost.h"
@@ -79,20 +79,20 @@ TEST(SPCtrlTest, KeyRulesByKind)
         int modifiers;
         std::optional<bool> rule;
     } cases[] = {
-        { kCtrlClassEdit, kEnter, 0, std::nullopt },
-        { kCtrlClassEdit, kEnter, KEYMOD_CONTROL, true },
-        { kCtrlClassEdit, kF5, 0, std::nullopt },
-        { kCtrlClassEdit, kF1, 0, false },
-        { kCtrlClassButton, kF5, 0, true },
-        { kCtrlClassStatic, kF5, 0, true },
-        { kCtrlClassListBox, kF5, 0, true },
-        { kCtrlClassButton, kEnter, 0, std::nullopt },
-        { kCtrlClassOther, kEnter, 0, false },
-        { kCtrlClassStatic, kDelete, 0, true },
-        { kCtrlClassOther, kDelete, 0, std::nullopt },
-        { kCtrlClassButton, kA, KEYMOD_CONTROL, false },
-        { kCtrlClassButton, kA, KEYMOD_CONTROL | KEYMOD_ALT, std::nullopt },
-        { kCtrlClassOther, kA, 0, false },
+        { DIALOGCLASS_EDIT, kEnter, 0, std::nullopt },
+        { DIALOGCLASS_EDIT, kEnter, KEYMOD_CONTROL, true },
+        { DIALOGCLASS_EDIT, kF5, 0, std::nullopt },
+        { DIALOGCLASS_EDIT, kF1, 0, false },
+        { DIALOGCLASS_BUTTON, kF5, 0, true },
+        { DIALOGCLASS_STATIC, kF5, 0, true },
+        { DIALOGCLASS_LISTBOX, kF5, 0, true },
+        { DIALOGCLASS_BUTTON, kEnter, 0, std::nullopt },
+        { DIALOGCLASS_OTHER, kEnter, 0, false },
+        { DIALOGCLASS_STATIC, kDelete, 0, true },
+        { DIALOGCLASS_OTHER, kDelete, 0, std::nullopt },
+        { DIALOGCLASS_BUTTON, kA, KEYMOD_CONTROL, false },
+        { DIALOGCLASS_BUTTON, kA, KEYMOD_CONTROL | KEYMOD_ALT, std::nullopt },
+        { DIALOGCLASS_OTHER, kA, 0, false },
     };
     for (const auto& c : cases)
         EXPECT_EQ(ControlKeyRule(c.kind, c.key, c.modifiers), c.rule) << c.kind << " key " << c.key;

@@ -99,7 +99,7 @@ CSPButton* AsRadio(CSPCtrl* control)
 
 bool IsLabel(CSPCtrl* control)
 {
-    return control->GetControlId() >= kLabelIdOffset;
+    return control->GetControlId() >= kDialogLabelControlBase;
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "runtime/display/DialogItemInfo.h"
 #include "runtime/spu/SPInTarget.h"
 
 class QColor;
@@ -23,22 +24,6 @@ namespace qor {
 class CSPIn;
 class CSPOut;
 class CWindowMessageEvent;
-
-// The window classes of the dialog's controls, as the dialog reports an item's kind.
-inline constexpr int kCtrlClassButton = 128;
-inline constexpr int kCtrlClassEdit = 129;
-inline constexpr int kCtrlClassStatic = 130;
-inline constexpr int kCtrlClassListBox = 131;
-inline constexpr int kCtrlClassComboBox = 133;
-inline constexpr int kCtrlClassListView = 134;
-inline constexpr int kCtrlClassTreeView = 135;
-inline constexpr int kCtrlClassProgress = 142;
-// Every other class (slider, spin button).
-inline constexpr int kCtrlClassOther = 147;
-
-// Item id + this is an item's control id; + kLabelIdOffset its label's.
-inline constexpr int kItemIdOffset = 1000;
-inline constexpr int kLabelIdOffset = 2000;
 
 // The dialog as its controls see it (implemented by the dialog window). GUI thread.
 class CCtrlHost {
@@ -73,7 +58,7 @@ public:
     virtual int Get() { return 0; }
     // The control's widget.
     virtual QWidget* GetWnd() = 0;
-    // The window class the dialog reports for the control (kCtrlClass…).
+    // The window class of the control's template item (DIALOGCLASS_…).
     virtual int GetClassOrdinal() const = 0;
     // Connects the control to a signal output through a new input, or disconnects it (null).
     // False when the old input cannot be disconnected (its source is synchronised; the input

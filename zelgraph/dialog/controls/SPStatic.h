@@ -30,7 +30,7 @@ public:
 
     // Bound and not yet showing an input's numbers: the variable's text becomes the text. 0.
     int Put() override;
-    int GetClassOrdinal() const override { return kCtrlClassStatic; }
+    int GetClassOrdinal() const override { return DIALOGCLASS_STATIC; }
 
     // Shows text.
     void SetText(const std::wstring& text);
@@ -39,6 +39,7 @@ public:
     void SetBitmap(const QPixmap& bitmap);
     bool HasBitmap() const { return !m_bitmap.isNull(); }
     bool IsInputShown() const { return m_bInputShown; }
+    Qt::Alignment GetAlignment() const { return m_alignment; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
