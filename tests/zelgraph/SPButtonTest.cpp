@@ -172,6 +172,27 @@ TEST_F(RadioGroupsTest, AClickChecksWithinItsGroupAndReportsTheGroupsFirstRadio)
     EXPECT_EQ(Checked(), (std::vector<int> { 6, 8 }));
 }
 
+TEST(SPButtonTest, ABitmapTakesThePlaceOfTheCaptionUntilItGoes)
+{
+    QWidget dialog;
+    CFakeCtrlHost host;
+    auto* button = WithId(new CSPPushButton(&dialog, host, L"", false), 1001);
+    button->setText("Go");
+    QPixmap bitmap(16, 12);
+    bitmap.fill(Qt::green);
+    EXPECT_TRUE(button->SetBitmap(bitmap, QStringLiteral("Start")));
+    EXPECT_TRUE(button->text().isEmpty());
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->iconSize(), QSize(16, 12));
+    EXPECT_EQ(button->toolTip(), "Start");
+    EXPECT_TRUE(button->SetBitmap(bitmap, QString()));
+    EXPECT_TRUE(button->SetBitmap(QPixmap(), QString()));
+    EXPECT_EQ(button->text(), "Go");
+    EXPECT_TRUE(button->icon().isNull());
+    auto* box = WithId(new CSPCheckBox(&dialog, host, L"", false, false), 1002);
+    EXPECT_FALSE(box->SetBitmap(bitmap, QString())) << "check boxes show no bitmaps";
+}
+
 TEST(SPButtonTest, UnboundButtonsNeitherReadNorWrite)
 {
     QWidget dialog;

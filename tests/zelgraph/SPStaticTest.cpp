@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
 
 #include "runtime/spu/SPOut.h"
 #include "tests/zelgraph/FakeCtrlHost.h"
@@ -122,6 +123,60 @@ TEST(SPStaticTest, AWordTooWideForTheStaticEndsInAnEllipsis)
     EXPECT_LT(ink.right(), 60);
     // The ellipsis ends the line: its last column of ink is near the right edge but inside it.
     EXPECT_GT(ink.right(), 30);
+}
+
+QPixmap RedSquare(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::red);
+    return pixmap;
+}
+
+TEST(SPStaticTest, BitmapsAreStretchedOrCentredAtTheTop)
+{
+    QWidget dialog;
+    CFakeCtrlHost host;
+    auto* centred = WithId(new CSPStatic(&dialog, host, L"", 0, Qt::AlignLeft), 1001);
+    auto* stretched = WithId(new CSPStatic(&dialog, host, L"", STATIC_STRETCH_BITMAP, Qt::AlignLeft), 1002);
+    for (CSPStatic* s : { centred, stretched }) {
+        s->resize(100, 50);
+        s->SetText(L"hidden by the bitmap");
+        EXPECT_TRUE(s->SetBitmap(RedSquare(20), QStringLiteral("tip")));
+    }
+    QImage image(centred->size(), QImage::Format_RGB32);
+    const auto redIn = [&](CSPStatic& s) {
+        s.render(&image);
+        QRect red;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) == qRgb(255, 0, 0))
+                    red |= QRect(x, y, 1, 1);
+        return red;
+    };
+    EXPECT_EQ(redIn(*centred), QRect(40, 0, 20, 20));
+    EXPECT_EQ(redIn(*stretched), QRect(0, 0, 100, 50));
+    EXPECT_EQ(centred->toolTip(), "tip");
+    centred->SetBitmap(QPixmap(), QString());
+    EXPECT_FALSE(redIn(*centred).isValid());
+    EXPECT_TRUE(InkOf(*centred).isValid()) << "the text is back";
+}
+
+TEST(SPStaticTest, ColoursFillTheBackgroundAndDrawTheText)
+{
+    QWidget dialog;
+    CFakeCtrlHost host;
+    auto* text = WithId(new CSPStatic(&dialog, host, L"", 0, Qt::AlignLeft), 1001);
+    text->resize(80, 30);
+    text->SetText(L"W");
+    text->SetColors(QColor(Qt::blue), QColor(Qt::yellow));
+    QImage image(text->size(), QImage::Format_RGB32);
+    text->render(&image);
+    EXPECT_EQ(image.pixel(79, 29), qRgb(255, 255, 0));
+    bool blue = false;
+    for (int y = 0; y < image.height() && !blue; ++y)
+        for (int x = 0; x < image.width() && !blue; ++x)
+            blue = image.pixel(x, y) == qRgb(0, 0, 255);
+    EXPECT_TRUE(blue);
 }
 
 } // namespace

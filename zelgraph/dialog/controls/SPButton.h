@@ -71,9 +71,16 @@ private:
 class CSPPushButton final : public CSPCtrlWindow<QPushButton, CSPButton> {
 public:
     CSPPushButton(QWidget* parent, CCtrlHost& host, std::wstring variable, bool isDefault);
+    // The bitmap as the button's icon in its own size, in place of the text.
+    bool SetBitmap(const QPixmap& bitmap, const QString& toolTip) override;
 
 protected:
     void ShowPressed(bool pressed) override { setDown(pressed); }
+
+private:
+    // The caption while a bitmap is shown.
+    QString m_caption;
+    bool m_bBitmapShown = false;
 };
 
 // A check box with two or three states; the box on the left of its text unless textLeft. A

@@ -18,6 +18,7 @@
 #include "runtime/spu/SPInTarget.h"
 
 class QColor;
+class QPixmap;
 
 namespace qor {
 
@@ -69,6 +70,14 @@ public:
     // The text and background colours of the control, each when given: a per-widget palette
     // with its background filled. The progress bar overrides it (the text colour is its bar's).
     virtual void SetColors(std::optional<QColor> text, std::optional<QColor> back);
+    // Shows a bitmap instead of the text (buttons and statics; a null pixmap brings the text
+    // back) and gives the control its tool tip (none when empty). False, with nothing
+    // changed, for the kinds that show no bitmaps.
+    virtual bool SetBitmap(const QPixmap& bitmap, const QString& toolTip)
+    {
+        (void)bitmap, (void)toolTip;
+        return false;
+    }
 
     const std::wstring& GetVariable() const { return m_strVariable; }
     bool IsBound() const { return !m_strVariable.empty(); }

@@ -89,10 +89,12 @@ void CSPStatic::SetText(const std::wstring& text)
     update();
 }
 
-void CSPStatic::SetBitmap(const QPixmap& bitmap)
+bool CSPStatic::SetBitmap(const QPixmap& bitmap, const QString& toolTip)
 {
     m_bitmap = bitmap;
+    setToolTip(toolTip);
     update();
+    return true;
 }
 
 void CSPStatic::OnInputData(CSPIn& input, LPARAM lParam)

@@ -35,8 +35,9 @@ public:
     // Shows text.
     void SetText(const std::wstring& text);
     const std::wstring& GetText() const { return m_strText; }
-    // Shows a bitmap instead of the text (a null pixmap goes back to the text).
-    void SetBitmap(const QPixmap& bitmap);
+    // Shows a bitmap instead of the text (a null pixmap goes back to the text): stretched over
+    // the static with STATIC_STRETCH_BITMAP, else at its top, centred across when narrower.
+    bool SetBitmap(const QPixmap& bitmap, const QString& toolTip) override;
     bool HasBitmap() const { return !m_bitmap.isNull(); }
     bool IsInputShown() const { return m_bInputShown; }
     Qt::Alignment GetAlignment() const { return m_alignment; }
