@@ -109,6 +109,13 @@ TEST(SPStaticTest, TextStandsWhereItsAlignmentAndCentringPutIt)
     EXPECT_NEAR(m.center().y(), 50, 6);
     EXPECT_LT(w.right(), 200);
     EXPECT_GT(w.height(), 2 * l.height()) << "the long text wraps onto several lines";
+    // Line ends break lines: three short lines stand about three lines high.
+    auto* lines = WithId(new CSPStatic(&dialog, host, L"", 0, Qt::AlignLeft), 1005);
+    lines->resize(200, 100);
+    lines->SetText(L"Hi\r\nHi\nHi");
+    const QRect three = InkOf(*lines);
+    EXPECT_GT(three.height(), 2 * l.height());
+    EXPECT_LT(three.width(), 2 * l.width());
 }
 
 TEST(SPStaticTest, AWordTooWideForTheStaticEndsInAnEllipsis)
