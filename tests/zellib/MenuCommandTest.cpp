@@ -413,6 +413,37 @@ TEST(MenuCommandTest, ItemAttributes)
     EXPECT_EQ(records[2].Arg(3), 0);
 }
 
+// Word 1 of BITMAP: an artwork of the button set (option B) or of the picture set, else a file.
+TEST(MenuCommandTest, BitmapsByArtworkOrFile)
+{
+    struct SCase {
+        const wchar_t* line;
+        int byName;
+        std::int64_t artwork;
+        const wchar_t* file;
+    };
+    const SCase cases[] = {
+        { L"m 2 BITMAP play /B", 0, 4001, nullptr },
+        { L"m 2 BITMAP okay", 0, 4203, nullptr },
+        { L"m 2 BITMAP okay /B", 1, 0, L"okay" },
+    };
+    for (const SCase& c : cases) {
+        SMenuWorld w;
+        ASSERT_EQ(w.Code(c.line), 0) << c.line;
+        const std::vector<SRequestRecord> records = w.Take();
+        ASSERT_EQ(records.size(), 1u) << c.line;
+        EXPECT_EQ(records[0].Arg(2), c.byName) << c.line;
+        if (c.file)
+            EXPECT_EQ(records[0].text, c.file) << c.line;
+        else
+            EXPECT_EQ(records[0].Arg(3), c.artwork) << c.line;
+        EXPECT_FALSE(records[0].text2.has_value()) << c.line;
+    }
+    SMenuWorld w;
+    ASSERT_EQ(w.Code(L"m 2 BITMAP *"), 0);
+    EXPECT_TRUE(w.Take().empty());
+}
+
 TEST(MenuCommandTest, OtherWordsGoToTheDisplayCommand)
 {
     SMenuWorld w;
