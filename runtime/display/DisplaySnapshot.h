@@ -35,6 +35,12 @@ struct SDisplaySnapshot {
     // The height in pixels of each cell's first graph (the left one of a pair), 0 where the
     // cell has none; all 0 until the window has laid its graphs out.
     std::array<int, kMaxLayoutCells> cellHeights {};
+    // The dialog: its window state (WINDOWSTATE_*: 0 no window, 1 hidden, 2 shown and
+    // disabled, 3 shown and enabled), the highest item id defined + 1 and the control windows
+    // it holds (items and labels, at most 255).
+    int dialogState = 0;
+    int dialogItemIds = 0;
+    int dialogWindows = 0;
 };
 
 // The guarded snapshot: the GUI thread writes, shells read whole copies.
