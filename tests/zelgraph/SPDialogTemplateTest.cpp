@@ -34,16 +34,16 @@ TEST(SPDialogTemplateTest, ItemSizesAndOrdinals)
 {
     CSPDialogTemplate t;
     t.SetTitle(L"Demo"); // header 32
-    ASSERT_EQ(t.AddItem(0, 0, 10, 10, 1001, 0x50010000, WNDCLASS_BUTTON, L"", 0, nullptr, 0), 1);
+    ASSERT_EQ(t.AddItem(0, 0, 10, 10, 1001, 0x50010000, DIALOGCLASS_BUTTON, L"", 0, nullptr, 0), 1);
     EXPECT_EQ(t.GetBlockSize(), 32u + 28u); // 20 + 4 + 2 = 26
     ASSERT_EQ(t.AddItemByClassName(0, 0, 10, 10, 1002, 0, L"SysListView32", L"", 0, nullptr, 0), 1);
     EXPECT_EQ(t.GetBlockSize(), 32u + 28u + 52u); // 20 + 28 + 2 = 50
-    EXPECT_EQ(t.AddItem(0, 0, 10, 10, 1003, 0, WNDCLASS_TREEVIEW, L"", 0, nullptr, 0), 0);
+    EXPECT_EQ(t.AddItem(0, 0, 10, 10, 1003, 0, DIALOGCLASS_TREEVIEW, L"", 0, nullptr, 0), 0);
     EXPECT_EQ(t.AddItem(0, 0, 10, 10, 1003, 0, 127, L"", 0, nullptr, 0), 0);
     EXPECT_EQ(t.GetItemCount(), 2);
     EXPECT_EQ(t.FindItemIndex(1002), 1);
     EXPECT_EQ(t.FindItemIndex(-1), -1);
-    EXPECT_EQ(t.FindItem(1001)->GetClassOrdinal(), WNDCLASS_BUTTON);
+    EXPECT_EQ(t.FindItem(1001)->GetClassOrdinal(), DIALOGCLASS_BUTTON);
     EXPECT_EQ(t.FindItem(1, true)->GetClassName(), L"SysListView32");
     EXPECT_EQ(t.FindItem(1003), nullptr);
 
@@ -58,7 +58,7 @@ TEST(SPDialogTemplateTest, BlockBytes)
     t.SetHeader(0x40000000, 0, 1, 2, 200, 100);
     t.SetTitle(L"Ab");
     const std::uint8_t data[] = { 0xAA };
-    ASSERT_EQ(t.AddItem(-1, 3, 4, 5, 1001, 0x50010000, WNDCLASS_BUTTON, L"Go", 1, data, 0x20), 1);
+    ASSERT_EQ(t.AddItem(-1, 3, 4, 5, 1001, 0x50010000, DIALOGCLASS_BUTTON, L"Go", 1, data, 0x20), 1);
     const std::uint8_t* block = t.BuildTemplate();
     ASSERT_NE(block, nullptr);
     // Header: 18 + menu 2 + class 2 + "Ab" 6 = 28; item: 20 + 4 + 6 + 1 = 31 → 32.

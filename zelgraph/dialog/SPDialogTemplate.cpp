@@ -42,19 +42,7 @@ std::uint8_t* PutBytes(std::uint8_t* p, const std::string& bytes)
     return p + bytes.size();
 }
 
-const wchar_t* const kClassNames[] = { L"BUTTON", L"EDIT", L"STATIC", L"LISTBOX", L"SCROLLBAR", L"COMBOBOX",
-    L"SysListView32", L"SysTreeView32", L"ComboBoxEx32", L"SysTabControl32", L"SysIPAddress32", L"RichEdit20W",
-    L"msctls_trackbar32", L"msctls_updown32", L"msctls_progress32", L"SysAnimate32", L"SysMonthCal32",
-    L"SysDateTimePick32", L"msctls_statusbar32" };
-
 } // namespace
-
-std::wstring GetWindowClassName(int number)
-{
-    if (number < 128 || number > 146)
-        return {};
-    return kClassNames[number - 128];
-}
 
 // ---- CDialogItemTemplate --------------------------------------------------------------------
 
@@ -78,7 +66,7 @@ bool CDialogItemTemplate::SetClassOrdinal(int ordinal)
     if (ordinal < 128 || ordinal > 134)
         return false;
     m_nOrdinal = ordinal;
-    m_className = GetWindowClassName(ordinal);
+    m_className = GetDialogClassName(ordinal);
     m_classBytes.resize(4);
     Put16(Put16(reinterpret_cast<std::uint8_t*>(m_classBytes.data()), 0xFFFF), static_cast<std::uint16_t>(ordinal));
     return true;

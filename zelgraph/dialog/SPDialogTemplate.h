@@ -18,25 +18,13 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/display/DialogItemInfo.h"
+
 namespace qor {
 
 // Dialog style bit: the header carries a point size and a font face.
 inline constexpr std::uint32_t DS_SETFONT = 0x40;
 
-// Window class ordinals of the predefined classes and of the common controls (the numbers of
-// GetItemKind); a class name for 128 to 146, empty otherwise.
-inline constexpr int WNDCLASS_BUTTON = 128;
-inline constexpr int WNDCLASS_EDIT = 129;
-inline constexpr int WNDCLASS_STATIC = 130;
-inline constexpr int WNDCLASS_LISTBOX = 131;
-inline constexpr int WNDCLASS_COMBOBOX = 133;
-inline constexpr int WNDCLASS_LISTVIEW = 134;
-inline constexpr int WNDCLASS_TREEVIEW = 135;
-inline constexpr int WNDCLASS_TRACKBAR = 140;
-inline constexpr int WNDCLASS_UPDOWN = 141;
-inline constexpr int WNDCLASS_PROGRESS = 142;
-inline constexpr int WNDCLASS_OTHER = 147;
-std::wstring GetWindowClassName(int number);
 
 class CDialogItemTemplate {
 public:
