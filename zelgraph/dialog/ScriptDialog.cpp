@@ -15,7 +15,7 @@
 #include "base/ShellMessages.h"
 #include "base/ToolBarTexts.h"
 #include "interp/shell/Shell.h"
-#include "zelgraph/dialog/DialogEvents.h"
+#include "runtime/display/DialogEvents.h"
 #include "zelgraph/dialog/controls/ControlFactory.h"
 #include "zelgraph/dialog/controls/SPButton.h"
 #include "zelgraph/dialog/controls/SPStatic.h"
