@@ -2,7 +2,7 @@
 // (they are not reported), and which the dialog takes away from it after reporting them.
 #include <optional>
 
-#include "runtime/display/DisplayServices.h"
+#include "runtime/display/SPDialog.h"
 #include "zelgraph/dialog/controls/ControlFactory.h"
 
 namespace qor {
@@ -20,7 +20,7 @@ constexpr int kKeyF12 = 0x7B;
 std::optional<bool> ControlKeyRule(int classOrdinal, int key, int modifiers)
 {
     const bool ctrl = (modifiers & KEYMOD_CONTROL) != 0;
-    if (classOrdinal == kCtrlClassEdit) {
+    if (classOrdinal == DIALOGCLASS_EDIT) {
         // An edit keeps every key but Ctrl+Enter; F1 is looked at (and never reported).
         if (key == kKeyEnter && ctrl)
             return true;
@@ -35,16 +35,16 @@ std::optional<bool> ControlKeyRule(int classOrdinal, int key, int modifiers)
     case kKeyInsert:
     case kKeyDelete:
         switch (classOrdinal) {
-        case kCtrlClassStatic:
-        case kCtrlClassListBox:
-        case kCtrlClassListView:
-        case kCtrlClassTreeView:
+        case DIALOGCLASS_STATIC:
+        case DIALOGCLASS_LISTBOX:
+        case DIALOGCLASS_LISTVIEW:
+        case DIALOGCLASS_TREEVIEW:
             return true;
         default:
             return std::nullopt;
         }
     case kKeyEnter:
-        return classOrdinal == kCtrlClassButton ? std::nullopt : std::optional<bool>(false);
+        return classOrdinal == DIALOGCLASS_BUTTON ? std::nullopt : std::optional<bool>(false);
     default:
         return key >= kKeyF2 && key <= kKeyF12;
     }

@@ -99,7 +99,7 @@ CSPButton* AsRadio(CSPCtrl* control)
 
 bool IsLabel(CSPCtrl* control)
 {
-    return control->GetControlId() >= kLabelIdOffset;
+    return control->GetControlId() >= kDialogLabelControlBase;
 }
 } // namespace
 
@@ -161,6 +161,25 @@ CSPPushButton::CSPPushButton(QWidget* parent, CCtrlHost& host, std::wstring vari
     setAutoDefault(false);
     connect(this, &QPushButton::clicked,
         [this] { Host().OnControlEvent(UWM_SHELL_COMMAND, GetControlId(), nullptr); });
+}
+
+bool CSPPushButton::SetBitmap(const QPixmap& bitmap, const QString& toolTip)
+{
+    if (bitmap.isNull()) {
+        if (m_bBitmapShown)
+            setText(m_caption);
+        m_bBitmapShown = false;
+        setIcon(QIcon());
+    } else {
+        if (!m_bBitmapShown)
+            m_caption = text();
+        m_bBitmapShown = true;
+        setText(QString());
+        setIcon(QIcon(bitmap));
+        setIconSize(bitmap.size());
+    }
+    setToolTip(toolTip);
+    return true;
 }
 
 CSPCheckBox::CSPCheckBox(

@@ -36,7 +36,7 @@ public:
     // The pressed flag, the check state (0, 1, 2), or the index of the first checked radio of
     // the run (the run's length when none is). 0.
     int Get() override;
-    int GetClassOrdinal() const override { return kCtrlClassButton; }
+    int GetClassOrdinal() const override { return DIALOGCLASS_BUTTON; }
     EButtonType GetType() const { return m_nType; }
     // A radio button that starts a group: a radio with a variable.
     bool StartsRadioGroup() const { return m_nType == EButtonType::Radio && IsBound(); }
@@ -71,9 +71,16 @@ private:
 class CSPPushButton final : public CSPCtrlWindow<QPushButton, CSPButton> {
 public:
     CSPPushButton(QWidget* parent, CCtrlHost& host, std::wstring variable, bool isDefault);
+    // The bitmap as the button's icon in its own size, in place of the text.
+    bool SetBitmap(const QPixmap& bitmap, const QString& toolTip) override;
 
 protected:
     void ShowPressed(bool pressed) override { setDown(pressed); }
+
+private:
+    // The caption while a bitmap is shown.
+    QString m_caption;
+    bool m_bBitmapShown = false;
 };
 
 // A check box with two or three states; the box on the left of its text unless textLeft. A
@@ -87,6 +94,8 @@ protected:
     void SetCheck(int state) override;
     // Unchecked, checked, indeterminate, unchecked again (the order Win32's boxes keep).
     void nextCheckState() override;
+    // A click anywhere on the control works it, also beside a text at the far side.
+    bool hitButton(const QPoint& point) const override { return rect().contains(point); }
 };
 
 // A radio button. Qt's own exclusivity is off: a group runs from a radio with a variable to
@@ -98,6 +107,7 @@ public:
 protected:
     int GetCheck() const override { return isChecked() ? 1 : 0; }
     void SetCheck(int state) override { setChecked(state == 1); }
+    bool hitButton(const QPoint& point) const override { return rect().contains(point); }
 };
 
 // A group box: a frame with a caption, a sibling below the controls it encloses (never their

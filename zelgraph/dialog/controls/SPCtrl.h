@@ -14,31 +14,17 @@
 #include <optional>
 #include <string>
 
+#include "runtime/display/DialogItemInfo.h"
 #include "runtime/spu/SPInTarget.h"
 
 class QColor;
+class QPixmap;
 
 namespace qor {
 
 class CSPIn;
 class CSPOut;
 class CWindowMessageEvent;
-
-// The window classes of the dialog's controls, as the dialog reports an item's kind.
-inline constexpr int kCtrlClassButton = 128;
-inline constexpr int kCtrlClassEdit = 129;
-inline constexpr int kCtrlClassStatic = 130;
-inline constexpr int kCtrlClassListBox = 131;
-inline constexpr int kCtrlClassComboBox = 133;
-inline constexpr int kCtrlClassListView = 134;
-inline constexpr int kCtrlClassTreeView = 135;
-inline constexpr int kCtrlClassProgress = 142;
-// Every other class (slider, spin button).
-inline constexpr int kCtrlClassOther = 147;
-
-// Item id + this is an item's control id; + kLabelIdOffset its label's.
-inline constexpr int kItemIdOffset = 1000;
-inline constexpr int kLabelIdOffset = 2000;
 
 // The dialog as its controls see it (implemented by the dialog window). GUI thread.
 class CCtrlHost {
@@ -73,7 +59,7 @@ public:
     virtual int Get() { return 0; }
     // The control's widget.
     virtual QWidget* GetWnd() = 0;
-    // The window class the dialog reports for the control (kCtrlClass…).
+    // The window class of the control's template item (DIALOGCLASS_…).
     virtual int GetClassOrdinal() const = 0;
     // Connects the control to a signal output through a new input, or disconnects it (null).
     // False when the old input cannot be disconnected (its source is synchronised; the input
@@ -84,6 +70,14 @@ public:
     // The text and background colours of the control, each when given: a per-widget palette
     // with its background filled. The progress bar overrides it (the text colour is its bar's).
     virtual void SetColors(std::optional<QColor> text, std::optional<QColor> back);
+    // Shows a bitmap instead of the text (buttons and statics; a null pixmap brings the text
+    // back) and gives the control its tool tip (none when empty). False, with nothing
+    // changed, for the kinds that show no bitmaps.
+    virtual bool SetBitmap(const QPixmap& bitmap, const QString& toolTip)
+    {
+        (void)bitmap, (void)toolTip;
+        return false;
+    }
 
     const std::wstring& GetVariable() const { return m_strVariable; }
     bool IsBound() const { return !m_strVariable.empty(); }

@@ -21,7 +21,7 @@ public:
     // Bound: the range variable's text ("min max"; one number sets the minimum only) is read,
     // then the variable's value is shown. 0.
     int Put() override;
-    int GetClassOrdinal() const override { return kCtrlClassProgress; }
+    int GetClassOrdinal() const override { return DIALOGCLASS_PROGRESS; }
     // The text colour is the bar's, the background the trough's.
     void SetColors(std::optional<QColor> text, std::optional<QColor> back) override;
 

@@ -26,7 +26,7 @@ public:
     int Put() override;
     // The value of the position, or the two values of the selection. 0.
     int Get() override;
-    int GetClassOrdinal() const override { return kCtrlClassOther; }
+    int GetClassOrdinal() const override { return DIALOGCLASS_OTHER; }
 
     double PositionToValue(int position) const;
     int ValueToPosition(double value) const;

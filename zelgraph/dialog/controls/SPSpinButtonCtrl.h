@@ -22,7 +22,7 @@ public:
     int Put() override;
     // Writes position × step + minimum, at most the maximum. 0.
     int Get() override;
-    int GetClassOrdinal() const override { return kCtrlClassOther; }
+    int GetClassOrdinal() const override { return DIALOGCLASS_OTHER; }
 
     int GetPosition() const { return m_nPosition; }
     int GetUpper() const { return m_nUpper; }

@@ -89,10 +89,12 @@ void CSPStatic::SetText(const std::wstring& text)
     update();
 }
 
-void CSPStatic::SetBitmap(const QPixmap& bitmap)
+bool CSPStatic::SetBitmap(const QPixmap& bitmap, const QString& toolTip)
 {
     m_bitmap = bitmap;
+    setToolTip(toolTip);
     update();
+    return true;
 }
 
 void CSPStatic::OnInputData(CSPIn& input, LPARAM lParam)
@@ -130,7 +132,11 @@ void CSPStatic::paintEvent(QPaintEvent* /*event*/)
     const QFontMetrics metrics(font());
 
     // Word-wrapped lines (a word wider than the client stays whole on its line).
-    const QString text = QString::fromStdWString(m_strText);
+    // Line ends break lines, as a line separator does for the layout.
+    QString text = QString::fromStdWString(m_strText);
+    text.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+    text.replace(u'\n', QChar::LineSeparator);
+    text.replace(u'\r', QChar::LineSeparator);
     QTextOption option(m_alignment);
     option.setWrapMode(QTextOption::WordWrap);
     option.setTabStopDistance(kTabChars * metrics.averageCharWidth());
@@ -159,7 +165,7 @@ void CSPStatic::paintEvent(QPaintEvent* /*event*/)
         shown = std::max<std::size_t>(1, static_cast<std::size_t>(client.height() / lineHeight));
     for (std::size_t i = 0; i < shown; ++i) {
         QString part = text.mid(lines[i].start, lines[i].length);
-        while (!part.isEmpty() && (part.back() == u'\n' || part.back() == u'\r'))
+        while (!part.isEmpty() && part.back() == QChar::LineSeparator)
             part.chop(1);
         if (i + 1 == shown && shown < lines.size())
             part = metrics.elidedText(part + QChar(0x2026), Qt::ElideRight, client.width());

@@ -30,15 +30,17 @@ public:
 
     // Bound and not yet showing an input's numbers: the variable's text becomes the text. 0.
     int Put() override;
-    int GetClassOrdinal() const override { return kCtrlClassStatic; }
+    int GetClassOrdinal() const override { return DIALOGCLASS_STATIC; }
 
     // Shows text.
     void SetText(const std::wstring& text);
     const std::wstring& GetText() const { return m_strText; }
-    // Shows a bitmap instead of the text (a null pixmap goes back to the text).
-    void SetBitmap(const QPixmap& bitmap);
+    // Shows a bitmap instead of the text (a null pixmap goes back to the text): stretched over
+    // the static with STATIC_STRETCH_BITMAP, else at its top, centred across when narrower.
+    bool SetBitmap(const QPixmap& bitmap, const QString& toolTip) override;
     bool HasBitmap() const { return !m_bitmap.isNull(); }
     bool IsInputShown() const { return m_bInputShown; }
+    Qt::Alignment GetAlignment() const { return m_alignment; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
