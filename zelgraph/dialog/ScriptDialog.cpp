@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QDockWidget>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include "base/ShellMessages.h"
 #include "base/ToolBarTexts.h"
 #include "interp/shell/Shell.h"
+#include "platform/GuiDispatcher.h"
 #include "runtime/display/DialogEvents.h"
 #include "zelgraph/dialog/controls/ControlFactory.h"
 #include "zelgraph/dialog/controls/SPButton.h"
@@ -129,6 +131,27 @@ CScriptDialog::~CScriptDialog()
 CSPDisplay* CScriptDialog::GetDisplay() const
 {
     return &m_display;
+}
+
+bool CScriptDialog::SetWindowTitle(std::wstring title)
+{
+    GuiDispatcher* gui = GuiDispatcher::Instance();
+    if (!gui)
+        return false;
+    bool set = false;
+    gui->Invoke([this, &title, &set] {
+        // The display may have gone while the call was queued.
+        if (!IsMessageWindow(&m_display))
+            return;
+        m_pTemplate->SetTitle(title.c_str());
+        if (m_window) {
+            m_window->setWindowTitle(QString::fromStdWString(title));
+            if (QDockWidget* pane = m_display.GetDialogPane())
+                pane->setWindowTitle(QString::fromStdWString(title));
+        }
+        set = true;
+    });
+    return set;
 }
 
 void CScriptDialog::Reset()
@@ -701,31 +724,18 @@ void CScriptDialog::ApplyBitmap(int controlId, const QPixmap& bitmap, const std:
     if (!ctrl)
         return;
     const int kind = GetItemKind(controlId);
-    QWidget* w = ctrl->GetWnd();
-    if (kind == DIALOGCLASS_BUTTON) {
-        if (auto* button = dynamic_cast<QAbstractButton*>(w)) {
-            button->setIcon(bitmap.isNull() ? QIcon() : QIcon(bitmap));
-            button->setIconSize(bitmap.isNull() ? QSize() : bitmap.size());
-            if (!bitmap.isNull())
-                button->setText(QString());
-        }
-        if (bitmap.isNull())
-            ModifyItemStyle(controlId, kButtonBitmapStyles, 0);
-        else
-            ModifyItemStyle(controlId, 0, fromFile ? kButtonBitmapFileStyles : kButtonBitmapStyles);
-    } else if (kind == DIALOGCLASS_STATIC) {
-        if (auto* s = dynamic_cast<CSPStatic*>(ctrl))
-            s->SetBitmap(bitmap);
-        if (bitmap.isNull())
-            ModifyItemStyle(controlId, kStaticBitmapStyles, 0);
-        else
-            ModifyItemStyle(controlId, 0, fromFile ? kStaticBitmapFileStyles : kStaticBitmapStyles);
-    } else {
+    if (kind != DIALOGCLASS_BUTTON && kind != DIALOGCLASS_STATIC)
         return;
-    }
-    if (!bitmap.isNull() && !toolTip.empty())
-        w->setToolTip(QString::fromStdWString(toolTip));
-    w->update();
+    ctrl->SetBitmap(bitmap, QString::fromStdWString(toolTip));
+    // The styles follow: a bitmap control, or a text control again when nothing loaded.
+    const bool button = kind == DIALOGCLASS_BUTTON;
+    if (bitmap.isNull())
+        ModifyItemStyle(controlId, button ? kButtonBitmapStyles : kStaticBitmapStyles, 0);
+    else if (button)
+        ModifyItemStyle(controlId, 0, fromFile ? kButtonBitmapFileStyles : kButtonBitmapStyles);
+    else
+        ModifyItemStyle(controlId, 0, fromFile ? kStaticBitmapFileStyles : kStaticBitmapStyles);
+    ctrl->GetWnd()->update();
 }
 
 void CScriptDialog::SetItemBitmap(int controlId, int resource, const std::wstring* toolTip)
@@ -1009,6 +1019,8 @@ bool CScriptDialog::HandleKey(QWidget* target, bool press, int key, int modifier
     if (key == kKeyControl)
         m_display.NotifyModifierKey(key, 1);
     bool consumed = false;
+    // A key the control keeps for itself is not reported; the dialog manager still sees it.
+    bool leftToControl = false;
     CSPCtrl* ctrl = nullptr;
     if (target == m_window || target == &m_display) {
         consumed = true;
@@ -1017,28 +1029,36 @@ bool CScriptDialog::HandleKey(QWidget* target, bool press, int key, int modifier
         if (!ctrl)
             return false;
         const std::optional<bool> rule = ControlKeyRule(ctrl->GetClassOrdinal(), key, modifiers);
-        if (!rule)
-            return false;
-        consumed = *rule;
+        leftToControl = !rule;
+        consumed = rule.value_or(false);
     }
-    if (key == kKeyTab || key == kKeyShift || key == kKeyControl || key == kKeyApps || key == kKeyF1)
-        return false;
-    PostToShell(UWM_SHELL_KEY, key + (ctrlDown ? 0x10000 : 0) + ((modifiers & KEYMOD_SHIFT) ? 0x20000 : 0));
+    const bool neverReported
+        = key == kKeyTab || key == kKeyShift || key == kKeyControl || key == kKeyApps || key == kKeyF1;
+    if (!leftToControl && !neverReported)
+        PostToShell(UWM_SHELL_KEY, key + (ctrlDown ? 0x10000 : 0) + ((modifiers & KEYMOD_SHIFT) ? 0x20000 : 0));
     if (consumed)
-        return true;
-    // What the dialog manager makes of Enter and Esc: the default button's command or OKAY,
-    // and CANCEL; the dialog stays.
-    if (key == kKeyEnter && !ctrlDown && (!ctrl || ctrl->GetClassOrdinal() != DIALOGCLASS_EDIT)) {
+        return !neverReported;
+    // What the dialog manager makes of Enter and Esc: a focused push button's click, else the
+    // default button's command or OKAY; CANCEL. The dialog stays.
+    if (key == kKeyEnter && !ctrlDown && (modifiers & KEYMOD_ALT) == 0) {
+        if (ctrl && ctrl->GetClassOrdinal() == DIALOGCLASS_EDIT)
+            return false;
+        if (auto* b = dynamic_cast<CSPButton*>(ctrl);
+            b && (b->GetType() == EButtonType::Push || b->GetType() == EButtonType::DefaultPush)) {
+            if (auto* button = dynamic_cast<QAbstractButton*>(ctrl->GetWnd()))
+                button->click();
+            return true;
+        }
         for (const auto& [id, c] : m_items)
             if (auto* b = dynamic_cast<CSPButton*>(c); b && b->GetType() == EButtonType::DefaultPush) {
-                if (b->GetWnd()->isEnabled())
-                    PostToShell(UWM_SHELL_COMMAND, id - kDialogItemControlBase);
+                if (auto* button = dynamic_cast<QAbstractButton*>(c->GetWnd()); button && button->isEnabled())
+                    button->click();
                 return true;
             }
         OnOK();
         return true;
     }
-    if (key == kKeyEscape) {
+    if (key == kKeyEscape && (modifiers & (KEYMOD_ALT | KEYMOD_CONTROL)) == 0) {
         OnCancel();
         return true;
     }

@@ -47,6 +47,8 @@ public:
 
     // --- CSPDialog ---------------------------------------------------------------------------
     CSPDisplay* GetDisplay() const override;
+    // Any thread but the GUI thread: the dialog window's text (and its pane's title).
+    bool SetWindowTitle(std::wstring title) override;
     bool CreateItem(const SDialogItemInfo& info) override;
     void SetDialogFont(const LogFont& font) override;
     bool HasItem(int controlId) const override;
