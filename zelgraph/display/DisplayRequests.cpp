@@ -362,10 +362,10 @@ void CSPDisplayFrame::OnGetDialogFocus(CRequestTicket& ticket)
     // widget of the display had the focus.
     std::int64_t answer = -1;
     if (QWidget* focus = GetLastFocus()) {
-        if (CSPCtrl* ctrl = m_pDialog->FindControlOf(focus))
-            answer = static_cast<std::int16_t>(ctrl->GetControlId() - kControlIdBase);
-        else
-            answer = static_cast<std::int16_t>(-kControlIdBase);
+        // A control of the dialog (or a widget inside one), else a widget that names its id.
+        CSPCtrl* ctrl = m_pDialog->FindControlOf(focus);
+        const int controlId = ctrl ? ctrl->GetControlId() : focus->property("qorControlId").toInt();
+        answer = static_cast<std::int16_t>(controlId - kControlIdBase);
     }
     ticket.Request().Arg(1).SetInt(answer);
     ticket.Result() = 0;
