@@ -116,9 +116,12 @@ int DialogState(const SMenuCall& c, int state)
     } else if (state >= 0) {
         result = static_cast<int>(c.display.SetDialogState(1, state));
     }
+    // The exchange's failure is reported unless the state already failed (the smaller of the
+    // two would hide it: a state change answers 0).
     if (state != DIALOGSTATE_RESET && !c.options.empty()) {
         const int items = c.dialog.SetItems(-1, 0, {}, c.options);
-        result = std::min(result, items);
+        if (result == 0)
+            result = items;
     }
     return result;
 }

@@ -280,6 +280,10 @@ TEST(MenuCommandTest, ExchangeGivesTheFirstFailure)
     w.dialog.exchangeAllResult = 0;
     EXPECT_EQ(w.Code(L"m ENABLED /W"), 0);
     EXPECT_EQ(w.dialog.calls.back(), L"exchange all 1");
+    // A failed exchange is the command's result.
+    w.dialog.exchangeAllResult = 5;
+    EXPECT_EQ(w.Code(L"m ENABLED /R"), 5);
+    EXPECT_EQ(w.dialog.calls.back(), L"exchange all 0");
 }
 
 TEST(MenuCommandTest, DialogStates)
