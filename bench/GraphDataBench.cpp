@@ -106,12 +106,14 @@ public:
                 data->SetVector(static_cast<int>(kBlock), m_samples.data() + i);
                 m_out.Release();
             }
+            // The producer ends the run, as an SPU thread does: it waits for the graph's
+            // release of the last block, which only this loop's event processing gives.
+            m_out.SetSynchronized(false);
             done = true;
         });
         while (!done)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         producer.join();
-        m_out.SetSynchronized(false);
         while (fed && !m_display.loaded)
             QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 5);
         QCoreApplication::sendPostedEvents();

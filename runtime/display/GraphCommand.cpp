@@ -15,6 +15,7 @@
 #include "runtime/display/ShellGraph.h"
 #include "runtime/display/settings/GraphSettings.h"
 #include "runtime/items/ItemHost.h"
+#include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPIn.h"
 
@@ -368,6 +369,11 @@ int Y(const SGraphCall& c)
         if (CSPOut* source = c.host.GetInputPort(c.Arg(2))) {
             if (!input->Connect(source))
                 return kSetDataFailed;
+        } else if (auto* file = FindItem<CShellFile>(c.host, c.Arg(2));
+                   file && file->IsKind(CShellFile::KIND_GDX)) {
+            // A binary data file feeds the data set from the file instead of an input.
+            params->sourceItem = CItemRef(file);
+            params->dataSetFlag = true;
         } else if (!FindItem<CShellTable>(c.host, c.Arg(2))) {
             // A table is taken as it is: what a table should feed is not settled.
             return kArgumentNotATable;

@@ -190,15 +190,11 @@ TEST_F(GraphDataWorldTest, ARealTimeWaveformShowsWhatArrived)
     EXPECT_EQ(dynamic_cast<CWaveDataSet*>(graph->FindDataSet(L"Y0"))->GetSamplesStored(), 0u);
 }
 
-// The script's own Y line and the GRAPH attributes; the GRAPH command answers 157 until its
-// keywords are there.
+// The script's own Y line and the GRAPH attributes.
 TEST_F(GraphDataWorldTest, TheScriptWiresTheWaveformWithY)
 {
     ASSERT_NE(MakeWorld(), nullptr);
-    const std::wstring rc = world.Run(L"g Y 0 s.out Waveform 1 1000 /A");
-    if (rc == L"157")
-        GTEST_SKIP() << "the GRAPH command has no Y keyword yet";
-    ASSERT_EQ(rc, L"0");
+    ASSERT_EQ(world.Run(L"g Y 0 s.out Waveform 1 1000 /A"), L"0");
     ASSERT_EQ(world.Run(L"s RUN 10"), L"0");
     ExpectRunEvents(L"SPU s STOP 10");
     CSPGraph* graph = world.Find<CSPGraph>(QStringLiteral("graph00"));

@@ -77,13 +77,7 @@ protected:
     }
     static void TearDownTestSuite() { AtomPrototypeRegistry().Clear(); }
 
-    void SetUp() override
-    {
-        CGraphClassFactory* factory = CGraphClassFactory::Instance();
-        if (!factory || !factory->CreateDataSet(kFunctionWave, L"probe", nullptr, nullptr, true))
-            GTEST_SKIP() << "the graph class factory makes no waveform data set";
-        ASSERT_EQ(world.Run(kSetUp), L"0");
-    }
+    void SetUp() override { ASSERT_EQ(world.Run(kSetUp), L"0"); }
     CGOCursorWnd* PlotArea(const QString& graphName)
     {
         auto* graph = world.Find<CSPGraph>(graphName);

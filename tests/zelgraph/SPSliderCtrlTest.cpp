@@ -1,6 +1,7 @@
 // The slider: ranges and their refusal, ticks, positions, selections and the keyboard.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QTest>
 
 #include "base/ErrorCode.h"
@@ -63,6 +64,74 @@ TEST(SPSliderCtrlTest, TicksStandAtTheMultiplesOfTheStepInsideTheRange)
         ASSERT_EQ(slider->Put(), 0) << c.range;
         EXPECT_EQ(slider->GetTicks(), c.ticks) << c.range;
     }
+}
+
+// The columns of a row of the rendered slider that hold the text colour, as runs.
+int TickMarksInRow(const QImage& image, int y)
+{
+    int runs = 0;
+    bool inside = false;
+    for (int x = 0; x < image.width(); ++x) {
+        const bool ink = image.pixel(x, y) == qRgb(0, 0, 0);
+        runs += ink && !inside ? 1 : 0;
+        inside = ink;
+    }
+    return runs;
+}
+
+TEST(SPSliderCtrlTest, TickMarksAreDrawnOnTheirSideWithTheEnds)
+{
+    const struct {
+        ESliderTicks side;
+        int aboveRow;
+        int belowRow;
+    } cases[]
+        = { { ESliderTicks::Above, 11, 0 }, { ESliderTicks::Below, 0, 11 }, { ESliderTicks::None, 0, 0 } };
+    for (const auto& c : cases) {
+        QWidget dialog;
+        CFakeCtrlHost host;
+        auto* slider = WithId(new CSPSliderCtrl(&dialog, host, L"V", L"R", false, c.side, false), 1004);
+        QPalette palette = slider->palette();
+        palette.setColor(QPalette::WindowText, Qt::black);
+        palette.setColor(QPalette::Window, Qt::white);
+        slider->setPalette(palette);
+        slider->setAutoFillBackground(true);
+        slider->resize(300, 40);
+        host.variables[L"R"] = L"0 10 1";
+        host.variables[L"V"] = L"5";
+        ASSERT_EQ(slider->Put(), 0);
+        QImage image(slider->size(), QImage::Format_RGB32);
+        slider->render(&image);
+        EXPECT_EQ(TickMarksInRow(image, 1), c.aboveRow) << static_cast<int>(c.side);
+        EXPECT_EQ(TickMarksInRow(image, 38), c.belowRow) << static_cast<int>(c.side);
+    }
+}
+
+TEST(SPSliderCtrlTest, TheSelectionIsABandBetweenItsValues)
+{
+    QWidget dialog;
+    CFakeCtrlHost host;
+    auto* slider
+        = WithId(new CSPSliderCtrl(&dialog, host, L"V", L"R", false, ESliderTicks::None, true), 1004);
+    QPalette palette = slider->palette();
+    palette.setColor(QPalette::Highlight, Qt::red);
+    slider->setPalette(palette);
+    slider->resize(400, 30);
+    host.variables[L"R"] = L"0 10 1";
+    host.variables[L"V"] = L"3 8";
+    ASSERT_EQ(slider->Put(), 0);
+    QImage image(slider->size(), QImage::Format_RGB32);
+    slider->render(&image);
+    int left = image.width(), right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == qRgb(255, 0, 0)) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    // 3 and 8 of 0 to 10 across the groove, give or take half a handle.
+    EXPECT_NEAR(left, 0.3 * 400, 15);
+    EXPECT_NEAR(right, 0.8 * 400, 15);
 }
 
 TEST(SPSliderCtrlTest, SelectionsAndPositionsGoBothWays)

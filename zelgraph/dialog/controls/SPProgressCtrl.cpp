@@ -75,6 +75,7 @@ void CSPProgressCtrl::mousePressEvent(QMouseEvent* event)
         fraction = static_cast<double>(height() - point.y()) / height();
     else
         fraction = static_cast<double>(point.x()) / width();
+    event->accept();
     const double value = m_dMin + m_dSpan * fraction;
     Host().OnControlEvent(
         UWM_SHELL_VALUE, 0, std::make_unique<std::wstring>(FormatW(L"%d %.20lg", GetControlId(), value)));

@@ -38,6 +38,8 @@ public:
     // Shows a bitmap instead of the text (a null pixmap goes back to the text): stretched over
     // the static with STATIC_STRETCH_BITMAP, else at its top, centred across when narrower.
     bool SetBitmap(const QPixmap& bitmap, const QString& toolTip) override;
+    // The same with the tool tip left as it is.
+    void SetBitmap(const QPixmap& bitmap) { SetBitmap(bitmap, toolTip()); }
     bool HasBitmap() const { return !m_bitmap.isNull(); }
     bool IsInputShown() const { return m_bInputShown; }
     Qt::Alignment GetAlignment() const { return m_alignment; }
