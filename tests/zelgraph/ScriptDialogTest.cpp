@@ -9,6 +9,7 @@
 #include "tests/zelgraph/DisplayTestSupport.h"
 #include "zelgraph/dialog/ScriptDialog.h"
 #include "zelgraph/display/SPDisplayFrame.h"
+#include "zelgraph/display/SPToolBar.h"
 
 namespace qor::test {
 namespace {
@@ -210,6 +211,38 @@ TEST_F(ScriptDialogTest, PopupsNumberTheirItems)
     c->trigger();
     // Popup 2, item 2.
     EXPECT_TRUE(world.WaitForEvent(L"MENU m CMITEM 202"));
+
+    // From the 101st item on a number would name the next popup's items: disabled.
+    std::vector<std::wstring> many;
+    for (int i = 0; i < 101; ++i)
+        many.push_back(L"i" + std::to_wstring(i));
+    ASSERT_TRUE(dialog->AddPopup(L"Many", many));
+    ASSERT_TRUE(dialog->ShowContextMenu(3));
+    const QList<QAction*> actions = dialog->GetContextMenu()->actions();
+    ASSERT_EQ(actions.size(), 101);
+    EXPECT_TRUE(actions[99]->isEnabled());
+    EXPECT_FALSE(actions[100]->isEnabled());
+}
+
+TEST_F(ScriptDialogTest, ADialogDisplayFitsItsDialogAndToolBars)
+{
+    const int commands[] = { 4001, 4002 };
+    ASSERT_TRUE(display->AddToolBar(1, L"Tools", 2, 0, commands));
+    ASSERT_TRUE(dialog->CreateItem(Item(DIALOGITEM_BUTTON, 1, 1, 1, L"Go")));
+    ASSERT_TRUE(dialog->CreateItem(Item(DIALOGITEM_BUTTON, 2, 20, 10, L"Far")));
+    display->SetDialogState(DIALOGSTATE_ENABLED);
+    QWidget* window = dialog->GetWindow();
+    ASSERT_NE(window, nullptr);
+    // The design size: up to the far button's corner, 23 × 11 units.
+    const int width = static_cast<int>(2300 * dialog->GetUnitX());
+    const int height = static_cast<int>(1100 * dialog->GetUnitY());
+    const CSPToolBar* bar = display->FindToolBar(1);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([&] { return display->GetPlacement().width == width; }));
+    // A horizontal tool bar adds its height to the height only.
+    const SDisplayPlacement placement = display->GetPlacement();
+    EXPECT_EQ(placement.width, width);
+    EXPECT_EQ(placement.height, height + bar->sizeHint().height());
 }
 
 } // namespace

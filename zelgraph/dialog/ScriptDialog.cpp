@@ -438,7 +438,6 @@ void CScriptDialog::Relayout(bool visibleOnly)
     }
     const QRect client(0, 0, static_cast<int>((mr + ml + maxRight) * fx), static_cast<int>((mb + mt + maxBottom) * fy));
     m_designRect = client;
-    m_window->setMinimumSize(client.size());
     m_window->resize(client.size());
     PostWindowMessage(&m_display, UWM_DISPLAY_FIT_TO_DIALOG, static_cast<WPARAM>(client.width()),
         static_cast<LPARAM>(client.height()));
