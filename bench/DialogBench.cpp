@@ -29,8 +29,8 @@ void EnsureBenchApplication();
 namespace {
 
 constexpr int kPerKind = 50;
-const int kKinds[] = { DIALOGITEM_STATIC, DIALOGITEM_BUTTON, DIALOGITEM_CHECKBOX, DIALOGITEM_SLIDER,
-    DIALOGITEM_PROGRESS };
+const int kKinds[]
+    = { DIALOGITEM_STATIC, DIALOGITEM_BUTTON, DIALOGITEM_CHECKBOX, DIALOGITEM_SLIDER, DIALOGITEM_PROGRESS };
 
 SDialogItemInfo BenchItem(int kind, int row, int column)
 {

@@ -64,7 +64,8 @@ private:
                 break;
             case SDL_JOYBUTTONDOWN:
             case SDL_JOYBUTTONUP:
-                if (m_joystick && event.jbutton.which == SDL_JoystickInstanceID(m_joystick) && event.jbutton.button < 31) {
+                if (m_joystick && event.jbutton.which == SDL_JoystickInstanceID(m_joystick)
+                    && event.jbutton.button < 31) {
                     const int bit = 1 << event.jbutton.button;
                     if (event.type == SDL_JOYBUTTONDOWN)
                         m_mask.fetch_or(bit);

@@ -66,7 +66,8 @@ TEST_F(ScriptDialogTest, ItemsAndLabelsInTheRecordedLayout)
         { Item(DIALOGITEM_CHECKBOX, 1, 1, 1, L"On", L"V"), QRect(100, 100, 500, 100), {} },
         { Item(DIALOGITEM_CHECKBOX, 2, 1, 3, L"Options", L"V"), QRect(100, 300, 900, 100), {} },
         // A vertical slider without text: 1 × 10.
-        { Item(DIALOGITEM_SLIDER, 3, 1, 5, nullptr, L"V", 0, DIALOGOPT_VERTICAL), QRect(100, 500, 100, 1000), {} },
+        { Item(DIALOGITEM_SLIDER, 3, 1, 5, nullptr, L"V", 0, DIALOGOPT_VERTICAL), QRect(100, 500, 100, 1000),
+            {} },
         // A label left of a 10-unit item moves it right by the label's width.
         { Item(DIALOGITEM_SLIDER, 4, 2, 16, L"Name", L"V"), QRect(600, 1600, 1000, 100),
             QRect(200, 1600, 400, 80) },

@@ -31,10 +31,7 @@ protected:
     {
         return world.Find<CSPDisplayFrame>(QStringLiteral("display_") + name);
     }
-    template <class T> T* Control(int controlId)
-    {
-        return world.Find<T>(QString::number(controlId));
-    }
+    template <class T> T* Control(int controlId) { return world.Find<T>(QString::number(controlId)); }
     void RightClick(QWidget* target, QPoint pos)
     {
         QWidget* dialog = target;
@@ -142,7 +139,8 @@ TEST_F(ScriptDialogWorldTest, AFormOfControls)
 
     RightClick(levelLabel, QPoint(2, 2));
     Expect(L"MENU m CMSTAT 4");
-    RightClick(dialog->GetWindow(), QPoint(dialog->GetWindow()->width() - 2, dialog->GetWindow()->height() - 2));
+    RightClick(
+        dialog->GetWindow(), QPoint(dialog->GetWindow()->width() - 2, dialog->GetWindow()->height() - 2));
     Expect(L"MENU m CMSTAT -1");
 
     ASSERT_EQ(world.Run(L"m ADDPOPUP P A * >S B < C /X"), L"0");
@@ -241,7 +239,8 @@ TEST_F(ScriptDialogWorldTest, JoystickButtonsReachTheScriptOnChange)
     // Held buttons post nothing more.
     world.Settle();
     for (const std::wstring& text : world.Events())
-        EXPECT_EQ(text.find(L"JOYSTICKBUTTON"), std::wstring::npos) << QString::fromStdWString(text).toStdString();
+        EXPECT_EQ(text.find(L"JOYSTICKBUTTON"), std::wstring::npos)
+            << QString::fromStdWString(text).toStdString();
 
     // Without a device at creation: no timer.
     SetJoystickSource(std::make_shared<CFakeJoystick>(false));

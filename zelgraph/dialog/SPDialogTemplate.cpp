@@ -68,7 +68,8 @@ bool CDialogItemTemplate::SetClassOrdinal(int ordinal)
     m_nOrdinal = ordinal;
     m_className = GetDialogClassName(ordinal);
     m_classBytes.resize(4);
-    Put16(Put16(reinterpret_cast<std::uint8_t*>(m_classBytes.data()), 0xFFFF), static_cast<std::uint16_t>(ordinal));
+    Put16(Put16(reinterpret_cast<std::uint8_t*>(m_classBytes.data()), 0xFFFF),
+        static_cast<std::uint16_t>(ordinal));
     return true;
 }
 
@@ -99,12 +100,13 @@ bool CDialogItemTemplate::SetCreationData(std::uint16_t size, const void* bytes)
     return true;
 }
 
-bool CDialogItemTemplate::Init(std::int16_t x, std::int16_t y, std::int16_t cx, std::int16_t cy, std::uint16_t id,
-    std::uint32_t style, int ordinal, std::wstring_view title, std::uint16_t dataSize, const void* data,
-    std::uint32_t exStyle)
+bool CDialogItemTemplate::Init(std::int16_t x, std::int16_t y, std::int16_t cx, std::int16_t cy,
+    std::uint16_t id, std::uint32_t style, int ordinal, std::wstring_view title, std::uint16_t dataSize,
+    const void* data, std::uint32_t exStyle)
 {
     SetPlacement(x, y, cx, cy, id, style, exStyle);
-    if (!SetClassOrdinal(ordinal) || !SetTitle(title) || (dataSize != 0 && !SetCreationData(dataSize, data))) {
+    if (!SetClassOrdinal(ordinal) || !SetTitle(title)
+        || (dataSize != 0 && !SetCreationData(dataSize, data))) {
         Clear();
         return false;
     }
@@ -182,8 +184,8 @@ void CSPDialogTemplate::Clear()
     m_face.clear();
 }
 
-void CSPDialogTemplate::SetHeader(
-    std::uint32_t style, std::uint32_t exStyle, std::int16_t x, std::int16_t y, std::int16_t cx, std::int16_t cy)
+void CSPDialogTemplate::SetHeader(std::uint32_t style, std::uint32_t exStyle, std::int16_t x, std::int16_t y,
+    std::int16_t cx, std::int16_t cy)
 {
     // The font bit follows SetFont, whatever the style says.
     m_style = (style & ~DS_SETFONT) | (m_style & DS_SETFONT);
@@ -224,9 +226,9 @@ void CSPDialogTemplate::SetFont(std::uint16_t pointSize, const wchar_t* face)
     m_pointSize = pointSize;
 }
 
-int CSPDialogTemplate::AddItem(std::int16_t x, std::int16_t y, std::int16_t cx, std::int16_t cy, std::uint16_t id,
-    std::uint32_t style, int ordinal, std::wstring_view title, std::uint16_t dataSize, const void* data,
-    std::uint32_t exStyle)
+int CSPDialogTemplate::AddItem(std::int16_t x, std::int16_t y, std::int16_t cx, std::int16_t cy,
+    std::uint16_t id, std::uint32_t style, int ordinal, std::wstring_view title, std::uint16_t dataSize,
+    const void* data, std::uint32_t exStyle)
 {
     auto item = std::make_unique<CDialogItemTemplate>();
     if (!item->Init(x, y, cx, cy, id, style, ordinal, title, dataSize, data, exStyle))

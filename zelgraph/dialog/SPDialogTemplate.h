@@ -25,7 +25,6 @@ namespace qor {
 // Dialog style bit: the header carries a point size and a font face.
 inline constexpr std::uint32_t DS_SETFONT = 0x40;
 
-
 class CDialogItemTemplate {
 public:
     CDialogItemTemplate() = default;
@@ -94,8 +93,8 @@ public:
 
     // Back to the state of construction.
     void Clear();
-    void SetHeader(
-        std::uint32_t style, std::uint32_t exStyle, std::int16_t x, std::int16_t y, std::int16_t cx, std::int16_t cy);
+    void SetHeader(std::uint32_t style, std::uint32_t exStyle, std::int16_t x, std::int16_t y,
+        std::int16_t cx, std::int16_t cy);
     // Null gives a single 0 character.
     void SetMenu(const wchar_t* text);
     void SetClass(const wchar_t* text);

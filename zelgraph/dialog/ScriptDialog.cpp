@@ -62,7 +62,8 @@ QFont FontOf(const LogFont& font, const QFont& base)
 {
     QFont f = base;
     if (!font.GetFaceName().empty())
-        f.setFamily(QString::fromWCharArray(font.GetFaceName().data(), static_cast<int>(font.GetFaceName().size())));
+        f.setFamily(
+            QString::fromWCharArray(font.GetFaceName().data(), static_cast<int>(font.GetFaceName().size())));
     if (font.height != 0)
         f.setPointSizeF(std::abs(font.height) / 10.0);
     if (font.weight > 0)
@@ -202,7 +203,8 @@ bool CScriptDialog::ComputeItemRect(const SDialogItemInfo& info, QRect& rect) co
     // The template's fields are 16 bits: what does not fit is refused, never wrapped.
     if (left + width > kMaxDialogCoordinate || top + height > kMaxDialogCoordinate)
         return false;
-    rect = QRect(static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height));
+    rect = QRect(
+        static_cast<int>(left), static_cast<int>(top), static_cast<int>(width), static_cast<int>(height));
     return true;
 }
 
@@ -223,7 +225,8 @@ bool CScriptDialog::CreateLabel(const SDialogItemInfo& info, QRect& item)
         label = QRect(item.left(), item.top(), width, height);
         item.translate(width, 0);
     }
-    if (label.left() + label.width() > kMaxDialogCoordinate || item.left() + item.width() > kMaxDialogCoordinate
+    if (label.left() + label.width() > kMaxDialogCoordinate
+        || item.left() + item.width() > kMaxDialogCoordinate
         || item.top() + item.height() > kMaxDialogCoordinate)
         return false;
     if (m_nWindowCount + 1 > kMaxDialogWindows - 1)
@@ -251,7 +254,8 @@ bool CScriptDialog::CreateItem(const SDialogItemInfo& info)
     QRect rect;
     if (!ComputeItemRect(info, rect))
         return false;
-    if (info.m_nKind == DIALOGITEM_GROUPBOX && info.m_nGroupFirst >= 0 && info.m_nGroupLast >= info.m_nGroupFirst) {
+    if (info.m_nKind == DIALOGITEM_GROUPBOX && info.m_nGroupFirst >= 0
+        && info.m_nGroupLast >= info.m_nGroupFirst) {
         const int mx = rect.left();
         const int my = rect.top();
         bool any = false;
@@ -291,8 +295,8 @@ bool CScriptDialog::CreateItem(const SDialogItemInfo& info)
             static_cast<std::uint16_t>(controlId), style, ordinal, title, 0, nullptr, traits->exStyle);
     else
         m_pTemplate->AddItemByClassName(Coord(rect.left()), Coord(rect.top()), Coord(rect.width()),
-            Coord(rect.height()), static_cast<std::uint16_t>(controlId), style, GetDialogClassName(ordinal), title, 0,
-            nullptr, traits->exStyle);
+            Coord(rect.height()), static_cast<std::uint16_t>(controlId), style, GetDialogClassName(ordinal),
+            title, 0, nullptr, traits->exStyle);
     m_records.push_back(SItemRecord { info, label });
     SetItemAnchor(controlId, info.m_anchor);
     SetItemColors(controlId, (info.m_colorFlags & DIALOGCOLOR_TEXT) ? 1 : 0, info.m_textColor,
@@ -307,8 +311,8 @@ void CScriptDialog::SetDialogFont(const LogFont& font)
     if (HasWindow())
         return;
     m_font = FontOf(font, QApplication::font());
-    m_pTemplate->SetFont(static_cast<std::uint16_t>(font.height / 10),
-        std::wstring(font.GetFaceName()).c_str());
+    m_pTemplate->SetFont(
+        static_cast<std::uint16_t>(font.height / 10), std::wstring(font.GetFaceName()).c_str());
 }
 
 QFont CScriptDialog::GetDialogFont() const
@@ -436,7 +440,8 @@ void CScriptDialog::Relayout(bool visibleOnly)
         w->setGeometry(r);
         ctrl->m_rcLayout = r;
     }
-    const QRect client(0, 0, static_cast<int>((mr + ml + maxRight) * fx), static_cast<int>((mb + mt + maxBottom) * fy));
+    const QRect client(
+        0, 0, static_cast<int>((mr + ml + maxRight) * fx), static_cast<int>((mb + mt + maxBottom) * fy));
     m_designRect = client;
     m_window->resize(client.size());
     PostWindowMessage(&m_display, UWM_DISPLAY_FIT_TO_DIALOG, static_cast<WPARAM>(client.width()),
@@ -493,8 +498,10 @@ void CScriptDialog::OnSize(QSize size)
             continue;
         int l = ctrl->m_rcLayout.left(), r = l + ctrl->m_rcLayout.width();
         int top = ctrl->m_rcLayout.top(), b = top + ctrl->m_rcLayout.height();
-        apply(l, r, AnchorRule(t->m_anchor, kAnchorShiftX), AnchorRule(t->m_anchor, kAnchorShiftWidth), gx, sx);
-        apply(top, b, AnchorRule(t->m_anchor, kAnchorShiftY), AnchorRule(t->m_anchor, kAnchorShiftHeight), gy, sy);
+        apply(
+            l, r, AnchorRule(t->m_anchor, kAnchorShiftX), AnchorRule(t->m_anchor, kAnchorShiftWidth), gx, sx);
+        apply(top, b, AnchorRule(t->m_anchor, kAnchorShiftY), AnchorRule(t->m_anchor, kAnchorShiftHeight), gy,
+            sy);
         ctrl->GetWnd()->setGeometry(QRect(QPoint(l, top), QSize(r - l, b - top)));
     }
     if (m_window)
@@ -515,7 +522,8 @@ int CScriptDialog::GetItemKind(int controlId) const
     const CDialogItemTemplate* t = m_pTemplate->FindItem(controlId);
     if (!t)
         return DIALOGCLASS_OTHER;
-    const int ordinal = t->GetClassOrdinal() ? t->GetClassOrdinal() : FindDialogClassOrdinal(t->GetClassName());
+    const int ordinal
+        = t->GetClassOrdinal() ? t->GetClassOrdinal() : FindDialogClassOrdinal(t->GetClassName());
     return GetDialogItemKindOfClass(ordinal);
 }
 
@@ -682,13 +690,16 @@ void CScriptDialog::SetLayout(double left, double top, double right, double bott
         Relayout(false);
 }
 
-void CScriptDialog::SetItemPosition(int controlId, int labelId, double top, double left, double width, double height)
+void CScriptDialog::SetItemPosition(
+    int controlId, int labelId, double top, double left, double width, double height)
 {
     CDialogItemTemplate* item = m_pTemplate->FindItem(controlId);
     if (!item)
         return;
-    const auto position = [](double v, int old) { return v >= 0 ? std::max(0, static_cast<int>(v * 100)) : old; };
-    const auto extent = [](double v, int old) { return v >= 0 ? std::max(2, static_cast<int>(v * 100)) : old; };
+    const auto position
+        = [](double v, int old) { return v >= 0 ? std::max(0, static_cast<int>(v * 100)) : old; };
+    const auto extent
+        = [](double v, int old) { return v >= 0 ? std::max(2, static_cast<int>(v * 100)) : old; };
     const int newTop = position(top, item->m_y);
     const int newLeft = position(left, item->m_x);
     const int newWidth = extent(width, item->m_cx);
@@ -717,7 +728,8 @@ void CScriptDialog::SetItemPosition(int controlId, int labelId, double top, doub
     item->m_cy = Coord(newHeight);
 }
 
-void CScriptDialog::ApplyBitmap(int controlId, const QPixmap& bitmap, const std::wstring& toolTip, bool fromFile)
+void CScriptDialog::ApplyBitmap(
+    int controlId, const QPixmap& bitmap, const std::wstring& toolTip, bool fromFile)
 {
     CSPCtrl* ctrl = GetItem(controlId);
     if (!ctrl)
@@ -750,7 +762,8 @@ void CScriptDialog::SetItemBitmap(int controlId, int resource, const std::wstrin
             const std::size_t first = text.find(L'\n');
             if (first != std::wstring::npos) {
                 const std::size_t second = text.find(L'\n', first + 1);
-                tip = text.substr(first + 1, second == std::wstring::npos ? std::wstring::npos : second - first - 1);
+                tip = text.substr(
+                    first + 1, second == std::wstring::npos ? std::wstring::npos : second - first - 1);
             }
         }
     }
@@ -925,7 +938,8 @@ void CScriptDialog::DeletePopups()
 
 void CScriptDialog::OnPopupCommand(int commandId)
 {
-    PostToShell(UWM_SHELL_CMITEM, m_nContextPopup * kDialogPopupItems + (commandId - kFirstDialogPopupCommand));
+    PostToShell(
+        UWM_SHELL_CMITEM, m_nContextPopup * kDialogPopupItems + (commandId - kFirstDialogPopupCommand));
 }
 
 void CScriptDialog::OnContextMenu(QWidget* child, QPoint globalPoint, bool fromKeyboard)
@@ -1034,7 +1048,8 @@ bool CScriptDialog::HandleKey(QWidget* target, bool press, int key, int modifier
     const bool neverReported
         = key == kKeyTab || key == kKeyShift || key == kKeyControl || key == kKeyApps || key == kKeyF1;
     if (!leftToControl && !neverReported)
-        PostToShell(UWM_SHELL_KEY, key + (ctrlDown ? 0x10000 : 0) + ((modifiers & KEYMOD_SHIFT) ? 0x20000 : 0));
+        PostToShell(
+            UWM_SHELL_KEY, key + (ctrlDown ? 0x10000 : 0) + ((modifiers & KEYMOD_SHIFT) ? 0x20000 : 0));
     if (consumed)
         return !neverReported;
     // What the dialog manager makes of Enter and Esc: a focused push button's click, else the

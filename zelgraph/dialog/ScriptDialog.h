@@ -64,7 +64,8 @@ public:
     int ExchangeAllItems(bool put) override;
     void SetItemFont(int controlId, const LogFont& font) override;
     void SetLayout(double left, double top, double right, double bottom) override;
-    void SetItemPosition(int controlId, int labelId, double top, double left, double width, double height) override;
+    void SetItemPosition(
+        int controlId, int labelId, double top, double left, double width, double height) override;
     void SetItemBitmap(int controlId, int resource, const std::wstring* toolTip) override;
     void SetItemBitmapByName(int controlId, const std::wstring& file, const std::wstring* toolTip) override;
     int SetFocusItem(int controlId) override;

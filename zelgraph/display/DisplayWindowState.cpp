@@ -1,8 +1,8 @@
 // Placement, show commands, centring, full screen and top-most of a display window, and the
 // fit to its dialog's size.
 #include <QCursor>
-#include <QMenuBar>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QToolBar>
 
