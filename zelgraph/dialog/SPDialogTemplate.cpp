@@ -172,6 +172,7 @@ void CSPDialogTemplate::Clear()
 {
     FreeBlock();
     m_items.clear();
+    m_byId.clear();
     m_style = 0;
     m_exStyle = 0;
     m_cdit = 0;
@@ -233,6 +234,7 @@ int CSPDialogTemplate::AddItem(std::int16_t x, std::int16_t y, std::int16_t cx, 
     auto item = std::make_unique<CDialogItemTemplate>();
     if (!item->Init(x, y, cx, cy, id, style, ordinal, title, dataSize, data, exStyle))
         return 0;
+    m_byId.emplace(id, item.get());
     m_items.push_back(std::move(item));
     ++m_cdit;
     return 1;
@@ -245,6 +247,7 @@ int CSPDialogTemplate::AddItemByClassName(std::int16_t x, std::int16_t y, std::i
     auto item = std::make_unique<CDialogItemTemplate>();
     if (!item->InitByClassName(x, y, cx, cy, id, style, className, title, dataSize, data, exStyle))
         return 0;
+    m_byId.emplace(id, item.get());
     m_items.push_back(std::move(item));
     ++m_cdit;
     return 1;
@@ -274,7 +277,13 @@ CDialogItemTemplate* CSPDialogTemplate::GetItemAt(int position) const
 
 CDialogItemTemplate* CSPDialogTemplate::FindItem(int idOrPosition, bool byPosition) const
 {
-    return GetItemAt(byPosition ? idOrPosition : FindItemIndex(idOrPosition));
+    if (byPosition)
+        return GetItemAt(idOrPosition);
+    if (idOrPosition == -1)
+        return nullptr;
+    // The same item FindItemIndex finds: the first of that id.
+    auto it = m_byId.find(static_cast<std::uint16_t>(idOrPosition));
+    return it == m_byId.end() ? nullptr : it->second;
 }
 
 std::size_t CSPDialogTemplate::GetHeaderSize() const

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "runtime/display/DialogItemInfo.h"
@@ -132,6 +133,8 @@ private:
     std::vector<std::uint8_t> m_block;
     bool m_bBuilt = false;
     std::list<std::unique_ptr<CDialogItemTemplate>> m_items;
+    // The first item of each id, for FindItem by id.
+    std::unordered_map<std::uint16_t, CDialogItemTemplate*> m_byId;
     std::uint32_t m_style = 0;
     std::uint32_t m_exStyle = 0;
     std::uint16_t m_cdit = 0;

@@ -160,6 +160,7 @@ void CScriptDialog::Reset()
     delete m_contextMenu.data();
     delete m_window.data();
     m_items.clear();
+    m_placed.clear();
     m_records.clear();
     m_popups.clear();
     m_nContextPopup = 0;
@@ -337,15 +338,8 @@ bool CScriptDialog::CreateFromTemplate(QWidget* parent)
     auto* window = new CScriptDialogWidget(parent, *this);
     window->setFont(GetDialogFont());
     m_window = window;
-    QWidget* previous = nullptr;
-    const auto chain = [&previous](CSPCtrl* ctrl) {
-        QWidget* w = ctrl->GetWnd();
-        if (!(w->focusPolicy() & Qt::TabFocus))
-            return;
-        if (previous)
-            QWidget::setTabOrder(previous, w);
-        previous = w;
-    };
+    // The tab order is the creation order of the controls, Qt's own order of a parent's
+    // children.
     for (const SItemRecord& record : m_records) {
         const int controlId = record.info.m_nId + kDialogItemControlBase;
         const int labelId = record.info.m_nId + kDialogLabelControlBase;
@@ -359,9 +353,12 @@ bool CScriptDialog::CreateFromTemplate(QWidget* parent)
         }
         if (CSPCtrl* ctrl = CreateControl(record.info, window, *this)) {
             m_items[controlId] = ctrl;
-            chain(ctrl);
         }
     }
+    m_placed.clear();
+    for (const auto& [id, ctrl] : m_items)
+        if (CDialogItemTemplate* t = m_pTemplate->FindItem(id))
+            m_placed.emplace_back(ctrl, t);
     for (const auto& [id, ctrl] : m_items) {
         ApplyColors(id);
         if (const CDialogItemTemplate* t = m_pTemplate->FindItem(id)) {
@@ -413,17 +410,15 @@ void CScriptDialog::Relayout(bool visibleOnly)
 {
     if (!m_window)
         return;
-    const double fx = GetUnitX();
-    const double fy = GetUnitY();
+    const QFontMetrics metrics(m_window->font());
+    const double fx = metrics.averageCharWidth() / 100.0 * 1.7;
+    const double fy = metrics.height() / 100.0 * 1.7;
     const int ml = m_margins[0], mt = m_margins[1], mr = m_margins[2], mb = m_margins[3];
     int maxRight = 0;
     int maxBottom = 0;
-    for (const auto& [id, ctrl] : m_items) {
+    for (const auto& [ctrl, t] : m_placed) {
         QWidget* w = ctrl->GetWnd();
         if (visibleOnly && w->isHidden())
-            continue;
-        const CDialogItemTemplate* t = m_pTemplate->FindItem(id);
-        if (!t)
             continue;
         const int x = t->m_x, y = t->m_y, cx = t->m_cx, cy = t->m_cy;
         maxRight = std::max(maxRight, x + cx);
@@ -492,9 +487,8 @@ void CScriptDialog::OnSize(QSize size)
             break;
         }
     };
-    for (const auto& [id, ctrl] : m_items) {
-        const CDialogItemTemplate* t = m_pTemplate->FindItem(id);
-        if (!t || t->m_anchor == 0)
+    for (const auto& [ctrl, t] : m_placed) {
+        if (t->m_anchor == 0)
             continue;
         int l = ctrl->m_rcLayout.left(), r = l + ctrl->m_rcLayout.width();
         int top = ctrl->m_rcLayout.top(), b = top + ctrl->m_rcLayout.height();

@@ -145,6 +145,9 @@ private:
     std::vector<SItemRecord> m_records;
     // Control id → control (items and labels), while the window exists; the window owns them.
     std::map<int, CSPCtrl*> m_items;
+    // The controls with their template items in control-id order (what relayouts walk), while
+    // the window exists.
+    std::vector<std::pair<CSPCtrl*, CDialogItemTemplate*>> m_placed;
     QPointer<CScriptDialogWidget> m_window;
     std::vector<SPopup> m_popups;
     QPointer<QMenu> m_contextMenu;
