@@ -14,7 +14,7 @@ public:
         : m_headless(headless)
     {
     }
-    bool ShowPrintDialog(SPrintSetup& setup, const SReferenceRect& reference) override;
+    bool ShowPrintDialog(SPrintSetup& setup, const SReferenceRect& reference, CItemObject* target) override;
 
 private:
     bool m_headless;

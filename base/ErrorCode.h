@@ -230,6 +230,8 @@ enum ErrorCode : int {
     kCannotCreateFile = 318, // warning - cannot create file
     kCannotPost = 319, // cannot post SPU message (no reason given)
     kCannotAllocateFile = 320, // cannot allocate file (no reason given)
+    kBadLeftRight = 321, // bad left or right position (or bad combination thereof)
+    kBadTopBottom = 322, // bad top or bottom position (or bad combination thereof)
     kBadDisplayMinMax = 323, // bad display min/max (or bad combination of values)
     kNoDisplayThread = 324, // failed to start display thread - please report this
     kNoRows = 325, // there are now rows in this table
@@ -263,6 +265,7 @@ enum ErrorCode : int {
     kSetDataFailed = 372, // SetData failed (no reason given)
     kSetFunctionFailed = 373, // SetFunction failed (no reason given)
     kSetScaleFailed = 375, // SetScale failed (no reason given)
+    kGraphPrintFailed = 376, // SET graph PRINT failed (no reason given)
     kLoadFailed = 377, // load failed (no reason given)
     kBadDisplayWidth = 378, // invalid display width
     kCannotRenameField = 380, // cannot rename field (no reason given)
@@ -270,6 +273,7 @@ enum ErrorCode : int {
     kWriteProtected = 388, // file or location is write protected or hidden
     kIllFormedCellMessage = 391, // passing an ill-formed cell message
     kSpellTooLarge = 393, // integer is too large for spelling
+    kMarkerTableNoId = 394, // ADDMARKER control table lacking the ID entry
     kArgumentNotATable = 397, // third argument should be a table but isn't
     kPathNotFound = 410, // path not found
     kConnectedOutputs = 405, // there are connected outputs
@@ -312,6 +316,7 @@ enum ErrorCode : int {
     kBadDisplayColumn = 468, // the specified display column is invalid
     kBadInputCount = 469, // the specified number of inputs is invalid
     kCreateInputFailed = 470, // creating the input failed
+    kIncompatibleOptions = 471, // incompatible options
     kBadFileAssociation = 473, // bad or missing Windows file association
     kRemoveFunctionFailed = 478, // RemoveFunction failed (no reason given)
     kUnsupportedContentType = 479, // The specified content-type is unsupported

@@ -95,6 +95,7 @@ inline constexpr int OPAQUE = 2;
 
 // Raster operations of lines and fills.
 inline constexpr int R2_NOT = 6;
+inline constexpr int R2_XORPEN = 7;
 inline constexpr int R2_COPYPEN = 13;
 
 // Mapping and graphics modes.

@@ -5,6 +5,10 @@
 //   (pole pairs between 90 Hz and 7910 Hz narrower than 600 Hz), then "FORMANTS" over all.
 // bench/eval/formants.sh times Praat's To LPC (autocorrelation) and To Formant (burg) on the
 // same signal in the same run.
+// - BM_FrameLoopExpressions_10min16k: the expressions of the script loop of
+//   bench/eval/frame_loop.qor (per frame "pztf" of the "LPC" of a slice of the signal and the
+//   candidates in the band, sorted; "FORMANTS" over all), evaluated here without a shell, so
+//   that bench/eval/frame_loop.sh can tell the shell's own cost a frame;
 // - BM_F0AC_10min16k: the pitch track of the whole signal by "F0AC" (10 ms, 75 to 400 Hz, three
 //   periods); bench/pitch/builtin.sh times Praat's To Pitch (ac) with the same parameters.
 #include <benchmark/benchmark.h>
@@ -153,6 +157,49 @@ void BM_FormantTracks_10min16k(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * FrameCount());
 }
 BENCHMARK(BM_FormantTracks_10min16k)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_FrameLoopExpressions_10min16k(benchmark::State& state)
+{
+    CFrameResolver resolver;
+    resolver.numbers[L"v"].SetVector(Vowel().data(), kSamples);
+    qorNumber& begin = resolver.numbers[L"b"];
+    CExEval eval(&resolver);
+    constexpr int kCandidates = 4;
+    const wchar_t* const steps[] = {
+        L"pztf(VMCol(VV(1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0), "
+        L"VV(11, VVGet(LPC(VSubN(v, b, 400), 10, 0, 1), 11, -1, 11))))",
+        L"VSubN(Trn(p), 1, 5) * VV(0, 8000)",
+        L"Sort(0, q + (2 - Sign(q - 90) - Sign(7910 - q)) * 1e9)",
+        L"VSubN(q ?* (Sign(7910 - q) + 1) / 2, 0, 4)",
+    };
+    qorNumber tracks;
+    for (auto _ : state) {
+        const int frames = FrameCount();
+        qorNumber candidates(frames, kCandidates);
+        for (int f = 0; f < frames; ++f) {
+            begin.SetFilled(static_cast<double>(f) * kHop, 1, 1);
+            for (int k = 0; k < 4; ++k) {
+                qorNumber out;
+                if (!Evaluate(eval, steps[k], out)) {
+                    state.SkipWithError("a frame's expression failed");
+                    return;
+                }
+                resolver.numbers[k == 0 ? L"p" : L"q"] = std::move(out);
+            }
+            const qorNumber& q = resolver.numbers[L"q"];
+            for (int c = 0; c < kCandidates; ++c)
+                candidates.At(f, c) = q.GetValue(c, 0);
+        }
+        resolver.numbers[L"c"] = std::move(candidates);
+        if (!Evaluate(eval, L"FORMANTS(c, 0, 1, 50, 5)", tracks)) {
+            state.SkipWithError("FORMANTS failed");
+            return;
+        }
+        benchmark::DoNotOptimize(tracks.GetValue(0, 0));
+    }
+    state.SetItemsProcessed(state.iterations() * FrameCount());
+}
+BENCHMARK(BM_FrameLoopExpressions_10min16k)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_F0AC_10min16k(benchmark::State& state)
 {

@@ -26,10 +26,13 @@ void EnsureBenchApplication()
     static int argc = 1;
     static char name[] = "qor_bench";
     static char* argv[] = {name, nullptr};
-    static std::unique_ptr<QApplication> app = [] {
+    // Kept until the process ends, never destroyed by the exit handlers: once a window has
+    // been shown, the application's input devices would be destroyed after the GUI library's
+    // own statics and crash the exit.
+    [[maybe_unused]] static QApplication* app = [] {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
-        return std::make_unique<QApplication>(argc, argv);
+        return new QApplication(argc, argv);
     }();
 }
 

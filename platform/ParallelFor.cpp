@@ -17,7 +17,13 @@ void ParallelFor(int count, int minPerShare, const std::function<void(int begin,
 {
     if (count <= 0)
         return;
-    const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // A count too small for two shares runs here at once: asking the system for its cores
+    // (files read on Linux) would cost more than many small kernels themselves.
+    if (count / std::max(minPerShare, 1) < 2) {
+        body(0, count);
+        return;
+    }
+    static const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     const int shares = std::clamp(count / std::max(minPerShare, 1), 1, std::min(kMaxShares, hardware));
     if (shares == 1) {
         body(0, count);

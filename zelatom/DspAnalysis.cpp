@@ -169,7 +169,9 @@ public:
             return FailAt(L"short on storage", kFile, __LINE__);
         m_fft.reset();
         if (m_length >= 8) {
-            m_fft = std::make_unique<CRealFFT>(m_length);
+            // The transform of A(z)'s few coefficients is a small part of a step: a measured
+            // plan (tenths of a second on a busy machine) would cost a run more than it saves.
+            m_fft = std::make_unique<CRealFFT>(m_length, 1, EFFTWPlanning::Estimated);
             if (!m_fft->IsUsable())
                 return FailAt(L"short on storage", kFile, __LINE__);
         }

@@ -21,10 +21,6 @@ constexpr const wchar_t* kInputs[]
 constexpr const wchar_t* kOutputs[] = { nullptr };
 enum { IN_F, IN_A, IN_M, IN_F0, IN_N, IN_B, IN_T, IN_MODE, IN_TABLE, IN_COL };
 
-constexpr int kFrameListStep = 100;
-
-using Frame = std::vector<SFormantCell>;
-
 class CSPAtomPARFORMANTS final : public CSPAtomPAR {
 public:
     static constexpr SAtomPorts kPorts { kInputs, kOutputs, kStepInputsOnly };
@@ -50,8 +46,8 @@ public:
             return false;
         if (!BindTable(IN_TABLE, IN_COL, m_nMode == 0 ? m_nN : 2 * m_nN) || !HasTable())
             return false;
-        m_frames.clear();
-        m_frames.reserve(kFrameListStep);
+        m_grid.clear();
+        m_nFrames = 0;
         m_bCapacity = true;
         return true;
     }
@@ -62,8 +58,8 @@ public:
         const CSPData* f0 = in[IN_F0];
         if (TypeOf(f0) == SPDATA_NUMBER)
             voiced = f0->GetNumber() > 0;
-        else if (TypeOf(f0) == SPDATA_VECTOR && static_cast<int>(m_frames.size()) < f0->GetLength())
-            voiced = f0->GetVector(0)[m_frames.size()] > 0;
+        else if (TypeOf(f0) == SPDATA_VECTOR && m_nFrames < f0->GetLength())
+            voiced = f0->GetVector(0)[m_nFrames] > 0;
         const int count = voiced ? static_cast<int>(NumberOr(in[IN_M], 0)) : 0;
         if (!CollectFrame(in[IN_F], in[IN_A], count))
             return AbortStep(L"atom FORMANTS, collect data error");
@@ -75,10 +71,11 @@ public:
         if (GetState() == ATOM_RUNNING) {
             const bool assigned = AssignTracks();
             std::vector<double> row(static_cast<std::size_t>(m_nMode == 0 ? m_nN : 2 * m_nN), 0.0);
-            for (const Frame& frame : m_frames) {
+            for (int f = 0; f < m_nFrames; ++f) {
                 if (assigned) {
+                    const SFormantCell* frame = FrameCells(f);
                     for (int i = 0; i < m_nN; ++i) {
-                        const SFormantCell& c = frame[static_cast<std::size_t>(i)];
+                        const SFormantCell& c = frame[i];
                         if (m_nMode == 0) {
                             row[i] = c.frequency;
                         } else if (m_nMode == 1) {
@@ -104,52 +101,48 @@ protected:
 private:
     CSPIn* In(int index) const { return GetInput(index + 1); }
 
+    SFormantCell* FrameCells(int f) { return m_grid.data() + static_cast<std::size_t>(f) * m_nK; }
+
+    // Appends a frame of K cells to the grid, which grows geometrically: a step copies
+    // nothing already collected but now and then, and allocates nothing most of the time.
     bool CollectFrame(const CSPData* f, const CSPData* a, int count)
     {
         if (!m_bCapacity || count > m_nK || TypeOf(f) != SPDATA_VECTOR)
             return false;
-        if (m_frames.size() == m_frames.capacity())
-            m_frames.reserve(m_frames.size() + kFrameListStep);
-        Frame frame(static_cast<std::size_t>(m_nK));
+        m_grid.resize(m_grid.size() + static_cast<std::size_t>(m_nK));
+        SFormantCell* frame = FrameCells(m_nFrames++);
         const int available = std::min(count, f->GetLength());
         const bool values = TypeOf(a) == SPDATA_VECTOR;
         for (int i = 0; i < available; ++i) {
             const double freq = f->GetVector(0)[i];
             if (freq > 0)
-                frame[static_cast<std::size_t>(i)]
-                    = { freq, values && i < a->GetLength() ? a->GetVector(0)[i] : 0.0, kFormantFree };
+                frame[i] = { freq, values && i < a->GetLength() ? a->GetVector(0)[i] : 0.0, kFormantFree };
         }
-        m_frames.push_back(std::move(frame));
         return true;
     }
 
     void FreeFrames()
     {
-        m_frames.clear();
-        m_frames.shrink_to_fit();
+        m_grid.clear();
+        m_grid.shrink_to_fit();
+        m_nFrames = 0;
         m_bCapacity = false;
     }
 
     bool AssignTracks()
     {
-        if (m_frames.size() < 3)
+        if (m_nFrames < 3)
             return false;
-        std::vector<SFormantCell> grid;
-        grid.reserve(m_frames.size() * static_cast<std::size_t>(m_nK));
-        for (const Frame& frame : m_frames)
-            grid.insert(grid.end(), frame.begin(), frame.end());
         std::vector<SFormantTrack> tracks
-            = LinkFormantTracks(grid, m_nK, { m_offset, m_nT, EFormantExtension::NearestOrEnd });
+            = LinkFormantTracks(m_grid, m_nK, { m_offset, m_nT, EFormantExtension::NearestOrEnd });
         NumberFormantTracks(tracks, m_nK);
-        for (Frame& frame : m_frames)
-            for (SFormantCell& c : frame)
-                c.frequency = c.value = 0;
+        for (SFormantCell& c : m_grid)
+            c.frequency = c.value = 0;
         for (const SFormantTrack& t : tracks) {
             if (t.index >= m_nK)
                 continue;
             for (int k = 0; k < t.Length(); ++k) {
-                SFormantCell& c
-                    = m_frames[static_cast<std::size_t>(t.start + k)][static_cast<std::size_t>(t.index)];
+                SFormantCell& c = FrameCells(t.start + k)[t.index];
                 c.frequency = t.frequencies[static_cast<std::size_t>(k)];
                 c.value = t.values[static_cast<std::size_t>(k)];
             }
@@ -157,7 +150,8 @@ private:
         return true;
     }
 
-    std::vector<Frame> m_frames;
+    std::vector<SFormantCell> m_grid; // K cells a frame, the frames one after the other
+    int m_nFrames = 0;
     bool m_bCapacity = false; // the list has room (Prepare gives it, Stop takes it)
     int m_nK = 0;
     int m_nN = 4;

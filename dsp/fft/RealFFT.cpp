@@ -16,7 +16,7 @@ struct CRealFFT::SBuffers {
     std::unique_ptr<fftw_complex, SFFTWFree> spectrum;
 };
 
-CRealFFT::CRealFFT(int n, double scale)
+CRealFFT::CRealFFT(int n, double scale, EFFTWPlanning planning)
     : m_scale(scale)
 {
     if (n < 8 || n % 2 != 0)
@@ -26,8 +26,8 @@ CRealFFT::CRealFFT(int n, double scale)
     buffers->spectrum.reset(fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1)));
     if (!buffers->real || !buffers->spectrum)
         return;
-    buffers->forward = GetFFTWPlan(EFFTWKind::RealToComplex, n);
-    buffers->inverse = GetFFTWPlan(EFFTWKind::ComplexToReal, n);
+    buffers->forward = GetFFTWPlan(EFFTWKind::RealToComplex, n, planning);
+    buffers->inverse = GetFFTWPlan(EFFTWKind::ComplexToReal, n, planning);
     if (!buffers->forward || !buffers->inverse || !buffers->real || !buffers->spectrum)
         return;
     m_buffers = std::move(buffers);

@@ -143,26 +143,30 @@ double FirstFrequency(const SFormantTrack& t)
 
 // The tracks lying directly below each track. Within each direction the scan ends at the first
 // comparison with a value <= 0 (candidates are positive, so only an empty track ends it).
+// Tracks come in order of their first frame: looking back, only the earlier tracks still
+// running at a track's start are compared (a track that has ended stays ended for every later
+// one), and looking ahead the scan stops at the first track that starts after this one ends.
 std::vector<std::vector<int>> TracksBelow(std::span<const SFormantTrack> tracks)
 {
     const int n = static_cast<int>(tracks.size());
     std::vector<std::vector<int>> below(static_cast<std::size_t>(n));
+    std::vector<int> running; // earlier tracks not yet ended, in order
     for (int t = 0; t < n; ++t) {
         const SFormantTrack& tr = tracks[t];
         const double first = FirstFrequency(tr);
-        for (int e = t - 1; e >= 0; --e) {
-            const SFormantTrack& other = tracks[e];
-            if (other.start + other.Length() <= tr.start)
-                continue;
-            const double v = FrequencyAt(other, tr.start);
+        std::erase_if(running, [&](int e) { return tracks[e].start + tracks[e].Length() <= tr.start; });
+        for (auto e = running.rbegin(); e != running.rend(); ++e) {
+            const double v = FrequencyAt(tracks[*e], tr.start);
             if (!(first > 0) || !(v > 0))
                 break;
             if (first > v)
-                below[t].push_back(e);
+                below[t].push_back(*e);
         }
         for (int q = t + 1; q < n; ++q) {
             const SFormantTrack& other = tracks[q];
-            if (other.start >= tr.start + tr.Length() || other.start < tr.start)
+            if (other.start >= tr.start + tr.Length())
+                break;
+            if (other.start < tr.start)
                 continue;
             const double v = FrequencyAt(tr, other.start);
             const double otherFirst = FirstFrequency(other);
@@ -171,6 +175,7 @@ std::vector<std::vector<int>> TracksBelow(std::span<const SFormantTrack> tracks)
             if (otherFirst < v)
                 below[t].push_back(q);
         }
+        running.push_back(t);
     }
     return below;
 }

@@ -77,7 +77,7 @@ int CmdPrintDialog(CShell&, SCommandCall& call)
     int code = 0;
     if (call.variant == 1) {
         CPrintDialogService* dialog = CPrintDialogService::Instance();
-        if (dialog && dialog->ShowPrintDialog(setup, SReferenceRect { 0, 0, 640, 480 })) {
+        if (dialog && dialog->ShowPrintDialog(setup, SReferenceRect { 0, 0, 640, 480 }, nullptr)) {
             std::lock_guard lock(GetPrintSetupLock());
             *GetPrintSetup() = setup;
         } else {

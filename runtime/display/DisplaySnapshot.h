@@ -5,6 +5,8 @@
 #include <array>
 #include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "runtime/display/DisplayLayout.h"
 #include "runtime/display/GuiRequest.h"
@@ -41,6 +43,18 @@ struct SDisplaySnapshot {
     int dialogState = 0;
     int dialogItemIds = 0;
     int dialogWindows = 0;
+
+    // The active pane (0 to 7, -1 none) of each graph of the layout.
+    std::vector<std::pair<const CGraphWindow*, int>> activePanes;
+
+    // The active pane of a graph of this display; -1 for none or another graph.
+    int ActivePaneOf(const CGraphWindow* graph) const
+    {
+        for (const auto& [held, pane] : activePanes)
+            if (held == graph)
+                return pane;
+        return -1;
+    }
 };
 
 // A display that shows only its dialog: a dialog frame, or no cells.

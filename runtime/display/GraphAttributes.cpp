@@ -202,7 +202,7 @@ void GetGraphAttribute(
             text = CursorLimitName(s->cursorStyle);
         break;
     case ATTR_ACTIVESPLITTER:
-        text = DecimalW(proxy.GetActivePane());
+        text = DecimalW(proxy.GetActivePane(FindGraphDisplay(host, graph)));
         break;
     case ATTR_DISABLEREDRAW:
         proxy.SuspendRedraw();

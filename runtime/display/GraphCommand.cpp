@@ -11,6 +11,7 @@
 #include "base/SimpleEval.h"
 #include "runtime/display/ColorTable.h"
 #include "runtime/display/DisplayParsers.h"
+#include "runtime/display/GraphCall.h"
 #include "runtime/display/GraphWindow.h"
 #include "runtime/display/ShellGraph.h"
 #include "runtime/display/settings/GraphSettings.h"
@@ -20,6 +21,33 @@
 #include "runtime/spu/SPIn.h"
 
 namespace qor {
+
+namespace graphcmd {
+
+bool ReadNumber(std::wstring_view text, double& value)
+{
+    return !text.empty() && EvaluateDouble(text, value);
+}
+
+bool ReadInteger(std::wstring_view text, int& value)
+{
+    return !text.empty() && EvaluateInteger(text, value);
+}
+
+void ReadFont(std::wstring_view text, LogFont& font)
+{
+    if (!text.empty())
+        ParseFont(text, font);
+}
+
+bool ReadColor(std::wstring_view text, int& field)
+{
+    COLORREF value = 0;
+    if (!ParseColorValue(text, value))
+        return false;
+    field = static_cast<int>(value);
+    return true;
+}
 
 namespace {
 
@@ -68,60 +96,6 @@ constexpr int kSymbolShift = 3;
 
 // A palette table's entry count.
 constexpr int kMinPaletteEntries = 2;
-
-struct SGraphCall {
-    CItemHost& host;
-    std::span<const tARGV_EX> words;
-    std::span<const tARGV_EX> options;
-    CShellGraph& proxy;
-    // The editable settings, open for the whole command.
-    SSPGraphSettings& edit;
-    // Colour arguments set the printer colour of a pair (option P).
-    bool printer;
-
-    // Arguments after the keyword, counted from 1.
-    int Count() const { return static_cast<int>(words.size()) - 2; }
-    std::wstring_view Arg(int k) const
-    {
-        return k >= 1 && k <= Count() ? std::wstring_view(words[static_cast<std::size_t>(k + 1)].text)
-                                      : std::wstring_view();
-    }
-    std::span<const tARGV_EX> ArgsFrom(int k) const
-    {
-        return k <= Count() ? words.subspan(static_cast<std::size_t>(k + 1)) : std::span<const tARGV_EX>();
-    }
-    // Argument k is there and is no keep mark ("*").
-    bool Given(int k) const { return k <= Count() && !Arg(k).empty() && Arg(k) != L"*"; }
-    bool Has(std::wstring_view letters) const { return HasOption(options, letters); }
-    // The screen or printer colour of a pair.
-    int& Of(ColorPair& pair) const { return pair[printer ? 1 : 0]; }
-};
-
-bool ReadNumber(std::wstring_view text, double& value)
-{
-    return !text.empty() && EvaluateDouble(text, value);
-}
-
-bool ReadInteger(std::wstring_view text, int& value)
-{
-    return !text.empty() && EvaluateInteger(text, value);
-}
-
-void ReadFont(std::wstring_view text, LogFont& font)
-{
-    if (!text.empty())
-        ParseFont(text, font);
-}
-
-// A colour word into field; false (nothing stored) for "*", an empty or an invalid word.
-bool ReadColor(std::wstring_view text, int& field)
-{
-    COLORREF value = 0;
-    if (!ParseColorValue(text, value))
-        return false;
-    field = static_cast<int>(value);
-    return true;
-}
 
 // A colour of the table by the index the option parsers give (-1 keeps).
 void ApplyColorIndex(int index, int& color)
@@ -759,38 +733,22 @@ int Overview(const SGraphCall& c)
     return 0;
 }
 
-// The keywords of cursors, menus, marks, selections and printing are not there yet.
-int NotYetSupported(const SGraphCall&)
-{
-    return kNotSupported;
-}
-
 using KeywordHandler = int (*)(const SGraphCall& c);
 
 // By keyword index.
-constexpr std::array<KeywordHandler, KW_COUNT> kKeywordHandlers = {
-    &X, &Y, &Axis, &Frame, &Markers, &BgColors, &Legend, &Title, &XScale, &YScale, &Splitters,
-    &NotYetSupported, // CursorMode
-    &NotYetSupported, // CursorPosition
-    &NotYetSupported, // AddPopup
-    &NotYetSupported, // SetPopup
-    &NotYetSupported, // DelPopup
-    &NotYetSupported, // DeletePopup
-    &NotYetSupported, // AddMarker
-    &NotYetSupported, // DelMarker
-    &NotYetSupported, // DeleteMarker
-    &NotYetSupported, // Print
-    &NotYetSupported, // PlayCursor
-    &ZScale, &Orientation, &Overview,
-    &NotYetSupported, // Selection
-    &NotYetSupported, // MarkerMap
-};
+constexpr std::array<KeywordHandler, KW_COUNT> kKeywordHandlers
+    = { &X, &Y, &Axis, &Frame, &Markers, &BgColors, &Legend, &Title, &XScale, &YScale, &Splitters,
+          &CursorMode, &CursorPosition, &AddPopup, &SetPopup, &DelPopup, &DelPopup, &AddMarker, &DelMarker,
+          &DelMarker, &Print, &PlayCursor, &ZScale, &Orientation, &Overview, &Selection, &MarkerMap };
 
 } // namespace
+
+} // namespace graphcmd
 
 int GraphCommand(
     CItemHost& host, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CGraphWindow* graph)
 {
+    using namespace graphcmd;
     if (words.size() < 2)
         return kTooFewArguments;
     CShellGraph proxy(graph);
@@ -802,7 +760,7 @@ int GraphCommand(
         return kBadArgument2;
     const SGraphCall c { host, words, options, proxy, *edit, HasOption(options, L"Pp") };
     const int code = kKeywordHandlers[static_cast<std::size_t>(keyword)](c);
-    if (code != 0)
+    if (code != 0 || c.noCommit)
         return code;
     // Committed now, or left in the edit for the next command that commits.
     if (c.Has(L"Aa") || (edit->overview && edit->IsViewEnabled()))

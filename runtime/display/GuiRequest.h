@@ -136,6 +136,7 @@ inline constexpr unsigned UWM_GRAPH_PRINT = 0x1088;
 inline constexpr unsigned UWM_GRAPH_SAVE_IMAGE = 0x1089;
 inline constexpr unsigned UWM_GRAPH_SUSPEND_REDRAW = 0x108A;
 inline constexpr unsigned UWM_GRAPH_RESUME_REDRAW = 0x108B;
+inline constexpr unsigned UWM_GRAPH_SET_NO_COPY_PRINT = 0x10C0;
 
 // The tool bar of an add request; lives during one request.
 struct SToolBarInfo {

@@ -9,6 +9,8 @@
 
 namespace qor {
 
+class CItemObject;
+
 struct SReferenceRect {
     int left = 0;
     int top = 0;
@@ -19,10 +21,14 @@ struct SReferenceRect {
 class CPrintDialogService {
 public:
     virtual ~CPrintDialogService() = default;
-    // Shows the graph print dialog with setup's values, modal over the foreground window,
-    // with reference as the aspect-ratio rectangle; OK stores the choices into setup and
-    // gives true, cancel gives false. Called from a shell thread.
-    virtual bool ShowPrintDialog(SPrintSetup& setup, const SReferenceRect& reference) = 0;
+    // Shows the graph print dialog with setup's values, with reference as the aspect-ratio
+    // rectangle; OK stores the choices into setup and gives true, cancel gives false. With a
+    // target (the display or graph window the dialog is for) the dialog is modal within the
+    // target's display, which holds its posted messages meanwhile; without one (or when the
+    // target's window is gone) it is modal over the foreground window. Called from a shell
+    // thread; the dialog runs on the GUI thread.
+    virtual bool ShowPrintDialog(SPrintSetup& setup, const SReferenceRect& reference, CItemObject* target)
+        = 0;
 
     // The service in use, or null when none is installed.
     static CPrintDialogService* Instance();

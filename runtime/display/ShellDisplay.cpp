@@ -37,6 +37,11 @@ bool CShellDisplay::PostToTarget(unsigned message, SGuiRequest& request)
     return m_pWnd && m_pWnd->PostRequest(message, request);
 }
 
+CItemObject* CShellDisplay::GetTargetObject() const
+{
+    return m_pWnd;
+}
+
 SDisplaySnapshot CShellDisplay::GetSnapshot() const
 {
     return m_pWnd ? m_pWnd->GetSnapshot() : SDisplaySnapshot {};

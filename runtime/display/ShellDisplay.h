@@ -103,6 +103,7 @@ public:
 protected:
     bool PostToTarget(unsigned message, SGuiRequest& request) override;
     const void* GetTargetWnd() const override { return m_pWnd; }
+    CItemObject* GetTargetObject() const override;
 
 private:
     CSPDisplay* m_pWnd;

@@ -125,7 +125,7 @@ int CShellDisplayItem::CopyPrintSave(
     if (words.empty()) {
         CPrintDialogService* dialog = CPrintDialogService::Instance();
         SPrintSetup chosen = CopyPrintSetup();
-        if (!dialog || !dialog->ShowPrintDialog(chosen, SReferenceRect { 0, 0, 640, 480 }))
+        if (!dialog || !dialog->ShowPrintDialog(chosen, SReferenceRect { 0, 0, 640, 480 }, GetTargetObject()))
             return 0;
         {
             std::lock_guard lock(GetPrintSetupLock());

@@ -18,6 +18,7 @@
 
 namespace qor {
 
+class CItemObject;
 class CShellTable;
 
 class CShellDisplayItem {
@@ -71,6 +72,8 @@ protected:
     virtual bool PostToTarget(unsigned message, SGuiRequest& request) = 0;
     // The target window, named in the log line of a reply that is slow in coming.
     virtual const void* GetTargetWnd() const = 0;
+    // The target window as an item object (the print dialog's owner), or null.
+    virtual CItemObject* GetTargetObject() const { return nullptr; }
 
     // Handed to the end-edit requests by the destructors of the subclasses.
     int m_bCommit = 0;

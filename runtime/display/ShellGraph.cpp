@@ -6,6 +6,7 @@
 #include "base/KeywordTables.h"
 #include "base/SimpleEval.h"
 #include "platform/WideFormat.h"
+#include "runtime/display/DisplayServices.h"
 #include "runtime/display/GraphWindow.h"
 #include "runtime/display/settings/GraphSettings.h"
 #include "runtime/display/settings/MetaSegmentInfo.h"
@@ -377,16 +378,23 @@ int CShellGraph::CopyPrintSave(std::span<const tARGV_EX> words, std::span<const 
     return IsAttached() ? CShellDisplayItem::CopyPrintSave(UWM_GRAPH_COPY, words, options) : 0;
 }
 
-int CShellGraph::GetActivePane() const
+CItemObject* CShellGraph::GetTargetObject() const
 {
-    return m_pWnd ? m_pWnd->GetActivePane() : -1;
+    return m_pWnd;
+}
+
+int CShellGraph::GetActivePane(const CSPDisplay* display) const
+{
+    return m_pWnd && display ? display->GetSnapshot().ActivePaneOf(m_pWnd) : -1;
 }
 
 bool CShellGraph::SetNoCopyPrintItem(bool flag, bool& previous)
 {
-    if (!m_pWnd)
+    Request().Arg(1).SetInt(flag ? 1 : 0);
+    const std::intptr_t answer = SendRequest(UWM_GRAPH_SET_NO_COPY_PRINT);
+    if (answer == 0)
         return false;
-    previous = m_pWnd->SetNoCopyPrintItem(flag);
+    previous = answer == 2;
     return true;
 }
 

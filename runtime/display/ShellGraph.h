@@ -42,8 +42,10 @@
 //   COPY                 1 colour mode; PRINT 1 0, 2 colour mode (answered before it prints);
 //   SAVE_IMAGE           1 file name, 2 colour mode, 3 image option
 //   SUSPEND_REDRAW, RESUME_REDRAW
+//   SET_NO_COPY_PRINT    1 whether the context menu leaves out "Copy/Print..."; result 2
+//                        when it did before, else 1
 //
-// The active pane and the context menu's Copy/Print switch are read and set without a request.
+// The active pane is read without a request.
 #pragma once
 
 #include <cstdint>
@@ -56,6 +58,7 @@
 namespace qor {
 
 class CGraphWindow;
+class CSPDisplay;
 class CShellTable;
 class CSPIn;
 class CSPOut;
@@ -158,10 +161,11 @@ public:
     // proxy is detached.
     int CopyPrintSave(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
 
-    // Without a request: the active pane (0 to 7, -1 none; -1 when detached), and the
-    // context menu's "Copy/Print..." switch (previous receives the old setting; false when
-    // detached).
-    int GetActivePane() const;
+    // Without a request, from the snapshot of the graph's display: the active pane (0 to 7,
+    // -1 none; -1 when detached or without a display).
+    int GetActivePane(const CSPDisplay* display) const;
+    // The context menu's "Copy/Print..." switch, set on the graph's thread (previous receives
+    // the old setting); false when detached or the window is gone.
     bool SetNoCopyPrintItem(bool flag, bool& previous);
 
     // The tick lists and labels of a scale table, within the scale's value range of the
@@ -174,6 +178,7 @@ public:
 protected:
     bool PostToTarget(unsigned message, SGuiRequest& request) override;
     const void* GetTargetWnd() const override { return m_pWnd; }
+    CItemObject* GetTargetObject() const override;
 
 private:
     // Sends a request whose slot 1 is a text.

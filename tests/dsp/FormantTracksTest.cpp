@@ -89,6 +89,21 @@ TEST(FormantTracks, NumberingOfStackedTracks)
     EXPECT_EQ(tracks[2].index, 2);
 }
 
+TEST(FormantTracks, NumberingLooksPastTracksThatHaveEnded)
+{
+    // T0 (500 Hz, frames 0-9) runs under everything; T1 (1500 Hz, frames 0-1) has ended when
+    // T2 (1500 Hz, frames 3-5) starts, and T2 still lies above T0 there; T3 (300 Hz, from
+    // frame 4) starts below T0 and T2 but after T1 has ended, so it lies below neither T1 nor
+    // anything through T1. Below: T0 {T3}, T1 {T0}, T2 {T0, T3}, T3 {}.
+    std::vector<SFormantTrack> tracks = { Track(0, std::vector<double>(10, 500)), Track(0, { 1500, 1500 }),
+        Track(3, { 1500, 1500, 1500 }), Track(4, { 300, 300, 300 }) };
+    NumberFormantTracks(tracks, 0);
+    std::vector<int> index;
+    for (const SFormantTrack& t : tracks)
+        index.push_back(t.index);
+    EXPECT_EQ(index, (std::vector<int> { 1, 2, 2, 0 }));
+}
+
 TEST(FormantTracks, NumberingOfCrossingTracks)
 {
     // Frame 1: T1 (900) starts below T0 (1000). Frame 2: T2 (850) starts below T1 (900) but

@@ -67,16 +67,20 @@ TEST(RealFFT, RoundTripsAndTheKnownBinOfACosine)
 
 TEST(RealFFT, ACosineFillsItsBin)
 {
-    for (int n : { 16, 12, 10 }) {
-        std::vector<double> x(static_cast<std::size_t>(n) + 2);
-        for (int t = 0; t < n; ++t)
-            x[t] = std::cos(2 * M_PI * 3 * t / n);
-        CRealFFT(n).Forward(x.data());
-        for (int k = 0; k <= n / 2; ++k) {
-            EXPECT_NEAR(x[2 * k], k == 3 ? n / 2.0 : 0.0, 1e-13) << n << " bin " << k;
-            EXPECT_NEAR(x[2 * k + 1], 0, 1e-13) << n << " bin " << k;
+    // Measured and estimated plans alike (a power of two gets a plan of each kind).
+    for (EFFTWPlanning planning : { EFFTWPlanning::Measured, EFFTWPlanning::Estimated })
+        for (int n : { 16, 12, 10, 1024 }) {
+            std::vector<double> x(static_cast<std::size_t>(n) + 2);
+            for (int t = 0; t < n; ++t)
+                x[t] = std::cos(2 * M_PI * 3 * t / n);
+            CRealFFT(n, 1, planning).Forward(x.data());
+            // Rounding grows with the length: 1e-13 up to 16 points.
+            const double tolerance = 1e-13 * std::max(1, n / 16);
+            for (int k = 0; k <= n / 2; ++k) {
+                EXPECT_NEAR(x[2 * k], k == 3 ? n / 2.0 : 0.0, tolerance) << n << " bin " << k;
+                EXPECT_NEAR(x[2 * k + 1], 0, tolerance) << n << " bin " << k;
+            }
         }
-    }
 }
 
 TEST(RealFFT, SignalHelpersScaleAsTheirCallersExpect)

@@ -19,7 +19,7 @@ public:
     {
     }
     int OnDraw(CGdiDC&, const RECT&, int) override { return 0; }
-    CFunction* GetFunction() const override { return nullptr; }
+    CDataSet* GetDataSet() const override { return nullptr; }
     bool IsSelected() const override { return selected; }
     void Select() override { selected = true; }
     void Deselect() override { selected = false; }

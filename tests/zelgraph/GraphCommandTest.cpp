@@ -93,8 +93,7 @@ TEST_F(GraphCommandTest, CodesOfTheKeywords)
         { L"g Orientation 0 4", 67 },
         { L"g Overview 1 2", 3 },
         { L"g Overview maybe", 66 },
-        { L"g CursorPosition 1 2", 157 },
-        { L"g Selection List t", 157 },
+        { L"g Selection List t", 68 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(Run(c.line), c.code) << std::string(c.line, c.line + std::wcslen(c.line));

@@ -29,19 +29,19 @@ protected:
     CGraphClassFactory* m_previous = nullptr;
 };
 
-TEST_F(GraphPaneApplyTest, CursorsTakeColoursUnitsAlignmentAndStyle)
+TEST_F(GraphPaneApplyTest, CursorsTakeColoursUnitsAlignmentAndLimitMode)
 {
     CSPGraph graph;
     graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
     Edit(graph, [](SSPGraphSettings& s) {
-        s.cursorColor = {0x0000FF, 0x000000};
-        s.cursorSecondColor = {0x00FF00, 0x000000};
+        s.cursorColor = { 0x0000FF, 0x000011 };
+        s.cursorSecondColor = { 0x00FF00, 0x000022 };
         s.units = {L"s", L"Hz", L"dB"};
         s.unitShown = {1, 0, 1};
-        s.cursorStyle = 3;
+        s.cursorStyle = 0;
         s.cursorPairMode = 2;
         s.cursorPairOption = 5;
-        s.cursorFlag = true;
+        s.cursorFlag = false;
         s.paneCursorOption = 7;
         s.paneKeyMode = 1;
         s.paneFont.height = 17;
@@ -53,25 +53,28 @@ TEST_F(GraphPaneApplyTest, CursorsTakeColoursUnitsAlignmentAndStyle)
     auto* pair = dynamic_cast<TwoLinePair*>(pane->GetCursorPair());
     ASSERT_NE(pair, nullptr);
     for (LineCursor* cursor : {&pair->first, &pair->second}) {
-        EXPECT_EQ(cursor->GetScreenColor(), 0x0000FFu);
-        EXPECT_EQ(cursor->GetPrintColor(), 0x00FF00u);
+        EXPECT_EQ(cursor->GetNormalColor(), 0x0000FFu);
+        EXPECT_EQ(cursor->GetSelectedColor(), 0x00FF00u);
+        EXPECT_EQ(cursor->GetPrintNormalColor(), 0x000011u);
+        EXPECT_EQ(cursor->GetPrintSelectedColor(), 0x000022u);
         EXPECT_EQ(cursor->GetXUnit(), L"s");
         EXPECT_EQ(cursor->GetYUnit(), L"") << "y unit not shown";
         EXPECT_EQ(cursor->GetAlignment(), 9);
-        EXPECT_EQ(cursor->GetStyle(), 3);
+        EXPECT_EQ(cursor->GetLimitMode(), 0) << "the cursor range mode";
     }
     EXPECT_EQ(pair->GetPairMode(), 2);
-    EXPECT_EQ(pair->GetOption(), 5);
-    EXPECT_EQ(pair->GetFlag(), 1);
+    EXPECT_EQ(pair->GetKind(), 2) << "the mode also picks the read-out";
+    EXPECT_TRUE(pair->IsConnected());
+    EXPECT_FALSE(pair->IsXorDrawing());
     EXPECT_EQ(pane->GetCursorOption(), 7);
     EXPECT_EQ(pane->GetKeyMode(), 1);
     EXPECT_EQ(pane->GetPaneFont().height, 17);
     CCursor* play = pane->GetPlayCursor();
     ASSERT_NE(play, nullptr);
     EXPECT_EQ(play->GetStyle(), 2);
-    EXPECT_EQ(play->GetScreenColor(), 0x123456u);
-    EXPECT_EQ(play->GetPrintColor(), 0x123456u);
-    EXPECT_EQ(play->GetFlags(), 1);
+    EXPECT_EQ(play->GetNormalColor(), 0x123456u);
+    EXPECT_EQ(play->GetSelectedColor(), 0x123456u);
+    EXPECT_FALSE(play->IsXorDrawing());
 }
 
 TEST_F(GraphPaneApplyTest, ReadOutAlignmentFollowsTheInvertedAxes)

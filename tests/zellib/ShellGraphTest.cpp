@@ -112,9 +112,25 @@ TEST(ShellGraphTest, ADetachedProxySendsNothing)
     EXPECT_EQ(proxy.GetMetaSegment(&info, index), 0);
     EXPECT_EQ(index, 7);
     EXPECT_EQ(proxy.SetCursorPosition(1, 0, 0, 1), 0);
-    EXPECT_EQ(proxy.GetActivePane(), -1);
+    EXPECT_EQ(proxy.GetActivePane(nullptr), -1);
     EXPECT_FALSE(proxy.SetNoCopyPrintItem(true, previous));
     EXPECT_EQ(proxy.EndSettingsEdit(true), 0);
+}
+
+TEST(ShellGraphTest, TheCopyPrintSwitchIsSetByARequest)
+{
+    CGraphDouble graph;
+    bool previous = true;
+    {
+        CShellGraph proxy(&graph);
+        // The double answers 1: the item was shown before.
+        EXPECT_TRUE(proxy.SetNoCopyPrintItem(true, previous));
+    }
+    EXPECT_FALSE(previous);
+    const std::vector<SRequestRecord> r = graph.Records();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].message, UWM_GRAPH_SET_NO_COPY_PRINT);
+    EXPECT_EQ(r[0].Arg(1), 1);
 }
 
 TEST(ShellGraphTest, SegmentsMarkersAndCursorsTravelInTheirSlots)
@@ -149,7 +165,7 @@ TEST(ShellGraphTest, SegmentsMarkersAndCursorsTravelInTheirSlots)
 // A print dialog that answers as told, with a colour mode of its own.
 class CDialogDouble final : public CPrintDialogService {
 public:
-    bool ShowPrintDialog(SPrintSetup& setup, const SReferenceRect&) override
+    bool ShowPrintDialog(SPrintSetup& setup, const SReferenceRect&, CItemObject*) override
     {
         ++shown;
         if (ok)

@@ -458,6 +458,9 @@ void CSPDisplayFrame::RefreshSnapshot()
         CGraphWindow* first = cell.m_nKind == LAYOUTCELL_SINGLE ? cell.m_pGraph : cell.m_pLeft;
         if (first)
             now.cellHeights[static_cast<std::size_t>(i)] = static_cast<CSPGraph*>(first)->height();
+        for (CGraphWindow* graph : { cell.m_pGraph, cell.m_pLeft, cell.m_pRight })
+            if (graph)
+                now.activePanes.emplace_back(graph, graph->GetActivePane());
     }
     m_snapshot.Update([&now](SDisplaySnapshot& s) { s = std::move(now); });
 }

@@ -234,6 +234,8 @@ public:
     // The frame of a display that the object belongs to (the object itself, its parent chain,
     // a floating dock included), or null.
     static CSPDisplayFrame* Of(const QObject* object);
+    // A graph of the display changed what the snapshot shows of it (its active pane).
+    void OnGraphStateChanged() { RefreshSnapshot(); }
 
     // The host ends the display when its window closes without a shell.
     void SetEndHandler(std::function<void()> handler) { m_endHandler = std::move(handler); }

@@ -240,7 +240,10 @@ void CGdiDC::ApplyRop()
 {
     if (!m_raster)
         return;
+    // XOR pen: the bits of source and destination exclusive-or'ed (CompositionMode_Xor is
+    // Porter-Duff alpha, not this).
     m_painter.setCompositionMode(m_state.rop2 == R2_NOT ? QPainter::RasterOp_NotDestination
+            : m_state.rop2 == R2_XORPEN                 ? QPainter::RasterOp_SourceXorDestination
                                                         : QPainter::CompositionMode_SourceOver);
 }
 
@@ -719,6 +722,14 @@ void CGdiDC::Rectangle(int left, int top, int right, int bottom)
     const POINT corners[5] = {{left + inset, top + inset}, {right - 1 - inset, top + inset},
         {right - 1 - inset, bottom - 1 - inset}, {left + inset, bottom - 1 - inset}, {left + inset, top + inset}};
     Polyline(corners, 5);
+}
+
+void CGdiDC::Ellipse(int left, int top, int right, int bottom)
+{
+    if (right <= left || bottom <= top)
+        return;
+    FlushLines();
+    m_painter.drawEllipse(QRectF(left, top, right - left - 1, bottom - top - 1));
 }
 
 void CGdiDC::FillRect(const RECT& rect, COLORREF color)

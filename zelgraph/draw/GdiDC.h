@@ -141,6 +141,9 @@ public:
     // Filled with the brush by the alternate rule, outlined with the pen.
     void Polygon(const POINT* points, int count);
     void Rectangle(int left, int top, int right, int bottom);
+    // The ellipse inside the box (right and bottom exclusive), filled with the brush and
+    // outlined with the pen.
+    void Ellipse(int left, int top, int right, int bottom);
     void FillRect(const RECT& rect, COLORREF color);
     void SetPixel(int x, int y, COLORREF color);
     void FillRgn(const CGdiRegion& region, COLORREF color);

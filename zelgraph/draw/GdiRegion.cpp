@@ -30,6 +30,12 @@ bool CGdiRegion::CreatePolygonRgn(const POINT* points, int count)
     return true;
 }
 
+void CGdiRegion::UniteRect(const RECT& rect)
+{
+    if (!rect.IsEmpty())
+        m_region += ToQRect(rect);
+}
+
 bool CGdiRegion::RectInRegion(const RECT& rect) const
 {
     return !rect.IsEmpty() && m_region.intersects(ToQRect(rect));

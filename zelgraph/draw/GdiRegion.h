@@ -18,6 +18,8 @@ public:
     // inside.
     bool CreatePolygonRgn(const POINT* points, int count);
     void SetEmpty() { m_region = QRegion(); }
+    // Adds the pixels of a rectangle (right and bottom exclusive).
+    void UniteRect(const RECT& rect);
 
     bool IsEmpty() const { return m_region.isEmpty(); }
     bool PtInRegion(int x, int y) const { return m_region.contains(QPoint(x, y)); }

@@ -1,10 +1,29 @@
 #include "zelgraph/functions/GraphDataFactory.h"
 
+#include "runtime/display/settings/GraphSettings.h"
+#include "zelgraph/cursors/PaneCursorPair.h"
 #include "zelgraph/data/WaveDataSet.h"
 #include "zelgraph/functions/WaveFunction.h"
-#include "runtime/display/settings/GraphSettings.h"
 
 namespace qor {
+
+namespace {
+constexpr COLORREF kBlack = 0x000000;
+constexpr COLORREF kRed = 0x0000FF;
+constexpr COLORREF kDarkRed = 0x000080;
+constexpr COLORREF kGreen = 0x008000;
+} // namespace
+
+std::unique_ptr<CCursorPair> CGraphDataFactory::CreateCursorPair()
+{
+    return std::make_unique<CPaneCursorPair>(
+        0, 1, 0, 1, 0.1, 0.1, 0.3, 0.1, 0, kRed, kDarkRed, kBlack, kBlack, true);
+}
+
+std::unique_ptr<CCursor> CGraphDataFactory::CreatePlayCursor()
+{
+    return std::make_unique<CPaneCursor>(0, 1, 0, 1, 0, 0, 0, 0, kGreen, kGreen, kBlack, kBlack, true);
+}
 
 std::unique_ptr<CDataSet> CGraphDataFactory::CreateDataSet(
     int type, const std::wstring& name, CSPIn* first, CSPIn* /*second*/, bool zoomable)

@@ -1,6 +1,6 @@
-// CGraphDataFactory: the program's factory of the classes that fill graph panes. It makes the
-// data set and the function of a waveform (type 3); the other function types and the cursors
-// are not made yet (their creators add nothing, and panes have no cursor pair).
+// CGraphDataFactory: the program's factory of the classes that fill graph panes. It makes every
+// pane's cursor pair and play cursor, and the data set and the function of a waveform (type 3);
+// the other function types are not made yet (their creators add nothing).
 #pragma once
 
 #include "zelgraph/objects/GraphClasses.h"
@@ -9,8 +9,11 @@ namespace qor {
 
 class CGraphDataFactory : public CGraphClassFactory {
 public:
-    std::unique_ptr<CCursorPair> CreateCursorPair() override { return nullptr; }
-    std::unique_ptr<CCursor> CreatePlayCursor() override { return nullptr; }
+    // Ranges 0..1, cursor 1 at (0.1, 0.1), cursor 2 at (0.3, 0.1), crosses, red, dark red
+    // while selected, black in print, both switched off; the graph's settings follow.
+    std::unique_ptr<CCursorPair> CreateCursorPair() override;
+    // A vertical line over ranges 0..1 at (0, 0), green on the screen, black in print.
+    std::unique_ptr<CCursor> CreatePlayCursor() override;
     // A waveform data set of 1024 columns spanning 100 samples, without wrap.
     std::unique_ptr<CDataSet> CreateDataSet(
         int type, const std::wstring& name, CSPIn* first, CSPIn* second, bool zoomable) override;

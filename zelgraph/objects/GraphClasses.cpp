@@ -25,24 +25,139 @@ CGraphClassFactory* CGraphClassFactory::Install(CGraphClassFactory* factory)
 namespace qor {
 
 namespace {
-// floor(fraction × (extent − 1) + 0.5), the fraction of a zero-width interval taken as 0.
+
+// round(fraction × (extent − 1)), the fraction of a zero-width interval taken as 0.
 int ScaledPixel(double value, double low, double high, int extent)
 {
-    double fraction = high != low ? (value - low) / (high - low) : 0.0;
-    return static_cast<int>(std::floor(fraction * (extent - 1) + 0.5));
+    const double fraction = high != low ? (value - low) / (high - low) : 0.0;
+    const double pixel = std::floor(fraction * (extent - 1) + 0.5);
+    // Far outside values stay far outside without overflowing the int.
+    return static_cast<int>(std::clamp(pixel, -1.0e8, 1.0e8));
 }
-} // namespace
 
-int CCursor::ScreenXOf(double value, const RECT& rect) const
+// How an axis lands on the screen: on columns or rows, and in which direction.
+struct AxisPlacement {
+    bool onColumns;
+    bool reversed; // columns from the right, rows from the top
+};
+
+// Which screen direction carries x (first) and y (second) for an orientation and mirroring;
+// false for orientations that are not a multiple of 90 in 0..270.
+bool PlaceAxes(int orientation, int mirroring, AxisPlacement& x, AxisPlacement& y)
 {
-    int x = ScaledPixel(value, GetVisibleXMin(), GetVisibleXMax(), rect.Width()) + rect.left;
+    const bool mx = (mirroring & 1) != 0;
+    const bool my = (mirroring & 2) != 0;
+    // Columns are "reversed" when they run from the right; rows when they run downward.
+    switch (orientation) {
+    case 0:
+        x = { true, mx };
+        y = { false, my };
+        return true;
+    case 90:
+        y = { true, !my };
+        x = { false, mx };
+        return true;
+    case 180:
+        x = { true, !mx };
+        y = { false, !my };
+        return true;
+    case 270:
+        y = { true, my };
+        x = { false, !mx };
+        return true;
+    default:
+        return false;
+    }
+}
+
+int PlacePixel(const AxisPlacement& axis, double value, double low, double high, const RECT& rect)
+{
+    if (axis.onColumns) {
+        const int d = ScaledPixel(value, low, high, rect.Width());
+        return axis.reversed ? rect.right - 1 - d : rect.left + d;
+    }
+    const int d = ScaledPixel(value, low, high, rect.Height());
+    return axis.reversed ? rect.top + d : rect.bottom - 1 - d;
+}
+
+double PixelValue(const AxisPlacement& axis, int px, int py, double low, double high, const RECT& rect)
+{
+    const int extent = (axis.onColumns ? rect.Width() : rect.Height()) - 1;
+    int offset = 0;
+    if (axis.onColumns)
+        offset = axis.reversed ? rect.right - 1 - px : px - rect.left;
+    else
+        offset = axis.reversed ? py - rect.top : rect.bottom - 1 - py;
+    const double value = extent > 0 ? low + offset * (high - low) / extent : low;
+    return std::clamp(value, std::min(low, high), std::max(low, high));
+}
+
+int ClampToColumns(int x, const RECT& rect)
+{
     return std::clamp(x, static_cast<int>(rect.left), std::max<int>(rect.left, rect.right - 1));
 }
 
-int CCursor::ScreenYOf(double value, const RECT& rect) const
+int ClampToRows(int y, const RECT& rect)
 {
-    int y = rect.bottom - ScaledPixel(value, GetVisibleYMin(), GetVisibleYMax(), rect.Height()) - 1;
     return std::clamp(y, static_cast<int>(rect.top), std::max<int>(rect.top, rect.bottom - 1));
+}
+
+} // namespace
+
+int CCursor::WorldToScreenX(double x, double y, const RECT& rect) const
+{
+    AxisPlacement ax {}, ay {};
+    if (!PlaceAxes(GetOrientation(), GetMirroring(), ax, ay))
+        return 0;
+    return ax.onColumns ? PlacePixel(ax, x, GetVisibleXMin(), GetVisibleXMax(), rect)
+                        : PlacePixel(ay, y, GetVisibleYMin(), GetVisibleYMax(), rect);
+}
+
+int CCursor::WorldToScreenY(double x, double y, const RECT& rect) const
+{
+    AxisPlacement ax {}, ay {};
+    if (!PlaceAxes(GetOrientation(), GetMirroring(), ax, ay))
+        return 0;
+    return ax.onColumns ? PlacePixel(ay, y, GetVisibleYMin(), GetVisibleYMax(), rect)
+                        : PlacePixel(ax, x, GetVisibleXMin(), GetVisibleXMax(), rect);
+}
+
+double CCursor::ScreenToWorldX(int px, int py, const RECT& rect) const
+{
+    AxisPlacement ax {}, ay {};
+    if (!PlaceAxes(GetOrientation(), GetMirroring(), ax, ay))
+        return GetVisibleXMin();
+    return PixelValue(ax, px, py, GetVisibleXMin(), GetVisibleXMax(), rect);
+}
+
+double CCursor::ScreenToWorldY(int px, int py, const RECT& rect) const
+{
+    AxisPlacement ax {}, ay {};
+    if (!PlaceAxes(GetOrientation(), GetMirroring(), ax, ay))
+        return GetVisibleYMin();
+    return PixelValue(ay, px, py, GetVisibleYMin(), GetVisibleYMax(), rect);
+}
+
+int CCursor::GetScreenX(const RECT& rect) const
+{
+    return ClampToColumns(WorldToScreenX(GetX(), GetY(), rect), rect);
+}
+
+int CCursor::GetScreenY(const RECT& rect) const
+{
+    return ClampToRows(WorldToScreenY(GetX(), GetY(), rect), rect);
+}
+
+int CCursor::GetClampedScreenX(const RECT& rect) const
+{
+    return ClampToColumns(
+        rect.left + ScaledPixel(GetX(), GetVisibleXMin(), GetVisibleXMax(), rect.Width()), rect);
+}
+
+int CCursor::GetClampedScreenY(const RECT& rect) const
+{
+    return ClampToRows(
+        rect.bottom - 1 - ScaledPixel(GetY(), GetVisibleYMin(), GetVisibleYMax(), rect.Height()), rect);
 }
 
 CCursor* CCursorPair::GetActiveCursor() const
@@ -103,15 +218,33 @@ void CCursorPair::SelectCursor(int n)
     cursor->Select();
 }
 
+void CCursorPair::StoreClick(int code, const RECT& client, POINT point)
+{
+    CCursor* first = GetCursor(1);
+    if (!first || client.Width() <= 0 || client.Height() <= 0)
+        return;
+    const double xa = first->GetVisibleXMin(), xb = first->GetVisibleXMax();
+    const double ya = first->GetVisibleYMin(), yb = first->GetVisibleYMax();
+    const double x = point.x * (xb - xa) / client.Width() + xa;
+    const double y = (1.0 - static_cast<double>(point.y) / client.Height()) * (yb - ya) + ya;
+    SetPendingEvent(code, x, y);
+}
+
+void CCursorPair::SetLimitMode(int mode)
+{
+    for (int n : { 1, 2 })
+        if (CCursor* cursor = GetCursor(n))
+            cursor->SetLimitMode(mode);
+}
+
 bool CCursorPair::PlaceByModifier(CGdiDC& dc, int mask, const RECT& client, POINT point)
 {
     CCursor* first = GetCursor(1);
     if (!first || client.Width() <= 0 || client.Height() <= 0)
         return false;
-    double xa = first->GetVisibleXMin(), xb = first->GetVisibleXMax();
-    double ya = first->GetVisibleYMin(), yb = first->GetVisibleYMax();
-    double x = point.x * (xb - xa) / client.Width() + xa;
-    double y = (1.0 - static_cast<double>(point.y) / client.Height()) * (yb - ya) + ya;
+    StoreClick(mask, client, point);
+    double x = 0, y = 0;
+    ReadEventValues(x, y);
     bool moved = false;
     if (mask & 1)
         moved = SetCursorPosition(1, dc, x, y) || moved;

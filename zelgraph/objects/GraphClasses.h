@@ -18,13 +18,14 @@ namespace qor {
 class CSPIn;
 struct SSPGraphSettings;
 
-// A pane cursor (also the play cursor). Its data position comes from the bound function
-// when there is one; the pane maps it to pixels by the cursor's visible intervals.
+// A pane cursor (also the play cursor). Its data position comes from the coupled data set
+// when there is one; the pane maps it to pixels by the cursor's visible intervals, turned by
+// the orientation and mirrored by the mirroring bits like everything else in the pane.
 class CCursor : public CGraphObject, public CCoordinateObject {
 public:
     using CCoordinateObject::CCoordinateObject;
-    // The bound function, or null.
-    virtual CFunction* GetFunction() const = 0;
+    // The coupled data set, or null.
+    virtual CDataSet* GetDataSet() const = 0;
     virtual bool IsSelected() const = 0;
     virtual void Select() = 0;
     virtual void Deselect() = 0;
@@ -45,36 +46,64 @@ public:
     }
     // Moves to the data position (x, y).
     virtual void MoveTo(double x, double y) = 0;
-    // Pixel column and row of the data position in a rectangle, limited to the rectangle.
-    int GetScreenX(const RECT& rect) const { return ScreenXOf(GetX(), rect); }
-    int GetScreenY(const RECT& rect) const { return ScreenYOf(GetY(), rect); }
-    // The same for any data position, by the cursor's visible intervals.
-    int ScreenXOf(double x, const RECT& rect) const;
-    int ScreenYOf(double y, const RECT& rect) const;
+    // The coupled data changed: the cursor is painted again where it is.
+    virtual void Refresh() { Invalidate(false); }
+
+    // World to screen over the orientation and the mirroring: the column (row) of the data
+    // position (x, y) in a rectangle. Not limited to the rectangle. An axis whose limits are
+    // equal maps to the rectangle's first column or bottom row (before turning and mirroring).
+    int WorldToScreenX(double x, double y, const RECT& rect) const;
+    int WorldToScreenY(double x, double y, const RECT& rect) const;
+    // Screen to world, the exact inverse, limited to the visible intervals.
+    double ScreenToWorldX(int px, int py, const RECT& rect) const;
+    double ScreenToWorldY(int px, int py, const RECT& rect) const;
+    // Pixel column and row of the cursor's position, limited to the rectangle.
+    int GetScreenX(const RECT& rect) const;
+    int GetScreenY(const RECT& rect) const;
+    // x forward and y upward, neither turned nor mirrored, limited to the rectangle.
+    int GetClampedScreenX(const RECT& rect) const;
+    int GetClampedScreenY(const RECT& rect) const;
 
     int GetIndex() const { return m_index; }
     void SetIndex(int index) { m_index = index; }
-    COLORREF GetScreenColor() const { return m_screenColor; }
-    COLORREF GetPrintColor() const { return m_printColor; }
-    void SetColors(COLORREF screen, COLORREF print)
+    // Screen colours while not selected and while selected; print colours likewise.
+    virtual void SetColors(COLORREF normal, COLORREF selected)
     {
-        m_screenColor = screen;
-        m_printColor = print;
+        m_normalColor = normal;
+        m_selectedColor = selected;
     }
+    virtual void SetPrintColors(COLORREF normal, COLORREF selected)
+    {
+        m_printNormalColor = normal;
+        m_printSelectedColor = selected;
+    }
+    COLORREF GetNormalColor() const { return m_normalColor; }
+    COLORREF GetSelectedColor() const { return m_selectedColor; }
+    COLORREF GetPrintNormalColor() const { return m_printNormalColor; }
+    COLORREF GetPrintSelectedColor() const { return m_printSelectedColor; }
+    // The shape 0..11 (vertical line, horizontal line, lines with ticks, cross, cross-hair,
+    // harmonic combs, cross in a circle or a square).
     int GetStyle() const { return m_style; }
-    void SetStyle(int style) { m_style = style; }
+    virtual void SetStyle(int style) { m_style = style; }
+    // 0 free, 1 kept in the range, 2 kept in the view (other values as 1).
+    int GetLimitMode() const { return m_limitMode; }
+    virtual void SetLimitMode(int mode) { m_limitMode = mode; }
+    // Screen drawing inverts the pixels under the cursor (so drawing twice removes it).
+    bool IsXorDrawing() const { return m_xorDrawing; }
+    virtual void SetXorDrawing(bool on) { m_xorDrawing = on; }
     int GetAlignment() const { return m_alignment; }
     void SetAlignment(int alignment) { m_alignment = alignment; }
-    unsigned char GetFlags() const { return m_flags; }
-    void SetFlags(unsigned char flags) { m_flags = flags; }
 
 private:
     int m_index = -1;
-    COLORREF m_screenColor = 0;
-    COLORREF m_printColor = 0;
+    COLORREF m_normalColor = 0;
+    COLORREF m_selectedColor = 0;
+    COLORREF m_printNormalColor = 0;
+    COLORREF m_printSelectedColor = 0;
     int m_style = 0;
+    int m_limitMode = 1;
+    bool m_xorDrawing = true;
     int m_alignment = 0;
-    unsigned char m_flags = 0;
     std::wstring m_xUnit;
     std::wstring m_yUnit;
 };
@@ -95,8 +124,8 @@ public:
     int GetSelectedIndex() const;
     // Back to the class's default state.
     virtual void Reset() = 0;
-    // Binds both cursors to an indexed data set (its values are read through the function of
-    // the same name); Unbind leaves them free.
+    // Couples both cursors to an indexed data set (each moves to the data point nearest to
+    // where it stood); Unbind leaves them free.
     virtual void Bind(CDataSet& dataSet) = 0;
     virtual void Unbind() = 0;
     // Moves cursor n (1 or 2) to the pixel point inside the client rectangle of the context's
@@ -106,41 +135,59 @@ public:
     virtual bool SetCursorPosition(int n, CGdiDC& dc, double x, double y) = 0;
     // Moves the selected cursor to the pixel point, or by (x, y) pixels when relative.
     virtual bool MoveActiveCursor(CGdiDC& dc, int x, int y, bool relative) = 0;
-    // Steps the selected, bound cursor by n data points of its function.
+    // Steps the selected, coupled cursor by n data points (flag 0), or to data point n.
     virtual bool StepActiveCursor(CGdiDC& dc, int n, int flag) = 0;
 
     // The point lies on a switched-on cursor; never for kind 6 or kinds above 10.
     bool HitTest(const RECT& client, int x, int y) const;
     // Selects the switched-on cursor whose grip lies under the point (cursor 1 first); a
     // selected cursor not under the point is deselected.
-    void SelectGripAt(const RECT& client, int x, int y);
+    virtual void SelectGripAt(const RECT& client, int x, int y);
     // Selects cursor n (1 or 2) and deselects the other, unless n is already selected.
     void SelectCursor(int n);
-    // Places cursor 1 (mask bit 1), cursor 2 (bit 2) or both at the data values of a pixel
-    // point, converted with cursor 1's visible intervals.
+    // A click with Ctrl (mask 1), Shift (2) or both (3): stores it (StoreClick) and places
+    // cursor 1 (mask bit 1), cursor 2 (bit 2) or both at its data values.
     bool PlaceByModifier(CGdiDC& dc, int mask, const RECT& client, POINT point);
+    // Stores a click code with the data values of a pixel point, converted with cursor 1's
+    // visible intervals (neither turned nor mirrored, not rounded).
+    void StoreClick(int code, const RECT& client, POINT point);
 
     int GetKind() const { return m_kind; }
     void SetKind(int kind) { m_kind = kind; }
     int GetPairMode() const { return m_mode; }
-    void SetPairMode(int mode) { m_mode = mode; }
-    int GetOption() const { return m_option; }
-    void SetOption(int option) { m_option = option; }
-    int GetFlag() const { return m_flag; }
-    void SetFlag(int flag) { m_flag = flag; }
-    // The pending event code (0: none) with its two values, then no event pending.
+    // The cursor mode 0..10, which is also the kind.
+    virtual void SetPairMode(int mode)
+    {
+        m_mode = mode;
+        m_kind = mode;
+    }
+    // The two cursors joined by a line (modes other than 2, 3, 6, 7 and 8).
+    bool IsConnected() const { return m_connected; }
+    virtual void SetConnected(bool on) { m_connected = on; }
+    bool IsXorDrawing() const { return m_xorDrawing; }
+    virtual void SetXorDrawing(bool on) { m_xorDrawing = on; }
+    // Both cursors' limit mode (see CCursor::SetLimitMode).
+    virtual void SetLimitMode(int mode);
+    // The pending click code (0: none) with its two values, then no click pending.
     int ReadEvent(double& value1, double& value2);
+    int TakeClick(double& x, double& y) { return ReadEvent(x, y); }
 
 protected:
     void SetPendingEvent(int code, double value1, double value2);
+    // The pending values, the click kept pending.
+    void ReadEventValues(double& value1, double& value2) const
+    {
+        value1 = m_eventValue1;
+        value2 = m_eventValue2;
+    }
 
 private:
     bool KindHasCursors() const { return m_kind >= 0 && m_kind <= 10 && m_kind != 6; }
 
     int m_kind = 0;
     int m_mode = 0;
-    int m_option = 0;
-    int m_flag = 0;
+    bool m_connected = false;
+    bool m_xorDrawing = true;
     int m_eventCode = 0;
     double m_eventValue1 = 0;
     double m_eventValue2 = 0;

@@ -36,7 +36,7 @@ public:
     // Maps a placement code 1..8 through the orientation and the mirroring.
     int TransformPlacement(int code) const;
     virtual void OnRectChanged(const RECT& rect);
-    void SetOwner(CGraphObjectOwner* owner) { m_owner = owner; }
+    virtual void SetOwner(CGraphObjectOwner* owner) { m_owner = owner; }
     CGraphObjectOwner* GetOwner() const { return m_owner; }
     CSPGraph* GetGraph() const { return m_owner ? m_owner->GetGraph() : nullptr; }
     CSPDisplay* GetDisplay() const { return m_owner ? m_owner->GetDisplay() : nullptr; }

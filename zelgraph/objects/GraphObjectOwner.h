@@ -4,6 +4,7 @@
 #pragma once
 
 #include "base/GdiTypes.h"
+#include "zelgraph/draw/GdiRegion.h"
 
 namespace qor {
 
@@ -19,6 +20,15 @@ public:
     virtual bool IsWindow() const = 0;
     // Marks the rectangle (null: the whole client area) for repainting.
     virtual void InvalidateRect(const RECT* rect, bool erase) = 0;
+    // Marks only the pixels of the region for repainting (its bounding box unless the owner
+    // repaints regions).
+    virtual void InvalidateRegion(const CGdiRegion& region, bool erase)
+    {
+        if (!region.IsEmpty()) {
+            const RECT box = region.GetRgnBox();
+            InvalidateRect(&box, erase);
+        }
+    }
     virtual CSPGraph* GetGraph() const = 0;
     virtual CSPDisplay* GetDisplay() const = 0;
     // The area being repainted while a paint is under way (objects skip work outside it).

@@ -351,7 +351,9 @@ bool CSelection::GetSettings(SSPSettings& settings) const
         return false;
     record->name = m_name;
     record->active = m_active;
-    ComputeWorldSelection(record->world);
+    // The polygon as set, or as the user's last drawing or move left it; never re-read from
+    // the pixels, which would round a script's points to the pane's grid.
+    record->world = m_world;
     record->text = m_text;
     record->activeColor = static_cast<int>(m_activeColor);
     record->selColor = static_cast<int>(m_selColor);

@@ -178,14 +178,14 @@ int CGOCursorWnd::SetMode(int mode)
         m_viewFrame->SetVisible(1);
         m_viewFrame->GetScreenRect(GetClientRect());
         CCoordinateObject::SetMode(1);
-        update();
+        RepaintLayers();
     } else if (mode == 0) {
         CCoordinateObject::SetMode(0);
         if (m_cursorPair && m_savedCursorSwitches >= 0)
             m_cursorPair->SetCursorsEnabled(m_savedCursorSwitches & 1, m_savedCursorSwitches & 2);
         m_viewFrame->SetVisible(0);
         m_savedCursorSwitches = -1;
-        update();
+        RepaintLayers();
     }
     m_inSetMode = false;
     return GetMode();
@@ -475,7 +475,103 @@ void CGOCursorWnd::DrawCursors(CGdiDC& dc, const RECT& client)
         m_playCursor->Draw(dc, client);
 }
 
-bool CGOCursorWnd::PaintLayers(CGdiDC& dc, const RECT& client, const RECT& clip)
+bool CGOCursorWnd::CursorsOnTop() const
+{
+    return !IsSelecting() && !(IsViewEnabled() && GetMode() != 0);
+}
+
+void CGOCursorWnd::InvalidateRect(const RECT* rect, bool erase)
+{
+    if (!IsWindow())
+        return;
+    m_layersDirty += rect ? ToQRect(*rect) : QRect(0, 0, width(), height());
+    CGOWnd::InvalidateRect(rect, erase);
+}
+
+void CGOCursorWnd::InvalidateRegion(const CGdiRegion& region, bool erase)
+{
+    if (!IsWindow() || region.IsEmpty())
+        return;
+    m_cursorDirty += region.GetQRegion();
+    CGOWnd::InvalidateRegion(region, erase);
+}
+
+void CGOCursorWnd::RepaintLayers(const QRegion& region)
+{
+    m_layersDirty += region.isEmpty() ? QRegion(0, 0, width(), height()) : region;
+    if (region.isEmpty())
+        QWidget::update();
+    else
+        QWidget::update(region);
+}
+
+void CGOCursorWnd::RefreshPixels(const QRegion& region)
+{
+    m_cursorDirty += region;
+    QWidget::update(region);
+}
+
+bool CGOCursorWnd::PaintBackBuffer(const QRegion& region, const RECT& client)
+{
+    const bool fresh = m_backBuffer.isNull();
+    if (fresh) {
+        m_backBuffer = MakeGdiImage(std::max(1, client.right), std::max(1, client.bottom));
+        m_layers = QImage();
+        m_layersValid = false;
+    }
+    const bool whole = fresh || QRegion(ToQRect(client)).subtracted(region).isEmpty();
+    const bool onTop = CursorsOnTop();
+    // Only cursors moved here: their old and new bands come from the layer picture.
+    const bool cursorsOnly = onTop && m_layersValid && !whole && region.subtracted(m_cursorDirty).isEmpty()
+        && !m_layersDirty.intersects(region);
+    m_cursorDirty -= region;
+    m_layersDirty -= region;
+    const auto copyLayers = [&] {
+        QPainter painter(&m_backBuffer);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& r : region)
+            painter.drawImage(r.topLeft(), m_layers, r);
+    };
+    const auto drawCursors = [&] {
+        CGdiDC dc(m_backBuffer);
+        if (!whole)
+            dc.Painter().setClipRegion(region);
+        DrawCursors(dc, client);
+    };
+    if (cursorsOnly) {
+        copyLayers();
+        drawCursors();
+        return true;
+    }
+    // Everything in the region painted again: with the cursors on top, into the layer picture
+    // first, then the cursors over a copy of it.
+    if (onTop && m_layers.size() != m_backBuffer.size()) {
+        m_layers = MakeGdiImage(m_backBuffer.width(), m_backBuffer.height());
+        m_layersValid = false;
+    }
+    bool complete = true;
+    {
+        CGdiDC dc(onTop ? m_layers : m_backBuffer);
+        if (!whole)
+            dc.Painter().setClipRegion(region);
+        dc.SetBkColor(GetScreenBackground());
+        const SIZE cell = dc.GetTextExtent(L"a");
+        m_textCellWidth = cell.cx;
+        m_textCellHeight = cell.cy;
+        dc.FillRect(client, GetScreenBackground());
+        complete = PaintLayers(dc, client, m_updateRect, !onTop);
+    }
+    if (onTop) {
+        copyLayers();
+        // A function still calculating holds back everything above it.
+        if (complete)
+            drawCursors();
+    }
+    m_layersValid = onTop && complete && (whole || m_layersValid);
+    return complete;
+}
+
+bool CGOCursorWnd::PaintLayers(CGdiDC& dc, const RECT& client, const RECT& clip, bool withCursors)
 {
     bool complete = true;
     for (CGraphObject* object : GetObjects())
@@ -513,7 +609,7 @@ bool CGOCursorWnd::PaintLayers(CGdiDC& dc, const RECT& client, const RECT& clip)
             selection.Draw(dc, client);
         }
     }
-    if (!IsSelecting())
+    if (!IsSelecting() && withCursors)
         DrawCursors(dc, client);
     return true;
 }
@@ -526,17 +622,9 @@ void CGOCursorWnd::paintEvent(QPaintEvent* event)
     const RECT client = GetClientRect();
     bool complete = true;
     if (!(GetDrawingFlags() & GOWND_NO_BUFFER)) {
-        if (m_backBuffer.isNull())
-            m_backBuffer = MakeGdiImage(std::max(1, client.right), std::max(1, client.bottom));
-        {
-            CGdiDC dc(m_backBuffer);
-            dc.SetBkColor(GetScreenBackground());
-            const SIZE cell = dc.GetTextExtent(L"a");
-            m_textCellWidth = cell.cx;
-            m_textCellHeight = cell.cy;
-            dc.FillRect(client, GetScreenBackground());
-            complete = PaintLayers(dc, client, m_updateRect);
-        }
+        // Only the pixels asked for are painted again (a moving cursor asks for the bands
+        // of its old and new place); the rest of the buffer stays as it was.
+        complete = PaintBackBuffer(event->region(), client);
         QPainter painter(this);
         painter.drawImage(0, 0, m_backBuffer);
     } else {
@@ -556,7 +644,7 @@ void CGOCursorWnd::paintEvent(QPaintEvent* event)
     if (!complete) {
         // A function is still calculating its image: paint again shortly (its worker also
         // asks for a repaint when it is done), without spinning the GUI thread meanwhile.
-        QTimer::singleShot(kIncompleteRepaintMs, this, [this] { update(); });
+        QTimer::singleShot(kIncompleteRepaintMs, this, [this] { RepaintLayers(); });
         m_updateRect = RECT {};
         return;
     }
@@ -600,6 +688,10 @@ void CGOCursorWnd::resizeEvent(QResizeEvent* event)
 {
     CGOWnd::resizeEvent(event);
     m_backBuffer = QImage();
+    m_layers = QImage();
+    m_layersValid = false;
+    m_cursorDirty = QRegion();
+    m_layersDirty = QRegion();
     const RECT rect {0, 0, width(), height()};
     for (auto& segment : m_metaSegments)
         segment->OnRectChanged(rect);

@@ -196,8 +196,18 @@ public:
     int GetMouseCursorCode() const { return m_mouseCursorCode; }
 
     void Render(CGdiDC& dc, const RECT& rect, int colorMode) override;
+    // Objects and anything else asking for a repaint: painted again in full.
+    void InvalidateRect(const RECT* rect, bool erase) override;
+    // Cursors asking for their bands: painted from the layer picture where nothing else asked.
+    void InvalidateRegion(const CGdiRegion& region, bool erase) override;
+    // The pane's own repaints (an empty region: the whole pane).
+    void RepaintLayers(const QRegion& region = QRegion());
+    // Pixels painted again as they are (nothing under the cursors changed there).
+    void RefreshPixels(const QRegion& region);
     // Whether the back buffer exists (kept between paints until a resize).
     bool HasBackBuffer() const { return !m_backBuffer.isNull(); }
+    // The back buffer as the last paint left it.
+    const QImage& GetBackBuffer() const { return m_backBuffer; }
 
 protected:
     // The keyboard modifiers held now.
@@ -220,7 +230,12 @@ protected:
 private:
     // Objects, meta segments, selections and cursors into dc; false when an object's drawing
     // is not complete yet.
-    bool PaintLayers(CGdiDC& dc, const RECT& client, const RECT& clip);
+    bool PaintLayers(CGdiDC& dc, const RECT& client, const RECT& clip, bool withCursors = true);
+    // The cursors go on top of everything else (not while selecting, nor in view-frame mode).
+    bool CursorsOnTop() const;
+    // Paints the back buffer for a paint of region: from the layer picture and the cursors
+    // when only cursors moved there, else everything in the region.
+    bool PaintBackBuffer(const QRegion& region, const RECT& client);
     void DrawCursors(CGdiDC& dc, const RECT& client);
     template <class F>
     void ForEachPaneObject(F&& f, bool withViewFrame);
@@ -262,6 +277,13 @@ private:
     bool m_spectrogramPane = false;
     bool m_waterfallPane = false;
     QImage m_backBuffer;
+    // Everything under the cursors as last painted (valid once painted whole), and what asked
+    // for a repaint since the last paint: cursor bands and pixels refreshed as they are, or
+    // anything else.
+    QImage m_layers;
+    bool m_layersValid = false;
+    QRegion m_cursorDirty;
+    QRegion m_layersDirty;
     int m_textCellWidth = 0;
     int m_textCellHeight = 0;
     // Guards view-frame mode changes against the frame's own calls; one per pane.

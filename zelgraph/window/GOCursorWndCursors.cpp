@@ -59,12 +59,11 @@ void CGOCursorWnd::NotifyCursorShell(unsigned eventId, int index)
 
 bool CGOCursorWnd::WithPairContext(const std::function<bool(CGdiDC&)>& operation)
 {
-    // The pair works in the pane's client pixels; what it draws shows at the next paint.
+    // The pair works in the pane's client pixels and asks for the pixels it leaves and
+    // covers to be painted again.
     QImage scratch(1, 1, QImage::Format_RGB32);
     CGdiDC dc(scratch);
-    const bool result = operation(dc);
-    update();
-    return result;
+    return operation(dc);
 }
 
 bool CGOCursorWnd::FollowCursors(const CCursorPair& leader)
@@ -93,7 +92,7 @@ void CGOCursorWnd::MoveCursorX(int d)
     CCursor* cursor = MovingCursor();
     if (!cursor)
         return;
-    if (!cursor->GetFunction())
+    if (!cursor->GetDataSet())
         WithPairContext([&](CGdiDC& dc) { return m_cursorPair->MoveActiveCursor(dc, d, 0, true); });
     else if (m_orientation == 0 || m_orientation == 180)
         WithPairContext([&](CGdiDC& dc) { return m_cursorPair->StepActiveCursor(dc, d, 0); });
@@ -105,7 +104,7 @@ void CGOCursorWnd::MoveCursorY(int d)
     CCursor* cursor = MovingCursor();
     if (!cursor)
         return;
-    if (!cursor->GetFunction())
+    if (!cursor->GetDataSet())
         WithPairContext([&](CGdiDC& dc) { return m_cursorPair->MoveActiveCursor(dc, 0, d, true); });
     else if (m_orientation == 90 || m_orientation == 270)
         WithPairContext([&](CGdiDC& dc) { return m_cursorPair->StepActiveCursor(dc, -d, 0); });
@@ -179,7 +178,7 @@ void CGOCursorWnd::SwitchSelectedCursor()
         }
         NotifyCursorShell(UWM_SHELL_CURSORSELECTED, pair.GetSelectedIndex());
     }
-    update();
+    RepaintLayers();
     PostToGraph(UWM_GRAPH_CURSOR_MOVED, 0, Self());
 }
 
@@ -247,7 +246,7 @@ void CGOCursorWnd::ShowTip(const std::wstring& text, POINT point, bool flipAtScr
         m_toolTip->Create(text, this, m_toolTipFont.height ? &m_toolTipFont : nullptr);
     } else {
         const QRect shown(mapFromGlobal(m_toolTip->pos()), m_toolTip->size());
-        update(shown);
+        RefreshPixels(shown); // only the tip's place: nothing under it changed
     }
     m_tipText = text;
     m_toolTip->SetText(text);
@@ -301,8 +300,8 @@ void CGOCursorWnd::UpdateCursorReadout(int x, int y, bool fromDrag)
     const double xValue = m_powersOfTenX ? std::pow(10.0, cursor->GetX()) : cursor->GetX();
     std::wstring text
         = FormatReadout(pair.GetKind(), xValue, xDecimals, cursor->GetXUnit(), cursor->GetY(), yDecimals, cursor->GetYUnit());
-    if (CFunction* function = cursor->GetFunction())
-        text += L" on " + function->GetName();
+    if (CDataSet* dataSet = cursor->GetDataSet())
+        text += L" on " + dataSet->GetName();
     m_readoutText = text;
     ShowTip(text, POINT {x, y}, true);
 }

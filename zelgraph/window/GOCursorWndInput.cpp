@@ -232,7 +232,7 @@ void CGOCursorWnd::InvalidateLineRegion(POINT a, POINT b)
         band << QPoint(a.x - 2, a.y) << QPoint(a.x + 2, a.y) << QPoint(b.x + 2, b.y) << QPoint(b.x - 2, b.y);
     else
         band << QPoint(a.x, a.y - 2) << QPoint(a.x, a.y + 2) << QPoint(b.x, b.y + 2) << QPoint(b.x, b.y - 2);
-    update(QRegion(band.boundingRect().adjusted(-1, -1, 1, 1)));
+    RepaintLayers(QRegion(band.boundingRect().adjusted(-1, -1, 1, 1)));
 }
 
 void CGOCursorWnd::OnMouseMove(int keyFlags, POINT point)
@@ -278,7 +278,7 @@ void CGOCursorWnd::OnMouseMove(int keyFlags, POINT point)
                 InvalidateLineRegion(m_previousPoint, m_currentPoint);
         } else if (m_selectionMode == 2 && m_activeSelection) {
             m_activeSelection->Move(m_currentPoint.x - m_previousPoint.x, m_currentPoint.y - m_previousPoint.y);
-            update();
+            RepaintLayers();
         }
     } else if (m_dragState == DRAG_CURSOR && m_cursorPair) {
         if (m_cursorPlacedByClick) {
@@ -296,7 +296,7 @@ void CGOCursorWnd::OnMouseMove(int keyFlags, POINT point)
             if (moved)
                 PostToGraph(UWM_GRAPH_CURSOR_MOVED, 0, Self());
         }
-        repaint();
+        // The cursor asked for its old and new pixels; they are painted with the next pass.
     } else if (m_dragState == DRAG_META_SEGMENT) {
         const int dx = m_currentPoint.x - m_previousPoint.x;
         const int dy = m_currentPoint.y - m_previousPoint.y;
@@ -314,7 +314,7 @@ void CGOCursorWnd::OnMouseMove(int keyFlags, POINT point)
             for (const auto& segment : m_metaSegments)
                 if (segment->IsActive())
                     segment->AddToRegion(region);
-            update(region);
+            RepaintLayers(region);
             ShowMetaSegmentTip(m_currentPoint);
             DragMetaSegments(m_currentPoint.x - m_previousPoint.x, m_currentPoint.y - m_previousPoint.y, client,
                 m_metaHitCode);
@@ -344,7 +344,7 @@ void CGOCursorWnd::OnLButtonDown(int keyFlags, POINT point)
         const int after = m_cursorPair->GetSelectedIndex();
         if (after != before)
             NotifyCursorShell(UWM_SHELL_CURSORSELECTED, after);
-        update();
+        RepaintLayers();
         PostToGraph(UWM_GRAPH_CURSOR_MOVED, 0, Self());
     } else {
         bool handled = false;
@@ -362,7 +362,7 @@ void CGOCursorWnd::OnLButtonDown(int keyFlags, POINT point)
                 for (int n : {1, 2})
                     if (CCursor* cursor = m_cursorPair->GetCursor(n))
                         cursor->Deselect();
-                update();
+                RepaintLayers();
                 PostToGraph(UWM_GRAPH_CURSOR_MOVED, 0, Self());
                 NotifyCursorShell(UWM_SHELL_CURSORDESELECTED, selected);
             }
@@ -466,10 +466,10 @@ void CGOCursorWnd::FinishPolygon(CSelection* selection)
             screen.types.push_back(type);
         }
         selection->SetScreenSelection(screen);
-        update();
+        RepaintLayers();
     } else if (m_polygon.size() == 1) {
         const POINT p = m_polygon[0];
-        update(QRect(p.x - 1, p.y - 1, 3, 3));
+        RepaintLayers(QRect(p.x - 1, p.y - 1, 3, 3));
     } else if (m_polygon.size() == 2) {
         InvalidateLineRegion(m_polygon[0], m_polygon[1]);
     }

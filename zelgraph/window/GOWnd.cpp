@@ -137,6 +137,12 @@ void CGOWnd::InvalidateRect(const RECT* rect, bool /*erase*/)
         update();
 }
 
+void CGOWnd::InvalidateRegion(const CGdiRegion& region, bool /*erase*/)
+{
+    if (m_created && !region.IsEmpty())
+        update(region.GetQRegion());
+}
+
 RECT CGOWnd::GetUpdateRect() const
 {
     return m_updateRect.IsEmpty() ? GetClientRect() : m_updateRect;

@@ -59,6 +59,7 @@ public:
     int GetPaneNumber() const override { return 0; }
     bool IsWindow() const override { return m_created; }
     void InvalidateRect(const RECT* rect, bool erase) override;
+    void InvalidateRegion(const CGdiRegion& region, bool erase) override;
     CSPDisplay* GetDisplay() const override { return m_display; }
     RECT GetUpdateRect() const override;
 

@@ -396,7 +396,11 @@ void CSPGraph::ApplyToPane(CGOCursorWnd& pane)
     if (CCursorPair* pair = pane.GetCursorPair()) {
         pair->SetCursorsEnabled(s.cursor1Shown != 0, s.cursor2Shown != 0);
         pair->SetPairMode(s.cursorPairMode);
-        pair->SetOption(s.cursorPairOption);
+        // The second cursor switch joins the cursors, the third draws them inverting (XOR).
+        pair->SetConnected(s.cursorPairOption != 0);
+        pair->SetXorDrawing(s.cursorFlag);
+        // The cursor range mode: 0 free, 1 kept in the range, 2 kept in the view.
+        pair->SetLimitMode(s.cursorStyle);
         // Read-out alignment: 8 (y upright) or 4, plus 1 (x upright) or 2.
         const int alignment = (s.axes[1].inverted ? 4 : 8) + (s.axes[0].inverted ? 2 : 1);
         for (int n : {1, 2}) {
@@ -404,17 +408,17 @@ void CSPGraph::ApplyToPane(CGOCursorWnd& pane)
             if (!cursor)
                 continue;
             cursor->SetColors(static_cast<COLORREF>(s.cursorColor[0]), static_cast<COLORREF>(s.cursorSecondColor[0]));
+            cursor->SetPrintColors(
+                static_cast<COLORREF>(s.cursorColor[1]), static_cast<COLORREF>(s.cursorSecondColor[1]));
             cursor->SetUnits(s.unitShown[0] ? s.units[0] : std::wstring(), s.unitShown[1] ? s.units[1] : std::wstring());
             cursor->SetAlignment(alignment);
-            cursor->SetStyle(s.cursorStyle);
         }
-        pair->SetFlag(s.cursorFlag ? 1 : 0);
     }
     pane.SetCursorOption(s.paneCursorOption);
     if (CCursor* play = pane.GetPlayCursor()) {
         play->SetStyle(s.playCursorStyle);
         play->SetColors(static_cast<COLORREF>(s.playCursorColor), static_cast<COLORREF>(s.playCursorColor));
-        play->SetFlags(s.cursorFlag ? 1 : 0);
+        play->SetXorDrawing(s.cursorFlag);
     }
     pane.SetPaneOption(s.paneOption);
     SetObjectView(pane, kAxisX | kAxisY | kAxisZ);

@@ -89,8 +89,8 @@ void CSPGraph::SetPlayCursor(double x, double y, int paneMask)
         const double maximum = play->GetVisibleYMax();
         const double shownY
             = m_settings && m_settings->playCursorFollowsY ? y : maximum - (maximum - minimum) * 0.5;
-        if (play->GetScreenX(client) == play->ScreenXOf(x, client)
-            && play->GetScreenY(client) == play->ScreenYOf(shownY, client))
+        if (play->GetScreenX(client) == play->WorldToScreenX(x, shownY, client)
+            && play->GetScreenY(client) == play->WorldToScreenY(x, shownY, client))
             continue;
         play->MoveTo(x, shownY);
         play->SetVisible(1);

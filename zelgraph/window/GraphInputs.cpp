@@ -72,7 +72,9 @@ void CSPGraph::OnInputTransfer(CSPIn* input, bool begin)
             for (int i = 0; i < kMaxPanes && PaneInMask(i); ++i)
                 if (i + 1 == cursorPane)
                     if (CCursorPair* pair = m_plotAreas[static_cast<std::size_t>(i)]->GetCursorPair())
-                        pair->Invalidate(false);
+                        for (int n : { 1, 2 })
+                            if (CCursor* cursor = pair->GetCursor(n))
+                                cursor->Refresh();
         }
         if (index >= 0 && index < kMaxPanes && PaneInUse(index)) {
             CFunction* function = FindFunction(dataSet->GetName());

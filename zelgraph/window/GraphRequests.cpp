@@ -429,6 +429,11 @@ struct SGraphRequests {
         t.Result() = g.SaveImage(TextArg(r, 1), r.Arg(2).Int(), r.Arg(3).Int(), 0, 0, g.width(), g.height());
     }
 
+    static void SetNoCopyPrint(CSPGraph& g, CRequestTicket& t)
+    {
+        t.Result() = g.SetNoCopyPrintItem(t.Request().Arg(1).Int() != 0) ? 2 : 1;
+    }
+
     static void SuspendRedraw(CSPGraph& g, CRequestTicket&)
     {
         g.setUpdatesEnabled(false);
@@ -488,6 +493,7 @@ const SGraphRequests::Row SGraphRequests::kRows[] = {
     { UWM_GRAPH_SAVE_IMAGE, &SaveImage },
     { UWM_GRAPH_SUSPEND_REDRAW, &SuspendRedraw },
     { UWM_GRAPH_RESUME_REDRAW, &ResumeRedraw },
+    { UWM_GRAPH_SET_NO_COPY_PRINT, &SetNoCopyPrint },
 };
 
 void CSPGraph::OnRequest(unsigned message, CRequestTicket& ticket)

@@ -12,6 +12,7 @@
 #include "runtime/display/GuiRequest.h"
 #include "runtime/spu/SPIn.h"
 #include "runtime/spu/SPOut.h"
+#include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/window/RequestTicket.h"
 
 namespace qor {
@@ -595,6 +596,8 @@ void CSPGraph::SetActivePane(int index)
         return;
     }
     m_activePane = index;
+    if (CSPDisplayFrame* frame = CSPDisplayFrame::Of(this))
+        frame->OnGraphStateChanged();
     const bool report = index >= 0;
     if (report && PaneInMask(index) && m_plotAreas[index]->IsWindow())
         m_plotAreas[index]->setFocus();

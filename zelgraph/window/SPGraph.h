@@ -126,6 +126,7 @@ public:
     CGrid& GetGrid(int k, int pane) { return *m_grids[k][pane]; }
     CLabel& GetPaneLabels(int k, int pane) { return *m_paneLabels[k][pane]; }
     CSegments& GetPaneSegments(int pane) { return *m_segments[static_cast<std::size_t>(pane)]; }
+    CMarkers& GetPaneMarkers(int pane) { return *m_markers[static_cast<std::size_t>(pane)]; }
     virtual void Layout(int flag);
 
     // Output (GraphOutput.cpp). The graph rendered into a target rectangle of any context in

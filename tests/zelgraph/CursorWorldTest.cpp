@@ -1,0 +1,137 @@
+// The cursors of a display's graph, the whole way: the shell sets the cursor mode and a cursor
+// position through the graph's requests, both panes draw the selected cursor, a key moves it
+// in both panes while the cursors are coupled and in its own pane only when they are not, and
+// the graph's "Cursors" output follows.
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cmath>
+
+#include "runtime/display/GraphWindow.h"
+#include "runtime/display/ShellGraph.h"
+#include "runtime/spu/SPData.h"
+#include "runtime/spu/SPOut.h"
+#include "tests/zelgraph/DisplayTestSupport.h"
+#include "zelgraph/window/SPGraph.h"
+
+namespace qor::test {
+namespace {
+
+constexpr QRgb kSelectedOnBlack = 0xFF800080; // RGB(128, 0, 128) inverted into black
+
+class CursorWorldTest : public testing::Test {
+protected:
+    // Display d with graph g of two panes (one column, two rows), no grid; the x view is the
+    // default 0..20.
+    CSPGraph* MakeGraph()
+    {
+        EXPECT_EQ(world.Run(L"NEW DISPLAY d C 1\nNEW GRAPH g 1 d\nd ENABLED * 10 10 400 400\n"
+                            L"g Splitters 1 2 /A\ng Frame * * * Off /A"),
+            L"0");
+        return world.Find<CSPGraph>(QStringLiteral("graph00"));
+    }
+    // Runs f with the shell's proxy of g on the shell's thread.
+    void OnGraph(const std::function<void(CShellGraph&)>& f)
+    {
+        world.OnShell([&f](CShell& shell) {
+            SIdNode* node = shell.FindItemNode(L"g", ITEM_GRAPH);
+            ASSERT_NE(node, nullptr);
+            CShellGraph proxy(ItemCast<CGraphWindow>(node));
+            f(proxy);
+        });
+    }
+    // What "g CursorMode Both VBar * * On|Off /A" asks of the graph: both cursors on, vertical
+    // bars, coupled or not.
+    void SetVBars(bool coupled)
+    {
+        OnGraph([coupled](CShellGraph& proxy) {
+            SSPGraphSettings* edit = proxy.BeginSettingsEdit();
+            ASSERT_NE(edit, nullptr);
+            edit->SetInt(edit->cursor1Shown, 1, kChangePanes);
+            edit->SetInt(edit->cursor2Shown, 1, kChangePanes);
+            edit->SetInt(edit->cursorPairMode, 3, kChangePanes);
+            edit->SetInt(edit->coupledCursors, coupled ? 1 : 0, kChangePanes);
+            proxy.EndSettingsEdit(true);
+        });
+    }
+    // The graph's cursor output: x of cursor 1 is value 5.
+    static double CursorOneX(CSPGraph& graph)
+    {
+        CSPOut* output = graph.GetOutput(graph.FindOutput(L"Cursors"));
+        if (!output)
+            return NAN;
+        CSPData* value = output->Lock();
+        const double x = value && value->GetVector(0) ? value->GetVector(0)[5] : NAN;
+        output->Unlock(false);
+        return x;
+    }
+    // The pane's back buffer once every repaint asked for is done.
+    static QImage Painted(CGOCursorWnd& pane)
+    {
+        CDisplayWorld::Pump();
+        QCoreApplication::sendPostedEvents();
+        CDisplayWorld::Pump();
+        return pane.GetBackBuffer();
+    }
+    // The columns holding the selected colour in every row.
+    static std::vector<int> FullColumns(const QImage& image)
+    {
+        std::vector<int> columns;
+        for (int x = 0; x < image.width(); ++x) {
+            bool full = image.height() > 0;
+            for (int y = 0; y < image.height() && full; ++y)
+                full = image.pixel(x, y) == kSelectedOnBlack;
+            if (full)
+                columns.push_back(x);
+        }
+        return columns;
+    }
+    // left + round(x / 20 × (W − 1)) over the x view 0..20.
+    static int ColumnOf(double x, int width)
+    {
+        return static_cast<int>(std::floor(x / 20 * (width - 1) + 0.5));
+    }
+
+    CDisplayWorld world;
+};
+
+TEST_F(CursorWorldTest, ASelectedVBarShowsInBothPanesAndAKeyMovesItWhileCoupled)
+{
+    CSPGraph* graph = MakeGraph();
+    ASSERT_NE(graph, nullptr);
+    SetVBars(true);
+    int sent = 0;
+    OnGraph([&sent](CShellGraph& proxy) {
+        sent = proxy.SetCursorPosition(1, 7, 0, 1);
+    }); // CursorPosition 1 7 0 /S
+    EXPECT_EQ(sent, 1);
+    CGOCursorWnd* panes[2] = { graph->GetPlotArea(0), graph->GetPlotArea(1) };
+    for (CGOCursorWnd* pane : panes) {
+        ASSERT_TRUE(pane->isVisible());
+        const QImage grab = pane->grab().toImage();
+        EXPECT_EQ(FullColumns(grab), std::vector<int> { ColumnOf(7, pane->width()) })
+            << pane->GetPaneNumber();
+    }
+
+    const double before = CursorOneX(*graph);
+    QTest::keyClick(panes[0], Qt::Key_Right);
+    CDisplayWorld::PumpUntil([&] { return CursorOneX(*graph) != before; });
+    EXPECT_NE(CursorOneX(*graph), before) << "the Cursors output follows the move";
+    for (CGOCursorWnd* pane : panes) {
+        // The pane painted only the cursor's bands again: the old column is black again.
+        const QImage painted = Painted(*pane);
+        EXPECT_EQ(FullColumns(painted), std::vector<int> { ColumnOf(7, pane->width()) + 1 })
+            << pane->GetPaneNumber();
+        EXPECT_EQ(painted, pane->grab().toImage()) << "what a full paint shows";
+    }
+
+    // Uncoupled, the next key moves the cursor of pane 1 only.
+    SetVBars(false);
+    QTest::keyClick(panes[0], Qt::Key_Right);
+    EXPECT_EQ(FullColumns(Painted(*panes[0])), std::vector<int> { ColumnOf(7, panes[0]->width()) + 2 });
+    EXPECT_EQ(FullColumns(Painted(*panes[1])), std::vector<int> { ColumnOf(7, panes[1]->width()) + 1 });
+}
+
+} // namespace
+} // namespace qor::test
