@@ -43,6 +43,7 @@ struct SDisplaySnapshot {
     int dialogState = 0;
     int dialogItemIds = 0;
     int dialogWindows = 0;
+
     // The active pane (0 to 7, -1 none) of each graph of the layout.
     std::vector<std::pair<const CGraphWindow*, int>> activePanes;
 
