@@ -8,8 +8,6 @@
 
 #include <cmath>
 
-#include "runtime/display/GraphWindow.h"
-#include "runtime/display/ShellGraph.h"
 #include "runtime/spu/SPData.h"
 #include "runtime/spu/SPOut.h"
 #include "tests/zelgraph/DisplayTestSupport.h"
@@ -31,29 +29,11 @@ protected:
             L"0");
         return world.Find<CSPGraph>(QStringLiteral("graph00"));
     }
-    // Runs f with the shell's proxy of g on the shell's thread.
-    void OnGraph(const std::function<void(CShellGraph&)>& f)
-    {
-        world.OnShell([&f](CShell& shell) {
-            SIdNode* node = shell.FindItemNode(L"g", ITEM_GRAPH);
-            ASSERT_NE(node, nullptr);
-            CShellGraph proxy(ItemCast<CGraphWindow>(node));
-            f(proxy);
-        });
-    }
-    // What "g CursorMode Both VBar * * On|Off /A" asks of the graph: both cursors on, vertical
-    // bars, coupled or not.
+    // Both cursors on as vertical bars, coupled or not.
     void SetVBars(bool coupled)
     {
-        OnGraph([coupled](CShellGraph& proxy) {
-            SSPGraphSettings* edit = proxy.BeginSettingsEdit();
-            ASSERT_NE(edit, nullptr);
-            edit->SetInt(edit->cursor1Shown, 1, kChangePanes);
-            edit->SetInt(edit->cursor2Shown, 1, kChangePanes);
-            edit->SetInt(edit->cursorPairMode, 3, kChangePanes);
-            edit->SetInt(edit->coupledCursors, coupled ? 1 : 0, kChangePanes);
-            proxy.EndSettingsEdit(true);
-        });
+        EXPECT_EQ(
+            world.Run(coupled ? L"g CursorMode Both VBar /A" : L"g CursorMode Both VBar * * Off /A"), L"0");
     }
     // The graph's cursor output: x of cursor 1 is value 5.
     static double CursorOneX(CSPGraph& graph)
@@ -101,11 +81,7 @@ TEST_F(CursorWorldTest, ASelectedVBarShowsInBothPanesAndAKeyMovesItWhileCoupled)
     CSPGraph* graph = MakeGraph();
     ASSERT_NE(graph, nullptr);
     SetVBars(true);
-    int sent = 0;
-    OnGraph([&sent](CShellGraph& proxy) {
-        sent = proxy.SetCursorPosition(1, 7, 0, 1);
-    }); // CursorPosition 1 7 0 /S
-    EXPECT_EQ(sent, 1);
+    ASSERT_EQ(world.Run(L"g CursorPosition 1 7 0 /S"), L"0");
     CGOCursorWnd* panes[2] = { graph->GetPlotArea(0), graph->GetPlotArea(1) };
     for (CGOCursorWnd* pane : panes) {
         ASSERT_TRUE(pane->isVisible());
