@@ -60,7 +60,8 @@ inline constexpr std::uint32_t DIALOGCOLOR_TEXT = 0x1;
 inline constexpr std::uint32_t DIALOGCOLOR_BACK = 0x2;
 
 // SDialogItemInfo::m_options, by kind.
-inline constexpr std::uint32_t DIALOGOPT_TICKS_MASK = 0xF; // SLIDER: 0 none, 1 left/above, 2 right/below, 3 both
+inline constexpr std::uint32_t DIALOGOPT_TICKS_MASK
+    = 0xF; // SLIDER: 0 none, 1 left/above, 2 right/below, 3 both
 inline constexpr std::uint32_t DIALOGOPT_STATIC_NUMBER = 0x1; // STATIC S
 inline constexpr std::uint32_t DIALOGOPT_INTEGER = 0x10; // EDIT, COMBOBOX I
 inline constexpr std::uint32_t DIALOGOPT_NUMBER = 0x20; // EDIT, COMBOBOX N

@@ -57,6 +57,13 @@ struct SDisplaySnapshot {
     }
 };
 
+// A display that shows only its dialog: a dialog frame, or no cells.
+inline bool IsDialogOnly(const SDisplaySnapshot& snapshot)
+{
+    const int frameKind = snapshot.flags & 0xF;
+    return frameKind == 1 || frameKind == 2 || snapshot.layout.m_nCells == 0;
+}
+
 // The guarded snapshot: the GUI thread writes, shells read whole copies.
 class CDisplaySnapshot {
 public:

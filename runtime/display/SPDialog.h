@@ -51,6 +51,14 @@ public:
     // The display window that holds the dialog, or null.
     virtual CSPDisplay* GetDisplay() const = 0;
 
+    // Sets the dialog's window text on the display's GUI thread while the caller waits; false
+    // when the window is gone. Any thread.
+    virtual bool SetWindowTitle(std::wstring title)
+    {
+        (void)title;
+        return false;
+    }
+
     // ---- Definition (only while the window does not exist) ---------------------------------
     // Records the item, its control and its label; false when refused: a window exists, the
     // id is outside 0 to 999 or in use, the window limit is reached, the kind is unknown or
@@ -107,7 +115,10 @@ public:
     virtual void SetItemText(int controlId, const std::wstring& text) { (void)controlId, (void)text; }
     // With a window only; a control that loses visibility or enabling while it has the focus
     // hands the focus to the dialog.
-    virtual void ShowItem(int controlId, bool show, bool enable) { (void)controlId, (void)show, (void)enable; }
+    virtual void ShowItem(int controlId, bool show, bool enable)
+    {
+        (void)controlId, (void)show, (void)enable;
+    }
     // put: the variable into the control, else the control into its variable; the control's
     // result, 0 without a window or item.
     virtual int ExchangeItem(int controlId, bool put)
@@ -130,7 +141,8 @@ public:
     }
     // Moves an item and its label (label id labelId) in the recorded layout, in units; a
     // negative value keeps its value. A relayout applies it.
-    virtual void SetItemPosition(int controlId, int labelId, double top, double left, double width, double height)
+    virtual void SetItemPosition(
+        int controlId, int labelId, double top, double left, double width, double height)
     {
         (void)controlId, (void)labelId, (void)top, (void)left, (void)width, (void)height;
     }
@@ -189,13 +201,13 @@ public:
         (void)index;
         return false;
     }
-    virtual void DeletePopups() {}
+    virtual void DeletePopups() { }
 
     // ---- Reset ------------------------------------------------------------------------------
     // Empties the dialog in place (dialog state 0): window, items, labels, popups, recorded
     // template, margins and font go; the object stays, so MENU items that hold it stay valid
     // and see a new, empty, hidden dialog.
-    virtual void Reset() {}
+    virtual void Reset() { }
 
     // ---- Keys -------------------------------------------------------------------------------
     // A key (virtual-key code, KEYMOD_ bits) pressed or released in any window of the
