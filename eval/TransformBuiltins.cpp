@@ -9,6 +9,7 @@
 #include "dsp/fft/FFTWPlans.h"
 #include "dsp/fft/PowerOfTwo.h"
 #include "dsp/fft/RealFFT.h"
+#include "dsp/fft/RealFFTColumns.h"
 #include "platform/ParallelFor.h"
 
 namespace qor {
@@ -103,11 +104,9 @@ template <class Body> bool ForEachColumn(int columns, int n, Body body)
 // (n + 2 rows).
 bool ForwardColumns(const qorNumber& x, int n, qorNumber& result)
 {
-    const int rows = std::min(x.GetRows(), n);
     if (!result.Allocate(n + 2, x.GetCols()))
         return false;
-    return ForEachColumn(x.GetCols(), n,
-        [&](CRealFFT& fft, int c) { fft.Forward(x.GetColumnData(c), rows, result.GetColumnData(c)); });
+    return ForwardRealColumns(x.GetColumnData(0), x.GetRows(), x.GetCols(), n, result.GetColumnData(0));
 }
 
 // (re, im) pairs become (magnitude, phase) in place, the phase delayed by delay samples.

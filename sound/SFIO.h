@@ -75,6 +75,9 @@ public:
     // every change of the samples under the stream (see CSoundFile::GetChangeCount); false
     // when the stream cannot tell (devices, views): nothing may then be read ahead.
     virtual bool GetChangeCount(std::uint64_t&) const { return false; }
+    // The sample kind in which a reading cursor gets the frames as the file holds them, read
+    // straight into its buffer without a conversion; 0 when every kind is converted.
+    virtual int GetStoredSampleKind() const { return 0; }
 
     int GetKind() const { return m_kind; }
     // "Stream", "Sequence", "ADC" or "DAC"; other kinds leave name as it was.

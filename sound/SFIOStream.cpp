@@ -69,6 +69,12 @@ bool CSFIOStream::GetChangeCount(std::uint64_t& count) const
     return true;
 }
 
+int CSFIOStream::GetStoredSampleKind() const
+{
+    // A stream of some of the file's channels picks them out sample by sample.
+    return m_file && m_channels == m_fileChannels ? m_fileKind : 0;
+}
+
 bool CSFIOStream::FlushWrites()
 {
     return !m_file || m_file->FlushWrites();

@@ -25,6 +25,7 @@ public:
     CSFIOAccess* CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last) override;
     bool HoldWrites(bool on) override;
     bool GetChangeCount(std::uint64_t& count) const override;
+    int GetStoredSampleKind() const override;
     bool FlushWrites() override;
 
     CSoundFile* GetSoundFile() const { return m_file; }

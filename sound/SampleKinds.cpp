@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "base/NamedValues.h"
+#include "base/TargetClones.h"
 
 namespace qor {
 
@@ -126,6 +127,21 @@ void ConvertStrided(
     }
 }
 
+// Contiguous 16-bit samples to floats, s * 2^-15 (the same value as the integer kinds' shift
+// conversion, exactly): what reading the commonest sound files takes, built for the widest
+// vector units at hand.
+QOR_VECTOR_CLONES void Pcm16ToFloat(const std::uint8_t* src, std::uint8_t* dst, std::int64_t n)
+{
+    constexpr float kScale = 1.0f / 32768.0f;
+#pragma omp simd
+    for (std::int64_t i = 0; i < n; ++i) {
+        std::int16_t v;
+        std::memcpy(&v, src + i * 2, 2);
+        const float x = static_cast<float>(v) * kScale;
+        std::memcpy(dst + i * 4, &x, 4);
+    }
+}
+
 template <int From, int To>
 void ConvertPair(
     const std::uint8_t* src, std::int64_t srcStep, std::uint8_t* dst, std::int64_t dstStep, std::int64_t n)
@@ -136,6 +152,8 @@ void ConvertPair(
         // Contiguous samples: constant steps let the compiler vectorise the loop.
         if constexpr (From == To) {
             std::memmove(dst, src, static_cast<std::size_t>(n * kFromBytes));
+        } else if constexpr (From == SAMPLE_PCM16 && To == SAMPLE_FLOAT) {
+            Pcm16ToFloat(src, dst, n);
         } else if constexpr (To == SAMPLE_FLOAT) {
             // What every reader of sound files asks for; as ConvertStrided, sample by sample.
             constexpr float kScale = 1.0f / 8388608.0f;

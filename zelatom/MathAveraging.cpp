@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/TargetClones.h"
 #include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/MathAtom.h"
@@ -29,6 +30,19 @@ constexpr const wchar_t* kPortsY[] = { L"Y", nullptr };
 constexpr const wchar_t* kShapeChangedText = L"AVR: the frame X changed its shape since preparation";
 
 enum EAverage { AVR_LINEAR, AVR_EXPONENTIAL, AVR_MINIMUM, AVR_MAXIMUM, AVR_POWER, AVR_DBPOWER };
+
+// The running linear mean after k frames, y + (x - y) / (k + 1), with the reciprocal taken
+// once per frame (k >= 1): two divisions an element held long frames (a whole block of a sound
+// file) to the divider's pace, a multiplication keeps them at the memory's. The mean of a
+// constant stays that constant exactly. Element by element, the same operations at any vector width,
+// built for the widest vector units at hand.
+QOR_VECTOR_CLONES void RunningMean(const double* x, double* y, int n, double k)
+{
+    const double weight = 1 / (k + 1);
+#pragma omp simd
+    for (int i = 0; i < n; ++i)
+        y[i] += (x[i] - y[i]) * weight;
+}
 
 class CSPAtomMATHAVR final : public CSPAtomMATH {
 public:
@@ -105,9 +119,11 @@ private:
                 for (const std::vector<double>& frame : m_ring)
                     for (int i = 0; i < n; ++i)
                         y[i] += frame[i];
+            } else if (m_count == 0) {
+                // The first frame is the mean, whatever Y held before (a restart's old mean).
+                copy();
             } else {
-                for (int i = 0; i < n; ++i)
-                    y[i] = y[i] * k / (k + 1) + x[i] / (k + 1);
+                RunningMean(x, y, n, k);
             }
             break;
         case AVR_EXPONENTIAL: {

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/TargetClones.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/MathAtom.h"
 
@@ -51,6 +52,26 @@ SElements Elements(const CSPData& a)
     return { a.GetVector(0), a.GetType() == SPDATA_VECTOR ? a.GetLength() : 0 };
 }
 
+// The sum of n elements in eight interleaved partial sums, added up in a fixed order at the
+// end: the loop runs at the memory's pace instead of one addition's latency per element, and
+// the bits are the same at any vector width.
+QOR_VECTOR_CLONES double SumOfElements(const double* data, int n)
+{
+    constexpr int kLanes = 8;
+    double lanes[kLanes] = {};
+    int i = 0;
+    for (; i + kLanes <= n; i += kLanes) {
+#pragma omp simd
+        for (int j = 0; j < kLanes; ++j)
+            lanes[j] += data[i + j];
+    }
+    double sum
+        = ((lanes[0] + lanes[1]) + (lanes[2] + lanes[3])) + ((lanes[4] + lanes[5]) + (lanes[6] + lanes[7]));
+    for (; i < n; ++i)
+        sum += data[i];
+    return sum;
+}
+
 // The atoms whose preparation is their signature table; a step computes the outputs from the
 // fetched inputs and the matched row.
 template <class Derived> class CSPAtomMATHReduction : public CSPAtomMATH {
@@ -73,8 +94,7 @@ public:
             sum = in[0]->GetNumber();
         } else {
             const SElements a = Elements(*in[0]);
-            for (int i = 0; i < a.n; ++i)
-                sum += a.data[i];
+            sum = SumOfElements(a.data, a.n);
         }
         return StoreNumber(*out[0], sum);
     }

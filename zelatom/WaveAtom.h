@@ -21,5 +21,7 @@ CSFIO* FindWaveStream(const CSPUnit* owner, const CSPData* value);
 // with SOUNDFILE_BACKWARDS) with an own buffer of bufferFrames frames (none for 0); null
 // when refused.
 std::unique_ptr<CSFIOAccess> MakeFloatCursor(CSFIO& stream, int mode, int bufferFrames);
+// The same in the sample kind kind (SAMPLE_FLOAT, SAMPLE_PCM16, ...).
+std::unique_ptr<CSFIOAccess> MakeSampleCursor(CSFIO& stream, int kind, int mode, int bufferFrames);
 
 } // namespace qor

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -39,13 +40,42 @@ constexpr const wchar_t* kFramedOutputs[]
 constexpr const wchar_t* kRsiginOutputs[]
     = { L"X1", L"X2", L"X3", L"X4", L"X5", L"X6", L"X7", L"X8", L"SR", L"XMAX", nullptr };
 
+// The value of a sample as the cursors give them: a float, or a 16-bit sample read as the file
+// holds it, s 2^-15 (exactly the float a conversion would have given).
+inline double SampleValue(float s)
+{
+    return s;
+}
+inline double SampleValue(std::int16_t s)
+{
+    return s * 0x1p-15;
+}
+
 // count mono samples from src times g into dst; the result is the largest of maximum and their
 // magnitudes (NaN samples count for nothing). Built for the widest vector units at hand.
-QOR_VECTOR_CLONES double ScaleMonoFrame(double* dst, const float* src, int count, double g, double maximum)
+template <class Sample>
+QOR_VECTOR_CLONES double ScaleMonoFrame(double* dst, const Sample* src, int count, double g, double maximum)
 {
 #pragma omp simd reduction(max : maximum)
     for (int i = 0; i < count; ++i) {
-        const double y = g * src[i];
+        const double y = g * SampleValue(src[i]);
+        dst[i] = y;
+        const double a = std::fabs(y);
+        maximum = a > maximum ? a : maximum;
+    }
+    return maximum;
+}
+
+// The same for channel samples step samples apart (one channel of interleaved frames). A
+// constant step (stereo) lets the loop load whole vectors and pick every other sample.
+template <int ConstantStep, class Sample>
+QOR_VECTOR_CLONES double ScaleChannelFrame(
+    double* dst, const Sample* src, std::ptrdiff_t variableStep, int count, double g, double maximum)
+{
+    const std::ptrdiff_t step = ConstantStep > 0 ? ConstantStep : variableStep;
+#pragma omp simd reduction(max : maximum)
+    for (int i = 0; i < count; ++i) {
+        const double y = g * SampleValue(src[i * step]);
         dst[i] = y;
         const double a = std::fabs(y);
         maximum = a > maximum ? a : maximum;
@@ -194,7 +224,10 @@ private:
             return FailAt(L"input K has a bad type - if supplied, it has to be a number or a vector",
                 kWaveSource, __LINE__);
         }
-        m_pCursor = MakeFloatCursor(*stream, SOUNDFILE_READ | (reverse ? SOUNDFILE_BACKWARDS : 0), 0);
+        // 16-bit files are read as they are and converted once, into the frames.
+        m_sampleKind = stream->GetStoredSampleKind() == SAMPLE_PCM16 ? SAMPLE_PCM16 : SAMPLE_FLOAT;
+        m_pCursor = MakeSampleCursor(
+            *stream, m_sampleKind, SOUNDFILE_READ | (reverse ? SOUNDFILE_BACKWARDS : 0), 0);
         if (!m_pCursor)
             return FailAt(
                 L"input stream SIG is not readable and/or not of FLOAT type", kWaveSource, __LINE__);
@@ -234,20 +267,29 @@ private:
 
     // The next n frames of the cursor, interleaved, at frames: read ahead when the cursor
     // allows it. The number of frames, 0 at the end, or a negative error.
-    int NextFrames(int n, const float*& frames)
+    int NextFrames(int n, const void*& frames)
     {
         if (m_ahead.IsOn() && n <= m_ahead.GetFrames())
             return m_ahead.Next(*m_pCursor, n, frames);
-        if (m_pCursor->GetBufferFrames() != n || m_pCursor->GetBuffer<float>() == nullptr)
+        if (m_pCursor->GetBufferFrames() != n || m_pCursor->GetBuffer<void>() == nullptr)
             m_pCursor->SetBuffer(n);
-        frames = m_pCursor->GetBuffer<float>();
+        frames = m_pCursor->GetBuffer<void>();
         return m_pCursor->Transfer(1.0f);
     }
 
-    // count samples of channel c from the interleaved frames at from, scaled and filtered.
-    void ReadChannel(double* dst, const float* from, int c, int count, bool reset)
+    // count samples of channel c from the interleaved frames at from (of the cursor's sample
+    // kind), scaled and filtered.
+    void ReadChannel(double* dst, const void* from, int c, int count, bool reset)
     {
-        const float* src = from + c;
+        if (m_sampleKind == SAMPLE_PCM16)
+            ReadChannelOf(dst, static_cast<const std::int16_t*>(from), c, count, reset);
+        else
+            ReadChannelOf(dst, static_cast<const float*>(from), c, count, reset);
+    }
+
+    template <class Sample> void ReadChannelOf(double* dst, const Sample* from, int c, int count, bool reset)
+    {
+        const Sample* src = from + c;
         const double g = m_gains.empty() ? 1.0 : m_gains[static_cast<std::size_t>(c)];
         double* state = m_states.empty() ? nullptr : &m_states[static_cast<std::size_t>(c)];
         if (state && reset)
@@ -257,7 +299,7 @@ private:
         double maximum = m_maximum;
         if (state) {
             for (int i = 0; i < count; ++i, src += m_nChannels) {
-                double y = g * *src;
+                double y = g * SampleValue(*src);
                 y -= *state * m_damping;
                 *state = y;
                 dst[i] = y;
@@ -266,21 +308,15 @@ private:
         } else if (m_nChannels == 1) {
             maximum = ScaleMonoFrame(dst, src, count, g, maximum);
         } else {
-            const int step = m_nChannels;
-#pragma omp simd reduction(max : maximum)
-            for (int i = 0; i < count; ++i) {
-                const double y = g * src[static_cast<std::ptrdiff_t>(i) * step];
-                dst[i] = y;
-                const double a = std::fabs(y);
-                maximum = a > maximum ? a : maximum;
-            }
+            maximum = m_nChannels == 2 ? ScaleChannelFrame<2>(dst, src, 2, count, g, maximum)
+                                       : ScaleChannelFrame<0>(dst, src, m_nChannels, count, g, maximum);
         }
         m_maximum = maximum;
     }
 
     bool ReadFrame(int hop)
     {
-        const float* from = nullptr;
+        const void* from = nullptr;
         const int n = NextFrames(hop, from);
         if (n < 0)
             return false;
@@ -314,13 +350,14 @@ private:
         for (int c = 0; c < m_nChannels; ++c) {
             double* frame = ChannelFrame(c);
             std::fill(frame, frame + zeros, 0.0);
-            ReadChannel(frame + zeros, m_pCursor->GetBuffer<float>(), c, n, true);
+            ReadChannel(frame + zeros, m_pCursor->GetBuffer<void>(), c, n, true);
             std::fill(frame + zeros + n, frame + m_nLength, 0.0);
         }
     }
 
     ESigInKind m_kind;
     std::unique_ptr<CSFIOAccess> m_pCursor;
+    int m_sampleKind = SAMPLE_FLOAT; // of m_pCursor
     CSFIOReadAhead m_ahead; // of m_pCursor, for the sliding kinds
     int m_nChannels = 0;
     int m_nLength = 1024; // L

@@ -82,9 +82,9 @@ bool CSFIOReadAhead::Start(CSFIOAccess& cursor, int frames)
     if (frames < 1 || (cursor.GetMode() & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READWRITE
         || (cursor.GetMode() & SOUNDFILE_BACKWARDS) != 0 || !cursor.GetStream().GetChangeCount(count))
         return true;
-    m_channels = std::max(cursor.GetChannelCount(), 1);
+    m_frameBytes = static_cast<std::size_t>(std::max<std::int64_t>(cursor.GetBufferBytes(1, 0), 1));
     try {
-        m_ahead.assign(static_cast<std::size_t>(frames) * m_channels, 0.0f);
+        m_ahead.assign(static_cast<std::size_t>(frames) * m_frameBytes, 0);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -100,10 +100,10 @@ void CSFIOReadAhead::Stop()
 
 int CSFIOReadAhead::GetFrames() const
 {
-    return static_cast<int>(m_ahead.size()) / m_channels;
+    return static_cast<int>(m_ahead.size() / m_frameBytes);
 }
 
-int CSFIOReadAhead::Next(CSFIOAccess& cursor, int n, const float*& frames)
+int CSFIOReadAhead::Next(CSFIOAccess& cursor, int n, const void*& frames)
 {
     std::uint64_t stamp = 0;
     cursor.GetStream().GetChangeCount(stamp);
@@ -122,7 +122,7 @@ int CSFIOReadAhead::Next(CSFIOAccess& cursor, int n, const float*& frames)
             return read;
     }
     const int moved = std::min(n, m_count - m_used);
-    frames = m_ahead.data() + static_cast<std::size_t>(m_used) * m_channels;
+    frames = m_ahead.data() + static_cast<std::size_t>(m_used) * m_frameBytes;
     m_used += moved;
     return moved;
 }
@@ -134,10 +134,11 @@ bool CWaveItemStream::ReadAhead(int frames)
 
 int CWaveItemStream::ReadAhead(double* dest, int n, double scale)
 {
-    const float* from = nullptr;
+    const void* from = nullptr;
     const int moved = std::max(0, m_ahead.Next(*m_access, n, from));
     m_frames = 0; // the cursor's buffer is the read-ahead block now
-    WidenSamples(from, dest, moved * m_channels, scale);
+    // The stream's cursor moves floats.
+    WidenSamples(static_cast<const float*>(from), dest, moved * m_channels, scale);
     return moved;
 }
 

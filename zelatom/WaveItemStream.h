@@ -9,6 +9,7 @@
 // the object is destroyed or bound anew.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -47,15 +48,15 @@ public:
     bool IsOn() const { return !m_ahead.empty(); }
     // The frames of one block that Next serves, at most.
     int GetFrames() const;
-    // The next n (<= GetFrames) frames of cursor, interleaved, at frames: the number of frames,
-    // 0 at the end of its range, or the cursor's negative error.
-    int Next(CSFIOAccess& cursor, int n, const float*& frames);
+    // The next n (<= GetFrames) frames of cursor, interleaved, in its sample kind, at frames:
+    // the number of frames, 0 at the end of its range, or the cursor's negative error.
+    int Next(CSFIOAccess& cursor, int n, const void*& frames);
 
 private:
-    // The samples at cursor positions m_start .. + m_count - 1, of which m_used went out, read
+    // The frames at cursor positions m_start .. + m_count - 1, of which m_used went out, read
     // while the stream's change count was m_stamp.
-    std::vector<float> m_ahead;
-    int m_channels = 1;
+    std::vector<std::uint8_t> m_ahead;
+    std::size_t m_frameBytes = 1;
     std::int64_t m_start = 0;
     int m_count = 0;
     int m_used = 0;

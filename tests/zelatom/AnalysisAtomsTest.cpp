@@ -170,6 +170,23 @@ TEST(AnalysisAtoms, StepsTable)
     }
 }
 
+TEST(AnalysisAtoms, RunningMeanStartsWithTheFirstFrameWhateverYHeld)
+{
+    // Y holds X of preparation, far from the first frame: the mean of one frame is that frame,
+    // exactly, then (1 + 2) / 2.
+    CAtomHarness h(L"AVR", { 0.0, std::wstring(L"linear"), 0.0 });
+    ASSERT_TRUE(h.atom);
+    CNumberSource x(h.atom->GetInput(1));
+    x.Set(1e20);
+    ASSERT_TRUE(h.Prepare());
+    x.Set(1);
+    ASSERT_TRUE(h.Step());
+    EXPECT_EQ(h.Values(1)[0], 1.0);
+    x.Set(2);
+    ASSERT_TRUE(h.Step());
+    EXPECT_EQ(h.Values(1)[0], 1.5);
+}
+
 TEST(AnalysisAtoms, ArrayColumnsRowsAndTranspose)
 {
     // A 3 x 2 array: column 0 = (1, 2, 3), column 1 = (4, 5, 6).
