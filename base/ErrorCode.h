@@ -84,6 +84,14 @@ enum ErrorCode : int {
     kNoSoundFile = 108, // no soundfile selected
     kOptionArgumentMissing = 110, // an option lacks its mandatory argument
     kBadOptionArgument = 111, // an option has been supplied with a bad argument
+    kInvalidDialogItem = 109, // invalid dialog item
+    kBadRowExpression = 180, // bad table row expression
+    kBadColumnExpression = 181, // bad table column expression
+    kControlNeedsVariable = 188, // this control must be bound to a variable
+    kCannotAddControl = 274, // cannot add dialog control
+    kEmptyOptionArgument = 315, // option requires a non-empty argument
+    kBadOptionValue = 316, // invalid option argument
+    kOneCharacterOption = 317, // option requires a one-character argument
     kBadFieldType = 112, // bad table field type
     kBadRepeat = 113, // bad table field repetition count
     kBadFieldDefinition = 114, // bad table field definition (e.g. redefinition)
@@ -238,6 +246,7 @@ enum ErrorCode : int {
     kCannotDisconnect = 346, // cannot delete conversation (no reason given)
     kNoSuchItem = 347, // no such item
     kItemLockedElsewhere = 348, // item is locked by someone else
+    kBadSliderValue = 351, // bad slider value
     kLeadingOrTrailing = 352, // at least one of /Leading and /Trailing must be used
     kNoFieldLeft = 353, // trying to add more fields than defined
     kNegativeFieldIndex = 354, // negative field index

@@ -57,7 +57,7 @@ void BM_DisplayRequestRoundTrip(benchmark::State& state)
         const double seconds = TimeRoundTrips([&] {
             request.m_nResult = 0;
             request.m_event.Reset();
-            // A dialog row of a display without a dialog: an empty handler that answers 0.
+            // The dialog's margins while it has no window: a handler that stores four numbers.
             if (frame.PostRequest(UWM_DISPLAY_SET_DIALOG_LAYOUT, request))
                 request.m_event.Wait();
             benchmark::DoNotOptimize(request.m_nResult);

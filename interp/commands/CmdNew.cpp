@@ -18,7 +18,7 @@ namespace qor {
 
 namespace {
 
-// What NEW's own paths (option Z, the dialogs' placeholder) need: the calling shell beside
+// What NEW's own path (option Z) needs: the calling shell beside
 // the words.
 struct SNewContext {
     CShell& shell;
@@ -30,43 +30,11 @@ struct SNewContext {
     int Soft(int code) const { return call.Soft(code); }
 };
 
-// ---- MENU and DIALOG ----------------------------------------------------------------------
-// Script dialogs are not built yet: NEW checks the arguments and then answers 157 ("not (yet)
-// supported"); a row of the kind takes over once it is registered.
-
-SItemMade NewDialog(const SNewContext& c)
-{
-    if (c.argc() < 3)
-        return { nullptr, kTooFewArguments };
-    if (!c.shell.FindItemNode(c.Arg(3), ITEM_DISPLAY))
-        return { nullptr, kBadArgument3 };
-    return { nullptr, kNotSupported };
-}
-
 // The kinds by keyword index: TABLE FILE MENU VALUE SPU DISPLAY GRAPH WAVE INSTANCE DDECONV IP
-// DCOM DIALOG. A kind's row (ItemKind.h) makes its items and names its option letters; MENU
-// and DIALOG, which have no row yet, have their placeholder here.
-struct SNewKind {
-    int kind;
-    const wchar_t* letters; // of the placeholder
-    SItemMade (*placeholder)(const SNewContext& c);
-};
-
-constexpr std::array<SNewKind, 13> kKinds = { {
-    { ITEM_TABLE, nullptr, nullptr },
-    { ITEM_FILE, nullptr, nullptr },
-    { ITEM_MENU, L"iIusgUSG", &NewDialog },
-    { ITEM_VALUE, nullptr, nullptr },
-    { ITEM_SPU, nullptr, nullptr },
-    { ITEM_DISPLAY, nullptr, nullptr },
-    { ITEM_GRAPH, nullptr, nullptr },
-    { ITEM_WAVE, nullptr, nullptr },
-    { ITEM_INSTANCE, nullptr, nullptr },
-    { ITEM_DDECONV, nullptr, nullptr },
-    { ITEM_IP, nullptr, nullptr },
-    { ITEM_DCOM, nullptr, nullptr },
-    { ITEM_MENU, L"iIusgUSG", &NewDialog },
-} };
+// DCOM DIALOG (MENU and DIALOG make the same kind). A kind's row (ItemKind.h) makes its items
+// and names its option letters.
+constexpr std::array<int, 13> kKinds = { ITEM_TABLE, ITEM_FILE, ITEM_MENU, ITEM_VALUE, ITEM_SPU, ITEM_DISPLAY,
+    ITEM_GRAPH, ITEM_WAVE, ITEM_INSTANCE, ITEM_DDECONV, ITEM_IP, ITEM_DCOM, ITEM_MENU };
 
 // Option Z: the same object under a new name, its share count raised.
 SItemMade ShareItem(const SNewContext& c, int kind)
@@ -118,14 +86,13 @@ int CmdNew(CShell& shell, SCommandCall& call)
 {
     if (call.variant < 0 || call.variant >= static_cast<int>(kKinds.size()))
         return kBadArgument1;
-    const SNewKind& kind = kKinds[static_cast<std::size_t>(call.variant)];
+    const int kind = kKinds[static_cast<std::size_t>(call.variant)];
     // A kind whose library registered no row is as unknown to NEW as a misspelt keyword.
-    const SItemKind* row = FindItemKind(kind.kind);
-    const bool hasRow = row && row->make;
-    if (!hasRow && !kind.placeholder)
+    const SItemKind* row = FindItemKind(kind);
+    if (!row || !row->make)
         return kBadArgument1;
     const bool sharing = HasOption(call.optv, L"zZ");
-    const wchar_t* letters = hasRow ? row->newOptions : kind.letters;
+    const wchar_t* letters = row->newOptions;
     if (!sharing && letters && !AreOptionsAllowed(call.optv, letters))
         return kOptionNotAllowed;
 
@@ -137,19 +104,13 @@ int CmdNew(CShell& shell, SCommandCall& call)
 
     std::wstring name;
     const std::wstring requested = call.argc() >= 2 ? call.argv[1].text : std::wstring();
-    if (!shell.MakeItemName(call.argc() >= 2 ? requested.c_str() : nullptr, name, kind.kind))
+    if (!shell.MakeItemName(call.argc() >= 2 ? requested.c_str() : nullptr, name, kind))
         return kNameInUse;
     shell.SetVariable(L"#NEW", L"*");
 
     const SItemNewCall newCall { shell, call.argv, call.optv, soft, name };
     const SNewContext context { shell, newCall };
-    SItemMade made;
-    if (sharing)
-        made = ShareItem(context, kind.kind);
-    else if (hasRow)
-        made = row->make(newCall);
-    else
-        made = kind.placeholder(context);
+    const SItemMade made = sharing ? ShareItem(context, kind) : row->make(newCall);
     if (!made.object)
         return made.code ? made.code : newCall.Soft(kNoObject);
 
@@ -161,8 +122,8 @@ int CmdNew(CShell& shell, SCommandCall& call)
     if (isProtected)
         flags |= ITEM_PROTECTED;
     shell.SetVariable(L"#NEW", name);
-    if (!shell.AddItem(name, made.object, MakeItemWord(kind.kind, shell.GetDepth(), flags))) {
-        DropMadeObject(kind.kind, made);
+    if (!shell.AddItem(name, made.object, MakeItemWord(kind, shell.GetDepth(), flags))) {
+        DropMadeObject(kind, made);
         shell.SetVariable(L"#NEW", L"*");
         return 1; // out of storage
     }

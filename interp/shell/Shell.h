@@ -547,11 +547,6 @@ private:
     // Releases one item as ReleaseLevelItems with a node does; following is moved past the
     // nodes that are unlinked with it.
     bool ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& following);
-    // The release of a MENU item, whose kind has no row yet: when no other MENU item of the
-    // shell has a dialog on the same display, the dialog of a display with graphs is closed,
-    // and a display that exists only for the dialog ends with its DISPLAY item (following is
-    // moved past the nodes that go with it).
-    void ReleaseMenuItem(SIdNode* node, SIdNode*& following);
 
     int ThreadProc();
     CShellInterpreter* Interpreter() const;

@@ -4,8 +4,6 @@
 
 #include "base/ErrorCodes.h"
 #include "interp/shell/Shell.h"
-#include "runtime/display/DisplayServices.h"
-#include "runtime/display/ShellDisplay.h"
 #include "runtime/items/ItemKind.h"
 
 namespace qor {
@@ -34,33 +32,6 @@ void CShell::ForgetInstance(const CShellInstance* instance)
             frame->ClearInstance();
 }
 
-void CShell::ReleaseMenuItem(SIdNode* node, SIdNode*& following)
-{
-    const auto* dialog = ItemCast<CSPDialog>(node);
-    m_items.Remove(node);
-    CSPDisplay* display = dialog ? dialog->GetDisplay() : nullptr;
-    if (!display)
-        return;
-    for (SIdNode* menu = NextItemOfKind(nullptr, ITEM_MENU); menu; menu = NextItemOfKind(menu, ITEM_MENU)) {
-        const auto* other = ItemCast<CSPDialog>(menu);
-        if (other && other->GetDisplay() == display)
-            return;
-    }
-    if (!HostsDialog(*display)) {
-        constexpr int kForce = 1;
-        constexpr int kDialogHidden = 1;
-        CShellDisplay(display).SetDialogState(kForce, kDialogHidden);
-        return;
-    }
-    SIdNode* displayNode = FindItemNodeOf(display);
-    const SItemKind* row = FindItemKind(ITEM_DISPLAY);
-    if (displayNode && ItemKindOf(displayNode->value) == ITEM_DISPLAY && row && row->release) {
-        m_releaseFollowing = &following;
-        row->release(*this, displayNode);
-        m_releaseFollowing = nullptr;
-    }
-}
-
 bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& following)
 {
     const int softBit = soft ? kWarningBit : 0;
@@ -77,8 +48,6 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
         m_releaseFollowing = &following;
         result = row->release(*this, node);
         m_releaseFollowing = nullptr;
-    } else if (ItemKindOf(node->value) == ITEM_MENU) {
-        ReleaseMenuItem(node, following);
     } else {
         // A kind without a row: the shell only forgets the item.
         m_items.Remove(node);

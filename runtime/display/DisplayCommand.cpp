@@ -475,13 +475,6 @@ void SetWindowOptions(const SDisplayCall& c)
     }
 }
 
-// A display that shows only its dialog: a dialog frame, or no cells.
-bool IsDialogOnly(const SDisplaySnapshot& snapshot)
-{
-    const int frameKind = snapshot.flags & 0xF;
-    return frameKind == 1 || frameKind == 2 || snapshot.layout.m_nCells == 0;
-}
-
 // state: WINDOWSTATE_* or -1 for "*".
 int WindowState(const SDisplayCall& c, int state)
 {

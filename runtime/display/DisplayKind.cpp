@@ -1,6 +1,7 @@
 #include "runtime/display/DisplayKind.h"
 
 #include "base/ErrorCodes.h"
+#include "runtime/display/DialogKind.h"
 #include "runtime/display/DisplayCommand.h"
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/GraphCommand.h"
@@ -99,7 +100,7 @@ bool RegisterDisplayKinds(CItemKindRegistry& registry)
     bool all = true;
     for (const SItemKind& row : rows)
         all = registry.Add(row) && all;
-    return all;
+    return RegisterDialogKind(registry) && all;
 }
 
 } // namespace qor

@@ -16,7 +16,8 @@ class CGraphWindow;
 class CItemHost;
 class CSPDisplay;
 
-// Adds both rows; false when either kind has a row already.
+// Adds both rows and the MENU row (DialogKind.h); false when any of the kinds has a row
+// already.
 [[nodiscard]] bool RegisterDisplayKinds(CItemKindRegistry& registry);
 
 // The parts of the rows.

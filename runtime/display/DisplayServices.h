@@ -10,11 +10,11 @@
 
 #include "base/ItemObject.h"
 #include "runtime/display/DisplaySnapshot.h"
+#include "runtime/display/SPDialog.h"
 
 namespace qor {
 
 class CShell;
-class CSPDialog;
 
 // Sent by a graph when the focus moves past its last or first pane.
 inline constexpr unsigned UWM_DISPLAY_FOCUS_NEXT_GRAPH = 0x1051;
@@ -101,35 +101,6 @@ public:
 
 private:
     std::map<int, SLabelGroup> m_labelGroups;
-};
-
-// Modifier keys held with a key of the dialog's key hooks.
-inline constexpr int KEYMOD_SHIFT = 0x1;
-inline constexpr int KEYMOD_CONTROL = 0x2;
-inline constexpr int KEYMOD_ALT = 0x4;
-
-// The script dialog held by a MENU item.
-class CSPDialog : public CItemObject {
-public:
-    // The item kind of these objects (ItemCast).
-    static constexpr int kItemKind = ITEM_MENU;
-
-    ~CSPDialog() override = default;
-    // The display window that holds the dialog, or null.
-    virtual CSPDisplay* GetDisplay() const = 0;
-    // A key (virtual-key code, KEYMOD_ bits) pressed or released in any window of the
-    // dialog's display reaches the dialog first; true when the dialog took it, and then no
-    // window sees it. GUI thread.
-    virtual bool HandleKeyDown(int key, int modifiers)
-    {
-        (void)key, (void)modifiers;
-        return false;
-    }
-    virtual bool HandleKeyUp(int key, int modifiers)
-    {
-        (void)key, (void)modifiers;
-        return false;
-    }
 };
 
 inline int GetDisplayMode(const CSPDisplay& display)

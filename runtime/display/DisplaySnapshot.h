@@ -37,6 +37,13 @@ struct SDisplaySnapshot {
     // The height in pixels of each cell's first graph (the left one of a pair), 0 where the
     // cell has none; all 0 until the window has laid its graphs out.
     std::array<int, kMaxLayoutCells> cellHeights {};
+    // The dialog: its window state (WINDOWSTATE_*: 0 no window, 1 hidden, 2 shown and
+    // disabled, 3 shown and enabled), the highest item id defined + 1 and the control windows
+    // it holds (items and labels, at most 255).
+    int dialogState = 0;
+    int dialogItemIds = 0;
+    int dialogWindows = 0;
+
     // The active pane (0 to 7, -1 none) of each graph of the layout.
     std::vector<std::pair<const CGraphWindow*, int>> activePanes;
 
@@ -49,6 +56,13 @@ struct SDisplaySnapshot {
         return -1;
     }
 };
+
+// A display that shows only its dialog: a dialog frame, or no cells.
+inline bool IsDialogOnly(const SDisplaySnapshot& snapshot)
+{
+    const int frameKind = snapshot.flags & 0xF;
+    return frameKind == 1 || frameKind == 2 || snapshot.layout.m_nCells == 0;
+}
 
 // The guarded snapshot: the GUI thread writes, shells read whole copies.
 class CDisplaySnapshot {

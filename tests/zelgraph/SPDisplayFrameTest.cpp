@@ -241,7 +241,6 @@ TEST_F(DisplayFrameTest, RequestsOfMissingPartsAnswerTheirCodes)
         { UWM_DISPLAY_SAVE_IMAGE, kNotSupported },
         { UWM_DISPLAY_START_LIST_EDIT, kNoSuchControl },
         { UWM_DISPLAY_EDIT_COMMAND, kNoSuchControl },
-        { UWM_DISPLAY_CREATE_DIALOG_ITEM, 1 },
         { UWM_DISPLAY_CONNECT_DIALOG_ITEM, 1 },
         { UWM_DISPLAY_SET_DIALOG_ITEMS, 0 },
         { UWM_DISPLAY_SET_DIALOG_STATE, 0 },
@@ -251,6 +250,8 @@ TEST_F(DisplayFrameTest, RequestsOfMissingPartsAnswerTheirCodes)
         SCOPED_TRACE(c.message);
         EXPECT_EQ(SendRequest(world, d, c.message, { 0xFFF, 0, 0, 0 }), c.result);
     }
+    // A create request without its item record makes nothing.
+    EXPECT_EQ(SendRequest(world, d, UWM_DISPLAY_CREATE_DIALOG_ITEM, { 0 }), 1);
     // No widget of the display had the focus: -1.
     std::int64_t focus = 0;
     SendRequest(world, d, UWM_DISPLAY_GET_DIALOG_FOCUS, {}, [&](SGuiRequest& r) { focus = r.Arg(1).i; });

@@ -19,17 +19,17 @@ public:
     int GetStyle() const override { return 0; }
     int GetGraphContainerCount() const override { return 1; }
     CSPDialog* GetDialog() const override { return nullptr; }
-    void SetShell(CShell*) override {}
+    void SetShell(CShell*) override { }
     int GetWindowState() const override { return WINDOWSTATE_VISIBLE; }
     bool RequestShow(int, bool) override { return true; }
     int NotifyShell(const void* sender, unsigned id, long, std::unique_ptr<std::wstring>) override
     {
-        notified.push_back({sender, id});
+        notified.push_back({ sender, id });
         return 1;
     }
     long SendDisplayMessage(unsigned message, std::uintptr_t, std::intptr_t lParam) override
     {
-        sent.push_back({reinterpret_cast<const void*>(lParam), message});
+        sent.push_back({ reinterpret_cast<const void*>(lParam), message });
         return 1;
     }
     std::vector<std::pair<const void*, unsigned>> notified;
@@ -48,7 +48,7 @@ protected:
 std::unique_ptr<CountingGraph> MakeGraph(int paneMask, int flags = 0)
 {
     auto graph = std::make_unique<CountingGraph>(flags);
-    graph->Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph->Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     SSPGraphSettings* edit = graph->BeginSettings();
     edit->paneMask = paneMask;
     graph->EndSettings(true);
@@ -58,10 +58,10 @@ std::unique_ptr<CountingGraph> MakeGraph(int paneMask, int flags = 0)
 TEST(SPGraphTest, PaneWindowsExistForThePaneMask)
 {
     auto graph = MakeGraph(0b11);
-    for (const char* name : {"splitter 1", "splitter 2", "y left title 1", "right activate 2", "x bottom scale 2",
-             "title", "x top labels"})
+    for (const char* name : { "splitter 1", "splitter 2", "y left title 1", "right activate 2",
+             "x bottom scale 2", "title", "x top labels" })
         EXPECT_NE(graph->findChild<CGOWnd*>(name), nullptr) << name;
-    for (const char* name : {"splitter 3", "y left title 3", "z left scale 1"})
+    for (const char* name : { "splitter 3", "y left title 3", "z left scale 1" })
         EXPECT_EQ(graph->findChild<CGOWnd*>(name), nullptr) << name;
     EXPECT_EQ(graph->GetPlotArea(1)->GetPaneNumber(), 2);
     EXPECT_TRUE(graph->AreChildWindowsCreated());
@@ -81,7 +81,7 @@ public:
 TEST(SPGraphTest, ResizingKeepsThePaneWindows)
 {
     auto graph = std::make_unique<LayoutRecordingGraph>(0);
-    graph->Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph->Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     SSPGraphSettings* edit = graph->BeginSettings();
     edit->paneMask = 0b11;
     graph->EndSettings(true);
@@ -93,7 +93,7 @@ TEST(SPGraphTest, ResizingKeepsThePaneWindows)
     graph->resize(800, 600);
     QResizeEvent resize(QSize(800, 600), QSize(640, 480));
     QCoreApplication::sendEvent(graph.get(), &resize);
-    EXPECT_EQ(graph->flags, std::vector<int> {1});
+    EXPECT_EQ(graph->flags, std::vector<int> { 1 });
     EXPECT_FALSE(pane.isNull()) << "a resize only places the windows";
     EXPECT_EQ(graph->GetPlotArea(1), pane.data());
     EXPECT_EQ(graph->findChild<CGOWnd*>("splitter 3"), nullptr);
@@ -175,8 +175,8 @@ TEST(SPGraphTest, PositionsRotateWithTheOrientation)
         int code;
         int rotated;
     };
-    for (const Case c : {Case {0, 4, 4}, Case {90, 1, 8}, Case {90, 2, 1}, Case {180, 2, 8}, Case {270, 8, 1},
-             Case {90, 16, 16}, Case {45, 1, 0}, Case {0, 3, 0}})
+    for (const Case c : { Case { 0, 4, 4 }, Case { 90, 1, 8 }, Case { 90, 2, 1 }, Case { 180, 2, 8 },
+             Case { 270, 8, 1 }, Case { 90, 16, 16 }, Case { 45, 1, 0 }, Case { 0, 3, 0 } })
         EXPECT_EQ(CSPGraph::RotatePosition(c.angle, c.code), c.rotated) << c.angle << " " << c.code;
 }
 
@@ -210,8 +210,8 @@ TEST(SPGraphTest, SelectionsGoToThePanesOfTheirMaskBits)
     auto graph = MakeGraph(0b111);
     SSPSelectionSettings s;
     s.name = L"s1";
-    s.world.x = {1, 5, 5, 1};
-    s.world.y = {0, 0, 0.5, 0.5};
+    s.world.x = { 1, 5, 5, 1 };
+    s.world.y = { 0, 0, 0.5, 0.5 };
     s.paneMask = 2; // pane number 2 only, not pane 3 (2 AND 3 would say so)
     graph->SetSelectionInPanes(s);
     EXPECT_TRUE(graph->GetPlotArea(0)->GetSelections().empty());
@@ -249,9 +249,9 @@ public:
 TEST(GraphApplyTest, RangesAndTickSpacingReachTheScales)
 {
     CSPGraph graph;
-    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     SSPGraphSettings* edit = graph.BeginSettings();
-    edit->scalePositions = {4, 2, 0};
+    edit->scalePositions = { 4, 2, 0 };
     edit->axes[0].viewMin = 0, edit->axes[0].viewMax = 10;
     edit->axes[0].rangeMin = 0, edit->axes[0].rangeMax = 10;
     edit->axes[1].viewMin = -3, edit->axes[1].viewMax = 27;
@@ -278,7 +278,7 @@ TEST(GraphApplyTest, RangesAndTickSpacingReachTheScales)
 TEST(GraphApplyTest, CreateAppliesTheDefaultRanges)
 {
     CSPGraph graph;
-    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     // The default x axis is 0 to 20; the construction values were −1 to 1.
     const CScale& bottom = graph.GetScale(3, 0);
     EXPECT_DOUBLE_EQ(bottom.GetMinimum(), 0);
@@ -290,10 +290,10 @@ TEST(GraphApplyTest, CreateAppliesTheDefaultRanges)
 TEST(GraphApplyTest, TurnedGraphsExchangeTheAxisTitles)
 {
     CSPGraph graph;
-    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     SSPGraphSettings* edit = graph.BeginSettings();
-    edit->titlePositions = {4, 2, 0};
-    edit->titleTexts = {L"time", L"level", L"depth"};
+    edit->titlePositions = { 4, 2, 0 };
+    edit->titleTexts = { L"time", L"level", L"depth" };
     graph.EndSettings(true);
     EXPECT_EQ(graph.GetAxisTitle(0).GetText(), L"time");
     EXPECT_EQ(graph.GetAxisTitle(2).IsVisible(), 0);
@@ -308,7 +308,7 @@ TEST(GraphApplyTest, TurnedGraphsExchangeTheAxisTitles)
 TEST(GraphApplyTest, GridMaskFourHidesTheYGrid)
 {
     CSPGraph graph;
-    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     SSPGraphSettings* edit = graph.BeginSettings();
     edit->gridMask = 4;
     graph.EndSettings(true);
@@ -322,7 +322,7 @@ TEST(GraphApplyTest, GridMaskFourHidesTheYGrid)
 TEST(GraphApplyTest, TitleLineCountChangeRelayouts)
 {
     LayoutCountingGraph graph;
-    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     SSPGraphSettings* edit = graph.BeginSettings();
     edit->titleShown = 1;
     edit->titleText = L"one line";
@@ -341,7 +341,7 @@ TEST(GraphApplyTest, TitleLineCountChangeRelayouts)
 TEST(GraphApplyTest, EndingWithoutCommitKeepsTheEdits)
 {
     CSPGraph graph;
-    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     SSPGraphSettings* edit = graph.BeginSettings();
     edit->titleText = L"kept";
     graph.EndSettings(false);

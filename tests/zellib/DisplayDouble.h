@@ -12,11 +12,13 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "runtime/display/DialogRequests.h"
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/DisplaySettings.h"
@@ -41,6 +43,13 @@ struct SRequestRecord {
     std::vector<int> commands;
     // Graph ADD_INPUTS: the input names.
     std::vector<std::wstring> names;
+    // Dialog requests: the item record, the text of argument 3 (SET_DIALOG_ITEMS, the bitmap
+    // file) or 2 (the context menu's name), the text of argument 4 (the bitmap's tool tip),
+    // the font.
+    std::optional<SDialogItemInfo> item;
+    std::optional<std::wstring> text;
+    std::optional<std::wstring> text2;
+    std::optional<LogFont> font;
     std::thread::id thread;
 
     std::int64_t Arg(int n) const { return slots[static_cast<std::size_t>(n - 1)]; }
@@ -72,6 +81,29 @@ inline SRequestRecord RecordRequest(unsigned message, const SGuiRequest& request
             if (const auto* ids = request.Arg(2).Pointer<const int>())
                 r.commands.assign(ids, ids + info->count);
         }
+    } else if (message == UWM_DISPLAY_ADD_DIALOG_POPUP) {
+        if (const auto* items = request.Arg(1).Pointer<const std::vector<std::wstring>>())
+            r.items = *items;
+        if (const auto* title = request.Arg(2).Pointer<const std::wstring>()) {
+            r.title = *title;
+            r.hasTitle = true;
+        }
+    } else if (message == UWM_DISPLAY_CREATE_DIALOG_ITEM) {
+        if (const auto* info = request.Arg(1).Pointer<const SDialogItemInfo>())
+            r.item = *info;
+    } else if (message == UWM_DISPLAY_SET_DIALOG_ITEMS) {
+        if (const auto* text = request.Arg(3).Pointer<const std::wstring>())
+            r.text = *text;
+    } else if (message == UWM_DISPLAY_SET_DIALOG_ITEM_BITMAP) {
+        if (request.Arg(2).Int() == 1)
+            r.text = *request.Arg(3).Pointer<const std::wstring>();
+        if (const auto* tip = request.Arg(4).Pointer<const std::wstring>())
+            r.text2 = *tip;
+    } else if (message == UWM_DISPLAY_SET_DIALOG_CONTEXT_MENU) {
+        if (request.Arg(1).Int() == 1)
+            r.text = *request.Arg(2).Pointer<const std::wstring>();
+    } else if (message == UWM_DISPLAY_SET_DIALOG_FONT) {
+        r.font = *request.Arg(2).Pointer<const LogFont>();
     } else if (message == UWM_GRAPH_ADD_INPUTS) {
         if (const auto* names = request.Arg(2).Pointer<const std::wstring>())
             r.names.assign(names, names + request.Arg(1).Int());
@@ -211,6 +243,9 @@ public:
     // The answer of SET_DIALOG_STATE.
     std::intptr_t dialogStateResult = 0;
     CSPDialog* dialog = nullptr;
+    // The answers of GET_DIALOG_FOCUS (argument 1) and CONNECT_DIALOG_ITEM.
+    int focusAnswer = -1;
+    std::intptr_t connectResult = 0;
 
 private:
     struct SQueued {
@@ -292,6 +327,16 @@ private:
             return reinterpret_cast<std::intptr_t>(m_active);
         case UWM_DISPLAY_SET_DIALOG_STATE:
             return dialogStateResult;
+        // The dialog requests that the double's dialog answers itself.
+        case UWM_DISPLAY_CREATE_DIALOG_ITEM:
+            return dialog && dialog->CreateItem(*r.Arg(1).Pointer<const SDialogItemInfo>()) ? 0 : 1;
+        case UWM_DISPLAY_SET_DIALOG_ITEMS:
+            return dialog ? ApplyDialogItems(*dialog, r) : 0;
+        case UWM_DISPLAY_GET_DIALOG_FOCUS:
+            r.Arg(1).SetInt(focusAnswer);
+            return 0;
+        case UWM_DISPLAY_CONNECT_DIALOG_ITEM:
+            return connectResult;
         default:
             return 0;
         }

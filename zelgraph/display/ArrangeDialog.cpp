@@ -5,6 +5,7 @@
 #include <QMainWindow>
 
 #include "runtime/display/DisplayLayout.h"
+#include "zelgraph/dialog/SPDialogPane.h"
 #include "zelgraph/display/SPGraphContainerWnd.h"
 
 namespace qor {
@@ -79,9 +80,7 @@ public:
 
 QDockWidget* MakePane(QMainWindow& frame, bool floating)
 {
-    auto* pane = new QDockWidget(&frame);
-    pane->setObjectName(QStringLiteral("dialogpane"));
-    pane->setWindowTitle(QString());
+    auto* pane = new CSPDialogPane(&frame);
     pane->setAllowedAreas(Qt::AllDockWidgetAreas);
     pane->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
     // A docked pane has no gripper: an empty title bar.

@@ -2,6 +2,7 @@
 // cells, and the focus between dialog and graphs.
 #include <QApplication>
 
+#include "zelgraph/dialog/ScriptDialog.h"
 #include "zelgraph/display/ArrangeDialog.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/display/SPGraphContainerWnd.h"
@@ -91,6 +92,7 @@ void CSPDisplayFrame::ArrangeDialog(bool resizeOnly)
     arrangement.frame = this;
     arrangement.container = m_pContainer;
     arrangement.hasGraphs = HasGraphCells();
+    arrangement.dialog = m_pDialog ? m_pDialog->GetWindow() : nullptr;
     arrangement.dialogShown = m_bDialogShown;
     arrangement.dialogStyle = m_nDialogStyle;
     arrangement.dialogSize = m_rcDialog.size();
@@ -213,6 +215,8 @@ QWidget* CSPDisplayFrame::FocusDialog()
     QWidget* previous = m_lastFocus;
     // Without a dialog window the focus stays where it is.
     m_bDialogFocused = m_pDialog != nullptr;
+    if (m_pDialog && m_pDialog->HasWindow() && m_bDialogShown)
+        m_pDialog->SetFocusItem(0);
     return previous;
 }
 

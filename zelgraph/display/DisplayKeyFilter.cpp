@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 
 #include "runtime/display/DisplayServices.h"
+#include "zelgraph/dialog/ScriptDialog.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/window/KeyCodes.h"
 #include "zelgraph/window/WindowMessage.h"
@@ -28,13 +29,13 @@ bool CDisplayKeyFilter::eventFilter(QObject* watched, QEvent* event)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const int code = VirtualKeyFromQt(key->key());
-    if (CSPDialog* dialog = display->GetDialog()) {
+    if (CScriptDialog* dialog = display->GetScriptDialog()) {
         const Qt::KeyboardModifiers held = key->modifiers();
         const int modifiers = ((held & Qt::ShiftModifier) ? KEYMOD_SHIFT : 0)
             | ((held & Qt::ControlModifier) ? KEYMOD_CONTROL : 0)
             | ((held & Qt::AltModifier) ? KEYMOD_ALT : 0);
-        const bool taken = type == QEvent::KeyPress ? dialog->HandleKeyDown(code, modifiers)
-                                                    : dialog->HandleKeyUp(code, modifiers);
+        const bool taken
+            = dialog->HandleKey(static_cast<QWidget*>(watched), type == QEvent::KeyPress, code, modifiers);
         if (taken) {
             event->accept();
             return true;

@@ -1,12 +1,15 @@
 // The requests of a display window: one row per request number, each handler reading its
 // arguments from the shell's block and writing the result; the frame signals after the
-// handler unless the handler signalled first. The rows of a script dialog answer as for a
-// display without a dialog, copy, print and image export answer 157 "not (yet) supported".
+// handler unless the handler signalled first. The dialog's rows work on the display's script
+// dialog; copy, print and image export answer 157 "not (yet) supported".
 #include <QApplication>
 
 #include <vector>
 
 #include "base/ErrorCode.h"
+#include "base/LogFont.h"
+#include "runtime/display/DialogRequests.h"
+#include "zelgraph/dialog/ScriptDialog.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/display/SPGraphContainerWnd.h"
 #include "zelgraph/display/SPToolBar.h"
@@ -55,15 +58,15 @@ const CSPDisplayFrame::SRequestRow CSPDisplayFrame::kRequestRows[] = {
     { UWM_DISPLAY_DELETE_POPUPS, &CSPDisplayFrame::OnDeletePopups },
     { UWM_DISPLAY_SET_POPUP_ITEM, &CSPDisplayFrame::OnSetPopupItem },
     { UWM_DISPLAY_SET_DIALOG_STATE, &CSPDisplayFrame::OnSetDialogState },
-    { UWM_DISPLAY_SET_DIALOG_FONT, &CSPDisplayFrame::OnDialogRequest },
-    { UWM_DISPLAY_SET_DIALOG_LAYOUT, &CSPDisplayFrame::OnDialogRequest },
-    { UWM_DISPLAY_ADD_DIALOG_POPUP, &CSPDisplayFrame::OnDialogRequest },
-    { UWM_DISPLAY_SET_DIALOG_POPUP_ITEM, &CSPDisplayFrame::OnDialogRequest },
-    { UWM_DISPLAY_DELETE_DIALOG_POPUPS, &CSPDisplayFrame::OnDialogRequestSignalFirst },
-    { UWM_DISPLAY_SET_DIALOG_CONTEXT_MENU, &CSPDisplayFrame::OnDialogRequestSignalFirst },
+    { UWM_DISPLAY_SET_DIALOG_FONT, &CSPDisplayFrame::OnSetDialogFont },
+    { UWM_DISPLAY_SET_DIALOG_LAYOUT, &CSPDisplayFrame::OnSetDialogLayout },
+    { UWM_DISPLAY_ADD_DIALOG_POPUP, &CSPDisplayFrame::OnAddDialogPopup },
+    { UWM_DISPLAY_SET_DIALOG_POPUP_ITEM, &CSPDisplayFrame::OnSetDialogPopupItem },
+    { UWM_DISPLAY_DELETE_DIALOG_POPUPS, &CSPDisplayFrame::OnDeleteDialogPopups },
+    { UWM_DISPLAY_SET_DIALOG_CONTEXT_MENU, &CSPDisplayFrame::OnSetDialogContextMenu },
     { UWM_DISPLAY_CREATE_DIALOG_ITEM, &CSPDisplayFrame::OnCreateDialogItem },
-    { UWM_DISPLAY_SET_DIALOG_ITEMS, &CSPDisplayFrame::OnDialogRequest },
-    { UWM_DISPLAY_SET_DIALOG_ITEM_BITMAP, &CSPDisplayFrame::OnDialogRequest },
+    { UWM_DISPLAY_SET_DIALOG_ITEMS, &CSPDisplayFrame::OnSetDialogItems },
+    { UWM_DISPLAY_SET_DIALOG_ITEM_BITMAP, &CSPDisplayFrame::OnSetDialogItemBitmap },
     { UWM_DISPLAY_SET_DIALOG_FOCUS, &CSPDisplayFrame::OnSetDialogFocus },
     { UWM_DISPLAY_GET_DIALOG_FOCUS, &CSPDisplayFrame::OnGetDialogFocus },
     { UWM_DISPLAY_CONNECT_DIALOG_ITEM, &CSPDisplayFrame::OnConnectDialogItem },
@@ -242,39 +245,126 @@ void CSPDisplayFrame::OnSetPopupItem(CRequestTicket& ticket)
 
 // ---- the script dialog ----------------------------------------------------------------------
 
-void CSPDisplayFrame::OnSetDialogState(CRequestTicket&)
+void CSPDisplayFrame::OnSetDialogState(CRequestTicket& ticket)
 {
-    // Without a dialog there is no state to change.
+    const SGuiRequest& r = ticket.Request();
+    const bool force = r.Arg(1).i != 0;
+    const int state = r.Arg(2).Int();
+    if (force) {
+        if (!m_bDialogShown)
+            ShowDialog();
+        SetDialogState(state);
+    } else if (!m_bDialogShown) {
+        SetDialogState(state);
+    }
+    RefreshSnapshot();
 }
 
-void CSPDisplayFrame::OnDialogRequest(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetDialogFont(CRequestTicket& ticket)
 {
+    const SGuiRequest& r = ticket.Request();
+    const auto* font = r.Arg(2).Pointer<LogFont>();
+    if (!font)
+        return;
+    const LogFont copy = *font;
+    const int id = r.Arg(1).Int();
+    if (id < 0)
+        m_pDialog->SetDialogFont(copy);
+    else
+        m_pDialog->SetItemFont(id + kControlIdBase, copy);
     ticket.Result() = 0;
 }
 
-void CSPDisplayFrame::OnDialogRequestSignalFirst(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetDialogLayout(CRequestTicket& ticket)
 {
+    const SGuiRequest& r = ticket.Request();
+    m_pDialog->SetLayout(r.Arg(1).d, r.Arg(2).d, r.Arg(3).d, r.Arg(4).d);
+    ticket.Result() = 0;
+}
+
+void CSPDisplayFrame::OnAddDialogPopup(CRequestTicket& ticket)
+{
+    const SGuiRequest& r = ticket.Request();
+    const auto* texts = r.Arg(1).Pointer<std::vector<std::wstring>>();
+    const auto* name = r.Arg(2).Pointer<std::wstring>();
+    m_pDialog->AddPopup(name ? *name : std::wstring(), texts ? *texts : std::vector<std::wstring>());
+    ticket.Result() = 0;
+}
+
+void CSPDisplayFrame::OnSetDialogPopupItem(CRequestTicket& ticket)
+{
+    const SGuiRequest& r = ticket.Request();
+    m_pDialog->SetPopupItemState(r.Arg(1).Int(), r.Arg(2).Int(), r.Arg(3).Int());
+    ticket.Result() = 0;
+}
+
+void CSPDisplayFrame::OnDeleteDialogPopups(CRequestTicket& ticket)
+{
+    ticket.Result() = 0;
     ticket.Signal();
+    m_pDialog->DeletePopups();
+}
+
+void CSPDisplayFrame::OnSetDialogContextMenu(CRequestTicket& ticket)
+{
+    const SGuiRequest& r = ticket.Request();
+    int index = -1;
+    if (r.Arg(1).i != 0) {
+        // The name is the shell's: looked up before the shell goes on.
+        const auto* name = r.Arg(2).Pointer<std::wstring>();
+        index = name ? m_pDialog->FindPopup(*name) : -1;
+    } else {
+        index = r.Arg(2).Int();
+    }
+    ticket.Result() = 0;
+    ticket.Signal();
+    m_pDialog->ShowContextMenu(index);
 }
 
 void CSPDisplayFrame::OnCreateDialogItem(CRequestTicket& ticket)
 {
-    ticket.Result() = 1; // not created
+    const auto* info = ticket.Request().Arg(1).Pointer<SDialogItemInfo>();
+    ticket.Result() = info && m_pDialog->CreateItem(*info) ? 0 : 1;
+    RefreshSnapshot();
+}
+
+void CSPDisplayFrame::OnSetDialogItems(CRequestTicket& ticket)
+{
+    ticket.Result() = ApplyDialogItems(*m_pDialog, ticket.Request());
+}
+
+void CSPDisplayFrame::OnSetDialogItemBitmap(CRequestTicket& ticket)
+{
+    const SGuiRequest& r = ticket.Request();
+    const int controlId = r.Arg(1).Int() + kControlIdBase;
+    const auto* tip = r.Arg(4).Pointer<std::wstring>();
+    if (r.Arg(2).i != 0) {
+        if (const auto* file = r.Arg(3).Pointer<std::wstring>())
+            m_pDialog->SetItemBitmapByName(controlId, *file, tip);
+    } else {
+        m_pDialog->SetItemBitmap(controlId, r.Arg(3).Int(), tip);
+    }
+    ticket.Result() = 0;
 }
 
 void CSPDisplayFrame::OnSetDialogFocus(CRequestTicket& ticket)
 {
+    const int id = ticket.Request().Arg(1).Int();
+    ticket.Result() = 0;
     ticket.Signal();
+    m_pDialog->SetFocusItem(id < 0 ? 0 : id + kControlIdBase);
+    SetDialogFocused(true);
 }
 
 void CSPDisplayFrame::OnGetDialogFocus(CRequestTicket& ticket)
 {
     // The control id of the display's focus widget less 1000, as a 16-bit value; -1 when no
     // widget of the display had the focus.
-    QWidget* focus = GetLastFocus();
     std::int64_t answer = -1;
-    if (focus) {
-        const int controlId = focus->property("qorControlId").toInt();
+    if (QWidget* focus = GetLastFocus()) {
+        // A control of the dialog (or a widget inside one), else a widget that names its id.
+        CSPCtrl* ctrl = m_pDialog->FindControlOf(focus);
+        const int controlId = ctrl ? ctrl->GetControlId() : focus->property("qorControlId").toInt();
         answer = static_cast<std::int16_t>(controlId - kControlIdBase);
     }
     ticket.Request().Arg(1).SetInt(answer);
@@ -283,7 +373,9 @@ void CSPDisplayFrame::OnGetDialogFocus(CRequestTicket& ticket)
 
 void CSPDisplayFrame::OnConnectDialogItem(CRequestTicket& ticket)
 {
-    ticket.Result() = 1; // no such item
+    const SGuiRequest& r = ticket.Request();
+    ticket.Result()
+        = m_pDialog->ConnectItem(r.Arg(1).Int() + kControlIdBase, r.Arg(2).Pointer<CSPOut>(), r.Arg(3).Int());
 }
 
 void CSPDisplayFrame::OnNoSuchControl(CRequestTicket& ticket)

@@ -2,6 +2,7 @@
 // fit to its dialog's size.
 #include <QCursor>
 #include <QGuiApplication>
+#include <QMenuBar>
 #include <QScreen>
 #include <QToolBar>
 
@@ -143,12 +144,19 @@ void CSPDisplayFrame::OnFitToDialog(int width, int height)
     if (HasGraphCells()) {
         target = QRect(normal.x, normal.y, normal.width, normal.height);
     } else {
-        // The dialog's size, enlarged for each tool bar by its height.
+        // The dialog's size, enlarged by the tool bars: a horizontal one's height to the
+        // height, a vertical one's width to the width; and by the menu bar.
         target = QRect(normal.x, normal.y, width, height);
         for (const CSPToolBar* bar : m_toolBars) {
-            const int extent = bar->sizeHint().height();
-            target.adjust(0, 0, extent, extent);
+            if (bar->isHidden())
+                continue;
+            if (bar->orientation() == Qt::Vertical)
+                target.adjust(0, 0, bar->sizeHint().width(), 0);
+            else
+                target.adjust(0, 0, 0, bar->sizeHint().height());
         }
+        if (m_menuBar && !m_menuBar->isHidden() && menuWidget() == m_menuBar)
+            target.adjust(0, 0, 0, m_menuBar->sizeHint().height());
     }
     if (!isMaximized()) {
         if (m_bCentered) {

@@ -19,6 +19,7 @@
 #include "platform/GuiDispatcher.h"
 #include "platform/QueueHandOver.h"
 #include "platform/UserPrompt.h"
+#include "zelgraph/dialog/ScriptDialog.h"
 #include "zelgraph/display/DisplayModalScope.h"
 #include "zelgraph/display/SPToolBar.h"
 #include "zelgraph/window/GOWnd.h"
@@ -108,8 +109,12 @@ CSPDisplayFrame::CSPDisplayFrame(const SDisplayStartParams& params, CSPDisplayFr
             owner->setEnabled(false);
         }
     }
+    m_pDialog = std::make_unique<CScriptDialog>(*this);
+    m_rcDialog = QRect(0, 0, 200, 200);
     RegisterMessageWindow(this);
     m_bCreated = true;
+    if (params.flags & DISPLAYFLAG_JOYSTICK)
+        StartJoystick();
     RefreshSnapshot();
 }
 
@@ -122,6 +127,9 @@ CSPDisplayFrame::~CSPDisplayFrame()
         m_pShell = nullptr;
     }
     m_snapshot.Update([](SDisplaySnapshot& s) { s.windowState = WINDOWSTATE_NOWINDOW; });
+    StopJoystick();
+    // The dialog's window and controls go before the frame's other children.
+    m_pDialog.reset();
     ReleaseOwner();
     LeaveFullScreen();
     m_held.clear();
@@ -233,6 +241,29 @@ int CSPDisplayFrame::NotifyShell(
     if (text)
         msg.payload = std::make_unique<PayloadOf<std::wstring>>(std::move(*text));
     return m_pShell->PostShellMessage(std::move(msg));
+}
+
+bool CSPDisplayFrame::ReadShellVariable(const std::wstring& name, std::wstring& value)
+{
+    CriticalSectionLock hold(m_shellLock);
+    if (!m_pShell)
+        return false;
+    value = m_pShell->GetVariable(name);
+    return true;
+}
+
+int CSPDisplayFrame::WriteShellVariable(const std::wstring& name, const std::wstring& value)
+{
+    CriticalSectionLock hold(m_shellLock);
+    if (!m_pShell)
+        return 0;
+    m_pShell->SetVariable(name, value);
+    return 0;
+}
+
+CSPDialog* CSPDisplayFrame::GetDialog() const
+{
+    return m_pDialog.get();
 }
 
 std::wstring CSPDisplayFrame::FormatPrintTitle() const
@@ -413,6 +444,14 @@ void CSPDisplayFrame::RefreshSnapshot()
     now.flags = m_nFlags;
     now.dialogStyle = m_nDialogStyle;
     now.layout = *m_pLayout;
+    if (m_pDialog) {
+        now.dialogState = !m_pDialog->HasWindow() ? WINDOWSTATE_NOWINDOW
+            : !m_bDialogShown                     ? WINDOWSTATE_HIDDEN
+            : m_bDialogEnabled                    ? WINDOWSTATE_ENABLED
+                                                  : WINDOWSTATE_VISIBLE;
+        now.dialogItemIds = m_pDialog->GetMaxItemId() + 1;
+        now.dialogWindows = m_pDialog->GetWindowCount();
+    }
     // The height of each cell's first graph, the left one of a pair.
     for (int i = 0; i < m_pLayout->m_nCells && i < kMaxLayoutCells; ++i) {
         const SLayoutCell& cell = m_pLayout->m_cells[static_cast<std::size_t>(i)];

@@ -33,10 +33,13 @@
 class QDockWidget;
 class QMenu;
 class QMenuBar;
+class QTimer;
 
 namespace qor {
 
 class CRequestTicket;
+class CScriptDialog;
+class IJoystickSource;
 class CSPGraphContainerWnd;
 class CSPGraph;
 class CSPToolBar;
@@ -47,6 +50,8 @@ inline constexpr int DISPLAYFRAME_NORMAL = 0;
 inline constexpr int DISPLAYFRAME_DIALOG = 1;
 inline constexpr int DISPLAYFRAME_DIALOG_NO_CAPTION = 2;
 inline constexpr int DISPLAYFRAME_POPUP = 4;
+// The display flag of a display that reports its joystick's buttons.
+inline constexpr int DISPLAYFLAG_JOYSTICK = 0x10;
 // The command ids of tool-bar buttons and menu-bar items.
 inline constexpr int kFirstToolBarCommand = 4001;
 inline constexpr int kLastToolBarCommand = 4099;
@@ -80,8 +85,9 @@ public:
     int GetStyle() const override { return m_nFlags; }
     // 1 for the frame kinds with a graph area (0, 4, 8), else 0.
     int GetGraphContainerCount() const override { return m_pContainer ? 1 : 0; }
-    // No display has a script dialog yet.
-    CSPDialog* GetDialog() const override { return m_pDialog; }
+    // The display's one script dialog, for the display's life (a reset empties it in place).
+    CSPDialog* GetDialog() const override;
+    CScriptDialog* GetScriptDialog() const { return m_pDialog.get(); }
     // Any thread, under the shell lock.
     void SetShell(CShell* shell) override;
     // Any thread, from the snapshot.
@@ -148,6 +154,27 @@ public:
     void ApplyLayout();
     // Container and dialog in their places (the dialog's dock on the layout's side).
     void ArrangeDialog(bool resizeOnly);
+
+    // --- The script dialog (GUI thread) ------------------------------------------------------
+    // 0 reset (a new, empty, hidden dialog), 1 hidden, 2 shown and disabled, 3 shown and
+    // enabled; other states do nothing.
+    void SetDialogState(int state);
+    void ResetDialog();
+    void HideDialog();
+    void ShowDialog();
+    void ShowDialogEnabled();
+    void SetDialogRect(const QRect& rect) { m_rcDialog = rect; }
+    bool IsDialogShown() const { return m_bDialogShown; }
+    bool IsDialogEnabled() const { return m_bDialogEnabled; }
+    QDockWidget* GetDialogPane() const { return m_pDialogPane; }
+    // The display's shell variables, read and written under the shell lock; nothing without
+    // a shell (false, 0).
+    bool ReadShellVariable(const std::wstring& name, std::wstring& value);
+    int WriteShellVariable(const std::wstring& name, const std::wstring& value);
+    // The joystick buttons polled every 10 ms while the display has a joystick; JOYSTICKBUTTON
+    // goes to the shell when the mask changes.
+    bool IsJoystickActive() const { return m_joystickTimer != nullptr; }
+    void PollJoystick();
     // The display's appearance into the graph's settings, committed.
     void ApplySettingsToGraph(CSPGraph& graph);
     void SetFullScreen(bool on);
@@ -268,8 +295,14 @@ private:
     void OnDeletePopups(CRequestTicket& ticket);
     void OnSetPopupItem(CRequestTicket& ticket);
     void OnSetDialogState(CRequestTicket& ticket);
-    void OnDialogRequest(CRequestTicket& ticket);
-    void OnDialogRequestSignalFirst(CRequestTicket& ticket);
+    void OnSetDialogFont(CRequestTicket& ticket);
+    void OnSetDialogLayout(CRequestTicket& ticket);
+    void OnAddDialogPopup(CRequestTicket& ticket);
+    void OnSetDialogPopupItem(CRequestTicket& ticket);
+    void OnDeleteDialogPopups(CRequestTicket& ticket);
+    void OnSetDialogContextMenu(CRequestTicket& ticket);
+    void OnSetDialogItems(CRequestTicket& ticket);
+    void OnSetDialogItemBitmap(CRequestTicket& ticket);
     void OnCreateDialogItem(CRequestTicket& ticket);
     void OnSetDialogFocus(CRequestTicket& ticket);
     void OnGetDialogFocus(CRequestTicket& ticket);
@@ -277,6 +310,8 @@ private:
     void OnNoSuchControl(CRequestTicket& ticket);
     void OnEnable(CRequestTicket& ticket);
     void OnFitToDialog(int width, int height);
+    void StartJoystick();
+    void StopJoystick();
 
     // Creation.
     bool m_bCreated = false;
@@ -293,9 +328,14 @@ private:
     std::unique_ptr<SDisplayLayout> m_pLayoutEdit;
     std::unique_ptr<SDisplaySettings> m_pSettings;
     std::unique_ptr<SDisplaySettings> m_pSettingsEdit;
-    CSPDialog* m_pDialog = nullptr;
+    std::unique_ptr<CScriptDialog> m_pDialog;
     QRect m_rcDialog;
     bool m_bDialogShown = false;
+    bool m_bDialogEnabled = false;
+    // The joystick of a display made with the joystick flag, while it has one.
+    std::shared_ptr<IJoystickSource> m_joystick;
+    QTimer* m_joystickTimer = nullptr;
+    int m_nJoystickButtons = 0;
     bool m_bDialogFocused = false;
     bool m_bCentered = false;
 
