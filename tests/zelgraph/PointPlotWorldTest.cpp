@@ -162,6 +162,29 @@ TEST_F(PointPlotWorldTest, AParameterTrackShowsItsRingAndACoupledCursorStepsOnIt
     }
 }
 
+// A track with history: after the run its ring is reloaded with the whole history (three
+// values over the x range 0 … 20), and a zoom to x 10 … 20 reloads records 1 … 3 of it.
+TEST_F(PointPlotWorldTest, AParameterTrackWithHistoryIsReloadedForItsView)
+{
+    ASSERT_TRUE(world.Load(kPass));
+    CSPGraph* graph = MakeGraph();
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(world.Run(L"NEW VALUE v\nv OUTPUT 2\nNEW SPU s Pass v\ng YScale 0 4 /A"), L"0");
+    ASSERT_EQ(world.Run(L"g Y 0 s.par Parameter 1 8 white Points /A"), L"0");
+    ASSERT_EQ(world.Run(L"s RUN 3"), L"0");
+    ASSERT_TRUE(world.WaitForEvent(L"GRAPH g DATASETLOADED Y0").has_value());
+    world.Settle();
+    CGOCursorWnd& pane = *graph->GetPlotArea(0);
+    QImage image = Painted(pane);
+    const int w = image.width(), row = Row(2, 0, 4, image.height());
+    EXPECT_EQ(WhitePixels(image),
+        (std::vector<SPixel> { { 0, row }, { Column(1, 0, 2, w), row }, { w - 1, row } }));
+    ASSERT_EQ(world.Run(L"g XScale 10 20 /V /A"), L"0");
+    world.Settle();
+    image = Painted(pane);
+    EXPECT_EQ(WhitePixels(image), (std::vector<SPixel> { { 0, row }, { w - 1, row } }));
+}
+
 TEST_F(PointPlotWorldTest, AnXYCurveIsDrawnOnceBothVectorsArrivedOverTheShorter)
 {
     CSPGraph* graph = MakeGraph();
