@@ -50,6 +50,9 @@ TEST(SPProgressCtrlTest, ARangeOfOneNumberSetsTheMinimumAndKeepsTheMaximum)
     host.variables[L"R"] = L"30 20";
     bar->Put();
     EXPECT_EQ(bar->value(), 7500) << "an inverted range shows nothing new";
+    host.variables[L"R"] = L"-inf 20";
+    bar->Put();
+    EXPECT_EQ(bar->value(), 0) << "no share of an endless range";
 }
 
 TEST(SPProgressCtrlTest, ClicksReportTheValueUnderThePoint)

@@ -29,7 +29,8 @@ TEST(SPSliderCtrlTest, BadRangesAndValuesGive351AndChangeNothing)
     const struct {
         const wchar_t* range;
         const wchar_t* value;
-    } cases[] = { { L"5 5", L"6" }, { L"8 2", L"6" }, { L"0 10", L"" }, { L"0 10", L"high" } };
+    } cases[] = { { L"5 5", L"6" }, { L"8 2", L"6" }, { L"0 10", L"" }, { L"0 10", L"high" },
+        { L"0 10", L"nan" }, { L"0 10", L"1 nan" }, { L"nan 10", L"6" }, { L"-1e308 1e308", L"6" } };
     for (const auto& c : cases) {
         host.variables[L"R"] = c.range;
         host.variables[L"V"] = c.value;

@@ -22,9 +22,8 @@ TEST(SPSpinButtonCtrlTest, TheRangeGivesTheStepsAndTheUpperLimit)
         int upper;
     } cases[] = {
         { L"0 1 0.3", 4, 4 }, // 3 steps of 0.3 fall short of 1
-        { L"0 0.5 1", 1, 2 },
-        { L"0 10 1", 10, 10 },
-        { L"-1 1 0.5", 4, 4 },
+        { L"0 0.5 1", 1, 2 }, { L"0 10 1", 10, 10 }, { L"-1 1 0.5", 4, 4 },
+        { L"0 1e300 1e-300", 0, 100 }, // more steps than can be counted: no range
     };
     for (const auto& c : cases) {
         QWidget dialog;

@@ -93,6 +93,29 @@ TEST_F(ScriptDialogTest, ItemsAndLabelsInTheRecordedLayout)
     EXPECT_EQ(dialog->GetWindowCount(), 10);
 }
 
+TEST_F(ScriptDialogTest, ALabelFollowsItsItem)
+{
+    ASSERT_TRUE(dialog->CreateItem(Item(DIALOGITEM_SLIDER, 1, 2, 1, L"Name", L"V")));
+    ASSERT_TRUE(dialog->CreateItem(Item(DIALOGITEM_SLIDER, 2, 2, 4, L"Name", L"V", DIALOGPLACE_ABOVE)));
+    ASSERT_TRUE(dialog->CreateItem(Item(DIALOGITEM_SLIDER, 3, 2, 8, L"Go", L"V", DIALOGPLACE_RIGHT)));
+    ASSERT_TRUE(dialog->CreateItem(Item(DIALOGITEM_BUTTON, 4, 2, 10, L"Go")));
+    // Left: edge to edge at the new place, the item keeps its size.
+    dialog->SetItemPosition(1001, 2001, 12, 3, -1, -1);
+    EXPECT_EQ(Recorded(2001), QRect(300, 1200, 400, 80));
+    EXPECT_EQ(Recorded(1001), QRect(700, 1200, 1000, 100));
+    // Above: the label gets the item's new width and the item goes the label's height down.
+    dialog->SetItemPosition(1002, 2002, 14, 3, 5, 2);
+    EXPECT_EQ(Recorded(2002), QRect(300, 1400, 500, 80));
+    EXPECT_EQ(Recorded(1002), QRect(300, 1480, 500, 200));
+    // Right: the label follows the item's new right edge.
+    dialog->SetItemPosition(1003, 2003, 17, 1, 4, -1);
+    EXPECT_EQ(Recorded(2003), QRect(500, 1700, 200, 80));
+    EXPECT_EQ(Recorded(1003), QRect(100, 1700, 400, 100));
+    // No label; widths below 0.02 units become 0.02; a negative top stays.
+    dialog->SetItemPosition(1004, 2004, -1, 0, 0, -1);
+    EXPECT_EQ(Recorded(1004), QRect(0, 1000, 2, 100));
+}
+
 TEST_F(ScriptDialogTest, RefusedDefinitions)
 {
     ASSERT_TRUE(dialog->CreateItem(Item(DIALOGITEM_BUTTON, 1, 1, 1, L"Go")));

@@ -24,12 +24,13 @@ CSPProgressCtrl::CSPProgressCtrl(
 
 int CSPProgressCtrl::ValueToPosition(double value) const
 {
-    const double p = value - m_dMin;
-    if (p < 0)
+    // A share that is no number (infinite ends) stands at 0.
+    const double share = (value - m_dMin) / m_dSpan;
+    if (!(share > 0))
         return 0;
-    if (p > m_dSpan)
+    if (share >= 1)
         return kProgressPositions;
-    return static_cast<int>(p / m_dSpan * kProgressPositions);
+    return static_cast<int>(share * kProgressPositions);
 }
 
 int CSPProgressCtrl::Put()

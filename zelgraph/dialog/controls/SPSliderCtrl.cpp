@@ -63,8 +63,9 @@ int CSPSliderCtrl::Put()
     std::wstring range;
     if (!m_strRangeVariable.empty() && ReadVariable(m_strRangeVariable, range))
         std::swscanf(range.c_str(), L"%lg%lg%lg", &low, &high, &tickStep);
-    // Checked before anything changes (NaN fails here too).
-    if (!(low < high))
+    // Checked before anything changes (NaN fails here too; a range too wide for a double has
+    // no unit).
+    if (!(low < high) || !std::isfinite(high - low))
         return kBadSliderValue;
     std::wstring text;
     double a = 0;
@@ -74,6 +75,8 @@ int CSPSliderCtrl::Put()
         return kBadSliderValue;
     if (read == 1)
         b = a;
+    if (std::isnan(a) || std::isnan(b))
+        return kBadSliderValue;
 
     m_dMin = low;
     m_dMax = high;

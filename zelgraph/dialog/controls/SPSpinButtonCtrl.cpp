@@ -18,6 +18,7 @@ namespace qor {
 namespace {
 constexpr int kRepeatDelayMs = 400;
 constexpr int kRepeatIntervalMs = 100;
+constexpr double kMaxSteps = 1e9;
 } // namespace
 
 CSPSpinButtonCtrl::CSPSpinButtonCtrl(
@@ -39,8 +40,10 @@ int CSPSpinButtonCtrl::Put()
     std::wstring range;
     if (!m_strRangeVariable.empty() && ReadVariable(m_strRangeVariable, range))
         std::swscanf(range.c_str(), L"%lg%lg%lg", &m_dMin, &m_dMax, &m_dStep);
-    if (m_dMax > m_dMin && m_dStep > 0) {
-        int n = static_cast<int>((m_dMax - m_dMin) / m_dStep);
+    // More steps than an int counts make no range (nor do NaNs).
+    const double steps = (m_dMax - m_dMin) / m_dStep;
+    if (m_dMax > m_dMin && m_dStep > 0 && steps < kMaxSteps) {
+        int n = static_cast<int>(steps);
         if (m_dMax > n * m_dStep + m_dMin)
             ++n;
         m_nSteps = n;
@@ -50,8 +53,9 @@ int CSPSpinButtonCtrl::Put()
     std::wstring text;
     double value = 0;
     if (m_dStep > 0 && ReadVariable(text) && EvaluateDouble(text, value)) {
-        const double steps = (value - m_dMin) / m_dStep + 0.5;
-        m_nPosition = steps < 1 ? 0 : static_cast<int>(std::min(steps, static_cast<double>(m_nSteps)));
+        const double position = (value - m_dMin) / m_dStep + 0.5;
+        m_nPosition
+            = !(position >= 1) ? 0 : static_cast<int>(std::min(position, static_cast<double>(m_nSteps)));
         update();
     }
     return 0;
