@@ -103,6 +103,11 @@ void CSpectrogram::OnRectChanged(const RECT& rect)
 {
     CFunction::OnRectChanged(rect);
     std::lock_guard lock(Lock());
+    // A pane announces its size again without a change (a grab, a relayout): nothing to do.
+    if (rect.left == m_paneRect.left && rect.top == m_paneRect.top && rect.right == m_paneRect.right
+        && rect.bottom == m_paneRect.bottom)
+        return;
+    m_paneRect = rect;
     m_redrawAll = true;
     if (m_dataSet.IsRealTime()) {
         m_dataSet.ResetLines();

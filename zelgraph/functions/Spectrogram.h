@@ -54,7 +54,8 @@ public:
     // The palette's colours or range changed: the image starts again.
     void TakePalette(CSpecPalette& palette) override;
     CDataSet* GetDataSet() const override;
-    // A new rectangle recomputes everything; a real-time data set starts its lines again.
+    // A new rectangle recomputes everything; a real-time data set starts its lines again. The
+    // same rectangle again changes nothing.
     void OnRectChanged(const RECT& rect) override;
 
     void SetComplete(bool complete);
@@ -107,6 +108,7 @@ private:
     // The window shown by the last draw, and its filled band of lines (W once full).
     int m_shownPosition = 0;
     int m_shownLines = 0;
+    RECT m_paneRect {};
 };
 
 } // namespace qor
