@@ -46,8 +46,8 @@ public:
     CSpectrogramRoad(bool realTime)
         : m_set(L"Y0", nullptr, nullptr, kSpectra, kPane.right, kBins, true)
         , m_function(L"Y0", m_set, 0,
-              std::make_unique<CSpecPalette>(
-                  kDefaultPaletteScreen, kDefaultPalettePrint, 16, kDefaultPaletteMin, kDefaultPaletteMax, 0u),
+              std::make_unique<CSpecPalette>(kDefaultPaletteScreen, kDefaultPalettePrint, 16,
+                  kDefaultPaletteMin, kDefaultPaletteMax, 0u),
               false, true)
     {
         EnsureBenchApplication();

@@ -75,7 +75,8 @@ TEST(SpecPaletteTest, TheLegendShowsTheHighestColourOnTopUnlessOneFlagIsSet)
         int mode;
         bool reversed;
     };
-    for (const Case c : { Case { 0, 0, false }, Case { 1, 0, true }, Case { 2, 1, true }, Case { 3, 1, false } }) {
+    for (const Case c :
+        { Case { 0, 0, false }, Case { 1, 0, true }, Case { 2, 1, true }, Case { 3, 1, false } }) {
         CSpecPalette palette(screen.data(), print.data(), 16, 0, 16, c.flags);
         palette.SetVisible(1);
         QImage image = MakeGdiImage(30, 160);
@@ -86,8 +87,10 @@ TEST(SpecPaletteTest, TheLegendShowsTheHighestColourOnTopUnlessOneFlagIsSet)
         }
         for (int i = 0; i < 16; ++i) {
             const int k = c.reversed ? i : 15 - i;
-            const COLORREF expected = c.mode == 0 ? screen[static_cast<std::size_t>(k)] : print[static_cast<std::size_t>(k)];
-            EXPECT_EQ(image.pixelColor(15, 10 * i + 5), ToQColor(expected)) << "flags " << c.flags << " band " << i;
+            const COLORREF expected
+                = c.mode == 0 ? screen[static_cast<std::size_t>(k)] : print[static_cast<std::size_t>(k)];
+            EXPECT_EQ(image.pixelColor(15, 10 * i + 5), ToQColor(expected))
+                << "flags " << c.flags << " band " << i;
             EXPECT_EQ(image.pixelColor(15, 10 * i), QColor(0, 0, 0)) << "the line above band " << i;
         }
         EXPECT_EQ(image.pixelColor(0, 55), QColor(0, 0, 0)) << "the left edge";
@@ -105,11 +108,21 @@ TEST(SpectrogramTest, OrientationCodesSelectTheirLayoutGroup)
         bool highFirst;
     };
     const Case cases[] = {
-        { 0, 0, S::kGroupA, true }, { 180, 3, S::kGroupA, true }, { 0, 2, S::kGroupA, false },
-        { 180, 1, S::kGroupA, false }, { 0, 1, S::kGroupB, true }, { 180, 2, S::kGroupB, true },
-        { 0, 3, S::kGroupB, false }, { 180, 0, S::kGroupB, false }, { 90, 0, S::kGroupC, true },
-        { 270, 3, S::kGroupC, true }, { 90, 2, S::kGroupC, false }, { 270, 1, S::kGroupC, false },
-        { 90, 1, S::kGroupD, true }, { 270, 2, S::kGroupD, true }, { 90, 3, S::kGroupD, false },
+        { 0, 0, S::kGroupA, true },
+        { 180, 3, S::kGroupA, true },
+        { 0, 2, S::kGroupA, false },
+        { 180, 1, S::kGroupA, false },
+        { 0, 1, S::kGroupB, true },
+        { 180, 2, S::kGroupB, true },
+        { 0, 3, S::kGroupB, false },
+        { 180, 0, S::kGroupB, false },
+        { 90, 0, S::kGroupC, true },
+        { 270, 3, S::kGroupC, true },
+        { 90, 2, S::kGroupC, false },
+        { 270, 1, S::kGroupC, false },
+        { 90, 1, S::kGroupD, true },
+        { 270, 2, S::kGroupD, true },
+        { 90, 3, S::kGroupD, false },
         { 270, 0, S::kGroupD, false },
     };
     for (const Case& c : cases) {
@@ -212,9 +225,11 @@ TEST(SpectrogramTest, StreamingLinesScrollInEveryLayoutGroup)
         const QImage image = stream.Draw(width, height);
         const int code = c.angle + c.style;
         for (const SPixel& p : { c.newestHigh, c.newestLow, c.oldestHigh })
-            EXPECT_EQ(image.pixelColor(p.x, p.y), ScreenColor(p.colour)) << "code " << code << " at " << p.x << "," << p.y;
+            EXPECT_EQ(image.pixelColor(p.x, p.y), ScreenColor(p.colour))
+                << "code " << code << " at " << p.x << "," << p.y;
         EXPECT_EQ(stream.spectrogram.GetImage().format(), QImage::Format_Indexed8);
-        EXPECT_EQ(stream.spectrogram.GetImage().size(), across ? QSize(11, 200) : QSize(200, 11)) << "twice the time extent";
+        EXPECT_EQ(stream.spectrogram.GetImage().size(), across ? QSize(11, 200) : QSize(200, 11))
+            << "twice the time extent";
     }
 }
 

@@ -47,7 +47,8 @@ protected:
         std::wstring text;
         for (int k = 0; k < n; ++k)
             if (value(k) != 0)
-                text += std::wstring(item) + L"[" + std::to_wstring(k) + L"] := " + std::to_wstring(value(k)) + L"\n";
+                text += std::wstring(item) + L"[" + std::to_wstring(k) + L"] := " + std::to_wstring(value(k))
+                    + L"\n";
         return text;
     }
     // The pane as drawn once nothing is left to calculate: two grabs in a row alike.
@@ -72,7 +73,8 @@ protected:
         const int y = area.bottom() - rowFromBottom;
         for (int x = area.left() + inset; x < area.left() + columns - inset; ++x)
             for (int row = area.top() + inset; row <= area.bottom() - inset; ++row)
-                ASSERT_EQ(image.pixelColor(x, row), row == y ? on : off) << "column " << x - area.left() << " row " << row;
+                ASSERT_EQ(image.pixelColor(x, row), row == y ? on : off)
+                    << "column " << x - area.left() << " row " << row;
     }
 
     CScratchFolder folder { "spectro" };
@@ -84,8 +86,11 @@ TEST_F(SpectrogramWorldTest, ARunIsShownAsASpectrogramAndAZoomReloadsIt)
 {
     ASSERT_TRUE(world.Load(kPass));
     ASSERT_EQ(world.Run(L"NEW DISPLAY d Signal 1\nNEW GRAPH g 1 d\nd VISIBLE * 10 10 400 300"), L"0");
-    ASSERT_EQ(world.Run(L"NEW VALUE f\nf OUTPUT /V 512\n" + Fill(L"f", 512, [](int k) { return k * 15.625; })), L"0");
-    ASSERT_EQ(world.Run(L"NEW VALUE sp\nsp OUTPUT /V 512 -150\nsp[" + std::to_wstring(kBin) + L"] := 0"), L"0");
+    ASSERT_EQ(
+        world.Run(L"NEW VALUE f\nf OUTPUT /V 512\n" + Fill(L"f", 512, [](int k) { return k * 15.625; })),
+        L"0");
+    ASSERT_EQ(
+        world.Run(L"NEW VALUE sp\nsp OUTPUT /V 512 -150\nsp[" + std::to_wstring(kBin) + L"] := 0"), L"0");
     ASSERT_EQ(world.Run(L"NEW SPU s Pass sp"), L"0");
     ASSERT_EQ(world.Run(L"g X f"), L"0");
     ASSERT_EQ(world.Run(L"g YScale 0 8000 /A"), L"0");
