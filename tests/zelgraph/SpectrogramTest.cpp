@@ -9,10 +9,12 @@
 
 #include <QImage>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "platform/UserPrompt.h"
 #include "zelgraph/data/SpecDataSet.h"
+#include "zelgraph/draw/EmfWriter.h"
 #include "zelgraph/draw/GdiDC.h"
 #include "zelgraph/functions/Spectrogram.h"
 #include "zelgraph/objects/GraphClasses.h"
@@ -280,6 +282,36 @@ TEST(SpectrogramTest, PrintingUsesThePrintColours)
     EXPECT_EQ(QColor(stream.spectrogram.GetImage().color(249)), ScreenColor(249));
     const QImage screen = stream.Draw(100, 11);
     EXPECT_EQ(screen.pixelColor(99, 0), ScreenColor(249));
+}
+
+// The metafile writer records the printed spectrogram as a device-independent bitmap
+// (EMR_STRETCHDIBITS, record type 81) and draws no vector records for it.
+TEST(SpectrogramTest, AMetafileRecordsTheImageAsABitmap)
+{
+    SStream stream(false);
+    stream.Add(0, 150);
+    stream.Draw(100, 11);
+    CEmfDevice device(100, 11, QSizeF(0.25, 0.25), L"QOr", L"Graphics Export");
+    {
+        CGdiDC dc(device);
+        stream.spectrogram.OnDraw(dc, RECT { 0, 0, 100, 11 }, kColorModePrint);
+    }
+    const QByteArray data = device.Data();
+    const auto word = [&data](qsizetype at) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, data.constData() + at, 4);
+        return v;
+    };
+    int bitmaps = 0, lines = 0;
+    for (qsizetype at = 0; at + 8 <= data.size();) {
+        const std::uint32_t type = word(at), size = word(at + 4);
+        ASSERT_GE(size, 8u);
+        bitmaps += type == 81;
+        lines += type == 4 || type == 87 || type == 3 || type == 86; // polylines and polygons
+        at += static_cast<qsizetype>(size);
+    }
+    EXPECT_EQ(bitmaps, 1);
+    EXPECT_EQ(lines, 0);
 }
 
 } // namespace
