@@ -8,11 +8,18 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QObject>
 #include <cmath>
+#include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <thread>
 #include <limits>
 
 #include "platform/UserPrompt.h"
+#include "runtime/items/ShellFile.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/zelgraph/FakePane.h"
 #include "zelgraph/data/SpecDataSet.h"
 #include "zelgraph/draw/EmfWriter.h"
 #include "zelgraph/draw/GdiDC.h"
@@ -165,9 +172,9 @@ TEST(SpectrogramTest, BinsAreMappedToRows)
 // Two bins at 0 and 10 over y 0 … 10; line l is l at the low bin and l + 100 at the high one
 // (rows between interpolated), one line per spectrum.
 struct SStream {
-    SStream(bool complete)
-        : set(L"Y0", nullptr, nullptr, 100, 100, 2, false)
-        , spectrogram(L"Y0", set, 0, TestPalette(), complete, false)
+    explicit SStream(bool complete, bool zoomable = false)
+        : set(L"Y0", nullptr, nullptr, 100, 100, 2, zoomable)
+        , spectrogram(L"Y0", set, 0, TestPalette(), complete, zoomable)
     {
         const double frequencies[] = { 0, 10 };
         set.SetFrequencies(frequencies);
@@ -312,6 +319,52 @@ TEST(SpectrogramTest, AMetafileRecordsTheImageAsABitmap)
     }
     EXPECT_EQ(bitmaps, 1);
     EXPECT_EQ(lines, 0);
+}
+
+// A spectrogram bound to a GDX file item (no transfer) is drawn from the file: the worker
+// reloads the visible records (40 records over x 0 … 20, a line per record as the pane is
+// 40 wide), and the lines' values show.
+TEST(SpectrogramTest, ABoundFileItemIsDrawnWithoutATransfer)
+{
+    test::CScratchFolder folder { "specitem" };
+    int code = 0;
+    CShellFilePtr file(new CShellFile(nullptr, CShellFile::KIND_GDX | CShellFile::MODE_TRUNCATE,
+        std::filesystem::path(folder.Name("s.gdx")).wstring(), CBinDataFile::ELEMENT_FLOAT64, 2, 0, code));
+    ASSERT_EQ(code, 0);
+    for (int k = 0; k < 40; ++k) {
+        const double record[] = { double(k), double(k) + 100 };
+        ASSERT_TRUE(file->GetDataFile().WriteRecord(record, -1));
+    }
+    SStream stream(false, true);
+    stream.set.SetView(kAxisX, 0, 20, 0, 20);
+    stream.spectrogram.SetView(kAxisX, 0, 20, 0, 20);
+    stream.set.SetSourceItem(file.get(), true);
+    // A window to report to: the binding is reported (and its flag taken) by the worker.
+    struct SWindowPane : QObject, test::FakePane {
+        SWindowPane()
+            : FakePane(RECT { 0, 0, 40, 11 }, 1)
+        {
+        }
+    } pane;
+    stream.spectrogram.SetOwner(&pane);
+    QImage image;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        image = MakeGdiImage(40, 11);
+        image.fill(Qt::white);
+        CGdiDC dc(image);
+        if (stream.spectrogram.Draw(dc, RECT { 0, 0, 40, 11 }) == 0)
+            break;
+        while (stream.spectrogram.IsCalculating())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(stream.set.GetSpectraPerRange(), 40);
+    for (int x = 0; x < 39; ++x) {
+        ASSERT_EQ(image.pixelColor(x, 10), ScreenColor(x)) << x;
+        ASSERT_EQ(image.pixelColor(x, 0), ScreenColor(x + 100)) << x;
+    }
+    EXPECT_FALSE(stream.set.TakeSourceChanged(false)) << "the binding was reported once";
+    stream.set.SetSourceItem(nullptr, false);
+    stream.spectrogram.SetOwner(nullptr);
 }
 
 } // namespace

@@ -418,7 +418,8 @@ bool CSpecDataSet::Reload()
 bool CSpecDataSet::ReloadFrom(bool allowItem)
 {
     std::lock_guard lock(GetLock());
-    if (IsRealTime() || !IsReadMode() || !IsViewEnabled())
+    // The swap files are read once their transfer has ended; a bound item at any time.
+    if (IsRealTime() || !IsViewEnabled() || (!IsReadMode() && !GetSourceItem()))
         return false;
     m_reloaded = false;
     m_linesFreed = false;

@@ -322,9 +322,10 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
     if (W <= 0 || F <= 0)
         return 0;
     const bool realTime = m_dataSet.IsRealTime();
+    const bool reloadable = (m_complete || m_dataSet.GetSourceItem()) && !realTime && IsViewEnabled();
     if (IsViewEnabled() && m_dataSet.GetLineCapacity() != W) {
         m_dataSet.SetLineCapacity(W);
-        if (m_complete && !realTime)
+        if (reloadable)
             m_redrawAll = true;
         else
             m_resetImage = true;
@@ -335,8 +336,9 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
         if (xChanged || modeChanged || m_dataSet.TakeSourceChanged(false))
             m_redrawAll = true;
     }
-    // Lines are reloaded only once the transfer has ended (the files are being written).
-    if (m_redrawAll && m_complete && !realTime && IsViewEnabled()) {
+    // Lines are reloaded once the transfer has ended (the files are being written till then),
+    // or from a bound file item at any time.
+    if (m_redrawAll && reloadable) {
         m_resetImage = true;
         m_redrawAll = false;
         WriteWaitingText(dc, rect, kCalculatingText);
