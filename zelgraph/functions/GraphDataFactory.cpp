@@ -2,7 +2,9 @@
 
 #include "runtime/display/settings/GraphSettings.h"
 #include "zelgraph/cursors/PaneCursorPair.h"
+#include "zelgraph/data/SpecDataSet.h"
 #include "zelgraph/data/WaveDataSet.h"
+#include "zelgraph/functions/Spectrogram.h"
 #include "zelgraph/functions/WaveFunction.h"
 
 namespace qor {
@@ -26,8 +28,11 @@ std::unique_ptr<CCursor> CGraphDataFactory::CreatePlayCursor()
 }
 
 std::unique_ptr<CDataSet> CGraphDataFactory::CreateDataSet(
-    int type, const std::wstring& name, CSPIn* first, CSPIn* /*second*/, bool zoomable)
+    int type, const std::wstring& name, CSPIn* first, CSPIn* second, bool zoomable)
 {
+    if (type == kFunctionSpectrogram)
+        return std::make_unique<CSpecDataSet>(name, first, second, CSpecDataSet::kDefaultTimeSpan,
+            CSpecDataSet::kDefaultLineCapacity, CSpecDataSet::kDefaultBins, zoomable);
     if (type != kFunctionWave)
         return nullptr;
     return std::make_unique<CWaveDataSet>(
@@ -37,6 +42,11 @@ std::unique_ptr<CDataSet> CGraphDataFactory::CreateDataSet(
 std::unique_ptr<CFunction> CGraphDataFactory::CreateFunction(
     int type, const std::wstring& name, CDataSet& dataSet, const SSPGraphSettings& settings, bool zoomable)
 {
+    if (auto* spec = dynamic_cast<CSpecDataSet*>(&dataSet); spec && type == kFunctionSpectrogram)
+        return std::make_unique<CSpectrogram>(name, *spec, 0,
+            std::make_unique<CSpecPalette>(
+                kDefaultPaletteScreen, kDefaultPalettePrint, 16, kDefaultPaletteMin, kDefaultPaletteMax, 0u),
+            false, zoomable);
     auto* wave = dynamic_cast<CWaveDataSet*>(&dataSet);
     if (type != kFunctionWave || !wave)
         return nullptr;
