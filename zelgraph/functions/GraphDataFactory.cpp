@@ -4,9 +4,11 @@
 #include "zelgraph/cursors/PaneCursorPair.h"
 #include "zelgraph/data/ParamDataSet.h"
 #include "zelgraph/data/ScatterDataSet.h"
+#include "zelgraph/data/SpecDataSet.h"
 #include "zelgraph/data/WaveDataSet.h"
 #include "zelgraph/data/XYDataSet.h"
 #include "zelgraph/functions/ParamFunction.h"
+#include "zelgraph/functions/Spectrogram.h"
 #include "zelgraph/functions/WaveFunction.h"
 #include "zelgraph/functions/XYFunctions.h"
 
@@ -38,6 +40,9 @@ std::unique_ptr<CDataSet> CGraphDataFactory::CreateDataSet(
         return std::make_unique<CXYDataSet>(name, first, second, zoomable);
     case kFunctionParam:
         return std::make_unique<CParamDataSet>(name, first, CParamDataSet::kDefaultCapacity, zoomable);
+    case kFunctionSpectrogram:
+        return std::make_unique<CSpecDataSet>(name, first, second, CSpecDataSet::kDefaultTimeSpan,
+            CSpecDataSet::kDefaultLineCapacity, CSpecDataSet::kDefaultBins, zoomable);
     case kFunctionWave:
         return std::make_unique<CWaveDataSet>(
             name, first, CWaveDataSet::kDefaultColumns, CWaveDataSet::kDefaultRangeSamples, false, zoomable);
@@ -52,6 +57,11 @@ std::unique_ptr<CDataSet> CGraphDataFactory::CreateDataSet(
 std::unique_ptr<CFunction> CGraphDataFactory::CreateFunction(
     int type, const std::wstring& name, CDataSet& dataSet, const SSPGraphSettings& settings, bool zoomable)
 {
+    if (auto* spec = dynamic_cast<CSpecDataSet*>(&dataSet); spec && type == kFunctionSpectrogram)
+        return std::make_unique<CSpectrogram>(name, *spec, 0,
+            std::make_unique<CSpecPalette>(
+                kDefaultPaletteScreen, kDefaultPalettePrint, 16, kDefaultPaletteMin, kDefaultPaletteMax, 0u),
+            false, zoomable);
     const SAxisSettings& y = settings.axes[1];
     if (auto* xy = dynamic_cast<CXYDataSet*>(&dataSet); xy && type == kFunctionXY)
         return std::make_unique<CXYFunction>(
