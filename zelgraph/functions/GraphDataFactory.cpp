@@ -2,10 +2,15 @@
 
 #include "runtime/display/settings/GraphSettings.h"
 #include "zelgraph/cursors/PaneCursorPair.h"
+#include "zelgraph/data/ParamDataSet.h"
+#include "zelgraph/data/ScatterDataSet.h"
 #include "zelgraph/data/SpecDataSet.h"
 #include "zelgraph/data/WaveDataSet.h"
+#include "zelgraph/data/XYDataSet.h"
+#include "zelgraph/functions/ParamFunction.h"
 #include "zelgraph/functions/Spectrogram.h"
 #include "zelgraph/functions/WaveFunction.h"
+#include "zelgraph/functions/XYFunctions.h"
 
 namespace qor {
 
@@ -30,13 +35,23 @@ std::unique_ptr<CCursor> CGraphDataFactory::CreatePlayCursor()
 std::unique_ptr<CDataSet> CGraphDataFactory::CreateDataSet(
     int type, const std::wstring& name, CSPIn* first, CSPIn* second, bool zoomable)
 {
-    if (type == kFunctionSpectrogram)
+    switch (type) {
+    case kFunctionXY:
+        return std::make_unique<CXYDataSet>(name, first, second, zoomable);
+    case kFunctionParam:
+        return std::make_unique<CParamDataSet>(name, first, CParamDataSet::kDefaultCapacity, zoomable);
+    case kFunctionSpectrogram:
         return std::make_unique<CSpecDataSet>(name, first, second, CSpecDataSet::kDefaultTimeSpan,
             CSpecDataSet::kDefaultLineCapacity, CSpecDataSet::kDefaultBins, zoomable);
-    if (type != kFunctionWave)
+    case kFunctionWave:
+        return std::make_unique<CWaveDataSet>(
+            name, first, CWaveDataSet::kDefaultColumns, CWaveDataSet::kDefaultRangeSamples, false, zoomable);
+    case kFunctionScatter:
+        return std::make_unique<CScatterDataSet>(
+            name, first, second, CScatterDataSet::kDefaultSize, zoomable);
+    default:
         return nullptr;
-    return std::make_unique<CWaveDataSet>(
-        name, first, CWaveDataSet::kDefaultColumns, CWaveDataSet::kDefaultRangeSamples, false, zoomable);
+    }
 }
 
 std::unique_ptr<CFunction> CGraphDataFactory::CreateFunction(
@@ -47,12 +62,20 @@ std::unique_ptr<CFunction> CGraphDataFactory::CreateFunction(
             std::make_unique<CSpecPalette>(
                 kDefaultPaletteScreen, kDefaultPalettePrint, 16, kDefaultPaletteMin, kDefaultPaletteMax, 0u),
             false, zoomable);
-    auto* wave = dynamic_cast<CWaveDataSet*>(&dataSet);
-    if (type != kFunctionWave || !wave)
-        return nullptr;
     const SAxisSettings& y = settings.axes[1];
-    return std::make_unique<CWaveFunction>(
-        name, *wave, y.rangeMin, y.rangeMax, 0xFFFFFF, 0, kWaveModeLines, zoomable);
+    if (auto* xy = dynamic_cast<CXYDataSet*>(&dataSet); xy && type == kFunctionXY)
+        return std::make_unique<CXYFunction>(
+            name, *xy, y.rangeMin, y.rangeMax, 0, kDefaultFunctionPen, kBlack, zoomable);
+    if (auto* param = dynamic_cast<CParamDataSet*>(&dataSet); param && type == kFunctionParam)
+        return std::make_unique<CParamFunction>(
+            name, *param, y.rangeMin, y.rangeMax, 0, kDefaultFunctionPen, kBlack, zoomable);
+    if (auto* wave = dynamic_cast<CWaveDataSet*>(&dataSet); wave && type == kFunctionWave)
+        return std::make_unique<CWaveFunction>(
+            name, *wave, y.rangeMin, y.rangeMax, 0xFFFFFF, 0, kWaveModeLines, zoomable);
+    if (auto* scatter = dynamic_cast<CScatterDataSet*>(&dataSet); scatter && type == kFunctionScatter)
+        return std::make_unique<CScatterFunction>(
+            name, *scatter, y.rangeMin, y.rangeMax, 0, kDefaultFunctionPen, kBlack, zoomable);
+    return nullptr;
 }
 
 } // namespace qor

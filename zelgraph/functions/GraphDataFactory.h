@@ -1,7 +1,7 @@
 // CGraphDataFactory: the program's factory of the classes that fill graph panes. It makes every
-// pane's cursor pair and play cursor, and the data sets and functions of spectrograms (type 2)
-// and waveforms (type 3); the other function types are not made yet (their creators add
-// nothing).
+// pane's cursor pair and play cursor, and the data set and the function of each function type
+// it knows (x/y 0, parameter track 1, spectrogram 2, waveform 3, scatter 4); other types add
+// nothing.
 #pragma once
 
 #include "zelgraph/objects/GraphClasses.h"
@@ -15,13 +15,15 @@ public:
     std::unique_ptr<CCursorPair> CreateCursorPair() override;
     // A vertical line over ranges 0..1 at (0, 0), green on the screen, black in print.
     std::unique_ptr<CCursor> CreatePlayCursor() override;
-    // A waveform data set of 1024 columns spanning 100 samples, without wrap; a spectrum data
-    // set of 100 lines spanning 100 spectra of 512 bins.
+    // X/y: empty; parameter track: 100 slots; spectrum: 100 lines spanning 100 spectra of 512
+    // bins; waveform: 1024 columns spanning 100 samples, without wrap; scatter: room for 100
+    // points.
     std::unique_ptr<CDataSet> CreateDataSet(
         int type, const std::wstring& name, CSPIn* first, CSPIn* second, bool zoomable) override;
-    // A waveform over the settings' y range, white on screen, black in print, two envelope
-    // lines; a streaming spectrogram with the default palette; null when the data set is not
-    // of the type.
+    // Over the settings' y range, white on screen, black in print: a waveform with two
+    // envelope lines; x/y, parameter and scatter functions with lines and no symbols; a
+    // streaming spectrogram with the default palette. Null unless the data set is of the type's
+    // kind.
     std::unique_ptr<CFunction> CreateFunction(int type, const std::wstring& name, CDataSet& dataSet,
         const SSPGraphSettings& settings, bool zoomable) override;
 };
