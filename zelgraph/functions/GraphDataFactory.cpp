@@ -2,7 +2,9 @@
 
 #include "runtime/display/settings/GraphSettings.h"
 #include "zelgraph/cursors/PaneCursorPair.h"
+#include "zelgraph/data/SpecDataSet.h"
 #include "zelgraph/data/WaveDataSet.h"
+#include "zelgraph/functions/Waterfall.h"
 #include "zelgraph/functions/WaveFunction.h"
 
 namespace qor {
@@ -12,6 +14,8 @@ constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kDarkRed = 0x000080;
 constexpr COLORREF kGreen = 0x008000;
+constexpr COLORREF kGrey = 0x7F7F7F;
+constexpr COLORREF kWhite = 0xFFFFFF;
 } // namespace
 
 std::unique_ptr<CCursorPair> CGraphDataFactory::CreateCursorPair()
@@ -26,8 +30,11 @@ std::unique_ptr<CCursor> CGraphDataFactory::CreatePlayCursor()
 }
 
 std::unique_ptr<CDataSet> CGraphDataFactory::CreateDataSet(
-    int type, const std::wstring& name, CSPIn* first, CSPIn* /*second*/, bool zoomable)
+    int type, const std::wstring& name, CSPIn* first, CSPIn* second, bool zoomable)
 {
+    if (type == kFunctionWaterfall)
+        return std::make_unique<CSpecDataSet>(name, first, second, CSpecDataSet::kDefaultTimeSpan,
+            CSpecDataSet::kDefaultWaterfallCapacity, CSpecDataSet::kDefaultBins, zoomable);
     if (type != kFunctionWave)
         return nullptr;
     return std::make_unique<CWaveDataSet>(
@@ -37,6 +44,9 @@ std::unique_ptr<CDataSet> CGraphDataFactory::CreateDataSet(
 std::unique_ptr<CFunction> CGraphDataFactory::CreateFunction(
     int type, const std::wstring& name, CDataSet& dataSet, const SSPGraphSettings& settings, bool zoomable)
 {
+    if (auto* spectra = dynamic_cast<CSpecDataSet*>(&dataSet); spectra && type == kFunctionWaterfall)
+        return std::make_unique<C3DSpectrogram>(name, *spectra, C3DSpectrogram::kDefaultSkew,
+            C3DSpectrogram::kDefaultHeightFraction, false, PS_SOLID, 1, kBlack, kGrey, kGrey, kWhite, kWhite, zoomable);
     auto* wave = dynamic_cast<CWaveDataSet*>(&dataSet);
     if (type != kFunctionWave || !wave)
         return nullptr;

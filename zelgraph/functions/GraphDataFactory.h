@@ -14,11 +14,13 @@ public:
     std::unique_ptr<CCursorPair> CreateCursorPair() override;
     // A vertical line over ranges 0..1 at (0, 0), green on the screen, black in print.
     std::unique_ptr<CCursor> CreatePlayCursor() override;
-    // A waveform data set of 1024 columns spanning 100 samples, without wrap.
+    // A waveform data set of 1024 columns spanning 100 samples, without wrap; a waterfall's
+    // spectrum data set of 512 bins spanning 100 spectra in 50 lines.
     std::unique_ptr<CDataSet> CreateDataSet(
         int type, const std::wstring& name, CSPIn* first, CSPIn* second, bool zoomable) override;
     // A waveform over the settings' y range, white on screen, black in print, two envelope
-    // lines; null unless the data set is a waveform's.
+    // lines; a waterfall of skew 0.5 and height fraction 0.4 drawn with a solid black pen,
+    // grey fill and a white background; null unless the data set fits the type.
     std::unique_ptr<CFunction> CreateFunction(int type, const std::wstring& name, CDataSet& dataSet,
         const SSPGraphSettings& settings, bool zoomable) override;
 };

@@ -62,30 +62,24 @@ void ScrollImage(QImage& image, int dx, int dy, const QColor& fill)
             moveRow(y);
 }
 
-// The clip of a painter for the length of one drawing.
+// A clip for the length of one drawing on a context: lines the context still holds are drawn
+// before the clip goes. (The painter's state is saved and restored: switching clipping off
+// and setting a region again leaves the new region unused in Qt's raster engine.)
 class CClipScope {
 public:
-    CClipScope(QPainter& painter, const QRegion& region)
-        : m_painter(painter)
-        , m_had(painter.hasClipping())
-        , m_old(painter.clipRegion())
+    CClipScope(CGdiDC& dc, const QRegion& region)
+        : m_dc(dc)
     {
-        painter.setClipRegion(region, m_had ? Qt::IntersectClip : Qt::ReplaceClip);
+        QPainter& painter = dc.Painter();
+        painter.save();
+        painter.setClipRegion(region, painter.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
     }
-    ~CClipScope()
-    {
-        if (m_had)
-            m_painter.setClipRegion(m_old);
-        else
-            m_painter.setClipping(false);
-    }
+    ~CClipScope() { m_dc.Painter().restore(); }
     CClipScope(const CClipScope&) = delete;
     CClipScope& operator=(const CClipScope&) = delete;
 
 private:
-    QPainter& m_painter;
-    bool m_had;
-    QRegion m_old;
+    CGdiDC& m_dc;
 };
 
 struct SRotationScope {
@@ -388,7 +382,7 @@ int C3DSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
     const SPens pens { m_pen, m_screenFill };
     {
         CGdiDC imageDC(*image);
-        const CClipScope clip(imageDC.Painter(), stack);
+        const CClipScope clip(imageDC, stack);
         std::vector<POINT> moves;
         if (m_scrolling || fresh) {
             // Only the new spectra (every kept one on a new image), the newest at the front.
@@ -422,10 +416,10 @@ int C3DSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
         const QRegion upper = QRegion(ToPolygon(corners.upper)).translated(r.left, r.top);
         const QRegion onScreen = stack.translated(r.left, r.top);
         {
-            const CClipScope clip(painter, upper);
+            const CClipScope clip(dc, upper);
             painter.fillRect(ToQRect(r), background);
         }
-        const CClipScope clip(painter, onScreen);
+        const CClipScope clip(dc, onScreen);
         painter.drawImage(QPoint(r.left, r.top), *image);
     }
     return 0;
@@ -452,7 +446,7 @@ int C3DSpectrogram::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
 
     dc.SaveDC();
     {
-        const CClipScope clip(dc.Painter(), QRegion(ToQRect(r)));
+        const CClipScope clip(dc, QRegion(ToQRect(r)));
         dc.FillRect(r, background);
         CSpecDataSet& set = GetSpecDataSet();
         std::lock_guard data(set.GetLock());
@@ -470,7 +464,6 @@ int C3DSpectrogram::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
             DrawFramedSpectrum(dc, line, frame, pens, true);
             frame = MoveWaterfallFrame(frame, shape, steps.Next());
         }
-        dc.Painter();
     }
     dc.RestoreDC(-1);
     return 0;

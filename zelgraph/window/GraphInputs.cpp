@@ -58,12 +58,16 @@ void CSPGraph::OnInputTransfer(CSPIn* input, bool begin)
                 break;
             dataSet->SetReadMode(false);
             dataSet->BeginTransfer(*params);
+            if (params->GetTypeId() == kFunctionWaterfall)
+                OnWaterfallTransfer(input, *dataSet, *params, true);
             continue;
         }
         if (!params)
             continue;
         dataSet->SetReadMode(true);
         const int type = params->GetTypeId();
+        if (type == kFunctionWaterfall)
+            OnWaterfallTransfer(input, *dataSet, *params, false);
         const int index = params->pane - 1;
         // Cursors that read one of the functions are redrawn in that function's pane.
         const int cursorFunction = m_settings->cursorFunction;
