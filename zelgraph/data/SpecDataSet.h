@@ -42,8 +42,6 @@ public:
     bool AppendData(CSPIn& input) override;
     // Real-time data sets keep writing.
     bool SetReadMode(bool read) override;
-    // The lines start again and the time span is the record's first integer parameter.
-    void BeginTransfer(const SSPFunctionParams& params) override;
     std::unique_ptr<CDSFile> CreateComponent() override;
 
     // Values per spectrum. A new count replaces the frequencies and the lines.
@@ -98,8 +96,9 @@ public:
 private:
     void PushLine(const double* line);
     void WriteHistory(const double* spectrum);
+    // A bound item is read only when asked (the drawing worker), never on the GUI thread.
+    bool ReloadFrom(bool allowItem);
     bool ReloadFromSwapFiles();
-    bool ReloadFromItem(CShellItem& item);
     bool ReloadFromBinaryFile(CBinDataFile& file);
 
     CSPIn* m_frequencyInput;
@@ -119,6 +118,7 @@ private:
     std::int64_t m_writeIndex = 0;
     bool m_hasRing = false;
     bool m_reloaded = false;
+    bool m_linesFreed = false;
     int m_screenWidth = 1024;
     double m_spectraPerScreenPixel = 0;
     double m_overviewCounter = 0;

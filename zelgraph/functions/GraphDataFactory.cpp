@@ -4,6 +4,7 @@
 #include "zelgraph/cursors/PaneCursorPair.h"
 #include "zelgraph/data/SpecDataSet.h"
 #include "zelgraph/data/WaveDataSet.h"
+#include "zelgraph/functions/Spectrogram.h"
 #include "zelgraph/functions/Waterfall.h"
 #include "zelgraph/functions/WaveFunction.h"
 
@@ -32,6 +33,9 @@ std::unique_ptr<CCursor> CGraphDataFactory::CreatePlayCursor()
 std::unique_ptr<CDataSet> CGraphDataFactory::CreateDataSet(
     int type, const std::wstring& name, CSPIn* first, CSPIn* second, bool zoomable)
 {
+    if (type == kFunctionSpectrogram)
+        return std::make_unique<CSpecDataSet>(name, first, second, CSpecDataSet::kDefaultTimeSpan,
+            CSpecDataSet::kDefaultLineCapacity, CSpecDataSet::kDefaultBins, zoomable);
     if (type == kFunctionWaterfall)
         return std::make_unique<CSpecDataSet>(name, first, second, CSpecDataSet::kDefaultTimeSpan,
             CSpecDataSet::kDefaultWaterfallCapacity, CSpecDataSet::kDefaultBins, zoomable);
@@ -44,6 +48,11 @@ std::unique_ptr<CDataSet> CGraphDataFactory::CreateDataSet(
 std::unique_ptr<CFunction> CGraphDataFactory::CreateFunction(
     int type, const std::wstring& name, CDataSet& dataSet, const SSPGraphSettings& settings, bool zoomable)
 {
+    if (auto* spec = dynamic_cast<CSpecDataSet*>(&dataSet); spec && type == kFunctionSpectrogram)
+        return std::make_unique<CSpectrogram>(name, *spec, 0,
+            std::make_unique<CSpecPalette>(
+                kDefaultPaletteScreen, kDefaultPalettePrint, 16, kDefaultPaletteMin, kDefaultPaletteMax, 0u),
+            false, zoomable);
     if (auto* spectra = dynamic_cast<CSpecDataSet*>(&dataSet); spectra && type == kFunctionWaterfall)
         return std::make_unique<C3DSpectrogram>(name, *spectra, C3DSpectrogram::kDefaultSkew,
             C3DSpectrogram::kDefaultHeightFraction, false, PS_SOLID, 1, kBlack, kGrey, kGrey, kWhite, kWhite, zoomable);

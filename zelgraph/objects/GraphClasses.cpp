@@ -1,5 +1,7 @@
 #include "zelgraph/objects/GraphClasses.h"
 
+#include "zelgraph/draw/GdiDC.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -295,6 +297,85 @@ void CSpecPalette::SetValueRange(double minimum, double maximum)
     std::lock_guard lock(Lock());
     m_min = minimum;
     m_max = maximum;
+}
+
+void CSpecPalette::SetFlags(unsigned flags)
+{
+    std::lock_guard lock(Lock());
+    m_flags = flags;
+}
+
+void CSpecPalette::MapValues(const double* values, std::uint8_t* indices, int count) const
+{
+    std::lock_guard lock(Lock());
+    const int n = GetCount();
+    if (!values || !indices || count <= 0)
+        return;
+    if (n <= 0) {
+        std::fill(indices, indices + count, std::uint8_t { 0 });
+        return;
+    }
+    const double top = static_cast<double>(n - 1);
+    const double width = m_max - m_min;
+    const double scale = width > 0 ? static_cast<double>(n) / width : 0;
+    for (int i = 0; i < count; ++i) {
+        const double v = values[i];
+        double t;
+        if (width > 0)
+            t = (v - m_min) * scale;
+        else
+            t = v > m_min ? top : 0;
+        // NaN fails both comparisons and ends at 0.
+        if (!(t > 0))
+            t = 0;
+        else if (t > top)
+            t = top;
+        indices[i] = static_cast<std::uint8_t>(static_cast<int>(t));
+    }
+}
+
+std::vector<unsigned> CSpecPalette::GetColorTable(int colorMode) const
+{
+    std::lock_guard lock(Lock());
+    const std::vector<COLORREF>& colors = colorMode == kColorModeScreen ? m_screen : m_print;
+    std::vector<unsigned> table;
+    table.reserve(colors.size());
+    for (COLORREF c : colors)
+        table.push_back(0xFF000000u | (static_cast<unsigned>(GetRValue(c)) << 16)
+            | (static_cast<unsigned>(GetGValue(c)) << 8) | static_cast<unsigned>(GetBValue(c)));
+    return table;
+}
+
+int CSpecPalette::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
+{
+    std::lock_guard lock(Lock());
+    if (!IsVisible() || (colorMode != kColorModeScreen && colorMode != kColorModePrint))
+        return 0;
+    const std::vector<COLORREF>& colors = colorMode == kColorModeScreen ? m_screen : m_print;
+    const int n = static_cast<int>(colors.size());
+    if (n <= 0)
+        return 0;
+    const int h = rect.bottom - rect.top;
+    const int w = rect.right - rect.left;
+    const int x0 = rect.left;
+    const int y0 = rect.top;
+    // Exactly one flag bit reverses the bands.
+    const bool reversed = ((m_flags & 1) != 0) != ((m_flags & 2) != 0);
+    dc.SaveDC();
+    for (int i = 0; i < n; ++i) {
+        const int k = reversed ? i : n - 1 - i;
+        const RECT band { x0, y0 + i * h / n, x0 + w, y0 + (i + 1) * h / n };
+        dc.FillRect(band, colors[static_cast<std::size_t>(k)]);
+    }
+    dc.SelectPen(LOGPEN { PS_SOLID, { 0, 0 }, 0 });
+    dc.MoveTo(x0, y0);
+    dc.LineTo(x0, y0 + h - 1);
+    dc.LineTo(x0 + w - 1, y0 + h - 1);
+    dc.Line(x0 + w - 1, y0, x0 + w - 1, y0 + h - 1);
+    for (int c = 0; c < n; ++c)
+        dc.Line(x0, y0 + c * h / n, x0 + w, y0 + c * h / n);
+    dc.RestoreDC(-1);
+    return 0;
 }
 
 } // namespace qor

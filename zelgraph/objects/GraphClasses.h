@@ -4,6 +4,7 @@
 // graph makes no function.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -195,6 +196,15 @@ private:
 
 // The colour tables of a spectrogram: screen and print colours of equal count, spread over a
 // value range.
+// The default palette of spectrograms: 16 screen colours from black to pale green, and greys
+// for printing (low values white), over -150 … 0.
+inline constexpr COLORREF kDefaultPaletteScreen[16] = { 0x000000, 0x122424, 0x242424, 0x302424, 0x3C2424,
+    0x482420, 0x581C24, 0x7C3420, 0x80500C, 0x846C00, 0x6C7C1C, 0x649438, 0x50A83C, 0x60C864, 0x74D890, 0xB4FCE0 };
+inline constexpr COLORREF kDefaultPalettePrint[16] = { 0xFFFFFF, 0xF0F0F0, 0xE2E2E2, 0xC0C0C0, 0xB2B2B2, 0xA9A9A9,
+    0x8F8F8F, 0x808080, 0x707070, 0x686868, 0x585858, 0x4C4C4C, 0x393939, 0x272727, 0x151515, 0x000000 };
+inline constexpr double kDefaultPaletteMin = -150.0;
+inline constexpr double kDefaultPaletteMax = 0.0;
+
 class CSpecPalette : public CGraphObject {
 public:
     CSpecPalette(const COLORREF* screen, const COLORREF* print, int count, double minimum, double maximum,
@@ -208,8 +218,18 @@ public:
     double GetMin() const { return m_min; }
     double GetMax() const { return m_max; }
     unsigned GetFlags() const { return m_flags; }
-    // The palette holds colours; the spectrogram draws with them.
-    int OnDraw(CGdiDC&, const RECT&, int) override { return 0; }
+    void SetFlags(unsigned flags);
+    // Colour indices of count values: clamp(trunc((v − min) · n ÷ (max − min)), 0, n − 1);
+    // values at or below the minimum (the empty value too) and NaN get colour 0. An empty
+    // value range puts everything above it at the top colour.
+    void MapValues(const double* values, std::uint8_t* indices, int count) const;
+    // The colours as an 8-bit image's colour table: kColorModeScreen the screen colours,
+    // any other mode the print colours.
+    std::vector<unsigned> GetColorTable(int colorMode) const;
+    // The legend: n bands over the rectangle, the highest colour at the top unless exactly
+    // one of the two flag bits is set, framed and parted by black lines. Mode 0 screen
+    // colours, 1 print colours; other modes draw nothing.
+    int OnDraw(CGdiDC& dc, const RECT& rect, int colorMode) override;
 
 private:
     std::vector<COLORREF> m_screen;

@@ -8,12 +8,6 @@
 namespace qor {
 
 namespace {
-// The default palettes of spectrograms: screen and print colours, 16 entries each.
-constexpr COLORREF kScreenPalette[16] = {0x000000, 0x122424, 0x242424, 0x302424, 0x3C2424, 0x482420, 0x581C24,
-    0x7C3420, 0x80500C, 0x846C00, 0x6C7C1C, 0x649438, 0x50A83C, 0x60C864, 0x74D890, 0xB4FCE0};
-constexpr COLORREF kPrintPalette[16] = {0xFFFFFF, 0xF0F0F0, 0xE2E2E2, 0xC0C0C0, 0xB2B2B2, 0xA9A9A9, 0x8F8F8F,
-    0x808080, 0x707070, 0x686868, 0x585858, 0x4C4C4C, 0x393939, 0x272727, 0x151515, 0x000000};
-
 std::unique_ptr<SSPFunctionParams> MakeParams(int type, const std::wstring& name)
 {
     switch (type) {
@@ -23,8 +17,8 @@ std::unique_ptr<SSPFunctionParams> MakeParams(int type, const std::wstring& name
         return std::make_unique<SSPParamFunctionParams>(name, 1);
     case kFunctionSpectrogram: {
         auto p = std::make_unique<SSPSpectrogramParams>(name, 1);
-        std::copy(std::begin(kScreenPalette), std::end(kScreenPalette), p->screenPalette.begin());
-        std::copy(std::begin(kPrintPalette), std::end(kPrintPalette), p->printPalette.begin());
+        std::copy(std::begin(kDefaultPaletteScreen), std::end(kDefaultPaletteScreen), p->screenPalette.begin());
+        std::copy(std::begin(kDefaultPalettePrint), std::end(kDefaultPalettePrint), p->printPalette.begin());
         return p;
     }
     case kFunctionWave:

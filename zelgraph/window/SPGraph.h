@@ -29,6 +29,7 @@ namespace qor {
 
 class CSPIn;
 class CSPOut;
+class CSpectrogram;
 class CGdiMetafile;
 class CWindowMessageEvent;
 class CRequestTicket;
@@ -286,6 +287,8 @@ protected:
     // A producer starts (begin) or stops: the fed data sets switch to writing and prepare
     // by their function's record, or switch to reading, repaint and report DATASETLOADED.
     virtual void OnInputTransfer(CSPIn* input, bool begin);
+    // The spectrogram of a data set when the input is its spectrum input, else null.
+    CSpectrogram* SpectrogramFedBy(CSPIn* input, CDataSet& dataSet, const SSPFunctionParams& params) const;
     // New data at the input (wParam the input): appended to every data set it feeds, then
     // released for its producer. Nothing, and no release, once the input is disconnected.
     virtual void OnInputData(CSPIn* input, WPARAM wParam, LPARAM lParam);
