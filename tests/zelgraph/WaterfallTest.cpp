@@ -148,7 +148,8 @@ TEST(WaterfallTest, AFirstBinRightOfTheFrameEdgeStartsTheLeftEdgeThere)
     const QImage image = w.Print();
     // Bin 0 at 1 of 0 … 3: a third across the back frame (200 … 399).
     const int column = 200 + static_cast<int>(std::lround(199.0 / 3));
-    EXPECT_TRUE(DarkNear(image, column, 100) || DarkNear(image, column + 1, 100) || DarkNear(image, column - 1, 100));
+    EXPECT_TRUE(
+        DarkNear(image, column, 100) || DarkNear(image, column + 1, 100) || DarkNear(image, column - 1, 100));
     EXPECT_EQ(image.pixelColor(column - 10, 100), kQWhite);
     EXPECT_EQ(image.pixelColor(column + 10, 100), kQGrey);
 }

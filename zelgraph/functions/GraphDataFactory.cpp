@@ -55,7 +55,8 @@ std::unique_ptr<CFunction> CGraphDataFactory::CreateFunction(
             false, zoomable);
     if (auto* spectra = dynamic_cast<CSpecDataSet*>(&dataSet); spectra && type == kFunctionWaterfall)
         return std::make_unique<C3DSpectrogram>(name, *spectra, C3DSpectrogram::kDefaultSkew,
-            C3DSpectrogram::kDefaultHeightFraction, false, PS_SOLID, 1, kBlack, kGrey, kGrey, kWhite, kWhite, zoomable);
+            C3DSpectrogram::kDefaultHeightFraction, false, PS_SOLID, 1, kBlack, kGrey, kGrey, kWhite, kWhite,
+            zoomable);
     auto* wave = dynamic_cast<CWaveDataSet*>(&dataSet);
     if (type != kFunctionWave || !wave)
         return nullptr;
