@@ -136,6 +136,37 @@ TEST_F(WaterfallWorldTest, ARunIsStackedWithTheNewestSpectrumAtTheFront)
         EXPECT_TRUE(dark) << "print row " << y - area.top();
     }
     EXPECT_EQ(print.pixelColor(area.left() + W - 3, area.top() + H - 3), white);
+
+    // The graph's skew and height fraction (ZScale arguments 10 and 11): a negative skew puts
+    // the front frame at the right; the spectra of the ended run are all still there.
+    const std::int64_t lines = set->GetLineCount();
+    ASSERT_EQ(world.Run(L"g ZScale * * * * * * * * * -0.5 0.4 /A"), L"0");
+    world.Settle();
+    EXPECT_DOUBLE_EQ(waterfall->GetSkew(), -0.5);
+    EXPECT_DOUBLE_EQ(waterfall->GetHeightFraction(), 0.4);
+    EXPECT_EQ(set->GetLineCount(), lines);
+    const QImage mirrored = SettledGrab(pane);
+    // (The layout around the depth box depends on the skew: the pane has its own size now.)
+    // (The layout around the depth box depends on the skew: the pane has its own size now.)
+    const int W2 = mirrored.width();
+    const int H2 = mirrored.height();
+    const int w2 = static_cast<int>(std::floor(W2 * 0.5 + 0.5));
+    const int h2 = static_cast<int>(std::floor(H2 * 0.4 + 0.5));
+    // A new waterfall does not scroll: every pass draws the kept spectra from the back frame
+    // (top left now), one step each, 2 rows down and the x travel W2 − W2 / 2 over the n
+    // spectra the screen keeps across.
+    const int n = static_cast<int>((H2 - H2 * 0.4) / 2);
+    const int kept = waterfall->GetKeptCount();
+    ASSERT_GT(kept, 10);
+    ASSERT_LE(kept, n);
+    const int newestLeft = static_cast<int>(std::floor(kept * (W2 - W2 * 0.5) / n + 0.5));
+    const int newestTop = 2 * kept;
+    const int peak2 = newestLeft + static_cast<int>(std::lround(kBinFrequency * (w2 - 1) / 8000.0));
+    for (int y = newestTop; y < newestTop + h2; ++y)
+        EXPECT_EQ(mirrored.pixelColor(peak2, y), white) << "mirrored row " << y;
+    EXPECT_EQ(mirrored.pixelColor(newestLeft + w2 - 3, newestTop + h2 - 1), white) << "its baseline";
+    EXPECT_NE(mirrored.pixelColor(peak2 + 2, newestTop + h2 + 1), white) << "nothing in front of it";
+    EXPECT_NE(mirrored.pixelColor(1, H2 - 2), white);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QRegion>
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 
 #include "runtime/display/settings/GraphSettings.h"
 #include "zelgraph/data/SpecDataSet.h"
@@ -346,25 +347,25 @@ int C3DSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
     const SWaterfallShape shape = MakeWaterfallShape(plot, m_skew, m_heightFraction);
     const QColor background = ToQColor(m_screenBackground);
 
-    // 1. The image: reused for the same rectangle, else made anew (an old one stretched).
+    // 1. The image: reused for the same rectangle, else made anew. A new image draws every
+    // kept spectrum in the new geometry (an old picture stretched onto it would no longer
+    // match the frames).
     bool fresh = false;
     QImage* image = GetImage();
     if (!image || m_imageRect.left != r.left || m_imageRect.top != r.top || m_imageRect.right != r.right
         || m_imageRect.bottom != r.bottom) {
         auto made = std::make_unique<QImage>(MakeGdiImage(width, height));
-        if (image) {
-            QPainter stretch(made.get());
-            stretch.setRenderHint(QPainter::SmoothPixmapTransform);
-            stretch.drawImage(made->rect(), *image);
-        } else {
-            made->fill(background);
-            fresh = true;
-        }
+        made->fill(background);
+        fresh = true;
         SetImage(std::move(made));
         image = GetImage();
         m_imageRect = r;
         m_screenCount = WaterfallScreenCount(shape);
-        GetSpecDataSet().SetLineCapacity(m_screenCount);
+        // A new line count empties the ring: lines of an ended transfer stay as they are, so
+        // that a resize or a new shape loses none of them.
+        CSpecDataSet& set = GetSpecDataSet();
+        if (!set.IsReadMode() || set.GetLineCount() == 0)
+            set.SetLineCapacity(m_screenCount);
         m_screenSteps = CWaterfallSteps::ForScreen(shape, m_screenCount);
     }
 
