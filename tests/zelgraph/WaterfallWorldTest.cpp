@@ -75,9 +75,11 @@ TEST_F(WaterfallWorldTest, ARunIsStackedWithTheNewestSpectrumAtTheFront)
 {
     ASSERT_TRUE(world.Load(kPass));
     ASSERT_EQ(world.Run(L"NEW DISPLAY d Signal 1\nNEW GRAPH g 1 d\nd VISIBLE * 10 10 400 300"), L"0");
-    ASSERT_EQ(world.Run(L"NEW VALUE f\nf OUTPUT /V 512\n" + Fill(L"f", 512, [](int k) { return k * 15.625; })),
+    ASSERT_EQ(
+        world.Run(L"NEW VALUE f\nf OUTPUT /V 512\n" + Fill(L"f", 512, [](int k) { return k * 15.625; })),
         L"0");
-    ASSERT_EQ(world.Run(L"NEW VALUE sp\nsp OUTPUT /V 512 -150\nsp[" + std::to_wstring(kBin) + L"] := 0"), L"0");
+    ASSERT_EQ(
+        world.Run(L"NEW VALUE sp\nsp OUTPUT /V 512 -150\nsp[" + std::to_wstring(kBin) + L"] := 0"), L"0");
     ASSERT_EQ(world.Run(L"NEW SPU s Pass sp"), L"0");
     ASSERT_EQ(world.Run(L"g X f"), L"0");
     ASSERT_EQ(world.Run(L"g XScale 0 8000 /A"), L"0");

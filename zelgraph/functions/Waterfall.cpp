@@ -4,8 +4,8 @@
 #include <QPolygon>
 #include <QRegion>
 #include <algorithm>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 
 #include "runtime/display/settings/GraphSettings.h"
 #include "zelgraph/data/SpecDataSet.h"
