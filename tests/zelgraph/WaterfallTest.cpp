@@ -156,16 +156,42 @@ TEST(WaterfallTest, AFirstBinRightOfTheFrameEdgeStartsTheLeftEdgeThere)
 
 TEST(WaterfallTest, TheScreenCutsTheCornersOutsideTheStack)
 {
-    SWaterfall w(90);
-    w.Screen();
-    w.Add(5);
-    const QImage image = w.Screen();
-    // The corner above the stack shows the background; the one below keeps what was there.
-    EXPECT_EQ(image.pixelColor(5, 5), kQBlue);
-    EXPECT_EQ(image.pixelColor(395, 295), kQRed);
-    // Inside the stack: the newest spectrum at the front frame (0 … 199, 180 … 299).
-    EXPECT_EQ(image.pixelColor(100, RowOf(5, 180, 120)), kQBlack);
-    EXPECT_EQ(image.pixelColor(100, 290), kQGrey);
+    struct Case {
+        double skew;
+        int upperX, lowerX, frontX;
+    } cases[] = {
+        { 0.5, 5, 395, 100 }, // front frame 0 … 199
+        { -0.5, 395, 5, 300 }, // front frame 200 … 399
+    };
+    for (const Case& c : cases) {
+        SWaterfall w(90, c.skew);
+        w.Screen();
+        w.Add(5);
+        const QImage image = w.Screen();
+        // The corner above the stack shows the background; the one below keeps what was there.
+        EXPECT_EQ(image.pixelColor(c.upperX, 5), kQBlue) << c.skew;
+        EXPECT_EQ(image.pixelColor(c.lowerX, 295), kQRed) << c.skew;
+        // Inside the stack: the newest spectrum at the front frame (rows 180 … 299).
+        EXPECT_EQ(image.pixelColor(c.frontX, RowOf(5, 180, 120)), kQBlack) << c.skew;
+        EXPECT_EQ(image.pixelColor(c.frontX, 290), kQGrey) << c.skew;
+    }
+}
+
+// Thrice n lines: the printout shows the last n of them whether or not the waterfall scrolls.
+TEST(WaterfallTest, APrintoutShowsTheLastLinesOfALongRun)
+{
+    for (bool scrolling : { false, true }) {
+        SWaterfall w(11, 0.5, scrolling);
+        for (int i = 0; i < 33; ++i)
+            w.Add(i < 21 ? 9 : 5);
+        ASSERT_EQ(w.set.GetLineCount(), 33);
+        const QImage image = w.Print();
+        for (int k = 0; k < 11; ++k) {
+            const int x = 399 - 20 * k - 5;
+            EXPECT_TRUE(DarkNear(image, x, RowOf(5, 18 * k, 120))) << scrolling << " frame " << k;
+            EXPECT_FALSE(DarkNear(image, x, RowOf(9, 18 * k, 120))) << scrolling << " frame " << k;
+        }
+    }
 }
 
 TEST(WaterfallTest, ABurstCopiesOnlyTheNewestSpectra)
