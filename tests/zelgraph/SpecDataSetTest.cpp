@@ -182,7 +182,8 @@ TEST_F(SpecDataSetTest, AReloadReadsTheVisibleSpectra)
         ASSERT_NEAR(set->GetLine(l)[0], 25 + l * 24.0 / 99.0, 1e-9) << l;
     EXPECT_TRUE(set->FreeLines());
     EXPECT_FALSE(set->FreeLines());
-    EXPECT_NEAR(set->GetLine(98)[0], 25 + 98 * 24.0 / 99.0, 1e-9) << "freed lines come back from the swap file";
+    EXPECT_NEAR(set->GetLine(98)[0], 25 + 98 * 24.0 / 99.0, 1e-9)
+        << "freed lines come back from the swap file";
 
     auto whole = Transferred(2000, 50, 100);
     ASSERT_EQ(whole->GetComponent(1)->GetWriteCount(), 99u);

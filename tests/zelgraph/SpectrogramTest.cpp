@@ -8,11 +8,20 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QObject>
 #include <cmath>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <thread>
 #include <limits>
 
 #include "platform/UserPrompt.h"
+#include "runtime/items/ShellFile.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/zelgraph/FakePane.h"
 #include "zelgraph/data/SpecDataSet.h"
+#include "zelgraph/draw/EmfWriter.h"
 #include "zelgraph/draw/GdiDC.h"
 #include "zelgraph/functions/Spectrogram.h"
 #include "zelgraph/objects/GraphClasses.h"
@@ -75,7 +84,8 @@ TEST(SpecPaletteTest, TheLegendShowsTheHighestColourOnTopUnlessOneFlagIsSet)
         int mode;
         bool reversed;
     };
-    for (const Case c : { Case { 0, 0, false }, Case { 1, 0, true }, Case { 2, 1, true }, Case { 3, 1, false } }) {
+    for (const Case c :
+        { Case { 0, 0, false }, Case { 1, 0, true }, Case { 2, 1, true }, Case { 3, 1, false } }) {
         CSpecPalette palette(screen.data(), print.data(), 16, 0, 16, c.flags);
         palette.SetVisible(1);
         QImage image = MakeGdiImage(30, 160);
@@ -86,8 +96,10 @@ TEST(SpecPaletteTest, TheLegendShowsTheHighestColourOnTopUnlessOneFlagIsSet)
         }
         for (int i = 0; i < 16; ++i) {
             const int k = c.reversed ? i : 15 - i;
-            const COLORREF expected = c.mode == 0 ? screen[static_cast<std::size_t>(k)] : print[static_cast<std::size_t>(k)];
-            EXPECT_EQ(image.pixelColor(15, 10 * i + 5), ToQColor(expected)) << "flags " << c.flags << " band " << i;
+            const COLORREF expected
+                = c.mode == 0 ? screen[static_cast<std::size_t>(k)] : print[static_cast<std::size_t>(k)];
+            EXPECT_EQ(image.pixelColor(15, 10 * i + 5), ToQColor(expected))
+                << "flags " << c.flags << " band " << i;
             EXPECT_EQ(image.pixelColor(15, 10 * i), QColor(0, 0, 0)) << "the line above band " << i;
         }
         EXPECT_EQ(image.pixelColor(0, 55), QColor(0, 0, 0)) << "the left edge";
@@ -105,11 +117,21 @@ TEST(SpectrogramTest, OrientationCodesSelectTheirLayoutGroup)
         bool highFirst;
     };
     const Case cases[] = {
-        { 0, 0, S::kGroupA, true }, { 180, 3, S::kGroupA, true }, { 0, 2, S::kGroupA, false },
-        { 180, 1, S::kGroupA, false }, { 0, 1, S::kGroupB, true }, { 180, 2, S::kGroupB, true },
-        { 0, 3, S::kGroupB, false }, { 180, 0, S::kGroupB, false }, { 90, 0, S::kGroupC, true },
-        { 270, 3, S::kGroupC, true }, { 90, 2, S::kGroupC, false }, { 270, 1, S::kGroupC, false },
-        { 90, 1, S::kGroupD, true }, { 270, 2, S::kGroupD, true }, { 90, 3, S::kGroupD, false },
+        { 0, 0, S::kGroupA, true },
+        { 180, 3, S::kGroupA, true },
+        { 0, 2, S::kGroupA, false },
+        { 180, 1, S::kGroupA, false },
+        { 0, 1, S::kGroupB, true },
+        { 180, 2, S::kGroupB, true },
+        { 0, 3, S::kGroupB, false },
+        { 180, 0, S::kGroupB, false },
+        { 90, 0, S::kGroupC, true },
+        { 270, 3, S::kGroupC, true },
+        { 90, 2, S::kGroupC, false },
+        { 270, 1, S::kGroupC, false },
+        { 90, 1, S::kGroupD, true },
+        { 270, 2, S::kGroupD, true },
+        { 90, 3, S::kGroupD, false },
         { 270, 0, S::kGroupD, false },
     };
     for (const Case& c : cases) {
@@ -150,9 +172,9 @@ TEST(SpectrogramTest, BinsAreMappedToRows)
 // Two bins at 0 and 10 over y 0 … 10; line l is l at the low bin and l + 100 at the high one
 // (rows between interpolated), one line per spectrum.
 struct SStream {
-    SStream(bool complete)
-        : set(L"Y0", nullptr, nullptr, 100, 100, 2, false)
-        , spectrogram(L"Y0", set, 0, TestPalette(), complete, false)
+    explicit SStream(bool complete, bool zoomable = false)
+        : set(L"Y0", nullptr, nullptr, 100, 100, 2, zoomable)
+        , spectrogram(L"Y0", set, 0, TestPalette(), complete, zoomable)
     {
         const double frequencies[] = { 0, 10 };
         set.SetFrequencies(frequencies);
@@ -212,9 +234,11 @@ TEST(SpectrogramTest, StreamingLinesScrollInEveryLayoutGroup)
         const QImage image = stream.Draw(width, height);
         const int code = c.angle + c.style;
         for (const SPixel& p : { c.newestHigh, c.newestLow, c.oldestHigh })
-            EXPECT_EQ(image.pixelColor(p.x, p.y), ScreenColor(p.colour)) << "code " << code << " at " << p.x << "," << p.y;
+            EXPECT_EQ(image.pixelColor(p.x, p.y), ScreenColor(p.colour))
+                << "code " << code << " at " << p.x << "," << p.y;
         EXPECT_EQ(stream.spectrogram.GetImage().format(), QImage::Format_Indexed8);
-        EXPECT_EQ(stream.spectrogram.GetImage().size(), across ? QSize(11, 200) : QSize(200, 11)) << "twice the time extent";
+        EXPECT_EQ(stream.spectrogram.GetImage().size(), across ? QSize(11, 200) : QSize(200, 11))
+            << "twice the time extent";
     }
 }
 
@@ -265,6 +289,82 @@ TEST(SpectrogramTest, PrintingUsesThePrintColours)
     EXPECT_EQ(QColor(stream.spectrogram.GetImage().color(249)), ScreenColor(249));
     const QImage screen = stream.Draw(100, 11);
     EXPECT_EQ(screen.pixelColor(99, 0), ScreenColor(249));
+}
+
+// The metafile writer records the printed spectrogram as a device-independent bitmap
+// (EMR_STRETCHDIBITS, record type 81) and draws no vector records for it.
+TEST(SpectrogramTest, AMetafileRecordsTheImageAsABitmap)
+{
+    SStream stream(false);
+    stream.Add(0, 150);
+    stream.Draw(100, 11);
+    CEmfDevice device(100, 11, QSizeF(0.25, 0.25), L"QOr", L"Graphics Export");
+    {
+        CGdiDC dc(device);
+        stream.spectrogram.OnDraw(dc, RECT { 0, 0, 100, 11 }, kColorModePrint);
+    }
+    const QByteArray data = device.Data();
+    const auto word = [&data](qsizetype at) {
+        std::uint32_t v = 0;
+        std::memcpy(&v, data.constData() + at, 4);
+        return v;
+    };
+    int bitmaps = 0, lines = 0;
+    for (qsizetype at = 0; at + 8 <= data.size();) {
+        const std::uint32_t type = word(at), size = word(at + 4);
+        ASSERT_GE(size, 8u);
+        bitmaps += type == 81;
+        lines += type == 4 || type == 87 || type == 3 || type == 86; // polylines and polygons
+        at += static_cast<qsizetype>(size);
+    }
+    EXPECT_EQ(bitmaps, 1);
+    EXPECT_EQ(lines, 0);
+}
+
+// A spectrogram bound to a GDX file item (no transfer) is drawn from the file: the worker
+// reloads the visible records (40 records over x 0 … 20, a line per record as the pane is
+// 40 wide), and the lines' values show.
+TEST(SpectrogramTest, ABoundFileItemIsDrawnWithoutATransfer)
+{
+    test::CScratchFolder folder { "specitem" };
+    int code = 0;
+    CShellFilePtr file(new CShellFile(nullptr, CShellFile::KIND_GDX | CShellFile::MODE_TRUNCATE,
+        std::filesystem::path(folder.Name("s.gdx")).wstring(), CBinDataFile::ELEMENT_FLOAT64, 2, 0, code));
+    ASSERT_EQ(code, 0);
+    for (int k = 0; k < 40; ++k) {
+        const double record[] = { double(k), double(k) + 100 };
+        ASSERT_TRUE(file->GetDataFile().WriteRecord(record, -1));
+    }
+    SStream stream(false, true);
+    stream.set.SetView(kAxisX, 0, 20, 0, 20);
+    stream.spectrogram.SetView(kAxisX, 0, 20, 0, 20);
+    stream.set.SetSourceItem(file.get(), true);
+    // A window to report to: the binding is reported (and its flag taken) by the worker.
+    struct SWindowPane : QObject, test::FakePane {
+        SWindowPane()
+            : FakePane(RECT { 0, 0, 40, 11 }, 1)
+        {
+        }
+    } pane;
+    stream.spectrogram.SetOwner(&pane);
+    QImage image;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        image = MakeGdiImage(40, 11);
+        image.fill(Qt::white);
+        CGdiDC dc(image);
+        if (stream.spectrogram.Draw(dc, RECT { 0, 0, 40, 11 }) == 0)
+            break;
+        while (stream.spectrogram.IsCalculating())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(stream.set.GetSpectraPerRange(), 40);
+    for (int x = 0; x < 39; ++x) {
+        ASSERT_EQ(image.pixelColor(x, 10), ScreenColor(x)) << x;
+        ASSERT_EQ(image.pixelColor(x, 0), ScreenColor(x + 100)) << x;
+    }
+    EXPECT_FALSE(stream.set.TakeSourceChanged(false)) << "the binding was reported once";
+    stream.set.SetSourceItem(nullptr, false);
+    stream.spectrogram.SetOwner(nullptr);
 }
 
 } // namespace

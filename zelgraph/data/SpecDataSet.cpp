@@ -56,8 +56,8 @@ int SpectrumLength(const CSPData& data)
 }
 } // namespace
 
-CSpecDataSet::CSpecDataSet(std::wstring name, CSPIn* frequencyInput, CSPIn* spectrumInput, std::int64_t timeSpan,
-    int lineCapacity, int bins, bool zoomable)
+CSpecDataSet::CSpecDataSet(std::wstring name, CSPIn* frequencyInput, CSPIn* spectrumInput,
+    std::int64_t timeSpan, int lineCapacity, int bins, bool zoomable)
     : CDataSet(std::move(name), zoomable)
     , m_frequencyInput(frequencyInput)
     , m_spectrumInput(spectrumInput)
@@ -318,8 +318,8 @@ bool CSpecDataSet::AddSpectrum(const double* s)
 {
     std::lock_guard lock(GetLock());
     if (m_currentLine.empty() || m_bins <= 0 || !s) {
-        ShowLater(FormatW(
-            L"Internal error in CSpecDataSet::AddSpectrum(%p): m_pCurrentLine is NULL", static_cast<const void*>(s)));
+        ShowLater(FormatW(L"Internal error in CSpecDataSet::AddSpectrum(%p): m_pCurrentLine is NULL",
+            static_cast<const void*>(s)));
         return false;
     }
     const auto bins = static_cast<std::size_t>(m_bins);
@@ -418,7 +418,8 @@ bool CSpecDataSet::Reload()
 bool CSpecDataSet::ReloadFrom(bool allowItem)
 {
     std::lock_guard lock(GetLock());
-    if (IsRealTime() || !IsReadMode() || !IsViewEnabled())
+    // The swap files are read once their transfer has ended; a bound item at any time.
+    if (IsRealTime() || !IsViewEnabled() || (!IsReadMode() && !GetSourceItem()))
         return false;
     m_reloaded = false;
     m_linesFreed = false;
@@ -481,7 +482,8 @@ bool CSpecDataSet::ReloadFromBinaryFile(CBinDataFile& file)
         return false;
     if (!file.IsSingleBlock() && !file.SeekRecord(0))
         return false;
-    const std::int64_t n = file.IsSingleBlock() ? std::max(file.GetFillCount(), file.GetRecords()) : file.GetRecords();
+    const std::int64_t n
+        = file.IsSingleBlock() ? std::max(file.GetFillCount(), file.GetRecords()) : file.GetRecords();
     const int values = file.GetValues();
     // Records shorter than the frequencies would leave bins unread.
     if (n <= 0 || values < m_bins || m_bins <= 0)

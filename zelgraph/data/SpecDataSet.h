@@ -84,8 +84,8 @@ public:
 
     // Rebuilds the lines of the visible x range from the swap files or the source item
     // (worker thread, under the function lock). False when nothing was rebuilt: real-time,
-    // writing, not zoomable, an empty range, too few spectra, or a source item that stayed
-    // locked for the whole time-out.
+    // writing without a bound item, not zoomable, an empty range, too few spectra, or a
+    // source item that stayed locked for the whole time-out.
     bool Reload();
     bool IsReloaded() const;
     // Frees a reloaded ring (the image holds its lines); true when freed.

@@ -103,6 +103,11 @@ void CSpectrogram::OnRectChanged(const RECT& rect)
 {
     CFunction::OnRectChanged(rect);
     std::lock_guard lock(Lock());
+    // A pane announces its size again without a change (a grab, a relayout): nothing to do.
+    if (rect.left == m_paneRect.left && rect.top == m_paneRect.top && rect.right == m_paneRect.right
+        && rect.bottom == m_paneRect.bottom)
+        return;
+    m_paneRect = rect;
     m_redrawAll = true;
     if (m_dataSet.IsRealTime()) {
         m_dataSet.ResetLines();
@@ -317,9 +322,10 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
     if (W <= 0 || F <= 0)
         return 0;
     const bool realTime = m_dataSet.IsRealTime();
+    const bool reloadable = (m_complete || m_dataSet.GetSourceItem()) && !realTime && IsViewEnabled();
     if (IsViewEnabled() && m_dataSet.GetLineCapacity() != W) {
         m_dataSet.SetLineCapacity(W);
-        if (m_complete && !realTime)
+        if (reloadable)
             m_redrawAll = true;
         else
             m_resetImage = true;
@@ -330,8 +336,9 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
         if (xChanged || modeChanged || m_dataSet.TakeSourceChanged(false))
             m_redrawAll = true;
     }
-    // Lines are reloaded only once the transfer has ended (the files are being written).
-    if (m_redrawAll && m_complete && !realTime && IsViewEnabled()) {
+    // Lines are reloaded once the transfer has ended (the files are being written till then),
+    // or from a bound file item at any time.
+    if (m_redrawAll && reloadable) {
         m_resetImage = true;
         m_redrawAll = false;
         WriteWaitingText(dc, rect, kCalculatingText);

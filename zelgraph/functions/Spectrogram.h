@@ -41,8 +41,8 @@ public:
     // The layout of angle + mirror style (0 … 3, 90 … 93, 180 … 183, 270 … 273).
     static SLayout LayoutOf(int angle, int mirroring);
 
-    CSpectrogram(std::wstring name, CSpecDataSet& dataSet, int parameter, std::unique_ptr<CSpecPalette> palette,
-        bool complete, bool zoomable);
+    CSpectrogram(std::wstring name, CSpecDataSet& dataSet, int parameter,
+        std::unique_ptr<CSpecPalette> palette, bool complete, bool zoomable);
     ~CSpectrogram() override;
 
     int Draw(CGdiDC& dc, const RECT& rect) override;
@@ -54,7 +54,8 @@ public:
     // The palette's colours or range changed: the image starts again.
     void TakePalette(CSpecPalette& palette) override;
     CDataSet* GetDataSet() const override;
-    // A new rectangle recomputes everything; a real-time data set starts its lines again.
+    // A new rectangle recomputes everything; a real-time data set starts its lines again. The
+    // same rectangle again changes nothing.
     void OnRectChanged(const RECT& rect) override;
 
     void SetComplete(bool complete);
@@ -83,7 +84,8 @@ public:
 
 private:
     void CreateImage(int width, int height);
-    void WriteLine(const std::uint8_t* indices, int rows, int position, int timeExtent, const SLayout& layout);
+    void WriteLine(
+        const std::uint8_t* indices, int rows, int position, int timeExtent, const SLayout& layout);
     // The source rectangle in the image of the window of W lines that ends with the line
     // before the scroll position p.
     QRect WindowOf(const SLayout& layout, int p, int timeExtent, int rows) const;
@@ -107,6 +109,7 @@ private:
     // The window shown by the last draw, and its filled band of lines (W once full).
     int m_shownPosition = 0;
     int m_shownLines = 0;
+    RECT m_paneRect {};
 };
 
 } // namespace qor

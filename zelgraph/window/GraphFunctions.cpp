@@ -17,7 +17,8 @@ std::unique_ptr<SSPFunctionParams> MakeParams(int type, const std::wstring& name
         return std::make_unique<SSPParamFunctionParams>(name, 1);
     case kFunctionSpectrogram: {
         auto p = std::make_unique<SSPSpectrogramParams>(name, 1);
-        std::copy(std::begin(kDefaultPaletteScreen), std::end(kDefaultPaletteScreen), p->screenPalette.begin());
+        std::copy(
+            std::begin(kDefaultPaletteScreen), std::end(kDefaultPaletteScreen), p->screenPalette.begin());
         std::copy(std::begin(kDefaultPalettePrint), std::end(kDefaultPalettePrint), p->printPalette.begin());
         return p;
     }

@@ -67,7 +67,8 @@ void CSPGraph::OnInputTransfer(CSPIn* input, bool begin)
                 if (index >= 0 && index < kMaxPanes && PaneInUse(index)) {
                     const RECT client = m_plotAreas[static_cast<std::size_t>(index)]->GetClientRect();
                     const int angle = spectrogram->GetOrientation();
-                    extent = angle == 90 || angle == 270 ? client.bottom - client.top : client.right - client.left;
+                    extent = angle == 90 || angle == 270 ? client.bottom - client.top
+                                                         : client.right - client.left;
                     m_plotAreas[static_cast<std::size_t>(index)]->InvalidateWindow(false);
                 }
                 spectrogram->BeginTransfer(static_cast<const SSPSpectrogramParams&>(*params), extent);
@@ -116,7 +117,8 @@ void CSPGraph::OnInputTransfer(CSPIn* input, bool begin)
         setCursor(Qt::ArrowCursor);
 }
 
-CSpectrogram* CSPGraph::SpectrogramFedBy(CSPIn* input, CDataSet& dataSet, const SSPFunctionParams& params) const
+CSpectrogram* CSPGraph::SpectrogramFedBy(
+    CSPIn* input, CDataSet& dataSet, const SSPFunctionParams& params) const
 {
     auto* spec = dynamic_cast<CSpecDataSet*>(&dataSet);
     if (params.GetTypeId() != kFunctionSpectrogram || !spec || !spec->IsSpectrumInput(input))

@@ -1,0 +1,138 @@
+// A spectrogram in a display's graph, the whole way, wired by the script's own lines: a VALUE
+// item holds the 512 bin frequencies k · 15.625 Hz, an SPU writes spectra of −150 dB with one
+// bin at 0 dB, and the graph shows them with the default palette over 0 … 8000 Hz. The bin's
+// row is worked out from the row rule: round((f − 0) · (F − 1) ÷ 8000) counted from the
+// bottom of a pane of F rows; the default palette's colour 15 is (224, 252, 180) on the
+// screen and black in print, colour 0 black on the screen and white in print.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <cmath>
+
+#include "runtime/spu/AtomRegistry.h"
+#include "tests/platform/ScopedEnv.h"
+#include "tests/zelgraph/DisplayTestSupport.h"
+#include "zelatom/AtomPrototypes.h"
+#include "zelgraph/data/SpecDataSet.h"
+#include "zelgraph/draw/GdiDC.h"
+#include "zelgraph/window/SPGraph.h"
+
+namespace qor::test {
+namespace {
+
+// An SPU whose output spec passes on its input vector at every step.
+constexpr const wchar_t* kPass = L"[SPU Pass X OUT spec]\n"
+                                 L"a = ADD\n"
+                                 L"a $X 0\n"
+                                 L"spec = a.Y\n";
+constexpr int kBin = 200; // 3125 Hz
+constexpr double kBinFrequency = kBin * 15.625;
+
+class SpectrogramWorldTest : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        AtomPrototypeRegistry().Clear();
+        RegisterAtomPrototypes(AtomPrototypeRegistry());
+    }
+    static void TearDownTestSuite() { AtomPrototypeRegistry().Clear(); }
+
+    SpectrogramWorldTest()
+        : env("TMPDIR", folder.Name("").c_str())
+    {
+    }
+
+    static std::wstring Fill(const wchar_t* item, int n, const std::function<double(int)>& value)
+    {
+        std::wstring text;
+        for (int k = 0; k < n; ++k)
+            if (value(k) != 0)
+                text += std::wstring(item) + L"[" + std::to_wstring(k) + L"] := " + std::to_wstring(value(k))
+                    + L"\n";
+        return text;
+    }
+    // The pane as drawn once nothing is left to calculate: two grabs in a row alike.
+    static QImage SettledGrab(QWidget& pane, const CFunction& function)
+    {
+        QImage last;
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            CDisplayWorld::PumpUntil([&function] { return !function.IsCalculating(); });
+            QImage image = pane.grab().toImage();
+            if (image == last)
+                break;
+            last = std::move(image);
+        }
+        return last;
+    }
+    // Colour `on` exactly along the row from the bottom in every column of [0, columns), the
+    // background everywhere else in those columns; the inset leaves out a border (a print
+    // rendering's frame and ticks).
+    static void ExpectBinRow(const QImage& image, const QRect& area, int columns, int rowFromBottom,
+        const QColor& on, const QColor& off, int inset = 0)
+    {
+        const int y = area.bottom() - rowFromBottom;
+        for (int x = area.left() + inset; x < area.left() + columns - inset; ++x)
+            for (int row = area.top() + inset; row <= area.bottom() - inset; ++row)
+                ASSERT_EQ(image.pixelColor(x, row), row == y ? on : off)
+                    << "column " << x - area.left() << " row " << row;
+    }
+
+    CScratchFolder folder { "spectro" };
+    ScopedEnv env;
+    CDisplayWorld world;
+};
+
+TEST_F(SpectrogramWorldTest, ARunIsShownAsASpectrogramAndAZoomReloadsIt)
+{
+    ASSERT_TRUE(world.Load(kPass));
+    ASSERT_EQ(world.Run(L"NEW DISPLAY d Signal 1\nNEW GRAPH g 1 d\nd VISIBLE * 10 10 400 300"), L"0");
+    ASSERT_EQ(
+        world.Run(L"NEW VALUE f\nf OUTPUT /V 512\n" + Fill(L"f", 512, [](int k) { return k * 15.625; })),
+        L"0");
+    ASSERT_EQ(
+        world.Run(L"NEW VALUE sp\nsp OUTPUT /V 512 -150\nsp[" + std::to_wstring(kBin) + L"] := 0"), L"0");
+    ASSERT_EQ(world.Run(L"NEW SPU s Pass sp"), L"0");
+    ASSERT_EQ(world.Run(L"g X f"), L"0");
+    ASSERT_EQ(world.Run(L"g YScale 0 8000 /A"), L"0");
+    ASSERT_EQ(world.Run(L"g Y 0 s.spec Spectrogram 1 100 -150 0 /A"), L"0");
+    ASSERT_EQ(world.Run(L"s RUN 100"), L"0");
+    ASSERT_TRUE(world.WaitForEvent(L"GRAPH g DATASETLOADED Y0").has_value());
+    world.Settle();
+
+    CSPGraph* graph = world.Find<CSPGraph>(QStringLiteral("graph00"));
+    ASSERT_NE(graph, nullptr);
+    CFunction* function = graph->FindFunction(L"Y0");
+    ASSERT_NE(function, nullptr);
+    auto* set = dynamic_cast<CSpecDataSet*>(graph->FindDataSet(L"Y0"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetBinCount(), 512);
+    CGOCursorWnd& pane = *graph->GetPlotArea(0);
+    const QImage whole = SettledGrab(pane, *function);
+    const int W = whole.width(), F = whole.height();
+    ASSERT_LT(F, 512);
+    const int row = static_cast<int>(std::floor(kBinFrequency * (F - 1) / 8000.0 + 0.5));
+    const QColor top(224, 252, 180), black(0, 0, 0);
+    // 100 spectra stretched over W lines make W − 1 lines (the last line lies at the last
+    // spectrum's position, which no later spectrum completes).
+    ExpectBinRow(whole, whole.rect(), W - 1, row, top, black);
+
+    // x 5 … 10 of 0 … 20: spectra 25 … 49, reloaded from the half-float file on the worker.
+    ASSERT_EQ(world.Run(L"g XScale 5 10 /V /A"), L"0");
+    const QImage zoomed = SettledGrab(pane, *function);
+    EXPECT_EQ(set->GetSpectraPerRange(), 25);
+    ExpectBinRow(zoomed, zoomed.rect(), W - 1, row, top, black);
+
+    // A print rendering: black on white.
+    QImage print = MakeGdiImage(graph->width(), graph->height());
+    print.fill(Qt::white);
+    {
+        CGdiDC dc(print);
+        graph->RenderToDC(dc, RECT { 0, 0, graph->width(), graph->height() }, kColorModePrint);
+    }
+    const QRect area = pane.geometry();
+    ASSERT_EQ(area.size(), whole.size());
+    ExpectBinRow(print, area, W - 1, row, black, QColor(255, 255, 255), 10);
+}
+
+} // namespace
+} // namespace qor::test
