@@ -283,5 +283,44 @@ TEST(WaterfallTest, PrintingLeavesTheScreenStackingAlone)
     EXPECT_TRUE(printed.Screen() == plain.Screen());
 }
 
+// Equal view limits draw without a division by zero: a y view of no height puts every value
+// on the frame's last row, an x view of no width every bin in the frame's first column.
+TEST(WaterfallTest, ViewsOfNoExtentProjectOntoTheFramesEdge)
+{
+    SWaterfall flat(11);
+    flat.function.SetView(kAxisY, 5, 5, 5, 5);
+    for (int i = 0; i < 11; ++i)
+        flat.Add(i);
+    const QImage rows = flat.Print();
+    for (int x : { 20, 100, 180 })
+        EXPECT_TRUE(DarkNear(rows, x, 298)) << "front frame's last row at " << x;
+
+    SWaterfall narrow(11);
+    narrow.function.SetView(kAxisX, 1, 1, 1, 1);
+    for (int i = 0; i < 11; ++i)
+        narrow.Add(5);
+    const QImage columns = narrow.Print();
+    // Front frame (0 … 199, 180 … 299): everything in column 0, nothing further right.
+    EXPECT_TRUE(DarkNear(columns, 0, 250));
+    EXPECT_EQ(columns.pixelColor(100, RowOf(5, 180, 120)), kQWhite);
+}
+
+// A turned pane shows the same stack turned: 180 degrees maps pixel (x, y) to
+// (W − 1 − x, H − 1 − y).
+TEST(WaterfallTest, AHalfTurnShowsTheStackTurned)
+{
+    SWaterfall upright(90);
+    SWaterfall turned(90);
+    turned.function.SetOrientation(180);
+    upright.Screen();
+    turned.Screen();
+    for (int j = 0; j < 60; ++j) {
+        upright.Add(Spectrum(j));
+        turned.Add(Spectrum(j));
+    }
+    const QImage expected = upright.Screen().mirrored(true, true);
+    EXPECT_EQ(DifferingPixels(turned.Screen(), expected), 0);
+}
+
 } // namespace
 } // namespace qor
