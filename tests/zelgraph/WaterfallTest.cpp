@@ -322,5 +322,25 @@ TEST(WaterfallTest, AHalfTurnShowsTheStackTurned)
     EXPECT_EQ(DifferingPixels(turned.Screen(), expected), 0);
 }
 
+// New bins drop the spectra copied with the old ones (they hold fewer values than a
+// projection of the new bins reads).
+TEST(WaterfallTest, ANewBinCountDropsTheKeptSpectra)
+{
+    SWaterfall w(90);
+    w.Screen();
+    for (int j = 0; j < 5; ++j)
+        w.Add(5);
+    w.Screen();
+    EXPECT_EQ(w.function.GetKeptCount(), 5);
+    w.set.SetBinCount(8);
+    const double frequencies[8] = { 0, 0.5, 1, 1.5, 2, 2.5, 3, 3.5 };
+    w.set.SetFrequencies(frequencies);
+    const std::vector<double> spectrum(8, 5.0);
+    w.Add(spectrum);
+    const QImage image = w.Screen();
+    EXPECT_EQ(w.function.GetKeptCount(), 1);
+    EXPECT_EQ(image.pixelColor(100, RowOf(5, 180, 120)), kQBlack);
+}
+
 } // namespace
 } // namespace qor

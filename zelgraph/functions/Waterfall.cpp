@@ -249,6 +249,12 @@ int C3DSpectrogram::TakeSpectra()
     const SNewSpectra taken = TakeNewSpectra(set.GetLineCount(), m_drawnCount, m_screenCount);
     const auto bins = static_cast<std::size_t>(std::max(0, set.GetBinCount()));
     const auto limit = static_cast<std::size_t>(std::max(0, m_screenCount));
+    // Copies of another bin count would be read past their end.
+    if (bins != m_keptBins) {
+        m_kept.clear();
+        m_free.clear();
+        m_keptBins = bins;
+    }
     for (int k = 0; k < taken.count; ++k) {
         const double* line = set.GetLine(taken.first + k);
         std::vector<double> copy;

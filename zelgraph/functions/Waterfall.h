@@ -98,6 +98,7 @@ private:
     CWaterfallSteps m_screenSteps;
     std::int64_t m_drawnCount = 0;
     std::deque<std::vector<double>> m_kept;
+    std::size_t m_keptBins = 0;
     std::vector<std::vector<double>> m_free;
     std::vector<POINT> m_points;
 };
