@@ -169,6 +169,27 @@ TEST_F(WaterfallWorldTest, ARunIsStackedWithTheNewestSpectrumAtTheFront)
     EXPECT_EQ(mirrored.pixelColor(newestLeft + w2 - 3, newestTop + h2 - 1), white) << "its baseline";
     EXPECT_NE(mirrored.pixelColor(peak2 + 2, newestTop + h2 + 1), white) << "nothing in front of it";
     EXPECT_NE(mirrored.pixelColor(1, H2 - 2), white);
+
+    // A second run starts a new stack: only its spectra, with the peak moved to 6250 Hz.
+    ASSERT_EQ(world.Run(L"sp[" + std::to_wstring(kBin) + L"] := -150\nsp[400] := 0"), L"0");
+    ASSERT_EQ(world.Run(L"s RUN 100"), L"0");
+    ASSERT_TRUE(world.WaitForEvent(L"GRAPH g DATASETLOADED Y0").has_value());
+    world.Settle();
+    const QImage second = SettledGrab(pane);
+    ASSERT_EQ(second.size(), mirrored.size());
+    const int kept2 = waterfall->GetKeptCount();
+    EXPECT_EQ(waterfall->GetDrawnCount(), set->GetLineCount());
+    EXPECT_LE(kept2, set->GetLineCount());
+    ASSERT_GT(kept2, 10);
+    const int left2 = static_cast<int>(std::floor(kept2 * (W2 - W2 * 0.5) / n + 0.5));
+    const int top2 = 2 * kept2;
+    const int newPeak = left2 + static_cast<int>(std::lround(6250.0 * (w2 - 1) / 8000.0));
+    const int oldPeak = left2 + static_cast<int>(std::lround(kBinFrequency * (w2 - 1) / 8000.0));
+    for (int y = top2; y < top2 + h2; ++y)
+        EXPECT_EQ(second.pixelColor(newPeak, y), white) << "second run row " << y;
+    // (Rows between the baselines of this run's older spectra.)
+    for (int dy : { h2 / 2, h2 - 2 })
+        EXPECT_NE(second.pixelColor(oldPeak, top2 + dy), white) << "no old peak " << dy;
 }
 
 } // namespace
