@@ -342,5 +342,28 @@ TEST(WaterfallTest, ANewBinCountDropsTheKeptSpectra)
     EXPECT_EQ(image.pixelColor(100, RowOf(5, 180, 120)), kQBlack);
 }
 
+// Recorded into a metafile (its frame of ten logical units a pixel) and replayed, the printout
+// shows the same frames.
+TEST(WaterfallTest, AMetafileRecordsThePrintedFrames)
+{
+    SWaterfall w(11);
+    for (int i = 0; i < 11; ++i)
+        w.Add(5);
+    CGdiMetafile metafile(400, 300);
+    {
+        CGdiDC recorder(metafile);
+        EXPECT_EQ(w.function.OnDraw(recorder, RECT { 0, 0, 4000, 3000 }, 1), 0);
+    }
+    QImage image = MakeGdiImage(400, 300);
+    image.fill(kQRed);
+    {
+        CGdiDC dc(image);
+        dc.PlayMetafile(metafile, RECT { 0, 0, 400, 300 });
+    }
+    for (int k : { 0, 5, 10 })
+        EXPECT_TRUE(DarkNear(image, 399 - 20 * k - 5, RowOf(5, 18 * k, 120))) << "frame " << k;
+    EXPECT_EQ(image.pixelColor(100, 20), kQWhite);
+}
+
 } // namespace
 } // namespace qor
