@@ -9,12 +9,12 @@
 
 #include <QImage>
 #include <QObject>
-#include <cmath>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <thread>
 #include <limits>
+#include <thread>
 
 #include "platform/UserPrompt.h"
 #include "runtime/items/ShellFile.h"

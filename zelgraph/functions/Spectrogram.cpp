@@ -183,9 +183,10 @@ void CSpectrogram::EndTransfer(const SSPSpectrogramParams& params)
 
 void CSpectrogram::ComputeBinRows(int rows)
 {
+    // The order of every graph lock: graph object, function, data set.
     std::lock_guard lock(Lock());
-    std::lock_guard data(m_dataSet.GetLock());
     std::lock_guard function(GetFunctionLock());
+    std::lock_guard data(m_dataSet.GetLock());
     const int bins = m_dataSet.GetBinCount();
     const double lo = GetVisibleYMin();
     const double hi = GetVisibleYMax();
