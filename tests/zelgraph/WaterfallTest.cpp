@@ -365,5 +365,38 @@ TEST(WaterfallTest, AMetafileRecordsThePrintedFrames)
     EXPECT_EQ(image.pixelColor(100, 20), kQWhite);
 }
 
+// A zoom draws the kept spectra again in the new view, scrolling or not: the picture is the
+// one a first pass in that view draws.
+TEST(WaterfallTest, AnotherViewDrawsTheKeptSpectraAgain)
+{
+    for (bool scrolling : { true, false }) {
+        SWaterfall zoomed(90, 0.5, scrolling);
+        SWaterfall once(90, 0.5, scrolling);
+        zoomed.Screen();
+        for (int j = 0; j < 30; ++j) {
+            zoomed.Add(Spectrum(j));
+            once.Add(Spectrum(j));
+            zoomed.Screen();
+        }
+        zoomed.function.SetView(kAxisX, 0, 2, 0, 2);
+        once.function.SetView(kAxisX, 0, 2, 0, 2);
+        EXPECT_EQ(DifferingPixels(zoomed.Screen(), once.Screen()), 0) << scrolling;
+    }
+}
+
+// Other pens draw the kept spectra again.
+TEST(WaterfallTest, OtherPensDrawTheKeptSpectraAgain)
+{
+    SWaterfall w(90);
+    w.Screen();
+    w.Add(5);
+    EXPECT_EQ(w.Screen().pixelColor(100, RowOf(5, 180, 120)), kQBlack);
+    w.function.SetPen(PS_SOLID, 1, kWhite);
+    w.function.SetFillColors(kBlue, kWhite);
+    const QImage image = w.Screen();
+    EXPECT_EQ(image.pixelColor(100, RowOf(5, 180, 120)), kQWhite);
+    EXPECT_EQ(image.pixelColor(100, 290), kQBlue);
+}
+
 } // namespace
 } // namespace qor

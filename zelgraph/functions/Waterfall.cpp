@@ -4,6 +4,7 @@
 #include <QPolygon>
 #include <QRegion>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -117,6 +118,7 @@ void C3DSpectrogram::SetPen(int style, int width, COLORREF color)
     std::lock_guard lock(GetFunctionLock());
     m_pen = LOGPEN { style, { width, 0 }, color };
     m_printPenColor = color;
+    m_stale = true;
 }
 
 void C3DSpectrogram::SetPrintPenColor(COLORREF color)
@@ -130,6 +132,7 @@ void C3DSpectrogram::SetFillColors(COLORREF screen, COLORREF print)
     std::lock_guard lock(GetFunctionLock());
     m_screenFill = screen;
     m_printFill = print;
+    m_stale = true;
 }
 
 void C3DSpectrogram::SetBackgroundColors(COLORREF screen, COLORREF print)
@@ -156,6 +159,7 @@ void C3DSpectrogram::SetScrolling(bool scrolling)
 {
     std::lock_guard lock(GetFunctionLock());
     m_scrolling = scrolling;
+    m_stale = true;
 }
 
 double C3DSpectrogram::GetSkew() const
@@ -385,22 +389,33 @@ int C3DSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
                               .subtracted(QRegion(ToPolygon(corners.upper)))
                               .subtracted(QRegion(ToPolygon(corners.lower)));
 
+    // A new image, another view or other pens draw every kept spectrum again; otherwise the
+    // image already shows the kept spectra but the new ones.
+    const std::array<double, 4> view { GetVisibleXMin(), GetVisibleXMax(), GetVisibleYMin(), GetVisibleYMax() };
+    const bool redraw = fresh || m_stale || view != m_drawnView;
+    m_drawnView = view;
+    m_stale = false;
+
     // 4. – 6. Into the image.
     const SPens pens { m_pen, m_screenFill };
-    {
+    if (redraw || taken > 0) {
         CGdiDC imageDC(*image);
         const CClipScope clip(imageDC, stack);
         std::vector<POINT> moves;
-        if (m_scrolling || fresh) {
-            // Only the new spectra (every kept one on a new image), the newest at the front.
-            const std::size_t m = fresh ? m_kept.size() : std::min<std::size_t>(taken, m_kept.size());
+        if (m_scrolling) {
+            // Only the new spectra (every kept one when redrawn), the newest at the front.
+            if (redraw) {
+                image->fill(background);
+                m_screenSteps = CWaterfallSteps::ForScreen(shape, m_screenCount);
+            }
+            const std::size_t m = redraw ? m_kept.size() : std::min<std::size_t>(taken, m_kept.size());
             POINT total {};
             for (std::size_t i = 0; i < m; ++i) {
                 moves.push_back(m_screenSteps.Next());
                 total.x += moves.back().x;
                 total.y += moves.back().y;
             }
-            if (!fresh) {
+            if (!redraw) {
                 imageDC.Painter(); // every line drawn so far is in the pixels
                 ScrollImage(*image, shape.backAtRight ? total.x : -total.x, -total.y, background);
             }

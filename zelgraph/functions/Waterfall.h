@@ -14,6 +14,7 @@
 // the data set's lock while spectra are copied or projected.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <vector>
@@ -94,6 +95,9 @@ private:
     COLORREF m_printBackground;
     // The rectangle the image was made for, the spectra it keeps and its steps.
     RECT m_imageRect {};
+    // The views the image was drawn for; other pens or another mode since then.
+    std::array<double, 4> m_drawnView {};
+    bool m_stale = true;
     int m_screenCount = 0;
     CWaterfallSteps m_screenSteps;
     std::int64_t m_drawnCount = 0;
