@@ -391,7 +391,8 @@ int C3DSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
 
     // A new image, another view or other pens draw every kept spectrum again; otherwise the
     // image already shows the kept spectra but the new ones.
-    const std::array<double, 4> view { GetVisibleXMin(), GetVisibleXMax(), GetVisibleYMin(), GetVisibleYMax() };
+    const std::array<double, 4> view { GetVisibleXMin(), GetVisibleXMax(), GetVisibleYMin(),
+        GetVisibleYMax() };
     const bool redraw = fresh || m_stale || view != m_drawnView;
     m_drawnView = view;
     m_stale = false;
