@@ -382,8 +382,10 @@ int C3DSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
     // 2. The spectra that arrived since the last pass.
     const int taken = TakeSpectra();
 
-    // 3. The corners outside the stack are left out of the image and its copy; the upper one
-    // shows the background.
+    // 3. The corners outside the stack are left out of the copy to the screen; the upper one
+    // shows the background. (The image itself is clipped to its rectangle only: Qt's raster
+    // engine fills about twice as fast under a rectangle as under the stack's region, and
+    // what the image holds in the corners never reaches the screen.)
     const SWaterfallCorners corners = MakeWaterfallCorners(plot, shape);
     const QRegion stack = QRegion(0, 0, width, height)
                               .subtracted(QRegion(ToPolygon(corners.upper)))
@@ -401,7 +403,7 @@ int C3DSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
     const SPens pens { m_pen, m_screenFill };
     if (redraw || taken > 0) {
         CGdiDC imageDC(*image);
-        const CClipScope clip(imageDC, stack);
+        const CClipScope clip(imageDC, QRegion(ToQRect(plot)));
         std::vector<POINT> moves;
         if (m_scrolling) {
             // Only the new spectra (every kept one when redrawn), the newest at the front.
