@@ -31,8 +31,8 @@ class CWaterfallRoad {
 public:
     explicit CWaterfallRoad(bool scrolling)
         : m_set(L"Y0", nullptr, nullptr, 100000, 50, kBins, false)
-        , m_function(L"Y0", m_set, 0.5, 0.4, scrolling, PS_SOLID, 1, 0xFFFFFF, 0x404040, 0x7F7F7F, 0, 0xFFFFFF,
-              false)
+        , m_function(L"Y0", m_set, 0.5, 0.4, scrolling, PS_SOLID, 1, 0xFFFFFF, 0x404040, 0x7F7F7F, 0,
+              0xFFFFFF, false)
         , m_screen(MakeGdiImage(kPane.right, kPane.bottom))
     {
         EnsureBenchApplication();
