@@ -6,9 +6,11 @@
 //
 // On screen the function keeps an image of the plot: it copies each new spectrum out of the
 // data set and, in scrolling mode, scrolls the image and draws only the spectra that arrived
-// since the last pass (at most n of them however many arrived); otherwise it draws every kept
-// spectrum again from the back. A new image draws every kept spectrum. Printing draws the
-// data set's last n lines afresh into the context with steps of its own, oldest at the back.
+// since the last pass (at most n of them however many arrived); otherwise, when spectra
+// arrived, it draws every kept spectrum again from the back. A new image, another view or
+// other pens draw every kept spectrum again in either mode; a pass with nothing new copies
+// the image. Printing draws the data set's last n lines afresh into the context with steps of
+// its own, oldest at the back.
 //
 // Drawing runs on the display's thread (no worker): graph-object lock, function lock, then
 // the data set's lock while spectra are copied or projected.
