@@ -96,6 +96,7 @@ TEST_F(WaterfallWorldTest, ARunIsStackedWithTheNewestSpectrumAtTheFront)
     auto* set = dynamic_cast<CSpecDataSet*>(graph->FindDataSet(L"Y0"));
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->GetBinCount(), 512);
+    EXPECT_EQ(set->GetTimeSpan(), 100) << "the record's first integer";
     EXPECT_DOUBLE_EQ(waterfall->GetSkew(), 0.5);
     EXPECT_DOUBLE_EQ(waterfall->GetHeightFraction(), 0.5);
     CGOCursorWnd& pane = *graph->GetPlotArea(0);
