@@ -1,9 +1,10 @@
 // A waterfall in a display's graph, the whole way, wired by the script's own lines: a VALUE
 // item holds the 512 bin frequencies k · 15.625 Hz, an SPU writes spectra of −150 dB with one
-// bin at 0 dB, and the graph stacks them over 0 … 8000 Hz and −150 … 0 dB with the graph's
-// default skew and height fraction (0.5 and 0.5). The newest spectrum lies in the front frame
-// (bottom left, round(W / 2) × round(H / 2)); its peak is the column round(f · (w − 1) ÷ 8000)
-// of the frame, drawn from the frame's top row (0 dB) down to its last row (−150 dB).
+// bin at 0 dB, and the graph stacks the first 99 of them (the record's time span) over
+// 0 … 8000 Hz and −150 … 0 dB with the graph's default skew and height fraction (0.5 and
+// 0.5). The newest spectrum lies in the front frame (bottom left, round(W / 2) × round(H / 2));
+// its peak is the column round(f · (w − 1) ÷ 8000) of the frame, drawn from the frame's top
+// row (0 dB) down to its last row (−150 dB).
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -84,7 +85,7 @@ TEST_F(WaterfallWorldTest, ARunIsStackedWithTheNewestSpectrumAtTheFront)
     ASSERT_EQ(world.Run(L"g X f"), L"0");
     ASSERT_EQ(world.Run(L"g XScale 0 8000 /A"), L"0");
     ASSERT_EQ(world.Run(L"g YScale -150 0 /A"), L"0");
-    ASSERT_EQ(world.Run(L"g Y 0 s.spec Waterfall 1 100 20 white gray /A"), L"0");
+    ASSERT_EQ(world.Run(L"g Y 0 s.spec Waterfall 1 99 20 white gray /A"), L"0");
     ASSERT_EQ(world.Run(L"s RUN 100"), L"0");
     ASSERT_TRUE(world.WaitForEvent(L"GRAPH g DATASETLOADED Y0").has_value());
     world.Settle();
@@ -96,7 +97,7 @@ TEST_F(WaterfallWorldTest, ARunIsStackedWithTheNewestSpectrumAtTheFront)
     auto* set = dynamic_cast<CSpecDataSet*>(graph->FindDataSet(L"Y0"));
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->GetBinCount(), 512);
-    EXPECT_EQ(set->GetTimeSpan(), 100) << "the record's first integer";
+    EXPECT_EQ(set->GetTimeSpan(), 99) << "the record's first integer";
     EXPECT_DOUBLE_EQ(waterfall->GetSkew(), 0.5);
     EXPECT_DOUBLE_EQ(waterfall->GetHeightFraction(), 0.5);
     CGOCursorWnd& pane = *graph->GetPlotArea(0);
