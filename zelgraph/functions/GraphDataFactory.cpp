@@ -9,6 +9,7 @@
 #include "zelgraph/data/XYDataSet.h"
 #include "zelgraph/functions/ParamFunction.h"
 #include "zelgraph/functions/Spectrogram.h"
+#include "zelgraph/functions/Waterfall.h"
 #include "zelgraph/functions/WaveFunction.h"
 #include "zelgraph/functions/XYFunctions.h"
 
@@ -19,6 +20,8 @@ constexpr COLORREF kBlack = 0x000000;
 constexpr COLORREF kRed = 0x0000FF;
 constexpr COLORREF kDarkRed = 0x000080;
 constexpr COLORREF kGreen = 0x008000;
+constexpr COLORREF kGrey = 0x7F7F7F;
+constexpr COLORREF kWhite = 0xFFFFFF;
 } // namespace
 
 std::unique_ptr<CCursorPair> CGraphDataFactory::CreateCursorPair()
@@ -43,6 +46,9 @@ std::unique_ptr<CDataSet> CGraphDataFactory::CreateDataSet(
     case kFunctionSpectrogram:
         return std::make_unique<CSpecDataSet>(name, first, second, CSpecDataSet::kDefaultTimeSpan,
             CSpecDataSet::kDefaultLineCapacity, CSpecDataSet::kDefaultBins, zoomable);
+    case kFunctionWaterfall:
+        return std::make_unique<CSpecDataSet>(name, first, second, CSpecDataSet::kDefaultTimeSpan,
+            CSpecDataSet::kDefaultWaterfallCapacity, CSpecDataSet::kDefaultBins, zoomable);
     case kFunctionWave:
         return std::make_unique<CWaveDataSet>(
             name, first, CWaveDataSet::kDefaultColumns, CWaveDataSet::kDefaultRangeSamples, false, zoomable);
@@ -62,6 +68,10 @@ std::unique_ptr<CFunction> CGraphDataFactory::CreateFunction(
             std::make_unique<CSpecPalette>(
                 kDefaultPaletteScreen, kDefaultPalettePrint, 16, kDefaultPaletteMin, kDefaultPaletteMax, 0u),
             false, zoomable);
+    if (auto* spectra = dynamic_cast<CSpecDataSet*>(&dataSet); spectra && type == kFunctionWaterfall)
+        return std::make_unique<C3DSpectrogram>(name, *spectra, C3DSpectrogram::kDefaultSkew,
+            C3DSpectrogram::kDefaultHeightFraction, false, PS_SOLID, 1, kBlack, kGrey, kGrey, kWhite, kWhite,
+            zoomable);
     const SAxisSettings& y = settings.axes[1];
     if (auto* xy = dynamic_cast<CXYDataSet*>(&dataSet); xy && type == kFunctionXY)
         return std::make_unique<CXYFunction>(

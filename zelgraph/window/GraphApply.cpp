@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "runtime/display/DisplayServices.h"
+#include "zelgraph/functions/Waterfall.h"
 
 namespace qor {
 
@@ -265,6 +266,9 @@ void CSPGraph::ApplyFunctionParams(SSPFunctionParams& p, CFunction& function, CD
         if (dataSet && type != kFunctionXY && type != kFunctionScatter)
             dataSet->SetRealTime(p.realTime);
     }
+    if (type == kFunctionWaterfall)
+        if (auto* waterfall = dynamic_cast<C3DSpectrogram*>(&function))
+            waterfall->ApplyGraphSettings(s);
     if (type == kFunctionWaterfall && pane)
         pane->SetWaterfallPane(true);
 }

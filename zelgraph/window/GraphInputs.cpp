@@ -73,6 +73,8 @@ void CSPGraph::OnInputTransfer(CSPIn* input, bool begin)
                 }
                 spectrogram->BeginTransfer(static_cast<const SSPSpectrogramParams&>(*params), extent);
             }
+            if (params->GetTypeId() == kFunctionWaterfall)
+                OnWaterfallTransfer(input, *dataSet, *params, true);
             continue;
         }
         if (!params)
@@ -85,6 +87,8 @@ void CSPGraph::OnInputTransfer(CSPIn* input, bool begin)
                 m_plotAreas[static_cast<std::size_t>(index)]->InvalidateWindow(true);
         }
         const int type = params->GetTypeId();
+        if (type == kFunctionWaterfall)
+            OnWaterfallTransfer(input, *dataSet, *params, false);
         const int index = params->pane - 1;
         // Cursors that read one of the functions are redrawn in that function's pane.
         const int cursorFunction = m_settings->cursorFunction;

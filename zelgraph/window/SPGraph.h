@@ -292,6 +292,8 @@ protected:
     // New data at the input (wParam the input): appended to every data set it feeds, then
     // released for its producer. Nothing, and no release, once the input is disconnected.
     virtual void OnInputData(CSPIn* input, WPARAM wParam, LPARAM lParam);
+    // A waterfall's spectrum input begins or ends a transfer (GraphWaterfall.cpp).
+    void OnWaterfallTransfer(CSPIn* input, CDataSet& dataSet, const SSPFunctionParams& params, bool begin);
     // The output's synchronised mode, switched on the graph's thread; its result.
     bool OnInputActivate(bool on, CSPOut* output);
     // The messages of the panes the graph acts on; false for others.
