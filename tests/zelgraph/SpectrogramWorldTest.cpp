@@ -232,6 +232,19 @@ TEST_F(SpectrogramWorldTest, ATransferHidesThePaneGridsAndItsEndShowsThemAsTheSe
         EXPECT_EQ(graph->GetGrid(0, 0).IsVisible(), c.grid0);
         EXPECT_EQ(graph->GetGrid(1, 0).IsVisible(), c.grid1);
     }
+
+    // A real-time spectrogram keeps drawing straight without erasing after the end.
+    ASSERT_EQ(world.Run(L"g Y 0 s.spec Spectrogram 1 100 -150 0 /R /A"), L"0");
+    world.Settle();
+    ASSERT_EQ(world.Run(L"s RUN 100"), L"0");
+    ASSERT_TRUE(world.WaitForEvent(L"GRAPH g DATASETLOADED Y0").has_value());
+    world.Settle();
+    auto* set = dynamic_cast<CSpecDataSet*>(graph->FindDataSet(L"Y0"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(set->IsRealTime());
+    EXPECT_EQ(pane.GetDrawingFlags() & 3u, 3u);
+    EXPECT_EQ(graph->GetGrid(0, 0).IsVisible(), 1);
+    EXPECT_EQ(graph->GetGrid(1, 0).IsVisible(), 1);
 }
 
 } // namespace
