@@ -6,8 +6,10 @@
 // screen and black in print, colour 0 black on the screen and white in print.
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QImage>
 #include <cmath>
+#include <vector>
 
 #include "runtime/spu/AtomRegistry.h"
 #include "tests/platform/ScopedEnv.h"
@@ -15,6 +17,7 @@
 #include "zelatom/AtomPrototypes.h"
 #include "zelgraph/data/SpecDataSet.h"
 #include "zelgraph/draw/GdiDC.h"
+#include "zelgraph/objects/Scale.h"
 #include "zelgraph/window/SPGraph.h"
 
 namespace qor::test {
@@ -132,6 +135,116 @@ TEST_F(SpectrogramWorldTest, ARunIsShownAsASpectrogramAndAZoomReloadsIt)
     const QRect area = pane.geometry();
     ASSERT_EQ(area.size(), whole.size());
     ExpectBinRow(print, area, W - 1, row, black, QColor(255, 255, 255), 10);
+}
+
+// What a pane showed when each of its paints began: its redraw mode and its two grids.
+class CPaintLog : public QObject {
+public:
+    struct SEntry {
+        unsigned mode;
+        int grid0;
+        int grid1;
+    };
+    CPaintLog(CSPGraph& graph, CGOCursorWnd& pane)
+        : m_graph(graph)
+        , m_pane(pane)
+    {
+        pane.installEventFilter(this);
+    }
+    ~CPaintLog() override { m_pane.removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_pane && event->type() == QEvent::Paint)
+            entries.push_back({ m_pane.GetDrawingFlags() & 3u, m_graph.GetGrid(0, 0).IsVisible(),
+                m_graph.GetGrid(1, 0).IsVisible() });
+        return false;
+    }
+    std::vector<SEntry> entries;
+
+private:
+    CSPGraph& m_graph;
+    CGOCursorWnd& m_pane;
+};
+
+TEST_F(SpectrogramWorldTest, ATransferHidesThePaneGridsAndItsEndShowsThemAsTheSettingsSay)
+{
+    ASSERT_TRUE(world.Load(kPass));
+    ASSERT_EQ(world.Run(L"NEW DISPLAY d Signal 1\nNEW GRAPH g 1 d\nd VISIBLE * 10 10 400 300"), L"0");
+    ASSERT_EQ(
+        world.Run(L"NEW VALUE f\nf OUTPUT /V 512\n" + Fill(L"f", 512, [](int k) { return k * 15.625; })),
+        L"0");
+    ASSERT_EQ(world.Run(L"NEW VALUE sp\nsp OUTPUT /V 512 -150"), L"0");
+    ASSERT_EQ(world.Run(L"NEW SPU s Pass sp"), L"0");
+    ASSERT_EQ(world.Run(L"g X f"), L"0");
+    ASSERT_EQ(world.Run(L"g Y 0 s.spec Spectrogram 1 100 -150 0 /A"), L"0");
+    world.Settle();
+    CSPGraph* graph = world.Find<CSPGraph>(QStringLiteral("graph00"));
+    ASSERT_NE(graph, nullptr);
+    CGOCursorWnd& pane = *graph->GetPlotArea(0);
+    // The graph leaves its panes hidden until a layout change shows them; the paints are
+    // watched on a shown pane.
+    pane.show();
+    world.Settle();
+    ASSERT_TRUE(pane.isVisible());
+
+    // Grid bits: X stands for 1 and 4 (the grid across the y axis, grid 1 at orientation 0),
+    // Y for 2 and 8 (the grid across the x axis, grid 0).
+    struct SCase {
+        const wchar_t* grids;
+        int grid0;
+        int grid1;
+    };
+    for (const SCase& c : { SCase { L"Both", 1, 1 }, SCase { L"X", 0, 1 }, SCase { L"Y", 1, 0 },
+             SCase { L"Off", 0, 0 }, SCase { L"Both", 1, 1 } }) {
+        SCOPED_TRACE(testing::Message() << "grids " << QString::fromStdWString(c.grids).toStdString());
+        ASSERT_EQ(world.Run(std::wstring(L"g Frame * * * ") + c.grids + L" /A"), L"0");
+        world.Settle();
+        EXPECT_EQ(graph->GetGrid(0, 0).IsVisible(), c.grid0);
+        EXPECT_EQ(graph->GetGrid(1, 0).IsVisible(), c.grid1);
+        std::vector<CPaintLog::SEntry> paints;
+        {
+            CPaintLog log(*graph, pane);
+            ASSERT_EQ(world.Run(L"s RUN 100"), L"0");
+            ASSERT_TRUE(world.WaitForEvent(L"GRAPH g DATASETLOADED Y0").has_value());
+            world.Settle();
+            paints = log.entries;
+        }
+        // The transfer's first paint goes straight into the window without its grids; every
+        // paint of the transfer draws straight, and none shows a grid.
+        ASSERT_FALSE(paints.empty());
+        EXPECT_EQ(paints.front().mode, 1u);
+        EXPECT_EQ(paints.front().grid0, 0);
+        EXPECT_EQ(paints.front().grid1, 0);
+        std::size_t k = 0;
+        for (; k < paints.size() && (paints[k].mode & 1u); ++k) {
+            EXPECT_EQ(paints[k].grid0, 0) << "paint " << k;
+            EXPECT_EQ(paints[k].grid1, 0) << "paint " << k;
+        }
+        // After its end the pane redraws through its image without erasing, with the grids
+        // the settings show.
+        ASSERT_LT(k, paints.size());
+        for (; k < paints.size(); ++k) {
+            EXPECT_EQ(paints[k].mode, 2u) << "paint " << k;
+            EXPECT_EQ(paints[k].grid0, c.grid0) << "paint " << k;
+            EXPECT_EQ(paints[k].grid1, c.grid1) << "paint " << k;
+        }
+        EXPECT_EQ(pane.GetDrawingFlags() & 3u, 2u);
+        EXPECT_EQ(graph->GetGrid(0, 0).IsVisible(), c.grid0);
+        EXPECT_EQ(graph->GetGrid(1, 0).IsVisible(), c.grid1);
+    }
+
+    // A real-time spectrogram keeps drawing straight without erasing after the end.
+    ASSERT_EQ(world.Run(L"g Y 0 s.spec Spectrogram 1 100 -150 0 /R /A"), L"0");
+    world.Settle();
+    ASSERT_EQ(world.Run(L"s RUN 100"), L"0");
+    ASSERT_TRUE(world.WaitForEvent(L"GRAPH g DATASETLOADED Y0").has_value());
+    world.Settle();
+    auto* set = dynamic_cast<CSpecDataSet*>(graph->FindDataSet(L"Y0"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_TRUE(set->IsRealTime());
+    EXPECT_EQ(pane.GetDrawingFlags() & 3u, 3u);
+    EXPECT_EQ(graph->GetGrid(0, 0).IsVisible(), 1);
+    EXPECT_EQ(graph->GetGrid(1, 0).IsVisible(), 1);
 }
 
 } // namespace

@@ -61,8 +61,7 @@ CSpectrogram::SLayout CSpectrogram::LayoutOf(int angle, int mirroring)
 
 CSpectrogram::CSpectrogram(std::wstring name, CSpecDataSet& dataSet, int parameter,
     std::unique_ptr<CSpecPalette> palette, bool complete, bool zoomable)
-    : CFunction(std::move(name), zoomable)
-    , m_dataSet(dataSet)
+    : CSpecFunction(std::move(name), dataSet, zoomable)
     , m_parameter(parameter)
     , m_complete(complete)
     , m_palette(std::move(palette))
@@ -74,9 +73,18 @@ CSpectrogram::~CSpectrogram()
     WaitForWorker();
 }
 
-CDataSet* CSpectrogram::GetDataSet() const
+QImage CSpectrogram::GetImage() const
 {
-    return &m_dataSet;
+    std::lock_guard lock(GetFunctionLock());
+    const QImage* image = CSpecFunction::GetImage();
+    return image ? *image : QImage();
+}
+
+QImage& CSpectrogram::Image()
+{
+    if (!CSpecFunction::GetImage())
+        SetImage(std::make_unique<QImage>());
+    return *CSpecFunction::GetImage();
 }
 
 CSpecPalette* CSpectrogram::GetPalette() const
@@ -87,7 +95,7 @@ CSpecPalette* CSpectrogram::GetPalette() const
 void CSpectrogram::TakePalette(CSpecPalette& /*palette*/)
 {
     std::lock_guard lock(Lock());
-    m_image = QImage();
+    CSpecFunction::Reset();
     m_resetImage = true;
 }
 
@@ -109,8 +117,8 @@ void CSpectrogram::OnRectChanged(const RECT& rect)
         return;
     m_paneRect = rect;
     m_redrawAll = true;
-    if (m_dataSet.IsRealTime()) {
-        m_dataSet.ResetLines();
+    if (GetSpecDataSet().IsRealTime()) {
+        GetSpecDataSet().ResetLines();
         m_linesDrawn = 0;
     }
 }
@@ -148,7 +156,7 @@ std::int64_t CSpectrogram::GetLinesDrawn() const
 void CSpectrogram::FreeImage()
 {
     std::lock_guard lock(Lock());
-    m_image = QImage();
+    CSpecFunction::Reset();
     m_binPositions.clear();
     m_binRows.clear();
     m_binRowsFor = -1;
@@ -161,15 +169,15 @@ void CSpectrogram::FreeImage()
 
 void CSpectrogram::BeginTransfer(const SSPSpectrogramParams& params, int timeExtent)
 {
-    m_dataSet.ResetLines();
+    GetSpecDataSet().ResetLines();
     {
         std::lock_guard lock(GetFunctionLock());
         m_parameter = params.option;
     }
     FreeImage();
     SetComplete(false);
-    m_dataSet.SetTimeSpan(params.dataSetSize);
-    m_dataSet.SetLineCapacity(timeExtent);
+    GetSpecDataSet().SetTimeSpan(params.dataSetSize);
+    GetSpecDataSet().SetLineCapacity(timeExtent);
 }
 
 void CSpectrogram::EndTransfer(const SSPSpectrogramParams& params)
@@ -186,17 +194,17 @@ void CSpectrogram::ComputeBinRows(int rows)
     // The order of every graph lock: graph object, function, data set.
     std::lock_guard lock(Lock());
     std::lock_guard function(GetFunctionLock());
-    std::lock_guard data(m_dataSet.GetLock());
-    const int bins = m_dataSet.GetBinCount();
+    std::lock_guard data(GetSpecDataSet().GetLock());
+    const int bins = GetSpecDataSet().GetBinCount();
     const double lo = GetVisibleYMin();
     const double hi = GetVisibleYMax();
-    m_firstBin = std::clamp(m_dataSet.FindBinBelow(lo), 0, std::max(0, bins - 1));
-    m_lastBin = std::clamp(m_dataSet.FindBinAbove(hi), m_firstBin, std::max(0, bins - 1));
+    m_firstBin = std::clamp(GetSpecDataSet().FindBinBelow(lo), 0, std::max(0, bins - 1));
+    m_lastBin = std::clamp(GetSpecDataSet().FindBinAbove(hi), m_firstBin, std::max(0, bins - 1));
     const int m = bins > 0 ? m_lastBin - m_firstBin + 1 : 0;
     m_binPositions.assign(static_cast<std::size_t>(m), 0.0);
     m_binRows.assign(static_cast<std::size_t>(m), -1);
     m_binRowsFor = rows;
-    const double* f = m_dataSet.GetFrequencies();
+    const double* f = GetSpecDataSet().GetFrequencies();
     // An empty y view shows no bins (and would divide by zero).
     if (!(hi > lo) || rows <= 0)
         return;
@@ -212,7 +220,7 @@ void CSpectrogram::ComputeBinRows(int rows)
 
 void CSpectrogram::MapLineToColors(const double* line, std::uint8_t* indices, int rows)
 {
-    std::lock_guard data(m_dataSet.GetLock());
+    std::lock_guard data(GetSpecDataSet().GetLock());
     if (rows <= 0)
         return;
     m_work.assign(static_cast<std::size_t>(rows), CSpecDataSet::kEmptyValue);
@@ -244,16 +252,17 @@ void CSpectrogram::MapLineToColors(const double* line, std::uint8_t* indices, in
 
 void CSpectrogram::CreateImage(int width, int height)
 {
-    m_image = QImage(std::max(1, width), std::max(1, height), QImage::Format_Indexed8);
-    m_image.setColorTable(ToColorTable(m_palette->GetColorTable(kColorModeScreen)));
-    m_image.fill(0);
+    auto image = std::make_unique<QImage>(std::max(1, width), std::max(1, height), QImage::Format_Indexed8);
+    image->setColorTable(ToColorTable(m_palette->GetColorTable(kColorModeScreen)));
+    image->fill(0);
+    SetImage(std::move(image));
 }
 
 void CSpectrogram::WriteLine(
     const std::uint8_t* indices, int rows, int position, int timeExtent, const SLayout& layout)
 {
-    const int width = m_image.width();
-    const int height = m_image.height();
+    const int width = Image().width();
+    const int height = Image().height();
     const auto value = [&](int k) { return layout.highFirst ? indices[rows - 1 - k] : indices[k]; };
     switch (layout.group) {
     case kGroupA:
@@ -262,7 +271,7 @@ void CSpectrogram::WriteLine(
         const int x0 = layout.group == kGroupA ? position : width - 1 - position;
         const int x1 = layout.group == kGroupA ? x0 + timeExtent : x0 - timeExtent;
         for (int y = 0; y < n; ++y) {
-            uchar* row = m_image.scanLine(y);
+            uchar* row = Image().scanLine(y);
             const std::uint8_t c = value(y);
             if (x0 >= 0 && x0 < width)
                 row[x0] = c;
@@ -279,7 +288,7 @@ void CSpectrogram::WriteLine(
         for (const int y : { y0, y1 }) {
             if (y < 0 || y >= height)
                 continue;
-            uchar* row = m_image.scanLine(y);
+            uchar* row = Image().scanLine(y);
             for (int x = 0; x < n; ++x)
                 row[x] = value(x);
         }
@@ -322,10 +331,10 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
     const int F = across ? rect.right - rect.left : rect.bottom - rect.top;
     if (W <= 0 || F <= 0)
         return 0;
-    const bool realTime = m_dataSet.IsRealTime();
-    const bool reloadable = (m_complete || m_dataSet.GetSourceItem()) && !realTime && IsViewEnabled();
-    if (IsViewEnabled() && m_dataSet.GetLineCapacity() != W) {
-        m_dataSet.SetLineCapacity(W);
+    const bool realTime = GetSpecDataSet().IsRealTime();
+    const bool reloadable = (m_complete || GetSpecDataSet().GetSourceItem()) && !realTime && IsViewEnabled();
+    if (IsViewEnabled() && GetSpecDataSet().GetLineCapacity() != W) {
+        GetSpecDataSet().SetLineCapacity(W);
         if (reloadable)
             m_redrawAll = true;
         else
@@ -334,7 +343,7 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
     const bool modeChanged = IsModeChanged(true);
     if (!realTime) {
         const bool xChanged = IsViewChanged(kAxisX, true);
-        if (xChanged || modeChanged || m_dataSet.TakeSourceChanged(false))
+        if (xChanged || modeChanged || GetSpecDataSet().TakeSourceChanged(false))
             m_redrawAll = true;
     }
     // Lines are reloaded once the transfer has ended (the files are being written till then),
@@ -350,15 +359,15 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
     m_redrawAll = false;
 
     if (TakeRectChanged(true) && IsViewEnabled())
-        m_image = QImage();
+        CSpecFunction::Reset();
     const int imageWidth = across ? F : 2 * W;
     const int imageHeight = across ? 2 * W : F;
-    if (m_image.isNull() || m_image.width() != imageWidth || m_image.height() != imageHeight) {
+    if (Image().isNull() || Image().width() != imageWidth || Image().height() != imageHeight) {
         CreateImage(imageWidth, imageHeight);
         m_resetImage = true;
     }
-    const int first = m_dataSet.FindBinBelow(GetVisibleYMin());
-    const int last = m_dataSet.FindBinAbove(GetVisibleYMax());
+    const int first = GetSpecDataSet().FindBinBelow(GetVisibleYMin());
+    const int last = GetSpecDataSet().FindBinAbove(GetVisibleYMax());
     const bool yChanged = IsViewChanged(kAxisY, true);
     if (yChanged || modeChanged || m_binRows.empty() || first != m_firstBin || last != m_lastBin
         || m_binRowsFor != F) {
@@ -371,13 +380,13 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
         m_scrollPosition = 0;
         if (!realTime)
             m_linesDrawn = 0;
-        m_image.fill(0);
+        Image().fill(0);
     }
 
-    const std::int64_t count = m_dataSet.GetLineCount();
+    const std::int64_t count = GetSpecDataSet().GetLineCount();
     m_indices.resize(static_cast<std::size_t>(F));
     {
-        std::lock_guard data(m_dataSet.GetLock());
+        std::lock_guard data(GetSpecDataSet().GetLock());
         if (!m_complete) {
             std::int64_t l = std::min(m_linesDrawn, count);
             // Only the newest W lines can still be seen.
@@ -386,25 +395,25 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
                 l = count - W;
             }
             for (; l < count; ++l) {
-                MapLineToColors(m_dataSet.GetLine(l), m_indices.data(), F);
+                MapLineToColors(GetSpecDataSet().GetLine(l), m_indices.data(), F);
                 WriteLine(m_indices.data(), F, m_scrollPosition, W, layout);
                 m_scrollPosition = (m_scrollPosition + 1) % W;
             }
         } else if (count <= W) {
             for (std::int64_t l = std::min(m_linesDrawn, count); l < count; ++l) {
-                MapLineToColors(m_dataSet.GetLine(l), m_indices.data(), F);
+                MapLineToColors(GetSpecDataSet().GetLine(l), m_indices.data(), F);
                 WriteLine(m_indices.data(), F, static_cast<int>(l), W, layout);
             }
             m_scrollPosition = static_cast<int>(count % W);
         } else if (m_linesDrawn < count) {
             // The newest W lines, the oldest from the window's start.
             for (std::int64_t l = count - W; l < count; ++l) {
-                MapLineToColors(m_dataSet.GetLine(l), m_indices.data(), F);
+                MapLineToColors(GetSpecDataSet().GetLine(l), m_indices.data(), F);
                 WriteLine(m_indices.data(), F, static_cast<int>(l - (count - W)), W, layout);
             }
             m_scrollPosition = 0;
         }
-        m_dataSet.FreeLines();
+        GetSpecDataSet().FreeLines();
     }
     m_linesDrawn = count;
 
@@ -417,7 +426,7 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
     QPainter& painter = dc.Painter();
     const QRect target(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
     if (m_shownLines >= W) {
-        painter.drawImage(target, m_image, source);
+        painter.drawImage(target, Image(), source);
     } else {
         const int n = m_shownLines;
         QRect band;
@@ -440,7 +449,7 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
             background = pane->GetScreenBackground();
         painter.fillRect(target, ToQColor(background));
         if (n > 0)
-            painter.drawImage(band.translated(target.topLeft()), m_image, band.translated(source.topLeft()));
+            painter.drawImage(band.translated(target.topLeft()), Image(), band.translated(source.topLeft()));
     }
     m_resetImage = false;
     return 0;
@@ -449,16 +458,18 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
 int CSpectrogram::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
 {
     std::lock_guard lock(Lock());
-    if (!IsVisible() || m_image.isNull())
+    if (!IsVisible())
         return 0;
     std::lock_guard function(GetFunctionLock());
+    if (!CSpecFunction::GetImage() || Image().isNull())
+        return 0;
     const int angle = GetOrientation();
     const SLayout layout = LayoutOf(angle, GetMirroring());
     const bool across = angle == 90 || angle == 270;
-    const int W = across ? m_image.height() / 2 : m_image.width() / 2;
-    const int F = across ? m_image.width() : m_image.height();
+    const int W = across ? Image().height() / 2 : Image().width() / 2;
+    const int F = across ? Image().width() : Image().height();
     // The shown window, in the colours of the mode (the image keeps the screen colours).
-    QImage window = m_image.copy(WindowOf(layout, m_shownPosition, W, F));
+    QImage window = Image().copy(WindowOf(layout, m_shownPosition, W, F));
     window.setColorTable(ToColorTable(
         m_palette->GetColorTable(colorMode == kColorModePrint ? kColorModePrint : kColorModeScreen)));
     QPainter& painter = dc.Painter();
@@ -472,7 +483,7 @@ int CSpectrogram::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
 void CSpectrogram::Recalculate()
 {
     std::lock_guard lock(GetFunctionLock());
-    m_dataSet.Reload();
+    GetSpecDataSet().Reload();
     EndRecalculation(true);
 }
 

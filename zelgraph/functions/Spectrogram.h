@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "zelgraph/functions/Function.h"
+#include "zelgraph/functions/SpecFunction.h"
 
 namespace qor {
 
@@ -28,7 +28,7 @@ class CSpecDataSet;
 class CSpecPalette;
 struct SSPSpectrogramParams;
 
-class CSpectrogram : public CFunction {
+class CSpectrogram : public CSpecFunction {
 public:
     // Layout groups of the image.
     enum ELayoutGroup { kGroupA = 0, kGroupB = 1, kGroupC = 2, kGroupD = 3 };
@@ -53,7 +53,6 @@ public:
     CSpecPalette* GetPalette() const override;
     // The palette's colours or range changed: the image starts again.
     void TakePalette(CSpecPalette& palette) override;
-    CDataSet* GetDataSet() const override;
     // A new rectangle recomputes everything; a real-time data set starts its lines again. The
     // same rectangle again changes nothing.
     void OnRectChanged(const RECT& rect) override;
@@ -63,6 +62,8 @@ public:
     int GetParameter() const;
     // Drops the image and the bin tables; scroll position and lines drawn 0.
     void FreeImage();
+    // A spectrogram's reset is FreeImage.
+    void Reset() override { FreeImage(); }
     // A transfer into the spectrum input begins: the data set's lines start again with the
     // record's time span over timeExtent lines, the image is freed and the spectrogram
     // streams. At its end the spectrogram is complete.
@@ -70,7 +71,8 @@ public:
     void EndTransfer(const SSPSpectrogramParams& params);
 
     // What the last screen draw left (tests and benchmarks).
-    const QImage& GetImage() const { return m_image; }
+    // A copy of the image (null when none).
+    QImage GetImage() const;
     int GetScrollPosition() const;
     std::int64_t GetLinesDrawn() const;
     const std::vector<int>& GetBinRows() const { return m_binRows; }
@@ -84,13 +86,14 @@ public:
 
 private:
     void CreateImage(int width, int height);
+    // The cached image, made empty when there is none; the caller holds the function lock.
+    QImage& Image();
     void WriteLine(
         const std::uint8_t* indices, int rows, int position, int timeExtent, const SLayout& layout);
     // The source rectangle in the image of the window of W lines that ends with the line
     // before the scroll position p.
     QRect WindowOf(const SLayout& layout, int p, int timeExtent, int rows) const;
 
-    CSpecDataSet& m_dataSet;
     int m_parameter;
     bool m_redrawAll = false;
     bool m_complete;
@@ -104,7 +107,6 @@ private:
     std::int64_t m_linesDrawn = 0;
     std::vector<double> m_work;
     std::vector<std::uint8_t> m_indices;
-    QImage m_image;
     bool m_resetImage = true;
     // The window shown by the last draw, and its filled band of lines (W once full).
     int m_shownPosition = 0;

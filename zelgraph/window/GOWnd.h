@@ -49,6 +49,14 @@ public:
     void SetDisplay(CSPDisplay* display) { m_display = display; }
     int GetControlId() const { return m_id; }
     unsigned GetDrawingFlags() const { return m_flags; }
+    // The redraw mode is the pair GOWND_NO_BUFFER | GOWND_NO_ERASE of the drawing flags: 0
+    // buffered with erasing, 1 straight into the window, 2 buffered without erasing, 3 straight
+    // without erasing. The other flags stay.
+    void SetRedrawMode(unsigned mode)
+    {
+        m_flags
+            = (m_flags & ~(GOWND_NO_BUFFER | GOWND_NO_ERASE)) | (mode & (GOWND_NO_BUFFER | GOWND_NO_ERASE));
+    }
     COLORREF GetScreenBackground() const { return m_screenBackground; }
     void SetScreenBackground(COLORREF color) { m_screenBackground = color; }
     COLORREF GetPrintBackground() const { return m_printBackground; }

@@ -328,29 +328,30 @@ void CSPGraph::ApplyToLabels(CLabel& labels)
             FindLabelGroupEntry(display->GetLabelGroup(s.labelWidthGroup), m_name)[rotated] = labels.GetLongestText();
 }
 
+bool CSPGraph::IsGridShown(const CGrid& grid) const
+{
+    const int rotated = RotatePosition(m_settings->orientation, grid.GetSide());
+    if (rotated == 2 || rotated == 8)
+        return (m_settings->gridMask & 1) != 0;
+    return !IsZCode(rotated) && (m_settings->gridMask & 0xA) != 0;
+}
+
 void CSPGraph::ApplyToGrid(CGrid& grid)
 {
     SSPGraphSettings& s = *m_settings;
     if (!s.IsChanged(kChangeGrids | kChangeCoordinates))
         return;
+    const bool shown = IsGridShown(grid);
+    grid.SetVisible(shown ? 1 : 0);
+    if (!shown)
+        return;
     const int rotated = RotatePosition(s.orientation, grid.GetSide());
     int axis = 0;
     if (rotated == 2 || rotated == 8) {
         axis = 1;
-        const bool shown = (s.gridMask & 1) != 0;
-        grid.SetVisible(shown ? 1 : 0);
-        if (!shown)
-            return;
         grid.SetDefaultDirection(1);
         grid.SetFlags(((s.gridMask & 1) ? 0x10 : 0) | ((s.gridMask & 4) ? 0x20 : 0));
-    } else if (IsZCode(rotated)) {
-        grid.SetVisible(0);
-        return;
     } else {
-        const bool shown = (s.gridMask & 0xA) != 0;
-        grid.SetVisible(shown ? 1 : 0);
-        if (!shown)
-            return;
         grid.SetDefaultDirection(8);
         grid.SetFlags(((s.gridMask & 2) ? 0x10 : 0) | ((s.gridMask & 8) ? 0x20 : 0));
     }

@@ -60,19 +60,8 @@ void CSPGraph::OnInputTransfer(CSPIn* input, bool begin)
                 break;
             dataSet->SetReadMode(false);
             dataSet->BeginTransfer(*params);
-            if (CSpectrogram* spectrogram = SpectrogramFedBy(input, *dataSet, *params)) {
-                // One line per pixel along the pane's time axis.
-                const int index = params->pane - 1;
-                int extent = static_cast<CSpecDataSet*>(dataSet)->GetLineCapacity();
-                if (index >= 0 && index < kMaxPanes && PaneInUse(index)) {
-                    const RECT client = m_plotAreas[static_cast<std::size_t>(index)]->GetClientRect();
-                    const int angle = spectrogram->GetOrientation();
-                    extent = angle == 90 || angle == 270 ? client.bottom - client.top
-                                                         : client.right - client.left;
-                    m_plotAreas[static_cast<std::size_t>(index)]->InvalidateWindow(false);
-                }
-                spectrogram->BeginTransfer(static_cast<const SSPSpectrogramParams&>(*params), extent);
-            }
+            if (CSpectrogram* spectrogram = SpectrogramFedBy(input, *dataSet, *params))
+                OnSpectrogramTransfer(*spectrogram, static_cast<CSpecDataSet&>(*dataSet), *params, true);
             if (params->GetTypeId() == kFunctionWaterfall)
                 OnWaterfallTransfer(input, *dataSet, *params, true);
             continue;
@@ -80,12 +69,8 @@ void CSPGraph::OnInputTransfer(CSPIn* input, bool begin)
         if (!params)
             continue;
         dataSet->SetReadMode(true);
-        if (CSpectrogram* spectrogram = SpectrogramFedBy(input, *dataSet, *params)) {
-            spectrogram->EndTransfer(static_cast<const SSPSpectrogramParams&>(*params));
-            const int index = params->pane - 1;
-            if (index >= 0 && index < kMaxPanes && PaneInUse(index))
-                m_plotAreas[static_cast<std::size_t>(index)]->InvalidateWindow(true);
-        }
+        if (CSpectrogram* spectrogram = SpectrogramFedBy(input, *dataSet, *params))
+            OnSpectrogramTransfer(*spectrogram, static_cast<CSpecDataSet&>(*dataSet), *params, false);
         const int type = params->GetTypeId();
         if (type == kFunctionWaterfall)
             OnWaterfallTransfer(input, *dataSet, *params, false);
@@ -115,15 +100,6 @@ void CSPGraph::OnInputTransfer(CSPIn* input, bool begin)
     }
     if (!begin)
         setCursor(Qt::ArrowCursor);
-}
-
-CSpectrogram* CSPGraph::SpectrogramFedBy(
-    CSPIn* input, CDataSet& dataSet, const SSPFunctionParams& params) const
-{
-    auto* spec = dynamic_cast<CSpecDataSet*>(&dataSet);
-    if (params.GetTypeId() != kFunctionSpectrogram || !spec || !spec->IsSpectrumInput(input))
-        return nullptr;
-    return dynamic_cast<CSpectrogram*>(FindFunction(dataSet.GetName()));
 }
 
 void CSPGraph::OnInputData(CSPIn* input, WPARAM /*wParam*/, LPARAM /*lParam*/)

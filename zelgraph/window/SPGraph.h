@@ -29,6 +29,7 @@ namespace qor {
 
 class CSPIn;
 class CSPOut;
+class CSpecDataSet;
 class CSpectrogram;
 class CGdiMetafile;
 class CWindowMessageEvent;
@@ -118,6 +119,8 @@ public:
     virtual void ApplyToScale(CScale& scale);
     virtual void ApplyToLabels(CLabel& labels);
     virtual void ApplyToGrid(CGrid& grid);
+    // Whether the settings' grid bits show the grid, by the side it lies on in the orientation.
+    bool IsGridShown(const CGrid& grid) const;
     virtual void ApplyToSegments(CSegments& segments);
     virtual void ApplyToMarkers(CMarkers& markers);
     virtual void ApplyToPane(CGOCursorWnd& pane);
@@ -292,6 +295,9 @@ protected:
     // New data at the input (wParam the input): appended to every data set it feeds, then
     // released for its producer. Nothing, and no release, once the input is disconnected.
     virtual void OnInputData(CSPIn* input, WPARAM wParam, LPARAM lParam);
+    // A spectrogram's spectrum input begins or ends a transfer (GraphSpectrogram.cpp).
+    void OnSpectrogramTransfer(
+        CSpectrogram& spectrogram, const CSpecDataSet& spectra, const SSPFunctionParams& params, bool begin);
     // A waterfall's spectrum input begins or ends a transfer (GraphWaterfall.cpp).
     void OnWaterfallTransfer(CSPIn* input, CDataSet& dataSet, const SSPFunctionParams& params, bool begin);
     // The output's synchronised mode, switched on the graph's thread; its result.
