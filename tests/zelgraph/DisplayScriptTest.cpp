@@ -78,6 +78,13 @@ TEST_F(DisplayScriptTest, ADisplayWithGraphsToolBarAndMenu)
     EXPECT_EQ(g10->width(), (16384 * pairShared + 16384) / 32768);
     EXPECT_EQ(g10->height(), g11->height());
     EXPECT_EQ(g10->width() + 3 + g11->width(), container->width());
+    // Each new graph shows its plot pane without any command that changes its layout (the two
+    // half-width graphs leave their panes no width between the scales and labels).
+    for (CSPGraph* graph : { g00, g10, g11 }) {
+        ASSERT_NE(graph->GetPlotArea(0), nullptr);
+        EXPECT_TRUE(graph->GetPlotArea(0)->isVisible()) << graph->objectName().toStdString();
+    }
+    EXPECT_GT(g00->GetPlotArea(0)->width(), 0);
     // The snapshot knows the cells' heights too.
     EXPECT_EQ(d->GetSnapshot().cellHeights[0], g00->height());
     EXPECT_EQ(d->GetSnapshot().cellHeights[1], g10->height());

@@ -181,10 +181,6 @@ TEST_F(SpectrogramWorldTest, ATransferHidesThePaneGridsAndItsEndShowsThemAsTheSe
     CSPGraph* graph = world.Find<CSPGraph>(QStringLiteral("graph00"));
     ASSERT_NE(graph, nullptr);
     CGOCursorWnd& pane = *graph->GetPlotArea(0);
-    // The graph leaves its panes hidden until a layout change shows them; the paints are
-    // watched on a shown pane.
-    pane.show();
-    world.Settle();
     ASSERT_TRUE(pane.isVisible());
 
     // Grid bits: X stands for 1 and 4 (the grid across the y axis, grid 1 at orientation 0),

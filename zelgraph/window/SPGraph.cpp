@@ -204,6 +204,8 @@ int CSPGraph::Create(const std::wstring& name, const RECT& rect, QWidget* parent
     CreateSettings();
     const bool children = CreateChildWindows();
     ApplySettings();
+    // The child windows are made hidden; the first layout shows those the settings ask for.
+    Layout(0);
     return children ? 1 : 0;
 }
 
