@@ -88,11 +88,8 @@ constexpr std::array<int, 5> kXYLineMode = { 0, 1, 2, 0, 3 };
 constexpr std::array<int, 5> kParamLineMode = { 0, 3, 2, 1, 3 };
 constexpr std::array<int, 5> kWaveDrawMode = { 0, 0, 1, 0, 2 };
 
-// The line mode bits of a style, the gap (fill) bit above them, and the symbol above that.
-constexpr int kLineModeBits = 0x3;
-constexpr int kStyleBits = 0x7;
-constexpr int kGapBit = 0x4;
-constexpr int kSymbolShift = 3;
+// The line mode bits of a style with the gap (fill) bit above them.
+constexpr int kStyleBits = kDrawLineModeBits | kDrawGapBit;
 
 // A palette table's entry count.
 constexpr int kMinPaletteEntries = 2;
@@ -180,7 +177,7 @@ bool ReadDrawStyle(const SGraphCall& c, int k, const std::array<int, 5>& modes, 
         return false;
     style = (style & ~kStyleBits) | modes[static_cast<std::size_t>(word)];
     if (const tARGV_EX* fill = FindOption(c.options, L"Ff")) {
-        style |= kGapBit;
+        style |= kDrawGapBit;
         double number = 0;
         value = ReadNumber(fill->text, number) ? number : 0;
     }
@@ -193,7 +190,7 @@ void ReadSymbol(const SGraphCall& c, int k, int& style)
         return;
     const int symbol = ReadKeyword(KeywordTableId::DrawSymbols, c.Arg(k));
     if (symbol >= 0)
-        style = (symbol << kSymbolShift) | (style & kStyleBits);
+        style = (symbol << kDrawSymbolShift) | (style & kStyleBits);
 }
 
 // A palette table: an extended TABLE of 2 to 256 entries with the fields R, G and B, locked
@@ -275,7 +272,7 @@ void ReadFunctionArguments(const SGraphCall& c, SSPFunctionParams& params)
         double unused = 0;
         int style = 0;
         if (ReadDrawStyle(c, 7, kWaveDrawMode, style, unused))
-            p.option = style & kLineModeBits;
+            p.option = style & kDrawLineModeBits;
         if (c.Given(8)) {
             int wrap = -1;
             ParseOnOffValue(c.Arg(8), wrap);

@@ -9,13 +9,6 @@
 
 namespace qor {
 
-namespace {
-constexpr int kLineModeBits = 0x3;
-constexpr int kGapBit = 0x4;
-constexpr int kSymbolShift = 3;
-constexpr int kSymbolBits = 0x7;
-} // namespace
-
 CParamFunction::CParamFunction(std::wstring name, CParamDataSet& dataSet, double yMin, double yMax,
     int drawFlags, LOGPEN pen, COLORREF printColor, bool zoomable)
     : CPointFunction(std::move(name), yMin, yMax, drawFlags, pen, printColor, zoomable)
@@ -53,7 +46,7 @@ void CParamFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int
         return;
     const auto n = static_cast<std::size_t>(std::min<std::int64_t>(capacity, count));
     const int flags = GetDrawFlags();
-    const bool gaps = (flags & kGapBit) != 0;
+    const bool gaps = (flags & kDrawGapBit) != 0;
     const double gap = GetGapValue();
 
     dc.SaveDC();
@@ -77,7 +70,7 @@ void CParamFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int
     const int mirroring = GetMirroring();
     Mirror(m_points, mirroring, r);
 
-    const int mode = flags & kLineModeBits;
+    const int mode = flags & kDrawLineModeBits;
     const auto lineRun = [&](const POINT* p, int m) {
         if (mode == kParamLines) {
             DrawPolyline(dc, p, m);
@@ -116,7 +109,7 @@ void CParamFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int
                 dc.SetPixel(p.x, p.y, color);
         break;
     }
-    DrawSymbols(dc, CDataSymbol::ForCode((flags >> kSymbolShift) & kSymbolBits), m_points, color);
+    DrawSymbols(dc, CDataSymbol::ForCode((flags >> kDrawSymbolShift) & kDrawSymbolBits), m_points, color);
     SetRotationTransform(0, r, dc);
     dc.RestoreDC(-1);
 }

@@ -11,10 +11,6 @@
 namespace qor {
 
 namespace {
-constexpr int kLineModeBits = 0x3;
-constexpr int kGapBit = 0x4;
-constexpr int kSymbolBits = 0x7;
-constexpr int kXYSymbolShift = 3;
 constexpr int kScatterSymbolShift = 2;
 
 // Columns and rows of n points through the function's visible limits into points.
@@ -79,7 +75,7 @@ void CXYFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int do
     const double* xs = m_dataSet.GetXValues() + first;
     const double* ys = m_dataSet.GetYValues() + first;
     const int flags = GetDrawFlags();
-    const bool gaps = (flags & kGapBit) != 0;
+    const bool gaps = (flags & kDrawGapBit) != 0;
     const double gap = GetGapValue();
 
     dc.SaveDC();
@@ -98,7 +94,7 @@ void CXYFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int do
         const int top = p.y - dotSize / 2;
         dc.FillRect(RECT { left, top, left + dotSize, top + dotSize }, color);
     };
-    switch (flags & kLineModeBits) {
+    switch (flags & kDrawLineModeBits) {
     case kXYLines:
         ForEachRun(m_points, [&](const POINT* p, int m) {
             if (m > 1)
@@ -118,7 +114,7 @@ void CXYFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int do
     default:
         break;
     }
-    DrawSymbols(dc, CDataSymbol::ForCode((flags >> kXYSymbolShift) & kSymbolBits), m_points, color);
+    DrawSymbols(dc, CDataSymbol::ForCode((flags >> kDrawSymbolShift) & kDrawSymbolBits), m_points, color);
     SetRotationTransform(0, r, dc);
     dc.RestoreDC(-1);
 }
@@ -162,7 +158,7 @@ void CScatterFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, i
     SetRotationTransform(GetOrientation(), r, dc);
     MapPoints(*this, m_dataSet.GetXValues(), m_dataSet.GetYValues(), n, r, m_columns, m_rows, m_points);
     Mirror(m_points, GetMirroring(), r);
-    switch (flags & kLineModeBits) {
+    switch (flags & kDrawLineModeBits) {
     case kScatterLine:
         // In the stored order of the points, not their x order.
         DrawPolyline(dc, m_points.data(), n);
@@ -174,7 +170,7 @@ void CScatterFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, i
     default:
         break;
     }
-    DrawSymbols(dc, CDataSymbol::ForCode((flags >> kScatterSymbolShift) & kSymbolBits), m_points, color);
+    DrawSymbols(dc, CDataSymbol::ForCode((flags >> kScatterSymbolShift) & kDrawSymbolBits), m_points, color);
     SetRotationTransform(0, r, dc);
     dc.RestoreDC(-1);
 }

@@ -43,6 +43,13 @@ inline constexpr int kFunctionWave = 3;
 inline constexpr int kFunctionScatter = 4;
 inline constexpr int kFunctionWaterfall = 5;
 
+// The draw flags (style) of x/y and parameter-track records: the line mode in bits 0-1, the gap
+// bit, and the data symbol from bit 3 up.
+inline constexpr int kDrawLineModeBits = 0x3;
+inline constexpr int kDrawGapBit = 0x4;
+inline constexpr int kDrawSymbolShift = 3;
+inline constexpr int kDrawSymbolBits = 0x7;
+
 struct SSPFunctionParams : SSPBaseGraphSettings {
     std::wstring name;
     int pane = 1; // 1-based pane number; 0 none
