@@ -82,7 +82,7 @@ void CDisplayHostService::EndDisplay(CSPDisplay* display)
 {
     std::lock_guard hold(m_lock);
     for (CSPDisplayThread* host : m_hosts) {
-        if (host->GetDisplay() == display) {
+        if (host->GetIdentity() == display) {
             // Posted under the lock: the host is deleted only after it left the list, and a
             // call still queued for it then goes with it.
             PostCall(host, [host] { host->Quit(); });

@@ -33,6 +33,7 @@ bool CSPDisplayThread::InitInstance(CSPDisplayFrame* owner)
     if (!frame->IsCreated())
         return false;
     m_display = frame.release();
+    m_identity = m_display.data();
     // A close without a shell ends the display; the end runs from the event loop.
     m_display->SetEndHandler([this] { PostCall(this, [this] { Quit(); }); });
     return true;

@@ -50,6 +50,10 @@ public:
     // GUI thread: hands the window (or none) to the waiting shell.
     void SignalCreated();
     CSPDisplayFrame* GetDisplay() const { return m_display; }
+    // Any thread (under the host service's lock): the display this host was made for, set
+    // once before the host is listed. Only compared, never dereferenced: the window may be
+    // going away on the GUI thread while a shell asks for its end.
+    const CSPDisplay* GetIdentity() const { return m_identity; }
 
     // GUI thread: ends the display (the quit of its message loop); later calls do nothing.
     void Quit();
@@ -67,6 +71,7 @@ private:
     std::shared_ptr<SDisplayStart> m_start;
     std::function<void(CSPDisplayThread*)> m_ended;
     QPointer<CSPDisplayFrame> m_display;
+    const CSPDisplay* m_identity = nullptr;
     QTimer m_poll;
     bool m_quitting = false;
 };
