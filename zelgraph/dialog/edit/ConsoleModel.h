@@ -61,6 +61,9 @@ public:
     // The defaults of the console type: prompt "> ", output mode newLine, and a new prompt at
     // the end of the text (the control sets its own output mode to "newLine" as well).
     void OpenConsole();
+    // The control leaves the console type: the input line is closed (the text now belongs to
+    // the other type); history, queue and a pending command are kept.
+    void LeaveConsole();
 
     // --- attributes ---
     void SetPrompt(std::wstring prompt);
@@ -154,6 +157,7 @@ private:
     void CompleteFromHistory();
     void InsertCompletion(const std::wstring& rest);
     void RemoveCompletion();
+    void StyleCompletion();
     void ResetCompletion();
 
     void DeleteBackward(bool word);
@@ -172,7 +176,7 @@ private:
     bool m_bInputActive = false;
     bool m_bFocused = false;
 
-    std::vector<std::wstring> m_history{std::wstring()};
+    std::vector<std::wstring> m_history { std::wstring() };
     int m_nHistoryIndex = 0;
     std::deque<std::wstring> m_commandQueue;
 
