@@ -5,6 +5,7 @@
 // blanks, output lines in style 1 (2 for errors).
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -638,6 +639,68 @@ TEST(ConsoleModel, LeavingAndReturningOpensAFreshPrompt)
     EXPECT_EQ(console.view.Lines(), Lines { L"> ab  >   " });
     EXPECT_EQ(console.model.GetInputLine(), L"");
     EXPECT_EQ(console.model.InputPosition(), 8);
+}
+
+TEST(ConsoleModel, AnyKeySequenceKeepsTheInputLineWhole)
+{
+    // Keys, typed characters and the script's steps in a seeded random order: every edit must
+    // stay inside the input (the fake view throws on a place outside the text), the prompt
+    // and the kept blanks must survive, and every announced command must reach the script.
+    struct Action {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        wchar_t typed;
+    };
+    const std::vector<Action> actions {
+        { Qt::Key_Backspace, kNone, 0 },
+        { Qt::Key_Backspace, kCtrl, 0 },
+        { Qt::Key_Left, kNone, 0 },
+        { Qt::Key_Left, kCtrl, 0 },
+        { Qt::Key_Right, kNone, 0 },
+        { Qt::Key_Right, kCtrl, 0 },
+        { Qt::Key_Home, kNone, 0 },
+        { Qt::Key_End, kNone, 0 },
+        { Qt::Key_End, kCtrl, 0 },
+        { Qt::Key_Delete, kNone, 0 },
+        { Qt::Key_Escape, kNone, 0 },
+        { Qt::Key_Up, kNone, 0 },
+        { Qt::Key_Down, kNone, 0 },
+        { Qt::Key_Tab, kNone, 0 },
+        { Qt::Key_Return, kNone, 0 },
+        { Qt::Key_A, kNone, L'a' },
+        { Qt::Key_B, kNone, L'b' },
+        { Qt::Key_Space, kNone, L' ' },
+        { 0xC4, kNone, L'\u00e4' },
+    };
+    Console console;
+    std::mt19937 random(53);
+    int taken = 0;
+    for (int step = 0; step < 2000; ++step) {
+        const unsigned choice = random() % (actions.size() + 3);
+        if (choice < actions.size()) {
+            const Action& action = actions[choice];
+            if (console.Press(action.key, action.modifiers) == kPass && action.typed != 0)
+                console.model.OnCharAdded(action.typed);
+        } else if (choice == actions.size()) {
+            console.model.PutVariable(L"out");
+        } else if (choice == actions.size() + 1) {
+            console.model.PasteText(random() % 2 ? L"ab cd" : L"pasted one\r\npasted two");
+        } else if (console.model.IsCommandPending()) {
+            taken += console.Finish(L"done").has_value() ? 1 : 0;
+        }
+        if (console.model.IsInputActive()) {
+            const std::wstring line = console.LastLine();
+            const int input = static_cast<int>(console.model.GetInputLine().size());
+            ASSERT_EQ(line.substr(0, 2), L"> ") << "step " << step;
+            ASSERT_EQ(line.substr(line.size() - 2), L"  ") << "step " << step;
+            ASSERT_EQ(static_cast<int>(line.size()), input + 4) << "step " << step;
+            ASSERT_GE(console.model.InputPosition(), 2) << "step " << step;
+            ASSERT_LE(console.model.InputPosition(), input + 2) << "step " << step;
+        }
+    }
+    EXPECT_GT(console.announced, 10);
+    // Each announced command was taken by the script, but the one still running.
+    EXPECT_EQ(taken + (console.model.IsCommandPending() ? 1 : 0), console.announced);
 }
 
 } // namespace
