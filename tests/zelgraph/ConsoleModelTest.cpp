@@ -543,14 +543,38 @@ TEST(ConsoleModel, OutputModesJoinOutputLines)
     }
 }
 
-TEST(ConsoleModel, OutputDoesNotJoinALineBeingTyped)
+TEST(ConsoleModel, OutputGoesBeforeALineBeingTyped)
+{
+    const struct {
+        const wchar_t* mode;
+        Lines lines;
+    } cases[] {
+        { L"newLine", { L"first", L"second", L"> typing  " } },
+        { L"overwriteLastLine", { L"second", L"> typing  " } },
+        { L"append", { L"firstsecond", L"> typing  " } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode);
+        Console console;
+        console.model.SetOutputMode(c.mode);
+        console.model.PutVariable(L"first");
+        console.Type(L"typing");
+        console.Press(Qt::Key_Left);
+        console.model.PutVariable(L"second");
+        EXPECT_EQ(console.view.Lines(), c.lines);
+        // The typed text stays input, the caret where it was.
+        ExpectInputLine(console, L"typing", 5);
+        console.Type(L"X");
+        ExpectInputLine(console, L"typinXg", 6);
+    }
+}
+
+TEST(ConsoleModel, OutputTakesThePlaceOfAPromptWrittenBeforeThePromptChanged)
 {
     Console console;
-    console.model.SetOutputMode(L"overwriteLastLine");
-    console.model.PutVariable(L"first");
-    console.Type(L"typing");
-    console.model.PutVariable(L"second");
-    EXPECT_EQ(console.view.Lines(), (Lines { L"first", L"> typing  second", L">   " }));
+    console.model.SetPrompt(L"qor> ");
+    console.model.PutVariable(L"x");
+    EXPECT_EQ(console.view.Lines(), (Lines { L"x", L"qor>   " }));
 }
 
 TEST(ConsoleModel, ExecuteQueuesAndAnnounces)
@@ -615,7 +639,7 @@ TEST(ConsoleModel, PromptAndOutputModeAttributes)
     Console console;
     console.model.SetPrompt(L"qor> ");
     console.model.PutVariable(L"x");
-    EXPECT_EQ(console.LastLine(), L"qor>   ");
+    EXPECT_EQ(console.view.Lines(), (Lines { L"x", L"qor>   " }));
     console.Type(L"go on");
     EXPECT_EQ(console.model.GetInputLine(), L"go on");
     EXPECT_EQ(console.view.Styles(1, 0, 5), std::vector<int>(5, kConsoleStylePrompt));

@@ -132,6 +132,7 @@ void ConsoleModel::NewPrompt()
 {
     const ConsolePosition promptEnd = InsertAt(EndOfText(), m_strPrompt);
     m_view.SetStyle({ promptEnd.line, 0 }, promptEnd, kConsoleStylePrompt);
+    m_strLinePrompt = m_strPrompt;
     if (!m_history.front().empty())
         m_history.insert(m_history.begin(), std::wstring());
     m_nHistoryIndex = 0;
@@ -155,14 +156,23 @@ void ConsoleModel::AppendOutput(std::wstring_view text)
     output += kConsoleLineEnd;
     const int last = m_view.LineCount() - 1;
     const std::wstring lastText = m_view.LineText(last);
-    const ConsolePosition end { last, static_cast<int>(lastText.size()) };
+    // Output that arrives while the user is typing goes before the input line, which stays
+    // open as it is: appended after it, it would swallow the typed text.
+    const bool keepInput = m_bInputActive && !TrimmedConsoleText(GetInputLine()).empty();
+    const ConsolePosition end = keepInput ? ConsolePosition { last, 0 }
+                                          : ConsolePosition { last, static_cast<int>(lastText.size()) };
     ConsolePosition start = end;
-    const bool promptLine = TrimmedConsoleText(lastText) == TrimmedConsoleText(m_strPrompt);
+    // The line that holds only a prompt gives its place to the output: the current prompt, or
+    // the one the open line was written with before the prompt changed.
+    const std::wstring trimmedLast = TrimmedConsoleText(lastText);
+    const bool promptLine = !keepInput
+        && (trimmedLast == TrimmedConsoleText(m_strPrompt)
+            || (m_bInputActive && trimmedLast == TrimmedConsoleText(m_strLinePrompt)));
     if (promptLine)
         start = { last, 0 };
     // Overwriting and appending join this output to the output line before it, and only to
     // output: neither the echoed command nor a line the user is typing is taken.
-    if ((promptLine || lastText.empty()) && last >= 1) {
+    if ((promptLine || keepInput || lastText.empty()) && last >= 1) {
         const ConsolePosition previousEnd { last - 1, static_cast<int>(m_view.LineText(last - 1).size()) };
         if (m_view.StyleAt(previousEnd) == m_nOutputStyle) {
             if (m_outputMode == ConsoleOutputMode::OverwriteLastLine)
@@ -174,6 +184,11 @@ void ConsoleModel::AppendOutput(std::wstring_view text)
     m_view.ReplaceRange(start, end, output);
     const ConsolePosition outputEnd = PositionAfter(start, output);
     m_view.SetStyle(start, outputEnd, m_nOutputStyle);
+    if (keepInput) {
+        RestyleInput(m_nInputPos);
+        StyleCompletion();
+        return;
+    }
     m_view.SetCaret(outputEnd);
     m_bInputActive = false;
     ResetCompletion();

@@ -94,7 +94,9 @@ public:
     // --- Put and Get ---
     // Put without a bound table: the variable's text (the control empties the variable). A
     // text is shown as output; with a command pending and "multiline" off the command ends;
-    // idle, output with "multiline" off opens a new prompt.
+    // idle, output with "multiline" off opens a new prompt. Output takes the place of a line
+    // that holds only the prompt; while the user is typing it goes before the input line,
+    // which stays open.
     void PutVariable(std::wstring_view text);
     // Put with a bound table: its text shown as output (when not empty), then a prompt.
     void PutTable(std::wstring_view text);
@@ -180,6 +182,7 @@ private:
     int m_nHistoryIndex = 0;
     std::deque<std::wstring> m_commandQueue;
 
+    std::wstring m_strLinePrompt; // the prompt the open input line was written with
     int m_nInputStart = 0; // column of the prompt's end on the last line
     int m_nInputPos = 0; // column of the console's caret on the last line
 
