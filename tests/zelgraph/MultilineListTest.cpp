@@ -5,7 +5,9 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "zelgraph/dialog/list/MultilineList.h"
+#include "zelgraph/window/ToolTipWnd.h"
 
 namespace qor {
 namespace {
@@ -403,6 +406,256 @@ TEST(MultilineListTest, PageKeysMoveTheCaretAPageAndExtendTheSelection)
     small.PageDownSelect(false, false);
     EXPECT_EQ(small.GetCaretRow(), 2);
     EXPECT_FALSE(small.verticalScrollBar()->isVisible());
+}
+
+} // namespace qor
+
+namespace qor {
+
+TEST(MultilineListTest, TheHeaderShowsClicksAndReportsTheEndOfADividerDrag)
+{
+    CRecordingList list;
+    list.SetListStyle(LVS_NOCOLUMNHEADER);
+    FillOneLine(list, 3, 2);
+    list.ShowActive();
+    EXPECT_FALSE(list.GetHeader()->isVisible());
+    EXPECT_EQ(list.GetDataRect().height(), list.viewport()->height());
+    const int withoutHeader = list.viewport()->height();
+
+    // Shown, bold, text height + 6 above the data area; not clickable without sorting.
+    list.SetListStyle(LVS_NOSORTHEADER);
+    QHeaderView* header = list.GetHeader();
+    ASSERT_TRUE(header->isVisible());
+    EXPECT_TRUE(header->font().bold());
+    const int headerHeight = QFontMetrics(header->font()).height() + 6;
+    EXPECT_EQ(header->height(), headerHeight);
+    EXPECT_EQ(list.viewport()->height(), withoutHeader - headerHeight);
+    EXPECT_EQ(header->geometry().bottom() + 1, list.viewport()->geometry().top());
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(50, headerHeight / 2));
+    EXPECT_TRUE(list.events.empty());
+    list.SetListStyle(0);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(150, headerHeight / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.events, std::vector<std::string> { "column 1" });
+    list.events.clear();
+
+    // Titles and widths of the column records.
+    SListColumn record;
+    record.mask = LVCF_TEXT | LVCF_FMT;
+    record.text = L"Name";
+    record.fmt = LVCFMT_RIGHT;
+    list.SetColumn(0, record, false);
+    EXPECT_EQ(header->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    EXPECT_EQ(header->sectionSize(0), 100);
+
+    // A divider drag re-wraps the rows on every step and is reported once, at the release.
+    const QFontMetrics cells(list.GetCellFont());
+    const int textWidth = cells.horizontalAdvance(QStringLiteral("abc def"));
+    ASSERT_LT(textWidth, 57);
+    ASSERT_GT(textWidth, 27);
+    list.SetItemText(0, 1, L"abc def", false);
+    const int line = list.Line();
+    EXPECT_EQ(list.GetRowHeight(1), line + 5);
+    QTest::mousePress(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(99, headerHeight / 2));
+    QTest::mouseMove(header->viewport(), QPoint(60, headerHeight / 2));
+    EXPECT_EQ(list.GetColumnWidth(0), 61);
+    EXPECT_EQ(list.GetRowHeight(1), line + 5);
+    QTest::mouseMove(header->viewport(), QPoint(30, headerHeight / 2));
+    EXPECT_EQ(list.GetColumnWidth(0), 31);
+    EXPECT_EQ(list.GetRowHeight(1), line + cells.lineSpacing() + 5);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(list.events.empty());
+    QTest::mouseRelease(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, headerHeight / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.events, std::vector<std::string> { "resized 0" });
+    list.events.clear();
+
+    // A divider double click sizes the column to its widest text, edge to edge.
+    QTest::mouseDClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(30, headerHeight / 2));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.GetColumnWidth(0), textWidth);
+    EXPECT_NE(std::find(list.events.begin(), list.events.end(), "resized 0"), list.events.end());
+}
+
+TEST(MultilineListTest, AutoWidthsMeasureTheHeaderAloneOrWithTheCells)
+{
+    CRecordingList list;
+    FillOneLine(list, 2);
+    list.SetItemText(0, 1, L"a much longer cell text", true);
+    SListColumn record;
+    record.mask = LVCF_TEXT;
+    record.text = L"Hd";
+    list.SetColumn(0, record, true);
+    const QFontMetrics cells(list.GetCellFont());
+    list.SetColumnWidth(0, -2, false);
+    EXPECT_EQ(list.GetColumnWidth(0), cells.horizontalAdvance(QStringLiteral("Hd")));
+    list.SetColumnWidth(0, -1, false);
+    EXPECT_EQ(list.GetColumnWidth(0), cells.horizontalAdvance(QStringLiteral("a much longer cell text")));
+    // Without a header the header counts 0.
+    list.SetListStyle(LVS_NOCOLUMNHEADER);
+    list.SetColumnWidth(0, -2, false);
+    EXPECT_EQ(list.GetColumnWidth(0), 0);
+}
+
+TEST(MultilineListTest, PaintingDrawsGridLinesAtTheRowBoundsAndTheSelectionColours)
+{
+    CRecordingList list;
+    list.SetListStyle(LVS_NOCOLUMNHEADER | LVS_SINGLESEL);
+    list.SetExtendedStyle(LVS_EX_GRIDLINES);
+    QPalette colours = list.palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    colours.setColor(QPalette::Text, Qt::black);
+    colours.setColor(QPalette::Highlight, QColor(0, 0, 200));
+    colours.setColor(QPalette::HighlightedText, Qt::white);
+    colours.setColor(QPalette::Midlight, QColor(0, 200, 0));
+    list.setPalette(colours);
+    const QFontMetrics metrics(list.GetCellFont());
+    const int line = metrics.height();
+    list.SetDimensions(1, 3, true);
+    list.SetItemText(0, 0, L"one", true);
+    list.SetItemText(0, 1, L"wwwwww wwwwww", true);
+    list.SetItemText(0, 2, L"three", true);
+    list.UpdateScrollBars(false);
+    list.ShowActive();
+    list.Click(0);
+
+    const QImage image = list.viewport()->grab().toImage();
+    // The rows on which the grid's horizontal lines cross three columns of pixels.
+    std::vector<int> gridRows;
+    for (int y = 0; y < image.height(); ++y)
+        if (image.pixelColor(99, y) == Qt::black && image.pixelColor(50, y) == Qt::black
+            && image.pixelColor(60, y) == Qt::black)
+            gridRows.push_back(y);
+    const int first = line + 5;
+    const int second = first + line + metrics.lineSpacing() + 5;
+    const int third = second + line + 5;
+    EXPECT_EQ(gridRows, (std::vector<int> { first, second, third }));
+    // The vertical line at the column's right edge runs down to the last row only.
+    EXPECT_EQ(image.pixelColor(100, 2), Qt::black);
+    EXPECT_EQ(image.pixelColor(100, third + 3), Qt::white);
+    // The selected row (with the focus): the highlight colour; others the base colour.
+    EXPECT_EQ(image.pixelColor(90, 3), QColor(0, 0, 200));
+    EXPECT_EQ(image.pixelColor(90, second + 3), Qt::white);
+    // Without the focus the selection shows in the mid-light colour.
+    list.clearFocus();
+    const QImage unfocused = list.viewport()->grab().toImage();
+    EXPECT_EQ(unfocused.pixelColor(90, 3), QColor(0, 200, 0));
+}
+
+TEST(MultilineListTest, KeysMoveTheCaretTypeAheadAndExtend)
+{
+    CRecordingList list;
+    list.SetListStyle(LVS_SINGLESEL);
+    list.SetDimensions(1, 3, true);
+    list.SetItemText(0, 0, L"apple", true);
+    list.SetItemText(0, 1, L"Banana", true);
+    list.SetItemText(0, 2, L"cherry", true);
+    list.ShowActive();
+
+    // Type-ahead: the next row after the selection whose text begins with the letter.
+    list.SetSelection(0, false);
+    EXPECT_EQ(list.NavigateKey(Qt::Key_B, Qt::NoModifier), EListKeyResult::Done);
+    EXPECT_EQ(list.GetFirstSelectedRow(), 1);
+    EXPECT_EQ(list.GetCaretRow(), 1);
+    EXPECT_EQ(list.NavigateKey(Qt::Key_X, Qt::NoModifier), EListKeyResult::NotHandled);
+    EXPECT_EQ(list.GetFirstSelectedRow(), 1);
+    // With nothing selected every row is looked at, the last one too.
+    list.ClearSelection(false);
+    EXPECT_EQ(list.FindTypeAheadRow(L'c'), 2);
+    EXPECT_EQ(list.NavigateKey(Qt::Key_C, Qt::NoModifier), EListKeyResult::Done);
+    EXPECT_EQ(list.GetFirstSelectedRow(), 2);
+    // The selected row itself is not found again.
+    EXPECT_EQ(list.FindTypeAheadRow(L'C'), -1);
+
+    // Home on row 0 and End on the last row do nothing at all.
+    list.SetCaretRow(2);
+    EXPECT_EQ(list.NavigateKey(Qt::Key_End, Qt::NoModifier), EListKeyResult::Done);
+    EXPECT_EQ(list.NavigateKey(Qt::Key_Home, Qt::NoModifier), EListKeyResult::Moved);
+    EXPECT_EQ(list.GetFirstSelectedRow(), 0);
+    EXPECT_EQ(list.NavigateKey(Qt::Key_Home, Qt::NoModifier), EListKeyResult::Done);
+    EXPECT_EQ(list.NavigateKey(Qt::Key_Up, Qt::NoModifier), EListKeyResult::Done);
+    QCoreApplication::processEvents();
+    list.events.clear();
+    // In single selection Ctrl makes no difference.
+    EXPECT_EQ(list.NavigateKey(Qt::Key_Down, Qt::ControlModifier), EListKeyResult::Moved);
+    EXPECT_EQ(list.GetFirstSelectedRow(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(list.events, std::vector<std::string> { "command" });
+    EXPECT_EQ(list.NavigateKey(Qt::Key_F5, Qt::NoModifier), EListKeyResult::NotHandled);
+}
+
+TEST(MultilineListTest, ShiftUpAndDownGrowAndShrinkAMultipleSelection)
+{
+    struct SCase {
+        const char* name;
+        int caret;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int expectCaret;
+        std::vector<int> expectRows;
+    };
+    const SCase cases[] = {
+        { "shift up from the last", 4, Qt::Key_Up, Qt::ShiftModifier, 3, { 2, 3 } },
+        { "shift down from the first", 2, Qt::Key_Down, Qt::ShiftModifier, 3, { 3, 4 } },
+        { "shift up above", 2, Qt::Key_Up, Qt::ShiftModifier, 1, { 1, 2, 3, 4 } },
+        { "shift down below", 4, Qt::Key_Down, Qt::ShiftModifier, 5, { 2, 3, 4, 5 } },
+        { "ctrl down moves the caret", 4, Qt::Key_Down, Qt::ControlModifier, 5, { 2, 3, 4 } },
+        { "plain down", 4, Qt::Key_Down, Qt::NoModifier, 5, { 5 } },
+        { "shift home", 4, Qt::Key_Home, Qt::ShiftModifier, 0, { 0, 1, 2, 3, 4 } },
+        { "shift end", 2, Qt::Key_End, Qt::ShiftModifier, 7, { 2, 3, 4, 5, 6, 7 } },
+        { "ctrl end", 2, Qt::Key_End, Qt::ControlModifier, 7, { 2, 3, 4 } },
+        { "plain home", 4, Qt::Key_Home, Qt::NoModifier, 0, { 0 } },
+    };
+    for (const SCase& c : cases) {
+        CRecordingList list;
+        FillOneLine(list, 8);
+        list.ShowActive();
+        list.SetSelection(2, true);
+        list.SelectRow(3, true);
+        list.SelectRow(4, true);
+        list.SetCaretRow(c.caret);
+        EXPECT_EQ(list.NavigateKey(c.key, c.modifiers), EListKeyResult::Moved) << c.name;
+        EXPECT_EQ(list.GetCaretRow(), c.expectCaret) << c.name;
+        EXPECT_EQ(SelectedRows(list), c.expectRows) << c.name;
+    }
+    // Shift+Up and then Shift+Down bring the row back.
+    CRecordingList list;
+    FillOneLine(list, 8);
+    list.SetSelection(2, true);
+    list.SelectRow(3, true);
+    list.SelectRow(4, true);
+    list.SetCaretRow(4);
+    list.NavigateKey(Qt::Key_Up, Qt::ShiftModifier);
+    list.NavigateKey(Qt::Key_Down, Qt::ShiftModifier);
+    EXPECT_EQ(SelectedRows(list), (std::vector<int> { 2, 3, 4 }));
+}
+
+TEST(MultilineListTest, ToolTipsTakeTheListFontAndStayOnTheScreen)
+{
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    const LogFont description = CToolTipWnd::LogFontOf(font);
+    EXPECT_EQ(description.height, -13);
+    EXPECT_EQ(description.weight, 700);
+    EXPECT_EQ(description.GetFaceName(), L"DejaVu Sans");
+
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const QRect work = screen->availableGeometry();
+    const QSize size(120, 40);
+    // Inside: where the mouse is.
+    EXPECT_EQ(CToolTipWnd::PlaceOnScreen(work.center(), size), QRect(work.center(), size));
+    // Past the bottom right corner: moved up and left by what sticks out, same size.
+    const QRect corner = CToolTipWnd::PlaceOnScreen(work.bottomRight() - QPoint(10, 10), size);
+    EXPECT_EQ(corner.size(), size);
+    EXPECT_EQ(corner.bottom(), work.bottom());
+    if (screen->geometry().right() == screen->virtualGeometry().right() && work.right() == screen->geometry().right()) {
+        EXPECT_EQ(corner.right(), work.right());
+    }
+    // Never above or left of the screen.
+    const QRect topLeft = CToolTipWnd::PlaceOnScreen(screen->geometry().topLeft() - QPoint(50, 50), size);
+    EXPECT_EQ(topLeft.topLeft(), screen->geometry().topLeft());
 }
 
 } // namespace qor
