@@ -21,64 +21,64 @@
 namespace qor {
 namespace {
 
-    class CRecordingList : public CMultilineList {
-    public:
-        CRecordingList()
-        {
-            QFont font(QStringLiteral("DejaVu Sans"));
-            font.setPixelSize(12);
-            setFont(font);
-            resize(300, 200);
-        }
-        // Shown in an active window, so that clicks give it the keyboard focus.
-        void ShowActive()
-        {
-            show();
-            activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(this));
-        }
-
-        std::vector<std::string> events;
-        bool wheelAllowed = true;
-
-        QPoint RowPoint(int row, int column = 0)
-        {
-            const QRect cell = GetCellRect(column, row);
-            return cell.center();
-        }
-        void Click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-        {
-            QTest::mouseClick(viewport(), Qt::LeftButton, modifiers, RowPoint(row));
-        }
-        int Line() const { return QFontMetrics(GetCellFont()).height(); }
-
-    protected:
-        void OnRowClick(int row) override { events.push_back("click " + std::to_string(row)); }
-        void OnRowDoubleClick(int row) override { events.push_back("dblclk " + std::to_string(row)); }
-        void OnColumnClick(int column) override { events.push_back("column " + std::to_string(column)); }
-        void OnColumnResized(int column) override { events.push_back("resized " + std::to_string(column)); }
-        void OnSelectionCommand() override { events.push_back("command"); }
-        bool IsWheelScrollAllowed() const override { return wheelAllowed; }
-    };
-
-    // rows × 1 column of one-line texts "r0", "r1", …
-    void FillOneLine(CMultilineList& list, int rows, int columns = 1)
+class CRecordingList : public CMultilineList {
+public:
+    CRecordingList()
     {
-        list.SetDimensions(columns, rows, true);
-        for (int row = 0; row < rows; ++row)
-            for (int column = 0; column < columns; ++column)
-                list.SetItemText(column, row, L"r" + std::to_wstring(row), true);
-        list.UpdateScrollBars(false);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(12);
+        setFont(font);
+        resize(300, 200);
+    }
+    // Shown in an active window, so that clicks give it the keyboard focus.
+    void ShowActive()
+    {
+        show();
+        activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(this));
     }
 
-    std::vector<int> SelectedRows(const CMultilineList& list)
+    std::vector<std::string> events;
+    bool wheelAllowed = true;
+
+    QPoint RowPoint(int row, int column = 0)
     {
-        std::vector<int> rows;
-        for (int row = 0; row < list.GetRowCount(); ++row)
-            if (list.IsSelected(row))
-                rows.push_back(row);
-        return rows;
+        const QRect cell = GetCellRect(column, row);
+        return cell.center();
     }
+    void Click(int row, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(viewport(), Qt::LeftButton, modifiers, RowPoint(row));
+    }
+    int Line() const { return QFontMetrics(GetCellFont()).height(); }
+
+protected:
+    void OnRowClick(int row) override { events.push_back("click " + std::to_string(row)); }
+    void OnRowDoubleClick(int row) override { events.push_back("dblclk " + std::to_string(row)); }
+    void OnColumnClick(int column) override { events.push_back("column " + std::to_string(column)); }
+    void OnColumnResized(int column) override { events.push_back("resized " + std::to_string(column)); }
+    void OnSelectionCommand() override { events.push_back("command"); }
+    bool IsWheelScrollAllowed() const override { return wheelAllowed; }
+};
+
+// rows × 1 column of one-line texts "r0", "r1", …
+void FillOneLine(CMultilineList& list, int rows, int columns = 1)
+{
+    list.SetDimensions(columns, rows, true);
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < columns; ++column)
+            list.SetItemText(column, row, L"r" + std::to_wstring(row), true);
+    list.UpdateScrollBars(false);
+}
+
+std::vector<int> SelectedRows(const CMultilineList& list)
+{
+    std::vector<int> rows;
+    for (int row = 0; row < list.GetRowCount(); ++row)
+        if (list.IsSelected(row))
+            rows.push_back(row);
+    return rows;
+}
 
 } // namespace
 
@@ -650,7 +650,8 @@ TEST(MultilineListTest, ToolTipsTakeTheListFontAndStayOnTheScreen)
     const QRect corner = CToolTipWnd::PlaceOnScreen(work.bottomRight() - QPoint(10, 10), size);
     EXPECT_EQ(corner.size(), size);
     EXPECT_EQ(corner.bottom(), work.bottom());
-    if (screen->geometry().right() == screen->virtualGeometry().right() && work.right() == screen->geometry().right()) {
+    if (screen->geometry().right() == screen->virtualGeometry().right()
+        && work.right() == screen->geometry().right()) {
         EXPECT_EQ(corner.right(), work.right());
     }
     // Never above or left of the screen.

@@ -13,43 +13,43 @@
 namespace qor {
 namespace {
 
-    // The heights a plain array gives: measured rows their height, the others one line + 5
-    // with text, 1 without.
-    struct SPlainRows {
-        int line = 13;
-        std::vector<bool> text;
-        std::vector<int> measured; // 0: not measured
+// The heights a plain array gives: measured rows their height, the others one line + 5
+// with text, 1 without.
+struct SPlainRows {
+    int line = 13;
+    std::vector<bool> text;
+    std::vector<int> measured; // 0: not measured
 
-        int Height(int row) const { return measured[row] ? measured[row] : (text[row] ? line + 5 : 1); }
-        std::int64_t Y(int row) const
-        {
-            std::int64_t y = 0;
-            for (int r = 0; r < row; ++r)
-                y += Height(r);
-            return y;
-        }
-        int RowAt(std::int64_t y) const
-        {
-            std::int64_t bottom = 0;
-            for (int r = 0; r < static_cast<int>(text.size()); ++r) {
-                bottom += Height(r);
-                if (y < bottom)
-                    return y < 0 ? -1 : r;
-            }
-            return -1;
-        }
-    };
-
-    void ExpectSame(const CRowHeightIndex& index, const SPlainRows& plain, int step)
+    int Height(int row) const { return measured[row] ? measured[row] : (text[row] ? line + 5 : 1); }
+    std::int64_t Y(int row) const
     {
-        const int rows = static_cast<int>(plain.text.size());
-        ASSERT_EQ(index.Rows(), rows) << "step " << step;
-        ASSERT_EQ(index.Total(), plain.Y(rows)) << "step " << step;
-        for (int row = 0; row <= rows; ++row)
-            ASSERT_EQ(index.Y(row), plain.Y(row)) << "step " << step << " row " << row;
-        for (std::int64_t y = -1; y <= plain.Y(rows) + 1; ++y)
-            ASSERT_EQ(index.RowAt(y), plain.RowAt(y)) << "step " << step << " y " << y;
+        std::int64_t y = 0;
+        for (int r = 0; r < row; ++r)
+            y += Height(r);
+        return y;
     }
+    int RowAt(std::int64_t y) const
+    {
+        std::int64_t bottom = 0;
+        for (int r = 0; r < static_cast<int>(text.size()); ++r) {
+            bottom += Height(r);
+            if (y < bottom)
+                return y < 0 ? -1 : r;
+        }
+        return -1;
+    }
+};
+
+void ExpectSame(const CRowHeightIndex& index, const SPlainRows& plain, int step)
+{
+    const int rows = static_cast<int>(plain.text.size());
+    ASSERT_EQ(index.Rows(), rows) << "step " << step;
+    ASSERT_EQ(index.Total(), plain.Y(rows)) << "step " << step;
+    for (int row = 0; row <= rows; ++row)
+        ASSERT_EQ(index.Y(row), plain.Y(row)) << "step " << step << " row " << row;
+    for (std::int64_t y = -1; y <= plain.Y(rows) + 1; ++y)
+        ASSERT_EQ(index.RowAt(y), plain.RowAt(y)) << "step " << step << " y " << y;
+}
 
 } // namespace
 

@@ -18,28 +18,28 @@ namespace qor {
 
 namespace {
 
-    int ClampToInt(std::int64_t value)
-    {
-        return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
-    }
+int ClampToInt(std::int64_t value)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
 
-    Qt::Alignment ToQtAlignment(EColumnAlign align)
-    {
-        switch (align) {
-        case EColumnAlign::Right:
-            return Qt::AlignRight;
-        case EColumnAlign::Centre:
-            return Qt::AlignHCenter;
-        case EColumnAlign::Left:
-            break;
-        }
-        return Qt::AlignLeft;
+Qt::Alignment ToQtAlignment(EColumnAlign align)
+{
+    switch (align) {
+    case EColumnAlign::Right:
+        return Qt::AlignRight;
+    case EColumnAlign::Centre:
+        return Qt::AlignHCenter;
+    case EColumnAlign::Left:
+        break;
     }
+    return Qt::AlignLeft;
+}
 
-    QString ToQString(std::wstring_view text)
-    {
-        return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size()));
-    }
+QString ToQString(std::wstring_view text)
+{
+    return QString::fromWCharArray(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 } // namespace
 
@@ -399,8 +399,9 @@ int CMultilineList::MeasureRow(int row)
             const std::wstring_view text = m_pModel->Get(column, row);
             if (text.empty())
                 continue;
-            const QRect bounds = metrics.boundingRect(
-                QRect(0, 0, std::max(ColumnWidthOrDefault(column) - 4, 0), 0), Qt::TextWordWrap, ToQString(text));
+            const QRect bounds
+                = metrics.boundingRect(QRect(0, 0, std::max(ColumnWidthOrDefault(column) - 4, 0), 0),
+                    Qt::TextWordWrap, ToQString(text));
             height = std::max(height, bounds.height() + 5);
         }
     }
@@ -913,7 +914,8 @@ void CMultilineList::OnMouseWheel(int delta)
 
 void CMultilineList::PostSelectionCommand()
 {
-    QMetaObject::invokeMethod(this, [this] { OnSelectionCommand(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { OnSelectionCommand(); }, Qt::QueuedConnection);
 }
 
 void CMultilineList::OnListKeyDown(QKeyEvent* event)
@@ -1025,7 +1027,8 @@ bool CMultilineList::eventFilter(QObject* watched, QEvent* event)
             const int column = m_nTrackedColumn;
             m_nTrackedColumn = -1;
             if (column >= 0 && column < m_nColumnCount)
-                QMetaObject::invokeMethod(this, [this, column] { OnColumnResized(column); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this, column] { OnColumnResized(column); }, Qt::QueuedConnection);
         }
     }
     return QAbstractScrollArea::eventFilter(watched, event);

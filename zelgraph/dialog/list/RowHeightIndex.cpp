@@ -4,7 +4,10 @@ namespace qor {
 
 namespace {
 
-    std::size_t LowBit(std::size_t i) { return i & (~i + 1); }
+std::size_t LowBit(std::size_t i)
+{
+    return i & (~i + 1);
+}
 
 } // namespace
 
