@@ -660,3 +660,37 @@ TEST(MultilineListTest, ToolTipsTakeTheListFontAndStayOnTheScreen)
 }
 
 } // namespace qor
+
+namespace qor {
+
+TEST(MultilineListTest, TheCaretRowShowsAFocusRectangleOnlyWithTheFocus)
+{
+    CRecordingList list;
+    list.SetListStyle(LVS_NOCOLUMNHEADER);
+    QPalette colours = list.palette();
+    colours.setColor(QPalette::Base, Qt::white);
+    list.setPalette(colours);
+    FillOneLine(list, 4);
+    list.ShowActive();
+    // Ctrl-click twice: row 2 is the caret and not selected.
+    list.Click(2, Qt::ControlModifier);
+    list.Click(2, Qt::ControlModifier);
+    ASSERT_EQ(list.GetCaretRow(), 2);
+    ASSERT_FALSE(list.IsSelected(2));
+    const QRect row = list.GetCellRect(0, 2);
+    const auto framed = [&](const QImage& image) {
+        // Some pixel of the row's left edge or top edge differs from the base colour.
+        for (int y = row.top(); y < row.bottom(); ++y)
+            if (image.pixelColor(row.left(), y) != Qt::white)
+                return true;
+        for (int x = row.left(); x < row.right(); ++x)
+            if (image.pixelColor(x, row.top()) != Qt::white)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(framed(list.viewport()->grab().toImage()));
+    list.clearFocus();
+    EXPECT_FALSE(framed(list.viewport()->grab().toImage()));
+}
+
+} // namespace qor

@@ -7,8 +7,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -1093,11 +1091,10 @@ void CMultilineList::DrawRows(QPainter& painter, const QRect& area)
             }
         }
         if (focused && row == m_nCaretRow) {
-            QStyleOptionFocusRect option;
-            option.initFrom(this);
-            option.rect = QRect(QPoint(area.left(), top), QPoint(x, bottom));
-            option.backgroundColor = colours.color(QPalette::Base);
-            style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+            // A dotted frame, drawn whatever the style does with focus frames.
+            painter.setPen(QPen(colours.color(QPalette::Text), 1, Qt::DotLine));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(QRect(QPoint(area.left(), top), QPoint(x - 1, bottom - 1)));
         }
         top = bottom;
     }
