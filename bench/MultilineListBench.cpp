@@ -2,7 +2,8 @@
 // cell (against the same texts stored as one std::wstring per cell), and each scroll or click
 // with the repaint it causes (Page Down, a wheel step, the thumb dragged to the middle and to
 // the end, a click selecting a row there) against plain QPainter::drawText of the cells of
-// one screen. Goals: each repaint within 2 × of the baseline, and the same within noise for
+// one screen, alone and beside a scroll bar that moves (what any scroll area repaints after a
+// scroll). Goals: each repaint within 2 × of the baseline, and the same within noise for
 // 1,000 and 1,000,000 rows.
 #include <benchmark/benchmark.h>
 
@@ -240,6 +241,23 @@ void BM_PlainDrawTextScreenWithMovedScrollBar(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PlainDrawTextScreenWithMovedScrollBar)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace qor
+
+namespace qor {
+namespace {
+
+// A click without its repaint.
+void BM_ListClickWithoutRepaint(benchmark::State& state)
+{
+    const auto list = MakeList(static_cast<int>(state.range(0)));
+    list->verticalScrollBar()->setSliderPosition(list->verticalScrollBar()->maximum() / 2);
+    int step = 0;
+    for (auto _ : state)
+        list->OnLButtonDown(QPoint(30, 20 + (step++ % 10) * 30), Qt::NoModifier);
+}
+BENCHMARK(BM_ListClickWithoutRepaint)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace qor
