@@ -365,8 +365,6 @@ void CMultilineList::SelectRange(int from, int to)
 
 void CMultilineList::DeselectRange(int from, int to)
 {
-    if (from > to)
-        std::swap(from, to);
     from = std::max(from, 0);
     to = std::min(to, m_nRowCount - 1);
     if (from > to)
@@ -490,7 +488,7 @@ QRect CMultilineList::GetRowRect(int row)
     const QRect area = GetDataRect();
     const int left = area.left() - m_nScrollX;
     if (row < 0 || row >= m_nRowCount)
-        return QRect(QPoint(left, area.top()), QPoint(area.right(), area.bottom()));
+        return area;
     const int top = area.top() - m_nScrollY + GetRowY(row);
     return QRect(left, top, area.right() + 1 - left, MeasureRow(row));
 }
@@ -777,7 +775,9 @@ void CMultilineList::PageDownSelect(bool extend, bool caretOnly)
             ClearSelection(false);
             SelectRange(lastSelected, target);
         } else if (first != caret || lastSelected < target) {
-            SelectRange(std::max(caret, 0), target);
+            // Rows from the caret down to the target (none when the caret lies below it).
+            if (caret <= target)
+                SelectRange(std::max(caret, 0), target);
         } else {
             DeselectRange(first, target - 1);
         }
@@ -813,9 +813,11 @@ void CMultilineList::PageUpSelect(bool extend, bool caretOnly)
             ClearSelection(false);
             SelectRange(first, target);
         } else if (lastSelected != caret || target < first) {
-            SelectRange(caret < 0 ? m_nRowCount - 1 : caret, target);
+            // Rows from the caret up to the target (none without a caret or above it).
+            if (caret >= target)
+                SelectRange(caret, target);
         } else {
-            DeselectRange(lastSelected, target + 1);
+            DeselectRange(target + 1, lastSelected);
         }
     } else if (!caretOnly) {
         SetSelection(target, false);

@@ -232,7 +232,9 @@ private:
     void SetVScrollValue(int value);
     void OnHeaderSectionResized(int column, int newWidth);
     void OnHeaderHandleDoubleClicked(int column);
+    // Selects from .. to (either order) as SelectRow would one by one.
     void SelectRange(int from, int to);
+    // Deselects from .. to (from <= to; nothing otherwise).
     void DeselectRange(int from, int to);
     void SelectedBounds(int& first, int& last) const;
     EListKeyResult UpDownKey(bool down, bool shift, bool ctrl);
