@@ -743,3 +743,20 @@ TEST(MultilineListTest, ShiftPageKeysGrowOrShrinkTheSelectionTowardsTheTarget)
 }
 
 } // namespace qor
+
+namespace qor {
+
+TEST(MultilineListTest, RowsThatComeToFitAreShownFromTheTopWithoutABar)
+{
+    CRecordingList list;
+    FillOneLine(list, 100);
+    list.ShowActive();
+    list.verticalScrollBar()->setSliderPosition(list.verticalScrollBar()->maximum());
+    ASSERT_GT(list.GetScrollY(), 0);
+    list.SetDimensions(1, 3, false);
+    EXPECT_FALSE(list.verticalScrollBar()->isVisible());
+    EXPECT_EQ(list.GetScrollY(), 0);
+    EXPECT_EQ(list.GetFirstVisibleRow(), 0);
+}
+
+} // namespace qor
