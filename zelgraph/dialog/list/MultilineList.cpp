@@ -41,6 +41,27 @@ QString ToQString(std::wstring_view text)
 
 } // namespace
 
+// Hands the presses and releases on the header to the list.
+class CHeaderMouseWatch : public QObject {
+public:
+    CHeaderMouseWatch(QObject* parent, CMultilineList& list)
+        : QObject(parent)
+        , m_list(list)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+            m_list.OnHeaderMouse(event->type());
+        return false;
+    }
+
+private:
+    CMultilineList& m_list;
+};
+
 CMultilineList::CMultilineList(QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_pModel(std::make_unique<CListCellModel>())
@@ -86,7 +107,9 @@ void CMultilineList::CreateChildren()
     m_pHeader->setSectionResizeMode(QHeaderView::Interactive);
     m_pHeader->setFocusPolicy(Qt::NoFocus);
     m_pHeader->setSectionsClickable(true);
-    m_pHeader->viewport()->installEventFilter(this);
+    // Watched by a filter of its own, which goes with the header (the list's own event filter
+    // also sees its scroll bars while they are destroyed).
+    m_pHeader->viewport()->installEventFilter(new CHeaderMouseWatch(m_pHeader, *this));
     connect(m_pHeader, &QHeaderView::sectionResized, this,
         [this](int column, int, int newWidth) { OnHeaderSectionResized(column, newWidth); });
     connect(m_pHeader, &QHeaderView::sectionHandleDoubleClicked, this,
@@ -1014,24 +1037,21 @@ void CMultilineList::OnHeaderHandleDoubleClicked(int column)
     OnColumnResized(column);
 }
 
-bool CMultilineList::eventFilter(QObject* watched, QEvent* event)
+void CMultilineList::OnHeaderMouse(QEvent::Type type)
 {
     // The header has no end-of-drag signal: the release after a press that resized a
     // section ends the drag.
-    if (m_pHeader && watched == m_pHeader->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_bHeaderPressed = true;
-            m_nTrackedColumn = -1;
-        } else if (event->type() == QEvent::MouseButtonRelease && m_bHeaderPressed) {
-            m_bHeaderPressed = false;
-            const int column = m_nTrackedColumn;
-            m_nTrackedColumn = -1;
-            if (column >= 0 && column < m_nColumnCount)
-                QMetaObject::invokeMethod(
-                    this, [this, column] { OnColumnResized(column); }, Qt::QueuedConnection);
-        }
+    if (type == QEvent::MouseButtonPress) {
+        m_bHeaderPressed = true;
+        m_nTrackedColumn = -1;
+    } else if (type == QEvent::MouseButtonRelease && m_bHeaderPressed) {
+        m_bHeaderPressed = false;
+        const int column = m_nTrackedColumn;
+        m_nTrackedColumn = -1;
+        if (column >= 0 && column < m_nColumnCount)
+            QMetaObject::invokeMethod(
+                this, [this, column] { OnColumnResized(column); }, Qt::QueuedConnection);
     }
-    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 // ---- painting
