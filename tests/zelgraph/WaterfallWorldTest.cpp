@@ -266,8 +266,8 @@ TEST_F(WaterfallWorldTest, ATransferDrawsThePaneStraightAndTheStackCoversIt)
         const int H = image.height();
         // Skew 0.5, fraction 0.5: the corner below the stack is the triangle (W, H),
         // (W, H − round(H / 2)), (round(W / 2), H); its inner points at a quarter of each side.
-        for (const QPoint p : { QPoint(W - W / 8, H - H / 8), QPoint(W - 3, H - H / 4),
-                 QPoint(W - W / 4, H - 3) })
+        for (const QPoint p :
+            { QPoint(W - W / 8, H - H / 8), QPoint(W - 3, H - H / 4), QPoint(W - W / 4, H - 3) })
             EXPECT_EQ(image.pixelColor(p), navy) << "below the stack at " << p.x() << "," << p.y();
         // Above the stack: the triangle (0, 0), (0, H − round(H / 2)), (W − round(W / 2), 0).
         EXPECT_EQ(image.pixelColor(W / 8, H / 8), navy);
@@ -281,7 +281,8 @@ TEST_F(WaterfallWorldTest, ATransferDrawsThePaneStraightAndTheStackCoversIt)
     QImage erased(pane.size(), QImage::Format_RGB32);
     erased.fill(QColor(255, 0, 255));
     pane.render(&erased);
-    EXPECT_EQ(erased.pixelColor(erased.width() - erased.width() / 8, erased.height() - erased.height() / 8), navy);
+    EXPECT_EQ(
+        erased.pixelColor(erased.width() - erased.width() / 8, erased.height() - erased.height() / 8), navy);
 }
 
 } // namespace
