@@ -10,6 +10,7 @@
 #include "runtime/display/settings/GraphSettings.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/zelgraph/FakePane.h"
 #include "zelgraph/data/ParamDataSet.h"
 #include "zelgraph/data/ScatterDataSet.h"
 #include "zelgraph/data/XYDataSet.h"
@@ -17,7 +18,6 @@
 #include "zelgraph/functions/DataSymbol.h"
 #include "zelgraph/functions/ParamFunction.h"
 #include "zelgraph/functions/XYFunctions.h"
-#include "tests/zelgraph/FakePane.h"
 
 namespace qor {
 namespace {
@@ -467,7 +467,8 @@ TEST_F(PointFunctionsTest, NewValuesRepaintOnlyTheBandTheyAndTheOldOnesCover)
             cloud->StoreX(xs.data(), 12);
             cloud->StoreY(values(40, 12).data(), 12);
             cloud->Swap();
-            function = std::make_unique<CScatterFunction>(L"Y1", *cloud, 0, 100, c.flags, pen, kRedRef, false);
+            function
+                = std::make_unique<CScatterFunction>(L"Y1", *cloud, 0, 100, c.flags, pen, kRedRef, false);
             break;
         }
         function->SetView(kAxisX, 0, 11, 0, 11);

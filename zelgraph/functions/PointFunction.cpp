@@ -127,7 +127,8 @@ RECT CPointFunction::ValueBand() const
     RECT band { client.left, high - margin, client.right, span->toBottom ? client.bottom : low + 1 + margin };
     band.top = std::max(band.top, client.top);
     band.bottom = std::min(band.bottom, client.bottom);
-    MirrorPixelRect(band, client.left, client.top, client.right, client.bottom, false, (GetMirroring() & 2) != 0);
+    MirrorPixelRect(
+        band, client.left, client.top, client.right, client.bottom, false, (GetMirroring() & 2) != 0);
     RotatePixelRect(band, client.left, client.top, client.right, client.bottom, GetOrientation());
     // A turned band is scaled onto the other axis: a pixel more on each side covers its rounding.
     if (GetOrientation() % 180 != 0) {
