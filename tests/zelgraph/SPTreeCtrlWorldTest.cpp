@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "runtime/items/ShellFile.h"
+#include "runtime/items/ShellTable.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/zelgraph/DisplayTestSupport.h"
 #include "zelgraph/dialog/tree/SPTreeCtrl.h"
@@ -84,17 +85,20 @@ protected:
         world.Run(L"ATTR := '$(SET doc[!XATTRIBUTES," + attribute + L"])'");
         return world.Variable(L"ATTR");
     }
+    // The entries of a table item as the shell holds them.
     std::vector<std::wstring> Column(const std::wstring& table)
     {
-        world.Run(L"COL := '$(COLUMNOF " + table + L" Pos)'");
         std::vector<std::wstring> entries;
-        const std::wstring text = world.Variable(L"COL");
-        std::size_t start = 0;
-        while (start < text.size() && text[start] == L'|') {
-            const std::size_t end = text.find(L'|', start + 1);
-            entries.push_back(text.substr(start + 1, end == std::wstring::npos ? end : end - start - 1));
-            start = end;
-        }
+        world.OnShell([&](CShell& shell) {
+            CShellTable* t = FindItem<CShellTable>(shell, table);
+            if (!t)
+                return;
+            std::wstring text;
+            for (int entry = -1; t->NextEntry(entry);) {
+                t->GetEntryText(entry, text);
+                entries.push_back(text);
+            }
+        });
         return entries;
     }
 
@@ -168,11 +172,13 @@ TEST_F(SPTreeCtrlWorldTest, TheModelHidesElementsAndWhatTheyHold)
                  "<note><book title=\"Hidden\"/></note>"
                  "<box code=\"7\"><book title=\"Boxed\"/></box></lib>");
     const wchar_t* model[] = {
+        L"doc DOCTYPE name library",
         L"doc DOCTYPE element lib * * * * yes yes all",
         L"doc DOCTYPE element shelf * * * * yes yes yes",
         L"doc DOCTYPE element book * * * * no yes all",
         L"doc DOCTYPE element note * * * * yes no all",
         L"doc DOCTYPE element box * * * * no yes no",
+        L"doc DOCTYPE root lib",
         L"doc DOCTYPE close",
     };
     for (const wchar_t* line : model)
