@@ -107,8 +107,8 @@ TEST(ControlFactoryTest, OptionsReachTheControls)
     EXPECT_EQ(radio->GetWnd()->focusPolicy(), Qt::StrongFocus) << "the group's first radio is a tab stop";
     EXPECT_EQ(next->GetWnd()->focusPolicy(), Qt::ClickFocus);
     // A tree's document is its source (the text is its label); X, E and V are its modes.
-    auto* tree = dynamic_cast<CSPTreeCtrl*>(CreateControl(
-        Item(DIALOGITEM_TREEVIEW, 9, L"Books", DIALOGOPT_EXTENDED), &dialog, host));
+    auto* tree = dynamic_cast<CSPTreeCtrl*>(
+        CreateControl(Item(DIALOGITEM_TREEVIEW, 9, L"Books", DIALOGOPT_EXTENDED), &dialog, host));
     ASSERT_NE(tree, nullptr);
     EXPECT_EQ(tree->GetFileName(), L"R");
     EXPECT_TRUE(tree->IsTableMode());

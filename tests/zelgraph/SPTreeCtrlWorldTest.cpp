@@ -20,10 +20,11 @@ namespace {
 
 // A library of two shelves: the labels without a model are the tag and every attribute as
 // name="value", in document order (written out by hand below).
-constexpr const char* kLibrary = "<lib name=\"main\">"
-                                 "<shelf id=\"a\"><book title=\"Alpha\" year=\"1999\"/><book title=\"Beta\"/></shelf>"
-                                 "<shelf id=\"b\"><book title=\"Gamma\"/></shelf>"
-                                 "</lib>";
+constexpr const char* kLibrary
+    = "<lib name=\"main\">"
+      "<shelf id=\"a\"><book title=\"Alpha\" year=\"1999\"/><book title=\"Beta\"/></shelf>"
+      "<shelf id=\"b\"><book title=\"Gamma\"/></shelf>"
+      "</lib>";
 
 class SPTreeCtrlWorldTest : public testing::Test {
 protected:
@@ -62,7 +63,8 @@ protected:
     }
     void Expect(const wchar_t* pattern)
     {
-        EXPECT_TRUE(world.WaitForEvent(pattern)) << "no event " << QString::fromWCharArray(pattern).toStdString();
+        EXPECT_TRUE(world.WaitForEvent(pattern))
+            << "no event " << QString::fromWCharArray(pattern).toStdString();
     }
     // The attribute of the element a position names, read by the document's own commands;
     // "no position" when the document does not know the name.

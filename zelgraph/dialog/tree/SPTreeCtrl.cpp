@@ -3,8 +3,8 @@
 
 #include <QMouseEvent>
 
-#include "base/ItemObject.h"
 #include "base/ErrorCode.h"
+#include "base/ItemObject.h"
 #include "base/ShellMessages.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellTable.h"
@@ -16,7 +16,8 @@ namespace {
 constexpr const wchar_t* kPutPosition = L"CSPTreeCtrl::Put";
 } // namespace
 
-CSPTreeCtrl::CSPTreeCtrl(QWidget* parent, CCtrlHost& host, std::wstring variable, std::wstring fileName, int options)
+CSPTreeCtrl::CSPTreeCtrl(
+    QWidget* parent, CCtrlHost& host, std::wstring variable, std::wstring fileName, int options)
     : CSPCtrlWindow(parent, host, std::move(variable))
     , m_strFileName(std::move(fileName))
     , m_bTableMode((options & kTableMode) != 0)
@@ -24,8 +25,10 @@ CSPTreeCtrl::CSPTreeCtrl(QWidget* parent, CCtrlHost& host, std::wstring variable
     , m_bKeepExpand((options & kKeepExpand) != 0)
 {
     SetMultipleSelection(m_bTableMode);
-    connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* item) { OnExpandChanged(item, true); });
-    connect(this, &QTreeWidget::itemCollapsed, this, [this](QTreeWidgetItem* item) { OnExpandChanged(item, false); });
+    connect(this, &QTreeWidget::itemExpanded, this,
+        [this](QTreeWidgetItem* item) { OnExpandChanged(item, true); });
+    connect(this, &QTreeWidget::itemCollapsed, this,
+        [this](QTreeWidgetItem* item) { OnExpandChanged(item, false); });
     m_retryTimer.setInterval(kExpandRetryMs);
     connect(&m_retryTimer, &QTimer::timeout, this, [this] { RetryExpandWrites(); });
 }

@@ -46,8 +46,9 @@ bool DescendsIntoCurrent(CShellFile& file)
 
 int CSPTreeCtrl::NumberOf(const QTreeWidgetItem* item)
 {
-    return item && item->type() == QTreeWidgetItem::UserType ? static_cast<const CTreeXmlItem*>(item)->m_nNumber
-                                                              : 0;
+    return item && item->type() == QTreeWidgetItem::UserType
+        ? static_cast<const CTreeXmlItem*>(item)->m_nNumber
+        : 0;
 }
 
 std::wstring CSPTreeCtrl::GetItemName(const QTreeWidgetItem* item) const
@@ -108,7 +109,8 @@ void CSPTreeCtrl::XMLToTree()
     ++m_nBuildCount;
 }
 
-void CSPTreeCtrl::AddXMLItems(QTreeWidgetItem* parent, std::vector<QTreeWidgetItem*>& topLevel, ExpandList& expand)
+void CSPTreeCtrl::AddXMLItems(
+    QTreeWidgetItem* parent, std::vector<QTreeWidgetItem*>& topLevel, ExpandList& expand)
 {
     CShellFile& file = *m_pFile;
     ForEachShownElement(file, [&](const std::wstring& label) {

@@ -55,7 +55,8 @@ void CTreeCtrlEx::DeleteAllItems()
 
 void CTreeCtrlEx::SetCaret(QTreeWidgetItem* item)
 {
-    selectionModel()->setCurrentIndex(item ? indexFromItem(item) : QModelIndex(), QItemSelectionModel::NoUpdate);
+    selectionModel()->setCurrentIndex(
+        item ? indexFromItem(item) : QModelIndex(), QItemSelectionModel::NoUpdate);
 }
 
 void CTreeCtrlEx::SelectCaret(QTreeWidgetItem* item)
