@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QStyleHints>
 #include <QTest>
 
 #include <memory>
@@ -42,6 +44,12 @@ protected:
             if ((*it)->isSelected())
                 names.push_back((*it)->text(0).toStdString());
         return names;
+    }
+    // A label editor is open in the tree.
+    bool Editing() const
+    {
+        const QLineEdit* editor = tree->viewport()->findChild<QLineEdit*>();
+        return editor && editor->isVisible();
     }
     void Click(const char* name, Qt::KeyboardModifiers modifiers = {})
     {
@@ -129,6 +137,30 @@ TEST_F(TreeCtrlExTest, SelectAdditionalKeepsThePreviousCaretSelected)
     EXPECT_TRUE(tree->SelectAdditional(Item("c"), false));
     EXPECT_EQ(tree->GetCaret(), nullptr);
     EXPECT_EQ(Selected(), (Names { "a1" }));
+}
+
+TEST_F(TreeCtrlExTest, ASecondClickOnTheCaretEditsItsLabelAfterTheDoubleClickTime)
+{
+    const int wait = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100;
+    tree->SetEditLabels(true);
+    Click("a2");
+    ASSERT_EQ(tree->GetCaret(), Item("a2"));
+    Click("a2");
+    EXPECT_FALSE(Editing()) << "not before the double-click time";
+    QTest::qWait(wait);
+    EXPECT_TRUE(Editing());
+    EXPECT_EQ(tree->GetCaret(), Item("a2"));
+    EXPECT_EQ(Selected(), (Names { "a2" }));
+}
+
+TEST_F(TreeCtrlExTest, ADoubleClickCancelsThePendingLabelEdit)
+{
+    const int wait = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 100;
+    tree->SetEditLabels(true);
+    Click("a2");
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, Center("a2"));
+    QTest::qWait(wait);
+    EXPECT_FALSE(Editing());
 }
 
 } // namespace

@@ -3,8 +3,11 @@
 // by a transfer.
 #include <QTreeWidgetItemIterator>
 
+#include <charconv>
 #include <cwchar>
+#include <iterator>
 
+#include "runtime/items/ExtMarkup.h"
 #include "runtime/items/ShellFile.h"
 #include "zelgraph/dialog/tree/SPTreeCtrl.h"
 
@@ -15,10 +18,20 @@ namespace {
 constexpr const wchar_t* kBuildPosition = L"CSPTreeCtrl::XMLToTree";
 constexpr const wchar_t* kExpandAttribute = L"Expand";
 
-// The position name of a number in the mode's form.
+// The position name of a number in the mode's form, written into name (its storage reused).
+void FormatPositionName(std::wstring& name, bool tableMode, int number)
+{
+    char digits[16];
+    const std::to_chars_result end = std::to_chars(std::begin(digits), std::end(digits), number);
+    name.assign(tableMode ? L"T#" : L"P#");
+    name.append(digits, end.ptr);
+}
+
 std::wstring PositionName(bool tableMode, int number)
 {
-    return (tableMode ? L"T#" : L"P#") + std::to_wstring(number);
+    std::wstring name;
+    FormatPositionName(name, tableMode, number);
+    return name;
 }
 
 // The current element and the following ones of its level, each visited with its label
@@ -77,16 +90,26 @@ QTreeWidgetItem* CSPTreeCtrl::FindItemByPosition(const std::wstring& name) const
 {
     if (!m_pFile || name.empty())
         return nullptr;
-    for (QTreeWidgetItemIterator it(const_cast<CSPTreeCtrl*>(this)); *it; ++it)
-        if (m_pFile->XMLSamePosition(GetItemName(*it), name))
+    // XMLSamePosition of every item's name with the given one, the given one looked up once.
+    const CMarkup& document = *m_pFile->GetDocument();
+    const CMarkup::SPosition* wanted = document.FindSavedPos(name);
+    if (!wanted)
+        return nullptr;
+    std::wstring itemName;
+    for (QTreeWidgetItemIterator it(const_cast<CSPTreeCtrl*>(this)); *it; ++it) {
+        FormatPositionName(itemName, m_bTableMode, NumberOf(*it));
+        const CMarkup::SPosition* position = document.FindSavedPos(itemName);
+        if (position && position->current == wanted->current)
             return *it;
+    }
     return nullptr;
 }
 
 void CSPTreeCtrl::DropItemPositions()
 {
+    std::wstring name;
     for (QTreeWidgetItemIterator it(this); *it; ++it) {
-        const std::wstring name = GetItemName(*it);
+        FormatPositionName(name, m_bTableMode, NumberOf(*it));
         m_pFile->XMLDropPosition(&name, false);
     }
 }
@@ -113,6 +136,7 @@ void CSPTreeCtrl::AddXMLItems(
     QTreeWidgetItem* parent, std::vector<QTreeWidgetItem*>& topLevel, ExpandList& expand)
 {
     CShellFile& file = *m_pFile;
+    std::wstring name;
     ForEachShownElement(file, [&](const std::wstring& label) {
         const int number = file.NextSerial();
         auto* item = new CTreeXmlItem(number);
@@ -121,7 +145,8 @@ void CSPTreeCtrl::AddXMLItems(
             parent->addChild(item);
         else
             topLevel.push_back(item);
-        file.XMLSavePosition(PositionName(m_bTableMode, number));
+        FormatPositionName(name, m_bTableMode, number);
+        file.XMLSavePosition(name);
         if (DescendsIntoCurrent(file)) {
             file.XMLIn();
             if (file.XMLFirst(L"", 1))
@@ -145,6 +170,7 @@ void CSPTreeCtrl::RenumberItems(QTreeWidgetItem* parent)
     CShellFile& file = *m_pFile;
     const int count = parent ? parent->childCount() : topLevelItemCount();
     int next = 0;
+    std::wstring name;
     ForEachShownElement(file, [&](const std::wstring&) {
         if (next >= count)
             return false;
@@ -153,7 +179,8 @@ void CSPTreeCtrl::RenumberItems(QTreeWidgetItem* parent)
         const int number = file.NextSerial();
         if (item->type() == QTreeWidgetItem::UserType)
             static_cast<CTreeXmlItem*>(item)->m_nNumber = number;
-        file.XMLSavePosition(PositionName(m_bTableMode, number));
+        FormatPositionName(name, m_bTableMode, number);
+        file.XMLSavePosition(name);
         if (DescendsIntoCurrent(file)) {
             file.XMLIn();
             if (file.XMLFirst(L"", 1))
