@@ -29,7 +29,8 @@ constexpr int kBooks = 99;
 
 std::wstring BookLabel(int shelf, int book)
 {
-    return L"book title=\"Title " + std::to_wstring(shelf) + L"." + std::to_wstring(book) + L"\" year=\"1999\"";
+    return L"book title=\"Title " + std::to_wstring(shelf) + L"." + std::to_wstring(book)
+        + L"\" year=\"1999\"";
 }
 
 std::wstring ShelfLabel(int shelf)
@@ -43,7 +44,8 @@ std::wstring LibraryText()
     for (int s = 0; s < kShelves; ++s) {
         text += L"<shelf id=\"s" + std::to_wstring(s) + L"\">";
         for (int b = 0; b < kBooks; ++b)
-            text += L"<book title=\"Title " + std::to_wstring(s) + L"." + std::to_wstring(b) + L"\" year=\"1999\"/>";
+            text += L"<book title=\"Title " + std::to_wstring(s) + L"." + std::to_wstring(b)
+                + L"\" year=\"1999\"/>";
         text += L"</shelf>";
     }
     return text + L"</lib>";

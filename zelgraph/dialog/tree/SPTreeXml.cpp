@@ -9,6 +9,7 @@
 
 #include "runtime/items/ExtMarkup.h"
 #include "runtime/items/ShellFile.h"
+#include "runtime/items/XmlDocType.h"
 #include "zelgraph/dialog/tree/SPTreeCtrl.h"
 
 namespace qor {
@@ -36,13 +37,17 @@ std::wstring PositionName(bool tableMode, int number)
 
 // The current element and the following ones of its level, each visited with its label
 // while visit returns true; elements that are not shown, or have no label, are passed over.
-template <class TVisit> void ForEachShownElement(CShellFile& file, TVisit&& visit)
+// Without withLabels the label is left empty: without an active model every element is shown
+// with a label (its tag at least), so the description is not made.
+template <class TVisit> void ForEachShownElement(CShellFile& file, bool withLabels, TVisit&& visit)
 {
     if (!file.XMLHasCurrent() && !file.XMLNext(L"", 1))
         return;
+    const CXmlDocType* model = file.GetDocType();
+    const bool describe = withLabels || (model && model->IsActive());
     std::wstring label;
     do {
-        if (!file.DTDDescribeCurrent(label) || label.empty())
+        if (describe && (!file.DTDDescribeCurrent(label) || label.empty()))
             continue;
         if (!visit(label))
             return;
@@ -137,7 +142,7 @@ void CSPTreeCtrl::AddXMLItems(
 {
     CShellFile& file = *m_pFile;
     std::wstring name;
-    ForEachShownElement(file, [&](const std::wstring& label) {
+    ForEachShownElement(file, true, [&](const std::wstring& label) {
         const int number = file.NextSerial();
         auto* item = new CTreeXmlItem(number);
         item->setText(0, QString::fromStdWString(label));
@@ -171,7 +176,7 @@ void CSPTreeCtrl::RenumberItems(QTreeWidgetItem* parent)
     const int count = parent ? parent->childCount() : topLevelItemCount();
     int next = 0;
     std::wstring name;
-    ForEachShownElement(file, [&](const std::wstring&) {
+    ForEachShownElement(file, false, [&](const std::wstring&) {
         if (next >= count)
             return false;
         QTreeWidgetItem* item = parent ? parent->child(next) : topLevelItem(next);
