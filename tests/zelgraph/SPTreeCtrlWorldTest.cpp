@@ -322,12 +322,20 @@ TEST_F(SPTreeCtrlWorldTest, ExpandAllMarksEveryParent)
 
 TEST_F(SPTreeCtrlWorldTest, WithoutItsFileItemTheTreeIsEmptyAndTheVariableStays)
 {
-    ASSERT_EQ(world.Run(L"SELVAR := P#3"), L"0");
-    CSPTreeCtrl* tree = MakeTree(L"m 12 TREEVIEW 1 1 * SELVAR 20 10 nodoc");
+    ASSERT_EQ(world.Run(L"SELVAR := P#3\nPLAINVAR := P#4"), L"0");
+    // A text FILE item has no document: it is no file item for a tree either.
+    ASSERT_EQ(world.Run(L"NEW FILE plain /T /W '" + folder.File("plain.txt") + L"'"), L"0");
+    CSPTreeCtrl* tree = MakeTree(L"m 12 TREEVIEW 1 1 * SELVAR 20 10 nodoc\n"
+                                 L"m 13 TREEVIEW 1 12 * PLAINVAR 20 10 plain");
     ASSERT_NE(tree, nullptr);
+    auto* plain = world.Find<CSPTreeCtrl>(QStringLiteral("1013"));
+    ASSERT_NE(plain, nullptr);
     EXPECT_EQ(tree->topLevelItemCount(), 0);
+    EXPECT_EQ(plain->topLevelItemCount(), 0);
     ASSERT_EQ(world.Run(L"m 12 /R"), L"0");
+    ASSERT_EQ(world.Run(L"m 13 /R"), L"0");
     EXPECT_EQ(world.Variable(L"SELVAR"), L"P#3");
+    EXPECT_EQ(world.Variable(L"PLAINVAR"), L"P#4");
 
     // The document made later is shown by the next write.
     LoadDocument(kLibrary);

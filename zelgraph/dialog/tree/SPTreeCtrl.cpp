@@ -43,8 +43,9 @@ CSPTreeCtrl::~CSPTreeCtrl()
 bool CSPTreeCtrl::AcquireItems()
 {
     ReleaseItems();
+    // Without names there is nothing to bind: a table tree cannot exchange.
     if (!IsBound() || m_strFileName.empty())
-        return true;
+        return !m_bTableMode;
     if (m_bTableMode) {
         m_pTable = static_cast<CShellTable*>(Host().FindShellItem(GetVariable(), ITEM_TABLE));
         if (m_pTable) {
@@ -61,6 +62,7 @@ bool CSPTreeCtrl::AcquireItems()
         ReadVariable(m_strValue);
     }
     m_pFile = static_cast<CShellFile*>(Host().FindShellItem(m_strFileName, ITEM_FILE));
+    // A FILE item of another kind has no document: it is no file item for the tree.
     if (m_pFile && !m_pFile->IsKind(CShellFile::KIND_XML))
         m_pFile = nullptr;
     if (m_pFile) {
