@@ -156,6 +156,9 @@ TEST_F(SPTreeCtrlWorldTest, TheDocumentAsATreeAndTheSelectionAsAPosition)
     EXPECT_EQ(tree->GetBuildCount(), 2);
     EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("lib name=\"other\""));
     EXPECT_EQ(AttributeAt(world.Variable(L"SELVAR"), L"title"), L"Alpha");
+    alpha = Items(tree)[2];
+    EXPECT_EQ(tree->GetCaret(), alpha);
+    tree->expandAll();
 
     // A name the tree does not know removes the caret and empties the variable.
     ASSERT_EQ(world.Run(L"SELVAR := nosuch\nm 12 /W"), L"0");
@@ -164,6 +167,17 @@ TEST_F(SPTreeCtrlWorldTest, TheDocumentAsATreeAndTheSelectionAsAPosition)
 
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(alpha).center());
     Expect(L"MENU m COMMAND 12");
+
+    // A key moves the caret and is an update; a right press takes the item under the mouse
+    // and writes it to the variable at once.
+    tree->SelectCaret(alpha);
+    world.Settle();
+    world.Events();
+    QTest::keyClick(tree, Qt::Key_Down);
+    Expect(L"MENU m UPDATE 12");
+    EXPECT_EQ(tree->GetCaret(), Items(tree)[3]);
+    QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, tree->visualItemRect(Items(tree)[5]).center());
+    EXPECT_EQ(AttributeAt(world.Variable(L"SELVAR"), L"title"), L"Gamma");
 }
 
 TEST_F(SPTreeCtrlWorldTest, TheModelHidesElementsAndWhatTheyHold)
