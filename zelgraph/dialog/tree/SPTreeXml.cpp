@@ -98,7 +98,8 @@ QTreeWidgetItem* CSPTreeCtrl::FindItemByPosition(const std::wstring& name) const
     // XMLSamePosition of every item's name with the given one, the given one looked up once.
     const CMarkup& document = *m_pFile->GetDocument();
     const CMarkup::SPosition* wanted = document.FindSavedPos(name);
-    if (!wanted)
+    // Items name elements: a position without one names none of them.
+    if (!wanted || !wanted->current)
         return nullptr;
     std::wstring itemName;
     for (QTreeWidgetItemIterator it(const_cast<CSPTreeCtrl*>(this)); *it; ++it) {
