@@ -39,6 +39,7 @@ namespace qor {
 
 class CRequestTicket;
 class CScriptDialog;
+class CShellItem;
 class IJoystickSource;
 class CSPGraphContainerWnd;
 class CSPGraph;
@@ -171,6 +172,9 @@ public:
     // a shell (false, 0).
     bool ReadShellVariable(const std::wstring& name, std::wstring& value);
     int WriteShellVariable(const std::wstring& name, const std::wstring& value);
+    // The shell's item of that name and kind, looked up under the shell lock; null without a
+    // shell.
+    CShellItem* FindShellItem(const std::wstring& name, int kind);
     // The joystick buttons polled every 10 ms while the display has a joystick; JOYSTICKBUTTON
     // goes to the shell when the mask changes.
     bool IsJoystickActive() const { return m_joystickTimer != nullptr; }
