@@ -38,8 +38,17 @@ public:
     {
         events.push_back({ shellMessage, data, text ? *text : std::wstring() });
     }
+    CItemRef FindShellItem(const std::wstring& name, int kind) override
+    {
+        auto it = items.find(name);
+        if (it == items.end() || it->second.second != kind)
+            return {};
+        return CItemRef(it->second.first);
+    }
 
     std::map<std::wstring, std::wstring> variables;
+    // The shell items by name, with their kinds (the test owns them).
+    std::map<std::wstring, std::pair<CShellItem*, int>> items;
     std::vector<SControlEvent> events;
 };
 

@@ -261,6 +261,14 @@ int CSPDisplayFrame::WriteShellVariable(const std::wstring& name, const std::wst
     return 0;
 }
 
+CItemRef CSPDisplayFrame::FindShellItem(const std::wstring& name, int kind)
+{
+    CriticalSectionLock hold(m_shellLock);
+    if (!m_pShell)
+        return {};
+    return CItemRef(ShellItemCast(m_pShell->FindItemNode(name, kind)));
+}
+
 CSPDialog* CSPDisplayFrame::GetDialog() const
 {
     return m_pDialog.get();
