@@ -157,6 +157,26 @@ TEST_F(ListBoxWorldTest, ComboBoxesOverVariablesAndTheirEvents)
     Expect(L"MENU m UPDATE 3");
     ASSERT_EQ(world.Run(L"m 3 /R"), L"0");
     EXPECT_EQ(world.Variable(L"TYPED"), L"zzz");
+
+    // Keys in the dropped list are the list's: Down and Enter choose an item, and the dialog
+    // neither reports them nor takes Enter for itself.
+    ASSERT_EQ(world.Run(L"C2 := 0\nm 2 /W"), L"0");
+    ASSERT_EQ(five->currentIndex(), 0);
+    five->setFocus();
+    five->showPopup();
+    QWidget* dropped = five->view();
+    ASSERT_TRUE(world.PumpUntil([&] { return dropped->isVisible(); }));
+    world.Settle();
+    world.Events();
+    QTest::keyClick(dropped, Qt::Key_Down);
+    QTest::keyClick(dropped, Qt::Key_Return);
+    Expect(L"MENU m UPDATE 2");
+    EXPECT_EQ(five->currentIndex(), 1);
+    EXPECT_TRUE(world.PumpUntil([&] { return !dropped->isVisible(); }));
+    world.Settle();
+    for (const std::wstring& event : world.Events())
+        EXPECT_TRUE(event.find(L"OKAY") == std::wstring::npos && event.find(L"KEY") == std::wstring::npos)
+            << QString::fromStdWString(event).toStdString();
 }
 
 TEST_F(ListBoxWorldTest, ABoxWhoseTableAnotherShellHoldsKeepsItsItems)
