@@ -155,6 +155,25 @@ TEST(SPListBoxTest, AnExtendedListOverATableShowsAndWritesTheTags)
     EXPECT_EQ(table->GetLockCount(), 0);
 }
 
+TEST(SPListBoxTest, ARangedTableListsAndWritesItsTaggedEntriesOnly)
+{
+    QWidget dialog;
+    CFakeCtrlHost host;
+    CShellTablePtr table = LinesTable({ L"zero", L"one", L"two", L"three" }, { 1, 3 });
+    table->SetRanged(1);
+    host.items[L"T"] = table.get();
+    auto* list = WithId(new CSPListBox(&dialog, host, L"V", L"T", EListSource::Table, true), 1005);
+    ASSERT_EQ(list->Put(), 0);
+    EXPECT_EQ(Items(*list), QStringList({ "one", "three" }));
+    EXPECT_EQ(SelectedRows(*list), std::vector<int>({ 0, 1 }));
+    // The first addressable entry (1) is deselected, the second (3) stays.
+    list->item(0)->setSelected(false);
+    ASSERT_EQ(list->Get(), 0);
+    table->SetRanged(0);
+    EXPECT_EQ(TaggedEntries(*table), std::vector<int> { 3 });
+    EXPECT_EQ(host.variables[L"V"], L"1");
+}
+
 TEST(SPListBoxTest, ASingleSelectionListOverATableSelectsFromTheVariable)
 {
     QWidget dialog;
