@@ -3,7 +3,7 @@
 Every ```qor block of docs/guide/*.md must appear, line for line, in the snippet file named by
 the comment <!-- snippet: NAME --> above it, and every ```output block must be the whole
 output file NAME.out of the snippet named last. A block without a snippet fails, and so does
-a snippet file that no chapter shows.
+a snippet file that no chapter shows or a link to a file of the guide that is not there.
 """
 import pathlib
 import re
@@ -15,9 +15,13 @@ failures = []
 shown = set()
 block = re.compile(r"^```(\w*)\n(.*?)^```\n", re.M | re.S)
 marker = re.compile(r"<!-- snippet: ([\w-]+) -->")
+link = re.compile(r"\]\(([^)#:]+)(#[^)]*)?\)")
 
 for chapter in sorted(guide.glob("*.md")):
     text = chapter.read_text()
+    for target in link.findall(text):
+        if not (guide / target[0]).exists():
+            failures.append(f"{chapter.name}: a link to {target[0]}, which is not there")
     for match in block.finditer(text):
         kind, body = match.group(1), match.group(2)
         if kind not in ("qor", "output"):
