@@ -246,6 +246,7 @@ enum ErrorCode : int {
     kCannotDisconnect = 346, // cannot delete conversation (no reason given)
     kNoSuchItem = 347, // no such item
     kItemLockedElsewhere = 348, // item is locked by someone else
+    kGuiTransferFailed = 350, // data transfer to/from GUI failed (item is locked by another shell)
     kBadSliderValue = 351, // bad slider value
     kLeadingOrTrailing = 352, // at least one of /Leading and /Trailing must be used
     kNoFieldLeft = 353, // trying to add more fields than defined
@@ -270,6 +271,9 @@ enum ErrorCode : int {
     kBadDisplayWidth = 378, // invalid display width
     kCannotRenameField = 380, // cannot rename field (no reason given)
     kBadFieldName = 381, // ill-formed or empty table field name
+    kNotForThisControl = 382, // not applicable for a control of this kind
+    kBadOutputLineLimit = 383, // bad output line limit
+    kUnknownFunctionCode = 384, // unknown function code
     kWriteProtected = 388, // file or location is write protected or hidden
     kIllFormedCellMessage = 391, // passing an ill-formed cell message
     kSpellTooLarge = 393, // integer is too large for spelling

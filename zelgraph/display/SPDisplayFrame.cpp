@@ -19,6 +19,7 @@
 #include "platform/GuiDispatcher.h"
 #include "platform/QueueHandOver.h"
 #include "platform/UserPrompt.h"
+#include "runtime/items/ShellTable.h"
 #include "zelgraph/dialog/ScriptDialog.h"
 #include "zelgraph/display/DisplayModalScope.h"
 #include "zelgraph/display/SPToolBar.h"
@@ -259,6 +260,14 @@ int CSPDisplayFrame::WriteShellVariable(const std::wstring& name, const std::wst
         return 0;
     m_pShell->SetVariable(name, value);
     return 0;
+}
+
+CItemRef CSPDisplayFrame::FindShellTable(const std::wstring& name)
+{
+    CriticalSectionLock hold(m_shellLock);
+    if (!m_pShell || name.empty())
+        return {};
+    return CItemRef(FindItem<CShellTable>(*m_pShell, name));
 }
 
 CSPDialog* CSPDisplayFrame::GetDialog() const

@@ -25,6 +25,7 @@
 #include "base/ShellCallback.h"
 #include "platform/MessageQueue.h"
 #include "platform/Sync.h"
+#include "runtime/items/ShellItem.h"
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/DisplaySettings.h"
@@ -171,6 +172,8 @@ public:
     // a shell (false, 0).
     bool ReadShellVariable(const std::wstring& name, std::wstring& value);
     int WriteShellVariable(const std::wstring& name, const std::wstring& value);
+    // The shell's table item of that name, with a share; empty without a shell or table.
+    CItemRef FindShellTable(const std::wstring& name);
     // The joystick buttons polled every 10 ms while the display has a joystick; JOYSTICKBUTTON
     // goes to the shell when the mask changes.
     bool IsJoystickActive() const { return m_joystickTimer != nullptr; }

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "runtime/display/DialogItemInfo.h"
+#include "runtime/items/ShellItem.h"
 #include "runtime/spu/SPInTarget.h"
 
 class QColor;
@@ -42,6 +43,14 @@ public:
     // into item ids and posts the event to the display's shell.
     virtual void OnControlEvent(std::uint32_t shellMessage, long data, std::unique_ptr<std::wstring> text)
         = 0;
+    // The shell's table item of that name with a share of it (held while the reference
+    // lives), looked up under the display's shell lock; empty when there is none. The caller
+    // locks the table itself before it reads or writes it.
+    virtual CItemRef FindShellTable(const std::wstring& name)
+    {
+        (void)name;
+        return {};
+    }
 };
 
 class CSPCtrl : public CSPInWindow {
