@@ -430,7 +430,7 @@ void CScriptDialog::Relayout(bool visibleOnly)
         if (t->GetClassOrdinal() == DIALOGCLASS_COMBOBOX)
             bottom = top + 16 * (bottom - top);
         if (t->m_font)
-            w->setFont(*t->m_font);
+            ctrl->ApplyFont(*t->m_font);
         const QRect r(QPoint(left, top), QSize(std::max(0, right - left), std::max(0, bottom - top)));
         w->setGeometry(r);
         ctrl->m_rcLayout = r;
@@ -671,7 +671,7 @@ void CScriptDialog::SetItemFont(int controlId, const LogFont& font)
         return;
     t->m_font = std::make_unique<QFont>(FontOf(font, GetDialogFont()));
     if (CSPCtrl* ctrl = m_window ? GetItem(controlId) : nullptr)
-        ctrl->GetWnd()->setFont(*t->m_font);
+        ctrl->ApplyFont(*t->m_font);
 }
 
 void CScriptDialog::SetLayout(double left, double top, double right, double bottom)
@@ -1051,6 +1051,8 @@ bool CScriptDialog::HandleKey(QWidget* target, bool press, int key, int modifier
             UWM_SHELL_KEY, key + (ctrlDown ? 0x10000 : 0) + ((modifiers & KEYMOD_SHIFT) ? 0x20000 : 0));
     if (consumed)
         return !neverReported;
+    if (ctrl && ctrl->KeepsDialogKeys())
+        return false;
     // What the dialog manager makes of Enter and Esc: a focused push button's click, else the
     // default button's command or OKAY; CANCEL. The dialog stays.
     if (key == kKeyEnter && !ctrlDown && (modifiers & KEYMOD_ALT) == 0) {

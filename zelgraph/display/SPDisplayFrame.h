@@ -25,10 +25,10 @@
 #include "base/ShellCallback.h"
 #include "platform/MessageQueue.h"
 #include "platform/Sync.h"
-#include "runtime/items/ShellItem.h"
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/DisplaySettings.h"
+#include "runtime/items/ShellItem.h"
 #include "zelgraph/window/WindowMessage.h"
 
 class QDockWidget;
@@ -310,6 +310,7 @@ private:
     void OnSetDialogFocus(CRequestTicket& ticket);
     void OnGetDialogFocus(CRequestTicket& ticket);
     void OnConnectDialogItem(CRequestTicket& ticket);
+    void OnEditCommand(CRequestTicket& ticket);
     void OnNoSuchControl(CRequestTicket& ticket);
     void OnEnable(CRequestTicket& ticket);
     void OnFitToDialog(int width, int height);

@@ -78,6 +78,17 @@ std::wstring CScintillaCtrl::GetTextRange(int start, int end) const
     return Wide(buffer.data(), end - start);
 }
 
+std::string CScintillaCtrl::GetBytes(int start, int end) const
+{
+    start = std::clamp(start, 0, GetLength());
+    end = std::clamp(end, start, GetLength());
+    std::string bytes(static_cast<std::size_t>(end - start) + 1, '\0');
+    if (end > start)
+        SendScintilla(SCI_GETTEXTRANGE, start, end, bytes.data());
+    bytes.resize(static_cast<std::size_t>(end - start));
+    return bytes;
+}
+
 void CScintillaCtrl::AppendText(const std::wstring& text)
 {
     const QByteArray bytes = Utf8(text);
@@ -130,7 +141,8 @@ int CScintillaCtrl::PositionAfter(int position) const
 
 int CScintillaCtrl::PositionRelative(int position, int count) const
 {
-    const long moved = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(position), static_cast<long>(count));
+    const long moved
+        = SendScintilla(SCI_POSITIONRELATIVE, static_cast<unsigned long>(position), static_cast<long>(count));
     // Scintilla answers 0 when the move leaves the text.
     return moved == 0 && count > 0 ? GetLength() : static_cast<int>(moved);
 }
@@ -245,7 +257,8 @@ QColor CScintillaCtrl::StyleGetBack(int style) const
 int CScintillaCtrl::TextWidth(int style, const std::wstring& text) const
 {
     const QByteArray bytes = Utf8(text);
-    return static_cast<int>(SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(style), bytes.constData()));
+    return static_cast<int>(
+        SendScintilla(SCI_TEXTWIDTH, static_cast<unsigned long>(style), bytes.constData()));
 }
 
 void CScintillaCtrl::SetLexer(int lexer)

@@ -35,6 +35,8 @@ public:
     // Line n's text without its line end; empty for a line that does not exist.
     std::wstring GetLine(int line) const;
     std::wstring GetTextRange(int start, int end) const;
+    // The UTF-8 bytes from start to end.
+    std::string GetBytes(int start, int end) const;
     void AppendText(const std::wstring& text);
     void InsertText(int position, const std::wstring& text);
     // Replaces the bytes from start to end; returns the bytes inserted.

@@ -1,0 +1,383 @@
+// The edit control in a dialog-only display, made and driven by script lines on the world's
+// shell and worked by the user with QTest: the plain box with its number checking, the code
+// editor with line labels and breakpoints, the output log, the console, and the display's
+// edit commands.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include <vector>
+
+#include "runtime/display/GuiRequest.h"
+#include "runtime/items/ShellTable.h"
+#include "tests/zelgraph/DisplayTestSupport.h"
+#include "zelgraph/dialog/ScriptDialog.h"
+#include "zelgraph/dialog/edit/ConsoleModel.h"
+#include "zelgraph/dialog/edit/SPEdit.h"
+#include "zelgraph/dialog/edit/ScintillaCtrl.h"
+#include "zelgraph/display/SPDisplayFrame.h"
+
+namespace qor::test {
+namespace {
+
+struct SRow {
+    std::vector<std::wstring> cells;
+    bool tagged = true;
+};
+
+class SPEditWorldTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(world.Run(L"NEW DISPLAY d 'Edits' 0 /S=D /D=A\n"
+                            L"NEW MENU m d\n"),
+            L"0");
+    }
+    // A table of the fields parameter and string (or, with fields empty, a plain table).
+    void MakeTable(const std::wstring& name, bool attributes = true)
+    {
+        ASSERT_EQ(world.Run(L"NEW TABLE " + name + (attributes ? L" * parameter:String string:String" : L"")),
+            L"0");
+    }
+    void AddRows(const std::wstring& name, const std::vector<SRow>& rows)
+    {
+        world.OnShell([&](CShell& shell) {
+            auto* table = FindItem<CShellTable>(shell, name);
+            ASSERT_NE(table, nullptr);
+            CShellItemLock hold(*table);
+            for (const SRow& row : rows) {
+                int entry = 0;
+                ASSERT_TRUE(table->AppendEntries(&entry, 1));
+                for (std::size_t f = 0; f < row.cells.size(); ++f)
+                    ASSERT_TRUE(table->SetCell(entry, static_cast<int>(f), row.cells[f]));
+                table->SetTag(entry, row.tagged ? 1 : 0);
+            }
+        });
+    }
+    std::wstring Cell(const std::wstring& name, int entry, int field = 0)
+    {
+        std::wstring text = L"<none>";
+        world.OnShell([&](CShell& shell) {
+            auto* table = FindItem<CShellTable>(shell, name);
+            ASSERT_NE(table, nullptr);
+            CShellItemLock hold(*table);
+            table->GetText(entry, field, text);
+        });
+        return text;
+    }
+    int Count(const std::wstring& name)
+    {
+        int count = -1;
+        world.OnShell([&](CShell& shell) {
+            auto* table = FindItem<CShellTable>(shell, name);
+            ASSERT_NE(table, nullptr);
+            CShellItemLock hold(*table);
+            count = table->CountEntries(false);
+        });
+        return count;
+    }
+    std::vector<bool> Tags(const std::wstring& name)
+    {
+        std::vector<bool> tags;
+        world.OnShell([&](CShell& shell) {
+            auto* table = FindItem<CShellTable>(shell, name);
+            ASSERT_NE(table, nullptr);
+            CShellItemLock hold(*table);
+            for (int e = 0; e < table->CountEntries(false); ++e)
+                tags.push_back(table->IsTagged(e));
+        });
+        return tags;
+    }
+    CSPEdit* Edit(int id) { return world.Find<CSPEdit>(QString::number(id + 1000)); }
+    CSPDisplayFrame* Display() { return world.Find<CSPDisplayFrame>(QStringLiteral("display_d")); }
+    void Expect(const wchar_t* pattern)
+    {
+        const std::optional<std::wstring> event = world.WaitForEvent(pattern);
+        EXPECT_TRUE(event) << "no event " << QString::fromWCharArray(pattern).toStdString();
+    }
+    // Lets the editor ask for its colours.
+    static void Paint(CScintillaCtrl* editor)
+    {
+        editor->viewport()->repaint();
+        QApplication::processEvents();
+    }
+    static void Type(QWidget* target, const QString& text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(target, c.toLatin1() ? c.toLatin1() : ' ');
+    }
+
+    CDisplayWorld world;
+};
+
+TEST_F(SPEditWorldTest, CodeEditorColoursLabelsAndBreakpoints)
+{
+    MakeTable(L"attr2");
+    MakeTable(L"SRC", false);
+    MakeTable(L"BRK", false);
+    AddRows(L"attr2", { { { L"type", L"code" } }, { { L"breakpointTable", L"BRK" } } });
+    AddRows(L"SRC",
+        { { { L"[MACRO X]" }, false }, { { L"lab: a // c" }, false }, { { L"/* x" }, false },
+            { { L"y */" }, false } });
+    ASSERT_EQ(world.Run(L"m 6 EDIT 1 12 * SRC 40 10 attr2"), L"0");
+    ASSERT_EQ(world.Run(L"m ENABLED /W"), L"0");
+    // The breakpoint table is named by the first write and used from the next one on.
+    ASSERT_EQ(world.Run(L"m 6 /W"), L"0");
+
+    CSPEdit* edit = Edit(6);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetMode(), L"code");
+    CScintillaCtrl* editor = edit->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    Paint(editor);
+
+    const int line1 = editor->PositionFromLine(1);
+    const int line2 = editor->PositionFromLine(2);
+    const int line3 = editor->PositionFromLine(3);
+    for (int p = 0; p < 9; ++p)
+        EXPECT_EQ(edit->StyleAt(p), 16) << p;
+    for (int p = line1; p < line1 + 4; ++p)
+        EXPECT_EQ(edit->StyleAt(p), 17) << p;
+    for (int p = line1 + 4; p < line1 + 7; ++p)
+        EXPECT_EQ(edit->StyleAt(p), 5) << p;
+    for (int p = line1 + 7; p < line2; ++p)
+        EXPECT_EQ(edit->StyleAt(p), 9) << p;
+    for (int p = line2; p < line3 + 4; ++p)
+        EXPECT_EQ(edit->StyleAt(p), 18) << p;
+    for (int line = 0; line < 4; ++line)
+        EXPECT_EQ(edit->MarginTextOf(line), std::to_wstring(line + 1));
+    EXPECT_EQ(Count(L"BRK"), 4);
+    EXPECT_EQ(edit->MarkersOf(1), 0);
+
+    const int height = static_cast<int>(editor->Send(QsciScintillaBase::SCI_TEXTHEIGHT, 1));
+    const int x = editor->GetMarginWidth(0) + editor->GetMarginWidth(1) + 8;
+    QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(x, height + height / 2));
+    Expect(L"MENU m UPDATE 6");
+    EXPECT_EQ(edit->MarkersOf(1), 1 << kMarkerBreakpoint);
+    EXPECT_FALSE(edit->IsModified());
+
+    ASSERT_EQ(world.Run(L"m 6 /R"), L"0");
+    EXPECT_EQ(Cell(L"BRK", 0), L"0");
+    EXPECT_EQ(Cell(L"BRK", 1), L"0x30000");
+    EXPECT_EQ(Cell(L"BRK", 2), L"0");
+    EXPECT_EQ(Cell(L"BRK", 3), L"0");
+    EXPECT_EQ(Tags(L"SRC"), (std::vector<bool> { false, true, false, false }));
+    EXPECT_EQ(Count(L"SRC"), 4);
+    EXPECT_EQ(Cell(L"SRC", 1), L"lab: a // c");
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST_F(SPEditWorldTest, NumberKindsShowCheckAndStep)
+{
+    ASSERT_EQ(world.Run(L"IVAR := 3.5\nFVAR := 3.14159\nSVAR := 100"), L"0");
+    ASSERT_EQ(world.Run(L"m 1 EDIT 1 1 * IVAR 10 1 /I"), L"0");
+    ASSERT_EQ(world.Run(L"m 2 EDIT 1 3 * FVAR 10 1 /N=2"), L"0");
+    ASSERT_EQ(world.Run(L"m 3 EDIT 1 5 * SVAR 10 1 /N"), L"0");
+    ASSERT_EQ(world.Run(L"m ENABLED /W"), L"0");
+    CSPEdit* integer = Edit(1);
+    CSPEdit* decimals = Edit(2);
+    CSPEdit* stepped = Edit(3);
+    ASSERT_TRUE(integer && decimals && stepped);
+    EXPECT_EQ(integer->GetEditText(), L"0");
+    EXPECT_EQ(decimals->GetEditText(), L"3.14");
+
+    // A typed number is written back, a word is not.
+    auto* box = qobject_cast<QLineEdit*>(integer->GetEditBox());
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("12"));
+    ASSERT_EQ(world.Run(L"m 1 /R"), L"0");
+    EXPECT_EQ(world.Variable(L"IVAR"), L"12");
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("many"));
+    ASSERT_EQ(world.Run(L"m 1 /R"), L"0");
+    EXPECT_EQ(world.Variable(L"IVAR"), L"12");
+
+    // Up and Down step by 1, 10 or 100 after the value.
+    const struct {
+        const wchar_t* start;
+        Qt::Key key;
+        const wchar_t* result;
+    } steps[] = {
+        { L"100", Qt::Key_Up, L"101" },
+        { L"150.5", Qt::Key_Up, L"160.5" },
+        { L"2000", Qt::Key_Down, L"1900" },
+        { L"4.14", Qt::Key_Up, L"5.1399999999999996803" },
+    };
+    auto* stepBox = stepped->GetEditBox();
+    stepBox->setFocus();
+    for (const auto& s : steps) {
+        stepped->SetEditText(s.start);
+        QTest::keyClick(stepBox, s.key);
+        EXPECT_EQ(stepped->GetEditText(), s.result) << QString::fromWCharArray(s.start).toStdString();
+        Expect(L"MENU m UPDATE 3");
+    }
+}
+
+TEST_F(SPEditWorldTest, EnterGivesCommandAndFocusLossUpdate)
+{
+    ASSERT_EQ(world.Run(L"TVAR := x\nMVAR := y"), L"0");
+    ASSERT_EQ(world.Run(L"m 1 EDIT 1 1 * TVAR 10 1"), L"0");
+    ASSERT_EQ(world.Run(L"m 2 EDIT 1 3 * MVAR 10 3 /M"), L"0");
+    ASSERT_EQ(world.Run(L"m ENABLED /W"), L"0");
+    QWidget* single = Edit(1)->GetEditBox();
+    QWidget* multi = Edit(2)->GetEditBox();
+    single->setFocus();
+    QTest::keyClick(single, Qt::Key_Return);
+    Expect(L"MENU m COMMAND 1");
+    multi->setFocus();
+    Expect(L"MENU m UPDATE 1");
+    QTest::keyClick(multi, Qt::Key_Return);
+    QTest::keyClick(multi, Qt::Key_Return, Qt::ControlModifier);
+    world.Settle();
+    std::vector<std::wstring> commands;
+    for (const std::wstring& e : world.Events())
+        if (e.find(L"COMMAND") != std::wstring::npos)
+            commands.push_back(e);
+    EXPECT_EQ(commands, (std::vector<std::wstring> { L"MENU m COMMAND 2" }));
+}
+
+TEST_F(SPEditWorldTest, AttributeRowsAreReadWhenTaggedAndUntaggedAfter)
+{
+    MakeTable(L"attr");
+    AddRows(L"attr",
+        { { { L"type", L"log" } }, { { L"outputMode", L"append" }, false }, { { L"OUTPUTSTYLE", L"error" } },
+            { { L"prompt", L"$ " } } });
+    ASSERT_EQ(world.Run(L"LVAR := one"), L"0");
+    ASSERT_EQ(world.Run(L"m 1 EDIT 1 1 * LVAR 30 10 attr"), L"0");
+    ASSERT_EQ(world.Run(L"m ENABLED /W"), L"0");
+    CSPEdit* edit = Edit(1);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetMode(), L"log");
+    // The untagged row is left; the log's default stays.
+    EXPECT_EQ(edit->GetOutputMode(), L"newLine");
+    EXPECT_EQ(edit->GetPrompt(), L"$ ");
+    EXPECT_EQ(edit->GetOutputLineLimit(), 1000);
+    EXPECT_EQ(Tags(L"attr"), (std::vector<bool> { false, false, false, false }));
+}
+
+TEST_F(SPEditWorldTest, ConsoleDefaultsComeAfterTheAttributesOfTheirBatch)
+{
+    MakeTable(L"attr");
+    AddRows(L"attr", { { { L"type", L"cli" } }, { { L"prompt", L"$ " } }, { { L"outputMode", L"append" } } });
+    ASSERT_EQ(world.Run(L"CVAR := ''"), L"0");
+    ASSERT_EQ(world.Run(L"m 1 EDIT 1 1 * CVAR 30 10 attr"), L"0");
+    ASSERT_EQ(world.Run(L"m ENABLED /W"), L"0");
+    CSPEdit* edit = Edit(1);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetPrompt(), L"> ");
+    EXPECT_EQ(edit->GetOutputMode(), L"newLine");
+    ASSERT_NE(edit->GetConsole(), nullptr);
+    EXPECT_EQ(edit->GetEditor()->GetLine(0), L">   ");
+}
+
+TEST_F(SPEditWorldTest, BreakpointCellsGiveMarkersAndLabelsGrow)
+{
+    MakeTable(L"attr");
+    MakeTable(L"SRC", false);
+    MakeTable(L"BRK", false);
+    MakeTable(L"LAB", false);
+    AddRows(L"attr",
+        { { { L"type", L"code" } }, { { L"breakpointTable", L"BRK" } }, { { L"lineNumberTable", L"LAB" } } });
+    AddRows(L"SRC", { { { L"a" } }, { { L"b" } }, { { L"c" } }, { { L"d" } }, { { L"e" } } });
+    AddRows(
+        L"BRK", { { { L"on" } }, { { L"Enabled" } }, { { L"disabled" } }, { { L"0x10000" } }, { { L"0" } } });
+    AddRows(L"LAB", { { { L"10" } } });
+    ASSERT_EQ(world.Run(L"m 1 EDIT 1 1 * SRC 30 10 attr"), L"0");
+    ASSERT_EQ(world.Run(L"m ENABLED /W"), L"0");
+    ASSERT_EQ(world.Run(L"m 1 /W"), L"0");
+    CSPEdit* edit = Edit(1);
+    ASSERT_NE(edit, nullptr);
+    const int b = 1 << kMarkerBreakpoint;
+    const int d = 1 << kMarkerDisabledBreakpoint;
+    const int expected[] = { b, b, d, b, 0 };
+    for (int line = 0; line < 5; ++line)
+        EXPECT_EQ(edit->MarkersOf(line), expected[line]) << line;
+    EXPECT_EQ(Tags(L"SRC"), (std::vector<bool> { true, true, true, true, false }));
+    EXPECT_EQ(Count(L"LAB"), 5);
+    const wchar_t* labels[] = { L"10", L"2", L"3", L"4", L"5" };
+    for (int line = 0; line < 5; ++line) {
+        EXPECT_EQ(Cell(L"LAB", line), labels[line]);
+        EXPECT_EQ(edit->MarginTextOf(line), labels[line]);
+    }
+}
+
+TEST_F(SPEditWorldTest, OutputModesOfTheLog)
+{
+    MakeTable(L"attr");
+    ASSERT_EQ(world.Run(L"LVAR := first"), L"0");
+    AddRows(L"attr", { { { L"type", L"log" } } });
+    ASSERT_EQ(world.Run(L"m 1 EDIT 1 1 * LVAR 30 10 attr"), L"0");
+    ASSERT_EQ(world.Run(L"m ENABLED /W"), L"0");
+    CSPEdit* edit = Edit(1);
+    ASSERT_NE(edit, nullptr);
+    CScintillaCtrl* editor = edit->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    const struct {
+        const wchar_t* mode;
+        const wchar_t* text;
+        const wchar_t* shown;
+    } steps[] = {
+        { L"newLine", L"second", L"first\r\nsecond" },
+        { L"append", L" more", L"first\r\nsecond more" },
+        { L"overwriteLastLine", L"step1", L"first\r\nstep1" },
+        { L"overwriteLastLine", L"step2", L"first\r\nstep2" },
+        { L"overwrite", L"all", L"all" },
+        { L"newLine", L"", L"" },
+    };
+    for (const auto& s : steps) {
+        AddRows(L"attr", { { { L"outputMode", s.mode } } });
+        ASSERT_EQ(world.Run(std::wstring(L"LVAR := '") + s.text + L"'"), L"0");
+        ASSERT_EQ(world.Run(L"m 1 /W"), L"0");
+        EXPECT_EQ(editor->GetText(), s.shown) << QString::fromWCharArray(s.mode).toStdString();
+    }
+    ASSERT_EQ(world.Run(L"LVAR := kept"), L"0");
+    ASSERT_EQ(world.Run(L"m 1 /W"), L"0");
+    EXPECT_EQ(editor->GetText(), L"kept");
+    AddRows(L"attr", { { { L"clear", L"yes" } } });
+    ASSERT_EQ(world.Run(L"LVAR := fresh"), L"0");
+    ASSERT_EQ(world.Run(L"m 1 /W"), L"0");
+    EXPECT_EQ(editor->GetText(), L"fresh");
+}
+
+TEST_F(SPEditWorldTest, ALogKeepsItsLastLinesAndEditCommandsAnswer)
+{
+    MakeTable(L"attr");
+    MakeTable(L"LINES", false);
+    std::vector<SRow> rows;
+    for (int i = 1; i <= 1500; ++i)
+        rows.push_back({ { std::to_wstring(i) }, false });
+    AddRows(L"LINES", rows);
+    AddRows(L"attr", { { { L"type", L"log" } } });
+    ASSERT_EQ(world.Run(L"m 1 EDIT 1 1 * LINES 30 10 attr"), L"0");
+    ASSERT_EQ(world.Run(L"m 2 BUTTON 1 12 Go"), L"0");
+    ASSERT_EQ(world.Run(L"m ENABLED /W"), L"0");
+    CSPEdit* edit = Edit(1);
+    ASSERT_NE(edit, nullptr);
+    CScintillaCtrl* editor = edit->GetEditor();
+    EXPECT_EQ(editor->GetLineCount(), 1000);
+    EXPECT_EQ(editor->GetLine(0), L"501");
+    EXPECT_EQ(editor->GetLine(999), L"1500");
+
+    CSPDisplayFrame* display = Display();
+    ASSERT_NE(display, nullptr);
+    EXPECT_EQ(SendRequest(world, display, UWM_DISPLAY_EDIT_COMMAND, { 7, 1, 10, 0 }), 187);
+    EXPECT_EQ(SendRequest(world, display, UWM_DISPLAY_EDIT_COMMAND, { 2, 1, 10, 0 }), 382);
+    EXPECT_EQ(SendRequest(world, display, UWM_DISPLAY_EDIT_COMMAND, { 1, 2, 10, 0 }), 384);
+    EXPECT_EQ(editor->GetLineCount(), 1000);
+    EXPECT_EQ(SendRequest(world, display, UWM_DISPLAY_EDIT_COMMAND, { 1, 1, 10, 0 }), 0);
+    EXPECT_EQ(editor->GetLineCount(), 10);
+    EXPECT_EQ(editor->GetLine(0), L"1491");
+    EXPECT_EQ(edit->GetOutputLineLimit(), 10);
+}
+
+} // namespace
+} // namespace qor::test
