@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTest>
 
 #include <vector>
 
+#include "base/LogFont.h"
 #include "runtime/display/GuiRequest.h"
 #include "runtime/items/ShellTable.h"
 #include "tests/zelgraph/DisplayTestSupport.h"
@@ -377,6 +380,158 @@ TEST_F(SPEditWorldTest, ALogKeepsItsLastLinesAndEditCommandsAnswer)
     EXPECT_EQ(editor->GetLineCount(), 10);
     EXPECT_EQ(editor->GetLine(0), L"1491");
     EXPECT_EQ(edit->GetOutputLineLimit(), 10);
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+// A code editor of SRC (three lines) that the user has changed: "readonly" off, a character
+// typed at the start.
+class SPEditGetTest : public SPEditWorldTest {
+protected:
+    void SetUp() override
+    {
+        SPEditWorldTest::SetUp();
+        MakeTable(L"attr");
+        MakeTable(L"SRC", false);
+        AddRows(L"attr", { { { L"type", L"code" } } });
+        AddRows(L"SRC", { { { L"one" }, false }, { { L"two" }, false }, { { L"three" }, false } });
+        ASSERT_EQ(world.Run(L"m 1 EDIT 1 1 * SRC 30 10 attr"), L"0");
+        ASSERT_EQ(world.Run(L"m ENABLED /W"), L"0");
+        // The type's defaults (read-only) come after the attributes of the switch's batch.
+        AddRows(L"attr", { { { L"readonly", L"off" } } });
+        ASSERT_EQ(world.Run(L"m 1 /W"), L"0");
+        edit = Edit(1);
+        ASSERT_NE(edit, nullptr);
+        editor = edit->GetEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        editor->GotoPos(0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+        ASSERT_EQ(editor->GetLine(0), L"xone");
+        ASSERT_TRUE(edit->IsModified());
+    }
+    std::vector<std::wstring> Lines()
+    {
+        std::vector<std::wstring> lines;
+        for (int e = 0, n = Count(L"SRC"); e < n; ++e)
+            lines.push_back(Cell(L"SRC", e));
+        return lines;
+    }
+
+    CSPEdit* edit = nullptr;
+    CScintillaCtrl* editor = nullptr;
+};
+
+TEST_F(SPEditGetTest, AChangedEditorWritesItsLines)
+{
+    ASSERT_EQ(world.Run(L"m 1 /R"), L"0");
+    EXPECT_EQ(Lines(), (std::vector<std::wstring> { L"xone", L"two", L"three" }));
+    EXPECT_FALSE(edit->IsModified());
+}
+
+TEST_F(SPEditGetTest, APendingSavedViewKeepsTheEntries)
+{
+    CShellTable* table = nullptr;
+    world.OnShell([&](CShell& shell) { table = FindItem<CShellTable>(shell, L"SRC"); });
+    ASSERT_NE(table, nullptr);
+    // The GUI thread's own lock with a saved view: appending and deleting are refused.
+    table->Lock(true);
+    ASSERT_TRUE(table->HasSavedView());
+    EXPECT_EQ(world.Run(L"m 1 /R"), L"350");
+    table->Unlock();
+    EXPECT_EQ(Lines(), (std::vector<std::wstring> { L"one", L"two", L"three" }));
+}
+
+TEST_F(SPEditGetTest, ATableTheShellHoldsGives350AndStaysAsItWas)
+{
+    world.OnShell([&](CShell& shell) { FindItem<CShellTable>(shell, L"SRC")->Lock(); });
+    EXPECT_EQ(world.Run(L"m 1 /R"), L"350");
+    EXPECT_EQ(world.Run(L"m 1 /W"), L"350");
+    world.OnShell([&](CShell& shell) { FindItem<CShellTable>(shell, L"SRC")->Unlock(); });
+    EXPECT_EQ(Lines(), (std::vector<std::wstring> { L"one", L"two", L"three" }));
+    EXPECT_EQ(editor->GetLine(0), L"xone");
+}
+
+TEST_F(SPEditWorldTest, EditorKeysFocusFontAndLook)
+{
+    MakeTable(L"attr");
+    AddRows(L"attr", { { { L"type", L"log" } } });
+    ASSERT_EQ(world.Run(L"LVAR := text"), L"0");
+    ASSERT_EQ(world.Run(L"m 1 BUTTON 1 1 Go"), L"0");
+    ASSERT_EQ(world.Run(L"m 2 EDIT 1 3 * LVAR 30 10 attr"), L"0");
+    ASSERT_EQ(world.Run(L"m ENABLED /W"), L"0");
+    CSPEdit* edit = Edit(2);
+    ASSERT_NE(edit, nullptr);
+    CScintillaCtrl* editor = edit->GetEditor();
+    ASSERT_NE(editor, nullptr);
+    CSPDisplayFrame* display = Display();
+    ASSERT_NE(display, nullptr);
+    display->activateWindow();
+    QApplication::setActiveWindow(display);
+
+    // Ctrl+B and Ctrl+D are reported (with Shift, as the shell takes the plain pairs as its
+    // debug keys) and go no further.
+    editor->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    Expect(L"MENU m KEY 196674 *");
+    QTest::keyClick(editor, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    Expect(L"MENU m KEY 196676 *");
+
+    // The display's focus is the hosted editor: the edit's item id.
+    ASSERT_TRUE(world.PumpUntil([&] { return display->GetLastFocus() == editor; }));
+    std::int64_t focus = -2;
+    SendRequest(world, display, UWM_DISPLAY_GET_DIALOG_FOCUS, {}, [&](SGuiRequest& r) { focus = r.Arg(1).Int(); });
+    EXPECT_EQ(focus, 2);
+
+    // The item's font reaches the editor's styles.
+    LogFont font;
+    MakeLogFont(font, 140, L"DejaVu Serif", false, false, false);
+    display->GetScriptDialog()->SetItemFont(1002, font);
+    for (int style : { 0, 5, 21, 22, 32 }) {
+        EXPECT_EQ(editor->Send(QsciScintillaBase::SCI_STYLEGETSIZE, static_cast<unsigned long>(style)), 14) << style;
+        char face[64] = {};
+        editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, static_cast<unsigned long>(style), face);
+        EXPECT_STREQ(face, "DejaVu Serif") << style;
+    }
+
+    // A disabled log shows its text in style 19, an enabled one in the default style.
+    edit->setEnabled(false);
+    EXPECT_EQ(edit->StyleAt(0), 19);
+    edit->setEnabled(true);
+    EXPECT_EQ(edit->StyleAt(0), 32);
+}
+
+TEST_F(SPEditWorldTest, ThePlainBoxMenuCutsCopiesAndPastes)
+{
+    ASSERT_EQ(world.Run(L"TVAR := 'abc def'"), L"0");
+    ASSERT_EQ(world.Run(L"m 1 EDIT 1 1 * TVAR 20 1"), L"0");
+    ASSERT_EQ(world.Run(L"m ENABLED /W"), L"0");
+    CSPEdit* edit = Edit(1);
+    ASSERT_NE(edit, nullptr);
+    auto* box = qobject_cast<QLineEdit*>(edit->GetEditBox());
+    ASSERT_NE(box, nullptr);
+    box->setFocus();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), box->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(box, &event);
+    QMenu* menu = edit->GetContextMenu();
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::pair<QString, int>> items;
+    for (QAction* action : menu->actions())
+        items.emplace_back(action->text(), action->data().toInt());
+    EXPECT_EQ(items, (std::vector<std::pair<QString, int>> {
+                         { QStringLiteral("Cu&t"), 768 }, { QStringLiteral("Cop&y"), 769 }, { QStringLiteral("&Paste"), 770 } }));
+    box->setSelection(0, 4);
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(edit->GetEditText(), L"def");
+    box->setCursorPosition(3);
+    menu->actions()[2]->trigger();
+    EXPECT_EQ(edit->GetEditText(), L"defabc ");
+    ASSERT_EQ(world.Run(L"m 1 /R"), L"0");
+    EXPECT_EQ(world.Variable(L"TVAR"), L"defabc ");
 }
 
 } // namespace
