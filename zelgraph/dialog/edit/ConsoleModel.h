@@ -61,6 +61,9 @@ public:
     // The defaults of the console type: prompt "> ", output mode newLine, and a new prompt at
     // the end of the text (the control sets its own output mode to "newLine" as well).
     void OpenConsole();
+    // The control leaves the console type: the input line is closed (the text now belongs to
+    // the other type); history, queue and a pending command are kept.
+    void LeaveConsole();
 
     // --- attributes ---
     void SetPrompt(std::wstring prompt);
@@ -91,7 +94,9 @@ public:
     // --- Put and Get ---
     // Put without a bound table: the variable's text (the control empties the variable). A
     // text is shown as output; with a command pending and "multiline" off the command ends;
-    // idle, output with "multiline" off opens a new prompt.
+    // idle, output with "multiline" off opens a new prompt. Output takes the place of a line
+    // that holds only the prompt; while the user is typing it goes before the input line,
+    // which stays open.
     void PutVariable(std::wstring_view text);
     // Put with a bound table: its text shown as output (when not empty), then a prompt.
     void PutTable(std::wstring_view text);
@@ -154,6 +159,7 @@ private:
     void CompleteFromHistory();
     void InsertCompletion(const std::wstring& rest);
     void RemoveCompletion();
+    void StyleCompletion();
     void ResetCompletion();
 
     void DeleteBackward(bool word);
@@ -172,10 +178,11 @@ private:
     bool m_bInputActive = false;
     bool m_bFocused = false;
 
-    std::vector<std::wstring> m_history{std::wstring()};
+    std::vector<std::wstring> m_history { std::wstring() };
     int m_nHistoryIndex = 0;
     std::deque<std::wstring> m_commandQueue;
 
+    std::wstring m_strLinePrompt; // the prompt the open input line was written with
     int m_nInputStart = 0; // column of the prompt's end on the last line
     int m_nInputPos = 0; // column of the console's caret on the last line
 
