@@ -484,7 +484,8 @@ TEST_F(SPEditWorldTest, EditorKeysFocusFontAndLook)
     // The display's focus is the hosted editor: the edit's item id.
     ASSERT_TRUE(world.PumpUntil([&] { return display->GetLastFocus() == editor; }));
     std::int64_t focus = -2;
-    SendRequest(world, display, UWM_DISPLAY_GET_DIALOG_FOCUS, {}, [&](SGuiRequest& r) { focus = r.Arg(1).Int(); });
+    SendRequest(
+        world, display, UWM_DISPLAY_GET_DIALOG_FOCUS, {}, [&](SGuiRequest& r) { focus = r.Arg(1).Int(); });
     EXPECT_EQ(focus, 2);
 
     // The item's font reaches the editor's styles.
@@ -492,7 +493,8 @@ TEST_F(SPEditWorldTest, EditorKeysFocusFontAndLook)
     MakeLogFont(font, 140, L"DejaVu Serif", false, false, false);
     display->GetScriptDialog()->SetItemFont(1002, font);
     for (int style : { 0, 5, 21, 22, 32 }) {
-        EXPECT_EQ(editor->Send(QsciScintillaBase::SCI_STYLEGETSIZE, static_cast<unsigned long>(style)), 14) << style;
+        EXPECT_EQ(editor->Send(QsciScintillaBase::SCI_STYLEGETSIZE, static_cast<unsigned long>(style)), 14)
+            << style;
         char face[64] = {};
         editor->SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, static_cast<unsigned long>(style), face);
         EXPECT_STREQ(face, "DejaVu Serif") << style;
@@ -522,8 +524,9 @@ TEST_F(SPEditWorldTest, ThePlainBoxMenuCutsCopiesAndPastes)
     std::vector<std::pair<QString, int>> items;
     for (QAction* action : menu->actions())
         items.emplace_back(action->text(), action->data().toInt());
-    EXPECT_EQ(items, (std::vector<std::pair<QString, int>> {
-                         { QStringLiteral("Cu&t"), 768 }, { QStringLiteral("Cop&y"), 769 }, { QStringLiteral("&Paste"), 770 } }));
+    EXPECT_EQ(items,
+        (std::vector<std::pair<QString, int>> { { QStringLiteral("Cu&t"), 768 },
+            { QStringLiteral("Cop&y"), 769 }, { QStringLiteral("&Paste"), 770 } }));
     box->setSelection(0, 4);
     menu->actions()[0]->trigger();
     EXPECT_EQ(edit->GetEditText(), L"def");
@@ -532,6 +535,122 @@ TEST_F(SPEditWorldTest, ThePlainBoxMenuCutsCopiesAndPastes)
     EXPECT_EQ(edit->GetEditText(), L"defabc ");
     ASSERT_EQ(world.Run(L"m 1 /R"), L"0");
     EXPECT_EQ(world.Variable(L"TVAR"), L"defabc ");
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+class SPEditConsoleTest : public SPEditWorldTest {
+protected:
+    void SetUp() override
+    {
+        SPEditWorldTest::SetUp();
+        MakeTable(L"attr");
+        AddRows(L"attr", { { { L"type", L"cli" } } });
+        ASSERT_EQ(world.Run(L"CMDVAR := ''"), L"0");
+        ASSERT_EQ(world.Run(L"m 5 EDIT 1 1 * CMDVAR 40 10 attr"), L"0");
+        ASSERT_EQ(world.Run(L"m ENABLED /W"), L"0");
+        edit = Edit(5);
+        ASSERT_NE(edit, nullptr);
+        editor = edit->GetEditor();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_NE(edit->GetConsole(), nullptr);
+        editor->setFocus();
+        target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+    }
+    std::wstring LastLine() const { return editor->GetLine(editor->GetLineCount() - 1); }
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = {}) { QTest::keyClick(target, key, modifiers); }
+
+    CSPEdit* edit = nullptr;
+    CScintillaCtrl* editor = nullptr;
+    QWidget* target = nullptr;
+};
+
+TEST_F(SPEditConsoleTest, ACommandTypedRunsThroughTheScript)
+{
+    EXPECT_EQ(LastLine(), L">   ");
+    QTest::keyClicks(target, QStringLiteral("hello world"));
+    EXPECT_EQ(LastLine(), L"> hello world  ");
+    Key(Qt::Key_Return);
+    Expect(L"MENU m COMMAND 5");
+    ASSERT_EQ(world.Run(L"m 5 /R"), L"0");
+    EXPECT_EQ(world.Variable(L"CMDVAR"), L"hello world");
+    EXPECT_EQ(edit->GetConsole()->History().front(), L"hello world");
+
+    ASSERT_EQ(world.Run(L"CMDVAR := done"), L"0");
+    AddRows(L"attr", { { { L"multiline", L"off" } } });
+    ASSERT_EQ(world.Run(L"m 5 /W"), L"0");
+    const int lines = editor->GetLineCount();
+    ASSERT_GE(lines, 3);
+    EXPECT_EQ(editor->GetLine(lines - 3), L"> hello world  ");
+    EXPECT_EQ(editor->GetLine(lines - 2), L"done");
+    const int output = editor->PositionFromLine(lines - 2);
+    for (int p = output; p < output + 4; ++p)
+        EXPECT_EQ(edit->StyleAt(p), 1) << p;
+    EXPECT_EQ(LastLine(), L">   ");
+    EXPECT_EQ(world.Variable(L"CMDVAR"), L"");
+    EXPECT_EQ(edit->GetConsole()->History(), (std::vector<std::wstring> { L"", L"hello world" }));
+}
+
+TEST_F(SPEditConsoleTest, KeysEditTheInputLineInTheEditor)
+{
+    // Characters of two bytes are one character for the caret, Backspace and the kept blanks.
+    QTest::keyClicks(target, QStringLiteral("ab"));
+    QTest::keyClicks(target, QStringLiteral("\u00e4"));
+    QTest::keyClicks(target, QStringLiteral("c"));
+    ASSERT_EQ(LastLine(), L"> ab\u00e4c  ");
+    Key(Qt::Key_Left);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(LastLine(), L"> abc  ");
+    EXPECT_EQ(edit->GetConsole()->InputPosition(), 4);
+    // The caret cell is the character after the caret, drawn in the focused caret style.
+    const int cell = editor->PositionFromLine(editor->GetLineCount() - 1) + 4;
+    EXPECT_EQ(edit->StyleAt(cell), 7);
+    EXPECT_EQ(edit->StyleAt(cell - 1), 21);
+    Key(Qt::Key_End);
+    Key(Qt::Key_Delete);
+    EXPECT_EQ(LastLine(), L"> abc  ");
+    Key(Qt::Key_Home);
+    Key(Qt::Key_Backspace);
+    EXPECT_EQ(LastLine(), L"> abc  ");
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(LastLine(), L">   ");
+    // The dialog took neither Escape nor Enter.
+    world.Settle();
+    for (const std::wstring& e : world.Events())
+        EXPECT_EQ(e.find(L"CANCEL"), std::wstring::npos) << QString::fromStdWString(e).toStdString();
+}
+
+TEST_F(SPEditConsoleTest, TheHistoryGoesToStackRowsAndComesBack)
+{
+    for (const char* command : { "first command", "second command" }) {
+        QTest::keyClicks(target, QString::fromLatin1(command));
+        Key(Qt::Key_Return);
+        ASSERT_EQ(world.Run(L"m 5 /R"), L"0");
+        AddRows(L"attr", { { { L"multiline", L"off" } } });
+        ASSERT_EQ(world.Run(L"m 5 /W"), L"0");
+    }
+    AddRows(L"attr", { { { L"stackio", L"write" } } });
+    ASSERT_EQ(world.Run(L"m 5 /W"), L"0");
+    std::vector<std::wstring> stack;
+    for (int e = 0, n = Count(L"attr"); e < n; ++e)
+        if (Cell(L"attr", e, 0) == L"stack")
+            stack.push_back(Cell(L"attr", e, 1));
+    EXPECT_EQ(stack, (std::vector<std::wstring> { L"second command", L"first command" }));
+
+    AddRows(L"attr", { { { L"clear", L"stack" } } });
+    ASSERT_EQ(world.Run(L"m 5 /W"), L"0");
+    EXPECT_EQ(edit->GetConsole()->History(), (std::vector<std::wstring> { L"" }));
+    AddRows(L"attr", { { { L"stackio", L"read" } } });
+    ASSERT_EQ(world.Run(L"m 5 /W"), L"0");
+    EXPECT_EQ(edit->GetConsole()->History(),
+        (std::vector<std::wstring> { L"", L"second command", L"first command" }));
+    Key(Qt::Key_Up);
+    EXPECT_EQ(LastLine(), L"> second command  ");
 }
 
 } // namespace
