@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/LogFont.h"
+#include "platform/Clipboard.h"
 #include "runtime/display/GuiRequest.h"
 #include "runtime/items/ShellTable.h"
 #include "tests/zelgraph/DisplayTestSupport.h"
@@ -651,6 +652,100 @@ TEST_F(SPEditConsoleTest, TheHistoryGoesToStackRowsAndComesBack)
         (std::vector<std::wstring> { L"", L"second command", L"first command" }));
     Key(Qt::Key_Up);
     EXPECT_EQ(LastLine(), L"> second command  ");
+}
+
+} // namespace
+} // namespace qor::test
+
+namespace qor::test {
+namespace {
+
+TEST_F(SPEditConsoleTest, TwoPastedLinesRunOneAfterTheOther)
+{
+    ASSERT_TRUE(ClipboardService::Instance().SetText(L"first one\r\nsecond one\r\n"));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(4, 4), editor->mapToGlobal(QPoint(4, 4)));
+    QApplication::sendEvent(editor->viewport(), &event);
+    QMenu* menu = edit->GetContextMenu();
+    ASSERT_NE(menu, nullptr);
+    menu->actions()[2]->trigger();
+    Expect(L"MENU m COMMAND 5");
+    ASSERT_EQ(world.Run(L"m 5 /R"), L"0");
+    EXPECT_EQ(world.Variable(L"CMDVAR"), L"first one");
+    // The second waits until the script ends the first.
+    ASSERT_EQ(world.Run(L"CMDVAR := 'out'"), L"0");
+    ASSERT_EQ(world.Run(L"m 5 /W"), L"0");
+    world.Settle();
+    for (const std::wstring& e : world.Events())
+        EXPECT_EQ(e.find(L"COMMAND"), std::wstring::npos);
+    AddRows(L"attr", { { { L"multiline", L"off" } } });
+    ASSERT_EQ(world.Run(L"m 5 /W"), L"0");
+    Expect(L"MENU m COMMAND 5");
+    ASSERT_EQ(world.Run(L"m 5 /R"), L"0");
+    EXPECT_EQ(world.Variable(L"CMDVAR"), L"second one");
+}
+
+TEST_F(SPEditConsoleTest, WaitForInputIgnoresKeys)
+{
+    AddRows(L"attr", { { { L"waitforinput", L"ON" } } });
+    ASSERT_EQ(world.Run(L"m 5 /W"), L"0");
+    QTest::keyClicks(target, QStringLiteral("abc"));
+    EXPECT_EQ(LastLine(), L">   ");
+    AddRows(L"attr", { { { L"waitforinput", L"off" } } });
+    ASSERT_EQ(world.Run(L"m 5 /W"), L"0");
+    QTest::keyClicks(target, QStringLiteral("abc"));
+    EXPECT_EQ(LastLine(), L"> abc  ");
+}
+
+TEST_F(SPEditWorldTest, TheCurrentLineArrowIsScrolledIntoView)
+{
+    MakeTable(L"attr");
+    MakeTable(L"SRC", false);
+    std::vector<SRow> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({ { L"line " + std::to_wstring(i) }, false });
+    AddRows(L"SRC", rows);
+    AddRows(L"attr", { { { L"type", L"code" } } });
+    ASSERT_EQ(world.Run(L"m 1 EDIT 1 1 * SRC 30 10 attr"), L"0");
+    ASSERT_EQ(world.Run(L"m ENABLED /W"), L"0");
+    CSPEdit* edit = Edit(1);
+    ASSERT_NE(edit, nullptr);
+    CScintillaCtrl* editor = edit->GetEditor();
+    ASSERT_EQ(editor->GetFirstVisibleLine(), 0);
+    AddRows(L"attr", { { { L"currentLine", L"200" } } });
+    ASSERT_EQ(world.Run(L"m 1 /W"), L"0");
+    EXPECT_EQ(edit->MarkersOf(200), 1 << kMarkerCurrentLine);
+    const int first = editor->GetFirstVisibleLine();
+    EXPECT_LE(first, 200);
+    EXPECT_GT(first + editor->LinesOnScreen(), 200);
+    AddRows(L"attr", { { { L"currentLine", L"5" } } });
+    ASSERT_EQ(world.Run(L"m 1 /W"), L"0");
+    EXPECT_EQ(edit->MarkersOf(200), 0);
+    EXPECT_EQ(edit->MarkersOf(5), 1 << kMarkerCurrentLine);
+    // Upwards too the line comes into view.
+    EXPECT_LE(editor->GetFirstVisibleLine(), 5);
+    EXPECT_GT(editor->GetFirstVisibleLine() + editor->LinesOnScreen(), 5);
+}
+
+TEST_F(SPEditWorldTest, APlainBoxBoundToATableWritesItsLinesWhenChanged)
+{
+    MakeTable(L"SRC", false);
+    AddRows(L"SRC", { { { L"one" }, false }, { { L"two" }, false } });
+    ASSERT_EQ(world.Run(L"m 1 EDIT 1 1 * SRC 30 5 /M"), L"0");
+    ASSERT_EQ(world.Run(L"m ENABLED /W"), L"0");
+    CSPEdit* edit = Edit(1);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetEditText(), L"one\ntwo");
+    // Unchanged, the table stays as it is.
+    ASSERT_EQ(world.Run(L"m 1 /R"), L"0");
+    EXPECT_EQ(Count(L"SRC"), 2);
+    edit->GetEditBox()->setFocus();
+    QTest::keyClick(edit->GetEditBox(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(edit->GetEditBox(), Qt::Key_Return);
+    QTest::keyClicks(edit->GetEditBox(), QStringLiteral("three"));
+    ASSERT_EQ(world.Run(L"m 1 /R"), L"0");
+    ASSERT_EQ(Count(L"SRC"), 3);
+    EXPECT_EQ(Cell(L"SRC", 0), L"one");
+    EXPECT_EQ(Cell(L"SRC", 2), L"three");
 }
 
 } // namespace

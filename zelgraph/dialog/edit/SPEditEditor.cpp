@@ -226,7 +226,12 @@ void CSPEdit::SetCurrentLine(int line)
     if (line >= 0)
         m_pEditor->MarkerAdd(line, kMarkerCurrentLine);
     if (m_bScrollPending) {
-        m_pEditor->GotoLine(m_nCurrentLine + m_pEditor->LinesOnScreen() / 2);
+        // Half a screen past the line in the direction of travel, so that the line ends up in
+        // the middle: going on past it when it lies below the view, before it when above
+        // (past it there, the view would stop with the line still above it).
+        const int half = m_pEditor->LinesOnScreen() / 2;
+        const bool above = m_nCurrentLine < m_pEditor->GetFirstVisibleLine();
+        m_pEditor->GotoLine(above ? m_nCurrentLine - half : m_nCurrentLine + half);
         m_bScrollPending = false;
     }
     if (line != m_nCurrentLine) {
@@ -268,6 +273,8 @@ void CSPEdit::WriteText(const std::wstring& text)
             m_pEditor->GotoPos(std::min(caret, m_pEditor->GetLength()));
             m_pEditor->ScrollCaret();
         }
+        // The user's undo stops at the text the script wrote.
+        m_pEditor->EmptyUndoBuffer();
     }
     m_pEditor->SetReadOnly(readOnly);
 }

@@ -255,6 +255,7 @@ void CSPEdit::SetEditType(const std::wstring& type)
     }
     if (!m_pEditor)
         return;
+    m_pEditor->SetUndoCollection(true);
     if (m_strMode == L"code") {
         m_pEditor->SetHScrollBar(true);
         m_pEditor->SetLexer(0);
@@ -272,12 +273,15 @@ void CSPEdit::SetEditType(const std::wstring& type)
         SetCaret(L"off");
         SetReadOnly(L"on");
         m_strOutputMode = L"newLine";
+        // The control's own writes are no edits to undo; kept, they would grow without end.
+        m_pEditor->SetUndoCollection(false);
         SetupConsole();
     } else if (m_strMode == L"log") {
         m_pEditor->SetHScrollBar(true);
         SetReadOnly(L"on");
         SetCaret(L"off");
         m_strOutputMode = L"newLine";
+        m_pEditor->SetUndoCollection(false);
         if (m_nOutputLineLimit <= 0)
             m_nOutputLineLimit = 1000;
     }
