@@ -601,7 +601,8 @@ TEST_F(SPEditConsoleTest, KeysEditTheInputLineInTheEditor)
 {
     // Characters of two bytes are one character for the caret, Backspace and the kept blanks.
     QTest::keyClicks(target, QStringLiteral("ab"));
-    QTest::keyClicks(target, QStringLiteral("\u00e4"));
+    QTest::sendKeyEvent(QTest::Press, target, Qt::Key_Adiaeresis, QStringLiteral("\u00e4"), Qt::NoModifier);
+    QTest::sendKeyEvent(QTest::Release, target, Qt::Key_Adiaeresis, QStringLiteral("\u00e4"), Qt::NoModifier);
     QTest::keyClicks(target, QStringLiteral("c"));
     ASSERT_EQ(LastLine(), L"> ab\u00e4c  ");
     Key(Qt::Key_Left);
