@@ -9,6 +9,9 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <chrono>
+#include <functional>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -27,6 +30,13 @@ namespace {
 
 constexpr int kLines = 100000;
 constexpr int kLogLines = 100000;
+
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point start)
+{
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
 
 std::wstring SourceLine(int i)
 {
@@ -109,7 +119,6 @@ void BM_EditCodeEditorPutPaintScroll(benchmark::State& state)
     host.tables[L"LAB"] = PlainTable(kLines, [](int i) { return std::to_wstring(i + 1); });
     host.tables[L"BRK"] = PlainTable(kLines, [](int i) { return i % 10 == 0 ? L"on" : L"0"; });
     for (auto _ : state) {
-        state.PauseTiming();
         host.tables[L"attr"] = AttributeTable(
             { { L"type", L"code" }, { L"breakpointTable", L"BRK" }, { L"lineNumberTable", L"LAB" } });
         QWidget top;
@@ -119,17 +128,16 @@ void BM_EditCodeEditorPutPaintScroll(benchmark::State& state)
         top.show();
         // The first write names the label and breakpoint tables.
         edit->Put();
-        state.ResumeTiming();
+        const auto start = Clock::now();
         edit->Put();
         Paint(*edit->GetEditor()->viewport());
         edit->GetEditor()->Send(QsciScintillaBase::SCI_DOCUMENTEND);
         Paint(*edit->GetEditor()->viewport());
         benchmark::DoNotOptimize(edit->StyleAt(edit->GetEditor()->GetLength() - 1));
-        state.PauseTiming();
+        state.SetIterationTime(Seconds(start));
     }
-    state.ResumeTiming();
 }
-BENCHMARK(BM_EditCodeEditorPutPaintScroll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EditCodeEditorPutPaintScroll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void BM_EditBareEditorSetTextPaintScroll(benchmark::State& state)
 {
@@ -141,7 +149,6 @@ void BM_EditBareEditorSetTextPaintScroll(benchmark::State& state)
             text += L"\r\n";
     }
     for (auto _ : state) {
-        state.PauseTiming();
         QWidget top;
         top.resize(800, 600);
         auto* editor = new CScintillaCtrl(&top);
@@ -157,53 +164,50 @@ void BM_EditBareEditorSetTextPaintScroll(benchmark::State& state)
                 editor->SetStyling(run.length, run.style);
         });
         top.show();
-        state.ResumeTiming();
+        const auto start = Clock::now();
         editor->SetText(text);
         Paint(*editor->viewport());
         editor->Send(QsciScintillaBase::SCI_DOCUMENTEND);
         Paint(*editor->viewport());
         benchmark::DoNotOptimize(editor->GetStyleAt(editor->GetLength() - 1));
-        state.PauseTiming();
+        state.SetIterationTime(Seconds(start));
     }
-    state.ResumeTiming();
 }
-BENCHMARK(BM_EditBareEditorSetTextPaintScroll)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EditBareEditorSetTextPaintScroll)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 void BM_EditLogPuts(benchmark::State& state)
 {
     EnsureBenchApplication();
     CBenchHost host;
     for (auto _ : state) {
-        state.PauseTiming();
         host.tables[L"attr"] = AttributeTable({ { L"type", L"log" } });
         QWidget top;
         top.resize(600, 400);
         auto* edit = new CSPEdit(&top, host, L"LOG", L"attr", 0, 0, false, false);
         edit->setGeometry(0, 0, 600, 400);
         top.show();
-        state.ResumeTiming();
+        edit->Put();
+        const auto start = Clock::now();
         for (int i = 0; i < kLogLines; ++i) {
             host.variables[L"LOG"] = L"output line " + std::to_wstring(i);
             edit->Put();
         }
         benchmark::DoNotOptimize(edit->GetEditor()->GetLineCount());
-        state.PauseTiming();
+        state.SetIterationTime(Seconds(start));
     }
-    state.ResumeTiming();
 }
-BENCHMARK(BM_EditLogPuts)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_EditLogPuts)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
 void BM_EditBareEditorAppends(benchmark::State& state)
 {
     EnsureBenchApplication();
     for (auto _ : state) {
-        state.PauseTiming();
         QWidget top;
         top.resize(600, 400);
         auto* editor = new CScintillaCtrl(&top);
         editor->setGeometry(0, 0, 600, 400);
         top.show();
-        state.ResumeTiming();
+        const auto start = Clock::now();
         for (int i = 0; i < kLogLines; ++i) {
             const std::wstring line = L"output line " + std::to_wstring(i);
             editor->AppendText(i == 0 ? line : L"\r\n" + line);
@@ -211,11 +215,10 @@ void BM_EditBareEditorAppends(benchmark::State& state)
                 editor->DeleteRange(0, editor->PositionFromLine(1));
         }
         benchmark::DoNotOptimize(editor->GetLineCount());
-        state.PauseTiming();
+        state.SetIterationTime(Seconds(start));
     }
-    state.ResumeTiming();
 }
-BENCHMARK(BM_EditBareEditorAppends)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_EditBareEditorAppends)->Unit(benchmark::kMillisecond)->Iterations(2)->UseManualTime();
 
 } // namespace
 } // namespace qor

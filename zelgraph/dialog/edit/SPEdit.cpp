@@ -43,7 +43,6 @@ CSPEdit::CSPEdit(QWidget* parent, CCtrlHost& host, std::wstring variable, std::w
     , m_nEditFlags(flags)
     , m_nDecimals(decimals)
     , m_bMultiLine(multiLine)
-    , m_bPassword(password)
     , m_strAttributeTable(std::move(attributeTable))
 {
     QWidget* box = nullptr;

@@ -169,7 +169,6 @@ private:
     // ---- Plain box ------------------------------------------------------------------------
     void SetBoxText(const std::wstring& text);
     void StepNumber(bool up);
-    bool IsMultiLine() const { return m_bMultiLine; }
     void OnBoxChanged();
 
     // ---- Events ---------------------------------------------------------------------------
@@ -187,7 +186,6 @@ private:
     int m_nEditFlags;
     int m_nDecimals;
     bool m_bMultiLine;
-    bool m_bPassword;
     std::wstring m_strAttributeTable;
     std::wstring m_strBreakpointTable;
     std::wstring m_strLineNumberTable;

@@ -257,9 +257,11 @@ void CSPEdit::WriteText(const std::wstring& text)
     if (text.empty() && m_strMode == L"log" && EqualNoCase(m_strOutputMode, L"newLine")) {
         m_pEditor->SetText(std::wstring());
     } else if (EqualNoCase(m_strOutputMode, L"newLine") || EqualNoCase(m_strOutputMode, L"append")) {
+        // One insertion: the editor's work per change is the larger part of a log's cost.
         if (EqualNoCase(m_strOutputMode, L"newLine") && !m_pEditor->IsEmpty())
-            m_pEditor->AppendText(m_strLineEnd);
-        m_pEditor->AppendText(text);
+            m_pEditor->AppendText(m_strLineEnd + text);
+        else
+            m_pEditor->AppendText(text);
         ApplyLineLimit();
     } else if (EqualNoCase(m_strOutputMode, L"overwriteLastLine")) {
         const int last = m_pEditor->GetLineCount() - 1;
@@ -286,8 +288,8 @@ void CSPEdit::ApplyLineLimit()
         if (excess > 0)
             m_pEditor->DeleteRange(0, m_pEditor->PositionFromLine(excess));
     }
+    // Going to the end scrolls it into view.
     m_pEditor->GotoPos(m_pEditor->GetLength());
-    m_pEditor->ScrollCaret();
 }
 
 bool CSPEdit::SetOutputLineLimit(int n)
