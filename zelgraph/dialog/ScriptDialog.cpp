@@ -992,14 +992,14 @@ bool CScriptDialog::GetShellVariable(const std::wstring& name, std::wstring& val
     return m_display.ReadShellVariable(name, value);
 }
 
-CItemRef CScriptDialog::FindShellTable(const std::wstring& name)
-{
-    return m_display.FindShellTable(name);
-}
-
 int CScriptDialog::SetShellVariable(const std::wstring& name, const std::wstring& value)
 {
     return m_display.WriteShellVariable(name, value);
+}
+
+CShellItem* CScriptDialog::FindShellItem(const std::wstring& name, int kind)
+{
+    return m_display.FindShellItem(name, kind);
 }
 
 // ---- keys -----------------------------------------------------------------------------------

@@ -84,8 +84,8 @@ public:
     // --- CCtrlHost ---------------------------------------------------------------------------
     bool GetShellVariable(const std::wstring& name, std::wstring& value) override;
     int SetShellVariable(const std::wstring& name, const std::wstring& value) override;
+    CShellItem* FindShellItem(const std::wstring& name, int kind) override;
     void OnControlEvent(std::uint32_t shellMessage, long data, std::unique_ptr<std::wstring> text) override;
-    CItemRef FindShellTable(const std::wstring& name) override;
 
     // --- The window --------------------------------------------------------------------------
     // Makes the window (a child of parent) from the recorded items once per reset and lays it

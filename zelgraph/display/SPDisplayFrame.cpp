@@ -19,7 +19,7 @@
 #include "platform/GuiDispatcher.h"
 #include "platform/QueueHandOver.h"
 #include "platform/UserPrompt.h"
-#include "runtime/items/ShellTable.h"
+#include "runtime/items/ShellItem.h"
 #include "zelgraph/dialog/ScriptDialog.h"
 #include "zelgraph/display/DisplayModalScope.h"
 #include "zelgraph/display/SPToolBar.h"
@@ -262,12 +262,10 @@ int CSPDisplayFrame::WriteShellVariable(const std::wstring& name, const std::wst
     return 0;
 }
 
-CItemRef CSPDisplayFrame::FindShellTable(const std::wstring& name)
+CShellItem* CSPDisplayFrame::FindShellItem(const std::wstring& name, int kind)
 {
     CriticalSectionLock hold(m_shellLock);
-    if (!m_pShell || name.empty())
-        return {};
-    return CItemRef(FindItem<CShellTable>(*m_pShell, name));
+    return m_pShell ? ShellItemCast(m_pShell->FindItemObject(name, kind), kind) : nullptr;
 }
 
 CSPDialog* CSPDisplayFrame::GetDialog() const

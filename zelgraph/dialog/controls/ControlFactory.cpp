@@ -9,6 +9,7 @@
 #include "zelgraph/dialog/controls/SPSpinButtonCtrl.h"
 #include "zelgraph/dialog/controls/SPStatic.h"
 #include "zelgraph/dialog/edit/SPEdit.h"
+#include "zelgraph/dialog/tree/SPTreeCtrl.h"
 
 namespace qor {
 
@@ -86,6 +87,9 @@ CSPCtrl* MakeControl(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& ho
             control->setFocusPolicy(Qt::ClickFocus);
         return control;
     }
+    case DIALOGITEM_TREEVIEW:
+        // The file item is the definition's source; the item's text is its label.
+        return new CSPTreeCtrl(parent, host, variable, source, GetDialogItemFlags(info));
     default:
         return nullptr;
     }

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "runtime/display/DialogItemInfo.h"
-#include "runtime/items/ShellItem.h"
 #include "runtime/spu/SPInTarget.h"
 
 class QColor;
@@ -23,6 +22,7 @@ class QPixmap;
 
 namespace qor {
 
+class CShellItem;
 class CSPIn;
 class CSPOut;
 class CWindowMessageEvent;
@@ -37,20 +37,16 @@ public:
     // Writes a shell variable under the display's shell lock; the shell's code, 0 without a
     // shell.
     virtual int SetShellVariable(const std::wstring& name, const std::wstring& value) = 0;
+    // The shell's item of that name and kind (ITEM_TABLE, ITEM_FILE) looked up under the
+    // display's shell lock; null when there is no shell or no such item. The caller locks it
+    // before use.
+    virtual CShellItem* FindShellItem(const std::wstring& name, int kind) = 0;
     // A control reports a user action: shellMessage is the shell event to raise (UWM_SHELL_
     // UPDATE, COMMAND, VALUE), data the control id, or text (then data is 0) an event text
     // that begins with the control id ("1010 15" for VALUE). The dialog rewrites control ids
     // into item ids and posts the event to the display's shell.
     virtual void OnControlEvent(std::uint32_t shellMessage, long data, std::unique_ptr<std::wstring> text)
         = 0;
-    // The shell's table item of that name with a share of it (held while the reference
-    // lives), looked up under the display's shell lock; empty when there is none. The caller
-    // locks the table itself before it reads or writes it.
-    virtual CItemRef FindShellTable(const std::wstring& name)
-    {
-        (void)name;
-        return {};
-    }
 };
 
 class CSPCtrl : public CSPInWindow {

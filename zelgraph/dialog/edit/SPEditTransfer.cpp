@@ -46,7 +46,8 @@ bool Hold(CCtrlHost& host, const std::wstring& name, std::unique_ptr<CSPEdit::SH
     held.reset();
     if (name.empty())
         return true;
-    CItemRef ref = host.FindShellTable(name);
+    // The shell waits for the transfer, so the item found stays until the share is added.
+    CItemRef ref(host.FindShellItem(name, ITEM_TABLE));
     if (!ref.Get())
         return true;
     auto h = std::make_unique<CSPEdit::SHeldTable>();
@@ -292,7 +293,7 @@ void CSPEdit::SetEditType(const std::wstring& type)
 int CSPEdit::Put()
 {
     if (!AcquireItems())
-        return IsBound() ? kGuiTransferFailed : 0;
+        return IsBound() ? kGuiItemLocked : 0;
     ApplyAttributes();
     if (m_pTable)
         PutFromTable();
@@ -428,7 +429,7 @@ void CSPEdit::PutFromVariable()
 int CSPEdit::Get()
 {
     if (!AcquireItems())
-        return IsBound() ? kGuiTransferFailed : 0;
+        return IsBound() ? kGuiItemLocked : 0;
     int result = 0;
     if (m_pTable) {
         if (m_strMode != L"cli")
@@ -483,17 +484,17 @@ int CSPEdit::GetIntoTable()
         // refuses appending and deleting, and growth may fail; either keeps the entries.
         const int n = static_cast<int>(lines.size());
         if (t.HasSavedView())
-            return kGuiTransferFailed;
+            return kGuiItemLocked;
         int first = 0;
         if (n > 0) {
             if (!t.AppendEntries(&first, n))
-                return kGuiTransferFailed;
+                return kGuiItemLocked;
             for (int i = first + n - 1; i >= first; --i)
                 t.DeleteEntry(i);
         }
         t.TagEntries(-1);
         if (n > 0 && !t.AppendEntries(&first, n))
-            return kGuiTransferFailed;
+            return kGuiItemLocked;
         for (int i = 0; i < n; ++i) {
             int code = 0;
             t.SetEntryFromText(first + i, lines[static_cast<std::size_t>(i)], code);
