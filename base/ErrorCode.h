@@ -271,6 +271,9 @@ enum ErrorCode : int {
     kBadDisplayWidth = 378, // invalid display width
     kCannotRenameField = 380, // cannot rename field (no reason given)
     kBadFieldName = 381, // ill-formed or empty table field name
+    kNotForThisControl = 382, // not applicable for a control of this kind
+    kBadOutputLineLimit = 383, // bad output line limit
+    kUnknownFunctionCode = 384, // unknown function code
     kWriteProtected = 388, // file or location is write protected or hidden
     kIllFormedCellMessage = 391, // passing an ill-formed cell message
     kSpellTooLarge = 393, // integer is too large for spelling

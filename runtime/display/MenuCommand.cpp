@@ -82,7 +82,6 @@ bool IsStar(std::wstring_view word)
 bool IsKindAvailable(int kind)
 {
     switch (kind) {
-    case DIALOGITEM_EDIT:
     case DIALOGITEM_LISTVIEW:
         return false;
     default:

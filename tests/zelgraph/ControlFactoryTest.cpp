@@ -51,6 +51,7 @@ TEST(ControlFactoryTest, EachKindGetsItsControlNamedByItsId)
         { Item(DIALOGITEM_SPIN, 6, L"S"), "QWidget", DIALOGCLASS_OTHER, true },
         { Item(DIALOGITEM_GROUPBOX, 7, L"Group"), "QGroupBox", DIALOGCLASS_BUTTON, false },
         { Item(DIALOGITEM_RADIOBUTTON, 8, L"A"), "QRadioButton", DIALOGCLASS_BUTTON, true },
+        { Item(DIALOGITEM_EDIT, 10, L"Name"), "QWidget", DIALOGCLASS_EDIT, true },
         { Item(DIALOGITEM_TREEVIEW, 9, L"Books"), "QTreeWidget", DIALOGCLASS_TREEVIEW, true },
         { Item(DIALOGITEM_COMBOBOX, 9, L"Pick"), "QComboBox", DIALOGCLASS_COMBOBOX, true },
         { Item(DIALOGITEM_LISTBOX, 10, L"List"), "QListWidget", DIALOGCLASS_LISTBOX, true },
@@ -70,7 +71,7 @@ TEST(ControlFactoryTest, EachKindGetsItsControlNamedByItsId)
             EXPECT_FALSE(label->IsBound());
         }
     }
-    for (int kind : { DIALOGITEM_EDIT, DIALOGITEM_LISTVIEW })
+    for (int kind : { DIALOGITEM_LISTVIEW })
         EXPECT_EQ(CreateControl(Item(kind, 20 + kind, L"x"), &dialog, host), nullptr) << kind;
     EXPECT_EQ(CreateControlLabel(Item(DIALOGITEM_SLIDER, 30, nullptr), &dialog, host), nullptr);
 }

@@ -177,7 +177,6 @@ TEST(MenuCommandTest, RefusedDefinitions)
         { L"m 1 COMBOBOX 1 1 Pick VAR * * nosuch /T", 73 },
         { L"m 1 EDIT 1 1 Name VAR /N=x", 111 },
         // kinds whose controls do not exist yet
-        { L"m 1 EDIT 1 1 Name VAR", 274 },
         { L"m 1 LISTVIEW 1 1 L VAR * * SRC", 274 },
         // positions and sizes beyond the template's 16-bit fields
         { L"m 1 BUTTON 400 1 Go", 274 },
@@ -195,6 +194,10 @@ TEST(MenuCommandTest, RefusedDefinitions)
     // The largest position that fits.
     SMenuWorld w;
     EXPECT_EQ(w.Code(L"m 1 BUTTON 327.67 1 Go"), 0);
+    // Edit items have their control.
+    SMenuWorld edit;
+    EXPECT_EQ(edit.Code(L"m 1 EDIT 1 1 Name VAR"), 0);
+    EXPECT_EQ(edit.dialog.items.size(), 1u);
 }
 
 TEST(MenuCommandTest, TheFormsOfTheWords)

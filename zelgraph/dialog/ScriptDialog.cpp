@@ -432,7 +432,7 @@ void CScriptDialog::Relayout(bool visibleOnly)
         if (combo)
             bottom = top + 16 * (bottom - top);
         if (t->m_font)
-            w->setFont(*t->m_font);
+            ctrl->ApplyFont(*t->m_font);
         const QRect r(QPoint(left, top), QSize(std::max(0, right - left), std::max(0, bottom - top)));
         // A combo box's rectangle holds its dropped list; the widget is its selection field
         // (the list drops as a popup of its own).
@@ -677,7 +677,7 @@ void CScriptDialog::SetItemFont(int controlId, const LogFont& font)
         return;
     t->m_font = std::make_unique<QFont>(FontOf(font, GetDialogFont()));
     if (CSPCtrl* ctrl = m_window ? GetItem(controlId) : nullptr)
-        ctrl->GetWnd()->setFont(*t->m_font);
+        ctrl->ApplyFont(*t->m_font);
 }
 
 void CScriptDialog::SetLayout(double left, double top, double right, double bottom)
@@ -1062,6 +1062,8 @@ bool CScriptDialog::HandleKey(QWidget* target, bool press, int key, int modifier
         return !neverReported;
     if (ctrl)
         ctrl->PreTranslateKey(key, modifiers);
+    if (ctrl && ctrl->KeepsDialogKeys())
+        return false;
     // What the dialog manager makes of Enter and Esc: a focused push button's click, else the
     // default button's command or OKAY; CANCEL. The dialog stays.
     if (key == kKeyEnter && !ctrlDown && (modifiers & KEYMOD_ALT) == 0) {

@@ -10,6 +10,7 @@
 #include "base/LogFont.h"
 #include "runtime/display/DialogRequests.h"
 #include "zelgraph/dialog/ScriptDialog.h"
+#include "zelgraph/dialog/edit/SPEdit.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/display/SPGraphContainerWnd.h"
 #include "zelgraph/display/SPToolBar.h"
@@ -72,7 +73,7 @@ const CSPDisplayFrame::SRequestRow CSPDisplayFrame::kRequestRows[] = {
     { UWM_DISPLAY_CONNECT_DIALOG_ITEM, &CSPDisplayFrame::OnConnectDialogItem },
     { UWM_DISPLAY_START_LIST_EDIT, &CSPDisplayFrame::OnNoSuchControl },
     { UWM_DISPLAY_ENABLE, &CSPDisplayFrame::OnEnable },
-    { UWM_DISPLAY_EDIT_COMMAND, &CSPDisplayFrame::OnNoSuchControl },
+    { UWM_DISPLAY_EDIT_COMMAND, &CSPDisplayFrame::OnEditCommand },
     { 0, nullptr },
 };
 
@@ -376,6 +377,30 @@ void CSPDisplayFrame::OnConnectDialogItem(CRequestTicket& ticket)
     const SGuiRequest& r = ticket.Request();
     ticket.Result()
         = m_pDialog->ConnectItem(r.Arg(1).Int() + kControlIdBase, r.Arg(2).Pointer<CSPOut>(), r.Arg(3).Int());
+}
+
+void CSPDisplayFrame::OnEditCommand(CRequestTicket& ticket)
+{
+    const SGuiRequest& r = ticket.Request();
+    CSPCtrl* ctrl = m_pDialog->GetItem(static_cast<int>(r.Arg(1).Int()) + kControlIdBase);
+    if (!ctrl) {
+        ticket.Result() = static_cast<std::intptr_t>(kNoSuchControl);
+        return;
+    }
+    auto* edit = dynamic_cast<CSPEdit*>(ctrl);
+    if (!edit) {
+        ticket.Result() = static_cast<std::intptr_t>(kNotForThisControl);
+        return;
+    }
+    switch (r.Arg(2).Int()) {
+    case 1:
+        ticket.Result()
+            = edit->SetOutputLineLimit(static_cast<int>(r.Arg(3).Int())) ? 0 : kBadOutputLineLimit;
+        return;
+    default:
+        ticket.Result() = static_cast<std::intptr_t>(kUnknownFunctionCode);
+        return;
+    }
 }
 
 void CSPDisplayFrame::OnNoSuchControl(CRequestTicket& ticket)

@@ -310,6 +310,7 @@ private:
     void OnSetDialogFocus(CRequestTicket& ticket);
     void OnGetDialogFocus(CRequestTicket& ticket);
     void OnConnectDialogItem(CRequestTicket& ticket);
+    void OnEditCommand(CRequestTicket& ticket);
     void OnNoSuchControl(CRequestTicket& ticket);
     void OnEnable(CRequestTicket& ticket);
     void OnFitToDialog(int width, int height);

@@ -10,6 +10,7 @@
 #include "zelgraph/dialog/controls/SPSliderCtrl.h"
 #include "zelgraph/dialog/controls/SPSpinButtonCtrl.h"
 #include "zelgraph/dialog/controls/SPStatic.h"
+#include "zelgraph/dialog/edit/SPEdit.h"
 #include "zelgraph/dialog/tree/SPTreeCtrl.h"
 
 namespace qor {
@@ -64,6 +65,9 @@ CSPCtrl* MakeControl(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& ho
         control->setText(TextOf(info));
         return control;
     }
+    case DIALOGITEM_EDIT:
+        return new CSPEdit(parent, host, variable, source, GetDialogItemFlags(info), info.m_nNumber,
+            (options & DIALOGOPT_MULTILINE) != 0, (options & DIALOGOPT_PASSWORD) != 0);
     case DIALOGITEM_SLIDER:
         return new CSPSliderCtrl(parent, host, variable, source, (options & DIALOGOPT_VERTICAL) != 0,
             TickSide(options), (options & DIALOGOPT_SELECTION_RANGE) != 0);

@@ -92,6 +92,12 @@ public:
         return false;
     }
 
+    // The font of the control (the dialog's relayout and SetItemFont).
+    virtual void ApplyFont(const QFont& font) { GetWnd()->setFont(font); }
+    // Whether the control keeps Enter and Escape for itself instead of the dialog's default
+    // button and CANCEL.
+    virtual bool KeepsDialogKeys() const { return false; }
+
     const std::wstring& GetVariable() const { return m_strVariable; }
     bool IsBound() const { return !m_strVariable.empty(); }
     // The control id (item id + 1000, a label's + 2000): the widget's objectName.
