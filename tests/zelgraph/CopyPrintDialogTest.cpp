@@ -23,6 +23,7 @@
 #include "zelgraph/window/SPGraph.h"
 #include "zelgraph/window/SPGraphCopyPrintDlg.h"
 #include "zelgraph/window/SPGraphPreviewWnd.h"
+#include "zelgraph/window/SPGraphPrintDlg.h"
 
 namespace qor::test {
 namespace {
@@ -216,6 +217,57 @@ TEST_F(CopyPrintCommandTest, SavingTakesTheFormatFromTheExtension)
         { L"a.tif", 1 } };
     for (const auto& c : cases)
         EXPECT_EQ(ImageOptionOfFileName(c.name), c.option) << c.name;
+}
+
+std::string RunProgram(const std::string& command)
+{
+    std::string output;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[512];
+        while (std::fgets(buffer, sizeof buffer, pipe))
+            output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+TEST_F(CopyPrintCommandTest, TheContextMenuOpensTheDialog)
+{
+    SetChoices(0, 0, 0);
+    graph->ShowContextMenu(graph->mapToGlobal(QPoint(20, 20)));
+    ASSERT_NE(graph->GetContextMenu(), nullptr);
+    QAction* copyPrint = graph->GetContextMenu()->actions().back();
+    ASSERT_EQ(copyPrint->data().toInt(), 32774);
+    bool shown = false;
+    WhenModal<CSPGraphCopyPrintSelectDlg>([&shown](CSPGraphCopyPrintSelectDlg& dialog) {
+        shown = dialog.windowTitle() == QStringLiteral("Copy/Print");
+        dialog.reject();
+    });
+    copyPrint->trigger();
+    EXPECT_TRUE(CDisplayWorld::PumpUntil([&] { return shown; }));
+}
+
+TEST_F(CopyPrintCommandTest, PrintingTheDisplayFromTheDialogWritesItsPage)
+{
+    {
+        std::lock_guard lock(GetPrintSetupLock());
+        GetPrintSetup()->printerName = Path("dialog.pdf");
+    }
+    SetChoices(1, 1, 1);
+    bool chosen = false;
+    WhenModal<CSPGraphCopyPrintSelectDlg>([&chosen](CSPGraphCopyPrintSelectDlg& dialog) {
+        WhenModal<CSPGraphPrintDlg>([&chosen](CSPGraphPrintDlg& printDialog) {
+            chosen = true;
+            printDialog.accept();
+        });
+        dialog.accept();
+    });
+    graph->OnCopyPrintCommand();
+    EXPECT_TRUE(chosen);
+    const std::string info = RunProgram("pdfinfo '" + folder.Name("dialog.pdf") + "'");
+    EXPECT_NE(info.find("QOr Graphics Print\n"), std::string::npos) << info;
+    const std::string text = RunProgram("pdftotext '" + folder.Name("dialog.pdf") + "' -");
+    EXPECT_NE(text.find("Demo printed"), std::string::npos) << text;
 }
 
 TEST_F(CopyPrintCommandTest, RequestsToTheDialogsDisplayWaitOthersAreAnswered)
