@@ -149,7 +149,8 @@ TEST_F(CopyPrintDialogTest, EscClosesThePreviewAndGivesTheDialogBack)
 {
     SetChoices(0, 0, 0);
     CSPGraph graph;
-    graph.resize(320, 200);
+    graph.Create(L"graph", RECT { 0, 0, 320, 200 }, nullptr, 1);
+    ASSERT_EQ(graph.size(), QSize(320, 200));
     CSPGraphCopyPrintSelectDlg dialog(graph, nullptr);
     dialog.show();
     Child<QLineEdit>(dialog, "width")->setText(QStringLiteral("160"));
@@ -161,6 +162,12 @@ TEST_F(CopyPrintDialogTest, EscClosesThePreviewAndGivesTheDialogBack)
     EXPECT_EQ(preview->size(), QSize(160, 100));
     EXPECT_FALSE(dialog.isEnabled());
     EXPECT_TRUE(preview->isEnabled());
+    // The graph's picture in screen colours, stretched over the window: the frame's black
+    // background where the graph has nothing else.
+    const QImage shown = preview->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(160, 100));
+    EXPECT_EQ(shown.pixelColor(2, 2), QColor(0, 0, 0));
+    EXPECT_EQ(shown.pixelColor(157, 97), QColor(0, 0, 0));
 
     QTest::keyClick(preview, Qt::Key_A);
     CDisplayWorld::Pump();
