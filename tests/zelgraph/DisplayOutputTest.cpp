@@ -190,6 +190,35 @@ TEST_F(DisplayOutputTest, APngShowsTheDialogAndTheGraphWhereTheyAre)
     EXPECT_EQ(CopyPrintSetup().options[3], 2);
 }
 
+TEST_F(DisplayOutputTest, ADisplayWithoutGraphsShowsItsDialog)
+{
+    ASSERT_EQ(world.Run(L"NEW DISPLAY f Form 0 /S=D /D=A\n"
+                        L"NEW MENU n f\n"
+                        L"n 1 STATIC 1 1 Alone\n"
+                        L"n ENABLED\n"),
+        L"0");
+    CSPDisplayFrame* form = world.Find<CSPDisplayFrame>(QStringLiteral("display_f"));
+    ASSERT_NE(form, nullptr);
+    QWidget* formDialog = form->GetScriptDialog()->GetWindow();
+    ASSERT_NE(formDialog, nullptr);
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([&] { return formDialog->isVisible(); }));
+    ASSERT_EQ(Run(L"f Print '" + Path("form.png") + L"' /G"), 0);
+    const QImage image(QString::fromStdWString(Path("form.png")), "PNG");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), form->GetClientRect().size());
+    const QWidget* label = formDialog->findChild<QWidget*>(QStringLiteral("1001"));
+    ASSERT_NE(label, nullptr);
+    const QRect text(label->mapTo(form, QPoint(0, 0)) - form->GetClientRect().topLeft(), label->size());
+    const QColor face = formDialog->palette().color(QPalette::Window);
+    int inked = 0;
+    for (int yy = text.top(); yy <= text.bottom(); ++yy)
+        for (int xx = text.left(); xx <= text.right(); ++xx)
+            inked += image.pixelColor(xx, yy) != face ? 1 : 0;
+    EXPECT_GT(inked, 20);
+    // The dialog covers the display's background.
+    EXPECT_EQ(image.pixelColor(image.width() - 3, image.height() - 3), face);
+}
+
 TEST_F(DisplayOutputTest, AMetafileFollowsTheRecordLayoutAndTheClipboardGetsBothFormats)
 {
     ASSERT_EQ(Run(L"d Print '" + Path("out.emf") + L"' /E"), 0);

@@ -11,6 +11,7 @@
 
 #include "base/ShellMessages.h"
 #include "platform/Clipboard.h"
+#include "zelgraph/dialog/ScriptDialog.h"
 #include "zelgraph/display/DisplayModalScope.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/display/UserPromptLater.h"
@@ -58,8 +59,7 @@ void CSPDisplayFrame::RenderToDC(CGdiDC& dc, const RECT& target, int colorMode) 
 {
     if (colorMode == 0 || colorMode == kColorModePrint)
         dc.FillRect(target, static_cast<COLORREF>(m_pSettings->m_crBack1[colorMode]));
-    if (m_pDialogPane && m_bDialogShown)
-        RenderDialogPane(dc, target);
+    RenderDialogPane(dc, target);
     if (!HasGraphCells())
         return;
     const SDisplayLayout& layout = *m_pLayout;
@@ -69,20 +69,35 @@ void CSPDisplayFrame::RenderToDC(CGdiDC& dc, const RECT& target, int colorMode) 
                 colorMode);
 }
 
+QWidget* CSPDisplayFrame::GetShownDialogPane() const
+{
+    if (!m_bDialogShown)
+        return nullptr;
+    // Docked beside the graphs; a floating pane is a window of its own, outside the client area.
+    if (m_pDialogPane && !m_pDialogPane->isHidden() && !m_pDialogPane->isFloating()
+        && m_pDialogPane->widget())
+        return m_pDialogPane;
+    // Without graphs the dialog itself fills the frame.
+    QWidget* dialog = m_pDialog ? m_pDialog->GetWindow() : nullptr;
+    if (dialog && centralWidget() == dialog && !dialog->isHidden())
+        return dialog;
+    return nullptr;
+}
+
 void CSPDisplayFrame::RenderDialogPane(CGdiDC& dc, const RECT& target) const
 {
+    QWidget* pane = GetShownDialogPane();
     const QRect client = GetClientRect();
-    if (!m_pDialogPane || m_pDialogPane->isHidden() || client.isEmpty())
+    if (!pane || client.isEmpty())
         return;
-    const QRect pane(m_pDialogPane->mapTo(this, QPoint(0, 0)) - client.topLeft(), m_pDialogPane->size());
-    if (pane.isEmpty())
+    const QRect place(pane->mapTo(this, QPoint(0, 0)) - client.topLeft(), pane->size());
+    if (place.isEmpty())
         return;
-    QImage pixels(pane.size(), QImage::Format_RGB32);
-    pixels.fill(m_pDialogPane->palette().color(QPalette::Window));
-    m_pDialogPane->render(
-        &pixels, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    QImage pixels(place.size(), QImage::Format_RGB32);
+    pixels.fill(pane->palette().color(QPalette::Window));
+    pane->render(&pixels, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
     RECT mapped;
-    MapRect(mapped, ToRect(pane), RECT { 0, 0, client.width(), client.height() }, target);
+    MapRect(mapped, ToRect(place), RECT { 0, 0, client.width(), client.height() }, target);
     if (mapped.right <= mapped.left || mapped.bottom <= mapped.top)
         return;
     dc.Painter().drawImage(

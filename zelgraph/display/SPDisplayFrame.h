@@ -196,6 +196,9 @@ public:
     // Fills target with the background of the colour mode (other modes fill nothing), then
     // renders the dialog pane and every graph of the layout's cells into their mapped places.
     void RenderToDC(CGdiDC& dc, const RECT& target, int colorMode) const;
+    // The dialog as it shows in the client area: its docked pane, or the dialog itself when it
+    // fills a display without graphs; null when it is hidden or floats.
+    QWidget* GetShownDialogPane() const;
     void RenderDialogPane(CGdiDC& dc, const RECT& target) const;
     void RenderGraph(const CSPGraph* graph, CGdiDC& dc, const RECT& target, int colorMode) const;
     // A picture of the client area (ten logical units per pixel); null when it is empty.
