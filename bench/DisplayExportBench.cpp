@@ -166,6 +166,7 @@ private:
         SSPSpectrogramParams params(L"S", 1);
         params.dataSetSize = kSpectra;
         set->SetReadMode(false);
+        set->BeginTransfer(params);
         function->BeginTransfer(params, kWidth);
         for (int i = 0; i < kSpectra; ++i)
             set->AddSpectrum(spectra.data() + static_cast<std::size_t>(i % kCycle) * kBins);
