@@ -40,15 +40,17 @@ std::string Head(const std::string& path, std::size_t count)
 // Runs step on the GUI thread as soon as a modal widget of type T is up (inside its loop).
 template <class T> void WhenModal(std::function<void(T&)> step)
 {
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [step, poll] {
-        if (auto* shown = dynamic_cast<T*>(QApplication::activeModalWidget())) {
-            step(*shown);
+    auto* timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+        auto* shown = dynamic_cast<T*>(QApplication::activeModalWidget());
+        if (!shown)
             return;
-        }
-        QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
+        timer->stop();
+        timer->deleteLater();
+        step(*shown);
+    });
+    timer->start();
 }
 
 class CopyPrintDialogTest : public testing::Test {
