@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QRadioButton>
@@ -37,14 +38,15 @@ std::string Head(const std::string& path, std::size_t count)
     return bytes;
 }
 
-// Runs step on the GUI thread as soon as a modal widget of type T is up (inside its loop).
-template <class T> void WhenModal(std::function<void(T&)> step)
+// Runs step on the GUI thread as soon as a modal widget of type T is up (inside its loop) and,
+// when given, ready says it is.
+template <class T> void WhenModal(std::function<void(T&)> step, std::function<bool(T&)> ready = {})
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, step] {
+    QObject::connect(timer, &QTimer::timeout, [timer, step, ready] {
         auto* shown = dynamic_cast<T*>(QApplication::activeModalWidget());
-        if (!shown)
+        if (!shown || (ready && !ready(*shown)))
             return;
         timer->stop();
         timer->deleteLater();
@@ -192,10 +194,17 @@ protected:
     {
         SetChoices(2, 0, 0);
         WhenModal<CSPGraphCopyPrintSelectDlg>([name](CSPGraphCopyPrintSelectDlg& dialog) {
-            WhenModal<QFileDialog>([name](QFileDialog& files) {
-                files.selectFile(QString::fromStdWString(name));
-                static_cast<QDialog&>(files).accept();
-            });
+            // The file dialog takes the name once its folder model has caught up.
+            WhenModal<QFileDialog>(
+                [](QFileDialog& files) { static_cast<QDialog&>(files).done(QDialog::Accepted); },
+                [name](QFileDialog& files) {
+                    // Typed into its name field, in the folder of the name.
+                    const QFileInfo wanted(QString::fromStdWString(name));
+                    files.setDirectory(wanted.absolutePath());
+                    if (auto* edit = files.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+                        edit->setText(wanted.fileName());
+                    return files.selectedFiles().value(0) == wanted.absoluteFilePath();
+                });
             dialog.accept();
         });
         graph->OnCopyPrintCommand();
