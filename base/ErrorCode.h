@@ -269,6 +269,7 @@ enum ErrorCode : int {
     kGraphPrintFailed = 376, // SET graph PRINT failed (no reason given)
     kLoadFailed = 377, // load failed (no reason given)
     kBadDisplayWidth = 378, // invalid display width
+    kDisplayPrintFailed = 379, // SET display PRINT failed (no reason given)
     kCannotRenameField = 380, // cannot rename field (no reason given)
     kBadFieldName = 381, // ill-formed or empty table field name
     kNotForThisControl = 382, // not applicable for a control of this kind

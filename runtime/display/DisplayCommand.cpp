@@ -389,10 +389,11 @@ int DeletePopups(const SDisplayCall& c)
     return 0;
 }
 
-// Print copies, prints or saves the display: not supported yet.
-int Print(const SDisplayCall&)
+// Print copies the display to the clipboard (CLIPBOARD), prints it (PRINTER), saves it under
+// a file name or, without a word, prints it after the print dialog.
+int Print(const SDisplayCall& c)
 {
-    return kNotSupported;
+    return c.proxy.CopyPrintSave(UWM_DISPLAY_COPY, c.ArgsFrom(1), c.options) ? 0 : kDisplayPrintFailed;
 }
 
 using KeywordHandler = int (*)(const SDisplayCall& c);

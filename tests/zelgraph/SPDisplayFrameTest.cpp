@@ -236,9 +236,6 @@ TEST_F(DisplayFrameTest, RequestsOfMissingPartsAnswerTheirCodes)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
     const SFixedAnswerCase cases[] = {
-        { UWM_DISPLAY_COPY, kNotSupported },
-        { UWM_DISPLAY_PRINT, kNotSupported },
-        { UWM_DISPLAY_SAVE_IMAGE, kNotSupported },
         { UWM_DISPLAY_START_LIST_EDIT, kNoSuchControl },
         { UWM_DISPLAY_EDIT_COMMAND, kNoSuchControl },
         { UWM_DISPLAY_CONNECT_DIALOG_ITEM, 1 },

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/PrintSetup.h"
+#include "runtime/display/PrintDialogService.h"
 #include "tests/support/ShellFixture.h"
 #include "tests/zellib/DisplayDouble.h"
 
@@ -70,7 +72,6 @@ TEST(DisplayCommandTest, KeywordWordsAndWindowStates)
             { L"d Del", L"0", { { UWM_DISPLAY_DELETE_POPUPS, {} } } }, // DelPopup, not DelToolBar
             { L"d DeletePopup", L"0", { { UWM_DISPLAY_DELETE_POPUPS, {} } } },
             { L"d H", L"0", { { UWM_DISPLAY_SHOW, { 0, 1, -1 } } } }, // HIDDEN, not Height
-            { L"d Print", L"157", {} },
             // Hidden first, then placed.
             { L"d HIDDEN * 20 20 300 200", L"0",
                 { { UWM_DISPLAY_SHOW, { 0, 1, -1 } }, { UWM_DISPLAY_SET_PLACEMENT, { 20, 20, 300, 200 } } } },
@@ -93,6 +94,60 @@ TEST(DisplayCommandTest, KeywordWordsAndWindowStates)
     EXPECT_EQ(w.display.Layout().m_bTopMost, 0);
     EXPECT_EQ(w.display.Layout().m_bFullScreen, 0);
     EXPECT_EQ(w.display.Layout().m_nDialogAlign, DIALOGALIGN_TOP);
+}
+
+// A print dialog that answers as told; the print setup as it was comes back at the end.
+struct SPrintDialogAnswer final : CPrintDialogService {
+    SPrintDialogAnswer()
+        : saved(CopyPrintSetup())
+        , previous(Install(this))
+    {
+    }
+    ~SPrintDialogAnswer() override
+    {
+        Install(previous);
+        std::lock_guard lock(GetPrintSetupLock());
+        *GetPrintSetup() = saved;
+    }
+    bool ShowPrintDialog(SPrintSetup&, const SReferenceRect&, CItemObject* shownFor) override
+    {
+        target = shownFor;
+        return ok;
+    }
+    SPrintSetup saved;
+    CPrintDialogService* previous;
+    bool ok = true;
+    CItemObject* target = nullptr;
+};
+
+TEST(DisplayCommandTest, PrintCopiesPrintsOrSavesTheDisplay)
+{
+    SPrintDialogAnswer dialog;
+    SDisplayCommandWorld w;
+    ExpectSent(w,
+        {
+            // Colour mode (P printer, S screen) and image option (E, B, G) stay in the setup;
+            // the option A is not looked at.
+            { L"d Print CLIPBOARD /P /A", L"0", { { UWM_DISPLAY_COPY, { 1 } } } },
+            { L"d Print printer", L"0", { { UWM_DISPLAY_PRINT, { 0, 1 } } } },
+            { L"d Print PRINTER /S", L"0", { { UWM_DISPLAY_PRINT, { 0, 0 } } } },
+            { L"d Print out.png /G /P", L"0", { { UWM_DISPLAY_SAVE_IMAGE, {} } } },
+            // Without a word the print dialog comes first.
+            { L"d Print", L"0", { { UWM_DISPLAY_PRINT, { 0 } } } },
+        });
+    const std::vector<SRequestRecord> saved = [&] {
+        w.Line(L"d Print out.emf /E");
+        return w.display.Records();
+    }();
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0].message, UWM_DISPLAY_SAVE_IMAGE);
+    EXPECT_EQ(saved[0].slots[1], 1); // printer colours, as chosen before
+    EXPECT_EQ(saved[0].slots[2], 0); // E: the metafile
+    EXPECT_EQ(CopyPrintSetup().options[3], 0);
+    EXPECT_EQ(dialog.target, static_cast<CItemObject*>(&w.display));
+    // The dialog cancelled: nothing is printed.
+    dialog.ok = false;
+    ExpectSent(w, { { L"d Print", L"379", {} } });
 }
 
 TEST(DisplayCommandTest, ADialogOnlyDisplayShowsItsDialog)

@@ -1,7 +1,7 @@
 // The requests of a display window: one row per request number, each handler reading its
 // arguments from the shell's block and writing the result; the frame signals after the
 // handler unless the handler signalled first. The dialog's rows work on the display's script
-// dialog; copy, print and image export answer 157 "not (yet) supported".
+// dialog; copy, print and image export are in DisplayOutput.cpp.
 #include <QApplication>
 
 #include <vector>
@@ -45,9 +45,9 @@ const CSPDisplayFrame::SRequestRow CSPDisplayFrame::kRequestRows[] = {
     { UWM_DISPLAY_SHOW, &CSPDisplayFrame::OnShow },
     { UWM_DISPLAY_SET_SHOW_STATE, &CSPDisplayFrame::OnSetShowState },
     { UWM_DISPLAY_CENTER, &CSPDisplayFrame::OnCenter },
-    { UWM_DISPLAY_COPY, &CSPDisplayFrame::OnNotYetSupported },
-    { UWM_DISPLAY_PRINT, &CSPDisplayFrame::OnNotYetSupported },
-    { UWM_DISPLAY_SAVE_IMAGE, &CSPDisplayFrame::OnNotYetSupported },
+    { UWM_DISPLAY_COPY, &CSPDisplayFrame::OnCopy },
+    { UWM_DISPLAY_PRINT, &CSPDisplayFrame::OnPrint },
+    { UWM_DISPLAY_SAVE_IMAGE, &CSPDisplayFrame::OnSaveImage },
     { UWM_DISPLAY_GET_ACTIVE_GRAPH, &CSPDisplayFrame::OnGetActiveGraph },
     { UWM_DISPLAY_SET_ACTIVE_GRAPH, &CSPDisplayFrame::OnSetActiveGraph },
     { UWM_DISPLAY_ADD_TOOLBAR, &CSPDisplayFrame::OnAddToolBar },
@@ -159,11 +159,6 @@ void CSPDisplayFrame::OnSetShowState(CRequestTicket& ticket)
 void CSPDisplayFrame::OnCenter(CRequestTicket&)
 {
     Center();
-}
-
-void CSPDisplayFrame::OnNotYetSupported(CRequestTicket& ticket)
-{
-    ticket.Result() = static_cast<std::intptr_t>(kNotSupported);
 }
 
 void CSPDisplayFrame::OnGetActiveGraph(CRequestTicket& ticket)

@@ -33,10 +33,13 @@
 class QDockWidget;
 class QMenu;
 class QMenuBar;
+class QPrinter;
 class QTimer;
 
 namespace qor {
 
+class CGdiDC;
+class CGdiMetafile;
 class CItemObject;
 class CRequestTicket;
 class CScriptDialog;
@@ -188,6 +191,30 @@ public:
     void DeleteGraph(CSPGraph* graph);
     CSPGraphContainerWnd* GetContainer() const { return m_pContainer; }
 
+    // --- Output (GUI thread; DisplayOutput.cpp) ----------------------------------------------
+    // The display is drawn as it is laid out on the screen: its client area (the frame below
+    // its menu bar) mapped onto a target, the dialog pane as a picture of its pixels, the
+    // graphs as vectors. Colour mode 0 uses the screen colours, 1 the printer colours.
+    QRect GetClientRect() const;
+    // Fills target with the background of the colour mode (other modes fill nothing), then
+    // renders the dialog pane and every graph of the layout's cells into their mapped places.
+    void RenderToDC(CGdiDC& dc, const RECT& target, int colorMode) const;
+    // The dialog as it shows in the client area: its docked pane, or the dialog itself when it
+    // fills a display without graphs; null when it is hidden or floats.
+    QWidget* GetShownDialogPane() const;
+    void RenderDialogPane(CGdiDC& dc, const RECT& target) const;
+    void RenderGraph(const CSPGraph* graph, CGdiDC& dc, const RECT& target, int colorMode) const;
+    // A picture of the client area (ten logical units per pixel); null when it is empty.
+    std::unique_ptr<CGdiMetafile> CreateMetafile(int colorMode) const;
+    // The picture as an enhanced metafile and a PNG image on the clipboard; false when there
+    // is no picture or the clipboard refused it.
+    bool CopyToClipboard(int colorMode) const;
+    // The picture written by SaveMetafileAsImage: 1 when written, 0 when not.
+    int SaveImage(const std::wstring& fileName, int colorMode, int option, const RECT& rect) const;
+    // One page: the header with FormatPrintTitle, the picture in the setup's printable
+    // rectangle. False when there was nothing to print.
+    bool PrintMetafile(QPrinter& printer, int colorMode) const;
+
     // --- Focus (GUI thread) ------------------------------------------------------------------
     // Each returns the widget of the display that had the focus before.
     QWidget* FocusDialog();
@@ -286,7 +313,9 @@ private:
     void OnShow(CRequestTicket& ticket);
     void OnSetShowState(CRequestTicket& ticket);
     void OnCenter(CRequestTicket& ticket);
-    void OnNotYetSupported(CRequestTicket& ticket);
+    void OnCopy(CRequestTicket& ticket);
+    void OnPrint(CRequestTicket& ticket);
+    void OnSaveImage(CRequestTicket& ticket);
     void OnGetActiveGraph(CRequestTicket& ticket);
     void OnSetActiveGraph(CRequestTicket& ticket);
     void OnAddToolBar(CRequestTicket& ticket);

@@ -19,13 +19,11 @@
 #include "zelgraph/draw/GifWriter.h"
 #include "zelgraph/draw/PngWriter.h"
 #include "zelgraph/draw/PrintSetup.h"
+#include "zelgraph/window/PrintTexts.h"
 
 namespace qor {
 
 namespace {
-
-constexpr wchar_t kDefaultPrintTitle[] = L"QOr Graphics Printout";
-
 
 int Round(double value)
 {
@@ -262,7 +260,7 @@ void PrintPageHeader(CGdiDC& dc, const QPrinter& printer, const std::wstring& ti
 
 bool CSPGraph::Print(QPrinter& printer, int colorMode)
 {
-    std::wstring title = kDefaultPrintTitle;
+    std::wstring title = kPrintDocumentName;
     {
         std::lock_guard lock(m_lock);
         if (m_display) {

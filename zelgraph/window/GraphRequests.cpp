@@ -17,15 +17,13 @@
 #include "zelgraph/display/GuiItemLock.h"
 #include "zelgraph/display/UserPromptLater.h"
 #include "zelgraph/draw/PrintSetup.h"
+#include "zelgraph/window/PrintTexts.h"
 #include "zelgraph/window/RequestTicket.h"
 #include "zelgraph/window/SPGraph.h"
 
 namespace qor {
 
 namespace {
-
-constexpr wchar_t kPrintDocumentName[] = L"QOr Graphics Printout";
-constexpr wchar_t kNoPrinterText[] = L"Could not open default printer";
 
 const std::wstring& TextArg(const SGuiRequest& r, int n)
 {

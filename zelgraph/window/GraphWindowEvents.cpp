@@ -63,8 +63,13 @@ void CSPGraph::ShowContextMenu(const QPoint& globalPosition)
     if (!m_noCopyPrint) {
         if (!m_popupItems.empty())
             menu->addSeparator();
-        // Its dialog comes with the graph export; until then choosing it does nothing.
-        menu->addAction(ToQString(kCopyPrintText))->setData(kCopyPrintCommand);
+        QAction* copyPrint = menu->addAction(ToQString(kCopyPrintText));
+        copyPrint->setData(kCopyPrintCommand);
+        // The dialog opens once the menu has gone.
+        QObject::connect(copyPrint, &QAction::triggered, this, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { OnCopyPrintCommand(); }, Qt::QueuedConnection);
+        });
     }
     // Shown without waiting for the choice: the GUI thread goes on serving every display.
     menu->popup(globalPosition);

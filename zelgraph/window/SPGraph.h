@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QImage;
 class QPrinter;
 #include <array>
 #include <atomic>
@@ -144,6 +145,8 @@ public:
     // the graph is empty or the clipboard refused it.
     bool CopyToClipboard(int colorMode) const;
     bool Print(QPrinter& printer, int colorMode);
+    // GUI thread: the context menu's "Copy/Print..." command (GraphCopyPrintCommand.cpp).
+    void OnCopyPrintCommand();
 
     // Moves the cursors of a plot area to the next (previous) indexed data set shown in its
     // pane, wrapping around (GraphCursorOps.cpp).
@@ -328,6 +331,7 @@ protected:
     virtual Qt::KeyboardModifiers HeldModifiers() const;
 
 private:
+    void RunCopyPrintCommand();
     friend struct SGraphRequests;
     // A click, from the graph or one of its windows: see mousePressEvent.
     void ReactivatePane();
@@ -432,6 +436,14 @@ private:
 // extension; 0 on success, 1 on failure (a bitmap that cannot be made is also reported to
 // the user). A raster flag of 0 asks for the vector format.
 int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster, const RECT& rect);
+// The image option a file name's extension chooses in the Copy/Print dialog's save: emf 0,
+// bmp 1, png 2, jpg 3, gif 4 (case ignored); 1 for any other, a raster image in the format the
+// extension names.
+int ImageOptionOfFileName(const std::wstring& fileName);
+// A picture replayed at width × height pixels as the bytes of an enhanced metafile (described
+// "QOr", "Graphics Export") or as an image (null when it cannot be made).
+QByteArray MetafileToEmf(const CGdiMetafile& metafile, int width, int height);
+QImage MetafileToImage(const CGdiMetafile& metafile, int width, int height);
 // The largest width and height of the texts stored under a position code by all graphs of a
 // label-width group, measured with the context's font; 0 and 0 when there are none.
 SIZE MeasureLabelGroupWidth(const SLabelGroup& group, int code, CGdiDC& dc);
