@@ -1,0 +1,130 @@
+// The reference pages list every row of the tables they are made from, with its description.
+#include "tools/qor-reference/Reference.h"
+
+#include <gtest/gtest.h>
+
+#include <cwctype>
+#include <string>
+
+#include "base/ErrorCodes.h"
+#include "base/ErrorMessages.h"
+#include "base/KeywordTables.h"
+#include "interp/commands/CommandHelp.h"
+#include "interp/commands/CommandTable.h"
+#include "platform/Text.h"
+
+namespace qor::reference {
+namespace {
+
+// The text of a page from a heading line to the next heading (or the end).
+std::string Section(const std::string& page, const std::string& heading)
+{
+    const std::size_t start = page.find("\n" + heading + "\n");
+    if (start == std::string::npos)
+        return {};
+    const std::size_t end = page.find("\n## ", start + 1);
+    return page.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// The line of a page that begins with prefix, without its line break.
+std::string Line(const std::string& page, const std::string& prefix)
+{
+    const std::size_t start = page.find("\n" + prefix);
+    if (start == std::string::npos)
+        return {};
+    const std::size_t end = page.find('\n', start + 1);
+    return page.substr(start + 1, end == std::string::npos ? std::string::npos : end - start - 1);
+}
+
+TEST(ReferenceTest, MarkdownCellEscapesMarkup)
+{
+    struct Case {
+        const wchar_t* text;
+        const char* cell;
+    };
+    const Case cases[] = {
+        { L"plain text", "plain text" },
+        { L"\"|\" expected", "\"\\|\" expected" },
+        { L"(\"*\", \"/\" or \"%\")", "(\"\\*\", \"/\" or \"%\")" },
+        { L"a_b `c` [d] <e> #f \\g", "a\\_b \\`c\\` \\[d\\] \\<e\\> #f \\\\g" },
+        { L"two\nlines", "two lines" },
+        { L"\u00e4\u00df", "\xc3\xa4\xc3\x9f" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MarkdownCell(c.text), c.cell) << ToUtf8(c.text);
+}
+
+TEST(ReferenceTest, CommandsPageListsEveryCommandWithItsWords)
+{
+    const std::string page = MakeCommandsPage();
+    for (const SShellCommandRow& row : GetShellCommandTable()) {
+        const std::string word = ToUtf8(row.name);
+        const std::string section = Section(page, "## " + word);
+        ASSERT_FALSE(section.empty()) << word;
+        EXPECT_NE(section.find(MarkdownCell(GetCommandDescription(row.name))), std::string::npos) << word;
+        EXPECT_NE(
+            section.find("at least " + std::to_string(row.command->minArguments) + "\n"), std::string::npos)
+            << word;
+        if (row.command->parseOptions && row.command->optionLetters) {
+            const std::string options = Line(section, "- Options: ") + " ";
+            for (const wchar_t* p = row.command->optionLetters; *p; ++p) {
+                const wchar_t letter = static_cast<wchar_t>(std::towupper(*p));
+                EXPECT_NE(options.find(" /" + ToUtf8(std::wstring(1, letter)) + " "), std::string::npos)
+                    << word << " option " << ToUtf8(std::wstring(1, *p));
+            }
+        }
+        if (row.command->hasSubKeywords) {
+            const CKeywordTable& keywords = GetKeywordTable(row.command->subKeywords);
+            const std::string line = Line(section, "- Keywords: ") + ",";
+            ASSERT_GT(keywords.GetCount(), 0) << word;
+            for (int i = 0; i < keywords.GetCount(); ++i) {
+                EXPECT_NE(line.find(" " + ToUtf8(keywords.GetKeyword(i)) + ","), std::string::npos) << word;
+            }
+        }
+        if (row.command->resultVariable) {
+            EXPECT_EQ(Line(section, "- Result variable: "),
+                "- Result variable: `" + ToUtf8(row.command->resultVariable) + "`")
+                << word;
+        }
+    }
+}
+
+TEST(ReferenceTest, CommandsPageShowsTheOptionsOfKnownRows)
+{
+    // Letters as the command table lists them, both cases, each shown once in upper case.
+    const std::string page = MakeCommandsPage();
+    EXPECT_NE(Section(page, "## DRIVE").find("- Options: /S\n"), std::string::npos);
+    EXPECT_NE(Section(page, "## TGET").find("- Options: /M\n"), std::string::npos);
+    EXPECT_NE(Section(page, "## LOAD").find("- Keywords: SOUNDFILE, SOURCECODE\n"), std::string::npos);
+    EXPECT_NE(Section(page, "## SYSTEM").find("- Options: none"), std::string::npos);
+    EXPECT_NE(Section(page, "## INTERPRET").find("- Options: any"), std::string::npos);
+    EXPECT_NE(Section(page, "## NEW").find("- Result variable: `#NEW`\n- Result on failure: `*`\n"),
+        std::string::npos);
+}
+
+TEST(ReferenceTest, ErrorsPageListsEveryCodeWithItsText)
+{
+    const std::string page = MakeErrorsPage();
+    for (int code = 1; code <= kErrorMessageCount; ++code) {
+        const std::wstring text = GetErrorMessageText(code);
+        ASSERT_FALSE(text.empty()) << code;
+        EXPECT_NE(
+            page.find("\n| " + std::to_string(code) + " | " + MarkdownCell(text) + " |"), std::string::npos)
+            << code;
+    }
+    // Row 27 holds a "|", which must not split its row; 129 is a warning on its own, 2 is not.
+    EXPECT_EQ(Line(page, "| 27 | "), "| 27 | \"\\|\" expected |  |");
+    EXPECT_EQ(Line(page, "| 129 | ").substr(Line(page, "| 129 | ").size() - 8), " | yes |");
+    EXPECT_EQ(Line(page, "| 2 | "), "| 2 | too few arguments |  |");
+}
+
+TEST(ReferenceTest, IndexLinksEveryPage)
+{
+    const std::string index = MakeIndexPage();
+    ASSERT_FALSE(ReferencePages().empty());
+    for (const SReferencePage& p : ReferencePages())
+        EXPECT_NE(index.find(std::string("](") + p.file + ")"), std::string::npos) << p.file;
+}
+
+} // namespace
+} // namespace qor::reference
