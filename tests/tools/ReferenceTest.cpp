@@ -9,6 +9,8 @@
 #include "base/ErrorCodes.h"
 #include "base/ErrorMessages.h"
 #include "base/KeywordTables.h"
+#include "eval/BuiltinHelp.h"
+#include "eval/BuiltinTable.h"
 #include "interp/commands/CommandHelp.h"
 #include "interp/commands/CommandTable.h"
 #include "platform/Text.h"
@@ -116,6 +118,42 @@ TEST(ReferenceTest, ErrorsPageListsEveryCodeWithItsText)
     EXPECT_EQ(Line(page, "| 27 | "), "| 27 | \"\\|\" expected |  |");
     EXPECT_EQ(Line(page, "| 129 | ").substr(Line(page, "| 129 | ").size() - 8), " | yes |");
     EXPECT_EQ(Line(page, "| 2 | "), "| 2 | too few arguments |  |");
+}
+
+TEST(ReferenceTest, FunctionsPageListsEveryFunctionWithItsDescription)
+{
+    const std::string page = MakeFunctionsPage();
+    for (const SBuiltinRow& row : GetBuiltinRows()) {
+        const std::string name = ToUtf8(row.name);
+        const std::string line = Line(page, "| " + name + " | ");
+        ASSERT_FALSE(line.empty()) << name;
+        EXPECT_EQ(line,
+            "| " + name + " | " + ArgumentCountText(row.minArgs, row.maxArgs) + " | "
+                + MarkdownCell(GetBuiltinDescription(row.name)) + " |");
+    }
+}
+
+TEST(ReferenceTest, FunctionsPageShowsArgumentCounts)
+{
+    struct Case {
+        const char* name;
+        const char* arguments;
+    };
+    // The counts of these rows as the language defines them.
+    const Case cases[] = {
+        { "Pi", "none" },
+        { "Sqrt", "1" },
+        { "Sum", "1 to 4" },
+        { "Min", "1 or more" },
+        { "EM", "10" },
+        { "FORMANTS", "any number" },
+        { "susyRNG", "0 to 2" },
+    };
+    const std::string page = MakeFunctionsPage();
+    for (const Case& c : cases) {
+        const std::string expected = std::string("| ") + c.name + " | " + c.arguments + " | ";
+        EXPECT_TRUE(Line(page, std::string("| ") + c.name + " | ").starts_with(expected)) << expected;
+    }
 }
 
 TEST(ReferenceTest, IndexLinksEveryPage)

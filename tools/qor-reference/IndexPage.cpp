@@ -7,8 +7,10 @@ namespace qor::reference {
 
 namespace {
 
-constexpr std::array<SReferencePage, 2> kPages = { {
+constexpr std::array<SReferencePage, 3> kPages = { {
     { "commands.md", "Commands", "the built-in commands with their keywords and options", MakeCommandsPage },
+    { "functions.md", "Built-in functions", "the functions of EVAL expressions with their arguments",
+        MakeFunctionsPage },
     { "errors.md", "Result codes", "every result code with its text", MakeErrorsPage },
 } };
 

@@ -1,5 +1,6 @@
 // The reference of the program's tables as Markdown pages: the built-in commands with their
-// keywords and options and the result codes with their texts, each made from the table itself
+// keywords and options, the evaluator's built-in functions with their argument counts and the
+// result codes with their texts, each made from the table itself
 // and the description kept beside each row, so that the pages never drift from the program.
 // Pure functions of constant data; any thread.
 #pragma once
@@ -22,9 +23,13 @@ struct SReferencePage {
 std::span<const SReferencePage> ReferencePages();
 
 std::string MakeCommandsPage();
+std::string MakeFunctionsPage();
 std::string MakeErrorsPage();
 // index.md: a link and its summary line per page.
 std::string MakeIndexPage();
+
+// "none", "2", "1 to 3", "1 or more", "any number": a built-in's argument count.
+std::string ArgumentCountText(int minArgs, int maxArgs);
 
 // A table cell's text in Markdown: characters Markdown would read as markup are escaped,
 // line breaks become blanks.
