@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cwctype>
+#include <memory>
 #include <string>
 
 #include "base/ErrorCodes.h"
@@ -14,6 +15,9 @@
 #include "interp/commands/CommandHelp.h"
 #include "interp/commands/CommandTable.h"
 #include "platform/Text.h"
+#include "runtime/spu/SPAtom.h"
+#include "zelatom/AtomHelp.h"
+#include "zelatom/AtomPrototypes.h"
 
 namespace qor::reference {
 namespace {
@@ -154,6 +158,48 @@ TEST(ReferenceTest, FunctionsPageShowsArgumentCounts)
         const std::string expected = std::string("| ") + c.name + " | " + c.arguments + " | ";
         EXPECT_TRUE(Line(page, std::string("| ") + c.name + " | ").starts_with(expected)) << expected;
     }
+}
+
+// The names of an atom's inputs or outputs joined by ", ".
+std::string Ports(const CSPAtom& atom, bool inputs)
+{
+    std::string text;
+    const int count = inputs ? atom.GetInputCount() : atom.GetOutputCount();
+    for (int i = 1; i <= count; ++i)
+        text += (i > 1 ? ", " : "") + ToUtf8(inputs ? atom.GetInputName(i) : atom.GetOutputName(i));
+    return count == 0 ? "none" : text;
+}
+
+TEST(ReferenceTest, AtomsPageListsEveryAtomWithItsPorts)
+{
+    const std::string page = MakeAtomsPage();
+    for (std::span<const SAtomClass> family : AtomFamilies()) {
+        for (const SAtomClass& row : family) {
+            const std::string name = ToUtf8(row.name);
+            const std::unique_ptr<CSPAtom> atom = row.make()->Create(nullptr);
+            ASSERT_NE(atom, nullptr) << name;
+            const std::string line = Line(page, "| " + name + " | ");
+            ASSERT_FALSE(line.empty()) << name;
+            EXPECT_NE(line.find(" | " + MarkdownCell(FromUtf8(Ports(*atom, true))) + " | "
+                          + MarkdownCell(FromUtf8(Ports(*atom, false))) + " | "
+                          + MarkdownCell(GetAtomDescription(row.name)) + " |"),
+                std::string::npos)
+                << line;
+        }
+    }
+}
+
+TEST(ReferenceTest, AtomsPageShowsTheDeclaredPortsOfKnownAtoms)
+{
+    // The ports as the atoms' own headers document them.
+    const char* const rows[] = {
+        "| ADD | MATH | A, B | Y | ",
+        "| KLATTSYN | TEST | SR, N, SYNMODE, OUTMODE, TCONFIG, TFRAME, PARINDEX | Y, I, T | ",
+        "| FORMANTS | PAR | F, A, M, F0, N, B, T, MODE, TABLE, COL | none | ",
+    };
+    const std::string page = MakeAtomsPage();
+    for (const char* row : rows)
+        EXPECT_NE(page.find(std::string("\n") + row), std::string::npos) << row;
 }
 
 TEST(ReferenceTest, IndexLinksEveryPage)

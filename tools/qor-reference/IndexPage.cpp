@@ -7,10 +7,11 @@ namespace qor::reference {
 
 namespace {
 
-constexpr std::array<SReferencePage, 3> kPages = { {
+constexpr std::array<SReferencePage, 4> kPages = { {
     { "commands.md", "Commands", "the built-in commands with their keywords and options", MakeCommandsPage },
     { "functions.md", "Built-in functions", "the functions of EVAL expressions with their arguments",
         MakeFunctionsPage },
+    { "atoms.md", "Atoms", "the atom types of SPUs with their ports", MakeAtomsPage },
     { "errors.md", "Result codes", "every result code with its text", MakeErrorsPage },
 } };
 

@@ -22,6 +22,7 @@ struct SReferencePage {
 // The pages in the order the index lists them (index.md itself is not among them).
 std::span<const SReferencePage> ReferencePages();
 
+std::string MakeAtomsPage();
 std::string MakeCommandsPage();
 std::string MakeFunctionsPage();
 std::string MakeErrorsPage();
