@@ -14,8 +14,14 @@
 #include "eval/BuiltinTable.h"
 #include "interp/commands/CommandHelp.h"
 #include "interp/commands/CommandTable.h"
+#include "interp/commands/CoreItemKinds.h"
+#include "interp/commands/ItemCommandHelp.h"
+#include "ipc/IpcKinds.h"
 #include "platform/Text.h"
+#include "runtime/display/DisplayKind.h"
+#include "runtime/items/ItemKind.h"
 #include "runtime/spu/SPAtom.h"
+#include "sound/WaveKind.h"
 #include "zelatom/AtomHelp.h"
 #include "zelatom/AtomPrototypes.h"
 
@@ -84,7 +90,8 @@ TEST(ReferenceTest, CommandsPageListsEveryCommandWithItsWords)
             const std::string line = Line(section, "- Keywords: ") + ",";
             ASSERT_GT(keywords.GetCount(), 0) << word;
             for (int i = 0; i < keywords.GetCount(); ++i) {
-                EXPECT_NE(line.find(" " + ToUtf8(keywords.GetKeyword(i)) + ","), std::string::npos) << word;
+                EXPECT_NE(line.find(" " + MarkdownCell(keywords.GetKeyword(i)) + ","), std::string::npos)
+                    << word;
             }
         }
         if (row.command->resultVariable) {
@@ -200,6 +207,65 @@ TEST(ReferenceTest, AtomsPageShowsTheDeclaredPortsOfKnownAtoms)
     const std::string page = MakeAtomsPage();
     for (const char* row : rows)
         EXPECT_NE(page.find(std::string("\n") + row), std::string::npos) << row;
+}
+
+// The keywords of a line "- Title: A, B, C" end each with ",": every keyword of the table must
+// be one of them.
+void ExpectKeywords(const std::string& line, KeywordTableId id, const std::string& what)
+{
+    const CKeywordTable& keywords = GetKeywordTable(id);
+    ASSERT_GT(keywords.GetCount(), 0) << what;
+    for (int i = 0; i < keywords.GetCount(); ++i)
+        EXPECT_NE((line + ",").find(" " + MarkdownCell(keywords.GetKeyword(i)) + ","), std::string::npos)
+            << what << ": " << ToUtf8(keywords.GetKeyword(i));
+}
+
+TEST(ReferenceTest, ItemCommandsPageListsEveryItemCommand)
+{
+    CItemKindRegistry registry;
+    ASSERT_TRUE(RegisterCoreItemKinds(registry));
+    ASSERT_TRUE(RegisterWaveKind(registry));
+    ASSERT_TRUE(RegisterIpcItemKinds(registry));
+    ASSERT_TRUE(RegisterDisplayKinds(registry));
+    const std::string page = MakeItemCommandsPage();
+    int sections = 0;
+    for (int kind = kFirstItemKind; kind <= kLastItemKind; ++kind) {
+        const SItemKind* row = registry.Find(kind);
+        if (!row || !row->command)
+            continue;
+        const std::string name = ItemKindName(kind);
+        const std::string section = Section(page, "## " + name);
+        ASSERT_FALSE(section.empty()) << name;
+        ++sections;
+        const SItemCommandHelp* help = GetItemCommandHelp(kind);
+        ASSERT_NE(help, nullptr) << name;
+        EXPECT_NE(section.find(MarkdownCell(help->text)), std::string::npos) << name;
+        ExpectKeywords(Line(section, "- Sub-commands: "), help->commands, name);
+        if (help->attributes != KeywordTableId::Count)
+            ExpectKeywords(Line(section, "- Attributes: "), help->attributes, name);
+        if (row->make && row->newOptions) {
+            const std::string options = Line(section, "- Options of NEW: ") + " ";
+            for (const wchar_t* p = row->newOptions; *p; ++p) {
+                const wchar_t letter = static_cast<wchar_t>(std::towupper(*p));
+                EXPECT_NE(options.find(" /" + ToUtf8(std::wstring(1, letter)) + " "), std::string::npos)
+                    << name << " option " << ToUtf8(std::wstring(1, *p));
+            }
+        }
+    }
+    // Sections that no kind has would be left over.
+    std::size_t headings = 0;
+    for (std::size_t at = page.find("\n## "); at != std::string::npos; at = page.find("\n## ", at + 1))
+        ++headings;
+    EXPECT_EQ(headings, static_cast<std::size_t>(sections));
+}
+
+TEST(ReferenceTest, ItemCommandsPageNamesTheKinds)
+{
+    // The kind names as NEW spells them.
+    const std::string page = MakeItemCommandsPage();
+    for (const char* name : { "TABLE", "FILE", "VALUE", "SPU", "WAVE", "IP", "DISPLAY", "GRAPH" })
+        EXPECT_NE(page.find(std::string("\n## ") + name + "\n"), std::string::npos) << name;
+    EXPECT_NE(Section(page, "## SPU").find("- Sub-commands: EXIT, STOP, RUN\n"), std::string::npos);
 }
 
 TEST(ReferenceTest, IndexLinksEveryPage)

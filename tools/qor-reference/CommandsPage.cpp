@@ -12,16 +12,22 @@ namespace qor::reference {
 
 namespace {
 
-// The option letters of a row as "/A /B": each letter once, upper case, in the row's order.
 std::string OptionText(const tCOMMAND_EX& command)
 {
     if (!command.parseOptions)
         return "none (words that begin with / stay arguments)";
     if (!command.optionLetters)
         return "any (handed to the command as given)";
+    return OptionLetters(command.optionLetters);
+}
+
+} // namespace
+
+std::string OptionLetters(const wchar_t* letters)
+{
     std::wstring text;
     std::set<wchar_t> seen;
-    for (const wchar_t* p = command.optionLetters; *p; ++p) {
+    for (const wchar_t* p = letters; *p; ++p) {
         const auto letter = static_cast<wchar_t>(std::towupper(*p));
         if (!seen.insert(letter).second)
             continue;
@@ -44,6 +50,8 @@ std::string KeywordText(KeywordTableId id)
     }
     return MarkdownCell(text);
 }
+
+namespace {
 
 // The anchor a Markdown viewer gives the heading of a command word.
 std::string Anchor(std::wstring_view word)

@@ -7,8 +7,10 @@ namespace qor::reference {
 
 namespace {
 
-constexpr std::array<SReferencePage, 4> kPages = { {
+constexpr std::array<SReferencePage, 5> kPages = { {
     { "commands.md", "Commands", "the built-in commands with their keywords and options", MakeCommandsPage },
+    { "items.md", "Item commands", "the commands of the item kinds with their sub-commands and attributes",
+        MakeItemCommandsPage },
     { "functions.md", "Built-in functions", "the functions of EVAL expressions with their arguments",
         MakeFunctionsPage },
     { "atoms.md", "Atoms", "the atom types of SPUs with their ports", MakeAtomsPage },
