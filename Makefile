@@ -10,7 +10,7 @@ JOBS       ?= $(shell nproc)
 GENERATOR  := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 CTEST_ARGS ?= --output-on-failure
 
-.PHONY: deps configure build test demo asan asan-quick asan-rest tsan bench bench-build fuzz fuzz-build format-check clean
+.PHONY: deps configure build test demo reference asan asan-quick asan-rest tsan bench bench-build fuzz fuzz-build format-check clean
 
 deps:
 	@bash deps/install.sh
@@ -28,6 +28,10 @@ test: build
 
 demo: build
 	QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} $(BUILD)/bin/qor examples/hello.qor
+
+# Writes docs/reference from the program's tables; commit the pages with the change of a table.
+reference: configure
+	cmake --build $(BUILD) -j $(JOBS) --target reference
 
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON

@@ -156,11 +156,16 @@ std::wstring HelpFile(CShell& shell, SCommandCall& call)
 }
 
 // Shows a help document with the desktop's viewer; 365 when it is not there or no viewer
-// starts. A help folder opens at its index page when it has one.
+// starts. A help folder opens at its index page when it has one: index.html, else index.md
+// (the reference the build copies into help/reference).
 int ShowHelp(std::wstring document, bool soft)
 {
-    if (IsFolder(document) && PathExists(document + L"/index.html"))
-        document += L"/index.html";
+    if (IsFolder(document))
+        for (const wchar_t* index : { L"/index.html", L"/index.md" })
+            if (PathExists(document + index)) {
+                document += index;
+                break;
+            }
     if (document.empty() || !PathExists(document) || !OpenWithDesktop(document))
         return Soft(kNoSuchHelpFile, soft);
     return 0;

@@ -1,0 +1,61 @@
+// atoms.md: every atom class of the families, in family order, with the ports a fresh atom of
+// the class has.
+#include <memory>
+
+#include "platform/Text.h"
+#include "runtime/spu/AtomRegistry.h"
+#include "tools/qor-reference/Reference.h"
+#include "zelatom/AtomHelp.h"
+#include "zelatom/AtomPrototypes.h"
+
+namespace qor::reference {
+
+namespace {
+
+std::string PortList(const CSPAtom& atom, bool inputs)
+{
+    const int count = inputs ? atom.GetInputCount() : atom.GetOutputCount();
+    if (count == 0)
+        return "none";
+    std::wstring text;
+    for (int i = 1; i <= count; ++i) {
+        if (i > 1)
+            text += L", ";
+        text += inputs ? atom.GetInputName(i) : atom.GetOutputName(i);
+    }
+    return MarkdownCell(text);
+}
+
+// The family prefix of a type name in the type table ("" for a name the table lacks).
+std::wstring FamilyOf(std::wstring_view type)
+{
+    for (const SAtomTypeName& row : AtomTypeNames())
+        if (type == row.name)
+            return row.family;
+    return {};
+}
+
+} // namespace
+
+std::string MakeAtomsPage()
+{
+    std::string page = "# Atoms\n\n"
+                       "The atom types an SPU definition may name, family by family. An atom reads its "
+                       "inputs and writes its outputs once per step of its unit. Inputs also carry an "
+                       "atom's parameters: a constant, a keyword or an item name connected to the input; "
+                       "an input left empty takes the atom's default.\n\n";
+    page += "| atom | family | inputs | outputs | description |\n|---|---|---|---|---|\n";
+    for (std::span<const SAtomClass> family : AtomFamilies()) {
+        for (const SAtomClass& row : family) {
+            const std::unique_ptr<CSPAtom> prototype = row.make();
+            const std::unique_ptr<CSPAtom> atom = prototype ? prototype->Create(nullptr) : nullptr;
+            const wchar_t* text = GetAtomDescription(row.name);
+            page += "| " + MarkdownCell(row.name) + " | " + MarkdownCell(FamilyOf(row.name)) + " | "
+                + (atom ? PortList(*atom, true) : "") + " | " + (atom ? PortList(*atom, false) : "") + " | "
+                + MarkdownCell(text ? text : L"") + " |\n";
+        }
+    }
+    return page;
+}
+
+} // namespace qor::reference
