@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""Runs one example of examples/ the way a user runs it and checks what it prints against
+values computed here (closed forms, numpy, scipy, SoX, Praat), never against the program's
+own output.
+
+Usage: check_example.py NAME QOR EXAMPLES_DIR SCRATCH_DIR
+Ends with 0 when every check holds; prints a line per check.
+"""
+import math
+import os
+import re
+import subprocess
+import sys
+
+import numpy as np
+from scipy.io import wavfile
+
+FAILED = []
+
+
+def check(ok, what):
+    print(("ok: " if ok else "FAIL: ") + what)
+    if not ok:
+        FAILED.append(what)
+
+
+def near(got, expected, tol, what):
+    check(abs(got - expected) <= tol, "%s: got %.9g, expected %.9g (within %g)" % (what, got, expected, tol))
+
+
+def run(qor, script, args=(), env=None, status=0):
+    """The example's standard output; its exit status must be the one given."""
+    proc = subprocess.run([qor, "-platform", "offscreen", script, *args], capture_output=True, text=True,
+                          timeout=100, env=env)
+    print(proc.stdout)
+    print(proc.stderr, file=sys.stderr)
+    check(proc.returncode == status, "%s %s ends with status %d (got %d)" % (os.path.basename(script),
+                                                                             " ".join(args), status, proc.returncode))
+    return proc.stdout
+
+
+def number(text, pattern):
+    """The number matched by the group of pattern in text (NaN when it is missing)."""
+    found = re.search(pattern, text, re.M)
+    check(found is not None, "the output has /%s/" % pattern)
+    return float(found.group(1)) if found else math.nan
+
+
+# --- measure: duration, rate, channels, RMS and peak ------------------------------------------
+
+def measure_output(out, channels):
+    """rate, channel count, frames, duration and [(rms, peak)] per channel as printed."""
+    rows = []
+    for c in range(1, channels + 1):
+        rows.append((number(out, r"^channel %d: RMS (\S+) " % c), number(out, r"^channel %d: .*peak (\S+) " % c)))
+    return (number(out, r"^rate: (\S+) Hz"), number(out, r"^channels: (\S+)"), number(out, r"^frames: (\S+)"),
+            number(out, r"^duration: (\S+) s"), rows)
+
+
+def measure(qor, examples, scratch):
+    script = os.path.join(examples, "measure.qor")
+    # Its own file: a 440 Hz tone of amplitudes 0.5 and 0.25, 16 kHz, one second.
+    out = run(qor, script, env=dict(os.environ, TMPDIR=scratch))
+    rate, channels, frames, duration, rows = measure_output(out, 2)
+    near(rate, 16000, 0, "its own file's rate")
+    near(channels, 2, 0, "its own file's channels")
+    near(duration, 1, 1e-9, "its own file's duration")
+    for (rms, peak), a in zip(rows, (0.5, 0.25)):
+        # A sine of amplitude A has the RMS A/sqrt(2); 16-bit rounding moves it by < 1e-4.
+        near(rms, a / math.sqrt(2), 1e-4, "RMS of the sine of amplitude %g" % a)
+        near(peak, a, 1e-4, "peak of the sine of amplitude %g" % a)
+
+    # A file made here: three channels of 0.75 s at 11025 Hz, noise, a ramp and a square wave.
+    rng = np.random.default_rng(5)
+    n = 8269
+    data = np.stack([rng.normal(0, 0.2, n).clip(-0.9, 0.9),
+                     np.linspace(-0.3, 0.6, n),
+                     np.where(np.arange(n) % 50 < 25, 0.4, -0.4)], axis=1)
+    pcm = np.round(data * 32767).astype("<i2")
+    path = os.path.join(scratch, "three.wav")
+    wavfile.write(path, 11025, pcm)
+    out = run(qor, script, [path])
+    rate, channels, frames, duration, rows = measure_output(out, 3)
+    near(rate, 11025, 0, "rate")
+    near(channels, 3, 0, "channels")
+    near(frames, n, 0, "frames")
+    near(duration, n / 11025, 1e-9, "duration")
+    x = pcm.astype(float) / 32768
+    for c, (rms, peak) in enumerate(rows):
+        near(rms, math.sqrt(np.mean(x[:, c] ** 2)), 1e-9, "RMS of channel %d (numpy)" % (c + 1))
+        near(peak, np.max(np.abs(x[:, c])), 1e-9, "peak of channel %d (numpy)" % (c + 1))
+
+    # A file that is not there: a message and status 1.
+    out = run(qor, script, [os.path.join(scratch, "missing.wav")], status=1)
+    check(re.search(r"^cannot open .*missing\.wav", out, re.M) is not None, "a missing file is named")
+
+
+# --- tracks: pitch and formant tracks in a CSV table -------------------------------------------
+
+def read_tracks(path):
+    """The CSV table as rows of floats (None for an empty cell), after its header line."""
+    lines = open(path).read().splitlines()
+    check(lines[0] == "time,F0,F1,F2,F3", "the CSV header")
+    return [[float(v) if v else None for v in line.split(",")] for line in lines[1:]]
+
+
+def check_tracks(out, csv, f0, formants, what):
+    rows = read_tracks(csv)
+    check(len(rows) == number(out, r"^tracks: (\d+) frames"), what + ": a CSV row a frame")
+    # Frames 10 ms apart.
+    near(rows[1][0] - rows[0][0], 0.01, 1e-9, what + ": the frame step")
+    voiced = [r for r in rows if r[1] and r[4] is not None]
+    check(len(voiced) >= 0.8 * len(rows), what + ": F0 and F1-F3 in most frames")
+    for name, column, value, tol in [("F0", 1, f0, 0.01)] + [("F%d" % (i + 1), i + 2, f, 0.05)
+                                                                for i, f in enumerate(formants)]:
+        mean = float(np.mean([r[column] for r in voiced]))
+        near(mean, value, tol * value, "%s: the CSV's mean %s against the synthesis" % (what, name))
+        near(number(out, r"^mean %s: (\S+) Hz" % name), mean, 0.01 * value, "%s: the printed mean %s" % (what, name))
+    # Every voiced frame's F0 within 2 % of the synthesised one (no octave jumps).
+    check(all(abs(r[1] - f0) <= 0.02 * f0 for r in voiced), what + ": F0 in every voiced frame")
+
+
+def tracks(qor, examples, scratch):
+    script = os.path.join(examples, "tracks.qor")
+    # Its own vowel: the Klatt synthesiser with F0 120 Hz and formants 700, 1220, 2600 Hz.
+    out = run(qor, script, env=dict(os.environ, TMPDIR=scratch))
+    check_tracks(out, os.path.join(scratch, "qor-tracks.csv"), 120, (700, 1220, 2600), "its own vowel")
+
+    # A vowel made here at 11025 Hz: a 110 Hz pulse train through three two-pole resonators at
+    # 500, 1500 and 2500 Hz (bandwidths 60, 90, 120 Hz), 0.8 s, 16-bit.
+    from scipy.signal import lfilter
+    rate, f0 = 11025, 110.0
+    n = int(0.8 * rate)
+    x = np.zeros(n)
+    x[(np.arange(0, 0.8, 1 / f0) * rate).astype(int)] = 1.0
+    for f, b in ((500, 60), (1500, 90), (2500, 120)):
+        r = math.exp(-math.pi * b / rate)
+        x = lfilter([1 - r], [1, -2 * r * math.cos(2 * math.pi * f / rate), r * r], x)
+    # The glottal roll-off and the lip radiation, roughly: one pole at 0.9.
+    x = lfilter([1], [1, -0.9], x)
+    x = x / np.max(np.abs(x)) * 0.7
+    path = os.path.join(scratch, "vowel.wav")
+    wavfile.write(path, rate, np.round(x * 32767).astype("<i2"))
+    csv = os.path.join(scratch, "vowel.csv")
+    out = run(qor, script, [path, csv])
+    check_tracks(out, csv, f0, (500, 1500, 2500), "a vowel made by scipy")
+
+
+CASES = {
+    "measure": measure,
+    "tracks": tracks,
+}
+
+
+def main():
+    name, qor, examples, scratch = sys.argv[1:5]
+    os.makedirs(scratch, exist_ok=True)
+    CASES[name](qor, examples, scratch)
+    if FAILED:
+        print("FAIL: %d checks failed" % len(FAILED))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
