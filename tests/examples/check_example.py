@@ -132,7 +132,7 @@ def tracks(qor, examples, scratch):
     rate, f0 = 11025, 110.0
     n = int(0.8 * rate)
     x = np.zeros(n)
-    x[(np.arange(0, 0.8, 1 / f0) * rate).astype(int)] = 1.0
+    x[np.arange(0, n, rate / f0).astype(int)] = 1.0
     for f, b in ((500, 60), (1500, 90), (2500, 120)):
         r = math.exp(-math.pi * b / rate)
         x = lfilter([1 - r], [1, -2 * r * math.cos(2 * math.pi * f / rate), r * r], x)
