@@ -146,7 +146,58 @@ def tracks(qor, examples, scratch):
     check_tracks(out, csv, f0, (500, 1500, 2500), "a vowel made by scipy")
 
 
+# --- spuchain: read, filter, analyse, write ---------------------------------------------------
+
+def amplitude(x, rate, f):
+    """The amplitude of the sinusoid of frequency f in x (least squares over whole periods)."""
+    t = np.arange(len(x)) / rate
+    basis = np.stack([np.sin(2 * np.pi * f * t), np.cos(2 * np.pi * f * t)], axis=1)
+    coef = np.linalg.lstsq(basis, x, rcond=None)[0]
+    return math.hypot(*coef)
+
+
+def check_levels(out, y, what):
+    """The printed block count and block RMS against the filtered file, 256 frames a block."""
+    blocks = len(y) // 256
+    near(number(out, r"^blocks: (\d+)"), blocks, 0, what + ": blocks")
+    rms = np.sqrt(np.mean(y[:blocks * 256].reshape(blocks, 256) ** 2, axis=1))
+    near(number(out, r"^block RMS: mean (\S+),"), float(np.mean(rms)), 1e-6, what + ": mean block RMS (numpy)")
+    near(number(out, r"^block RMS: .*max (\S+)"), float(np.max(rms)), 1e-6, what + ": largest block RMS (numpy)")
+
+
+def spuchain(qor, examples, scratch):
+    script = os.path.join(examples, "spuchain.qor")
+    # Its own input: 300 Hz (0.5) + 3 kHz (0.25) at 16 kHz; the 1 kHz low-pass keeps the first.
+    out = run(qor, script, env=dict(os.environ, TMPDIR=scratch))
+    rate, y = wavfile.read(os.path.join(scratch, "qor-lowpass.wav"))
+    check(rate == 16000 and len(y) == 62 * 256, "its own: the output's rate and whole blocks")
+    steady = y[512:].astype(float)
+    near(amplitude(steady, rate, 300), 0.5, 0.005, "its own: the 300 Hz tone passes")
+    check(amplitude(steady, rate, 3000) < 0.25 * 0.01, "its own: the 3 kHz tone is 40 dB down")
+    check_levels(out, y.astype(float), "its own")
+
+    # White noise at 8 kHz in two channels (the unit takes the first), 16-bit, 1.3 s.
+    rng = np.random.default_rng(11)
+    n = 10400
+    x = rng.uniform(-0.5, 0.5, (n, 2))
+    path = os.path.join(scratch, "noise.wav")
+    wavfile.write(path, 8000, np.round(x * 32767).astype("<i2"))
+    target = os.path.join(scratch, "noise-lowpass.wav")
+    out = run(qor, script, [path, target])
+    rate, y = wavfile.read(target)
+    check(rate == 8000 and len(y) == n // 256 * 256, "noise: the output's rate and whole blocks")
+    from scipy.signal import welch
+    f, pin = welch(x[:len(y), 0], 8000, nperseg=512)
+    _, pout = welch(y.astype(float), 8000, nperseg=512)
+    gain = 10 * np.log10(pout / pin)
+    near(float(np.mean(gain[(f > 100) & (f < 800)])), 0, 0.5, "noise: the pass band below 800 Hz (dB)")
+    check(float(np.max(gain[f > 1400])) < -30, "noise: above 1.4 kHz at least 30 dB down (got %.1f dB)"
+          % float(np.max(gain[f > 1400])))
+    check_levels(out, y.astype(float), "noise")
+
+
 CASES = {
+    "spuchain": spuchain,
     "measure": measure,
     "tracks": tracks,
 }
