@@ -196,7 +196,49 @@ def spuchain(qor, examples, scratch):
     check_levels(out, y.astype(float), "noise")
 
 
+# --- loudness: level, A-weighted level and loudness of a calibrated tone -----------------------
+
+def a_weighting(f):
+    """The A-weighting in dB at f Hz, by the analogue formula of IEC 61672-1."""
+    f2 = f * f
+    ra = 12194.0 ** 2 * f2 * f2 / ((f2 + 20.6 ** 2) * math.sqrt((f2 + 107.7 ** 2) * (f2 + 737.9 ** 2)) * (f2 + 12194.0 ** 2))
+    return 20 * math.log10(ra) + 2.00
+
+
+def check_loudness(out, freq, level, what, phon=None):
+    near(number(out, r"^tone: (\S+) Hz"), freq, 0.002 * freq, what + ": the frequency")
+    near(number(out, r"^level: (\S+) dB SPL"), level, 0.01, what + ": the level")
+    near(number(out, r"^A-weighted level: (\S+) dB"), level + a_weighting(freq), 0.1,
+         what + ": the A-weighted level (IEC 61672 formula)")
+    got = number(out, r"^loudness level: (\S+) phon")
+    if phon is not None:
+        near(got, phon, 0.5, what + ": the loudness level")
+    near(number(out, r"^loudness: (\S+) sone"), 2 ** ((got - 40) / 10), 1e-6, what + ": sone from phon")
+
+
+def loudness(qor, examples, scratch):
+    script = os.path.join(examples, "loudness.qor")
+    # Its own: a 250 Hz tone 20 dB below a 94 dB calibrator. Below 1 kHz a tone sounds softer
+    # than its level says: fewer phon than dB.
+    out = run(qor, script, env=dict(os.environ, TMPDIR=scratch))
+    check_loudness(out, 250, 74, "its own")
+    check(number(out, r"^loudness level: (\S+) phon") < 74, "its own: 250 Hz at 74 dB is below 74 phon")
+
+    # Files made here: a 1 kHz tone of amplitude 0.2 and a calibrator of amplitude 0.3 given as
+    # 90 dB, at 44.1 kHz. At 1 kHz the loudness level in phon is the level in dB by definition.
+    rate = 44100
+    t = np.arange(rate) / rate
+    paths = []
+    for name, amp in (("tone1k.wav", 0.2), ("cal.wav", 0.3)):
+        paths.append(os.path.join(scratch, name))
+        wavfile.write(paths[-1], rate, np.round(amp * np.sin(2 * np.pi * 1000 * t) * 32767).astype("<i2"))
+    level = 90 + 20 * math.log10(0.2 / 0.3)
+    out = run(qor, script, paths + ["90"])
+    check_loudness(out, 1000, level, "1 kHz", phon=level)
+
+
 CASES = {
+    "loudness": loudness,
     "spuchain": spuchain,
     "measure": measure,
     "tracks": tracks,
