@@ -237,7 +237,27 @@ def loudness(qor, examples, scratch):
     check_loudness(out, 1000, level, "1 kHz", phon=level)
 
 
+# --- audio: play and record through the JACK server the test runs beside ------------------------
+
+def audio(qor, examples, scratch):
+    script = os.path.join(examples, "audio.qor")
+    target = os.path.join(scratch, "recording.wav")
+    out = run(qor, script, [target])
+    check(re.search(r"^devices: JACK", out, re.M) is not None, "the JACK devices chosen")
+    # Half a second at 48 kHz each way.
+    near(number(out, r"^played: (\d+) frames"), 24000, 0, "frames played")
+    near(number(out, r"^recorded: (\d+) frames"), 24000, 0, "frames recorded")
+    # SoX reads the file back.
+    info = subprocess.run(["soxi", target], capture_output=True, text=True).stdout
+    check(re.search(r"Sample Rate\s*:\s*48000", info) is not None, "SoX: 48 kHz")
+    check(re.search(r"Duration\s*:.*= 24000 samples", info) is not None, "SoX: 24000 frames")
+    rate, y = wavfile.read(target)
+    near(number(out, r"^recording: .*RMS (\S+)"), math.sqrt(np.mean((y / 32768.0) ** 2)), 1e-4,
+         "the printed RMS of the recording (numpy)")
+
+
 CASES = {
+    "audio": audio,
     "loudness": loudness,
     "spuchain": spuchain,
     "measure": measure,
