@@ -256,7 +256,25 @@ def audio(qor, examples, scratch):
          "the printed RMS of the recording (numpy)")
 
 
+# --- array: a microphone array locates a click -------------------------------------------------
+
+def array(qor, examples, scratch):
+    script = os.path.join(examples, "array.qor")
+    # (arguments, the grid point the image must peak at): on the grid, at its corners, and off
+    # the grid (the nearest point).
+    cases = [((), (0.2, -0.1)), (("-0.3", "0.4"), (-0.3, 0.4)), (("0", "0"), (0.0, 0.0)),
+             (("0.4", "-0.4"), (0.4, -0.4)), (("0.13", "0.27"), (0.1, 0.3))]
+    for args, (x, y) in cases:
+        out = run(qor, script, args)
+        what = "a click at %s" % (" ".join(args) or "the default point")
+        near(number(out, r"^image peak: .* x (\S+) m"), x, 1e-9, what + ": x of the peak")
+        near(number(out, r"^image peak: .* y (\S+) m"), y, 1e-9, what + ": y of the peak")
+        near(number(out, r"^image peak: point (\d+)"), round((y + 0.4) / 0.1) * 9 + round((x + 0.4) / 0.1), 0,
+             what + ": the point's number (x runs fastest)")
+
+
 CASES = {
+    "array": array,
     "audio": audio,
     "loudness": loudness,
     "spuchain": spuchain,
