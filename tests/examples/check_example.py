@@ -273,7 +273,30 @@ def array(qor, examples, scratch):
              what + ": the point's number (x runs fastest)")
 
 
+# --- remote: driven over D-Bus by examples/remote_peer.py, fetching over HTTP --------------------
+
+def remote(qor, examples, scratch):
+    # The peer serves a 440 Hz tone of amplitude 0.5 and asks for its RMS and peak.
+    proc = subprocess.run(["/usr/bin/python3", os.path.join(examples, "remote_peer.py"), qor], capture_output=True,
+                          text=True, timeout=100)
+    out = proc.stdout
+    print(out)
+    print(proc.stderr, file=sys.stderr)
+    check(proc.returncode == 0, "remote_peer.py ends with status 0 (got %d)" % proc.returncode)
+    near(number(out, r"^fetch: rms \S+fetched\.wav (\S+) peak"), 0.5 / math.sqrt(2), 1e-4,
+         "the RMS of the fetched tone (A/sqrt 2)")
+    near(number(out, r"^fetch: rms .* peak (\S+)$"), 0.5, 1e-4, "the peak of the fetched tone")
+    check(re.search(r"^missing: error \S+missing\.wav: file not found$", out, re.M) is not None,
+          "a file that is not there is answered with an error")
+    check(re.search(r"^QOR ended with status 0$", out, re.M) is not None, "quit ends the program with 0")
+    # Without a session bus the script says why and ends with status 1.
+    env = {k: v for k, v in os.environ.items() if k != "DBUS_SESSION_BUS_ADDRESS"}
+    out = run(qor, os.path.join(examples, "remote.qor"), env=env, status=1)
+    check(re.search(r"^no DDE server: ", out, re.M) is not None, "without a bus: the reason")
+
+
 CASES = {
+    "remote": remote,
     "array": array,
     "audio": audio,
     "loudness": loudness,
