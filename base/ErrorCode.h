@@ -87,6 +87,10 @@ enum ErrorCode : int {
     kInvalidDialogItem = 109, // invalid dialog item
     kBadRowExpression = 180, // bad table row expression
     kBadColumnExpression = 181, // bad table column expression
+    kTableRowOutOfBounds = 182, // table row index out of bounds
+    kTableColumnOutOfBounds = 183, // table column index out of bounds
+    kFieldNotEditable = 185, // trying to edit a field that is not editable
+    kTableAlreadyEditing = 186, // table is already editing
     kControlNeedsVariable = 188, // this control must be bound to a variable
     kCannotAddControl = 274, // cannot add dialog control
     kEmptyOptionArgument = 315, // option requires a non-empty argument
@@ -246,6 +250,7 @@ enum ErrorCode : int {
     kCannotDisconnect = 346, // cannot delete conversation (no reason given)
     kNoSuchItem = 347, // no such item
     kItemLockedElsewhere = 348, // item is locked by someone else
+    kGuiTransferFailed = 350, // data transfer to/from GUI failed (item is locked by another shell)
     kBadSliderValue = 351, // bad slider value
     kLeadingOrTrailing = 352, // at least one of /Leading and /Trailing must be used
     kNoFieldLeft = 353, // trying to add more fields than defined
@@ -270,6 +275,7 @@ enum ErrorCode : int {
     kBadDisplayWidth = 378, // invalid display width
     kCannotRenameField = 380, // cannot rename field (no reason given)
     kBadFieldName = 381, // ill-formed or empty table field name
+    kNotForThisControl = 382, // not applicable for a control of this kind
     kWriteProtected = 388, // file or location is write protected or hidden
     kIllFormedCellMessage = 391, // passing an ill-formed cell message
     kSpellTooLarge = 393, // integer is too large for spelling
