@@ -85,7 +85,6 @@ bool IsKindAvailable(int kind)
     case DIALOGITEM_EDIT:
     case DIALOGITEM_COMBOBOX:
     case DIALOGITEM_LISTBOX:
-    case DIALOGITEM_LISTVIEW:
     case DIALOGITEM_TREEVIEW:
         return false;
     default:

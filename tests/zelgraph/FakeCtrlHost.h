@@ -38,9 +38,17 @@ public:
     {
         events.push_back({ shellMessage, data, text ? *text : std::wstring() });
     }
+    CItemObject* FindShellItem(const std::wstring& name, int kind) override
+    {
+        (void)kind;
+        auto it = items.find(name);
+        return it == items.end() ? nullptr : it->second;
+    }
 
     std::map<std::wstring, std::wstring> variables;
     std::vector<SControlEvent> events;
+    // The shell's items by name (not owned).
+    std::map<std::wstring, CItemObject*> items;
 };
 
 // Names a control's widget with its control id, as the dialog does, and returns it.

@@ -252,6 +252,12 @@ bool CSPDisplayFrame::ReadShellVariable(const std::wstring& name, std::wstring& 
     return true;
 }
 
+CItemObject* CSPDisplayFrame::FindShellItem(const std::wstring& name, int kind) const
+{
+    CriticalSectionLock hold(m_shellLock);
+    return m_pShell ? m_pShell->FindItemObject(name, kind) : nullptr;
+}
+
 int CSPDisplayFrame::WriteShellVariable(const std::wstring& name, const std::wstring& value)
 {
     CriticalSectionLock hold(m_shellLock);
@@ -451,6 +457,7 @@ void CSPDisplayFrame::RefreshSnapshot()
                                                   : WINDOWSTATE_VISIBLE;
         now.dialogItemIds = m_pDialog->GetMaxItemId() + 1;
         now.dialogWindows = m_pDialog->GetWindowCount();
+        now.listEditing = m_pDialog->GetListEditStates();
     }
     // The height of each cell's first graph, the left one of a pair.
     for (int i = 0; i < m_pLayout->m_nCells && i < kMaxLayoutCells; ++i) {

@@ -37,6 +37,7 @@ class QTimer;
 
 namespace qor {
 
+class CItemObject;
 class CRequestTicket;
 class CScriptDialog;
 class IJoystickSource;
@@ -171,6 +172,8 @@ public:
     // a shell (false, 0).
     bool ReadShellVariable(const std::wstring& name, std::wstring& value);
     int WriteShellVariable(const std::wstring& name, const std::wstring& value);
+    // The shell's item of that name and kind under the shell lock; null without a shell.
+    CItemObject* FindShellItem(const std::wstring& name, int kind) const;
     // The joystick buttons polled every 10 ms while the display has a joystick; JOYSTICKBUTTON
     // goes to the shell when the mask changes.
     bool IsJoystickActive() const { return m_joystickTimer != nullptr; }
@@ -236,6 +239,7 @@ public:
     static CSPDisplayFrame* Of(const QObject* object);
     // A graph of the display changed what the snapshot shows of it (its active pane).
     void OnGraphStateChanged() { RefreshSnapshot(); }
+    void OnDialogStateChanged() { RefreshSnapshot(); }
 
     // The host ends the display when its window closes without a shell.
     void SetEndHandler(std::function<void()> handler) { m_endHandler = std::move(handler); }
@@ -308,6 +312,7 @@ private:
     void OnGetDialogFocus(CRequestTicket& ticket);
     void OnConnectDialogItem(CRequestTicket& ticket);
     void OnNoSuchControl(CRequestTicket& ticket);
+    void OnStartListEdit(CRequestTicket& ticket);
     void OnEnable(CRequestTicket& ticket);
     void OnFitToDialog(int width, int height);
     void StartJoystick();

@@ -8,6 +8,7 @@
 #include "zelgraph/dialog/controls/SPSliderCtrl.h"
 #include "zelgraph/dialog/controls/SPSpinButtonCtrl.h"
 #include "zelgraph/dialog/controls/SPStatic.h"
+#include "zelgraph/dialog/list/SPListCtrl.h"
 
 namespace qor {
 
@@ -82,6 +83,9 @@ CSPCtrl* MakeControl(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& ho
             control->setFocusPolicy(Qt::ClickFocus);
         return control;
     }
+    case DIALOGITEM_LISTVIEW:
+        return new CSPListCtrl(
+            parent, host, variable, source, GetDialogItemFlags(info), GetDialogItemStyle(info) & 0xFFFF);
     default:
         return nullptr;
     }

@@ -22,6 +22,7 @@ class QPixmap;
 
 namespace qor {
 
+class CItemObject;
 class CSPIn;
 class CSPOut;
 class CWindowMessageEvent;
@@ -36,12 +37,23 @@ public:
     // Writes a shell variable under the display's shell lock; the shell's code, 0 without a
     // shell.
     virtual int SetShellVariable(const std::wstring& name, const std::wstring& value) = 0;
+    // The shell's item of that name and kind (ITEM_*), looked up under the display's shell
+    // lock; null when there is no shell or no such item. The caller locks the item before it
+    // reads it.
+    virtual CItemObject* FindShellItem(const std::wstring& name, int kind)
+    {
+        (void)name, (void)kind;
+        return nullptr;
+    }
     // A control reports a user action: shellMessage is the shell event to raise (UWM_SHELL_
     // UPDATE, COMMAND, VALUE), data the control id, or text (then data is 0) an event text
     // that begins with the control id ("1010 15" for VALUE). The dialog rewrites control ids
     // into item ids and posts the event to the display's shell.
     virtual void OnControlEvent(std::uint32_t shellMessage, long data, std::unique_ptr<std::wstring> text)
         = 0;
+    // A control changed what shells read of the dialog without a request (a list's editor
+    // opened or closed).
+    virtual void OnControlStateChanged() { }
 };
 
 class CSPCtrl : public CSPInWindow {
