@@ -1,5 +1,6 @@
 #include "zelgraph/window/ToolTipWnd.h"
 
+#include <QFontInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -77,6 +78,49 @@ SIZE CToolTipWnd::CalcWindowSize(const RECT* bounds)
         dc.DrawText(m_text, r, DT_CALCRECT);
     }
     return SIZE {r.Width() + 2 * m_cxMargin, r.Height() + 2 * m_cyMargin};
+}
+
+LogFont CToolTipWnd::LogFontOf(const QFont& font)
+{
+    LogFont description;
+    MakeLogFont(description, -QFontInfo(font).pixelSize(), font.family().toStdWString(), false, font.italic(),
+        font.underline());
+    description.weight = font.weight();
+    description.strikeOut = font.strikeOut();
+    return description;
+}
+
+QRect CToolTipWnd::PlaceOnScreen(QPoint globalPoint, QSize size)
+{
+    QRect tip(globalPoint, size);
+    QScreen* screen = QGuiApplication::screenAt(tip.center());
+    if (!screen)
+        screen = QGuiApplication::screenAt(globalPoint);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return tip;
+    const QRect monitor = screen->geometry();
+    const QRect work = screen->availableGeometry();
+    const QRect desktop = screen->virtualGeometry();
+    // Beyond the right edge of the rightmost screen nothing shows it: it moves left.
+    if (monitor.right() == desktop.right() && work.right() == monitor.right() && tip.right() > work.right())
+        tip.moveRight(work.right());
+    if (tip.bottom() > work.bottom())
+        tip.moveBottom(work.bottom());
+    if (tip.left() < monitor.left())
+        tip.moveLeft(monitor.left());
+    if (tip.top() < monitor.top())
+        tip.moveTop(monitor.top());
+    return tip;
+}
+
+void CToolTipWnd::ShowAt(const QRect& rect)
+{
+    const QPoint topLeft = parentWidget() ? parentWidget()->mapFromGlobal(rect.topLeft()) : rect.topLeft();
+    setGeometry(QRect(isWindow() ? rect.topLeft() : topLeft, rect.size()));
+    show();
+    repaint();
 }
 
 void CToolTipWnd::paintEvent(QPaintEvent*)

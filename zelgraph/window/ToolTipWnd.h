@@ -2,6 +2,8 @@
 // framed box sized to the text. Its owner sizes it with CalcWindowSize, places and shows it.
 #pragma once
 
+#include <QFont>
+#include <QRect>
 #include <QWidget>
 #include <string>
 
@@ -29,6 +31,20 @@ public:
         m_balanced = balanced;
     }
     bool IsWordBreak() const { return m_wordBreak; }
+    // The margins between frame and text (2 across and 1 down unless set).
+    void SetMargins(int cx, int cy)
+    {
+        m_cxMargin = cx;
+        m_cyMargin = cy;
+    }
+    // The description of a widget's font: a negative height, its character height in pixels.
+    static LogFont LogFontOf(const QFont& font);
+    // Where a tip of the size that opens at the global point goes: it keeps its size, moves
+    // left out of the right edge of the available area of the rightmost screen, up out of the
+    // bottom of its screen's available area, and never lies left of or above its screen.
+    static QRect PlaceOnScreen(QPoint globalPoint, QSize size);
+    // Moves the tip to the (global) rectangle and shows it without activating it.
+    void ShowAt(const QRect& rect);
     // The window size for the text, within the bounds (or three quarters of the screen).
     SIZE CalcWindowSize(const RECT* bounds);
     // The size a balanced box of the same area as a measured width × height takes:

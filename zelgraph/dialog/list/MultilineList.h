@@ -71,6 +71,13 @@ inline constexpr const char* LIST_HSCROLL_NAME = "103";
 // Horizontal line step in pixels.
 inline constexpr int LIST_HLINE_STEP = 25;
 
+// What the list made of a key.
+enum class EListKeyResult {
+    NotHandled, // not a key of the list (also a type-ahead key that matches no row)
+    Done, // handled without moving the caret: no event
+    Moved, // the caret moved; the selection command is posted
+};
+
 class CMultilineList : public QAbstractScrollArea {
 public:
     explicit CMultilineList(QWidget* parent = nullptr);
@@ -167,6 +174,14 @@ public:
     // One line step per message, whatever the delta.
     void OnMouseWheel(int delta);
 
+    // The keys of the list: type-ahead on column 0 (a digit without Shift or Ctrl, a letter
+    // without Ctrl), Home, End, Up, Down, Page Up and Page Down, with Shift extending the
+    // selection and Ctrl moving only the caret in multiple selection.
+    EListKeyResult NavigateKey(int key, Qt::KeyboardModifiers modifiers);
+    // The row whose column-0 text begins with ch (ignoring case), searched cyclically after
+    // the first selected row; with no row selected every row is examined. -1: none.
+    int FindTypeAheadRow(wchar_t ch) const;
+
 protected:
     // Notifications for a derived list (the base does nothing with them).
     // A press on a row (after its selection).
@@ -181,8 +196,8 @@ protected:
     virtual void OnSelectionCommand() { }
     // Whether the wheel may scroll now (a derived list refuses while a cell editor is open).
     virtual bool IsWheelScrollAllowed() const { return true; }
-    // A key press on the list; the base does the page keys (Page Down / Up with Shift
-    // extending, Ctrl moving only the caret).
+    // A key press on the list; the base runs NavigateKey and leaves the keys it does not
+    // handle to the parent (ignored).
     virtual void OnListKeyDown(QKeyEvent* event);
 
     // Posts OnSelectionCommand.
@@ -194,6 +209,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -203,14 +219,11 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    class CHeader;
-
     void CreateChildren();
     void ApplyFonts();
     int LineHeight() const;
     // Measures the row when it has no height yet.
     int MeasureRow(int row);
-    int MeasureCell(const std::wstring& text, int width) const;
     // The row whose span holds content y (measuring it), -1 below the last row.
     int RowAtContentY(int y);
     int ColumnWidthOrDefault(int column) const;
@@ -222,6 +235,8 @@ private:
     void SelectRange(int from, int to);
     void DeselectRange(int from, int to);
     void SelectedBounds(int& first, int& last) const;
+    EListKeyResult UpDownKey(bool down, bool shift, bool ctrl);
+    EListKeyResult KeyMoved(int row);
 
     int m_nSelectedRow = -1;
     int m_nCaretRow = -1;
@@ -240,6 +255,7 @@ private:
     QFont m_headerFont;
     bool m_bChildrenCreated = false;
     bool m_bSettingBars = false;
+    bool m_bSyncingHeader = false;
     bool m_bHeaderPressed = false;
     int m_nTrackedColumn = -1;
 };
