@@ -84,8 +84,8 @@ TEST_F(ListViewWorldTest, ClicksEditsHeaderClicksAndSizing)
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->GetColumnCount(), 3);
     ASSERT_EQ(list->GetRowCount(), 5);
-    EXPECT_EQ(list->GetItemText(2, 4), L"abc");
-    EXPECT_EQ(list->GetHeader()->isVisible(), false) << "no header without /H";
+    EXPECT_EQ(list->GetItemText(2, 4), L"abc ") << "the table's default format ends with a blank";
+    EXPECT_TRUE(list->GetHeader()->isVisible()) << "/S shows the header";
 
     // A click on a row of the focused list: UPDATE at once and when the selection command
     // arrives.
@@ -157,7 +157,7 @@ TEST_F(ListViewWorldTest, HeaderClicksSortAtTheNextWrite)
         Expect(L"MENU m LISTSORTED 11");
         ASSERT_EQ(world.Run(L"m 11 /W"), L"0");
         EXPECT_EQ(order(), expected);
-        EXPECT_EQ(list->GetItemText(0, 0), std::wstring(1, expected[0]));
+        EXPECT_EQ(list->GetItemText(0, 0), std::wstring(1, expected[0]) + L' ');
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <condition_variable>
 #include <mutex>
@@ -18,6 +19,7 @@
 #include "runtime/items/TableEntry.h"
 #include "tests/zelgraph/FakeCtrlHost.h"
 #include "zelgraph/dialog/list/SPListCtrl.h"
+#include "zelgraph/window/ToolTipWnd.h"
 
 namespace qor {
 namespace {
@@ -97,7 +99,7 @@ TEST_F(SPListCtrlTest, ColumnsAreTheVisibleFieldsWithHeadersAndWidthsInUnitsOfA)
     EXPECT_EQ(list->GetColumnField(0, false), 0);
     EXPECT_EQ(list->GetColumnField(1, false), 2);
     EXPECT_EQ(list->GetColumnField(2, false), -1);
-    EXPECT_EQ(list->GetItemText(1, 0), L"1");
+    EXPECT_EQ(list->GetItemText(1, 0), L"1 ") << "the default format ends with a blank";
     const QFontMetrics metrics(list->GetCellFont());
     const int unit = metrics.horizontalAdvance(QStringLiteral("A"));
     EXPECT_EQ(list->GetColumnWidth(0), 10 * unit) << "a narrow header leaves WIDTH × unit";
@@ -249,8 +251,9 @@ TEST_F(SPListCtrlTest, ATableHeldElsewhereGives350AndChangesNothing)
     CTestList* list = MakeList(kMultiStyle);
     ASSERT_EQ(list->Put(), 0);
     ASSERT_EQ(list->GetColumnCount(), 2);
-    // A new field: the columns are to be rebuilt, and its value table is held.
-    table->DefineField(false, nullptr, 2, TFIELD_STRING, L"z");
+    // The fields changed: the columns are to be rebuilt, and their value table is held.
+    values->SetCell(0, 0, L"q");
+    table->SetChanged(CShellTable::CHANGED_DEFINITIONS);
     {
         const COtherShell other(*values);
         EXPECT_EQ(list->Put(), kGuiTransferFailed);
@@ -258,7 +261,7 @@ TEST_F(SPListCtrlTest, ATableHeldElsewhereGives350AndChangesNothing)
         EXPECT_EQ(list->GetColumnRecord(1)->strValues, L"a");
     }
     EXPECT_EQ(list->Put(), 0) << "the change flags were kept for the next Put";
-    EXPECT_EQ(list->GetColumnCount(), 3);
+    EXPECT_EQ(list->GetColumnRecord(1)->strValues, L"q");
     {
         const COtherShell other(*table);
         EXPECT_EQ(list->Put(), kGuiTransferFailed);
@@ -333,7 +336,7 @@ TEST_F(SPListCtrlTest, HeaderClicksSortTheStoredWayThenTheOther)
         ASSERT_EQ(list->List2TableCol(), 0);
         std::wstring order;
         for (int row = 0; row < 3; ++row)
-            order += list->GetItemText(0, row);
+            order += list->GetItemText(0, row).substr(0, 1);
         EXPECT_EQ(order, click.order) << click.column;
     }
     EXPECT_EQ(Count(TakeEvents(), UWM_SHELL_LISTSORTED), 5);
@@ -467,9 +470,11 @@ TEST_F(SPListCtrlTest, TheTextEditorsEndsBecomeCellEvents)
         QTest::keyClick(editor, c.key, c.modifiers);
         const std::vector<SControlEvent> events = TakeEvents();
         EXPECT_EQ(Count(events, c.event.message), 1) << c.key;
-        for (const SControlEvent& e : events)
-            if (e.message == c.event.message)
+        for (const SControlEvent& e : events) {
+            if (e.message == c.event.message) {
                 EXPECT_EQ(e, c.event);
+            }
+        }
         EXPECT_EQ(list->GetItemText(2, 4), c.cell);
         EXPECT_FALSE(list->IsEditing());
     }
@@ -512,7 +517,7 @@ TEST_F(SPListCtrlTest, TheDropDownEditorOffersTheValuesAndWritesBack)
     ASSERT_EQ(combo->count(), 3) << "free text that is no item becomes one";
     EXPECT_EQ(combo->currentText(), QStringLiteral("zz"));
     QTest::keyClick(combo, Qt::Key_Escape);
-    EXPECT_EQ(list->GetItemText(1, 0), L"zz");
+    EXPECT_EQ(list->GetItemText(1, 0), L"zz") << "trimmed when the editor opened";
 
     // An edit made only through the drop-down editor reaches the table.
     ASSERT_EQ(list->List2TableCol(), 0);
@@ -547,6 +552,52 @@ TEST_F(SPListCtrlTest, OnlyEditedCellsGoBackToTheTable)
     std::wstring text;
     table->GetText(0, 1, text);
     EXPECT_EQ(text, L"q");
+}
+
+TEST_F(SPListCtrlTest, ACellTooNarrowForItsTextShowsItInATip)
+{
+    CShellTablePtr table = MakeTable({ L"a" }, { { L"Supercalifragilistic" }, { L"" } });
+    SetHeader(*table, 0, nullptr, 2, 0, 0, 0);
+    Bind(L"tab", *table);
+    dialog.show();
+    CTestList* list = MakeList(kSingleStyle);
+    ASSERT_EQ(list->Put(), 0);
+    const QPoint word = list->GetCellRect(0, 0).center();
+    const QPoint empty = list->GetCellRect(0, 1).center();
+    list->UpdateToolTip(word);
+    ASSERT_NE(list->GetToolTip(), nullptr);
+    EXPECT_TRUE(list->GetToolTip()->isVisible());
+    EXPECT_EQ(list->GetToolTipText(), L"Supercalifragilistic");
+    list->UpdateToolTip(empty);
+    EXPECT_EQ(list->GetToolTip(), nullptr) << "an empty cell has none";
+    const int needed = QFontMetrics(list->GetCellFont()).horizontalAdvance(QStringLiteral("Supercalifragilistic"));
+    list->SetColumnWidth(0, needed + 10, false);
+    list->UpdateToolTip(word);
+    EXPECT_EQ(list->GetToolTip(), nullptr) << "the text fits";
+}
+
+TEST_F(SPListCtrlTest, TheWheelRestsWhileAnEditorIsOpen)
+{
+    std::vector<std::vector<std::wstring>> rows(200, { L"row" });
+    CShellTablePtr table = MakeTable({ L"a" }, rows);
+    SetHeader(*table, 0, nullptr, 10, 0, 0, 1);
+    Bind(L"tab", *table);
+    dialog.show();
+    CTestList* list = MakeList(kSingleStyle);
+    ASSERT_EQ(list->Put(), 0);
+    const auto wheel = [list] {
+        const QPointF at(10, 10);
+        QWheelEvent event(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -360), Qt::NoButton,
+            Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list->viewport(), &event);
+    };
+    ASSERT_EQ(list->StartEdit(0, 0), 0);
+    ASSERT_TRUE(list->IsEditing());
+    wheel();
+    EXPECT_EQ(list->GetScrollY(), 0);
+    QTest::keyClick(list->GetTextEditor(), Qt::Key_Escape);
+    wheel();
+    EXPECT_EQ(list->GetScrollY(), list->GetRowHeight(0)) << "three notches are one row";
 }
 
 } // namespace

@@ -49,8 +49,10 @@ CSPListCtrl::CSPListCtrl(
 
 CSPListCtrl::~CSPListCtrl()
 {
-    if (m_pCombo)
-        delete m_pCombo.data();
+    // The editors go first, while the list can still take their end records; deleted, they
+    // send none.
+    delete m_pCombo.data();
+    delete m_pEdit.data();
     ReleaseTable();
 }
 

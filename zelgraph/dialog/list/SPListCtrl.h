@@ -119,11 +119,7 @@ private:
 
     void OnLeftPress(QMouseEvent* event);
     void OnRightPress(QMouseEvent* event);
-    bool TypeAhead(int key);
-    void MoveCaret(int key, bool shift, bool ctrl);
     void SizeColumnsToText();
-    // Ends the list's part of a key: the row made visible, redrawn, the selection command.
-    void FinishKey(int row);
 
     CInPlaceEdit* CreateTextEditor(int row, int column);
     CComboBoxExt* CreateComboEditor(int row, int column);

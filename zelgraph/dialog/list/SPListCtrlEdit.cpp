@@ -87,12 +87,14 @@ CInPlaceEdit* CSPListCtrl::CreateTextEditor(int row, int column)
         return nullptr;
     CloseEditors();
     const QRect rect = EditorRect(row, column);
-    const std::wstring shown = TrimTrailingBlanks(GetItemText(column, row));
+    const std::wstring cell = GetItemText(column, row);
+    const std::wstring shown = TrimTrailingBlanks(cell);
     const std::wstring text = ApplyCellDefaults(m_colProperties[static_cast<std::size_t>(column)], shown);
-    if (text != shown) {
+    if (text != cell)
         SetItemText(column, row, text, true);
+    // A default put into the cell is an edit; the trimmed text is not.
+    if (text != shown)
         m_editedCells.emplace(row, column);
-    }
     auto* editor = new CInPlaceEdit(viewport(), *this, row, column, text, m_nOptions);
     editor->setFont(GetCellFont());
     editor->setGeometry(rect);
@@ -123,23 +125,24 @@ CComboBoxExt* CSPListCtrl::CreateComboEditor(int row, int column)
     CloseEditors();
     verticalScrollBar()->setEnabled(false);
     horizontalScrollBar()->setEnabled(false);
-    const QRect cell = EditorRect(row, column);
+    const QRect area = EditorRect(row, column);
     auto* combo = new CComboBoxExt(viewport(), *this, row, column, record->bFreeText, m_nOptions);
     m_pCombo = combo;
     m_nEditRow = row;
     m_nEditColumn = column;
     combo->setFont(GetCellFont());
-    const int right = std::min(cell.left() + GetColumnWidth(column) - 3, viewport()->width());
-    combo->setGeometry(cell.left(), cell.top(), std::max(right - cell.left(), 1),
-        std::max(cell.height(), combo->sizeHint().height()));
+    const int right = std::min(area.left() + GetColumnWidth(column) - 3, viewport()->width());
+    combo->setGeometry(area.left(), area.top(), std::max(right - area.left(), 1),
+        std::max(area.height(), combo->sizeHint().height()));
     for (const std::wstring& value : SplitValueList(record->strValues))
         combo->addItem(QString::fromStdWString(value));
-    const std::wstring shown = TrimBoth(GetItemText(column, row));
+    const std::wstring cell = GetItemText(column, row);
+    const std::wstring shown = TrimBoth(cell);
     const std::wstring text = ApplyCellDefaults(*record, shown);
-    if (text != shown) {
+    if (text != cell)
         SetItemText(column, row, text, false);
+    if (text != shown)
         m_editedCells.emplace(row, column);
-    }
     // The first item that begins with the text; a free text that is no item becomes one.
     int index = -1;
     if (!text.empty())
@@ -166,7 +169,10 @@ void CSPListCtrl::OnEndLabelEdit(const SListEditEnd& end)
     if (end.text) {
         const std::wstring old = GetItemText(end.nColumn, end.nRow);
         SetItemText(end.nColumn, end.nRow, *end.text, false);
-        m_editedCells.emplace(end.nRow, end.nColumn);
+        // Only a changed text goes back to the table: an unchanged one would put the cell's
+        // display format over its value.
+        if (*end.text != old)
+            m_editedCells.emplace(end.nRow, end.nColumn);
         if (end.nColumn >= 0 && end.nColumn < static_cast<int>(m_colProperties.size())) {
             SColProperties& record = m_colProperties[static_cast<std::size_t>(end.nColumn)];
             record.strUserValue = record.bUserDefault && !end.text->empty() ? *end.text : std::wstring();

@@ -1,10 +1,7 @@
 // The table list's keyboard, mouse, header events and cell tool tips.
-#include <QApplication>
 #include <QFontMetrics>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -18,14 +15,6 @@ namespace qor {
 
 namespace {
 
-constexpr int kVkShift = 0x10;
-constexpr int kVkControl = 0x11;
-constexpr int kVkPrior = 0x21;
-constexpr int kVkNext = 0x22;
-constexpr int kVkEnd = 0x23;
-constexpr int kVkHome = 0x24;
-constexpr int kVkUp = 0x26;
-constexpr int kVkDown = 0x28;
 constexpr int kVkAdd = 0x6B;
 constexpr int kVkOemPlus = 0xBB;
 
@@ -80,143 +69,16 @@ void CSPListCtrl::focusInEvent(QFocusEvent* event)
 
 void CSPListCtrl::OnListKeyDown(QKeyEvent* event)
 {
-    const int key = VirtualKeyFromQt(event->key());
-    const bool shift = (event->modifiers() & Qt::ShiftModifier) != 0;
-    const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
-    const int rows = GetRowCount();
-    const int caret = GetCaretRow();
     event->accept();
-    const bool digit = key >= '0' && key <= '9' && !shift && !ctrl;
-    const bool letter = key >= 'A' && key <= 'Z' && !ctrl;
-    if (rows > 1 && (digit || letter) && TypeAhead(key))
+    if (NavigateKey(event->key(), event->modifiers()) != EListKeyResult::NotHandled)
         return;
-    switch (key) {
-    case kVkShift:
-    case kVkControl:
-        return;
-    case kVkHome:
-    case kVkEnd: {
-        const bool home = key == kVkHome;
-        const int target = home ? 0 : rows - 1;
-        if (rows <= 0 || caret == target)
-            return;
-        SetCaretRow(target);
-        if (IsSingleSelection()) {
-            SetSelection(target, true);
-        } else if (shift) {
-            const int from = home ? GetFirstSelectedRow() : GetLastSelectedRow();
-            if (from >= 0)
-                for (int r = std::min(from, target); r <= std::max(from, target); ++r)
-                    SelectRow(r, true);
-        } else if (!ctrl) {
-            ClearSelection(true);
-            SelectRow(target, true);
-        }
-        FinishKey(target);
+    const int key = VirtualKeyFromQt(event->key());
+    if ((key == kVkAdd || key == kVkOemPlus) && (event->modifiers() & Qt::ControlModifier)) {
+        SizeColumnsToText();
         return;
     }
-    case kVkPrior:
-    case kVkNext:
-        if (key == kVkPrior)
-            PageUpSelect(shift, ctrl);
-        else
-            PageDownSelect(shift, ctrl);
-        viewport()->update();
-        PostSelectionCommand();
-        return;
-    case kVkUp:
-    case kVkDown:
-        if (rows > 0) {
-            MoveCaret(key, shift, ctrl);
-            return;
-        }
-        break;
-    case kVkAdd:
-    case kVkOemPlus:
-        if (ctrl) {
-            SizeColumnsToText();
-            return;
-        }
-        break;
-    default:
-        break;
-    }
+    // Any other key, also a type-ahead key without a match.
     NotifyDialog(UWM_SHELL_UPDATE);
-}
-
-bool CSPListCtrl::TypeAhead(int key)
-{
-    const int rows = GetRowCount();
-    const int selected = GetFirstSelectedRow();
-    // From the row after the selected one, every other row; with none selected every row.
-    const int start = selected >= 0 ? (selected + 1) % rows : 0;
-    const int count = selected >= 0 ? rows - 1 : rows;
-    const QChar wanted = QChar(key).toLower();
-    for (int i = 0; i < count; ++i) {
-        const int row = (start + i) % rows;
-        const std::wstring text = GetItemText(0, row);
-        if (text.empty() || QChar(static_cast<char16_t>(text[0])).toLower() != wanted)
-            continue;
-        ClearSelection(true);
-        SetCaretRow(row);
-        SetSelection(row, true);
-        EnsureRowVisible(row, true);
-        UpdateScrollBars(false);
-        viewport()->update();
-        return true;
-    }
-    return false;
-}
-
-void CSPListCtrl::MoveCaret(int key, bool shift, bool ctrl)
-{
-    const int rows = GetRowCount();
-    const int last = rows - 1;
-    const int caret = GetCaretRow();
-    const bool up = key == kVkUp;
-    if ((up && caret == 0) || (!up && caret == last)) {
-        if (rows == 1) {
-            SetSelection(0, false);
-            viewport()->update();
-        }
-        return;
-    }
-    const int n = std::clamp(up ? caret - 1 : caret + 1, 0, last);
-    SetCaretRow(n);
-    if (IsSingleSelection()) {
-        SetSelection(n, true);
-    } else if (shift) {
-        const int f = GetFirstSelectedRow();
-        const int l = GetLastSelectedRow();
-        if (n < f) {
-            for (int r = f - 1; r >= n; --r)
-                SelectRow(r, true);
-        } else if (n > l) {
-            for (int r = l + 1; r <= n; ++r)
-                SelectRow(r, true);
-        } else if (up) {
-            for (int r = f; r <= n; ++r)
-                SelectRow(r, true);
-            for (int r = n + 1; r <= l; ++r)
-                DeselectRow(r, true);
-        } else {
-            for (int r = n; r <= l; ++r)
-                SelectRow(r, true);
-            for (int r = f; r < n; ++r)
-                DeselectRow(r, true);
-        }
-    } else if (!ctrl) {
-        ClearSelection(true);
-        SelectRow(n, true);
-    }
-    FinishKey(n);
-}
-
-void CSPListCtrl::FinishKey(int row)
-{
-    EnsureRowVisible(row, false);
-    viewport()->update();
-    PostSelectionCommand();
 }
 
 void CSPListCtrl::SizeColumnsToText()
@@ -356,43 +218,22 @@ void CSPListCtrl::UpdateToolTip(QPoint point)
     }
     if (!m_pToolTip) {
         m_pToolTip = std::make_unique<CToolTipWnd>(true);
-        LogFont font;
-        const QFont& cellFont = GetCellFont();
-        MakeLogFont(font, static_cast<int>(cellFont.pointSizeF() * 10.0 + 0.5), cellFont.family().toStdWString(),
-            cellFont.bold(), cellFont.italic(), cellFont.underline());
+        const LogFont font = CToolTipWnd::LogFontOf(GetCellFont());
         m_pToolTip->Create(m_strToolTip, this, &font);
+        m_pToolTip->SetMargins(2, 0);
     }
     std::wstring shown;
     m_pToolTip->GetText(shown);
     if (shown != m_strToolTip)
         m_pToolTip->SetText(m_strToolTip);
-    if (GetStringWidth(m_strToolTip) < width && GetStringWidth(m_strToolTip) < this->width()) {
+    const int textWidth = GetStringWidth(m_strToolTip);
+    if (textWidth < width && textWidth < this->width()) {
         HideToolTip(false);
         return;
     }
-    // At the mouse, kept on its screen's work area.
+    // At the mouse, kept on its screen's work area; shown without taking the focus.
     const SIZE size = m_pToolTip->CalcWindowSize(nullptr);
-    const QPoint global = viewport()->mapToGlobal(point);
-    QRect r(global, QSize(size.cx, size.cy));
-    const QScreen* screen = QGuiApplication::screenAt(global);
-    if (!screen)
-        screen = this->screen();
-    if (screen) {
-        const QRect monitor = screen->geometry();
-        const QRect work = screen->availableGeometry();
-        const QRect virtualScreen = screen->virtualGeometry();
-        if (monitor.right() == virtualScreen.right() && monitor.right() == work.right() && r.right() > work.right())
-            r = QRect(QPoint(r.left() - (r.right() - work.right()), r.top()), QPoint(monitor.right(), r.bottom()));
-        if (r.bottom() > work.bottom())
-            r.moveTop(r.top() - (r.bottom() - work.bottom()));
-        r.setLeft(std::max(r.left(), monitor.left()));
-        r.setTop(std::max(r.top(), monitor.top()));
-        r.setBottom(std::min(r.bottom(), monitor.bottom()));
-    }
-    m_pToolTip->setGeometry(r);
-    m_pToolTip->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_pToolTip->show();
-    m_pToolTip->repaint();
+    m_pToolTip->ShowAt(CToolTipWnd::PlaceOnScreen(viewport()->mapToGlobal(point), QSize(size.cx, size.cy)));
     m_bToolTipShown = true;
     m_bToolTipHidden = false;
 }
