@@ -48,6 +48,7 @@ TEST(ControlFactoryTest, EachKindGetsItsControlNamedByItsId)
         { Item(DIALOGITEM_SPIN, 6, L"S"), "QWidget", DIALOGCLASS_OTHER, true },
         { Item(DIALOGITEM_GROUPBOX, 7, L"Group"), "QGroupBox", DIALOGCLASS_BUTTON, false },
         { Item(DIALOGITEM_RADIOBUTTON, 8, L"A"), "QRadioButton", DIALOGCLASS_BUTTON, true },
+        { Item(DIALOGITEM_LISTVIEW, 9, L"L"), "QAbstractScrollArea", DIALOGCLASS_LISTVIEW, true },
     };
     for (const auto& c : cases) {
         CSPCtrl* control = CreateControl(c.info, &dialog, host);
@@ -64,7 +65,7 @@ TEST(ControlFactoryTest, EachKindGetsItsControlNamedByItsId)
             EXPECT_FALSE(label->IsBound());
         }
     }
-    for (int kind : { DIALOGITEM_EDIT, DIALOGITEM_COMBOBOX, DIALOGITEM_LISTBOX, DIALOGITEM_LISTVIEW })
+    for (int kind : { DIALOGITEM_EDIT, DIALOGITEM_COMBOBOX, DIALOGITEM_LISTBOX })
         EXPECT_EQ(CreateControl(Item(kind, 20 + kind, L"x"), &dialog, host), nullptr) << kind;
     EXPECT_EQ(CreateControlLabel(Item(DIALOGITEM_SLIDER, 30, nullptr), &dialog, host), nullptr);
 }

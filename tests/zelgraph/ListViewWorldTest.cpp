@@ -3,7 +3,10 @@
 // and column sizing come back as events, and /R and /W move the work between list and table.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QImage>
+#include <QPixmap>
 #include <QTest>
 
 #include <algorithm>
@@ -53,7 +56,8 @@ protected:
     }
     void Expect(const wchar_t* pattern)
     {
-        EXPECT_TRUE(world.WaitForEvent(pattern)) << "no event " << QString::fromWCharArray(pattern).toStdString();
+        EXPECT_TRUE(world.WaitForEvent(pattern))
+            << "no event " << QString::fromWCharArray(pattern).toStdString();
     }
     void ClickCell(CSPListCtrl* list, int column, int row)
     {
@@ -183,6 +187,34 @@ TEST_F(ListViewWorldTest, AValueTableColumnOffersItsValues)
     Expect(L"MENU m CELLEDITED 11 1 2 1 b 0*");
     ASSERT_EQ(world.Run(L"m 11 /R"), L"0");
     EXPECT_EQ(Value(L"tab[1,c]"), L"b");
+}
+
+TEST_F(ListViewWorldTest, AWrappedCellMakesItsRowTwoLinesHigh)
+{
+    ASSERT_EQ(world.Run(L"tab CONFIG b * * * * * * * * 10 * * *\n"
+                        L"tab[1,b] := 'wrapping words wrapping words'\n"),
+        L"0");
+    CSPListCtrl* list = MakeList(L"m 11 LISTVIEW 1 1 * SELVAR 30 8 tab /E /S /G");
+    ASSERT_NE(list, nullptr);
+    const QString text = QString::fromStdWString(list->GetItemText(1, 1));
+    const int width = list->GetColumnWidth(1);
+    const QFontMetrics metrics(list->GetCellFont());
+    const int wrapped = metrics.boundingRect(QRect(0, 0, width - 4, 0), Qt::TextWordWrap, text).height();
+    ASSERT_GE(wrapped, 2 * metrics.height()) << "the text wraps";
+    const QImage image = list->viewport()->grab().toImage();
+    const QRgb gridColour = list->palette().color(QPalette::Text).rgb();
+    // The rows of the picture where a solid grid line crosses the whole of column 0.
+    std::vector<int> lines;
+    const int right = list->GetColumnWidth(0) - 2;
+    for (int y = 0; y < image.height(); ++y) {
+        bool solid = true;
+        for (int x = 2; x < right && solid; ++x)
+            solid = image.pixel(x, y) == gridColour;
+        if (solid)
+            lines.push_back(y);
+    }
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines[1] - lines[0], wrapped + 5);
 }
 
 } // namespace

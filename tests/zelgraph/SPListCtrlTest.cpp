@@ -31,7 +31,8 @@ using test::WithId;
 constexpr std::uint32_t kMultiStyle = LVS_EDITLABELS;
 constexpr std::uint32_t kSingleStyle = LVS_SINGLESEL | LVS_EDITLABELS;
 
-CShellTablePtr MakeTable(const std::vector<std::wstring>& names, const std::vector<std::vector<std::wstring>>& rows)
+CShellTablePtr MakeTable(
+    const std::vector<std::wstring>& names, const std::vector<std::vector<std::wstring>>& rows)
 {
     CShellTablePtr table(new CShellTable(nullptr, static_cast<int>(names.size()), 0, 0, 0));
     for (std::size_t f = 0; f < names.size(); ++f)
@@ -45,7 +46,8 @@ CShellTablePtr MakeTable(const std::vector<std::wstring>& names, const std::vect
 }
 
 // A field's header, width in units, alignment, sortable and editable flags.
-void SetHeader(CShellTable& table, int field, const wchar_t* header, double width, int align, int sortable, int editable)
+void SetHeader(
+    CShellTable& table, int field, const wchar_t* header, double width, int align, int sortable, int editable)
 {
     const std::wstring text = header ? header : L"";
     ASSERT_TRUE(table.SetFieldHeader(field, header ? &text : nullptr, width, align, sortable, editable));
@@ -76,8 +78,8 @@ protected:
     }
     static int Count(const std::vector<SControlEvent>& events, std::uint32_t message)
     {
-        return static_cast<int>(std::count_if(
-            events.begin(), events.end(), [message](const SControlEvent& e) { return e.message == message; }));
+        return static_cast<int>(std::count_if(events.begin(), events.end(),
+            [message](const SControlEvent& e) { return e.message == message; }));
     }
 
     QWidget dialog;
@@ -285,7 +287,8 @@ TEST_F(SPListCtrlTest, SingleSelectionFollowsTheVariable)
         host.variables[L"SEL"] = c.variable;
         table->SetChanged(CShellTable::CHANGED_ENTRIES);
         ASSERT_EQ(list->Put(), 0);
-        EXPECT_EQ(list->GetFirstSelectedRow(), c.selected) << QString::fromWCharArray(c.variable).toStdString();
+        EXPECT_EQ(list->GetFirstSelectedRow(), c.selected)
+            << QString::fromWCharArray(c.variable).toStdString();
     }
     // Without a change in the table only the caret follows the variable.
     host.variables[L"SEL"] = L"1";
@@ -363,7 +366,8 @@ TEST_F(SPListCtrlTest, TypeAheadFindsTheNextRowByItsFirstLetter)
 
 TEST_F(SPListCtrlTest, ShiftWithUpAndDownMovesTheEdgeOfTheSelection)
 {
-    CShellTablePtr table = MakeTable({ L"a" }, { { L"0" }, { L"1" }, { L"2" }, { L"3" }, { L"4" }, { L"5" } });
+    CShellTablePtr table
+        = MakeTable({ L"a" }, { { L"0" }, { L"1" }, { L"2" }, { L"3" }, { L"4" }, { L"5" } });
     Bind(L"tab", *table);
     CTestList* list = MakeList(kMultiStyle);
     ASSERT_EQ(list->Put(), 0);
@@ -570,7 +574,8 @@ TEST_F(SPListCtrlTest, ACellTooNarrowForItsTextShowsItInATip)
     EXPECT_EQ(list->GetToolTipText(), L"Supercalifragilistic");
     list->UpdateToolTip(empty);
     EXPECT_EQ(list->GetToolTip(), nullptr) << "an empty cell has none";
-    const int needed = QFontMetrics(list->GetCellFont()).horizontalAdvance(QStringLiteral("Supercalifragilistic"));
+    const int needed
+        = QFontMetrics(list->GetCellFont()).horizontalAdvance(QStringLiteral("Supercalifragilistic"));
     list->SetColumnWidth(0, needed + 10, false);
     list->UpdateToolTip(word);
     EXPECT_EQ(list->GetToolTip(), nullptr) << "the text fits";

@@ -44,8 +44,8 @@ bool ReadValueList(CShellTable& values, const std::wstring& fieldSetting, std::w
 
 } // namespace
 
-bool ReadListColumns(
-    const CShellTable& table, double unitWidth, const FFindTable& findTable, std::vector<SListColumnLayout>& columns)
+bool ReadListColumns(const CShellTable& table, double unitWidth, const FFindTable& findTable,
+    std::vector<SListColumnLayout>& columns)
 {
     std::vector<SListColumnLayout> read;
     const int fields = table.GetNumFields(false);
@@ -89,7 +89,8 @@ std::vector<std::wstring> SplitValueList(std::wstring_view values)
     std::size_t start = 0;
     while (start <= values.size()) {
         const std::size_t end = values.find_first_of(L"|$", start);
-        const std::wstring_view token = values.substr(start, end == std::wstring_view::npos ? end : end - start);
+        const std::wstring_view token
+            = values.substr(start, end == std::wstring_view::npos ? end : end - start);
         if (!token.empty())
             tokens.emplace_back(token);
         if (end == std::wstring_view::npos)

@@ -46,8 +46,8 @@ using FFindTable = std::function<CShellTable*(const std::wstring&)>;
 // pixels per table unit. A value table is taken with the GUI thread's bounded try-lock while
 // its values are read; when one is held elsewhere the result is false and columns is left
 // untouched. A value table that is not found leaves its column a plain text column.
-bool ReadListColumns(
-    const CShellTable& table, double unitWidth, const FFindTable& findTable, std::vector<SListColumnLayout>& columns);
+bool ReadListColumns(const CShellTable& table, double unitWidth, const FFindTable& findTable,
+    std::vector<SListColumnLayout>& columns);
 
 // The values of a value list: split at "|" and "$", runs of separators counting as one.
 std::vector<std::wstring> SplitValueList(std::wstring_view values);

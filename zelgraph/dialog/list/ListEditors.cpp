@@ -154,7 +154,8 @@ bool CInPlaceEdit::TakeEndKey(QKeyEvent* event)
 void CInPlaceEdit::keyReleaseEvent(QKeyEvent* event)
 {
     QPlainTextEdit::keyReleaseEvent(event);
-    if (const std::optional<int> code = EditorKeyReport(m_nOptions, VirtualKeyFromQt(event->key()), event->modifiers()))
+    if (const std::optional<int> code
+        = EditorKeyReport(m_nOptions, VirtualKeyFromQt(event->key()), event->modifiers()))
         m_host.OnEditorKey(*code);
 }
 
@@ -167,7 +168,8 @@ void CInPlaceEdit::focusOutEvent(QFocusEvent* event)
 
 // ---- the drop-down editor -------------------------------------------------------------------
 
-CComboBoxExt::CComboBoxExt(QWidget* parent, CListEditHost& host, int row, int column, bool freeText, int options)
+CComboBoxExt::CComboBoxExt(
+    QWidget* parent, CListEditHost& host, int row, int column, bool freeText, int options)
     : QComboBox(parent)
     , m_host(host)
     , m_nRow(row)
@@ -242,7 +244,8 @@ bool CComboBoxExt::TakeEndKey(QKeyEvent* event)
 
 void CComboBoxExt::ReportKey(QKeyEvent* event)
 {
-    if (const std::optional<int> code = EditorKeyReport(m_nOptions, VirtualKeyFromQt(event->key()), event->modifiers()))
+    if (const std::optional<int> code
+        = EditorKeyReport(m_nOptions, VirtualKeyFromQt(event->key()), event->modifiers()))
         m_host.OnEditorKey(*code);
 }
 

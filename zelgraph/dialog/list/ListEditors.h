@@ -58,7 +58,8 @@ inline int ListEditEndCode(bool backTab, bool tab)
 
 class CInPlaceEdit final : public QPlainTextEdit {
 public:
-    CInPlaceEdit(QWidget* parent, CListEditHost& host, int row, int column, const std::wstring& text, int options);
+    CInPlaceEdit(
+        QWidget* parent, CListEditHost& host, int row, int column, const std::wstring& text, int options);
     // Cancels the edit: the end record carries no text.
     void CancelEdit();
     // Ends the edit now (once): the end record goes to the list, the editor is deleted later.

@@ -37,8 +37,8 @@ private:
     bool m_release;
 };
 
-CSPListCtrl::CSPListCtrl(
-    QWidget* parent, CCtrlHost& host, std::wstring variable, std::wstring table, int options, std::uint32_t style)
+CSPListCtrl::CSPListCtrl(QWidget* parent, CCtrlHost& host, std::wstring variable, std::wstring table,
+    int options, std::uint32_t style)
     : CSPCtrlWindow<CMultilineList, CSPCtrl>(parent, host, std::move(variable))
     , m_strTable(std::move(table))
     , m_nOptions(options)
@@ -169,14 +169,16 @@ int CSPListCtrl::Put()
         m_nEntryCount = table.GetNumEntries();
     const bool single = IsSingleSelection();
     const std::uint32_t flags = table.TakeChangeFlags(0);
-    const bool rebuild = m_colProperties.empty() || GetColumnCount() < 1 || (flags & CShellTable::CHANGED_DEFINITIONS);
+    const bool rebuild
+        = m_colProperties.empty() || GetColumnCount() < 1 || (flags & CShellTable::CHANGED_DEFINITIONS);
     const bool refill = rebuild || flags > 1 || m_nSortColumn >= 0;
     const double unit = UnitWidth();
     if (rebuild) {
         // Every value table is read before anything changes: one held elsewhere leaves the
         // list as it was, and the table's change flags with it.
         std::vector<SListColumnLayout> columns;
-        if (!ReadListColumns(table, unit, [this](const std::wstring& name) { return FindTable(name); }, columns)) {
+        if (!ReadListColumns(
+                table, unit, [this](const std::wstring& name) { return FindTable(name); }, columns)) {
             table.SetChanged(flags);
             return kGuiTransferFailed;
         }
@@ -200,7 +202,8 @@ void CSPListCtrl::ApplyColumns(const std::vector<SListColumnLayout>& columns, do
 {
     CShellTable& table = *m_pTable;
     SetExtendedStyle((m_nOptions & LISTOPT_GRID) | 0x20);
-    m_colProperties.assign(static_cast<std::size_t>(std::max(table.GetNumFields(false), 1)), SColProperties {});
+    m_colProperties.assign(
+        static_cast<std::size_t>(std::max(table.GetNumFields(false), 1)), SColProperties {});
     const int entries = table.GetNumEntries();
     int c = 0;
     for (const SListColumnLayout& column : columns) {
@@ -290,7 +293,8 @@ void CSPListCtrl::FillRows(double unitWidth)
             if (!table.GetFieldLayout(record.nField, header, width, align, sortable, descending, editable))
                 continue;
             const QFont& bold = GetHeaderFont();
-            const int headerWidth = GetStringWidth(record.strHeader.empty() ? L" " : record.strHeader, &bold) + 16;
+            const int headerWidth
+                = GetStringWidth(record.strHeader.empty() ? L" " : record.strHeader, &bold) + 16;
             SetColumnWidth(c, std::max(headerWidth, measured[static_cast<std::size_t>(c)]), true);
             record.dWidth = unitWidth * width;
         }

@@ -178,12 +178,12 @@ void CSPListCtrl::OnEndLabelEdit(const SListEditEnd& end)
             record.strUserValue = record.bUserDefault && !end.text->empty() ? *end.text : std::wstring();
         }
         const std::uint32_t message = end.nEndCode == LISTEDIT_END_BACKTAB ? UWM_SHELL_CELLEDITEDBACKTAB
-            : end.nEndCode == LISTEDIT_END_TAB                          ? UWM_SHELL_CELLEDITEDTAB
-                                                                        : UWM_SHELL_CELLEDITED;
+            : end.nEndCode == LISTEDIT_END_TAB                             ? UWM_SHELL_CELLEDITEDTAB
+                                                                           : UWM_SHELL_CELLEDITED;
         PostCellEvent(message,
-            std::to_wstring(id) + L' ' + std::to_wstring(end.nRow) + L' ' + std::to_wstring(end.nColumn) + L' '
-                + std::to_wstring(end.text->size()) + L' ' + *end.text + L' ' + std::to_wstring(old.size()) + L' '
-                + old);
+            std::to_wstring(id) + L' ' + std::to_wstring(end.nRow) + L' ' + std::to_wstring(end.nColumn)
+                + L' ' + std::to_wstring(end.text->size()) + L' ' + *end.text + L' '
+                + std::to_wstring(old.size()) + L' ' + old);
     } else {
         PostCellEvent(UWM_SHELL_CELLCANCELLED,
             std::to_wstring(id) + L' ' + std::to_wstring(end.nRow) + L' ' + std::to_wstring(end.nColumn));

@@ -205,7 +205,8 @@ void CSPListCtrl::UpdateToolTip(QPoint point)
     const int width = GetColumnWidth(column);
     if (column >= GetColumnCount() || width < 5)
         return;
-    const QRect cell(GetColumnX(column) - GetScrollX(), GetRowY(row) - GetScrollY(), width, GetRowHeight(row));
+    const QRect cell(
+        GetColumnX(column) - GetScrollX(), GetRowY(row) - GetScrollY(), width, GetRowHeight(row));
     // The text fits when its word-wrapped height fits the cell and its first word the width.
     const QFontMetrics metrics(GetCellFont());
     const QString text = QString::fromStdWString(m_strToolTip);
