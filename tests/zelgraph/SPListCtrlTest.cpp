@@ -345,6 +345,30 @@ TEST_F(SPListCtrlTest, HeaderClicksSortTheStoredWayThenTheOther)
     EXPECT_EQ(Count(TakeEvents(), UWM_SHELL_LISTSORTED), 5);
 }
 
+TEST_F(SPListCtrlTest, AnEditSurvivesAPendingSort)
+{
+    CShellTablePtr table = MakeTable({ L"k" }, { { L"b" }, { L"c" }, { L"a" } });
+    SetHeader(*table, 0, nullptr, 5, 0, 1, 1);
+    Bind(L"tab", *table);
+    dialog.show();
+    CTestList* list = MakeList(kSingleStyle);
+    ASSERT_EQ(list->Put(), 0);
+    ASSERT_EQ(list->StartEdit(0, 1), 0);
+    list->GetTextEditor()->selectAll();
+    QTest::keyClicks(list->GetTextEditor(), QStringLiteral("z"));
+    QTest::keyClick(list->GetTextEditor(), Qt::Key_Return);
+    list->OnColumnClick(0);
+    ASSERT_EQ(list->List2TableCol(), 0);
+    std::wstring order;
+    std::wstring text;
+    for (int e = 0; e < 3; ++e) {
+        table->GetText(e, 0, text);
+        order += text;
+    }
+    EXPECT_EQ(order, L"abz") << "the edited entry is sorted with its new text";
+    EXPECT_EQ(list->GetItemText(0, 2).substr(0, 1), L"z");
+}
+
 TEST_F(SPListCtrlTest, TypeAheadFindsTheNextRowByItsFirstLetter)
 {
     CShellTablePtr table = MakeTable({ L"a" }, { { L"apple" }, { L"Banana" }, { L"cherry" } });

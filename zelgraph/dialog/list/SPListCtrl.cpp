@@ -347,11 +347,13 @@ int CSPListCtrl::List2TableCol()
     int row = 0;
     for (int entry = -1; table.NextEntry(entry); ++row)
         table.SetTag(entry, IsRowSelected(row) ? 1 : 0);
+    // Edited cells go back before a pending sort refills the rows from the table, which
+    // would otherwise put the table's old texts over them.
+    if (m_bCellsChanged)
+        WriteBack(unit);
     if (m_nSortColumn >= 0)
         Put();
     WriteVariable(std::to_wstring(single ? GetFirstSelectedRow() : GetCaretRow()));
-    if (m_bCellsChanged)
-        WriteBack(unit);
     for (int c = 0; c < GetColumnCount() && c < static_cast<int>(m_colProperties.size()); ++c) {
         SColProperties& record = m_colProperties[static_cast<std::size_t>(c)];
         const int width = GetColumnWidth(c);
