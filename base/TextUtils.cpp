@@ -127,6 +127,18 @@ std::wstring& TrimBlanks(std::wstring& text)
     return text;
 }
 
+std::vector<std::wstring> SplitTokens(std::wstring_view text, std::wstring_view delimiters)
+{
+    std::vector<std::wstring> tokens;
+    std::size_t begin = text.find_first_not_of(delimiters);
+    while (begin != std::wstring_view::npos) {
+        const std::size_t end = text.find_first_of(delimiters, begin);
+        tokens.emplace_back(text.substr(begin, end == std::wstring_view::npos ? end : end - begin));
+        begin = end == std::wstring_view::npos ? end : text.find_first_not_of(delimiters, end);
+    }
+    return tokens;
+}
+
 std::wstring& TrimCString(std::wstring& text)
 {
     return TrimBlanks(text);

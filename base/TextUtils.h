@@ -223,6 +223,9 @@ inline const wchar_t* StringOrEmpty(const wchar_t* text)
 std::unique_ptr<std::wstring> ReplaceString(std::unique_ptr<std::wstring> old, std::wstring_view text);
 // Strips blanks and control characters at both ends in place.
 std::wstring& TrimBlanks(std::wstring& text);
+// The pieces of text between delimiter characters (any of delimiters): a run of delimiters
+// separates like one, and no piece is empty.
+std::vector<std::wstring> SplitTokens(std::wstring_view text, std::wstring_view delimiters);
 std::wstring& TrimCString(std::wstring& text);
 void FreeStringPair(tOPTV_EX& pair);
 

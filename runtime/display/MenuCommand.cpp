@@ -83,8 +83,6 @@ bool IsKindAvailable(int kind)
 {
     switch (kind) {
     case DIALOGITEM_EDIT:
-    case DIALOGITEM_COMBOBOX:
-    case DIALOGITEM_LISTBOX:
     case DIALOGITEM_TREEVIEW:
         return false;
     default:

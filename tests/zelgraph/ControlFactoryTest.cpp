@@ -5,6 +5,8 @@
 #include "tests/zelgraph/FakeCtrlHost.h"
 #include "zelgraph/dialog/controls/ControlFactory.h"
 #include "zelgraph/dialog/controls/SPButton.h"
+#include "zelgraph/dialog/controls/SPComboBox.h"
+#include "zelgraph/dialog/controls/SPListBox.h"
 #include "zelgraph/dialog/controls/SPProgressCtrl.h"
 #include "zelgraph/dialog/controls/SPSliderCtrl.h"
 #include "zelgraph/dialog/controls/SPSpinButtonCtrl.h"
@@ -49,6 +51,8 @@ TEST(ControlFactoryTest, EachKindGetsItsControlNamedByItsId)
         { Item(DIALOGITEM_GROUPBOX, 7, L"Group"), "QGroupBox", DIALOGCLASS_BUTTON, false },
         { Item(DIALOGITEM_RADIOBUTTON, 8, L"A"), "QRadioButton", DIALOGCLASS_BUTTON, true },
         { Item(DIALOGITEM_LISTVIEW, 9, L"L"), "QAbstractScrollArea", DIALOGCLASS_LISTVIEW, true },
+        { Item(DIALOGITEM_COMBOBOX, 9, L"Pick"), "QComboBox", DIALOGCLASS_COMBOBOX, true },
+        { Item(DIALOGITEM_LISTBOX, 10, L"List"), "QListWidget", DIALOGCLASS_LISTBOX, true },
     };
     for (const auto& c : cases) {
         CSPCtrl* control = CreateControl(c.info, &dialog, host);
@@ -65,7 +69,7 @@ TEST(ControlFactoryTest, EachKindGetsItsControlNamedByItsId)
             EXPECT_FALSE(label->IsBound());
         }
     }
-    for (int kind : { DIALOGITEM_EDIT, DIALOGITEM_COMBOBOX, DIALOGITEM_LISTBOX })
+    for (int kind : { DIALOGITEM_EDIT })
         EXPECT_EQ(CreateControl(Item(kind, 20 + kind, L"x"), &dialog, host), nullptr) << kind;
     EXPECT_EQ(CreateControlLabel(Item(DIALOGITEM_SLIDER, 30, nullptr), &dialog, host), nullptr);
 }
@@ -114,6 +118,38 @@ TEST(ControlFactoryTest, OptionsReachTheControls)
         CreateControl(Item(DIALOGITEM_STATIC, 9, L"T", 0, DIALOGPLACE_RIGHT), &dialog, host));
     ASSERT_NE(right, nullptr);
     EXPECT_EQ(right->GetAlignment(), Qt::AlignRight);
+}
+
+TEST(ControlFactoryTest, ListOptionsReachTheListAndComboBoxes)
+{
+    QWidget dialog;
+    CFakeCtrlHost host;
+    auto* plain
+        = dynamic_cast<CSPListBox*>(CreateControl(Item(DIALOGITEM_LISTBOX, 1, nullptr), &dialog, host));
+    auto* extended = dynamic_cast<CSPListBox*>(CreateControl(
+        Item(DIALOGITEM_LISTBOX, 2, nullptr, DIALOGOPT_TABLE_SOURCE | DIALOGOPT_EXTENDED), &dialog, host));
+    ASSERT_TRUE(plain && extended);
+    EXPECT_FALSE(plain->IsExtended());
+    EXPECT_TRUE(extended->IsExtended());
+    auto* fixed
+        = dynamic_cast<CSPComboBox*>(CreateControl(Item(DIALOGITEM_COMBOBOX, 3, nullptr), &dialog, host));
+    auto* editable = dynamic_cast<CSPComboBox*>(
+        CreateControl(Item(DIALOGITEM_COMBOBOX, 4, nullptr, DIALOGOPT_EDITABLE), &dialog, host));
+    ASSERT_TRUE(fixed && editable);
+    EXPECT_FALSE(fixed->isEditable());
+    EXPECT_TRUE(editable->isEditable());
+
+    // The delimiter and the source kind: a table named like the variable source would be read
+    // only with the table option.
+    SDialogItemInfo info = Item(DIALOGITEM_COMBOBOX, 5, nullptr);
+    info.m_delimiter = L';';
+    auto* delimited = dynamic_cast<CSPComboBox*>(CreateControl(info, &dialog, host));
+    ASSERT_NE(delimited, nullptr);
+    host.variables[L"R"] = L"a b;c";
+    ASSERT_EQ(delimited->Put(), 0);
+    ASSERT_EQ(delimited->count(), 2);
+    EXPECT_EQ(delimited->itemText(0), "a b");
+    EXPECT_EQ(delimited->itemText(1), "c");
 }
 
 } // namespace

@@ -38,17 +38,18 @@ public:
     {
         events.push_back({ shellMessage, data, text ? *text : std::wstring() });
     }
-    CItemObject* FindShellItem(const std::wstring& name, int kind) override
+    CItemRef FindShellItem(const std::wstring& name, int kind) override
     {
-        (void)kind;
         auto it = items.find(name);
-        return it == items.end() ? nullptr : it->second;
+        if (it == items.end() || it->second.second != kind)
+            return {};
+        return CItemRef(it->second.first);
     }
 
     std::map<std::wstring, std::wstring> variables;
+    // The shell items by name, with their kinds (the test owns them).
+    std::map<std::wstring, std::pair<CShellItem*, int>> items;
     std::vector<SControlEvent> events;
-    // The shell's items by name (not owned).
-    std::map<std::wstring, CItemObject*> items;
 };
 
 // Names a control's widget with its control id, as the dialog does, and returns it.

@@ -9,15 +9,13 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 #include "base/ErrorCode.h"
 #include "base/ShellMessages.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/TableEntry.h"
 #include "tests/zelgraph/FakeCtrlHost.h"
+#include "tests/zelgraph/ItemHeldElsewhere.h"
 #include "zelgraph/dialog/list/SPListCtrl.h"
 #include "zelgraph/window/ToolTipWnd.h"
 
@@ -68,7 +66,7 @@ protected:
         list->setGeometry(0, 0, 400, 300);
         return list;
     }
-    void Bind(const wchar_t* name, CShellTable& table) { host.items[name] = &table; }
+    void Bind(const wchar_t* name, CShellTable& table) { host.items[name] = { &table, ITEM_TABLE }; }
     std::vector<SControlEvent> TakeEvents()
     {
         QCoreApplication::processEvents();
@@ -205,42 +203,6 @@ TEST(ListColumnsTest, EditorsOpenWithTheDefaultsOfTheirColumn)
     }
 }
 
-// Holds a table's lock on another thread, as another shell would, until released.
-class COtherShell {
-public:
-    explicit COtherShell(CShellItem& item)
-        : m_thread([this, &item] {
-            item.Lock();
-            {
-                std::unique_lock hold(m_mutex);
-                m_locked = true;
-                m_changed.notify_all();
-                m_changed.wait(hold, [this] { return m_release; });
-            }
-            item.Unlock();
-        })
-    {
-        std::unique_lock hold(m_mutex);
-        m_changed.wait(hold, [this] { return m_locked; });
-    }
-    ~COtherShell()
-    {
-        {
-            std::lock_guard hold(m_mutex);
-            m_release = true;
-        }
-        m_changed.notify_all();
-        m_thread.join();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    bool m_locked = false;
-    bool m_release = false;
-    std::thread m_thread;
-};
-
 TEST_F(SPListCtrlTest, ATableHeldElsewhereGives350AndChangesNothing)
 {
     CShellTablePtr values = MakeTable({ L"v" }, { { L"a" } });
@@ -257,21 +219,21 @@ TEST_F(SPListCtrlTest, ATableHeldElsewhereGives350AndChangesNothing)
     values->SetCell(0, 0, L"q");
     table->SetChanged(CShellTable::CHANGED_DEFINITIONS);
     {
-        const COtherShell other(*values);
-        EXPECT_EQ(list->Put(), kGuiTransferFailed);
+        const test::CItemHeldElsewhere other(*values);
+        EXPECT_EQ(list->Put(), kGuiItemLocked);
         EXPECT_EQ(list->GetColumnCount(), 2);
         EXPECT_EQ(list->GetColumnRecord(1)->strValues, L"a");
     }
     EXPECT_EQ(list->Put(), 0) << "the change flags were kept for the next Put";
     EXPECT_EQ(list->GetColumnRecord(1)->strValues, L"q");
     {
-        const COtherShell other(*table);
-        EXPECT_EQ(list->Put(), kGuiTransferFailed);
-        EXPECT_EQ(list->List2TableCol(), kGuiTransferFailed);
+        const test::CItemHeldElsewhere other(*table);
+        EXPECT_EQ(list->Put(), kGuiItemLocked);
+        EXPECT_EQ(list->List2TableCol(), kGuiItemLocked);
     }
     CTestList* unbound = WithId(new CTestList(&dialog, host, L"", L"tab", 0, kMultiStyle), 1012);
-    EXPECT_EQ(unbound->Put(), kGuiTransferFailed) << "an empty variable name";
-    EXPECT_EQ(unbound->List2TableCol(), kGuiTransferFailed);
+    EXPECT_EQ(unbound->Put(), kGuiItemLocked) << "an empty variable name";
+    EXPECT_EQ(unbound->List2TableCol(), kGuiItemLocked);
 }
 
 TEST_F(SPListCtrlTest, SingleSelectionFollowsTheVariable)

@@ -177,7 +177,6 @@ TEST(MenuCommandTest, RefusedDefinitions)
         { L"m 1 EDIT 1 1 Name VAR /N=x", 111 },
         // kinds whose controls do not exist yet
         { L"m 1 EDIT 1 1 Name VAR", 274 },
-        { L"m 1 LISTBOX 1 1 L VAR * * SRC", 274 },
         { L"m 1 TREEVIEW 1 1 L VAR * * SRC", 274 },
         // positions and sizes beyond the template's 16-bit fields
         { L"m 1 BUTTON 400 1 Go", 274 },

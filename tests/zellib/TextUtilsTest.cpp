@@ -721,6 +721,27 @@ TEST(TextHelpersTest, TrimBlanks)
     }
 }
 
+TEST(TextHelpersTest, SplitTokensSkipsRunsOfDelimiters)
+{
+    const struct {
+        const wchar_t* text;
+        const wchar_t* delimiters;
+        std::vector<std::wstring> tokens;
+    } cases[] = {
+        { L"x;;y", L";", { L"x", L"y" } },
+        { L";x;", L";", { L"x" } },
+        { L"a b;c", L";", { L"a b", L"c" } },
+        { L"a$b|c", L"|$", { L"a", L"b", L"c" } },
+        { L"a$|$b", L"|$", { L"a", L"b" } },
+        { L";;;", L";", {} },
+        { L"", L";", {} },
+        { L"one", L";", { L"one" } },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SplitTokens(c.text, c.delimiters), c.tokens)
+            << testing::PrintToString(std::wstring(c.text));
+}
+
 TEST(TextHelpersTest, ReplaceStringStringOrEmptyAndPairs)
 {
     auto text = ReplaceString(nullptr, L"abc");

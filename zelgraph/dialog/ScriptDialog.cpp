@@ -428,12 +428,16 @@ void CScriptDialog::Relayout(bool visibleOnly)
         const int top = static_cast<int>((y + mt) * fy) + 1;
         const int right = static_cast<int>((x + cx + ml) * fx) - 1;
         int bottom = static_cast<int>((y + cy + mt) * fy) - 1;
-        if (t->GetClassOrdinal() == DIALOGCLASS_COMBOBOX)
+        const int field = std::max(0, bottom - top);
+        const bool combo = t->GetClassOrdinal() == DIALOGCLASS_COMBOBOX;
+        if (combo)
             bottom = top + 16 * (bottom - top);
         if (t->m_font)
             w->setFont(*t->m_font);
         const QRect r(QPoint(left, top), QSize(std::max(0, right - left), std::max(0, bottom - top)));
-        w->setGeometry(r);
+        // A combo box's rectangle holds its dropped list; the widget is its selection field
+        // (the list drops as a popup of its own).
+        w->setGeometry(combo ? QRect(r.topLeft(), QSize(r.width(), field)) : r);
         ctrl->m_rcLayout = r;
     }
     const QRect client(
@@ -497,7 +501,9 @@ void CScriptDialog::OnSize(QSize size)
             l, r, AnchorRule(t->m_anchor, kAnchorShiftX), AnchorRule(t->m_anchor, kAnchorShiftWidth), gx, sx);
         apply(top, b, AnchorRule(t->m_anchor, kAnchorShiftY), AnchorRule(t->m_anchor, kAnchorShiftHeight), gy,
             sy);
-        ctrl->GetWnd()->setGeometry(QRect(QPoint(l, top), QSize(r - l, b - top)));
+        QWidget* w = ctrl->GetWnd();
+        const bool combo = t->GetClassOrdinal() == DIALOGCLASS_COMBOBOX;
+        w->setGeometry(QRect(QPoint(l, top), QSize(r - l, combo ? w->height() : b - top)));
     }
     if (m_window)
         m_window->update();
@@ -998,7 +1004,7 @@ int CScriptDialog::SetShellVariable(const std::wstring& name, const std::wstring
     return m_display.WriteShellVariable(name, value);
 }
 
-CItemObject* CScriptDialog::FindShellItem(const std::wstring& name, int kind)
+CItemRef CScriptDialog::FindShellItem(const std::wstring& name, int kind)
 {
     return m_display.FindShellItem(name, kind);
 }
@@ -1059,6 +1065,9 @@ bool CScriptDialog::HandleKey(QWidget* target, bool press, int key, int modifier
         ctrl = FindControlOf(target);
         if (!ctrl)
             return false;
+        // A popup of a control (a combo box's dropped list) keeps its keys.
+        if (target->window() != ctrl->GetWnd()->window())
+            return false;
         const std::optional<bool> rule = ControlKeyRule(ctrl->GetClassOrdinal(), key, modifiers);
         leftToControl = !rule;
         consumed = rule.value_or(false);
@@ -1070,6 +1079,8 @@ bool CScriptDialog::HandleKey(QWidget* target, bool press, int key, int modifier
             UWM_SHELL_KEY, key + (ctrlDown ? 0x10000 : 0) + ((modifiers & KEYMOD_SHIFT) ? 0x20000 : 0));
     if (consumed)
         return !neverReported;
+    if (ctrl)
+        ctrl->PreTranslateKey(key, modifiers);
     // What the dialog manager makes of Enter and Esc: a focused push button's click, else the
     // default button's command or OKAY; CANCEL. The dialog stays.
     if (key == kKeyEnter && !ctrlDown && (modifiers & KEYMOD_ALT) == 0) {

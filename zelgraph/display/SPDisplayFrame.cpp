@@ -252,12 +252,6 @@ bool CSPDisplayFrame::ReadShellVariable(const std::wstring& name, std::wstring& 
     return true;
 }
 
-CItemObject* CSPDisplayFrame::FindShellItem(const std::wstring& name, int kind) const
-{
-    CriticalSectionLock hold(m_shellLock);
-    return m_pShell ? m_pShell->FindItemObject(name, kind) : nullptr;
-}
-
 int CSPDisplayFrame::WriteShellVariable(const std::wstring& name, const std::wstring& value)
 {
     CriticalSectionLock hold(m_shellLock);
@@ -265,6 +259,14 @@ int CSPDisplayFrame::WriteShellVariable(const std::wstring& name, const std::wst
         return 0;
     m_pShell->SetVariable(name, value);
     return 0;
+}
+
+CItemRef CSPDisplayFrame::FindShellItem(const std::wstring& name, int kind)
+{
+    CriticalSectionLock hold(m_shellLock);
+    if (!m_pShell)
+        return {};
+    return CItemRef(ShellItemCast(m_pShell->FindItemNode(name, kind)));
 }
 
 CSPDialog* CSPDisplayFrame::GetDialog() const

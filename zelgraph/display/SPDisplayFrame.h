@@ -28,6 +28,7 @@
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/DisplaySettings.h"
+#include "runtime/items/ShellItem.h"
 #include "zelgraph/window/WindowMessage.h"
 
 class QDockWidget;
@@ -37,7 +38,6 @@ class QTimer;
 
 namespace qor {
 
-class CItemObject;
 class CRequestTicket;
 class CScriptDialog;
 class IJoystickSource;
@@ -172,8 +172,10 @@ public:
     // a shell (false, 0).
     bool ReadShellVariable(const std::wstring& name, std::wstring& value);
     int WriteShellVariable(const std::wstring& name, const std::wstring& value);
-    // The shell's item of that name and kind under the shell lock; null without a shell.
-    CItemObject* FindShellItem(const std::wstring& name, int kind) const;
+    // The shell's item of that name and kind (base/ItemObject.h) with a share taken under the
+    // shell lock, so that it outlives a DELETE while the caller holds it; empty without a
+    // shell, without such an item and for kinds that are not shell items.
+    CItemRef FindShellItem(const std::wstring& name, int kind);
     // The joystick buttons polled every 10 ms while the display has a joystick; JOYSTICKBUTTON
     // goes to the shell when the mask changes.
     bool IsJoystickActive() const { return m_joystickTimer != nullptr; }

@@ -4,6 +4,8 @@
 
 #include "runtime/display/DialogItemInfo.h"
 #include "zelgraph/dialog/controls/SPButton.h"
+#include "zelgraph/dialog/controls/SPComboBox.h"
+#include "zelgraph/dialog/controls/SPListBox.h"
 #include "zelgraph/dialog/controls/SPProgressCtrl.h"
 #include "zelgraph/dialog/controls/SPSliderCtrl.h"
 #include "zelgraph/dialog/controls/SPSpinButtonCtrl.h"
@@ -86,6 +88,14 @@ CSPCtrl* MakeControl(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& ho
     case DIALOGITEM_LISTVIEW:
         return new CSPListCtrl(
             parent, host, variable, source, GetDialogItemFlags(info), GetDialogItemStyle(info) & 0xFFFF);
+    case DIALOGITEM_LISTBOX:
+        return new CSPListBox(parent, host, variable, source,
+            (options & DIALOGOPT_TABLE_SOURCE) ? EListSource::Table : EListSource::Variable,
+            (options & DIALOGOPT_EXTENDED) != 0);
+    case DIALOGITEM_COMBOBOX:
+        return new CSPComboBox(parent, host, variable, source,
+            (options & DIALOGOPT_TABLE_SOURCE) ? EListSource::Table : EListSource::Variable, info.m_delimiter,
+            (options & DIALOGOPT_EDITABLE) != 0);
     default:
         return nullptr;
     }

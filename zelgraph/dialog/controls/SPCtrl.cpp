@@ -138,6 +138,11 @@ void CSPCtrl::WriteVariable(const std::wstring& value)
         m_host.SetShellVariable(m_strVariable, value);
 }
 
+void CSPCtrl::NotifySelChange()
+{
+    m_host.OnControlEvent(UWM_SHELL_UPDATE, GetControlId(), nullptr);
+}
+
 void CSPCtrl::SetColors(std::optional<QColor> text, std::optional<QColor> back)
 {
     QWidget* widget = GetWnd();

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "runtime/display/DialogItemInfo.h"
+#include "runtime/items/ShellItem.h"
 #include "runtime/spu/SPInTarget.h"
 
 class QColor;
@@ -22,7 +23,6 @@ class QPixmap;
 
 namespace qor {
 
-class CItemObject;
 class CSPIn;
 class CSPOut;
 class CWindowMessageEvent;
@@ -37,13 +37,13 @@ public:
     // Writes a shell variable under the display's shell lock; the shell's code, 0 without a
     // shell.
     virtual int SetShellVariable(const std::wstring& name, const std::wstring& value) = 0;
-    // The shell's item of that name and kind (ITEM_*), looked up under the display's shell
-    // lock; null when there is no shell or no such item. The caller locks the item before it
-    // reads it.
-    virtual CItemObject* FindShellItem(const std::wstring& name, int kind)
+    // The shell's item of that name and kind (base/ItemObject.h), found under the display's
+    // shell lock, with a share that keeps it while the caller holds the reference; empty when
+    // there is no shell or no such item. The caller locks it (CGuiItemLock) to use it.
+    virtual CItemRef FindShellItem(const std::wstring& name, int kind)
     {
         (void)name, (void)kind;
-        return nullptr;
+        return {};
     }
     // A control reports a user action: shellMessage is the shell event to raise (UWM_SHELL_
     // UPDATE, COMMAND, VALUE), data the control id, or text (then data is 0) an event text
@@ -79,6 +79,10 @@ public:
     bool ConnectInput(CSPOut* source);
     CSPIn* GetInput() const { return m_pInput.get(); }
 
+    // A key pressed in the control that the dialog's key rules leave to it (virtual-key code,
+    // KEYMOD_ bits), before the dialog goes on with it (Enter and Esc): the control's own look
+    // at the key. The default does nothing.
+    virtual void PreTranslateKey(int key, int modifiers) { (void)key, (void)modifiers; }
     // The text and background colours of the control, each when given: a per-widget palette
     // with its background filled. The progress bar overrides it (the text colour is its bar's).
     virtual void SetColors(std::optional<QColor> text, std::optional<QColor> back);
@@ -114,6 +118,9 @@ protected:
     // Writes the bound variable (nothing when unbound).
     void WriteVariable(const std::wstring& value);
     CCtrlHost& Host() const { return m_host; }
+    // The user changed the selection: UPDATE with the control id (the selection handler of the
+    // list box, the combo box and the table list).
+    void NotifySelChange();
 
     // UWM_INPUT_DATA from the control's input (wParam the input, lParam 1 for a synchronised
     // value). The base reads nothing and releases a synchronised value at once, so that the

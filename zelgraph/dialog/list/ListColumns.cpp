@@ -72,8 +72,10 @@ bool ReadListColumns(const CShellTable& table, double unitWidth, const FFindTabl
             if (!IsNone(valueTable)) {
                 r.bFreeText = Setting(table, i, L"VONLY") == L"0";
                 r.bDefaultFirst = Setting(table, i, L"VDEFAULT") == L"1";
-                CShellTable* values = findTable ? findTable(valueTable) : nullptr;
-                if (values && !ReadValueList(*values, Setting(table, i, L"VFIELD"), r.strValues))
+                const CItemRef values = findTable ? findTable(valueTable) : CItemRef();
+                if (values.Get()
+                    && !ReadValueList(static_cast<CShellTable&>(*values.Get()), Setting(table, i, L"VFIELD"),
+                        r.strValues))
                     return false;
             }
         }

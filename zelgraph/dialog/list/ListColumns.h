@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "runtime/items/ShellItem.h"
+
 namespace qor {
 
 class CShellTable;
@@ -39,8 +41,9 @@ struct SListColumnLayout {
     bool rightAligned = false;
 };
 
-// How the list finds a value table by name: the TABLE item of the dialog's shell, or null.
-using FFindTable = std::function<CShellTable*(const std::wstring&)>;
+// How the list finds a value table by name: the TABLE item of the dialog's shell with a share
+// that keeps it while the reference lives; empty when there is none.
+using FFindTable = std::function<CItemRef(const std::wstring&)>;
 
 // One column per visible field of table, in field order, with record widths of unitWidth
 // pixels per table unit. A value table is taken with the GUI thread's bounded try-lock while

@@ -63,20 +63,23 @@ int CSPListCtrl::GetClassOrdinal() const
 
 // ---- binding --------------------------------------------------------------------------------
 
-CShellTable* CSPListCtrl::FindTable(const std::wstring& name)
+CItemRef CSPListCtrl::FindTable(const std::wstring& name)
 {
-    return static_cast<CShellTable*>(Host().FindShellItem(name, ITEM_TABLE));
+    return Host().FindShellItem(name, ITEM_TABLE);
 }
 
 bool CSPListCtrl::BindTable()
 {
     m_pTable = nullptr;
+    m_tableRef = CItemRef();
     if (GetVariable().empty() || m_strTable.empty())
         return false;
-    CShellTable* table = FindTable(m_strTable);
+    CItemRef found = FindTable(m_strTable);
+    auto* table = static_cast<CShellTable*>(found.Get());
     if (!table || !table->TryLock(kGuiItemLockMs, false))
         return false;
     m_pTable = table;
+    m_tableRef = std::move(found);
     return true;
 }
 
@@ -85,6 +88,7 @@ void CSPListCtrl::ReleaseTable()
     if (m_pTable)
         m_pTable->Unlock();
     m_pTable = nullptr;
+    m_tableRef = CItemRef();
 }
 
 int CSPListCtrl::UnitWidth() const
@@ -162,7 +166,7 @@ int CSPListCtrl::Put()
 {
     const bool bindsHere = m_pTable == nullptr;
     if (bindsHere && !BindTable())
-        return kGuiTransferFailed;
+        return kGuiItemLocked;
     const CListRelease release(*this, bindsHere);
     CShellTable& table = *m_pTable;
     if (table.GetNumEntries() != m_nEntryCount)
@@ -180,7 +184,7 @@ int CSPListCtrl::Put()
         if (!ReadListColumns(
                 table, unit, [this](const std::wstring& name) { return FindTable(name); }, columns)) {
             table.SetChanged(flags);
-            return kGuiTransferFailed;
+            return kGuiItemLocked;
         }
         if (m_nOptions & LISTOPT_EDITABLE)
             SetListStyle(GetListStyle() | LVS_EDITLABELS);
@@ -339,7 +343,7 @@ void CSPListCtrl::ApplySelection(bool single, bool refill, std::uint32_t flags)
 int CSPListCtrl::List2TableCol()
 {
     if (!BindTable())
-        return kGuiTransferFailed;
+        return kGuiItemLocked;
     const CListRelease release(*this, true);
     CShellTable& table = *m_pTable;
     const bool single = IsSingleSelection();
@@ -396,11 +400,6 @@ void CSPListCtrl::NotifyDialog(std::uint32_t shellMessage)
 void CSPListCtrl::PostCellEvent(std::uint32_t shellMessage, std::wstring text)
 {
     Host().OnControlEvent(shellMessage, 0, std::make_unique<std::wstring>(std::move(text)));
-}
-
-void CSPListCtrl::NotifySelChange()
-{
-    NotifyDialog(UWM_SHELL_UPDATE);
 }
 
 } // namespace qor

@@ -110,12 +110,10 @@ private:
     void WriteBack(double unitWidth);
     bool ReadRowVariable(int& row);
     int UnitWidth() const;
-    CShellTable* FindTable(const std::wstring& name);
+    CItemRef FindTable(const std::wstring& name);
 
     void NotifyDialog(std::uint32_t shellMessage);
     void PostCellEvent(std::uint32_t shellMessage, std::wstring text);
-    // The selection command's event: UPDATE.
-    void NotifySelChange();
 
     void OnLeftPress(QMouseEvent* event);
     void OnRightPress(QMouseEvent* event);
@@ -132,6 +130,8 @@ private:
     void HideToolTip(bool destroy);
 
     CShellTable* m_pTable = nullptr;
+    // The share that keeps the bound table while the list holds its lock.
+    CItemRef m_tableRef;
     std::wstring m_strTable;
     int m_nOptions;
     int m_nSortColumn = -1;
