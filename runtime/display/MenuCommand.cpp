@@ -83,7 +83,6 @@ bool IsKindAvailable(int kind)
 {
     switch (kind) {
     case DIALOGITEM_EDIT:
-    case DIALOGITEM_TREEVIEW:
         return false;
     default:
         return true;

@@ -20,7 +20,10 @@ namespace {
 // Function types fed by the X input as well as their own.
 bool TakesXInput(int type)
 {
-    return type == kFunctionXY || type == kFunctionSpectrogram || type == kFunctionWaterfall;
+    // A scatter cloud takes its x vectors from X and its y vectors from its Y input, as an x/y
+    // curve does (the graph binds both).
+    return type == kFunctionXY || type == kFunctionSpectrogram || type == kFunctionWaterfall
+        || type == kFunctionScatter;
 }
 
 // Kinds of scale table rows.

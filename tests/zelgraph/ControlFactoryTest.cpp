@@ -11,6 +11,7 @@
 #include "zelgraph/dialog/controls/SPSliderCtrl.h"
 #include "zelgraph/dialog/controls/SPSpinButtonCtrl.h"
 #include "zelgraph/dialog/controls/SPStatic.h"
+#include "zelgraph/dialog/tree/SPTreeCtrl.h"
 
 namespace qor {
 namespace {
@@ -50,9 +51,10 @@ TEST(ControlFactoryTest, EachKindGetsItsControlNamedByItsId)
         { Item(DIALOGITEM_SPIN, 6, L"S"), "QWidget", DIALOGCLASS_OTHER, true },
         { Item(DIALOGITEM_GROUPBOX, 7, L"Group"), "QGroupBox", DIALOGCLASS_BUTTON, false },
         { Item(DIALOGITEM_RADIOBUTTON, 8, L"A"), "QRadioButton", DIALOGCLASS_BUTTON, true },
-        { Item(DIALOGITEM_LISTVIEW, 9, L"L"), "QAbstractScrollArea", DIALOGCLASS_LISTVIEW, true },
+        { Item(DIALOGITEM_LISTVIEW, 11, L"L"), "QAbstractScrollArea", DIALOGCLASS_LISTVIEW, true },
         { Item(DIALOGITEM_COMBOBOX, 9, L"Pick"), "QComboBox", DIALOGCLASS_COMBOBOX, true },
         { Item(DIALOGITEM_LISTBOX, 10, L"List"), "QListWidget", DIALOGCLASS_LISTBOX, true },
+        { Item(DIALOGITEM_TREEVIEW, 12, L"Books"), "QTreeWidget", DIALOGCLASS_TREEVIEW, true },
     };
     for (const auto& c : cases) {
         CSPCtrl* control = CreateControl(c.info, &dialog, host);
@@ -109,6 +111,13 @@ TEST(ControlFactoryTest, OptionsReachTheControls)
     auto* next = CreateControl(second, &dialog, host);
     EXPECT_EQ(radio->GetWnd()->focusPolicy(), Qt::StrongFocus) << "the group's first radio is a tab stop";
     EXPECT_EQ(next->GetWnd()->focusPolicy(), Qt::ClickFocus);
+    // A tree's document is its source (the text is its label); X, E and V are its modes.
+    auto* tree = dynamic_cast<CSPTreeCtrl*>(
+        CreateControl(Item(DIALOGITEM_TREEVIEW, 9, L"Books", DIALOGOPT_EXTENDED), &dialog, host));
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->GetFileName(), L"R");
+    EXPECT_TRUE(tree->IsTableMode());
+    EXPECT_EQ(tree->selectionMode(), QAbstractItemView::ExtendedSelection);
     auto* centred = dynamic_cast<CSPStatic*>(CreateControl(
         Item(DIALOGITEM_STATIC, 8, L"T", 0, DIALOGPLACE_CENTER | DIALOGPLACE_RIGHT), &dialog, host));
     ASSERT_NE(centred, nullptr);

@@ -34,21 +34,18 @@ public:
         variables[name] = value;
         return 0;
     }
+    CShellItem* FindShellItem(const std::wstring& name, int kind) override
+    {
+        auto it = items.find({ name, kind });
+        return it == items.end() ? nullptr : it->second;
+    }
     void OnControlEvent(std::uint32_t shellMessage, long data, std::unique_ptr<std::wstring> text) override
     {
         events.push_back({ shellMessage, data, text ? *text : std::wstring() });
     }
-    CItemRef FindShellItem(const std::wstring& name, int kind) override
-    {
-        auto it = items.find(name);
-        if (it == items.end() || it->second.second != kind)
-            return {};
-        return CItemRef(it->second.first);
-    }
 
     std::map<std::wstring, std::wstring> variables;
-    // The shell items by name, with their kinds (the test owns them).
-    std::map<std::wstring, std::pair<CShellItem*, int>> items;
+    std::map<std::pair<std::wstring, int>, CShellItem*> items;
     std::vector<SControlEvent> events;
 };
 

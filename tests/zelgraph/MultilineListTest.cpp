@@ -694,3 +694,69 @@ TEST(MultilineListTest, TheCaretRowShowsAFocusRectangleOnlyWithTheFocus)
 }
 
 } // namespace qor
+
+namespace qor {
+
+TEST(MultilineListTest, ShiftPageKeysGrowOrShrinkTheSelectionTowardsTheTarget)
+{
+    struct SCase {
+        const char* name;
+        bool down;
+        int caret;
+        int first, last; // selected rows first .. last
+        std::vector<int> expect; // -1 stands for the last visible row (the page's target)
+    };
+    // With row 0 at the top the target of Page Down is the last visible row L, that of Page
+    // Up row 0.
+    const SCase cases[] = {
+        { "down: from the caret to the target", true, 0, 0, 0, { 0, -1 } },
+        { "down: caret before the last selected", true, 2, 2, 5, { 5, -1 } },
+        { "down: beyond the target shrinks", true, 0, 0, 13, { -1, 13 } },
+        { "up: caret after the first selected", false, 5, 3, 5, { 0, 3 } },
+        { "up: from the caret to the target", false, 3, 3, 6, { 0, 6 } },
+        { "up: the caret at the last selected shrinks", false, 6, 0, 6, { 0, 0 } },
+    };
+    for (const SCase& c : cases) {
+        CRecordingList list;
+        FillOneLine(list, 100);
+        list.ShowActive();
+        const int rowHeight = list.Line() + 5;
+        const int lastVisible = (list.GetDataRect().height() - 5) / rowHeight;
+        ASSERT_GT(lastVisible, 6);
+        ASSERT_LT(lastVisible, 13);
+        list.SetSelection(c.first, true);
+        for (int row = c.first + 1; row <= c.last; ++row)
+            list.SelectRow(row, true);
+        list.SetCaretRow(c.caret);
+        if (c.down)
+            list.PageDownSelect(true, false);
+        else
+            list.PageUpSelect(true, false);
+        const int from = c.expect[0] < 0 ? lastVisible : c.expect[0];
+        const int to = c.expect[1] < 0 ? lastVisible : c.expect[1];
+        std::vector<int> expected;
+        for (int row = from; row <= to; ++row)
+            expected.push_back(row);
+        EXPECT_EQ(SelectedRows(list), expected) << c.name;
+        EXPECT_EQ(list.GetCaretRow(), c.down ? lastVisible : 0) << c.name;
+    }
+}
+
+} // namespace qor
+
+namespace qor {
+
+TEST(MultilineListTest, RowsThatComeToFitAreShownFromTheTopWithoutABar)
+{
+    CRecordingList list;
+    FillOneLine(list, 100);
+    list.ShowActive();
+    list.verticalScrollBar()->setSliderPosition(list.verticalScrollBar()->maximum());
+    ASSERT_GT(list.GetScrollY(), 0);
+    list.SetDimensions(1, 3, false);
+    EXPECT_FALSE(list.verticalScrollBar()->isVisible());
+    EXPECT_EQ(list.GetScrollY(), 0);
+    EXPECT_EQ(list.GetFirstVisibleRow(), 0);
+}
+
+} // namespace qor

@@ -10,6 +10,7 @@
 #include "runtime/display/settings/GraphSettings.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/zelgraph/FakePane.h"
 #include "zelgraph/data/ParamDataSet.h"
 #include "zelgraph/data/ScatterDataSet.h"
 #include "zelgraph/data/XYDataSet.h"
@@ -395,6 +396,130 @@ TEST_F(PointFunctionsTest, AScatterPolylineFollowsTheStoredOrder)
     EXPECT_EQ(image.pixelColor(10, 4), kWhite) << "from (0, 4) to (20, 4)";
     EXPECT_TRUE(LitNear(image, { 15, 2 })) << "from (20, 4) to (10, 0)";
     EXPECT_EQ(image.pixelColor(5, 2), kBlack) << "no segment from (0, 4) to (10, 0)";
+}
+
+// ---- repainting new values ----------------------------------------------------------------
+
+// New values repaint a band of the pane, not all of it: every pixel that differs between the
+// picture before and after the change lies inside the invalidated rectangle, which spans the
+// pane across and less than half of it along the values (an area reaches the bottom).
+TEST_F(PointFunctionsTest, NewValuesRepaintOnlyTheBandTheyAndTheOldOnesCover)
+{
+    enum EKind { PARAM, XY, SCATTER };
+    struct SCase {
+        const char* what;
+        EKind kind;
+        int flags;
+        int penWidth;
+        int mirroring;
+        int orientation;
+    };
+    const SCase cases[] = {
+        { "track lines", PARAM, kParamLines, 1, 0, 0 },
+        { "track steps, squares", PARAM, kParamSteps | (kSymbolSquare << kDrawSymbolShift), 1, 0, 0 },
+        { "track area", PARAM, kParamArea, 1, 0, 0 },
+        { "track area mirrored in y", PARAM, kParamArea, 1, 2, 0 },
+        { "track dots mirrored in x", PARAM, kParamDots, 1, 1, 0 },
+        { "track lines turned a quarter", PARAM, kParamLines, 1, 0, 90 },
+        { "x/y lines of width 3", XY, kXYLines, 3, 0, 0 },
+        { "x/y dots, circles, mirrored in y", XY, kXYDots | (kSymbolCircle << kDrawSymbolShift), 1, 2, 0 },
+        { "x/y area", XY, kXYArea, 1, 0, 0 },
+        { "scatter line", SCATTER, kScatterLine, 1, 0, 0 },
+        { "scatter pixels, diamonds", SCATTER, kScatterPixels | (kSymbolDiamond << 2), 1, 0, 0 },
+        { "scatter line turned three quarters", SCATTER, kScatterLine, 2, 0, 270 },
+    };
+    constexpr int W = 200, H = 100;
+    const RECT client { 0, 0, W, H };
+    // Old values in 40 … 50 of 0 … 100, new ones in 58 … 66: every point moves.
+    const auto values = [](double base, int n) {
+        std::vector<double> v;
+        for (int i = 0; i < n; ++i)
+            v.push_back(base + (i * 7) % 9);
+        return v;
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::FakePane pane(client, 1);
+        std::unique_ptr<CParamDataSet> track;
+        std::unique_ptr<CXYDataSet> curve;
+        std::unique_ptr<CScatterDataSet> cloud;
+        std::unique_ptr<CPointFunction> function;
+        const LOGPEN pen = WhitePen(c.penWidth);
+        std::vector<double> xs;
+        for (int i = 0; i < 12; ++i)
+            xs.push_back(i);
+        switch (c.kind) {
+        case PARAM:
+            track = std::make_unique<CParamDataSet>(L"Y1", nullptr, 12, false);
+            track->SetRealTime(true);
+            for (double v : values(40, 12))
+                track->AppendValue(v);
+            function = std::make_unique<CParamFunction>(L"Y1", *track, 0, 100, c.flags, pen, kRedRef, false);
+            break;
+        case XY:
+            curve = std::make_unique<CXYDataSet>(L"Y1", nullptr, nullptr, false);
+            curve->SetX(xs.data(), 12);
+            curve->SetY(values(40, 12).data(), 12);
+            function = std::make_unique<CXYFunction>(L"Y1", *curve, 0, 100, c.flags, pen, kRedRef, false);
+            break;
+        case SCATTER:
+            cloud = std::make_unique<CScatterDataSet>(L"Y1", nullptr, nullptr, 0, false);
+            cloud->StoreX(xs.data(), 12);
+            cloud->StoreY(values(40, 12).data(), 12);
+            cloud->Swap();
+            function
+                = std::make_unique<CScatterFunction>(L"Y1", *cloud, 0, 100, c.flags, pen, kRedRef, false);
+            break;
+        }
+        function->SetView(kAxisX, 0, 11, 0, 11);
+        function->SetOrientation(c.orientation);
+        function->SetOwner(&pane);
+        const QImage before = Draw(*function, W, H, c.mirroring);
+
+        switch (c.kind) {
+        case PARAM:
+            // Half the ring anew: the older half moves left, the new values come in at the right.
+            for (double v : values(58, 6))
+                track->AppendValue(v);
+            break;
+        case XY:
+            curve->SetY(values(58, 12).data(), 12);
+            break;
+        case SCATTER:
+            cloud->StoreX(xs.data(), 12);
+            cloud->StoreY(values(58, 12).data(), 12);
+            cloud->Swap();
+            break;
+        }
+        pane.invalidated.clear();
+        ASSERT_TRUE(function->Invalidate(true));
+        ASSERT_EQ(pane.invalidated.size(), 1u);
+        const RECT band = pane.invalidated.front();
+        EXPECT_EQ(pane.lastErase, true);
+        const QImage after = Draw(*function, W, H, c.mirroring);
+
+        int changed = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                if (before.pixelColor(x, y) != after.pixelColor(x, y)) {
+                    ++changed;
+                    ASSERT_TRUE(x >= band.left && x < band.right && y >= band.top && y < band.bottom)
+                        << "changed pixel " << SPixel { x, y } << " outside the band " << band.left << ","
+                        << band.top << " … " << band.right << "," << band.bottom;
+                }
+        EXPECT_GT(changed, 0);
+        // Across the pane, and less than half of it along the values, unless an area reaches
+        // the bottom (the top when mirrored in y).
+        const bool turned = c.orientation % 180 != 0;
+        const int across = turned ? band.bottom - band.top : band.right - band.left;
+        const int along = turned ? band.right - band.left : band.bottom - band.top;
+        EXPECT_EQ(across, turned ? H : W);
+        const bool area = c.kind != SCATTER && (c.flags & kDrawLineModeBits) == kParamArea;
+        if (area)
+            EXPECT_EQ((c.mirroring & 2) ? band.top : band.bottom, (c.mirroring & 2) ? 0 : H);
+        else
+            EXPECT_LT(along, (turned ? W : H) / 2);
+    }
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "runtime/display/GuiRequest.h"
+#include "runtime/display/ShellGraph.h"
 #include "runtime/spu/AtomRegistry.h"
 #include "runtime/spu/SPData.h"
 #include "runtime/spu/SPOut.h"
@@ -279,6 +280,38 @@ TEST_F(PointPlotWorldTest, AScatterFunctionOfTheRequestShowsEachCompleteCloud)
     ASSERT_EQ(world.Run(L"vy OUTPUT 7;8 /W"), L"0");
     world.Settle();
     EXPECT_EQ(WhitePixels(Painted(pane)), cloud({ { 2, 7 }, { 3, 8 } }));
+}
+
+// A scatter function made by the shell's graph proxy, as the Y keyword makes the other kinds,
+// takes its x from X and its y from its Y input: the X and Y keywords wire two VALUE items
+// to it, and their vectors make the cloud.
+TEST_F(PointPlotWorldTest, AScatterFunctionOfTheProxyTakesXAndItsYInput)
+{
+    CSPGraph* graph = MakeGraph();
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(world.Run(L"NEW VALUE vx\nNEW VALUE vy\ng XScale 0 4 /A\ng YScale 0 10 /A"), L"0");
+    int made = 0;
+    world.OnShell([graph, &made](CShell&) {
+        CShellGraph proxy(graph);
+        made = proxy.AddFunction(0, kFunctionScatter);
+    });
+    ASSERT_EQ(made, 1);
+    // The record is there: Y connects the source without a type word.
+    ASSERT_EQ(world.Run(L"g X vx\ng Y 0 vy * 1 /A"), L"0");
+    SSPGraphSettings* edit = graph->BeginSettings();
+    auto* params = dynamic_cast<SSPScatterFunctionParams*>(edit->FindFunctionParams(L"Y0"));
+    ASSERT_NE(params, nullptr);
+    params->style = kScatterPixels;
+    graph->EndSettings(true);
+
+    ASSERT_EQ(world.Run(L"vx OUTPUT 0;1;4 /W\nvy OUTPUT 2;6;10 /W"), L"0");
+    world.Settle();
+    CGOCursorWnd& pane = *graph->GetPlotArea(0);
+    const QImage image = Painted(pane);
+    std::vector<SPixel> points;
+    for (const auto& [x, y] : { std::pair { 0, 2 }, std::pair { 1, 6 }, std::pair { 4, 10 } })
+        points.push_back({ Column(x, 0, 4, image.width()), Row(y, 0, 10, image.height()) });
+    EXPECT_EQ(WhitePixels(image), Sorted(points));
 }
 
 } // namespace

@@ -171,7 +171,7 @@ TEST(SPComboBoxTest, ATableSourceAndATableAnotherShellHolds)
     QWidget dialog;
     CFakeCtrlHost host;
     CShellTablePtr table = LinesTable({ L"zero", L"one", L"two" });
-    host.items[L"T"] = { table.get(), ITEM_TABLE };
+    host.items[{ L"T", ITEM_TABLE }] = table.get();
     auto* box = WithId(new CSPComboBox(&dialog, host, L"V", L"T", EListSource::Table, L' ', false), 1004);
     host.variables[L"V"] = L"2";
     ASSERT_EQ(box->Put(), 0);

@@ -135,7 +135,7 @@ TEST(SPListBoxTest, AnExtendedListOverATableShowsAndWritesTheTags)
     QWidget dialog;
     CFakeCtrlHost host;
     CShellTablePtr table = LinesTable({ L"zero", L"one", L"two", L"three" }, { 0, 2 });
-    host.items[L"T"] = { table.get(), ITEM_TABLE };
+    host.items[{ L"T", ITEM_TABLE }] = table.get();
     auto* list = WithId(new CSPListBox(&dialog, host, L"V", L"T", EListSource::Table, true), 1005);
     host.variables[L"V"] = L"3";
     ASSERT_EQ(list->Put(), 0);
@@ -160,7 +160,7 @@ TEST(SPListBoxTest, ASingleSelectionListOverATableSelectsFromTheVariable)
     QWidget dialog;
     CFakeCtrlHost host;
     CShellTablePtr table = LinesTable({ L"zero", L"one", L"two" }, { 0 });
-    host.items[L"T"] = { table.get(), ITEM_TABLE };
+    host.items[{ L"T", ITEM_TABLE }] = table.get();
     auto* list = WithId(new CSPListBox(&dialog, host, L"V", L"T", EListSource::Table, false), 1005);
     host.variables[L"V"] = L"2";
     ASSERT_EQ(list->Put(), 0);
@@ -175,7 +175,7 @@ TEST(SPListBoxTest, ATableAnotherShellHoldsLeavesTheListAndTheTagsAlone)
     QWidget dialog;
     CFakeCtrlHost host;
     CShellTablePtr table = LinesTable({ L"zero", L"one" }, { 1 });
-    host.items[L"T"] = { table.get(), ITEM_TABLE };
+    host.items[{ L"T", ITEM_TABLE }] = table.get();
     auto* list = WithId(new CSPListBox(&dialog, host, L"V", L"T", EListSource::Table, true), 1005);
     ASSERT_EQ(list->Put(), 0);
     table->SetCell(0, 0, L"changed");
@@ -197,7 +197,7 @@ TEST(SPListBoxTest, AMissingTableEmptiesTheListAndReadsZero)
     QWidget dialog;
     CFakeCtrlHost host;
     CShellTablePtr table = LinesTable({ L"zero", L"one" });
-    host.items[L"T"] = { table.get(), ITEM_TABLE };
+    host.items[{ L"T", ITEM_TABLE }] = table.get();
     auto* list = WithId(new CSPListBox(&dialog, host, L"V", L"T", EListSource::Table, false), 1005);
     ASSERT_EQ(list->Put(), 0);
     ASSERT_EQ(list->count(), 2);

@@ -66,7 +66,7 @@ protected:
         list->setGeometry(0, 0, 400, 300);
         return list;
     }
-    void Bind(const wchar_t* name, CShellTable& table) { host.items[name] = { &table, ITEM_TABLE }; }
+    void Bind(const wchar_t* name, CShellTable& table) { host.items[{ name, ITEM_TABLE }] = &table; }
     std::vector<SControlEvent> TakeEvents()
     {
         QCoreApplication::processEvents();

@@ -7,9 +7,11 @@
 // row (0 dB) down to its last row (−150 dB).
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QImage>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 #include "runtime/spu/AtomRegistry.h"
 #include "tests/platform/ScopedEnv.h"
@@ -192,6 +194,95 @@ TEST_F(WaterfallWorldTest, ARunIsStackedWithTheNewestSpectrumAtTheFront)
     // (Rows between the baselines of this run's older spectra.)
     for (int dy : { h2 / 2, h2 - 2 })
         EXPECT_NE(second.pixelColor(oldPeak, top2 + dy), white) << "no old peak " << dy;
+}
+
+// The redraw mode a pane had when each of its paints began.
+class CPaintModes : public QObject {
+public:
+    explicit CPaintModes(CGOCursorWnd& pane)
+        : m_pane(pane)
+    {
+        pane.installEventFilter(this);
+    }
+    ~CPaintModes() override { m_pane.removeEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == &m_pane && event->type() == QEvent::Paint)
+            modes.push_back(m_pane.GetDrawingFlags() & 3u);
+        return false;
+    }
+    std::vector<unsigned> modes;
+
+private:
+    CGOCursorWnd& m_pane;
+};
+
+// A run's first paint goes straight into the pane with erasing, every later one straight
+// without erasing, the end included; the waterfall then paints every pixel of its pane itself:
+// the corner below the stack shows the plot background, not what lay under the pane.
+TEST_F(WaterfallWorldTest, ATransferDrawsThePaneStraightAndTheStackCoversIt)
+{
+    ASSERT_TRUE(world.Load(kPass));
+    ASSERT_EQ(world.Run(L"NEW DISPLAY d Signal 1\nNEW GRAPH g 1 d\nd VISIBLE * 10 10 400 300"), L"0");
+    ASSERT_EQ(
+        world.Run(L"NEW VALUE f\nf OUTPUT /V 512\n" + Fill(L"f", 512, [](int k) { return k * 15.625; })),
+        L"0");
+    ASSERT_EQ(
+        world.Run(L"NEW VALUE sp\nsp OUTPUT /V 512 -150\nsp[" + std::to_wstring(kBin) + L"] := 0"), L"0");
+    ASSERT_EQ(world.Run(L"NEW SPU s Pass sp"), L"0");
+    ASSERT_EQ(world.Run(L"g X f"), L"0");
+    ASSERT_EQ(world.Run(L"g XScale 0 8000 /A"), L"0");
+    ASSERT_EQ(world.Run(L"g YScale -150 0 /A"), L"0");
+    ASSERT_EQ(world.Run(L"g BgColors 0:0:0 0:0:128 /A"), L"0");
+    ASSERT_EQ(world.Run(L"g Y 0 s.spec Waterfall 1 99 20 white gray /A"), L"0");
+    world.Settle();
+    CSPGraph* graph = world.Find<CSPGraph>(QStringLiteral("graph00"));
+    ASSERT_NE(graph, nullptr);
+    CGOCursorWnd& pane = *graph->GetPlotArea(0);
+    ASSERT_TRUE(pane.isVisible());
+    const QColor navy(0, 0, 128);
+
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(testing::Message() << "run " << run);
+        std::vector<unsigned> modes;
+        {
+            CPaintModes log(pane);
+            ASSERT_EQ(world.Run(L"s RUN 100"), L"0");
+            ASSERT_TRUE(world.WaitForEvent(L"GRAPH g DATASETLOADED Y0").has_value());
+            world.Settle();
+            modes = log.modes;
+        }
+        ASSERT_GE(modes.size(), 2u) << "the repaints at the beginning and at the end";
+        EXPECT_EQ(modes.front(), 1u);
+        for (std::size_t k = 1; k < modes.size(); ++k)
+            EXPECT_EQ(modes[k], 3u) << "paint " << k;
+        EXPECT_EQ(pane.GetDrawingFlags() & 3u, 3u);
+
+        // Painted over a picture of another colour: nothing of it may show.
+        QImage image(pane.size(), QImage::Format_RGB32);
+        image.fill(QColor(255, 0, 255));
+        pane.render(&image);
+        const int W = image.width();
+        const int H = image.height();
+        // Skew 0.5, fraction 0.5: the corner below the stack is the triangle (W, H),
+        // (W, H − round(H / 2)), (round(W / 2), H); its inner points at a quarter of each side.
+        for (const QPoint p :
+            { QPoint(W - W / 8, H - H / 8), QPoint(W - 3, H - H / 4), QPoint(W - W / 4, H - 3) })
+            EXPECT_EQ(image.pixelColor(p), navy) << "below the stack at " << p.x() << "," << p.y();
+        // Above the stack: the triangle (0, 0), (0, H − round(H / 2)), (W − round(W / 2), 0).
+        EXPECT_EQ(image.pixelColor(W / 8, H / 8), navy);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x)
+                ASSERT_NE(image.pixelColor(x, y), QColor(255, 0, 255)) << "unpainted at " << x << "," << y;
+    }
+
+    // Straight with erasing, the pane itself fills the corner below the stack.
+    pane.SetRedrawMode(kRedrawStraight);
+    QImage erased(pane.size(), QImage::Format_RGB32);
+    erased.fill(QColor(255, 0, 255));
+    pane.render(&erased);
+    EXPECT_EQ(
+        erased.pixelColor(erased.width() - erased.width() / 8, erased.height() - erased.height() / 8), navy);
 }
 
 } // namespace

@@ -46,10 +46,10 @@ TEST(ShellGraphTest, AFunctionIsFedByItsYInputAndSomeTypesByXToo)
     }
     const std::vector<SRequestRecord> records = graph.Records();
     ASSERT_EQ(records.size(), 6u);
-    // x/y curves, spectrograms and waterfalls read X (number 1) and Y2 (number 4); the others
-    // Y2 alone.
+    // x/y curves, spectrograms, scatter clouds and waterfalls read X (number 1) and Y2
+    // (number 4); parameter tracks and waveforms Y2 alone.
     const std::int64_t expected[6][3]
-        = { { 0, 1, 4 }, { 1, 4, 0 }, { 2, 1, 4 }, { 3, 4, 0 }, { 4, 4, 0 }, { 5, 1, 4 } };
+        = { { 0, 1, 4 }, { 1, 4, 0 }, { 2, 1, 4 }, { 3, 4, 0 }, { 4, 1, 4 }, { 5, 1, 4 } };
     for (std::size_t i = 0; i < 6; ++i) {
         EXPECT_EQ(records[i].message, UWM_GRAPH_ADD_FUNCTION);
         for (int n = 2; n <= 4; ++n)

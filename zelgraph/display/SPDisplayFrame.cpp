@@ -19,6 +19,7 @@
 #include "platform/GuiDispatcher.h"
 #include "platform/QueueHandOver.h"
 #include "platform/UserPrompt.h"
+#include "runtime/items/ShellItem.h"
 #include "zelgraph/dialog/ScriptDialog.h"
 #include "zelgraph/display/DisplayModalScope.h"
 #include "zelgraph/display/SPToolBar.h"
@@ -261,12 +262,10 @@ int CSPDisplayFrame::WriteShellVariable(const std::wstring& name, const std::wst
     return 0;
 }
 
-CItemRef CSPDisplayFrame::FindShellItem(const std::wstring& name, int kind)
+CShellItem* CSPDisplayFrame::FindShellItem(const std::wstring& name, int kind)
 {
     CriticalSectionLock hold(m_shellLock);
-    if (!m_pShell)
-        return {};
-    return CItemRef(ShellItemCast(m_pShell->FindItemNode(name, kind)));
+    return m_pShell ? ShellItemCast(m_pShell->FindItemObject(name, kind), kind) : nullptr;
 }
 
 CSPDialog* CSPDisplayFrame::GetDialog() const

@@ -40,6 +40,7 @@ namespace qor {
 
 class CRequestTicket;
 class CScriptDialog;
+class CShellItem;
 class IJoystickSource;
 class CSPGraphContainerWnd;
 class CSPGraph;
@@ -172,10 +173,9 @@ public:
     // a shell (false, 0).
     bool ReadShellVariable(const std::wstring& name, std::wstring& value);
     int WriteShellVariable(const std::wstring& name, const std::wstring& value);
-    // The shell's item of that name and kind (base/ItemObject.h) with a share taken under the
-    // shell lock, so that it outlives a DELETE while the caller holds it; empty without a
-    // shell, without such an item and for kinds that are not shell items.
-    CItemRef FindShellItem(const std::wstring& name, int kind);
+    // The shell's item of that name and kind, looked up under the shell lock; null without a
+    // shell.
+    CShellItem* FindShellItem(const std::wstring& name, int kind);
     // The joystick buttons polled every 10 ms while the display has a joystick; JOYSTICKBUTTON
     // goes to the shell when the mask changes.
     bool IsJoystickActive() const { return m_joystickTimer != nullptr; }

@@ -37,6 +37,20 @@ void CParamFunction::ApplyParams(const SSPFunctionParams& params)
     SetPrintColor(static_cast<COLORREF>(p.printColor));
 }
 
+std::optional<CPointFunction::SValueSpan> CParamFunction::GetValueSpan() const
+{
+    std::lock_guard data(m_dataSet.GetLock());
+    const int capacity = m_dataSet.GetCapacity();
+    const std::int64_t count = m_dataSet.GetCount();
+    if (capacity <= 1 || count <= 0)
+        return std::nullopt;
+    // Before the ring wraps its first values, afterwards all of them.
+    const auto n = static_cast<std::size_t>(std::min<std::int64_t>(capacity, count));
+    const int flags = GetDrawFlags();
+    return SpanOf(m_dataSet.GetValues(), n, (flags & kDrawLineModeBits) == kParamArea,
+        CDataSymbol::ForCode((flags >> kDrawSymbolShift) & kDrawSymbolBits) != nullptr);
+}
+
 void CParamFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int /*dotSize*/)
 {
     std::lock_guard data(m_dataSet.GetLock());

@@ -30,6 +30,7 @@ public:
 
 protected:
     void DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int dotSize) override;
+    std::optional<SValueSpan> GetValueSpan() const override;
 
 private:
     CParamDataSet& m_dataSet;

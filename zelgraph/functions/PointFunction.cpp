@@ -1,6 +1,7 @@
 #include "zelgraph/functions/PointFunction.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "zelgraph/draw/DrawSupport.h"
 #include "zelgraph/functions/DataSymbol.h"
@@ -9,6 +10,8 @@ namespace qor {
 
 namespace {
 constexpr int kPrintScale = 10;
+// A symbol reaches 4 pixels from its point, and its outline one more.
+constexpr int kSymbolReach = 5;
 
 // Points beyond the views stay inside the rectangle's clip while drawn.
 struct SClip {
@@ -41,6 +44,7 @@ int CPointFunction::Draw(CGdiDC& dc, const RECT& rect)
     if (!IsVisible())
         return 0;
     std::lock_guard function(GetFunctionLock());
+    m_drawnBand = ValueBand();
     dc.SaveDC();
     const SClip clip(dc, rect);
     dc.SelectPen(m_pen);
@@ -65,6 +69,79 @@ int CPointFunction::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
     DrawCurve(dc, rect, color, width);
     dc.RestoreDC(-1);
     return 0;
+}
+
+bool CPointFunction::Invalidate(bool erase)
+{
+    std::lock_guard lock(Lock());
+    if (!CanDraw())
+        return false;
+    std::lock_guard function(GetFunctionLock());
+    const RECT now = ValueBand();
+    RECT band = m_drawnBand;
+    if (band.IsEmpty()) {
+        band = now;
+    } else if (!now.IsEmpty()) {
+        band.left = std::min(band.left, now.left);
+        band.top = std::min(band.top, now.top);
+        band.right = std::max(band.right, now.right);
+        band.bottom = std::max(band.bottom, now.bottom);
+    }
+    if (!band.IsEmpty())
+        GetOwner()->InvalidateRect(&band, erase);
+    return true;
+}
+
+std::optional<CPointFunction::SValueSpan> CPointFunction::SpanOf(
+    const double* values, std::size_t n, bool toBottom, bool symbols)
+{
+    std::optional<SValueSpan> span;
+    for (std::size_t i = 0; values && i < n; ++i) {
+        const double v = values[i];
+        if (std::isnan(v))
+            continue;
+        if (!span)
+            span = SValueSpan { v, v, toBottom, symbols };
+        span->low = std::min(span->low, v);
+        span->high = std::max(span->high, v);
+    }
+    return span;
+}
+
+RECT CPointFunction::ValueBand() const
+{
+    const CGraphObjectOwner* owner = GetOwner();
+    if (!owner)
+        return RECT {};
+    const RECT client = owner->GetClientRect();
+    const std::optional<SValueSpan> span = GetValueSpan();
+    if (!span || client.IsEmpty())
+        return RECT {};
+    const double values[2] = { span->low, span->high };
+    int rows[2] = {};
+    MapValuesToPixelsY(values, rows, 2, GetVisibleYMin(), GetVisibleYMax(), client);
+    const int width = std::max(1, static_cast<int>(m_pen.width.x));
+    const int margin = 1 + std::max(width, span->symbols ? kSymbolReach : 0);
+    const int high = std::min(rows[0], rows[1]);
+    const int low = std::max(rows[0], rows[1]);
+    RECT band { client.left, high - margin, client.right, span->toBottom ? client.bottom : low + 1 + margin };
+    band.top = std::max(band.top, client.top);
+    band.bottom = std::min(band.bottom, client.bottom);
+    MirrorPixelRect(
+        band, client.left, client.top, client.right, client.bottom, false, (GetMirroring() & 2) != 0);
+    RotatePixelRect(band, client.left, client.top, client.right, client.bottom, GetOrientation());
+    // A turned band is scaled onto the other axis: a pixel more on each side covers its rounding.
+    if (GetOrientation() % 180 != 0) {
+        band.left -= 1;
+        band.top -= 1;
+        band.right += 1;
+        band.bottom += 1;
+    }
+    band.left = std::max(band.left, client.left);
+    band.top = std::max(band.top, client.top);
+    band.right = std::min(band.right, client.right);
+    band.bottom = std::min(band.bottom, client.bottom);
+    return band.IsEmpty() ? RECT {} : band;
 }
 
 void CPointFunction::Mirror(std::vector<POINT>& points, int mirroring, const RECT& r)

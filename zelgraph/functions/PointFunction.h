@@ -9,6 +9,7 @@
 // style, whose pattern scales with the width as on the screen.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "zelgraph/functions/Function.h"
@@ -27,6 +28,11 @@ public:
 
     int Draw(CGdiDC& dc, const RECT& rect) override;
     int OnDraw(CGdiDC& dc, const RECT& rect, int colorMode) override;
+    // Only the full-width band of the pane between the rows of the lowest and the highest
+    // value, of those drawn last and of those held now, widened by the pen and the symbols (and
+    // down to the bottom for areas), mirrored and turned like the drawing: new values repaint
+    // that band, not the whole pane.
+    bool Invalidate(bool erase) override;
 
     void SetGapValue(double value);
     void SetPenAttributes(int style, POINT width, COLORREF color);
@@ -38,6 +44,19 @@ public:
     int GetDrawFlags() const;
 
 protected:
+    // The lowest and the highest y value of the points there are to draw, whether the line
+    // mode fills down to the bottom and whether symbols are drawn.
+    struct SValueSpan {
+        double low;
+        double high;
+        bool toBottom;
+        bool symbols;
+    };
+    // Nothing when there are no points; called under the function lock.
+    virtual std::optional<SValueSpan> GetValueSpan() const = 0;
+    // The lowest and the highest of n values (not-a-number left out).
+    static std::optional<SValueSpan> SpanOf(const double* values, std::size_t n, bool toBottom, bool symbols);
+
     // Draws the points in the colour with the pen selected; dotSize is the pen width in
     // logical units of this pass.
     virtual void DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int dotSize) = 0;
@@ -67,6 +86,11 @@ protected:
         CGdiDC& dc, const CDataSymbol* symbol, const std::vector<POINT>& points, COLORREF color);
 
 private:
+    // The band of the pane the values cover now (empty without points or pane).
+    RECT ValueBand() const;
+
+    // The band the last screen pass drew in.
+    RECT m_drawnBand {};
     double m_gapValue = 0;
     LOGPEN m_pen;
     COLORREF m_printColor;

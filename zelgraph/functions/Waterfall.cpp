@@ -435,13 +435,17 @@ int C3DSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
         }
     }
 
-    // 7. Onto the screen, the upper corner in the background colour.
+    // 7. Onto the screen, the upper corner in the background colour. The lower corner keeps
+    // what the pane drew there, unless the pane draws straight without erasing: then nothing
+    // else paints it, and it shows the background too.
     {
         QPainter& painter = dc.Painter();
-        const QRegion upper = QRegion(ToPolygon(corners.upper)).translated(r.left, r.top);
+        QRegion outside = QRegion(ToPolygon(corners.upper));
+        if (GetOwner() && !GetOwner()->ErasesBeforeDrawing())
+            outside += QRegion(ToPolygon(corners.lower));
         const QRegion onScreen = stack.translated(r.left, r.top);
         {
-            const CClipScope clip(dc, upper);
+            const CClipScope clip(dc, outside.translated(r.left, r.top));
             painter.fillRect(ToQRect(r), background);
         }
         const CClipScope clip(dc, onScreen);

@@ -56,6 +56,15 @@ void CXYFunction::ApplyParams(const SSPFunctionParams& params)
     SetPrintColor(static_cast<COLORREF>(p.printColor));
 }
 
+std::optional<CPointFunction::SValueSpan> CXYFunction::GetValueSpan() const
+{
+    std::lock_guard data(m_dataSet.GetLock());
+    const int flags = GetDrawFlags();
+    return SpanOf(m_dataSet.GetYValues(), static_cast<std::size_t>(std::max(0, m_dataSet.GetPointCount())),
+        (flags & kDrawLineModeBits) == kXYArea,
+        CDataSymbol::ForCode((flags >> kDrawSymbolShift) & kDrawSymbolBits) != nullptr);
+}
+
 void CXYFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int dotSize)
 {
     std::lock_guard data(m_dataSet.GetLock());
@@ -144,6 +153,14 @@ void CScatterFunction::ApplyParams(const SSPFunctionParams& params)
     SetDrawFlags(p.style);
     SetPenAttributes(p.pen.style, p.pen.width, p.pen.color);
     SetPrintColor(static_cast<COLORREF>(p.printColor));
+}
+
+std::optional<CPointFunction::SValueSpan> CScatterFunction::GetValueSpan() const
+{
+    std::lock_guard data(m_dataSet.GetLock());
+    const int flags = GetDrawFlags();
+    return SpanOf(m_dataSet.GetYValues(), static_cast<std::size_t>(std::max(0, m_dataSet.GetPointCount())),
+        false, CDataSymbol::ForCode((flags >> kScatterSymbolShift) & kDrawSymbolBits) != nullptr);
 }
 
 void CScatterFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int /*dotSize*/)

@@ -37,6 +37,7 @@ public:
 protected:
     // Lines end each run with a filled square of dotSize; dots are such squares.
     void DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int dotSize) override;
+    std::optional<SValueSpan> GetValueSpan() const override;
 
 private:
     CXYDataSet& m_dataSet;
@@ -57,6 +58,7 @@ public:
 
 protected:
     void DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int dotSize) override;
+    std::optional<SValueSpan> GetValueSpan() const override;
 
 private:
     CScatterDataSet& m_dataSet;

@@ -40,7 +40,9 @@ public:
     CGraphObjectOwner* GetOwner() const { return m_owner; }
     CSPGraph* GetGraph() const { return m_owner ? m_owner->GetGraph() : nullptr; }
     CSPDisplay* GetDisplay() const { return m_owner ? m_owner->GetDisplay() : nullptr; }
-    bool Invalidate(bool erase);
+    // Marks what the object shows for repainting: the whole pane unless the object knows
+    // better.
+    virtual bool Invalidate(bool erase);
     bool InvalidateRect(const RECT& rect, bool erase);
     // Visible, owned, and the owner's window alive.
     bool CanDraw() const;

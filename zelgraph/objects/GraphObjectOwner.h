@@ -33,6 +33,9 @@ public:
     virtual CSPDisplay* GetDisplay() const = 0;
     // The area being repainted while a paint is under way (objects skip work outside it).
     virtual RECT GetUpdateRect() const { return GetClientRect(); }
+    // The pane fills its client area with its background before its objects draw; when it
+    // does not, an object that paints straight must cover every pixel of its rectangle.
+    virtual bool ErasesBeforeDrawing() const { return true; }
     // The height of one text line in the pane's font; 0 when the pane has not measured it.
     virtual int GetTextCellHeight() const { return 0; }
 };

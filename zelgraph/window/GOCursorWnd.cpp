@@ -629,6 +629,8 @@ void CGOCursorWnd::paintEvent(QPaintEvent* event)
         painter.drawImage(0, 0, m_backBuffer);
     } else {
         CGdiDC dc(*this);
+        if (!(GetDrawingFlags() & GOWND_NO_ERASE))
+            dc.FillRect(client, GetScreenBackground());
         dc.SetBkColor(GetScreenBackground());
         for (CGraphObject* object : GetObjects())
             if (object->IsVisible() && object->Draw(dc, client) == kFunctionIncomplete)

@@ -19,6 +19,11 @@ inline constexpr unsigned GOWND_NO_BUFFER = 0x1;
 inline constexpr unsigned GOWND_NO_ERASE = 0x2;
 inline constexpr unsigned GOWND_TRANSPARENT = 0x4;
 
+// Redraw modes (see CGOWnd::SetRedrawMode).
+inline constexpr unsigned kRedrawStraight = GOWND_NO_BUFFER;
+inline constexpr unsigned kRedrawBuffered = GOWND_NO_ERASE;
+inline constexpr unsigned kRedrawStreaming = GOWND_NO_BUFFER | GOWND_NO_ERASE;
+
 // Key flags of mouse messages.
 inline constexpr int MK_LBUTTON = 0x1;
 inline constexpr int MK_RBUTTON = 0x2;
@@ -70,6 +75,12 @@ public:
     void InvalidateRegion(const CGdiRegion& region, bool erase) override;
     CSPDisplay* GetDisplay() const override { return m_display; }
     RECT GetUpdateRect() const override;
+    // Buffered drawing always starts from the background; straight drawing unless told not
+    // to erase.
+    bool ErasesBeforeDrawing() const override
+    {
+        return !(m_flags & GOWND_NO_BUFFER) || !(m_flags & GOWND_NO_ERASE);
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

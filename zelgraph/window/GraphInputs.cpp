@@ -16,6 +16,12 @@ namespace qor {
 
 namespace {
 constexpr unsigned kDataSetLoaded = UWM_GRAPH_DATA_DRAWN;
+
+// Functions that repaint only the band of their values (scatter clouds as x/y curves do).
+bool IsPointFunction(int type)
+{
+    return type == kFunctionXY || type == kFunctionParam || type == kFunctionScatter;
+}
 } // namespace
 
 bool CSPGraph::OnInputMessage(CWindowMessageEvent& event)
@@ -88,7 +94,7 @@ void CSPGraph::OnInputTransfer(CSPIn* input, bool begin)
         }
         if (index >= 0 && index < kMaxPanes && PaneInUse(index)) {
             CFunction* function = FindFunction(dataSet->GetName());
-            if (type == kFunctionXY || type == kFunctionParam) {
+            if (IsPointFunction(type)) {
                 if (!params->realTime && function)
                     function->Invalidate(true);
             } else if (type != kFunctionSpectrogram) {
@@ -125,7 +131,7 @@ void CSPGraph::OnInputData(CSPIn* input, WPARAM /*wParam*/, LPARAM /*lParam*/)
         if (params->realTime) {
             if (!pane)
                 continue;
-            if (type == kFunctionXY || type == kFunctionParam) {
+            if (IsPointFunction(type)) {
                 if (function)
                     function->Invalidate(true);
             } else {

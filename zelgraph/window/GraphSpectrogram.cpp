@@ -10,12 +10,6 @@
 
 namespace qor {
 
-namespace {
-constexpr unsigned kRedrawStraight = GOWND_NO_BUFFER;
-constexpr unsigned kRedrawBuffered = GOWND_NO_ERASE;
-constexpr unsigned kRedrawStreaming = GOWND_NO_BUFFER | GOWND_NO_ERASE;
-} // namespace
-
 CSpectrogram* CSPGraph::SpectrogramFedBy(
     CSPIn* input, CDataSet& dataSet, const SSPFunctionParams& params) const
 {

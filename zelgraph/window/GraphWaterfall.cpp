@@ -2,6 +2,7 @@
 // function forgets its image and spectra, the data set its lines, and a shown waterfall takes
 // its record's time span and line count and the graph's skew and height fraction before its
 // pane is repainted. When the input ends it, the image is made again for the graph's shape.
+// Either way the pane then draws straight into the window without erasing.
 #include "runtime/display/settings/GraphSettings.h"
 #include "zelgraph/data/SpecDataSet.h"
 #include "zelgraph/functions/Waterfall.h"
@@ -36,10 +37,18 @@ void CSPGraph::OnWaterfallTransfer(
         waterfall->CSpecFunction::Reset();
         waterfall->ApplyGraphSettings(*m_settings);
     }
-    if (pane) {
-        Layout(1);
+    if (!pane)
+        return;
+    Layout(1);
+    // The waterfall covers its whole rectangle, so its pane draws it straight without erasing
+    // from now on; the first paint of a run erases what the last run left.
+    if (begin) {
+        pane->SetRedrawMode(kRedrawStraight);
         pane->repaint();
     }
+    pane->SetRedrawMode(kRedrawStreaming);
+    if (!begin)
+        pane->repaint();
 }
 
 } // namespace qor

@@ -11,6 +11,7 @@
 #include "zelgraph/dialog/controls/SPSpinButtonCtrl.h"
 #include "zelgraph/dialog/controls/SPStatic.h"
 #include "zelgraph/dialog/list/SPListCtrl.h"
+#include "zelgraph/dialog/tree/SPTreeCtrl.h"
 
 namespace qor {
 
@@ -96,6 +97,9 @@ CSPCtrl* MakeControl(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& ho
         return new CSPComboBox(parent, host, variable, source,
             (options & DIALOGOPT_TABLE_SOURCE) ? EListSource::Table : EListSource::Variable, info.m_delimiter,
             (options & DIALOGOPT_EDITABLE) != 0);
+    case DIALOGITEM_TREEVIEW:
+        // The file item is the definition's source; the item's text is its label.
+        return new CSPTreeCtrl(parent, host, variable, source, GetDialogItemFlags(info));
     default:
         return nullptr;
     }

@@ -36,7 +36,7 @@ std::vector<int> AddressableEntries(const CShellTable& table)
 ETableRead ReadTableLines(
     CCtrlHost& host, const std::wstring& name, std::vector<std::wstring>& lines, std::vector<bool>* tags)
 {
-    const CItemRef item = host.FindShellItem(name, CShellTable::kItemKind);
+    const CItemRef item(host.FindShellItem(name, CShellTable::kItemKind));
     auto* table = static_cast<CShellTable*>(item.Get());
     if (!table)
         return ETableRead::Missing;
@@ -57,7 +57,7 @@ ETableRead ReadTableLines(
 
 ETableRead WriteTableTags(CCtrlHost& host, const std::wstring& name, const std::vector<bool>& selected)
 {
-    const CItemRef item = host.FindShellItem(name, CShellTable::kItemKind);
+    const CItemRef item(host.FindShellItem(name, CShellTable::kItemKind));
     auto* table = static_cast<CShellTable*>(item.Get());
     if (!table)
         return ETableRead::Missing;

@@ -23,6 +23,7 @@ class QPixmap;
 
 namespace qor {
 
+class CShellItem;
 class CSPIn;
 class CSPOut;
 class CWindowMessageEvent;
@@ -37,14 +38,10 @@ public:
     // Writes a shell variable under the display's shell lock; the shell's code, 0 without a
     // shell.
     virtual int SetShellVariable(const std::wstring& name, const std::wstring& value) = 0;
-    // The shell's item of that name and kind (base/ItemObject.h), found under the display's
-    // shell lock, with a share that keeps it while the caller holds the reference; empty when
-    // there is no shell or no such item. The caller locks it (CGuiItemLock) to use it.
-    virtual CItemRef FindShellItem(const std::wstring& name, int kind)
-    {
-        (void)name, (void)kind;
-        return {};
-    }
+    // The shell's item of that name and kind (ITEM_TABLE, ITEM_FILE) looked up under the
+    // display's shell lock; null when there is no shell or no such item. The caller locks it
+    // before use.
+    virtual CShellItem* FindShellItem(const std::wstring& name, int kind) = 0;
     // A control reports a user action: shellMessage is the shell event to raise (UWM_SHELL_
     // UPDATE, COMMAND, VALUE), data the control id, or text (then data is 0) an event text
     // that begins with the control id ("1010 15" for VALUE). The dialog rewrites control ids

@@ -159,7 +159,7 @@ bool CListCellModel::Set(int column, int row, std::wstring_view text)
     if (wasEmpty != text.empty())
         m_nonEmpty[row] += text.empty() ? -1 : 1;
     const QModelIndex cell = index(row, column);
-    Q_EMIT dataChanged(cell, cell, { Qt::DisplayRole });
+    Q_EMIT dataChanged(cell, cell);
     return true;
 }
 

@@ -41,6 +41,27 @@ QString ToQString(std::wstring_view text)
 
 } // namespace
 
+// Hands the presses and releases on the header to the list.
+class CHeaderMouseWatch : public QObject {
+public:
+    CHeaderMouseWatch(QObject* parent, CMultilineList& list)
+        : QObject(parent)
+        , m_list(list)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)
+            m_list.OnHeaderMouse(event->type());
+        return false;
+    }
+
+private:
+    CMultilineList& m_list;
+};
+
 CMultilineList::CMultilineList(QWidget* parent)
     : QAbstractScrollArea(parent)
     , m_pModel(std::make_unique<CListCellModel>())
@@ -86,7 +107,9 @@ void CMultilineList::CreateChildren()
     m_pHeader->setSectionResizeMode(QHeaderView::Interactive);
     m_pHeader->setFocusPolicy(Qt::NoFocus);
     m_pHeader->setSectionsClickable(true);
-    m_pHeader->viewport()->installEventFilter(this);
+    // Watched by a filter of its own, which goes with the header (the list's own event filter
+    // also sees its scroll bars while they are destroyed).
+    m_pHeader->viewport()->installEventFilter(new CHeaderMouseWatch(m_pHeader, *this));
     connect(m_pHeader, &QHeaderView::sectionResized, this,
         [this](int column, int, int newWidth) { OnHeaderSectionResized(column, newWidth); });
     connect(m_pHeader, &QHeaderView::sectionHandleDoubleClicked, this,
@@ -365,8 +388,6 @@ void CMultilineList::SelectRange(int from, int to)
 
 void CMultilineList::DeselectRange(int from, int to)
 {
-    if (from > to)
-        std::swap(from, to);
     from = std::max(from, 0);
     to = std::min(to, m_nRowCount - 1);
     if (from > to)
@@ -490,7 +511,7 @@ QRect CMultilineList::GetRowRect(int row)
     const QRect area = GetDataRect();
     const int left = area.left() - m_nScrollX;
     if (row < 0 || row >= m_nRowCount)
-        return QRect(QPoint(left, area.top()), QPoint(area.right(), area.bottom()));
+        return area;
     const int top = area.top() - m_nScrollY + GetRowY(row);
     return QRect(left, top, area.right() + 1 - left, MeasureRow(row));
 }
@@ -777,7 +798,9 @@ void CMultilineList::PageDownSelect(bool extend, bool caretOnly)
             ClearSelection(false);
             SelectRange(lastSelected, target);
         } else if (first != caret || lastSelected < target) {
-            SelectRange(std::max(caret, 0), target);
+            // Rows from the caret down to the target (none when the caret lies below it).
+            if (caret <= target)
+                SelectRange(std::max(caret, 0), target);
         } else {
             DeselectRange(first, target - 1);
         }
@@ -813,9 +836,11 @@ void CMultilineList::PageUpSelect(bool extend, bool caretOnly)
             ClearSelection(false);
             SelectRange(first, target);
         } else if (lastSelected != caret || target < first) {
-            SelectRange(caret < 0 ? m_nRowCount - 1 : caret, target);
+            // Rows from the caret up to the target (none without a caret or above it).
+            if (caret >= target)
+                SelectRange(caret, target);
         } else {
-            DeselectRange(lastSelected, target + 1);
+            DeselectRange(target + 1, lastSelected);
         }
     } else if (!caretOnly) {
         SetSelection(target, false);
@@ -1012,24 +1037,21 @@ void CMultilineList::OnHeaderHandleDoubleClicked(int column)
     OnColumnResized(column);
 }
 
-bool CMultilineList::eventFilter(QObject* watched, QEvent* event)
+void CMultilineList::OnHeaderMouse(QEvent::Type type)
 {
     // The header has no end-of-drag signal: the release after a press that resized a
     // section ends the drag.
-    if (m_pHeader && watched == m_pHeader->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress) {
-            m_bHeaderPressed = true;
-            m_nTrackedColumn = -1;
-        } else if (event->type() == QEvent::MouseButtonRelease && m_bHeaderPressed) {
-            m_bHeaderPressed = false;
-            const int column = m_nTrackedColumn;
-            m_nTrackedColumn = -1;
-            if (column >= 0 && column < m_nColumnCount)
-                QMetaObject::invokeMethod(
-                    this, [this, column] { OnColumnResized(column); }, Qt::QueuedConnection);
-        }
+    if (type == QEvent::MouseButtonPress) {
+        m_bHeaderPressed = true;
+        m_nTrackedColumn = -1;
+    } else if (type == QEvent::MouseButtonRelease && m_bHeaderPressed) {
+        m_bHeaderPressed = false;
+        const int column = m_nTrackedColumn;
+        m_nTrackedColumn = -1;
+        if (column >= 0 && column < m_nColumnCount)
+            QMetaObject::invokeMethod(
+                this, [this, column] { OnColumnResized(column); }, Qt::QueuedConnection);
     }
-    return QAbstractScrollArea::eventFilter(watched, event);
 }
 
 // ---- painting

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QEvent>
 #include <QFont>
 #include <QPointer>
 
@@ -79,6 +80,8 @@ enum class EListKeyResult {
 };
 
 class CMultilineList : public QAbstractScrollArea {
+    friend class CHeaderMouseWatch;
+
 public:
     explicit CMultilineList(QWidget* parent = nullptr);
     ~CMultilineList() override;
@@ -215,7 +218,6 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
@@ -232,7 +234,10 @@ private:
     void SetVScrollValue(int value);
     void OnHeaderSectionResized(int column, int newWidth);
     void OnHeaderHandleDoubleClicked(int column);
+    void OnHeaderMouse(QEvent::Type type);
+    // Selects from .. to (either order) as SelectRow would one by one.
     void SelectRange(int from, int to);
+    // Deselects from .. to (from <= to; nothing otherwise).
     void DeselectRange(int from, int to);
     void SelectedBounds(int& first, int& last) const;
     EListKeyResult UpDownKey(bool down, bool shift, bool ctrl);

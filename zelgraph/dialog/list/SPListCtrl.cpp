@@ -65,7 +65,7 @@ int CSPListCtrl::GetClassOrdinal() const
 
 CItemRef CSPListCtrl::FindTable(const std::wstring& name)
 {
-    return Host().FindShellItem(name, ITEM_TABLE);
+    return CItemRef(Host().FindShellItem(name, ITEM_TABLE));
 }
 
 bool CSPListCtrl::BindTable()
