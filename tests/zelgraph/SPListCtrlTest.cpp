@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QWheelEvent>
 
-
 #include "base/ErrorCode.h"
 #include "base/ShellMessages.h"
 #include "runtime/items/ShellTable.h"

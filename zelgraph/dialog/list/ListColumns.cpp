@@ -74,8 +74,8 @@ bool ReadListColumns(const CShellTable& table, double unitWidth, const FFindTabl
                 r.bDefaultFirst = Setting(table, i, L"VDEFAULT") == L"1";
                 const CItemRef values = findTable ? findTable(valueTable) : CItemRef();
                 if (values.Get()
-                    && !ReadValueList(static_cast<CShellTable&>(*values.Get()), Setting(table, i, L"VFIELD"),
-                        r.strValues))
+                    && !ReadValueList(
+                        static_cast<CShellTable&>(*values.Get()), Setting(table, i, L"VFIELD"), r.strValues))
                     return false;
             }
         }
