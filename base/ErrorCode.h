@@ -250,7 +250,7 @@ enum ErrorCode : int {
     kCannotDisconnect = 346, // cannot delete conversation (no reason given)
     kNoSuchItem = 347, // no such item
     kItemLockedElsewhere = 348, // item is locked by someone else
-    kGuiItemLocked = 350, // data transfer to/from GUI failed (item is locked by another shell)
+    kGuiTransferFailed = 350, // data transfer to/from GUI failed (item is locked by another shell)
     kBadSliderValue = 351, // bad slider value
     kLeadingOrTrailing = 352, // at least one of /Leading and /Trailing must be used
     kNoFieldLeft = 353, // trying to add more fields than defined

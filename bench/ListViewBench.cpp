@@ -47,7 +47,7 @@ void BM_ListViewPut(benchmark::State& state)
     EnsureBenchApplication();
     CShellTable& table = BenchTable();
     test::CFakeCtrlHost host;
-    host.items[{ L"tab", ITEM_TABLE }] = &table;
+    host.items[L"tab"] = &table;
     host.variables[L"SEL"] = L"0";
     for (auto _ : state) {
         QWidget dialog;

@@ -51,10 +51,10 @@ TEST(ControlFactoryTest, EachKindGetsItsControlNamedByItsId)
         { Item(DIALOGITEM_SPIN, 6, L"S"), "QWidget", DIALOGCLASS_OTHER, true },
         { Item(DIALOGITEM_GROUPBOX, 7, L"Group"), "QGroupBox", DIALOGCLASS_BUTTON, false },
         { Item(DIALOGITEM_RADIOBUTTON, 8, L"A"), "QRadioButton", DIALOGCLASS_BUTTON, true },
-        { Item(DIALOGITEM_LISTVIEW, 11, L"L"), "QAbstractScrollArea", DIALOGCLASS_LISTVIEW, true },
+        { Item(DIALOGITEM_TREEVIEW, 9, L"Books"), "QTreeWidget", DIALOGCLASS_TREEVIEW, true },
         { Item(DIALOGITEM_COMBOBOX, 9, L"Pick"), "QComboBox", DIALOGCLASS_COMBOBOX, true },
         { Item(DIALOGITEM_LISTBOX, 10, L"List"), "QListWidget", DIALOGCLASS_LISTBOX, true },
-        { Item(DIALOGITEM_TREEVIEW, 12, L"Books"), "QTreeWidget", DIALOGCLASS_TREEVIEW, true },
+        { Item(DIALOGITEM_LISTVIEW, 11, L"L"), "QAbstractScrollArea", DIALOGCLASS_LISTVIEW, true },
     };
     for (const auto& c : cases) {
         CSPCtrl* control = CreateControl(c.info, &dialog, host);

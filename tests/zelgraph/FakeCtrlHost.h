@@ -34,19 +34,21 @@ public:
         variables[name] = value;
         return 0;
     }
-    CShellItem* FindShellItem(const std::wstring& name, int kind) override
-    {
-        auto it = items.find({ name, kind });
-        return it == items.end() ? nullptr : it->second;
-    }
     void OnControlEvent(std::uint32_t shellMessage, long data, std::unique_ptr<std::wstring> text) override
     {
         events.push_back({ shellMessage, data, text ? *text : std::wstring() });
     }
+    CItemObject* FindShellItem(const std::wstring& name, int kind) override
+    {
+        (void)kind;
+        auto it = items.find(name);
+        return it == items.end() ? nullptr : it->second;
+    }
 
     std::map<std::wstring, std::wstring> variables;
-    std::map<std::pair<std::wstring, int>, CShellItem*> items;
     std::vector<SControlEvent> events;
+    // The shell's items by name (not owned).
+    std::map<std::wstring, CItemObject*> items;
 };
 
 // Names a control's widget with its control id, as the dialog does, and returns it.

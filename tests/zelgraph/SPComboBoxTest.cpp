@@ -171,7 +171,7 @@ TEST(SPComboBoxTest, ATableSourceAndATableAnotherShellHolds)
     QWidget dialog;
     CFakeCtrlHost host;
     CShellTablePtr table = LinesTable({ L"zero", L"one", L"two" });
-    host.items[{ L"T", ITEM_TABLE }] = table.get();
+    host.items[L"T"] = table.get();
     auto* box = WithId(new CSPComboBox(&dialog, host, L"V", L"T", EListSource::Table, L' ', false), 1004);
     host.variables[L"V"] = L"2";
     ASSERT_EQ(box->Put(), 0);
@@ -182,7 +182,7 @@ TEST(SPComboBoxTest, ATableSourceAndATableAnotherShellHolds)
     host.variables[L"V"] = L"0";
     {
         CItemHeldElsewhere held(*table);
-        EXPECT_EQ(box->Put(), kGuiItemLocked);
+        EXPECT_EQ(box->Put(), kGuiTransferFailed);
     }
     EXPECT_EQ(Items(*box), QStringList({ "zero", "one", "two" }));
     EXPECT_EQ(box->currentIndex(), 2) << "nothing changes after the failed lock";

@@ -135,7 +135,7 @@ TEST(SPListBoxTest, AnExtendedListOverATableShowsAndWritesTheTags)
     QWidget dialog;
     CFakeCtrlHost host;
     CShellTablePtr table = LinesTable({ L"zero", L"one", L"two", L"three" }, { 0, 2 });
-    host.items[{ L"T", ITEM_TABLE }] = table.get();
+    host.items[L"T"] = table.get();
     auto* list = WithId(new CSPListBox(&dialog, host, L"V", L"T", EListSource::Table, true), 1005);
     host.variables[L"V"] = L"3";
     ASSERT_EQ(list->Put(), 0);
@@ -155,12 +155,31 @@ TEST(SPListBoxTest, AnExtendedListOverATableShowsAndWritesTheTags)
     EXPECT_EQ(table->GetLockCount(), 0);
 }
 
+TEST(SPListBoxTest, ARangedTableListsAndWritesItsTaggedEntriesOnly)
+{
+    QWidget dialog;
+    CFakeCtrlHost host;
+    CShellTablePtr table = LinesTable({ L"zero", L"one", L"two", L"three" }, { 1, 3 });
+    table->SetRanged(1);
+    host.items[L"T"] = table.get();
+    auto* list = WithId(new CSPListBox(&dialog, host, L"V", L"T", EListSource::Table, true), 1005);
+    ASSERT_EQ(list->Put(), 0);
+    EXPECT_EQ(Items(*list), QStringList({ "one", "three" }));
+    EXPECT_EQ(SelectedRows(*list), std::vector<int>({ 0, 1 }));
+    // The first addressable entry (1) is deselected, the second (3) stays.
+    list->item(0)->setSelected(false);
+    ASSERT_EQ(list->Get(), 0);
+    table->SetRanged(0);
+    EXPECT_EQ(TaggedEntries(*table), std::vector<int> { 3 });
+    EXPECT_EQ(host.variables[L"V"], L"1");
+}
+
 TEST(SPListBoxTest, ASingleSelectionListOverATableSelectsFromTheVariable)
 {
     QWidget dialog;
     CFakeCtrlHost host;
     CShellTablePtr table = LinesTable({ L"zero", L"one", L"two" }, { 0 });
-    host.items[{ L"T", ITEM_TABLE }] = table.get();
+    host.items[L"T"] = table.get();
     auto* list = WithId(new CSPListBox(&dialog, host, L"V", L"T", EListSource::Table, false), 1005);
     host.variables[L"V"] = L"2";
     ASSERT_EQ(list->Put(), 0);
@@ -175,7 +194,7 @@ TEST(SPListBoxTest, ATableAnotherShellHoldsLeavesTheListAndTheTagsAlone)
     QWidget dialog;
     CFakeCtrlHost host;
     CShellTablePtr table = LinesTable({ L"zero", L"one" }, { 1 });
-    host.items[{ L"T", ITEM_TABLE }] = table.get();
+    host.items[L"T"] = table.get();
     auto* list = WithId(new CSPListBox(&dialog, host, L"V", L"T", EListSource::Table, true), 1005);
     ASSERT_EQ(list->Put(), 0);
     table->SetCell(0, 0, L"changed");
@@ -183,10 +202,10 @@ TEST(SPListBoxTest, ATableAnotherShellHoldsLeavesTheListAndTheTagsAlone)
     host.variables[L"V"] = L"unchanged";
     {
         CItemHeldElsewhere held(*table);
-        EXPECT_EQ(list->Put(), kGuiItemLocked);
+        EXPECT_EQ(list->Put(), kGuiTransferFailed);
         EXPECT_EQ(Items(*list), QStringList({ "zero", "one" }));
         EXPECT_EQ(SelectedRows(*list), std::vector<int>({ 0, 1 }));
-        EXPECT_EQ(list->Get(), kGuiItemLocked);
+        EXPECT_EQ(list->Get(), kGuiTransferFailed);
     }
     EXPECT_EQ(TaggedEntries(*table), std::vector<int> { 1 });
     EXPECT_EQ(host.variables[L"V"], L"unchanged");
@@ -197,7 +216,7 @@ TEST(SPListBoxTest, AMissingTableEmptiesTheListAndReadsZero)
     QWidget dialog;
     CFakeCtrlHost host;
     CShellTablePtr table = LinesTable({ L"zero", L"one" });
-    host.items[{ L"T", ITEM_TABLE }] = table.get();
+    host.items[L"T"] = table.get();
     auto* list = WithId(new CSPListBox(&dialog, host, L"V", L"T", EListSource::Table, false), 1005);
     ASSERT_EQ(list->Put(), 0);
     ASSERT_EQ(list->count(), 2);

@@ -65,7 +65,7 @@ protected:
         list->setGeometry(0, 0, 400, 300);
         return list;
     }
-    void Bind(const wchar_t* name, CShellTable& table) { host.items[{ name, ITEM_TABLE }] = &table; }
+    void Bind(const wchar_t* name, CShellTable& table) { host.items[name] = &table; }
     std::vector<SControlEvent> TakeEvents()
     {
         QCoreApplication::processEvents();
@@ -219,7 +219,7 @@ TEST_F(SPListCtrlTest, ATableHeldElsewhereGives350AndChangesNothing)
     table->SetChanged(CShellTable::CHANGED_DEFINITIONS);
     {
         const test::CItemHeldElsewhere other(*values);
-        EXPECT_EQ(list->Put(), kGuiItemLocked);
+        EXPECT_EQ(list->Put(), kGuiTransferFailed);
         EXPECT_EQ(list->GetColumnCount(), 2);
         EXPECT_EQ(list->GetColumnRecord(1)->strValues, L"a");
     }
@@ -227,12 +227,12 @@ TEST_F(SPListCtrlTest, ATableHeldElsewhereGives350AndChangesNothing)
     EXPECT_EQ(list->GetColumnRecord(1)->strValues, L"q");
     {
         const test::CItemHeldElsewhere other(*table);
-        EXPECT_EQ(list->Put(), kGuiItemLocked);
-        EXPECT_EQ(list->List2TableCol(), kGuiItemLocked);
+        EXPECT_EQ(list->Put(), kGuiTransferFailed);
+        EXPECT_EQ(list->List2TableCol(), kGuiTransferFailed);
     }
     CTestList* unbound = WithId(new CTestList(&dialog, host, L"", L"tab", 0, kMultiStyle), 1012);
-    EXPECT_EQ(unbound->Put(), kGuiItemLocked) << "an empty variable name";
-    EXPECT_EQ(unbound->List2TableCol(), kGuiItemLocked);
+    EXPECT_EQ(unbound->Put(), kGuiTransferFailed) << "an empty variable name";
+    EXPECT_EQ(unbound->List2TableCol(), kGuiTransferFailed);
 }
 
 TEST_F(SPListCtrlTest, SingleSelectionFollowsTheVariable)

@@ -19,7 +19,6 @@
 #include "platform/GuiDispatcher.h"
 #include "platform/QueueHandOver.h"
 #include "platform/UserPrompt.h"
-#include "runtime/items/ShellItem.h"
 #include "zelgraph/dialog/ScriptDialog.h"
 #include "zelgraph/display/DisplayModalScope.h"
 #include "zelgraph/display/SPToolBar.h"
@@ -253,6 +252,12 @@ bool CSPDisplayFrame::ReadShellVariable(const std::wstring& name, std::wstring& 
     return true;
 }
 
+CItemObject* CSPDisplayFrame::FindShellItem(const std::wstring& name, int kind) const
+{
+    CriticalSectionLock hold(m_shellLock);
+    return m_pShell ? m_pShell->FindItemObject(name, kind) : nullptr;
+}
+
 int CSPDisplayFrame::WriteShellVariable(const std::wstring& name, const std::wstring& value)
 {
     CriticalSectionLock hold(m_shellLock);
@@ -260,12 +265,6 @@ int CSPDisplayFrame::WriteShellVariable(const std::wstring& name, const std::wst
         return 0;
     m_pShell->SetVariable(name, value);
     return 0;
-}
-
-CShellItem* CSPDisplayFrame::FindShellItem(const std::wstring& name, int kind)
-{
-    CriticalSectionLock hold(m_shellLock);
-    return m_pShell ? ShellItemCast(m_pShell->FindItemObject(name, kind), kind) : nullptr;
 }
 
 CSPDialog* CSPDisplayFrame::GetDialog() const

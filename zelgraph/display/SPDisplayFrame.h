@@ -28,7 +28,6 @@
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/DisplaySettings.h"
-#include "runtime/items/ShellItem.h"
 #include "zelgraph/window/WindowMessage.h"
 
 class QDockWidget;
@@ -38,9 +37,9 @@ class QTimer;
 
 namespace qor {
 
+class CItemObject;
 class CRequestTicket;
 class CScriptDialog;
-class CShellItem;
 class IJoystickSource;
 class CSPGraphContainerWnd;
 class CSPGraph;
@@ -173,9 +172,8 @@ public:
     // a shell (false, 0).
     bool ReadShellVariable(const std::wstring& name, std::wstring& value);
     int WriteShellVariable(const std::wstring& name, const std::wstring& value);
-    // The shell's item of that name and kind, looked up under the shell lock; null without a
-    // shell.
-    CShellItem* FindShellItem(const std::wstring& name, int kind);
+    // The shell's item of that name and kind under the shell lock; null without a shell.
+    CItemObject* FindShellItem(const std::wstring& name, int kind) const;
     // The joystick buttons polled every 10 ms while the display has a joystick; JOYSTICKBUTTON
     // goes to the shell when the mask changes.
     bool IsJoystickActive() const { return m_joystickTimer != nullptr; }

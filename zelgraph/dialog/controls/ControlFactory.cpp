@@ -89,6 +89,9 @@ CSPCtrl* MakeControl(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& ho
     case DIALOGITEM_LISTVIEW:
         return new CSPListCtrl(
             parent, host, variable, source, GetDialogItemFlags(info), GetDialogItemStyle(info) & 0xFFFF);
+    case DIALOGITEM_TREEVIEW:
+        // The file item is the definition's source; the item's text is its label.
+        return new CSPTreeCtrl(parent, host, variable, source, GetDialogItemFlags(info));
     case DIALOGITEM_LISTBOX:
         return new CSPListBox(parent, host, variable, source,
             (options & DIALOGOPT_TABLE_SOURCE) ? EListSource::Table : EListSource::Variable,
@@ -97,9 +100,6 @@ CSPCtrl* MakeControl(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& ho
         return new CSPComboBox(parent, host, variable, source,
             (options & DIALOGOPT_TABLE_SOURCE) ? EListSource::Table : EListSource::Variable, info.m_delimiter,
             (options & DIALOGOPT_EDITABLE) != 0);
-    case DIALOGITEM_TREEVIEW:
-        // The file item is the definition's source; the item's text is its label.
-        return new CSPTreeCtrl(parent, host, variable, source, GetDialogItemFlags(info));
     default:
         return nullptr;
     }

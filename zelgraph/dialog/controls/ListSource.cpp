@@ -36,8 +36,7 @@ std::vector<int> AddressableEntries(const CShellTable& table)
 ETableRead ReadTableLines(
     CCtrlHost& host, const std::wstring& name, std::vector<std::wstring>& lines, std::vector<bool>* tags)
 {
-    const CItemRef item(host.FindShellItem(name, CShellTable::kItemKind));
-    auto* table = static_cast<CShellTable*>(item.Get());
+    auto* table = static_cast<CShellTable*>(host.FindShellItem(name, ITEM_TABLE));
     if (!table)
         return ETableRead::Missing;
     const CGuiItemLock lock(table);
@@ -57,8 +56,7 @@ ETableRead ReadTableLines(
 
 ETableRead WriteTableTags(CCtrlHost& host, const std::wstring& name, const std::vector<bool>& selected)
 {
-    const CItemRef item(host.FindShellItem(name, CShellTable::kItemKind));
-    auto* table = static_cast<CShellTable*>(item.Get());
+    auto* table = static_cast<CShellTable*>(host.FindShellItem(name, ITEM_TABLE));
     if (!table)
         return ETableRead::Missing;
     const CGuiItemLock lock(table);

@@ -42,7 +42,7 @@ int CSPComboBox::Put()
     if (m_nSourceKind == EListSource::Table) {
         switch (ReadTableLines(Host(), m_strSource, texts, nullptr)) {
         case ETableRead::Locked:
-            return kGuiItemLocked;
+            return kGuiTransferFailed;
         case ETableRead::Missing:
             fill = false;
             break;

@@ -15,7 +15,6 @@
 #include <string>
 
 #include "runtime/display/DialogItemInfo.h"
-#include "runtime/items/ShellItem.h"
 #include "runtime/spu/SPInTarget.h"
 
 class QColor;
@@ -23,7 +22,7 @@ class QPixmap;
 
 namespace qor {
 
-class CShellItem;
+class CItemObject;
 class CSPIn;
 class CSPOut;
 class CWindowMessageEvent;
@@ -38,10 +37,14 @@ public:
     // Writes a shell variable under the display's shell lock; the shell's code, 0 without a
     // shell.
     virtual int SetShellVariable(const std::wstring& name, const std::wstring& value) = 0;
-    // The shell's item of that name and kind (ITEM_TABLE, ITEM_FILE) looked up under the
-    // display's shell lock; null when there is no shell or no such item. The caller locks it
-    // before use.
-    virtual CShellItem* FindShellItem(const std::wstring& name, int kind) = 0;
+    // The shell's item of that name and kind (ITEM_*), looked up under the display's shell
+    // lock; null when there is no shell or no such item. The caller locks the item before it
+    // reads it.
+    virtual CItemObject* FindShellItem(const std::wstring& name, int kind)
+    {
+        (void)name, (void)kind;
+        return nullptr;
+    }
     // A control reports a user action: shellMessage is the shell event to raise (UWM_SHELL_
     // UPDATE, COMMAND, VALUE), data the control id, or text (then data is 0) an event text
     // that begins with the control id ("1010 15" for VALUE). The dialog rewrites control ids

@@ -40,7 +40,7 @@ int CSPListBox::Put()
         // list shows.
         // A missing table leaves the list empty.
         if (ReadTableLines(Host(), m_strSource, lines, IsExtended() ? &tags : nullptr) == ETableRead::Locked)
-            return kGuiItemLocked;
+            return kGuiTransferFailed;
     } else {
         std::wstring text;
         ReadVariable(m_strSource, text);
@@ -86,7 +86,7 @@ int CSPListBox::Get()
             selected[static_cast<std::size_t>(i)] = item(i)->isSelected();
         switch (WriteTableTags(Host(), m_strSource, selected)) {
         case ETableRead::Locked:
-            return kGuiItemLocked;
+            return kGuiTransferFailed;
         case ETableRead::Missing:
             value = 0;
             break;

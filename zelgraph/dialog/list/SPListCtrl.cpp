@@ -65,7 +65,8 @@ int CSPListCtrl::GetClassOrdinal() const
 
 CItemRef CSPListCtrl::FindTable(const std::wstring& name)
 {
-    return CItemRef(Host().FindShellItem(name, ITEM_TABLE));
+    // A share keeps the table while the list uses it.
+    return CItemRef(static_cast<CShellTable*>(Host().FindShellItem(name, ITEM_TABLE)));
 }
 
 bool CSPListCtrl::BindTable()
@@ -166,7 +167,7 @@ int CSPListCtrl::Put()
 {
     const bool bindsHere = m_pTable == nullptr;
     if (bindsHere && !BindTable())
-        return kGuiItemLocked;
+        return kGuiTransferFailed;
     const CListRelease release(*this, bindsHere);
     CShellTable& table = *m_pTable;
     if (table.GetNumEntries() != m_nEntryCount)
@@ -184,7 +185,7 @@ int CSPListCtrl::Put()
         if (!ReadListColumns(
                 table, unit, [this](const std::wstring& name) { return FindTable(name); }, columns)) {
             table.SetChanged(flags);
-            return kGuiItemLocked;
+            return kGuiTransferFailed;
         }
         if (m_nOptions & LISTOPT_EDITABLE)
             SetListStyle(GetListStyle() | LVS_EDITLABELS);
@@ -343,7 +344,7 @@ void CSPListCtrl::ApplySelection(bool single, bool refill, std::uint32_t flags)
 int CSPListCtrl::List2TableCol()
 {
     if (!BindTable())
-        return kGuiItemLocked;
+        return kGuiTransferFailed;
     const CListRelease release(*this, true);
     CShellTable& table = *m_pTable;
     const bool single = IsSingleSelection();

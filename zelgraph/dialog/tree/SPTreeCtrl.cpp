@@ -92,7 +92,7 @@ void CSPTreeCtrl::ReleaseItems()
 int CSPTreeCtrl::Put()
 {
     if (!AcquireItems())
-        return kGuiItemLocked;
+        return kGuiTransferFailed;
     if (!m_pFile) {
         // Nothing to show: the tree is emptied, and built anew once the document is there.
         DeleteAllItems();
@@ -127,7 +127,7 @@ int CSPTreeCtrl::Put()
 int CSPTreeCtrl::Get()
 {
     if (!AcquireItems())
-        return kGuiItemLocked;
+        return kGuiTransferFailed;
     if (m_pFile) {
         ApplyExpandWrites(*m_pFile);
         if (m_bTableMode) {
