@@ -87,6 +87,10 @@ enum ErrorCode : int {
     kInvalidDialogItem = 109, // invalid dialog item
     kBadRowExpression = 180, // bad table row expression
     kBadColumnExpression = 181, // bad table column expression
+    kTableRowOutOfBounds = 182, // table row index out of bounds
+    kTableColumnOutOfBounds = 183, // table column index out of bounds
+    kFieldNotEditable = 185, // trying to edit a field that is not editable
+    kTableAlreadyEditing = 186, // table is already editing
     kControlNeedsVariable = 188, // this control must be bound to a variable
     kCannotAddControl = 274, // cannot add dialog control
     kEmptyOptionArgument = 315, // option requires a non-empty argument

@@ -2,6 +2,7 @@
 
 #include "base/ErrorCode.h"
 #include "base/KeywordTables.h"
+#include "base/SimpleEval.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/MenuCommand.h"
@@ -83,6 +84,23 @@ SItemMade NewDialogItem(const SItemNewCall& call)
     return { dialog, 0 };
 }
 
+namespace {
+
+// EDITING i: "1" while a cell editor of the table list of item i is open, "0" for a table
+// list without one, "*" for anything else.
+std::wstring ListEditingText(const SDisplaySnapshot& snapshot, std::span<const std::wstring> words)
+{
+    int id = -1;
+    if (words.size() < 2 || !EvaluateInteger(words[1], id))
+        return L"*";
+    for (const auto& [item, editing] : snapshot.listEditing)
+        if (item == id)
+            return editing ? L"1" : L"0";
+    return L"*";
+}
+
+} // namespace
+
 void GetDialogAttribute(
     CItemHost& host, std::wstring& text, std::span<const std::wstring> words, const SIdNode& node)
 {
@@ -111,9 +129,10 @@ void GetDialogAttribute(
         break;
     case ATTR_BACKGROUNDCOLOR:
     case ATTR_PARENT:
-    case ATTR_EDITING:
-        // No editable list control exists yet, so EDITING has nothing to report.
         text = L"*";
+        break;
+    case ATTR_EDITING:
+        text = ListEditingText(snapshot, words);
         break;
     case ATTR_CONTROLS:
         text = DecimalW(snapshot.dialogItemIds);

@@ -43,6 +43,8 @@ struct SDisplaySnapshot {
     int dialogState = 0;
     int dialogItemIds = 0;
     int dialogWindows = 0;
+    // The dialog's table lists by item id, with whether a cell editor of theirs is open.
+    std::vector<std::pair<int, bool>> listEditing;
 
     // The active pane (0 to 7, -1 none) of each graph of the layout.
     std::vector<std::pair<const CGraphWindow*, int>> activePanes;

@@ -78,17 +78,6 @@ bool IsStar(std::wstring_view word)
     return word == L"*";
 }
 
-// The kinds whose controls are not built yet: their definitions are refused.
-bool IsKindAvailable(int kind)
-{
-    switch (kind) {
-    case DIALOGITEM_LISTVIEW:
-        return false;
-    default:
-        return true;
-    }
-}
-
 // A value that fits the template's signed 16-bit field of hundredths.
 bool FitsTemplate(double units)
 {
@@ -473,7 +462,7 @@ int DefineItem(const SMenuCall& c, int id, int kind)
     if (const int code = ReadDefinition(c, id, kind, info))
         return code;
     // Positions and sizes that the template's 16-bit fields cannot hold would wrap.
-    if (!IsKindAvailable(kind) || !FitsTemplate(info.m_x) || !FitsTemplate(info.m_y)
+    if (!FitsTemplate(info.m_x) || !FitsTemplate(info.m_y)
         || !FitsTemplate(info.m_cx) || !FitsTemplate(info.m_cy))
         return kCannotAddControl;
     if (!c.dialog.CreateItem(info))

@@ -55,6 +55,7 @@ TEST(ControlFactoryTest, EachKindGetsItsControlNamedByItsId)
         { Item(DIALOGITEM_TREEVIEW, 9, L"Books"), "QTreeWidget", DIALOGCLASS_TREEVIEW, true },
         { Item(DIALOGITEM_COMBOBOX, 9, L"Pick"), "QComboBox", DIALOGCLASS_COMBOBOX, true },
         { Item(DIALOGITEM_LISTBOX, 10, L"List"), "QListWidget", DIALOGCLASS_LISTBOX, true },
+        { Item(DIALOGITEM_LISTVIEW, 11, L"L"), "QAbstractScrollArea", DIALOGCLASS_LISTVIEW, true },
     };
     for (const auto& c : cases) {
         CSPCtrl* control = CreateControl(c.info, &dialog, host);
@@ -71,8 +72,6 @@ TEST(ControlFactoryTest, EachKindGetsItsControlNamedByItsId)
             EXPECT_FALSE(label->IsBound());
         }
     }
-    for (int kind : { DIALOGITEM_LISTVIEW })
-        EXPECT_EQ(CreateControl(Item(kind, 20 + kind, L"x"), &dialog, host), nullptr) << kind;
     EXPECT_EQ(CreateControlLabel(Item(DIALOGITEM_SLIDER, 30, nullptr), &dialog, host), nullptr);
 }
 

@@ -124,6 +124,7 @@ TEST(MenuCommandTest, OptionsOfTheKinds)
         { L"m 1 SPIN 0 0 * V /H", 0x40, 1, 0 },
         { L"m 1 RADIOBUTTON 0 0 A V /W=bB", 0, 1, 0x04 | 0x40 | 0x02 | 0x20 },
         { L"m 1 BUTTON 0 0 Go /W=1a2f", 0, 1, 0x04 | 0x03 | 0x80 | 0x20 },
+        { L"m 1 LISTVIEW 0 0 * V * * SRC /X /S /G /E", 0x10000 | 0x8000 | 0xC0 | 0x100 | 0x800, 1, 0 },
         { L"m 1 TREEVIEW 0 0 * V * * doc", 0, 1, 0 },
         { L"m 1 TREEVIEW 0 0 * V * * doc /X /E /V", 0x10000 | 0x8000 | 0x4000, 1, 0 },
     };
@@ -176,8 +177,6 @@ TEST(MenuCommandTest, RefusedDefinitions)
         { L"m 1 COMBOBOX 1 1 Pick VAR * * SRC /D=ab", 317 },
         { L"m 1 COMBOBOX 1 1 Pick VAR * * nosuch /T", 73 },
         { L"m 1 EDIT 1 1 Name VAR /N=x", 111 },
-        // kinds whose controls do not exist yet
-        { L"m 1 LISTVIEW 1 1 L VAR * * SRC", 274 },
         // positions and sizes beyond the template's 16-bit fields
         { L"m 1 BUTTON 400 1 Go", 274 },
         { L"m 1 BUTTON 1 327.68 Go", 274 },

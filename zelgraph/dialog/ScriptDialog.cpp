@@ -21,6 +21,7 @@
 #include "zelgraph/dialog/controls/ControlFactory.h"
 #include "zelgraph/dialog/controls/SPButton.h"
 #include "zelgraph/dialog/controls/SPStatic.h"
+#include "zelgraph/dialog/list/SPListCtrl.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/display/SPToolBar.h"
 #include "zelgraph/draw/Bitmaps.h"
@@ -1008,6 +1009,20 @@ CItemObject* CScriptDialog::FindShellItem(const std::wstring& name, int kind)
     return m_display.FindShellItem(name, kind);
 }
 
+void CScriptDialog::OnControlStateChanged()
+{
+    m_display.OnDialogStateChanged();
+}
+
+std::vector<std::pair<int, bool>> CScriptDialog::GetListEditStates() const
+{
+    std::vector<std::pair<int, bool>> states;
+    for (const auto& [id, control] : m_items)
+        if (const auto* list = dynamic_cast<const CSPListCtrl*>(control))
+            states.emplace_back(id - kDialogItemControlBase, list->IsEditing());
+    return states;
+}
+
 // ---- keys -----------------------------------------------------------------------------------
 
 bool CScriptDialog::HandleKeyDown(int key, int modifiers)
@@ -1036,6 +1051,10 @@ bool CScriptDialog::HandleKey(QWidget* target, bool press, int key, int modifier
     }
     if (key == kKeyControl)
         m_display.NotifyModifierKey(key, 1);
+    // A table list's cell editor handles its keys first (Enter, Tab and Escape end the edit).
+    for (const QWidget* w = target; w && w != m_window; w = w->parentWidget())
+        if (dynamic_cast<const CInPlaceEdit*>(w) || dynamic_cast<const CComboBoxExt*>(w))
+            return false;
     bool consumed = false;
     // A key the control keeps for itself is not reported; the dialog manager still sees it.
     bool leftToControl = false;

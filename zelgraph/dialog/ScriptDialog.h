@@ -85,6 +85,7 @@ public:
     bool GetShellVariable(const std::wstring& name, std::wstring& value) override;
     int SetShellVariable(const std::wstring& name, const std::wstring& value) override;
     CItemObject* FindShellItem(const std::wstring& name, int kind) override;
+    void OnControlStateChanged() override;
     void OnControlEvent(std::uint32_t shellMessage, long data, std::unique_ptr<std::wstring> text) override;
 
     // --- The window --------------------------------------------------------------------------
@@ -107,6 +108,8 @@ public:
     int GetMaxItemId() const { return m_nMaxItemId; }
     // The control id that had the focus last, 0 none.
     int GetFocusId() const { return m_nFocusId; }
+    // The item ids of the table lists with whether a cell editor of theirs is open.
+    std::vector<std::pair<int, bool>> GetListEditStates() const;
     // The menu shown last (for tests); null when none.
     QMenu* GetContextMenu() const;
 

@@ -11,6 +11,7 @@
 #include "runtime/display/DialogRequests.h"
 #include "zelgraph/dialog/ScriptDialog.h"
 #include "zelgraph/dialog/edit/SPEdit.h"
+#include "zelgraph/dialog/list/SPListCtrl.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/display/SPGraphContainerWnd.h"
 #include "zelgraph/display/SPToolBar.h"
@@ -71,7 +72,7 @@ const CSPDisplayFrame::SRequestRow CSPDisplayFrame::kRequestRows[] = {
     { UWM_DISPLAY_SET_DIALOG_FOCUS, &CSPDisplayFrame::OnSetDialogFocus },
     { UWM_DISPLAY_GET_DIALOG_FOCUS, &CSPDisplayFrame::OnGetDialogFocus },
     { UWM_DISPLAY_CONNECT_DIALOG_ITEM, &CSPDisplayFrame::OnConnectDialogItem },
-    { UWM_DISPLAY_START_LIST_EDIT, &CSPDisplayFrame::OnNoSuchControl },
+    { UWM_DISPLAY_START_LIST_EDIT, &CSPDisplayFrame::OnStartListEdit },
     { UWM_DISPLAY_ENABLE, &CSPDisplayFrame::OnEnable },
     { UWM_DISPLAY_EDIT_COMMAND, &CSPDisplayFrame::OnEditCommand },
     { 0, nullptr },
@@ -401,6 +402,28 @@ void CSPDisplayFrame::OnEditCommand(CRequestTicket& ticket)
 void CSPDisplayFrame::OnNoSuchControl(CRequestTicket& ticket)
 {
     ticket.Result() = static_cast<std::intptr_t>(kNoSuchControl);
+}
+
+// A script opens the editor of a table list's cell: 187 without such an item, 382 for an item
+// that is no table list, 186 while an editor is open (unless forced), else the list's answer.
+void CSPDisplayFrame::OnStartListEdit(CRequestTicket& ticket)
+{
+    const SGuiRequest& r = ticket.Request();
+    CSPCtrl* control = m_pDialog ? m_pDialog->GetItem(r.Arg(1).Int() + kDialogItemControlBase) : nullptr;
+    if (!control) {
+        ticket.Result() = static_cast<std::intptr_t>(kNoSuchControl);
+        return;
+    }
+    auto* list = dynamic_cast<CSPListCtrl*>(control);
+    if (!list) {
+        ticket.Result() = static_cast<std::intptr_t>(kNotForThisControl);
+        return;
+    }
+    if (list->IsEditing() && r.Arg(4).Int() == 0) {
+        ticket.Result() = static_cast<std::intptr_t>(kTableAlreadyEditing);
+        return;
+    }
+    ticket.Result() = static_cast<std::intptr_t>(list->StartEdit(r.Arg(3).Int(), r.Arg(2).Int()));
 }
 
 void CSPDisplayFrame::OnEnable(CRequestTicket&)

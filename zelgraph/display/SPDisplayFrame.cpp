@@ -457,6 +457,7 @@ void CSPDisplayFrame::RefreshSnapshot()
                                                   : WINDOWSTATE_VISIBLE;
         now.dialogItemIds = m_pDialog->GetMaxItemId() + 1;
         now.dialogWindows = m_pDialog->GetWindowCount();
+        now.listEditing = m_pDialog->GetListEditStates();
     }
     // The height of each cell's first graph, the left one of a pair.
     for (int i = 0; i < m_pLayout->m_nCells && i < kMaxLayoutCells; ++i) {

@@ -266,6 +266,7 @@ public:
     static CSPDisplayFrame* Of(const QObject* object);
     // A graph of the display changed what the snapshot shows of it (its active pane).
     void OnGraphStateChanged() { RefreshSnapshot(); }
+    void OnDialogStateChanged() { RefreshSnapshot(); }
 
     // The host ends the display when its window closes without a shell.
     void SetEndHandler(std::function<void()> handler) { m_endHandler = std::move(handler); }
@@ -341,6 +342,7 @@ private:
     void OnConnectDialogItem(CRequestTicket& ticket);
     void OnEditCommand(CRequestTicket& ticket);
     void OnNoSuchControl(CRequestTicket& ticket);
+    void OnStartListEdit(CRequestTicket& ticket);
     void OnEnable(CRequestTicket& ticket);
     void OnFitToDialog(int width, int height);
     void StartJoystick();

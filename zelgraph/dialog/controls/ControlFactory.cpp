@@ -11,6 +11,7 @@
 #include "zelgraph/dialog/controls/SPSpinButtonCtrl.h"
 #include "zelgraph/dialog/controls/SPStatic.h"
 #include "zelgraph/dialog/edit/SPEdit.h"
+#include "zelgraph/dialog/list/SPListCtrl.h"
 #include "zelgraph/dialog/tree/SPTreeCtrl.h"
 
 namespace qor {
@@ -89,6 +90,9 @@ CSPCtrl* MakeControl(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& ho
             control->setFocusPolicy(Qt::ClickFocus);
         return control;
     }
+    case DIALOGITEM_LISTVIEW:
+        return new CSPListCtrl(
+            parent, host, variable, source, GetDialogItemFlags(info), GetDialogItemStyle(info) & 0xFFFF);
     case DIALOGITEM_TREEVIEW:
         // The file item is the definition's source; the item's text is its label.
         return new CSPTreeCtrl(parent, host, variable, source, GetDialogItemFlags(info));

@@ -51,6 +51,9 @@ public:
     // into item ids and posts the event to the display's shell.
     virtual void OnControlEvent(std::uint32_t shellMessage, long data, std::unique_ptr<std::wstring> text)
         = 0;
+    // A control changed what shells read of the dialog without a request (a list's editor
+    // opened or closed).
+    virtual void OnControlStateChanged() { }
 };
 
 class CSPCtrl : public CSPInWindow {
