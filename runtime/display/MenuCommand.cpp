@@ -462,8 +462,8 @@ int DefineItem(const SMenuCall& c, int id, int kind)
     if (const int code = ReadDefinition(c, id, kind, info))
         return code;
     // Positions and sizes that the template's 16-bit fields cannot hold would wrap.
-    if (!FitsTemplate(info.m_x) || !FitsTemplate(info.m_y)
-        || !FitsTemplate(info.m_cx) || !FitsTemplate(info.m_cy))
+    if (!FitsTemplate(info.m_x) || !FitsTemplate(info.m_y) || !FitsTemplate(info.m_cx)
+        || !FitsTemplate(info.m_cy))
         return kCannotAddControl;
     if (!c.dialog.CreateItem(info))
         return kCannotAddControl;
