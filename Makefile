@@ -26,8 +26,10 @@ build: configure
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) $(CTEST_ARGS)
 
+# The demo writes its sound, tracks and pictures into $(BUILD)/demo.
 demo: build
-	QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} $(BUILD)/bin/qor examples/hello.qor
+	mkdir -p $(BUILD)/demo
+	QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} $(BUILD)/bin/qor examples/demo.qor $(BUILD)/demo
 
 # Writes docs/reference from the program's tables; commit the pages with the change of a table.
 reference: configure
