@@ -15,6 +15,8 @@ import sys
 import numpy as np
 from scipy.io import wavfile
 
+import demo_picture
+
 FAILED = []
 
 # The synthesis: three vowels of 40 frames of 10 ms each, F0 falling linearly from 140 Hz in
@@ -44,14 +46,57 @@ def number(text, pattern, group=1):
     return float(found.group(group)) if found else math.nan
 
 
+# Rows of the spectrogram between formants of each vowel (Hz), where its level is low, and the
+# vowel's middle (s).
+VALLEYS = {"a": 1700, "i": 1300, "u": 1500}
+MIDDLES = {"a": (0.05, 0.35), "i": (0.45, 0.75), "u": (0.85, 1.15)}
+
+
+def check_picture(out, scratch):
+    """The PNG: the display's client size, and in the spectrogram (0-5 kHz over 0-1.2 s) dark
+    rows beside F1 and F2 of each vowel and light rows between formants. The formant tracks
+    drawn over it cover a row or two either side of the measured formant, so the rows 3 and 4
+    pixels away (about 100-130 Hz, within a formant's bandwidth) show the spectrogram itself.
+    The PDF: its page header names the display."""
+    png = os.path.join(scratch, "demo.png")
+    check(re.search(r"^picture: ", out, re.M) is not None and os.path.exists(png), "demo.png written")
+    if not os.path.exists(png):
+        return
+    width, height, grey = demo_picture.read_png(png)
+    check((width, height) == (900, 700), "demo.png is 900 x 700 (got %d x %d)" % (width, height))
+    left, top, right, bottom = demo_picture.middle_frame(grey)
+    check(right - left > width / 2 and 0 < bottom - top < height / 3, "the spectrogram's frame %r" %
+          ((left, top, right, bottom),))
+
+    def row(f):
+        return int(round(bottom - f / 5000 * (bottom - top)))
+
+    for name, formants in VOWELS:
+        t0, t1 = MIDDLES[name]
+        columns = grey[:, int(left + t0 / 1.2 * (right - left)):int(left + t1 / 1.2 * (right - left))]
+        profile = np.median(columns, axis=1)
+        valley = profile[row(VALLEYS[name])]
+        for i, f in enumerate(formants[:2]):
+            beside = np.mean([profile[row(f) + k] for k in (-4, -3, 3, 4)])
+            check(beside < valley - 40, "/%s/: the spectrogram is dark beside F%d (grey %.0f) and light at %d Hz "
+                  "(grey %.0f)" % (name, i + 1, beside, VALLEYS[name], valley))
+
+    pdf = os.path.join(scratch, "demo.pdf")
+    check(os.path.exists(pdf) and open(pdf, "rb").read(5) == b"%PDF-", "demo.pdf written")
+    if os.path.exists(pdf):
+        text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
+        check("QOR demo: three vowels" in text, "the PDF's page header names the display")
+
+
 def main():
     qor, examples, scratch = sys.argv[1:4]
     os.makedirs(scratch, exist_ok=True)
-    for name in ("demo.wav", "demo.csv"):
+    for name in ("demo.wav", "demo.csv", "demo.png", "demo.pdf"):
         if os.path.exists(os.path.join(scratch, name)):
             os.remove(os.path.join(scratch, name))
     proc = subprocess.run([qor, "-platform", "offscreen", os.path.join(examples, "demo.qor"), scratch],
-                          capture_output=True, text=True, timeout=100)
+                          capture_output=True, text=True, timeout=100,
+                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     out = proc.stdout
     print(out)
     print(proc.stderr, file=sys.stderr)
@@ -96,6 +141,8 @@ def main():
         for i, (f, tol) in enumerate(zip(formants, (0.1, 0.05, 0.05))):
             near(values[4 + 2 * i], f, 0, "/%s/: the printed synthesis F%d" % (name, i + 1))
             near(values[3 + 2 * i], f, tol * f, "/%s/: the measured mean F%d" % (name, i + 1))
+
+    check_picture(out, scratch)
 
     if FAILED:
         print("%d checks failed" % len(FAILED))
