@@ -26,10 +26,14 @@ build: configure
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) $(CTEST_ARGS)
 
-# The demo writes its sound, tracks and pictures into $(BUILD)/demo.
+# The demo writes its sound, tracks and pictures into $(BUILD)/demo and its picture to
+# docs/demo.png. With a display server its window stays open until it is closed; without one
+# it runs offscreen and ends once the files are written.
 demo: build
 	mkdir -p $(BUILD)/demo
-	QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} $(BUILD)/bin/qor examples/demo.qor $(BUILD)/demo
+	if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then export QT_QPA_PLATFORM=offscreen; fi; \
+	  $(BUILD)/bin/qor examples/demo.qor $(BUILD)/demo
+	cp $(BUILD)/demo/demo.png docs/demo.png
 
 # Writes docs/reference from the program's tables; commit the pages with the change of a table.
 reference: configure
