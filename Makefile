@@ -74,6 +74,7 @@ bench: deps
 	bash bench/wavevalue/run.sh $(BUILD)/bin/qor
 	bash bench/ipc/run.sh $(BUILD)/bin/qor $(BUILD)/bin/qor_bench
 	bash bench/viewers/run.sh $(BUILD)/bin
+	bash bench/demo/run.sh $(BUILD)/bin/qor
 
 # Compiles the benchmarks (and the program they time) in a build folder of their own, without
 # running them: CI checks that they still build.
