@@ -26,8 +26,14 @@ build: configure
 test: build
 	cd $(BUILD) && ctest -j $(JOBS) $(CTEST_ARGS)
 
+# The demo writes its sound, tracks and pictures into $(BUILD)/demo and its picture to
+# docs/demo.png. With a display server its window stays open until it is closed; without one
+# it runs offscreen and ends once the files are written.
 demo: build
-	QT_QPA_PLATFORM=$${QT_QPA_PLATFORM:-offscreen} $(BUILD)/bin/qor examples/hello.qor
+	mkdir -p $(BUILD)/demo
+	if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then export QT_QPA_PLATFORM=offscreen; fi; \
+	  $(BUILD)/bin/qor examples/demo.qor $(BUILD)/demo
+	cp $(BUILD)/demo/demo.png docs/demo.png
 
 # Writes docs/reference from the program's tables; commit the pages with the change of a table.
 reference: configure
@@ -68,6 +74,7 @@ bench: deps
 	bash bench/wavevalue/run.sh $(BUILD)/bin/qor
 	bash bench/ipc/run.sh $(BUILD)/bin/qor $(BUILD)/bin/qor_bench
 	bash bench/viewers/run.sh $(BUILD)/bin
+	bash bench/demo/run.sh $(BUILD)/bin/qor
 
 # Compiles the benchmarks (and the program they time) in a build folder of their own, without
 # running them: CI checks that they still build.

@@ -1,0 +1,154 @@
+#!/usr/bin/python3
+"""Runs examples/demo.qor offscreen and checks what it prints and writes against the values its
+synthesis used (the methods' known tolerances) and against numpy, never against the program's
+own output.
+
+Usage: check_demo.py QOR EXAMPLES_DIR SCRATCH_DIR
+Ends with 0 when every check holds; prints a line per check.
+"""
+import math
+import os
+import re
+import subprocess
+import sys
+
+import numpy as np
+from scipy.io import wavfile
+
+import demo_picture
+
+FAILED = []
+
+# The synthesis: three vowels of 40 frames of 10 ms each, F0 falling linearly from 140 Hz in
+# frame 0 to 100 Hz in frame 119, formants of Peterson and Barney's men.
+VOWELS = (("a", (730, 1090, 2440)), ("i", (270, 2290, 3010)), ("u", (300, 870, 2240)))
+FRAMES_PER_VOWEL = 40
+
+
+def synth_f0(t):
+    """The F0 the synthesiser used at time t (s), a multiple of 10 ms: frame k starts at k * 10 ms."""
+    return 140 - 40 * min(round(t * 100), 119) / 119
+
+
+def check(ok, what):
+    print(("ok: " if ok else "FAIL: ") + what)
+    if not ok:
+        FAILED.append(what)
+
+
+def near(got, expected, tol, what):
+    check(abs(got - expected) <= tol, "%s: got %.9g, expected %.9g (within %g)" % (what, got, expected, tol))
+
+
+def number(text, pattern, group=1):
+    found = re.search(pattern, text, re.M)
+    check(found is not None, "the output has /%s/" % pattern)
+    return float(found.group(group)) if found else math.nan
+
+
+# Rows of the spectrogram between formants of each vowel (Hz), where its level is low, and the
+# vowel's middle (s).
+VALLEYS = {"a": 1700, "i": 1300, "u": 1500}
+MIDDLES = {"a": (0.05, 0.35), "i": (0.45, 0.75), "u": (0.85, 1.15)}
+
+
+def check_picture(out, scratch):
+    """The PNG: the display's client size, and in the spectrogram (0-5 kHz over 0-1.2 s) dark
+    rows beside F1 and F2 of each vowel and light rows between formants. The formant tracks
+    drawn over it cover a row or two either side of the measured formant, so the rows 3 and 4
+    pixels away (about 100-130 Hz, within a formant's bandwidth) show the spectrogram itself.
+    The PDF: its page header names the display."""
+    png = os.path.join(scratch, "demo.png")
+    check(re.search(r"^picture: ", out, re.M) is not None and os.path.exists(png), "demo.png written")
+    if not os.path.exists(png):
+        return
+    width, height, grey = demo_picture.read_png(png)
+    check((width, height) == (900, 700), "demo.png is 900 x 700 (got %d x %d)" % (width, height))
+    left, top, right, bottom = demo_picture.middle_frame(grey)
+    check(right - left > width / 2 and 0 < bottom - top < height / 3, "the spectrogram's frame %r" %
+          ((left, top, right, bottom),))
+
+    def row(f):
+        return int(round(bottom - f / 5000 * (bottom - top)))
+
+    for name, formants in VOWELS:
+        t0, t1 = MIDDLES[name]
+        columns = grey[:, int(left + t0 / 1.2 * (right - left)):int(left + t1 / 1.2 * (right - left))]
+        profile = np.median(columns, axis=1)
+        valley = profile[row(VALLEYS[name])]
+        for i, f in enumerate(formants[:2]):
+            beside = np.mean([profile[row(f) + k] for k in (-4, -3, 3, 4)])
+            check(beside < valley - 40, "/%s/: the spectrogram is dark beside F%d (grey %.0f) and light at %d Hz "
+                  "(grey %.0f)" % (name, i + 1, beside, VALLEYS[name], valley))
+
+    pdf = os.path.join(scratch, "demo.pdf")
+    check(os.path.exists(pdf) and open(pdf, "rb").read(5) == b"%PDF-", "demo.pdf written")
+    if os.path.exists(pdf):
+        text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
+        check("QOR demo: three vowels" in text, "the PDF's page header names the display")
+
+
+def main():
+    qor, examples, scratch = sys.argv[1:4]
+    os.makedirs(scratch, exist_ok=True)
+    for name in ("demo.wav", "demo.csv", "demo.png", "demo.pdf"):
+        if os.path.exists(os.path.join(scratch, name)):
+            os.remove(os.path.join(scratch, name))
+    proc = subprocess.run([qor, "-platform", "offscreen", os.path.join(examples, "demo.qor"), scratch],
+                          capture_output=True, text=True, timeout=100,
+                          env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
+    out = proc.stdout
+    print(out)
+    print(proc.stderr, file=sys.stderr)
+    check(proc.returncode == 0, "demo.qor ends with status 0 (got %d)" % proc.returncode)
+
+    # The sound: 1.2 s at 10 kHz; its RMS level as numpy computes it.
+    rate, x = wavfile.read(os.path.join(scratch, "demo.wav"))
+    x = x.astype(np.float64)
+    check(rate == 10000 and len(x) == 12000, "demo.wav: 12000 samples at 10 kHz (got %d at %d)" % (len(x), rate))
+    check(np.max(np.abs(x)) < 1, "demo.wav: no sample at or beyond full scale")
+    near(number(out, r"^duration: (\S+) s"), 1.2, 1e-9, "the printed duration")
+    level = 20 * math.log10(math.sqrt(np.mean(x * x)))
+    near(number(out, r"RMS level: (\S+) dBFS"), level, 0.051, "the printed RMS level")
+
+    # The CSV: a row per 10 ms frame, F0 in every frame of the vowels' middles within 2 % of
+    # the synthesis (autocorrelation errs by far less on a clean voice; an octave error by 50 %).
+    lines = open(os.path.join(scratch, "demo.csv")).read().splitlines()
+    check(lines[0] == "time,F0,F1,F2,F3", "the CSV header")
+    rows = [[float(v) if v else None for v in line.split(",")] for line in lines[1:]]
+    check(len(rows) == number(out, r"^tracks: (\d+) frames"), "a CSV row a frame")
+    check(len(rows) >= 110, "frames over the whole utterance (%d)" % len(rows))
+    middles = [r for r in rows if 5 <= round(r[0] * 100) % FRAMES_PER_VOWEL <= 35]
+    check(all(r[1] and abs(r[1] - synth_f0(r[0])) <= 0.02 * synth_f0(r[0]) for r in middles),
+          "F0 of every frame in the vowels' middles")
+    check(all(r[4] is not None for r in middles), "F1-F3 in every frame of the vowels' middles")
+
+    # The summary: a line per vowel, the measured means beside the synthesis values. Linear
+    # prediction puts F1 of a voice with a high F0 off by up to about 10 %, F2 and F3 by 5 %.
+    for v, (name, formants) in enumerate(VOWELS):
+        line = re.search(r"^/%s/\s+(\d+)\s+(\S+) \(\s*(\S+)\)\s+(\S+) \(\s*(\S+)\)\s+(\S+) \(\s*(\S+)\)\s+(\S+) \(\s*(\S+)\)"
+                         % name, out, re.M)
+        check(line is not None, "a summary line for /%s/" % name)
+        if not line:
+            continue
+        values = [float(g) for g in line.groups()]
+        check(values[0] >= 25, "/%s/: most of its 31 middle frames measured (%d)" % (name, values[0]))
+        # The synthesised mean F0 over the vowel's middle frames: those whose analysis frame is
+        # centred on synthesis frames 5 to 35 of the vowel.
+        expected_f0 = np.mean([140 - 40 * k / 119 for k in range(v * FRAMES_PER_VOWEL + 5, v * FRAMES_PER_VOWEL + 36)])
+        near(values[2], expected_f0, 0.15, "/%s/: the printed synthesis F0" % name)
+        near(values[1], expected_f0, 0.02 * expected_f0, "/%s/: the measured mean F0" % name)
+        for i, (f, tol) in enumerate(zip(formants, (0.1, 0.05, 0.05))):
+            near(values[4 + 2 * i], f, 0, "/%s/: the printed synthesis F%d" % (name, i + 1))
+            near(values[3 + 2 * i], f, tol * f, "/%s/: the measured mean F%d" % (name, i + 1))
+
+    check_picture(out, scratch)
+
+    if FAILED:
+        print("%d checks failed" % len(FAILED))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
