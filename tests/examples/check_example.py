@@ -410,7 +410,35 @@ def spectrogram(qor, examples, scratch):
     check(re.search(r"^cannot open .*missing\.wav", out, re.M) is not None, "a missing file is named")
 
 
+# --- dialogtable: a dialog's table list filled with measurements and read back -----------------
+
+def dialogtable(qor, examples, scratch):
+    import time
+    script = os.path.join(examples, "dialogtable.qor")
+    # Four tones of whole periods at 16 kHz: a sine of amplitude A has the RMS A/sqrt(2) and,
+    # with a sample on every quarter period, the peak A.
+    tones = [(250, 0.8), (500, 0.4), (1000, 0.2), (2000, 0.1)]
+    for args in ((), ("1",)):
+        start = time.monotonic()
+        out = run(qor, script, args)
+        what = "waiting %s s" % args[0] if args else "at once"
+        if args:
+            check(time.monotonic() - start >= 1, what + ": the dialog stays for the second given")
+        near(number(out, r"^shown: (\d+) rows"), 4, 0, what + ": the list shows four rows")
+        near(number(out, r"^selected: row (-?\d+)"), 2, 0, what + ": the selection read back (the 1 kHz tone)")
+        rows = re.findall(r"^row (\d+): (\S+) Hz, amplitude (\S+), RMS (\S+), peak (\S+), (\S+) dBFS$", out, re.M)
+        check(len(rows) == 4, what + ": four rows printed")
+        for (index, hz, amp, rms, peak, db), (f, a) in zip(rows, tones):
+            row = "%s: row %s" % (what, index)
+            near(float(hz), f, 0, row + ": the frequency")
+            near(float(amp), a, 5e-4, row + ": the amplitude")
+            near(float(rms), a / math.sqrt(2), 1e-6, row + ": RMS A/sqrt(2)")
+            near(float(peak), a, 1e-6, row + ": peak A")
+            near(float(db), 20 * math.log10(a / math.sqrt(2)), 1e-3, row + ": dBFS")
+
+
 CASES = {
+    "dialogtable": dialogtable,
     "spectrogram": spectrogram,
     "remote": remote,
     "array": array,
