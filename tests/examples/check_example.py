@@ -424,7 +424,7 @@ def dialogtable(qor, examples, scratch):
         what = "waiting %s s" % args[0] if args else "at once"
         if args:
             check(time.monotonic() - start >= 1, what + ": the dialog stays for the second given")
-        near(number(out, r"^shown: (\d+) rows"), 4, 0, what + ": the list shows four rows")
+        near(number(out, r"^shown: (\d+) rows"), 4, 0, what + ": the table shown has four entries")
         near(number(out, r"^selected: row (-?\d+)"), 2, 0, what + ": the selection read back (the 1 kHz tone)")
         rows = re.findall(r"^row (\d+): (\S+) Hz, amplitude (\S+), RMS (\S+), peak (\S+), (\S+) dBFS$", out, re.M)
         check(len(rows) == 4, what + ": four rows printed")
