@@ -295,7 +295,151 @@ def remote(qor, examples, scratch):
     check(re.search(r"^no DDE server: ", out, re.M) is not None, "without a bus: the reason")
 
 
+# --- spectrogram: a display with a spectrogram saved as a PNG ----------------------------------
+
+def read_png(path):
+    """The pixels of an 8-bit RGB or RGBA PNG as an array of rows x columns x (R, G, B)."""
+    import struct
+    import zlib
+    data = open(path, "rb").read()
+    check(data[:8] == b"\x89PNG\r\n\x1a\n", "%s is a PNG" % os.path.basename(path))
+    pos, idat, head = 8, b"", None
+    while pos < len(data):
+        n, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        if kind == b"IHDR":
+            head = struct.unpack(">IIBBBBB", data[pos + 8:pos + 8 + n])
+        elif kind == b"IDAT":
+            idat += data[pos + 8:pos + 8 + n]
+        pos += 12 + n
+    width, height, depth, colour, _, _, interlace = head
+    check(depth == 8 and colour in (2, 6) and interlace == 0, "8-bit RGB(A), not interlaced")
+    bpp = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    rows = np.zeros((height, stride), dtype=np.int64)
+    prev = np.zeros(stride, dtype=np.int64)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = np.frombuffer(raw, np.uint8, stride, y * (stride + 1) + 1).astype(np.int64)
+        if kind == 0:
+            cur = line
+        elif kind == 2:
+            cur = (line + prev) & 255
+        else:
+            # Sub, average and Paeth depend on the bytes just decoded: byte by byte.
+            cur = np.zeros(stride, dtype=np.int64)
+            for i in range(stride):
+                a = cur[i - bpp] if i >= bpp else 0
+                b = prev[i]
+                c = prev[i - bpp] if i >= bpp else 0
+                if kind == 1:
+                    pred = a
+                elif kind == 3:
+                    pred = (a + b) // 2
+                else:
+                    pa, pb, pc = abs(b - c), abs(a - c), abs(a + b - 2 * c)
+                    pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                cur[i] = (line[i] + pred) & 255
+        rows[y] = cur
+        prev = cur
+    return rows.reshape(height, width, bpp)[:, :, :3]
+
+
+def spectrogram_ridge(path, what):
+    """The plot area of the picture (inside its frame: the lines crossing most of it) and, per
+    column of the area but the last, the brightest row's height above the area's bottom as a fraction of its
+    height, with that row's green level."""
+    image = read_png(path)
+    check(image.shape[:2] == (400, 600), what + ": the picture is 600 x 400 (got %d x %d)"
+          % (image.shape[1], image.shape[0]))
+    lit = image.sum(axis=2) > 150
+    columns = [x for x in range(image.shape[1]) if lit[:, x].sum() > 0.6 * image.shape[0]]
+    rows = [y for y in range(image.shape[0]) if lit[y, :].sum() > 0.6 * image.shape[1]]
+    check(len(columns) >= 2 and len(rows) >= 2, what + ": a frame around the plot area")
+    if len(columns) < 2 or len(rows) < 2:
+        return np.zeros(0), np.zeros(0)
+    left, right, top, bottom = columns[0] + 1, columns[-1] - 1, rows[0] + 1, rows[-1] - 1
+    check(right - left > 300 and bottom - top > 250, what + ": the plot area fills most of the picture")
+    # The default palette ends in a light green: the green channel is its brightness. The
+    # frame's ticks reach into the area in grey (R = G = B): they do not count.
+    area = image[top:bottom + 1, left:right + 1]
+    grey = (area[:, :, 0] == area[:, :, 1]) & (area[:, :, 1] == area[:, :, 2])
+    green = np.where(grey, 0, area[:, :, 1])
+    # The last column is the last spectrum's position, which no later spectrum completes.
+    green = green[:, :-1]
+    peak = np.argmax(green, axis=0)
+    height = (bottom - top - peak) / (bottom - top)
+    return height, green.max(axis=0)
+
+
+def spectrogram(qor, examples, scratch):
+    script = os.path.join(examples, "spectrogram.qor")
+    # Its own chirp: 500 Hz to 7500 Hz in one second at 16 kHz, 62 spectra of 256 frames; the
+    # axis runs to 8000 Hz and 62 * 256 / 16000 s.
+    out = run(qor, script, env=dict(os.environ, TMPDIR=scratch))
+    near(number(out, r"^spectra: (\d+) of"), 62, 0, "its own chirp: the spectra")
+    height, level = spectrogram_ridge(os.path.join(scratch, "qor-spectrogram.png"), "its own chirp")
+    if len(height):
+        t = (np.arange(len(height)) + 0.5) / (len(height) + 1) * (62 * 256 / 16000)
+        expected = (500 + 7000 * t) / 8000
+        error = float(np.max(np.abs(height - expected)))
+        # A spectrum spans 16 ms (112 Hz of the sweep) and a bin 62.5 Hz: 250 Hz at most.
+        check(error < 250 / 8000, "its own chirp: the ridge follows 500 + 7000 t Hz in every column "
+              "(largest error %.0f Hz)" % (error * 8000))
+        slope = float(np.polyfit(t, height * 8000, 1)[0])
+        near(slope, 7000, 350, "its own chirp: the ridge rises 7000 Hz a second (fitted)")
+        check(float(np.min(level)) >= 150, "its own chirp: the ridge is bright in every column")
+
+    # A 3 kHz tone made here at 22050 Hz, 0.6 s: a bright row at 3000 / 11025 of the height.
+    rate = 22050
+    t = np.arange(int(0.6 * rate)) / rate
+    path = os.path.join(scratch, "tone3k.wav")
+    wavfile.write(path, rate, np.round(0.3 * np.sin(2 * np.pi * 3000 * t) * 32767).astype("<i2"))
+    png = os.path.join(scratch, "tone3k.png")
+    out = run(qor, script, [path, png])
+    near(number(out, r"^spectra: (\d+) of"), len(t) // 256, 0, "the tone: the spectra")
+    height, level = spectrogram_ridge(png, "the tone")
+    if len(height):
+        error = float(np.max(np.abs(height - 3000 / 11025)))
+        check(error < 100 / 11025, "the tone: a row at 3000 Hz in every column (largest error %.0f Hz)"
+              % (error * 11025))
+        check(float(np.min(level)) >= 150, "the tone: the row is bright in every column")
+
+    # A file that is not there: a message and status 1.
+    out = run(qor, script, [os.path.join(scratch, "missing.wav")], status=1)
+    check(re.search(r"^cannot open .*missing\.wav", out, re.M) is not None, "a missing file is named")
+
+
+# --- dialogtable: a dialog's table list filled with measurements and read back -----------------
+
+def dialogtable(qor, examples, scratch):
+    import time
+    script = os.path.join(examples, "dialogtable.qor")
+    # Four tones of whole periods at 16 kHz: a sine of amplitude A has the RMS A/sqrt(2) and,
+    # with a sample on every quarter period, the peak A.
+    tones = [(250, 0.8), (500, 0.4), (1000, 0.2), (2000, 0.1)]
+    for args in ((), ("1",)):
+        start = time.monotonic()
+        out = run(qor, script, args)
+        what = "waiting %s s" % args[0] if args else "at once"
+        if args:
+            check(time.monotonic() - start >= 1, what + ": the dialog stays for the second given")
+        near(number(out, r"^shown: (\d+) rows"), 4, 0, what + ": the table shown has four entries")
+        near(number(out, r"^selected: row (-?\d+)"), 2, 0, what + ": the selection read back (the 1 kHz tone)")
+        rows = re.findall(r"^row (\d+): (\S+) Hz, amplitude (\S+), RMS (\S+), peak (\S+), (\S+) dBFS$", out, re.M)
+        check(len(rows) == 4, what + ": four rows printed")
+        for (index, hz, amp, rms, peak, db), (f, a) in zip(rows, tones):
+            row = "%s: row %s" % (what, index)
+            near(float(hz), f, 0, row + ": the frequency")
+            near(float(amp), a, 5e-4, row + ": the amplitude")
+            near(float(rms), a / math.sqrt(2), 1e-6, row + ": RMS A/sqrt(2)")
+            near(float(peak), a, 1e-6, row + ": peak A")
+            near(float(db), 20 * math.log10(a / math.sqrt(2)), 1e-3, row + ": dBFS")
+
+
 CASES = {
+    "dialogtable": dialogtable,
+    "spectrogram": spectrogram,
     "remote": remote,
     "array": array,
     "audio": audio,
