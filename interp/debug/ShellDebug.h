@@ -36,6 +36,25 @@ public:
     // Holds the shell's thread in the break, serving its messages, until a command changes
     // the debugger's state (IsInBreak turns false) or the shell stops.
     virtual void WaitInBreak(CShellDebug& debug) = 0;
+    // Which of the debugger's windows the dialog object is: kDebugWindow, kTraceWindow or 0.
+    virtual int WindowOf(CShellDebug& debug, const void* dialog)
+    {
+        (void)debug;
+        (void)dialog;
+        return 0;
+    }
+    // Reads a control of one of the windows back into its variable.
+    virtual void RefreshControl(CShellDebug& debug, int window, int controlId)
+    {
+        (void)debug;
+        (void)window;
+        (void)controlId;
+    }
+    // Shows the trace window when floating trace is on and hides it otherwise.
+    virtual void PlaceWindows(CShellDebug& debug) { (void)debug; }
+
+    static constexpr int kDebugWindow = 1;
+    static constexpr int kTraceWindow = 2;
 };
 
 class CShellDebug final : public CShellDebugHooks {
@@ -87,6 +106,7 @@ public:
     bool SetMode(int mode, const std::wstring& macro) override;
     void CheckBreakRequest() override;
     bool IsRunningOwnMacro() const override { return m_state == STATE_OWN_MACRO; }
+    bool OnDialogCommand(const SIdNode& node, std::uint32_t message, std::uintptr_t data) override;
     bool IsObserving() const override
     {
         return m_state == STATE_RUNNING || m_state == STATE_BREAK_NEXT || m_state == STATE_IN_BREAK;
@@ -161,6 +181,10 @@ private:
     bool IsOwnObject(const std::wstring& name) const;
     // The flags bErr, bSoftErr, bEnd, bFlt and bRun of the debugger object.
     void WriteFlagVariables();
+    // A flag's control (12, 22, 16, 18, 20) changed: its variable, a positive integer, sets it.
+    void ReadFlagVariable(int controlId);
+    // The events of the debugger window and the trace window while the script is held.
+    void OnBreakEvent(int window, std::uint32_t message, std::uintptr_t data);
 
     struct SWatch {
         std::wstring name;
