@@ -135,4 +135,21 @@ void CDialogFrontEnd::PlaceWindows(CShellDebug& debug)
         ShowWindow(FindDialog(debug, L"jDlg"), WINDOWSTATE_HIDDEN, 0);
 }
 
+void CDialogFrontEnd::SetControlStates(CShellDebug& debug, const std::vector<std::pair<int, int>>& states)
+{
+    CSPDialog* dialog = FindDialog(debug, L"iDlg");
+    if (!dialog)
+        return;
+    CShellDialog proxy(dialog);
+    std::size_t i = 0;
+    while (i < states.size()) {
+        std::size_t end = i + 1;
+        while (end < states.size() && states[end].second == states[i].second
+            && states[end].first == states[end - 1].first + 1)
+            ++end;
+        proxy.SetItemState(states[i].first, static_cast<int>(end - i), states[i].second, -1, nullptr, 0);
+        i = end;
+    }
+}
+
 } // namespace qor

@@ -25,6 +25,8 @@ public:
     int WindowOf(CShellDebug& debug, const void* dialog) override;
     void RefreshControl(CShellDebug& debug, int window, int controlId) override;
     void PlaceWindows(CShellDebug& debug) override;
+    // Runs of consecutive ids with one state go as one request.
+    void SetControlStates(CShellDebug& debug, const std::vector<std::pair<int, int>>& states) override;
 
 private:
     // The MENU item that the debugger object's variable names, or null.

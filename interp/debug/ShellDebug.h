@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "interp/debug/DebugSettings.h"
@@ -52,6 +53,13 @@ public:
     }
     // Shows the trace window when floating trace is on and hides it otherwise.
     virtual void PlaceWindows(CShellDebug& debug) { (void)debug; }
+    // Control states of the debugger window: for each control id its state (1 hidden, 2
+    // shown and disabled, 3 shown and enabled), ids ascending.
+    virtual void SetControlStates(CShellDebug& debug, const std::vector<std::pair<int, int>>& states)
+    {
+        (void)debug;
+        (void)states;
+    }
 
     static constexpr int kDebugWindow = 1;
     static constexpr int kTraceWindow = 2;
@@ -147,6 +155,9 @@ public:
     // Fills the table of a view (0 to 7) that the debugger object names (iVar, iObj, iPrg,
     // iBrk, iSnd) with the view's rows; the row count (0 without the table).
     int FillView(int view);
+    // The control states of the debugger window in a state (1 and 2 running, 3 in break;
+    // none for the others), ids ascending.
+    std::vector<std::pair<int, int>> MakeControlStates(int state) const;
     // The rows of a view, sorted, without writing them anywhere.
     std::vector<std::vector<std::wstring>> MakeViewRows(int view) const;
     static const wchar_t* GetViewTitle(int view);

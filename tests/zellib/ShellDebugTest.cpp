@@ -428,3 +428,44 @@ TEST_F(ShellDebugTest, SettingsSavedOnCloseAndLoadedOnOpen)
 
 } // namespace
 } // namespace qor
+
+namespace qor {
+namespace {
+
+// The debugger window's control states by the table of the window's states: 2 shown and
+// disabled, 3 enabled, 1 hidden.
+TEST(ShellDebugControlsTest, ControlStatesFollowTheStateAndTheView)
+{
+    test::SInterpreterWorld world;
+    CShellDebug debug(*world.shell, nullptr, L"");
+    struct Case {
+        int view;
+        int state;
+        std::vector<std::pair<int, int>> expected; // (control id, state)
+    };
+    const Case cases[] = {
+        { 0, CShellDebug::STATE_RUNNING,
+            { { 1, 3 }, { 5, 2 }, { 7, 2 }, { 8, 1 }, { 11, 1 }, { 14, 2 }, { 50, 2 }, { 60, 1 }, { 70, 2 },
+                { 71, 3 }, { 78, 2 }, { 80, 1 }, { 94, 1 } } },
+        { 0, CShellDebug::STATE_IN_BREAK,
+            { { 1, 3 }, { 5, 3 }, { 7, 3 }, { 8, 1 }, { 14, 2 }, { 58, 3 }, { 70, 3 }, { 71, 2 }, { 74, 3 },
+                { 85, 1 } } },
+        { 4, CShellDebug::STATE_IN_BREAK, { { 7, 1 }, { 8, 3 }, { 9, 1 }, { 80, 3 }, { 85, 3 }, { 90, 1 } } },
+        { 7, CShellDebug::STATE_BREAK_NEXT, { { 7, 1 }, { 11, 2 }, { 80, 1 }, { 90, 2 }, { 94, 2 } } },
+    };
+    for (const Case& c : cases) {
+        debug.Settings().view = c.view;
+        const std::vector<std::pair<int, int>> states = debug.MakeControlStates(c.state);
+        for (const auto& [id, expected] : c.expected) {
+            const auto it
+                = std::find_if(states.begin(), states.end(), [id](const auto& s) { return s.first == id; });
+            ASSERT_NE(it, states.end()) << "control " << id;
+            EXPECT_EQ(it->second, expected) << "view " << c.view << " state " << c.state << " control " << id;
+        }
+    }
+    EXPECT_TRUE(debug.MakeControlStates(CShellDebug::STATE_OFF).empty());
+    EXPECT_TRUE(debug.MakeControlStates(CShellDebug::STATE_OWN_MACRO).empty());
+}
+
+} // namespace
+} // namespace qor
