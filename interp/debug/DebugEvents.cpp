@@ -5,8 +5,14 @@
 #include "base/IdList.h"
 #include "base/ShellMessages.h"
 #include "base/SimpleEval.h"
+#include "interp/debug/DebugBreakpoints.h"
 #include "interp/debug/ShellDebug.h"
+#include "interp/shell/MacroFrame.h"
 #include "interp/shell/Shell.h"
+#include "runtime/items/ShellItem.h"
+#include "runtime/items/ShellTable.h"
+#include "runtime/macro/MacroCode.h"
+#include "runtime/macro/SourceFile.h"
 
 namespace qor {
 
@@ -26,7 +32,10 @@ constexpr std::array<SFlagControl, 5> kFlagControls = { {
     { 20, L"bRun", &SDebugSettings::liveTrace },
 } };
 
+constexpr int kSourceControl = 1;
+constexpr int kStackControl = 5;
 constexpr int kFloatingTraceControl = 18;
+constexpr int kViewMembers = 1;
 constexpr std::uint32_t kCtrlB = 0x10000 | 'B';
 
 } // namespace
@@ -51,7 +60,9 @@ bool CShellDebug::OnDialogCommand(const SIdNode& node, std::uint32_t message, st
     if (m_state == STATE_RUNNING) {
         if (window != CDebugFrontEnd::kDebugWindow)
             return true;
-        if (message == UWM_SHELL_COMMAND || message == UWM_SHELL_KEY)
+        if (message == UWM_SHELL_UPDATE && controlId == kSourceControl)
+            SetBreakpointsFromTags();
+        else if (message == UWM_SHELL_COMMAND || message == UWM_SHELL_KEY)
             SetState(STATE_BREAK_NEXT, -1);
         else if (message == UWM_SHELL_CLOSE)
             CloseDialog();
@@ -97,7 +108,12 @@ void CShellDebug::OnBreakEvent(int window, std::uint32_t message, std::uintptr_t
         RunCommand(static_cast<int>(data));
         return;
     case UWM_SHELL_UPDATE:
-        ReadFlagVariable(static_cast<int>(data));
+        if (data == kSourceControl)
+            SetBreakpointsFromTags();
+        else if (data == kStackControl)
+            ShowSelectedFrame();
+        else
+            ReadFlagVariable(static_cast<int>(data));
         return;
     default:
         return;
@@ -116,6 +132,53 @@ void CShellDebug::ReadFlagVariable(int controlId)
         SetState(STATE_IN_BREAK, -1);
         return;
     }
+}
+
+void CShellDebug::SetBreakpointsFromTags()
+{
+    const CMacroCode* code = m_shownFrame ? m_shownFrame->GetCode() : nullptr;
+    const CSourceFile* source = code ? code->GetSourceFile() : nullptr;
+    auto* table = FindItem<CShellTable>(m_shell, GetDialogVariable(L"iSrc"));
+    if (!source || !table)
+        return;
+    std::vector<bool> tagged;
+    {
+        const CShellTableLock lock(*table);
+        const int rows = table->CountEntries(false);
+        for (int row = 0; row < rows; ++row) {
+            int entry = 0;
+            tagged.push_back(table->MapIndex(entry, row) && table->IsTagged(entry));
+        }
+    }
+    CDebugBreakpoints& breakpoints = CDebugBreakpoints::Instance();
+    const std::wstring& path = source->GetName();
+    for (int line = 0; line < static_cast<int>(tagged.size()); ++line) {
+        const bool has = breakpoints.Find(path, line) != 0;
+        if (tagged[static_cast<std::size_t>(line)] && !has)
+            breakpoints.Set(path, line, kBreakpointActive);
+        else if (!tagged[static_cast<std::size_t>(line)] && has)
+            breakpoints.Remove(path, line);
+    }
+    ShowSource();
+    FillView(m_settings.view);
+}
+
+void CShellDebug::ShowSelectedFrame()
+{
+    int index = 0;
+    const bool valid = EvaluateInteger(GetDialogVariable(L"vStk"), index) && index >= 0;
+    CMacroFrame* frame = m_shell.GetCurrentFrame();
+    for (int i = 0; valid && frame && i < index; ++i)
+        frame = frame->GetPrevious();
+    if (!valid || !frame) {
+        frame = m_shell.GetCurrentFrame();
+        SetDialogVariableInt(L"vStk", 0);
+    }
+    m_shownFrame = frame;
+    ShowSource();
+    if (m_settings.view == kViewMembers && !(frame && frame->GetInstance()))
+        m_settings.view = 0;
+    FillView(m_settings.view);
 }
 
 } // namespace qor

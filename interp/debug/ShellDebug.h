@@ -194,6 +194,12 @@ private:
     void WriteFlagVariables();
     // A flag's control (12, 22, 16, 18, 20) changed: its variable, a positive integer, sets it.
     void ReadFlagVariable(int controlId);
+    // The shown source's breakpoints from the tags of the source table's rows: a tagged line
+    // gets an active breakpoint, an untagged one loses its breakpoint.
+    void SetBreakpointsFromTags();
+    // Shows the frame of the call stack that vStk selects, counted from the innermost one; an
+    // invalid selection becomes 0.
+    void ShowSelectedFrame();
     // The events of the debugger window and the trace window while the script is held.
     void OnBreakEvent(int window, std::uint32_t message, std::uintptr_t data);
 
