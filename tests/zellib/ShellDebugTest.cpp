@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "base/ShellMessages.h"
 #include "interp/debug/DebugBreakpoints.h"
 #include "interp/debug/DebugSettings.h"
 #include "interp/debug/ShellDebug.h"
-#include "base/ShellMessages.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"
 #include "tests/support/ShellFixture.h"
@@ -446,8 +446,8 @@ namespace {
 
 TEST_F(ShellDebugTest, TaggedSourceLinesBecomeBreakpointsOnTheWindowsUpdate)
 {
-    for (const wchar_t* text : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE src",
-             L"iDebugObject[iSrc] := src" })
+    for (const wchar_t* text :
+        { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE src", L"iDebugObject[iSrc] := src" })
         world.Run(text);
     BreakAt(2);
     ASSERT_TRUE(debug->SetMode(1, L""));
