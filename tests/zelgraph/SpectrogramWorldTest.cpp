@@ -138,7 +138,9 @@ TEST_F(SpectrogramWorldTest, ARunIsShownAsASpectrogramAndAZoomReloadsIt)
 }
 
 // The bin frequencies may come from an SPU as well: one output sends the frequency vector at
-// every step, another the spectra.
+// every step, another the spectra. The output's first value, before the first step, is a
+// vector of zeros of the same length; the rows of the bins follow the frequencies that come
+// after it.
 TEST_F(SpectrogramWorldTest, BinFrequenciesFromAnSPUOutputAreTakenAndDrawn)
 {
     ASSERT_TRUE(world.Load(L"[SPU Pass2 F X OUT freq spec]\n"
@@ -150,8 +152,7 @@ TEST_F(SpectrogramWorldTest, BinFrequenciesFromAnSPUOutputAreTakenAndDrawn)
                            L"spec = b.Y\n"));
     ASSERT_EQ(world.Run(L"NEW DISPLAY d Signal 1\nNEW GRAPH g 1 d\nd VISIBLE * 10 10 400 300"), L"0");
     // 256 bins of 31.25 Hz: a bin count other than the data set's first 512.
-    ASSERT_EQ(
-        world.Run(L"NEW VALUE f\nf OUTPUT /V 256\n" + Fill(L"f", 256, [](int k) { return k * 31.25; })),
+    ASSERT_EQ(world.Run(L"NEW VALUE f\nf OUTPUT /V 256\n" + Fill(L"f", 256, [](int k) { return k * 31.25; })),
         L"0");
     ASSERT_EQ(world.Run(L"NEW VALUE sp\nsp OUTPUT /V 256 -150\nsp[100] := 0"), L"0");
     ASSERT_EQ(world.Run(L"NEW SPU s Pass2 f sp"), L"0");
