@@ -137,6 +137,49 @@ TEST_F(SpectrogramWorldTest, ARunIsShownAsASpectrogramAndAZoomReloadsIt)
     ExpectBinRow(print, area, W - 1, row, black, QColor(255, 255, 255), 10);
 }
 
+// The bin frequencies may come from an SPU as well: one output sends the frequency vector at
+// every step, another the spectra. The output's first value, before the first step, is a
+// vector of zeros of the same length; the rows of the bins follow the frequencies that come
+// after it.
+TEST_F(SpectrogramWorldTest, BinFrequenciesFromAnSPUOutputAreTakenAndDrawn)
+{
+    ASSERT_TRUE(world.Load(L"[SPU Pass2 F X OUT freq spec]\n"
+                           L"a = ADD\n"
+                           L"a $F 0\n"
+                           L"b = ADD\n"
+                           L"b $X 0\n"
+                           L"freq = a.Y\n"
+                           L"spec = b.Y\n"));
+    ASSERT_EQ(world.Run(L"NEW DISPLAY d Signal 1\nNEW GRAPH g 1 d\nd VISIBLE * 10 10 400 300"), L"0");
+    // 256 bins of 31.25 Hz: a bin count other than the data set's first 512.
+    ASSERT_EQ(world.Run(L"NEW VALUE f\nf OUTPUT /V 256\n" + Fill(L"f", 256, [](int k) { return k * 31.25; })),
+        L"0");
+    ASSERT_EQ(world.Run(L"NEW VALUE sp\nsp OUTPUT /V 256 -150\nsp[100] := 0"), L"0");
+    ASSERT_EQ(world.Run(L"NEW SPU s Pass2 f sp"), L"0");
+    ASSERT_EQ(world.Run(L"g X s.freq"), L"0");
+    ASSERT_EQ(world.Run(L"g YScale 0 8000 /A"), L"0");
+    ASSERT_EQ(world.Run(L"g Y 0 s.spec Spectrogram 1 100 -150 0 /A"), L"0");
+    ASSERT_EQ(world.Run(L"s RUN 100"), L"0");
+    ASSERT_TRUE(world.WaitForEvent(L"GRAPH g DATASETLOADED Y0").has_value());
+    world.Settle();
+
+    CSPGraph* graph = world.Find<CSPGraph>(QStringLiteral("graph00"));
+    ASSERT_NE(graph, nullptr);
+    CFunction* function = graph->FindFunction(L"Y0");
+    ASSERT_NE(function, nullptr);
+    auto* set = dynamic_cast<CSpecDataSet*>(graph->FindDataSet(L"Y0"));
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetBinCount(), 256);
+    for (int k : { 0, 1, 100, 255 })
+        EXPECT_EQ(set->GetFrequencies()[k], k * 31.25) << "bin " << k;
+    EXPECT_EQ(set->GetSpectraReceived(), 100);
+    CGOCursorWnd& pane = *graph->GetPlotArea(0);
+    const QImage whole = SettledGrab(pane, *function);
+    const int W = whole.width(), F = whole.height();
+    const int row = static_cast<int>(std::floor(3125.0 * (F - 1) / 8000.0 + 0.5));
+    ExpectBinRow(whole, whole.rect(), W - 1, row, QColor(224, 252, 180), QColor(0, 0, 0));
+}
+
 // What a pane showed when each of its paints began: its redraw mode and its two grids.
 class CPaintLog : public QObject {
 public:

@@ -141,6 +141,7 @@ void CSpecDataSet::SetBinCount(int bins)
     m_currentLine.assign(static_cast<std::size_t>(bins), 0.0);
     m_frequencies.assign(static_cast<std::size_t>(bins), 0.0);
     m_bins = bins;
+    ++m_frequencyRevision;
     for (int i = 0; i < GetComponentCount(); ++i)
         if (CDSFile* file = GetComponent(i))
             file->SetRecordSize(static_cast<std::uint64_t>(bins) * sizeof(double));
@@ -157,14 +158,23 @@ int CSpecDataSet::GetBinCount() const
 void CSpecDataSet::SetFrequencies(const double* frequencies)
 {
     std::lock_guard lock(GetLock());
-    if (frequencies)
+    // A producer may send the same vector at every step; only new values count as a change.
+    if (frequencies && !std::equal(m_frequencies.begin(), m_frequencies.end(), frequencies)) {
         std::copy(frequencies, frequencies + m_bins, m_frequencies.begin());
+        ++m_frequencyRevision;
+    }
 }
 
 const double* CSpecDataSet::GetFrequencies() const
 {
     std::lock_guard lock(GetLock());
     return m_frequencies.data();
+}
+
+std::uint64_t CSpecDataSet::GetFrequencyRevision() const
+{
+    std::lock_guard lock(GetLock());
+    return m_frequencyRevision;
 }
 
 int CSpecDataSet::FindBinBelow(double f) const

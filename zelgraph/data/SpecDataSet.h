@@ -51,6 +51,9 @@ public:
     void SetFrequencies(const double* frequencies);
     // The bin frequencies, ascending (bin-count values).
     const double* GetFrequencies() const;
+    // Counts the changes of the bin count or of the frequencies' values: whatever was worked
+    // out from the frequencies is stale when this differs from the count it was made with.
+    std::uint64_t GetFrequencyRevision() const;
     // The last bin at or below f / the first bin at or above f (0 or the last bin beyond
     // the ends).
     int FindBinBelow(double f) const;
@@ -107,6 +110,7 @@ private:
     std::vector<double> m_currentLine;
     std::vector<double> m_emptyLine;
     std::vector<double> m_frequencies;
+    std::uint64_t m_frequencyRevision = 0;
     std::int64_t m_spectraExpected = 0;
     std::int64_t m_spectraReceived = 0;
     std::int64_t m_spectraPerRange = 0;

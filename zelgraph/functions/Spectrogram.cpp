@@ -204,6 +204,7 @@ void CSpectrogram::ComputeBinRows(int rows)
     m_binPositions.assign(static_cast<std::size_t>(m), 0.0);
     m_binRows.assign(static_cast<std::size_t>(m), -1);
     m_binRowsFor = rows;
+    m_binRowsRevision = GetSpecDataSet().GetFrequencyRevision();
     const double* f = GetSpecDataSet().GetFrequencies();
     // An empty y view shows no bins (and would divide by zero).
     if (!(hi > lo) || rows <= 0)
@@ -369,8 +370,10 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
     const int first = GetSpecDataSet().FindBinBelow(GetVisibleYMin());
     const int last = GetSpecDataSet().FindBinAbove(GetVisibleYMax());
     const bool yChanged = IsViewChanged(kAxisY, true);
+    // Frequencies that arrive after the first lines were drawn (a producer's first value may
+    // be all zeros) move the bins' rows as well.
     if (yChanged || modeChanged || m_binRows.empty() || first != m_firstBin || last != m_lastBin
-        || m_binRowsFor != F) {
+        || m_binRowsFor != F || m_binRowsRevision != GetSpecDataSet().GetFrequencyRevision()) {
         ComputeBinRows(F);
         m_resetImage = true;
     }

@@ -103,6 +103,8 @@ private:
     int m_firstBin = -1;
     int m_lastBin = -1;
     int m_binRowsFor = -1;
+    // The data set's frequency revision the bin rows were worked out from.
+    std::uint64_t m_binRowsRevision = 0;
     int m_scrollPosition = 0;
     std::int64_t m_linesDrawn = 0;
     std::vector<double> m_work;
