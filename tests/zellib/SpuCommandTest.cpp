@@ -147,7 +147,8 @@ TEST(SpuCommandTest, DeleteWaitsForTheUnitToEnd)
 {
     SSpuWorld w;
     // The refusal has no soft variant: with S it stays the error 344.
-    for (const wchar_t* line : { L"DELETE s", L"DELETE s /S", L"DELETE nosuch s /?", L"DELETE s nosuch /S" }) {
+    for (const wchar_t* line :
+        { L"DELETE s", L"DELETE s /S", L"DELETE nosuch s /?", L"DELETE s nosuch /S" }) {
         const auto outcome = w.Command(line);
         EXPECT_EQ(outcome.code, 344) << line;
         EXPECT_EQ(outcome.result, L"344") << line;
