@@ -53,8 +53,10 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
         m_items.Remove(node);
     }
     if (result != 0) {
+        // Only the protection refusal has a soft variant; a unit that still runs, a wave
+        // whose stream is in use and a conversation that does not end stay errors.
         if (code)
-            *code = result | softBit;
+            *code = result == kItemProtected ? result | softBit : result;
         return false;
     }
     return true;

@@ -146,7 +146,13 @@ TEST(SpuCommandTest, NameAloneIsTheResult)
 TEST(SpuCommandTest, DeleteWaitsForTheUnitToEnd)
 {
     SSpuWorld w;
-    EXPECT_EQ(w.Command(L"DELETE s").code, 344);
+    // The refusal has no soft variant: with S it stays the error 344.
+    for (const wchar_t* line :
+        { L"DELETE s", L"DELETE s /S", L"DELETE nosuch s /?", L"DELETE s nosuch /S" }) {
+        const auto outcome = w.Command(line);
+        EXPECT_EQ(outcome.code, 344) << line;
+        EXPECT_EQ(outcome.result, L"344") << line;
+    }
     EXPECT_FALSE(w.record.destroyed);
     EXPECT_NE(w.Item(L"s"), nullptr);
     w.record.state = SPU_STATE_EXIT;
