@@ -44,6 +44,9 @@ bool CDialogFrontEnd::Open(CShellDebug& debug)
     CSPDialog* window = FindDialog(debug, L"iDlg");
     if (!window)
         return false;
+    // The controls take their running states before the window shows: a button that showed
+    // enabled for a moment could be pressed while the debugger still ignores it.
+    SetControlStates(debug, debug.MakeControlStates(CShellDebug::STATE_RUNNING));
     CShellDisplay display(window->GetDisplay());
     display.Show(WINDOWSTATE_ENABLED, 1);
     display.SetShowState(kShowStateShow);
