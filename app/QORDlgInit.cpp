@@ -11,7 +11,7 @@
 #include "base/SimpleEval.h"
 #include "base/TextUtils.h"
 #include "interp/commands/CommandTable.h"
-#include "interp/debug/ShellDebug.h"
+#include "interp/debug/DialogFrontEnd.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "interp/shell/StatementInterpreter.h"
@@ -43,9 +43,8 @@ constexpr const wchar_t* kDdeServiceName = L"QOR";
 void CQORDlg::OnInitDialog(const SStartupRequest& request)
 {
     InstallShellCommandTable();
-    // The debugger's windows are script dialogs, which this build does not have yet: the
-    // debugger cannot open its window until they exist; its trace lines still reach the log.
-    InstallShellDebugger(nullptr);
+    // The debugger's windows are the script dialogs that the debugger object names.
+    InstallShellDebugger([](CShell&) { return std::make_unique<CDialogFrontEnd>(); });
     m_env = std::make_unique<CShellEnv>(this);
     m_env->SetInterpreter(&CStatementInterpreter::Instance());
     RunUpdateCheck(m_env->GetVariables(), GetUpdateServerUrl());

@@ -320,8 +320,11 @@ void CShellDebug::SetState(int state, int stepMode)
         m_stepMode = stepMode;
         m_rememberedFrame = stepMode != STEP_NONE ? m_shownFrame : nullptr;
     }
-    if (m_state != STATE_OFF)
+    if (m_state != STATE_OFF) {
+        if (m_frontEnd && state >= 0)
+            m_frontEnd->SetControlStates(*this, MakeControlStates(m_state));
         WriteFlagVariables();
+    }
     TraceWindow(nullptr);
 }
 

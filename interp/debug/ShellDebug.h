@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "interp/debug/DebugSettings.h"
@@ -36,6 +37,32 @@ public:
     // Holds the shell's thread in the break, serving its messages, until a command changes
     // the debugger's state (IsInBreak turns false) or the shell stops.
     virtual void WaitInBreak(CShellDebug& debug) = 0;
+    // Which of the debugger's windows the dialog object is: kDebugWindow, kTraceWindow or 0.
+    virtual int WindowOf(CShellDebug& debug, const void* dialog)
+    {
+        (void)debug;
+        (void)dialog;
+        return 0;
+    }
+    // Reads a control of one of the windows back into its variable.
+    virtual void RefreshControl(CShellDebug& debug, int window, int controlId)
+    {
+        (void)debug;
+        (void)window;
+        (void)controlId;
+    }
+    // Shows the trace window when floating trace is on and hides it otherwise.
+    virtual void PlaceWindows(CShellDebug& debug) { (void)debug; }
+    // Control states of the debugger window: for each control id its state (1 hidden, 2
+    // shown and disabled, 3 shown and enabled), ids ascending.
+    virtual void SetControlStates(CShellDebug& debug, const std::vector<std::pair<int, int>>& states)
+    {
+        (void)debug;
+        (void)states;
+    }
+
+    static constexpr int kDebugWindow = 1;
+    static constexpr int kTraceWindow = 2;
 };
 
 class CShellDebug final : public CShellDebugHooks {
@@ -87,6 +114,7 @@ public:
     bool SetMode(int mode, const std::wstring& macro) override;
     void CheckBreakRequest() override;
     bool IsRunningOwnMacro() const override { return m_state == STATE_OWN_MACRO; }
+    bool OnDialogCommand(const SIdNode& node, std::uint32_t message, std::uintptr_t data) override;
     bool IsObserving() const override
     {
         return m_state == STATE_RUNNING || m_state == STATE_BREAK_NEXT || m_state == STATE_IN_BREAK;
@@ -127,6 +155,9 @@ public:
     // Fills the table of a view (0 to 7) that the debugger object names (iVar, iObj, iPrg,
     // iBrk, iSnd) with the view's rows; the row count (0 without the table).
     int FillView(int view);
+    // The control states of the debugger window in a state (1 and 2 running, 3 in break;
+    // none for the others), ids ascending.
+    std::vector<std::pair<int, int>> MakeControlStates(int state) const;
     // The rows of a view, sorted, without writing them anywhere.
     std::vector<std::vector<std::wstring>> MakeViewRows(int view) const;
     static const wchar_t* GetViewTitle(int view);
@@ -161,6 +192,16 @@ private:
     bool IsOwnObject(const std::wstring& name) const;
     // The flags bErr, bSoftErr, bEnd, bFlt and bRun of the debugger object.
     void WriteFlagVariables();
+    // A flag's control (12, 22, 16, 18, 20) changed: its variable, a positive integer, sets it.
+    void ReadFlagVariable(int controlId);
+    // The shown source's breakpoints from the tags of the source table's rows: a tagged line
+    // gets an active breakpoint, an untagged one loses its breakpoint.
+    void SetBreakpointsFromTags();
+    // Shows the frame of the call stack that vStk selects, counted from the innermost one; an
+    // invalid selection becomes 0.
+    void ShowSelectedFrame();
+    // The events of the debugger window and the trace window while the script is held.
+    void OnBreakEvent(int window, std::uint32_t message, std::uintptr_t data);
 
     struct SWatch {
         std::wstring name;

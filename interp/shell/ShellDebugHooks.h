@@ -4,6 +4,7 @@
 // statement.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -58,6 +59,9 @@ public:
     virtual void CheckBreakRequest() = 0;
     // True while the debugger runs a macro of its own user interface.
     virtual bool IsRunningOwnMacro() const = 0;
+    // An event (UWM_SHELL_*, with its data) of a script dialog, the MENU item of node; true
+    // when it belonged to the debugger's own windows and was consumed.
+    virtual bool OnDialogCommand(const SIdNode& node, std::uint32_t message, std::uintptr_t data) = 0;
 };
 
 // Makes the debugger of a shell; installed once by the program (and by tests). Without a

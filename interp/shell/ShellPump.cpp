@@ -20,6 +20,9 @@ namespace {
 // A Ctrl+D or Ctrl+B press counts as the second of a pair within this time.
 constexpr std::int64_t kDebugKeyPairMs = 2000;
 
+// What an event of the debugger's own windows leaves in the queue instead of its text.
+constexpr const wchar_t* kDebuggerEventText = L"DEBUGMSG";
+
 // Events whose data is a text rather than a number.
 constexpr std::uint32_t kTextEvents[] = {
     UWM_SHELL_VALUE,
@@ -238,7 +241,7 @@ std::wstring CShell::MakeEventText(Message& msg)
     if (msg.lParam == 0)
         return FormatW(L"MAIN MAIN %s %d", GetShellEventName(msg.message), static_cast<int>(msg.wParam));
     std::wstring text = MakeItemEventText(msg);
-    if (m_debug && !text.empty()) {
+    if (m_debug && !text.empty() && text != kDebuggerEventText) {
         if (const SIdNode* sender = FindSenderNode(msg.lParam))
             m_debug->OnItemAccess(*sender, kWatchEvent, &text);
     }
@@ -340,6 +343,8 @@ std::wstring CShell::MakeItemEventText(Message& msg)
     }
     if (kind < ITEM_TABLE || kind > ITEM_DCOM)
         return {};
+    if (kind == ITEM_MENU && m_debug && m_debug->OnDialogCommand(*sender, msg.message, msg.wParam))
+        return kDebuggerEventText;
 
     const std::wstring kindName = GetItemKindName(kind);
     const wchar_t* eventName = GetShellEventName(msg.message);

@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cwchar>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "base/ShellMessages.h"
 #include "interp/debug/DebugBreakpoints.h"
 #include "interp/debug/DebugSettings.h"
 #include "interp/debug/ShellDebug.h"
@@ -24,7 +26,11 @@ struct SDebugScript {
     std::vector<std::wstring> breaks; // "macro:line" (1-based) of each break
     std::vector<std::wstring> shown; // trace lines handed to the window
     bool openFails = false;
+    std::function<void(CShellDebug&)> atBreak; // runs at each break before its command
 };
+
+// The object the test front end answers as its debugger window.
+int g_debugWindowObject = 0;
 
 class CTestFrontEnd final : public CDebugFrontEnd {
 public:
@@ -38,6 +44,10 @@ public:
     {
         m_script.shown.insert(m_script.shown.end(), lines.begin(), lines.end());
     }
+    int WindowOf(CShellDebug&, const void* dialog) override
+    {
+        return dialog == &g_debugWindowObject ? kDebugWindow : 0;
+    }
     void WaitInBreak(CShellDebug& debug) override
     {
         const CMacroFrame* frame = debug.GetShell().GetCurrentFrame();
@@ -50,6 +60,8 @@ public:
         m_script.breaks.push_back(FormatW(L"%s:%d", name.c_str(), frame->GetCurrentLine() + 1));
         const std::size_t n = m_script.breaks.size() - 1;
         ASSERT_LT(n, 50u) << "the script does not get past its breaks";
+        if (m_script.atBreak)
+            m_script.atBreak(debug);
         debug.RunCommand(n < m_script.commands.size() ? m_script.commands[n] : CShellDebug::CMD_CONTINUE);
     }
 
@@ -424,6 +436,87 @@ TEST_F(ShellDebugTest, SettingsSavedOnCloseAndLoadedOnOpen)
     ASSERT_TRUE(debug->SetMode(1, L""));
     EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 9), kBreakpointActive);
     EXPECT_TRUE(LogHas(L"not a debugger settings file"));
+}
+
+} // namespace
+} // namespace qor
+
+namespace qor {
+namespace {
+
+TEST_F(ShellDebugTest, TaggedSourceLinesBecomeBreakpointsOnTheWindowsUpdate)
+{
+    for (const wchar_t* text :
+        { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE src", L"iDebugObject[iSrc] := src" })
+        world.Run(text);
+    BreakAt(2);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    SIdNode window;
+    window.data = &g_debugWindowObject;
+    bool other = true;
+    script.atBreak = [&](CShellDebug& d) {
+        if (script.breaks.size() != 1)
+            return;
+        // The user tags line 6 in the source list (0-based row 5) and untags line 2.
+        auto* table = FindItem<CShellTable>(*world.shell, L"src");
+        ASSERT_NE(table, nullptr);
+        {
+            const CShellTableLock lock(*table);
+            ASSERT_GE(table->CountEntries(false), 10);
+            EXPECT_TRUE(table->IsTagged(1)) << "the breakpoint's row is tagged";
+            table->SetTag(1, 0);
+            table->SetTag(5, 1);
+        }
+        SIdNode stranger;
+        other = d.OnDialogCommand(stranger, UWM_SHELL_UPDATE, 1);
+        EXPECT_TRUE(d.OnDialogCommand(window, UWM_SHELL_UPDATE, 1));
+    };
+    RunMain();
+    EXPECT_FALSE(other) << "another dialog's event is the script's";
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"main:2", L"main:6" }));
+    EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 1), 0u);
+    EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 5), kBreakpointActive);
+}
+
+} // namespace
+} // namespace qor
+
+namespace qor {
+namespace {
+
+// The debugger window's control states by the table of the window's states: 2 shown and
+// disabled, 3 enabled, 1 hidden.
+TEST(ShellDebugControlsTest, ControlStatesFollowTheStateAndTheView)
+{
+    test::SInterpreterWorld world;
+    CShellDebug debug(*world.shell, nullptr, L"");
+    struct Case {
+        int view;
+        int state;
+        std::vector<std::pair<int, int>> expected; // (control id, state)
+    };
+    const Case cases[] = {
+        { 0, CShellDebug::STATE_RUNNING,
+            { { 1, 3 }, { 5, 2 }, { 7, 2 }, { 8, 1 }, { 11, 1 }, { 14, 2 }, { 50, 2 }, { 60, 1 }, { 70, 2 },
+                { 71, 3 }, { 78, 2 }, { 80, 1 }, { 94, 1 } } },
+        { 0, CShellDebug::STATE_IN_BREAK,
+            { { 1, 3 }, { 5, 3 }, { 7, 3 }, { 8, 1 }, { 14, 2 }, { 58, 3 }, { 70, 3 }, { 71, 2 }, { 74, 3 },
+                { 85, 1 } } },
+        { 4, CShellDebug::STATE_IN_BREAK, { { 7, 1 }, { 8, 3 }, { 9, 1 }, { 80, 3 }, { 85, 3 }, { 90, 1 } } },
+        { 7, CShellDebug::STATE_BREAK_NEXT, { { 7, 1 }, { 11, 2 }, { 80, 1 }, { 90, 2 }, { 94, 2 } } },
+    };
+    for (const Case& c : cases) {
+        debug.Settings().view = c.view;
+        const std::vector<std::pair<int, int>> states = debug.MakeControlStates(c.state);
+        for (const auto& [id, expected] : c.expected) {
+            const auto it
+                = std::find_if(states.begin(), states.end(), [id](const auto& s) { return s.first == id; });
+            ASSERT_NE(it, states.end()) << "control " << id;
+            EXPECT_EQ(it->second, expected) << "view " << c.view << " state " << c.state << " control " << id;
+        }
+    }
+    EXPECT_TRUE(debug.MakeControlStates(CShellDebug::STATE_OFF).empty());
+    EXPECT_TRUE(debug.MakeControlStates(CShellDebug::STATE_OWN_MACRO).empty());
 }
 
 } // namespace

@@ -1,0 +1,158 @@
+#include "interp/debug/DialogFrontEnd.h"
+
+#include "base/SimpleEval.h"
+#include "interp/shell/Shell.h"
+#include "platform/WideFormat.h"
+#include "runtime/display/DisplayServices.h"
+#include "runtime/display/SPDialog.h"
+#include "runtime/display/ShellDialog.h"
+#include "runtime/display/ShellDisplay.h"
+#include "runtime/items/ShellItem.h"
+#include "runtime/items/ShellTable.h"
+
+namespace qor {
+
+namespace {
+
+constexpr int kShowStateShow = 3;
+
+CShellTable* TraceTable(CShellDebug& debug)
+{
+    return FindItem<CShellTable>(debug.GetShell(), debug.GetDialogVariable(L"iExe"));
+}
+
+void ShowWindow(CSPDialog* dialog, int windowState, int foreground)
+{
+    if (!dialog)
+        return;
+    CShellDisplay display(dialog->GetDisplay());
+    display.Show(windowState, foreground);
+}
+
+} // namespace
+
+CSPDialog* CDialogFrontEnd::FindDialog(CShellDebug& debug, const wchar_t* variable)
+{
+    const std::wstring name = debug.GetDialogVariable(variable);
+    return name.empty() ? nullptr : FindItem<CSPDialog>(debug.GetShell(), name);
+}
+
+bool CDialogFrontEnd::Open(CShellDebug& debug)
+{
+    if (!FindItem<CShellInstance>(debug.GetShell(), L"iDebugObject"))
+        return false;
+    CSPDialog* window = FindDialog(debug, L"iDlg");
+    if (!window)
+        return false;
+    // The controls take their running states before the window shows: a button that showed
+    // enabled for a moment could be pressed while the debugger still ignores it.
+    SetControlStates(debug, debug.MakeControlStates(CShellDebug::STATE_RUNNING));
+    CShellDisplay display(window->GetDisplay());
+    display.Show(WINDOWSTATE_ENABLED, 1);
+    display.SetShowState(kShowStateShow);
+    display.SetDialogState(0, DIALOGSTATE_ENABLED);
+    PlaceWindows(debug);
+    if (CShellTable* table = TraceTable(debug)) {
+        const CShellTableLock lock(*table);
+        while (table->CountEntries(false) > 0 && table->DeleteEntry(0)) { }
+        int entry = 0;
+        if (table->AppendEntries(&entry, 1))
+            table->SetCell(entry, 0, L"QOR Debug mode started!");
+        debug.SetDialogVariableInt(L"vExe", 0);
+    }
+    return true;
+}
+
+void CDialogFrontEnd::Close(CShellDebug& debug)
+{
+    ShowWindow(FindDialog(debug, L"jDlg"), WINDOWSTATE_HIDDEN, 0);
+    ShowWindow(FindDialog(debug, L"iDlg"), WINDOWSTATE_HIDDEN, 0);
+}
+
+void CDialogFrontEnd::ShowTrace(CShellDebug& debug, const std::vector<std::wstring>& lines)
+{
+    CShellTable* table = TraceTable(debug);
+    if (!table)
+        return;
+    {
+        const CShellTableLock lock(*table);
+        for (const std::wstring& line : lines) {
+            int entry = 0;
+            if (!table->AppendEntries(&entry, 1))
+                break;
+            table->SetCell(entry, 0, line);
+            debug.SetDialogVariableInt(L"vExe", entry);
+        }
+        int selected = 0;
+        if (!EvaluateInteger(debug.GetDialogVariable(L"vExe"), selected))
+            selected = table->CountEntries(false);
+        while (table->CountEntries(false) > debug.GetOutputLineLimit() && table->DeleteEntry(0))
+            --selected;
+        if (selected < 0)
+            selected = table->CountEntries(false);
+        debug.SetDialogVariableInt(L"vExe", selected);
+        if (table->CountEntries(false) == 0)
+            return;
+    }
+    CSPDialog* dialog
+        = debug.Settings().floatingTrace ? FindDialog(debug, L"jDlg") : FindDialog(debug, L"iDlg");
+    if (dialog) {
+        CShellDialog proxy(dialog);
+        proxy.SetItemState(kTraceControl, 1, 0, 1, nullptr, 0);
+    }
+    // The list keeps the lines it has shown.
+    const CShellTableLock lock(*table);
+    while (table->CountEntries(false) > 0 && table->DeleteEntry(0)) { }
+}
+
+void CDialogFrontEnd::WaitInBreak(CShellDebug& debug)
+{
+    debug.GetShell().WaitMessageCommand(true);
+}
+
+int CDialogFrontEnd::WindowOf(CShellDebug& debug, const void* dialog)
+{
+    if (!dialog)
+        return 0;
+    if (dialog == FindDialog(debug, L"iDlg"))
+        return kDebugWindow;
+    if (dialog == FindDialog(debug, L"jDlg"))
+        return kTraceWindow;
+    return 0;
+}
+
+void CDialogFrontEnd::RefreshControl(CShellDebug& debug, int window, int controlId)
+{
+    CSPDialog* dialog = FindDialog(debug, window == kTraceWindow ? L"jDlg" : L"iDlg");
+    if (!dialog || controlId < 0)
+        return;
+    CShellDialog proxy(dialog);
+    proxy.RefreshItem(controlId);
+}
+
+void CDialogFrontEnd::PlaceWindows(CShellDebug& debug)
+{
+    if (debug.Settings().floatingTrace)
+        ShowWindow(FindDialog(debug, L"jDlg"), WINDOWSTATE_ENABLED, 0);
+    else
+        ShowWindow(FindDialog(debug, L"jDlg"), WINDOWSTATE_HIDDEN, 0);
+}
+
+void CDialogFrontEnd::SetControlStates(CShellDebug& debug, const std::vector<std::pair<int, int>>& states)
+{
+    CSPDialog* dialog = FindDialog(debug, L"iDlg");
+    if (!dialog)
+        return;
+    CShellDialog proxy(dialog);
+    std::size_t i = 0;
+    while (i < states.size()) {
+        std::size_t end = i + 1;
+        while (end < states.size() && states[end].second == states[i].second
+            && states[end].first == states[end - 1].first + 1)
+            ++end;
+        proxy.SetItemState(states[i].first, static_cast<int>(end - i), states[i].second, -1, nullptr, 0);
+        i = end;
+    }
+}
+
+} // namespace qor
