@@ -115,11 +115,17 @@ void CShellDebug::OnStatement()
     const CriticalSectionLock hold(m_lock);
     if (m_state == STATE_OWN_MACRO)
         return;
+    CMacroFrame* frame = m_shell.GetCurrentFrame();
+    // A breakpoint stops once when the script arrives at its line: the other statements of
+    // the line (a one-line IF, the macro's closing EXIT after its last line) pass.
+    const int line = frame ? frame->GetCurrentLine() : -1;
+    const bool arrived = frame != m_lastStatementFrame || line != m_lastStatementLine;
+    m_lastStatementFrame = frame;
+    m_lastStatementLine = line;
     if (m_state == STATE_RUNNING) {
-        CMacroFrame* frame = m_shell.GetCurrentFrame();
         if (m_stepMode == STEP_OVER && frame == m_rememberedFrame) {
             m_state = STATE_BREAK_NEXT;
-        } else if (CDebugBreakpoints::Instance().HasActive()) {
+        } else if (arrived && CDebugBreakpoints::Instance().HasActive()) {
             const CSourceFile* source = SourceOf(frame);
             if (source
                 && CDebugBreakpoints::Instance().BreaksAt(source->GetName(), frame->GetCurrentLine())) {

@@ -223,6 +223,9 @@ private:
     int m_stepMode = STEP_NONE;
     int m_outputLineLimit = kDefaultOutputLineLimit;
     std::deque<std::wstring> m_pendingTrace;
+    // The frame and line of the statement seen last, so that a breakpoint stops once per line.
+    const CMacroFrame* m_lastStatementFrame = nullptr;
+    int m_lastStatementLine = -1;
 };
 
 // A source line as the source view lists it: tabs outside single-quoted text become blanks

@@ -521,3 +521,28 @@ TEST(ShellDebugControlsTest, ControlStatesFollowTheStateAndTheView)
 
 } // namespace
 } // namespace qor
+
+namespace qor {
+namespace {
+
+TEST_F(ShellDebugTest, ABreakpointStopsOncePerArrivalAtItsLine)
+{
+    // Line 10 is main's last: the macro's closing EXIT shares its line and must not stop again.
+    // A COND assignment is several statements on one line.
+    folder.Write("cond.qor",
+        "[MACRO condmain]\n" // 1
+        "#n := 2\n" // 2
+        "#m := COND #n > 1 ? 5 : 6\n" // 3
+        "#k := 1\n"); // 4
+    const std::wstring condPath = folder.File("cond.qor");
+    ASSERT_TRUE(world.env->LoadSourceFile(condPath, nullptr, false, nullptr));
+    BreakAt(10);
+    CDebugBreakpoints::Instance().Set(condPath, 2, kBreakpointActive);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    RunMain();
+    world.Run(L"condmain");
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"main:10", L"condmain:3" }));
+}
+
+} // namespace
+} // namespace qor
