@@ -115,11 +115,14 @@ Length ReadLength(const wchar_t* format, std::size_t& pos)
 
 std::string NarrowSpec(const Spec& spec, const char* lengthModifier)
 {
-    std::string s = "%" + spec.flags;
+    std::string s(1, '%');
+    s += spec.flags;
     if (spec.width >= 0)
         s += std::to_string(spec.width);
-    if (spec.precision >= 0)
-        s += "." + std::to_string(spec.precision);
+    if (spec.precision >= 0) {
+        s += '.';
+        s += std::to_string(spec.precision);
+    }
     s += lengthModifier;
     s += static_cast<char>(spec.conversion);
     return s;
@@ -278,7 +281,7 @@ void AppendPointer(std::wstring& out, const Spec& spec, va_list& args)
     Spec field = spec;
     field.flags.clear();
     if (spec.LeftAligned())
-        field.flags = "-";
+        field.flags.push_back('-');
     AppendPadded(out, field, std::wstring_view(digits, kDigits));
 }
 
