@@ -128,7 +128,8 @@ void CShellDebug::RunSoundFileCommand(int id)
         if (CloseSoundFile(path)) {
             FillView(m_settings.view);
         } else {
-            const std::wstring message(L"The soundfile could not be unloaded due to its being actively used.");
+            const std::wstring message(
+                L"The soundfile could not be unloaded due to its being actively used.");
             RunDialogMacro(L"DebuggerMessage", &message);
         }
         return;
@@ -171,8 +172,8 @@ void CShellDebug::ApplyOutputLimit()
     m_outputLineLimit = std::max(1, value);
     RecordOutputLimit();
     if (m_frontEnd)
-        m_frontEnd->SendEditCommand(
-            *this, CDebugFrontEnd::kDebugWindow, kTraceListControl, kOutputLimitEditCommand, m_outputLineLimit);
+        m_frontEnd->SendEditCommand(*this, CDebugFrontEnd::kDebugWindow, kTraceListControl,
+            kOutputLimitEditCommand, m_outputLineLimit);
     if (auto* trace = FindItem<CShellTable>(m_shell, GetDialogVariable(L"iExe"))) {
         const CShellTableLock lock(*trace);
         while (trace->CountEntries(false) > m_outputLineLimit && trace->DeleteEntry(0)) { }
@@ -195,7 +196,8 @@ void CShellDebug::RecordOutputLimit()
     int row = -1;
     for (int entry = 0; entry < table.CountEntries(false) && row < 0; ++entry) {
         std::wstring key;
-        if (table.IsTagged(entry) && table.GetText(entry, keyField, key) && MatchWildcard(kOutputLimitKey, key, false))
+        if (table.IsTagged(entry) && table.GetText(entry, keyField, key)
+            && MatchWildcard(kOutputLimitKey, key, false))
             row = entry;
     }
     if (row < 0) {

@@ -185,7 +185,8 @@ void CDialogFrontEnd::ShowWindow(CShellDebug& debug, int window, bool show)
     ShowDialog(WindowDialog(debug, window), show ? WINDOWSTATE_ENABLED : WINDOWSTATE_HIDDEN, show ? 1 : 0);
 }
 
-void CDialogFrontEnd::SendEditCommand(CShellDebug& debug, int window, int controlId, int command, int argument)
+void CDialogFrontEnd::SendEditCommand(
+    CShellDebug& debug, int window, int controlId, int command, int argument)
 {
     CSPDialog* dialog = WindowDialog(debug, window);
     if (!dialog)

@@ -78,14 +78,16 @@ public:
             own = p;
         else
             p = own;
-        m_script.asked.push_back(FormatW(L"%s %d %d,%d,%d,%d", set ? L"place" : L"get", window, p.left, p.top, p.width, p.height));
+        m_script.asked.push_back(
+            FormatW(L"%s %d %d,%d,%d,%d", set ? L"place" : L"get", window, p.left, p.top, p.width, p.height));
         return true;
     }
     void ShowWindow(CShellDebug&, int window, bool show) override
     {
         m_script.asked.push_back(FormatW(L"show %d %d", window, show ? 1 : 0));
     }
-    void SetWindowControlStates(CShellDebug&, int window, const std::vector<std::pair<int, int>>& states) override
+    void SetWindowControlStates(
+        CShellDebug&, int window, const std::vector<std::pair<int, int>>& states) override
     {
         std::wstring text = FormatW(L"controls %d", window);
         for (const auto& [id, state] : states)
@@ -656,22 +658,23 @@ TEST_F(ShellDebugTest, EditedVariableIsStoredInTheScopeOfTheView)
         world.Run(L"iDebugObject Probe");
         EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"DebugUI:38" })) << c.view;
         EXPECT_EQ(world.Var(L"@DLGVAR"), c.argument) << c.view;
-        EXPECT_EQ(stored, c.expected) << c.view << " " << std::string(c.answer, c.answer + std::wcslen(c.answer));
+        EXPECT_EQ(stored, c.expected)
+            << c.view << " " << std::string(c.answer, c.answer + std::wcslen(c.answer));
     }
 }
 
 TEST_F(ShellDebugTest, SoundFileCommandsWithoutASelectionSaySo)
 {
-    for (const wchar_t* text :
-        { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE snd 6 rate channels access type kind path:String",
-            L"iDebugObject[iSnd] := snd" })
+    for (const wchar_t* text : { L"NEW INSTANCE iDebugObject DebugUI",
+             L"NEW TABLE snd 6 rate channels access type kind path:String", L"iDebugObject[iSnd] := snd" })
         world.Run(text);
     struct Case {
         const char* what;
         int rows;
         int selection;
     };
-    const Case cases[] = { { "empty view", 0, 0 }, { "selection past the rows", 1, 1 }, { "negative", 1, -1 } };
+    const Case cases[]
+        = { { "empty view", 0, 0 }, { "selection past the rows", 1, 1 }, { "negative", 1, -1 } };
     for (const Case& c : cases) {
         auto* table = FindItem<CShellTable>(*world.shell, L"snd");
         ASSERT_NE(table, nullptr);
@@ -715,7 +718,8 @@ TEST_F(ShellDebugTest, SoundFileCommandsActOnTheSelectedFile)
     ASSERT_TRUE(debug->SetMode(1, L""));
     // The sound-file view, play and activate the file, close it; then nothing is selected.
     script.commands = { CShellDebug::kFirstViewCommand + 7, CShellDebug::CMD_PLAY_SOUNDFILE,
-        CShellDebug::CMD_ACTIVATE_SOUNDFILE, CShellDebug::CMD_UNLOAD_SOUNDFILE, CShellDebug::CMD_PLAY_SOUNDFILE };
+        CShellDebug::CMD_ACTIVATE_SOUNDFILE, CShellDebug::CMD_UNLOAD_SOUNDFILE,
+        CShellDebug::CMD_PLAY_SOUNDFILE };
     RunMain();
     EXPECT_EQ(world.Var(L"@PLAYED"), wav);
     EXPECT_EQ(world.Var(L"@ACTIVATED"), wav);
@@ -728,9 +732,9 @@ TEST_F(ShellDebugTest, SoundFileCommandsActOnTheSelectedFile)
 
 TEST_F(ShellDebugTest, LoweredOutputLimitCutsTheTraceAndIsRecorded)
 {
-    for (const wchar_t* text : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE exe", L"iDebugObject[iExe] := exe",
-             L"NEW TABLE exeset 2 parameter string:String", L"NEW TABLE other 2 parameter string:String",
-             L"iDebugObject[iExeSettings] := exeset" })
+    for (const wchar_t* text : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE exe",
+             L"iDebugObject[iExe] := exe", L"NEW TABLE exeset 2 parameter string:String",
+             L"NEW TABLE other 2 parameter string:String", L"iDebugObject[iExeSettings] := exeset" })
         world.Run(text);
     auto* exe = FindItem<CShellTable>(*world.shell, L"exe");
     auto* exeset = FindItem<CShellTable>(*world.shell, L"exeset");
@@ -826,7 +830,10 @@ std::array<std::int32_t, 8> PlacementsOf(const std::string& file)
     return placements;
 }
 
-std::array<std::int32_t, 4> Words(const SDebugPlacement& p) { return { p.left, p.top, p.width, p.height }; }
+std::array<std::int32_t, 4> Words(const SDebugPlacement& p)
+{
+    return { p.left, p.top, p.width, p.height };
+}
 
 TEST_F(ShellDebugTest, WindowPlacementsComeFromTheSettingsFileAndGoBackToIt)
 {
@@ -849,7 +856,8 @@ TEST_F(ShellDebugTest, WindowPlacementsComeFromTheSettingsFileAndGoBackToIt)
         EXPECT_EQ(Words(script.placements[1]), (std::array<std::int32_t, 4> { 10, 20, 300, 400 }));
         EXPECT_EQ(Words(script.placements[2]), (std::array<std::int32_t, 4> { 50, 60, 200, 100 }));
         ASSERT_GE(script.asked.size(), 2 + c.placing.size());
-        EXPECT_EQ(std::vector<std::wstring>(script.asked.begin() + 2, script.asked.begin() + 2 + c.placing.size()),
+        EXPECT_EQ(
+            std::vector<std::wstring>(script.asked.begin() + 2, script.asked.begin() + 2 + c.placing.size()),
             c.placing)
             << c.floatingTrace;
 
@@ -873,7 +881,8 @@ TEST_F(ShellDebugTest, WithoutASettingsFileThePlacementsComeFromTheWindows)
     EXPECT_EQ(script.asked[1], L"get 2 7,8,300,200");
     EXPECT_EQ(Words(script.placements[1]), (std::array<std::int32_t, 4> { 5, 6, 700, 500 })) << "kept";
     ASSERT_TRUE(debug->SetMode(0, L""));
-    EXPECT_EQ(PlacementsOf(folder.Read("QOr.DBg")), (std::array<std::int32_t, 8> { 5, 6, 700, 500, 7, 8, 300, 200 }));
+    EXPECT_EQ(PlacementsOf(folder.Read("QOr.DBg")),
+        (std::array<std::int32_t, 8> { 5, 6, 700, 500, 7, 8, 300, 200 }));
 }
 
 } // namespace
