@@ -20,6 +20,7 @@
 #include "runtime/items/HostExtension.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/items/ShellTable.h"
+#include "sound/SoundFile.h"
 #include "tests/support/ShellFixture.h"
 
 namespace qor {
@@ -714,12 +715,25 @@ TEST_F(ShellDebugTest, SoundFileCommandsActOnTheSelectedFile)
             L"iDebugObject[iSnd] := snd", L"iDebugObject[vSnd] := 0" })
         world.Run(text);
     world.env->SetVariable(L"MESSAGES", L">");
+    CSoundFile* file = nullptr;
+    {
+        const CriticalSectionLock hold(world.env->GetLock());
+        const SIdNode* node = world.env->GetCodeList(CODELIST_SOUNDFILES)->GetHead();
+        ASSERT_NE(node, nullptr);
+        file = static_cast<CSoundFile*>(node->data);
+    }
+    file->AddUser(); // a stream reads it
     BreakAt(4);
     ASSERT_TRUE(debug->SetMode(1, L""));
-    // The sound-file view, play and activate the file, close it; then nothing is selected.
-    script.commands = { CShellDebug::kFirstViewCommand + 7, CShellDebug::CMD_PLAY_SOUNDFILE,
-        CShellDebug::CMD_ACTIVATE_SOUNDFILE, CShellDebug::CMD_UNLOAD_SOUNDFILE,
+    // The sound-file view; the file in use does not close; play and activate it; once the
+    // stream has gone it closes, and then nothing is selected.
+    script.commands = { CShellDebug::kFirstViewCommand + 7, CShellDebug::CMD_UNLOAD_SOUNDFILE,
+        CShellDebug::CMD_PLAY_SOUNDFILE, CShellDebug::CMD_ACTIVATE_SOUNDFILE, CShellDebug::CMD_UNLOAD_SOUNDFILE,
         CShellDebug::CMD_PLAY_SOUNDFILE };
+    script.atBreak = [&](CShellDebug&) {
+        if (script.breaks.size() == 5)
+            file->ReleaseUser();
+    };
     RunMain();
     EXPECT_EQ(world.Var(L"@PLAYED"), wav);
     EXPECT_EQ(world.Var(L"@ACTIVATED"), wav);
@@ -727,7 +741,9 @@ TEST_F(ShellDebugTest, SoundFileCommandsActOnTheSelectedFile)
         const CriticalSectionLock hold(world.env->GetLock());
         EXPECT_EQ(world.env->GetCodeList(CODELIST_SOUNDFILES)->GetCount(), 0) << "91 closed the file";
     }
-    EXPECT_EQ(world.Var(L"@MESSAGES"), L">No soundfile selected for playing.|");
+    EXPECT_EQ(world.Var(L"@MESSAGES"),
+        L">The soundfile could not be unloaded due to its being actively used.|"
+        L"No soundfile selected for playing.|");
 }
 
 TEST_F(ShellDebugTest, LoweredOutputLimitCutsTheTraceAndIsRecorded)
