@@ -728,8 +728,8 @@ TEST_F(ShellDebugTest, SoundFileCommandsActOnTheSelectedFile)
     // The sound-file view; the file in use does not close; play and activate it; once the
     // stream has gone it closes, and then nothing is selected.
     script.commands = { CShellDebug::kFirstViewCommand + 7, CShellDebug::CMD_UNLOAD_SOUNDFILE,
-        CShellDebug::CMD_PLAY_SOUNDFILE, CShellDebug::CMD_ACTIVATE_SOUNDFILE, CShellDebug::CMD_UNLOAD_SOUNDFILE,
-        CShellDebug::CMD_PLAY_SOUNDFILE };
+        CShellDebug::CMD_PLAY_SOUNDFILE, CShellDebug::CMD_ACTIVATE_SOUNDFILE,
+        CShellDebug::CMD_UNLOAD_SOUNDFILE, CShellDebug::CMD_PLAY_SOUNDFILE };
     script.atBreak = [&](CShellDebug&) {
         if (script.breaks.size() == 5)
             file->ReleaseUser();
