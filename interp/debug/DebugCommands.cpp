@@ -171,9 +171,12 @@ void CShellDebug::ApplyOutputLimit()
         return;
     m_outputLineLimit = std::max(1, value);
     RecordOutputLimit();
+    // Both windows hold a trace list: the one in the trace window shows the lines while
+    // floating trace is on.
     if (m_frontEnd)
-        m_frontEnd->SendEditCommand(*this, CDebugFrontEnd::kDebugWindow, kTraceListControl,
-            kOutputLimitEditCommand, m_outputLineLimit);
+        for (const int window : { CDebugFrontEnd::kDebugWindow, CDebugFrontEnd::kTraceWindow })
+            m_frontEnd->SendEditCommand(
+                *this, window, kTraceListControl, kOutputLimitEditCommand, m_outputLineLimit);
     if (auto* trace = FindItem<CShellTable>(m_shell, GetDialogVariable(L"iExe"))) {
         const CShellTableLock lock(*trace);
         while (trace->CountEntries(false) > m_outputLineLimit && trace->DeleteEntry(0)) { }

@@ -259,7 +259,7 @@ private:
     // Closes the environment's sound file of that path; false when it is not loaded or in use.
     bool CloseSoundFile(const std::wstring& path);
     // A changed integer in iLnLm becomes the output line limit (at least 1): recorded in
-    // iExeSettings, handed to the trace list, and the trace keeps its last lines. Anything
+    // iExeSettings, handed to the trace lists, and the trace keeps its last lines. Anything
     // but an integer in iLnLm is replaced by the limit.
     void ApplyOutputLimit();
     // The "outputLineLimit" row of iExeSettings records the limit.

@@ -812,11 +812,12 @@ TEST_F(ShellDebugTest, LoweredOutputLimitCutsTheTraceAndIsRecorded)
         const CShellTableLock lock(*other);
         EXPECT_TRUE(other->IsTagged(0));
     }
-    const std::vector<std::wstring> edits = { L"edit 1 3 1 10", L"edit 1 3 1 1" };
+    const std::vector<std::wstring> edits
+        = { L"edit 1 3 1 10", L"edit 2 3 1 10", L"edit 1 3 1 1", L"edit 2 3 1 1" };
     std::vector<std::wstring> asked;
     std::copy_if(script.asked.begin(), script.asked.end(), std::back_inserter(asked),
         [](const std::wstring& a) { return a.starts_with(L"edit"); });
-    EXPECT_EQ(asked, edits) << "the trace list gets each new limit once";
+    EXPECT_EQ(asked, edits) << "the trace lists of both windows get each new limit once";
 }
 
 // A settings file as the format lays it out: the header with the two placements (debugger
