@@ -83,7 +83,7 @@ void CShellDebug::OnBreakEvent(int window, std::uint32_t message, std::uintptr_t
             return;
         }
         m_settings.floatingTrace = false;
-        m_frontEnd->PlaceWindows(*this);
+        PlaceWindows();
         SetState(STATE_IN_BREAK, -1);
         return;
     }
@@ -94,17 +94,17 @@ void CShellDebug::OnBreakEvent(int window, std::uint32_t message, std::uintptr_t
     case UWM_SHELL_KEY: {
         const auto key = static_cast<std::uint32_t>(data);
         if (key == kCtrlB) {
-            ReadOutputLineLimit();
+            ApplyOutputLimit();
             return;
         }
         if (const int command = MapKeyToCommand(key); command != 0) {
-            ReadOutputLineLimit();
+            ApplyOutputLimit();
             RunCommand(command);
         }
         return;
     }
     case UWM_SHELL_COMMAND:
-        ReadOutputLineLimit();
+        ApplyOutputLimit();
         RunCommand(static_cast<int>(data));
         return;
     case UWM_SHELL_UPDATE:
@@ -128,7 +128,7 @@ void CShellDebug::ReadFlagVariable(int controlId)
         int value = 0;
         m_settings.*control.flag = EvaluateInteger(GetDialogVariable(control.variable), value) && value > 0;
         if (controlId == kFloatingTraceControl)
-            m_frontEnd->PlaceWindows(*this);
+            PlaceWindows();
         SetState(STATE_IN_BREAK, -1);
         return;
     }

@@ -21,7 +21,7 @@ CShellTable* TraceTable(CShellDebug& debug)
     return FindItem<CShellTable>(debug.GetShell(), debug.GetDialogVariable(L"iExe"));
 }
 
-void ShowWindow(CSPDialog* dialog, int windowState, int foreground)
+void ShowDialog(CSPDialog* dialog, int windowState, int foreground)
 {
     if (!dialog)
         return;
@@ -51,7 +51,6 @@ bool CDialogFrontEnd::Open(CShellDebug& debug)
     display.Show(WINDOWSTATE_ENABLED, 1);
     display.SetShowState(kShowStateShow);
     display.SetDialogState(0, DIALOGSTATE_ENABLED);
-    PlaceWindows(debug);
     if (CShellTable* table = TraceTable(debug)) {
         const CShellTableLock lock(*table);
         while (table->CountEntries(false) > 0 && table->DeleteEntry(0)) { }
@@ -65,8 +64,8 @@ bool CDialogFrontEnd::Open(CShellDebug& debug)
 
 void CDialogFrontEnd::Close(CShellDebug& debug)
 {
-    ShowWindow(FindDialog(debug, L"jDlg"), WINDOWSTATE_HIDDEN, 0);
-    ShowWindow(FindDialog(debug, L"iDlg"), WINDOWSTATE_HIDDEN, 0);
+    ShowDialog(FindDialog(debug, L"jDlg"), WINDOWSTATE_HIDDEN, 0);
+    ShowDialog(FindDialog(debug, L"iDlg"), WINDOWSTATE_HIDDEN, 0);
 }
 
 void CDialogFrontEnd::ShowTrace(CShellDebug& debug, const std::vector<std::wstring>& lines)
@@ -130,17 +129,15 @@ void CDialogFrontEnd::RefreshControl(CShellDebug& debug, int window, int control
     proxy.RefreshItem(controlId);
 }
 
-void CDialogFrontEnd::PlaceWindows(CShellDebug& debug)
-{
-    if (debug.Settings().floatingTrace)
-        ShowWindow(FindDialog(debug, L"jDlg"), WINDOWSTATE_ENABLED, 0);
-    else
-        ShowWindow(FindDialog(debug, L"jDlg"), WINDOWSTATE_HIDDEN, 0);
-}
-
 void CDialogFrontEnd::SetControlStates(CShellDebug& debug, const std::vector<std::pair<int, int>>& states)
 {
-    CSPDialog* dialog = FindDialog(debug, L"iDlg");
+    SetWindowControlStates(debug, kDebugWindow, states);
+}
+
+void CDialogFrontEnd::SetWindowControlStates(
+    CShellDebug& debug, int window, const std::vector<std::pair<int, int>>& states)
+{
+    CSPDialog* dialog = WindowDialog(debug, window);
     if (!dialog)
         return;
     CShellDialog proxy(dialog);
@@ -153,6 +150,49 @@ void CDialogFrontEnd::SetControlStates(CShellDebug& debug, const std::vector<std
         proxy.SetItemState(states[i].first, static_cast<int>(end - i), states[i].second, -1, nullptr, 0);
         i = end;
     }
+}
+
+CSPDialog* CDialogFrontEnd::WindowDialog(CShellDebug& debug, int window)
+{
+    if (window == kDebugWindow)
+        return FindDialog(debug, L"iDlg");
+    return window == kTraceWindow ? FindDialog(debug, L"jDlg") : nullptr;
+}
+
+bool CDialogFrontEnd::AccessPlacement(CShellDebug& debug, int window, SDebugPlacement& placement, bool set)
+{
+    CSPDialog* dialog = WindowDialog(debug, window);
+    if (!dialog)
+        return false;
+    CShellDisplay display(dialog->GetDisplay());
+    if (!display.IsAttached())
+        return false;
+    SDisplayPlacement normal;
+    if (set) {
+        if (placement.width <= 0 || placement.height <= 0)
+            return false;
+        normal = { placement.left, placement.top, placement.width, placement.height };
+        display.AccessPlacement(normal, true);
+        return true;
+    }
+    display.AccessPlacement(normal, false);
+    placement = { normal.x, normal.y, normal.width, normal.height };
+    return true;
+}
+
+void CDialogFrontEnd::ShowWindow(CShellDebug& debug, int window, bool show)
+{
+    ShowDialog(WindowDialog(debug, window), show ? WINDOWSTATE_ENABLED : WINDOWSTATE_HIDDEN, show ? 1 : 0);
+}
+
+void CDialogFrontEnd::SendEditCommand(
+    CShellDebug& debug, int window, int controlId, int command, int argument)
+{
+    CSPDialog* dialog = WindowDialog(debug, window);
+    if (!dialog)
+        return;
+    CShellDialog proxy(dialog);
+    proxy.SendEditCommand(controlId, command, argument);
 }
 
 } // namespace qor

@@ -24,13 +24,20 @@ public:
     void WaitInBreak(CShellDebug& debug) override;
     int WindowOf(CShellDebug& debug, const void* dialog) override;
     void RefreshControl(CShellDebug& debug, int window, int controlId) override;
-    void PlaceWindows(CShellDebug& debug) override;
     // Runs of consecutive ids with one state go as one request.
     void SetControlStates(CShellDebug& debug, const std::vector<std::pair<int, int>>& states) override;
+    // A placement without a positive width and height is not given to a window.
+    bool AccessPlacement(CShellDebug& debug, int window, SDebugPlacement& placement, bool set) override;
+    void ShowWindow(CShellDebug& debug, int window, bool show) override;
+    void SetWindowControlStates(
+        CShellDebug& debug, int window, const std::vector<std::pair<int, int>>& states) override;
+    void SendEditCommand(CShellDebug& debug, int window, int controlId, int command, int argument) override;
 
 private:
     // The MENU item that the debugger object's variable names, or null.
     static CSPDialog* FindDialog(CShellDebug& debug, const wchar_t* variable);
+    // The dialog of a window (kDebugWindow, kTraceWindow), or null.
+    static CSPDialog* WindowDialog(CShellDebug& debug, int window);
 };
 
 } // namespace qor

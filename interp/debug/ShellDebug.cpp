@@ -295,6 +295,8 @@ bool CShellDebug::OpenDialog()
         }
     }
     ReadOutputLineLimit();
+    RestoreWindowPlacements();
+    PlaceWindows();
     RelocateLoadedBreakpoints(*m_shell.GetEnv());
     m_shownFrame = m_shell.GetCurrentFrame();
     m_state = STATE_RUNNING;
@@ -306,6 +308,7 @@ void CShellDebug::CloseDialog()
 {
     if (m_state == STATE_OFF)
         return;
+    TakeWindowPlacements();
     if (m_frontEnd)
         m_frontEnd->Close(*this);
     if (!m_settingsPath.empty()) {
@@ -382,6 +385,8 @@ bool CShellDebug::RunCommand(int id)
     }
     if (m_state != STATE_IN_BREAK)
         return false;
+    if (RunListCommand(id))
+        return true;
     struct SCommandRow {
         int id;
         int state;

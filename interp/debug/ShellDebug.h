@@ -51,14 +51,48 @@ public:
         (void)window;
         (void)controlId;
     }
-    // Shows the trace window when floating trace is on and hides it otherwise.
-    virtual void PlaceWindows(CShellDebug& debug) { (void)debug; }
     // Control states of the debugger window: for each control id its state (1 hidden, 2
     // shown and disabled, 3 shown and enabled), ids ascending.
     virtual void SetControlStates(CShellDebug& debug, const std::vector<std::pair<int, int>>& states)
     {
         (void)debug;
         (void)states;
+    }
+
+    // --- Placements, the windows' trace controls and the trace list's limit ------------
+    // The normal position of a window (kDebugWindow, kTraceWindow): with set the window takes
+    // placement, without placement receives the window's; false when the window is not there.
+    virtual bool AccessPlacement(CShellDebug& debug, int window, SDebugPlacement& placement, bool set)
+    {
+        (void)debug;
+        (void)window;
+        (void)placement;
+        (void)set;
+        return false;
+    }
+    // Shows a window enabled in the foreground, or hides it.
+    virtual void ShowWindow(CShellDebug& debug, int window, bool show)
+    {
+        (void)debug;
+        (void)window;
+        (void)show;
+    }
+    // Control states of one window, as SetControlStates gives them to the debugger window.
+    virtual void SetWindowControlStates(
+        CShellDebug& debug, int window, const std::vector<std::pair<int, int>>& states)
+    {
+        (void)debug;
+        (void)window;
+        (void)states;
+    }
+    // An edit command (command, argument) to a control of a window.
+    virtual void SendEditCommand(CShellDebug& debug, int window, int controlId, int command, int argument)
+    {
+        (void)debug;
+        (void)window;
+        (void)controlId;
+        (void)command;
+        (void)argument;
     }
 
     static constexpr int kDebugWindow = 1;
@@ -202,6 +236,42 @@ private:
     void ShowSelectedFrame();
     // The events of the debugger window and the trace window while the script is held.
     void OnBreakEvent(int window, std::uint32_t message, std::uintptr_t data);
+
+    // --- The variables and sound-file commands, output limit, placements ---------------
+    // (DebugCommands.cpp)
+public:
+    static constexpr int CMD_EDIT_VARIABLE = 7;
+    static constexpr int CMD_UNLOAD_SOUNDFILE = 91;
+    static constexpr int CMD_PLAY_SOUNDFILE = 92;
+    static constexpr int CMD_ACTIVATE_SOUNDFILE = 93;
+    static constexpr int CMD_LOAD_SOUNDFILE = 94;
+
+private:
+    // Command 7 and commands 91-94; false for another id.
+    bool RunListCommand(int id);
+    // Command 7: the variable selected in vVar, edited through the DlgVariable macro, gets
+    // varValue when varCommand says "Okay".
+    void EditSelectedVariable();
+    // Stores a value into the variable of a variables view (0-3) shown under that name.
+    void StoreViewVariable(int view, const std::wstring& shownName, const std::wstring& value);
+    // Commands 91-94 on the sound file that vSnd selects in iSnd.
+    void RunSoundFileCommand(int id);
+    // Closes the environment's sound file of that path; false when it is not loaded or in use.
+    bool CloseSoundFile(const std::wstring& path);
+    // A changed integer in iLnLm becomes the output line limit (at least 1): recorded in
+    // iExeSettings, handed to the trace lists, and the trace keeps its last lines. Anything
+    // but an integer in iLnLm is replaced by the limit.
+    void ApplyOutputLimit();
+    // The "outputLineLimit" row of iExeSettings records the limit.
+    void RecordOutputLimit();
+    // The trace list in the trace window (floating trace on) or in the debugger window; the
+    // debugger window keeps its placement.
+    void PlaceWindows();
+    // The windows take the placements of the settings file when it supplied them; otherwise
+    // the settings take the windows' placements.
+    void RestoreWindowPlacements();
+    // The settings take both windows' placements.
+    void TakeWindowPlacements();
 
     struct SWatch {
         std::wstring name;

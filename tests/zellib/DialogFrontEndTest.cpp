@@ -65,5 +65,19 @@ TEST_F(DialogFrontEndTest, TraceLinesKeepTheLimitAndEmptyTheTable)
     EXPECT_EQ(TraceEntries(), 0);
 }
 
+TEST_F(DialogFrontEndTest, WindowsThatAreNotThereNeitherGiveNorTakeAPlacement)
+{
+    world.Run(L"NEW INSTANCE iDebugObject DebugUI");
+    world.Run(L"iDebugObject[iDlg] := nosuchdialog");
+    CShellDebug debug(*world.shell, nullptr, L"");
+    CDialogFrontEnd frontEnd;
+    for (const int window : { CDebugFrontEnd::kDebugWindow, CDebugFrontEnd::kTraceWindow, 0 }) {
+        SDebugPlacement placement { 1, 2, 300, 400 };
+        EXPECT_FALSE(frontEnd.AccessPlacement(debug, window, placement, false)) << window;
+        EXPECT_EQ(placement.width, 300) << "the placement is left as it was";
+        EXPECT_FALSE(frontEnd.AccessPlacement(debug, window, placement, true)) << window;
+    }
+}
+
 } // namespace
 } // namespace qor

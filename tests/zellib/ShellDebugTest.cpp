@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cwchar>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,7 +17,10 @@
 #include "interp/debug/DebugSettings.h"
 #include "interp/debug/ShellDebug.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/HostExtension.h"
+#include "runtime/items/ShellItem.h"
 #include "runtime/items/ShellTable.h"
+#include "sound/SoundFile.h"
 #include "tests/support/ShellFixture.h"
 
 namespace qor {
@@ -27,6 +33,8 @@ struct SDebugScript {
     std::vector<std::wstring> shown; // trace lines handed to the window
     bool openFails = false;
     std::function<void(CShellDebug&)> atBreak; // runs at each break before its command
+    std::array<SDebugPlacement, 3> placements {}; // the windows' placements, by window
+    std::vector<std::wstring> asked; // the window operations asked for, in order
 };
 
 // The object the test front end answers as its debugger window.
@@ -64,6 +72,33 @@ public:
             m_script.atBreak(debug);
         debug.RunCommand(n < m_script.commands.size() ? m_script.commands[n] : CShellDebug::CMD_CONTINUE);
     }
+    bool AccessPlacement(CShellDebug&, int window, SDebugPlacement& p, bool set) override
+    {
+        SDebugPlacement& own = m_script.placements.at(static_cast<std::size_t>(window));
+        if (set)
+            own = p;
+        else
+            p = own;
+        m_script.asked.push_back(
+            FormatW(L"%s %d %d,%d,%d,%d", set ? L"place" : L"get", window, p.left, p.top, p.width, p.height));
+        return true;
+    }
+    void ShowWindow(CShellDebug&, int window, bool show) override
+    {
+        m_script.asked.push_back(FormatW(L"show %d %d", window, show ? 1 : 0));
+    }
+    void SetWindowControlStates(
+        CShellDebug&, int window, const std::vector<std::pair<int, int>>& states) override
+    {
+        std::wstring text = FormatW(L"controls %d", window);
+        for (const auto& [id, state] : states)
+            text += FormatW(L" %d:%d", id, state);
+        m_script.asked.push_back(text);
+    }
+    void SendEditCommand(CShellDebug&, int window, int id, int command, int argument) override
+    {
+        m_script.asked.push_back(FormatW(L"edit %d %d %d %d", window, id, command, argument));
+    }
 
 private:
     SDebugScript& m_script;
@@ -87,7 +122,28 @@ constexpr const char* kSource = "[MACRO main]\n" // 1
                                 "[CLASS DebugUI]\n" // 15
                                 "public_DlgItem:\n" // 16
                                 "@DLGITEM := SET 'arg $#ARGV $#MAC $#THIS'\n" // 17
-                                "EXIT\n"; // 18
+                                "EXIT\n" // 18
+                                "public_DlgVariable:\n" // 19
+                                "@DLGVAR := SET '$#ARGV'\n" // 20
+                                "iDebugObject[varCommand] := SET '$@ANSWER'\n" // 21
+                                "iDebugObject[varValue] := SET 'fresh'\n" // 22
+                                "EXIT\n" // 23
+                                "public_DebuggerMessage:\n" // 24
+                                "@MESSAGES := SET '$@MESSAGES$#ARGV|'\n" // 25
+                                "EXIT\n" // 26
+                                "public_DebuggerPlay:\n" // 27
+                                "@PLAYED := SET '$#ARGV'\n" // 28
+                                "EXIT\n" // 29
+                                "public_DebuggerActivate:\n" // 30
+                                "@ACTIVATED := SET '$#ARGV'\n" // 31
+                                "EXIT\n" // 32
+                                "public_DebuggerLoad:\n" // 33
+                                "@LOADED := SET 'yes'\n" // 34
+                                "EXIT\n" // 35
+                                "public_Probe:\n" // 36
+                                "#loc := 1\n" // 37
+                                "#more := 2\n" // 38
+                                "EXIT\n"; // 39
 
 class ShellDebugTest : public ::testing::Test {
 protected:
@@ -524,6 +580,327 @@ TEST(ShellDebugControlsTest, ControlStatesFollowTheStateAndTheView)
 
 namespace qor {
 namespace {
+
+// The row of a table whose field 0 is text; -1 when none is.
+int RowOf(CShell& shell, const wchar_t* tableName, const std::wstring& text)
+{
+    auto* table = FindItem<CShellTable>(shell, tableName);
+    if (!table)
+        return -1;
+    const CShellTableLock lock(*table);
+    for (int row = 0; row < table->CountEntries(false); ++row) {
+        std::wstring cell;
+        if (table->GetText(row, 0, cell) && cell == text)
+            return row;
+    }
+    return -1;
+}
+
+std::vector<std::wstring> Column(CShell& shell, const wchar_t* tableName, int field)
+{
+    std::vector<std::wstring> cells;
+    auto* table = FindItem<CShellTable>(shell, tableName);
+    if (!table)
+        return cells;
+    const CShellTableLock lock(*table);
+    for (int row = 0; row < table->CountEntries(false); ++row) {
+        std::wstring cell;
+        table->GetText(row, field, cell);
+        cells.push_back(cell);
+    }
+    return cells;
+}
+
+TEST_F(ShellDebugTest, EditedVariableIsStoredInTheScopeOfTheView)
+{
+    for (const wchar_t* text : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE vars 2 name value:String",
+             L"iDebugObject[iVar] := vars", L"iDebugObject[note] := old", L"sv := old", L"@G := old" })
+        world.Run(text);
+    ASSERT_EQ(world.shell->GetShellVariables().Get(L"sv"), L"old");
+    CShellInstance* ui = FindItem<CShellInstance>(*world.shell, L"iDebugObject");
+    ASSERT_NE(ui, nullptr);
+    struct Case {
+        int view;
+        const wchar_t* answer; // varCommand as DlgVariable leaves it
+        const wchar_t* shown; // the name in the view
+        const wchar_t* argument; // DlgVariable's ARGV
+        std::function<std::wstring(CShellDebug&)> read;
+        const wchar_t* expected;
+    };
+    const auto local = [](CShellDebug& d) { return d.GetShownFrame()->GetVariables().Get(L"loc"); };
+    const auto member = [&](CShellDebug&) { return ui->GetMembers().Get(L"note"); };
+    const auto shellVariable = [&](CShellDebug&) { return world.shell->GetShellVariables().Get(L"sv"); };
+    const auto global = [&](CShellDebug&) {
+        const CriticalSectionLock hold(world.env->GetLock());
+        return world.env->GetVariables().Get(L"G");
+    };
+    const Case cases[] = {
+        { 0, L"okay", L"#loc", L"#loc 1", local, L"fresh" },
+        { 1, L"Okay", L"&note", L"&note old", member, L"fresh" },
+        { 2, L"Cancel", L"sv", L"sv old", shellVariable, L"old" },
+        { 2, L"OKAY", L"sv", L"sv old", shellVariable, L"fresh" },
+        { 3, L"okay", L"@G", L"@G old", global, L"fresh" },
+    };
+    BreakAt(38);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    for (const Case& c : cases) {
+        world.Run(FormatW(L"@ANSWER := %s", c.answer));
+        world.Run(L"@DLGVAR := none");
+        std::wstring stored;
+        script.breaks.clear();
+        script.atBreak = [&](CShellDebug& d) {
+            ASSERT_TRUE(d.RunCommand(CShellDebug::kFirstViewCommand + c.view));
+            const int row = RowOf(*world.shell, L"vars", c.shown);
+            ASSERT_GE(row, 0) << c.view;
+            d.SetDialogVariableInt(L"vVar", row);
+            EXPECT_TRUE(d.RunCommand(CShellDebug::CMD_EDIT_VARIABLE));
+            stored = c.read(d);
+        };
+        world.Run(L"iDebugObject Probe");
+        EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"DebugUI:38" })) << c.view;
+        EXPECT_EQ(world.Var(L"@DLGVAR"), c.argument) << c.view;
+        EXPECT_EQ(stored, c.expected)
+            << c.view << " " << std::string(c.answer, c.answer + std::wcslen(c.answer));
+    }
+}
+
+TEST_F(ShellDebugTest, SoundFileCommandsWithoutASelectionSaySo)
+{
+    for (const wchar_t* text : { L"NEW INSTANCE iDebugObject DebugUI",
+             L"NEW TABLE snd 6 rate channels access type kind path:String", L"iDebugObject[iSnd] := snd" })
+        world.Run(text);
+    struct Case {
+        const char* what;
+        int rows;
+        int selection;
+    };
+    const Case cases[]
+        = { { "empty view", 0, 0 }, { "selection past the rows", 1, 1 }, { "negative", 1, -1 } };
+    for (const Case& c : cases) {
+        auto* table = FindItem<CShellTable>(*world.shell, L"snd");
+        ASSERT_NE(table, nullptr);
+        {
+            const CShellTableLock lock(*table);
+            while (table->CountEntries(false) > 0 && table->DeleteEntry(0)) { }
+            int entry = 0;
+            for (int i = 0; i < c.rows; ++i)
+                ASSERT_TRUE(table->AppendEntries(&entry, 1) && table->SetCell(entry, 5, L"/x/a.wav"));
+        }
+        world.Run(FormatW(L"iDebugObject[vSnd] := %d", c.selection));
+        world.env->SetVariable(L"MESSAGES", L">");
+        world.env->SetVariable(L"LOADED", L"no");
+        script.breaks.clear();
+        script.commands = { CShellDebug::CMD_UNLOAD_SOUNDFILE, CShellDebug::CMD_PLAY_SOUNDFILE,
+            CShellDebug::CMD_ACTIVATE_SOUNDFILE, CShellDebug::CMD_LOAD_SOUNDFILE };
+        CDebugBreakpoints::Instance().RemoveAll();
+        BreakAt(4);
+        ASSERT_TRUE(debug->SetMode(1, L""));
+        RunMain();
+        EXPECT_EQ(world.Var(L"@MESSAGES"),
+            L">No soundfile selected for unloading.|No soundfile selected for playing.|"
+            L"No soundfile selected for activating.|")
+            << c.what;
+        EXPECT_EQ(world.Var(L"@PLAYED"), L"") << c.what;
+        EXPECT_EQ(world.Var(L"@ACTIVATED"), L"") << c.what;
+        EXPECT_EQ(world.Var(L"@LOADED"), L"yes") << "94 needs no selection";
+    }
+}
+
+TEST_F(ShellDebugTest, SoundFileCommandsActOnTheSelectedFile)
+{
+    const std::wstring wav = folder.File("s.wav");
+    ASSERT_EQ(world.Run(FormatW(L"LOAD SOUNDFILE /C '%s' 16000 1 FLOAT WAVE", wav.c_str())), L"0");
+    for (const wchar_t* text :
+        { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE snd 6 rate channels access type kind path:String",
+            L"iDebugObject[iSnd] := snd", L"iDebugObject[vSnd] := 0" })
+        world.Run(text);
+    world.env->SetVariable(L"MESSAGES", L">");
+    CSoundFile* file = nullptr;
+    {
+        const CriticalSectionLock hold(world.env->GetLock());
+        const SIdNode* node = world.env->GetCodeList(CODELIST_SOUNDFILES)->GetHead();
+        ASSERT_NE(node, nullptr);
+        file = static_cast<CSoundFile*>(node->data);
+    }
+    file->AddUser(); // a stream reads it
+    BreakAt(4);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    // The sound-file view; the file in use does not close; play and activate it; once the
+    // stream has gone it closes, and then nothing is selected.
+    script.commands = { CShellDebug::kFirstViewCommand + 7, CShellDebug::CMD_UNLOAD_SOUNDFILE,
+        CShellDebug::CMD_PLAY_SOUNDFILE, CShellDebug::CMD_ACTIVATE_SOUNDFILE,
+        CShellDebug::CMD_UNLOAD_SOUNDFILE, CShellDebug::CMD_PLAY_SOUNDFILE };
+    script.atBreak = [&](CShellDebug&) {
+        if (script.breaks.size() == 5)
+            file->ReleaseUser();
+    };
+    RunMain();
+    EXPECT_EQ(world.Var(L"@PLAYED"), wav);
+    EXPECT_EQ(world.Var(L"@ACTIVATED"), wav);
+    {
+        const CriticalSectionLock hold(world.env->GetLock());
+        EXPECT_EQ(world.env->GetCodeList(CODELIST_SOUNDFILES)->GetCount(), 0) << "91 closed the file";
+    }
+    EXPECT_EQ(world.Var(L"@MESSAGES"),
+        L">The soundfile could not be unloaded due to its being actively used.|"
+        L"No soundfile selected for playing.|");
+}
+
+TEST_F(ShellDebugTest, LoweredOutputLimitCutsTheTraceAndIsRecorded)
+{
+    for (const wchar_t* text : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE exe",
+             L"iDebugObject[iExe] := exe", L"NEW TABLE exeset 2 parameter string:String",
+             L"NEW TABLE other 2 parameter string:String", L"iDebugObject[iExeSettings] := exeset" })
+        world.Run(text);
+    auto* exe = FindItem<CShellTable>(*world.shell, L"exe");
+    auto* exeset = FindItem<CShellTable>(*world.shell, L"exeset");
+    ASSERT_TRUE(exe && exeset);
+    {
+        // Only a tagged row records the limit; its key is matched without regard to case.
+        const CShellTableLock lock(*exeset);
+        int entry = 0;
+        ASSERT_TRUE(exeset->AppendEntries(&entry, 2));
+        exeset->SetCell(0, 0, L"outputLineLimit");
+        exeset->SetCell(0, 1, L"untouched");
+        exeset->SetCell(1, 0, L"OUTPUTLINELIMIT");
+        exeset->SetCell(1, 1, L"1000");
+        exeset->SetTag(1, 1);
+    }
+    BreakAt(4);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    ASSERT_EQ(debug->GetOutputLineLimit(), CShellDebug::kDefaultOutputLineLimit);
+    SIdNode window;
+    window.data = &g_debugWindowObject;
+    script.atBreak = [&](CShellDebug& d) {
+        if (script.breaks.size() != 1)
+            return;
+        {
+            const CShellTableLock lock(*exe);
+            while (exe->CountEntries(false) > 0 && exe->DeleteEntry(0)) { }
+            for (int i = 1; i <= 20; ++i) {
+                int entry = 0;
+                ASSERT_TRUE(exe->AppendEntries(&entry, 1));
+                exe->SetCell(entry, 0, FormatW(L"r%d", i));
+            }
+        }
+        d.SetDialogVariableInt(L"iLnLm", 10);
+        EXPECT_TRUE(d.OnDialogCommand(window, UWM_SHELL_KEY, 0x10000 | 'B')) << "Ctrl+B";
+        EXPECT_EQ(d.GetOutputLineLimit(), 10);
+        std::vector<std::wstring> last10;
+        for (int i = 11; i <= 20; ++i)
+            last10.push_back(FormatW(L"r%d", i));
+        EXPECT_EQ(Column(*world.shell, L"exe", 0), last10) << "the first rows go";
+
+        // Anything but an integer is replaced by the limit, which stays.
+        FindItem<CShellInstance>(*world.shell, L"iDebugObject")->GetMembers().Set(L"iLnLm", L"lots");
+        EXPECT_TRUE(d.OnDialogCommand(window, UWM_SHELL_COMMAND, 999));
+        EXPECT_EQ(d.GetDialogVariable(L"iLnLm"), L"10");
+        EXPECT_EQ(d.GetOutputLineLimit(), 10);
+
+        // Without a recording row a new tagged one is made; a limit below 1 is 1.
+        FindItem<CShellInstance>(*world.shell, L"iDebugObject")->GetMembers().Set(L"iExeSettings", L"other");
+        d.SetDialogVariableInt(L"iLnLm", 0);
+        EXPECT_TRUE(d.OnDialogCommand(window, UWM_SHELL_COMMAND, 999));
+        EXPECT_EQ(d.GetOutputLineLimit(), 1);
+    };
+    RunMain();
+    EXPECT_EQ(Column(*world.shell, L"exeset", 1), (std::vector<std::wstring> { L"untouched", L"10" }));
+    EXPECT_EQ(Column(*world.shell, L"other", 0), (std::vector<std::wstring> { L"outputLineLimit" }));
+    EXPECT_EQ(Column(*world.shell, L"other", 1), (std::vector<std::wstring> { L"1" }));
+    auto* other = FindItem<CShellTable>(*world.shell, L"other");
+    {
+        const CShellTableLock lock(*other);
+        EXPECT_TRUE(other->IsTagged(0));
+    }
+    const std::vector<std::wstring> edits
+        = { L"edit 1 3 1 10", L"edit 2 3 1 10", L"edit 1 3 1 1", L"edit 2 3 1 1" };
+    std::vector<std::wstring> asked;
+    std::copy_if(script.asked.begin(), script.asked.end(), std::back_inserter(asked),
+        [](const std::wstring& a) { return a.starts_with(L"edit"); });
+    EXPECT_EQ(asked, edits) << "the trace lists of both windows get each new limit once";
+}
+
+// A settings file as the format lays it out: the header with the two placements (debugger
+// window, then trace window: left, top, width, height), no breakpoints, the closing 0.
+std::string SettingsFile(bool floatingTrace, const std::array<std::int32_t, 8>& placements)
+{
+    std::vector<std::uint32_t> words = { 0xDB0101BD, 0, 0, floatingTrace ? 1u : 0u, 0, 0 };
+    for (const std::int32_t p : placements)
+        words.push_back(static_cast<std::uint32_t>(p));
+    words.push_back(0);
+    std::string bytes;
+    for (const std::uint32_t w : words)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes += static_cast<char>((w >> shift) & 0xFF);
+    return bytes;
+}
+
+std::array<std::int32_t, 8> PlacementsOf(const std::string& file)
+{
+    std::array<std::int32_t, 8> placements {};
+    for (std::size_t i = 0; i < placements.size() && file.size() >= 56; ++i) {
+        std::uint32_t w = 0;
+        for (std::size_t b = 0; b < 4; ++b)
+            w |= static_cast<std::uint32_t>(static_cast<unsigned char>(file[24 + 4 * i + b])) << (8 * b);
+        placements[i] = static_cast<std::int32_t>(w);
+    }
+    return placements;
+}
+
+std::array<std::int32_t, 4> Words(const SDebugPlacement& p)
+{
+    return { p.left, p.top, p.width, p.height };
+}
+
+TEST_F(ShellDebugTest, WindowPlacementsComeFromTheSettingsFileAndGoBackToIt)
+{
+    struct Case {
+        bool floatingTrace;
+        std::vector<std::wstring> placing; // what opening asks after restoring the placements
+    };
+    const Case cases[] = {
+        { true,
+            { L"get 1 10,20,300,400", L"controls 1 2:1 3:1", L"controls 2 2:3 3:3", L"show 2 1",
+                L"place 2 50,60,200,100", L"place 1 10,20,300,400" } },
+        { false, { L"get 1 10,20,300,400", L"controls 1 2:3 3:3", L"show 2 0", L"place 1 10,20,300,400" } },
+    };
+    for (const Case& c : cases) {
+        folder.Write("QOr.DBg", SettingsFile(c.floatingTrace, { 10, 20, 300, 400, 50, 60, 200, 100 }));
+        script.placements[1] = { 1, 1, 100, 100 };
+        script.placements[2] = { 2, 2, 100, 100 };
+        script.asked.clear();
+        ASSERT_TRUE(debug->SetMode(1, L""));
+        EXPECT_EQ(Words(script.placements[1]), (std::array<std::int32_t, 4> { 10, 20, 300, 400 }));
+        EXPECT_EQ(Words(script.placements[2]), (std::array<std::int32_t, 4> { 50, 60, 200, 100 }));
+        ASSERT_GE(script.asked.size(), 2 + c.placing.size());
+        EXPECT_EQ(
+            std::vector<std::wstring>(script.asked.begin() + 2, script.asked.begin() + 2 + c.placing.size()),
+            c.placing)
+            << c.floatingTrace;
+
+        // The user moves both windows; closing saves where they are.
+        script.placements[1] = { 15, 25, 310, 410 };
+        script.placements[2] = { 55, 65, 210, 110 };
+        ASSERT_TRUE(debug->SetMode(0, L""));
+        const std::string saved = folder.Read("QOr.DBg");
+        EXPECT_EQ(saved.size(), 60u);
+        EXPECT_EQ(PlacementsOf(saved), (std::array<std::int32_t, 8> { 15, 25, 310, 410, 55, 65, 210, 110 }));
+    }
+}
+
+TEST_F(ShellDebugTest, WithoutASettingsFileThePlacementsComeFromTheWindows)
+{
+    script.placements[1] = { 5, 6, 700, 500 };
+    script.placements[2] = { 7, 8, 300, 200 };
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    ASSERT_GE(script.asked.size(), 2u);
+    EXPECT_EQ(script.asked[0], L"get 1 5,6,700,500");
+    EXPECT_EQ(script.asked[1], L"get 2 7,8,300,200");
+    EXPECT_EQ(Words(script.placements[1]), (std::array<std::int32_t, 4> { 5, 6, 700, 500 })) << "kept";
+    ASSERT_TRUE(debug->SetMode(0, L""));
+    EXPECT_EQ(PlacementsOf(folder.Read("QOr.DBg")),
+        (std::array<std::int32_t, 8> { 5, 6, 700, 500, 7, 8, 300, 200 }));
+}
 
 TEST_F(ShellDebugTest, ABreakpointStopsOncePerArrivalAtItsLine)
 {
