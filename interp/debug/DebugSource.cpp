@@ -8,6 +8,7 @@
 // script's tables and the window are written outside the environment lock.
 #include <algorithm>
 #include <array>
+#include <cwchar>
 #include <map>
 #include <vector>
 
@@ -236,6 +237,7 @@ void CShellDebug::ShowCodeItem(const CCodeItem* code, int line)
             if (m_shownSource && (EqualNoCase(source->GetName(), m_shownSource->GetName()) || !hasLines))
                 return;
             m_shownSource = source;
+            m_shownPath = source->GetName();
             reload = true;
         }
         m_shownLine = line;
@@ -298,8 +300,8 @@ void CShellDebug::FillSourceView(int mode, const CCodeItem* code)
                 if (section.size() > kSpuWord.size())
                     selected = env.FindSpuCode(std::wstring_view(section).substr(kSpuWord.size() + 1));
             } else if (section.size() > kKindWordLength) {
-                auto* macro
-                    = dynamic_cast<const CMacroCode*>(env.FindMacroCode(std::wstring_view(section).substr(kKindWordLength)));
+                auto* macro = dynamic_cast<const CMacroCode*>(
+                    env.FindMacroCode(std::wstring_view(section).substr(kKindWordLength)));
                 if (macro)
                     m_shownCode = macro;
                 selected = macro;
@@ -313,10 +315,12 @@ void CShellDebug::FillSourceView(int mode, const CCodeItem* code)
             if (m_shownCode) {
                 for (const SIdNode* node = m_shownCode->GetPlainLabels().GetHead(); node; node = node->next)
                     labels.emplace_back(node->Name());
-                for (const SIdNode* node = m_shownCode->GetMemberLabels().GetHead(); node; node = node->next) {
+                for (const SIdNode* node = m_shownCode->GetMemberLabels().GetHead(); node;
+                     node = node->next) {
                     const int access = CMacroCode::LabelVisibility(*node);
-                    const wchar_t* prefix
-                        = access >= 1 && access <= 3 ? kAccessPrefixes[static_cast<std::size_t>(access - 1)] : L"";
+                    const wchar_t* prefix = access >= 1 && access <= 3
+                        ? kAccessPrefixes[static_cast<std::size_t>(access - 1)]
+                        : L"";
                     labels.push_back(prefix + std::wstring(node->Name()));
                 }
             }
@@ -348,13 +352,12 @@ void CShellDebug::FillSourceView(int mode, const CCodeItem* code)
             m_shownCode = nullptr;
         if (!m_shownCode)
             return;
-        const SIdNode* node = nullptr;
-        for (const wchar_t* prefix : kAccessPrefixes)
-            if (StartsWithNoCase(label, prefix))
-                node = m_shownCode->GetMemberLabels().FindN(std::wstring_view(label).substr(std::wcslen(prefix)), 0);
-        if (!node && !std::any_of(kAccessPrefixes.begin(), kAccessPrefixes.end(),
-                [&](const wchar_t* prefix) { return StartsWithNoCase(label, prefix); }))
-            node = m_shownCode->GetPlainLabels().FindN(label, 0);
+        const auto prefix = std::find_if(kAccessPrefixes.begin(), kAccessPrefixes.end(),
+            [&](const wchar_t* p) { return StartsWithNoCase(label, p); });
+        const std::wstring_view name
+            = std::wstring_view(label).substr(prefix == kAccessPrefixes.end() ? 0 : std::wcslen(*prefix));
+        const SIdNode* node = prefix == kAccessPrefixes.end() ? m_shownCode->GetPlainLabels().FindN(name, 0)
+                                                              : m_shownCode->GetMemberLabels().FindN(name, 0);
         if (!node)
             return;
         m_shownLine = CMacroCode::LabelLine(*node);
@@ -368,7 +371,6 @@ bool CShellDebug::UpdateBreakpointTable(bool unloading, const std::wstring* path
 {
     const CriticalSectionLock hold(m_lock);
     bool moved = false;
-    std::wstring shownPath;
     bool shownUpdated = false;
     {
         CShellEnv& env = *m_shell.GetEnv();
@@ -379,16 +381,14 @@ bool CShellDebug::UpdateBreakpointTable(bool unloading, const std::wstring* path
                 continue;
             if (CDebugBreakpoints::Instance().Relocate(source->GetName(), SourceLines(*source)))
                 moved = true;
-            if (source == m_shownSource)
+            if (!m_shownPath.empty() && EqualNoCase(source->GetName(), m_shownPath))
                 shownUpdated = true;
         }
         if (m_shownSource && !SourceFileList().Contains(m_shownSource))
             m_shownSource = nullptr;
-        if (m_shownSource)
-            shownPath = m_shownSource->GetName();
     }
-    // The breakpoint table stands beside the listing of the shown source: only its marks
-    // belong there.
+    // The breakpoint table stands beside the listing of the source shown last (also when a
+    // LOAD has just replaced it): only the marks of that path belong there.
     if (unloading || !shownUpdated || m_state == STATE_OFF)
         return moved;
     auto* table = FindItem<CShellTable>(m_shell, ReadSourceSetting(L"breakpointTable"));
@@ -396,7 +396,7 @@ bool CShellDebug::UpdateBreakpointTable(bool unloading, const std::wstring* path
         return moved;
     const CShellTableLock lock(*table);
     EmptyTable(*table);
-    for (const auto& [line, state] : BreakpointStates(shownPath)) {
+    for (const auto& [line, state] : BreakpointStates(m_shownPath)) {
         int code = 0;
         if (table->ExtendTo(line, &code))
             table->SetCell(line, 0, FormatW(L"%d", static_cast<int>(state)));

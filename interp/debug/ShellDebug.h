@@ -275,6 +275,7 @@ private:
     // The source view: the shown source (checked against the loaded sources before use),
     // its shown line and the section whose labels are listed.
     const CSourceFile* m_shownSource = nullptr;
+    std::wstring m_shownPath; // the path of the source shown last, also after it went
     int m_shownLine = 0;
     const CMacroCode* m_shownCode = nullptr;
 };
