@@ -109,14 +109,13 @@ int LoadSourceCode(CShell& shell, SCommandCall& call)
             loaded = LoadSourceCodeFromTable(TableSourceTexts(*table), macros, spus, &symbols, poster, owner);
             // Code from a table item is loaded under this name.
             const std::wstring record = L"*";
-            if (loaded)
-                TellDebugger(shell, false, &record);
+            TellDebugger(shell, false, &record);
         } else if (skipLoaded && SourceFileList().Find(name)) {
             loaded = true;
         } else {
+            // Also a failed load may have replaced or kept part of the source.
             loaded = env.LoadSourceFile(name, &symbols, log, owner);
-            if (loaded)
-                TellDebugger(shell, false, &name);
+            TellDebugger(shell, false, &name);
         }
         // What loaded before the failing source stays loaded.
         if (!loaded)
@@ -167,7 +166,8 @@ int UnloadSourceCode(CShell& shell, SCommandCall& call)
         const std::wstring name(Word(call, i));
         if (name.empty() || !env.UnloadSourceFile(name, log, mode))
             failed = true;
-        else
+        // A failed unload may still have taken some of the source's sections.
+        if (!name.empty())
             TellDebugger(shell, true, &name);
     }
     return failed ? Soft(kCannotUnloadSource, HasOption(call.optv, L"sS?")) : 0;
