@@ -11,6 +11,7 @@
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/CommandWords.h"
 #include "interp/shell/Shell.h"
+#include "interp/shell/ShellDebugHooks.h"
 #include "interp/shell/ShellEnv.h"
 #include "runtime/items/CommandHooks.h"
 #include "runtime/items/ShellTable.h"
@@ -71,6 +72,14 @@ bool CollectSymbols(std::span<const tARGV_EX> options, CIdList& symbols)
     return true;
 }
 
+// The shell's debugger moves breakpoints off lines without code in the sources at name (all
+// sources without one) and lets its source view follow.
+void TellDebugger(CShell& shell, bool unloading, const std::wstring* name)
+{
+    if (CShellDebugHooks* debug = shell.GetDebugger())
+        debug->UpdateBreakpointTable(unloading, name);
+}
+
 int LoadSourceCode(CShell& shell, SCommandCall& call)
 {
     const bool soft = HasOption(call.optv, L"sS?");
@@ -96,12 +105,18 @@ int LoadSourceCode(CShell& shell, SCommandCall& call)
     for (int i = 1; i < call.argc(); ++i) {
         const std::wstring name(Word(call, i));
         bool loaded = false;
-        if (CShellTable* table = FindTable(shell, name))
+        if (CShellTable* table = FindTable(shell, name)) {
             loaded = LoadSourceCodeFromTable(TableSourceTexts(*table), macros, spus, &symbols, poster, owner);
-        else if (skipLoaded && SourceFileList().Find(name))
+            // Code from a table item is loaded under this name.
+            const std::wstring record = L"*";
+            TellDebugger(shell, false, &record);
+        } else if (skipLoaded && SourceFileList().Find(name)) {
             loaded = true;
-        else
+        } else {
+            // Also a failed load may have replaced or kept part of the source.
             loaded = env.LoadSourceFile(name, &symbols, log, owner);
+            TellDebugger(shell, false, &name);
+        }
         // What loaded before the failing source stays loaded.
         if (!loaded)
             return Soft(kLoadFailed, soft);
@@ -141,6 +156,7 @@ int UnloadSourceCode(CShell& shell, SCommandCall& call)
     CriticalSectionLock hold(env.GetLock());
     if (HasOption(call.optv, L"uU")) {
         UnloadUnusedSources(shell, env, HasOption(call.optv, L"oO"), log);
+        TellDebugger(shell, true, nullptr);
         return 0;
     }
     const int mode = HasOption(call.optv, L"fF") ? 1 : 0;
@@ -150,6 +166,9 @@ int UnloadSourceCode(CShell& shell, SCommandCall& call)
         const std::wstring name(Word(call, i));
         if (name.empty() || !env.UnloadSourceFile(name, log, mode))
             failed = true;
+        // A failed unload may still have taken some of the source's sections.
+        if (!name.empty())
+            TellDebugger(shell, true, &name);
     }
     return failed ? Soft(kCannotUnloadSource, HasOption(call.optv, L"sS?")) : 0;
 }

@@ -34,8 +34,7 @@ std::vector<std::pair<int, int>> CShellDebug::MakeControlStates(int state) const
     const int on = held ? WINDOWSTATE_ENABLED : WINDOWSTATE_VISIBLE;
     const int view = m_settings.view;
     const auto ifView = [&](bool shown) { return shown ? on : WINDOWSTATE_HIDDEN; };
-    const CMacroCode* code = m_shownFrame ? m_shownFrame->GetCode() : nullptr;
-    const bool sourceShown = code && code->GetSourceFile();
+    const bool sourceShown = GetShownSource() != nullptr;
     bool hasLabels = false;
     if (auto* labels = FindItem<CShellTable>(m_shell, GetDialogVariable(L"iLab"))) {
         const CShellTableLock lock(*labels);

@@ -34,6 +34,8 @@ constexpr std::array<SFlagControl, 5> kFlagControls = { {
 
 constexpr int kSourceControl = 1;
 constexpr int kStackControl = 5;
+constexpr int kSectionsControl = 13;
+constexpr int kLabelsControl = 14;
 constexpr int kFloatingTraceControl = 18;
 constexpr int kViewMembers = 1;
 constexpr std::uint32_t kCtrlB = 0x10000 | 'B';
@@ -112,6 +114,10 @@ void CShellDebug::OnBreakEvent(int window, std::uint32_t message, std::uintptr_t
             SetBreakpointsFromTags();
         else if (data == kStackControl)
             ShowSelectedFrame();
+        else if (data == kSectionsControl)
+            FillSourceView(1, nullptr);
+        else if (data == kLabelsControl)
+            FillSourceView(2, nullptr);
         else
             ReadFlagVariable(static_cast<int>(data));
         return;
@@ -136,8 +142,7 @@ void CShellDebug::ReadFlagVariable(int controlId)
 
 void CShellDebug::SetBreakpointsFromTags()
 {
-    const CMacroCode* code = m_shownFrame ? m_shownFrame->GetCode() : nullptr;
-    const CSourceFile* source = code ? code->GetSourceFile() : nullptr;
+    const CSourceFile* source = GetShownSource();
     auto* table = FindItem<CShellTable>(m_shell, GetDialogVariable(L"iSrc"));
     if (!source || !table)
         return;
@@ -151,16 +156,19 @@ void CShellDebug::SetBreakpointsFromTags()
         }
     }
     CDebugBreakpoints& breakpoints = CDebugBreakpoints::Instance();
-    const std::wstring& path = source->GetName();
+    const std::wstring path = source->GetName();
+    int touched = -1;
     for (int line = 0; line < static_cast<int>(tagged.size()); ++line) {
         const bool has = breakpoints.Find(path, line) != 0;
         if (tagged[static_cast<std::size_t>(line)] && !has)
             breakpoints.Set(path, line, kBreakpointActive);
         else if (!tagged[static_cast<std::size_t>(line)] && has)
             breakpoints.Remove(path, line);
+        else
+            continue;
+        touched = line;
     }
-    ShowSource();
-    FillView(m_settings.view);
+    RefreshBreakpoints(touched);
 }
 
 void CShellDebug::ShowSelectedFrame()
@@ -175,7 +183,7 @@ void CShellDebug::ShowSelectedFrame()
         SetDialogVariableInt(L"vStk", 0);
     }
     m_shownFrame = frame;
-    ShowSource();
+    ShowFrameSource(frame);
     if (m_settings.view == kViewMembers && !(frame && frame->GetInstance()))
         m_settings.view = 0;
     FillView(m_settings.view);

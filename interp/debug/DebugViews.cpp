@@ -239,23 +239,6 @@ int CShellDebug::FillStackView()
     return WriteRows(m_shell, GetDialogVariable(L"iStk"), rows);
 }
 
-int CShellDebug::ShowSource()
-{
-    const CriticalSectionLock hold(m_lock);
-    const CMacroCode* code = m_shownFrame ? m_shownFrame->GetCode() : nullptr;
-    const CSourceFile* source = code ? code->GetSourceFile() : nullptr;
-    if (!source || !source->GetRawLines())
-        return 0;
-    std::vector<Row> rows;
-    std::vector<bool> tagged;
-    int line = 0;
-    for (const SIdNode* node = source->GetRawLines()->GetHead(); node; node = node->next, ++line) {
-        rows.push_back({ ExpandSourceTabs(node->Name()) });
-        tagged.push_back(CDebugBreakpoints::Instance().BreaksAt(source->GetName(), line));
-    }
-    return WriteRows(m_shell, GetDialogVariable(L"iSrc"), rows, &tagged);
-}
-
 int CShellDebug::FillView(int view)
 {
     const CriticalSectionLock hold(m_lock);

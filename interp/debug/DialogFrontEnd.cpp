@@ -129,6 +129,15 @@ void CDialogFrontEnd::RefreshControl(CShellDebug& debug, int window, int control
     proxy.RefreshItem(controlId);
 }
 
+void CDialogFrontEnd::SetWindowTitle(CShellDebug& debug, const std::wstring& title)
+{
+    CSPDialog* window = FindDialog(debug, L"iDlg");
+    if (!window)
+        return;
+    CShellDisplay display(window->GetDisplay());
+    display.SetWindowTitle(title);
+}
+
 void CDialogFrontEnd::SetControlStates(CShellDebug& debug, const std::vector<std::pair<int, int>>& states)
 {
     SetWindowControlStates(debug, kDebugWindow, states);

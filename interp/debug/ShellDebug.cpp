@@ -30,27 +30,6 @@ const CSourceFile* SourceOf(const CMacroFrame* frame)
     return code ? code->GetSourceFile() : nullptr;
 }
 
-// The lines of a loaded source, for the relocation of its breakpoints.
-std::vector<std::wstring> SourceLines(const CSourceFile& source)
-{
-    std::vector<std::wstring> lines;
-    if (const CIdList* raw = source.GetRawLines())
-        for (const SIdNode* node = raw->GetHead(); node; node = node->next)
-            lines.emplace_back(node->Name());
-    return lines;
-}
-
-// Moves the breakpoints of every loaded source off lines without code.
-void RelocateLoadedBreakpoints(CShellEnv& env)
-{
-    const CriticalSectionLock hold(env.GetLock());
-    for (const SIdNode* node = SourceFileList().GetFiles().GetHead(); node; node = node->next) {
-        const auto* source = static_cast<const CSourceFile*>(node->data);
-        if (source->GetRawLines())
-            CDebugBreakpoints::Instance().Relocate(source->GetName(), SourceLines(*source));
-    }
-}
-
 } // namespace
 
 CShellDebug::CShellDebug(CShell& shell, std::unique_ptr<CDebugFrontEnd> frontEnd, std::wstring settingsPath)
@@ -257,6 +236,8 @@ bool CShellDebug::SetMode(int mode, const std::wstring& macro)
         return false;
     if (mode == 1) {
         m_startMacro = macro;
+        if (m_shownFrame)
+            ShowCodeItem(m_shownFrame->GetCode(), m_shownFrame->GetCurrentLine());
         SetState(STATE_RUNNING, -1);
     } else {
         SetState(STATE_BREAK_NEXT, -1);
@@ -297,9 +278,9 @@ bool CShellDebug::OpenDialog()
     ReadOutputLineLimit();
     RestoreWindowPlacements();
     PlaceWindows();
-    RelocateLoadedBreakpoints(*m_shell.GetEnv());
     m_shownFrame = m_shell.GetCurrentFrame();
     m_state = STATE_RUNNING;
+    UpdateBreakpointTable(false, nullptr);
     TraceWindow(nullptr);
     return true;
 }
@@ -341,7 +322,7 @@ void CShellDebug::EnterBreak()
 {
     m_shownFrame = m_shell.GetCurrentFrame();
     FillStackView();
-    ShowSource();
+    ShowFrameSource(m_shownFrame);
     if (m_settings.view == 1 && !(m_shownFrame && m_shownFrame->GetInstance()))
         m_settings.view = 0;
     SetState(STATE_IN_BREAK, -1);
@@ -410,22 +391,26 @@ bool CShellDebug::RunCommand(int id)
     switch (id) { // NOLINT: the breakpoint and watch buttons
     case CMD_SWITCH_BREAKPOINT:
     case CMD_SWITCH_BREAKPOINT_LIST:
-        if (GetSelectedBreakpoint(path, line))
+        if (GetSelectedBreakpoint(path, line)) {
+            ShowBreakpointSource(path, line);
             CDebugBreakpoints::Instance().Switch(path, line);
-        FillView(m_settings.view);
+        }
+        RefreshBreakpoints(-1);
         return true;
     case CMD_REMOVE_BREAKPOINT:
         if (GetSelectedBreakpoint(path, line))
             CDebugBreakpoints::Instance().Remove(path, line);
-        FillView(m_settings.view);
+        RefreshBreakpoints(-1);
         return true;
     case CMD_REMOVE_ALL_BREAKPOINTS:
         CDebugBreakpoints::Instance().RemoveAll();
-        FillView(m_settings.view);
+        RefreshBreakpoints(-1);
         return true;
     default:
         break;
     }
+    if (RunSourceCommand(id))
+        return true;
     if (id == CMD_EDIT_ITEM) {
         std::wstring item;
         if (GetSelectedCell(L"iObj", L"vObj", 0, item))

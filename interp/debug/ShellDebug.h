@@ -21,9 +21,12 @@
 
 namespace qor {
 
+class CCodeItem;
+class CMacroCode;
 class CMacroFrame;
 class CShell;
 class CShellDebug;
+class CSourceFile;
 
 // The debugger's window side.
 class CDebugFrontEnd {
@@ -50,6 +53,12 @@ public:
         (void)debug;
         (void)window;
         (void)controlId;
+    }
+    // The title of the debugger window.
+    virtual void SetWindowTitle(CShellDebug& debug, const std::wstring& title)
+    {
+        (void)debug;
+        (void)title;
     }
     // Control states of the debugger window: for each control id its state (1 hidden, 2
     // shown and disabled, 3 shown and enabled), ids ascending.
@@ -198,9 +207,35 @@ public:
     // iStk: one row per frame from the innermost outward, "%s (%d)" of the macro name and
     // the 1-based line; vStk becomes 0. The row count.
     int FillStackView();
-    // iSrc: the lines of the shown frame's source, tabs outside single quotes expanded to
-    // the next multiple of 4 columns, rows with an active breakpoint tagged. The row count.
-    int ShowSource();
+
+    // --- Source view, sections and labels --------------------------------------------
+    // With reload iSrc lists the shown source anew (tabs outside single quotes expanded to
+    // the next multiple of 4 columns, rows of active breakpoints tagged) and the tables that
+    // iSrcSettings names in "breakpointTable" (the state of each line: 0, 0x20000, 0x30000)
+    // and "lineNumberTable" (the 1-based line numbers) follow it; the window title becomes
+    // "Debug <path>  (<strHelp>)". While a source is shown, the "showLine" row of
+    // iSrcSettings gets the shown line, tagged, and the source list is redrawn.
+    void ShowSource(bool reload);
+    // The "currentLine" row of iSrcSettings gets the 0-based line, tagged.
+    void ShowCurrentLine(int line);
+    // Shows code's source at the 0-based line: listed anew when no source is shown or the
+    // code comes from a source with lines at another path; the shown source itself only
+    // moves to the line; another source at the shown path changes nothing.
+    void ShowCodeItem(const CCodeItem* code, int line);
+    // Mode 0: iSec lists the MACRO and CLASS sections ("Class <name>", "Macro <name>") and
+    // then the SPU sections ("SPU <name>") of the shown source, vSec the row of code (0 when
+    // not listed), then as mode 3. Modes 1 and 3: the section vSec selects becomes the shown
+    // code (mode 1 also shows its first line) and iLab lists its labels and its members with
+    // their access prefixes, sorted, vLab 0. Mode 2: the label vLab selects is shown.
+    void FillSourceView(int mode, const CCodeItem* code);
+    // Moves the breakpoints of every loaded source (or of the one at path) off lines without
+    // code; the breakpoint table that iSrcSettings names gets the shown source's breakpoint
+    // states unless unloading. A shown source that is no longer loaded is no longer shown.
+    // True when a breakpoint moved.
+    bool UpdateBreakpointTable(bool unloading, const std::wstring* path) override;
+    // The shown source while it is loaded, else null; the shown 0-based line.
+    const CSourceFile* GetShownSource() const;
+    int GetShownLine() const { return m_shownLine; }
 
     // The trace lines not yet shown.
     const std::deque<std::wstring>& GetPendingTrace() const { return m_pendingTrace; }
@@ -236,6 +271,20 @@ private:
     void ShowSelectedFrame();
     // The events of the debugger window and the trace window while the script is held.
     void OnBreakEvent(int window, std::uint32_t message, std::uintptr_t data);
+    // The source view's commands: 9 (the code item vPrg selects) and 64 (the source of the
+    // breakpoint vBrk selects); false for other ids.
+    bool RunSourceCommand(int id);
+    // The frame's code item at its line, marked as the current line, with its sections.
+    void ShowFrameSource(const CMacroFrame* frame);
+    // Shows the source of the breakpoint at (path, 0-based line), loading the file when no
+    // loaded source with lines has that path; DebuggerMessage when it cannot be loaded.
+    void ShowBreakpointSource(const std::wstring& path, int line);
+    // After breakpoints changed: their tables rebuilt, the shown source listed anew at line
+    // (the shown line when negative) and the view refilled.
+    void RefreshBreakpoints(int line);
+    // The text of the "string" field of the iSrcSettings row whose "parameter" matches key.
+    std::wstring ReadSourceSetting(const wchar_t* key) const;
+    void WriteSourceSetting(const wchar_t* key, int value);
 
     // --- The variables and sound-file commands, output limit, placements ---------------
     // (DebugCommands.cpp)
@@ -296,6 +345,12 @@ private:
     // The frame and line of the statement seen last, so that a breakpoint stops once per line.
     const CMacroFrame* m_lastStatementFrame = nullptr;
     int m_lastStatementLine = -1;
+    // The source view: the shown source (checked against the loaded sources before use),
+    // its shown line and the section whose labels are listed.
+    const CSourceFile* m_shownSource = nullptr;
+    std::wstring m_shownPath; // the path of the source shown last, also after it went
+    int m_shownLine = 0;
+    const CMacroCode* m_shownCode = nullptr;
 };
 
 // A source line as the source view lists it: tabs outside single-quoted text become blanks

@@ -62,6 +62,14 @@ public:
     // An event (UWM_SHELL_*, with its data) of a script dialog, the MENU item of node; true
     // when it belonged to the debugger's own windows and was consumed.
     virtual bool OnDialogCommand(const SIdNode& node, std::uint32_t message, std::uintptr_t data) = 0;
+    // LOAD or UNLOAD of script sources (path: the one source, null: any): breakpoints move
+    // off lines without code and the source view follows. True when a breakpoint moved.
+    virtual bool UpdateBreakpointTable(bool unloading, const std::wstring* path)
+    {
+        (void)unloading;
+        (void)path;
+        return false;
+    }
 };
 
 // Makes the debugger of a shell; installed once by the program (and by tests). Without a

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/ShellMessages.h"
+#include "base/TextUtils.h"
 #include "interp/debug/DebugBreakpoints.h"
 #include "interp/debug/DebugSettings.h"
 #include "interp/debug/ShellDebug.h"
@@ -21,6 +22,7 @@
 #include "runtime/items/ShellItem.h"
 #include "runtime/items/ShellTable.h"
 #include "sound/SoundFile.h"
+#include "runtime/macro/SourceFile.h"
 #include "tests/support/ShellFixture.h"
 
 namespace qor {
@@ -35,6 +37,9 @@ struct SDebugScript {
     std::function<void(CShellDebug&)> atBreak; // runs at each break before its command
     std::array<SDebugPlacement, 3> placements {}; // the windows' placements, by window
     std::vector<std::wstring> asked; // the window operations asked for, in order
+    std::vector<std::wstring> titles; // window titles set
+    std::vector<int> redrawn; // controls of the debugger window redrawn
+    std::vector<std::pair<int, int>> controlStates; // (control id, state) in the order set
 };
 
 // The object the test front end answers as its debugger window.
@@ -55,6 +60,19 @@ public:
     int WindowOf(CShellDebug&, const void* dialog) override
     {
         return dialog == &g_debugWindowObject ? kDebugWindow : 0;
+    }
+    void RefreshControl(CShellDebug&, int window, int controlId) override
+    {
+        if (window == kDebugWindow)
+            m_script.redrawn.push_back(controlId);
+    }
+    void SetWindowTitle(CShellDebug&, const std::wstring& title) override
+    {
+        m_script.titles.push_back(title);
+    }
+    void SetControlStates(CShellDebug&, const std::vector<std::pair<int, int>>& states) override
+    {
+        m_script.controlStates.insert(m_script.controlStates.end(), states.begin(), states.end());
     }
     void WaitInBreak(CShellDebug& debug) override
     {
@@ -919,6 +937,305 @@ TEST_F(ShellDebugTest, ABreakpointStopsOncePerArrivalAtItsLine)
     RunMain();
     world.Run(L"condmain");
     EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"main:10", L"condmain:3" }));
+}
+
+// The source view's tables: the listing, the source settings naming the breakpoint and
+// line-number tables, the sections and the labels.
+class ShellDebugSourceViewTest : public ShellDebugTest {
+protected:
+    void SetUp() override
+    {
+        ShellDebugTest::SetUp();
+        for (const wchar_t* text : { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE src 1 text:String",
+                 L"NEW TABLE cfg 2 parameter string:String", L"NEW TABLE bps 1 mark:String",
+                 L"NEW TABLE nums 1 number:String", L"NEW TABLE secs 1 section:String",
+                 L"NEW TABLE labs 1 label:String", L"iDebugObject[iSrc] := src",
+                 L"iDebugObject[iSrcSettings] := cfg", L"iDebugObject[iSec] := secs",
+                 L"iDebugObject[iLab] := labs", L"iDebugObject[strHelp] := help" })
+            world.Run(text);
+        // Keys are matched without regard to case.
+        const std::pair<const wchar_t*, const wchar_t*> rows[] = { { L"BreakpointTable", L"bps" },
+            { L"LINENUMBERTABLE", L"nums" }, { L"showline", L"" }, { L"currentLine", L"" } };
+        CShellTable& cfg = Table(L"cfg");
+        const CShellTableLock lock(cfg);
+        for (const auto& [key, value] : rows) {
+            int entry = 0;
+            ASSERT_TRUE(cfg.AppendEntries(&entry, 1));
+            cfg.SetCell(entry, 0, key);
+            cfg.SetCell(entry, 1, value);
+        }
+    }
+    CShellTable& Table(const wchar_t* name)
+    {
+        auto* table = FindItem<CShellTable>(*world.shell, name);
+        EXPECT_NE(table, nullptr) << "no table";
+        return *table;
+    }
+    std::vector<std::wstring> Column(const wchar_t* name)
+    {
+        CShellTable& table = Table(name);
+        const CShellTableLock lock(table);
+        std::vector<std::wstring> texts;
+        for (int entry = 0; entry < table.CountEntries(false); ++entry) {
+            std::wstring text;
+            table.GetText(entry, 0, text);
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    bool Tagged(const wchar_t* name, int entry)
+    {
+        CShellTable& table = Table(name);
+        const CShellTableLock lock(table);
+        return table.IsTagged(entry);
+    }
+    // The "string" field of the settings row (0 breakpointTable, ... 3 currentLine) and its tag.
+    std::pair<std::wstring, bool> Setting(int row)
+    {
+        CShellTable& table = Table(L"cfg");
+        const CShellTableLock lock(table);
+        std::wstring text;
+        table.GetText(row, 1, text);
+        return { text, table.IsTagged(row) };
+    }
+    int RowOf(const wchar_t* name, std::wstring_view text)
+    {
+        const std::vector<std::wstring> column = Column(name);
+        const auto at
+            = std::find_if(column.begin(), column.end(), [&](const std::wstring& t) { return t == text; });
+        return at == column.end() ? -1 : static_cast<int>(at - column.begin());
+    }
+    // The state last given to a control of the debugger window; 0 for none.
+    int LastState(int controlId)
+    {
+        for (auto it = script.controlStates.rbegin(); it != script.controlStates.rend(); ++it)
+            if (it->first == controlId)
+                return it->second;
+        return 0;
+    }
+    void Load(const std::wstring& file) { EXPECT_EQ(world.Run(L"LOAD SOURCECODE '" + file + L"'"), L"0"); }
+};
+
+constexpr int kShowLineRow = 2;
+constexpr int kCurrentLineRow = 3;
+
+TEST_F(ShellDebugSourceViewTest, TheBreakListsTheSourceWithItsTablesAndLines)
+{
+    BreakAt(12);
+    CDebugBreakpoints::Instance().Set(path, 13, kBreakpointInactive); // "#y := 2"
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    RunMain();
+    ASSERT_EQ(script.breaks, (std::vector<std::wstring> { L"SUB:12" }));
+
+    const std::vector<std::wstring> listing = Column(L"src");
+    ASSERT_EQ(listing.size(), 39u) << "one row per line of the source";
+    EXPECT_EQ(listing[0], L"[MACRO main]");
+    EXPECT_EQ(listing[11], L"#x := 1");
+    EXPECT_TRUE(Tagged(L"src", 11)) << "active breakpoint";
+    EXPECT_FALSE(Tagged(L"src", 13)) << "inactive breakpoint";
+    EXPECT_FALSE(Tagged(L"src", 12));
+
+    // The breakpoint table holds each line's state, the line-number table its 1-based number.
+    const std::vector<std::wstring> marks = Column(L"bps");
+    ASSERT_EQ(marks.size(), 39u);
+    EXPECT_EQ(marks[11], L"196608");
+    EXPECT_EQ(marks[13], L"131072");
+    EXPECT_EQ(marks[0], L"0");
+    EXPECT_EQ(marks[38], L"0");
+    const std::vector<std::wstring> numbers = Column(L"nums");
+    ASSERT_EQ(numbers.size(), 39u);
+    EXPECT_EQ(numbers[0], L"1");
+    EXPECT_EQ(numbers[11], L"12");
+    EXPECT_EQ(numbers[38], L"39");
+
+    // The editor's rows: the shown line and the current statement's line, 0-based and tagged.
+    EXPECT_EQ(Setting(kShowLineRow), (std::pair<std::wstring, bool> { L"11", true }));
+    EXPECT_EQ(Setting(kCurrentLineRow), (std::pair<std::wstring, bool> { L"11", true }));
+    EXPECT_FALSE(Setting(0).second) << "only the written rows are tagged";
+    ASSERT_FALSE(script.titles.empty());
+    EXPECT_EQ(script.titles.back(), FormatW(L"Debug %s  (help)", path.c_str()));
+    EXPECT_NE(std::find(script.redrawn.begin(), script.redrawn.end(), 1), script.redrawn.end());
+
+    // The sections of the source, with the break's macro selected.
+    const std::vector<std::wstring> sections = Column(L"secs");
+    for (const wchar_t* section : { L"Macro main", L"Macro SUB", L"Class DebugUI" })
+        EXPECT_GE(RowOf(L"secs", section), 0);
+    EXPECT_EQ(sections.size(), 3u);
+    EXPECT_EQ(world.Var(L"iDebugObject.vSec"), FormatW(L"%d", RowOf(L"secs", L"Macro SUB")));
+    EXPECT_TRUE(Column(L"labs").empty()) << "SUB has no labels";
+}
+
+TEST_F(ShellDebugSourceViewTest, SectionsAndLabelsFollowTheWindowsSelection)
+{
+    BreakAt(12);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    SIdNode window;
+    window.data = &g_debugWindowObject;
+    std::vector<std::wstring> labels;
+    std::vector<std::wstring> shown; // showLine after each selection
+    std::vector<int> labelStates;
+    script.atBreak = [&](CShellDebug& d) {
+        d.SetDialogVariableInt(L"vSec", RowOf(L"secs", L"Class DebugUI"));
+        EXPECT_TRUE(d.OnDialogCommand(window, UWM_SHELL_UPDATE, 13));
+        shown.push_back(Setting(kShowLineRow).first);
+        labels = Column(L"labs");
+        labelStates.push_back(LastState(14));
+        EXPECT_EQ(world.Var(L"iDebugObject.vLab"), L"0");
+        d.SetDialogVariableInt(L"vLab", 4); // public_DlgItem, 0-based line 15
+        EXPECT_TRUE(d.OnDialogCommand(window, UWM_SHELL_UPDATE, 14));
+        shown.push_back(Setting(kShowLineRow).first);
+        d.SetDialogVariableInt(L"vSec", RowOf(L"secs", L"Macro main"));
+        EXPECT_TRUE(d.OnDialogCommand(window, UWM_SHELL_UPDATE, 13));
+        shown.push_back(Setting(kShowLineRow).first);
+        labelStates.push_back(LastState(14));
+    };
+    RunMain();
+    ASSERT_EQ(script.breaks, (std::vector<std::wstring> { L"SUB:12" }));
+    // The class's header is line 15, its member labels follow (sorted, any case).
+    const wchar_t* const memberLabels[] = { L"public_DebuggerActivate", L"public_DebuggerLoad",
+        L"public_DebuggerMessage", L"public_DebuggerPlay", L"public_DlgItem", L"public_DlgVariable",
+        L"public_Probe" };
+    ASSERT_EQ(labels.size(), std::size(memberLabels));
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        EXPECT_TRUE(EqualNoCase(labels[i], memberLabels[i])) << i;
+    EXPECT_EQ(shown, (std::vector<std::wstring> { L"14", L"15", L"0" }));
+    EXPECT_EQ(labelStates, (std::vector<int> { 3, 2 })) << "labels enabled in the break only with rows";
+    EXPECT_EQ(Setting(kCurrentLineRow).first, L"11") << "the current line stays";
+}
+
+// Line numbers (0-based) are in the comments.
+constexpr const char* kToolSource = "[MACRO Tool]\n" // 0
+                                    "#a := 1\n" // 1
+                                    "// a comment\n" // 2
+                                    "AGAIN:\n" // 3
+                                    "#b := 'x\ty'\n" // 4
+                                    "#c :=\t3\n" // 5
+                                    "[CLASS Box]\n" // 6
+                                    "public_OPEN:\n" // 7
+                                    "EXIT\n" // 8
+                                    "protected_SIZE:\n" // 9
+                                    "EXIT\n" // 10
+                                    "private_HIDE:\n" // 11
+                                    "EXIT\n"; // 12
+
+TEST_F(ShellDebugSourceViewTest, LabelsAndMembersOfASourceWithAClassAndAMacro)
+{
+    folder.Write("tool.qor", kToolSource);
+    const std::wstring tool = folder.File("tool.qor");
+    Load(tool);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    const CCodeItem* box = world.env->FindMacroCode(L"Box");
+    ASSERT_NE(box, nullptr);
+    debug->ShowCodeItem(box, 6);
+    debug->FillSourceView(0, box);
+    ASSERT_NE(debug->GetShownSource(), nullptr);
+    EXPECT_EQ(debug->GetShownSource()->GetName(), tool);
+
+    const std::vector<std::wstring> listing = Column(L"src");
+    ASSERT_EQ(listing.size(), 13u);
+    EXPECT_EQ(listing[4], L"#b := 'x\ty'") << "a tab inside quotes stays";
+    EXPECT_EQ(listing[5], L"#c :=   3") << "five columns, then three blanks";
+
+    std::vector<std::wstring> sections = Column(L"secs");
+    std::sort(sections.begin(), sections.end());
+    EXPECT_EQ(sections, (std::vector<std::wstring> { L"Class Box", L"Macro Tool" }));
+    EXPECT_EQ(world.Var(L"iDebugObject.vSec"), FormatW(L"%d", RowOf(L"secs", L"Class Box")));
+    const std::vector<std::wstring> members = Column(L"labs");
+    ASSERT_EQ(members.size(), 3u);
+    const wchar_t* const expected[] = { L"private_HIDE", L"protected_SIZE", L"public_OPEN" };
+    for (std::size_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(EqualNoCase(members[i], expected[i])) << i;
+    EXPECT_EQ(LastState(14), 2) << "outside the break the labels are only shown";
+
+    // The member protected_SIZE is on line 9; the macro's section starts at line 0 and its
+    // label AGAIN is on line 3.
+    debug->SetDialogVariableInt(L"vLab", 1);
+    debug->FillSourceView(2, nullptr);
+    EXPECT_EQ(debug->GetShownLine(), 9);
+    debug->SetDialogVariableInt(L"vSec", RowOf(L"secs", L"Macro Tool"));
+    debug->FillSourceView(1, nullptr);
+    EXPECT_EQ(debug->GetShownLine(), 0);
+    ASSERT_EQ(Column(L"labs").size(), 1u);
+    EXPECT_TRUE(EqualNoCase(Column(L"labs")[0], L"AGAIN"));
+    debug->FillSourceView(2, nullptr);
+    EXPECT_EQ(debug->GetShownLine(), 3);
+    EXPECT_EQ(Setting(kShowLineRow).first, L"3");
+}
+
+TEST_F(ShellDebugSourceViewTest, LoadingASourceAgainMovesItsBreakpointsOffLinesWithoutCode)
+{
+    folder.Write("tool.qor", kToolSource);
+    folder.Write("other.qor", "[MACRO Other]\n// c\n#z := 1\n");
+    const std::wstring tool = folder.File("tool.qor");
+    Load(tool);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    debug->ShowCodeItem(world.env->FindMacroCode(L"Tool"), 0);
+    CDebugBreakpoints& breakpoints = CDebugBreakpoints::Instance();
+    breakpoints.Set(tool, 2, kBreakpointActive); // the comment, then "AGAIN:" alone
+    breakpoints.Set(tool, 4, kBreakpointInactive); // a statement
+    breakpoints.Set(tool, 7, kBreakpointActive); // "public_OPEN:" alone
+    breakpoints.Set(path, 2, kBreakpointActive); // a comment of a source not loaded again
+
+    Load(tool);
+    EXPECT_EQ(breakpoints.Find(tool, 2), 0u);
+    EXPECT_EQ(breakpoints.Find(tool, 3), 0u) << "past the line that holds only a label";
+    EXPECT_EQ(breakpoints.Find(tool, 4), kBreakpointActive) << "the two met and merged";
+    EXPECT_EQ(breakpoints.Find(tool, 7), 0u);
+    EXPECT_EQ(breakpoints.Find(tool, 8), kBreakpointActive);
+    EXPECT_EQ(breakpoints.Find(path, 2), kBreakpointActive) << "only the loaded source's breakpoints move";
+    EXPECT_EQ(breakpoints.Snapshot().size(), 3u);
+    // The breakpoint table of the listed path reaches the last breakpoint's line.
+    EXPECT_EQ(Column(L"bps"),
+        (std::vector<std::wstring> { L"", L"", L"", L"", L"196608", L"", L"", L"", L"196608" }));
+    EXPECT_EQ(debug->GetShownSource(), nullptr) << "the listed source was replaced";
+
+    const std::wstring other = folder.File("other.qor");
+    breakpoints.Set(other, 1, kBreakpointActive);
+    Load(other);
+    EXPECT_EQ(breakpoints.Find(other, 2), kBreakpointActive);
+    EXPECT_EQ(Column(L"bps").size(), 9u) << "another source's marks stay out of the table";
+}
+
+TEST_F(ShellDebugSourceViewTest, UnloadingTheShownSourceLeavesNothingShown)
+{
+    folder.Write("tool.qor", kToolSource);
+    const std::wstring tool = folder.File("tool.qor");
+    Load(tool);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    debug->ShowCodeItem(world.env->FindMacroCode(L"Tool"), 1);
+    ASSERT_NE(debug->GetShownSource(), nullptr);
+    EXPECT_EQ(Setting(kShowLineRow).first, L"1");
+    EXPECT_EQ(world.Run(L"UNLOAD SOURCECODE '" + tool + L"'"), L"0");
+    EXPECT_EQ(debug->GetShownSource(), nullptr);
+    script.redrawn.clear();
+    debug->ShowCodeItem(world.env->FindMacroCode(L"Tool"), 3);
+    debug->ShowSource(false);
+    EXPECT_EQ(Setting(kShowLineRow).first, L"1") << "nothing shown: the row stays";
+    EXPECT_TRUE(script.redrawn.empty());
+}
+
+TEST_F(ShellDebugSourceViewTest, ShowingTheSelectedBreakpointsSource)
+{
+    world.Run(L"NEW TABLE brks 3 line:Integer state path:String");
+    world.Run(L"iDebugObject[iBrk] := brks");
+    BreakAt(4);
+    CDebugBreakpoints::Instance().Set(L"/nonexistent/gone.qor", 0, kBreakpointActive);
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    std::vector<int> lines;
+    script.atBreak = [&](CShellDebug& d) {
+        d.RunCommand(CShellDebug::kFirstViewCommand + 6);
+        // Rows sorted by line: "1" the missing file, "4" this source.
+        d.SetDialogVariableInt(L"vBrk", 1);
+        d.ShowCodeItem(world.env->FindMacroCode(L"DebugUI"), 16);
+        EXPECT_TRUE(d.RunCommand(64));
+        lines.push_back(d.GetShownLine());
+        d.SetDialogVariableInt(L"vBrk", 0);
+        EXPECT_TRUE(d.RunCommand(64));
+        lines.push_back(d.GetShownLine());
+    };
+    RunMain();
+    EXPECT_EQ(lines, (std::vector<int> { 3, 3 }));
+    EXPECT_EQ(world.Var(L"@MESSAGES"), L"The selected breakpoint resides in a file that cannot be loaded.|");
 }
 
 } // namespace
