@@ -24,6 +24,8 @@ public:
         , m_inverse(GetFFTWPlan(EFFTWKind::CosineIII, n))
         , m_in(fftw_alloc_real(static_cast<std::size_t>(n)))
         , m_out(fftw_alloc_real(static_cast<std::size_t>(n)))
+        , m_forwardUses(EFFTWKind::CosineII, n)
+        , m_inverseUses(EFFTWKind::CosineIII, n)
     {
     }
     bool IsUsable() const { return m_forward && m_inverse && m_in && m_out; }
@@ -36,6 +38,7 @@ public:
         double* c = m_out.get();
         std::copy(data, data + m_n, in);
         fftw_execute_r2r(m_forward, in, c);
+        m_forwardUses.Add();
         // FFTW's DCT-II is twice the sum: scaled to the orthonormal one.
         c[0] *= std::sqrt(1.0 / m_n) / 2;
         for (int k = 1; k < m_n; ++k)
@@ -48,6 +51,7 @@ public:
         for (int k = 1; k < m_n; ++k)
             c[k] /= std::sqrt(2.0 * m_n);
         fftw_execute_r2r(m_inverse, c, in);
+        m_inverseUses.Add();
         std::copy(in, in + m_n, data);
     }
 
@@ -57,6 +61,8 @@ private:
     fftw_plan m_inverse;
     std::unique_ptr<double, SFFTWFree> m_in;
     std::unique_ptr<double, SFFTWFree> m_out;
+    CFFTWPlanUses m_forwardUses;
+    CFFTWPlanUses m_inverseUses;
 };
 
 // The smallest magnitude reported for a bin (the smallest normal float).

@@ -46,6 +46,7 @@ public:
         , m_in(fftw_alloc_real(std::max<std::size_t>(inDoubles, 2)))
         , m_out(fftw_alloc_real(std::max<std::size_t>(outDoubles, 2)))
         , m_kind(kind)
+        , m_uses(kind, n)
     {
     }
     bool IsUsable() const { return m_plan && m_in && m_out; }
@@ -70,6 +71,7 @@ public:
             fftw_execute_r2r(m_plan, m_in.get(), m_out.get());
             break;
         }
+        m_uses.Add();
     }
 
 private:
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<double, SFFTWFree> m_in;
     std::unique_ptr<double, SFFTWFree> m_out;
     EFFTWKind m_kind;
+    CFFTWPlanUses m_uses;
 };
 
 // Columns per share of the work when many columns are transformed at once: each share has

@@ -217,6 +217,8 @@ public:
         m_length = length;
         m_forward = GetFFTWPlan(EFFTWKind::CosineII, length);
         m_inverse = GetFFTWPlan(EFFTWKind::CosineIII, length);
+        m_forwardUses.Start(EFFTWKind::CosineII, length);
+        m_inverseUses.Start(EFFTWKind::CosineIII, length);
         m_in.reset(static_cast<double*>(fftw_malloc(sizeof(double) * length)));
         m_out.reset(static_cast<double*>(fftw_malloc(sizeof(double) * length)));
         return m_forward && m_inverse && m_in && m_out;
@@ -226,6 +228,7 @@ public:
     {
         std::copy(x, x + m_length, m_in.get());
         fftw_execute_r2r(m_forward, m_in.get(), m_out.get());
+        m_forwardUses.Add();
         const double c0 = std::sqrt(1.0 / m_length) / 2, c = std::sqrt(2.0 / m_length) / 2;
         for (int k = 0; k < m_length; ++k)
             y[k] = m_out.get()[k] * (k == 0 ? c0 : c);
@@ -237,6 +240,7 @@ public:
         for (int k = 0; k < m_length; ++k)
             m_in.get()[k] = y[k] * (k == 0 ? c0 : c);
         fftw_execute_r2r(m_inverse, m_in.get(), m_out.get());
+        m_inverseUses.Add();
         std::copy(m_out.get(), m_out.get() + m_length, x);
     }
 
@@ -246,6 +250,8 @@ private:
     fftw_plan m_inverse = nullptr;
     std::unique_ptr<double, SFFTWFree> m_in;
     std::unique_ptr<double, SFFTWFree> m_out;
+    CFFTWPlanUses m_forwardUses;
+    CFFTWPlanUses m_inverseUses;
 };
 
 class CSPAtomDSPDCTRANS final : public CSPAtomDSP {

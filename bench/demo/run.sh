@@ -37,4 +37,4 @@ ours, first, peer, n = $ours / 1000, $first / 1000, $praat, $rounds
 print(f'demo analysis, {n} rounds: {ours:.3f} s; Praat To Pitch, To Formant (burg), To Spectrogram: {peer:.3f} s; ratio {ours / peer:.2f} (goal below 1)')
 if n > 1:
     rest = (ours - first) / (n - 1)
-    print(f'  first round {first:.3f} s (with the FFT planning), later rounds {rest:.4f} s each; Praat {peer / n:.4f} s a round; ratio of the later rounds {rest / (peer / n):.2f}')"
+    print(f'  first round {first:.3f} s (with the one-time costs), later rounds {rest:.4f} s each; Praat {peer / n:.4f} s a round; ratio of the later rounds {rest / (peer / n):.2f}')"

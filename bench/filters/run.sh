@@ -16,8 +16,9 @@ source "$(dirname "$0")/../lib/common.sh"
 pvana=$(bench_best 'BM_PvanaUnit_10min16k/' 1)
 pvfreq=$(bench_best 'BM_PvanaFrequenciesUnit_10min16k/' 1)
 # The per-block chains and their peer in one process, their repetitions interleaved: they then
-# share the transforms' plans (FFTW measures its plans once per process, and on a loaded
-# machine separate processes can end up with different plans) and the same spells of load.
+# share the transforms' plans (a process measures a plan once a length has been used enough,
+# and on a loaded machine separate processes can end up with different plans) and the same
+# spells of load.
 # The per-bin passes of the MULAC pair (analysis and synthesis of 513 bins) and one 1,024-point
 # r2c/c2r pair join the same run: what the pair would cost if everything but the two passes
 # cost what the plain loop does is the floor of its ratio.

@@ -7,11 +7,13 @@
 
 namespace qor {
 
-// The plans come from the process's cache; the buffers are the object's own, aligned as FFTW
-// planned for them.
+// The plans come from the process's cache, which learns how much they were used; the buffers
+// are the object's own, aligned as FFTW planned for them.
 struct CRealFFT::SBuffers {
     fftw_plan forward = nullptr;
     fftw_plan inverse = nullptr;
+    CFFTWPlanUses forwardUses;
+    CFFTWPlanUses inverseUses;
     std::unique_ptr<double, SFFTWFree> real;
     std::unique_ptr<fftw_complex, SFFTWFree> spectrum;
 };
@@ -30,6 +32,8 @@ CRealFFT::CRealFFT(int n, double scale, EFFTWPlanning planning)
     buffers->inverse = GetFFTWPlan(EFFTWKind::ComplexToReal, n, planning);
     if (!buffers->forward || !buffers->inverse || !buffers->real || !buffers->spectrum)
         return;
+    buffers->forwardUses.Start(EFFTWKind::RealToComplex, n);
+    buffers->inverseUses.Start(EFFTWKind::ComplexToReal, n);
     m_buffers = std::move(buffers);
     m_length = n;
     m_powerOfTwo = IsPowerOfTwo(n);
@@ -51,6 +55,7 @@ void CRealFFT::Forward(double* data)
     else
         std::copy(data, data + n, real);
     fftw_execute_dft_r2c(m_buffers->forward, real, m_buffers->spectrum.get());
+    m_buffers->forwardUses.Add();
     const double* bins = reinterpret_cast<const double*>(m_buffers->spectrum.get());
     std::copy(bins, bins + n + 2, data);
     data[1] = 0;
@@ -71,6 +76,7 @@ void CRealFFT::Forward(const double* in, int count, double* out)
         std::copy(in, in + count, real);
     std::fill(real + count, real + n, 0.0);
     fftw_execute_dft_r2c(m_buffers->forward, real, m_buffers->spectrum.get());
+    m_buffers->forwardUses.Add();
     const double* bins = reinterpret_cast<const double*>(m_buffers->spectrum.get());
     std::copy(bins, bins + n + 2, out);
     out[1] = 0;
@@ -86,6 +92,7 @@ void CRealFFT::Inverse(const double* spectrum, double* out)
     std::copy(spectrum, spectrum + n + 2, bins);
     double* real = m_buffers->real.get();
     fftw_execute_dft_c2r(m_buffers->inverse, m_buffers->spectrum.get(), real);
+    m_buffers->inverseUses.Add();
     const double norm = 1.0 / n;
     // (x / n) * scale as two roundings, in one pass.
     if (m_scale != 1)
@@ -106,6 +113,7 @@ const double* CRealFFT::ForwardBuffer()
     if (!IsUsable())
         return nullptr;
     fftw_execute_dft_r2c(m_buffers->forward, m_buffers->real.get(), m_buffers->spectrum.get());
+    m_buffers->forwardUses.Add();
     double* bins = reinterpret_cast<double*>(m_buffers->spectrum.get());
     bins[1] = 0;
     bins[m_length + 1] = 0;
@@ -122,6 +130,7 @@ const double* CRealFFT::InverseBuffer()
     if (!IsUsable())
         return nullptr;
     fftw_execute_dft_c2r(m_buffers->inverse, m_buffers->spectrum.get(), m_buffers->real.get());
+    m_buffers->inverseUses.Add();
     return m_buffers->real.get();
 }
 

@@ -18,9 +18,9 @@ class CRealFFT {
 public:
     // A length below 8 or odd gives an unusable object (length 0). scale multiplies the input
     // of every forward transform and the output of every inverse one; 1 means none. planning
-    // chooses the plans (GetFFTWPlan): an owner that makes few transforms per process, or that
-    // must be ready at once, takes estimated ones.
-    explicit CRealFFT(int n, double scale = 1, EFFTWPlanning planning = EFFTWPlanning::Measured);
+    // chooses the plans (GetFFTWPlan): an owner that must never wait for a measurement takes
+    // estimated ones. The object tells the cache its transforms when destroyed.
+    explicit CRealFFT(int n, double scale = 1, EFFTWPlanning planning = EFFTWPlanning::Adaptive);
     ~CRealFFT();
     CRealFFT(const CRealFFT&) = delete;
     CRealFFT& operator=(const CRealFFT&) = delete;

@@ -39,6 +39,7 @@ bool ForwardRealColumns(const double* x, int rows, int count, int n, double* spe
     ParallelFor(count, kColumnsPerShare, [&](int begin, int end) {
         std::unique_ptr<double, SFFTWFree> frame; // a frame gathered and padded
         std::unique_ptr<CRealFFT> copying; // for spectra that do not lie as planned
+        CFFTWPlanUses uses(EFFTWKind::RealToComplex, n); // of the plan (CRealFFT counts its own)
         for (int c = begin; c < end; ++c) {
             const double* in = x + static_cast<std::size_t>(c) * rows;
             double* out = spectra + static_cast<std::size_t>(c) * dist;
@@ -64,6 +65,7 @@ bool ForwardRealColumns(const double* x, int rows, int count, int n, double* spe
                 in = frame.get();
             }
             fftw_execute_dft_r2c(plan, const_cast<double*>(in), reinterpret_cast<fftw_complex*>(out));
+            uses.Add();
             // The imaginary parts of bins 0 and n/2, as CRealFFT gives them.
             out[1] = 0;
             out[n + 1] = 0;

@@ -47,6 +47,7 @@ bool CWLLagTransform::Init(int type, int lags)
     m_out.reset(
         static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * static_cast<std::size_t>(m_length))));
     m_plan = GetFFTWPlan(EFFTWKind::ComplexForward, m_length);
+    m_uses.Start(EFFTWKind::ComplexForward, m_length);
     if (!m_in || !m_out || !m_plan) {
         Free();
         return false;
@@ -64,6 +65,7 @@ void CWLLagTransform::Transform(const double* re, const double* im, double* spec
         m_in[static_cast<std::size_t>(stride * t)][1] = im ? im[t] : 0.0;
     }
     fftw_execute_dft(m_plan, m_in.get(), m_out.get());
+    m_uses.Add();
     const double b = m_type == TYPE_WIGNER_VILLE ? re[0] / 2 : re[0];
     const double c = m_type == TYPE_WIGNER_VILLE ? 4 : 2;
     const int count = SpectrumLength();
@@ -79,6 +81,7 @@ void CWLLagTransform::Free()
     m_in.reset();
     m_out.reset();
     m_plan = nullptr;
+    m_uses.Report();
     m_length = 0;
     m_lags = 0;
 }

@@ -43,6 +43,7 @@ private:
     std::unique_ptr<fftw_complex[], SFFTWFree> m_in;
     std::unique_ptr<fftw_complex[], SFFTWFree> m_out;
     fftw_plan m_plan = nullptr; // FFTW's transform of any length (a DFT when no power of two)
+    CFFTWPlanUses m_uses;
 };
 
 class CWLCohenAnalyser {

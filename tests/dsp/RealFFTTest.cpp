@@ -67,8 +67,8 @@ TEST(RealFFT, RoundTripsAndTheKnownBinOfACosine)
 
 TEST(RealFFT, ACosineFillsItsBin)
 {
-    // Measured and estimated plans alike (a power of two gets a plan of each kind).
-    for (EFFTWPlanning planning : { EFFTWPlanning::Measured, EFFTWPlanning::Estimated })
+    // Adaptive and estimated requests alike.
+    for (EFFTWPlanning planning : { EFFTWPlanning::Adaptive, EFFTWPlanning::Estimated })
         for (int n : { 16, 12, 10, 1024 }) {
             std::vector<double> x(static_cast<std::size_t>(n) + 2);
             for (int t = 0; t < n; ++t)
