@@ -17,6 +17,7 @@
 #include "interp/shell/StatementInterpreter.h"
 #include "platform/Text.h"
 #include "runtime/items/ShellTable.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/zelgraph/DisplayWorld.h"
 #include "zelgraph/dialog/controls/SPStatic.h"
 #include "zelgraph/dialog/edit/SPEdit.h"
@@ -172,14 +173,15 @@ protected:
         return world.Variable(std::wstring(L"iDebugObject.") + name);
     }
     // Runs one of the debugger's sub-dialogs on the shell, the way the debugger runs them,
-    // while answer drives the window it shows from the GUI thread.
-    bool RunDialogMacro(const wchar_t* macro, const std::wstring& argument, const std::function<bool()>& answer)
+    // while answer (when given) drives the window it shows from the GUI thread.
+    bool RunDialogMacro(
+        const wchar_t* macro, const std::wstring& argument, const std::function<bool()>& answer = {})
     {
         bool ran = false;
         bool answered = false;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!answered)
+            if (answer && !answered)
                 answered = answer();
         });
         poll.start(10);
@@ -188,7 +190,7 @@ protected:
                 ran = debug->RunDialogMacro(macro, &argument);
         });
         poll.stop();
-        EXPECT_TRUE(answered) << "the sub-dialog never showed";
+        EXPECT_TRUE(answered || !answer) << "the sub-dialog never showed";
         return ran;
     }
 
@@ -343,6 +345,67 @@ TEST_F(DebuggerScriptWorldTest, DlgVariableAnswersOkayWithTheEditedValueOrCancel
         EXPECT_EQ(Member(L"varCommand"), c.command);
         EXPECT_EQ(Member(L"varValue"), c.value);
     }
+}
+
+TEST_F(DebuggerScriptWorldTest, DlgItemListsTheAttributesOfTheItem)
+{
+    ASSERT_EQ(world.Run(L"NEW TABLE probe * a:String b:String c:Integer"), L"0");
+    std::wstring fields;
+    int rows = 0;
+    const bool ran = RunDialogMacro(L"DlgItem", L"probe", [&] {
+        auto* list = Control<CSPListCtrl>(L"display_QORDbgInfoWnd", 2);
+        auto* ok = Control<QPushButton>(L"display_QORDbgInfoWnd", 1);
+        if (!list || !ok || !ok->isVisible())
+            return false;
+        rows = list->GetRowCount();
+        for (int row = 0; row < rows; ++row)
+            if (list->GetItemText(0, row).starts_with(L"!FIELDS"))
+                fields = list->GetItemText(1, row);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_GT(rows, 1);
+    EXPECT_EQ(fields.substr(0, fields.find_last_not_of(L' ') + 1), L"3") << "the table's three fields";
+    world.Settle();
+    EXPECT_EQ(world.Find<CSPDisplayFrame>(QStringLiteral("display_QORDbgInfoWnd")), nullptr);
+}
+
+TEST_F(DebuggerScriptWorldTest, ActivateMakesAFileCurrentAndLoadKeepsTheCurrentOne)
+{
+    CScratchFolder folder("debugger");
+    ASSERT_TRUE(folder.IsValid());
+    const std::wstring first = folder.File("first.wav");
+    const std::wstring second = folder.File("second.wav");
+    const std::wstring third = folder.File("third.wav");
+    // third.wav exists on disk but is not loaded.
+    ASSERT_EQ(world.Run(L"LOAD SOUNDFILE /C '" + third + L"' 16000 1 PCM16 WAVE"), L"0");
+    ASSERT_EQ(world.Run(L"UNLOAD SOUNDFILE '" + third + L"'"), L"0");
+    ASSERT_EQ(world.Run(L"LOAD SOUNDFILE /C '" + first + L"' 16000 1 PCM16 WAVE"), L"0");
+    const std::wstring firstName = world.Variable(L"CSF");
+    ASSERT_EQ(world.Run(L"LOAD SOUNDFILE /C '" + second + L"' 8000 2 PCM16 WAVE"), L"0");
+    const std::wstring secondName = world.Variable(L"CSF");
+    ASSERT_NE(firstName, secondName);
+
+    EXPECT_TRUE(RunDialogMacro(L"DebuggerActivate", firstName));
+    EXPECT_EQ(world.Variable(L"CSF"), firstName);
+    EXPECT_EQ(world.Variable(L"CSFH").substr(0, 8), L"16000 1 ") << "rate and channels of first.wav";
+
+    ASSERT_EQ(world.Run(L"@COUNT := LIST SOUNDFILE"), L"0");
+    const std::wstring before = world.Variable(L"@COUNT");
+    EXPECT_TRUE(RunDialogMacro(L"DebuggerLoad", L"", [&] {
+        auto* box = Control<CSPEdit>(L"display_QORDbgAskWnd", 4);
+        auto* okay = Control<QPushButton>(L"display_QORDbgAskWnd", 1);
+        auto* line = box ? qobject_cast<QLineEdit*>(box->GetEditBox()) : nullptr;
+        if (!line || !okay || !okay->isVisible())
+            return false;
+        line->setText(QString::fromStdWString(third));
+        QTest::mouseClick(okay, Qt::LeftButton);
+        return true;
+    }));
+    ASSERT_EQ(world.Run(L"@COUNT := LIST SOUNDFILE"), L"0");
+    EXPECT_EQ(std::stoi(world.Variable(L"@COUNT")), std::stoi(before) + 1) << "third.wav loaded";
+    EXPECT_EQ(world.Variable(L"CSF"), firstName) << "the current sound file stays";
 }
 
 } // namespace
