@@ -168,10 +168,7 @@ protected:
         }
         return rows;
     }
-    std::wstring Member(const wchar_t* name)
-    {
-        return world.Variable(std::wstring(L"iDebugObject.") + name);
-    }
+    std::wstring Member(const wchar_t* name) { return world.Variable(std::wstring(L"iDebugObject.") + name); }
     // Runs one of the debugger's sub-dialogs on the shell, the way the debugger runs them,
     // while answer (when given) drives the window it shows from the GUI thread.
     bool RunDialogMacro(
