@@ -292,7 +292,7 @@ TEST_F(DebuggerScriptWorldTest, DebuggerMessageShowsTheTextUntilOk)
     const bool ran = RunDialogMacro(L"DebuggerMessage", L"No soundfile selected for playing.", [&] {
         auto* label = Control<CSPStatic>(L"display_QORDbgMsgWnd", 2);
         auto* ok = Control<QPushButton>(L"display_QORDbgMsgWnd", 1);
-        if (!label || !ok || !ok->isVisible())
+        if (!label || !ok || !ok->isVisible() || label->GetText().empty())
             return false;
         text = label->GetText();
         QTest::mouseClick(ok, Qt::LeftButton);
@@ -300,9 +300,9 @@ TEST_F(DebuggerScriptWorldTest, DebuggerMessageShowsTheTextUntilOk)
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(text, L"No soundfile selected for playing.");
-    world.Settle();
-    EXPECT_EQ(world.Find<CSPDisplayFrame>(QStringLiteral("display_QORDbgMsgWnd")), nullptr)
-        << "the message window stayed";
+    EXPECT_TRUE(CDisplayWorld::PumpUntil(
+        [&] { return world.Find<CSPDisplayFrame>(QStringLiteral("display_QORDbgMsgWnd")) == nullptr; }))
+        << "the window stayed";
 }
 
 TEST_F(DebuggerScriptWorldTest, DlgVariableAnswersOkayWithTheEditedValueOrCancel)
@@ -328,7 +328,7 @@ TEST_F(DebuggerScriptWorldTest, DlgVariableAnswersOkayWithTheEditedValueOrCancel
             if (!name || !box || !button || !button->isVisible())
                 return false;
             auto* line = qobject_cast<QLineEdit*>(box->GetEditBox());
-            if (!line)
+            if (!line || line->text().isEmpty())
                 return false;
             shownName = name->GetText();
             shownValue = line->text().toStdWString();
@@ -352,7 +352,8 @@ TEST_F(DebuggerScriptWorldTest, DlgItemListsTheAttributesOfTheItem)
     const bool ran = RunDialogMacro(L"DlgItem", L"probe", [&] {
         auto* list = Control<CSPListCtrl>(L"display_QORDbgInfoWnd", 2);
         auto* ok = Control<QPushButton>(L"display_QORDbgInfoWnd", 1);
-        if (!list || !ok || !ok->isVisible())
+        // The list is filled once the window shows.
+        if (!list || !ok || !ok->isVisible() || list->GetRowCount() == 0)
             return false;
         rows = list->GetRowCount();
         for (int row = 0; row < rows; ++row)
@@ -364,8 +365,9 @@ TEST_F(DebuggerScriptWorldTest, DlgItemListsTheAttributesOfTheItem)
     EXPECT_TRUE(ran);
     EXPECT_GT(rows, 1);
     EXPECT_EQ(fields.substr(0, fields.find_last_not_of(L' ') + 1), L"3") << "the table's three fields";
-    world.Settle();
-    EXPECT_EQ(world.Find<CSPDisplayFrame>(QStringLiteral("display_QORDbgInfoWnd")), nullptr);
+    EXPECT_TRUE(CDisplayWorld::PumpUntil(
+        [&] { return world.Find<CSPDisplayFrame>(QStringLiteral("display_QORDbgInfoWnd")) == nullptr; }))
+        << "the window stayed";
 }
 
 TEST_F(DebuggerScriptWorldTest, ActivateMakesAFileCurrentAndLoadKeepsTheCurrentOne)
@@ -403,6 +405,45 @@ TEST_F(DebuggerScriptWorldTest, ActivateMakesAFileCurrentAndLoadKeepsTheCurrentO
     ASSERT_EQ(world.Run(L"@COUNT := LIST SOUNDFILE"), L"0");
     EXPECT_EQ(std::stoi(world.Variable(L"@COUNT")), std::stoi(before) + 1) << "third.wav loaded";
     EXPECT_EQ(world.Variable(L"CSF"), firstName) << "the current sound file stays";
+}
+
+TEST_F(DebuggerScriptWorldTest, PlayKeepsTheCurrentFileAndTellsWhenItCannotPlay)
+{
+    CScratchFolder folder("debugger");
+    ASSERT_TRUE(folder.IsValid());
+    const std::wstring tone = folder.File("tone.wav");
+    const std::wstring other = folder.File("other.wav");
+    ASSERT_EQ(world.Run(L"LOAD SOUNDFILE /C '" + tone + L"' 16000 1 PCM16 WAVE"), L"0");
+    const std::wstring toneName = world.Variable(L"CSF");
+    ASSERT_EQ(world.Run(L"LOAD SOUNDFILE /C '" + other + L"' 16000 1 PCM16 WAVE"), L"0");
+    const std::wstring otherName = world.Variable(L"CSF");
+    // Without a sound device PLAY fails and the message says so; with one it plays.
+    std::wstring message;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* label = Control<CSPStatic>(L"display_QORDbgMsgWnd", 2);
+        auto* ok = Control<QPushButton>(L"display_QORDbgMsgWnd", 1);
+        if (!message.empty() || !label || !ok || !ok->isVisible() || label->GetText().empty())
+            return;
+        message = label->GetText();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    poll.start(10);
+    EXPECT_TRUE(RunDialogMacro(L"DebuggerPlay", toneName));
+    poll.stop();
+    EXPECT_EQ(world.Variable(L"CSF"), otherName) << "the current sound file stays";
+    if (message.empty())
+        EXPECT_EQ(world.Run(L"SET QORDbgPlay"), L"0") << "no message, so the file plays";
+    else
+        EXPECT_EQ(message.rfind(L"The sound file " + toneName + L" cannot be played: ", 0), 0u) << message;
+
+    // A file that is not loaded is named in the message.
+    message.clear();
+    poll.start(10);
+    EXPECT_TRUE(RunDialogMacro(L"DebuggerPlay", folder.File("none.wav")));
+    poll.stop();
+    EXPECT_EQ(message.rfind(L"The sound file " + folder.File("none.wav") + L" is not loaded", 0), 0u) << message;
+    EXPECT_EQ(world.Variable(L"CSF"), otherName);
 }
 
 } // namespace
