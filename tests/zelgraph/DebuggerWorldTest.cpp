@@ -300,9 +300,9 @@ TEST_F(DebuggerScriptWorldTest, DebuggerMessageShowsTheTextUntilOk)
     });
     EXPECT_TRUE(ran);
     EXPECT_EQ(text, L"No soundfile selected for playing.");
-    EXPECT_TRUE(CDisplayWorld::PumpUntil(
-        [&] { return world.Find<CSPDisplayFrame>(QStringLiteral("display_QORDbgMsgWnd")) == nullptr; }))
-        << "the window stayed";
+    EXPECT_TRUE(CDisplayWorld::PumpUntil([&] {
+        return world.Find<CSPDisplayFrame>(QStringLiteral("display_QORDbgMsgWnd")) == nullptr;
+    })) << "the window stayed";
 }
 
 TEST_F(DebuggerScriptWorldTest, DlgVariableAnswersOkayWithTheEditedValueOrCancel)
@@ -365,9 +365,9 @@ TEST_F(DebuggerScriptWorldTest, DlgItemListsTheAttributesOfTheItem)
     EXPECT_TRUE(ran);
     EXPECT_GT(rows, 1);
     EXPECT_EQ(fields.substr(0, fields.find_last_not_of(L' ') + 1), L"3") << "the table's three fields";
-    EXPECT_TRUE(CDisplayWorld::PumpUntil(
-        [&] { return world.Find<CSPDisplayFrame>(QStringLiteral("display_QORDbgInfoWnd")) == nullptr; }))
-        << "the window stayed";
+    EXPECT_TRUE(CDisplayWorld::PumpUntil([&] {
+        return world.Find<CSPDisplayFrame>(QStringLiteral("display_QORDbgInfoWnd")) == nullptr;
+    })) << "the window stayed";
 }
 
 TEST_F(DebuggerScriptWorldTest, ActivateMakesAFileCurrentAndLoadKeepsTheCurrentOne)
@@ -442,7 +442,8 @@ TEST_F(DebuggerScriptWorldTest, PlayKeepsTheCurrentFileAndTellsWhenItCannotPlay)
     poll.start(10);
     EXPECT_TRUE(RunDialogMacro(L"DebuggerPlay", folder.File("none.wav")));
     poll.stop();
-    EXPECT_EQ(message.rfind(L"The sound file " + folder.File("none.wav") + L" is not loaded", 0), 0u) << message;
+    EXPECT_EQ(message.rfind(L"The sound file " + folder.File("none.wav") + L" is not loaded", 0), 0u)
+        << message;
     EXPECT_EQ(world.Variable(L"CSF"), otherName);
 }
 
