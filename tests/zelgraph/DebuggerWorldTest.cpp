@@ -3,13 +3,26 @@
 // button's event is the debugger's, so the script's queue gets DEBUGMSG instead of it.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
+#include <sstream>
+
 #include "interp/debug/DialogFrontEnd.h"
+#include "interp/debug/ShellDebug.h"
 #include "interp/shell/ShellEnv.h"
+#include "interp/shell/StatementInterpreter.h"
+#include "platform/Text.h"
+#include "runtime/items/ShellTable.h"
+#include "tests/support/ScratchFolder.h"
 #include "tests/zelgraph/DisplayWorld.h"
+#include "zelgraph/dialog/controls/SPStatic.h"
+#include "zelgraph/dialog/edit/SPEdit.h"
+#include "zelgraph/dialog/list/SPListCtrl.h"
+#include "zelgraph/display/SPDisplayFrame.h"
 
 namespace qor::test {
 namespace {
@@ -78,6 +91,360 @@ TEST_F(DebuggerWorldTest, StepHoldsTheScriptUntilContinue)
     EXPECT_TRUE(world.WaitForEvent(L"DEBUGMSG"));
     for (const std::wstring& text : world.Events())
         EXPECT_EQ(text.find(L"COMMAND 70"), std::wstring::npos) << "the button's event reached the script";
+}
+
+// ---- The debugger's windows as the script library builds them -------------------------
+
+// The script's lines as the source list must show them; line 3 (1-based) is the statement
+// after MSG DEBUG STEP, where the debugger holds the script.
+const std::vector<std::wstring> kScriptLines = {
+    L"[MACRO main]",
+    L"MSG DEBUG STEP",
+    L"@A := 1",
+    L"@B := 2",
+};
+
+std::wstring ReadLibrarySource(const char* name)
+{
+    std::ifstream file(std::string(QOR_SCRIPTLIB_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return FromUtf8(bytes.str());
+}
+
+class DebuggerScriptWorldTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallShellDebugger([](CShell&) { return std::make_unique<CDialogFrontEnd>(); });
+        const std::wstring library = ReadLibrarySource("debugger.qor");
+        ASSERT_FALSE(library.empty());
+        ASSERT_TRUE(world.Load(library));
+        std::wstring script;
+        for (const std::wstring& line : kScriptLines)
+            script += line + L"\n";
+        ASSERT_TRUE(world.Load(script));
+        // Debug mode as the shell enters it (MSG DEBUG INIT): the DEBUG macro first, then
+        // the debugger.
+        bool entered = false;
+        world.OnShell([&](CShell& shell) {
+            entered = CStatementInterpreter::Instance().EnterDebugMode(shell, false, nullptr, -1)
+                && shell.GetDebugger() != nullptr;
+        });
+        ASSERT_TRUE(entered);
+    }
+    void TearDown() override { SetShellDebuggerFactory(nullptr); }
+
+    // Control id of the window of a display, or null.
+    template <class T> T* Control(const wchar_t* display, int id)
+    {
+        auto* frame = world.Find<CSPDisplayFrame>(QString::fromWCharArray(display));
+        return frame ? frame->findChild<T*>(QString::number(id + 1000)) : nullptr;
+    }
+    bool Shown(int id)
+    {
+        auto* control = Control<QWidget>(L"display_QORDbgWnd", id);
+        return control && control->isVisible();
+    }
+    bool Usable(int id)
+    {
+        auto* control = Control<QWidget>(L"display_QORDbgWnd", id);
+        return control && control->isVisible() && control->isEnabled();
+    }
+    void Click(int id) { QTest::mouseClick(Control<QPushButton>(L"display_QORDbgWnd", id), Qt::LeftButton); }
+    // The entries of a table of the shell, read while the shell is held in the debugger.
+    std::vector<std::wstring> Rows(const wchar_t* name)
+    {
+        std::vector<std::wstring> rows;
+        auto* table = FindItem<CShellTable>(world.Shell(), name);
+        if (!table)
+            return rows;
+        const CShellTableLock lock(*table);
+        for (int i = 0; i < table->GetNumEntries(); ++i) {
+            int entry = 0;
+            std::wstring text;
+            if (table->MapIndex(entry, i) && table->GetText(entry, 0, text))
+                rows.push_back(text);
+        }
+        return rows;
+    }
+    std::wstring Member(const wchar_t* name) { return world.Variable(std::wstring(L"iDebugObject.") + name); }
+    // Runs one of the debugger's sub-dialogs on the shell, the way the debugger runs them,
+    // while answer (when given) drives the window it shows from the GUI thread.
+    bool RunDialogMacro(
+        const wchar_t* macro, const std::wstring& argument, const std::function<bool()>& answer = {})
+    {
+        bool ran = false;
+        bool answered = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (answer && !answered)
+                answered = answer();
+        });
+        poll.start(10);
+        world.OnShell([&](CShell& shell) {
+            if (auto* debug = dynamic_cast<CShellDebug*>(shell.GetDebugger()))
+                ran = debug->RunDialogMacro(macro, &argument);
+        });
+        poll.stop();
+        EXPECT_TRUE(answered || !answer) << "the sub-dialog never showed";
+        return ran;
+    }
+
+    CDisplayWorld world;
+};
+
+TEST_F(DebuggerScriptWorldTest, StepOpensTheWindowThatDebugBuiltAndF5RunsOn)
+{
+    // DEBUG made the windows; the debugger keeps them hidden until the script steps.
+    auto* source = Control<CSPEdit>(L"display_QORDbgWnd", 1);
+    ASSERT_NE(source, nullptr);
+    EXPECT_FALSE(source->isVisible());
+    ASSERT_NE(Control<CSPListCtrl>(L"display_QORDbgWnd", 5), nullptr);
+    ASSERT_NE(Control<CSPEdit>(L"display_QORDbgTrcWnd", 3), nullptr);
+
+    bool held = false;
+    std::wstring heldA = L"unset";
+    std::vector<std::wstring> lines;
+    std::vector<std::wstring> stack;
+    std::wstring mode;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (held || !Usable(70))
+            return;
+        held = true;
+        CShellEnv& env = *world.Shell().GetEnv();
+        {
+            const CriticalSectionLock hold(env.GetLock());
+            heldA = env.GetVariable(L"A");
+        }
+        lines = Rows(L"QORDbgSrc");
+        stack = Rows(L"QORDbgStk");
+        mode = source->GetMode();
+        // F5 in the call stack is Continue.
+        auto* calls = Control<QWidget>(L"display_QORDbgWnd", 5);
+        calls->window()->activateWindow();
+        calls->setFocus();
+        QTest::keyClick(calls, Qt::Key_F5);
+    });
+    poll.start(10);
+    world.Run(L"main");
+    poll.stop();
+    ASSERT_TRUE(held) << "the debugger window never showed";
+    EXPECT_EQ(heldA, L"") << "the statement after MSG DEBUG STEP ran before F5";
+    EXPECT_EQ(mode, L"code") << "the source list reads its attribute table";
+    EXPECT_EQ(lines, kScriptLines);
+    ASSERT_FALSE(stack.empty());
+    EXPECT_EQ(stack[0], L"main (3)");
+    EXPECT_EQ(world.Variable(L"@A"), L"1");
+    EXPECT_EQ(world.Variable(L"@B"), L"2");
+}
+
+TEST_F(DebuggerScriptWorldTest, ViewButtonsShowOnlyTheListOfTheirView)
+{
+    // Each step: the button pressed and the list that alone must show afterwards.
+    struct SStep {
+        int button;
+        int list;
+    };
+    const std::vector<SStep> steps = { { 54, 8 }, { 55, 9 }, { 56, 10 }, { 57, 11 }, { 52, 7 } };
+    const std::vector<int> lists = { 7, 8, 9, 10, 11 };
+    std::size_t step = 0;
+    int ticks = 0;
+    bool pressed = false;
+    std::vector<std::vector<int>> shown;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (pressed || !Usable(70))
+            return;
+        std::vector<int> now;
+        for (int id : lists)
+            if (Shown(id))
+                now.push_back(id);
+        // The break shows the variables' list; after a press, the list of the view, or what
+        // shows after two seconds.
+        const std::vector<int> expected { step == 0 ? 7 : steps[step - 1].list };
+        if (now != expected && ++ticks < 200)
+            return;
+        ticks = 0;
+        shown.push_back(now);
+        if (step < steps.size()) {
+            Click(steps[step++].button);
+            return;
+        }
+        pressed = true;
+        Click(70);
+    });
+    poll.start(10);
+    world.Run(L"main");
+    poll.stop();
+    ASSERT_TRUE(pressed) << "the views did not all show";
+    ASSERT_EQ(shown.size(), steps.size() + 1);
+    EXPECT_EQ(shown[0], std::vector<int> { 7 });
+    for (std::size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ(shown[i + 1], std::vector<int> { steps[i].list }) << "after button " << steps[i].button;
+    EXPECT_EQ(world.Variable(L"@B"), L"2");
+}
+
+TEST_F(DebuggerScriptWorldTest, DebuggerMessageShowsTheTextUntilOk)
+{
+    std::wstring text;
+    const bool ran = RunDialogMacro(L"DebuggerMessage", L"No soundfile selected for playing.", [&] {
+        auto* label = Control<CSPStatic>(L"display_QORDbgMsgWnd", 2);
+        auto* ok = Control<QPushButton>(L"display_QORDbgMsgWnd", 1);
+        if (!label || !ok || !ok->isVisible() || label->GetText().empty())
+            return false;
+        text = label->GetText();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(text, L"No soundfile selected for playing.");
+    EXPECT_TRUE(CDisplayWorld::PumpUntil([&] {
+        return world.Find<CSPDisplayFrame>(QStringLiteral("display_QORDbgMsgWnd")) == nullptr;
+    })) << "the window stayed";
+}
+
+TEST_F(DebuggerScriptWorldTest, DlgVariableAnswersOkayWithTheEditedValueOrCancel)
+{
+    // Each case: the button pressed, what the box holds then, and the answer expected.
+    struct SCase {
+        int button;
+        const wchar_t* typed;
+        const wchar_t* command;
+        const wchar_t* value;
+    };
+    const SCase cases[] = {
+        { 1, L"42 and more", L"Okay", L"42 and more" },
+        { 2, L"changed", L"Cancel", L"12 5" },
+    };
+    for (const SCase& c : cases) {
+        std::wstring shownName;
+        std::wstring shownValue;
+        const bool ran = RunDialogMacro(L"DlgVariable", L"#count 12 5", [&] {
+            auto* name = Control<CSPStatic>(L"display_QORDbgAskWnd", 3);
+            auto* box = Control<CSPEdit>(L"display_QORDbgAskWnd", 4);
+            auto* button = Control<QPushButton>(L"display_QORDbgAskWnd", c.button);
+            if (!name || !box || !button || !button->isVisible())
+                return false;
+            auto* line = qobject_cast<QLineEdit*>(box->GetEditBox());
+            if (!line || line->text().isEmpty())
+                return false;
+            shownName = name->GetText();
+            shownValue = line->text().toStdWString();
+            line->setText(QString::fromWCharArray(c.typed));
+            QTest::mouseClick(button, Qt::LeftButton);
+            return true;
+        });
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(shownName, L"#count");
+        EXPECT_EQ(shownValue, L"12 5") << "the value shown first";
+        EXPECT_EQ(Member(L"varCommand"), c.command);
+        EXPECT_EQ(Member(L"varValue"), c.value);
+    }
+}
+
+TEST_F(DebuggerScriptWorldTest, DlgItemListsTheAttributesOfTheItem)
+{
+    ASSERT_EQ(world.Run(L"NEW TABLE probe * a:String b:String c:Integer"), L"0");
+    std::wstring fields;
+    int rows = 0;
+    const bool ran = RunDialogMacro(L"DlgItem", L"probe", [&] {
+        auto* list = Control<CSPListCtrl>(L"display_QORDbgInfoWnd", 2);
+        auto* ok = Control<QPushButton>(L"display_QORDbgInfoWnd", 1);
+        // The list is filled once the window shows.
+        if (!list || !ok || !ok->isVisible() || list->GetRowCount() == 0)
+            return false;
+        rows = list->GetRowCount();
+        for (int row = 0; row < rows; ++row)
+            if (list->GetItemText(0, row).starts_with(L"!FIELDS"))
+                fields = list->GetItemText(1, row);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_GT(rows, 1);
+    EXPECT_EQ(fields.substr(0, fields.find_last_not_of(L' ') + 1), L"3") << "the table's three fields";
+    EXPECT_TRUE(CDisplayWorld::PumpUntil([&] {
+        return world.Find<CSPDisplayFrame>(QStringLiteral("display_QORDbgInfoWnd")) == nullptr;
+    })) << "the window stayed";
+}
+
+TEST_F(DebuggerScriptWorldTest, ActivateMakesAFileCurrentAndLoadKeepsTheCurrentOne)
+{
+    CScratchFolder folder("debugger");
+    ASSERT_TRUE(folder.IsValid());
+    const std::wstring first = folder.File("first.wav");
+    const std::wstring second = folder.File("second.wav");
+    const std::wstring third = folder.File("third.wav");
+    // third.wav exists on disk but is not loaded.
+    ASSERT_EQ(world.Run(L"LOAD SOUNDFILE /C '" + third + L"' 16000 1 PCM16 WAVE"), L"0");
+    ASSERT_EQ(world.Run(L"UNLOAD SOUNDFILE '" + third + L"'"), L"0");
+    ASSERT_EQ(world.Run(L"LOAD SOUNDFILE /C '" + first + L"' 16000 1 PCM16 WAVE"), L"0");
+    const std::wstring firstName = world.Variable(L"CSF");
+    ASSERT_EQ(world.Run(L"LOAD SOUNDFILE /C '" + second + L"' 8000 2 PCM16 WAVE"), L"0");
+    const std::wstring secondName = world.Variable(L"CSF");
+    ASSERT_NE(firstName, secondName);
+
+    EXPECT_TRUE(RunDialogMacro(L"DebuggerActivate", firstName));
+    EXPECT_EQ(world.Variable(L"CSF"), firstName);
+    EXPECT_EQ(world.Variable(L"CSFH").substr(0, 8), L"16000 1 ") << "rate and channels of first.wav";
+
+    ASSERT_EQ(world.Run(L"@COUNT := LIST SOUNDFILE"), L"0");
+    const std::wstring before = world.Variable(L"@COUNT");
+    EXPECT_TRUE(RunDialogMacro(L"DebuggerLoad", L"", [&] {
+        auto* box = Control<CSPEdit>(L"display_QORDbgAskWnd", 4);
+        auto* okay = Control<QPushButton>(L"display_QORDbgAskWnd", 1);
+        auto* line = box ? qobject_cast<QLineEdit*>(box->GetEditBox()) : nullptr;
+        if (!line || !okay || !okay->isVisible())
+            return false;
+        line->setText(QString::fromStdWString(third));
+        QTest::mouseClick(okay, Qt::LeftButton);
+        return true;
+    }));
+    ASSERT_EQ(world.Run(L"@COUNT := LIST SOUNDFILE"), L"0");
+    EXPECT_EQ(std::stoi(world.Variable(L"@COUNT")), std::stoi(before) + 1) << "third.wav loaded";
+    EXPECT_EQ(world.Variable(L"CSF"), firstName) << "the current sound file stays";
+}
+
+TEST_F(DebuggerScriptWorldTest, PlayKeepsTheCurrentFileAndTellsWhenItCannotPlay)
+{
+    CScratchFolder folder("debugger");
+    ASSERT_TRUE(folder.IsValid());
+    const std::wstring tone = folder.File("tone.wav");
+    const std::wstring other = folder.File("other.wav");
+    ASSERT_EQ(world.Run(L"LOAD SOUNDFILE /C '" + tone + L"' 16000 1 PCM16 WAVE"), L"0");
+    const std::wstring toneName = world.Variable(L"CSF");
+    ASSERT_EQ(world.Run(L"LOAD SOUNDFILE /C '" + other + L"' 16000 1 PCM16 WAVE"), L"0");
+    const std::wstring otherName = world.Variable(L"CSF");
+    // Without a sound device PLAY fails and the message says so; with one it plays.
+    std::wstring message;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* label = Control<CSPStatic>(L"display_QORDbgMsgWnd", 2);
+        auto* ok = Control<QPushButton>(L"display_QORDbgMsgWnd", 1);
+        if (!message.empty() || !label || !ok || !ok->isVisible() || label->GetText().empty())
+            return;
+        message = label->GetText();
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    poll.start(10);
+    EXPECT_TRUE(RunDialogMacro(L"DebuggerPlay", toneName));
+    poll.stop();
+    EXPECT_EQ(world.Variable(L"CSF"), otherName) << "the current sound file stays";
+    if (message.empty())
+        EXPECT_EQ(world.Run(L"SET QORDbgPlay"), L"0") << "no message, so the file plays";
+    else
+        EXPECT_EQ(message.rfind(L"The sound file " + toneName + L" cannot be played: ", 0), 0u) << message;
+
+    // A file that is not loaded is named in the message.
+    message.clear();
+    poll.start(10);
+    EXPECT_TRUE(RunDialogMacro(L"DebuggerPlay", folder.File("none.wav")));
+    poll.stop();
+    EXPECT_EQ(message.rfind(L"The sound file " + folder.File("none.wav") + L" is not loaded", 0), 0u)
+        << message;
+    EXPECT_EQ(world.Variable(L"CSF"), otherName);
 }
 
 } // namespace
