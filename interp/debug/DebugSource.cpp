@@ -206,7 +206,7 @@ void CShellDebug::ShowSource(bool reload)
     WriteSourceSetting(L"showLine", m_shownLine);
     if (!m_frontEnd)
         return;
-    m_frontEnd->RefreshControl(*this, CDebugFrontEnd::kDebugWindow, kSourceControl);
+    m_frontEnd->RedrawControl(*this, CDebugFrontEnd::kDebugWindow, kSourceControl);
     if (reload)
         m_frontEnd->SetWindowTitle(
             *this, FormatW(L"Debug %s  (%s)", path.c_str(), GetDialogVariable(L"strHelp").c_str()));
@@ -286,7 +286,7 @@ void CShellDebug::FillSourceView(int mode, const CCodeItem* code)
         WriteColumn(FindItem<CShellTable>(m_shell, GetDialogVariable(L"iSec")), sections);
         SetDialogVariableInt(L"vSec", selected);
         if (m_frontEnd)
-            m_frontEnd->RefreshControl(*this, CDebugFrontEnd::kDebugWindow, kSectionsControl);
+            m_frontEnd->RedrawControl(*this, CDebugFrontEnd::kDebugWindow, kSectionsControl);
         mode = 3;
     }
     if (mode == 1 || mode == 3) {
@@ -337,7 +337,7 @@ void CShellDebug::FillSourceView(int mode, const CCodeItem* code)
                     m_state == STATE_IN_BREAK && rows > 0 ? WINDOWSTATE_ENABLED : WINDOWSTATE_VISIBLE } });
         SetDialogVariableInt(L"vLab", 0);
         if (m_frontEnd)
-            m_frontEnd->RefreshControl(*this, CDebugFrontEnd::kDebugWindow, kLabelsControl);
+            m_frontEnd->RedrawControl(*this, CDebugFrontEnd::kDebugWindow, kLabelsControl);
         return;
     }
     if (mode != 2)

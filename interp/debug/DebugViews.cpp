@@ -29,18 +29,23 @@ struct SViewRow {
     const wchar_t* title;
     const wchar_t* table; // the debugger object's variable that names the table
     std::array<int, 2> keys; // sort fields; -1: none
+    const wchar_t* selection; // the debugger object's variable of the selected row
+    int control; // the list of the debugger window that shows the table
 };
 
 constexpr std::array<SViewRow, 8> kViews = { {
-    { L"Local Macro Variables", L"iVar", { 0, -1 } },
-    { L"Member Variables", L"iVar", { 0, -1 } },
-    { L"Shell Variables", L"iVar", { 0, -1 } },
-    { L"Global Variables", L"iVar", { 0, -1 } },
-    { L"Shell Items", L"iObj", { 0, 2 } },
-    { L"Loaded Source Codes", L"iPrg", { 0, 1 } },
-    { L"Break Points", L"iBrk", { 0, 2 } },
-    { L"Loaded Soundfiles", L"iSnd", { 0, -1 } },
+    { L"Local Macro Variables", L"iVar", { 0, -1 }, L"vVar", 7 },
+    { L"Member Variables", L"iVar", { 0, -1 }, L"vVar", 7 },
+    { L"Shell Variables", L"iVar", { 0, -1 }, L"vVar", 7 },
+    { L"Global Variables", L"iVar", { 0, -1 }, L"vVar", 7 },
+    { L"Shell Items", L"iObj", { 0, 2 }, L"vObj", 8 },
+    { L"Loaded Source Codes", L"iPrg", { 0, 1 }, L"vPrg", 9 },
+    { L"Break Points", L"iBrk", { 0, 2 }, L"vBrk", 10 },
+    { L"Loaded Soundfiles", L"iSnd", { 0, -1 }, L"vSnd", 11 },
 } };
+
+constexpr int kStackControl = 5;
+constexpr int kViewTitleControl = 6;
 
 // The kind names of the items view, by kind from TABLE.
 constexpr std::array<const wchar_t*, 11> kKindNames = { L"Table", L"File", L"Menu", L"Value", L"SPU",
@@ -236,7 +241,10 @@ int CShellDebug::FillStackView()
     for (const CMacroFrame* frame = m_shell.GetCurrentFrame(); frame; frame = frame->GetPrevious())
         rows.push_back({ FormatW(L"%s (%d)", FrameMacroName(frame).c_str(), frame->GetCurrentLine() + 1) });
     SetDialogVariableInt(L"vStk", 0);
-    return WriteRows(m_shell, GetDialogVariable(L"iStk"), rows);
+    const int count = WriteRows(m_shell, GetDialogVariable(L"iStk"), rows);
+    if (m_frontEnd)
+        m_frontEnd->RedrawControl(*this, CDebugFrontEnd::kDebugWindow, kStackControl);
+    return count;
 }
 
 int CShellDebug::FillView(int view)
@@ -244,8 +252,21 @@ int CShellDebug::FillView(int view)
     const CriticalSectionLock hold(m_lock);
     if (view < 0 || view >= static_cast<int>(kViews.size()))
         return 0;
-    return WriteRows(
+    const int count = WriteRows(
         m_shell, GetDialogVariable(kViews[static_cast<std::size_t>(view)].table), MakeViewRows(view));
+    // The list of the view: a selection that is no row of it becomes 0; the title names the
+    // view and its row count.
+    const SViewRow& row = kViews[static_cast<std::size_t>(view)];
+    const int control = row.control;
+    const wchar_t* selection = row.selection;
+    int selected = 0;
+    if (!EvaluateInteger(GetDialogVariable(selection), selected) || selected < 0 || selected >= count)
+        SetDialogVariableInt(selection, 0);
+    if (m_frontEnd) {
+        m_frontEnd->SetControlText(*this, kViewTitleControl, FormatW(L"%s (%d)", GetViewTitle(view), count));
+        m_frontEnd->RedrawControl(*this, CDebugFrontEnd::kDebugWindow, control);
+    }
+    return count;
 }
 
 } // namespace qor

@@ -93,12 +93,7 @@ void CDialogFrontEnd::ShowTrace(CShellDebug& debug, const std::vector<std::wstri
         if (table->CountEntries(false) == 0)
             return;
     }
-    CSPDialog* dialog
-        = debug.Settings().floatingTrace ? FindDialog(debug, L"jDlg") : FindDialog(debug, L"iDlg");
-    if (dialog) {
-        CShellDialog proxy(dialog);
-        proxy.SetItemState(kTraceControl, 1, 0, 1, nullptr, 0);
-    }
+    RedrawControl(debug, debug.Settings().floatingTrace ? kTraceWindow : kDebugWindow, kTraceControl);
     // The list keeps the lines it has shown.
     const CShellTableLock lock(*table);
     while (table->CountEntries(false) > 0 && table->DeleteEntry(0)) { }
@@ -127,6 +122,24 @@ void CDialogFrontEnd::RefreshControl(CShellDebug& debug, int window, int control
         return;
     CShellDialog proxy(dialog);
     proxy.RefreshItem(controlId);
+}
+
+void CDialogFrontEnd::RedrawControl(CShellDebug& debug, int window, int controlId)
+{
+    CSPDialog* dialog = FindDialog(debug, window == kTraceWindow ? L"jDlg" : L"iDlg");
+    if (!dialog || controlId < 0)
+        return;
+    CShellDialog proxy(dialog);
+    proxy.SetItemState(controlId, 1, 0, 1, nullptr, 0);
+}
+
+void CDialogFrontEnd::SetControlText(CShellDebug& debug, int controlId, const std::wstring& text)
+{
+    CSPDialog* dialog = FindDialog(debug, L"iDlg");
+    if (!dialog || controlId < 0)
+        return;
+    CShellDialog proxy(dialog);
+    proxy.SetItemState(controlId, 1, 0, -1, &text, 0);
 }
 
 void CDialogFrontEnd::SetWindowTitle(CShellDebug& debug, const std::wstring& title)

@@ -24,6 +24,8 @@ public:
     void WaitInBreak(CShellDebug& debug) override;
     int WindowOf(CShellDebug& debug, const void* dialog) override;
     void RefreshControl(CShellDebug& debug, int window, int controlId) override;
+    void RedrawControl(CShellDebug& debug, int window, int controlId) override;
+    void SetControlText(CShellDebug& debug, int controlId, const std::wstring& text) override;
     void SetWindowTitle(CShellDebug& debug, const std::wstring& title) override;
     // Runs of consecutive ids with one state go as one request.
     void SetControlStates(CShellDebug& debug, const std::vector<std::pair<int, int>>& states) override;

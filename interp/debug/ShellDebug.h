@@ -54,6 +54,20 @@ public:
         (void)window;
         (void)controlId;
     }
+    // Shows a control of one of the windows anew from its variable or table.
+    virtual void RedrawControl(CShellDebug& debug, int window, int controlId)
+    {
+        (void)debug;
+        (void)window;
+        (void)controlId;
+    }
+    // Gives a control of the debugger window a new text (the view's title).
+    virtual void SetControlText(CShellDebug& debug, int controlId, const std::wstring& text)
+    {
+        (void)debug;
+        (void)controlId;
+        (void)text;
+    }
     // The title of the debugger window.
     virtual void SetWindowTitle(CShellDebug& debug, const std::wstring& title)
     {

@@ -11,16 +11,19 @@
 #include <fstream>
 #include <sstream>
 
+#include "interp/debug/DebugBreakpoints.h"
 #include "interp/debug/DialogFrontEnd.h"
 #include "interp/debug/ShellDebug.h"
 #include "interp/shell/ShellEnv.h"
 #include "interp/shell/StatementInterpreter.h"
 #include "platform/Text.h"
+#include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/zelgraph/DisplayWorld.h"
 #include "zelgraph/dialog/controls/SPStatic.h"
 #include "zelgraph/dialog/edit/SPEdit.h"
+#include "zelgraph/dialog/edit/ScintillaCtrl.h"
 #include "zelgraph/dialog/list/SPListCtrl.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 
@@ -124,16 +127,25 @@ protected:
         for (const std::wstring& line : kScriptLines)
             script += line + L"\n";
         ASSERT_TRUE(world.Load(script));
+        // The debugger keeps its settings file in the program folder: a folder of the test's
+        // own, so that no breakpoint of another run comes back.
+        ASSERT_TRUE(root.IsValid());
+        CDebugBreakpoints::Instance().RemoveAll();
         // Debug mode as the shell enters it (MSG DEBUG INIT): the DEBUG macro first, then
         // the debugger.
         bool entered = false;
         world.OnShell([&](CShell& shell) {
+            shell.GetEnv()->SetVariable(L"ROOT", root.Path());
             entered = CStatementInterpreter::Instance().EnterDebugMode(shell, false, nullptr, -1)
                 && shell.GetDebugger() != nullptr;
         });
         ASSERT_TRUE(entered);
     }
-    void TearDown() override { SetShellDebuggerFactory(nullptr); }
+    void TearDown() override
+    {
+        SetShellDebuggerFactory(nullptr);
+        CDebugBreakpoints::Instance().RemoveAll();
+    }
 
     // Control id of the window of a display, or null.
     template <class T> T* Control(const wchar_t* display, int id)
@@ -191,6 +203,7 @@ protected:
         return ran;
     }
 
+    CScratchFolder root { "debugger-root" };
     CDisplayWorld world;
 };
 
@@ -445,6 +458,146 @@ TEST_F(DebuggerScriptWorldTest, PlayKeepsTheCurrentFileAndTellsWhenItCannotPlay)
     EXPECT_EQ(message.rfind(L"The sound file " + folder.File("none.wav") + L" is not loaded", 0), 0u)
         << message;
     EXPECT_EQ(world.Variable(L"CSF"), otherName);
+}
+
+// The whole round through the window: held after MSG DEBUG STEP with the current-line arrow on
+// the next statement, a breakpoint put in the source's margin and reached with F5, the trace
+// and the breakpoints view saying so, the sound-file view refusing to unload nothing, and a
+// breakpoint on a comment moved to the next statement when the source is loaded again.
+TEST_F(DebuggerScriptWorldTest, BreakpointFromTheMarginIsReachedListedAndMovedOffAComment)
+{
+    CScratchFolder folder("debugger-e2e");
+    ASSERT_TRUE(folder.IsValid());
+    folder.Write("round.qor",
+        "[MACRO round]\n" // 0
+        "MSG DEBUG STEP\n" // 1
+        "@R1 := 1\n" // 2
+        "// the comment\n" // 3
+        "@R2 := 2\n" // 4
+        "@R3 := 3\n"); // 5
+    const std::wstring path = folder.File("round.qor");
+    ASSERT_EQ(world.Run(L"LOAD SOURCECODE '" + path + L"'"), L"0");
+
+    auto* source = Control<CSPEdit>(L"display_QORDbgWnd", 1);
+    ASSERT_NE(source, nullptr);
+    const int arrow = 1 << kMarkerCurrentLine;
+    const int breakpoint = 1 << kMarkerBreakpoint;
+    const auto global = [&](const wchar_t* name) {
+        CShellEnv& env = *world.Shell().GetEnv();
+        const CriticalSectionLock hold(env.GetLock());
+        return env.GetVariable(name);
+    };
+    const auto cell = [&](const wchar_t* name, int row, int field) {
+        std::wstring text;
+        if (auto* table = FindItem<CShellTable>(world.Shell(), name)) {
+            const CShellTableLock lock(*table);
+            int entry = 0;
+            if (table->MapIndex(entry, row))
+                table->GetText(entry, field, text);
+        }
+        return text;
+    };
+
+    int phase = 0;
+    int firstMarkers = 0;
+    std::vector<std::wstring> stack;
+    std::wstring traceText;
+    std::wstring heldR2;
+    std::wstring heldR3 = L"unset";
+    int secondMarkers = 0;
+    std::vector<std::wstring> breakpointRow;
+    std::wstring viewTitle;
+    std::wstring message;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        switch (phase) {
+        case 0: { // held before "@R1 := 1"
+            if (!Usable(70) || !(source->MarkersOf(2) & arrow))
+                return;
+            firstMarkers = source->MarkersOf(2);
+            stack = Rows(L"QORDbgStk");
+            CScintillaCtrl* editor = source->GetEditor();
+            const int height = static_cast<int>(editor->Send(QsciScintillaBase::SCI_TEXTHEIGHT, 0));
+            const int x = editor->GetMarginWidth(0) + editor->GetMarginWidth(1) + 4;
+            const int y = (5 - editor->GetFirstVisibleLine()) * height + height / 2;
+            QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(x, y));
+            phase = source->MarkersOf(5) & breakpoint ? 1 : 99;
+            if (phase == 1)
+                Click(70);
+            return;
+        }
+        case 1: // held again, before "@R3 := 3"
+            if (!Usable(70) || global(L"R2") != L"2" || !(source->MarkersOf(5) & arrow))
+                return;
+            heldR2 = global(L"R2");
+            heldR3 = global(L"R3");
+            secondMarkers = source->MarkersOf(5);
+            if (auto* trace = Control<CSPEdit>(L"display_QORDbgWnd", 3); trace && trace->GetEditor())
+                traceText = trace->GetEditor()->GetText();
+            Click(56);
+            phase = 2;
+            return;
+        case 2: // the breakpoints view
+            if (!Shown(10) || cell(L"QORDbgBrk", 0, 0).empty())
+                return;
+            breakpointRow = { cell(L"QORDbgBrk", 0, 0), cell(L"QORDbgBrk", 0, 1), cell(L"QORDbgBrk", 0, 2) };
+            if (auto* title = Control<CSPStatic>(L"display_QORDbgWnd", 6))
+                viewTitle = title->GetText();
+            Click(57);
+            phase = 3;
+            return;
+        case 3: // the sound files' view, empty: nothing to unload
+            if (!Shown(11) || !Usable(91))
+                return;
+            Click(91);
+            phase = 4;
+            return;
+        case 4: {
+            auto* label = Control<CSPStatic>(L"display_QORDbgMsgWnd", 2);
+            auto* ok = Control<QPushButton>(L"display_QORDbgMsgWnd", 1);
+            if (!label || !ok || !ok->isVisible() || label->GetText().empty())
+                return;
+            message = label->GetText();
+            QTest::mouseClick(ok, Qt::LeftButton);
+            phase = 5;
+            return;
+        }
+        case 5: // back in the break after the message
+            if (!Usable(70))
+                return;
+            Click(70);
+            phase = 6;
+            return;
+        default:
+            return;
+        }
+    });
+    poll.start(10);
+    world.Run(L"round");
+    poll.stop();
+    ASSERT_GE(phase, 1) << "the debugger window never showed the arrow";
+    ASSERT_NE(phase, 99) << "the margin click put no breakpoint marker";
+    EXPECT_NE(firstMarkers & arrow, 0);
+    ASSERT_FALSE(stack.empty());
+    EXPECT_EQ(stack[0], L"round (3)");
+    ASSERT_GE(phase, 2) << "the breakpoint was not reached";
+    EXPECT_EQ(heldR2, L"2");
+    EXPECT_EQ(heldR3, L"") << "held before the breakpoint's line";
+    EXPECT_EQ(secondMarkers & (arrow | breakpoint), arrow | breakpoint);
+    EXPECT_NE(traceText.find(FormatW(L"BREAK: Breakpoint %s (6)", path.c_str())), std::wstring::npos)
+        << traceText;
+    EXPECT_EQ(breakpointRow, (std::vector<std::wstring> { L"6", L"ON", path }));
+    EXPECT_EQ(viewTitle, L"Break Points (1)");
+    EXPECT_EQ(message, L"No soundfile selected for unloading.");
+    EXPECT_EQ(phase, 6);
+    EXPECT_EQ(world.Variable(L"@R3"), L"3");
+
+    // A breakpoint on the comment moves to the next statement when the source loads again.
+    CDebugBreakpoints::Instance().RemoveAll();
+    CDebugBreakpoints::Instance().Set(path, 3, kBreakpointActive);
+    ASSERT_EQ(world.Run(L"LOAD SOURCECODE '" + path + L"'"), L"0");
+    EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 3), 0u);
+    EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 4), kBreakpointActive);
 }
 
 } // namespace

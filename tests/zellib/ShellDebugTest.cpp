@@ -39,6 +39,7 @@ struct SDebugScript {
     std::vector<std::wstring> asked; // the window operations asked for, in order
     std::vector<std::wstring> titles; // window titles set
     std::vector<int> redrawn; // controls of the debugger window redrawn
+    std::vector<std::wstring> texts; // "id text" of each control text set
     std::vector<std::pair<int, int>> controlStates; // (control id, state) in the order set
 };
 
@@ -61,10 +62,14 @@ public:
     {
         return dialog == &g_debugWindowObject ? kDebugWindow : 0;
     }
-    void RefreshControl(CShellDebug&, int window, int controlId) override
+    void RedrawControl(CShellDebug&, int window, int controlId) override
     {
         if (window == kDebugWindow)
             m_script.redrawn.push_back(controlId);
+    }
+    void SetControlText(CShellDebug&, int controlId, const std::wstring& text) override
+    {
+        m_script.texts.push_back(FormatW(L"%d %s", controlId, text.c_str()));
     }
     void SetWindowTitle(CShellDebug&, const std::wstring& title) override
     {
