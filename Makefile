@@ -57,9 +57,8 @@ asan-quick: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target qor platform_tests zellib_tests zelatom_tests sound_tests
 	cd $(ASAN_BUILD) && $(ASAN_ENV) ctest -j $(JOBS) -R '$(ASAN_QUICK_TESTS)' $(CTEST_ARGS)
 
-# The live-audio example runs beside a dummy JACK server; in the slow sanitizer build it has
-# timed out waiting for its play to end, so it runs in the plain test stage only for now.
-ASAN_REST_SKIP ?= |^example/audio$$
+# Tests left out of asan-rest (a ctest pattern that begins with |); none at present.
+ASAN_REST_SKIP ?=
 asan-rest: deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && $(ASAN_ENV) ctest -j $(JOBS) -E '$(ASAN_QUICK_TESTS)$(ASAN_REST_SKIP)' $(CTEST_ARGS)

@@ -23,8 +23,9 @@ public:
     static constexpr int kMinimumFrames = 128;
     static constexpr int kMinimumTimeoutMs = 2000;
 
-    // input: a recording engine. timeoutMs: how long one device wait may take beyond the
-    // block's own duration before the run ends with EXIT.
+    // input: a recording engine. timeoutMs: how long the device may go without moving a
+    // frame (beyond one block's duration) before the run ends with EXIT; a device that moves
+    // its frames late but goes on is waited for.
     CDeviceWaveEngine(std::unique_ptr<CWaveDevice> device, bool input, int timeoutMs = kMinimumTimeoutMs);
     // Stops a run and ends the thread.
     ~CDeviceWaveEngine() override;

@@ -22,7 +22,8 @@ bool CNullWaveDevice::Open(bool, int channels, double rate, int framesPerBuffer,
 int CNullWaveDevice::Pass(void* in, const void* out, int n, int timeoutMs)
 {
     std::unique_lock hold(m_mutex);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    const std::chrono::milliseconds timeout(timeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + timeout;
     int done = 0;
     const std::size_t frameBytes = static_cast<std::size_t>(m_channels) * m_sampleBytes;
     while (done < n && m_open && !m_aborted) {
@@ -49,6 +50,8 @@ int CNullWaveDevice::Pass(void* in, const void* out, int n, int timeoutMs)
         }
         m_passed += k;
         done += k;
+        // The time-out runs from the last frames that passed.
+        deadline = std::chrono::steady_clock::now() + timeout;
     }
     m_waiting = false;
     return m_open ? done : -1;

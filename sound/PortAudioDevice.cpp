@@ -143,13 +143,25 @@ bool CPortAudioDevice::Open(bool input, int channels, double rate, int framesPer
     return true;
 }
 
-bool CPortAudioDevice::WaitMoved(std::unique_lock<std::mutex>& hold, std::chrono::steady_clock::time_point deadline)
+CPortAudioDevice::SStallTimer CPortAudioDevice::StartTimer(
+    const std::atomic<std::size_t>& moved, int timeoutMs) const
+{
+    const std::chrono::milliseconds timeout(timeoutMs);
+    return { timeout, moved.load(), std::chrono::steady_clock::now() + timeout };
+}
+
+bool CPortAudioDevice::WaitMoved(
+    std::unique_lock<std::mutex>& hold, const std::atomic<std::size_t>& moved, SStallTimer& timer)
 {
     constexpr auto kSlice = std::chrono::milliseconds(5);
     const auto now = std::chrono::steady_clock::now();
-    if (now >= deadline)
+    if (const std::size_t count = moved.load(); count != timer.count) {
+        timer.count = count;
+        timer.deadline = now + timer.timeout;
+    }
+    if (now >= timer.deadline)
         return false;
-    m_moved.wait_until(hold, std::min(deadline, now + kSlice));
+    m_moved.wait_until(hold, std::min(timer.deadline, now + kSlice));
     return true;
 }
 
@@ -182,7 +194,8 @@ int CPortAudioDevice::Write(const void* frames, int n, int timeoutMs)
 {
     if (!m_stream || m_input)
         return -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    // Room appears as the callback takes frames out.
+    SStallTimer timer = StartTimer(m_read, timeoutMs);
     const auto* bytes = static_cast<const std::uint8_t*>(frames);
     const std::size_t total = static_cast<std::size_t>(n) * m_frameBytes;
     const std::size_t size = m_ring.size();
@@ -191,7 +204,7 @@ int CPortAudioDevice::Write(const void* frames, int n, int timeoutMs)
     while (done < total && !m_aborted.load()) {
         const std::size_t room = size - Filled();
         if (room < m_frameBytes) {
-            if (!WaitMoved(hold, deadline))
+            if (!WaitMoved(hold, m_read, timer))
                 break;
             continue;
         }
@@ -210,7 +223,7 @@ int CPortAudioDevice::Read(void* frames, int n, int timeoutMs)
 {
     if (!m_stream || !m_input)
         return -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    SStallTimer timer = StartTimer(m_written, timeoutMs);
     auto* bytes = static_cast<std::uint8_t*>(frames);
     const std::size_t total = static_cast<std::size_t>(n) * m_frameBytes;
     const std::size_t size = m_ring.size();
@@ -219,7 +232,7 @@ int CPortAudioDevice::Read(void* frames, int n, int timeoutMs)
     while (done < total && !m_aborted.load()) {
         const std::size_t filled = Filled();
         if (filled < m_frameBytes) {
-            if (!WaitMoved(hold, deadline))
+            if (!WaitMoved(hold, m_written, timer))
                 break;
             continue;
         }
@@ -238,10 +251,10 @@ bool CPortAudioDevice::Drain(int timeoutMs)
 {
     if (!m_stream || m_input)
         return true;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    SStallTimer timer = StartTimer(m_read, timeoutMs);
     std::unique_lock hold(m_mutex);
     while (Filled() > 0 && !m_aborted.load()) {
-        if (!WaitMoved(hold, deadline))
+        if (!WaitMoved(hold, m_read, timer))
             return false;
     }
     return true;

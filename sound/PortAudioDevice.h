@@ -45,9 +45,21 @@ public:
 
 private:
     friend struct SPortAudioCallback;
-    // Waits for the callback to move frames, until the deadline at the latest. The callback
-    // never takes the lock, so a wake-up may be missed: the wait is cut into short slices.
-    bool WaitMoved(std::unique_lock<std::mutex>& hold, std::chrono::steady_clock::time_point deadline);
+    // The time-out of one Write, Read or Drain. It runs from the last time the callback moved
+    // frames (count: what the side it waits for had moved then), so that a device that moves
+    // its frames late, as the audio thread of a busy machine does, is waited for as long as
+    // it goes on, and only one that stopped ends the wait.
+    struct SStallTimer {
+        std::chrono::milliseconds timeout;
+        std::size_t count;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    SStallTimer StartTimer(const std::atomic<std::size_t>& moved, int timeoutMs) const;
+    // Waits for the callback to move frames (moved: the count it advances); false once the
+    // timer ran out. The callback never takes the lock, so a wake-up may be missed: the wait
+    // is cut into short slices.
+    bool WaitMoved(
+        std::unique_lock<std::mutex>& hold, const std::atomic<std::size_t>& moved, SStallTimer& timer);
     int OnDevice(const void* input, void* output, unsigned long frames);
     std::size_t Filled() const { return m_written.load() - m_read.load(); }
 

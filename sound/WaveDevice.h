@@ -1,6 +1,8 @@
 // One audio device as a wave engine drives it: opened for a direction, channel count, rate,
 // block size and sample kind, then written (playback) or read (recording) block by block.
-// Every wait has a time-out, and Abort from another thread ends any wait at once.
+// Every wait has a time-out, which runs from the last frame the device moved: a device that
+// moves its frames late but goes on is waited for, one that stopped is not. Abort from
+// another thread ends any wait at once.
 #pragma once
 
 #include <condition_variable>
@@ -15,11 +17,12 @@ public:
     virtual ~CWaveDevice() = default;
     // Interleaved frames of channels samples of kind (PCM16, PCM24, PCM32 or FLOAT).
     virtual bool Open(bool input, int channels, double rate, int framesPerBuffer, int kind) = 0;
-    // Frames taken (playback) or delivered (recording); fewer than n when the time-out ran
-    // out or the device was aborted, -1 on a device error.
+    // Frames taken (playback) or delivered (recording); fewer than n when the device moved no
+    // frame for the time-out or was aborted, -1 on a device error.
     virtual int Write(const void* frames, int n, int timeoutMs) = 0;
     virtual int Read(void* frames, int n, int timeoutMs) = 0;
-    // Waits until what was written has played; false when the time-out ran out.
+    // Waits until what was written has played; false when the device moved no frame for the
+    // time-out.
     virtual bool Drain(int timeoutMs) = 0;
     // Ends every wait at once; later waits return at once too, until the next Open.
     virtual void Abort() = 0;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "JackPeer.h"
 #include "JackServer.h"
 #include "platform/Text.h"
 #include "sound/AsioDriverList.h"
@@ -24,6 +25,7 @@ namespace qor {
 namespace {
 
 using test::CJackServer;
+using test::CPeer;
 using test::CScratchFolder;
 
 TEST(AsioDriverTest, BufferSizeChoice)
@@ -77,56 +79,6 @@ TEST(AsioDriverTest, WithoutDriversNothingOpens)
     EXPECT_EQ(list.ReadInput(0, 0, &block, 0), -1);
     EXPECT_EQ(list.WriteOutput(0, 0, nullptr, 0), -1);
 }
-
-// The peer script on its own process, its output read line by line; stopped by its id.
-class CPeer {
-public:
-    explicit CPeer(const std::vector<std::string>& words)
-    {
-        int pipes[2];
-        if (::pipe(pipes) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        ::posix_spawn_file_actions_init(&actions);
-        ::posix_spawn_file_actions_adddup2(&actions, pipes[1], 1);
-        ::posix_spawn_file_actions_addclose(&actions, pipes[0]);
-        std::vector<char*> argv;
-        std::vector<std::string> all { "/usr/bin/python3", QOR_JACK_PEER };
-        all.insert(all.end(), words.begin(), words.end());
-        for (std::string& w : all)
-            argv.push_back(w.data());
-        argv.push_back(nullptr);
-        if (::posix_spawn(&m_pid, "/usr/bin/python3", &actions, nullptr, argv.data(), environ) != 0)
-            m_pid = -1;
-        ::posix_spawn_file_actions_destroy(&actions);
-        ::close(pipes[1]);
-        m_out = ::fdopen(pipes[0], "r");
-    }
-    ~CPeer()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
-        if (m_out)
-            std::fclose(m_out);
-    }
-    std::string Line()
-    {
-        char buffer[256];
-        if (!m_out || !std::fgets(buffer, sizeof buffer, m_out))
-            return {};
-        std::string line(buffer);
-        while (!line.empty() && line.back() == '\n')
-            line.pop_back();
-        return line;
-    }
-
-private:
-    pid_t m_pid = -1;
-    FILE* m_out = nullptr;
-};
 
 struct SReport {
     EngineEvent event;

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/Text.h"
@@ -133,6 +134,26 @@ TEST_F(DeviceWaveEngineTest, AStuckDeviceEndsTheRunAfterItsTimeOut)
     ASSERT_TRUE(engine->OpenItemStream(Request(SOUNDFILE_READ | SAMPLE_PCM16)));
     const std::vector<SEvent> expected = { { EngineEvent::Exit, 0 } };
     EXPECT_EQ(log.WaitForEnd(), expected);
+}
+
+// A busy machine runs the audio thread late: the device still moves every frame, in small
+// steps with pauses, and a block takes longer than the engine's time-out. That is no stuck
+// device: the run plays to the end.
+TEST_F(DeviceWaveEngineTest, ADeviceThatMovesFramesLateIsWaitedFor)
+{
+    Make(512, 1);
+    // Blocks of 256 frames at 8 kHz: one device wait may take 400 ms + 32 ms, each block here
+    // takes 16 steps of 40 ms.
+    auto engine = Engine(false, 400);
+    ASSERT_TRUE(engine->OpenItemStream(Request(SOUNDFILE_READ | SAMPLE_PCM16)));
+    for (int step = 0; step < 32; ++step) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        null->Advance(16);
+    }
+    const std::vector<SEvent> expected
+        = { { EngineEvent::Run, 256 }, { EngineEvent::Run, 512 }, { EngineEvent::Stop, 512 } };
+    EXPECT_EQ(log.WaitForEnd(), expected);
+    EXPECT_EQ(null->GetPassed(), 512);
 }
 
 TEST_F(DeviceWaveEngineTest, RecordFillsTheRangeAndStops)

@@ -9,9 +9,11 @@
 #include <mutex>
 #include <string>
 
+#include "JackPeer.h"
 #include "JackServer.h"
 #include "platform/Text.h"
 #include "sound/DeviceWaveEngine.h"
+#include "sound/PortAudioDevice.h"
 #include "sound/SFIOStream.h"
 #include "sound/SoundFile.h"
 #include "sound/WaveDeviceList.h"
@@ -21,6 +23,7 @@ namespace qor {
 namespace {
 
 using test::CJackServer;
+using test::CPeer;
 using test::CScratchFolder;
 
 struct SReport {
@@ -152,6 +155,47 @@ void CJackRun::Record()
     const SReport end = WaitForEnd();
     EXPECT_EQ(end.event, EngineEvent::Stop);
     EXPECT_EQ(end.frames, 24000);
+}
+
+// PortAudio's index of the JACK device of a direction, or -1.
+int JackDeviceIndex(bool input)
+{
+    for (const SPortAudioEntry& entry : ListPortAudioDevices(input))
+        if (entry.name.rfind(L"JACK", 0) == 0)
+            return entry.index;
+    return -1;
+}
+
+// The audio thread of a busy machine: a peer takes 20 ms over every period of 256 frames
+// (5.3 ms) of a synchronous server, which waits for it, so the device plays at about a
+// quarter of the real rate. The device goes on moving frames, only late: a play whose
+// frames take longer to be heard than the engine's time-out still plays to the end.
+TEST(JackEngineTest, APlayTheDeviceMovesLateEndsWithStop)
+{
+    using namespace std::chrono_literals;
+    CJackServer server(true);
+    ASSERT_TRUE(server.IsReady()) << "jackd did not start";
+    CPeer peer({ "slow", server.Name(), "0.02" });
+    // A server that a loaded machine broke (a client timed out) lets no client in: that is
+    // no fault of the engine.
+    if (peer.Line() != "ready")
+        GTEST_SKIP() << "the peer could not join the JACK server";
+    const int index = JackDeviceIndex(false);
+    ASSERT_GE(index, 0);
+    CJackRun run;
+    run.Make(24000);
+    // Blocks of 12000 frames: the whole play fits the device's ring at once, and the end waits
+    // for all of it to be heard, about 2 s here, against a time-out of 300 ms + one block.
+    auto engine = std::make_unique<CDeviceWaveEngine>(std::make_unique<CPortAudioDevice>(index), false, 300);
+    SEngineRequest request = run.Request(SOUNDFILE_READ | SAMPLE_PCM16, 24000);
+    request.frames = 12000;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(engine->OpenItemStream(std::move(request)));
+    const SReport end = run.WaitForEnd();
+    EXPECT_EQ(end.event, EngineEvent::Stop);
+    EXPECT_EQ(end.frames, 24000);
+    // The device was late indeed: the run outlasted the time-out.
+    EXPECT_GT(std::chrono::steady_clock::now() - start, 550ms);
 }
 
 } // namespace

@@ -8,6 +8,9 @@
   jack_peer.py play SERVER PORT FREQ AMPLITUDE
       Plays a sine into PORT (an input such as "qor:in_1") as soon as it exists, until
       stopped (at most 60 s).
+  jack_peer.py slow SERVER SECONDS
+      Takes SECONDS over every period, until stopped (at most 60 s): a synchronous server,
+      which waits for it, then runs its periods late, as the audio thread of a busy machine.
 Prints "ready" once its own client runs.
 """
 import re
@@ -122,9 +125,28 @@ def play(server, pattern, freq, amplitude):
     return 0
 
 
+def slow(server, seconds):
+    client = jack.Client("qor-slow-peer", servername=server, no_start_server=True)
+
+    @client.set_process_callback
+    def process(frames):
+        time.sleep(seconds)
+
+    stop = threading.Event()
+    signals.signal(signals.SIGTERM, lambda *_: stop.set())
+    client.activate()
+    print("ready", flush=True)
+    stop.wait(60)
+    client.deactivate()
+    client.close()
+    return 0
+
+
 def main(argv):
     if argv[1] == "record":
         return record(argv[2], argv[3], float(argv[4]), argv[5])
+    if argv[1] == "slow":
+        return slow(argv[2], float(argv[3]))
     return play(argv[2], argv[3], float(argv[4]), float(argv[5]))
 
 
