@@ -51,12 +51,6 @@ inline CItemObject* ItemObjectOf(const SIdNode* node)
     return static_cast<CItemObject*>(node->data);
 }
 
-// Gives an item-list node another object (a table replaced in place).
-inline void SetItemObject(SIdNode& node, CItemObject* object)
-{
-    node.data = object;
-}
-
 // The key with which an item's messages name it as their sender: its object's address as the
 // item list holds it.
 inline LPARAM ItemSenderKey(const CItemObject* object)

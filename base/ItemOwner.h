@@ -21,6 +21,10 @@ public:
     // The object of the owner's item of this name and kind (0: any kind), or null. Owner's
     // thread only.
     virtual CItemObject* FindItemObject(std::wstring_view name, int kind) const = 0;
+    // Gives the owner's item node another object (a table replaced in place), so that other
+    // threads never see the node half changed; the caller then lets go of the old object.
+    // Owner's thread only.
+    virtual void ReplaceItemObject(SIdNode& node, CItemObject* object) = 0;
     // The name under which the owner holds the item object, or the empty text. Owner's thread.
     virtual std::wstring GetItemName(const CItemObject* object) const = 0;
     // The owner's next item of the kind after node (null: the first), or null. Owner's thread only.

@@ -80,10 +80,10 @@ public:
         return 0;
     }
     void OnControlEvent(std::uint32_t, long, std::unique_ptr<std::wstring>) override { }
-    CShellItem* FindShellItem(const std::wstring& name, int kind) override
+    CItemRef FindShellItem(const std::wstring& name, int kind) override
     {
         auto it = tables.find(name);
-        return kind == ITEM_TABLE && it != tables.end() ? it->second.get() : nullptr;
+        return CItemRef(kind == ITEM_TABLE && it != tables.end() ? it->second.get() : nullptr);
     }
 
     std::map<std::wstring, std::wstring> variables;

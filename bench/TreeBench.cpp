@@ -60,10 +60,10 @@ public:
         return true;
     }
     int SetShellVariable(const std::wstring&, const std::wstring&) override { return 0; }
-    CShellItem* FindShellItem(const std::wstring& name, int kind) override
+    CItemRef FindShellItem(const std::wstring& name, int kind) override
     {
         auto it = files.find(name);
-        return kind == ITEM_FILE && it != files.end() ? it->second.get() : nullptr;
+        return CItemRef(kind == ITEM_FILE && it != files.end() ? it->second.get() : nullptr);
     }
     void OnControlEvent(std::uint32_t, long, std::unique_ptr<std::wstring>) override { }
 

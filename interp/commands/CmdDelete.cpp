@@ -30,7 +30,7 @@ int CmdDelete(CShell& shell, SCommandCall& call)
             continue;
         }
         if (unprotect) {
-            node->value &= ~ITEM_PROTECTION_BITS;
+            shell.SetItemWord(*node, node->value & ~ITEM_PROTECTION_BITS);
             shell.NoteItemWordChanged(node->value);
         }
         int code = 0;

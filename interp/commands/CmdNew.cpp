@@ -131,7 +131,7 @@ int CmdNew(CShell& shell, SCommandCall& call)
         for (SIdNode* node = shell.GetItems().GetHead(); node; node = node->next) {
             const int itemKind = ItemKindOf(node->value);
             if (itemKind != ITEM_ANY && itemKind != ITEM_NUMBER)
-                node->value |= ITEM_GUARDED;
+                shell.SetItemWord(*node, node->value | ITEM_GUARDED);
         }
     }
     return 0;

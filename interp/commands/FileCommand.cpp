@@ -166,7 +166,7 @@ int Load(SFileCall& c)
         if (!RecordIndex(c, record))
             return c.SoftCode(kBadArgument4);
         int code = 0;
-        if (c.file.LoadBlock(target, record, code))
+        if (c.file.LoadBlock(c.shell, target, record, code))
             return 0;
         if (c.Soft())
             return kWarningBit | kLoadFailed;

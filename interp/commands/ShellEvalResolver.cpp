@@ -131,7 +131,7 @@ int CShellEvalResolver::ReplaceTable(EvalSource source, const qorNumber& value)
     for (SGathered& gathered : m_gathered)
         if (gathered.node == node)
             gathered.node = nullptr;
-    SetItemObject(*node, table.release());
+    m_shell.ReplaceItemObject(*node, table.release());
     old->ReleaseShare();
     return 0;
 }

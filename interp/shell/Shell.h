@@ -341,7 +341,12 @@ public:
     void WriteLog(std::wstring_view text) override;
 
     // --- Items (worker thread) ----------------------------------------------------------
+    // Only the worker thread changes the item list, and it reads the list without a lock;
+    // whatever links, unlinks or rewrites a node (its object or its word) does so under the
+    // item list's lock, which FindItemShared takes for the lookups of other threads. Code
+    // that changes the list directly takes the lock too (ItemListLock).
     CIdNameList& GetItems() { return m_items; }
+    CriticalSection& ItemListLock() const { return m_itemsLock; }
     // For null or "*" a free automatic name of the kind ("%s#%X" from its prefix and
     // counter); otherwise the requested name when no item has it. False when taken.
     bool MakeItemName(const wchar_t* requested, std::wstring& name, int kind) override;
@@ -353,6 +358,8 @@ public:
     SIdNode* AddItem(std::wstring_view name, CItemObject* object, std::uint32_t word) override;
     // Also moves the walk of a release past the node and ends the debugger's watch on it.
     void RemoveItemNode(SIdNode* node) override;
+    // Takes the node out of the list under the item list's lock (nothing else).
+    void UnlinkItem(SIdNode* node);
     // The node of that name when its kind matches (ITEM_ANY: any), else null. Every
     // statement asks, and many scripts hold no item: an empty list costs no call.
     SIdNode* FindItemNode(std::wstring_view name, int kind) const
@@ -360,6 +367,15 @@ public:
         return m_items.IsEmpty() ? nullptr : FindListedItem(name, kind);
     }
     CItemObject* FindItemObject(std::wstring_view name, int kind) const override;
+    // Any thread: a share of the item of that name when its kind matches (ITEM_ANY: any),
+    // taken under the item list's lock, so that the item lives until the reference goes,
+    // whatever the worker thread deletes meanwhile. An empty reference when there is no such
+    // item or its kind is none of the shared (CShellItem) kinds.
+    CItemRef FindItemShared(std::wstring_view name, int kind) const;
+    // Gives an item its new word, or its node another object (a table replaced in place; the
+    // caller releases the old one afterwards), under the item list's lock.
+    void SetItemWord(SIdNode& node, std::uint32_t word);
+    void ReplaceItemObject(SIdNode& node, CItemObject* object) override;
     CSPUnit* FindSpuItem(std::wstring_view name) const override;
     // The next node after node (the first for null) whose kind matches, in creation order.
     SIdNode* NextItemOfKind(SIdNode* node, int kind) const override;
@@ -626,6 +642,8 @@ private:
     bool m_returnCodeZeroStored = false;
     std::uint32_t m_timerStamp;
     CIdNameList m_items;
+    // Held by the worker thread while it changes m_items, and by other threads' lookups.
+    mutable CriticalSection m_itemsLock;
     // No item that a level end could release has a release level above this bound (see
     // ReleaseLevelOf in the release code), so a level end below it walks no items: scripts
     // that hold many items do not pay for them in every statement.

@@ -224,7 +224,7 @@ int CShell::AssignResult(std::wstring_view target, std::wstring_view value)
         } else {
             // The item outlives the statement: a variable now refers to it.
             if (named)
-                named->value &= ~ITEM_LOCAL;
+                SetItemWord(*named, named->value & ~ITEM_LOCAL);
             SetVariable(name, value);
         }
     }

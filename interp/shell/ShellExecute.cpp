@@ -273,7 +273,7 @@ void CShell::LeaveWithValue(const std::wstring* countWord, const std::wstring& v
     // A temporary item made by the macro goes to its caller as a local item.
     if (SIdNode* node = value.empty() ? nullptr : FindItemNode(value, ITEM_ANY)) {
         if ((node->value & ITEM_TEMPORARY) && ItemLevelOf(node->value) > m_depth) {
-            node->value = MakeItemWord(0, m_depth, (node->value & ITEM_HANDOVER_MASK) | ITEM_LOCAL);
+            SetItemWord(*node, MakeItemWord(0, m_depth, (node->value & ITEM_HANDOVER_MASK) | ITEM_LOCAL));
             NoteItemWordChanged(node->value);
         }
     }

@@ -50,7 +50,11 @@ void CShell::PassItemName(int kind)
 
 SIdNode* CShell::AddItem(std::wstring_view name, CItemObject* object, std::uint32_t word)
 {
-    SIdNode* node = m_items.Add(name, object, word);
+    SIdNode* node = nullptr;
+    {
+        const CriticalSectionLock hold(m_itemsLock);
+        node = m_items.Add(name, object, word);
+    }
     if (node)
         NoteItemWordChanged(word);
     return node;
@@ -68,6 +72,32 @@ CItemObject* CShell::FindItemObject(std::wstring_view name, int kind) const
 {
     const SIdNode* node = FindItemNode(name, kind);
     return node ? ItemObjectOf(node) : nullptr;
+}
+
+CItemRef CShell::FindItemShared(std::wstring_view name, int kind) const
+{
+    // The share is added before the lock goes: a release on the worker thread unlinks the
+    // node under the lock first and lets go of the shell's share only after it.
+    const CriticalSectionLock hold(m_itemsLock);
+    return CItemRef(ShellItemCast(FindItemNode(name, kind)));
+}
+
+void CShell::SetItemWord(SIdNode& node, std::uint32_t word)
+{
+    const CriticalSectionLock hold(m_itemsLock);
+    node.value = word;
+}
+
+void CShell::ReplaceItemObject(SIdNode& node, CItemObject* object)
+{
+    const CriticalSectionLock hold(m_itemsLock);
+    node.data = object;
+}
+
+void CShell::UnlinkItem(SIdNode* node)
+{
+    const CriticalSectionLock hold(m_itemsLock);
+    m_items.Remove(node);
 }
 
 CSPUnit* CShell::FindSpuItem(std::wstring_view name) const
@@ -109,7 +139,7 @@ void CShell::ReleaseRemainingItems()
             ItemCast<CShellValue>(node)->GetInput().Detach();
     while (SIdNode* node = NextItemOfKind(nullptr, ITEM_SPU)) {
         const std::unique_ptr<CItemObject> unit(ItemObjectOf(node));
-        m_items.Remove(node);
+        UnlinkItem(node);
     }
     // Waves whose streams nobody else uses go first, so that slaves leave before their
     // masters; each round frees the masters of the one before.
@@ -119,7 +149,7 @@ void CShell::ReleaseRemainingItems()
             SIdNode* next = NextItemOfKind(node, ITEM_WAVE);
             CShellItem* wave = ShellItemCast(node);
             if (!wave || wave->PrepareRelease() == 0) {
-                m_items.Remove(node);
+                UnlinkItem(node);
                 if (wave) {
                     wave->OnShellDeath(this);
                     wave->ReleaseShare();
@@ -136,7 +166,7 @@ void CShell::ReleaseRemainingItems()
         CShellItem* item = ShellItemCast(node);
         CSPDisplay* display = ItemCast<CSPDisplay>(node);
         CItemObject* object = ItemObjectOf(node);
-        m_items.Remove(node);
+        UnlinkItem(node);
         if (item) {
             item->OnShellDeath(this);
             item->ReleaseShare();

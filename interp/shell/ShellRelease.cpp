@@ -36,6 +36,7 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
 {
     const int softBit = soft ? kWarningBit : 0;
     if ((node->value & ITEM_GUARDIAN) && ItemLevelOf(node->value) >= m_depth) {
+        const CriticalSectionLock hold(m_itemsLock);
         for (SIdNode* other = m_items.GetHead(); other; other = other->next) {
             other->value &= ~ITEM_GUARD_BITS;
             NoteItemWordChanged(other->value);
@@ -50,7 +51,7 @@ bool CShell::ReleaseItem(SIdNode* node, bool soft, int* code, SIdNode*& followin
         m_releaseFollowing = nullptr;
     } else {
         // A kind without a row: the shell only forgets the item.
-        m_items.Remove(node);
+        UnlinkItem(node);
     }
     if (result != 0) {
         // Only the protection refusal has a soft variant; a unit that still runs, a wave
@@ -115,7 +116,7 @@ void CShell::RemoveItemNode(SIdNode* node)
         *m_releaseFollowing = node->next;
     if (m_debug)
         m_debug->OnItemReleased(ItemObjectOf(node));
-    m_items.Remove(node);
+    UnlinkItem(node);
 }
 
 void CShell::NoteItemWordChanged(std::uint32_t word)

@@ -132,8 +132,8 @@ public:
 
     // ---- binary data files ---------------------------------------------------------------
     bool ListBlocks(CShellTable& table, int& code);
-    // target is the item's list node (a TABLE item is replaced there).
-    bool LoadBlock(SIdNode* target, int block, int& code);
+    // target is the item's node in the list of host (a TABLE item is replaced there).
+    bool LoadBlock(CItemOwner& host, SIdNode* target, int block, int& code);
     // source null: clear the file (block < 0) or delete the block.
     bool SaveBlocks(SIdNode* source, int block, int kind, int& code);
     int GetLastBlock() const { return m_lastBlock; }

@@ -53,7 +53,7 @@ bool CShellFile::ListBlocks(CShellTable& table, int& code)
     return true;
 }
 
-bool CShellFile::LoadBlock(SIdNode* target, int block, int& code)
+bool CShellFile::LoadBlock(CItemOwner& host, SIdNode* target, int block, int& code)
 {
     if (IsKind(KIND_BINARY)) {
         m_data.Rewind();
@@ -86,7 +86,7 @@ bool CShellFile::LoadBlock(SIdNode* target, int block, int& code)
             code = kDataTruncated;
             return false;
         }
-        SetItemObject(*target, table.release());
+        host.ReplaceItemObject(*target, table.release());
         old->ReleaseShare();
         break;
     }

@@ -133,7 +133,10 @@ public:
     // stored as a generic one). Result 0.
     int SetErrorW(std::wstring_view text, bool replace);
     void RequestStop() { m_bStopRequested.store(true); }
-    // The object of the owning shell's item of that name and kind (0 any), or null.
+    // The object of the owning shell's item of that name and kind (0 any), or null. Only
+    // while the unit is built, on the shell's thread (atoms ask in their preparation): the
+    // shell changes its item list on that thread. An atom that keeps an item beyond its
+    // preparation holds a share of it (zelatom/AtomItems.h).
     CItemObject* FindShellItem(std::wstring_view name, int kind) const;
     // Posts the INFO event with the text to the owning shell.
     bool PostText(std::wstring_view text);

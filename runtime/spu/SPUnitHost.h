@@ -25,7 +25,8 @@ public:
     virtual CShell* GetOwnerShell() = 0;
     // The loaded SPU definition of this name, or null. The caller holds the environment's lock.
     virtual CCodeItem* FindSpuCode(std::wstring_view name) = 0;
-    // The object of the host's item of this name and kind (0: any kind), or null.
+    // The object of the host's item of this name and kind (0: any kind), or null. Host's
+    // thread only (a unit is built there).
     virtual CItemObject* FindItemObject(std::wstring_view name, int kind) const = 0;
     // The unit of the host's SPU item of this name, or null.
     virtual CSPUnit* FindSpuItem(std::wstring_view name) const = 0;

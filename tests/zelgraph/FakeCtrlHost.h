@@ -38,11 +38,10 @@ public:
     {
         events.push_back({ shellMessage, data, text ? *text : std::wstring() });
     }
-    CItemObject* FindShellItem(const std::wstring& name, int kind) override
+    CItemRef FindShellItem(const std::wstring& name, int kind) override
     {
-        (void)kind;
         auto it = items.find(name);
-        return it == items.end() ? nullptr : it->second;
+        return it == items.end() ? CItemRef() : CItemRef(ShellItemCast(it->second, kind));
     }
 
     std::map<std::wstring, std::wstring> variables;

@@ -13,6 +13,7 @@
 
 #include "base/ErrorCode.h"
 #include "base/ShellMessages.h"
+#include "runtime/items/ShellTable.h"
 #include "tests/zelgraph/DisplayTestSupport.h"
 #include "zelgraph/display/DisplayModalScope.h"
 #include "zelgraph/display/SPToolBar.h"
@@ -253,6 +254,27 @@ TEST_F(DisplayFrameTest, RequestsOfMissingPartsAnswerTheirCodes)
     std::int64_t focus = 0;
     SendRequest(world, d, UWM_DISPLAY_GET_DIALOG_FOCUS, {}, [&](SGuiRequest& r) { focus = r.Arg(1).i; });
     EXPECT_EQ(focus, -1);
+}
+
+// ---- shell items -----------------------------------------------------------------------------
+
+TEST_F(DisplayFrameTest, AShellItemFoundThroughTheFrameOutlivesItsDelete)
+{
+    CSPDisplayFrame* d = StartDisplay(world, L"d");
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(world.Run(L"NEW TABLE T"), L"0");
+    CItemRef ref = d->FindShellItem(L"T", ITEM_TABLE);
+    ASSERT_NE(ref.Get(), nullptr);
+    EXPECT_EQ(d->FindShellItem(L"T", ITEM_FILE).Get(), nullptr);
+    EXPECT_EQ(d->FindShellItem(L"d", ITEM_DISPLAY).Get(), nullptr);
+
+    EXPECT_EQ(world.Run(L"DELETE T"), L"0");
+    EXPECT_EQ(d->FindShellItem(L"T", ITEM_TABLE).Get(), nullptr);
+    // The shell's share went with the item; the frame's caller still reads the table.
+    auto* table = static_cast<CShellTable*>(ref.Get());
+    EXPECT_EQ(table->GetShareCount(), 1);
+    const CShellTableLock hold(*table);
+    EXPECT_EQ(table->GetNumEntries(), 0);
 }
 
 // ---- requests that no handler ran ------------------------------------------------------------

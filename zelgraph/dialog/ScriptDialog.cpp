@@ -1004,7 +1004,7 @@ int CScriptDialog::SetShellVariable(const std::wstring& name, const std::wstring
     return m_display.WriteShellVariable(name, value);
 }
 
-CItemObject* CScriptDialog::FindShellItem(const std::wstring& name, int kind)
+CItemRef CScriptDialog::FindShellItem(const std::wstring& name, int kind)
 {
     return m_display.FindShellItem(name, kind);
 }

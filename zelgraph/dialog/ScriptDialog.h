@@ -84,7 +84,7 @@ public:
     // --- CCtrlHost ---------------------------------------------------------------------------
     bool GetShellVariable(const std::wstring& name, std::wstring& value) override;
     int SetShellVariable(const std::wstring& name, const std::wstring& value) override;
-    CItemObject* FindShellItem(const std::wstring& name, int kind) override;
+    CItemRef FindShellItem(const std::wstring& name, int kind) override;
     void OnControlStateChanged() override;
     void OnControlEvent(std::uint32_t shellMessage, long data, std::unique_ptr<std::wstring> text) override;
 

@@ -252,10 +252,10 @@ bool CSPDisplayFrame::ReadShellVariable(const std::wstring& name, std::wstring& 
     return true;
 }
 
-CItemObject* CSPDisplayFrame::FindShellItem(const std::wstring& name, int kind) const
+CItemRef CSPDisplayFrame::FindShellItem(const std::wstring& name, int kind) const
 {
     CriticalSectionLock hold(m_shellLock);
-    return m_pShell ? m_pShell->FindItemObject(name, kind) : nullptr;
+    return m_pShell ? m_pShell->FindItemShared(name, kind) : CItemRef();
 }
 
 int CSPDisplayFrame::WriteShellVariable(const std::wstring& name, const std::wstring& value)

@@ -28,6 +28,7 @@
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/DisplaySettings.h"
+#include "runtime/items/ShellItem.h"
 #include "zelgraph/window/WindowMessage.h"
 
 class QDockWidget;
@@ -40,7 +41,6 @@ namespace qor {
 
 class CGdiDC;
 class CGdiMetafile;
-class CItemObject;
 class CRequestTicket;
 class CScriptDialog;
 class IJoystickSource;
@@ -175,8 +175,9 @@ public:
     // a shell (false, 0).
     bool ReadShellVariable(const std::wstring& name, std::wstring& value);
     int WriteShellVariable(const std::wstring& name, const std::wstring& value);
-    // The shell's item of that name and kind under the shell lock; null without a shell.
-    CItemObject* FindShellItem(const std::wstring& name, int kind) const;
+    // A share of the shell's item of that name and kind (CShell::FindItemShared) under the
+    // shell lock; empty without a shell.
+    CItemRef FindShellItem(const std::wstring& name, int kind) const;
     // The joystick buttons polled every 10 ms while the display has a joystick; JOYSTICKBUTTON
     // goes to the shell when the mask changes.
     bool IsJoystickActive() const { return m_joystickTimer != nullptr; }

@@ -36,7 +36,8 @@ std::vector<int> AddressableEntries(const CShellTable& table)
 ETableRead ReadTableLines(
     CCtrlHost& host, const std::wstring& name, std::vector<std::wstring>& lines, std::vector<bool>* tags)
 {
-    auto* table = static_cast<CShellTable*>(host.FindShellItem(name, ITEM_TABLE));
+    const CItemRef ref = host.FindShellItem(name, ITEM_TABLE);
+    auto* table = static_cast<CShellTable*>(ref.Get());
     if (!table)
         return ETableRead::Missing;
     const CGuiItemLock lock(table);
@@ -56,7 +57,8 @@ ETableRead ReadTableLines(
 
 ETableRead WriteTableTags(CCtrlHost& host, const std::wstring& name, const std::vector<bool>& selected)
 {
-    auto* table = static_cast<CShellTable*>(host.FindShellItem(name, ITEM_TABLE));
+    const CItemRef ref = host.FindShellItem(name, ITEM_TABLE);
+    auto* table = static_cast<CShellTable*>(ref.Get());
     if (!table)
         return ETableRead::Missing;
     const CGuiItemLock lock(table);

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "runtime/display/DialogItemInfo.h"
+#include "runtime/items/ShellItem.h"
 #include "runtime/spu/SPInTarget.h"
 
 class QColor;
@@ -22,7 +23,6 @@ class QPixmap;
 
 namespace qor {
 
-class CItemObject;
 class CSPIn;
 class CSPOut;
 class CWindowMessageEvent;
@@ -37,13 +37,14 @@ public:
     // Writes a shell variable under the display's shell lock; the shell's code, 0 without a
     // shell.
     virtual int SetShellVariable(const std::wstring& name, const std::wstring& value) = 0;
-    // The shell's item of that name and kind (ITEM_*), looked up under the display's shell
-    // lock; null when there is no shell or no such item. The caller locks the item before it
-    // reads it.
-    virtual CItemObject* FindShellItem(const std::wstring& name, int kind)
+    // A share of the shell's item of that name and kind (one of the shared kinds, ITEM_TABLE
+    // or ITEM_FILE), looked up under the display's shell lock; empty when there is no shell or
+    // no such item. The share keeps the item while the caller holds it, whatever the shell
+    // deletes meanwhile; the caller locks the item before it reads it.
+    virtual CItemRef FindShellItem(const std::wstring& name, int kind)
     {
         (void)name, (void)kind;
-        return nullptr;
+        return CItemRef();
     }
     // A control reports a user action: shellMessage is the shell event to raise (UWM_SHELL_
     // UPDATE, COMMAND, VALUE), data the control id, or text (then data is 0) an event text

@@ -46,8 +46,7 @@ bool Hold(CCtrlHost& host, const std::wstring& name, std::unique_ptr<CSPEdit::SH
     held.reset();
     if (name.empty())
         return true;
-    // The shell waits for the transfer, so the item found stays until the share is added.
-    CItemRef ref(ShellItemCast(host.FindShellItem(name, ITEM_TABLE), ITEM_TABLE));
+    CItemRef ref = host.FindShellItem(name, ITEM_TABLE);
     if (!ref.Get())
         return true;
     auto h = std::make_unique<CSPEdit::SHeldTable>();

@@ -66,7 +66,7 @@ int CSPListCtrl::GetClassOrdinal() const
 CItemRef CSPListCtrl::FindTable(const std::wstring& name)
 {
     // A share keeps the table while the list uses it.
-    return CItemRef(static_cast<CShellTable*>(Host().FindShellItem(name, ITEM_TABLE)));
+    return Host().FindShellItem(name, ITEM_TABLE);
 }
 
 bool CSPListCtrl::BindTable()

@@ -47,7 +47,8 @@ bool CSPTreeCtrl::AcquireItems()
     if (!IsBound() || m_strFileName.empty())
         return !m_bTableMode;
     if (m_bTableMode) {
-        m_pTable = static_cast<CShellTable*>(Host().FindShellItem(GetVariable(), ITEM_TABLE));
+        m_tableRef = Host().FindShellItem(GetVariable(), ITEM_TABLE);
+        m_pTable = static_cast<CShellTable*>(m_tableRef.Get());
         if (m_pTable) {
             // The table is written by Get while its shell may be running: it is taken as the
             // file item is.
@@ -61,10 +62,13 @@ bool CSPTreeCtrl::AcquireItems()
         m_strValue.clear();
         ReadVariable(m_strValue);
     }
-    m_pFile = static_cast<CShellFile*>(Host().FindShellItem(m_strFileName, ITEM_FILE));
+    m_fileRef = Host().FindShellItem(m_strFileName, ITEM_FILE);
+    m_pFile = static_cast<CShellFile*>(m_fileRef.Get());
     // A FILE item of another kind has no document: it is no file item for the tree.
-    if (m_pFile && !m_pFile->IsKind(CShellFile::KIND_XML))
+    if (m_pFile && !m_pFile->IsKind(CShellFile::KIND_XML)) {
         m_pFile = nullptr;
+        m_fileRef = CItemRef();
+    }
     if (m_pFile) {
         m_fileLock.emplace(m_pFile);
         if (!*m_fileLock) {
@@ -85,6 +89,9 @@ void CSPTreeCtrl::ReleaseItems()
     m_tableLock.reset();
     m_pFile = nullptr;
     m_pTable = nullptr;
+    // The shares go after the locks, so that no lock outlives its item.
+    m_fileRef = CItemRef();
+    m_tableRef = CItemRef();
 }
 
 // ---- Put and Get ----------------------------------------------------------------------------

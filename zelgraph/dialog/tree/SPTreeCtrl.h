@@ -128,7 +128,10 @@ private:
     bool m_bTableMode;
     bool m_bExpandAll;
     bool m_bKeepExpand;
-    // Held for one transfer.
+    // Held for one transfer: the shares keep the items that the pointers name, and the locks
+    // go before them.
+    CItemRef m_tableRef;
+    CItemRef m_fileRef;
     CShellTable* m_pTable = nullptr;
     CShellFile* m_pFile = nullptr;
     std::optional<CGuiItemLock> m_tableLock;

@@ -27,7 +27,8 @@ void CSPTreeCtrl::RetryExpandWrites()
         m_retryTimer.stop();
         return;
     }
-    auto* file = static_cast<CShellFile*>(Host().FindShellItem(m_strFileName, ITEM_FILE));
+    const CItemRef ref = Host().FindShellItem(m_strFileName, ITEM_FILE);
+    auto* file = static_cast<CShellFile*>(ref.Get());
     if (!file || !file->IsKind(CShellFile::KIND_XML)) {
         // The document is gone, and with it the elements the writes were for.
         m_pendingExpand.clear();
