@@ -411,7 +411,13 @@ TEST_F(DebuggerScriptWorldTest, ActivateMakesAFileCurrentAndLoadKeepsTheCurrentO
         auto* line = box ? qobject_cast<QLineEdit*>(box->GetEditBox()) : nullptr;
         if (!line || !okay || !okay->isVisible())
             return false;
-        line->setText(QString::fromStdWString(third));
+        // Typed, then pressed on a later turn once the text has stayed (the window's first
+        // write of its variables may still be on its way when the window shows).
+        const QString path = QString::fromStdWString(third);
+        if (line->text() != path) {
+            line->setText(path);
+            return false;
+        }
         QTest::mouseClick(okay, Qt::LeftButton);
         return true;
     }));
@@ -499,6 +505,7 @@ TEST_F(DebuggerScriptWorldTest, BreakpointFromTheMarginIsReachedListedAndMovedOf
     };
 
     int phase = 0;
+    int ticks = 0;
     int firstMarkers = 0;
     std::vector<std::wstring> stack;
     std::wstring traceText;
@@ -532,8 +539,13 @@ TEST_F(DebuggerScriptWorldTest, BreakpointFromTheMarginIsReachedListedAndMovedOf
             heldR2 = global(L"R2");
             heldR3 = global(L"R3");
             secondMarkers = source->MarkersOf(5);
+            phase = 10;
+            return;
+        case 10: // the trace is flushed after the window's controls were enabled
             if (auto* trace = Control<CSPEdit>(L"display_QORDbgWnd", 3); trace && trace->GetEditor())
                 traceText = trace->GetEditor()->GetText();
+            if (traceText.find(L"BREAK: Breakpoint") == std::wstring::npos && ++ticks < 300)
+                return;
             Click(56);
             phase = 2;
             return;
