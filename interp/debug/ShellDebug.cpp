@@ -450,6 +450,9 @@ bool CShellDebug::RunDialogMacro(std::wstring_view macro, const std::wstring* ar
     const std::wstring result = m_shell.GetVariable(L"RESULT");
     const std::wstring rc = m_shell.GetVariable(L"RC");
     const std::wstring emsg = m_shell.GetVariable(L"EMSG");
+    // The events queued for the script wait until the dialog macro is done: a sub-dialog
+    // waiting for its own window's answer would take them out of the queue and drop them.
+    const std::vector<std::wstring> scriptEvents = m_shell.TakeQueuedEventTexts();
     auto frame = std::make_unique<CMacroFrame>(code, instance, nullptr);
     frame->SetStatementIndex(statement);
     m_shell.SetDepth(m_shell.GetDepth() + 1);
@@ -459,6 +462,7 @@ bool CShellDebug::RunDialogMacro(std::wstring_view macro, const std::wstring* ar
     if (argument)
         m_shell.SetVariable(L"#ARGV", *argument);
     m_shell.RunUntilReturn();
+    m_shell.PutBackQueuedEventTexts(scriptEvents);
     // Through the shell, which then knows that RC and EMSG may no longer say success.
     m_shell.SetVariable(L"RESULT", result);
     m_shell.SetVariable(L"RC", rc);

@@ -145,6 +145,10 @@ public:
     // Appends a text to the event queue (the interpreter's INTERPRET texts).
     void QueueEventText(std::wstring_view text);
     int GetQueuedEventCount() const { return m_events.GetCount(); }
+    // Takes every queued event text out of the queue, oldest first.
+    std::vector<std::wstring> TakeQueuedEventTexts();
+    // Puts texts taken out before back in front of those queued since, oldest first.
+    void PutBackQueuedEventTexts(const std::vector<std::wstring>& texts);
     // The state change of MSG LOOP (1, 2) and of EXIT 0 (3); the worker thread changes its
     // state without the shell lock.
     void SetState(int state) { m_state.store(state); }

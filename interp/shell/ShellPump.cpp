@@ -199,6 +199,27 @@ void CShell::QueueEventText(std::wstring_view text)
     m_events.Add(copy.c_str(), nullptr, 0);
 }
 
+std::vector<std::wstring> CShell::TakeQueuedEventTexts()
+{
+    std::vector<std::wstring> texts;
+    while (SIdNode* oldest = m_events.GetHead()) {
+        texts.emplace_back(oldest->Name());
+        m_events.Remove(oldest);
+    }
+    return texts;
+}
+
+void CShell::PutBackQueuedEventTexts(const std::vector<std::wstring>& texts)
+{
+    if (texts.empty())
+        return;
+    const std::vector<std::wstring> later = TakeQueuedEventTexts();
+    for (const std::wstring& text : texts)
+        QueueEventText(text);
+    for (const std::wstring& text : later)
+        QueueEventText(text);
+}
+
 void CShell::RemoveQueuedText(std::wstring_view text)
 {
     SIdNode* node = m_events.GetHead();

@@ -166,7 +166,11 @@ constexpr const char* kSource = "[MACRO main]\n" // 1
                                 "public_Probe:\n" // 36
                                 "#loc := 1\n" // 37
                                 "#more := 2\n" // 38
-                                "EXIT\n"; // 39
+                                "EXIT\n" // 39
+                                "public_TakeEvent:\n" // 40
+                                "MSG LOOP /N\n" // 41
+                                "@TAKEN := SET '$#MSG'\n" // 42
+                                "EXIT\n"; // 43
 
 class ShellDebugTest : public ::testing::Test {
 protected:
@@ -1033,7 +1037,7 @@ TEST_F(ShellDebugSourceViewTest, TheBreakListsTheSourceWithItsTablesAndLines)
     ASSERT_EQ(script.breaks, (std::vector<std::wstring> { L"SUB:12" }));
 
     const std::vector<std::wstring> listing = Column(L"src");
-    ASSERT_EQ(listing.size(), 39u) << "one row per line of the source";
+    ASSERT_EQ(listing.size(), 43u) << "one row per line of the source";
     EXPECT_EQ(listing[0], L"[MACRO main]");
     EXPECT_EQ(listing[11], L"#x := 1");
     EXPECT_TRUE(Tagged(L"src", 11)) << "active breakpoint";
@@ -1042,16 +1046,16 @@ TEST_F(ShellDebugSourceViewTest, TheBreakListsTheSourceWithItsTablesAndLines)
 
     // The breakpoint table holds each line's state, the line-number table its 1-based number.
     const std::vector<std::wstring> marks = Column(L"bps");
-    ASSERT_EQ(marks.size(), 39u);
+    ASSERT_EQ(marks.size(), 43u);
     EXPECT_EQ(marks[11], L"196608");
     EXPECT_EQ(marks[13], L"131072");
     EXPECT_EQ(marks[0], L"0");
-    EXPECT_EQ(marks[38], L"0");
+    EXPECT_EQ(marks[42], L"0");
     const std::vector<std::wstring> numbers = Column(L"nums");
-    ASSERT_EQ(numbers.size(), 39u);
+    ASSERT_EQ(numbers.size(), 43u);
     EXPECT_EQ(numbers[0], L"1");
     EXPECT_EQ(numbers[11], L"12");
-    EXPECT_EQ(numbers[38], L"39");
+    EXPECT_EQ(numbers[42], L"43");
 
     // The editor's rows: the shown line and the current statement's line, 0-based and tagged.
     EXPECT_EQ(Setting(kShowLineRow), (std::pair<std::wstring, bool> { L"11", true }));
@@ -1099,7 +1103,7 @@ TEST_F(ShellDebugSourceViewTest, SectionsAndLabelsFollowTheWindowsSelection)
     // The class's header is line 15, its member labels follow (sorted, any case).
     const wchar_t* const memberLabels[] = { L"public_DebuggerActivate", L"public_DebuggerLoad",
         L"public_DebuggerMessage", L"public_DebuggerPlay", L"public_DlgItem", L"public_DlgVariable",
-        L"public_Probe" };
+        L"public_Probe", L"public_TakeEvent" };
     ASSERT_EQ(labels.size(), std::size(memberLabels));
     for (std::size_t i = 0; i < labels.size(); ++i)
         EXPECT_TRUE(EqualNoCase(labels[i], memberLabels[i])) << i;
@@ -1241,6 +1245,19 @@ TEST_F(ShellDebugSourceViewTest, ShowingTheSelectedBreakpointsSource)
     RunMain();
     EXPECT_EQ(lines, (std::vector<int> { 3, 3 }));
     EXPECT_EQ(world.Var(L"@MESSAGES"), L"The selected breakpoint resides in a file that cannot be loaded.|");
+}
+
+TEST_F(ShellDebugTest, TheScriptsQueuedEventsWaitForTheDialogMacro)
+{
+    // Events that reached the script while it was held stay queued for it; a dialog macro
+    // sees only what arrives while it runs.
+    world.Run(L"NEW INSTANCE iDebugObject DebugUI");
+    world.shell->QueueEventText(L"VALUE v TIMER 1");
+    world.shell->QueueEventText(L"VALUE v TIMER 2");
+    ASSERT_TRUE(debug->RunDialogMacro(L"TakeEvent", nullptr));
+    EXPECT_EQ(world.Var(L"@TAKEN"), L"");
+    EXPECT_EQ(world.shell->TakeQueuedEventTexts(),
+        (std::vector<std::wstring> { L"VALUE v TIMER 1", L"VALUE v TIMER 2" }));
 }
 
 } // namespace
