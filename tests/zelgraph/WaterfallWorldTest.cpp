@@ -9,6 +9,7 @@
 
 #include <QEvent>
 #include <QImage>
+#include <QTest>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -245,6 +246,9 @@ TEST_F(WaterfallWorldTest, ATransferDrawsThePaneStraightAndTheStackCoversIt)
     for (int run = 0; run < 2; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run);
         std::vector<unsigned> modes;
+        // Paints still owed to the window's showing or to the previous run are not this run's.
+        graph->window()->update();
+        QTest::qWait(100);
         {
             CPaintModes log(pane);
             ASSERT_EQ(world.Run(L"s RUN 100"), L"0");
