@@ -72,13 +72,41 @@ bool CollectSymbols(std::span<const tARGV_EX> options, CIdList& symbols)
     return true;
 }
 
-// The shell's debugger moves breakpoints off lines without code in the sources at name (all
-// sources without one) and lets its source view follow.
-void TellDebugger(CShell& shell, bool unloading, const std::wstring* name)
-{
-    if (CShellDebugHooks* debug = shell.GetDebugger())
-        debug->UpdateBreakpointTable(unloading, name);
-}
+// What the shell's debugger hears of loaded and unloaded sources: it moves breakpoints off
+// lines without code in the sources of a name (all sources without one) and lets its source
+// view follow. It takes its own lock and then the environment's, so it is told only once the
+// command has released the environment's lock: declared before that lock, it speaks last.
+class CDebuggerNews {
+public:
+    explicit CDebuggerNews(CShell& shell)
+        : m_shell(shell)
+    {
+    }
+    ~CDebuggerNews()
+    {
+        CShellDebugHooks* debug = m_shell.GetDebugger();
+        if (!debug)
+            return;
+        for (const SNews& news : m_news)
+            debug->UpdateBreakpointTable(news.unloading, news.all ? nullptr : &news.name);
+    }
+    CDebuggerNews(const CDebuggerNews&) = delete;
+    CDebuggerNews& operator=(const CDebuggerNews&) = delete;
+    void Add(bool unloading, const std::wstring* name)
+    {
+        if (m_shell.GetDebugger())
+            m_news.push_back({ unloading, name == nullptr, name ? *name : std::wstring() });
+    }
+
+private:
+    struct SNews {
+        bool unloading;
+        bool all;
+        std::wstring name;
+    };
+    CShell& m_shell;
+    std::vector<SNews> m_news;
+};
 
 int LoadSourceCode(CShell& shell, SCommandCall& call)
 {
@@ -86,6 +114,7 @@ int LoadSourceCode(CShell& shell, SCommandCall& call)
     const bool log = !HasOption(call.optv, L"nN");
     CShell* owner = HasOption(call.optv, L"zZ") ? nullptr : &shell;
     CShellEnv& env = *shell.GetEnv();
+    CDebuggerNews news(shell);
     CriticalSectionLock hold(env.GetLock());
 
     if (HasOption(call.optv, L"mM")) {
@@ -109,13 +138,13 @@ int LoadSourceCode(CShell& shell, SCommandCall& call)
             loaded = LoadSourceCodeFromTable(TableSourceTexts(*table), macros, spus, &symbols, poster, owner);
             // Code from a table item is loaded under this name.
             const std::wstring record = L"*";
-            TellDebugger(shell, false, &record);
+            news.Add(false, &record);
         } else if (skipLoaded && SourceFileList().Find(name)) {
             loaded = true;
         } else {
             // Also a failed load may have replaced or kept part of the source.
             loaded = env.LoadSourceFile(name, &symbols, log, owner);
-            TellDebugger(shell, false, &name);
+            news.Add(false, &name);
         }
         // What loaded before the failing source stays loaded.
         if (!loaded)
@@ -153,10 +182,11 @@ int UnloadSourceCode(CShell& shell, SCommandCall& call)
 {
     const bool log = !HasOption(call.optv, L"nN");
     CShellEnv& env = *shell.GetEnv();
+    CDebuggerNews news(shell);
     CriticalSectionLock hold(env.GetLock());
     if (HasOption(call.optv, L"uU")) {
         UnloadUnusedSources(shell, env, HasOption(call.optv, L"oO"), log);
-        TellDebugger(shell, true, nullptr);
+        news.Add(true, nullptr);
         return 0;
     }
     const int mode = HasOption(call.optv, L"fF") ? 1 : 0;
@@ -168,7 +198,7 @@ int UnloadSourceCode(CShell& shell, SCommandCall& call)
             failed = true;
         // A failed unload may still have taken some of the source's sections.
         if (!name.empty())
-            TellDebugger(shell, true, &name);
+            news.Add(true, &name);
     }
     return failed ? Soft(kCannotUnloadSource, HasOption(call.optv, L"sS?")) : 0;
 }

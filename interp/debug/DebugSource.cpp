@@ -370,6 +370,16 @@ void CShellDebug::FillSourceView(int mode, const CCodeItem* code)
 bool CShellDebug::UpdateBreakpointTable(bool unloading, const std::wstring* path)
 {
     const CriticalSectionLock hold(m_lock);
+    // A LOAD or UNLOAD of the shown source's path replaces or removes its object, also when a
+    // new object comes to lie where the old one was.
+    if (m_shownSource && (path ? EqualNoCase(*path, m_shownPath) : unloading))
+        m_shownSource = nullptr;
+    return RebuildBreakpointTables(unloading, path);
+}
+
+bool CShellDebug::RebuildBreakpointTables(bool unloading, const std::wstring* path)
+{
+    const CriticalSectionLock hold(m_lock);
     bool moved = false;
     bool shownUpdated = false;
     {
@@ -408,7 +418,7 @@ void CShellDebug::RefreshBreakpoints(int line)
 {
     if (const CSourceFile* source = GetShownSource()) {
         const std::wstring path = source->GetName();
-        UpdateBreakpointTable(false, &path);
+        RebuildBreakpointTables(false, &path);
     }
     if (line >= 0)
         m_shownLine = line;

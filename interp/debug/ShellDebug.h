@@ -247,6 +247,8 @@ public:
     // states unless unloading. A shown source that is no longer loaded is no longer shown.
     // True when a breakpoint moved.
     bool UpdateBreakpointTable(bool unloading, const std::wstring* path) override;
+    // The same without forgetting the shown source (the breakpoints changed, not the sources).
+    bool RebuildBreakpointTables(bool unloading, const std::wstring* path);
     // The shown source while it is loaded, else null; the shown 0-based line.
     const CSourceFile* GetShownSource() const;
     int GetShownLine() const { return m_shownLine; }
