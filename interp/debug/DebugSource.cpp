@@ -52,13 +52,6 @@ std::vector<std::wstring> SourceLines(const CSourceFile& source)
     return lines;
 }
 
-// Empties a table of the script (every entry, tagged or not).
-void EmptyTable(CShellTable& table)
-{
-    table.TagEntries(-1);
-    while (table.CountEntries(false) > 0 && table.DeleteEntry(0)) { }
-}
-
 // Replaces a table's entries with one entry per text (field 0); the entries written.
 int WriteColumn(CShellTable* table, const std::vector<std::wstring>& texts)
 {
@@ -485,6 +478,12 @@ bool CShellDebug::RunSourceCommand(int id)
     ShowCodeItem(code, line);
     FillSourceView(0, code);
     return true;
+}
+
+void EmptyTable(CShellTable& table)
+{
+    table.TagEntries(-1);
+    while (table.CountEntries(false) > 0 && table.DeleteEntry(0)) { }
 }
 
 } // namespace qor

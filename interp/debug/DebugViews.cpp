@@ -218,7 +218,7 @@ int WriteRows(CShell& shell, const std::wstring& tableName, const std::vector<Ro
         return 0;
     CShellTable& table = *item;
     const CShellTableLock lock(table);
-    table.TagEntries(-1);
+    EmptyTable(table);
     for (std::size_t r = 0; r < rows.size(); ++r) {
         int entry = 0;
         if (!table.AppendEntries(&entry, 1))

@@ -53,7 +53,7 @@ bool CDialogFrontEnd::Open(CShellDebug& debug)
     display.SetDialogState(0, DIALOGSTATE_ENABLED);
     if (CShellTable* table = TraceTable(debug)) {
         const CShellTableLock lock(*table);
-        while (table->CountEntries(false) > 0 && table->DeleteEntry(0)) { }
+        EmptyTable(*table);
         int entry = 0;
         if (table->AppendEntries(&entry, 1))
             table->SetCell(entry, 0, L"QOR Debug mode started!");
@@ -96,7 +96,7 @@ void CDialogFrontEnd::ShowTrace(CShellDebug& debug, const std::vector<std::wstri
     RedrawControl(debug, debug.Settings().floatingTrace ? kTraceWindow : kDebugWindow, kTraceControl);
     // The list keeps the lines it has shown.
     const CShellTableLock lock(*table);
-    while (table->CountEntries(false) > 0 && table->DeleteEntry(0)) { }
+    EmptyTable(*table);
 }
 
 void CDialogFrontEnd::WaitInBreak(CShellDebug& debug)

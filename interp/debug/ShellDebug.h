@@ -26,6 +26,7 @@ class CMacroCode;
 class CMacroFrame;
 class CShell;
 class CShellDebug;
+class CShellTable;
 class CSourceFile;
 
 // The debugger's window side.
@@ -372,6 +373,10 @@ private:
 // A source line as the source view lists it: tabs outside single-quoted text become blanks
 // up to the next multiple of 4 columns.
 std::wstring ExpandSourceTabs(std::wstring_view line);
+
+// Deletes every entry of a table of the debugger's script objects, tagged or not; the caller
+// holds the table's lock.
+void EmptyTable(CShellTable& table);
 
 // Installs the factory that gives every shell entering debug mode a CShellDebug with the
 // front end that makeFrontEnd returns (may return null: the debugger then cannot open).

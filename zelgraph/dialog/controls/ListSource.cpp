@@ -33,8 +33,11 @@ std::vector<int> AddressableEntries(const CShellTable& table)
 
 } // namespace
 
-ETableRead ReadTableLines(
-    CCtrlHost& host, const std::wstring& name, std::vector<std::wstring>& lines, std::vector<bool>* tags)
+namespace {
+
+// Runs use on the table of that name while the GUI holds its lock; the share keeps the
+// table alive should the shell delete it meanwhile.
+template <class Use> ETableRead WithLockedTable(CCtrlHost& host, const std::wstring& name, Use&& use)
 {
     const CItemRef ref = host.FindShellItem(name, ITEM_TABLE);
     auto* table = static_cast<CShellTable*>(ref.Get());
@@ -43,32 +46,36 @@ ETableRead ReadTableLines(
     const CGuiItemLock lock(table);
     if (!lock)
         return ETableRead::Locked;
-    const std::vector<int> entries = AddressableEntries(*table);
-    lines.assign(entries.size(), std::wstring());
-    if (tags)
-        tags->assign(entries.size(), false);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        table->FormatEntry(entries[i], lines[i]);
-        if (tags)
-            (*tags)[i] = table->IsTagged(entries[i]);
-    }
+    use(*table);
     return ETableRead::Read;
+}
+
+} // namespace
+
+ETableRead ReadTableLines(
+    CCtrlHost& host, const std::wstring& name, std::vector<std::wstring>& lines, std::vector<bool>* tags)
+{
+    return WithLockedTable(host, name, [&](CShellTable& table) {
+        const std::vector<int> entries = AddressableEntries(table);
+        lines.assign(entries.size(), std::wstring());
+        if (tags)
+            tags->assign(entries.size(), false);
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            table.FormatEntry(entries[i], lines[i]);
+            if (tags)
+                (*tags)[i] = table.IsTagged(entries[i]);
+        }
+    });
 }
 
 ETableRead WriteTableTags(CCtrlHost& host, const std::wstring& name, const std::vector<bool>& selected)
 {
-    const CItemRef ref = host.FindShellItem(name, ITEM_TABLE);
-    auto* table = static_cast<CShellTable*>(ref.Get());
-    if (!table)
-        return ETableRead::Missing;
-    const CGuiItemLock lock(table);
-    if (!lock)
-        return ETableRead::Locked;
-    // The entries are listed first: untagging one changes what a ranged table addresses.
-    const std::vector<int> entries = AddressableEntries(*table);
-    for (std::size_t i = 0; i < entries.size(); ++i)
-        table->SetTag(entries[i], i < selected.size() && selected[i] ? 1 : 0);
-    return ETableRead::Read;
+    return WithLockedTable(host, name, [&](CShellTable& table) {
+        // The entries are listed first: untagging one changes what a ranged table addresses.
+        const std::vector<int> entries = AddressableEntries(table);
+        for (std::size_t i = 0; i < entries.size(); ++i)
+            table.SetTag(entries[i], i < selected.size() && selected[i] ? 1 : 0);
+    });
 }
 
 } // namespace qor

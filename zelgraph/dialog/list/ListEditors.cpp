@@ -15,6 +15,19 @@ namespace qor {
 
 namespace {
 
+// The report of an ended edit: its cell, the text unless it was cancelled, and the end code
+// by how it ended (Shift+Tab counts before Tab).
+SListEditEnd MakeListEditEnd(int row, int column, bool cancelled, const QString& text, bool backTab, bool tab)
+{
+    SListEditEnd end;
+    end.nRow = row;
+    end.nColumn = column;
+    if (!cancelled)
+        end.text = text.toStdWString();
+    end.nEndCode = backTab ? LISTEDIT_END_BACKTAB : tab ? LISTEDIT_END_TAB : LISTEDIT_END_OTHER;
+    return end;
+}
+
 constexpr int kReportedKeys = 0x1F0;
 constexpr int kReportPlain = 0x010;
 constexpr int kReportFunction = 0x020;
@@ -116,12 +129,8 @@ void CInPlaceEdit::Finish()
     if (m_bFinished)
         return;
     m_bFinished = true;
-    SListEditEnd end;
-    end.nRow = m_nRow;
-    end.nColumn = m_nColumn;
-    if (!m_bCancelled)
-        end.text = toPlainText().toStdWString();
-    end.nEndCode = ListEditEndCode(m_bBackTab, m_bTab);
+    const SListEditEnd end
+        = MakeListEditEnd(m_nRow, m_nColumn, m_bCancelled, toPlainText(), m_bBackTab, m_bTab);
     hide();
     m_host.OnEndLabelEdit(end);
     deleteLater();
@@ -201,12 +210,8 @@ void CComboBoxExt::Finish()
     if (m_bFinished)
         return;
     m_bFinished = true;
-    SListEditEnd end;
-    end.nRow = m_nRow;
-    end.nColumn = m_nColumn;
-    if (!m_bCancelled)
-        end.text = currentText().toStdWString();
-    end.nEndCode = ListEditEndCode(m_bBackTab, m_bTab);
+    const SListEditEnd end
+        = MakeListEditEnd(m_nRow, m_nColumn, m_bCancelled, currentText(), m_bBackTab, m_bTab);
     hidePopup();
     hide();
     m_host.OnEndLabelEdit(end);

@@ -50,12 +50,6 @@ public:
 // lock keys, 0x100 chords with Ctrl or Alt); none when the key is not reported.
 std::optional<int> EditorKeyReport(int options, int vk, Qt::KeyboardModifiers modifiers);
 
-// The end code of an edit by how it ended; Shift+Tab counts before Tab.
-inline int ListEditEndCode(bool backTab, bool tab)
-{
-    return backTab ? LISTEDIT_END_BACKTAB : tab ? LISTEDIT_END_TAB : LISTEDIT_END_OTHER;
-}
-
 class CInPlaceEdit final : public QPlainTextEdit {
 public:
     CInPlaceEdit(
