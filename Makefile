@@ -42,7 +42,12 @@ reference: configure
 $(ASAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(ASAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_SANITIZE=ON
 
-ASAN_ENV = ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
+# intercept_tls_get_addr=0: GCC 12's sanitizer runtime records the dynamic TLS of modules loaded
+# with dlopen (OpenBLAS, Qt's image-format plugins) with wrong bounds on glibc 2.36, and the leak
+# checker's tracer then crashes at exit ("Tracer caught signal 11" after a "DTLS" line). Without
+# the interception those ranges are not scanned: a block reachable only from such a module's
+# thread-local storage would be reported as a leak (tests/lsan.supp would then say which).
+ASAN_ENV = ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 LSAN_OPTIONS=suppressions=$(CURDIR)/tests/lsan.supp \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 # Every test under the address and undefined-behaviour sanitizers.
