@@ -32,6 +32,9 @@ struct SCommandCall {
     // True when argv is empty and result holds the words as JoinArguments shows them joined
     // (a row with joinedWords; the result is the handler's to replace as usual).
     bool joined = false;
+    // A handler that returns a non-zero code may put here the text EMSG then shows in place
+    // of the code's own, naming the cause; empty keeps the code's text.
+    std::wstring message {};
 
     int argc() const { return static_cast<int>(argv.size()); }
     int optc() const { return static_cast<int>(optv.size()); }

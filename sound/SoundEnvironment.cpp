@@ -26,13 +26,17 @@ bool HasOptionLetter(std::span<const tARGV_EX> options, wchar_t upper)
 }
 
 // A file that is no sound file of ours says so ("cannot attach soundfile") rather than
-// passing for a failed system call.
-int SoundFileOpenCode(int result, std::uint32_t win32Error, int defaultCode)
+// passing for a failed system call, and names what in it was refused.
+int SoundFileOpenCode(
+    int result, std::uint32_t win32Error, int defaultCode, const CSoundFile& file, std::wstring* message)
 {
     if (result == SOUNDFILE_BAD_ARGUMENTS)
         return kInvalidArgument;
-    if (result == SOUNDFILE_UNKNOWN_FORMAT)
+    if (result == SOUNDFILE_UNKNOWN_FORMAT) {
+        if (const std::wstring refusal = file.GetRefusal(); message && !refusal.empty())
+            *message = FormatW(L"%s (%s)", GetErrorMessageText(kNotASoundFile), refusal.c_str());
         return kNotASoundFile;
+    }
     return MapWin32Error(win32Error, false, defaultCode);
 }
 
@@ -146,7 +150,7 @@ SIdNode* CSoundEnvironment::FindSoundFile(std::wstring_view name)
 }
 
 int CSoundEnvironment::OpenSoundFile(
-    std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, SIdNode** node)
+    std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, SIdNode** node, std::wstring* message)
 {
     if (node)
         *node = nullptr;
@@ -190,7 +194,7 @@ int CSoundEnvironment::OpenSoundFile(
             return kBadArgument5;
         const int result = file->Create(path, kind | type, channels, rate, 0, &win32Error);
         if (result != 0)
-            return SoundFileOpenCode(result, win32Error, kCannotCreateFileNoReason);
+            return SoundFileOpenCode(result, win32Error, kCannotCreateFileNoReason, *file, message);
     } else {
         int mode = HasOptionLetter(options, L'R') ? SOUNDFILE_READ : SOUNDFILE_READWRITE;
         int headerSize = 0;
@@ -205,7 +209,16 @@ int CSoundEnvironment::OpenSoundFile(
         }
         const int result = file->Open(path, mode, channels, rate, headerSize, &win32Error);
         if (result != 0)
-            return SoundFileOpenCode(result, win32Error, kSystemCallFailed);
+            return SoundFileOpenCode(result, win32Error, kSystemCallFailed, *file, message);
+    }
+    // A file cut short opens with the frames it holds, and says how many it lacks.
+    int code = 0;
+    if (const std::int64_t announced = file->GetAnnouncedFrameCount(); announced >= 0) {
+        code = Soft(kUnexpectedEndOfFile);
+        if (message)
+            *message = FormatW(L"%s (the header announces %lld frames, the file holds %lld)",
+                GetErrorMessageText(code), static_cast<long long>(announced),
+                static_cast<long long>(file->GetFrameCount()));
     }
 
     std::wstring fullPath;
@@ -217,7 +230,7 @@ int CSoundEnvironment::OpenSoundFile(
     file.release();
     if (node)
         *node = added;
-    return 0;
+    return code;
 }
 
 bool CSoundEnvironment::CloseSoundFile(std::wstring_view name, int* code)

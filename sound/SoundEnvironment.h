@@ -51,8 +51,11 @@ public:
     CIdList& GetSoundFiles() { return m_soundFiles; }
     SIdNode* FindSoundFile(std::wstring_view name);
     // LOAD SOUNDFILE: the words after the keyword (path, then optionally rate, channels,
-    // sample kind and a fifth word) with the options C (create) and R (read only).
-    int OpenSoundFile(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, SIdNode** node);
+    // sample kind and a fifth word) with the options C (create) and R (read only). *node is
+    // set when the file is open: with 0, or with a warning (a Wave file cut short). message
+    // (may be null) receives, where there is one, the text for the code that names its cause.
+    int OpenSoundFile(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, SIdNode** node,
+        std::wstring* message = nullptr);
     // Closes and forgets the named file; false for an unknown name, and with code 443 for a
     // file that is still in use.
     bool CloseSoundFile(std::wstring_view name, int* code = nullptr);

@@ -7,6 +7,7 @@
 
 #include "dsp/coding/G711.h"
 #include "platform/Text.h"
+#include "platform/WideFormat.h"
 #include "sound/SampleKinds.h"
 
 namespace qor {
@@ -138,6 +139,8 @@ int CSoundFile::Open(
     CriticalSectionLock hold(m_lock);
     if (m_flags)
         return SOUNDFILE_IN_USE;
+    m_refusal.clear();
+    m_announcedDataEnd = -1;
     const int access = ((flags >> 12) & 3) == 3 ? SOUNDFILE_READWRITE : SOUNDFILE_READ;
     if (!m_file.Open(path, access == SOUNDFILE_READWRITE ? 1 : 0, win32Error))
         return SOUNDFILE_CANNOT_OPEN;
@@ -153,9 +156,9 @@ int CSoundFile::Open(
             m_dataOffset = headerSize;
             m_dataEnd = std::max<std::int64_t>(m_file.GetSize(), m_dataOffset);
         }
-    } else if ((kind = ReadQO5Header()) != 0) {
+    } else if ((kind = ReadQO5Header(m_refusal)) != 0) {
         type = SOUNDFILE_QO5;
-    } else if ((kind = ReadWaveHeader()) != 0) {
+    } else if (m_refusal.empty() && (kind = ReadWaveHeader(m_refusal)) != 0) {
         type = SOUNDFILE_WAVE;
     }
     if (type == 0) {
@@ -263,6 +266,23 @@ std::int64_t CSoundFile::GetDataOffset() const
 {
     CriticalSectionLock hold(m_lock);
     return m_flags ? m_dataOffset : 0;
+}
+
+std::wstring CSoundFile::GetRefusal() const
+{
+    CriticalSectionLock hold(m_lock);
+    return m_refusal;
+}
+
+std::int64_t CSoundFile::GetAnnouncedFrameCount() const
+{
+    CriticalSectionLock hold(m_lock);
+    if (!m_flags || m_bytesPerFrame <= 0 || m_announcedDataEnd < 0)
+        return -1;
+    // Counted in whole frames: a chunk size that only adds part of a frame (or a pad byte)
+    // announces nothing the file lacks.
+    const std::int64_t announced = (m_announcedDataEnd - m_dataOffset) / m_bytesPerFrame;
+    return announced > (m_dataEnd - m_dataOffset) / m_bytesPerFrame ? announced : -1;
 }
 
 int CSoundFile::AddUser()
@@ -434,7 +454,7 @@ bool CSoundFile::Crop(std::int64_t first, std::int64_t last, std::uint32_t* erro
 
 // ---- QO5 -----------------------------------------------------------------------------------
 
-int CSoundFile::ReadQO5Header()
+int CSoundFile::ReadQO5Header(std::wstring& refusal)
 {
     std::uint8_t h[kQO5HeaderBytes];
     if (!m_file.ReadAt(0, h, sizeof h, nullptr) || h[0] != 0x53 || h[1] != 0x46)
@@ -446,9 +466,11 @@ int CSoundFile::ReadQO5Header()
     const int code = h[49];
     const int entries = U16(h + 50);
     const int entryBytes = U16(h + 52);
-    if (!(rate >= 1.0f && rate <= 192000.0f) || channels < 1 || (format != 1 && format != 2) || code < 1 || code > 3
-        || entries < 64 || entries > kQO5Entries || entryBytes != kQO5EntryBytes)
+    if (!(rate >= 1.0f && rate <= 192000.0f) || channels < 1 || (format != 1 && format != 2) || code < 1
+        || code > 3 || entries < 64 || entries > kQO5Entries || entryBytes != kQO5EntryBytes) {
+        refusal = L"bad QO5 header";
         return 0;
+    }
     m_alaw = false;
     m_channels = channels;
     m_sampleRate = rate;
@@ -507,23 +529,30 @@ bool CSoundFile::ReadQO5Directory(std::vector<SSoundSegment>& segments)
 
 // ---- RIFF/WAVE -----------------------------------------------------------------------------
 
-bool CSoundFile::ScanRiff(SRiffLayout& layout) const
+bool CSoundFile::ScanRiff(SRiffLayout& layout, std::wstring* refusal) const
 {
+    auto refuse = [refusal](const wchar_t* why) {
+        if (refusal)
+            *refusal = why;
+        return false;
+    };
     const std::int64_t size = m_file.GetSize();
     std::uint8_t h[12];
     if (!m_file.ReadAt(0, h, 12, nullptr) || !IdIs(h, "RIFF") || !IdIs(h + 8, "WAVE"))
-        return false;
+        return refuse(L"no RIFF header");
     std::int64_t pos = 12;
     for (;;) {
         std::uint8_t chunk[8];
         if (!m_file.ReadAt(pos, chunk, 8, nullptr))
-            return false;
+            return refuse(layout.fmtPos < 0 ? L"no fmt chunk" : L"no data chunk");
         const std::uint32_t chunkSize = U32(chunk + 4);
         const std::int64_t dataPos = pos + 8;
         if (layout.fmtPos < 0) {
             if (IdIs(chunk, "fmt ")) {
-                if (chunkSize < 16 || dataPos + chunkSize > size)
-                    return false;
+                if (chunkSize < 16)
+                    return refuse(L"fmt chunk too short");
+                if (dataPos + chunkSize > size)
+                    return refuse(L"fmt chunk cut short");
                 layout.fmtPos = dataPos;
                 layout.fmtSize = chunkSize;
             }
@@ -534,7 +563,7 @@ bool CSoundFile::ScanRiff(SRiffLayout& layout) const
         } else if (IdIs(chunk, "dir5") && layout.dir5Pos < 0) {
             // The directory must lie inside the file: a hostile size never allocates more.
             if (chunkSize < kDir5EntryBytes || chunkSize % kDir5EntryBytes != 0 || dataPos + chunkSize > size)
-                return false;
+                return refuse(L"bad dir5 chunk");
             layout.dir5Pos = dataPos;
             layout.dir5Size = chunkSize;
         }
@@ -543,33 +572,51 @@ bool CSoundFile::ScanRiff(SRiffLayout& layout) const
     }
 }
 
-int CSoundFile::ReadWaveHeader()
+int CSoundFile::ReadWaveHeader(std::wstring& refusal)
 {
     SRiffLayout layout;
-    if (!ScanRiff(layout))
+    if (!ScanRiff(layout, &refusal))
         return 0;
     std::uint8_t fmt[40] {};
     const std::int64_t fmtBytes = std::min<std::int64_t>(layout.fmtSize, sizeof fmt);
-    if (!m_file.ReadAt(layout.fmtPos, fmt, fmtBytes, nullptr))
+    if (!m_file.ReadAt(layout.fmtPos, fmt, fmtBytes, nullptr)) {
+        refusal = L"fmt chunk cut short";
         return 0;
+    }
     std::uint16_t tag = U16(fmt);
     const int channels = static_cast<std::int16_t>(U16(fmt + 2));
     const auto rate = static_cast<std::int32_t>(U32(fmt + 4));
     const int bits = static_cast<std::int16_t>(U16(fmt + 14));
     if (tag == kTagExtensible) {
         // The sub-format GUID decides: PCM or IEEE float, as the plain tags.
-        if (fmtBytes < 40 || U16(fmt + 16) < 22 || std::memcmp(fmt + 26, kGuidTail.data(), kGuidTail.size()) != 0)
+        if (fmtBytes < 40 || U16(fmt + 16) < 22
+            || std::memcmp(fmt + 26, kGuidTail.data(), kGuidTail.size()) != 0
+            || (U16(fmt + 24) != kTagPcm && U16(fmt + 24) != kTagFloat)) {
+            refusal = L"unknown extensible sub-format";
             return 0;
+        }
         tag = U16(fmt + 24);
-        if (tag != kTagPcm && tag != kTagFloat)
-            return 0;
     }
-    if (channels < 1 || channels > 256 || rate < 1 || rate > 2000000)
+    if (channels == 0) {
+        refusal = L"zero channels";
         return 0;
+    }
+    if (channels < 1 || channels > 256) {
+        refusal = FormatW(L"bad channel count %d", channels);
+        return 0;
+    }
+    if (rate < 1 || rate > 2000000) {
+        refusal = FormatW(L"bad sampling rate %d", static_cast<int>(rate));
+        return 0;
+    }
     bool alaw = false;
     const int kind = WaveKind(tag, bits, alaw);
-    if (kind == 0)
+    if (kind == 0) {
+        const bool known = tag == kTagPcm || tag == kTagFloat || tag == kTagFloat32 || tag == kTagALaw;
+        refusal = known ? FormatW(L"%d bits per sample with format code %d", bits, static_cast<int>(tag))
+                        : FormatW(L"unknown format code %d", static_cast<int>(tag));
         return 0;
+    }
     const std::int64_t size = m_file.GetSize();
     m_alaw = alaw;
     m_channels = channels;
@@ -578,6 +625,9 @@ int CSoundFile::ReadWaveHeader()
     // A data size of 0 (never fixed) or one past the file's end leaves the file's end.
     const std::int64_t chunkEnd = layout.dataPos + layout.dataSize;
     m_dataEnd = layout.dataSize > 0 && chunkEnd <= size ? chunkEnd : std::max(size, m_dataOffset);
+    // A size that is no placeholder but runs past the end: the file was cut short.
+    if (layout.dataSize > 0 && layout.dataSize != 0xFFFFFFFF && chunkEnd > size)
+        m_announcedDataEnd = chunkEnd;
     return kind;
 }
 

@@ -73,6 +73,14 @@ public:
     // Bytes of one stored frame.
     int GetBytesPerFrame() const;
     std::int64_t GetDataOffset() const;
+    // Why the last Open (or the Open inside Create) refused an existing file as no sound file
+    // of ours (-196), for the user: "no RIFF header", "zero channels", ...; empty when it did
+    // not refuse one, or for a raw file whose values were out of range.
+    std::wstring GetRefusal() const;
+    // The frames a Wave file's data chunk announces when the file ends before them (a file cut
+    // short, opened with the frames it holds); -1 when the file holds what it announces or
+    // announces no size (0 or 0xFFFFFFFF: a writer that never fixed its sizes).
+    std::int64_t GetAnnouncedFrameCount() const;
 
     // The lock streams hold around a read-convert-write sequence.
     CriticalSection& GetLock() const { return m_lock; }
@@ -112,9 +120,11 @@ public:
 private:
     struct SRiffLayout;
     // The header readers answer the kind, 0 when the file is not theirs.
-    int ReadQO5Header();
-    int ReadWaveHeader();
-    bool ScanRiff(SRiffLayout& layout) const;
+    // A header with the QO5 magic whose values are refused gives its refusal (the Wave reader
+    // is then not tried); the Wave reader gives one for every file it refuses.
+    int ReadQO5Header(std::wstring& refusal);
+    int ReadWaveHeader(std::wstring& refusal);
+    bool ScanRiff(SRiffLayout& layout, std::wstring* refusal = nullptr) const;
     bool WriteQO5Header(int kind, int channels, double rate);
     bool WriteWaveHeader(int kind, int channels, double rate);
     bool UpdateWaveSizes();
@@ -135,6 +145,9 @@ private:
     // inside the file (chunks may follow it).
     std::int64_t m_dataEnd = 0;
     std::int64_t m_dataEndAtOpen = 0;
+    // A Wave data chunk's end as its size announces it, past the file's end; -1 otherwise.
+    std::int64_t m_announcedDataEnd = -1;
+    std::wstring m_refusal;
     int m_users = 0;
     int m_bytesPerFrame = 0;
     // Write-behind: the holders, and the block not yet written at m_heldOffset.

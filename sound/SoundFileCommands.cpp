@@ -127,12 +127,16 @@ int LoadSoundFileCommand(CItemHost& host, SCommandCall& call)
 
     CriticalSectionLock hold(env->GetLock());
     SIdNode* node = nullptr;
-    if (const int code = env->OpenSoundFile(call.argv.subspan(1), call.optv, &node))
+    const int code = env->OpenSoundFile(call.argv.subspan(1), call.optv, &node, &call.message);
+    if (!node)
         return Soft(code, soft);
-    int code = 0;
-    if (!sound->DescribeSoundFile(node, code))
+    // A warning of the open (a file cut short) stands once the file is current.
+    int described = 0;
+    if (!sound->DescribeSoundFile(node, described)) {
+        call.message.clear();
         return Soft(kOpenFailed, soft);
-    return 0;
+    }
+    return code;
 }
 
 int UnloadSoundFileCommand(CItemHost& host, SCommandCall& call)

@@ -3,6 +3,8 @@
 // PLAYGAIN, PLAYSRATE).
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "base/ErrorCodes.h"
 #include "base/KeywordTables.h"
@@ -79,9 +81,16 @@ int WriteSignalPart(CShellWave& wave, std::span<const std::wstring> parts, const
 int ReadWaveNumbers(const SIdNode& node, qorNumber& number)
 {
     CShellWave& wave = *ItemCast<CShellWave>(&node);
-    if (!wave.GetSFIO())
+    const CSFIO* stream = wave.GetSFIO();
+    if (!stream)
         return kNoDataStream;
-    return number.ReadSignal(wave, 0, 0, 0) ? 0 : kAssignmentFailed;
+    // The frames that exist: a range that runs past the end of its file gives the file's
+    // frames, not silence for the rest (the item's length stays the range's).
+    const std::int64_t frames = stream->GetReadableLength();
+    // (A count of 0 would read the whole range.)
+    if (frames < 1 || frames > std::numeric_limits<int>::max())
+        return kAssignmentFailed;
+    return number.ReadSignal(wave, 0, 0, static_cast<int>(frames)) ? 0 : kAssignmentFailed;
 }
 
 int AssignWave(CItemHost&, SIdNode& node, const SAssignSource& source)

@@ -325,7 +325,10 @@ void CShell::StoreReturnCode(int code)
         return;
     }
     SetVariable(L"RC", DecimalW(code & kCodeMask));
-    SetVariable(L"EMSG", GetErrorMessageText(code));
+    if (code == m_codeTextCode && !m_codeText.empty())
+        SetVariable(L"EMSG", m_codeText);
+    else
+        SetVariable(L"EMSG", GetErrorMessageText(code));
 }
 
 void CShell::WriteLog(std::wstring_view text)

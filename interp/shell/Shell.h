@@ -333,7 +333,7 @@ public:
     // For reading; a write through it must not touch RC or EMSG (see SetReturnCode).
     CShellVar& GetShellVariables() { return m_vars; }
     // RC := code without the warning bit ("0" for success), EMSG := the code's text (empty
-    // for success).
+    // for success), or the text a built-in command gave for it in the statement running now.
     void SetReturnCode(int code)
     {
         // Nearly every statement succeeds: while nothing else wrote a shell variable since
@@ -644,6 +644,10 @@ private:
     // RC and EMSG hold "0" and "" as SetReturnCode (0) left them: no shell variable was
     // written since. Never set with the plans off.
     bool m_returnCodeZeroStored = false;
+    // The text a built-in command gave for its code (SCommandCall::message), which EMSG shows
+    // for that code until the statement ends; empty when it gave none.
+    std::wstring m_codeText;
+    int m_codeTextCode = 0;
     std::uint32_t m_timerStamp;
     CIdNameList m_items;
     // Held by the worker thread while it changes m_items, and by other threads' lookups.

@@ -609,6 +609,15 @@ bool CShell::MayTakeNumberAsText(bool sub, bool hasTarget, bool interpret, std::
 
 bool CShell::ExecuteStatements(const SMacroStatement& statement, std::wstring* result)
 {
+    // A command's own text for its code holds for the statement that ran the command.
+    struct SCodeTextScope {
+        std::wstring& text;
+        ~SCodeTextScope()
+        {
+            if (!text.empty())
+                text.clear();
+        }
+    } codeTextScope { m_codeText };
     if (result)
         result->clear();
     m_exitValueHeld = false;
@@ -875,6 +884,12 @@ int CShell::CallBuiltinCommand(const tCOMMAND_EX& command, std::vector<tARGV_EX>
     if (code == 0) {
         SCommandCall call { args, options, variant, result, numberAsText };
         code = command.handler(*this, call);
+        if (!call.message.empty() && code != 0) {
+            m_codeText = std::move(call.message);
+            m_codeTextCode = code;
+        } else if (!m_codeText.empty()) {
+            m_codeText.clear();
+        }
     }
     return FinishBuiltinCommand(command, code, result);
 }

@@ -230,6 +230,91 @@ TEST(SoundFileTest, BrokenFilesAreRefused)
     }
 }
 
+// A refused file says what was refused, for the user's message.
+TEST(SoundFileTest, ARefusedFileNamesItsCause)
+{
+    const std::string samples("\x01\x00\x02\x00\x03\x00", 6);
+    const std::string data = Chunk("data", samples, 6);
+    struct Case {
+        std::string bytes;
+        const wchar_t* refusal;
+    };
+    const Case cases[] = {
+        { "not a sound file at all", L"no RIFF header" },
+        { "", L"no RIFF header" },
+        { Riff(Fmt(1)).substr(0, 30), L"fmt chunk cut short" },
+        { Riff(Chunk("LIST", "abcd", 4)), L"no fmt chunk" },
+        { Riff(Fmt(1)), L"no data chunk" },
+        { Riff(Chunk("data", samples, 6) + Fmt(1)), L"no data chunk" },
+        { Riff(Chunk("fmt ", "abcdefgh", 8) + data), L"fmt chunk too short" },
+        { Riff(Fmt(1) + Chunk("dir5", std::string(20, '\1'), 2000000000) + data), L"bad dir5 chunk" },
+        { Riff(Fmt(0) + data), L"zero channels" },
+        { Riff(Fmt(300) + data), L"bad channel count 300" },
+        { Riff(Fmt(1, 0x55) + data), L"unknown format code 85" },
+        { Riff(Fmt(1, 1, 12) + data), L"12 bits per sample with format code 1" },
+        { Riff(Fmt(1, 3, 64) + data), L"64 bits per sample with format code 3" },
+        { std::string("SF") + std::string(62, '\0'), L"bad QO5 header" },
+    };
+    CScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(ToUtf8(c.refusal));
+        folder.Write("broken.wav", c.bytes);
+        CSoundFile file;
+        EXPECT_EQ(
+            file.Open(folder.File("broken.wav"), SOUNDFILE_READ, 0, 0, 0, nullptr), SOUNDFILE_UNKNOWN_FORMAT);
+        EXPECT_EQ(file.GetRefusal(), c.refusal);
+    }
+    // A file that opens has nothing refused, also after a refusal by the same object.
+    folder.Write("good.wav", Riff(Fmt(1) + data));
+    CSoundFile file;
+    ASSERT_EQ(
+        file.Open(folder.File("broken.wav"), SOUNDFILE_READ, 0, 0, 0, nullptr), SOUNDFILE_UNKNOWN_FORMAT);
+    ASSERT_EQ(file.Open(folder.File("good.wav"), SOUNDFILE_READ, 0, 0, 0, nullptr), 0);
+    EXPECT_EQ(file.GetRefusal(), L"");
+}
+
+// A data chunk that announces more than the file holds: the frames that are there, and the
+// count the header announced, both as SoX sees them.
+TEST(SoundFileTest, AFileCutShortOpensWithTheFramesItHolds)
+{
+    struct Case {
+        const char* what;
+        int channels;
+        std::uint32_t dataSize; // as the chunk announces it
+        std::size_t dataBytes; // as the file holds them
+        std::int64_t announced; // -1: nothing announced beyond the file
+    };
+    const Case cases[] = {
+        { "half the frames", 1, 32000, 16000, 16000 },
+        { "two channels, a part of a frame", 2, 4000, 2001, 1000 },
+        { "all the frames", 1, 600, 600, -1 },
+        { "a pad byte more than the frames", 1, 601, 600, -1 },
+        { "a size never fixed", 1, 0xFFFFFFFF, 600, -1 },
+    };
+    CScratchFolder folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes(c.dataBytes, '\0');
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            bytes[i] = static_cast<char>(i * 13);
+        std::string f = std::string("\x01\x00", 2) + char(c.channels) + '\0' + U32(8000)
+            + U32(16000 * static_cast<std::uint32_t>(c.channels)) + char(2 * c.channels) + '\0' + '\x10'
+            + '\0';
+        folder.Write("cut.wav", Riff(Chunk("fmt ", f, 16) + Chunk("data", bytes, c.dataSize)));
+        const std::int64_t heldBySox
+            = std::stoll(folder.Output("sox cut.wav -t raw - 2>/dev/null | wc -c")) / (2 * c.channels);
+        CSoundFile file;
+        ASSERT_EQ(file.Open(folder.File("cut.wav"), SOUNDFILE_READ, 0, 0, 0, nullptr), 0);
+        EXPECT_EQ(file.GetFrameCount(), heldBySox);
+        if (c.announced < 0) {
+            EXPECT_EQ(file.GetAnnouncedFrameCount(), -1);
+        } else {
+            EXPECT_EQ(file.GetAnnouncedFrameCount(), std::stoll(folder.Output("soxi -s cut.wav")));
+            EXPECT_EQ(file.GetAnnouncedFrameCount(), c.announced);
+        }
+    }
+}
+
 TEST(SoundFileTest, RawFilesTakeTheirValuesFromTheCaller)
 {
     CScratchFolder folder;
