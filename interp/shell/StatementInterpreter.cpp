@@ -40,9 +40,15 @@ bool CStatementInterpreter::EnterDebugMode(
             shell.SetState(SHELL_RUNNING);
             std::vector<tARGV_EX> words(1);
             words[0].text = L"DEBUG";
-            if (shell.StartMacro(words, MACRO_CALL) == 0)
+            if (shell.StartMacro(words, MACRO_CALL) == 0) {
+                // One level deeper, as every call: the pop of DEBUG's frame takes a level back,
+                // and without this one the script's running calls would end before their end.
+                shell.SetDepth(shell.GetDepth() + 1);
                 shell.RunUntilReturn();
-            shell.SetState(state);
+            }
+            // An exit that came while DEBUG ran still ends the shell.
+            if (shell.GetState() < SHELL_STOPPING)
+                shell.SetState(state);
         }
         if (!shell.CreateDebugger())
             return false;

@@ -437,6 +437,46 @@ TEST(InterpreterTest, ExitInTheBottomFrameGoesOnAndExitZeroStopsTheShell)
     EXPECT_EQ(w.env->GetVariable(L"after"), L"");
 }
 
+// MSG DEBUG INIT has the shell run DEBUG between two statements of the script; the script
+// goes on where it stood, its calls included, and an EXIT 0 of DEBUG still ends the shell.
+TEST(InterpreterTest, DebugInitRunsDebugBetweenStatementsAndTheScriptGoesOn)
+{
+    SInterpreterWorld w(LR"([MACRO DEBUG]
+@debug := ran
+IF '$@stop' == 'yes' THEN
+  EXIT 0
+END
+[MACRO M]
+MSG DEBUG INIT
+@x := after init
+#n := N
+@n := $#n
+@last := reached
+[MACRO N]
+EXIT 1 SET called
+[MACRO OUTER]
+M
+@outer := reached
+)");
+    w.Run(L"OUTER");
+    EXPECT_EQ(w.env->GetVariable(L"debug"), L"ran");
+    EXPECT_EQ(w.env->GetVariable(L"x"), L"after init");
+    EXPECT_EQ(w.env->GetVariable(L"n"), L"called");
+    EXPECT_EQ(w.env->GetVariable(L"last"), L"reached");
+    EXPECT_EQ(w.env->GetVariable(L"outer"), L"reached");
+    EXPECT_EQ(w.shell->GetDepth(), 0);
+    EXPECT_EQ(w.shell->GetState(), SHELL_RUNNING);
+
+    for (const wchar_t* name : { L"debug", L"x", L"last", L"outer" })
+        w.env->SetVariable(name, L"");
+    w.env->SetVariable(L"stop", L"yes");
+    w.Run(L"OUTER");
+    EXPECT_EQ(w.env->GetVariable(L"debug"), L"ran");
+    EXPECT_EQ(w.shell->GetState(), SHELL_STOPPING);
+    EXPECT_EQ(w.env->GetVariable(L"x"), L"");
+    EXPECT_EQ(w.env->GetVariable(L"outer"), L"");
+}
+
 TEST(InterpreterTest, GosubGotoAndLabels)
 {
     SInterpreterWorld w(LR"([MACRO G]
