@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
@@ -215,6 +216,57 @@ TEST_F(ListViewWorldTest, AWrappedCellMakesItsRowTwoLinesHigh)
     }
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1] - lines[0], wrapped + 5);
+}
+
+// Two rows whose first wraps taller than the list while two one-line rows would fit, the
+// variable selecting the second: from the write on the list has its bar and shows the
+// selected row at its bottom. Once the first row is short again the rows fit without a bar.
+TEST_F(ListViewWorldTest, ARowTallerThanTheListBringsTheBarAndTheSelectedRowIntoView)
+{
+    ASSERT_EQ(world.Run(L"NEW TABLE two 1 t\n"
+                        L"two CONFIG t * * * * * * * * 10 * * *\n"
+                        L"two[0,t] := 'one two three four five six seven eight nine ten eleven twelve "
+                        L"thirteen fourteen fifteen sixteen seventeen eighteen nineteen twenty'\n"
+                        L"two[1,t] := last\n"
+                        L"SELVAR := 1\n"),
+        L"0");
+    CSPListCtrl* list = MakeList(L"m 11 LISTVIEW 1 1 * SELVAR 30 3 two /C");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(list->hasFocus());
+    const QFontMetrics metrics(list->GetCellFont());
+    const int line = metrics.height() + 5;
+    const int first = metrics
+                          .boundingRect(QRect(0, 0, list->GetColumnWidth(0) - 4, 0), Qt::TextWordWrap,
+                              QString::fromStdWString(list->GetItemText(0, 0)))
+                          .height()
+        + 5;
+    const int view = list->viewport()->height();
+    ASSERT_GT(first, view) << "the first row is taller than the list";
+    ASSERT_LE(2 * line, view) << "two one-line rows would fit";
+
+    EXPECT_TRUE(list->verticalScrollBar()->isVisible());
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), first + line - view);
+    EXPECT_EQ(list->verticalScrollBar()->value(), first + line - view);
+    // The picture: the selected row fills the bottom of the list in the highlight colour.
+    const QRgb highlight = list->palette().color(QPalette::Highlight).rgb();
+    const QRgb base = list->palette().color(QPalette::Base).rgb();
+    // Looked at beside the texts, at the right end of the column.
+    const int x = list->GetColumnWidth(0) - 2;
+    QImage image = list->viewport()->grab().toImage();
+    EXPECT_EQ(image.pixel(x, view - line + 2), highlight);
+    EXPECT_EQ(image.pixel(x, view - 2), highlight);
+    EXPECT_NE(image.pixel(x, view - line - 2), highlight);
+
+    ASSERT_EQ(world.Run(L"two[0,t] := first\n"
+                        L"m 11 /W\n"),
+        L"0");
+    world.Settle();
+    EXPECT_FALSE(list->verticalScrollBar()->isVisible());
+    image = list->viewport()->grab().toImage();
+    // Row 0 at the top, the selected row 1 below it, nothing below that.
+    EXPECT_NE(image.pixel(x, line / 2), highlight);
+    EXPECT_EQ(image.pixel(x, line + line / 2), highlight);
+    EXPECT_EQ(image.pixel(x, 2 * line + 3), base);
 }
 
 } // namespace

@@ -191,6 +191,51 @@ TEST(MultilineListTest, EnsureRowVisibleScrollsOnlyAsFarAsNeeded)
     EXPECT_EQ(list.GetScrollY(), 10 * rowHeight);
 }
 
+// A first row that wraps taller than the list, a one-line row after it: two one-line rows
+// would fit, the wrapped one does not. The bar is decided on the measured rows, and making
+// the second row visible scrolls past the whole of the first; once the first is short again
+// the rows fit, from the top, without a bar.
+TEST(MultilineListTest, ARowWrappedTallerThanTheListBringsTheBar)
+{
+    std::wstring words;
+    for (int i = 0; i < 60; ++i)
+        words += L"word ";
+    for (const bool ensureFirst : { false, true }) {
+        SCOPED_TRACE(ensureFirst ? "second row made visible first" : "bars updated first");
+        CRecordingList list;
+        list.ShowActive();
+        const QFontMetrics metrics(list.GetCellFont());
+        const int line = metrics.height() + 5;
+        const int wrapped
+            = metrics.boundingRect(QRect(0, 0, 96, 0), Qt::TextWordWrap, QString::fromStdWString(words))
+                  .height()
+            + 5;
+        list.SetDimensions(1, 2, true);
+        list.SetItemText(0, 0, words, true);
+        list.SetItemText(0, 1, L"short", true);
+        const int view = list.GetDataRect().height();
+        ASSERT_GT(wrapped, view);
+        ASSERT_LE(2 * line, view);
+        QScrollBar* vertical = list.verticalScrollBar();
+        if (ensureFirst) {
+            list.EnsureRowVisible(1, false);
+            EXPECT_EQ(list.GetScrollY(), wrapped + line - view);
+        } else {
+            list.UpdateScrollBars(false);
+            EXPECT_EQ(list.GetScrollY(), 0);
+        }
+        EXPECT_TRUE(vertical->isVisible());
+        EXPECT_EQ(vertical->maximum(), wrapped + line - view);
+        EXPECT_EQ(vertical->value(), list.GetScrollY());
+
+        list.SetItemText(0, 0, L"short", true);
+        list.UpdateScrollBars(false);
+        EXPECT_FALSE(vertical->isVisible());
+        EXPECT_EQ(list.GetScrollY(), 0);
+        EXPECT_EQ(list.GetTotalHeight(), 2 * line);
+    }
+}
+
 TEST(MultilineListTest, ScrollBarStepsFollowTheRowsAndTheData)
 {
     CRecordingList list;

@@ -16,10 +16,13 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/Joystick.h"
 #include "tests/zelgraph/DisplayTestSupport.h"
 #include "zelgraph/dialog/ScriptDialog.h"
+#include "zelgraph/dialog/controls/SPStatic.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 
 namespace qor::test {
@@ -202,6 +205,59 @@ TEST_F(ScriptDialogWorldTest, ADockedDialogIsResetInPlace)
     ASSERT_EQ(world.Run(L"DELETE m"), L"0");
     EXPECT_FALSE(d->IsDialogShown());
     EXPECT_FALSE(pane->isVisible());
+}
+
+// A static follows a VALUE item through INPUT whether the input was set before or after the
+// dialog's first show; an input dropped or moved before the show counts as it was left.
+TEST_F(ScriptDialogWorldTest, AnItemTakesItsInputBeforeAndAfterTheFirstShow)
+{
+    struct SCase {
+        const char* name;
+        std::vector<std::wstring> beforeShow;
+        std::vector<std::wstring> afterShow;
+        bool follows;
+    };
+    const SCase cases[] = {
+        { "define, INPUT, show", { L"1 INPUT src" }, {}, true },
+        { "define, show, INPUT", {}, { L"1 INPUT src" }, true },
+        { "INPUT dropped before the show", { L"1 INPUT src", L"1 INPUT" }, {}, false },
+        { "INPUT moved before the show", { L"1 INPUT other", L"1 INPUT src" }, {}, true },
+    };
+    ASSERT_EQ(world.Run(L"NEW VALUE src\n"
+                        L"NEW VALUE other\n"),
+        L"0");
+    int n = 0;
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring display = L"d" + std::to_wstring(n);
+        const std::wstring menu = L"m" + std::to_wstring(n);
+        ASSERT_EQ(world.Run(L"NEW DISPLAY " + display + L" Inputs 0 /S=D /D=A\n" + L"NEW MENU " + menu + L" "
+                      + display + L"\n" + menu + L" 1 STATIC 1 1 waiting\n"),
+            L"0");
+        EXPECT_EQ(world.Run(menu + L" 7 INPUT src"), L"67") << "no item 7";
+        for (const std::wstring& line : c.beforeShow)
+            EXPECT_EQ(world.Run(menu + L" " + line), L"0");
+        ASSERT_EQ(world.Run(menu + L" ENABLED"), L"0");
+        for (const std::wstring& line : c.afterShow)
+            EXPECT_EQ(world.Run(menu + L" " + line), L"0");
+        CSPDisplayFrame* d = Display(QString::fromStdWString(display));
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(d->GetScriptDialog()->HasWindow());
+        auto* text = dynamic_cast<CSPStatic*>(d->GetScriptDialog()->GetItem(1001));
+        ASSERT_NE(text, nullptr);
+
+        const std::wstring value = std::to_wstring(40 + n);
+        ASSERT_EQ(world.Run(L"other OUTPUT 1 /W"), L"0");
+        ASSERT_EQ(world.Run(L"src OUTPUT " + value + L" /W"), L"0");
+        if (c.follows) {
+            EXPECT_TRUE(CDisplayWorld::PumpUntil([&] { return text->GetText() == value; }));
+        } else {
+            world.Settle();
+            CDisplayWorld::Pump();
+            EXPECT_EQ(text->GetText(), L"waiting");
+        }
+        ++n;
+    }
 }
 
 // A joystick source of the test: the mask it is given.

@@ -299,7 +299,7 @@ bool CScriptDialog::CreateItem(const SDialogItemInfo& info)
         m_pTemplate->AddItemByClassName(Coord(rect.left()), Coord(rect.top()), Coord(rect.width()),
             Coord(rect.height()), static_cast<std::uint16_t>(controlId), style, GetDialogClassName(ordinal),
             title, 0, nullptr, traits->exStyle);
-    m_records.push_back(SItemRecord { info, label });
+    m_records.push_back(SItemRecord { info, label, nullptr });
     SetItemAnchor(controlId, info.m_anchor);
     SetItemColors(controlId, (info.m_colorFlags & DIALOGCOLOR_TEXT) ? 1 : 0, info.m_textColor,
         (info.m_colorFlags & DIALOGCOLOR_BACK) ? 1 : 0, info.m_backColor);
@@ -341,7 +341,7 @@ bool CScriptDialog::CreateFromTemplate(QWidget* parent)
     m_window = window;
     // The tab order is the creation order of the controls, Qt's own order of a parent's
     // children.
-    for (const SItemRecord& record : m_records) {
+    for (SItemRecord& record : m_records) {
         const int controlId = record.info.m_nId + kDialogItemControlBase;
         const int labelId = record.info.m_nId + kDialogLabelControlBase;
         if (record.label) {
@@ -354,7 +354,13 @@ bool CScriptDialog::CreateFromTemplate(QWidget* parent)
         }
         if (CSPCtrl* ctrl = CreateControl(record.info, window, *this)) {
             m_items[controlId] = ctrl;
+            if (record.input) {
+                // The source may have gone since; the connection then ends here.
+                if (CSPOut* source = record.input->GetSource())
+                    ctrl->ConnectInput(source);
+            }
         }
+        record.input.reset();
     }
     m_placed.clear();
     for (const auto& [id, ctrl] : m_items)
@@ -816,10 +822,34 @@ void CScriptDialog::OnFocusChanged(QWidget* now)
 int CScriptDialog::ConnectItem(int controlId, CSPOut* source, int flag)
 {
     (void)flag;
-    CSPCtrl* ctrl = m_window ? GetItem(controlId) : nullptr;
+    if (!m_window) {
+        // The item exists from its definition; its control is made at the show.
+        const int itemId = controlId - kDialogItemControlBase;
+        SItemRecord* record = itemId >= 0 && itemId <= kMaxDialogItemId ? FindRecord(itemId) : nullptr;
+        if (!record)
+            return DIALOGCONNECT_NO_ITEM;
+        return ConnectRecord(*record, source) ? DIALOGCONNECT_DONE : DIALOGCONNECT_REFUSED;
+    }
+    CSPCtrl* ctrl = GetItem(controlId);
     if (!ctrl)
         return DIALOGCONNECT_NO_ITEM;
     return ctrl->ConnectInput(source) ? DIALOGCONNECT_DONE : DIALOGCONNECT_REFUSED;
+}
+
+bool CScriptDialog::ConnectRecord(SItemRecord& record, CSPOut* source)
+{
+    if (record.input) {
+        if (!record.input->Disconnect())
+            return false;
+        record.input.reset();
+    }
+    if (!source)
+        return true;
+    auto input = std::make_unique<CSPIn>();
+    if (!input->Connect(source))
+        return false;
+    record.input = std::move(input);
+    return true;
 }
 
 // ---- popups ---------------------------------------------------------------------------------

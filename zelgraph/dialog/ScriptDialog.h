@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "runtime/display/SPDialog.h"
+#include "runtime/spu/SPIn.h"
 #include "zelgraph/dialog/SPDialogTemplate.h"
 #include "zelgraph/dialog/controls/SPCtrl.h"
 
@@ -127,6 +128,9 @@ private:
     struct SItemRecord {
         SDialogItemInfo info;
         bool label = false;
+        // A connection made before the show: it follows its source (and loses it when the
+        // source goes) until the control made at the show connects to that source itself.
+        std::unique_ptr<CSPIn> input;
     };
     struct SPopupItem {
         std::wstring text;
@@ -143,6 +147,8 @@ private:
     void ApplyColors(int controlId);
     void ApplyBitmap(int controlId, const QPixmap& bitmap, const std::wstring& toolTip, bool loaded);
     SItemRecord* FindRecord(int itemId);
+    // ConnectItem before the show, with the rules of CSPCtrl::ConnectInput.
+    static bool ConnectRecord(SItemRecord& record, CSPOut* source);
 
     CSPDisplayFrame& m_display;
     std::unique_ptr<CSPDialogTemplate> m_pTemplate;

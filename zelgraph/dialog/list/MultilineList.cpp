@@ -428,6 +428,22 @@ int CMultilineList::MeasureRow(int row)
     return height;
 }
 
+void CMultilineList::MeasureRowsEndingAt(int row, int span)
+{
+    int height = 0;
+    for (; row >= 0 && height < span; --row)
+        height += MeasureRow(row);
+}
+
+void CMultilineList::MeasureRowsWhileFitting(int span)
+{
+    // An estimate is never taller than the row it stands for: once the total exceeds the
+    // span, the rows do not fit whatever the rest measure. Until then there are at most span
+    // rows, each at least one pixel high.
+    for (int row = 0; row < m_nRowCount && GetTotalHeight() <= span; ++row)
+        MeasureRow(row);
+}
+
 int CMultilineList::RowAtContentY(int y)
 {
     // Measuring a row never moves it, only the rows after it; so the search goes on from a
@@ -540,10 +556,12 @@ void CMultilineList::EnsureRowVisible(int row, bool noRedraw)
 {
     if (row < 0 || row >= m_nRowCount)
         return;
+    const int view = GetDataRect().height();
+    // Rows above it that are still estimated would push it out of the view once painted.
+    MeasureRowsEndingAt(row, view);
     const int height = MeasureRow(row);
     const int y = GetRowY(row);
     const int others = GetTotalHeight() - height;
-    const int view = GetDataRect().height();
     int pos = m_nScrollY;
     if (y < pos) {
         if (others < pos)
@@ -608,6 +626,7 @@ void CMultilineList::UpdateScrollBars(bool keep)
     for (int pass = 0; pass < 2; ++pass) {
         bool toggled = false;
         const QRect area = GetDataRect();
+        MeasureRowsWhileFitting(area.height());
         const int total = GetTotalHeight();
         if (total > area.height()) {
             if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOn) {

@@ -135,7 +135,8 @@ public:
     void SetCaretRow(int row) { m_nCaretRow = row; }
 
     // Geometry. Heights are those of the rows as measured so far (a row is measured when it
-    // is painted, hit-tested, made visible or stepped over).
+    // is painted, hit-tested, made visible or stepped over, or when the bars are decided while
+    // the rows might fit).
     int RowFromPoint(QPoint point);
     int ColumnFromPoint(QPoint point) const;
     int GetFirstVisibleRow();
@@ -226,6 +227,10 @@ private:
     int LineHeight() const;
     // Measures the row when it has no height yet.
     int MeasureRow(int row);
+    // Measures the row and the rows above it until their heights add up to span.
+    void MeasureRowsEndingAt(int row, int span);
+    // Measures rows from the first while all of them seem to fit in span.
+    void MeasureRowsWhileFitting(int span);
     // The row whose span holds content y (measuring it), -1 below the last row.
     int RowAtContentY(int y);
     int ColumnWidthOrDefault(int column) const;
