@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/display/settings/Settings.h"
+#include "zelgraph/objects/Scale.h"
 
 #include <cmath>
 
@@ -101,6 +102,43 @@ TEST(LabellingObjectTest, DirectionsFollowOrientationAndMirroring)
         label.SetOrientation(c.orientation);
         label.SetMirroring(static_cast<unsigned>(c.mirroring));
         EXPECT_EQ(label.GetDirection(), c.direction) << c.side << " " << c.orientation << " " << c.mirroring;
+    }
+}
+
+// The scales of the four sides show the axes where the functions draw them. Unmirrored, x
+// grows to the right at 0 degrees, upwards at 90, to the left at 180 and downwards at 270,
+// and y grows a quarter turn further (upwards, to the left, downwards, to the right); mirror
+// bit 0 reverses x and bit 1 reverses y, whatever the orientation.
+TEST(LabellingObjectTest, EveryMirrorStyleReversesTheAxesTheFunctionsReverse)
+{
+    constexpr int kRight = 1, kLeft = 2, kDown = 4, kUp = 8;
+    struct Turn {
+        int orientation, x, y;
+    };
+    const auto reversed = [&](int direction) {
+        return direction == kRight ? kLeft : direction == kLeft ? kRight : direction == kUp ? kDown : kUp;
+    };
+    const auto horizontal = [&](int direction) { return direction == kRight || direction == kLeft; };
+    for (const Turn t : { Turn { 0, kRight, kUp }, Turn { 90, kUp, kLeft }, Turn { 180, kLeft, kDown },
+             Turn { 270, kDown, kRight } }) {
+        for (int mirroring = 0; mirroring < 4; ++mirroring) {
+            const int x = (mirroring & 1) ? reversed(t.x) : t.x;
+            const int y = (mirroring & 2) ? reversed(t.y) : t.y;
+            for (const int side : { kSideTop, kSideBottom, kSideLeft, kSideRight }) {
+                const bool across = side == kSideTop || side == kSideBottom;
+                const int expected = horizontal(x) == across ? x : y;
+                CLabel label(0, 10, 0, 1, LogFont {}, 0, 0, side, L"");
+                label.SetOrientation(t.orientation);
+                label.SetMirroring(static_cast<unsigned>(mirroring));
+                EXPECT_EQ(label.GetDirection(), expected)
+                    << "side " << side << ", " << t.orientation << " degrees, mirror style " << mirroring;
+                CScale scale(0, 10, 0, 1, 0, side, PS_SOLID, 1, 0, 0, 5, 2);
+                scale.SetOrientation(t.orientation);
+                scale.SetMirroring(static_cast<unsigned>(mirroring));
+                EXPECT_EQ(scale.GetDirection(), expected) << "scale on side " << side << ", " << t.orientation
+                                                          << " degrees, mirror style " << mirroring;
+            }
+        }
     }
 }
 

@@ -75,9 +75,13 @@ void CLabellingObject::SetDefaultDirection(int direction)
 
 int CLabellingObject::GetDirection() const
 {
-    // Rows: orientation 0 (and any other), 90, 180, 270; columns: mirroring 0..3.
-    static constexpr int kHorizontal[4][4] = {{1, 2, 1, 2}, {2, 1, 1, 1}, {2, 1, 2, 1}, {1, 2, 2, 2}};
-    static constexpr int kVertical[4][4] = {{8, 4, 4, 4}, {8, 4, 8, 4}, {4, 8, 8, 8}, {4, 8, 4, 8}};
+    // Rows: orientation 0 (and any other), 90, 180, 270; columns: mirroring 0..3. Scales follow
+    // the functions they label: mirroring bit 0 reverses the x axis, bit 1 the y axis, and
+    // the orientation decides which side shows which axis (x runs along the horizontal sides
+    // at 0 and 180 degrees, along the vertical ones at 90 and 270).
+    static constexpr int kHorizontal[4][4]
+        = { { 1, 2, 1, 2 }, { 2, 2, 1, 1 }, { 2, 1, 2, 1 }, { 1, 1, 2, 2 } };
+    static constexpr int kVertical[4][4] = { { 8, 8, 4, 4 }, { 8, 4, 8, 4 }, { 4, 4, 8, 8 }, { 4, 8, 4, 8 } };
     const int o = GetOrientation();
     const int m = GetMirroring() & 3;
     const int row = o == 90 ? 1 : o == 180 ? 2 : o == 270 ? 3 : 0;
