@@ -123,6 +123,16 @@ void CSpectrogram::OnRectChanged(const RECT& rect)
     }
 }
 
+bool CSpectrogram::SetLegend(const SSpecLegendStyle& style)
+{
+    std::lock_guard lock(Lock());
+    if (style == m_legend)
+        return false;
+    m_legend = style;
+    m_palette->SetVisible(style.shown ? 1 : 0);
+    return true;
+}
+
 void CSpectrogram::SetComplete(bool complete)
 {
     std::lock_guard lock(GetFunctionLock());
@@ -455,6 +465,7 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
             painter.drawImage(band.translated(target.topLeft()), Image(), band.translated(source.topLeft()));
     }
     m_resetImage = false;
+    DrawSpecLegend(dc, rect, *m_palette, m_legend, kColorModeScreen);
     return 0;
 }
 
@@ -464,22 +475,25 @@ int CSpectrogram::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
     if (!IsVisible())
         return 0;
     std::lock_guard function(GetFunctionLock());
-    if (!CSpecFunction::GetImage() || Image().isNull())
-        return 0;
-    const int angle = GetOrientation();
-    const SLayout layout = LayoutOf(angle, GetMirroring());
-    const bool across = angle == 90 || angle == 270;
-    const int W = across ? Image().height() / 2 : Image().width() / 2;
-    const int F = across ? Image().width() : Image().height();
-    // The shown window, in the colours of the mode (the image keeps the screen colours).
-    QImage window = Image().copy(WindowOf(layout, m_shownPosition, W, F));
-    window.setColorTable(ToColorTable(
-        m_palette->GetColorTable(colorMode == kColorModePrint ? kColorModePrint : kColorModeScreen)));
-    QPainter& painter = dc.Painter();
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.drawImage(QRectF(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), window);
-    painter.restore();
+    // The legend is printed also before the first image.
+    if (CSpecFunction::GetImage() && !Image().isNull()) {
+        const int angle = GetOrientation();
+        const SLayout layout = LayoutOf(angle, GetMirroring());
+        const bool across = angle == 90 || angle == 270;
+        const int W = across ? Image().height() / 2 : Image().width() / 2;
+        const int F = across ? Image().width() : Image().height();
+        // The shown window, in the colours of the mode (the image keeps the screen colours).
+        QImage window = Image().copy(WindowOf(layout, m_shownPosition, W, F));
+        window.setColorTable(ToColorTable(
+            m_palette->GetColorTable(colorMode == kColorModePrint ? kColorModePrint : kColorModeScreen)));
+        QPainter& painter = dc.Painter();
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(
+            QRectF(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), window);
+        painter.restore();
+    }
+    DrawSpecLegend(dc, rect, *m_palette, m_legend, colorMode);
     return 0;
 }
 

@@ -12,7 +12,8 @@
 // last one, at the scroll position. Once the transfer has ended (complete) a change of the
 // x view, the coordinate mode or the source item makes the drawing worker reload the lines
 // of the visible range (CSpecDataSet::Reload), and the next repaint draws them. Printing and
-// export draw the shown window into the rectangle in the print colours (colour mode 1).
+// export draw the shown window into the rectangle in the print colours (colour mode 1). When
+// the graph shows legends the palette's legend is drawn over the pane's right edge.
 #pragma once
 
 #include <QImage>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "zelgraph/functions/SpecFunction.h"
+#include "zelgraph/functions/SpecLegend.h"
 
 namespace qor {
 
@@ -56,6 +58,10 @@ public:
     // A new rectangle recomputes everything; a real-time data set starts its lines again. The
     // same rectangle again changes nothing.
     void OnRectChanged(const RECT& rect) override;
+
+    // The graph's legend settings; true when they changed. The palette is visible while its
+    // legend is shown.
+    bool SetLegend(const SSpecLegendStyle& style);
 
     void SetComplete(bool complete);
     bool IsComplete() const;
@@ -114,6 +120,7 @@ private:
     int m_shownPosition = 0;
     int m_shownLines = 0;
     RECT m_paneRect {};
+    SSpecLegendStyle m_legend;
 };
 
 } // namespace qor

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "runtime/display/DisplayServices.h"
+#include "zelgraph/functions/Spectrogram.h"
 #include "zelgraph/functions/Waterfall.h"
 
 namespace qor {
@@ -253,6 +254,11 @@ void CSPGraph::ApplyFunctionParams(SSPFunctionParams& p, CFunction& function, CD
                 dataSet->SetSourceItem(p.sourceItem.Get(), p.dataSetFlag);
             p.dataSetFlag = false;
         }
+        const SSpecLegendStyle legend { s.legendShown != 0, s.legendFont,
+            static_cast<COLORREF>(s.legendColor[0]), static_cast<COLORREF>(s.legendColor[1]) };
+        if (auto* spectrogram = dynamic_cast<CSpectrogram*>(&function);
+            spectrogram && spectrogram->SetLegend(legend) && pane)
+            pane->InvalidateWindow(true);
         if (pane)
             pane->SetSpectrogramPane(true);
         return;
