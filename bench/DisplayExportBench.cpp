@@ -4,7 +4,10 @@
 // computes its columns from the samples for every export, as printing asks. The metafile's
 // baseline is the same recorded picture replayed into a plain QPdfWriter
 // (BM_PictureToQPdfWriter). bench/graph/export_run.sh sets the PNG and PDF against the speech
-// program drawing and saving the same sound.
+// program drawing and saving the same sound. The same display with a second waveform graph
+// below, three graphs, is printed to a PDF page as a script's PRINTER request prints it and
+// saved as a PNG (BM_ThreeGraphDisplayToPdf against BM_ThreeGraphDisplayToPng: the page is to
+// take no more than the PNG plus 100 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -47,29 +50,33 @@ constexpr int kHeight = 1080;
 
 class CExportDisplay {
 public:
-    CExportDisplay()
+    // Two graphs, the waveform and the spectrogram; three adds a second waveform below.
+    explicit CExportDisplay(int graphs = 2)
     {
         EnsureBenchApplication();
         m_previous = CGraphClassFactory::Install(&m_factory);
         SDisplayStartParams params;
         params.title = L"Export";
-        params.name = L"export";
+        params.name = graphs == 2 ? L"export" : L"export3";
         // The dialog docked on the left.
         params.dialogStyle = 0x20;
         m_frame = std::make_unique<CSPDisplayFrame>(params, nullptr);
         SDisplayLayout* layout = m_frame->BeginLayoutEdit();
-        layout->m_nCells = 2;
-        layout->m_cells[0].m_dEnd = 0.5;
-        layout->m_cells[1].m_dEnd = 1.0;
+        layout->m_nCells = graphs;
+        for (int cell = 0; cell < graphs; ++cell)
+            layout->m_cells[static_cast<std::size_t>(cell)].m_dEnd = (cell + 1.0) / graphs;
         layout->m_nDialogAlign = DIALOGALIGN_LEFT;
         m_frame->EndLayoutEdit(true);
         m_wave = m_frame->CreateGraph(0, 0, 1);
         m_spectrogram = m_frame->CreateGraph(1, 0, 1);
+        if (graphs > 2)
+            m_secondWave = m_frame->CreateGraph(2, 0, 1);
         m_frame->ApplyLayout();
         MakeDialog();
         m_frame->resize(kWidth, kHeight);
         m_frame->show();
-        FeedWave();
+        FeedWave(m_wave);
+        FeedWave(m_secondWave);
         FeedSpectrogram();
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents();
@@ -103,19 +110,19 @@ private:
         }
         m_frame->SetDialogState(3);
     }
-    void FeedWave()
+    void FeedWave(CSPGraph* wave)
     {
-        if (!m_wave)
+        if (!wave)
             return;
-        m_wave->AddInput(L"Y0");
-        m_wave->CreateWaveFunction(L"Y0", m_wave->GetInput(m_wave->FindInput(L"Y0")));
-        SSPGraphSettings* edit = m_wave->BeginSettings();
+        wave->AddInput(L"Y0");
+        wave->CreateWaveFunction(L"Y0", wave->GetInput(wave->FindInput(L"Y0")));
+        SSPGraphSettings* edit = wave->BeginSettings();
         edit->axes[0].rangeMin = edit->axes[0].viewMin = 0;
         edit->axes[0].rangeMax = edit->axes[0].viewMax = 600;
         static_cast<SSPWaveFunctionParams&>(*edit->functionParams.back()).dataSetSize
             = static_cast<int>(kSamples);
-        m_wave->EndSettings(true);
-        auto* set = dynamic_cast<CWaveDataSet*>(m_wave->FindDataSet(L"Y0"));
+        wave->EndSettings(true);
+        auto* set = dynamic_cast<CWaveDataSet*>(wave->FindDataSet(L"Y0"));
         if (!set)
             return;
         set->SetView(kAxisX, 0, 600, 0, 600);
@@ -187,6 +194,7 @@ private:
     std::unique_ptr<CSPDisplayFrame> m_frame;
     CSPGraph* m_wave = nullptr;
     CSPGraph* m_spectrogram = nullptr;
+    CSPGraph* m_secondWave = nullptr;
 };
 
 CExportDisplay& Display()
@@ -195,9 +203,14 @@ CExportDisplay& Display()
     return display;
 }
 
-void SaveAs(benchmark::State& state, const char* name, int option)
+CExportDisplay& ThreeGraphDisplay()
 {
-    CExportDisplay& display = Display();
+    static CExportDisplay display(3);
+    return display;
+}
+
+void SaveAs(benchmark::State& state, const char* name, int option, CExportDisplay& display = Display())
+{
     if (!display.IsReady()) {
         state.SkipWithError("the display is not laid out at 1920 x 1080");
         return;
@@ -249,6 +262,30 @@ void BM_PictureToQPdfWriter(benchmark::State& state)
     }
 }
 BENCHMARK(BM_PictureToQPdfWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ThreeGraphDisplayToPng(benchmark::State& state)
+{
+    SaveAs(state, "display3.png", 2, ThreeGraphDisplay());
+}
+BENCHMARK(BM_ThreeGraphDisplayToPng)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// As the PRINTER request prints: the printer opened, the page laid out, the document ended.
+void BM_ThreeGraphDisplayToPdf(benchmark::State& state)
+{
+    CExportDisplay& display = ThreeGraphDisplay();
+    if (!display.IsReady()) {
+        state.SkipWithError("the display is not laid out at 1920 x 1080");
+        return;
+    }
+    QTemporaryDir dir;
+    SPrintSetup setup;
+    setup.printerName = dir.filePath(QStringLiteral("display3.pdf")).toStdWString();
+    for (auto _ : state) {
+        std::unique_ptr<QPrinter> printer = CreatePrinterDC(setup);
+        benchmark::DoNotOptimize(display.Frame().PrintMetafile(*printer, 0));
+    }
+}
+BENCHMARK(BM_ThreeGraphDisplayToPdf)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 } // namespace qor

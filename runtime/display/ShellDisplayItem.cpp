@@ -151,8 +151,8 @@ int CShellDisplayItem::CopyPrintSave(
         m_request.Arg(1).SetPointer(const_cast<std::wstring*>(&word));
         m_request.Arg(2).SetInt(colorMode);
         m_request.Arg(3).SetInt(imageOption);
-        SendRequest(baseMessage + 2);
-        break;
+        // A save that wrote nothing fails the command.
+        return SendRequest(baseMessage + 2) ? 1 : 0;
     }
     return 1;
 }

@@ -62,7 +62,7 @@ public:
     // The first word CLIPBOARD copies (1 colour mode), PRINTER prints (1 0, 2 colour mode), any
     // other word saves the image file of that name (1 const std::wstring* name, 2 colour mode,
     // 3 image option); without words the print dialog is shown and then the window printed.
-    // 1, or 0 when the dialog was cancelled.
+    // 1, or 0 when the dialog was cancelled or the image file was not written.
     int CopyPrintSave(
         unsigned baseMessage, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
 

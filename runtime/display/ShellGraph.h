@@ -157,8 +157,8 @@ public:
     int SuspendRedraw();
     int ResumeRedraw();
     // Copies the graph to the clipboard, prints it or saves it as an image file (see
-    // CShellDisplayItem::CopyPrintSave); 1, or 0 when the print dialog was cancelled or the
-    // proxy is detached.
+    // CShellDisplayItem::CopyPrintSave); 1, or 0 when the print dialog was cancelled, the
+    // image file was not written or the proxy is detached.
     int CopyPrintSave(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
 
     // Without a request, from the snapshot of the graph's display: the active pane (0 to 7,

@@ -11,6 +11,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 import numpy as np
 from scipy.io import wavfile
@@ -86,6 +87,43 @@ def check_picture(out, scratch):
     if os.path.exists(pdf):
         text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
         check("QOR demo: three vowels" in text, "the PDF's page header names the display")
+        check_printed_page(pdf)
+
+
+# The printable rectangle of the A4 landscape page (297 x 210 mm) with the print setup's
+# defaults, a 1 cm header and 1 cm margins: 10 to 287 by 20 to 200 mm, in points.
+PRINT_RECT = tuple(v * 72 / 25.4 for v in (10, 20, 287, 200))
+# The three graphs fill the display, so they fill the printable rectangle; their frames,
+# ticks, labels, waveform and spectrogram ink more than this share of it.
+PAGE_INK_SHARE = 0.05
+
+
+def check_printed_page(pdf):
+    """The page holds the three graphs: their axis titles and tick labels among its words (a
+    1-2-5 labelling puts 2000 on any scale of 0-5 kHz and 100 on any of 75-175 Hz), and its ink
+    below the header within the printable rectangle, covering a share of it."""
+    bbox = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True).stdout
+    words = set(re.findall(r"<word [^>]*>([^<]*)</word>", bbox))
+    for word in ("Waveform", "Frequency", "F0", "Time", "2000", "100"):
+        check(word in words, "the printed page has the word %r" % word)
+    with tempfile.TemporaryDirectory() as scratch:
+        subprocess.run(["pdftoppm", "-r", "72", "-singlefile", "-gray", pdf, scratch + "/page"], check=True)
+        data = open(scratch + "/page.pgm", "rb").read()
+    fields = re.match(rb"P5\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    width, height = int(fields.group(1)), int(fields.group(2))
+    grey = np.frombuffer(data, dtype=np.uint8, offset=fields.end(), count=width * height).reshape(height, width)
+    check((width, height) == (842, 595), "the page is A4 landscape (got %d x %d points)" % (width, height))
+    ink = grey < 100
+    ink[:30, :] = False  # the header band
+    ys, xs = np.mgrid[0:height, 0:width] + 0.5
+    left, top, right, bottom = PRINT_RECT
+    inside = (xs >= left) & (xs <= right) & (ys >= top) & (ys <= bottom)
+    near = (xs >= left - 1.5) & (xs <= right + 1.5) & (ys >= top - 1.5) & (ys <= bottom + 1.5)
+    outside = int(np.sum(ink & ~near))
+    check(outside == 0, "no ink outside the printable rectangle (%d points)" % outside)
+    share = np.sum(ink & inside) / np.sum(inside)
+    check(share > PAGE_INK_SHARE, "ink covers %.3f of the printable rectangle (more than %g)"
+          % (share, PAGE_INK_SHARE))
 
 
 def main():

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -62,6 +63,54 @@ int MapRow(double v, double lo, double hi, int height)
     const double h = height - 1;
     return static_cast<int>(std::nearbyint(-v * h / (hi - lo)) + std::trunc(h * lo / (hi - lo) + height - 1));
 }
+
+// A word of a PDF page with its box in points, as poppler's pdftotext -bbox reads it.
+struct SPdfWord {
+    std::string text;
+    QRectF box;
+};
+
+std::vector<SPdfWord> PdfWords(const std::string& pdf)
+{
+    const std::string xml = RunProgram("pdftotext -bbox '" + pdf + "' - 2>/dev/null");
+    const std::regex word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<SPdfWord> words;
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), word); it != std::sregex_iterator(); ++it)
+        words.push_back({ (*it)[5],
+            QRectF(QPointF(std::stod((*it)[1]), std::stod((*it)[2])),
+                QPointF(std::stod((*it)[3]), std::stod((*it)[4]))) });
+    return words;
+}
+
+// The first page of a PDF rendered by poppler's pdftoppm at 72 dpi (a pixel a point).
+QImage PdfPageAt72Dpi(const std::string& pdf)
+{
+    const std::string stem = pdf + ".page";
+    RunProgram("pdftoppm -r 72 -singlefile '" + pdf + "' '" + stem + "' 2>/dev/null");
+    return QImage(QString::fromStdString(stem + ".ppm")).convertToFormat(QImage::Format_RGB32);
+}
+
+// The printable rectangle of an A4 landscape page (297 x 210 mm) with the print setup's
+// defaults, a 1 cm header and 1 cm margins: 10 to 287 by 20 to 200 mm, in points.
+QRectF DefaultPrintRectPoints()
+{
+    constexpr double pt = 72 / 25.4;
+    return QRectF(QPointF(10 * pt, 20 * pt), QPointF(287 * pt, 200 * pt));
+}
+
+// A rectangle of an area of the given size laid onto the page rectangle in proportion.
+QRectF MapOntoPage(const QRect& place, QSize area, const QRectF& page)
+{
+    const double sx = page.width() / area.width();
+    const double sy = page.height() / area.height();
+    return QRectF(page.left() + place.left() * sx, page.top() + place.top() * sy, place.width() * sx,
+        place.height() * sy);
+}
+
+// Printed in screen colours, the plot's black background fills more than this share of the
+// graph's place on the page.
+constexpr double kPlotShare = 0.5;
 
 class DisplayOutputTest : public testing::Test {
 protected:
@@ -270,6 +319,134 @@ TEST_F(DisplayOutputTest, PrintingWritesThePdfAndReportsStopPrintedOrNot)
     UserPrompt::Install(previous);
     EXPECT_EQ(prompt.AskedCount(), 1);
     EXPECT_EQ(prompt.LastRequest().text, L"Could not open default printer");
+}
+
+TEST_F(DisplayOutputTest, PrintedPagesHoldTheGraphWithItsScalesAndTitles)
+{
+    ASSERT_EQ(Run(L"g XScale 0 1000 ms Time /A"), 0);
+    ASSERT_EQ(Run(L"g YScale -1 1 V Level /A"), 0);
+    world.Settle();
+    ASSERT_FALSE(world.Grab(QStringLiteral("graph00")).isNull());
+    const QRectF page = DefaultPrintRectPoints();
+    struct Case {
+        const char* file;
+        std::wstring line; // %s: the PDF's path
+        const wchar_t* stop; // the event that ends a print, or null for a save
+        bool wholeDisplay;
+    };
+    const Case cases[] = {
+        { "display.pdf", L"d Print PRINTER /S", L"DISPLAY d STOP*", true },
+        { "display-saved.pdf", L"d Print '%s' /S /G", nullptr, true },
+        { "graph.pdf", L"g Print PRINTER /S", L"GRAPH g STOP*", false },
+        { "graph-saved.pdf", L"g Print '%s' /S /B", nullptr, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::wstring pdf = Path(c.file);
+        std::wstring line = c.line;
+        if (const std::size_t at = line.find(L"%s"); at != std::wstring::npos) {
+            line.replace(at, 2, pdf);
+        } else {
+            ASSERT_EQ(Run(L"PRINTSETTINGS * * * * * * * * * * * * '" + pdf + L"'"), 0);
+        }
+        ASSERT_EQ(Run(line), 0);
+        if (c.stop) {
+            EXPECT_NE(world.WaitForEvent(c.stop), std::nullopt);
+        }
+        const std::string file = folder.Name(c.file);
+        ASSERT_TRUE(std::filesystem::exists(file));
+
+        // The graph's place on the page: the page rectangle itself, or the graph's share of
+        // the display's client area laid onto it.
+        const QSize client = frame->GetClientRect().size();
+        const QRectF place = c.wholeDisplay ? MapOntoPage(InClient(graph), client, page) : page;
+        const QRectF near = place.adjusted(-2, -2, 2, 2);
+        // The axes' titles and tick labels are words inside it.
+        const std::vector<SPdfWord> words = PdfWords(file);
+        for (const char* expected : { "Time", "Level", "0.5", "0.0", "-0.5" }) {
+            const auto found = std::find_if(
+                words.begin(), words.end(), [&](const SPdfWord& w) { return w.text == expected; });
+            ASSERT_NE(found, words.end()) << expected;
+            EXPECT_TRUE(near.contains(found->box)) << expected;
+        }
+
+        // Below the header, ink only within the page rectangle; within the graph's place the
+        // black plot of the screen colours covers most of it.
+        const QImage image = PdfPageAt72Dpi(file);
+        ASSERT_EQ(image.size(), QSize(842, 595));
+        const auto inked = [&image](int x, int y) { return qGray(image.pixel(x, y)) < 100; };
+        int outside = 0, inPlace = 0, placeArea = 0;
+        for (int y = 30; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QPointF centre(x + 0.5, y + 0.5);
+                if (place.contains(centre)) {
+                    ++placeArea;
+                    inPlace += inked(x, y);
+                } else if (inked(x, y) && !page.adjusted(-1.5, -1.5, 1.5, 1.5).contains(centre))
+                    ++outside;
+            }
+        EXPECT_EQ(outside, 0);
+        ASSERT_GT(placeArea, 0);
+        EXPECT_GT(static_cast<double>(inPlace) / placeArea, kPlotShare) << inPlace << " of " << placeArea;
+    }
+}
+
+TEST_F(DisplayOutputTest, SavesThatWriteNothingAnswerTheCodeAndSayWhy)
+{
+    HeadlessPrompt prompt;
+    UserPrompt* previous = UserPrompt::Install(&prompt);
+    struct Case {
+        const wchar_t* item;
+        const char* file;
+        const wchar_t* options;
+        int code;
+        std::wstring reason;
+    };
+    const Case cases[] = {
+        { L"g", "none/g.png", L"/G", 376, L"the folder does not exist" },
+        { L"d", "none/d.png", L"/G", 379, L"the folder does not exist" },
+        { L"g", "none/g.emf", L"/E", 376, L"the folder does not exist" },
+        { L"d", "none/d.emf", L"/B", 379, L"the folder does not exist" },
+        { L"g", "none/g.pdf", L"/B", 376, L"the folder does not exist" },
+        { L"d", "none/d.pdf", L"/G", 379, L"the folder does not exist" },
+        { L"g", "g.xyz", L"/G", 376, L"no image format has the extension \"xyz\"" },
+        { L"d", "d.xyz", L"/B", 379, L"no image format has the extension \"xyz\"" },
+        { L"d", "noextension", L"/G", 379, L"the name has no extension that names an image format" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const int asked = prompt.AskedCount();
+        EXPECT_EQ(Run(std::wstring(c.item) + L" Print '" + Path(c.file) + L"' " + c.options), c.code);
+        ASSERT_TRUE(CDisplayWorld::PumpUntil([&] { return prompt.AskedCount() > asked; }));
+        EXPECT_EQ(prompt.LastRequest().text, L"Could not save \"" + Path(c.file) + L"\": " + c.reason + L".");
+        EXPECT_FALSE(std::filesystem::exists(folder.Name(c.file)));
+    }
+    UserPrompt::Install(previous);
+}
+
+TEST_F(DisplayOutputTest, AnEmfNameSavesTheMetafileWhateverTheImageOption)
+{
+    const std::string walker
+        = QFileInfo(QStringLiteral(QOR_TEST_FONTS_CONF)).dir().filePath("emf_walker.py").toStdString();
+    struct Case {
+        const wchar_t* item;
+        const char* file;
+        const wchar_t* options;
+        QSize size;
+    };
+    const Case cases[] = {
+        { L"g", "g.emf", L"/G", graph->size() },
+        { L"d", "d.EMF", L"/B", frame->GetClientRect().size() },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(Run(std::wstring(c.item) + L" Print '" + Path(c.file) + L"' " + c.options), 0);
+        const std::string report = RunProgram("python3 '" + walker + "' '" + folder.Name(c.file) + "' "
+            + std::to_string(c.size.width()) + " " + std::to_string(c.size.height()));
+        ASSERT_EQ(report.substr(0, 3), "OK\n") << report;
+        for (const char* label : { "\n0.5\n", "\n-0.5\n" })
+            EXPECT_NE(report.find(label), std::string::npos) << label << report;
+    }
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "FunctionDoubles.h"
@@ -241,8 +242,8 @@ TEST_F(GraphRequestsTest, TheRequestsWhoseSendersAskForSuccessAnswer1)
     EXPECT_EQ(graph->GetMetaSegmentCount(), 1);
     EXPECT_TRUE(graph->IsRedrawEnabled());
     EXPECT_TRUE(graph->updatesEnabled());
-    // A request of no row is answered 0.
-    EXPECT_EQ(SendInt(0x1065, 1), 0);
+    // A request of no row is answered "not supported".
+    EXPECT_EQ(SendInt(0x1065, 1), 157);
 }
 
 TEST_F(GraphRequestsTest, ANewFunctionShowsWhatTheGraphShows)
@@ -618,6 +619,32 @@ TEST_F(GraphRequestsTest, ARequestQueuedBehindADeletedGraphAnswers0)
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(r.m_event.Wait(0));
     EXPECT_EQ(r.m_nResult, 0);
+}
+
+// A number no row handles (a display's request, numbers beside the graph's own) is answered
+// "not supported", never a 0 that reads as success; the graph goes on answering its own.
+TEST_F(GraphRequestsTest, ARequestWithoutAHandlerIsAnsweredNotSupported)
+{
+    MakeGraph();
+    for (const unsigned message :
+        { UWM_DISPLAY_CREATE_GRAPH, UWM_GRAPH_GET_SELECTION - 1, 0x1065u, 0x10C1u, 0x2000u }) {
+#ifndef NDEBUG
+        testing::internal::CaptureStderr();
+#endif
+        SGuiRequest r;
+        r.Arg(1).SetInt(1);
+        EXPECT_EQ(Send(message, r), 157) << std::hex << message;
+#ifndef NDEBUG
+        // Debug builds name the number once.
+        const std::string log = testing::internal::GetCapturedStderr();
+        char line[80];
+        std::snprintf(
+            line, sizeof line, "graph request 0x%04X (%u): no handler, answered 157\n", message, message);
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+#endif
+    }
+    EXPECT_EQ(Send(UWM_GRAPH_GET_INPUT_COUNT), 0);
 }
 
 // ---- the user ------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <QWindow>
 
 #include <atomic>
+#include <cstdio>
 #include <thread>
 
 #include "base/ErrorCode.h"
@@ -113,6 +114,33 @@ TEST_F(DisplayFrameTest, PlacementIsTheClientAreaReadBackAsSet)
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(d->GetWindowState(), WINDOWSTATE_HIDDEN);
     EXPECT_EQ(d->GetSnapshot().placement, (SDisplayPlacement { 20, 20, 300, 200 }));
+}
+
+// A request number without a row, inside the display's range (the dialog's fit notice is no
+// request) or outside it (a graph's request, numbers beyond the last), is answered "not
+// supported"; the display goes on answering its own requests.
+TEST_F(DisplayFrameTest, ARequestWithoutAHandlerIsAnsweredNotSupported)
+{
+    CSPDisplayFrame* d = StartDisplay(world, L"d");
+    ASSERT_NE(d, nullptr);
+    for (const unsigned message :
+        { UWM_DISPLAY_FIT_TO_DIALOG, UWM_GRAPH_RESUME_REDRAW, UWM_DISPLAY_EDIT_COMMAND + 1, 0x2000u }) {
+#ifndef NDEBUG
+        testing::internal::CaptureStderr();
+#endif
+        EXPECT_EQ(SendRequest(world, d, message, { 300, 200 }), kNotSupported) << std::hex << message;
+#ifndef NDEBUG
+        // Debug builds name the number once.
+        const std::string log = testing::internal::GetCapturedStderr();
+        char line[80];
+        std::snprintf(
+            line, sizeof line, "display request 0x%04X (%u): no handler, answered 157\n", message, message);
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+        EXPECT_EQ(log.find(line), log.rfind(line)) << log;
+#endif
+    }
+    SendRequest(world, d, UWM_DISPLAY_SET_PLACEMENT, { 10, 10, 400, 300 });
+    EXPECT_EQ(d->GetSnapshot().placement, (SDisplayPlacement { 10, 10, 400, 300 }));
 }
 
 TEST_F(DisplayFrameTest, ShowStatesAndTheDisabledState)

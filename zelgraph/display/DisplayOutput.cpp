@@ -20,6 +20,7 @@
 #include "zelgraph/draw/PngWriter.h"
 #include "zelgraph/draw/PrintSetup.h"
 #include "zelgraph/objects/GraphObject.h"
+#include "zelgraph/window/ImageFileSave.h"
 #include "zelgraph/window/PrintTexts.h"
 #include "zelgraph/window/RequestTicket.h"
 #include "zelgraph/window/SPGraph.h"
@@ -149,12 +150,25 @@ bool CSPDisplayFrame::CopyToClipboard(int colorMode) const
 }
 
 int CSPDisplayFrame::SaveImage(
-    const std::wstring& fileName, int colorMode, int option, const RECT& rect) const
+    const std::wstring& fileName, int colorMode, int option, const RECT& rect, std::wstring* reason) const
 {
-    const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode);
-    if (!metafile)
-        return 0;
-    return SaveMetafileAsImage(*metafile, fileName, option, rect) == 0 ? 1 : 0;
+    std::wstring why;
+    const int result = [&] {
+        if (GetImageFileKind(fileName, option) == ImageFileKind::Pdf) {
+            why = PrintToPdfFile(
+                fileName, [&](QPrinter& printer) { return PrintMetafile(printer, colorMode); });
+            return why.empty() ? 1 : 0;
+        }
+        const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode);
+        if (!metafile) {
+            why = L"the picture is empty";
+            return 0;
+        }
+        return SaveMetafileAsImage(*metafile, fileName, option, rect, &why) == 0 ? 1 : 0;
+    }();
+    if (reason)
+        *reason = why;
+    return result;
 }
 
 bool CSPDisplayFrame::PrintMetafile(QPrinter& printer, int colorMode) const
@@ -187,7 +201,11 @@ void CSPDisplayFrame::OnSaveImage(CRequestTicket& ticket)
     const SGuiRequest& r = ticket.Request();
     const std::wstring name = TextArg(r, 1);
     const QRect client = GetClientRect();
-    SaveImage(name, r.Arg(2).Int(), r.Arg(3).Int(), RECT { 0, 0, client.width(), client.height() });
+    std::wstring reason;
+    ticket.Result() = SaveImage(
+        name, r.Arg(2).Int(), r.Arg(3).Int(), RECT { 0, 0, client.width(), client.height() }, &reason);
+    if (!ticket.Result())
+        ReportSaveFailure(this, name, reason);
 }
 
 void CSPDisplayFrame::OnPrint(CRequestTicket& ticket)

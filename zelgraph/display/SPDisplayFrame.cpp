@@ -61,12 +61,6 @@ bool HasGraphArea(int flags)
     return kind == 0 || kind == 4 || kind == 8;
 }
 
-bool IsRequestMessage(std::uint32_t message)
-{
-    return message >= UWM_DISPLAY_CREATE_GRAPH && message <= UWM_DISPLAY_EDIT_COMMAND
-        && message != UWM_DISPLAY_FIT_TO_DIALOG;
-}
-
 } // namespace
 
 // ---- creation -------------------------------------------------------------------------------
@@ -395,9 +389,9 @@ bool CSPDisplayFrame::event(QEvent* event)
 
 LRESULT CSPDisplayFrame::OnWindowMessage(Message& message)
 {
-    if (IsRequestMessage(message.message)) {
-        if (CRequestTicket* ticket = CRequestTicket::Of(message))
-            OnRequest(message.message, *ticket);
+    // Whatever its number, a request is answered: by its row, or as not supported.
+    if (CRequestTicket* ticket = CRequestTicket::Of(message)) {
+        OnRequest(message.message, *ticket);
         return 0;
     }
     switch (message.message) {
@@ -420,12 +414,13 @@ void CSPDisplayFrame::OnRequest(unsigned message, CRequestTicket& ticket)
 {
     // A closing display does no more work: every request is answered with 0.
     if (!IsClosing()) {
-        for (const SRequestRow* row = kRequestRows; row->message != 0; ++row) {
-            if (row->message == message) {
-                (this->*row->handler)(ticket);
-                break;
-            }
-        }
+        const SRequestRow* row = kRequestRows;
+        while (row->message != 0 && row->message != message)
+            ++row;
+        if (row->message != 0)
+            (this->*row->handler)(ticket);
+        else
+            ticket.AnswerUnsupported("display", message);
     }
     ticket.Signal();
 }

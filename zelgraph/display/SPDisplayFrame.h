@@ -210,8 +210,10 @@ public:
     // The picture as an enhanced metafile and a PNG image on the clipboard; false when there
     // is no picture or the clipboard refused it.
     bool CopyToClipboard(int colorMode) const;
-    // The picture written by SaveMetafileAsImage: 1 when written, 0 when not.
-    int SaveImage(const std::wstring& fileName, int colorMode, int option, const RECT& rect) const;
+    // The picture written by SaveMetafileAsImage (a ".pdf" name: the printed page): 1 when
+    // written, 0 when not, with the reason in reason when given.
+    int SaveImage(const std::wstring& fileName, int colorMode, int option, const RECT& rect,
+        std::wstring* reason = nullptr) const;
     // One page: the header with FormatPrintTitle, the picture in the setup's printable
     // rectangle. False when there was nothing to print.
     bool PrintMetafile(QPrinter& printer, int colorMode) const;

@@ -927,7 +927,14 @@ void CGdiDC::PlayMetafile(const CGdiMetafile& metafile, const RECT& rect)
     m_painter.translate(rect.left, rect.top);
     m_painter.scale(static_cast<double>(rect.Width()) / metafile.GetWidth(),
         static_cast<double>(rect.Height()) / metafile.GetHeight());
-    m_painter.drawPicture(0, 0, metafile.GetPicture());
+    // A picture replays itself enlarged by the device's resolution over its own (a printer's
+    // 1200 dpi over 96); the rectangle is in the device's pixels already.
+    const QPicture& picture = metafile.GetPicture();
+    if (const QPaintDevice* device = m_painter.device();
+        device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+        m_painter.scale(static_cast<double>(picture.logicalDpiX()) / device->logicalDpiX(),
+            static_cast<double>(picture.logicalDpiY()) / device->logicalDpiY());
+    m_painter.drawPicture(0, 0, picture);
     m_painter.restore();
 }
 

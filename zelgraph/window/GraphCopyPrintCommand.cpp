@@ -15,6 +15,7 @@
 #include "zelgraph/display/DisplayModalScope.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/draw/PrintSetup.h"
+#include "zelgraph/window/ImageFileSave.h"
 #include "zelgraph/window/PrintTexts.h"
 #include "zelgraph/window/SPGraph.h"
 #include "zelgraph/window/SPGraphCopyPrintDlg.h"
@@ -124,10 +125,14 @@ void CSPGraph::RunCopyPrintCommand()
             return;
         const std::wstring name = chooser.selectedFiles().front().toStdWString();
         const int option = ImageOptionOfFileName(name);
+        std::wstring reason;
+        int saved = 1;
         if (!onDisplay)
-            SaveImage(name, colorMode, option, 0, 0, width, height);
+            saved = SaveImage(name, colorMode, option, 0, 0, width, height, &reason);
         else if (CSPDisplayFrame* display = displayNow())
-            display->SaveImage(name, colorMode, option, RECT { 0, 0, width, height });
+            saved = display->SaveImage(name, colorMode, option, RECT { 0, 0, width, height }, &reason);
+        if (!saved)
+            AskUser(FormatSaveFailure(name, reason), L"", PromptButtons::Ok, PromptIcon::Error);
         break;
     }
     default:

@@ -19,6 +19,7 @@
 #include "zelgraph/draw/GifWriter.h"
 #include "zelgraph/draw/PngWriter.h"
 #include "zelgraph/draw/PrintSetup.h"
+#include "zelgraph/window/ImageFileSave.h"
 #include "zelgraph/window/PrintTexts.h"
 
 namespace qor {
@@ -56,18 +57,31 @@ RECT FrameTarget(int width, int height)
     return RECT {0, 0, width * 10, height * 10};
 }
 
-// Writes an image file in the format of the file's extension; 0 on success, 1 on failure.
-int WriteImageFile(const QImage& image, const QString& name)
+// Writes an image file in the format of the file's extension; 0 on success, 1 on failure
+// with the reason.
+int WriteImageFile(const QImage& image, const QString& name, std::wstring& reason)
 {
+    reason = CheckRasterFormat(name.toStdWString());
+    if (!reason.empty())
+        return 1;
     const QByteArray format = QFileInfo(name).suffix().toLower().toLatin1();
+    bool written = false;
     if (format == "gif")
-        return WriteGif(image, name) ? 0 : 1;
-    if (format == "png")
-        return WritePng(image, name) ? 0 : 1;
-    // Stored as 24-bit pixels whatever the writer would choose for the drawing's format.
-    const QImage rgb = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
-    QImageWriter writer(name, format == "jpg" ? QByteArray("jpeg") : format);
-    return writer.write(rgb) ? 0 : 1;
+        written = WriteGif(image, name);
+    else if (format == "png")
+        written = WritePng(image, name);
+    else {
+        // Stored as 24-bit pixels whatever the writer would choose for the drawing's format.
+        const QImage rgb
+            = image.format() == QImage::Format_RGB888 ? image : image.convertToFormat(QImage::Format_RGB888);
+        QImageWriter writer(name, format == "jpg" ? QByteArray("jpeg") : format);
+        written = writer.write(rgb);
+        if (!written)
+            reason = writer.errorString().toStdWString();
+    }
+    if (!written && reason.empty())
+        reason = L"the file cannot be written";
+    return written ? 0 : 1;
 }
 
 } // namespace
@@ -160,27 +174,43 @@ QImage MetafileToImage(const CGdiMetafile& metafile, int width, int height)
     return image;
 }
 
-int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster, const RECT& rect)
+int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster,
+    const RECT& rect, std::wstring* reason)
 {
-    const int w = rect.right - rect.left;
-    const int h = rect.bottom - rect.top;
-    const QString name = QString::fromStdWString(fileName);
-    if (!raster) {
-        // The vector format, whatever the extension.
-        if (w <= 0 || h <= 0)
+    std::wstring why;
+    const int result = [&] {
+        const int w = rect.right - rect.left;
+        const int h = rect.bottom - rect.top;
+        const QString name = QString::fromStdWString(fileName);
+        if (why = CheckImageFileFolder(fileName); !why.empty())
             return 1;
-        const QByteArray data = MetafileToEmf(metafile, w, h);
-        QFile file(name);
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        if (GetImageFileKind(fileName, raster) == ImageFileKind::Metafile) {
+            // The vector format: the option asks for it, or the extension names it.
+            if (w <= 0 || h <= 0) {
+                why = L"the picture is empty";
+                return 1;
+            }
+            const QByteArray data = MetafileToEmf(metafile, w, h);
+            QFile file(name);
+            if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.flush()) {
+                why = file.errorString().toStdWString();
+                return 1;
+            }
+            return 0;
+        }
+        if (why = CheckRasterFormat(fileName); !why.empty())
             return 1;
-        return file.flush() ? 0 : 1;
-    }
-    const QImage image = MetafileToImage(metafile, w, h);
-    if (image.isNull()) {
-        AskUser(L"Failed to create bitmap. Aborting save.", L"", PromptButtons::Ok, PromptIcon::Error);
-        return 1;
-    }
-    return WriteImageFile(image, name);
+        const QImage image = MetafileToImage(metafile, w, h);
+        if (image.isNull()) {
+            AskUser(L"Failed to create bitmap. Aborting save.", L"", PromptButtons::Ok, PromptIcon::Error);
+            why = L"the bitmap cannot be made";
+            return 1;
+        }
+        return WriteImageFile(image, name, why);
+    }();
+    if (reason)
+        *reason = why;
+    return result;
 }
 
 bool CSPGraph::CopyToClipboard(int colorMode) const
@@ -196,31 +226,50 @@ bool CSPGraph::CopyToClipboard(int colorMode) const
     return ClipboardService::Instance().SetData({{"image/x-emf", emf.toStdString()}, {"image/png", png.toStdString()}});
 }
 
-int CSPGraph::SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right, int bottom) const
+int CSPGraph::SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right,
+    int bottom, std::wstring* reason)
 {
-    if (!option) {
-        const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode, left, top, right, bottom);
-        if (!metafile)
+    std::wstring why;
+    const int result = [&] {
+        const ImageFileKind kind = GetImageFileKind(fileName, option);
+        if (kind == ImageFileKind::Pdf) {
+            why = PrintToPdfFile(fileName, [&](QPrinter& printer) { return Print(printer, colorMode); });
+            return why.empty() ? 1 : 0;
+        }
+        const int w = right - left;
+        const int h = bottom - top;
+        if (w <= 0 || h <= 0) {
+            why = L"the picture is empty";
             return 0;
-        // A writer that fails makes the save fail.
-        return SaveMetafileAsImage(*metafile, fileName, option, RECT {left, top, right, bottom}) == 0 ? 1 : 0;
-    }
-    // Raster files: the picture a metafile of the rectangle would replay, painted straight
-    // into the image.
-    const int w = right - left;
-    const int h = bottom - top;
-    if (w <= 0 || h <= 0)
-        return 0;
-    QImage image = MakeGdiImage(w, h);
-    if (image.isNull()) {
-        AskUser(L"Failed to create bitmap. Aborting save.", L"", PromptButtons::Ok, PromptIcon::Error);
-        return 0;
-    }
-    {
-        CGdiDC dc(image, SIZE {w, h}, RECT {0, 0, w, h});
-        RenderToDC(dc, FrameTarget(w, h), colorMode);
-    }
-    return WriteImageFile(image, QString::fromStdWString(fileName)) == 0 ? 1 : 0;
+        }
+        if (why = CheckImageFileFolder(fileName); !why.empty())
+            return 0;
+        if (kind == ImageFileKind::Metafile) {
+            const RECT rect { left, top, right, bottom };
+            const std::unique_ptr<CGdiMetafile> metafile
+                = CreateMetafile(colorMode, left, top, right, bottom);
+            // A writer that fails makes the save fail.
+            return SaveMetafileAsImage(*metafile, fileName, option, rect, &why) == 0 ? 1 : 0;
+        }
+        if (why = CheckRasterFormat(fileName); !why.empty())
+            return 0;
+        // Raster files: the picture a metafile of the rectangle would replay, painted straight
+        // into the image.
+        QImage image = MakeGdiImage(w, h);
+        if (image.isNull()) {
+            AskUser(L"Failed to create bitmap. Aborting save.", L"", PromptButtons::Ok, PromptIcon::Error);
+            why = L"the bitmap cannot be made";
+            return 0;
+        }
+        {
+            CGdiDC dc(image, SIZE { w, h }, RECT { 0, 0, w, h });
+            RenderToDC(dc, FrameTarget(w, h), colorMode);
+        }
+        return WriteImageFile(image, QString::fromStdWString(fileName), why) == 0 ? 1 : 0;
+    }();
+    if (reason)
+        *reason = why;
+    return result;
 }
 
 void PrintPageHeader(CGdiDC& dc, const QPrinter& printer, const std::wstring& title)

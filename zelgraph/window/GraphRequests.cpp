@@ -1,9 +1,11 @@
 // The requests of a graph window: one row per request number (ShellGraph.h says what each
 // reads and answers), each handler working through the graph's own operations. The graph
 // signals after the handler; PRINT signals before it prints. A request without a row is
-// answered 0.
+// answered "not supported".
 #include <QPrinter>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "zelgraph/display/GuiItemLock.h"
 #include "zelgraph/display/UserPromptLater.h"
 #include "zelgraph/draw/PrintSetup.h"
+#include "zelgraph/window/ImageFileSave.h"
 #include "zelgraph/window/PrintTexts.h"
 #include "zelgraph/window/RequestTicket.h"
 #include "zelgraph/window/SPGraph.h"
@@ -424,7 +427,11 @@ struct SGraphRequests {
     static void SaveImage(CSPGraph& g, CRequestTicket& t)
     {
         const SGuiRequest& r = t.Request();
-        t.Result() = g.SaveImage(TextArg(r, 1), r.Arg(2).Int(), r.Arg(3).Int(), 0, 0, g.width(), g.height());
+        const std::wstring& name = TextArg(r, 1);
+        std::wstring reason;
+        t.Result() = g.SaveImage(name, r.Arg(2).Int(), r.Arg(3).Int(), 0, 0, g.width(), g.height(), &reason);
+        if (!t.Result())
+            ReportSaveFailure(&g, name, reason);
     }
 
     static void SetNoCopyPrint(CSPGraph& g, CRequestTicket& t)
@@ -496,11 +503,12 @@ const SGraphRequests::Row SGraphRequests::kRows[] = {
 
 void CSPGraph::OnRequest(unsigned message, CRequestTicket& ticket)
 {
-    for (const SGraphRequests::Row& row : SGraphRequests::kRows)
-        if (row.message == message) {
-            row.handler(*this, ticket);
-            break;
-        }
+    const auto row = std::find_if(std::begin(SGraphRequests::kRows), std::end(SGraphRequests::kRows),
+        [message](const SGraphRequests::Row& r) { return r.message == message; });
+    if (row != std::end(SGraphRequests::kRows))
+        row->handler(*this, ticket);
+    else
+        ticket.AnswerUnsupported("graph", message);
     ticket.Signal();
 }
 

@@ -137,10 +137,13 @@ public:
     // Output (GraphOutput.cpp). The graph rendered into a target rectangle of any context in
     // colour mode 0 (screen) or 1 (print); a recorded picture of a rectangle of the graph
     // (null for an empty one); an image file of such a rectangle (option nonzero: raster by
-    // the extension), nonzero only when the file was written; a printed page with header.
+    // the extension; ".emf" a metafile and ".pdf" the printed page whatever the option),
+    // nonzero only when the file was written, else reason (when given) says why; a printed
+    // page with header.
     void RenderToDC(CGdiDC& dc, const RECT& target, int colorMode) const;
     std::unique_ptr<CGdiMetafile> CreateMetafile(int colorMode, int left, int top, int right, int bottom) const;
-    int SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right, int bottom) const;
+    int SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right,
+        int bottom, std::wstring* reason = nullptr);
     // The whole graph onto the clipboard as an enhanced metafile and a PNG image; false when
     // the graph is empty or the clipboard refused it.
     bool CopyToClipboard(int colorMode) const;
@@ -272,7 +275,7 @@ public:
     bool PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
     // CGraphWindow, any thread: queues a request of a shell for the graph's handler; false,
     // with the request answered 0, when the window is gone. Requests without a handler here
-    // are answered 0.
+    // are answered "not supported".
     bool PostRequest(unsigned message, SGuiRequest& request) override;
     int GetCreateOption() const { return m_createOption; }
     // The key by which the shell knows the graph as the sender of its events: its item
@@ -433,9 +436,11 @@ private:
 };
 
 // Replays a picture into an image file of the rectangle's size, the format by the file's
-// extension; 0 on success, 1 on failure (a bitmap that cannot be made is also reported to
-// the user). A raster flag of 0 asks for the vector format.
-int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster, const RECT& rect);
+// extension; 0 on success, 1 on failure with the reason in reason when given (a bitmap that
+// cannot be made is also reported to the user). A raster flag of 0, or the extension ".emf",
+// asks for the vector format.
+int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster,
+    const RECT& rect, std::wstring* reason = nullptr);
 // The image option a file name's extension chooses in the Copy/Print dialog's save: emf 0,
 // bmp 1, png 2, jpg 3, gif 4 (case ignored); 1 for any other, a raster image in the format the
 // extension names.
