@@ -148,6 +148,9 @@ TEST(DisplayCommandTest, PrintCopiesPrintsOrSavesTheDisplay)
     // The dialog cancelled: nothing is printed.
     dialog.ok = false;
     ExpectSent(w, { { L"d Print", L"379", {} } });
+    // A save that wrote nothing fails the command.
+    w.display.saveResult = 0;
+    ExpectSent(w, { { L"d Print out.png /G", L"379", { { UWM_DISPLAY_SAVE_IMAGE, {} } } } });
 }
 
 TEST(DisplayCommandTest, ADialogOnlyDisplayShowsItsDialog)

@@ -246,6 +246,8 @@ public:
     // The answers of GET_DIALOG_FOCUS (argument 1) and CONNECT_DIALOG_ITEM.
     int focusAnswer = -1;
     std::intptr_t connectResult = 0;
+    // The answer of SAVE_IMAGE: non-zero when the file was written.
+    std::intptr_t saveResult = 1;
 
 private:
     struct SQueued {
@@ -337,6 +339,8 @@ private:
             return 0;
         case UWM_DISPLAY_CONNECT_DIALOG_ITEM:
             return connectResult;
+        case UWM_DISPLAY_SAVE_IMAGE:
+            return saveResult;
         default:
             return 0;
         }
