@@ -3,11 +3,11 @@
 // peak track, smoothing over time).
 #include <algorithm>
 #include <cmath>
-#include <memory>
+#include <span>
 #include <vector>
 
 #include "base/NumericAlgorithms.h"
-#include "dsp/fft/FFTWPlans.h"
+#include "dsp/fft/OrthonormalDct.h"
 #include "dsp/fft/RealFFT.h"
 #include "eval/Amud3Analyses.h"
 
@@ -15,55 +15,20 @@ namespace qor {
 
 namespace {
 
-// The orthonormal DCT-II of one length and its exact inverse, on buffers of its own.
-class COrthonormalDct {
-public:
-    explicit COrthonormalDct(int n)
-        : m_n(n)
-        , m_forward(GetFFTWPlan(EFFTWKind::CosineII, n))
-        , m_inverse(GetFFTWPlan(EFFTWKind::CosineIII, n))
-        , m_in(fftw_alloc_real(static_cast<std::size_t>(n)))
-        , m_out(fftw_alloc_real(static_cast<std::size_t>(n)))
-        , m_forwardUses(EFFTWKind::CosineII, n)
-        , m_inverseUses(EFFTWKind::CosineIII, n)
-    {
-    }
-    bool IsUsable() const { return m_forward && m_inverse && m_in && m_out; }
-
-    // The n values at data, in place: transformed, coefficients zeroBegin .. zeroEnd - 1 set
-    // to 0 (and coefficient 0 too when zeroFirst), transformed back.
-    void ZeroCoefficients(double* data, int zeroBegin, int zeroEnd, bool zeroFirst)
-    {
-        double* in = m_in.get();
-        double* c = m_out.get();
-        std::copy(data, data + m_n, in);
-        fftw_execute_r2r(m_forward, in, c);
-        m_forwardUses.Add();
-        // FFTW's DCT-II is twice the sum: scaled to the orthonormal one.
-        c[0] *= std::sqrt(1.0 / m_n) / 2;
-        for (int k = 1; k < m_n; ++k)
-            c[k] *= std::sqrt(2.0 / m_n) / 2;
-        std::fill(c + std::clamp(zeroBegin, 0, m_n), c + std::clamp(zeroEnd, 0, m_n), 0.0);
-        if (zeroFirst)
-            c[0] = 0;
-        // The orthonormal inverse through FFTW's DCT-III (X0 + 2 sum Xk cos ...).
-        c[0] *= std::sqrt(1.0 / m_n);
-        for (int k = 1; k < m_n; ++k)
-            c[k] /= std::sqrt(2.0 * m_n);
-        fftw_execute_r2r(m_inverse, c, in);
-        m_inverseUses.Add();
-        std::copy(in, in + m_n, data);
-    }
-
-private:
-    int m_n;
-    fftw_plan m_forward;
-    fftw_plan m_inverse;
-    std::unique_ptr<double, SFFTWFree> m_in;
-    std::unique_ptr<double, SFFTWFree> m_out;
-    CFFTWPlanUses m_forwardUses;
-    CFFTWPlanUses m_inverseUses;
-};
+// The n values of data through the orthonormal DCT of that length, in place: coefficients
+// zeroBegin .. zeroEnd - 1 set to 0 (and coefficient 0 too when zeroFirst) in between.
+void ZeroCoefficients(COrthonormalDct& dct, std::span<double> data, int zeroBegin, int zeroEnd,
+    bool zeroFirst, std::vector<double>& scratch)
+{
+    const int n = dct.GetLength();
+    scratch.resize(static_cast<std::size_t>(n));
+    dct.Forward(data, scratch);
+    std::fill(
+        scratch.begin() + std::clamp(zeroBegin, 0, n), scratch.begin() + std::clamp(zeroEnd, 0, n), 0.0);
+    if (zeroFirst)
+        scratch[0] = 0;
+    dct.Inverse(scratch, data);
+}
 
 // The smallest magnitude reported for a bin (the smallest normal float).
 constexpr double kMagnitudeFloor = 1.1754943508222875e-38;
@@ -233,17 +198,17 @@ bool LifteredPeakAnalysis(const SAmudCall& call)
     // Frames with fewer positive peaks than asked keep zeros in columns 0 to 3.
     if (!result.SetFilled(0, C, e + 5))
         return false;
-    COrthonormalDct lifter(v);
-    if (s.m < v && !lifter.IsUsable())
+    COrthonormalDct lifter;
+    if (s.m < v && !lifter.Init(v))
         return false;
-    std::vector<double> q(v);
+    std::vector<double> q(v), scratch;
     for (int k = 0; k < C; ++k) {
         const double* magnitudes = S.GetColumnData(k);
         for (int j = 0; j < v; ++j)
             if (!ToLevel(magnitudes[s0 + j], 20, q[j]))
                 return false;
         if (s.m < v)
-            lifter.ZeroCoefficients(q.data(), 0, s.m, false);
+            ZeroCoefficients(lifter, q, 0, s.m, false, scratch);
         double first = 0, later = 0, position = 0, energy = 0;
         int count = 0;
         bool complete = true;
@@ -296,7 +261,8 @@ bool LifteredPeakAnalysis(const SAmudCall& call)
             return false;
         for (int col = 0; col < e + 5; ++col)
             if (col != 3 && col != 4)
-                smoother.ZeroCoefficients(result.GetColumnData(col), s.c, C, (s.flags & kFlagDropMean) != 0);
+                ZeroCoefficients(smoother, std::span(result.GetColumnData(col), static_cast<std::size_t>(C)),
+                    s.c, C, (s.flags & kFlagDropMean) != 0, scratch);
     }
     return true;
 }

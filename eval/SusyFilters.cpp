@@ -1,9 +1,9 @@
 #include "eval/SusyFilters.h"
 
 #include <algorithm>
-#include <cmath>
 #include <vector>
 
+#include "dsp/filters/SusyEcho.h"
 #include "eval/BuiltinArguments.h"
 #include "eval/SusyEnvelope.h"
 #include "eval/SusyState.h"
@@ -11,8 +11,6 @@
 namespace qor {
 
 namespace {
-
-enum { kType, kGain, kA, kB, kY1, kY2, kX1, kX2 };
 
 bool IsSingleColumn(const qorNumber& v)
 {
@@ -34,17 +32,6 @@ double ThroughCascade(double* sections, int k, double x)
         x = SSusyFilterSection::Process(sections + i * SSusyFilterSection::kSize, x);
     return x;
 }
-
-// Layout of a valid "susyEcho" descriptor.
-struct SEchoLayout {
-    int taps = 0;
-    int cells = 0;
-    int TapAt(int i) const { return 2 + 2 * i; } // length, position
-    int GainAt(int i) const { return 2 + 2 * taps + 2 * i; } // g1, g2
-    int SectionAt(int i) const { return 2 + 4 * taps + SSusyFilterSection::kSize * i; }
-    int Memory() const { return 2 + 4 * taps + SSusyFilterSection::kSize * (taps + 1); }
-    int Rows() const { return Memory() + cells; }
-};
 
 bool ReadEchoLayout(const qorNumber& d, SEchoLayout& layout)
 {
@@ -69,33 +56,6 @@ bool ReadEchoLayout(const qorNumber& d, SEchoLayout& layout)
         total += length;
     }
     return total == cells;
-}
-
-double EchoStep(double* v, const SEchoLayout& layout, double x)
-{
-    if (layout.taps == 0)
-        return SSusyFilterSection::Process(v + layout.SectionAt(0), x);
-    double acc = x, sum = 0;
-    double* memory = v + layout.Memory();
-    double* previousCell = nullptr;
-    int block = 0;
-    for (int i = 0; i < layout.taps; ++i) {
-        double* tap = v + layout.TapAt(i);
-        const int length = static_cast<int>(tap[0]);
-        const int position = static_cast<int>(tap[1]);
-        double* cell = memory + block + position;
-        const double y = *cell;
-        acc += y * v[layout.GainAt(i)];
-        const double t = acc + y * v[layout.GainAt(i) + 1];
-        if (previousCell)
-            *previousCell = t;
-        sum += SSusyFilterSection::Process(v + layout.SectionAt(i), t);
-        tap[1] = (position + 1) % length;
-        previousCell = cell;
-        block += length;
-    }
-    *previousCell = acc;
-    return SSusyFilterSection::Process(v + layout.SectionAt(layout.taps), acc) + sum;
 }
 
 bool CreateEcho(const SBuiltinCall& call)
@@ -217,76 +177,6 @@ bool CreateNoise(const SBuiltinCall& call)
 }
 
 } // namespace
-
-bool SSusyFilterSection::Design(double* s, double type, double gain, double f, double r)
-{
-    const int kind = TruncateToInt(type);
-    if (kind < 0 || kind > 6)
-        return false;
-    if (kind != 0 && !(f >= 0 && f <= 0.5 && r >= 0 && r <= 1))
-        return false;
-    const double twoPi = 8 * std::atan(1.0);
-    std::fill(s, s + kSize, 0.0);
-    s[kType] = type;
-    s[kGain] = gain;
-    const double sine = std::sin(twoPi * f);
-    if (kind == 1 || kind == 3) {
-        s[kA] = 1 - sine;
-        s[kB] = sine;
-    } else if (kind == 2 || kind == 4) {
-        s[kA] = (1 - sine) / 2;
-        s[kB] = sine;
-    } else if (kind == 5 || kind == 6) {
-        s[kGain] = gain * (1 - r) * std::sqrt(1 - 2 * r * std::cos(2 * twoPi * f) + r * r);
-        s[kA] = -2 * r * std::cos(twoPi * f);
-        s[kB] = r * r;
-    }
-    return true;
-}
-
-double SSusyFilterSection::Process(double* s, double x)
-{
-    const double in = x * s[kGain];
-    const double a = s[kA], b = s[kB];
-    double y = 0;
-    switch (TruncateToInt(s[kType])) {
-    case 0:
-        return in;
-    case 1:
-        y = a * in + b * s[kY1];
-        break;
-    case 2:
-        y = a * (in + s[kX1]) + b * s[kY1];
-        s[kX1] = in;
-        break;
-    case 3:
-        y = a * in - b * s[kY1];
-        break;
-    case 4:
-        y = a * (in - s[kX1]) - b * s[kY1];
-        s[kX1] = in;
-        break;
-    case 5:
-        y = in - a * s[kY1] - b * s[kY2];
-        s[kY2] = s[kY1];
-        break;
-    case 6:
-        y = in - s[kX2] - a * s[kY1] - b * s[kY2];
-        s[kY2] = s[kY1];
-        s[kX2] = s[kX1];
-        s[kX1] = in;
-        break;
-    default:
-        return 0;
-    }
-    s[kY1] = y;
-    return y;
-}
-
-void SSusyFilterSection::Clear(double* s)
-{
-    std::fill(s + kY1, s + kSize, 0.0);
-}
 
 bool SusyNoiseBuiltin(const SBuiltinCall& call)
 {

@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 #include <numbers>
+#include <span>
 #include <vector>
 
 #include "dsp/fft/FFTWPlans.h"
+#include "dsp/fft/OrthonormalDct.h"
+#include "dsp/fft/PlainTransform.h"
 #include "dsp/fft/PowerOfTwo.h"
 #include "dsp/fft/RealFFT.h"
 #include "dsp/fft/RealFFTColumns.h"
@@ -36,51 +38,6 @@ int IntArg(const SBuiltinCall& call, int index, int fallback)
         return fallback;
     return static_cast<int>(std::trunc(v));
 }
-
-// An FFTW transform of whatever length, on buffers of its own: the exact-length paths of DFT,
-// Cepstrum and DCT, whose lengths may be below what CRealFFT takes.
-class CPlainTransform {
-public:
-    CPlainTransform(EFFTWKind kind, int n, std::size_t inDoubles, std::size_t outDoubles)
-        : m_plan(GetFFTWPlan(kind, n))
-        , m_in(fftw_alloc_real(std::max<std::size_t>(inDoubles, 2)))
-        , m_out(fftw_alloc_real(std::max<std::size_t>(outDoubles, 2)))
-        , m_kind(kind)
-        , m_uses(kind, n)
-    {
-    }
-    bool IsUsable() const { return m_plan && m_in && m_out; }
-    double* In() { return m_in.get(); }
-    double* Out() { return m_out.get(); }
-    void Execute()
-    {
-        switch (m_kind) {
-        case EFFTWKind::RealToComplex:
-            fftw_execute_dft_r2c(m_plan, m_in.get(), reinterpret_cast<fftw_complex*>(m_out.get()));
-            break;
-        case EFFTWKind::ComplexToReal:
-            fftw_execute_dft_c2r(m_plan, reinterpret_cast<fftw_complex*>(m_in.get()), m_out.get());
-            break;
-        case EFFTWKind::ComplexForward:
-        case EFFTWKind::ComplexBackward:
-            fftw_execute_dft(m_plan, reinterpret_cast<fftw_complex*>(m_in.get()),
-                reinterpret_cast<fftw_complex*>(m_out.get()));
-            break;
-        case EFFTWKind::CosineII:
-        case EFFTWKind::CosineIII:
-            fftw_execute_r2r(m_plan, m_in.get(), m_out.get());
-            break;
-        }
-        m_uses.Add();
-    }
-
-private:
-    fftw_plan m_plan;
-    std::unique_ptr<double, SFFTWFree> m_in;
-    std::unique_ptr<double, SFFTWFree> m_out;
-    EFFTWKind m_kind;
-    CFFTWPlanUses m_uses;
-};
 
 // Columns per share of the work when many columns are transformed at once: each share has
 // its own transform object (its own buffers) over the one cached plan, so the results do not
@@ -382,36 +339,25 @@ bool CosineTransform(const SBuiltinCall& call)
     const bool inverse = IntArg(call, 2, 0) != 0;
     const double* in = x.GetColumnData(0);
     if (!inverse) {
-        const std::size_t rs = static_cast<std::size_t>(r);
-        CPlainTransform t(EFFTWKind::CosineII, r, rs, rs);
-        if (!t.IsUsable())
+        COrthonormalDct dct;
+        if (!dct.Init(r))
             return false;
-        std::copy(in, in + r, t.In());
-        t.Execute();
-        // The plain transform is twice the sum; orthonormal scaling on top of that.
+        std::vector<double> coefficients(static_cast<std::size_t>(r));
+        dct.Forward(std::span(in, static_cast<std::size_t>(r)), coefficients);
         const int count = n > 0 && n < r ? n : r;
         if (!call.result.Allocate(count, 1))
             return false;
-        double* out = call.result.GetColumnData(0);
-        for (int k = 0; k < count; ++k)
-            out[k] = t.Out()[k] * (k == 0 ? std::sqrt(1.0 / r) : std::sqrt(2.0 / r)) / 2;
+        std::copy_n(coefficients.begin(), count, call.result.GetColumnData(0));
         return true;
     }
     const int M = std::max(r, n);
-    const std::size_t ms = static_cast<std::size_t>(M);
-    CPlainTransform t(EFFTWKind::CosineIII, M, ms, ms);
-    if (!t.IsUsable() || !call.result.Allocate(M, 1))
+    COrthonormalDct dct;
+    if (!dct.Init(M) || !call.result.Allocate(M, 1))
         return false;
     const int used = n > 0 && n < r ? n : r;
-    double* coefficients = t.In();
-    std::fill(coefficients, coefficients + M, 0.0);
-    std::copy(in, in + used, coefficients);
-    // The plain DCT-III is X0 + 2 sum Xk cos(...): scaled so that it is the orthonormal one.
-    coefficients[0] *= std::sqrt(1.0 / M);
-    for (int k = 1; k < M; ++k)
-        coefficients[k] /= std::sqrt(2.0 * M);
-    t.Execute();
-    std::copy(t.Out(), t.Out() + M, call.result.GetColumnData(0));
+    std::vector<double> coefficients(static_cast<std::size_t>(M), 0.0);
+    std::copy(in, in + used, coefficients.begin());
+    dct.Inverse(coefficients, std::span(call.result.GetColumnData(0), static_cast<std::size_t>(M)));
     return true;
 }
 

@@ -16,9 +16,10 @@
 #include <complex>
 #include <memory>
 #include <numbers>
+#include <span>
 #include <vector>
 
-#include "dsp/fft/FFTWPlans.h"
+#include "dsp/fft/OrthonormalDct.h"
 #include "dsp/fft/PowerOfTwo.h"
 #include "dsp/fft/RealFFT.h"
 #include "platform/WideFormat.h"
@@ -209,51 +210,6 @@ constexpr const wchar_t* kDctModes[]
     = { L"Forward", L"Inverse", L"Lowpass", L"Highpass", L"Highpass0", nullptr };
 enum EDctMode { DCT_FORWARD, DCT_INVERSE, DCT_LOWPASS, DCT_HIGHPASS, DCT_HIGHPASS0 };
 
-// Orthonormal DCT-II and DCT-III of length L on FFTW's unnormalised REDFT10 and REDFT01.
-class COrthonormalDct {
-public:
-    bool Init(int length)
-    {
-        m_length = length;
-        m_forward = GetFFTWPlan(EFFTWKind::CosineII, length);
-        m_inverse = GetFFTWPlan(EFFTWKind::CosineIII, length);
-        m_forwardUses.Start(EFFTWKind::CosineII, length);
-        m_inverseUses.Start(EFFTWKind::CosineIII, length);
-        m_in.reset(static_cast<double*>(fftw_malloc(sizeof(double) * length)));
-        m_out.reset(static_cast<double*>(fftw_malloc(sizeof(double) * length)));
-        return m_forward && m_inverse && m_in && m_out;
-    }
-    // y[k] = c(k) sum x[i] cos(pi (2i + 1) k / 2L), c(0) = sqrt(1/L), c(k) = sqrt(2/L).
-    void Forward(const double* x, double* y)
-    {
-        std::copy(x, x + m_length, m_in.get());
-        fftw_execute_r2r(m_forward, m_in.get(), m_out.get());
-        m_forwardUses.Add();
-        const double c0 = std::sqrt(1.0 / m_length) / 2, c = std::sqrt(2.0 / m_length) / 2;
-        for (int k = 0; k < m_length; ++k)
-            y[k] = m_out.get()[k] * (k == 0 ? c0 : c);
-    }
-    // The inverse of Forward.
-    void Inverse(const double* y, double* x)
-    {
-        const double c0 = std::sqrt(1.0 / m_length), c = std::sqrt(2.0 / m_length) / 2;
-        for (int k = 0; k < m_length; ++k)
-            m_in.get()[k] = y[k] * (k == 0 ? c0 : c);
-        fftw_execute_r2r(m_inverse, m_in.get(), m_out.get());
-        m_inverseUses.Add();
-        std::copy(m_out.get(), m_out.get() + m_length, x);
-    }
-
-private:
-    int m_length = 0;
-    fftw_plan m_forward = nullptr;
-    fftw_plan m_inverse = nullptr;
-    std::unique_ptr<double, SFFTWFree> m_in;
-    std::unique_ptr<double, SFFTWFree> m_out;
-    CFFTWPlanUses m_forwardUses;
-    CFFTWPlanUses m_inverseUses;
-};
-
 class CSPAtomDSPDCTRANS final : public CSPAtomDSP {
 public:
     static constexpr SAtomPorts kPorts { kDctInputs, kPortsY };
@@ -290,26 +246,26 @@ public:
             std::fill(m_a.begin(), m_a.end(), 0.0);
             std::copy(x.GetVector(0), x.GetVector(0) + m_frame, m_a.begin());
             const int n = m_count, L = m_length;
-            double* out = y.GetVector(0);
+            const std::span<double> out(y.GetVector(0), static_cast<std::size_t>(m_output));
             if (m_mode == DCT_FORWARD) {
-                m_dct.Forward(m_a.data(), m_b.data());
-                std::copy(m_b.begin(), m_b.begin() + m_output, out);
+                m_dct.Forward(m_a, m_b);
+                std::copy(m_b.begin(), m_b.begin() + m_output, out.begin());
                 return true;
             }
             if (m_mode == DCT_INVERSE) {
                 if (n > 0 && n < m_frame)
                     std::fill(m_a.begin() + n, m_a.begin() + m_frame, 0.0);
-                m_dct.Inverse(m_a.data(), out);
+                m_dct.Inverse(m_a, out);
                 return true;
             }
-            m_dct.Forward(m_a.data(), m_b.data());
+            m_dct.Forward(m_a, m_b);
             if (m_mode == DCT_LOWPASS && n >= 1 && n < L)
                 std::fill(m_b.begin() + n, m_b.end(), 0.0);
             else if (m_mode == DCT_HIGHPASS && n > 0 && n < L)
                 std::fill(m_b.begin(), m_b.begin() + n, 0.0);
             else if (m_mode == DCT_HIGHPASS0 && n > 0 && n < L)
                 std::fill(m_b.begin() + 1, m_b.begin() + n, 0.0);
-            m_dct.Inverse(m_b.data(), out);
+            m_dct.Inverse(m_b, out);
             return true;
         });
     }

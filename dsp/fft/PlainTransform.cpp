@@ -1,0 +1,38 @@
+#include "dsp/fft/PlainTransform.h"
+
+#include <algorithm>
+
+namespace qor {
+
+CPlainTransform::CPlainTransform(EFFTWKind kind, int n, std::size_t inDoubles, std::size_t outDoubles)
+    : m_plan(GetFFTWPlan(kind, n))
+    , m_in(fftw_alloc_real(std::max<std::size_t>(inDoubles, 2)))
+    , m_out(fftw_alloc_real(std::max<std::size_t>(outDoubles, 2)))
+    , m_kind(kind)
+    , m_uses(kind, n)
+{
+}
+
+void CPlainTransform::Execute()
+{
+    switch (m_kind) {
+    case EFFTWKind::RealToComplex:
+        fftw_execute_dft_r2c(m_plan, m_in.get(), reinterpret_cast<fftw_complex*>(m_out.get()));
+        break;
+    case EFFTWKind::ComplexToReal:
+        fftw_execute_dft_c2r(m_plan, reinterpret_cast<fftw_complex*>(m_in.get()), m_out.get());
+        break;
+    case EFFTWKind::ComplexForward:
+    case EFFTWKind::ComplexBackward:
+        fftw_execute_dft(m_plan, reinterpret_cast<fftw_complex*>(m_in.get()),
+            reinterpret_cast<fftw_complex*>(m_out.get()));
+        break;
+    case EFFTWKind::CosineII:
+    case EFFTWKind::CosineIII:
+        fftw_execute_r2r(m_plan, m_in.get(), m_out.get());
+        break;
+    }
+    m_uses.Add();
+}
+
+} // namespace qor
