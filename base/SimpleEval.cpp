@@ -942,6 +942,16 @@ bool EvaluateDouble(const wchar_t* text, double& value, int* code)
     return EvaluateDouble(std::wstring_view(text), value, code);
 }
 
+bool ReadNumber(std::wstring_view text, double& value)
+{
+    return !text.empty() && EvaluateDouble(text, value);
+}
+
+bool ReadInteger(std::wstring_view text, int& value)
+{
+    return !text.empty() && EvaluateInteger(text, value);
+}
+
 bool EvaluateShortExpression(std::wstring_view text, double& value)
 {
     return ReadShortExpression(text, value);

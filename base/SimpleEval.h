@@ -82,6 +82,10 @@ bool EvaluateDouble(std::span<const tARGV_EX> words, double& value, int* code = 
 // blanks and tabs between them), read in place: true with the value EvaluateDouble gives,
 // false for any other text, which is then left to EvaluateDouble.
 bool EvaluateShortExpression(std::wstring_view text, double& value);
+// A command's number argument: EvaluateDouble or EvaluateInteger, false for the empty text
+// (an argument left out) as for an invalid one.
+bool ReadNumber(std::wstring_view text, double& value);
+bool ReadInteger(std::wstring_view text, int& value);
 // The operators and whole numbers that follow a short expression's first operand (" * 2 + 1"
 // after "$x"), read once and kept: the text then needs no reading when only that first
 // operand changes.

@@ -59,41 +59,11 @@ int BadArgument(int k)
     return k <= kLastNumberedArgument ? kBadArgument2 + k : kInvalidArgument;
 }
 
-bool ReadNumber(std::wstring_view text, double& value)
-{
-    return !text.empty() && EvaluateDouble(text, value);
-}
-
-bool ReadInteger(std::wstring_view text, int& value)
-{
-    return !text.empty() && EvaluateInteger(text, value);
-}
-
-void ReadFont(std::wstring_view text, LogFont& font)
-{
-    if (!text.empty())
-        ParseFont(text, font);
-}
-
 void ReadColor(std::wstring_view text, int& color)
 {
     COLORREF value = 0;
     if (ParseColorValue(text, value))
         color = static_cast<int>(value);
-}
-
-// A colour of the table by the index the option parsers give (-1 keeps).
-void ApplyColorIndex(int index, int& color)
-{
-    COLORREF value = 0;
-    if (GetColorTableValue(index, value))
-        color = static_cast<int>(value);
-}
-
-void ApplyIfSet(int value, int& field)
-{
-    if (value >= 0)
-        field = value;
 }
 
 // ---- Layout ------------------------------------------------------------------------------

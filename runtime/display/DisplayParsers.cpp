@@ -1,5 +1,6 @@
 #include "runtime/display/DisplayParsers.h"
 
+#include "base/FontDescription.h"
 #include "base/KeywordTables.h"
 #include "base/OnOffValue.h"
 #include "base/SimpleEval.h"
@@ -68,6 +69,25 @@ int ParseColorIndex(std::wstring_view text)
     if (text.find(L':') != std::wstring_view::npos)
         return -1;
     return FindKeywordOrIndex(KeywordTableId::Colors, text);
+}
+
+void ReadFont(std::wstring_view text, LogFont& font)
+{
+    if (!text.empty())
+        ParseFont(text, font);
+}
+
+void ApplyColorIndex(int index, int& color)
+{
+    COLORREF value = 0;
+    if (GetColorTableValue(index, value))
+        color = static_cast<int>(value);
+}
+
+void ApplyIfSet(int value, int& field)
+{
+    if (value >= 0)
+        field = value;
 }
 
 int ParseLabelPosition(std::wstring_view text, wchar_t axis)

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/GdiTypes.h"
+#include "base/LogFont.h"
 #include "base/TextUtils.h"
 
 namespace qor {
@@ -27,6 +28,13 @@ bool ParseColorValue(std::wstring_view text, COLORREF& color);
 
 // The table index of a colour name or number; -1 for anything else (r:g:b included).
 int ParseColorIndex(std::wstring_view text);
+
+// A font description into font (an empty text keeps it).
+void ReadFont(std::wstring_view text, LogFont& font);
+// A colour of the table by the index the option parsers give into color (-1 keeps it).
+void ApplyColorIndex(int index, int& color);
+// A parsed value into field unless it is -1 (keep).
+void ApplyIfSet(int value, int& field);
 
 // The label-position code of a keyword of the axis's list (X: Off Above Below Both; Y and Z:
 // Off Left Right Both) or of its number 0 to 3; -1 for an empty, "*" or invalid text and for

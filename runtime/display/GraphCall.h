@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "base/SimpleEval.h" // ReadNumber, ReadInteger: how the graph keywords read numbers
 #include "base/TextUtils.h"
 #include "runtime/display/settings/GraphSettings.h"
 
@@ -47,11 +48,6 @@ struct SGraphCall {
     int& Of(ColorPair& pair) const { return pair[printer ? 1 : 0]; }
 };
 
-// A number or an integer by the simple evaluator; false for an empty or invalid text.
-bool ReadNumber(std::wstring_view text, double& value);
-bool ReadInteger(std::wstring_view text, int& value);
-// A font description into font (an empty text keeps it).
-void ReadFont(std::wstring_view text, LogFont& font);
 // A colour word into field; false (nothing stored) for "*", an empty or an invalid word.
 bool ReadColor(std::wstring_view text, int& field);
 

@@ -24,22 +24,6 @@ namespace qor {
 
 namespace graphcmd {
 
-bool ReadNumber(std::wstring_view text, double& value)
-{
-    return !text.empty() && EvaluateDouble(text, value);
-}
-
-bool ReadInteger(std::wstring_view text, int& value)
-{
-    return !text.empty() && EvaluateInteger(text, value);
-}
-
-void ReadFont(std::wstring_view text, LogFont& font)
-{
-    if (!text.empty())
-        ParseFont(text, font);
-}
-
 bool ReadColor(std::wstring_view text, int& field)
 {
     COLORREF value = 0;
@@ -93,20 +77,6 @@ constexpr int kStyleBits = kDrawLineModeBits | kDrawGapBit;
 
 // A palette table's entry count.
 constexpr int kMinPaletteEntries = 2;
-
-// A colour of the table by the index the option parsers give (-1 keeps).
-void ApplyColorIndex(int index, int& color)
-{
-    COLORREF value = 0;
-    if (GetColorTableValue(index, value))
-        color = static_cast<int>(value);
-}
-
-void ApplyIfSet(int value, int& field)
-{
-    if (value >= 0)
-        field = value;
-}
 
 // The index of a word of a keyword table (or its number); -1 for none.
 int ReadKeyword(KeywordTableId table, std::wstring_view word)

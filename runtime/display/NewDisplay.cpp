@@ -16,11 +16,6 @@ namespace qor {
 
 namespace {
 
-bool ToInteger(std::wstring_view text, int& value)
-{
-    return !text.empty() && EvaluateInteger(text, value);
-}
-
 // The first character of an option's value; 0 for an option without a value.
 wchar_t FirstCharacter(const tARGV_EX& option)
 {
@@ -165,12 +160,12 @@ SItemMade NewDisplayItem(const SItemNewCall& c)
     if (c.argc() < 4)
         return { nullptr, kTooFewArguments };
     int rows = 0;
-    if (!ToInteger(c.Arg(4), rows) || rows < 0 || rows > kMaxLayoutCells)
+    if (!ReadInteger(c.Arg(4), rows) || rows < 0 || rows > kMaxLayoutCells)
         return { nullptr, kBadArgument4 };
     std::array<int, kMaxLayoutCells> columns {};
     for (int i = 0; i < rows; ++i) {
         int count = 1;
-        if (5 + i <= c.argc() && (!ToInteger(c.Arg(5 + i), count) || count < 1 || count > 2))
+        if (5 + i <= c.argc() && (!ReadInteger(c.Arg(5 + i), count) || count < 1 || count > 2))
             return { nullptr, kBadArgument5 + i };
         columns[static_cast<std::size_t>(i)] = count;
     }
@@ -201,17 +196,17 @@ SItemMade NewGraphItem(const SItemNewCall& c)
     if (c.argc() < 4)
         return { nullptr, kTooFewArguments };
     int inputs = 0;
-    if (!ToInteger(c.Arg(3), inputs) || inputs < 1)
+    if (!ReadInteger(c.Arg(3), inputs) || inputs < 1)
         return { nullptr, kBadInputCount };
     auto* display = FindItem<CSPDisplay>(c.host, c.Arg(4));
     const SDisplaySnapshot snapshot = display ? display->GetSnapshot() : SDisplaySnapshot {};
     if (snapshot.windowState == WINDOWSTATE_NOWINDOW)
         return { nullptr, kBadArgument4 };
     int row = 0;
-    if (c.argc() >= 5 && !ToInteger(c.Arg(5), row))
+    if (c.argc() >= 5 && !ReadInteger(c.Arg(5), row))
         return { nullptr, kBadArgument5 };
     int column = 0;
-    if (c.argc() >= 6 && !ToInteger(c.Arg(6), column))
+    if (c.argc() >= 6 && !ReadInteger(c.Arg(6), column))
         return { nullptr, kBadArgument6 };
     if (row < 0 || row >= snapshot.layout.m_nCells || row >= kMaxLayoutCells)
         return { nullptr, kBadDisplayRow };

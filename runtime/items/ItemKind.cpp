@@ -67,11 +67,6 @@ const SItemKind* FindItemKind(int kind)
     return ItemKindRegistry().Find(kind);
 }
 
-bool ReadWholeNumber(std::wstring_view text, int& value)
-{
-    return !text.empty() && EvaluateInteger(text, value);
-}
-
 bool ReadsNumbers(int kind)
 {
     const SItemKind* row = FindItemKind(kind);

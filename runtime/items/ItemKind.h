@@ -59,10 +59,6 @@ struct SItemMade {
 // The discard of the makers whose objects the item list would own alone: the object goes.
 void DeleteItemObject(CItemObject* object);
 
-// text as a whole number (a simple expression); false for the empty text and any text that is
-// none. The number arguments of NEW.
-bool ReadWholeNumber(std::wstring_view text, int& value);
-
 // What an assignment writes into an item: the data of an SPU port (port set), else an item of
 // the shell (item set: a number item, a table, an item whose kind reads as numbers, ...), else
 // the text. text is the assigned text in every case.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/ErrorCodes.h"
+#include "base/SimpleEval.h"
 #include "base/TextUtils.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ItemKind.h"
@@ -57,7 +58,7 @@ SItemMade NewFileItem(const SItemNewCall& c)
         std::array<int, 3> shape {};
         if (c.argc() > 5)
             for (std::size_t k = 0; k < shape.size(); ++k)
-                if (!ReadWholeNumber(c.Arg(4 + static_cast<int>(k)), shape[k]))
+                if (!ReadInteger(c.Arg(4 + static_cast<int>(k)), shape[k]))
                     shape[k] = 0;
         file.reset(new CShellFile(&c.host, wanted | truncate, path, shape[0], shape[1], shape[2], code));
         break;

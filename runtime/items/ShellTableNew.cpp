@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/ErrorCodes.h"
+#include "base/SimpleEval.h"
 #include "base/TextUtils.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ItemHost.h"
@@ -28,7 +29,7 @@ int ReadTableSize(const SItemNewCall& c, std::wstring_view letters, int& size)
         return 0;
     if (c.argc() < 3 || option->text.empty())
         return kOptionArgumentMissing;
-    if (!ReadWholeNumber(option->text, size) || size < 1)
+    if (!ReadInteger(option->text, size) || size < 1)
         return kBadOptionArgument;
     return 0;
 }
@@ -60,7 +61,7 @@ int ParseFieldDefinition(const SItemNewCall& c, std::wstring_view text, SFieldDe
     if (def.type == 0)
         return c.Soft(kBadFieldType);
     if (second != std::wstring_view::npos) {
-        if (!ReadWholeNumber(rest.substr(second + 1), def.repeat) || def.repeat < 1)
+        if (!ReadInteger(rest.substr(second + 1), def.repeat) || def.repeat < 1)
             return c.Soft(kBadRepeat);
     }
     return 0;
@@ -132,7 +133,7 @@ SItemMade NewTableItem(const SItemNewCall& c)
             count = 0;
             for (const SFieldDefinition& def : defs)
                 count += def.repeat > 1 ? def.repeat : 1;
-        } else if (!ReadWholeNumber(c.Arg(3), count)) {
+        } else if (!ReadInteger(c.Arg(3), count)) {
             return { nullptr, c.Soft(kBadArgument3) };
         }
         if (count < 1)

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "base/KeywordTables.h"
+#include "base/SimpleEval.h"
 #include "base/TextUtils.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ItemKind.h"
@@ -21,9 +22,9 @@ SItemMade NewValueItem(const SItemNewCall& c)
     if (c.argc() >= 3)
         timer = GetKeywordTable(KeywordTableId::OnOff).Find(c.Arg(3)) == kOn;
     int number = 0;
-    if (c.argc() >= 4 && ReadWholeNumber(c.Arg(4), number))
+    if (c.argc() >= 4 && ReadInteger(c.Arg(4), number))
         interval = number < 1 ? kDefaultValueInterval : number;
-    if (c.argc() >= 5 && ReadWholeNumber(c.Arg(5), number))
+    if (c.argc() >= 5 && ReadInteger(c.Arg(5), number))
         timeout = number < 0 ? 0 : number;
 
     auto value = std::make_unique<CShellValue>(&c.host, timer, interval, timeout, c.Has(L"yY"));

@@ -45,6 +45,7 @@ TEST_F(LogListTest, LogFileReceivesOnlyLaterLinesAndIsEmptiedWhenOpened)
     log.AddLine(L"after 1");
     log.AddLine(L"\u00e4\u20ac");
     EXPECT_FALSE(log.SetLogFile(nullptr));
+    EXPECT_FALSE(log.HasLogFile());
     log.AddLine(L"closed");
     EXPECT_EQ(ReadFile(path), "after 1\n\xC3\xA4\xE2\x82\xAC\n");
     EXPECT_EQ(log.GetLineCount(), 4);
@@ -52,12 +53,21 @@ TEST_F(LogListTest, LogFileReceivesOnlyLaterLinesAndIsEmptiedWhenOpened)
 
 TEST_F(LogListTest, ALogFileThatCannotBeOpenedGivesNoFile)
 {
-    CLogList log;
+    CScratchFolder folder("loglist-bad");
+    const std::wstring open = (folder / "open.log").wstring();
     const std::wstring missingFolder = L"/nonexistent-folder-of-qor/x.log";
-    EXPECT_FALSE(log.SetLogFile(&missingFolder));
-    EXPECT_FALSE(log.HasLogFile());
     const std::wstring driveLetter = L"C:\\temp\\x.log";
-    EXPECT_FALSE(log.SetLogFile(&driveLetter));
+    for (const std::wstring* bad : { &missingFolder, &driveLetter }) {
+        SCOPED_TRACE(std::string(bad->begin(), bad->end()));
+        CLogList log;
+        ASSERT_TRUE(log.SetLogFile(&open));
+        log.AddLine(L"kept");
+        // The file that was open is closed: later lines go nowhere.
+        EXPECT_FALSE(log.SetLogFile(bad));
+        EXPECT_FALSE(log.HasLogFile());
+        log.AddLine(L"lost");
+        EXPECT_EQ(ReadFile(folder / "open.log"), "kept\n");
+    }
 }
 
 TEST_F(LogListTest, EchoStreamGetsEveryLine)
@@ -78,12 +88,22 @@ TEST_F(LogListTest, EchoStreamGetsEveryLine)
 
 TEST_F(LogListTest, AListThatGoesBeforeItsScrollIsSafe)
 {
-    auto log = std::make_unique<CLogList>();
-    log->show();
-    log->AddLine(L"last words");
-    log.reset();
+    auto gone = std::make_unique<CLogList>();
+    CLogList kept;
+    for (CLogList* log : { gone.get(), &kept }) {
+        log->resize(300, 200);
+        log->show();
+        for (int i = 1; i <= 100; ++i)
+            log->AddLine(L"line " + std::to_wstring(i));
+    }
+    QScrollBar* bar = kept.verticalScrollBar();
+    // Both scrolls wait in the queue; the first list goes before its own runs.
+    ASSERT_EQ(bar->value(), 0);
+    gone.reset();
     ProcessPostedEvents();
-    SUCCEED();
+    EXPECT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(kept.GetLine(99), L"line 100");
 }
 
 } // namespace

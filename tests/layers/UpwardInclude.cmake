@@ -1,13 +1,14 @@
 # The layering check over a scratch tree: a downward include passes, and each upward include
 # of the table fails it, naming the file and the line.
-#   cmake -DCHECK=<CheckLayers.cmake> -DSCRATCH=<folder> -P UpwardInclude.cmake
+#   cmake -DCHECK=<CheckLayers.cmake> -DSCRATCH=<folder> -DQT_WIDGETS=<QtWidgets header folder>
+#         -P UpwardInclude.cmake
 cmake_minimum_required(VERSION 3.25)
 function(check_tree expect_failure file line)
   file(REMOVE_RECURSE ${SCRATCH})
   file(WRITE ${SCRATCH}/base/Text.h "#pragma once\n")
   file(WRITE ${SCRATCH}/runtime/items/Item.h "#include \"base/Text.h\"\n")
   file(WRITE ${SCRATCH}/${file} "${line}\n")
-  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${SCRATCH} -P ${CHECK}
+  execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${SCRATCH} -DQT_WIDGETS=${QT_WIDGETS} -P ${CHECK}
     RESULT_VARIABLE result ERROR_VARIABLE errors)
   if(expect_failure AND result EQUAL 0)
     message(FATAL_ERROR "an upward include passed: ${file}: ${line}")
@@ -31,4 +32,35 @@ check_tree(TRUE interp/commands/Rest.cpp "#include \"ipc/Dde.h\"")
 check_tree(TRUE interp/debug/Views.cpp "#include \"sound/Wave.h\"")
 check_tree(TRUE zelatom/Atom.cpp "#include \"zelgraph/Graph.h\"")
 check_tree(TRUE platform/Thread.cpp "#include \"base/Text.h\"")
+# Files at the root of runtime/ and interp/, and in folders of theirs that are no layer, are
+# held to their tier.
+check_tree(FALSE runtime/audio/Mixer.cpp "#include \"runtime/items/Item.h\"")
+check_tree(TRUE runtime/audio/Mixer.cpp "#include \"zelgraph/Graph.h\"")
+check_tree(TRUE runtime/Registry.cpp "#include \"interp/shell/Shell.h\"")
+check_tree(TRUE runtime/audio/Mixer.h "#include \"eval/Evaluator.h\"")
+check_tree(FALSE interp/Loader.cpp "#include \"interp/debug/Views.h\"")
+check_tree(TRUE interp/Loader.cpp "#include \"zelatom/Atom.h\"")
+check_tree(TRUE interp/tools/Probe.cpp "#include \"sound/Wave.h\"")
+# A library folder of no layer fails; the folders of no library (tests, tools, ...) do not.
+check_tree(TRUE widgets/Panel.cpp "#include \"base/Text.h\"")
+check_tree(FALSE tests/runtime/ItemTest.cpp "#include \"zelgraph/Graph.h\"")
+# Includes written otherwise: indented, or named from the file's folder.
+check_tree(TRUE base/Codes.cpp "  #  include \"runtime/items/Item.h\"")
+check_tree(FALSE runtime/items/Table.cpp "#include \"../../base/Text.h\"")
+check_tree(FALSE runtime/items/Table.cpp "#include \"Item.h\"")
+check_tree(TRUE runtime/items/Table.cpp "#include \"../../zelgraph/Graph.h\"")
+check_tree(TRUE runtime/spu/Port.cpp "#include \"../items/Item.h\"")
+# Qt Widgets headers in every spelling are refused below the graph library; the Qt Gui classes
+# that Qt Widgets only forwards to are not widgets.
+check_tree(TRUE sound/Wave.cpp "#include <QWidget>")
+check_tree(TRUE runtime/display/Window.h "#include <QtWidgets/QDialog>")
+check_tree(TRUE interp/shell/Shell.cpp "#include <qpushbutton.h>")
+check_tree(TRUE base/Codes.cpp "#include <QtWidgets>")
+check_tree(TRUE zelatom/Atom.cpp "#include <QApplication>")
+check_tree(TRUE runtime/audio/Mixer.cpp "#include <QMessageBox>")
+check_tree(FALSE zelgraph/Graph.cpp "#include <QWidget>")
+check_tree(FALSE app/Main.cpp "#include <QApplication>")
+check_tree(FALSE platform/Thread.cpp "#include <QAction>")
+check_tree(FALSE runtime/display/Window.h "#include <qaction.h>")
+check_tree(FALSE base/Codes.cpp "#include <QString>")
 file(REMOVE_RECURSE ${SCRATCH})

@@ -6,7 +6,7 @@
 namespace qor {
 
 CDataSet::CDataSet(std::wstring name, bool zoomable)
-    : CCoordinateObject(zoomable)
+    : CLockedCoordinateObject(zoomable, m_lock)
     , m_name(std::move(name))
 {
 }
@@ -22,48 +22,6 @@ CDataSet::~CDataSet()
         source = std::move(m_source);
     }
     // The share goes outside the lock: the item may go with it.
-}
-
-int CDataSet::SetMode(int mode)
-{
-    std::lock_guard lock(m_lock);
-    return CCoordinateObject::SetMode(mode);
-}
-
-void CDataSet::SetRange(int axes, double minimum, double maximum)
-{
-    std::lock_guard lock(m_lock);
-    CCoordinateObject::SetRange(axes, minimum, maximum);
-}
-
-void CDataSet::SetView(int axes, double viewMin, double viewMax, double rangeMin, double rangeMax)
-{
-    std::lock_guard lock(m_lock);
-    CCoordinateObject::SetView(axes, viewMin, viewMax, rangeMin, rangeMax);
-}
-
-void CDataSet::SetViewOnly(int axes, double viewMin, double viewMax)
-{
-    std::lock_guard lock(m_lock);
-    CCoordinateObject::SetViewOnly(axes, viewMin, viewMax);
-}
-
-bool CDataSet::IsRangeChanged(int axes, bool clear)
-{
-    std::lock_guard lock(m_lock);
-    return CCoordinateObject::IsRangeChanged(axes, clear);
-}
-
-bool CDataSet::IsViewChanged(int axes, bool clear)
-{
-    std::lock_guard lock(m_lock);
-    return CCoordinateObject::IsViewChanged(axes, clear);
-}
-
-bool CDataSet::IsModeChanged(bool clear)
-{
-    std::lock_guard lock(m_lock);
-    return CCoordinateObject::IsModeChanged(clear);
 }
 
 void CDataSet::SetRealTime(bool realTime)

@@ -16,7 +16,7 @@
 
 #include "runtime/items/ShellItem.h"
 #include "zelgraph/data/DSFile.h"
-#include "zelgraph/objects/Coordinate.h"
+#include "zelgraph/objects/LockedCoordinate.h"
 
 namespace qor {
 
@@ -30,7 +30,7 @@ inline constexpr int kMaxComponents = 10;
 inline constexpr unsigned DATASET_READY = 1;
 inline constexpr unsigned DATASET_APPENDING = 2;
 
-class CDataSet : public CCoordinateObject {
+class CDataSet : public CLockedCoordinateObject {
 public:
     CDataSet(std::wstring name, bool zoomable);
     ~CDataSet() override;
@@ -39,15 +39,6 @@ public:
 
     // The function's name ("Y1" ...); it never changes.
     const std::wstring& GetName() const { return m_name; }
-
-    // The coordinate operations, under the lock.
-    int SetMode(int mode) override;
-    void SetRange(int axes, double minimum, double maximum) override;
-    void SetView(int axes, double viewMin, double viewMax, double rangeMin, double rangeMax) override;
-    void SetViewOnly(int axes, double viewMin, double viewMax) override;
-    bool IsRangeChanged(int axes, bool clear) override;
-    bool IsViewChanged(int axes, bool clear) override;
-    bool IsModeChanged(bool clear) override;
 
     // A real-time data set shows only the newest data and keeps no history.
     virtual void SetRealTime(bool realTime);

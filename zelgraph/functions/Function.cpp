@@ -13,7 +13,7 @@
 namespace qor {
 
 CFunction::CFunction(std::wstring name, bool zoomable)
-    : CCoordinateObject(zoomable)
+    : CLockedCoordinateObject(zoomable, m_functionLock)
     , m_name(std::move(name))
 {
 }
@@ -27,48 +27,6 @@ void CFunction::WaitForWorker()
 {
     if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id())
         m_worker.join();
-}
-
-int CFunction::SetMode(int mode)
-{
-    std::lock_guard lock(m_functionLock);
-    return CCoordinateObject::SetMode(mode);
-}
-
-void CFunction::SetRange(int axes, double minimum, double maximum)
-{
-    std::lock_guard lock(m_functionLock);
-    CCoordinateObject::SetRange(axes, minimum, maximum);
-}
-
-void CFunction::SetView(int axes, double viewMin, double viewMax, double rangeMin, double rangeMax)
-{
-    std::lock_guard lock(m_functionLock);
-    CCoordinateObject::SetView(axes, viewMin, viewMax, rangeMin, rangeMax);
-}
-
-void CFunction::SetViewOnly(int axes, double viewMin, double viewMax)
-{
-    std::lock_guard lock(m_functionLock);
-    CCoordinateObject::SetViewOnly(axes, viewMin, viewMax);
-}
-
-bool CFunction::IsRangeChanged(int axes, bool clear)
-{
-    std::lock_guard lock(m_functionLock);
-    return CCoordinateObject::IsRangeChanged(axes, clear);
-}
-
-bool CFunction::IsViewChanged(int axes, bool clear)
-{
-    std::lock_guard lock(m_functionLock);
-    return CCoordinateObject::IsViewChanged(axes, clear);
-}
-
-bool CFunction::IsModeChanged(bool clear)
-{
-    std::lock_guard lock(m_functionLock);
-    return CCoordinateObject::IsModeChanged(clear);
 }
 
 void CFunction::Recalculate()

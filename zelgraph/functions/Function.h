@@ -22,8 +22,8 @@
 #include <thread>
 #include <vector>
 
-#include "zelgraph/objects/Coordinate.h"
 #include "zelgraph/objects/GraphObject.h"
+#include "zelgraph/objects/LockedCoordinate.h"
 
 class QObject;
 
@@ -40,7 +40,7 @@ inline constexpr int kFunctionIncomplete = 1;
 inline constexpr const wchar_t* kCalculatingText = L"... calculating graphics ...";
 inline constexpr const wchar_t* kCalculatingStillText = L"... calculating graphics still ...";
 
-class CFunction : public CGraphObject, public CCoordinateObject {
+class CFunction : public CGraphObject, public CLockedCoordinateObject {
 public:
     CFunction(std::wstring name, bool zoomable);
     // Waits for a worker that still runs.
@@ -48,15 +48,6 @@ public:
 
     // Equal to its data set's name; it never changes.
     const std::wstring& GetName() const { return m_name; }
-
-    // The coordinate operations, under the function lock.
-    int SetMode(int mode) override;
-    void SetRange(int axes, double minimum, double maximum) override;
-    void SetView(int axes, double viewMin, double viewMax, double rangeMin, double rangeMax) override;
-    void SetViewOnly(int axes, double viewMin, double viewMax) override;
-    bool IsRangeChanged(int axes, bool clear) override;
-    bool IsViewChanged(int axes, bool clear) override;
-    bool IsModeChanged(bool clear) override;
 
     // The apply pass's setters of the function's type (colours, style, palette).
     virtual void ApplyParams(const SSPFunctionParams& params) = 0;
