@@ -2,15 +2,12 @@
 #include "eval/PitchBuiltins.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <vector>
 
-#include "dsp/pitch/PitchPath.h"
-#include "dsp/spectra/WindowShapes.h"
+#include "dsp/pitch/PitchFrames.h"
 #include "eval/BuiltinArguments.h"
-#include "platform/ParallelFor.h"
 
 namespace qor {
 
@@ -279,86 +276,38 @@ bool PitchByAutocorrelation(const SBuiltinCall& call)
         return false;
 
     std::vector<double> x(signal.GetColumnData(0), signal.GetColumnData(0) + n);
-    double mean = 0;
-    for (double v : x)
-        mean += v;
-    mean /= n;
-    double peak = 0;
-    for (double& v : x) {
-        v -= mean;
-        peak = std::max(peak, std::fabs(v));
-    }
+    const double peak = RemoveMean(x);
     if (!(peak > 0) || !std::isfinite(peak))
         return false;
 
-    const int width = 2 * s.half;
-    CFrameAutocorrelation windowAutocorrelation;
-    if (!windowAutocorrelation.Init(width, s.half))
+    CPitchFrameAnalysis analysis;
+    if (!analysis.Init(s.half))
         return false;
-    std::vector<double> window(static_cast<std::size_t>(width));
-    MakeWindow(WINDOW_HANNING, false, window.data(), width, 0);
-    std::copy(window.begin(), window.end(), windowAutocorrelation.Frame());
-    const double* rw = windowAutocorrelation.Compute();
-    std::vector<double> windowCorrelation(rw, rw + s.half);
-    for (std::size_t i = s.half; i-- > 0;)
-        windowCorrelation[i] /= windowCorrelation[0];
-
     const int m = s.longestLag;
+    SPitchFrameSetup setup;
+    setup.rate = s.fs;
+    setup.fmin = s.fmin;
+    setup.fmax = s.fmax;
+    setup.slots = s.slots;
+    setup.silence = s.silence;
+    setup.voicing = s.voicing;
+    setup.octaveCost = s.octaveCost;
+    setup.peak = peak;
+    setup.meanReach = m;
+    setup.peakFrom = s.half - (m / 2 + 1);
+    setup.peakTo = setup.peakFrom + m;
+    setup.firstLag = 2;
+    setup.lastLag = s.maxLag;
+    setup.normalising = EPitchNormalising::ByProduct;
+    setup.gateOnIntensity = true;
+    std::vector<long> starts(static_cast<std::size_t>(s.frames));
     std::vector<PitchFrame> frames(static_cast<std::size_t>(s.frames));
-    // Frames are independent until the path: shares of them run on their own threads, each
-    // with its own transform.
-    std::atomic<bool> usable = true;
-    ParallelFor(s.frames, 256, [&](int begin, int end) {
-        CFrameAutocorrelation correlation;
-        if (!correlation.Init(width, s.half)) {
-            usable = false;
-            return;
-        }
-        for (int k = begin; k < end; ++k) {
-            const long centre
-                = static_cast<long>((k * s.step + static_cast<double>(s.half) / s.fs) * s.fs + 0.5);
-            // Samples outside the signal count as 0.
-            double localMean = 0;
-            for (long i = std::max(centre - m, 0L); i < std::min(centre + m, static_cast<long>(n)); ++i)
-                localMean += x[static_cast<std::size_t>(i)];
-            localMean /= 2 * m;
-            double* buffer = correlation.Frame();
-            const long start = centre - s.half;
-            const int inFrom = static_cast<int>(std::clamp(-start, 0L, static_cast<long>(width)));
-            const int inTo = static_cast<int>(std::clamp(n - start, static_cast<long>(inFrom), static_cast<long>(width)));
-            for (int j = 0; j < inFrom; ++j)
-                buffer[j] = (0.0 - localMean) * window[j];
-            for (int j = inFrom; j < inTo; ++j)
-                buffer[j] = (x[static_cast<std::size_t>(start + j)] - localMean) * window[j];
-            for (int j = inTo; j < width; ++j)
-                buffer[j] = (0.0 - localMean) * window[j];
-            const int from = s.half - (m / 2 + 1);
-            const double localPeak = LargestMagnitude(buffer, std::max(from, 0), std::min(from + m, width));
-            const double intensity = std::min(localPeak / peak, 1.0);
-            PitchFrame& frame = frames[static_cast<std::size_t>(k)];
-            frame.reserve(static_cast<std::size_t>(s.slots));
-            frame.push_back({});
-            if (intensity > 0) {
-                double* r = correlation.Compute();
-                const double r0 = r[0];
-                if (r0 > 0)
-                    DivideByProducts(r, r0, windowCorrelation.data(), s.half);
-                for (int t = 2; t <= s.maxLag; ++t) {
-                    if (!(r[t] > s.voicing / 2 && r[t] > r[t - 1] && r[t] >= r[t + 1]))
-                        continue;
-                    const double h = (r[t + 1] - r[t - 1]) / 2;
-                    const double g = 2 * r[t] - r[t - 1] - r[t + 1];
-                    const double frequency = s.fs / (t + h / g);
-                    double strength = r[t] + h * h / (2 * g);
-                    if (strength > 1)
-                        strength = 1 / strength;
-                    OfferPitchCandidate(frame, s.slots, frequency, strength, s.octaveCost, s.fmin);
-                }
-            }
-            SetLocalStrengths(frame, UnvoicedStrength(intensity, s.silence, s.voicing), s.octaveCost, s.fmax);
-        }
-    });
-    if (!usable)
+    for (int k = 0; k < s.frames; ++k) {
+        const long centre = static_cast<long>((k * s.step + static_cast<double>(s.half) / s.fs) * s.fs + 0.5);
+        starts[static_cast<std::size_t>(k)] = centre - s.half;
+        frames[static_cast<std::size_t>(k)].reserve(static_cast<std::size_t>(s.slots));
+    }
+    if (!analysis.Analyse(setup, x.data(), n, starts, frames))
         return false;
     const std::vector<double> path = BestPitchPath(frames, { s.fmax, s.octaveJump, s.voicedUnvoiced });
     return call.result.SetVector(path.data(), static_cast<int>(path.size()));

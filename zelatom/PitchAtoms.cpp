@@ -16,14 +16,11 @@
 //
 // Both analyse everything they read in Prepare again in every step.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <new>
 #include <vector>
 
-#include "dsp/pitch/PitchPath.h"
-#include "dsp/spectra/WindowShapes.h"
-#include "platform/ParallelFor.h"
+#include "dsp/pitch/PitchFrames.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPUnit.h"
@@ -118,15 +115,14 @@ public:
             return Fail(FormatW(L"missing or bad input signal, requiring %d rows", n));
         const int width = 2 * m_half;
         try {
-            m_window.assign(static_cast<std::size_t>(width), 0.0);
-            m_windowCorrelation.assign(static_cast<std::size_t>(width), 0.0);
+            m_starts.assign(static_cast<std::size_t>(m_frames), 0);
             m_analysis.assign(static_cast<std::size_t>(m_frames), PitchFrame());
             for (PitchFrame& frame : m_analysis)
                 frame.reserve(static_cast<std::size_t>(m_maxCand));
         } catch (const std::bad_alloc&) {
             return FailAt(L"failed to create buffers (short on storage?)", kBredanSource, __LINE__);
         }
-        if (!m_correlation.Init(width, m_half))
+        if (!m_frameAnalysis.Init(m_half))
             return FailAt(L"failed to create buffers (short on storage?)", kBredanSource, __LINE__);
         if (!PrepareVectorOutput(*this, 1, m_frames) || !PrepareNumberOutput(*this, 2, m_frames)
             || !PrepareNumberOutput(*this, 3, width) || !PrepareNumberOutput(*this, 4, m_dt))
@@ -143,54 +139,42 @@ public:
         m_fmax = std::min(m_fmax, static_cast<double>(m_rate / 4));
         const int lags = std::min(width / 2, width / m_ppw);
 
-        double mean = 0;
-        for (double v : m_signal)
-            mean += v;
-        mean /= static_cast<double>(m_signal.size());
-        double peak = 0;
-        for (double& v : m_signal) {
-            v -= mean;
-            peak = std::max(peak, std::fabs(v));
-        }
+        const double peak = RemoveMean(m_signal);
         if (!(peak > 0))
             return AbortStepAt(L"atom F0AC, all signal samples are 0", kBredanSource, __LINE__);
 
-        MakeWindowByName(L"hanning", false, m_window.data(), width, 0);
-        std::copy(m_window.begin(), m_window.end(), m_correlation.Frame());
-        const double* rw = m_correlation.Compute();
-        for (int k = m_half; k-- > 0;)
-            m_windowCorrelation[k] = rw[k] / rw[0];
-
+        SPitchFrameSetup setup;
+        setup.rate = m_rate;
+        setup.fmin = m_fmin;
+        setup.fmax = m_fmax;
+        setup.slots = m_maxCand;
+        setup.silence = m_silence;
+        setup.voicing = m_voicing;
+        setup.octaveCost = m_octaveCost;
+        setup.peak = peak;
         // With fewer than two periods per window the range of the local mean (two longest
         // periods around the centre) is wider than the frame: it is clamped to the frame.
-        const int meanFrom = std::max(m_half - longest, 0);
-        const int meanTo = std::min(m_half + longest, width);
-        const long n = static_cast<long>(m_signal.size());
-        // Frames are independent until the path: shares of them run on their own threads,
-        // each with its own transform; every share counts its largest candidate count.
-        std::atomic<int> counted = 1;
-        std::atomic<bool> usable = true;
-        ParallelFor(m_frames, 256, [&](int begin, int end) {
-            CFrameAutocorrelation correlation;
-            if (!correlation.Init(width, m_half)) {
-                usable = false;
-                return;
-            }
-            int most = 1;
-            // t_i accumulated frame by frame, as one pass over the whole track would.
-            double t = 0;
-            for (int k = 0; k < begin; ++k)
-                t += m_dt;
-            for (int i = begin; i < end; ++i, t += m_dt) {
-                AnalyseFrame(i, t, n, meanFrom, meanTo, around, lags, peak, correlation);
-                most = std::max(most, static_cast<int>(m_analysis[static_cast<std::size_t>(i)].size()));
-            }
-            for (int seen = counted.load(); most > seen && !counted.compare_exchange_weak(seen, most);)
-                ;
-        });
-        if (!usable)
+        setup.meanReach = longest;
+        setup.peakFrom = m_half - around + 1;
+        setup.peakTo = std::min(m_half + around, width - 1) + 1;
+        setup.firstLag = 1;
+        setup.lastLag = lags - 2;
+        setup.normalising = EPitchNormalising::Twice;
+        setup.gateOnIntensity = false;
+        // t_i accumulated frame by frame, as one pass over the whole track would.
+        double t = 0;
+        for (long& start : m_starts) {
+            start = static_cast<long>(t * m_rate + 0.5) - m_half + 1;
+            t += m_dt;
+        }
+        if (!m_frameAnalysis.Analyse(
+                setup, m_signal.data(), static_cast<long>(m_signal.size()), m_starts, m_analysis))
             return AbortStep(L"CSPAtomUSERF0AC::Evaluate: short on storage");
-        m_maxCand = counted;
+        // The largest candidate count seen bounds the frames of the next step.
+        int most = 1;
+        for (const PitchFrame& frame : m_analysis)
+            most = std::max(most, static_cast<int>(frame.size()));
+        m_maxCand = most;
         std::vector<double> path;
         try {
             path = BestPitchPath(m_analysis, { m_fmax, m_jumpCost, m_vuCost });
@@ -204,52 +188,6 @@ public:
     }
 
 private:
-    // Candidates and local strengths of frame i at time t.
-    void AnalyseFrame(int i, double t, long n, int meanFrom, int meanTo, int around, int lags, double peak,
-        CFrameAutocorrelation& correlation)
-    {
-        const int width = 2 * m_half;
-        const long centre = static_cast<long>(t * m_rate + 0.5);
-        double* x = correlation.Frame();
-        // x[j] = the sample at centre - half + 1 + j, 0 outside the signal.
-        const long start = centre - m_half + 1;
-        const int from = static_cast<int>(std::clamp(-start, 0L, static_cast<long>(width)));
-        const int to = static_cast<int>(std::clamp(n - start, static_cast<long>(from), static_cast<long>(width)));
-        std::fill(x, x + from, 0.0);
-        std::copy(m_signal.data() + start + from, m_signal.data() + start + to, x + from);
-        std::fill(x + to, x + width, 0.0);
-        double local = 0;
-        for (int j = meanFrom; j < meanTo; ++j)
-            local += x[j];
-        local /= std::max(meanTo - meanFrom, 1);
-        const double* w = m_window.data();
-        for (int j = 0; j < width; ++j)
-            x[j] = (x[j] - local) * w[j];
-        const int peakTo = std::min(m_half + around, width - 1);
-        const double localPeak = LargestMagnitude(x, std::max(m_half - around + 1, 0), peakTo + 1);
-        const double intensity = localPeak > peak ? 1 : localPeak / peak;
-        PitchFrame& frame = m_analysis[static_cast<std::size_t>(i)];
-        frame.clear();
-        frame.push_back({});
-        if (localPeak > 0) {
-            double* r = correlation.Compute();
-            // r[k] / r[0] (when r[0] > 0), then / rw[k].
-            DivideTwice(r, r[0] > 0 ? r[0] : 1.0, m_windowCorrelation.data(), lags);
-            for (int k = 1; k <= lags - 2; ++k) {
-                const double b = r[k];
-                if (!(b > m_voicing * 0.5 && b > r[k - 1] && b >= r[k + 1]))
-                    continue;
-                const double d = (r[k + 1] - r[k - 1]) / 2;
-                const double cc = 2 * b - r[k - 1] - r[k + 1];
-                double g = b + d * d * 0.5 / cc;
-                if (g > 1)
-                    g = 1 / g;
-                OfferPitchCandidate(frame, m_maxCand, m_rate / (k + d / cc), g, m_octaveCost, m_fmin);
-            }
-        }
-        SetLocalStrengths(frame, UnvoicedStrength(intensity, m_silence, m_voicing), m_octaveCost, m_fmax);
-    }
-
     std::vector<double> m_signal;
     int m_rate = 0; // SR
     double m_dt = 0;
@@ -264,10 +202,9 @@ private:
     double m_vuCost = 0;
     int m_frames = 0; // nFrames
     int m_half = 0; // the window has 2 half samples
-    std::vector<double> m_window;
-    std::vector<double> m_windowCorrelation; // rw
+    std::vector<long> m_starts; // the first sample of each frame
     std::vector<PitchFrame> m_analysis;
-    CFrameAutocorrelation m_correlation;
+    CPitchFrameAnalysis m_frameAnalysis;
 };
 
 // ---------------------------------------------------------------------------------------------
