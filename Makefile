@@ -110,20 +110,16 @@ TSAN_TESTS ?= ^(GuiDispatcher|QueueHandOverTest|ThreadGuiDispatcher|MessageQueue
 $(TSAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON
 
-# Then a few script tests run by the program itself (shells, SPUs, the main window's log and
-# the GUI thread's services), when the tree has the program (cmake --build $(TSAN_BUILD)
-# --target qor): it is brought up to date and a reported race fails the script.
-TSAN_SCRIPTS ?= ^script/(language/(shells|control|macros)|spu/(units|connections)|items/value|app/(mainwindow|desktop))$$
+# Then every script test, run by the program itself (built here with the test programs): a
+# reported race fails the script.
+TSAN_SCRIPTS ?= ^script/
 TSAN_ENV = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  QT_QPA_PLATFORM=offscreen
 
 tsan: deps $(TSAN_BUILD)/CMakeCache.txt
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target platform_tests zellib_tests zelatom_tests sound_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target qor platform_tests zellib_tests zelatom_tests sound_tests
 	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_ARGS)
-	@if [ -x $(TSAN_BUILD)/bin/qor ]; then \
-	  cmake --build $(TSAN_BUILD) -j $(JOBS) --target qor && \
-	  cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_SCRIPTS)' $(CTEST_ARGS); \
-	else echo "tsan: no $(TSAN_BUILD)/bin/qor, the script tests are skipped"; fi
+	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_SCRIPTS)' $(CTEST_ARGS)
 
 # The C++ lines a change touches against .clang-format (.ci/format-check says which change).
 format-check:

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "base/qorNumber.h"
 
@@ -28,6 +29,11 @@ public:
         (void)name;
         return true;
     }
+
+    // Before the expression is read: every word of it that the descent could read as a name.
+    // A resolver that holds items for the whole evaluation may take them here all at once,
+    // in an order of its own, rather than in the order the expression names them.
+    virtual void BeginEvaluation(const std::vector<std::wstring_view>& names) { (void)names; }
 
     // A TABLE item of that name: true, with its numeric cells as a whole in value (empty
     // when the table yields no numbers) and the item's node in source. False when the shell

@@ -2,12 +2,36 @@
 
 #include <exception>
 #include <new>
+#include <string_view>
+#include <vector>
 
 #include "base/ErrorCodes.h"
+#include "eval/ExEvalChars.h"
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
 
 namespace qor {
+
+namespace {
+
+// The words of the text that the descent may read as names: a letter that follows no name
+// character, and the name characters after it.
+std::vector<std::wstring_view> NameWords(std::wstring_view text)
+{
+    std::vector<std::wstring_view> words;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!IsLetterChar(text[i]) || (i > 0 && IsEvalNameChar(text[i - 1])))
+            continue;
+        std::size_t end = i + 1;
+        while (end < text.size() && IsEvalNameChar(text[end]))
+            ++end;
+        words.push_back(text.substr(i, end - i));
+        i = end - 1;
+    }
+    return words;
+}
+
+} // namespace
 
 CExEval::CExEval(CEvalNameResolver* resolver, const CBuiltinTable& builtins)
     : m_resolver(resolver)
@@ -119,6 +143,8 @@ bool CExEval::Evaluate()
             ok = RunProgram(*program, value);
         } else {
             GetExpression(); // the descent reads the normalised text
+            if (m_resolver)
+                m_resolver->BeginEvaluation(NameWords(m_expression));
             EvalSource source = nullptr;
             ok = ParseConditional(value, source);
             if (ok) {

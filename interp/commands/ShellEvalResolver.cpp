@@ -1,6 +1,7 @@
 #include "interp/commands/ShellEvalResolver.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "interp/shell/Shell.h"
 #include "runtime/items/NumberItem.h"
@@ -17,12 +18,6 @@ CShellTable* TableOf(const SIdNode* node)
     return ItemCast<CShellTable>(node);
 }
 
-std::mutex& ViewingMutex()
-{
-    static std::mutex viewing;
-    return viewing;
-}
-
 } // namespace
 
 bool CShellEvalResolver::MayNameItem(std::wstring_view name)
@@ -31,6 +26,27 @@ bool CShellEvalResolver::MayNameItem(std::wstring_view name)
         return true;
     const std::size_t dot = name.find(L'.');
     return dot != std::wstring_view::npos && dot > 0 && m_shell.FindItemNode(name.substr(0, dot), ITEM_ANY);
+}
+
+void CShellEvalResolver::BeginEvaluation(const std::vector<std::wstring_view>& names)
+{
+    if (!m_locked.empty())
+        return;
+    std::vector<CSPOut*> ports;
+    for (const std::wstring_view name : names) {
+        if (!MayNameItem(name))
+            continue;
+        CSPOut* port = m_shell.GetInputPort(name);
+        if (port && !port->IsSynchronized())
+            ports.push_back(port);
+    }
+    // One order for all evaluations: that of the outputs' addresses.
+    std::sort(ports.begin(), ports.end(), std::less<CSPOut*>());
+    ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
+    m_locked.reserve(ports.size());
+    for (CSPOut* port : ports)
+        if (const CSPData* data = port->Lock())
+            m_locked.emplace_back(port, data);
 }
 
 bool CShellEvalResolver::FindTable(std::wstring_view name, qorNumber& value, EvalSource& source)
@@ -100,12 +116,11 @@ bool CShellEvalResolver::ViewPort(std::wstring_view name, const qorNumber*& valu
     if (held == m_locked.end()) {
         if (port->IsSynchronized())
             return false;
-        if (!m_viewing.owns_lock())
-            m_viewing = std::unique_lock<std::mutex>(ViewingMutex());
         m_locked.reserve(m_locked.size() + 1);
-        const CSPData* data = port->Lock();
+        // With other outputs held, a wait here could close a cycle with another evaluation.
+        const CSPData* data = m_locked.empty() ? port->Lock() : port->TryLock();
         if (!data)
-            return false; // synchronised meanwhile: read as a copy
+            return false; // synchronised meanwhile, or busy: read as a copy
         held = m_locked.emplace(m_locked.end(), port, data);
     }
     value = held->second->GetNumeric();

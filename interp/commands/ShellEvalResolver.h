@@ -4,11 +4,13 @@
 //
 // A port read in place stays locked (its output's section held) until the resolver ends, so
 // that no other thread changes it during the evaluation: the resolver is made for one
-// evaluation and ended right after it. A port named twice is locked and read once.
+// evaluation and ended right after it. A port named twice is locked and read once. The ports
+// an expression names are locked together before it is read, in the order of their
+// addresses, so that evaluations naming the same ports in other orders cannot wait on each
+// other.
 #pragma once
 
 #include <memory>
-#include <mutex>
 #include <utility>
 #include <vector>
 
@@ -28,6 +30,8 @@ public:
     }
 
     bool MayNameItem(std::wstring_view name) override;
+    // Locks the unsynchronised outputs behind the names, in one order for every evaluation.
+    void BeginEvaluation(const std::vector<std::wstring_view>& names) override;
     bool FindTable(std::wstring_view name, qorNumber& value, EvalSource& source) override;
     // The table's numbers view, taken at its first mention and kept until the resolver ends.
     bool ViewTable(std::wstring_view name, const qorNumber*& value, EvalSource& source) override;
@@ -36,7 +40,7 @@ public:
     // named output ("item.port").
     bool ReadPort(std::wstring_view name, qorNumber& value) override;
     // The numbers of an unsynchronised output in place, under its lock until the resolver
-    // ends.
+    // ends. An output not locked at the start is locked only if that needs no wait.
     bool ViewPort(std::wstring_view name, const qorNumber*& value) override;
     int ReplaceTable(EvalSource source, const qorNumber& value) override;
 
@@ -46,12 +50,9 @@ public:
 
 private:
     CShell& m_shell;
-    // The outputs locked for reading in place, in the order they were locked.
+    // The outputs locked for reading in place, in the order they were locked. Writers lock
+    // one output at a time and never wait on another while they hold it.
     std::vector<std::pair<CSPOut*, const CSPData*>> m_locked;
-    // Held while any output is locked: evaluations that lock outputs run one at a time, so
-    // that two of them locking the same outputs in different orders cannot wait on each
-    // other. Writers lock one output at a time and never wait on it.
-    std::unique_lock<std::mutex> m_viewing;
     // The numbers of the tables named so far, by item node and table: each table's numbers
     // view, which the table keeps until it changes. A table replaced by a write-back is read
     // anew at its next mention; its old numbers stay until the end, since operands may still

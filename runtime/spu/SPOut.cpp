@@ -24,6 +24,17 @@ CSPData* CSPOut::Lock()
     return &m_data;
 }
 
+CSPData* CSPOut::TryLock()
+{
+    if (!m_section.try_lock())
+        return nullptr;
+    if (m_bSynchronized.load()) {
+        m_section.unlock();
+        return nullptr;
+    }
+    return &m_data;
+}
+
 bool CSPOut::Unlock(bool notify)
 {
     if (m_bSynchronized.load())

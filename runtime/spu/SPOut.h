@@ -39,6 +39,8 @@ public:
     // --- Unsynchronised writing
     // Enters the section and returns the value; null (nothing entered) while synchronised.
     CSPData* Lock();
+    // As Lock, without waiting: null also while another thread is in the section.
+    CSPData* TryLock();
     // False while synchronised. Otherwise notifies every input of the chain when asked
     // (CSPIn::NotifyDataChanged) and leaves the section.
     bool Unlock(bool notify);

@@ -4,6 +4,10 @@
 # nothing, fails. The script finds an empty folder of its own for the files it writes in the
 # environment variable QOR_SCRATCH, its own folder in QOR_SCRIPT_DIR. With PLANS=off the program
 # runs with QOR_PLANS=0 (the interpreter's full path only) and must say so.
+# LIMIT: the seconds the program may run (110 unless the test says otherwise).
+if(NOT DEFINED LIMIT)
+  set(LIMIT 110)
+endif()
 get_filename_component(name ${SCRIPT} NAME_WE)
 set(scratch ${CMAKE_CURRENT_BINARY_DIR}/scratch-${name})
 file(REMOVE_RECURSE ${scratch})
@@ -19,7 +23,7 @@ else()
 endif()
 execute_process(COMMAND ${QOR} -platform offscreen ${SCRIPT}
                 RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err
-                TIMEOUT 110)
+                TIMEOUT ${LIMIT})
 message("${out}${err}")
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${SCRIPT}: exit status ${status}")

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <future>
 #include <string>
 #include <thread>
 
@@ -453,6 +456,95 @@ TEST(ShellEvalResolverTest, TableWrittenByAnotherThreadIsReadWholeAndCurrent)
         table.SetNumber(7, 0, -1);
     }
     EXPECT_EQ(evaluate(L"Min(t)"), -1.0);
+}
+
+} // namespace
+} // namespace qor
+
+namespace qor {
+namespace {
+
+// Two VALUE items holding 4-element vectors of 1 and of 2, their outputs, and a third one.
+struct SThreeValues {
+    test::SInterpreterWorld w;
+    CSPOut* a = nullptr;
+    CSPOut* b = nullptr;
+    CSPOut* c = nullptr;
+
+    SThreeValues()
+    {
+        const wchar_t* names[] = { L"a", L"b", L"c" };
+        CSPOut** outputs[] = { &a, &b, &c };
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(w.Command(std::wstring(L"NEW VALUE ") + names[i]).code, 0);
+            SIdNode* node = w.shell->FindItemNode(names[i], ITEM_VALUE);
+            if (!node)
+                return;
+            *outputs[i] = &static_cast<CShellValue*>(node->data)->GetOutput();
+            CSPData* data = (*outputs[i])->Lock();
+            data->SetVectorFilled(4, i + 1);
+            (*outputs[i])->Unlock(false);
+        }
+    }
+};
+
+// The first element of the expression's value, or NaN when it fails.
+double EvaluateFirst(CShell& shell, const wchar_t* expression)
+{
+    CShellEvalResolver resolver(shell);
+    CExEval evaluator(&resolver);
+    evaluator.SetExpression(expression);
+    if (!evaluator.Evaluate() || !evaluator.GetResult())
+        return std::nan("");
+    return evaluator.GetResult()->GetValue(0, 0);
+}
+
+// Two evaluations (as two shells' would) name the same outputs in opposite orders, many
+// times over: each takes the outputs' locks in one order, so neither waits on the other for
+// good. The wait for them is bounded, so that a deadlock fails the test instead of hanging.
+TEST(ShellEvalResolverTest, OutputsNamedInOppositeOrdersDoNotDeadlock)
+{
+    SThreeValues v;
+    ASSERT_TRUE(v.a && v.b);
+    constexpr int kRounds = 2000;
+    std::atomic<int> wrong { 0 };
+    auto run = [&](const wchar_t* expression) {
+        return std::async(std::launch::async, [&, expression] {
+            for (int round = 0; round < kRounds; ++round)
+                if (EvaluateFirst(*v.w.shell, expression) != 3)
+                    ++wrong;
+        });
+    };
+    std::future<void> forward = run(L"a + b");
+    std::future<void> backward = run(L"b + a");
+    const auto limit = std::chrono::seconds(60);
+    const bool done = forward.wait_for(limit) == std::future_status::ready
+        && backward.wait_for(limit) == std::future_status::ready;
+    if (!done) {
+        ADD_FAILURE() << "the evaluations wait on each other";
+        std::abort(); // the threads cannot be ended; a hang would hide the failure
+    }
+    EXPECT_EQ(wrong.load(), 0);
+}
+
+// An evaluation waiting for an output that a writer holds keeps no other evaluation waiting
+// unless it names that output.
+TEST(ShellEvalResolverTest, AnEvaluationWaitingOnAnOutputHoldsUpNoOtherOutputsReader)
+{
+    SThreeValues v;
+    ASSERT_TRUE(v.a && v.b && v.c);
+    ASSERT_NE(v.b->Lock(), nullptr); // a long write into b
+    std::future<double> blocked
+        = std::async(std::launch::async, [&] { return EvaluateFirst(*v.w.shell, L"a + b"); });
+    // Give the first evaluation the time to reach its wait on b.
+    EXPECT_EQ(blocked.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+    std::future<double> other
+        = std::async(std::launch::async, [&] { return EvaluateFirst(*v.w.shell, L"c * 2"); });
+    const bool otherDone = other.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    v.b->Unlock(false);
+    EXPECT_TRUE(otherDone);
+    EXPECT_EQ(other.get(), 6);
+    EXPECT_EQ(blocked.get(), 3);
 }
 
 } // namespace
