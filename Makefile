@@ -113,13 +113,16 @@ $(TSAN_BUILD)/CMakeCache.txt:
 # Then every script test, run by the program itself (built here with the test programs): a
 # reported race fails the script.
 TSAN_SCRIPTS ?= ^script/
+# Left out: a runaway recursion of twenty thousand macro frames, whose shadow memory under the
+# sanitizer outgrows a machine's memory (the recursion's limit is checked without it).
+TSAN_SCRIPTS_SKIP ?= ^script/language/callrunaway$$
 TSAN_ENV = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/tests/tsan.supp" \
 	  QT_QPA_PLATFORM=offscreen
 
 tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target qor platform_tests zellib_tests zelatom_tests sound_tests
 	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_ARGS)
-	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_SCRIPTS)' $(CTEST_ARGS)
+	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_SCRIPTS)' -E '$(TSAN_SCRIPTS_SKIP)' $(CTEST_ARGS)
 
 # The C++ lines a change touches against .clang-format (.ci/format-check says which change).
 format-check:

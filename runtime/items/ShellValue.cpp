@@ -1,6 +1,7 @@
 #include "runtime/items/ShellValue.h"
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "base/IdList.h"
@@ -40,17 +41,41 @@ CShellValue::~CShellValue()
 
 CSPData* CShellValue::LockData(bool pull)
 {
-    if (!m_lockedData) {
-        m_lockedData = m_output.Lock();
-        if (!m_lockedData)
-            return nullptr;
-    }
     if (pull && m_input.IsConnected() && (!m_input.IsAttached() || !m_input.IsSynchronized())) {
-        if (const CSPData* source = m_input.LockSource()) {
-            m_lockedData->Assign(source);
+        const CSPData* source = nullptr;
+        CSPData* data = LockDataWithSource(source);
+        if (source) {
+            if (data)
+                data->Assign(source);
             m_input.UnlockSource(true);
         }
+        return data;
     }
+    if (!m_lockedData)
+        m_lockedData = m_output.Lock();
+    return m_lockedData;
+}
+
+// Outputs that one thread holds together are always taken in the order of their addresses
+// (EVAL takes the outputs it reads that way), so two threads never wait on each other for the
+// value's output and its source. A value already locked can only take its source after it.
+CSPData* CShellValue::LockDataWithSource(const CSPData*& source)
+{
+    source = nullptr;
+    const CSPOut* from = m_input.GetSource();
+    const bool sourceFirst = !m_lockedData && from && std::less<const void*>()(from, &m_output);
+    if (sourceFirst)
+        source = m_input.LockSource();
+    if (!m_lockedData)
+        m_lockedData = m_output.Lock();
+    if (!m_lockedData) {
+        if (source)
+            m_input.UnlockSource(false);
+        source = nullptr;
+        return nullptr;
+    }
+    if (!sourceFirst)
+        source = m_input.LockSource();
     return m_lockedData;
 }
 
@@ -132,7 +157,10 @@ int CShellValue::OnPortMessage(const void* port, std::uint32_t& message, WPARAM 
 {
     if (port != static_cast<const void*>(&m_input))
         return 0;
-    CSPData* data = LockData(false);
+    const bool synchronized = m_input.IsAttached() && m_input.IsSynchronized();
+    const bool fromSource = message == UWM_INPUT_DATA && !synchronized && m_input.GetPendingCount() > 0;
+    const CSPData* source = nullptr;
+    CSPData* data = fromSource ? LockDataWithSource(source) : LockData(false);
     if (!data)
         return 1;
     if (message == UWM_INPUT_TRANSFER) {
@@ -141,12 +169,12 @@ int CShellValue::OnPortMessage(const void* port, std::uint32_t& message, WPARAM 
                 data->Assign(in);
         }
     } else if (message == UWM_INPUT_DATA) {
-        if (m_input.IsAttached() && m_input.IsSynchronized()) {
+        if (synchronized) {
             if (const CSPData* in = m_input.GetData())
                 data->Assign(in);
             m_input.ReleaseData();
-        } else if (m_input.GetPendingCount() > 0) {
-            if (const CSPData* source = m_input.LockSource()) {
+        } else if (fromSource) {
+            if (source) {
                 data->Assign(source);
                 m_input.UnlockSource(true);
             }

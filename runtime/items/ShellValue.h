@@ -106,6 +106,10 @@ public:
     void SetYFlag(bool on) { m_yFlag = on; }
 
 private:
+    // LockData that also locks the input's source (source: null when there is none or it
+    // cannot be locked; unlock it with m_input.UnlockSource). Null when the output cannot be
+    // locked, and then the source is not held either.
+    CSPData* LockDataWithSource(const CSPData*& source);
     // The writes behind the Assign functions; the data is locked by the caller.
     int AssignNumericLocked(CSPData& data, std::span<const std::wstring> index, const qorNumber& number);
     int AssignStringLocked(CSPData& data, std::span<const std::wstring> index, const wchar_t* text);

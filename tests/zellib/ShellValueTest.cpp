@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cwctype>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/ShellMessages.h"
 #include "base/SimpleEval.h"
 #include "base/qorNumber.h"
+#include "runtime/spu/SPOut.h"
 #include "tests/support/ShellFixture.h"
 
 namespace qor::test {
@@ -433,6 +438,44 @@ TEST(ShellValueTest, InputFollowsTheSourceValue)
     EXPECT_EQ(w.Run(L"dst INPUT * /R"), L"0");
     EXPECT_EQ(w.Shape(L"dst"), Number(6));
     EXPECT_TRUE(w.Events().empty());
+}
+
+// Outputs held together are taken in the order of their addresses, as EVAL takes the ones it
+// reads: a value copying its source while another thread holds that source (at the lower
+// address) waits for it without holding its own output, so that thread can still take it.
+TEST(ShellValueTest, CopyingTheSourceTakesTheOutputsInAddressOrder)
+{
+    SValueWorld w;
+    ASSERT_EQ(w.Command(L"NEW VALUE a").code, 0);
+    ASSERT_EQ(w.Command(L"NEW VALUE b").code, 0);
+    const bool aLower = std::less<const void*>()(&w.Value(L"a")->GetOutput(), &w.Value(L"b")->GetOutput());
+    const std::wstring source = aLower ? L"a" : L"b";
+    const std::wstring consumer = aLower ? L"b" : L"a";
+    ASSERT_EQ(w.Run(consumer + L" INPUT " + source + L".x"), L"0");
+    ASSERT_EQ(w.Run(source + L" OUTPUT 5 /W"), L"0");
+
+    CSPOut& sourceOut = w.Value(source)->GetOutput();
+    CSPOut& consumerOut = w.Value(consumer)->GetOutput();
+    std::atomic<bool> holding { false };
+    std::atomic<bool> consumerFree { false };
+    std::thread other([&] {
+        ASSERT_NE(sourceOut.Lock(), nullptr);
+        holding = true;
+        // Long enough for the shell to reach the source's lock and wait there.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (consumerOut.TryLock()) {
+            consumerFree = true;
+            consumerOut.Unlock(false);
+        }
+        sourceOut.Unlock(false);
+    });
+    while (!holding)
+        std::this_thread::yield();
+    const std::vector<std::wstring> events = w.Events();
+    other.join();
+    EXPECT_TRUE(consumerFree) << "the value held its output while it waited for the source";
+    EXPECT_EQ(events, std::vector<std::wstring> { L"VALUE " + consumer + L" DATA 0" });
+    EXPECT_EQ(w.Shape(consumer), Number(5));
 }
 
 TEST(ShellValueTest, PortMessagesOfTheInput)
