@@ -1,5 +1,6 @@
 // The evaluator's built-in functions: one row per function (name, argument counts,
-// handler and the data of the adaptor the handler is), and the name index over the rows.
+// handler, the data of the adaptor the handler is and its line of description), and the name
+// index over the rows.
 //
 // A handler reads the call's arguments, writes the result, may change an argument and mark
 // it (qorNumber::SetMark) to have it stored back into the TABLE item it came from, and
@@ -62,13 +63,13 @@ struct SBuiltinRow {
     int maxArgs; // kAnyArgs: up to kMaxCallArgs
     BuiltinHandler handler; // every row of the language has one; a null handler fails with 157
     SElementRule rule;
+    const wchar_t* description = nullptr; // one line for the reference; every row of the language has one
 
     int SlotCount() const { return maxArgs == kAnyArgs ? kMaxCallArgs : maxArgs; }
 };
 
 // The rows of the script language, in their fixed order.
 std::span<const SBuiltinRow> GetBuiltinRows();
-inline constexpr int kBuiltinCount = 188;
 
 // A name index over rows that outlive it.
 class CBuiltinTable {

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/generators/Oscillators.h"
 #include "eval/BuiltinArguments.h"
 #include "eval/SusyEnvelope.h"
 #include "eval/SusyState.h"
@@ -99,7 +100,7 @@ struct SPartial {
 
     void Step(SSusyState& state, double factor)
     {
-        v[kPhase] = std::fmod(v[kFrequency] * state.twoPi * factor + v[kPhase], state.twoPi);
+        v[kPhase] = AdvancePhase(v[kPhase], v[kFrequency] * state.twoPi * factor, state.twoPi);
         Modulate(state);
     }
 
@@ -481,7 +482,7 @@ void RenderVoices(qorNumber& voices, const SVoiceLayout& layout, const SSusyEnve
                 for (int k = 0; k < m; ++k) {
                     double& phase = voice[layout.Phase(k)];
                     s += voice[layout.Amplitude(k)] * std::exp(t * voice[layout.Decay(k)]) * std::sin(phase);
-                    phase = std::fmod(phase + voice[layout.Increment(k)], twoPi);
+                    phase = AdvancePhase(phase, voice[layout.Increment(k)], twoPi);
                 }
                 double v = s * voice[kVoiceAmplitude];
                 if (envelope)
@@ -665,9 +666,9 @@ bool SusyEnvelopeTone(const SBuiltinCall& call)
             v *= timeEnvelope.Evaluate(s.time);
         const double k = K[i];
         if (s.mode == 0)
-            s.phase = std::fmod(s.phase + twoPi * k, x1);
+            s.phase = AdvancePhase(s.phase, twoPi * k, x1);
         else if (k > 0)
-            s.phase = std::fmod(s.phase + 1, x1 / k);
+            s.phase = AdvancePhase(s.phase, 1, x1 / k);
         s.time += 1;
         y[i] = v;
     }

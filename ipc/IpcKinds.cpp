@@ -98,6 +98,13 @@ bool RegisterIpcItemKinds(CItemKindRegistry& registry)
     const SItemKind rows[] = {
         {
             .kind = ITEM_IP,
+            .keyword = L"IP",
+            .namePrefix = L"IP",
+            .flags = kItemShared,
+            .commands = KeywordTableId::IpCommands,
+            .attributes = KeywordTableId::IpAttributes,
+            .help = L"Works on an IP item: connecting, listening, sending and receiving framed messages, "
+                    L"resetting and closing.",
             .make = &NewIp,
             .command = &IpItemCommand,
             .attribute = &IpAttribute,
@@ -106,6 +113,13 @@ bool RegisterIpcItemKinds(CItemKindRegistry& registry)
         },
         {
             .kind = ITEM_DDECONV,
+            .keyword = L"DDECONV",
+            .namePrefix = L"DDE",
+            .flags = kItemShared,
+            .commands = KeywordTableId::DdeConvCommands,
+            .attributes = KeywordTableId::DdeConvAttributes,
+            .help = L"Works on a DDE conversation: pokes, requests, advise loops and executes sent to the "
+                    L"partner.",
             .make = &NewDdeConversation,
             .newOptions = L"iIusgUSG",
             .command = &DdeConvItemCommand,
@@ -115,6 +129,12 @@ bool RegisterIpcItemKinds(CItemKindRegistry& registry)
         },
         {
             .kind = ITEM_DCOM,
+            .keyword = L"DCOM",
+            .namePrefix = L"DCOM",
+            .flags = kItemShared,
+            .commands = KeywordTableId::DcomCommands,
+            .help = L"Drives an automation object through a DCOM item: calls its methods and sets or gets "
+                    L"its properties.",
             .make = &NewDcom,
             .command = &DcomItemCommand,
             .release = &ReleaseSharedItem,

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "dsp/generators/Oscillators.h"
+
 namespace qor {
 
 namespace {
@@ -67,7 +69,7 @@ double sSineWaveGen::ModulatedStep(double x)
 
 double sSineWaveGen::Value()
 {
-    return std::sin(std::fmod(m_phase + m_position, kTwoPi));
+    return std::sin(AdvancePhase(m_phase, m_position, kTwoPi));
 }
 
 sNSineWaveGen::sNSineWaveGen(
@@ -84,7 +86,7 @@ double sNSineWaveGen::Value()
     if (m_harmonics < 2)
         return sSineWaveGen::Value();
     const double b = std::fmod(m_position, kTwoPi);
-    const double c = std::fmod(m_count * m_offsetStep + m_phase, kTwoPi);
+    const double c = AdvancePhase(m_phase, m_count * m_offsetStep, kTwoPi);
     double sum = 0;
     double weight = 1;
     for (int k = 1; k <= m_harmonics; ++k) {
@@ -110,14 +112,8 @@ double sRectangleGen::ModulatedStep(double x)
 
 double sRectangleGen::Value()
 {
-    const double r = std::fmod(m_position, m_period) - 1.0;
-    if (r < 1.0)
-        return r;
-    if (r < m_high - 1.0)
-        return 1.0;
-    if (r < m_high + 1.0)
-        return m_high - r;
-    return -1.0;
+    // The edges lie one sample later than the period's start and the high part's end.
+    return SoftRectangle(std::fmod(m_position, m_period) - 1.0, m_high);
 }
 
 sTriangleGen::sTriangleGen(double amplitude, double f, double peak)
@@ -129,8 +125,7 @@ sTriangleGen::sTriangleGen(double amplitude, double f, double peak)
 
 double sTriangleGen::Value()
 {
-    const double q = std::fmod(m_position, m_period) - m_high;
-    return q < 0 ? 1.0 + q * m_rise : 1.0 - q * m_fall;
+    return TriangleWave(std::fmod(m_position, m_period), m_high, m_rise, m_fall);
 }
 
 // ---- sweep -------------------------------------------------------------------------------------
@@ -144,10 +139,7 @@ sSweepGen::sSweepGen(double amplitude, int length, double power)
 
 double sSweepGen::Value()
 {
-    const double n = static_cast<double>(m_count % m_length);
-    if (m_power == 1.0 || m_power <= 0)
-        return n / m_length;
-    return std::pow(n, m_power) / std::pow(static_cast<double>(m_length), m_power);
+    return PowerRamp(m_count, m_length, m_power);
 }
 
 // ---- tables ------------------------------------------------------------------------------------

@@ -170,6 +170,13 @@ bool RegisterWaveKind(CItemKindRegistry& registry)
 {
     return registry.Add(SItemKind {
         .kind = ITEM_WAVE,
+        .keyword = L"WAVE",
+        .namePrefix = L"W",
+        .flags = kItemShared,
+        .commands = KeywordTableId::WaveCommands,
+        .attributes = KeywordTableId::WaveAttributes,
+        .help = L"Works on a WAVE item: copying, playing and recording, its device, and the signal, "
+                L"envelope, filter and modulations it is made of.",
         .make = &NewWave,
         .newOptions = L"iIusgqvrad24USGQVRAD",
         .command = &WaveItemCommand,

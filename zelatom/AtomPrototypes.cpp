@@ -1,7 +1,5 @@
 #include "zelatom/AtomPrototypes.h"
 
-#include "base/IdList.h"
-#include "base/TextUtils.h"
 #include "runtime/spu/SPAtom.h"
 
 namespace qor {
@@ -51,14 +49,9 @@ std::span<const std::span<const SAtomClass>> AtomFamilies()
 
 void RegisterAtomPrototypes(CAtomPrototypeRegistry& registry)
 {
-    for (const SAtomTypeName& type : AtomTypeNames()) {
-        for (const std::span<const SAtomClass>& family : AtomFamilies()) {
-            for (const SAtomClass& atomClass : family) {
-                if (EqualIdNames(atomClass.name, type.name))
-                    registry.Add(type.name, atomClass.make());
-            }
-        }
-    }
+    for (const std::span<const SAtomClass>& family : AtomFamilies())
+        for (const SAtomClass& atomClass : family)
+            registry.Add(atomClass.name, atomClass.make());
 }
 
 } // namespace qor

@@ -1,5 +1,6 @@
-// Registration of the atom classes: each family lists its classes by type name; the start-up
-// registers one prototype of each, in the order of the atom type table (AtomRegistry.h).
+// Registration of the atom classes: each family lists its classes, one row per type (family
+// prefix, type name, maker, description); the start-up registers one prototype of each, in
+// family order.
 #pragma once
 
 #include <memory>
@@ -11,8 +12,10 @@
 namespace qor {
 
 struct SAtomClass {
-    const wchar_t* name;
+    const wchar_t* family; // the prefix of the class name ("MATH" of CSPAtomMATHADD)
+    const wchar_t* name; // the type name a definition uses; unique without regard to case
     std::unique_ptr<CSPAtom> (*make)();
+    const wchar_t* description; // one line for the reference
 };
 
 // The maker of a row: a prototype of T that creates atoms with the ports T declares.
@@ -61,9 +64,9 @@ std::span<const SAtomClass> WaveletAtoms();
 // Every family of classes this program has.
 std::span<const std::span<const SAtomClass>> AtomFamilies();
 
-// Fills the registry with one prototype of every atom class this program has (the types of
-// the table without a class stay unregistered). Called once by the start-up; the registry
-// is emptied with CAtomPrototypeRegistry::Clear after the last shell has ended.
+// Fills the registry with one prototype of every atom class of the families, under its type
+// name. Called once by the start-up; the registry is emptied with
+// CAtomPrototypeRegistry::Clear after the last shell has ended.
 void RegisterAtomPrototypes(CAtomPrototypeRegistry& registry);
 
 } // namespace qor

@@ -388,9 +388,12 @@ private:
 };
 
 constexpr SAtomClass kDescriptorClasses[] = {
-    { L"ADSET2", &MakePrototype<CSPAtomADESCADSET2> },
-    { L"ADSET1", &MakePrototype<CSPAtomADESCADSET1> },
-    { L"ADPAR1", &MakePrototype<CSPAtomADESCADPAR1> },
+    { L"ADESC", L"ADSET2", &MakePrototype<CSPAtomADESCADSET2>,
+        L"The levels of critical bands or third-octave bands of an amplitude spectrum per step." },
+    { L"ADESC", L"ADSET1", &MakePrototype<CSPAtomADESCADSET1>,
+        L"Eight spectral descriptors of a band per step." },
+    { L"ADESC", L"ADPAR1", &MakePrototype<CSPAtomADESCADPAR1>,
+        L"The level of a band per step, with its band spectrum and descriptors." },
 };
 
 } // namespace

@@ -432,9 +432,12 @@ private:
 };
 
 constexpr SAtomClass kFrameClasses[] = {
-    { L"ADANA1", &MakePrototype<CSPAtomADESCADANA1> },
-    { L"ADANA3", &MakePrototype<CSPAtomADESCADANA3> },
-    { L"ADANA2", &MakePrototype<CSPAtomADESCADANA2> },
+    { L"ADESC", L"ADANA1", &MakePrototype<CSPAtomADESCADANA1>,
+        L"Level, centroid, spread, skewness, correlation and slope of a dB spectrum per step." },
+    { L"ADESC", L"ADANA3", &MakePrototype<CSPAtomADESCADANA3>,
+        L"Power sum, centroid, spread and slope of a spectrum per step." },
+    { L"ADESC", L"ADANA2", &MakePrototype<CSPAtomADESCADANA2>,
+        L"Signal-state measures of a level spectrum and the running time of steps above a score." },
 };
 
 } // namespace

@@ -690,8 +690,10 @@ private:
 };
 
 constexpr SAtomClass kEventClasses[] = {
-    { L"ADASEG", &MakePrototype<CSPAtomADESCADASEG> },
-    { L"ADRECORD", &MakePrototype<CSPAtomADESCADRECORD> },
+    { L"ADESC", L"ADASEG", &MakePrototype<CSPAtomADESCADASEG>,
+        L"Events in one or two magnitude spectra, each written into a table with its measures." },
+    { L"ADESC", L"ADRECORD", &MakePrototype<CSPAtomADESCADRECORD>,
+        L"The blocks of every event recorded into a WAVE item, with pre-roll and post-roll." },
 };
 
 } // namespace

@@ -125,7 +125,8 @@ private:
 };
 
 constexpr SAtomClass kCisimClasses[] = {
-    { L"CISIM1", &MakePrototype<CSPAtomTESTCISIM1> },
+    { L"TEST", L"CISIM1", &MakePrototype<CSPAtomTESTCISIM1>,
+        L"A channel vocoder that simulates hearing with a cochlear implant." },
 };
 
 } // namespace

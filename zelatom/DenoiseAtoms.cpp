@@ -395,8 +395,10 @@ private:
 };
 
 constexpr SAtomClass kDenoiseClasses[] = {
-    { L"DENOISE1", &MakePrototype<CSPAtomFLTDENOISE1> },
-    { L"DENOISE2", &MakePrototype<CSPAtomFLTDENOISE2> },
+    { L"FLT", L"DENOISE1", &MakePrototype<CSPAtomFLTDENOISE1>,
+        L"Spectral noise reduction of one spectrum per step." },
+    { L"FLT", L"DENOISE2", &MakePrototype<CSPAtomFLTDENOISE2>,
+        L"Spectral noise reduction of one or two channels with weighting curves and a joint mode." },
 };
 
 } // namespace

@@ -422,9 +422,14 @@ std::span<const SAtomClass> DspAnalysisAtoms();
 namespace {
 
 constexpr SAtomClass kAnalysisClasses[] = {
-    { L"LPCOEFS", &MakePrototype<CSPAtomDSPLPCOEFS> },
-    { L"LPSPECTRUM", &MakePrototype<CSPAtomDSPLPSPECTRUM> },
-    { L"PEAKS", &MakePrototype<CSPAtomDSPPEAKS> },
+    { L"DSP", L"LPCOEFS", &MakePrototype<CSPAtomDSPLPCOEFS>,
+        L"Linear-prediction coefficients of a frame: predictor or reflection coefficients or an area "
+        L"function." },
+    { L"DSP", L"LPSPECTRUM", &MakePrototype<CSPAtomDSPLPSPECTRUM>,
+        L"The linear-prediction analysis of a frame with its all-pole model spectrum as power, amplitude or "
+        L"level." },
+    { L"DSP", L"PEAKS", &MakePrototype<CSPAtomDSPPEAKS>,
+        L"The local maxima of Y over X with flank and threshold tests, refined by a parabola." },
 };
 
 } // namespace

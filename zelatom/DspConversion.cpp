@@ -399,9 +399,12 @@ private:
 };
 
 constexpr SAtomClass kConversionClasses[] = {
-    { L"CCONV", &MakePrototype<CSPAtomDSPCCONV> },
-    { L"UCONV", &MakePrototype<CSPAtomDSPUCONV> },
-    { L"AWEIGHTS", &MakePrototype<CSPAtomDSPAWEIGHTS> },
+    { L"DSP", L"CCONV", &MakePrototype<CSPAtomDSPCCONV>,
+        L"Conversions between spectrum representations: complex, power, amplitude and level." },
+    { L"DSP", L"UCONV", &MakePrototype<CSPAtomDSPUCONV>,
+        L"Conversions between physical and perceptual units." },
+    { L"DSP", L"AWEIGHTS", &MakePrototype<CSPAtomDSPAWEIGHTS>,
+        L"A or C weighting, the hearing threshold or phon weighting of a spectrum." },
 };
 
 } // namespace

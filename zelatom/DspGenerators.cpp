@@ -418,12 +418,14 @@ private:
 };
 
 constexpr SAtomClass kGeneratorClasses[] = {
-    { L"NOISE", &MakePrototype<CSPAtomDSPNOISE> },
-    { L"TONE", &MakePrototype<CSPAtomDSPTONE> },
-    { L"STEPS", &MakePrototype<CSPAtomDSPSTEPS> },
-    { L"VMERGE", &MakePrototype<CSPAtomDSPVMERGE> },
-    { L"VSPLIT", &MakePrototype<CSPAtomDSPVSPLIT> },
-    { L"WINDOW", &MakePrototype<CSPAtomDSPWINDOW> },
+    { L"DSP", L"NOISE", &MakePrototype<CSPAtomDSPNOISE>, L"Uniform or near-Gaussian random numbers." },
+    { L"DSP", L"TONE", &MakePrototype<CSPAtomDSPTONE>, L"A bank of sine oscillators with continuous phase." },
+    { L"DSP", L"STEPS", &MakePrototype<CSPAtomDSPSTEPS>, L"An arithmetic or geometric sequence." },
+    { L"DSP", L"VMERGE", &MakePrototype<CSPAtomDSPVMERGE>,
+        L"Numbers or blocks collected into a sliding frame." },
+    { L"DSP", L"VSPLIT", &MakePrototype<CSPAtomDSPVSPLIT>,
+        L"A strided selection of a vector, forwards or backwards." },
+    { L"DSP", L"WINDOW", &MakePrototype<CSPAtomDSPWINDOW>, L"A window, or each frame multiplied by it." },
 };
 
 } // namespace

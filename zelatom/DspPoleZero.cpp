@@ -202,7 +202,9 @@ private:
 };
 
 constexpr SAtomClass kPoleZeroClasses[] = {
-    { L"PZTF", &MakePrototype<CSPAtomDSPPZTF> },
+    { L"DSP", L"PZTF", &MakePrototype<CSPAtomDSPPZTF>,
+        L"A pole-zero transfer function fitted to the harmonic envelope of a voiced level spectrum in each "
+        L"step." },
 };
 
 } // namespace

@@ -575,10 +575,14 @@ private:
 };
 
 constexpr SAtomClass kTransformClasses[] = {
-    { L"SPBCOEFS", &MakePrototype<CSPAtomPARSPBCOEFS> },
-    { L"DCTRANS", &MakePrototype<CSPAtomDSPDCTRANS> },
-    { L"HILBERT", &MakePrototype<CSPAtomDSPHILBERT> },
-    { L"WIGNER", &MakePrototype<CSPAtomDSPWIGNER> },
+    { L"PAR", L"SPBCOEFS", &MakePrototype<CSPAtomPARSPBCOEFS>,
+        L"Sums of a spectrum over bands of rectangular or shaped weights." },
+    { L"DSP", L"DCTRANS", &MakePrototype<CSPAtomDSPDCTRANS>,
+        L"The orthonormal DCT-II or DCT-III of a frame, or its cepstral smoothing." },
+    { L"DSP", L"HILBERT", &MakePrototype<CSPAtomDSPHILBERT>,
+        L"The Hilbert transform or the envelope of a frame, by FFT or FIR filter." },
+    { L"DSP", L"WIGNER", &MakePrototype<CSPAtomDSPWIGNER>,
+        L"The smoothed pseudo Wigner-Ville spectrum of a frame in dB." },
 };
 
 } // namespace

@@ -74,7 +74,8 @@ private:
 };
 
 constexpr SAtomClass kUserClasses[] = {
-    { L"MYATOM", &MakePrototype<CSPAtomUSERMYATOM> },
+    { L"USER", L"MYATOM", &MakePrototype<CSPAtomUSERMYATOM>,
+        L"An example of a user atom: a vector and any data in, a result out." },
 };
 
 } // namespace

@@ -397,9 +397,10 @@ private:
 };
 
 constexpr SAtomClass kFilterBankClasses[] = {
-    { L"FFANA", &MakePrototype<CSPAtomFLTFFANA> },
-    { L"FFSYN", &MakePrototype<CSPAtomFLTFFSYN> },
-    { L"FFTFILTER1", &MakePrototype<CSPAtomFLTFFTFILTER1> },
+    { L"FLT", L"FFANA", &MakePrototype<CSPAtomFLTFFANA>, L"The spectra of the frames of a mono WAVE item." },
+    { L"FLT", L"FFSYN", &MakePrototype<CSPAtomFLTFFSYN>, L"Spectra back into a WAVE item by overlap-add." },
+    { L"FLT", L"FFTFILTER1", &MakePrototype<CSPAtomFLTFFTFILTER1>,
+        L"Signal blocks filtered by a real frequency response." },
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/generators/Oscillators.h"
 #include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/TwoPassAtom.h"
@@ -94,13 +95,7 @@ protected:
     // Advances every partial's phase and returns the sum of a_i·sin(phase_i).
     double OscillatorBank(const double* f, const double* a, int n, double* phases) const
     {
-        double sum = 0;
-        const double w = kTwoPi / m_sampleRate;
-        for (int i = 0; i < n; ++i) {
-            phases[i] = std::fmod(phases[i] + w * f[i], kTwoPi);
-            sum += a[i] * std::sin(phases[i]);
-        }
-        return sum;
+        return SineBank(f, a, n, kTwoPi / m_sampleRate, phases);
     }
 
     // Fills the block with PutSample; the inputs are fetched.
@@ -347,19 +342,13 @@ struct SOscillator {
         const double duty = std::min(std::max(p, 0.01), 0.99) * period;
         switch (w) {
         case WAVE_SINE:
-            phase = std::fmod(phase + kTwoPi * f / sr, kTwoPi);
+            phase = AdvancePhase(phase, kTwoPi * f / sr, kTwoPi);
             return a * std::sin(phase + p);
         case WAVE_RECTANGLE:
-            phase = std::fmod(phase + 1, period);
-            if (phase < 1)
-                return a * phase;
-            if (phase < duty - 1)
-                return a;
-            if (phase < duty + 1)
-                return a * (duty - phase);
-            return -a;
+            phase = AdvancePhase(phase, 1, period);
+            return a * SoftRectangle(phase, duty);
         case WAVE_TRIANGLE:
-            phase = std::fmod(phase + 1, period);
+            phase = AdvancePhase(phase, 1, period);
             if (phase < duty)
                 return a * (1 - 2 * phase / duty);
             return a * (2 * (phase - duty) / (period - duty) - 1);
@@ -368,7 +357,7 @@ struct SOscillator {
             double sum = 0, amplitude = a;
             for (int k = 0; k < m; ++k) {
                 const double fk = f * (1 + k * hf);
-                harmonics[k] = std::fmod(harmonics[k] + kTwoPi * fk / sr, kTwoPi);
+                harmonics[k] = AdvancePhase(harmonics[k], kTwoPi * fk / sr, kTwoPi);
                 sum += amplitude * std::sin(harmonics[k] + p);
                 amplitude *= ha;
             }
@@ -492,9 +481,11 @@ private:
 };
 
 constexpr SAtomClass kGeneratorClasses[] = {
-    { L"ADDSYN", &MakePrototype<CSPAtomTGADDSYN> },
-    { L"SHEPARD", &MakePrototype<CSPAtomTGSHEPARD> },
-    { L"FUNGEN1", &MakePrototype<CSPAtomTGFUNGEN1> },
+    { L"TG", L"ADDSYN", &MakePrototype<CSPAtomTGADDSYN>, L"Additive synthesis of sine partials." },
+    { L"TG", L"SHEPARD", &MakePrototype<CSPAtomTGSHEPARD>,
+        L"A Shepard-Risset glide between two frequencies." },
+    { L"TG", L"FUNGEN1", &MakePrototype<CSPAtomTGFUNGEN1>,
+        L"A carrier with frequency and amplitude modulators." },
 };
 
 } // namespace

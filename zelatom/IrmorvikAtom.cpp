@@ -381,7 +381,8 @@ private:
 };
 
 constexpr SAtomClass kIrmorvikClasses[] = {
-    { L"IRMORVIK", &MakePrototype<CSPAtomPSAIRMORVIK> },
+    { L"PSA", L"IRMORVIK", &MakePrototype<CSPAtomPSAIRMORVIK>,
+        L"Irrelevance reduction of a power spectrum by a masking threshold on the Bark scale." },
 };
 
 } // namespace

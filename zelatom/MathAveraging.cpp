@@ -270,9 +270,12 @@ private:
 };
 
 constexpr SAtomClass kAveragingClasses[] = {
-    { L"AVR", &MakePrototype<CSPAtomMATHAVR> },
-    { L"ACNV", &MakePrototype<CSPAtomMATHACNV> },
-    { L"DELAY", &MakePrototype<CSPAtomUTILDELAY> },
+    { L"MATH", L"AVR", &MakePrototype<CSPAtomMATHAVR>,
+        L"Frame averaging: moving or running linear mean, or exponential." },
+    { L"MATH", L"ACNV", &MakePrototype<CSPAtomMATHACNV>,
+        L"A column or row of an array per step, or its transpose." },
+    { L"UTIL", L"DELAY", &MakePrototype<CSPAtomUTILDELAY>,
+        L"The input of the step before (a delay of one step)." },
 };
 
 } // namespace

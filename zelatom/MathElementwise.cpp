@@ -368,19 +368,25 @@ using CSPAtomMATHLOG = CSPAtomMATHBinary<SLog>;
 std::span<const SAtomClass> MathElementwiseAtoms()
 {
     static constexpr SAtomClass kClasses[] = {
-        { L"ABS", &MakePrototype<CSPAtomMATHABS> },
-        { L"TRUNC", &MakePrototype<CSPAtomMATHTRUNC> },
-        { L"ROUND", &MakePrototype<CSPAtomMATHROUND> },
-        { L"ADD", &MakePrototype<CSPAtomMATHADD> },
-        { L"SUB", &MakePrototype<CSPAtomMATHSUB> },
-        { L"MUL", &MakePrototype<CSPAtomMATHMUL> },
-        { L"DIV", &MakePrototype<CSPAtomMATHDIV> },
-        { L"MOD", &MakePrototype<CSPAtomMATHMOD> },
-        { L"POW", &MakePrototype<CSPAtomMATHPOW> },
-        { L"LOG", &MakePrototype<CSPAtomMATHLOG> },
-        { L"MIX", &MakePrototype<CSPAtomMATHMIX> },
-        { L"SELECTAB", &MakePrototype<CSPAtomMATHSELECTAB> },
-        { L"MASKABC", &MakePrototype<CSPAtomMATHMASKABC> },
+        { L"MATH", L"ABS", &MakePrototype<CSPAtomMATHABS>,
+            L"The absolute value of a number, vector or array, element by element." },
+        { L"MATH", L"TRUNC", &MakePrototype<CSPAtomMATHTRUNC>, L"Each element truncated toward zero." },
+        { L"MATH", L"ROUND", &MakePrototype<CSPAtomMATHROUND>,
+            L"Each element rounded to the nearest whole number." },
+        { L"MATH", L"ADD", &MakePrototype<CSPAtomMATHADD>, L"A + B, element by element." },
+        { L"MATH", L"SUB", &MakePrototype<CSPAtomMATHSUB>, L"A - B, element by element." },
+        { L"MATH", L"MUL", &MakePrototype<CSPAtomMATHMUL>, L"A times B, element by element." },
+        { L"MATH", L"DIV", &MakePrototype<CSPAtomMATHDIV>, L"A divided by B, element by element." },
+        { L"MATH", L"MOD", &MakePrototype<CSPAtomMATHMOD>,
+            L"The remainder of A divided by B, element by element." },
+        { L"MATH", L"POW", &MakePrototype<CSPAtomMATHPOW>, L"A to the power B, element by element." },
+        { L"MATH", L"LOG", &MakePrototype<CSPAtomMATHLOG>,
+            L"The logarithm of A to the base B, element by element." },
+        { L"MATH", L"MIX", &MakePrototype<CSPAtomMATHMIX>, L"The weighted sum KA A + KB B." },
+        { L"MATH", L"SELECTAB", &MakePrototype<CSPAtomMATHSELECTAB>,
+            L"A or B, as SEL chooses at every step." },
+        { L"MATH", L"MASKABC", &MakePrototype<CSPAtomMATHMASKABC>,
+            L"A, B or C element by element, as the condition COND chooses." },
     };
     return kClasses;
 }

@@ -381,9 +381,11 @@ private:
 };
 
 constexpr SAtomClass kLevelClasses[] = {
-    { L"AGCR", &MakePrototype<CSPAtomMATHAGCR> },
-    { L"LIMITER", &MakePrototype<CSPAtomMATHLIMITER> },
-    { L"PPM", &MakePrototype<CSPAtomMATHPPM> },
+    { L"MATH", L"AGCR", &MakePrototype<CSPAtomMATHAGCR>,
+        L"Automatic gain control with a look-ahead delay and quantised gain steps." },
+    { L"MATH", L"LIMITER", &MakePrototype<CSPAtomMATHLIMITER>,
+        L"Hard, arc-tangent or exponential limiting." },
+    { L"MATH", L"PPM", &MakePrototype<CSPAtomMATHPPM>, L"A level meter with hold, decay or RMS." },
 };
 
 } // namespace

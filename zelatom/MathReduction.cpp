@@ -372,14 +372,18 @@ private:
 };
 
 constexpr SAtomClass kReductionClasses[] = {
-    { L"SUM", &MakePrototype<CSPAtomMATHSUM> },
-    { L"RMS", &MakePrototype<CSPAtomMATHRMS> },
-    { L"DOT", &MakePrototype<CSPAtomMATHDOT> },
-    { L"RANGE", &MakePrototype<CSPAtomMATHRANGE> },
-    { L"STAT", &MakePrototype<CSPAtomMATHSTAT> },
-    { L"LENGTH", &MakePrototype<CSPAtomMATHLENGTH> },
-    { L"EXSTAT", &MakePrototype<CSPAtomMATHEXSTAT> },
-    { L"ZEROCROSS", &MakePrototype<CSPAtomMATHZEROCROSS> },
+    { L"MATH", L"SUM", &MakePrototype<CSPAtomMATHSUM>, L"The sum of the elements." },
+    { L"MATH", L"RMS", &MakePrototype<CSPAtomMATHRMS>, L"The root mean square of the elements." },
+    { L"MATH", L"DOT", &MakePrototype<CSPAtomMATHDOT>, L"The dot product of A and B." },
+    { L"MATH", L"RANGE", &MakePrototype<CSPAtomMATHRANGE>, L"The smallest and largest element." },
+    { L"MATH", L"STAT", &MakePrototype<CSPAtomMATHSTAT>,
+        L"The mean and standard deviation of the elements." },
+    { L"MATH", L"LENGTH", &MakePrototype<CSPAtomMATHLENGTH>,
+        L"The shape of the input: length, rows, columns and element count." },
+    { L"MATH", L"EXSTAT", &MakePrototype<CSPAtomMATHEXSTAT>,
+        L"Weighted moments of values X with weights PX." },
+    { L"MATH", L"ZEROCROSS", &MakePrototype<CSPAtomMATHZEROCROSS>,
+        L"The zero-crossing rate with a hysteresis of XMIN." },
 };
 
 } // namespace

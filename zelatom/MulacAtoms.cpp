@@ -577,11 +577,17 @@ private:
 };
 
 constexpr SAtomClass kMulacClasses[] = {
-    { L"MULACGA", &MakePrototype<CSPAtomFLTMULACGA> },
-    { L"MULACGS", &MakePrototype<CSPAtomFLTMULACGS> },
-    { L"MULACRTA", &MakePrototype<CSPAtomFLTMULACRTA> },
-    { L"MULACRTS", &MakePrototype<CSPAtomFLTMULACRTS> },
-    { L"MULACRTALOG", &MakePrototype<CSPAtomFLTMULACRTALOG> },
+    { L"FLT", L"MULACGA", &MakePrototype<CSPAtomFLTMULACGA>,
+        L"Short-time spectra (amplitudes and phases to one time origin) of a mono WAVE item, one frame per "
+        L"step." },
+    { L"FLT", L"MULACGS", &MakePrototype<CSPAtomFLTMULACGS>,
+        L"Such spectra back into a WAVE item, one hop per step." },
+    { L"FLT", L"MULACRTA", &MakePrototype<CSPAtomFLTMULACRTA>,
+        L"Short-time spectra to one time origin of one or two channels arriving as vectors." },
+    { L"FLT", L"MULACRTS", &MakePrototype<CSPAtomFLTMULACRTS>,
+        L"Such spectra of one or two channels back into vectors of samples." },
+    { L"FLT", L"MULACRTALOG", &MakePrototype<CSPAtomFLTMULACRTALOG>,
+        L"Level spectra in dB of up to four channels, optionally averaged." },
 };
 
 } // namespace

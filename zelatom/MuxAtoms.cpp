@@ -213,8 +213,10 @@ private:
 };
 
 constexpr SAtomClass kMuxAtoms[] = {
-    { L"MUXIN", &MakePrototype<CSPAtomRTMUXIN> },
-    { L"MUXOUT", &MakePrototype<CSPAtomRTMUXOUT> },
+    { L"RT", L"MUXIN", &MakePrototype<CSPAtomRTMUXIN>,
+        L"Two input channels scaled or processed and routed to two outputs by one of seven matrices." },
+    { L"RT", L"MUXOUT", &MakePrototype<CSPAtomRTMUXOUT>,
+        L"Four channels scaled or processed and routed to two outputs." },
 };
 
 } // namespace

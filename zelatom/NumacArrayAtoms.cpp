@@ -648,11 +648,15 @@ private:
 };
 
 constexpr SAtomClass kNumacArrayClasses[] = {
-    { L"MACSM1", &MakePrototype<CSPAtomNUMAC_MACSM1> },
-    { L"MACSM2", &MakePrototype<CSPAtomNUMAC_MACSM2> },
-    { L"MACSM3", &MakePrototype<CSPAtomNUMAC_MACSM3> },
-    { L"MACSMMF", &MakePrototype<CSPAtomNUMAC_MACSMMF> },
-    { L"MACSMSIMU", &MakePrototype<CSPAtomNUMAC_MACSMSIMU> },
+    { L"NUMAC_", L"MACSM1", &MakePrototype<CSPAtomNUMAC_MACSM1>,
+        L"Spectra of every microphone at the listed frequencies." },
+    { L"NUMAC_", L"MACSM2", &MakePrototype<CSPAtomNUMAC_MACSM2>,
+        L"FFT bins of every microphone, or their sum." },
+    { L"NUMAC_", L"MACSM3", &MakePrototype<CSPAtomNUMAC_MACSM3>, L"Cross-spectral matrices or coherences." },
+    { L"NUMAC_", L"MACSMMF", &MakePrototype<CSPAtomNUMAC_MACSMMF>,
+        L"Source maps over a grid by one of eight steering rules, or a peak analysis per map." },
+    { L"NUMAC_", L"MACSMSIMU", &MakePrototype<CSPAtomNUMAC_MACSMSIMU>,
+        L"The cross-spectral matrix that point sources or plane waves give." },
 };
 
 } // namespace

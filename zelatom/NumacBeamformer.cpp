@@ -284,7 +284,8 @@ private:
 };
 
 constexpr SAtomClass kNumacBeamClasses[] = {
-    { L"FASTDSBF", &MakePrototype<CSPAtomNUMAC_FASTDSBF> },
+    { L"NUMAC_", L"FASTDSBF", &MakePrototype<CSPAtomNUMAC_FASTDSBF>,
+        L"A time-domain delay-and-sum beamformer over blocks of multichannel samples." },
 };
 
 } // namespace

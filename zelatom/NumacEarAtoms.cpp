@@ -285,8 +285,10 @@ private:
 };
 
 constexpr SAtomClass kNumacEarClasses[] = {
-    { L"CALIBS", &MakePrototype<CSPAtomNUMAC_CALIBS> },
-    { L"HRTFR1", &MakePrototype<CSPAtomNUMAC_HRTFR1> },
+    { L"NUMAC_", L"CALIBS", &MakePrototype<CSPAtomNUMAC_CALIBS>,
+        L"The amplitude and energy share of a calibration tone, frame by frame." },
+    { L"NUMAC_", L"HRTFR1", &MakePrototype<CSPAtomNUMAC_HRTFR1>,
+        L"A spectrum rendered for both ears from the nearest measured head-related transfer function." },
 };
 
 } // namespace

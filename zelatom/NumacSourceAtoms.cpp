@@ -452,7 +452,8 @@ private:
 };
 
 constexpr SAtomClass kNumacSourceClasses[] = {
-    { L"MACSMTEST", &MakePrototype<CSPAtomNUMAC_MACSMTEST> },
+    { L"NUMAC_", L"MACSMTEST", &MakePrototype<CSPAtomNUMAC_MACSMTEST>,
+        L"The source map of one cross-spectral matrix over a grid and its approximation by sources." },
 };
 
 } // namespace

@@ -437,8 +437,12 @@ private:
 };
 
 constexpr SAtomClass kPhaseVocoderClasses[] = {
-    { L"PVANA", &MakePrototype<CSPAtomFLTPVANA> },
-    { L"PVSYN", &MakePrototype<CSPAtomFLTPVSYN> },
+    { L"FLT", L"PVANA", &MakePrototype<CSPAtomFLTPVANA>,
+        L"Phase-vocoder analysis of a mono WAVE item: magnitude and frequency, phase difference or locked "
+        L"phase per bin." },
+    { L"FLT", L"PVSYN", &MakePrototype<CSPAtomFLTPVSYN>,
+        L"Phase-vocoder spectra back into a WAVE item by overlap-add, stretching time by the ratio of "
+        L"hops." },
 };
 
 } // namespace

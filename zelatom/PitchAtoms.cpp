@@ -394,9 +394,12 @@ private:
 };
 
 constexpr SAtomClass kPitchClasses[] = {
-    { L"F0AC", &MakePrototype<CSPAtomUSERF0AC> },
-    { L"PERIODS", MakePeriodsPrototype },
-    { L"PERTURBATION", &MakePrototype<CSPAtomUSERPERTURBATION> },
+    { L"USER", L"F0AC", &MakePrototype<CSPAtomUSERF0AC>,
+        L"The F0 track of a whole mono WAVE item by autocorrelation and a best path." },
+    { L"USER", L"PERIODS", MakePeriodsPrototype,
+        L"The glottal pulses of every voiced stretch of an F0 track, written into a table." },
+    { L"USER", L"PERTURBATION", &MakePrototype<CSPAtomUSERPERTURBATION>,
+        L"Jitter or shimmer of every voiced stretch of a pulse table." },
 };
 
 } // namespace

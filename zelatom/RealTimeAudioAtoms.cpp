@@ -221,8 +221,10 @@ protected:
 };
 
 constexpr SAtomClass kRealTimeAudioAtoms[] = {
-    { L"WAVEIN2", &MakePrototype<CSPAtomRTWAVEIN2> },
-    { L"WAVEOUT2", &MakePrototype<CSPAtomRTWAVEOUT2> },
+    { L"RT", L"WAVEIN2", &MakePrototype<CSPAtomRTWAVEIN2>,
+        L"Two channels recorded from an audio device, block by block." },
+    { L"RT", L"WAVEOUT2", &MakePrototype<CSPAtomRTWAVEOUT2>,
+        L"Two channels played on an audio device, block by block." },
 };
 
 } // namespace

@@ -319,7 +319,8 @@ private:
 };
 
 constexpr SAtomClass kSegmentationClasses[] = {
-    { L"ASEG1", &MakePrototype<CSPAtomASCASEG1> },
+    { L"ASC", L"ASEG1", &MakePrototype<CSPAtomASCASEG1>,
+        L"Segments a stream of parameter values into labelled time segments by thresholds and patterns." },
 };
 
 } // namespace

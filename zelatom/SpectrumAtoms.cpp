@@ -296,9 +296,13 @@ private:
 };
 
 constexpr SAtomClass kSpectrumClasses[] = {
-    { L"CEPSTRUM", &MakePrototype<CSPAtomDSPCEPSTRUM> },
-    { L"SPECTRUM", &MakePrototype<CSPAtomDSPSPECTRUM> },
-    { L"FFTPAR", &MakePrototype<CSPAtomDSPFFTPAR> },
+    { L"DSP", L"CEPSTRUM", &MakePrototype<CSPAtomDSPCEPSTRUM>,
+        L"The real cepstrum of a half spectrum, or the spectrum smoothed by a lifter." },
+    { L"DSP", L"SPECTRUM", &MakePrototype<CSPAtomDSPSPECTRUM>,
+        L"The short-time spectrum of a frame by FFT or DFT: complex, power, magnitude or level, with the "
+        L"phases." },
+    { L"DSP", L"FFTPAR", &MakePrototype<CSPAtomDSPFFTPAR>,
+        L"The FFT length SPECTRUM takes for frames of X and its bin width." },
 };
 
 } // namespace

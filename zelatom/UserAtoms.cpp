@@ -435,9 +435,12 @@ private:
 };
 
 constexpr SAtomClass kUserClasses[] = {
-    { L"LARGEIN2TABLE", &MakePrototype<CSPAtomUSERLARGEIN2TABLE> },
-    { L"LARGETABLE2OUT", &MakePrototype<CSPAtomUSERLARGETABLE2OUT> },
-    { L"IF", &MakePrototype<CSPAtomUSERIF> },
+    { L"USER", L"LARGEIN2TABLE", &MakePrototype<CSPAtomUSERLARGEIN2TABLE>,
+        L"Writes up to thirty inputs into the columns of an extended TABLE item." },
+    { L"USER", L"LARGETABLE2OUT", &MakePrototype<CSPAtomUSERLARGETABLE2OUT>,
+        L"Reads up to thirty outputs from the columns of a TABLE item." },
+    { L"USER", L"IF", &MakePrototype<CSPAtomUSERIF>,
+        L"Then or Else, as the comparison of A and B by Operator holds." },
 };
 
 } // namespace

@@ -7,10 +7,14 @@ namespace qor {
 namespace {
 
 const SAtomClass kWaveletAtoms[] = {
-    { L"MORLET", MakeMorletPrototype },
-    { L"KLATTSYN", MakeKlattSynPrototype },
-    { L"WLANA", MakeWlanaPrototype },
-    { L"CCANA", MakeCcanaPrototype },
+    { L"USER", L"MORLET", MakeMorletPrototype,
+        L"Wavelet analysis of a signal frame at a grid of frequencies." },
+    { L"TEST", L"KLATTSYN", MakeKlattSynPrototype,
+        L"Formant synthesis of speech (Klatt), one frame of parameters per step." },
+    { L"TEST", L"WLANA", MakeWlanaPrototype,
+        L"Wavelet coefficients of a mono WAVE item at a grid, list or table of frequencies." },
+    { L"TEST", L"CCANA", MakeCcanaPrototype,
+        L"One spectrum of a Wigner-Ville or Choi-Williams distribution per frame." },
 };
 
 } // namespace

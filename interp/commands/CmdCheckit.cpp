@@ -12,6 +12,7 @@
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ItemKind.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/macro/MacroCode.h"
@@ -94,32 +95,11 @@ constexpr std::array<CheckitForm, 6> kCheckitForms = {
 
 // ---- ATTRIBUTES ----------------------------------------------------------------------------
 
-struct SKindKeywords {
-    int kind;
-    KeywordTableId table;
-};
-
-constexpr std::array<SKindKeywords, 11> kKindKeywords = { {
-    { ITEM_TABLE, KeywordTableId::TableAttributes },
-    { ITEM_FILE, KeywordTableId::FileAttributes },
-    { ITEM_MENU, KeywordTableId::MenuAttributes },
-    { ITEM_VALUE, KeywordTableId::ValueAttributes },
-    { ITEM_SPU, KeywordTableId::SpuAttributes },
-    { ITEM_DISPLAY, KeywordTableId::DisplayAttributes },
-    { ITEM_GRAPH, KeywordTableId::GraphAttributes },
-    { ITEM_WAVE, KeywordTableId::WaveAttributes },
-    { ITEM_INSTANCE, KeywordTableId::InstanceAttributes },
-    { ITEM_DDECONV, KeywordTableId::DdeConvAttributes },
-    { ITEM_IP, KeywordTableId::IpAttributes },
-} };
-
 void AppendItemKeywords(const SIdNode& node, std::wstring& result)
 {
     const int kind = ItemKindOf(node.value);
-    for (const SKindKeywords& row : kKindKeywords) {
-        if (row.kind != kind)
-            continue;
-        GetKeywordTable(row.table).AppendOptionText(result, L'!');
+    if (const SItemKind* row = FindItemKind(kind); row && row->attributes != KeywordTableId::Count) {
+        GetKeywordTable(row->attributes).AppendOptionText(result, L'!');
         if (kind == ITEM_FILE && node.data) {
             auto& file = *ItemCast<CShellFile>(&node);
             if (file.IsKind(CShellFile::KIND_XML))
@@ -131,7 +111,6 @@ void AppendItemKeywords(const SIdNode& node, std::wstring& result)
             auto& instance = *ItemCast<CShellInstance>(&node);
             instance.GetMembers().ListNames(result, L'&');
         }
-        return;
     }
 }
 

@@ -2,11 +2,11 @@
 // row and the registration of the new entry.
 #include "interp/commands/CmdNew.h"
 
-#include <array>
 #include <memory>
 #include <string>
 
 #include "base/ErrorCodes.h"
+#include "base/KeywordTables.h"
 #include "base/TextUtils.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
@@ -30,11 +30,15 @@ struct SNewContext {
     int Soft(int code) const { return call.Soft(code); }
 };
 
-// The kinds by keyword index: TABLE FILE MENU VALUE SPU DISPLAY GRAPH WAVE INSTANCE DDECONV IP
-// DCOM DIALOG (MENU and DIALOG make the same kind). A kind's row (ItemKind.h) makes its items
-// and names its option letters.
-constexpr std::array<int, 13> kKinds = { ITEM_TABLE, ITEM_FILE, ITEM_MENU, ITEM_VALUE, ITEM_SPU, ITEM_DISPLAY,
-    ITEM_GRAPH, ITEM_WAVE, ITEM_INSTANCE, ITEM_DDECONV, ITEM_IP, ITEM_DCOM, ITEM_MENU };
+// The row of the kind whose keyword NEW's sub-keyword variant selected; a kind's row
+// (ItemKind.h) knows its keywords, makes its items and names its option letters.
+const SItemKind* KindOfVariant(int variant)
+{
+    const CKeywordTable& keywords = GetKeywordTable(KeywordTableId::NewKeywords);
+    if (variant < 0 || variant >= keywords.GetCount())
+        return nullptr;
+    return ItemKindRegistry().FindByKeyword(keywords.GetKeyword(variant));
+}
 
 // Option Z: the same object under a new name, its share count raised.
 SItemMade ShareItem(const SNewContext& c, int kind)
@@ -43,7 +47,7 @@ SItemMade ShareItem(const SNewContext& c, int kind)
         return { nullptr, kOptionNotAllowed };
     if (c.argc() < 3)
         return { nullptr, c.Soft(kTooFewArguments) };
-    if (kind != ITEM_TABLE && kind != ITEM_FILE && kind != ITEM_INSTANCE)
+    if (!ItemKindHas(kind, kItemShareable))
         return { nullptr, c.Soft(kTypeMismatch) };
     CShellEnv* env = c.shell.GetEnv();
     CShell* owner = &c.shell;
@@ -84,13 +88,11 @@ bool AnyGuardMark(CShell& shell)
 
 int CmdNew(CShell& shell, SCommandCall& call)
 {
-    if (call.variant < 0 || call.variant >= static_cast<int>(kKinds.size()))
-        return kBadArgument1;
-    const int kind = kKinds[static_cast<std::size_t>(call.variant)];
     // A kind whose library registered no row is as unknown to NEW as a misspelt keyword.
-    const SItemKind* row = FindItemKind(kind);
+    const SItemKind* row = KindOfVariant(call.variant);
     if (!row || !row->make)
         return kBadArgument1;
+    const int kind = row->kind;
     const bool sharing = HasOption(call.optv, L"zZ");
     const wchar_t* letters = row->newOptions;
     if (!sharing && letters && !AreOptionsAllowed(call.optv, letters))

@@ -181,6 +181,13 @@ bool RegisterCoreItemKinds(CItemKindRegistry& registry)
     const SItemKind rows[] = {
         {
             .kind = ITEM_TABLE,
+            .keyword = L"TABLE",
+            .namePrefix = L"T",
+            .flags = kItemShared | kItemShareable,
+            .commands = KeywordTableId::TableCommands,
+            .attributes = KeywordTableId::TableAttributes,
+            .help = L"Works on a TABLE item: its fields and their formats, sorting, searching, copies, "
+                    L"locks and the clipboard.",
             .make = &NewTableItem,
             .newOptions = L"usgliedpcatrnxUSGLIEDPCATRNX",
             .command = &TableItemCommand,
@@ -190,6 +197,13 @@ bool RegisterCoreItemKinds(CItemKindRegistry& registry)
         },
         {
             .kind = ITEM_FILE,
+            .keyword = L"FILE",
+            .namePrefix = L"F",
+            .flags = kItemShared | kItemShareable,
+            .commands = KeywordTableId::FileCommands,
+            .attributes = KeywordTableId::FileAttributes,
+            .help = L"Works on a FILE item: files and folders, section and binary files, and the elements "
+                    L"of an XML document.",
             .make = &NewFileItem,
             .newOptions = L"iIusgfltrwacbdysdxepUSGFLTRWACBDYSDXEP8",
             .command = &FileItemCommand,
@@ -199,6 +213,12 @@ bool RegisterCoreItemKinds(CItemKindRegistry& registry)
         },
         {
             .kind = ITEM_VALUE,
+            .keyword = L"VALUE",
+            .namePrefix = L"V",
+            .flags = kItemOwned,
+            .commands = KeywordTableId::ValueCommands,
+            .attributes = KeywordTableId::ValueAttributes,
+            .help = L"Works on a VALUE item: its timer and its connections to SPU inputs and outputs.",
             .make = &NewValueItem,
             .newOptions = L"iIusgysnvaUSGYSNVA",
             .command = &ValueItemCommand,
@@ -208,6 +228,12 @@ bool RegisterCoreItemKinds(CItemKindRegistry& registry)
         },
         {
             .kind = ITEM_SPU,
+            .keyword = L"SPU",
+            .namePrefix = L"S",
+            .flags = kItemOwned,
+            .commands = KeywordTableId::SpuCommands,
+            .attributes = KeywordTableId::SpuAttributes,
+            .help = L"Runs an SPU item: starts its run, stops it, or ends its thread.",
             .make = &NewSpu,
             .newOptions = L"iIusgndUSGND",
             .command = &SpuItemCommand,
@@ -217,6 +243,12 @@ bool RegisterCoreItemKinds(CItemKindRegistry& registry)
         },
         {
             .kind = ITEM_INSTANCE,
+            .keyword = L"INSTANCE",
+            .namePrefix = L"I",
+            .flags = kItemShared | kItemShareable,
+            .commands = KeywordTableId::InstanceCommands,
+            .attributes = KeywordTableId::InstanceAttributes,
+            .help = L"Locks or unlocks an INSTANCE item of a class.",
             .make = &NewInstance,
             .newOptions = L"iIusgUSG",
             .command = &InstanceItemCommand,
@@ -226,6 +258,8 @@ bool RegisterCoreItemKinds(CItemKindRegistry& registry)
         },
         {
             .kind = ITEM_NUMBER,
+            .namePrefix = L"N",
+            .flags = kItemOwned,
             .release = &ReleaseOwnedItem,
         },
     };

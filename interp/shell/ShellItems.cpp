@@ -3,6 +3,7 @@
 #include "interp/shell/ShellEnv.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayServices.h"
+#include "runtime/items/ItemKind.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/spu/SPUnit.h"
 
@@ -170,7 +171,7 @@ void CShell::ReleaseRemainingItems()
         if (item) {
             item->OnShellDeath(this);
             item->ReleaseShare();
-        } else if (kind == ITEM_NUMBER || kind == ITEM_VALUE || kind == ITEM_SPU) {
+        } else if (ItemKindHas(kind, kItemOwned)) {
             // Numbers, values and units belong to the item list alone; the shell's thread, and
             // with it a value's timer, is gone already.
             const std::unique_ptr<CItemObject> owned(object);

@@ -201,6 +201,12 @@ bool RegisterDialogKind(CItemKindRegistry& registry)
 {
     return registry.Add({
         .kind = ITEM_MENU,
+        .keyword = L"MENU",
+        .alias = L"DIALOG",
+        .namePrefix = L"M",
+        .commands = KeywordTableId::MenuCommands,
+        .attributes = KeywordTableId::MenuAttributes,
+        .help = L"Works on a script dialog (MENU or DIALOG item): its title, layout, pop-up menus and focus.",
         .make = &NewDialogItem,
         .newOptions = L"iIusgUSG",
         .command = &MenuItemCommand,

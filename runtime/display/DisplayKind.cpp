@@ -80,6 +80,12 @@ bool RegisterDisplayKinds(CItemKindRegistry& registry)
     const SItemKind rows[] = {
         {
             .kind = ITEM_DISPLAY,
+            .keyword = L"DISPLAY",
+            .namePrefix = L"D",
+            .commands = KeywordTableId::DisplayCommands,
+            .attributes = KeywordTableId::DisplayAttributes,
+            .help = L"Works on a DISPLAY item: its size, axes, frame, legend, title, graphs, tool bars, "
+                    L"pop-up menus and printing.",
             .make = &NewDisplayItem,
             .newOptions = L"rRusgdfjidomUSGDFJIDOM",
             .command = &DisplayItemCommand,
@@ -89,6 +95,12 @@ bool RegisterDisplayKinds(CItemKindRegistry& registry)
         },
         {
             .kind = ITEM_GRAPH,
+            .keyword = L"GRAPH",
+            .namePrefix = L"G",
+            .commands = KeywordTableId::GraphCommands,
+            .attributes = KeywordTableId::GraphAttributes,
+            .help = L"Works on a GRAPH item: its axes, scales, cursors, markers, legend, title, play cursor "
+                    L"and printing.",
             .make = &NewGraphItem,
             .newOptions = L"iIusgsaocUSGSAOCnNbB",
             .command = &GraphItemCommand,

@@ -51,6 +51,17 @@ const SItemKind* CItemKindRegistry::Find(int kind) const
     return row.kind == ITEM_ANY ? nullptr : &row;
 }
 
+const SItemKind* CItemKindRegistry::FindByKeyword(std::wstring_view word) const
+{
+    for (const SItemKind& row : m_rows) {
+        if (row.kind == ITEM_ANY)
+            continue;
+        if ((row.keyword && EqualNoCase(word, row.keyword)) || (row.alias && EqualNoCase(word, row.alias)))
+            return &row;
+    }
+    return nullptr;
+}
+
 void CItemKindRegistry::Clear()
 {
     m_rows = {};
@@ -65,6 +76,12 @@ CItemKindRegistry& ItemKindRegistry()
 const SItemKind* FindItemKind(int kind)
 {
     return ItemKindRegistry().Find(kind);
+}
+
+bool ItemKindHas(int kind, unsigned flags)
+{
+    const SItemKind* row = FindItemKind(kind);
+    return row && (row->flags & flags) == flags;
 }
 
 bool ReadsNumbers(int kind)

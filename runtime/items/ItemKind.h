@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "base/CommandRegistry.h"
+#include "base/KeywordTables.h"
 #include "runtime/items/ShellItem.h"
 
 namespace qor {
@@ -68,10 +69,33 @@ struct SAssignSource {
     std::wstring_view text;
 };
 
+// What a kind's items are, besides what its functions do.
+enum ItemKindFlag : unsigned {
+    // Its objects are CShellItem: counted shares, a lock, released by their last share.
+    kItemShared = 1u << 0,
+    // NEW /Z may give one of its items another name (a shared kind).
+    kItemShareable = 1u << 1,
+    // The item list owns its objects alone: they go with the item or the shell.
+    kItemOwned = 1u << 2,
+};
+
 // One item kind. A null make, command, attribute, describe or release: the kind has no such
 // part (the assignment parts say what theirs mean).
 struct SItemKind {
     int kind = ITEM_ANY;
+    // The kind's keyword: what NEW, CHECKIT, LIST and the events call it (null: the kind has
+    // none), and a second keyword of NEW that makes the same kind (null: none).
+    const wchar_t* keyword = nullptr;
+    const wchar_t* alias = nullptr;
+    // The prefix of the names NEW makes up for the kind's items ("prefix#counter").
+    const wchar_t* namePrefix = L"";
+    // ItemKindFlag bits.
+    unsigned flags = 0;
+    // The keywords of the item command's sub-commands and of the attribute queries
+    // (KeywordTableId::Count: none), and one line that says what the item command does.
+    KeywordTableId commands = KeywordTableId::Count;
+    KeywordTableId attributes = KeywordTableId::Count;
+    const wchar_t* help = nullptr;
     // NEW of the kind, and the option letters it allows (null: any).
     SItemMade (*make)(const SItemNewCall& call) = nullptr;
     const wchar_t* newOptions = nullptr;
@@ -111,6 +135,8 @@ public:
     [[nodiscard]] bool Add(const SItemKind& row);
     // The row of the kind, or null.
     const SItemKind* Find(int kind) const;
+    // The row whose keyword or alias is word (any case), or null.
+    const SItemKind* FindByKeyword(std::wstring_view word) const;
     // Forgets every row.
     void Clear();
 
@@ -122,6 +148,8 @@ private:
 CItemKindRegistry& ItemKindRegistry();
 // The process-wide registry's row of the kind, or null.
 const SItemKind* FindItemKind(int kind);
+// Whether the process-wide registry's row of the kind has all of flags.
+bool ItemKindHas(int kind, unsigned flags);
 
 // Whether the row of the kind reads its items as numbers (readNumbers).
 bool ReadsNumbers(int kind);

@@ -4,9 +4,9 @@
 #include <stdexcept>
 
 #include "base/ErrorCodes.h"
-#include "base/KeywordTables.h"
 #include "platform/UserPrompt.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ItemKind.h"
 #include "runtime/macro/MacroCode.h"
 
 namespace qor {
@@ -17,22 +17,6 @@ namespace {
 std::atomic<std::uint32_t> g_lockTimeoutMs { 10000 };
 // The wait of the destructor for a mutex that someone may still hold.
 constexpr std::uint32_t kDestructLockMs = 1000;
-
-const wchar_t* const kItemNamePrefixes[] = {
-    L"T",
-    L"F",
-    L"M",
-    L"V",
-    L"S",
-    L"D",
-    L"G",
-    L"W",
-    L"I",
-    L"DDE",
-    L"IP",
-    L"DCOM",
-    L"N",
-};
 
 // Allocation failures throw a narrow text that names where it happened.
 [[noreturn]] void ThrowShortOnStorage(const char* what, const char* file, int line)
@@ -57,18 +41,7 @@ void ShowMutexBox(const std::wstring& text)
 
 bool IsShellItemKind(int kind)
 {
-    switch (kind) {
-    case ITEM_TABLE:
-    case ITEM_FILE:
-    case ITEM_WAVE:
-    case ITEM_INSTANCE:
-    case ITEM_DDECONV:
-    case ITEM_IP:
-    case ITEM_DCOM:
-        return true;
-    default:
-        return false;
-    }
+    return ItemKindHas(kind, kItemShared);
 }
 
 CShellItem* ShellItemCast(CItemObject* object, int kind)
@@ -83,16 +56,14 @@ CShellItem* ShellItemCast(const SIdNode* node)
 
 const wchar_t* GetItemNamePrefix(int kind)
 {
-    if (kind < kFirstItemKind || kind > kLastItemKind)
-        return L"";
-    return kItemNamePrefixes[kind - kFirstItemKind];
+    const SItemKind* row = FindItemKind(kind);
+    return row ? row->namePrefix : L"";
 }
 
 std::wstring GetItemKindName(int kind)
 {
-    if (kind < ITEM_TABLE || kind > ITEM_DCOM)
-        return {};
-    return std::wstring(GetKeywordTable(KeywordTableId::NewKeywords).GetKeyword(kind - kFirstItemKind));
+    const SItemKind* row = FindItemKind(kind);
+    return row && row->keyword ? std::wstring(row->keyword) : std::wstring();
 }
 
 // ---------------------------------------------------------------------------------------

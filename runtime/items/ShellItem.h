@@ -63,11 +63,12 @@ constexpr std::uint32_t MakeItemWord(int kind, int level, std::uint32_t flags = 
         | ((static_cast<std::uint32_t>(level) << ITEM_LEVEL_SHIFT) & ITEM_LEVEL_MASK) | flags;
 }
 
-// True for the kinds whose objects are CShellItems.
+// True for the kinds whose objects are CShellItems (their rows say so: runtime/items/ItemKind.h).
 bool IsShellItemKind(int kind);
-// The prefix of automatic item names ("T", "F", ... "DDE", "IP", "DCOM", "N"); "" for other kinds.
+// The prefix of automatic item names ("T", "F", ... "DDE", "IP", "DCOM", "N") from the kind's
+// row; "" for a kind without a row.
 const wchar_t* GetItemNamePrefix(int kind);
-// The kind's name as the NEW command spells it ("TABLE" ... "DCOM"); "" outside 2-13.
+// The kind's keyword from its row ("TABLE" ... "DCOM"); "" for a kind without one.
 std::wstring GetItemKindName(int kind);
 
 class CShellItem : public CItemObject, public CShellCallback {

@@ -1,17 +1,14 @@
 // The atom registry: one prototype per atom type, registered under its type name at start-up
-// (RegisterAtomPrototypes, in zelatom) and only read afterwards. Building an SPU looks an
-// element's type up here and asks the prototype for a fresh atom.
-//
-// The table of type names lists every atom type a definition may name, in registration
-// order. A type whose atom class this program does not have is not registered; a definition
-// that uses it fails to build with a text naming the type.
+// (RegisterAtomPrototypes, in zelatom, from the rows of its atom families) and only read
+// afterwards. Building an SPU looks an element's type up here and asks the prototype for a
+// fresh atom; a definition naming a type that is not registered fails to build with a text
+// naming the type.
 //
 // Threads: filled before any shell exists and emptied after the last one ended; read by shell
 // threads while they build SPUs.
 #pragma once
 
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,15 +16,6 @@
 namespace qor {
 
 class CSPAtom;
-
-// One row of the type-name table: the family prefix of the class name and the type name.
-struct SAtomTypeName {
-    const wchar_t* family;
-    const wchar_t* name;
-};
-
-// The 116 atom type names in registration order (the last 8 are the USER family).
-std::span<const SAtomTypeName> AtomTypeNames();
 
 class CAtomPrototypeRegistry {
 public:

@@ -252,6 +252,20 @@ TEST(BuiltinTable, FindsEveryNameWithoutRegardToCase)
     EXPECT_EQ(table.Find(L""), nullptr);
 }
 
+// The reference lists each function with the line of description its row holds; a row added
+// without one fails here.
+TEST(BuiltinTable, EveryRowHasItsDescription)
+{
+    for (const SBuiltinRow& row : GetBuiltinRows()) {
+        SCOPED_TRACE(std::wstring(row.name));
+        ASSERT_NE(row.description, nullptr);
+        EXPECT_GT(std::wstring(row.description).size(), 5u);
+    }
+    // Names outside the table have no row, hence no description.
+    for (const wchar_t* name : { L"", L"NoSuchFunction", L"Sqr", L"Sqrtx" })
+        EXPECT_EQ(CBuiltinTable::Standard().Find(name), nullptr) << std::wstring(name);
+}
+
 TEST(BuiltinTable, RowsThatShareAHandler)
 {
     const CBuiltinTable& table = CBuiltinTable::Standard();

@@ -10,19 +10,16 @@
 #include "base/ErrorCodes.h"
 #include "base/ErrorMessages.h"
 #include "base/KeywordTables.h"
-#include "eval/BuiltinHelp.h"
 #include "eval/BuiltinTable.h"
 #include "interp/commands/CommandHelp.h"
 #include "interp/commands/CommandTable.h"
 #include "interp/commands/CoreItemKinds.h"
-#include "interp/commands/ItemCommandHelp.h"
 #include "ipc/IpcKinds.h"
 #include "platform/Text.h"
 #include "runtime/display/DisplayKind.h"
 #include "runtime/items/ItemKind.h"
 #include "runtime/spu/SPAtom.h"
 #include "sound/WaveKind.h"
-#include "zelatom/AtomHelp.h"
 #include "zelatom/AtomPrototypes.h"
 
 namespace qor::reference {
@@ -140,7 +137,7 @@ TEST(ReferenceTest, FunctionsPageListsEveryFunctionWithItsDescription)
         ASSERT_FALSE(line.empty()) << name;
         EXPECT_EQ(line,
             "| " + name + " | " + ArgumentCountText(row.minArgs, row.maxArgs) + " | "
-                + MarkdownCell(GetBuiltinDescription(row.name)) + " |");
+                + MarkdownCell(row.description) + " |");
     }
 }
 
@@ -189,7 +186,7 @@ TEST(ReferenceTest, AtomsPageListsEveryAtomWithItsPorts)
             ASSERT_FALSE(line.empty()) << name;
             EXPECT_NE(line.find(" | " + MarkdownCell(FromUtf8(Ports(*atom, true))) + " | "
                           + MarkdownCell(FromUtf8(Ports(*atom, false))) + " | "
-                          + MarkdownCell(GetAtomDescription(row.name)) + " |"),
+                          + MarkdownCell(row.description) + " |"),
                 std::string::npos)
                 << line;
         }
@@ -237,12 +234,11 @@ TEST(ReferenceTest, ItemCommandsPageListsEveryItemCommand)
         const std::string section = Section(page, "## " + name);
         ASSERT_FALSE(section.empty()) << name;
         ++sections;
-        const SItemCommandHelp* help = GetItemCommandHelp(kind);
-        ASSERT_NE(help, nullptr) << name;
-        EXPECT_NE(section.find(MarkdownCell(help->text)), std::string::npos) << name;
-        ExpectKeywords(Line(section, "- Sub-commands: "), help->commands, name);
-        if (help->attributes != KeywordTableId::Count)
-            ExpectKeywords(Line(section, "- Attributes: "), help->attributes, name);
+        ASSERT_NE(row->help, nullptr) << name;
+        EXPECT_NE(section.find(MarkdownCell(row->help)), std::string::npos) << name;
+        ExpectKeywords(Line(section, "- Sub-commands: "), row->commands, name);
+        if (row->attributes != KeywordTableId::Count)
+            ExpectKeywords(Line(section, "- Attributes: "), row->attributes, name);
         if (row->make && row->newOptions) {
             const std::string options = Line(section, "- Options of NEW: ") + " ";
             for (const wchar_t* p = row->newOptions; *p; ++p) {

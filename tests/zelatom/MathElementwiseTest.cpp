@@ -198,23 +198,20 @@ TEST(MathElementwiseTest, PortsByName)
 
 TEST(AtomRegistryTest, TypesAreFoundByTheirWholeNameWithoutRegardToCase)
 {
-    EXPECT_EQ(AtomTypeNames().size(), 116u);
     const CSPAtom* add = Registry().Find(L"ADD");
     ASSERT_NE(add, nullptr);
     EXPECT_EQ(Registry().Find(L"add"), add);
     EXPECT_EQ(Registry().Find(L"Add"), add);
     EXPECT_EQ(Registry().Find(L"AD"), nullptr);
-    // One prototype per class of the families, each under a type of the table; table types
-    // without a class are not registered.
+    // One prototype per class of the families, each under its row's type name.
     std::size_t classes = 0;
     for (const auto family : AtomFamilies())
         classes += family.size();
     EXPECT_GE(classes, 26u);
     EXPECT_EQ(Registry().GetCount(), static_cast<int>(classes));
-    int found = 0;
-    for (const SAtomTypeName& type : AtomTypeNames())
-        found += Registry().Find(type.name) != nullptr;
-    EXPECT_EQ(found, Registry().GetCount());
+    for (const auto family : AtomFamilies())
+        for (const SAtomClass& row : family)
+            EXPECT_NE(Registry().Find(row.name), nullptr) << std::wstring(row.name);
     EXPECT_EQ(Registry().Find(L"DELAY"), Registry().Find(L"delay"));
     EXPECT_NE(Registry().Find(L"irmorvik"), nullptr);
     EXPECT_NE(Registry().Find(L"spectrum"), nullptr);

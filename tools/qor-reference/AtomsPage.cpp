@@ -3,9 +3,7 @@
 #include <memory>
 
 #include "platform/Text.h"
-#include "runtime/spu/AtomRegistry.h"
 #include "tools/qor-reference/Reference.h"
-#include "zelatom/AtomHelp.h"
 #include "zelatom/AtomPrototypes.h"
 
 namespace qor::reference {
@@ -26,15 +24,6 @@ std::string PortList(const CSPAtom& atom, bool inputs)
     return MarkdownCell(text);
 }
 
-// The family prefix of a type name in the type table ("" for a name the table lacks).
-std::wstring FamilyOf(std::wstring_view type)
-{
-    for (const SAtomTypeName& row : AtomTypeNames())
-        if (type == row.name)
-            return row.family;
-    return {};
-}
-
 } // namespace
 
 std::string MakeAtomsPage()
@@ -49,10 +38,9 @@ std::string MakeAtomsPage()
         for (const SAtomClass& row : family) {
             const std::unique_ptr<CSPAtom> prototype = row.make();
             const std::unique_ptr<CSPAtom> atom = prototype ? prototype->Create(nullptr) : nullptr;
-            const wchar_t* text = GetAtomDescription(row.name);
-            page += "| " + MarkdownCell(row.name) + " | " + MarkdownCell(FamilyOf(row.name)) + " | "
+            page += "| " + MarkdownCell(row.name) + " | " + MarkdownCell(row.family) + " | "
                 + (atom ? PortList(*atom, true) : "") + " | " + (atom ? PortList(*atom, false) : "") + " | "
-                + MarkdownCell(text ? text : L"") + " |\n";
+                + MarkdownCell(row.description ? row.description : L"") + " |\n";
         }
     }
     return page;

@@ -1,5 +1,4 @@
 // functions.md: every row of the evaluator's built-in table, in table order.
-#include "eval/BuiltinHelp.h"
 #include "eval/BuiltinTable.h"
 #include "platform/Text.h"
 #include "tools/qor-reference/Reference.h"
@@ -27,9 +26,8 @@ std::string MakeFunctionsPage()
           "cannot compute its result with 33 (\"eval function failed\").\n\n";
     page += "| function | arguments | description |\n|---|---|---|\n";
     for (const SBuiltinRow& row : GetBuiltinRows()) {
-        const wchar_t* text = GetBuiltinDescription(row.name);
         page += "| " + MarkdownCell(row.name) + " | " + ArgumentCountText(row.minArgs, row.maxArgs) + " | "
-            + MarkdownCell(text ? text : L"") + " |\n";
+            + MarkdownCell(row.description ? row.description : L"") + " |\n";
     }
     return page;
 }

@@ -2,7 +2,6 @@
 // attribute queries and the options NEW takes for the kind, from the kinds' rows as the
 // libraries register them.
 #include "interp/commands/CoreItemKinds.h"
-#include "interp/commands/ItemCommandHelp.h"
 #include "ipc/IpcKinds.h"
 #include "platform/Text.h"
 #include "runtime/display/DisplayKind.h"
@@ -43,12 +42,11 @@ std::string MakeItemCommandsPage()
         const SItemKind* row = registry.Find(kind);
         if (!row || !row->command)
             continue;
-        const SItemCommandHelp* help = GetItemCommandHelp(kind);
-        page += "\n## " + ItemKindName(kind) + "\n\n" + MarkdownCell(help ? help->text : L"") + "\n\n";
-        if (help) {
-            page += "- Sub-commands: " + KeywordText(help->commands) + "\n";
-            if (help->attributes != KeywordTableId::Count)
-                page += "- Attributes: " + KeywordText(help->attributes) + "\n";
+        page += "\n## " + ItemKindName(kind) + "\n\n" + MarkdownCell(row->help ? row->help : L"") + "\n\n";
+        if (row->commands != KeywordTableId::Count) {
+            page += "- Sub-commands: " + KeywordText(row->commands) + "\n";
+            if (row->attributes != KeywordTableId::Count)
+                page += "- Attributes: " + KeywordText(row->attributes) + "\n";
         }
         if (row->make)
             page += "- Options of NEW: "
