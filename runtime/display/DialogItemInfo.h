@@ -152,14 +152,20 @@ inline constexpr int DIALOGNEEDS_NONE = 0;
 inline constexpr int DIALOGNEEDS_VARIABLE = 1;
 inline constexpr int DIALOGNEEDS_VARIABLE_AND_SOURCE = 2;
 
-// The fixed traits of one kind.
+struct SDialogOptionCall;
+// What the graph library makes a kind's control with; opaque here, so that the rows stay free
+// of Qt (zelgraph/dialog/controls/ControlFactory.h defines it).
+struct SDialogControlMaker;
+
+// One dialog item kind as a row: its keyword, its template item and defaults, the option
+// letters it reads and what they give. The rows are in runtime/display/DialogItemKinds.cpp;
+// the graph library adds the kind's maker (CDialogItemKindRegistry).
 struct SDialogKindTraits {
     const wchar_t* keyword;
     // Class ordinal of the template item (DIALOGCLASS_*).
     int classOrdinal;
     std::uint32_t exStyle;
-    // Default size in units; a width of 0 means the length of the text (GetDialogTextLength),
-    // for CHECKBOX plus 3, or plus 2 from 7 characters on.
+    // Default size in units; a width of 0 means the width of the text (textWidth).
     int defaultWidth;
     int defaultHeight;
     // The default width and height change places for a vertical item (DIALOGOPT_VERTICAL).
@@ -167,9 +173,22 @@ struct SDialogKindTraits {
     // The text becomes a separate label static (the item's own caption is then empty).
     bool hasLabel;
     int needs;
+    // The kind's option letters (and words past the colours) read into info: 0 or a code.
+    // Null: the kind reads none.
+    int (*readOptions)(const SDialogOptionCall& call) = nullptr;
+    // The window style of the item's template entry, WS_CHILD and WS_VISIBLE included.
+    std::uint32_t (*style)(const SDialogItemInfo& info) = nullptr;
+    // The flags the kind's control is constructed with; null: 0.
+    int (*flags)(const SDialogItemInfo& info) = nullptr;
+    // The default width of a text of that length (GetDialogTextLength) when defaultWidth is 0;
+    // null: the length.
+    int (*textWidth)(int length) = nullptr;
+    // The item's rectangle encloses the items of its group range (m_nGroupFirst to
+    // m_nGroupLast) when it has one.
+    bool enclosesGroup = false;
 };
 
-// The traits of kind 0 to 12; null for any other number.
+// The row of kind 0 to 12; null for any other number.
 const SDialogKindTraits* GetDialogKindTraits(int kind);
 
 // The characters of a text as sizes count them: one less when it contains "&".

@@ -11,6 +11,7 @@
 #include "base/KeywordTables.h"
 #include "base/SimpleEval.h"
 #include "runtime/display/DialogItemInfo.h"
+#include "runtime/display/DialogItemKinds.h"
 #include "runtime/display/DisplayCommand.h"
 #include "runtime/display/DisplayParsers.h"
 #include "runtime/display/DisplayServices.h"
@@ -214,185 +215,14 @@ bool ReadAnchor(std::wstring_view value, std::uint8_t& anchor)
     return false;
 }
 
-// The letters of an F value: empty sets all five.
-std::uint32_t ReadFieldLetters(std::wstring_view value)
-{
-    if (value.empty())
-        return 0x3E0000;
-    std::uint32_t bits = 0;
-    for (const wchar_t ch : value) {
-        switch (ch) {
-        case L'P':
-            bits |= 0x20000;
-            break;
-        case L'C':
-            bits |= 0x200000;
-            break;
-        case L'F':
-            bits |= 0x40000;
-            break;
-        case L'A':
-            bits |= 0x80000;
-            break;
-        case L'S':
-            bits |= 0x100000;
-            break;
-        default:
-            break;
-        }
-    }
-    return bits;
-}
-
-struct SKindCall {
-    CItemHost& host;
-    std::span<const tARGV_EX> options;
-    SDialogItemInfo& info;
-
-    const tARGV_EX* Option(std::wstring_view letters) const { return FindOption(options, letters); }
-    bool Has(std::wstring_view letters) const { return HasOption(options, letters); }
-    void Set(std::wstring_view letters, std::uint32_t bits) const
-    {
-        if (Has(letters))
-            info.m_options |= bits;
-    }
-};
-
-int ReadEditOptions(const SKindCall& k)
-{
-    if (k.Has(L"Ii")) {
-        k.info.m_options |= DIALOGOPT_INTEGER;
-    } else if (const tARGV_EX* n = k.Option(L"Nn")) {
-        k.info.m_options |= DIALOGOPT_NUMBER;
-        if (!n->text.empty()) {
-            int decimals = 0;
-            if (!EvaluateInteger(n->text, decimals) || decimals < 0)
-                return kBadOptionArgument;
-            k.info.m_nNumber = decimals;
-        }
-    }
-    k.Set(L"Mm", DIALOGOPT_MULTILINE);
-    k.Set(L"Pp", DIALOGOPT_PASSWORD);
-    k.Set(L"Kk", DIALOGOPT_EXTENDED);
-    if (const tARGV_EX* f = k.Option(L"Ff"))
-        k.info.m_options |= ReadFieldLetters(f->text);
-    if (const tARGV_EX* x = k.Option(L"Xx")) {
-        if (x->text.find(L'T') != std::wstring::npos)
-            k.info.m_options |= 0x800000;
-        if (x->text.find(L'L') != std::wstring::npos)
-            k.info.m_options |= 0x400000;
-    }
-    return 0;
-}
-
-int ReadComboOptions(const SKindCall& k)
-{
-    if (k.Has(L"TtXx")) {
-        k.info.m_options |= DIALOGOPT_TABLE_SOURCE;
-        if (!FindItem<CShellTable>(k.host, *k.info.m_pSource))
-            return kBadArgument10;
-    }
-    if (k.Has(L"Ii"))
-        k.info.m_options |= DIALOGOPT_INTEGER;
-    else
-        k.Set(L"Nn", DIALOGOPT_NUMBER);
-    k.Set(L"Ee", DIALOGOPT_EDITABLE);
-    if (const tARGV_EX* d = k.Option(L"Dd")) {
-        if (d->text.empty())
-            return kEmptyOptionArgument;
-        if (d->text.size() > 1)
-            return kOneCharacterOption;
-        k.info.m_delimiter = d->text[0];
-    }
-    return 0;
-}
-
-int ReadSliderOptions(const SKindCall& k)
-{
-    k.info.m_options |= k.Has(L"Vv") ? DIALOGOPT_VERTICAL : DIALOGOPT_HORIZONTAL;
-    k.Set(L"2", DIALOGOPT_SELECTION_RANGE);
-    if (const tARGV_EX* s = k.Option(L"Ss")) {
-        if (s->text.empty())
-            return kEmptyOptionArgument;
-        static constexpr std::uint32_t kTicks[] = { 1, 2, 1, 2, 3, 0 };
-        const int side = FindKeyword(s->text, { L"Left", L"Right", L"Above", L"Below", L"Both", L"None" }, 0);
-        if (side < 0)
-            return kBadOptionValue;
-        k.info.m_options |= kTicks[side];
-    }
-    return 0;
-}
-
-// Words 14 and 15 of a group box: the first and last item enclosed.
-int ReadGroupRange(const SMenuCall& c, SDialogItemInfo& info)
-{
-    if (!c.HasWord(14) || IsStar(c.Word(14)))
-        return 0;
-    int first = 0;
-    if (!EvaluateInteger(c.Word(14), first) || first < 0)
-        return kBadArgument1;
-    int last = 0;
-    if (!c.HasWord(15) || !EvaluateInteger(c.Word(15), last) || last < first)
-        return kBadArgument2;
-    info.m_nGroupFirst = first;
-    info.m_nGroupLast = last;
-    return 0;
-}
-
-int ReadKindOptions(const SMenuCall& c, SDialogItemInfo& info)
+// The kind's own options, once its bindings are there.
+int ReadKindOptions(const SMenuCall& c, const SDialogKindTraits& kind, SDialogItemInfo& info)
 {
     if (!HasDialogItemBindings(info))
         return kControlNeedsVariable;
-    const SKindCall k { c.host, c.options, info };
-    switch (info.m_nKind) {
-    case DIALOGITEM_STATIC:
-        k.Set(L"Ss", DIALOGOPT_STATIC_NUMBER);
+    if (!kind.readOptions)
         return 0;
-    case DIALOGITEM_BUTTON:
-        k.Set(L"Dd", DIALOGOPT_DEFAULT_BUTTON);
-        return 0;
-    case DIALOGITEM_CHECKBOX:
-        k.Set(L"3", DIALOGOPT_THREE_STATE);
-        return 0;
-    case DIALOGITEM_EDIT:
-        return ReadEditOptions(k);
-    case DIALOGITEM_COMBOBOX:
-        return ReadComboOptions(k);
-    case DIALOGITEM_LISTBOX:
-        k.Set(L"TtXx", DIALOGOPT_TABLE_SOURCE);
-        k.Set(L"Xx", DIALOGOPT_EXTENDED);
-        return 0;
-    case DIALOGITEM_SLIDER:
-        return ReadSliderOptions(k);
-    case DIALOGITEM_PROGRESS:
-        info.m_options |= k.Has(L"Vv") ? DIALOGOPT_VERTICAL : DIALOGOPT_HORIZONTAL;
-        k.Set(L"Ss", DIALOGOPT_SMOOTH);
-        return 0;
-    case DIALOGITEM_SPIN:
-        info.m_options |= k.Has(L"Hh") ? DIALOGOPT_HORIZONTAL : DIALOGOPT_VERTICAL;
-        return 0;
-    case DIALOGITEM_GROUPBOX:
-        return ReadGroupRange(c, info);
-    case DIALOGITEM_LISTVIEW:
-        k.Set(L"Xx", DIALOGOPT_EXTENDED);
-        k.Set(L"Hh", 0x40);
-        k.Set(L"Ss", 0xC0);
-        k.Set(L"Gg", 0x100);
-        k.Set(L"Jj", 0x200);
-        k.Set(L"Cc", 0x400);
-        k.Set(L"Ee", DIALOGOPT_EDITABLE);
-        info.m_options |= DIALOGOPT_TABLE_SOURCE;
-        if (const tARGV_EX* f = k.Option(L"Ff"))
-            info.m_options |= ReadFieldLetters(f->text);
-        return 0;
-    case DIALOGITEM_TREEVIEW:
-        k.Set(L"Xx", DIALOGOPT_EXTENDED);
-        k.Set(L"Ee", DIALOGOPT_TABLE_SOURCE);
-        k.Set(L"Vv", DIALOGOPT_SMOOTH);
-        return 0;
-    default:
-        return 0;
-    }
+    return kind.readOptions(SDialogOptionCall { c.host, c.words, c.options, info });
 }
 
 // A size word: 0 when missing, invalid or negative.
@@ -422,7 +252,7 @@ void ReadColor(const SMenuCall& c, int k, COLORREF& color, std::uint32_t flag, S
     }
 }
 
-int ReadDefinition(const SMenuCall& c, int id, int kind, SDialogItemInfo& info)
+int ReadDefinition(const SMenuCall& c, int id, int kind, const SDialogKindTraits& row, SDialogItemInfo& info)
 {
     if (c.WordCount() < 5)
         return kTooFewArguments;
@@ -447,19 +277,20 @@ int ReadDefinition(const SMenuCall& c, int id, int kind, SDialogItemInfo& info)
     info.m_placement = placementIndex >= 0 ? kPlaces[placementIndex / 2] : DIALOGPLACE_LEFT;
     if (c.Has(L"Cc"))
         info.m_placement |= DIALOGPLACE_CENTER;
-    if (kind == DIALOGITEM_STATIC && c.Has(L"Vv"))
-        info.m_placement |= DIALOGPLACE_VCENTER;
     if (const tARGV_EX* w = FindOption(c.options, L"Ww")) {
         if (!ReadAnchor(w->text, info.m_anchor))
             return kInvalidOption;
     }
-    return ReadKindOptions(c, info);
+    return ReadKindOptions(c, row, info);
 }
 
 int DefineItem(const SMenuCall& c, int id, int kind)
 {
+    const SDialogKindTraits* row = GetDialogKindTraits(kind);
+    if (!row)
+        return kBadArgument3;
     SDialogItemInfo info;
-    if (const int code = ReadDefinition(c, id, kind, info))
+    if (const int code = ReadDefinition(c, id, kind, *row, info))
         return code;
     // Positions and sizes that the template's 16-bit fields cannot hold would wrap.
     if (!FitsTemplate(info.m_x) || !FitsTemplate(info.m_y) || !FitsTemplate(info.m_cx)
@@ -531,7 +362,7 @@ int ItemForm(const SMenuCall& c, int id)
         return StartEdit(c, id);
     if (const int attribute = Table(KeywordTableId::MenuControlProperties).Find(word); attribute >= 0)
         return ItemAttribute(c, id, attribute);
-    if (const int kind = Table(KeywordTableId::DialogControlTypes).Find(word); kind >= 0)
+    if (const int kind = DialogItemKindRegistry().FindKeyword(word); kind >= 0)
         return DefineItem(c, id, kind);
     return kBadArgument3;
 }

@@ -192,9 +192,8 @@ bool CScriptDialog::ComputeItemRect(const SDialogItemInfo& info, QRect& rect) co
     int defaultWidth = traits->defaultWidth;
     int defaultHeight = traits->defaultHeight;
     if (defaultWidth <= 0) {
-        defaultWidth = GetDialogTextLength(info.m_pszText);
-        if (info.m_nKind == DIALOGITEM_CHECKBOX)
-            defaultWidth += defaultWidth < 7 ? 3 : 2;
+        const int length = GetDialogTextLength(info.m_pszText);
+        defaultWidth = traits->textWidth ? traits->textWidth(length) : length;
     }
     if (traits->swapWhenVertical && (info.m_options & DIALOGOPT_VERTICAL))
         std::swap(defaultWidth, defaultHeight);
@@ -256,8 +255,7 @@ bool CScriptDialog::CreateItem(const SDialogItemInfo& info)
     QRect rect;
     if (!ComputeItemRect(info, rect))
         return false;
-    if (info.m_nKind == DIALOGITEM_GROUPBOX && info.m_nGroupFirst >= 0
-        && info.m_nGroupLast >= info.m_nGroupFirst) {
+    if (traits->enclosesGroup && info.m_nGroupFirst >= 0 && info.m_nGroupLast >= info.m_nGroupFirst) {
         const int mx = rect.left();
         const int my = rect.top();
         bool any = false;

@@ -1,8 +1,9 @@
 // The controls of the item kinds, made from their definitions with the options each kind
-// reads.
+// reads: one maker per kind, registered with the kind's row.
 #include "zelgraph/dialog/controls/ControlFactory.h"
 
 #include "runtime/display/DialogItemInfo.h"
+#include "runtime/display/DialogItemKinds.h"
 #include "zelgraph/dialog/controls/SPButton.h"
 #include "zelgraph/dialog/controls/SPComboBox.h"
 #include "zelgraph/dialog/controls/SPListBox.h"
@@ -41,75 +42,154 @@ ESliderTicks TickSide(std::uint32_t options)
     }
 }
 
-CSPCtrl* MakeControl(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
+// ---- the makers, one per kind ----------------------------------------------------------------
+
+CSPCtrl* MakeStatic(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
+{
+    const Qt::Alignment alignment = (info.m_placement & DIALOGPLACE_CENTER) ? Qt::AlignHCenter
+        : (info.m_placement & DIALOGPLACE_RIGHT)                            ? Qt::AlignRight
+                                                                            : Qt::AlignLeft;
+    auto* control
+        = new CSPStatic(parent, host, NameOf(info.m_pVariable), GetDialogItemFlags(info), alignment);
+    control->SetText(NameOf(info.m_pszText));
+    return control;
+}
+
+CSPCtrl* MakeButton(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
+{
+    auto* control = new CSPPushButton(
+        parent, host, NameOf(info.m_pVariable), (info.m_options & DIALOGOPT_DEFAULT_BUTTON) != 0);
+    control->setText(TextOf(info));
+    return control;
+}
+
+CSPCtrl* MakeCheckBox(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
+{
+    auto* control = new CSPCheckBox(parent, host, NameOf(info.m_pVariable),
+        (info.m_options & DIALOGOPT_THREE_STATE) != 0, !IsLabelRight(info.m_placement));
+    control->setText(TextOf(info));
+    return control;
+}
+
+CSPCtrl* MakeEdit(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
+{
+    return new CSPEdit(parent, host, NameOf(info.m_pVariable), NameOf(info.m_pSource),
+        GetDialogItemFlags(info), info.m_nNumber, (info.m_options & DIALOGOPT_MULTILINE) != 0,
+        (info.m_options & DIALOGOPT_PASSWORD) != 0);
+}
+
+CSPCtrl* MakeSlider(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
 {
     const std::uint32_t options = info.m_options;
+    return new CSPSliderCtrl(parent, host, NameOf(info.m_pVariable), NameOf(info.m_pSource),
+        (options & DIALOGOPT_VERTICAL) != 0, TickSide(options), (options & DIALOGOPT_SELECTION_RANGE) != 0);
+}
+
+CSPCtrl* MakeProgress(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
+{
+    return new CSPProgressCtrl(parent, host, NameOf(info.m_pVariable), NameOf(info.m_pSource),
+        (info.m_options & DIALOGOPT_VERTICAL) != 0);
+}
+
+CSPCtrl* MakeSpin(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
+{
+    return new CSPSpinButtonCtrl(parent, host, NameOf(info.m_pVariable), NameOf(info.m_pSource),
+        (info.m_options & DIALOGOPT_HORIZONTAL) != 0);
+}
+
+CSPCtrl* MakeGroupBox(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
+{
+    auto* control = new CSPGroupBox(parent, host);
+    control->setTitle(TextOf(info));
+    // Below the controls it encloses, so that it never takes their clicks.
+    control->lower();
+    return control;
+}
+
+CSPCtrl* MakeRadioButton(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
+{
     const std::wstring variable = NameOf(info.m_pVariable);
-    const std::wstring source = NameOf(info.m_pSource);
-    switch (info.m_nKind) {
-    case DIALOGITEM_STATIC: {
-        const Qt::Alignment alignment = (info.m_placement & DIALOGPLACE_CENTER) ? Qt::AlignHCenter
-            : (info.m_placement & DIALOGPLACE_RIGHT)                            ? Qt::AlignRight
-                                                                                : Qt::AlignLeft;
-        auto* control = new CSPStatic(parent, host, variable, GetDialogItemFlags(info), alignment);
-        control->SetText(NameOf(info.m_pszText));
-        return control;
-    }
-    case DIALOGITEM_BUTTON: {
-        auto* control = new CSPPushButton(parent, host, variable, (options & DIALOGOPT_DEFAULT_BUTTON) != 0);
-        control->setText(TextOf(info));
-        return control;
-    }
-    case DIALOGITEM_CHECKBOX: {
-        auto* control = new CSPCheckBox(
-            parent, host, variable, (options & DIALOGOPT_THREE_STATE) != 0, !IsLabelRight(info.m_placement));
-        control->setText(TextOf(info));
-        return control;
-    }
-    case DIALOGITEM_EDIT:
-        return new CSPEdit(parent, host, variable, source, GetDialogItemFlags(info), info.m_nNumber,
-            (options & DIALOGOPT_MULTILINE) != 0, (options & DIALOGOPT_PASSWORD) != 0);
-    case DIALOGITEM_SLIDER:
-        return new CSPSliderCtrl(parent, host, variable, source, (options & DIALOGOPT_VERTICAL) != 0,
-            TickSide(options), (options & DIALOGOPT_SELECTION_RANGE) != 0);
-    case DIALOGITEM_PROGRESS:
-        return new CSPProgressCtrl(parent, host, variable, source, (options & DIALOGOPT_VERTICAL) != 0);
-    case DIALOGITEM_SPIN:
-        return new CSPSpinButtonCtrl(parent, host, variable, source, (options & DIALOGOPT_HORIZONTAL) != 0);
-    case DIALOGITEM_GROUPBOX: {
-        auto* control = new CSPGroupBox(parent, host);
-        control->setTitle(TextOf(info));
-        // Below the controls it encloses, so that it never takes their clicks.
-        control->lower();
-        return control;
-    }
-    case DIALOGITEM_RADIOBUTTON: {
-        auto* control = new CSPRadioButton(parent, host, variable);
-        // Only the first radio of a group is a tab stop.
-        if (variable.empty())
-            control->setFocusPolicy(Qt::ClickFocus);
-        return control;
-    }
-    case DIALOGITEM_LISTVIEW:
-        return new CSPListCtrl(
-            parent, host, variable, source, GetDialogItemFlags(info), GetDialogItemStyle(info) & 0xFFFF);
-    case DIALOGITEM_TREEVIEW:
-        // The file item is the definition's source; the item's text is its label.
-        return new CSPTreeCtrl(parent, host, variable, source, GetDialogItemFlags(info));
-    case DIALOGITEM_LISTBOX:
-        return new CSPListBox(parent, host, variable, source,
-            (options & DIALOGOPT_TABLE_SOURCE) ? EListSource::Table : EListSource::Variable,
-            (options & DIALOGOPT_EXTENDED) != 0);
-    case DIALOGITEM_COMBOBOX:
-        return new CSPComboBox(parent, host, variable, source,
-            (options & DIALOGOPT_TABLE_SOURCE) ? EListSource::Table : EListSource::Variable, info.m_delimiter,
-            (options & DIALOGOPT_EDITABLE) != 0);
-    default:
-        return nullptr;
-    }
+    auto* control = new CSPRadioButton(parent, host, variable);
+    // Only the first radio of a group is a tab stop.
+    if (variable.empty())
+        control->setFocusPolicy(Qt::ClickFocus);
+    return control;
+}
+
+CSPCtrl* MakeListView(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
+{
+    return new CSPListCtrl(parent, host, NameOf(info.m_pVariable), NameOf(info.m_pSource),
+        GetDialogItemFlags(info), GetDialogItemStyle(info) & 0xFFFF);
+}
+
+CSPCtrl* MakeTreeView(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
+{
+    // The file item is the definition's source; the item's text is its label.
+    return new CSPTreeCtrl(
+        parent, host, NameOf(info.m_pVariable), NameOf(info.m_pSource), GetDialogItemFlags(info));
+}
+
+EListSource ListSourceOf(const SDialogItemInfo& info)
+{
+    return (info.m_options & DIALOGOPT_TABLE_SOURCE) ? EListSource::Table : EListSource::Variable;
+}
+
+CSPCtrl* MakeListBox(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
+{
+    return new CSPListBox(parent, host, NameOf(info.m_pVariable), NameOf(info.m_pSource), ListSourceOf(info),
+        (info.m_options & DIALOGOPT_EXTENDED) != 0);
+}
+
+CSPCtrl* MakeComboBox(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
+{
+    return new CSPComboBox(parent, host, NameOf(info.m_pVariable), NameOf(info.m_pSource), ListSourceOf(info),
+        info.m_delimiter, (info.m_options & DIALOGOPT_EDITABLE) != 0);
+}
+
+struct SMakerRow {
+    int kind;
+    SDialogControlMaker maker;
+};
+
+constexpr SMakerRow kMakers[] = {
+    { DIALOGITEM_STATIC, { MakeStatic } },
+    { DIALOGITEM_BUTTON, { MakeButton } },
+    { DIALOGITEM_CHECKBOX, { MakeCheckBox } },
+    { DIALOGITEM_EDIT, { MakeEdit } },
+    { DIALOGITEM_COMBOBOX, { MakeComboBox } },
+    { DIALOGITEM_LISTBOX, { MakeListBox } },
+    { DIALOGITEM_SLIDER, { MakeSlider } },
+    { DIALOGITEM_PROGRESS, { MakeProgress } },
+    { DIALOGITEM_SPIN, { MakeSpin } },
+    { DIALOGITEM_GROUPBOX, { MakeGroupBox } },
+    { DIALOGITEM_RADIOBUTTON, { MakeRadioButton } },
+    { DIALOGITEM_LISTVIEW, { MakeListView } },
+    { DIALOGITEM_TREEVIEW, { MakeTreeView } },
+};
+
+CSPCtrl* MakeControl(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
+{
+    const SDialogControlMaker* maker = DialogControlKinds().GetMaker(info.m_nKind);
+    return maker ? maker->make(info, parent, host) : nullptr;
 }
 
 } // namespace
+
+bool RegisterDialogControls(CDialogItemKindRegistry& registry)
+{
+    bool added = true;
+    for (const SMakerRow& row : kMakers)
+        added = registry.SetMaker(row.kind, &row.maker) && added;
+    return added;
+}
+
+const CDialogItemKindRegistry& DialogControlKinds()
+{
+    // Before the first control; a second registration (the start-up's) changes nothing.
+    static const bool registered = RegisterDialogControls(DialogItemKindRegistry());
+    (void)registered;
+    return DialogItemKindRegistry();
+}
 
 CSPCtrl* CreateControl(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host)
 {

@@ -9,7 +9,19 @@
 
 namespace qor {
 
+class CDialogItemKindRegistry;
 struct SDialogItemInfo;
+
+// What makes the control of one item kind, the maker of the kind's row.
+struct SDialogControlMaker {
+    CSPCtrl* (*make)(const SDialogItemInfo& info, QWidget* parent, CCtrlHost& host);
+};
+
+// Adds the maker of every kind's control to the rows; false when a kind had a maker already.
+[[nodiscard]] bool RegisterDialogControls(CDialogItemKindRegistry& registry);
+// The process-wide rows, the makers of this library registered with them on the first call.
+// Any thread.
+const CDialogItemKindRegistry& DialogControlKinds();
 
 // The control of an item (its kind's widget with the options, placement, texts and names of
 // info), a child of parent with objectName its control id (item id + 1000). Null for a kind
