@@ -67,7 +67,8 @@ private:
 };
 
 constexpr SAtomClass kXcorrClasses[] = {
-    { L"XCORR", &MakePrototype<CSPAtomFLTXCORR> },
+    { L"FLT", L"XCORR", &MakePrototype<CSPAtomFLTXCORR>,
+        L"The full cross-correlation of two vectors, or the autocorrelation of one." },
 };
 
 } // namespace
