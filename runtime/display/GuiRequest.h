@@ -1,14 +1,21 @@
 // The request block of the synchronous requests that shells send to display, graph and
-// dialog windows, and the message numbers of the display requests. A proxy on the shell's
-// stack fills its one block, posts the window message with it and waits on the block's event
-// without time-out; the window's handler, on the GUI thread, writes the result (and perhaps
-// argument slots) and signals the event. A post to a window that is gone counts as answered
-// with 0 at once.
+// dialog windows, and the message numbers of the requests. A proxy on the shell's stack fills
+// its one block, posts the window message with it and waits on the block's event without
+// time-out; the window's handler, on the GUI thread, writes the result and signals the event.
+// A post to a window that is gone counts as answered with the result's zero value at once.
+//
+// A typed request is a struct of its own: its number as `kId` (its identity in logs and
+// debug output), its arguments and its `result` as typed members. The block carries it
+// through Carry and hands it back through Body, which checks the number: these two are the
+// only place where a request's type is erased. The display and dialog requests still use the
+// numbered slots of the block.
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "platform/Sync.h"
 
@@ -32,6 +39,27 @@ struct SRequestSlot {
     template <class T> T* Pointer() const { return static_cast<T*>(p); }
 };
 
+// A struct that travels as a typed request: its number and its result.
+template <class R>
+concept TypedGuiRequest = requires(R& r)
+{
+    {
+        R::kId
+        } -> std::convertible_to<unsigned>;
+    r.result;
+};
+
+// Writes the result of a typed request: its zero value, or for a whole-number result code
+// (a pointer result becomes null whatever the code).
+template <TypedGuiRequest R> void AnswerTypedRequest(R& request, int code)
+{
+    using Result = decltype(request.result);
+    if constexpr (std::is_integral_v<Result>)
+        request.result = static_cast<Result>(code);
+    else
+        request.result = Result {};
+}
+
 struct SGuiRequest {
     // Manual reset; signalled: no request outstanding, or the request handled.
     Event m_event { true, true };
@@ -44,6 +72,39 @@ struct SGuiRequest {
     SRequestSlot& Arg(int n) { return m_arg[static_cast<std::size_t>(n - 1)]; }
     const SRequestSlot& Arg(int n) const { return m_arg[static_cast<std::size_t>(n - 1)]; }
     template <class T> T* ResultPointer() const { return reinterpret_cast<T*>(m_nResult); }
+
+    // The typed request this block carries until Release; the block answers it through
+    // Answer.
+    template <TypedGuiRequest R> void Carry(R& request)
+    {
+        m_body = &request;
+        m_bodyId = R::kId;
+        m_answer = [](void* body, int code) { AnswerTypedRequest(*static_cast<R*>(body), code); };
+    }
+    void Release()
+    {
+        m_body = nullptr;
+        m_bodyId = 0;
+        m_answer = nullptr;
+    }
+    // The typed request carried, or null when the block carries none or another one.
+    template <TypedGuiRequest R> R* Body() const
+    {
+        return m_body && m_bodyId == R::kId ? static_cast<R*>(m_body) : nullptr;
+    }
+    // Answers the carried request (if any) and the whole-number result with code: 0 for a
+    // request that no handler ran, kNotSupported for one without a handler.
+    void Answer(int code)
+    {
+        m_nResult = code;
+        if (m_answer)
+            m_answer(m_body, code);
+    }
+
+private:
+    void* m_body = nullptr;
+    unsigned m_bodyId = 0;
+    void (*m_answer)(void* body, int code) = nullptr;
 };
 
 // Requests to a display window.

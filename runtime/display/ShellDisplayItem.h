@@ -21,6 +21,32 @@ namespace qor {
 class CItemObject;
 class CShellTable;
 
+// What the words and options of a copy, print or save chose (see CopyPrintSave).
+struct SCopyPrintSaveChoice {
+    enum class Action { Cancelled, Copy, Print, Save };
+    Action action = Action::Cancelled;
+    int colorMode = 0;
+    int imageOption = 0;
+    // Save: the word that names the file.
+    const std::wstring* fileName = nullptr;
+};
+// Options P/S and E/B/G go into the print setup; without words the print dialog is shown with
+// owner (Cancelled when it was cancelled or there is none).
+SCopyPrintSaveChoice ChooseCopyPrintSave(
+    std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CItemObject* owner);
+
+// The popup item states of options D/E and U/C (-1 for each not given) and the item numbers of
+// the words that evaluate as integers; no items without any of those options.
+struct SPopupItemStates {
+    int enable = -1;
+    int check = -1;
+    std::vector<int> items;
+};
+SPopupItemStates ReadPopupItemStates(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
+// The texts of column 0 of the table's entries in entry order, up to the first entry whose
+// text cannot be read; the table is locked while they are read.
+std::vector<std::wstring> ReadPopupTable(CShellTable& table);
+
 class CShellDisplayItem {
 public:
     CShellDisplayItem() = default;
@@ -36,6 +62,17 @@ public:
     // block for the target window and waits without time-out for the handler's reply; the
     // handler's result. 0 without waiting when there is no target or its window is gone.
     std::intptr_t SendRequest(unsigned message);
+    // Sends a typed request under its own number: its result is cleared first, and stays its
+    // zero value when the window is gone or the handler never ran. The request's result.
+    template <TypedGuiRequest R> decltype(R::result)& Send(R& request)
+    {
+        WaitForReply();
+        AnswerTypedRequest(request, 0);
+        m_request.Carry(request);
+        SendRequest(R::kId);
+        m_request.Release();
+        return request.result;
+    }
     // Returns once no request is outstanding.
     void WaitForReply();
 

@@ -7,6 +7,7 @@
 #include "base/SimpleEval.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayServices.h"
+#include "runtime/display/GraphRequestTypes.h"
 #include "runtime/display/GraphWindow.h"
 #include "runtime/display/settings/GraphSettings.h"
 #include "runtime/display/settings/MetaSegmentInfo.h"
@@ -53,20 +54,14 @@ bool CShellGraph::PostToTarget(unsigned message, SGuiRequest& request)
     return m_pWnd && m_pWnd->PostRequest(message, request);
 }
 
-std::intptr_t CShellGraph::SendText(unsigned message, const std::wstring& text)
-{
-    Request().Arg(1).SetPointer(const_cast<std::wstring*>(&text));
-    return SendRequest(message);
-}
-
 // ---- selections ---------------------------------------------------------------------------
 
 int CShellGraph::GetSelection(SSPSelectionSettings& settings)
 {
     if (!IsAttached())
         return 0;
-    Request().Arg(1).SetPointer(&settings);
-    SendRequest(UWM_GRAPH_GET_SELECTION);
+    SGraphGetSelection request { &settings };
+    Send(request);
     return 1;
 }
 
@@ -74,8 +69,8 @@ int CShellGraph::SetSelection(const SSPSelectionSettings& settings)
 {
     if (!IsAttached())
         return 0;
-    Request().Arg(1).SetPointer(const_cast<SSPSelectionSettings*>(&settings));
-    SendRequest(UWM_GRAPH_SET_SELECTION);
+    SGraphSetSelection request { &settings };
+    Send(request);
     return 1;
 }
 
@@ -83,9 +78,8 @@ int CShellGraph::DeleteSelections(const std::wstring& selector, const std::wstri
 {
     if (!IsAttached())
         return 0;
-    Request().Arg(1).SetPointer(const_cast<std::wstring*>(&selector));
-    Request().Arg(2).SetPointer(const_cast<std::wstring*>(&name));
-    SendRequest(UWM_GRAPH_DELETE_SELECTIONS);
+    SGraphDeleteSelections request { selector, name };
+    Send(request);
     return 1;
 }
 
@@ -93,7 +87,8 @@ int CShellGraph::ActivateSelection(const std::wstring& name)
 {
     if (!IsAttached())
         return 0;
-    SendText(UWM_GRAPH_ACTIVATE_SELECTION, name);
+    SGraphActivateSelection request { name };
+    Send(request);
     return 1;
 }
 
@@ -101,7 +96,8 @@ int CShellGraph::DeactivateSelection(const std::wstring& name)
 {
     if (!IsAttached())
         return 0;
-    SendText(UWM_GRAPH_DEACTIVATE_SELECTION, name);
+    SGraphDeactivateSelection request { name };
+    Send(request);
     return 1;
 }
 
@@ -109,8 +105,8 @@ int CShellGraph::ListMetaSegments(CShellTable& table)
 {
     if (!IsAttached())
         return 0;
-    Request().Arg(1).SetPointer(&table);
-    return SendRequest(UWM_GRAPH_LIST_META_SEGMENTS) != 0 ? 1 : 0;
+    SGraphListMetaSegments request { &table };
+    return Send(request) != 0 ? 1 : 0;
 }
 
 // ---- inputs and outputs -------------------------------------------------------------------
@@ -119,7 +115,8 @@ int CShellGraph::AddInput(int index)
 {
     if (!IsAttached() || index < GetYInputCount())
         return 0;
-    return SendText(UWM_GRAPH_ADD_INPUT, FormatW(L"Y%d", index)) != 0 ? 1 : 0;
+    SGraphAddInput request { FormatW(L"Y%d", index) };
+    return Send(request) != 0 ? 1 : 0;
 }
 
 int CShellGraph::AddInputs(int count)
@@ -131,16 +128,16 @@ int CShellGraph::AddInputs(int count)
     names.emplace_back(L"X");
     for (int i = 0; i < count; ++i)
         names.push_back(FormatW(L"Y%d", i));
-    Request().Arg(1).SetInt(count + 1);
-    Request().Arg(2).SetPointer(names.data());
-    return SendRequest(UWM_GRAPH_ADD_INPUTS) != 0 ? 1 : 0;
+    SGraphAddInputs request { names };
+    return Send(request) != 0 ? 1 : 0;
 }
 
 int CShellGraph::GetYInputCount()
 {
     if (!IsAttached())
         return 0;
-    const auto count = static_cast<int>(SendRequest(UWM_GRAPH_GET_INPUT_COUNT));
+    SGraphGetInputCount request;
+    const int count = Send(request);
     return count > 0 ? count - 1 : 0;
 }
 
@@ -148,35 +145,36 @@ CSPIn* CShellGraph::GetXInput()
 {
     if (!IsAttached())
         return nullptr;
-    Request().Arg(1).SetInt(1);
-    return reinterpret_cast<CSPIn*>(SendRequest(UWM_GRAPH_GET_INPUT));
+    SGraphGetInput request { 1 };
+    return Send(request);
 }
 
 CSPIn* CShellGraph::GetYInput(int n)
 {
     if (!IsAttached() || n < 0)
         return nullptr;
-    Request().Arg(1).SetInt(static_cast<std::int64_t>(n) + 2);
-    return reinterpret_cast<CSPIn*>(SendRequest(UWM_GRAPH_GET_INPUT));
+    SGraphGetInput request { n + 2 };
+    return Send(request);
 }
 
 CSPOut* CShellGraph::GetOutputByName(const std::wstring& name)
 {
     if (!IsAttached() || name.empty())
         return nullptr;
-    const auto position = static_cast<int>(SendText(UWM_GRAPH_FIND_OUTPUT, name));
+    SGraphFindOutput find { name };
+    const int position = Send(find);
     if (position <= 0)
         return nullptr;
-    Request().Arg(1).SetInt(position);
-    return reinterpret_cast<CSPOut*>(SendRequest(UWM_GRAPH_GET_OUTPUT));
+    SGraphGetOutput request { position };
+    return Send(request);
 }
 
 int CShellGraph::SetCreateOption(int value)
 {
     if (!IsAttached())
         return 0;
-    Request().Arg(1).SetInt(value);
-    return SendRequest(UWM_GRAPH_SET_CREATE_OPTION) != 0 ? 1 : 0;
+    SGraphSetCreateOption request { value };
+    return Send(request) != 0 ? 1 : 0;
 }
 
 // ---- functions and settings ---------------------------------------------------------------
@@ -185,25 +183,25 @@ int CShellGraph::AddFunction(int n, int type)
 {
     if (!IsAttached())
         return 0;
-    const std::wstring name = FormatW(L"Y%d", n);
-    Request().Arg(1).SetPointer(const_cast<std::wstring*>(&name));
-    Request().Arg(2).SetInt(type);
-    Request().Arg(3).SetInt(TakesXInput(type) ? 1 : static_cast<std::int64_t>(n) + 2);
-    Request().Arg(4).SetInt(TakesXInput(type) ? static_cast<std::int64_t>(n) + 2 : 0);
-    return static_cast<int>(SendRequest(UWM_GRAPH_ADD_FUNCTION));
+    SGraphAddFunction request { FormatW(L"Y%d", n), type, TakesXInput(type) ? 1 : n + 2,
+        TakesXInput(type) ? n + 2 : 0 };
+    return Send(request);
 }
 
 int CShellGraph::RemoveFunction(int n)
 {
     if (!IsAttached())
         return 0;
-    return static_cast<int>(SendText(UWM_GRAPH_REMOVE_FUNCTION, FormatW(L"Y%d", n)));
+    SGraphRemoveFunction request { FormatW(L"Y%d", n) };
+    return Send(request);
 }
 
 SSPGraphSettings* CShellGraph::BeginSettingsEdit()
 {
-    if (IsAttached() && !m_pSettingsEdit)
-        m_pSettingsEdit = reinterpret_cast<SSPGraphSettings*>(SendRequest(UWM_GRAPH_BEGIN_SETTINGS));
+    if (IsAttached() && !m_pSettingsEdit) {
+        SGraphBeginSettings request;
+        m_pSettingsEdit = Send(request);
+    }
     return m_pSettingsEdit;
 }
 
@@ -212,8 +210,8 @@ int CShellGraph::EndSettingsEdit(bool commit)
     if (!IsAttached() || !m_pSettingsEdit)
         return 0;
     m_pSettingsEdit = nullptr;
-    Request().Arg(1).SetInt(commit ? 1 : 0);
-    SendRequest(UWM_GRAPH_END_SETTINGS);
+    SGraphEndSettings request { commit };
+    Send(request);
     return 1;
 }
 
@@ -227,29 +225,42 @@ SSPFunctionParams* CShellGraph::GetFunctionParams(int n)
 
 void CShellGraph::AddPopup(std::span<const tARGV_EX> words)
 {
-    if (IsAttached())
-        AddPopupFromArgs(UWM_GRAPH_SET_POPUP_ITEMS, nullptr, words);
+    if (!IsAttached())
+        return;
+    std::vector<std::wstring> items;
+    items.reserve(words.size());
+    for (const tARGV_EX& word : words)
+        items.push_back(word.text);
+    SGraphSetPopupItems request { &items };
+    Send(request);
 }
 
 void CShellGraph::AddPopupFromTable(CShellTable& table)
 {
-    if (IsAttached())
-        AddPopupFromTableRows(UWM_GRAPH_SET_POPUP_ITEMS, nullptr, table);
+    if (!IsAttached())
+        return;
+    const std::vector<std::wstring> items = ReadPopupTable(table);
+    SGraphSetPopupItems request { &items };
+    Send(request);
 }
 
 void CShellGraph::ClearPopup()
 {
     if (!IsAttached())
         return;
-    Request().Arg(1).SetPointer(nullptr);
-    Request().Arg(2).SetPointer(nullptr);
-    SendRequest(UWM_GRAPH_SET_POPUP_ITEMS);
+    SGraphSetPopupItems request;
+    Send(request);
 }
 
 void CShellGraph::SetPopupItems(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options)
 {
-    if (IsAttached())
-        SetPopupItemStates(UWM_GRAPH_SET_POPUP_ITEM_STATE, words, options);
+    if (!IsAttached())
+        return;
+    const SPopupItemStates states = ReadPopupItemStates(words, options);
+    for (const int item : states.items) {
+        SGraphSetPopupItemState request { item, states.enable, states.check };
+        Send(request);
+    }
 }
 
 // ---- segments, markers and meta segments --------------------------------------------------
@@ -259,16 +270,16 @@ int CShellGraph::AddSegment(const std::wstring& text, double begin, double end, 
     if (!IsAttached())
         return 0;
     const SSegmentInfo info { begin, end, value, text, flags };
-    Request().Arg(1).SetPointer(const_cast<SSegmentInfo*>(&info));
-    Request().Arg(2).SetInt(-1);
-    return SendRequest(UWM_GRAPH_ADD_SEGMENT) != 0 ? 1 : 0;
+    SGraphAddSegment request { &info, -1 };
+    return Send(request) != 0 ? 1 : 0;
 }
 
 int CShellGraph::DeleteSegments()
 {
     if (!IsAttached())
         return 0;
-    return SendRequest(UWM_GRAPH_DELETE_SEGMENTS) != 0 ? 1 : 0;
+    SGraphDeleteSegments request;
+    return Send(request) != 0 ? 1 : 0;
 }
 
 int CShellGraph::AddMarker(const std::wstring& text, double first, double second, int flags)
@@ -276,9 +287,8 @@ int CShellGraph::AddMarker(const std::wstring& text, double first, double second
     if (!IsAttached())
         return 0;
     const SMarkerInfo info { first, second, text, flags };
-    Request().Arg(1).SetPointer(const_cast<SMarkerInfo*>(&info));
-    Request().Arg(2).SetInt(-1);
-    return SendRequest(UWM_GRAPH_ADD_MARKER) != 0 ? 1 : 0;
+    SGraphAddMarker request { &info, -1 };
+    return Send(request) != 0 ? 1 : 0;
 }
 
 int CShellGraph::SetMetaSegment(const SMetaSegmentInfo* info, int flag)
@@ -287,23 +297,24 @@ int CShellGraph::SetMetaSegment(const SMetaSegmentInfo* info, int flag)
         return 0;
     if (info) {
         const SMetaSegmentInfo copy(*info);
-        Request().Arg(1).SetPointer(const_cast<SMetaSegmentInfo*>(&copy));
-        Request().Arg(2).SetInt(flag & 0xFF);
-        return SendRequest(UWM_GRAPH_SET_META_SEGMENT) != 0 ? 1 : 0;
+        SGraphSetMetaSegment request { &copy, flag & 0xFF };
+        return Send(request) != 0 ? 1 : 0;
     }
-    Request().Arg(1).SetPointer(nullptr);
-    Request().Arg(2).SetInt(1);
-    return SendRequest(UWM_GRAPH_SET_META_SEGMENT) != 0 ? 1 : 0;
+    SGraphSetMetaSegment request { nullptr, 1 };
+    return Send(request) != 0 ? 1 : 0;
 }
 
 int CShellGraph::DeleteMetaSegment(const std::wstring& name)
 {
     if (!IsAttached())
         return 0;
-    if (name.empty())
-        SendRequest(UWM_GRAPH_DELETE_META_SEGMENTS);
-    else
-        SendText(UWM_GRAPH_DELETE_META_SEGMENT, name);
+    if (name.empty()) {
+        SGraphDeleteMetaSegments request;
+        Send(request);
+    } else {
+        SGraphDeleteMetaSegment request { name };
+        Send(request);
+    }
     return 1;
 }
 
@@ -311,10 +322,9 @@ int CShellGraph::GetMetaSegment(SMetaSegmentInfo* info, int& index)
 {
     if (!IsAttached())
         return 0;
-    Request().Arg(1).SetPointer(info);
-    Request().Arg(2).SetInt(index);
-    const std::intptr_t result = SendRequest(UWM_GRAPH_GET_META_SEGMENT);
-    index = Request().Arg(2).Int();
+    SGraphGetMetaSegment request { info, index };
+    const int result = Send(request);
+    index = request.index;
     return result != 0 ? 1 : 0;
 }
 
@@ -327,8 +337,10 @@ int CShellGraph::SetTitle(std::span<const tARGV_EX> words, bool send)
         return 0;
     const std::wstring first = words.empty() ? std::wstring() : words[0].text;
     settings->titleText = words.size() < 2 ? first : first + L'\n' + words[1].text;
-    if (send)
-        SendText(UWM_GRAPH_SET_TITLE, settings->titleText);
+    if (send) {
+        SGraphSetTitle request { settings->titleText };
+        Send(request);
+    }
     return 1;
 }
 
@@ -336,35 +348,32 @@ int CShellGraph::SetCursorPosition(int cursor, double x, double y, int activatio
 {
     if (!IsAttached())
         return 0;
-    Request().Arg(1).SetInt(cursor);
-    Request().Arg(2).SetDouble(x);
-    Request().Arg(3).SetDouble(y);
-    Request().Arg(4).SetInt(activation);
-    return SendRequest(UWM_GRAPH_SET_CURSOR_POSITION) != 0 ? 1 : 0;
+    SGraphSetCursorPosition request { cursor, x, y, activation };
+    return Send(request) != 0 ? 1 : 0;
 }
 
 int CShellGraph::SetPlayCursor(double x, double y)
 {
     if (!IsAttached())
         return 0;
-    Request().Arg(1).SetDouble(x);
-    Request().Arg(2).SetDouble(y);
-    Request().Arg(3).SetInt(-1);
-    return SendRequest(UWM_GRAPH_SET_PLAY_CURSOR) != 0 ? 1 : 0;
+    SGraphSetPlayCursor request { x, y, -1 };
+    return Send(request) != 0 ? 1 : 0;
 }
 
 int CShellGraph::HidePlayCursor()
 {
     if (!IsAttached())
         return 0;
-    return SendRequest(UWM_GRAPH_HIDE_PLAY_CURSOR) != 0 ? 1 : 0;
+    SGraphHidePlayCursor request;
+    return Send(request) != 0 ? 1 : 0;
 }
 
 int CShellGraph::SuspendRedraw()
 {
     if (!IsAttached())
         return 0;
-    SendRequest(UWM_GRAPH_SUSPEND_REDRAW);
+    SGraphSuspendRedraw request;
+    Send(request);
     return 1;
 }
 
@@ -372,13 +381,36 @@ int CShellGraph::ResumeRedraw()
 {
     if (!IsAttached())
         return 0;
-    SendRequest(UWM_GRAPH_RESUME_REDRAW);
+    SGraphResumeRedraw request;
+    Send(request);
     return 1;
 }
 
 int CShellGraph::CopyPrintSave(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options)
 {
-    return IsAttached() ? CShellDisplayItem::CopyPrintSave(UWM_GRAPH_COPY, words, options) : 0;
+    if (!IsAttached())
+        return 0;
+    const SCopyPrintSaveChoice choice = ChooseCopyPrintSave(words, options, GetTargetObject());
+    switch (choice.action) {
+    case SCopyPrintSaveChoice::Action::Cancelled:
+        return 0;
+    case SCopyPrintSaveChoice::Action::Copy: {
+        SGraphCopy request { choice.colorMode };
+        Send(request);
+        return 1;
+    }
+    case SCopyPrintSaveChoice::Action::Print: {
+        SGraphPrint request { choice.colorMode };
+        Send(request);
+        return 1;
+    }
+    case SCopyPrintSaveChoice::Action::Save: {
+        SGraphSaveImage request { *choice.fileName, choice.colorMode, choice.imageOption };
+        // A save that wrote nothing fails the command.
+        return Send(request) != 0 ? 1 : 0;
+    }
+    }
+    return 0;
 }
 
 CItemObject* CShellGraph::GetTargetObject() const
@@ -393,8 +425,8 @@ int CShellGraph::GetActivePane(const CSPDisplay* display) const
 
 bool CShellGraph::SetNoCopyPrintItem(bool flag, bool& previous)
 {
-    Request().Arg(1).SetInt(flag ? 1 : 0);
-    const std::intptr_t answer = SendRequest(UWM_GRAPH_SET_NO_COPY_PRINT);
+    SGraphSetNoCopyPrint request { flag };
+    const int answer = Send(request);
     if (answer == 0)
         return false;
     previous = answer == 2;

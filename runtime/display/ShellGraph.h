@@ -1,49 +1,5 @@
-// The request proxy of a graph window (CGraphWindow). Each operation is one or two requests of
-// the UWM_GRAPH_* family (GuiRequest.h); what the graph's handler finds in the slots and
-// answers (text slots hold const std::wstring*, records are the caller's):
-//
-//   GET_SELECTION        1 SSPSelectionSettings* with the name set: filled by the first pane
-//                        that has a selection of that name, else its name becomes ""
-//   SET_SELECTION        1 const SSPSelectionSettings*
-//   DELETE_SELECTIONS    1 selector ("all", "active" or another word), 2 name
-//   ACTIVATE_SELECTION   1 name;   DEACTIVATE_SELECTION  1 name
-//   LIST_META_SEGMENTS   1 CShellTable*; result 1 when written, 0 when the table was held by
-//                        another shell (nothing is written then)
-//   ADD_INPUT            1 name; result 1 added, 0 when the name exists
-//   ADD_INPUTS           1 count, 2 const std::wstring* names; result 1 when all were added
-//   REMOVE_INPUT 1 name, REMOVE_INPUT_AT 1 number, REMOVE_ALL_INPUTS; result 1 removed, 0 none
-//   GET_INPUT_COUNT      result the inputs, "X" included
-//   FIND_INPUT 1 name, FIND_OUTPUT 1 name; result the 1-based number, 0 none
-//   GET_INPUT 1 number, GET_OUTPUT 1 number; result CSPIn* / CSPOut*, null out of range
-//   ADD_OUTPUT 1 name, REMOVE_OUTPUT 1 name, REMOVE_OUTPUT_ENTRY 1 CSPOut*; result 1 done, 0
-//                        when not (an output is not removed while it has consumers)
-//   GET_OUTPUT_COUNT     result the outputs
-//   SET_CREATE_OPTION    1 value; result 1
-//   ADD_FUNCTION         1 name, 2 type 0 to 5, 3 first input number, 4 second (0 none);
-//                        result 1 when the function was made
-//   REMOVE_FUNCTION      1 name; result 1
-//   BEGIN_SETTINGS       result the editable SSPGraphSettings* (the open one when there is one)
-//   END_SETTINGS         1 commit flag
-//   SET_POPUP_ITEMS      1 const std::vector<std::wstring>* item texts, or null: none
-//   SET_POPUP_ITEM_STATE 1 item number, 2 enabled, 3 checked (-1 keeps each)
-//   ADD_SEGMENT          1 const SSegmentInfo*, 2 pane mask; result 1
-//   DELETE_SEGMENTS      result 1;   DELETE_MARKERS
-//   ADD_MARKER           1 const SMarkerInfo*, 2 pane mask; result 1
-//   SET_META_SEGMENT     1 const SMetaSegmentInfo* or null (end of a batch), 2 batch flag;
-//                        result 1
-//   DELETE_META_SEGMENT  1 name;   DELETE_META_SEGMENTS
-//   GET_META_SEGMENT     1 SMetaSegmentInfo* or null, 2 index or -1 (written back); result 1
-//                        found (or the count asked for), 0 not found
-//   SET_TITLE            1 title text
-//   SET_CURSOR_POSITION  1 cursor 1 or 2, 2 x, 3 y (doubles), 4 request (1 select, other
-//                        non-zero deselect, 0 keep); result 1
-//   SET_PLAY_CURSOR      1 x, 2 y (doubles), 3 pane mask; result 1
-//   HIDE_PLAY_CURSOR     result 1
-//   COPY                 1 colour mode; PRINT 1 0, 2 colour mode (answered before it prints);
-//   SAVE_IMAGE           1 file name, 2 colour mode, 3 image option
-//   SUSPEND_REDRAW, RESUME_REDRAW
-//   SET_NO_COPY_PRINT    1 whether the context menu leaves out "Copy/Print..."; result 2
-//                        when it did before, else 1
+// The request proxy of a graph window (CGraphWindow). Each operation is one or two typed
+// requests of the UWM_GRAPH_* family; GraphRequestTypes.h says what each carries and answers.
 //
 // The active pane is read without a request.
 #pragma once
@@ -181,9 +137,6 @@ protected:
     CItemObject* GetTargetObject() const override;
 
 private:
-    // Sends a request whose slot 1 is a text.
-    std::intptr_t SendText(unsigned message, const std::wstring& text);
-
     CGraphWindow* m_pWnd;
     SSPGraphSettings* m_pSettingsEdit = nullptr;
 };

@@ -15,15 +15,18 @@
 
 #include "FunctionDoubles.h"
 #include "RecordingDisplay.h"
+#include "base/ErrorCode.h"
 #include "base/PrintSetup.h"
 #include "base/ShellMessages.h"
 #include "platform/UserPrompt.h"
+#include "runtime/display/GraphRequestTypes.h"
 #include "runtime/display/GuiRequest.h"
 #include "runtime/display/settings/SegmentInfo.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/TableEntry.h"
 #include "runtime/spu/SPIn.h"
 #include "runtime/spu/SPOut.h"
+#include "zelgraph/window/RequestTicket.h"
 #include "zelgraph/window/SPGraph.h"
 #include "zelgraph/window/WindowMessage.h"
 
@@ -64,22 +67,14 @@ protected:
         EXPECT_TRUE(r.m_event.Wait(0)) << std::hex << message;
         return r.m_nResult;
     }
-    std::intptr_t Send(unsigned message)
+    // A typed request as the proxy sends it; its result.
+    template <class R> auto Send(R&& request) -> decltype(request.result)
     {
         SGuiRequest r;
-        return Send(message, r);
-    }
-    std::intptr_t SendText(unsigned message, const std::wstring& text)
-    {
-        SGuiRequest r;
-        r.Arg(1).SetPointer(const_cast<std::wstring*>(&text));
-        return Send(message, r);
-    }
-    std::intptr_t SendInt(unsigned message, int value)
-    {
-        SGuiRequest r;
-        r.Arg(1).SetInt(value);
-        return Send(message, r);
+        AnswerTypedRequest(request, 0);
+        r.Carry(request);
+        Send(std::remove_reference_t<R>::kId, r);
+        return request.result;
     }
     void AddSelection(const std::wstring& name, int paneMask)
     {
@@ -125,49 +120,42 @@ TEST_F(GraphRequestsTest, InputsAndOutputsByRequest)
 {
     MakeGraph();
     const std::vector<std::wstring> first { L"X", L"Y0", L"Y1" };
-    SGuiRequest add;
-    add.Arg(1).SetInt(3);
-    add.Arg(2).SetPointer(const_cast<std::wstring*>(first.data()));
-    EXPECT_EQ(Send(UWM_GRAPH_ADD_INPUTS, add), 1);
-    EXPECT_EQ(SendText(UWM_GRAPH_ADD_INPUT, L"Y1"), 0) << "a name that exists";
-    EXPECT_EQ(Send(UWM_GRAPH_GET_INPUT_COUNT), 3);
+    EXPECT_EQ(Send(SGraphAddInputs { first }), 1);
+    EXPECT_EQ(Send(SGraphAddInput { L"Y1" }), 0) << "a name that exists";
+    EXPECT_EQ(Send(SGraphGetInputCount {}), 3);
     // One name that exists makes the whole answer 0, though the others were added.
     const std::vector<std::wstring> second { L"Y2", L"y0" };
-    add.Arg(1).SetInt(2);
-    add.Arg(2).SetPointer(const_cast<std::wstring*>(second.data()));
-    EXPECT_EQ(Send(UWM_GRAPH_ADD_INPUTS, add), 0);
-    EXPECT_EQ(Send(UWM_GRAPH_GET_INPUT_COUNT), 4);
-    EXPECT_EQ(SendText(UWM_GRAPH_FIND_INPUT, L"y2"), 4);
-    EXPECT_EQ(SendText(UWM_GRAPH_FIND_INPUT, L"nothing"), 0);
-    EXPECT_EQ(SendInt(UWM_GRAPH_GET_INPUT, 0), 0);
-    EXPECT_EQ(SendInt(UWM_GRAPH_GET_INPUT, 5), 0);
-    EXPECT_EQ(SendInt(UWM_GRAPH_GET_INPUT, 2), reinterpret_cast<std::intptr_t>(graph->GetInput(2)));
-    EXPECT_NE(SendInt(UWM_GRAPH_GET_INPUT, 2), 0);
-    EXPECT_EQ(SendText(UWM_GRAPH_REMOVE_INPUT, L"Y2"), 1);
-    EXPECT_EQ(SendText(UWM_GRAPH_REMOVE_INPUT, L"Y2"), 0);
-    EXPECT_EQ(SendInt(UWM_GRAPH_REMOVE_INPUT_AT, 1), 1);
-    EXPECT_EQ(SendText(UWM_GRAPH_FIND_INPUT, L"X"), 0);
-    EXPECT_EQ(Send(UWM_GRAPH_REMOVE_ALL_INPUTS), 1);
-    EXPECT_EQ(Send(UWM_GRAPH_GET_INPUT_COUNT), 0);
+    EXPECT_EQ(Send(SGraphAddInputs { second }), 0);
+    EXPECT_EQ(Send(SGraphGetInputCount {}), 4);
+    EXPECT_EQ(Send(SGraphFindInput { L"y2" }), 4);
+    EXPECT_EQ(Send(SGraphFindInput { L"nothing" }), 0);
+    EXPECT_EQ(Send(SGraphGetInput { 0 }), nullptr);
+    EXPECT_EQ(Send(SGraphGetInput { 5 }), nullptr);
+    EXPECT_EQ(Send(SGraphGetInput { 2 }), graph->GetInput(2));
+    EXPECT_NE(Send(SGraphGetInput { 2 }), nullptr);
+    EXPECT_EQ(Send(SGraphRemoveInput { L"Y2" }), 1);
+    EXPECT_EQ(Send(SGraphRemoveInput { L"Y2" }), 0);
+    EXPECT_EQ(Send(SGraphRemoveInputAt { 1 }), 1);
+    EXPECT_EQ(Send(SGraphFindInput { L"X" }), 0);
+    EXPECT_EQ(Send(SGraphRemoveAllInputs {}), 1);
+    EXPECT_EQ(Send(SGraphGetInputCount {}), 0);
 
     // Outputs: "Cursors" is there from the start; one with a consumer stays.
-    EXPECT_EQ(Send(UWM_GRAPH_GET_OUTPUT_COUNT), 1);
-    EXPECT_EQ(SendText(UWM_GRAPH_ADD_OUTPUT, L"out"), 1);
-    EXPECT_EQ(SendText(UWM_GRAPH_ADD_OUTPUT, L"OUT"), 0);
-    EXPECT_EQ(SendText(UWM_GRAPH_FIND_OUTPUT, L"Out"), 2);
-    auto* out = reinterpret_cast<CSPOut*>(SendInt(UWM_GRAPH_GET_OUTPUT, 2));
+    EXPECT_EQ(Send(SGraphGetOutputCount {}), 1);
+    EXPECT_EQ(Send(SGraphAddOutput { L"out" }), 1);
+    EXPECT_EQ(Send(SGraphAddOutput { L"OUT" }), 0);
+    EXPECT_EQ(Send(SGraphFindOutput { L"Out" }), 2);
+    CSPOut* out = Send(SGraphGetOutput { 2 });
     ASSERT_EQ(out, graph->GetOutput(2));
-    EXPECT_EQ(SendInt(UWM_GRAPH_GET_OUTPUT, 3), 0);
+    EXPECT_EQ(Send(SGraphGetOutput { 3 }), nullptr);
     CSPIn consumer;
     ASSERT_TRUE(consumer.Connect(out));
-    EXPECT_EQ(SendText(UWM_GRAPH_REMOVE_OUTPUT, L"out"), 0);
-    SGuiRequest entry;
-    entry.Arg(1).SetPointer(out);
-    EXPECT_EQ(Send(UWM_GRAPH_REMOVE_OUTPUT_ENTRY, entry), 0);
+    EXPECT_EQ(Send(SGraphRemoveOutput { L"out" }), 0);
+    EXPECT_EQ(Send(SGraphRemoveOutputEntry { out }), 0);
     ASSERT_TRUE(consumer.Disconnect());
-    EXPECT_EQ(Send(UWM_GRAPH_REMOVE_OUTPUT_ENTRY, entry), 1);
-    EXPECT_EQ(SendText(UWM_GRAPH_REMOVE_OUTPUT, L"out"), 0);
-    EXPECT_EQ(Send(UWM_GRAPH_GET_OUTPUT_COUNT), 1);
+    EXPECT_EQ(Send(SGraphRemoveOutputEntry { out }), 1);
+    EXPECT_EQ(Send(SGraphRemoveOutput { L"out" }), 0);
+    EXPECT_EQ(Send(SGraphGetOutputCount {}), 1);
 }
 
 // ---- answers ---------------------------------------------------------------------------------
@@ -184,66 +172,59 @@ TEST_F(GraphRequestsTest, TheRequestsWhoseSendersAskForSuccessAnswer1)
     const std::wstring name = L"Y0";
     struct SCase {
         const char* what;
-        unsigned message;
-        std::function<void(SGuiRequest&)> fill;
+        std::function<int()> send;
     };
     const SCase cases[] = {
-        { "SET_CREATE_OPTION", UWM_GRAPH_SET_CREATE_OPTION, [](SGuiRequest& r) { r.Arg(1).SetInt(1); } },
-        { "ADD_SEGMENT", UWM_GRAPH_ADD_SEGMENT,
-            [&](SGuiRequest& r) {
-                r.Arg(1).SetPointer(const_cast<SSegmentInfo*>(&segment));
-                r.Arg(2).SetInt(2);
+        { "SET_CREATE_OPTION", [&] { return Send(SGraphSetCreateOption { 1 }); } },
+        { "ADD_SEGMENT",
+            [&] {
+                const int answer = Send(SGraphAddSegment { &segment, 2 });
+                // Pane mask 2: the second pane only.
+                EXPECT_TRUE(graph->GetPaneSegments(0).GetSegments().empty());
+                EXPECT_EQ(graph->GetPaneSegments(1).GetSegments().size(), 1u);
+                if (!graph->GetPaneSegments(1).GetSegments().empty()) {
+                    EXPECT_EQ(graph->GetPaneSegments(1).GetSegments()[0]->text, L"seg");
+                }
+                return answer;
             } },
-        { "ADD_MARKER", UWM_GRAPH_ADD_MARKER,
-            [&](SGuiRequest& r) {
-                r.Arg(1).SetPointer(const_cast<SMarkerInfo*>(&marker));
-                r.Arg(2).SetInt(-1);
+        { "ADD_MARKER",
+            [&] {
+                return Send(SGraphAddMarker { &marker, -1 });
             } },
-        { "SET_META_SEGMENT", UWM_GRAPH_SET_META_SEGMENT,
-            [&](SGuiRequest& r) { r.Arg(1).SetPointer(&meta); } },
-        { "SET_META_SEGMENT end of batch", UWM_GRAPH_SET_META_SEGMENT,
-            [&](SGuiRequest& r) { r.Arg(2).SetInt(1); } },
-        { "SET_CURSOR_POSITION", UWM_GRAPH_SET_CURSOR_POSITION,
-            [](SGuiRequest& r) {
-                r.Arg(1).SetInt(1);
-                r.Arg(2).SetDouble(50);
-                r.Arg(3).SetDouble(5);
-                r.Arg(4).SetInt(1);
+        { "SET_META_SEGMENT",
+            [&] {
+                return Send(SGraphSetMetaSegment { &meta, 0 });
             } },
-        { "SET_PLAY_CURSOR", UWM_GRAPH_SET_PLAY_CURSOR,
-            [](SGuiRequest& r) {
-                r.Arg(1).SetDouble(25);
-                r.Arg(3).SetInt(-1);
+        { "SET_META_SEGMENT end of batch",
+            [&] {
+                return Send(SGraphSetMetaSegment { nullptr, 1 });
             } },
-        { "HIDE_PLAY_CURSOR", UWM_GRAPH_HIDE_PLAY_CURSOR, nullptr },
-        { "ADD_FUNCTION", UWM_GRAPH_ADD_FUNCTION,
-            [&](SGuiRequest& r) {
-                r.Arg(1).SetPointer(const_cast<std::wstring*>(&name));
-                r.Arg(2).SetInt(kFunctionWave);
+        { "SET_CURSOR_POSITION",
+            [&] {
+                return Send(SGraphSetCursorPosition { 1, 50, 5, 1 });
             } },
-        { "REMOVE_FUNCTION", UWM_GRAPH_REMOVE_FUNCTION,
-            [&](SGuiRequest& r) { r.Arg(1).SetPointer(const_cast<std::wstring*>(&name)); } },
-        { "DELETE_SEGMENTS", UWM_GRAPH_DELETE_SEGMENTS, nullptr },
+        { "SET_PLAY_CURSOR",
+            [&] {
+                return Send(SGraphSetPlayCursor { 25, 0, -1 });
+            } },
+        { "HIDE_PLAY_CURSOR", [&] { return Send(SGraphHidePlayCursor {}); } },
+        { "ADD_FUNCTION",
+            [&] {
+                return Send(SGraphAddFunction { name, kFunctionWave });
+            } },
+        { "REMOVE_FUNCTION", [&] { return Send(SGraphRemoveFunction { name }); } },
+        { "DELETE_SEGMENTS", [&] { return Send(SGraphDeleteSegments {}); } },
     };
-    for (const SCase& c : cases) {
-        SGuiRequest r;
-        if (c.fill)
-            c.fill(r);
-        EXPECT_EQ(Send(c.message, r), 1) << c.what;
-        if (c.message == UWM_GRAPH_ADD_SEGMENT) {
-            // Pane mask 2: the second pane only.
-            EXPECT_TRUE(graph->GetPaneSegments(0).GetSegments().empty());
-            ASSERT_EQ(graph->GetPaneSegments(1).GetSegments().size(), 1u);
-            EXPECT_EQ(graph->GetPaneSegments(1).GetSegments()[0]->text, L"seg");
-        }
-    }
+    for (const SCase& c : cases)
+        EXPECT_EQ(c.send(), 1) << c.what;
     EXPECT_EQ(graph->GetCreateOption(), 1);
     EXPECT_TRUE(graph->GetPaneSegments(1).GetSegments().empty());
     EXPECT_EQ(graph->GetMetaSegmentCount(), 1);
     EXPECT_TRUE(graph->IsRedrawEnabled());
     EXPECT_TRUE(graph->updatesEnabled());
     // A request of no row is answered "not supported".
-    EXPECT_EQ(SendInt(0x1065, 1), 157);
+    SGuiRequest unknown;
+    EXPECT_EQ(Send(0x1065, unknown), 157);
 }
 
 TEST_F(GraphRequestsTest, ANewFunctionShowsWhatTheGraphShows)
@@ -258,11 +239,7 @@ TEST_F(GraphRequestsTest, ANewFunctionShowsWhatTheGraphShows)
     graph->EndSettings(true);
     ASSERT_EQ(graph->AddInput(L"Y0"), 1);
     const std::wstring name = L"Y0";
-    SGuiRequest r;
-    r.Arg(1).SetPointer(const_cast<std::wstring*>(&name));
-    r.Arg(2).SetInt(kFunctionWave);
-    r.Arg(3).SetInt(1);
-    ASSERT_EQ(Send(UWM_GRAPH_ADD_FUNCTION, r), 1);
+    ASSERT_EQ(Send(SGraphAddFunction { name, kFunctionWave, 1 }), 1);
     CFunction* function = graph->FindFunction(name);
     CDataSet* dataSet = graph->FindDataSet(name);
     ASSERT_TRUE(function && dataSet);
@@ -278,23 +255,21 @@ TEST_F(GraphRequestsTest, ANewFunctionShowsWhatTheGraphShows)
     EXPECT_NE(graph->GetSettings()->FindFunctionParams(name), nullptr);
     // An unknown type makes nothing.
     const std::wstring other = L"Y1";
-    r.Arg(1).SetPointer(const_cast<std::wstring*>(&other));
-    r.Arg(2).SetInt(9);
-    EXPECT_EQ(Send(UWM_GRAPH_ADD_FUNCTION, r), 0);
+    EXPECT_EQ(Send(SGraphAddFunction { other, 9, 1 }), 0);
     EXPECT_EQ(graph->FindFunction(other), nullptr);
 }
 
 TEST_F(GraphRequestsTest, TheSettingsEditStaysOpenUntilACommit)
 {
     MakeGraph();
-    auto* edit = reinterpret_cast<SSPGraphSettings*>(Send(UWM_GRAPH_BEGIN_SETTINGS));
+    SSPGraphSettings* edit = Send(SGraphBeginSettings {});
     ASSERT_NE(edit, nullptr);
-    EXPECT_EQ(reinterpret_cast<SSPGraphSettings*>(Send(UWM_GRAPH_BEGIN_SETTINGS)), edit);
+    EXPECT_EQ(Send(SGraphBeginSettings {}), edit);
     edit->orientation = 180;
-    EXPECT_EQ(SendInt(UWM_GRAPH_END_SETTINGS, 0), 0);
+    EXPECT_EQ(Send(SGraphEndSettings { false }), 0);
     EXPECT_EQ(graph->GetSettings()->orientation, 0);
-    EXPECT_EQ(reinterpret_cast<SSPGraphSettings*>(Send(UWM_GRAPH_BEGIN_SETTINGS)), edit);
-    SendInt(UWM_GRAPH_END_SETTINGS, 1);
+    EXPECT_EQ(Send(SGraphBeginSettings {}), edit);
+    Send(SGraphEndSettings { true });
     EXPECT_EQ(graph->GetSettings()->orientation, 180);
 }
 
@@ -307,51 +282,47 @@ TEST_F(GraphRequestsTest, SelectionsByRequest)
     AddSelection(L"b", 0b11);
     SSPSelectionSettings settings;
     settings.name = L"b";
-    SGuiRequest get;
-    get.Arg(1).SetPointer(&settings);
-    Send(UWM_GRAPH_GET_SELECTION, get);
+    Send(SGraphGetSelection { &settings });
     EXPECT_EQ(settings.name, L"b");
     EXPECT_EQ(settings.world.GetCount(), 4);
     settings.name = L"none";
-    Send(UWM_GRAPH_GET_SELECTION, get);
+    Send(SGraphGetSelection { &settings });
     EXPECT_EQ(settings.name, L"");
 
     // Activated in the first pane that has it inactive.
-    SendText(UWM_GRAPH_ACTIVATE_SELECTION, L"a");
+    Send(SGraphActivateSelection { L"a" });
     EXPECT_EQ(display.events, (std::vector<SRecordedEvent> { { UWM_SHELL_SELECTIONACTIVATED, 0, L"a" } }));
 
     const std::wstring active = L"active";
     const std::wstring none;
-    SGuiRequest del;
-    del.Arg(1).SetPointer(const_cast<std::wstring*>(&active));
-    del.Arg(2).SetPointer(const_cast<std::wstring*>(&none));
-    Send(UWM_GRAPH_DELETE_SELECTIONS, del);
+    SGraphDeleteSelections del { active, none };
+    Send(del);
     // Pane 0's "a" was the active one; pane 1 has no active selection and keeps both.
     EXPECT_FALSE(HasSelection(0, L"a"));
     EXPECT_TRUE(HasSelection(0, L"b"));
     EXPECT_EQ(SelectionCount(1), 2);
-    Send(UWM_GRAPH_DELETE_SELECTIONS, del);
+    Send(del);
     EXPECT_EQ(SelectionCount(0), 1) << "no active selection: nothing deleted";
     EXPECT_EQ(SelectionCount(1), 2);
     // Pane 1 activates its "a"; then it is active wherever it is, and nothing is reported.
     display.events.clear();
-    SendText(UWM_GRAPH_ACTIVATE_SELECTION, L"a");
-    SendText(UWM_GRAPH_ACTIVATE_SELECTION, L"a");
+    Send(SGraphActivateSelection { L"a" });
+    Send(SGraphActivateSelection { L"a" });
     EXPECT_EQ(display.events, (std::vector<SRecordedEvent> { { UWM_SHELL_SELECTIONACTIVATED, 0, L"a" } }));
-    Send(UWM_GRAPH_DELETE_SELECTIONS, del);
+    Send(del);
     EXPECT_EQ(SelectionCount(1), 1);
 
     display.events.clear();
-    SendText(UWM_GRAPH_ACTIVATE_SELECTION, L"b");
-    SendText(UWM_GRAPH_DEACTIVATE_SELECTION, L"b");
-    SendText(UWM_GRAPH_DEACTIVATE_SELECTION, L"b");
+    Send(SGraphActivateSelection { L"b" });
+    Send(SGraphDeactivateSelection { L"b" });
+    Send(SGraphDeactivateSelection { L"b" });
     EXPECT_EQ(display.events,
         (std::vector<SRecordedEvent> {
             { UWM_SHELL_SELECTIONACTIVATED, 0, L"b" }, { UWM_SHELL_SELECTIONDEACTIVATED, 0, L"b 0" } }));
 
     const std::wstring all = L"ALL";
-    del.Arg(1).SetPointer(const_cast<std::wstring*>(&all));
-    Send(UWM_GRAPH_DELETE_SELECTIONS, del);
+    del.selector = all;
+    Send(del);
     EXPECT_EQ(SelectionCount(0), 0);
     EXPECT_EQ(SelectionCount(1), 0);
 
@@ -361,9 +332,7 @@ TEST_F(GraphRequestsTest, SelectionsByRequest)
     second.world.x = { 10, 30, 30 };
     second.world.y = { 10, 10, 90 };
     second.paneMask = 0b10;
-    SGuiRequest set;
-    set.Arg(1).SetPointer(&second);
-    Send(UWM_GRAPH_SET_SELECTION, set);
+    Send(SGraphSetSelection { &second });
     EXPECT_FALSE(HasSelection(0, L"c"));
     EXPECT_TRUE(HasSelection(1, L"c"));
 }
@@ -382,8 +351,7 @@ TEST_F(GraphRequestsTest, TheListingIsWrittenOnlyIntoATableNoOtherShellHolds)
     MakeGraph(0b11);
     AddSelection(L"a", 0b11);
     CShellTablePtr table = ListingTable();
-    SGuiRequest r;
-    r.Arg(1).SetPointer(table.get());
+    SGraphListMetaSegments r { table.get() };
     {
         // Another shell holds the table: nothing is written and the answer is 0.
         std::atomic<bool> held = false;
@@ -397,12 +365,12 @@ TEST_F(GraphRequestsTest, TheListingIsWrittenOnlyIntoATableNoOtherShellHolds)
         });
         while (!held)
             std::this_thread::yield();
-        EXPECT_EQ(Send(UWM_GRAPH_LIST_META_SEGMENTS, r), 0);
+        EXPECT_EQ(Send(r), 0);
         release = true;
         other.join();
     }
     EXPECT_EQ(table->GetNumEntries(), 0);
-    EXPECT_EQ(Send(UWM_GRAPH_LIST_META_SEGMENTS, r), 1);
+    EXPECT_EQ(Send(r), 1);
     ASSERT_EQ(table->GetNumEntries(), 1) << "one entry per name, also over two panes";
     std::wstring id;
     ASSERT_TRUE(table->GetText(0, 0, id));
@@ -419,46 +387,44 @@ TEST_F(GraphRequestsTest, MetaSegmentsByRequest)
     record.x0 = 10, record.x1 = 20, record.y0 = 80, record.y1 = 20;
     record.caption = L"first";
     record.paneMask = 0b11;
-    SGuiRequest set;
-    set.Arg(1).SetPointer(&record);
-    Send(UWM_GRAPH_SET_META_SEGMENT, set);
+    SGraphSetMetaSegment set { &record, 0 };
+    Send(set);
     EXPECT_NE(graph->GetPlotArea(0)->FindMetaSegment(L"m"), nullptr);
     EXPECT_NE(graph->GetPlotArea(1)->FindMetaSegment(L"m"), nullptr);
 
-    SGuiRequest get;
-    get.Arg(2).SetInt(-1);
-    EXPECT_EQ(Send(UWM_GRAPH_GET_META_SEGMENT, get), 1);
-    EXPECT_EQ(get.Arg(2).Int(), 1) << "a null record asks for the count";
+    SGraphGetMetaSegment get { nullptr, -1 };
+    EXPECT_EQ(Send(get), 1);
+    EXPECT_EQ(get.index, 1) << "a null record asks for the count";
     SMetaSegmentInfo found;
     found.id = L"m";
-    get.Arg(1).SetPointer(&found);
-    get.Arg(2).SetInt(-1);
-    EXPECT_EQ(Send(UWM_GRAPH_GET_META_SEGMENT, get), 1);
-    EXPECT_EQ(get.Arg(2).Int(), 0);
+    get.info = &found;
+    get.index = -1;
+    EXPECT_EQ(Send(get), 1);
+    EXPECT_EQ(get.index, 0);
     EXPECT_EQ(found.caption, L"first");
     EXPECT_EQ(found.paneMask, 0b11u);
-    get.Arg(2).SetInt(1);
-    EXPECT_EQ(Send(UWM_GRAPH_GET_META_SEGMENT, get), 0);
+    get.index = 1;
+    EXPECT_EQ(Send(get), 0);
     found.id = L"other";
-    get.Arg(2).SetInt(-1);
-    EXPECT_EQ(Send(UWM_GRAPH_GET_META_SEGMENT, get), 0);
+    get.index = -1;
+    EXPECT_EQ(Send(get), 0);
 
     // A smaller pane mask takes it out of the pane that left the mask.
     record.paneMask = 0b10;
-    Send(UWM_GRAPH_SET_META_SEGMENT, set);
+    Send(set);
     EXPECT_EQ(graph->GetPlotArea(0)->FindMetaSegment(L"m"), nullptr);
     EXPECT_NE(graph->GetPlotArea(1)->FindMetaSegment(L"m"), nullptr);
 
-    SendText(UWM_GRAPH_DELETE_META_SEGMENT, L"nothing");
+    Send(SGraphDeleteMetaSegment { L"nothing" });
     EXPECT_EQ(graph->GetMetaSegmentCount(), 1);
-    SendText(UWM_GRAPH_DELETE_META_SEGMENT, L"m");
+    Send(SGraphDeleteMetaSegment { L"m" });
     EXPECT_EQ(graph->GetMetaSegmentCount(), 0);
     EXPECT_EQ(graph->GetPlotArea(1)->FindMetaSegment(L"m"), nullptr);
-    get.Arg(2).SetInt(0);
-    EXPECT_EQ(Send(UWM_GRAPH_GET_META_SEGMENT, get), 0) << "index 0 of an empty list";
+    get.index = 0;
+    EXPECT_EQ(Send(get), 0) << "index 0 of an empty list";
 
-    Send(UWM_GRAPH_SET_META_SEGMENT, set);
-    Send(UWM_GRAPH_DELETE_META_SEGMENTS);
+    Send(set);
+    Send(SGraphDeleteMetaSegments {});
     EXPECT_EQ(graph->GetMetaSegmentCount(), 0);
     EXPECT_EQ(graph->GetPlotArea(1)->FindMetaSegment(L"m"), nullptr);
 }
@@ -467,16 +433,10 @@ TEST_F(GraphRequestsTest, PopupItemsAndTheirStatesByRequest)
 {
     MakeGraph();
     const std::vector<std::wstring> items { L"*", L">More", L"x", L"<", L"y" };
-    SGuiRequest set;
-    set.Arg(1).SetPointer(const_cast<std::vector<std::wstring>*>(&items));
-    Send(UWM_GRAPH_SET_POPUP_ITEMS, set);
+    Send(SGraphSetPopupItems { &items });
     ASSERT_EQ(graph->GetPopupItems().size(), 5u);
     const auto state = [&](int number, int enabled, int checked) {
-        SGuiRequest r;
-        r.Arg(1).SetInt(number);
-        r.Arg(2).SetInt(enabled);
-        r.Arg(3).SetInt(checked);
-        Send(UWM_GRAPH_SET_POPUP_ITEM_STATE, r);
+        Send(SGraphSetPopupItemState { number, enabled, checked });
     };
     state(1, -1, -1);
     state(7, 0, 1);
@@ -486,7 +446,7 @@ TEST_F(GraphRequestsTest, PopupItemsAndTheirStatesByRequest)
     EXPECT_EQ(graph->GetPopupItems()[4].enabled, 0) << "item 1 is y";
     EXPECT_EQ(graph->GetPopupItems()[4].checked, 1);
     EXPECT_EQ(graph->GetPopupItems()[2].enabled, 1);
-    Send(UWM_GRAPH_SET_POPUP_ITEMS);
+    Send(SGraphSetPopupItems {});
     EXPECT_TRUE(graph->GetPopupItems().empty());
 }
 
@@ -502,21 +462,17 @@ TEST_F(GraphRequestsTest, ACursorRequestOfNoChangeLeavesTheCursorOutputAlone)
     auto* pair = static_cast<test::TwoLinePair*>(graph->GetPlotArea(0)->GetCursorPair());
     ASSERT_NE(pair, nullptr);
     const std::vector<double> before = CursorOutput();
-    SGuiRequest r;
-    r.Arg(1).SetInt(1);
-    r.Arg(2).SetDouble(pair->first.x);
-    r.Arg(3).SetDouble(pair->first.y);
-    r.Arg(4).SetInt(0);
-    EXPECT_EQ(Send(UWM_GRAPH_SET_CURSOR_POSITION, r), 1);
+    SGraphSetCursorPosition r { 1, pair->first.x, pair->first.y, 0 };
+    EXPECT_EQ(Send(r), 1);
     EXPECT_EQ(CursorOutput(), before);
-    r.Arg(2).SetDouble(55);
-    Send(UWM_GRAPH_SET_CURSOR_POSITION, r);
+    r.x = 55;
+    Send(r);
     EXPECT_EQ(pair->first.x, 55);
     ASSERT_EQ(CursorOutput().size(), 20u);
     EXPECT_EQ(CursorOutput()[5], 55) << "cursor 1's x on the output";
     // Selecting it is a change even in place.
-    r.Arg(4).SetInt(1);
-    Send(UWM_GRAPH_SET_CURSOR_POSITION, r);
+    r.activation = 1;
+    Send(r);
     EXPECT_TRUE(pair->first.IsSelected());
     EXPECT_EQ(CursorOutput()[0], 1);
 }
@@ -524,13 +480,13 @@ TEST_F(GraphRequestsTest, ACursorRequestOfNoChangeLeavesTheCursorOutputAlone)
 TEST_F(GraphRequestsTest, TitleAndRedrawByRequest)
 {
     MakeGraph();
-    SendText(UWM_GRAPH_SET_TITLE, L"one\ntwo");
+    Send(SGraphSetTitle { L"one\ntwo" });
     EXPECT_EQ(graph->GetTitle().GetText(), L"one\ntwo");
     EXPECT_EQ(graph->GetTitle().GetLineCount(), 2);
-    Send(UWM_GRAPH_SUSPEND_REDRAW);
+    Send(SGraphSuspendRedraw {});
     EXPECT_FALSE(graph->IsRedrawEnabled());
     EXPECT_FALSE(graph->updatesEnabled());
-    Send(UWM_GRAPH_RESUME_REDRAW);
+    Send(SGraphResumeRedraw {});
     EXPECT_TRUE(graph->IsRedrawEnabled());
     EXPECT_TRUE(graph->updatesEnabled());
 }
@@ -540,10 +496,7 @@ TEST_F(GraphRequestsTest, AnImageIsSavedByRequest)
     MakeGraph();
     QTemporaryDir folder;
     const std::wstring file = QDir(folder.path()).filePath(QStringLiteral("graph.png")).toStdWString();
-    SGuiRequest r;
-    r.Arg(1).SetPointer(const_cast<std::wstring*>(&file));
-    r.Arg(3).SetInt(1);
-    EXPECT_EQ(Send(UWM_GRAPH_SAVE_IMAGE, r), 1);
+    EXPECT_EQ(Send(SGraphSaveImage { file, 0, 1 }), 1);
     const QImage image(QString::fromStdWString(file));
     EXPECT_EQ(image.size(), QSize(640, 480));
 }
@@ -583,9 +536,7 @@ TEST_F(GraphRequestsTest, PrintingToAPdfFileReportsStop)
     QTemporaryDir folder;
     const QString pdf = QDir(folder.path()).filePath(QStringLiteral("graph.pdf"));
     PrinterName name(pdf.toStdWString());
-    SGuiRequest r;
-    r.Arg(2).SetInt(1);
-    Send(UWM_GRAPH_PRINT, r);
+    Send(SGraphPrint { 1 });
     ASSERT_TRUE(PumpUntil([&] { return !display.events.empty(); }));
     EXPECT_EQ(display.events, (std::vector<SRecordedEvent> { { UWM_UNIT_STOP, 0, L"" } }));
     QFile file(pdf);
@@ -599,8 +550,7 @@ TEST_F(GraphRequestsTest, APrinterThatCannotBeOpenedIsToldAndReportsStopAfterThe
     HeadlessPrompt prompt;
     UserPrompt* previousPrompt = UserPrompt::Install(&prompt);
     PrinterName name(L"no printer of this name");
-    SGuiRequest r;
-    Send(UWM_GRAPH_PRINT, r);
+    Send(SGraphPrint {});
     EXPECT_TRUE(PumpUntil([&] { return !display.events.empty(); }));
     UserPrompt::Install(previousPrompt);
     EXPECT_EQ(prompt.AskedCount(), 1);
@@ -608,17 +558,40 @@ TEST_F(GraphRequestsTest, APrinterThatCannotBeOpenedIsToldAndReportsStopAfterThe
     EXPECT_EQ(display.events, (std::vector<SRecordedEvent> { { UWM_UNIT_STOP, 0, L"" } }));
 }
 
+// Whatever the result held before, the request is answered with its zero value: a count 0,
+// a pointer null.
 TEST_F(GraphRequestsTest, ARequestQueuedBehindADeletedGraphAnswers0)
 {
-    MakeGraph();
-    SGuiRequest r;
-    r.m_event.Reset();
-    r.m_nResult = -1;
-    ASSERT_TRUE(graph->PostRequest(UWM_GRAPH_GET_INPUT_COUNT, r));
-    graph.reset();
-    QCoreApplication::sendPostedEvents();
-    EXPECT_TRUE(r.m_event.Wait(0));
-    EXPECT_EQ(r.m_nResult, 0);
+    SSPGraphSettings stale(true);
+    SGraphGetInputCount count;
+    SGraphBeginSettings settings;
+    // Each carries its request and gives its number.
+    const std::function<unsigned(SGuiRequest&)> carries[] = {
+        [&](SGuiRequest& r) {
+            count.result = -1;
+            r.Carry(count);
+            return SGraphGetInputCount::kId;
+        },
+        [&](SGuiRequest& r) {
+            settings.result = &stale;
+            r.Carry(settings);
+            return SGraphBeginSettings::kId;
+        },
+    };
+    for (const auto& carry : carries) {
+        MakeGraph();
+        SGuiRequest r;
+        const unsigned message = carry(r);
+        r.m_event.Reset();
+        r.m_nResult = -1;
+        ASSERT_TRUE(graph->PostRequest(message, r));
+        graph.reset();
+        QCoreApplication::sendPostedEvents();
+        EXPECT_TRUE(r.m_event.Wait(0));
+        EXPECT_EQ(r.m_nResult, 0);
+    }
+    EXPECT_EQ(count.result, 0);
+    EXPECT_EQ(settings.result, nullptr);
 }
 
 // A number no row handles (a display's request, numbers beside the graph's own) is answered
@@ -644,8 +617,56 @@ TEST_F(GraphRequestsTest, ARequestWithoutAHandlerIsAnsweredNotSupported)
         EXPECT_EQ(log.find(line), log.rfind(line)) << log;
 #endif
     }
-    EXPECT_EQ(Send(UWM_GRAPH_GET_INPUT_COUNT), 0);
+    EXPECT_EQ(Send(SGraphGetInputCount {}), 0);
 }
+
+// A typed request whose number has no row: a whole-number result says "not supported", a
+// pointer result is null. A number the graph knows that comes without its struct (the sender
+// and the graph out of step) is not supported either.
+struct SNoSuchCount {
+    static constexpr unsigned kId = 0x2001;
+    int result = 0;
+};
+struct SNoSuchInput {
+    static constexpr unsigned kId = 0x2002;
+    CSPIn* result = nullptr;
+};
+
+TEST_F(GraphRequestsTest, ATypedRequestWithoutARowOrAStructIsAnsweredNotSupported)
+{
+    MakeGraph();
+    ASSERT_EQ(graph->AddInput(L"X"), 1);
+    EXPECT_EQ(Send(SNoSuchCount {}), kNotSupported);
+    CSPIn stale;
+    SNoSuchInput input { &stale };
+    SGuiRequest r;
+    r.Carry(input);
+    EXPECT_EQ(Send(SNoSuchInput::kId, r), kNotSupported);
+    EXPECT_EQ(input.result, nullptr);
+    r.Release();
+    EXPECT_EQ(Send(UWM_GRAPH_GET_INPUT_COUNT, r), kNotSupported);
+    // Carrying another request under that number is the same fault.
+    r.Carry(input);
+    EXPECT_EQ(Send(UWM_GRAPH_GET_INPUT_COUNT, r), kNotSupported);
+    EXPECT_EQ(Send(SGraphGetInputCount {}), 1);
+}
+
+// A row is made only from a handler of exactly its request type.
+void HandleGetInput(CSPGraph&, SGraphGetInput&, CRequestTicket&)
+{
+}
+void HandleSlots(CSPGraph&, SGuiRequest&, CRequestTicket&)
+{
+}
+template <class R, auto Handler>
+concept MakesGraphRow = requires
+{
+    RequestRow<CSPGraph, R, Handler>();
+};
+static_assert(MakesGraphRow<SGraphGetInput, &HandleGetInput>);
+static_assert(!MakesGraphRow<SGraphGetOutput, &HandleGetInput>);
+static_assert(!MakesGraphRow<SGraphGetInput, &HandleSlots>);
+static_assert(!MakesGraphRow<SGraphGetInputCount, &HandleGetInput>);
 
 // ---- the user ------------------------------------------------------------------------------------
 

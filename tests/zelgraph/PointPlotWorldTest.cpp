@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/display/GraphRequestTypes.h"
 #include "runtime/display/GuiRequest.h"
 #include "runtime/display/ShellGraph.h"
 #include "runtime/spu/AtomRegistry.h"
@@ -227,16 +228,13 @@ TEST_F(PointPlotWorldTest, AScatterFunctionOfTheRequestShowsEachCompleteCloud)
     ASSERT_NE(graph, nullptr);
     ASSERT_EQ(world.Run(L"NEW VALUE vx\nNEW VALUE vy\ng X vx\ng XScale 0 4 /A\ng YScale 0 10 /A"), L"0");
     const std::wstring name = L"Y0";
+    SGraphAddFunction add { name, kFunctionScatter, graph->FindInput(L"X"), graph->FindInput(L"Y0") };
     SGuiRequest r;
-    r.Arg(1).SetPointer(const_cast<std::wstring*>(&name));
-    r.Arg(2).SetInt(kFunctionScatter);
-    r.Arg(3).SetInt(graph->FindInput(L"X"));
-    r.Arg(4).SetInt(graph->FindInput(L"Y0"));
-    r.m_nResult = 0;
+    r.Carry(add);
     r.m_event.Reset();
     ASSERT_TRUE(graph->PostRequest(UWM_GRAPH_ADD_FUNCTION, r));
     ASSERT_TRUE(CDisplayWorld::PumpUntil([&] { return r.m_event.Wait(0); }));
-    ASSERT_EQ(r.m_nResult, 1);
+    ASSERT_EQ(add.result, 1);
     CSPOut* vy = nullptr;
     world.OnShell([&vy](CShell& shell) {
         bool synchronized = false;

@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/DisplaySettings.h"
+#include "runtime/display/GraphRequestTypes.h"
 #include "runtime/display/GraphWindow.h"
 #include "runtime/display/GuiRequest.h"
 #include "runtime/display/settings/GraphSettings.h"
@@ -104,11 +106,79 @@ inline SRequestRecord RecordRequest(unsigned message, const SGuiRequest& request
             r.text = *request.Arg(2).Pointer<const std::wstring>();
     } else if (message == UWM_DISPLAY_SET_DIALOG_FONT) {
         r.font = *request.Arg(2).Pointer<const LogFont>();
-    } else if (message == UWM_GRAPH_ADD_INPUTS) {
-        if (const auto* names = request.Arg(2).Pointer<const std::wstring>())
-            r.names.assign(names, names + request.Arg(1).Int());
     }
     return r;
+}
+
+// The typed graph requests, each handed to f when the block carries it; false for none.
+template <class... R> struct TRequestTypes {
+    template <class F> static bool Visit(const SGuiRequest& block, F&& f)
+    {
+        const auto one = [&]<class T>(T* request) {
+            if (request)
+                f(*request);
+            return request != nullptr;
+        };
+        return (one(block.Body<R>()) || ...);
+    }
+};
+using GraphRequestTypes = TRequestTypes<SGraphGetSelection, SGraphSetSelection, SGraphDeleteSelections,
+    SGraphActivateSelection, SGraphDeactivateSelection, SGraphListMetaSegments, SGraphAddInput,
+    SGraphAddInputs, SGraphRemoveInput, SGraphRemoveInputAt, SGraphRemoveAllInputs, SGraphGetInputCount,
+    SGraphFindInput, SGraphGetInput, SGraphAddOutput, SGraphRemoveOutput, SGraphRemoveOutputEntry,
+    SGraphGetOutputCount, SGraphFindOutput, SGraphGetOutput, SGraphSetCreateOption, SGraphAddFunction,
+    SGraphRemoveFunction, SGraphBeginSettings, SGraphEndSettings, SGraphSetPopupItems,
+    SGraphSetPopupItemState, SGraphAddSegment, SGraphDeleteSegments, SGraphAddMarker, SGraphDeleteMarkers,
+    SGraphSetMetaSegment, SGraphDeleteMetaSegment, SGraphDeleteMetaSegments, SGraphGetMetaSegment,
+    SGraphSetTitle, SGraphSetCursorPosition, SGraphSetPlayCursor, SGraphHidePlayCursor, SGraphCopy,
+    SGraphPrint, SGraphSaveImage, SGraphSuspendRedraw, SGraphResumeRedraw, SGraphSetNoCopyPrint>;
+
+// A graph request's members in the record, numbered in the order the request lists them
+// (texts and records: whether one was given, and its copy).
+inline void RecordGraphRequest(SRequestRecord& r, const auto& request)
+{
+    using R = std::remove_cvref_t<decltype(request)>;
+    auto& slots = r.slots;
+    if constexpr (std::is_same_v<R, SGraphAddInputs>) {
+        r.names.assign(request.names.begin(), request.names.end());
+        slots[0] = static_cast<std::int64_t>(request.names.size());
+    } else if constexpr (std::is_same_v<R, SGraphGetInput> || std::is_same_v<R, SGraphGetOutput>)
+        slots[0] = request.number;
+    else if constexpr (std::is_same_v<R, SGraphSetCreateOption>)
+        slots[0] = request.value;
+    else if constexpr (std::is_same_v<R, SGraphAddFunction>) {
+        r.text = request.name;
+        slots = { 1, request.type, request.firstInput, request.secondInput };
+    } else if constexpr (std::is_same_v<R, SGraphEndSettings>)
+        slots[0] = request.commit ? 1 : 0;
+    else if constexpr (std::is_same_v<R, SGraphSetNoCopyPrint>)
+        slots[0] = request.leaveOut ? 1 : 0;
+    else if constexpr (std::is_same_v<R, SGraphSetPopupItems>) {
+        if (request.items)
+            r.items = *request.items;
+        slots[0] = request.items ? 1 : 0;
+    } else if constexpr (std::is_same_v<R, SGraphSetPopupItemState>)
+        slots = { request.item, request.enable, request.check };
+    else if constexpr (std::is_same_v<R, SGraphAddSegment> || std::is_same_v<R, SGraphAddMarker>)
+        slots = { request.info ? 1 : 0, request.paneMask };
+    else if constexpr (std::is_same_v<R, SGraphSetMetaSegment>)
+        slots = { request.info ? 1 : 0, request.batch };
+    else if constexpr (std::is_same_v<R, SGraphGetMetaSegment>)
+        slots = { request.info ? 1 : 0, request.index };
+    else if constexpr (std::is_same_v<R, SGraphSetCursorPosition>) {
+        slots = { request.cursor, 0, 0, request.activation };
+        r.doubles = { 0, request.x, request.y };
+    } else if constexpr (std::is_same_v<R, SGraphSetPlayCursor>) {
+        slots = { 0, 0, request.paneMask };
+        r.doubles = { request.x, request.y };
+    } else if constexpr (std::is_same_v<R, SGraphCopy>)
+        slots[0] = request.colorMode;
+    else if constexpr (std::is_same_v<R, SGraphPrint>)
+        slots = { 0, request.colorMode };
+    else if constexpr (std::is_same_v<R, SGraphSaveImage>) {
+        r.text = request.fileName;
+        slots = { 1, request.colorMode, request.imageOption };
+    }
 }
 
 // A graph that records its requests and answers them at once: the settings edit with its one
@@ -118,16 +188,23 @@ public:
     CGraphDouble() { settings.SetDefaults(); }
     bool PostRequest(unsigned message, SGuiRequest& request) override
     {
+        SRequestRecord record;
+        record.message = message;
+        record.thread = std::this_thread::get_id();
+        GraphRequestTypes::Visit(request, [&](auto& typed) {
+            RecordGraphRequest(record, typed);
+            using Result = decltype(typed.result);
+            if constexpr (std::is_same_v<Result, SSPGraphSettings*>)
+                typed.result = &settings;
+            else if constexpr (std::is_pointer_v<Result>)
+                typed.result = nullptr;
+            else
+                typed.result = 1;
+        });
         {
             std::lock_guard lock(m_lock);
-            m_records.push_back(RecordRequest(message, request));
+            m_records.push_back(std::move(record));
         }
-        if (message == UWM_GRAPH_BEGIN_SETTINGS)
-            request.m_nResult = reinterpret_cast<std::intptr_t>(&settings);
-        else if (message == UWM_GRAPH_GET_INPUT || message == UWM_GRAPH_GET_OUTPUT)
-            request.m_nResult = 0;
-        else
-            request.m_nResult = 1;
         request.m_event.Set();
         return true;
     }

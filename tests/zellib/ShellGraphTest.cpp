@@ -157,9 +157,9 @@ TEST(ShellGraphTest, SegmentsMarkersAndCursorsTravelInTheirSlots)
     EXPECT_EQ(r[1].Arg(3), -1);
     // The end of a batch: no record and the batch flag 1.
     EXPECT_EQ(r[2].message, UWM_GRAPH_SET_META_SEGMENT);
-    EXPECT_EQ(r[2].Pointer(1), nullptr);
+    EXPECT_EQ(r[2].Arg(1), 0); // no record
     EXPECT_EQ(r[2].Arg(2), 1);
-    EXPECT_EQ(r[3].Pointer(1), nullptr);
+    EXPECT_EQ(r[3].Arg(1), 0); // no record: the count is asked for
 }
 
 // A print dialog that answers as told, with a colour mode of its own.

@@ -1,17 +1,15 @@
-// The requests of a graph window: one row per request number (ShellGraph.h says what each
-// reads and answers), each handler working through the graph's own operations. The graph
+// The requests of a graph window: one row per request type (GraphRequestTypes.h says what each
+// carries and answers), each handler working through the graph's own operations. The graph
 // signals after the handler; PRINT signals before it prints. A request without a row is
 // answered "not supported".
 #include <QPrinter>
 
-#include <algorithm>
-#include <iterator>
 #include <memory>
 #include <vector>
 
 #include "base/ShellMessages.h"
 #include "runtime/display/DisplayServices.h"
-#include "runtime/display/GuiRequest.h"
+#include "runtime/display/GraphRequestTypes.h"
 #include "runtime/display/settings/SegmentInfo.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPIn.h"
@@ -28,13 +26,6 @@ namespace qor {
 
 namespace {
 
-const std::wstring& TextArg(const SGuiRequest& r, int n)
-{
-    static const std::wstring none;
-    const auto* text = r.Arg(n).Pointer<const std::wstring>();
-    return text ? *text : none;
-}
-
 bool InMask(int mask, int pane)
 {
     return (static_cast<unsigned>(mask) >> pane) & 1u;
@@ -44,12 +35,7 @@ bool InMask(int mask, int pane)
 
 // The handlers; a friend of the graph.
 struct SGraphRequests {
-    using Handler = void (*)(CSPGraph& g, CRequestTicket& ticket);
-    struct Row {
-        unsigned message;
-        Handler handler;
-    };
-    static const Row kRows[];
+    static const SRequestRow<CSPGraph> kRows[];
 
     // The plot areas that have a window, in pane order.
     template <class F> static void ForEachPane(CSPGraph& g, F&& f)
@@ -62,9 +48,9 @@ struct SGraphRequests {
 
     // ---- selections ---------------------------------------------------------------------
 
-    static void GetSelection(CSPGraph& g, CRequestTicket& t)
+    static void GetSelection(CSPGraph& g, SGraphGetSelection& r, CRequestTicket&)
     {
-        auto* settings = t.Request().Arg(1).Pointer<SSPSelectionSettings>();
+        SSPSelectionSettings* settings = r.settings;
         if (!settings)
             return;
         bool found = false;
@@ -74,34 +60,32 @@ struct SGraphRequests {
             settings->name.clear();
     }
 
-    static void SetSelection(CSPGraph& g, CRequestTicket& t)
+    static void SetSelection(CSPGraph& g, SGraphSetSelection& r, CRequestTicket&)
     {
-        if (const auto* settings = t.Request().Arg(1).Pointer<const SSPSelectionSettings>())
-            g.SetSelectionInPanes(*settings);
+        if (r.settings)
+            g.SetSelectionInPanes(*r.settings);
     }
 
-    static void DeleteSelections(CSPGraph& g, CRequestTicket& t)
+    static void DeleteSelections(CSPGraph& g, SGraphDeleteSelections& r, CRequestTicket&)
     {
-        const std::wstring& selector = TextArg(t.Request(), 1);
-        const std::wstring& name = TextArg(t.Request(), 2);
         ForEachPane(g, [&](int, CGOCursorWnd& area) {
-            area.DeleteSelections(selector, name);
+            area.DeleteSelections(r.selector, r.name);
             return true;
         });
     }
 
-    static void ActivateSelection(CSPGraph& g, CRequestTicket& t)
+    static void ActivateSelection(CSPGraph& g, SGraphActivateSelection& r, CRequestTicket&)
     {
-        const std::wstring& name = TextArg(t.Request(), 1);
+        const std::wstring& name = r.name;
         bool done = false;
         ForEachPane(g, [&](int, CGOCursorWnd& area) { return !(done = area.ActivateSelection(name)); });
         if (done)
             g.NotifyShell(UWM_SHELL_SELECTIONACTIVATED, 0, std::make_unique<std::wstring>(name));
     }
 
-    static void DeactivateSelection(CSPGraph& g, CRequestTicket& t)
+    static void DeactivateSelection(CSPGraph& g, SGraphDeactivateSelection& r, CRequestTicket&)
     {
-        const std::wstring& name = TextArg(t.Request(), 1);
+        const std::wstring& name = r.name;
         CGOCursorWnd* first = nullptr;
         bool done = false;
         ForEachPane(g, [&](int, CGOCursorWnd& area) {
@@ -118,91 +102,86 @@ struct SGraphRequests {
             std::make_unique<std::wstring>(name + (settings.originPane > 0 ? L" 1" : L" 0")));
     }
 
-    static void ListMetaSegments(CSPGraph& g, CRequestTicket& t)
+    static void ListMetaSegments(CSPGraph& g, SGraphListMetaSegments& r, CRequestTicket&)
     {
-        auto* table = t.Request().Arg(1).Pointer<CShellTable>();
-        if (!table)
+        if (!r.table)
             return;
         // A table another shell holds gets nothing written; the GUI thread never waits for it.
-        const CGuiItemLock lock(table);
+        const CGuiItemLock lock(r.table);
         if (!lock)
             return;
-        g.ListSelections(table);
-        t.Result() = 1;
+        g.ListSelections(r.table);
+        r.result = 1;
     }
 
     // ---- inputs and outputs -------------------------------------------------------------
 
-    static void AddInput(CSPGraph& g, CRequestTicket& t) { t.Result() = g.AddInput(TextArg(t.Request(), 1)); }
+    static void AddInput(CSPGraph& g, SGraphAddInput& r, CRequestTicket&) { r.result = g.AddInput(r.name); }
 
-    static void AddInputs(CSPGraph& g, CRequestTicket& t)
+    static void AddInputs(CSPGraph& g, SGraphAddInputs& r, CRequestTicket&)
     {
-        const auto* names = t.Request().Arg(2).Pointer<const std::wstring>();
-        const int count = t.Request().Arg(1).Int();
-        t.Result() = names && count > 0 ? g.AddInputs(count, names) : 0;
+        r.result = r.names.empty() ? 0 : g.AddInputs(static_cast<int>(r.names.size()), r.names.data());
     }
 
-    static void RemoveInput(CSPGraph& g, CRequestTicket& t)
+    static void RemoveInput(CSPGraph& g, SGraphRemoveInput& r, CRequestTicket&)
     {
-        t.Result() = g.RemoveInput(TextArg(t.Request(), 1));
+        r.result = g.RemoveInput(r.name);
     }
-    static void RemoveInputAt(CSPGraph& g, CRequestTicket& t)
+    static void RemoveInputAt(CSPGraph& g, SGraphRemoveInputAt& r, CRequestTicket&)
     {
-        t.Result() = g.RemoveInputAt(t.Request().Arg(1).Int());
+        r.result = g.RemoveInputAt(r.number);
     }
-    static void RemoveAllInputs(CSPGraph& g, CRequestTicket& t) { t.Result() = g.RemoveAllInputs(); }
-    static void GetInputCount(CSPGraph& g, CRequestTicket& t) { t.Result() = g.GetInputCount(); }
-    static void FindInput(CSPGraph& g, CRequestTicket& t)
+    static void RemoveAllInputs(CSPGraph& g, SGraphRemoveAllInputs& r, CRequestTicket&)
     {
-        t.Result() = g.FindInput(TextArg(t.Request(), 1));
+        r.result = g.RemoveAllInputs();
+    }
+    static void GetInputCount(CSPGraph& g, SGraphGetInputCount& r, CRequestTicket&)
+    {
+        r.result = g.GetInputCount();
+    }
+    static void FindInput(CSPGraph& g, SGraphFindInput& r, CRequestTicket&)
+    {
+        r.result = g.FindInput(r.name);
+    }
+    static void GetInput(CSPGraph& g, SGraphGetInput& r, CRequestTicket&) { r.result = g.GetInput(r.number); }
+    static void AddOutput(CSPGraph& g, SGraphAddOutput& r, CRequestTicket&)
+    {
+        r.result = g.AddOutput(r.name);
+    }
+    static void RemoveOutput(CSPGraph& g, SGraphRemoveOutput& r, CRequestTicket&)
+    {
+        r.result = g.RemoveOutput(r.name);
+    }
+    static void RemoveOutputEntry(CSPGraph& g, SGraphRemoveOutputEntry& r, CRequestTicket&)
+    {
+        r.result = g.RemoveOutputEntry(r.output);
+    }
+    static void GetOutputCount(CSPGraph& g, SGraphGetOutputCount& r, CRequestTicket&)
+    {
+        r.result = g.GetOutputCount();
+    }
+    static void FindOutput(CSPGraph& g, SGraphFindOutput& r, CRequestTicket&)
+    {
+        r.result = g.FindOutput(r.name);
+    }
+    static void GetOutput(CSPGraph& g, SGraphGetOutput& r, CRequestTicket&)
+    {
+        r.result = g.GetOutput(r.number);
     }
 
-    static void GetInput(CSPGraph& g, CRequestTicket& t)
+    static void SetCreateOption(CSPGraph& g, SGraphSetCreateOption& r, CRequestTicket&)
     {
-        t.Result() = reinterpret_cast<std::intptr_t>(g.GetInput(t.Request().Arg(1).Int()));
-    }
-
-    static void AddOutput(CSPGraph& g, CRequestTicket& t)
-    {
-        t.Result() = g.AddOutput(TextArg(t.Request(), 1));
-    }
-    static void RemoveOutput(CSPGraph& g, CRequestTicket& t)
-    {
-        t.Result() = g.RemoveOutput(TextArg(t.Request(), 1));
-    }
-
-    static void RemoveOutputEntry(CSPGraph& g, CRequestTicket& t)
-    {
-        t.Result() = g.RemoveOutputEntry(t.Request().Arg(1).Pointer<const CSPOut>());
-    }
-
-    static void GetOutputCount(CSPGraph& g, CRequestTicket& t) { t.Result() = g.GetOutputCount(); }
-    static void FindOutput(CSPGraph& g, CRequestTicket& t)
-    {
-        t.Result() = g.FindOutput(TextArg(t.Request(), 1));
-    }
-
-    static void GetOutput(CSPGraph& g, CRequestTicket& t)
-    {
-        t.Result() = reinterpret_cast<std::intptr_t>(g.GetOutput(t.Request().Arg(1).Int()));
-    }
-
-    static void SetCreateOption(CSPGraph& g, CRequestTicket& t)
-    {
-        g.m_createOption = t.Request().Arg(1).Int();
-        t.Result() = 1;
+        g.m_createOption = r.value;
+        r.result = 1;
     }
 
     // ---- functions and settings -----------------------------------------------------------
 
-    static void AddFunction(CSPGraph& g, CRequestTicket& t)
+    static void AddFunction(CSPGraph& g, SGraphAddFunction& r, CRequestTicket&)
     {
-        const SGuiRequest& r = t.Request();
-        const std::wstring& name = TextArg(r, 1);
-        const int first = r.Arg(3).Int();
-        const int second = r.Arg(4).Int();
-        g.CreateFunctionOfType(r.Arg(2).Int(), name, first >= 1 ? g.GetInput(first) : nullptr,
-            second >= 1 ? g.GetInput(second) : nullptr);
+        const std::wstring& name = r.name;
+        g.CreateFunctionOfType(r.type, name, r.firstInput >= 1 ? g.GetInput(r.firstInput) : nullptr,
+            r.secondInput >= 1 ? g.GetInput(r.secondInput) : nullptr);
         CFunction* function = g.FindFunction(name);
         if (!function || !g.m_settings)
             return;
@@ -216,79 +195,72 @@ struct SGraphRequests {
             g.SetObjectView(*dataSet, kAllAxes);
             dataSet->SetMode(mode);
         }
-        t.Result() = 1;
+        r.result = 1;
     }
 
-    static void RemoveFunction(CSPGraph& g, CRequestTicket& t)
+    static void RemoveFunction(CSPGraph& g, SGraphRemoveFunction& r, CRequestTicket&)
     {
-        g.RemoveFunction(TextArg(t.Request(), 1));
-        t.Result() = 1;
+        g.RemoveFunction(r.name);
+        r.result = 1;
     }
 
-    static void BeginSettings(CSPGraph& g, CRequestTicket& t)
+    static void BeginSettings(CSPGraph& g, SGraphBeginSettings& r, CRequestTicket&)
     {
-        t.Result() = reinterpret_cast<std::intptr_t>(g.GetEditableSettings());
+        r.result = g.GetEditableSettings();
     }
 
-    static void EndSettings(CSPGraph& g, CRequestTicket& t) { g.EndSettings(t.Request().Arg(1).Int() != 0); }
+    static void EndSettings(CSPGraph& g, SGraphEndSettings& r, CRequestTicket&) { g.EndSettings(r.commit); }
 
     // ---- context menu -------------------------------------------------------------------
 
-    static void SetPopupItems(CSPGraph& g, CRequestTicket& t)
+    static void SetPopupItems(CSPGraph& g, SGraphSetPopupItems& r, CRequestTicket&)
     {
-        g.SetPopupItems(t.Request().Arg(1).Pointer<const std::vector<std::wstring>>());
+        g.SetPopupItems(r.items);
     }
 
-    static void SetPopupItemState(CSPGraph& g, CRequestTicket& t)
+    static void SetPopupItemState(CSPGraph& g, SGraphSetPopupItemState& r, CRequestTicket&)
     {
-        const SGuiRequest& r = t.Request();
-        g.SetPopupItemState(r.Arg(1).Int(), r.Arg(2).Int(), r.Arg(3).Int());
+        g.SetPopupItemState(r.item, r.enable, r.check);
     }
 
     // ---- segments, markers, meta segments -------------------------------------------------
 
-    static void AddSegment(CSPGraph& g, CRequestTicket& t)
+    static void AddSegment(CSPGraph& g, SGraphAddSegment& r, CRequestTicket&)
     {
-        const auto* info = t.Request().Arg(1).Pointer<const SSegmentInfo>();
-        const int mask = t.Request().Arg(2).Int();
-        for (int i = 0; info && i < kMaxPanes; ++i)
-            if (InMask(mask, i))
+        for (int i = 0; r.info && i < kMaxPanes; ++i)
+            if (InMask(r.paneMask, i))
                 g.m_segments[static_cast<std::size_t>(i)]->GetSegments().push_back(
-                    std::make_unique<SSegmentInfo>(*info));
-        t.Result() = 1;
+                    std::make_unique<SSegmentInfo>(*r.info));
+        r.result = 1;
     }
 
-    static void DeleteSegments(CSPGraph& g, CRequestTicket& t)
+    static void DeleteSegments(CSPGraph& g, SGraphDeleteSegments& r, CRequestTicket&)
     {
         for (auto& segments : g.m_segments)
             segments->GetSegments().clear();
         g.Redraw(true);
-        t.Result() = 1;
+        r.result = 1;
     }
 
-    static void AddMarker(CSPGraph& g, CRequestTicket& t)
+    static void AddMarker(CSPGraph& g, SGraphAddMarker& r, CRequestTicket&)
     {
-        const auto* info = t.Request().Arg(1).Pointer<const SMarkerInfo>();
-        const int mask = t.Request().Arg(2).Int();
-        for (int i = 0; info && i < kMaxPanes; ++i)
-            if (InMask(mask, i))
+        for (int i = 0; r.info && i < kMaxPanes; ++i)
+            if (InMask(r.paneMask, i))
                 g.m_markers[static_cast<std::size_t>(i)]->GetMarkers().push_back(
-                    std::make_unique<SMarkerInfo>(*info));
-        t.Result() = 1;
+                    std::make_unique<SMarkerInfo>(*r.info));
+        r.result = 1;
     }
 
-    static void DeleteMarkers(CSPGraph& g, CRequestTicket&)
+    static void DeleteMarkers(CSPGraph& g, SGraphDeleteMarkers&, CRequestTicket&)
     {
         for (auto& markers : g.m_markers)
             markers->GetMarkers().clear();
     }
 
-    static void SetMetaSegment(CSPGraph& g, CRequestTicket& t)
+    static void SetMetaSegment(CSPGraph& g, SGraphSetMetaSegment& r, CRequestTicket&)
     {
-        const auto* record = t.Request().Arg(1).Pointer<const SMetaSegmentInfo>();
-        const bool batch = t.Request().Arg(2).Int() != 0;
-        t.Result() = 1;
-        if (!record) {
+        r.result = 1;
+        if (!r.info) {
             // The end of a batch: every pane shows what it holds now.
             ForEachPane(g, [](int, CGOCursorWnd& area) {
                 area.repaint();
@@ -296,17 +268,17 @@ struct SGraphRequests {
             });
             return;
         }
-        const bool bracket = g.m_redrawEnabled && !batch;
+        const bool bracket = g.m_redrawEnabled && r.batch == 0;
         if (bracket)
             g.setUpdatesEnabled(false);
-        g.SetMetaSegment(*record);
+        g.SetMetaSegment(*r.info);
         if (bracket)
             g.setUpdatesEnabled(true);
     }
 
-    static void DeleteMetaSegment(CSPGraph& g, CRequestTicket& t)
+    static void DeleteMetaSegment(CSPGraph& g, SGraphDeleteMetaSegment& r, CRequestTicket&)
     {
-        const std::wstring& name = TextArg(t.Request(), 1);
+        const std::wstring& name = r.name;
         auto& list = g.m_metaSegments;
         for (std::size_t k = list.size(); k-- > 0;) {
             if (list[k]->id != name)
@@ -319,51 +291,48 @@ struct SGraphRequests {
         }
     }
 
-    static void DeleteMetaSegments(CSPGraph& g, CRequestTicket&)
+    static void DeleteMetaSegments(CSPGraph& g, SGraphDeleteMetaSegments&, CRequestTicket&)
     {
         for (int i = 0; i < kMaxPanes; ++i)
             g.GetPlotArea(i)->DeleteAllMetaSegments();
         g.m_metaSegments.clear();
     }
 
-    static void GetMetaSegment(CSPGraph& g, CRequestTicket& t)
+    static void GetMetaSegment(CSPGraph& g, SGraphGetMetaSegment& r, CRequestTicket&)
     {
-        SGuiRequest& r = t.Request();
-        auto* info = r.Arg(1).Pointer<SMetaSegmentInfo>();
-        if (!info) {
-            r.Arg(2).SetInt(g.GetMetaSegmentCount());
-            t.Result() = 1;
+        if (!r.info) {
+            r.index = g.GetMetaSegmentCount();
+            r.result = 1;
             return;
         }
-        int index = r.Arg(2).Int();
+        int index = r.index;
         if (index < 0) {
-            index = g.FindMetaSegmentIndex(info->id);
+            index = g.FindMetaSegmentIndex(r.info->id);
             if (index < 0)
                 return;
-            r.Arg(2).SetInt(index);
+            r.index = index;
         }
         if (const SMetaSegmentInfo* stored = g.GetMetaSegmentRecord(index)) {
-            *info = *stored;
-            t.Result() = 1;
+            *r.info = *stored;
+            r.result = 1;
         }
     }
 
     // ---- title, cursors, output, redraw -----------------------------------------------------
 
-    static void SetTitle(CSPGraph& g, CRequestTicket& t)
+    static void SetTitle(CSPGraph& g, SGraphSetTitle& r, CRequestTicket&)
     {
-        if (g.m_title->SetText(TextArg(t.Request(), 1)))
+        if (g.m_title->SetText(r.title))
             g.Layout(0);
     }
 
-    static void SetCursorPosition(CSPGraph& g, CRequestTicket& t)
+    static void SetCursorPosition(CSPGraph& g, SGraphSetCursorPosition& r, CRequestTicket& t)
     {
-        const SGuiRequest& r = t.Request();
-        const int n = r.Arg(1).Int();
-        const double x = r.Arg(2).d;
-        const double y = r.Arg(3).d;
-        const int request = r.Arg(4).Int();
-        t.Result() = 1;
+        const int n = r.cursor;
+        const double x = r.x;
+        const double y = r.y;
+        const int request = r.activation;
+        r.result = 1;
         CGOCursorWnd* first = g.GetPlotArea(0);
         CCursorPair* pair = first->GetCursorPair();
         const CCursor* cursor = pair ? pair->GetCursor(n) : nullptr;
@@ -383,27 +352,26 @@ struct SGraphRequests {
             g.UpdateCursorOutput(*pair);
     }
 
-    static void SetPlayCursor(CSPGraph& g, CRequestTicket& t)
+    static void SetPlayCursor(CSPGraph& g, SGraphSetPlayCursor& r, CRequestTicket&)
     {
-        const SGuiRequest& r = t.Request();
-        g.SetPlayCursor(r.Arg(1).d, r.Arg(2).d, r.Arg(3).Int());
-        t.Result() = 1;
+        g.SetPlayCursor(r.x, r.y, r.paneMask);
+        r.result = 1;
     }
 
-    static void HidePlayCursor(CSPGraph& g, CRequestTicket& t)
+    static void HidePlayCursor(CSPGraph& g, SGraphHidePlayCursor& r, CRequestTicket&)
     {
         g.HidePlayCursor();
-        t.Result() = 1;
+        r.result = 1;
     }
 
-    static void Copy(CSPGraph& g, CRequestTicket& t)
+    static void Copy(CSPGraph& g, SGraphCopy& r, CRequestTicket&)
     {
-        t.Result() = g.CopyToClipboard(t.Request().Arg(1).Int()) ? 1 : 0;
+        r.result = g.CopyToClipboard(r.colorMode) ? 1 : 0;
     }
 
-    static void Print(CSPGraph& g, CRequestTicket& t)
+    static void Print(CSPGraph& g, SGraphPrint& r, CRequestTicket& t)
     {
-        const int colorMode = t.Request().Arg(2).Int();
+        const int colorMode = r.colorMode;
         // The shell goes on while the printer works.
         t.Signal();
         std::unique_ptr<QPrinter> printer = CreatePrinterDC(CopyPrintSetup());
@@ -424,28 +392,26 @@ struct SGraphRequests {
         stopped();
     }
 
-    static void SaveImage(CSPGraph& g, CRequestTicket& t)
+    static void SaveImage(CSPGraph& g, SGraphSaveImage& r, CRequestTicket&)
     {
-        const SGuiRequest& r = t.Request();
-        const std::wstring& name = TextArg(r, 1);
         std::wstring reason;
-        t.Result() = g.SaveImage(name, r.Arg(2).Int(), r.Arg(3).Int(), 0, 0, g.width(), g.height(), &reason);
-        if (!t.Result())
-            ReportSaveFailure(&g, name, reason);
+        r.result = g.SaveImage(r.fileName, r.colorMode, r.imageOption, 0, 0, g.width(), g.height(), &reason);
+        if (!r.result)
+            ReportSaveFailure(&g, r.fileName, reason);
     }
 
-    static void SetNoCopyPrint(CSPGraph& g, CRequestTicket& t)
+    static void SetNoCopyPrint(CSPGraph& g, SGraphSetNoCopyPrint& r, CRequestTicket&)
     {
-        t.Result() = g.SetNoCopyPrintItem(t.Request().Arg(1).Int() != 0) ? 2 : 1;
+        r.result = g.SetNoCopyPrintItem(r.leaveOut) ? 2 : 1;
     }
 
-    static void SuspendRedraw(CSPGraph& g, CRequestTicket&)
+    static void SuspendRedraw(CSPGraph& g, SGraphSuspendRedraw&, CRequestTicket&)
     {
         g.setUpdatesEnabled(false);
         g.m_redrawEnabled = false;
     }
 
-    static void ResumeRedraw(CSPGraph& g, CRequestTicket&)
+    static void ResumeRedraw(CSPGraph& g, SGraphResumeRedraw&, CRequestTicket&)
     {
         g.m_redrawEnabled = true;
         g.setUpdatesEnabled(true);
@@ -453,63 +419,57 @@ struct SGraphRequests {
     }
 };
 
-const SGraphRequests::Row SGraphRequests::kRows[] = {
-    { UWM_GRAPH_GET_SELECTION, &GetSelection },
-    { UWM_GRAPH_SET_SELECTION, &SetSelection },
-    { UWM_GRAPH_DELETE_SELECTIONS, &DeleteSelections },
-    { UWM_GRAPH_ACTIVATE_SELECTION, &ActivateSelection },
-    { UWM_GRAPH_DEACTIVATE_SELECTION, &DeactivateSelection },
-    { UWM_GRAPH_LIST_META_SEGMENTS, &ListMetaSegments },
-    { UWM_GRAPH_ADD_INPUT, &AddInput },
-    { UWM_GRAPH_ADD_INPUTS, &AddInputs },
-    { UWM_GRAPH_REMOVE_INPUT, &RemoveInput },
-    { UWM_GRAPH_REMOVE_INPUT_AT, &RemoveInputAt },
-    { UWM_GRAPH_REMOVE_ALL_INPUTS, &RemoveAllInputs },
-    { UWM_GRAPH_GET_INPUT_COUNT, &GetInputCount },
-    { UWM_GRAPH_FIND_INPUT, &FindInput },
-    { UWM_GRAPH_GET_INPUT, &GetInput },
-    { UWM_GRAPH_ADD_OUTPUT, &AddOutput },
-    { UWM_GRAPH_REMOVE_OUTPUT, &RemoveOutput },
-    { UWM_GRAPH_REMOVE_OUTPUT_ENTRY, &RemoveOutputEntry },
-    { UWM_GRAPH_GET_OUTPUT_COUNT, &GetOutputCount },
-    { UWM_GRAPH_FIND_OUTPUT, &FindOutput },
-    { UWM_GRAPH_GET_OUTPUT, &GetOutput },
-    { UWM_GRAPH_SET_CREATE_OPTION, &SetCreateOption },
-    { UWM_GRAPH_ADD_FUNCTION, &AddFunction },
-    { UWM_GRAPH_REMOVE_FUNCTION, &RemoveFunction },
-    { UWM_GRAPH_BEGIN_SETTINGS, &BeginSettings },
-    { UWM_GRAPH_END_SETTINGS, &EndSettings },
-    { UWM_GRAPH_SET_POPUP_ITEMS, &SetPopupItems },
-    { UWM_GRAPH_SET_POPUP_ITEM_STATE, &SetPopupItemState },
-    { UWM_GRAPH_ADD_SEGMENT, &AddSegment },
-    { UWM_GRAPH_DELETE_SEGMENTS, &DeleteSegments },
-    { UWM_GRAPH_ADD_MARKER, &AddMarker },
-    { UWM_GRAPH_DELETE_MARKERS, &DeleteMarkers },
-    { UWM_GRAPH_SET_META_SEGMENT, &SetMetaSegment },
-    { UWM_GRAPH_DELETE_META_SEGMENT, &DeleteMetaSegment },
-    { UWM_GRAPH_DELETE_META_SEGMENTS, &DeleteMetaSegments },
-    { UWM_GRAPH_GET_META_SEGMENT, &GetMetaSegment },
-    { UWM_GRAPH_SET_TITLE, &SetTitle },
-    { UWM_GRAPH_SET_CURSOR_POSITION, &SetCursorPosition },
-    { UWM_GRAPH_SET_PLAY_CURSOR, &SetPlayCursor },
-    { UWM_GRAPH_HIDE_PLAY_CURSOR, &HidePlayCursor },
-    { UWM_GRAPH_COPY, &Copy },
-    { UWM_GRAPH_PRINT, &Print },
-    { UWM_GRAPH_SAVE_IMAGE, &SaveImage },
-    { UWM_GRAPH_SUSPEND_REDRAW, &SuspendRedraw },
-    { UWM_GRAPH_RESUME_REDRAW, &ResumeRedraw },
-    { UWM_GRAPH_SET_NO_COPY_PRINT, &SetNoCopyPrint },
+const SRequestRow<CSPGraph> SGraphRequests::kRows[] = {
+    RequestRow<CSPGraph, SGraphGetSelection, &SGraphRequests::GetSelection>(),
+    RequestRow<CSPGraph, SGraphSetSelection, &SGraphRequests::SetSelection>(),
+    RequestRow<CSPGraph, SGraphDeleteSelections, &SGraphRequests::DeleteSelections>(),
+    RequestRow<CSPGraph, SGraphActivateSelection, &SGraphRequests::ActivateSelection>(),
+    RequestRow<CSPGraph, SGraphDeactivateSelection, &SGraphRequests::DeactivateSelection>(),
+    RequestRow<CSPGraph, SGraphListMetaSegments, &SGraphRequests::ListMetaSegments>(),
+    RequestRow<CSPGraph, SGraphAddInput, &SGraphRequests::AddInput>(),
+    RequestRow<CSPGraph, SGraphAddInputs, &SGraphRequests::AddInputs>(),
+    RequestRow<CSPGraph, SGraphRemoveInput, &SGraphRequests::RemoveInput>(),
+    RequestRow<CSPGraph, SGraphRemoveInputAt, &SGraphRequests::RemoveInputAt>(),
+    RequestRow<CSPGraph, SGraphRemoveAllInputs, &SGraphRequests::RemoveAllInputs>(),
+    RequestRow<CSPGraph, SGraphGetInputCount, &SGraphRequests::GetInputCount>(),
+    RequestRow<CSPGraph, SGraphFindInput, &SGraphRequests::FindInput>(),
+    RequestRow<CSPGraph, SGraphGetInput, &SGraphRequests::GetInput>(),
+    RequestRow<CSPGraph, SGraphAddOutput, &SGraphRequests::AddOutput>(),
+    RequestRow<CSPGraph, SGraphRemoveOutput, &SGraphRequests::RemoveOutput>(),
+    RequestRow<CSPGraph, SGraphRemoveOutputEntry, &SGraphRequests::RemoveOutputEntry>(),
+    RequestRow<CSPGraph, SGraphGetOutputCount, &SGraphRequests::GetOutputCount>(),
+    RequestRow<CSPGraph, SGraphFindOutput, &SGraphRequests::FindOutput>(),
+    RequestRow<CSPGraph, SGraphGetOutput, &SGraphRequests::GetOutput>(),
+    RequestRow<CSPGraph, SGraphSetCreateOption, &SGraphRequests::SetCreateOption>(),
+    RequestRow<CSPGraph, SGraphAddFunction, &SGraphRequests::AddFunction>(),
+    RequestRow<CSPGraph, SGraphRemoveFunction, &SGraphRequests::RemoveFunction>(),
+    RequestRow<CSPGraph, SGraphBeginSettings, &SGraphRequests::BeginSettings>(),
+    RequestRow<CSPGraph, SGraphEndSettings, &SGraphRequests::EndSettings>(),
+    RequestRow<CSPGraph, SGraphSetPopupItems, &SGraphRequests::SetPopupItems>(),
+    RequestRow<CSPGraph, SGraphSetPopupItemState, &SGraphRequests::SetPopupItemState>(),
+    RequestRow<CSPGraph, SGraphAddSegment, &SGraphRequests::AddSegment>(),
+    RequestRow<CSPGraph, SGraphDeleteSegments, &SGraphRequests::DeleteSegments>(),
+    RequestRow<CSPGraph, SGraphAddMarker, &SGraphRequests::AddMarker>(),
+    RequestRow<CSPGraph, SGraphDeleteMarkers, &SGraphRequests::DeleteMarkers>(),
+    RequestRow<CSPGraph, SGraphSetMetaSegment, &SGraphRequests::SetMetaSegment>(),
+    RequestRow<CSPGraph, SGraphDeleteMetaSegment, &SGraphRequests::DeleteMetaSegment>(),
+    RequestRow<CSPGraph, SGraphDeleteMetaSegments, &SGraphRequests::DeleteMetaSegments>(),
+    RequestRow<CSPGraph, SGraphGetMetaSegment, &SGraphRequests::GetMetaSegment>(),
+    RequestRow<CSPGraph, SGraphSetTitle, &SGraphRequests::SetTitle>(),
+    RequestRow<CSPGraph, SGraphSetCursorPosition, &SGraphRequests::SetCursorPosition>(),
+    RequestRow<CSPGraph, SGraphSetPlayCursor, &SGraphRequests::SetPlayCursor>(),
+    RequestRow<CSPGraph, SGraphHidePlayCursor, &SGraphRequests::HidePlayCursor>(),
+    RequestRow<CSPGraph, SGraphCopy, &SGraphRequests::Copy>(),
+    RequestRow<CSPGraph, SGraphPrint, &SGraphRequests::Print>(),
+    RequestRow<CSPGraph, SGraphSaveImage, &SGraphRequests::SaveImage>(),
+    RequestRow<CSPGraph, SGraphSuspendRedraw, &SGraphRequests::SuspendRedraw>(),
+    RequestRow<CSPGraph, SGraphResumeRedraw, &SGraphRequests::ResumeRedraw>(),
+    RequestRow<CSPGraph, SGraphSetNoCopyPrint, &SGraphRequests::SetNoCopyPrint>(),
 };
 
 void CSPGraph::OnRequest(unsigned message, CRequestTicket& ticket)
 {
-    const auto row = std::find_if(std::begin(SGraphRequests::kRows), std::end(SGraphRequests::kRows),
-        [message](const SGraphRequests::Row& r) { return r.message == message; });
-    if (row != std::end(SGraphRequests::kRows))
-        row->handler(*this, ticket);
-    else
-        ticket.AnswerUnsupported("graph", message);
-    ticket.Signal();
+    RunRequestRow(SGraphRequests::kRows, *this, message, ticket, "graph");
 }
 
 } // namespace qor

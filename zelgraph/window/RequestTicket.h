@@ -2,10 +2,13 @@
 // payload is this ticket: it names the shell's request block and answers it exactly once. A
 // handler writes the result and signals; a ticket that is destroyed unanswered (the post
 // failed, the window went before the handler ran, a held message was dropped) answers with
-// result 0, so that no shell waits for a lost request.
+// result 0 (a typed request its result's zero value), so that no shell waits for a lost
+// request.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <type_traits>
 
 #include "base/ErrorCode.h"
 #include "platform/MessageQueue.h"
@@ -22,7 +25,7 @@ public:
     ~CRequestTicket() override
     {
         if (!m_signalled) {
-            m_request->m_nResult = 0;
+            m_request->Answer(0);
             Signal();
         }
     }
@@ -46,7 +49,7 @@ public:
     // a receiver out of step.
     void AnswerUnsupported([[maybe_unused]] const char* receiver, [[maybe_unused]] unsigned message)
     {
-        m_request->m_nResult = kNotSupported;
+        m_request->Answer(kNotSupported);
 #ifndef NDEBUG
         std::fprintf(stderr, "%s request 0x%04X (%u): no handler, answered %d\n", receiver, message, message,
             static_cast<int>(kNotSupported));
@@ -63,5 +66,44 @@ private:
     SGuiRequest* m_request;
     bool m_signalled = false;
 };
+
+// One row of a window's table of typed requests: the request's number and the step that hands
+// the carried struct to its handler. A row is made only by RequestRow, from a handler that
+// takes exactly that request type, so a handler of another type does not compile into it.
+template <class Target> struct SRequestRow {
+    unsigned id;
+    void (*run)(Target& target, CRequestTicket& ticket);
+};
+
+template <class Target, TypedGuiRequest R, auto Handler>
+requires std::is_invocable_r_v<void, decltype(Handler), Target&, R&, CRequestTicket&>
+constexpr SRequestRow<Target> RequestRow()
+{
+    return { R::kId, [](Target& target, CRequestTicket& ticket) {
+                if (R* request = ticket.Request().template Body<R>())
+                    Handler(target, *request, ticket);
+                else
+                    // The number came without its struct: a sender out of step.
+                    ticket.AnswerUnsupported("typed", R::kId);
+            } };
+}
+
+// Runs the row of message, or answers "not supported" when there is none; then signals.
+template <class Target, std::size_t N>
+void RunRequestRow(const SRequestRow<Target> (&rows)[N], Target& target, unsigned message,
+    CRequestTicket& ticket, const char* receiver)
+{
+    const SRequestRow<Target>* row = nullptr;
+    for (const SRequestRow<Target>& r : rows)
+        if (r.id == message) {
+            row = &r;
+            break;
+        }
+    if (row)
+        row->run(target, ticket);
+    else
+        ticket.AnswerUnsupported(receiver, message);
+    ticket.Signal();
+}
 
 } // namespace qor

@@ -348,8 +348,7 @@ bool CSPGraph::PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lPa
 bool CSPGraph::PostRequest(unsigned message, SGuiRequest& request)
 {
     // A failed post leaves the ticket with the message, which answers 0 as it goes.
-    Message msg { message, 0, reinterpret_cast<LPARAM>(&request),
-        std::make_unique<CRequestTicket>(&request) };
+    Message msg { message, 0, 0, std::make_unique<CRequestTicket>(&request) };
     return PostWindowMessage(this, std::move(msg));
 }
 
