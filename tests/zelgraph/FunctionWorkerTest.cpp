@@ -1,6 +1,9 @@
 // Background drawing with a waveform whose calculation blocks until the test lets it go: a
 // paint meanwhile shows the waiting text and starts no second worker, the display's window
-// outlives a running worker when the display is deleted, and a closing display starts none.
+// outlives a running worker when the display is deleted, a closing display starts none, and
+// a setter meanwhile returns at once and takes effect after the calculation. Functions share
+// a few workers: many calculations at once run no more than the workers, and a function
+// destroyed while its calculation is queued drops it.
 #include <gtest/gtest.h>
 
 #include <QPointer>
@@ -9,6 +12,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "tests/zelgraph/DisplayTestSupport.h"
 #include "zelgraph/data/WaveDataSet.h"
@@ -43,6 +47,60 @@ struct SGate {
         std::lock_guard hold(lock);
         return finished;
     }
+};
+
+// Opens the gate after a long while if the test has not, so that a call that wrongly waits
+// for a calculation comes back (and its test fails) instead of hanging.
+class CGateWatchdog {
+public:
+    explicit CGateWatchdog(SGate& gate)
+        : m_thread([&gate] {
+            std::unique_lock hold(gate.lock);
+            if (!gate.changed.wait_for(hold, std::chrono::seconds(20), [&gate] { return gate.open; })) {
+                gate.open = true;
+                gate.changed.notify_all();
+            }
+        })
+    {
+    }
+
+private:
+    std::jthread m_thread;
+};
+
+// A function with no pane whose calculation waits at the gate; it counts how many of its
+// kind calculate at once.
+class GatedFunction : public CFunction {
+public:
+    GatedFunction(SGate& gate, int& running, int& most)
+        : CFunction(L"G", false)
+        , m_gate(gate)
+        , m_running(running)
+        , m_most(most)
+    {
+    }
+    ~GatedFunction() override { WaitForWorker(); }
+    void ApplyParams(const SSPFunctionParams&) override { }
+    int OnDraw(CGdiDC&, const RECT&, int) override { return 0; }
+    void Start() { StartCalculation(); }
+    void Recalculate() override
+    {
+        {
+            std::unique_lock hold(m_gate.lock);
+            ++m_gate.started;
+            m_most = std::max(m_most, ++m_running);
+            m_gate.changed.notify_all();
+            m_gate.changed.wait(hold, [this] { return m_gate.open; });
+            --m_running;
+            ++m_gate.finished;
+        }
+        EndRecalculation(false);
+    }
+
+private:
+    SGate& m_gate;
+    int& m_running; // under the gate's lock
+    int& m_most;
 };
 
 class BlockingWave : public CWaveFunction {
@@ -198,6 +256,74 @@ TEST_F(FunctionWorkerTest, AClosingDisplayStartsNoWorker)
     EXPECT_EQ(gate.Started(), 0);
     EXPECT_EQ(frame->GetBusy(), 0);
     EXPECT_TRUE(graph->FindFunction(L"Y0")->IsCalculating()) << "it stays pending";
+}
+
+TEST_F(FunctionWorkerTest, ASetterDuringTheCalculationReturnsAtOnceAndTakesEffectAfterIt)
+{
+    CGOCursorWnd* pane = MakeGraph();
+    ASSERT_NE(pane, nullptr);
+    pane->grab();
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([this] { return gate.Started() == 1; }));
+    auto* wave = dynamic_cast<CWaveFunction*>(graph->FindFunction(L"Y0"));
+    ASSERT_NE(wave, nullptr);
+    const CGateWatchdog watchdog(gate);
+    // The calculation holds the function lock at the gate: the setter must not wait for it.
+    wave->SetScreenColor(0x00FF00);
+    EXPECT_EQ(gate.Finished(), 0) << "the setter returned while the calculation still ran";
+    EXPECT_TRUE(wave->IsCalculating());
+    gate.Open();
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([wave] { return !wave->IsCalculating(); }));
+    CDisplayWorld::Pump();
+    EXPECT_EQ(wave->GetScreenColor(), COLORREF(0x00FF00));
+    const QImage done = pane->grab().toImage();
+    EXPECT_EQ(gate.Started(), 1);
+    EXPECT_EQ(done.pixelColor(done.width() / 2, MapRow(0.5, -1, 1, done.height())), QColor(0, 255, 0))
+        << "the curve in the new colour";
+}
+
+TEST_F(FunctionWorkerTest, ManyCalculationsAtOnceRunOnNoMoreThanTheWorkers)
+{
+    const int workers = FunctionWorkers().ThreadCount();
+    ASSERT_GE(workers, 1);
+    int running = 0;
+    int most = 0;
+    std::vector<std::unique_ptr<GatedFunction>> functions;
+    for (int i = 0; i < workers + 3; ++i)
+        functions.push_back(std::make_unique<GatedFunction>(gate, running, most));
+    const CGateWatchdog watchdog(gate);
+    for (auto& function : functions)
+        function->Start();
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([this, workers] { return gate.Started() >= workers; }));
+    gate.Open();
+    ASSERT_TRUE(
+        CDisplayWorld::PumpUntil([this, &functions] { return gate.Finished() == int(functions.size()); }));
+    for (auto& function : functions)
+        EXPECT_FALSE(function->IsCalculating());
+    EXPECT_EQ(most, workers);
+}
+
+TEST_F(FunctionWorkerTest, AFunctionDestroyedWithItsCalculationQueuedDropsIt)
+{
+    const int workers = FunctionWorkers().ThreadCount();
+    int running = 0;
+    int most = 0;
+    std::vector<std::unique_ptr<GatedFunction>> busy;
+    for (int i = 0; i < workers; ++i)
+        busy.push_back(std::make_unique<GatedFunction>(gate, running, most));
+    const CGateWatchdog watchdog(gate);
+    for (auto& function : busy)
+        function->Start();
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([this, workers] { return gate.Started() == workers; }));
+    // Every worker is held: this one's calculation waits in the queue when it goes.
+    auto queued = std::make_unique<GatedFunction>(gate, running, most);
+    queued->Start();
+    EXPECT_TRUE(queued->IsCalculating());
+    queued.reset();
+    EXPECT_EQ(gate.Finished(), 0) << "destroyed without waiting for the others";
+    gate.Open();
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([this, workers] { return gate.Finished() == workers; }));
+    busy.clear();
+    EXPECT_EQ(gate.Started(), workers) << "the dropped calculation never ran";
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "zelgraph/functions/Function.h"
 
+#include <QCoreApplication>
 #include <QObject>
-#include <future>
-#include <system_error>
+#include <QThread>
 
 #include "base/TextUtils.h"
 #include "zelgraph/data/DataSet.h"
@@ -12,9 +12,26 @@
 
 namespace qor {
 
+namespace {
+
+bool IsGuiThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+} // namespace
+
+WorkerPool& FunctionWorkers()
+{
+    static WorkerPool workers(WorkerPool::DefaultThreadCount());
+    return workers;
+}
+
 CFunction::CFunction(std::wstring name, bool zoomable)
     : CLockedCoordinateObject(zoomable, m_functionLock)
     , m_name(std::move(name))
+    , m_tasks(FunctionWorkers())
 {
 }
 
@@ -25,8 +42,7 @@ CFunction::~CFunction()
 
 void CFunction::WaitForWorker()
 {
-    if (m_worker.joinable() && m_worker.get_id() != std::this_thread::get_id())
-        m_worker.join();
+    m_tasks.Cancel();
 }
 
 void CFunction::Recalculate()
@@ -76,25 +92,85 @@ void CFunction::StartCalculation()
     // A closing display starts nothing; the function keeps its waiting text until it goes.
     if (IsDisplayClosing(display))
         return;
-    // The last worker has ended its calculation; its thread only has to finish.
-    WaitForWorker();
-    std::promise<void> started;
-    std::future<void> ready = started.get_future();
-    try {
-        m_worker = std::thread([this, display, &started] {
-            std::lock_guard hold(m_functionLock);
-            // Raised before the starter goes on, so that a display that begins to close
-            // right after the draw waits for this calculation.
-            const CDisplayBusy busy(display);
-            started.set_value();
-            Recalculate();
-        });
-    } catch (const std::system_error&) {
-        // No thread now: the next paint tries again.
+    // Raised before the draw returns, so that a display that begins to close right after it
+    // waits for this calculation; lowered when the task ends or is dropped.
+    auto busy = std::make_shared<CDisplayBusy>(display);
+    const bool queued = m_tasks.Post([this, busy] {
+        std::unique_lock function(m_functionLock);
+        Recalculate();
+        bool changed = false;
+        for (;;) {
+            std::vector<std::function<void()>> changes;
+            {
+                // Let go under the small lock: a setter either finds the function lock still
+                // held and leaves its change here to be seen now, or finds it free.
+                std::lock_guard deferred(m_deferredLock);
+                if (m_deferred.empty()) {
+                    function.unlock();
+                    break;
+                }
+                changes.swap(m_deferred);
+            }
+            for (auto& change : changes)
+                change();
+            changed = true;
+        }
+        if (changed && m_window)
+            PostWindowMessage(m_window, WM_PAINT, 0, 0);
+    });
+    // No worker to be had: the next paint tries again.
+    if (!queued)
         m_calculating.store(false);
+}
+
+void CFunction::ApplyOrDefer(std::function<void()> change)
+{
+    if (!IsGuiThread()) {
+        const auto function = HoldFunction();
+        change();
         return;
     }
-    ready.wait();
+    std::unique_lock function(m_functionLock, std::defer_lock);
+    {
+        std::lock_guard deferred(m_deferredLock);
+        if (!function.try_lock()) {
+            m_deferred.push_back(std::move(change));
+        }
+    }
+    if (!function.owns_lock()) {
+        // A running calculation repaints when it lets the lock go; another holder does not,
+        // so the next paint applies the change.
+        if (!m_calculating.load())
+            if (QObject* window = OwnerWindow())
+                PostWindowMessage(window, WM_PAINT, 0, 0);
+        return;
+    }
+    ApplyDeferred();
+    change();
+}
+
+bool CFunction::ApplyDeferred() const
+{
+    bool applied = false;
+    for (;;) {
+        std::vector<std::function<void()>> changes;
+        {
+            std::lock_guard deferred(m_deferredLock);
+            changes.swap(m_deferred);
+        }
+        if (changes.empty())
+            return applied;
+        for (auto& change : changes)
+            change();
+        applied = true;
+    }
+}
+
+std::unique_lock<std::recursive_mutex> CFunction::HoldFunction() const
+{
+    std::unique_lock function(m_functionLock);
+    ApplyDeferred();
+    return function;
 }
 
 void CFunction::EndRecalculation(bool invalidate)

@@ -1,14 +1,18 @@
 // CFunction: the drawable curve or image of one data set in a graph pane, with its own x, y
-// and z views. Expensive images are computed on a short-lived worker thread (one per
-// function and recalculation) while the pane shows a waiting text:
+// and z views. Expensive images are computed by a task on the small pool of workers that all
+// functions share (FunctionWorkers) while the pane shows a waiting text:
 //
-// - A screen draw that finds the image stale starts the worker (StartCalculation) and
-//   returns kFunctionIncomplete; so does a draw that finds the function lock held by a
-//   running worker (it never waits for it on the GUI thread). The pane paints again.
-// - The worker holds the function lock for the whole calculation and raises its display's
-//   busy counter before it lets the starter go, so the display's window outlives it. It
-//   computes into arrays only: the pane's repaint and UWM_GRAPH_DATA_DRAWN are posted.
-// - No worker starts while the display is closing.
+// - A screen draw that finds the image stale queues the task (StartCalculation) and returns
+//   kFunctionIncomplete; so does a draw that finds the function lock held by a running task
+//   (it never waits for it on the GUI thread). The pane paints again.
+// - The display's busy counter is raised when the task is queued and lowered when it ends
+//   (or is dropped), so the display's window outlives it. The task holds the function lock
+//   for the whole calculation and computes into arrays only: the pane's repaint and
+//   UWM_GRAPH_DATA_DRAWN are posted.
+// - Setters on the GUI thread only try the function lock (ApplyOrDefer): while a task holds
+//   it the change is kept and applied when the task lets the lock go, and the pane repaints.
+// - No task is queued while the display is closing; a function's queued task is dropped when
+//   the function goes, and a running one is waited for.
 // - Print and export draws wait for the lock and compute at once.
 //
 // Lock order: graph-object lock → function lock → data-set lock → swap-file locks. The
@@ -16,11 +20,13 @@
 #pragma once
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "platform/WorkerPool.h"
 
 #include "zelgraph/objects/GraphObject.h"
 #include "zelgraph/objects/LockedCoordinate.h"
@@ -43,7 +49,7 @@ inline constexpr const wchar_t* kCalculatingStillText = L"... calculating graphi
 class CFunction : public CGraphObject, public CLockedCoordinateObject {
 public:
     CFunction(std::wstring name, bool zoomable);
-    // Waits for a worker that still runs.
+    // Drops a queued calculation and waits for a running one.
     ~CFunction() override;
 
     // Equal to its data set's name; it never changes.
@@ -71,9 +77,19 @@ public:
 
 protected:
     // The GUI thread, holding no function lock: marks a calculation pending and, unless the
-    // display is closing, starts the worker and waits until it holds the function lock and
-    // the display's busy counter. Nothing when one is already pending.
+    // display is closing, raises the display's busy counter and queues the calculation on
+    // the shared workers. It never waits. Nothing when one is already pending.
     void StartCalculation();
+    // Runs change under the function lock. On the GUI thread the lock is only tried: when it
+    // is held (a calculation runs) the change is kept, in order with others, and applied by
+    // whoever lets the lock go next or by the next draw; the pane then repaints. Elsewhere
+    // it waits for the lock.
+    void ApplyOrDefer(std::function<void()> change);
+    // Under the function lock: applies the changes kept by ApplyOrDefer, oldest first; whether
+    // there were any. Draws and getters call it once they hold the lock.
+    bool ApplyDeferred() const;
+    // The function lock, taken (waiting for it) with the kept changes applied.
+    std::unique_lock<std::recursive_mutex> HoldFunction() const;
     // The end of every recalculation, under the function lock: nothing pending any more;
     // the pane repaints (unless invalidate is false) and, when the data set's source item
     // changed since the last report, the pane passes DATASETLOADED on.
@@ -82,8 +98,8 @@ protected:
     static void WriteWaitingText(CGdiDC& dc, const RECT& rect, const wchar_t* text);
     // A calculation made at once (printing, real-time data) reports to the owner's pane.
     void SetReportWindow();
-    // Joins the worker's thread once it has ended; every subclass destructor calls it first,
-    // so that no calculation runs on a half-destroyed function.
+    // Drops the function's queued calculation and waits for a running one; every subclass
+    // destructor calls it first, so that no calculation runs on a half-destroyed function.
     void WaitForWorker();
 
 private:
@@ -93,12 +109,21 @@ private:
     const std::wstring m_name;
     mutable std::recursive_mutex m_functionLock;
     std::atomic<bool> m_calculating { false };
-    std::thread m_worker;
+    // Changes of GUI-thread setters that found the function lock held. The small lock is
+    // held only to add or take them (never while a change runs), and by the calculation
+    // while it lets the function lock go, so that no change is left behind.
+    mutable std::mutex m_deferredLock;
+    mutable std::vector<std::function<void()>> m_deferred;
+    WorkerPool::TaskGroup m_tasks;
     // The pane the running or last calculation reports to.
     QObject* m_window = nullptr;
     RECT m_rect {};
     bool m_rectChanged = false;
 };
+
+// The workers that calculate every function's image; made on first use, ended at exit after
+// the last function (each function's tasks are gone with it).
+WorkerPool& FunctionWorkers();
 
 // The first function of the list with that name (compared exactly, or ignoring case); null
 // when none.

@@ -75,7 +75,7 @@ CSpectrogram::~CSpectrogram()
 
 QImage CSpectrogram::GetImage() const
 {
-    std::lock_guard lock(GetFunctionLock());
+    const auto lock = HoldFunction();
     const QImage* image = CSpecFunction::GetImage();
     return image ? *image : QImage();
 }
@@ -103,8 +103,8 @@ void CSpectrogram::ApplyParams(const SSPFunctionParams& params)
 {
     if (params.GetTypeId() != kFunctionSpectrogram)
         return;
-    std::lock_guard lock(GetFunctionLock());
-    m_parameter = static_cast<const SSPSpectrogramParams&>(params).option;
+    ApplyOrDefer(
+        [this, option = static_cast<const SSPSpectrogramParams&>(params).option] { m_parameter = option; });
 }
 
 void CSpectrogram::OnRectChanged(const RECT& rect)
@@ -135,19 +135,18 @@ bool CSpectrogram::SetLegend(const SSpecLegendStyle& style)
 
 void CSpectrogram::SetComplete(bool complete)
 {
-    std::lock_guard lock(GetFunctionLock());
-    m_complete = complete;
+    ApplyOrDefer([this, complete] { m_complete = complete; });
 }
 
 bool CSpectrogram::IsComplete() const
 {
-    std::lock_guard lock(GetFunctionLock());
+    const auto lock = HoldFunction();
     return m_complete;
 }
 
 int CSpectrogram::GetParameter() const
 {
-    std::lock_guard lock(GetFunctionLock());
+    const auto lock = HoldFunction();
     return m_parameter;
 }
 
@@ -180,10 +179,7 @@ void CSpectrogram::FreeImage()
 void CSpectrogram::BeginTransfer(const SSPSpectrogramParams& params, int timeExtent)
 {
     GetSpecDataSet().ResetLines();
-    {
-        std::lock_guard lock(GetFunctionLock());
-        m_parameter = params.option;
-    }
+    ApplyOrDefer([this, option = params.option] { m_parameter = option; });
     FreeImage();
     SetComplete(false);
     GetSpecDataSet().SetTimeSpan(params.dataSetSize);
@@ -192,10 +188,7 @@ void CSpectrogram::BeginTransfer(const SSPSpectrogramParams& params, int timeExt
 
 void CSpectrogram::EndTransfer(const SSPSpectrogramParams& params)
 {
-    {
-        std::lock_guard lock(GetFunctionLock());
-        m_parameter = params.option;
-    }
+    ApplyOrDefer([this, option = params.option] { m_parameter = option; });
     SetComplete(true);
 }
 
@@ -335,6 +328,7 @@ int CSpectrogram::Draw(CGdiDC& dc, const RECT& rect)
         WriteWaitingText(dc, rect, kCalculatingStillText);
         return kFunctionIncomplete;
     }
+    ApplyDeferred();
     const int angle = GetOrientation();
     const SLayout layout = LayoutOf(angle, GetMirroring());
     const bool across = angle == 90 || angle == 270;
@@ -474,7 +468,7 @@ int CSpectrogram::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
     std::lock_guard lock(Lock());
     if (!IsVisible())
         return 0;
-    std::lock_guard function(GetFunctionLock());
+    const auto function = HoldFunction();
     // The legend is printed also before the first image.
     if (CSpecFunction::GetImage() && !Image().isNull()) {
         const int angle = GetOrientation();

@@ -32,37 +32,34 @@ CDataSet* CWaveFunction::GetDataSet() const
 
 void CWaveFunction::SetScreenColor(COLORREF color)
 {
-    std::lock_guard lock(GetFunctionLock());
-    m_screenColor = color;
+    ApplyOrDefer([this, color] { m_screenColor = color; });
 }
 
 void CWaveFunction::SetPrintColor(COLORREF color)
 {
-    std::lock_guard lock(GetFunctionLock());
-    m_printColor = color;
+    ApplyOrDefer([this, color] { m_printColor = color; });
 }
 
 void CWaveFunction::SetDrawMode(int mode)
 {
-    std::lock_guard lock(GetFunctionLock());
-    m_drawMode = mode;
+    ApplyOrDefer([this, mode] { m_drawMode = mode; });
 }
 
 COLORREF CWaveFunction::GetScreenColor() const
 {
-    std::lock_guard lock(GetFunctionLock());
+    const auto lock = HoldFunction();
     return m_screenColor;
 }
 
 COLORREF CWaveFunction::GetPrintColor() const
 {
-    std::lock_guard lock(GetFunctionLock());
+    const auto lock = HoldFunction();
     return m_printColor;
 }
 
 int CWaveFunction::GetDrawMode() const
 {
-    std::lock_guard lock(GetFunctionLock());
+    const auto lock = HoldFunction();
     return m_drawMode;
 }
 
@@ -71,10 +68,12 @@ void CWaveFunction::ApplyParams(const SSPFunctionParams& params)
     if (params.GetTypeId() != kFunctionWave)
         return;
     const auto& wave = static_cast<const SSPWaveFunctionParams&>(params);
-    std::lock_guard lock(GetFunctionLock());
-    m_screenColor = static_cast<COLORREF>(wave.color);
-    m_printColor = static_cast<COLORREF>(wave.printColor);
-    m_drawMode = wave.option;
+    ApplyOrDefer([this, color = static_cast<COLORREF>(wave.color),
+                     printColor = static_cast<COLORREF>(wave.printColor), mode = wave.option] {
+        m_screenColor = color;
+        m_printColor = printColor;
+        m_drawMode = mode;
+    });
 }
 
 int CWaveFunction::Draw(CGdiDC& dc, const RECT& rect)
@@ -87,6 +86,8 @@ int CWaveFunction::Draw(CGdiDC& dc, const RECT& rect)
         // The colour is read under the function lock only when it is free: a running
         // worker holds it, and the draw then only shows the waiting text.
         std::unique_lock function(GetFunctionLock(), std::try_to_lock);
+        if (function.owns_lock())
+            ApplyDeferred();
         color = function.owns_lock() ? m_screenColor : 0;
     }
     dc.SaveDC();
@@ -132,6 +133,7 @@ int CWaveFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int /
         WriteWaitingText(dc, rect, kCalculatingText);
         return kFunctionIncomplete;
     }
+    ApplyDeferred();
     const bool realTime = m_dataSet.IsRealTime();
     RECT r = rect;
     SetRotationTransform(GetOrientation(), r, dc);
