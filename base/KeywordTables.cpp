@@ -3,6 +3,7 @@
 #include "base/KeywordTables.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <utility>
 
@@ -226,9 +227,8 @@ constexpr const wchar_t* kMsgKeywords[] = { L"LOOP", L"MAIN", L"MENU", L"DESKTOP
 constexpr const wchar_t* kNameTypes[]
     = { L"ITEM", L"TABLEFIELD", L"SEGMENT", L"XMLATTRIBUTE", L"XMLID", L"UNC", nullptr };
 
-// sub-keywords of NEW; also the item kind names
-constexpr const wchar_t* kNewKeywords[] = { L"TABLE", L"FILE", L"MENU", L"VALUE", L"SPU", L"DISPLAY",
-    L"GRAPH", L"WAVE", L"INSTANCE", L"DDECONV", L"IP", L"DCOM", L"DIALOG", nullptr };
+// sub-keywords of NEW: the item kinds' rows hold them (SetKindKeywordSource)
+constexpr const wchar_t* kNewKeywords[] = { nullptr };
 
 // on/off values of NEW, VALUE, DISPLAY and GRAPH options
 constexpr const wchar_t* kOnOff[] = { L"Off", L"On", nullptr };
@@ -341,10 +341,28 @@ template <std::size_t... I> std::array<CKeywordTable, kTableCount> BuildTables(s
     return { CKeywordTable(kWordLists[I])... };
 }
 
+// What gives NEW's kind keywords: the item kinds' registry, once it exists.
+using KindKeywordSource = const CKeywordTable& (*)();
+
+std::atomic<KindKeywordSource>& KindKeywords()
+{
+    static std::atomic<KindKeywordSource> source { nullptr };
+    return source;
+}
+
 } // namespace
+
+void SetKindKeywordSource(const CKeywordTable& (*source)())
+{
+    KindKeywords().store(source);
+}
 
 const CKeywordTable& GetKeywordTable(KeywordTableId id)
 {
+    if (id == KeywordTableId::NewKeywords) {
+        if (const KindKeywordSource source = KindKeywords().load())
+            return source();
+    }
     static const std::array<CKeywordTable, kTableCount> tables
         = BuildTables(std::make_index_sequence<kTableCount>());
     return tables[static_cast<std::size_t>(id)];

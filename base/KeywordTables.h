@@ -1,5 +1,6 @@
 // The program's keyword vocabularies: the 60 process-wide tables of commands, item
-// commands, attributes and option values, each a CKeywordTable over a fixed word list.
+// commands, attributes and option values, each a CKeywordTable over a fixed word list, but
+// for the kind keywords of NEW, which the item kinds' rows hold.
 #pragma once
 
 #include "base/KeywordTable.h"
@@ -56,7 +57,7 @@ enum class KeywordTableId {
     LabelVisibility, // label visibility prefixes
     MsgKeywords, // sub-keywords of MSG and MESSAGE
     NameTypes, // types of the NAME command
-    NewKeywords, // sub-keywords of NEW; also the item kind names
+    NewKeywords, // sub-keywords of NEW; also the item kind names (from the item kinds' rows)
     OnOff, // on/off values of NEW, VALUE, DISPLAY and GRAPH options
     SpuCommands, // SPU item command
     SpuStates, // SPU thread state names (read by index; never searched)
@@ -72,5 +73,10 @@ enum class KeywordTableId {
 
 // The table, built on first use (thread-safe) and read-only afterwards.
 const CKeywordTable& GetKeywordTable(KeywordTableId id);
+
+// The kind keywords of NEW live with the item kinds' rows, above this tier: their registry
+// installs the function that gives their table when it comes into being. Until then the
+// table of NewKeywords is empty.
+void SetKindKeywordSource(const CKeywordTable& (*source)());
 
 } // namespace qor

@@ -13,7 +13,6 @@
 #include "interp/shell/ShellEnv.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ItemKind.h"
-#include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/macro/MacroCode.h"
 #include "runtime/macro/SourceFile.h"
@@ -76,7 +75,7 @@ void CodeTypeText(const SNameFacts& facts, std::wstring& result)
 using CheckitForm = void (*)(const SNameFacts& facts, std::wstring& result);
 constexpr std::array<CheckitForm, 6> kCheckitForms = {
     [](const SNameFacts& f, std::wstring& r) {
-        const bool instance = f.item && ItemKindOf(f.item->value) == ITEM_INSTANCE;
+        const bool instance = f.item && ItemKindHas(ItemKindOf(f.item->value), kItemRunsAsCommand);
         const bool macro = f.isMacro && AccessibleFromCaller(f);
         r = instance || macro || FindShellCommand(f.name) ? L"1" : L"0";
     },
@@ -100,17 +99,8 @@ void AppendItemKeywords(const SIdNode& node, std::wstring& result)
     const int kind = ItemKindOf(node.value);
     if (const SItemKind* row = FindItemKind(kind); row && row->attributes != KeywordTableId::Count) {
         GetKeywordTable(row->attributes).AppendOptionText(result, L'!');
-        if (kind == ITEM_FILE && node.data) {
-            auto& file = *ItemCast<CShellFile>(&node);
-            if (file.IsKind(CShellFile::KIND_XML))
-                GetKeywordTable(KeywordTableId::XmlAttributes).AppendOptionText(result, L'!');
-            else if (file.IsKind(CShellFile::KIND_GDX))
-                GetKeywordTable(KeywordTableId::BinaryFileAttributes).AppendOptionText(result, L'!');
-        }
-        if (kind == ITEM_INSTANCE && node.data) {
-            auto& instance = *ItemCast<CShellInstance>(&node);
-            instance.GetMembers().ListNames(result, L'&');
-        }
+        if (row->appendNames && node.data)
+            row->appendNames(node, result);
     }
 }
 

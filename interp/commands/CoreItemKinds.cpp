@@ -8,9 +8,12 @@
 #include <string>
 
 #include "base/ErrorCodes.h"
+#include "base/KeywordTables.h"
+#include "base/ShellMessages.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
+#include "platform/MessageQueue.h"
 #include "platform/Sync.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ItemKind.h"
@@ -68,6 +71,16 @@ void DescribeFile(CItemHost& host, std::wstring& text, const SIdNode& node)
     ShellOf(host).GetFileAttribute(text, nullptr, *ItemCast<CShellFile>(&node));
 }
 
+// An XML document's attributes, or a binary data file's.
+void AppendFileNames(const SIdNode& node, std::wstring& text)
+{
+    const CShellFile& file = *ItemCast<CShellFile>(&node);
+    if (file.IsKind(CShellFile::KIND_XML))
+        GetKeywordTable(KeywordTableId::XmlAttributes).AppendOptionText(text, L'!');
+    else if (file.IsKind(CShellFile::KIND_GDX))
+        GetKeywordTable(KeywordTableId::BinaryFileAttributes).AppendOptionText(text, L'!');
+}
+
 // ---- VALUE --------------------------------------------------------------------------------
 
 int ValueItemCommand(CItemHost& host, SItemCommandCall& call)
@@ -83,6 +96,25 @@ void ValueAttribute(CItemHost& host, std::wstring& text, Words words, const SIdN
 void DescribeValue(CItemHost& host, std::wstring& text, const SIdNode& node)
 {
     ShellOf(host).GetValueAttribute(text, nullptr, *ItemCast<CShellValue>(&node));
+}
+
+// A VALUE item's refresh timer becomes its TIMER event; the data of its input ports are its
+// own.
+bool ClaimValueMessage(SIdNode& node, Message& msg)
+{
+    auto& value = *ItemCast<CShellValue>(&node);
+    if (msg.message == WM_TIMER) {
+        if (!value.OnTimer(static_cast<std::uint32_t>(msg.wParam)))
+            return false;
+        msg.message = UWM_SHELL_TIMER;
+        msg.lParam = ItemSenderKey(&value);
+        msg.wParam = value.GetElapsed(true);
+        return true;
+    }
+    if (!value.OnPortMessage(reinterpret_cast<const void*>(msg.lParam), msg.message, msg.wParam))
+        return false;
+    msg.lParam = ItemSenderKey(&value);
+    return true;
 }
 
 // ---- SPU ----------------------------------------------------------------------------------
@@ -159,6 +191,12 @@ void DescribeInstance(CItemHost& host, std::wstring& text, const SIdNode& node)
     ShellOf(host).GetInstanceAttribute(text, nullptr, *ItemCast<CShellInstance>(&node));
 }
 
+// The instance's members.
+void AppendInstanceNames(const SIdNode& node, std::wstring& text)
+{
+    ItemCast<CShellInstance>(&node)->GetMembers().ListNames(text, L'&');
+}
+
 // Frames running member functions of the instance forget it; the shell lets go of its share.
 int ReleaseInstance(CItemHost& host, SIdNode* node)
 {
@@ -210,12 +248,13 @@ bool RegisterCoreItemKinds(CItemKindRegistry& registry)
             .attribute = &FileAttribute,
             .describe = &DescribeFile,
             .release = &ReleaseSharedItem,
+            .appendNames = &AppendFileNames,
         },
         {
             .kind = ITEM_VALUE,
             .keyword = L"VALUE",
             .namePrefix = L"V",
-            .flags = kItemOwned,
+            .flags = kItemOwned | kItemOneDataEvent,
             .commands = KeywordTableId::ValueCommands,
             .attributes = KeywordTableId::ValueAttributes,
             .help = L"Works on a VALUE item: its timer and its connections to SPU inputs and outputs.",
@@ -225,6 +264,7 @@ bool RegisterCoreItemKinds(CItemKindRegistry& registry)
             .attribute = &ValueAttribute,
             .describe = &DescribeValue,
             .release = &ReleaseOwnedItem,
+            .claimMessage = &ClaimValueMessage,
         },
         {
             .kind = ITEM_SPU,
@@ -245,7 +285,7 @@ bool RegisterCoreItemKinds(CItemKindRegistry& registry)
             .kind = ITEM_INSTANCE,
             .keyword = L"INSTANCE",
             .namePrefix = L"I",
-            .flags = kItemShared | kItemShareable,
+            .flags = kItemShared | kItemShareable | kItemRunsAsCommand,
             .commands = KeywordTableId::InstanceCommands,
             .attributes = KeywordTableId::InstanceAttributes,
             .help = L"Locks or unlocks an INSTANCE item of a class.",
@@ -255,6 +295,7 @@ bool RegisterCoreItemKinds(CItemKindRegistry& registry)
             .attribute = &InstanceAttribute,
             .describe = &DescribeInstance,
             .release = &ReleaseInstance,
+            .appendNames = &AppendInstanceNames,
         },
         {
             .kind = ITEM_NUMBER,

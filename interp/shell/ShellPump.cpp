@@ -11,7 +11,7 @@
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/ShellDisplay.h"
-#include "runtime/items/ShellValue.h"
+#include "runtime/items/ItemKind.h"
 
 namespace qor {
 
@@ -115,29 +115,14 @@ void CShell::RouteItemMessage(Message& msg)
 {
     switch (msg.message) {
     case WM_TIMER:
-        // A VALUE item's refresh timer becomes its TIMER event.
-        for (SIdNode* node = NextItemOfKind(nullptr, ITEM_VALUE); node;
-             node = NextItemOfKind(node, ITEM_VALUE)) {
-            auto* value = ItemCast<CShellValue>(node);
-            if (value && value->OnTimer(static_cast<std::uint32_t>(msg.wParam))) {
-                msg.message = UWM_SHELL_TIMER;
-                msg.lParam = ItemSenderKey(value);
-                msg.wParam = value->GetElapsed(true);
-                break;
-            }
-        }
-        break;
     case UWM_INPUT_TRANSFER:
     case UWM_INPUT_DATA:
-        // The sender is an input port; the VALUE item that owns it becomes the sender.
-        for (SIdNode* node = NextItemOfKind(nullptr, ITEM_VALUE); node;
-             node = NextItemOfKind(node, ITEM_VALUE)) {
-            auto* value = ItemCast<CShellValue>(node);
-            if (value
-                && value->OnPortMessage(reinterpret_cast<const void*>(msg.lParam), msg.message, msg.wParam)) {
-                msg.lParam = ItemSenderKey(value);
+        // A refresh timer's tick or an input port's data: the item that owns it (its kind's
+        // row says) becomes the sender.
+        for (SIdNode* node = NextItemOfKind(nullptr, ITEM_ANY); node; node = NextItemOfKind(node, ITEM_ANY)) {
+            const SItemKind* row = FindItemKind(ItemKindOf(node->value));
+            if (row && row->claimMessage && node->data && row->claimMessage(*node, msg))
                 break;
-            }
         }
         break;
     default:
@@ -350,21 +335,17 @@ std::wstring CShell::MakeItemEventText(Message& msg)
     SIdNode* sender = FindSenderNode(msg.lParam);
     if (!sender)
         return {};
-    int kind = ItemKindOf(sender->value);
-    if (kind == ITEM_DISPLAY) {
-        // Events of a window that hosts a script dialog belong to the dialog's MENU item.
-        const auto* display = ItemCast<CSPDisplay>(sender);
-        if (display && HostsDialog(*display) && display->GetDialog()) {
-            SIdNode* menu = FindItemNodeOf(display->GetDialog());
-            if (menu && ItemKindOf(menu->value) == ITEM_MENU) {
-                sender = menu;
-                kind = ITEM_MENU;
-            }
-        }
+    // Events of an item may belong to another (a window that hosts a script dialog: the
+    // dialog's item).
+    if (const SItemKind* row = FindItemKind(ItemKindOf(sender->value)); row && row->eventSender) {
+        if (SIdNode* owner = row->eventSender(*this, *sender))
+            sender = owner;
     }
+    const int kind = ItemKindOf(sender->value);
     if (kind < ITEM_TABLE || kind > ITEM_DCOM)
         return {};
-    if (kind == ITEM_MENU && m_debug && m_debug->OnDialogCommand(*sender, msg.message, msg.wParam))
+    if (ItemKindHas(kind, kItemDialogEvents) && m_debug
+        && m_debug->OnDialogCommand(*sender, msg.message, msg.wParam))
         return kDebuggerEventText;
 
     const std::wstring kindName = GetItemKindName(kind);
@@ -395,8 +376,8 @@ std::wstring CShell::MakeItemEventText(Message& msg)
         AppendToolBarCommandName(static_cast<int>(data), text);
         break;
     case UWM_INPUT_DATA:
-        // At most one DATA text of a VALUE item waits in the queue.
-        if (kind == ITEM_VALUE)
+        // At most one DATA text of an item of such a kind (VALUE) waits in the queue.
+        if (ItemKindHas(kind, kItemOneDataEvent))
             RemoveQueuedText(text);
         break;
     default:

@@ -204,6 +204,7 @@ bool RegisterDialogKind(CItemKindRegistry& registry)
         .keyword = L"MENU",
         .alias = L"DIALOG",
         .namePrefix = L"M",
+        .flags = kItemDialogEvents,
         .commands = KeywordTableId::MenuCommands,
         .attributes = KeywordTableId::MenuAttributes,
         .help = L"Works on a script dialog (MENU or DIALOG item): its title, layout, pop-up menus and focus.",

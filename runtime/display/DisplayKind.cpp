@@ -4,6 +4,7 @@
 #include "runtime/display/DialogKind.h"
 #include "runtime/display/DisplayCommand.h"
 #include "runtime/display/DisplayService.h"
+#include "runtime/display/DisplayServices.h"
 #include "runtime/display/GraphCommand.h"
 #include "runtime/display/GraphWindow.h"
 #include "runtime/display/LayoutGraphs.h"
@@ -23,6 +24,21 @@ int DisplayItemCommand(CItemHost& host, SItemCommandCall& call)
 int GraphItemCommand(CItemHost& host, SItemCommandCall& call)
 {
     return GraphCommand(host, call.argv, call.optv, ItemCast<CGraphWindow>(call.node));
+}
+
+// Events of a window that hosts a script dialog belong to the dialog's MENU item.
+SIdNode* DisplayEventSender(CItemHost& host, SIdNode& node)
+{
+    const auto* display = ItemCast<CSPDisplay>(&node);
+    const CSPDialog* dialog = display && HostsDialog(*display) ? display->GetDialog() : nullptr;
+    if (!dialog)
+        return nullptr;
+    for (SIdNode* menu = host.NextItemOfKind(nullptr, ITEM_ANY); menu;
+         menu = host.NextItemOfKind(menu, ITEM_ANY)) {
+        if (ItemObjectOf(menu) == dialog)
+            return ItemKindOf(menu->value) == ITEM_MENU ? menu : nullptr;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -92,6 +108,7 @@ bool RegisterDisplayKinds(CItemKindRegistry& registry)
             .attribute = &GetDisplayAttribute,
             .describe = &DescribeDisplay,
             .release = &ReleaseDisplayItem,
+            .eventSender = &DisplayEventSender,
         },
         {
             .kind = ITEM_GRAPH,

@@ -32,6 +32,41 @@ int SItemNewCall::Soft(int code) const
     return qor::Soft(code, soft);
 }
 
+CItemKindRegistry::CItemKindRegistry()
+{
+    MakeKeywords();
+}
+
+CItemKindRegistry::~CItemKindRegistry() = default;
+
+CItemKindRegistry::CItemKindRegistry(const CItemKindRegistry& other)
+    : m_rows(other.m_rows)
+{
+    MakeKeywords();
+}
+
+CItemKindRegistry& CItemKindRegistry::operator=(const CItemKindRegistry& other)
+{
+    if (this != &other) {
+        m_rows = other.m_rows;
+        MakeKeywords();
+    }
+    return *this;
+}
+
+void CItemKindRegistry::MakeKeywords()
+{
+    m_keywordList.clear();
+    for (const SItemKind& row : m_rows)
+        if (row.kind != ITEM_ANY && row.keyword)
+            m_keywordList.push_back(row.keyword);
+    for (const SItemKind& row : m_rows)
+        if (row.kind != ITEM_ANY && row.alias)
+            m_keywordList.push_back(row.alias);
+    m_keywordList.push_back(nullptr);
+    m_keywords = std::make_unique<CKeywordTable>(m_keywordList.data());
+}
+
 bool CItemKindRegistry::Add(const SItemKind& row)
 {
     if (row.kind < kFirstItemKind || row.kind > kLastItemKind)
@@ -40,6 +75,7 @@ bool CItemKindRegistry::Add(const SItemKind& row)
     if (slot.kind != ITEM_ANY)
         return false;
     slot = row;
+    MakeKeywords();
     return true;
 }
 
@@ -65,11 +101,17 @@ const SItemKind* CItemKindRegistry::FindByKeyword(std::wstring_view word) const
 void CItemKindRegistry::Clear()
 {
     m_rows = {};
+    MakeKeywords();
 }
 
 CItemKindRegistry& ItemKindRegistry()
 {
     static CItemKindRegistry registry;
+    static const bool source = [] {
+        SetKindKeywordSource([]() -> const CKeywordTable& { return ItemKindRegistry().Keywords(); });
+        return true;
+    }();
+    (void)source;
     return registry;
 }
 

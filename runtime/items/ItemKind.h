@@ -12,9 +12,11 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/CommandRegistry.h"
 #include "base/KeywordTables.h"
@@ -26,6 +28,7 @@ class CItemHost;
 class CKeywordTable;
 class CSPData;
 class qorNumber;
+struct Message;
 
 // What NEW hands a kind's maker: argv[0] is the kind keyword, argv[1] the requested name,
 // then the kind's own arguments; optv the parsed options.
@@ -77,6 +80,12 @@ enum ItemKindFlag : unsigned {
     kItemShareable = 1u << 1,
     // The item list owns its objects alone: they go with the item or the shell.
     kItemOwned = 1u << 2,
+    // Its events are a script dialog's commands, which the debugger may take first.
+    kItemDialogEvents = 1u << 3,
+    // At most one DATA event text of an item waits in the shell's queue.
+    kItemOneDataEvent = 1u << 4,
+    // Its items' names run as commands (CHECKIT /E answers 1).
+    kItemRunsAsCommand = 1u << 5,
 };
 
 // One item kind. A null make, command, attribute, describe or release: the kind has no such
@@ -125,6 +134,17 @@ struct SItemKind {
     int (*assignPart)(
         CItemHost& host, SIdNode& node, std::span<const std::wstring> parts, const SAssignSource& source)
         = nullptr;
+    // A message without a sender item that an item of the kind may own (a timer tick, the data
+    // of an SPU port): true when the item of node takes it, msg then rewritten as that item's
+    // own message. Null: the kind's items own no such messages.
+    bool (*claimMessage)(SIdNode& node, Message& msg) = nullptr;
+    // The item whose events are those of the item of node, or null for its own (a window that
+    // hosts a script dialog: the dialog's item). Null: always its own.
+    SIdNode* (*eventSender)(CItemHost& host, SIdNode& node) = nullptr;
+    // What the item of node (which holds an object) answers besides its kind's attributes, as
+    // CHECKIT lists it (a file's XML or binary attributes, an instance's members): appended to
+    // text. Null: nothing more.
+    void (*appendNames)(const SIdNode& node, std::wstring& text) = nullptr;
 };
 
 // The rows by item kind.
@@ -137,14 +157,28 @@ public:
     const SItemKind* Find(int kind) const;
     // The row whose keyword or alias is word (any case), or null.
     const SItemKind* FindByKeyword(std::wstring_view word) const;
+    // The kind keywords of NEW: the rows' keywords in kind order, then their aliases in kind
+    // order. Made again by Add and Clear, which run before any shell exists.
+    const CKeywordTable& Keywords() const { return *m_keywords; }
     // Forgets every row.
     void Clear();
 
+    CItemKindRegistry();
+    ~CItemKindRegistry();
+    CItemKindRegistry(const CItemKindRegistry& other);
+    CItemKindRegistry& operator=(const CItemKindRegistry& other);
+
 private:
+    void MakeKeywords();
+
     std::array<SItemKind, kLastItemKind + 1> m_rows {};
+    // The word list of m_keywords (null-terminated; the rows' texts are static).
+    std::vector<const wchar_t*> m_keywordList;
+    std::unique_ptr<CKeywordTable> m_keywords;
 };
 
-// The process-wide registry.
+// The process-wide registry; the kind keywords of NEW (KeywordTableId::NewKeywords) are its
+// Keywords() from its first use on.
 CItemKindRegistry& ItemKindRegistry();
 // The process-wide registry's row of the kind, or null.
 const SItemKind* FindItemKind(int kind);

@@ -5,6 +5,17 @@
 
 namespace qor::test {
 
+namespace {
+
+// The libraries' rows are in before main, as the program has them before its first use of a
+// keyword table: the kind keywords of NEW are the rows'.
+const bool kItemKindsInstalled = [] {
+    InstallItemKinds();
+    return true;
+}();
+
+} // namespace
+
 bool CRecordingMainWindow::PostMessage(Message&& msg)
 {
     std::lock_guard<std::mutex> hold(m_lock);

@@ -2,9 +2,12 @@
 // and its help; and a kind is found by its keyword through the rows without regard to case.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
 #include <string_view>
 
+#include "base/KeywordTable.h"
+#include "base/KeywordTables.h"
 #include "interp/commands/CoreItemKinds.h"
 #include "ipc/IpcKinds.h"
 #include "runtime/display/DisplayKind.h"
@@ -29,7 +32,9 @@ protected:
 
 // The kinds, their NEW keywords and the prefixes of their automatic names as the language
 // defines them; a shared kind's objects are counted shares, NEW /Z names them again when it
-// is shareable, and an owned kind's objects belong to the item list alone.
+// is shareable, and an owned kind's objects belong to the item list alone. A dialog's events
+// go to the debugger first, a VALUE item has at most one DATA event waiting, and an
+// instance's name runs as a command.
 struct SKindCase {
     int kind;
     const wchar_t* keyword; // null: no keyword of its own
@@ -40,13 +45,13 @@ struct SKindCase {
 constexpr SKindCase kKinds[] = {
     { ITEM_TABLE, L"TABLE", L"T", kItemShared | kItemShareable },
     { ITEM_FILE, L"FILE", L"F", kItemShared | kItemShareable },
-    { ITEM_MENU, L"MENU", L"M", 0 },
-    { ITEM_VALUE, L"VALUE", L"V", kItemOwned },
+    { ITEM_MENU, L"MENU", L"M", kItemDialogEvents },
+    { ITEM_VALUE, L"VALUE", L"V", kItemOwned | kItemOneDataEvent },
     { ITEM_SPU, L"SPU", L"S", kItemOwned },
     { ITEM_DISPLAY, L"DISPLAY", L"D", 0 },
     { ITEM_GRAPH, L"GRAPH", L"G", 0 },
     { ITEM_WAVE, L"WAVE", L"W", kItemShared },
-    { ITEM_INSTANCE, L"INSTANCE", L"I", kItemShared | kItemShareable },
+    { ITEM_INSTANCE, L"INSTANCE", L"I", kItemShared | kItemShareable | kItemRunsAsCommand },
     { ITEM_DDECONV, L"DDECONV", L"DDE", kItemShared },
     { ITEM_IP, L"IP", L"IP", kItemShared },
     { ITEM_DCOM, L"DCOM", L"DCOM", kItemShared },
@@ -139,6 +144,54 @@ TEST_F(ItemKindRowsTest, KindIsFoundByItsKeywordInAnyCase)
         ASSERT_NE(row, nullptr) << c.kind;
         EXPECT_EQ(row->kind, c.kind) << c.kind;
     }
+}
+
+// NEW's kind keywords are the rows': their keywords in kind order, then MENU's second keyword,
+// as the language lists them (so that an index selects the same kind as before).
+TEST_F(ItemKindRowsTest, NewsKindKeywordsAreTheRowsInTheLanguagesOrder)
+{
+    const wchar_t* const language[] = { L"TABLE", L"FILE", L"MENU", L"VALUE", L"SPU", L"DISPLAY", L"GRAPH",
+        L"WAVE", L"INSTANCE", L"DDECONV", L"IP", L"DCOM", L"DIALOG" };
+    for (const CKeywordTable* table :
+        { &m_registry.Keywords(), &GetKeywordTable(KeywordTableId::NewKeywords) }) {
+        ASSERT_EQ(table->GetCount(), static_cast<int>(std::size(language)));
+        for (int i = 0; i < table->GetCount(); ++i)
+            EXPECT_EQ(table->GetKeyword(i), language[i]) << i;
+    }
+}
+
+// A kind is known to NEW by its row alone: a row's keyword and alias join NEW's keywords
+// (abbreviations and indexes included), and a kind whose row goes leaves them.
+TEST(ItemKindKeywordsTest, NewsKeywordsFollowTheRegisteredRows)
+{
+    // The process's rows come back whatever happens.
+    struct SRestore {
+        CItemKindRegistry saved { ItemKindRegistry() };
+        ~SRestore() { ItemKindRegistry() = saved; }
+    } restore;
+    ItemKindRegistry().Clear();
+    const CKeywordTable& none = GetKeywordTable(KeywordTableId::NewKeywords);
+    EXPECT_EQ(none.GetCount(), 0);
+    EXPECT_EQ(none.Find(L"TABLE"), -1);
+    ASSERT_TRUE(ItemKindRegistry().Add({ .kind = ITEM_DCOM, .keyword = L"GADGET", .alias = L"WIDGET" }));
+    ASSERT_TRUE(ItemKindRegistry().Add({ .kind = ITEM_FILE, .keyword = L"FOLDER" }));
+    const CKeywordTable& kinds = GetKeywordTable(KeywordTableId::NewKeywords);
+    const int count = kinds.GetCount();
+    const std::wstring first(kinds.GetKeyword(0));
+    const std::wstring second(kinds.GetKeyword(1));
+    const std::wstring third(kinds.GetKeyword(2));
+    const int gadget = kinds.Find(L"gad");
+    const int widget = kinds.FindOrIndex(L"2", 0, true);
+    const int table = kinds.Find(L"TABLE");
+    ItemKindRegistry() = restore.saved;
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(first, L"FOLDER");
+    EXPECT_EQ(second, L"GADGET");
+    EXPECT_EQ(third, L"WIDGET");
+    EXPECT_EQ(gadget, 1);
+    EXPECT_EQ(widget, 2);
+    EXPECT_EQ(table, -1);
+    EXPECT_EQ(GetKeywordTable(KeywordTableId::NewKeywords).Find(L"TABLE"), 0);
 }
 
 TEST_F(ItemKindRowsTest, KindsOutsideTheItemKindsHaveNoRow)

@@ -41,6 +41,8 @@ std::string OptionLetters(const wchar_t* letters)
 
 std::string KeywordText(KeywordTableId id)
 {
+    // NEW's kind keywords are the item kinds' rows: they are in before the table is read.
+    (void)ReferenceItemKinds();
     const CKeywordTable& table = GetKeywordTable(id);
     std::wstring text;
     for (int i = 0; i < table.GetCount(); ++i) {

@@ -1,6 +1,7 @@
 // items.md: the item command of every item kind that has one, with its sub-commands, its
 // attribute queries and the options NEW takes for the kind, from the kinds' rows as the
-// libraries register them.
+// libraries register them. The rows go into the process-wide registry, as the program's
+// start-up puts them, since NEW's kind keywords are theirs.
 #include "interp/commands/CoreItemKinds.h"
 #include "ipc/IpcKinds.h"
 #include "platform/Text.h"
@@ -11,6 +12,8 @@
 
 namespace qor::reference {
 
+namespace {
+
 bool RegisterAllItemKinds(CItemKindRegistry& registry)
 {
     const bool core = RegisterCoreItemKinds(registry);
@@ -20,19 +23,29 @@ bool RegisterAllItemKinds(CItemKindRegistry& registry)
     return core && wave && ipc && display;
 }
 
+} // namespace
+
+const CItemKindRegistry* ReferenceItemKinds()
+{
+    static const bool registered = RegisterAllItemKinds(ItemKindRegistry());
+    return registered ? &ItemKindRegistry() : nullptr;
+}
+
 std::string ItemKindName(int kind)
 {
-    const CKeywordTable& kinds = GetKeywordTable(KeywordTableId::NewKeywords);
     if (kind == ITEM_NUMBER)
         return "NUMBER";
-    return ToUtf8(kinds.GetKeyword(kind - kFirstItemKind));
+    const CItemKindRegistry* kinds = ReferenceItemKinds();
+    const SItemKind* row = kinds ? kinds->Find(kind) : nullptr;
+    return row && row->keyword ? ToUtf8(row->keyword) : std::string();
 }
 
 std::string MakeItemCommandsPage()
 {
-    CItemKindRegistry registry;
-    if (!RegisterAllItemKinds(registry))
+    const CItemKindRegistry* kinds = ReferenceItemKinds();
+    if (!kinds)
         return {};
+    const CItemKindRegistry& registry = *kinds;
     std::string page = "# Item commands\n\n"
                        "A statement that begins with the name of an item runs the item command of the "
                        "item's kind: `name SUBCOMMAND arguments... /options`. The sub-command may be "

@@ -10,6 +10,10 @@
 
 #include "base/KeywordTables.h"
 
+namespace qor {
+class CItemKindRegistry;
+}
+
 namespace qor::reference {
 
 // One page of the reference: its file name in the reference folder, its title and the line
@@ -42,6 +46,10 @@ std::string KeywordText(KeywordTableId id);
 
 // The name of an item kind as NEW and LIST spell it.
 std::string ItemKindName(int kind);
+// The libraries' item kind rows, registered in the process-wide registry on first use as the
+// program registers them at start-up (NEW's kind keywords are theirs); null when a library's
+// rows could not be registered.
+const CItemKindRegistry* ReferenceItemKinds();
 
 // A table cell's text in Markdown: characters Markdown would read as markup are escaped,
 // line breaks become blanks.
