@@ -14,6 +14,7 @@
 #include <functional>
 #include <thread>
 
+#include "runtime/display/DisplayRequestTypes.h"
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/GuiRequest.h"
 #include "zelgraph/display/DisplayHostService.h"
@@ -53,14 +54,18 @@ void BM_DisplayRequestRoundTrip(benchmark::State& state)
     params.name = L"bench";
     CSPDisplayFrame frame(params, nullptr);
     SGuiRequest request;
+    SDisplaySetDialogLayout layout { 1, 2, 3, 4 };
     for (auto _ : state) {
         const double seconds = TimeRoundTrips([&] {
-            request.m_nResult = 0;
+            // As a proxy sends it: the result cleared, the request carried by the block.
+            AnswerTypedRequest(layout, 0);
+            request.Carry(layout);
             request.m_event.Reset();
             // The dialog's margins while it has no window: a handler that stores four numbers.
-            if (frame.PostRequest(UWM_DISPLAY_SET_DIALOG_LAYOUT, request))
+            if (frame.PostRequest(SDisplaySetDialogLayout::kId, request))
                 request.m_event.Wait();
-            benchmark::DoNotOptimize(request.m_nResult);
+            request.Release();
+            benchmark::DoNotOptimize(layout.result);
         });
         state.SetIterationTime(seconds);
     }

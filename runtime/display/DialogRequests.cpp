@@ -1,17 +1,18 @@
 #include "runtime/display/DialogRequests.h"
 
 #include "runtime/display/DialogItemInfo.h"
+#include "runtime/display/DisplayRequestTypes.h"
 #include "runtime/display/SPDialog.h"
 #include "runtime/display/ShellDialog.h"
 
 namespace qor {
 
-std::intptr_t ApplyDialogItems(CSPDialog& dialog, const SGuiRequest& r)
+int ApplyDialogItems(CSPDialog& dialog, const SDisplaySetDialogItems& r)
 {
-    const SDialogItemsWord word = UnpackDialogItems(static_cast<std::uint32_t>(r.Arg(1).i));
-    const int state = r.Arg(2).Int();
-    const auto* text = r.Arg(3).Pointer<const std::wstring>();
-    const int direction = r.Arg(4).Int();
+    const SDialogItemsWord word = UnpackDialogItems(r.items);
+    const int state = r.state;
+    const std::wstring* text = r.text;
+    const int direction = r.direction;
     const bool exchange = direction == 0 || direction == 1;
     if (word.id == kAllDialogItems)
         return exchange ? dialog.ExchangeAllItems(direction == 1) : 0;
@@ -31,13 +32,11 @@ std::intptr_t ApplyDialogItems(CSPDialog& dialog, const SGuiRequest& r)
         if (text)
             dialog.SetItemText(hasLabel ? label : control, *text);
         if (word.mode > 0) {
-            dialog.SetItemPosition(control, label, r.Arg(5).d, r.Arg(6).d, r.Arg(7).d, r.Arg(8).d);
-        } else if (r.Arg(5).Int() >= 0 || r.Arg(7).Int() >= 0) {
-            const auto textColor = static_cast<COLORREF>(r.Arg(6).i);
-            const auto backColor = static_cast<COLORREF>(r.Arg(8).i);
+            dialog.SetItemPosition(control, label, r.top, r.left, r.width, r.height);
+        } else if (r.textColorFlag >= 0 || r.backColorFlag >= 0) {
             if (hasLabel)
-                dialog.SetItemColors(label, r.Arg(5).Int(), textColor, r.Arg(7).Int(), backColor);
-            dialog.SetItemColors(control, r.Arg(5).Int(), textColor, r.Arg(7).Int(), backColor);
+                dialog.SetItemColors(label, r.textColorFlag, r.textColor, r.backColorFlag, r.backColor);
+            dialog.SetItemColors(control, r.textColorFlag, r.textColor, r.backColorFlag, r.backColor);
         }
         if (exchange) {
             const int exchanged = dialog.ExchangeItem(control, direction == 1);

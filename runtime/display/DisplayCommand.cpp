@@ -363,7 +363,7 @@ int DeletePopups(const SDisplayCall& c)
 // a file name or, without a word, prints it after the print dialog.
 int Print(const SDisplayCall& c)
 {
-    return c.proxy.CopyPrintSave(UWM_DISPLAY_COPY, c.ArgsFrom(1), c.options) ? 0 : kDisplayPrintFailed;
+    return c.proxy.CopyPrintSave(c.ArgsFrom(1), c.options) ? 0 : kDisplayPrintFailed;
 }
 
 using KeywordHandler = int (*)(const SDisplayCall& c);

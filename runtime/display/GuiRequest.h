@@ -7,11 +7,10 @@
 // A typed request is a struct of its own: its number as `kId` (its identity in logs and
 // debug output), its arguments and its `result` as typed members. The block carries it
 // through Carry and hands it back through Body, which checks the number: these two are the
-// only place where a request's type is erased. The display and dialog requests still use the
-// numbered slots of the block.
+// only place where a request's type is erased. Every request is typed: the block has no other
+// place for arguments or results.
 #pragma once
 
-#include <array>
 #include <concepts>
 #include <cstdint>
 #include <string>
@@ -20,24 +19,6 @@
 #include "platform/Sync.h"
 
 namespace qor {
-
-// One argument slot: a whole number, a pointer or a double.
-struct SRequestSlot {
-    union {
-        std::int64_t i;
-        void* p;
-        double d;
-    };
-    SRequestSlot()
-        : i(0)
-    {
-    }
-    void SetInt(std::int64_t v) { i = v; }
-    void SetPointer(void* v) { p = v; }
-    void SetDouble(double v) { d = v; }
-    int Int() const { return static_cast<int>(i); }
-    template <class T> T* Pointer() const { return static_cast<T*>(p); }
-};
 
 // A struct that travels as a typed request: its number and its result.
 template <class R>
@@ -63,16 +44,6 @@ template <TypedGuiRequest R> void AnswerTypedRequest(R& request, int code)
 struct SGuiRequest {
     // Manual reset; signalled: no request outstanding, or the request handled.
     Event m_event { true, true };
-    // The handler's result: a whole number or a pointer, depending on the request; cleared
-    // before each post.
-    std::intptr_t m_nResult = 0;
-    // Arguments 1 to 8 are m_arg[0] to m_arg[7].
-    std::array<SRequestSlot, 8> m_arg {};
-
-    SRequestSlot& Arg(int n) { return m_arg[static_cast<std::size_t>(n - 1)]; }
-    const SRequestSlot& Arg(int n) const { return m_arg[static_cast<std::size_t>(n - 1)]; }
-    template <class T> T* ResultPointer() const { return reinterpret_cast<T*>(m_nResult); }
-
     // The typed request this block carries until Release; the block answers it through
     // Answer.
     template <TypedGuiRequest R> void Carry(R& request)
@@ -92,11 +63,10 @@ struct SGuiRequest {
     {
         return m_body && m_bodyId == R::kId ? static_cast<R*>(m_body) : nullptr;
     }
-    // Answers the carried request (if any) and the whole-number result with code: 0 for a
-    // request that no handler ran, kNotSupported for one without a handler.
+    // Answers the carried request (if any) with code: 0 for a request that no handler ran,
+    // kNotSupported for one without a handler or whose struct is not the one its number names.
     void Answer(int code)
     {
-        m_nResult = code;
         if (m_answer)
             m_answer(m_body, code);
     }
@@ -198,14 +168,6 @@ inline constexpr unsigned UWM_GRAPH_SAVE_IMAGE = 0x1089;
 inline constexpr unsigned UWM_GRAPH_SUSPEND_REDRAW = 0x108A;
 inline constexpr unsigned UWM_GRAPH_RESUME_REDRAW = 0x108B;
 inline constexpr unsigned UWM_GRAPH_SET_NO_COPY_PRINT = 0x10C0;
-
-// The tool bar of an add request; lives during one request.
-struct SToolBarInfo {
-    int id = 0;
-    std::wstring title;
-    int count = 0;
-    int reserved = 0;
-};
 
 // A window's normal (restored) position in screen pixels.
 struct SDisplayPlacement {

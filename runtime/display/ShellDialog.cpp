@@ -8,6 +8,7 @@
 #include "base/SimpleEval.h"
 #include "base/ToolBarTexts.h"
 #include "runtime/display/DisplayParsers.h"
+#include "runtime/display/DisplayRequestTypes.h"
 #include "runtime/display/DisplayServices.h"
 
 namespace qor {
@@ -53,32 +54,42 @@ bool CShellDialog::CreateItem(const SDialogItemInfo& info)
         return false;
     // The handler reads the record while this proxy waits.
     const SDialogItemInfo copy = info;
-    Request().Arg(1).SetPointer(const_cast<SDialogItemInfo*>(&copy));
-    return SendRequest(UWM_DISPLAY_CREATE_DIALOG_ITEM) == 0;
+    return Send(SDisplayCreateDialogItem { &copy }) == 0;
 }
 
 void CShellDialog::AddPopup(const std::wstring* title, std::span<const tARGV_EX> words)
 {
-    if (IsAttached())
-        AddPopupFromArgs(UWM_DISPLAY_ADD_DIALOG_POPUP, title, words);
+    if (!IsAttached())
+        return;
+    std::vector<std::wstring> items;
+    items.reserve(words.size());
+    for (const tARGV_EX& word : words)
+        items.push_back(word.text);
+    Send(SDisplayAddDialogPopup { &items, title });
 }
 
 void CShellDialog::AddPopupFromTable(const std::wstring* title, CShellTable& table)
 {
-    if (IsAttached())
-        AddPopupFromTableRows(UWM_DISPLAY_ADD_DIALOG_POPUP, title, table);
+    if (!IsAttached())
+        return;
+    // The table is locked while it is read, not while the request waits.
+    const std::vector<std::wstring> items = ReadPopupTable(table);
+    Send(SDisplayAddDialogPopup { &items, title });
 }
 
 void CShellDialog::SetPopupItems(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options)
 {
-    if (IsAttached())
-        SetPopupItemStates(UWM_DISPLAY_SET_DIALOG_POPUP_ITEM, words, options);
+    if (!IsAttached())
+        return;
+    const SPopupItemStates states = ReadPopupItemStates(words, options);
+    for (const int item : states.items)
+        Send(SDisplaySetDialogPopupItem { item, states.enable, states.check });
 }
 
 void CShellDialog::DeletePopups()
 {
     if (IsAttached())
-        SendRequest(UWM_DISPLAY_DELETE_DIALOG_POPUPS);
+        Send(SDisplayDeleteDialogPopups {});
 }
 
 void CShellDialog::SetContextMenu(const tARGV_EX* word)
@@ -86,43 +97,32 @@ void CShellDialog::SetContextMenu(const tARGV_EX* word)
     if (!IsAttached())
         return;
     int index = 0;
-    std::wstring name;
-    if (!word) {
-        Request().Arg(1).SetInt(0);
-        Request().Arg(2).SetInt(0);
-    } else if (EvaluateInteger(word->text, index)) {
-        Request().Arg(1).SetInt(0);
-        Request().Arg(2).SetInt(index);
-    } else {
-        name = word->text;
-        Request().Arg(1).SetInt(1);
-        Request().Arg(2).SetPointer(&name);
+    SDisplaySetDialogContextMenu request;
+    if (word && EvaluateInteger(word->text, index)) {
+        request.index = index;
+    } else if (word) {
+        request.byName = true;
+        request.name = &word->text;
     }
-    SendRequest(UWM_DISPLAY_SET_DIALOG_CONTEXT_MENU);
+    Send(request);
 }
 
-std::intptr_t CShellDialog::SetItemState(
+int CShellDialog::SetItemState(
     int id, int count, int state, int direction, const std::wstring* text, int mode)
 {
     // An id beyond the item ids names no item; packed, it would name another.
     if (!IsAttached() || id > kMaxDialogItemId)
         return 0;
-    SGuiRequest& r = Request();
-    r.Arg(1).SetInt(PackDialogItems(id, count, mode));
-    r.Arg(2).SetInt(state);
-    r.Arg(3).SetPointer(const_cast<std::wstring*>(text));
-    r.Arg(4).SetInt(direction);
-    if (mode > kNoPlacementMode) {
-        for (int n = 5; n <= 8; ++n)
-            r.Arg(n).SetDouble(-1.0);
-    } else {
-        r.Arg(5).SetInt(-1);
-        r.Arg(7).SetInt(-1);
-    }
-    return SendRequest(UWM_DISPLAY_SET_DIALOG_ITEMS);
+    // Every placement number and both colours are kept.
+    SDisplaySetDialogItems request;
+    request.items = PackDialogItems(id, count, mode);
+    request.state = state;
+    request.text = text;
+    request.direction = direction;
+    return Send(request);
 }
 
-std::intptr_t CShellDialog::RefreshItem(int id)
+int CShellDialog::RefreshItem(int id)
 {
     return SetItemState(id, 1, 0, 0, nullptr, kNoPlacementMode);
 }
@@ -161,34 +161,31 @@ int CShellDialog::SetItems(
     else if (FindOption(options, L"Ss"))
         mode = 3;
 
-    SGuiRequest& r = Request();
-    r.Arg(1).SetInt(PackDialogItems(id, count, mode));
-    r.Arg(2).SetInt(state);
-    r.Arg(3).SetPointer(hasText ? &text : nullptr);
-    r.Arg(4).SetInt(direction);
+    SDisplaySetDialogItems r;
+    r.items = PackDialogItems(id, count, mode);
+    r.state = state;
+    r.text = hasText ? &text : nullptr;
+    r.direction = direction;
     if (mode > kNoPlacementMode) {
+        double* const placement[] = { &r.top, &r.left, &r.width, &r.height };
         for (std::size_t k = 0; k < 4; ++k) {
-            double value = -1.0;
             double given = 0;
             if (words.size() > k + 2 && EvaluateDouble(words[k + 2].text, given) && given >= 0)
-                value = given;
-            r.Arg(static_cast<int>(k) + 5).SetDouble(value);
+                *placement[k] = given;
         }
     } else {
+        int* const flags[] = { &r.textColorFlag, &r.backColorFlag };
+        COLORREF* const colors[] = { &r.textColor, &r.backColor };
         for (std::size_t k = 0; k < 2; ++k) {
-            const int flagSlot = 5 + 2 * static_cast<int>(k);
             if (words.size() > k + 2 && !IsStar(words[k + 2])) {
                 COLORREF color = 0;
                 const bool parsed = ParseColorValue(words[k + 2].text, color);
-                r.Arg(flagSlot).SetInt(parsed ? 1 : 0);
-                r.Arg(flagSlot + 1).SetInt(static_cast<std::int64_t>(color));
-            } else {
-                r.Arg(flagSlot).SetInt(-1);
-                r.Arg(flagSlot + 1).SetInt(0);
+                *flags[k] = parsed ? 1 : 0;
+                *colors[k] = color;
             }
         }
     }
-    return static_cast<int>(SendRequest(UWM_DISPLAY_SET_DIALOG_ITEMS));
+    return Send(r);
 }
 
 void CShellDialog::SetItemBitmap(int id, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options)
@@ -196,43 +193,31 @@ void CShellDialog::SetItemBitmap(int id, std::span<const tARGV_EX> words, std::s
     if (!IsAttached() || words.empty() || IsStar(words[0]))
         return;
     const bool buttonSet = FindOption(options, L"Bb") != nullptr;
-    std::wstring file;
-    std::wstring tip;
-    SGuiRequest& r = Request();
-    r.Arg(1).SetInt(id);
-    int artwork = 0;
-    if (FindToolbarButton(words[0].text, buttonSet, artwork)) {
-        r.Arg(2).SetInt(0);
-        r.Arg(3).SetInt(artwork);
-    } else {
-        file = words[0].text;
-        r.Arg(2).SetInt(1);
-        r.Arg(3).SetPointer(&file);
+    SDisplaySetDialogItemBitmap r;
+    r.id = id;
+    if (!FindToolbarButton(words[0].text, buttonSet, r.artwork)) {
+        r.byName = true;
+        r.file = &words[0].text;
     }
-    if (words.size() > 1) {
-        tip = words[1].text;
-        r.Arg(4).SetPointer(&tip);
-    } else {
-        r.Arg(4).SetPointer(nullptr);
-    }
-    SendRequest(UWM_DISPLAY_SET_DIALOG_ITEM_BITMAP);
+    if (words.size() > 1)
+        r.tip = &words[1].text;
+    Send(r);
 }
 
 void CShellDialog::SetFocusItem(int id)
 {
     if (!IsAttached())
         return;
-    Request().Arg(1).SetInt(id);
-    SendRequest(UWM_DISPLAY_SET_DIALOG_FOCUS);
+    Send(SDisplaySetDialogFocus { id });
 }
 
 int CShellDialog::GetFocusItem()
 {
     if (!IsAttached())
         return -1;
-    Request().Arg(1).SetInt(-1);
-    SendRequest(UWM_DISPLAY_GET_DIALOG_FOCUS);
-    return Request().Arg(1).Int();
+    SDisplayGetDialogFocus request;
+    Send(request);
+    return request.focus;
 }
 
 void CShellDialog::SetItemFont(const tARGV_EX& word, int id)
@@ -242,9 +227,7 @@ void CShellDialog::SetItemFont(const tARGV_EX& word, int id)
     LogFont font;
     if (!ParseFont(word.text, font))
         return;
-    Request().Arg(1).SetInt(id);
-    Request().Arg(2).SetPointer(&font);
-    SendRequest(UWM_DISPLAY_SET_DIALOG_FONT);
+    Send(SDisplaySetDialogFont { id, &font });
 }
 
 void CShellDialog::SetLayout(std::span<const tARGV_EX> words)
@@ -255,45 +238,36 @@ void CShellDialog::SetLayout(std::span<const tARGV_EX> words)
         SetItemFont(words[0], -1);
     if (words.size() < 2)
         return;
+    SDisplaySetDialogLayout request;
+    double* const margins[] = { &request.left, &request.top, &request.right, &request.bottom };
     for (std::size_t k = 1; k <= 4; ++k) {
         double value = -1.0;
         if (k < words.size() && !EvaluateDouble(words[k].text, value))
             value = -1.0;
-        Request().Arg(static_cast<int>(k)).SetDouble(static_cast<double>(static_cast<float>(value)));
+        *margins[k - 1] = static_cast<double>(static_cast<float>(value));
     }
-    SendRequest(UWM_DISPLAY_SET_DIALOG_LAYOUT);
+    Send(request);
 }
 
 bool CShellDialog::ConnectItem(int id, CSPOut* source, int flag)
 {
     if (!IsAttached())
         return false;
-    Request().Arg(1).SetInt(id);
-    Request().Arg(2).SetPointer(source);
-    Request().Arg(3).SetInt(flag);
-    return SendRequest(UWM_DISPLAY_CONNECT_DIALOG_ITEM) == 0;
+    return Send(SDisplayConnectDialogItem { id, source, flag }) == 0;
 }
 
 int CShellDialog::StartListEdit(int id, int row, int column, int flag)
 {
     if (!IsAttached() || id < 0)
         return kNoSuchControl;
-    Request().Arg(1).SetInt(id & 0xFFF);
-    Request().Arg(2).SetInt(row);
-    Request().Arg(3).SetInt(column);
-    Request().Arg(4).SetInt(flag & 0xFF);
-    return static_cast<int>(SendRequest(UWM_DISPLAY_START_LIST_EDIT));
+    return Send(SDisplayStartListEdit { id & 0xFFF, row, column, flag & 0xFF });
 }
 
 int CShellDialog::SendEditCommand(int id, int command, int argument)
 {
     if (!IsAttached() || id < 0)
         return kNoSuchControl;
-    Request().Arg(1).SetInt(id & 0xFFF);
-    Request().Arg(2).SetInt(command);
-    Request().Arg(3).SetInt(argument);
-    Request().Arg(4).SetInt(0);
-    return static_cast<int>(SendRequest(UWM_DISPLAY_EDIT_COMMAND));
+    return Send(SDisplayEditCommand { id & 0xFFF, command, argument });
 }
 
 } // namespace qor

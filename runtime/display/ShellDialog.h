@@ -1,33 +1,7 @@
-// The request proxy of a script dialog (CSPDialog). Dialog requests are UWM_DISPLAY_* requests
-// addressed to the dialog's display, never to the dialog itself; the proxy is detached (sends
-// nothing) when the dialog or its display is missing. What the display's handler finds in
-// the slots:
-//
-//   CREATE_DIALOG_ITEM        1 const SDialogItemInfo*; result 0 created, 1 refused
-//   ADD_DIALOG_POPUP          1 const std::vector<std::wstring>* texts, 2 const std::wstring*
-//                             name (null: none)
-//   SET_DIALOG_POPUP_ITEM     1 item number (popup * 100 + item), 2 enable, 3 check (-1 keeps)
-//   DELETE_DIALOG_POPUPS      -
-//   SET_DIALOG_CONTEXT_MENU   1 by-name flag; 2 popup index (int), or const std::wstring* name
-//   SET_DIALOG_ITEMS          1 packed word (PackDialogItems), 2 state (0 keeps, 1 hidden and
-//                             disabled, 2 shown and disabled, 3 shown and enabled), 3 const
-//                             std::wstring* text or null, 4 direction (0 control into variable,
-//                             1 variable into control, -1 neither); modes 1 to 3: 5 to 8 top,
-//                             left, width, height as doubles (-1 keeps); mode 0: 5 text-colour
-//                             flag (1 set, 0 clear, -1 keep), 6 colour, 7 background flag,
-//                             8 colour (ints); result: the handler's (ApplyDialogItems)
-//   SET_DIALOG_ITEM_BITMAP    1 item id, 2 by-name flag, 3 artwork number (int) or const
-//                             std::wstring* file, 4 const std::wstring* tool tip or null
-//   SET_DIALOG_FOCUS          1 item id (-1: the dialog itself)
-//   GET_DIALOG_FOCUS          answer in argument 1: the focused item id, -1 none
-//   SET_DIALOG_FONT           1 item id (-1: the dialog font), 2 const LogFont* (height in
-//                             tenths of a point)
-//   SET_DIALOG_LAYOUT         1 to 4 margins left, top, right, bottom in units (doubles, -1
-//                             keeps)
-//   CONNECT_DIALOG_ITEM       1 item id, 2 CSPOut* or null (disconnect), 3 flag (1: an SPU
-//                             output); result 0 connected, 1 no such item, 2 refused
-//   START_LIST_EDIT           1 item id & 0xFFF, 2 row, 3 column, 4 force flag (low byte)
-//   EDIT_COMMAND              1 item id & 0xFFF, 2 command, 3 argument, 4 0
+// The request proxy of a script dialog (CSPDialog). Dialog requests are display requests
+// addressed to the dialog's display, never to the dialog itself (DisplayRequestTypes.h says
+// what each carries and answers); the proxy is detached (sends nothing) when the dialog or
+// its display is missing.
 //
 // Threads: a proxy is used by the one shell thread that made it, for one command.
 #pragma once
@@ -49,7 +23,7 @@ class CSPOut;
 
 // The packed item word of SET_DIALOG_ITEMS: bits 0 to 11 the item id (0xFFF all items; a
 // negative id is sent as 0xFFF), bits 12 to 23 the number of consecutive ids (1 to 4095),
-// bits 24 and 25 the mode (0 no placement, colours in 5 to 8; 1 placement and relayout;
+// bits 24 and 25 the mode (0 no placement, the colours; 1 placement and relayout;
 // 2 placement and relayout of the visible items; 3 placement only).
 inline constexpr int kAllDialogItems = 0xFFF;
 inline constexpr int kMaxDialogItemCount = 4095;
@@ -85,10 +59,9 @@ public:
 
     // State, text, direction and mode for count items from id; with mode above 0 every
     // placement number is kept (-1), else both colours are.
-    std::intptr_t SetItemState(
-        int id, int count, int state, int direction, const std::wstring* text, int mode);
+    int SetItemState(int id, int count, int state, int direction, const std::wstring* text, int mode);
     // Reads the control back into its variable (a negative id: every control).
-    std::intptr_t RefreshItem(int id);
+    int RefreshItem(int id);
     // The item form of the MENU command: words are text, font, then four placement numbers
     // (options L, l, S) or two colours; options N (count), R/W (direction).
     int SetItems(int id, int state, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);

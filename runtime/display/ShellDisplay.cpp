@@ -4,6 +4,7 @@
 
 #include "base/SimpleEval.h"
 #include "platform/WideFormat.h"
+#include "runtime/display/DisplayRequestTypes.h"
 #include "runtime/display/GraphWindow.h"
 #include "runtime/display/ShellGraph.h"
 
@@ -52,10 +53,7 @@ CGraphWindow* CShellDisplay::CreateGraph(
 {
     if (!IsAttached())
         return nullptr;
-    Request().Arg(1).SetInt(cell);
-    Request().Arg(2).SetInt(place);
-    Request().Arg(3).SetInt(creationFlags);
-    auto* graph = reinterpret_cast<CGraphWindow*>(SendRequest(UWM_DISPLAY_CREATE_GRAPH));
+    CGraphWindow* graph = Send(SDisplayCreateGraph { cell, place, creationFlags });
     if (!graph)
         return nullptr;
     CShellGraph setup(graph);
@@ -68,21 +66,20 @@ void CShellDisplay::DeleteGraph(CGraphWindow* graph)
 {
     if (!IsAttached())
         return;
-    Request().Arg(1).SetPointer(graph);
-    SendRequest(UWM_DISPLAY_DELETE_GRAPH);
+    Send(SDisplayDeleteGraph { graph });
 }
 
 SDisplayLayout* CShellDisplay::BeginLayoutEdit()
 {
     if (IsAttached() && !m_pLayoutEdit)
-        m_pLayoutEdit = reinterpret_cast<SDisplayLayout*>(SendRequest(UWM_DISPLAY_BEGIN_LAYOUT));
+        m_pLayoutEdit = Send(SDisplayBeginLayout {});
     return m_pLayoutEdit;
 }
 
 SDisplaySettings* CShellDisplay::BeginSettingsEdit()
 {
     if (IsAttached() && !m_pSettingsEdit)
-        m_pSettingsEdit = reinterpret_cast<SDisplaySettings*>(SendRequest(UWM_DISPLAY_BEGIN_SETTINGS));
+        m_pSettingsEdit = Send(SDisplayBeginSettings {});
     return m_pSettingsEdit;
 }
 
@@ -100,13 +97,11 @@ int CShellDisplay::EndEdits(bool commit)
         return 0;
     if (m_pLayoutEdit) {
         m_pLayoutEdit = nullptr;
-        Request().Arg(1).SetInt(commit ? 1 : 0);
-        SendRequest(UWM_DISPLAY_END_LAYOUT);
+        Send(SDisplayEndLayout { commit });
     }
     if (m_pSettingsEdit) {
         m_pSettingsEdit = nullptr;
-        Request().Arg(1).SetInt(commit ? 1 : 0);
-        SendRequest(UWM_DISPLAY_END_SETTINGS);
+        Send(SDisplayEndSettings { commit });
     }
     return 1;
 }
@@ -135,17 +130,13 @@ void CShellDisplay::AccessPlacement(SDisplayPlacement& placement, bool set)
         placement = GetSnapshot().placement;
         return;
     }
-    Request().Arg(1).SetInt(placement.x);
-    Request().Arg(2).SetInt(placement.y);
-    Request().Arg(3).SetInt(placement.width);
-    Request().Arg(4).SetInt(placement.height);
-    SendRequest(UWM_DISPLAY_SET_PLACEMENT);
+    Send(SDisplaySetPlacement { placement });
 }
 
 void CShellDisplay::Center()
 {
     if (IsAttached())
-        SendRequest(UWM_DISPLAY_CENTER);
+        Send(SDisplayCenter {});
 }
 
 void CShellDisplay::Show(int windowState, int foreground)
@@ -156,10 +147,7 @@ void CShellDisplay::Show(int windowState, int foreground)
     constexpr int kShow = 5;
     const bool shown = windowState >= WINDOWSTATE_VISIBLE;
     const bool enabled = windowState == WINDOWSTATE_HIDDEN || windowState == WINDOWSTATE_ENABLED;
-    Request().Arg(1).SetInt(shown ? kShow : kHide);
-    Request().Arg(2).SetInt(enabled ? 1 : 0);
-    Request().Arg(3).SetInt(foreground);
-    SendRequest(UWM_DISPLAY_SHOW);
+    Send(SDisplayShow { shown ? kShow : kHide, enabled ? 1 : 0, foreground });
 }
 
 void CShellDisplay::SetShowState(int state)
@@ -168,89 +156,94 @@ void CShellDisplay::SetShowState(int state)
     static constexpr int kShowCommands[] = { 6, 9, 3, 5 };
     if (!IsAttached() || state < SHOWSTATE_MINIMIZED || state > SHOWSTATE_SHOW)
         return;
-    Request().Arg(1).SetInt(kShowCommands[state]);
-    SendRequest(UWM_DISPLAY_SET_SHOW_STATE);
+    Send(SDisplaySetShowState { kShowCommands[state] });
 }
 
 CGraphWindow* CShellDisplay::ActivateGraph(CGraphWindow* graph)
 {
     if (!IsAttached())
         return nullptr;
-    if (graph) {
-        Request().Arg(1).SetPointer(graph);
-        SendRequest(UWM_DISPLAY_SET_ACTIVE_GRAPH);
-    }
-    return reinterpret_cast<CGraphWindow*>(SendRequest(UWM_DISPLAY_GET_ACTIVE_GRAPH));
+    if (graph)
+        Send(SDisplaySetActiveGraph { graph });
+    return Send(SDisplayGetActiveGraph {});
 }
 
 void CShellDisplay::AddToolBar(int id, const std::wstring& title, std::span<const int> commandIds)
 {
     if (!IsAttached())
         return;
-    SToolBarInfo info { id, title, static_cast<int>(commandIds.size()), 0 };
-    Request().Arg(1).SetPointer(&info);
-    Request().Arg(2).SetPointer(const_cast<int*>(commandIds.data()));
-    SendRequest(UWM_DISPLAY_ADD_TOOLBAR);
+    Send(SDisplayAddToolBar { id, title, commandIds });
 }
 
 void CShellDisplay::DeleteToolBar(int id)
 {
     if (!IsAttached())
         return;
-    Request().Arg(1).SetInt(id);
-    SendRequest(UWM_DISPLAY_DELETE_TOOLBAR);
+    Send(SDisplayDeleteToolBar { id });
 }
 
 void CShellDisplay::ShowToolBar(int id, bool visible)
 {
     if (!IsAttached())
         return;
-    Request().Arg(1).SetInt(id);
-    SendRequest(visible ? UWM_DISPLAY_SHOW_TOOLBAR : UWM_DISPLAY_HIDE_TOOLBAR);
+    if (visible)
+        Send(SDisplayShowToolBar { id });
+    else
+        Send(SDisplayHideToolBar { id });
 }
 
 void CShellDisplay::SetToolBarButton(int commandId, int enable, int check, int checkStyle)
 {
     if (!IsAttached())
         return;
-    Request().Arg(1).SetInt(commandId);
-    Request().Arg(2).SetInt(enable);
-    Request().Arg(3).SetInt(check);
-    Request().Arg(4).SetInt(checkStyle);
-    SendRequest(UWM_DISPLAY_SET_TOOLBAR_BUTTON);
+    Send(SDisplaySetToolBarButton { commandId, enable, check, checkStyle });
 }
 
 void CShellDisplay::AddPopup(const std::wstring& title, std::span<const tARGV_EX> words)
 {
-    if (IsAttached())
-        AddPopupFromArgs(UWM_DISPLAY_ADD_POPUP, &title, words);
+    if (!IsAttached())
+        return;
+    std::vector<std::wstring> items;
+    items.reserve(words.size());
+    for (const tARGV_EX& word : words)
+        items.push_back(word.text);
+    Send(SDisplayAddPopup { &items, &title });
 }
 
 void CShellDisplay::AddPopupFromTable(const std::wstring& title, CShellTable& table)
 {
-    if (IsAttached())
-        AddPopupFromTableRows(UWM_DISPLAY_ADD_POPUP, &title, table);
+    if (!IsAttached())
+        return;
+    // The table is locked while it is read, not while the request waits.
+    const std::vector<std::wstring> items = ReadPopupTable(table);
+    Send(SDisplayAddPopup { &items, &title });
 }
 
 void CShellDisplay::DeletePopups()
 {
     if (IsAttached())
-        SendRequest(UWM_DISPLAY_DELETE_POPUPS);
+        Send(SDisplayDeletePopups {});
 }
 
 void CShellDisplay::SetPopupItems(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options)
 {
-    if (IsAttached())
-        SetPopupItemStates(UWM_DISPLAY_SET_POPUP_ITEM, words, options);
+    if (!IsAttached())
+        return;
+    const SPopupItemStates states = ReadPopupItemStates(words, options);
+    for (const int item : states.items)
+        Send(SDisplaySetPopupItem { item, states.enable, states.check });
 }
 
-std::intptr_t CShellDisplay::SetDialogState(int force, int state)
+int CShellDisplay::SetDialogState(int force, int state)
 {
     if (!IsAttached())
         return 0;
-    Request().Arg(1).SetInt(force);
-    Request().Arg(2).SetInt(state);
-    return SendRequest(UWM_DISPLAY_SET_DIALOG_STATE);
+    return Send(SDisplaySetDialogState { force, state });
+}
+
+int CShellDisplay::CopyPrintSave(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options)
+{
+    return CShellDisplayItem::CopyPrintSave<SDisplayCopy, SDisplayPrint, SDisplaySaveImage>(words, options);
 }
 
 bool CShellDisplay::SetWindowTitle(const std::wstring& title)

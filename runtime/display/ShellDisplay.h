@@ -1,31 +1,6 @@
-// The request proxy of a display window (CSPDisplay). Each operation is one or two requests
-// of the UWM_DISPLAY_* family (GuiRequest.h); what the display's handler finds in the slots:
-//
-//   CREATE_GRAPH         1 cell, 2 place (0 or 1), 3 creation flags (int); result: the new
-//                        CGraphWindow*, null when none was made
-//   DELETE_GRAPH         1 CGraphWindow*
-//   BEGIN_LAYOUT         result: the editable SDisplayLayout* (kept until an end with commit)
-//   END_LAYOUT           1 commit flag (int)
-//   BEGIN_SETTINGS       result: the editable SDisplaySettings*
-//   END_SETTINGS         1 commit flag (int)
-//   SET_PLACEMENT        1 x, 2 y, 3 width, 4 height (ints, the normal position)
-//   SHOW                 1 show command (0 hide, 5 show), 2 enable flag, 3 foreground flag
-//                        (1: to the foreground when this program's window is active)
-//   SET_SHOW_STATE       1 show command (6 minimised, 9 restored, 3 maximised, 5 shown)
-//   CENTER               -
-//   GET_ACTIVE_GRAPH     result: the active CGraphWindow*, null for none
-//   SET_ACTIVE_GRAPH     1 CGraphWindow*
-//   ADD_TOOLBAR          1 const SToolBarInfo*, 2 const int* (SToolBarInfo::count command
-//                        ids: 4001 to 4099 buttons, 0 separators)
-//   DELETE_TOOLBAR, HIDE_TOOLBAR, SHOW_TOOLBAR   1 tool-bar id
-//   SET_TOOLBAR_BUTTON   1 command id, 2 enable, 3 check, 4 check style (-1 keeps each)
-//   ADD_POPUP            1 const std::vector<std::wstring>* item texts, 2 const std::wstring*
-//                        title (null: none)
-//   DELETE_POPUPS        -
-//   SET_POPUP_ITEM       1 item number (popup * 100 + item), 2 enable, 3 check (-1 keeps)
-//   SET_DIALOG_STATE     1 force flag, 2 dialog state 0 to 3; result: the handler's answer
-//
-// Reads without a request (placement, the cells) come from the display's snapshot.
+// The request proxy of a display window (CSPDisplay). Each operation is one or two typed
+// requests (DisplayRequestTypes.h says what each carries and answers). Reads without a request
+// (placement, the cells) come from the display's snapshot.
 #pragma once
 
 #include <cstdint>
@@ -93,9 +68,12 @@ public:
     void DeletePopups();
     void SetPopupItems(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
 
+    // The display to the clipboard, a printer or an image file (CShellDisplayItem::CopyPrintSave).
+    int CopyPrintSave(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
+
     // Force 1 applies the state even to a visible dialog (showing it first); states 0 new,
     // 1 hidden, 2 shown and disabled, 3 shown and enabled. The handler's answer; 0 detached.
-    std::intptr_t SetDialogState(int force, int state);
+    int SetDialogState(int force, int state);
 
     // Sets the window title while the caller waits; false when detached or the window is gone.
     bool SetWindowTitle(const std::wstring& title);

@@ -28,14 +28,13 @@ void CShellDisplayItem::WaitForReply()
     m_request.m_event.Wait();
 }
 
-std::intptr_t CShellDisplayItem::SendRequest(unsigned message)
+bool CShellDisplayItem::Post(unsigned message)
 {
     WaitForReply();
-    m_request.m_nResult = 0;
     m_request.m_event.Reset();
     if (!PostToTarget(message, m_request)) {
         m_request.m_event.Set();
-        return 0;
+        return false;
     }
 #ifndef NDEBUG
     if (!m_request.m_event.Wait(kSlowReplyMs))
@@ -43,17 +42,7 @@ std::intptr_t CShellDisplayItem::SendRequest(unsigned message)
             GetTargetWnd(), static_cast<unsigned>(kSlowReplyMs));
 #endif
     WaitForReply();
-    return m_request.m_nResult;
-}
-
-void CShellDisplayItem::AddPopupFromArgs(
-    unsigned message, const std::wstring* title, std::span<const tARGV_EX> words)
-{
-    std::vector<std::wstring> items;
-    items.reserve(words.size());
-    for (const tARGV_EX& word : words)
-        items.push_back(word.text);
-    SendPopupItems(message, title, items);
+    return true;
 }
 
 std::vector<std::wstring> ReadPopupTable(CShellTable& table)
@@ -67,19 +56,6 @@ std::vector<std::wstring> ReadPopupTable(CShellTable& table)
         items.push_back(text);
     }
     return items;
-}
-
-void CShellDisplayItem::AddPopupFromTableRows(unsigned message, const std::wstring* title, CShellTable& table)
-{
-    SendPopupItems(message, title, ReadPopupTable(table));
-}
-
-void CShellDisplayItem::SendPopupItems(
-    unsigned message, const std::wstring* title, const std::vector<std::wstring>& items)
-{
-    m_request.Arg(1).SetPointer(const_cast<std::vector<std::wstring>*>(&items));
-    m_request.Arg(2).SetPointer(const_cast<std::wstring*>(title));
-    SendRequest(message);
 }
 
 SPopupItemStates ReadPopupItemStates(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options)
@@ -98,18 +74,6 @@ SPopupItemStates ReadPopupItemStates(std::span<const tARGV_EX> words, std::span<
             states.items.push_back(item);
     }
     return states;
-}
-
-void CShellDisplayItem::SetPopupItemStates(
-    unsigned message, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options)
-{
-    const SPopupItemStates states = ReadPopupItemStates(words, options);
-    for (const int item : states.items) {
-        m_request.Arg(1).SetInt(item);
-        m_request.Arg(2).SetInt(states.enable);
-        m_request.Arg(3).SetInt(states.check);
-        SendRequest(message);
-    }
 }
 
 SCopyPrintSaveChoice ChooseCopyPrintSave(
@@ -159,32 +123,6 @@ SCopyPrintSaveChoice ChooseCopyPrintSave(
         break;
     }
     return choice;
-}
-
-int CShellDisplayItem::CopyPrintSave(
-    unsigned baseMessage, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options)
-{
-    const SCopyPrintSaveChoice choice = ChooseCopyPrintSave(words, options, GetTargetObject());
-    switch (choice.action) {
-    case SCopyPrintSaveChoice::Action::Cancelled:
-        return 0;
-    case SCopyPrintSaveChoice::Action::Copy:
-        m_request.Arg(1).SetInt(choice.colorMode);
-        SendRequest(baseMessage);
-        return 1;
-    case SCopyPrintSaveChoice::Action::Print:
-        m_request.Arg(1).SetInt(0);
-        m_request.Arg(2).SetInt(choice.colorMode);
-        SendRequest(baseMessage + 1);
-        return 1;
-    case SCopyPrintSaveChoice::Action::Save:
-        m_request.Arg(1).SetPointer(const_cast<std::wstring*>(choice.fileName));
-        m_request.Arg(2).SetInt(choice.colorMode);
-        m_request.Arg(3).SetInt(choice.imageOption);
-        // A save that wrote nothing fails the command.
-        return SendRequest(baseMessage + 2) ? 1 : 0;
-    }
-    return 0;
 }
 
 } // namespace qor

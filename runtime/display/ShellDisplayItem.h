@@ -4,13 +4,15 @@
 // queues it for the window's thread and waits without time-out until the handler has
 // answered. A request to a window that is gone answers 0 at once.
 //
-// Threads: a proxy is used by the one shell thread that made it. Objects it puts into slots
-// belong to it and live until the reply (handlers copy what they keep).
+// Threads: a proxy is used by the one shell thread that made it. Objects its requests point to
+// belong to it and live until the reply (handlers copy what they keep). What each request
+// carries and answers: DisplayRequestTypes.h and GraphRequestTypes.h.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/TextUtils.h"
@@ -58,50 +60,57 @@ public:
     // The proxy can reach a window; a detached proxy sends nothing.
     virtual bool IsAttached() const = 0;
 
-    // Waits for any outstanding reply, clears the result, queues message with the request
-    // block for the target window and waits without time-out for the handler's reply; the
-    // handler's result. 0 without waiting when there is no target or its window is gone.
-    std::intptr_t SendRequest(unsigned message);
-    // Sends a typed request under its own number: its result is cleared first, and stays its
-    // zero value when the window is gone or the handler never ran. The request's result.
+    // Sends a typed request under its own number: waits for any outstanding reply, clears the
+    // result, queues the request for the target window and waits without time-out for the
+    // handler's reply. The result stays its zero value when there is no target, its window is
+    // gone or the handler never ran. The request's result.
     template <TypedGuiRequest R> decltype(R::result)& Send(R& request)
     {
         WaitForReply();
         AnswerTypedRequest(request, 0);
         m_request.Carry(request);
-        SendRequest(R::kId);
+        Post(R::kId);
         m_request.Release();
         return request.result;
+    }
+    template <TypedGuiRequest R> decltype(R::result) Send(R&& request)
+    {
+        R sent = std::move(request);
+        return Send(sent);
     }
     // Returns once no request is outstanding.
     void WaitForReply();
 
-    SGuiRequest& Request() { return m_request; }
-
-    // Popups. The item texts travel as a const std::vector<std::wstring>* in argument 1, the
-    // title (null: none) as a const std::wstring* in argument 2.
-    // The texts of words, in order.
-    void AddPopupFromArgs(unsigned message, const std::wstring* title, std::span<const tARGV_EX> words);
-    // The texts of column 0 of the table's entries in entry order, up to the first entry
-    // whose text cannot be read; the table is locked while they are read, not while the
-    // request waits.
-    void AddPopupFromTableRows(unsigned message, const std::wstring* title, CShellTable& table);
-    void SendPopupItems(unsigned message, const std::wstring* title, const std::vector<std::wstring>& items);
-    // Options D/E (disable, enable) and U/C (uncheck, check), -1 for each not given; one
-    // request per word that evaluates as an integer (the item number: popup * 100 + item),
-    // with argument 1 the number, 2 enable, 3 check. Nothing without any of those options.
-    void SetPopupItemStates(
-        unsigned message, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
-
-    // Copies, prints or saves the window: baseMessage is the window's COPY request, + 1 its
-    // PRINT and + 2 its SAVE_IMAGE request. Options P and S choose printer or screen colours,
-    // E, B and G the image option 0, 1 or 2; both stay in the print setup for later requests.
-    // The first word CLIPBOARD copies (1 colour mode), PRINTER prints (1 0, 2 colour mode), any
-    // other word saves the image file of that name (1 const std::wstring* name, 2 colour mode,
-    // 3 image option); without words the print dialog is shown and then the window printed.
-    // 1, or 0 when the dialog was cancelled or the image file was not written.
-    int CopyPrintSave(
-        unsigned baseMessage, std::span<const tARGV_EX> words, std::span<const tARGV_EX> options);
+    // Copies, prints or saves the window with its Copy, Print and Save requests. Options P and
+    // S choose printer or screen colours, E, B and G the image option 0, 1 or 2; both stay in
+    // the print setup for later requests. The first word CLIPBOARD copies, PRINTER prints, any
+    // other word saves the image file of that name; without words the print dialog is shown
+    // and then the window printed. 1, or 0 when the dialog was cancelled or the image file was
+    // not written.
+    template <class Copy, class Print, class Save>
+    int CopyPrintSave(std::span<const tARGV_EX> words, std::span<const tARGV_EX> options)
+    {
+        const SCopyPrintSaveChoice choice = ChooseCopyPrintSave(words, options, GetTargetObject());
+        switch (choice.action) {
+        case SCopyPrintSaveChoice::Action::Cancelled:
+            return 0;
+        case SCopyPrintSaveChoice::Action::Copy:
+            Send(Copy { .colorMode = choice.colorMode });
+            return 1;
+        case SCopyPrintSaveChoice::Action::Print:
+            Send(Print { .colorMode = choice.colorMode });
+            return 1;
+        case SCopyPrintSaveChoice::Action::Save:
+            // A save that wrote nothing fails the command.
+            return Send(Save { .fileName = *choice.fileName,
+                       .colorMode = choice.colorMode,
+                       .imageOption = choice.imageOption })
+                    != 0
+                ? 1
+                : 0;
+        }
+        return 0;
+    }
 
 protected:
     // Queues the request for the target window; false when there is no target or its window
@@ -116,6 +125,10 @@ protected:
     int m_bCommit = 0;
 
 private:
+    // Queues message with the request block and waits for the reply; false when there is no
+    // target or its window is gone (nothing was waited for).
+    bool Post(unsigned message);
+
     SGuiRequest m_request;
 };
 

@@ -390,27 +390,7 @@ int CShellGraph::CopyPrintSave(std::span<const tARGV_EX> words, std::span<const 
 {
     if (!IsAttached())
         return 0;
-    const SCopyPrintSaveChoice choice = ChooseCopyPrintSave(words, options, GetTargetObject());
-    switch (choice.action) {
-    case SCopyPrintSaveChoice::Action::Cancelled:
-        return 0;
-    case SCopyPrintSaveChoice::Action::Copy: {
-        SGraphCopy request { choice.colorMode };
-        Send(request);
-        return 1;
-    }
-    case SCopyPrintSaveChoice::Action::Print: {
-        SGraphPrint request { choice.colorMode };
-        Send(request);
-        return 1;
-    }
-    case SCopyPrintSaveChoice::Action::Save: {
-        SGraphSaveImage request { *choice.fileName, choice.colorMode, choice.imageOption };
-        // A save that wrote nothing fails the command.
-        return Send(request) != 0 ? 1 : 0;
-    }
-    }
-    return 0;
+    return CShellDisplayItem::CopyPrintSave<SGraphCopy, SGraphPrint, SGraphSaveImage>(words, options);
 }
 
 CItemObject* CShellGraph::GetTargetObject() const

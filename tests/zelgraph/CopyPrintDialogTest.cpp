@@ -293,12 +293,13 @@ TEST_F(CopyPrintCommandTest, RequestsToTheDialogsDisplayWaitOthersAreAnswered)
     ASSERT_EQ(world.Run(L"NEW DISPLAY d2 Other 1\nNEW GRAPH g2 1 d2 0\nd2 VISIBLE * 450 10 300 200"), L"0");
     CSPDisplayFrame* d1 = world.Find<CSPDisplayFrame>(QStringLiteral("display_d"));
     ASSERT_NE(d1, nullptr);
+    SDisplayCreateDialogItem create { nullptr, -1 };
     SGuiRequest first;
+    first.Carry(create);
     bool otherAnswered = false;
     bool firstWaited = false;
     WhenModal<CSPGraphCopyPrintSelectDlg>([&](CSPGraphCopyPrintSelectDlg& dialog) {
         first.m_event.Reset();
-        first.m_nResult = -1;
         // Without an item record the create request answers 1.
         d1->PostRequest(UWM_DISPLAY_CREATE_DIALOG_ITEM, first);
         // A script's request to the other display is answered while the dialog is open.
@@ -312,7 +313,7 @@ TEST_F(CopyPrintCommandTest, RequestsToTheDialogsDisplayWaitOthersAreAnswered)
     EXPECT_TRUE(otherAnswered);
     EXPECT_TRUE(firstWaited);
     EXPECT_TRUE(CDisplayWorld::PumpUntil([&] { return first.m_event.IsSet(); }));
-    EXPECT_EQ(first.m_nResult, 1);
+    EXPECT_EQ(create.result, 1);
 }
 
 } // namespace

@@ -103,10 +103,12 @@ TEST(DisplayFocusTest, EachDisplayRemembersItsLastFocusWidget)
 {
     CDisplayWorld world;
     CSPDisplayFrame* d = StartDisplay(world, L"d");
-    SendRequest(world, d, UWM_DISPLAY_SHOW, { 5, 1, 0 });
+    SendRequest(world, d, SDisplayShow { 5, 1, 0 });
     std::int64_t focus = 0;
     auto askFocus = [&] {
-        SendRequest(world, d, UWM_DISPLAY_GET_DIALOG_FOCUS, {}, [&](SGuiRequest& r) { focus = r.Arg(1).i; });
+        SDisplayGetDialogFocus request { -2 };
+        SendRequest(world, d, request);
+        focus = request.focus;
     };
     askFocus();
     EXPECT_EQ(focus, -1);
@@ -122,7 +124,7 @@ TEST(DisplayFocusTest, EachDisplayRemembersItsLastFocusWidget)
     EXPECT_EQ(focus, 5);
     // Another display taking the focus leaves this display's last focus as it was.
     CSPDisplayFrame* e = StartDisplay(world, L"e");
-    SendRequest(world, e, UWM_DISPLAY_SHOW, { 5, 1, 0 });
+    SendRequest(world, e, SDisplayShow { 5, 1, 0 });
     auto* other = new QWidget(e);
     other->setFocusPolicy(Qt::StrongFocus);
     other->show();

@@ -4,9 +4,10 @@
 #pragma once
 
 #include <functional>
-#include <initializer_list>
 #include <string>
+#include <utility>
 
+#include "runtime/display/DisplayRequestTypes.h"
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/GuiRequest.h"
 #include "runtime/items/ShellItem.h"
@@ -53,37 +54,37 @@ inline void ForgetDisplay(CDisplayWorld& world, const std::wstring& name)
     });
 }
 
-// A request from the shell's thread: fill sets the arguments; the result after the reply.
-inline std::intptr_t SendRequest(CDisplayWorld& world, CSPDisplay* display, unsigned message,
-    const std::function<void(SGuiRequest&)>& fill = {}, const std::function<void(SGuiRequest&)>& read = {})
+// A request from the shell's thread under message, carrying request as a proxy does; answered
+// before this returns (false when the post failed).
+template <TypedGuiRequest R>
+bool SendRequestAs(CDisplayWorld& world, CSPDisplay* display, unsigned message, R& request)
 {
-    std::intptr_t result = -1;
+    bool posted = false;
     world.OnShell([&](CShell&) {
-        SGuiRequest request;
-        if (fill)
-            fill(request);
-        request.m_event.Reset();
-        if (!display->PostRequest(message, request)) {
-            result = 0;
-            return;
-        }
-        request.m_event.Wait();
-        result = request.m_nResult;
-        if (read)
-            read(request);
+        SGuiRequest block;
+        AnswerTypedRequest(request, 0);
+        block.Carry(request);
+        block.m_event.Reset();
+        posted = display->PostRequest(message, block);
+        if (posted)
+            block.m_event.Wait();
     });
-    return result;
+    return posted;
 }
 
-// A request whose arguments are whole numbers.
-inline std::intptr_t SendRequest(
-    CDisplayWorld& world, CSPDisplay* display, unsigned message, std::initializer_list<std::int64_t> args)
+// A typed request from the shell's thread; its result after the reply, the zero value when
+// the post failed. The request's other answers stay in it.
+template <TypedGuiRequest R>
+decltype(R::result) SendRequest(CDisplayWorld& world, CSPDisplay* display, R& request)
 {
-    return SendRequest(world, display, message, [&](SGuiRequest& request) {
-        int n = 1;
-        for (std::int64_t value : args)
-            request.Arg(n++).SetInt(value);
-    });
+    SendRequestAs(world, display, R::kId, request);
+    return request.result;
+}
+template <TypedGuiRequest R>
+decltype(R::result) SendRequest(CDisplayWorld& world, CSPDisplay* display, R&& request)
+{
+    R sent = std::move(request);
+    return SendRequest(world, display, sent);
 }
 
 } // namespace qor::test

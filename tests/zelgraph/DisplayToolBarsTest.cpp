@@ -18,31 +18,24 @@ protected:
     {
         d = StartDisplay(world, L"d");
         ASSERT_NE(d, nullptr);
-        SendRequest(world, d, UWM_DISPLAY_SHOW, { 5, 1, 0 });
+        SendRequest(world, d, SDisplayShow { 5, 1, 0 });
     }
 
     void AddToolBar(int id, std::vector<int> commands, const std::wstring& title = L"Tools")
     {
-        SToolBarInfo info { id, title, static_cast<int>(commands.size()), 0 };
-        SendRequest(world, d, UWM_DISPLAY_ADD_TOOLBAR, [&](SGuiRequest& r) {
-            r.Arg(1).SetPointer(&info);
-            r.Arg(2).SetPointer(commands.data());
-        });
+        SendRequest(world, d, SDisplayAddToolBar { id, title, commands });
     }
     std::intptr_t SetButton(int command, int enable, int check, int style)
     {
-        return SendRequest(world, d, UWM_DISPLAY_SET_TOOLBAR_BUTTON, { command, enable, check, style });
+        return SendRequest(world, d, SDisplaySetToolBarButton { command, enable, check, style });
     }
     void AddPopup(const std::wstring& title, std::vector<std::wstring> items)
     {
-        SendRequest(world, d, UWM_DISPLAY_ADD_POPUP, [&](SGuiRequest& r) {
-            r.Arg(1).SetPointer(&items);
-            r.Arg(2).SetPointer(const_cast<std::wstring*>(&title));
-        });
+        SendRequest(world, d, SDisplayAddPopup { &items, &title });
     }
     std::intptr_t SetPopupItem(int number, int enable, int check)
     {
-        return SendRequest(world, d, UWM_DISPLAY_SET_POPUP_ITEM, { number, enable, check });
+        return SendRequest(world, d, SDisplaySetPopupItem { number, enable, check });
     }
     CSPToolBar* Bar(int id) { return world.Find<CSPToolBar>(QStringLiteral("toolbar_%1").arg(id)); }
     // The buttons of a bar: command ids, 0 for a separator.
@@ -148,11 +141,11 @@ TEST_F(DisplayToolBarsTest, HiddenBarsComeBackAndDeletedBarsGo)
     // Docked after the last bar of its area, on the same row.
     EXPECT_EQ(d->toolBarArea(second), d->toolBarArea(Bar(1)));
     EXPECT_FALSE(d->toolBarBreak(second));
-    SendRequest(world, d, UWM_DISPLAY_HIDE_TOOLBAR, { 2 });
+    SendRequest(world, d, SDisplayHideToolBar { 2 });
     EXPECT_FALSE(second->isVisible());
-    SendRequest(world, d, UWM_DISPLAY_SHOW_TOOLBAR, { 2 });
+    SendRequest(world, d, SDisplayShowToolBar { 2 });
     EXPECT_TRUE(second->isVisible());
-    SendRequest(world, d, UWM_DISPLAY_DELETE_TOOLBAR, { 2 });
+    SendRequest(world, d, SDisplayDeleteToolBar { 2 });
     CDisplayWorld::Pump();
     // The window goes with the bar, not only hidden.
     EXPECT_TRUE(second.isNull());
@@ -254,7 +247,7 @@ TEST_F(DisplayToolBarsTest, DeletingThePopupsRemovesTheMenuBar)
     AddPopup(L"File", { L"Open" });
     const QPointer<QMenuBar> bar = d->findChild<QMenuBar*>();
     ASSERT_FALSE(bar.isNull());
-    SendRequest(world, d, UWM_DISPLAY_DELETE_POPUPS, {});
+    SendRequest(world, d, SDisplayDeletePopups {});
     CDisplayWorld::Pump();
     EXPECT_TRUE(bar.isNull());
     // Popups added afterwards start a new bar, numbered from popup 0.

@@ -57,15 +57,14 @@ protected:
         graph->EndSettings(true);
         graph->SetDisplay(&display);
     }
-    // The request as a shell's proxy posts it, handled through the graph's queue.
-    std::intptr_t Send(unsigned message, SGuiRequest& r)
+    // The request as a shell's proxy posts it, handled through the graph's queue; answered
+    // before this returns.
+    void Send(unsigned message, SGuiRequest& r)
     {
-        r.m_nResult = 0;
         r.m_event.Reset();
         EXPECT_TRUE(graph->PostRequest(message, r));
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(r.m_event.Wait(0)) << std::hex << message;
-        return r.m_nResult;
     }
     // A typed request as the proxy sends it; its result.
     template <class R> auto Send(R&& request) -> decltype(request.result)
@@ -223,8 +222,11 @@ TEST_F(GraphRequestsTest, TheRequestsWhoseSendersAskForSuccessAnswer1)
     EXPECT_TRUE(graph->IsRedrawEnabled());
     EXPECT_TRUE(graph->updatesEnabled());
     // A request of no row is answered "not supported".
+    SGraphGetInputCount probe { -1 };
     SGuiRequest unknown;
-    EXPECT_EQ(Send(0x1065, unknown), 157);
+    unknown.Carry(probe);
+    Send(0x1065, unknown);
+    EXPECT_EQ(probe.result, 157);
 }
 
 TEST_F(GraphRequestsTest, ANewFunctionShowsWhatTheGraphShows)
@@ -583,16 +585,24 @@ TEST_F(GraphRequestsTest, ARequestQueuedBehindADeletedGraphAnswers0)
         SGuiRequest r;
         const unsigned message = carry(r);
         r.m_event.Reset();
-        r.m_nResult = -1;
         ASSERT_TRUE(graph->PostRequest(message, r));
         graph.reset();
         QCoreApplication::sendPostedEvents();
         EXPECT_TRUE(r.m_event.Wait(0));
-        EXPECT_EQ(r.m_nResult, 0);
     }
     EXPECT_EQ(count.result, 0);
     EXPECT_EQ(settings.result, nullptr);
 }
+
+// Requests of numbers the graph has no row for.
+struct SNoSuchCount {
+    static constexpr unsigned kId = 0x2001;
+    int result = 0;
+};
+struct SNoSuchInput {
+    static constexpr unsigned kId = 0x2002;
+    CSPIn* result = nullptr;
+};
 
 // A number no row handles (a display's request, numbers beside the graph's own) is answered
 // "not supported", never a 0 that reads as success; the graph goes on answering its own.
@@ -604,9 +614,12 @@ TEST_F(GraphRequestsTest, ARequestWithoutAHandlerIsAnsweredNotSupported)
 #ifndef NDEBUG
         testing::internal::CaptureStderr();
 #endif
+        // Whatever it carries, the answer reaches the carried request.
+        SNoSuchCount probe { -1 };
         SGuiRequest r;
-        r.Arg(1).SetInt(1);
-        EXPECT_EQ(Send(message, r), 157) << std::hex << message;
+        r.Carry(probe);
+        Send(message, r);
+        EXPECT_EQ(probe.result, 157) << std::hex << message;
 #ifndef NDEBUG
         // Debug builds name the number once.
         const std::string log = testing::internal::GetCapturedStderr();
@@ -623,15 +636,6 @@ TEST_F(GraphRequestsTest, ARequestWithoutAHandlerIsAnsweredNotSupported)
 // A typed request whose number has no row: a whole-number result says "not supported", a
 // pointer result is null. A number the graph knows that comes without its struct (the sender
 // and the graph out of step) is not supported either.
-struct SNoSuchCount {
-    static constexpr unsigned kId = 0x2001;
-    int result = 0;
-};
-struct SNoSuchInput {
-    static constexpr unsigned kId = 0x2002;
-    CSPIn* result = nullptr;
-};
-
 TEST_F(GraphRequestsTest, ATypedRequestWithoutARowOrAStructIsAnsweredNotSupported)
 {
     MakeGraph();
@@ -641,13 +645,16 @@ TEST_F(GraphRequestsTest, ATypedRequestWithoutARowOrAStructIsAnsweredNotSupporte
     SNoSuchInput input { &stale };
     SGuiRequest r;
     r.Carry(input);
-    EXPECT_EQ(Send(SNoSuchInput::kId, r), kNotSupported);
+    Send(SNoSuchInput::kId, r);
     EXPECT_EQ(input.result, nullptr);
+    // Without a struct the number is answered (nothing to write into) and the graph goes on.
     r.Release();
-    EXPECT_EQ(Send(UWM_GRAPH_GET_INPUT_COUNT, r), kNotSupported);
+    Send(UWM_GRAPH_GET_INPUT_COUNT, r);
     // Carrying another request under that number is the same fault.
-    r.Carry(input);
-    EXPECT_EQ(Send(UWM_GRAPH_GET_INPUT_COUNT, r), kNotSupported);
+    SNoSuchCount other { -1 };
+    r.Carry(other);
+    Send(UWM_GRAPH_GET_INPUT_COUNT, r);
+    EXPECT_EQ(other.result, kNotSupported);
     EXPECT_EQ(Send(SGraphGetInputCount {}), 1);
 }
 

@@ -18,6 +18,7 @@
 #include "tests/zelgraph/DisplayTestSupport.h"
 #include "zelgraph/display/DisplayModalScope.h"
 #include "zelgraph/display/SPToolBar.h"
+#include "zelgraph/window/RequestTicket.h"
 #include "zelgraph/window/SPGraph.h"
 
 namespace qor::test {
@@ -103,14 +104,14 @@ TEST_F(DisplayFrameTest, OnlyAFrameWithFlagsTakesDroppedFiles)
 TEST_F(DisplayFrameTest, PlacementIsTheClientAreaReadBackAsSet)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
-    SendRequest(world, d, UWM_DISPLAY_SHOW, { 5, 1, 0 });
-    SendRequest(world, d, UWM_DISPLAY_SET_PLACEMENT, { 10, 10, 400, 300 });
+    SendRequest(world, d, SDisplayShow { 5, 1, 0 });
+    SendRequest(world, d, SDisplaySetPlacement { 10, 10, 400, 300 });
     EXPECT_EQ(d->GetSnapshot().placement, (SDisplayPlacement { 10, 10, 400, 300 }));
     EXPECT_EQ(d->geometry(), QRect(10, 10, 400, 300));
     EXPECT_EQ(d->GetWindowState(), WINDOWSTATE_ENABLED);
     // Hidden first, then placed: the placement stays while hidden.
-    SendRequest(world, d, UWM_DISPLAY_SHOW, { 0, 1, 0 });
-    SendRequest(world, d, UWM_DISPLAY_SET_PLACEMENT, { 20, 20, 300, 200 });
+    SendRequest(world, d, SDisplayShow { 0, 1, 0 });
+    SendRequest(world, d, SDisplaySetPlacement { 20, 20, 300, 200 });
     EXPECT_FALSE(d->isVisible());
     EXPECT_EQ(d->GetWindowState(), WINDOWSTATE_HIDDEN);
     EXPECT_EQ(d->GetSnapshot().placement, (SDisplayPlacement { 20, 20, 300, 200 }));
@@ -128,7 +129,10 @@ TEST_F(DisplayFrameTest, ARequestWithoutAHandlerIsAnsweredNotSupported)
 #ifndef NDEBUG
         testing::internal::CaptureStderr();
 #endif
-        EXPECT_EQ(SendRequest(world, d, message, { 300, 200 }), kNotSupported) << std::hex << message;
+        // Whatever it carries, the answer reaches the carried request.
+        SDisplaySetShowState probe { 300, -1 };
+        EXPECT_TRUE(SendRequestAs(world, d, message, probe));
+        EXPECT_EQ(probe.result, kNotSupported) << std::hex << message;
 #ifndef NDEBUG
         // Debug builds name the number once.
         const std::string log = testing::internal::GetCapturedStderr();
@@ -139,45 +143,83 @@ TEST_F(DisplayFrameTest, ARequestWithoutAHandlerIsAnsweredNotSupported)
         EXPECT_EQ(log.find(line), log.rfind(line)) << log;
 #endif
     }
-    SendRequest(world, d, UWM_DISPLAY_SET_PLACEMENT, { 10, 10, 400, 300 });
+    SendRequest(world, d, SDisplaySetPlacement { 10, 10, 400, 300 });
     EXPECT_EQ(d->GetSnapshot().placement, (SDisplayPlacement { 10, 10, 400, 300 }));
 }
+
+// A number the display knows that comes with another request's struct (a sender out of step)
+// runs no handler: it is answered "not supported" and the display stays as it was.
+TEST_F(DisplayFrameTest, ARequestWithAnotherRequestsStructIsAnsweredNotSupported)
+{
+    CSPDisplayFrame* d = StartDisplay(world, L"d");
+    ASSERT_NE(d, nullptr);
+    const SDisplayPlacement before = d->GetSnapshot().placement;
+    SDisplaySetShowState probe { 5, -1 };
+    EXPECT_TRUE(SendRequestAs(world, d, UWM_DISPLAY_SHOW, probe));
+    EXPECT_EQ(probe.result, kNotSupported);
+    SDisplayShow show { 5, 1, 0, -1 };
+    EXPECT_TRUE(SendRequestAs(world, d, UWM_DISPLAY_SET_PLACEMENT, show));
+    EXPECT_EQ(show.result, kNotSupported);
+    EXPECT_FALSE(d->isVisible());
+    EXPECT_EQ(d->GetSnapshot().placement, before);
+}
+
+// A row is made only from a handler of exactly its request type, a member function as well as
+// a free one.
+struct SRowTarget {
+    void OnShow(SDisplayShow&, CRequestTicket&) { }
+    void OnAnything(SGuiRequest&, CRequestTicket&) { }
+};
+void HandleCreateGraph(CSPDisplayFrame&, SDisplayCreateGraph&, CRequestTicket&)
+{
+}
+template <class Target, class R, auto Handler>
+concept MakesRow = requires
+{
+    RequestRow<Target, R, Handler>();
+};
+static_assert(MakesRow<SRowTarget, SDisplayShow, &SRowTarget::OnShow>);
+static_assert(!MakesRow<SRowTarget, SDisplaySetShowState, &SRowTarget::OnShow>);
+static_assert(!MakesRow<SRowTarget, SDisplayShow, &SRowTarget::OnAnything>);
+static_assert(MakesRow<CSPDisplayFrame, SDisplayCreateGraph, &HandleCreateGraph>);
+static_assert(!MakesRow<CSPDisplayFrame, SDisplayDeleteGraph, &HandleCreateGraph>);
+static_assert(!MakesRow<SRowTarget, SDisplayCreateGraph, &HandleCreateGraph>);
 
 TEST_F(DisplayFrameTest, ShowStatesAndTheDisabledState)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
-    SendRequest(world, d, UWM_DISPLAY_SHOW, { 5, 0, 0 });
+    SendRequest(world, d, SDisplayShow { 5, 0, 0 });
     EXPECT_EQ(d->GetWindowState(), WINDOWSTATE_VISIBLE);
     EXPECT_FALSE(d->isEnabled());
-    SendRequest(world, d, UWM_DISPLAY_SET_SHOW_STATE, { 3 });
+    SendRequest(world, d, SDisplaySetShowState { 3 });
     EXPECT_EQ(d->GetSnapshot().showState, SHOWSTATE_MAXIMIZED);
-    SendRequest(world, d, UWM_DISPLAY_SET_SHOW_STATE, { 9 });
+    SendRequest(world, d, SDisplaySetShowState { 9 });
     EXPECT_EQ(d->GetSnapshot().showState, SHOWSTATE_RESTORED);
-    SendRequest(world, d, UWM_DISPLAY_SET_SHOW_STATE, { 6 });
+    SendRequest(world, d, SDisplaySetShowState { 6 });
     EXPECT_EQ(d->GetSnapshot().showState, SHOWSTATE_MINIMIZED);
 }
 
 TEST_F(DisplayFrameTest, AFullScreenLayoutKeepsItsPlaceButAnswers)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
-    SendRequest(world, d, UWM_DISPLAY_SET_PLACEMENT, { 10, 10, 400, 300 });
-    auto* edit = reinterpret_cast<SDisplayLayout*>(SendRequest(world, d, UWM_DISPLAY_BEGIN_LAYOUT, {}));
+    SendRequest(world, d, SDisplaySetPlacement { 10, 10, 400, 300 });
+    auto* edit = SendRequest(world, d, SDisplayBeginLayout {});
     ASSERT_NE(edit, nullptr);
     world.OnShell([edit](CShell&) { edit->m_bFullScreen = 1; });
-    SendRequest(world, d, UWM_DISPLAY_END_LAYOUT, { 1 });
+    SendRequest(world, d, SDisplayEndLayout { 1 });
     EXPECT_TRUE(d->IsInFullScreen());
     EXPECT_FALSE(d->isVisible()); // full screen leaves the visibility alone
-    SendRequest(world, d, UWM_DISPLAY_SET_PLACEMENT, { 50, 50, 200, 100 });
+    SendRequest(world, d, SDisplaySetPlacement { 50, 50, 200, 100 });
     EXPECT_EQ(d->GetSnapshot().placement, (SDisplayPlacement { 10, 10, 400, 300 }));
 }
 
 TEST_F(DisplayFrameTest, CentringMovesTheWindowToTheMiddleOfTheScreenUnderTheMouse)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
-    SendRequest(world, d, UWM_DISPLAY_SET_PLACEMENT, { 0, 0, 200, 100 });
+    SendRequest(world, d, SDisplaySetPlacement { 0, 0, 200, 100 });
     QScreen* screen = QGuiApplication::primaryScreen();
     QCursor::setPos(screen->geometry().center());
-    SendRequest(world, d, UWM_DISPLAY_CENTER, {});
+    SendRequest(world, d, SDisplayCenter {});
     const QRect area = screen->geometry();
     EXPECT_EQ(d->geometry(),
         QRect(area.left() + (area.width() - 200) / 2, area.top() + (area.height() - 100) / 2, 200, 100));
@@ -186,7 +228,7 @@ TEST_F(DisplayFrameTest, CentringMovesTheWindowToTheMiddleOfTheScreenUnderTheMou
 TEST_F(DisplayFrameTest, EditCopiesStayUntilCommitted)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
-    auto* first = reinterpret_cast<SDisplayLayout*>(SendRequest(world, d, UWM_DISPLAY_BEGIN_LAYOUT, {}));
+    auto* first = SendRequest(world, d, SDisplayBeginLayout {});
     ASSERT_NE(first, nullptr);
     world.OnShell([first](CShell&) {
         first->m_nCells = 2;
@@ -194,26 +236,25 @@ TEST_F(DisplayFrameTest, EditCopiesStayUntilCommitted)
         first->m_cells[1].m_dEnd = 1.0;
     });
     // Without commit the copy, changes and all, is the one the next begin returns.
-    SendRequest(world, d, UWM_DISPLAY_END_LAYOUT, { 0 });
+    SendRequest(world, d, SDisplayEndLayout { 0 });
     EXPECT_EQ(d->GetLayout().m_nCells, 0);
-    EXPECT_EQ(reinterpret_cast<SDisplayLayout*>(SendRequest(world, d, UWM_DISPLAY_BEGIN_LAYOUT, {})), first);
-    SendRequest(world, d, UWM_DISPLAY_END_LAYOUT, { 1 });
+    EXPECT_EQ(SendRequest(world, d, SDisplayBeginLayout {}), first);
+    SendRequest(world, d, SDisplayEndLayout { 1 });
     EXPECT_EQ(d->GetLayout().m_nCells, 2);
     EXPECT_EQ(d->GetSnapshot().layout.m_nCells, 2);
     EXPECT_EQ(d->GetLayout().m_nReserved, 5);
 
-    auto* settings
-        = reinterpret_cast<SDisplaySettings*>(SendRequest(world, d, UWM_DISPLAY_BEGIN_SETTINGS, {}));
+    auto* settings = SendRequest(world, d, SDisplayBeginSettings {});
     ASSERT_NE(settings, nullptr);
     world.OnShell([settings](CShell&) { settings->m_crBack1 = { 0x102030, 0xFFFFFF }; });
-    SendRequest(world, d, UWM_DISPLAY_END_SETTINGS, { 1 });
+    SendRequest(world, d, SDisplayEndSettings { 1 });
     EXPECT_EQ(d->GetSettings().m_crBack1, (ColorPair { 0x102030, 0xFFFFFF }));
 }
 
 TEST_F(DisplayFrameTest, CreatedGraphsComeBackInTheResultAndTakeTheDisplaysAppearance)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
-    auto* layout = reinterpret_cast<SDisplayLayout*>(SendRequest(world, d, UWM_DISPLAY_BEGIN_LAYOUT, {}));
+    auto* layout = SendRequest(world, d, SDisplayBeginLayout {});
     world.OnShell([layout](CShell&) {
         layout->m_nCells = 2;
         layout->m_cells[0].m_dEnd = 0.5f;
@@ -221,14 +262,12 @@ TEST_F(DisplayFrameTest, CreatedGraphsComeBackInTheResultAndTakeTheDisplaysAppea
         layout->m_cells[1].m_nKind = LAYOUTCELL_PAIR;
         layout->m_cells[1].m_dSplit = 0.5;
     });
-    SendRequest(world, d, UWM_DISPLAY_END_LAYOUT, { 1 });
-    auto* settings
-        = reinterpret_cast<SDisplaySettings*>(SendRequest(world, d, UWM_DISPLAY_BEGIN_SETTINGS, {}));
+    SendRequest(world, d, SDisplayEndLayout { 1 });
+    auto* settings = SendRequest(world, d, SDisplayBeginSettings {});
     world.OnShell([settings](CShell&) { settings->m_crBack2 = { 0x0000FF, 0x00FF00 }; });
-    SendRequest(world, d, UWM_DISPLAY_END_SETTINGS, { 1 });
+    SendRequest(world, d, SDisplayEndSettings { 1 });
 
-    auto* made
-        = reinterpret_cast<CGraphWindow*>(SendRequest(world, d, UWM_DISPLAY_CREATE_GRAPH, { 1, 1, 0 }));
+    auto* made = SendRequest(world, d, SDisplayCreateGraph { 1, 1, 0 });
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(GetLayoutCellGraph(d->GetSnapshot().layout, 1, 1), made);
     auto* graph = world.Find<CSPGraph>(QStringLiteral("graph11"));
@@ -236,52 +275,41 @@ TEST_F(DisplayFrameTest, CreatedGraphsComeBackInTheResultAndTakeTheDisplaysAppea
     EXPECT_EQ(static_cast<CGraphWindow*>(graph), made);
     EXPECT_EQ(graph->GetDisplay(), static_cast<CSPDisplay*>(d));
     // A taken place makes nothing.
-    EXPECT_EQ(SendRequest(world, d, UWM_DISPLAY_CREATE_GRAPH, { 1, 1, 0 }), 0);
-    EXPECT_EQ(SendRequest(world, d, UWM_DISPLAY_CREATE_GRAPH, { 2, 0, 0 }), 0);
+    EXPECT_EQ(SendRequest(world, d, SDisplayCreateGraph { 1, 1, 0 }), nullptr);
+    EXPECT_EQ(SendRequest(world, d, SDisplayCreateGraph { 2, 0, 0 }), nullptr);
 
     // The display's settings reach a graph when they are committed.
-    settings = reinterpret_cast<SDisplaySettings*>(SendRequest(world, d, UWM_DISPLAY_BEGIN_SETTINGS, {}));
+    settings = SendRequest(world, d, SDisplayBeginSettings {});
     world.OnShell([settings](CShell&) {
         settings->m_crBack1 = { 0x123456, 0x654321 };
         settings->m_nGridLines = 5;
     });
-    SendRequest(world, d, UWM_DISPLAY_END_SETTINGS, { 1 });
+    SendRequest(world, d, SDisplayEndSettings { 1 });
     EXPECT_EQ(graph->GetSettings()->frameBackground, (ColorPair { 0x123456, 0x654321 }));
     EXPECT_EQ(graph->GetSettings()->plotBackground, (ColorPair { 0x0000FF, 0x00FF00 }));
     EXPECT_EQ(graph->GetSettings()->gridMask, 5);
     EXPECT_EQ(graph->GetSettings()->titleShown, 1);
 
-    SendRequest(world, d, UWM_DISPLAY_DELETE_GRAPH, [made](SGuiRequest& r) { r.Arg(1).SetPointer(made); });
+    SendRequest(world, d, SDisplayDeleteGraph { made });
     EXPECT_EQ(world.Find<CSPGraph>(QStringLiteral("graph11")), nullptr);
     EXPECT_EQ(GetLayoutCellGraph(d->GetSnapshot().layout, 1, 1), nullptr);
 }
 
-struct SFixedAnswerCase {
-    unsigned message;
-    std::intptr_t result;
-};
-
 TEST_F(DisplayFrameTest, RequestsOfMissingPartsAnswerTheirCodes)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
-    const SFixedAnswerCase cases[] = {
-        { UWM_DISPLAY_START_LIST_EDIT, kNoSuchControl },
-        { UWM_DISPLAY_EDIT_COMMAND, kNoSuchControl },
-        { UWM_DISPLAY_CONNECT_DIALOG_ITEM, 1 },
-        { UWM_DISPLAY_SET_DIALOG_ITEMS, 0 },
-        { UWM_DISPLAY_SET_DIALOG_STATE, 0 },
-        { UWM_DISPLAY_GET_ACTIVE_GRAPH, 0 },
-    };
-    for (const SFixedAnswerCase& c : cases) {
-        SCOPED_TRACE(c.message);
-        EXPECT_EQ(SendRequest(world, d, c.message, { 0xFFF, 0, 0, 0 }), c.result);
-    }
+    EXPECT_EQ(SendRequest(world, d, SDisplayStartListEdit { 0xFFF }), kNoSuchControl);
+    EXPECT_EQ(SendRequest(world, d, SDisplayEditCommand { 0xFFF }), kNoSuchControl);
+    EXPECT_EQ(SendRequest(world, d, SDisplayConnectDialogItem { 0xFFF }), 1);
+    EXPECT_EQ(SendRequest(world, d, SDisplaySetDialogItems { 0xFFF, 0, nullptr, 0 }), 0);
+    EXPECT_EQ(SendRequest(world, d, SDisplaySetDialogState { 0xFFF }), 0);
+    EXPECT_EQ(SendRequest(world, d, SDisplayGetActiveGraph {}), nullptr);
     // A create request without its item record makes nothing.
-    EXPECT_EQ(SendRequest(world, d, UWM_DISPLAY_CREATE_DIALOG_ITEM, { 0 }), 1);
+    EXPECT_EQ(SendRequest(world, d, SDisplayCreateDialogItem {}), 1);
     // No widget of the display had the focus: -1.
-    std::int64_t focus = 0;
-    SendRequest(world, d, UWM_DISPLAY_GET_DIALOG_FOCUS, {}, [&](SGuiRequest& r) { focus = r.Arg(1).i; });
-    EXPECT_EQ(focus, -1);
+    SDisplayGetDialogFocus focus { 0 };
+    SendRequest(world, d, focus);
+    EXPECT_EQ(focus.focus, -1);
 }
 
 // ---- shell items -----------------------------------------------------------------------------
@@ -312,21 +340,23 @@ TEST_F(DisplayFrameTest, ARequestToAWindowDestroyedBeforeItsHandlerRanIsAnswered
     CSPDisplayFrame* d = StartDisplay(world, L"d");
     // The script forgot the display, which goes with the program.
     ForgetDisplay(world, L"d");
+    SDisplaySettings stale;
+    SDisplayBeginSettings begin { &stale };
     SGuiRequest request;
-    request.m_nResult = 77;
+    request.Carry(begin);
     request.m_event.Reset();
     // Queued, and the window goes before the GUI thread handles it.
-    ASSERT_TRUE(d->PostRequest(UWM_DISPLAY_BEGIN_LAYOUT, request));
+    ASSERT_TRUE(d->PostRequest(SDisplayBeginSettings::kId, request));
     world.Displays().Shutdown();
     EXPECT_TRUE(request.m_event.IsSet());
-    EXPECT_EQ(request.m_nResult, 0);
+    EXPECT_EQ(begin.result, nullptr);
 }
 
 TEST_F(DisplayFrameTest, AClosingDisplayAnswersEveryRequestWith0)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
     d->SetClosing();
-    EXPECT_EQ(SendRequest(world, d, UWM_DISPLAY_BEGIN_LAYOUT, {}), 0);
+    EXPECT_EQ(SendRequest(world, d, SDisplayBeginLayout {}), nullptr);
 }
 
 // ---- the end of a display --------------------------------------------------------------------
@@ -363,7 +393,7 @@ TEST_F(DisplayFrameTest, EndDisplayDestroysTheWindowOnALaterTurnOnceNothingIsBus
 TEST_F(DisplayFrameTest, AModalDisplayDisablesItsOwnerUntilItEnds)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
-    SendRequest(world, d, UWM_DISPLAY_SHOW, { 5, 1, 0 });
+    SendRequest(world, d, SDisplayShow { 5, 1, 0 });
     // An owned display that is not modal leaves its owner alone.
     QPointer<CSPDisplayFrame> o = StartDisplay(world, L"o", { .parent = d });
     ASSERT_NE(o, nullptr);
@@ -397,8 +427,12 @@ TEST_F(DisplayFrameTest, ARequestToAnotherDisplayIsAnsweredWhileOneShowsABox)
 {
     CSPDisplayFrame* a = StartDisplay(world, L"a");
     CSPDisplayFrame* b = StartDisplay(world, L"b");
+    SDisplayBeginLayout beginA;
+    SDisplayBeginLayout beginB;
     SGuiRequest toA;
     SGuiRequest toB;
+    toA.Carry(beginA);
+    toB.Carry(beginB);
     {
         // B's handler shows a box: the loop below stands for the box's.
         CDisplayModalScope modal(b);
@@ -407,13 +441,13 @@ TEST_F(DisplayFrameTest, ARequestToAnotherDisplayIsAnsweredWhileOneShowsABox)
         ASSERT_TRUE(b->PostRequest(UWM_DISPLAY_BEGIN_LAYOUT, toB));
         ASSERT_TRUE(a->PostRequest(UWM_DISPLAY_BEGIN_LAYOUT, toA));
         EXPECT_TRUE(CDisplayWorld::PumpUntil([&] { return toA.m_event.IsSet(); }));
-        EXPECT_NE(toA.m_nResult, 0);
+        EXPECT_NE(beginA.result, nullptr);
         for (int i = 0; i < 10; ++i)
             CDisplayWorld::Pump();
         EXPECT_FALSE(toB.m_event.IsSet());
     }
     EXPECT_TRUE(CDisplayWorld::PumpUntil([&] { return toB.m_event.IsSet(); }));
-    EXPECT_EQ(reinterpret_cast<SDisplayLayout*>(toB.m_nResult), b->BeginLayoutEdit());
+    EXPECT_EQ(beginB.result, b->BeginLayoutEdit());
 }
 
 TEST_F(DisplayFrameTest, HeldMessagesReplayInTheirOrder)
@@ -421,13 +455,12 @@ TEST_F(DisplayFrameTest, HeldMessagesReplayInTheirOrder)
     CSPDisplayFrame* d = StartDisplay(world, L"d");
     SGuiRequest first;
     SGuiRequest second;
+    SDisplaySetPlacement placements[] = { { { 10, 10, 100, 100 } }, { { 20, 20, 200, 200 } } };
+    first.Carry(placements[0]);
+    second.Carry(placements[1]);
     {
         CDisplayModalScope modal(d);
-        for (auto [request, size] : { std::pair { &first, 100 }, std::pair { &second, 200 } }) {
-            request->Arg(1).SetInt(size / 10);
-            request->Arg(2).SetInt(size / 10);
-            request->Arg(3).SetInt(size);
-            request->Arg(4).SetInt(size);
+        for (SGuiRequest* request : { &first, &second }) {
             request->m_event.Reset();
             ASSERT_TRUE(d->PostRequest(UWM_DISPLAY_SET_PLACEMENT, *request));
         }
@@ -453,7 +486,7 @@ struct SKeyCase {
 TEST_F(DisplayFrameTest, KeysOnTheFrameBecomeKeyEvents)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
-    SendRequest(world, d, UWM_DISPLAY_SHOW, { 5, 1, 0 });
+    SendRequest(world, d, SDisplayShow { 5, 1, 0 });
     const SKeyCase cases[] = {
         { Qt::Key_F1, Qt::NoModifier, L"DISPLAY d KEY 112 F1" },
         { Qt::Key_A, Qt::ControlModifier, L"DISPLAY d KEY 65601 Ca" },
@@ -477,7 +510,7 @@ TEST_F(DisplayFrameTest, KeysOnTheFrameBecomeKeyEvents)
 TEST_F(DisplayFrameTest, AKeyAChildIgnoresDoesNotReachTheFrame)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
-    SendRequest(world, d, UWM_DISPLAY_SHOW, { 5, 1, 0 });
+    SendRequest(world, d, SDisplayShow { 5, 1, 0 });
     auto* child = new QWidget(d);
     child->setObjectName(QStringLiteral("child"));
     QTest::keyClick(child, Qt::Key_F2);
@@ -489,7 +522,7 @@ TEST_F(DisplayFrameTest, AKeyAChildIgnoresDoesNotReachTheFrame)
 TEST_F(DisplayFrameTest, AltF4AndTheCloseButtonAskTheScriptAndTheWindowStays)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
-    SendRequest(world, d, UWM_DISPLAY_SHOW, { 5, 1, 0 });
+    SendRequest(world, d, SDisplayShow { 5, 1, 0 });
     d->close();
     EXPECT_EQ(world.WaitForEvent(L"DISPLAY d CLOSE*"), L"DISPLAY d CLOSE 0");
     EXPECT_TRUE(d->isVisible());
@@ -501,7 +534,7 @@ TEST_F(DisplayFrameTest, AltF4AndTheCloseButtonAskTheScriptAndTheWindowStays)
 TEST_F(DisplayFrameTest, TheWheelReportsItsDeltaAndKeys)
 {
     CSPDisplayFrame* d = StartDisplay(world, L"d");
-    SendRequest(world, d, UWM_DISPLAY_SHOW, { 5, 1, 0 });
+    SendRequest(world, d, SDisplayShow { 5, 1, 0 });
     QWheelEvent wheel(QPointF(5, 5), d->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120), Qt::NoButton,
         Qt::ControlModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(d, &wheel);

@@ -373,11 +373,11 @@ TEST_F(SPEditWorldTest, ALogKeepsItsLastLinesAndEditCommandsAnswer)
 
     CSPDisplayFrame* display = Display();
     ASSERT_NE(display, nullptr);
-    EXPECT_EQ(SendRequest(world, display, UWM_DISPLAY_EDIT_COMMAND, { 7, 1, 10, 0 }), 187);
-    EXPECT_EQ(SendRequest(world, display, UWM_DISPLAY_EDIT_COMMAND, { 2, 1, 10, 0 }), 382);
-    EXPECT_EQ(SendRequest(world, display, UWM_DISPLAY_EDIT_COMMAND, { 1, 2, 10, 0 }), 384);
+    EXPECT_EQ(SendRequest(world, display, SDisplayEditCommand { 7, 1, 10, 0 }), 187);
+    EXPECT_EQ(SendRequest(world, display, SDisplayEditCommand { 2, 1, 10, 0 }), 382);
+    EXPECT_EQ(SendRequest(world, display, SDisplayEditCommand { 1, 2, 10, 0 }), 384);
     EXPECT_EQ(editor->GetLineCount(), 1000);
-    EXPECT_EQ(SendRequest(world, display, UWM_DISPLAY_EDIT_COMMAND, { 1, 1, 10, 0 }), 0);
+    EXPECT_EQ(SendRequest(world, display, SDisplayEditCommand { 1, 1, 10, 0 }), 0);
     EXPECT_EQ(editor->GetLineCount(), 10);
     EXPECT_EQ(editor->GetLine(0), L"1491");
     EXPECT_EQ(edit->GetOutputLineLimit(), 10);
@@ -484,10 +484,9 @@ TEST_F(SPEditWorldTest, EditorKeysFocusFontAndLook)
 
     // The display's focus is the hosted editor: the edit's item id.
     ASSERT_TRUE(world.PumpUntil([&] { return display->GetLastFocus() == editor; }));
-    std::int64_t focus = -2;
-    SendRequest(
-        world, display, UWM_DISPLAY_GET_DIALOG_FOCUS, {}, [&](SGuiRequest& r) { focus = r.Arg(1).Int(); });
-    EXPECT_EQ(focus, 2);
+    SDisplayGetDialogFocus focus { -2 };
+    SendRequest(world, display, focus);
+    EXPECT_EQ(focus.focus, 2);
 
     // The item's font reaches the editor's styles.
     LogFont font;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "runtime/display/DialogRequests.h"
+#include "runtime/display/DisplayRequestTypes.h"
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/DisplaySettings.h"
@@ -30,7 +31,8 @@
 
 namespace qor::test {
 
-// One request as its handler saw it: the slots, and copies of what they pointed to.
+// One request as its handler saw it: its members numbered in the order the request lists them,
+// and copies of what they point to.
 struct SRequestRecord {
     unsigned message = 0;
     std::array<std::int64_t, 8> slots {};
@@ -54,61 +56,11 @@ struct SRequestRecord {
     std::optional<LogFont> font;
     std::thread::id thread;
 
-    std::int64_t Arg(int n) const { return slots[static_cast<std::size_t>(n - 1)]; }
-    const void* Pointer(int n) const { return reinterpret_cast<const void*>(Arg(n)); }
-};
+    // DELETE_GRAPH, SET_ACTIVE_GRAPH: the graph; CONNECT_DIALOG_ITEM: the source.
+    const void* pointer = nullptr;
 
-// Copies the slots and the data of the requests that pass data.
-inline SRequestRecord RecordRequest(unsigned message, const SGuiRequest& request)
-{
-    SRequestRecord r;
-    r.message = message;
-    r.thread = std::this_thread::get_id();
-    for (int n = 1; n <= 8; ++n) {
-        r.slots[static_cast<std::size_t>(n - 1)] = request.Arg(n).i;
-        r.doubles[static_cast<std::size_t>(n - 1)] = request.Arg(n).d;
-    }
-    if (message == UWM_DISPLAY_ADD_POPUP) {
-        if (const auto* items = request.Arg(1).Pointer<const std::vector<std::wstring>>())
-            r.items = *items;
-        if (const auto* title = request.Arg(2).Pointer<const std::wstring>()) {
-            r.title = *title;
-            r.hasTitle = true;
-        }
-    } else if (message == UWM_DISPLAY_ADD_TOOLBAR) {
-        if (const auto* info = request.Arg(1).Pointer<const SToolBarInfo>()) {
-            r.toolBarId = info->id;
-            r.title = info->title;
-            r.toolBarCount = info->count;
-            if (const auto* ids = request.Arg(2).Pointer<const int>())
-                r.commands.assign(ids, ids + info->count);
-        }
-    } else if (message == UWM_DISPLAY_ADD_DIALOG_POPUP) {
-        if (const auto* items = request.Arg(1).Pointer<const std::vector<std::wstring>>())
-            r.items = *items;
-        if (const auto* title = request.Arg(2).Pointer<const std::wstring>()) {
-            r.title = *title;
-            r.hasTitle = true;
-        }
-    } else if (message == UWM_DISPLAY_CREATE_DIALOG_ITEM) {
-        if (const auto* info = request.Arg(1).Pointer<const SDialogItemInfo>())
-            r.item = *info;
-    } else if (message == UWM_DISPLAY_SET_DIALOG_ITEMS) {
-        if (const auto* text = request.Arg(3).Pointer<const std::wstring>())
-            r.text = *text;
-    } else if (message == UWM_DISPLAY_SET_DIALOG_ITEM_BITMAP) {
-        if (request.Arg(2).Int() == 1)
-            r.text = *request.Arg(3).Pointer<const std::wstring>();
-        if (const auto* tip = request.Arg(4).Pointer<const std::wstring>())
-            r.text2 = *tip;
-    } else if (message == UWM_DISPLAY_SET_DIALOG_CONTEXT_MENU) {
-        if (request.Arg(1).Int() == 1)
-            r.text = *request.Arg(2).Pointer<const std::wstring>();
-    } else if (message == UWM_DISPLAY_SET_DIALOG_FONT) {
-        r.font = *request.Arg(2).Pointer<const LogFont>();
-    }
-    return r;
-}
+    std::int64_t Arg(int n) const { return slots[static_cast<std::size_t>(n - 1)]; }
+};
 
 // The typed graph requests, each handed to f when the block carries it; false for none.
 template <class... R> struct TRequestTypes {
@@ -179,6 +131,121 @@ inline void RecordGraphRequest(SRequestRecord& r, const auto& request)
         r.text = request.fileName;
         slots = { 1, request.colorMode, request.imageOption };
     }
+}
+
+using DisplayRequestTypes = TRequestTypes<SDisplayCreateGraph, SDisplayDeleteGraph, SDisplayBeginLayout,
+    SDisplayEndLayout, SDisplayBeginSettings, SDisplayEndSettings, SDisplaySetPlacement, SDisplayShow,
+    SDisplaySetShowState, SDisplayCenter, SDisplayEnable, SDisplayGetActiveGraph, SDisplaySetActiveGraph,
+    SDisplayCopy, SDisplayPrint, SDisplaySaveImage, SDisplayAddToolBar, SDisplayDeleteToolBar,
+    SDisplayHideToolBar, SDisplayShowToolBar, SDisplaySetToolBarButton, SDisplayAddPopup,
+    SDisplayDeletePopups, SDisplaySetPopupItem, SDisplaySetDialogState, SDisplaySetDialogFont,
+    SDisplaySetDialogLayout, SDisplayAddDialogPopup, SDisplaySetDialogPopupItem, SDisplayDeleteDialogPopups,
+    SDisplaySetDialogContextMenu, SDisplayCreateDialogItem, SDisplaySetDialogItems,
+    SDisplaySetDialogItemBitmap, SDisplaySetDialogFocus, SDisplayGetDialogFocus, SDisplayConnectDialogItem,
+    SDisplayStartListEdit, SDisplayEditCommand>;
+
+// A display request's members in the record, numbered in the order the request lists them
+// (texts and records: whether one was given, and its copy).
+inline void RecordDisplayRequest(SRequestRecord& r, const auto& request)
+{
+    using R = std::remove_cvref_t<decltype(request)>;
+    auto& slots = r.slots;
+    if constexpr (std::is_same_v<R, SDisplayCreateGraph>)
+        slots = { request.cell, request.place, request.flags };
+    else if constexpr (std::is_same_v<R, SDisplayDeleteGraph> || std::is_same_v<R, SDisplaySetActiveGraph>) {
+        // The tables of the tests name the graph by its address.
+        r.pointer = request.graph;
+        slots[0] = static_cast<std::int64_t>(reinterpret_cast<std::intptr_t>(request.graph));
+    } else if constexpr (std::is_same_v<R, SDisplayEndLayout> || std::is_same_v<R, SDisplayEndSettings>)
+        slots[0] = request.commit ? 1 : 0;
+    else if constexpr (std::is_same_v<R, SDisplaySetPlacement>)
+        slots
+            = { request.placement.x, request.placement.y, request.placement.width, request.placement.height };
+    else if constexpr (std::is_same_v<R, SDisplayShow>)
+        slots = { request.command, request.enable, request.foreground };
+    else if constexpr (std::is_same_v<R, SDisplaySetShowState>)
+        slots[0] = request.command;
+    else if constexpr (std::is_same_v<R, SDisplayCopy>)
+        slots[0] = request.colorMode;
+    else if constexpr (std::is_same_v<R, SDisplayPrint>)
+        slots = { 0, request.colorMode };
+    else if constexpr (std::is_same_v<R, SDisplaySaveImage>) {
+        r.text = request.fileName;
+        slots = { 1, request.colorMode, request.imageOption };
+    } else if constexpr (std::is_same_v<R, SDisplayAddToolBar>) {
+        r.toolBarId = request.id;
+        r.title = request.title;
+        r.toolBarCount = static_cast<int>(request.commands.size());
+        r.commands.assign(request.commands.begin(), request.commands.end());
+    } else if constexpr (
+        std::is_same_v<R,
+            SDisplayDeleteToolBar> || std::is_same_v<R, SDisplayHideToolBar> || std::is_same_v<R, SDisplayShowToolBar>)
+        slots[0] = request.id;
+    else if constexpr (std::is_same_v<R, SDisplaySetToolBarButton>)
+        slots = { request.command, request.enable, request.check, request.checkStyle };
+    else if constexpr (std::is_same_v<R, SDisplayAddPopup> || std::is_same_v<R, SDisplayAddDialogPopup>) {
+        if (request.items)
+            r.items = *request.items;
+        const std::wstring* title = nullptr;
+        if constexpr (std::is_same_v<R, SDisplayAddPopup>)
+            title = request.title;
+        else
+            title = request.name;
+        if (title) {
+            r.title = *title;
+            r.hasTitle = true;
+        }
+    } else if constexpr (std::is_same_v<R,
+                             SDisplaySetPopupItem> || std::is_same_v<R, SDisplaySetDialogPopupItem>)
+        slots = { request.item, request.enable, request.check };
+    else if constexpr (std::is_same_v<R, SDisplaySetDialogState>)
+        slots = { request.force, request.state };
+    else if constexpr (std::is_same_v<R, SDisplaySetDialogFont>) {
+        slots[0] = request.id;
+        if (request.font)
+            r.font = *request.font;
+    } else if constexpr (std::is_same_v<R, SDisplaySetDialogLayout>)
+        r.doubles = { request.left, request.top, request.right, request.bottom };
+    else if constexpr (std::is_same_v<R, SDisplaySetDialogContextMenu>) {
+        slots = { request.byName ? 1 : 0, request.index };
+        if (request.byName && request.name)
+            r.text = *request.name;
+    } else if constexpr (std::is_same_v<R, SDisplayCreateDialogItem>) {
+        if (request.info)
+            r.item = *request.info;
+    } else if constexpr (std::is_same_v<R, SDisplaySetDialogItems>) {
+        slots = { request.items, request.state, request.text ? 1 : 0, request.direction,
+            request.textColorFlag, request.textColor, request.backColorFlag, request.backColor };
+        r.doubles = { 0, 0, 0, 0, request.top, request.left, request.width, request.height };
+        if (request.text)
+            r.text = *request.text;
+    } else if constexpr (std::is_same_v<R, SDisplaySetDialogItemBitmap>) {
+        slots = { request.id, request.byName ? 1 : 0, request.artwork };
+        if (request.byName && request.file)
+            r.text = *request.file;
+        if (request.tip)
+            r.text2 = *request.tip;
+    } else if constexpr (std::is_same_v<R, SDisplaySetDialogFocus>)
+        slots[0] = request.id;
+    else if constexpr (std::is_same_v<R, SDisplayGetDialogFocus>)
+        slots[0] = request.focus;
+    else if constexpr (std::is_same_v<R, SDisplayConnectDialogItem>) {
+        slots = { request.id, request.source ? 1 : 0, request.flag };
+        r.pointer = request.source;
+    } else if constexpr (std::is_same_v<R, SDisplayStartListEdit>)
+        slots = { request.id, request.row, request.column, request.force };
+    else if constexpr (std::is_same_v<R, SDisplayEditCommand>)
+        slots = { request.id, request.command, request.argument };
+}
+
+// The record of a display request as its handler saw it.
+inline SRequestRecord RecordRequest(unsigned message, const SGuiRequest& request)
+{
+    SRequestRecord record;
+    record.message = message;
+    record.thread = std::this_thread::get_id();
+    DisplayRequestTypes::Visit(request, [&](const auto& typed) { RecordDisplayRequest(record, typed); });
+    return record;
 }
 
 // A graph that records its requests and answers them at once: the settings edit with its one
@@ -318,13 +385,13 @@ public:
     // How long the handler takes before it answers.
     std::chrono::milliseconds delay { 0 };
     // The answer of SET_DIALOG_STATE.
-    std::intptr_t dialogStateResult = 0;
+    int dialogStateResult = 0;
     CSPDialog* dialog = nullptr;
-    // The answers of GET_DIALOG_FOCUS (argument 1) and CONNECT_DIALOG_ITEM.
+    // The answers of GET_DIALOG_FOCUS and CONNECT_DIALOG_ITEM.
     int focusAnswer = -1;
-    std::intptr_t connectResult = 0;
+    int connectResult = 0;
     // The answer of SAVE_IMAGE: non-zero when the file was written.
-    std::intptr_t saveResult = 1;
+    int saveResult = 1;
 
 private:
     struct SQueued {
@@ -347,7 +414,7 @@ private:
             if (delay.count() > 0)
                 std::this_thread::sleep_for(delay);
             SRequestRecord record = RecordRequest(next.message, *next.request);
-            next.request->m_nResult = Handle(next.message, *next.request);
+            DisplayRequestTypes::Visit(*next.request, [&](auto& typed) { Handle(typed); });
             {
                 std::lock_guard lock(m_lock);
                 m_records.push_back(std::move(record));
@@ -357,69 +424,57 @@ private:
         }
     }
 
-    std::intptr_t Handle(unsigned message, SGuiRequest& r)
+    // The display's answer to each request; the zero value to those it does not act on.
+    template <class R> void Handle(R& r)
     {
-        switch (message) {
-        case UWM_DISPLAY_BEGIN_LAYOUT:
+        if constexpr (std::is_same_v<R, SDisplayBeginLayout>) {
             if (!m_layoutEdit)
                 m_layoutEdit = std::make_unique<SDisplayLayout>(m_layout);
-            return reinterpret_cast<std::intptr_t>(m_layoutEdit.get());
-        case UWM_DISPLAY_END_LAYOUT:
-            if (m_layoutEdit && r.Arg(1).Int()) {
+            r.result = m_layoutEdit.get();
+        } else if constexpr (std::is_same_v<R, SDisplayEndLayout>) {
+            if (m_layoutEdit && r.commit) {
                 m_layout = *m_layoutEdit;
                 m_layoutEdit.reset();
             }
-            return 0;
-        case UWM_DISPLAY_BEGIN_SETTINGS:
+        } else if constexpr (std::is_same_v<R, SDisplayBeginSettings>) {
             if (!m_settingsEdit)
                 m_settingsEdit = std::make_unique<SDisplaySettings>(m_settings);
-            return reinterpret_cast<std::intptr_t>(m_settingsEdit.get());
-        case UWM_DISPLAY_END_SETTINGS:
-            if (m_settingsEdit && r.Arg(1).Int()) {
+            r.result = m_settingsEdit.get();
+        } else if constexpr (std::is_same_v<R, SDisplayEndSettings>) {
+            if (m_settingsEdit && r.commit) {
                 m_settings = *m_settingsEdit;
                 m_settingsEdit.reset();
             }
-            return 0;
-        case UWM_DISPLAY_SET_PLACEMENT:
-            m_snapshot.Update([&](SDisplaySnapshot& s) {
-                s.placement = { r.Arg(1).Int(), r.Arg(2).Int(), r.Arg(3).Int(), r.Arg(4).Int() };
-            });
-            return 0;
-        case UWM_DISPLAY_SHOW: {
-            const bool shown = r.Arg(1).Int() != 0;
+        } else if constexpr (std::is_same_v<R, SDisplaySetPlacement>) {
+            m_snapshot.Update([&](SDisplaySnapshot& s) { s.placement = r.placement; });
+        } else if constexpr (std::is_same_v<R, SDisplayShow>) {
+            const bool shown = r.command != 0;
             const int state = !shown ? WINDOWSTATE_HIDDEN
-                : r.Arg(2).Int()     ? WINDOWSTATE_ENABLED
+                : r.enable           ? WINDOWSTATE_ENABLED
                                      : WINDOWSTATE_VISIBLE;
             m_snapshot.Update([&](SDisplaySnapshot& s) { s.windowState = state; });
-            return 0;
-        }
-        case UWM_DISPLAY_CREATE_GRAPH:
-            return reinterpret_cast<std::intptr_t>(CreateGraph(r.Arg(1).Int(), r.Arg(2).Int()));
-        case UWM_DISPLAY_DELETE_GRAPH:
-            DeleteGraph(r.Arg(1).Pointer<CGraphWindow>());
-            return 0;
-        case UWM_DISPLAY_SET_ACTIVE_GRAPH:
-            m_active = r.Arg(1).Pointer<CGraphWindow>();
+        } else if constexpr (std::is_same_v<R, SDisplayCreateGraph>) {
+            r.result = CreateGraph(r.cell, r.place);
+        } else if constexpr (std::is_same_v<R, SDisplayDeleteGraph>) {
+            DeleteGraph(r.graph);
+        } else if constexpr (std::is_same_v<R, SDisplaySetActiveGraph>) {
+            m_active = r.graph;
             m_snapshot.Update([&](SDisplaySnapshot& s) { s.activeGraph = m_active; });
-            return 0;
-        case UWM_DISPLAY_GET_ACTIVE_GRAPH:
-            return reinterpret_cast<std::intptr_t>(m_active);
-        case UWM_DISPLAY_SET_DIALOG_STATE:
-            return dialogStateResult;
-        // The dialog requests that the double's dialog answers itself.
-        case UWM_DISPLAY_CREATE_DIALOG_ITEM:
-            return dialog && dialog->CreateItem(*r.Arg(1).Pointer<const SDialogItemInfo>()) ? 0 : 1;
-        case UWM_DISPLAY_SET_DIALOG_ITEMS:
-            return dialog ? ApplyDialogItems(*dialog, r) : 0;
-        case UWM_DISPLAY_GET_DIALOG_FOCUS:
-            r.Arg(1).SetInt(focusAnswer);
-            return 0;
-        case UWM_DISPLAY_CONNECT_DIALOG_ITEM:
-            return connectResult;
-        case UWM_DISPLAY_SAVE_IMAGE:
-            return saveResult;
-        default:
-            return 0;
+        } else if constexpr (std::is_same_v<R, SDisplayGetActiveGraph>) {
+            r.result = m_active;
+        } else if constexpr (std::is_same_v<R, SDisplaySetDialogState>) {
+            r.result = dialogStateResult;
+            // The dialog requests that the double's dialog answers itself.
+        } else if constexpr (std::is_same_v<R, SDisplayCreateDialogItem>) {
+            r.result = dialog && dialog->CreateItem(*r.info) ? 0 : 1;
+        } else if constexpr (std::is_same_v<R, SDisplaySetDialogItems>) {
+            r.result = dialog ? ApplyDialogItems(*dialog, r) : 0;
+        } else if constexpr (std::is_same_v<R, SDisplayGetDialogFocus>) {
+            r.focus = focusAnswer;
+        } else if constexpr (std::is_same_v<R, SDisplayConnectDialogItem>) {
+            r.result = connectResult;
+        } else if constexpr (std::is_same_v<R, SDisplaySaveImage>) {
+            r.result = saveResult;
         }
     }
 

@@ -271,7 +271,7 @@ TEST(DisplayKindTest, DeleteGraphTakesItOutOfItsDisplay)
     const std::vector<SRequestRecord> records = d.Records();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].message, UWM_DISPLAY_DELETE_GRAPH);
-    EXPECT_EQ(records[0].Pointer(1), g2);
+    EXPECT_EQ(records[0].pointer, g2);
     EXPECT_EQ(d.Layout().m_cells[1].m_pLeft, nullptr);
     EXPECT_NE(w.Item(L"g1"), nullptr);
     EXPECT_TRUE(w.service.ended.empty());

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "runtime/display/DisplayLayout.h"
+#include "runtime/display/DisplayRequestTypes.h"
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/DisplaySettings.h"
 #include "runtime/display/GraphWindow.h"
@@ -44,19 +45,25 @@ TEST(DisplayLayoutTest, CellGraphByKindAndPlace)
     EXPECT_EQ(GetLayoutCellGraph(layout, 0, 0), nullptr);
 }
 
-TEST(DisplayLayoutTest, RequestSlotsAndResultKeepWholePointersAndDoubles)
+TEST(DisplayLayoutTest, CarriedRequestKeepsWholePointersAndDoubles)
 {
     SGuiRequest request;
     EXPECT_TRUE(request.m_event.IsSet()); // idle: nothing outstanding
-    auto* high = reinterpret_cast<void*>(std::uintptr_t { 0x7FFF12345678ABCDull });
-    request.Arg(1).SetPointer(high);
-    request.Arg(8).SetDouble(-0.1);
-    request.Arg(2).SetInt(-5);
-    request.m_nResult = reinterpret_cast<std::intptr_t>(high);
-    EXPECT_EQ(request.Arg(1).Pointer<void>(), high);
-    EXPECT_EQ(request.Arg(8).d, -0.1);
-    EXPECT_EQ(request.Arg(2).Int(), -5);
-    EXPECT_EQ(request.ResultPointer<void>(), high);
+    auto* high = reinterpret_cast<CGraphWindow*>(std::uintptr_t { 0x7FFF12345678ABCDull });
+    SDisplayCreateGraph create { -5, 1, 0, high };
+    SDisplaySetDialogLayout layout { -0.1, 2.5, -1, 1e-300 };
+    request.Carry(create);
+    ASSERT_EQ(request.Body<SDisplayCreateGraph>(), &create);
+    EXPECT_EQ(request.Body<SDisplayCreateGraph>()->result, high);
+    EXPECT_EQ(request.Body<SDisplayCreateGraph>()->cell, -5);
+    // Another request type is not found in the block.
+    EXPECT_EQ(request.Body<SDisplaySetDialogLayout>(), nullptr);
+    request.Carry(layout);
+    ASSERT_EQ(request.Body<SDisplaySetDialogLayout>(), &layout);
+    EXPECT_EQ(request.Body<SDisplaySetDialogLayout>()->left, -0.1);
+    EXPECT_EQ(request.Body<SDisplaySetDialogLayout>()->bottom, 1e-300);
+    request.Release();
+    EXPECT_EQ(request.Body<SDisplaySetDialogLayout>(), nullptr);
 }
 
 TEST(DisplayLayoutTest, SettingsStartWithScreenAndPrinterColours)

@@ -212,7 +212,7 @@ TEST(ShellDisplayTest, AGoneWindowAnswersZeroWithoutWaiting)
     display.delay = std::chrono::milliseconds(60000);
     CShellDisplay proxy(&display);
     EXPECT_TRUE(proxy.IsAttached());
-    EXPECT_EQ(proxy.SendRequest(UWM_DISPLAY_CENTER), 0);
+    EXPECT_EQ(proxy.Send(SDisplayCenter {}), 0);
     EXPECT_EQ(proxy.CreateGraph(1, 0, 0, 0, 0), nullptr);
     EXPECT_EQ(proxy.BeginLayoutEdit(), nullptr);
     EXPECT_EQ(proxy.BeginSettingsEdit(), nullptr);

@@ -11,6 +11,7 @@
 #include "base/RestEvent.h"
 #include "interp/shell/ShellEvents.h"
 #include "ipc/ShellDDEConv.h"
+#include "runtime/display/DisplayRequestTypes.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/GraphWindow.h"
 #include "runtime/items/NumberItem.h"
@@ -49,8 +50,8 @@ public:
     // Show requests answer at once: (show command, enable flag, foreground flag).
     bool PostRequest(unsigned message, SGuiRequest& request) override
     {
-        if (message == UWM_DISPLAY_SHOW)
-            m_shows.push_back({ request.Arg(1).Int(), request.Arg(2).Int(), request.Arg(3).Int() });
+        if (const SDisplayShow* show = request.Body<SDisplayShow>(); show && message == UWM_DISPLAY_SHOW)
+            m_shows.push_back({ show->command, show->enable, show->foreground });
         request.m_event.Set();
         return true;
     }

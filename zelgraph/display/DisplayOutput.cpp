@@ -39,13 +39,6 @@ RECT ToRect(const QRect& r)
     return RECT { r.x(), r.y(), r.x() + r.width(), r.y() + r.height() };
 }
 
-const std::wstring& TextArg(const SGuiRequest& r, int n)
-{
-    static const std::wstring none;
-    const auto* text = r.Arg(n).Pointer<const std::wstring>();
-    return text ? *text : none;
-}
-
 } // namespace
 
 QRect CSPDisplayFrame::GetClientRect() const
@@ -191,26 +184,25 @@ bool CSPDisplayFrame::PrintMetafile(QPrinter& printer, int colorMode) const
     return true;
 }
 
-void CSPDisplayFrame::OnCopy(CRequestTicket& ticket)
+void CSPDisplayFrame::OnCopy(SDisplayCopy& r, CRequestTicket&)
 {
-    CopyToClipboard(ticket.Request().Arg(1).Int());
+    CopyToClipboard(r.colorMode);
 }
 
-void CSPDisplayFrame::OnSaveImage(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSaveImage(SDisplaySaveImage& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    const std::wstring name = TextArg(r, 1);
+    const std::wstring name = r.fileName;
     const QRect client = GetClientRect();
     std::wstring reason;
-    ticket.Result() = SaveImage(
-        name, r.Arg(2).Int(), r.Arg(3).Int(), RECT { 0, 0, client.width(), client.height() }, &reason);
-    if (!ticket.Result())
+    r.result = SaveImage(
+        name, r.colorMode, r.imageOption, RECT { 0, 0, client.width(), client.height() }, &reason);
+    if (!r.result)
         ReportSaveFailure(this, name, reason);
 }
 
-void CSPDisplayFrame::OnPrint(CRequestTicket& ticket)
+void CSPDisplayFrame::OnPrint(SDisplayPrint& r, CRequestTicket& ticket)
 {
-    const int colorMode = ticket.Request().Arg(2).Int();
+    const int colorMode = r.colorMode;
     // The shell goes on while the printer works.
     ticket.Signal();
     // Requests that arrive meanwhile wait until the page is done.

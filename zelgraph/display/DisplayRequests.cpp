@@ -1,6 +1,7 @@
-// The requests of a display window: one row per request number, each handler reading its
-// arguments from the shell's block and writing the result; the frame signals after the
-// handler unless the handler signalled first. The dialog's rows work on the display's script
+// The requests of a display window: one row per request type (DisplayRequestTypes.h says what
+// each carries and answers), each handler reading its arguments from the request and writing
+// its result; the frame signals after the handler unless the handler signalled first. A
+// request without a row is answered "not supported". The dialog's rows work on the display's script
 // dialog; copy, print and image export are in DisplayOutput.cpp.
 #include <QApplication>
 
@@ -35,62 +36,70 @@ CGraphWindow* AsGraphWindow(CSPGraph* graph)
 
 } // namespace
 
-const CSPDisplayFrame::SRequestRow CSPDisplayFrame::kRequestRows[] = {
-    { UWM_DISPLAY_CREATE_GRAPH, &CSPDisplayFrame::OnCreateGraph },
-    { UWM_DISPLAY_DELETE_GRAPH, &CSPDisplayFrame::OnDeleteGraph },
-    { UWM_DISPLAY_BEGIN_LAYOUT, &CSPDisplayFrame::OnBeginLayout },
-    { UWM_DISPLAY_END_LAYOUT, &CSPDisplayFrame::OnEndLayout },
-    { UWM_DISPLAY_BEGIN_SETTINGS, &CSPDisplayFrame::OnBeginSettings },
-    { UWM_DISPLAY_END_SETTINGS, &CSPDisplayFrame::OnEndSettings },
-    { UWM_DISPLAY_SET_PLACEMENT, &CSPDisplayFrame::OnSetPlacement },
-    { UWM_DISPLAY_SHOW, &CSPDisplayFrame::OnShow },
-    { UWM_DISPLAY_SET_SHOW_STATE, &CSPDisplayFrame::OnSetShowState },
-    { UWM_DISPLAY_CENTER, &CSPDisplayFrame::OnCenter },
-    { UWM_DISPLAY_COPY, &CSPDisplayFrame::OnCopy },
-    { UWM_DISPLAY_PRINT, &CSPDisplayFrame::OnPrint },
-    { UWM_DISPLAY_SAVE_IMAGE, &CSPDisplayFrame::OnSaveImage },
-    { UWM_DISPLAY_GET_ACTIVE_GRAPH, &CSPDisplayFrame::OnGetActiveGraph },
-    { UWM_DISPLAY_SET_ACTIVE_GRAPH, &CSPDisplayFrame::OnSetActiveGraph },
-    { UWM_DISPLAY_ADD_TOOLBAR, &CSPDisplayFrame::OnAddToolBar },
-    { UWM_DISPLAY_DELETE_TOOLBAR, &CSPDisplayFrame::OnDeleteToolBar },
-    { UWM_DISPLAY_HIDE_TOOLBAR, &CSPDisplayFrame::OnHideToolBar },
-    { UWM_DISPLAY_SHOW_TOOLBAR, &CSPDisplayFrame::OnShowToolBar },
-    { UWM_DISPLAY_SET_TOOLBAR_BUTTON, &CSPDisplayFrame::OnSetToolBarButton },
-    { UWM_DISPLAY_ADD_POPUP, &CSPDisplayFrame::OnAddPopup },
-    { UWM_DISPLAY_DELETE_POPUPS, &CSPDisplayFrame::OnDeletePopups },
-    { UWM_DISPLAY_SET_POPUP_ITEM, &CSPDisplayFrame::OnSetPopupItem },
-    { UWM_DISPLAY_SET_DIALOG_STATE, &CSPDisplayFrame::OnSetDialogState },
-    { UWM_DISPLAY_SET_DIALOG_FONT, &CSPDisplayFrame::OnSetDialogFont },
-    { UWM_DISPLAY_SET_DIALOG_LAYOUT, &CSPDisplayFrame::OnSetDialogLayout },
-    { UWM_DISPLAY_ADD_DIALOG_POPUP, &CSPDisplayFrame::OnAddDialogPopup },
-    { UWM_DISPLAY_SET_DIALOG_POPUP_ITEM, &CSPDisplayFrame::OnSetDialogPopupItem },
-    { UWM_DISPLAY_DELETE_DIALOG_POPUPS, &CSPDisplayFrame::OnDeleteDialogPopups },
-    { UWM_DISPLAY_SET_DIALOG_CONTEXT_MENU, &CSPDisplayFrame::OnSetDialogContextMenu },
-    { UWM_DISPLAY_CREATE_DIALOG_ITEM, &CSPDisplayFrame::OnCreateDialogItem },
-    { UWM_DISPLAY_SET_DIALOG_ITEMS, &CSPDisplayFrame::OnSetDialogItems },
-    { UWM_DISPLAY_SET_DIALOG_ITEM_BITMAP, &CSPDisplayFrame::OnSetDialogItemBitmap },
-    { UWM_DISPLAY_SET_DIALOG_FOCUS, &CSPDisplayFrame::OnSetDialogFocus },
-    { UWM_DISPLAY_GET_DIALOG_FOCUS, &CSPDisplayFrame::OnGetDialogFocus },
-    { UWM_DISPLAY_CONNECT_DIALOG_ITEM, &CSPDisplayFrame::OnConnectDialogItem },
-    { UWM_DISPLAY_START_LIST_EDIT, &CSPDisplayFrame::OnStartListEdit },
-    { UWM_DISPLAY_ENABLE, &CSPDisplayFrame::OnEnable },
-    { UWM_DISPLAY_EDIT_COMMAND, &CSPDisplayFrame::OnEditCommand },
-    { 0, nullptr },
+const SRequestRow<CSPDisplayFrame> CSPDisplayFrame::kRequestRows[] = {
+    RequestRow<CSPDisplayFrame, SDisplayCreateGraph, &CSPDisplayFrame::OnCreateGraph>(),
+    RequestRow<CSPDisplayFrame, SDisplayDeleteGraph, &CSPDisplayFrame::OnDeleteGraph>(),
+    RequestRow<CSPDisplayFrame, SDisplayBeginLayout, &CSPDisplayFrame::OnBeginLayout>(),
+    RequestRow<CSPDisplayFrame, SDisplayEndLayout, &CSPDisplayFrame::OnEndLayout>(),
+    RequestRow<CSPDisplayFrame, SDisplayBeginSettings, &CSPDisplayFrame::OnBeginSettings>(),
+    RequestRow<CSPDisplayFrame, SDisplayEndSettings, &CSPDisplayFrame::OnEndSettings>(),
+    RequestRow<CSPDisplayFrame, SDisplaySetPlacement, &CSPDisplayFrame::OnSetPlacement>(),
+    RequestRow<CSPDisplayFrame, SDisplayShow, &CSPDisplayFrame::OnShow>(),
+    RequestRow<CSPDisplayFrame, SDisplaySetShowState, &CSPDisplayFrame::OnSetShowState>(),
+    RequestRow<CSPDisplayFrame, SDisplayCenter, &CSPDisplayFrame::OnCenter>(),
+    RequestRow<CSPDisplayFrame, SDisplayCopy, &CSPDisplayFrame::OnCopy>(),
+    RequestRow<CSPDisplayFrame, SDisplayPrint, &CSPDisplayFrame::OnPrint>(),
+    RequestRow<CSPDisplayFrame, SDisplaySaveImage, &CSPDisplayFrame::OnSaveImage>(),
+    RequestRow<CSPDisplayFrame, SDisplayGetActiveGraph, &CSPDisplayFrame::OnGetActiveGraph>(),
+    RequestRow<CSPDisplayFrame, SDisplaySetActiveGraph, &CSPDisplayFrame::OnSetActiveGraph>(),
+    RequestRow<CSPDisplayFrame, SDisplayAddToolBar, &CSPDisplayFrame::OnAddToolBar>(),
+    RequestRow<CSPDisplayFrame, SDisplayDeleteToolBar, &CSPDisplayFrame::OnDeleteToolBar>(),
+    RequestRow<CSPDisplayFrame, SDisplayHideToolBar, &CSPDisplayFrame::OnHideToolBar>(),
+    RequestRow<CSPDisplayFrame, SDisplayShowToolBar, &CSPDisplayFrame::OnShowToolBar>(),
+    RequestRow<CSPDisplayFrame, SDisplaySetToolBarButton, &CSPDisplayFrame::OnSetToolBarButton>(),
+    RequestRow<CSPDisplayFrame, SDisplayAddPopup, &CSPDisplayFrame::OnAddPopup>(),
+    RequestRow<CSPDisplayFrame, SDisplayDeletePopups, &CSPDisplayFrame::OnDeletePopups>(),
+    RequestRow<CSPDisplayFrame, SDisplaySetPopupItem, &CSPDisplayFrame::OnSetPopupItem>(),
+    RequestRow<CSPDisplayFrame, SDisplaySetDialogState, &CSPDisplayFrame::OnSetDialogState>(),
+    RequestRow<CSPDisplayFrame, SDisplaySetDialogFont, &CSPDisplayFrame::OnSetDialogFont>(),
+    RequestRow<CSPDisplayFrame, SDisplaySetDialogLayout, &CSPDisplayFrame::OnSetDialogLayout>(),
+    RequestRow<CSPDisplayFrame, SDisplayAddDialogPopup, &CSPDisplayFrame::OnAddDialogPopup>(),
+    RequestRow<CSPDisplayFrame, SDisplaySetDialogPopupItem, &CSPDisplayFrame::OnSetDialogPopupItem>(),
+    RequestRow<CSPDisplayFrame, SDisplayDeleteDialogPopups, &CSPDisplayFrame::OnDeleteDialogPopups>(),
+    RequestRow<CSPDisplayFrame, SDisplaySetDialogContextMenu, &CSPDisplayFrame::OnSetDialogContextMenu>(),
+    RequestRow<CSPDisplayFrame, SDisplayCreateDialogItem, &CSPDisplayFrame::OnCreateDialogItem>(),
+    RequestRow<CSPDisplayFrame, SDisplaySetDialogItems, &CSPDisplayFrame::OnSetDialogItems>(),
+    RequestRow<CSPDisplayFrame, SDisplaySetDialogItemBitmap, &CSPDisplayFrame::OnSetDialogItemBitmap>(),
+    RequestRow<CSPDisplayFrame, SDisplaySetDialogFocus, &CSPDisplayFrame::OnSetDialogFocus>(),
+    RequestRow<CSPDisplayFrame, SDisplayGetDialogFocus, &CSPDisplayFrame::OnGetDialogFocus>(),
+    RequestRow<CSPDisplayFrame, SDisplayConnectDialogItem, &CSPDisplayFrame::OnConnectDialogItem>(),
+    RequestRow<CSPDisplayFrame, SDisplayStartListEdit, &CSPDisplayFrame::OnStartListEdit>(),
+    RequestRow<CSPDisplayFrame, SDisplayEnable, &CSPDisplayFrame::OnEnable>(),
+    RequestRow<CSPDisplayFrame, SDisplayEditCommand, &CSPDisplayFrame::OnEditCommand>(),
 };
+
+void CSPDisplayFrame::OnRequest(unsigned message, CRequestTicket& ticket)
+{
+    // A closing display does no more work: every request is answered with its zero value.
+    if (IsClosing()) {
+        ticket.Signal();
+        return;
+    }
+    RunRequestRow(kRequestRows, *this, message, ticket, "display");
+}
 
 // ---- graphs and edits -----------------------------------------------------------------------
 
-void CSPDisplayFrame::OnCreateGraph(CRequestTicket& ticket)
+void CSPDisplayFrame::OnCreateGraph(SDisplayCreateGraph& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
     // The new graph travels in the result, as the graph window the core holds.
-    CSPGraph* graph = CreateGraph(r.Arg(1).Int(), r.Arg(2).Int(), r.Arg(3).Int());
-    ticket.Result() = reinterpret_cast<std::intptr_t>(graph ? AsGraphWindow(graph) : nullptr);
+    CSPGraph* graph = CreateGraph(r.cell, r.place, r.flags);
+    r.result = graph ? AsGraphWindow(graph) : nullptr;
 }
 
-void CSPDisplayFrame::OnDeleteGraph(CRequestTicket& ticket)
+void CSPDisplayFrame::OnDeleteGraph(SDisplayDeleteGraph& r, CRequestTicket&)
 {
-    auto* window = ticket.Request().Arg(1).Pointer<CGraphWindow>();
+    CGraphWindow* window = r.graph;
     for (const SLayoutCell& cell : m_pLayout->m_cells)
         for (CGraphWindow* graph : { cell.m_pGraph, cell.m_pLeft, cell.m_pRight })
             if (window && graph == window) {
@@ -99,48 +108,46 @@ void CSPDisplayFrame::OnDeleteGraph(CRequestTicket& ticket)
             }
 }
 
-void CSPDisplayFrame::OnBeginLayout(CRequestTicket& ticket)
+void CSPDisplayFrame::OnBeginLayout(SDisplayBeginLayout& r, CRequestTicket&)
 {
-    ticket.Result() = reinterpret_cast<std::intptr_t>(BeginLayoutEdit());
+    r.result = BeginLayoutEdit();
 }
 
-void CSPDisplayFrame::OnEndLayout(CRequestTicket& ticket)
+void CSPDisplayFrame::OnEndLayout(SDisplayEndLayout& r, CRequestTicket&)
 {
-    EndLayoutEdit(ticket.Request().Arg(1).i != 0);
+    EndLayoutEdit(r.commit);
 }
 
-void CSPDisplayFrame::OnBeginSettings(CRequestTicket& ticket)
+void CSPDisplayFrame::OnBeginSettings(SDisplayBeginSettings& r, CRequestTicket&)
 {
-    ticket.Result() = reinterpret_cast<std::intptr_t>(BeginSettingsEdit());
+    r.result = BeginSettingsEdit();
 }
 
-void CSPDisplayFrame::OnEndSettings(CRequestTicket& ticket)
+void CSPDisplayFrame::OnEndSettings(SDisplayEndSettings& r, CRequestTicket&)
 {
-    EndSettingsEdit(ticket.Request().Arg(1).i != 0);
+    EndSettingsEdit(r.commit);
 }
 
 // ---- window state ---------------------------------------------------------------------------
 
-void CSPDisplayFrame::OnSetPlacement(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetPlacement(SDisplaySetPlacement& r, CRequestTicket&)
 {
     // A full-screen display keeps its place; the request is still answered.
     if (m_pLayout->m_bFullScreen && GetFrameKind() == DISPLAYFRAME_NORMAL)
         return;
-    const SGuiRequest& r = ticket.Request();
-    SetPlacement(SDisplayPlacement { r.Arg(1).Int(), r.Arg(2).Int(), r.Arg(3).Int(), r.Arg(4).Int() });
+    SetPlacement(r.placement);
 }
 
-void CSPDisplayFrame::OnShow(CRequestTicket& ticket)
+void CSPDisplayFrame::OnShow(SDisplayShow& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    setEnabled(r.Arg(2).i != 0);
+    setEnabled(r.enable != 0);
     // The foreground belongs to this program when one of its windows is active.
     const bool ours = QApplication::activeWindow() != nullptr;
-    if (r.Arg(3).i == 1 && ours) {
+    if (r.foreground == 1 && ours) {
         raise();
         activateWindow();
     }
-    const int command = r.Arg(1).Int();
+    const int command = r.command;
     if (command == SW_SHOW && !ours) {
         setAttribute(Qt::WA_ShowWithoutActivating, true);
         show();
@@ -151,26 +158,26 @@ void CSPDisplayFrame::OnShow(CRequestTicket& ticket)
     RefreshSnapshot();
 }
 
-void CSPDisplayFrame::OnSetShowState(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetShowState(SDisplaySetShowState& r, CRequestTicket&)
 {
-    ShowWithCommand(ticket.Request().Arg(1).Int());
+    ShowWithCommand(r.command);
     RefreshSnapshot();
 }
 
-void CSPDisplayFrame::OnCenter(CRequestTicket&)
+void CSPDisplayFrame::OnCenter(SDisplayCenter&, CRequestTicket&)
 {
     Center();
 }
 
-void CSPDisplayFrame::OnGetActiveGraph(CRequestTicket& ticket)
+void CSPDisplayFrame::OnGetActiveGraph(SDisplayGetActiveGraph& r, CRequestTicket&)
 {
     CSPGraph* graph = HasGraphCells() ? GetActiveGraph() : nullptr;
-    ticket.Result() = reinterpret_cast<std::intptr_t>(graph ? AsGraphWindow(graph) : nullptr);
+    r.result = graph ? AsGraphWindow(graph) : nullptr;
 }
 
-void CSPDisplayFrame::OnSetActiveGraph(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetActiveGraph(SDisplaySetActiveGraph& r, CRequestTicket&)
 {
-    auto* window = ticket.Request().Arg(1).Pointer<CGraphWindow>();
+    CGraphWindow* window = r.graph;
     for (const SLayoutCell& cell : m_pLayout->m_cells)
         for (CGraphWindow* graph : { cell.m_pGraph, cell.m_pLeft, cell.m_pRight })
             if (window && graph == window) {
@@ -183,70 +190,56 @@ void CSPDisplayFrame::OnSetActiveGraph(CRequestTicket& ticket)
 
 // ---- tool bars and menus --------------------------------------------------------------------
 
-void CSPDisplayFrame::OnAddToolBar(CRequestTicket& ticket)
+void CSPDisplayFrame::OnAddToolBar(SDisplayAddToolBar& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    const auto* info = r.Arg(1).Pointer<SToolBarInfo>();
-    if (!info)
-        return;
-    const SToolBarInfo copy = *info;
-    const int* ids = r.Arg(2).Pointer<int>();
-    std::vector<int> commands;
-    if (ids && copy.count > 0)
-        commands.assign(ids, ids + copy.count);
-    AddToolBar(copy.id, copy.title, static_cast<int>(commands.size()), copy.reserved, commands.data());
+    std::vector<int> commands(r.commands.begin(), r.commands.end());
+    AddToolBar(r.id, r.title, static_cast<int>(commands.size()), 0, commands.data());
 }
 
-void CSPDisplayFrame::OnDeleteToolBar(CRequestTicket& ticket)
+void CSPDisplayFrame::OnDeleteToolBar(SDisplayDeleteToolBar& r, CRequestTicket&)
 {
-    if (CSPToolBar* bar = FindToolBar(ticket.Request().Arg(1).Int()))
+    if (CSPToolBar* bar = FindToolBar(r.id))
         DeleteToolBar(*bar);
 }
 
-void CSPDisplayFrame::OnHideToolBar(CRequestTicket& ticket)
+void CSPDisplayFrame::OnHideToolBar(SDisplayHideToolBar& r, CRequestTicket&)
 {
-    if (CSPToolBar* bar = FindToolBar(ticket.Request().Arg(1).Int()))
+    if (CSPToolBar* bar = FindToolBar(r.id))
         HideToolBar(*bar);
 }
 
-void CSPDisplayFrame::OnShowToolBar(CRequestTicket& ticket)
+void CSPDisplayFrame::OnShowToolBar(SDisplayShowToolBar& r, CRequestTicket&)
 {
-    if (CSPToolBar* bar = FindToolBar(ticket.Request().Arg(1).Int()))
+    if (CSPToolBar* bar = FindToolBar(r.id))
         ShowToolBar(*bar);
 }
 
-void CSPDisplayFrame::OnSetToolBarButton(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetToolBarButton(SDisplaySetToolBarButton& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    ticket.Result() = SetToolBarButtonState(r.Arg(1).Int(), r.Arg(2).Int(), r.Arg(3).Int(), r.Arg(4).Int());
+    r.result = SetToolBarButtonState(r.command, r.enable, r.check, r.checkStyle);
 }
 
-void CSPDisplayFrame::OnAddPopup(CRequestTicket& ticket)
+void CSPDisplayFrame::OnAddPopup(SDisplayAddPopup& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    const auto* items = r.Arg(1).Pointer<std::vector<std::wstring>>();
-    const auto* title = r.Arg(2).Pointer<std::wstring>();
-    AddPopup(items ? *items : std::vector<std::wstring>(), title ? *title : std::wstring());
+    AddPopup(r.items ? *r.items : std::vector<std::wstring>(), r.title ? *r.title : std::wstring());
 }
 
-void CSPDisplayFrame::OnDeletePopups(CRequestTicket&)
+void CSPDisplayFrame::OnDeletePopups(SDisplayDeletePopups&, CRequestTicket&)
 {
     DeletePopups();
 }
 
-void CSPDisplayFrame::OnSetPopupItem(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetPopupItem(SDisplaySetPopupItem& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    ticket.Result() = SetPopupItemState(r.Arg(1).Int(), r.Arg(2).Int(), r.Arg(3).Int()) ? 1 : 0;
+    r.result = SetPopupItemState(r.item, r.enable, r.check) ? 1 : 0;
 }
 
 // ---- the script dialog ----------------------------------------------------------------------
 
-void CSPDisplayFrame::OnSetDialogState(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetDialogState(SDisplaySetDialogState& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    const bool force = r.Arg(1).i != 0;
-    const int state = r.Arg(2).Int();
+    const bool force = r.force != 0;
+    const int state = r.state;
     if (force) {
         if (!m_bDialogShown)
             ShowDialog();
@@ -257,176 +250,143 @@ void CSPDisplayFrame::OnSetDialogState(CRequestTicket& ticket)
     RefreshSnapshot();
 }
 
-void CSPDisplayFrame::OnSetDialogFont(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetDialogFont(SDisplaySetDialogFont& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    const auto* font = r.Arg(2).Pointer<LogFont>();
-    if (!font)
+    if (!r.font)
         return;
-    const LogFont copy = *font;
-    const int id = r.Arg(1).Int();
-    if (id < 0)
+    const LogFont copy = *r.font;
+    if (r.id < 0)
         m_pDialog->SetDialogFont(copy);
     else
-        m_pDialog->SetItemFont(id + kControlIdBase, copy);
-    ticket.Result() = 0;
+        m_pDialog->SetItemFont(r.id + kControlIdBase, copy);
 }
 
-void CSPDisplayFrame::OnSetDialogLayout(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetDialogLayout(SDisplaySetDialogLayout& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    m_pDialog->SetLayout(r.Arg(1).d, r.Arg(2).d, r.Arg(3).d, r.Arg(4).d);
-    ticket.Result() = 0;
+    m_pDialog->SetLayout(r.left, r.top, r.right, r.bottom);
 }
 
-void CSPDisplayFrame::OnAddDialogPopup(CRequestTicket& ticket)
+void CSPDisplayFrame::OnAddDialogPopup(SDisplayAddDialogPopup& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    const auto* texts = r.Arg(1).Pointer<std::vector<std::wstring>>();
-    const auto* name = r.Arg(2).Pointer<std::wstring>();
-    m_pDialog->AddPopup(name ? *name : std::wstring(), texts ? *texts : std::vector<std::wstring>());
-    ticket.Result() = 0;
+    m_pDialog->AddPopup(r.name ? *r.name : std::wstring(), r.items ? *r.items : std::vector<std::wstring>());
 }
 
-void CSPDisplayFrame::OnSetDialogPopupItem(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetDialogPopupItem(SDisplaySetDialogPopupItem& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    m_pDialog->SetPopupItemState(r.Arg(1).Int(), r.Arg(2).Int(), r.Arg(3).Int());
-    ticket.Result() = 0;
+    m_pDialog->SetPopupItemState(r.item, r.enable, r.check);
 }
 
-void CSPDisplayFrame::OnDeleteDialogPopups(CRequestTicket& ticket)
+void CSPDisplayFrame::OnDeleteDialogPopups(SDisplayDeleteDialogPopups&, CRequestTicket& ticket)
 {
-    ticket.Result() = 0;
     ticket.Signal();
     m_pDialog->DeletePopups();
 }
 
-void CSPDisplayFrame::OnSetDialogContextMenu(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetDialogContextMenu(SDisplaySetDialogContextMenu& r, CRequestTicket& ticket)
 {
-    const SGuiRequest& r = ticket.Request();
     int index = -1;
-    if (r.Arg(1).i != 0) {
+    if (r.byName)
         // The name is the shell's: looked up before the shell goes on.
-        const auto* name = r.Arg(2).Pointer<std::wstring>();
-        index = name ? m_pDialog->FindPopup(*name) : -1;
-    } else {
-        index = r.Arg(2).Int();
-    }
-    ticket.Result() = 0;
+        index = r.name ? m_pDialog->FindPopup(*r.name) : -1;
+    else
+        index = r.index;
     ticket.Signal();
     m_pDialog->ShowContextMenu(index);
 }
 
-void CSPDisplayFrame::OnCreateDialogItem(CRequestTicket& ticket)
+void CSPDisplayFrame::OnCreateDialogItem(SDisplayCreateDialogItem& r, CRequestTicket&)
 {
-    const auto* info = ticket.Request().Arg(1).Pointer<SDialogItemInfo>();
-    ticket.Result() = info && m_pDialog->CreateItem(*info) ? 0 : 1;
+    r.result = r.info && m_pDialog->CreateItem(*r.info) ? 0 : 1;
     RefreshSnapshot();
 }
 
-void CSPDisplayFrame::OnSetDialogItems(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetDialogItems(SDisplaySetDialogItems& r, CRequestTicket&)
 {
-    ticket.Result() = ApplyDialogItems(*m_pDialog, ticket.Request());
+    r.result = ApplyDialogItems(*m_pDialog, r);
 }
 
-void CSPDisplayFrame::OnSetDialogItemBitmap(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetDialogItemBitmap(SDisplaySetDialogItemBitmap& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    const int controlId = r.Arg(1).Int() + kControlIdBase;
-    const auto* tip = r.Arg(4).Pointer<std::wstring>();
-    if (r.Arg(2).i != 0) {
-        if (const auto* file = r.Arg(3).Pointer<std::wstring>())
-            m_pDialog->SetItemBitmapByName(controlId, *file, tip);
+    const int controlId = r.id + kControlIdBase;
+    if (r.byName) {
+        if (r.file)
+            m_pDialog->SetItemBitmapByName(controlId, *r.file, r.tip);
     } else {
-        m_pDialog->SetItemBitmap(controlId, r.Arg(3).Int(), tip);
+        m_pDialog->SetItemBitmap(controlId, r.artwork, r.tip);
     }
-    ticket.Result() = 0;
 }
 
-void CSPDisplayFrame::OnSetDialogFocus(CRequestTicket& ticket)
+void CSPDisplayFrame::OnSetDialogFocus(SDisplaySetDialogFocus& r, CRequestTicket& ticket)
 {
-    const int id = ticket.Request().Arg(1).Int();
-    ticket.Result() = 0;
+    const int id = r.id;
     ticket.Signal();
     m_pDialog->SetFocusItem(id < 0 ? 0 : id + kControlIdBase);
     SetDialogFocused(true);
 }
 
-void CSPDisplayFrame::OnGetDialogFocus(CRequestTicket& ticket)
+void CSPDisplayFrame::OnGetDialogFocus(SDisplayGetDialogFocus& r, CRequestTicket&)
 {
     // The control id of the display's focus widget less 1000, as a 16-bit value; -1 when no
     // widget of the display had the focus.
-    std::int64_t answer = -1;
+    int answer = -1;
     if (QWidget* focus = GetLastFocus()) {
         // A control of the dialog (or a widget inside one), else a widget that names its id.
         CSPCtrl* ctrl = m_pDialog->FindControlOf(focus);
         const int controlId = ctrl ? ctrl->GetControlId() : focus->property("qorControlId").toInt();
         answer = static_cast<std::int16_t>(controlId - kControlIdBase);
     }
-    ticket.Request().Arg(1).SetInt(answer);
-    ticket.Result() = 0;
+    r.focus = answer;
 }
 
-void CSPDisplayFrame::OnConnectDialogItem(CRequestTicket& ticket)
+void CSPDisplayFrame::OnConnectDialogItem(SDisplayConnectDialogItem& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    ticket.Result()
-        = m_pDialog->ConnectItem(r.Arg(1).Int() + kControlIdBase, r.Arg(2).Pointer<CSPOut>(), r.Arg(3).Int());
+    r.result = m_pDialog->ConnectItem(r.id + kControlIdBase, r.source, r.flag);
 }
 
-void CSPDisplayFrame::OnEditCommand(CRequestTicket& ticket)
+void CSPDisplayFrame::OnEditCommand(SDisplayEditCommand& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    CSPCtrl* ctrl = m_pDialog->GetItem(static_cast<int>(r.Arg(1).Int()) + kControlIdBase);
+    CSPCtrl* ctrl = m_pDialog->GetItem(r.id + kControlIdBase);
     if (!ctrl) {
-        ticket.Result() = static_cast<std::intptr_t>(kNoSuchControl);
+        r.result = kNoSuchControl;
         return;
     }
     auto* edit = dynamic_cast<CSPEdit*>(ctrl);
     if (!edit) {
-        ticket.Result() = static_cast<std::intptr_t>(kNotForThisControl);
+        r.result = kNotForThisControl;
         return;
     }
-    switch (r.Arg(2).Int()) {
+    switch (r.command) {
     case 1:
-        ticket.Result()
-            = edit->SetOutputLineLimit(static_cast<int>(r.Arg(3).Int())) ? 0 : kBadOutputLineLimit;
+        r.result = edit->SetOutputLineLimit(r.argument) ? 0 : kBadOutputLineLimit;
         return;
     default:
-        ticket.Result() = static_cast<std::intptr_t>(kUnknownFunctionCode);
+        r.result = kUnknownFunctionCode;
         return;
     }
-}
-
-void CSPDisplayFrame::OnNoSuchControl(CRequestTicket& ticket)
-{
-    ticket.Result() = static_cast<std::intptr_t>(kNoSuchControl);
 }
 
 // A script opens the editor of a table list's cell: 187 without such an item, 382 for an item
 // that is no table list, 186 while an editor is open (unless forced), else the list's answer.
-void CSPDisplayFrame::OnStartListEdit(CRequestTicket& ticket)
+void CSPDisplayFrame::OnStartListEdit(SDisplayStartListEdit& r, CRequestTicket&)
 {
-    const SGuiRequest& r = ticket.Request();
-    CSPCtrl* control = m_pDialog ? m_pDialog->GetItem(r.Arg(1).Int() + kDialogItemControlBase) : nullptr;
+    CSPCtrl* control = m_pDialog ? m_pDialog->GetItem(r.id + kDialogItemControlBase) : nullptr;
     if (!control) {
-        ticket.Result() = static_cast<std::intptr_t>(kNoSuchControl);
+        r.result = kNoSuchControl;
         return;
     }
     auto* list = dynamic_cast<CSPListCtrl*>(control);
     if (!list) {
-        ticket.Result() = static_cast<std::intptr_t>(kNotForThisControl);
+        r.result = kNotForThisControl;
         return;
     }
-    if (list->IsEditing() && r.Arg(4).Int() == 0) {
-        ticket.Result() = static_cast<std::intptr_t>(kTableAlreadyEditing);
+    if (list->IsEditing() && r.force == 0) {
+        r.result = kTableAlreadyEditing;
         return;
     }
-    ticket.Result() = static_cast<std::intptr_t>(list->StartEdit(r.Arg(3).Int(), r.Arg(2).Int()));
+    r.result = list->StartEdit(r.column, r.row);
 }
 
-void CSPDisplayFrame::OnEnable(CRequestTicket&)
+void CSPDisplayFrame::OnEnable(SDisplayEnable&, CRequestTicket&)
 {
     setEnabled(true);
     RefreshSnapshot();

@@ -188,9 +188,9 @@ int CSPDisplayFrame::GetWindowState() const
 
 bool CSPDisplayFrame::PostRequest(unsigned message, SGuiRequest& request)
 {
-    // A failed post leaves the ticket with the message, which answers 0 as it goes.
-    Message msg { message, 0, reinterpret_cast<LPARAM>(&request),
-        std::make_unique<CRequestTicket>(&request) };
+    // A failed post leaves the ticket with the message, which answers 0 as it goes. The
+    // ticket is the request's only carrier.
+    Message msg { message, 0, 0, std::make_unique<CRequestTicket>(&request) };
     return PostWindowMessage(this, std::move(msg));
 }
 
@@ -198,12 +198,12 @@ bool CSPDisplayFrame::RequestShow(int windowState, bool foreground)
 {
     if (windowState < WINDOWSTATE_NOWINDOW || windowState > WINDOWSTATE_ENABLED)
         return false;
+    SDisplayShow show { windowState <= WINDOWSTATE_HIDDEN ? 0 : 5,
+        windowState == WINDOWSTATE_HIDDEN || windowState == WINDOWSTATE_ENABLED ? 1 : 0, foreground ? 1 : 0 };
     SGuiRequest request;
-    request.Arg(1).SetInt(windowState <= WINDOWSTATE_HIDDEN ? 0 : 5);
-    request.Arg(2).SetInt(windowState == WINDOWSTATE_HIDDEN || windowState == WINDOWSTATE_ENABLED ? 1 : 0);
-    request.Arg(3).SetInt(foreground ? 1 : 0);
+    request.Carry(show);
     request.m_event.Reset();
-    if (!PostRequest(UWM_DISPLAY_SHOW, request))
+    if (!PostRequest(SDisplayShow::kId, request))
         return false;
     request.m_event.Wait();
     return true;
@@ -408,21 +408,6 @@ LRESULT CSPDisplayFrame::OnWindowMessage(Message& message)
     default:
         return 0;
     }
-}
-
-void CSPDisplayFrame::OnRequest(unsigned message, CRequestTicket& ticket)
-{
-    // A closing display does no more work: every request is answered with 0.
-    if (!IsClosing()) {
-        const SRequestRow* row = kRequestRows;
-        while (row->message != 0 && row->message != message)
-            ++row;
-        if (row->message != 0)
-            (this->*row->handler)(ticket);
-        else
-            ticket.AnswerUnsupported("display", message);
-    }
-    ticket.Signal();
 }
 
 // ---- the snapshot ---------------------------------------------------------------------------

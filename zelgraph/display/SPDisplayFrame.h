@@ -25,6 +25,7 @@
 #include "base/ShellCallback.h"
 #include "platform/MessageQueue.h"
 #include "platform/Sync.h"
+#include "runtime/display/DisplayRequestTypes.h"
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/DisplaySettings.h"
@@ -42,6 +43,7 @@ namespace qor {
 class CGdiDC;
 class CGdiMetafile;
 class CRequestTicket;
+template <class Target> struct SRequestRow;
 class CScriptDialog;
 class IJoystickSource;
 class CSPGraphContainerWnd;
@@ -290,12 +292,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    using RequestHandler = void (CSPDisplayFrame::*)(CRequestTicket&);
-    struct SRequestRow {
-        unsigned message;
-        RequestHandler handler;
-    };
-    static const SRequestRow kRequestRows[];
+    // One row per request type (DisplayRequests.cpp).
+    static const SRequestRow<CSPDisplayFrame> kRequestRows[];
 
     // A posted or sent window message; the result of a sent one.
     LRESULT OnWindowMessage(Message& message);
@@ -307,46 +305,45 @@ private:
     void LeaveFullScreen();
 
     // Requests (DisplayRequests.cpp).
-    void OnCreateGraph(CRequestTicket& ticket);
-    void OnDeleteGraph(CRequestTicket& ticket);
-    void OnBeginLayout(CRequestTicket& ticket);
-    void OnEndLayout(CRequestTicket& ticket);
-    void OnBeginSettings(CRequestTicket& ticket);
-    void OnEndSettings(CRequestTicket& ticket);
-    void OnSetPlacement(CRequestTicket& ticket);
-    void OnShow(CRequestTicket& ticket);
-    void OnSetShowState(CRequestTicket& ticket);
-    void OnCenter(CRequestTicket& ticket);
-    void OnCopy(CRequestTicket& ticket);
-    void OnPrint(CRequestTicket& ticket);
-    void OnSaveImage(CRequestTicket& ticket);
-    void OnGetActiveGraph(CRequestTicket& ticket);
-    void OnSetActiveGraph(CRequestTicket& ticket);
-    void OnAddToolBar(CRequestTicket& ticket);
-    void OnDeleteToolBar(CRequestTicket& ticket);
-    void OnHideToolBar(CRequestTicket& ticket);
-    void OnShowToolBar(CRequestTicket& ticket);
-    void OnSetToolBarButton(CRequestTicket& ticket);
-    void OnAddPopup(CRequestTicket& ticket);
-    void OnDeletePopups(CRequestTicket& ticket);
-    void OnSetPopupItem(CRequestTicket& ticket);
-    void OnSetDialogState(CRequestTicket& ticket);
-    void OnSetDialogFont(CRequestTicket& ticket);
-    void OnSetDialogLayout(CRequestTicket& ticket);
-    void OnAddDialogPopup(CRequestTicket& ticket);
-    void OnSetDialogPopupItem(CRequestTicket& ticket);
-    void OnDeleteDialogPopups(CRequestTicket& ticket);
-    void OnSetDialogContextMenu(CRequestTicket& ticket);
-    void OnSetDialogItems(CRequestTicket& ticket);
-    void OnSetDialogItemBitmap(CRequestTicket& ticket);
-    void OnCreateDialogItem(CRequestTicket& ticket);
-    void OnSetDialogFocus(CRequestTicket& ticket);
-    void OnGetDialogFocus(CRequestTicket& ticket);
-    void OnConnectDialogItem(CRequestTicket& ticket);
-    void OnEditCommand(CRequestTicket& ticket);
-    void OnNoSuchControl(CRequestTicket& ticket);
-    void OnStartListEdit(CRequestTicket& ticket);
-    void OnEnable(CRequestTicket& ticket);
+    void OnCreateGraph(SDisplayCreateGraph& request, CRequestTicket& ticket);
+    void OnDeleteGraph(SDisplayDeleteGraph& request, CRequestTicket& ticket);
+    void OnBeginLayout(SDisplayBeginLayout& request, CRequestTicket& ticket);
+    void OnEndLayout(SDisplayEndLayout& request, CRequestTicket& ticket);
+    void OnBeginSettings(SDisplayBeginSettings& request, CRequestTicket& ticket);
+    void OnEndSettings(SDisplayEndSettings& request, CRequestTicket& ticket);
+    void OnSetPlacement(SDisplaySetPlacement& request, CRequestTicket& ticket);
+    void OnShow(SDisplayShow& request, CRequestTicket& ticket);
+    void OnSetShowState(SDisplaySetShowState& request, CRequestTicket& ticket);
+    void OnCenter(SDisplayCenter& request, CRequestTicket& ticket);
+    void OnCopy(SDisplayCopy& request, CRequestTicket& ticket);
+    void OnPrint(SDisplayPrint& request, CRequestTicket& ticket);
+    void OnSaveImage(SDisplaySaveImage& request, CRequestTicket& ticket);
+    void OnGetActiveGraph(SDisplayGetActiveGraph& request, CRequestTicket& ticket);
+    void OnSetActiveGraph(SDisplaySetActiveGraph& request, CRequestTicket& ticket);
+    void OnAddToolBar(SDisplayAddToolBar& request, CRequestTicket& ticket);
+    void OnDeleteToolBar(SDisplayDeleteToolBar& request, CRequestTicket& ticket);
+    void OnHideToolBar(SDisplayHideToolBar& request, CRequestTicket& ticket);
+    void OnShowToolBar(SDisplayShowToolBar& request, CRequestTicket& ticket);
+    void OnSetToolBarButton(SDisplaySetToolBarButton& request, CRequestTicket& ticket);
+    void OnAddPopup(SDisplayAddPopup& request, CRequestTicket& ticket);
+    void OnDeletePopups(SDisplayDeletePopups& request, CRequestTicket& ticket);
+    void OnSetPopupItem(SDisplaySetPopupItem& request, CRequestTicket& ticket);
+    void OnSetDialogState(SDisplaySetDialogState& request, CRequestTicket& ticket);
+    void OnSetDialogFont(SDisplaySetDialogFont& request, CRequestTicket& ticket);
+    void OnSetDialogLayout(SDisplaySetDialogLayout& request, CRequestTicket& ticket);
+    void OnAddDialogPopup(SDisplayAddDialogPopup& request, CRequestTicket& ticket);
+    void OnSetDialogPopupItem(SDisplaySetDialogPopupItem& request, CRequestTicket& ticket);
+    void OnDeleteDialogPopups(SDisplayDeleteDialogPopups& request, CRequestTicket& ticket);
+    void OnSetDialogContextMenu(SDisplaySetDialogContextMenu& request, CRequestTicket& ticket);
+    void OnSetDialogItems(SDisplaySetDialogItems& request, CRequestTicket& ticket);
+    void OnSetDialogItemBitmap(SDisplaySetDialogItemBitmap& request, CRequestTicket& ticket);
+    void OnCreateDialogItem(SDisplayCreateDialogItem& request, CRequestTicket& ticket);
+    void OnSetDialogFocus(SDisplaySetDialogFocus& request, CRequestTicket& ticket);
+    void OnGetDialogFocus(SDisplayGetDialogFocus& request, CRequestTicket& ticket);
+    void OnConnectDialogItem(SDisplayConnectDialogItem& request, CRequestTicket& ticket);
+    void OnEditCommand(SDisplayEditCommand& request, CRequestTicket& ticket);
+    void OnStartListEdit(SDisplayStartListEdit& request, CRequestTicket& ticket);
+    void OnEnable(SDisplayEnable& request, CRequestTicket& ticket);
     void OnFitToDialog(int width, int height);
     void StartJoystick();
     void StopJoystick();

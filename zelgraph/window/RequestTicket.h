@@ -2,12 +2,13 @@
 // payload is this ticket: it names the shell's request block and answers it exactly once. A
 // handler writes the result and signals; a ticket that is destroyed unanswered (the post
 // failed, the window went before the handler ran, a held message was dropped) answers with
-// result 0 (a typed request its result's zero value), so that no shell waits for a lost
+// its result's zero value, so that no shell waits for a lost
 // request.
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
+#include <functional>
 #include <type_traits>
 
 #include "base/ErrorCode.h"
@@ -34,7 +35,6 @@ public:
 
     // The shell's block: read the arguments and write the result before Signal, never after.
     SGuiRequest& Request() const { return *m_request; }
-    std::intptr_t& Result() const { return m_request->m_nResult; }
     // Releases the waiting shell; later calls do nothing.
     void Signal()
     {
@@ -81,7 +81,7 @@ constexpr SRequestRow<Target> RequestRow()
 {
     return { R::kId, [](Target& target, CRequestTicket& ticket) {
                 if (R* request = ticket.Request().template Body<R>())
-                    Handler(target, *request, ticket);
+                    std::invoke(Handler, target, *request, ticket);
                 else
                     // The number came without its struct: a sender out of step.
                     ticket.AnswerUnsupported("typed", R::kId);
