@@ -194,21 +194,19 @@ void CQORDlg::SetPlacement(int x, int y, int width, int height)
         m_stateSnapshot.height = height;
         ++m_pendingRequests;
     }
-    PostCall(
-        this,
-        [this, x, y, width, height] {
-            // The placement counts the frame, as the window system's placement did.
-            const QRect frame = frameGeometry();
-            const QRect client = geometry();
-            const int extraWidth = frame.width() - client.width();
-            const int extraHeight = frame.height() - client.height();
-            if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
-                SetScriptWindowState(Qt::WindowNoState);
-            move(x, y);
-            resize(std::max(1, width - extraWidth), std::max(1, height - extraHeight));
-            show();
-            FinishRequest();
-        });
+    PostCall(this, [this, x, y, width, height] {
+        // The placement counts the frame, as the window system's placement did.
+        const QRect frame = frameGeometry();
+        const QRect client = geometry();
+        const int extraWidth = frame.width() - client.width();
+        const int extraHeight = frame.height() - client.height();
+        if (windowState() & (Qt::WindowMinimized | Qt::WindowMaximized))
+            SetScriptWindowState(Qt::WindowNoState);
+        move(x, y);
+        resize(std::max(1, width - extraWidth), std::max(1, height - extraHeight));
+        show();
+        FinishRequest();
+    });
 }
 
 void CQORDlg::SetTitle(const std::wstring& title)
@@ -219,12 +217,10 @@ void CQORDlg::SetTitle(const std::wstring& title)
         ++m_pendingRequests;
     }
     const QString text = QString::fromStdWString(title);
-    PostCall(
-        this,
-        [this, text] {
-            setWindowTitle(text);
-            FinishRequest();
-        });
+    PostCall(this, [this, text] {
+        setWindowTitle(text);
+        FinishRequest();
+    });
 }
 
 void CQORDlg::UpdateStateSnapshot()
@@ -233,8 +229,8 @@ void CQORDlg::UpdateStateSnapshot()
     state.windowState = !isVisible() ? MAINSTATE_HIDDEN : isEnabled() ? MAINSTATE_ENABLED : MAINSTATE_VISIBLE;
     const Qt::WindowStates now = windowState();
     state.showState = (now & Qt::WindowMinimized) ? MAINSHOW_MINIMIZED
-        : (now & Qt::WindowMaximized)              ? MAINSHOW_MAXIMIZED
-                                                   : MAINSHOW_RESTORED;
+        : (now & Qt::WindowMaximized)             ? MAINSHOW_MAXIMIZED
+                                                  : MAINSHOW_RESTORED;
     // The normal placement, frame included.
     const QRect normal = normalGeometry().isValid() ? normalGeometry() : geometry();
     const QRect frame = frameGeometry();

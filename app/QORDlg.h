@@ -67,7 +67,10 @@ public:
     void OnInitDialog(const SStartupRequest& request);
 
     // The program's original arguments (argv, program first), started again on RESTART.
-    void SetRestartArguments(std::vector<std::wstring> arguments) { m_restartArguments = std::move(arguments); }
+    void SetRestartArguments(std::vector<std::wstring> arguments)
+    {
+        m_restartArguments = std::move(arguments);
+    }
     // Without a display every log line also goes to standard output, a failed start-up
     // ends the program instead of waiting for the user, and the window is not painted.
     void SetHeadless(bool headless);

@@ -43,7 +43,8 @@ struct SButtonSetRow {
 
 const SButtonSetRow kButtonSets[] = {
     { PromptButtons::Ok, QMessageBox::Ok, { PromptAnswer::Ok }, 1 },
-    { PromptButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, { PromptAnswer::Ok, PromptAnswer::Cancel }, 2 },
+    { PromptButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel,
+        { PromptAnswer::Ok, PromptAnswer::Cancel }, 2 },
     { PromptButtons::YesNo, QMessageBox::Yes | QMessageBox::No, { PromptAnswer::Yes, PromptAnswer::No }, 2 },
     { PromptButtons::YesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
         { PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Cancel }, 3 },

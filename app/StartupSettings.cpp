@@ -154,7 +154,7 @@ int DeleteSwapFiles(const std::wstring& folder)
         const std::string path = native + "/" + entry->d_name;
         // O_NOFOLLOW: a link named like a swap file is not ours to follow.
         CFileDescriptor file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK));
-        struct stat info {};
+        struct stat info { };
         if (file.Get() < 0 || fstat(file.Get(), &info) != 0 || !S_ISREG(info.st_mode))
             continue;
         // The temporary folder is shared by every running instance: a swap file that its

@@ -48,7 +48,8 @@ public:
         std::vector<double> d(2000 * 2000);
         for (int i = 0; i < 2000; ++i)
             for (int j = 0; j < 2000; ++j)
-                d[static_cast<std::size_t>(j) * 2000 + i] = std::hypot(p[i] - p[j], p[2000 + i] - p[2000 + j]);
+                d[static_cast<std::size_t>(j) * 2000 + i]
+                    = std::hypot(p[i] - p[j], p[2000 + i] - p[2000 + j]);
         m_numbers[L"D"] = Matrix(2000, 2000, d);
         // 100,000 points: eight blobs, seeded by labels from the first coordinate's octile.
         const std::vector<double> u = Pseudo(200000, 31);
@@ -102,8 +103,8 @@ void Run(benchmark::State& state, const wchar_t* expression, double iterationsPe
         benchmark::DoNotOptimize(eval.GetResult());
     }
     if (iterationsPerCall > 0)
-        state.counters["it/s"] = benchmark::Counter(iterationsPerCall * static_cast<double>(state.iterations()),
-            benchmark::Counter::kIsRate);
+        state.counters["it/s"] = benchmark::Counter(
+            iterationsPerCall * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK_CAPTURE(Run, SVD_500x200, L"SVD(2, A)", 0.0)->Unit(benchmark::kMillisecond);

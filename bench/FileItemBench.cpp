@@ -27,7 +27,9 @@ fs::path Folder()
     static const fs::path folder = [] {
         fs::path made = fs::temp_directory_path() / ("qor_filebench_" + std::to_string(::getpid()));
         fs::create_directories(made);
-        std::atexit([] { fs::remove_all(fs::temp_directory_path() / ("qor_filebench_" + std::to_string(::getpid()))); });
+        std::atexit([] {
+            fs::remove_all(fs::temp_directory_path() / ("qor_filebench_" + std::to_string(::getpid())));
+        });
         return made;
     }();
     return folder;
@@ -42,8 +44,10 @@ const fs::path& XmlFile()
         out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<corpus>\n";
         std::size_t size = 0;
         for (int i = 0; size < 50u * 1000 * 1000; ++i) {
-            const std::string record = "  <utterance id=\"u" + std::to_string(i) + "\" speaker=\"s" + std::to_string(i % 37)
-                + "\" start=\"" + std::to_string(i * 0.25) + "\"><word pos=\"n\">Gr\xC3\xBC\xC3\x9F" "e</word>"
+            const std::string record = "  <utterance id=\"u" + std::to_string(i) + "\" speaker=\"s"
+                + std::to_string(i % 37) + "\" start=\"" + std::to_string(i * 0.25)
+                + "\"><word pos=\"n\">Gr\xC3\xBC\xC3\x9F"
+                  "e</word>"
                   "<word pos=\"v\">sagen &amp; h\xC3\xB6ren</word><!-- checked --></utterance>\n";
             out << record;
             size += record.size();
@@ -118,7 +122,8 @@ void BM_BlocksSaveThenLoad(benchmark::State& state)
         }
         CBinDataFile data;
         data.AttachOpen(&file);
-        if (!data.WriteHeader(CBinDataFile::ELEMENT_FLOAT64, kValues, kRecords, false) || !data.WriteFromData(number))
+        if (!data.WriteHeader(CBinDataFile::ELEMENT_FLOAT64, kValues, kRecords, false)
+            || !data.WriteFromData(number))
             state.SkipWithError("save failed");
         qorNumber back;
         if (!data.SeekRecord(0) || !data.ReadIntoData(back))

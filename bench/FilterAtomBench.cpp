@@ -108,7 +108,8 @@ struct SWaveWorld {
         int code = 0;
         std::unique_ptr<CSFIOAccess> cursor(
             stream->CreateAccess(SOUNDFILE_READWRITE | SAMPLE_FLOAT, code, 0, -1, -1));
-        if (!cursor || !cursor->SetBuffer(frames, const_cast<float*>(samples.data())) || cursor->Transfer() != frames)
+        if (!cursor || !cursor->SetBuffer(frames, const_cast<float*>(samples.data()))
+            || cursor->Transfer() != frames)
             return false;
         cursor.reset();
         shell->AddItem(name, new CShellWave(shell, std::move(stream)), MakeItemWord(ITEM_WAVE, 0));
@@ -159,7 +160,8 @@ struct SWaveWorld {
 // Runs a fresh unit of the definition over the whole item: steps until it stops (or steps),
 // inline or on the unit's own thread (as scripts run units: RUN, then its STOP back at the
 // shell; benchmarks of those take wall-clock time, the work not being on their thread).
-void RunUnit(benchmark::State& state, const wchar_t* definition, int frames, int steps, bool onItsThread = false)
+void RunUnit(
+    benchmark::State& state, const wchar_t* definition, int frames, int steps, bool onItsThread = false)
 {
     SWaveWorld world(frames);
     if (!world.ok) {

@@ -25,7 +25,7 @@ void EnsureBenchApplication()
 {
     static int argc = 1;
     static char name[] = "qor_bench";
-    static char* argv[] = {name, nullptr};
+    static char* argv[] = { name, nullptr };
     // Kept until the process ends, never destroyed by the exit handlers: once a window has
     // been shown, the application's input devices would be destroyed after the GUI library's
     // own statics and crash the exit.
@@ -59,13 +59,13 @@ void BM_SignalPolyline(benchmark::State& state)
     std::vector<int> xs(kCount);
     std::vector<int> ys(kCount);
     QImage image = MakeGdiImage(1800, 1200);
-    const RECT rect {0, 0, 1800, 1200};
+    const RECT rect { 0, 0, 1800, 1200 };
     for (auto _ : state) {
         MapValuesToPixelsX(times.data(), xs.data(), kCount, 0.0, 600.0, rect);
         MapValuesToPixelsY(samples.data(), ys.data(), kCount, -1.0, 1.0, rect);
         image.fill(Qt::white);
         CGdiDC dc(image);
-        dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, 0});
+        dc.SelectPen(LOGPEN { PS_SOLID, { 0, 0 }, 0 });
         DrawPolyline(dc, xs.data(), ys.data(), kCount);
     }
     state.SetItemsProcessed(state.iterations() * kCount);
@@ -86,7 +86,7 @@ std::vector<Pane> MakeGraph()
     for (int p = 0; p < 8; ++p) {
         Pane& pane = panes[static_cast<std::size_t>(p)];
         const int top = p * height;
-        pane.plot = RECT {90, top + 4, 1900, top + height - 30};
+        pane.plot = RECT { 90, top + 4, 1900, top + height - 30 };
         const RECT& plot = pane.plot;
         double origin = 0;
         double step = 0;
@@ -96,18 +96,20 @@ std::vector<Pane> MakeGraph()
             pane.objects.emplace_back(std::move(object), r);
         };
         add(std::make_unique<CScale>(0, 600, origin, step, 5, kSideBottom, PS_SOLID, 1, 0xFFFFFF, 0, 7, 3),
-            RECT {plot.left, plot.bottom, plot.right, plot.bottom + 8});
-        auto xLabels = std::make_unique<CLabel>(0, 600, origin, step, DefaultGraphFont(), 0xFFFFFF, 0, kSideBottom, L"s");
+            RECT { plot.left, plot.bottom, plot.right, plot.bottom + 8 });
+        auto xLabels = std::make_unique<CLabel>(
+            0, 600, origin, step, DefaultGraphFont(), 0xFFFFFF, 0, kSideBottom, L"s");
         xLabels->SetTicks(0, 600, origin, step, SScaleLabelList {});
-        add(std::move(xLabels), RECT {plot.left, plot.bottom + 8, plot.right, plot.bottom + 26});
+        add(std::move(xLabels), RECT { plot.left, plot.bottom + 8, plot.right, plot.bottom + 26 });
         double yOrigin = 0;
         double yStep = 0;
         ComputeTickLayout(-1, 1, 4, yOrigin, yStep);
         add(std::make_unique<CScale>(-1, 1, yOrigin, yStep, 5, kSideLeft, PS_SOLID, 1, 0xFFFFFF, 0, 7, 3),
-            RECT {plot.left - 8, plot.top, plot.left, plot.bottom});
-        auto yLabels = std::make_unique<CLabel>(-1, 1, yOrigin, yStep, DefaultGraphFont(), 0xFFFFFF, 0, kSideLeft, L"");
+            RECT { plot.left - 8, plot.top, plot.left, plot.bottom });
+        auto yLabels = std::make_unique<CLabel>(
+            -1, 1, yOrigin, yStep, DefaultGraphFont(), 0xFFFFFF, 0, kSideLeft, L"");
         yLabels->SetTicks(-1, 1, yOrigin, yStep, SScaleLabelList {});
-        add(std::move(yLabels), RECT {0, plot.top, plot.left - 8, plot.bottom});
+        add(std::move(yLabels), RECT { 0, plot.top, plot.left - 8, plot.bottom });
         add(std::make_unique<CGrid>(0, 600, origin, step, kSideBottom, PS_DOT, 1, 1, 0x7F7F7F, 0), plot);
         add(std::make_unique<CGrid>(-1, 1, yOrigin, yStep, kSideLeft, PS_DOT, 1, 1, 0x7F7F7F, 0), plot);
         auto segments = std::make_unique<CSegments>(0, 600, -1, 1, DefaultGraphFont(), 0x0000FF, 0, true);

@@ -22,10 +22,10 @@ std::unique_ptr<CSPGraph> MakeEightPaneGraph(int width, int height)
 {
     EnsureBenchApplication();
     auto graph = std::make_unique<CSPGraph>(0);
-    graph->Create(L"graph", RECT {0, 0, width, height}, nullptr, 1);
+    graph->Create(L"graph", RECT { 0, 0, width, height }, nullptr, 1);
     SSPGraphSettings* s = graph->BeginSettings();
     s->paneMask = 0xFF;
-    for (int axis : {0, 1}) {
+    for (int axis : { 0, 1 }) {
         s->axes[axis].rangeMin = s->axes[axis].viewMin = 0;
         s->axes[axis].rangeMax = s->axes[axis].viewMax = 100;
     }

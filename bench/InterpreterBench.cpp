@@ -66,8 +66,8 @@ void BM_InterpreterLoops(benchmark::State& state)
     {
         CriticalSectionLock hold(env->GetLock());
         const std::vector<std::wstring> lines(std::begin(kSource), std::end(kSource));
-        if (!LoadSourceCodeFromTable(lines, *env->GetCodeList(CODELIST_MACROS), *env->GetCodeList(CODELIST_SPUS),
-                nullptr, nullptr, nullptr)) {
+        if (!LoadSourceCodeFromTable(lines, *env->GetCodeList(CODELIST_MACROS),
+                *env->GetCodeList(CODELIST_SPUS), nullptr, nullptr, nullptr)) {
             state.SkipWithError("the benchmark's macros did not compile");
             return;
         }

@@ -32,7 +32,8 @@ const std::vector<double>& Signal()
         std::vector<double> v(static_cast<std::size_t>(kRate) * kSeconds);
         for (std::size_t i = 0; i < v.size(); ++i) {
             const double t = static_cast<double>(i) / kRate;
-            v[i] = 0.3 * std::sin(2 * std::numbers::pi * 440 * t) + 0.2 * std::sin(2 * std::numbers::pi * 1234.5 * t);
+            v[i] = 0.3 * std::sin(2 * std::numbers::pi * 440 * t)
+                + 0.2 * std::sin(2 * std::numbers::pi * 1234.5 * t);
         }
         return v;
     }();
@@ -41,8 +42,8 @@ const std::vector<double>& Signal()
 
 void SetRealTime(benchmark::State& state)
 {
-    state.counters["realtime_factor"] = benchmark::Counter(static_cast<double>(kSeconds) * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] = benchmark::Counter(
+        static_cast<double>(kSeconds) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_WlanaAnalyser_10min16k(benchmark::State& state)
@@ -51,8 +52,8 @@ void BM_WlanaAnalyser_10min16k(benchmark::State& state)
     std::vector<double> y1(40), y2(40);
     for (auto _ : state) {
         CWLWaveletAnalyser a;
-        a.InitGrid(CWLQueue::kInputDouble | CWLWaveletAnalyser::kDecimate | 0x10, kHop, kRate, 5, 3, 2, 40, 100, 4000,
-            65536, 0.45, 0.4, 0);
+        a.InitGrid(CWLQueue::kInputDouble | CWLWaveletAnalyser::kDecimate | 0x10, kHop, kRate, 5, 3, 2, 40,
+            100, 4000, 65536, 0.45, 0.4, 0);
         CWLQueue& q = *a.GetQueue();
         const int block = 4096;
         for (std::size_t at = 0; at + block <= x.size(); at += block) {
@@ -71,15 +72,16 @@ void BM_WlanaBaseline_10min16k(benchmark::State& state)
     const std::vector<double>& x = Signal();
     // The same kernels and levels as the analyser.
     CWLWaveletAnalyser shape;
-    shape.InitGrid(CWLQueue::kInputDouble | CWLWaveletAnalyser::kDecimate | 0x10, kHop, kRate, 5, 3, 2, 40, 100, 4000,
-        65536, 0.45, 0.4, 0);
+    shape.InitGrid(CWLQueue::kInputDouble | CWLWaveletAnalyser::kDecimate | 0x10, kHop, kRate, 5, 3, 2, 40,
+        100, 4000, 65536, 0.45, 0.4, 0);
     const int levels = shape.GetQueue()->Levels();
     std::vector<std::vector<double>> kernels;
     std::vector<int> halves;
     for (int i = 0; i < 40; ++i) {
         CWLKernelBank bank;
         bank.Configure(0, 1, 5, 3, 2, 0, nullptr);
-        bank.Build(0, kRate / std::ldexp(1.0, shape.Level(i)), shape.Frequencies()[static_cast<std::size_t>(i)], -1, nullptr);
+        bank.Build(0, kRate / std::ldexp(1.0, shape.Level(i)),
+            shape.Frequencies()[static_cast<std::size_t>(i)], -1, nullptr);
         kernels.push_back(bank.Kernel(0));
         halves.push_back(bank.HalfLength(0));
     }
@@ -139,8 +141,10 @@ void BM_CcanaBaseline_10min16k(benchmark::State& state)
     const std::vector<double>& x = Signal();
     const int lags = 256, n = 512;
     const std::vector<double> window = MakeLagWindow(2, lags, true);
-    std::unique_ptr<fftw_complex[], SFFTWFree> in(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * n)));
-    std::unique_ptr<fftw_complex[], SFFTWFree> out(static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * n)));
+    std::unique_ptr<fftw_complex[], SFFTWFree> in(
+        static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * n)));
+    std::unique_ptr<fftw_complex[], SFFTWFree> out(
+        static_cast<fftw_complex*>(fftw_malloc(sizeof(fftw_complex) * n)));
     const fftw_plan plan = GetFFTWPlan(EFFTWKind::ComplexForward, n);
     std::vector<double> spectrum(lags / 4 + 1);
     for (auto _ : state) {
@@ -148,7 +152,8 @@ void BM_CcanaBaseline_10min16k(benchmark::State& state)
             for (int i = 0; i < n; ++i)
                 in[i][0] = in[i][1] = 0;
             for (int t = 0; t < lags; ++t)
-                in[2 * t][0] = x[c + static_cast<std::size_t>(t)] * x[c - static_cast<std::size_t>(t)] * (t ? window[static_cast<std::size_t>(t - 1)] : 1.0);
+                in[2 * t][0] = x[c + static_cast<std::size_t>(t)] * x[c - static_cast<std::size_t>(t)]
+                    * (t ? window[static_cast<std::size_t>(t - 1)] : 1.0);
             fftw_execute_dft(plan, in.get(), out.get());
             for (std::size_t k = 0; k < spectrum.size(); ++k)
                 spectrum[k] = std::sqrt(4 * std::max(out[2 * k][0] - in[0][0] / 2, 2.2250738585072014e-308));

@@ -81,7 +81,8 @@ void BM_DelaySumCore(benchmark::State& state)
         }
         benchmark::DoNotOptimize(power.data());
     }
-    state.counters["RTF"] = benchmark::Counter(kBlock / kRate * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["RTF"] = benchmark::Counter(
+        kBlock / kRate * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DelaySumCore)->Unit(benchmark::kMillisecond);
 
@@ -97,7 +98,8 @@ void BM_DelaySumPlainLoop(benchmark::State& state)
     int longest = 0;
     for (std::size_t p = 0; p < nP; ++p)
         for (std::size_t m = 0; m < nM; ++m) {
-            const double r = std::hypot(mics[m].x - points[p].x, mics[m].y - points[p].y, mics[m].z - points[p].z);
+            const double r
+                = std::hypot(mics[m].x - points[p].x, mics[m].y - points[p].y, mics[m].z - points[p].z);
             const double tau = r / 343 * kRate;
             delay[p * nM + m] = static_cast<int>(tau);
             frac[p * nM + m] = tau - std::floor(tau);
@@ -121,14 +123,17 @@ void BM_DelaySumPlainLoop(benchmark::State& state)
                     const int d = longest - delay[p * nM + m];
                     const int i0 = ((pos - d) % ring + ring) % ring;
                     const int i1 = (i0 - 1 + ring) % ring;
-                    b += gain[p * nM + m] * ((1 - frac[p * nM + m]) * rings[m * ring + i0] + frac[p * nM + m] * rings[m * ring + i1]);
+                    b += gain[p * nM + m]
+                        * ((1 - frac[p * nM + m]) * rings[m * ring + i0]
+                            + frac[p * nM + m] * rings[m * ring + i1]);
                 }
                 power[p] = (1 - a) * power[p] + a * b * b;
             }
         }
         benchmark::DoNotOptimize(power.data());
     }
-    state.counters["RTF"] = benchmark::Counter(kBlock / kRate * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["RTF"] = benchmark::Counter(
+        kBlock / kRate * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DelaySumPlainLoop)->Unit(benchmark::kMillisecond);
 
@@ -203,10 +208,12 @@ void BM_CsifMapZgemv(benchmark::State& state)
             const std::vector<double>& d = c.points[p].focus;
             double u = 0;
             for (int m = 0; m < n; ++m) {
-                w[static_cast<std::size_t>(m)] = std::polar(1 / d[static_cast<std::size_t>(m)], -c.k * d[static_cast<std::size_t>(m)]);
+                w[static_cast<std::size_t>(m)]
+                    = std::polar(1 / d[static_cast<std::size_t>(m)], -c.k * d[static_cast<std::size_t>(m)]);
                 u += 1 / (d[static_cast<std::size_t>(m)] * d[static_cast<std::size_t>(m)]);
             }
-            cblas_zgemv(CblasColMajor, CblasNoTrans, n, n, &one, c.full.data(), n, w.data(), 1, &zero, cw.data(), 1);
+            cblas_zgemv(
+                CblasColMajor, CblasNoTrans, n, n, &one, c.full.data(), n, w.data(), 1, &zero, cw.data(), 1);
             Complex s;
             cblas_zdotc_sub(n, w.data(), 1, cw.data(), 1, &s);
             map[p] = std::sqrt(s.real() * s.real() / (u * u) / (static_cast<double>(n) * n));

@@ -25,16 +25,16 @@ public:
     }
     int OnDraw(CGdiDC& dc, const RECT& rect, int) override
     {
-        dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, 0x00FFFF});
+        dc.SelectPen(LOGPEN { PS_SOLID, { 0, 0 }, 0x00FFFF });
         dc.Line(rect.Width() / 3, rect.top, rect.Width() / 3, rect.bottom);
         dc.Line(2 * rect.Width() / 3, rect.top, 2 * rect.Width() / 3, rect.bottom);
         return 0;
     }
-    void SetCursorsEnabled(bool, bool) override {}
+    void SetCursorsEnabled(bool, bool) override { }
     bool IsCursorEnabled(int) const override { return true; }
-    void Reset() override {}
-    void Bind(CDataSet&) override {}
-    void Unbind() override {}
+    void Reset() override { }
+    void Bind(CDataSet&) override { }
+    void Unbind() override { }
     CCursor* GetCursor(int) const override { return nullptr; }
     bool PlaceCursor(int, CGdiDC&, int, int, int) override { return false; }
     bool SetCursorPosition(int, CGdiDC&, double, double) override { return false; }
@@ -55,8 +55,8 @@ void FillPane(CGOCursorWnd& pane)
         const double x0 = (k % 4) * 15.0, y0 = (k / 4) * 40.0 + 5;
         SSPSelectionSettings s;
         s.name = L"s" + std::to_wstring(k);
-        s.world.x = {x0, x0 + 50, x0 + 50, x0};
-        s.world.y = {y0, y0, y0 + 50, y0 + 50};
+        s.world.x = { x0, x0 + 50, x0 + 50, x0 };
+        s.world.y = { y0, y0, y0 + 50, y0 + 50 };
         s.paneMask = 1;
         s.selColor = 0x0000FF + 0x2000 * k;
         s.transparency = 50;
@@ -85,7 +85,7 @@ void BM_PaneRepaint(benchmark::State& state)
     CGraphClassFactory* previous = CGraphClassFactory::Install(&factory);
     {
         CGOCursorWnd pane(nullptr, true);
-        pane.Create(L"splitter 1", 0, RECT {0, 0, 1920, 1080}, 0, 0xFFFFFF, nullptr, 1);
+        pane.Create(L"splitter 1", 0, RECT { 0, 0, 1920, 1080 }, 0, 0xFFFFFF, nullptr, 1);
         pane.SetView(kAxisX, 0, 100, 0, 100);
         pane.SetView(kAxisY, 0, 100, 0, 100);
         FillPane(pane);
@@ -105,7 +105,7 @@ void BM_GraphApplyAfterViewChange(benchmark::State& state)
     CGraphClassFactory* previous = CGraphClassFactory::Install(&factory);
     {
         CSPGraph graph;
-        graph.Create(L"graph", RECT {0, 0, 1920, 1080}, nullptr, 1);
+        graph.Create(L"graph", RECT { 0, 0, 1920, 1080 }, nullptr, 1);
         SSPGraphSettings* edit = graph.BeginSettings();
         edit->paneMask = 0xFF;
         graph.EndSettings(true);
@@ -143,15 +143,15 @@ void BM_PaneMouseMove(benchmark::State& state)
     CGraphClassFactory* previous = CGraphClassFactory::Install(&factory);
     {
         CGOCursorWnd pane(nullptr, true);
-        pane.Create(L"splitter 1", 0, RECT {0, 0, 1920, 1080}, 0, 0xFFFFFF, nullptr, 1);
+        pane.Create(L"splitter 1", 0, RECT { 0, 0, 1920, 1080 }, 0, 0xFFFFFF, nullptr, 1);
         pane.SetView(kAxisX, 0, 100, 0, 100);
         pane.SetView(kAxisY, 0, 100, 0, 100);
         for (int k = 0; k < 20; ++k) {
             const double x0 = (k % 10) * 10.0, y0 = (k / 10) * 20.0;
             SSPSelectionSettings s;
             s.name = L"s" + std::to_wstring(k);
-            s.world.x = {x0, x0 + 5, x0 + 5, x0};
-            s.world.y = {y0, y0, y0 + 10, y0 + 10};
+            s.world.x = { x0, x0 + 5, x0 + 5, x0 };
+            s.world.y = { y0, y0, y0 + 10, y0 + 10 };
             s.paneMask = 1;
             pane.SetSelection(s);
         }
@@ -165,7 +165,7 @@ void BM_PaneMouseMove(benchmark::State& state)
         }
         int k = 0;
         for (auto _ : state) {
-            pane.OnMouseMove(0, POINT {100 + (k++ & 1), 700});
+            pane.OnMouseMove(0, POINT { 100 + (k++ & 1), 700 });
             benchmark::DoNotOptimize(pane.GetHoverCode());
         }
     }

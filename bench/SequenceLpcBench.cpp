@@ -30,8 +30,7 @@ std::vector<double> Coefficients()
     return c;
 }
 
-template <class Run>
-void RunFrames(benchmark::State& state, int flags, Run run)
+template <class Run> void RunFrames(benchmark::State& state, int flags, Run run)
 {
     const std::vector<double> k = Coefficients();
     const std::vector<double> f0(kFrames, 100.0), gain(kFrames, 1.0);

@@ -49,7 +49,8 @@ void BM_ReadWave16ToDouble(benchmark::State& state)
         all.SelectAll();
         CSFIOStream stream(&file, 0, file.GetFrameCount(), all);
         int error = 0;
-        std::unique_ptr<CSFIOAccess> cursor(stream.CreateAccess(SOUNDFILE_READ | SAMPLE_FLOAT, error, kBlock, 0, 0));
+        std::unique_ptr<CSFIOAccess> cursor(
+            stream.CreateAccess(SOUNDFILE_READ | SAMPLE_FLOAT, error, kBlock, 0, 0));
         double sum = 0;
         int n = 0;
         while ((n = cursor->Transfer()) > 0) {

@@ -36,8 +36,8 @@ void BM_KlattVowel_60s44k(benchmark::State& state)
         }
         benchmark::DoNotOptimize(sum);
     }
-    state.counters["realtime_factor"] = benchmark::Counter(60.0 * static_cast<double>(state.iterations()),
-        benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"]
+        = benchmark::Counter(60.0 * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_KlattVowel_60s44k)->Unit(benchmark::kMillisecond)->Iterations(3);
 

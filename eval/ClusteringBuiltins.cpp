@@ -40,8 +40,11 @@ constexpr double kNone = std::numeric_limits<double>::infinity();
 class CNearestBelow {
 public:
     CNearestBelow(const std::vector<double>& D, const std::vector<char>& active, int n)
-        : m_D(D), m_active(active), m_n(n), m_best(static_cast<std::size_t>(n), kNone),
-          m_at(static_cast<std::size_t>(n), -1)
+        : m_D(D)
+        , m_active(active)
+        , m_n(n)
+        , m_best(static_cast<std::size_t>(n), kNone)
+        , m_at(static_cast<std::size_t>(n), -1)
     {
         for (int i = 1; i < n; ++i)
             Rescan(i);

@@ -13,7 +13,16 @@
 
 namespace qor {
 
-enum ELinkage { kSingle = 0, kComplete, kWeightedAverage, kAverage, kMedian, kCentroid, kWard, kLinkageCount };
+enum ELinkage {
+    kSingle = 0,
+    kComplete,
+    kWeightedAverage,
+    kAverage,
+    kMedian,
+    kCentroid,
+    kWard,
+    kLinkageCount
+};
 
 // The Lance-Williams update of the distance from cluster h to the union of i and j: a =
 // D(h, i), b = D(h, j), e = D(i, j), with the cluster sizes.

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <complex>
-#include <functional>
 #include <cstddef>
+#include <functional>
 
 #include "eval/BuiltinArguments.h"
 
@@ -226,12 +226,15 @@ bool ComplexMultiply(const SBuiltinCall& call)
     if (!IsComplex(a) || !IsComplex(b))
         return false;
     if (IsSingleComplex(a))
-        return CombineElements(b, call.result, [&](int, int) { return At(a, 0, 0); }, std::multiplies<Complex>());
+        return CombineElements(
+            b, call.result, [&](int, int) { return At(a, 0, 0); }, std::multiplies<Complex>());
     if (IsSingleComplex(b))
-        return CombineElements(a, call.result, [&](int, int) { return At(b, 0, 0); }, std::multiplies<Complex>());
+        return CombineElements(
+            a, call.result, [&](int, int) { return At(b, 0, 0); }, std::multiplies<Complex>());
     if (!SameShape(a, b))
         return false;
-    return CombineElements(a, call.result, [&](int i, int j) { return At(b, i, j); }, std::multiplies<Complex>());
+    return CombineElements(
+        a, call.result, [&](int i, int j) { return At(b, i, j); }, std::multiplies<Complex>());
 }
 
 bool ComplexMatrixMultiply(const SBuiltinCall& call)
@@ -260,18 +263,22 @@ bool ComplexMatrixMultiply(const SBuiltinCall& call)
     if (IsComplexColumn(a) && IsComplexColumn(b)) {
         if (am != bm)
             return false;
-        return product(am, 1, am, [&](int i, int) { return At(a, i, 0); }, [&](int, int j) { return At(b, j, 0); });
+        return product(
+            am, 1, am, [&](int i, int) { return At(a, i, 0); }, [&](int, int j) { return At(b, j, 0); });
     }
     if (IsComplexColumn(a) && bm == am && b.GetCols() >= 2) {
         // Row vector a times B: a column of B's columns.
-        return product(b.GetCols(), am, 1, [&](int j, int k) { return At(b, k, j); },
+        return product(
+            b.GetCols(), am, 1, [&](int j, int k) { return At(b, k, j); },
             [&](int k, int) { return At(a, k, 0); });
     }
     if (IsComplexColumn(b) && a.GetCols() >= 2 && a.GetCols() == bm)
-        return product(am, bm, 1, [&](int i, int k) { return At(a, i, k); }, [&](int k, int) { return At(b, k, 0); });
+        return product(
+            am, bm, 1, [&](int i, int k) { return At(a, i, k); }, [&](int k, int) { return At(b, k, 0); });
     if (a.GetCols() >= 2 && b.GetCols() >= 2 && a.GetCols() == bm && am == b.GetCols())
         return product(
-            am, bm, b.GetCols(), [&](int i, int k) { return At(a, i, k); }, [&](int k, int j) { return At(b, k, j); });
+            am, bm, b.GetCols(), [&](int i, int k) { return At(a, i, k); },
+            [&](int k, int j) { return At(b, k, j); });
     return false;
 }
 
@@ -281,13 +288,16 @@ bool ComplexDivide(const SBuiltinCall& call)
     if (!IsComplex(z))
         return false;
     if (call.count == 1)
-        return CombineElements(z, call.result, [](int, int) { return Complex(1); },
+        return CombineElements(
+            z, call.result, [](int, int) { return Complex(1); },
             [](Complex e, Complex) { return Quotient(1, e); });
     const qorNumber& w = call.Arg(1);
     if (IsSingleComplex(w))
-        return CombineElements(z, call.result, [&](int, int) { return At(w, 0, 0); }, Quotient);
+        return CombineElements(
+            z, call.result, [&](int, int) { return At(w, 0, 0); }, Quotient);
     if (IsComplex(w) && SameShape(z, w))
-        return CombineElements(z, call.result, [&](int i, int j) { return At(w, i, j); }, Quotient);
+        return CombineElements(
+            z, call.result, [&](int i, int j) { return At(w, i, j); }, Quotient);
     return false;
 }
 

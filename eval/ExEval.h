@@ -99,7 +99,8 @@ private:
     bool CallBuiltin(const SBuiltinRow& row, CEvalOperand& value);
     bool GatherAndCall(const SBuiltinRow& row, CEvalOperand& value);
     // The call of row with its count arguments gathered in args (row.SlotCount() slots).
-    bool FinishCall(const SBuiltinRow& row, int count, CEvalOperand* args, const EvalSource* sources, CEvalOperand& value);
+    bool FinishCall(const SBuiltinRow& row, int count, CEvalOperand* args, const EvalSource* sources,
+        CEvalOperand& value);
     bool WriteBack(CEvalOperand* args, const EvalSource* sources, int count);
 
     // Compiled programs (ExEvalRun.cpp): the program of the expression's shape when the

@@ -12,7 +12,6 @@ namespace qor {
 
 namespace {
 
-
 int NotLValueCode(int index)
 {
     return index < 8 ? kFirstNotLValue + index : kArgumentNotLValue;
@@ -76,7 +75,8 @@ bool CExEval::GatherAndCall(const SBuiltinRow& row, CEvalOperand& value)
     return FinishCall(row, count, args, sources, value);
 }
 
-bool CExEval::FinishCall(const SBuiltinRow& row, int count, CEvalOperand* args, const EvalSource* sources, CEvalOperand& value)
+bool CExEval::FinishCall(
+    const SBuiltinRow& row, int count, CEvalOperand* args, const EvalSource* sources, CEvalOperand& value)
 {
     if (count < row.minArgs)
         return Fail(kTooFewArguments);

@@ -115,7 +115,8 @@ const auto kOperatorLevels = [] {
 
 } // namespace
 
-const SEvalOperator* MatchEvalOperator(std::wstring_view text, std::size_t& cursor, int loosest, int& level, bool& dot)
+const SEvalOperator* MatchEvalOperator(
+    std::wstring_view text, std::size_t& cursor, int loosest, int& level, bool& dot)
 {
     dot = cursor < text.size() && text[cursor] == L'?';
     const std::size_t at = cursor + (dot ? 1 : 0);
@@ -250,8 +251,8 @@ std::size_t ReadEvalNumber(const wchar_t* start, double& value)
     // divided by a power of ten, both exact in a double; their quotient is the correctly
     // rounded value, as wcstod gives it.
     {
-        static constexpr double kPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
-            1e11, 1e12, 1e13, 1e14, 1e15 };
+        static constexpr double kPowersOfTen[]
+            = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
         const wchar_t* digit = start;
         double whole = 0;
         int digits = 0;

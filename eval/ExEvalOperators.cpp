@@ -358,7 +358,9 @@ bool PowerScalar(double& a, double x, bool dot)
     } else if (x == 0.5) {
         a = a == 0 ? a : std::sqrt(a);
     } else {
-        a = a == 0 ? a : (a < 0 && std::trunc(x) != x) ? std::numeric_limits<double>::quiet_NaN() : std::pow(a, x);
+        a = a == 0                          ? a
+            : (a < 0 && std::trunc(x) != x) ? std::numeric_limits<double>::quiet_NaN()
+                                            : std::pow(a, x);
     }
     return true;
 }

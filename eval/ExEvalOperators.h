@@ -37,7 +37,8 @@ std::span<const SEvalOperator> GetLevelOperators(int level);
 // The operator at cursor in text of the tightest level from kPowerLevel down to loosest,
 // with its level and whether "?" was written before it, cursor moved past it; null (cursor
 // unmoved) when none stands there.
-const SEvalOperator* MatchEvalOperator(std::wstring_view text, std::size_t& cursor, int loosest, int& level, bool& dot);
+const SEvalOperator* MatchEvalOperator(
+    std::wstring_view text, std::size_t& cursor, int loosest, int& level, bool& dot);
 
 // Reads the number literal at start (a digit, or a point before a digit) of a text that ends
 // with a null character: its value, and the characters it takes (at least one).

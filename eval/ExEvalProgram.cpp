@@ -60,8 +60,8 @@ const wchar_t* ReadLiteral(const wchar_t* in, const wchar_t* end, double& value)
     // A whole number or decimal fraction of up to 15 digits in all before a character that
     // ends every literal is read here, as ReadEvalNumber reads it (the fraction as a whole
     // number divided by a power of ten, both exact); any other literal by ReadEvalNumber.
-    static constexpr double kPowersOfTen[] = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11,
-        1e12, 1e13, 1e14, 1e15 };
+    static constexpr double kPowersOfTen[]
+        = { 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15 };
     const wchar_t* digit = in;
     std::uint64_t whole = 0;
     while (static_cast<unsigned>(*digit - L'0') < 10U)
@@ -371,7 +371,10 @@ private:
         }
         // The call's slots are all on the stack while it runs.
         m_program.stackDepth = std::max(m_program.stackDepth, m_depth - count + slots);
-        Emit({ .kind = EEvalStep::Call, .count = count, .row = row, .unary = count == 1 ? GetScalarForm(*row) : nullptr },
+        Emit({ .kind = EEvalStep::Call,
+                 .count = count,
+                 .row = row,
+                 .unary = count == 1 ? GetScalarForm(*row) : nullptr },
             count, 1);
         return true;
     }
@@ -420,7 +423,8 @@ std::unique_ptr<SEvalProgram> CompileExpressionShape(std::wstring_view shape, co
     return program;
 }
 
-std::unique_ptr<SEvalTemplate> CompileExpressionTemplate(std::wstring_view text, const CBuiltinTable& builtins)
+std::unique_ptr<SEvalTemplate> CompileExpressionTemplate(
+    std::wstring_view text, const CBuiltinTable& builtins)
 {
     // The text with every placeholder a 1, and again a 2: the two shapes must be one, and
     // their literals differ exactly in the placeholders', which must read as 1 and 2 (no
@@ -509,7 +513,8 @@ const SEvalProgram* CEvalProgramCache::FindText(const std::wstring& text, const 
     return Find(shape, builtins);
 }
 
-const SEvalTemplate* CEvalProgramCache::FindOtherTemplate(const std::wstring& text, const CBuiltinTable& builtins)
+const SEvalTemplate* CEvalProgramCache::FindOtherTemplate(
+    const std::wstring& text, const CBuiltinTable& builtins)
 {
     if (m_templateBuiltins != &builtins || m_templates.size() >= kMaxPrograms) {
         m_templates.clear();

@@ -91,7 +91,8 @@ struct SEvalTemplate {
 
 // The template of text, or null when the text with any literal in place of its placeholders
 // does not have one shape whose literals they are, or that shape has no program.
-std::unique_ptr<SEvalTemplate> CompileExpressionTemplate(std::wstring_view text, const CBuiltinTable& builtins);
+std::unique_ptr<SEvalTemplate> CompileExpressionTemplate(
+    std::wstring_view text, const CBuiltinTable& builtins);
 
 // The number of a text that is one literal beginning with a digit and nothing else, as the
 // shape of a text with the literal in a placeholder's place reads it; false for any other text.

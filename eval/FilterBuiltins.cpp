@@ -26,8 +26,7 @@ int DecimationOf(const SBuiltinCall& call, int index)
 }
 
 // Every column of x through filter, the state running on from one column into the next.
-template <class Filter>
-bool FilterColumns(const qorNumber& x, Filter&& filter, qorNumber& result)
+template <class Filter> bool FilterColumns(const qorNumber& x, Filter&& filter, qorNumber& result)
 {
     if (!result.Allocate(x.GetRows(), x.GetCols()))
         return false;
@@ -202,9 +201,8 @@ bool ResampleColumn(const double* x, int n, double step, int halfWidth, double* 
         for (int k = std::max(-L, -i); k <= L && i + k < n; ++k) {
             const double window = (1 + std::cos(pi * (k - d) / (L + 1))) / 2;
             const double distance = d - k;
-            const double weight = distance == 0
-                ? window / span
-                : window * std::sin(pi * distance / span) / (pi * distance);
+            const double weight
+                = distance == 0 ? window / span : window * std::sin(pi * distance / span) / (pi * distance);
             sum += weight * x[i + k];
         }
         out[j] = sum;

@@ -116,8 +116,8 @@ bool CGaussianMixtureDensity::Load(const SBuiltinCall& call)
     m_n = X.GetRows();
     const int d = X.GetCols();
     const int K = M.GetRows();
-    if (m_n < 2 || d < 2 || K < 2 || M.GetCols() != d || V.GetCols() != d || V.GetRows() != K ||
-        W.GetRows() != K || W.GetCols() != 1)
+    if (m_n < 2 || d < 2 || K < 2 || M.GetCols() != d || V.GetCols() != d || V.GetRows() != K
+        || W.GetRows() != K || W.GetCols() != 1)
         return false;
     m_hint = IntegerOr(call, 4, 0);
     m_average = IntegerOr(call, 5, 0);
@@ -161,8 +161,8 @@ bool CGaussianMixtureDensity::Evaluate(const SBuiltinCall& call, qorNumber& resu
         m_total /= m_n;
 
     double low = 0, high = 0;
-    if (GetScalarArgument(call, 7, low) && GetScalarArgument(call, 8, high) && low >= 0 && low < high &&
-        high <= 1) {
+    if (GetScalarArgument(call, 7, low) && GetScalarArgument(call, 8, high) && low >= 0 && low < high
+        && high <= 1) {
         std::vector<double> sorted = m_logDensities;
         std::sort(sorted.begin(), sorted.end());
         const double lowValue = SortedQuantile(sorted, low);
@@ -406,13 +406,15 @@ std::wstring DumpMatrixOnFailure(const qorNumber& matrix)
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
     std::tm local {};
     localtime_r(&seconds, &local);
-    const std::wstring stem = FormatW(L"%02d-%02d-%02d%03d", local.tm_hour, local.tm_min, local.tm_sec, millis);
+    const std::wstring stem
+        = FormatW(L"%02d-%02d-%02d%03d", local.tm_hour, local.tm_min, local.tm_sec, millis);
     // Exclusive creation: a name already taken (another call in the same millisecond, another
     // shell) gets a counter instead of being overwritten.
     std::FILE* file = nullptr;
     std::wstring path;
     for (int attempt = 0; attempt < 100 && !file; ++attempt) {
-        path = JoinPath(TempFolder(), attempt == 0 ? stem + L".txt" : FormatW(L"%s-%d.txt", stem.c_str(), attempt));
+        path = JoinPath(
+            TempFolder(), attempt == 0 ? stem + L".txt" : FormatW(L"%s-%d.txt", stem.c_str(), attempt));
         file = std::fopen(ToFileSystemPath(path).c_str(), "wx");
     }
     if (!file)
@@ -453,8 +455,8 @@ bool MixtureTraining(const SBuiltinCall& call)
         return false;
     qorNumber means, variances, weights, responsibilities;
     const bool wantR = !call.Arg(5).IsScalar();
-    if (!em.Means(means) || !em.Variances(variances) || !em.Weights(weights) ||
-        (wantR && !em.Responsibilities(responsibilities)))
+    if (!em.Means(means) || !em.Variances(variances) || !em.Weights(weights)
+        || (wantR && !em.Responsibilities(responsibilities)))
         return false;
     HandBackArgument(call, 1, std::move(means));
     HandBackArgument(call, 3, std::move(variances));
@@ -463,8 +465,8 @@ bool MixtureTraining(const SBuiltinCall& call)
         HandBackArgument(call, 5, std::move(responsibilities));
     const double n = call.Arg(0).GetRows();
     const double d = call.Arg(0).GetCols();
-    const double summary[10] = { n, d, static_cast<double>(em.Components()), em.Iterations(), em.LogLikelihood(), -1,
-        maxIterations, threshold, static_cast<double>(hint), 0 };
+    const double summary[10] = { n, d, static_cast<double>(em.Components()), em.Iterations(),
+        em.LogLikelihood(), -1, maxIterations, threshold, static_cast<double>(hint), 0 };
     return call.result.SetVector(summary, 10);
 }
 

@@ -59,7 +59,9 @@ bool Histogram(const SBuiltinCall& call)
                 while (bin + 1 < k && v >= upper[bin])
                     ++bin;
             } else {
-                bin = static_cast<std::size_t>(std::upper_bound(lower.begin(), lower.end(), v) - lower.begin()) - 1;
+                bin = static_cast<std::size_t>(
+                          std::upper_bound(lower.begin(), lower.end(), v) - lower.begin())
+                    - 1;
             }
             if (v >= lower[bin] && v < upper[bin])
                 counts[bin] += 1;

@@ -60,7 +60,13 @@ bool Regularise(std::vector<double>& C, int d)
 
 class CModelClustering {
 public:
-    CModelClustering(const qorNumber& X, int mode) : m_X(X), m_n(X.GetRows()), m_d(X.GetCols()), m_mode(mode) {}
+    CModelClustering(const qorNumber& X, int mode)
+        : m_X(X)
+        , m_n(X.GetRows())
+        , m_d(X.GetCols())
+        , m_mode(mode)
+    {
+    }
 
     // Pairwise distances as a full symmetric matrix (column-major).
     bool Distances(std::vector<double>& D) const;
@@ -160,7 +166,8 @@ bool CModelClustering::MStep(int K)
     const int d = m_d;
     m_weights.assign(static_cast<std::size_t>(K), 0.0);
     m_means.assign(static_cast<std::size_t>(K) * d, 0.0);
-    m_covariances.assign(static_cast<std::size_t>(K), std::vector<double>(static_cast<std::size_t>(d) * d, 0.0));
+    m_covariances.assign(
+        static_cast<std::size_t>(K), std::vector<double>(static_cast<std::size_t>(d) * d, 0.0));
     for (int k = 0; k < K; ++k) {
         double w = 0;
         for (int i = 0; i < m_n; ++i)
@@ -246,8 +253,8 @@ bool CModelClustering::EStep(int K, double& logLikelihood)
     return true;
 }
 
-bool CModelClustering::Fit(const std::vector<double>& labels, const std::vector<int>& counts, int K,
-    double& logLikelihood)
+bool CModelClustering::Fit(
+    const std::vector<double>& labels, const std::vector<int>& counts, int K, double& logLikelihood)
 {
     return Preliminary(labels, counts, K) && MStep(K) && EStep(K, logLikelihood);
 }

@@ -15,10 +15,19 @@ namespace {
 // More tracks would make the 2^K presence patterns unmanageable.
 constexpr int kMaxTracks = 16;
 
-double& Cell(qorNumber& m, int row, int col) { return *m.GetElementPtr(row, col); }
-double CellOf(const qorNumber& m, int row, int col) { return *m.GetElementPtr(row, col); }
+double& Cell(qorNumber& m, int row, int col)
+{
+    return *m.GetElementPtr(row, col);
+}
+double CellOf(const qorNumber& m, int row, int col)
+{
+    return *m.GetElementPtr(row, col);
+}
 
-int HistogramRows(int tracks) { return std::max(1 << tracks, 2 * tracks + 5); }
+int HistogramRows(int tracks)
+{
+    return std::max(1 << tracks, 2 * tracks + 5);
+}
 
 // Track count from the labels argument: a matrix of at least 3 frames (accumulate) or the
 // scalar K (finalise); 0 when neither.
@@ -46,8 +55,8 @@ void FinaliseMoments(double count, double& sum, double& squares)
     squares = std::sqrt(std::max(0.0, squares / count - mean * mean));
 }
 
-void AccumulateHistogramModel(const qorNumber& labels, qorNumber& model, qorNumber& freqHist, double a,
-    qorNumber& jumpHist, double b)
+void AccumulateHistogramModel(
+    const qorNumber& labels, qorNumber& model, qorNumber& freqHist, double a, qorNumber& jumpHist, double b)
 {
     const int n = labels.GetRows();
     const int k = labels.GetCols();
@@ -90,7 +99,8 @@ void AccumulateHistogramModel(const qorNumber& labels, qorNumber& model, qorNumb
     Cell(model, 0, 0) += n;
 }
 
-bool FinaliseHistogramModel(int k, qorNumber& model, qorNumber& freqHist, double a, qorNumber& jumpHist, double b)
+bool FinaliseHistogramModel(
+    int k, qorNumber& model, qorNumber& freqHist, double a, qorNumber& jumpHist, double b)
 {
     if (!(CellOf(model, 0, 0) > 0))
         return false;
@@ -132,12 +142,12 @@ bool TrainHistogramModel(const SBuiltinCall& call)
 {
     bool finalise = false;
     double a = 0, b = 0;
-    if (call.count < 7 || !GetScalarArgument(call, 4, a) || !GetScalarArgument(call, 6, b) || !(a > 0) ||
-        !(b > 0))
+    if (call.count < 7 || !GetScalarArgument(call, 4, a) || !GetScalarArgument(call, 6, b) || !(a > 0)
+        || !(b > 0))
         return false;
     const int k = LabelTracks(call.Arg(1), finalise);
-    if (k == 0 || !IsHistogramModel(call.Arg(2), k) || call.Arg(3).GetRows() <= 2 || call.Arg(3).GetCols() != k ||
-        call.Arg(5).GetRows() < 3 || call.Arg(5).GetCols() != k)
+    if (k == 0 || !IsHistogramModel(call.Arg(2), k) || call.Arg(3).GetRows() <= 2
+        || call.Arg(3).GetCols() != k || call.Arg(5).GetRows() < 3 || call.Arg(5).GetCols() != k)
         return false;
     qorNumber model = call.Arg(2), freqHist = call.Arg(3), jumpHist = call.Arg(5);
     if (finalise) {
@@ -204,8 +214,8 @@ bool JointHistogram(const SBuiltinCall& call)
     const qorNumber& candidates = call.Arg(1);
     const qorNumber& grid = call.Arg(2);
     const int d = grid.GetRows();
-    if (d < 3 || grid.GetCols() < 3 || candidates.GetRows() < 3 || candidates.GetCols() < d ||
-        !call.Arg(3).IsColumnVector())
+    if (d < 3 || grid.GetCols() < 3 || candidates.GetRows() < 3 || candidates.GetCols() < d
+        || !call.Arg(3).IsColumnVector())
         return false;
     std::vector<int> bins(static_cast<std::size_t>(d));
     double cells = 1;
@@ -355,9 +365,8 @@ bool LinkScore(const SPathModel& m, const SPathFrame& prev, const SPathHypothesi
         const int cp = g.index[static_cast<std::size_t>(t)], cc = h.index[static_cast<std::size_t>(t)];
         if (cp < 0 || cc < 0)
             continue;
-        const double jump = std::abs(cur.candidates[static_cast<std::size_t>(cc)] /
-                prev.candidates[static_cast<std::size_t>(cp)] -
-            1);
+        const double jump = std::abs(
+            cur.candidates[static_cast<std::size_t>(cc)] / prev.candidates[static_cast<std::size_t>(cp)] - 1);
         const auto ti = static_cast<std::size_t>(t);
         if (m.kind == 1) {
             const double bin = std::trunc(jump / m.jumpBin);
@@ -426,14 +435,16 @@ bool DecodePaths(const SPathModel& m, const qorNumber& candidates, const qorNumb
         if (wanted && !frame.candidates.empty())
             BuildHypotheses(m, frame);
         if (i > 0)
-            linked[static_cast<std::size_t>(i)] = LinkFrame(m, frames[static_cast<std::size_t>(i - 1)], frame);
+            linked[static_cast<std::size_t>(i)]
+                = LinkFrame(m, frames[static_cast<std::size_t>(i - 1)], frame);
     }
     if (!result.SetFilled(0, n, k))
         return false;
     const int columns = diagnostics ? std::min(diagnostics->GetCols(), 6) : 0;
     for (int i = 0; i < n; ++i) {
-        const double figures[6] = { static_cast<double>(frames[static_cast<std::size_t>(i)].hypotheses.size()),
-            static_cast<double>(linked[static_cast<std::size_t>(i)]), -1, 0, 0, 0 };
+        const double figures[6]
+            = { static_cast<double>(frames[static_cast<std::size_t>(i)].hypotheses.size()),
+                  static_cast<double>(linked[static_cast<std::size_t>(i)]), -1, 0, 0, 0 };
         for (int c = 0; c < columns; ++c)
             Cell(*diagnostics, i, c) = figures[c];
     }
@@ -442,8 +453,8 @@ bool DecodePaths(const SPathModel& m, const qorNumber& candidates, const qorNumb
         int start = -1;
         for (int h = 0; h < static_cast<int>(list.size()); ++h) {
             const auto& hyp = list[static_cast<std::size_t>(h)];
-            if (hyp.back >= 0 && hyp.accumulated > 0 &&
-                (start < 0 || hyp.accumulated > list[static_cast<std::size_t>(start)].accumulated))
+            if (hyp.back >= 0 && hyp.accumulated > 0
+                && (start < 0 || hyp.accumulated > list[static_cast<std::size_t>(start)].accumulated))
                 start = h;
         }
         if (start < 0) {
@@ -479,8 +490,8 @@ bool Decode(const SBuiltinCall& call, const SPathModel& m, int diagnosticsIndex)
 {
     const qorNumber& candidates = call.Arg(1);
     qorNumber diagnostics;
-    const bool wantDiagnostics =
-        diagnosticsIndex < call.count && call.Arg(diagnosticsIndex).GetRows() == candidates.GetRows();
+    const bool wantDiagnostics
+        = diagnosticsIndex < call.count && call.Arg(diagnosticsIndex).GetRows() == candidates.GetRows();
     if (wantDiagnostics)
         diagnostics = call.Arg(diagnosticsIndex);
     if (!DecodePaths(m, candidates, ValidColumn(call, candidates.GetRows()), call.result,
@@ -499,8 +510,9 @@ bool DecodeHistogramModel(const SBuiltinCall& call)
     const qorNumber& freqHist = call.Arg(4);
     const qorNumber& jumpHist = call.Arg(5);
     const int k = freqHist.GetCols();
-    if (k < 1 || k > kMaxTracks || freqHist.GetRows() <= 2 || jumpHist.GetRows() <= 2 || jumpHist.GetCols() != k ||
-        !IsHistogramModel(call.Arg(3), k) || call.Arg(1).GetRows() < 5 || call.Arg(1).GetCols() < k)
+    if (k < 1 || k > kMaxTracks || freqHist.GetRows() <= 2 || jumpHist.GetRows() <= 2
+        || jumpHist.GetCols() != k || !IsHistogramModel(call.Arg(3), k) || call.Arg(1).GetRows() < 5
+        || call.Arg(1).GetCols() < k)
         return false;
     const qorNumber& table = call.Arg(3);
     SPathModel m;
@@ -527,7 +539,8 @@ bool DecodeGaussianModel(const SBuiltinCall& call)
         return false;
     const qorNumber& stats = call.Arg(3);
     const int k = stats.GetRows();
-    if (k < 3 || k > kMaxTracks || stats.GetCols() != 10 || call.Arg(1).GetRows() < 5 || call.Arg(1).GetCols() < k)
+    if (k < 3 || k > kMaxTracks || stats.GetCols() != 10 || call.Arg(1).GetRows() < 5
+        || call.Arg(1).GetCols() < k)
         return false;
     SPathModel m;
     m.kind = 2;
@@ -564,7 +577,8 @@ constexpr SModeRow kModes[] = {
 bool MultiTrackPathSearch(const SBuiltinCall& call)
 {
     double mode = 0;
-    if (!GetScalarArgument(call, 0, mode) || call.count < 3 || !call.Arg(1).IsValid() || !call.Arg(2).IsValid())
+    if (!GetScalarArgument(call, 0, mode) || call.count < 3 || !call.Arg(1).IsValid()
+        || !call.Arg(2).IsValid())
         return false;
     for (const auto& row : kModes)
         if (row.mode == TruncateToInt(mode))

@@ -276,7 +276,8 @@ bool RateModes(const SBuiltinCall& call, int mode)
             ++n;
             total += value[i];
             if (bins > 0) {
-                const int b = std::clamp(static_cast<int>(std::floor((value[i] - vmin) / binWidth)), 0, bins - 1);
+                const int b
+                    = std::clamp(static_cast<int>(std::floor((value[i] - vmin) / binWidth)), 0, bins - 1);
                 counts[b] += 1;
                 sums[b] += value[i];
             }
@@ -288,7 +289,8 @@ bool RateModes(const SBuiltinCall& call, int mode)
                 const double mean = total / n;
                 rate = mean > 0 ? 1 / mean : 0;
             } else if (mode == 22) {
-                const int top = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+                const int top
+                    = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
                 double c = 0, v = 0;
                 for (int b = std::max(top - 1, 0); b <= std::min(top + 1, bins - 1); ++b) {
                     c += counts[b];
@@ -299,7 +301,8 @@ bool RateModes(const SBuiltinCall& call, int mode)
                 std::vector<int> order(bins);
                 for (int b = 0; b < bins; ++b)
                     order[b] = b;
-                std::stable_sort(order.begin(), order.end(), [&](int l, int r) { return counts[l] > counts[r]; });
+                std::stable_sort(
+                    order.begin(), order.end(), [&](int l, int r) { return counts[l] > counts[r]; });
                 double c = 0, v = 0;
                 for (int b : order) {
                     if (c >= fraction * n)
@@ -370,7 +373,8 @@ bool IndexedPeaks(const SBuiltinCall& call)
         return false;
     std::vector<int> peaks;
     if (last >= first && N >= 3) {
-        for (int k = std::max(first, w); k <= std::min(last, N - 1 - w) && static_cast<int>(peaks.size()) < maxCount;) {
+        for (int k = std::max(first, w);
+             k <= std::min(last, N - 1 - w) && static_cast<int>(peaks.size()) < maxCount;) {
             const double limit = !threshold ? kNoThreshold
                 : threshold->IsScalar()     ? threshold->GetValue(0, 0)
                                             : threshold->GetValue(k, 0);

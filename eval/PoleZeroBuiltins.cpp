@@ -256,8 +256,9 @@ bool SpectralEnvelopeBuiltin(const SBuiltinCall& call)
 {
     const qorNumber& spectrum = call.Arg(0);
     double binWidth = 0, spacing = 0;
-    if (call.count < 3 || call.count > 4 || !spectrum.IsColumnVector() || !GetScalarArgument(call, 1, binWidth)
-        || !GetScalarArgument(call, 2, spacing) || !(binWidth > 0) || !(spacing >= 3 * binWidth))
+    if (call.count < 3 || call.count > 4 || !spectrum.IsColumnVector()
+        || !GetScalarArgument(call, 1, binWidth) || !GetScalarArgument(call, 2, spacing) || !(binWidth > 0)
+        || !(spacing >= 3 * binWidth))
         return false;
     double mode = 0;
     if (call.count > 3 && !GetScalarArgument(call, 3, mode))
@@ -278,9 +279,9 @@ bool SpectralF0Builtin(const SBuiltinCall& call)
 {
     const qorNumber& spectrum = call.Arg(0);
     double binWidth = 0, fmin = 0, fmax = 0;
-    if (call.count < 4 || call.count > 5 || !spectrum.IsColumnVector() || !GetScalarArgument(call, 1, binWidth)
-        || !GetScalarArgument(call, 2, fmin) || !GetScalarArgument(call, 3, fmax) || !(binWidth > 0)
-        || !(fmin >= 0) || !(fmax > fmin))
+    if (call.count < 4 || call.count > 5 || !spectrum.IsColumnVector()
+        || !GetScalarArgument(call, 1, binWidth) || !GetScalarArgument(call, 2, fmin)
+        || !GetScalarArgument(call, 3, fmax) || !(binWidth > 0) || !(fmin >= 0) || !(fmax > fmin))
         return false;
     int npeaks = 5;
     if (call.count > 4) {
@@ -291,7 +292,8 @@ bool SpectralF0Builtin(const SBuiltinCall& call)
     if (npeaks < 3)
         return false;
     return call.result.SetFilled(
-        EstimateF0FromPeaks(spectrum.GetColumnData(0), spectrum.GetRows(), binWidth, fmin, fmax, npeaks), 1, 1);
+        EstimateF0FromPeaks(spectrum.GetColumnData(0), spectrum.GetRows(), binWidth, fmin, fmax, npeaks), 1,
+        1);
 }
 
 } // namespace qor

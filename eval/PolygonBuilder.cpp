@@ -73,7 +73,8 @@ void MarkFarthestPoints(CPointRing& ring, std::vector<char>& marked, int from, i
             else if (segment.vertical)
                 d = std::fabs(x - segment.x1);
             else {
-                const double xf = (x / segment.slope + y - segment.intercept) / (1 / segment.slope + segment.slope);
+                const double xf
+                    = (x / segment.slope + y - segment.intercept) / (1 / segment.slope + segment.slope);
                 d = PointDistance(x, y, xf, segment.slope * xf + segment.intercept);
             }
             if (d > greatest) {

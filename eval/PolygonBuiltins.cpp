@@ -16,7 +16,8 @@ namespace qor {
 namespace {
 
 // Polygon index argument: 1 x 1, truncated, in 0..count-1.
-const CPolygonGraph* PolygonAt(const SBuiltinCall& call, int index, const std::vector<CPolygonGraph>& polygons)
+const CPolygonGraph* PolygonAt(
+    const SBuiltinCall& call, int index, const std::vector<CPolygonGraph>& polygons)
 {
     double v = 0;
     if (!GetScalarArgument(call, index, v))
@@ -84,7 +85,8 @@ bool LineCrossings(const CPolygonGraph& polygon, const SPolygonSegment& segment,
 }
 
 // One piece of a split: start point, vertices a+1 .. b, end point, closed by the chord.
-CPolygonGraph BuildPiece(const CPolygonGraph& polygon, int a, double sx, double sy, int b, double ex, double ey)
+CPolygonGraph BuildPiece(
+    const CPolygonGraph& polygon, int a, double sx, double sy, int b, double ex, double ey)
 {
     const int n = polygon.VertexCount();
     std::vector<double> x { sx }, y { sy };
@@ -222,7 +224,8 @@ double FractionalGridIndex(const double* g, int n, int k, double v)
     return n;
 }
 
-bool GridCrossings(const CPolygonGraph& polygon, const qorNumber& gxv, const qorNumber& gyv, qorNumber& result)
+bool GridCrossings(
+    const CPolygonGraph& polygon, const qorNumber& gxv, const qorNumber& gyv, qorNumber& result)
 {
     const double* gx = gxv.GetColumnData(0);
     const double* gy = gyv.GetColumnData(0);
@@ -263,8 +266,8 @@ bool GridCrossings(const CPolygonGraph& polygon, const qorNumber& gxv, const qor
             length += PointDistance(previousX, previousMid, gx[c], mid);
             indexLength += PointDistance(previousC, previousF, c, f);
         }
-        rows.push_back({ static_cast<double>(c), static_cast<double>(j), static_cast<double>(count), ylow, yhigh,
-            length, indexLength });
+        rows.push_back({ static_cast<double>(c), static_cast<double>(j), static_cast<double>(count), ylow,
+            yhigh, length, indexLength });
         previousX = gx[c];
         previousMid = mid;
         previousF = f;
@@ -283,8 +286,9 @@ bool GridCrossings(const CPolygonGraph& polygon, const qorNumber& gxv, const qor
     }
     const std::vector<double>& last = rows.back();
     const int lastC = static_cast<int>(last[0]);
-    const double summary[7] = { rows[0][0], last[0], smallestJ, greatestL, counts,
-        last[5] + polygon.XMax() - gx[lastC], last[6] + FractionalGridIndex(gx, nx, lastC, polygon.XMax()) - lastC };
+    const double summary[7]
+        = { rows[0][0], last[0], smallestJ, greatestL, counts, last[5] + polygon.XMax() - gx[lastC],
+              last[6] + FractionalGridIndex(gx, nx, lastC, polygon.XMax()) - lastC };
     for (int k = 0; k < 7; ++k)
         *out.GetElementPtr(0, k) = summary[k];
     for (std::size_t r = 0; r < rows.size(); ++r)
@@ -346,14 +350,15 @@ bool PolygonTest(const SBuiltinCall& call)
     }
     const qorNumber& x = call.Arg(2);
     const qorNumber& y = call.Arg(3);
-    const bool pointForm = (x.IsScalar() && y.IsScalar()) ||
-        (x.IsColumnVector() && y.IsColumnVector() && x.GetRows() == y.GetRows()) ||
-        (x.IsColumnVector() && y.IsScalar()) || (x.IsScalar() && y.IsColumnVector());
+    const bool pointForm = (x.IsScalar() && y.IsScalar())
+        || (x.IsColumnVector() && y.IsColumnVector() && x.GetRows() == y.GetRows())
+        || (x.IsColumnVector() && y.IsScalar()) || (x.IsScalar() && y.IsColumnVector());
     if (pointForm) {
         const int m = std::max(x.GetRows(), y.GetRows());
         std::vector<double> inside(static_cast<std::size_t>(m));
         for (int k = 0; k < m; ++k)
-            inside[k] = polygon->Contains(x.GetValue(x.IsScalar() ? 0 : k, 0), y.GetValue(y.IsScalar() ? 0 : k, 0));
+            inside[k]
+                = polygon->Contains(x.GetValue(x.IsScalar() ? 0 : k, 0), y.GetValue(y.IsScalar() ? 0 : k, 0));
         return call.result.SetVector(inside.data(), m);
     }
     std::vector<CPolygonGraph> others = PolygonsFromArgument(x, 0);

@@ -8,7 +8,8 @@ namespace qor {
 
 bool PolygonInit(const SBuiltinCall& call); // "PGINIT" (P [, expected [, tolerance]])
 bool PolygonGet(const SBuiltinCall& call); // "PGGET" (P [, i [, mode]])
-bool PolygonTest(const SBuiltinCall& call); // "PGITEST" (P, i, x, y) | (P, i, P2, i2) | (P, i, x1, y1, x2, y2)
+bool PolygonTest(
+    const SBuiltinCall& call); // "PGITEST" (P, i, x, y) | (P, i, P2, i2) | (P, i, x1, y1, x2, y2)
 bool PolygonLine(const SBuiltinCall& call); // "PGILINE" (P, i, x1, y1, x2, y2)
 bool PolygonSplit(const SBuiltinCall& call); // "PGSplit" (P, i, x1, y1, x2, y2)
 bool PolygonHull(const SBuiltinCall& call); // "PGHULL" (P, i, P2, i2)

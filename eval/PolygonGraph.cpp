@@ -8,7 +8,11 @@
 namespace qor {
 
 SPolygonSegment::SPolygonSegment(double ax, double ay, double bx, double by)
-    : x1(ax), y1(ay), x2(bx), y2(by), swapped(ax > bx)
+    : x1(ax)
+    , y1(ay)
+    , x2(bx)
+    , y2(by)
+    , swapped(ax > bx)
 {
     if (swapped) {
         std::swap(x1, x2);
@@ -372,8 +376,8 @@ std::vector<CPolygonGraph> ParsePolygonListing(const double* x, const double* y,
         if (count > rows - row - 8)
             return {};
         const int n = static_cast<int>(count);
-        if (!InIndexRange(x[row + 1], n) || !InIndexRange(y[row + 1], n) || !IsZeroOrOne(x[row + 6]) ||
-            !IsZeroOrOne(y[row + 6]) || std::trunc(x[row + 7]) != 0 || std::trunc(y[row + 7]) != 0)
+        if (!InIndexRange(x[row + 1], n) || !InIndexRange(y[row + 1], n) || !IsZeroOrOne(x[row + 6])
+            || !IsZeroOrOne(y[row + 6]) || std::trunc(x[row + 7]) != 0 || std::trunc(y[row + 7]) != 0)
             return {};
         starts.push_back(row);
         row += 8 + n;
@@ -393,7 +397,8 @@ std::vector<CPolygonGraph> PolygonsFromArgument(const qorNumber& argument, doubl
 {
     if (argument.GetCols() != 2)
         return {};
-    return BuildPolygonGraph(argument.GetColumnData(0), argument.GetColumnData(1), argument.GetRows(), tolerance);
+    return BuildPolygonGraph(
+        argument.GetColumnData(0), argument.GetColumnData(1), argument.GetRows(), tolerance);
 }
 
 } // namespace qor

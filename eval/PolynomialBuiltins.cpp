@@ -50,7 +50,8 @@ bool FindRootsOfPolynomial(const qorNumber& coefficients, bool descending, qorNu
     std::vector<double> re(static_cast<std::size_t>(n - 1)), im(static_cast<std::size_t>(n - 1));
     int count = 0;
     bool converged = false;
-    if (!SolvePolynomialRoots(coefficients.GetColumnData(0), n, descending, re.data(), im.data(), count, converged)
+    if (!SolvePolynomialRoots(
+            coefficients.GetColumnData(0), n, descending, re.data(), im.data(), count, converged)
         || count < 1)
         return false;
     qorNumber out;

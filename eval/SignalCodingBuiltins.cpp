@@ -111,8 +111,8 @@ bool IntegerSampleStatistics(const SBuiltinCall& call)
         for (int k = static_cast<int>(low); k <= static_cast<int>(high); ++k)
             gaps += counts[k + half] == 0 ? 1 : 0;
     const double values[10] = { static_cast<double>(x.GetRows()), static_cast<double>(counted), low, high,
-        static_cast<double>(L), static_cast<double>(-half), static_cast<double>(half - 1), counted ? low : 0.0,
-        counted ? high : 0.0, gaps };
+        static_cast<double>(L), static_cast<double>(-half), static_cast<double>(half - 1),
+        counted ? low : 0.0, counted ? high : 0.0, gaps };
     return call.result.SetVector(values, 10);
 }
 
@@ -159,7 +159,8 @@ bool WaveformDescriptors(const SBuiltinCall& call)
     if (!(rate >= 1))
         return false;
     auto first = [&call](int index) {
-        return index < call.count && call.Arg(index).IsValid() ? TruncateToInt(call.Arg(index).GetValue(0, 0)) : 0;
+        return index < call.count && call.Arg(index).IsValid() ? TruncateToInt(call.Arg(index).GetValue(0, 0))
+                                                               : 0;
     };
     const int centre = first(2);
     int flags = first(3);

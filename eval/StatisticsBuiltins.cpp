@@ -116,8 +116,8 @@ bool RowDistances(const qorNumber& x, qorNumber& result)
 {
     const int rows = x.GetRows();
     const double* e = x.GetColumnData(0);
-    return DistanceMatrix(result, rows,
-        [&](int i, int j) { return Euclidean(e + i, rows, e + j, rows, x.GetCols()); });
+    return DistanceMatrix(
+        result, rows, [&](int i, int j) { return Euclidean(e + i, rows, e + j, rows, x.GetCols()); });
 }
 
 // The quantile at fraction q of x (n values), NaNs counting as the largest values. A single
@@ -144,12 +144,16 @@ public:
         const double low = m_values[i];
         if (i >= n - 1)
             return low;
-        const double high = i + 1 < m_finite ? *std::min_element(begin + i + 1, begin + m_finite) : m_values[i + 1];
+        const double high
+            = i + 1 < m_finite ? *std::min_element(begin + i + 1, begin + m_finite) : m_values[i + 1];
         return low + f * (high - low);
     }
 
     void Sort() { std::sort(m_values.begin(), m_values.begin() + m_finite); }
-    double Sorted(double q) const { return InterpolateSorted(m_values.data(), static_cast<int>(m_values.size()), q); }
+    double Sorted(double q) const
+    {
+        return InterpolateSorted(m_values.data(), static_cast<int>(m_values.size()), q);
+    }
 
 private:
     std::vector<double> m_values;
@@ -250,14 +254,16 @@ bool MassConcentration(const SBuiltinCall& call)
         return ScalarResult(call, count / n);
     const bool some = all.mass > 0;
     const double values[10] = { count, some ? count / n : 0.0, largestIndex, largest,
-        some && collected.mass > 0 ? collected.Mean() : 0.0, some && collected.mass > 0 ? collected.Spread() : 0.0,
-        collected.mass, some ? all.Mean() : 0.0, some ? all.Spread() : 0.0, all.mass };
+        some && collected.mass > 0 ? collected.Mean() : 0.0,
+        some && collected.mass > 0 ? collected.Spread() : 0.0, collected.mass, some ? all.Mean() : 0.0,
+        some ? all.Spread() : 0.0, all.mass };
     return call.result.SetVector(values, 10);
 }
 
 } // namespace
 
-bool BuildRangeList(const SBuiltinCall& call, int first, std::vector<double>& lower, std::vector<double>& upper)
+bool BuildRangeList(
+    const SBuiltinCall& call, int first, std::vector<double>& lower, std::vector<double>& upper)
 {
     lower.clear();
     upper.clear();
@@ -492,7 +498,8 @@ bool CorrelationFunction(const SBuiltinCall& call)
     double lags = n / 2;
     double normalisation = 0;
     if ((next < call.count && !GetScalarArgument(call, next, lags))
-        || (next + 1 < call.count && !GetScalarArgument(call, next + 1, normalisation)) || next + 2 < call.count)
+        || (next + 1 < call.count && !GetScalarArgument(call, next + 1, normalisation))
+        || next + 2 < call.count)
         return false;
     const int L = TruncateToInt(lags);
     const int N = TruncateToInt(normalisation);
@@ -516,7 +523,8 @@ bool DistanceOf(const SBuiltinCall& call)
     if (call.count == 1) {
         if (x.IsColumnVector()) {
             const double* e = x.GetColumnData(0);
-            return DistanceMatrix(call.result, x.GetRows(), [e](int i, int j) { return std::fabs(e[i] - e[j]); });
+            return DistanceMatrix(
+                call.result, x.GetRows(), [e](int i, int j) { return std::fabs(e[i] - e[j]); });
         }
         return IsMatrix(x) && RowDistances(x, call.result);
     }

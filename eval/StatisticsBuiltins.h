@@ -13,7 +13,8 @@ namespace qor {
 // two-column matrix (a range per row) or one increasing column vector (consecutive ranges);
 // two column vectors of bounds; or three scalars low, high, count. false for any other
 // shape or a range that is not increasing.
-bool BuildRangeList(const SBuiltinCall& call, int first, std::vector<double>& lower, std::vector<double>& upper);
+bool BuildRangeList(
+    const SBuiltinCall& call, int first, std::vector<double>& lower, std::vector<double>& upper);
 
 bool MinimumOf(const SBuiltinCall& call); // "Min"
 bool MaximumOf(const SBuiltinCall& call); // "Max"

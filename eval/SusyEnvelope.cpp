@@ -197,8 +197,8 @@ bool SusyEnvelopeBuiltin(const SBuiltinCall& call)
         return call.result.SetFilled(envelope.Attach(call.Arg(0)) ? 1 : 0, 1, 1);
     const qorNumber& first = call.Arg(0);
     if (first.IsScalar()) {
-        return envelope.Build(call.result, TruncateToInt(first.GetValue(0, 0)), call.Arg(1), ScalarOr(call, 2, 0),
-            ScalarOr(call, 3, 1), ScalarOr(call, 4, 0));
+        return envelope.Build(call.result, TruncateToInt(first.GetValue(0, 0)), call.Arg(1),
+            ScalarOr(call, 2, 0), ScalarOr(call, 3, 1), ScalarOr(call, 4, 0));
     }
     const qorNumber& x = call.Arg(1);
     if (!envelope.Attach(first) || !x.IsValid())

@@ -22,7 +22,8 @@ struct SSusyEnvelope {
     bool Attach(const qorNumber& matrix);
     double Evaluate(double x) const;
     // Writes a new envelope matrix from points [x, y(, kind(, shape))] and attaches it.
-    bool Build(qorNumber& result, int buildMode, const qorNumber& points, double from, double to, double fallback);
+    bool Build(
+        qorNumber& result, int buildMode, const qorNumber& points, double from, double to, double fallback);
 };
 
 bool SusyEnvelopeBuiltin(const SBuiltinCall& call); // "susyEnv"

@@ -224,7 +224,9 @@ bool SusyNoiseBuiltin(const SBuiltinCall& call)
     {
         CSusyStateLock lock;
         for (int i = 0; i < n; ++i) {
-            const double gain = !amplitude ? 1 : amplitude->IsScalar() ? amplitude->GetValue(0, 0) : amplitude->GetValue(i, 0);
+            const double gain = !amplitude ? 1
+                : amplitude->IsScalar()    ? amplitude->GetValue(0, 0)
+                                           : amplitude->GetValue(i, 0);
             double sample = NextNoiseSample(*lock, v) * gain;
             if (enveloped)
                 sample *= envelope.Evaluate(v[kNoisePosition]);

@@ -17,9 +17,28 @@ namespace {
 // ---- one partial: a sinusoid with random modulation and an onset/offset envelope ----
 
 enum EPartialField {
-    kFmKind, kBaseFrequency, kFmDepth, kFmSmoothing, kAmKind, kBaseAmplitude, kAmDepth, kAmSmoothing,
-    kEnvelopeKind, kAttackStart, kAttackEnd, kReleaseStart, kReleaseEnd, kStartLevel, kEndLevel,
-    kInitialPhase, kPhase, kFrequency, kFrequencyNoise, kAmplitude, kAmplitudeNoise, kChannel,
+    kFmKind,
+    kBaseFrequency,
+    kFmDepth,
+    kFmSmoothing,
+    kAmKind,
+    kBaseAmplitude,
+    kAmDepth,
+    kAmSmoothing,
+    kEnvelopeKind,
+    kAttackStart,
+    kAttackEnd,
+    kReleaseStart,
+    kReleaseEnd,
+    kStartLevel,
+    kEndLevel,
+    kInitialPhase,
+    kPhase,
+    kFrequency,
+    kFrequencyNoise,
+    kAmplitude,
+    kAmplitudeNoise,
+    kChannel,
     kPartialFields
 };
 
@@ -78,7 +97,8 @@ struct SPartial {
         if (w < rs)
             return 1;
         if (w < re)
-            return kind <= 2 ? 1 - (w - rs) * (1 - s1) / (re - rs) : std::exp((w - rs) * L / (re - rs)) * (1 - s1) + s1;
+            return kind <= 2 ? 1 - (w - rs) * (1 - s1) / (re - rs)
+                             : std::exp((w - rs) * L / (re - rs)) * (1 - s1) + s1;
         return s1;
     }
 
@@ -86,8 +106,8 @@ struct SPartial {
     void Modulate(SSusyState& state)
     {
         const int channel = TruncateToInt(v[kChannel]);
-        auto update = [&](EPartialField kind, EPartialField noise, EPartialField depth, EPartialField smoothing,
-                          EPartialField base, EPartialField current) {
+        auto update = [&](EPartialField kind, EPartialField noise, EPartialField depth,
+                          EPartialField smoothing, EPartialField base, EPartialField current) {
             const int k = Kind(kind);
             if (k == 0)
                 return;
@@ -109,7 +129,8 @@ struct SPartial {
     {
         auto kindIn = [&](EPartialField f, int high) { return Kind(f) >= 0 && Kind(f) <= high; };
         auto smoothing = [&](EPartialField f) { return v[f] >= 0 && v[f] < 1; };
-        if (!kindIn(kFmKind, 2) || !smoothing(kFmSmoothing) || !kindIn(kAmKind, 2) || !smoothing(kAmSmoothing))
+        if (!kindIn(kFmKind, 2) || !smoothing(kFmSmoothing) || !kindIn(kAmKind, 2)
+            || !smoothing(kAmSmoothing))
             return false;
         if (sTone && (!(v[kBaseFrequency] > 0) || !(v[kBaseAmplitude] > 0) || !kindIn(kEnvelopeKind, 4)))
             return false;
@@ -466,8 +487,8 @@ bool CreateVoices(const SBuiltinCall& call)
     return true;
 }
 
-void RenderVoices(qorNumber& voices, const SVoiceLayout& layout, const SSusyEnvelope* envelope, SSusyState& state,
-    double* out, int n)
+void RenderVoices(qorNumber& voices, const SVoiceLayout& layout, const SSusyEnvelope* envelope,
+    SSusyState& state, double* out, int n)
 {
     const double twoPi = state.twoPi;
     for (int c = 0; c < voices.GetCols(); ++c) {
@@ -524,7 +545,8 @@ bool SusySineTone(const SBuiltinCall& call)
     if (kind == ECallForm::kInvalid)
         return false;
     SFactor frequency, amplitude;
-    if (!frequency.Read(call, form.factorIndex, form.count) || !amplitude.Read(call, form.factorIndex + 1, form.count))
+    if (!frequency.Read(call, form.factorIndex, form.count)
+        || !amplitude.Read(call, form.factorIndex + 1, form.count))
         return false;
     SSusyEnvelope timeEnvelope, curve;
     const bool timed = OptionalEnvelope(call, form.factorIndex + 2, timeEnvelope);
@@ -649,7 +671,8 @@ bool SusyEnvelopeTone(const SBuiltinCall& call)
         return call.result.SetFilled(0, 1, 1);
     }
     SFactor K, amplitude;
-    if (!K.Read(call, form.factorIndex, form.count) || !amplitude.Read(call, form.factorIndex + 1, form.count))
+    if (!K.Read(call, form.factorIndex, form.count)
+        || !amplitude.Read(call, form.factorIndex + 1, form.count))
         return false;
     SSusyEnvelope timeEnvelope;
     const bool timed = OptionalEnvelope(call, form.factorIndex + 2, timeEnvelope);
@@ -706,7 +729,9 @@ bool SusyVoiceTone(const SBuiltinCall& call)
                 const int v = TruncateToInt(indexes.GetValue(i, 0));
                 if (v < 0 || v >= c)
                     continue;
-                const double a = !amplitude ? 0 : amplitude->IsScalar() ? amplitude->GetValue(0, 0) : amplitude->GetValue(i, 0);
+                const double a = !amplitude ? 0
+                    : amplitude->IsScalar() ? amplitude->GetValue(0, 0)
+                                            : amplitude->GetValue(i, 0);
                 if (a != 0)
                     voices.At(kVoiceAmplitude, v) = a;
                 else

@@ -302,7 +302,8 @@ bool FillRamp(const SBuiltinCall& call)
 bool JoinVectors(const SBuiltinCall& call)
 {
     std::vector<double> out;
-    const bool ok = Concatenate(call, [](const qorNumber& v) { return v.IsScalar() || v.IsColumnVector(); }, out);
+    const bool ok = Concatenate(
+        call, [](const qorNumber& v) { return v.IsScalar() || v.IsColumnVector(); }, out);
     return ok && out.size() <= static_cast<std::size_t>(qorNumber::kMaxRows)
         && call.result.SetVector(out.data(), static_cast<int>(out.size()));
 }

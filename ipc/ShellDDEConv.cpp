@@ -149,8 +149,8 @@ std::wstring CShellDDEConv::MakeEventText(std::wstring_view name, const Message&
         const auto* record = msg.PayloadAs<SDdeAdviseRecord>();
         if (!record)
             return {};
-        return FormatW(
-            L"DDECONV %s ADVISEDATA %s %d", itemName.c_str(), record->item.c_str(), FindAdviseLoop(record->item));
+        return FormatW(L"DDECONV %s ADVISEDATA %s %d", itemName.c_str(), record->item.c_str(),
+            FindAdviseLoop(record->item));
     }
     return {};
 }

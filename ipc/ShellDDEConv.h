@@ -79,7 +79,8 @@ public:
 
     // The partner ended the conversation.
     virtual void OnDisconnected();
-    // Advise data: stored by the loop's format into its target. False without a loop for item or when the target cannot take it.
+    // Advise data: stored by the loop's format into its target. False without a loop for item or when the
+    // target cannot take it.
     virtual bool OnAdviseData(const std::wstring& item, std::span<const std::uint8_t> data);
 
     // UWM_SHELL_DDECONVDISCONNECTED and UWM_SHELL_DDEADVISEDATA on the shell's thread: the

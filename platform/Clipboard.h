@@ -1,6 +1,7 @@
 // The system clipboard as the program uses it: one Unicode text that can be read, replaced
-// or removed, or a picture in several binary formats (MIME types) at once. The program installs a Qt implementation (app/) that reaches QClipboard on the
-// GUI thread; until then, and in unit tests, an in-process clipboard serves.
+// or removed, or a picture in several binary formats (MIME types) at once. The program installs a Qt
+// implementation (app/) that reaches QClipboard on the GUI thread; until then, and in unit tests, an
+// in-process clipboard serves.
 //
 // Failures are reported the way errno is: a call that returns false leaves its reason in
 // ClipboardService::LastError() for the calling thread (kClipboardNoText when the clipboard

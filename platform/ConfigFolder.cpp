@@ -11,4 +11,4 @@ std::wstring UserConfigFolder()
     return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation).toStdWString();
 }
 
-}  // namespace qor
+} // namespace qor

@@ -34,7 +34,7 @@ int CFile::Open(std::wstring_view nativePath, int flags, unsigned mode)
     const int fd = ::open(ToFileSystemPath(nativePath).c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0)
         return errno;
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
         ::close(fd);
         return EISDIR;
@@ -92,7 +92,7 @@ long long CFile::Seek(long long offset, int whence)
 
 long long CFile::GetLength() const
 {
-    struct stat info {};
+    struct stat info { };
     return m_fd >= 0 && ::fstat(m_fd, &info) == 0 ? static_cast<long long>(info.st_size) : -1;
 }
 
@@ -108,7 +108,7 @@ bool CFile::Flush()
 
 bool CFile::LockExclusive()
 {
-    struct flock lock {};
+    struct flock lock { };
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     return m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &lock) == 0;
@@ -137,7 +137,7 @@ int CAtomicFileWriter::Begin(std::wstring_view nativePath)
     m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
     if (m_fd < 0)
         return errno;
-    struct stat info {};
+    struct stat info { };
     const mode_t mode = ::stat(m_target.c_str(), &info) == 0 ? (info.st_mode & 07777) : 0644;
     ::fchmod(m_fd, mode);
     return 0;

@@ -10,10 +10,13 @@
 namespace qor {
 
 namespace {
-std::atomic<GuiDispatcher*> g_dispatcher{nullptr};
+std::atomic<GuiDispatcher*> g_dispatcher { nullptr };
 }
 
-GuiDispatcher* GuiDispatcher::Instance() { return g_dispatcher.load(std::memory_order_acquire); }
+GuiDispatcher* GuiDispatcher::Instance()
+{
+    return g_dispatcher.load(std::memory_order_acquire);
+}
 
 GuiDispatcher* GuiDispatcher::Install(GuiDispatcher* dispatcher)
 {
@@ -33,7 +36,7 @@ struct ThreadGuiDispatcher::Impl {
         for (;;) {
             wake.wait(guard, [this] { return stopping || !tasks.empty(); });
             if (tasks.empty())
-                return;  // stopping, and everything queued has run
+                return; // stopping, and everything queued has run
             std::function<void()> task = std::move(tasks.front());
             tasks.pop_front();
             guard.unlock();
@@ -96,6 +99,9 @@ void ThreadGuiDispatcher::Invoke(std::function<void()> task)
         std::rethrow_exception(failure);
 }
 
-bool ThreadGuiDispatcher::IsGuiThread() const { return std::this_thread::get_id() == m_impl->worker.get_id(); }
+bool ThreadGuiDispatcher::IsGuiThread() const
+{
+    return std::this_thread::get_id() == m_impl->worker.get_id();
+}
 
-}  // namespace qor
+} // namespace qor

@@ -27,7 +27,7 @@ public:
 class ThreadGuiDispatcher final : public GuiDispatcher {
 public:
     ThreadGuiDispatcher();
-    ~ThreadGuiDispatcher() override;  // runs what is queued, then ends the thread
+    ~ThreadGuiDispatcher() override; // runs what is queued, then ends the thread
     void Post(std::function<void()> task) override;
     void Invoke(std::function<void()> task) override;
     bool IsGuiThread() const override;
@@ -37,4 +37,4 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-}  // namespace qor
+} // namespace qor

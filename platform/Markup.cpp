@@ -229,7 +229,8 @@ bool CMarkup::SetDoc(std::wstring text)
     return true;
 }
 
-bool CMarkup::x_Restore(std::wstring text, const SPosition& pos, std::map<std::wstring, SPosition, std::less<>> saved)
+bool CMarkup::x_Restore(
+    std::wstring text, const SPosition& pos, std::map<std::wstring, SPosition, std::less<>> saved)
 {
     if (!SetDoc(std::move(text)))
         return false;
@@ -273,12 +274,14 @@ bool CMarkup::IsTag(int element, std::wstring_view tag) const
         return true;
     const SElement& e = m_elements[static_cast<std::size_t>(element)];
     const auto start = static_cast<std::size_t>(e.start) + 1;
-    return static_cast<std::size_t>(NameLength(m_doc, start)) == tag.size() && m_doc.compare(start, tag.size(), tag) == 0;
+    return static_cast<std::size_t>(NameLength(m_doc, start)) == tag.size()
+        && m_doc.compare(start, tag.size(), tag) == 0;
 }
 
 bool CMarkup::FindSibling(int parent, int after, std::wstring_view tag, int& found) const
 {
-    int i = after ? m_elements[static_cast<std::size_t>(after)].next : m_elements[static_cast<std::size_t>(parent)].firstChild;
+    int i = after ? m_elements[static_cast<std::size_t>(after)].next
+                  : m_elements[static_cast<std::size_t>(parent)].firstChild;
     for (; i; i = m_elements[static_cast<std::size_t>(i)].next) {
         if (IsTag(i, tag)) {
             found = i;
@@ -386,7 +389,8 @@ bool CMarkup::FindNode(int type)
     if (m_nodeType && m_nodeLength)
         s = m_nodeOffset + m_nodeLength;
     else if (m_pos.current)
-        s = m_elements[static_cast<std::size_t>(m_pos.current)].start + m_elements[static_cast<std::size_t>(m_pos.current)].length;
+        s = m_elements[static_cast<std::size_t>(m_pos.current)].start
+            + m_elements[static_cast<std::size_t>(m_pos.current)].length;
     while (s < end) {
         const auto at = static_cast<std::size_t>(s);
         int nodeType = 0;
@@ -505,8 +509,8 @@ std::wstring CMarkup::GetAttribOf(int element, std::wstring_view name) const
     for (const SAttribute& a : attributes)
         if (static_cast<std::size_t>(a.nameLength) == name.size()
             && m_doc.compare(static_cast<std::size_t>(a.nameStart), name.size(), name) == 0)
-            return UnescapeText(std::wstring_view(m_doc).substr(static_cast<std::size_t>(a.valueStart),
-                static_cast<std::size_t>(a.valueLength)));
+            return UnescapeText(std::wstring_view(m_doc).substr(
+                static_cast<std::size_t>(a.valueStart), static_cast<std::size_t>(a.valueLength)));
     return {};
 }
 
@@ -524,7 +528,8 @@ std::wstring CMarkup::GetDataOf(int element) const
 {
     int begin = 0;
     int end = 0;
-    if (element <= 0 || !ContentRange(element, begin, end) || m_elements[static_cast<std::size_t>(element)].firstChild)
+    if (element <= 0 || !ContentRange(element, begin, end)
+        || m_elements[static_cast<std::size_t>(element)].firstChild)
         return {};
     const std::wstring_view content = std::wstring_view(m_doc).substr(
         static_cast<std::size_t>(begin), static_cast<std::size_t>(end - begin));
@@ -540,8 +545,8 @@ std::wstring CMarkup::GetDataOf(int element) const
 std::wstring CMarkup::GetData() const
 {
     if (m_nodeType && m_nodeType != MNT_ELEMENT) {
-        const std::wstring_view node
-            = std::wstring_view(m_doc).substr(static_cast<std::size_t>(m_nodeOffset), static_cast<std::size_t>(m_nodeLength));
+        const std::wstring_view node = std::wstring_view(m_doc).substr(
+            static_cast<std::size_t>(m_nodeOffset), static_cast<std::size_t>(m_nodeLength));
         const auto inner = [node](std::size_t open, std::size_t close) {
             return node.size() >= open + close ? std::wstring(node.substr(open, node.size() - open - close))
                                                : std::wstring();
@@ -587,22 +592,30 @@ int CMarkup::CountChildren(int element) const
 
 int CMarkup::FirstChild(int element) const
 {
-    return element >= 0 && element < static_cast<int>(m_elements.size()) ? m_elements[static_cast<std::size_t>(element)].firstChild : 0;
+    return element >= 0 && element < static_cast<int>(m_elements.size())
+        ? m_elements[static_cast<std::size_t>(element)].firstChild
+        : 0;
 }
 
 int CMarkup::NextSibling(int element) const
 {
-    return element > 0 && element < static_cast<int>(m_elements.size()) ? m_elements[static_cast<std::size_t>(element)].next : 0;
+    return element > 0 && element < static_cast<int>(m_elements.size())
+        ? m_elements[static_cast<std::size_t>(element)].next
+        : 0;
 }
 
 int CMarkup::ParentOf(int element) const
 {
-    return element > 0 && element < static_cast<int>(m_elements.size()) ? m_elements[static_cast<std::size_t>(element)].parent : 0;
+    return element > 0 && element < static_cast<int>(m_elements.size())
+        ? m_elements[static_cast<std::size_t>(element)].parent
+        : 0;
 }
 
 int CMarkup::ElementStart(int element) const
 {
-    return element > 0 && element < static_cast<int>(m_elements.size()) ? m_elements[static_cast<std::size_t>(element)].start : -1;
+    return element > 0 && element < static_cast<int>(m_elements.size())
+        ? m_elements[static_cast<std::size_t>(element)].start
+        : -1;
 }
 
 // ---- editing -------------------------------------------------------------------------------
@@ -638,8 +651,9 @@ bool CMarkup::Edit(int offset, int count, std::wstring_view insert)
     for (const auto& [name, p] : m_saved)
         saved.emplace_back(name, capture(p));
 
-    const std::wstring removed = m_doc.substr(static_cast<std::size_t>(std::clamp(offset, 0, static_cast<int>(m_doc.size()))),
-        static_cast<std::size_t>(std::max(count, 0)));
+    const std::wstring removed
+        = m_doc.substr(static_cast<std::size_t>(std::clamp(offset, 0, static_cast<int>(m_doc.size()))),
+            static_cast<std::size_t>(std::max(count, 0)));
     x_DocChange(offset, count, insert);
     std::vector<SElement> elements;
     std::wstring error;
@@ -671,7 +685,8 @@ bool CMarkup::EditInTag(int element, int offset, int count, std::wstring_view in
     std::vector<SElement> check;
     std::wstring error;
     const std::wstring closed = e.endTagLength ? tag + L"</" + TagOf(element) + L">" : tag;
-    if (!Parse(closed, check, error) || check.size() != 2 || check[1].tagLength != static_cast<int>(tag.size())) {
+    if (!Parse(closed, check, error) || check.size() != 2
+        || check[1].tagLength != static_cast<int>(tag.size())) {
         m_error = error;
         return false;
     }
@@ -709,7 +724,8 @@ bool CMarkup::InsertElements(int at, int parent, std::wstring_view text, const s
         [](const SElement& e, int value) { return e.start < value; });
     const int k = static_cast<int>(first - m_elements.begin());
     int next = k <= n && m_elements[static_cast<std::size_t>(k)].parent == parent ? k : 0;
-    int prev = next ? m_elements[static_cast<std::size_t>(next)].prev : m_elements[static_cast<std::size_t>(parent)].lastChild;
+    int prev = next ? m_elements[static_cast<std::size_t>(next)].prev
+                    : m_elements[static_cast<std::size_t>(parent)].lastChild;
     x_DocChange(at, 0, text);
     const auto shift = [k, m](int& index) {
         if (index >= k)
@@ -826,7 +842,8 @@ bool CMarkup::RemoveAttribOf(int element, std::wstring_view name)
 
 bool CMarkup::SetDataOf(int element, std::wstring_view text, bool cdata)
 {
-    if (element <= 0 || element >= static_cast<int>(m_elements.size()) || m_elements[static_cast<std::size_t>(element)].firstChild)
+    if (element <= 0 || element >= static_cast<int>(m_elements.size())
+        || m_elements[static_cast<std::size_t>(element)].firstChild)
         return false;
     const std::wstring content = cdata && text.find(L"]]>") == std::wstring_view::npos
         ? L"<![CDATA[" + std::wstring(text) + L"]]>"
@@ -850,7 +867,9 @@ bool CMarkup::AddElem(std::wstring_view tag, std::wstring_view value, int flags)
     if (!IsName(tag))
         return false;
     const std::wstring name(tag);
-    const std::wstring text = value.empty() ? L"<" + name + L"/>" : L"<" + name + L">" + EscapeText(value, false) + L"</" + name + L">";
+    const std::wstring text = value.empty()
+        ? L"<" + name + L"/>"
+        : L"<" + name + L">" + EscapeText(value, false) + L"</" + name + L">";
     return AddSubDoc(text, flags);
 }
 
@@ -974,7 +993,8 @@ bool CMarkup::ReorderChildren(int parent, const std::vector<int>& order)
             const SElement& here = m_elements[static_cast<std::size_t>(children[i])];
             const int gapStart = here.start + here.length;
             const int gapEnd = m_elements[static_cast<std::size_t>(children[i + 1])].start;
-            text.append(m_doc, static_cast<std::size_t>(gapStart), static_cast<std::size_t>(gapEnd - gapStart));
+            text.append(
+                m_doc, static_cast<std::size_t>(gapStart), static_cast<std::size_t>(gapEnd - gapStart));
         }
     }
     return Edit(begin, end - begin, text);
@@ -1069,8 +1089,8 @@ std::wstring CMarkup::UnescapeText(std::wstring_view text)
         const wchar_t* name;
         wchar_t c;
     };
-    static constexpr SEntity kEntities[] = { { L"lt;", L'<' }, { L"gt;", L'>' }, { L"amp;", L'&' },
-        { L"quot;", L'"' }, { L"apos;", L'\'' } };
+    static constexpr SEntity kEntities[]
+        = { { L"lt;", L'<' }, { L"gt;", L'>' }, { L"amp;", L'&' }, { L"quot;", L'"' }, { L"apos;", L'\'' } };
     std::wstring out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {

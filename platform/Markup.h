@@ -102,7 +102,10 @@ public:
 
     // ---- editing ----
     bool SetAttribOf(int element, std::wstring_view name, std::wstring_view value);
-    bool SetAttrib(std::wstring_view name, std::wstring_view value) { return SetAttribOf(m_pos.current, name, value); }
+    bool SetAttrib(std::wstring_view name, std::wstring_view value)
+    {
+        return SetAttribOf(m_pos.current, name, value);
+    }
     bool SetAttrib(std::wstring_view name, int value);
     bool RemoveAttribOf(int element, std::wstring_view name);
     bool RemoveAttrib(std::wstring_view name) { return RemoveAttribOf(m_pos.current, name); }
@@ -135,7 +138,8 @@ public:
 protected:
     // Takes a text back with its position and saved positions (undo); false when it does
     // not parse.
-    bool x_Restore(std::wstring text, const SPosition& pos, std::map<std::wstring, SPosition, std::less<>> saved);
+    bool x_Restore(
+        std::wstring text, const SPosition& pos, std::map<std::wstring, SPosition, std::less<>> saved);
     // Replaces count characters at offset by insert; every edit of the text goes here.
     virtual void x_DocChange(int offset, int count, std::wstring_view insert);
 

@@ -10,8 +10,14 @@ namespace {
 thread_local MessageQueue* t_current = nullptr;
 }
 
-MessageQueue* MessageQueue::Current() { return t_current; }
-void MessageQueue::SetCurrent(MessageQueue* queue) { t_current = queue; }
+MessageQueue* MessageQueue::Current()
+{
+    return t_current;
+}
+void MessageQueue::SetCurrent(MessageQueue* queue)
+{
+    t_current = queue;
+}
 
 // Wake-ups are sent while the lock is held: the receiver may destroy the queue as soon as
 // it has taken the record, and a notify after unlocking would then touch a dead object.
@@ -28,7 +34,7 @@ bool MessageQueue::Post(Message&& msg)
 
 bool MessageQueue::Post(std::uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    return Post(Message{message, wParam, lParam, nullptr});
+    return Post(Message { message, wParam, lParam, nullptr });
 }
 
 void MessageQueue::PostQuit(int exitCode)
@@ -37,7 +43,7 @@ void MessageQueue::PostQuit(int exitCode)
     if (m_quitQueued)
         return;
     m_quitCode = static_cast<WPARAM>(exitCode);
-    m_records.push_back(Message{WM_QUIT, m_quitCode, 0, nullptr});
+    m_records.push_back(Message { WM_QUIT, m_quitCode, 0, nullptr });
     UpdatePendingLocked();
     m_quitQueued = true;
     m_closed = true;
@@ -79,8 +85,8 @@ void MessageQueue::UpdatePendingLocked()
 
 MessageQueue::Timer* MessageQueue::DueTimerLocked(Clock::time_point now)
 {
-    auto due = std::min_element(m_timers.begin(), m_timers.end(),
-                                [](const Timer& a, const Timer& b) { return a.due < b.due; });
+    auto due = std::min_element(
+        m_timers.begin(), m_timers.end(), [](const Timer& a, const Timer& b) { return a.due < b.due; });
     if (due == m_timers.end() || due->due > now)
         return nullptr;
     return &*due;
@@ -93,7 +99,7 @@ bool MessageQueue::TakeTimerLocked(Message& msg, Clock::time_point now)
     if (!due)
         return false;
     due->due = now + due->period;
-    msg = Message{WM_TIMER, due->id, 0, nullptr};
+    msg = Message { WM_TIMER, due->id, 0, nullptr };
     return true;
 }
 
@@ -111,16 +117,20 @@ bool MessageQueue::QuitTakenLocked(Message& msg) const
     // it was taken: a later Get answers with it again instead of waiting for ever.
     if (!m_quitQueued || !m_records.empty())
         return false;
-    msg = Message{WM_QUIT, m_quitCode, 0, nullptr};
+    msg = Message { WM_QUIT, m_quitCode, 0, nullptr };
     return true;
 }
 
-bool MessageQueue::Get(Message& msg) { return GetFor(msg, INFINITE_WAIT); }
+bool MessageQueue::Get(Message& msg)
+{
+    return GetFor(msg, INFINITE_WAIT);
+}
 
 bool MessageQueue::GetFor(Message& msg, std::uint32_t timeoutMs)
 {
     const bool forever = timeoutMs == INFINITE_WAIT;
-    const auto limit = forever ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto limit
+        = forever ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::unique_lock lock(m_lock);
     for (;;) {
         if (TakeLocked(msg))
@@ -131,7 +141,7 @@ bool MessageQueue::GetFor(Message& msg, std::uint32_t timeoutMs)
         if (TakeTimerLocked(msg, now))
             return true;
         if (!forever && now >= limit) {
-            msg = Message{};
+            msg = Message {};
             return false;
         }
         const auto wakeAt = std::min(limit, NextDueLocked());
@@ -152,7 +162,7 @@ bool MessageQueue::Peek(Message& msg, bool remove)
     if (!m_records.empty()) {
         if (!remove) {
             const Message& front = m_records.front();
-            msg = Message{front.message, front.wParam, front.lParam, nullptr};
+            msg = Message { front.message, front.wParam, front.lParam, nullptr };
             return true;
         }
         return TakeLocked(msg);
@@ -166,7 +176,7 @@ bool MessageQueue::Peek(Message& msg, bool remove)
         const Timer* due = DueTimerLocked(now);
         if (!due)
             return false;
-        msg = Message{WM_TIMER, due->id, 0, nullptr};
+        msg = Message { WM_TIMER, due->id, 0, nullptr };
         return true;
     }
     return TakeTimerLocked(msg, now);
@@ -181,9 +191,9 @@ std::uint32_t MessageQueue::SetTimer(std::uint32_t id, std::uint32_t elapseMs)
     const auto due = Clock::now() + period;
     auto it = std::find_if(m_timers.begin(), m_timers.end(), [id](const Timer& t) { return t.id == id; });
     if (it != m_timers.end())
-        *it = Timer{id, period, due};
+        *it = Timer { id, period, due };
     else
-        m_timers.push_back(Timer{id, period, due});
+        m_timers.push_back(Timer { id, period, due });
     UpdatePendingLocked();
     // A waiting Get must recompute when it wakes next.
     m_wake.notify_all();
@@ -201,4 +211,4 @@ bool MessageQueue::KillTimer(std::uint32_t id)
     return true;
 }
 
-}  // namespace qor
+} // namespace qor

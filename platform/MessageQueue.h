@@ -30,9 +30,11 @@ struct MessagePayload {
     virtual ~MessagePayload() = default;
 };
 
-template <class T>
-struct PayloadOf final : MessagePayload {
-    explicit PayloadOf(T v) : value(std::move(v)) {}
+template <class T> struct PayloadOf final : MessagePayload {
+    explicit PayloadOf(T v)
+        : value(std::move(v))
+    {
+    }
     T value;
 };
 
@@ -43,18 +45,16 @@ struct Message {
     std::unique_ptr<MessagePayload> payload;
 
     // The payload as T, or null when there is none or it holds another type.
-    template <class T>
-    T* PayloadAs() const
+    template <class T> T* PayloadAs() const
     {
         auto* p = dynamic_cast<PayloadOf<T>*>(payload.get());
         return p ? &p->value : nullptr;
     }
 };
 
-template <class T>
-Message MakeMessage(std::uint32_t msg, WPARAM w, LPARAM l, T payload)
+template <class T> Message MakeMessage(std::uint32_t msg, WPARAM w, LPARAM l, T payload)
 {
-    Message m{msg, w, l, std::make_unique<PayloadOf<T>>(std::move(payload))};
+    Message m { msg, w, l, std::make_unique<PayloadOf<T>>(std::move(payload)) };
     return m;
 }
 
@@ -124,10 +124,10 @@ private:
     std::deque<Message> m_records;
     std::vector<Timer> m_timers;
     // Records plus timers, readable without the lock: zero means Peek has nothing to find.
-    std::atomic<std::size_t> m_pending{0};
+    std::atomic<std::size_t> m_pending { 0 };
     bool m_closed = false;
     bool m_quitQueued = false;
     WPARAM m_quitCode = 0;
 };
 
-}  // namespace qor
+} // namespace qor

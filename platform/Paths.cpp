@@ -11,11 +11,17 @@ namespace qor {
 
 namespace {
 
-bool IsSeparator(wchar_t c) { return c == L'/' || c == L'\\'; }
+bool IsSeparator(wchar_t c)
+{
+    return c == L'/' || c == L'\\';
+}
 
-bool IsAsciiLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+bool IsAsciiLetter(wchar_t c)
+{
+    return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z');
+}
 
-}  // namespace
+} // namespace
 
 std::wstring CurrentFolder()
 {
@@ -47,7 +53,10 @@ bool ChangeCurrentFolder(std::wstring_view nativePath)
     return chdir(ToFileSystemPath(nativePath).c_str()) == 0;
 }
 
-bool HasDriveLetter(std::wstring_view path) { return path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == L':'; }
+bool HasDriveLetter(std::wstring_view path)
+{
+    return path.size() >= 2 && IsAsciiLetter(path[0]) && path[1] == L':';
+}
 
 bool ToNativePath(std::wstring_view scriptPath, std::wstring* native)
 {
@@ -112,7 +121,8 @@ std::wstring TempFolder()
 
 std::wstring AbsolutePath(std::wstring_view nativePath)
 {
-    std::wstring full = nativePath.starts_with(L'/') ? std::wstring(nativePath) : JoinPath(CurrentFolder(), nativePath);
+    std::wstring full
+        = nativePath.starts_with(L'/') ? std::wstring(nativePath) : JoinPath(CurrentFolder(), nativePath);
 
     std::vector<std::wstring_view> parts;
     const std::wstring_view whole(full);
@@ -124,7 +134,7 @@ std::wstring AbsolutePath(std::wstring_view nativePath)
         const std::wstring_view part = whole.substr(pos, next - pos);
         if (part == L"..") {
             if (!parts.empty())
-                parts.pop_back();  // ".." above the root stays at the root
+                parts.pop_back(); // ".." above the root stays at the root
         } else if (!part.empty() && part != L".") {
             parts.push_back(part);
         }
@@ -139,6 +149,9 @@ std::wstring AbsolutePath(std::wstring_view nativePath)
     return result.empty() ? L"/" : result;
 }
 
-std::string ToFileSystemPath(std::wstring_view nativePath) { return ToUtf8(nativePath); }
+std::string ToFileSystemPath(std::wstring_view nativePath)
+{
+    return ToUtf8(nativePath);
+}
 
-}  // namespace qor
+} // namespace qor

@@ -58,4 +58,4 @@ using CurrentFolderLock = std::lock_guard<std::recursive_mutex>;
 // folder that can be entered.
 bool ChangeCurrentFolder(std::wstring_view nativePath);
 
-}  // namespace qor
+} // namespace qor

@@ -72,7 +72,7 @@ int WaitForChild(pid_t pid)
     return ExitCodeOf(status);
 }
 
-}  // namespace
+} // namespace
 
 SpawnResult SpawnProcess(const std::vector<std::wstring>& argv, bool wait, const std::wstring& workingFolder)
 {
@@ -144,6 +144,9 @@ SpawnResult SpawnProcess(const std::vector<std::wstring>& argv, bool wait, const
     return result;
 }
 
-std::wstring CommandInterpreter() { return L"/bin/sh"; }
+std::wstring CommandInterpreter()
+{
+    return L"/bin/sh";
+}
 
-}  // namespace qor
+} // namespace qor

@@ -21,7 +21,7 @@ std::optional<Clock::time_point> DeadlineAfter(std::uint32_t timeoutMs)
     return Clock::now() + std::chrono::milliseconds(timeoutMs);
 }
 
-}  // namespace
+} // namespace
 
 // One waiting thread's entry in one event's waiter list.
 struct Event::Waiter {
@@ -34,7 +34,9 @@ struct Event::Waiter {
 // condition variable, and it re-tests its condition under the lock. Lives on the waiter's
 // stack; constructed and destroyed with g_eventLock held.
 struct EventWaitGroup {
-    explicit EventWaitGroup(std::span<Event* const> events) : m_events(events), m_links(events.size())
+    explicit EventWaitGroup(std::span<Event* const> events)
+        : m_events(events)
+        , m_links(events.size())
     {
         for (std::size_t i = 0; i < events.size(); ++i) {
             Event::Waiter& link = m_links[i];
@@ -66,7 +68,7 @@ struct EventWaitGroup {
     // deadline passes; returns ready()'s last answer.
     template <class Ready>
     static bool WaitUntil(std::unique_lock<std::mutex>& lock, std::span<Event* const> events,
-                          std::uint32_t timeoutMs, Ready ready)
+        std::uint32_t timeoutMs, Ready ready)
     {
         if (ready())
             return true;
@@ -90,7 +92,11 @@ private:
     std::condition_variable m_wake;
 };
 
-Event::Event(bool manualReset, bool initiallySet) : m_manualReset(manualReset), m_set(initiallySet) {}
+Event::Event(bool manualReset, bool initiallySet)
+    : m_manualReset(manualReset)
+    , m_set(initiallySet)
+{
+}
 
 // Destroying an event that a thread still waits on is a programming error, as it was with
 // the system's handles; nothing is left to release here.
@@ -132,7 +138,7 @@ bool Event::TryConsumeLocked()
 
 bool Event::Wait(std::uint32_t timeoutMs)
 {
-    Event* const self[] = {this};
+    Event* const self[] = { this };
     return WaitAny(self, timeoutMs) == 0;
 }
 
@@ -215,4 +221,4 @@ std::uint32_t GetTickCount()
     return static_cast<std::uint32_t>(ms.count());
 }
 
-}  // namespace qor
+} // namespace qor

@@ -47,7 +47,7 @@ private:
     // Guarded by one process-wide lock, so that a wait on several events sees them at once.
     const bool m_manualReset;
     bool m_set;
-    Waiter* m_waiters = nullptr;  // the threads waiting on this event, each with its own wake-up
+    Waiter* m_waiters = nullptr; // the threads waiting on this event, each with its own wake-up
 };
 
 // A critical section: recursive, waits without time-out.
@@ -80,4 +80,4 @@ private:
 // A 32-bit millisecond tick count on a steady clock; wraps after about 49.7 days.
 std::uint32_t GetTickCount();
 
-}  // namespace qor
+} // namespace qor

@@ -9,9 +9,18 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
-bool IsSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-bool IsHighSurrogate(char32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+bool IsHighSurrogate(char32_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char32_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 void AppendUtf8(std::string& out, char32_t c)
 {
@@ -90,11 +99,11 @@ char32_t DecodeUtf8At(std::string_view bytes, std::size_t& pos, bool* valid)
 
 // windows-1252 bytes 0x80..0x9F; the five bytes the code page leaves undefined keep
 // their own value so that every byte survives a round trip.
-constexpr std::array<char16_t, 32> kCp1252High{
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88..8F
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98..9F
+constexpr std::array<char16_t, 32> kCp1252High {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F, // 88..8F
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178, // 98..9F
 };
 
 wchar_t Cp1252ToWide(unsigned char b)
@@ -116,13 +125,13 @@ int WideToCp1252(wchar_t wc)
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 std::wstring FromUtf16(std::string_view bytes, bool bigEndian)
 {
     std::wstring out;
     out.reserve(bytes.size() / 2);
-    const std::size_t units = bytes.size() / 2;  // a dangling odd byte is dropped
+    const std::size_t units = bytes.size() / 2; // a dangling odd byte is dropped
     const auto unitAt = [&](std::size_t i) -> char32_t {
         const auto b0 = static_cast<unsigned char>(bytes[2 * i]);
         const auto b1 = static_cast<unsigned char>(bytes[2 * i + 1]);
@@ -165,7 +174,6 @@ std::string ToUtf16LE(std::wstring_view text)
     return out;
 }
 
-
 std::wstring FromUtf16LE(std::string_view bytes)
 {
     return FromUtf16(bytes, false);
@@ -177,7 +185,8 @@ std::string ToUtf8(std::wstring_view text)
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto c = static_cast<std::uint32_t>(text[i]);
-        if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(static_cast<std::uint32_t>(text[i + 1]))) {
+        if (IsHighSurrogate(c) && i + 1 < text.size()
+            && IsLowSurrogate(static_cast<std::uint32_t>(text[i + 1]))) {
             // A pair that came in from UTF-16 unmerged still names one character.
             const auto lowUnit = static_cast<std::uint32_t>(text[++i]);
             AppendUtf8(out, 0x10000 + ((c - 0xD800) << 10) + (lowUnit - 0xDC00));
@@ -292,6 +301,9 @@ std::optional<std::wstring> DecodeTextBytes(std::string_view bytes)
     return FromCp1252(bytes);
 }
 
-std::wstring DecodeText(std::string_view bytes) { return DecodeTextBytes(bytes).value_or(std::wstring()); }
+std::wstring DecodeText(std::string_view bytes)
+{
+    return DecodeTextBytes(bytes).value_or(std::wstring());
+}
 
-}  // namespace qor
+} // namespace qor

@@ -46,6 +46,6 @@ std::optional<std::wstring> DecodeTextBytes(std::string_view bytes);
 std::wstring DecodeText(std::string_view bytes);
 
 // The UTF-8 byte-order mark.
-inline constexpr std::string_view kUtf8Bom{"\xEF\xBB\xBF", 3};
+inline constexpr std::string_view kUtf8Bom { "\xEF\xBB\xBF", 3 };
 
-}  // namespace qor
+} // namespace qor

@@ -33,7 +33,8 @@ struct SThreadAttributes {
 
 } // namespace
 
-Thread::Thread(Procedure proc, bool startSuspended, std::size_t stackSize) : m_proc(std::move(proc))
+Thread::Thread(Procedure proc, bool startSuspended, std::size_t stackSize)
+    : m_proc(std::move(proc))
 {
     if (!startSuspended) {
         m_resumeCalled = true;

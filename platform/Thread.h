@@ -45,7 +45,10 @@ public:
     // Posting to the thread (false once its queue was closed, which also happens when the
     // procedure has returned; msg then keeps its payload).
     bool PostThreadMessage(Message&& msg) { return m_queue.Post(std::move(msg)); }
-    bool PostThreadMessage(std::uint32_t message, WPARAM w = 0, LPARAM l = 0) { return m_queue.Post(message, w, l); }
+    bool PostThreadMessage(std::uint32_t message, WPARAM w = 0, LPARAM l = 0)
+    {
+        return m_queue.Post(message, w, l);
+    }
 
     std::thread::id Id() const { return m_id; }
     bool IsCurrent() const { return std::this_thread::get_id() == m_id; }
@@ -55,16 +58,16 @@ private:
     void Run();
 
     MessageQueue m_queue;
-    Event m_resumed{true, false};
-    Event m_ended{true, false};
-    bool m_cancelled = false;  // written before m_resumed is set, read after it was
+    Event m_resumed { true, false };
+    Event m_ended { true, false };
+    bool m_cancelled = false; // written before m_resumed is set, read after it was
     std::atomic<bool> m_resumeCalled = false;
     std::atomic<int> m_exitCode = 0;
     Procedure m_proc;
     pthread_t m_handle {};
     bool m_joinable = false;
     std::thread::id m_id;
-    Event m_started{true, false};  // set once the thread has recorded m_id
+    Event m_started { true, false }; // set once the thread has recorded m_id
 };
 
 // Runs the calling thread's message loop on its queue: calls handle for every record until
@@ -74,4 +77,4 @@ int PumpMessages(MessageQueue& queue, const std::function<void(Message&)>& handl
 // Bytes of stack left below the caller's frame on the calling thread (stacks grow down).
 std::size_t GetRemainingStackSize();
 
-}  // namespace qor
+} // namespace qor

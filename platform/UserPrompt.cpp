@@ -23,12 +23,13 @@ struct ButtonSetRow {
 
 // The buttons of each set in the order the box shows them.
 constexpr ButtonSetRow kButtonSets[] = {
-    {PromptButtons::Ok, 1, {PromptAnswer::Ok}},
-    {PromptButtons::OkCancel, 2, {PromptAnswer::Ok, PromptAnswer::Cancel}},
-    {PromptButtons::YesNo, 2, {PromptAnswer::Yes, PromptAnswer::No}},
-    {PromptButtons::YesNoCancel, 3, {PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Cancel}},
-    {PromptButtons::AbortRetryIgnore, 3, {PromptAnswer::Abort, PromptAnswer::Retry, PromptAnswer::Ignore}},
-    {PromptButtons::RetryCancel, 2, {PromptAnswer::Retry, PromptAnswer::Cancel}},
+    { PromptButtons::Ok, 1, { PromptAnswer::Ok } },
+    { PromptButtons::OkCancel, 2, { PromptAnswer::Ok, PromptAnswer::Cancel } },
+    { PromptButtons::YesNo, 2, { PromptAnswer::Yes, PromptAnswer::No } },
+    { PromptButtons::YesNoCancel, 3, { PromptAnswer::Yes, PromptAnswer::No, PromptAnswer::Cancel } },
+    { PromptButtons::AbortRetryIgnore, 3,
+        { PromptAnswer::Abort, PromptAnswer::Retry, PromptAnswer::Ignore } },
+    { PromptButtons::RetryCancel, 2, { PromptAnswer::Retry, PromptAnswer::Cancel } },
 };
 
 struct AnswerWordRow {
@@ -37,17 +38,21 @@ struct AnswerWordRow {
 };
 
 constexpr AnswerWordRow kAnswerWords[] = {
-    {"ok", PromptAnswer::Ok},       {"cancel", PromptAnswer::Cancel}, {"abort", PromptAnswer::Abort},
-    {"retry", PromptAnswer::Retry}, {"ignore", PromptAnswer::Ignore}, {"yes", PromptAnswer::Yes},
-    {"no", PromptAnswer::No},
+    { "ok", PromptAnswer::Ok },
+    { "cancel", PromptAnswer::Cancel },
+    { "abort", PromptAnswer::Abort },
+    { "retry", PromptAnswer::Retry },
+    { "ignore", PromptAnswer::Ignore },
+    { "yes", PromptAnswer::Yes },
+    { "no", PromptAnswer::No },
 };
 
 std::span<const PromptAnswer> ButtonsOf(PromptButtons set)
 {
     for (const ButtonSetRow& row : kButtonSets)
         if (row.set == set)
-            return {row.buttons.data(), row.count};
-    return {kButtonSets[0].buttons.data(), kButtonSets[0].count};
+            return { row.buttons.data(), row.count };
+    return { kButtonSets[0].buttons.data(), kButtonSets[0].count };
 }
 
 bool InSet(PromptButtons set, PromptAnswer answer)
@@ -56,7 +61,7 @@ bool InSet(PromptButtons set, PromptAnswer answer)
     return std::find(buttons.begin(), buttons.end(), answer) != buttons.end();
 }
 
-std::atomic<UserPrompt*> g_installed{nullptr};
+std::atomic<UserPrompt*> g_installed { nullptr };
 
 std::mutex g_sinkLock;
 std::function<void(const std::wstring&)> g_logSink;
@@ -67,13 +72,14 @@ HeadlessPrompt& HeadlessDefault()
     return prompt;
 }
 
-}  // namespace
+} // namespace
 
 PromptAnswer DefaultAnswer(const PromptRequest& request)
 {
     const auto buttons = ButtonsOf(request.buttons);
     // A default beyond the set falls back to the first button, as the system did.
-    const bool inRange = request.defaultButton >= 0 && static_cast<std::size_t>(request.defaultButton) < buttons.size();
+    const bool inRange
+        = request.defaultButton >= 0 && static_cast<std::size_t>(request.defaultButton) < buttons.size();
     return buttons[inRange ? static_cast<std::size_t>(request.defaultButton) : 0];
 }
 
@@ -118,7 +124,10 @@ struct HeadlessPrompt::State {
     PromptRequest last;
 };
 
-std::shared_ptr<HeadlessPrompt::State> HeadlessPrompt::MakeState() { return std::make_shared<State>(); }
+std::shared_ptr<HeadlessPrompt::State> HeadlessPrompt::MakeState()
+{
+    return std::make_shared<State>();
+}
 
 PromptAnswer HeadlessPrompt::Ask(const PromptRequest& request)
 {
@@ -171,8 +180,8 @@ PromptRequest HeadlessPrompt::LastRequest() const
     return m_state->last;
 }
 
-PromptAnswer AskUser(const std::wstring& text, const std::wstring& caption, PromptButtons buttons, PromptIcon icon,
-                     int defaultButton, bool systemModal)
+PromptAnswer AskUser(const std::wstring& text, const std::wstring& caption, PromptButtons buttons,
+    PromptIcon icon, int defaultButton, bool systemModal)
 {
     PromptRequest request;
     request.text = text;
@@ -184,4 +193,4 @@ PromptAnswer AskUser(const std::wstring& text, const std::wstring& caption, Prom
     return UserPrompt::Instance().Ask(request);
 }
 
-}  // namespace qor
+} // namespace qor

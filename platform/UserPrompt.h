@@ -22,7 +22,7 @@ struct PromptRequest {
     std::wstring caption;
     PromptButtons buttons = PromptButtons::Ok;
     PromptIcon icon = PromptIcon::None;
-    int defaultButton = 0;  // index into the buttons of the set, 0 = first
+    int defaultButton = 0; // index into the buttons of the set, 0 = first
     bool systemModal = false;
 };
 
@@ -65,7 +65,7 @@ private:
 
 // Shorthand for the common box.
 PromptAnswer AskUser(const std::wstring& text, const std::wstring& caption,
-                     PromptButtons buttons = PromptButtons::Ok, PromptIcon icon = PromptIcon::None,
-                     int defaultButton = 0, bool systemModal = false);
+    PromptButtons buttons = PromptButtons::Ok, PromptIcon icon = PromptIcon::None, int defaultButton = 0,
+    bool systemModal = false);
 
-}  // namespace qor
+} // namespace qor

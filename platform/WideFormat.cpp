@@ -52,7 +52,21 @@ private:
     locale_t m_previous;
 };
 
-enum class Length { None, Char, Short, Long, LongLong, LongDouble, IntMax, Size, PtrDiff, Wide, I64, I32, IPtr };
+enum class Length {
+    None,
+    Char,
+    Short,
+    Long,
+    LongLong,
+    LongDouble,
+    IntMax,
+    Size,
+    PtrDiff,
+    Wide,
+    I64,
+    I32,
+    IPtr
+};
 
 // One conversion with '*' already resolved.
 struct Spec {
@@ -76,7 +90,10 @@ struct Spec {
     }
 };
 
-int Clamp(long long v) { return v > kMaxField ? kMaxField : static_cast<int>(v); }
+int Clamp(long long v)
+{
+    return v > kMaxField ? kMaxField : static_cast<int>(v);
+}
 
 // Reads a decimal number at format[pos], advancing pos.
 int ReadNumber(const wchar_t* format, std::size_t& pos)
@@ -99,10 +116,19 @@ Length ReadLength(const wchar_t* format, std::size_t& pos)
     };
     // Longer prefixes first.
     static constexpr Row kRows[] = {
-        {L"I64", Length::I64}, {L"I32", Length::I32}, {L"hh", Length::Char}, {L"ll", Length::LongLong},
-        {L"h", Length::Short}, {L"l", Length::Long},  {L"L", Length::LongDouble}, {L"q", Length::LongLong},
-        {L"j", Length::IntMax}, {L"z", Length::Size}, {L"t", Length::PtrDiff},    {L"w", Length::Wide},
-        {L"I", Length::IPtr},
+        { L"I64", Length::I64 },
+        { L"I32", Length::I32 },
+        { L"hh", Length::Char },
+        { L"ll", Length::LongLong },
+        { L"h", Length::Short },
+        { L"l", Length::Long },
+        { L"L", Length::LongDouble },
+        { L"q", Length::LongLong },
+        { L"j", Length::IntMax },
+        { L"z", Length::Size },
+        { L"t", Length::PtrDiff },
+        { L"w", Length::Wide },
+        { L"I", Length::IPtr },
     };
     for (const Row& row : kRows) {
         if (rest.starts_with(row.text)) {
@@ -129,8 +155,7 @@ std::string NarrowSpec(const Spec& spec, const char* lengthModifier)
 }
 
 // Formats one value with the narrow printf (numbers only produce ASCII) and widens it.
-template <class T>
-void AppendNumber(std::wstring& out, const Spec& spec, const char* lengthModifier, T value)
+template <class T> void AppendNumber(std::wstring& out, const Spec& spec, const char* lengthModifier, T value)
 {
     const std::string fmt = NarrowSpec(spec, lengthModifier);
     char small[128];
@@ -169,7 +194,8 @@ void AppendDecimal(std::wstring& out, long long v)
     wchar_t* end = digits + std::size(digits);
     wchar_t* p = end;
     // Negated in unsigned arithmetic so that LLONG_MIN needs no special case.
-    unsigned long long u = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+    unsigned long long u
+        = v < 0 ? 0ULL - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
     while (u > 0xFFFFFFFFULL) {
         *--p = static_cast<wchar_t>(L'0' + u % 10);
         u /= 10;
@@ -209,23 +235,42 @@ void AppendPadded(std::wstring& out, const Spec& spec, std::wstring_view text)
 
 // Narrow texts handed to a wide format come from the program's byte strings: UTF-8 when
 // they are valid UTF-8, else windows-1252 bytes (what older script files and data hold).
-std::wstring WidenNarrow(std::string_view bytes) { return IsValidUtf8(bytes) ? FromUtf8(bytes) : FromCp1252(bytes); }
+std::wstring WidenNarrow(std::string_view bytes)
+{
+    return IsValidUtf8(bytes) ? FromUtf8(bytes) : FromCp1252(bytes);
+}
 
 void AppendSigned(std::wstring& out, const Spec& spec, va_list& args)
 {
     long long v;
     switch (spec.length) {
-    case Length::Char: v = static_cast<signed char>(va_arg(args, int)); break;
-    case Length::Short: v = static_cast<short>(va_arg(args, int)); break;
-    case Length::Long: v = va_arg(args, long); break;
+    case Length::Char:
+        v = static_cast<signed char>(va_arg(args, int));
+        break;
+    case Length::Short:
+        v = static_cast<short>(va_arg(args, int));
+        break;
+    case Length::Long:
+        v = va_arg(args, long);
+        break;
     case Length::LongLong:
     case Length::LongDouble:
-    case Length::I64: v = va_arg(args, long long); break;
-    case Length::IntMax: v = va_arg(args, std::intmax_t); break;
-    case Length::Size: v = va_arg(args, ssize_t); break;
+    case Length::I64:
+        v = va_arg(args, long long);
+        break;
+    case Length::IntMax:
+        v = va_arg(args, std::intmax_t);
+        break;
+    case Length::Size:
+        v = va_arg(args, ssize_t);
+        break;
     case Length::PtrDiff:
-    case Length::IPtr: v = va_arg(args, std::ptrdiff_t); break;
-    default: v = va_arg(args, int); break;
+    case Length::IPtr:
+        v = va_arg(args, std::ptrdiff_t);
+        break;
+    default:
+        v = va_arg(args, int);
+        break;
     }
     // The plain conversion, by far the most frequent, needs no printf.
     if (spec.flags.empty() && spec.width < 0 && spec.precision < 0) {
@@ -239,17 +284,33 @@ void AppendUnsigned(std::wstring& out, const Spec& spec, va_list& args)
 {
     unsigned long long v;
     switch (spec.length) {
-    case Length::Char: v = static_cast<unsigned char>(va_arg(args, unsigned)); break;
-    case Length::Short: v = static_cast<unsigned short>(va_arg(args, unsigned)); break;
-    case Length::Long: v = va_arg(args, unsigned long); break;
+    case Length::Char:
+        v = static_cast<unsigned char>(va_arg(args, unsigned));
+        break;
+    case Length::Short:
+        v = static_cast<unsigned short>(va_arg(args, unsigned));
+        break;
+    case Length::Long:
+        v = va_arg(args, unsigned long);
+        break;
     case Length::LongLong:
     case Length::LongDouble:
-    case Length::I64: v = va_arg(args, unsigned long long); break;
-    case Length::IntMax: v = va_arg(args, std::uintmax_t); break;
+    case Length::I64:
+        v = va_arg(args, unsigned long long);
+        break;
+    case Length::IntMax:
+        v = va_arg(args, std::uintmax_t);
+        break;
     case Length::Size:
-    case Length::IPtr: v = va_arg(args, std::size_t); break;
-    case Length::PtrDiff: v = static_cast<std::size_t>(va_arg(args, std::ptrdiff_t)); break;
-    default: v = va_arg(args, unsigned); break;
+    case Length::IPtr:
+        v = va_arg(args, std::size_t);
+        break;
+    case Length::PtrDiff:
+        v = static_cast<std::size_t>(va_arg(args, std::ptrdiff_t));
+        break;
+    default:
+        v = va_arg(args, unsigned);
+        break;
     }
     AppendNumber(out, spec, "ll", v);
 }
@@ -264,7 +325,8 @@ void AppendFloating(std::wstring& out, const Spec& spec, va_list& args)
     // A whole number below 10^15 under a plain "%.<16 or more>g" prints as its integer
     // digits (no exponent, point or trailing zeros), so printf can be skipped; -0 keeps it.
     if ((spec.conversion == L'g' || spec.conversion == L'G') && spec.flags.empty() && spec.width < 0
-        && spec.precision >= 16 && std::fabs(v) < 1e15 && v == std::trunc(v) && !(v == 0 && std::signbit(v))) {
+        && spec.precision >= 16 && std::fabs(v) < 1e15 && v == std::trunc(v)
+        && !(v == 0 && std::signbit(v))) {
         AppendDecimal(out, static_cast<long long>(v));
         return;
     }
@@ -356,11 +418,15 @@ bool AppendConversion(std::wstring& out, const wchar_t* format, std::size_t& pos
 
     switch (spec.conversion) {
     case L'd':
-    case L'i': AppendSigned(out, spec, args); return true;
+    case L'i':
+        AppendSigned(out, spec, args);
+        return true;
     case L'u':
     case L'o':
     case L'x':
-    case L'X': AppendUnsigned(out, spec, args); return true;
+    case L'X':
+        AppendUnsigned(out, spec, args);
+        return true;
     case L'e':
     case L'E':
     case L'f':
@@ -368,19 +434,32 @@ bool AppendConversion(std::wstring& out, const wchar_t* format, std::size_t& pos
     case L'g':
     case L'G':
     case L'a':
-    case L'A': AppendFloating(out, spec, args); return true;
+    case L'A':
+        AppendFloating(out, spec, args);
+        return true;
     case L'c':
-    case L'C': AppendCharacter(out, spec, args); return true;
+    case L'C':
+        AppendCharacter(out, spec, args);
+        return true;
     case L's':
-    case L'S': AppendText(out, spec, args); return true;
-    case L'p': AppendPointer(out, spec, args); return true;
-    case L'n': va_arg(args, void*); return true;  // writing through it is refused
-    case L'%': out += L'%'; return true;
-    default: return false;
+    case L'S':
+        AppendText(out, spec, args);
+        return true;
+    case L'p':
+        AppendPointer(out, spec, args);
+        return true;
+    case L'n':
+        va_arg(args, void*);
+        return true; // writing through it is refused
+    case L'%':
+        out += L'%';
+        return true;
+    default:
+        return false;
     }
 }
 
-}  // namespace
+} // namespace
 
 std::wstring FormatWV(const wchar_t* format, va_list args)
 {
@@ -430,7 +509,8 @@ namespace {
                 = { static_cast<wchar_t>(L'0' + i / 10), static_cast<wchar_t>(L'0' + i % 10) };
         return pairs;
     }();
-    auto pair = [](wchar_t* at, std::uint32_t two) { std::memcpy(at, kPairs[two].data(), sizeof kPairs[two]); };
+    auto pair
+        = [](wchar_t* at, std::uint32_t two) { std::memcpy(at, kPairs[two].data(), sizeof kPairs[two]); };
     // Two digits, then eight as two fours, in 32-bit arithmetic.
     pair(text, static_cast<std::uint32_t>(value / 100000000));
     const auto eight = static_cast<std::uint32_t>(value % 100000000);
@@ -571,7 +651,8 @@ void AppendNumberW(std::wstring& out, double value)
         = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 20);
     const std::size_t at = out.size();
     out.resize(at + static_cast<std::size_t>(written.ptr - text));
-    std::copy(static_cast<const char*>(text), static_cast<const char*>(written.ptr), out.begin() + static_cast<std::ptrdiff_t>(at));
+    std::copy(static_cast<const char*>(text), static_cast<const char*>(written.ptr),
+        out.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 std::wstring NumberW(double value)
@@ -621,4 +702,4 @@ std::string FormatA(const char* format, ...)
     return out;
 }
 
-}  // namespace qor
+} // namespace qor

@@ -33,4 +33,4 @@ std::wstring NumberW(double value);
 // Narrow counterpart for byte texts (standard printf semantics).
 std::string FormatA(const char* format, ...);
 
-}  // namespace qor
+} // namespace qor

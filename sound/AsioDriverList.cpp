@@ -24,8 +24,13 @@ struct SRateBit {
 };
 
 constexpr SRateBit kRateTable[] = {
-    { 8000, 0x10000 }, { 11025, 0x20000 }, { 16000, 0x40000 }, { 22050, 0x80000 }, { 32000, 0x100000 },
-    { 44100, 0x200000 }, { 48000, 0x400000 },
+    { 8000, 0x10000 },
+    { 11025, 0x20000 },
+    { 16000, 0x40000 },
+    { 22050, 0x80000 },
+    { 32000, 0x100000 },
+    { 44100, 0x200000 },
+    { 48000, 0x400000 },
 };
 
 // Bytes of a sample by sample type (0: unsupported), indexed by the type: it is looked up
@@ -35,15 +40,17 @@ constexpr std::array<std::uint8_t, 28> kWidths {
     2, 3, 4, 4, 8, 0, 0, 0, 4, 4, 4, 4, // 16 … 27
 };
 
-void Silent(const char*) { }
+void Silent(const char*)
+{
+}
 
 // The names of the physical ports that feed the host's inputs (capture) or take its
 // outputs (playback).
 std::vector<std::string> PhysicalPorts(jack_client_t* client, bool capture)
 {
     std::vector<std::string> names;
-    const char** ports = jack_get_ports(
-        client, nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | (capture ? JackPortIsOutput : JackPortIsInput));
+    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE,
+        JackPortIsPhysical | (capture ? JackPortIsOutput : JackPortIsInput));
     if (!ports)
         return names;
     for (const char** p = ports; *p; ++p)
@@ -60,7 +67,8 @@ jack_client_t* OpenClient(const std::string& server)
         jack_set_info_function(Silent);
     });
     jack_status_t status {};
-    const auto options = static_cast<jack_options_t>(JackNoStartServer | (server.empty() ? 0 : JackServerName));
+    const auto options
+        = static_cast<jack_options_t>(JackNoStartServer | (server.empty() ? 0 : JackServerName));
     return server.empty() ? jack_client_open("qor", options, &status)
                           : jack_client_open("qor", options, &status, server.c_str());
 }
@@ -69,7 +77,9 @@ jack_client_t* OpenClient(const std::string& server)
 
 int GetAsioSampleWidth(int type)
 {
-    return type >= 0 && static_cast<std::size_t>(type) < kWidths.size() ? kWidths[static_cast<std::size_t>(type)] : 0;
+    return type >= 0 && static_cast<std::size_t>(type) < kWidths.size()
+        ? kWidths[static_cast<std::size_t>(type)]
+        : 0;
 }
 
 std::uint32_t GetAsioRateBit(double rate)
@@ -127,16 +137,18 @@ public:
         m_data.assign(static_cast<std::size_t>(channels) * 2 * static_cast<std::size_t>(frames), 0);
         for (int c = 0; c < channels; ++c) {
             const bool input = c < node.inputs;
-            const std::string name = (input ? "in_" : "out_") + std::to_string((input ? c : c - node.inputs) + 1);
-            jack_port_t* port = jack_port_register(
-                m_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE, input ? JackPortIsInput : JackPortIsOutput, 0);
+            const std::string name
+                = (input ? "in_" : "out_") + std::to_string((input ? c : c - node.inputs) + 1);
+            jack_port_t* port = jack_port_register(m_client, name.c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                input ? JackPortIsInput : JackPortIsOutput, 0);
             if (!port)
                 return false;
             m_ports.push_back(port);
             SAsioBufferInfo& info = node.bufferInfos[static_cast<std::size_t>(c)];
             for (int h = 0; h < 2; ++h)
-                info.buffers[static_cast<std::size_t>(h)]
-                    = m_data.data() + (static_cast<std::size_t>(c) * 2 + static_cast<std::size_t>(h)) * static_cast<std::size_t>(frames);
+                info.buffers[static_cast<std::size_t>(h)] = m_data.data()
+                    + (static_cast<std::size_t>(c) * 2 + static_cast<std::size_t>(h))
+                        * static_cast<std::size_t>(frames);
         }
         // The buffers stay in memory (best effort: an unprivileged process may lock little).
         ::mlock(m_data.data(), m_data.size() * sizeof(std::int32_t));
@@ -233,7 +245,8 @@ private:
             timespec cpuEnd {};
             ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &cpuEnd);
             const AsioDriverList::SThreadEvents after = AsioDriverList::GetThreadEvents();
-            m_host.NoteCallbackTimes({ wall, Nanoseconds(cpuBegin, cpuEnd), static_cast<std::int32_t>(after.faults - before.faults),
+            m_host.NoteCallbackTimes({ wall, Nanoseconds(cpuBegin, cpuEnd),
+                static_cast<std::int32_t>(after.faults - before.faults),
                 static_cast<std::int16_t>(after.waits - before.waits),
                 static_cast<std::int16_t>(after.preemptions - before.preemptions) });
         }
@@ -242,6 +255,7 @@ private:
     {
         return (to.tv_sec - from.tv_sec) * 1'000'000'000LL + (to.tv_nsec - from.tv_nsec);
     }
+
 public:
     // Converts input channel's samples of this cycle into its half, once per cycle: the host
     // asks for the inputs it reads (a playing engine reads none), on the server's thread.
@@ -251,7 +265,8 @@ public:
         if (half != m_half || channel < 0 || channel >= m_inputs || !m_inputPending[c])
             return;
         const std::size_t n = static_cast<std::size_t>(m_frames);
-        const auto* samples = static_cast<const float*>(jack_port_get_buffer(m_ports[c], static_cast<jack_nframes_t>(n)));
+        const auto* samples
+            = static_cast<const float*>(jack_port_get_buffer(m_ports[c], static_cast<jack_nframes_t>(n)));
         AsioFloatToInt32(samples, m_data.data() + (c * 2 + static_cast<std::size_t>(half)) * n, n);
         m_inputPending[c] = 0;
     }
@@ -265,7 +280,8 @@ private:
         if (live && frames == m_frames)
             m_host.BufferSwitch(m_half, true);
         for (std::size_t c = static_cast<std::size_t>(m_inputs); c < m_ports.size(); ++c) {
-            auto* port = static_cast<float*>(jack_port_get_buffer(m_ports[c], static_cast<jack_nframes_t>(frames)));
+            auto* port
+                = static_cast<float*>(jack_port_get_buffer(m_ports[c], static_cast<jack_nframes_t>(frames)));
             const std::int32_t* half = m_data.data() + (c * 2 + static_cast<std::size_t>(m_half)) * n;
             if (!live || frames != m_frames) {
                 std::fill(port, port + frames, 0.0f);
@@ -388,8 +404,10 @@ bool AsioDriverList::CreateBuffers(double rate, int& frames, AsioBufferCallback 
     if (jack_get_sample_rate(m_shim->Client()) != rate)
         return false;
     SAsioDriverNode& node = *m_open;
-    node.minimumSize = node.maximumSize = node.preferredSize = static_cast<int>(jack_get_buffer_size(m_shim->Client()));
-    frames = ChooseAsioBufferSize(frames, node.minimumSize, node.maximumSize, node.preferredSize, node.granularity);
+    node.minimumSize = node.maximumSize = node.preferredSize
+        = static_cast<int>(jack_get_buffer_size(m_shim->Client()));
+    frames = ChooseAsioBufferSize(
+        frames, node.minimumSize, node.maximumSize, node.preferredSize, node.granularity);
     for (SAsioBufferInfo& info : node.bufferInfos)
         info.buffers = { nullptr, nullptr };
     if (!m_shim->CreateBuffers(node, frames)) {
@@ -510,7 +528,8 @@ int AsioDriverList::ReadInput(int half, int channel, SAsioBlock* block, int bloc
     if (w == 0)
         return -1;
     m_shim->FillInput(half, channel);
-    const std::int32_t* driver = m_open->bufferInfos[static_cast<std::size_t>(channel)].buffers[static_cast<std::size_t>(half)];
+    const std::int32_t* driver
+        = m_open->bufferInfos[static_cast<std::size_t>(channel)].buffers[static_cast<std::size_t>(half)];
     const auto* source = reinterpret_cast<const std::uint8_t*>(driver);
     const int b = block->bytes;
     if (w == 4 && (b == 2 || b == 4)) {
@@ -518,15 +537,18 @@ int AsioDriverList::ReadInput(int half, int channel, SAsioBlock* block, int bloc
         const auto stride = static_cast<std::size_t>(block->channels);
         const auto n = static_cast<std::size_t>(block->capacity);
         if (b == 4)
-            AsioInt32ToBlock32(driver, reinterpret_cast<std::int32_t*>(block->data.data()) + blockChannel, stride, n);
+            AsioInt32ToBlock32(
+                driver, reinterpret_cast<std::int32_t*>(block->data.data()) + blockChannel, stride, n);
         else
-            AsioInt32ToBlock16(driver, reinterpret_cast<std::int16_t*>(block->data.data()) + blockChannel, stride, n);
+            AsioInt32ToBlock16(
+                driver, reinterpret_cast<std::int16_t*>(block->data.data()) + blockChannel, stride, n);
         return block->capacity;
     }
     for (int f = 0; f < block->capacity; ++f) {
         const std::uint8_t* s = source + static_cast<std::size_t>(f) * static_cast<std::size_t>(w);
         std::uint8_t* d = block->data.data()
-            + (static_cast<std::size_t>(f) * static_cast<std::size_t>(block->channels) + static_cast<std::size_t>(blockChannel))
+            + (static_cast<std::size_t>(f) * static_cast<std::size_t>(block->channels)
+                  + static_cast<std::size_t>(blockChannel))
                 * static_cast<std::size_t>(b);
         if (w <= b) {
             std::memset(d, 0, static_cast<std::size_t>(b - w));
@@ -547,7 +569,8 @@ int AsioDriverList::WriteOutput(int half, int channel, const SAsioBlock* block, 
     const int w = GetAsioSampleWidth(m_open->channelInfos[c].type);
     if (w == 0)
         return -1;
-    auto* target = reinterpret_cast<std::uint8_t*>(m_open->bufferInfos[c].buffers[static_cast<std::size_t>(half)]);
+    auto* target
+        = reinterpret_cast<std::uint8_t*>(m_open->bufferInfos[c].buffers[static_cast<std::size_t>(half)]);
     const std::size_t size = static_cast<std::size_t>(m_open->bufferSize) * static_cast<std::size_t>(w);
     if (!block) {
         std::memset(target, 0, size);
@@ -562,7 +585,8 @@ int AsioDriverList::WriteOutput(int half, int channel, const SAsioBlock* block, 
         const auto stride = static_cast<std::size_t>(block->channels);
         const auto n = static_cast<std::size_t>(frames);
         if (b == 4)
-            AsioBlock32ToInt32(reinterpret_cast<const std::int32_t*>(block->data.data()) + blockChannel, stride, d, n);
+            AsioBlock32ToInt32(
+                reinterpret_cast<const std::int32_t*>(block->data.data()) + blockChannel, stride, d, n);
         else
             AsioBlock16ToInt32(reinterpret_cast<const std::int16_t*>(block->data.data()), stride,
                 static_cast<std::size_t>(blockChannel), d, n);
@@ -572,7 +596,8 @@ int AsioDriverList::WriteOutput(int half, int channel, const SAsioBlock* block, 
     for (int f = 0; f < frames; ++f) {
         std::uint8_t* d = target + static_cast<std::size_t>(f) * static_cast<std::size_t>(w);
         const std::uint8_t* s = block->data.data()
-            + (static_cast<std::size_t>(f) * static_cast<std::size_t>(block->channels) + static_cast<std::size_t>(blockChannel))
+            + (static_cast<std::size_t>(f) * static_cast<std::size_t>(block->channels)
+                  + static_cast<std::size_t>(blockChannel))
                 * static_cast<std::size_t>(b);
         if (b <= w) {
             std::memset(d, 0, static_cast<std::size_t>(w - b));

@@ -43,22 +43,23 @@ inline constexpr std::size_t kAsioCacheLine = 64;
 
 // Memory in whole cache lines, starting at a line: the samples of one block share no line
 // with another block's or with anything else of the heap.
-template <typename T>
-struct SAsioLineAllocator {
+template <typename T> struct SAsioLineAllocator {
     using value_type = T;
     SAsioLineAllocator() = default;
-    template <typename U>
-    SAsioLineAllocator(const SAsioLineAllocator<U>&) noexcept
+    template <typename U> SAsioLineAllocator(const SAsioLineAllocator<U>&) noexcept { }
+    static std::size_t Bytes(std::size_t n)
     {
+        return (n * sizeof(T) + kAsioCacheLine - 1) / kAsioCacheLine * kAsioCacheLine;
     }
-    static std::size_t Bytes(std::size_t n) { return (n * sizeof(T) + kAsioCacheLine - 1) / kAsioCacheLine * kAsioCacheLine; }
-    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(Bytes(n), std::align_val_t { kAsioCacheLine })); }
-    void deallocate(T* p, std::size_t) noexcept { ::operator delete(p, std::align_val_t { kAsioCacheLine }); }
-    template <typename U>
-    bool operator==(const SAsioLineAllocator<U>&) const noexcept
+    T* allocate(std::size_t n)
     {
-        return true;
+        return static_cast<T*>(::operator new (Bytes(n), std::align_val_t { kAsioCacheLine }));
     }
+    void deallocate(T* p, std::size_t) noexcept
+    {
+        ::operator delete (p, std::align_val_t { kAsioCacheLine });
+    }
+    template <typename U> bool operator==(const SAsioLineAllocator<U>&) const noexcept { return true; }
 };
 
 // One interleaved block of samples moved between the engine and the driver. Each block
@@ -163,7 +164,8 @@ public:
         m_callbacks.store(m_callbacks.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         if (ns > m_worstCallbackNs.load(std::memory_order_relaxed))
             m_worstCallbackNs.store(ns, std::memory_order_relaxed);
-        auto& bucket = m_callbackBuckets[static_cast<std::size_t>(std::clamp<std::int64_t>(ns / 10000, 0, kCallbackBuckets - 1))];
+        auto& bucket = m_callbackBuckets[static_cast<std::size_t>(
+            std::clamp<std::int64_t>(ns / 10000, 0, kCallbackBuckets - 1))];
         bucket.store(bucket.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     }
     static int AsioMessage(int selector);

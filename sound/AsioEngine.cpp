@@ -56,7 +56,8 @@ int CQORASIOEngine::Start(SEngineRequest request)
         return ASIO_START_BUSY;
     const int kind = request.mode & SAMPLE_KIND_MASK;
     const bool record = (request.mode & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READWRITE;
-    if ((kind != SAMPLE_PCM16 && kind != SAMPLE_PCM32) || !request.stream->IsValid() || record != (m_direction == 1)) {
+    if ((kind != SAMPLE_PCM16 && kind != SAMPLE_PCM32) || !request.stream->IsValid()
+        || record != (m_direction == 1)) {
         s_running.store(nullptr);
         return ASIO_START_BAD_STREAM;
     }
@@ -203,8 +204,9 @@ void CQORASIOEngine::PostClose()
 
 int CQORASIOEngine::Run()
 {
-    const std::int64_t poll = std::clamp<std::int64_t>(
-        static_cast<std::int64_t>(1e9 * m_bufferSize / std::max(m_rate, 1.0) / 4), kShortestPollNs, kLongestPollNs);
+    const std::int64_t poll
+        = std::clamp<std::int64_t>(static_cast<std::int64_t>(1e9 * m_bufferSize / std::max(m_rate, 1.0) / 4),
+            kShortestPollNs, kLongestPollNs);
     std::uint64_t handled = 0;
     std::int64_t quietNs = 0; // since the last post
     for (;;) {
@@ -302,13 +304,16 @@ int CQORASIOEngine::Stop()
     return 0;
 }
 
-bool CQORASIOEngine::GetProgress(std::uint32_t& flags, std::int64_t& position, std::int64_t& total, int& percent)
+bool CQORASIOEngine::GetProgress(
+    std::uint32_t& flags, std::int64_t& position, std::int64_t& total, int& percent)
 {
     const bool running = m_state.load() == 2;
     flags = running ? (m_direction == 1 ? ENGINE_RECORDING : ENGINE_PLAYING) : 0;
     position = running ? m_done.load() : 0;
     total = running ? m_total : 0;
-    percent = total >= 1 ? static_cast<int>(100.0 * static_cast<double>(position) / static_cast<double>(total)) : 0;
+    percent = total >= 1
+        ? static_cast<int>(100.0 * static_cast<double>(position) / static_cast<double>(total))
+        : 0;
     return true;
 }
 

@@ -38,9 +38,13 @@ public:
 
     // A code of the list above.
     int Start(SEngineRequest request);
-    bool OpenItemStream(SEngineRequest request) override { return Start(std::move(request)) == ASIO_START_OK; }
+    bool OpenItemStream(SEngineRequest request) override
+    {
+        return Start(std::move(request)) == ASIO_START_OK;
+    }
     int Stop() override;
-    bool GetProgress(std::uint32_t& flags, std::int64_t& position, std::int64_t& total, int& percent) override;
+    bool GetProgress(
+        std::uint32_t& flags, std::int64_t& position, std::int64_t& total, int& percent) override;
     void SetPlayGain(float gain) override { m_gain.store(gain); }
     float GetPlayGain() const override { return m_gain.load(); }
 

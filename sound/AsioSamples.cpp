@@ -30,8 +30,7 @@ inline std::int32_t FloatToInt32(float x)
 
 // The block loops for a stride known at compile time (mono and stereo blocks), so that the
 // strided loads and stores vectorise as shuffles; other strides take the general loop.
-template <std::size_t S, typename F>
-inline void ForStride(std::size_t stride, F&& loop)
+template <std::size_t S, typename F> inline void ForStride(std::size_t stride, F&& loop)
 {
     if (stride == S)
         loop(std::integral_constant<std::size_t, S> {});
@@ -85,7 +84,8 @@ void AsioBlock32ToInt32(const std::int32_t* block, std::size_t stride, std::int3
     });
 }
 
-void AsioBlock16ToInt32(const std::int16_t* frames, std::size_t stride, std::size_t channel, std::int32_t* driver, std::size_t n)
+void AsioBlock16ToInt32(
+    const std::int16_t* frames, std::size_t stride, std::size_t channel, std::int32_t* driver, std::size_t n)
 {
     if (stride == 2) {
         // A stereo frame read as one little-endian 32-bit word holds the first channel in its
@@ -105,7 +105,8 @@ void AsioBlock16ToInt32(const std::int16_t* frames, std::size_t stride, std::siz
     ForStride<1>(stride, [&](auto s) {
 #pragma omp simd
         for (std::size_t f = 0; f < n; ++f)
-            driver[f] = static_cast<std::int32_t>(static_cast<std::uint32_t>(static_cast<std::uint16_t>(block[f * s])) << 16);
+            driver[f] = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(static_cast<std::uint16_t>(block[f * s])) << 16);
     });
 }
 

@@ -21,6 +21,7 @@ void AsioInt32ToBlock16(const std::int32_t* driver, std::int16_t* block, std::si
 // The other way: 16-bit block samples fill the high halves of the driver samples; frames is
 // the block's first frame, channel the block channel (below stride).
 void AsioBlock32ToInt32(const std::int32_t* block, std::size_t stride, std::int32_t* driver, std::size_t n);
-void AsioBlock16ToInt32(const std::int16_t* frames, std::size_t stride, std::size_t channel, std::int32_t* driver, std::size_t n);
+void AsioBlock16ToInt32(
+    const std::int16_t* frames, std::size_t stride, std::size_t channel, std::int32_t* driver, std::size_t n);
 
 } // namespace qor

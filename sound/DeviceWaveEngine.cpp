@@ -73,7 +73,8 @@ int CDeviceWaveEngine::Run()
 {
     const int kind = m_request.mode & SAMPLE_KIND_MASK;
     const int sourceChannels = m_cursor->GetChannelCount();
-    std::vector<std::uint8_t> device(static_cast<std::size_t>(m_framesPerBuffer) * m_deviceChannels * GetSampleBytes(kind));
+    std::vector<std::uint8_t> device(
+        static_cast<std::size_t>(m_framesPerBuffer) * m_deviceChannels * GetSampleBytes(kind));
     void* block = m_cursor->GetBuffer<void>();
     while (!m_stopRequested.load()) {
         const int n = static_cast<int>(std::min<std::int64_t>(m_framesPerBuffer, m_total - m_done.load()));
@@ -140,13 +141,16 @@ int CDeviceWaveEngine::Stop()
     return 0;
 }
 
-bool CDeviceWaveEngine::GetProgress(std::uint32_t& flags, std::int64_t& position, std::int64_t& total, int& percent)
+bool CDeviceWaveEngine::GetProgress(
+    std::uint32_t& flags, std::int64_t& position, std::int64_t& total, int& percent)
 {
     const bool running = m_running.load();
     flags = running ? (m_input ? ENGINE_RECORDING : ENGINE_PLAYING) : 0;
     position = running ? m_done.load() : 0;
     total = running ? m_total : 0;
-    percent = total >= 1 ? static_cast<int>(100.0 * static_cast<double>(position) / static_cast<double>(total)) : 0;
+    percent = total >= 1
+        ? static_cast<int>(100.0 * static_cast<double>(position) / static_cast<double>(total))
+        : 0;
     return true;
 }
 

@@ -35,7 +35,8 @@ public:
     // a device that does not open.
     bool OpenItemStream(SEngineRequest request) override;
     int Stop() override;
-    bool GetProgress(std::uint32_t& flags, std::int64_t& position, std::int64_t& total, int& percent) override;
+    bool GetProgress(
+        std::uint32_t& flags, std::int64_t& position, std::int64_t& total, int& percent) override;
     void SetPlayGain(float gain) override { m_gain.store(gain); }
     float GetPlayGain() const override { return m_gain.load(); }
 

@@ -52,7 +52,8 @@ int CDeviceWaveEngine::RunBuffers()
 {
     const int frames = m_framesPerBuffer;
     const int channels = m_deviceChannels;
-    std::vector<std::uint8_t> device(static_cast<std::size_t>(frames) * channels * GetSampleBytes(m_bufferKind));
+    std::vector<std::uint8_t> device(
+        static_cast<std::size_t>(frames) * channels * GetSampleBytes(m_bufferKind));
     for (;;) {
         float* const* blocks = nullptr;
         Event* done = nullptr;
@@ -68,11 +69,12 @@ int CDeviceWaveEngine::RunBuffers()
         if (m_input) {
             ok = m_device->Read(device.data(), frames, m_blockTimeoutMs) == frames;
             for (int c = 0; ok && c < channels; ++c)
-                ConvertSamples(m_bufferKind, device.data(), c, channels, SAMPLE_FLOAT, blocks[c], 0, 1, frames, 1.0f);
+                ConvertSamples(
+                    m_bufferKind, device.data(), c, channels, SAMPLE_FLOAT, blocks[c], 0, 1, frames, 1.0f);
         } else {
             for (int c = 0; c < channels; ++c)
-                ConvertSamples(SAMPLE_FLOAT, blocks[c], 0, 1, m_bufferKind, device.data(), c, channels, frames,
-                    m_gain.load());
+                ConvertSamples(SAMPLE_FLOAT, blocks[c], 0, 1, m_bufferKind, device.data(), c, channels,
+                    frames, m_gain.load());
         }
         {
             // The caller has its block back before the device takes the copy.

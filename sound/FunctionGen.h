@@ -129,7 +129,8 @@ private:
 // A cyclic table read at numerator / denominator entries per sample, linearly interpolated.
 class sTableLookupGen : public sFunctionGen {
 public:
-    sTableLookupGen(const std::vector<double>& values, double amplitude, double numerator, double denominator);
+    sTableLookupGen(
+        const std::vector<double>& values, double amplitude, double numerator, double denominator);
     double Step() override { return m_frequency / m_denominator; }
     double ModulatedStep(double x) override { return (m_frequency + x) / m_denominator; }
     double Value() override;

@@ -43,8 +43,11 @@ int CNullWaveDevice::Pass(void* in, const void* out, int n, int timeoutMs)
             for (int f = 0; f < k; ++f) {
                 for (int c = 0; c < m_channels; ++c) {
                     const auto frame = static_cast<std::int16_t>((m_passed + f) & 0x7FFF);
-                    const std::int16_t value = c == 1 ? static_cast<std::int16_t>(-frame) : c == 0 ? frame : 0;
-                    ConvertSamples(SAMPLE_PCM16, &value, 0, 1, m_kind, in, (done + f) * std::int64_t(m_channels) + c, 1, 1, 1.0f);
+                    const std::int16_t value = c == 1 ? static_cast<std::int16_t>(-frame)
+                        : c == 0                      ? frame
+                                                      : 0;
+                    ConvertSamples(SAMPLE_PCM16, &value, 0, 1, m_kind, in,
+                        (done + f) * std::int64_t(m_channels) + c, 1, 1, 1.0f);
                 }
             }
         }
@@ -114,7 +117,8 @@ bool CNullWaveDevice::IsOpen() const
 bool CNullWaveDevice::WaitUntilWaiting(int timeoutMs)
 {
     std::unique_lock hold(m_mutex);
-    return m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs), [this] { return (m_waiting && m_passed >= m_allowed) || !m_open; });
+    return m_changed.wait_for(hold, std::chrono::milliseconds(timeoutMs),
+        [this] { return (m_waiting && m_passed >= m_allowed) || !m_open; });
 }
 
 } // namespace qor

@@ -56,10 +56,13 @@ std::vector<SPortAudioEntry> ListPortAudioDevices(bool input)
     const std::shared_ptr<void> session = PortAudioSession();
     if (!session)
         return entries;
-    auto channelsOf = [input](const PaDeviceInfo* info) { return input ? info->maxInputChannels : info->maxOutputChannels; };
+    auto channelsOf = [input](const PaDeviceInfo* info) {
+        return input ? info->maxInputChannels : info->maxOutputChannels;
+    };
     const PaDeviceIndex fallback = input ? Pa_GetDefaultInputDevice() : Pa_GetDefaultOutputDevice();
     if (const PaDeviceInfo* info = fallback >= 0 ? Pa_GetDeviceInfo(fallback) : nullptr)
-        entries.push_back({ L"default (" + DeviceName(fallback) + L")", fallback, channelsOf(info), info->defaultSampleRate });
+        entries.push_back({ L"default (" + DeviceName(fallback) + L")", fallback, channelsOf(info),
+            info->defaultSampleRate });
     for (PaDeviceIndex i = 0; i < Pa_GetDeviceCount(); ++i) {
         const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
         if (info && channelsOf(info) > 0)
@@ -70,7 +73,8 @@ std::vector<SPortAudioEntry> ListPortAudioDevices(bool input)
 
 double GetPortAudioMaximumRate(int paIndex, bool input)
 {
-    static constexpr double kRates[] = { 192000, 176400, 96000, 88200, 48000, 44100, 32000, 22050, 16000, 11025, 8000 };
+    static constexpr double kRates[]
+        = { 192000, 176400, 96000, 88200, 48000, 44100, 32000, 22050, 16000, 11025, 8000 };
     const std::shared_ptr<void> session = PortAudioSession();
     const PaDeviceInfo* info = session ? Pa_GetDeviceInfo(paIndex) : nullptr;
     if (!info)
@@ -81,7 +85,8 @@ double GetPortAudioMaximumRate(int paIndex, bool input)
     parameters.sampleFormat = paInt16;
     parameters.suggestedLatency = input ? info->defaultLowInputLatency : info->defaultLowOutputLatency;
     for (double rate : kRates) {
-        if (Pa_IsFormatSupported(input ? &parameters : nullptr, input ? nullptr : &parameters, rate) == paFormatIsSupported)
+        if (Pa_IsFormatSupported(input ? &parameters : nullptr, input ? nullptr : &parameters, rate)
+            == paFormatIsSupported)
             return rate;
     }
     return 0;
@@ -131,8 +136,7 @@ bool CPortAudioDevice::Open(bool input, int channels, double rate, int framesPer
     m_aborted.store(false);
     PaStream* stream = nullptr;
     if (Pa_OpenStream(&stream, input ? &parameters : nullptr, input ? nullptr : &parameters, rate,
-            paFramesPerBufferUnspecified, paNoFlag,
-            &SPortAudioCallback::Call, this)
+            paFramesPerBufferUnspecified, paNoFlag, &SPortAudioCallback::Call, this)
         != paNoError)
         return false;
     m_stream = stream;

@@ -34,12 +34,14 @@ int CSFIO::Transfer(int, std::int64_t, int, void*)
     return SFIO_OUT_OF_RANGE;
 }
 
-CSFIOAccess* CSFIO::CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last)
+CSFIOAccess* CSFIO::CreateAccess(
+    int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last)
 {
     return CreateCheckedAccess(mode, error, bufferFrames, first, last);
 }
 
-CSFIOAccess* CSFIO::CreateCheckedAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last)
+CSFIOAccess* CSFIO::CreateCheckedAccess(
+    int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last)
 {
     if (!IsValid()) {
         error = SFIO_ERROR_INVALID;

@@ -60,7 +60,8 @@ public:
     // A new cursor over [first, last) of the stream (the whole stream for an invalid range)
     // with a buffer of bufferFrames frames (none for 0); null with error set when refused.
     // The caller owns the cursor.
-    virtual CSFIOAccess* CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last);
+    virtual CSFIOAccess* CreateAccess(
+        int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last);
     virtual int AddRef();
     virtual int ReleaseRef();
     // False while the stream is used; with remove the stream then deletes itself.
@@ -93,7 +94,8 @@ protected:
     {
     }
     // The base checks of CreateAccess after a kind's own refusals.
-    CSFIOAccess* CreateCheckedAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last);
+    CSFIOAccess* CreateCheckedAccess(
+        int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last);
 
     mutable CriticalSection m_lock;
     int m_usage = 0;

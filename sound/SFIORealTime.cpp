@@ -18,9 +18,9 @@ constexpr std::int64_t kOpenEnded = 2147483647;
 
 CSFIORealTime::CSFIORealTime(std::unique_ptr<CQORWaveEngine> engine, int channels, double rate,
     std::int64_t length, int mode, int blocks, int blockSize)
-    : CSFIO((mode & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READ     ? SFIO_ADC
+    : CSFIO((mode & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READ        ? SFIO_ADC
             : (mode & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READWRITE ? SFIO_DAC
-                                                                     : 0)
+                                                                    : 0)
     , m_engine(m_kind ? std::move(engine) : nullptr)
     , m_mode(mode)
     , m_blockCount(blocks < 2 ? 4 : blocks)
@@ -50,7 +50,8 @@ bool CSFIORealTime::AcceptsMode(int mode) const
         && !(mode & SOUNDFILE_BACKWARDS);
 }
 
-CSFIOAccess* CSFIORealTime::CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last)
+CSFIOAccess* CSFIORealTime::CreateAccess(
+    int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last)
 {
     CriticalSectionLock hold(m_lock);
     if (!AcceptsMode(mode)) {
@@ -69,14 +70,16 @@ int CSFIORealTime::AddRef()
     CriticalSectionLock hold(m_lock);
     if (m_usage++ > 0 || !m_engine)
         return m_usage;
-    m_block.assign(static_cast<std::size_t>(m_channels), std::vector<float>(static_cast<std::size_t>(m_blockSize)));
+    m_block.assign(
+        static_cast<std::size_t>(m_channels), std::vector<float>(static_cast<std::size_t>(m_blockSize)));
     m_blockPointers.clear();
     for (auto& channel : m_block)
         m_blockPointers.push_back(channel.data());
     m_blockDone.Set();
     m_position = 0;
     m_stopped = false;
-    if (!m_engine->OpenBufferStream(m_mode & SAMPLE_KIND_MASK, m_sampleRate, m_channels, m_blockCount, m_blockSize)) {
+    if (!m_engine->OpenBufferStream(
+            m_mode & SAMPLE_KIND_MASK, m_sampleRate, m_channels, m_blockCount, m_blockSize)) {
         FreeBlocks();
         return m_usage;
     }

@@ -14,7 +14,8 @@
 
 namespace qor {
 
-inline constexpr int SFIO_ERROR_NO_BLOCK = 167; // "no appropriate SFIO buffer (probably the wave item is read-only)"
+inline constexpr int SFIO_ERROR_NO_BLOCK
+    = 167; // "no appropriate SFIO buffer (probably the wave item is read-only)"
 inline constexpr int SFIO_ERROR_FLAG = 173; // "invalid SFIO flag"
 
 class CSFIORealTime : public CSFIO {
@@ -22,13 +23,14 @@ public:
     // mode: the device's sample kind | SOUNDFILE_READ (recording) or SOUNDFILE_READWRITE
     // (playing); length <= 0: open-ended; fewer than 2 blocks asked: 4; a block size below a
     // twentieth of a second: a quarter of a second. Without an engine the stream is invalid.
-    CSFIORealTime(std::unique_ptr<CQORWaveEngine> engine, int channels, double rate, std::int64_t length, int mode,
-        int blocks, int blockSize);
+    CSFIORealTime(std::unique_ptr<CQORWaveEngine> engine, int channels, double rate, std::int64_t length,
+        int mode, int blocks, int blockSize);
     ~CSFIORealTime() override;
 
     bool IsValid() const override { return m_engine != nullptr; }
     bool IsWritable() const override { return IsValid() && m_kind == SFIO_DAC; }
-    CSFIOAccess* CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last) override;
+    CSFIOAccess* CreateAccess(
+        int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last) override;
     // Moves n frames between buffer and the device (the frame number is not used); n, or
     // SFIO_OUT_OF_RANGE for a refused mode or a stream whose device is not open, or
     // SFIO_READ_FAILED / SFIO_WRITE_FAILED when the device stopped answering.

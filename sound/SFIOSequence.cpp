@@ -93,7 +93,9 @@ void CSFIOSQI::ApplyEnvelopeGain(std::int64_t position, int n, float* out) const
         double gain = 0;
         if (m_envelopeKind == 1) {
             const double centre = static_cast<double>((t0 + t1) / 2);
-            gain = g0 == g1 ? g0 : (g0 + g1) / 2.0 + (g1 - g0) / 2.0 * std::sin(std::numbers::pi * (t - centre) / span);
+            gain = g0 == g1
+                ? g0
+                : (g0 + g1) / 2.0 + (g1 - g0) / 2.0 * std::sin(std::numbers::pi * (t - centre) / span);
         } else {
             gain = g0 + (g1 - g0) * static_cast<double>(t - t0) / span;
         }
@@ -109,7 +111,8 @@ bool CSFIOSQI::ApplyEnvelope(const SequenceParams& params, int kind, double rate
     for (std::size_t i = 0; i + 1 < params.size() && points.size() < 8; i += 2) {
         std::int64_t t = 0;
         double gain = 0;
-        if (IsDefault(params, i) || !SequencePosition(params, i, t, rate) || !EvaluateDouble(params[i + 1], gain))
+        if (IsDefault(params, i) || !SequencePosition(params, i, t, rate)
+            || !EvaluateDouble(params[i + 1], gain))
             return false;
         if (t < 0)
             t += m_length;
@@ -190,7 +193,8 @@ namespace {
 
 // The generator of a modulation: S sine (third parameter the phase), R rectangle or T
 // triangle (the duty or peak); f in Hz.
-std::unique_ptr<sFunctionGen> ModulationWave(wchar_t wave, const SequenceParams& params, double amplitude, double f, double rate)
+std::unique_ptr<sFunctionGen> ModulationWave(
+    wchar_t wave, const SequenceParams& params, double amplitude, double f, double rate)
 {
     if (wave == L'S') {
         double phase = 0;
@@ -208,8 +212,16 @@ std::unique_ptr<sFunctionGen> ModulationWave(wchar_t wave, const SequenceParams&
     return nullptr;
 }
 
-bool Linear(double& value, double scale, double) { value *= scale; return true; }
-bool Decibel(double& value, double scale, double) { value = std::pow(10.0, value / 20.0) * scale; return true; }
+bool Linear(double& value, double scale, double)
+{
+    value *= scale;
+    return true;
+}
+bool Decibel(double& value, double scale, double)
+{
+    value = std::pow(10.0, value / 20.0) * scale;
+    return true;
+}
 bool Cents(double& value, double scale, double)
 {
     value = value <= -1000000.0 ? 0.0 : std::pow(2.0, value / 1200.0) * scale;
@@ -243,7 +255,8 @@ std::unique_ptr<sFunctionGen> CSFIOSQI::TableCurve(const SequenceParams& params,
         map(v, scale, 0);
         points.emplace_back(static_cast<float>(t), static_cast<float>(v / divisor));
     }
-    return std::make_unique<sTableEnvelopeGen>(points, static_cast<int>(std::min<std::int64_t>(m_length, 0x7FFFFFFF)));
+    return std::make_unique<sTableEnvelopeGen>(
+        points, static_cast<int>(std::min<std::int64_t>(m_length, 0x7FFFFFFF)));
 }
 
 bool CSFIOSQI::ApplyAmplitudeModulation(
@@ -283,8 +296,8 @@ bool CSFIOSQI::ApplyFrequencyModulation(
         modulator = TableCurve(params, *table, unit == L'C' ? &Cents : &Linear, scale, rate);
     } else if (wave == L'W') {
         double deviation = 0, power = 1;
-        if (!EvaluateDouble(params[0], deviation) || !SequenceNumber(params, 1, power) || deviation < -rate / 2
-            || deviation > rate / 2)
+        if (!EvaluateDouble(params[0], deviation) || !SequenceNumber(params, 1, power)
+            || deviation < -rate / 2 || deviation > rate / 2)
             return false;
         modulator = std::make_unique<sSweepGen>(
             deviation / rate, static_cast<int>(std::min<std::int64_t>(m_length, 0x7FFFFFFF)), power);
@@ -330,7 +343,8 @@ CSFIOSQI* CSFIOSequence::GetItem(int i)
         return nullptr;
     if (i < 0)
         return m_items.back().get();
-    return static_cast<std::size_t>(i) < m_items.size() ? m_items[static_cast<std::size_t>(i)].get() : nullptr;
+    return static_cast<std::size_t>(i) < m_items.size() ? m_items[static_cast<std::size_t>(i)].get()
+                                                        : nullptr;
 }
 
 bool CSFIOSequence::Complete()
@@ -377,7 +391,8 @@ bool CSFIOSequence::Prerender()
     return true;
 }
 
-CSFIOAccess* CSFIOSequence::CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last)
+CSFIOAccess* CSFIOSequence::CreateAccess(
+    int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last)
 {
     if ((mode & SOUNDFILE_ACCESS_MASK) != SOUNDFILE_READ || (mode & SOUNDFILE_BACKWARDS)) {
         error = SFIO_ERROR_NO_FILE;
@@ -397,7 +412,8 @@ int CSFIOSequence::Transfer(int mode, std::int64_t frame, int n, void* buffer)
     std::vector<float> temp(static_cast<std::size_t>(n) * m_channels);
     const int result = TransferFloat(frame, n, temp.data());
     if (result > 0)
-        ConvertSamples(SAMPLE_FLOAT, temp.data(), 0, 1, kind, buffer, 0, 1, static_cast<std::int64_t>(result) * m_channels, m_readGain);
+        ConvertSamples(SAMPLE_FLOAT, temp.data(), 0, 1, kind, buffer, 0, 1,
+            static_cast<std::int64_t>(result) * m_channels, m_readGain);
     return result;
 }
 

@@ -60,9 +60,11 @@ public:
     bool ApplyLPFilter(CShellTable* table, const SequenceParams& params, double rate);
     // table non-null: the table form (decibel for AMOD option D); otherwise the generator
     // form with the waveform letter S, R or T.
-    bool ApplyAmplitudeModulation(const SequenceParams& params, wchar_t wave, CShellTable* table, bool decibel, double rate);
+    bool ApplyAmplitudeModulation(
+        const SequenceParams& params, wchar_t wave, CShellTable* table, bool decibel, double rate);
     // waveform S, R, T or W; unit for tables H (Hz), K (kHz) or C (cents).
-    bool ApplyFrequencyModulation(const SequenceParams& params, wchar_t wave, CShellTable* table, wchar_t unit, double rate);
+    bool ApplyFrequencyModulation(
+        const SequenceParams& params, wchar_t wave, CShellTable* table, wchar_t unit, double rate);
 
     std::int64_t m_begin = 0;
     std::int64_t m_length = 0;
@@ -76,7 +78,8 @@ protected:
 
 private:
     void ApplyEnvelopeGain(std::int64_t position, int n, float* out) const;
-    std::unique_ptr<sFunctionGen> TableCurve(const SequenceParams& params, CShellTable& table, bool (*map)(double&, double, double), double scale, double divisor);
+    std::unique_ptr<sFunctionGen> TableCurve(const SequenceParams& params, CShellTable& table,
+        bool (*map)(double&, double, double), double scale, double divisor);
 
     std::vector<std::pair<std::int64_t, float>> m_envelope; // (offset, gain), sorted
     int m_envelopeKind = 0;
@@ -103,7 +106,8 @@ public:
     // Renders the completed sequence once into a cache that later reads copy from.
     bool Prerender();
     // Forward reading only (171 otherwise).
-    CSFIOAccess* CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last) override;
+    CSFIOAccess* CreateAccess(
+        int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last) override;
     int Transfer(int mode, std::int64_t frame, int n, void* buffer) override;
 
 private:

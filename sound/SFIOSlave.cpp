@@ -43,7 +43,8 @@ CSFIOSlave::~CSFIOSlave()
     }
 }
 
-CSFIOAccess* CSFIOSlave::CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last)
+CSFIOAccess* CSFIOSlave::CreateAccess(
+    int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last)
 {
     if (!m_master) {
         error = SFIO_ERROR_INVALID;

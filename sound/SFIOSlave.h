@@ -22,7 +22,8 @@ public:
     bool IsValid() const override { return m_master != nullptr; }
     bool IsWritable() const override { return m_master && m_master->IsWritable(); }
     // [first, last) relative to the slave (last < 0: to its end, first < 0: from 0).
-    CSFIOAccess* CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last) override;
+    CSFIOAccess* CreateAccess(
+        int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last) override;
     int Transfer(int mode, std::int64_t frame, int n, void* buffer) override;
 
     // 0, or the code that left the slave unattached.

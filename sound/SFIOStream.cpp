@@ -47,7 +47,8 @@ std::int64_t CSFIOStream::GetReadableLength() const
     return m_file ? std::clamp(m_file->GetFrameCount() - m_first, std::int64_t(0), GetLength()) : 0;
 }
 
-CSFIOAccess* CSFIOStream::CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last)
+CSFIOAccess* CSFIOStream::CreateAccess(
+    int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last)
 {
     if (m_file && (mode & SOUNDFILE_ACCESS_MASK) == SOUNDFILE_READWRITE && !IsWritable()) {
         error = SFIO_ERROR_NO_FILE;
@@ -128,13 +129,15 @@ bool CSFIOStream::MovesFramesAsTheyAre(int kind, bool writing, std::int64_t fram
 void CSFIOStream::PackFrames(int kind, const void* source, int n)
 {
     if (m_channels == m_fileChannels) {
-        ConvertSamples(kind, source, 0, 1, m_fileKind, m_frames.get(), 0, 1, std::int64_t(n) * m_channels, 1.0f);
+        ConvertSamples(
+            kind, source, 0, 1, m_fileKind, m_frames.get(), 0, 1, std::int64_t(n) * m_channels, 1.0f);
         return;
     }
     int j = 0;
     for (int c = 0; c < m_fileChannels; ++c) {
         if (m_channelSet.IsSelected(c + 1))
-            ConvertSamples(kind, source, j++, m_channels, m_fileKind, m_frames.get(), c, m_fileChannels, n, 1.0f);
+            ConvertSamples(
+                kind, source, j++, m_channels, m_fileKind, m_frames.get(), c, m_fileChannels, n, 1.0f);
     }
 }
 
@@ -142,13 +145,15 @@ void CSFIOStream::UnpackFrames(int kind, void* target, int n) const
 {
     const float gain = m_readGain;
     if (m_channels == m_fileChannels) {
-        ConvertSamples(m_fileKind, m_frames.get(), 0, 1, kind, target, 0, 1, std::int64_t(n) * m_channels, gain);
+        ConvertSamples(
+            m_fileKind, m_frames.get(), 0, 1, kind, target, 0, 1, std::int64_t(n) * m_channels, gain);
         return;
     }
     int j = 0;
     for (int c = 0; c < m_fileChannels; ++c) {
         if (m_channelSet.IsSelected(c + 1))
-            ConvertSamples(m_fileKind, m_frames.get(), c, m_fileChannels, kind, target, j++, m_channels, n, gain);
+            ConvertSamples(
+                m_fileKind, m_frames.get(), c, m_fileChannels, kind, target, j++, m_channels, n, gain);
     }
 }
 

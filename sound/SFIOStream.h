@@ -22,7 +22,8 @@ public:
     // The range up to the end of the file.
     std::int64_t GetReadableLength() const override;
     int Transfer(int mode, std::int64_t frame, int n, void* buffer) override;
-    CSFIOAccess* CreateAccess(int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last) override;
+    CSFIOAccess* CreateAccess(
+        int mode, int& error, int bufferFrames, std::int64_t first, std::int64_t last) override;
     bool HoldWrites(bool on) override;
     bool GetChangeCount(std::uint64_t& count) const override;
     int GetStoredSampleKind() const override;

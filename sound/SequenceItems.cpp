@@ -60,8 +60,9 @@ std::unique_ptr<CSFIOSQI> Periodic(const SequenceParams& params, int, double rat
 {
     std::int64_t length = 0;
     double amplitude = 1, f = rate / 4, shape = 0.5;
-    if (!Duration(params, rate, length) || !SequenceNumber(params, 1, amplitude) || !SequenceNumber(params, 2, f)
-        || !SequenceNumber(params, 3, shape) || f <= 0 || f > rate / 2 || shape <= 0 || shape >= 1)
+    if (!Duration(params, rate, length) || !SequenceNumber(params, 1, amplitude)
+        || !SequenceNumber(params, 2, f) || !SequenceNumber(params, 3, shape) || f <= 0 || f > rate / 2
+        || shape <= 0 || shape >= 1)
         return Refused();
     return std::make_unique<CGeneratorItem>(std::make_unique<Gen>(amplitude, f / rate, shape), length);
 }
@@ -75,21 +76,23 @@ std::unique_ptr<CSFIOSQI> Noise(const SequenceParams& params, int, double rate, 
     return std::make_unique<CGeneratorItem>(std::make_unique<sWhiteNoiseGen>(amplitude), length);
 }
 
-std::unique_ptr<CSFIOSQI> Tone(const SequenceParams& params, int flags, double rate, const SSequenceItemSource&)
+std::unique_ptr<CSFIOSQI> Tone(
+    const SequenceParams& params, int flags, double rate, const SSequenceItemSource&)
 {
     std::int64_t length = 0;
     double amplitude = 1, f = rate / 4, phase = 0, factor = 1, offset = 0;
     int harmonics = 1;
-    if (!Duration(params, rate, length) || !SequenceNumber(params, 1, amplitude) || !SequenceNumber(params, 2, f)
-        || !SequenceNumber(params, 3, phase) || !SequenceInteger(params, 4, harmonics)
-        || !SequenceNumber(params, 5, factor) || !SequenceNumber(params, 6, offset))
+    if (!Duration(params, rate, length) || !SequenceNumber(params, 1, amplitude)
+        || !SequenceNumber(params, 2, f) || !SequenceNumber(params, 3, phase)
+        || !SequenceInteger(params, 4, harmonics) || !SequenceNumber(params, 5, factor)
+        || !SequenceNumber(params, 6, offset))
         return Refused();
     if (f <= 0 || f > rate / 2 || harmonics < 1 || harmonics * f + offset > rate / 2)
         return Refused();
     if (flags & SQI_NORMALIZE)
         amplitude /= harmonics;
-    return std::make_unique<CGeneratorItem>(std::make_unique<sNSineWaveGen>(amplitude, f / rate, phase, harmonics,
-                                                factor, 2 * std::numbers::pi * offset / rate),
+    return std::make_unique<CGeneratorItem>(std::make_unique<sNSineWaveGen>(amplitude, f / rate, phase,
+                                                harmonics, factor, 2 * std::numbers::pi * offset / rate),
         length);
 }
 
@@ -184,13 +187,14 @@ private:
 
 // A cyclic waveform from a numeric field of an extended table: duration, amplitude, field,
 // step denominator, step numerator.
-std::unique_ptr<CSFIOSQI> Table(const SequenceParams& params, int flags, double rate, const SSequenceItemSource& source)
+std::unique_ptr<CSFIOSQI> Table(
+    const SequenceParams& params, int flags, double rate, const SSequenceItemSource& source)
 {
     std::int64_t length = 0;
     double amplitude = 1, denominator = 1, numerator = 1;
-    if (!source.table || !Duration(params, rate, length) || !SequenceNumber(params, 1, amplitude) || amplitude == 0
-        || !SequenceNumber(params, 3, denominator) || !SequenceNumber(params, 4, numerator) || denominator <= 0
-        || numerator <= 0)
+    if (!source.table || !Duration(params, rate, length) || !SequenceNumber(params, 1, amplitude)
+        || amplitude == 0 || !SequenceNumber(params, 3, denominator) || !SequenceNumber(params, 4, numerator)
+        || denominator <= 0 || numerator <= 0)
         return Refused();
     CShellTable& table = *source.table;
     CShellTableLock hold(table);
@@ -238,7 +242,8 @@ enum { kF0Normal, kF0Constant, kF0Factor };
 void ReadLpcF0(const SequenceParams& params, const CShellTable& table, SLpcSetup& setup)
 {
     setup.f0Field = params.size() > 3 ? table.FindField(params[3]) : -1;
-    const int mode = setup.f0Field < 0 ? kF0Constant : LpcKeyword(params, 4, { L"normal", L"constant", L"factor" });
+    const int mode
+        = setup.f0Field < 0 ? kF0Constant : LpcKeyword(params, 4, { L"normal", L"constant", L"factor" });
     if (mode == kF0Constant) {
         setup.flags |= LPC_CONSTANT_F0;
         setup.f0Value = LpcNumber(params, 5, 0);
@@ -251,14 +256,15 @@ void ReadLpcF0(const SequenceParams& params, const CShellTable& table, SLpcSetup
 // frame length, coefficient field, order, F0 field, F0 mode, F0 value, gain field, gain mode,
 // gain value, weighting ("linear", "energy"), excitation ("pulse", "wavetable"); the item
 // lasts one frame length per entry of the table.
-std::unique_ptr<CSFIOSQI> LPSyn(const SequenceParams& params, int, double rate, const SSequenceItemSource& source)
+std::unique_ptr<CSFIOSQI> LPSyn(
+    const SequenceParams& params, int, double rate, const SSequenceItemSource& source)
 {
     if (!source.table || params.size() < 3)
         return Refused();
     SLpcSetup setup;
     std::int64_t frameLength = 0;
-    if (!SequencePosition(params, 0, frameLength, rate) || frameLength <= 1 || !SequenceInteger(params, 2, setup.order)
-        || setup.order < 2)
+    if (!SequencePosition(params, 0, frameLength, rate) || frameLength <= 1
+        || !SequenceInteger(params, 2, setup.order) || setup.order < 2)
         return Refused();
     setup.frameLength = static_cast<int>(frameLength);
     if (LpcKeyword(params, 10, { L"pulse", L"wavetable" }) == 1)
@@ -277,7 +283,8 @@ std::unique_ptr<CSFIOSQI> LPSyn(const SequenceParams& params, int, double rate, 
     return std::make_unique<CLpcItem>(std::move(synthesizer), frameLength * entries);
 }
 
-using ItemMaker = std::unique_ptr<CSFIOSQI> (*)(const SequenceParams&, int, double, const SSequenceItemSource&);
+using ItemMaker
+    = std::unique_ptr<CSFIOSQI> (*)(const SequenceParams&, int, double, const SSequenceItemSource&);
 
 constexpr ItemMaker kMakers[] = {
     &Pause,
@@ -286,9 +293,8 @@ constexpr ItemMaker kMakers[] = {
     &Periodic<sTriangleGen>,
     &Noise,
     &Tone,
-    [](const SequenceParams& p, int flags, double, const SSequenceItemSource& s) -> std::unique_ptr<CSFIOSQI> {
-        return std::make_unique<CSegmentItem>(p, flags, s.file);
-    },
+    [](const SequenceParams& p, int flags, double, const SSequenceItemSource& s)
+        -> std::unique_ptr<CSFIOSQI> { return std::make_unique<CSegmentItem>(p, flags, s.file); },
     [](const SequenceParams& p, int, double, const SSequenceItemSource& s) -> std::unique_ptr<CSFIOSQI> {
         return std::make_unique<CWaveItem>(p, s.wave, s.sequence);
     },

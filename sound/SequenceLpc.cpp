@@ -54,11 +54,13 @@ void ReadLpcGain(const SequenceParams& params, std::size_t first, const CShellTa
         setup.flags |= LPC_GAIN_IS_ENERGY;
 }
 
-std::unique_ptr<CLpcSynthesizer> LoadLpcSynthesizer(const CShellTable& table, const SLpcSetup& setup, double rate)
+std::unique_ptr<CLpcSynthesizer> LoadLpcSynthesizer(
+    const CShellTable& table, const SLpcSetup& setup, double rate)
 {
-    auto synthesizer
-        = std::make_unique<CLpcSynthesizer>(setup.flags, rate, setup.frameLength, setup.f0Value, setup.gainValue);
-    if (!synthesizer->LoadFromTable(&table, setup.coefficientField, setup.order, setup.f0Field, setup.gainField))
+    auto synthesizer = std::make_unique<CLpcSynthesizer>(
+        setup.flags, rate, setup.frameLength, setup.f0Value, setup.gainValue);
+    if (!synthesizer->LoadFromTable(
+            &table, setup.coefficientField, setup.order, setup.f0Field, setup.gainField))
         return nullptr;
     return synthesizer;
 }

@@ -32,7 +32,8 @@ void ReadLpcGain(const SequenceParams& params, std::size_t first, const CShellTa
 
 // The synthesizer made from setup at rate and loaded from table; null when the load is
 // refused. The caller holds the table's lock.
-std::unique_ptr<CLpcSynthesizer> LoadLpcSynthesizer(const CShellTable& table, const SLpcSetup& setup, double rate);
+std::unique_ptr<CLpcSynthesizer> LoadLpcSynthesizer(
+    const CShellTable& table, const SLpcSetup& setup, double rate);
 
 // Parameter i as a number, fallback when it is missing, "*" or cannot be read.
 double LpcNumber(const SequenceParams& params, std::size_t i, double fallback);

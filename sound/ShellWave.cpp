@@ -57,8 +57,9 @@ void CShellWave::SetPlayGain(float gain)
         engine->SetPlayGain(gain);
 }
 
-bool CShellWave::Start(const std::shared_ptr<CQORWaveEngine>& engine, int flags, std::int64_t first, std::int64_t last, int buffers,
-    int frames, int& error, CShellValue* progress, const WaveRouting* routing, float gain)
+bool CShellWave::Start(const std::shared_ptr<CQORWaveEngine>& engine, int flags, std::int64_t first,
+    std::int64_t last, int buffers, int frames, int& error, CShellValue* progress, const WaveRouting* routing,
+    float gain)
 {
     if (GetEngine() || !m_stream) {
         error = kWaveAlreadyStarted;

@@ -60,8 +60,9 @@ public:
     // Plays (mode 0x1000) or records (0x3000) frames [first, last) of the stream through
     // engine, which the caller took from the environment for the mode's direction. False with
     // error 451 (already started, or no stream) or 453; the item then does not hold engine.
-    bool Start(const std::shared_ptr<CQORWaveEngine>& engine, int flags, std::int64_t first, std::int64_t last, int buffers,
-        int frames, int& error, CShellValue* progress, const WaveRouting* routing, float gain);
+    bool Start(const std::shared_ptr<CQORWaveEngine>& engine, int flags, std::int64_t first,
+        std::int64_t last, int buffers, int frames, int& error, CShellValue* progress,
+        const WaveRouting* routing, float gain);
     // Stops the active engine; returns once the device is closed.
     void Stop();
 

@@ -32,10 +32,14 @@ constexpr std::uint16_t kTagExtensible = 0xFFFE;
 constexpr std::array<std::uint8_t, 14> kGuidTail
     = { 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71 };
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t U16(const std::uint8_t* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t U32(const std::uint8_t* p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
+        | (std::uint32_t(p[3]) << 24);
 }
 void PutU16(std::uint8_t* p, std::uint32_t v)
 {
@@ -47,7 +51,10 @@ void PutU32(std::uint8_t* p, std::uint32_t v)
     PutU16(p, v);
     PutU16(p + 2, v >> 16);
 }
-bool IdIs(const std::uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
+bool IdIs(const std::uint8_t* p, const char* id)
+{
+    return std::memcmp(p, id, 4) == 0;
+}
 
 // "NAME    EXT" → "NAME.EXT": each part ends at its first byte below '!'.
 std::wstring DirectoryName(const std::uint8_t* field)
@@ -85,7 +92,10 @@ int WaveKind(std::uint16_t tag, int bits, bool& alaw)
     return 0;
 }
 
-bool ValidKind(int kind) { return GetSampleBytes(kind) > 0; }
+bool ValidKind(int kind)
+{
+    return GetSampleBytes(kind) > 0;
+}
 
 } // namespace
 
@@ -148,7 +158,8 @@ int CSoundFile::Open(
     int kind = 0;
     if (((flags >> 8) & 0xF) == 1) {
         kind = flags & SAMPLE_KIND_MASK;
-        if (ValidKind(kind) && channels >= 1 && channels <= 256 && rate >= 1 && rate <= 2000000 && headerSize >= 0) {
+        if (ValidKind(kind) && channels >= 1 && channels <= 256 && rate >= 1 && rate <= 2000000
+            && headerSize >= 0) {
             type = SOUNDFILE_BINARY;
             m_alaw = false;
             m_channels = channels;
@@ -308,7 +319,8 @@ std::unique_ptr<std::uint8_t[]> CSoundFile::AllocFrames(std::int64_t n) const
     return std::unique_ptr<std::uint8_t[]>(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(bytes)]);
 }
 
-bool CSoundFile::ReadFrames(std::int64_t index, std::int64_t n, void* buffer, bool zeroFill, std::uint32_t* error)
+bool CSoundFile::ReadFrames(
+    std::int64_t index, std::int64_t n, void* buffer, bool zeroFill, std::uint32_t* error)
 {
     CriticalSectionLock hold(m_lock);
     if (!m_flags || index < 0 || n < 0 || !FlushWrites(error))
@@ -320,7 +332,8 @@ bool CSoundFile::ReadFrames(std::int64_t index, std::int64_t n, void* buffer, bo
     std::unique_ptr<std::uint8_t[]> packed;
     std::uint8_t* target = static_cast<std::uint8_t*>(buffer);
     if (m_alaw) {
-        packed.reset(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1))]);
+        packed.reset(
+            new (std::nothrow) std::uint8_t[static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1))]);
         if (!packed)
             return false;
         target = packed.get();
@@ -355,7 +368,8 @@ bool CSoundFile::WriteFrames(std::int64_t index, std::int64_t n, const void* buf
     }
     bool ok = false;
     if (m_alaw) {
-        std::unique_ptr<std::uint8_t[]> packed(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1))]);
+        std::unique_ptr<std::uint8_t[]> packed(
+            new (std::nothrow) std::uint8_t[static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1))]);
         if (!packed)
             return false;
         const auto* samples = static_cast<const std::int16_t*>(buffer);
@@ -375,7 +389,8 @@ bool CSoundFile::WriteBytes(std::int64_t offset, const void* bytes, std::int64_t
     m_changes.fetch_add(1, std::memory_order_acq_rel);
     const std::int64_t held = static_cast<std::int64_t>(m_held.size());
     if (m_writeHolders > 0 && n <= kWriteBehindBytes) {
-        if (held > 0 && (offset != m_heldOffset + held || held + n > kWriteBehindBytes) && !FlushWrites(error))
+        if (held > 0 && (offset != m_heldOffset + held || held + n > kWriteBehindBytes)
+            && !FlushWrites(error))
             return false;
         if (m_held.empty())
             m_heldOffset = offset;
@@ -415,7 +430,8 @@ bool CSoundFile::FlushWrites(std::uint32_t* error)
     if (m_held.empty())
         return true;
     // The block goes either way: a failed write is reported once, to this caller.
-    const bool ok = m_file.WriteAt(m_heldOffset, m_held.data(), static_cast<std::int64_t>(m_held.size()), error);
+    const bool ok
+        = m_file.WriteAt(m_heldOffset, m_held.data(), static_cast<std::int64_t>(m_held.size()), error);
     m_held.clear();
     return ok;
 }
@@ -481,7 +497,8 @@ int CSoundFile::ReadQO5Header(std::wstring& refusal)
 
 bool CSoundFile::WriteQO5Header(int kind, int channels, double rate)
 {
-    if (channels < 1 || channels > 255 || !(rate >= 1 && rate <= 192000) || (kind != SAMPLE_PCM8 && kind != SAMPLE_PCM16))
+    if (channels < 1 || channels > 255 || !(rate >= 1 && rate <= 192000)
+        || (kind != SAMPLE_PCM8 && kind != SAMPLE_PCM16))
         return false;
     std::vector<std::uint8_t> bytes(kQO5HeaderBytes + kQO5EntryBytes * kQO5Entries, 0);
     bytes[0] = 0x53;
@@ -518,7 +535,8 @@ bool CSoundFile::ReadQO5Directory(std::vector<SSoundSegment>& segments)
         } else if (e[0] & 4) {
             for (int j = i + 1; entry(j)[0] != kEndOfDirectory; ++j) {
                 if (std::memcmp(entry(j) + 1, e + 1, 11) == 0) {
-                    segments.push_back({ DirectoryName(e + 1), position, static_cast<std::int32_t>(U32(entry(j) + 12)) });
+                    segments.push_back(
+                        { DirectoryName(e + 1), position, static_cast<std::int32_t>(U32(entry(j) + 12)) });
                     break;
                 }
             }

@@ -26,7 +26,8 @@ CWaveDeviceList::~CWaveDeviceList() = default;
 const SAsioDriverNode* CWaveDeviceList::Driver(int index) const
 {
     const std::size_t first = m_devices.size();
-    if (index < 0 || static_cast<std::size_t>(index) < first || static_cast<std::size_t>(index) - first >= m_driverIndex.size())
+    if (index < 0 || static_cast<std::size_t>(index) < first
+        || static_cast<std::size_t>(index) - first >= m_driverIndex.size())
         return nullptr;
     return m_drivers->GetNode(m_driverIndex[static_cast<std::size_t>(index) - first]);
 }
@@ -88,7 +89,8 @@ std::unique_ptr<CQORWaveEngine> CWaveDeviceList::CreateEngine()
     if (const SAsioDriverNode* node = Driver(m_selected))
         return std::make_unique<CQORASIOEngine>(m_drivers, node->index, m_direction == 1);
     return std::make_unique<CDeviceWaveEngine>(
-        std::make_unique<CPortAudioDevice>(m_devices[static_cast<std::size_t>(m_selected)].index), m_direction == 1);
+        std::make_unique<CPortAudioDevice>(m_devices[static_cast<std::size_t>(m_selected)].index),
+        m_direction == 1);
 }
 
 } // namespace qor

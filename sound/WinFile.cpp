@@ -62,7 +62,8 @@ bool CWinFile::Open(const std::wstring& name, int mode, std::uint32_t* error)
     return true;
 }
 
-std::int64_t CWinFile::ReadSomeAt(std::int64_t offset, void* buffer, std::int64_t n, std::uint32_t* error) const
+std::int64_t CWinFile::ReadSomeAt(
+    std::int64_t offset, void* buffer, std::int64_t n, std::uint32_t* error) const
 {
     if (m_fd < 0 || offset < 0 || n < 0) {
         SetError(error, WINFILE_IO_FAILED);

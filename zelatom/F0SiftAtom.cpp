@@ -46,7 +46,8 @@ __attribute__((always_inline)) inline void MulAdd(Double4& acc, const double* p,
 // r[lag ... lag + W - 1] (W a multiple of 4) of e, which has zeros from d on: W sums side by
 // side over every sample that reaches one of them (the zeros add nothing), the even and the
 // odd samples in separate sums so that no addition waits on the one before.
-template <int W> __attribute__((always_inline)) inline void LagBlock(const double* e, int d, int lag, double* r)
+template <int W>
+__attribute__((always_inline)) inline void LagBlock(const double* e, int d, int lag, double* r)
 {
     Double4 even[W / 4] = {};
     Double4 odd[W / 4] = {};
@@ -75,8 +76,8 @@ template <int W> __attribute__((always_inline)) inline void LagBlock(const doubl
 // e must be followed by kAcfPad zeros and r must hold lags rounded up to kAcfPad.
 constexpr int kAcfPad = 8;
 
-QOR_TARGET_CLONES("arch=x86-64-v3", "default") void FrameAutocorrelation(
-    const double* e, int d, double* r, int lags)
+QOR_TARGET_CLONES("arch=x86-64-v3", "default")
+void FrameAutocorrelation(const double* e, int d, double* r, int lags)
 {
     for (int lag = 0; lag < lags; lag += kAcfPad)
         LagBlock<kAcfPad>(e, d, lag, r);
@@ -85,8 +86,8 @@ QOR_TARGET_CLONES("arch=x86-64-v3", "default") void FrameAutocorrelation(
 // The decimated frame y (d values followed by P zeros) becomes the windowed first difference
 // diff[i] = (y[i] - y[i - 1]) w[i] (y[-1] = 0) and, once the predictor a is known, the windowed
 // residual e[i] = w[i] sum over j of a[j] y[i + P - j].
-QOR_TARGET_CLONES("arch=x86-64-v3", "default") void WindowedDifference(
-    const double* y, const double* w, int d, double* diff)
+QOR_TARGET_CLONES("arch=x86-64-v3", "default")
+void WindowedDifference(const double* y, const double* w, int d, double* diff)
 {
     diff[0] = y[0] * w[0];
 #pragma omp simd
@@ -94,8 +95,8 @@ QOR_TARGET_CLONES("arch=x86-64-v3", "default") void WindowedDifference(
         diff[i] = (y[i] - y[i - 1]) * w[i];
 }
 
-QOR_TARGET_CLONES("arch=x86-64-v3", "default") void WindowedResidual(
-    const double* y, const double* w, int d, const double* a, double* e)
+QOR_TARGET_CLONES("arch=x86-64-v3", "default")
+void WindowedResidual(const double* y, const double* w, int d, const double* a, double* e)
 {
     static_assert(kOrder == 4, "the predictor's terms are written out");
     const double a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3], a4 = a[4];

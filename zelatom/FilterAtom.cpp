@@ -69,7 +69,8 @@ bool CSlidingFrame::Reset(int length, int hop)
     m_hop = std::clamp(hop, 1, m_length);
     m_start = 0;
     try {
-        m_values.assign(static_cast<std::size_t>(m_length) + static_cast<std::size_t>(kHopsAhead) * m_hop, 0.0);
+        m_values.assign(
+            static_cast<std::size_t>(m_length) + static_cast<std::size_t>(kHopsAhead) * m_hop, 0.0);
     } catch (const std::bad_alloc&) {
         m_values.clear();
         return false;

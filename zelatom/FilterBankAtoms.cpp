@@ -59,7 +59,8 @@ void SpectrumToPair(const double* spectrum, int bins, int format, double* a, dou
 
 // The two vectors of a format as the bins of a packed spectrum; magnitudes (bins places) takes
 // the magnitudes of Power's powers.
-void PairToSpectrum(const double* a, const double* b, int bins, int format, double* magnitudes, double* spectrum)
+void PairToSpectrum(
+    const double* a, const double* b, int bins, int format, double* magnitudes, double* spectrum)
 {
     if (format == FORMAT_COMPLEX) {
         JoinBins(a, b, bins, spectrum);
@@ -96,7 +97,8 @@ public:
         case WAVE_NO_ITEM:
             return Fail(L"first input does not denote an existing wave item", 106);
         case WAVE_BAD_STREAM:
-            return Fail(L"first input is not a valid stream, or its number of channels differs from one", 110);
+            return Fail(
+                L"first input is not a valid stream, or its number of channels differs from one", 110);
         case WAVE_NO_ACCESS:
             return Fail(L"first input stream is not readable and/or not of FLOAT type", 114);
         case WAVE_BOUND:
@@ -211,7 +213,8 @@ public:
         case WAVE_NO_ITEM:
             return Fail(L"input WOUT does not denote an existing wave item", 206);
         case WAVE_BAD_STREAM:
-            return Fail(L"input WOUT is not a valid wave stream, or its number of channels differs from one", 209);
+            return Fail(
+                L"input WOUT is not a valid wave stream, or its number of channels differs from one", 209);
         case WAVE_NO_ACCESS:
             return Fail(L"input stream WOUT is not readable and/or not of FLOAT type", 212);
         case WAVE_BOUND:

@@ -22,11 +22,12 @@ namespace qor {
 
 namespace {
 
-constexpr const wchar_t* kInputs[] = { L"SR", L"N", L"SYNMODE", L"OUTMODE", L"TCONFIG", L"TFRAME", L"PARINDEX", nullptr };
+constexpr const wchar_t* kInputs[]
+    = { L"SR", L"N", L"SYNMODE", L"OUTMODE", L"TCONFIG", L"TFRAME", L"PARINDEX", nullptr };
 constexpr const wchar_t* kOutputs[] = { L"Y", L"I", L"T", nullptr };
 constexpr const wchar_t* kSynModes[] = { L"loop", L"list", L"listloop", nullptr };
-constexpr const wchar_t* kOutModes[] = { L"all", L"voice", L"aspiration", L"frics", L"glotout", L"par_glotout",
-    L"outbypas", L"sourc", nullptr };
+constexpr const wchar_t* kOutModes[] = { L"all", L"voice", L"aspiration", L"frics", L"glotout",
+    L"par_glotout", L"outbypas", L"sourc", nullptr };
 
 enum ESynMode { SYN_LOOP, SYN_LIST, SYN_LISTLOOP };
 
@@ -66,7 +67,8 @@ public:
         KlattInit(*m_synth, config);
         m_counter = 0;
         if (!PrepareVectorOutput(*this, FindOutput(L"Y"), config.samples)
-            || !PrepareNumberOutput(*this, FindOutput(L"I"), 0) || !PrepareNumberOutput(*this, FindOutput(L"T"), 0))
+            || !PrepareNumberOutput(*this, FindOutput(L"I"), 0)
+            || !PrepareNumberOutput(*this, FindOutput(L"T"), 0))
             return Fail(L"KLATTSYN: cannot create the outputs");
         return true;
     }

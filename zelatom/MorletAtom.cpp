@@ -26,12 +26,28 @@ constexpr const wchar_t* kInputs[] = { L"X", L"SP", L"SR", L"DF", L"FB", L"LB", 
     L"FMT", L"MAMI", L"MAMX", L"MPV", nullptr };
 constexpr const wchar_t* kOutputs[] = { L"WR", L"WI", L"FR", L"BW", L"TW", nullptr };
 
-enum { IN_X = 1, IN_SP, IN_SR, IN_DF, IN_FB, IN_LB, IN_F0, IN_ACUT, IN_TYPE, IN_O, IN_FMT, IN_MAMI, IN_MAMX, IN_MPV };
+enum {
+    IN_X = 1,
+    IN_SP,
+    IN_SR,
+    IN_DF,
+    IN_FB,
+    IN_LB,
+    IN_F0,
+    IN_ACUT,
+    IN_TYPE,
+    IN_O,
+    IN_FMT,
+    IN_MAMI,
+    IN_MAMX,
+    IN_MPV
+};
 
 // The texts of inputs 2 ... 11 that do not hold a number.
-constexpr const wchar_t* kNumberTexts[] = { L"input SP must be of type double", L"input SR must be of type double",
-    L"input DF must be of type double", L"input FP must be of type int", L"input LP must be of type int",
-    L"input WLF0 must be of type double", L"input WLACUT must be of type double", L"input WLTYP must be of type int",
+constexpr const wchar_t* kNumberTexts[] = { L"input SP must be of type double",
+    L"input SR must be of type double", L"input DF must be of type double", L"input FP must be of type int",
+    L"input LP must be of type int", L"input WLF0 must be of type double",
+    L"input WLACUT must be of type double", L"input WLTYP must be of type int",
     L"input WLORD must be of type int", L"input WLOUT must be of type int" };
 
 bool IsIntegral(double v)
@@ -92,20 +108,22 @@ public:
             return FailAt(L"bad tenth input (wavelet order must be above 0)", kSource, __LINE__);
         m_bank.reset();
         try {
-            m_bank = std::make_unique<CMorletKernelBank>(m_rate, m_df, m_first, m_last, m_k0, m_cut, m_family, m_order, m_format);
+            m_bank = std::make_unique<CMorletKernelBank>(
+                m_rate, m_df, m_first, m_last, m_k0, m_cut, m_family, m_order, m_format);
         } catch (const std::bad_alloc&) {
             return FailAt(L"short on storage", kSource, __LINE__);
         }
-        static const wchar_t* const kOutputTexts[] = { L"cannot create first output", L"cannot create second output",
-            L"cannot create third output", L"cannot create fourth output", L"cannot create fifth output" };
+        static const wchar_t* const kOutputTexts[]
+            = { L"cannot create first output", L"cannot create second output", L"cannot create third output",
+                  L"cannot create fourth output", L"cannot create fifth output" };
         const int k = m_bank->Count();
-        const std::vector<double>* copies[] = { nullptr, nullptr, &m_bank->Frequencies(), &m_bank->Bandwidths(),
-            &m_bank->TimeWidths() };
+        const std::vector<double>* copies[]
+            = { nullptr, nullptr, &m_bank->Frequencies(), &m_bank->Bandwidths(), &m_bank->TimeWidths() };
         for (int o = 0; o < 5; ++o) {
             CSPOut* out = GetOutput(o + 1);
             const int made = !out ? -1
-                : copies[o] ? out->WaitForConsumers()->SetVector(k, copies[o]->data())
-                            : out->WaitForConsumers()->SetVectorFilled(k, 0);
+                : copies[o]       ? out->WaitForConsumers()->SetVector(k, copies[o]->data())
+                                  : out->WaitForConsumers()->SetVectorFilled(k, 0);
             if (made != SPDATA_VECTOR)
                 return FailAt(kOutputTexts[o], kSource, __LINE__);
         }

@@ -50,13 +50,17 @@ struct SFrameTexts {
     int line; // of the first; the others follow
 };
 
-constexpr SFrameTexts kAnalysisTexts { 1, L"input D is not a number not less than one and not higher than input L",
+constexpr SFrameTexts kAnalysisTexts { 1,
+    L"input D is not a number not less than one and not higher than input L",
     L"bad value for input WFUNC - see documentation", L"bad value for input WTYPE - see documentation", 120 };
-constexpr SFrameTexts kSynthesisTexts { 1, L"input D must be a number not less than one, but not higher than input L",
-    L"bad value for input WFUNC - check documentation", L"bad value for input WTYPE - check documentation", 420 };
+constexpr SFrameTexts kSynthesisTexts { 1,
+    L"input D must be a number not less than one, but not higher than input L",
+    L"bad value for input WFUNC - check documentation", L"bad value for input WTYPE - check documentation",
+    420 };
 constexpr SFrameTexts kRealTimeTexts { 4,
     L"input D must be a number not lower than four, but, at the same time, not higher than input L",
-    L"bad value for input WFUNC - check documentation", L"bad value for input WTYPE - check documentation", 720 };
+    L"bad value for input WFUNC - check documentation", L"bad value for input WTYPE - check documentation",
+    720 };
 constexpr SFrameTexts kLevelTexts { 4,
     L"input D must be a number not lower than four, but, on the other hand, not higher than input L",
     L"bad value for input WFUNC", L"bad value for input WTYPE", 1320 };
@@ -133,7 +137,8 @@ protected:
     void Synthesise(const double* magnitude, const double* phase, long long t, double offset, double* row,
         float* out = nullptr)
     {
-        PolarToBins(magnitude, phase, offset, PositiveModulo(t, m_fftLen), m_fftLen, m_fft->SpectrumBuffer(), Bins());
+        PolarToBins(
+            magnitude, phase, offset, PositiveModulo(t, m_fftLen), m_fftLen, m_fft->SpectrumBuffer(), Bins());
         if (out)
             AddWindowedOut(m_fft->InverseBuffer(), m_window.data(), m_len, m_hop, m_hop, row, out);
         else
@@ -224,7 +229,8 @@ public:
         double* p = m_ppOutputValues[1]->GetVector(0);
         // P[k] is the angle of bin k less k h, plus pi, in [-pi, pi); -pi for a silent bin.
         // The angles k h first (a recurrence), into P; then the bins in a branch-free pass.
-        BinsToMagnitudesAndPhases(spectrum, a, p, Bins(), PositiveModulo(m_pos + m_len - m_hop, m_fftLen), m_fftLen);
+        BinsToMagnitudesAndPhases(
+            spectrum, a, p, Bins(), PositiveModulo(m_pos + m_len - m_hop, m_fftLen), m_fftLen);
         return EStep::Done;
     }
 
@@ -236,7 +242,8 @@ private:
 
 // ---- MULACGS -------------------------------------------------------------------------------
 
-constexpr const wchar_t* kGsInputs[] = { L"A", L"P", L"SIG", L"L", L"D", L"WFUNC", L"WTYPE", L"POFS", nullptr };
+constexpr const wchar_t* kGsInputs[]
+    = { L"A", L"P", L"SIG", L"L", L"D", L"WFUNC", L"WTYPE", L"POFS", nullptr };
 constexpr const wchar_t* kNoPorts[] = { nullptr };
 
 class CSPAtomFLTMULACGS final : public CSPAtomFLTMULAC {
@@ -293,7 +300,8 @@ public:
         // From position 0 on, the frame's first hop, complete with this step's frame, goes
         // straight into the stream's buffer.
         const bool out = m_pos >= 0;
-        Synthesise(a, p, m_posOffset + m_pos + m_len - m_hop, kPi, m_frame.Values(), out ? m_wave.Frame(0) : nullptr);
+        Synthesise(a, p, m_posOffset + m_pos + m_len - m_hop, kPi, m_frame.Values(),
+            out ? m_wave.Frame(0) : nullptr);
         if (out && m_wave.WriteBuffer(m_hop) <= 0)
             RequestUnitStop();
         m_frame.Advance(false); // the next synthesis writes the new hop
@@ -395,7 +403,8 @@ private:
 
 // ---- MULACRTS ------------------------------------------------------------------------------
 
-constexpr const wchar_t* kRtsInputs[] = { L"L", L"D", L"WFUNC", L"WTYPE", L"A1", L"P1", L"A2", L"P2", L"ATYPE", nullptr };
+constexpr const wchar_t* kRtsInputs[]
+    = { L"L", L"D", L"WFUNC", L"WTYPE", L"A1", L"P1", L"A2", L"P2", L"ATYPE", nullptr };
 constexpr const wchar_t* kRtsOutputs[] = { L"Y1", L"Y2", L"ON", L"LT", L"POS", L"DP", nullptr };
 
 class CSPAtomFLTMULACRTS final : public CSPAtomFLTMULAC {
@@ -447,8 +456,10 @@ public:
 
     EStep Step(InputSpan, OutputSpan) override
     {
-        const double* a[2] = { StepVector(m_ppInputValues[4], Bins()), StepVector(m_ppInputValues[6], Bins()) };
-        const double* p[2] = { StepVector(m_ppInputValues[5], Bins()), StepVector(m_ppInputValues[7], Bins()) };
+        const double* a[2]
+            = { StepVector(m_ppInputValues[4], Bins()), StepVector(m_ppInputValues[6], Bins()) };
+        const double* p[2]
+            = { StepVector(m_ppInputValues[5], Bins()), StepVector(m_ppInputValues[7], Bins()) };
         for (int c = 0; c < m_channels; ++c)
             if (!a[c] || !p[c])
                 return AbortStep(m_lengthText[2 * c + (a[c] ? 1 : 0)]);
@@ -521,8 +532,8 @@ public:
             if (!x || x->GetType() != SPDATA_VECTOR)
                 continue;
             if (x->GetLength() != m_hop)
-                return FailFmt(L"length of input %d is %d instead of %d as specified by input D", kFirstX - 1 + i,
-                    x->GetLength(), m_hop);
+                return FailFmt(L"length of input %d is %d instead of %d as specified by input D",
+                    kFirstX - 1 + i, x->GetLength(), m_hop);
             ++vectors;
         }
         if (vectors == 0)

@@ -20,7 +20,8 @@ namespace {
 
 constexpr const wchar_t* kMuxInInputs[] = { L"SEL", L"L", L"A", L"B", L"PAR", L"SR", nullptr };
 constexpr const wchar_t* kMuxInOutputs[] = { L"A", L"B", L"X", L"Y", L"LX", L"LY", L"PLX", L"PLY", nullptr };
-constexpr const wchar_t* kMuxOutInputs[] = { L"SEL", L"L", L"AX", L"AY", L"BX", L"BY", L"PAR", L"SR", nullptr };
+constexpr const wchar_t* kMuxOutInputs[]
+    = { L"SEL", L"L", L"AX", L"AY", L"BX", L"BY", L"PAR", L"SR", nullptr };
 constexpr const wchar_t* kMuxOutOutputs[] = { L"X", L"Y", L"LX", L"LY", L"PLX", L"PLY", nullptr };
 
 constexpr double kDefaultRate = 48000;
@@ -144,13 +145,30 @@ public:
             const double sa = outA[i];
             const double sb = outB[i];
             switch (sel) {
-            case 0: x[i] = y[i] = sa; break;
-            case 1: x[i] = y[i] = sb; break;
-            case 2: x[i] = y[i] = sa + sb; break;
-            case 3: x[i] = y[i] = sa - sb; break;
-            case 5: x[i] = sb; y[i] = sa; break;
-            case 6: x[i] = sa + sb; y[i] = sa - sb; break;
-            default: x[i] = sa; y[i] = sb; break;
+            case 0:
+                x[i] = y[i] = sa;
+                break;
+            case 1:
+                x[i] = y[i] = sb;
+                break;
+            case 2:
+                x[i] = y[i] = sa + sb;
+                break;
+            case 3:
+                x[i] = y[i] = sa - sb;
+                break;
+            case 5:
+                x[i] = sb;
+                y[i] = sa;
+                break;
+            case 6:
+                x[i] = sa + sb;
+                y[i] = sa - sb;
+                break;
+            default:
+                x[i] = sa;
+                y[i] = sb;
+                break;
             }
         }
         if (full)
@@ -198,8 +216,8 @@ public:
             for (int i = 0; i < m_length; ++i) {
                 // The thirteen combinations of the X channels and the processed Y channels.
                 const double choices[] = { ax[i], w1[i], ax[i] - w1[i], bx[i], w2[i], bx[i] - w2[i] };
-                static constexpr int kRoutes[13][2] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 0, 1 }, { 0, 2 }, { 3, 3 },
-                    { 4, 4 }, { 5, 5 }, { 3, 4 }, { 3, 5 }, { 0, 3 }, { 1, 4 }, { 2, 5 } };
+                static constexpr int kRoutes[13][2] = { { 0, 0 }, { 1, 1 }, { 2, 2 }, { 0, 1 }, { 0, 2 },
+                    { 3, 3 }, { 4, 4 }, { 5, 5 }, { 3, 4 }, { 3, 5 }, { 0, 3 }, { 1, 4 }, { 2, 5 } };
                 x[i] = choices[kRoutes[sel][0]];
                 y[i] = choices[kRoutes[sel][1]];
             }

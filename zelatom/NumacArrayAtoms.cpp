@@ -46,24 +46,29 @@ public:
         double sr = 0;
         if (!GetInput(2)->GetNumber(sr) || !(sr > 0))
             return Fail(L"bad or missing SR", 104);
-        static constexpr STableTexts kFTexts { L"input F is not a string and, hence, does not denote a table item",
+        static constexpr STableTexts kFTexts {
+            L"input F is not a string and, hence, does not denote a table item",
             L"input F does not denote an existing table item",
-            L"input F lacks the required numeric field and/or does not contain any entries", nullptr };
+            L"input F lacks the required numeric field and/or does not contain any entries", nullptr
+        };
         if (const ETableRead code = ReadNumberColumn(3, m_freqs); code != READ_OK)
             return FailRead(code, kFTexts, 107);
         const double delta = sr / m_n;
         for (double& f : m_freqs)
             f = std::floor(f / delta + 0.5) * delta;
-        static constexpr STableTexts kMicTexts { L"input MIC is not a string and, hence, does not denote a table item",
+        static constexpr STableTexts kMicTexts {
+            L"input MIC is not a string and, hence, does not denote a table item",
             L"input MIC does not denote an existing table item",
             L"input table MIC does not supply data for at least two channels",
-            L"input table MIC does not contain at least five numeric fields" };
+            L"input table MIC does not contain at least five numeric fields"
+        };
         if (const ETableRead code = ReadMicTable(4, 2, m_mics); code != READ_OK)
             return FailRead(code, kMicTexts, 112);
         if (!ChannelsFit(m_mics, m_channels))
             return Fail(L"bad channel mapping  (input MIC)", 118);
         const int nF = static_cast<int>(m_freqs.size());
-        if (!MakeMatrixOutput(1, static_cast<int>(m_mics.size()), nF) || !MakeMatrixOutput(2, static_cast<int>(m_mics.size()), nF))
+        if (!MakeMatrixOutput(1, static_cast<int>(m_mics.size()), nF)
+            || !MakeMatrixOutput(2, static_cast<int>(m_mics.size()), nF))
             return Fail(L"failed to create outputs (short on storage?)", 122);
         MakeTwiddles(sr);
         return true;
@@ -82,7 +87,8 @@ public:
             double* yr = NumacColumn(out[0], static_cast<int>(j));
             double* yi = NumacColumn(out[1], static_cast<int>(j));
             for (std::size_t m = 0; m < m_mics.size(); ++m)
-                ProjectChannel(NumacColumn(x, m_mics[m].channel - 1), cosine, sine, m_mics[m].weight / m_n, yr[m], yi[m]);
+                ProjectChannel(NumacColumn(x, m_mics[m].channel - 1), cosine, sine, m_mics[m].weight / m_n,
+                    yr[m], yi[m]);
         }
         return EStep::Done;
     }
@@ -102,7 +108,8 @@ private:
         }
     }
 
-    void ProjectChannel(const double* x, const double* cosine, const double* sine, double scale, double& re, double& im) const
+    void ProjectChannel(
+        const double* x, const double* cosine, const double* sine, double scale, double& re, double& im) const
     {
         double a = 0, b = 0;
         for (int t = 0; t < m_n; ++t) {
@@ -149,15 +156,19 @@ public:
                                     : m_bin > 0 && m_count > 0 && m_bin + m_count - 1 < half;
         if (!fits)
             return Fail(L"bad ibin/nbin/nfft combination, check inputs", 166);
-        static constexpr STableTexts kMicTexts { L"input MIC is not a string and, hence, does not denote a table item",
-            L"input MIC is not an existing table item", L"input table MIC does not contain entries for at least two channels",
-            L"input table MIC does not contain at least five numerical fields" };
+        static constexpr STableTexts kMicTexts {
+            L"input MIC is not a string and, hence, does not denote a table item",
+            L"input MIC is not an existing table item",
+            L"input table MIC does not contain entries for at least two channels",
+            L"input table MIC does not contain at least five numerical fields"
+        };
         if (const ETableRead code = ReadMicTable(4, 2, m_mics); code != READ_OK)
             return FailRead(code, kMicTexts, 170);
         if (!ChannelsFit(m_mics, m_channels))
             return Fail(L"input MIC specifies a bad channel mapping", 174);
         const int nM = static_cast<int>(m_mics.size());
-        if (!MakeMatrixOutput(1, nM, m_average ? 1 : m_count) || !MakeMatrixOutput(2, nM, m_average ? 1 : m_count))
+        if (!MakeMatrixOutput(1, nM, m_average ? 1 : m_count)
+            || !MakeMatrixOutput(2, nM, m_average ? 1 : m_count))
             return Fail(L"failed to create outputs (short on storage?)", 178);
         m_buffer.assign(static_cast<std::size_t>(m_fftLen) + 2, 0.0);
         m_fft = m_fftLen >= 8 ? std::make_unique<CRealFFT>(m_fftLen) : nullptr;
@@ -308,10 +319,11 @@ private:
 
 // ---- MACSMMF -------------------------------------------------------------------------------
 
-constexpr const wchar_t* kMacsmmfInputs[] = { L"XR", L"XI", L"F", L"MIC", L"SRC", L"C", L"TODO", L"PEAK", nullptr };
+constexpr const wchar_t* kMacsmmfInputs[]
+    = { L"XR", L"XI", L"F", L"MIC", L"SRC", L"C", L"TODO", L"PEAK", nullptr };
 constexpr const wchar_t* kMacsmmfOutputs[] = { L"Y", L"V", nullptr };
-constexpr const wchar_t* kSteeringRules[]
-    = { L"CSIF_MP", L"CSIF_MP_NA", L"CCIF_MP", L"CCIF_MP_NA", L"CSPF_MP", L"CSPF_MP_NA", L"CSPF_PW", L"CSPF_PW_NA", nullptr };
+constexpr const wchar_t* kSteeringRules[] = { L"CSIF_MP", L"CSIF_MP_NA", L"CCIF_MP", L"CCIF_MP_NA",
+    L"CSPF_MP", L"CSPF_MP_NA", L"CSPF_PW", L"CSPF_PW_NA", nullptr };
 
 enum ESteeringRule { RULE_CSIF, RULE_CCIF, RULE_CSPF, RULE_CSPF_PW };
 
@@ -405,15 +417,20 @@ public:
         if (!GetInput(8)->GetBoolParam(peak, 0))
             return Fail(L"bad input PEAK, check documentation", 308);
         m_peak = peak != 0;
-        static constexpr STableTexts kMicTexts { L"input MIC is not a string and, hence, does not denote a shell table",
+        static constexpr STableTexts kMicTexts {
+            L"input MIC is not a string and, hence, does not denote a shell table",
             L"input MIC does not denote an existing shell table",
             L"input table MIC does not contain at least five numerical fields",
-            L"input table MIC does not contain at least five numerical fields" };
+            L"input table MIC does not contain at least five numerical fields"
+        };
         if (const ETableRead code = ReadMicTable(4, 2, m_mics); code != READ_OK)
             return FailRead(code, kMicTexts, 311);
-        static constexpr STableTexts kFTexts { L"input F is not a string and, hence, does not denote a table item",
+        static constexpr STableTexts kFTexts {
+            L"input F is not a string and, hence, does not denote a table item",
             L"input F does not denota a table item",
-            L"input table F must consist of at least one numerical field and must contain at least one entry", nullptr };
+            L"input table F must consist of at least one numerical field and must contain at least one entry",
+            nullptr
+        };
         if (const ETableRead code = ReadNumberColumn(3, m_freqs); code != READ_OK)
             return FailRead(code, kFTexts, 316);
         const int nM = static_cast<int>(m_mics.size());
@@ -423,10 +440,13 @@ public:
             return Fail(L"bad input XR", 321);
         if (!NumacShape(InputData(2), rows, cols) || rows != nM * nM || cols != nF)
             return Fail(L"bad input XI", 323);
-        static constexpr STableTexts kSrcTexts { L"input SRC is not a string and, hence, does not denote a table item",
+        static constexpr STableTexts kSrcTexts {
+            L"input SRC is not a string and, hence, does not denote a table item",
             L"input SRC does not denote an existing table item",
-            L"input table SRC must contain exactly ten entries, and must consist of at least one numerical field",
-            L"input table SRC specifies a bad combination of values - check documentation" };
+            L"input table SRC must contain exactly ten entries, and must consist of at least one numerical "
+            L"field",
+            L"input table SRC specifies a bad combination of values - check documentation"
+        };
         if (const ETableRead code = ReadGridTable(5, m_grid); code != READ_OK)
             return FailRead(code, kSrcTexts, 326);
         m_points = m_grid.Build(m_rule == RULE_CSPF_PW, m_mics);
@@ -521,14 +541,16 @@ private:
         y[0] = f;
         y[1] = 10 * std::log10(*top);
         for (int i = 0; i < nu; ++i)
-            m_profile[static_cast<std::size_t>(i)] = 10 * std::log10(m_map[static_cast<std::size_t>(r * nu + i)]);
+            m_profile[static_cast<std::size_t>(i)]
+                = 10 * std::log10(m_map[static_cast<std::size_t>(r * nu + i)]);
         SProfile first = ProfileWidth(m_profile.data(), nu, c);
         y[2] = c;
         y[3] = first.width;
         y[4] = first.distance;
         y[5] = first.level;
         for (int i = 0; i < nv; ++i)
-            m_profile[static_cast<std::size_t>(i)] = 10 * std::log10(m_map[static_cast<std::size_t>(i * nu + c)]);
+            m_profile[static_cast<std::size_t>(i)]
+                = 10 * std::log10(m_map[static_cast<std::size_t>(i * nu + c)]);
         SProfile second = ProfileWidth(m_profile.data(), nv, r);
         y[6] = r;
         y[7] = second.width;
@@ -568,16 +590,20 @@ public:
         if (!GetInput(3)->GetNumber(f) || !(f > 0))
             return Fail(L"bad input F", 404);
         m_k = NumacWavenumber(f, c);
-        static constexpr STableTexts kMicTexts { L"input MIC is not a string and, hence, does not denote a table item",
+        static constexpr STableTexts kMicTexts {
+            L"input MIC is not a string and, hence, does not denote a table item",
             L"input MIC does not denote an existing shell table",
             L"input table MIC does not consist of at least five numerical fields",
-            L"input table MIC does not consist of at least five numerical fields" };
+            L"input table MIC does not consist of at least five numerical fields"
+        };
         if (const ETableRead code = ReadMicTable(1, 1, m_mics); code != READ_OK)
             return FailRead(code, kMicTexts, 408);
-        static constexpr STableTexts kSrcTexts { L"input SRC is not a string and, hence, does not denote a table item",
+        static constexpr STableTexts kSrcTexts {
+            L"input SRC is not a string and, hence, does not denote a table item",
             L"input SRC does not denote an existing table item",
             L"input table SRC is not of the appropriate size and structure",
-            L"input table SRC places a source of sine angles off its sphere" };
+            L"input table SRC places a source of sine angles off its sphere"
+        };
         int qtype = 0;
         if (const ETableRead code = ReadSources(2); code != READ_OK)
             return FailRead(code, kSrcTexts, 412);

@@ -30,8 +30,22 @@ constexpr const wchar_t* kBeamOutputs[] = { L"Y", L"NDEL", L"NOPS", L"NSIG", nul
 
 constexpr int kParCount = 16;
 enum EBeamPar {
-    PAR_SIGFILTER, PAR_SIGFL, PAR_SIGFU, PAR_SIGFT, PAR_SIGDAMP, PAR_SIGDOWN, PAR_DELTYPE, PAR_DELLEN,
-    PAR_IMGFILTER, PAR_IMGFL, PAR_IMGFU, PAR_IMGFT, PAR_IMGDAMP, PAR_IMGDOWN, PAR_TAVR, PAR_OUTTYPE,
+    PAR_SIGFILTER,
+    PAR_SIGFL,
+    PAR_SIGFU,
+    PAR_SIGFT,
+    PAR_SIGDAMP,
+    PAR_SIGDOWN,
+    PAR_DELTYPE,
+    PAR_DELLEN,
+    PAR_IMGFILTER,
+    PAR_IMGFL,
+    PAR_IMGFU,
+    PAR_IMGFT,
+    PAR_IMGDAMP,
+    PAR_IMGDOWN,
+    PAR_TAVR,
+    PAR_OUTTYPE,
 };
 
 class CSPAtomNUMAC_FASTDSBF final : public CSPAtomNUMAC {
@@ -50,9 +64,12 @@ public:
             return Fail(L"bad input SR", 604);
         if (!GetInput(3)->GetNumberParam(m_c, 343) || !(m_c > 0))
             return Fail(L"bad input C", 606);
-        static constexpr STableTexts kMicTexts { L"input MIC is not a string and, hence, does not denote a table item",
-            L"input MIC does not denote an existing table item", L"input table MIC has bad structure - check documentation",
-            L"input table MIC has bad structure - check documentation" };
+        static constexpr STableTexts kMicTexts {
+            L"input MIC is not a string and, hence, does not denote a table item",
+            L"input MIC does not denote an existing table item",
+            L"input table MIC has bad structure - check documentation",
+            L"input table MIC has bad structure - check documentation"
+        };
         if (const ETableRead code = ReadMicTable(4, 2, m_mics); code != READ_OK)
             return FailRead(code, kMicTexts, 609);
         if (!ChannelsFit(m_mics, m_columns))
@@ -92,8 +109,9 @@ private:
         ETableRead code = READ_OK;
         CShellTable* table = LookUpTable(5, code);
         if (!table)
-            return Fail(code == READ_NOT_TEXT ? L"input MAP is not a string and, hence, does not denote a table item"
-                                              : L"input MAP does not denote an existing table item",
+            return Fail(code == READ_NOT_TEXT
+                    ? L"input MAP is not a string and, hence, does not denote a table item"
+                    : L"input MAP does not denote an existing table item",
                 616);
         CShellTableLock lock(*table);
         if (table->GetNumEntries() < 2 || !table->AreNumericFields(0, 3))
@@ -107,8 +125,9 @@ private:
         ETableRead code = READ_OK;
         CShellTable* table = LookUpTable(6, code);
         if (!table)
-            return Fail(code == READ_NOT_TEXT ? L"input PAR is not a string and, hence, does not denote a table item"
-                                              : L"input PAR does not denote an existing table item",
+            return Fail(code == READ_NOT_TEXT
+                    ? L"input PAR is not a string and, hence, does not denote a table item"
+                    : L"input PAR does not denote an existing table item",
                 624);
         double v[kParCount] = {};
         {
@@ -126,8 +145,8 @@ private:
         m_sigFilter = v[PAR_SIGFILTER] != 0;
         const double rate1 = m_sr / m_sigDown;
         if (m_sigFilter
-            && !(v[PAR_SIGFL] >= 0 && v[PAR_SIGFL] < v[PAR_SIGFU] && v[PAR_SIGFU] <= rate1 * 0.5 && v[PAR_SIGFT] > 0
-                && v[PAR_SIGDAMP] > 0))
+            && !(v[PAR_SIGFL] >= 0 && v[PAR_SIGFL] < v[PAR_SIGFU] && v[PAR_SIGFU] <= rate1 * 0.5
+                && v[PAR_SIGFT] > 0 && v[PAR_SIGDAMP] > 0))
             return Fail(L"bad dSigFl/dSigFu/srate/sigdown/dSigFt/dSigDamp in input table PAR", 637);
         m_delType = NumacInteger(v[PAR_DELTYPE]);
         if (static_cast<unsigned>(m_delType) > 1)
@@ -141,9 +160,11 @@ private:
         m_imgFilter = v[PAR_IMGFILTER] != 0;
         const double rate2 = rate1 / m_imgDown;
         if (m_imgFilter
-            && !(v[PAR_IMGFL] >= 0 && v[PAR_IMGFL] < v[PAR_IMGFU] && v[PAR_IMGFU] <= rate2 * 0.5 && v[PAR_IMGFT] > 0
-                && v[PAR_IMGDAMP] > 0))
-            return Fail(L"bad combination of dImgFl/dImgFu/dImgFt/dImgDamp/srate/sigdown/imgdown in input table PAR", 651);
+            && !(v[PAR_IMGFL] >= 0 && v[PAR_IMGFL] < v[PAR_IMGFU] && v[PAR_IMGFU] <= rate2 * 0.5
+                && v[PAR_IMGFT] > 0 && v[PAR_IMGDAMP] > 0))
+            return Fail(
+                L"bad combination of dImgFl/dImgFu/dImgFt/dImgDamp/srate/sigdown/imgdown in input table PAR",
+                651);
         m_outType = NumacInteger(v[PAR_OUTTYPE]);
         if (!(v[PAR_TAVR] > 0 && v[PAR_TAVR] <= 3) || static_cast<unsigned>(m_outType) > 2)
             return Fail(L"bad dOutTavr and/or outtype in input table PAR", 655);
@@ -154,7 +175,8 @@ private:
     {
         m_useSig = false;
         const CSPData* sig = InputData(7);
-        if (!sig || sig->GetType() != SPDATA_STRING || !GetOwner()->FindShellItem(sig->GetString(), ITEM_WAVE))
+        if (!sig || sig->GetType() != SPDATA_STRING
+            || !GetOwner()->FindShellItem(sig->GetString(), ITEM_WAVE))
             return true;
         const int nP = static_cast<int>(m_points.size());
         switch (m_sig.Bind(GetOwner(), sig, true, nP)) {
@@ -179,13 +201,15 @@ private:
         const int nP = static_cast<int>(m_points.size());
         const double rate1 = m_sr / m_sigDown;
         if (m_sigFilter) {
-            std::vector<double> taps = DesignKaiserBandpass(m_par[PAR_SIGDAMP], m_sr, m_par[PAR_SIGFL], m_par[PAR_SIGFU], m_par[PAR_SIGFT]);
+            std::vector<double> taps = DesignKaiserBandpass(
+                m_par[PAR_SIGDAMP], m_sr, m_par[PAR_SIGFL], m_par[PAR_SIGFU], m_par[PAR_SIGFT]);
             if (taps.empty())
                 return Fail(L"dSigDamp and dSigFt in input table PAR give a filter of no length", 675);
             m_sigFir.Reset(std::move(taps), nM);
         }
         if (m_imgFilter) {
-            std::vector<double> taps = DesignKaiserBandpass(m_par[PAR_IMGDAMP], rate1, m_par[PAR_IMGFL], m_par[PAR_IMGFU], m_par[PAR_IMGFT]);
+            std::vector<double> taps = DesignKaiserBandpass(
+                m_par[PAR_IMGDAMP], rate1, m_par[PAR_IMGFL], m_par[PAR_IMGFU], m_par[PAR_IMGFT]);
             if (taps.empty())
                 return Fail(L"dImgDamp and dImgFt in input table PAR give a filter of no length", 680);
             m_imgFir.Reset(std::move(taps), nP);

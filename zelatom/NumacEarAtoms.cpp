@@ -57,8 +57,9 @@ public:
             return Fail(L"calculated a bad number of pins - check FC, BW, and DF", 718);
         m_first = static_cast<int>(first);
         m_last = static_cast<int>(last);
-        if (!MakeVectorOutput(1, m_frames - 4) || !MakeVectorOutput(2, m_frames - 4) || !MakeNumberOutput(4, m_first)
-            || !MakeNumberOutput(5, m_last) || !MakeNumberOutput(6, m_frames))
+        if (!MakeVectorOutput(1, m_frames - 4) || !MakeVectorOutput(2, m_frames - 4)
+            || !MakeNumberOutput(4, m_first) || !MakeNumberOutput(5, m_last)
+            || !MakeNumberOutput(6, m_frames))
             return Fail(L"failed to create outputs (short on storage?)", 722);
         m_frame = -2;
         return true;
@@ -96,7 +97,8 @@ private:
 
 // ---- HRTFR1 --------------------------------------------------------------------------------
 
-constexpr const wchar_t* kHrtfInputs[] = { L"A", L"P", L"POS", L"SR", L"DF", L"HL", L"HR", L"D", L"C", L"TYPE", nullptr };
+constexpr const wchar_t* kHrtfInputs[]
+    = { L"A", L"P", L"POS", L"SR", L"DF", L"HL", L"HR", L"D", L"C", L"TYPE", nullptr };
 constexpr const wchar_t* kHrtfOutputs[] = { L"AL", L"PL", L"HL", L"AR", L"PR", L"HR", nullptr };
 
 enum EHrtfPort { IN_A = 1, IN_P, IN_POS, IN_SR, IN_DF, IN_HL, IN_HR, IN_D, IN_C, IN_TYPE };
@@ -142,7 +144,8 @@ public:
         if (!m_hasLeft && !m_hasRight)
             return Fail(L"bad input HL and/or HR (one of them is NULL)", 829);
         int rows = 0, columns = 0;
-        if (m_hasLeft && m_hasRight && (!NumacShape(hr, rows, columns) || rows != m_rows || columns != m_columns))
+        if (m_hasLeft && m_hasRight
+            && (!NumacShape(hr, rows, columns) || rows != m_rows || columns != m_columns))
             return Fail(L"bad layout in input HL and/or HR", 832);
         m_values = (m_columns - 2) / (m_phases ? 2 : 1);
         m_magnitude.assign(static_cast<std::size_t>(m_n), 0.0);

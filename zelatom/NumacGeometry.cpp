@@ -59,7 +59,8 @@ double NumacWavenumber(double f, double c)
     return 2 * std::numbers::pi * f / c;
 }
 
-void NumacWorkspace::SetGridPoint(int type, double a, double b, double c, bool planeWave, std::span<const NumacWorkspace> mics)
+void NumacWorkspace::SetGridPoint(
+    int type, double a, double b, double c, bool planeWave, std::span<const NumacWorkspace> mics)
 {
     NumacPosition(type, a, b, c, x, y, z);
     focus.assign(mics.size(), 0.0);
@@ -101,7 +102,8 @@ void AddNumacSource(std::span<const double> d, double k, double a2, bool planeWa
     }
 }
 
-double SteeredMatrixSum(const std::complex<double>* q, const double* re, const double* im, std::size_t n, bool diagonal)
+double SteeredMatrixSum(
+    const std::complex<double>* q, const double* re, const double* im, std::size_t n, bool diagonal)
 {
     double diag = 0;
     double pairs = 0;
@@ -141,7 +143,8 @@ std::vector<NumacWorkspace> ReadNumacPointTable(const CShellTable& table, int fi
 
 bool SNumacGrid::IsValid() const
 {
-    if (static_cast<unsigned>(type) > NUMAC_SINE || Nu() < 1 || Nv() < 1 || !(du > 0) || !(dv > 0) || !(w > 0))
+    if (static_cast<unsigned>(type) > NUMAC_SINE || Nu() < 1 || Nv() < 1 || !(du > 0) || !(dv > 0)
+        || !(w > 0))
         return false;
     if (type != NUMAC_SINE)
         return true;
@@ -251,7 +254,8 @@ CShellTable* CSPAtomNUMAC::LookUpTable(int input, ETableRead& code)
 bool CSPAtomNUMAC::ReadSignalBlock(int input, int& rows, int& columns) const
 {
     const CSPData* x = InputData(input);
-    return x && (x->GetType() == SPDATA_ARRAY || x->GetType() == SPDATA_VECTOR) && NumacShape(x, rows, columns);
+    return x && (x->GetType() == SPDATA_ARRAY || x->GetType() == SPDATA_VECTOR)
+        && NumacShape(x, rows, columns);
 }
 
 int NumacInteger(double v, int invalid)
@@ -265,7 +269,8 @@ bool CSPAtomNUMAC::FailRead(ETableRead code, const STableTexts& texts, int line)
     return text[code] ? Fail(text[code], line) : false;
 }
 
-CSPAtomNUMAC::ETableRead CSPAtomNUMAC::ReadMicTable(int input, int minEntries, std::vector<NumacWorkspace>& mics)
+CSPAtomNUMAC::ETableRead CSPAtomNUMAC::ReadMicTable(
+    int input, int minEntries, std::vector<NumacWorkspace>& mics)
 {
     ETableRead code = READ_OK;
     CShellTable* table = LookUpTable(input, code);

@@ -35,7 +35,8 @@ struct NumacWorkspace {
 
     // Sets the position from (a, b, c) by the position type and makes the focus vector:
     // distances |P - Mm| (and their sum), or with planeWave the projections Mm . P/|P|.
-    void SetGridPoint(int type, double a, double b, double c, bool planeWave, std::span<const NumacWorkspace> mics);
+    void SetGridPoint(
+        int type, double a, double b, double c, bool planeWave, std::span<const NumacWorkspace> mics);
 };
 
 // The positions and weights of points, for the delay-and-sum core.
@@ -60,7 +61,8 @@ void AddNumacSource(std::span<const double> d, double k, double a2, bool planeWa
 // The steered sum of a matrix (layout r + c n) for the steering values q of its n microphones:
 // [diagonal] sum |q_m|^2 Re C(m, m) + 2 sum_{a<b} Re(q_b conj(q_a) C(b, a)). Reads the diagonal and
 // C(b, a) for b > a only (column a at a n holds them contiguously).
-double SteeredMatrixSum(const std::complex<double>* q, const double* re, const double* im, std::size_t n, bool diagonal);
+double SteeredMatrixSum(
+    const std::complex<double>* q, const double* re, const double* im, std::size_t n, bool diagonal);
 
 // One record per addressable entry of table: fields 0..2 into x, y, z, with fields > 3 field 3
 // into the channel (truncated) and with fields > 4 field 4 into the weight. The caller holds the

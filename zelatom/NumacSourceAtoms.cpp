@@ -31,8 +31,8 @@ constexpr int kMaxHalvings = 60;
 constexpr int kMaxContourSteps = 10000;
 constexpr int kResultFields = 6;
 
-constexpr const wchar_t* kTestInputs[] = { L"XR", L"XI", L"F", L"MIC", L"SRC", L"C", L"AUTO", L"QNI", L"QTYPE",
-    L"QMODE", L"QCUT", L"RES", nullptr };
+constexpr const wchar_t* kTestInputs[] = { L"XR", L"XI", L"F", L"MIC", L"SRC", L"C", L"AUTO", L"QNI",
+    L"QTYPE", L"QMODE", L"QCUT", L"RES", nullptr };
 constexpr const wchar_t* kTestOutputs[] = { L"Y", L"YA", nullptr };
 
 // (value, angle) of a parabola through three neighbours of a circular table of 32 values.
@@ -98,10 +98,12 @@ public:
             if (!GetInput(11)->GetNumberParam(m_qcut, 2) || !(m_qcut >= 1.1))
                 return Fail(L"bad input QCUT", 516);
         }
-        static constexpr STableTexts kMicTexts { L"input MIC is not a string and, hence, does not denote a table item",
+        static constexpr STableTexts kMicTexts {
+            L"input MIC is not a string and, hence, does not denote a table item",
             L"input MIC does not denote an existing table item",
             L"input table MIC does not consist of at least five numerical fields",
-            L"input table MIC does not consist of at least five numerical fields" };
+            L"input table MIC does not consist of at least five numerical fields"
+        };
         if (const ETableRead code = ReadMicTable(4, 2, m_mics); code != READ_OK)
             return FailRead(code, kMicTexts, 520);
         double f = 0;
@@ -114,10 +116,13 @@ public:
             return Fail(L"bad input XR", 528);
         if (!NumacShape(InputData(2), rows, cols) || rows != n2 || cols != 1)
             return Fail(L"bad input XI", 530);
-        static constexpr STableTexts kSrcTexts { L"input SRC is not a string and, hence, does not denote a table item",
+        static constexpr STableTexts kSrcTexts {
+            L"input SRC is not a string and, hence, does not denote a table item",
             L"input SRC does not denote an existing table item",
-            L"input table SRC does not contain at least ten entries and/or does not consist of at least one numerical field",
-            L"input table SRC contains bad values - check documentation" };
+            L"input table SRC does not contain at least ten entries and/or does not consist of at least one "
+            L"numerical field",
+            L"input table SRC contains bad values - check documentation"
+        };
         if (const ETableRead code = ReadGridTable(5, m_grid); code != READ_OK)
             return FailRead(code, kSrcTexts, 533);
         m_points = m_grid.Build(m_planeWave, m_mics);
@@ -240,8 +245,8 @@ private:
         const int r = peak / Nu();
         const int c = peak % Nu();
         for (int s = 0; s < count; ++s) {
-            const double values[kResultFields] = { static_cast<double>(peak), m_grid.U(c), m_grid.V(r), found[s].amplitude,
-                found[s].u, found[s].v };
+            const double values[kResultFields] = { static_cast<double>(peak), m_grid.U(c), m_grid.V(r),
+                found[s].amplitude, found[s].u, found[s].v };
             for (int f = 0; f < kResultFields; ++f)
                 if (!m_result->SetNumber(first + s, f, values[f]))
                     return false;
@@ -266,7 +271,8 @@ private:
         const int r = peak / Nu();
         const int c = peak % Nu();
         double q = m_qcut;
-        static constexpr int kDirections[8][2] = { { 1, 0 }, { 1, 1 }, { 0, 1 }, { -1, 1 }, { -1, 0 }, { -1, -1 }, { 0, -1 }, { 1, -1 } };
+        static constexpr int kDirections[8][2]
+            = { { 1, 0 }, { 1, 1 }, { 0, 1 }, { -1, 1 }, { -1, 0 }, { -1, -1 }, { 0, -1 }, { 1, -1 } };
         for (const auto& direction : kDirections)
             ValleyRatio(c, r, direction[0], direction[1], top, q);
         if (q < 1.1)
@@ -362,7 +368,8 @@ private:
             h += m;
         }
         if (CSPUnit* unit = GetOwner())
-            unit->PostText(L"MACSMTEST: the contour search around a map maximum did not settle; the approximation ends");
+            unit->PostText(
+                L"MACSMTEST: the contour search around a map maximum did not settle; the approximation ends");
         return false;
     }
 
@@ -381,7 +388,8 @@ private:
 
     // Fits an ellipse to 32 contour points: e below 0.5 is one source (no offset), else two
     // at the foci (offset du, dv from the centre).
-    bool ContourEllipse(double u, double v, double level, double& uc, double& vc, double& du, double& dv, double& e)
+    bool ContourEllipse(
+        double u, double v, double level, double& uc, double& vc, double& du, double& dv, double& e)
     {
         constexpr int n = 32;
         double pu[n], pv[n], rho[n];
@@ -427,7 +435,8 @@ private:
         if (b > a || std::fabs(std::fabs(a1.angle - a2.angle) - kPi) > kPi / 4
             || std::fabs(std::fabs(b1.angle - b2.angle) - kPi) > kPi / 4)
             return false;
-        const double theta = ((b1.angle - kPi / 2) + (a2.angle - kPi + a1.angle) + (b2.angle - 3 * kPi / 2)) / 4;
+        const double theta
+            = ((b1.angle - kPi / 2) + (a2.angle - kPi + a1.angle) + (b2.angle - 3 * kPi / 2)) / 4;
         du = std::cos(theta) * e * a;
         dv = std::sin(theta) * e * a;
         return true;

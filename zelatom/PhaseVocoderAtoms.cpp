@@ -68,7 +68,8 @@ void MakeVocoderWindow(std::vector<double>& window, const SVocoderSettings& s, i
 {
     window.assign(s.length, 0.0);
     const bool classes = s.windowType != WTYPE_NORMAL;
-    MakeFrameWindow(window, s.window, s.windowType != WTYPE_TIGHT, classes ? hop : 0, s.windowType == WTYPE_TIGHT);
+    MakeFrameWindow(
+        window, s.window, s.windowType != WTYPE_TIGHT, classes ? hop : 0, s.windowType == WTYPE_TIGHT);
     if (synthesis && !classes) {
         double sum = 0;
         for (int k = 0; k < s.length; k += hop)
@@ -96,13 +97,16 @@ protected:
         auto refuse = [&](const wchar_t* text, int line) { return report ? Fail(text, line) : false; };
         if (!GetInput(first)->GetIntParam(s.length, 512) || s.length < 16)
             return refuse(L"input L is not a number, or it is under age", 1102);
-        if (!GetInput(first + 1)->GetIntParam(s.analysisHop, s.length / 4) || !ValidHop(s.analysisHop, s.length))
+        if (!GetInput(first + 1)->GetIntParam(s.analysisHop, s.length / 4)
+            || !ValidHop(s.analysisHop, s.length))
             return refuse(L"input D must be a number neither lower than one nor higher than one half of the "
                           L"input L, and, even more, L must be a multiple of D",
                 1106);
-        if (!GetInput(first + 2)->GetIntParam(s.synthesisHop, s.analysisHop) || !ValidHop(s.synthesisHop, s.length))
-            return refuse(L"input I must be a number not lower than one nor higher than one half of the input "
-                          L"L, and, even more, L must be a multiple of I",
+        if (!GetInput(first + 2)->GetIntParam(s.synthesisHop, s.analysisHop)
+            || !ValidHop(s.synthesisHop, s.length))
+            return refuse(
+                L"input I must be a number not lower than one nor higher than one half of the input "
+                L"L, and, even more, L must be a multiple of I",
                 1111);
         if (!GetInput(first + 3)->GetIntParam(s.fftLength, s.length) || s.fftLength < s.length)
             return refuse(L"input LFFT is not a number, or it is lower than input L", 1115);
@@ -361,7 +365,8 @@ public:
         ShiftDown(m_out, hop);
         if (!moved)
             RequestUnitStop();
-        m_ppOutputValues[1]->UpdateNumber(m_time + hop < 0 ? -1.0 : static_cast<double>((m_time + hop) / hop));
+        m_ppOutputValues[1]->UpdateNumber(
+            m_time + hop < 0 ? -1.0 : static_cast<double>((m_time + hop) / hop));
         ++m_frameCount;
         return EStep::Done;
     }

@@ -152,7 +152,8 @@ public:
     // the atoms that check them.
     bool FirstPass() override
     {
-        if (!GetInput(4)->GetIntParam(m_lfrm, kDefaultFrame) || m_lfrm < kMinimumFrame || !ReadSettings(1, 2, 3))
+        if (!GetInput(4)->GetIntParam(m_lfrm, kDefaultFrame) || m_lfrm < kMinimumFrame
+            || !ReadSettings(1, 2, 3))
             return false;
         for (int o = 1; o <= 2; ++o)
             if (GetOutput(o)->WaitForConsumers()->SetVectorFilled(m_lfrm, 0) != SPDATA_VECTOR)

@@ -49,12 +49,13 @@ protected:
             return FailAt(L"bad input HOPSIZE", kSource, __LINE__);
         static const wchar_t* const kAlignments[] = { L"begin", L"center", nullptr };
         int alignment = 1;
-        if (const int ityp = FindInput(L"ITYP"); ityp >= 1 && !GetInput(ityp)->GetKeywordParam(alignment, kAlignments, 0))
+        if (const int ityp = FindInput(L"ITYP");
+            ityp >= 1 && !GetInput(ityp)->GetKeywordParam(alignment, kAlignments, 0))
             return FailAt(L"bad value for input ITYP, must be 'begin' or 'center'", kSource, __LINE__);
         if (alignment == 1)
             flags |= CWLQueue::kCentred;
-        static const wchar_t* const kConditioning[] = { L"none", L"doublesrate", L"halfbandwidth", L"analyticsignal",
-            nullptr };
+        static const wchar_t* const kConditioning[]
+            = { L"none", L"doublesrate", L"halfbandwidth", L"analyticsignal", nullptr };
         if (const int iflt = FindInput(L"IFLT"); iflt >= 1) {
             int mode = 0;
             if (!GetInput(iflt)->GetKeywordParam(mode, kConditioning, 0))
@@ -87,7 +88,8 @@ protected:
             return false;
         m_block.assign(static_cast<std::size_t>(m_chunk), 0.0);
         return PrepareNumberOutput(*this, FindOutput(L"LMAX"), queue.GetFrameLength(0))
-            && PrepareNumberOutput(*this, FindOutput(L"I"), 0) && PrepareNumberOutput(*this, FindOutput(L"N"), m_frames)
+            && PrepareNumberOutput(*this, FindOutput(L"I"), 0)
+            && PrepareNumberOutput(*this, FindOutput(L"N"), m_frames)
             && PrepareNumberOutput(*this, FindOutput(L"SR"), rate);
     }
 
@@ -130,13 +132,14 @@ protected:
     bool m_db = false;
 };
 
-constexpr const wchar_t* kWlanaInputs[] = { L"WAVE", L"HOPSIZE", L"ITYP", L"MAXSIZE", L"FTYP", L"FCNT", L"FPAR1",
-    L"FPAR2", L"WTYP", L"F0", L"ACUT", L"ORDER", L"USEDS", L"OTYP", L"AMAX", L"AREF", L"K0FLAG", L"K0", nullptr };
+constexpr const wchar_t* kWlanaInputs[]
+    = { L"WAVE", L"HOPSIZE", L"ITYP", L"MAXSIZE", L"FTYP", L"FCNT", L"FPAR1", L"FPAR2", L"WTYP", L"F0",
+          L"ACUT", L"ORDER", L"USEDS", L"OTYP", L"AMAX", L"AREF", L"K0FLAG", L"K0", nullptr };
 constexpr const wchar_t* kWlanaOutputs[] = { L"Y1", L"Y2", L"F", L"LMAX", L"I", L"N", L"SR", nullptr };
-constexpr const wchar_t* kGridTypes[] = { L"rangeDelta", L"rangeQuotient", L"delta", L"quotient", L"vector",
-    L"tableFF0", nullptr };
-constexpr const wchar_t* kFamilies[] = { L"morlet", L"gaussgeneral", L"laplace", L"gaussNderiv", L"mexicanhat",
-    L"gouppillaud", L"morletii", nullptr };
+constexpr const wchar_t* kGridTypes[]
+    = { L"rangeDelta", L"rangeQuotient", L"delta", L"quotient", L"vector", L"tableFF0", nullptr };
+constexpr const wchar_t* kFamilies[] = { L"morlet", L"gaussgeneral", L"laplace", L"gaussNderiv",
+    L"mexicanhat", L"gouppillaud", L"morletii", nullptr };
 constexpr const wchar_t* kOutputTypes[] = { L"RealImag", L"LinAmpPhase", L"LogAmpPhase", nullptr };
 constexpr const wchar_t* kK0Flags[] = { L"none", L"delta", L"quotient", nullptr };
 
@@ -237,16 +240,17 @@ public:
         else if (grid == GRID_VECTOR)
             ok = m_analyser.InitList(flags, hop, rate, k0, cut, order, list, m_maxSize, 0.45, 0.4, k0Step);
         else
-            ok = m_analyser.InitGrid(flags, hop, rate, k0, cut, order, static_cast<int>(count), p1, p2, m_maxSize, 0.45,
-                0.4, k0Step);
+            ok = m_analyser.InitGrid(flags, hop, rate, k0, cut, order, static_cast<int>(count), p1, p2,
+                m_maxSize, 0.45, 0.4, k0Step);
         if (!ok)
             return FailAt(L"failed to initialize analyzer - this may due to bad input values, or to a "
                           L"shortness on storage",
                 kSource, __LINE__);
         const int n = m_analyser.Count();
         CSPOut* f = GetOutput(FindOutput(L"F"));
-        if (!PrepareVectorOutput(*this, FindOutput(L"Y1"), n) || !PrepareVectorOutput(*this, FindOutput(L"Y2"), n)
-            || !f || f->WaitForConsumers()->SetVector(n, m_analyser.Frequencies().data()) != SPDATA_VECTOR
+        if (!PrepareVectorOutput(*this, FindOutput(L"Y1"), n)
+            || !PrepareVectorOutput(*this, FindOutput(L"Y2"), n) || !f
+            || f->WaitForConsumers()->SetVector(n, m_analyser.Frequencies().data()) != SPDATA_VECTOR
             || !PlanOutputs(*m_analyser.GetQueue(), rate))
             return FailAt(L"failed to initialize analyzer - this may due to bad input values, or to a "
                           L"shortness on storage",
@@ -280,8 +284,8 @@ private:
     bool m_realImag = true;
 };
 
-constexpr const wchar_t* kCcanaInputs[] = { L"WAVE", L"HOPSIZE", L"ITYP", L"IFLT", L"MAXSIZE", L"DTYP", L"LSIG",
-    L"WSIG", L"LSMO", L"WSMO", L"EPS", L"DB", L"AMAX", L"AREF", nullptr };
+constexpr const wchar_t* kCcanaInputs[] = { L"WAVE", L"HOPSIZE", L"ITYP", L"IFLT", L"MAXSIZE", L"DTYP",
+    L"LSIG", L"WSIG", L"LSMO", L"WSMO", L"EPS", L"DB", L"AMAX", L"AREF", nullptr };
 constexpr const wchar_t* kCcanaOutputs[] = { L"Y", L"DT", L"DF", L"LMAX", L"I", L"N", L"SR", nullptr };
 constexpr const wchar_t* kDistributions[] = { L"wignerville", L"choiwilliams", nullptr };
 constexpr const wchar_t* kLagWindows[] = { L"rectangle", L"hanning", L"hamming", nullptr };
@@ -324,8 +328,8 @@ public:
                 return FailAt(L"input WSMO must be a number", kSource, __LINE__);
             if (!In(L"EPS")->GetNumberParam(eps, 1e-8))
                 return FailAt(L"input EPS must be a number", kSource, __LINE__);
-            if (!m_analyser.InitChoiWilliams(flags, hop, rate, m_maxSize, lagLen, kLagWindowTypes[lagWindow], smoothLen,
-                    sigma, eps))
+            if (!m_analyser.InitChoiWilliams(
+                    flags, hop, rate, m_maxSize, lagLen, kLagWindowTypes[lagWindow], smoothLen, sigma, eps))
                 return FailAt(
                     L"cannot initCW analyzer - this may indicate bad input values or a shortness on storage",
                     kSource, __LINE__);
@@ -333,15 +337,17 @@ public:
             int smoothWindow = 0;
             if (!In(L"WSMO")->GetKeywordParam(smoothWindow, kLagWindows, 0))
                 return FailAt(L"bad value for input WSMO", kSource, __LINE__);
-            if (!m_analyser.InitWignerVille(flags, hop, rate, m_maxSize, lagLen, kLagWindowTypes[lagWindow], smoothLen,
-                    kLagWindowTypes[smoothWindow]))
+            if (!m_analyser.InitWignerVille(flags, hop, rate, m_maxSize, lagLen, kLagWindowTypes[lagWindow],
+                    smoothLen, kLagWindowTypes[smoothWindow]))
                 return FailAt(
                     L"cannot initWD analyzer - this may indicate bad input values or a shortness on storage",
                     kSource, __LINE__);
         }
         m_count = static_cast<int>(m_analyser.Spectrum().size());
-        if (!PrepareVectorOutput(*this, FindOutput(L"Y"), m_count) || !PrepareNumberOutput(*this, FindOutput(L"DT"), 0)
-            || !PrepareNumberOutput(*this, FindOutput(L"DF"), 0) || !PlanOutputs(*m_analyser.GetQueue(), rate))
+        if (!PrepareVectorOutput(*this, FindOutput(L"Y"), m_count)
+            || !PrepareNumberOutput(*this, FindOutput(L"DT"), 0)
+            || !PrepareNumberOutput(*this, FindOutput(L"DF"), 0)
+            || !PlanOutputs(*m_analyser.GetQueue(), rate))
             return FailAt(L"cannot init analyzer outputs - short on storage", kSource, __LINE__);
         return true;
     }

@@ -47,7 +47,8 @@ int main(int argc, char** argv)
     qor::CMsgString log;
     log.SetTarget(&printer);
     for (int i = 2; i < argc; ++i) {
-        if (!qor::AddSourceToLibrary(qor::FromUtf8(argv[i]), qor::FromUtf8(partial.string()), nullptr, &log)) {
+        if (!qor::AddSourceToLibrary(
+                qor::FromUtf8(argv[i]), qor::FromUtf8(partial.string()), nullptr, &log)) {
             std::fprintf(stderr, "qorlib: cannot add %s to %s\n", argv[i], partial.string().c_str());
             std::filesystem::remove(partial, error);
             return 1;
@@ -55,7 +56,8 @@ int main(int argc, char** argv)
     }
     std::filesystem::rename(partial, library, error);
     if (error) {
-        std::fprintf(stderr, "qorlib: cannot write %s: %s\n", library.string().c_str(), error.message().c_str());
+        std::fprintf(
+            stderr, "qorlib: cannot write %s: %s\n", library.string().c_str(), error.message().c_str());
         return 1;
     }
     return 0;

@@ -14,21 +14,21 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cstring>
-#include <fcntl.h>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <pthread.h>
 #include <sched.h>
 #include <spawn.h>
 #include <string>
-#include <thread>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -67,9 +67,9 @@ void ReportProfile(const char* label, const std::vector<AsioDriverList::SCallbac
     std::sort(wall.begin(), wall.end());
     std::sort(cpu.begin(), cpu.end());
     for (const auto& [name, v] : { std::pair { "wall", &wall }, std::pair { "cpu", &cpu } })
-        std::printf("  %-4s us: median %.2f  99%% %.2f  99.9%% %.2f  worst %.2f  (n %zu)\n", name, Quantile(*v, 0.5),
-            Quantile(*v, 0.99), Quantile(*v, 0.999), v->empty() ? 0.0 : static_cast<double>(v->back()) / 1000.0,
-            v->size());
+        std::printf("  %-4s us: median %.2f  99%% %.2f  99.9%% %.2f  worst %.2f  (n %zu)\n", name,
+            Quantile(*v, 0.5), Quantile(*v, 0.99), Quantile(*v, 0.999),
+            v->empty() ? 0.0 : static_cast<double>(v->back()) / 1000.0, v->size());
     std::size_t slow = 0;
     std::size_t slowFaulted = 0;
     std::size_t slowWaited = 0;
@@ -88,7 +88,8 @@ void ReportProfile(const char* label, const std::vector<AsioDriverList::SCallbac
             slowPreempted += t.preemptions > 0;
         }
     }
-    std::printf("  callbacks with page faults %zu, waits %zu, preemptions %zu; of the %zu of >= 20 us: %zu, %zu, %zu\n",
+    std::printf("  callbacks with page faults %zu, waits %zu, preemptions %zu; of the %zu of >= 20 us: %zu, "
+                "%zu, %zu\n",
         faulted, waited, preempted, slow, slowFaulted, slowWaited, slowPreempted);
     std::vector<std::size_t> order(profile.size());
     for (std::size_t i = 0; i < order.size(); ++i)
@@ -151,7 +152,8 @@ struct SPeer {
         if (running.load(std::memory_order_relaxed) && at < times.size()) {
             times[at] = { (end.tv_sec - begin.tv_sec) * 1'000'000'000LL + (end.tv_nsec - begin.tv_nsec),
                 (cpuEnd.tv_sec - cpuBegin.tv_sec) * 1'000'000'000LL + (cpuEnd.tv_nsec - cpuBegin.tv_nsec),
-                static_cast<std::int32_t>(after.faults - before.faults), static_cast<std::int16_t>(after.waits - before.waits),
+                static_cast<std::int32_t>(after.faults - before.faults),
+                static_cast<std::int16_t>(after.waits - before.waits),
                 static_cast<std::int16_t>(after.preemptions - before.preemptions) };
             count.store(at + 1, std::memory_order_release);
         }
@@ -164,8 +166,8 @@ struct SPeer {
         if (!client)
             return;
         for (int c = 0; c < 2; ++c) {
-            inputs.push_back(jack_port_register(client, ("in_" + std::to_string(c + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE,
-                JackPortIsInput, 0));
+            inputs.push_back(jack_port_register(client, ("in_" + std::to_string(c + 1)).c_str(),
+                JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0));
             outputs.push_back(jack_port_register(client, ("out_" + std::to_string(c + 1)).c_str(),
                 JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0));
         }
@@ -173,8 +175,10 @@ struct SPeer {
         if (jack_activate(client) != 0)
             return;
         for (int c = 0; c < 2; ++c) {
-            jack_connect(client, ("system:capture_" + std::to_string(c + 1)).c_str(), jack_port_name(inputs[c]));
-            jack_connect(client, jack_port_name(outputs[c]), ("system:playback_" + std::to_string(c + 1)).c_str());
+            jack_connect(
+                client, ("system:capture_" + std::to_string(c + 1)).c_str(), jack_port_name(inputs[c]));
+            jack_connect(
+                client, jack_port_name(outputs[c]), ("system:playback_" + std::to_string(c + 1)).c_str());
         }
     }
 };
@@ -227,7 +231,8 @@ bool RunMode(bool realtime, int periods)
     ::setenv("JACK_NO_START_SERVER", "1", 1);
     ::setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
     std::vector<const char*> server { "jackd", "-n", name.c_str() };
-    for (const char* word : realtime ? std::vector<const char*> { "-R", "-P", "70" } : std::vector<const char*> { "--no-realtime" })
+    for (const char* word : realtime ? std::vector<const char*> { "-R", "-P", "70" }
+                                     : std::vector<const char*> { "--no-realtime" })
         server.push_back(word);
     for (const char* word : { "-t", "10000", "-d", "dummy", "-r", "48000", "-p", "256" })
         server.push_back(word);
@@ -241,7 +246,8 @@ bool RunMode(bool realtime, int periods)
     ::posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, "jackd", &quiet, nullptr, const_cast<char* const*>(server.data()), environ);
+    const int spawned
+        = ::posix_spawnp(&pid, "jackd", &quiet, nullptr, const_cast<char* const*>(server.data()), environ);
     ::posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0)
         return false;
@@ -290,9 +296,11 @@ bool RunMode(bool realtime, int periods)
                 ReportProfile("qor driver host", drivers->GetCallbackProfile());
                 ReportProfile("peer: a plain JACK client copying its inputs to its outputs, same run",
                     std::vector<AsioDriverList::SCallbackTime>(peer.times.begin(),
-                        peer.times.begin() + static_cast<std::ptrdiff_t>(std::min(peer.count.load(), peer.times.size()))));
-                std::printf("jack-callbacks %llu worst-us %.1f period-us %.1f at-least-10us %llu at-least-50us %llu "
-                            "at-least-1ms %llu\n",
+                        peer.times.begin()
+                            + static_cast<std::ptrdiff_t>(std::min(peer.count.load(), peer.times.size()))));
+                std::printf(
+                    "jack-callbacks %llu worst-us %.1f period-us %.1f at-least-10us %llu at-least-50us %llu "
+                    "at-least-1ms %llu\n",
                     static_cast<unsigned long long>(drivers->GetCallbackCount()),
                     static_cast<double>(drivers->GetWorstCallbackNs()) / 1000.0, 256.0 / 48000.0 * 1e6,
                     static_cast<unsigned long long>(drivers->GetCallbacksAtLeast(10)),

@@ -105,7 +105,8 @@ std::int64_t CommandFrame(const SMarker& marker)
 std::vector<std::string> EnginePorts(jack_client_t* client, bool inputs)
 {
     std::vector<std::string> names;
-    const char** ports = jack_get_ports(client, nullptr, JACK_DEFAULT_AUDIO_TYPE, inputs ? JackPortIsInput : JackPortIsOutput);
+    const char** ports = jack_get_ports(
+        client, nullptr, JACK_DEFAULT_AUDIO_TYPE, inputs ? JackPortIsInput : JackPortIsOutput);
     const std::string own = std::string(jack_get_client_name(client)) + ":";
     for (const char** p = ports; p && *p; ++p) {
         const std::string name(*p);
@@ -200,7 +201,8 @@ bool RunTrial(SMarker& marker, const std::filesystem::path& folder, int trial, S
     if (!recorder.OpenItemStream(request(SOUNDFILE_READWRITE, &recordStream, kRecordFrames)))
         return false;
     const std::vector<std::string> inputs = WaitForPorts(marker.client, true, 2);
-    if (inputs.size() < 2 || jack_connect(marker.client, jack_port_name(marker.marker), inputs[1].c_str()) != 0)
+    if (inputs.size() < 2
+        || jack_connect(marker.client, jack_port_name(marker.marker), inputs[1].c_str()) != 0)
         return false;
     marker.markerFrame.store(-1);
     marker.armed.store(true);
@@ -266,7 +268,8 @@ int main(int argc, char** argv)
     ::posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
-    const int spawned = ::posix_spawnp(&pid, "jackd", &quiet, nullptr, const_cast<char* const*>(server), environ);
+    const int spawned
+        = ::posix_spawnp(&pid, "jackd", &quiet, nullptr, const_cast<char* const*>(server), environ);
     ::posix_spawn_file_actions_destroy(&quiet);
     if (spawned != 0)
         return 2;
@@ -279,12 +282,16 @@ int main(int argc, char** argv)
         jack_status_t status {};
         marker.client = jack_client_open("rtt-marker", JackNoStartServer, &status);
         if (marker.client) {
-            marker.marker = jack_port_register(marker.client, "marker", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-            marker.loopOut = jack_port_register(marker.client, "loop_out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
-            marker.loopIn = jack_port_register(marker.client, "loop_in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            marker.marker
+                = jack_port_register(marker.client, "marker", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            marker.loopOut
+                = jack_port_register(marker.client, "loop_out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+            marker.loopIn
+                = jack_port_register(marker.client, "loop_in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
             jack_set_process_callback(marker.client, &SMarker::Process, &marker);
             if (marker.marker && marker.loopOut && marker.loopIn && jack_activate(marker.client) == 0
-                && jack_connect(marker.client, jack_port_name(marker.loopOut), jack_port_name(marker.loopIn)) == 0) {
+                && jack_connect(marker.client, jack_port_name(marker.loopOut), jack_port_name(marker.loopIn))
+                    == 0) {
                 marker.loopArmed.store(true);
                 while (marker.loopHeard.load() < 0)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -298,18 +305,20 @@ int main(int argc, char** argv)
                         std::printf("trial %d failed\n", t);
                         continue;
                     }
-                    std::printf("trial %d: play %.0f record %.0f trip %.0f frames\n", t, r.play, r.record, r.trip);
+                    std::printf(
+                        "trial %d: play %.0f record %.0f trip %.0f frames\n", t, r.play, r.record, r.trip);
                     play.push_back(r.play);
                     record.push_back(r.record);
                     trip.push_back(r.trip);
                 }
                 if (!trip.empty()) {
-                    std::printf("PLAY -> RECORD through JACK, %d-frame periods at %.0f Hz, %zu trials\n", kPeriod, kRate,
-                        trip.size());
+                    std::printf("PLAY -> RECORD through JACK, %d-frame periods at %.0f Hz, %zu trials\n",
+                        kPeriod, kRate, trip.size());
                     Report("play", play);
                     Report("record", record);
                     Report("trip", trip);
-                    std::printf("peer     JACK client loop %7.0f frames %7.2f ms\n", peer, peer / kRate * 1000.0);
+                    std::printf(
+                        "peer     JACK client loop %7.0f frames %7.2f ms\n", peer, peer / kRate * 1000.0);
                     result = 0;
                 }
             }

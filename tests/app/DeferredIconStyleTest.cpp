@@ -57,7 +57,8 @@ TEST(DeferredIconStyleTest, AnIconOutlivesItsWidget)
 {
     CDeferredIconStyle style;
     auto widget = std::make_unique<QWidget>();
-    const QIcon deferred = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, widget.get());
+    const QIcon deferred
+        = style.standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton, nullptr, widget.get());
     widget.reset();
     const QIcon base = style.baseStyle()->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton);
     EXPECT_EQ(ImageOf(deferred, 16), ImageOf(base, 16));

@@ -91,7 +91,8 @@ TEST_F(QORDlgInitTest, InteractiveMasterShellClosesTheWindowAndRestarts)
     ASSERT_TRUE(RunUntil([&] { return !finished.empty(); })) << "the master shell did not end";
     EXPECT_EQ(finished, std::vector<int> { 0 });
     EXPECT_EQ(dialog.GetEnvironment(), nullptr);
-    EXPECT_TRUE(RunUntil([&] { return std::filesystem::exists(marker); })) << "the program was not started again";
+    EXPECT_TRUE(RunUntil([&] { return std::filesystem::exists(marker); }))
+        << "the program was not started again";
     unsetenv(kMarkerVariable);
 }
 

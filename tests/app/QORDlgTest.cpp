@@ -22,13 +22,16 @@ class QORDlgTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dialog.SetMasterPoster([this](std::uint32_t message, WPARAM data) { posted.emplace_back(message, data); });
+        dialog.SetMasterPoster(
+            [this](std::uint32_t message, WPARAM data) { posted.emplace_back(message, data); });
     }
 
     void Log(const std::wstring& line) { dialog.PostMessage(MakeMessage(UWM_LOG_MESSAGE, 0, 0, line)); }
-    void Control(WPARAM action, LPARAM lParam = 0) { dialog.PostMessage(Message { UWM_MAIN_WINDOW_CONTROL, action, lParam, nullptr }); }
-    template <class T>
-    void ControlWith(WPARAM action, T payload)
+    void Control(WPARAM action, LPARAM lParam = 0)
+    {
+        dialog.PostMessage(Message { UWM_MAIN_WINDOW_CONTROL, action, lParam, nullptr });
+    }
+    template <class T> void ControlWith(WPARAM action, T payload)
     {
         dialog.PostMessage(MakeMessage(UWM_MAIN_WINDOW_CONTROL, action, 0, std::move(payload)));
     }

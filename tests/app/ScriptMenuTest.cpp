@@ -51,8 +51,8 @@ TEST_F(ScriptMenuTest, ItemsCountAcrossPopupsAndSeparatorsDoNotCount)
     ASSERT_EQ(chosen, (std::vector<int> { 1104, 1101 }));
 
     // Open 1100 -> 0, Save 1101 -> 1, Quit 1102 -> 2, Copy 1103 -> 100, Paste 1104 -> 101.
-    const std::pair<int, int> ids[] = { { 1100, 0 }, { 1101, 1 }, { 1102, 2 }, { 1103, 100 }, { 1104, 101 },
-        { 1105, -1 }, { 1099, -1 } };
+    const std::pair<int, int> ids[]
+        = { { 1100, 0 }, { 1101, 1 }, { 1102, 2 }, { 1103, 100 }, { 1104, 101 }, { 1105, -1 }, { 1099, -1 } };
     for (auto [id, data] : ids)
         EXPECT_EQ(menu.FindCommand(id), data) << id;
 }

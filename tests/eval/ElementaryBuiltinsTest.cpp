@@ -143,15 +143,16 @@ TEST_P(Rounding, GivesTheInteger)
 
 INSTANTIATE_TEST_SUITE_P(Elementary, Rounding,
     ::testing::Values(RoundingCase { L"Int(-2.7)", -2 }, RoundingCase { L"Int(2.7)", 2 },
-        RoundingCase { L"Int(-2.7, 2)", -3 }, RoundingCase { L"Int(2.5, 1)", 3 }, RoundingCase { L"Int(-2.5, 1)", -3 },
-        RoundingCase { L"Int(-2.7, 1)", -3 }, RoundingCase { L"Int(2.7, 3)", 2 },
-        RoundingCase { L"Int(2.7, 1.9)", 3 }, RoundingCase { L"Int(2.7, w)", 2 },
-        RoundingCase { L"Int(3e9)", 2147483647.0 }, RoundingCase { L"Int(-3e9)", -2147483648.0 },
-        RoundingCase { L"Int(2147483647.5)", 2147483647 }, RoundingCase { L"Round(2.5)", 3 },
-        RoundingCase { L"Round(-2.5)", -3 }, RoundingCase { L"Round(-1.6)", -2 },
-        RoundingCase { L"Round(-1.4)", -1 }, RoundingCase { L"Round(0.49)", 0 },
-        RoundingCase { L"Round(3e9)", 2147483647.0 }, RoundingCase { L"Floor(-2.5)", -3 },
-        RoundingCase { L"Floor(2.5)", 2 }, RoundingCase { L"Floor(3e9)", 3e9 }));
+        RoundingCase { L"Int(-2.7, 2)", -3 }, RoundingCase { L"Int(2.5, 1)", 3 },
+        RoundingCase { L"Int(-2.5, 1)", -3 }, RoundingCase { L"Int(-2.7, 1)", -3 },
+        RoundingCase { L"Int(2.7, 3)", 2 }, RoundingCase { L"Int(2.7, 1.9)", 3 },
+        RoundingCase { L"Int(2.7, w)", 2 }, RoundingCase { L"Int(3e9)", 2147483647.0 },
+        RoundingCase { L"Int(-3e9)", -2147483648.0 }, RoundingCase { L"Int(2147483647.5)", 2147483647 },
+        RoundingCase { L"Round(2.5)", 3 }, RoundingCase { L"Round(-2.5)", -3 },
+        RoundingCase { L"Round(-1.6)", -2 }, RoundingCase { L"Round(-1.4)", -1 },
+        RoundingCase { L"Round(0.49)", 0 }, RoundingCase { L"Round(3e9)", 2147483647.0 },
+        RoundingCase { L"Floor(-2.5)", -3 }, RoundingCase { L"Floor(2.5)", 2 },
+        RoundingCase { L"Floor(3e9)", 3e9 }));
 
 TEST_F(Elementary, Clipping)
 {

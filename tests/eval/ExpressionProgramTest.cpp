@@ -45,8 +45,8 @@ bool Refuse(const SBuiltinCall&)
 std::vector<SBuiltinRow> TestRows()
 {
     std::vector<SBuiltinRow> rows;
-    for (const wchar_t* name : { L"Sqrt", L"Abs", L"Max", L"Min", L"Pi", L"Fill", L"Sum", L"Log", L"Exp", L"Int",
-             L"Trn", L"Det", L"Mul", L"ATan", L"Cols", L"Sin", L"E" })
+    for (const wchar_t* name : { L"Sqrt", L"Abs", L"Max", L"Min", L"Pi", L"Fill", L"Sum", L"Log", L"Exp",
+             L"Int", L"Trn", L"Det", L"Mul", L"ATan", L"Cols", L"Sin", L"E" })
         rows.push_back(*CBuiltinTable::Standard().Find(name));
     rows.push_back({ L"Bump", 1, 2, Bump, {} });
     rows.push_back({ L"Refuse", 0, 1, Refuse, {} });
@@ -134,8 +134,7 @@ public:
     }
 
     int Pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
-    template <typename T, std::size_t N>
-    const T& Of(const T (&items)[N])
+    template <typename T, std::size_t N> const T& Of(const T (&items)[N])
     {
         return items[Pick(static_cast<int>(N))];
     }
@@ -149,13 +148,14 @@ public:
     // A valid expression (as far as the grammar goes) of at most depth levels.
     std::wstring Expression(int depth)
     {
-        static const wchar_t* const kNumbers[] = { L"0", L"1", L"2", L"3", L"2.5", L".5", L"1e2", L"0x10", L"7.",
-            L"12345678901234567", L"1.25e-3", L"100000", L"0.1", L"1E+1", L"99999.99" };
+        static const wchar_t* const kNumbers[] = { L"0", L"1", L"2", L"3", L"2.5", L".5", L"1e2", L"0x10",
+            L"7.", L"12345678901234567", L"1.25e-3", L"100000", L"0.1", L"1E+1", L"99999.99" };
         static const wchar_t* const kItems[] = { L"T", L"S", L"n", L"V", L"p.o", L"Pi" };
-        static const wchar_t* const kOperators[] = { L"+", L"-", L"*", L"/", L"%", L"^", L"==", L"!=", L"<>", L"<",
-            L">", L"<=", L">=", L"&&", L"||", L"?*", L"?/", L"?^", L"?+" };
-        static const wchar_t* const kCalls[] = { L"Sqrt", L"Abs", L"Max", L"Min", L"Pi", L"Fill", L"Sum", L"Log",
-            L"Exp", L"Int", L"Trn", L"Det", L"Mul", L"ATan", L"Cols", L"Sin", L"E", L"Bump", L"Refuse", L"Unsup" };
+        static const wchar_t* const kOperators[] = { L"+", L"-", L"*", L"/", L"%", L"^", L"==", L"!=", L"<>",
+            L"<", L">", L"<=", L">=", L"&&", L"||", L"?*", L"?/", L"?^", L"?+" };
+        static const wchar_t* const kCalls[]
+            = { L"Sqrt", L"Abs", L"Max", L"Min", L"Pi", L"Fill", L"Sum", L"Log", L"Exp", L"Int", L"Trn",
+                  L"Det", L"Mul", L"ATan", L"Cols", L"Sin", L"E", L"Bump", L"Refuse", L"Unsup" };
         const int kind = depth <= 0 ? Pick(3) : Pick(10);
         switch (kind) {
         case 0:
@@ -163,8 +163,8 @@ public:
             return Of(kNumbers);
         case 2: {
             // Arrays: a column, a row (no magnitude), square matrices.
-            static const wchar_t* const kArrays[] = { L"Fill(3)", L"Mul(Fill(2),Trn(Fill(3)))", L"Mul(Fill(2),Trn(Fill(2)))",
-                L"Mul(Fill(2, 1, 2), Trn(Fill(2)))" };
+            static const wchar_t* const kArrays[] = { L"Fill(3)", L"Mul(Fill(2),Trn(Fill(3)))",
+                L"Mul(Fill(2),Trn(Fill(2)))", L"Mul(Fill(2, 1, 2), Trn(Fill(2)))" };
             // A NaN, a signed zero, an infinity, a failure.
             static const wchar_t* const kSpecials[] = { L"(-1)^.5", L"-0", L"(0-0)", L"1e308*10", L"Log(0)",
                 L"1/0", L"0^-1", L"-1", L"-2.5", L"0", L"(-3)" };
@@ -193,7 +193,8 @@ public:
             return Of(kUnary) + Expression(depth - 1);
         }
         case 8:
-            return (Pick(2) ? L"(" : L"|") + Blank() + Expression(depth - 1) + Blank() + (Pick(2) ? L")" : L"|");
+            return (Pick(2) ? L"(" : L"|") + Blank() + Expression(depth - 1) + Blank()
+                + (Pick(2) ? L")" : L"|");
         default:
             return Expression(depth - 1) + Blank() + L"?" + Blank() + Expression(depth - 1) + Blank() + L":"
                 + Blank() + Expression(depth - 1);
@@ -203,9 +204,9 @@ public:
     // Pieces of texts in any order: mostly no expression at all.
     std::wstring Soup()
     {
-        static const wchar_t* const kPieces[] = { L"1", L"2.5", L".5", L"1e", L"0x", L"x", L"Sqrt", L"Pi", L"T", L"n",
-            L"p.o", L"a.b", L"#", L".", L"(", L")", L"|", L",", L"?", L":", L"!", L"!=", L"-", L"+", L"*", L"^",
-            L"?*", L" ", L"\t", L"2x", L"1.5.3", L"Max(", L"\x01", L"e5", L"==" };
+        static const wchar_t* const kPieces[] = { L"1", L"2.5", L".5", L"1e", L"0x", L"x", L"Sqrt", L"Pi",
+            L"T", L"n", L"p.o", L"a.b", L"#", L".", L"(", L")", L"|", L",", L"?", L":", L"!", L"!=", L"-",
+            L"+", L"*", L"^", L"?*", L" ", L"\t", L"2x", L"1.5.3", L"Max(", L"\x01", L"e5", L"==" };
         std::wstring text;
         const int n = 1 + Pick(10);
         for (int i = 0; i < n; ++i)
@@ -289,7 +290,8 @@ TEST_F(ExpressionProgram, MatchingAShapeIsMakingIt)
             << testing::PrintToString(text) << " against " << testing::PrintToString(original);
         if (same) {
             ++matched;
-            ASSERT_EQ(Bits(Column(matchedLiterals)), Bits(Column(madeLiterals))) << testing::PrintToString(text);
+            ASSERT_EQ(Bits(Column(matchedLiterals)), Bits(Column(madeLiterals)))
+                << testing::PrintToString(text);
         }
     }
     EXPECT_GT(matched, 5000);
@@ -313,9 +315,11 @@ TEST_F(ExpressionProgram, LiteralsAreReadAsTheEvaluatorReadsThem)
             literal += generate.Pick(2) || literal.find(L'.') != std::wstring::npos ? L"e-7" : L".";
         std::wstring shape;
         std::vector<double> literals;
-        ASSERT_TRUE(MakeExpressionShape(literal + L" + 1", shape, literals)) << testing::PrintToString(literal);
+        ASSERT_TRUE(MakeExpressionShape(literal + L" + 1", shape, literals))
+            << testing::PrintToString(literal);
         double expected = 0;
-        ASSERT_EQ(ReadEvalNumber(literal.c_str(), expected), literal.size()) << testing::PrintToString(literal);
+        ASSERT_EQ(ReadEvalNumber(literal.c_str(), expected), literal.size())
+            << testing::PrintToString(literal);
         ASSERT_EQ(std::bit_cast<std::uint64_t>(literals.front()), std::bit_cast<std::uint64_t>(expected))
             << testing::PrintToString(literal);
     }
@@ -348,11 +352,14 @@ TEST_F(ExpressionProgram, ShapesWithoutProgram)
     std::vector<double> literals;
     // A literal running into a name or a point is no token of its own.
     for (const wchar_t* text : { L"2x", L"1.5.3", L"1e", L"0x", L"1 \x01" })
-        EXPECT_FALSE(MakeExpressionShape(text, shape, literals)) << testing::PrintToString(std::wstring(text));
+        EXPECT_FALSE(MakeExpressionShape(text, shape, literals))
+            << testing::PrintToString(std::wstring(text));
     // Texts that do not parse, unknown functions and names of items only.
-    for (const wchar_t* text : { L"1 +", L"Sqrt(1,2)", L"Nope(1)", L"a.b", L"T#1", L"(1", L"1 2", L"Pi(1)" }) {
+    for (const wchar_t* text :
+        { L"1 +", L"Sqrt(1,2)", L"Nope(1)", L"a.b", L"T#1", L"(1", L"1 2", L"Pi(1)" }) {
         ASSERT_TRUE(MakeExpressionShape(text, shape, literals));
-        EXPECT_EQ(CompileExpressionShape(shape, builtins), nullptr) << testing::PrintToString(std::wstring(text));
+        EXPECT_EQ(CompileExpressionShape(shape, builtins), nullptr)
+            << testing::PrintToString(std::wstring(text));
     }
     ASSERT_TRUE(MakeExpressionShape(L" 1 +\t\t.5 * Max( 2 ,3) ", shape, literals));
     EXPECT_EQ(shape, L"\x01 + \x02 * Max( \x01 ,\x01)");
@@ -455,8 +462,10 @@ TEST_F(ExpressionProgram, TemplatesGiveWhatTheDescentGivesOfTheirTexts)
 
 TEST_F(ExpressionProgram, PlaceholdersThatJoinTheirNeighboursHaveNoTemplate)
 {
-    for (const wchar_t* text : { L"2\x01", L"\x01x", L".\x01", L"\x01.5", L"x\x01", L"\x01\x01", L"1e+\x01", L"#\x01" })
-        EXPECT_EQ(CompileExpressionTemplate(text, builtins), nullptr) << testing::PrintToString(std::wstring(text));
+    for (const wchar_t* text :
+        { L"2\x01", L"\x01x", L".\x01", L"\x01.5", L"x\x01", L"\x01\x01", L"1e+\x01", L"#\x01" })
+        EXPECT_EQ(CompileExpressionTemplate(text, builtins), nullptr)
+            << testing::PrintToString(std::wstring(text));
     const auto compiled = CompileExpressionTemplate(L"\x01 * 0.5 + Sqrt(\x01)", builtins);
     ASSERT_NE(compiled, nullptr);
     EXPECT_TRUE(compiled->program->scalar);

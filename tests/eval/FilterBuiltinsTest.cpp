@@ -190,7 +190,8 @@ std::string NumpyResample(const std::vector<double>& x, double step)
 {
     std::ostringstream p;
     p.precision(17);
-    p << "x = " << test::NumpyVector(x) << "\nstep = " << step << "\nL = 8\nN = len(x)\nspan = max(step, 1.0)\n"
+    p << "x = " << test::NumpyVector(x) << "\nstep = " << step
+      << "\nL = 8\nN = len(x)\nspan = max(step, 1.0)\n"
       << "res = []\nj = 0\n"
       << "while j < int(N / step):\n"
       << "    t = j * step; i = int(t); d = t - i; s = 0.0\n"

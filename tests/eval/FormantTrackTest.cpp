@@ -113,7 +113,8 @@ TEST(FormantTracks, SyntheticVowelAgainstResonatorsAndPraat)
             "endfor\n",
             wav.c_str());
     }
-    std::unique_ptr<FILE, test::SPipeClose> pipe(popen(("praat --run " + script + " 2>/dev/null").c_str(), "r"));
+    std::unique_ptr<FILE, test::SPipeClose> pipe(
+        popen(("praat --run " + script + " 2>/dev/null").c_str(), "r"));
     ASSERT_TRUE(pipe);
     std::vector<double> praat;
     char line[128];

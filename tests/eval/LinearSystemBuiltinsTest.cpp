@@ -123,7 +123,8 @@ TEST_F(LinearSystemBuiltins, AlignmentAndGathering)
     for (int i = 1; i < P; ++i) {
         EXPECT_GE(path.GetValue(i, 0), path.GetValue(i - 1, 0));
         EXPECT_GE(path.GetValue(i, 1), path.GetValue(i - 1, 1));
-        EXPECT_LE(path.GetValue(i, 0) - path.GetValue(i - 1, 0) + path.GetValue(i, 1) - path.GetValue(i - 1, 1), 2);
+        EXPECT_LE(
+            path.GetValue(i, 0) - path.GetValue(i - 1, 0) + path.GetValue(i, 1) - path.GetValue(i - 1, 1), 2);
     }
     ExpectFailureCases(names,
         {
@@ -163,7 +164,8 @@ TEST_F(LinearSystemBuiltins, SignalCoding)
             { L"WaveADesc(flat, 1, 0, 63)", 6, 1, { 0, 0, 0, 0, 0, 0 } },
             { L"WaveADesc(wave, 1, 1, 63)", 6, 1,
                 { 1, std::sqrt(3.5), 3, std::sqrt(3.5) / 6, 3 / std::sqrt(3.5), 0.5 } },
-            { L"WaveADesc(wave, 1)", 6, 1, { 1, std::sqrt(4.5), 3, std::sqrt(4.5) / 8, 3 / std::sqrt(4.5), 0.5 } },
+            { L"WaveADesc(wave, 1)", 6, 1,
+                { 1, std::sqrt(4.5), 3, std::sqrt(4.5) / 8, 3 / std::sqrt(4.5), 0.5 } },
             { L"WaveADesc(wave, 1, 0, 17)", 2, 1, { 1, 3 / std::sqrt(4.5) } },
         });
     ExpectFailureCases(names,

@@ -81,8 +81,8 @@ TEST(LpcBuiltin, ModelSpectrumMatchesFreqzAndAreasFollowTheReflections)
     ASSERT_EQ(spectrum.value.GetRows(), 65);
     const auto p = Elements(predictor.value);
     auto want = PythonValues("import scipy.signal as ss\na = " + NumpyVector({ p.begin() + 1, p.end() })
-        + "\nw, H = ss.freqz([1.0], a, worN=np.arange(65) * 2 * np.pi / 128)\nout(np.sqrt(" + std::to_string(p[0])
-        + ") * np.abs(H))");
+        + "\nw, H = ss.freqz([1.0], a, worN=np.arange(65) * 2 * np.pi / 128)\nout(np.sqrt("
+        + std::to_string(p[0]) + ") * np.abs(H))");
     const auto got = Elements(spectrum.value);
     ASSERT_EQ(want.size(), got.size());
     for (size_t i = 0; i < got.size(); ++i)
@@ -186,10 +186,10 @@ TEST(FormantsBuiltin, ArgumentFailures)
     qorNumber falling = SteadyCandidates(10);
     *falling.GetElementPtr(2, 0) = 1600; // 1600 then 1500
     names.numbers[L"falling"] = falling;
-    for (const wchar_t* call : { L"FORMANTS(four, 0, 1, 50, 3)", L"FORMANTS(one, 0, 1, 50, 3)",
-             L"FORMANTS(c, 0, 1, 50, 2)", L"FORMANTS(c, 0, 1, 50, 11)", L"FORMANTS(c, 0, 1, 0.5, 3)",
-             L"FORMANTS(c, 0, v3, 50, 3)", L"FORMANTS(c, v3, 1, 50, 3)", L"FORMANTS(falling, 0, 1, 50, 3)",
-             L"FORMANTS(c, 0, 1, 50)" })
+    for (const wchar_t* call :
+        { L"FORMANTS(four, 0, 1, 50, 3)", L"FORMANTS(one, 0, 1, 50, 3)", L"FORMANTS(c, 0, 1, 50, 2)",
+            L"FORMANTS(c, 0, 1, 50, 11)", L"FORMANTS(c, 0, 1, 0.5, 3)", L"FORMANTS(c, 0, v3, 50, 3)",
+            L"FORMANTS(c, v3, 1, 50, 3)", L"FORMANTS(falling, 0, 1, 50, 3)", L"FORMANTS(c, 0, 1, 50)" })
         EXPECT_EQ(Evaluate(call, &names).error, 33) << std::wstring(call).size();
 }
 

@@ -71,10 +71,10 @@ protected:
 
 TEST_F(MixtureClustering, LinkageRulesAgainstScipy)
 {
-    const std::vector<double>* heights[] = { &kHeights0, &kHeights1, &kHeights2, &kHeights3, &kHeights4,
-        &kHeights5, &kHeights6 };
-    const std::vector<double>* cuts[] = { &kCut3Rule0, &kCut3Rule1, &kCut3Rule2, &kCut3Rule3, &kCut3Rule4,
-        &kCut3Rule5, &kCut3Rule6 };
+    const std::vector<double>* heights[]
+        = { &kHeights0, &kHeights1, &kHeights2, &kHeights3, &kHeights4, &kHeights5, &kHeights6 };
+    const std::vector<double>* cuts[]
+        = { &kCut3Rule0, &kCut3Rule1, &kCut3Rule2, &kCut3Rule3, &kCut3Rule4, &kCut3Rule5, &kCut3Rule6 };
     for (int rule = 0; rule < 7; ++rule) {
         SCOPED_TRACE(rule);
         // The median, centroid and Ward rules take squared distances.
@@ -149,7 +149,8 @@ TEST_F(MixtureClustering, ModelChoiceFindsTheGroups)
             EXPECT_EQ(S.GetValue(r, 0), 2 + r);
         ASSERT_EQ(Table(L"T").GetRows(), 14);
         names.numbers[L"Tw"] = Table(L"T");
-        ExpectValueCases(names, { { L"ModClust(Tw, 3)", 15, 1, { 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2 } } });
+        ExpectValueCases(
+            names, { { L"ModClust(Tw, 3)", 15, 1, { 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2 } } });
     }
     // Squared distances: the hierarchy is HAClust's Ward hierarchy of the same distances.
     names.AddTable(L"T", Vec({ 0, 0 }));
@@ -159,8 +160,8 @@ TEST_F(MixtureClustering, ModelChoiceFindsTheGroups)
     qorNumber D2(15, 15);
     for (int i = 0; i < 15; ++i)
         for (int j = 0; j < 15; ++j)
-            *D2.GetElementPtr(i, j) = std::pow(G.GetValue(i, 0) - G.GetValue(j, 0), 2) +
-                std::pow(G.GetValue(i, 1) - G.GetValue(j, 1), 2);
+            *D2.GetElementPtr(i, j) = std::pow(G.GetValue(i, 0) - G.GetValue(j, 0), 2)
+                + std::pow(G.GetValue(i, 1) - G.GetValue(j, 1), 2);
     names.numbers[L"GD2"] = D2;
     ExpectValueCases(names, { { L"HAClust(GD2, 6)", 14, 3, Elements(Table(L"T")) } });
     EXPECT_EQ(Table(L"S").GetRows(), 14); // kmax defaults to n
@@ -192,16 +193,15 @@ TEST_F(MixtureClustering, DensityAgainstScipy)
         return v;
     }());
     ExpectValueCases(names,
-        { { L"Density(X10, Mm, Vm, Wm, 0, 0, 1, 0.1, 0.9)", static_cast<int>(kDensTrimmed.size()), 1, kDensTrimmed,
-            1e-10 } });
+        { { L"Density(X10, Mm, Vm, Wm, 0, 0, 1, 0.1, 0.9)", static_cast<int>(kDensTrimmed.size()), 1,
+            kDensTrimmed, 1e-10 } });
     // Far from every component: the floor instead of minus infinity.
     names.numbers[L"Far"] = Mat(2, 2, { 1e6, 1e6, -1e6, 1e6 });
-    ExpectValueCases(names,
-        { { L"Density(Far, Mm, Vm, Wm, 0, 0, 1)", 2, 1, { kLogDensityFloor, kLogDensityFloor } } });
+    ExpectValueCases(
+        names, { { L"Density(Far, Mm, Vm, Wm, 0, 0, 1)", 2, 1, { kLogDensityFloor, kLogDensityFloor } } });
     ExpectFailureCases(names,
         {
-            { L"Density(X, Wide, Vm, Wm, 0, 0, 0)" },
-            { L"Density(Lab, Mm, Vm, Wm, 0, 0, 0)" }, // d = 1
+            { L"Density(X, Wide, Vm, Wm, 0, 0, 0)" }, { L"Density(Lab, Mm, Vm, Wm, 0, 0, 0)" }, // d = 1
             { L"Density(X, Wm, Wm, 1, 0, 0, 0)" }, // K = 1
         });
 }
@@ -247,8 +247,8 @@ TEST_F(MixtureClustering, EMAgainstNumpy)
     const SCase cases[] = {
         { L"EM(X, Mo, Lab, Vo, Wo, Ro, 0.001, 0, 1e-9, 0)", kEMConvergedMeans, kEMConvergedVariances,
             kEMConvergedWeights, kEMConvergedSummary, kEMConvergedResp },
-        { L"EM(X, Mo, Lab, Vo, Wo, Ro, 0.001, 1, 1e-9, 1)", kEMOneStepMeans, kEMOneStepVariances, kEMOneStepWeights,
-            kEMOneStepSummary, kEMOneStepResp },
+        { L"EM(X, Mo, Lab, Vo, Wo, Ro, 0.001, 1, 1e-9, 1)", kEMOneStepMeans, kEMOneStepVariances,
+            kEMOneStepWeights, kEMOneStepSummary, kEMOneStepResp },
     };
     for (const SCase& c : cases) {
         for (const wchar_t* name : { L"Mo", L"Vo", L"Wo", L"Ro" })
@@ -257,7 +257,8 @@ TEST_F(MixtureClustering, EMAgainstNumpy)
         ASSERT_TRUE(out.ok) << out.error;
         ASSERT_EQ(out.value.GetRows(), 10);
         for (int i = 0; i < 5; ++i)
-            EXPECT_NEAR(out.value.GetValue(i, 0), c.summary[i], 1e-9 * std::max(1.0, std::fabs(c.summary[i])));
+            EXPECT_NEAR(
+                out.value.GetValue(i, 0), c.summary[i], 1e-9 * std::max(1.0, std::fabs(c.summary[i])));
         ExpectClose(Table(L"Mo"), 2, 2, c.means, 1e-9);
         ExpectClose(Table(L"Vo"), 2, 2, c.variances, 1e-9);
         ExpectClose(Table(L"Wo"), 2, 1, c.weights, 1e-9);

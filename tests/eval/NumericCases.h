@@ -77,7 +77,8 @@ inline void ExpectValueCases(FakeResolver& names, const std::vector<SValueCase>&
                 EXPECT_EQ(got[i], c.values[i]) << "element " << i;
                 continue;
             }
-            EXPECT_NEAR(got[i], c.values[i], c.tolerance * std::max(1.0, std::fabs(c.values[i]))) << "element " << i;
+            EXPECT_NEAR(got[i], c.values[i], c.tolerance * std::max(1.0, std::fabs(c.values[i])))
+                << "element " << i;
         }
     }
 }

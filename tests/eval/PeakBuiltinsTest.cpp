@@ -36,7 +36,8 @@ void RunCases(FakeResolver& names, const std::vector<SCase>& cases)
         const auto got = Elements(out.value);
         ASSERT_EQ(got.size(), c.want.size()) << std::string(c.call, c.call + std::wcslen(c.call));
         for (size_t i = 0; i < got.size(); ++i)
-            EXPECT_NEAR(got[i], c.want[i], 1e-12) << std::string(c.call, c.call + std::wcslen(c.call)) << " " << i;
+            EXPECT_NEAR(got[i], c.want[i], 1e-12)
+                << std::string(c.call, c.call + std::wcslen(c.call)) << " " << i;
     }
 }
 
@@ -54,42 +55,43 @@ TEST(PeakBuiltins, IPeakQInterpAndZCrossCases)
     names.numbers[L"k"] = Vec({ 2, 0 });
     // Vertex of the parabola through (1,1), (2,2), (3,2) at 2.5, level 2.125.
     const double flatPos = 2.5, flatLevel = 2.125;
-    RunCases(names, {
-        { L"IPeak(y)", { 1 } },
-        { L"IPeak(y, 5)", { 1, 3 } },
-        { L"IPeak(y, 5, 2)", { 3 } },
-        { L"IPeak(y, 5, 0, 2)", { 1 } },
-        { L"IPeak(y, 5, 0, 4, 1, 1.5)", { 3 } },
-        { L"IPeak(y, 5, 0, 4, 1, th)", { 3 } },
-        { L"IPeak(y, 5, 0, 4, 1, 3)", {} },
-        { L"IPeak(y, 5, 0, 4, 1, k)", {} },
-        // Width 2: the flank of 5 must fall twice on both sides; 1 at index 1 rises again.
-        { L"IPeak(flank, 5, 0, 10, 2)", { 5 } },
-        { L"IPeak(flank, 5)", { 1, 5 } },
-        { L"IPeak(tri, 1, 0, 4, 1, 0, x)", { 20 } },
-        { L"IPeak(flat, 1, 0, 4, 1, 0, x)", { 25 } }, // the vertex through (10,1), (20,2), (30,2)
-        { L"IPeak(y, 3, 0, 4, 1, 0, x, 1)", { 10, 30, 0 } },
-        { L"IPeak(y, 3, 0, 4, 1, 0, x, 2)", {} },
-        { L"QInterp(1, tri, 2)", { 2, 2 } },
-        { L"QInterp(2, flat, 2)", { 2 * flatPos, flatLevel } },
-        { L"QInterp(x, flat, 2)", { 10 * flatPos, flatLevel } },
-        { L"QInterp(1, tri, k)", { 2, 2, 0, 0 } },
-        { L"QInterp(1, tri, 5)", {} },
-        { L"QInterp(1, tri, -1)", {} },
-        { L"QInterp(1, tri, 2, 2)", {} }, // the step must stay below N/2 = 2
-        { L"ZCross(alt)", { 3 } },
-        { L"ZCross(alt, 1)", { 2.0 / 3 } },
-        { L"ZCross(alt, 2)", { 1.0 / 3 } },
-        { L"ZCross(alt, 3)", { 3 } },
-        { L"ZCross(alt, 1, 100)", { 200.0 / 3 } },
-        { L"ZCross(alt, 0, 1, 2)", { 0 } },
-        { L"ZCross(alt, 2, 1, 2)", { 0 } },
-        // A signal that stays below zero never crosses, whatever the hysteresis.
-        { L"ZCross(neg, 0, 1, 2)", { 0 } },
-        { L"ZCross(neg)", { 0 } },
-        { L"ZCross(alt, 0, 0)", {} },
-        { L"ZCross(alt, 0, 1, -1)", {} },
-    });
+    RunCases(names,
+        {
+            { L"IPeak(y)", { 1 } },
+            { L"IPeak(y, 5)", { 1, 3 } },
+            { L"IPeak(y, 5, 2)", { 3 } },
+            { L"IPeak(y, 5, 0, 2)", { 1 } },
+            { L"IPeak(y, 5, 0, 4, 1, 1.5)", { 3 } },
+            { L"IPeak(y, 5, 0, 4, 1, th)", { 3 } },
+            { L"IPeak(y, 5, 0, 4, 1, 3)", {} },
+            { L"IPeak(y, 5, 0, 4, 1, k)", {} },
+            // Width 2: the flank of 5 must fall twice on both sides; 1 at index 1 rises again.
+            { L"IPeak(flank, 5, 0, 10, 2)", { 5 } },
+            { L"IPeak(flank, 5)", { 1, 5 } },
+            { L"IPeak(tri, 1, 0, 4, 1, 0, x)", { 20 } },
+            { L"IPeak(flat, 1, 0, 4, 1, 0, x)", { 25 } }, // the vertex through (10,1), (20,2), (30,2)
+            { L"IPeak(y, 3, 0, 4, 1, 0, x, 1)", { 10, 30, 0 } },
+            { L"IPeak(y, 3, 0, 4, 1, 0, x, 2)", {} },
+            { L"QInterp(1, tri, 2)", { 2, 2 } },
+            { L"QInterp(2, flat, 2)", { 2 * flatPos, flatLevel } },
+            { L"QInterp(x, flat, 2)", { 10 * flatPos, flatLevel } },
+            { L"QInterp(1, tri, k)", { 2, 2, 0, 0 } },
+            { L"QInterp(1, tri, 5)", {} },
+            { L"QInterp(1, tri, -1)", {} },
+            { L"QInterp(1, tri, 2, 2)", {} }, // the step must stay below N/2 = 2
+            { L"ZCross(alt)", { 3 } },
+            { L"ZCross(alt, 1)", { 2.0 / 3 } },
+            { L"ZCross(alt, 2)", { 1.0 / 3 } },
+            { L"ZCross(alt, 3)", { 3 } },
+            { L"ZCross(alt, 1, 100)", { 200.0 / 3 } },
+            { L"ZCross(alt, 0, 1, 2)", { 0 } },
+            { L"ZCross(alt, 2, 1, 2)", { 0 } },
+            // A signal that stays below zero never crosses, whatever the hysteresis.
+            { L"ZCross(neg, 0, 1, 2)", { 0 } },
+            { L"ZCross(neg)", { 0 } },
+            { L"ZCross(alt, 0, 0)", {} },
+            { L"ZCross(alt, 0, 1, -1)", {} },
+        });
 }
 
 // Two Gaussian bumps of height 10 at 12.3 and 30 and a small one at 21, 42 samples.

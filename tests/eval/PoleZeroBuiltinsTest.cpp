@@ -77,16 +77,19 @@ TEST(PoleZeroBuiltins, ResponsesMatchFreqz)
     FakeResolver names;
     names.numbers[L"m"] = CoefficientModel(kB, kA);
     names.numbers[L"f"] = Vec({ 0, 0.1, 0.33, 0.5, 0.9, 1 });
-    const std::string model = "import scipy.signal as ss\nb = " + NumpyVector(kB) + "; a = " + NumpyVector(kA) + "\n";
+    const std::string model
+        = "import scipy.signal as ss\nb = " + NumpyVector(kB) + "; a = " + NumpyVector(kA) + "\n";
     auto db = Evaluate(L"pztf(m, 9)", &names);
     ASSERT_TRUE(db.ok);
     ExpectNear(Elements(db.value),
-        PythonValues(model + "w, h = ss.freqz(b, a, worN=np.arange(9) * np.pi / 8)\nout(20 * np.log10(abs(h)))"),
+        PythonValues(
+            model + "w, h = ss.freqz(b, a, worN=np.arange(9) * np.pi / 8)\nout(20 * np.log10(abs(h)))"),
         1e-9);
     auto mag = Evaluate(L"zplane(2, m, f, 3)", &names);
     ASSERT_TRUE(mag.ok);
     ExpectNear(Elements(mag.value),
-        PythonValues(model + "w, h = ss.freqz(b, a, worN=np.array([0, 0.1, 0.33, 0.5, 0.9, 1]) * np.pi)\nout(3 * abs(h))"),
+        PythonValues(model
+            + "w, h = ss.freqz(b, a, worN=np.array([0, 0.1, 0.33, 0.5, 0.9, 1]) * np.pi)\nout(3 * abs(h))"),
         1e-9);
     auto three = Evaluate(L"zplane(2, m, 3)", &names);
     ASSERT_TRUE(three.ok);
@@ -97,8 +100,9 @@ TEST(PoleZeroBuiltins, ResponsesMatchFreqz)
     auto roots = Evaluate(L"zplane(3, pz, f)", &names);
     ASSERT_TRUE(roots.ok);
     ExpectNear(Elements(roots.value),
-        PythonValues(model + "w, h = ss.freqz(b, a, worN=np.array([0, 0.1, 0.33, 0.5, 0.9, 1]) * np.pi)\n"
-                             "out(abs(h) * abs(a[-1] / b[-1]))"),
+        PythonValues(model
+            + "w, h = ss.freqz(b, a, worN=np.array([0, 0.1, 0.33, 0.5, 0.9, 1]) * np.pi)\n"
+              "out(abs(h) * abs(a[-1] / b[-1]))"),
         1e-9);
     EXPECT_EQ(Evaluate(L"zplane(2, m, 1)", &names).error, 33);
     EXPECT_EQ(Evaluate(L"zplane(5, m, 3)", &names).error, 33);

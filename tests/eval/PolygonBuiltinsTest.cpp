@@ -97,9 +97,11 @@ TEST_F(PolygonBuiltins, DouglasPeuckerDropsPointsWithinTheTolerance)
         for (int k = 0; k < n; ++k) {
             const double t = static_cast<double>(k) / n;
             const double corners[5][2] = { { 0, 0 }, { 0, 1 }, { 1, 1 }, { 1, 0 }, { 0, 0 } };
-            *ring.GetElementPtr(side * n + k, 0) = corners[side][0] + t * (corners[side + 1][0] - corners[side][0]);
-            *ring.GetElementPtr(side * n + k, 1) = corners[side][1] + t * (corners[side + 1][1] - corners[side][1]) +
-                (k == 0 || side % 2 == 0 ? 0 : 1e-9 * ((k % 7) - 3));
+            *ring.GetElementPtr(side * n + k, 0)
+                = corners[side][0] + t * (corners[side + 1][0] - corners[side][0]);
+            *ring.GetElementPtr(side * n + k, 1) = corners[side][1]
+                + t * (corners[side + 1][1] - corners[side][1])
+                + (k == 0 || side % 2 == 0 ? 0 : 1e-9 * ((k % 7) - 3));
         }
     names.numbers[L"Long"] = ring;
     ExpectValueCases(names, { { L"PGINIT(Long, 1, 0.001)", 12, 2, kSquareListing } });
@@ -144,11 +146,15 @@ TEST_F(PolygonBuiltins, SelfCrossingsSplitIntoLoops)
 {
     using Shape = std::pair<double, std::set<std::pair<double, double>>>;
     EXPECT_EQ(Shapes(Value(L"PGINIT(Eight)")),
-        (std::multiset<Shape> { { 1.0, { { 0, 0 }, { 1, 1 }, { 0, 2 } } }, { 1.0, { { 1, 1 }, { 2, 2 }, { 2, 0 } } } }));
+        (std::multiset<Shape> {
+            { 1.0, { { 0, 0 }, { 1, 1 }, { 0, 2 } } }, { 1.0, { { 1, 1 }, { 2, 2 }, { 2, 0 } } } }));
     EXPECT_EQ(Shapes(Value(L"PGINIT(Chain)")),
         (std::multiset<Shape> { { 1.0, { { 0, 0 }, { 1, 1 }, { 0, 2 } } },
-            { 2.0, { { 1, 1 }, { 2, 2 }, { 3, 1 }, { 2, 0 } } }, { 1.0, { { 3, 1 }, { 4, 0 }, { 4, 2 } } } }));
-    ExpectValueCases(names, { { L"PGGET(Eight)", 1, 1, { 2 } }, { L"PGINIT(Eight, 2)", 22, 2, Elements(Value(L"PGINIT(Eight)")) } });
+            { 2.0, { { 1, 1 }, { 2, 2 }, { 3, 1 }, { 2, 0 } } },
+            { 1.0, { { 3, 1 }, { 4, 0 }, { 4, 2 } } } }));
+    ExpectValueCases(names,
+        { { L"PGGET(Eight)", 1, 1, { 2 } },
+            { L"PGINIT(Eight, 2)", 22, 2, Elements(Value(L"PGINIT(Eight)")) } });
     qorNumber second = Value(L"PGGET(Eight, 1, 2)");
     ASSERT_EQ(second.GetRows(), 8);
     EXPECT_EQ(second.GetValue(0, 0), 3);
@@ -205,8 +211,7 @@ TEST_F(PolygonBuiltins, CrossingsAndSplits)
             { 0.5, { { 0.5, 0 }, { 1, 0 }, { 1, 1 }, { 0.5, 1 } } } }));
     ExpectFailureCases(names,
         {
-            { L"PGILINE(S, 0, 0.5, 0.5, 0.5, 0.5)" },
-            { L"PGSplit(S, 0, 0.2, 0.5, 0.8, 0.5)" }, // no crossing
+            { L"PGILINE(S, 0, 0.5, 0.5, 0.5, 0.5)" }, { L"PGSplit(S, 0, 0.2, 0.5, 0.8, 0.5)" }, // no crossing
             { L"PGSplit(S, 0, -1, 0.5, 0.5, 0.5)" }, // one crossing
             { L"PGSplit(U, 0, -1, 2, 4, 2)" }, // four crossings
         });
@@ -219,14 +224,15 @@ TEST_F(PolygonBuiltins, OutlineOfTwoPolygons)
     EXPECT_DOUBLE_EQ(hull.GetValue(5, 0), 1.75);
     EXPECT_EQ(hull.GetValue(0, 0), 8);
     EXPECT_EQ(Shapes(hull).begin()->second,
-        (std::set<std::pair<double, double>> {
-            { 0, 0 }, { 1, 0 }, { 1, 0.5 }, { 1.5, 0.5 }, { 1.5, 1.5 }, { 0.5, 1.5 }, { 0.5, 1 }, { 0, 1 } }));
+        (std::set<std::pair<double, double>> { { 0, 0 }, { 1, 0 }, { 1, 0.5 }, { 1.5, 0.5 }, { 1.5, 1.5 },
+            { 0.5, 1.5 }, { 0.5, 1 }, { 0, 1 } }));
     ExpectValueCases(names,
         {
             { L"PGHULL(S, 0, Inner, 0)", 12, 2, kSquareListing },
             { L"PGHULL(Inner, 0, S, 0)", 12, 2, kSquareListing },
         });
-    ExpectFailureCases(names, { { L"PGHULL(S, 0, Far, 0)" }, { L"PGHULL(S, 0, Off)" }, { L"PGHULL(S, 0, Off, 1)" } });
+    ExpectFailureCases(
+        names, { { L"PGHULL(S, 0, Far, 0)" }, { L"PGHULL(S, 0, Off)" }, { L"PGHULL(S, 0, Off, 1)" } });
 }
 
 TEST_F(PolygonBuiltins, Transformations)
@@ -243,7 +249,8 @@ TEST_F(PolygonBuiltins, Transformations)
     const std::vector<double> expected = { 0, 1, 1, 2, 1 };
     for (std::size_t k = 0; k < expected.size(); ++k)
         EXPECT_NEAR(turned[k], expected[k], 1e-12) << k;
-    ExpectFailureCases(names, { { L"PGTRANS(S, 0, 0, 0, 0, 1)" }, { L"PGTRANS(S, 0)" }, { L"PGTRANS(S, 0, 0, 0, 1, -1)" } });
+    ExpectFailureCases(
+        names, { { L"PGTRANS(S, 0, 0, 0, 0, 1)" }, { L"PGTRANS(S, 0)" }, { L"PGTRANS(S, 0, 0, 0, 1, -1)" } });
 }
 
 TEST_F(PolygonBuiltins, GridTable)
@@ -251,13 +258,12 @@ TEST_F(PolygonBuiltins, GridTable)
     ExpectValueCases(names,
         {
             { L"PGXGRID(S, 0, g, g)", 4, 7,
-                { 0, 0, 1, 2, 2, 0, 0, 0, 0, 3, 3, 3, 2, 0, 0, 0, 9, 1, 1, 1, 1, 0.25, 0.5, 0.75, 4, 1, 2, 3 } },
+                { 0, 0, 1, 2, 2, 0, 0, 0, 0, 3, 3, 3, 2, 0, 0, 0, 9, 1, 1, 1, 1, 0.25, 0.5, 0.75, 4, 1, 2,
+                    3 } },
         });
     ExpectFailureCases(names,
         {
-            { L"PGXGRID(S, 0, gOut, g)" },
-            { L"PGXGRID(S, 0, g)" },
-            { L"PGXGRID(S, 0, 0.5, g)" },
+            { L"PGXGRID(S, 0, gOut, g)" }, { L"PGXGRID(S, 0, g)" }, { L"PGXGRID(S, 0, 0.5, g)" },
             { L"PGXGRID(C, 0, g * 4, g)" }, // x = 2 crosses the C four times
         });
 }

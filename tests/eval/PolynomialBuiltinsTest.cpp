@@ -42,14 +42,16 @@ protected:
     qorNumber Value(const wchar_t* expression) { return ValueOf(names, expression); }
 
     // Every expected root has a found root within tolerance, and the counts agree.
-    static void ExpectRoots(const qorNumber& found, const std::vector<std::complex<double>>& expected, double tolerance)
+    static void ExpectRoots(
+        const qorNumber& found, const std::vector<std::complex<double>>& expected, double tolerance)
     {
         ASSERT_EQ(found.GetRows(), 2);
         ASSERT_EQ(found.GetCols(), static_cast<int>(expected.size()));
         for (const auto& root : expected) {
             double nearest = 1e300;
             for (int j = 0; j < found.GetCols(); ++j)
-                nearest = std::min(nearest, std::abs(std::complex<double>(found.GetValue(0, j), found.GetValue(1, j)) - root));
+                nearest = std::min(nearest,
+                    std::abs(std::complex<double>(found.GetValue(0, j), found.GetValue(1, j)) - root));
             EXPECT_LT(nearest, tolerance) << root;
         }
     }
@@ -127,8 +129,8 @@ TEST(PolyRootSolver, EdgeCases)
         std::vector<double> re(c.coefficients.size()), im(c.coefficients.size());
         int count = -1;
         bool converged = false;
-        ASSERT_TRUE(SolvePolynomialRoots(c.coefficients.data(), static_cast<int>(c.coefficients.size()), c.descending,
-            re.data(), im.data(), count, converged));
+        ASSERT_TRUE(SolvePolynomialRoots(c.coefficients.data(), static_cast<int>(c.coefficients.size()),
+            c.descending, re.data(), im.data(), count, converged));
         EXPECT_TRUE(converged);
         ASSERT_EQ(count, static_cast<int>(c.roots.size()));
         for (int i = 0; i < count; ++i) {
@@ -162,7 +164,8 @@ TEST(PolyRootSolver, HighDegreeWithKnownRoots)
     std::vector<double> re(c.size()), im(c.size());
     int count = 0;
     bool converged = false;
-    ASSERT_TRUE(SolvePolynomialRoots(c.data(), static_cast<int>(c.size()), false, re.data(), im.data(), count, converged));
+    ASSERT_TRUE(SolvePolynomialRoots(
+        c.data(), static_cast<int>(c.size()), false, re.data(), im.data(), count, converged));
     ASSERT_EQ(count, 12);
     std::sort(re.begin(), re.begin() + count);
     for (int k = 0; k < 12; ++k) {

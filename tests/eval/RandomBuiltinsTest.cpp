@@ -127,13 +127,9 @@ TEST_F(RandomBuiltins, Sampling)
 
     ExpectFailureCases(names,
         {
-            { L"Sample(3, 3)" },
-            { L"Sample(1, 1)" },
-            { L"Sample(10, 0)" },
-            { L"Sample(r12, 1)" },
+            { L"Sample(3, 3)" }, { L"Sample(1, 1)" }, { L"Sample(10, 0)" }, { L"Sample(r12, 1)" },
             { L"Sample(70000, 2)" }, // more indices than the generator reaches
-            { L"Shuffle(5)" },
-            { L"Shuffle(ten, 6, 1)" }, // more distinct exchanges than rows / 2
+            { L"Shuffle(5)" }, { L"Shuffle(ten, 6, 1)" }, // more distinct exchanges than rows / 2
         });
 }
 

@@ -200,8 +200,10 @@ TEST(SusyFilter, SectionCasesEchoAndMix)
 
     names.numbers[L"a"] = Vec({ 1, 2, 3 });
     names.numbers[L"b"] = Vec({ 10, 20, 30, 40, 50 });
-    EXPECT_EQ(Elements(Evaluate(L"susyMix(a, 2, b)", &names).value), (std::vector<double> { 12, 24, 36, 40, 50 }));
-    EXPECT_EQ(Elements(Evaluate(L"susyMix(1, a, b, 0)", &names).value), (std::vector<double> { 1, 2, 3, 0, 0 }));
+    EXPECT_EQ(
+        Elements(Evaluate(L"susyMix(a, 2, b)", &names).value), (std::vector<double> { 12, 24, 36, 40, 50 }));
+    EXPECT_EQ(
+        Elements(Evaluate(L"susyMix(1, a, b, 0)", &names).value), (std::vector<double> { 1, 2, 3, 0, 0 }));
     EXPECT_EQ(Elements(Evaluate(L"susyMix(a, b)", &names).value), (std::vector<double> { 10, 40, 90, 0, 0 }));
 }
 
@@ -225,8 +227,8 @@ TEST(SusyEnvelope, ShapesBuildAndTest)
     // A kind-2 position of -0.25 counts back from the end; a step switches at the middle.
     names.numbers[L"step"] = Mat(2, 4, { 0, 3, 2, 1, -0.25, 7, 2, 1 });
     names.numbers[L"s"] = Evaluate(L"susyEnv(0, step)", &names).value;
-    EXPECT_EQ(Elements(Evaluate(L"susyEnv(s, u)", &names).value),
-        (std::vector<double> { 0, 3, 3, 7, 7, 0, 0 }));
+    EXPECT_EQ(
+        Elements(Evaluate(L"susyEnv(s, u)", &names).value), (std::vector<double> { 0, 3, 3, 7, 7, 0, 0 }));
 
     // Three points in mode 1: both segments follow the one parabola through them.
     names.numbers[L"q"] = Mat(3, 2, { 0, 1, 0.5, 0, 1, 1 });

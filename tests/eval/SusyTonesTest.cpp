@@ -58,7 +58,8 @@ TEST(SusySTone, PlainSinusoidMatchesNumpyAndSplitsExactly)
     Evaluate(L"susySTone(S, 0, 0)", &names);
     auto doubled = Evaluate(L"susySTone(S, 50, 2, 0.5)", &names);
     ASSERT_TRUE(doubled.ok);
-    ExpectNear(Elements(doubled.value), PythonValues("out(0.35 * np.sin(2 * np.pi * 0.0246 * np.arange(50)))"), 1e-9);
+    ExpectNear(Elements(doubled.value),
+        PythonValues("out(0.35 * np.sin(2 * np.pi * 0.0246 * np.arange(50)))"), 1e-9);
 
     // A state that is no table item cannot be advanced; a failing call keeps the table.
     names.numbers[L"copy"] = s.value;
@@ -119,7 +120,8 @@ TEST(SusySTone, ModulatedTonesRepeatAfterAReseed)
         names.AddTable(L"S", Evaluate(L"susySTone(p)", &names).value);
         if (!split)
             return Elements(Evaluate(L"susySTone(S, 120, 1)", &names).value);
-        return Joined({ Evaluate(L"susySTone(S, 70, 1)", &names).value, Evaluate(L"susySTone(S, 50, 1)", &names).value });
+        return Joined({ Evaluate(L"susySTone(S, 70, 1)", &names).value,
+            Evaluate(L"susySTone(S, 50, 1)", &names).value });
     };
     const auto whole = draw(false);
     EXPECT_EQ(draw(true), whole);
@@ -140,7 +142,8 @@ TEST(SusyCTone, PartialSumsAndNormalisation)
     auto b = Evaluate(L"susyCTone(C, 30, 1)", &names);
     ASSERT_TRUE(a.ok && b.ok) << a.error;
     ExpectNear(Joined({ a.value, b.value }),
-        PythonValues("n = np.arange(60)\nout((np.sin(2*np.pi*0.01*n) + 0.5*np.sin(2*np.pi*0.03*n)) / 1.5)"), 1e-9);
+        PythonValues("n = np.arange(60)\nout((np.sin(2*np.pi*0.01*n) + 0.5*np.sin(2*np.pi*0.03*n)) / 1.5)"),
+        1e-9);
     EXPECT_EQ(Evaluate(L"susyCTone(C)", &names).value.GetValue(0, 0), 60);
 
     // Frequency factors of n rows apply per partial even when the count is n.
@@ -178,7 +181,8 @@ TEST(SusyETone, WaveformPeriodsAndPhases)
     // Mode 1: the phase counts samples over x1 = 4; K = 0 repeats the current value.
     names.numbers[L"steps"] = Mat(3, 5, { 0, 1, 0, 4, 0, 0, 2, 0, 0.25, 1, 1, 0, 0, 0, 0 });
     names.AddTable(L"M", Evaluate(L"susyETone(1, steps)", &names).value);
-    ExpectNear(Elements(Evaluate(L"susyETone(M, 6, 1)", &names).value), { 0, 0.25, 0.5, 0.75, 0, 0.25 }, 1e-12);
+    ExpectNear(
+        Elements(Evaluate(L"susyETone(M, 6, 1)", &names).value), { 0, 0.25, 0.5, 0.75, 0, 0.25 }, 1e-12);
     ExpectNear(Elements(Evaluate(L"susyETone(M, 3, 0)", &names).value), { 0.5, 0.5, 0.5 }, 1e-12);
     EXPECT_EQ(Evaluate(L"susyETone(2, steps)", &names).error, 33);
 }
@@ -202,7 +206,8 @@ TEST(SusyRTone, TriggeredVoicesDurationsAndWaits)
     names.numbers[L"g"] = Vec({ 1, 2, 3 });
     auto mixed = Elements(Evaluate(L"susyRTone(V, g)", &names).value);
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR(mixed[i], (i + 1) * (std::sin(2 * M_PI * 0.1 * i) + 0.5 * std::sin(2 * M_PI * 0.2 * i)), 1e-12);
+        EXPECT_NEAR(
+            mixed[i], (i + 1) * (std::sin(2 * M_PI * 0.1 * i) + 0.5 * std::sin(2 * M_PI * 0.2 * i)), 1e-12);
     // A trigger without amplitude stops the voices.
     Evaluate(L"susyRTone(V, 0, both)", &names);
     EXPECT_EQ(Elements(Evaluate(L"susyRTone(V, 2)", &names).value), std::vector<double>(2, 0.0));
@@ -212,7 +217,8 @@ TEST(SusyRTone, TriggeredVoicesDurationsAndWaits)
     Evaluate(L"susyRTone(V, 0, 1, 1)", &names);
     auto waited = Elements(Evaluate(L"susyRTone(V, 3)", &names).value);
     ExpectNear(waited, { 0, 0, 0 }, 1e-15); // sin(0) at time 0 as well
-    EXPECT_NEAR(Evaluate(L"susyRTone(V, 1)", &names).value.GetValue(0, 0), 0.5 * std::sin(2 * M_PI * 0.2), 1e-12);
+    EXPECT_NEAR(
+        Evaluate(L"susyRTone(V, 1)", &names).value.GetValue(0, 0), 0.5 * std::sin(2 * M_PI * 0.2), 1e-12);
     EXPECT_EQ(Evaluate(L"susyRTone(V, 3, 1, g)", &names).error, 33);
 }
 

@@ -138,7 +138,8 @@ TEST_F(VectorBuiltins, InterpolationSmoothingDifferencesIntegrals)
             { L"Smooth(q4, 0, 1, 2)", 2, 1, { 1.5, 3 } },
             { L"Smooth(q4, 1, 1)", 4, 1, { 4.0 / 3, 2, 3, 11.0 / 3 } },
             { L"Smooth(x, 2, 2)", 8, 1, { 7, 7, 7, 9.75, 9.75, 9.75, 9.75, 9.75 } },
-            { L"Smooth(one5, 3, 1)", 3, 3, { 9.0 / 11, 9.0 / 13, 9.0 / 11, 9.0 / 13, 4.5, 9.0 / 13, 9.0 / 11, 9.0 / 13, 9.0 / 11 } },
+            { L"Smooth(one5, 3, 1)", 3, 3,
+                { 9.0 / 11, 9.0 / 13, 9.0 / 11, 9.0 / 13, 4.5, 9.0 / 13, 9.0 / 11, 9.0 / 13, 9.0 / 11 } },
             { L"YDiff(v149)", 2, 1, { 3, 5 } },
             { L"YDiff(0.5, v22)", 1, 1, { 1 } },
             { L"YDiff(v149, 0)", 2, 1, { 3, 5 } },
@@ -155,23 +156,12 @@ TEST_F(VectorBuiltins, InterpolationSmoothingDifferencesIntegrals)
         });
     ExpectFailureCases(names,
         {
-            { L"Interp(v010, 1)" },
-            { L"Interp(v010, 5, 2)" },
+            { L"Interp(v010, 1)" }, { L"Interp(v010, 5, 2)" },
             { L"Interp(v010, 5, 1)" }, // a spline needs three points
-            { L"Interp(v010, v23, sxi)" },
-            { L"Interp(v123, v010, sxi)" },
-            { L"Interp(v010)", 2 },
-            { L"Smooth(q4, 4)" },
-            { L"Smooth(q4, 0, 3)" },
-            { L"Smooth(q4, 0, 1, 3)" },
-            { L"Smooth(5)" },
-            { L"YDiff(5)" },
-            { L"YDiff(v149, v23)" },
-            { L"YDiff(M22)" },
-            { L"YInt(M22)" },
-            { L"YInt(v123, v23)" },
-            { L"Map2Map(1, F, L3, t012)" },
-            { L"Map2Map(0, F, L3)" },
+            { L"Interp(v010, v23, sxi)" }, { L"Interp(v123, v010, sxi)" }, { L"Interp(v010)", 2 },
+            { L"Smooth(q4, 4)" }, { L"Smooth(q4, 0, 3)" }, { L"Smooth(q4, 0, 1, 3)" }, { L"Smooth(5)" },
+            { L"YDiff(5)" }, { L"YDiff(v149, v23)" }, { L"YDiff(M22)" }, { L"YInt(M22)" },
+            { L"YInt(v123, v23)" }, { L"Map2Map(1, F, L3, t012)" }, { L"Map2Map(0, F, L3)" },
             { L"Map2Map(0, F, L3, s312)" }, // times that do not increase
         });
 }

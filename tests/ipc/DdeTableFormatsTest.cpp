@@ -252,7 +252,8 @@ struct SLocaleFolder {
     SLocaleFolder()
     {
         // A path with a slash: a bare name would go into the system's locale archive.
-        made = dir.IsValid() && dir.Run("localedef -i de_DE -f UTF-8 '" + dir.Name("de_DE.UTF-8") + "' >/dev/null");
+        made = dir.IsValid()
+            && dir.Run("localedef -i de_DE -f UTF-8 '" + dir.Name("de_DE.UTF-8") + "' >/dev/null");
         made = made || std::filesystem::exists(dir / "de_DE.UTF-8");
     }
 };

@@ -18,7 +18,7 @@ TEST(ThreadGuiDispatcher, PostedTasksRunInOrder)
         ThreadGuiDispatcher gui;
         for (int i = 0; i < 500; ++i)
             gui.Post([&order, i] { order.push_back(i); });
-    }  // the destructor runs what is queued
+    } // the destructor runs what is queued
     ASSERT_EQ(order.size(), 500u);
     for (int i = 0; i < 500; ++i)
         EXPECT_EQ(order[i], i);
@@ -74,10 +74,10 @@ TEST(ThreadGuiDispatcher, InvokeOnTheGuiThreadRunsDirectly)
     std::vector<int> order;
     gui.Invoke([&] {
         order.push_back(1);
-        gui.Invoke([&] { order.push_back(2); });  // would deadlock if it were queued
+        gui.Invoke([&] { order.push_back(2); }); // would deadlock if it were queued
         order.push_back(3);
     });
-    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(order, (std::vector<int> { 1, 2, 3 }));
 }
 
 TEST(ThreadGuiDispatcher, InvokeHandsBackExceptions)
@@ -98,5 +98,5 @@ TEST(GuiDispatcher, InstallAndRemove)
     EXPECT_EQ(GuiDispatcher::Instance(), before);
 }
 
-}  // namespace
-}  // namespace qor
+} // namespace
+} // namespace qor

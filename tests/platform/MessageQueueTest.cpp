@@ -15,14 +15,17 @@ namespace {
 
 // Counts its own destruction, so a test can tell who freed a payload and when.
 struct CountingPayload final : MessagePayload {
-    explicit CountingPayload(std::atomic<int>& destroyed) : m_destroyed(destroyed) {}
+    explicit CountingPayload(std::atomic<int>& destroyed)
+        : m_destroyed(destroyed)
+    {
+    }
     ~CountingPayload() override { ++m_destroyed; }
     std::atomic<int>& m_destroyed;
 };
 
 Message CountedMessage(std::uint32_t msg, std::atomic<int>& destroyed)
 {
-    return Message{msg, 0, 0, std::make_unique<CountingPayload>(destroyed)};
+    return Message { msg, 0, 0, std::make_unique<CountingPayload>(destroyed) };
 }
 
 TEST(MessageQueueTest, RecordsOfEachPosterArriveInOrder)
@@ -78,14 +81,14 @@ TEST(MessageQueueTest, GetWaitsForAPostFromAnotherThread)
     EXPECT_EQ(got.lParam, -3);
     EXPECT_NE(got.payload, nullptr);
     EXPECT_EQ(destroyed, 0);
-    got = Message{};
+    got = Message {};
     EXPECT_EQ(destroyed, 1);
 }
 
 TEST(MessageQueueTest, GetForGivesUpOnAnEmptyQueue)
 {
     MessageQueue queue;
-    Message msg{WM_USER, 1, 2, nullptr};
+    Message msg { WM_USER, 1, 2, nullptr };
     EXPECT_FALSE(queue.GetFor(msg, 20));
     EXPECT_EQ(msg.message, WM_NULL);
     EXPECT_FALSE(queue.GetFor(msg, 0));
@@ -138,7 +141,7 @@ TEST(MessageQueueTest, TimersDeliverTheirIdsUntilKilled)
         ASSERT_EQ(msg.message, WM_TIMER);
         seen.insert(msg.wParam);
     }
-    EXPECT_EQ(seen, (std::set<WPARAM>{1, 2}));
+    EXPECT_EQ(seen, (std::set<WPARAM> { 1, 2 }));
 
     EXPECT_TRUE(queue.KillTimer(1));
     EXPECT_FALSE(queue.KillTimer(1));
@@ -304,5 +307,5 @@ TEST(MessageQueueTest, NoCurrentQueueOutsideAQorThread)
     EXPECT_EQ(MessageQueue::Current(), nullptr);
 }
 
-}  // namespace
-}  // namespace qor
+} // namespace
+} // namespace qor

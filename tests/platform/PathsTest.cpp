@@ -17,16 +17,16 @@ TEST(Paths, SplitTableWithBothSeparators)
         std::wstring folder, name, extension;
     };
     const Row rows[] = {
-        {L"a\\b/c.txt", L"a\\b/", L"c", L".txt"},
-        {L"/usr/share/x.tar.gz", L"/usr/share/", L"x.tar", L".gz"},
-        {L"dir\\file", L"dir\\", L"file", L""},
-        {L"file.qor", L"", L"file", L".qor"},
-        {L"a.b/c", L"a.b/", L"c", L""},
-        {L"folder/", L"folder/", L"", L""},
-        {L".profile", L"", L"", L".profile"},
-        {L"name.", L"", L"name", L"."},
-        {L"\\\\server\\share\\doc.txt", L"\\\\server\\share\\", L"doc", L".txt"},
-        {L"", L"", L"", L""},
+        { L"a\\b/c.txt", L"a\\b/", L"c", L".txt" },
+        { L"/usr/share/x.tar.gz", L"/usr/share/", L"x.tar", L".gz" },
+        { L"dir\\file", L"dir\\", L"file", L"" },
+        { L"file.qor", L"", L"file", L".qor" },
+        { L"a.b/c", L"a.b/", L"c", L"" },
+        { L"folder/", L"folder/", L"", L"" },
+        { L".profile", L"", L"", L".profile" },
+        { L"name.", L"", L"name", L"." },
+        { L"\\\\server\\share\\doc.txt", L"\\\\server\\share\\", L"doc", L".txt" },
+        { L"", L"", L"", L"" },
     };
     for (const Row& row : rows) {
         const PathParts parts = SplitPath(row.path);
@@ -43,9 +43,15 @@ TEST(Paths, DriveLetters)
         bool drive;
     };
     const Row rows[] = {
-        {L"C:", true},      {L"c:\\x", true},  {L"z:/y", true},  {L"C", false},
-        {L"1:\\x", false},  {L"/c:/x", false}, {L"ab:c", false}, {L"", false},
-        {L"\u00E9:\\", false},
+        { L"C:", true },
+        { L"c:\\x", true },
+        { L"z:/y", true },
+        { L"C", false },
+        { L"1:\\x", false },
+        { L"/c:/x", false },
+        { L"ab:c", false },
+        { L"", false },
+        { L"\u00E9:\\", false },
     };
     for (const Row& row : rows)
         EXPECT_EQ(HasDriveLetter(row.path), row.drive) << testing::PrintToString(row.path);
@@ -78,16 +84,16 @@ TEST(Paths, JoinPutsOneSeparatorBetween)
 TEST(Paths, TempFolderFollowsTmpdir)
 {
     struct Row {
-        const char* tmpdir;  // null: unset
+        const char* tmpdir; // null: unset
         std::wstring expected;
     };
     const Row rows[] = {
-        {nullptr, L"/tmp"},
-        {"", L"/tmp"},
-        {"/var/scratch", L"/var/scratch"},
-        {"/var/scratch//", L"/var/scratch"},
-        {"/home/j\xC3\xBCrgen/tmp/", L"/home/j\u00FCrgen/tmp"},
-        {"/", L"/"},
+        { nullptr, L"/tmp" },
+        { "", L"/tmp" },
+        { "/var/scratch", L"/var/scratch" },
+        { "/var/scratch//", L"/var/scratch" },
+        { "/home/j\xC3\xBCrgen/tmp/", L"/home/j\u00FCrgen/tmp" },
+        { "/", L"/" },
     };
     for (const Row& row : rows) {
         test::ScopedEnv env("TMPDIR", row.tmpdir);
@@ -105,7 +111,7 @@ TEST(Paths, AbsolutePathIsLexicallyNormal)
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     std::wstring here;
     for (const char* p = cwd; *p; ++p)
-        here += static_cast<wchar_t>(static_cast<unsigned char>(*p));  // the build folder is ASCII
+        here += static_cast<wchar_t>(static_cast<unsigned char>(*p)); // the build folder is ASCII
     const std::wstring base = here == L"/" ? L"" : here;
     EXPECT_EQ(AbsolutePath(L"x/y.txt"), base + L"/x/y.txt");
     EXPECT_EQ(AbsolutePath(L"./x/../z"), base + L"/z");
@@ -117,5 +123,5 @@ TEST(Paths, FileSystemPathIsUtf8)
     EXPECT_EQ(ToFileSystemPath(L"/tmp/caf\u00E9"), "/tmp/caf\xC3\xA9");
 }
 
-}  // namespace
-}  // namespace qor
+} // namespace
+} // namespace qor

@@ -27,10 +27,8 @@ TEST_F(ProcessTest, ArgumentsArriveUnchanged)
 {
     // The script writes each of its arguments on a line of its own; the arguments reach it
     // as separate words, never through a command line.
-    const std::vector<std::wstring> argv{L"sh",          L"-c",         L"printf '%s\\n' \"$@\" > \"$0.out\"",
-                                         PathOf("args"), L"two words",  L"\"quoted\"",
-                                         L"it's",        L"$HOME;`x`",  L"caf\u00E9",
-                                         L""};
+    const std::vector<std::wstring> argv { L"sh", L"-c", L"printf '%s\\n' \"$@\" > \"$0.out\"",
+        PathOf("args"), L"two words", L"\"quoted\"", L"it's", L"$HOME;`x`", L"caf\u00E9", L"" };
     const SpawnResult r = SpawnProcess(argv, true);
     ASSERT_TRUE(r.started) << r.error;
     EXPECT_GT(r.pid, 0);
@@ -45,14 +43,14 @@ TEST_F(ProcessTest, ExitCodes)
         int exitCode;
     };
     const Row rows[] = {
-        {L"exit 0", 0},
-        {L"exit 3", 3},
-        {L"exit 255", 255},
-        {L"kill -9 $$", 128 + 9},
-        {L"kill -15 $$", 128 + 15},
+        { L"exit 0", 0 },
+        { L"exit 3", 3 },
+        { L"exit 255", 255 },
+        { L"kill -9 $$", 128 + 9 },
+        { L"kill -15 $$", 128 + 15 },
     };
     for (const Row& row : rows) {
-        const SpawnResult r = SpawnProcess({CommandInterpreter(), L"-c", row.script}, true);
+        const SpawnResult r = SpawnProcess({ CommandInterpreter(), L"-c", row.script }, true);
         ASSERT_TRUE(r.started);
         EXPECT_EQ(r.exitCode, row.exitCode) << testing::PrintToString(row.script);
     }
@@ -60,23 +58,23 @@ TEST_F(ProcessTest, ExitCodes)
 
 TEST_F(ProcessTest, MissingProgramIsNotStarted)
 {
-    const SpawnResult r = SpawnProcess({L"qor-no-such-program-4711", L"x"}, true);
+    const SpawnResult r = SpawnProcess({ L"qor-no-such-program-4711", L"x" }, true);
     EXPECT_FALSE(r.started);
     EXPECT_EQ(r.error, ENOENT);
     EXPECT_EQ(r.exitCode, -1);
 
     EXPECT_FALSE(SpawnProcess({}, true).started);
     EXPECT_EQ(SpawnProcess({}, true).error, EINVAL);
-    EXPECT_EQ(SpawnProcess({L"sh", std::wstring(L"a\0b", 3)}, true).error, EINVAL);
+    EXPECT_EQ(SpawnProcess({ L"sh", std::wstring(L"a\0b", 3) }, true).error, EINVAL);
 }
 
 TEST_F(ProcessTest, WorkingFolder)
 {
-    const SpawnResult r = SpawnProcess({L"sh", L"-c", L"pwd -P > here.out"}, true, m_folder.wstring());
+    const SpawnResult r = SpawnProcess({ L"sh", L"-c", L"pwd -P > here.out" }, true, m_folder.wstring());
     ASSERT_TRUE(r.started) << r.error;
     EXPECT_EQ(Read("here.out"), std::filesystem::canonical(m_folder).string() + "\n");
 
-    const SpawnResult missing = SpawnProcess({L"sh", L"-c", L"exit 0"}, true, PathOf("no-such-folder"));
+    const SpawnResult missing = SpawnProcess({ L"sh", L"-c", L"exit 0" }, true, PathOf("no-such-folder"));
     EXPECT_FALSE(missing.started);
     EXPECT_EQ(missing.error, ENOENT);
 }
@@ -86,14 +84,17 @@ TEST_F(ProcessTest, WithoutWaitingReturnsAtOnce)
     // The child blocks on a FIFO until the test opens it: the spawn must return first.
     const std::string fifo = (m_folder / "fifo").string();
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const SpawnResult r = SpawnProcess({L"sh", L"-c", L"echo done > \"$0\"", PathOf("fifo")}, false);
+    const SpawnResult r = SpawnProcess({ L"sh", L"-c", L"echo done > \"$0\"", PathOf("fifo") }, false);
     ASSERT_TRUE(r.started);
     EXPECT_GT(r.pid, 0);
     EXPECT_EQ(r.exitCode, -1);
     EXPECT_EQ(Read("fifo"), "done\n");
 }
 
-TEST(Process, CommandInterpreterIsTheShell) { EXPECT_EQ(CommandInterpreter(), L"/bin/sh"); }
+TEST(Process, CommandInterpreterIsTheShell)
+{
+    EXPECT_EQ(CommandInterpreter(), L"/bin/sh");
+}
 
-}  // namespace
-}  // namespace qor
+} // namespace
+} // namespace qor

@@ -34,4 +34,4 @@ private:
     std::optional<std::string> m_old;
 };
 
-}  // namespace qor::test
+} // namespace qor::test

@@ -11,7 +11,10 @@
 namespace qor {
 namespace {
 
-void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void Pause(int ms)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 TEST(EventTest, ManualResetStaysSetUntilReset)
 {
@@ -36,7 +39,7 @@ TEST(EventTest, AutoResetIsTakenByOneWait)
     EXPECT_FALSE(e.IsSet());
     EXPECT_FALSE(e.Wait(20));
     e.Set();
-    e.Set();  // not counted: still one wait's worth
+    e.Set(); // not counted: still one wait's worth
     EXPECT_TRUE(e.Wait(1000));
     EXPECT_FALSE(e.Wait(0));
 }
@@ -88,7 +91,7 @@ TEST(EventTest, ManualResetReleasesEveryWaitingThread)
 TEST(EventTest, WaitAnyChoosesTheLowestSignalledAndResetsOnlyThatOne)
 {
     Event manual0(true), auto1(false), auto2(false), manual3(true);
-    const std::array<Event*, 4> events{&manual0, &auto1, &auto2, &manual3};
+    const std::array<Event*, 4> events { &manual0, &auto1, &auto2, &manual3 };
 
     EXPECT_EQ(Event::WaitAny(events, 0), WAIT_TIMED_OUT);
     EXPECT_EQ(Event::WaitAny(events, 20), WAIT_TIMED_OUT);
@@ -109,13 +112,13 @@ TEST(EventTest, WaitAnyChoosesTheLowestSignalledAndResetsOnlyThatOne)
     EXPECT_EQ(Event::WaitAny(events), 0);
     EXPECT_TRUE(manual0.IsSet());
 
-    EXPECT_EQ(Event::WaitAny(std::span<Event* const>{}, INFINITE_WAIT), WAIT_TIMED_OUT);
+    EXPECT_EQ(Event::WaitAny(std::span<Event* const> {}, INFINITE_WAIT), WAIT_TIMED_OUT);
 }
 
 TEST(EventTest, WaitAnyWakesWhenAnotherThreadSets)
 {
     Event a(false), b(false), c(true);
-    const std::array<Event*, 3> events{&a, &b, &c};
+    const std::array<Event*, 3> events { &a, &b, &c };
     std::thread setter([&] {
         Pause(20);
         b.Set();
@@ -128,7 +131,7 @@ TEST(EventTest, WaitAnyWakesWhenAnotherThreadSets)
 TEST(EventTest, WaitAllNeedsEveryEventAndResetsTheAutoOnesTogether)
 {
     Event autoA(false), manualB(true), autoC(false);
-    const std::array<Event*, 3> events{&autoA, &manualB, &autoC};
+    const std::array<Event*, 3> events { &autoA, &manualB, &autoC };
 
     autoA.Set();
     manualB.Set();
@@ -142,13 +145,13 @@ TEST(EventTest, WaitAllNeedsEveryEventAndResetsTheAutoOnesTogether)
     EXPECT_TRUE(manualB.IsSet());
     EXPECT_FALSE(autoC.IsSet());
 
-    EXPECT_EQ(Event::WaitAll(std::span<Event* const>{}, 0), 0);
+    EXPECT_EQ(Event::WaitAll(std::span<Event* const> {}, 0), 0);
 }
 
 TEST(EventTest, WaitAllDoesNotHoldEventsWhileWaitingForTheRest)
 {
     Event a(false, true), b(false, false);
-    const std::array<Event*, 2> both{&a, &b};
+    const std::array<Event*, 2> both { &a, &b };
     std::atomic<int> result = 99;
     std::thread all([&] { result = Event::WaitAll(both); });
     Pause(20);
@@ -180,9 +183,8 @@ TEST(EventTest, EventsSetAndWaitedFromManyThreads)
     });
     Event noise(false);
     std::thread watcher([&] {
-        const std::array<Event*, 2> events{&stop, &noise};
-        while (Event::WaitAny(events) != 0) {
-        }
+        const std::array<Event*, 2> events { &stop, &noise };
+        while (Event::WaitAny(events) != 0) { }
     });
     for (int i = 0; i < rounds; ++i) {
         ping.Set();
@@ -261,7 +263,8 @@ TEST(TickCountTest, FollowsTheSteadyClockInMilliseconds)
 {
     using namespace std::chrono;
     const auto ms = [] {
-        return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+        return static_cast<std::uint32_t>(
+            duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     };
     const std::uint32_t before = ms();
     const std::uint32_t tick = GetTickCount();
@@ -275,5 +278,5 @@ TEST(TickCountTest, FollowsTheSteadyClockInMilliseconds)
     EXPECT_LT(elapsed, 60000u);
 }
 
-}  // namespace
-}  // namespace qor
+} // namespace
+} // namespace qor

@@ -11,7 +11,10 @@ namespace qor {
 namespace {
 
 struct CountingPayload final : MessagePayload {
-    explicit CountingPayload(std::atomic<int>& destroyed) : m_destroyed(destroyed) {}
+    explicit CountingPayload(std::atomic<int>& destroyed)
+        : m_destroyed(destroyed)
+    {
+    }
     ~CountingPayload() override { ++m_destroyed; }
     std::atomic<int>& m_destroyed;
 };
@@ -45,7 +48,8 @@ TEST(ThreadTest, NeverResumedThreadEndsWithoutRunningAndFreesItsQueue)
             ran = true;
             return 1;
         });
-        ASSERT_TRUE(t.PostThreadMessage(Message{WM_USER, 0, 0, std::make_unique<CountingPayload>(destroyed)}));
+        ASSERT_TRUE(
+            t.PostThreadMessage(Message { WM_USER, 0, 0, std::make_unique<CountingPayload>(destroyed) }));
     }
     EXPECT_FALSE(ran);
     EXPECT_EQ(destroyed, 1);
@@ -92,8 +96,8 @@ TEST(ThreadTest, PumpMessagesHandlesRecordsInOrderAndReturnsTheQuitCode)
     Thread t([&](Thread& self) {
         return PumpMessages(self.Queue(), [&](Message& msg) {
             const std::wstring* text = msg.PayloadAs<std::wstring>();
-            handled.push_back(std::to_wstring(msg.message - WM_USER) + L":" + std::to_wstring(msg.wParam) +
-                              L":" + (text ? *text : L"-"));
+            handled.push_back(std::to_wstring(msg.message - WM_USER) + L":" + std::to_wstring(msg.wParam)
+                + L":" + (text ? *text : L"-"));
         });
     });
     ASSERT_TRUE(t.PostThreadMessage(WM_USER + 1, 10));
@@ -104,7 +108,7 @@ TEST(ThreadTest, PumpMessagesHandlesRecordsInOrderAndReturnsTheQuitCode)
     EXPECT_FALSE(t.PostThreadMessage(WM_USER + 4, 40));
     ASSERT_TRUE(t.Join(10000));
     EXPECT_EQ(t.ExitCode(), -5);
-    EXPECT_EQ(handled, (std::vector<std::wstring>{L"1:10:-", L"2:20:two", L"3:30:-"}));
+    EXPECT_EQ(handled, (std::vector<std::wstring> { L"1:10:-", L"2:20:two", L"3:30:-" }));
 }
 
 TEST(ThreadTest, PostsToAnEndedThreadAreRefusedAndKeepTheirPayload)
@@ -113,7 +117,7 @@ TEST(ThreadTest, PostsToAnEndedThreadAreRefusedAndKeepTheirPayload)
     t.Resume();
     ASSERT_TRUE(t.Join(10000));
     std::atomic<int> destroyed = 0;
-    Message msg{WM_USER, 0, 0, std::make_unique<CountingPayload>(destroyed)};
+    Message msg { WM_USER, 0, 0, std::make_unique<CountingPayload>(destroyed) };
     EXPECT_FALSE(t.PostThreadMessage(std::move(msg)));
     EXPECT_NE(msg.payload, nullptr);
     EXPECT_EQ(destroyed, 0);
@@ -129,7 +133,8 @@ TEST(ThreadTest, DestroyingARunningMessageLoopEndsItAfterWhatIsQueued)
         Thread t([&](Thread& self) { return PumpMessages(self.Queue(), [&](Message&) { ++handled; }); });
         t.Resume();
         for (int i = 0; i < 3; ++i)
-            ASSERT_TRUE(t.PostThreadMessage(Message{WM_USER, 0, 0, std::make_unique<CountingPayload>(destroyed)}));
+            ASSERT_TRUE(
+                t.PostThreadMessage(Message { WM_USER, 0, 0, std::make_unique<CountingPayload>(destroyed) }));
     }
     EXPECT_EQ(handled, 3);
     EXPECT_EQ(destroyed, 3);
@@ -155,7 +160,6 @@ TEST(ThreadTest, ThreadWaitsInGetUntilAnotherThreadPosts)
     EXPECT_EQ(t.ExitCode(), 0);
     EXPECT_EQ(received, 99u);
 }
-
 
 // Recurses until depth frames of about 1 KiB each are on the stack.
 int UseStack(int depth)
@@ -197,5 +201,5 @@ TEST(ThreadTest, RemainingStackShrinksAsTheCallerGoesDeeper)
     EXPECT_GE(outer - inner, 4096u);
 }
 
-}  // namespace
-}  // namespace qor
+} // namespace
+} // namespace qor

@@ -28,21 +28,21 @@ TEST(UserPrompt, DefaultButtonOfEachSet)
         PromptAnswer expected;
     };
     const Row rows[] = {
-        {PromptButtons::Ok, 0, PromptAnswer::Ok},
-        {PromptButtons::OkCancel, 0, PromptAnswer::Ok},
-        {PromptButtons::OkCancel, 1, PromptAnswer::Cancel},
-        {PromptButtons::YesNo, 0, PromptAnswer::Yes},
-        {PromptButtons::YesNo, 1, PromptAnswer::No},
-        {PromptButtons::YesNoCancel, 1, PromptAnswer::No},
-        {PromptButtons::YesNoCancel, 2, PromptAnswer::Cancel},
-        {PromptButtons::AbortRetryIgnore, 0, PromptAnswer::Abort},
-        {PromptButtons::AbortRetryIgnore, 1, PromptAnswer::Retry},
-        {PromptButtons::AbortRetryIgnore, 2, PromptAnswer::Ignore},
-        {PromptButtons::RetryCancel, 0, PromptAnswer::Retry},
-        {PromptButtons::RetryCancel, 1, PromptAnswer::Cancel},
+        { PromptButtons::Ok, 0, PromptAnswer::Ok },
+        { PromptButtons::OkCancel, 0, PromptAnswer::Ok },
+        { PromptButtons::OkCancel, 1, PromptAnswer::Cancel },
+        { PromptButtons::YesNo, 0, PromptAnswer::Yes },
+        { PromptButtons::YesNo, 1, PromptAnswer::No },
+        { PromptButtons::YesNoCancel, 1, PromptAnswer::No },
+        { PromptButtons::YesNoCancel, 2, PromptAnswer::Cancel },
+        { PromptButtons::AbortRetryIgnore, 0, PromptAnswer::Abort },
+        { PromptButtons::AbortRetryIgnore, 1, PromptAnswer::Retry },
+        { PromptButtons::AbortRetryIgnore, 2, PromptAnswer::Ignore },
+        { PromptButtons::RetryCancel, 0, PromptAnswer::Retry },
+        { PromptButtons::RetryCancel, 1, PromptAnswer::Cancel },
         // A default beyond the set is the first button.
-        {PromptButtons::YesNo, 2, PromptAnswer::Yes},
-        {PromptButtons::OkCancel, -1, PromptAnswer::Ok},
+        { PromptButtons::YesNo, 2, PromptAnswer::Yes },
+        { PromptButtons::OkCancel, -1, PromptAnswer::Ok },
     };
     test::ScopedEnv env("QOR_MSGBOX_ANSWER", nullptr);
     for (const Row& row : rows) {
@@ -81,13 +81,13 @@ TEST(UserPrompt, EnvironmentAnswerOnlyWhenInTheSet)
         PromptAnswer expected;
     };
     const Row rows[] = {
-        {"no", PromptButtons::YesNo, 0, PromptAnswer::No},
-        {"Cancel", PromptButtons::YesNoCancel, 0, PromptAnswer::Cancel},
-        {"retry", PromptButtons::AbortRetryIgnore, 2, PromptAnswer::Retry},
-        {"no", PromptButtons::OkCancel, 1, PromptAnswer::Cancel},  // not a button: default
-        {"yes", PromptButtons::Ok, 0, PromptAnswer::Ok},
-        {"maybe", PromptButtons::YesNo, 1, PromptAnswer::No},
-        {"", PromptButtons::YesNo, 0, PromptAnswer::Yes},
+        { "no", PromptButtons::YesNo, 0, PromptAnswer::No },
+        { "Cancel", PromptButtons::YesNoCancel, 0, PromptAnswer::Cancel },
+        { "retry", PromptButtons::AbortRetryIgnore, 2, PromptAnswer::Retry },
+        { "no", PromptButtons::OkCancel, 1, PromptAnswer::Cancel }, // not a button: default
+        { "yes", PromptButtons::Ok, 0, PromptAnswer::Ok },
+        { "maybe", PromptButtons::YesNo, 1, PromptAnswer::No },
+        { "", PromptButtons::YesNo, 0, PromptAnswer::Yes },
     };
     for (const Row& row : rows) {
         test::ScopedEnv env("QOR_MSGBOX_ANSWER", row.env);
@@ -161,7 +161,7 @@ TEST(UserPrompt, InstallAndRestoreTheService)
     EXPECT_EQ(UserPrompt::Install(&recording), nullptr);
     EXPECT_EQ(&UserPrompt::Instance(), &recording);
     EXPECT_EQ(AskUser(L"text", L"caption", PromptButtons::AbortRetryIgnore, PromptIcon::Warning, 2, true),
-              PromptAnswer::Ignore);
+        PromptAnswer::Ignore);
     EXPECT_EQ(recording.last.text, L"text");
     EXPECT_EQ(recording.last.caption, L"caption");
     EXPECT_EQ(recording.last.buttons, PromptButtons::AbortRetryIgnore);
@@ -197,5 +197,5 @@ TEST(UserPrompt, ManyThreadsAskAtOnce)
         EXPECT_EQ(wrong[t], 0);
 }
 
-}  // namespace
-}  // namespace qor
+} // namespace
+} // namespace qor

@@ -17,7 +17,11 @@ struct Case {
     std::wstring actual;
 };
 
-#define ROW(expected, format, ...) Case{format, expected, FormatW(format __VA_OPT__(, ) __VA_ARGS__)}
+#define ROW(expected, format, ...)                                                                           \
+    Case                                                                                                     \
+    {                                                                                                        \
+        format, expected, FormatW(format __VA_OPT__(, ) __VA_ARGS__)                                         \
+    }
 
 TEST(FormatW, ConversionTable)
 {
@@ -80,7 +84,7 @@ TEST(FormatW, ConversionTable)
         ROW(L"0.5", L"%Lg", 0.5L),
         ROW(L"-3", L"%.0f", -2.75),
         // Pointers: upper-case hex of pointer width without a prefix.
-        ROW(L"000000001234ABCD", L"%p", reinterpret_cast<void*>(std::uintptr_t{0x1234ABCD})),
+        ROW(L"000000001234ABCD", L"%p", reinterpret_cast<void*>(std::uintptr_t { 0x1234ABCD })),
         ROW(L"0x0000000000000000", L"0x%p", static_cast<void*>(nullptr)),
         // Percent signs and malformed specifications.
         ROW(L"%", L"%%"),
@@ -90,7 +94,8 @@ TEST(FormatW, ConversionTable)
         ROW(L"", L""),
     };
     for (const Case& c : cases)
-        EXPECT_EQ(c.actual, c.expected) << "format \"" << testing::PrintToString(std::wstring(c.format)) << "\"";
+        EXPECT_EQ(c.actual, c.expected)
+            << "format \"" << testing::PrintToString(std::wstring(c.format)) << "\"";
 }
 
 TEST(AppendDecimalW, AppendsWhatPercentLldPrints)
@@ -131,7 +136,8 @@ TEST(AppendNumberW, AppendsWhatPercentPoint20lgPrints)
         99999999999999999999.0, 123456789.125, 2147483647.0, -2147483648.0, 4.9406564584124654e-324,
         2.2250738585072014e-308, 1.7976931348623157e308, HUGE_VAL, -HUGE_VAL, NAN, -NAN };
     // Whole numbers around the bound of those written digit by digit.
-    for (const double whole : { 1.0, 7.0, 10.0, 123456.0, 999999999999999.0, 1e15, 1e15 + 1, 9007199254740992.0, 1e16 }) {
+    for (const double whole :
+        { 1.0, 7.0, 10.0, 123456.0, 999999999999999.0, 1e15, 1e15 + 1, 9007199254740992.0, 1e16 }) {
         values.push_back(whole);
         values.push_back(-whole);
         values.push_back(whole + 0.5);
@@ -243,5 +249,5 @@ TEST(FormatA, NarrowPrintf)
     EXPECT_EQ(FormatA(""), "");
 }
 
-}  // namespace
-}  // namespace qor
+} // namespace
+} // namespace qor

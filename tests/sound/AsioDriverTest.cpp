@@ -47,22 +47,24 @@ TEST(AsioDriverTest, BufferSizeChoice)
         { 300, 256, 256, 256, 0, 256 },
     };
     for (const SCase& c : cases)
-        EXPECT_EQ(ChooseAsioBufferSize(c.request, c.minimum, c.maximum, c.preferred, c.granularity), c.expected)
+        EXPECT_EQ(
+            ChooseAsioBufferSize(c.request, c.minimum, c.maximum, c.preferred, c.granularity), c.expected)
             << c.request << " " << c.granularity;
 }
 
 TEST(AsioDriverTest, SampleWidthsRateBitsAndMessages)
 {
-    const std::pair<int, int> widths[] = { { 0, 2 }, { 16, 2 }, { 1, 3 }, { 17, 3 }, { 2, 4 }, { 8, 4 }, { 11, 4 },
-        { 18, 4 }, { 19, 4 }, { 24, 4 }, { 27, 4 }, { 20, 8 }, { 3, 0 }, { 4, 0 }, { 12, 0 }, { 99, 0 } };
+    const std::pair<int, int> widths[]
+        = { { 0, 2 }, { 16, 2 }, { 1, 3 }, { 17, 3 }, { 2, 4 }, { 8, 4 }, { 11, 4 }, { 18, 4 }, { 19, 4 },
+              { 24, 4 }, { 27, 4 }, { 20, 8 }, { 3, 0 }, { 4, 0 }, { 12, 0 }, { 99, 0 } };
     for (const auto& [type, bytes] : widths)
         EXPECT_EQ(GetAsioSampleWidth(type), bytes) << type;
     EXPECT_EQ(GetAsioRateBit(8000), 0x10000u);
     EXPECT_EQ(GetAsioRateBit(44100), 0x200000u);
     EXPECT_EQ(GetAsioRateBit(48000), 0x400000u);
     EXPECT_EQ(GetAsioRateBit(96000), 0u);
-    const std::pair<int, int> messages[] = { { 1, 1 }, { 2, 2 }, { 3, 1 }, { 4, 0 }, { 5, 1 }, { 6, 1 }, { 7, 1 },
-        { 8, 0 }, { 0, 0 } };
+    const std::pair<int, int> messages[]
+        = { { 1, 1 }, { 2, 2 }, { 3, 1 }, { 4, 0 }, { 5, 1 }, { 6, 1 }, { 7, 1 }, { 8, 0 }, { 0, 0 } };
     for (const auto& [selector, answer] : messages)
         EXPECT_EQ(AsioDriverList::AsioMessage(selector), answer) << selector;
 }
@@ -101,7 +103,8 @@ public:
     void Open(const std::string& file, int frames)
     {
         if (frames > 0) {
-            ASSERT_EQ(sound.Create(folder.File(file), SOUNDFILE_WAVE | SAMPLE_PCM16, 1, 48000.0, 0, nullptr), 0);
+            ASSERT_EQ(
+                sound.Create(folder.File(file), SOUNDFILE_WAVE | SAMPLE_PCM16, 1, 48000.0, 0, nullptr), 0);
             std::vector<std::int16_t> zeros(static_cast<std::size_t>(frames));
             ASSERT_TRUE(sound.WriteFrames(0, frames, zeros.data(), nullptr));
         } else {
@@ -204,7 +207,8 @@ void PlayToThePeer(const std::string& server)
         other.Open("other.wav", 4800);
         std::unique_ptr<CQORWaveEngine> second = other.Engine(true);
         ASSERT_TRUE(second);
-        EXPECT_EQ(static_cast<CQORASIOEngine&>(*second).Start(other.Request(SOUNDFILE_READWRITE | SAMPLE_PCM16)),
+        EXPECT_EQ(
+            static_cast<CQORASIOEngine&>(*second).Start(other.Request(SOUNDFILE_READWRITE | SAMPLE_PCM16)),
             ASIO_START_BUSY);
         EXPECT_EQ(asio.Start(run.Request(SOUNDFILE_READ | SAMPLE_PCM16)), ASIO_START_BUSY);
     }

@@ -101,8 +101,10 @@ TEST(AsioSamplesTest, BlockChannelsToAndFromDriverSamples)
             for (std::size_t f = 0; f < n; ++f)
                 for (std::size_t c = 0; c < stride; ++c) {
                     const std::size_t at = f * stride + c;
-                    EXPECT_EQ(back16[at], c == channel ? samples[f] : kOther) << stride << "/" << channel << " at " << at;
-                    EXPECT_EQ(back32[at], c == channel ? driver[f] : kOther) << stride << "/" << channel << " at " << at;
+                    EXPECT_EQ(back16[at], c == channel ? samples[f] : kOther)
+                        << stride << "/" << channel << " at " << at;
+                    EXPECT_EQ(back32[at], c == channel ? driver[f] : kOther)
+                        << stride << "/" << channel << " at " << at;
                 }
         }
 }

@@ -54,7 +54,9 @@ protected:
     // A PCM16 file of frames × channels holding the sample index.
     void Make(int frames, int channels)
     {
-        ASSERT_EQ(file.Create(folder.File("e.wav"), SOUNDFILE_WAVE | SAMPLE_PCM16, channels, 8000.0, 0, nullptr), 0);
+        ASSERT_EQ(
+            file.Create(folder.File("e.wav"), SOUNDFILE_WAVE | SAMPLE_PCM16, channels, 8000.0, 0, nullptr),
+            0);
         std::vector<std::int16_t> samples(static_cast<std::size_t>(frames * channels));
         for (std::size_t i = 0; i < samples.size(); ++i)
             samples[i] = static_cast<std::int16_t>(i);
@@ -182,7 +184,8 @@ TEST_F(DeviceWaveEngineTest, RefusedRequests)
     auto player = Engine(false);
     EXPECT_FALSE(player->OpenItemStream(Request(SOUNDFILE_READ | SAMPLE_PCM8)));
     EXPECT_FALSE(player->OpenItemStream(Request(SOUNDFILE_READ | SAMPLE_PCM16, 127)));
-    EXPECT_FALSE(player->OpenItemStream(Request(SOUNDFILE_READWRITE | SAMPLE_PCM16))); // a player does not record
+    EXPECT_FALSE(
+        player->OpenItemStream(Request(SOUNDFILE_READWRITE | SAMPLE_PCM16))); // a player does not record
     SEngineRequest one = Request(SOUNDFILE_READ | SAMPLE_PCM16);
     one.buffers = 1;
     EXPECT_FALSE(player->OpenItemStream(std::move(one)));
@@ -246,7 +249,8 @@ TEST(DeviceWaveEngineBuffers, PlayTakesTheBlockBeforeTheDevicePlaysIt)
     ASSERT_TRUE(second.Wait(5000));
     engine.Stop();
     const std::vector<std::uint8_t> bytes = null->GetPlayed();
-    const std::vector<std::int16_t> played = test::AsSamples<std::int16_t>(std::string(bytes.begin(), bytes.end()));
+    const std::vector<std::int16_t> played
+        = test::AsSamples<std::int16_t>(std::string(bytes.begin(), bytes.end()));
     ASSERT_EQ(played.size(), 512u);
     EXPECT_EQ(played[0], 16384);
     EXPECT_EQ(played[1], -8192);

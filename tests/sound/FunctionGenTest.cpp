@@ -27,10 +27,12 @@ struct SGenCase {
 TEST(FunctionGen, SampleTables)
 {
     const SGenCase cases[] = {
-        { "constant", [] { return std::unique_ptr<sFunctionGen>(new sConstantGen(0.25)); }, { 0.25, 0.25, 0.25 } },
+        { "constant", [] { return std::unique_ptr<sFunctionGen>(new sConstantGen(0.25)); },
+            { 0.25, 0.25, 0.25 } },
         { "quarter-rate sine", [] { return std::unique_ptr<sFunctionGen>(new sSineWaveGen(1, 0.25, 0)); },
             { 0, 1, 0, -1, 0, 1 } },
-        { "sine with phase", [] { return std::unique_ptr<sFunctionGen>(new sSineWaveGen(2, 0.25, M_PI / 2)); },
+        { "sine with phase",
+            [] { return std::unique_ptr<sFunctionGen>(new sSineWaveGen(2, 0.25, M_PI / 2)); },
             { 2, 0, -2, 0 } },
         { "rectangle", [] { return std::unique_ptr<sFunctionGen>(new sRectangleGen(1, 0.1, 0.5)); },
             { -1, 0, 1, 1, 1, 1, 0, -1, -1, -1, -1, 0, 1 } },
@@ -40,18 +42,27 @@ TEST(FunctionGen, SampleTables)
             { 0, 1.0 / 16, 4.0 / 16, 9.0 / 16, 0, 1.0 / 16 } },
         { "linear sweep", [] { return std::unique_ptr<sFunctionGen>(new sSweepGen(2, 4, 1)); },
             { 0, 0.5, 1, 1.5, 0 } },
-        { "table", [] { return std::unique_ptr<sFunctionGen>(new sTableLookupGen({ 0, 1 }, 1, 1, 2)); },
+        { "table",
+            [] {
+                return std::unique_ptr<sFunctionGen>(new sTableLookupGen({ 0, 1 }, 1, 1, 2));
+            },
             { 0, 0.5, 1, 0.5, 0, 0.5 } },
-        { "scaled table", [] { return std::unique_ptr<sFunctionGen>(new sTableLookupGen({ 1, 3, 2 }, 2, 1, 1)); },
+        { "scaled table",
+            [] {
+                return std::unique_ptr<sFunctionGen>(new sTableLookupGen({ 1, 3, 2 }, 2, 1, 1));
+            },
             { 2, 6, 4, 2 } },
-        { "envelope", [] {
-             return std::unique_ptr<sFunctionGen>(new sTableEnvelopeGen({ { 0.f, 0.f }, { 10.f, 1.f } }, 11));
-         },
+        { "envelope",
+            [] {
+                return std::unique_ptr<sFunctionGen>(
+                    new sTableEnvelopeGen({ { 0.f, 0.f }, { 10.f, 1.f } }, 11));
+            },
             { 0, 0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.0, 0, 0 } },
-        { "envelope of three points", [] {
-             return std::unique_ptr<sFunctionGen>(
-                 new sTableEnvelopeGen({ { 1.f, 2.f }, { 2.f, 4.f }, { 3.f, 0.f } }, 5));
-         },
+        { "envelope of three points",
+            [] {
+                return std::unique_ptr<sFunctionGen>(
+                    new sTableEnvelopeGen({ { 1.f, 2.f }, { 2.f, 4.f }, { 3.f, 0.f } }, 5));
+            },
             { 2, 3, 4, 2, 0, 0 } },
     };
     for (const SGenCase& c : cases) {
@@ -71,7 +82,8 @@ TEST(FunctionGen, HarmonicWeights)
         const double w1 = factor == 1 ? 1 : factor;
         const double w2 = factor == 1 ? 1 : factor * factor;
         for (int i = 0; i < 16; ++i)
-            EXPECT_NEAR(tone.Next(), w1 * std::sin(w * i) + w2 * std::sin(2 * w * i), 1e-9) << factor << " " << i;
+            EXPECT_NEAR(tone.Next(), w1 * std::sin(w * i) + w2 * std::sin(2 * w * i), 1e-9)
+                << factor << " " << i;
     }
     // An offset of 100 Hz at 8000 Hz shifts every harmonic by 100 Hz.
     const double offset = 2 * M_PI * 100 / 8000;

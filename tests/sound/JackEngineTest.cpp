@@ -34,7 +34,6 @@ struct SReport {
 // One run of an engine on a one-channel file of 48 kHz.
 class CJackRun {
 public:
-
     // The engine of the JACK device of a direction.
     std::unique_ptr<CQORWaveEngine> Engine(bool input)
     {
@@ -51,7 +50,8 @@ public:
     }
     void Make(int frames)
     {
-        ASSERT_EQ(file.Create(folder.File("j.wav"), SOUNDFILE_WAVE | SAMPLE_PCM16, 1, 48000.0, 0, nullptr), 0);
+        ASSERT_EQ(
+            file.Create(folder.File("j.wav"), SOUNDFILE_WAVE | SAMPLE_PCM16, 1, 48000.0, 0, nullptr), 0);
         std::vector<std::int16_t> zeros(static_cast<std::size_t>(frames));
         ASSERT_TRUE(file.WriteFrames(0, frames, zeros.data(), nullptr));
         CChannelSet all;

@@ -33,7 +33,8 @@ public:
         for (const char* word : { "-d", "dummy", "-r", "48000", "-p", "256" })
             argv.push_back(word);
         argv.push_back(nullptr);
-        if (::posix_spawnp(&m_pid, "jackd", nullptr, nullptr, const_cast<char* const*>(argv.data()), environ) != 0) {
+        if (::posix_spawnp(&m_pid, "jackd", nullptr, nullptr, const_cast<char* const*>(argv.data()), environ)
+            != 0) {
             m_pid = -1;
             return;
         }

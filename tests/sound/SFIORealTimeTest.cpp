@@ -27,7 +27,8 @@ SLive MakeLive(bool input, int channels, double rate, int blocks, int blockSize,
     CNullWaveDevice* null = device.get();
     auto engine = std::make_unique<CDeviceWaveEngine>(std::move(device), input, 5000);
     const int mode = width | (input ? SOUNDFILE_READ : SOUNDFILE_READWRITE);
-    return { null, std::make_unique<CSFIORealTime>(std::move(engine), channels, rate, -1, mode, blocks, blockSize) };
+    return { null,
+        std::make_unique<CSFIORealTime>(std::move(engine), channels, rate, -1, mode, blocks, blockSize) };
 }
 
 TEST(SFIORealTime, BlockSizesBelowATwentiethOfASecondBecomeAQuarter)

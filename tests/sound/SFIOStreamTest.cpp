@@ -40,7 +40,9 @@ class SFIOStreamTest : public ::testing::Test {
 protected:
     void Make(int frames, int channels)
     {
-        ASSERT_EQ(file.Create(folder.File("s.wav"), SOUNDFILE_WAVE | SAMPLE_PCM16, channels, 8000.0, 0, nullptr), 0);
+        ASSERT_EQ(
+            file.Create(folder.File("s.wav"), SOUNDFILE_WAVE | SAMPLE_PCM16, channels, 8000.0, 0, nullptr),
+            0);
         std::vector<std::int16_t> samples;
         for (int f = 0; f < frames; ++f)
             for (int c = 0; c < channels; ++c)
@@ -63,14 +65,16 @@ TEST_F(SFIOStreamTest, BackwardsReadComesInBlocksFromTheEnd)
     Make(10, 1);
     CSFIOStream stream(&file, 0, 10, All());
     int error = -1;
-    std::unique_ptr<CSFIOAccess> cursor(stream.CreateAccess(kReadPCM16 | SOUNDFILE_BACKWARDS, error, 4, 0, 0));
+    std::unique_ptr<CSFIOAccess> cursor(
+        stream.CreateAccess(kReadPCM16 | SOUNDFILE_BACKWARDS, error, 4, 0, 0));
     ASSERT_TRUE(cursor);
     EXPECT_EQ(error, 0);
     std::vector<std::vector<std::int16_t>> blocks;
     int n = 0;
     while ((n = cursor->Transfer()) > 0)
         blocks.emplace_back(cursor->GetBuffer<std::int16_t>(), cursor->GetBuffer<std::int16_t>() + n);
-    const std::vector<std::vector<std::int16_t>> expected = { { 901, 801, 701, 601 }, { 501, 401, 301, 201 }, { 101, 1 } };
+    const std::vector<std::vector<std::int16_t>> expected
+        = { { 901, 801, 701, 601 }, { 501, 401, 301, 201 }, { 101, 1 } };
     EXPECT_EQ(blocks, expected);
     // After the end the buffer is left alone.
     cursor->GetBuffer<std::int16_t>()[0] = 77;
@@ -86,7 +90,8 @@ TEST_F(SFIOStreamTest, BackwardsWriteReversesAndRestoresTheBuffer)
     Make(6, 1);
     CSFIOStream stream(&file, 0, 6, All());
     int error = 0;
-    std::unique_ptr<CSFIOAccess> cursor(stream.CreateAccess(kWritePCM16 | SOUNDFILE_BACKWARDS, error, 4, 0, 0));
+    std::unique_ptr<CSFIOAccess> cursor(
+        stream.CreateAccess(kWritePCM16 | SOUNDFILE_BACKWARDS, error, 4, 0, 0));
     ASSERT_TRUE(cursor);
     auto* buffer = cursor->GetBuffer<std::int16_t>();
     for (int block = 0; block < 2; ++block) {
@@ -107,7 +112,8 @@ TEST_F(SFIOStreamTest, CursorRangesAndRefusals)
     struct Range {
         std::int64_t first, last, coveredFirst, coveredLast;
     };
-    for (const Range& r : { Range { 5, 5, 0, 6 }, Range { -1, 3, 0, 6 }, Range { 1, 7, 0, 6 }, Range { 1, 3, 1, 3 } }) {
+    for (const Range& r :
+        { Range { 5, 5, 0, 6 }, Range { -1, 3, 0, 6 }, Range { 1, 7, 0, 6 }, Range { 1, 3, 1, 3 } }) {
         std::unique_ptr<CSFIOAccess> cursor(stream.CreateAccess(kReadPCM16, error, 0, r.first, r.last));
         ASSERT_TRUE(cursor);
         EXPECT_EQ(cursor->GetFirst(), r.coveredFirst);
@@ -162,8 +168,8 @@ TEST_F(SFIOStreamTest, ChannelSubsetsReadAndWriteOnlyTheirChannels)
         out[i] = static_cast<float>(-(i + 1)) / 32768.0f;
     ASSERT_EQ(writer->Transfer(0.5f), 6);
     const std::vector<std::int16_t> after = FileSamples(6);
-    const std::vector<std::int16_t> expected = { 1, -1, 3, -2, 101, -3, 103, -4, 201, -5, 203, -6, 301, -7, 303, -8, 0,
-        -9, 0, -10, 0, -11, 0, -12 };
+    const std::vector<std::int16_t> expected = { 1, -1, 3, -2, 101, -3, 103, -4, 201, -5, 203, -6, 301, -7,
+        303, -8, 0, -9, 0, -10, 0, -11, 0, -12 };
     EXPECT_EQ(after, expected);
 }
 

@@ -52,7 +52,8 @@ TEST(SampleKindsTest, EveryPairConvertsAsTheClosedFormsSay)
         { SAMPLE_PCM16, Bytes(2, -1), SAMPLE_PCM32, Bytes(4, -65536), 1.0f },
         { SAMPLE_PCM16, Bytes(2, -16384), SAMPLE_FLOAT, FloatBytes(-0.5f), 1.0f },
         { SAMPLE_PCM24, { 0x56, 0x34, 0x92 }, SAMPLE_PCM8, Bytes(1, 0x12), 1.0f },
-        { SAMPLE_PCM24, { 0x56, 0x34, 0x92 }, SAMPLE_PCM16, Bytes(2, static_cast<std::int16_t>(0x9234)), 1.0f },
+        { SAMPLE_PCM24, { 0x56, 0x34, 0x92 }, SAMPLE_PCM16, Bytes(2, static_cast<std::int16_t>(0x9234)),
+            1.0f },
         { SAMPLE_PCM24, { 0x56, 0x34, 0x92 }, SAMPLE_PCM32, Bytes(4, 0x92345600LL), 1.0f },
         { SAMPLE_PCM24, { 0xFF, 0xFF, 0xFF }, SAMPLE_FLOAT, FloatBytes(-1.0f / 8388608.0f), 1.0f },
         { SAMPLE_PCM32, Bytes(4, 0x7FFFFFFF), SAMPLE_FLOAT, FloatBytes(1.0f - 1.0f / 8388608.0f), 1.0f },
@@ -68,7 +69,8 @@ TEST(SampleKindsTest, EveryPairConvertsAsTheClosedFormsSay)
         { SAMPLE_FLOAT, FloatBytes(-2.0f), SAMPLE_PCM24, { 0, 0, 0x80 }, 1.0f },
         { SAMPLE_FLOAT, FloatBytes(-2.0f), SAMPLE_PCM32, Bytes(4, 0x80000000LL), 1.0f },
         { SAMPLE_FLOAT, FloatBytes(-0.7f), SAMPLE_PCM16, Bytes(2, -22937), 1.0f }, // trunc(-22937.6)
-        { SAMPLE_FLOAT, FloatBytes(std::bit_cast<float>(0x7FC00000u)), SAMPLE_PCM16, Bytes(2, 0), 1.0f }, // NaN
+        { SAMPLE_FLOAT, FloatBytes(std::bit_cast<float>(0x7FC00000u)), SAMPLE_PCM16, Bytes(2, 0),
+            1.0f }, // NaN
         // Any other gain goes through single precision and limits integer targets to ±0.999.
         { SAMPLE_PCM16, Bytes(2, 32767), SAMPLE_PCM16, Bytes(2, 32735), 2.0f },
         { SAMPLE_PCM16, Bytes(2, 32767), SAMPLE_FLOAT, FloatBytes(1.99993896484375f), 2.0f },
@@ -112,7 +114,8 @@ TEST(SampleKindsTest, ContiguousBlocksToFloatAreValueOverFullScale)
         std::vector<float> out(kCount, 99.0f);
         ConvertSamples(k.kind, in.data(), 0, 1, SAMPLE_FLOAT, out.data(), 0, 1, kCount, 1.0f);
         for (int i = 0; i < kCount; ++i)
-            EXPECT_EQ(static_cast<double>(out[static_cast<std::size_t>(i)]), expected[static_cast<std::size_t>(i)])
+            EXPECT_EQ(
+                static_cast<double>(out[static_cast<std::size_t>(i)]), expected[static_cast<std::size_t>(i)])
                 << GetSampleKindName(k.kind) << " sample " << i << " of " << bytes << "-byte samples";
     }
 }

@@ -28,7 +28,6 @@ std::string Sox(const std::string& format, const std::string& file)
     return "sox -n " + std::string(line);
 }
 
-
 struct ReadCase {
     const char* format; // sox's output options
     int kind; // the kind the file opens as
@@ -118,7 +117,8 @@ TEST(SoundFileTest, QO5HeaderAsTheLayoutSays)
     CScratchFolder folder;
     {
         CSoundFile file;
-        ASSERT_EQ(file.Create(folder.File("out.qo5"), SOUNDFILE_QO5 | SAMPLE_PCM16, 2, 16000.0, 0, nullptr), 0);
+        ASSERT_EQ(
+            file.Create(folder.File("out.qo5"), SOUNDFILE_QO5 | SAMPLE_PCM16, 2, 16000.0, 0, nullptr), 0);
         EXPECT_EQ(file.GetFileType(), SOUNDFILE_QO5);
         EXPECT_EQ(file.GetDataOffset(), 16448);
         const std::int16_t frames[] = { 1, -1, 300, -300 };
@@ -152,7 +152,8 @@ TEST(SoundFileTest, CreateOnAnExistingFile)
     EXPECT_EQ(file.Create(folder.File("in.wav"), SOUNDFILE_WAVE | SAMPLE_PCM8, 1, 8000.0, 0, nullptr), 0);
     EXPECT_EQ(file.GetAccessMode(), SOUNDFILE_READ);
     EXPECT_EQ(file.GetChannelCount(), 2);
-    EXPECT_EQ(file.Create(folder.File("in.wav"), SOUNDFILE_WAVE | SAMPLE_PCM8, 1, 8000.0, 0, nullptr), SOUNDFILE_IN_USE);
+    EXPECT_EQ(file.Create(folder.File("in.wav"), SOUNDFILE_WAVE | SAMPLE_PCM8, 1, 8000.0, 0, nullptr),
+        SOUNDFILE_IN_USE);
     CSoundFile other;
     EXPECT_EQ(other.Create(folder.File("text.wav"), SOUNDFILE_WAVE | SAMPLE_PCM8, 1, 8000.0, 0, nullptr),
         SOUNDFILE_UNKNOWN_FORMAT);
@@ -161,7 +162,8 @@ TEST(SoundFileTest, CreateOnAnExistingFile)
         SOUNDFILE_BAD_ARGUMENTS);
     EXPECT_FALSE(folder.Run("test -e new.wav"));
     std::uint32_t error = 0;
-    EXPECT_EQ(other.Create(folder.File("no/such/dir.wav"), SOUNDFILE_WAVE | SAMPLE_PCM8, 1, 8000.0, 0, &error),
+    EXPECT_EQ(
+        other.Create(folder.File("no/such/dir.wav"), SOUNDFILE_WAVE | SAMPLE_PCM8, 1, 8000.0, 0, &error),
         SOUNDFILE_CANNOT_CREATE);
     EXPECT_EQ(error, 2u);
 }
@@ -180,12 +182,15 @@ std::string Chunk(const std::string& id, const std::string& data, std::uint32_t 
 // fmt of a PCM16 file.
 std::string Fmt(int channels, std::uint16_t tag = 1, int bits = 16)
 {
-    std::string f = std::string(1, char(tag)) + char(tag >> 8) + char(channels) + char(channels >> 8) + U32(8000)
-        + U32(16000) + std::string("\x02\x00", 2) + char(bits) + '\0';
+    std::string f = std::string(1, char(tag)) + char(tag >> 8) + char(channels) + char(channels >> 8)
+        + U32(8000) + U32(16000) + std::string("\x02\x00", 2) + char(bits) + '\0';
     return Chunk("fmt ", f, 16);
 }
 
-std::string Riff(const std::string& chunks) { return "RIFF" + U32(static_cast<std::uint32_t>(chunks.size() + 4)) + "WAVE" + chunks; }
+std::string Riff(const std::string& chunks)
+{
+    return "RIFF" + U32(static_cast<std::uint32_t>(chunks.size() + 4)) + "WAVE" + chunks;
+}
 
 TEST(SoundFileTest, BrokenFilesAreRefused)
 {
@@ -203,14 +208,15 @@ TEST(SoundFileTest, BrokenFilesAreRefused)
         { "chunk beyond the file", Riff(Chunk("LIST", "ab", 0x7FFFFFF0) + Fmt(1) + Chunk("data", samples, 6)),
             SOUNDFILE_UNKNOWN_FORMAT, 0 },
         { "fmt beyond the file", Riff(Chunk("fmt ", "ab", 0xFFFFFFF0)), SOUNDFILE_UNKNOWN_FORMAT, 0 },
-        { "dir5 beyond the file", Riff(Fmt(1) + Chunk("dir5", std::string(20, '\1'), 2000000000) + Chunk("data", samples, 6)),
+        { "dir5 beyond the file",
+            Riff(Fmt(1) + Chunk("dir5", std::string(20, '\1'), 2000000000) + Chunk("data", samples, 6)),
             SOUNDFILE_UNKNOWN_FORMAT, 0 },
         { "zero channels", Riff(Fmt(0) + Chunk("data", samples, 6)), SOUNDFILE_UNKNOWN_FORMAT, 0 },
         { "12 bits", Riff(Fmt(1, 1, 12) + Chunk("data", samples, 6)), SOUNDFILE_UNKNOWN_FORMAT, 0 },
         { "64-bit float", Riff(Fmt(1, 3, 64) + Chunk("data", samples, 6)), SOUNDFILE_UNKNOWN_FORMAT, 0 },
         { "QO5 with 10 entries", std::string("SF") + std::string(62, '\0'), SOUNDFILE_UNKNOWN_FORMAT, 0 },
-        { "odd chunk and its pad byte", Riff(Chunk("junk", std::string("abc\0", 4), 3) + Fmt(1) + Chunk("data", samples, 6)),
-            0, 3 },
+        { "odd chunk and its pad byte",
+            Riff(Chunk("junk", std::string("abc\0", 4), 3) + Fmt(1) + Chunk("data", samples, 6)), 0, 3 },
         { "data size past the end", Riff(Fmt(1) + Chunk("data", samples, 1000)), 0, 3 },
         { "chunk after the data", Riff(Fmt(1) + Chunk("data", samples, 6) + Chunk("LIST", "abcd", 4)), 0, 3 },
     };
@@ -322,9 +328,12 @@ TEST(SoundFileTest, RawFilesTakeTheirValuesFromTheCaller)
     CSoundFile file;
     EXPECT_EQ(file.Open(folder.File("raw.bin"), SOUNDFILE_BINARY | SOUNDFILE_READ | 7, 2, 8000, 3, nullptr),
         SOUNDFILE_UNKNOWN_FORMAT);
-    EXPECT_EQ(file.Open(folder.File("raw.bin"), SOUNDFILE_BINARY | SOUNDFILE_READ | SAMPLE_PCM16, 257, 8000, 3, nullptr),
+    EXPECT_EQ(file.Open(folder.File("raw.bin"), SOUNDFILE_BINARY | SOUNDFILE_READ | SAMPLE_PCM16, 257, 8000,
+                  3, nullptr),
         SOUNDFILE_UNKNOWN_FORMAT);
-    ASSERT_EQ(file.Open(folder.File("raw.bin"), SOUNDFILE_BINARY | SOUNDFILE_READ | SAMPLE_PCM16, 2, 8000, 3, nullptr), 0);
+    ASSERT_EQ(file.Open(folder.File("raw.bin"), SOUNDFILE_BINARY | SOUNDFILE_READ | SAMPLE_PCM16, 2, 8000, 3,
+                  nullptr),
+        0);
     EXPECT_EQ(file.GetFrameCount(), 2);
     std::int16_t frames[6] = { 9, 9, 9, 9, 9, 9 };
     ASSERT_TRUE(file.ReadFrames(1, 3, frames, true, nullptr));
@@ -384,8 +393,8 @@ TEST(SoundFileTest, Dir5DirectoryRows)
     auto entry = [](std::uint8_t flags, const std::string& name11, std::uint32_t begin, std::uint32_t end) {
         return std::string(1, char(flags)) + name11 + U32(begin) + U32(end);
     };
-    const std::string dir = entry(1, "INTRO   WAV", 10, 20) + entry(0, "SKIPPED    ", 1, 2) + entry(1, "MARK       ", 5, 5)
-        + entry(255, "END        ", 0, 0) + entry(1, "AFTER      ", 0, 9);
+    const std::string dir = entry(1, "INTRO   WAV", 10, 20) + entry(0, "SKIPPED    ", 1, 2)
+        + entry(1, "MARK       ", 5, 5) + entry(255, "END        ", 0, 0) + entry(1, "AFTER      ", 0, 9);
     CScratchFolder folder;
     folder.Write("d.wav", Riff(Fmt(1) + Chunk("dir5", dir, 100) + Chunk("data", std::string(4, '\0'), 4)));
     CSoundFile file;

@@ -25,7 +25,8 @@ Vector Frame(int s)
     return a;
 }
 
-void ExpectRow(const CSPData::ColumnPointers& m, int row, const std::vector<double>& expected, const char* what)
+void ExpectRow(
+    const CSPData::ColumnPointers& m, int row, const std::vector<double>& expected, const char* what)
 {
     for (std::size_t c = 0; c < expected.size(); ++c)
         EXPECT_NEAR(m[static_cast<int>(c)][row], expected[c], 1e-7 * std::max(1.0, std::fabs(expected[c])))
@@ -40,11 +41,15 @@ TEST(AdSet1, DescriptorsMatchNumpy)
         std::vector<double> rows[2];
     } cases[] = {
         { 0,
-            { { 55.2669713139, 213.051869275, 0.286328644324, 4.70103378387, 0, -0.217897256476, 3.05761108528, 39.3941434014 },
-                { 55.4888862161, 213.976687876, 0.285163832264, 4.99061882916, 0.931672791768, -0.210473100344, 3.41237231874, 41.9809854117 } } },
+            { { 55.2669713139, 213.051869275, 0.286328644324, 4.70103378387, 0, -0.217897256476,
+                  3.05761108528, 39.3941434014 },
+                { 55.4888862161, 213.976687876, 0.285163832264, 4.99061882916, 0.931672791768,
+                    -0.210473100344, 3.41237231874, 41.9809854117 } } },
         { 1,
-            { { 43.6857273764, 268.371012669, 0.0813292942828, 3.28599328045, 0, 0.250981392377, 6.3115040721, 27.4152870134 },
-                { 43.9932487793, 271.272727618, 0.0634960314717, 3.45090329378, 0.974329923339, 0.258405548509, 6.55661749939, 28.9840930814 } } },
+            { { 43.6857273764, 268.371012669, 0.0813292942828, 3.28599328045, 0, 0.250981392377, 6.3115040721,
+                  27.4152870134 },
+                { 43.9932487793, 271.272727618, 0.0634960314717, 3.45090329378, 0.974329923339,
+                    0.258405548509, 6.55661749939, 28.9840930814 } } },
     };
     for (const auto& c : cases) {
         CAtomHarness h(L"ADSET1", { 3.0, Frame(0), 0.01, c.hth, 10.0, 100.0, 300.0, 30.0 });
@@ -88,7 +93,8 @@ TEST(AdPar1, Set1BlockMatchesNumpy)
 {
     // AREF 0.5, ARANGE 40, DF 50, band 100 .. 1500 Hz (bins 2 .. 30); the third frame is
     // silent and gets the block floor (largest level - 120 dB).
-    CAtomHarness h(L"ADPAR1", { std::wstring(L"SET1"), 3.0, Frame(0), std::wstring(L"NONE"), 0.5, 40.0, 50.0, 100.0, 1500.0 });
+    CAtomHarness h(L"ADPAR1",
+        { std::wstring(L"SET1"), 3.0, Frame(0), std::wstring(L"NONE"), 0.5, 40.0, 50.0, 100.0, 1500.0 });
     ASSERT_TRUE(h.Prepare());
     ASSERT_TRUE(h.Step());
     {
@@ -104,8 +110,10 @@ TEST(AdPar1, Set1BlockMatchesNumpy)
         ASSERT_TRUE(h.Step());
     }
     const std::vector<std::vector<double>> rows = {
-        { 23.0422279347, 7.66782853581, 2.83199749723, 1.24716588259, 35.1801756165, 806.203892551, 0.532090105314, 0.918605773128, -0.0232266908497 },
-        { 23.1317277853, 7.56030592714, 3.11820396453, 1.7391884281, 35.0726530079, 808.677928495, 0.530071300014, 0.918605773128, -0.0280267964671 },
+        { 23.0422279347, 7.66782853581, 2.83199749723, 1.24716588259, 35.1801756165, 806.203892551,
+            0.532090105314, 0.918605773128, -0.0232266908497 },
+        { 23.1317277853, 7.56030592714, 3.11820396453, 1.7391884281, 35.0726530079, 808.677928495,
+            0.530071300014, 0.918605773128, -0.0280267964671 },
         { -96.8682722147, -107.512347081, 0, 0, 0, 0, 0, 0, 0 },
     };
     const CSPData::ColumnPointers y = h.Y().GetMatrix();
@@ -127,7 +135,9 @@ TEST(AdPar1, AWeightingShiftsTheSpectrogram)
     } points[] = { { 0, -19.1427769 }, { 3, -8.67416941 }, { 8, -3.24767603 }, { 28, 0.90413816 } };
     std::vector<double> spg[2];
     for (int w = 0; w < 2; ++w) {
-        CAtomHarness h(L"ADPAR1", { std::wstring(L"SPG"), 2.0, Frame(0), std::wstring(w ? L"A" : L"NONE"), 0.5, SEmpty {}, 50.0, 100.0, 1500.0 });
+        CAtomHarness h(L"ADPAR1",
+            { std::wstring(L"SPG"), 2.0, Frame(0), std::wstring(w ? L"A" : L"NONE"), 0.5, SEmpty {}, 50.0,
+                100.0, 1500.0 });
         ASSERT_TRUE(h.Prepare());
         ASSERT_TRUE(h.Step());
         EXPECT_EQ(h.Y().GetType(), SPDATA_VECTOR);
@@ -169,7 +179,8 @@ TEST(AdSetPar, Refusals)
         { L"ADSET1", { 2.0, Frame(0), 1.0, 0.0, 10.0, 100.0, 640.0, 0.0 } }, // beyond the spectrum
         { L"ADSET1", { 2.0, Frame(0), 1.0, 0.0, 10.0, Frame(0), 300.0, 0.0 } }, // FMIN a vector
         { L"ADSET1", { 2.0, Frame(0), 0.0, 0.0, 10.0, 100.0, 300.0, 0.0 } }, // AREF 0
-        { L"ADPAR1", { std::wstring(L"SET1"), 2.0, Frame(0), SEmpty {}, 1.0, 0.0, 10.0, 100.0, 300.0 } }, // ARANGE 0
+        { L"ADPAR1",
+            { std::wstring(L"SET1"), 2.0, Frame(0), SEmpty {}, 1.0, 0.0, 10.0, 100.0, 300.0 } }, // ARANGE 0
         { L"ADPAR1", { std::wstring(L"XYZ"), 2.0, Frame(0), SEmpty {}, 1.0, 1.0, 10.0, 100.0, 300.0 } },
         { L"ADPAR1", { SEmpty {}, 1.0, Frame(0), SEmpty {}, 1.0, 1.0, 10.0, 100.0, 300.0 } },
         { L"ADPAR1", { SEmpty {}, 2.0, Frame(0), SEmpty {}, 1.0, 1.0, 10.0, 100.0, 640.0 } },

@@ -51,7 +51,10 @@ TEST(AdSet2, BandEdgesAndLevels)
         ASSERT_EQ(m.GetRows(), 2);
         for (int b = 0; b < 4; ++b)
             for (int row = 0; row < 2; ++row)
-                EXPECT_NEAR(m[b][row], Level(c.edges[static_cast<std::size_t>(b)], c.edges[static_cast<std::size_t>(b) + 1], row + 1.0), 1e-9)
+                EXPECT_NEAR(m[b][row],
+                    Level(c.edges[static_cast<std::size_t>(b)], c.edges[static_cast<std::size_t>(b) + 1],
+                        row + 1.0),
+                    1e-9)
                     << c.type << " band " << b << " row " << row;
     }
 }

@@ -1,6 +1,6 @@
 // The denoising, correlation, generator, masking and condition atoms driven directly (no
-// unit): inputs fed from outputs of the test or constants, both preparation passes, steps. Expected values are closed forms or come from
-// numpy (DenoiseMaskingExpected.h, made by denoise_masking_expected.py).
+// unit): inputs fed from outputs of the test or constants, both preparation passes, steps. Expected values
+// are closed forms or come from numpy (DenoiseMaskingExpected.h, made by denoise_masking_expected.py).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -63,10 +63,17 @@ TEST(MorletAtom, SevenFamiliesMatchNumpy)
 TEST(MorletAtom, ElevenFormatsWithMaskAndRotation)
 {
     const std::vector<double>* expected[][2] = {
-        { &kFormat0WR, &kFormat0WI }, { &kFormat1WR, &kFormat1WI }, { &kFormat2WR, &kFormat2WI },
-        { &kFormat3WR, &kFormat3WI }, { &kFormat4WR, &kFormat4WI }, { &kFormat5WR, &kFormat5WI },
-        { &kFormat6WR, &kFormat6WI }, { &kFormat7WR, &kFormat7WI }, { &kFormat8WR, &kFormat8WI },
-        { &kFormat9WR, &kFormat9WI }, { &kFormat10WR, &kFormat10WI },
+        { &kFormat0WR, &kFormat0WI },
+        { &kFormat1WR, &kFormat1WI },
+        { &kFormat2WR, &kFormat2WI },
+        { &kFormat3WR, &kFormat3WI },
+        { &kFormat4WR, &kFormat4WI },
+        { &kFormat5WR, &kFormat5WI },
+        { &kFormat6WR, &kFormat6WI },
+        { &kFormat7WR, &kFormat7WI },
+        { &kFormat8WR, &kFormat8WI },
+        { &kFormat9WR, &kFormat9WI },
+        { &kFormat10WR, &kFormat10WI },
     };
     for (int fmt = 0; fmt <= 10; ++fmt) {
         SCOPED_TRACE(testing::Message() << "format " << fmt);
@@ -104,12 +111,10 @@ TEST(MorletAtom, PrepareRefusals)
     const SCase cases[] = {
         { 1, 3.0, L"input SIGNAL must be of type vector" },
         { 3, std::wstring(L"x"), L"input SR must be of type double" },
-        { 5, SEmpty {}, L"input FP must be of type int" },
-        { 5, 2.5, L"fifth input is not an integer" },
+        { 5, SEmpty {}, L"input FP must be of type int" }, { 5, 2.5, L"fifth input is not an integer" },
         { 6, 2.0, L"frequency scale setup error" }, // FB 2, LB 2: one frequency
-        { 6, 80.0, L"" },                          // LB × DF = SR/2
-        { 6, 81.0, L"frequency scale setup error" },
-        { 9, 3.0, L"" },
+        { 6, 80.0, L"" }, // LB × DF = SR/2
+        { 6, 81.0, L"frequency scale setup error" }, { 9, 3.0, L"" },
         { 9, 7.0, L"ninth input is not a wavelet type (0 ... 6)" },
         { 9, -1.0, L"ninth input is not a wavelet type (0 ... 6)" },
         { 11, 1.5, L"eleventh input is not an integer" },
@@ -123,7 +128,8 @@ TEST(MorletAtom, PrepareRefusals)
         CAtomHarness h(L"MORLET", in);
         const bool ok = h.Prepare();
         const std::wstring error = h.Error();
-        SCOPED_TRACE(testing::Message() << "input " << c.input << ": " << std::string(error.begin(), error.end()));
+        SCOPED_TRACE(
+            testing::Message() << "input " << c.input << ": " << std::string(error.begin(), error.end()));
         EXPECT_EQ(ok, std::wstring(c.text).empty());
         if (!ok) {
             EXPECT_EQ(error.rfind(c.text, 0), 0u);

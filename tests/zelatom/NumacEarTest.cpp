@@ -23,7 +23,8 @@ void SetArrayInput(CAtomHarness& h, int i, const std::vector<std::vector<double>
     for (const auto& c : columns)
         pointers.push_back(c.data());
     CSPData* data = source->Lock();
-    data->SetArrayColumns(static_cast<int>(columns.size()), static_cast<int>(columns[0].size()), pointers.data());
+    data->SetArrayColumns(
+        static_cast<int>(columns.size()), static_cast<int>(columns[0].size()), pointers.data());
     source->Unlock(false);
     h.atom->GetInput(i)->Connect(source.get());
     if (h.sources.size() < static_cast<std::size_t>(i))
@@ -77,8 +78,10 @@ TEST(Calibs, Refusals)
     } cases[] = {
         { 1.0, 10.0, 1000.0, 100.0, 6.0, L"input is not a vector" },
         { Vector(200, 0.0), 10.0, 1000.0, 100.0, 5.0, L"bad DF, FC, BW, and/or no. of frames" },
-        { Vector(200, 0.0), 10.0, 10.0, 100.0, 6.0, L"calculated a bad number of pins - check FC, BW, and DF" },
-        { Vector(100, 0.0), 10.0, 1000.0, 100.0, 6.0, L"calculated a bad number of pins - check FC, BW, and DF" },
+        { Vector(200, 0.0), 10.0, 10.0, 100.0, 6.0,
+            L"calculated a bad number of pins - check FC, BW, and DF" },
+        { Vector(100, 0.0), 10.0, 1000.0, 100.0, 6.0,
+            L"calculated a bad number of pins - check FC, BW, and DF" },
         { Vector(200, 0.0), wstring(L"x"), 1000.0, 100.0, 6.0, L"DF is not a number" },
     };
     for (const auto& c : cases) {
@@ -102,7 +105,8 @@ TEST(Hrtfr1, NearestDirectionGainAndDelayPerEar)
     ASSERT_DOUBLE_EQ(dfspe, 43.06640625);
     // a source at distance 2 m, azimuth 170 (the row at -170 is 20 degrees away, the one at
     // 90 80), gain 3; only HL: the right ear reads HL at -170 (the row at -170 itself)
-    CAtomHarness h(L"HRTFR1", { Vector(n, 1.0), Vector(n, 0.0), Vector { 2, 0, 170, 3 }, sr, df, SEmpty {}, SEmpty {}, d, c });
+    CAtomHarness h(L"HRTFR1",
+        { Vector(n, 1.0), Vector(n, 0.0), Vector { 2, 0, 170, 3 }, sr, df, SEmpty {}, SEmpty {}, d, c });
     SetArrayInput(h, 6, Table());
     ASSERT_TRUE(h.Prepare()) << h.Error();
     ASSERT_TRUE(h.Step()) << h.Error();
@@ -120,10 +124,15 @@ TEST(Hrtfr1, NearestDirectionGainAndDelayPerEar)
         for (int k : { 0, 1, 2, 3, 4, 100 }) {
             // row -170: values 1, 2, 4 at 50, 100, 150 Hz
             const double f = k * dfspe;
-            const double mag = f <= 50 ? 1 : f >= 150 ? 4 : f <= 100 ? 1 + (f - 50) / 50 : 2 + 2 * (f - 100) / 50;
+            const double mag = f <= 50 ? 1
+                : f >= 150             ? 4
+                : f <= 100             ? 1 + (f - 50) / 50
+                                       : 2 + 2 * (f - 100) / 50;
             EXPECT_NEAR(amplitude[static_cast<std::size_t>(k)], mag * gain, 1e-12) << ear << " " << k;
-            EXPECT_NEAR(level[static_cast<std::size_t>(k)], 20 * std::log10(mag * gain), 1e-12) << ear << " " << k;
-            EXPECT_NEAR(phase[static_cast<std::size_t>(k)], std::fmod(k * delta, 2 * pi), 1e-12) << ear << " " << k;
+            EXPECT_NEAR(level[static_cast<std::size_t>(k)], 20 * std::log10(mag * gain), 1e-12)
+                << ear << " " << k;
+            EXPECT_NEAR(phase[static_cast<std::size_t>(k)], std::fmod(k * delta, 2 * pi), 1e-12)
+                << ear << " " << k;
         }
     }
 }
@@ -150,15 +159,18 @@ TEST(Hrtfr1, Refusals)
         { 5000, L"bad fifth input (DF), or invalid combination with dfspe and srate" },
     };
     for (const auto& c : cases) {
-        CAtomHarness h(L"HRTFR1", { Vector(513, 1.0), Vector(513, 0.0), Vector { 1, 0, 0, 1 }, 44100.0, c.df });
+        CAtomHarness h(
+            L"HRTFR1", { Vector(513, 1.0), Vector(513, 0.0), Vector { 1, 0, 0, 1 }, 44100.0, c.df });
         SetArrayInput(h, 6, Table());
         EXPECT_FALSE(h.Prepare());
         EXPECT_EQ(h.Error().substr(0, std::wstring(c.text).size()), c.text);
     }
-    CAtomHarness none(L"HRTFR1", { Vector(513, 1.0), Vector(513, 0.0), Vector { 1, 0, 0, 1 }, 44100.0, 50.0 });
+    CAtomHarness none(
+        L"HRTFR1", { Vector(513, 1.0), Vector(513, 0.0), Vector { 1, 0, 0, 1 }, 44100.0, 50.0 });
     EXPECT_FALSE(none.Prepare());
     EXPECT_EQ(none.Error().substr(0, 44), L"bad input HL and/or HR (one of them is NULL)");
-    CAtomHarness shortP(L"HRTFR1", { Vector(513, 1.0), Vector(512, 0.0), Vector { 1, 0, 0, 1 }, 44100.0, 50.0 });
+    CAtomHarness shortP(
+        L"HRTFR1", { Vector(513, 1.0), Vector(512, 0.0), Vector { 1, 0, 0, 1 }, 44100.0, 50.0 });
     EXPECT_FALSE(shortP.Prepare());
     EXPECT_EQ(shortP.Error(), L"input P is not a vector of length 513");
 }

@@ -128,7 +128,8 @@ TEST_F(SPUnitRunTest, DrivenUnitsStepInLockStepOverManyRuns)
     // The end of the chain first: d2 before d1, and the driver last.
     const std::vector<std::wstring> ends = { NextEvent(), NextEvent(), NextEvent() };
     EXPECT_EQ(NextEvent(), L"SPU u EXIT " + std::to_wstring(runs[2]));
-    const auto position = [&ends](const wchar_t* text) { return std::find(ends.begin(), ends.end(), text) - ends.begin(); };
+    const auto position
+        = [&ends](const wchar_t* text) { return std::find(ends.begin(), ends.end(), text) - ends.begin(); };
     EXPECT_LT(position(L"SPU d2 EXIT -1"), position(L"SPU d1 EXIT -1"));
     EXPECT_LT(position(L"SPU d1 EXIT -1"), 3);
     EXPECT_LT(position(L"SPU d3 EXIT -1"), 3);

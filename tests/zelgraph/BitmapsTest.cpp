@@ -17,7 +17,7 @@ std::wstring TempFile(const char* name)
 TEST(BitmapsTest, IndexedBitmapsBringTheirColourTable)
 {
     QImage indexed(4, 2, QImage::Format_Indexed8);
-    indexed.setColorTable({qRgb(10, 20, 30), qRgb(255, 0, 0), qRgb(0, 0, 255)});
+    indexed.setColorTable({ qRgb(10, 20, 30), qRgb(255, 0, 0), qRgb(0, 0, 255) });
     indexed.fill(1);
     const std::wstring file = TempFile("qor_palette8.bmp");
     ASSERT_TRUE(indexed.save(QString::fromStdWString(file), "BMP"));

@@ -26,7 +26,7 @@ struct ViewCase {
     double expectedMin, expectedMax;
 };
 
-class SetViewTest : public ::testing::TestWithParam<ViewCase> {};
+class SetViewTest : public ::testing::TestWithParam<ViewCase> { };
 
 TEST_P(SetViewTest, BoundsOutsideTheRangeAreReplaced)
 {
@@ -37,8 +37,8 @@ TEST_P(SetViewTest, BoundsOutsideTheRangeAreReplaced)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SetViewTest,
-    ::testing::Values(ViewCase {-5, 50, 0, 50}, ViewCase {20, 150, 20, 100}, ViewCase {150, 200, 0, 100},
-        ViewCase {60, 40, 60, 40}));
+    ::testing::Values(ViewCase { -5, 50, 0, 50 }, ViewCase { 20, 150, 20, 100 },
+        ViewCase { 150, 200, 0, 100 }, ViewCase { 60, 40, 60, 40 }));
 
 TEST(CoordinateTest, NewRangePullsTheViewIn)
 {
@@ -100,7 +100,7 @@ TEST(CoordinateTest, ConstructedFromSettingsTakesXAndY)
 
 TEST(PixelMappingTest, EndsOfTheIntervalMapToTheEdgePixels)
 {
-    const RECT r {10, 20, 110, 70};
+    const RECT r { 10, 20, 110, 70 };
     EXPECT_EQ(ValueToPixelX(0, 0, 1, r), 10);
     EXPECT_EQ(ValueToPixelX(1, 0, 1, r), 109);
     EXPECT_EQ(ValueToPixelY(0, 0, 1, r), 69);
@@ -114,8 +114,8 @@ TEST(PixelMappingTest, EndsOfTheIntervalMapToTheEdgePixels)
 
 TEST(PixelMappingTest, ZeroWidthIntervalsAndOnePixelRectanglesStayFinite)
 {
-    const RECT wide {10, 20, 110, 70};
-    const RECT thin {5, 5, 6, 6};
+    const RECT wide { 10, 20, 110, 70 };
+    const RECT thin { 5, 5, 6, 6 };
     EXPECT_EQ(ValueToPixelX(3, 3, 3, wide), 10);
     EXPECT_EQ(ValueToPixelY(3, 3, 3, wide), 69);
     EXPECT_EQ(ValueToPixelX(7, 0, 10, thin), 5);

@@ -16,16 +16,16 @@ using test::TwoLinePair;
 TEST(CursorClassesTest, ScreenPositionsFollowTheRoundedScaleAndStayInTheRectangle)
 {
     // Visible intervals 0..100 on both axes; rectangle 101 wide from 10, 51 high from 0.
-    const RECT rect {10, 0, 111, 51};
+    const RECT rect { 10, 0, 111, 51 };
     struct Case {
         double x, y;
         int column, row;
     } cases[] = {
-        {50, 25, 60, 37},    // floor(0.5 × 100 + 0.5) + 10; 51 − floor(0.25 × 50 + 0.5) − 1
-        {0, 0, 10, 50},      // the low corner
-        {100, 100, 110, 0},  // the high corner
-        {200, -50, 110, 50}, // outside: limited to the rectangle
-        {-10, 300, 10, 0},
+        { 50, 25, 60, 37 }, // floor(0.5 × 100 + 0.5) + 10; 51 − floor(0.25 × 50 + 0.5) − 1
+        { 0, 0, 10, 50 }, // the low corner
+        { 100, 100, 110, 0 }, // the high corner
+        { 200, -50, 110, 50 }, // outside: limited to the rectangle
+        { -10, 300, 10, 0 },
     };
     for (const Case& c : cases) {
         LineCursor cursor(c.x, c.y);
@@ -36,14 +36,14 @@ TEST(CursorClassesTest, ScreenPositionsFollowTheRoundedScaleAndStayInTheRectangl
 
 TEST(CursorClassesTest, PairHitTestsOnlySwitchedOnCursorsOfCursorKinds)
 {
-    const RECT rect {0, 0, 101, 50};
+    const RECT rect { 0, 0, 101, 50 };
     TwoLinePair pair;
     EXPECT_TRUE(pair.HitTest(rect, 20, 5));
     EXPECT_TRUE(pair.HitTest(rect, 80, 5));
     EXPECT_FALSE(pair.HitTest(rect, 50, 5));
     pair.SetCursorsEnabled(true, false);
     EXPECT_FALSE(pair.HitTest(rect, 80, 5));
-    for (int kind : {6, 11, -1}) {
+    for (int kind : { 6, 11, -1 }) {
         pair.SetKind(kind);
         EXPECT_FALSE(pair.HitTest(rect, 20, 5)) << kind;
     }
@@ -51,7 +51,7 @@ TEST(CursorClassesTest, PairHitTestsOnlySwitchedOnCursorsOfCursorKinds)
 
 TEST(CursorClassesTest, GripSelectionTakesCursorOneFirstAndDeselectsTheOther)
 {
-    const RECT rect {0, 0, 101, 50};
+    const RECT rect { 0, 0, 101, 50 };
     TwoLinePair pair;
     pair.second.x = 22; // both grips within 4 pixels of column 21
     pair.second.selected = true;
@@ -75,12 +75,12 @@ TEST(CursorClassesTest, ModifierPlacementConvertsWithCursorOnesIntervals)
     CGdiDC dc(image);
     TwoLinePair pair;
     pair.first.SetRange(kAxisY, 0, 10);
-    const RECT rect {0, 0, 200, 100};
-    ASSERT_TRUE(pair.PlaceByModifier(dc, 2, rect, POINT {50, 25}));
+    const RECT rect { 0, 0, 200, 100 };
+    ASSERT_TRUE(pair.PlaceByModifier(dc, 2, rect, POINT { 50, 25 }));
     EXPECT_DOUBLE_EQ(pair.second.x, 25.0); // 50 × 100 / 200
-    EXPECT_DOUBLE_EQ(pair.second.y, 7.5);  // (1 − 25 / 100) × 10
+    EXPECT_DOUBLE_EQ(pair.second.y, 7.5); // (1 − 25 / 100) × 10
     EXPECT_DOUBLE_EQ(pair.first.x, 20.0) << "mask bit 1 not set";
-    EXPECT_FALSE(pair.PlaceByModifier(dc, 0, rect, POINT {50, 25}));
+    EXPECT_FALSE(pair.PlaceByModifier(dc, 0, rect, POINT { 50, 25 }));
 }
 
 TEST(CursorClassesTest, PendingEventIsReadOnce)
@@ -97,8 +97,8 @@ TEST(CursorClassesTest, PendingEventIsReadOnce)
 
 TEST(CursorClassesTest, PaletteKeepsTwoTablesOfOneCount)
 {
-    const COLORREF screen[] = {0x000000, 0x7F7F7F, 0xFFFFFF};
-    const COLORREF print[] = {0xFFFFFF, 0x7F7F7F, 0x000000};
+    const COLORREF screen[] = { 0x000000, 0x7F7F7F, 0xFFFFFF };
+    const COLORREF print[] = { 0xFFFFFF, 0x7F7F7F, 0x000000 };
     CSpecPalette palette(screen, print, 3, -60, 0, 1);
     EXPECT_EQ(palette.GetCount(), 3);
     EXPECT_EQ(palette.GetPrintColors()[0], 0xFFFFFFu);

@@ -23,7 +23,7 @@ public:
     bool IsSelected() const override { return selected; }
     void Select() override { selected = true; }
     void Deselect() override { selected = false; }
-    void EndGrip() override {}
+    void EndGrip() override { }
     bool SelectAt(const RECT& client, int column, int) override
     {
         if (std::abs(column - GetScreenX(client)) > 4)
@@ -55,11 +55,11 @@ public:
     {
         return n == 1 ? const_cast<LineCursor*>(&first) : n == 2 ? const_cast<LineCursor*>(&second) : nullptr;
     }
-    void SetCursorsEnabled(bool on1, bool on2) override { on = {on1, on2}; }
+    void SetCursorsEnabled(bool on1, bool on2) override { on = { on1, on2 }; }
     bool IsCursorEnabled(int n) const override { return on[n == 1 ? 0 : 1]; }
-    void Reset() override {}
-    void Bind(CDataSet&) override {}
-    void Unbind() override {}
+    void Reset() override { }
+    void Bind(CDataSet&) override { }
+    void Unbind() override { }
     bool PlaceCursor(int, CGdiDC&, int, int, int) override { return false; }
     bool SetCursorPosition(int n, CGdiDC&, double x, double y) override
     {
@@ -72,9 +72,9 @@ public:
     bool MoveActiveCursor(CGdiDC&, int, int, bool) override { return false; }
     bool StepActiveCursor(CGdiDC&, int, int) override { return false; }
     void Post(int code, double a, double b) { SetPendingEvent(code, a, b); }
-    LineCursor first {20, 0};
-    LineCursor second {80, 0};
-    std::array<bool, 2> on {true, true};
+    LineCursor first { 20, 0 };
+    LineCursor second { 80, 0 };
+    std::array<bool, 2> on { true, true };
 };
 
 // Makes line-cursor pairs and line play cursors for every pane.

@@ -18,12 +18,12 @@ TEST(DrawPolylineTest, RunsShareTheirJoiningPoint)
     const int n = 2001;
     std::vector<POINT> points(n);
     for (int i = 0; i < n; ++i)
-        points[static_cast<std::size_t>(i)] = {i, (i % 2) ? 3 : 1};
+        points[static_cast<std::size_t>(i)] = { i, (i % 2) ? 3 : 1 };
     QImage image = MakeGdiImage(n + 1, 5);
     image.fill(Qt::black);
     {
         CGdiDC dc(image);
-        dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, 0xFFFFFF});
+        dc.SelectPen(LOGPEN { PS_SOLID, { 0, 0 }, 0xFFFFFF });
         DrawPolyline(dc, points.data(), n);
     }
     for (int x = 0; x < n - 1; ++x) {
@@ -41,7 +41,7 @@ TEST(DrawPolylineTest, OnePointIsOnePixelInTheBrushColour)
     {
         CGdiDC dc(image);
         dc.SelectSolidBrush(0x00FF00);
-        const POINT p {2, 3};
+        const POINT p { 2, 3 };
         DrawPolyline(dc, &p, 1);
         DrawPolyline(dc, &p, 0);
     }
@@ -55,7 +55,7 @@ TEST(DrawPolylineTest, ColumnsCollapseToTheSamePixels)
     // pixels as the full one.
     std::vector<POINT> points;
     for (int i = 0; i < 4000; ++i)
-        points.push_back({i / 37, static_cast<int>(50 + 40 * std::sin(i * 0.05))});
+        points.push_back({ i / 37, static_cast<int>(50 + 40 * std::sin(i * 0.05)) });
     std::vector<POINT> reduced;
     CollapseColumns(points.data(), static_cast<int>(points.size()), reduced);
     EXPECT_LE(reduced.size(), 4u * 109u);
@@ -63,7 +63,7 @@ TEST(DrawPolylineTest, ColumnsCollapseToTheSamePixels)
         QImage image = MakeGdiImage(120, 100);
         image.fill(Qt::black);
         CGdiDC dc(image);
-        dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, 0xFFFFFF});
+        dc.SelectPen(LOGPEN { PS_SOLID, { 0, 0 }, 0xFFFFFF });
         dc.Polyline(p.data(), static_cast<int>(p.size()));
         return image;
     };
@@ -73,18 +73,18 @@ TEST(DrawPolylineTest, ColumnsCollapseToTheSamePixels)
 TEST(DrawPolylineTest, FarValuesAreDrawnAsFarAsTheTargetShowsThem)
 {
     // Values far outside the interval saturate; the lines towards them are still drawn.
-    const double xs[] = {0.2, 0.4, 0.6, 0.8, 0.9};
-    const double ys[] = {0.5, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(), 0.5};
+    const double xs[] = { 0.2, 0.4, 0.6, 0.8, 0.9 };
+    const double ys[] = { 0.5, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN(), 0.5 };
     int px[5] = {};
     int py[5] = {};
-    const RECT r {0, 0, 101, 101};
+    const RECT r { 0, 0, 101, 101 };
     MapValuesToPixelsX(xs, px, 5, 0, 1, r);
     MapValuesToPixelsY(ys, py, 5, 0, 1, r);
     QImage image = MakeGdiImage(101, 101);
     image.fill(Qt::black);
     {
         CGdiDC dc(image);
-        dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, 0xFFFFFF});
+        dc.SelectPen(LOGPEN { PS_SOLID, { 0, 0 }, 0xFFFFFF });
         DrawPolyline(dc, px, py, 5);
     }
     // The first segment climbs straight up from (20, 50) out of the top of the image.
@@ -100,18 +100,18 @@ TEST(RectTest, MirrorMapAndRotate)
     EXPECT_EQ(x2, 9);
     EXPECT_EQ(y1, 15);
     EXPECT_EQ(y2, 18);
-    RECT r {10, 5, 30, 15};
+    RECT r { 10, 5, 30, 15 };
     MirrorPixelRect(r, 0, 0, 100, 50, true, false);
-    EXPECT_EQ(r, (RECT {70, 5, 90, 15}));
+    EXPECT_EQ(r, (RECT { 70, 5, 90, 15 }));
     RECT mapped;
-    MapRect(mapped, RECT {10, 10, 50, 30}, RECT {0, 0, 100, 40}, RECT {100, 0, 300, 80});
-    EXPECT_EQ(mapped, (RECT {120, 20, 200, 60}));
-    RECT turned {10, 5, 30, 15};
+    MapRect(mapped, RECT { 10, 10, 50, 30 }, RECT { 0, 0, 100, 40 }, RECT { 100, 0, 300, 80 });
+    EXPECT_EQ(mapped, (RECT { 120, 20, 200, 60 }));
+    RECT turned { 10, 5, 30, 15 };
     RotatePixelRect(turned, 0, 0, 100, 50, 180);
-    EXPECT_EQ(turned, (RECT {70, 35, 90, 45}));
-    RECT same {10, 5, 30, 15};
+    EXPECT_EQ(turned, (RECT { 70, 35, 90, 45 }));
+    RECT same { 10, 5, 30, 15 };
     RotatePixelRect(same, 0, 0, 100, 50, -90);
-    EXPECT_EQ(same, (RECT {10, 5, 30, 15}));
+    EXPECT_EQ(same, (RECT { 10, 5, 30, 15 }));
     double a1 = 0, a2 = 5, b1 = 0, b2 = 1;
     RotateValueRect(a1, a2, b1, b2, 0, 10, 0, 2, 90);
     // x1 = 10 − (1 − 0) / 2 × 10 = 5; x2 = 10; y1 = 5 / 10 × 2 = 1; y2 = 0.
@@ -125,35 +125,35 @@ TEST(RectTest, RotationTransformExchangesTheAxes)
 {
     QImage image = MakeGdiImage(100, 50);
     CGdiDC dc(image);
-    RECT r {0, 0, 100, 50};
+    RECT r { 0, 0, 100, 50 };
     SetRotationTransform(45, r, dc);
-    EXPECT_EQ(r, (RECT {0, 0, 100, 50}));
+    EXPECT_EQ(r, (RECT { 0, 0, 100, 50 }));
     SetRotationTransform(90, r, dc);
-    EXPECT_EQ(r, (RECT {0, 0, 50, 100}));
-    POINT p[] = {{0, 0}, {50, 100}};
+    EXPECT_EQ(r, (RECT { 0, 0, 50, 100 }));
+    POINT p[] = { { 0, 0 }, { 50, 100 } };
     dc.LPtoDP(p, 2);
     // (x, y) → (y, top + bottom − x): the turned rectangle covers the pane.
-    EXPECT_EQ(p[0], (POINT {0, 50}));
-    EXPECT_EQ(p[1], (POINT {100, 0}));
+    EXPECT_EQ(p[0], (POINT { 0, 50 }));
+    EXPECT_EQ(p[1], (POINT { 100, 0 }));
 }
 
 TEST(MapValuesTest, HalvesRoundToEven)
 {
-    const RECT r {0, 0, 11, 11}; // w = 10
-    const double values[] = {0, 0.05, 0.15, 0.25, 0.5, 1, 2, -1};
+    const RECT r { 0, 0, 11, 11 }; // w = 10
+    const double values[] = { 0, 0.05, 0.15, 0.25, 0.5, 1, 2, -1 };
     int px[8] = {};
     MapValuesToPixelsX(values, px, 8, 0, 1, r);
     // 0.05 × 10 = 0.5 → 0, 0.15 × 10 = 1.5 → 2, 0.25 × 10 = 2.5 → 2.
-    EXPECT_EQ(std::vector<int>(px, px + 8), (std::vector<int> {0, 0, 2, 2, 5, 10, 20, -10}));
+    EXPECT_EQ(std::vector<int>(px, px + 8), (std::vector<int> { 0, 0, 2, 2, 5, 10, 20, -10 }));
     int py[8] = {};
     MapValuesToPixelsY(values, py, 8, 0, 1, r);
-    EXPECT_EQ(std::vector<int>(py, py + 8), (std::vector<int> {10, 10, 8, 8, 5, 0, -10, 20}));
+    EXPECT_EQ(std::vector<int>(py, py + 8), (std::vector<int> { 10, 10, 8, 8, 5, 0, -10, 20 }));
 }
 
 TEST(MapValuesTest, ZeroWidthAndFarValues)
 {
-    const RECT r {5, 5, 105, 55};
-    const double values[] = {3, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN()};
+    const RECT r { 5, 5, 105, 55 };
+    const double values[] = { 3, 1e300, -1e300, std::numeric_limits<double>::quiet_NaN() };
     int px[4] = {};
     MapValuesToPixelsX(values, px, 1, 3, 3, r);
     EXPECT_EQ(px[0], 5);
@@ -167,20 +167,20 @@ TEST(MapValuesTest, ZeroWidthAndFarValues)
 
 TEST(IndexSearchTest, CeilFloorNearest)
 {
-    const double two[] = {0, 10};
+    const double two[] = { 0, 10 };
     EXPECT_EQ(FindNearestIndex(two, 2, 4), 0);
     EXPECT_EQ(FindNearestIndex(two, 2, 6), 1);
     EXPECT_EQ(FindNearestIndex(two, 2, 5), 1);
     EXPECT_EQ(FindFloorIndex(two, 2, 6), 0);
     EXPECT_EQ(FindCeilIndex(two, 2, 6), 1);
-    const double many[] = {1, 2, 4, 8, 16};
+    const double many[] = { 1, 2, 4, 8, 16 };
     EXPECT_EQ(FindCeilIndex(many, 5, 4), 2);
     EXPECT_EQ(FindFloorIndex(many, 5, 4), 2);
     EXPECT_EQ(FindNearestIndex(many, 5, 4), 2);
     EXPECT_EQ(FindFloorIndex(many, 5, 15.9), 3);
     EXPECT_EQ(FindCeilIndex(many, 5, -3), 0);
     EXPECT_EQ(FindNearestIndex(many, 5, 99), 4);
-    const double one[] = {7};
+    const double one[] = { 7 };
     EXPECT_EQ(FindNearestIndex(one, 1, 3), 0);
 }
 
@@ -202,9 +202,9 @@ TEST(ColourTest, InvertAndShade)
 
 TEST(KeyTest, KeyClassesOverVirtualKeyCodes)
 {
-    for (int key : {VK_TAB, VK_CLEAR, VK_RETURN, VK_ESCAPE, VK_PRIOR, VK_DELETE})
+    for (int key : { VK_TAB, VK_CLEAR, VK_RETURN, VK_ESCAPE, VK_PRIOR, VK_DELETE })
         EXPECT_TRUE(IsNavigationKey(key)) << key;
-    for (int key : {VK_SPACE, VK_A, VK_HELP})
+    for (int key : { VK_SPACE, VK_A, VK_HELP })
         EXPECT_FALSE(IsNavigationKey(key)) << key;
     EXPECT_TRUE(IsFunctionKey(VK_F1));
     EXPECT_TRUE(IsFunctionKey(VK_F24));

@@ -20,11 +20,11 @@ public:
     }
     int OnDraw(CGdiDC& dc, const RECT& rect, int) override
     {
-        dc.FillRect(RECT {30, rect.top, 31, rect.bottom}, 0x00FF00);
+        dc.FillRect(RECT { 30, rect.top, 31, rect.bottom }, 0x00FF00);
         ++draws;
         return 0;
     }
-    void SetCursorsEnabled(bool on1, bool on2) override { on = {on1, on2}; }
+    void SetCursorsEnabled(bool on1, bool on2) override { on = { on1, on2 }; }
     bool IsCursorEnabled(int n) const override { return on[n == 1 ? 0 : 1]; }
     void Reset() override { ++resets; }
     void Bind(CDataSet& dataSet) override { bound = &dataSet; }
@@ -36,7 +36,7 @@ public:
     bool StepActiveCursor(CGdiDC&, int, int) override { return false; }
     int resets = 0;
     CDataSet* bound = nullptr;
-    std::array<bool, 2> on {true, false};
+    std::array<bool, 2> on { true, false };
     int draws = 0;
 };
 
@@ -59,12 +59,12 @@ public:
     int GetStyle() const override { return 0; }
     int GetGraphContainerCount() const override { return 1; }
     CSPDialog* GetDialog() const override { return nullptr; }
-    void SetShell(CShell*) override {}
+    void SetShell(CShell*) override { }
     int GetWindowState() const override { return WINDOWSTATE_VISIBLE; }
     bool RequestShow(int, bool) override { return true; }
     int NotifyShell(const void* sender, unsigned id, long, std::unique_ptr<std::wstring> text) override
     {
-        events.push_back({sender, id, text ? *text : L""});
+        events.push_back({ sender, id, text ? *text : L"" });
         return 1;
     }
     struct Event {
@@ -84,7 +84,7 @@ protected:
     std::unique_ptr<CGOCursorWnd> MakePane(int paneNumber = 1)
     {
         auto pane = std::make_unique<CGOCursorWnd>(nullptr, true);
-        pane->Create(L"splitter 1", 0, RECT {0, 0, 101, 101}, 0x000000, 0xFFFFFF, &parent, 1);
+        pane->Create(L"splitter 1", 0, RECT { 0, 0, 101, 101 }, 0x000000, 0xFFFFFF, &parent, 1);
         pane->SetPaneNumber(paneNumber);
         pane->SetVisible(true);
         pane->SetView(kAxisX, 0, 100, 0, 100);
@@ -95,8 +95,8 @@ protected:
     {
         SSPSelectionSettings s;
         s.name = name;
-        s.world.x = {x1, x2, x2, x1};
-        s.world.y = {y1, y1, y2, y2};
+        s.world.x = { x1, x2, x2, x1 };
+        s.world.y = { y1, y1, y2, y2 };
         s.paneMask = 1;
         s.selColor = 0x0000FF; // red
         s.transparency = 50;
@@ -112,7 +112,10 @@ protected:
         info.lineWidth = 1;
         return info;
     }
-    ColumnCursorPair& Pair(CGOCursorWnd& pane) { return static_cast<ColumnCursorPair&>(*pane.GetCursorPair()); }
+    ColumnCursorPair& Pair(CGOCursorWnd& pane)
+    {
+        return static_cast<ColumnCursorPair&>(*pane.GetCursorPair());
+    }
 
     TestFactory factory;
     CGraphClassFactory* previous = nullptr;
@@ -180,7 +183,7 @@ TEST_F(PaneTest, BackBufferIsKeptUntilResized)
 TEST_F(PaneTest, SelectionsAreListedOnceForTheirPanes)
 {
     CShellTablePtr table(new CShellTable(nullptr, 6, 0, 0, 0));
-    const wchar_t* names[] = {L"id", L"splitters", L"boundrect", L"text", L"modified", L"activated"};
+    const wchar_t* names[] = { L"id", L"splitters", L"boundrect", L"text", L"modified", L"activated" };
     for (int i = 0; i < 6; ++i)
         table->DefineField(false, nullptr, i, TFIELD_STRING, names[i]);
     auto pane = MakePane(3);
@@ -195,7 +198,7 @@ TEST_F(PaneTest, SelectionsAreListedOnceForTheirPanes)
     ASSERT_TRUE(pane->ListSelections(table.get()));
     ASSERT_EQ(table->GetNumEntries(), 1);
     std::wstring cell;
-    const std::wstring expected[] = {L"s1", L"4", L"10 50 40 20", L"vowel", L"0", L"0"};
+    const std::wstring expected[] = { L"s1", L"4", L"10 50 40 20", L"vowel", L"0", L"0" };
     for (int f = 0; f < 6; ++f) {
         cell.clear();
         ASSERT_TRUE(table->FormatCell(0, f, cell));
@@ -259,7 +262,7 @@ TEST_F(PaneTest, MetaSegmentListOperations)
     pane->SetMetaSegmentRect(L"b", 10, 20, 30, 5);
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     pane->FindMetaSegment(L"b")->GetWorldRect(x0, x1, y0, y1);
-    EXPECT_EQ((std::array {x0, x1, y0, y1}), (std::array {10.0, 20.0, 30.0, 5.0}));
+    EXPECT_EQ((std::array { x0, x1, y0, y1 }), (std::array { 10.0, 20.0, 30.0, 5.0 }));
     pane->DeleteMetaSegment(L"b");
     EXPECT_EQ(pane->FindMetaSegment(L"b"), nullptr);
     pane->DeleteAllMetaSegments();
@@ -270,9 +273,9 @@ TEST_F(PaneTest, ViewFrameModeSwitchesTheCursorsOffAndBack)
 {
     auto pane = MakePane();
     pane->SetView(kAxisX, 20, 60, 0, 100);
-    Pair(*pane).on = {true, false};
+    Pair(*pane).on = { true, false };
     pane->SetMode(1);
-    EXPECT_EQ(Pair(*pane).on, (std::array {false, false}));
+    EXPECT_EQ(Pair(*pane).on, (std::array { false, false }));
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
     pane->GetViewFrame(x0, x1, y0, y1, z0, z1);
     EXPECT_DOUBLE_EQ(x0, 20);
@@ -280,7 +283,7 @@ TEST_F(PaneTest, ViewFrameModeSwitchesTheCursorsOffAndBack)
     EXPECT_TRUE(pane->GetViewFrameSegment().IsVisible());
     EXPECT_EQ(pane->GetViewFrameSegment().GetScreenRect(pane->GetClientRect()).left, 20);
     pane->SetMode(0);
-    EXPECT_EQ(Pair(*pane).on, (std::array {true, false}));
+    EXPECT_EQ(Pair(*pane).on, (std::array { true, false }));
     EXPECT_FALSE(pane->GetViewFrameSegment().IsVisible());
     // Each pane switches on its own.
     auto second = MakePane(2);
@@ -298,7 +301,7 @@ TEST_F(PaneTest, RenderDrawsSegmentsAndCursorsButNoSelections)
     QImage image = MakeGdiImage(101, 101);
     {
         CGdiDC dc(image);
-        pane->Render(dc, RECT {0, 0, 101, 101}, kColorModePrint);
+        pane->Render(dc, RECT { 0, 0, 101, 101 }, kColorModePrint);
     }
     EXPECT_EQ(image.pixelColor(20, 70), QColor(255, 255, 255)); // white print background, no selection
     EXPECT_EQ(image.pixelColor(30, 5), QColor(0, 255, 0));
@@ -310,7 +313,8 @@ TEST_F(PaneTest, DataDrawnReachesTheShellWithItsText)
     FakeDisplay display;
     auto pane = MakePane();
     pane->SetDisplay(&display);
-    ASSERT_TRUE(PostWindowMessage(pane.get(), MakeMessage(UWM_GRAPH_DATA_DRAWN, 0, 0, std::wstring(L"spec"))));
+    ASSERT_TRUE(
+        PostWindowMessage(pane.get(), MakeMessage(UWM_GRAPH_DATA_DRAWN, 0, 0, std::wstring(L"spec"))));
     QCoreApplication::sendPostedEvents(pane.get());
     ASSERT_EQ(display.events.size(), 1u);
     EXPECT_EQ(display.events[0].id, 0x1027u);
@@ -337,12 +341,12 @@ TEST_F(PaneTest, SelectionModeFollowsTheKeysHeld)
         int mode;
         std::array<int, 3> cursors;
     } cases[] = {
-        {Qt::NoModifier, 1, {kHand, kHand, kArrow}},
-        {Qt::ShiftModifier, 2, {kMove, kHand, kArrow}},
-        {Qt::ControlModifier, 4, {kPoly, kPoly, kPoly}},
-        {Qt::ShiftModifier | Qt::ControlModifier, 1, {kHand, kHand, kArrow}},
-        {Qt::ShiftModifier | Qt::AltModifier, 1, {kHand, kHand, kArrow}},
-        {Qt::ControlModifier | Qt::KeypadModifier, 4, {kPoly, kPoly, kPoly}},
+        { Qt::NoModifier, 1, { kHand, kHand, kArrow } },
+        { Qt::ShiftModifier, 2, { kMove, kHand, kArrow } },
+        { Qt::ControlModifier, 4, { kPoly, kPoly, kPoly } },
+        { Qt::ShiftModifier | Qt::ControlModifier, 1, { kHand, kHand, kArrow } },
+        { Qt::ShiftModifier | Qt::AltModifier, 1, { kHand, kHand, kArrow } },
+        { Qt::ControlModifier | Qt::KeypadModifier, 4, { kPoly, kPoly, kPoly } },
     };
     for (const Case& c : cases) {
         KeyedPane pane(nullptr, true);
@@ -360,7 +364,7 @@ TEST_F(PaneTest, SelectionModeFollowsTheKeysHeld)
     EXPECT_EQ(pane.GetSelectionMode(), 4);
     EXPECT_FALSE(pane.SetSelectionMode(0));
     EXPECT_EQ(pane.GetSelectionMode(), 0);
-    EXPECT_EQ(pane.GetSelectionCursors(), (std::array<int, 3> {kHand, kHand, kArrow}));
+    EXPECT_EQ(pane.GetSelectionCursors(), (std::array<int, 3> { kHand, kHand, kArrow }));
 }
 
 } // namespace

@@ -15,7 +15,7 @@ public:
     {
         modes.push_back(colorMode);
         bkColors.push_back(dc.GetBkColor());
-        dc.FillRect(RECT {rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2}, color);
+        dc.FillRect(RECT { rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2 }, color);
         return 0;
     }
     void OnRectChanged(const RECT& rect) override { rects.push_back(rect); }
@@ -34,7 +34,7 @@ public:
     {
         if (e->type() == CWindowMessageEvent::EventType()) {
             const auto* m = static_cast<CWindowMessageEvent*>(e);
-            messages.push_back({m->message.message, m->message.wParam, m->message.lParam, nullptr});
+            messages.push_back({ m->message.message, m->message.wParam, m->message.lParam, nullptr });
             return true;
         }
         return QWidget::event(e);
@@ -48,7 +48,7 @@ QImage Rendered(CGOWnd& window, int colorMode)
     image.fill(QColor(1, 2, 3));
     CGdiDC dc(image);
     dc.SetBkColor(0x123456);
-    window.Render(dc, RECT {0, 0, 20, 20}, colorMode);
+    window.Render(dc, RECT { 0, 0, 20, 20 }, colorMode);
     return image;
 }
 
@@ -61,12 +61,13 @@ TEST(GOWndTest, RenderFillsAndSetsTheBackgroundByColourMode)
         COLORREF bk;
     };
     // Screen background green (0x00FF00), print background white.
-    for (const Case c : {Case {0, 0, QColor(0, 255, 0), 0x00FF00}, Case {0, 1, QColor(255, 255, 255), 0xFFFFFF},
-             Case {0, 2, QColor(1, 2, 3), 0x123456}, Case {GOWND_TRANSPARENT, 1, QColor(1, 2, 3), 0xFFFFFF}}) {
+    for (const Case c : { Case { 0, 0, QColor(0, 255, 0), 0x00FF00 },
+             Case { 0, 1, QColor(255, 255, 255), 0xFFFFFF }, Case { 0, 2, QColor(1, 2, 3), 0x123456 },
+             Case { GOWND_TRANSPARENT, 1, QColor(1, 2, 3), 0xFFFFFF } }) {
         RecordingObject object; // objects outlive the windows that show them
         RecordingWindow parent;
         CGOWnd window(nullptr);
-        window.Create(L"title", c.flags, RECT {0, 0, 20, 20}, 0x00FF00, 0xFFFFFF, &parent, 7);
+        window.Create(L"title", c.flags, RECT { 0, 0, 20, 20 }, 0x00FF00, 0xFFFFFF, &parent, 7);
         window.AddObject(&object, true);
         const QImage image = Rendered(window, c.mode);
         EXPECT_EQ(image.pixelColor(0, 0), c.corner) << c.flags << "/" << c.mode;
@@ -84,7 +85,7 @@ TEST(GOWndTest, ChildWindowsStartHiddenAndPaintTheirObjects)
     parent.resize(100, 100);
     CGOWnd window(nullptr);
     EXPECT_FALSE(window.IsWindow());
-    window.Create(L"splitter 1", 0, RECT {10, 10, 40, 30}, 0x000000, 0xFFFFFF, &parent, 1);
+    window.Create(L"splitter 1", 0, RECT { 10, 10, 40, 30 }, 0x000000, 0xFFFFFF, &parent, 1);
     EXPECT_EQ(parent.findChild<CGOWnd*>("splitter 1"), &window);
     EXPECT_TRUE(window.isHidden());
     second.color = 0x00FF00;
@@ -107,16 +108,16 @@ TEST(GOWndTest, ResizeHandsEveryObjectTheNewRectangle)
     RecordingObject a, b;
     RecordingWindow parent;
     CGOWnd window(nullptr);
-    window.Create(L"scale", 0, RECT {0, 0, 10, 10}, 0, 0xFFFFFF, &parent, 2);
+    window.Create(L"scale", 0, RECT { 0, 0, 10, 10 }, 0, 0xFFFFFF, &parent, 2);
     window.AddObject(&a, true);
     window.AddObject(&b, false);
     EXPECT_EQ(window.GetObjects().front(), &b);
     window.resize(200, 80);
     QResizeEvent resize(QSize(200, 80), QSize(10, 10));
     QApplication::sendEvent(&window, &resize);
-    for (const RecordingObject* o : {&a, &b}) {
+    for (const RecordingObject* o : { &a, &b }) {
         ASSERT_FALSE(o->rects.empty());
-        EXPECT_EQ(o->rects.back(), (RECT {0, 0, 200, 80}));
+        EXPECT_EQ(o->rects.back(), (RECT { 0, 0, 200, 80 }));
     }
 }
 
@@ -125,10 +126,10 @@ TEST(GOWndTest, ClickReachesTheParentInChildCoordinates)
     RecordingWindow parent;
     parent.resize(300, 300);
     CGOWnd window(nullptr);
-    window.Create(L"scale", 0, RECT {120, 40, 200, 80}, 0, 0xFFFFFF, &parent, 2);
+    window.Create(L"scale", 0, RECT { 120, 40, 200, 80 }, 0, 0xFFFFFF, &parent, 2);
     window.SetVisible(true);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 7), QPointF(125, 47), Qt::LeftButton, Qt::LeftButton,
-        Qt::ControlModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 7), QPointF(125, 47), Qt::LeftButton,
+        Qt::LeftButton, Qt::ControlModifier);
     QApplication::sendEvent(&window, &press);
     ASSERT_EQ(parent.messages.size(), 1u);
     EXPECT_EQ(parent.messages[0].message, WM_LBUTTONDOWN);

@@ -45,7 +45,7 @@ struct LineCase {
     const char* pixels; // row or column 0..11
 };
 
-class LineEndTest : public ::testing::TestWithParam<LineCase> {};
+class LineEndTest : public ::testing::TestWithParam<LineCase> { };
 
 TEST_P(LineEndTest, LinesLeaveOutTheirEndPixel)
 {
@@ -53,7 +53,7 @@ TEST_P(LineEndTest, LinesLeaveOutTheirEndPixel)
     QImage image = BlackImage(12, 12);
     {
         CGdiDC dc(image);
-        dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, kRed});
+        dc.SelectPen(LOGPEN { PS_SOLID, { 0, 0 }, kRed });
         dc.MoveTo(c.from.x, c.from.y);
         dc.LineTo(c.to.x, c.to.y);
     }
@@ -64,17 +64,19 @@ TEST_P(LineEndTest, LinesLeaveOutTheirEndPixel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, LineEndTest,
-    ::testing::Values(LineCase {{1, 3}, {8, 3}, true, ".#######...."}, LineCase {{8, 3}, {1, 3}, true, "..#######..."},
-        LineCase {{4, 2}, {4, 9}, false, "..#######..."}, LineCase {{4, 9}, {4, 2}, false, "...#######.."},
-        LineCase {{5, 5}, {5, 5}, true, "............"}));
+    ::testing::Values(LineCase { { 1, 3 }, { 8, 3 }, true, ".#######...." },
+        LineCase { { 8, 3 }, { 1, 3 }, true, "..#######..." },
+        LineCase { { 4, 2 }, { 4, 9 }, false, "..#######..." },
+        LineCase { { 4, 9 }, { 4, 2 }, false, "...#######.." },
+        LineCase { { 5, 5 }, { 5, 5 }, true, "............" }));
 
 TEST(GdiDCTest, PolylineJoinsCoverTheirCornersOnce)
 {
     QImage image = BlackImage(12, 8);
     {
         CGdiDC dc(image);
-        dc.SelectPen(LOGPEN {PS_SOLID, {1, 0}, kRed});
-        const POINT square[] = {{1, 1}, {8, 1}, {8, 6}, {1, 6}, {1, 1}};
+        dc.SelectPen(LOGPEN { PS_SOLID, { 1, 0 }, kRed });
+        const POINT square[] = { { 1, 1 }, { 8, 1 }, { 8, 6 }, { 1, 6 }, { 1, 1 } };
         dc.Polyline(square, 5);
     }
     EXPECT_EQ(Row(image, 1, 0, 12), ".########...");
@@ -88,7 +90,7 @@ TEST(GdiDCTest, FillRectFillsUpToButNotIncludingRightAndBottom)
     QImage image = BlackImage(10, 10);
     {
         CGdiDC dc(image);
-        dc.FillRect(RECT {2, 3, 6, 5}, kRed);
+        dc.FillRect(RECT { 2, 3, 6, 5 }, kRed);
         dc.SetPixel(8, 8, 0x00FF00);
     }
     EXPECT_EQ(Row(image, 3, 0, 10), "..####....");
@@ -103,7 +105,7 @@ TEST(GdiDCTest, DottedPenAlternatesThreePixels)
     QImage image = BlackImage(20, 3);
     {
         CGdiDC dc(image);
-        dc.SelectPen(LOGPEN {PS_DOT, {1, 0}, kRed});
+        dc.SelectPen(LOGPEN { PS_DOT, { 1, 0 }, kRed });
         dc.MoveTo(0, 1);
         dc.LineTo(20, 1);
     }
@@ -115,12 +117,12 @@ TEST(GdiDCTest, DashPatternsStartWhereTheLineStarts)
     QImage image = BlackImage(20, 14);
     {
         CGdiDC dc(image);
-        dc.SelectPen(LOGPEN {PS_DOT, {0, 0}, kRed});
+        dc.SelectPen(LOGPEN { PS_DOT, { 0, 0 }, kRed });
         dc.MoveTo(19, 1);
         dc.LineTo(0, 1);
         dc.MoveTo(2, 2);
         dc.LineTo(2, 14);
-        dc.SelectPen(LOGPEN {PS_DASH, {0, 0}, kRed});
+        dc.SelectPen(LOGPEN { PS_DASH, { 0, 0 }, kRed });
         dc.MoveTo(0, 13);
         dc.LineTo(20, 13);
     }
@@ -135,9 +137,9 @@ TEST(GdiDCTest, LinesRespectThePaintersClip)
     {
         CGdiDC dc(image);
         dc.Painter().setClipRect(QRect(0, 0, 10, 4));
-        dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, kRed});
+        dc.SelectPen(LOGPEN { PS_SOLID, { 0, 0 }, kRed });
         dc.Line(0, 1, 20, 1);
-        dc.SelectPen(LOGPEN {PS_DOT, {0, 0}, kRed});
+        dc.SelectPen(LOGPEN { PS_DOT, { 0, 0 }, kRed });
         dc.Line(0, 2, 20, 2);
     }
     EXPECT_EQ(Row(image, 1, 0, 20), "##########..........");
@@ -150,7 +152,7 @@ TEST(GdiDCTest, NotRasterOperationInvertsTheTarget)
     {
         CGdiDC dc(image);
         dc.SetROP2(R2_NOT);
-        dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, 0x000000});
+        dc.SelectPen(LOGPEN { PS_SOLID, { 0, 0 }, 0x000000 });
         dc.MoveTo(0, 1);
         dc.LineTo(4, 1);
     }
@@ -185,19 +187,19 @@ TEST(GdiDCTest, AnisotropicMappingAndWorldTransform)
     dc.SetWindowExt(1000, 1000);
     dc.SetViewportExt(100, 100);
     dc.SetViewportOrg(10, 20);
-    POINT p[] = {{30, 40}};
+    POINT p[] = { { 30, 40 } };
     dc.DPtoLP(p, 1);
-    EXPECT_EQ(p[0], (POINT {200, 200}));
-    SIZE size {7, 3};
+    EXPECT_EQ(p[0], (POINT { 200, 200 }));
+    SIZE size { 7, 3 };
     dc.DPtoLP(size);
-    EXPECT_EQ(size, (SIZE {70, 30}));
-    EXPECT_FALSE(dc.SetWorldTransform(XFORM {0, -1, 1, 0, 0, 0}));
+    EXPECT_EQ(size, (SIZE { 70, 30 }));
+    EXPECT_FALSE(dc.SetWorldTransform(XFORM { 0, -1, 1, 0, 0, 0 }));
     dc.SetGraphicsMode(GM_ADVANCED);
-    EXPECT_TRUE(dc.SetWorldTransform(XFORM {0, -1, 1, 0, 0, 0}));
-    POINT q[] = {{100, 0}};
+    EXPECT_TRUE(dc.SetWorldTransform(XFORM { 0, -1, 1, 0, 0, 0 }));
+    POINT q[] = { { 100, 0 } };
     dc.LPtoDP(q, 1);
     // (100, 0) turns to (0, −100) logical, that is (0, −10) + (10, 20) on the device.
-    EXPECT_EQ(q[0], (POINT {10, 10}));
+    EXPECT_EQ(q[0], (POINT { 10, 10 }));
 }
 
 TEST(GdiDCTest, TopAlignedTextStartsAtTheAnchorRow)
@@ -231,7 +233,7 @@ TEST(GdiDCTest, TopAlignedTextStartsAtTheAnchorRow)
 
 TEST(GdiDCTest, AlignedTextEndsAtItsMeasuredWidth)
 {
-    for (const int align : {TA_RIGHT, TA_CENTER, TA_LEFT}) {
+    for (const int align : { TA_RIGHT, TA_CENTER, TA_LEFT }) {
         QImage image = BlackImage(300, 40);
         SIZE extent {};
         {
@@ -292,17 +294,17 @@ TEST(GdiDCTest, PointFontKeepsItsSizeInATenthFrame)
 TEST(GdiDCTest, RegionsHitTestBoundAndFrame)
 {
     CGdiRegion region;
-    const POINT none[] = {{1, 1}, {5, 5}};
+    const POINT none[] = { { 1, 1 }, { 5, 5 } };
     EXPECT_FALSE(region.CreatePolygonRgn(none, 2));
-    const POINT flat[] = {{1, 1}, {5, 1}, {9, 1}};
+    const POINT flat[] = { { 1, 1 }, { 5, 1 }, { 9, 1 } };
     EXPECT_FALSE(region.CreatePolygonRgn(flat, 3));
-    const POINT square[] = {{2, 2}, {8, 2}, {8, 7}, {2, 7}};
+    const POINT square[] = { { 2, 2 }, { 8, 2 }, { 8, 7 }, { 2, 7 } };
     ASSERT_TRUE(region.CreatePolygonRgn(square, 4));
-    EXPECT_EQ(region.GetRgnBox(), (RECT {2, 2, 8, 7}));
+    EXPECT_EQ(region.GetRgnBox(), (RECT { 2, 2, 8, 7 }));
     EXPECT_TRUE(region.PtInRegion(2, 2));
     EXPECT_FALSE(region.PtInRegion(8, 2));
-    EXPECT_TRUE(region.RectInRegion(RECT {7, 6, 20, 20}));
-    EXPECT_FALSE(region.RectInRegion(RECT {8, 7, 20, 20}));
+    EXPECT_TRUE(region.RectInRegion(RECT { 7, 6, 20, 20 }));
+    EXPECT_FALSE(region.RectInRegion(RECT { 8, 7, 20, 20 }));
 
     QImage image = BlackImage(10, 10);
     {
@@ -317,7 +319,7 @@ TEST(GdiDCTest, RegionsHitTestBoundAndFrame)
 TEST(GdiDCTest, AlternateFillLeavesTheInnerStarPointOpen)
 {
     // A pentagram: the even-odd rule leaves its centre out.
-    const POINT star[] = {{50, 0}, {79, 90}, {2, 35}, {98, 35}, {21, 90}};
+    const POINT star[] = { { 50, 0 }, { 79, 90 }, { 2, 35 }, { 98, 35 }, { 21, 90 } };
     CGdiRegion region;
     ASSERT_TRUE(region.CreatePolygonRgn(star, 5));
     EXPECT_FALSE(region.PtInRegion(50, 50));
@@ -329,12 +331,12 @@ TEST(GdiDCTest, MetafileReplaysScaled)
     CGdiMetafile metafile(50, 20);
     {
         CGdiDC dc(metafile);
-        dc.FillRect(RECT {100, 50, 200, 100}, kRed); // 10..20 x 5..10 in frame pixels
+        dc.FillRect(RECT { 100, 50, 200, 100 }, kRed); // 10..20 x 5..10 in frame pixels
     }
     QImage image = BlackImage(100, 40);
     {
         CGdiDC dc(image);
-        dc.PlayMetafile(metafile, RECT {0, 0, 100, 40});
+        dc.PlayMetafile(metafile, RECT { 0, 0, 100, 40 });
     }
     EXPECT_EQ(image.pixel(20, 10), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(39, 19), qRgb(255, 0, 0));
@@ -345,7 +347,7 @@ TEST(GdiDCTest, MetafileReplaysScaled)
 // The rows and columns that text lit, as left, top, right, bottom (exclusive).
 RECT InkBox(const QImage& image)
 {
-    RECT box {image.width(), image.height(), 0, 0};
+    RECT box { image.width(), image.height(), 0, 0 };
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             if (Lit(image, x, y)) {
@@ -380,7 +382,7 @@ TEST(GdiDCTest, MetafileTextKeepsItsSizeAndPlace)
     QImage replayed = BlackImage(200, 60);
     {
         CGdiDC dc(replayed);
-        dc.PlayMetafile(metafile, RECT {0, 0, 200, 60});
+        dc.PlayMetafile(metafile, RECT { 0, 0, 200, 60 });
     }
     const RECT a = InkBox(direct);
     const RECT b = InkBox(replayed);
@@ -393,20 +395,20 @@ TEST(GdiDCTest, MetafileTextKeepsItsSizeAndPlace)
 // Lines, dashes, fills, polygons and a clip in a metafile's frame, with a text.
 void DrawFrameScene(CGdiDC& dc)
 {
-    dc.FillRect(RECT {30, 40, 710, 330}, 0x204060);
-    dc.SelectPen(LOGPEN {PS_SOLID, {1, 0}, kRed});
-    const POINT zigzag[] = {{15, 15}, {505, 15}, {505, 255}, {95, 375}, {1185, 385}};
+    dc.FillRect(RECT { 30, 40, 710, 330 }, 0x204060);
+    dc.SelectPen(LOGPEN { PS_SOLID, { 1, 0 }, kRed });
+    const POINT zigzag[] = { { 15, 15 }, { 505, 15 }, { 505, 255 }, { 95, 375 }, { 1185, 385 } };
     dc.Polyline(zigzag, 5);
-    dc.SelectPen(LOGPEN {PS_DASH, {1, 0}, 0x00FF00});
+    dc.SelectPen(LOGPEN { PS_DASH, { 1, 0 }, 0x00FF00 });
     dc.Line(0, 200, 1200, 200);
     dc.Line(600, 0, 600, 400);
-    dc.SelectPen(LOGPEN {PS_SOLID, {30, 0}, 0xFFFF00});
+    dc.SelectPen(LOGPEN { PS_SOLID, { 30, 0 }, 0xFFFF00 });
     dc.Line(100, 300, 900, 100);
     dc.SelectSolidBrush(0x808080);
-    const POINT triangle[] = {{800, 50}, {1150, 90}, {900, 350}};
+    const POINT triangle[] = { { 800, 50 }, { 1150, 90 }, { 900, 350 } };
     dc.Polygon(triangle, 3);
     dc.Painter().setClipRect(QRect(700, 250, 300, 100));
-    dc.SelectPen(LOGPEN {PS_SOLID, {1, 0}, 0xFFFFFF});
+    dc.SelectPen(LOGPEN { PS_SOLID, { 1, 0 }, 0xFFFFFF });
     dc.Rectangle(650, 200, 1100, 390);
     dc.Painter().setClipping(false);
     LogFont font;
@@ -420,7 +422,7 @@ void DrawFrameScene(CGdiDC& dc)
 TEST(GdiDCTest, FrameContextPaintsWhatTheReplayedMetafilePaints)
 {
     // Frame 120 × 40 played into 240 × 80 at (10, 5) of the image.
-    const RECT target {10, 5, 250, 85};
+    const RECT target { 10, 5, 250, 85 };
     CGdiMetafile metafile(120, 40);
     {
         CGdiDC dc(metafile);
@@ -433,10 +435,10 @@ TEST(GdiDCTest, FrameContextPaintsWhatTheReplayedMetafilePaints)
     }
     QImage painted = BlackImage(260, 90);
     {
-        CGdiDC dc(painted, SIZE {120, 40}, target);
+        CGdiDC dc(painted, SIZE { 120, 40 }, target);
         EXPECT_FALSE(dc.IsRasterTarget()) << "measures and draws as a recording context";
-        EXPECT_EQ(dc.GetWindowExt(), (SIZE {1200, 400}));
-        EXPECT_EQ(dc.GetViewportExt(), (SIZE {120, 40}));
+        EXPECT_EQ(dc.GetWindowExt(), (SIZE { 1200, 400 }));
+        EXPECT_EQ(dc.GetViewportExt(), (SIZE { 120, 40 }));
         DrawFrameScene(dc);
     }
     // The shapes match pixel for pixel; the text (laid out once at the frame's scale rather
@@ -460,16 +462,16 @@ TEST(GdiDCTest, NestedFrameContextGivesThePainterBack)
     QImage image = BlackImage(100, 60);
     {
         CGdiDC outer(image);
-        outer.SelectPen(LOGPEN {PS_SOLID, {1, 0}, kRed});
+        outer.SelectPen(LOGPEN { PS_SOLID, { 1, 0 }, kRed });
         {
-            CGdiDC frame(outer, SIZE {50, 20}, RECT {0, 20, 100, 60});
-            frame.FillRect(RECT {0, 0, 250, 200}, 0x00FF00); // frame pixels 0..25 × 0..20
-            frame.SelectPen(LOGPEN {PS_SOLID, {1, 0}, 0xFFFFFF});
+            CGdiDC frame(outer, SIZE { 50, 20 }, RECT { 0, 20, 100, 60 });
+            frame.FillRect(RECT { 0, 0, 250, 200 }, 0x00FF00); // frame pixels 0..25 × 0..20
+            frame.SelectPen(LOGPEN { PS_SOLID, { 1, 0 }, 0xFFFFFF });
             frame.Painter().setClipRect(QRect(0, 0, 10, 10));
         }
         // Unscaled, unclipped, in the outer pen again.
         outer.Line(60, 5, 90, 5);
-        outer.FillRect(RECT {0, 0, 4, 4}, 0xFF0000);
+        outer.FillRect(RECT { 0, 0, 4, 4 }, 0xFF0000);
     }
     EXPECT_EQ(image.pixel(10, 30), qRgb(0, 255, 0));
     EXPECT_EQ(image.pixel(49, 59), qRgb(0, 255, 0));
@@ -486,13 +488,13 @@ TEST(GdiDCTest, DrawTextMeasuresAndCentres)
         CGdiDC dc(image);
         dc.SetBkMode(TRANSPARENT);
         dc.SetTextColor(0xFFFFFF);
-        RECT calc {10, 10, 10, 10};
+        RECT calc { 10, 10, 10, 10 };
         const int height = dc.DrawText(L"Frequency", calc, DT_CALCRECT | DT_SINGLELINE);
         EXPECT_EQ(calc.left, 10);
         EXPECT_NEAR(calc.right - calc.left, dc.GetTextExtent(L"Frequency").cx, 2);
         EXPECT_EQ(height, dc.GetTextExtent(L"Frequency").cy);
         EXPECT_EQ(calc.bottom - calc.top, height);
-        RECT box {0, 0, 200, 60};
+        RECT box { 0, 0, 200, 60 };
         dc.DrawText(L"Frequency", box, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
     // Nothing was drawn by the measuring call; the drawn text sits in the middle.

@@ -43,9 +43,9 @@ public:
     {
     }
     int OnDraw(CGdiDC&, const RECT&, int) override { return 0; }
-    void SetCursorsEnabled(bool, bool) override {}
+    void SetCursorsEnabled(bool, bool) override { }
     bool IsCursorEnabled(int) const override { return false; }
-    void Reset() override {}
+    void Reset() override { }
     void Bind(CDataSet& dataSet) override { bound = &dataSet; }
     void Unbind() override { bound = nullptr; }
     CCursor* GetCursor(int) const override { return nullptr; }
@@ -60,7 +60,8 @@ class DataFactory : public CGraphClassFactory {
 public:
     std::unique_ptr<CCursorPair> CreateCursorPair() override { return std::make_unique<BindingPair>(); }
     std::unique_ptr<CCursor> CreatePlayCursor() override { return nullptr; }
-    std::unique_ptr<CDataSet> CreateDataSet(int, const std::wstring& name, CSPIn*, CSPIn*, bool zoomable) override
+    std::unique_ptr<CDataSet> CreateDataSet(
+        int, const std::wstring& name, CSPIn*, CSPIn*, bool zoomable) override
     {
         return std::make_unique<CountingDataSet>(name, zoomable);
     }
@@ -94,7 +95,7 @@ TEST_F(GraphFunctionsTest, ScatterDataSetsGetDataFromBothInputs)
     CSPOut x, y;
     {
         CSPGraph graph;
-        graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+        graph.Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
         graph.AddInput(L"x");
         graph.AddInput(L"y");
         ASSERT_TRUE(graph.GetInput(1)->Connect(&x));
@@ -105,7 +106,7 @@ TEST_F(GraphFunctionsTest, ScatterDataSetsGetDataFromBothInputs)
         QCoreApplication::sendPostedEvents(&graph);
         auto* set = static_cast<CountingDataSet*>(graph.FindDataSet(L"CLOUD"));
         ASSERT_NE(set, nullptr);
-        EXPECT_EQ(set->appendsFrom, (std::vector<CSPIn*> {graph.GetInput(1), graph.GetInput(2)}));
+        EXPECT_EQ(set->appendsFrom, (std::vector<CSPIn*> { graph.GetInput(1), graph.GetInput(2) }));
     }
 }
 
@@ -113,7 +114,7 @@ TEST_F(GraphFunctionsTest, NoClassesNoFunction)
 {
     CGraphClassFactory::Install(nullptr);
     CSPGraph graph;
-    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     graph.CreateXYFunction(L"f", nullptr, nullptr);
     EXPECT_EQ(graph.GetFunctionCount(), 0);
     EXPECT_TRUE(graph.GetSettings()->functionParams.empty());
@@ -122,7 +123,7 @@ TEST_F(GraphFunctionsTest, NoClassesNoFunction)
 TEST_F(GraphFunctionsTest, RemovingANameTakesTheFirstFunctionAndEveryRecord)
 {
     CSPGraph graph;
-    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     graph.CreateParamFunction(L"f", nullptr); // no input: mapped under the null key
     EXPECT_EQ(graph.GetMappedDataSets(nullptr).size(), 1u);
     SSPGraphSettings* edit = graph.BeginSettings();
@@ -141,7 +142,7 @@ TEST_F(GraphFunctionsTest, RemovingANameTakesTheFirstFunctionAndEveryRecord)
 TEST_F(GraphFunctionsTest, ApplyAttachesFunctionsToTheirPaneNumber)
 {
     CSPGraph graph;
-    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     SSPGraphSettings* edit = graph.BeginSettings();
     edit->paneMask = 0b11;
     graph.EndSettings(true);
@@ -165,7 +166,7 @@ TEST_F(GraphFunctionsTest, ApplyAttachesFunctionsToTheirPaneNumber)
 TEST_F(GraphFunctionsTest, CursorsBindInThePaneNumberOfTheRecord)
 {
     CSPGraph graph;
-    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     graph.CreateXYFunction(L"a", nullptr, nullptr);
     graph.CreateXYFunction(L"b", nullptr, nullptr);
     SSPGraphSettings* edit = graph.BeginSettings();
@@ -173,7 +174,8 @@ TEST_F(GraphFunctionsTest, CursorsBindInThePaneNumberOfTheRecord)
     edit->functionParams[1]->pane = 3;
     edit->cursorFunction = 1;
     graph.EndSettings(true);
-    const auto bound = [&graph](int i) { return static_cast<BindingPair*>(graph.GetPlotArea(i)->GetCursorPair())->bound; };
+    const auto bound
+        = [&graph](int i) { return static_cast<BindingPair*>(graph.GetPlotArea(i)->GetCursorPair())->bound; };
     EXPECT_EQ(bound(2), graph.FindDataSet(L"b"));
     EXPECT_EQ(bound(0), nullptr);
     EXPECT_EQ(bound(1), nullptr);
@@ -188,12 +190,12 @@ TEST_F(GraphFunctionsTest, CursorsBindInThePaneNumberOfTheRecord)
 TEST_F(GraphFunctionsTest, NextAndPreviousFunctionCycleThroughThePanesDataSets)
 {
     CSPGraph graph;
-    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
-    for (const wchar_t* name : {L"a", L"b", L"c", L"d"})
+    graph.Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
+    for (const wchar_t* name : { L"a", L"b", L"c", L"d" })
         graph.CreateXYFunction(name, nullptr, nullptr);
     SSPGraphSettings* edit = graph.BeginSettings();
     edit->paneMask = 0b11;
-    const int panes[] = {2, 1, 2, 2};
+    const int panes[] = { 2, 1, 2, 2 };
     for (int k = 0; k < 4; ++k)
         edit->functionParams[static_cast<std::size_t>(k)]->pane = panes[k];
     edit->cursorFunction = 0;
@@ -204,7 +206,7 @@ TEST_F(GraphFunctionsTest, NextAndPreviousFunctionCycleThroughThePanesDataSets)
     const struct {
         int step;
         const wchar_t* expected;
-    } steps[] = {{1, L"c"}, {1, L"d"}, {1, L"a"}, {-1, L"d"}, {-1, L"c"}};
+    } steps[] = { { 1, L"c" }, { 1, L"d" }, { 1, L"a" }, { -1, L"d" }, { -1, L"c" } };
     for (const auto& s : steps) {
         if (s.step > 0)
             graph.NextFunction(plot);
@@ -223,7 +225,7 @@ TEST_F(GraphFunctionsTest, NextAndPreviousFunctionCycleThroughThePanesDataSets)
 TEST_F(GraphFunctionsTest, SpectrogramsTakePaletteRangeAndDataSetValueAndMarkTheirPane)
 {
     CSPGraph graph;
-    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     graph.CreateSpectrogram(L"spec", nullptr, nullptr);
     graph.CreateWaveFunction(L"wave", nullptr);
     graph.CreateWaterfall(L"fall", nullptr, nullptr);
@@ -252,7 +254,7 @@ TEST_F(GraphFunctionsTest, SpectrogramsTakePaletteRangeAndDataSetValueAndMarkThe
     auto* function = static_cast<RecordingFunction*>(graph.FindFunction(L"spec"));
     ASSERT_NE(function, nullptr);
     EXPECT_EQ(function->paletteTaken, function->palette.get());
-    EXPECT_EQ(function->palette->GetScreenColors(), (std::vector<COLORREF> {0x000010, 0x000020}));
+    EXPECT_EQ(function->palette->GetScreenColors(), (std::vector<COLORREF> { 0x000010, 0x000020 }));
     EXPECT_EQ(function->palette->GetPrintColors()[1], 0x200000u);
     EXPECT_DOUBLE_EQ(function->palette->GetMin(), -80);
     EXPECT_DOUBLE_EQ(function->palette->GetMax(), -20);
@@ -266,7 +268,7 @@ TEST_F(GraphFunctionsTest, SpectrogramsTakePaletteRangeAndDataSetValueAndMarkThe
 
     struct PaneFlags {
         bool spectrogram, waterfall;
-    } expected[] = {{false, false}, {true, false}, {false, true}};
+    } expected[] = { { false, false }, { true, false }, { false, true } };
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(graph.GetPlotArea(i)->IsSpectrogramPane(), expected[i].spectrogram) << i;
         EXPECT_EQ(graph.GetPlotArea(i)->IsWaterfallPane(), expected[i].waterfall) << i;

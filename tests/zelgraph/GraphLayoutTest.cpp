@@ -41,13 +41,13 @@ Measures Measure(const SSPGraphSettings& s)
 {
     const QSize title = Extent(s.titleFont, "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
     const QSize label = Extent(s.labelFont, "55:55:55.555");
-    return {title.height(), label.height() + 1, label.width() + 1};
+    return { title.height(), label.height() + 1, label.width() + 1 };
 }
 
 std::unique_ptr<CSPGraph> MakeGraph(int paneMask, void (*edit)(SSPGraphSettings&) = nullptr)
 {
     auto graph = std::make_unique<CSPGraph>(0);
-    graph->Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph->Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     SSPGraphSettings* s = graph->BeginSettings();
     s->paneMask = paneMask;
     if (edit)
@@ -63,8 +63,14 @@ QRect Cell(const CSPGraph& graph, const char* name)
     return window ? window->geometry() : QRect();
 }
 
-int Right(const QRect& r) { return r.x() + r.width(); }
-int Bottom(const QRect& r) { return r.y() + r.height(); }
+int Right(const QRect& r)
+{
+    return r.x() + r.width();
+}
+int Bottom(const QRect& r)
+{
+    return r.y() + r.height();
+}
 
 TEST(GraphLayoutTest, OnePaneSpansBetweenMarginsTitlesAndLabels)
 {
@@ -78,7 +84,7 @@ TEST(GraphLayoutTest, OnePaneSpansBetweenMarginsTitlesAndLabels)
     EXPECT_EQ(Bottom(plot), 480 - 7 - m.hT - m.lh);
     EXPECT_EQ(plot.x(), 9 + m.hT + m.lwy);
     EXPECT_EQ(Right(plot), 640 - 9 - m.hT - m.lwy);
-    for (const char* name : {"y left title 1", "y right labels 1", "left activate 1", "y right scale 1"}) {
+    for (const char* name : { "y left title 1", "y right labels 1", "left activate 1", "y right scale 1" }) {
         EXPECT_EQ(Cell(*graph, name).y(), plot.y()) << name;
         EXPECT_EQ(Bottom(Cell(*graph, name)), Bottom(plot)) << name;
     }
@@ -157,7 +163,7 @@ TEST(GraphLayoutTest, WaterfallNegativeDepthMirrors)
     };
     const auto place = [](double ex) {
         auto graph = std::make_unique<CSPGraph>(0);
-        graph->Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+        graph->Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
         SSPGraphSettings* s = graph->BeginSettings();
         s->paneMask = 1;
         s->depthStepX = ex;
@@ -165,8 +171,9 @@ TEST(GraphLayoutTest, WaterfallNegativeDepthMirrors)
         graph->EndSettings(true);
         graph->GetPlotArea(0)->SetWaterfallPane(true);
         graph->Layout(1);
-        return Placement {Cell(*graph, "splitter 1"), Cell(*graph, "y left labels 1"),
-            Cell(*graph, "y right labels 1"), Cell(*graph, "x top scale 1"), Cell(*graph, "x bottom scale 1")};
+        return Placement { Cell(*graph, "splitter 1"), Cell(*graph, "y left labels 1"),
+            Cell(*graph, "y right labels 1"), Cell(*graph, "x top scale 1"),
+            Cell(*graph, "x bottom scale 1") };
     };
     const Placement forward = place(0.5);
     const Placement mirrored = place(-0.5);
@@ -200,7 +207,7 @@ public:
     int GetStyle() const override { return 0; }
     int GetGraphContainerCount() const override { return 2; }
     CSPDialog* GetDialog() const override { return nullptr; }
-    void SetShell(CShell*) override {}
+    void SetShell(CShell*) override { }
     int GetWindowState() const override { return WINDOWSTATE_VISIBLE; }
     bool RequestShow(int, bool) override { return true; }
 };
@@ -211,7 +218,7 @@ TEST(GraphLayoutTest, LabelWidthGroupSharesTheWidestLabels)
     GroupDisplay display;
     const auto make = [&display](const wchar_t* name, double yMax, int group) {
         auto graph = std::make_unique<CSPGraph>(0);
-        graph->Create(name, RECT {0, 0, 640, 480}, nullptr, 1);
+        graph->Create(name, RECT { 0, 0, 640, 480 }, nullptr, 1);
         graph->SetDisplay(&display);
         SSPGraphSettings* s = graph->BeginSettings();
         s->paneMask = 1;

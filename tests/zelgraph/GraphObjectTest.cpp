@@ -27,7 +27,7 @@ struct PlacementCase {
     std::array<int, 8> expected;
 };
 
-class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> { };
 
 TEST_P(PlacementTest, CodesTurnAndMirrorWithTheGraph)
 {
@@ -40,11 +40,13 @@ TEST_P(PlacementTest, CodesTurnAndMirrorWithTheGraph)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PlacementTest,
-    ::testing::Values(PlacementCase {0, 0, {1, 2, 3, 4, 5, 6, 7, 8}}, PlacementCase {90, 0, {2, 3, 4, 1, 6, 7, 8, 5}},
-        PlacementCase {0, 1, {5, 8, 7, 6, 1, 4, 3, 2}}, PlacementCase {0, 2, {7, 6, 5, 8, 3, 2, 1, 4}},
+    ::testing::Values(PlacementCase { 0, 0, { 1, 2, 3, 4, 5, 6, 7, 8 } },
+        PlacementCase { 90, 0, { 2, 3, 4, 1, 6, 7, 8, 5 } },
+        PlacementCase { 0, 1, { 5, 8, 7, 6, 1, 4, 3, 2 } },
+        PlacementCase { 0, 2, { 7, 6, 5, 8, 3, 2, 1, 4 } },
         // 180 degrees: row (2 + 2) mod 4 = 0 and both bits inverted, so code 1 goes to T[0][3] = 3:
         // two steps of the 90-degree cycles.
-        PlacementCase {180, 0, {3, 4, 1, 2, 7, 8, 5, 6}}));
+        PlacementCase { 180, 0, { 3, 4, 1, 2, 7, 8, 5, 6 } }));
 
 TEST(GraphObjectTest, MirroringAbove3IsRefused)
 {
@@ -67,7 +69,7 @@ TEST(GraphObjectTest, SameOrientationLeavesTheChangedFlag)
 
 TEST(GraphObjectTest, InvalidateNeedsAVisibleObjectWithALiveOwner)
 {
-    test::FakePane pane(RECT {0, 0, 100, 50}, 1);
+    test::FakePane pane(RECT { 0, 0, 100, 50 }, 1);
     ProbeObject object;
     EXPECT_FALSE(object.Invalidate(true));
     object.SetOwner(&pane);
@@ -77,7 +79,7 @@ TEST(GraphObjectTest, InvalidateNeedsAVisibleObjectWithALiveOwner)
     EXPECT_TRUE(object.Invalidate(true));
     EXPECT_EQ(pane.invalidated.size(), 1u);
     pane.alive = false;
-    EXPECT_FALSE(object.InvalidateRect(RECT {1, 1, 2, 2}, false));
+    EXPECT_FALSE(object.InvalidateRect(RECT { 1, 1, 2, 2 }, false));
     EXPECT_EQ(pane.invalidated.size(), 1u);
 }
 
@@ -105,7 +107,7 @@ TEST(GraphObjectTest, DrawHoldsAReentrantLockAgainstOtherThreads)
     ProbeObject object;
     QImage image = MakeGdiImage(4, 4);
     CGdiDC dc(image);
-    EXPECT_EQ(object.Draw(dc, RECT {0, 0, 4, 4}), 7);
+    EXPECT_EQ(object.Draw(dc, RECT { 0, 0, 4, 4 }), 7);
     EXPECT_EQ(object.lastMode, kColorModeScreen);
     // Another thread's change waits for a draw in progress and then goes through.
     std::thread other([&object] { object.SetVisible(1); });

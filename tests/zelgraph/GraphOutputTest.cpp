@@ -24,7 +24,7 @@ namespace {
 std::unique_ptr<CSPGraph> MakeGraph()
 {
     auto graph = std::make_unique<CSPGraph>(0);
-    graph->Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph->Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     SSPGraphSettings* s = graph->BeginSettings();
     s->paneMask = 1;
     graph->EndSettings(true);
@@ -45,9 +45,10 @@ TEST(GraphOutputTest, PrintRectangleBySizeMode)
         RECT expected;
     };
     // A4 portrait, header 1 cm, margins 1 cm, extensions 20 × 15 cm.
-    const Case cases[] = {{PRINT_FULL_PAGE, {10, 20, 200, 287}}, {PRINT_HALF_PAGE, {10, 20, 200, 134}},
-        {PRINT_QUARTER_PAGE, {10, 20, 95, 134}}, {PRINT_CUSTOM_WIDTH, {10, 20, 210, 170}},
-        {PRINT_FULL_CUSTOM, {10, 20, 210, 170}}, {9, {0, 10, 210, 297}}};
+    const Case cases[]
+        = { { PRINT_FULL_PAGE, { 10, 20, 200, 287 } }, { PRINT_HALF_PAGE, { 10, 20, 200, 134 } },
+              { PRINT_QUARTER_PAGE, { 10, 20, 95, 134 } }, { PRINT_CUSTOM_WIDTH, { 10, 20, 210, 170 } },
+              { PRINT_FULL_CUSTOM, { 10, 20, 210, 170 } }, { 9, { 0, 10, 210, 297 } } };
     for (const Case& c : cases) {
         SPrintSetup setup;
         setup.sizeMode = c.mode;
@@ -76,9 +77,11 @@ TEST(GraphOutputTest, CustomExtensionsKeepTheAspectRatioWithinFiftyCentimetres)
         PrintExtensions out;
     };
     // Landscape A4: 29.7 × 21 cm.
-    const Case cases[] = {{PRINT_CUSTOM_WIDTH, {40, 0}, {40, 40 * 21 / 29.7f}},
-        {PRINT_CUSTOM_WIDTH, {80, 0}, {29.7f * 50 / 21, 50}}, {PRINT_CUSTOM_HEIGHT, {0, 14}, {14 * 29.7f / 21, 14}},
-        {PRINT_CUSTOM_HEIGHT, {0, 45}, {50, 21 * 50 / 29.7f}}, {PRINT_FULL_CUSTOM, {30, 45}, {30, 45}}};
+    const Case cases[] = { { PRINT_CUSTOM_WIDTH, { 40, 0 }, { 40, 40 * 21 / 29.7f } },
+        { PRINT_CUSTOM_WIDTH, { 80, 0 }, { 29.7f * 50 / 21, 50 } },
+        { PRINT_CUSTOM_HEIGHT, { 0, 14 }, { 14 * 29.7f / 21, 14 } },
+        { PRINT_CUSTOM_HEIGHT, { 0, 45 }, { 50, 21 * 50 / 29.7f } },
+        { PRINT_FULL_CUSTOM, { 30, 45 }, { 30, 45 } } };
     for (const Case& c : cases) {
         const PrintExtensions e = CouplePrintExtensions(c.mode, c.in, 29.7f, 21);
         EXPECT_NEAR(e.width, c.out.width, 1e-4) << c.mode;
@@ -94,7 +97,7 @@ TEST(GraphOutputTest, RasterImagesDecodeAtTheRectangleSize)
 {
     auto graph = MakeGraph();
     const test::CScratchFolder dir("graph");
-    for (const char* ext : {"png", "jpg", "bmp", "gif"}) {
+    for (const char* ext : { "png", "jpg", "bmp", "gif" }) {
         const QString name = QtPath(dir, QStringLiteral("graph.") + ext);
         EXPECT_NE(graph->SaveImage(name.toStdWString(), 0, 1, 10, 20, 330, 260), 0) << ext;
         QImageReader reader(name);
@@ -122,14 +125,16 @@ TEST(GraphOutputTest, VectorSaveWritesAnEnhancedMetafileWhateverTheExtension)
 {
     auto graph = MakeGraph();
     const test::CScratchFolder dir("graph");
-    const std::string walker = QFileInfo(QStringLiteral(QOR_TEST_FONTS_CONF)).dir().filePath("emf_walker.py").toStdString();
-    for (const char* name : {"graph.emf", "graph.png"}) {
+    const std::string walker
+        = QFileInfo(QStringLiteral(QOR_TEST_FONTS_CONF)).dir().filePath("emf_walker.py").toStdString();
+    for (const char* name : { "graph.emf", "graph.png" }) {
         const QString path = QtPath(dir, name);
         ASSERT_NE(graph->SaveImage(path.toStdWString(), 0, 0, 10, 20, 330, 260), 0) << name;
-        const std::string out = dir.Output("/usr/bin/python3 " + walker + " '" + path.toStdString() + "' 320 240");
+        const std::string out
+            = dir.Output("/usr/bin/python3 " + walker + " '" + path.toStdString() + "' 320 240");
         ASSERT_EQ(out.rfind("OK\n", 0), 0u) << name << ": " << out;
         // The tick labels of the axes are texts of the file.
-        for (const char* label : {"\n-0.5\n", "\n0.0\n", "\n0.5\n"})
+        for (const char* label : { "\n-0.5\n", "\n0.0\n", "\n0.5\n" })
             EXPECT_NE(out.find(label), std::string::npos) << label << out;
     }
 }
@@ -155,8 +160,8 @@ std::string WalkMetafile(const QByteArray& data, int width, int height)
     dir.Write("clip.emf", data.toStdString());
     const std::string walker
         = QFileInfo(QStringLiteral(QOR_TEST_FONTS_CONF)).dir().filePath("emf_walker.py").toStdString();
-    return dir.Output("/usr/bin/python3 " + walker + " clip.emf " + std::to_string(width) + " "
-        + std::to_string(height));
+    return dir.Output(
+        "/usr/bin/python3 " + walker + " clip.emf " + std::to_string(width) + " " + std::to_string(height));
 }
 
 TEST(GraphOutputTest, MetafileDrawingsKeepThePaintersClip)
@@ -238,7 +243,8 @@ TEST(GraphOutputTest, ClipboardCopyOffersMetafileAndPng)
     EXPECT_EQ(emf[0], 1);
     EXPECT_EQ(emf.substr(40, 4), " EMF");
     QImage image;
-    ASSERT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
+    ASSERT_TRUE(
+        image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
     EXPECT_EQ(image.size(), QSize(640, 480));
     clipboard->Empty();
 }
@@ -280,9 +286,11 @@ TEST(GraphOutputTest, PdfPrintoutHasTheDefaultTitleInTheHeaderBand)
     const std::string words = dir.Output("pdftotext -bbox printout.pdf -");
     ASSERT_NE(words.find("QOr"), std::string::npos) << words;
     // Each title word lies within the 1 cm header band (28.35 pt).
-    const std::regex word(R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(QOr|Graphics|Printout)</word>)re");
+    const std::regex word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">(QOr|Graphics|Printout)</word>)re");
     int found = 0;
-    for (auto it = std::sregex_iterator(words.begin(), words.end(), word); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(words.begin(), words.end(), word); it != std::sregex_iterator();
+         ++it) {
         EXPECT_LT(std::stod((*it)[4]), 28.35) << (*it)[5];
         ++found;
     }
@@ -290,7 +298,6 @@ TEST(GraphOutputTest, PdfPrintoutHasTheDefaultTitleInTheHeaderBand)
     std::lock_guard lock(GetPrintSetupLock());
     *GetPrintSetup() = SPrintSetup {};
 }
-
 
 // A page of a PDF rendered by poppler's pdftoppm at 72 dpi (one pixel a point), as RGB.
 QImage PdfPageAt72Dpi(const test::CScratchFolder& dir, const std::string& pdf)
@@ -341,7 +348,8 @@ TEST(GraphOutputTest, PdfPrintoutInksTheRuleAndOnlyThePrintRectangle)
     for (int y = 30; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x)
             if (inked(x, y))
-                ++(rect.adjusted(-1.5, -1.5, 1.5, 1.5).contains(QPointF(x + 0.5, y + 0.5)) ? inside : outside);
+                ++(rect.adjusted(-1.5, -1.5, 1.5, 1.5).contains(QPointF(x + 0.5, y + 0.5)) ? inside
+                                                                                           : outside);
     EXPECT_EQ(outside, 0);
     EXPECT_GT(inside, 300) << "the graph's frame, ticks and labels";
 }
@@ -375,10 +383,12 @@ TEST(GraphOutputTest, PrintedAxisLabelsKeepTheirPointSize)
     // Word boxes in points: the header's title and the graph's tick labels are all in
     // 10-point fonts, the title painted straight on the page, the labels in the graph's
     // frame of millimetres.
-    const std::regex word(R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re");
+    const std::regex word(
+        R"re(<word xMin="[\d.]+" yMin="([\d.]+)" xMax="[\d.]+" yMax="([\d.]+)">([^<]*)</word>)re");
     double titleHeight = 0;
     std::vector<double> labelHeights;
-    for (auto it = std::sregex_iterator(words.begin(), words.end(), word); it != std::sregex_iterator(); ++it) {
+    for (auto it = std::sregex_iterator(words.begin(), words.end(), word); it != std::sregex_iterator();
+         ++it) {
         const double height = std::stod((*it)[2]) - std::stod((*it)[1]);
         const std::string text = (*it)[3];
         if (text == "Graphics")
@@ -425,7 +435,8 @@ TEST(GraphOutputTest, SavedImagesStackSegmentRowsAsTheScreenDoes)
     s->segmentColor[0] = 0xFF00FF; // magenta: no other object has it
     graph->EndSettings(true);
     auto& segments = graph->GetPaneSegments(0).GetSegments();
-    for (auto [start, end] : { std::pair {10.0, 60.0}, std::pair {20.0, 70.0}, std::pair {30.0, 80.0} }) {
+    for (auto [start, end] :
+        { std::pair { 10.0, 60.0 }, std::pair { 20.0, 70.0 }, std::pair { 30.0, 80.0 } }) {
         auto segment = std::make_unique<SSegmentInfo>();
         segment->start = start;
         segment->end = end;

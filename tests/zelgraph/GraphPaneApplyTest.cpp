@@ -17,8 +17,7 @@ protected:
     void TearDown() override { CGraphClassFactory::Install(m_previous); }
 
     // A one-pane graph whose edit is made by f and committed.
-    template <class F>
-    void Edit(CSPGraph& graph, F&& f)
+    template <class F> void Edit(CSPGraph& graph, F&& f)
     {
         SSPGraphSettings* edit = graph.BeginSettings();
         f(*edit);
@@ -32,12 +31,12 @@ protected:
 TEST_F(GraphPaneApplyTest, CursorsTakeColoursUnitsAlignmentAndLimitMode)
 {
     CSPGraph graph;
-    graph.Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+    graph.Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
     Edit(graph, [](SSPGraphSettings& s) {
         s.cursorColor = { 0x0000FF, 0x000011 };
         s.cursorSecondColor = { 0x00FF00, 0x000022 };
-        s.units = {L"s", L"Hz", L"dB"};
-        s.unitShown = {1, 0, 1};
+        s.units = { L"s", L"Hz", L"dB" };
+        s.unitShown = { 1, 0, 1 };
         s.cursorStyle = 0;
         s.cursorPairMode = 2;
         s.cursorPairOption = 5;
@@ -52,7 +51,7 @@ TEST_F(GraphPaneApplyTest, CursorsTakeColoursUnitsAlignmentAndLimitMode)
     ASSERT_NE(pane, nullptr);
     auto* pair = dynamic_cast<TwoLinePair*>(pane->GetCursorPair());
     ASSERT_NE(pair, nullptr);
-    for (LineCursor* cursor : {&pair->first, &pair->second}) {
+    for (LineCursor* cursor : { &pair->first, &pair->second }) {
         EXPECT_EQ(cursor->GetNormalColor(), 0x0000FFu);
         EXPECT_EQ(cursor->GetSelectedColor(), 0x00FF00u);
         EXPECT_EQ(cursor->GetPrintNormalColor(), 0x000011u);
@@ -82,10 +81,10 @@ TEST_F(GraphPaneApplyTest, ReadOutAlignmentFollowsTheInvertedAxes)
     struct Case {
         bool xInverted, yInverted;
         int alignment;
-    } cases[] = {{false, false, 9}, {true, false, 10}, {false, true, 5}, {true, true, 6}};
+    } cases[] = { { false, false, 9 }, { true, false, 10 }, { false, true, 5 }, { true, true, 6 } };
     for (const Case& c : cases) {
         CSPGraph graph;
-        graph.Create(L"graph", RECT {0, 0, 320, 240}, nullptr, 1);
+        graph.Create(L"graph", RECT { 0, 0, 320, 240 }, nullptr, 1);
         Edit(graph, [&](SSPGraphSettings& s) {
             s.axes[0].inverted = c.xInverted;
             s.axes[1].inverted = c.yInverted;

@@ -19,12 +19,12 @@ protected:
     void MakeGraph(int paneMask, int coupled, bool overview = false)
     {
         graph = std::make_unique<CSPGraph>();
-        graph->Create(L"graph", RECT {0, 0, 640, 480}, nullptr, 1);
+        graph->Create(L"graph", RECT { 0, 0, 640, 480 }, nullptr, 1);
         SSPGraphSettings* edit = graph->BeginSettings();
         edit->paneMask = paneMask;
         edit->coupledCursors = coupled;
         edit->overview = overview; // every pane shows its whole range and a view frame
-        for (int axis : {0, 1}) {
+        for (int axis : { 0, 1 }) {
             edit->axes[axis].rangeMin = 0;
             edit->axes[axis].rangeMax = 100;
             edit->axes[axis].viewMin = 0;
@@ -32,8 +32,14 @@ protected:
         }
         graph->EndSettings(true);
     }
-    test::TwoLinePair& Pair(int pane) { return static_cast<test::TwoLinePair&>(*graph->GetPlotArea(pane)->GetCursorPair()); }
-    LRESULT Send(std::uint32_t message, LPARAM lParam) { return SendWindowMessage(graph.get(), message, 0, lParam); }
+    test::TwoLinePair& Pair(int pane)
+    {
+        return static_cast<test::TwoLinePair&>(*graph->GetPlotArea(pane)->GetCursorPair());
+    }
+    LRESULT Send(std::uint32_t message, LPARAM lParam)
+    {
+        return SendWindowMessage(graph.get(), message, 0, lParam);
+    }
     LPARAM PaneWindow(int pane) const { return reinterpret_cast<LPARAM>(graph->GetPlotArea(pane)); }
 
     test::LineCursorFactory factory;
@@ -43,14 +49,14 @@ protected:
 
 TEST_F(GraphPaneMessagesTest, MovedCursorsCarryTheirXToTheOtherPanesOnlyWhenCoupled)
 {
-    for (int coupled : {0, 1}) {
+    for (int coupled : { 0, 1 }) {
         SCOPED_TRACE(coupled);
         MakeGraph(0b1011, coupled);
         Pair(1).first.MoveTo(37.5, 10);
         Pair(1).second.MoveTo(62.25, 90);
         Pair(3).first.MoveTo(20, 44);
         Send(UWM_GRAPH_CURSOR_MOVED, PaneWindow(1));
-        for (int pane : {0, 3}) {
+        for (int pane : { 0, 3 }) {
             EXPECT_DOUBLE_EQ(Pair(pane).first.x, coupled ? 37.5 : 20) << pane;
             EXPECT_DOUBLE_EQ(Pair(pane).second.x, coupled ? 62.25 : 80) << pane;
         }
@@ -84,7 +90,7 @@ TEST_F(GraphPaneMessagesTest, ADraggedViewFrameBecomesTheViewOfEveryPane)
     EXPECT_DOUBLE_EQ(s.axes[0].viewMax, 60);
     EXPECT_DOUBLE_EQ(s.axes[1].viewMin, 20);
     EXPECT_DOUBLE_EQ(s.axes[1].viewMax, 80);
-    for (int pane : {0, 1, 2}) {
+    for (int pane : { 0, 1, 2 }) {
         const CGOCursorWnd& area = *graph->GetPlotArea(pane);
         EXPECT_DOUBLE_EQ(area.GetAxis(kAxisX).GetMin(), 30) << pane;
         EXPECT_DOUBLE_EQ(area.GetAxis(kAxisX).GetMax(), 60) << pane;
@@ -106,7 +112,7 @@ TEST_F(GraphPaneMessagesTest, ViewFramesOfNoPaneLeaveTheView)
     CGOCursorWnd& pane = *graph->GetPlotArea(0);
     pane.SetViewFrame(30, 60, 80, 20);
     graph->GetPlotArea(2)->SetViewFrame(10, 20, 30, 25);
-    for (LPARAM number : {LPARAM {0}, LPARAM {3}, LPARAM {9}, LPARAM {-1}})
+    for (LPARAM number : { LPARAM { 0 }, LPARAM { 3 }, LPARAM { 9 }, LPARAM { -1 } })
         Send(UWM_GRAPH_VIEW_CHANGED, number);
     EXPECT_DOUBLE_EQ(graph->GetSettings()->axes[0].viewMin, 0);
     EXPECT_DOUBLE_EQ(graph->GetSettings()->axes[0].viewMax, 100);

@@ -61,8 +61,8 @@ TEST(SettingsTest, SelectionDefaultsAndCodes)
     EXPECT_EQ(a.font.height, 100);
     SSPSelectionSettings b;
     b.active = true;
-    b.world.x = {1, 2, 3};
-    b.world.y = {1, 2, 1};
+    b.world.x = { 1, 2, 3 };
+    b.world.y = { 1, 2, 1 };
     b.transparency = 10;
     a.Assign(b);
     EXPECT_EQ(a.m_changeMask, 0x8000u | 0x400u | 0x2000u | 0x1u);
@@ -74,7 +74,7 @@ struct AssignCase {
     std::uint32_t mask;
 };
 
-class GraphAssignTest : public ::testing::TestWithParam<AssignCase> {};
+class GraphAssignTest : public ::testing::TestWithParam<AssignCase> { };
 
 TEST_P(GraphAssignTest, ChangeMaskNamesTheConsumers)
 {
@@ -124,7 +124,7 @@ TEST(GraphSettingsTest, DefaultsFromTheTable)
     EXPECT_EQ(s.m_changeMask, 0xFFFFu);
     EXPECT_EQ(s.frameBackground[1], 0xFFFFFF);
     EXPECT_EQ(s.titlePositions[1], 10);
-    EXPECT_EQ(s.gridPen, (LOGPEN {PS_DOT, {1, 0}, 0x7F7F7F}));
+    EXPECT_EQ(s.gridPen, (LOGPEN { PS_DOT, { 1, 0 }, 0x7F7F7F }));
     EXPECT_EQ(s.axes[1].rangeMin, -1);
     EXPECT_EQ(s.axes[2].viewMax, 10);
     EXPECT_EQ(s.labelWidthGroup, -1);

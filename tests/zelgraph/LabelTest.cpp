@@ -19,7 +19,7 @@ struct LayoutCase {
     int result;
 };
 
-class TickLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
+class TickLayoutTest : public ::testing::TestWithParam<LayoutCase> { };
 
 TEST_P(TickLayoutTest, StepOriginAndCount)
 {
@@ -34,18 +34,18 @@ TEST_P(TickLayoutTest, StepOriginAndCount)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TickLayoutTest,
-    ::testing::Values(LayoutCase {0, 100, 5, 20, 0, 5}, LayoutCase {0.3, 1.7, 5, 0.2, 0.4, 6},
-        LayoutCase {-7, 7, 5, 2, -6, 6}, LayoutCase {0, 1, 5, 0.2, 0, 5}, LayoutCase {1, 1, 5, 0, 0, 0},
+    ::testing::Values(LayoutCase { 0, 100, 5, 20, 0, 5 }, LayoutCase { 0.3, 1.7, 5, 0.2, 0.4, 6 },
+        LayoutCase { -7, 7, 5, 2, -6, 6 }, LayoutCase { 0, 1, 5, 0.2, 0, 5 }, LayoutCase { 1, 1, 5, 0, 0, 0 },
         // d = 0.7: mantissa 7 takes the factor 5; a = −0.5 lies above the rounded origin −1, and
         // k = floor(0.5 / 0.5) + 1 = 2 moves the origin past a to 0.
-        LayoutCase {-0.5, 3, 5, 0.5, 0, 6}, LayoutCase {10, 20, 5, 2, 10, 5}));
+        LayoutCase { -0.5, 3, 5, 0.5, 0, 6 }, LayoutCase { 10, 20, 5, 2, 10, 5 }));
 
 TEST(TickListTest, RegularListsAccumulateTheirStep)
 {
     SScaleTickList list;
     list.SetRegular(0, 1, 0.6, 0.5);
     EXPECT_TRUE(list.valid);
-    EXPECT_EQ(list.values, std::vector<double> {0.6});
+    EXPECT_EQ(list.values, std::vector<double> { 0.6 });
     list.SetRegular(0, 1, 2, 0.5);
     EXPECT_TRUE(list.values.empty());
     list.SetRegular(0, 1, 0, 0.1);
@@ -56,11 +56,11 @@ TEST(TickListTest, RegularListsAccumulateTheirStep)
 TEST(TickListTest, LabelsOutsideTheIntervalAreDroppedFromTheCallersArrays)
 {
     SScaleLabelList labels;
-    std::vector<std::wstring> texts {L"a", L"long", L"c"};
-    std::vector<double> positions {1, 5, 12};
+    std::vector<std::wstring> texts { L"a", L"long", L"c" };
+    std::vector<double> positions { 1, 5, 12 };
     labels.SetLabels(0, 10, texts, positions);
-    EXPECT_EQ(texts, (std::vector<std::wstring> {L"a", L"long"}));
-    EXPECT_EQ(positions, (std::vector<double> {1, 5}));
+    EXPECT_EQ(texts, (std::vector<std::wstring> { L"a", L"long" }));
+    EXPECT_EQ(positions, (std::vector<double> { 1, 5 }));
     EXPECT_EQ(labels.GetCount(), 2);
     EXPECT_EQ(labels.longestIndex, 1);
     EXPECT_TRUE(labels.positions.valid);
@@ -72,7 +72,7 @@ TEST(TickListTest, RegularLabelsUseTheFormat)
     labels.numberFormat = DefaultNumberFormat(0.2);
     EXPECT_EQ(labels.numberFormat, L"%0.1f");
     labels.SetRegularLabels(0, 1, 0, 0.2);
-    EXPECT_EQ(labels.texts, (std::vector<std::wstring> {L"0.0", L"0.2", L"0.4", L"0.6", L"0.8", L"1.0"}));
+    EXPECT_EQ(labels.texts, (std::vector<std::wstring> { L"0.0", L"0.2", L"0.4", L"0.6", L"0.8", L"1.0" }));
     EXPECT_EQ(DefaultNumberFormat(20), L"%0.0f");
     EXPECT_EQ(DefaultNumberFormat(0.05), L"%0.2f");
 }
@@ -95,9 +95,10 @@ TEST(LabellingObjectTest, DirectionsFollowOrientationAndMirroring)
     struct Case {
         int side, orientation, mirroring, direction;
     };
-    for (const Case c : {Case {kSideBottom, 0, 0, 1}, Case {kSideTop, 90, 0, 2}, Case {kSideBottom, 270, 3, 2},
-             Case {kSideLeft, 0, 0, 8}, Case {kSideRight, 180, 0, 4}, Case {kSideLeft, 90, 2, 8},
-             Case {kSideZLeft, 0, 0, 8}, Case {kSideZLeft, 0, 1, 7}, Case {kSideZRight, 180, 1, 8}}) {
+    for (const Case c :
+        { Case { kSideBottom, 0, 0, 1 }, Case { kSideTop, 90, 0, 2 }, Case { kSideBottom, 270, 3, 2 },
+            Case { kSideLeft, 0, 0, 8 }, Case { kSideRight, 180, 0, 4 }, Case { kSideLeft, 90, 2, 8 },
+            Case { kSideZLeft, 0, 0, 8 }, Case { kSideZLeft, 0, 1, 7 }, Case { kSideZRight, 180, 1, 8 } }) {
         CLabel label(0, 10, 0, 1, LogFont {}, 0, 0, c.side, L"");
         label.SetOrientation(c.orientation);
         label.SetMirroring(static_cast<unsigned>(c.mirroring));
@@ -150,8 +151,8 @@ TEST(LabelTest, TicksMakeLabelsInTheDefaultFormatUnlessUserLabelsAreGiven)
     EXPECT_EQ(label.GetLabels().texts.front(), L"0.0");
     EXPECT_EQ(label.GetNumberFormat(), L"%0.1f");
     SScaleLabelList user;
-    std::vector<std::wstring> texts {L"low", L"high"};
-    std::vector<double> positions {0.1, 0.9};
+    std::vector<std::wstring> texts { L"low", L"high" };
+    std::vector<double> positions { 0.1, 0.9 };
     user.SetLabels(0, 1, texts, positions);
     user.numberFormat = L"%d";
     label.SetTicks(0, 1, 0, 0.2, user);
@@ -183,10 +184,10 @@ void DrawBand(BandResult& result, int side, const RECT& band, const std::wstring
 
 TEST(LabelTest, LabelsSitAtTheirRectangles)
 {
-    BandResult r {test::LoggingPaintDevice(700, 100), {}, {}};
-    DrawBand(r, kSideBottom, RECT {0, 0, 600, 30}, L"");
+    BandResult r { test::LoggingPaintDevice(700, 100), {}, {} };
+    DrawBand(r, kSideBottom, RECT { 0, 0, 600, 30 }, L"");
     // 0 and 100 stick out of the band; the rest are far enough apart.
-    EXPECT_EQ(r.drawn, (std::vector<std::wstring> {L"20", L"40", L"60", L"80"}));
+    EXPECT_EQ(r.drawn, (std::vector<std::wstring> { L"20", L"40", L"60", L"80" }));
     test::LoggingPaintDevice scratch(10, 10); // measured as on the device drawn to
     CGdiDC measure(scratch);
     measure.SelectPointFont(DefaultGraphFont());
@@ -205,30 +206,30 @@ TEST(LabelTest, LabelsSitAtTheirRectangles)
 
 TEST(LabelTest, OverlappingLabelsAreDroppedAfterTheFirst)
 {
-    BandResult r {test::LoggingPaintDevice(400, 100), {}, {}};
-    DrawBand(r, kSideBottom, RECT {0, 0, 300, 30}, L"");
+    BandResult r { test::LoggingPaintDevice(400, 100), {}, {} };
+    DrawBand(r, kSideBottom, RECT { 0, 0, 300, 30 }, L"");
     ASSERT_GT(r.sample.cx, 60); // labels 60 pixels apart overlap
     ASSERT_LT(r.sample.cx, 120);
     // 0 does not fit, yet its rectangle stands in for the last label drawn: 20 overlaps it, 40
     // is drawn, 60 overlaps 40, 80 is drawn.
-    EXPECT_EQ(r.drawn, (std::vector<std::wstring> {L"40", L"80"}));
+    EXPECT_EQ(r.drawn, (std::vector<std::wstring> { L"40", L"80" }));
 }
 
 TEST(LabelTest, LabelsTouchingTheUnitAreLeftOut)
 {
-    BandResult r {test::LoggingPaintDevice(700, 100), {}, {}};
-    DrawBand(r, kSideBottom, RECT {0, 0, 600, 30}, L"kilohertz units");
-    EXPECT_EQ(r.drawn, (std::vector<std::wstring> {L"20", L"40", L"60", L"kilohertz units"}));
+    BandResult r { test::LoggingPaintDevice(700, 100), {}, {} };
+    DrawBand(r, kSideBottom, RECT { 0, 0, 600, 30 }, L"kilohertz units");
+    EXPECT_EQ(r.drawn, (std::vector<std::wstring> { L"20", L"40", L"60", L"kilohertz units" }));
 }
 
 TEST(LabelTest, LeftBandAlignsRightAndRunsUpwards)
 {
-    BandResult r {test::LoggingPaintDevice(200, 500), {}, {}};
-    DrawBand(r, kSideLeft, RECT {0, 0, 100, 400}, L"");
+    BandResult r { test::LoggingPaintDevice(200, 500), {}, {} };
+    DrawBand(r, kSideLeft, RECT { 0, 0, 100, 400 }, L"");
     test::LoggingPaintDevice scratch(10, 10); // measured as on the device drawn to
     CGdiDC measure(scratch);
     measure.SelectPointFont(DefaultGraphFont());
-    ASSERT_EQ(r.drawn, (std::vector<std::wstring> {L"20", L"40", L"60", L"80"}));
+    ASSERT_EQ(r.drawn, (std::vector<std::wstring> { L"20", L"40", L"60", L"80" }));
     const std::vector<test::LoggedText> forty = r.device.TextsOf(QStringLiteral("40"));
     ASSERT_EQ(forty.size(), 1u);
     // Width W − 1 = 99 about the centre 50: right edge 50 + 49; the text ends there.
@@ -242,15 +243,15 @@ TEST(LabelTest, UnitRectangles)
     test::LoggingPaintDevice scratch(10, 10);
     CGdiDC dc(scratch);
     CLabel none(0, 100, 0, 20, DefaultGraphFont(), 0, 0, kSideBottom, L"");
-    EXPECT_EQ(none.GetUnitRect(dc, RECT {0, 0, 600, 30}), RECT {});
+    EXPECT_EQ(none.GetUnitRect(dc, RECT { 0, 0, 600, 30 }), RECT {});
     CLabel bottom(0, 100, 0, 20, DefaultGraphFont(), 0, 0, kSideBottom, L"Hz");
     dc.SelectPointFont(DefaultGraphFont());
     const SIZE s = dc.GetTextExtent(kLabelSampleText);
     const SIZE u = dc.GetTextExtent(L"Hz");
-    EXPECT_EQ(bottom.GetUnitRect(dc, RECT {0, 0, 600, 30}),
-        (RECT {600 - s.cx / 2 - u.cx, 15 - u.cy / 2, 600 - s.cx / 2, 15 + u.cy / 2}));
+    EXPECT_EQ(bottom.GetUnitRect(dc, RECT { 0, 0, 600, 30 }),
+        (RECT { 600 - s.cx / 2 - u.cx, 15 - u.cy / 2, 600 - s.cx / 2, 15 + u.cy / 2 }));
     CLabel left(0, 100, 0, 20, DefaultGraphFont(), 0, 0, kSideLeft, L"Hz");
-    EXPECT_EQ(left.GetUnitRect(dc, RECT {0, 0, 100, 400}), (RECT {0, s.cy / 2, 100, s.cy / 2 + u.cy}));
+    EXPECT_EQ(left.GetUnitRect(dc, RECT { 0, 0, 100, 400 }), (RECT { 0, s.cy / 2, 100, s.cy / 2 + u.cy }));
 }
 
 } // namespace

@@ -27,12 +27,13 @@ public:
             m_brush = engineState.brush();
     }
     Type type() const override { return QPaintEngine::User; }
-    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override { }
 
     void drawLines(const QLineF* lines, int count) override
     {
         for (int i = 0; i < count; ++i)
-            m_device.lines.push_back({m_transform.map(lines[i].p1()), m_transform.map(lines[i].p2()), m_pen.color()});
+            m_device.lines.push_back(
+                { m_transform.map(lines[i].p1()), m_transform.map(lines[i].p2()), m_pen.color() });
     }
     void drawLines(const QLine* lines, int count) override
     {
@@ -44,7 +45,7 @@ public:
     void drawRects(const QRectF* rects, int count) override
     {
         for (int i = 0; i < count; ++i)
-            m_device.fills.push_back({m_transform.map(QPolygonF(rects[i])), m_brush.color()});
+            m_device.fills.push_back({ m_transform.map(QPolygonF(rects[i])), m_brush.color() });
     }
     void drawRects(const QRect* rects, int count) override
     {
@@ -60,11 +61,11 @@ public:
             polygon << m_transform.map(points[i]);
         if (mode == PolylineMode) {
             for (int i = 1; i < count; ++i)
-                m_device.lines.push_back({polygon[i - 1], polygon[i], m_pen.color()});
+                m_device.lines.push_back({ polygon[i - 1], polygon[i], m_pen.color() });
             return;
         }
         if (m_brush.style() != Qt::NoBrush)
-            m_device.fills.push_back({polygon, m_brush.color()});
+            m_device.fills.push_back({ polygon, m_brush.color() });
     }
     void drawPolygon(const QPoint* points, int count, PolygonDrawMode mode) override
     {
@@ -78,7 +79,7 @@ public:
         const QPointF origin = m_transform.map(QPointF(0, 0));
         const QPointF unit = m_transform.map(QPointF(1, 0)) - origin;
         const double angle = std::atan2(unit.y(), unit.x()) * 180.0 / M_PI;
-        m_device.texts.push_back({item.text(), m_transform.map(p), angle, m_pen.color()});
+        m_device.texts.push_back({ item.text(), m_transform.map(p), angle, m_pen.color() });
     }
 
 private:

@@ -12,7 +12,7 @@ namespace qor {
 namespace {
 
 // A pane of 101 × 101 pixels over x and y 0..100: value v is column v and row 100 − v.
-const RECT kClient {0, 0, 101, 101};
+const RECT kClient { 0, 0, 101, 101 };
 
 SMetaSegmentInfo Box(double x0, double x1, double y0, double y1, int mode = MS_MODE_RESIZABLE)
 {
@@ -29,8 +29,8 @@ SMetaSegmentInfo Box(double x0, double x1, double y0, double y1, int mode = MS_M
 
 class MetaSegmentTest : public ::testing::Test {
 protected:
-    std::unique_ptr<CMetaSegment> Make(const SMetaSegmentInfo& info, double xMax = 100, int orientation = 0,
-        unsigned mirroring = 0)
+    std::unique_ptr<CMetaSegment> Make(
+        const SMetaSegmentInfo& info, double xMax = 100, int orientation = 0, unsigned mirroring = 0)
     {
         auto segment = std::make_unique<CMetaSegment>(
             &pane, info.x0, info.x1, info.y0, info.y1, info, 0, kClient, orientation, mirroring);
@@ -39,7 +39,7 @@ protected:
         segment->GetScreenRect(kClient); // as the pane's first paint does
         return segment;
     }
-    test::FakePane pane {kClient, 1};
+    test::FakePane pane { kClient, 1 };
 };
 
 TEST_F(MetaSegmentTest, ScreenRectangleFollowsTheMapping)
@@ -49,7 +49,8 @@ TEST_F(MetaSegmentTest, ScreenRectangleFollowsTheMapping)
         RECT expected;
     };
     // left = floor(x0 / xMax · 100 + 0.5), right = that of x1 + 1, top = 100 − y0, bottom = 100 − y1 + 1.
-    for (const Case c : {Case {100, {10, 20, 51, 61}}, Case {200, {5, 20, 26, 61}}, Case {300, {3, 20, 18, 61}}}) {
+    for (const Case c : { Case { 100, { 10, 20, 51, 61 } }, Case { 200, { 5, 20, 26, 61 } },
+             Case { 300, { 3, 20, 18, 61 } } }) {
         auto s = Make(Box(10, 50, 80, 40), c.xMax);
         EXPECT_EQ(s->GetScreenRect(kClient), c.expected) << c.xMax;
     }
@@ -59,7 +60,7 @@ TEST_F(MetaSegmentTest, MirroringOneMirrorsBothAxes)
 {
     auto s = Make(Box(10, 50, 80, 40), 100, 0, 1);
     // x 10..50 becomes 50..90, y 40..80 becomes 20..60.
-    EXPECT_EQ(s->GetScreenRect(kClient), (RECT {50, 40, 91, 81}));
+    EXPECT_EQ(s->GetScreenRect(kClient), (RECT { 50, 40, 91, 81 }));
 }
 
 TEST_F(MetaSegmentTest, HitCodesWithTolerance)
@@ -69,12 +70,13 @@ TEST_F(MetaSegmentTest, HitCodesWithTolerance)
         POINT p;
         int hit;
     };
-    for (const Case c : {Case {{8, 40}, MS_HIT_LEFT}, Case {{7, 40}, MS_HIT_NONE}, Case {{30, 40}, MS_HIT_INSIDE},
-             Case {{10, 20}, MS_HIT_LEFT | MS_HIT_TOP}, Case {{52, 62}, MS_HIT_RIGHT | MS_HIT_BOTTOM},
-             Case {{30, 18}, MS_HIT_TOP}, Case {{30, 17}, MS_HIT_NONE}, Case {{53, 40}, MS_HIT_NONE}}) {
+    for (const Case c : { Case { { 8, 40 }, MS_HIT_LEFT }, Case { { 7, 40 }, MS_HIT_NONE },
+             Case { { 30, 40 }, MS_HIT_INSIDE }, Case { { 10, 20 }, MS_HIT_LEFT | MS_HIT_TOP },
+             Case { { 52, 62 }, MS_HIT_RIGHT | MS_HIT_BOTTOM }, Case { { 30, 18 }, MS_HIT_TOP },
+             Case { { 30, 17 }, MS_HIT_NONE }, Case { { 53, 40 }, MS_HIT_NONE } }) {
         EXPECT_EQ(s->HitTest(kClient, c.p, true), c.hit) << c.p.x << "," << c.p.y;
     }
-    EXPECT_EQ(s->HitTest(kClient, {8, 40}, false), MS_HIT_NONE);
+    EXPECT_EQ(s->HitTest(kClient, { 8, 40 }, false), MS_HIT_NONE);
 }
 
 TEST_F(MetaSegmentTest, ShrinkingStopsAtZeroWidth)
@@ -85,7 +87,7 @@ TEST_F(MetaSegmentTest, ShrinkingStopsAtZeroWidth)
         int width;
     };
     // Widths 5 and 4 (x1 = 14 and 13), the left edge dragged by 4 or more to the right.
-    for (const Case c : {Case {14, 4, 1}, Case {13, 4, 0}, Case {13, 9, 0}}) {
+    for (const Case c : { Case { 14, 4, 1 }, Case { 13, 4, 0 }, Case { 13, 9, 0 } }) {
         auto s = Make(Box(10, c.x1, 80, 40));
         ASSERT_EQ(s->GetScreenRect(kClient).Width(), static_cast<int>(c.x1) - 9);
         EXPECT_TRUE(s->MoveResize(c.dx, 0, kClient, MS_HIT_LEFT));
@@ -102,7 +104,7 @@ TEST_F(MetaSegmentTest, MovesStayInsideThePaneAndUpdateTheData)
     auto s = Make(Box(10, 50, 80, 40));
     s->GetScreenRect(kClient);
     EXPECT_TRUE(s->MoveResize(-30, 0, kClient, MS_HIT_INSIDE)); // only 10 to the left edge
-    EXPECT_EQ(s->GetScreenRect(kClient), (RECT {0, 20, 41, 61}));
+    EXPECT_EQ(s->GetScreenRect(kClient), (RECT { 0, 20, 41, 61 }));
     EXPECT_TRUE(s->MoveResize(0, 10, kClient, MS_HIT_INSIDE));
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     s->GetWorldRect(x0, x1, y0, y1);
@@ -124,7 +126,7 @@ TEST_F(MetaSegmentTest, DragSurvivesAViewChange)
     s->GetWorldRect(x0, x1, y0, y1);
     EXPECT_DOUBLE_EQ(x0, 20);
     EXPECT_DOUBLE_EQ(x1, 60);
-    EXPECT_EQ(s->GetScreenRect(kClient), (RECT {10, 20, 31, 61}));
+    EXPECT_EQ(s->GetScreenRect(kClient), (RECT { 10, 20, 31, 61 }));
 }
 
 TEST_F(MetaSegmentTest, LockedAxisIsNotGrabbed)
@@ -133,9 +135,9 @@ TEST_F(MetaSegmentTest, LockedAxisIsNotGrabbed)
     info.flags = MS_LOCK_X;
     info.activated = true;
     auto s = Make(info);
-    EXPECT_EQ(s->HitTestForDrag(kClient, {10, 40}), MS_HIT_INSIDE);
+    EXPECT_EQ(s->HitTestForDrag(kClient, { 10, 40 }), MS_HIT_INSIDE);
     EXPECT_TRUE(s->MoveResize(5, 5, kClient, MS_HIT_INSIDE));
-    EXPECT_EQ(s->GetScreenRect(kClient), (RECT {10, 25, 51, 66}));
+    EXPECT_EQ(s->GetScreenRect(kClient), (RECT { 10, 25, 51, 66 }));
     EXPECT_EQ(s->GetMouseCursor(MS_HIT_INSIDE, MK_CONTROL_KEY), MSC_SIZENS);
     // Turned by 90 degrees the lock applies to the other screen axis.
     auto turned = Make(info, 100, 90);
@@ -151,8 +153,8 @@ TEST_F(MetaSegmentTest, StaticSegmentsStayInactive)
     EXPECT_FALSE(s->IsActive());
     s->SetActive(true);
     EXPECT_FALSE(s->IsActive());
-    EXPECT_EQ(s->HitTestForDrag(kClient, {30, 40}), MS_HIT_NONE);
-    EXPECT_EQ(s->HitTest(kClient, {30, 40}, true), MS_HIT_INSIDE);
+    EXPECT_EQ(s->HitTestForDrag(kClient, { 30, 40 }), MS_HIT_NONE);
+    EXPECT_EQ(s->HitTest(kClient, { 30, 40 }, true), MS_HIT_INSIDE);
     EXPECT_EQ(s->GetMouseCursor(MS_HIT_INSIDE, MK_CONTROL_KEY), MSC_NONE);
 }
 
@@ -164,13 +166,15 @@ TEST_F(MetaSegmentTest, MouseCursorsByModeHitAndKeys)
         int keys;
         int cursor;
     };
-    for (const Case c : {Case {MS_MODE_BUTTON, 1, 0, MSC_HAND}, Case {MS_MODE_MOVABLE, 1, 0, MSC_HAND},
-             Case {MS_MODE_MOVABLE, 1, 8, MSC_SIZEALL}, Case {MS_MODE_MOVABLE, 2, 8, MSC_HAND},
-             Case {MS_MODE_RESIZABLE, 2, 8, MSC_RESIZE_HORIZONTAL}, Case {MS_MODE_RESIZABLE, 16, 12, MSC_RESIZE_VERTICAL},
-             Case {MS_MODE_RESIZABLE, 10, 8, MSC_RESIZE_TOP_LEFT}, Case {MS_MODE_RESIZABLE, 12, 8, MSC_RESIZE_TOP_RIGHT},
-             Case {MS_MODE_RESIZABLE, 18, 8, MSC_RESIZE_BOTTOM_LEFT},
-             Case {MS_MODE_RESIZABLE, 20, 8, MSC_RESIZE_BOTTOM_RIGHT}, Case {MS_MODE_RESIZABLE, 0, 8, MSC_NONE},
-             Case {MS_MODE_RESIZABLE, 2, 4, MSC_HAND}}) {
+    for (const Case c : { Case { MS_MODE_BUTTON, 1, 0, MSC_HAND }, Case { MS_MODE_MOVABLE, 1, 0, MSC_HAND },
+             Case { MS_MODE_MOVABLE, 1, 8, MSC_SIZEALL }, Case { MS_MODE_MOVABLE, 2, 8, MSC_HAND },
+             Case { MS_MODE_RESIZABLE, 2, 8, MSC_RESIZE_HORIZONTAL },
+             Case { MS_MODE_RESIZABLE, 16, 12, MSC_RESIZE_VERTICAL },
+             Case { MS_MODE_RESIZABLE, 10, 8, MSC_RESIZE_TOP_LEFT },
+             Case { MS_MODE_RESIZABLE, 12, 8, MSC_RESIZE_TOP_RIGHT },
+             Case { MS_MODE_RESIZABLE, 18, 8, MSC_RESIZE_BOTTOM_LEFT },
+             Case { MS_MODE_RESIZABLE, 20, 8, MSC_RESIZE_BOTTOM_RIGHT },
+             Case { MS_MODE_RESIZABLE, 0, 8, MSC_NONE }, Case { MS_MODE_RESIZABLE, 2, 4, MSC_HAND } }) {
         auto s = Make(Box(10, 50, 80, 40, c.mode));
         EXPECT_EQ(s->GetMouseCursor(c.hit, c.keys), c.cursor) << c.mode << " " << c.hit << " " << c.keys;
     }
@@ -178,7 +182,7 @@ TEST_F(MetaSegmentTest, MouseCursorsByModeHitAndKeys)
     auto frame = Make(Box(10, 50, 80, 40));
     frame->SetMode(1);
     EXPECT_EQ(frame->GetMouseCursor(MS_HIT_RIGHT, 0), MSC_RESIZE_HORIZONTAL);
-    for (int cursor : {257, 258, 259, 260, 261, 262}) {
+    for (int cursor : { 257, 258, 259, 260, 261, 262 }) {
         const QCursor q = MakeMetaSegmentCursor(cursor);
         EXPECT_EQ(q.shape(), Qt::BitmapCursor);
         EXPECT_GE(q.hotSpot().x(), 15);
@@ -241,7 +245,7 @@ SMetaSegmentInfo Whiskers(unsigned present)
 {
     SMetaSegmentInfo info = Box(10, 50, 90, 10); // 41 pixels wide
     info.flags = MS_STYLE_WHISKERS | MS_VALUE_AXIS_Y | present;
-    info.statistics = {20, 80, 45, 12.5, 30, 60};
+    info.statistics = { 20, 80, 45, 12.5, 30, 60 };
     info.unit = L"Hz";
     return info;
 }
@@ -254,10 +258,13 @@ TEST_F(MetaSegmentTest, BoxAndWhiskerLayouts)
         ASSERT_EQ(lines.size(), 3u);
         // Markers half 41 / 8 = 5 long around the centre column 30, at rows 80 and 20.
         EXPECT_EQ(lines[0].kind, static_cast<int>(MS_STAT_MIN));
-        EXPECT_EQ((std::array {lines[0].x0, lines[0].y0, lines[0].x1, lines[0].y1}), (std::array {25, 80, 35, 80}));
-        EXPECT_EQ((std::array {lines[1].x0, lines[1].y0, lines[1].x1, lines[1].y1}), (std::array {25, 20, 35, 20}));
+        EXPECT_EQ((std::array { lines[0].x0, lines[0].y0, lines[0].x1, lines[0].y1 }),
+            (std::array { 25, 80, 35, 80 }));
+        EXPECT_EQ((std::array { lines[1].x0, lines[1].y0, lines[1].x1, lines[1].y1 }),
+            (std::array { 25, 20, 35, 20 }));
         EXPECT_EQ(lines[2].kind, 0);
-        EXPECT_EQ((std::array {lines[2].x0, lines[2].y0, lines[2].x1, lines[2].y1}), (std::array {30, 80, 30, 21}));
+        EXPECT_EQ((std::array { lines[2].x0, lines[2].y0, lines[2].x1, lines[2].y1 }),
+            (std::array { 30, 80, 30, 21 }));
     }
     {
         auto s = Make(Whiskers(0x1F8000));
@@ -269,8 +276,8 @@ TEST_F(MetaSegmentTest, BoxAndWhiskerLayouts)
             markers += l.kind != 0;
         EXPECT_EQ(markers, 6);
         // The whiskers run from the minimum to the lower quartile and from the maximum to the upper.
-        EXPECT_EQ((std::array {lines[8].y0, lines[8].y1}), (std::array {80, 71}));
-        EXPECT_EQ((std::array {lines[9].y0, lines[9].y1}), (std::array {20, 41}));
+        EXPECT_EQ((std::array { lines[8].y0, lines[8].y1 }), (std::array { 80, 71 }));
+        EXPECT_EQ((std::array { lines[9].y0, lines[9].y1 }), (std::array { 20, 41 }));
     }
     {
         // The lower-quartile bit alone makes both quartile markers.
@@ -287,9 +294,9 @@ TEST_F(MetaSegmentTest, TipNamesTheStatisticNearTheMouse)
     auto s = Make(Whiskers(0x1F8000));
     s->SetCaption(L"vowel");
     // The median 12.5 lies on row 100 − floor(12.5 + 0.5) = 87.
-    EXPECT_EQ(s->GetTipText(kClient, {30, 89}), L"median=12.50 Hz");
-    EXPECT_EQ(s->GetTipText(kClient, {30, 84}), L"vowel");
-    EXPECT_EQ(s->GetTipText(kClient, {30, 80}), L"min=20.00 Hz");
+    EXPECT_EQ(s->GetTipText(kClient, { 30, 89 }), L"median=12.50 Hz");
+    EXPECT_EQ(s->GetTipText(kClient, { 30, 84 }), L"vowel");
+    EXPECT_EQ(s->GetTipText(kClient, { 30, 80 }), L"min=20.00 Hz");
 }
 
 QImage Paint(CMetaSegment& s, int colorMode, bool print)
@@ -408,8 +415,8 @@ CaptionLayout DrawCaptionedBox(test::FakePane& pane, SIZE frame, double frameDpi
     info.caption = L"one\\ntwo";
     info.flags = MS_TEXT_LEFT | MS_TEXT_TOP;
     info.activated = true;
-    const RECT device {0, 0, 1000, 2000};
-    const RECT rect = frame.cx > 0 ? RECT {0, 0, frame.cx * 10, frame.cy * 10} : device;
+    const RECT device { 0, 0, 1000, 2000 };
+    const RECT rect = frame.cx > 0 ? RECT { 0, 0, frame.cx * 10, frame.cy * 10 } : device;
     CMetaSegment s(&pane, info.x0, info.x1, info.y0, info.y1, info, 0, rect, 0, 0);
     s.SetView(kAxisX, 0, 100, 0, 100);
     s.SetView(kAxisY, 0, 100, 0, 100);
@@ -444,7 +451,7 @@ CaptionLayout DrawCaptionedBox(test::FakePane& pane, SIZE frame, double frameDpi
 TEST_F(MetaSegmentTest, CaptionsAndActiveFramesInPicturesAndPrintoutsKeepTheirScreenLayout)
 {
     pane.textCellHeight = 16;
-    const CaptionLayout screen = DrawCaptionedBox(pane, SIZE {0, 0}, kScreenDpi);
+    const CaptionLayout screen = DrawCaptionedBox(pane, SIZE { 0, 0 }, kScreenDpi);
     ASSERT_GE(screen.outlineLeft, 0);
     ASSERT_GE(screen.textLeft, 0);
     EXPECT_EQ(screen.textLeft - screen.outlineLeft, 2);
@@ -457,9 +464,9 @@ TEST_F(MetaSegmentTest, CaptionsAndActiveFramesInPicturesAndPrintoutsKeepTheirSc
         double devicePerScreenPixel;
     };
     const FrameCase cases[] = {
-        {"picture of screen pixels", SIZE {1000, 2000}, kScreenDpi, 1.0},
+        { "picture of screen pixels", SIZE { 1000, 2000 }, kScreenDpi, 1.0 },
         // A page of 100 x 200 mm on 1000 x 2000 device pixels (254 dpi).
-        {"printout in millimetres", SIZE {100, 200}, kMillimetreFrameDpi, 254.0 / 96.0},
+        { "printout in millimetres", SIZE { 100, 200 }, kMillimetreFrameDpi, 254.0 / 96.0 },
     };
     for (const FrameCase& c : cases) {
         const CaptionLayout l = DrawCaptionedBox(pane, c.frame, c.frameDpi);

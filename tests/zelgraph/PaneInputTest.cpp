@@ -47,7 +47,8 @@ protected:
         if (e->type() == CWindowMessageEvent::EventType()) {
             auto* m = static_cast<CWindowMessageEvent*>(e);
             const std::wstring* text = m->message.PayloadAs<std::wstring>();
-            received.push_back({m->message.message, m->message.wParam, m->message.lParam, text ? *text : L""});
+            received.push_back(
+                { m->message.message, m->message.wParam, m->message.lParam, text ? *text : L"" });
             return true;
         }
         return QWidget::event(e);
@@ -59,7 +60,7 @@ class MovingPair : public test::TwoLinePair {
 public:
     MovingPair()
     {
-        for (test::LineCursor* c : {&first, &second}) {
+        for (test::LineCursor* c : { &first, &second }) {
             c->SetView(kAxisX, 0, 100, 0, 100);
             c->SetView(kAxisY, 0, 100, 0, 100);
         }
@@ -96,7 +97,7 @@ class TestPane : public CGOCursorWnd {
 public:
     using CGOCursorWnd::CGOCursorWnd;
     Qt::KeyboardModifiers held = Qt::NoModifier;
-    POINT mouse {-1, -1};
+    POINT mouse { -1, -1 };
 
 protected:
     Qt::KeyboardModifiers HeldModifiers() const override { return held; }
@@ -110,7 +111,7 @@ protected:
     {
         previous = CGraphClassFactory::Install(&factory);
         pane = std::make_unique<TestPane>(nullptr, true, true);
-        pane->Create(L"splitter 1", 0, RECT {0, 0, 101, 101}, 0x000000, 0xFFFFFF, &parent, 1);
+        pane->Create(L"splitter 1", 0, RECT { 0, 0, 101, 101 }, 0x000000, 0xFFFFFF, &parent, 1);
         pane->SetPaneNumber(1);
         pane->SetVisible(true);
         pane->SetView(kAxisX, 0, 100, 0, 100);
@@ -122,7 +123,8 @@ protected:
         CGraphClassFactory::Install(previous);
     }
     MovingPair& Pair() { return static_cast<MovingPair&>(*pane->GetCursorPair()); }
-    void Mouse(QEvent::Type type, int x, int y, Qt::MouseButtons buttons, Qt::KeyboardModifiers keys = Qt::NoModifier)
+    void Mouse(QEvent::Type type, int x, int y, Qt::MouseButtons buttons,
+        Qt::KeyboardModifiers keys = Qt::NoModifier)
     {
         const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
         const QPointF local(x, y);
@@ -220,8 +222,8 @@ TEST_F(PaneInputTest, PressOnAnInactiveSegmentActivatesIt)
         Qt::KeyboardModifiers keys;
         std::vector<std::uint32_t> posted;
     } cases[] = {
-        {Qt::NoModifier, {UWM_GRAPH_META_SEGMENT_ACTIVATE, UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD}},
-        {Qt::ShiftModifier, {UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD}},
+        { Qt::NoModifier, { UWM_GRAPH_META_SEGMENT_ACTIVATE, UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD } },
+        { Qt::ShiftModifier, { UWM_GRAPH_META_SEGMENT_ACTIVATE_ADD } },
     };
     SMetaSegmentInfo info;
     info.id = L"a";
@@ -247,8 +249,8 @@ TEST_F(PaneInputTest, ClickOnAnInactiveSelectionPostsOnlyItsActivation)
 {
     SSPSelectionSettings s;
     s.name = L"sel";
-    s.world.x = {10, 40, 40, 10};
-    s.world.y = {10, 10, 40, 40};
+    s.world.x = { 10, 40, 40, 10 };
+    s.world.y = { 10, 10, 40, 40 };
     s.paneMask = 1;
     pane->SetSelection(s);
     Mouse(QEvent::MouseMove, 25, 75, Qt::NoButton);
@@ -266,8 +268,8 @@ TEST_F(PaneInputTest, TwoPointPolygonReportsTheChangeButSetsNoOutline)
 {
     SSPSelectionSettings s;
     s.name = L"sel";
-    s.world.x = {10, 40, 40, 10};
-    s.world.y = {10, 10, 40, 40};
+    s.world.x = { 10, 40, 40, 10 };
+    s.world.y = { 10, 10, 40, 40 };
     s.paneMask = 1;
     pane->SetSelection(s);
     pane->held = Qt::ControlModifier;
@@ -324,7 +326,8 @@ TEST_F(PaneInputTest, KeyTable)
     Key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier);
     Deliver();
     ASSERT_EQ(parent.received.size(), 3u);
-    const WPARAM keys[] = {static_cast<WPARAM>(VK_RIGHT), static_cast<WPARAM>(VK_ESCAPE), static_cast<WPARAM>(VK_A)};
+    const WPARAM keys[]
+        = { static_cast<WPARAM>(VK_RIGHT), static_cast<WPARAM>(VK_ESCAPE), static_cast<WPARAM>(VK_A) };
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(parent.received[i].message, WM_KEYDOWN);
         EXPECT_EQ(parent.received[i].wParam, keys[i]);
@@ -335,13 +338,13 @@ TEST_F(PaneInputTest, KeyTable)
 TEST_F(PaneInputTest, SwitchingTheSelectedCursor)
 {
     // Both on, none selected: F2 selects cursor 1, again cursor 2, again cursor 1.
-    for (int expected : {1, 2, 1}) {
+    for (int expected : { 1, 2, 1 }) {
         Key(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
         EXPECT_EQ(Pair().GetSelectedIndex(), expected);
     }
     // Only cursor 2 on: F2 selects cursor 2.
     Pair().first.selected = false;
-    Pair().on = {false, true};
+    Pair().on = { false, true };
     Key(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
     EXPECT_EQ(Pair().GetSelectedIndex(), 2);
 }
@@ -351,7 +354,8 @@ TEST(ReadoutTest, Decimals)
     struct Case {
         double minimum, maximum;
         int pixels, decimals;
-    } cases[] = {{0, 1000, 500, 2}, {0, 0.5, 500, 3}, {0, 0.01, 100, 4}, {5, 5, 100, 2}, {0, 1, 0, 2}};
+    } cases[]
+        = { { 0, 1000, 500, 2 }, { 0, 0.5, 500, 3 }, { 0, 0.01, 100, 4 }, { 5, 5, 100, 2 }, { 0, 1, 0, 2 } };
     for (const Case& c : cases)
         EXPECT_EQ(CGOCursorWnd::ReadoutDecimals(c.minimum, c.maximum, c.pixels), c.decimals) << c.maximum;
 }
@@ -361,26 +365,27 @@ TEST(ReadoutTest, FormatsByCursorKind)
     struct Case {
         int kind;
         const wchar_t* text;
-    } cases[] = {{0, L"1.50s / -2.000V"}, {2, L"-2.000V"}, {3, L"1.50s"}, {6, L""}, {11, L""}, {-1, L""}, {10, L"1.50s / -2.000V"}};
+    } cases[] = { { 0, L"1.50s / -2.000V" }, { 2, L"-2.000V" }, { 3, L"1.50s" }, { 6, L"" }, { 11, L"" },
+        { -1, L"" }, { 10, L"1.50s / -2.000V" } };
     for (const Case& c : cases)
         EXPECT_EQ(CGOCursorWnd::FormatReadout(c.kind, 1.5, 2, L"s", -2, 3, L"V"), c.text) << c.kind;
 }
 
 TEST(ReadoutTest, TipFlipsAtTheScreenEdge)
 {
-    const RECT monitor {0, 0, 1920, 1080};
-    const RECT work {0, 0, 1920, 1040};
-    const RECT virtualScreen {0, 0, 1920, 1080};
+    const RECT monitor { 0, 0, 1920, 1080 };
+    const RECT work { 0, 0, 1920, 1040 };
+    const RECT virtualScreen { 0, 0, 1920, 1080 };
     struct Case {
         RECT tip;
         RECT monitor;
         RECT placed;
     } cases[] = {
-        {{100, 100, 200, 120}, monitor, {100, 100, 200, 120}},
-        {{1850, 100, 1950, 120}, monitor, {1710, 100, 1810, 120}},
-        {{100, 1030, 200, 1050}, monitor, {100, 970, 200, 990}},
+        { { 100, 100, 200, 120 }, monitor, { 100, 100, 200, 120 } },
+        { { 1850, 100, 1950, 120 }, monitor, { 1710, 100, 1810, 120 } },
+        { { 100, 1030, 200, 1050 }, monitor, { 100, 970, 200, 990 } },
         // A monitor left of another one: its right edge is not the virtual screen's.
-        {{1850, 100, 1950, 120}, {0, 0, 1280, 1080}, {1850, 100, 1950, 120}},
+        { { 1850, 100, 1950, 120 }, { 0, 0, 1280, 1080 }, { 1850, 100, 1950, 120 } },
     };
     for (const Case& c : cases) {
         const RECT r = CGOCursorWnd::PlaceTip(c.tip, c.monitor, work, virtualScreen);
@@ -413,8 +418,9 @@ TEST(KeyCodesTest, QtKeysToVirtualKeys)
     struct Case {
         int qt;
         int vk;
-    } cases[] = {{Qt::Key_Backtab, VK_TAB}, {Qt::Key_PageUp, VK_PRIOR}, {Qt::Key_F2, VK_F2}, {Qt::Key_F24, VK_F24},
-        {Qt::Key_Z, VK_A + 25}, {Qt::Key_5, VK_0 + 5}, {Qt::Key_Control, VK_CONTROL}, {Qt::Key_unknown, 0}};
+    } cases[] = { { Qt::Key_Backtab, VK_TAB }, { Qt::Key_PageUp, VK_PRIOR }, { Qt::Key_F2, VK_F2 },
+        { Qt::Key_F24, VK_F24 }, { Qt::Key_Z, VK_A + 25 }, { Qt::Key_5, VK_0 + 5 },
+        { Qt::Key_Control, VK_CONTROL }, { Qt::Key_unknown, 0 } };
     for (const Case& c : cases)
         EXPECT_EQ(VirtualKeyFromQt(c.qt), c.vk) << c.qt;
 }

@@ -77,19 +77,21 @@ TEST(PngWriterTest, EncodedImagesDecodeToTheSamePixels)
         for (int x = 0; x < 37; ++x)
             gray.scanLine(y)[x] = static_cast<uchar>(x * 7 + y);
     const std::vector<Case> cases {
-        {"one pixel", single},
-        {"one colour", flat},
-        {"runs about the longest match", RunsImage({1, 2, 3, 4, 257, 258, 259, 260, 261, 516, 517, 518, 1})},
-        {"noise over several blocks", NoiseImage(300, 300)},
-        {"converted format", gray},
-        {"graph", GraphLikeImage(640, 480)},
+        { "one pixel", single },
+        { "one colour", flat },
+        { "runs about the longest match",
+            RunsImage({ 1, 2, 3, 4, 257, 258, 259, 260, 261, 516, 517, 518, 1 }) },
+        { "noise over several blocks", NoiseImage(300, 300) },
+        { "converted format", gray },
+        { "graph", GraphLikeImage(640, 480) },
     };
     for (const Case& c : cases) {
         const QByteArray png = EncodePng(c.image);
         ASSERT_FALSE(png.isEmpty()) << c.name;
         QImage decoded;
         ASSERT_TRUE(decoded.loadFromData(png, "PNG")) << c.name;
-        EXPECT_EQ(decoded.convertToFormat(QImage::Format_RGB32), c.image.convertToFormat(QImage::Format_RGB32))
+        EXPECT_EQ(
+            decoded.convertToFormat(QImage::Format_RGB32), c.image.convertToFormat(QImage::Format_RGB32))
             << c.name;
     }
 }

@@ -55,18 +55,18 @@ TEST(PrintDialogTest, PreviewRectangles)
         RECT page, picture;
     } cases[] = {
         // A portrait page in a square button: full height, centred across.
-        {0, 1, 20, 15, {15, 1, 83, 97}, {18, 8, 80, 94}},
+        { 0, 1, 20, 15, { 15, 1, 83, 97 }, { 18, 8, 80, 94 } },
         // The upper left quarter below the header band, without margins.
-        {2, 0, 20, 15, {15, 1, 83, 97}, {15, 4, 49, 51}},
+        { 2, 0, 20, 15, { 15, 1, 83, 97 }, { 15, 4, 49, 51 } },
         // A picture wider than the page reaches past its right edge (drawn clipped).
-        {4, 1, 30, 10, {15, 1, 83, 97}, {18, 8, 115, 40}},
+        { 4, 1, 30, 10, { 15, 1, 83, 97 }, { 18, 8, 115, 40 } },
     };
     for (const Case& c : cases) {
         PreviewLayout layout;
         layout.sizeMode = c.mode;
         layout.pageWidth = 21;
         layout.pageHeight = 29.5f;
-        layout.margins = {c.margins, c.margins, c.margins, c.margins};
+        layout.margins = { c.margins, c.margins, c.margins, c.margins };
         layout.pictureWidth = c.pictureWidth;
         layout.pictureHeight = c.pictureHeight;
         const PreviewRects r = ComputePreview(layout, 100, 100);

@@ -24,7 +24,8 @@ QImage Black(int w, int h)
 // The bottom scale of the examples: 0..100, origin 0, step 20, 4 subdivisions, lengths 7, 3.
 std::unique_ptr<CScale> BottomScale(int major = 7, int minor = 3)
 {
-    auto scale = std::make_unique<CScale>(0, 100, 0, 20, 4, kSideBottom, PS_SOLID, 1, 0xFFFFFF, 0, major, minor);
+    auto scale
+        = std::make_unique<CScale>(0, 100, 0, 20, 4, kSideBottom, PS_SOLID, 1, 0xFFFFFF, 0, major, minor);
     scale->SetVisible(1);
     return scale;
 }
@@ -35,7 +36,7 @@ TEST(ScaleTest, BottomScaleTicksInTheirColumns)
     auto scale = BottomScale();
     {
         CGdiDC dc(image);
-        scale->Draw(dc, RECT {0, 0, 201, 40});
+        scale->Draw(dc, RECT { 0, 0, 201, 40 });
     }
     for (int x = 0; x < 201; ++x) {
         EXPECT_TRUE(Lit(image, x, 39)) << "axis at column " << x;
@@ -56,8 +57,8 @@ TEST(ScaleTest, MinorTicksStartOnTheOriginsGrid)
     scale.SetVisible(1);
     QImage image = Black(100, 20);
     CGdiDC dc(image);
-    scale.Draw(dc, RECT {0, 0, 100, 20});
-    EXPECT_EQ(scale.GetMajorTicks().values, (std::vector<double> {1, 2}));
+    scale.Draw(dc, RECT { 0, 0, 100, 20 });
+    EXPECT_EQ(scale.GetMajorTicks().values, (std::vector<double> { 1, 2 }));
     const std::vector<double>& minor = scale.GetMinorTicks().values;
     ASSERT_EQ(minor.size(), 8u);
     EXPECT_DOUBLE_EQ(minor.front(), 0.25);
@@ -71,7 +72,7 @@ TEST(ScaleTest, NegativeLengthsDrawTheEdgeTicksAndFillTheBackground)
     {
         CGdiDC dc(image);
         dc.SetBkColor(0x404040);
-        scale->Draw(dc, RECT {0, 0, 201, 40});
+        scale->Draw(dc, RECT { 0, 0, 201, 40 });
     }
     // Axis on the top row, ticks downwards, the minimum's tick drawn.
     EXPECT_TRUE(Lit(image, 0, 0));
@@ -87,14 +88,14 @@ TEST(ScaleTest, SidesPutTheAxisOutsideAndTicksTowardsThePlot)
         POINT tick; // a pixel of the middle major tick
     };
     // 101 × 101 over 0..100 step 50: the middle major tick at 50.
-    for (const Case c : {Case {kSideTop, {20, 0}, {50, 6}}, Case {kSideLeft, {0, 20}, {6, 50}},
-             Case {kSideRight, {100, 20}, {94, 50}}}) {
+    for (const Case c : { Case { kSideTop, { 20, 0 }, { 50, 6 } }, Case { kSideLeft, { 0, 20 }, { 6, 50 } },
+             Case { kSideRight, { 100, 20 }, { 94, 50 } } }) {
         CScale scale(0, 100, 0, 50, 0, c.side, PS_SOLID, 1, 0xFFFFFF, 0, 7, 3);
         scale.SetVisible(1);
         QImage image = Black(101, 101);
         {
             CGdiDC dc(image);
-            scale.Draw(dc, RECT {0, 0, 101, 101});
+            scale.Draw(dc, RECT { 0, 0, 101, 101 });
         }
         EXPECT_TRUE(Lit(image, c.axis.x, c.axis.y)) << c.side;
         EXPECT_TRUE(Lit(image, c.tick.x, c.tick.y)) << c.side;
@@ -107,12 +108,12 @@ TEST(ScaleTest, MetafileReplayedAtTwiceTheSize)
     auto scale = BottomScale();
     {
         CGdiDC dc(metafile);
-        scale->OnDraw(dc, RECT {0, 0, 2010, 400}, kColorModeScreen);
+        scale->OnDraw(dc, RECT { 0, 0, 2010, 400 }, kColorModeScreen);
     }
     QImage image = Black(402, 80);
     {
         CGdiDC dc(image);
-        dc.PlayMetafile(metafile, RECT {0, 0, 402, 80});
+        dc.PlayMetafile(metafile, RECT { 0, 0, 402, 80 });
     }
     // The major ticks reach about 14 rows up from the axis at the bottom.
     const int row = 70;
@@ -123,7 +124,7 @@ TEST(ScaleTest, MetafileReplayedAtTwiceTheSize)
             EXPECT_FALSE(Lit(image, x, row)) << x;
         }
     }
-    for (int c : {80, 160, 240, 320})
+    for (int c : { 80, 160, 240, 320 })
         EXPECT_TRUE(Lit(image, c - 1, row) || Lit(image, c, row) || Lit(image, c + 1, row)) << c;
 }
 
@@ -136,7 +137,7 @@ TEST(ScaleTest, OnDrawInATenthFrameKeepsTheTickLengths)
         dc.SetMapMode(MM_ANISOTROPIC);
         dc.SetWindowExt(2010, 400);
         dc.SetViewportExt(201, 40);
-        scale->OnDraw(dc, RECT {0, 0, 2010, 400}, kColorModePrint);
+        scale->OnDraw(dc, RECT { 0, 0, 2010, 400 }, kColorModePrint);
     }
     int majors = 0;
     int minors = 0;
@@ -162,7 +163,7 @@ TEST(GridTest, ZeroLineOnItsRow)
     QImage image = Black(50, 40);
     {
         CGdiDC dc(image);
-        grid.Draw(dc, RECT {0, 0, 50, 40});
+        grid.Draw(dc, RECT { 0, 0, 50, 40 });
     }
     EXPECT_EQ(grid.GetDirection(), 8);
     for (int y = 0; y < 40; ++y)
@@ -179,7 +180,7 @@ TEST(GridTest, DefaultGridDrawsDottedLinesAtTheMajorTicksOnly)
     test::LoggingPaintDevice device(101, 101);
     {
         CGdiDC dc(device);
-        grid.Draw(dc, RECT {0, 0, 101, 101});
+        grid.Draw(dc, RECT { 0, 0, 101, 101 });
     }
     // Direction 1 (bottom): vertical lines at 0, 50 and 100.
     ASSERT_EQ(device.lines.size(), 3u);
@@ -190,14 +191,14 @@ TEST(GridTest, DefaultGridDrawsDottedLinesAtTheMajorTicksOnly)
 TEST(GridTest, NoZeroLineOutsideTheInterval)
 {
     for (const auto& [minimum, maximum, expected] :
-        {std::tuple {1.0, 2.0, 0u}, std::tuple {-2.0, 0.0, 1u}, std::tuple {0.0, 3.0, 1u}}) {
+        { std::tuple { 1.0, 2.0, 0u }, std::tuple { -2.0, 0.0, 1u }, std::tuple { 0.0, 3.0, 1u } }) {
         CGrid grid(minimum, maximum, minimum, 0.5, kSideRight, PS_DOT, 1, 1, 0xFFFFFF, 0);
         grid.SetVisible(1);
         grid.SetFlags(kGridZeroLine);
         test::LoggingPaintDevice device(50, 40);
         {
             CGdiDC dc(device);
-            grid.Draw(dc, RECT {0, 0, 50, 40});
+            grid.Draw(dc, RECT { 0, 0, 50, 40 });
         }
         EXPECT_EQ(device.lines.size(), expected) << minimum << ".." << maximum;
     }

@@ -11,7 +11,8 @@
 namespace qor {
 namespace {
 
-std::unique_ptr<SSegmentInfo> Segment(double start, double end, const wchar_t* text = L"", int flags = 0, double y = 0)
+std::unique_ptr<SSegmentInfo> Segment(
+    double start, double end, const wchar_t* text = L"", int flags = 0, double y = 0)
 {
     auto s = std::make_unique<SSegmentInfo>();
     s->start = start;
@@ -43,7 +44,7 @@ TEST(SegmentsTest, RowsAvoidOverlaps)
     list.push_back(Segment(31, 39)); // fits in row 0 after the first
     std::vector<int> rows;
     segments.AssignRows(3, rows);
-    EXPECT_EQ(rows, (std::vector<int> {0, 1, 2, 2, 0, -1, 0}));
+    EXPECT_EQ(rows, (std::vector<int> { 0, 1, 2, 2, 0, -1, 0 }));
 }
 
 TEST(SegmentsTest, StackedSegmentsAreDrawnInRows)
@@ -59,7 +60,7 @@ TEST(SegmentsTest, StackedSegmentsAreDrawnInRows)
         CGdiDC dc(device);
         dc.SelectPointFont(DefaultGraphFont());
         th = dc.GetTextExtent(kSegmentSampleText).cy;
-        segments.Draw(dc, RECT {0, 0, 101, 200});
+        segments.Draw(dc, RECT { 0, 0, 101, 200 });
     }
     const int rowHeight = std::max(20, th) + 5;
     // Bars: row 0 at y 20, row 1 at y 20 + row height.
@@ -93,10 +94,10 @@ StackedRows DrawStackedRows(SIZE frame, double frameDpi)
     test::LoggingPaintDevice device(1000, 2000);
     StackedRows rows;
     std::unique_ptr<CGdiDC> dc = frame.cx > 0
-        ? std::make_unique<CGdiDC>(device, frame, RECT {0, 0, 1000, 2000}, frameDpi)
+        ? std::make_unique<CGdiDC>(device, frame, RECT { 0, 0, 1000, 2000 }, frameDpi)
         : std::make_unique<CGdiDC>(device);
     const double scale = frame.cx > 0 ? 1000.0 / (frame.cx * 10) : 1.0; // device per logical
-    const RECT rect = frame.cx > 0 ? RECT {0, 0, frame.cx * 10, frame.cy * 10} : RECT {0, 0, 1000, 2000};
+    const RECT rect = frame.cx > 0 ? RECT { 0, 0, frame.cx * 10, frame.cy * 10 } : RECT { 0, 0, 1000, 2000 };
     dc->SelectPointFont(DefaultGraphFont());
     rows.textHeight = dc->GetTextExtent(kSegmentSampleText).cy * scale;
     segments.Draw(*dc, rect);
@@ -119,14 +120,14 @@ struct FrameCase {
     double devicePerScreenPixel;
 };
 const FrameCase kFrameCases[] = {
-    {"picture of screen pixels", SIZE {1000, 2000}, kScreenDpi, 1.0},
+    { "picture of screen pixels", SIZE { 1000, 2000 }, kScreenDpi, 1.0 },
     // A page of 100 x 200 mm on 1000 x 2000 device pixels (254 dpi).
-    {"printout in millimetres", SIZE {100, 200}, kMillimetreFrameDpi, 254.0 / 96.0},
+    { "printout in millimetres", SIZE { 100, 200 }, kMillimetreFrameDpi, 254.0 / 96.0 },
 };
 
 TEST(SegmentsTest, RowsInPicturesAndPrintoutsKeepTheirScreenLayout)
 {
-    const StackedRows screen = DrawStackedRows(SIZE {0, 0}, kScreenDpi);
+    const StackedRows screen = DrawStackedRows(SIZE { 0, 0 }, kScreenDpi);
     ASSERT_EQ(screen.bar0, 20);
     ASSERT_GT(screen.bar1, screen.bar0);
     for (const FrameCase& c : kFrameCases) {
@@ -146,7 +147,7 @@ TEST(SegmentsTest, TextPlacesOfPointSegmentsAndIntervals)
     dc.SelectPointFont(DefaultGraphFont());
     const SIZE e = dc.GetTextExtent(L"w");
     const int ascent = dc.GetTextAscent();
-    const RECT rect {0, 0, 101, 101};
+    const RECT rect { 0, 0, 101, 101 };
     // A point segment centred above its boundary mark (h = 20).
     segments.DrawSegment(dc, rect, *Segment(50, 50, L"w", 1), 60);
     // An interval covering the whole view: the text starts at the visible left edge.
@@ -183,16 +184,17 @@ TEST(MarkersTest, MarksInPicturesAndPrintoutsKeepTheirScreenSize)
         test::LoggingPaintDevice device(1000, 2000);
         {
             std::unique_ptr<CGdiDC> dc = frame.cx > 0
-                ? std::make_unique<CGdiDC>(device, frame, RECT {0, 0, 1000, 2000}, frameDpi)
+                ? std::make_unique<CGdiDC>(device, frame, RECT { 0, 0, 1000, 2000 }, frameDpi)
                 : std::make_unique<CGdiDC>(device);
-            markers.Draw(*dc, frame.cx > 0 ? RECT {0, 0, frame.cx * 10, frame.cy * 10} : RECT {0, 0, 1000, 2000});
+            markers.Draw(
+                *dc, frame.cx > 0 ? RECT { 0, 0, frame.cx * 10, frame.cy * 10 } : RECT { 0, 0, 1000, 2000 });
         }
         for (const auto& line : device.lines)
             if (line.from.x() == line.to.x())
                 return std::abs(line.to.y() - line.from.y());
         return 0.0;
     };
-    EXPECT_EQ(crossHeight(SIZE {0, 0}, kScreenDpi), 10);
+    EXPECT_EQ(crossHeight(SIZE { 0, 0 }, kScreenDpi), 10);
     for (const FrameCase& c : kFrameCases)
         EXPECT_NEAR(crossHeight(c.frame, c.frameDpi) / c.devicePerScreenPixel, 10, 0.5) << c.name;
 }
@@ -214,7 +216,7 @@ TEST(MarkersTest, ShapesAndVisibility)
     test::LoggingPaintDevice device(101, 101);
     {
         CGdiDC dc(device);
-        markers.Draw(dc, RECT {0, 0, 101, 101});
+        markers.Draw(dc, RECT { 0, 0, 101, 101 });
     }
     // px = 100, py = 100 − 50 = 50; head lines of 10 / 4 = 2 pixels.
     ASSERT_EQ(device.lines.size(), 3u);
@@ -233,7 +235,7 @@ TEST(MarkersTest, TextBesideTheMark)
     dc.SelectPointFont(DefaultGraphFont());
     const SIZE e = dc.GetTextExtent(L"m");
     const int ascent = dc.GetTextAscent();
-    const RECT rect {0, 0, 101, 101};
+    const RECT rect { 0, 0, 101, 101 };
     SMarkerInfo m;
     m.x = 50;
     m.y = 50;

@@ -16,15 +16,15 @@ SSPSelectionSettings Square(double x1, double y1, double x2, double y2)
     s.name = L"sel";
     s.xRangeMax = s.xViewMax = 100;
     s.yRangeMax = s.yViewMax = 100;
-    s.world.x = {x1, x2, x2, x1};
-    s.world.y = {y1, y1, y2, y2};
+    s.world.x = { x1, x2, x2, x1 };
+    s.world.y = { y1, y1, y2, y2 };
     s.paneMask = 1;
     return s;
 }
 
 class SelectionTest : public ::testing::Test {
 protected:
-    test::FakePane pane {RECT {0, 0, 101, 101}, 1};
+    test::FakePane pane { RECT { 0, 0, 101, 101 }, 1 };
 };
 
 TEST_F(SelectionTest, WorldPolygonBecomesPixelsAndRegion)
@@ -32,9 +32,10 @@ TEST_F(SelectionTest, WorldPolygonBecomesPixelsAndRegion)
     CSelection selection(&pane, Square(10, 10, 50, 40));
     const SScreenSelection& screen = selection.GetScreenPolygon();
     ASSERT_EQ(screen.GetCount(), 4);
-    EXPECT_EQ(screen.points[0], (POINT {10, 90}));
-    EXPECT_EQ(screen.points[2], (POINT {50, 60}));
-    EXPECT_EQ(screen.types, (std::vector<std::uint8_t> {PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE}));
+    EXPECT_EQ(screen.points[0], (POINT { 10, 90 }));
+    EXPECT_EQ(screen.points[2], (POINT { 50, 60 }));
+    EXPECT_EQ(screen.types,
+        (std::vector<std::uint8_t> { PT_MOVETO, PT_LINETO, PT_LINETO, PT_LINETO | PT_CLOSEFIGURE }));
     EXPECT_TRUE(selection.HitTest(30, 70));
     EXPECT_FALSE(selection.HitTest(60, 70));
     EXPECT_EQ(selection.IsVisible(), 1);
@@ -53,9 +54,9 @@ TEST_F(SelectionTest, PaneMaskIsTestedByThePaneBit)
         int visible;
     };
     // Bit p − 1 for pane p: mask 2 is pane 2 only, not panes 3, 6 or 7.
-    for (const Case c : {Case {1, 2, 0}, Case {2, 2, 1}, Case {3, 2, 0}, Case {6, 2, 0}, Case {7, 2, 0},
-             Case {3, 4, 1}, Case {8, 128, 1}, Case {8, 127, 0}}) {
-        test::FakePane other(RECT {0, 0, 101, 101}, c.pane);
+    for (const Case c : { Case { 1, 2, 0 }, Case { 2, 2, 1 }, Case { 3, 2, 0 }, Case { 6, 2, 0 },
+             Case { 7, 2, 0 }, Case { 3, 4, 1 }, Case { 8, 128, 1 }, Case { 8, 127, 0 } }) {
+        test::FakePane other(RECT { 0, 0, 101, 101 }, c.pane);
         CSelection selection(&other, Square(10, 10, 50, 40));
         selection.SetPaneMask(c.mask);
         EXPECT_EQ(selection.IsVisible(), c.visible) << "pane " << c.pane << " mask " << c.mask;
@@ -76,7 +77,7 @@ TEST_F(SelectionTest, TransparencyIsClampedAndGivesThePremultipliedFill)
     EXPECT_EQ(selection.GetFillPixel(), 0x7F7F0000u);
 
     QImage buffer = MakeGdiImage(101, 101, true);
-    selection.FillPixels(buffer, RECT {0, 0, 101, 101});
+    selection.FillPixels(buffer, RECT { 0, 0, 101, 101 });
     const QRgb filled = reinterpret_cast<const QRgb*>(buffer.constScanLine(70))[30];
     EXPECT_EQ(qAlpha(filled), 127);
     EXPECT_EQ(qRed(filled), 127);
@@ -99,7 +100,7 @@ TEST_F(SelectionTest, ClipLimitsTheFill)
 {
     CSelection selection(&pane, Square(10, 10, 50, 40));
     QImage buffer = MakeGdiImage(101, 101, true);
-    selection.FillPixels(buffer, RECT {0, 0, 30, 101});
+    selection.FillPixels(buffer, RECT { 0, 0, 30, 101 });
     EXPECT_NE(reinterpret_cast<const QRgb*>(buffer.constScanLine(70))[29], 0u);
     EXPECT_EQ(reinterpret_cast<const QRgb*>(buffer.constScanLine(70))[30], 0u);
 }
@@ -109,14 +110,15 @@ TEST_F(SelectionTest, TextColourInvertsAtLowTransparency)
     SSPSelectionSettings s = Square(10, 10, 50, 40);
     s.selColor = 0x0000FF;
     s.text = L"A";
-    for (const auto& [transparency, expected] : {std::pair {20, 0xFFFF00u}, std::pair {21, 0x0000FFu}}) {
+    for (const auto& [transparency, expected] :
+        { std::pair { 20, 0xFFFF00u }, std::pair { 21, 0x0000FFu } }) {
         s.transparency = transparency;
         CSelection selection(&pane, s);
         QImage image = MakeGdiImage(101, 101);
         image.fill(Qt::black);
         {
             CGdiDC dc(image);
-            selection.Draw(dc, RECT {0, 0, 101, 101});
+            selection.Draw(dc, RECT { 0, 0, 101, 101 });
         }
         // The frame is in the current colour; the text in the chosen one.
         EXPECT_EQ(image.pixel(10, 75), qRgb(255, 0, 0));
@@ -153,18 +155,19 @@ TEST_F(SelectionTest, PointTypesOfShortPolygonsAndRegionFailure)
     HeadlessPrompt prompt;
     UserPrompt* previous = UserPrompt::Install(&prompt);
     SSPSelectionSettings s = Square(10, 10, 50, 40);
-    s.world.x = {10};
-    s.world.y = {10};
+    s.world.x = { 10 };
+    s.world.y = { 10 };
     CSelection one(&pane, s);
-    EXPECT_EQ(one.GetScreenPolygon().types, (std::vector<std::uint8_t> {PT_MOVETO}));
+    EXPECT_EQ(one.GetScreenPolygon().types, (std::vector<std::uint8_t> { PT_MOVETO }));
     EXPECT_FALSE(one.HitTest(10, 90));
     EXPECT_EQ(prompt.AskedCount(), 1);
     EXPECT_EQ(prompt.LastRequest().text,
         L"CSelection::SetScreenSelection(): Failed to create polygon region from world coordinates");
-    s.world.x = {10, 20};
-    s.world.y = {10, 20};
+    s.world.x = { 10, 20 };
+    s.world.y = { 10, 20 };
     CSelection two(&pane, s);
-    EXPECT_EQ(two.GetScreenPolygon().types, (std::vector<std::uint8_t> {PT_MOVETO, PT_LINETO | PT_CLOSEFIGURE}));
+    EXPECT_EQ(
+        two.GetScreenPolygon().types, (std::vector<std::uint8_t> { PT_MOVETO, PT_LINETO | PT_CLOSEFIGURE }));
     UserPrompt::Install(previous);
 }
 
@@ -172,8 +175,8 @@ TEST_F(SelectionTest, FailedPixelOutlineKeepsTheOldOne)
 {
     CSelection selection(&pane, Square(10, 10, 50, 40));
     SScreenSelection line;
-    line.points = {{1, 1}, {5, 5}};
-    line.types = {PT_MOVETO, PT_LINETO};
+    line.points = { { 1, 1 }, { 5, 5 } };
+    line.types = { PT_MOVETO, PT_LINETO };
     EXPECT_FALSE(selection.SetScreenSelection(line));
     EXPECT_TRUE(selection.HitTest(30, 70));
     EXPECT_EQ(selection.GetScreenPolygon().GetCount(), 4);
@@ -214,9 +217,9 @@ TEST_F(SelectionTest, HitTestWithoutRegionIsFalse)
     test::FakePane unlaid(RECT {}, 1);
     CSelection selection(&unlaid, Square(10, 10, 50, 40));
     EXPECT_FALSE(selection.HitTest(30, 70));
-    EXPECT_FALSE(selection.HitTestRect(RECT {0, 0, 100, 100}));
+    EXPECT_FALSE(selection.HitTestRect(RECT { 0, 0, 100, 100 }));
     // The first layout makes the outline.
-    selection.OnRectChanged(RECT {0, 0, 101, 101});
+    selection.OnRectChanged(RECT { 0, 0, 101, 101 });
     EXPECT_TRUE(selection.HitTest(30, 70));
 }
 

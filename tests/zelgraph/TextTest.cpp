@@ -20,7 +20,7 @@ Measured Measure(const wchar_t* text)
     test::LoggingPaintDevice device(4, 4); // measured as on the device drawn to
     CGdiDC dc(device);
     dc.SelectPointFont(DefaultGraphFont());
-    return {dc.GetTextExtent(text), dc.GetTextAscent()};
+    return { dc.GetTextExtent(text), dc.GetTextAscent() };
 }
 
 std::vector<test::LoggedText> DrawText(CText& text, const RECT& rect)
@@ -46,7 +46,7 @@ TEST(TextTest, LineCountsAndChanges)
 
 TEST(TextTest, SetTextRepaintsTheOwnerWithErase)
 {
-    test::FakePane pane(RECT {0, 0, 10, 10}, 1);
+    test::FakePane pane(RECT { 0, 0, 10, 10 }, 1);
     CText text(DefaultGraphFont(), 0xFFFFFF, 0);
     text.SetOwner(&pane);
     text.SetVisible(1);
@@ -67,7 +67,7 @@ TEST(TextTest, MoreThanTenLinesDrawTenAndCountAll)
     EXPECT_EQ(text.SplitLines(lines), 10);
     EXPECT_EQ(lines[9], L"9");
     text.SetVisible(1);
-    const auto drawn = DrawText(text, RECT {0, 0, 300, 300});
+    const auto drawn = DrawText(text, RECT { 0, 0, 300, 300 });
     EXPECT_EQ(drawn.size(), 10u);
 }
 
@@ -78,7 +78,7 @@ TEST(TextTest, HorizontalLinesCentredBothWays)
     text.SetText(L"ab\nc");
     const Measured ab = Measure(L"ab");
     const Measured c = Measure(L"c");
-    const RECT rect {10, 20, 210, 120};
+    const RECT rect { 10, 20, 210, 120 };
     const auto drawn = DrawText(text, rect);
     ASSERT_EQ(drawn.size(), 2u);
     const int h = ab.line.cy;
@@ -92,7 +92,7 @@ TEST(TextTest, HorizontalLinesCentredBothWays)
 TEST(TextTest, TurnedColumnsAlignToTheirEdges)
 {
     const Measured m = Measure(L"ab");
-    const RECT rect {10, 20, 210, 220};
+    const RECT rect { 10, 20, 210, 220 };
     {
         CText up(DefaultGraphFont(), 0xFFFFFF, 0);
         up.SetVisible(1);
@@ -136,7 +136,7 @@ TEST(TextTest, PlacementTurnsTheFontOnlyWhenTheTurnChanges)
     EXPECT_EQ(text.GetFont().escapement, 123);
     text.SetVisible(1);
     text.SetText(L"hidden");
-    EXPECT_TRUE(DrawText(text, RECT {0, 0, 100, 100}).empty());
+    EXPECT_TRUE(DrawText(text, RECT { 0, 0, 100, 100 }).empty());
 }
 
 } // namespace

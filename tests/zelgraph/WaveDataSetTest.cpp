@@ -7,12 +7,12 @@
 #include <numeric>
 
 #include "platform/UserPrompt.h"
+#include "runtime/display/settings/GraphSettings.h"
 #include "runtime/spu/SPIn.h"
 #include "runtime/spu/SPOut.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/ScratchFolder.h"
 #include "zelgraph/data/WaveDataSet.h"
-#include "runtime/display/settings/GraphSettings.h"
 
 namespace qor {
 namespace {

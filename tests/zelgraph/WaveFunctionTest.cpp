@@ -8,12 +8,12 @@
 #include <QImage>
 
 #include "platform/UserPrompt.h"
+#include "runtime/display/settings/GraphSettings.h"
 #include "tests/platform/ScopedEnv.h"
 #include "tests/support/ScratchFolder.h"
 #include "zelgraph/data/WaveDataSet.h"
 #include "zelgraph/draw/GdiDC.h"
 #include "zelgraph/functions/WaveFunction.h"
-#include "runtime/display/settings/GraphSettings.h"
 
 namespace qor {
 namespace {

@@ -92,10 +92,12 @@ TEST_F(BinDataFileTest, BadFilesEndTheWalkWithoutReadingBeyondThem)
     const Case cases[] = {
         { "exactly two blocks", block + block, 2, CBinDataFile::STATUS_END },
         { "five stray bytes", block + "12345", 1, CBinDataFile::STATUS_BAD_HEADER },
-        { "a truncated header", block + Header(0x408, 1, 2).substr(0, 7), 1, CBinDataFile::STATUS_BAD_HEADER },
+        { "a truncated header", block + Header(0x408, 1, 2).substr(0, 7), 1,
+            CBinDataFile::STATUS_BAD_HEADER },
         { "a block beyond the file", Header(0x408, 1, 1 << 30) + Values<double>({ 1 }), 0,
             CBinDataFile::STATUS_BAD_HEADER },
-        { "an unknown element code", Header(0x999, 1, 1) + Values<double>({ 1 }), 0, CBinDataFile::STATUS_BAD_HEADER },
+        { "an unknown element code", Header(0x999, 1, 1) + Values<double>({ 1 }), 0,
+            CBinDataFile::STATUS_BAD_HEADER },
         { "a negative record count", Header(0x408, 1, -1), 0, CBinDataFile::STATUS_BAD_HEADER },
         // Found by fuzzing: the shape's byte count overflowed before it was compared with the
         // file's length.

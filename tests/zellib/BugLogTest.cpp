@@ -156,10 +156,12 @@ TEST_F(BugLogTest, AnXmlItemUsedWithoutItsLockIsReportedInTheStateFolder)
     EXPECT_TRUE(file->XMLNext(L"r", 1));
     const fs::path log = m_dir.Dir() / "qor" / "qor_xml_bug_log.txt";
     const std::string text = ReadFile(log);
-    EXPECT_NE(text.find("currently unlocked, but is about to be changed (m_lockCount: 0 in function CShellFile::XMLNext"),
+    EXPECT_NE(
+        text.find(
+            "currently unlocked, but is about to be changed (m_lockCount: 0 in function CShellFile::XMLNext"),
         std::string::npos)
         << text;
-    struct stat info {};
+    struct stat info { };
     ASSERT_EQ(stat(log.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(m_prompt.LastRequest().buttons, PromptButtons::Ok);

@@ -151,16 +151,10 @@ TEST(CmdArgTest, OptionQueries)
     Expect(f, { L"verbose /T", L"0", 0 }); // not parsed yet
     Expect(f, { L"verbose x /T", L"x", 0 });
     const SArgCase cases[] = {
-        { L"verbose /T /O", L"1", 0 },
-        { L"v /T", L"1", 0 }, // compared over the shorter length
+        { L"verbose /T /O", L"1", 0 }, { L"v /T", L"1", 0 }, // compared over the shorter length
         { L"VERBOSELY /T", L"1", 0 }, // "verbose" is the shorter: it matches
-        { L"verbose /G", L"", 0 },
-        { L"level /T", L"3", 0 },
-        { L"lev /G", L"3", 0 },
-        { L"quiet /T", L"0", 0 },
-        { L"quiet /G", L"", 0 },
-        { L"quiet no /T", L"no", 0 },
-        { L"quiet no /G", L"no", 0 },
+        { L"verbose /G", L"", 0 }, { L"level /T", L"3", 0 }, { L"lev /G", L"3", 0 }, { L"quiet /T", L"0", 0 },
+        { L"quiet /G", L"", 0 }, { L"quiet no /T", L"no", 0 }, { L"quiet no /G", L"no", 0 },
         { L"verbose /G /T", L"", 0 }, // the first given of the two decides
     };
     for (const SArgCase& c : cases)

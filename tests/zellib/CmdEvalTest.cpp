@@ -211,7 +211,8 @@ TEST(ShellEvalResolverTest, ReplaceTableKeepsTheNameAndHoldsTheNewValues)
 {
     SCommandShell f;
     CShellTablePtr table(new CShellTable(&f.s, 1, 0, 0, 0));
-    SIdNode* node = f.s.AddItem(L"Hist", static_cast<CShellItem*>(table.release()), MakeItemWord(ITEM_TABLE, 0));
+    SIdNode* node
+        = f.s.AddItem(L"Hist", static_cast<CShellItem*>(table.release()), MakeItemWord(ITEM_TABLE, 0));
     ASSERT_NE(node, nullptr);
     CShellEvalResolver resolver(f.s);
 
@@ -289,7 +290,8 @@ TEST(CmdEmsgTest, TextOfOneCode)
     }
     const SCommandOutcome zero = f.Call(CmdEmsg, 0, L"0", false);
     EXPECT_EQ(zero.result,
-        L"warning 0: The error code 0 does not indicate an error having occured. Usually, it even indicates an "
+        L"warning 0: The error code 0 does not indicate an error having occured. Usually, it even indicates "
+        L"an "
         L"error not having occured.");
 }
 

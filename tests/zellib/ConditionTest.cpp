@@ -217,18 +217,11 @@ TEST(ConditionTest, PreparedLayouts)
         bool prepared;
     };
     const SLayoutCase cases[] = {
-        { L"$#i < 100000", true },
-        { L"10 > $#v", true },
-        { L"$a != $b", true },
-        { L"$a\t==\tabc", true },
+        { L"$#i < 100000", true }, { L"10 > $#v", true }, { L"$a != $b", true }, { L"$a\t==\tabc", true },
         { L"1 == 2", false }, // no variable
         { L"$a$b == 1", false }, // two variables in one word
-        { L"x$a == 1", false },
-        { L"$a == 1x$b", false },
-        { L"$a =SI 1", false }, // no difference operator
-        { L"$a == 1 OR $a == 2", false },
-        { L"$a == 1 2", false },
-        { L"$a $b", false },
+        { L"x$a == 1", false }, { L"$a == 1x$b", false }, { L"$a =SI 1", false }, // no difference operator
+        { L"$a == 1 OR $a == 2", false }, { L"$a == 1 2", false }, { L"$a $b", false },
         { L"$a == '1'", false }, // a quoted word
         { L"$a $b $c", false }, // the operator a variable
     };
@@ -249,8 +242,8 @@ TEST(ConditionTest, PreparedLayouts)
 // variable whose text is not one word leaves the statement to the expanded text.
 TEST(ConditionTest, PreparedConditionAgreesWithTheExpandedText)
 {
-    const wchar_t* conditions[] = { L"$v < 10", L"10 > $v", L"$v == abc", L"$v != $w", L"$v >= -3", L"-3 <= $v",
-        L"$v == 1e1", L"pi > $v" };
+    const wchar_t* conditions[] = { L"$v < 10", L"10 > $v", L"$v == abc", L"$v != $w", L"$v >= -3",
+        L"-3 <= $v", L"$v == 1e1", L"pi > $v" };
     const std::wstring values[] = { L"5", L"12", L"abc", L"ABC", L"2*3", L"6.0", L"1e1", L"-4", L"pi", L"<",
         L"10", L"", L"a b", L"9 ", L" 9", L"1 < 2", L"nan", L"0x10", L"zebra", L"-", L"1e400" };
     for (const wchar_t* condition : conditions) {
@@ -270,8 +263,9 @@ TEST(ConditionTest, PreparedConditionAgreesWithTheExpandedText)
             bool full = false;
             const int code = EvaluateConditionList(words, full, nullptr);
             const auto side = [&](const SConditionSide& s) {
-                return s.operand < 0 ? std::wstring()
-                                     : (statement.command[static_cast<std::size_t>(s.operand)].text == L"v" ? v : w);
+                return s.operand < 0
+                    ? std::wstring()
+                    : (statement.command[static_cast<std::size_t>(s.operand)].text == L"v" ? v : w);
             };
             bool prepared = !full;
             const bool taken = EvaluatePreparedCondition(form, side(form.left), side(form.right), prepared);

@@ -44,13 +44,14 @@ TEST(DebugCodeLinesTest, LinesWithoutCode)
     const std::vector<bool> code = ClassifyCodeLines(lines);
     ASSERT_EQ(code.size(), lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i)
-        EXPECT_EQ(code[i], cases[i].code) << "line \"" << std::string(lines[i].begin(), lines[i].end()) << "\"";
+        EXPECT_EQ(code[i], cases[i].code)
+            << "line \"" << std::string(lines[i].begin(), lines[i].end()) << "\"";
 }
 
 TEST(DebugCodeLinesTest, BlockCommentsSpanLines)
 {
-    const std::vector<bool> code = ClassifyCodeLines({ L"#a := 1 /* begins", L"WRITELOG inside", L"ends */",
-        L"ends */ #b := 2", L"WRITELOG after" });
+    const std::vector<bool> code = ClassifyCodeLines(
+        { L"#a := 1 /* begins", L"WRITELOG inside", L"ends */", L"ends */ #b := 2", L"WRITELOG after" });
     EXPECT_EQ(code, (std::vector<bool> { true, false, false, true, true }));
 }
 
@@ -110,7 +111,8 @@ SDebugSettings SampleSettings()
     s.view = 6;
     s.debuggerPlacement = { 10, 20, 640, 480 };
     s.tracePlacement = { -5, 7, 300, 200 };
-    s.breakpoints = { { L"/s/a.qor", 10 | kBreakpointActive }, { L"/s/\u00e9\U0001F600.qor", 3 | kBreakpointInactive } };
+    s.breakpoints = { { L"/s/a.qor", 10 | kBreakpointActive },
+        { L"/s/\u00e9\U0001F600.qor", 3 | kBreakpointInactive } };
     return s;
 }
 
@@ -123,8 +125,9 @@ TEST(DebugSettingsTest, SixtyBytesWithoutBreakpoints)
     const std::string bytes = EncodeDebugSettings(s);
     ASSERT_EQ(bytes.size(), 60u);
     const std::string expected = std::string("\xBD\x01\x01\xDB", 4) + std::string("\x02\0\0\0", 4)
-        + std::string(12, '\0') + std::string("\x03\0\0\0", 4) + std::string("\x01\0\0\0\x02\0\0\0\x03\0\0\0\x04\0\0\0", 16)
-        + std::string(16, '\0') + std::string(4, '\0');
+        + std::string(12, '\0') + std::string("\x03\0\0\0", 4)
+        + std::string("\x01\0\0\0\x02\0\0\0\x03\0\0\0\x04\0\0\0", 16) + std::string(16, '\0')
+        + std::string(4, '\0');
     EXPECT_EQ(bytes, expected);
 }
 

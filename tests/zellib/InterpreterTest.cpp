@@ -103,7 +103,8 @@ TEST(InterpreterTest, SetFormsAndItemNames)
     CShell& s = *w.shell;
     auto* table = new CShellTable(&s, 1, 0, 50, 50);
     s.AddItem(L"T0", static_cast<CShellItem*>(table), MakeItemWord(ITEM_TABLE, 0));
-    s.AddItem(L"I0", static_cast<CShellItem*>(new CShellInstance(&s, w.Code(L"K"))), MakeItemWord(ITEM_INSTANCE, 0));
+    s.AddItem(L"I0", static_cast<CShellItem*>(new CShellInstance(&s, w.Code(L"K"))),
+        MakeItemWord(ITEM_INSTANCE, 0));
 
     struct Case {
         const wchar_t* line;
@@ -307,11 +308,14 @@ TEST(InterpreterTest, ArgumentVariablesOfANewFrame)
 {
     SInterpreterWorld w(L"[MACRO M]\nEXIT");
     CMacroCode* code = w.Code(L"M");
-    std::vector<tARGV_EX> words = { { kPlainWord, L"a" }, { kQuotedWord, L"b c" }, { kQuotedWord, L"it\x01s" },
-        { kPlainWord, L"d" } };
-    w.shell->PushMacroFrame(CMacroFrame::NewFrame(w.shell->GetCurrentFrame(), code, false), words, code, nullptr);
+    std::vector<tARGV_EX> words = { { kPlainWord, L"a" }, { kQuotedWord, L"b c" },
+        { kQuotedWord, L"it\x01s" }, { kPlainWord, L"d" } };
+    w.shell->PushMacroFrame(
+        CMacroFrame::NewFrame(w.shell->GetCurrentFrame(), code, false), words, code, nullptr);
     EXPECT_EQ(w.Var(L"#QARGC"), L"4");
-    EXPECT_EQ(w.Var(L"#QARGV"), L"a \x01" L"b c\x01 \x01it's\x01 d");
+    EXPECT_EQ(w.Var(L"#QARGV"),
+        L"a \x01"
+        L"b c\x01 \x01it's\x01 d");
     EXPECT_EQ(w.Var(L"#ARGV"), L"ab cit\x01sd");
     EXPECT_EQ(w.Var(L"#MAC"), L"M");
     w.shell->PopFrame();
@@ -321,7 +325,8 @@ TEST(InterpreterTest, InlineStatementRunsBeforeTheNextStatementOfItsFrame)
 {
     SInterpreterWorld w(L"[MACRO M]\n@order := SET $@order,first\n@order := SET $@order,second");
     CMacroCode* code = w.Code(L"M");
-    w.shell->PushMacroFrame(CMacroFrame::NewFrame(w.shell->GetCurrentFrame(), code, false), {}, code, nullptr);
+    w.shell->PushMacroFrame(
+        CMacroFrame::NewFrame(w.shell->GetCurrentFrame(), code, false), {}, code, nullptr);
     CMacroFrame* frame = w.shell->GetCurrentFrame();
     std::wstring error;
     std::wstring inlineText = L"@order := SET $@order,inline";
@@ -926,8 +931,9 @@ TEST(InterpreterTest, InterpretFlagQueuesTheOutcome)
     EXPECT_EQ(take(), FormatW(L"SHELL %s INTERPRET 0 1 5 0 xhello", s.GetName().c_str()));
     s.SetInterpretFlag(true);
     w.Run(L"hello");
-    EXPECT_EQ(take(), FormatW(L"SHELL %s INTERPRET 0 0 5 %d hello%s", s.GetName().c_str(),
-                          static_cast<int>(Text(259).size()), Text(259).c_str()));
+    EXPECT_EQ(take(),
+        FormatW(L"SHELL %s INTERPRET 0 0 5 %d hello%s", s.GetName().c_str(),
+            static_cast<int>(Text(259).size()), Text(259).c_str()));
     EXPECT_EQ(w.Var(L"RC"), L"259");
     EXPECT_FALSE(s.GetInterpretFlag());
 }
@@ -945,8 +951,10 @@ TEST(InterpreterTest, ProgramCheckBox)
     EXPECT_EQ(guard.prompt.AskedCount(), 3);
     const PromptRequest request = guard.prompt.LastRequest();
     EXPECT_EQ(request.text,
-        L"Program check interruption #10 in macro T, line 6:\n\n unknown label.\n\nChoose \"Retry\" to debug your "
-        L"application, choose \"Ignore\" to ignore this error once, or choose \"Abort\" to ignore any further "
+        L"Program check interruption #10 in macro T, line 6:\n\n unknown label.\n\nChoose \"Retry\" to debug "
+        L"your "
+        L"application, choose \"Ignore\" to ignore this error once, or choose \"Abort\" to ignore any "
+        L"further "
         L"errors.");
     EXPECT_EQ(request.buttons, PromptButtons::AbortRetryIgnore);
     EXPECT_EQ(DefaultAnswer(request), PromptAnswer::Ignore);
@@ -968,7 +976,8 @@ TEST(InterpreterTest, EndlessFrameRecursionReports211)
     EXPECT_EQ(w.Run(L"REC"), L"211");
     EXPECT_EQ(w.Var(L"EMSG"), L"stack overflow - probably too deep or infinite recursion");
     EXPECT_EQ(guard.prompt.AskedCount(), 1);
-    EXPECT_EQ(guard.prompt.LastRequest().text, L"Stack overflow - probably infinite or too deep macro recursion");
+    EXPECT_EQ(
+        guard.prompt.LastRequest().text, L"Stack overflow - probably infinite or too deep macro recursion");
     // The frame that overflowed was dropped; every other one finished.
     EXPECT_EQ(w.Var(L"RESULT"), L"done");
     EXPECT_EQ(w.shell->GetFrameCount(), 1);
@@ -1031,7 +1040,8 @@ EXIT 0
     ASSERT_TRUE(childShell->WaitForEnd(30000));
     EXPECT_EQ(w.env->GetVariable(L"args"), L"ab c");
     EXPECT_EQ(w.env->GetVariable(L"mac"), L"CHILD");
-    EXPECT_EQ(w.env->GetVariable(L"childgot"), FormatW(L"SHELL %s RUN hello there", w.shell->GetName().c_str()));
+    EXPECT_EQ(
+        w.env->GetVariable(L"childgot"), FormatW(L"SHELL %s RUN hello there", w.shell->GetName().c_str()));
     EXPECT_EQ(w.env->GetVariable(L"got"), FormatW(L"SHELL %s RUN back to parent", child.c_str()));
     EXPECT_EQ(w.shell->GetDepth(), 0);
 }

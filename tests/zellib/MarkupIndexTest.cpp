@@ -44,10 +44,12 @@ TEST(MarkupIndexTest, RandomEditsKeepTheIndexOfAFreshParse)
             doc.RemoveAttrib(L"k" + std::to_wstring(random() % 3));
             break;
         case 2:
-            ASSERT_TRUE(doc.AddElem(L"e" + std::to_wstring(step % 4), {}, random() % 2 ? CMarkup::ADD_BEFORE : 0));
+            ASSERT_TRUE(
+                doc.AddElem(L"e" + std::to_wstring(step % 4), {}, random() % 2 ? CMarkup::ADD_BEFORE : 0));
             break;
         case 3:
-            ASSERT_TRUE(doc.AddSubDoc(L"<s n=\"" + std::to_wstring(step) + L"\"><t/><t>x</t></s>", CMarkup::ADD_CHILD));
+            ASSERT_TRUE(doc.AddSubDoc(
+                L"<s n=\"" + std::to_wstring(step) + L"\"><t/><t>x</t></s>", CMarkup::ADD_CHILD));
             break;
         default:
             if (doc.ParentOf(element) != 0)

@@ -167,7 +167,8 @@ TEST(NumericAlgorithms, BesselQuantilesSortingRegression)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     std::vector<double> values = { 3, nan, -1, 2, nan, 0 };
     SortDoubles(false, values.data(), 6);
-    EXPECT_EQ((std::vector<double>(values.begin(), values.begin() + 4)), (std::vector<double> { -1, 0, 2, 3 }));
+    EXPECT_EQ(
+        (std::vector<double>(values.begin(), values.begin() + 4)), (std::vector<double> { -1, 0, 2, 3 }));
     EXPECT_TRUE(std::isnan(values[4]) && std::isnan(values[5]));
     SortDoubles(true, values.data(), 6);
     EXPECT_TRUE(std::isnan(values[0]) && std::isnan(values[1]));
@@ -196,12 +197,21 @@ TEST(NumericAlgorithms, ComputeQuantilesTakesPositionNq)
         const std::vector<double>* x;
         double q, expected;
     } cases[] = {
-        { &ten, 0.25, 3.5 }, { &ten, 0.05, 1.5 }, { &ten, 0.0, 1 }, { &ten, -0.1, 1 }, { &ten, -0.05, 1 },
-        { &ten, 0.9, 10 }, { &ten, 0.95, 10 }, { &ten, 1.5, 10 }, { &hundred, 0.99, 99 }, { &hundred, 0.5, 50 },
+        { &ten, 0.25, 3.5 },
+        { &ten, 0.05, 1.5 },
+        { &ten, 0.0, 1 },
+        { &ten, -0.1, 1 },
+        { &ten, -0.05, 1 },
+        { &ten, 0.9, 10 },
+        { &ten, 0.95, 10 },
+        { &ten, 1.5, 10 },
+        { &hundred, 0.99, 99 },
+        { &hundred, 0.5, 50 },
     };
     std::vector<double> work;
     for (const auto& c : cases)
-        EXPECT_DOUBLE_EQ(ComputeQuantile(c.x->data(), static_cast<int>(c.x->size()), c.q, work), c.expected) << c.q;
+        EXPECT_DOUBLE_EQ(ComputeQuantile(c.x->data(), static_cast<int>(c.x->size()), c.q, work), c.expected)
+            << c.q;
     const double four[] = { 4, 1, 3, 2 };
     EXPECT_EQ(ComputeQuantile(four, 4, 0.5, work), 3);
     const double fractions[] = { 0.05, 0.95, 0.99, std::nan("") };

@@ -21,8 +21,8 @@
 #include "runtime/items/HostExtension.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/items/ShellTable.h"
-#include "sound/SoundFile.h"
 #include "runtime/macro/SourceFile.h"
+#include "sound/SoundFile.h"
 #include "tests/support/ShellFixture.h"
 
 namespace qor {
@@ -269,7 +269,8 @@ TEST_F(ShellDebugTest, BreakWhenAMacroStarts)
     ASSERT_TRUE(debug->SetMode(1, L"sub"));
     RunMain();
     EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"SUB:12" }));
-    EXPECT_NE(std::find(script.shown.begin(), script.shown.end(), L"BREAK: Starting Macro sub"), script.shown.end());
+    EXPECT_NE(std::find(script.shown.begin(), script.shown.end(), L"BREAK: Starting Macro sub"),
+        script.shown.end());
     script.breaks.clear();
     RunMain();
     EXPECT_TRUE(script.breaks.empty()) << "the start macro is forgotten once reached";
@@ -295,7 +296,8 @@ TEST_F(ShellDebugTest, WatchMasks)
     ASSERT_TRUE(debug->SetMode(1, L""));
     RunMain();
     EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"main:9" }));
-    EXPECT_NE(std::find(script.shown.begin(), script.shown.end(), L"BREAK: Watch Item t"), script.shown.end());
+    EXPECT_NE(
+        std::find(script.shown.begin(), script.shown.end(), L"BREAK: Watch Item t"), script.shown.end());
 }
 
 TEST_F(ShellDebugTest, BreakOnErrorsAndWarnings)
@@ -376,12 +378,14 @@ TEST_F(ShellDebugTest, ViewsFillTheTablesOfTheDebuggerObject)
 
     EXPECT_GT(debug->FillView(3), 0);
     const auto globals = debug->MakeViewRows(3);
-    EXPECT_NE(std::find_if(globals.begin(), globals.end(), [](const auto& row) { return row[0] == L"@ROOT"; }),
+    EXPECT_NE(
+        std::find_if(globals.begin(), globals.end(), [](const auto& row) { return row[0] == L"@ROOT"; }),
         globals.end());
 
     const auto items = debug->MakeViewRows(4);
     ASSERT_EQ(items.size(), 2u) << "the debugger's own objects are left out";
-    EXPECT_EQ(items[0], (std::vector<std::wstring> { L"t", L"S--E", L"Table", L"type=simple, size=0, visible=all" }));
+    EXPECT_EQ(items[0],
+        (std::vector<std::wstring> { L"t", L"S--E", L"Table", L"type=simple, size=0, visible=all" }));
     EXPECT_EQ(items[1][0], L"v");
     EXPECT_EQ(items[1][1], L"") << "not watched";
     EXPECT_EQ(items[1][2], L"Value");
@@ -389,7 +393,8 @@ TEST_F(ShellDebugTest, ViewsFillTheTablesOfTheDebuggerObject)
 
     const auto programs = debug->MakeViewRows(5);
     const auto program = [&](const wchar_t* name) {
-        return *std::find_if(programs.begin(), programs.end(), [&](const auto& row) { return row[0] == name; });
+        return *std::find_if(
+            programs.begin(), programs.end(), [&](const auto& row) { return row[0] == name; });
     };
     EXPECT_EQ(program(L"DebugUI")[1], L"Class");
     EXPECT_EQ(program(L"SUB")[1], L"Macro");
@@ -412,7 +417,8 @@ TEST_F(ShellDebugTest, ViewsFillTheTablesOfTheDebuggerObject)
     RunMain();
     // Then the watch S on t stops after each of the three commands on t.
     EXPECT_EQ(script.breaks,
-        (std::vector<std::wstring> { L"main:4", L"main:4", L"main:4", L"main:4", L"main:8", L"main:9", L"main:10" }));
+        (std::vector<std::wstring> {
+            L"main:4", L"main:4", L"main:4", L"main:4", L"main:8", L"main:9", L"main:10" }));
     EXPECT_EQ(CDebugBreakpoints::Instance().Snapshot().size(), 0u) << "all removed in the break";
     EXPECT_EQ(debug->Settings().view, 6);
 }
@@ -449,7 +455,8 @@ TEST_F(ShellDebugTest, CallStackAndSourceAtTheBreak)
     RunMain();
     ASSERT_EQ(script.breaks, (std::vector<std::wstring> { L"SUB:12" }));
     const auto cell = [&](const wchar_t* name, int entry) {
-        auto& table = *static_cast<CShellTable*>(static_cast<CShellItem*>(world.shell->FindItemObject(name, ITEM_TABLE)));
+        auto& table = *static_cast<CShellTable*>(
+            static_cast<CShellItem*>(world.shell->FindItemObject(name, ITEM_TABLE)));
         CShellTableLock hold(table);
         std::wstring text;
         table.GetText(entry, 0, text);
@@ -459,7 +466,8 @@ TEST_F(ShellDebugTest, CallStackAndSourceAtTheBreak)
     EXPECT_EQ(cell(L"stk", 1), L"main (5)");
     EXPECT_EQ(cell(L"src", 11), L"#x := 1");
     EXPECT_EQ(world.Var(L"iDebugObject.vStk"), L"0");
-    auto& src = *static_cast<CShellTable*>(static_cast<CShellItem*>(world.shell->FindItemObject(L"src", ITEM_TABLE)));
+    auto& src = *static_cast<CShellTable*>(
+        static_cast<CShellItem*>(world.shell->FindItemObject(L"src", ITEM_TABLE)));
     CShellTableLock hold(src);
     EXPECT_EQ(src.CountEntries(true), 1) << "the breakpoint's line is tagged";
 }

@@ -87,7 +87,8 @@ TEST_F(ShellFileTest, TheLineReaderSplitsAtEachLineEnd)
         { "three characters without a line end", "abc", { L"abc" } },
         { "a leading line feed", "\nx", { L"", L"x" } },
         { "CR LF counts once, CR alone ends a line", "a\r\nb\rc\n", { L"a", L"b", L"c" } },
-        { "binary bytes decode as windows-1252", std::string("\x80\x00z", 3), { std::wstring(L"\u20AC\0z", 3) } },
+        { "binary bytes decode as windows-1252", std::string("\x80\x00z", 3),
+            { std::wstring(L"\u20AC\0z", 3) } },
     };
     for (const Case& c : cases) {
         int code = 0;

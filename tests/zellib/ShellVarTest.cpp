@@ -298,7 +298,8 @@ TEST(ShellVarTest, KeptNumberIsDroppedByEveryChange)
         const wchar_t* text;
     };
     const Case cases[] = {
-        { "Set of a number's text", [](CShellVar& v, const Source&) { v.Set(L"n", L"12"); }, true, 12, L"12" },
+        { "Set of a number's text", [](CShellVar& v, const Source&) { v.Set(L"n", L"12"); }, true, 12,
+            L"12" },
         { "Set of the same length", [](CShellVar& v, const Source&) { v.Set(L"n", L"8"); }, true, 8, L"8" },
         { "Set of another text", [](CShellVar& v, const Source&) { v.Set(L"n", L"x"); }, false, 0, L"x" },
         { "Clear", [](CShellVar& v, const Source&) { v.Clear(); }, false, 0, L"" },
@@ -321,8 +322,8 @@ TEST(ShellVarTest, KeptNumberIsDroppedByEveryChange)
                 v.SetFixed(0, L"n", L"5");
             },
             true, 5, L"5" },
-        { "SetDeferred, read made",
-            [](CShellVar& v, const Source& s) { v.SetDeferred(0, L"n", 9, &s); }, true, 900, L"900" },
+        { "SetDeferred, read made", [](CShellVar& v, const Source& s) { v.SetDeferred(0, L"n", 9, &s); },
+            true, 900, L"900" },
         { "Clear, then SetDeferred",
             [](CShellVar& v, const Source& s) {
                 v.Clear();
@@ -336,7 +337,8 @@ TEST(ShellVarTest, KeptNumberIsDroppedByEveryChange)
                 v.Set(L"n", L"21");
             },
             true, 21, L"21" },
-        { "SetWholeNumber", [](CShellVar& v, const Source&) { v.SetWholeNumber(L"n", -15); }, true, -15, L"-15" },
+        { "SetWholeNumber", [](CShellVar& v, const Source&) { v.SetWholeNumber(L"n", -15); }, true, -15,
+            L"-15" },
         { "SetWholeNumber of the lowest",
             [](CShellVar& v, const Source&) { v.SetWholeNumber(L"n", INT32_MIN); }, true, -2147483648.0,
             L"-2147483648" },

@@ -375,7 +375,8 @@ TEST(SimpleEvalTest, ShortChainsGiveTheParsersValuesBitForBit)
         if (std::isnan(expected))
             EXPECT_TRUE(std::isnan(quick)) << ToUtf8(text);
         else
-            EXPECT_EQ(std::memcmp(&quick, &expected, sizeof quick), 0) << ToUtf8(text) << " " << quick << " " << expected;
+            EXPECT_EQ(std::memcmp(&quick, &expected, sizeof quick), 0)
+                << ToUtf8(text) << " " << quick << " " << expected;
     }
     // Most chains are short forms; the rest (lone minus signs, 16 digits and more) are not.
     EXPECT_GT(taken, 2000);
@@ -564,9 +565,9 @@ TEST(SimpleEvalTest, ShortIntegersAreWholeWordsOfFifteenDigits)
     };
     const SCase cases[] = { { L"0", true }, { L"-0", true }, { L"7", true }, { L"-42", true },
         { L"123456789012345", true }, { L"-999999999999999", true }, { L"1234567890123456", false },
-        { L"", false }, { L"-", false }, { L"--1", false }, { L"+1", false }, { L"1.0", false }, { L"1 ", false },
-        { L" 1", false }, { L"12a", false }, { L"1e3", false }, { L"1+2", false }, { L"0x10", false },
-        { std::wstring(L"1\0", 2), false } };
+        { L"", false }, { L"-", false }, { L"--1", false }, { L"+1", false }, { L"1.0", false },
+        { L"1 ", false }, { L" 1", false }, { L"12a", false }, { L"1e3", false }, { L"1+2", false },
+        { L"0x10", false }, { std::wstring(L"1\0", 2), false } };
     for (const SCase& c : cases) {
         double value = 12345;
         EXPECT_EQ(IsShortInteger(c.word, value), c.whole) << ToUtf8(c.word);

@@ -73,10 +73,20 @@ TEST(CaseMappingTest, AsciiBoundariesAndUnicodeLetters)
     const struct {
         wchar_t c, lower, upper;
     } cases[] = {
-        { L'A', L'a', L'A' }, { L'Z', L'z', L'Z' }, { L'a', L'a', L'A' }, { L'z', L'z', L'Z' },
-        { L'@', L'@', L'@' }, { L'[', L'[', L'[' }, { L'`', L'`', L'`' }, { L'{', L'{', L'{' },
-        { L'\0', L'\0', L'\0' }, { 0x7F, 0x7F, 0x7F }, { L'\u00C9', L'\u00E9', L'\u00C9' },
-        { L'\u00E9', L'\u00E9', L'\u00C9' }, { L'\u0394', L'\u03B4', L'\u0394' }, { -5, -5, -5 },
+        { L'A', L'a', L'A' },
+        { L'Z', L'z', L'Z' },
+        { L'a', L'a', L'A' },
+        { L'z', L'z', L'Z' },
+        { L'@', L'@', L'@' },
+        { L'[', L'[', L'[' },
+        { L'`', L'`', L'`' },
+        { L'{', L'{', L'{' },
+        { L'\0', L'\0', L'\0' },
+        { 0x7F, 0x7F, 0x7F },
+        { L'\u00C9', L'\u00E9', L'\u00C9' },
+        { L'\u00E9', L'\u00E9', L'\u00C9' },
+        { L'\u0394', L'\u03B4', L'\u0394' },
+        { -5, -5, -5 },
     };
     for (const auto& row : cases) {
         EXPECT_EQ(LowerChar(row.c), row.lower) << static_cast<int>(row.c);
@@ -112,8 +122,7 @@ TEST(NoCaseTest, EqualityPrefixesAndSuffixes)
         { L"\u00C4rger", L"\u00E4RGER", true, true, true, true, true },
         { L"\u0394elta", L"\u03B4", false, true, false, true, true },
         { L"qor1.TMP", L".tmp", false, false, true, false, false },
-        { L"ab", L"abc", false, false, false, false, true },
-        { L"abc", L"", false, true, true, false, true },
+        { L"ab", L"abc", false, false, false, false, true }, { L"abc", L"", false, true, true, false, true },
         { L"a[", L"A{", false, false, false, false, false }, // "[" and "{" differ by the ASCII case bit only
     };
     for (const auto& c : cases) {
@@ -124,7 +133,8 @@ TEST(NoCaseTest, EqualityPrefixesAndSuffixes)
         EXPECT_EQ(StartsWithNoCase(a, b), c.aStartsWithB) << testing::PrintToString(std::wstring(a));
         EXPECT_EQ(EndsWithNoCase(a, b), c.aEndsWithB) << testing::PrintToString(std::wstring(a));
         EXPECT_EQ(IsPrefixNoCase(b, a), c.bAbbreviatesA) << testing::PrintToString(std::wstring(a));
-        EXPECT_EQ(EqualOverShorterNoCase(a, b), c.agreeOverShorter) << testing::PrintToString(std::wstring(a));
+        EXPECT_EQ(EqualOverShorterNoCase(a, b), c.agreeOverShorter)
+            << testing::PrintToString(std::wstring(a));
     }
     // Ordering follows the lower-case mappings, not the code points of the texts as written.
     EXPECT_LT(CompareFoldedChars(L"ZA", L"zb", 2), 0);
@@ -392,10 +402,11 @@ TEST(JoinArgumentsTest, IntoATextReplacesWhatItHeld)
 // JoinPlainWords makes in one pass what JoinArguments makes of the words of SplitArguments.
 TEST(JoinPlainWordsTest, AgreesWithSplittingAndJoining)
 {
-    const std::wstring lines[] = { L"a b c", L"  lead and\ttrail \n ", L"", L" \t ", L"x\x02y [z]",
-        Marked(L"³name⁴ ~x"), L"one", L"a  b", L"a b ", L" a b", L"a \x02 b", L"\x02", L"a\x05 b", L"x\ty",
-        L"a b\n", L"\x02 \x03", L"abc  d", L"abcd  e", L"abc \x02 defgh ij", L"abcdefg\t h", L"abc d efg hijk",
-        L"abcdefgh ijkl\x05mno pqrstu", L"abcdefg h", L"abcd efgh ijkl  m", L"abcdefg\vh" };
+    const std::wstring lines[]
+        = { L"a b c", L"  lead and\ttrail \n ", L"", L" \t ", L"x\x02y [z]", Marked(L"³name⁴ ~x"), L"one",
+              L"a  b", L"a b ", L" a b", L"a \x02 b", L"\x02", L"a\x05 b", L"x\ty", L"a b\n", L"\x02 \x03",
+              L"abc  d", L"abcd  e", L"abc \x02 defgh ij", L"abcdefg\t h", L"abc d efg hijk",
+              L"abcdefgh ijkl\x05mno pqrstu", L"abcdefg h", L"abcd efgh ijkl  m", L"abcdefg\vh" };
     for (const std::wstring& line : lines) {
         std::vector<tARGV_EX> words;
         const int expectedCount = SplitArguments(line, words);

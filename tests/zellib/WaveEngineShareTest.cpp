@@ -31,7 +31,8 @@ constexpr std::int64_t kToneFrames = 800;
 // until the test lets it go on: the window in which its shell holds it but it does not run.
 class CGatedEngine : public CDeviceWaveEngine {
 public:
-    CGatedEngine(std::unique_ptr<CWaveDevice> device, std::promise<void>& reached, std::shared_future<void> gate)
+    CGatedEngine(
+        std::unique_ptr<CWaveDevice> device, std::promise<void>& reached, std::shared_future<void> gate)
         : CDeviceWaveEngine(std::move(device), false, kDeviceTimeoutMs)
         , m_reached(reached)
         , m_gate(std::move(gate))
@@ -69,7 +70,8 @@ struct SWaveShareWorld : SInterpreterWorld {
             auto device = std::make_unique<CNullWaveDevice>();
             device->Advance(allowance);
             if (direction == 0 && gate.valid())
-                return std::make_unique<CGatedEngine>(std::move(device), gateReached, std::exchange(gate, {}));
+                return std::make_unique<CGatedEngine>(
+                    std::move(device), gateReached, std::exchange(gate, {}));
             return std::make_unique<CDeviceWaveEngine>(std::move(device), direction == 1, kDeviceTimeoutMs);
         });
     }
@@ -240,7 +242,8 @@ TEST(WaveEngineShareTest, PlayOfAnotherShellIsRefusedWhileAnEngineIsBeingStarted
     std::future<void> reached = w.gateReached.get_future();
 
     // a's PLAY has its engine from the environment but has not started it yet.
-    std::future<std::wstring> playA = std::async(std::launch::async, [&] { return SWaveShareWorld::Execute(first, L"a PLAY"); });
+    std::future<std::wstring> playA
+        = std::async(std::launch::async, [&] { return SWaveShareWorld::Execute(first, L"a PLAY"); });
     const bool inWindow = reached.wait_for(kHangGuard) == std::future_status::ready;
     EXPECT_TRUE(inWindow);
     EXPECT_TRUE(w.sound.IsWaveEngineBusy(0));

@@ -59,7 +59,8 @@ TEST_F(XmlDocTypeTest, AttributeDefinitionsAsText)
     for (const SCase& c : cases) {
         std::wstring text;
         const std::wstring name = Words(c.line)[1];
-        ASSERT_TRUE(m_file->XMLDescribeAttributes(std::vector<std::wstring> { L"!XDTATTRIBUTES", L"e", name }, text));
+        ASSERT_TRUE(
+            m_file->XMLDescribeAttributes(std::vector<std::wstring> { L"!XDTATTRIBUTES", L"e", name }, text));
         EXPECT_EQ(text, c.text);
     }
 }
@@ -82,7 +83,8 @@ TEST_F(XmlDocTypeTest, ARequiredAttributeIsInheritedUnlessTheTypeDefinesItsOwn)
     doc.IntoElem();
     for (const bool valid : expected) {
         ASSERT_TRUE(doc.FindElem());
-        EXPECT_EQ(m_file->DTDCheckCurrentAttributes(true, true), valid) << doc.GetSubDoc(doc.GetPos().current).c_str();
+        EXPECT_EQ(m_file->DTDCheckCurrentAttributes(true, true), valid)
+            << doc.GetSubDoc(doc.GetPos().current).c_str();
     }
 }
 

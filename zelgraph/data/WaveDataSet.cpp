@@ -4,8 +4,8 @@
 #include <cfloat>
 #include <cmath>
 
-#include "runtime/spu/SPData.h"
 #include "runtime/display/settings/GraphSettings.h"
+#include "runtime/spu/SPData.h"
 
 namespace qor {
 

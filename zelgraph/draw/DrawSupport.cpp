@@ -14,15 +14,14 @@ namespace qor {
 namespace {
 
 // The column reduction over any pair of coordinate sources.
-template <class X, class Y>
-void CollapseColumnsOf(X x, Y y, int n, std::vector<POINT>& out)
+template <class X, class Y> void CollapseColumnsOf(X x, Y y, int n, std::vector<POINT>& out)
 {
     out.clear();
     if (n < 1)
         return;
     auto push = [&out](int px, int py) {
         if (out.empty() || out.back().x != px || out.back().y != py)
-            out.push_back(POINT {px, py});
+            out.push_back(POINT { px, py });
     };
     int i = 0;
     while (i < n) {
@@ -42,8 +41,10 @@ void CollapseColumnsOf(X x, Y y, int n, std::vector<POINT>& out)
         if (j - 1 > i) {
             // Visit the nearer end first, so that the least is drawn twice.
             const int exit = y(j - 1);
-            const long long lowFirst = (static_cast<long long>(entry) - low) + (static_cast<long long>(high) - exit);
-            const long long highFirst = (static_cast<long long>(high) - entry) + (static_cast<long long>(exit) - low);
+            const long long lowFirst
+                = (static_cast<long long>(entry) - low) + (static_cast<long long>(high) - exit);
+            const long long highFirst
+                = (static_cast<long long>(high) - entry) + (static_cast<long long>(exit) - low);
             push(column, lowFirst <= highFirst ? low : high);
             push(column, lowFirst <= highFirst ? high : low);
             push(column, exit);
@@ -75,7 +76,8 @@ void CollapseColumns(const POINT* points, int n, std::vector<POINT>& out)
         out.clear();
         return;
     }
-    CollapseColumnsOf([points](int i) { return points[i].x; }, [points](int i) { return points[i].y; }, n, out);
+    CollapseColumnsOf(
+        [points](int i) { return points[i].x; }, [points](int i) { return points[i].y; }, n, out);
 }
 
 void DrawPolyline(CGdiDC& dc, const POINT* points, int n)
@@ -142,7 +144,8 @@ int MapEdge(int e, int fromLow, int fromHigh, int toLow, int toHigh)
 {
     if (fromHigh == fromLow)
         return toLow;
-    const double p = std::floor(static_cast<double>(e - fromLow) / (fromHigh - fromLow) * (toHigh - toLow) + 0.5);
+    const double p
+        = std::floor(static_cast<double>(e - fromLow) / (fromHigh - fromLow) * (toHigh - toLow) + 0.5);
     return static_cast<int>(std::clamp(p, -1073741824.0, 1073741824.0)) + toLow;
 }
 
@@ -180,16 +183,16 @@ bool SetRotationTransform(int angle, RECT& rect, CGdiDC& dc)
     double dy = 0;
     switch (angle) {
     case 90:
-        x = {0, -1, 1, 0, 0, 0};
+        x = { 0, -1, 1, 0, 0, 0 };
         dy = (rect.top + rect.bottom) * sy;
         break;
     case 180:
-        x = {-1, 0, 0, -1, 0, 0};
+        x = { -1, 0, 0, -1, 0, 0 };
         dx = (rect.left + rect.right) * sx;
         dy = (rect.top + rect.bottom) * sy;
         break;
     case 270:
-        x = {0, 1, -1, 0, 0, 0};
+        x = { 0, 1, -1, 0, 0, 0 };
         dx = (rect.left + rect.right) * sx;
         break;
     default:
@@ -204,8 +207,8 @@ bool SetRotationTransform(int angle, RECT& rect, CGdiDC& dc)
     return true;
 }
 
-bool RotateValueRect(double& x1, double& x2, double& y1, double& y2, double xa, double xb, double ya,
-    double yb, int angle)
+bool RotateValueRect(
+    double& x1, double& x2, double& y1, double& y2, double xa, double xb, double ya, double yb, int angle)
 {
     const double X = xb - xa;
     const double Y = yb - ya;
@@ -240,16 +243,17 @@ bool RotatePixelRect(RECT& rect, int a, int b0, int c, int d, int angle)
     const double W = c - a;
     const double H = d - b0;
     const double l = rect.left, t = rect.top, r = rect.right, b = rect.bottom;
-    auto cut = [](double v) { return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)); };
+    auto cut
+        = [](double v) { return static_cast<int>(std::clamp(std::trunc(v), -2147483648.0, 2147483647.0)); };
     switch (NormalizedAngle(angle)) {
     case 90:
-        rect = {cut(t / H * W), cut(d - r / W * H), cut(b / H * W), cut(d - l / W * H)};
+        rect = { cut(t / H * W), cut(d - r / W * H), cut(b / H * W), cut(d - l / W * H) };
         break;
     case 180:
-        rect = {cut(c - r), cut(d - b), cut(c - l), cut(d - t)};
+        rect = { cut(c - r), cut(d - b), cut(c - l), cut(d - t) };
         break;
     case 270:
-        rect = {cut(c - b / H * W), cut(l / W * H), cut(c - t / H * W), cut(r / W * H)};
+        rect = { cut(c - b / H * W), cut(l / W * H), cut(c - t / H * W), cut(r / W * H) };
         break;
     default:
         break;
@@ -265,8 +269,8 @@ namespace {
 constexpr double kRoundMagic = 6755399441055744.0;
 
 // Vectorised beyond the default optimisation: the whole signal passes through here.
-[[gnu::optimize("O3")]] void MapValues(const double* __restrict values, int* __restrict out, int n, double scale,
-    double offset)
+[[gnu::optimize("O3")]] void MapValues(
+    const double* __restrict values, int* __restrict out, int n, double scale, double offset)
 {
     for (int i = 0; i < n; ++i) {
         // Beyond 2^51 the rounding is inexact, but such values saturate below anyway; a NaN
@@ -283,7 +287,8 @@ double SafeOffset(double v)
 }
 } // namespace
 
-void MapValuesToPixelsX(const double* values, int* out, int n, double minimum, double maximum, const RECT& rect)
+void MapValuesToPixelsX(
+    const double* values, int* out, int n, double minimum, double maximum, const RECT& rect)
 {
     if (!values || !out || n < 1)
         return;
@@ -296,7 +301,8 @@ void MapValuesToPixelsX(const double* values, int* out, int n, double minimum, d
     MapValues(values, out, n, w / span, SafeOffset(rect.left - w * minimum / span));
 }
 
-void MapValuesToPixelsY(const double* values, int* out, int n, double minimum, double maximum, const RECT& rect)
+void MapValuesToPixelsY(
+    const double* values, int* out, int n, double minimum, double maximum, const RECT& rect)
 {
     if (!values || !out || n < 1)
         return;

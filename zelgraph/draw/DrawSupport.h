@@ -35,15 +35,17 @@ RECT& MapRect(RECT& out, const RECT& rect, const RECT& from, const RECT& to);
 // World transform of the graph's orientation; for 90 and 270 degrees the rectangle's axes are
 // exchanged.
 bool SetRotationTransform(int angle, RECT& rect, CGdiDC& dc);
-bool RotateValueRect(double& x1, double& x2, double& y1, double& y2, double xa, double xb, double ya,
-    double yb, int angle);
+bool RotateValueRect(
+    double& x1, double& x2, double& y1, double& y2, double xa, double xb, double ya, double yb, int angle);
 bool RotatePixelRect(RECT& rect, int left, int top, int right, int bottom, int angle);
 
 // Pixel columns (rows) of n values for the interval [minimum, maximum] in the rectangle,
 // rounded to nearest with halves to even; an interval of no width maps to the first column
 // (bottom row); results beyond the integer range saturate.
-void MapValuesToPixelsX(const double* values, int* out, int n, double minimum, double maximum, const RECT& rect);
-void MapValuesToPixelsY(const double* values, int* out, int n, double minimum, double maximum, const RECT& rect);
+void MapValuesToPixelsX(
+    const double* values, int* out, int n, double minimum, double maximum, const RECT& rect);
+void MapValuesToPixelsY(
+    const double* values, int* out, int n, double minimum, double maximum, const RECT& rect);
 
 // Searches in an ascending array of n ≥ 1 values: 0 when x ≤ values[0], n − 1 when
 // x ≥ values[n − 1], otherwise by bisection.

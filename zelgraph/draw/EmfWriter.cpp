@@ -20,10 +20,24 @@ namespace {
 
 // Record types.
 enum : std::uint32_t {
-    EMR_HEADER = 1, EMR_POLYGON = 3, EMR_POLYLINE = 4, EMR_POLYPOLYLINE = 7, EMR_POLYPOLYGON = 8, EMR_EOF = 14,
-    EMR_SETBKMODE = 18, EMR_SETPOLYFILLMODE = 19, EMR_SETTEXTALIGN = 22, EMR_SETTEXTCOLOR = 24,
-    EMR_EXTSELECTCLIPRGN = 75, EMR_SELECTOBJECT = 37, EMR_CREATEPEN = 38, EMR_CREATEBRUSHINDIRECT = 39, EMR_DELETEOBJECT = 40,
-    EMR_STRETCHDIBITS = 81, EMR_EXTCREATEFONTINDIRECTW = 82, EMR_EXTTEXTOUTW = 84,
+    EMR_HEADER = 1,
+    EMR_POLYGON = 3,
+    EMR_POLYLINE = 4,
+    EMR_POLYPOLYLINE = 7,
+    EMR_POLYPOLYGON = 8,
+    EMR_EOF = 14,
+    EMR_SETBKMODE = 18,
+    EMR_SETPOLYFILLMODE = 19,
+    EMR_SETTEXTALIGN = 22,
+    EMR_SETTEXTCOLOR = 24,
+    EMR_EXTSELECTCLIPRGN = 75,
+    EMR_SELECTOBJECT = 37,
+    EMR_CREATEPEN = 38,
+    EMR_CREATEBRUSHINDIRECT = 39,
+    EMR_DELETEOBJECT = 40,
+    EMR_STRETCHDIBITS = 81,
+    EMR_EXTCREATEFONTINDIRECTW = 82,
+    EMR_EXTTEXTOUTW = 84,
 };
 constexpr std::uint32_t kSignature = 0x464D4520; // " EMF"
 constexpr std::uint32_t kStockWhiteBrush = 0x80000000;
@@ -106,8 +120,8 @@ int PenStyle(Qt::PenStyle style)
         Qt::PenStyle qt;
         int gdi;
     };
-    static constexpr Row kStyles[] = {{Qt::NoPen, 5}, {Qt::SolidLine, 0}, {Qt::DashLine, 1}, {Qt::DotLine, 2},
-        {Qt::DashDotLine, 3}, {Qt::DashDotDotLine, 4}};
+    static constexpr Row kStyles[] = { { Qt::NoPen, 5 }, { Qt::SolidLine, 0 }, { Qt::DashLine, 1 },
+        { Qt::DotLine, 2 }, { Qt::DashDotLine, 3 }, { Qt::DashDotDotLine, 4 } };
     for (const Row& row : kStyles)
         if (row.qt == style)
             return row.gdi;
@@ -201,7 +215,7 @@ public:
         FlushClip();
         SelectPen();
         for (int i = 0; i < count; ++i)
-            Poly(EMR_POLYLINE, {Map(lines[i].p1()), Map(lines[i].p2())});
+            Poly(EMR_POLYLINE, { Map(lines[i].p1()), Map(lines[i].p2()) });
     }
 
     void drawRects(const QRectF* rects, int count) override
@@ -211,7 +225,8 @@ public:
         SelectBrush();
         for (int i = 0; i < count; ++i) {
             const QRectF& r = rects[i];
-            Poly(EMR_POLYGON, {Map(r.topLeft()), Map(r.topRight()), Map(r.bottomRight()), Map(r.bottomLeft())});
+            Poly(EMR_POLYGON,
+                { Map(r.topLeft()), Map(r.topRight()), Map(r.bottomRight()), Map(r.bottomLeft()) });
         }
     }
 
@@ -297,8 +312,9 @@ public:
         }
         const QPoint at = Map(p);
         const QFontMetricsF metrics(font);
-        const QRect bounds = m_transform.mapRect(QRectF(p.x(), p.y() - metrics.ascent(),
-                                                     metrics.horizontalAdvance(text), metrics.height()))
+        const QRect bounds = m_transform
+                                 .mapRect(QRectF(p.x(), p.y() - metrics.ascent(),
+                                     metrics.horizontalAdvance(text), metrics.height()))
                                  .toAlignedRect();
         const std::u16string chars = text.toStdU16String();
         const auto n = static_cast<std::uint32_t>(chars.size());
@@ -306,7 +322,13 @@ public:
         const std::uint32_t stringBytes = ((n * 2 + 3) / 4) * 4;
         Record rec(EMR_EXTTEXTOUTW);
         rec.Rect(bounds).U32(1).F32(1.0f).F32(1.0f);
-        rec.I32(at.x()).I32(at.y()).U32(n).U32(offString).U32(0).Rect(QRect(0, 0, 0, 0)).U32(offString + stringBytes);
+        rec.I32(at.x())
+            .I32(at.y())
+            .U32(n)
+            .U32(offString)
+            .U32(0)
+            .Rect(QRect(0, 0, 0, 0))
+            .U32(offString + stringBytes);
         for (char16_t c : chars)
             rec.U16(static_cast<std::uint16_t>(c));
         rec.Pad();
@@ -353,7 +375,9 @@ private:
         for (const auto& poly : polys)
             all.insert(all.end(), poly.begin(), poly.end());
         Record rec(type);
-        rec.Rect(BoundsOf(all)).U32(static_cast<std::uint32_t>(polys.size())).U32(static_cast<std::uint32_t>(all.size()));
+        rec.Rect(BoundsOf(all))
+            .U32(static_cast<std::uint32_t>(polys.size()))
+            .U32(static_cast<std::uint32_t>(all.size()));
         for (const auto& poly : polys)
             rec.U32(static_cast<std::uint32_t>(poly.size()));
         for (const QPoint& p : all)
@@ -367,7 +391,8 @@ private:
             m_clipRegion = QRegion();
             m_hasClip = false;
         } else {
-            m_clipRegion = operation == Qt::IntersectClip && m_hasClip ? m_clipRegion.intersected(region) : region;
+            m_clipRegion
+                = operation == Qt::IntersectClip && m_hasClip ? m_clipRegion.intersected(region) : region;
             m_hasClip = true;
             m_clipEnabled = true;
         }
@@ -427,7 +452,8 @@ private:
         const int style = PenStyle(m_pen.style());
         const int width = m_pen.isCosmetic() ? 0 : static_cast<int>(std::lround(m_pen.widthF() * scale));
         const std::uint32_t color = ColorRef(m_pen.color());
-        const QByteArray key = QByteArray::number(style) + ':' + QByteArray::number(width) + ':' + QByteArray::number(color);
+        const QByteArray key
+            = QByteArray::number(style) + ':' + QByteArray::number(width) + ':' + QByteArray::number(color);
         if (key == m_penKey)
             return;
         m_penKey = key;
@@ -454,7 +480,8 @@ private:
         const double scale = std::hypot(m_transform.m21(), m_transform.m22());
         const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96.0 / 72.0;
         const int height = -static_cast<int>(std::lround(pixels * scale));
-        const int escapement = static_cast<int>(std::lround(-std::atan2(m_transform.m12(), m_transform.m11()) * 1800 / M_PI));
+        const int escapement
+            = static_cast<int>(std::lround(-std::atan2(m_transform.m12(), m_transform.m11()) * 1800 / M_PI));
         const int weight = font.weight() >= QFont::Bold ? 700 : 400;
         const std::u16string face = font.family().left(31).toStdU16String();
         const QByteArray key = QByteArray::number(height) + ':' + QByteArray::number(escapement) + ':'
@@ -468,14 +495,16 @@ private:
         create.U8(font.italic() ? 1 : 0).U8(font.underline() ? 1 : 0).U8(font.strikeOut() ? 1 : 0).U8(1);
         create.U8(0).U8(0).U8(0).U8(0);
         for (int i = 0; i < 32; ++i)
-            create.U16(i < static_cast<int>(face.size()) ? static_cast<std::uint16_t>(face[static_cast<std::size_t>(i)]) : 0);
+            create.U16(i < static_cast<int>(face.size())
+                    ? static_cast<std::uint16_t>(face[static_cast<std::size_t>(i)])
+                    : 0);
         Replace(kFontSlot, kStockSystemFont, std::move(create));
     }
 
     QByteArray Header(std::uint32_t headerSize) const
     {
-        const std::u16string description
-            = QString::fromStdWString(m_application).toStdU16String() + u'\0' + QString::fromStdWString(m_picture).toStdU16String() + u'\0' + u'\0';
+        const std::u16string description = QString::fromStdWString(m_application).toStdU16String() + u'\0'
+            + QString::fromStdWString(m_picture).toStdU16String() + u'\0' + u'\0';
         const auto descriptionChars = static_cast<std::uint32_t>(description.size());
         const std::uint32_t descriptionBytes = ((descriptionChars * 2 + 3) / 4) * 4;
         const std::uint32_t size = headerSize + descriptionBytes;
@@ -488,13 +517,16 @@ private:
         const int screenMmY = static_cast<int>(std::lround(screenPixels.height() * m_mmPerPixel.height()));
         Record rec(EMR_HEADER);
         rec.Rect(QRect(0, 0, m_width, m_height));
-        rec.I32(0).I32(0).I32(static_cast<std::int32_t>(std::lround(m_width * m_mmPerPixel.width() * 100)))
+        rec.I32(0)
+            .I32(0)
+            .I32(static_cast<std::int32_t>(std::lround(m_width * m_mmPerPixel.width() * 100)))
             .I32(static_cast<std::int32_t>(std::lround(m_height * m_mmPerPixel.height() * 100)));
         rec.U32(kSignature).U32(0x10000).U32(total).U32(static_cast<std::uint32_t>(m_records + 1));
         rec.U16(kSlotCount).U16(0).U32(descriptionChars).U32(headerSize).U32(0);
         rec.I32(screenPixels.width()).I32(screenPixels.height()).I32(screenMmX).I32(screenMmY);
         rec.U32(0).U32(0).U32(0); // no pixel format, no OpenGL
-        rec.U32(static_cast<std::uint32_t>(screenMmX * 1000)).U32(static_cast<std::uint32_t>(screenMmY * 1000));
+        rec.U32(static_cast<std::uint32_t>(screenMmX * 1000))
+            .U32(static_cast<std::uint32_t>(screenMmY * 1000));
         for (char16_t c : description)
             rec.U16(static_cast<std::uint16_t>(c));
         return rec.Finish();
@@ -526,11 +558,13 @@ private:
     QByteArray m_data;
 };
 
-CEmfDevice::CEmfDevice(int width, int height, QSizeF mmPerPixel, std::wstring application, std::wstring picture)
+CEmfDevice::CEmfDevice(
+    int width, int height, QSizeF mmPerPixel, std::wstring application, std::wstring picture)
     : m_width(width)
     , m_height(height)
     , m_mmPerPixel(mmPerPixel)
-    , m_engine(std::make_unique<CEmfPaintEngine>(width, height, mmPerPixel, std::move(application), std::move(picture)))
+    , m_engine(std::make_unique<CEmfPaintEngine>(
+          width, height, mmPerPixel, std::move(application), std::move(picture)))
 {
 }
 

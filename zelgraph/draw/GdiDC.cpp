@@ -46,13 +46,13 @@ QList<qreal> DashPattern(int style)
 {
     switch (style) {
     case PS_DASH:
-        return {18, 6};
+        return { 18, 6 };
     case PS_DOT:
-        return {3, 3};
+        return { 3, 3 };
     case PS_DASHDOT:
-        return {9, 6, 3, 6};
+        return { 9, 6, 3, 6 };
     case PS_DASHDOTDOT:
-        return {9, 3, 3, 3, 3, 3};
+        return { 9, 3, 3, 3, 3, 3 };
     default:
         return {};
     }
@@ -73,9 +73,11 @@ constexpr double kCoordinateLimit = 1 << 30;
 POINT RoundPoint(const QPointF& p)
 {
     auto round = [](double v) {
-        return std::isnan(v) ? 0 : static_cast<int>(std::lround(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)));
+        return std::isnan(v)
+            ? 0
+            : static_cast<int>(std::lround(std::clamp(v, -kCoordinateLimit, kCoordinateLimit)));
     };
-    return POINT {round(p.x()), round(p.y())};
+    return POINT { round(p.x()), round(p.y()) };
 }
 
 // True when a coordinate is too far out for the painter's fixed-point line drawing.
@@ -121,7 +123,8 @@ CGdiDC::CGdiDC(CGdiMetafile& metafile)
     , m_painter(*m_ownPainter)
 {
     Begin();
-    BeginFrame(SIZE {metafile.GetWidth(), metafile.GetHeight()}, RECT {0, 0, metafile.GetWidth(), metafile.GetHeight()});
+    BeginFrame(SIZE { metafile.GetWidth(), metafile.GetHeight() },
+        RECT { 0, 0, metafile.GetWidth(), metafile.GetHeight() });
 }
 
 // Frame contexts measure and draw as a recording context does: not as a raster target, at
@@ -271,11 +274,11 @@ void CGdiDC::SelectNullBrush()
 
 QFont CGdiDC::MakeQFont(const LogFont& font, double pixelHeight) const
 {
-    QFont qfont(QString::fromWCharArray(font.GetFaceName().data(),
-        static_cast<qsizetype>(font.GetFaceName().size())));
+    QFont qfont(QString::fromWCharArray(
+        font.GetFaceName().data(), static_cast<qsizetype>(font.GetFaceName().size())));
     qfont.setPixelSize(std::max(1, static_cast<int>(std::lround(pixelHeight))));
-    qfont.setWeight(static_cast<QFont::Weight>(
-        font.weight == 0 ? kFontWeightNormal : std::clamp(font.weight, 100, 900)));
+    qfont.setWeight(
+        static_cast<QFont::Weight>(font.weight == 0 ? kFontWeightNormal : std::clamp(font.weight, 100, 900)));
     qfont.setItalic(font.italic);
     qfont.setUnderline(font.underline);
     qfont.setStrikeOut(font.strikeOut);
@@ -295,7 +298,7 @@ void CGdiDC::SetQFont(const LogFont& font, double pixelHeight)
         }
     QFont qfont = MakeQFont(font, pixels);
     QRawFont raw = m_raster ? QRawFont::fromFont(qfont) : QRawFont();
-    auto made = std::make_shared<const MadeFont>(MadeFont {font, pixels, qfont, QFontMetrics(qfont), raw});
+    auto made = std::make_shared<const MadeFont>(MadeFont { font, pixels, qfont, QFontMetrics(qfont), raw });
     constexpr std::size_t kKeptFonts = 32;
     if (m_fonts.size() >= kKeptFonts)
         m_fonts.erase(m_fonts.begin());
@@ -335,7 +338,7 @@ LogFont CGdiDC::SelectPointFont(const LogFont& font)
     // screen's (a frame of millimetres) round on the screen's pixels instead.
     int height = 0;
     if (m_devicePerScreenPixel >= 1.0) {
-        SIZE size {0, static_cast<int>(std::lround(std::abs(font.height) * m_dpiY / 720.0))};
+        SIZE size { 0, static_cast<int>(std::lround(std::abs(font.height) * m_dpiY / 720.0)) };
         DPtoLP(size);
         height = size.cy;
     } else {
@@ -402,8 +405,8 @@ int CGdiDC::SetMapMode(int mode)
 {
     const int old = std::exchange(m_state.mapMode, mode);
     if (mode == MM_TEXT) {
-        m_state.windowExt = {1, 1};
-        m_state.viewportExt = {1, 1};
+        m_state.windowExt = { 1, 1 };
+        m_state.viewportExt = { 1, 1 };
     }
     ApplyTransform();
     return old;
@@ -411,7 +414,7 @@ int CGdiDC::SetMapMode(int mode)
 
 void CGdiDC::SetWindowOrg(int x, int y)
 {
-    m_state.windowOrg = {x, y};
+    m_state.windowOrg = { x, y };
     ApplyTransform();
 }
 
@@ -419,13 +422,13 @@ void CGdiDC::SetWindowExt(int cx, int cy)
 {
     if (m_state.mapMode != MM_ANISOTROPIC || cx == 0 || cy == 0)
         return;
-    m_state.windowExt = {cx, cy};
+    m_state.windowExt = { cx, cy };
     ApplyTransform();
 }
 
 void CGdiDC::SetViewportOrg(int x, int y)
 {
-    m_state.viewportOrg = {x, y};
+    m_state.viewportOrg = { x, y };
     ApplyTransform();
 }
 
@@ -433,7 +436,7 @@ void CGdiDC::SetViewportExt(int cx, int cy)
 {
     if (m_state.mapMode != MM_ANISOTROPIC || cx == 0 || cy == 0)
         return;
-    m_state.viewportExt = {cx, cy};
+    m_state.viewportExt = { cx, cy };
     ApplyTransform();
 }
 
@@ -507,17 +510,17 @@ void CGdiDC::LPtoDP(POINT* points, int count) const
 void CGdiDC::DPtoLP(SIZE& size) const
 {
     const State& s = m_state;
-    size.cx = static_cast<int>(std::lround(
-        static_cast<double>(size.cx) * std::abs(s.windowExt.cx) / std::abs(s.viewportExt.cx)));
-    size.cy = static_cast<int>(std::lround(
-        static_cast<double>(size.cy) * std::abs(s.windowExt.cy) / std::abs(s.viewportExt.cy)));
+    size.cx = static_cast<int>(
+        std::lround(static_cast<double>(size.cx) * std::abs(s.windowExt.cx) / std::abs(s.viewportExt.cx)));
+    size.cy = static_cast<int>(
+        std::lround(static_cast<double>(size.cy) * std::abs(s.windowExt.cy) / std::abs(s.viewportExt.cy)));
 }
 
 // ---- drawing -----------------------------------------------------------------------------
 
 void CGdiDC::MoveTo(int x, int y)
 {
-    m_state.position = {x, y};
+    m_state.position = { x, y };
 }
 
 void CGdiDC::DrawSegments(const POINT* points, int count)
@@ -532,7 +535,8 @@ void CGdiDC::DrawSegments(const POINT* points, int count)
             FlushLines();
         for (int i = 1; i < count; ++i)
             if (!(points[i - 1] == points[i]))
-                m_pendingLogicalLines.emplace_back(points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
+                m_pendingLogicalLines.emplace_back(
+                    points[i - 1].x, points[i - 1].y, points[i].x, points[i].y);
         return;
     }
     if (!m_pendingLogicalLines.empty())
@@ -542,11 +546,13 @@ void CGdiDC::DrawSegments(const POINT* points, int count)
     // line keeps its start pixel and leaves out its end pixel. Vertical lines of a plain solid
     // pen are filled as one-pixel rectangles, which the raster target fills much faster.
     const bool copy = m_state.rop2 == R2_COPYPEN
-        && (m_state.pen.style == PS_SOLID || m_state.pen.style == PS_INSIDEFRAME || !DashPattern(m_state.pen.style).isEmpty());
+        && (m_state.pen.style == PS_SOLID || m_state.pen.style == PS_INSIDEFRAME
+            || !DashPattern(m_state.pen.style).isEmpty());
     // Lines of one pen are collected in device pixels and drawn together (FlushLines).
     std::vector<QLine>& lines = m_pendingLines;
     std::vector<Run>& runs = m_pendingRuns;
-    auto device = [&t, identity](const POINT& p) { return identity ? p : RoundPoint(t.map(QPointF(p.x, p.y))); };
+    auto device
+        = [&t, identity](const POINT& p) { return identity ? p : RoundPoint(t.map(QPointF(p.x, p.y))); };
     const QRect bounds(0, 0, m_painter.device()->width(), m_painter.device()->height());
     POINT a = device(points[0]);
     for (int i = 1; i < count; ++i) {
@@ -566,11 +572,11 @@ void CGdiDC::DrawSegments(const POINT* points, int count)
             // Rows a.y .. b.y without b.y; a pattern starts at a.
             const QRect pixels = QRect(a.x, dy > 0 ? a.y : b.y + 1, 1, std::abs(dy)).intersected(bounds);
             if (!pixels.isEmpty())
-                runs.push_back(Run {pixels, QPoint(a.x, a.y), dy < 0});
+                runs.push_back(Run { pixels, QPoint(a.x, a.y), dy < 0 });
         } else if (dy == 0 && dx != 0 && copy) {
             const QRect pixels = QRect(dx > 0 ? a.x : b.x + 1, a.y, std::abs(dx), 1).intersected(bounds);
             if (!pixels.isEmpty())
-                runs.push_back(Run {pixels, QPoint(a.x, a.y), dx < 0});
+                runs.push_back(Run { pixels, QPoint(a.x, a.y), dx < 0 });
         } else if (dx != 0 || dy != 0) {
             const bool xMajor = std::abs(dx) >= std::abs(dy);
             if ((xMajor && dx < 0) || (!xMajor && dy < 0)) {
@@ -589,7 +595,8 @@ QImage* CGdiDC::DirectImage()
 {
     // Plain opaque fills of a 32-bit image without clipping write its pixels directly, into
     // the buffer the painter paints.
-    if (!m_raster || m_painter.hasClipping() || m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
+    if (!m_raster || m_painter.hasClipping()
+        || m_painter.compositionMode() != QPainter::CompositionMode_SourceOver)
         return nullptr;
     auto* image = static_cast<QImage*>(m_painter.device());
     const QImage::Format format = image->format();
@@ -670,9 +677,9 @@ void CGdiDC::FlushLines()
 
 void CGdiDC::LineTo(int x, int y)
 {
-    const POINT segment[] = {m_state.position, POINT {x, y}};
+    const POINT segment[] = { m_state.position, POINT { x, y } };
     DrawSegments(segment, 2);
-    m_state.position = {x, y};
+    m_state.position = { x, y };
 }
 
 void CGdiDC::Line(int x0, int y0, int x1, int y1)
@@ -716,11 +723,12 @@ void CGdiDC::Rectangle(int left, int top, int right, int bottom)
     if (m_state.pen.style == PS_INSIDEFRAME && !IsCosmeticPen())
         inset = m_state.pen.width.x / 2;
     if (!m_state.nullBrush)
-        FillRect(RECT {left, top, right, bottom}, m_state.brush);
+        FillRect(RECT { left, top, right, bottom }, m_state.brush);
     if (m_state.pen.style == PS_NULL)
         return;
-    const POINT corners[5] = {{left + inset, top + inset}, {right - 1 - inset, top + inset},
-        {right - 1 - inset, bottom - 1 - inset}, {left + inset, bottom - 1 - inset}, {left + inset, top + inset}};
+    const POINT corners[5] = { { left + inset, top + inset }, { right - 1 - inset, top + inset },
+        { right - 1 - inset, bottom - 1 - inset }, { left + inset, bottom - 1 - inset },
+        { left + inset, top + inset } };
     Polyline(corners, 5);
 }
 
@@ -806,7 +814,7 @@ int CGdiDC::TextWidth(const QString& text) const
 
 SIZE CGdiDC::GetTextExtent(std::wstring_view text) const
 {
-    return SIZE {TextWidth(ToQString(text)), Metrics().height()};
+    return SIZE { TextWidth(ToQString(text)), Metrics().height() };
 }
 
 int CGdiDC::GetTextAscent() const
@@ -860,7 +868,8 @@ bool CGdiDC::TextOut(int x, int y, std::wstring_view text)
         origin = QPointF(0, 0);
     }
     if (m_state.bkMode == OPAQUE)
-        m_painter.fillRect(QRectF(origin.x() + dx, origin.y() + baseline - metrics.ascent(), width, metrics.height()),
+        m_painter.fillRect(
+            QRectF(origin.x() + dx, origin.y() + baseline - metrics.ascent(), width, metrics.height()),
             ToQColor(m_state.bkColor));
     m_painter.setPen(ToQColor(m_state.textColor));
     const QPointF start(origin.x() + dx, origin.y() + baseline);
@@ -885,7 +894,9 @@ int CGdiDC::DrawText(std::wstring_view text, RECT& rect, unsigned format)
     int flags = 0;
     flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     if (format & DT_SINGLELINE)
-        flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+        flags |= (format & DT_VCENTER) ? Qt::AlignVCenter
+            : (format & DT_BOTTOM)     ? Qt::AlignBottom
+                                       : Qt::AlignTop;
     else
         flags |= Qt::AlignTop;
     if (format & DT_SINGLELINE)

@@ -164,7 +164,7 @@ public:
 
 private:
     struct State {
-        LOGPEN pen {PS_SOLID, {0, 0}, 0};
+        LOGPEN pen { PS_SOLID, { 0, 0 }, 0 };
         COLORREF brush = 0xFFFFFF;
         bool nullBrush = false;
         LogFont font {};
@@ -177,9 +177,9 @@ private:
         int mapMode = MM_TEXT;
         int graphicsMode = GM_COMPATIBLE;
         POINT windowOrg {};
-        SIZE windowExt {1, 1};
+        SIZE windowExt { 1, 1 };
         POINT viewportOrg {};
-        SIZE viewportExt {1, 1};
+        SIZE viewportExt { 1, 1 };
         XFORM world {};
         POINT position {};
     };

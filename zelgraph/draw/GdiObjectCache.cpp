@@ -6,8 +6,8 @@ namespace {
 // Style in bits 56..63, width in bits 24..55, colour in the low 24 bits.
 std::uint64_t PenKey(int style, int width, COLORREF color)
 {
-    return (static_cast<std::uint64_t>(style & 0xFF) << 56) | (static_cast<std::uint64_t>(width & 0xFFFFFFFF) << 24)
-        | (color & 0xFFFFFF);
+    return (static_cast<std::uint64_t>(style & 0xFF) << 56)
+        | (static_cast<std::uint64_t>(width & 0xFFFFFFFF) << 24) | (color & 0xFFFFFF);
 }
 } // namespace
 
@@ -25,7 +25,7 @@ const LOGPEN* CGdiObjectCache::GetPen(int style, int width, COLORREF color)
     std::lock_guard lock(cache.m_lock);
     auto& slot = cache.m_pens[PenKey(style, width, color)];
     if (!slot)
-        slot = std::make_unique<LOGPEN>(LOGPEN {style, {width, 0}, color & 0xFFFFFF});
+        slot = std::make_unique<LOGPEN>(LOGPEN { style, { width, 0 }, color & 0xFFFFFF });
     return slot.get();
 }
 
@@ -35,7 +35,7 @@ const SolidBrush* CGdiObjectCache::GetBrush(COLORREF color)
     std::lock_guard lock(cache.m_lock);
     auto& slot = cache.m_brushes[color & 0xFFFFFF];
     if (!slot)
-        slot = std::make_unique<SolidBrush>(SolidBrush {color & 0xFFFFFF});
+        slot = std::make_unique<SolidBrush>(SolidBrush { color & 0xFFFFFF });
     return slot.get();
 }
 

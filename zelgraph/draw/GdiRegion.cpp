@@ -13,7 +13,7 @@ RECT FromQRect(const QRect& rect)
 {
     if (rect.isEmpty())
         return RECT {};
-    return RECT {rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height()};
+    return RECT { rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height() };
 }
 
 bool CGdiRegion::CreatePolygonRgn(const POINT* points, int count)

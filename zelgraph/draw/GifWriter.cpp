@@ -26,7 +26,8 @@ bool WriteGif(const QImage& image, const QString& fileName)
 {
     if (image.isNull())
         return false;
-    const QImage indexed = image.convertToFormat(QImage::Format_Indexed8, Qt::AvoidDither | Qt::ThresholdDither);
+    const QImage indexed
+        = image.convertToFormat(QImage::Format_Indexed8, Qt::AvoidDither | Qt::ThresholdDither);
     const QList<QRgb> table = indexed.colorTable();
     if (indexed.isNull() || table.isEmpty() || table.size() > 256)
         return false;
@@ -39,8 +40,8 @@ bool WriteGif(const QImage& image, const QString& fileName)
         return false;
     for (int i = 0; i < mapSize; ++i) {
         const QRgb c = i < table.size() ? table[i] : qRgb(0, 0, 0);
-        map->Colors[i] = GifColorType {static_cast<GifByteType>(qRed(c)), static_cast<GifByteType>(qGreen(c)),
-            static_cast<GifByteType>(qBlue(c))};
+        map->Colors[i] = GifColorType { static_cast<GifByteType>(qRed(c)),
+            static_cast<GifByteType>(qGreen(c)), static_cast<GifByteType>(qBlue(c)) };
     }
     int error = 0;
     const QByteArray path = fileName.toLocal8Bit();

@@ -23,7 +23,8 @@ void PutBigEndian(std::vector<unsigned char>& out, std::uint32_t value)
 }
 
 // A chunk: length, type, data and the CRC of type and data.
-void PutChunk(std::vector<unsigned char>& out, const char (&type)[5], const unsigned char* data, std::size_t size)
+void PutChunk(
+    std::vector<unsigned char>& out, const char (&type)[5], const unsigned char* data, std::size_t size)
 {
     PutBigEndian(out, static_cast<std::uint32_t>(size));
     const std::size_t typeAt = out.size();
@@ -129,7 +130,7 @@ class RunLengthDeflater {
 public:
     RunLengthDeflater()
     {
-        m_out = {0x78, 0x01}; // 32 KiB window, no dictionary, fastest compression
+        m_out = { 0x78, 0x01 }; // 32 KiB window, no dictionary, fastest compression
         m_tokens.reserve(kBlockTokens);
     }
 
@@ -192,10 +193,10 @@ public:
 private:
     // Symbols of a block: a literal byte, or 256 + the length of a run at distance 1.
     static constexpr std::size_t kBlockTokens = 1 << 16;
-    static constexpr std::array<int, 29> kLengthBase {3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27, 31, 35,
-        43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static constexpr std::array<int, 29> kLengthExtra {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4,
-        4, 4, 4, 5, 5, 5, 5, 0};
+    static constexpr std::array<int, 29> kLengthBase { 3, 4, 5, 6, 7, 8, 9, 10, 11, 13, 15, 17, 19, 23, 27,
+        31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258 };
+    static constexpr std::array<int, 29> kLengthExtra { 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3,
+        3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0 };
 
     static std::size_t LengthCode(int length)
     {
@@ -212,7 +213,8 @@ private:
             std::uint64_t word;
             std::memcpy(&word, data + n, 8);
             if (const std::uint64_t diff = word ^ pattern) {
-                const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff) : std::countl_zero(diff);
+                const int bit = std::endian::native == std::endian::little ? std::countr_zero(diff)
+                                                                           : std::countl_zero(diff);
                 return n + static_cast<std::size_t>(bit / 8);
             }
             n += 8;
@@ -283,7 +285,8 @@ private:
             ++clFreq[static_cast<std::size_t>(l)];
         const std::vector<int> clLengths = HuffmanLengths(clFreq, 7);
         const std::vector<std::uint32_t> clCodes = CanonicalCodes(clLengths);
-        static constexpr std::array<int, 19> kOrder {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+        static constexpr std::array<int, 19> kOrder { 16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2,
+            14, 1, 15 };
         std::size_t hclen = 19;
         while (hclen > 4 && clLengths[static_cast<std::size_t>(kOrder[hclen - 1])] == 0)
             --hclen;
@@ -399,16 +402,16 @@ QByteArray EncodePng(const QImage& image)
         return {};
     const std::vector<unsigned char> compressed = CompressedRows(source);
 
-    std::vector<unsigned char> png {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<unsigned char> png { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
     png.reserve(compressed.size() + 64 + compressed.size() / (1 << 20) * 12);
     std::vector<unsigned char> header;
     PutBigEndian(header, static_cast<std::uint32_t>(source.width()));
     PutBigEndian(header, static_cast<std::uint32_t>(source.height()));
     // 8 bits per channel, truecolour, deflate, adaptive filtering, no interlace.
-    header.insert(header.end(), {8, 2, 0, 0, 0});
+    header.insert(header.end(), { 8, 2, 0, 0, 0 });
     PutChunk(png, "IHDR", header.data(), header.size());
     // Data chunks of at most 1 MiB each.
-    constexpr std::size_t kChunk = std::size_t {1} << 20;
+    constexpr std::size_t kChunk = std::size_t { 1 } << 20;
     for (std::size_t at = 0; at < compressed.size(); at += kChunk)
         PutChunk(png, "IDAT", compressed.data() + at, std::min(kChunk, compressed.size() - at));
     PutChunk(png, "IEND", nullptr, 0);

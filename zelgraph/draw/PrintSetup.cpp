@@ -16,22 +16,51 @@ struct PaperRow {
 };
 
 constexpr PaperRow kPapers[] = {
-    {{1, 2}, 21.59, 27.94}, {{18, 18}, 21.59, 27.94}, {{3, 17}, 27.94, 43.18}, {{4, 4}, 43.18, 27.94},
-    {{5, 5}, 21.59, 35.56}, {{6, 6}, 13.97, 21.59}, {{7, 7}, 18.415, 26.67}, {{8, 8}, 29.7, 42},
-    {{11, 11}, 14.8, 21}, {{12, 12}, 25, 35.4}, {{13, 13}, 18.2, 25.7}, {{14, 41}, 21.59, 33.02},
-    {{15, 15}, 21.5, 27.5}, {{16, 16}, 25.4, 35.56}, {{19, 19}, 9.8425, 22.5425}, {{20, 20}, 10.4775, 24.13},
-    {{21, 21}, 11.43, 26.3525}, {{22, 22}, 12.065, 27.94}, {{23, 23}, 12.7, 29.21}, {{24, 24}, 43.18, 55.88},
-    {{25, 25}, 55.88, 86.36}, {{26, 26}, 86.36, 111.76}, {{27, 27}, 11, 22}, {{28, 28}, 16.2, 22.9},
-    {{29, 29}, 32.4, 45.8}, {{30, 30}, 22.9, 32.4}, {{31, 31}, 11.4, 16.2}, {{32, 32}, 11.4, 22.9},
-    {{33, 33}, 25, 35.3}, {{34, 34}, 17.6, 25}, {{35, 35}, 17.6, 12.5}, {{36, 36}, 11, 23},
-    {{37, 37}, 9.8425, 19.05}, {{38, 38}, 9.2075, 16.51}, {{39, 39}, 37.7825, 27.94}, {{40, 40}, 21.59, 30.48},
+    { { 1, 2 }, 21.59, 27.94 },
+    { { 18, 18 }, 21.59, 27.94 },
+    { { 3, 17 }, 27.94, 43.18 },
+    { { 4, 4 }, 43.18, 27.94 },
+    { { 5, 5 }, 21.59, 35.56 },
+    { { 6, 6 }, 13.97, 21.59 },
+    { { 7, 7 }, 18.415, 26.67 },
+    { { 8, 8 }, 29.7, 42 },
+    { { 11, 11 }, 14.8, 21 },
+    { { 12, 12 }, 25, 35.4 },
+    { { 13, 13 }, 18.2, 25.7 },
+    { { 14, 41 }, 21.59, 33.02 },
+    { { 15, 15 }, 21.5, 27.5 },
+    { { 16, 16 }, 25.4, 35.56 },
+    { { 19, 19 }, 9.8425, 22.5425 },
+    { { 20, 20 }, 10.4775, 24.13 },
+    { { 21, 21 }, 11.43, 26.3525 },
+    { { 22, 22 }, 12.065, 27.94 },
+    { { 23, 23 }, 12.7, 29.21 },
+    { { 24, 24 }, 43.18, 55.88 },
+    { { 25, 25 }, 55.88, 86.36 },
+    { { 26, 26 }, 86.36, 111.76 },
+    { { 27, 27 }, 11, 22 },
+    { { 28, 28 }, 16.2, 22.9 },
+    { { 29, 29 }, 32.4, 45.8 },
+    { { 30, 30 }, 22.9, 32.4 },
+    { { 31, 31 }, 11.4, 16.2 },
+    { { 32, 32 }, 11.4, 22.9 },
+    { { 33, 33 }, 25, 35.3 },
+    { { 34, 34 }, 17.6, 25 },
+    { { 35, 35 }, 17.6, 12.5 },
+    { { 36, 36 }, 11, 23 },
+    { { 37, 37 }, 9.8425, 19.05 },
+    { { 38, 38 }, 9.2075, 16.51 },
+    { { 39, 39 }, 37.7825, 27.94 },
+    { { 40, 40 }, 21.59, 30.48 },
 };
 constexpr int kUserPaper = 256;
 
 bool EndsWithPdf(const std::wstring& name)
 {
     return name.size() >= 4
-        && QString::fromStdWString(name.substr(name.size() - 4)).compare(QStringLiteral(".pdf"), Qt::CaseInsensitive) == 0;
+        && QString::fromStdWString(name.substr(name.size() - 4))
+               .compare(QStringLiteral(".pdf"), Qt::CaseInsensitive)
+        == 0;
 }
 
 int RoundMm(float value)
@@ -61,8 +90,9 @@ std::unique_ptr<QPrinter> CreatePrinterDC(const SPrintSetup& setup)
         printer->setOutputFileName(QString::fromStdWString(printerName));
         printer->setPageSize(QPageSize(QPageSize::A4));
     } else {
-        const QPrinterInfo info = printerName.empty() ? QPrinterInfo::defaultPrinter()
-                                                      : QPrinterInfo::printerInfo(QString::fromStdWString(printerName));
+        const QPrinterInfo info = printerName.empty()
+            ? QPrinterInfo::defaultPrinter()
+            : QPrinterInfo::printerInfo(QString::fromStdWString(printerName));
         if (info.isNull())
             return nullptr;
         printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -95,11 +125,13 @@ RECT GetPrintRect(const SPrintSetup& s, QSizeF pageMm)
     case PRINT_CUSTOM_WIDTH:
     case PRINT_CUSTOM_HEIGHT:
     case PRINT_FULL_CUSTOM:
-        return RECT {RoundMm(left), RoundMm(top), RoundMm(left + s.extensions[0] * 10), RoundMm(top + s.extensions[1] * 10)};
+        return RECT { RoundMm(left), RoundMm(top), RoundMm(left + s.extensions[0] * 10),
+            RoundMm(top + s.extensions[1] * 10) };
     default:
-        return RECT {0, RoundMm(H), RoundMm(W), RoundMm(P)};
+        return RECT { 0, RoundMm(H), RoundMm(W), RoundMm(P) };
     }
-    return RECT {RoundMm(left), RoundMm(top), RoundMm(W - s.margins[1] * 10), RoundMm(P - s.margins[3] * 10)};
+    return RECT { RoundMm(left), RoundMm(top), RoundMm(W - s.margins[1] * 10),
+        RoundMm(P - s.margins[3] * 10) };
 }
 
 PrintExtensions CouplePrintExtensions(int sizeMode, PrintExtensions e, float pageWidth, float pageHeight)

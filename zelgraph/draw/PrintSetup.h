@@ -35,7 +35,8 @@ struct PrintExtensions {
     float width;
     float height;
 };
-PrintExtensions CouplePrintExtensions(int sizeMode, PrintExtensions extensions, float pageWidth, float pageHeight);
+PrintExtensions CouplePrintExtensions(
+    int sizeMode, PrintExtensions extensions, float pageWidth, float pageHeight);
 // The text of a coupled extension edit ("%.2f"); true when it differs from the edit's text,
 // which is then replaced. An edit rewritten only on a change ends the exchange its own change
 // notification starts.

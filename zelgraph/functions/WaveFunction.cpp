@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <numeric>
 
+#include "runtime/display/settings/GraphSettings.h"
 #include "zelgraph/data/WaveDataSet.h"
 #include "zelgraph/draw/DrawSupport.h"
-#include "runtime/display/settings/GraphSettings.h"
 
 namespace qor {
 

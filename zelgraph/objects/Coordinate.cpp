@@ -58,8 +58,10 @@ CCoordinateObject::CCoordinateObject(const SSPCoordinateSettings& settings)
     : m_viewsEnabled(settings.viewsEnabled)
 {
     CCoordinateObject::SetMode(0);
-    CCoordinateObject::SetView(kAxisX, settings.xViewMin, settings.xViewMax, settings.xRangeMin, settings.xRangeMax);
-    CCoordinateObject::SetView(kAxisY, settings.yViewMin, settings.yViewMax, settings.yRangeMin, settings.yRangeMax);
+    CCoordinateObject::SetView(
+        kAxisX, settings.xViewMin, settings.xViewMax, settings.xRangeMin, settings.xRangeMax);
+    CCoordinateObject::SetView(
+        kAxisY, settings.yViewMin, settings.yViewMax, settings.yRangeMin, settings.yRangeMax);
 }
 
 CCoordinateObject::CCoordinateObject(bool viewsEnabled)
@@ -68,8 +70,7 @@ CCoordinateObject::CCoordinateObject(bool viewsEnabled)
     CCoordinateObject::SetMode(0);
 }
 
-template <class F>
-void CCoordinateObject::ForAxes(int axes, F&& f)
+template <class F> void CCoordinateObject::ForAxes(int axes, F&& f)
 {
     if (axes & kAxisX)
         f(m_x);

@@ -81,8 +81,7 @@ protected:
 private:
     double VisibleMin(const CSPView& v) const { return UsesRange() ? v.GetRangeMin() : v.GetMin(); }
     double VisibleMax(const CSPView& v) const { return UsesRange() ? v.GetRangeMax() : v.GetMax(); }
-    template <class F>
-    void ForAxes(int axes, F&& f);
+    template <class F> void ForAxes(int axes, F&& f);
 
     CSPView m_x;
     CSPView m_y;

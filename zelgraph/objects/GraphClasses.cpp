@@ -9,7 +9,7 @@
 namespace qor {
 
 namespace {
-std::atomic<CGraphClassFactory*> g_factory {nullptr};
+std::atomic<CGraphClassFactory*> g_factory { nullptr };
 }
 
 CGraphClassFactory* CGraphClassFactory::Instance()
@@ -164,7 +164,7 @@ int CCursor::GetClampedScreenY(const RECT& rect) const
 
 CCursor* CCursorPair::GetActiveCursor() const
 {
-    for (int n : {1, 2}) {
+    for (int n : { 1, 2 }) {
         CCursor* cursor = GetCursor(n);
         if (cursor && IsCursorEnabled(n) && cursor->IsSelected())
             return cursor;
@@ -174,7 +174,7 @@ CCursor* CCursorPair::GetActiveCursor() const
 
 int CCursorPair::GetSelectedIndex() const
 {
-    for (int n : {1, 2}) {
+    for (int n : { 1, 2 }) {
         const CCursor* cursor = GetCursor(n);
         if (cursor && cursor->IsSelected())
             return n;
@@ -186,7 +186,7 @@ bool CCursorPair::HitTest(const RECT& client, int x, int y) const
 {
     if (!KindHasCursors())
         return false;
-    for (int n : {1, 2}) {
+    for (int n : { 1, 2 }) {
         CCursor* cursor = GetCursor(n);
         if (cursor && IsCursorEnabled(n) && cursor->HitTest(client, x, y))
             return true;
@@ -199,7 +199,7 @@ void CCursorPair::SelectGripAt(const RECT& client, int x, int y)
     if (!KindHasCursors())
         return;
     bool selected = false;
-    for (int n : {1, 2}) {
+    for (int n : { 1, 2 }) {
         CCursor* cursor = GetCursor(n);
         if (!cursor || !IsCursorEnabled(n))
             continue;

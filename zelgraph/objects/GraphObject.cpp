@@ -54,7 +54,7 @@ bool CGraphObject::SetMirroring(unsigned bits)
 
 int CGraphObject::TransformPlacement(int code) const
 {
-    static constexpr int kTable[4][4] = {{1, 5, 7, 3}, {2, 6, 8, 4}, {3, 7, 5, 1}, {4, 8, 6, 2}};
+    static constexpr int kTable[4][4] = { { 1, 5, 7, 3 }, { 2, 6, 8, 4 }, { 3, 7, 5, 1 }, { 4, 8, 6, 2 } };
     Guard guard(m_lock);
     int r = 1;
     int c = 3;
@@ -87,7 +87,9 @@ int CGraphObject::TransformPlacement(int code) const
     return kTable[row][x0 + 2 * x1];
 }
 
-void CGraphObject::OnRectChanged(const RECT&) {}
+void CGraphObject::OnRectChanged(const RECT&)
+{
+}
 
 bool CGraphObject::CanDraw() const
 {

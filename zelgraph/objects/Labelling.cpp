@@ -102,8 +102,8 @@ int CLabellingObject::GetDirection() const
 
 // ---- CLabel ------------------------------------------------------------------------------
 
-CLabel::CLabel(double minimum, double maximum, double origin, double step, const LogFont& font, COLORREF color,
-    COLORREF printColor, int side, std::wstring unit)
+CLabel::CLabel(double minimum, double maximum, double origin, double step, const LogFont& font,
+    COLORREF color, COLORREF printColor, int side, std::wstring unit)
     : CLabellingObject(minimum, maximum, origin, step)
     , m_font(font)
     , m_color(color)
@@ -123,7 +123,8 @@ CLabel::CLabel(double minimum, double maximum, double origin, double step, const
     }
 }
 
-void CLabel::SetTicks(double minimum, double maximum, double origin, double step, const SScaleLabelList& userLabels)
+void CLabel::SetTicks(
+    double minimum, double maximum, double origin, double step, const SScaleLabelList& userLabels)
 {
     SetScale(minimum, maximum, origin, step);
     if (userLabels.GetCount() > 0) {
@@ -180,7 +181,7 @@ RECT CLabel::GetLabelRect(double v, const RECT& band, SIZE sample) const
         cy = T + 1 + down;
     else if (upwards)
         cy = B - 1 - down;
-    return RECT {cx - w / 2, cy - sample.cy / 2, cx + w / 2, cy + sample.cy / 2};
+    return RECT { cx - w / 2, cy - sample.cy / 2, cx + w / 2, cy + sample.cy / 2 };
 }
 
 RECT CLabel::UnitRect(const RECT& band, SIZE s, SIZE u) const
@@ -192,22 +193,22 @@ RECT CLabel::UnitRect(const RECT& band, SIZE s, SIZE u) const
     switch (GetDirection()) {
     case 2: {
         const int left = L + s.cx / 2;
-        return RECT {left, T + H / 2 - u.cy / 2, left + u.cx, T + H / 2 + u.cy / 2};
+        return RECT { left, T + H / 2 - u.cy / 2, left + u.cx, T + H / 2 + u.cy / 2 };
     }
     case 4:
-        return RECT {L, B - s.cy / 2 - u.cy, R, B - s.cy / 2};
+        return RECT { L, B - s.cy / 2 - u.cy, R, B - s.cy / 2 };
     case 8:
-        return RECT {L, T + s.cy / 2, R, T + s.cy / 2 + u.cy};
+        return RECT { L, T + s.cy / 2, R, T + s.cy / 2 + u.cy };
     case 5:
-        return RECT {R - s.cx, B - s.cy, R, B};
+        return RECT { R - s.cx, B - s.cy, R, B };
     case 6:
-        return RECT {L, B - s.cy, L + s.cx, B};
+        return RECT { L, B - s.cy, L + s.cx, B };
     case 9:
-        return RECT {R - s.cx, T + s.cy / 2, R, T + s.cy / 2 + s.cy};
+        return RECT { R - s.cx, T + s.cy / 2, R, T + s.cy / 2 + s.cy };
     case 10:
-        return RECT {L, T + s.cy / 2, L + s.cx, T + s.cy / 2 + s.cy};
+        return RECT { L, T + s.cy / 2, L + s.cx, T + s.cy / 2 + s.cy };
     default:
-        return RECT {R - s.cx / 2 - u.cx, T + H / 2 - u.cy / 2, R - s.cx / 2, T + H / 2 + u.cy / 2};
+        return RECT { R - s.cx / 2 - u.cx, T + H / 2 - u.cy / 2, R - s.cx / 2, T + H / 2 + u.cy / 2 };
     }
 }
 
@@ -238,7 +239,9 @@ int CLabel::OnDraw(CGdiDC& dc, const RECT& band, int colorMode)
     dc.SaveDC();
     dc.SelectPointFont(m_font);
     const SIZE sample = dc.GetTextExtent(kLabelSampleText);
-    dc.SetTextColor(colorMode == kColorModeScreen ? m_color : colorMode == kColorModePrint ? m_printColor : dc.GetTextColor());
+    dc.SetTextColor(colorMode == kColorModeScreen ? m_color
+            : colorMode == kColorModePrint        ? m_printColor
+                                                  : dc.GetTextColor());
     const int direction = GetDirection();
     const COLORREF background = dc.GetBkColor();
     if (m_side == kSideZLeft || m_side == kSideZRight) {
@@ -247,27 +250,34 @@ int CLabel::OnDraw(CGdiDC& dc, const RECT& band, int colorMode)
         const bool first = direction == 5 || direction == 10;
         if (m_side == kSideZLeft) {
             if (first)
-                corners[0] = {L, B}, corners[1] = {L, T}, corners[2] = {L + sw, T}, corners[3] = {R, B};
+                corners[0] = { L, B }, corners[1] = { L, T }, corners[2] = { L + sw, T },
+                corners[3] = { R, B };
             else
-                corners[0] = {L, B}, corners[1] = {L, T}, corners[2] = {R, T}, corners[3] = {L + sw, B};
+                corners[0] = { L, B }, corners[1] = { L, T }, corners[2] = { R, T },
+                corners[3] = { L + sw, B };
         } else {
             if (first)
-                corners[0] = {R, B}, corners[1] = {R, T}, corners[2] = {L, T}, corners[3] = {R - sw, B};
+                corners[0] = { R, B }, corners[1] = { R, T }, corners[2] = { L, T },
+                corners[3] = { R - sw, B };
             else
-                corners[0] = {R, B}, corners[1] = {R, T}, corners[2] = {R - sw, T}, corners[3] = {L, B};
+                corners[0] = { R, B }, corners[1] = { R, T }, corners[2] = { R - sw, T },
+                corners[3] = { L, B };
         }
-        dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, background});
+        dc.SelectPen(LOGPEN { PS_SOLID, { 0, 0 }, background });
         dc.SelectSolidBrush(background);
         dc.Polygon(corners, 4);
     } else {
         dc.FillRect(band, background);
     }
     dc.SetBkMode(TRANSPARENT);
-    dc.SetTextAlign(m_alignment == kAlignRight ? TA_RIGHT : m_alignment == kAlignCentre ? TA_CENTER : TA_LEFT);
+    dc.SetTextAlign(m_alignment == kAlignRight ? TA_RIGHT
+            : m_alignment == kAlignCentre      ? TA_CENTER
+                                               : TA_LEFT);
     const RECT unit = UnitRect(band, sample, dc.GetTextExtent(m_unit));
     const bool hasUnit = !m_unit.empty();
     auto position = [this](int i) {
-        return i < m_labels.positions.GetCount() ? m_labels.positions.values[static_cast<std::size_t>(i)] : 0.0;
+        return i < m_labels.positions.GetCount() ? m_labels.positions.values[static_cast<std::size_t>(i)]
+                                                 : 0.0;
     };
     // The first label's rectangle stands in for the last one drawn until one is drawn.
     RECT last = GetLabelRect(position(0), band, sample);

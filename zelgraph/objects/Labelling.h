@@ -94,7 +94,8 @@ public:
         m_printColor = printColor;
     }
     // Scale and labels: the user's labels when given, else regular ones in the number format.
-    void SetTicks(double minimum, double maximum, double origin, double step, const SScaleLabelList& userLabels);
+    void SetTicks(
+        double minimum, double maximum, double origin, double step, const SScaleLabelList& userLabels);
     // The number format, the default one built first when it is empty.
     std::wstring GetNumberFormat();
     // The longest label when longer than the unit text, else the unit text.

@@ -12,7 +12,7 @@ namespace qor {
 namespace {
 RECT Widened(const RECT& r, int by)
 {
-    return RECT {r.left - by, r.top - by, r.right + by, r.bottom + by};
+    return RECT { r.left - by, r.top - by, r.right + by, r.bottom + by };
 }
 
 bool IsAllZero(const RECT& r)
@@ -30,8 +30,8 @@ bool IsTurned(int orientation)
 
 CMetaSegment::CMetaSegment(CGraphObjectOwner* pane, double x0, double x1, double y0, double y1,
     const SMetaSegmentInfo& info, int paneIndex, const RECT& client, int orientation, unsigned mirroring)
-    : CMarkingObject(x0, x1, std::min(y0, y1), std::max(y0, y1), info.font, static_cast<COLORREF>(info.lineColor),
-          static_cast<COLORREF>(info.spare[0]), true)
+    : CMarkingObject(x0, x1, std::min(y0, y1), std::max(y0, y1), info.font,
+        static_cast<COLORREF>(info.lineColor), static_cast<COLORREF>(info.spare[0]), true)
 {
     SetOwner(pane);
     SetPaneIndex(paneIndex);
@@ -182,8 +182,8 @@ RECT CMetaSegment::WorldToScreen(const RECT& client) const
     const unsigned mirroring = static_cast<unsigned>(GetMirroring());
     MirrorValueRect(x0, x1, low, high, xa, xb, ya, yb, (mirroring & 0x1) != 0, mirroring != 0);
     RotateValueRect(x0, x1, low, high, xa, xb, ya, yb, GetOrientation());
-    return RECT {ValueToPixelX(x0, xa, xb, client), ValueToPixelY(high, ya, yb, client),
-        ValueToPixelX(x1, xa, xb, client) + 1, ValueToPixelY(low, ya, yb, client) + 1};
+    return RECT { ValueToPixelX(x0, xa, xb, client), ValueToPixelY(high, ya, yb, client),
+        ValueToPixelX(x1, xa, xb, client) + 1, ValueToPixelY(low, ya, yb, client) + 1 };
 }
 
 void CMetaSegment::ScreenToWorld(
@@ -198,7 +198,8 @@ void CMetaSegment::ScreenToWorld(
     y0 = limitY(PixelToValueY(s.top, ya, yb, client));
     y1 = limitY(PixelToValueY(s.bottom - 1, ya, yb, client));
     const int orientation = GetOrientation();
-    RotateValueRect(x0, x1, y1, y0, xa, xb, ya, yb, IsTurned(orientation) ? (orientation + 180) % 360 : orientation);
+    RotateValueRect(
+        x0, x1, y1, y0, xa, xb, ya, yb, IsTurned(orientation) ? (orientation + 180) % 360 : orientation);
     const unsigned mirroring = static_cast<unsigned>(GetMirroring());
     MirrorValueRect(x0, x1, y1, y0, xa, xb, ya, yb, (mirroring & 0x1) != 0, mirroring != 0);
 }
@@ -211,8 +212,10 @@ bool CMetaSegment::UpdateWorldFromScreen()
     ScreenToWorld(m_screen, m_client, x0, x1, y0, y1);
     // An edge outside the visible intervals was drawn at the border and could not be dragged:
     // it keeps its value rather than taking the border's.
-    const double xa = std::min(GetVisibleXMin(), GetVisibleXMax()), xb = std::max(GetVisibleXMin(), GetVisibleXMax());
-    const double ya = std::min(GetVisibleYMin(), GetVisibleYMax()), yb = std::max(GetVisibleYMin(), GetVisibleYMax());
+    const double xa = std::min(GetVisibleXMin(), GetVisibleXMax()),
+                 xb = std::max(GetVisibleXMin(), GetVisibleXMax());
+    const double ya = std::min(GetVisibleYMin(), GetVisibleYMax()),
+                 yb = std::max(GetVisibleYMin(), GetVisibleYMax());
     const auto outside = [](double v, double a, double b) { return v < a || v > b; };
     if (outside(m_info.x0, xa, xb))
         x0 = m_info.x0;
@@ -304,14 +307,14 @@ int CMetaSegment::GetMouseCursor(int hit, int keyFlags) const
         int cursor;
     };
     static constexpr HitCursor kTable[] = {
-        {MS_HIT_LEFT, MSC_RESIZE_HORIZONTAL},
-        {MS_HIT_RIGHT, MSC_RESIZE_HORIZONTAL},
-        {MS_HIT_TOP, MSC_RESIZE_VERTICAL},
-        {MS_HIT_BOTTOM, MSC_RESIZE_VERTICAL},
-        {MS_HIT_LEFT | MS_HIT_TOP, MSC_RESIZE_TOP_LEFT},
-        {MS_HIT_RIGHT | MS_HIT_TOP, MSC_RESIZE_TOP_RIGHT},
-        {MS_HIT_LEFT | MS_HIT_BOTTOM, MSC_RESIZE_BOTTOM_LEFT},
-        {MS_HIT_RIGHT | MS_HIT_BOTTOM, MSC_RESIZE_BOTTOM_RIGHT},
+        { MS_HIT_LEFT, MSC_RESIZE_HORIZONTAL },
+        { MS_HIT_RIGHT, MSC_RESIZE_HORIZONTAL },
+        { MS_HIT_TOP, MSC_RESIZE_VERTICAL },
+        { MS_HIT_BOTTOM, MSC_RESIZE_VERTICAL },
+        { MS_HIT_LEFT | MS_HIT_TOP, MSC_RESIZE_TOP_LEFT },
+        { MS_HIT_RIGHT | MS_HIT_TOP, MSC_RESIZE_TOP_RIGHT },
+        { MS_HIT_LEFT | MS_HIT_BOTTOM, MSC_RESIZE_BOTTOM_LEFT },
+        { MS_HIT_RIGHT | MS_HIT_BOTTOM, MSC_RESIZE_BOTTOM_RIGHT },
     };
     if (hit == MS_HIT_INSIDE)
         return moveCursor();

@@ -58,8 +58,8 @@ struct msline {
 
 class CMetaSegment : public CMarkingObject {
 public:
-    CMetaSegment(CGraphObjectOwner* pane, double x0, double x1, double y0, double y1, const SMetaSegmentInfo& info,
-        int paneIndex, const RECT& client, int orientation, unsigned mirroring);
+    CMetaSegment(CGraphObjectOwner* pane, double x0, double x1, double y0, double y1,
+        const SMetaSegmentInfo& info, int paneIndex, const RECT& client, int orientation, unsigned mirroring);
     ~CMetaSegment() override;
 
     void SetRange(int axes, double minimum, double maximum) override;
@@ -108,7 +108,8 @@ public:
 private:
     void ComputeOutOfRange();
     RECT WorldToScreen(const RECT& client) const;
-    void ScreenToWorld(const RECT& screen, const RECT& client, double& x0, double& x1, double& y0, double& y1) const;
+    void ScreenToWorld(
+        const RECT& screen, const RECT& client, double& x0, double& x1, double& y0, double& y1) const;
     bool UpdateWorldFromScreen();
     bool SetScreenEdges(const RECT& screen, const RECT& client, int edgeMask);
     void SetScreenRects(const RECT& screen, const RECT& client);
@@ -130,7 +131,7 @@ private:
     std::vector<msline> m_outline;
     std::vector<msline> m_activeLines;
     // Index into the outline list of each statistic's marker, or −1.
-    std::array<int, kMetaSegmentStatistics> m_markers {-1, -1, -1, -1, -1, -1};
+    std::array<int, kMetaSegmentStatistics> m_markers { -1, -1, -1, -1, -1, -1 };
     RECT m_layout {};
     // Logical units of one screen pixel in the context being laid out: 1 on the screen, more
     // in the frame of a saved picture or a printout (see OnDraw).

@@ -20,12 +20,12 @@ struct ResizeShape {
 constexpr int kSize = 32;
 
 const ResizeShape kShapes[] = {
-    {MSC_RESIZE_VERTICAL, {16, 3}, {16, 28}, {16, 15}},
-    {MSC_RESIZE_HORIZONTAL, {3, 16}, {28, 16}, {15, 16}},
-    {MSC_RESIZE_TOP_LEFT, {5, 5}, {26, 26}, {15, 15}},
-    {MSC_RESIZE_BOTTOM_RIGHT, {5, 5}, {26, 26}, {16, 16}},
-    {MSC_RESIZE_BOTTOM_LEFT, {26, 5}, {5, 26}, {16, 15}},
-    {MSC_RESIZE_TOP_RIGHT, {26, 5}, {5, 26}, {15, 16}},
+    { MSC_RESIZE_VERTICAL, { 16, 3 }, { 16, 28 }, { 16, 15 } },
+    { MSC_RESIZE_HORIZONTAL, { 3, 16 }, { 28, 16 }, { 15, 16 } },
+    { MSC_RESIZE_TOP_LEFT, { 5, 5 }, { 26, 26 }, { 15, 15 } },
+    { MSC_RESIZE_BOTTOM_RIGHT, { 5, 5 }, { 26, 26 }, { 16, 16 } },
+    { MSC_RESIZE_BOTTOM_LEFT, { 26, 5 }, { 5, 26 }, { 16, 15 } },
+    { MSC_RESIZE_TOP_RIGHT, { 26, 5 }, { 5, 26 }, { 15, 16 } },
 };
 
 // One arrow head at tip, pointing away from base.
@@ -36,7 +36,7 @@ QPolygon ArrowHead(QPointF tip, QPointF base)
     d /= len;
     const QPointF n(-d.y(), d.x());
     const QPointF back = tip - d * 6;
-    return QPolygon({tip.toPoint(), (back + n * 4).toPoint(), (back - n * 4).toPoint()});
+    return QPolygon({ tip.toPoint(), (back + n * 4).toPoint(), (back - n * 4).toPoint() });
 }
 
 void DrawShape(QBitmap& bitmap, const ResizeShape& shape, int grow)
@@ -69,11 +69,11 @@ QCursor MakeResizeCursor(const ResizeShape& shape)
 QCursor MakeMetaSegmentCursor(int cursor)
 {
     static const std::map<int, Qt::CursorShape> kStandard = {
-        {MSC_NONE, Qt::ArrowCursor},
-        {MSC_HAND, Qt::PointingHandCursor},
-        {MSC_SIZEALL, Qt::SizeAllCursor},
-        {MSC_SIZENS, Qt::SizeVerCursor},
-        {MSC_SIZEWE, Qt::SizeHorCursor},
+        { MSC_NONE, Qt::ArrowCursor },
+        { MSC_HAND, Qt::PointingHandCursor },
+        { MSC_SIZEALL, Qt::SizeAllCursor },
+        { MSC_SIZENS, Qt::SizeVerCursor },
+        { MSC_SIZEWE, Qt::SizeHorCursor },
     };
     if (const auto it = kStandard.find(cursor); it != kStandard.end())
         return QCursor(it->second);

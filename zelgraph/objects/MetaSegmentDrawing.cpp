@@ -17,13 +17,14 @@ constexpr int kUpperQuartile = 5;
 // Presence bits of minimum, maximum and both quartiles: whiskers from the box outwards.
 constexpr unsigned kBoxAndWhiskers = 0x198000;
 const wchar_t* const kTipFormats[kMetaSegmentStatistics]
-    = {L"min=%.2f", L"max=%.2f", L"mean=%.2f", L"median=%.2f", L"IQR min=%.2f", L"IQR max=%.2f"};
+    = { L"min=%.2f", L"max=%.2f", L"mean=%.2f", L"median=%.2f", L"IQR min=%.2f", L"IQR max=%.2f" };
 // Half marker length as a fraction of the segment's size, per statistic.
-constexpr int kMarkerDivisors[kMetaSegmentStatistics] = {8, 8, 4, 4, 4, 4};
+constexpr int kMarkerDivisors[kMetaSegmentStatistics] = { 8, 8, 4, 4, 4, 4 };
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
-    RECT r {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    RECT r { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom) };
     if (r.IsEmpty())
         r.right = r.left, r.bottom = r.top;
     return r;
@@ -32,13 +33,13 @@ RECT Intersect(const RECT& a, const RECT& b)
 void AddSides(std::vector<msline>& lines, int l, int t, int r, int b, int outOfRange)
 {
     if (!(outOfRange & MS_OUT_LEFT))
-        lines.push_back({0, l, t, l, b});
+        lines.push_back({ 0, l, t, l, b });
     if (!(outOfRange & MS_OUT_BOTTOM))
-        lines.push_back({0, l, b, r, b});
+        lines.push_back({ 0, l, b, r, b });
     if (!(outOfRange & MS_OUT_RIGHT))
-        lines.push_back({0, r, b, r, t});
+        lines.push_back({ 0, r, b, r, t });
     if (!(outOfRange & MS_OUT_TOP))
-        lines.push_back({0, r, t, l, t});
+        lines.push_back({ 0, r, t, l, t });
 }
 
 std::vector<std::wstring> SplitCaption(const std::wstring& caption)
@@ -55,8 +56,8 @@ std::vector<std::wstring> SplitCaption(const std::wstring& caption)
 
 void CMetaSegment::OnRectChanged(const RECT& client)
 {
-    const RECT r = Intersect(GetScreenRect(client),
-        RECT {client.left - 1, client.top - 1, client.right + 1, client.bottom + 1});
+    const RECT r = Intersect(
+        GetScreenRect(client), RECT { client.left - 1, client.top - 1, client.right + 1, client.bottom + 1 });
     const int l = r.left, t = r.top, R = r.right - 1, B = r.bottom - 1;
     m_outline.clear();
     m_activeLines.clear();
@@ -71,15 +72,15 @@ void CMetaSegment::OnRectChanged(const RECT& client)
     }
     case MS_STYLE_BAR:
         if (m_info.flags & MS_VALUE_AXIS_Y) {
-            m_outline.push_back({kBarLine, l, t, r.right, t});
-            m_outline.push_back({kBarLine, l, B, r.right, B});
+            m_outline.push_back({ kBarLine, l, t, r.right, t });
+            m_outline.push_back({ kBarLine, l, B, r.right, B });
             const int x = (l + r.right - 1) / 2;
-            m_outline.push_back({kBarLine, x, t, x, B});
+            m_outline.push_back({ kBarLine, x, t, x, B });
         } else {
-            m_outline.push_back({kBarLine, l, t, l, r.bottom});
-            m_outline.push_back({kBarLine, R, t, R, r.bottom});
+            m_outline.push_back({ kBarLine, l, t, l, r.bottom });
+            m_outline.push_back({ kBarLine, R, t, R, r.bottom });
             const int y = (t + r.bottom - 1) / 2;
-            m_outline.push_back({kBarLine, l, y, R, y});
+            m_outline.push_back({ kBarLine, l, y, R, y });
         }
         break;
     case MS_STYLE_WHISKERS: {
@@ -93,8 +94,8 @@ void CMetaSegment::OnRectChanged(const RECT& client)
             AddStatisticMarker(kUpperQuartile, kMarkerDivisors[kUpperQuartile], s, client);
             const msline lower = m_outline[m_markers[kLowerQuartile]];
             const msline upper = m_outline[m_markers[kUpperQuartile]];
-            m_outline.push_back({0, lower.x0, lower.y0, upper.x0, upper.y0});
-            m_outline.push_back({0, lower.x1, lower.y1, upper.x1, upper.y1});
+            m_outline.push_back({ 0, lower.x0, lower.y0, upper.x0, upper.y0 });
+            m_outline.push_back({ 0, lower.x1, lower.y1, upper.x1, upper.y1 });
         }
         const auto& v = m_info.statistics;
         if ((present & kBoxAndWhiskers) == kBoxAndWhiskers) {
@@ -114,7 +115,7 @@ void CMetaSegment::OnRectChanged(const RECT& client)
 void CMetaSegment::AddStatisticMarker(int statistic, int divisor, const RECT& s, const RECT& c)
 {
     const double v = m_info.statistics[statistic];
-    msline line {static_cast<int>(StatisticBit(statistic))};
+    msline line { static_cast<int>(StatisticBit(statistic)) };
     if (m_info.flags & MS_VALUE_AXIS_Y) {
         const int half = (s.right - s.left) / divisor;
         const int y = ValueToPixelY(v, GetVisibleYMin(), GetVisibleYMax(), c);
@@ -134,12 +135,12 @@ void CMetaSegment::AddWhisker(double p, double q, const RECT& s, const RECT& c)
 {
     if (m_info.flags & MS_VALUE_AXIS_Y) {
         const int x = (s.left + s.right) / 2;
-        m_outline.push_back({0, x, ValueToPixelY(p, GetVisibleYMin(), GetVisibleYMax(), c), x,
-            ValueToPixelY(q, GetVisibleYMin(), GetVisibleYMax(), c) + 1});
+        m_outline.push_back({ 0, x, ValueToPixelY(p, GetVisibleYMin(), GetVisibleYMax(), c), x,
+            ValueToPixelY(q, GetVisibleYMin(), GetVisibleYMax(), c) + 1 });
     } else {
         const int y = (s.top + s.bottom) / 2;
-        m_outline.push_back({0, ValueToPixelX(p, GetVisibleXMin(), GetVisibleXMax(), c), y,
-            ValueToPixelX(q, GetVisibleXMin(), GetVisibleXMax(), c) + 1, y});
+        m_outline.push_back({ 0, ValueToPixelX(p, GetVisibleXMin(), GetVisibleXMax(), c), y,
+            ValueToPixelX(q, GetVisibleXMin(), GetVisibleXMax(), c) + 1, y });
     }
 }
 
@@ -219,7 +220,7 @@ void CMetaSegment::Paint(CGdiDC& dc, const RECT& clip, int colorMode, int w)
         // The caption keeps two screen pixels from the segment's edges.
         const int inset = dc.ScreenToLogical(2);
         RECT t = Intersect(r, clip);
-        t = RECT {t.left + inset, t.top + inset, t.right - inset, t.bottom - inset};
+        t = RECT { t.left + inset, t.top + inset, t.right - inset, t.bottom - inset };
         DrawCaption(dc, t, w);
     }
     dc.Painter(); // lines still pending are drawn under the clip
@@ -264,7 +265,7 @@ void CMetaSegment::DrawCaption(CGdiDC& dc, const RECT& textRect, int w) const
         vertical = DT_VCENTER;
     dc.SetTextAlign(TA_LEFT);
     const auto drawAt = [&](const std::wstring& line, int shift, unsigned format) {
-        RECT box {textRect.left, textRect.top + shift, textRect.right, textRect.bottom + shift};
+        RECT box { textRect.left, textRect.top + shift, textRect.right, textRect.bottom + shift };
         dc.DrawText(line, box, format | DT_SINGLELINE | DT_NOCLIP);
     };
     const int n = static_cast<int>(lines.size());

@@ -25,11 +25,10 @@ int AxisPixel(int direction, double v, double minimum, double maximum, const REC
 // A tick length in device pixels as logical units of the target, as a height or a width.
 int ToLogicalLength(CGdiDC& dc, int length, bool asHeight)
 {
-    SIZE size = asHeight ? SIZE {0, length} : SIZE {length, 0};
+    SIZE size = asHeight ? SIZE { 0, length } : SIZE { length, 0 };
     dc.DPtoLP(size);
     return asHeight ? size.cy : size.cx;
 }
-
 
 } // namespace
 
@@ -40,7 +39,7 @@ CScale::CScale(double minimum, double maximum, double origin, double step, int m
     : CLabellingObject(minimum, maximum, origin, step)
     , m_minorLength(minorLength)
     , m_majorLength(majorLength)
-    , m_pen {penStyle, {penWidth, 0}, penColor}
+    , m_pen { penStyle, { penWidth, 0 }, penColor }
     , m_printColor(printColor)
 {
     SetMinorSubdivisions(minorSubdivisions);
@@ -48,8 +47,8 @@ CScale::CScale(double minimum, double maximum, double origin, double step, int m
     struct SideRow {
         int side, direction, tickSide;
     };
-    static constexpr SideRow kSides[] = {{kSideLeft, 8, kTicksRight}, {kSideBottom, 1, 0},
-        {kSideRight, 8, kTicksLeft}, {kSideZLeft, 9, kTicksRight}, {kSideZRight, 9, kTicksLeft}};
+    static constexpr SideRow kSides[] = { { kSideLeft, 8, kTicksRight }, { kSideBottom, 1, 0 },
+        { kSideRight, 8, kTicksLeft }, { kSideZLeft, 9, kTicksRight }, { kSideZRight, 9, kTicksLeft } };
     SetDefaultDirection(1);
     m_tickSide = kTicksDown;
     for (const SideRow& row : kSides)
@@ -134,17 +133,17 @@ void CScale::DrawScale(CGdiDC& dc, const RECT& rect, int colorMode, int a, int b
         const bool first = direction == 5 || direction == 10;
         if (m_side == kSideZRight) {
             if (first)
-                c[0] = {L, T}, c[1] = {L + M, T}, c[2] = {R - M, B}, c[3] = {R - 2 * M, B};
+                c[0] = { L, T }, c[1] = { L + M, T }, c[2] = { R - M, B }, c[3] = { R - 2 * M, B };
             else
-                c[0] = {R + m, T}, c[1] = {L + 2 * M + m, B}, c[2] = {L + M, B}, c[3] = {R - M, T};
+                c[0] = { R + m, T }, c[1] = { L + 2 * M + m, B }, c[2] = { L + M, B }, c[3] = { R - M, T };
         } else {
             if (first)
-                c[0] = {L - m, T}, c[1] = {L + M, T}, c[2] = {R - M, B}, c[3] = {R - 2 * M - m, B};
+                c[0] = { L - m, T }, c[1] = { L + M, T }, c[2] = { R - M, B }, c[3] = { R - 2 * M - m, B };
             else
-                c[0] = {L, B}, c[1] = {R - 2 * M, T}, c[2] = {R - M, T}, c[3] = {L + M, B};
+                c[0] = { L, B }, c[1] = { R - 2 * M, T }, c[2] = { R - M, T }, c[3] = { L + M, B };
         }
         dc.SaveDC();
-        dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, background});
+        dc.SelectPen(LOGPEN { PS_SOLID, { 0, 0 }, background });
         dc.SelectSolidBrush(background);
         dc.Polygon(c, 4);
         dc.RestoreDC(-1);
@@ -198,7 +197,7 @@ void CScale::DrawScale(CGdiDC& dc, const RECT& rect, int colorMode, int a, int b
 CGrid::CGrid(double minimum, double maximum, double origin, double step, int side, int penStyle, int penWidth,
     int penWidthY, COLORREF penColor, COLORREF printColor)
     : CLabellingObject(minimum, maximum, origin, step)
-    , m_pen {penStyle, {penWidth, penWidthY}, penColor}
+    , m_pen { penStyle, { penWidth, penWidthY }, penColor }
     , m_printColor(printColor)
 {
     SetSide(side);
@@ -238,16 +237,16 @@ int CGrid::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
         if (!m_second.valid)
             m_second.SetRegular(m_minimum, m_maximum, m_origin, m_step);
         if (m_first.GetCount() > 0 || m_second.GetCount() > 0) {
-            dc.SelectPen(LOGPEN {PS_SOLID, {m_firstWidth, 0}, color});
+            dc.SelectPen(LOGPEN { PS_SOLID, { m_firstWidth, 0 }, color });
             for (double v : m_first.values)
                 drawLine(v);
-            dc.SelectPen(LOGPEN {PS_DOT, {m_secondWidth, 0}, color});
+            dc.SelectPen(LOGPEN { PS_DOT, { m_secondWidth, 0 }, color });
             for (double v : m_second.values)
                 drawLine(v);
         }
     }
     if (m_flags & kGridZeroLine) {
-        dc.SelectPen(LOGPEN {PS_SOLID, {1, 0}, color});
+        dc.SelectPen(LOGPEN { PS_SOLID, { 1, 0 }, color });
         if (IsHorizontal(direction)) {
             int x0 = L + PositionAlong(0.0, m_minimum, m_maximum, R - L - 1);
             if (direction == kDirLeft)

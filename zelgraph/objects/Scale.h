@@ -19,8 +19,8 @@ public:
         int penStyle, int penWidth, COLORREF penColor, COLORREF printColor, int majorLength, int minorLength);
 
     // Interval, origin and step, and the two lists copied from the settings.
-    void SetRangeAndTicks(double minimum, double maximum, double origin, double step, const SScaleTickList& major,
-        const SScaleTickList& minor);
+    void SetRangeAndTicks(double minimum, double maximum, double origin, double step,
+        const SScaleTickList& major, const SScaleTickList& minor);
     void SetMinorSubdivisions(int n) { m_minorSubdivisions = n < 1 ? 0 : n; }
     void SetTickLengths(int major, int minor)
     {
@@ -64,8 +64,8 @@ public:
     CGrid(double minimum, double maximum, double origin, double step, int side, int penStyle, int penWidth,
         int penWidthY, COLORREF penColor, COLORREF printColor);
 
-    void SetRangeAndTicks(double minimum, double maximum, double origin, double step, const SScaleTickList& first,
-        const SScaleTickList& second);
+    void SetRangeAndTicks(double minimum, double maximum, double origin, double step,
+        const SScaleTickList& first, const SScaleTickList& second);
     void SetFlags(int flags) { m_flags = flags; }
     int GetFlags() const { return m_flags; }
     void SetPen(const LOGPEN& pen, COLORREF printColor)

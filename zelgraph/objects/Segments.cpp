@@ -26,7 +26,7 @@ CSegments::CSegments(double xMin, double xMax, double yMin, double yMax, const L
 bool CSegments::SetOrientation(int degrees)
 {
     CGraphObject::SetOrientation(degrees);
-    static constexpr int kTurns[][2] = {{0, 0}, {90, 2700}, {180, 1800}, {270, 900}};
+    static constexpr int kTurns[][2] = { { 0, 0 }, { 90, 2700 }, { 180, 1800 }, { 270, 900 } };
     for (const auto& turn : kTurns)
         if (turn[0] == degrees) {
             m_font.escapement = turn[1];
@@ -92,20 +92,20 @@ void CSegments::DrawSegment(CGdiDC& dc, const RECT& rect, const SSegmentInfo& se
     POINT at {};
     if (segment.start == segment.end) {
         if (position == 0)
-            at = {x1 - cx - gap, y - cy / 2};
+            at = { x1 - cx - gap, y - cy / 2 };
         else if (position == 1)
-            at = {x1 - cx / 2, y - h / 2 - cy};
+            at = { x1 - cx / 2, y - h / 2 - cy };
         else
-            at = {x1 + gap, y - cy / 2};
+            at = { x1 + gap, y - cy / 2 };
     } else {
         const int left = std::max(x1, L);
         const int right = std::min(x2, R);
         if (position == 0)
-            at = {left + gap, y - cy};
+            at = { left + gap, y - cy };
         else if (position == 1)
-            at = {(left + right) / 2 - cx / 2, y - cy};
+            at = { (left + right) / 2 - cx / 2, y - cy };
         else
-            at = {right - cx - gap, y - cy};
+            at = { right - cx - gap, y - cy };
     }
     dc.TextOut(at.x, at.y, segment.text);
 }
@@ -119,7 +119,7 @@ int CSegments::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
     SetRotationTransform(GetOrientation(), r, dc);
     const COLORREF color = ModeColor(colorMode);
     dc.SetTextColor(color);
-    dc.SelectPen(LOGPEN {PS_SOLID, {1, 0}, color});
+    dc.SelectPen(LOGPEN { PS_SOLID, { 1, 0 }, color });
     dc.SelectPointFont(m_font);
     if (m_placementMode == 0) {
         const double ya = GetVisibleYMin();
@@ -170,13 +170,13 @@ void CMarkers::DrawMarker(CGdiDC& dc, const RECT& rect, const SMarkerInfo& marke
         dc.Line(px - s / 2, py, px + s / 2, py);
         break;
     case 0x8: {
-        const POINT head[] = {{px, py + s}, {px, py}, {px - q, py + q}};
+        const POINT head[] = { { px, py + s }, { px, py }, { px - q, py + q } };
         dc.Polyline(head, 3);
         dc.Line(px, py, px + q, py + q);
         break;
     }
     case 0x10: {
-        const POINT head[] = {{px, py - s}, {px, py}, {px - q, py - q}};
+        const POINT head[] = { { px, py - s }, { px, py }, { px - q, py - q } };
         dc.Polyline(head, 3);
         dc.Line(px, py, px + q, py - q);
         break;
@@ -224,7 +224,7 @@ int CMarkers::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
     if (!IsVisible())
         return 0;
     const COLORREF color = ModeColor(colorMode);
-    const LOGPEN oldPen = dc.SelectPen(LOGPEN {PS_SOLID, {1, 0}, color});
+    const LOGPEN oldPen = dc.SelectPen(LOGPEN { PS_SOLID, { 1, 0 }, color });
     const LogFont oldFont = dc.SelectPointFont(m_font);
     dc.SetTextColor(color);
     for (const auto& marker : m_markers)

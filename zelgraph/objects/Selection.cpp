@@ -39,8 +39,8 @@ CSelection::~CSelection()
 
 POINT CSelection::ToPixel(double x, double y) const
 {
-    return POINT {ValueToPixelX(x, GetVisibleXMin(), GetVisibleXMax(), m_paneRect),
-        ValueToPixelY(y, GetVisibleYMin(), GetVisibleYMax(), m_paneRect)};
+    return POINT { ValueToPixelX(x, GetVisibleXMin(), GetVisibleXMax(), m_paneRect),
+        ValueToPixelY(y, GetVisibleYMin(), GetVisibleYMax(), m_paneRect) };
 }
 
 void CSelection::ToValues(POINT p, double& x, double& y) const
@@ -142,9 +142,9 @@ bool CSelection::GetBoundingBox(double& x1, double& y1, double& x2, double& y2) 
         return false;
     const RECT box = m_region.GetRgnBox();
     double unused = 0;
-    ToValues(POINT {box.left, box.top}, x1, y1);
-    ToValues(POINT {box.right, box.bottom}, x2, unused);
-    ToValues(POINT {box.left, box.bottom}, unused, y2);
+    ToValues(POINT { box.left, box.top }, x1, y1);
+    ToValues(POINT { box.right, box.bottom }, x2, unused);
+    ToValues(POINT { box.left, box.bottom }, unused, y2);
     return true;
 }
 
@@ -216,8 +216,8 @@ bool CSelection::InvalidateSelection()
         owner->InvalidateRect(&text, false);
     }
     const RECT client = owner->GetClientRect();
-    RECT area {std::max(box.left - 1, client.left), std::max(box.top - 1, client.top),
-        std::min(box.right + 1, client.right), std::min(box.bottom + 1, client.bottom)};
+    RECT area { std::max(box.left - 1, client.left), std::max(box.top - 1, client.top),
+        std::min(box.right + 1, client.right), std::min(box.bottom + 1, client.bottom) };
     if (!area.IsEmpty())
         owner->InvalidateRect(&area, false);
     return true;
@@ -239,8 +239,8 @@ std::uint32_t CSelection::GetFillPixel() const
     const float f = static_cast<float>(alpha) / 255.0f;
     const COLORREF c = GetCurrentColor();
     const auto channel = [f](int v) { return static_cast<std::uint32_t>(static_cast<float>(v) * f); };
-    return (static_cast<std::uint32_t>(alpha) << 24) | (channel(GetRValue(c)) << 16) | (channel(GetGValue(c)) << 8)
-        | channel(GetBValue(c));
+    return (static_cast<std::uint32_t>(alpha) << 24) | (channel(GetRValue(c)) << 16)
+        | (channel(GetGValue(c)) << 8) | channel(GetBValue(c));
 }
 
 void CSelection::FillPixels(QImage& buffer, const RECT& clip) const
@@ -248,9 +248,9 @@ void CSelection::FillPixels(QImage& buffer, const RECT& clip) const
     if (!IsVisible() || m_region.IsEmpty() || buffer.format() != QImage::Format_ARGB32_Premultiplied)
         return;
     const std::uint32_t pixel = GetFillPixel();
-    const RECT image {0, 0, buffer.width(), buffer.height()};
-    RECT work {std::max(clip.left, image.left), std::max(clip.top, image.top), std::min(clip.right, image.right),
-        std::min(clip.bottom, image.bottom)};
+    const RECT image { 0, 0, buffer.width(), buffer.height() };
+    RECT work { std::max(clip.left, image.left), std::max(clip.top, image.top),
+        std::min(clip.right, image.right), std::min(clip.bottom, image.bottom) };
     if (work.IsEmpty())
         return;
     const CGdiRegion inside = m_region.Intersected(work);

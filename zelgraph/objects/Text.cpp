@@ -8,7 +8,7 @@ namespace {
 // Escapement of the font for a turn; turn 3 keeps the font as it is.
 void TurnFont(LogFont& font, int turn)
 {
-    static constexpr int kEscapements[] = {0, 900, 2700};
+    static constexpr int kEscapements[] = { 0, 900, 2700 };
     if (turn < 0 || turn > 2)
         return;
     font.escapement = kEscapements[turn];
@@ -92,7 +92,7 @@ int CText::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
     int totalHeight = 0;
     for (int i = 0; i < count; ++i) {
         const SIZE extent = dc.GetTextExtent(lines[static_cast<std::size_t>(i)]);
-        sizes[static_cast<std::size_t>(i)] = turn == 0 ? extent : SIZE {extent.cy, extent.cx};
+        sizes[static_cast<std::size_t>(i)] = turn == 0 ? extent : SIZE { extent.cy, extent.cx };
         totalWidth += sizes[static_cast<std::size_t>(i)].cx;
         totalHeight += sizes[static_cast<std::size_t>(i)].cy;
     }

@@ -32,7 +32,8 @@ bool EqualsNoCase(const std::wstring& a, const wchar_t* b)
 
 RECT Intersect(const RECT& a, const RECT& b)
 {
-    return RECT {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
+    return RECT { std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+        std::min(a.bottom, b.bottom) };
 }
 
 template <class List, class T>
@@ -91,8 +92,7 @@ CGOCursorWnd::~CGOCursorWnd()
     m_selections.clear();
 }
 
-template <class F>
-void CGOCursorWnd::ForEachPaneObject(F&& f, bool withViewFrame)
+template <class F> void CGOCursorWnd::ForEachPaneObject(F&& f, bool withViewFrame)
 {
     for (auto& segment : m_metaSegments)
         f(static_cast<CCoordinateObject&>(*segment));
@@ -171,7 +171,8 @@ int CGOCursorWnd::SetMode(int mode)
     if (mode == 1) {
         m_savedCursorSwitches = 0;
         if (m_cursorPair) {
-            m_savedCursorSwitches = (m_cursorPair->IsCursorEnabled(1) ? 1 : 0) | (m_cursorPair->IsCursorEnabled(2) ? 2 : 0);
+            m_savedCursorSwitches
+                = (m_cursorPair->IsCursorEnabled(1) ? 1 : 0) | (m_cursorPair->IsCursorEnabled(2) ? 2 : 0);
             m_cursorPair->SetCursorsEnabled(false, false);
         }
         m_viewFrame->SetWorldRect(GetVisibleXMin(), GetVisibleXMax(), GetVisibleYMax(), GetVisibleYMin());
@@ -191,7 +192,8 @@ int CGOCursorWnd::SetMode(int mode)
     return GetMode();
 }
 
-void CGOCursorWnd::GetViewFrame(double& xMin, double& xMax, double& yMin, double& yMax, double& zMin, double& zMax)
+void CGOCursorWnd::GetViewFrame(
+    double& xMin, double& xMax, double& yMin, double& yMax, double& zMin, double& zMax)
 {
     double y0 = 0, y1 = 0;
     m_viewFrame->GetWorldRect(xMin, xMax, y0, y1);
@@ -219,7 +221,8 @@ bool CGOCursorWnd::SetSelectionMode(int mode)
     if (mode == m_selectionMode)
         return true;
     if (mode != 0) {
-        const Qt::KeyboardModifiers keys = HeldModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        const Qt::KeyboardModifiers keys
+            = HeldModifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         mode = keys == Qt::ShiftModifier ? 2 : keys == Qt::ControlModifier ? 4 : 1;
     }
     m_selectionMode = mode;
@@ -229,9 +232,9 @@ bool CGOCursorWnd::SetSelectionMode(int mode)
         std::array<int, 3> cursors;
     };
     static constexpr ModeCursors kCursors[] = {
-        {1, {Qt::PointingHandCursor, Qt::PointingHandCursor, Qt::ArrowCursor}},
-        {2, {Qt::SizeAllCursor, Qt::PointingHandCursor, Qt::ArrowCursor}},
-        {4, {kPolygonSelectionCursor, kPolygonSelectionCursor, kPolygonSelectionCursor}},
+        { 1, { Qt::PointingHandCursor, Qt::PointingHandCursor, Qt::ArrowCursor } },
+        { 2, { Qt::SizeAllCursor, Qt::PointingHandCursor, Qt::ArrowCursor } },
+        { 4, { kPolygonSelectionCursor, kPolygonSelectionCursor, kPolygonSelectionCursor } },
     };
     for (const ModeCursors& entry : kCursors)
         if (entry.mode == (mode == 0 ? 1 : mode))
@@ -406,7 +409,7 @@ void CGOCursorWnd::SetMetaSegment(const SMetaSegmentInfo& info, int paneIndex, b
     }
     auto segment = std::make_unique<CMetaSegment>(this, GetVisibleXMin(), GetVisibleXMax(), GetVisibleYMax(),
         GetVisibleYMin(), info, paneIndex, GetClientRect(), m_orientation, m_mirroring);
-    for (int axis : {kAxisX, kAxisY}) {
+    for (int axis : { kAxisX, kAxisY }) {
         const CSPView& v = GetAxis(axis);
         segment->SetView(axis, v.GetMin(), v.GetMax(), v.GetRangeMin(), v.GetRangeMax());
     }
@@ -455,7 +458,8 @@ void CGOCursorWnd::DeleteAllMetaSegments()
     m_metaSegments.clear();
 }
 
-void CGOCursorWnd::SetMetaSegmentRect(const std::wstring& id, double xMin, double xMax, double yMax, double yMin)
+void CGOCursorWnd::SetMetaSegmentRect(
+    const std::wstring& id, double xMin, double xMax, double yMax, double yMin)
 {
     if (!IsWindow())
         return;
@@ -673,7 +677,8 @@ void CGOCursorWnd::paintEvent(QPaintEvent* event)
 void CGOCursorWnd::Render(CGdiDC& dc, const RECT& rect, int colorMode)
 {
     if (colorMode == kColorModeScreen || colorMode == kColorModePrint) {
-        const COLORREF background = colorMode == kColorModeScreen ? GetScreenBackground() : GetPrintBackground();
+        const COLORREF background
+            = colorMode == kColorModeScreen ? GetScreenBackground() : GetPrintBackground();
         dc.FillRect(rect, background);
         dc.SetBkColor(background);
     }
@@ -694,7 +699,7 @@ void CGOCursorWnd::resizeEvent(QResizeEvent* event)
     m_layersValid = false;
     m_cursorDirty = QRegion();
     m_layersDirty = QRegion();
-    const RECT rect {0, 0, width(), height()};
+    const RECT rect { 0, 0, width(), height() };
     for (auto& segment : m_metaSegments)
         segment->OnRectChanged(rect);
     for (auto& selection : m_selections)

@@ -5,9 +5,9 @@
 // order over a back buffer kept until the next resize. Used on the display's thread only.
 #pragma once
 
+#include <QImage>
 #include <array>
 #include <functional>
-#include <QImage>
 #include <memory>
 #include <string>
 #include <vector>
@@ -79,7 +79,8 @@ public:
     void SetView(int axes, double viewMin, double viewMax, double rangeMin, double rangeMax) override;
     void SetViewOnly(int axes, double viewMin, double viewMax) override;
 
-    virtual void GetViewFrame(double& xMin, double& xMax, double& yMin, double& yMax, double& zMin, double& zMax);
+    virtual void GetViewFrame(
+        double& xMin, double& xMax, double& yMin, double& yMax, double& zMin, double& zMax);
     virtual void SetViewFrame(double xMin, double xMax, double yMax, double yMin);
     CMetaSegment& GetViewFrameSegment() { return *m_viewFrame; }
 
@@ -237,8 +238,7 @@ private:
     // when only cursors moved there, else everything in the region.
     bool PaintBackBuffer(const QRegion& region, const RECT& client);
     void DrawCursors(CGdiDC& dc, const RECT& client);
-    template <class F>
-    void ForEachPaneObject(F&& f, bool withViewFrame);
+    template <class F> void ForEachPaneObject(F&& f, bool withViewFrame);
     CSelection* FindSelection(const std::wstring& name) const;
     // Posts to the graph; false without one.
     bool PostToGraph(std::uint32_t message, WPARAM wParam, LPARAM lParam);
@@ -269,7 +269,7 @@ private:
     int m_orientation = 0;
     unsigned m_mirroring = 0;
     int m_selectionMode = 0;
-    std::array<int, 3> m_selectionCursors {Qt::PointingHandCursor, Qt::PointingHandCursor, Qt::ArrowCursor};
+    std::array<int, 3> m_selectionCursors { Qt::PointingHandCursor, Qt::PointingHandCursor, Qt::ArrowCursor };
     int m_cursorOption = 0;
     bool m_paneOption = false;
     int m_keyMode = 0;

@@ -17,16 +17,16 @@ namespace qor {
 namespace {
 
 // The read-out formats by cursor kind: 0 both values, 1 y only, 2 x only, −1 none.
-constexpr int kReadoutFormat[11] = {0, 0, 1, 2, 0, 0, -1, 0, 0, 0, 0};
+constexpr int kReadoutFormat[11] = { 0, 0, 1, 2, 0, 0, -1, 0, 0, 0, 0 };
 
 RECT Offset(RECT r, int dx, int dy)
 {
-    return RECT {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
+    return RECT { r.left + dx, r.top + dy, r.right + dx, r.bottom + dy };
 }
 
 RECT FromQ(const QRect& q)
 {
-    return RECT {q.left(), q.top(), q.left() + q.width(), q.top() + q.height()};
+    return RECT { q.left(), q.top(), q.left() + q.width(), q.top() + q.height() };
 }
 
 } // namespace
@@ -118,7 +118,8 @@ void CGOCursorWnd::MoveCursorToRightEdge()
         return;
     const RECT client = GetClientRect();
     const int row = cursor->GetScreenY(client);
-    WithPairContext([&](CGdiDC& dc) { return m_cursorPair->MoveActiveCursor(dc, client.right - 1, row, false); });
+    WithPairContext(
+        [&](CGdiDC& dc) { return m_cursorPair->MoveActiveCursor(dc, client.right - 1, row, false); });
     PostToGraph(UWM_GRAPH_CURSOR_MOVED, 0, Self());
 }
 
@@ -192,12 +193,12 @@ void CGOCursorWnd::ChangeCursorFunction(bool next)
         double y;
     };
     Position before[2] {};
-    for (int n : {1, 2})
+    for (int n : { 1, 2 })
         if (CCursor* cursor = m_cursorPair->GetCursor(n))
-            before[n - 1] = Position {true, cursor->GetX(), cursor->GetY()};
+            before[n - 1] = Position { true, cursor->GetX(), cursor->GetY() };
     SendToGraph(next ? UWM_GRAPH_NEXT_FUNCTION : UWM_GRAPH_PREVIOUS_FUNCTION, 0, Self());
     WithPairContext([&](CGdiDC& dc) {
-        for (int n : {1, 2})
+        for (int n : { 1, 2 })
             if (before[n - 1].present)
                 m_cursorPair->SetCursorPosition(n, dc, before[n - 1].x, before[n - 1].y);
         return true;
@@ -213,8 +214,8 @@ int CGOCursorWnd::ReadoutDecimals(double minimum, double maximum, int pixels)
     return d > 2 ? static_cast<int>(d) : 2;
 }
 
-std::wstring CGOCursorWnd::FormatReadout(int kind, double x, int xDecimals, const std::wstring& xUnit, double y,
-    int yDecimals, const std::wstring& yUnit)
+std::wstring CGOCursorWnd::FormatReadout(int kind, double x, int xDecimals, const std::wstring& xUnit,
+    double y, int yDecimals, const std::wstring& yUnit)
 {
     const int format = kind >= 0 && kind <= 10 ? kReadoutFormat[kind] : -1;
     switch (format) {
@@ -258,7 +259,7 @@ void CGOCursorWnd::ShowTip(const std::wstring& text, POINT point, bool flipAtScr
         size = m_toolTip->CalcWindowSize(nullptr);
     }
     const QPoint origin = mapToGlobal(QPoint(point.x + 20, point.y + 20));
-    RECT tip {origin.x(), origin.y(), origin.x() + size.cx, origin.y() + size.cy};
+    RECT tip { origin.x(), origin.y(), origin.x() + size.cx, origin.y() + size.cy };
     if (flipAtScreenEdge) {
         const QPoint centre(tip.left + size.cx / 2, tip.top + size.cy / 2);
         QScreen* screen = QGuiApplication::screenAt(centre);
@@ -296,14 +297,15 @@ void CGOCursorWnd::UpdateCursorReadout(int x, int y, bool fromDrag)
     if (!cursor)
         return; // the tip stays as it is
     const int xDecimals = ReadoutDecimals(cursor->GetVisibleXMin(), cursor->GetVisibleXMax(), client.Width());
-    const int yDecimals = ReadoutDecimals(cursor->GetVisibleYMin(), cursor->GetVisibleYMax(), client.Height());
+    const int yDecimals
+        = ReadoutDecimals(cursor->GetVisibleYMin(), cursor->GetVisibleYMax(), client.Height());
     const double xValue = m_powersOfTenX ? std::pow(10.0, cursor->GetX()) : cursor->GetX();
-    std::wstring text
-        = FormatReadout(pair.GetKind(), xValue, xDecimals, cursor->GetXUnit(), cursor->GetY(), yDecimals, cursor->GetYUnit());
+    std::wstring text = FormatReadout(
+        pair.GetKind(), xValue, xDecimals, cursor->GetXUnit(), cursor->GetY(), yDecimals, cursor->GetYUnit());
     if (CDataSet* dataSet = cursor->GetDataSet())
         text += L" on " + dataSet->GetName();
     m_readoutText = text;
-    ShowTip(text, POINT {x, y}, true);
+    ShowTip(text, POINT { x, y }, true);
 }
 
 void CGOCursorWnd::HideReadout(QWidget* window)

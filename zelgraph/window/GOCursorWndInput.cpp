@@ -37,7 +37,7 @@ const QCursor& PolygonCursor()
         QBitmap mask(32, 32);
         shape.fill(Qt::color0);
         mask.fill(Qt::color0);
-        for (QBitmap* bitmap : {&shape, &mask}) {
+        for (QBitmap* bitmap : { &shape, &mask }) {
             QPainter painter(bitmap);
             painter.setPen(Qt::color1);
             painter.drawLine(8, 15, 22, 15);
@@ -59,7 +59,7 @@ QCursor CursorOfCode(int code)
 
 POINT ToPoint(const QPointF& p)
 {
-    return POINT {static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y()))};
+    return POINT { static_cast<int>(std::floor(p.x())), static_cast<int>(std::floor(p.y())) };
 }
 
 bool Contains(const RECT& r, POINT p)
@@ -118,7 +118,8 @@ void CGOCursorWnd::keyPressEvent(QKeyEvent* event)
     // A key passed on goes to the graph with the modifiers it was pressed with.
     if (!OnKeyDown(key, 1, flags))
         if (QWidget* graph = parentWidget())
-            PostWindowMessage(graph, MakeMessage(WM_KEYDOWN, static_cast<WPARAM>(key), flags, event->modifiers()));
+            PostWindowMessage(
+                graph, MakeMessage(WM_KEYDOWN, static_cast<WPARAM>(key), flags, event->modifiers()));
     m_haveEventModifiers = false;
 }
 
@@ -151,7 +152,7 @@ bool CGOCursorWnd::IsLeftButtonDown() const
 POINT CGOCursorWnd::MousePosition() const
 {
     const QPoint p = mapFromGlobal(QCursor::pos());
-    return POINT {p.x(), p.y()};
+    return POINT { p.x(), p.y() };
 }
 
 // ---- hit tests and the mouse cursor ---------------------------------------------------------
@@ -171,7 +172,7 @@ void CGOCursorWnd::UpdateMouseCursor()
         else if (m_hoverCode == HOVER_SELECTION)
             code = m_selectionCursors[1];
     } else {
-        code = m_hoverCode == HOVER_SELECTION ? m_selectionCursors[1]
+        code = m_hoverCode == HOVER_SELECTION       ? m_selectionCursors[1]
             : m_hoverCode == HOVER_ACTIVE_SELECTION ? m_selectionCursors[2]
                                                     : m_selectionCursors[0];
     }
@@ -277,21 +278,23 @@ void CGOCursorWnd::OnMouseMove(int keyFlags, POINT point)
             if (m_polygon.size() >= 2)
                 InvalidateLineRegion(m_previousPoint, m_currentPoint);
         } else if (m_selectionMode == 2 && m_activeSelection) {
-            m_activeSelection->Move(m_currentPoint.x - m_previousPoint.x, m_currentPoint.y - m_previousPoint.y);
+            m_activeSelection->Move(
+                m_currentPoint.x - m_previousPoint.x, m_currentPoint.y - m_previousPoint.y);
             RepaintLayers();
         }
     } else if (m_dragState == DRAG_CURSOR && m_cursorPair) {
         if (m_cursorPlacedByClick) {
             const int n = m_cursorPair->IsCursorEnabled(2) ? 2 : 1;
-            WithPairContext([&](CGdiDC& dc) { return m_cursorPair->PlaceCursor(n, dc, point.x, point.y, 0); });
+            WithPairContext(
+                [&](CGdiDC& dc) { return m_cursorPair->PlaceCursor(n, dc, point.x, point.y, 0); });
             UpdateCursorReadout(point.x, point.y, m_cursorPair->GetSelectedIndex() != 0);
             PostToGraph(UWM_GRAPH_CURSOR_MOVED, 0, Self());
         } else if (m_cursorPair->GetSelectedIndex() != 0 && m_cursorPair->GetActiveCursor()) {
             // The point is kept inside the pane (the mouse is not confined).
             const int x = std::clamp<int>(point.x, client.left, std::max<int>(client.left, client.right - 1));
             const int y = std::clamp<int>(point.y, client.top, std::max<int>(client.top, client.bottom - 1));
-            const bool moved
-                = WithPairContext([&](CGdiDC& dc) { return m_cursorPair->MoveActiveCursor(dc, x, y, false); });
+            const bool moved = WithPairContext(
+                [&](CGdiDC& dc) { return m_cursorPair->MoveActiveCursor(dc, x, y, false); });
             UpdateCursorReadout(point.x, point.y, true);
             if (moved)
                 PostToGraph(UWM_GRAPH_CURSOR_MOVED, 0, Self());
@@ -316,8 +319,8 @@ void CGOCursorWnd::OnMouseMove(int keyFlags, POINT point)
                     segment->AddToRegion(region);
             RepaintLayers(region);
             ShowMetaSegmentTip(m_currentPoint);
-            DragMetaSegments(m_currentPoint.x - m_previousPoint.x, m_currentPoint.y - m_previousPoint.y, client,
-                m_metaHitCode);
+            DragMetaSegments(m_currentPoint.x - m_previousPoint.x, m_currentPoint.y - m_previousPoint.y,
+                client, m_metaHitCode);
         }
     }
     UpdateMouseCursor();
@@ -336,7 +339,8 @@ void CGOCursorWnd::OnLButtonDown(int keyFlags, POINT point)
             m_polygon.push_back(point);
             m_polygon.push_back(point);
         }
-    } else if (m_hoverCode == HOVER_CURSOR && m_cursorPair && m_cursorPair->HitTest(client, point.x, point.y)) {
+    } else if (m_hoverCode == HOVER_CURSOR && m_cursorPair
+        && m_cursorPair->HitTest(client, point.x, point.y)) {
         m_dragState = DRAG_CURSOR;
         const int before = m_cursorPair->GetSelectedIndex();
         m_cursorPair->SelectGripAt(client, point.x, point.y);
@@ -351,7 +355,8 @@ void CGOCursorWnd::OnLButtonDown(int keyFlags, POINT point)
         if (m_hoverCode == HOVER_SELECTION) {
             for (const auto& selection : m_selections)
                 if (selection->IsVisible() && selection->HitTest(point.x, point.y)) {
-                    PostTextToGraph(UWM_GRAPH_SELECTION_ACTIVATE, static_cast<WPARAM>(m_paneNumber), selection->GetName());
+                    PostTextToGraph(UWM_GRAPH_SELECTION_ACTIVATE, static_cast<WPARAM>(m_paneNumber),
+                        selection->GetName());
                     return; // neither activates the pane nor goes on to the graph
                 }
             handled = true; // no selection there after all: the pane is activated
@@ -359,7 +364,7 @@ void CGOCursorWnd::OnLButtonDown(int keyFlags, POINT point)
         if (!handled) {
             if (m_cursorPair && m_cursorPair->GetSelectedIndex() != 0) {
                 const int selected = m_cursorPair->GetSelectedIndex();
-                for (int n : {1, 2})
+                for (int n : { 1, 2 })
                     if (CCursor* cursor = m_cursorPair->GetCursor(n))
                         cursor->Deselect();
                 RepaintLayers();
@@ -371,13 +376,16 @@ void CGOCursorWnd::OnLButtonDown(int keyFlags, POINT point)
                 PostToGraph(UWM_GRAPH_META_SEGMENTS_DEACTIVATE, 0, 0);
                 if (m_cursorPair && (shift || ctrl)) {
                     const int mask = (ctrl ? 1 : 0) | (shift ? 2 : 0);
-                    WithPairContext([&](CGdiDC& dc) { return m_cursorPair->PlaceByModifier(dc, mask, client, point); });
+                    WithPairContext(
+                        [&](CGdiDC& dc) { return m_cursorPair->PlaceByModifier(dc, mask, client, point); });
                     PostToGraph(UWM_GRAPH_CURSOR_MOVED, 0, Self());
                 } else if (m_cursorPair && m_cursorPlacement
                     && (m_cursorPair->IsCursorEnabled(1) || m_cursorPair->IsCursorEnabled(2))) {
                     m_dragState = DRAG_CURSOR;
                     if (m_cursorPair->IsCursorEnabled(1))
-                        WithPairContext([&](CGdiDC& dc) { return m_cursorPair->PlaceCursor(1, dc, point.x, point.y, 0); });
+                        WithPairContext([&](CGdiDC& dc) {
+                            return m_cursorPair->PlaceCursor(1, dc, point.x, point.y, 0);
+                        });
                     m_cursorPair->SelectCursor(m_cursorPair->IsCursorEnabled(2) ? 2 : 1);
                     UpdateCursorReadout(point.x, point.y, true);
                     NotifyCursorShell(UWM_SHELL_CURSORSELECTED, m_cursorPair->GetSelectedIndex());
@@ -412,20 +420,22 @@ void CGOCursorWnd::OnLButtonDown(int keyFlags, POINT point)
     }
     PostToGraph(UWM_GRAPH_PANE_ACTIVATED, 0, Self());
     if (QWidget* graph = parentWidget())
-        SendWindowMessage(graph, WM_LBUTTONDOWN, static_cast<WPARAM>(keyFlags), MakePointLParam(point.x, point.y));
+        SendWindowMessage(
+            graph, WM_LBUTTONDOWN, static_cast<WPARAM>(keyFlags), MakePointLParam(point.x, point.y));
 }
 
 void CGOCursorWnd::OnLButtonUp(int keyFlags, POINT)
 {
     if (m_cursorPair)
-        for (int n : {1, 2})
+        for (int n : { 1, 2 })
             if (CCursor* cursor = m_cursorPair->GetCursor(n))
                 cursor->EndGrip();
     if (IsSelecting()) {
         if (m_selectionMode == 4 && !(keyFlags & MK_CONTROL))
             FinishPolygon(m_activeSelection);
         else if (m_selectionMode == 2 && m_activeSelection)
-            PostTextToGraph(UWM_GRAPH_SELECTION_CHANGED, static_cast<WPARAM>(m_paneNumber), m_activeSelection->GetName());
+            PostTextToGraph(
+                UWM_GRAPH_SELECTION_CHANGED, static_cast<WPARAM>(m_paneNumber), m_activeSelection->GetName());
         SetSelectionMode(-1);
     } else if (m_dragState == DRAG_META_SEGMENT) {
         if (!(IsViewEnabled() && GetMode() == 1)) {
@@ -481,7 +491,8 @@ void CGOCursorWnd::FinishPolygon(CSelection* selection)
 
 // ---- meta-segment drags ---------------------------------------------------------------------
 
-void CGOCursorWnd::PickLimitingSegment(int check, CMetaSegment* segment, CMetaSegment*& kept, const RECT& client) const
+void CGOCursorWnd::PickLimitingSegment(
+    int check, CMetaSegment* segment, CMetaSegment*& kept, const RECT& client) const
 {
     if (!kept) {
         kept = segment;
@@ -489,8 +500,8 @@ void CGOCursorWnd::PickLimitingSegment(int check, CMetaSegment* segment, CMetaSe
     }
     const RECT a = segment->GetScreenRect(client);
     const RECT b = kept->GetScreenRect(client);
-    const long values[6][2] = {{a.Width(), b.Width()}, {a.Height(), b.Height()}, {a.left, b.left}, {a.top, b.top},
-        {b.bottom, a.bottom}, {b.right, a.right}};
+    const long values[6][2] = { { a.Width(), b.Width() }, { a.Height(), b.Height() }, { a.left, b.left },
+        { a.top, b.top }, { b.bottom, a.bottom }, { b.right, a.right } };
     if (values[check][0] < values[check][1])
         kept = segment;
 }
@@ -548,7 +559,7 @@ void CGOCursorWnd::DragMetaSegments(int dx, int dy, const RECT& client, int hit)
         else if (yPart == MS_HIT_BOTTOM)
             yCheck = dy >= 0 ? 4 : 1;
     }
-    for (auto [check, d] : {std::pair<int, int*> {xCheck, &dx}, std::pair<int, int*> {yCheck, &dy}}) {
+    for (auto [check, d] : { std::pair<int, int*> { xCheck, &dx }, std::pair<int, int*> { yCheck, &dy } }) {
         if (check < 0)
             continue;
         CMetaSegment* kept = nullptr;
@@ -567,7 +578,7 @@ void CGOCursorWnd::DragMetaSegments(int dx, int dy, const RECT& client, int hit)
 
 void CGOCursorWnd::ShowMetaSegmentTip(POINT point)
 {
-    static POINT last {-1, -1};
+    static POINT last { -1, -1 };
     if (point.x == last.x && point.y == last.y)
         return;
     last = point;
@@ -618,7 +629,8 @@ bool CGOCursorWnd::OnKeyDown(int key, int, int flags)
                 break;
             }
     }
-    const bool cursorsOn = m_cursorPair && (m_cursorPair->IsCursorEnabled(1) || m_cursorPair->IsCursorEnabled(2));
+    const bool cursorsOn
+        = m_cursorPair && (m_cursorPair->IsCursorEnabled(1) || m_cursorPair->IsCursorEnabled(2));
     struct KeyAction {
         int key;
         int keys; // 1 Shift held, 0 neither
@@ -626,22 +638,22 @@ bool CGOCursorWnd::OnKeyDown(int key, int, int flags)
         void (*action)(CGOCursorWnd&);
     };
     static constexpr KeyAction kTable[] = {
-        {VK_TAB, 1, false, [](CGOCursorWnd& w) { w.GotoPreviousPane(); }},
-        {VK_LEFT, 1, false, [](CGOCursorWnd& w) { w.MoveCursorX(-5); }},
-        {VK_UP, 1, false, [](CGOCursorWnd& w) { w.MoveCursorY(-5); }},
-        {VK_RIGHT, 1, false, [](CGOCursorWnd& w) { w.MoveCursorX(5); }},
-        {VK_DOWN, 1, false, [](CGOCursorWnd& w) { w.MoveCursorY(5); }},
-        {VK_TAB, 0, false, [](CGOCursorWnd& w) { w.GotoNextPane(); }},
-        {VK_PRIOR, 0, true, [](CGOCursorWnd& w) { w.ChangeCursorFunction(false); }},
-        {VK_NEXT, 0, true, [](CGOCursorWnd& w) { w.ChangeCursorFunction(true); }},
-        {VK_END, 0, true, [](CGOCursorWnd& w) { w.MoveCursorToRightEdge(); }},
-        {VK_HOME, 0, true, [](CGOCursorWnd& w) { w.MoveCursorToLeftEdge(); }},
-        {VK_LEFT, 0, true, [](CGOCursorWnd& w) { w.MoveCursorX(-1); }},
-        {VK_UP, 0, true, [](CGOCursorWnd& w) { w.MoveCursorY(-1); }},
-        {VK_RIGHT, 0, true, [](CGOCursorWnd& w) { w.MoveCursorX(1); }},
-        {VK_DOWN, 0, true, [](CGOCursorWnd& w) { w.MoveCursorY(1); }},
-        {VK_F2, 0, true, [](CGOCursorWnd& w) { w.SwitchSelectedCursor(); }},
-        {VK_F3, 0, true, [](CGOCursorWnd& w) { w.MirrorOtherCursor(); }},
+        { VK_TAB, 1, false, [](CGOCursorWnd& w) { w.GotoPreviousPane(); } },
+        { VK_LEFT, 1, false, [](CGOCursorWnd& w) { w.MoveCursorX(-5); } },
+        { VK_UP, 1, false, [](CGOCursorWnd& w) { w.MoveCursorY(-5); } },
+        { VK_RIGHT, 1, false, [](CGOCursorWnd& w) { w.MoveCursorX(5); } },
+        { VK_DOWN, 1, false, [](CGOCursorWnd& w) { w.MoveCursorY(5); } },
+        { VK_TAB, 0, false, [](CGOCursorWnd& w) { w.GotoNextPane(); } },
+        { VK_PRIOR, 0, true, [](CGOCursorWnd& w) { w.ChangeCursorFunction(false); } },
+        { VK_NEXT, 0, true, [](CGOCursorWnd& w) { w.ChangeCursorFunction(true); } },
+        { VK_END, 0, true, [](CGOCursorWnd& w) { w.MoveCursorToRightEdge(); } },
+        { VK_HOME, 0, true, [](CGOCursorWnd& w) { w.MoveCursorToLeftEdge(); } },
+        { VK_LEFT, 0, true, [](CGOCursorWnd& w) { w.MoveCursorX(-1); } },
+        { VK_UP, 0, true, [](CGOCursorWnd& w) { w.MoveCursorY(-1); } },
+        { VK_RIGHT, 0, true, [](CGOCursorWnd& w) { w.MoveCursorX(1); } },
+        { VK_DOWN, 0, true, [](CGOCursorWnd& w) { w.MoveCursorY(1); } },
+        { VK_F2, 0, true, [](CGOCursorWnd& w) { w.SwitchSelectedCursor(); } },
+        { VK_F3, 0, true, [](CGOCursorWnd& w) { w.MirrorOtherCursor(); } },
     };
     bool handled = false;
     if (!(ctrl && !shift)) {
@@ -678,8 +690,8 @@ void CGOCursorWnd::OnModifierKey(int key, LPARAM lParam)
     if (key != VK_CONTROL)
         return;
     const POINT p = MousePosition();
-    if (!Contains(GetClientRect(), p) || !(m_hoverCode & HOVER_META_SEGMENT) || (m_hoverCode & HOVER_SELECTION)
-        || IsLeftButtonDown())
+    if (!Contains(GetClientRect(), p) || !(m_hoverCode & HOVER_META_SEGMENT)
+        || (m_hoverCode & HOVER_SELECTION) || IsLeftButtonDown())
         return;
     HitTestMetaSegments(GetClientRect(), p, lParam >= 0 ? MK_CONTROL : 0);
     UpdateMouseCursor();

@@ -124,7 +124,7 @@ void CGOWnd::InvalidateWindow(bool erase)
 
 RECT CGOWnd::GetClientRect() const
 {
-    return RECT {0, 0, width(), height()};
+    return RECT { 0, 0, width(), height() };
 }
 
 void CGOWnd::InvalidateRect(const RECT* rect, bool /*erase*/)
@@ -186,7 +186,7 @@ void CGOWnd::paintEvent(QPaintEvent* event)
 void CGOWnd::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    const RECT rect {0, 0, width(), height()};
+    const RECT rect { 0, 0, width(), height() };
     for (CGraphObject* object : m_objects)
         object->OnRectChanged(rect);
 }
@@ -198,7 +198,8 @@ void CGOWnd::mousePressEvent(QMouseEvent* event)
         return;
     const QPoint p = event->position().toPoint();
     SendWindowMessage(parentWidget(), WM_LBUTTONDOWN,
-        static_cast<WPARAM>(MouseKeyFlags(event->buttons(), event->modifiers())), MakePointLParam(p.x(), p.y()));
+        static_cast<WPARAM>(MouseKeyFlags(event->buttons(), event->modifiers())),
+        MakePointLParam(p.x(), p.y()));
 }
 
 } // namespace qor

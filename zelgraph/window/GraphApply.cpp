@@ -16,7 +16,7 @@
 namespace qor {
 
 namespace {
-constexpr int kAxisBits[3] = {kAxisX, kAxisY, kAxisZ};
+constexpr int kAxisBits[3] = { kAxisX, kAxisY, kAxisZ };
 
 // Axis 0 (x), 1 (y) or 2 (z) of a rotated position code.
 int AxisOfCode(int code)
@@ -33,7 +33,8 @@ bool IsZCode(int code)
 bool RaiseThreadPriorityForRealTimeSpectrogram()
 {
     const long id = syscall(SYS_gettid);
-    std::fprintf(stderr, "Setting thread priority for thread (id: %ld) to 'above normal' for real-time spectrogram\n", id);
+    std::fprintf(stderr,
+        "Setting thread priority for thread (id: %ld) to 'above normal' for real-time spectrogram\n", id);
     // Above normal: one step of niceness below the thread's current one; refused without the
     // right to raise priorities, which leaves the thread as it was.
     errno = 0;
@@ -92,7 +93,8 @@ void CSPGraph::ApplySettings()
                 continue;
             for (int w = 0; w < PW_COUNT; ++w) {
                 const bool strip = w == PW_LEFT_ACTIVATE || w == PW_RIGHT_ACTIVATE;
-                m_paneWindows[w][i]->SetScreenBackground(strip && i == m_activePane ? m_activationColor : frame);
+                m_paneWindows[w][i]->SetScreenBackground(
+                    strip && i == m_activePane ? m_activationColor : frame);
                 m_paneWindows[w][i]->SetPrintBackground(framePrint);
             }
         }
@@ -119,7 +121,7 @@ void CSPGraph::ApplySettings()
 
     // Axis titles: turned by 90 or 270 degrees, x and y exchange their texts.
     const bool turned = s.orientation % 180 != 0;
-    const int textOf[3] = {turned ? 1 : 0, turned ? 0 : 1, 2};
+    const int textOf[3] = { turned ? 1 : 0, turned ? 0 : 1, 2 };
     for (int axis = 0; axis < 3; ++axis) {
         CText& title = *m_axisTitles[axis];
         const bool shown = s.titlePositions[axis] != 0;
@@ -128,7 +130,8 @@ void CSPGraph::ApplySettings()
             continue;
         title.SetText(s.titleTexts[textOf[axis]]);
         title.SetFont(s.axisTitleFont);
-        title.SetColors(static_cast<COLORREF>(s.axisTitleColor[0]), static_cast<COLORREF>(s.axisTitleColor[1]));
+        title.SetColors(
+            static_cast<COLORREF>(s.axisTitleColor[0]), static_cast<COLORREF>(s.axisTitleColor[1]));
     }
 
     for (auto& labels : m_xLabels)
@@ -300,8 +303,8 @@ void CSPGraph::ApplyToScale(CScale& scale)
     double minimum = 0, maximum = 0;
     ShownPair(axis, minimum, maximum);
     scale.SetMinorSubdivisions(s.minorDivisions[axis]);
-    scale.SetRangeAndTicks(minimum, maximum, s.axes[axis].tickOrigin, s.axes[axis].tickStep, s.majorTicks[axis],
-        s.minorTicks[axis]);
+    scale.SetRangeAndTicks(minimum, maximum, s.axes[axis].tickOrigin, s.axes[axis].tickStep,
+        s.majorTicks[axis], s.minorTicks[axis]);
 }
 
 void CSPGraph::ApplyToLabels(CLabel& labels)
@@ -331,7 +334,8 @@ void CSPGraph::ApplyToLabels(CLabel& labels)
     labels.SetTicks(minimum, maximum, s.axes[axis].tickOrigin, s.axes[axis].tickStep, s.labels[axis]);
     if (s.labelWidthGroup >= 1)
         if (CSPDisplay* display = GetDisplay())
-            FindLabelGroupEntry(display->GetLabelGroup(s.labelWidthGroup), m_name)[rotated] = labels.GetLongestText();
+            FindLabelGroupEntry(display->GetLabelGroup(s.labelWidthGroup), m_name)[rotated]
+                = labels.GetLongestText();
 }
 
 bool CSPGraph::IsGridShown(const CGrid& grid) const
@@ -365,8 +369,8 @@ void CSPGraph::ApplyToGrid(CGrid& grid)
     SetObjectRotation(grid);
     double minimum = 0, maximum = 0;
     ShownPair(axis, minimum, maximum);
-    grid.SetRangeAndTicks(minimum, maximum, s.axes[axis].tickOrigin, s.axes[axis].tickStep, s.gridMajorTicks[axis],
-        s.gridMinorTicks[axis]);
+    grid.SetRangeAndTicks(minimum, maximum, s.axes[axis].tickOrigin, s.axes[axis].tickStep,
+        s.gridMajorTicks[axis], s.gridMinorTicks[axis]);
 }
 
 void CSPGraph::ApplyToSegments(CSegments& segments)
@@ -414,14 +418,16 @@ void CSPGraph::ApplyToPane(CGOCursorWnd& pane)
         pair->SetLimitMode(s.cursorStyle);
         // Read-out alignment: 8 (y upright) or 4, plus 1 (x upright) or 2.
         const int alignment = (s.axes[1].inverted ? 4 : 8) + (s.axes[0].inverted ? 2 : 1);
-        for (int n : {1, 2}) {
+        for (int n : { 1, 2 }) {
             CCursor* cursor = pair->GetCursor(n);
             if (!cursor)
                 continue;
-            cursor->SetColors(static_cast<COLORREF>(s.cursorColor[0]), static_cast<COLORREF>(s.cursorSecondColor[0]));
+            cursor->SetColors(
+                static_cast<COLORREF>(s.cursorColor[0]), static_cast<COLORREF>(s.cursorSecondColor[0]));
             cursor->SetPrintColors(
                 static_cast<COLORREF>(s.cursorColor[1]), static_cast<COLORREF>(s.cursorSecondColor[1]));
-            cursor->SetUnits(s.unitShown[0] ? s.units[0] : std::wstring(), s.unitShown[1] ? s.units[1] : std::wstring());
+            cursor->SetUnits(
+                s.unitShown[0] ? s.units[0] : std::wstring(), s.unitShown[1] ? s.units[1] : std::wstring());
             cursor->SetAlignment(alignment);
         }
     }

@@ -43,7 +43,8 @@ void CSPGraph::CreateFunctionOfType(int type, const std::wstring& name, CSPIn* f
     std::unique_ptr<CDataSet> dataSet = factory->CreateDataSet(type, name, first, second, m_zoomable);
     if (!dataSet)
         return;
-    std::unique_ptr<CFunction> function = factory->CreateFunction(type, name, *dataSet, *m_settings, m_zoomable);
+    std::unique_ptr<CFunction> function
+        = factory->CreateFunction(type, name, *dataSet, *m_settings, m_zoomable);
     if (!function)
         return;
     InitFunctionView(*function);
@@ -52,7 +53,8 @@ void CSPGraph::CreateFunctionOfType(int type, const std::wstring& name, CSPIn* f
     m_functions.push_back(std::move(function));
     // Every type with two inputs maps both (scatter data sets get their data like x/y ones).
     MapInputToDataSet(first, set);
-    if (type == kFunctionXY || type == kFunctionSpectrogram || type == kFunctionWaterfall || type == kFunctionScatter)
+    if (type == kFunctionXY || type == kFunctionSpectrogram || type == kFunctionWaterfall
+        || type == kFunctionScatter)
         MapInputToDataSet(second, set);
     if (m_editable)
         m_editable->functionParams.push_back(params->Clone());
@@ -61,9 +63,10 @@ void CSPGraph::CreateFunctionOfType(int type, const std::wstring& name, CSPIn* f
 
 void CSPGraph::MapInputToDataSet(CSPIn* input, CDataSet* dataSet)
 {
-    auto entry = std::find_if(m_inputMap.begin(), m_inputMap.end(), [input](const auto& e) { return e.first == input; });
+    auto entry = std::find_if(
+        m_inputMap.begin(), m_inputMap.end(), [input](const auto& e) { return e.first == input; });
     if (entry == m_inputMap.end()) {
-        m_inputMap.push_back({input, {}});
+        m_inputMap.push_back({ input, {} });
         entry = m_inputMap.end() - 1;
     }
     if (std::find(entry->second.begin(), entry->second.end(), dataSet) == entry->second.end())
@@ -73,8 +76,10 @@ void CSPGraph::MapInputToDataSet(CSPIn* input, CDataSet* dataSet)
 void CSPGraph::UnmapDataSet(CDataSet* dataSet)
 {
     for (auto& entry : m_inputMap)
-        entry.second.erase(std::remove(entry.second.begin(), entry.second.end(), dataSet), entry.second.end());
-    m_inputMap.erase(std::remove_if(m_inputMap.begin(), m_inputMap.end(), [](const auto& e) { return e.second.empty(); }),
+        entry.second.erase(
+            std::remove(entry.second.begin(), entry.second.end(), dataSet), entry.second.end());
+    m_inputMap.erase(
+        std::remove_if(m_inputMap.begin(), m_inputMap.end(), [](const auto& e) { return e.second.empty(); }),
         m_inputMap.end());
 }
 
@@ -88,7 +93,7 @@ std::vector<CDataSet*> CSPGraph::GetMappedDataSets(const CSPIn* input) const
 
 void CSPGraph::InitFunctionView(CFunction& function)
 {
-    const int bits[3] = {kAxisX, kAxisY, kAxisZ};
+    const int bits[3] = { kAxisX, kAxisY, kAxisZ };
     for (int axis = 0; axis < 3; ++axis) {
         const SAxisSettings& a = m_settings->axes[axis];
         function.SetView(bits[axis], a.viewMin, a.viewMax, a.rangeMin, a.rangeMax);
@@ -130,10 +135,10 @@ void CSPGraph::RemoveFunction(const std::wstring& name)
                 if (CCursorPair* pair = m_plotAreas[i]->GetCursorPair())
                     pair->Unbind();
             }
-        m_dataSets.erase(std::find_if(m_dataSets.begin(), m_dataSets.end(),
-            [dataSet](const auto& d) { return d.get() == dataSet; }));
+        m_dataSets.erase(std::find_if(
+            m_dataSets.begin(), m_dataSets.end(), [dataSet](const auto& d) { return d.get() == dataSet; }));
     }
-    for (SSPGraphSettings* settings : {m_settings.get(), m_editable.get()}) {
+    for (SSPGraphSettings* settings : { m_settings.get(), m_editable.get() }) {
         if (!settings)
             continue;
         auto& list = settings->functionParams;

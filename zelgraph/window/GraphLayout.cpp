@@ -19,9 +19,10 @@ constexpr wchar_t kTitleSample[] = L"abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQ
 constexpr wchar_t kLabelSample[] = L"55:55:55.555";
 
 // Windows of a pane in the order they are moved; the plot area comes first.
-constexpr PaneWindow kMoveOrder[] = {PW_Y_LEFT_TITLE, PW_Y_RIGHT_TITLE, PW_Z_LEFT_TITLE, PW_Z_RIGHT_TITLE,
-    PW_Y_LEFT_LABELS, PW_Y_RIGHT_LABELS, PW_Z_LEFT_LABELS, PW_Z_RIGHT_LABELS, PW_X_TOP_SCALE, PW_X_BOTTOM_SCALE,
-    PW_Y_LEFT_SCALE, PW_Y_RIGHT_SCALE, PW_Z_LEFT_SCALE, PW_Z_RIGHT_SCALE, PW_LEFT_ACTIVATE, PW_RIGHT_ACTIVATE};
+constexpr PaneWindow kMoveOrder[] = { PW_Y_LEFT_TITLE, PW_Y_RIGHT_TITLE, PW_Z_LEFT_TITLE, PW_Z_RIGHT_TITLE,
+    PW_Y_LEFT_LABELS, PW_Y_RIGHT_LABELS, PW_Z_LEFT_LABELS, PW_Z_RIGHT_LABELS, PW_X_TOP_SCALE,
+    PW_X_BOTTOM_SCALE, PW_Y_LEFT_SCALE, PW_Y_RIGHT_SCALE, PW_Z_LEFT_SCALE, PW_Z_RIGHT_SCALE, PW_LEFT_ACTIVATE,
+    PW_RIGHT_ACTIVATE };
 
 int Round(double value)
 {
@@ -41,14 +42,15 @@ void MoveToCell(QWidget* window, const RECT& cell)
 {
     if (!window)
         return;
-    window->setGeometry(cell.left, cell.top, std::max(0, cell.right - cell.left), std::max(0, cell.bottom - cell.top));
+    window->setGeometry(
+        cell.left, cell.top, std::max(0, cell.right - cell.left), std::max(0, cell.bottom - cell.top));
 }
 
 } // namespace
 
 SIZE MeasureLabelGroupWidth(const SLabelGroup& group, int code, CGdiDC& dc)
 {
-    SIZE largest {0, 0};
+    SIZE largest { 0, 0 };
     for (const auto& [graph, texts] : group.entries) {
         const auto it = texts.find(code);
         if (it == texts.end())
@@ -101,14 +103,20 @@ void CSPGraph::MeasureLayout(LayoutMetrics& m) const
         m.lwx = extent.cx + 1;
         m.lh = extent.cy + 1;
         m.lwy = dc.GetTextExtent(m_paneLabels[0][0]->GetLongestText()).cx + 1;
-        m.lwz = m_plotAreas[0]->IsWaterfallPane() ? dc.GetTextExtent(m_paneLabels[2][0]->GetLongestText()).cx + 1 : 0;
+        m.lwz = m_plotAreas[0]->IsWaterfallPane()
+            ? dc.GetTextExtent(m_paneLabels[2][0]->GetLongestText()).cx + 1
+            : 0;
     } else if (CSPDisplay* display = GetDisplay()) {
         // Groups of 1 or more are shared through the display; without one the extents stay 0.
         SLabelGroup& shared = display->GetLabelGroup(group);
-        const SIZE x = MeasureLabelGroupWidth(shared, RotatePosition(s.orientation, m_xLabels[0]->GetSide()), dc);
+        const SIZE x
+            = MeasureLabelGroupWidth(shared, RotatePosition(s.orientation, m_xLabels[0]->GetSide()), dc);
         m.lwx = x.cx + 1;
         m.lh = x.cy + 1;
-        m.lwy = MeasureLabelGroupWidth(shared, RotatePosition(s.orientation, m_paneLabels[0][0]->GetSide()), dc).cx + 1;
+        m.lwy
+            = MeasureLabelGroupWidth(shared, RotatePosition(s.orientation, m_paneLabels[0][0]->GetSide()), dc)
+                  .cx
+            + 1;
         m.lwz = 0;
     }
     dc.RestoreDC();
@@ -127,18 +135,20 @@ void CSPGraph::SetLayoutVisibility()
         int kind;
         int code;
     };
-    static constexpr Rule kRules[] = {{PW_Y_LEFT_TITLE, ELEMENT_TITLE, 2}, {PW_Y_RIGHT_TITLE, ELEMENT_TITLE, 8},
-        {PW_Y_LEFT_LABELS, ELEMENT_LABELS, 2}, {PW_Y_RIGHT_LABELS, ELEMENT_LABELS, 8},
-        {PW_Y_LEFT_SCALE, ELEMENT_SCALE, 2}, {PW_X_BOTTOM_SCALE, ELEMENT_SCALE, 4},
-        {PW_Y_RIGHT_SCALE, ELEMENT_SCALE, 8}, {PW_X_TOP_SCALE, ELEMENT_SCALE, 1}};
+    static constexpr Rule kRules[]
+        = { { PW_Y_LEFT_TITLE, ELEMENT_TITLE, 2 }, { PW_Y_RIGHT_TITLE, ELEMENT_TITLE, 8 },
+              { PW_Y_LEFT_LABELS, ELEMENT_LABELS, 2 }, { PW_Y_RIGHT_LABELS, ELEMENT_LABELS, 8 },
+              { PW_Y_LEFT_SCALE, ELEMENT_SCALE, 2 }, { PW_X_BOTTOM_SCALE, ELEMENT_SCALE, 4 },
+              { PW_Y_RIGHT_SCALE, ELEMENT_SCALE, 8 }, { PW_X_TOP_SCALE, ELEMENT_SCALE, 1 } };
     struct ZRule {
         PaneWindow window;
         int mask;
         int bit;
     };
-    const ZRule zRules[] = {{PW_Z_LEFT_TITLE, s.titlePositions[2], 16}, {PW_Z_RIGHT_TITLE, s.titlePositions[2], 32},
-        {PW_Z_LEFT_LABELS, s.labelPositions[2], 16}, {PW_Z_RIGHT_LABELS, s.labelPositions[2], 32},
-        {PW_Z_LEFT_SCALE, s.scalePositions[2], 16}, {PW_Z_RIGHT_SCALE, s.scalePositions[2], 32}};
+    const ZRule zRules[]
+        = { { PW_Z_LEFT_TITLE, s.titlePositions[2], 16 }, { PW_Z_RIGHT_TITLE, s.titlePositions[2], 32 },
+              { PW_Z_LEFT_LABELS, s.labelPositions[2], 16 }, { PW_Z_RIGHT_LABELS, s.labelPositions[2], 32 },
+              { PW_Z_LEFT_SCALE, s.scalePositions[2], 16 }, { PW_Z_RIGHT_SCALE, s.scalePositions[2], 32 } };
     for (int i = 0; i < kMaxPanes; ++i) {
         if (!PaneInMask(i))
             continue;
@@ -159,10 +169,12 @@ void CSPGraph::ComputeFlatCells(const LayoutMetrics& m, const RECT& c, LayoutCel
     const auto shown = [this](int kind, int code) { return IsElementShown(kind, code); };
     const int a = c.top + m.mt + (s.titleShown ? m.T + m.sp : 0);
     const int b = a + (shown(ELEMENT_TITLE, 1) ? m.hT + m.sp : 0);
-    const int J = b + (shown(ELEMENT_LABELS, 1) ? m.sp + m.lh : 0) + (shown(ELEMENT_SCALE, 1) && !m.inside ? m.tz : 0);
+    const int J = b + (shown(ELEMENT_LABELS, 1) ? m.sp + m.lh : 0)
+        + (shown(ELEMENT_SCALE, 1) && !m.inside ? m.tz : 0);
     const int cc = c.bottom - m.mt;
     const int d = cc - (shown(ELEMENT_TITLE, 4) ? m.hT + m.sp : 0);
-    const int D = d - (shown(ELEMENT_LABELS, 4) ? m.sp + m.lh : 0) - (shown(ELEMENT_SCALE, 4) && !m.inside ? m.tz : 0);
+    const int D = d - (shown(ELEMENT_LABELS, 4) ? m.sp + m.lh : 0)
+        - (shown(ELEMENT_SCALE, 4) && !m.inside ? m.tz : 0);
     const int M = c.left + m.ml + m.strip;
     const int Q = shown(ELEMENT_TITLE, 2) ? m.hT + m.sp : 0;
     const int P = M + Q + (shown(ELEMENT_LABELS, 2) ? m.sp + m.lwy : 0);
@@ -185,24 +197,24 @@ void CSPGraph::ComputeFlatCells(const LayoutMetrics& m, const RECT& c, LayoutCel
             const int S = V + h;
             ++k;
             auto& cell = cells.pane[p];
-            cell[PW_COUNT] = {G, V, B, S};
-            cell[PW_Y_LEFT_TITLE] = {c.left + m.ml, V, M + Q, S};
-            cell[PW_Y_LEFT_LABELS] = {M + Q, V, M + Q + m.lwy, S};
-            cell[PW_Y_LEFT_SCALE] = {P - i, V, P - i + m.tz, S};
-            cell[PW_Y_RIGHT_TITLE] = {L, V, c.right - m.ml, S};
-            cell[PW_Y_RIGHT_LABELS] = {L - m.lwy, V, L, S};
-            cell[PW_Y_RIGHT_SCALE] = {O - m.tz + i, V, O + i, S};
-            cell[PW_X_TOP_SCALE] = {G, V - (m.inside ? 1 : m.tz), B, V + (m.inside ? m.tz - 1 : 0)};
-            cell[PW_X_BOTTOM_SCALE] = {G, S - (m.inside ? m.tz - 1 : 0), B, S + (m.inside ? 1 : m.tz)};
-            cell[PW_LEFT_ACTIVATE] = {c.left, V, c.left + m.strip, S};
-            cell[PW_RIGHT_ACTIVATE] = {c.right - m.strip, V, c.right, S};
+            cell[PW_COUNT] = { G, V, B, S };
+            cell[PW_Y_LEFT_TITLE] = { c.left + m.ml, V, M + Q, S };
+            cell[PW_Y_LEFT_LABELS] = { M + Q, V, M + Q + m.lwy, S };
+            cell[PW_Y_LEFT_SCALE] = { P - i, V, P - i + m.tz, S };
+            cell[PW_Y_RIGHT_TITLE] = { L, V, c.right - m.ml, S };
+            cell[PW_Y_RIGHT_LABELS] = { L - m.lwy, V, L, S };
+            cell[PW_Y_RIGHT_SCALE] = { O - m.tz + i, V, O + i, S };
+            cell[PW_X_TOP_SCALE] = { G, V - (m.inside ? 1 : m.tz), B, V + (m.inside ? m.tz - 1 : 0) };
+            cell[PW_X_BOTTOM_SCALE] = { G, S - (m.inside ? m.tz - 1 : 0), B, S + (m.inside ? 1 : m.tz) };
+            cell[PW_LEFT_ACTIVATE] = { c.left, V, c.left + m.strip, S };
+            cell[PW_RIGHT_ACTIVATE] = { c.right - m.strip, V, c.right, S };
         }
     }
-    cells.graph[GW_TITLE] = {c.left, c.top + m.mt, c.right, c.top + m.mt + m.T};
-    cells.graph[GW_X_TOP_TITLE] = {G, a, B, b};
-    cells.graph[GW_X_TOP_LABELS] = {G, b, B, b + m.lh};
-    cells.graph[GW_X_BOTTOM_TITLE] = {G, d, B, cc};
-    cells.graph[GW_X_BOTTOM_LABELS] = {G, d - m.lh, B, d};
+    cells.graph[GW_TITLE] = { c.left, c.top + m.mt, c.right, c.top + m.mt + m.T };
+    cells.graph[GW_X_TOP_TITLE] = { G, a, B, b };
+    cells.graph[GW_X_TOP_LABELS] = { G, b, B, b + m.lh };
+    cells.graph[GW_X_BOTTOM_TITLE] = { G, d, B, cc };
+    cells.graph[GW_X_BOTTOM_LABELS] = { G, d - m.lh, B, d };
 }
 
 void CSPGraph::ComputeWaterfallCells(const LayoutMetrics& m, const RECT& c, LayoutCells& cells) const
@@ -229,8 +241,8 @@ void CSPGraph::ComputeWaterfallCells(const LayoutMetrics& m, const RECT& c, Layo
     const int R3 = R2 - sp - m.lwy;
     const int B = R3 - (m.inside ? 0 : tz);
     const int dX = Round((B - G) * std::abs(ex));
-    const int columnA[2] = {G, G + dX};
-    const int columnZ[2] = {B - dX, B};
+    const int columnA[2] = { G, G + dX };
+    const int columnZ[2] = { B - dX, B };
     const int* topColumn = forward ? columnZ : columnA;
     const int* bottomColumn = forward ? columnA : columnZ;
 
@@ -262,37 +274,37 @@ void CSPGraph::ComputeWaterfallCells(const LayoutMetrics& m, const RECT& c, Layo
             const int S = V + h;
             ++k;
             const int dY = Round(h * ey);
-            const int lower[2] = {S - dY, S};
-            const int upper[2] = {V, V + dY};
+            const int lower[2] = { S - dY, S };
+            const int upper[2] = { V, V + dY };
             const int* leftBand = forward ? lower : upper;
             const int* rightBand = forward ? upper : lower;
             auto& cell = cells.pane[p];
-            cell[PW_COUNT] = {G, V, B, S};
-            cell[PW_Y_LEFT_TITLE] = {C1, leftBand[0], C2, leftBand[1]};
-            cell[PW_Y_LEFT_LABELS] = {C2, leftBand[0], C2 + m.lwy, leftBand[1]};
-            cell[PW_Y_LEFT_SCALE] = {C3, leftBand[0], C3 + tz, leftBand[1]};
-            cell[PW_Y_RIGHT_TITLE] = {R2, rightBand[0], R1, rightBand[1]};
-            cell[PW_Y_RIGHT_LABELS] = {R2 - m.lwy, rightBand[0], R2, rightBand[1]};
-            cell[PW_Y_RIGHT_SCALE] = {R3 - tz - 1, rightBand[0], R3, rightBand[1]};
+            cell[PW_COUNT] = { G, V, B, S };
+            cell[PW_Y_LEFT_TITLE] = { C1, leftBand[0], C2, leftBand[1] };
+            cell[PW_Y_LEFT_LABELS] = { C2, leftBand[0], C2 + m.lwy, leftBand[1] };
+            cell[PW_Y_LEFT_SCALE] = { C3, leftBand[0], C3 + tz, leftBand[1] };
+            cell[PW_Y_RIGHT_TITLE] = { R2, rightBand[0], R1, rightBand[1] };
+            cell[PW_Y_RIGHT_LABELS] = { R2 - m.lwy, rightBand[0], R2, rightBand[1] };
+            cell[PW_Y_RIGHT_SCALE] = { R3 - tz - 1, rightBand[0], R3, rightBand[1] };
             cell[PW_X_TOP_SCALE]
-                = {topColumn[0], V - (m.inside ? 1 : tz), topColumn[1], V + (m.inside ? tz - 1 : 0)};
+                = { topColumn[0], V - (m.inside ? 1 : tz), topColumn[1], V + (m.inside ? tz - 1 : 0) };
             cell[PW_X_BOTTOM_SCALE]
-                = {bottomColumn[0], S - (m.inside ? tz - 1 : 0), bottomColumn[1], S + (m.inside ? 1 : tz)};
-            cell[PW_Z_LEFT_SCALE] = {Ls, V + dY, Rs, S};
-            cell[PW_Z_LEFT_LABELS] = {Ll, V + dY, Rl, S};
-            cell[PW_Z_LEFT_TITLE] = {Lt, V + dY, Rt, S};
-            cell[PW_Z_RIGHT_SCALE] = {Ls2, V + dY, Rs2, S};
-            cell[PW_Z_RIGHT_LABELS] = {Ll2, V + dY, Rl2, S};
-            cell[PW_Z_RIGHT_TITLE] = {Lt2, V + dY, Rt2, S};
-            cell[PW_LEFT_ACTIVATE] = {c.left, V, c.left + m.strip, S};
-            cell[PW_RIGHT_ACTIVATE] = {c.right - m.strip - 1, V, c.right - 1, S};
+                = { bottomColumn[0], S - (m.inside ? tz - 1 : 0), bottomColumn[1], S + (m.inside ? 1 : tz) };
+            cell[PW_Z_LEFT_SCALE] = { Ls, V + dY, Rs, S };
+            cell[PW_Z_LEFT_LABELS] = { Ll, V + dY, Rl, S };
+            cell[PW_Z_LEFT_TITLE] = { Lt, V + dY, Rt, S };
+            cell[PW_Z_RIGHT_SCALE] = { Ls2, V + dY, Rs2, S };
+            cell[PW_Z_RIGHT_LABELS] = { Ll2, V + dY, Rl2, S };
+            cell[PW_Z_RIGHT_TITLE] = { Lt2, V + dY, Rt2, S };
+            cell[PW_LEFT_ACTIVATE] = { c.left, V, c.left + m.strip, S };
+            cell[PW_RIGHT_ACTIVATE] = { c.right - m.strip - 1, V, c.right - 1, S };
         }
     }
-    cells.graph[GW_TITLE] = {c.left, c.top, c.right, c.top + (s.titleShown ? m.T : 0)};
-    cells.graph[GW_X_TOP_TITLE] = {topColumn[0], a, topColumn[1], b};
-    cells.graph[GW_X_TOP_LABELS] = {topColumn[0], b, topColumn[1], b + m.lh};
-    cells.graph[GW_X_BOTTOM_TITLE] = {bottomColumn[0], d, bottomColumn[1], c.bottom - m.mt};
-    cells.graph[GW_X_BOTTOM_LABELS] = {bottomColumn[0], d - m.lh, bottomColumn[1], d};
+    cells.graph[GW_TITLE] = { c.left, c.top, c.right, c.top + (s.titleShown ? m.T : 0) };
+    cells.graph[GW_X_TOP_TITLE] = { topColumn[0], a, topColumn[1], b };
+    cells.graph[GW_X_TOP_LABELS] = { topColumn[0], b, topColumn[1], b + m.lh };
+    cells.graph[GW_X_BOTTOM_TITLE] = { bottomColumn[0], d, bottomColumn[1], c.bottom - m.mt };
+    cells.graph[GW_X_BOTTOM_LABELS] = { bottomColumn[0], d - m.lh, bottomColumn[1], d };
 }
 
 void CSPGraph::Layout(int flag)
@@ -311,7 +323,8 @@ void CSPGraph::Layout(int flag)
     if (flag == 0)
         SetLayoutVisibility();
     const QRect client = rect();
-    const RECT c {client.left(), client.top(), client.left() + client.width(), client.top() + client.height()};
+    const RECT c { client.left(), client.top(), client.left() + client.width(),
+        client.top() + client.height() };
     LayoutCells cells {};
     if (m_plotAreas[0]->IsWaterfallPane())
         ComputeWaterfallCells(m, c, cells);

@@ -54,7 +54,7 @@ const QImage& HeaderLogo()
 // The target of a graph laid out in a metafile's logical frame of width × height pixels.
 RECT FrameTarget(int width, int height)
 {
-    return RECT {0, 0, width * 10, height * 10};
+    return RECT { 0, 0, width * 10, height * 10 };
 }
 
 // Writes an image file in the format of the file's extension; 0 on success, 1 on failure
@@ -91,8 +91,8 @@ void CSPGraph::RenderChild(CGOWnd* child, CGdiDC& dc, const RECT& target, int co
     if (!child || !child->IsWindow())
         return;
     const QRect g = child->geometry();
-    const RECT from {0, 0, width(), height()};
-    const RECT rect {g.x(), g.y(), g.x() + g.width(), g.y() + g.height()};
+    const RECT from { 0, 0, width(), height() };
+    const RECT rect { g.x(), g.y(), g.x() + g.width(), g.y() + g.height() };
     RECT mapped;
     MapRect(mapped, rect, from, target);
     child->Render(dc, mapped, colorMode);
@@ -117,30 +117,36 @@ void CSPGraph::RenderToDC(CGdiDC& dc, const RECT& target, int colorMode) const
         RenderChild(m_graphWindows[GW_X_BOTTOM_LABELS].get(), dc, target, colorMode);
     struct Step {
         PaneWindow window; // PW_COUNT: the plot area
-        int kind;          // -1: always; -2: the raw z mask bit
+        int kind; // -1: always; -2: the raw z mask bit
         int code;
     };
-    const Step steps[] = {{PW_Y_LEFT_LABELS, ELEMENT_LABELS, 2}, {PW_Y_RIGHT_LABELS, ELEMENT_LABELS, 8},
-        {PW_Y_LEFT_TITLE, ELEMENT_TITLE, 2}, {PW_Y_RIGHT_TITLE, ELEMENT_TITLE, 8}, {PW_COUNT, -1, 0},
-        {PW_Z_LEFT_TITLE, -2, s.titlePositions[2] & 0x10}, {PW_Z_RIGHT_TITLE, -2, s.titlePositions[2] & 0x20},
-        {PW_Z_LEFT_LABELS, -2, s.labelPositions[2] & 0x10}, {PW_Z_RIGHT_LABELS, -2, s.labelPositions[2] & 0x20},
-        {PW_Z_LEFT_SCALE, -2, s.scalePositions[2] & 0x10}, {PW_Z_RIGHT_SCALE, -2, s.scalePositions[2] & 0x20},
-        {PW_X_TOP_SCALE, ELEMENT_SCALE, 1}, {PW_X_BOTTOM_SCALE, ELEMENT_SCALE, 4},
-        {PW_Y_LEFT_SCALE, ELEMENT_SCALE, 2}, {PW_Y_RIGHT_SCALE, ELEMENT_SCALE, 8}};
+    const Step steps[] = { { PW_Y_LEFT_LABELS, ELEMENT_LABELS, 2 }, { PW_Y_RIGHT_LABELS, ELEMENT_LABELS, 8 },
+        { PW_Y_LEFT_TITLE, ELEMENT_TITLE, 2 }, { PW_Y_RIGHT_TITLE, ELEMENT_TITLE, 8 }, { PW_COUNT, -1, 0 },
+        { PW_Z_LEFT_TITLE, -2, s.titlePositions[2] & 0x10 },
+        { PW_Z_RIGHT_TITLE, -2, s.titlePositions[2] & 0x20 },
+        { PW_Z_LEFT_LABELS, -2, s.labelPositions[2] & 0x10 },
+        { PW_Z_RIGHT_LABELS, -2, s.labelPositions[2] & 0x20 },
+        { PW_Z_LEFT_SCALE, -2, s.scalePositions[2] & 0x10 },
+        { PW_Z_RIGHT_SCALE, -2, s.scalePositions[2] & 0x20 }, { PW_X_TOP_SCALE, ELEMENT_SCALE, 1 },
+        { PW_X_BOTTOM_SCALE, ELEMENT_SCALE, 4 }, { PW_Y_LEFT_SCALE, ELEMENT_SCALE, 2 },
+        { PW_Y_RIGHT_SCALE, ELEMENT_SCALE, 8 } };
     for (int i = 0; i < kMaxPanes; ++i) {
         if (!PaneInMask(i))
             continue;
         for (const Step& step : steps) {
-            const bool render = step.kind == -1 || (step.kind == -2 ? step.code != 0 : shown(step.kind, step.code));
+            const bool render
+                = step.kind == -1 || (step.kind == -2 ? step.code != 0 : shown(step.kind, step.code));
             if (!render)
                 continue;
-            CGOWnd* window = step.window == PW_COUNT ? m_plotAreas[i].get() : m_paneWindows[step.window][i].get();
+            CGOWnd* window
+                = step.window == PW_COUNT ? m_plotAreas[i].get() : m_paneWindows[step.window][i].get();
             RenderChild(window, dc, target, colorMode);
         }
     }
 }
 
-std::unique_ptr<CGdiMetafile> CSPGraph::CreateMetafile(int colorMode, int left, int top, int right, int bottom) const
+std::unique_ptr<CGdiMetafile> CSPGraph::CreateMetafile(
+    int colorMode, int left, int top, int right, int bottom) const
 {
     if (right <= left || bottom <= top)
         return nullptr;
@@ -157,7 +163,7 @@ QByteArray MetafileToEmf(const CGdiMetafile& metafile, int width, int height)
     CEmfDevice device(width, height, ScreenMillimetresPerPixel(), L"QOr", L"Graphics Export");
     {
         CGdiDC dc(device);
-        dc.PlayMetafile(metafile, RECT {0, 0, width, height});
+        dc.PlayMetafile(metafile, RECT { 0, 0, width, height });
     }
     return device.Data();
 }
@@ -169,7 +175,7 @@ QImage MetafileToImage(const CGdiMetafile& metafile, int width, int height)
         return image;
     {
         CGdiDC dc(image);
-        dc.PlayMetafile(metafile, RECT {0, 0, width, height});
+        dc.PlayMetafile(metafile, RECT { 0, 0, width, height });
     }
     return image;
 }
@@ -223,7 +229,8 @@ bool CSPGraph::CopyToClipboard(int colorMode) const
     const QByteArray png = EncodePng(image);
     if (png.isEmpty())
         return false;
-    return ClipboardService::Instance().SetData({{"image/x-emf", emf.toStdString()}, {"image/png", png.toStdString()}});
+    return ClipboardService::Instance().SetData(
+        { { "image/x-emf", emf.toStdString() }, { "image/png", png.toStdString() } });
 }
 
 int CSPGraph::SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right,
@@ -289,7 +296,7 @@ void PrintPageHeader(CGdiDC& dc, const QPrinter& printer, const std::wstring& ti
     MakeLogFont(font, 100, L"Arial Unicode MS", false, false, false);
     dc.SelectPointFont(font);
     const int pageWidth = printer.width();
-    RECT text {logoWidth + Round(5 * pxPerMmX), 0, pageWidth, 0};
+    RECT text { logoWidth + Round(5 * pxPerMmX), 0, pageWidth, 0 };
     const int textHeight = dc.DrawText(title, text, DT_CALCRECT | DT_TOP | DT_LEFT);
     int logoY = 0;
     if (logoHeight < textHeight)
@@ -301,7 +308,7 @@ void PrintPageHeader(CGdiDC& dc, const QPrinter& printer, const std::wstring& ti
     }
     dc.Painter().drawImage(QRect(0, logoY, logoWidth, logoHeight), logo);
     dc.DrawText(title, text, DT_TOP | DT_LEFT);
-    dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, 0});
+    dc.SelectPen(LOGPEN { PS_SOLID, { 0, 0 }, 0 });
     const int ruleY = Round(headerCm * 10 * pxPerMmY) - Round(3 * pxPerMmY) / 2;
     dc.Line(0, ruleY, pageWidth, ruleY);
     dc.RestoreDC();
@@ -331,9 +338,9 @@ bool CSPGraph::Print(QPrinter& printer, int colorMode)
     // metafile would replay there; its fonts and measures keep their physical size.
     const double px = printer.logicalDpiX() / 25.4;
     const double py = printer.logicalDpiY() / 25.4;
-    const RECT target {Round(r.left * px), Round(r.top * py), Round(r.right * px), Round(r.bottom * py)};
+    const RECT target { Round(r.left * px), Round(r.top * py), Round(r.right * px), Round(r.bottom * py) };
     {
-        CGdiDC frame(dc, SIZE {r.Width(), r.Height()}, target, kMillimetreFrameDpi);
+        CGdiDC frame(dc, SIZE { r.Width(), r.Height() }, target, kMillimetreFrameDpi);
         RenderToDC(frame, FrameTarget(r.Width(), r.Height()), colorMode);
     }
     return true;

@@ -56,8 +56,9 @@ PreviewRects ComputePreview(const PreviewLayout& l, int width, int height)
         xr = xl + l.pictureWidth * sx;
         xb = xt + l.pictureHeight * sy;
     }
-    return PreviewRects {RECT {Round(pl), Round(pt), Round(pr), Round(pb)}, RECT {Round(al), Round(at), Round(ar), Round(ab)},
-        RECT {Round(xl), Round(xt), Round(xr), Round(xb)}};
+    return PreviewRects { RECT { Round(pl), Round(pt), Round(pr), Round(pb) },
+        RECT { Round(al), Round(at), Round(ar), Round(ab) },
+        RECT { Round(xl), Round(xt), Round(xr), Round(xb) } };
 }
 
 CPrintPreviewButton::CPrintPreviewButton(QWidget* parent)
@@ -66,15 +67,15 @@ CPrintPreviewButton::CPrintPreviewButton(QWidget* parent)
     setMinimumSize(120, 120);
 }
 
-void CPrintPreviewButton::SetPreviewLayout(bool landscape, int sizeMode, float pageWidth, float pageHeight, float,
-    float left, float right, float top, float bottom, float pictureWidth, float pictureHeight)
+void CPrintPreviewButton::SetPreviewLayout(bool landscape, int sizeMode, float pageWidth, float pageHeight,
+    float, float left, float right, float top, float bottom, float pictureWidth, float pictureHeight)
 {
     m_layout.landscape = landscape;
     m_layout.sizeMode = sizeMode;
     m_layout.pageWidth = pageWidth;
     m_layout.pageHeight = pageHeight;
     m_layout.header = 1.0f;
-    m_layout.margins = {left, right, top, bottom};
+    m_layout.margins = { left, right, top, bottom };
     m_layout.pictureWidth = pictureWidth;
     m_layout.pictureHeight = pictureHeight;
 }

@@ -14,7 +14,7 @@ struct PreviewLayout {
     int sizeMode = 0;
     float pageWidth = 21.0f, pageHeight = 29.5f; // cm
     float header = 1.0f;
-    std::array<float, 4> margins {1.0f, 1.0f, 1.0f, 1.0f}; // left, right, top, bottom
+    std::array<float, 4> margins { 1.0f, 1.0f, 1.0f, 1.0f }; // left, right, top, bottom
     float pictureWidth = 20.0f, pictureHeight = 15.0f;
 };
 
@@ -30,8 +30,8 @@ class CPrintPreviewButton : public QAbstractButton {
 public:
     explicit CPrintPreviewButton(QWidget* parent = nullptr);
     // The header band always keeps 1 cm; the ignored value is the caller's header height.
-    void SetPreviewLayout(bool landscape, int sizeMode, float pageWidth, float pageHeight, float ignored, float left,
-        float right, float top, float bottom, float pictureWidth, float pictureHeight);
+    void SetPreviewLayout(bool landscape, int sizeMode, float pageWidth, float pageHeight, float ignored,
+        float left, float right, float top, float bottom, float pictureWidth, float pictureHeight);
     const PreviewLayout& GetPreviewLayout() const { return m_layout; }
 
 protected:

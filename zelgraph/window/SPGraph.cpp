@@ -18,14 +18,15 @@
 namespace qor {
 
 namespace {
-constexpr RECT kCreateRect {10, 10, 20, 20};
+constexpr RECT kCreateRect { 10, 10, 20, 20 };
 constexpr unsigned kAllFlags = GOWND_NO_BUFFER | GOWND_NO_ERASE | GOWND_TRANSPARENT;
 // The label sides of the pane label objects and the sides of the six scales.
-constexpr int kLabelSides[4] = {2, 8, 16, 32};
-constexpr PaneWindow kLabelWindows[4] = {PW_Y_LEFT_LABELS, PW_Y_RIGHT_LABELS, PW_Z_LEFT_LABELS, PW_Z_RIGHT_LABELS};
-constexpr int kScaleSides[6] = {2, 8, 1, 4, 16, 32};
-constexpr PaneWindow kScaleWindows[6]
-    = {PW_Y_LEFT_SCALE, PW_Y_RIGHT_SCALE, PW_X_TOP_SCALE, PW_X_BOTTOM_SCALE, PW_Z_LEFT_SCALE, PW_Z_RIGHT_SCALE};
+constexpr int kLabelSides[4] = { 2, 8, 16, 32 };
+constexpr PaneWindow kLabelWindows[4]
+    = { PW_Y_LEFT_LABELS, PW_Y_RIGHT_LABELS, PW_Z_LEFT_LABELS, PW_Z_RIGHT_LABELS };
+constexpr int kScaleSides[6] = { 2, 8, 1, 4, 16, 32 };
+constexpr PaneWindow kScaleWindows[6] = { PW_Y_LEFT_SCALE, PW_Y_RIGHT_SCALE, PW_X_TOP_SCALE,
+    PW_X_BOTTOM_SCALE, PW_Z_LEFT_SCALE, PW_Z_RIGHT_SCALE };
 // The tick step 0.2 as the labelling objects keep it (single precision, widened).
 const double kTickStep = static_cast<double>(0.2f);
 
@@ -35,31 +36,43 @@ struct PaneWindowSpec {
 };
 // Names and drawing flags of the pane windows, indexed by PaneWindow.
 constexpr PaneWindowSpec kPaneWindowSpecs[PW_COUNT] = {
-    {L"y left title %d", 0}, {L"y right title %d", 0}, {L"z left title %d", kAllFlags},
-    {L"z right title %d", kAllFlags}, {L"y left labels %d", 0}, {L"y right labels %d", 0},
-    {L"z left labels %d", kAllFlags}, {L"z right labels %d", kAllFlags}, {L"x top scale %d", kAllFlags},
-    {L"x bottom scale %d", kAllFlags}, {L"y left scale %d", kAllFlags}, {L"y right scale %d", kAllFlags},
-    {L"z left scale %d", kAllFlags}, {L"z right scale %d", kAllFlags}, {L"left activate %d", 0},
-    {L"right activate %d", 0},
+    { L"y left title %d", 0 },
+    { L"y right title %d", 0 },
+    { L"z left title %d", kAllFlags },
+    { L"z right title %d", kAllFlags },
+    { L"y left labels %d", 0 },
+    { L"y right labels %d", 0 },
+    { L"z left labels %d", kAllFlags },
+    { L"z right labels %d", kAllFlags },
+    { L"x top scale %d", kAllFlags },
+    { L"x bottom scale %d", kAllFlags },
+    { L"y left scale %d", kAllFlags },
+    { L"y right scale %d", kAllFlags },
+    { L"z left scale %d", kAllFlags },
+    { L"z right scale %d", kAllFlags },
+    { L"left activate %d", 0 },
+    { L"right activate %d", 0 },
 };
 // Creation order of the pane windows after the plot area.
-constexpr PaneWindow kPaneCreationOrder[] = {PW_Y_LEFT_TITLE, PW_Y_RIGHT_TITLE, PW_Z_LEFT_TITLE, PW_Z_RIGHT_TITLE,
-    PW_Z_LEFT_LABELS, PW_Y_LEFT_LABELS, PW_Y_RIGHT_LABELS, PW_Z_RIGHT_LABELS, PW_LEFT_ACTIVATE, PW_RIGHT_ACTIVATE,
-    PW_Y_LEFT_SCALE, PW_Y_RIGHT_SCALE, PW_X_TOP_SCALE, PW_X_BOTTOM_SCALE};
+constexpr PaneWindow kPaneCreationOrder[]
+    = { PW_Y_LEFT_TITLE, PW_Y_RIGHT_TITLE, PW_Z_LEFT_TITLE, PW_Z_RIGHT_TITLE, PW_Z_LEFT_LABELS,
+          PW_Y_LEFT_LABELS, PW_Y_RIGHT_LABELS, PW_Z_RIGHT_LABELS, PW_LEFT_ACTIVATE, PW_RIGHT_ACTIVATE,
+          PW_Y_LEFT_SCALE, PW_Y_RIGHT_SCALE, PW_X_TOP_SCALE, PW_X_BOTTOM_SCALE };
 constexpr const wchar_t* kGraphWindowNames[GW_COUNT]
-    = {L"title", L"x top title", L"x bottom title", L"x top labels", L"x bottom labels"};
+    = { L"title", L"x top title", L"x bottom title", L"x top labels", L"x bottom labels" };
 
 struct RotationRow {
     int angle;
     int map[4]; // codes 1, 2, 4, 8
 };
-constexpr RotationRow kRotations[] = {
-    {0, {1, 2, 4, 8}}, {90, {8, 1, 2, 4}}, {180, {4, 8, 1, 2}}, {270, {2, 4, 8, 1}}};
+constexpr RotationRow kRotations[]
+    = { { 0, { 1, 2, 4, 8 } }, { 90, { 8, 1, 2, 4 } }, { 180, { 4, 8, 1, 2 } }, { 270, { 2, 4, 8, 1 } } };
 
 bool SameNoCase(const std::wstring& a, const std::wstring& b)
 {
-    return a.size() == b.size()
-        && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) {
+        return std::towlower(x) == std::towlower(y);
+    });
 }
 
 std::wstring PaneName(const wchar_t* format, int number)
@@ -79,9 +92,9 @@ LogFont GraphFont()
 
 const std::vector<GraphWindowClass>& RegisterGraphWindowClasses()
 {
-    static const std::vector<GraphWindowClass> classes = {{L"GOWnd", -1}, {L"defaultDisplay", 0},
-        {L"qorDisplay", 1}, {L"fileDisplay", 2}, {L"segmentDisplay", 3}, {L"datasetDisplay", 4},
-        {L"viewerDisplay", 5}};
+    static const std::vector<GraphWindowClass> classes
+        = { { L"GOWnd", -1 }, { L"defaultDisplay", 0 }, { L"qorDisplay", 1 }, { L"fileDisplay", 2 },
+              { L"segmentDisplay", 3 }, { L"datasetDisplay", 4 }, { L"viewerDisplay", 5 } };
     return classes;
 }
 
@@ -89,10 +102,10 @@ QIcon DisplayClassIcon(int displayKind)
 {
     // One colour per display kind, with the kind's number drawn on it.
     static const QColor kColors[6]
-        = {QColor(0x30, 0x60, 0xA0), QColor(0x20, 0x80, 0x40), QColor(0x90, 0x60, 0x20), QColor(0x80, 0x30, 0x80),
-            QColor(0x20, 0x70, 0x80), QColor(0x60, 0x60, 0x60)};
+        = { QColor(0x30, 0x60, 0xA0), QColor(0x20, 0x80, 0x40), QColor(0x90, 0x60, 0x20),
+              QColor(0x80, 0x30, 0x80), QColor(0x20, 0x70, 0x80), QColor(0x60, 0x60, 0x60) };
     QIcon icon;
-    for (int size : {16, 32}) {
+    for (int size : { 16, 32 }) {
         QPixmap pixmap(size, size);
         pixmap.fill(kColors[std::clamp(displayKind, 0, 5)]);
         QPainter painter(&pixmap);
@@ -135,8 +148,8 @@ CSPGraph::CSPGraph(int flags)
     m_title->SetText(L"sample title\r\nline 2");
     m_title->SetPlacement(20);
     m_graphWindows[GW_TITLE]->AddObject(m_title.get(), true);
-    const wchar_t* titles[3] = {L"sample x title", L"sample y title", L"sample z title"};
-    const int titleFlags[3] = {16, 1, 0};
+    const wchar_t* titles[3] = { L"sample x title", L"sample y title", L"sample z title" };
+    const int titleFlags[3] = { 16, 1, 0 };
     for (int a = 0; a < 3; ++a) {
         m_axisTitles[a] = std::make_unique<CText>(font, 0xFFFFFF, 0);
         m_axisTitles[a]->SetText(titles[a]);
@@ -150,11 +163,13 @@ CSPGraph::CSPGraph(int flags)
         m_paneWindows[PW_Z_LEFT_TITLE][i]->AddObject(m_axisTitles[2].get(), true);
         m_paneWindows[PW_Z_RIGHT_TITLE][i]->AddObject(m_axisTitles[2].get(), true);
         for (int k = 0; k < 4; ++k) {
-            m_paneLabels[k][i] = std::make_unique<CLabel>(-1, 1, -1, kTickStep, font, 0xFFFFFF, 0, kLabelSides[k], L"");
+            m_paneLabels[k][i]
+                = std::make_unique<CLabel>(-1, 1, -1, kTickStep, font, 0xFFFFFF, 0, kLabelSides[k], L"");
             m_paneWindows[kLabelWindows[k]][i]->AddObject(m_paneLabels[k][i].get(), true);
         }
         for (int k = 0; k < 6; ++k) {
-            m_scales[k][i] = std::make_unique<CScale>(-1, 1, -1, kTickStep, 2, kScaleSides[k], PS_SOLID, 0, 0xFFFFFF, 0, 5, 2);
+            m_scales[k][i] = std::make_unique<CScale>(
+                -1, 1, -1, kTickStep, 2, kScaleSides[k], PS_SOLID, 0, 0xFFFFFF, 0, 5, 2);
             m_paneWindows[kScaleWindows[k]][i]->AddObject(m_scales[k][i].get(), true);
         }
         CGOCursorWnd& plot = *m_plotAreas[i];
@@ -264,7 +279,7 @@ int CSPGraph::AddInput(const std::wstring& name)
         return 0;
     auto port = std::make_unique<CSPIn>();
     port->AttachToWindow(this);
-    m_inputs.push_back({name, std::move(port)});
+    m_inputs.push_back({ name, std::move(port) });
     return 1;
 }
 
@@ -313,7 +328,7 @@ int CSPGraph::AddOutput(const std::wstring& name)
 {
     if (FindOutput(name))
         return 0;
-    m_outputs.push_back({name, std::make_unique<CSPOut>()});
+    m_outputs.push_back({ name, std::make_unique<CSPOut>() });
     return 1;
 }
 
@@ -511,7 +526,8 @@ bool CSPGraph::CreateChildWindows()
     const auto frame = [&s](int k) { return static_cast<COLORREF>(s.frameBackground[k]); };
     bool ok = true;
     for (int w = 0; w < GW_COUNT && ok; ++w)
-        ok = m_graphWindows[w]->Create(kGraphWindowNames[w], 0, kCreateRect, frame(0), frame(1), this, 0) != 0;
+        ok = m_graphWindows[w]->Create(kGraphWindowNames[w], 0, kCreateRect, frame(0), frame(1), this, 0)
+            != 0;
     for (int i = 0; i < kMaxPanes; ++i) {
         if (!PaneInMask(i))
             continue;
@@ -520,7 +536,8 @@ bool CSPGraph::CreateChildWindows()
         if (!ok)
             continue;
         ok = m_plotAreas[i]->Create(PaneName(L"splitter %d", number), 0, kCreateRect,
-                 static_cast<COLORREF>(s.plotBackground[0]), static_cast<COLORREF>(s.plotBackground[1]), this, 0)
+                 static_cast<COLORREF>(s.plotBackground[0]), static_cast<COLORREF>(s.plotBackground[1]), this,
+                 0)
             != 0;
         std::vector<PaneWindow> order(std::begin(kPaneCreationOrder), std::end(kPaneCreationOrder));
         if (s.scalePositions[2] >= 1) {
@@ -532,8 +549,8 @@ bool CSPGraph::CreateChildWindows()
                 break;
             const bool strip = w == PW_LEFT_ACTIVATE || w == PW_RIGHT_ACTIVATE;
             const COLORREF screen = strip && i == m_activePane ? m_activationColor : frame(0);
-            ok = m_paneWindows[w][i]->Create(PaneName(kPaneWindowSpecs[w].format, number), kPaneWindowSpecs[w].flags,
-                     kCreateRect, screen, frame(1), this, 0)
+            ok = m_paneWindows[w][i]->Create(PaneName(kPaneWindowSpecs[w].format, number),
+                     kPaneWindowSpecs[w].flags, kCreateRect, screen, frame(1), this, 0)
                 != 0;
         }
     }
@@ -580,7 +597,7 @@ void CSPGraph::ColorStrips()
 {
     const COLORREF frame = m_settings ? static_cast<COLORREF>(m_settings->frameBackground[0]) : 0;
     for (int i = 0; i < kMaxPanes; ++i) {
-        for (PaneWindow w : {PW_LEFT_ACTIVATE, PW_RIGHT_ACTIVATE}) {
+        for (PaneWindow w : { PW_LEFT_ACTIVATE, PW_RIGHT_ACTIVATE }) {
             CGOWnd& strip = *m_paneWindows[w][i];
             strip.SetScreenBackground(i == m_activePane ? m_activationColor : frame);
             if (PaneInMask(i))
@@ -649,7 +666,8 @@ void CSPGraph::ActivatePreviousPane()
             }
     SetActivePane(-1);
     if (CSPDisplay* display = GetDisplay())
-        display->SendDisplayMessage(UWM_DISPLAY_FOCUS_PREVIOUS_GRAPH, 0, reinterpret_cast<std::intptr_t>(this));
+        display->SendDisplayMessage(
+            UWM_DISPLAY_FOCUS_PREVIOUS_GRAPH, 0, reinterpret_cast<std::intptr_t>(this));
 }
 
 // ---- element tests --------------------------------------------------------------------------
@@ -672,7 +690,10 @@ int CSPGraph::ElementMask(int kind, int code) const
     if (!m_settings)
         return 0;
     const SSPGraphSettings& s = *m_settings;
-    const int axis = (code == 1 || code == 4) ? 0 : (code == 2 || code == 8) ? 1 : (code == 16 || code == 32) ? 2 : -1;
+    const int axis = (code == 1 || code == 4) ? 0
+        : (code == 2 || code == 8)            ? 1
+        : (code == 16 || code == 32)          ? 2
+                                              : -1;
     if (axis < 0)
         return 0;
     switch (kind) {

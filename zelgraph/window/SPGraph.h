@@ -47,14 +47,33 @@ inline constexpr int GRAPH_NO_ACTIVATION_STRIPS = 0x8;
 
 // The sixteen windows of a pane, in order.
 enum PaneWindow : int {
-    PW_Y_LEFT_TITLE, PW_Y_RIGHT_TITLE, PW_Z_LEFT_TITLE, PW_Z_RIGHT_TITLE,
-    PW_Y_LEFT_LABELS, PW_Y_RIGHT_LABELS, PW_Z_LEFT_LABELS, PW_Z_RIGHT_LABELS,
-    PW_X_TOP_SCALE, PW_X_BOTTOM_SCALE, PW_Y_LEFT_SCALE, PW_Y_RIGHT_SCALE, PW_Z_LEFT_SCALE, PW_Z_RIGHT_SCALE,
-    PW_LEFT_ACTIVATE, PW_RIGHT_ACTIVATE,
+    PW_Y_LEFT_TITLE,
+    PW_Y_RIGHT_TITLE,
+    PW_Z_LEFT_TITLE,
+    PW_Z_RIGHT_TITLE,
+    PW_Y_LEFT_LABELS,
+    PW_Y_RIGHT_LABELS,
+    PW_Z_LEFT_LABELS,
+    PW_Z_RIGHT_LABELS,
+    PW_X_TOP_SCALE,
+    PW_X_BOTTOM_SCALE,
+    PW_Y_LEFT_SCALE,
+    PW_Y_RIGHT_SCALE,
+    PW_Z_LEFT_SCALE,
+    PW_Z_RIGHT_SCALE,
+    PW_LEFT_ACTIVATE,
+    PW_RIGHT_ACTIVATE,
     PW_COUNT
 };
 // The graph-wide windows.
-enum GraphWindow : int { GW_TITLE, GW_X_TOP_TITLE, GW_X_BOTTOM_TITLE, GW_X_TOP_LABELS, GW_X_BOTTOM_LABELS, GW_COUNT };
+enum GraphWindow : int {
+    GW_TITLE,
+    GW_X_TOP_TITLE,
+    GW_X_BOTTOM_TITLE,
+    GW_X_TOP_LABELS,
+    GW_X_BOTTOM_LABELS,
+    GW_COUNT
+};
 
 // Element kinds of IsElementShown.
 inline constexpr int ELEMENT_TITLE = 0;
@@ -141,7 +160,8 @@ public:
     // nonzero only when the file was written, else reason (when given) says why; a printed
     // page with header.
     void RenderToDC(CGdiDC& dc, const RECT& target, int colorMode) const;
-    std::unique_ptr<CGdiMetafile> CreateMetafile(int colorMode, int left, int top, int right, int bottom) const;
+    std::unique_ptr<CGdiMetafile> CreateMetafile(
+        int colorMode, int left, int top, int right, int bottom) const;
     int SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right,
         int bottom, std::wstring* reason = nullptr);
     // The whole graph onto the clipboard as an enhanced metafile and a PNG image; false when
@@ -203,12 +223,30 @@ public:
     // Functions and data sets (GraphFunctions.cpp). A creator whose classes are not installed
     // adds nothing.
     void CreateFunctionOfType(int type, const std::wstring& name, CSPIn* first, CSPIn* second);
-    void CreateXYFunction(const std::wstring& name, CSPIn* x, CSPIn* y) { CreateFunctionOfType(kFunctionXY, name, x, y); }
-    void CreateParamFunction(const std::wstring& name, CSPIn* input) { CreateFunctionOfType(kFunctionParam, name, input, nullptr); }
-    void CreateSpectrogram(const std::wstring& name, CSPIn* a, CSPIn* b) { CreateFunctionOfType(kFunctionSpectrogram, name, a, b); }
-    void CreateWaveFunction(const std::wstring& name, CSPIn* input) { CreateFunctionOfType(kFunctionWave, name, input, nullptr); }
-    void CreateScatterFunction(const std::wstring& name, CSPIn* x, CSPIn* y) { CreateFunctionOfType(kFunctionScatter, name, x, y); }
-    void CreateWaterfall(const std::wstring& name, CSPIn* a, CSPIn* b) { CreateFunctionOfType(kFunctionWaterfall, name, a, b); }
+    void CreateXYFunction(const std::wstring& name, CSPIn* x, CSPIn* y)
+    {
+        CreateFunctionOfType(kFunctionXY, name, x, y);
+    }
+    void CreateParamFunction(const std::wstring& name, CSPIn* input)
+    {
+        CreateFunctionOfType(kFunctionParam, name, input, nullptr);
+    }
+    void CreateSpectrogram(const std::wstring& name, CSPIn* a, CSPIn* b)
+    {
+        CreateFunctionOfType(kFunctionSpectrogram, name, a, b);
+    }
+    void CreateWaveFunction(const std::wstring& name, CSPIn* input)
+    {
+        CreateFunctionOfType(kFunctionWave, name, input, nullptr);
+    }
+    void CreateScatterFunction(const std::wstring& name, CSPIn* x, CSPIn* y)
+    {
+        CreateFunctionOfType(kFunctionScatter, name, x, y);
+    }
+    void CreateWaterfall(const std::wstring& name, CSPIn* a, CSPIn* b)
+    {
+        CreateFunctionOfType(kFunctionWaterfall, name, a, b);
+    }
     void MapInputToDataSet(CSPIn* input, CDataSet* dataSet);
     void UnmapDataSet(CDataSet* dataSet);
     void InitFunctionView(CFunction& function);
@@ -233,8 +271,9 @@ public:
     int GetMetaSegmentCount() const { return static_cast<int>(m_metaSegments.size()); }
     const SMetaSegmentInfo* GetMetaSegmentRecord(int index) const
     {
-        return index >= 0 && index < GetMetaSegmentCount() ? m_metaSegments[static_cast<std::size_t>(index)].get()
-                                                           : nullptr;
+        return index >= 0 && index < GetMetaSegmentCount()
+            ? m_metaSegments[static_cast<std::size_t>(index)].get()
+            : nullptr;
     }
     // The 0-based position of a record in the list, −1 when there is none of that name.
     int FindMetaSegmentIndex(const std::wstring& id) const;
@@ -362,7 +401,10 @@ private:
     void SetMetaSegmentActive(std::size_t index, bool active);
     // An event for the shell of the graph's display, the graph as sender; 0 without one.
     int NotifyShell(unsigned eventId, long value, std::unique_ptr<std::wstring> text = nullptr) const;
-    bool PaneInUse(int index) const { return PaneInMask(index) && m_plotAreas[static_cast<std::size_t>(index)]->IsWindow(); }
+    bool PaneInUse(int index) const
+    {
+        return PaneInMask(index) && m_plotAreas[static_cast<std::size_t>(index)]->IsWindow();
+    }
     int RemoveInputEntry(std::size_t index);
     int RemoveOutputEntry(std::size_t index);
     bool PaneInMask(int index) const;

@@ -1,6 +1,5 @@
 #include "zelgraph/window/SPGraphPrintDlg.h"
 
-
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -24,8 +23,8 @@ namespace qor {
 
 namespace {
 
-const char* const kSizeModeTexts[] = {"F&ull page", "&Half page", "&Quarter page", "Custom &Width", "Custom He&ight",
-    "Full Custo&m"};
+const char* const kSizeModeTexts[]
+    = { "F&ull page", "&Half page", "&Quarter page", "Custom &Width", "Custom He&ight", "Full Custo&m" };
 
 QString Number(float value)
 {
@@ -65,7 +64,7 @@ CSPGraphPrintDlg::CSPGraphPrintDlg(const SPrintSetup& setup, QWidget* parent)
     auto* orientationBox = new QGroupBox(QStringLiteral("Orientation"), this);
     auto* orientationRow = new QHBoxLayout(orientationBox);
     m_orientation = new QButtonGroup(this);
-    const char* const orientations[] = {"P&ortrait", "&Landscape"};
+    const char* const orientations[] = { "P&ortrait", "&Landscape" };
     for (int i = 0; i < 2; ++i) {
         auto* button = new QRadioButton(QString::fromLatin1(orientations[i]), orientationBox);
         button->setObjectName(i == 0 ? QStringLiteral("portrait") : QStringLiteral("landscape"));
@@ -92,9 +91,9 @@ CSPGraphPrintDlg::CSPGraphPrintDlg(const SPrintSetup& setup, QWidget* parent)
     middle->addWidget(sizeBox);
 
     auto* edits = new QFormLayout;
-    const char* const marginNames[] = {"left", "right", "top", "bottom"};
-    const char* const marginLabels[] = {"Left margin (cm):", "Right margin (cm):", "Top margin (cm):",
-        "Bottom margin (cm):"};
+    const char* const marginNames[] = { "left", "right", "top", "bottom" };
+    const char* const marginLabels[]
+        = { "Left margin (cm):", "Right margin (cm):", "Top margin (cm):", "Bottom margin (cm):" };
     for (int i = 0; i < 4; ++i) {
         m_margins[i] = MakeEdit(marginNames[i], setup.margins[i], 10.0, this);
         edits->addRow(QString::fromLatin1(marginLabels[i]), m_margins[i]);
@@ -108,7 +107,8 @@ CSPGraphPrintDlg::CSPGraphPrintDlg(const SPrintSetup& setup, QWidget* parent)
     m_preview->setObjectName(QStringLiteral("preview"));
     middle->addWidget(m_preview);
     layout->addLayout(middle);
-    layout->addWidget(new QLabel(QStringLiteral("Note: Custom width and height maintain the aspect ratio"), this));
+    layout->addWidget(
+        new QLabel(QStringLiteral("Note: Custom width and height maintain the aspect ratio"), this));
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &CSPGraphPrintDlg::accept);
@@ -122,7 +122,7 @@ CSPGraphPrintDlg::CSPGraphPrintDlg(const SPrintSetup& setup, QWidget* parent)
     connect(m_orientation, &QButtonGroup::idClicked, this, exchange);
     for (QLineEdit* edit : m_margins)
         connect(edit, &QLineEdit::editingFinished, this, exchange);
-    for (QLineEdit* edit : {m_width, m_height}) {
+    for (QLineEdit* edit : { m_width, m_height }) {
         connect(edit, &QLineEdit::editingFinished, this, exchange);
         connect(edit, &QLineEdit::textChanged, this, exchange);
     }
@@ -165,13 +165,13 @@ bool CSPGraphPrintDlg::DoDataExchange()
     s.sizeMode = mode < 0 ? 0 : mode;
     for (int i = 0; i < 4; ++i)
         s.margins[i] = EditValue(m_margins[i]);
-    PrintExtensions e {EditValue(m_width), EditValue(m_height)};
+    PrintExtensions e { EditValue(m_width), EditValue(m_height) };
     if (mode == PRINT_CUSTOM_WIDTH || mode == PRINT_CUSTOM_HEIGHT) {
         e = CouplePrintExtensions(mode, e, m_pageWidth, m_pageHeight);
         // The other edit is rewritten only when its text changes, which ends the exchange its
         // own change notification starts.
         QLineEdit* leading = mode == PRINT_CUSTOM_WIDTH ? m_width : m_height;
-        for (QLineEdit* edit : {m_width, m_height}) {
+        for (QLineEdit* edit : { m_width, m_height }) {
             std::wstring text = edit->text().toStdWString();
             if (UpdateExtensionText(text, edit == m_width ? e.width : e.height)
                 && (edit != leading || EditValue(edit) != (edit == m_width ? e.width : e.height)))

@@ -49,8 +49,8 @@ SIZE CToolTipWnd::BalancedSize(int width, int height)
     const double area = static_cast<double>(width) * height;
     const double root = std::sqrt(area);
     if (root <= 0)
-        return SIZE {width, height};
-    return SIZE {static_cast<int>(area / (0.75 * root) + 0.5), static_cast<int>(0.75 * root + 0.5)};
+        return SIZE { width, height };
+    return SIZE { static_cast<int>(area / (0.75 * root) + 0.5), static_cast<int>(0.75 * root + 0.5) };
 }
 
 SIZE CToolTipWnd::CalcWindowSize(const RECT* bounds)
@@ -65,7 +65,7 @@ SIZE CToolTipWnd::CalcWindowSize(const RECT* bounds)
             QSize screen(1920, 1080);
             if (QScreen* s = QGuiApplication::primaryScreen())
                 screen = s->size();
-            r = RECT {0, 0, screen.width() * 3 / 4, screen.height() * 3 / 4};
+            r = RECT { 0, 0, screen.width() * 3 / 4, screen.height() * 3 / 4 };
         }
         dc.DrawText(m_text, r, DT_CALCRECT | DT_WORDBREAK);
         if (m_balanced) {
@@ -77,7 +77,7 @@ SIZE CToolTipWnd::CalcWindowSize(const RECT* bounds)
     } else {
         dc.DrawText(m_text, r, DT_CALCRECT);
     }
-    return SIZE {r.Width() + 2 * m_cxMargin, r.Height() + 2 * m_cyMargin};
+    return SIZE { r.Width() + 2 * m_cxMargin, r.Height() + 2 * m_cyMargin };
 }
 
 LogFont CToolTipWnd::LogFontOf(const QFont& font)
@@ -126,11 +126,11 @@ void CToolTipWnd::ShowAt(const QRect& rect)
 void CToolTipWnd::paintEvent(QPaintEvent*)
 {
     CGdiDC dc(*this);
-    dc.SelectPen(LOGPEN {PS_SOLID, {0, 0}, 0});
+    dc.SelectPen(LOGPEN { PS_SOLID, { 0, 0 }, 0 });
     SelectTipFont(dc);
     dc.SetBkMode(TRANSPARENT);
     dc.SetTextColor(0);
-    RECT r {0, 0, width(), height()};
+    RECT r { 0, 0, width(), height() };
     dc.Rectangle(r.left, r.top, r.right, r.bottom);
     r.left += m_cxMargin;
     r.right -= m_cxMargin;

@@ -65,7 +65,7 @@ bool PostWindowMessage(QObject* window, Message&& msg)
 
 bool PostWindowMessage(QObject* window, std::uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    return PostWindowMessage(window, Message {message, wParam, lParam, nullptr});
+    return PostWindowMessage(window, Message { message, wParam, lParam, nullptr });
 }
 
 LRESULT SendWindowMessage(QObject* window, Message&& msg)
@@ -79,7 +79,7 @@ LRESULT SendWindowMessage(QObject* window, Message&& msg)
 
 LRESULT SendWindowMessage(QObject* window, std::uint32_t message, WPARAM wParam, LPARAM lParam)
 {
-    return SendWindowMessage(window, Message {message, wParam, lParam, nullptr});
+    return SendWindowMessage(window, Message { message, wParam, lParam, nullptr });
 }
 
 } // namespace qor

@@ -49,7 +49,8 @@ LRESULT SendWindowMessage(QObject* window, std::uint32_t message, WPARAM wParam,
 // Packs a point as x in the low and y in the high 16 bits.
 constexpr LPARAM MakePointLParam(int x, int y)
 {
-    return static_cast<LPARAM>((static_cast<std::uint32_t>(y & 0xFFFF) << 16) | static_cast<std::uint32_t>(x & 0xFFFF));
+    return static_cast<LPARAM>(
+        (static_cast<std::uint32_t>(y & 0xFFFF) << 16) | static_cast<std::uint32_t>(x & 0xFFFF));
 }
 
 } // namespace qor
