@@ -124,7 +124,7 @@ tsan: deps $(TSAN_BUILD)/CMakeCache.txt
 	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_ARGS)
 	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_SCRIPTS)' -E '$(TSAN_SCRIPTS_SKIP)' $(CTEST_ARGS)
 
-# The C++ lines a change touches against .clang-format (.ci/format-check says which change).
+# Every C++ file of the tree against .clang-format.
 format-check:
 	@bash .ci/format-check
 
