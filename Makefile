@@ -59,7 +59,7 @@ asan: deps $(ASAN_BUILD)/CMakeCache.txt
 # unit tests (TSAN_TESTS), built without the other test programs; asan-rest: the other tests.
 ASAN_QUICK_TESTS ?= ^script/|$(TSAN_TESTS)
 asan-quick: deps $(ASAN_BUILD)/CMakeCache.txt
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target qor platform_tests zellib_tests zelatom_tests sound_tests
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target qor platform_tests base_tests runtime_tests interp_tests zelatom_tests sound_tests
 	cd $(ASAN_BUILD) && $(ASAN_ENV) ctest -j $(JOBS) -R '$(ASAN_QUICK_TESTS)' $(CTEST_ARGS)
 
 # Tests left out of asan-rest (a ctest pattern that begins with |); none at present.
@@ -74,11 +74,15 @@ bench: deps
 	$(BUILD)/bin/qor_bench
 	bash bench/interp/run.sh $(BUILD)/bin/qor
 	bash bench/graph/run.sh $(BUILD)/bin/qor_bench
+	bash bench/graph/spectrogram_png.sh $(BUILD)/bin/qor
+	bash bench/graph/waveform_view.sh $(BUILD)/bin/qor
 	bash bench/transforms/run.sh $(BUILD)/bin/qor_bench
 	bash bench/dsp/run.sh $(BUILD)/bin/qor_bench
 	bash bench/dsp/lpc.sh $(BUILD)/bin/qor_bench
 	bash bench/filters/run.sh $(BUILD)/bin/qor_bench
 	bash bench/wavevalue/run.sh $(BUILD)/bin/qor
+	bash bench/wavevalue/rms.sh $(BUILD)/bin/qor
+	bash bench/formants/tracks.sh $(BUILD)/bin/qor
 	bash bench/ipc/run.sh $(BUILD)/bin/qor $(BUILD)/bin/qor_bench
 	bash bench/viewers/run.sh $(BUILD)/bin
 	bash bench/demo/run.sh $(BUILD)/bin/qor
@@ -120,7 +124,7 @@ TSAN_ENV = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(
 	  QT_QPA_PLATFORM=offscreen
 
 tsan: deps $(TSAN_BUILD)/CMakeCache.txt
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target qor platform_tests zellib_tests zelatom_tests sound_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target qor platform_tests base_tests runtime_tests interp_tests zelatom_tests sound_tests
 	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_ARGS)
 	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_SCRIPTS)' -E '$(TSAN_SCRIPTS_SKIP)' $(CTEST_ARGS)
 

@@ -20,13 +20,13 @@
 #include "app/DeferredIcon.h"
 #include "app/LogList.h"
 #include "app/ScriptMenu.h"
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "interp/shell/DroppedFiles.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
-#include "ipc/DdeRequests.h"
-#include "ipc/QORDDEServer.h"
-#include "ipc/RestWorkers.h"
+#include "ipc/dde/DdeRequests.h"
+#include "ipc/dde/QORDDEServer.h"
+#include "ipc/http/RestWorkers.h"
 #include "platform/QueueHandOver.h"
 
 namespace qor {

@@ -16,7 +16,7 @@
 
 #include <QMainWindow>
 
-#include "base/MainWindow.h"
+#include "base/shell/MainWindow.h"
 #include "platform/MessageQueue.h"
 
 namespace qor {

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "base/ItemObject.h"
+#include "base/shell/ItemObject.h"
 #include "platform/GuiDispatcher.h"
 #include "zelgraph/display/DisplayModalScope.h"
 #include "zelgraph/window/SPGraphPrintDlg.h"

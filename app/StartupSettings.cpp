@@ -11,7 +11,7 @@
 #include <cwctype>
 #include <memory>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 

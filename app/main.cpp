@@ -1,7 +1,7 @@
 #include <cstdio>
 
 #include "app/QORApp.h"
-#include "base/PlanSwitch.h"
+#include "base/shell/PlanSwitch.h"
 
 int main(int argc, char** argv)
 {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "base/qorNumber.h"
-#include "eval/EvalNameResolver.h"
-#include "eval/ExEval.h"
+#include "base/number/qorNumber.h"
+#include "eval/core/EvalNameResolver.h"
+#include "eval/core/ExEval.h"
 
 namespace qor {
 namespace {

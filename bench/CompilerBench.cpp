@@ -1,8 +1,8 @@
 // Macro compiler throughput: one generated section of about 100,000 code lines of mixed
 // control forms, labels, assignments, inline sub-commands and built-in commands.
-#include "base/CommandRegistry.h"
-#include "base/IdList.h"
-#include "base/MsgString.h"
+#include "base/shell/CommandRegistry.h"
+#include "base/shell/IdList.h"
+#include "base/text/MsgString.h"
 #include "runtime/macro/MacroCode.h"
 
 #include <benchmark/benchmark.h>

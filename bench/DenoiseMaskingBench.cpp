@@ -10,7 +10,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/IdList.h"
+#include "base/shell/IdList.h"
 #include "runtime/spu/SPAtom.h"
 #include "zelatom/AtomPrototypes.h"
 

@@ -18,7 +18,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/MainWindow.h"
+#include "base/shell/MainWindow.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "runtime/display/DisplayService.h"

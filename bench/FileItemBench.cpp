@@ -12,7 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "base/qorNumber.h"
+#include "base/number/qorNumber.h"
 #include "platform/File.h"
 #include "runtime/items/BinDataFile.h"
 #include "runtime/items/ExtMarkup.h"

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "base/MainWindow.h"
-#include "base/ShellMessages.h"
+#include "base/shell/MainWindow.h"
+#include "base/shell/ShellMessages.h"
 #include "dsp/fft/FFTWPlans.h"
 #include "dsp/spectra/SpectrumKernels.h"
 #include "interp/shell/MacroFrame.h"
@@ -27,10 +27,10 @@
 #include "runtime/macro/SourceLoader.h"
 #include "runtime/spu/AtomRegistry.h"
 #include "runtime/spu/SPUnit.h"
-#include "sound/SFIOStream.h"
-#include "sound/SampleKinds.h"
-#include "sound/ShellWave.h"
-#include "sound/SoundFile.h"
+#include "sound/files/SFIOStream.h"
+#include "sound/files/SampleKinds.h"
+#include "sound/files/SoundFile.h"
+#include "sound/wave/ShellWave.h"
 #include "zelatom/AtomPrototypes.h"
 
 namespace qor {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "base/CommandRegistry.h"
-#include "base/MainWindow.h"
+#include "base/shell/CommandRegistry.h"
+#include "base/shell/MainWindow.h"
 #include "interp/commands/CommandTable.h"
 #include "interp/debug/ShellDebug.h"
 #include "interp/shell/MacroFrame.h"

@@ -11,7 +11,7 @@
 
 #include <thread>
 
-#include "ipc/FramedMessage.h"
+#include "ipc/ip/FramedMessage.h"
 
 namespace qor {
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "ipc/RestWorkers.h"
+#include "ipc/http/RestWorkers.h"
 #include "platform/Process.h"
 #include "platform/Text.h"
 

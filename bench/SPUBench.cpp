@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/MainWindow.h"
-#include "base/ShellMessages.h"
+#include "base/shell/MainWindow.h"
+#include "base/shell/ShellMessages.h"
 #include "interp/shell/MacroFrame.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"

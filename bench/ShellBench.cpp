@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "base/MainWindow.h"
-#include "base/ShellMessages.h"
+#include "base/shell/MainWindow.h"
+#include "base/shell/ShellMessages.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "interp/shell/ShellInterpreter.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "sound/SFIOStream.h"
-#include "sound/SoundFile.h"
+#include "sound/files/SFIOStream.h"
+#include "sound/files/SoundFile.h"
 
 namespace qor {
 namespace {

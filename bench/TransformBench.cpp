@@ -7,10 +7,10 @@
 #include <map>
 #include <string>
 
-#include "base/qorNumber.h"
+#include "base/number/qorNumber.h"
 #include "dsp/fft/RealFFT.h"
-#include "eval/EvalNameResolver.h"
-#include "eval/ExEval.h"
+#include "eval/core/EvalNameResolver.h"
+#include "eval/core/ExEval.h"
 
 namespace qor {
 namespace {

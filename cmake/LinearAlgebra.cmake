@@ -1,5 +1,5 @@
 # LAPACKE and BLAS (OpenBLAS) for the linear algebra. The program does not link them: it loads
-# them on their first use (base/LinearAlgebraLibrary.cpp), so that a start-up does not
+# them on their first use (base/number/LinearAlgebraLibrary.cpp), so that a start-up does not
 # pay for loading and relocating them. PkgConfig::LINALG gives their headers, the loader
 # library and the names to load them by (their sonames).
 pkg_check_modules(LINALG REQUIRED lapacke openblas)

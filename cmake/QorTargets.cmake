@@ -60,9 +60,9 @@ function(qor_unit_tests name folder)
   endif()
   # Test programs that link the linear-algebra library run it single-threaded, as the
   # program does.
-  if(TARGET zelbase AND NOT name STREQUAL "platform_tests")
+  if(TARGET qor_base AND NOT name STREQUAL "platform_tests")
     list(APPEND srcs ${CMAKE_SOURCE_DIR}/tests/support/SingleThreadedLinearAlgebra.cpp)
-    list(APPEND ARG_DEPS zelbase)
+    list(APPEND ARG_DEPS qor_base)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)

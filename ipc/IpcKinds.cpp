@@ -3,12 +3,12 @@
 // (the failure was shown already).
 #include "ipc/IpcKinds.h"
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
-#include "ipc/IPAttributes.h"
-#include "ipc/ShellDCOM.h"
-#include "ipc/ShellDDEConv.h"
-#include "ipc/ShellIP.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "ipc/dcom/ShellDCOM.h"
+#include "ipc/dde/ShellDDEConv.h"
+#include "ipc/ip/IPAttributes.h"
+#include "ipc/ip/ShellIP.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ItemKind.h"
 

@@ -3,7 +3,7 @@
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPData.h"
 #include "runtime/spu/SPUnit.h"
-#include "sound/ShellWave.h"
+#include "sound/wave/ShellWave.h"
 
 namespace qor {
 

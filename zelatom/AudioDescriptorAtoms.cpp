@@ -19,8 +19,8 @@
 #include <memory>
 #include <vector>
 
-#include "base/NumericAlgorithms.h"
-#include "base/SimpleEval.h"
+#include "base/number/NumericAlgorithms.h"
+#include "base/number/SimpleEval.h"
 #include "dsp/hearing/FrequencyWeighting.h"
 #include "dsp/spectra/AudioDescriptorMeasures.h"
 #include "runtime/spu/SPData.h"

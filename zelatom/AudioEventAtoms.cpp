@@ -21,7 +21,7 @@
 #include <new>
 #include <vector>
 
-#include "base/NumericAlgorithms.h"
+#include "base/number/NumericAlgorithms.h"
 #include "dsp/fft/PowerOfTwo.h"
 #include "dsp/fft/RealFFT.h"
 #include "dsp/hearing/FrequencyWeighting.h"
@@ -29,7 +29,7 @@
 #include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPData.h"
-#include "sound/ShellWave.h"
+#include "sound/wave/ShellWave.h"
 #include "zelatom/AtomItems.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/AudioDescriptorAtom.h"

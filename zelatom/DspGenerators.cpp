@@ -16,6 +16,7 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/spectra/SpectrumKernels.h"
 #include "dsp/spectra/WindowShapes.h"
 #include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
@@ -401,12 +402,7 @@ public:
                 m_pStepFailure = L"WINDOW: the frame X changed its length since preparation";
                 return false;
             }
-            const double* v = x.GetVector(0);
-            const double* w = m_window.data();
-            double* out = y.GetVector(0);
-#pragma omp simd
-            for (int i = 0; i < m_length; ++i)
-                out[i] = v[i] * w[i];
+            WindowFrame(x.GetVector(0), m_window.data(), m_length, y.GetVector(0));
             return true;
         });
     }

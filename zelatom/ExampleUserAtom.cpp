@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "runtime/spu/SPData.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/FilterAtom.h"

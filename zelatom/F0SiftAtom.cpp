@@ -10,7 +10,7 @@
 #include <cmath>
 #include <vector>
 
-#include "base/TargetClones.h"
+#include "base/number/TargetClones.h"
 #include "dsp/filters/IIRFilter.h"
 #include "dsp/lpc/LinearPrediction.h"
 #include "dsp/multirate/BlockDecimator.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/IdList.h"
+#include "base/shell/IdList.h"
 #include "dsp/synth/KlattSynth.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPUnit.h"

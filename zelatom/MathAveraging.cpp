@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "base/TargetClones.h"
+#include "base/number/TargetClones.h"
 #include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/MathAtom.h"

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <vector>
 
-#include "base/TargetClones.h"
+#include "base/number/TargetClones.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/MathAtom.h"
 

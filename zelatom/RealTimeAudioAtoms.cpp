@@ -13,9 +13,9 @@
 #include "runtime/spu/SPAtom.h"
 #include "runtime/spu/SPUnit.h"
 #include "runtime/spu/SPUnitHost.h"
-#include "sound/SampleKinds.h"
-#include "sound/SoundShell.h"
-#include "sound/WaveEngine.h"
+#include "sound/devices/WaveEngine.h"
+#include "sound/files/SampleKinds.h"
+#include "sound/wave/SoundShell.h"
 #include "zelatom/AtomPrototypes.h"
 
 namespace qor {

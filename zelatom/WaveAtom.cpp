@@ -1,6 +1,6 @@
 #include "zelatom/WaveAtom.h"
 
-#include "sound/ShellWave.h"
+#include "sound/wave/ShellWave.h"
 #include "zelatom/AtomItems.h"
 
 namespace qor {

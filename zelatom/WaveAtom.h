@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "sound/SFIO.h"
+#include "sound/files/SFIO.h"
 
 namespace qor {
 

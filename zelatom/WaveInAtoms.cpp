@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "base/TargetClones.h"
+#include "base/number/TargetClones.h"
 #include "platform/WideFormat.h"
 #include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomValues.h"

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <new>
 
-#include "base/TargetClones.h"
+#include "base/number/TargetClones.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/spu/SPData.h"
 #include "runtime/spu/SPUnit.h"
-#include "sound/SampleKinds.h"
-#include "sound/ShellWave.h"
+#include "sound/files/SampleKinds.h"
+#include "sound/wave/ShellWave.h"
 #include "zelatom/AtomItems.h"
 
 namespace qor {

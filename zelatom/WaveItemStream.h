@@ -14,7 +14,7 @@
 #include <memory>
 #include <vector>
 
-#include "sound/SFIO.h"
+#include "sound/files/SFIO.h"
 
 namespace qor {
 

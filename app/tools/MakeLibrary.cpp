@@ -10,9 +10,9 @@
 #include <string>
 #include <system_error>
 
-#include "base/MainWindow.h"
-#include "base/MsgString.h"
-#include "base/ShellMessages.h"
+#include "base/shell/MainWindow.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/MsgString.h"
 #include "platform/Text.h"
 #include "runtime/macro/Library.h"
 

@@ -16,9 +16,9 @@
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
 
-#include "ipc/DdeConv.h"
-#include "ipc/DdeFormats.h"
-#include "ipc/DdeServer.h"
+#include "ipc/dde/DdeConv.h"
+#include "ipc/dde/DdeFormats.h"
+#include "ipc/dde/DdeServer.h"
 
 namespace {
 

@@ -33,10 +33,10 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "sound/AsioDriverList.h"
-#include "sound/AsioEngine.h"
-#include "sound/SFIOStream.h"
-#include "sound/SoundFile.h"
+#include "sound/devices/AsioDriverList.h"
+#include "sound/devices/AsioEngine.h"
+#include "sound/files/SFIOStream.h"
+#include "sound/files/SoundFile.h"
 
 extern char** environ;
 

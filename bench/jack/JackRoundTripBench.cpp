@@ -34,10 +34,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "sound/DeviceWaveEngine.h"
-#include "sound/PortAudioDevice.h"
-#include "sound/SFIOStream.h"
-#include "sound/SoundFile.h"
+#include "sound/devices/DeviceWaveEngine.h"
+#include "sound/devices/PortAudioDevice.h"
+#include "sound/files/SFIOStream.h"
+#include "sound/files/SoundFile.h"
 
 extern char** environ;
 

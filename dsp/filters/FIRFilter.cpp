@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/qorNumber.h"
+#include "base/number/qorNumber.h"
 #include "dsp/spectra/WindowShapes.h"
 
 namespace qor {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <utility>
 
-#include "base/qorNumber.h"
+#include "base/number/qorNumber.h"
 #include "dsp/filters/IirDesign.h"
 
 namespace qor {

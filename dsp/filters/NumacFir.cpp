@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "base/NumericAlgorithms.h"
+#include "base/number/NumericAlgorithms.h"
 
 namespace qor {
 

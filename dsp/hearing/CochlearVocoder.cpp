@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
 #include "dsp/filters/IirDesign.h"
 
 namespace qor {

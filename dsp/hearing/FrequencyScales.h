@@ -3,7 +3,7 @@
 // Pure functions; any thread.
 #pragma once
 
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
 
 namespace qor {
 

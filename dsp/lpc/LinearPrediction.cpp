@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "base/TargetClones.h"
+#include "base/number/TargetClones.h"
 
 namespace qor {
 

@@ -8,7 +8,7 @@
 #include <complex>
 #include <vector>
 
-#include "base/qorNumber.h"
+#include "base/number/qorNumber.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 #include <numbers>
 #include <vector>
 
-#include "base/NumericAlgorithms.h"
+#include "base/number/NumericAlgorithms.h"
 #include "dsp/lpc/PolyRootSolver.h"
 
 namespace qor {

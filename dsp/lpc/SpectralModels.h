@@ -4,7 +4,7 @@
 // rational transfer function. Pure functions; any thread.
 #pragma once
 
-#include "base/qorNumber.h"
+#include "base/number/qorNumber.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/TargetClones.h"
+#include "base/number/TargetClones.h"
 #include "dsp/filters/IIRFilter.h"
 
 namespace qor {

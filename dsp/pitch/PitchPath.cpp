@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <new>
 
-#include "base/TargetClones.h"
+#include "base/number/TargetClones.h"
 #include "dsp/fft/FFTWPlans.h"
 
 namespace qor {

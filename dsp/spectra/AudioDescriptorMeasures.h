@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "base/NumericAlgorithms.h"
+#include "base/number/NumericAlgorithms.h"
 #include "dsp/hearing/FrequencyWeighting.h"
 
 namespace qor {

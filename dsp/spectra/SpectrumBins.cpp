@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "base/TargetClones.h"
+#include "base/number/TargetClones.h"
 #include "dsp/spectra/PhaseAngle.h"
 
 namespace qor {

@@ -1,5 +1,6 @@
-// Per-bin work of the short-time spectrum atoms on whole arrays, vectorised: power and phase
-// of packed spectra, and levels in dB of powers. Pure functions on caller arrays; any thread.
+// Per-sample and per-bin work of the short-time spectrum atoms on whole arrays, vectorised:
+// frames scaled and padded, power and phase of packed spectra, and levels in dB of
+// powers. Pure functions on caller arrays; any thread.
 // Built for the processor's vector units where it has them and for any x86-64 otherwise.
 #pragma once
 

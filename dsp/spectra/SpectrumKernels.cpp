@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "base/TargetClones.h"
+#include "base/number/TargetClones.h"
 #include "dsp/fft/PowerOfTwo.h"
 #include "dsp/spectra/PhaseAngle.h"
 #include "dsp/spectra/SineCosine.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <numbers>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "base/qorNumber.h"
+#include "base/number/qorNumber.h"
 #include "fuzz/FuzzInput.h"
 #include "platform/File.h"
 #include "runtime/items/BinDataFile.h"

@@ -3,7 +3,7 @@
 // as a DDECONV item reads what a peer sends; the table is then written back in both formats.
 #include <vector>
 
-#include "ipc/ShellDDEConv.h"
+#include "ipc/dde/ShellDDEConv.h"
 #include "runtime/items/ShellTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

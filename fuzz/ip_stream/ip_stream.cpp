@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "fuzz/FuzzPieces.h"
-#include "ipc/FramedMessage.h"
-#include "ipc/IPStream.h"
+#include "ipc/ip/FramedMessage.h"
+#include "ipc/ip/IPStream.h"
 
 namespace {
 

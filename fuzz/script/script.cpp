@@ -3,10 +3,10 @@
 // unloaded again, as the LOAD command does.
 #include <mutex>
 
-#include "base/CommandRegistry.h"
-#include "base/IdList.h"
-#include "base/MainWindow.h"
-#include "base/MsgString.h"
+#include "base/shell/CommandRegistry.h"
+#include "base/shell/IdList.h"
+#include "base/shell/MainWindow.h"
+#include "base/text/MsgString.h"
 #include "fuzz/FuzzInput.h"
 #include "runtime/macro/SourceLoader.h"
 

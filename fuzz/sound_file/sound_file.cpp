@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "fuzz/FuzzInput.h"
-#include "sound/SampleKinds.h"
-#include "sound/SoundFile.h"
+#include "sound/files/SampleKinds.h"
+#include "sound/files/SoundFile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
 #include "fuzz/FuzzInput.h"
 #include "runtime/items/ShellTable.h"
 

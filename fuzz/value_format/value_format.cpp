@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "base/ValueFormatter.h"
+#include "base/text/ValueFormatter.h"
 #include "fuzz/FuzzInput.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)

@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/TextUtils.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"
 

@@ -3,11 +3,11 @@
 #include <array>
 #include <string>
 
-#include "base/CommandRegistry.h"
-#include "base/ErrorCodes.h"
-#include "base/KeywordTables.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/CommandRegistry.h"
+#include "base/text/KeywordTables.h"
+#include "base/text/TextUtils.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/TextUtils.h"
 #include "interp/shell/Shell.h"
 #include "runtime/items/ShellItem.h"
 

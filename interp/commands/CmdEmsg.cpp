@@ -1,9 +1,9 @@
 // EMSG: the message texts of result codes, for one code or for all of them into a table.
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/ErrorMessages.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/codes/ErrorMessages.h"
+#include "base/number/SimpleEval.h"
 #include "interp/commands/CmdEval.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"

@@ -5,8 +5,8 @@
 #include <new>
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/TextUtils.h"
 #include "interp/commands/CmdEval.h"
 #include "platform/Text.h"
 

@@ -5,10 +5,10 @@
 #include <span>
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
-#include "base/ValueFormatter.h"
-#include "eval/ExEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/ValueFormatter.h"
+#include "eval/core/ExEval.h"
 #include "interp/commands/ShellEvalResolver.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"

@@ -2,7 +2,7 @@
 #include <exception>
 #include <string>
 
-#include "base/ErrorCodes.h"
+#include "base/codes/ErrorCodes.h"
 #include "interp/commands/CmdEval.h"
 #include "interp/shell/Shell.h"
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/OnOffValue.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/OnOffValue.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/NameTarget.h"
 #include "interp/shell/Shell.h"

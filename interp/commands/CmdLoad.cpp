@@ -1,13 +1,13 @@
 // LOAD and UNLOAD: the sound files and the script sources that belong to the environment
 // rather than to one shell. Both work under the environment lock, so that other shells see
 // either the old or the new set of loaded resources; the sound files are the sound library's
-// (sound/SoundFileCommands.h).
+// (sound/files/SoundFileCommands.h).
 #include <array>
 #include <string>
 #include <vector>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/CommandWords.h"
 #include "interp/shell/Shell.h"

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/TextUtils.h"
 #include "interp/commands/CmdMachine.h"
 #include "interp/shell/Shell.h"
 #include "platform/Sync.h"

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "base/ErrorCodes.h"
-#include "base/KeywordTables.h"
-#include "base/MainWindow.h"
-#include "base/OnOffValue.h"
-#include "base/ShellMessages.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/MainWindow.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/KeywordTables.h"
+#include "base/text/OnOffValue.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/CommandWords.h"
 #include "interp/shell/Shell.h"

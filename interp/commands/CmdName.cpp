@@ -9,11 +9,11 @@
 #include <string>
 #include <unordered_set>
 
-#include "base/ErrorCodes.h"
-#include "base/FilePaths.h"
-#include "base/KeywordTables.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/FilePaths.h"
+#include "base/text/KeywordTables.h"
+#include "base/text/TextUtils.h"
 #include "interp/commands/CommandHandlers.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"

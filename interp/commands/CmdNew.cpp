@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/KeywordTables.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/KeywordTables.h"
+#include "base/text/TextUtils.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "platform/Sync.h"

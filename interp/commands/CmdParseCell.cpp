@@ -3,7 +3,7 @@
 // variables.
 #include <string>
 
-#include "base/ErrorCodes.h"
+#include "base/codes/ErrorCodes.h"
 #include "interp/commands/CmdRead.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"

@@ -4,8 +4,8 @@
 #include <mutex>
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
 #include "interp/commands/CmdMachine.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/PrintDialogService.h"

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "base/CommandRegistry.h"
-#include "base/ErrorCodes.h"
-#include "base/InstalledFonts.h"
-#include "base/KeywordTables.h"
-#include "base/ToolBarTexts.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/drawing/InstalledFonts.h"
+#include "base/shell/CommandRegistry.h"
+#include "base/text/KeywordTables.h"
+#include "base/text/ToolBarTexts.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/NameTarget.h"
 #include "interp/shell/Shell.h"

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ShellFile.h"

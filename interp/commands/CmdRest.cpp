@@ -2,7 +2,7 @@
 // one answers that it is not supported.
 #include "interp/commands/CmdRest.h"
 
-#include "base/ErrorCodes.h"
+#include "base/codes/ErrorCodes.h"
 #include "interp/shell/Shell.h"
 #include "runtime/items/CommandHooks.h"
 

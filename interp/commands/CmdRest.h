@@ -1,5 +1,5 @@
 // REST tag GET url [file] [/S]; REST tag PUT url "multipart/form-data" table [/S]. Runs on the
-// calling shell's thread, as the communication layer's hook (ipc/RestCommand.h).
+// calling shell's thread, as the communication layer's hook (ipc/http/RestCommand.h).
 #pragma once
 
 #include "interp/commands/CommandTable.h"

@@ -3,10 +3,10 @@
 // library's hooks; without them no sound file can be attached.
 #include <mutex>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
-#include "base/Units.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/number/Units.h"
+#include "base/text/TextUtils.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"
 

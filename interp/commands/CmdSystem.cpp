@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "base/ErrorCodes.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/TextUtils.h"
 #include "interp/commands/CmdSystem.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"

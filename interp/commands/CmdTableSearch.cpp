@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/OnOffValue.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/OnOffValue.h"
+#include "base/text/TextUtils.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/CommandWords.h"
 #include "interp/shell/Shell.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

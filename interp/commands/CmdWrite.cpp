@@ -2,8 +2,8 @@
 // as a line of the main window's log.
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/ValueFormatter.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/ValueFormatter.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"

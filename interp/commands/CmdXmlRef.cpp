@@ -2,8 +2,8 @@
 // (paths of identifying attribute values) that name elements independently of positions.
 #include <mutex>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"

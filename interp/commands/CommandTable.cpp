@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 
-#include "base/ErrorCodes.h"
-#include "base/KeywordTable.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/KeywordTable.h"
 #include "interp/commands/CmdArg.h"
 #include "interp/commands/CmdDelete.h"
 #include "interp/commands/CmdEval.h"

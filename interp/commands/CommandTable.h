@@ -2,12 +2,12 @@
 // the command table. The statement interpreter checks a command line against its descriptor
 // (options, minimum words, sub-keyword) before calling the handler, and turns the handler's
 // code into the command's result text. The handler contract and the registry the interpreter
-// reads are in base/CommandRegistry.h.
+// reads are in base/shell/CommandRegistry.h.
 #pragma once
 
 #include <span>
 
-#include "base/CommandRegistry.h"
+#include "base/shell/CommandRegistry.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "base/CommandRegistry.h"
+#include "base/shell/CommandRegistry.h"
 
 namespace qor {
 

@@ -5,10 +5,10 @@
 #include <iterator>
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/FilePaths.h"
-#include "base/KeywordTables.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/FilePaths.h"
+#include "base/text/KeywordTables.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/shell/Shell.h"
 #include "runtime/items/ShellFile.h"

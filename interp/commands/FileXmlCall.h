@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "base/ErrorCodes.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/TextUtils.h"
 #include "interp/shell/Shell.h"
 #include "runtime/items/ExtMarkup.h"
 #include "runtime/items/ShellFile.h"

@@ -1,8 +1,8 @@
 // The XML sub-commands of FILE items: navigation (FIND, GOTO, POSITION), building and
 // editing the document (ADDFILE, ADDELEMENT, SETATTRIBUTE, DELETEELEMENT, ROOT, ADDNODE,
 // SORT) and its document type (DOCTYPE); the table-related ones are in FileXmlTables.cpp.
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/FileXmlCall.h"
 

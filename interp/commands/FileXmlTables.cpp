@@ -2,8 +2,8 @@
 // DELETEELEMENT in their table forms, SETDATA, GETDATA, VALIDATE and EXTRACTTABLE.
 #include <optional>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
 #include "interp/commands/FileXmlCall.h"
 #include "runtime/items/TableEntry.h"
 

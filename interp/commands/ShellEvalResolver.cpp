@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "eval/core/ExEvalChars.h"
 #include "interp/shell/Shell.h"
 #include "runtime/items/NumberItem.h"
 #include "runtime/items/ShellTable.h"
@@ -28,18 +29,18 @@ bool CShellEvalResolver::MayNameItem(std::wstring_view name)
     return dot != std::wstring_view::npos && dot > 0 && m_shell.FindItemNode(name.substr(0, dot), ITEM_ANY);
 }
 
-void CShellEvalResolver::BeginEvaluation(const std::vector<std::wstring_view>& names)
+void CShellEvalResolver::BeginEvaluation(std::wstring_view text)
 {
     if (!m_locked.empty())
         return;
     std::vector<CSPOut*> ports;
-    for (const std::wstring_view name : names) {
+    ForEachEvalNameWord(text, [&](std::wstring_view name) {
         if (!MayNameItem(name))
-            continue;
+            return;
         CSPOut* port = m_shell.GetInputPort(name);
         if (port && !port->IsSynchronized())
             ports.push_back(port);
-    }
+    });
     // One order for all evaluations: that of the outputs' addresses.
     std::sort(ports.begin(), ports.end(), std::less<CSPOut*>());
     ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
@@ -89,8 +90,8 @@ bool CShellEvalResolver::FindNumberItem(std::wstring_view name, const qorNumber*
     if (!node)
         return false;
     // The evaluation runs on this shell's thread and changes no number item, so the item's
-    // value is read where it is.
-    value = ItemNumberOf(node);
+    // value is read where it is, also when it shares the numbers of the item it came from.
+    value = ItemNumberViewOf(node);
     return true;
 }
 

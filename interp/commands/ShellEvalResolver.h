@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "eval/EvalNameResolver.h"
+#include "eval/core/EvalNameResolver.h"
 
 namespace qor {
 
@@ -31,7 +31,7 @@ public:
 
     bool MayNameItem(std::wstring_view name) override;
     // Locks the unsynchronised outputs behind the names, in one order for every evaluation.
-    void BeginEvaluation(const std::vector<std::wstring_view>& names) override;
+    void BeginEvaluation(std::wstring_view text) override;
     bool FindTable(std::wstring_view name, qorNumber& value, EvalSource& source) override;
     // The table's numbers view, taken at its first mention and kept until the resolver ends.
     bool ViewTable(std::wstring_view name, const qorNumber*& value, EvalSource& source) override;

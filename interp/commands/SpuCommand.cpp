@@ -1,10 +1,10 @@
 // The SPU item command: EXIT, STOP or RUN [steps], each a control request to the unit.
 #include <iterator>
 
-#include "base/ErrorCodes.h"
-#include "base/KeywordTables.h"
-#include "base/ShellMessages.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/KeywordTables.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/shell/Shell.h"
 #include "runtime/spu/SPUnit.h"

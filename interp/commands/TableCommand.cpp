@@ -3,9 +3,9 @@
 // other TableCommand*.cpp files.
 #include "interp/commands/TableCommand.h"
 
-#include "base/KeywordTables.h"
-#include "base/OnOffValue.h"
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/KeywordTables.h"
+#include "base/text/OnOffValue.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/shell/Shell.h"
 #include "runtime/items/ShellTable.h"

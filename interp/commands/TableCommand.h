@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/ErrorCodes.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/TextUtils.h"
 
 namespace qor {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
 #include "interp/commands/TableCommand.h"
 #include "interp/shell/Shell.h"
 #include "runtime/items/ShellTable.h"

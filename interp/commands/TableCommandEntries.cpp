@@ -3,7 +3,7 @@
 #include <climits>
 #include <vector>
 
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
 #include "interp/commands/TableCommand.h"
 #include "runtime/items/ShellTable.h"
 

@@ -2,8 +2,8 @@
 // MODE and FORMAT.
 #include <initializer_list>
 
-#include "base/SimpleEval.h"
-#include "base/ValueFormatter.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/ValueFormatter.h"
 #include "interp/commands/TableCommand.h"
 #include "interp/shell/Shell.h"
 #include "runtime/items/ShellTable.h"

@@ -1,7 +1,7 @@
 // The TABLE command's verbs on entries as a whole: SORT, FIND and CLIPBOARD.
 #include <vector>
 
-#include "base/KeywordTables.h"
+#include "base/text/KeywordTables.h"
 #include "interp/commands/TableCommand.h"
 #include "runtime/items/ShellTable.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "base/IdList.h"
+#include "base/shell/IdList.h"
 
 namespace qor {
 

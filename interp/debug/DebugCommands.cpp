@@ -4,9 +4,9 @@
 #include <array>
 #include <vector>
 
-#include "base/CommandRegistry.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/CommandRegistry.h"
+#include "base/text/TextUtils.h"
 #include "interp/debug/ShellDebug.h"
 #include "interp/shell/MacroFrame.h"
 #include "interp/shell/Shell.h"

@@ -2,9 +2,9 @@
 // close the debugger; while it is held they run the window's commands, keys and flags.
 #include <array>
 
-#include "base/IdList.h"
-#include "base/ShellMessages.h"
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/IdList.h"
+#include "base/shell/ShellMessages.h"
 #include "interp/debug/DebugBreakpoints.h"
 #include "interp/debug/ShellDebug.h"
 #include "interp/shell/MacroFrame.h"

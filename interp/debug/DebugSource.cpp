@@ -12,8 +12,8 @@
 #include <map>
 #include <vector>
 
-#include "base/IdList.h"
-#include "base/TextUtils.h"
+#include "base/shell/IdList.h"
+#include "base/text/TextUtils.h"
 #include "interp/debug/DebugBreakpoints.h"
 #include "interp/debug/ShellDebug.h"
 #include "interp/shell/MacroFrame.h"

@@ -5,9 +5,9 @@
 #include <array>
 #include <vector>
 
-#include "base/IdList.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/IdList.h"
+#include "base/text/TextUtils.h"
 #include "interp/debug/DebugBreakpoints.h"
 #include "interp/debug/ShellDebug.h"
 #include "interp/shell/MacroFrame.h"

@@ -1,6 +1,6 @@
 #include "interp/debug/DialogFrontEnd.h"
 
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayServices.h"

@@ -4,9 +4,9 @@
 #include <array>
 #include <filesystem>
 
-#include "base/FilePaths.h"
-#include "base/IdList.h"
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/IdList.h"
+#include "base/text/FilePaths.h"
 #include "interp/commands/CommandTable.h"
 #include "interp/debug/DebugBreakpoints.h"
 #include "interp/shell/MacroFrame.h"

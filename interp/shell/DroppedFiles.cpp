@@ -1,6 +1,6 @@
 #include "interp/shell/DroppedFiles.h"
 
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "interp/shell/Shell.h"
 #include "runtime/items/ShellTable.h"
 

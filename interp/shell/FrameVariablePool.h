@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "base/ShellVar.h"
-#include "base/TextUtils.h"
+#include "base/shell/ShellVar.h"
+#include "base/text/TextUtils.h"
 
 namespace qor {
 

@@ -1,10 +1,9 @@
 // The attribute queries of the bracket form and the one-line item descriptions, answered by
 // the rows of the item kinds, and the kind names of the tilde form.
-#include "interp/shell/ItemAttributes.h"
-
 #include "interp/shell/Shell.h"
-#include "platform/WideFormat.h"
+#include "runtime/items/ItemKind.h"
 #include "runtime/items/ShellValue.h"
+#include "runtime/items/ValueAttributes.h"
 
 namespace qor {
 
@@ -27,11 +26,6 @@ void QueryItem(
 }
 
 } // namespace
-
-std::wstring FormatOwningShell(const CShell* shell)
-{
-    return FormatW(L"X%.08lX", static_cast<unsigned long>(shell ? shell->GetId() : 0));
-}
 
 void CShell::GetItemAttribute(std::wstring_view name, std::span<const std::wstring> words, std::wstring& text)
 {

@@ -13,8 +13,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/ShellVar.h"
-#include "base/TextUtils.h"
+#include "base/shell/ShellVar.h"
+#include "base/text/TextUtils.h"
 #include "runtime/macro/MacroCode.h"
 #include "runtime/macro/MacroStatement.h"
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 
 namespace qor {
 

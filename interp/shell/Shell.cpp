@@ -2,11 +2,11 @@
 
 #include <system_error>
 
-#include "base/ErrorCodes.h"
-#include "base/MainWindow.h"
-#include "base/ShellMessages.h"
-#include "base/SimpleEval.h"
-#include "base/qorNumber.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/number/qorNumber.h"
+#include "base/shell/MainWindow.h"
+#include "base/shell/ShellMessages.h"
 #include "interp/shell/ShellEnv.h"
 #include "interp/shell/ShellInterpreter.h"
 #include "platform/WideFormat.h"

@@ -21,12 +21,12 @@
 #include <string_view>
 #include <vector>
 
-#include "base/IdList.h"
-#include "base/PlanSwitch.h"
-#include "base/ShellCallback.h"
-#include "base/ShellVar.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/IdList.h"
+#include "base/shell/PlanSwitch.h"
+#include "base/shell/ShellCallback.h"
+#include "base/shell/ShellVar.h"
+#include "base/text/TextUtils.h"
 #include "interp/shell/FrameVariablePool.h"
 #include "interp/shell/MacroFrame.h"
 #include "interp/shell/ShellDebugHooks.h"
@@ -88,7 +88,7 @@ public:
     CShell& operator=(const CShell&) = delete;
 
     // --- Identity (any thread) ----------------------------------------------------------
-    std::uint32_t GetId() const { return m_id; }
+    std::uint32_t GetId() const override { return m_id; }
     // "X%.08lX" of the identity.
     std::wstring GetName() const;
     // The sender key with which this shell posts to others: its identity.
@@ -102,6 +102,13 @@ public:
     CShell* GetOwnerShell() override { return this; }
     // The loaded SPU definition of this name in the environment, or null.
     CCodeItem* FindSpuCode(std::wstring_view name) override;
+    // What the item kinds' rows ask of the environment (ItemHost.h).
+    CriticalSection* GetEnvironmentLock() const override;
+    CCodeItem* FindMacroCode(std::wstring_view name) const override;
+    std::wstring GetMacroName(const CCodeItem* code) const override;
+    std::wstring GetSpuName(const CCodeItem* code) const override;
+    std::unique_ptr<CSPUnit> MakeSpuUnit(std::wstring_view definition, std::wstring_view itemName,
+        std::span<const tARGV_EX> connections, bool noThread, int& code) override;
     // The shell's state of a library's registered kind (any thread).
     CShellExtension* GetExtension(const SHostExtensionKind& kind) const override
     {
@@ -199,7 +206,7 @@ public:
     // the current frame has a local OnExitAll or only the bottom frame is left.
     void ExitMacro(const std::wstring* countWord);
     // The frames running member functions of instance forget it: its item is released.
-    void ForgetInstance(const CShellInstance* instance);
+    void ForgetInstance(const CShellInstance* instance) override;
     // The INSTANCE item command: LOCK [ms] or UNLOCK (words[0] is the item name).
     int InstanceCommand(
         std::span<const tARGV_EX> words, std::span<const tARGV_EX> options, CShellInstance* instance);
@@ -263,7 +270,7 @@ public:
     // The text of a number item (which is released): "%.20lg" of a 1 x 1 value, the empty
     // text for an empty one, else the name of a new temporary TABLE item holding it. False
     // when node is no number item.
-    bool NumberItemToText(SIdNode* node, std::wstring& text);
+    bool NumberItemToText(SIdNode* node, std::wstring& text) override;
 
     // --- Item forms of the expansion (worker thread) ------------------------------------
     // Appends the kind name of the named item, or "*" when there is none; a VALUE item made
@@ -276,17 +283,6 @@ public:
     void GetItemAttribute(std::wstring_view name, std::span<const std::wstring> words, std::wstring& text);
     // The one-line description of an item ("" for kinds without attributes).
     void DescribeItem(const SIdNode& node, std::wstring& text);
-    // The attribute queries of one kind, which its row (CoreItemKinds.cpp) answers with: with
-    // words the attribute's text, with null words the item's description. Each holds the
-    // item's lock (the value's data lock) while it reads.
-    void GetTableAttribute(
-        std::wstring& text, const std::span<const std::wstring>* words, CShellTable& table);
-    void GetFileAttribute(std::wstring& text, const std::span<const std::wstring>* words, CShellFile& file);
-    void GetValueAttribute(
-        std::wstring& text, const std::span<const std::wstring>* words, CShellValue& value);
-    void GetInstanceAttribute(
-        std::wstring& text, const std::span<const std::wstring>* words, CShellInstance& instance);
-    void GetSpuAttribute(std::wstring& text, const std::span<const std::wstring>* words, CSPUnit& unit);
     // The parts of the index list whose opening bracket marker is at text[open]: at most 9,
     // each expanded, trimmed, "*" when empty. close receives the position of the matching
     // closing marker. False for a tenth part or a missing closing marker.
@@ -366,7 +362,7 @@ public:
     void UnlinkItem(SIdNode* node);
     // The node of that name when its kind matches (ITEM_ANY: any), else null. Every
     // statement asks, and many scripts hold no item: an empty list costs no call.
-    SIdNode* FindItemNode(std::wstring_view name, int kind) const
+    SIdNode* FindItemNode(std::wstring_view name, int kind) const override
     {
         return m_items.IsEmpty() ? nullptr : FindListedItem(name, kind);
     }
@@ -402,13 +398,6 @@ public:
     // receives the item's kind.
     CSPOut* GetItemInputPort(std::wstring_view text, bool& synchronized, int* kind = nullptr) const override;
     CSPOut* GetInputPort(std::wstring_view text, int* kind = nullptr) const override;
-    // AddNumberItem of the numbers of the table's addressable entries: all (row and field -1),
-    // one entry (field -1), one field (row -1) or one cell. False when there are none.
-    bool AddNumberItemFromTable(std::wstring& name, CShellTable& table, int row, int field);
-    // The same for the numbers of a VALUE item's data (under its data lock): all (row and col
-    // -1), one row as a column (col -1), one column (row -1) or one element. False when the
-    // value holds no numbers there.
-    bool AddNumberItemFromValue(std::wstring& name, CShellValue& value, int row, int col);
     // Releases items. Without a node: the level end after a statement, releasing number items
     // at the depth or deeper, temporary items deeper than the depth and, with local, local
     // items at the depth or deeper; returns whether any went. With a node: that one item
@@ -495,6 +484,12 @@ private:
     // What RunCommandStatement does with the result of a planned statement's command for its
     // plain target (or without one).
     void FinishPlannedStatement(const SMacroStatement& statement, std::wstring& text, SStatementRun& run);
+    // The result of a quick value form for a plan's plain variable target, when it is a
+    // whole number of the 32-bit range that command gives as its digits alone and no item
+    // could take the assignment: the variable is given the number (SetWholeVariable) and
+    // the statement finished; false, with nothing done, otherwise.
+    bool SetWholeResult(
+        const SMacroStatement& statement, const tCOMMAND_EX& command, double value, SStatementRun& run);
     // ExecuteCommandWords for words whose first is a command word that names no item and is
     // neither SET, nor a built-in, nor an interpreter keyword: a member function or a macro.
     int CallMacroWords(std::span<const tARGV_EX> words, std::wstring* result, bool& handled);

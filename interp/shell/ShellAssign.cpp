@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <optional>
 
-#include "base/ErrorCodes.h"
-#include "base/KeywordTables.h"
-#include "base/SimpleEval.h"
-#include "base/qorNumber.h"
-#include "base/qorNumberSources.h"
-#include "interp/shell/ItemAttributes.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/number/qorNumber.h"
+#include "base/number/qorNumberSources.h"
+#include "base/text/KeywordTables.h"
 #include "interp/shell/MarkedNames.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"

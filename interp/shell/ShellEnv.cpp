@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/CodeItem.h"
-#include "base/CommandRegistry.h"
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/CodeItem.h"
+#include "base/shell/CommandRegistry.h"
 #include "interp/shell/MacroFrame.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"

@@ -16,10 +16,10 @@
 #include <string_view>
 #include <vector>
 
-#include "base/IdList.h"
-#include "base/MsgString.h"
-#include "base/ShellCallback.h"
-#include "base/ShellVar.h"
+#include "base/shell/IdList.h"
+#include "base/shell/ShellCallback.h"
+#include "base/shell/ShellVar.h"
+#include "base/text/MsgString.h"
 #include "platform/Sync.h"
 #include "runtime/items/HostExtension.h"
 

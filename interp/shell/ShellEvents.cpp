@@ -1,6 +1,6 @@
 #include "interp/shell/ShellEvents.h"
 
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 
 namespace qor {
 

@@ -8,10 +8,10 @@
 #include <optional>
 #include <span>
 
-#include "base/CommandRegistry.h"
-#include "base/ErrorCodes.h"
-#include "base/KeywordTables.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/CommandRegistry.h"
+#include "base/text/KeywordTables.h"
 #include "interp/shell/MarkedNames.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
@@ -484,25 +484,21 @@ bool CShell::RunPlannedStatement(const SMacroStatement& statement, SStatementRun
         double value = 0;
         if (!ComputeQuickValue(statement, value))
             return false;
-        const std::wstring_view target
-            = statement.assign.empty() ? std::wstring_view() : statement.assign.front().text;
-        if (statement.builtin->quickWhole && !target.empty() && m_items.IsEmpty()
-            && value == std::trunc(value) && value >= static_cast<double>(INT32_MIN)
-            && value <= static_cast<double>(INT32_MAX) && !(value == 0 && std::signbit(value))) {
-            // A whole number for a variable (no item to assign to): its digits are written
-            // straight into the variable, which keeps the number beside them.
-            SetReturnCode(run.code);
-            SetWholeVariable(target, static_cast<std::int32_t>(value));
-            run.ok = true;
-            ReleaseStatementItems(true);
+        if (SetWholeResult(statement, *statement.builtin, value, run))
             return true;
-        }
         statement.builtin->quickValue(value, statement.builtin->variant, *text);
     } else {
         // The sub-command as ExpandArguments and RunQuickSubCommand run it: its result is
         // the whole command text.
-        if (!HasCallRoom(false) || !RunQuickValue(*statement.command.front().statement, *text))
+        const SMacroStatement& sub = *statement.command.front().statement;
+        double value = 0;
+        if (!HasCallRoom(false) || !ComputeQuickValue(sub, value))
             return false;
+        // A whole number's digits are a plain word that runs no command, and no item is
+        // named by them: the number is the statement's result as it stands.
+        if (SetWholeResult(statement, *sub.builtin, value, run))
+            return true;
+        sub.builtin->quickValue(value, sub.builtin->variant, *text);
         SetReturnCode(0);
         if (SIdNode* node = text->empty() ? nullptr : FindItemNode(*text, ITEM_NUMBER))
             NumberItemToText(node, *text);
@@ -519,6 +515,24 @@ bool CShell::RunPlannedStatement(const SMacroStatement& statement, SStatementRun
         }
     }
     FinishPlannedStatement(statement, *text, run);
+    return true;
+}
+
+bool CShell::SetWholeResult(
+    const SMacroStatement& statement, const tCOMMAND_EX& command, double value, SStatementRun& run)
+{
+    const std::wstring_view target
+        = statement.assign.empty() ? std::wstring_view() : statement.assign.front().text;
+    if (!command.quickWhole || target.empty() || !m_items.IsEmpty() || value != std::trunc(value)
+        || value < static_cast<double>(INT32_MIN) || value > static_cast<double>(INT32_MAX)
+        || (value == 0 && std::signbit(value)))
+        return false;
+    // What FinishPlannedStatement does with the number's digits, but that the variable keeps
+    // the number and makes the digits only when its text is read.
+    SetReturnCode(run.code);
+    SetWholeVariable(target, static_cast<std::int32_t>(value));
+    run.ok = true;
+    ReleaseStatementItems(true);
     return true;
 }
 

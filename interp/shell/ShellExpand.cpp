@@ -4,13 +4,14 @@
 #include <algorithm>
 #include <optional>
 
-#include "interp/shell/ItemAttributes.h"
 #include "interp/shell/MarkedNames.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"
+#include "runtime/items/ItemKind.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/ShellValue.h"
+#include "runtime/items/ValueAttributes.h"
 
 namespace qor {
 

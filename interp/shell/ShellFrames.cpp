@@ -4,8 +4,8 @@
 #include <iterator>
 #include <utility>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
 #include "interp/shell/MarkedNames.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"

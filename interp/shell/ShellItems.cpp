@@ -1,4 +1,6 @@
 // The item list of a shell: naming, registering and finding items.
+#include <mutex>
+
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "platform/WideFormat.h"
@@ -109,6 +111,38 @@ CSPUnit* CShell::FindSpuItem(std::wstring_view name) const
 CCodeItem* CShell::FindSpuCode(std::wstring_view name)
 {
     return m_env ? m_env->FindSpuCode(name) : nullptr;
+}
+
+CriticalSection* CShell::GetEnvironmentLock() const
+{
+    return m_env ? &m_env->GetLock() : nullptr;
+}
+
+CCodeItem* CShell::FindMacroCode(std::wstring_view name) const
+{
+    return m_env ? m_env->FindMacroCode(name) : nullptr;
+}
+
+std::wstring CShell::GetMacroName(const CCodeItem* code) const
+{
+    return m_env ? m_env->GetMacroName(code) : std::wstring();
+}
+
+std::wstring CShell::GetSpuName(const CCodeItem* code) const
+{
+    return m_env ? m_env->GetSpuName(code) : std::wstring();
+}
+
+std::unique_ptr<CSPUnit> CShell::MakeSpuUnit(std::wstring_view definition, std::wstring_view itemName,
+    std::span<const tARGV_EX> connections, bool noThread, int& code)
+{
+    // The definitions are read under the environment's lock.
+    std::unique_lock<CriticalSection> hold;
+    if (m_env)
+        hold = std::unique_lock<CriticalSection>(m_env->GetLock());
+    const CMacroFrame* frame = GetCurrentFrame();
+    return CSPUnit::Create(
+        definition, itemName, connections, frame ? frame->GetCode() : nullptr, this, noThread, code);
 }
 
 SIdNode* CShell::NextItemOfKind(SIdNode* node, int kind) const

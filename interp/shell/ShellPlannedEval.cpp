@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "base/CommandRegistry.h"
-#include "base/ErrorCodes.h"
-#include "eval/ExEvalProgram.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/shell/CommandRegistry.h"
+#include "eval/core/ExEvalProgram.h"
 #include "interp/shell/Shell.h"
 #include "platform/WideFormat.h"
 

@@ -2,10 +2,10 @@
 // messages become, the event queue and its hand-over to "#MSG".
 #include <chrono>
 
-#include "base/KeyNames.h"
-#include "base/RestEvent.h"
-#include "base/ShellMessages.h"
-#include "base/ToolBarTexts.h"
+#include "base/shell/RestEvent.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/KeyNames.h"
+#include "base/text/ToolBarTexts.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEvents.h"
 #include "platform/WideFormat.h"

@@ -2,7 +2,7 @@
 // a time (DELETE, replaced tables, used number items), each by the release of its kind's row.
 #include <algorithm>
 
-#include "base/ErrorCodes.h"
+#include "base/codes/ErrorCodes.h"
 #include "interp/shell/Shell.h"
 #include "runtime/items/ItemKind.h"
 

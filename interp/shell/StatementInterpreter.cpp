@@ -1,6 +1,6 @@
 #include "interp/shell/StatementInterpreter.h"
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "runtime/macro/MacroStatement.h"

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 
 namespace qor {
 

@@ -1,8 +1,8 @@
 // The colour table of the DISPLAY, GRAPH and MENU commands: 141 colours, named in index
-// order by the Colors keyword table (base/KeywordTables.h). Read-only data; any thread.
+// order by the Colors keyword table (base/text/KeywordTables.h). Read-only data; any thread.
 #pragma once
 
-#include "base/GdiTypes.h"
+#include "base/drawing/GdiTypes.h"
 
 namespace qor {
 

@@ -7,7 +7,7 @@
 #include <cwctype>
 #include <string_view>
 
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/GdiTypes.h"
+#include "base/drawing/GdiTypes.h"
 
 namespace qor {
 

@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "base/ErrorCode.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCode.h"
+#include "base/number/SimpleEval.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellTable.h"
 

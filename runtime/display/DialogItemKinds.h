@@ -12,8 +12,8 @@
 #include <span>
 #include <string_view>
 
-#include "base/KeywordTable.h"
-#include "base/TextUtils.h"
+#include "base/text/KeywordTable.h"
+#include "base/text/TextUtils.h"
 #include "runtime/display/DialogItemInfo.h"
 
 namespace qor {

@@ -1,8 +1,8 @@
 #include "runtime/display/DialogKind.h"
 
-#include "base/ErrorCode.h"
-#include "base/KeywordTables.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCode.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/KeywordTables.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/MenuCommand.h"

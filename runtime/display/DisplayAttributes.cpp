@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <array>
 
-#include "base/KeywordTables.h"
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/KeywordTables.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayKind.h"
 #include "runtime/display/DisplayServices.h"

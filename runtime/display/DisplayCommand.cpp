@@ -5,13 +5,13 @@
 #include <climits>
 #include <vector>
 
-#include "base/ErrorCodes.h"
-#include "base/FontDescription.h"
-#include "base/ItemOwner.h"
-#include "base/KeywordTables.h"
-#include "base/OnOffValue.h"
-#include "base/SimpleEval.h"
-#include "base/ToolBarTexts.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/drawing/FontDescription.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/ItemOwner.h"
+#include "base/text/KeywordTables.h"
+#include "base/text/OnOffValue.h"
+#include "base/text/ToolBarTexts.h"
 #include "runtime/display/ColorTable.h"
 #include "runtime/display/DisplayParsers.h"
 #include "runtime/display/GraphWindow.h"

@@ -5,7 +5,7 @@
 
 #include <span>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 
 namespace qor {
 

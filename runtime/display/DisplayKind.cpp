@@ -1,6 +1,6 @@
 #include "runtime/display/DisplayKind.h"
 
-#include "base/ErrorCodes.h"
+#include "base/codes/ErrorCodes.h"
 #include "runtime/display/DialogKind.h"
 #include "runtime/display/DisplayCommand.h"
 #include "runtime/display/DisplayService.h"

@@ -1,9 +1,9 @@
 #include "runtime/display/DisplayParsers.h"
 
-#include "base/FontDescription.h"
-#include "base/KeywordTables.h"
-#include "base/OnOffValue.h"
-#include "base/SimpleEval.h"
+#include "base/drawing/FontDescription.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/KeywordTables.h"
+#include "base/text/OnOffValue.h"
 #include "runtime/display/ColorTable.h"
 
 namespace qor {

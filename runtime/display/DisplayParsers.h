@@ -7,9 +7,9 @@
 #include <span>
 #include <string_view>
 
-#include "base/GdiTypes.h"
-#include "base/LogFont.h"
-#include "base/TextUtils.h"
+#include "base/drawing/GdiTypes.h"
+#include "base/drawing/LogFont.h"
+#include "base/text/TextUtils.h"
 
 namespace qor {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/GdiTypes.h"
-#include "base/LogFont.h"
+#include "base/drawing/GdiTypes.h"
+#include "base/drawing/LogFont.h"
 #include "runtime/display/GuiRequest.h"
 
 namespace qor {

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "base/ItemObject.h"
+#include "base/shell/ItemObject.h"
 #include "runtime/display/DisplaySnapshot.h"
 #include "runtime/display/SPDialog.h"
 

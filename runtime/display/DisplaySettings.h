@@ -4,8 +4,8 @@
 // until a script sets them.
 #pragma once
 
-#include "base/GdiTypes.h"
-#include "base/LogFont.h"
+#include "base/drawing/GdiTypes.h"
+#include "base/drawing/LogFont.h"
 
 namespace qor {
 

@@ -2,8 +2,8 @@
 // settings edit, and the graph's place in its display's layout.
 #include <algorithm>
 
-#include "base/KeywordTables.h"
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/KeywordTables.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayKind.h"
 #include "runtime/display/DisplayServices.h"

@@ -7,8 +7,8 @@
 #include <span>
 #include <string_view>
 
-#include "base/SimpleEval.h" // ReadNumber, ReadInteger: how the graph keywords read numbers
-#include "base/TextUtils.h"
+#include "base/number/SimpleEval.h" // ReadNumber, ReadInteger: how the graph keywords read numbers
+#include "base/text/TextUtils.h"
 #include "runtime/display/settings/GraphSettings.h"
 
 namespace qor {

@@ -4,11 +4,11 @@
 #include <array>
 #include <climits>
 
-#include "base/ErrorCodes.h"
-#include "base/FontDescription.h"
-#include "base/KeywordTables.h"
-#include "base/OnOffValue.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/drawing/FontDescription.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/KeywordTables.h"
+#include "base/text/OnOffValue.h"
 #include "runtime/display/ColorTable.h"
 #include "runtime/display/DisplayParsers.h"
 #include "runtime/display/GraphCall.h"

@@ -1,9 +1,9 @@
 // The GRAPH keywords of the two cursors and the play cursor, the context menu's script items
 // and copying, printing and saving the graph.
-#include "base/ErrorCodes.h"
-#include "base/KeywordTables.h"
-#include "base/OnOffValue.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/KeywordTables.h"
+#include "base/text/OnOffValue.h"
 #include "runtime/display/GraphCall.h"
 #include "runtime/display/ShellGraph.h"
 #include "runtime/items/ItemHost.h"

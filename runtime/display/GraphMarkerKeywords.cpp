@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/ErrorCodes.h"
-#include "base/FontDescription.h"
-#include "base/ToolBarTexts.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/drawing/FontDescription.h"
+#include "base/text/ToolBarTexts.h"
 #include "runtime/display/DisplayParsers.h"
 #include "runtime/display/GraphCall.h"
 #include "runtime/display/ShellGraph.h"

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "base/ErrorCodes.h"
-#include "base/KeywordTables.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/KeywordTables.h"
 #include "runtime/display/DisplayParsers.h"
 #include "runtime/display/GraphCall.h"
 #include "runtime/display/ShellGraph.h"

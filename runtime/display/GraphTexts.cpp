@@ -1,6 +1,6 @@
 #include "runtime/display/GraphTexts.h"
 
-#include "base/KeywordTables.h"
+#include "base/text/KeywordTables.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/ShellGraph.h"
 #include "runtime/display/settings/GraphSettings.h"

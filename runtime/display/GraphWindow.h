@@ -3,7 +3,7 @@
 // synchronous requests (GuiRequest.h, ShellGraph.h) and the two direct calls below.
 #pragma once
 
-#include "base/ItemObject.h"
+#include "base/shell/ItemObject.h"
 
 namespace qor {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "base/ErrorCode.h"
-#include "base/KeywordTables.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCode.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/KeywordTables.h"
 #include "runtime/display/DialogItemInfo.h"
 #include "runtime/display/DialogItemKinds.h"
 #include "runtime/display/DisplayCommand.h"

@@ -2,9 +2,9 @@
 // through the display service with its first layout, and the graph made in a cell.
 #include <array>
 
-#include "base/ErrorCodes.h"
-#include "base/KeywordTables.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/KeywordTables.h"
 #include "runtime/display/DisplayKind.h"
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/GraphWindow.h"

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "base/PrintSetup.h"
+#include "base/drawing/PrintSetup.h"
 
 namespace qor {
 

@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "base/GdiTypes.h"
-#include "base/ItemObject.h"
-#include "base/LogFont.h"
+#include "base/drawing/GdiTypes.h"
+#include "base/drawing/LogFont.h"
+#include "base/shell/ItemObject.h"
 #include "runtime/display/DialogItemInfo.h"
 
 namespace qor {

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "base/ErrorCode.h"
-#include "base/FontDescription.h"
-#include "base/SimpleEval.h"
-#include "base/ToolBarTexts.h"
+#include "base/codes/ErrorCode.h"
+#include "base/drawing/FontDescription.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/ToolBarTexts.h"
 #include "runtime/display/DisplayParsers.h"
 #include "runtime/display/DisplayRequestTypes.h"
 #include "runtime/display/DisplayServices.h"

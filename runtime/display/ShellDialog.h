@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "runtime/display/DialogItemInfo.h"
 #include "runtime/display/ShellDisplayItem.h"
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayRequestTypes.h"
 #include "runtime/display/GraphWindow.h"

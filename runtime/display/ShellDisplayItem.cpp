@@ -2,8 +2,8 @@
 
 #include <cstdio>
 
-#include "base/PrintSetup.h"
-#include "base/SimpleEval.h"
+#include "base/drawing/PrintSetup.h"
+#include "base/number/SimpleEval.h"
 #include "runtime/display/PrintDialogService.h"
 #include "runtime/items/ShellTable.h"
 

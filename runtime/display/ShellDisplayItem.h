@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "runtime/display/GuiRequest.h"
 
 namespace qor {

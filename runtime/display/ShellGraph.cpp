@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "base/KeywordTables.h"
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/KeywordTables.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/GraphRequestTypes.h"

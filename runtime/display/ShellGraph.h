@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "runtime/display/ShellDisplayItem.h"
 
 namespace qor {

@@ -1,6 +1,6 @@
 #include "runtime/display/WindowTexts.h"
 
-#include "base/KeywordTables.h"
+#include "base/text/KeywordTables.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayServices.h"
 

@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "base/qorNumber.h"
+#include "base/number/qorNumber.h"
 #include "platform/File.h"
 #include "platform/WideFormat.h"
 

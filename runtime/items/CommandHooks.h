@@ -12,7 +12,7 @@
 #include <array>
 #include <cstddef>
 
-#include "base/CommandRegistry.h"
+#include "base/shell/CommandRegistry.h"
 
 namespace qor {
 

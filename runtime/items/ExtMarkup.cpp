@@ -1,5 +1,5 @@
 #include "runtime/items/ExtMarkup.h"
-#include "base/ErrorCodes.h"
+#include "base/codes/ErrorCodes.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/BugLog.h"
+#include "base/codes/BugLog.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"

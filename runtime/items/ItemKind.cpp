@@ -2,13 +2,13 @@
 
 #include <memory>
 
-#include "base/ErrorCodes.h"
-#include "base/IdList.h"
-#include "base/KeywordTable.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
-#include "base/qorNumber.h"
-#include "base/qorNumberSources.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/number/qorNumber.h"
+#include "base/number/qorNumberSources.h"
+#include "base/shell/IdList.h"
+#include "base/text/KeywordTable.h"
+#include "base/text/TextUtils.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/NumberItem.h"
 #include "runtime/items/ShellTable.h"

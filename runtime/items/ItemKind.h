@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/CommandRegistry.h"
-#include "base/KeywordTables.h"
+#include "base/shell/CommandRegistry.h"
+#include "base/text/KeywordTables.h"
 #include "runtime/items/ShellItem.h"
 
 namespace qor {

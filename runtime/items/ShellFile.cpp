@@ -13,10 +13,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/Encodings.h"
-#include "base/ErrorCodes.h"
-#include "base/FilePaths.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/Encodings.h"
+#include "base/text/FilePaths.h"
+#include "base/text/TextUtils.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"

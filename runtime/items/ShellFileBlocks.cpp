@@ -4,9 +4,9 @@
 
 #include <unistd.h>
 
-#include "base/ErrorCodes.h"
-#include "base/IdList.h"
-#include "base/qorNumber.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/qorNumber.h"
+#include "base/shell/IdList.h"
 #include "runtime/items/NumberItem.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellTable.h"

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/TextUtils.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ItemKind.h"
 #include "runtime/items/ShellFile.h"

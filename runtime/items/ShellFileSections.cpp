@@ -10,10 +10,10 @@
 
 #include <fcntl.h>
 
-#include "base/Encodings.h"
-#include "base/ErrorCodes.h"
-#include "base/IdList.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/shell/IdList.h"
+#include "base/text/Encodings.h"
+#include "base/text/TextUtils.h"
 #include "platform/File.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"

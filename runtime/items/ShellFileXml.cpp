@@ -1,6 +1,6 @@
 // Loading and saving the document of an XML item.
-#include "base/ErrorCodes.h"
-#include "base/FilePaths.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/FilePaths.h"
 #include "runtime/items/ExtMarkup.h"
 #include "runtime/items/ShellFile.h"
 

@@ -1,6 +1,6 @@
 // Element data of XML items as text, as table lines or as a numeric matrix ("dim" and
 // "vector" describe it), and element listings into tables.
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ExtMarkup.h"
 #include "runtime/items/ShellFile.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "base/ErrorCodes.h"
+#include "base/codes/ErrorCodes.h"
 #include "platform/Collation.h"
 #include "runtime/items/ExtMarkup.h"
 #include "runtime/items/ShellFile.h"

@@ -1,6 +1,6 @@
 // Searching an XML item's level for elements by tag and attribute conditions, one match at
 // a time or every match into a table as named positions.
-#include "base/ErrorCodes.h"
+#include "base/codes/ErrorCodes.h"
 #include "runtime/items/ExtMarkup.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellTable.h"

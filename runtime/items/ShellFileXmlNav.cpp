@@ -2,7 +2,7 @@
 // internal references, the document state and the consistency check.
 #include <memory>
 
-#include "base/BugLog.h"
+#include "base/codes/BugLog.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ExtMarkup.h"
 #include "runtime/items/ShellFile.h"

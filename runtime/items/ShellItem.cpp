@@ -3,7 +3,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "base/ErrorCodes.h"
+#include "base/codes/ErrorCodes.h"
 #include "platform/UserPrompt.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ItemKind.h"

@@ -1,10 +1,10 @@
 // Script items: the item word that a shell's item list keeps beside each item (the kinds are
-// in base/ItemObject.h), and CShellItem, the base of the items that several threads or objects
+// in base/shell/ItemObject.h), and CShellItem, the base of the items that several threads or objects
 // use (tables, files, instances and the communication items). A CShellItem has a recursive
 // mutex with a lock count and a share count; the release of the last share deletes the item.
 //
 // Like every object of an item list, a CShellItem is kept there as its CItemObject base
-// (base/ItemObject.h); code that does not know the subclass reaches the CShellItem through
+// (base/shell/ItemObject.h); code that does not know the subclass reaches the CShellItem through
 // ShellItemCast to lock, share and describe it.
 #pragma once
 
@@ -15,11 +15,11 @@
 #include <string_view>
 #include <utility>
 
-#include "base/IdList.h"
-#include "base/ItemObject.h"
-#include "base/ItemOwner.h"
-#include "base/ShellCallback.h"
-#include "base/ShellVar.h"
+#include "base/shell/IdList.h"
+#include "base/shell/ItemObject.h"
+#include "base/shell/ItemOwner.h"
+#include "base/shell/ShellCallback.h"
+#include "base/shell/ShellVar.h"
 #include "platform/MessageQueue.h"
 #include "platform/Sync.h"
 

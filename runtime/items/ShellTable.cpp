@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <new>
 
-#include "base/ErrorCodes.h"
-#include "base/qorNumber.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/qorNumber.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

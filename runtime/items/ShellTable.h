@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/qorNumber.h"
+#include "base/number/qorNumber.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/items/TableEntry.h"
 

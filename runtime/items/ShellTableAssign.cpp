@@ -4,10 +4,10 @@
 
 #include <climits>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
-#include "base/qorNumber.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/number/qorNumber.h"
+#include "base/text/TextUtils.h"
 
 namespace qor {
 

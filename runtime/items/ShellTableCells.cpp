@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cwchar>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/TextUtils.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "base/ErrorCodes.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/TextUtils.h"
 #include "platform/Clipboard.h"
 
 namespace qor {

@@ -3,8 +3,8 @@
 
 #include <new>
 
-#include "base/ErrorCodes.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/TextUtils.h"
 #include "runtime/spu/SPData.h"
 
 namespace qor {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 // their rows in blocks of doubles, one block per growth, so rows never move; the rows of
 // slots without an entry (new slots and those of deleted entries) wait in a free list and
 // are zeroed when an appended entry takes one.
-#include "base/ErrorCodes.h"
+#include "base/codes/ErrorCodes.h"
 #include "runtime/items/ShellTable.h"
 
 #include <algorithm>

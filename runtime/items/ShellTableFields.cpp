@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <new>
 
-#include "base/ErrorCodes.h"
-#include "base/KeywordTable.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
-#include "base/ValueFormatter.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/KeywordTable.h"
+#include "base/text/TextUtils.h"
+#include "base/text/ValueFormatter.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

@@ -2,8 +2,8 @@
 // are for people: visible fields only, numbers scaled, every value in its field's format.
 #include "runtime/items/ShellTable.h"
 
-#include "base/TextUtils.h"
-#include "base/ValueFormatter.h"
+#include "base/text/TextUtils.h"
+#include "base/text/ValueFormatter.h"
 
 namespace qor {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/TextUtils.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ItemKind.h"

@@ -4,9 +4,9 @@
 
 #include <array>
 
-#include "base/FilePaths.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/FilePaths.h"
+#include "base/text/TextUtils.h"
 
 namespace qor {
 

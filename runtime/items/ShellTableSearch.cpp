@@ -6,9 +6,9 @@
 
 #include <tre/tre.h>
 
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
-#include "base/UnicodeLocale.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/TextUtils.h"
+#include "base/text/UnicodeLocale.h"
 
 namespace qor {
 

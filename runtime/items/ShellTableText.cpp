@@ -2,9 +2,9 @@
 // into the entry's fields. Raw texts are for exchange: numbers are not scaled.
 #include "runtime/items/ShellTable.h"
 
-#include "base/ErrorCodes.h"
-#include "base/TextUtils.h"
-#include "base/ValueFormatter.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/TextUtils.h"
+#include "base/text/ValueFormatter.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

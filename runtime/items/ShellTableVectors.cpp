@@ -5,9 +5,9 @@
 #include <climits>
 #include <cmath>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
-#include "base/qorNumber.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/number/qorNumber.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

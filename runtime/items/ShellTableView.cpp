@@ -1,5 +1,5 @@
 // CShellTable: addressing under the ranged view, tags of entries, and the tag index.
-#include "base/ErrorCodes.h"
+#include "base/codes/ErrorCodes.h"
 #include "runtime/items/ShellTable.h"
 
 namespace qor {

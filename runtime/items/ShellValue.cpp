@@ -4,9 +4,9 @@
 #include <functional>
 #include <vector>
 
-#include "base/IdList.h"
-#include "base/ItemOwner.h"
-#include "base/ShellMessages.h"
+#include "base/shell/IdList.h"
+#include "base/shell/ItemOwner.h"
+#include "base/shell/ShellMessages.h"
 #include "platform/Sync.h"
 #include "runtime/items/ShellItem.h"
 

@@ -9,10 +9,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "platform/MessageQueue.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/spu/SPData.h"
@@ -105,6 +106,16 @@ public:
     bool GetYFlag() const { return m_yFlag; }
     void SetYFlag(bool on) { m_yFlag = on; }
 
+    // The numbers of the last whole column (or whole value) read from this value as a number
+    // item, shared with that item and never changed, and the output's entry count under the
+    // lock of that read (ValueAttributes.cpp). Read and written under the data lock.
+    struct SSharedColumn {
+        std::shared_ptr<const qorNumber> numbers;
+        int col = -1;
+        std::uint64_t entries = 0;
+    };
+    SSharedColumn& GetSharedColumn() { return m_sharedColumn; }
+
 private:
     // LockData that also locks the input's source (source: null when there is none or it
     // cannot be locked; unlock it with m_input.UnlockSource). Null when the output cannot be
@@ -128,6 +139,7 @@ private:
     CSPIn m_input;
     CSPOut m_output;
     bool m_yFlag;
+    SSharedColumn m_sharedColumn;
 };
 
 // NEW VALUE (the kind's row; shell thread): argument 3 ON starts the timer, 4 its interval,

@@ -2,9 +2,9 @@
 // numbers, texts, tables and port data to the whole value or to a part of it.
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/SimpleEval.h"
-#include "base/qorNumber.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/number/qorNumber.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/ShellValue.h"
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <span>
 
-#include "base/KeywordTables.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/KeywordTables.h"
+#include "base/text/TextUtils.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ItemKind.h"
 #include "runtime/items/ShellValue.h"

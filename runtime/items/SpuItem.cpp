@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "base/ErrorCodes.h"
+#include "base/codes/ErrorCodes.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellItem.h"
 #include "runtime/spu/SPUnit.h"

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

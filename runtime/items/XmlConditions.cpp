@@ -1,7 +1,7 @@
 #include "runtime/items/XmlConditions.h"
 
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/TextUtils.h"
 
 namespace qor {
 

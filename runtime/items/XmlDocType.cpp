@@ -1,7 +1,7 @@
 #include "runtime/items/XmlDocType.h"
 
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/TextUtils.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/FilePaths.h"
-#include "base/PlanSwitch.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/PlanSwitch.h"
+#include "base/text/FilePaths.h"
 
 namespace qor {
 

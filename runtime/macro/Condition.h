@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "runtime/macro/MacroStatement.h"
 
 namespace qor {

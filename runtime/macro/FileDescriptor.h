@@ -9,7 +9,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "base/FilePaths.h"
+#include "base/text/FilePaths.h"
 #include "platform/Paths.h"
 
 namespace qor {

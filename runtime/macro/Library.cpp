@@ -9,9 +9,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/Encodings.h"
-#include "base/IdList.h"
-#include "base/MsgString.h"
+#include "base/shell/IdList.h"
+#include "base/text/Encodings.h"
+#include "base/text/MsgString.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
 #include "runtime/macro/FileDescriptor.h"

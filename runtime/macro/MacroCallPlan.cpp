@@ -1,8 +1,8 @@
 // The layout of a macro call statement, "[target :=] NAME words": what the interpreter needs
 // to hand the words to the macro without expanding and splitting the statement's text.
-#include "base/CommandRegistry.h"
-#include "base/KeywordTables.h"
-#include "base/TextUtils.h"
+#include "base/shell/CommandRegistry.h"
+#include "base/text/KeywordTables.h"
+#include "base/text/TextUtils.h"
 #include "runtime/macro/MacroStatement.h"
 
 namespace qor {

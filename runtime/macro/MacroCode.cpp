@@ -1,8 +1,8 @@
 // CMacroCode: construction, compile entry, labels and statement access.
 #include "runtime/macro/MacroCode.h"
 
-#include "base/KeywordTables.h"
-#include "base/MsgString.h"
+#include "base/text/KeywordTables.h"
+#include "base/text/MsgString.h"
 #include "runtime/macro/MacroCompiler.h"
 
 #include <algorithm>

@@ -3,11 +3,12 @@
 // shell may run it while it holds a use of it (CCodeItem::ChangeUseCount).
 #pragma once
 
-#include "base/CodeItem.h"
-#include "base/IdList.h"
-#include "base/TextUtils.h"
+#include "base/shell/CodeItem.h"
+#include "base/shell/IdList.h"
+#include "base/text/TextUtils.h"
 #include "runtime/macro/MacroStatement.h"
 
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -48,9 +49,14 @@ public:
     // False for a number outside 0 to count - 1.
     bool GetStatement(const SMacroStatement** statement, int number) const
     {
-        if (number < 0 || number >= GetCount())
+        // Compared in bytes: the count would divide by the statement's size on every
+        // statement the interpreter fetches.
+        const auto bytes
+            = static_cast<std::size_t>(reinterpret_cast<const char*>(std::to_address(m_statements.end()))
+                - reinterpret_cast<const char*>(m_statements.data()));
+        if (number < 0 || static_cast<std::size_t>(number) * sizeof(SMacroStatement) >= bytes)
             return false;
-        *statement = &m_statements[static_cast<std::size_t>(number)];
+        *statement = m_statements.data() + number;
         return true;
     }
     const std::vector<SMacroStatement>& GetStatements() const { return m_statements; }

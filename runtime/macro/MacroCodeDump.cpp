@@ -1,8 +1,8 @@
 // Text form of compiled statements and sections.
 #include "runtime/macro/MacroCodeDump.h"
 
-#include "base/CommandRegistry.h"
-#include "base/TextUtils.h"
+#include "base/shell/CommandRegistry.h"
+#include "base/text/TextUtils.h"
 #include "platform/WideFormat.h"
 #include "runtime/macro/MacroCode.h"
 

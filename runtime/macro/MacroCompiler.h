@@ -2,7 +2,7 @@
 // labels of a CMacroCode. Lives only for one CMacroCode::Compile call, on the loading thread.
 #pragma once
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "runtime/macro/MacroStatement.h"
 
 #include <span>

@@ -1,10 +1,10 @@
 // Statement records and the statement-text parser.
 #include "runtime/macro/MacroStatement.h"
 
-#include "base/CommandRegistry.h"
-#include "base/IdList.h"
-#include "base/PlanSwitch.h"
-#include "base/TextUtils.h"
+#include "base/shell/CommandRegistry.h"
+#include "base/shell/IdList.h"
+#include "base/shell/PlanSwitch.h"
+#include "base/text/TextUtils.h"
 #include "runtime/macro/Condition.h"
 
 #include "platform/WideFormat.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
 
 namespace qor {
 

@@ -11,11 +11,11 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-#include "base/ErrorCodes.h"
-#include "base/FilePaths.h"
-#include "base/IdList.h"
-#include "base/MsgString.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/shell/IdList.h"
+#include "base/text/FilePaths.h"
+#include "base/text/MsgString.h"
+#include "base/text/TextUtils.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
 #include "runtime/macro/FileDescriptor.h"

@@ -2,8 +2,8 @@
 // defined NAME, defined(NAME), true and false.
 #include <new>
 
-#include "base/IdList.h"
-#include "base/TextUtils.h"
+#include "base/shell/IdList.h"
+#include "base/text/TextUtils.h"
 #include "runtime/macro/Preprocessor.h"
 
 namespace qor {

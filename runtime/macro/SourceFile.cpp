@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "base/MsgString.h"
+#include "base/text/MsgString.h"
 #include "platform/WideFormat.h"
 #include "runtime/macro/MacroCode.h"
 #include "runtime/macro/SourceText.h"

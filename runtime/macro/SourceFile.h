@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "base/CodeItem.h"
-#include "base/IdList.h"
+#include "base/shell/CodeItem.h"
+#include "base/shell/IdList.h"
 
 namespace qor {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "base/IdList.h"
-#include "base/MsgString.h"
-#include "base/TextUtils.h"
+#include "base/shell/IdList.h"
+#include "base/text/MsgString.h"
+#include "base/text/TextUtils.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
 #include "runtime/macro/MacroCode.h"

@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "base/ErrorCodes.h"
-#include "base/FilePaths.h"
-#include "base/IdList.h"
-#include "base/MsgString.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/shell/IdList.h"
+#include "base/text/FilePaths.h"
+#include "base/text/MsgString.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
 #include "runtime/macro/FileDescriptor.h"

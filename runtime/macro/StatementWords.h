@@ -4,7 +4,7 @@
 // again gives the marked text the line stands for. Free functions; any thread.
 #pragma once
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 
 #include <span>
 #include <string>

@@ -1,7 +1,7 @@
 #include "runtime/spu/AtomRegistry.h"
 
-#include "base/IdList.h"
-#include "base/TextUtils.h"
+#include "base/shell/IdList.h"
+#include "base/text/TextUtils.h"
 #include "runtime/spu/SPAtom.h"
 
 namespace qor {

@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <new>
 
-#include "base/IdList.h"
-#include "base/TextUtils.h"
+#include "base/shell/IdList.h"
+#include "base/text/TextUtils.h"
 #include "platform/WideFormat.h"
 #include "runtime/spu/SPUnit.h"
 
@@ -175,7 +175,7 @@ bool CSPAtom::Evaluate()
     if (step.fetchOutputs) {
         CSPOut* ports = m_pOutputs.get();
         for (int i = 0; i < outputCount; ++i)
-            outputs[i] = ports[i].WaitForConsumers();
+            outputs[i] = ports[i].WaitToWrite();
     }
     m_state = ATOM_LOCKED;
     const EStep done = Step(InputSpan(inputs, static_cast<std::size_t>(inputCount)),
@@ -238,7 +238,7 @@ bool CSPAtom::FetchData(bool& ok, const CSPData** inputs, CSPData** outputs, boo
         CSPOut* ports = m_pOutputs.get();
         const int count = m_nOutputs;
         for (int i = 0; i < count; ++i)
-            outputs[i] = ports[i].WaitForConsumers();
+            outputs[i] = ports[i].WaitToWrite();
     }
     m_state = !ok ? ATOM_FAILED : lock ? ATOM_LOCKED : ATOM_FETCHED;
     return ok;

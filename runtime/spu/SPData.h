@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-#include "base/qorNumber.h"
+#include "base/number/qorNumber.h"
 
 namespace qor {
 

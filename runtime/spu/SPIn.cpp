@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "base/ItemOwner.h"
-#include "base/ShellMessages.h"
+#include "base/shell/ItemOwner.h"
+#include "base/shell/ShellMessages.h"
 #include "runtime/spu/SPOut.h"
 
 namespace qor {

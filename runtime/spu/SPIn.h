@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "base/ShellCallback.h"
+#include "base/shell/ShellCallback.h"
 #include "platform/Sync.h"
 #include "runtime/spu/SPData.h"
 #include "runtime/spu/SPInTarget.h"

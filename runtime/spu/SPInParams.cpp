@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "runtime/spu/SPIn.h"
 
 namespace qor {

@@ -21,6 +21,7 @@ CSPData* CSPOut::Lock()
         m_section.unlock();
         return nullptr;
     }
+    m_entries.fetch_add(1, std::memory_order_relaxed);
     return &m_data;
 }
 
@@ -32,6 +33,7 @@ CSPData* CSPOut::TryLock()
         m_section.unlock();
         return nullptr;
     }
+    m_entries.fetch_add(1, std::memory_order_relaxed);
     return &m_data;
 }
 

@@ -16,6 +16,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,15 @@ public:
     // write (never null); every use is ended with Release.
     CSPData* WaitForConsumers()
     {
+        CSPData* data = WaitToWrite();
+        m_entries.fetch_add(1, std::memory_order_relaxed);
+        return data;
+    }
+    // WaitForConsumers without counting the entry (GetEntryCount), for the step of an atom,
+    // whose outputs no reader compares counts of: a locked addition per output and step
+    // would cost a chain of short frames nearly a tenth of its time.
+    CSPData* WaitToWrite()
+    {
         if (m_bSynchronized.load() && m_bPending.load())
             WaitForReleases();
         return &m_data;
@@ -67,6 +77,11 @@ public:
     // Otherwise false.
     bool SetSynchronized(bool on);
     bool IsSynchronized() const { return m_bSynchronized.load(); }
+    // How often the value has been handed out to be written or read (Lock, TryLock,
+    // WaitForConsumers). Read under Lock, an unchanged count since an earlier reading under
+    // Lock tells that nobody has had the value in between: a reader may keep what it took from
+    // it instead of reading it again.
+    std::uint64_t GetEntryCount() const { return m_entries.load(std::memory_order_relaxed); }
 
     // --- The consumer chain (refused while synchronised)
     bool AddConsumer(CSPIn* input);
@@ -105,6 +120,7 @@ private:
     // The consumers hold a value (or the start of synchronisation) that they must release
     // before the next write.
     std::atomic<bool> m_bPending { false };
+    std::atomic<std::uint64_t> m_entries { 0 }; // GetEntryCount
     // Guards unsynchronised writes, locked reads and the chain.
     mutable CriticalSection m_section;
 };

@@ -8,11 +8,11 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "base/ErrorCodes.h"
-#include "base/IdList.h"
-#include "base/KeywordTables.h"
-#include "base/ShellMessages.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/IdList.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/KeywordTables.h"
 #include "platform/Thread.h"
 #include "platform/WideFormat.h"
 #include "runtime/spu/AtomRegistry.h"

@@ -24,8 +24,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/ItemObject.h"
-#include "base/TextUtils.h"
+#include "base/shell/ItemObject.h"
+#include "base/text/TextUtils.h"
 #include "platform/Sync.h"
 #include "runtime/spu/SPInTarget.h"
 

@@ -1,7 +1,7 @@
 #include "runtime/spu/SPUnitCode.h"
 
-#include "base/IdList.h"
-#include "base/MsgString.h"
+#include "base/shell/IdList.h"
+#include "base/text/MsgString.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/CodeItem.h"
-#include "base/TextUtils.h"
+#include "base/shell/CodeItem.h"
+#include "base/text/TextUtils.h"
 
 namespace qor {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "base/ItemObject.h"
+#include "base/shell/ItemObject.h"
 #include "platform/MessageQueue.h"
 
 namespace qor {

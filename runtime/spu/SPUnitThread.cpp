@@ -19,9 +19,9 @@
 #include <new>
 #include <unordered_set>
 
-#include "base/ErrorCodes.h"
-#include "base/KeywordTables.h"
-#include "base/ShellMessages.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/KeywordTables.h"
 #include "platform/Thread.h"
 #include "platform/WideFormat.h"
 #include "runtime/spu/SPAtom.h"

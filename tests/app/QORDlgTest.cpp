@@ -11,7 +11,7 @@
 
 #include "app/LogList.h"
 #include "app/ScriptMenu.h"
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "platform/QueueHandOver.h"
 #include "tests/support/AppFixture.h"
 

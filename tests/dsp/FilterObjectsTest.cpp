@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "base/qorNumber.h"
+#include "base/number/qorNumber.h"
 #include "dsp/filters/FIRFilter.h"
 #include "dsp/filters/IIRFilter.h"
 #include "dsp/filters/IirDesign.h"

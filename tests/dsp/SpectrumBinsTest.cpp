@@ -1,14 +1,17 @@
 // The vectorised per-bin kernels against the library: logarithms over the whole normal range
 // and at the edges (floor, zero, subnormal, infinity, NaN), levels in dB, powers and phases,
-// for lengths that leave vector tails.
+// windowed frames, for lengths that leave vector tails.
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
 
 #include "dsp/spectra/SpectrumBins.h"
+#include "dsp/spectra/SpectrumKernels.h"
 
 namespace qor {
 namespace {
@@ -101,6 +104,38 @@ TEST(SpectrumBinsTest, PowerAndPhaseOfPackedBins)
         for (int k = 0; k < n; ++k)
             EXPECT_NEAR(levels[k], 10 * std::log10(power[k]) - 3, 1e-13 * std::max(1.0, std::fabs(levels[k])))
                 << k;
+    }
+}
+
+TEST(SpectrumBinsTest, WindowedFrameIsEachProductBitForBit)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    for (const int n : { 0, 1, 3, 7, 8, 9, 31, 400, 1023 }) {
+        std::vector<double> x(static_cast<std::size_t>(n) + 1), w(x.size());
+        std::mt19937_64 generator(static_cast<unsigned>(n + 7));
+        std::uniform_real_distribution<double> unit(-1, 1);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            x[i] = std::ldexp(unit(generator), static_cast<int>(i % 60) - 30);
+            w[i] = unit(generator);
+        }
+        // Subnormal products, signed zeros, infinity and NaN where the frame has room for them.
+        const double edges[][2] = { { 1e-300, 1e-20 }, { -0.0, 2.0 }, { inf, -0.5 }, { std::nan(""), 1.0 } };
+        for (std::size_t e = 0; e < std::size(edges) && e < static_cast<std::size_t>(n); ++e) {
+            x[static_cast<std::size_t>(n) - 1 - e] = edges[e][0];
+            w[static_cast<std::size_t>(n) - 1 - e] = edges[e][1];
+        }
+        std::vector<double> out(x.size(), 42.0);
+        WindowFrame(x.data(), w.data(), n, out.data());
+        for (int i = 0; i < n; ++i) {
+            const double expected = x[static_cast<std::size_t>(i)] * w[static_cast<std::size_t>(i)];
+            if (std::isnan(expected))
+                EXPECT_TRUE(std::isnan(out[static_cast<std::size_t>(i)])) << n << " " << i;
+            else
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(out[static_cast<std::size_t>(i)]),
+                    std::bit_cast<std::uint64_t>(expected))
+                    << n << " " << i;
+        }
+        EXPECT_EQ(out[static_cast<std::size_t>(n)], 42.0) << "nothing written past " << n;
     }
 }
 

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "base/ErrorCodes.h"
-#include "base/TextUtils.h"
-#include "eval/BuiltinTable.h"
-#include "eval/ElementaryBuiltins.h"
-#include "eval/ExEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/text/TextUtils.h"
+#include "eval/core/BuiltinTable.h"
+#include "eval/core/ExEval.h"
+#include "eval/math/ElementaryBuiltins.h"
 #include "tests/support/EvalFixture.h"
 
 namespace qor {

@@ -1,13 +1,17 @@
 // Element chains: each step's element rule in each operand form, chains longer than a block,
 // the depth of right operands, and which storage receives the result.
-#include "eval/ElementChain.h"
+#include "eval/core/ElementChain.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/support/EvalFixture.h"
@@ -242,6 +246,164 @@ TEST(ElementChain, RightOperandsAddToTheDepth)
         flat.Append({ EElementOp::Add, EElementForm::ArrayArray }, CElementChain::View(one));
     EXPECT_EQ(flat.GetDepth(), 2);
     EXPECT_EQ(Elements(flat.Compute()), (std::vector<double> { 12, 120 }));
+}
+
+// x_k = ((k mod 7) - 3) / 4: every square and every partial sum of the squares is exact, so
+// their sum has a closed form whatever the order of the additions.
+double SevenCycle(std::size_t k)
+{
+    return (static_cast<double>(k % 7) - 3) / 4;
+}
+
+double SumOfSevenCycleSquares(std::size_t n)
+{
+    // A whole period of 7 holds (9 + 4 + 1 + 0 + 1 + 4 + 9) / 16 = 1.75.
+    double sum = static_cast<double>(n / 7) * 1.75;
+    for (std::size_t r = 0; r < n % 7; ++r)
+        sum += SevenCycle(r) * SevenCycle(r);
+    return sum;
+}
+
+qorNumber SevenCycleValue(int rows, int cols)
+{
+    qorNumber value(rows, cols);
+    for (std::size_t k = 0; k < value.GetElementCount(); ++k)
+        value.GetColumnData(0)[k] = SevenCycle(k);
+    return value;
+}
+
+// The same bits: NaN matches NaN.
+void ExpectSameSum(double got, double want)
+{
+    if (std::isnan(want))
+        EXPECT_TRUE(std::isnan(got)) << got;
+    else
+        EXPECT_EQ(got, want);
+}
+
+// A chain's sum over shapes around the block size: every element once, in column-major order.
+TEST(ElementChain, SumsEveryElementOfEveryShape)
+{
+    constexpr int block = static_cast<int>(CElementChain::kBlock);
+    const struct {
+        int rows, cols;
+    } shapes[] = { { 2, 1 }, { block - 1, 1 }, { block, 1 }, { block + 1, 1 }, { 3 * block + 17, 1 },
+        { 3, 2 }, { block + 3, 3 }, { 7, 5 } };
+    for (const auto& shape : shapes) {
+        SCOPED_TRACE(std::to_string(shape.rows) + " x " + std::to_string(shape.cols));
+        const qorNumber x = SevenCycleValue(shape.rows, shape.cols);
+        CElementChain squares = CElementChain::View(x);
+        squares.Append({ EElementOp::Multiply, EElementForm::ArrayArray }, CElementChain::View(x));
+        const std::size_t n = static_cast<std::size_t>(shape.rows) * shape.cols;
+        EXPECT_EQ(squares.Sum(), SumOfSevenCycleSquares(n));
+        // The chain is still whole afterwards, and the viewed value unchanged.
+        EXPECT_EQ(Elements(squares.Compute())[n - 1], SevenCycle(n - 1) * SevenCycle(n - 1));
+        EXPECT_EQ(Elements(x)[n - 1], SevenCycle(n - 1));
+    }
+}
+
+// Sums whose bits depend on the order of the additions, and special values: the chain adds as
+// a plain loop over its elements does.
+TEST(ElementChain, SumAddsInOrderAsALoopOverTheValue)
+{
+    constexpr std::size_t block = CElementChain::kBlock;
+    const std::size_t n = 2 * block + 101;
+    const std::vector<double> xs = Ramp(n, 0.1, 0.013);
+    const std::vector<double> ys = Ramp(n, -7.3, 0.029);
+    std::vector<double> withNaN = xs;
+    withNaN[block + 5] = kNaN;
+    std::vector<double> withInfinity = xs;
+    withInfinity[3] = std::numeric_limits<double>::infinity();
+    const struct {
+        const char* name;
+        std::vector<double> x;
+    } cases[] = { { "ramp", xs }, { "NaN", withNaN }, { "infinity", withInfinity } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qorNumber x = VectorOf(c.x);
+        const qorNumber y = VectorOf(ys);
+        // sqrt(x x + y y) - 3: a right operand of its own and steps after it.
+        CElementChain chain = CElementChain::View(x);
+        chain.Append({ EElementOp::Multiply, EElementForm::ArrayArray }, CElementChain::View(x));
+        CElementChain squares = CElementChain::View(y);
+        squares.Append({ EElementOp::Multiply, EElementForm::ArrayArray }, CElementChain::View(y));
+        chain.Append({ EElementOp::Add, EElementForm::ArrayArray }, std::move(squares));
+        chain.Append({ EElementOp::SquareRoot, EElementForm::Unary });
+        chain.Append({ EElementOp::Subtract, EElementForm::ArrayScalar, 3 });
+        double want = 0;
+        for (std::size_t i = 0; i < n; ++i)
+            want += std::sqrt(c.x[i] * c.x[i] + ys[i] * ys[i]) - 3;
+        ExpectSameSum(chain.Sum(), want);
+    }
+}
+
+// The evaluator's Sum(x) and Avr(x) of an element-wise expression: the values a loop over the
+// expression's elements gives, for vectors, matrices and scalars; Sum with ranges as before.
+TEST(ElementChain, SumAndMeanOfAnExpressionInTheEvaluator)
+{
+    test::FakeResolver names;
+    const int rows = 3 * static_cast<int>(CElementChain::kBlock) + 5;
+    names.numbers[L"v"] = SevenCycleValue(rows, 1);
+    names.numbers[L"m"] = SevenCycleValue(rows, 3);
+    names.numbers[L"s"] = Vec({ -1.5 });
+    names.numbers[L"r"] = Vec({ 0, 6, 13 });
+    const double vSquares = SumOfSevenCycleSquares(static_cast<std::size_t>(rows));
+    const double mSquares = SumOfSevenCycleSquares(static_cast<std::size_t>(rows) * 3);
+    const struct {
+        const wchar_t* text;
+        std::vector<double> want;
+    } cases[] = {
+        { L"Sum(v ?* v)", { vSquares } },
+        { L"Avr(v ?* v)", { vSquares / rows } },
+        { L"Avg(m ?* m)", { mSquares / (3.0 * rows) } },
+        { L"Sum(m ?* m)", { mSquares } },
+        { L"Sqrt(Sum(v ?* v) / Rows(v))", { std::sqrt(vSquares / rows) } },
+        { L"Sum(v ?* v + 1)", { vSquares + rows } },
+        { L"Sum(s ?* s)", { 2.25 } },
+        { L"Avr(s ?* s)", { 2.25 } },
+        // Rows 0 to 6, a whole period, and 6 to 13: (9 + 9 + 4 + 1 + 0 + 1 + 4 + 9) / 16.
+        { L"Sum(v ?* v, r)", { 1.75, 2.3125 } },
+    };
+    for (const auto& c : cases) {
+        const std::wstring text = c.text;
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        const test::Outcome out = test::Evaluate(text, &names);
+        ASSERT_TRUE(out.ok) << out.error;
+        EXPECT_EQ(Elements(out.value), c.want);
+    }
+}
+
+// Sum(v ?* v) needs no memory for a value of v's size: it works where a second array of
+// that size cannot be had. The child process limits its address space to what it uses with v,
+// plus a margin far smaller than v.
+TEST(ElementChainDeathTest, SumOfAnExpressionNeedsNoArrayOfItsSize)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's shadow memory does not run under an address-space limit";
+#endif
+    // The child starts afresh, without the threads earlier tests left.
+    const std::string style = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto sumUnderLimit = [] {
+        constexpr int kRows = 16 << 20; // 128 MB of doubles
+        constexpr long kMarginBytes = 32L << 20;
+        test::FakeResolver names;
+        names.numbers[L"v"] = SevenCycleValue(kRows, 1);
+        long pages = 0;
+        std::FILE* statm = std::fopen("/proc/self/statm", "r");
+        if (!statm || std::fscanf(statm, "%ld", &pages) != 1)
+            std::exit(2);
+        std::fclose(statm);
+        const rlim_t limit
+            = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + kMarginBytes;
+        const rlimit bound { limit, limit };
+        if (setrlimit(RLIMIT_AS, &bound) != 0)
+            std::exit(3);
+        const test::Outcome out = test::Evaluate(L"Sum(v ?* v)", &names);
+        std::exit(out.ok && out.value.GetValue(0, 0) == SumOfSevenCycleSquares(kRows) ? 0 : 1);
+    };
+    EXPECT_EXIT(sumUnderLimit(), testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, style);
 }
 
 } // namespace

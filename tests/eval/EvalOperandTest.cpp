@@ -1,7 +1,7 @@
 // Operands of the evaluator: number items read in place and never changed, temporaries
 // changed in place, element-wise operators chained over values of one shape, and the
 // results of all of these element for element as the operators define them.
-#include "eval/EvalOperand.h"
+#include "eval/core/EvalOperand.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/ElementRules.h"
+#include "eval/core/ElementRules.h"
 #include "tests/support/EvalFixture.h"
 
 namespace qor {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "base/ErrorCodes.h"
-#include "eval/ExEval.h"
-#include "eval/ExEvalProgram.h"
+#include "base/codes/ErrorCodes.h"
+#include "eval/core/ExEval.h"
+#include "eval/core/ExEvalProgram.h"
 #include "tests/support/EvalFixture.h"
 
 namespace qor {

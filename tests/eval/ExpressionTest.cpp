@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "base/ErrorCodes.h"
-#include "eval/ExEval.h"
+#include "base/codes/ErrorCodes.h"
+#include "eval/core/ExEval.h"
 #include "platform/UserPrompt.h"
 #include "tests/support/EvalFixture.h"
 #include "tests/support/PythonReference.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "eval/ExEval.h"
+#include "eval/core/ExEval.h"
 #include "tests/support/EvalFixture.h"
 #include "tests/support/PythonReference.h"
 

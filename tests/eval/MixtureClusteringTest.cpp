@@ -10,7 +10,7 @@
 
 #include "MixtureClusterExpectations.h"
 #include "NumericCases.h"
-#include "eval/GaussianMixture.h"
+#include "eval/models/GaussianMixture.h"
 #include "platform/UserPrompt.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "NumericCases.h"
-#include "eval/PolygonGraph.h"
+#include "eval/polygons/PolygonGraph.h"
 
 namespace qor {
 namespace {

@@ -8,7 +8,7 @@
 #include "NumericCases.h"
 #include "NumericExpectations.h"
 #include "dsp/lpc/PolyRootSolver.h"
-#include "eval/PolynomialBuiltins.h"
+#include "eval/math/PolynomialBuiltins.h"
 
 namespace qor {
 namespace {

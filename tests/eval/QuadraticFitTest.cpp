@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "eval/QuadraticFit.h"
+#include "eval/math/QuadraticFit.h"
 #include "tests/support/PythonReference.h"
 
 namespace qor {

@@ -2,9 +2,9 @@
 // One server per process, so the tests share it.
 #include <gtest/gtest.h>
 
-#include "ipc/DdeConv.h"
-#include "ipc/DdeFormats.h"
-#include "ipc/QORDDEServer.h"
+#include "ipc/dde/DdeConv.h"
+#include "ipc/dde/DdeFormats.h"
+#include "ipc/dde/QORDDEServer.h"
 
 namespace qor {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ipc/ShellDDEConv.h"
+#include "ipc/dde/ShellDDEConv.h"
 #include "runtime/items/ShellTable.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "ipc/FramedMessage.h"
-#include "ipc/IPStream.h"
+#include "ipc/ip/FramedMessage.h"
+#include "ipc/ip/IPStream.h"
 
 namespace qor {
 namespace {

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "ipc/MultipartFormData.h"
+#include "ipc/http/MultipartFormData.h"
 
 namespace qor {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "LoopbackServer.h"
-#include "ipc/RestWorkers.h"
+#include "ipc/http/RestWorkers.h"
 
 namespace qor {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "LoopbackServer.h"
 #include "interp/shell/ShellEnv.h"
-#include "ipc/UpdateCheck.h"
+#include "ipc/http/UpdateCheck.h"
 #include "platform/Text.h"
 #include "tests/support/ShellFixture.h"
 

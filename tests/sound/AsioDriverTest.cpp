@@ -14,11 +14,11 @@
 #include "JackPeer.h"
 #include "JackServer.h"
 #include "platform/Text.h"
-#include "sound/AsioDriverList.h"
-#include "sound/AsioEngine.h"
-#include "sound/SFIOStream.h"
-#include "sound/SoundFile.h"
-#include "sound/WaveDeviceList.h"
+#include "sound/devices/AsioDriverList.h"
+#include "sound/devices/AsioEngine.h"
+#include "sound/devices/WaveDeviceList.h"
+#include "sound/files/SFIOStream.h"
+#include "sound/files/SoundFile.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace qor {

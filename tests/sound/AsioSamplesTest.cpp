@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "sound/AsioSamples.h"
+#include "sound/devices/AsioSamples.h"
 
 namespace qor {
 namespace {

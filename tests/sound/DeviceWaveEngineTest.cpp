@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "sound/DeviceWaveEngine.h"
-#include "sound/SFIOStream.h"
-#include "sound/SoundFile.h"
+#include "sound/devices/DeviceWaveEngine.h"
+#include "sound/files/SFIOStream.h"
+#include "sound/files/SoundFile.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace qor {

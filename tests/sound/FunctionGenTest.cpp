@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "sound/FunctionGen.h"
+#include "sound/wave/FunctionGen.h"
 
 namespace qor {
 namespace {

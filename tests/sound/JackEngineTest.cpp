@@ -12,11 +12,11 @@
 #include "JackPeer.h"
 #include "JackServer.h"
 #include "platform/Text.h"
-#include "sound/DeviceWaveEngine.h"
-#include "sound/PortAudioDevice.h"
-#include "sound/SFIOStream.h"
-#include "sound/SoundFile.h"
-#include "sound/WaveDeviceList.h"
+#include "sound/devices/DeviceWaveEngine.h"
+#include "sound/devices/PortAudioDevice.h"
+#include "sound/devices/WaveDeviceList.h"
+#include "sound/files/SFIOStream.h"
+#include "sound/files/SoundFile.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace qor {

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "sound/DeviceWaveEngine.h"
-#include "sound/SFIORealTime.h"
-#include "sound/SFIOSlave.h"
+#include "sound/devices/DeviceWaveEngine.h"
+#include "sound/files/SFIORealTime.h"
+#include "sound/files/SFIOSlave.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace qor {

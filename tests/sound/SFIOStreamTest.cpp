@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "sound/SFIOStream.h"
-#include "sound/SoundFile.h"
+#include "sound/files/SFIOStream.h"
+#include "sound/files/SoundFile.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace qor {

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "sound/SampleKinds.h"
+#include "sound/files/SampleKinds.h"
 
 namespace qor {
 namespace {

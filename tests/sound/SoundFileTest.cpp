@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/Text.h"
-#include "sound/SampleKinds.h"
-#include "sound/SoundFile.h"
+#include "sound/files/SampleKinds.h"
+#include "sound/files/SoundFile.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace qor {

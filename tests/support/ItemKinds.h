@@ -4,13 +4,13 @@
 
 #include "interp/commands/CoreItemKinds.h"
 #include "ipc/IpcKinds.h"
-#include "ipc/RestCommand.h"
+#include "ipc/http/RestCommand.h"
 #include "runtime/display/DisplayKind.h"
 #include "runtime/items/CommandHooks.h"
 #include "runtime/items/HostExtension.h"
 #include "runtime/items/ItemKind.h"
-#include "sound/SoundFileCommands.h"
-#include "sound/WaveKind.h"
+#include "sound/files/SoundFileCommands.h"
+#include "sound/wave/WaveKind.h"
 
 namespace qor::test {
 

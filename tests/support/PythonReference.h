@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "base/qorNumber.h"
+#include "base/number/qorNumber.h"
 
 namespace qor::test {
 

@@ -36,11 +36,11 @@
 #include <utility>
 #include <vector>
 
-#include "base/CommandRegistry.h"
-#include "base/MainWindow.h"
-#include "base/MsgString.h"
-#include "base/ShellMessages.h"
-#include "base/TextUtils.h"
+#include "base/shell/CommandRegistry.h"
+#include "base/shell/MainWindow.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/MsgString.h"
+#include "base/text/TextUtils.h"
 #include "interp/commands/CommandHandlers.h"
 #include "interp/commands/CommandTable.h"
 #include "interp/shell/MacroFrame.h"

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "base/ErrorCodes.h"
-#include "base/ErrorMessages.h"
-#include "base/KeywordTables.h"
-#include "eval/BuiltinTable.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/codes/ErrorMessages.h"
+#include "base/text/KeywordTables.h"
+#include "eval/core/BuiltinTable.h"
 #include "interp/commands/CommandHelp.h"
 #include "interp/commands/CommandTable.h"
 #include "interp/commands/CoreItemKinds.h"
@@ -19,7 +19,7 @@
 #include "runtime/display/DisplayKind.h"
 #include "runtime/items/ItemKind.h"
 #include "runtime/spu/SPAtom.h"
-#include "sound/WaveKind.h"
+#include "sound/wave/WaveKind.h"
 #include "zelatom/AtomPrototypes.h"
 
 namespace qor::reference {

@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "platform/Text.h"
 
 namespace qor {

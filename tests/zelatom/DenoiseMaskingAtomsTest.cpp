@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "DenoiseMaskingExpected.h"
-#include "base/IdList.h"
+#include "base/shell/IdList.h"
 #include "runtime/spu/SPAtom.h"
 #include "zelatom/AtomPrototypes.h"
 

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <functional>
 
-#include "base/PrintSetup.h"
+#include "base/drawing/PrintSetup.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/zelgraph/DisplayTestSupport.h"
 #include "zelgraph/window/SPGraph.h"

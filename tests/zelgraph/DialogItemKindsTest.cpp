@@ -11,8 +11,8 @@
 #include <cwctype>
 #include <functional>
 
-#include "base/KeywordTable.h"
-#include "base/KeywordTables.h"
+#include "base/text/KeywordTable.h"
+#include "base/text/KeywordTables.h"
 #include "runtime/display/DialogItemKinds.h"
 #include "tests/zelgraph/DisplayTestSupport.h"
 #include "tests/zelgraph/FakeCtrlHost.h"

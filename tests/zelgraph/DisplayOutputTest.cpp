@@ -22,7 +22,7 @@
 #include <set>
 #include <sstream>
 
-#include "base/PrintSetup.h"
+#include "base/drawing/PrintSetup.h"
 #include "platform/UserPrompt.h"
 #include "runtime/spu/AtomRegistry.h"
 #include "tests/platform/ScopedEnv.h"

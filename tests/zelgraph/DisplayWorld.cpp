@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 
 namespace qor::test {
 

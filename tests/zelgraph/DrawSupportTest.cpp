@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "base/KeyNames.h"
+#include "base/text/KeyNames.h"
 #include "zelgraph/draw/GdiDC.h"
 
 namespace qor {

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "CursorDoubles.h"
-#include "base/KeyNames.h"
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/KeyNames.h"
 #include "runtime/display/DisplayServices.h"
 #include "zelgraph/window/KeyCodes.h"
 #include "zelgraph/window/ModifierKeys.h"

@@ -12,7 +12,7 @@
 #include <mutex>
 
 #include "app/QtPrintDialog.h"
-#include "base/PrintSetup.h"
+#include "base/drawing/PrintSetup.h"
 #include "runtime/display/PrintDialogService.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/zelgraph/DisplayTestSupport.h"

@@ -15,9 +15,9 @@
 
 #include "FunctionDoubles.h"
 #include "RecordingDisplay.h"
-#include "base/ErrorCode.h"
-#include "base/PrintSetup.h"
-#include "base/ShellMessages.h"
+#include "base/codes/ErrorCode.h"
+#include "base/drawing/PrintSetup.h"
+#include "base/shell/ShellMessages.h"
 #include "platform/UserPrompt.h"
 #include "runtime/display/GraphRequestTypes.h"
 #include "runtime/display/GuiRequest.h"

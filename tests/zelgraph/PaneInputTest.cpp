@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "CursorDoubles.h"
-#include "base/KeyNames.h"
+#include "base/text/KeyNames.h"
 #include "zelgraph/window/GOCursorWnd.h"
 #include "zelgraph/window/KeyCodes.h"
 #include "zelgraph/window/ToolTipWnd.h"

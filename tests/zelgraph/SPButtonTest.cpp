@@ -4,7 +4,7 @@
 
 #include <QTest>
 
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "tests/zelgraph/FakeCtrlHost.h"
 #include "zelgraph/dialog/controls/SPButton.h"
 #include "zelgraph/dialog/controls/SPStatic.h"

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "base/ErrorCode.h"
-#include "base/ShellMessages.h"
+#include "base/codes/ErrorCode.h"
+#include "base/shell/ShellMessages.h"
 #include "runtime/items/ShellTable.h"
 #include "tests/zelgraph/FakeCtrlHost.h"
 #include "tests/zelgraph/ItemHeldElsewhere.h"

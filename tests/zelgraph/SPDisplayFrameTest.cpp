@@ -12,8 +12,8 @@
 #include <cstdio>
 #include <thread>
 
-#include "base/ErrorCode.h"
-#include "base/ShellMessages.h"
+#include "base/codes/ErrorCode.h"
+#include "base/shell/ShellMessages.h"
 #include "runtime/items/ShellTable.h"
 #include "tests/zelgraph/DisplayTestSupport.h"
 #include "zelgraph/display/DisplayModalScope.h"

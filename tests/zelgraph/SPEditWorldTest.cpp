@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "base/LogFont.h"
+#include "base/drawing/LogFont.h"
 #include "platform/Clipboard.h"
 #include "runtime/display/GuiRequest.h"
 #include "runtime/items/ShellTable.h"

@@ -6,7 +6,7 @@
 #include <future>
 #include <gtest/gtest.h>
 
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/spu/SPIn.h"
 #include "runtime/spu/SPOut.h"

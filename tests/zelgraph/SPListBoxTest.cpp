@@ -6,9 +6,9 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "base/ErrorCode.h"
-#include "base/ShellMessages.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCode.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/TextUtils.h"
 #include "runtime/items/ShellTable.h"
 #include "tests/zelgraph/FakeCtrlHost.h"
 #include "tests/zelgraph/ItemHeldElsewhere.h"

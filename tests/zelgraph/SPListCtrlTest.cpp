@@ -9,8 +9,8 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "base/ErrorCode.h"
-#include "base/ShellMessages.h"
+#include "base/codes/ErrorCode.h"
+#include "base/shell/ShellMessages.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/TableEntry.h"
 #include "tests/zelgraph/FakeCtrlHost.h"

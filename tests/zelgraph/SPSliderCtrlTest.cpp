@@ -4,8 +4,8 @@
 #include <QImage>
 #include <QTest>
 
-#include "base/ErrorCode.h"
-#include "base/ShellMessages.h"
+#include "base/codes/ErrorCode.h"
+#include "base/shell/ShellMessages.h"
 #include "tests/zelgraph/FakeCtrlHost.h"
 #include "zelgraph/dialog/controls/SPSliderCtrl.h"
 

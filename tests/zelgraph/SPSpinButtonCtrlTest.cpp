@@ -3,7 +3,7 @@
 
 #include <QTest>
 
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "tests/zelgraph/FakeCtrlHost.h"
 #include "zelgraph/dialog/controls/SPSpinButtonCtrl.h"
 

@@ -2,7 +2,7 @@
 #include <cwctype>
 #include <set>
 
-#include "base/KeywordTables.h"
+#include "base/text/KeywordTables.h"
 #include "interp/commands/CommandHelp.h"
 #include "interp/commands/CommandTable.h"
 #include "platform/Text.h"

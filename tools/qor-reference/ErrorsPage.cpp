@@ -1,6 +1,6 @@
 // errors.md: every result code with its message text, from the message table.
-#include "base/ErrorCodes.h"
-#include "base/ErrorMessages.h"
+#include "base/codes/ErrorCodes.h"
+#include "base/codes/ErrorMessages.h"
 #include "tools/qor-reference/Reference.h"
 
 namespace qor::reference {

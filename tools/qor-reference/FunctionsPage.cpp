@@ -1,5 +1,5 @@
 // functions.md: every row of the evaluator's built-in table, in table order.
-#include "eval/BuiltinTable.h"
+#include "eval/core/BuiltinTable.h"
 #include "platform/Text.h"
 #include "tools/qor-reference/Reference.h"
 

@@ -7,7 +7,7 @@
 #include "platform/Text.h"
 #include "runtime/display/DisplayKind.h"
 #include "runtime/items/ItemKind.h"
-#include "sound/WaveKind.h"
+#include "sound/wave/WaveKind.h"
 #include "tools/qor-reference/Reference.h"
 
 namespace qor::reference {

@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "base/KeywordTables.h"
+#include "base/text/KeywordTables.h"
 
 namespace qor {
 class CItemKindRegistry;

@@ -1,6 +1,6 @@
 #include "zelgraph/data/DataSet.h"
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "runtime/spu/SPIn.h"
 
 namespace qor {
@@ -146,6 +146,13 @@ bool CDataSet::TakeSourceChanged(bool clear)
     if (clear)
         m_sourceChanged = false;
     return changed;
+}
+
+bool CDataSet::AppendData(CSPIn& input)
+{
+    std::lock_guard lock(GetLock());
+    const CInputValue value(input);
+    return AppendInputValue(input, value.Get());
 }
 
 CDataSet::CInputValue::CInputValue(CSPIn& input)

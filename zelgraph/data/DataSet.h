@@ -45,7 +45,10 @@ public:
     virtual bool IsRealTime() const;
     // Appends the value now at the input (the graph's thread, while the value is held);
     // true when there is something new to draw.
-    virtual bool AppendData(CSPIn& input) = 0;
+    virtual bool AppendData(CSPIn& input);
+    // Appends a value that came from the input (null for none): the graph's copy of a
+    // synchronised value, whose producer has gone on since. Nothing here.
+    virtual bool AppendInputValue(const CSPIn& /*input*/, const CSPData* /*value*/) { return false; }
     // x/y and parameter data sets are indexed (cursors bind to them).
     virtual bool IsIndexed() const { return false; }
     virtual int GetLastIndex() const { return 0; }

@@ -86,11 +86,9 @@ bool CParamDataSet::SetCapacity(int n)
     return true;
 }
 
-bool CParamDataSet::AppendData(CSPIn& input)
+bool CParamDataSet::AppendInputValue(const CSPIn& /*input*/, const CSPData* data)
 {
     std::lock_guard lock(GetLock());
-    const CInputValue value(input);
-    const CSPData* data = value.Get();
     const int type = data ? data->GetType() : SPDATA_EMPTY;
     if (type == SPDATA_NUMBER)
         return AppendValue(data->GetNumber());

@@ -33,7 +33,7 @@ public:
 
     // A number, or the values of a vector. Any other value is dropped with the message
     // "Parameter dataset input type unsupported" (shown later, the lock is held).
-    bool AppendData(CSPIn& input) override;
+    bool AppendInputValue(const CSPIn& input, const CSPData* data) override;
     bool IsIndexed() const override { return true; }
     // The last point of the track (min(C, values received) − 1).
     int GetLastIndex() const override;

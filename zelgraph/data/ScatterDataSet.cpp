@@ -22,12 +22,10 @@ CScatterDataSet::CScatterDataSet(std::wstring name, CSPIn* xInput, CSPIn* yInput
     SetState(DATASET_READY);
 }
 
-bool CScatterDataSet::AppendData(CSPIn& input)
+bool CScatterDataSet::AppendInputValue(const CSPIn& input, const CSPData* data)
 {
     std::lock_guard lock(GetLock());
     {
-        const CInputValue value(input);
-        const CSPData* data = value.Get();
         const double* p = data ? data->GetVector(0) : nullptr;
         if (!p)
             return false;

@@ -20,7 +20,7 @@ public:
     CScatterDataSet(std::wstring name, CSPIn* xInput, CSPIn* yInput, int size, bool zoomable);
 
     // A vector (or an array's first column) of either input; true when a cloud was completed.
-    bool AppendData(CSPIn& input) override;
+    bool AppendInputValue(const CSPIn& input, const CSPData* data) override;
 
     void StoreX(const double* values, int n);
     void StoreY(const double* values, int n);

@@ -84,11 +84,9 @@ std::unique_ptr<CDSFile> CSpecDataSet::CreateComponent()
     return file;
 }
 
-bool CSpecDataSet::AppendData(CSPIn& input)
+bool CSpecDataSet::AppendInputValue(const CSPIn& input, const CSPData* data)
 {
     std::lock_guard lock(GetLock());
-    const CInputValue value(input);
-    const CSPData* data = value.Get();
     if (!data)
         return false;
     if (&input == m_frequencyInput && &input != m_spectrumInput) {

@@ -39,7 +39,7 @@ public:
 
     // The frequency input sets the bins (false: nothing to draw yet); the spectrum input adds
     // every column of its value (true when a line was completed).
-    bool AppendData(CSPIn& input) override;
+    bool AppendInputValue(const CSPIn& input, const CSPData* data) override;
     // Real-time data sets keep writing.
     bool SetReadMode(bool read) override;
     std::unique_ptr<CDSFile> CreateComponent() override;

@@ -107,14 +107,12 @@ void CWaveDataSet::ApplyParams(const SSPFunctionParams& params)
         SetWrap(static_cast<const SSPWaveFunctionParams&>(params).waveFlag);
 }
 
-bool CWaveDataSet::AppendData(CSPIn& input)
+bool CWaveDataSet::AppendInputValue(const CSPIn& /*input*/, const CSPData* data)
 {
     std::lock_guard lock(GetLock());
     SetState(DATASET_APPENDING);
     bool added = false;
     {
-        const CInputValue value(input);
-        const CSPData* data = value.Get();
         const double* samples = data ? data->GetVector(0) : nullptr;
         if (samples) {
             const auto length = static_cast<std::uint64_t>(std::max(0, data->GetLength()));

@@ -31,7 +31,7 @@ public:
     // The first block-length doubles of the input's vector. A value without a vector, or
     // shorter than the block length, is ignored; a block length of 0 is taken from the first
     // value that has samples.
-    bool AppendData(CSPIn& input) override;
+    bool AppendInputValue(const CSPIn& input, const CSPData* data) override;
     // Writing: both swap files made anew (zoomable data sets) and the sample count reset.
     // Reading: the swap files reopened (unless real-time).
     bool SetReadMode(bool read) override;

@@ -24,12 +24,10 @@ CXYDataSet::CXYDataSet(std::wstring name, CSPIn* xInput, CSPIn* yInput, bool zoo
     SetState(DATASET_READY);
 }
 
-bool CXYDataSet::AppendData(CSPIn& input)
+bool CXYDataSet::AppendInputValue(const CSPIn& input, const CSPData* data)
 {
     std::lock_guard lock(GetLock());
     {
-        const CInputValue value(input);
-        const CSPData* data = value.Get();
         const double* p = data ? data->GetVector(0) : nullptr;
         if (!p)
             return false;

@@ -21,7 +21,7 @@ public:
 
     // A vector (or an array's first column) replaces the values of its input; anything else
     // is ignored. True when the pair is complete, i.e. there is a curve to draw.
-    bool AppendData(CSPIn& input) override;
+    bool AppendInputValue(const CSPIn& input, const CSPData* data) override;
     bool IsIndexed() const override { return true; }
     int GetLastIndex() const override;
     // The last point at or below x (0 at or below the first, the last at or above the last).

@@ -13,8 +13,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/ShellMessages.h"
-#include "base/ToolBarTexts.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/ToolBarTexts.h"
 #include "interp/shell/Shell.h"
 #include "platform/GuiDispatcher.h"
 #include "runtime/display/DialogEvents.h"

@@ -3,7 +3,7 @@
 #include <QDockWidget>
 #include <QTimer>
 
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "platform/Joystick.h"
 #include "zelgraph/dialog/ScriptDialog.h"
 #include "zelgraph/display/SPDisplayFrame.h"

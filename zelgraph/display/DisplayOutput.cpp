@@ -9,7 +9,7 @@
 
 #include <cmath>
 
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "platform/Clipboard.h"
 #include "zelgraph/dialog/ScriptDialog.h"
 #include "zelgraph/display/DisplayModalScope.h"

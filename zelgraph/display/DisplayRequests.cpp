@@ -7,8 +7,8 @@
 
 #include <vector>
 
-#include "base/ErrorCode.h"
-#include "base/LogFont.h"
+#include "base/codes/ErrorCode.h"
+#include "base/drawing/LogFont.h"
 #include "runtime/display/DialogRequests.h"
 #include "zelgraph/dialog/ScriptDialog.h"
 #include "zelgraph/dialog/edit/SPEdit.h"

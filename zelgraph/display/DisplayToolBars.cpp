@@ -6,8 +6,8 @@
 
 #include <map>
 
-#include "base/ShellMessages.h"
-#include "base/ToolBarTexts.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/ToolBarTexts.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/display/SPToolBar.h"
 

@@ -12,8 +12,8 @@
 
 #include <algorithm>
 
-#include "base/KeyNames.h"
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/KeyNames.h"
 #include "interp/shell/DroppedFiles.h"
 #include "interp/shell/Shell.h"
 #include "platform/GuiDispatcher.h"

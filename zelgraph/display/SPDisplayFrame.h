@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "base/ShellCallback.h"
+#include "base/shell/ShellCallback.h"
 #include "platform/MessageQueue.h"
 #include "platform/Sync.h"
 #include "runtime/display/DisplayRequestTypes.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/GdiTypes.h"
+#include "base/drawing/GdiTypes.h"
 
 namespace qor {
 

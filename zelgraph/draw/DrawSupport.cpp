@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/KeyNames.h"
+#include "base/text/KeyNames.h"
 #include "zelgraph/draw/GdiDC.h"
 
 namespace qor {

@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/GdiTypes.h"
-#include "base/LogFont.h"
+#include "base/drawing/GdiTypes.h"
+#include "base/drawing/LogFont.h"
 #include "zelgraph/draw/GdiRegion.h"
 
 class QColor;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <mutex>
 
-#include "base/GdiTypes.h"
+#include "base/drawing/GdiTypes.h"
 
 namespace qor {
 

@@ -5,7 +5,7 @@
 
 #include <QRegion>
 
-#include "base/GdiTypes.h"
+#include "base/drawing/GdiTypes.h"
 
 namespace qor {
 

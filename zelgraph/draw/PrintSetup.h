@@ -7,8 +7,8 @@
 #include <mutex>
 #include <string>
 
-#include "base/GdiTypes.h"
-#include "base/PrintSetup.h"
+#include "base/drawing/GdiTypes.h"
+#include "base/drawing/PrintSetup.h"
 
 class QPrinter;
 

@@ -3,7 +3,7 @@
 // 4 x 4 device pixels in the context's logical units.
 #pragma once
 
-#include "base/GdiTypes.h"
+#include "base/drawing/GdiTypes.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 #include <QObject>
 #include <QThread>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "zelgraph/data/DataSet.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/window/GOCursorWnd.h"

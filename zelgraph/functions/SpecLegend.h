@@ -5,8 +5,8 @@
 // pictures and on paper; measures are screen pixels, so that it keeps its size in any frame.
 #pragma once
 
-#include "base/GdiTypes.h"
-#include "base/LogFont.h"
+#include "base/drawing/GdiTypes.h"
+#include "base/drawing/LogFont.h"
 
 namespace qor {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "base/GdiTypes.h"
+#include "base/drawing/GdiTypes.h"
 
 namespace qor {
 

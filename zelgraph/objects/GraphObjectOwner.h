@@ -3,7 +3,7 @@
 // implements it; objects keep a plain pointer that their creator clears before the pane goes.
 #pragma once
 
-#include "base/GdiTypes.h"
+#include "base/drawing/GdiTypes.h"
 #include "zelgraph/draw/GdiRegion.h"
 
 namespace qor {

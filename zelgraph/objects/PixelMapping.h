@@ -7,7 +7,7 @@
 // Results beyond the integer range saturate.
 #pragma once
 
-#include "base/GdiTypes.h"
+#include "base/drawing/GdiTypes.h"
 
 namespace qor {
 

@@ -4,7 +4,7 @@
 #include <QScreen>
 #include <cmath>
 
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayServices.h"
 #include "zelgraph/draw/GdiDC.h"

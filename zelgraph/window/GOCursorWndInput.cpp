@@ -14,8 +14,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/KeyNames.h"
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/KeyNames.h"
 #include "platform/WideFormat.h"
 #include "zelgraph/window/GOCursorWnd.h"
 #include "zelgraph/window/KeyCodes.h"

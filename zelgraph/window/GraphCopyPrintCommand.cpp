@@ -10,7 +10,7 @@
 #include <exception>
 #include <memory>
 
-#include "base/PrintSetup.h"
+#include "base/drawing/PrintSetup.h"
 #include "platform/UserPrompt.h"
 #include "zelgraph/display/DisplayModalScope.h"
 #include "zelgraph/display/SPDisplayFrame.h"

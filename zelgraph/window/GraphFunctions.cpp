@@ -2,7 +2,7 @@
 // inputs to the data sets they feed, and function removal.
 #include <algorithm>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "zelgraph/window/SPGraph.h"
 
 namespace qor {

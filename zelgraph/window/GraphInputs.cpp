@@ -1,10 +1,12 @@
 // The input path of a graph: a producer's transfer begins, its values arrive and are appended
 // to the data sets the input feeds, the transfer ends with the functions drawn and
 // DATASETLOADED reported to the script; and the synchronised mode of an output switched on
-// the graph's thread.
+// the graph's thread. The inputs' notifications come through the graph's input queue, in the
+// order the producers gave them; the graph drains it at its own pace.
 #include <algorithm>
+#include <chrono>
 
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "runtime/spu/SPIn.h"
 #include "runtime/spu/SPOut.h"
 #include "zelgraph/data/SpecDataSet.h"
@@ -16,6 +18,8 @@ namespace qor {
 
 namespace {
 constexpr unsigned kDataSetLoaded = UWM_GRAPH_DATA_DRAWN;
+// How long one drain may keep the graph's thread from its repaints and other messages.
+constexpr std::chrono::milliseconds kDrainSlice { 16 };
 
 // Functions that repaint only the band of their values (scatter clouds as x/y curves do).
 bool IsPointFunction(int type)
@@ -28,13 +32,14 @@ bool CSPGraph::OnInputMessage(CWindowMessageEvent& event)
 {
     const Message& m = event.message;
     switch (m.message) {
+    case UWM_GRAPH_INPUTS_QUEUED:
+        DrainInputQueue();
+        return true;
     case UWM_INPUT_TRANSFER:
     case UWM_INPUT_DATA: {
         auto* input = reinterpret_cast<CSPIn*>(m.wParam);
         // Notifications queued by an input that has gone since are dropped.
-        const bool ours = std::any_of(
-            m_inputs.begin(), m_inputs.end(), [input](const NamedInput& n) { return n.port.get() == input; });
-        if (ours) {
+        if (IsOwnInput(input)) {
             if (m.message == UWM_INPUT_TRANSFER)
                 OnInputTransfer(input, m.lParam != 0);
             else
@@ -51,6 +56,37 @@ bool CSPGraph::OnInputMessage(CWindowMessageEvent& event)
         return true;
     default:
         return false;
+    }
+}
+
+bool CSPGraph::IsOwnInput(const CSPIn* input) const
+{
+    return input && std::any_of(m_inputs.begin(), m_inputs.end(), [input](const NamedInput& n) {
+        return n.port.get() == input;
+    });
+}
+
+void CSPGraph::DrainInputQueue()
+{
+    const auto end = std::chrono::steady_clock::now() + kDrainSlice;
+    CGraphInputQueue::SEntry entry;
+    while (m_inputQueue.Pop(entry)) {
+        CSPIn* input = entry.input;
+        if (IsOwnInput(input)) {
+            if (entry.message == UWM_INPUT_TRANSFER)
+                OnInputTransfer(input, entry.lParam != 0);
+            else if (entry.value)
+                OnInputValue(input, *entry.value);
+            else
+                OnInputData(input, reinterpret_cast<WPARAM>(input), entry.lParam);
+        }
+        entry.value.reset();
+        if (std::chrono::steady_clock::now() >= end) {
+            // The rest after the repaint; a post that fails leaves nobody to drain for.
+            if (m_inputQueue.GetCount() > 0)
+                PostWindowMessage(this, UWM_GRAPH_INPUTS_QUEUED, 0, 0);
+            return;
+        }
     }
 }
 
@@ -113,6 +149,17 @@ void CSPGraph::OnInputData(CSPIn* input, WPARAM /*wParam*/, LPARAM /*lParam*/)
     // An input disconnected since the post has nothing to read and nothing to release.
     if (!input->IsAttached() || !input->IsConnected())
         return;
+    FeedDataSets(input, nullptr);
+    input->ReleaseData();
+}
+
+void CSPGraph::OnInputValue(CSPIn* input, const CSPData& value)
+{
+    FeedDataSets(input, &value);
+}
+
+void CSPGraph::FeedDataSets(CSPIn* input, const CSPData* copy)
+{
     for (CDataSet* dataSet : GetMappedDataSets(input)) {
         const SSPFunctionParams* params
             = m_settings ? m_settings->FindFunctionParams(dataSet->GetName()) : nullptr;
@@ -122,7 +169,7 @@ void CSPGraph::OnInputData(CSPIn* input, WPARAM /*wParam*/, LPARAM /*lParam*/)
         CFunction* function = FindFunction(dataSet->GetName());
         if (type == kFunctionXY && function)
             function->Invalidate(true);
-        if (!dataSet->AppendData(*input))
+        if (!(copy ? dataSet->AppendInputValue(*input, copy) : dataSet->AppendData(*input)))
             continue;
         const int index = params->pane - 1;
         CGOCursorWnd* pane = index >= 0 && index < kMaxPanes && PaneInUse(index)
@@ -145,7 +192,6 @@ void CSPGraph::OnInputData(CSPIn* input, WPARAM /*wParam*/, LPARAM /*lParam*/)
                 setCursor(Qt::WaitCursor);
         }
     }
-    input->ReleaseData();
 }
 
 bool CSPGraph::OnInputActivate(bool on, CSPOut* output)

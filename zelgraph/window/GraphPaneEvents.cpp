@@ -7,8 +7,8 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "base/KeyNames.h"
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/KeyNames.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/GuiRequest.h"
 #include "zelgraph/window/KeyCodes.h"

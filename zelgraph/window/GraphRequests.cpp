@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/GraphRequestTypes.h"
 #include "runtime/display/settings/SegmentInfo.h"

@@ -6,7 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/GuiRequest.h"
 #include "zelgraph/window/SPGraph.h"

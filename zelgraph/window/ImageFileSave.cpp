@@ -6,7 +6,7 @@
 #include <QImageWriter>
 #include <QPrinter>
 
-#include "base/PrintSetup.h"
+#include "base/drawing/PrintSetup.h"
 #include "platform/WideFormat.h"
 #include "zelgraph/display/UserPromptLater.h"
 #include "zelgraph/draw/PrintSetup.h"

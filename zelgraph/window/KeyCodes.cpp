@@ -2,7 +2,7 @@
 
 #include <Qt>
 
-#include "base/KeyNames.h"
+#include "base/text/KeyNames.h"
 
 namespace qor {
 

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "base/KeyNames.h"
+#include "base/text/KeyNames.h"
 #include "zelgraph/window/SPGraph.h"
 
 namespace qor {

@@ -5,7 +5,7 @@
 #include <QAbstractButton>
 #include <array>
 
-#include "base/GdiTypes.h"
+#include "base/drawing/GdiTypes.h"
 
 namespace qor {
 

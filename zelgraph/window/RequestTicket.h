@@ -11,7 +11,7 @@
 #include <functional>
 #include <type_traits>
 
-#include "base/ErrorCode.h"
+#include "base/codes/ErrorCode.h"
 #include "platform/MessageQueue.h"
 #include "runtime/display/GuiRequest.h"
 

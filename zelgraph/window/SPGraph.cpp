@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/GuiRequest.h"
 #include "runtime/spu/SPIn.h"
@@ -300,7 +300,10 @@ int CSPGraph::RemoveInputEntry(std::size_t index)
     CSPIn& port = *m_inputs[index].port;
     if (port.IsSynchronized())
         port.Detach();
+    const CSPIn* gone = &port;
     m_inputs.erase(m_inputs.begin() + static_cast<std::ptrdiff_t>(index));
+    // After the input has gone (it queues nothing more): what it queued has no reader left.
+    m_inputQueue.Forget(gone);
     return 1;
 }
 
@@ -357,6 +360,12 @@ int CSPGraph::RemoveOutputEntry(const CSPOut* output)
 
 bool CSPGraph::PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    if ((message == UWM_INPUT_TRANSFER || message == UWM_INPUT_DATA) && wParam != 0) {
+        // Inputs call in from their notifications only while they are attached here.
+        if (m_inputQueue.Push(*reinterpret_cast<CSPIn*>(wParam), message, lParam))
+            PostWindowMessage(this, UWM_GRAPH_INPUTS_QUEUED, 0, 0);
+        return true;
+    }
     return PostWindowMessage(this, message, wParam, lParam);
 }
 

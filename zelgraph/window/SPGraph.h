@@ -25,6 +25,7 @@ class QPrinter;
 #include "zelgraph/objects/Segments.h"
 #include "zelgraph/objects/Text.h"
 #include "zelgraph/window/GOCursorWnd.h"
+#include "zelgraph/window/GraphInputQueue.h"
 
 namespace qor {
 
@@ -38,6 +39,9 @@ class CRequestTicket;
 struct SLabelGroup;
 
 inline constexpr int kMaxPanes = 8;
+
+// Posted by a graph to itself when its input queue has entries to drain (no arguments).
+inline constexpr std::uint32_t UWM_GRAPH_INPUTS_QUEUED = 0x10F0;
 
 // Creation flags.
 inline constexpr int GRAPH_NOT_ZOOMABLE = 0x1;
@@ -311,7 +315,12 @@ public:
 
     // CSPInWindow.
     bool IsWindowAlive() const override { return m_created; }
+    // The producer's thread: an input's transfer and data notifications join the input
+    // queue (a synchronised value as a copy, its producer released at once); the first entry
+    // of an empty queue wakes the graph. Other messages are posted to the graph.
     bool PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam) override;
+    // The queue between the producers and the graph's thread.
+    const CGraphInputQueue& GetInputQueue() const { return m_inputQueue; }
     // CGraphWindow, any thread: queues a request of a shell for the graph's handler; false,
     // with the request answered 0, when the window is gone. Requests without a handler here
     // are answered "not supported".
@@ -329,9 +338,12 @@ protected:
     // A created graph with settings lays its windows out again for the new size (flag 1).
     void resizeEvent(QResizeEvent* event) override;
     // The input path (GraphInputs.cpp). UWM_INPUT_TRANSFER, UWM_INPUT_DATA (from one of the
-    // graph's inputs), UWM_INPUT_ACTIVATE and the graph's own UWM_GRAPH_DATA_DRAWN; false for
-    // other messages.
+    // graph's inputs), UWM_INPUT_ACTIVATE and the graph's own UWM_GRAPH_DATA_DRAWN and
+    // UWM_GRAPH_INPUTS_QUEUED; false for other messages.
     bool OnInputMessage(CWindowMessageEvent& event);
+    // Handles the queued entries in order for up to one frame interval, then lets the
+    // repaint in and goes on with a new post while entries remain.
+    void DrainInputQueue();
     // A producer starts (begin) or stops: the fed data sets switch to writing and prepare
     // by their function's record, or switch to reading, repaint and report DATASETLOADED.
     virtual void OnInputTransfer(CSPIn* input, bool begin);
@@ -340,6 +352,9 @@ protected:
     // New data at the input (wParam the input): appended to every data set it feeds, then
     // released for its producer. Nothing, and no release, once the input is disconnected.
     virtual void OnInputData(CSPIn* input, WPARAM wParam, LPARAM lParam);
+    // A copy of a synchronised value of the input (its producer has gone on): appended to
+    // every data set the input feeds.
+    void OnInputValue(CSPIn* input, const CSPData& value);
     // A spectrogram's spectrum input begins or ends a transfer (GraphSpectrogram.cpp).
     void OnSpectrogramTransfer(
         CSpectrogram& spectrogram, const CSpecDataSet& spectra, const SSPFunctionParams& params, bool begin);
@@ -406,6 +421,10 @@ private:
         return PaneInMask(index) && m_plotAreas[static_cast<std::size_t>(index)]->IsWindow();
     }
     int RemoveInputEntry(std::size_t index);
+    bool IsOwnInput(const CSPIn* input) const;
+    // The appends of one value (the copy, or for null the value at the input) to the data
+    // sets the input feeds, with the repaints they ask for.
+    void FeedDataSets(CSPIn* input, const CSPData* copy);
     int RemoveOutputEntry(std::size_t index);
     bool PaneInMask(int index) const;
     int ElementMask(int kind, int code) const;
@@ -419,6 +438,7 @@ private:
     mutable std::mutex m_lock; // the display pointer
     CSPDisplay* m_display = nullptr;
     std::vector<NamedInput> m_inputs;
+    CGraphInputQueue m_inputQueue;
     std::vector<NamedOutput> m_outputs;
     int m_createOption = 0;
     std::unique_ptr<SSPGraphSettings> m_editable;

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "base/PrintSetup.h"
+#include "base/drawing/PrintSetup.h"
 #include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/draw/GdiDC.h"
 #include "zelgraph/window/SPGraph.h"

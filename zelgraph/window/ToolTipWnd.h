@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <string>
 
-#include "base/GdiTypes.h"
-#include "base/LogFont.h"
+#include "base/drawing/GdiTypes.h"
+#include "base/drawing/LogFont.h"
 
 namespace qor {
 

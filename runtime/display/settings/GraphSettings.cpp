@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <variant>
 
-#include "base/IdList.h"
+#include "base/shell/IdList.h"
 
 namespace qor {
 

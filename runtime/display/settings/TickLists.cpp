@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/ValueFormatter.h"
+#include "base/text/ValueFormatter.h"
 
 namespace qor {
 

@@ -1,7 +1,7 @@
 // Items of list and combo boxes from variables and tables.
 #include "zelgraph/dialog/controls/ListSource.h"
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "runtime/items/ShellTable.h"
 #include "zelgraph/dialog/controls/SPCtrl.h"
 #include "zelgraph/display/GuiItemLock.h"

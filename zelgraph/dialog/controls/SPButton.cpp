@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "base/ShellMessages.h"
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/ShellMessages.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

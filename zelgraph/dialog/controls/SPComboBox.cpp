@@ -5,10 +5,10 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 
-#include "base/ErrorCode.h"
-#include "base/ShellMessages.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCode.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/TextUtils.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

@@ -4,7 +4,7 @@
 #include <QColor>
 #include <QPalette>
 
-#include "base/ShellMessages.h"
+#include "base/shell/ShellMessages.h"
 #include "runtime/spu/SPIn.h"
 #include "runtime/spu/SPOut.h"
 #include "zelgraph/window/WindowMessage.h"

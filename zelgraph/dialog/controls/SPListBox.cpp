@@ -7,9 +7,9 @@
 
 #include <algorithm>
 
-#include "base/ErrorCode.h"
-#include "base/ShellMessages.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCode.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/ShellMessages.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

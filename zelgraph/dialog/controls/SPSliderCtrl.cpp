@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cwchar>
 
-#include "base/ErrorCode.h"
-#include "base/ShellMessages.h"
+#include "base/codes/ErrorCode.h"
+#include "base/shell/ShellMessages.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

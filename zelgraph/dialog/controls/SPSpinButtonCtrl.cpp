@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "base/ShellMessages.h"
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/ShellMessages.h"
 #include "platform/WideFormat.h"
 
 namespace qor {

@@ -2,7 +2,7 @@
 // their exchange with the "stack" rows of the attribute table.
 #include <utility>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "zelgraph/dialog/edit/ConsoleModel.h"
 #include "zelgraph/dialog/edit/ConsoleText.h"
 

@@ -1,7 +1,7 @@
 // The console's keys: editing of its own input line, typed characters and paste.
 #include <string>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "platform/Clipboard.h"
 #include "zelgraph/dialog/edit/ConsoleModel.h"
 #include "zelgraph/dialog/edit/ConsoleText.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 #include "zelgraph/dialog/edit/ConsoleText.h"
 
 namespace qor {

@@ -1,6 +1,6 @@
 #include "zelgraph/dialog/edit/ConsoleText.h"
 
-#include "base/TextUtils.h"
+#include "base/text/TextUtils.h"
 
 namespace qor {
 

@@ -10,8 +10,8 @@
 
 #include <cwctype>
 
-#include "base/ShellMessages.h"
-#include "base/SimpleEval.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/ShellMessages.h"
 #include "platform/WideFormat.h"
 #include "zelgraph/dialog/edit/ConsoleEditorView.h"
 #include "zelgraph/dialog/edit/SPEditTables.h"

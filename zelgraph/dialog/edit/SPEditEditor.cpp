@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "base/ShellMessages.h"
-#include "base/TextUtils.h"
+#include "base/shell/ShellMessages.h"
+#include "base/text/TextUtils.h"
 #include "zelgraph/dialog/edit/CodeStyler.h"
 #include "zelgraph/dialog/edit/ConsoleEditorView.h"
 #include "zelgraph/dialog/edit/SPEdit.h"

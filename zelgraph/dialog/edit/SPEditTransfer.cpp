@@ -6,9 +6,9 @@
 #include <algorithm>
 #include <cwctype>
 
-#include "base/ErrorCode.h"
-#include "base/SimpleEval.h"
-#include "base/TextUtils.h"
+#include "base/codes/ErrorCode.h"
+#include "base/number/SimpleEval.h"
+#include "base/text/TextUtils.h"
 #include "platform/WideFormat.h"
 #include "runtime/display/DisplayParsers.h"
 #include "zelgraph/dialog/edit/ConsoleEditorView.h"

@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <climits>
 
-#include "base/ErrorCode.h"
-#include "base/ItemObject.h"
-#include "base/ShellMessages.h"
-#include "base/SimpleEval.h"
+#include "base/codes/ErrorCode.h"
+#include "base/number/SimpleEval.h"
+#include "base/shell/ItemObject.h"
+#include "base/shell/ShellMessages.h"
 #include "runtime/display/DialogItemInfo.h"
 #include "runtime/items/ShellTable.h"
 #include "zelgraph/display/GuiItemLock.h"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "base/ErrorCode.h"
-#include "base/ShellMessages.h"
+#include "base/codes/ErrorCode.h"
+#include "base/shell/ShellMessages.h"
 #include "zelgraph/dialog/list/SPListCtrl.h"
 
 namespace qor {

@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "base/LogFont.h"
-#include "base/ShellMessages.h"
+#include "base/drawing/LogFont.h"
+#include "base/shell/ShellMessages.h"
 #include "zelgraph/dialog/list/SPListCtrl.h"
 #include "zelgraph/window/KeyCodes.h"
 #include "zelgraph/window/ToolTipWnd.h"

@@ -3,9 +3,9 @@
 
 #include <QMouseEvent>
 
-#include "base/ErrorCode.h"
-#include "base/ItemObject.h"
-#include "base/ShellMessages.h"
+#include "base/codes/ErrorCode.h"
+#include "base/shell/ItemObject.h"
+#include "base/shell/ShellMessages.h"
 #include "runtime/items/ShellFile.h"
 #include "runtime/items/ShellTable.h"
 

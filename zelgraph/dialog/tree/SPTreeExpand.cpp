@@ -1,7 +1,7 @@
 // The tree item's expanded states kept in the elements' attribute "Expand": a write waits in
 // order for the file item's lock without ever blocking the GUI thread longer than one
 // bounded try.
-#include "base/ItemObject.h"
+#include "base/shell/ItemObject.h"
 #include "runtime/items/ShellFile.h"
 #include "zelgraph/dialog/tree/SPTreeCtrl.h"
 

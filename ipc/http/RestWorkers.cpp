@@ -1,0 +1,354 @@
+#include "ipc/http/RestWorkers.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <list>
+#include <mutex>
+#include <stdexcept>
+#include <system_error>
+#include <thread>
+
+#include <cpprest/http_client.h>
+#include <cpprest/uri.h>
+
+#include "base/shell/ShellMessages.h"
+#include "ipc/http/HttpThreads.h"
+#include "ipc/http/MultipartFormData.h"
+#include "platform/Text.h"
+#include "platform/WideFormat.h"
+
+namespace qor {
+
+namespace {
+
+using web::http::client::http_client;
+
+constexpr const wchar_t* kExceptionPrefix = L"Exception thrown: ";
+constexpr std::size_t kChunkSize = std::size_t(1) << 20;
+
+// The worker threads under way with the cancellation of their requests, so that the program
+// can end them before the environment they post to goes away.
+class CRestWorkerSet {
+public:
+    struct SWorker {
+        pplx::cancellation_token_source cancel;
+    };
+
+    std::list<SWorker>::iterator Add()
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_workers.emplace_back();
+        return std::prev(m_workers.end());
+    }
+    void Remove(std::list<SWorker>::iterator worker)
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_workers.erase(worker);
+        m_changed.notify_all();
+    }
+    void CancelAll()
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        for (SWorker& worker : m_workers)
+            worker.cancel.cancel();
+        m_changed.wait(hold, [this] { return m_workers.empty(); });
+    }
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_changed;
+    std::list<SWorker> m_workers;
+};
+
+CRestWorkerSet& Workers()
+{
+    static CRestWorkerSet workers;
+    return workers;
+}
+
+// HTTP clients by base address, kept so that requests to one server reuse its connections
+// (the library keeps them alive between requests). A client serves any number of threads.
+class CClientCache {
+public:
+    std::shared_ptr<http_client> Get(const web::uri& base)
+    {
+        const std::string key = base.to_string();
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+            if (it->first == key) {
+                m_clients.splice(m_clients.begin(), m_clients, it);
+                return it->second;
+            }
+        }
+        PrepareHttpThreads();
+        auto client = std::make_shared<http_client>(base);
+        m_clients.emplace_front(key, client);
+        if (m_clients.size() > kMaxClients)
+            m_clients.pop_back();
+        return client;
+    }
+
+private:
+    static constexpr std::size_t kMaxClients = 16;
+    std::mutex m_lock;
+    std::list<std::pair<std::string, std::shared_ptr<http_client>>> m_clients; // most recent first
+};
+
+CClientCache& Clients()
+{
+    static CClientCache clients;
+    return clients;
+}
+
+void PostRestEvent(const SRestTarget& target, std::uint32_t message, std::wstring tag, std::wstring result)
+{
+    if (target)
+        target(message, SRestEventTexts { std::move(tag), std::move(result) });
+}
+
+void PostFailure(const SRestTarget& target, const std::wstring& tag, const std::string& what)
+{
+    PostRestEvent(target, UWM_SHELL_RESTEXCEPTION, tag, kExceptionPrefix + FromUtf8(what));
+}
+
+// The client for the URL's scheme, host and port, and the request for its path and query.
+struct SAddress {
+    web::uri base;
+    web::uri resource;
+};
+
+SAddress SplitUrl(const std::wstring& url)
+{
+    const web::uri uri(ToUtf8(url));
+    web::uri_builder base;
+    base.set_scheme(uri.scheme()).set_host(uri.host()).set_port(uri.port());
+    web::uri_builder resource;
+    resource.set_path(uri.path()).set_query(uri.query());
+    return { base.to_uri(), resource.to_uri() };
+}
+
+void CheckStatus(const web::http::http_response& response)
+{
+    const auto status = response.status_code();
+    if (status >= 400)
+        throw std::runtime_error("HTTP status " + std::to_string(status) + " " + response.reason_phrase());
+}
+
+// A temporary file beside the output file that replaces it once complete.
+class CTempOutput {
+public:
+    explicit CTempOutput(const std::string& target)
+        : m_target(target)
+    {
+        m_path = target + ".qor-XXXXXX";
+        m_fd = ::mkstemp(m_path.data());
+        if (m_fd < 0)
+            throw std::runtime_error("cannot create a file beside " + target + ": " + std::strerror(errno));
+        struct stat info { };
+        if (::stat(target.c_str(), &info) == 0)
+            ::fchmod(m_fd, info.st_mode & 07777);
+        else
+            ::fchmod(m_fd, 0666 & ~CurrentUmask());
+    }
+    ~CTempOutput()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_committed)
+            ::unlink(m_path.c_str());
+    }
+    CTempOutput(const CTempOutput&) = delete;
+    CTempOutput& operator=(const CTempOutput&) = delete;
+
+    void Write(const unsigned char* data, std::size_t size)
+    {
+        while (size > 0) {
+            const ssize_t written = ::write(m_fd, data, size);
+            if (written < 0 && errno == EINTR)
+                continue;
+            if (written <= 0)
+                throw std::runtime_error("cannot write " + m_target + ": " + std::strerror(errno));
+            data += written;
+            size -= static_cast<std::size_t>(written);
+        }
+    }
+    void Commit()
+    {
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0)
+            throw std::runtime_error("cannot write " + m_target + ": " + std::strerror(errno));
+        if (::rename(m_path.c_str(), m_target.c_str()) != 0)
+            throw std::runtime_error("cannot replace " + m_target + ": " + std::strerror(errno));
+        m_committed = true;
+    }
+
+private:
+    // The process's file-creation mask, read without changing it (other threads may be
+    // creating files).
+    static mode_t CurrentUmask()
+    {
+        std::ifstream status("/proc/self/status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("Umask:", 0) == 0)
+                return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        }
+        return 022;
+    }
+
+    std::string m_target;
+    std::string m_path;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
+void SaveBody(
+    const web::http::http_response& response, const std::string& file, const pplx::cancellation_token& cancel)
+{
+    CTempOutput output(file);
+    auto body = response.body().streambuf();
+    std::vector<unsigned char> chunk(kChunkSize);
+    for (;;) {
+        if (cancel.is_canceled())
+            throw std::runtime_error("request cancelled");
+        const std::size_t got = body.getn(chunk.data(), chunk.size()).get();
+        if (got == 0)
+            break;
+        output.Write(chunk.data(), got);
+    }
+    output.Commit();
+}
+
+// Runs a worker registered with the worker set: on a thread of its own, or, when the caller
+// waits for it anyway, on the calling thread (which is the same as starting and joining a
+// thread, without the cost of one).
+template <class Request>
+bool StartWorker(std::unique_ptr<Request> request, bool wait,
+    void (*run)(std::unique_ptr<Request>, const pplx::cancellation_token&))
+{
+    auto worker = Workers().Add();
+    const pplx::cancellation_token token = worker->cancel.get_token();
+    if (wait) {
+        run(std::move(request), token);
+        Workers().Remove(worker);
+        return true;
+    }
+    try {
+        std::thread([request = std::move(request), worker, token, run]() mutable {
+            run(std::move(request), token);
+            Workers().Remove(worker);
+        }).detach();
+    } catch (const std::system_error&) {
+        Workers().Remove(worker);
+        return false;
+    }
+    return true;
+}
+
+// The request's response once its status has been checked, and, for a body wanted as text,
+// its bytes, read in the same continuation so the worker waits only once.
+pplx::task<std::vector<unsigned char>> RequestBody(
+    http_client& client, web::http::http_request& request, const pplx::cancellation_token& cancel)
+{
+    return client.request(request, cancel).then([](const web::http::http_response& response) {
+        CheckStatus(response);
+        return response.extract_vector();
+    });
+}
+
+std::wstring BytesAsText(const std::vector<unsigned char>& bytes)
+{
+    return FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+void RunGet(std::unique_ptr<SRestGetRequest> request, const pplx::cancellation_token& cancel)
+{
+    try {
+        const SAddress address = SplitUrl(request->url);
+        const std::shared_ptr<http_client> client = Clients().Get(address.base);
+        web::http::http_request get(web::http::methods::GET);
+        get.set_request_uri(address.resource);
+        std::wstring result;
+        if (request->outputFile.empty()) {
+            result = BytesAsText(RequestBody(*client, get, cancel).get());
+        } else {
+            const web::http::http_response response = client->request(get, cancel).get();
+            CheckStatus(response);
+            SaveBody(response, request->outputFile, cancel);
+            result = FromUtf8(request->outputFile);
+        }
+        PostRestEvent(request->target, UWM_SHELL_RESTRESULT, request->tag, std::move(result));
+    } catch (const std::exception& failure) {
+        PostFailure(request->target, request->tag, failure.what());
+    }
+}
+
+void RunPost(std::unique_ptr<SRestPostRequest> request, const pplx::cancellation_token& cancel)
+{
+    try {
+        CMultipartFormData form;
+        form.m_fields = std::move(request->fields);
+        form.m_files = std::move(request->files);
+        const std::string& body = form.BuildBody();
+        const SAddress address = SplitUrl(request->url);
+        const std::shared_ptr<http_client> client = Clients().Get(address.base);
+        web::http::http_request post(web::http::methods::POST);
+        post.set_request_uri(address.resource);
+        post.set_body(std::vector<unsigned char>(body.begin(), body.end()));
+        post.headers().set_content_type(ToUtf8(request->contentType) + "; boundary=" + form.GetBoundary());
+        PostRestEvent(request->target, UWM_SHELL_RESTRESULT, request->tag,
+            BytesAsText(RequestBody(*client, post, cancel).get()));
+    } catch (const std::exception& failure) {
+        PostFailure(request->target, request->tag, failure.what());
+    }
+}
+
+} // namespace
+
+bool IsValidRestUrl(const std::wstring& url)
+{
+    const std::string text = ToUtf8(url);
+    if (!web::uri::validate(text))
+        return false;
+    try {
+        const web::uri uri(text);
+        return (uri.scheme() == "http" || uri.scheme() == "https") && !uri.host().empty();
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void RestGetThread(std::unique_ptr<SRestGetRequest> request)
+{
+    RunGet(std::move(request), pplx::cancellation_token::none());
+}
+
+void RestPostThread(std::unique_ptr<SRestPostRequest> request)
+{
+    RunPost(std::move(request), pplx::cancellation_token::none());
+}
+
+bool StartRestGet(std::unique_ptr<SRestGetRequest> request, bool wait)
+{
+    return StartWorker(std::move(request), wait, RunGet);
+}
+
+bool StartRestPost(std::unique_ptr<SRestPostRequest> request, bool wait)
+{
+    return StartWorker(std::move(request), wait, RunPost);
+}
+
+void CancelRestWorkers()
+{
+    Workers().CancelAll();
+}
+
+} // namespace qor

@@ -1,0 +1,60 @@
+// The HTTP request workers behind the REST command: a GET that delivers the response body as
+// text or into a file, and a multipart/form-data upload (sent with POST, as such servers
+// expect). Each request runs on a thread of its own and posts exactly one event to its shell:
+// RESTRESULT with the result text, or RESTEXCEPTION with "Exception thrown: " and the failure.
+// Response bodies are data: they are handed on byte for byte and never interpreted. The
+// workers run in the HTTP module (HttpModule.h): these functions load it on first use, and
+// fail (false, or no event) when it cannot be loaded.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/shell/RestEvent.h"
+
+namespace qor {
+
+// Where a worker's event goes (message UWM_SHELL_RESTRESULT or UWM_SHELL_RESTEXCEPTION with
+// its texts); called on the worker's thread. Empty: the event goes nowhere.
+using SRestTarget = std::function<void(std::uint32_t message, SRestEventTexts texts)>;
+
+struct SRestGetRequest {
+    SRestTarget target;
+    std::wstring tag;
+    std::wstring url; // validated by IsValidRestUrl
+    std::string outputFile; // UTF-8; empty: the body comes back as text
+};
+
+struct SRestPostRequest {
+    SRestTarget target;
+    std::wstring tag;
+    std::wstring url;
+    std::wstring contentType; // "multipart/form-data"
+    std::vector<std::pair<std::string, std::string>> fields; // (name, value), UTF-8
+    std::vector<std::pair<std::string, std::string>> files; // (name, path), UTF-8
+};
+
+// An absolute http or https URL with a host that the HTTP library accepts.
+bool IsValidRestUrl(const std::wstring& url);
+
+// The workers' bodies; they run on the calling thread and post their event before returning.
+// A GET into a file writes a temporary file beside it and renames it over the file only when
+// the whole body has arrived, so a failed request leaves an existing file as it was. HTTP
+// statuses of 400 and above are failures that name the status.
+void RestGetThread(std::unique_ptr<SRestGetRequest> request);
+void RestPostThread(std::unique_ptr<SRestPostRequest> request);
+
+// Starts a worker thread: with wait the call returns after the worker has posted its event,
+// otherwise at once. False when no thread can be started (the request is then dropped).
+bool StartRestGet(std::unique_ptr<SRestGetRequest> request, bool wait);
+bool StartRestPost(std::unique_ptr<SRestPostRequest> request, bool wait);
+
+// Cancels the requests under way and waits until every worker thread has ended; called before
+// the environment the workers post to goes away.
+void CancelRestWorkers();
+
+} // namespace qor
