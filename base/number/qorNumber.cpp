@@ -61,13 +61,20 @@ qorNumber& qorNumber::operator=(qorNumber&& other) noexcept
 
 bool qorNumber::Allocate(int rows, int cols)
 {
-    Free();
-    if (rows < 1 || cols < 1)
-        return false;
     if (rows == 1) {
         rows = cols;
         cols = 1;
     }
+    // An array of the same size is kept: its pages are mapped already.
+    if (m_rows > 1 && rows > 1 && rows <= kMaxRows && cols >= 1 && cols <= kMaxCols
+        && static_cast<std::int64_t>(m_rows) * m_cols == static_cast<std::int64_t>(rows) * cols) {
+        m_rows = rows;
+        m_cols = cols;
+        return true;
+    }
+    Free();
+    if (rows < 1 || cols < 1)
+        return false;
     if (rows == 1) {
         m_rows = m_cols = 1;
         return true;

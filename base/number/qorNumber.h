@@ -52,7 +52,8 @@ public:
     ~qorNumber() = default;
 
     // ---- storage ----
-    // Frees, then sizes the value; 1 x n becomes n x 1, a count below 1 leaves it empty.
+    // Sizes the value; 1 x n becomes n x 1, a count below 1 leaves it empty. An array of the
+    // same element count is kept (its pages stay mapped), any other storage freed first.
     // Contents are not initialised. A memory failure (also an array of 2^29 or more
     // doubles or 2^30 or more columns) leaves the value empty and returns false.
     bool Allocate(int rows, int cols);
@@ -126,7 +127,8 @@ public:
     // vector, or one element.
     bool Select(const qorNumber& source, int row, int col);
     // Samples of a wave item's signal stream into length x channels (channel 0) or
-    // length x 1 (channel 1..c). begin may be negative; length 0 reads to the end.
+    // length x 1 (channel 1..c). begin may be negative; length 0 reads to the end. The
+    // value's array is filled in place when it has that size; a failure leaves it empty.
     template <class Wave> bool ReadSignal(Wave& wave, int channel, int begin, int length);
     // Writes the columns into the wave item's signal stream from frame begin; error gets
     // 0 or a code (63, 163 to 167).

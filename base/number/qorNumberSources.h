@@ -99,19 +99,16 @@ template <class TaggedValue> bool qorNumber::FromTaggedValue(const TaggedValue& 
 
 template <class Wave> bool qorNumber::ReadSignal(Wave& wave, int channel, int begin, int length)
 {
-    Free();
     auto* stream = wave.GetSFIO(0);
-    if (!stream)
+    const std::int64_t streamLength = stream ? stream->GetLength() : 0;
+    const std::int64_t frames = length == 0 ? streamLength - begin : length;
+    const int channels = stream ? stream->GetChannelCount() : 0;
+    // The value's own array is filled in place when it has the size read (Allocate keeps it).
+    if (!stream || frames < 2 || frames > kMaxRows || channel < 0 || channel > channels
+        || !Allocate(static_cast<int>(frames), channel == 0 ? channels : 1)) {
+        Free();
         return false;
-    const std::int64_t streamLength = stream->GetLength();
-    std::int64_t frames = length == 0 ? streamLength - begin : length;
-    if (frames < 2 || frames > kMaxRows)
-        return false;
-    const int channels = stream->GetChannelCount();
-    if (channel < 0 || channel > channels)
-        return false;
-    if (!Allocate(static_cast<int>(frames), channel == 0 ? channels : 1))
-        return false;
+    }
 
     std::int64_t first = begin;
     std::int64_t last = first + frames;

@@ -3,7 +3,8 @@
 # `EVAL Sqrt(Sum(v ?* v) / Rows(v))` (bench/wavevalue/rms.qor), against Praat's
 # Read from file + Get root-mean-square on the same file. Whole processes (start-up and the
 # read included), taking turns, best of ROUNDS (3); then the peak resident size of each
-# (/usr/bin/time -f %M) against the bytes the samples take as doubles.
+# (/usr/bin/time -f %M) against the bytes the samples take as doubles, also with the
+# assignment made twice.
 #   bench/wavevalue/rms.sh [build/bin/qor]
 set -euo pipefail
 qor=${1:-build/bin/qor}
@@ -32,6 +33,7 @@ with wave.open(sys.argv[1] + "/tiny.wav", "wb") as w:
 PY
 ours_kb=$(peak_kb "$ours")
 peer_kb=$(peak_kb "$peer")
+again_kb=$(peak_kb "QOR_BENCH_AGAIN=1 $ours")
 tiny_kb=$(peak_kb "QOR_BENCH_WAVE='$work/tiny.wav' '$qor' -platform offscreen '$here/rms.qor'")
 numpy_rms=$(/usr/bin/python3 -c "
 import wave, numpy as np
@@ -47,4 +49,5 @@ print(f'Praat Read from file + Get root-mean-square, whole process: {$peer_s:.3f
 print(f'ratio (QOR / Praat): {$ratio:.2f} (goal <= 0.5)')
 print(f'peak memory: QOR {$ours_kb / 1024:.0f} MB (start-up alone {$tiny_kb / 1024:.0f} MB), Praat {$peer_kb / 1024:.0f} MB')
 print(f'QOR peak beyond start-up over the samples\' bytes ({samples / 1024:.0f} MB): {($ours_kb - $tiny_kb) / samples:.2f} (goal <= 1.2)')
+print(f'the same with v := w twice: {($again_kb - $tiny_kb) / samples:.2f}')
 print(f'RMS: QOR (above), Praat $(cat "$work/out.peer"), numpy $numpy_rms')"

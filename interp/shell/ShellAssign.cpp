@@ -1,6 +1,8 @@
 // Assignments of statement results (target := value) to instance members, item parts, whole
 // items and variables, and the number items that carry numeric results between statements.
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <optional>
 
 #include "base/codes/ErrorCodes.h"
@@ -42,6 +44,36 @@ CShellValue* ValueOf(const SIdNode* node)
     return ItemCast<CShellValue>(node);
 }
 
+// The whole VALUE item := the numbers an item reads (a WAVE item's samples). They are read
+// under the value's lock into the numbers the value holds, so that reading a signal of the
+// same size again fills the same pages instead of holding the old and the new numbers at
+// once. A read refused before it begins leaves the value as it was; one that fails part way
+// (the stream refuses, memory runs out) leaves it empty.
+int ReadWholeValue(CShellValue& value, const SIdNode& source)
+{
+    // The column copy kept for slices of the old numbers is stale from here on.
+    value.GetSharedColumn().numbers.reset();
+    CSPData* data = value.LockData(false);
+    if (!data)
+        return kNotExecuted;
+    std::unique_ptr<qorNumber> numbers = data->TakeNumeric();
+    const bool hadNumbers = numbers != nullptr;
+    int code = 0;
+    try {
+        if (!numbers)
+            numbers = std::make_unique<qorNumber>();
+        code = ReadItemNumbers(source, *numbers);
+    } catch (const std::bad_alloc&) {
+        code = kAssignmentFailed;
+    }
+    const bool held = numbers && numbers->IsValid() && data->SetNumeric(std::move(numbers)) != SPDATA_EMPTY;
+    // Consumers hear of a new value, and of numbers lost to a read that failed part way.
+    value.UnlockData(code == 0 ? held : hadNumbers && !held);
+    if (code != 0)
+        return code;
+    return held ? 0 : kInvalidArgument;
+}
+
 // The whole VALUE item := a port's data, a table's or a number item's numbers, or the text
 // (a number when it reads as one). A number item is released after the assignment, so its
 // numbers are handed over, not copied; the numbers they replace go to replaced.
@@ -56,8 +88,7 @@ int AssignWholeValue(CShellValue& value, const CSPData* port, SIdNode* valueItem
     } else if (!port && sourceKind == ITEM_NUMBER) {
         number = std::move(*NumberOf(valueItem));
     } else if (!port && ReadsNumbers(sourceKind)) {
-        if (const int code = ReadItemNumbers(*valueItem, number); code != 0)
-            return code;
+        return ReadWholeValue(value, *valueItem);
     }
     CSPData* data = value.LockData(false);
     if (!data)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "base/number/qorNumber.h"
@@ -61,5 +62,11 @@ inline const qorNumber* ItemNumberViewOf(const SIdNode* node)
     const CNumberItem* item = ItemCast<CNumberItem>(node);
     return item ? &item->GetNumber() : nullptr;
 }
+
+class CItemHost;
+
+// A new temporary number item of the shell that shares numbers (which nobody changes) with
+// whatever they were read from; its name goes to name. False when the item cannot be made.
+bool AddSharedNumberItem(CItemHost& host, std::wstring& name, std::shared_ptr<const qorNumber> numbers);
 
 } // namespace qor

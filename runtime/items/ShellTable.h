@@ -213,6 +213,10 @@ public:
     // the first call and kept until the table next changes. Under the table's lock; the
     // holder may go on reading them after the table changed.
     std::shared_ptr<const qorNumber> GetNumbers() const;
+    // One field's numbers (addressable entries x 1), as EVAL reads a column: kept in the same
+    // way for the last field asked, so that a loop that takes a short run of a long column in
+    // every step gathers the column once. Null for a field the table does not have.
+    std::shared_ptr<const qorNumber> GetColumnNumbers(int field) const;
     CTEntry* GetEntry(int entry);
     const CTEntry* GetEntry(int entry) const;
     // The entry index of an addressable index; false for a negative one or one not below
@@ -443,6 +447,10 @@ private:
     // The numbers view and the version it was gathered at.
     mutable std::shared_ptr<const qorNumber> m_numbers;
     mutable std::uint64_t m_numbersVersion = 0;
+    // The column view, its field and version.
+    mutable std::shared_ptr<const qorNumber> m_column;
+    mutable int m_columnField = -1;
+    mutable std::uint64_t m_columnVersion = 0;
     std::uint32_t m_kind = 0;
     int m_mode = MODE_CELLS;
     wchar_t m_decimalChar = L'.';

@@ -92,6 +92,21 @@ std::shared_ptr<const qorNumber> CShellTable::GetNumbers() const
     return m_numbers;
 }
 
+std::shared_ptr<const qorNumber> CShellTable::GetColumnNumbers(int field) const
+{
+    if (m_column && m_columnField == field && m_columnVersion == m_version)
+        return m_column;
+    m_column.reset();
+    auto numbers = std::make_shared<qorNumber>();
+    CShellTableNumbers cells(*this);
+    if (!numbers->FromTable(cells, -1, field))
+        return nullptr;
+    m_column = std::move(numbers);
+    m_columnField = field;
+    m_columnVersion = m_version;
+    return m_column;
+}
+
 bool CShellTable::GetNumber(int entry, int field, double& value) const
 {
     const CTField* definition = GetField(field);

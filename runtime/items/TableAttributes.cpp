@@ -4,6 +4,7 @@
 #include "runtime/items/TableAttributes.h"
 
 #include <iterator>
+#include <memory>
 
 #include "base/number/SimpleEval.h"
 #include "base/number/qorNumber.h"
@@ -12,6 +13,7 @@
 #include "runtime/items/ItemAttributes.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ItemKind.h"
+#include "runtime/items/NumberItem.h"
 #include "runtime/items/ShellTable.h"
 
 namespace qor {
@@ -265,6 +267,16 @@ void GetTableAttribute(
 
 bool AddNumberItemFromTable(CItemHost& host, std::wstring& name, CShellTable& table, int row, int field)
 {
+    if (row < 0) {
+        // A whole column or the whole table: shared with the table's own view, which it
+        // keeps until it changes.
+        std::shared_ptr<const qorNumber> shared;
+        {
+            CShellTableLock hold(table);
+            shared = field < 0 ? table.GetNumbers() : table.GetColumnNumbers(field);
+        }
+        return shared && shared->IsValid() && AddSharedNumberItem(host, name, std::move(shared));
+    }
     qorNumber number;
     {
         CShellTableLock hold(table);

@@ -156,14 +156,7 @@ bool AddSharedColumnItem(const SValueQuery& query, std::wstring& name, int col)
         shared.col = col;
     }
     shared.entries = query.value.GetOutput().GetEntryCount();
-    if (!query.host.MakeItemName(nullptr, name, ITEM_NUMBER))
-        return false;
-    auto item = std::make_unique<CNumberItem>(shared.numbers);
-    if (!query.host.AddItem(
-            name, item.get(), MakeItemWord(ITEM_NUMBER, query.host.GetDepth(), ITEM_TEMPORARY)))
-        return false;
-    item.release();
-    return true;
+    return AddSharedNumberItem(query.host, name, shared.numbers);
 }
 
 // The numbers of a selection as a new number item, whose name is the text. One number is

@@ -168,6 +168,15 @@ int CSPData::ExchangeNumeric(std::unique_ptr<qorNumber>& number)
     return type;
 }
 
+std::unique_ptr<qorNumber> CSPData::TakeNumeric()
+{
+    if (!IsNumericType())
+        return nullptr;
+    std::unique_ptr<qorNumber> number = std::move(m_pNumber);
+    Clear();
+    return number;
+}
+
 int CSPData::Assign(const CSPData* source)
 {
     if (source == this)

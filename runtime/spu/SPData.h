@@ -89,6 +89,9 @@ public:
     // As the one above; on success number holds the numbers the value held before (null
     // when it held none), which nothing else refers to any more.
     int ExchangeNumeric(std::unique_ptr<qorNumber>& number);
+    // The numbers of a number, vector or array, the value left empty; null (the value as it
+    // was) for any other value.
+    std::unique_ptr<qorNumber> TakeNumeric();
     // Clears, then copies source (null gives 0). A numeric source keeps its type, so that a
     // one-element vector stays a vector and a 1 x 1 or one-row array stays an array.
     int Assign(const CSPData* source);

@@ -87,8 +87,9 @@ int ReadWaveNumbers(const SIdNode& node, qorNumber& number)
     // The frames that exist: a range that runs past the end of its file gives the file's
     // frames, not silence for the rest (the item's length stays the range's).
     const std::int64_t frames = stream->GetReadableLength();
-    // (A count of 0 would read the whole range.)
-    if (frames < 1 || frames > std::numeric_limits<int>::max())
+    // (A count of 0 would read the whole range; a signal is never read from a single frame,
+    // and refusing it here leaves the target's numbers as they were.)
+    if (frames < 2 || frames > std::numeric_limits<int>::max())
         return kAssignmentFailed;
     return number.ReadSignal(wave, 0, 0, static_cast<int>(frames)) ? 0 : kAssignmentFailed;
 }

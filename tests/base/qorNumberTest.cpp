@@ -582,6 +582,54 @@ TEST(qorNumberTest, ReadSignalAcrossManyBlocks)
     ExpectValue(right, 5, 1, { 819002, 819102, 819202, 819302, 819402 });
 }
 
+TEST(qorNumberTest, AllocateKeepsTheArrayOnlyForTheSameElementCount)
+{
+    const struct {
+        int rows, cols;
+        bool kept;
+    } cases[] = {
+        { 6, 4, true }, // the same shape
+        { 4, 6, true }, // another shape of as many elements
+        { 24, 1, true }, // one column
+        { 1, 24, true }, // one row becomes one column
+        { 5, 4, false }, // fewer elements
+        { 1, 1, false }, // a scalar holds no array
+        { 0, 3, false }, // refused: empty
+    };
+    for (const auto& c : cases) {
+        qorNumber n(6, 4);
+        ASSERT_TRUE(n.SetAll(1.0));
+        const double* before = n.GetColumnData(0);
+        const bool made = n.Allocate(c.rows, c.cols);
+        EXPECT_EQ(made, c.rows > 0 && c.cols > 0) << c.rows << " x " << c.cols;
+        const bool kept = made && !n.IsScalar() && n.GetRows() * n.GetCols() == 24
+            && n.GetColumnData(0) == before
+            && std::all_of(n.GetColumnData(0), n.GetColumnData(0) + 24, [](double x) { return x == 1.0; });
+        EXPECT_EQ(kept, c.kept) << c.rows << " x " << c.cols << ": the array and the numbers it held";
+        if (made && c.rows > 1) {
+            EXPECT_EQ(n.GetRows(), c.rows);
+            EXPECT_EQ(n.GetCols(), c.cols);
+        }
+    }
+}
+
+TEST(qorNumberTest, ASecondReadOfTheSameSizeFillsTheSameArray)
+{
+    FakeStream stream = Ramp(5000, 2);
+    FakeWave wave { &stream };
+    qorNumber n;
+    ASSERT_TRUE(n.ReadSignal(wave, 0, 0, 5000));
+    const double* first = n.GetColumnData(0);
+    ASSERT_TRUE(n.SetAll(-1.0));
+    ASSERT_TRUE(n.ReadSignal(wave, 0, 0, 5000));
+    EXPECT_EQ(n.GetColumnData(0), first);
+    EXPECT_EQ(n.GetValue(0, 0), 1.0);
+    EXPECT_EQ(n.GetValue(4999, 1), 499902.0);
+    // A refused read leaves the number empty, as before.
+    EXPECT_FALSE(n.ReadSignal(wave, 3, 0, 5000));
+    EXPECT_FALSE(n.IsValid());
+}
+
 TEST(qorNumberTest, ReadSignalOfALongSignalInShares)
 {
     // Long enough to be read by several threads; frame f holds f (exact as a float).

@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QPalette>
 
+#include <utility>
+
 #include "base/shell/ShellMessages.h"
 #include "runtime/spu/SPIn.h"
 #include "runtime/spu/SPOut.h"
@@ -64,6 +66,13 @@ bool CSPCtrl::ConnectInput(CSPOut* source)
             return false;
         m_pInput.reset();
     }
+    {
+        // A message of the old input still on its way is dropped on arrival.
+        std::lock_guard hold(m_pending.lock);
+        m_pending.posted = false;
+        m_pending.value.reset();
+        m_pending.readSource = false;
+    }
     if (!source)
         return true;
     auto input = std::make_unique<CSPIn>();
@@ -75,8 +84,40 @@ bool CSPCtrl::ConnectInput(CSPOut* source)
 
 bool CSPCtrl::PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lParam)
 {
+    if (message != UWM_INPUT_DATA || wParam == 0)
+        return m_bAlive && PostWindowMessage(m_pWidget, message, wParam, lParam);
+    // The producer's thread, inside the input's notification.
+    auto* input = reinterpret_cast<CSPIn*>(wParam);
+    std::optional<double> number;
+    if (lParam != 0) {
+        // The producer waits in its release of this value: the read returns at once.
+        if (const CSPData* data = input->GetData(); data && data->GetType() == SPDATA_NUMBER)
+            number = data->GetNumber();
+        input->ReleaseData();
+    }
+    bool post = false;
+    {
+        std::lock_guard hold(m_pending.lock);
+        if (lParam != 0) {
+            if (number) {
+                m_pending.value = number;
+                m_pending.readSource = false;
+            }
+        } else {
+            m_pending.value.reset();
+            m_pending.readSource = true;
+        }
+        post = !m_pending.posted;
+        m_pending.posted = true;
+    }
+    if (!post)
+        return true;
     // Any thread: the registry refuses a widget that has gone.
-    return m_bAlive && PostWindowMessage(m_pWidget, message, wParam, lParam);
+    if (m_bAlive && PostWindowMessage(m_pWidget, UWM_INPUT_DATA, wParam, 0))
+        return true;
+    std::lock_guard hold(m_pending.lock);
+    m_pending.posted = false;
+    return false;
 }
 
 bool CSPCtrl::OnWindowMessage(QEvent* event)
@@ -89,37 +130,30 @@ bool CSPCtrl::OnWindowMessage(QEvent* event)
     auto* input = reinterpret_cast<CSPIn*>(m->message.wParam);
     // Notifications of an input that has gone since are dropped.
     if (input && input == m_pInput.get() && input->IsAttached() && input->IsConnected())
-        OnInputData(*input, m->message.lParam);
+        OnInputNotified(*input);
     m->result = 1;
     return true;
 }
 
-void CSPCtrl::OnInputData(CSPIn& input, LPARAM lParam)
+void CSPCtrl::OnInputNotified(CSPIn& input)
 {
-    if (lParam != 0)
-        input.ReleaseData();
-}
-
-bool CSPCtrl::ReadInputNumber(CSPIn& input, LPARAM lParam, double& value)
-{
-    bool found = false;
-    if (lParam != 0) {
-        const CSPData* data = input.GetData();
-        if (data && data->GetType() == SPDATA_NUMBER) {
-            value = data->GetNumber();
-            found = true;
-        }
-        input.ReleaseData();
-        return found;
+    std::optional<double> number;
+    bool readSource = false;
+    {
+        std::lock_guard hold(m_pending.lock);
+        number.swap(m_pending.value);
+        readSource = std::exchange(m_pending.readSource, false);
+        m_pending.posted = false;
     }
-    if (const CSPData* data = input.LockSource()) {
-        if (data->GetType() == SPDATA_NUMBER) {
-            value = data->GetNumber();
-            found = true;
+    if (readSource) {
+        if (const CSPData* data = input.LockSource()) {
+            if (data->GetType() == SPDATA_NUMBER)
+                number = data->GetNumber();
+            input.UnlockSource(true);
         }
-        input.UnlockSource(true);
     }
-    return found;
+    if (number)
+        OnInputNumber(*number);
 }
 
 bool CSPCtrl::ReadVariable(std::wstring& value)

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -129,13 +130,9 @@ protected:
     // list box, the combo box and the table list).
     void NotifySelChange();
 
-    // UWM_INPUT_DATA from the control's input (wParam the input, lParam 1 for a synchronised
-    // value). The base reads nothing and releases a synchronised value at once, so that the
-    // producer never waits for a control that does not read its values.
-    virtual void OnInputData(CSPIn& input, LPARAM lParam);
-    // Reads a number from the input under its synchronisation (GetData/ReleaseData for a
-    // synchronised value, else LockSource/UnlockSource); false for any other value.
-    static bool ReadInputNumber(CSPIn& input, LPARAM lParam, double& value);
+    // The latest number of the control's input, on the control's thread. The base shows
+    // nothing.
+    virtual void OnInputNumber(double value) { (void)value; }
 
     // The widget part: registers the widget for posted messages; its destructor calls
     // DestroyWindowPart before the widget goes.
@@ -145,9 +142,23 @@ protected:
     bool OnWindowMessage(QEvent* event);
 
 private:
+    // What the input has notified since the control's thread last looked. A synchronised
+    // value is read on the producer's thread inside its notification and the producer is
+    // released at once; the control's thread shows the latest number when the one message
+    // on its way arrives, so a fast producer costs one repaint per message, not a round trip
+    // per value.
+    struct SPendingInput {
+        std::mutex lock; // innermost
+        bool posted = false; // a notification is on its way to the control's thread
+        std::optional<double> value; // the latest synchronised number
+        bool readSource = false; // an unsynchronised write: read the source's value then
+    };
+    void OnInputNotified(CSPIn& input);
+
     CCtrlHost& m_host;
     std::wstring m_strVariable;
     std::unique_ptr<CSPIn> m_pInput;
+    SPendingInput m_pending;
     std::atomic<bool> m_bAlive { false };
     QWidget* m_pWidget = nullptr;
     int m_nCreationIndex = 0;

@@ -56,10 +56,9 @@ int CSPProgressCtrl::Put()
     return 0;
 }
 
-void CSPProgressCtrl::OnInputData(CSPIn& input, LPARAM lParam)
+void CSPProgressCtrl::OnInputNumber(double value)
 {
-    double value = 0;
-    if (ReadInputNumber(input, lParam, value) && m_dSpan > 0)
+    if (m_dSpan > 0)
         setValue(ValueToPosition(value));
 }
 

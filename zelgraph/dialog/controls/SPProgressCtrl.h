@@ -32,7 +32,7 @@ public:
 
 protected:
     // A number of the input moves the bar.
-    void OnInputData(CSPIn& input, LPARAM lParam) override;
+    void OnInputNumber(double value) override;
     // A left click reports VALUE with the value under the point: across a horizontal bar from
     // the left, up a vertical bar from the bottom.
     void mousePressEvent(QMouseEvent* event) override;

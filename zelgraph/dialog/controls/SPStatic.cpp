@@ -97,11 +97,8 @@ bool CSPStatic::SetBitmap(const QPixmap& bitmap, const QString& toolTip)
     return true;
 }
 
-void CSPStatic::OnInputData(CSPIn& input, LPARAM lParam)
+void CSPStatic::OnInputNumber(double value)
 {
-    double value = 0;
-    if (!ReadInputNumber(input, lParam, value))
-        return;
     std::wstring format;
     if (IsBound()) {
         m_bInputShown = true;

@@ -48,7 +48,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     // A number of the input: shown in the format the bound variable holds (once set, later
     // Put calls leave the text alone), unbound with "%.20lg".
-    void OnInputData(CSPIn& input, LPARAM lParam) override;
+    void OnInputNumber(double value) override;
 
 private:
     int m_nFlags;
