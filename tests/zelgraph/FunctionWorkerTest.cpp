@@ -8,6 +8,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -72,11 +73,14 @@ private:
 // kind calculate at once.
 class GatedFunction : public CFunction {
 public:
-    GatedFunction(SGate& gate, int& running, int& most)
+    // endFirst: the calculation asks to end before it waits at the gate, still holding the
+    // function lock, as a calculation does that applies kept changes after its image.
+    GatedFunction(SGate& gate, int& running, int& most, bool endFirst = false)
         : CFunction(L"G", false)
         , m_gate(gate)
         , m_running(running)
         , m_most(most)
+        , m_endFirst(endFirst)
     {
     }
     ~GatedFunction() override { WaitForWorker(); }
@@ -85,6 +89,8 @@ public:
     void Start() { StartCalculation(); }
     void Recalculate() override
     {
+        if (m_endFirst)
+            EndRecalculation(true);
         {
             std::unique_lock hold(m_gate.lock);
             ++m_gate.started;
@@ -94,13 +100,15 @@ public:
             --m_running;
             ++m_gate.finished;
         }
-        EndRecalculation(false);
+        if (!m_endFirst)
+            EndRecalculation(false);
     }
 
 private:
     SGate& m_gate;
     int& m_running; // under the gate's lock
     int& m_most;
+    const bool m_endFirst;
 };
 
 class BlockingWave : public CWaveFunction {
@@ -295,11 +303,31 @@ TEST_F(FunctionWorkerTest, ManyCalculationsAtOnceRunOnNoMoreThanTheWorkers)
         function->Start();
     ASSERT_TRUE(CDisplayWorld::PumpUntil([this, workers] { return gate.Started() >= workers; }));
     gate.Open();
-    ASSERT_TRUE(
-        CDisplayWorld::PumpUntil([this, &functions] { return gate.Finished() == int(functions.size()); }));
-    for (auto& function : functions)
-        EXPECT_FALSE(function->IsCalculating());
+    // A calculation ends after its gate counts it finished, once its worker lets it go.
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([this, &functions] {
+        return gate.Finished() == int(functions.size())
+            && std::none_of(functions.begin(), functions.end(), [](const auto& f) { return f->IsCalculating(); });
+    }));
     EXPECT_EQ(most, workers);
+}
+
+TEST_F(FunctionWorkerTest, ACalculationEndsOnlyOnceItsWorkerLetsTheFunctionGo)
+{
+    int running = 0;
+    int most = 0;
+    GatedFunction function(gate, running, most, true);
+    const CGateWatchdog watchdog(gate);
+    function.Start();
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([this] { return gate.Started() == 1; }));
+    // It has asked to end but holds the lock: a paint now would find the lock held and draw
+    // the waiting text, so the function must still count as calculating (its end repaints).
+    EXPECT_TRUE(function.IsCalculating());
+    std::unique_lock held(function.GetFunctionLock(), std::try_to_lock);
+    EXPECT_FALSE(held.owns_lock());
+    gate.Open();
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([&function] { return !function.IsCalculating(); }));
+    std::unique_lock free(function.GetFunctionLock(), std::try_to_lock);
+    EXPECT_TRUE(free.owns_lock()) << "not calculating means the lock is free";
 }
 
 TEST_F(FunctionWorkerTest, AFunctionDestroyedWithItsCalculationQueuedDropsIt)

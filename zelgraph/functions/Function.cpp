@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QThread>
 
+#include <utility>
+
 #include "base/text/TextUtils.h"
 #include "zelgraph/data/DataSet.h"
 #include "zelgraph/display/SPDisplayFrame.h"
@@ -97,8 +99,12 @@ void CFunction::StartCalculation()
     auto busy = std::make_shared<CDisplayBusy>(display);
     const bool queued = m_tasks.Post([this, busy] {
         std::unique_lock function(m_functionLock);
+        m_worker = std::this_thread::get_id();
         Recalculate();
         bool changed = false;
+        bool ended = false;
+        bool invalidate = false;
+        QObject* window = nullptr;
         for (;;) {
             std::vector<std::function<void()>> changes;
             {
@@ -106,6 +112,10 @@ void CFunction::StartCalculation()
                 // held and leaves its change here to be seen now, or finds it free.
                 std::lock_guard deferred(m_deferredLock);
                 if (m_deferred.empty()) {
+                    m_worker = {};
+                    ended = std::exchange(m_endPending, false);
+                    invalidate = m_endInvalidate;
+                    window = m_window;
                     function.unlock();
                     break;
                 }
@@ -115,8 +125,10 @@ void CFunction::StartCalculation()
                 change();
             changed = true;
         }
-        if (changed && m_window)
-            PostWindowMessage(m_window, WM_PAINT, 0, 0);
+        if (ended)
+            FinishCalculation(invalidate || changed, window);
+        else if (changed && window)
+            PostWindowMessage(window, WM_PAINT, 0, 0);
     });
     // No worker to be had: the next paint tries again.
     if (!queued)
@@ -175,14 +187,24 @@ std::unique_lock<std::recursive_mutex> CFunction::HoldFunction() const
 
 void CFunction::EndRecalculation(bool invalidate)
 {
+    if (m_worker == std::this_thread::get_id()) {
+        m_endPending = true;
+        m_endInvalidate = invalidate;
+        return;
+    }
+    FinishCalculation(invalidate, m_window);
+}
+
+void CFunction::FinishCalculation(bool invalidate, QObject* window)
+{
     m_calculating.store(false);
-    if (!m_window)
+    if (!window)
         return;
     if (invalidate)
-        PostWindowMessage(m_window, WM_PAINT, 0, 0);
+        PostWindowMessage(window, WM_PAINT, 0, 0);
     CDataSet* dataSet = GetDataSet();
     if (dataSet && dataSet->GetSourceItem() && dataSet->TakeSourceChanged(true))
-        PostWindowMessage(m_window, MakeMessage(UWM_GRAPH_DATA_DRAWN, 0, 0, dataSet->GetName()));
+        PostWindowMessage(window, MakeMessage(UWM_GRAPH_DATA_DRAWN, 0, 0, dataSet->GetName()));
 }
 
 void CFunction::WriteWaitingText(CGdiDC& dc, const RECT& rect, const wchar_t* text)

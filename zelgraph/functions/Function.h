@@ -24,6 +24,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/WorkerPool.h"
@@ -92,7 +93,8 @@ protected:
     std::unique_lock<std::recursive_mutex> HoldFunction() const;
     // The end of every recalculation, under the function lock: nothing pending any more;
     // the pane repaints (unless invalidate is false) and, when the data set's source item
-    // changed since the last report, the pane passes DATASETLOADED on.
+    // changed since the last report, the pane passes DATASETLOADED on. On the worker this
+    // happens once the worker has let the function lock go, so that the repaint finds it free.
     void EndRecalculation(bool invalidate);
     // The waiting text centred across and hanging below the middle of the rectangle.
     static void WriteWaitingText(CGdiDC& dc, const RECT& rect, const wchar_t* text);
@@ -105,6 +107,8 @@ protected:
 private:
     // The pane window of the owner, or null.
     QObject* OwnerWindow() const;
+    // Nothing pending any more; the pane repaints (when invalidate) and hears of new data.
+    void FinishCalculation(bool invalidate, QObject* window);
 
     const std::wstring m_name;
     mutable std::recursive_mutex m_functionLock;
@@ -117,6 +121,12 @@ private:
     WorkerPool::TaskGroup m_tasks;
     // The pane the running or last calculation reports to.
     QObject* m_window = nullptr;
+    // Under the function lock: the worker thread running this function's calculation, and
+    // the end it asked for, carried out once it has let the lock go (a paint before that
+    // would find the lock held, draw the waiting text and never be asked again).
+    std::thread::id m_worker;
+    bool m_endPending = false;
+    bool m_endInvalidate = false;
     RECT m_rect {};
     bool m_rectChanged = false;
 };
