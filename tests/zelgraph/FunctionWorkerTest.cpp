@@ -306,7 +306,8 @@ TEST_F(FunctionWorkerTest, ManyCalculationsAtOnceRunOnNoMoreThanTheWorkers)
     // A calculation ends after its gate counts it finished, once its worker lets it go.
     ASSERT_TRUE(CDisplayWorld::PumpUntil([this, &functions] {
         return gate.Finished() == int(functions.size())
-            && std::none_of(functions.begin(), functions.end(), [](const auto& f) { return f->IsCalculating(); });
+            && std::none_of(
+                functions.begin(), functions.end(), [](const auto& f) { return f->IsCalculating(); });
     }));
     EXPECT_EQ(most, workers);
 }
