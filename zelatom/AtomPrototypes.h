@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 
+#include "base/text/ArgumentHelp.h"
 #include "runtime/spu/AtomRegistry.h"
 #include "runtime/spu/SPAtom.h"
 
@@ -16,6 +17,7 @@ struct SAtomClass {
     const wchar_t* name; // the type name a definition uses; unique without regard to case
     std::unique_ptr<CSPAtom> (*make)();
     const wchar_t* description; // one line for the reference
+    SArgumentHelp help {}; // the atom's line in a definition, its ports (inputs and outputs), its codes
 };
 
 // The maker of a row: a prototype of T that creates atoms with the ports T declares.

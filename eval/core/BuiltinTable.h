@@ -13,6 +13,7 @@
 
 #include "base/number/qorNumber.h"
 #include "base/shell/IdList.h"
+#include "base/text/ArgumentHelp.h"
 #include "eval/core/EvalOperand.h"
 
 namespace qor {
@@ -64,6 +65,7 @@ struct SBuiltinRow {
     BuiltinHandler handler; // every row of the language has one; a null handler fails with 157
     SElementRule rule;
     const wchar_t* description = nullptr; // one line for the reference; every row of the language has one
+    SArgumentHelp help {}; // the call, its arguments and its result codes, for the reference
 
     int SlotCount() const { return maxArgs == kAnyArgs ? kMaxCallArgs : maxArgs; }
 };

@@ -11,6 +11,7 @@ namespace {
 struct SCommandHelpRow {
     const wchar_t* word;
     const wchar_t* text;
+    SArgumentHelp help {};
 };
 
 // clang-format off
@@ -91,6 +92,14 @@ const wchar_t* GetCommandDescription(std::wstring_view word)
     for (const SCommandHelpRow& row : kCommandHelp)
         if (word == row.word)
             return row.text;
+    return nullptr;
+}
+
+const SArgumentHelp* GetCommandArgumentHelp(std::wstring_view word)
+{
+    for (const SCommandHelpRow& row : kCommandHelp)
+        if (word == row.word)
+            return &row.help;
     return nullptr;
 }
 

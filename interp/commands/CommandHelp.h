@@ -5,10 +5,14 @@
 
 #include <string_view>
 
+#include "base/text/ArgumentHelp.h"
+
 namespace qor {
 
 // The description of a command word (exact upper-case word of the command table), or null
 // when the word has none.
 const wchar_t* GetCommandDescription(std::wstring_view word);
+// The usage, arguments, options and result codes of a command word, or null.
+const SArgumentHelp* GetCommandArgumentHelp(std::wstring_view word);
 
 } // namespace qor

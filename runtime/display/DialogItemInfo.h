@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "base/drawing/GdiTypes.h"
+#include "base/text/ArgumentHelp.h"
 
 namespace qor {
 
@@ -186,6 +187,9 @@ struct SDialogKindTraits {
     // The item's rectangle encloses the items of its group range (m_nGroupFirst to
     // m_nGroupLast) when it has one.
     bool enclosesGroup = false;
+    // For the reference: one line on the kind, and the item line's words, options and codes.
+    const wchar_t* description = nullptr;
+    SArgumentHelp help {};
 };
 
 // The row of kind 0 to 12; null for any other number.

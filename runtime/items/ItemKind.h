@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/shell/CommandRegistry.h"
+#include "base/text/ArgumentHelp.h"
 #include "base/text/KeywordTables.h"
 #include "runtime/items/ShellItem.h"
 
@@ -105,6 +106,11 @@ struct SItemKind {
     KeywordTableId commands = KeywordTableId::Count;
     KeywordTableId attributes = KeywordTableId::Count;
     const wchar_t* help = nullptr;
+    // For the reference: each sub-command and attribute query with its line and its help, and
+    // the help of NEW of the kind (its arguments past the name, its options).
+    std::span<const SWordHelp> commandHelp {};
+    std::span<const SWordHelp> attributeHelp {};
+    SArgumentHelp newHelp {};
     // NEW of the kind, and the option letters it allows (null: any).
     SItemMade (*make)(const SItemNewCall& call) = nullptr;
     const wchar_t* newOptions = nullptr;

@@ -43,6 +43,14 @@ std::string MakeAtomsPage()
                 + MarkdownCell(row.description ? row.description : L"") + " |\n";
         }
     }
+    for (std::span<const SAtomClass> family : AtomFamilies()) {
+        for (const SAtomClass& row : family) {
+            if (row.help.IsEmpty())
+                continue;
+            page += "\n## " + ToUtf8(row.name) + "\n\n"
+                + MarkdownCell(row.description ? row.description : L"") + "\n\n" + HelpSection(row.help);
+        }
+    }
     return page;
 }
 

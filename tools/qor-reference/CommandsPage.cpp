@@ -92,6 +92,8 @@ std::string MakeCommandsPage()
             page += "- Result variable: " + MarkdownCode(command.resultVariable) + "\n";
         if (command.defaultResult)
             page += "- Result on failure: " + MarkdownCode(command.defaultResult) + "\n";
+        if (const SArgumentHelp* help = GetCommandArgumentHelp(row.name); help && !help->IsEmpty())
+            page += "\n" + HelpSection(*help);
     }
     return page;
 }

@@ -29,6 +29,12 @@ std::string MakeFunctionsPage()
         page += "| " + MarkdownCell(row.name) + " | " + ArgumentCountText(row.minArgs, row.maxArgs) + " | "
             + MarkdownCell(row.description ? row.description : L"") + " |\n";
     }
+    for (const SBuiltinRow& row : GetBuiltinRows()) {
+        if (row.help.IsEmpty())
+            continue;
+        page += "\n## " + ToUtf8(row.name) + "\n\n" + MarkdownCell(row.description ? row.description : L"")
+            + "\n\n" + HelpSection(row.help);
+    }
     return page;
 }
 

@@ -7,13 +7,17 @@ namespace qor::reference {
 
 namespace {
 
-constexpr std::array<SReferencePage, 5> kPages = { {
+constexpr std::array<SReferencePage, 7> kPages = { {
     { "commands.md", "Commands", "the built-in commands with their keywords and options", MakeCommandsPage },
     { "items.md", "Item commands", "the commands of the item kinds with their sub-commands and attributes",
         MakeItemCommandsPage },
     { "functions.md", "Built-in functions", "the functions of EVAL expressions with their arguments",
         MakeFunctionsPage },
     { "atoms.md", "Atoms", "the atom types of SPUs with their ports", MakeAtomsPage },
+    { "graphs.md", "Graph function types", "the types a graph input makes, with their words",
+        MakeGraphsPage },
+    { "dialogs.md", "Dialog item kinds", "the item kinds of script dialogs, with their words and defaults",
+        MakeDialogsPage },
     { "errors.md", "Result codes", "every result code with its text", MakeErrorsPage },
 } };
 

@@ -64,6 +64,15 @@ std::string MakeItemCommandsPage()
         if (row->make)
             page += "- Options of NEW: "
                 + (row->newOptions ? OptionLetters(row->newOptions) : std::string("any")) + "\n";
+        const std::string kindName = ItemKindName(kind);
+        if (!row->newHelp.IsEmpty())
+            page += "\n### NEW " + kindName + "\n\n" + HelpSection(row->newHelp);
+        for (const SWordHelp& word : row->commandHelp)
+            page += "\n### " + kindName + " " + ToUtf8(word.word) + "\n\n"
+                + MarkdownCell(word.text ? word.text : L"") + "\n\n" + HelpSection(word.help);
+        for (const SWordHelp& word : row->attributeHelp)
+            page += "\n### " + kindName + " !" + ToUtf8(word.word) + "\n\n"
+                + MarkdownCell(word.text ? word.text : L"") + "\n\n" + HelpSection(word.help);
     }
     return page;
 }

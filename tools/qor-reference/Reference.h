@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 
+#include "base/text/ArgumentHelp.h"
 #include "base/text/KeywordTables.h"
 
 namespace qor {
@@ -33,6 +34,8 @@ std::string MakeCommandsPage();
 std::string MakeFunctionsPage();
 std::string MakeErrorsPage();
 std::string MakeItemCommandsPage();
+std::string MakeGraphsPage();
+std::string MakeDialogsPage();
 // index.md: a link and its summary line per page.
 std::string MakeIndexPage();
 
@@ -56,5 +59,8 @@ const CItemKindRegistry* ReferenceItemKinds();
 std::string MarkdownCell(std::wstring_view text);
 // A word shown as code (a variable name, a result text); the word holds no backquote.
 std::string MarkdownCode(std::wstring_view text);
+// A row's help as Markdown: its usage, a table of its arguments (meaning, unit, default,
+// accepted words) and a list of its result codes with their texts; empty for empty help.
+std::string HelpSection(const SArgumentHelp& help);
 
 } // namespace qor::reference
