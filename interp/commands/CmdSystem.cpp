@@ -16,6 +16,7 @@
 #include "base/codes/ErrorCodes.h"
 #include "base/text/TextUtils.h"
 #include "interp/commands/CmdSystem.h"
+#include "interp/commands/CommandHandlers.h"
 #include "interp/shell/Shell.h"
 #include "interp/shell/ShellEnv.h"
 #include "platform/Process.h"
@@ -155,10 +156,11 @@ std::wstring HelpFile(CShell& shell, SCommandCall& call)
     return env->GetVariable(L"ROOT") + L"/help/" + env->GetVariable(L"HELPFILE");
 }
 
-// Shows a help document with the desktop's viewer; 365 when it is not there or no viewer
-// starts. A help folder opens at its index page when it has one: index.html, else index.md
-// (the reference the build copies into help/reference).
-int ShowHelp(std::wstring document, bool soft)
+// Shows a help document with the desktop's viewer; 365 when it is not there. A help folder
+// opens at its index page when it has one: index.html, else index.md (the reference the build
+// copies into help/reference). Without a viewer (a server, a container) the log says where
+// the page is, and the help counts as shown: the page is there to be read.
+int ShowHelp(CShell& shell, std::wstring document, bool soft)
 {
     if (IsFolder(document))
         for (const wchar_t* index : { L"/index.html", L"/index.md" })
@@ -166,8 +168,10 @@ int ShowHelp(std::wstring document, bool soft)
                 document += index;
                 break;
             }
-    if (document.empty() || !PathExists(document) || !OpenWithDesktop(document))
+    if (document.empty() || !PathExists(document))
         return Soft(kNoSuchHelpFile, soft);
+    if (!OpenWithDesktop(document) && shell.GetEnv())
+        WriteLogLines(*shell.GetEnv(), L"no viewer for the help; the page is " + document, false, 0);
     return 0;
 }
 
@@ -180,7 +184,7 @@ int RunHelp(CShell& shell, SCommandCall& call, bool soft)
     if (action == L"CLOSE")
         return 0;
     if (action == L"INDEX" || action == L"SEARCH" || action == L"KEYWORD")
-        return ShowHelp(HelpFile(shell, call), soft);
+        return ShowHelp(shell, HelpFile(shell, call), soft);
     if (call.argc() < 3)
         return 0;
     // Any other word names a help file, and argument 3 a topic in it: a help folder shows the
@@ -190,7 +194,7 @@ int RunHelp(CShell& shell, SCommandCall& call, bool soft)
         file = shell.GetEnv()->GetVariable(L"ROOT") + L"/help/" + file;
     if (IsFolder(file))
         file += L"/" + call.argv[2].text;
-    return ShowHelp(file, soft);
+    return ShowHelp(shell, file, soft);
 }
 
 bool MakeFolder(const std::wstring& path, int& error)

@@ -41,6 +41,8 @@ int BuildText(std::span<const tARGV_EX> words, bool formatted, std::wstring& tex
     return 0;
 }
 
+} // namespace
+
 void WriteLogLines(CShellEnv& env, const std::wstring& text, bool clear, int lineBreaks)
 {
     CriticalSectionLock hold(env.GetLock());
@@ -53,8 +55,6 @@ void WriteLogLines(CShellEnv& env, const std::wstring& text, bool clear, int lin
     for (int i = 0; i < lineBreaks; ++i)
         log.Post();
 }
-
-} // namespace
 
 int CmdWrite(CShell& shell, SCommandCall& call)
 {

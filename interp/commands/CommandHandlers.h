@@ -4,11 +4,13 @@
 #pragma once
 
 #include <span>
+#include <string>
 
 #include "interp/commands/CommandTable.h"
 
 namespace qor {
 
+class CShellEnv;
 class CShellFile;
 class CShellTable;
 class CShellValue;
@@ -16,6 +18,9 @@ class CSPUnit;
 
 // WRITE (variant 0) and WRITELOG (variant 1).
 int CmdWrite(CShell& shell, SCommandCall& call);
+// Posts text as a line to the main window's log (clearing it first when asked), then that many
+// empty lines.
+void WriteLogLines(CShellEnv& env, const std::wstring& text, bool clear, int lineBreaks);
 // MSG and MESSAGE; the variant is the sub-keyword index.
 int CmdMsg(CShell& shell, SCommandCall& call);
 // LOAD and UNLOAD; the variant is the kind (0 SOUNDFILE, 1 SOURCECODE).
