@@ -9,6 +9,7 @@ Ends with 0 when every check holds; prints a line per check.
 import math
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -82,12 +83,44 @@ def check_picture(out, scratch):
             check(beside < valley - 40, "/%s/: the spectrogram is dark beside F%d (grey %.0f) and light at %d Hz "
                   "(grey %.0f)" % (name, i + 1, beside, VALLEYS[name], valley))
 
+    check_gaps(grey)
+
     pdf = os.path.join(scratch, "demo.pdf")
     check(os.path.exists(pdf) and open(pdf, "rb").read(5) == b"%PDF-", "demo.pdf written")
     if os.path.exists(pdf):
         text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
         check("QOR demo: three vowels" in text, "the PDF's page header names the display")
         check_printed_page(pdf)
+
+
+# The F0 graph's scale (Hz), the times of its vertical grid lines and cursors (s), and a band of
+# frequencies that no defined F0 of the voice reaches (its F0 stays above 100 Hz) and that holds
+# no grid line or cursor flag.
+F0_SCALE = (75, 175)
+F0_GRID_TIMES = (0.2, 0.4, 0.6, 0.8, 1.0)
+F0_EMPTY_BAND = (88, 97)
+
+
+def check_gaps(grey):
+    """Undefined F0 values (0 where no pitch was found: before the first frame and after the
+    last) are gaps in the F0 track, not lines dropping to the bottom of the graph: the band
+    below the voice's lowest F0 has no ink outside the axis and the grid lines."""
+    left, top, right, bottom = demo_picture.middle_frame(grey, 2)
+    check(right - left > grey.shape[1] / 2 and 0 < bottom - top < grey.shape[0] / 3,
+          "the F0 graph's frame %r" % ((left, top, right, bottom),))
+
+    def row(f):
+        return int(round(bottom - (f - F0_SCALE[0]) / (F0_SCALE[1] - F0_SCALE[0]) * (bottom - top)))
+
+    band = grey[row(F0_EMPTY_BAND[1]):row(F0_EMPTY_BAND[0]) + 1, :] < 96
+    keep = np.zeros(grey.shape[1], dtype=bool)
+    keep[left + 3:right - 1] = True
+    for t in F0_GRID_TIMES:
+        x = int(round(left + t / 1.2 * (right - left)))
+        keep[x - 2:x + 3] = False
+    ink = int(np.sum(band[:, keep]))
+    check(ink == 0, "no F0 line drops below the voice's lowest F0 (%d dark pixels in %g-%g Hz)"
+          % ((ink,) + F0_EMPTY_BAND))
 
 
 # The printable rectangle of the A4 landscape page (297 x 210 mm) with the print setup's
@@ -104,8 +137,15 @@ def check_printed_page(pdf):
     below the header within the printable rectangle, covering a share of it."""
     bbox = subprocess.run(["pdftotext", "-bbox", pdf, "-"], capture_output=True, text=True).stdout
     words = set(re.findall(r"<word [^>]*>([^<]*)</word>", bbox))
-    for word in ("Waveform", "Frequency", "F0", "Time", "2000", "100"):
+    for word in ("Amplitude", "2000", "100"):
         check(word in words, "the printed page has the word %r" % word)
+    # One title per axis with its unit in brackets, as a paper keeps them; no unit stands in
+    # place of a tick label.
+    text = subprocess.run(["pdftotext", pdf, "-"], capture_output=True, text=True).stdout
+    for title, count in (("Time (s)", 3), ("Amplitude", 1), ("Frequency (Hz)", 1), ("F0 (Hz)", 1)):
+        check(text.count(title) == count, "the printed page has %r %d times (got %d)" % (title, count, text.count(title)))
+    for unit in ("s", "Hz"):
+        check(unit not in words, "no unit %r alone on the printed page" % unit)
     with tempfile.TemporaryDirectory() as scratch:
         subprocess.run(["pdftoppm", "-r", "72", "-singlefile", "-gray", pdf, scratch + "/page"], check=True)
         data = open(scratch + "/page.pgm", "rb").read()
@@ -127,11 +167,10 @@ def check_printed_page(pdf):
 
 
 def main():
-    qor, examples, scratch = sys.argv[1:4]
-    os.makedirs(scratch, exist_ok=True)
-    for name in ("demo.wav", "demo.csv", "demo.png", "demo.pdf"):
-        if os.path.exists(os.path.join(scratch, name)):
-            os.remove(os.path.join(scratch, name))
+    qor, examples, parent = sys.argv[1:4]
+    # The demo is given a folder that is not there yet, two levels deep: it makes it.
+    shutil.rmtree(parent, ignore_errors=True)
+    scratch = os.path.join(parent, "made", "here")
     proc = subprocess.run([qor, "-platform", "offscreen", os.path.join(examples, "demo.qor"), scratch],
                           capture_output=True, text=True, timeout=100,
                           env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))

@@ -1,8 +1,9 @@
 """Reads the demo's picture and finds its spectrogram, for check_demo.py.
 
 The PNG is decoded here (8-bit grey, grey with alpha, RGB or RGBA, not interlaced) so the check
-needs nothing beyond numpy. The spectrogram's plot area is found from the picture itself: the
-frame of the middle graph is the box of long dark lines in the middle third of the height.
+needs nothing beyond numpy. A graph's plot area is found from the picture itself: its x axis is
+the longest dark line across its third of the height, its y axis the dark column at the line's
+left end.
 """
 import struct
 import zlib
@@ -63,23 +64,31 @@ def read_png(path):
     return width, height, grey
 
 
-def middle_frame(grey):
-    """(left, top, right, bottom) of the plot frame of the middle graph: the longest runs of
-    dark pixels along rows and columns in the middle third."""
+def middle_frame(grey, third=1):
+    """(left, top, right, bottom) of the plot area of the middle graph (third 1; the bottom
+    graph: third 2), from its two axis lines (the figure draws no box): the x axis is the
+    longest run of dark pixels along a row in that third of the height, and the y axis the dark
+    column at its left end, as far up as it runs."""
     height, width = grey.shape
     dark = grey < 96
-    rows = range(height // 3, 2 * height // 3)
+    rows = range(third * height // 3, min((third + 1) * height // 3, height))
 
     def longest_run(values):
-        best, run = 0, 0
-        for v in values:
+        best, run, end = 0, 0, 0
+        for i, v in enumerate(values):
             run = run + 1 if v else 0
-            best = max(best, run)
-        return best
+            if run > best:
+                best, end = run, i
+        return best, end
 
     runs = {y: longest_run(dark[y]) for y in rows}
-    longest = max(runs.values())
-    lines = [y for y in rows if runs[y] >= 0.95 * longest]
-    top, bottom = min(lines), max(lines)
-    columns = [x for x in range(width) if dark[top:bottom + 1, x].mean() > 0.95]
-    return min(columns), top, max(columns), bottom
+    longest = max(run for run, _ in runs.values())
+    bottom = max(y for y in rows if runs[y][0] >= 0.95 * longest)
+    run, right = runs[bottom]
+    left = right - run + 1
+    # The y axis may lie a pixel or two either side of the run's left end.
+    axis = max(range(max(left - 2, 0), left + 3), key=lambda x: int(np.sum(dark[rows.start:bottom + 1, x])))
+    top = bottom
+    while top > 0 and dark[top - 1, axis]:
+        top -= 1
+    return axis, top, right, bottom
