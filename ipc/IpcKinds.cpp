@@ -5,6 +5,7 @@
 
 #include "base/codes/ErrorCodes.h"
 #include "base/number/SimpleEval.h"
+#include "ipc/IpcHelp.h"
 #include "ipc/dcom/ShellDCOM.h"
 #include "ipc/dde/ShellDDEConv.h"
 #include "ipc/ip/IPAttributes.h"
@@ -105,6 +106,9 @@ bool RegisterIpcItemKinds(CItemKindRegistry& registry)
             .attributes = KeywordTableId::IpAttributes,
             .help = L"Works on an IP item: connecting, listening, sending and receiving framed messages, "
                     L"resetting and closing.",
+            .commandHelp = IpCommandHelp(),
+            .attributeHelp = IpAttributeHelp(),
+            .newHelp = kIpNewHelp,
             .make = &NewIp,
             .command = &IpItemCommand,
             .attribute = &IpAttribute,
@@ -120,6 +124,9 @@ bool RegisterIpcItemKinds(CItemKindRegistry& registry)
             .attributes = KeywordTableId::DdeConvAttributes,
             .help = L"Works on a DDE conversation: pokes, requests, advise loops and executes sent to the "
                     L"partner.",
+            .commandHelp = DdeConvCommandHelp(),
+            .attributeHelp = DdeConvAttributeHelp(),
+            .newHelp = kDdeConvNewHelp,
             .make = &NewDdeConversation,
             .newOptions = L"iIusgUSG",
             .command = &DdeConvItemCommand,
@@ -135,6 +142,8 @@ bool RegisterIpcItemKinds(CItemKindRegistry& registry)
             .commands = KeywordTableId::DcomCommands,
             .help = L"Drives an automation object through a DCOM item: calls its methods and sets or gets "
                     L"its properties.",
+            .commandHelp = DcomCommandHelp(),
+            .newHelp = kDcomNewHelp,
             .make = &NewDcom,
             .command = &DcomItemCommand,
             .release = &ReleaseSharedItem,

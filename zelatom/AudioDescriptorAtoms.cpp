@@ -389,11 +389,61 @@ private:
 
 constexpr SAtomClass kDescriptorClasses[] = {
     { L"ADESC", L"ADSET2", &MakePrototype<CSPAtomADESCADSET2>,
-        L"The levels of critical bands or third-octave bands of an amplitude spectrum per step." },
+        L"The levels of critical bands or third-octave bands of an amplitude spectrum per step.",
+        { L"ADSET2 N A AREF HTH DF FMIN M TYPE",
+            L"N: the count of steps analysed, a number from 2 on; later steps change nothing\n"
+            L"A: the amplitude spectrum, a vector of n bins DF apart from 0 Hz, read every step\n"
+            L"AREF: the reference amplitude of 0 dB, above 0\n"
+            L"HTH=0: weighting {0: none; 1: each bin weighted by the inverse of the threshold of hearing}\n"
+            L"DF[Hz]: the bin spacing, above 0\n"
+            L"FMIN: the lower edge of the first band: in Bark for TYPE 1, else in Hz\n"
+            L"M: the count of bands, 1 to 10000; every edge must fall within A\n"
+            L"TYPE=0: the bands, their edges rounded to bins, neighbouring bands sharing their edge bin {1: "
+            L"critical bands one Bark wide from FMIN Bark; another number: third octaves from FMIN Hz}\n"
+            L"RES1[dB]: a matrix of M columns and N rows: row i holds the levels of the bands in step "
+            L"i, the root of the sum of squares over AREF, at least 0 dB" } },
     { L"ADESC", L"ADSET1", &MakePrototype<CSPAtomADESCADSET1>,
-        L"Eight spectral descriptors of a band per step." },
+        L"Eight spectral descriptors of a band per step.",
+        { L"ADSET1 N A AREF HTH DF FMIN FMAX AFLOOR",
+            L"N: the count of steps analysed, a number from 2 on; later steps change nothing\n"
+            L"A: the amplitude spectrum, a vector of n bins DF apart from 0 Hz, read every step\n"
+            L"AREF: the reference amplitude of 0 dB, above 0\n"
+            L"HTH=0: weighting {0: none; 1: each bin weighted by the inverse of the threshold of hearing}\n"
+            L"DF[Hz]: the bin spacing, above 0\n"
+            L"FMIN[Hz]: the lower edge of the band, a number rounded to a bin\n"
+            L"FMAX[Hz]: the upper edge of the band, a number rounded to a bin above that of FMIN and within "
+            L"A\n"
+            L"AFLOOR[dB]=0: the level subtracted from the bin levels (those below it counting 0) for the "
+            L"centroid, spread and slopes\n"
+            L"RES1: a matrix of 8 columns and N rows, row i for step i: 0: the band level in dB over "
+            L"AREF, at least 0; 1: the centroid in Hz; 2: the spread relative to the centroid; 3: the "
+            L"slope in dB per octave, 0 for a band from 0 Hz; 4: the correlation of the bin amplitudes "
+            L"with those of step 0 (0 in row 0); 5: the irregularity, the sum of each level less the "
+            L"mean of it and its neighbours; 6: the standard deviation of the bin levels in dB; 7: the "
+            L"slope in dB per kHz" } },
     { L"ADESC", L"ADPAR1", &MakePrototype<CSPAtomADESCADPAR1>,
-        L"The level of a band per step, with its band spectrum and descriptors." },
+        L"The level of a band per step, with its band spectrum and descriptors.",
+        { L"ADPAR1 TYPE N A AW AREF ARANGE DF FMIN FMAX",
+            L"TYPE=RMS: what is given {RMS: Y only; SPG: Y and SPG; SET1: Y with nine descriptors, and SPG}\n"
+            L"N: the count of steps analysed, 2 to 100000000; later steps change nothing\n"
+            L"A: the amplitude spectrum, a vector of n bins DF apart from 0 Hz, read every step\n"
+            L"AW=NONE: weighting {NONE: none; A: the A curve}\n"
+            L"AREF: the reference amplitude of 0 dB, above 0\n"
+            L"ARANGE[dB]: for SET1 only, above 0: the range below the largest bin level of the N steps that "
+            L"counts for the columns 4 to 6 and 8\n"
+            L"DF[Hz]: the bin spacing, above 0\n"
+            L"FMIN[Hz]: the lower edge of the band, rounded to a bin\n"
+            L"FMAX[Hz]: the upper edge of the band, rounded to a bin; the band has at least 2 bins within A\n"
+            L"Y: RMS and SPG: a vector of N; SET1: a matrix of 9 columns and N rows whose column 0 is that "
+            L"vector. Value i is the root of the sum of squares of the weighted band in step i over AREF; "
+            L"after step N the values turn into dB, a step without energy taking 120 dB below the largest. "
+            L"The other columns, made after step N, per row: 1: the mean of the SPG row in dB; 2: its "
+            L"standard deviation; 3: its slope in dB per kHz; 4: the mean of its levels above the range; 5: "
+            L"the centroid in Hz of those; 6: their spread relative to the centroid; 7: the correlation of "
+            L"the row with row 0 (row 0 taking that of row 1); 8: their skewness\n"
+            L"SPG[dB]: SPG and SET1: a matrix of one column per bin of the band and N rows: the bin "
+            L"levels of each step over AREF, a bin without energy taking 120 dB below the loudest bin "
+            L"of its step" } },
 };
 
 } // namespace

@@ -433,11 +433,56 @@ private:
 
 constexpr SAtomClass kFrameClasses[] = {
     { L"ADESC", L"ADANA1", &MakePrototype<CSPAtomADESCADANA1>,
-        L"Level, centroid, spread, skewness, correlation and slope of a dB spectrum per step." },
+        L"Level, centroid, spread, skewness, correlation and slope of a dB spectrum per step.",
+        { L"ADANA1 A AREF A0 AW DF FMIN FMAX DT DATA",
+            L"A: the amplitude spectrum, a vector of n bins DF apart from 0 Hz, read every step\n"
+            L"AREF: the reference amplitude of 0 dB, above 0; bins below it count 0 dB\n"
+            L"A0[dB]: the level the centroid, spread and skewness count only the excess over\n"
+            L"AW: weighting, a number {1: the A curve; another number: none}\n"
+            L"DF[Hz]: the bin spacing, above 0\n"
+            L"FMIN[Hz]: the lower edge of the band, rounded to a bin\n"
+            L"FMAX[Hz]: the upper edge of the band, rounded to a bin; the band has at least 2 bins within A\n"
+            L"DT[s]=1: the step time, above 0; only checked\n"
+            L"DATA: the name of a TABLE item whose fields 0 to 5 are numeric; each step appends an "
+            L"entry: 0: the band level in dB over AREF, at least 0; 1: the centroid in Hz of the bin "
+            L"levels above A0; 2: their spread relative to the centroid; 3: their skewness; 4: the "
+            L"correlation of the bin levels with those of the step before (0 while the table is empty); "
+            L"5: the slope of the bin levels in dB per kHz, sign reversed" } },
     { L"ADESC", L"ADANA3", &MakePrototype<CSPAtomADESCADANA3>,
-        L"Power sum, centroid, spread and slope of a spectrum per step." },
+        L"Power sum, centroid, spread and slope of a spectrum per step.",
+        { L"ADANA3 A AREF AW L0 DF FMIN FMAX DATA",
+            L"A: the amplitude spectrum, a vector of n bins DF apart from 0 Hz, read every step\n"
+            L"AREF: the reference amplitude of 0 dB, above 0\n"
+            L"AW: weighting, a number {above 0: the A curve; 0 or below: none}\n"
+            L"L0[dB]: the level the centroid and spread of the levels count only the excess over\n"
+            L"DF[Hz]: the bin spacing, above 0\n"
+            L"FMIN[Hz]: the lower edge of the band, rounded to a bin\n"
+            L"FMAX[Hz]: the upper edge of the band, rounded to a bin; the band has at least 2 bins within A\n"
+            L"DATA: the name of a TABLE item whose fields 0 to 5 are numeric; each step appends an "
+            L"entry: 0: the sum of the squared amplitudes of the band; 1: the centroid in Hz of the "
+            L"amplitudes; 2: their spread relative to the centroid; 3: the centroid in Hz of the bin "
+            L"levels over AREF above L0; 4: their spread relative to the centroid; 5: the slope of the "
+            L"bin levels in dB per kHz, sign reversed" } },
     { L"ADESC", L"ADANA2", &MakePrototype<CSPAtomADESCADANA2>,
-        L"Signal-state measures of a level spectrum and the running time of steps above a score." },
+        L"Signal-state measures of a level spectrum and the running time of steps above a score.",
+        { L"ADANA2 X A PARAM DATA",
+            L"X[dB]: a level spectrum, a vector of n values, read every step: measure 0 is 20 log10 of the "
+            L"sum of its amplitudes\n"
+            L"A[dB]: a level spectrum, a vector of n values, read every step, for the measures 1 to 4: 1: "
+            L"the share in % of the amplitude sum in bins above the mean plus twice the standard deviation; "
+            L"2: the share in % in tonal peaks of 3 bins above the threshold; 3: 10 log10 of the variance of "
+            L"the amplitudes; 4: 100 times 1 less the share of the bins that carries 90 % of the sum\n"
+            L"PARAM: the name of a TABLE item with at least 3 entries in its numeric field 0: 0: above 0; 1: "
+            L"the step time p in s, above 0; 2: the threshold of tonal peaks in dB; 3: the time in s of the "
+            L"steps skipped at the start, at least 2 steps; 4: the time in s of the window of steps the "
+            L"measures are averaged over, at least 2 steps; 5 to 19: five ranges of three entries, low, high "
+            L"and on (above 0), for the measures 0, 3, 1, 2 and 4 in that order; 20: the score threshold, 1 "
+            L"to 99 (50)\n"
+            L"DATA: the name of a TABLE item; once the window is full each step appends an entry: fields 0 "
+            L"to 4 the means of the measures over the window, field 5 the score from 0 to 100 that the "
+            L"ranges give\n"
+            L"T[s]: a number: the step time p times the count of steps whose score exceeded the "
+            L"threshold, 0 at the start" } },
 };
 
 } // namespace

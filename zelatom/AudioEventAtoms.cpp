@@ -691,9 +691,49 @@ private:
 
 constexpr SAtomClass kEventClasses[] = {
     { L"ADESC", L"ADASEG", &MakePrototype<CSPAtomADESCADASEG>,
-        L"Events in one or two magnitude spectra, each written into a table with its measures." },
+        L"Events in one or two magnitude spectra, each written into a table with its measures.",
+        { L"ADASEG A1 A2 TABPAR TABSEG",
+            L"A1: the magnitude spectrum of channel 1, a vector of n bins, read every step; its band power "
+            L"over the reference, at least 1, is the level of the step\n"
+            L"A2: the spectrum of channel 2, a vector of n; any other value: one channel\n"
+            L"TABPAR: the name of a parameter TABLE item with at least 2 entries in its numeric field 0, an "
+            L"entry past its end taking its default: 0: the step time DT in s, above 0; 1: the bin spacing "
+            L"in Hz, above 0; 2: A weighting when 1 (1); 3: the reference amplitude, above 0 (2e-5); 4: the "
+            L"lower band edge in Hz (0); 5: the upper band edge in Hz (8000); 6: the background window in s, "
+            L"at least 10 times entry 9 (60); 7: the background percentile, 1 to 99 (95); 8: the percentile "
+            L"of the bin levels of the spectral level, 1 to 99 (25); 9: the detection window in s, at least "
+            L"20 DT (1); 10: the detection percentile, 1 to 99 (95); 11: the rise in dB of the short-term "
+            L"level over the background that makes an event (10); 12: the tolerance in dB within which the "
+            L"background follows the level, 3 to entry 11 (6); 13: the shortest event in s, at least twice "
+            L"entry 9 (3); 14: the drop in dB from the 99 % quantile that ends the core, at least 3 (10)\n"
+            L"TABSEG: the name of a TABLE item with numeric fields 0 to 4 and 9 more per channel; each "
+            L"event appends an entry, times in s from the first step at 0: 0: the start; 1: the end; 2: "
+            L"the length; 3: the background in dB; 4: the spectral level in dB, the mean over the "
+            L"background window of the entry 8 percentile of the bin levels; then per channel: the "
+            L"start, end and length of the core, its offset from the start, the 5 %, 95 % and 99 % "
+            L"quantiles of the step levels in dB, the mean level of the core and of the event in dB. An "
+            L"event still open when the atom goes is written too" } },
     { L"ADESC", L"ADRECORD", &MakePrototype<CSPAtomADESCADRECORD>,
-        L"The blocks of every event recorded into a WAVE item, with pre-roll and post-roll." },
+        L"The blocks of every event recorded into a WAVE item, with pre-roll and post-roll.",
+        { L"ADRECORD X1 X2 WOUT TPAR TSEG",
+            L"X1: a block of B samples each step, B from 5 to 16777216; its band power, by a transform "
+            L"padded to a power of two, is the level of the step\n"
+            L"X2: the block of channel 2, a vector of B, the level then being the mean of both channels; any "
+            L"other value: one channel\n"
+            L"WOUT: the name of a WAVE item of as many channels as blocks; the blocks of events are appended "
+            L"to it after a delay of some blocks, and the unit stops when a write moves less than a block\n"
+            L"TPAR: the name of a parameter TABLE item with a numeric field 0, an entry past its end taking "
+            L"its default; times in s, counted in blocks of B over the rate of WOUT: 0: A weighting when "
+            L"above 0 (1); 1: the lower band edge in Hz (0); 2: the upper band edge in Hz, below half the "
+            L"rate (8000); 3: the background percentile, 1 to 99 (95); 4: the background window, at least 10 "
+            L"blocks (60); 5: the time an event must last before it is recorded, at least 2 blocks (3); 6: "
+            L"the hang time that ends it, at least 1 block and longer than pre-roll and post-roll together "
+            L"(2); 7: the pre-roll (1); 8: the post-roll (1); 9: the rise in dB over the background that "
+            L"makes an event, at least 3.01 (10); 10: the tolerance in dB within which the background "
+            L"follows the level, at most entry 9 (6)\n"
+            L"TSEG: the name of an empty plain TABLE item; each recorded stretch appends the text first "
+            L"length gap: its first frame in WOUT, its length in frames and the frames of the input "
+            L"left out before it" } },
 };
 
 } // namespace

@@ -126,7 +126,22 @@ private:
 
 constexpr SAtomClass kCisimClasses[] = {
     { L"TEST", L"CISIM1", &MakePrototype<CSPAtomTESTCISIM1>,
-        L"A channel vocoder that simulates hearing with a cochlear implant." },
+        L"A channel vocoder that simulates hearing with a cochlear implant.",
+        { L"CISIM1 X SR PT",
+            L"X: a frame of the signal, a vector of n samples each step; the filter and carrier states go on "
+            L"from frame to frame\n"
+            L"SR[Hz]: the sampling rate, above 0\n"
+            L"PT: the name of a parameter TABLE item of one field; its entries 0 to 16, each of them that is "
+            L"missing taking its default: 0: input band-pass from entry 7 to 8, 0 or 1 (0); 1: its order, 2 "
+            L"to 8 (4); 2: pre-emphasis high-pass, 0 or 1 (1); 3: its edge in Hz, up to SR / 4 (1200); 4: "
+            L"its order, 1 to 8 (1); 5: the channels, 2 to 20 (12); 6: the scale of the band edges, 0 ln f, "
+            L"1 linear, 2 Bark, 3 Greenwood, 4 mel (0); 7: the lowest edge in Hz, above 0 (300); 8: the "
+            L"highest edge in Hz, below SR / 2 (8000); 9: the band order, 2 to 8 (4); 10: the envelope mode, "
+            L"0 or 1 (0); 11: the envelope low-pass edge in Hz, up to SR / 4 (160); 12: its order, 1 to 8 "
+            L"(2); 13: the carrier, 0 noise, 1 sine (0); 14: the output follows the input level, 0 or 1 (0); "
+            L"15: the gain, above 0 (1); 16: the time of the level follower in s, 0.005 to 1 (0)\n"
+            L"Y: a vector of n each step: the sum of the channel carriers, each modulated by the "
+            L"envelope of its band" } },
 };
 
 } // namespace

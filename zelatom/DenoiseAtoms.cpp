@@ -396,9 +396,49 @@ private:
 
 constexpr SAtomClass kDenoiseClasses[] = {
     { L"FLT", L"DENOISE1", &MakePrototype<CSPAtomFLTDENOISE1>,
-        L"Spectral noise reduction of one spectrum per step." },
+        L"Spectral noise reduction of one spectrum per step.",
+        { L"DENOISE1 X SR K O R S1 S2 N1 N2",
+            L"X: the spectrum, a vector of n values, n at least 2, for 0 Hz to SR / 2; read every step\n"
+            L"SR[Hz]=1: the sampling rate, at least 1\n"
+            L"K=0.7071: the weight of a new spectrum in the smoothed spectrum S = (1 - K) S + K X, read "
+            L"every step and kept within 0.0001 to 0.9999\n"
+            L"O[dB]=18: the offset of the noise level above the mean of S over the noise band, read every "
+            L"step\n"
+            L"R[dB]=12: the further margin, scaled by the variance of S over the noise band divided by that "
+            L"over the signal band when the signal band varies more; read every step\n"
+            L"S1[Hz]=0.02 SR: the lower edge of the signal band\n"
+            L"S2[Hz]=0.23 SR: the upper edge of the signal band, above S1\n"
+            L"N1[Hz]=0.27 SR: the lower edge of the noise band\n"
+            L"N2[Hz]=0.48 SR: the upper edge of the noise band, above N1 and within the spectrum\n"
+            L"Y: a vector of n each step: X times the smaller of 1 and S divided by the noise level; "
+            L"zeros when the noise level is not above 0" } },
     { L"FLT", L"DENOISE2", &MakePrototype<CSPAtomFLTDENOISE2>,
-        L"Spectral noise reduction of one or two channels with weighting curves and a joint mode." },
+        L"Spectral noise reduction of one or two channels with weighting curves and a joint mode.",
+        { L"DENOISE2 SR L D PAR HPRE HPOST X1 X2",
+            L"SR[Hz]: the frequency of the last bin, at least 1: the B bins lie SR / (B - 1) apart\n"
+            L"L[samples]: the frame length, at least 16; the spectra have B = P / 2 + 1 bins, P the smallest "
+            L"power of two not below L\n"
+            L"D[samples]: the frame shift, above 0 and at most L; only checked\n"
+            L"PAR: a vector of at least 12 settings, read every step; a value out of its range leaves its "
+            L"setting as it was: 0 and 1: the edges in Hz of band 1 (at first its lowest B / 4 bins); 2 and "
+            L"3: those of band 2 (at first its upper half); 4: the weight a of XL, 0 to 1 (0.01); 5: the "
+            L"smoothing K, 0.0001 to 0.9999 (0.5), S = K S + (1 - K) X; 6: O in dB, at least 0 (18); 7: R in "
+            L"dB, at least 0 (12); 9: the divisor of the deviation in band 1, used when above 0 (1); 11: the "
+            L"joint mode, 0 or 1 (0); 8 and 10 are not read\n"
+            L"HPRE: a vector of B: weights applied to each input before the smoothing; any other value: "
+            L"none\n"
+            L"HPOST: a vector of B: weights applied to the outputs Y1 and Y2; any other value: none\n"
+            L"X1: the spectrum of channel 1, a vector of B\n"
+            L"X2: the spectrum of channel 2, a vector of B; when empty, one channel; in the joint mode the "
+            L"noise statistics come from it\n"
+            L"Y1: a vector of B: X1 (weighted by HPRE) times H1 and HPOST\n"
+            L"Y2: a vector of B: channel 2 as Y1; a copy of Y1 with one channel or in the joint mode\n"
+            L"XL: a vector of B: the long-term input XL = a XL + (1 - a) X, X being X1, X1 + X2 with two "
+            L"separate channels, or X2 in the joint mode; zeros when a is 0\n"
+            L"H1: a vector of B: the gain, the smaller of 1 and S over the noise level (10^(R / 20) g + "
+            L"10^(O / 20)) times the mean of S in band 2, g the squared ratio of the deviations of band 2 "
+            L"and band 1 when above 1; zeros with Y1 when the level is not above 0\n"
+            L"H2: a vector of B: the gain of channel 2, or a copy of H1" } },
 };
 
 } // namespace

@@ -424,12 +424,61 @@ namespace {
 constexpr SAtomClass kAnalysisClasses[] = {
     { L"DSP", L"LPCOEFS", &MakePrototype<CSPAtomDSPLPCOEFS>,
         L"Linear-prediction coefficients of a frame: predictor or reflection coefficients or an area "
-        L"function." },
+        L"function.",
+        { L"LPCOEFS X N D TYPE",
+            L"X: the frame, a vector of n samples\n"
+            L"N=20: the order, from 2 to n / 2\n"
+            L"D=0: the pre-emphasis coefficient, clamped to 0 to 1 and read every step: the frame becomes "
+            L"X(i + 1) - D X(i), its last value 0\n"
+            L"TYPE=RC: what Y holds, a keyword or its index {Ai: the N + 1 predictor coefficients, the first "
+            L"1; RC: the N reflection coefficients; AREA: the N tube areas, the one past the last being 1; "
+            L"LOGAREA: the square roots of those areas; NORMAREA: the areas divided by the largest; "
+            L"NORMLOGAREA: the square roots divided by the largest}\n"
+            L"Y: a vector of N + 1 (Ai) or N values each step, as TYPE says\n"
+            L"ALPHA: a number: the final prediction error of the autocorrelation method\n"
+            L"RC: a vector of N: the reflection coefficients" } },
     { L"DSP", L"LPSPECTRUM", &MakePrototype<CSPAtomDSPLPSPECTRUM>,
         L"The linear-prediction analysis of a frame with its all-pole model spectrum as power, amplitude or "
-        L"level." },
+        L"level.",
+        { L"LPSPECTRUM X N D TYP C LFFT ARTYP WIN",
+            L"X: the frame, a vector of n samples, scaled by 2 / n (and by C for Power and LInear) before "
+            L"the analysis\n"
+            L"N=20: the order, from 2 to n / 2\n"
+            L"D=0: the pre-emphasis coefficient, clamped to 0 to 1 and read every step: the frame becomes "
+            L"X(i + 1) - D X(i), its last value 0\n"
+            L"TYP=LOgarithmic: the scale of Y {Power: power; LInear: amplitude; LOgarithmic: level in dB}\n"
+            L"C: a number read every step: for LOgarithmic the offset added to the levels (default 0), else "
+            L"the scale of the frame (default 1; 0 or below counts as 1e-12)\n"
+            L"LFFT[samples]=n: the transform length, at least 2, raised to a power of two L\n"
+            L"ARTYP=NONE: what AR holds {NONE: nothing, zeros; AREA: the tube areas, the one past the last "
+            L"being 1; LOGAREA: the square roots of the areas; NORMAREA: the areas divided by the largest; "
+            L"NORMLOGAREA: the square roots divided by the largest}\n"
+            L"WIN=0: the window {0: none; 1: a Hamming window over the frame after pre-emphasis}\n"
+            L"Y: a vector of L / 2 + 1: the model spectrum ALPHA / |A|^2 at the frequencies 0 to half the "
+            L"sampling rate, in the scale of TYP\n"
+            L"ALPHA: a number: the final prediction error\n"
+            L"AI: a vector of N + 1: the predictor coefficients of A, the first 1\n"
+            L"RC: a vector of N: the reflection coefficients\n"
+            L"AR: a vector of N: the area function ARTYP chooses" } },
     { L"DSP", L"PEAKS", &MakePrototype<CSPAtomDSPPEAKS>,
-        L"The local maxima of Y over X with flank and threshold tests, refined by a parabola." },
+        L"The local maxima of Y over X with flank and threshold tests, refined by a parabola.",
+        { L"PEAKS X Y TH XMIN XMAX M W I SORT",
+            L"X=1: input: a number above 0, the spacing of the positions i X of the values of Y, or a rising "
+            L"vector of n positions; output: a vector of M: the positions of the peaks found, zeros after "
+            L"the last\n"
+            L"Y: input: a vector of n values, n at least 3; output: a vector of M: the values of the peaks, "
+            L"zeros after the last\n"
+            L"TH: the threshold a peak must exceed: a number, or a vector of n, one per position; when "
+            L"empty, no threshold\n"
+            L"XMIN=position of the value W: the lowest position searched\n"
+            L"XMAX=position of the value n - W - 1: the highest position searched\n"
+            L"M=10: input: the most peaks given, at least 1; output: a number: the count of peaks given\n"
+            L"W=1: the flank width, from 1 to n / 2: the values must rise over W values towards the peak "
+            L"from either side\n"
+            L"I=1: the distance of the neighbours of the parabola that refines position and value, from 0 to "
+            L"W; 0 gives the values as found\n"
+            L"SORT=X: the order of the peaks {X: by position; Y: by value, the largest first}\n"
+            L"IX: a vector of M: the index of each peak in Y, counted from 0, zeros after the last" } },
 };
 
 } // namespace

@@ -400,11 +400,45 @@ private:
 
 constexpr SAtomClass kConversionClasses[] = {
     { L"DSP", L"CCONV", &MakePrototype<CSPAtomDSPCCONV>,
-        L"Conversions between spectrum representations: complex, power, amplitude and level." },
+        L"Conversions between spectrum representations: complex, power, amplitude and level.",
+        { L"CCONV X C XTYPE YTYPE",
+            L"X: a number, or a vector; a Complex vector holds real and imaginary parts in pairs, unless C "
+            L"is a vector\n"
+            L"C=1: a number: a factor applied to the input values (to the amplitudes of a Complex X, to the "
+            L"levels of a LOgarithmic X); a vector, for a Complex vector X only: the imaginary parts, X then "
+            L"holding the real parts, of the same length\n"
+            L"XTYPE=Complex: the kind of X {Complex: complex values; Power: power; LInear: amplitude; "
+            L"LOgarithmic: level in dB}\n"
+            L"YTYPE=LOgarithmic: the kind of Y, as XTYPE; levels are 10 log10 of power, at least -600 dB\n"
+            L"Y: a number for a number X, else a vector: half the length of a Complex X in pairs, twice "
+            L"the values for a Complex Y, one per pair for a vector C" } },
     { L"DSP", L"UCONV", &MakePrototype<CSPAtomDSPUCONV>,
-        L"Conversions between physical and perceptual units." },
+        L"Conversions between physical and perceptual units.",
+        { L"UCONV X TYP A B",
+            L"X: a number or a vector, converted element by element\n"
+            L"TYP=Linear: the conversion {Linear: X A + B; Hz2Cent: cents of X Hz above A Hz, plus B; "
+            L"Cent2Hz: the frequency X - B cents above A Hz; Hz2Bark: Hz to Bark; Bark2Hz: Bark to Hz; "
+            L"Lin2Log: B log10(X / A); Log2Lin: A 10 to the power X / B; Hz2Mel: Hz to mel; Mel2Hz: mel to "
+            L"Hz; Hz2ERB: Hz to ERB rate; ERB2Hz: ERB rate to Hz}\n"
+            L"A: a number: the factor (Linear, default 1) or the reference (Hz2Cent, Cent2Hz, Lin2Log, "
+            L"Log2Lin, default 1); not read by the other conversions\n"
+            L"B: a number: the offset (Linear, Hz2Cent, Cent2Hz, default 0) or the factor of the logarithm "
+            L"(Lin2Log, Log2Lin, default 20); not read by the other conversions\n"
+            L"Y: a number or a vector of the length of X; -1000000 for a value with no logarithm" } },
     { L"DSP", L"AWEIGHTS", &MakePrototype<CSPAtomDSPAWEIGHTS>,
-        L"A or C weighting, the hearing threshold or phon weighting of a spectrum." },
+        L"A or C weighting, the hearing threshold or phon weighting of a spectrum.",
+        { L"AWEIGHTS F A TYP W MIMI",
+            L"F[Hz]: a number: the sampling rate, the n values of A lying at 0 to F / 2 in equal steps; or a "
+            L"vector of n: the frequency of each value\n"
+            L"A: the spectrum, a vector of n values, read every step\n"
+            L"TYP=Power: the scale of A and Y {Power: power; Linear: amplitude; Logarithmic: level in dB}\n"
+            L"W=None: the weighting {None: A unchanged; A: the A curve; C: the C curve; HTH: less the "
+            L"threshold of hearing in quiet; Phon: each value as a loudness level in phon, in the scale of "
+            L"TYP}\n"
+            L"MIMI=0: the extremes {0: of each step; 1: of every step since the start}\n"
+            L"Y: a vector of n: the weighted spectrum\n"
+            L"YMIN: a number: the smallest value of Y\n"
+            L"YMAX: a number: the largest value of Y" } },
 };
 
 } // namespace

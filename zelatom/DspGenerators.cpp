@@ -414,14 +414,70 @@ private:
 };
 
 constexpr SAtomClass kGeneratorClasses[] = {
-    { L"DSP", L"NOISE", &MakePrototype<CSPAtomDSPNOISE>, L"Uniform or near-Gaussian random numbers." },
-    { L"DSP", L"TONE", &MakePrototype<CSPAtomDSPTONE>, L"A bank of sine oscillators with continuous phase." },
-    { L"DSP", L"STEPS", &MakePrototype<CSPAtomDSPSTEPS>, L"An arithmetic or geometric sequence." },
+    { L"DSP", L"NOISE", &MakePrototype<CSPAtomDSPNOISE>, L"Uniform or near-Gaussian random numbers.",
+        { L"NOISE TYPE A B L",
+            L"TYPE=linear: the distribution, a keyword or its index {linear: uniform between A and B; gauss: "
+            L"A plus the sum of 12 uniform numbers between -B and B, mean A and standard deviation 2 B}\n"
+            L"A: a number; linear: one bound; gauss: the mean\n"
+            L"B: a number; linear: the other bound; gauss: half the width of each of the 12 terms\n"
+            L"L=1: the count of numbers each step, at least 1\n"
+            L"Y: a number (L is 1) or a vector of L new random numbers each step, from a 16-bit "
+            L"congruential generator; the environment variable QOR_NOISE_SEED fixes its start" } },
+    { L"DSP", L"TONE", &MakePrototype<CSPAtomDSPTONE>, L"A bank of sine oscillators with continuous phase.",
+        { L"TONE A F P N SR L",
+            L"A: a number: the factor of the sum of the partials, each of amplitude 1; a vector: the "
+            L"amplitude of each partial, at least one value per partial; read every step\n"
+            L"F[Hz]: a number: the fundamental, partial i having i times F; a vector, when A is a vector "
+            L"too: the frequency of each partial (with a number A, a vector F gives every partial 0 Hz); "
+            L"read every step\n"
+            L"P[rad]=0: the start phase: a number for every partial, or a vector with one per partial, whose "
+            L"length then sets the count of partials\n"
+            L"N=1: the count of partials, a number of at least 1; a vector P overrides it\n"
+            L"SR[Hz]=1: the sampling rate the frequencies are relative to\n"
+            L"L[samples]=1: the samples each step, at least 1\n"
+            L"Y: a number (L is 1) or a vector of L samples of the sum of amplitude times sine of the "
+            L"phase; the phases go on from step to step, the first sample at the start phases" } },
+    { L"DSP", L"STEPS", &MakePrototype<CSPAtomDSPSTEPS>, L"An arithmetic or geometric sequence.",
+        { L"STEPS X DX N TYP",
+            L"X: the first value, a number read every step\n"
+            L"DX: a number: the increment (arithmetical) or the factor (geometrical), read every step\n"
+            L"N: the count of values, at least 2\n"
+            L"TYP=arithmetical: the kind of sequence, a keyword or its index {arithmetical: each value is "
+            L"the one before plus DX; geometrical: each value is the one before times DX}\n"
+            L"Y: a vector of N values each step, beginning with X" } },
     { L"DSP", L"VMERGE", &MakePrototype<CSPAtomDSPVMERGE>,
-        L"Numbers or blocks collected into a sliding frame." },
+        L"Numbers or blocks collected into a sliding frame.",
+        { L"VMERGE X L S DIR",
+            L"X: a number each step, or a block (a vector) each step whose length is the shift\n"
+            L"L[samples]: the frame length, at least 2\n"
+            L"S[samples]: for a number X, the shift: a new frame after every S numbers, from 1 to L; not "
+            L"read for a vector X\n"
+            L"DIR=0: where new values enter the frame {0: at the end, older values moving to the front; 1: "
+            L"at the front, older values moving to the end}\n"
+            L"Y: a vector of L: the frame, zeros at first; for a number X, given only in every S-th step\n"
+            L"N: a number: the count of frames given so far" } },
     { L"DSP", L"VSPLIT", &MakePrototype<CSPAtomDSPVSPLIT>,
-        L"A strided selection of a vector, forwards or backwards." },
-    { L"DSP", L"WINDOW", &MakePrototype<CSPAtomDSPWINDOW>, L"A window, or each frame multiplied by it." },
+        L"A strided selection of a vector, forwards or backwards.",
+        { L"VSPLIT X L O INC REF",
+            L"X: a vector of n values, n at least O + INC L\n"
+            L"L: the count of values selected, at least 1\n"
+            L"O=0: the offset, at least 0\n"
+            L"INC=1: the stride, at least 1\n"
+            L"REF=0: the direction, i counting from 0 {0: forwards, Y(i) = X(O + i INC); 1: backwards, Y(i) "
+            L"= X(n - INC - O - i INC)}\n"
+            L"Y: a vector of L each step" } },
+    { L"DSP", L"WINDOW", &MakePrototype<CSPAtomDSPWINDOW>, L"A window, or each frame multiplied by it.",
+        { L"WINDOW X TYP C MODE",
+            L"X: a number: the window length, at least 3, the window made once; a vector: a frame of at "
+            L"least 3 values, multiplied each step by the window of its length\n"
+            L"TYP=Hanning: the window, a keyword or its index from 0 {Rectangle; Hanning; Hamming; Blackman; "
+            L"Kaiser; Bartlett; TapRectangle; NutTall; FlatTop; Gaussian}\n"
+            L"C=0: the window parameter: Blackman alpha (0 to 0.25, else 0.16), Kaiser beta (above 0, else "
+            L"8), Gaussian width (0 to 20, else 3); not read by the other windows\n"
+            L"MODE=1: normalisation {0: the window as it is; 1: the window times K}\n"
+            L"Y: a vector of the length of X: the window (a number X), or the windowed frame\n"
+            L"K: a number: the noise-gain correction factor of the window, the root of the sum of r "
+            L"squared over the sum of (w r) squared for a fixed pseudo-random sequence r" } },
 };
 
 } // namespace

@@ -204,7 +204,36 @@ private:
 constexpr SAtomClass kPoleZeroClasses[] = {
     { L"DSP", L"PZTF", &MakePrototype<CSPAtomDSPPZTF>,
         L"A pole-zero transfer function fitted to the harmonic envelope of a voiced level spectrum in each "
-        L"step." },
+        L"step.",
+        { L"PZTF SP DF F0 F1 F2 NC NN ND IINT IALG",
+            L"SP[dB]: the level spectrum, a vector of n bins from 0 Hz on, read every step\n"
+            L"DF[Hz]: the bin spacing, above 0\n"
+            L"F0[Hz]: input: a number at preparation: the fundamental, read every step, instead of the "
+            L"estimate; when empty the fundamental is estimated from the NC loudest harmonic peaks between "
+            L"F1 and F2; output: a number: the fundamental used, 0 when there is none or no fit, which needs "
+            L"F0 above 3 DF\n"
+            L"F1[Hz]=75: the lowest frequency of the estimate, at least 0\n"
+            L"F2[Hz]=4000: the highest frequency of the estimate, at least F1 + 5 NC DF\n"
+            L"NC=5: the count of harmonic peaks of the estimate, at least 2\n"
+            L"NN: the count of numerator coefficients, at least 1\n"
+            L"ND: the count of denominator coefficients, at least 2; n must be at least 2 NN + 2 ND\n"
+            L"IINT=linear: the envelope through the harmonics; another value counts as linear {linear: "
+            L"straight lines; quadratic: overlapping parabolas; spline: a natural spline}\n"
+            L"IALG=wlls: the fit; another value counts as nd {wlls: the equation-error fit; nd: that fit "
+            L"refined}\n"
+            L"ENV[dB]: a vector of n: the harmonic envelope of SP the model is fitted to\n"
+            L"C: a vector of NN + ND: the numerator coefficients b0 on, then the denominator coefficients 1, "
+            L"a1 on\n"
+            L"NZ: a number: the count of roots of the numerator, a complex pair counting once; -1 without a "
+            L"fit\n"
+            L"NP: a number: the count of roots of the denominator, a complex pair counting once; -1 without "
+            L"a fit\n"
+            L"F[Hz]: a vector of NN + ND - 2: the frequencies of the numerator roots from the first value "
+            L"and of the denominator roots from value NN on, zeros where there is none\n"
+            L"R: a vector of NN + ND - 2: the moduli of the roots of the coefficient polynomials in rising "
+            L"powers (b0 + b1 z + ..., 1 + a1 z + ...), placed as in F\n"
+            L"H[dB]: a vector of n: the response of the model at the bins\n"
+            L"E[dB]: a number: the root-mean-square difference between ENV and H" } },
 };
 
 } // namespace

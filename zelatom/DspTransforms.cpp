@@ -576,13 +576,59 @@ private:
 
 constexpr SAtomClass kTransformClasses[] = {
     { L"PAR", L"SPBCOEFS", &MakePrototype<CSPAtomPARSPBCOEFS>,
-        L"Sums of a spectrum over bands of rectangular or shaped weights." },
+        L"Sums of a spectrum over bands of rectangular or shaped weights.",
+        { L"SPBCOEFS X F F1 F2 N W R",
+            L"X: the spectrum, a vector of n values, read every step\n"
+            L"F[Hz]: a vector of n rising frequencies, one per value of X; a band takes the values whose "
+            L"frequency lies within its edges\n"
+            L"F1[Hz]: a number: the lower edge of the range the N bands divide; or a vector: the lower edge "
+            L"of each band; raised to the first frequency of F\n"
+            L"F2[Hz]: a number: the upper edge of the range, above F1; or a vector of the length of F1: the "
+            L"upper edge of each band; lowered to the last frequency of F\n"
+            L"N: for a number F1, the count of bands, at least 1 (at least 3 for XTriangle); not read for a "
+            L"vector F1\n"
+            L"W=Rectangle: the shape of the bands {Rectangle: weights 1, the range divided into N adjacent "
+            L"bands; Triangle: triangles, the range divided into N + 1 steps and each band two steps wide; "
+            L"XTriangle: triangles centred on N points in equal steps from F1 to F2, the first a falling and "
+            L"the last a rising ramp}\n"
+            L"R=0: normalisation {0: the weighted sums; 1: each sum divided by the sum of its weights, for "
+            L"Rectangle by the count of its values}\n"
+            L"Y: a vector: the weighted sum of X over each band, one value per band" } },
     { L"DSP", L"DCTRANS", &MakePrototype<CSPAtomDSPDCTRANS>,
-        L"The orthonormal DCT-II or DCT-III of a frame, or its cepstral smoothing." },
+        L"The orthonormal DCT-II or DCT-III of a frame, or its cepstral smoothing.",
+        { L"DCTRANS X DIR N",
+            L"X: a vector of n values, read every step\n"
+            L"DIR=Forward: the operation {Forward: the orthonormal DCT-II; Inverse: the orthonormal DCT-III; "
+            L"Lowpass: the coefficients from N on zeroed and transformed back; Highpass: the first N "
+            L"coefficients zeroed and transformed back; Highpass0: coefficients 1 to N - 1 zeroed and "
+            L"transformed back}\n"
+            L"N=0: Forward: the count of coefficients given when below n; Inverse: the coefficients of X "
+            L"from N on count as 0 when N is below n, and X is padded with zeros to N values when N is above "
+            L"n; the filters: the cut, not used when 0 or n and above\n"
+            L"Y: a vector each step: N values (Forward, N from 1 to n - 1), the larger of n and N "
+            L"(Inverse), else n values" } },
     { L"DSP", L"HILBERT", &MakePrototype<CSPAtomDSPHILBERT>,
-        L"The Hilbert transform or the envelope of a frame, by FFT or FIR filter." },
+        L"The Hilbert transform or the envelope of a frame, by FFT or FIR filter.",
+        { L"HILBERT X TYP NFIR FMT",
+            L"X: the frame, a vector of n samples, read every step\n"
+            L"TYP=FFT: the method {FFT: by a transform of the frame padded with zeros to a power of two; "
+            L"FIRRectangle: by an FIR kernel of 2 / (pi k) at odd offsets k, samples outside the frame "
+            L"counting as 0; FIRBlackman: the same kernel weighted by a Blackman window}\n"
+            L"NFIR=31: the taps of the FIR kernel, at least 3, an even count raised by 1; not read for FFT\n"
+            L"FMT=Signal: what Y holds {Signal: the Hilbert transform; Envelope: the root of X squared plus "
+            L"the transform squared}\n"
+            L"Y: a vector of n each step" } },
     { L"DSP", L"WIGNER", &MakePrototype<CSPAtomDSPWIGNER>,
-        L"The smoothed pseudo Wigner-Ville spectrum of a frame in dB." },
+        L"The smoothed pseudo Wigner-Ville spectrum of a frame in dB.",
+        { L"WIGNER X NSMT NFIR NFFT",
+            L"X: the frame, a vector of samples, read every step; an even length counts one sample less, n\n"
+            L"NSMT[samples]=7: the length of the Hamming window of the time smoothing, at least 1, an even "
+            L"count lowered by 1\n"
+            L"NFIR=7: the taps of the analytic-signal filter, at least 1, an even count lowered by 1; the "
+            L"lag window n - NSMT - NFIR + 2 must be above 0 and odd\n"
+            L"NFFT=n: the transform length, at least n, raised to a power of two L\n"
+            L"Y: a vector of L: the spectrum in dB at the centre of the frame, plus 20 log10(4 / n); "
+            L"bin k lies at k / (2 L) of the sampling rate" } },
 };
 
 } // namespace

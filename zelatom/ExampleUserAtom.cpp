@@ -75,7 +75,12 @@ private:
 
 constexpr SAtomClass kUserClasses[] = {
     { L"USER", L"MYATOM", &MakePrototype<CSPAtomUSERMYATOM>,
-        L"An example of a user atom: a vector and any data in, a result out." },
+        L"An example of a user atom: a vector and any data in, a result out.",
+        { L"MYATOM VECTOR ANYDATA",
+            L"VECTOR: a vector of n values, read every step\n"
+            L"ANYDATA: the factor, read every step: a number; a vector of n, element by element; a text, ON "
+            L"(in any case) giving 1 and any other text 0; when empty, 1\n"
+            L"RESULT: a vector of n: VECTOR times ANYDATA" } },
 };
 
 } // namespace

@@ -400,10 +400,44 @@ private:
 };
 
 constexpr SAtomClass kFilterBankClasses[] = {
-    { L"FLT", L"FFANA", &MakePrototype<CSPAtomFLTFFANA>, L"The spectra of the frames of a mono WAVE item." },
-    { L"FLT", L"FFSYN", &MakePrototype<CSPAtomFLTFFSYN>, L"Spectra back into a WAVE item by overlap-add." },
+    { L"FLT", L"FFANA", &MakePrototype<CSPAtomFLTFFANA>, L"The spectra of the frames of a mono WAVE item.",
+        { L"FFANA WIN L TYPE FMT",
+            L"WIN: the name of a mono WAVE item to read\n"
+            L"L[samples]=512: the block length, at least 16, raised to a power of two\n"
+            L"TYPE=NoOverlap: the frames {NoOverlap: 2 L samples, L new samples each step in the middle "
+            L"(positions L / 2 to 3 L / 2 - 1) and zeros around them, the first block starting at the first "
+            L"sample; HalfOverlap: the last L samples, Hanning-windowed, L / 2 new samples each step, the "
+            L"first frame the first L samples}\n"
+            L"FMT=Complex: what A and B hold {Complex: real and imaginary parts; Amplitude: magnitudes and "
+            L"phases; Power: powers and phases}\n"
+            L"A: a vector of M / 2 + 1, M the frame length: the real parts, magnitudes or powers of the bins "
+            L"from 0 Hz to SR / 2, the frame scaled by 2 / L; zeros once the item is read to its end\n"
+            L"B: a vector of M / 2 + 1: the imaginary parts or the phases in rad\n"
+            L"SR[Hz]: a number: the sampling rate of the item" } },
+    { L"FLT", L"FFSYN", &MakePrototype<CSPAtomFLTFFSYN>, L"Spectra back into a WAVE item by overlap-add.",
+        { L"FFSYN WOUT L TYPE FMT A B",
+            L"WOUT: the name of a mono WAVE item to write; the unit stops when a write moves nothing\n"
+            L"L[samples]=512: the block length, at least 16, raised to a power of two\n"
+            L"TYPE=NoOverlap: the frames, as FFANA makes them {NoOverlap: 2 L samples, L written each step, "
+            L"the first step only the last L / 2, so that the block of FFANA returns to its place; "
+            L"HalfOverlap: L samples, L / 2 written each step}\n"
+            L"FMT=Complex: what A and B hold {Complex: real and imaginary parts; Amplitude: magnitudes and "
+            L"phases; Power: powers and phases}\n"
+            L"A: a vector of M / 2 + 1, M the frame length: the real parts, magnitudes or powers of the "
+            L"bins, scaled as FFANA gives them\n"
+            L"B: a vector of M / 2 + 1: the imaginary parts or the phases in rad" } },
     { L"FLT", L"FFTFILTER1", &MakePrototype<CSPAtomFLTFFTFILTER1>,
-        L"Signal blocks filtered by a real frequency response." },
+        L"Signal blocks filtered by a real frequency response.",
+        { L"FFTFILTER1 X H TYP",
+            L"X: a block of L samples each step, L a power of two of at least 16\n"
+            L"H: a vector of M / 2 + 1 real gains, one per bin from 0 Hz to half the sampling rate, M the "
+            L"frame length; read every step\n"
+            L"TYP=NoOverlap: the frames {NoOverlap: 2 L samples, the block in the middle (positions L / 2 to "
+            L"3 L / 2 - 1) and zeros around it; HalfOverlap: L samples, Hanning-windowed: the first block, "
+            L"then the last L / 2 samples of the frame before and the first L / 2 values of X}\n"
+            L"Y: a vector of M / 2 each step (L for NoOverlap, L / 2 for HalfOverlap): the filtered "
+            L"frames overlap-added; for NoOverlap the first value of the first step lies L / 2 samples "
+            L"before the first sample of X" } },
 };
 
 } // namespace

@@ -481,11 +481,62 @@ private:
 };
 
 constexpr SAtomClass kGeneratorClasses[] = {
-    { L"TG", L"ADDSYN", &MakePrototype<CSPAtomTGADDSYN>, L"Additive synthesis of sine partials." },
-    { L"TG", L"SHEPARD", &MakePrototype<CSPAtomTGSHEPARD>,
-        L"A Shepard-Risset glide between two frequencies." },
+    { L"TG", L"ADDSYN", &MakePrototype<CSPAtomTGADDSYN>, L"Additive synthesis of sine partials.",
+        { L"ADDSYN SR L F A P N DF DA",
+            L"SR[Hz]=44100: the sampling rate, 1 or more\n"
+            L"L[samples]=1: the samples made each step, 1 or more\n"
+            L"F[Hz]: the frequencies of the partials, read each step; a vector (its length is the number of "
+            L"partials) or a number, the frequency of the first partial (the others follow at steps of DF)\n"
+            L"A: the amplitudes of the partials, read each step; a vector of at least as many values as "
+            L"partials, or a number, the amplitude of the first partial (the others follow at ratios DA)\n"
+            L"P[rad]=0: the start phases; a vector of at least one value per partial, a number for every "
+            L"partial, or a keyword (partials counted from 1) {Sin: every phase 0; Cos: every phase pi/2; "
+            L"SinCos: odd partials 0, even ones pi/2; CosSin: odd partials pi/2, even ones 0}\n"
+            L"N=1: the number of partials when F and A are both numbers, 1 or more; otherwise the length of "
+            L"F (of A when F is a number) sets it\n"
+            L"DF[Hz]=F: the frequency step between partials when F is a number, read each step; the default "
+            L"gives harmonics of F\n"
+            L"DA=1: the amplitude ratio of each partial to the one before when A is a number, read each "
+            L"step\n"
+            L"Y: the sum of the partials; a number when L is 1, else a vector of L samples; phases run on "
+            L"across steps and runs",
+            L"101: SR or L below 1, F or A missing or neither number nor vector, A shorter than F, N "
+            L"below 1, P shorter than the partials or an unknown keyword" } },
+    { L"TG", L"SHEPARD", &MakePrototype<CSPAtomTGSHEPARD>, L"A Shepard-Risset glide between two frequencies.",
+        { L"SHEPARD SR L F1 F2 A T Q",
+            L"SR[Hz]=44100: the sampling rate, 1 or more\n"
+            L"L[samples]=1: the samples made each step, 1 or more\n"
+            L"F1[Hz]=440: the frequency where the glide starts, above 0 and at most SR/2\n"
+            L"F2[Hz]=4400: the frequency the glide goes toward (up when above F1, down when below), above 0, "
+            L"at most SR/2 and not F1\n"
+            L"A=1: the peak amplitude of a component, above 0; components fade in and out with a raised "
+            L"cosine over the logarithm of frequency\n"
+            L"T[s]=1: the time in which each component moves by the ratio Q, above 0\n"
+            L"Q=2: the frequency ratio between neighbouring components, above 1; F1 times powers of Q up to "
+            L"F2 must give at least 2 components\n"
+            L"Y: the signal; a number when L is 1, else a vector of L samples; the glide runs on across "
+            L"steps and runs",
+            L"101: SR or L below 1, F1 or F2 not in (0, SR/2] or equal, A or T not above 0, Q not above "
+            L"1, or fewer than 2 or 1024 or more components" } },
     { L"TG", L"FUNGEN1", &MakePrototype<CSPAtomTGFUNGEN1>,
-        L"A carrier with frequency and amplitude modulators." },
+        L"A carrier with frequency and amplitude modulators.",
+        { L"FUNGEN1 SR L PAR",
+            L"SR[Hz]: the sampling rate, 1 or more\n"
+            L"L[samples]: the samples made each step, 4 or more\n"
+            L"PAR: a vector of at least 25 values (elements counted from 0), read each step: when element 0 "
+            L"is not 0 the atom takes elements 5 to 24 as the new parameters and sets element 0 back to 0; "
+            L"element 1 is the ramp time in s over which the parameters move linearly to the new values "
+            L"(below one sample: at once; waveforms change at once); the parameters: 5 carrier waveform, 6 "
+            L"carrier frequency in Hz, 7 carrier amplitude, 8 carrier phase in rad (duty 0.01 to 0.99 for "
+            L"rectangle and triangle), 9 number of harmonics of the complex waveform (up to 32), 10 their "
+            L"frequency step relative to the carrier, 11 their amplitude ratio, 15 frequency modulator "
+            L"waveform, 16 its frequency in Hz, 17 its depth in Hz, 18 its phase or duty, 20 amplitude "
+            L"modulator waveform, 21 its frequency in Hz, 22 its relative depth, 23 its phase or duty; the "
+            L"waveform codes are 0 silent, 1 sine, 2 rectangle, 3 triangle, 4 complex; the set-up takes the "
+            L"parameters at once\n"
+            L"Y: the signal; a vector of L samples; an oscillator whose frequency is not in (0, SR/2) gives "
+            L"0",
+            L"101: SR below 1, L below 4, or PAR not a vector of 25 or more values" } },
 };
 
 } // namespace

@@ -382,7 +382,35 @@ private:
 
 constexpr SAtomClass kIrmorvikClasses[] = {
     { L"PSA", L"IRMORVIK", &MakePrototype<CSPAtomPSAIRMORVIK>,
-        L"Irrelevance reduction of a power spectrum by a masking threshold on the Bark scale." },
+        L"Irrelevance reduction of a power spectrum by a masking threshold on the Bark scale.",
+        { L"IRMORVIK X SR MODE PAR L U T NB RHT NORM",
+            L"X: the power spectrum, read each step; a vector of N/2 + 1 bins, N a power of two, at least 5 "
+            L"bins\n"
+            L"SR[Hz]: the sampling rate, 5000 or more\n"
+            L"MODE=Level: how the threshold is set, a keyword (or its beginning) or its number, or a vector "
+            L"of 2 (that number and the value of PAR), read each step when a vector {Level: lowered by PAR "
+            L"dB, 0; Energy: scaled until the share PAR of the energy stays above it, 1; Bins: scaled until "
+            L"the share PAR of the bins stays above it, 2}\n"
+            L"PAR: for Level the lowering in dB (default 0); for Energy and Bins the share, between 0 and 1, "
+            L"a value above 1 taken as percent (default 0.5); read each step when it is a number (a share "
+            L"only between 0 and 1)\n"
+            L"L[dB]=27: the lower slope of the spreading function per Bark, above 0\n"
+            L"U[dB]=24: the upper slope of the spreading function per Bark, above 0\n"
+            L"T=0.3: the rounding of the spreading function at its peak, 0 or more\n"
+            L"NB=2 N: the points of the uniform Bark grid, 1 to 1048576, rounded up to a power of two and "
+            L"doubled until every bin has a point of its own\n"
+            L"RHT=0: the weight of a point on itself in the spreading, at most 1\n"
+            L"NORM=backward: the frequency weighting, a keyword (or its beginning) or its number {no: none, "
+            L"0; forward: X weighted before the spreading, 1; backward: the threshold divided by the weight "
+            L"after it, 2; full: both, 3; old: a threshold curve in dB from the weighting, 4}\n"
+            L"Y: X where it lies above the threshold, 0 elsewhere; a vector of the bins of X\n"
+            L"M: the masking threshold; a vector of the bins of X\n"
+            L"MC: the measure of the step: for Level the share of bins masked, for Energy and Bins the shift "
+            L"of the threshold found in dB (the best one seen when the share cannot be reached); a number\n"
+            L"MA: the mean of MC over the steps since set-up; a number",
+            L"101: X not a vector of N/2 + 1 bins (at least 5), SR below 5000, MODE or PAR bad or a "
+            L"share not between 0 and 1, L or U not above 0, T negative, NB out of range, RHT above 1, "
+            L"or NORM not a known keyword" } },
 };
 
 } // namespace

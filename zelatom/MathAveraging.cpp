@@ -271,11 +271,42 @@ private:
 
 constexpr SAtomClass kAveragingClasses[] = {
     { L"MATH", L"AVR", &MakePrototype<CSPAtomMATHAVR>,
-        L"Frame averaging: moving or running linear mean, or exponential." },
+        L"Frame averaging: moving or running linear mean, or exponential.",
+        { L"AVR X TYP T RS",
+            L"X: the frame, read each step; a number, vector or matrix of the shape it had at set-up\n"
+            L"TYP=linear: the kind of average, a keyword (or its beginning) or its number {linear: the mean "
+            L"of the last T frames, or with T below 1 the running mean of every frame since the start, 0; "
+            L"exponential: Y = a Y + (1 - a) X with a the square root of T, 1; minimum: the running minimum, "
+            L"2; maximum: the running maximum, 3; power: the running root mean square, 4; dbpower: the "
+            L"running mean of levels in dB taken as powers, 5}\n"
+            L"T: for linear, the number of frames of the moving mean, read at set-up (default 0, the running "
+            L"mean); for exponential, the constant between 0 and 1, read each step when it is a number "
+            L"(default 0.5; other values pass X through)\n"
+            L"RS=No: whether each start of the run begins the average anew {No: the average goes on; Yes: it "
+            L"restarts}\n"
+            L"Y: the average, element by element; the shape of X; the first frame after a restart is X "
+            L"itself (the moving mean: X / T)\n"
+            L"N: the number of frames averaged since the last restart; a number",
+            L"101: X has no numeric value, TYP is not a known kind, or T is not a number" } },
     { L"MATH", L"ACNV", &MakePrototype<CSPAtomMATHACNV>,
-        L"A column or row of an array per step, or its transpose." },
+        L"A column or row of an array per step, or its transpose.",
+        { L"ACNV X OP I",
+            L"X: the array, read each step; its shape must stay as at set-up\n"
+            L"OP=Column: what Y gives, a keyword (or its beginning) or its number {Column: column I, a "
+            L"vector of the array's rows, 0; Row: row I, a vector of the array's columns, 1; Transpose: the "
+            L"transposed array, 2}\n"
+            L"I: the index of the column or row, counted from 0, read each step; left empty (not a number), "
+            L"the next index each step, starting from 0; an index out of range sets the unit's error text "
+            L"and leaves Y as it was\n"
+            L"Y: the column, the row or the transposed array",
+            L"101: X is not an array, or OP is not a known operation" } },
     { L"UTIL", L"DELAY", &MakePrototype<CSPAtomUTILDELAY>,
-        L"The input of the step before (a delay of one step)." },
+        L"The input of the step before (a delay of one step).",
+        { L"DELAY X",
+            L"X: the value, of any type, read each step\n"
+            L"Y: the value X had one step before; before the first step (and in the first step) the value X "
+            L"had at set-up",
+            nullptr } },
 };
 
 } // namespace

@@ -367,26 +367,108 @@ using CSPAtomMATHLOG = CSPAtomMATHBinary<SLog>;
 
 std::span<const SAtomClass> MathElementwiseAtoms()
 {
+    // The help shared by the one-input and the two-input atoms.
+    constexpr const wchar_t* kUnaryArguments
+        = L"A: the operand, read each step; a number or a vector\n"
+          L"Y: the result; a number for a number A (stored at set-up already), else a vector as long as A";
+    constexpr const wchar_t* kBinaryArguments
+        = L"A: the first operand, read each step; a number or a vector\n"
+          L"B: the second operand, read each step; a number, or with a vector A a number (used for every "
+          L"element) or a vector as long as A\n"
+          L"Y: the result; a number when A and B are numbers (stored at set-up already), else a vector as "
+          L"long as A";
+    constexpr const wchar_t* kTypeErrors = L"101: the inputs match none of the accepted type combinations, "
+                                           L"or a vector differs in length from A";
     static constexpr SAtomClass kClasses[] = {
         { L"MATH", L"ABS", &MakePrototype<CSPAtomMATHABS>,
-            L"The absolute value of a number, vector or array, element by element." },
-        { L"MATH", L"TRUNC", &MakePrototype<CSPAtomMATHTRUNC>, L"Each element truncated toward zero." },
+            L"The absolute value of a number, vector or array, element by element.",
+            { L"ABS A", kUnaryArguments, kTypeErrors } },
+        { L"MATH", L"TRUNC", &MakePrototype<CSPAtomMATHTRUNC>, L"Each element truncated toward zero.",
+            { L"TRUNC A",
+                L"A: the operand, read each step; a number or a vector\n"
+                L"Y: A truncated toward zero as a 32-bit integer (values outside its range give "
+                L"-2147483648); a number for a number A (stored at set-up already), else a vector as long "
+                L"as A",
+                kTypeErrors } },
         { L"MATH", L"ROUND", &MakePrototype<CSPAtomMATHROUND>,
-            L"Each element rounded to the nearest whole number." },
-        { L"MATH", L"ADD", &MakePrototype<CSPAtomMATHADD>, L"A + B, element by element." },
-        { L"MATH", L"SUB", &MakePrototype<CSPAtomMATHSUB>, L"A - B, element by element." },
-        { L"MATH", L"MUL", &MakePrototype<CSPAtomMATHMUL>, L"A times B, element by element." },
-        { L"MATH", L"DIV", &MakePrototype<CSPAtomMATHDIV>, L"A divided by B, element by element." },
+            L"Each element rounded to the nearest whole number.",
+            { L"ROUND A",
+                L"A: the operand, read each step; a number or a vector\n"
+                L"Y: A + 0.5 truncated toward zero as a 32-bit integer (so negative halves round up); a "
+                L"number for a number A (stored at set-up already), else a vector as long as A",
+                kTypeErrors } },
+        { L"MATH", L"ADD", &MakePrototype<CSPAtomMATHADD>, L"A + B, element by element.",
+            { L"ADD A B", kBinaryArguments, kTypeErrors } },
+        { L"MATH", L"SUB", &MakePrototype<CSPAtomMATHSUB>, L"A - B, element by element.",
+            { L"SUB A B", kBinaryArguments, kTypeErrors } },
+        { L"MATH", L"MUL", &MakePrototype<CSPAtomMATHMUL>, L"A times B, element by element.",
+            { L"MUL A B", kBinaryArguments, kTypeErrors } },
+        { L"MATH", L"DIV", &MakePrototype<CSPAtomMATHDIV>, L"A divided by B, element by element.",
+            { L"DIV A B",
+                L"A: the dividend, read each step; a number or a vector\n"
+                L"B: the divisor, read each step; a number, or with a vector A a number or a vector as long "
+                L"as A\n"
+                L"Y: A / B, 0 where B is 0; a number when A and B are numbers (stored at set-up already), "
+                L"else a vector as long as A",
+                kTypeErrors } },
         { L"MATH", L"MOD", &MakePrototype<CSPAtomMATHMOD>,
-            L"The remainder of A divided by B, element by element." },
-        { L"MATH", L"POW", &MakePrototype<CSPAtomMATHPOW>, L"A to the power B, element by element." },
+            L"The remainder of A divided by B, element by element.",
+            { L"MOD A B",
+                L"A: the dividend, read each step; a number or a vector\n"
+                L"B: the divisor, read each step; a number, or with a vector A a number or a vector as long "
+                L"as A\n"
+                L"Y: the remainder of A / B with the sign of A, 0 where B is 0; a number when A and B are "
+                L"numbers (stored at set-up already), else a vector as long as A",
+                kTypeErrors } },
+        { L"MATH", L"POW", &MakePrototype<CSPAtomMATHPOW>, L"A to the power B, element by element.",
+            { L"POW A B",
+                L"A: the base, read each step; a number or a vector\n"
+                L"B: the exponent, read each step; a number, or with a vector A a number or a vector as long "
+                L"as A\n"
+                L"Y: A to the power B; for numbers a negative A takes B truncated toward zero and 0 to a "
+                L"negative power gives 0; a number when A and B are numbers (stored at set-up already), "
+                L"else a vector as long as A",
+                kTypeErrors } },
         { L"MATH", L"LOG", &MakePrototype<CSPAtomMATHLOG>,
-            L"The logarithm of A to the base B, element by element." },
-        { L"MATH", L"MIX", &MakePrototype<CSPAtomMATHMIX>, L"The weighted sum KA A + KB B." },
-        { L"MATH", L"SELECTAB", &MakePrototype<CSPAtomMATHSELECTAB>,
-            L"A or B, as SEL chooses at every step." },
+            L"The logarithm of A to the base B, element by element.",
+            { L"LOG A B",
+                L"A: the argument, read each step; a number or a vector\n"
+                L"B: the base, read each step; a number, or with a vector A a number or a vector as long as "
+                L"A\n"
+                L"Y: ln A / ln B; -307 where A is at most 1.18e-38 and B above 0, 0 where B is not above 0; "
+                L"a number when A and B are numbers (stored at set-up already), else a vector as long as A",
+                kTypeErrors } },
+        { L"MATH", L"MIX", &MakePrototype<CSPAtomMATHMIX>, L"The weighted sum KA A + KB B.",
+            { L"MIX A KA B KB",
+                L"A: the first signal, read each step; a number, or a vector\n"
+                L"KA: the weight of A, read each step; a number\n"
+                L"B: the second signal, read each step; a number when A is one, else a vector as long as A\n"
+                L"KB: the weight of B, read each step; a number\n"
+                L"Y: KA A + KB B; a number for numbers, else a vector as long as A",
+                kTypeErrors } },
+        { L"MATH", L"SELECTAB", &MakePrototype<CSPAtomMATHSELECTAB>, L"A or B, as SEL chooses at every step.",
+            { L"SELECTAB A B SEL",
+                L"A: the first choice, read each step; a number or a vector\n"
+                L"B: the second choice, read each step; a number, or with a vector A a number or a vector as "
+                L"long as A\n"
+                L"SEL=A: the choice, read each step; a keyword (or its beginning) or its number; other "
+                L"values choose A {A: A, number 0; B: B, number 1; MINIMUM: the smaller, element by element, "
+                L"number 2; MAXIMUM: the larger, number 3}\n"
+                L"Y: the chosen values; a number when A and B are numbers, else a vector as long as A",
+                kTypeErrors } },
         { L"MATH", L"MASKABC", &MakePrototype<CSPAtomMATHMASKABC>,
-            L"A, B or C element by element, as the condition COND chooses." },
+            L"A, B or C element by element, as the condition COND chooses.",
+            { L"MASKABC A B C COND",
+                L"A: the values kept where the condition fails, read each step; a number or a vector\n"
+                L"B: the values A is compared with, read each step; a number, or with a vector A a number or "
+                L"a vector as long as A\n"
+                L"C: the values taken where the condition holds, read each step; a number, or with a vector "
+                L"A a number or a vector as long as A\n"
+                L"COND=<: the comparison of A with B, read each step; a keyword or its number; other values "
+                L"act as < {<: A below B, number 0; >: A above B, number 1; <=: number 2; >=: number 3}\n"
+                L"Y: C where the comparison holds, else A; a number when A, B and C are numbers, else a "
+                L"vector as long as A",
+                kTypeErrors } },
     };
     return kClasses;
 }

@@ -382,10 +382,56 @@ private:
 
 constexpr SAtomClass kLevelClasses[] = {
     { L"MATH", L"AGCR", &MakePrototype<CSPAtomMATHAGCR>,
-        L"Automatic gain control with a look-ahead delay and quantised gain steps." },
-    { L"MATH", L"LIMITER", &MakePrototype<CSPAtomMATHLIMITER>,
-        L"Hard, arc-tangent or exponential limiting." },
-    { L"MATH", L"PPM", &MakePrototype<CSPAtomMATHPPM>, L"A level meter with hold, decay or RMS." },
+        L"Automatic gain control with a look-ahead delay and quantised gain steps.",
+        { L"AGCR X FULL AMAX NULL GMAX GREF GINT DELAY PAUSE",
+            L"X: the signal, read each step; a number or a vector; the samples of successive steps form one "
+            L"stream\n"
+            L"FULL=1: the full-scale magnitude; an incoming sample that the gain sought would lift above it "
+            L"starts a new gain at once, reached within DELAY/2 samples\n"
+            L"AMAX=FULL/2: the peak magnitude the gain aims at, above 0, below FULL and not below NULL\n"
+            L"NULL=0: the peak magnitude below which a block counts as a pause\n"
+            L"GMAX=8: the largest gain, above 1\n"
+            L"GREF=1.5: the gain sought for each halving of the peak below AMAX, above 1\n"
+            L"GINT=1.1: the gain step: gains are powers of GINT, above 1\n"
+            L"DELAY[samples]=64: the look-ahead, the length of the blocks whose peak sets the gain, 3 or "
+            L"more\n"
+            L"PAUSE[samples]=16 DELAY: after this much pause the gain goes back to 1, not less than DELAY\n"
+            L"Y: X delayed by DELAY samples times the gain, which moves smoothly to each new value; the "
+            L"shape of X (the first DELAY samples are 0)",
+            L"101: X is neither a number nor a vector, FULL, AMAX or NULL out of range, GMAX, GREF or "
+            L"GINT not above 1, DELAY below 3 or PAUSE below DELAY" } },
+    { L"MATH", L"LIMITER", &MakePrototype<CSPAtomMATHLIMITER>, L"Hard, arc-tangent or exponential limiting.",
+        { L"LIMITER X TYPE MAX LIM",
+            L"X: the signal, read each step; a number or a vector\n"
+            L"TYPE=Rectangle: the curve above LIM, a keyword (or its beginning) or its number {Rectangle: "
+            L"clipped at LIM, 0; Atan: an arc tangent from LIM toward MAX, 1; Exponential: an exponential "
+            L"from LIM toward MAX, 2}\n"
+            L"MAX=1: the magnitude the soft curves approach, above 0\n"
+            L"LIM=1: the magnitude up to which X passes unchanged, above 0 and at most MAX (at MAX every "
+            L"kind clips)\n"
+            L"Y: the limited signal; the shape of X\n"
+            L"Q: the share of samples limited since set-up, 0 to 1; a number",
+            L"101: X is neither a number nor a vector, TYPE not a known kind, MAX not above 0, or LIM "
+            L"not in (0, MAX]" } },
+    { L"MATH", L"PPM", &MakePrototype<CSPAtomMATHPPM>, L"A level meter with hold, decay or RMS.",
+        { L"PPM X TYPE T UNIT REF SIZE",
+            L"X: the signal, read each step; a number or a vector; the samples of successive steps form one "
+            L"stream\n"
+            L"TYPE=Hold: how the envelope follows the magnitude, a keyword (or its beginning) or its number "
+            L"{Hold: a peak held for T samples, 0; Exponential: a peak that halves in T samples, 1; RMS: the "
+            L"square root of twice a running mean square over T samples, 2}\n"
+            L"T[samples]=100: the hold, half-decay or averaging length, 1 or more\n"
+            L"UNIT=Value: the unit of Y and M, a keyword (or its beginning) or its number {Value: the "
+            L"envelope, 0; Square: its square, 1; Ratio: divided by REF, 2; DB: 20 log10 of the ratio to "
+            L"REF, 3}\n"
+            L"REF=1: the reference of Ratio, dB and the meter, above 0\n"
+            L"SIZE=100: the full deflection of P, above 0\n"
+            L"Y: the envelope at the end of the step in UNIT; a number\n"
+            L"M: the largest envelope since the atom was made, in UNIT; a number\n"
+            L"P: the meter deflection, 0 to SIZE, on a scale of marks at 0, -20, -50, -80 and -140 dB re "
+            L"REF; a number",
+            L"101: X is neither a number nor a vector, TYPE or UNIT not a known keyword, T below 1, or "
+            L"REF or SIZE not above 0" } },
 };
 
 } // namespace

@@ -371,19 +371,79 @@ private:
     int m_kind = 0;
 };
 
+constexpr const wchar_t* kReductionTypeErrors = L"101: A is neither a number nor a vector";
+
 constexpr SAtomClass kReductionClasses[] = {
-    { L"MATH", L"SUM", &MakePrototype<CSPAtomMATHSUM>, L"The sum of the elements." },
-    { L"MATH", L"RMS", &MakePrototype<CSPAtomMATHRMS>, L"The root mean square of the elements." },
-    { L"MATH", L"DOT", &MakePrototype<CSPAtomMATHDOT>, L"The dot product of A and B." },
-    { L"MATH", L"RANGE", &MakePrototype<CSPAtomMATHRANGE>, L"The smallest and largest element." },
-    { L"MATH", L"STAT", &MakePrototype<CSPAtomMATHSTAT>,
-        L"The mean and standard deviation of the elements." },
+    { L"MATH", L"SUM", &MakePrototype<CSPAtomMATHSUM>, L"The sum of the elements.",
+        { L"SUM A",
+            L"A: the values, read each step; a number or a vector\n"
+            L"Y: the sum of the elements of A (A itself for a number); a number",
+            kReductionTypeErrors } },
+    { L"MATH", L"RMS", &MakePrototype<CSPAtomMATHRMS>, L"The root mean square of the elements.",
+        { L"RMS A",
+            L"A: the values, read each step; a number or a vector\n"
+            L"Y: the root mean square of A (the absolute value for a number); a number\n"
+            L"Z[dB]: 20 log10 Y; a silent A gives the level of 1.18e-38 (about -758.6 dB)",
+            kReductionTypeErrors } },
+    { L"MATH", L"DOT", &MakePrototype<CSPAtomMATHDOT>, L"The dot product of A and B.",
+        { L"DOT A B",
+            L"A: the first vector, read each step; a number or a vector\n"
+            L"B: the second vector, read each step; a number when A is one, else a vector as long as A\n"
+            L"Y: the sum of the products of the elements (A times B for numbers); a number",
+            L"101: A and B are not both numbers or both vectors of the same length" } },
+    { L"MATH", L"RANGE", &MakePrototype<CSPAtomMATHRANGE>, L"The smallest and largest element.",
+        { L"RANGE A",
+            L"A: the values, read each step; a number or a vector\n"
+            L"MIN: the smallest element of A (A for a number; 0 for an empty vector); a number\n"
+            L"MAX: the largest element of A (A for a number; 0 for an empty vector); a number",
+            kReductionTypeErrors } },
+    { L"MATH", L"STAT", &MakePrototype<CSPAtomMATHSTAT>, L"The mean and standard deviation of the elements.",
+        { L"STAT A",
+            L"A: the values, read each step; a number or a vector\n"
+            L"MY: the mean of the elements of A (A for a number); a number\n"
+            L"SIGMA: the standard deviation of the elements with divisor n - 1; 0 for fewer than 2 "
+            L"elements; a number",
+            kReductionTypeErrors } },
     { L"MATH", L"LENGTH", &MakePrototype<CSPAtomMATHLENGTH>,
-        L"The shape of the input: length, rows, columns and element count." },
-    { L"MATH", L"EXSTAT", &MakePrototype<CSPAtomMATHEXSTAT>,
-        L"Weighted moments of values X with weights PX." },
+        L"The shape of the input: length, rows, columns and element count.",
+        { L"LENGTH A",
+            L"A: the value measured, once at set-up; a number, vector or matrix\n"
+            L"Y: the number of rows of A (the length of a vector, 1 for a number), fixed at set-up; a "
+            L"number\n"
+            L"NROW: the number of rows of A, fixed at set-up; a number\n"
+            L"NCOL: the number of columns of A, fixed at set-up; a number\n"
+            L"N: the number of elements, rows times columns, fixed at set-up; a number",
+            L"101: A has no numeric value" } },
+    { L"MATH", L"EXSTAT", &MakePrototype<CSPAtomMATHEXSTAT>, L"Weighted moments of values X with weights PX.",
+        { L"EXSTAT X PX NORM",
+            L"X: the values, read each step; a vector, or a number (or empty, meaning 0) that starts an "
+            L"index axis X, X+1, ... as long as PX\n"
+            L"PX: the weights, read each step; a vector as long as a vector X; left empty with a vector X, "
+            L"every weight is 1\n"
+            L"NORM=No: whether M2 to M4 are normalised, set at set-up {No: the central moments; Yes: M2 "
+            L"divided by M1, M3 the skewness, M4 the kurtosis}\n"
+            L"M1: the weighted mean of X; a number\n"
+            L"M2: the weighted variance (with NORM, divided by M1); a number\n"
+            L"M3: the weighted third central moment (with NORM, divided by the variance to the power 1.5); a "
+            L"number\n"
+            L"M4: the weighted fourth central moment (with NORM, divided by the square of the variance); a "
+            L"number\n"
+            L"N: the number of values, fixed at set-up; a number",
+            L"101: X is neither number, vector nor empty, PX is no vector when X is not one, the "
+            L"lengths of X and PX differ, or NORM is not a yes/no value" } },
     { L"MATH", L"ZEROCROSS", &MakePrototype<CSPAtomMATHZEROCROSS>,
-        L"The zero-crossing rate with a hysteresis of XMIN." },
+        L"The zero-crossing rate with a hysteresis of XMIN.",
+        { L"ZEROCROSS X SR XMIN TYPE",
+            L"X: the signal, read each step; a vector\n"
+            L"SR[Hz]=1: the sampling rate, above 0\n"
+            L"XMIN=0: the hysteresis, 0 or more; a crossing counts when the signal goes below 0 after "
+            L"reaching XMIN or above 0 after reaching -XMIN\n"
+            L"TYPE=Density: what Y gives, a keyword (or its beginning) or its number {Density: crossings per "
+            L"second, 0; Frequency: half the density, 0 below 2 crossings, 1; Periode: 2 / density in s, 0 "
+            L"below 2 crossings, 2; Count: the number of crossings in the step, 3}\n"
+            L"Y: the measure of TYPE over the step; a number; the density is taken between the first and "
+            L"the last crossing (over the whole vector for fewer than 2)",
+            L"101: X is no vector, SR is not above 0, XMIN is negative or TYPE is not a known kind" } },
 };
 
 } // namespace

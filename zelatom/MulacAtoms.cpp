@@ -590,15 +590,124 @@ private:
 constexpr SAtomClass kMulacClasses[] = {
     { L"FLT", L"MULACGA", &MakePrototype<CSPAtomFLTMULACGA>,
         L"Short-time spectra (amplitudes and phases to one time origin) of a mono WAVE item, one frame per "
-        L"step." },
+        L"step.",
+        { L"MULACGA SIG L D WFUNC WTYPE",
+            L"SIG: the name of a mono WAVE item with a readable FLOAT stream, read D samples a step\n"
+            L"L[samples]=512: the frame length, 16 or more; the transform length N is the power of two not "
+            L"below L\n"
+            L"D[samples]=L/4: the hop, 1 to L\n"
+            L"WFUNC=Hanning: the window, a keyword (or its beginning) or its number {Rectangle: 0; Hanning: "
+            L"1; Hamming: 2; Blackman: 3; Kaiser: 4; Bartlett: 5; TapRectangle: 6; NutTall: 7; FlatTop: 8; "
+            L"Gaussian: 9}\n"
+            L"WTYPE=No: the scaling of the window {No: it sums to 2; Yes: its squares overlap-add to 1 at "
+            L"hop D, for a resynthesis with WTYPE Yes}\n"
+            L"A: the magnitude spectrum of the frame, a vector of N/2 + 1 bins; the frame of step k (from 1) "
+            L"ends with sample k D of the sound (zeros before its start and after its end); the unit stops "
+            L"once the last sample has left the frame\n"
+            L"P[rad]: the phases of the bins referred to one common time origin, a vector of N/2 + 1 values "
+            L"in [-pi, pi); -pi for a silent bin",
+            L"101: SIG names no mono WAVE item with a readable FLOAT stream, L below 16, D not in 1 to "
+            L"L, or WFUNC or WTYPE not a known value" } },
     { L"FLT", L"MULACGS", &MakePrototype<CSPAtomFLTMULACGS>,
-        L"Such spectra back into a WAVE item, one hop per step." },
+        L"Such spectra back into a WAVE item, one hop per step.",
+        { L"MULACGS A P SIG L D WFUNC WTYPE POFS",
+            L"A: the magnitude spectrum, read each step; a vector of N/2 + 1 bins (N the power of two not "
+            L"below L)\n"
+            L"P[rad]: the phases referred to the common time origin, as MULACGA gives them, read each step; "
+            L"a vector of N/2 + 1 values\n"
+            L"SIG: the name of a mono WAVE item with a writable FLOAT stream; each step from the one whose "
+            L"frame reaches the time origin on overlap-adds the frame and writes D samples; the unit stops "
+            L"when writing fails\n"
+            L"L[samples]=512: the frame length, 16 or more\n"
+            L"D[samples]=L/4: the hop, 1 to L\n"
+            L"WFUNC=Hanning: the window, as in the analysis, a keyword (or its beginning) or its number "
+            L"{Rectangle: 0; Hanning: 1; Hamming: 2; Blackman: 3; Kaiser: 4; Bartlett: 5; TapRectangle: 6; "
+            L"NutTall: 7; FlatTop: 8; Gaussian: 9}\n"
+            L"WTYPE=No: the scaling of the window, as in the analysis {No: analysis window summing to 2; "
+            L"Yes: square-root windows}\n"
+            L"POFS[samples]=0: an offset added to the time position the phases refer to",
+            L"101: SIG names no mono WAVE item with a writable FLOAT stream, L below 16, D not in 1 to "
+            L"L, WFUNC or WTYPE not a known value, A or P not a vector of N/2 + 1, or POFS not a number" } },
     { L"FLT", L"MULACRTA", &MakePrototype<CSPAtomFLTMULACRTA>,
-        L"Short-time spectra to one time origin of one or two channels arriving as vectors." },
+        L"Short-time spectra to one time origin of one or two channels arriving as vectors.",
+        { L"MULACRTA L D WFUNC WTYPE X1 X2 ATYPE",
+            L"L[samples]=512: the frame length, 16 or more; the transform length N is the power of two not "
+            L"below L\n"
+            L"D[samples]=L/4: the hop, 4 to L\n"
+            L"WFUNC=Hanning: the window, a keyword (or its beginning) or its number {Rectangle: 0; Hanning: "
+            L"1; Hamming: 2; Blackman: 3; Kaiser: 4; Bartlett: 5; TapRectangle: 6; NutTall: 7; FlatTop: 8; "
+            L"Gaussian: 9}\n"
+            L"WTYPE=No: the scaling of the window {No: it sums to 2; Yes: its squares overlap-add to 1 at "
+            L"hop D}\n"
+            L"X1: the first channel, read each step; a vector of D new samples\n"
+            L"X2: the second channel, a vector of D samples, or left empty (anything else) for one channel\n"
+            L"ATYPE=No: what A1 and A2 give {No: magnitudes; Yes: powers}\n"
+            L"A1: the spectrum of channel 1 over the last L samples, a vector of N/2 + 1 bins\n"
+            L"P1[rad]: the phases of channel 1 referred to the common time origin, a vector of N/2 + 1 "
+            L"values in [0, 2 pi); 0 for a silent bin\n"
+            L"A2: as A1 for channel 2 (zeros for one channel)\n"
+            L"P2[rad]: as P1 for channel 2 (zeros for one channel)\n"
+            L"LT[samples]: the transform length N; a number\n"
+            L"POS[samples]: the position of the first sample of the frame, k D - L in step k (from 1), -L "
+            L"before the first step; a number\n"
+            L"DP[rad]: 2 pi POS / N; a number",
+            L"101: L below 16, D not in 4 to L, WFUNC, WTYPE or ATYPE not a known value, or X1 not a "
+            L"vector of D" } },
     { L"FLT", L"MULACRTS", &MakePrototype<CSPAtomFLTMULACRTS>,
-        L"Such spectra of one or two channels back into vectors of samples." },
+        L"Such spectra of one or two channels back into vectors of samples.",
+        { L"MULACRTS L D WFUNC WTYPE A1 P1 A2 P2 ATYPE",
+            L"L[samples]=512: the frame length, 16 or more; the transform length N is the power of two not "
+            L"below L\n"
+            L"D[samples]=L/4: the hop, 4 to L\n"
+            L"WFUNC=Hanning: the window, as in the analysis, a keyword (or its beginning) or its number "
+            L"{Rectangle: 0; Hanning: 1; Hamming: 2; Blackman: 3; Kaiser: 4; Bartlett: 5; TapRectangle: 6; "
+            L"NutTall: 7; FlatTop: 8; Gaussian: 9}\n"
+            L"WTYPE=No: the scaling of the window, as in the analysis {No: analysis window summing to 2; "
+            L"Yes: square-root windows}\n"
+            L"A1: the spectrum of channel 1, read each step; a vector of N/2 + 1 bins\n"
+            L"P1[rad]: the phases of channel 1 referred to the common time origin, read each step; a vector "
+            L"of N/2 + 1 values\n"
+            L"A2: the spectrum of channel 2, a vector of N/2 + 1, or left empty for one channel\n"
+            L"P2[rad]: the phases of channel 2, a vector of N/2 + 1 when A2 is given\n"
+            L"ATYPE=No: what A1 and A2 hold {No: magnitudes; Yes: powers}\n"
+            L"Y1: D samples of channel 1 completed by the overlap-add; a vector of D, zeros while POS is "
+            L"below 0\n"
+            L"Y2: as Y1 for channel 2 (zeros for one channel)\n"
+            L"ON: 0 until POS reaches 0, then 1; a number\n"
+            L"LT[samples]: the transform length N; a number\n"
+            L"POS[samples]: the time position of the frame, k D - L in step k (from 1); a number\n"
+            L"DP[rad]: 2 pi POS / N; a number",
+            L"101: L below 16, D not in 4 to L, WFUNC, WTYPE or ATYPE not a known value, A1 or P1 not a "
+            L"vector of N/2 + 1, or A2 given without such a P2" } },
     { L"FLT", L"MULACRTALOG", &MakePrototype<CSPAtomFLTMULACRTALOG>,
-        L"Level spectra in dB of up to four channels, optionally averaged." },
+        L"Level spectra in dB of up to four channels, optionally averaged.",
+        { L"MULACRTALOG L D WFUNC WTYPE X1 X2 X3 X4 REF AVR",
+            L"L[samples]=512: the frame length, 16 or more; the transform length N is the power of two not "
+            L"below L\n"
+            L"D[samples]=L/4: the hop, 4 to L\n"
+            L"WFUNC=Hanning: the window, a keyword (or its beginning) or its number {Rectangle: 0; Hanning: "
+            L"1; Hamming: 2; Blackman: 3; Kaiser: 4; Bartlett: 5; TapRectangle: 6; NutTall: 7; FlatTop: 8; "
+            L"Gaussian: 9}\n"
+            L"WTYPE=No: the scaling of the window {No: it sums to 2; Yes: its squares overlap-add to 1 at "
+            L"hop D}\n"
+            L"X1: channel 1, read each step; a vector of D new samples, or not a vector for no channel\n"
+            L"X2: channel 2, as X1\n"
+            L"X3: channel 3, as X1\n"
+            L"X4: channel 4, as X1; at least one of X1 to X4 must be a vector\n"
+            L"REF=1: the magnitude of 0 dB, above 0\n"
+            L"AVR: the smoothing, read each step when it was a number at set-up; a value a between 0 and 1 "
+            L"gives A = c A + (1 - c) level with c the square root of a; other values no smoothing\n"
+            L"A1[dB]: the level spectrum of channel 1 re REF over its last L samples, a vector of N/2 + 1 "
+            L"bins (zeros without the channel)\n"
+            L"A2[dB]: as A1 for channel 2\n"
+            L"A3[dB]: as A1 for channel 3\n"
+            L"A4[dB]: as A1 for channel 4\n"
+            L"Y1: the last L samples of channel 1, the frame analysed; a vector of L\n"
+            L"Y2: as Y1 for channel 2\n"
+            L"Y3: as Y1 for channel 3\n"
+            L"Y4: as Y1 for channel 4",
+            L"101: L below 16, D not in 4 to L, WFUNC or WTYPE not a known value, REF not above 0, an X "
+            L"vector not of length D, or no X a vector" } },
 };
 
 } // namespace

@@ -232,9 +232,61 @@ private:
 
 constexpr SAtomClass kMuxAtoms[] = {
     { L"RT", L"MUXIN", &MakePrototype<CSPAtomRTMUXIN>,
-        L"Two input channels scaled or processed and routed to two outputs by one of seven matrices." },
+        L"Two input channels scaled or processed and routed to two outputs by one of seven matrices.",
+        { L"MUXIN SEL L A B PAR SR",
+            L"SEL: the routing of the processed A and B to X | Y, read each step; a number {0: A | A; 1: B | "
+            L"B; 2: A + B | A + B; 3: A - B | A - B; 4: A | B, also any other value; 5: B | A; 6: A + B | A "
+            L"- B}\n"
+            L"L[samples]: the frame length, 16 or more\n"
+            L"A: as an input, the first channel, read each step, a vector of L; as an output, that channel "
+            L"scaled or processed, a vector of L\n"
+            L"B: as an input, the second channel, read each step, a vector of L; as an output, that channel "
+            L"scaled or processed, a vector of L\n"
+            L"PAR: read each step; a number, the gain of both channels; a vector of 2, the gains of A and B; "
+            L"or a vector of 15 or more that drives the processor (elements from 0): 0 and 1 the gains of A "
+            L"and B, 2 the channels of the tilt filter (1 A, 2 B, 3 both), 3 the tilt -0.99 to 0.99, 4 the "
+            L"gain control (1 A, 2 B, 3 each, 4 joint, others off), 5 its upper level and 7 its lower level "
+            L"in dB, 6 and 8 their slopes 0 to 1, 9 the smoothing time 0.01 to 0.2 s, 10 the ramp time 0.01 "
+            L"to 0.2 s, 11 the gain step 0.5 to 3 dB, 12 the meter kind (odd: peak, even: mean power), 13 "
+            L"the meter time 0.01 to 3 s, 14 a meter reset when not 0 (set back to 0); anything else leaves "
+            L"the channels as they are\n"
+            L"SR[Hz]=48000: the sampling rate of the processor, 1 or more\n"
+            L"X: the first routed output; a vector of L\n"
+            L"Y: the second routed output; a vector of L\n"
+            L"LX[dB]: the smoothed level of X, -100 for silence; a number, only with the processor (else 0)\n"
+            L"LY[dB]: the smoothed level of Y, as LX\n"
+            L"PLX[dB]: the peak level of X since the last meter reset, as LX\n"
+            L"PLY[dB]: the peak level of Y since the last meter reset, as LX",
+            L"101: SEL or L not a number, L below 16, A or B not a vector of L, PAR a vector of other "
+            L"than 2 and fewer than 15 elements, or SR below 1" } },
     { L"RT", L"MUXOUT", &MakePrototype<CSPAtomRTMUXOUT>,
-        L"Four channels scaled or processed and routed to two outputs." },
+        L"Four channels scaled or processed and routed to two outputs.",
+        { L"MUXOUT SEL L AX AY BX BY PAR SR",
+            L"SEL: the routing to X | Y, read each step, with AY' and BY' the processed AY and BY; a number; "
+            L"other values leave X and Y as they were {0: AX | AX; 1: AY' | AY'; 2: AX - AY' | AX - AY'; 3: "
+            L"AX | AY'; 4: AX | AX - AY'; 5: BX | BX; 6: BY' | BY'; 7: BX - BY' | BX - BY'; 8: BX | BY'; 9: "
+            L"BX | BX - BY'; 10: AX | BX; 11: AY' | BY'; 12: AX - AY' | BX - BY'}\n"
+            L"L[samples]: the frame length, 16 or more\n"
+            L"AX: a channel routed as it is, read each step; a vector of L\n"
+            L"AY: the first processed channel, read each step; a vector of L\n"
+            L"BX: a channel routed as it is, read each step; a vector of L\n"
+            L"BY: the second processed channel, read each step; a vector of L\n"
+            L"PAR: the processor's parameters, read each step; a vector of 15 or more (elements from 0): 0 "
+            L"and 1 the gains of AY and BY, 2 the channels of the tilt filter (1 AY, 2 BY, 3 both), 3 the "
+            L"tilt -0.99 to 0.99, 4 the gain control (1 AY, 2 BY, 3 each, 4 joint, others off), 5 its upper "
+            L"level and 7 its lower level in dB, 6 and 8 their slopes 0 to 1, 9 the smoothing time 0.01 to "
+            L"0.2 s, 10 the ramp time 0.01 to 0.2 s, 11 the gain step 0.5 to 3 dB, 12 the meter kind (odd: "
+            L"peak, even: mean power), 13 the meter time 0.01 to 3 s, 14 a meter reset when not 0 (set back "
+            L"to 0)\n"
+            L"SR[Hz]=48000: the sampling rate of the processor, 1 or more\n"
+            L"X: the first routed output; a vector of L\n"
+            L"Y: the second routed output; a vector of L\n"
+            L"LX[dB]: the smoothed level of X, -100 for silence; a number\n"
+            L"LY[dB]: the smoothed level of Y; a number\n"
+            L"PLX[dB]: the peak level of X since the last meter reset; a number\n"
+            L"PLY[dB]: the peak level of Y since the last meter reset; a number",
+            L"101: SEL or L not a number, L below 16, PAR not a vector of 15 or more, a frame not a "
+            L"vector of L, or SR below 1" } },
 };
 
 } // namespace

@@ -675,14 +675,94 @@ private:
 
 constexpr SAtomClass kNumacArrayClasses[] = {
     { L"NUMAC_", L"MACSM1", &MakePrototype<CSPAtomNUMAC_MACSM1>,
-        L"Spectra of every microphone at the listed frequencies." },
+        L"Spectra of every microphone at the listed frequencies.",
+        { L"MACSM1 X SR F MIC",
+            L"X: the signal block, read each step; an array of n samples by channel columns (or a vector) "
+            L"whose shape stays as at set-up\n"
+            L"SR[Hz]: the sampling rate, above 0\n"
+            L"F: the name of a TABLE item whose field 0 holds the frequencies in Hz, one an entry; each is "
+            L"rounded to the nearest multiple of SR/n\n"
+            L"MIC: the name of a TABLE item with one entry per microphone, at least 2, fields 0 to 4 "
+            L"numeric: x, y, z, the channel (column of X, from 1) and the weight\n"
+            L"YR: the real parts, weight/n times the sum of x(t) e^(-j 2 pi f t / SR); a matrix of one row "
+            L"per microphone and one column per frequency (a vector for one frequency)\n"
+            L"YI: the imaginary parts, shaped as YR",
+            L"101: X not a signal block, SR not above 0, F or MIC not a TABLE item of that form, or a "
+            L"channel of MIC outside X" } },
     { L"NUMAC_", L"MACSM2", &MakePrototype<CSPAtomNUMAC_MACSM2>,
-        L"FFT bins of every microphone, or their sum." },
-    { L"NUMAC_", L"MACSM3", &MakePrototype<CSPAtomNUMAC_MACSM3>, L"Cross-spectral matrices or coherences." },
+        L"FFT bins of every microphone, or their sum.",
+        { L"MACSM2 X I N MIC AVR",
+            L"X: the signal block, read each step; an array of n samples by channel columns (or a vector), "
+            L"zero-padded to the FFT length L, the power of two not below n (at least 2)\n"
+            L"I[bins]: the first bin, or with AVR the centre bin; a number\n"
+            L"N[bins]: the number of bins, or with AVR the bins taken on each side of I; a number\n"
+            L"MIC: the name of a TABLE item with one entry per microphone, at least 2, fields 0 to 4 "
+            L"numeric: x, y, z, the channel (column of X, from 1) and the weight\n"
+            L"AVR=Yes: whether the bins are summed {No: bins I to I+N-1 with I above 0 and I+N-1 below L/2; "
+            L"Yes: bin I plus bins I-N to I+N with their phases (0 to 2 pi) scaled by I over their bin, with "
+            L"I-N above 0 and I+N below L/2}\n"
+            L"YR: the real parts of the weighted, unnormalised transforms; a matrix of one row per "
+            L"microphone and N columns, or with AVR a vector of one value per microphone\n"
+            L"YI: the imaginary parts, shaped as YR",
+            L"101: X not a signal block, AVR not a yes/no value, I or N not a number or out of range, "
+            L"MIC not a TABLE item of that form, or a channel of MIC outside X" } },
+    { L"NUMAC_", L"MACSM3", &MakePrototype<CSPAtomNUMAC_MACSM3>, L"Cross-spectral matrices or coherences.",
+        { L"MACSM3 XR XI CC",
+            L"XR: the real parts of the spectra, read each step; n rows (microphones, 2 or more) by one "
+            L"column per frequency\n"
+            L"XI: the imaginary parts, shaped as XR\n"
+            L"CC=No: what YR and YI hold {No: the cross spectra X(r) conj(X(c)); Yes: the coherences, the "
+            L"cross spectra divided by the square roots of both powers, 1 on the diagonal and 0 for a silent "
+            L"microphone}\n"
+            L"YR: the real parts of the matrices, element (r, c) at row r + c n; n*n rows by the columns of "
+            L"XR (a vector for one column)\n"
+            L"YI: the imaginary parts, shaped as YR",
+            L"101: XR or XI not numeric, XR with fewer than 2 rows, XI shaped otherwise than XR, or CC "
+            L"not a yes/no value" } },
     { L"NUMAC_", L"MACSMMF", &MakePrototype<CSPAtomNUMAC_MACSMMF>,
-        L"Source maps over a grid by one of eight steering rules, or a peak analysis per map." },
+        L"Source maps over a grid by one of eight steering rules, or a peak analysis per map.",
+        { L"MACSMMF XR XI F MIC SRC C TODO PEAK",
+            L"XR: the real parts of the cross-spectral matrices, read each step; n*n rows (n microphones) by "
+            L"one column per frequency of F\n"
+            L"XI: the imaginary parts, shaped as XR\n"
+            L"F: the name of a TABLE item whose field 0 holds the frequencies in Hz, one an entry\n"
+            L"MIC: the name of a TABLE item with one entry per microphone, at least 2, fields 0 to 4 "
+            L"numeric: x, y, z, the channel and the weight\n"
+            L"SRC: the name of a TABLE item of exactly ten entries, field 0: the position type (0 Cartesian, "
+            L"1 tangents of angles in degrees, 2 sines of angles in degrees), j0, j1, u0, du, i0, i1, v0, dv "
+            L"and the distance w of the grid plane; the points have u = j du + u0 for j from j0 to j1 and v "
+            L"= i dv + v0 for i from i0 to i1, u fastest\n"
+            L"C[m/s]=343: the speed of sound, above 0; lengths are in its unit\n"
+            L"TODO: the steering rule, a keyword or its number; _NA leaves out the diagonal (the "
+            L"auto-spectra) {CSIF_MP: spherical waves weighted 1/d, 0; CSIF_MP_NA: 1; CCIF_MP: spherical "
+            L"waves unweighted, 2; CCIF_MP_NA: 3; CSPF_MP: spherical waves weighted d over the mean d, 4; "
+            L"CSPF_MP_NA: 5; CSPF_PW: plane waves, 6; CSPF_PW_NA: 7}\n"
+            L"PEAK=No: what Y gives {No: the maps; Yes: a peak analysis of each map}\n"
+            L"Y: the map values, one row per grid point and one column per frequency; with PEAK 10 rows per "
+            L"frequency: the frequency, the peak level in dB, then along u and along v each the peak index, "
+            L"the main-lobe width at -6 dB in points, the side-lobe distance in points and the side-lobe "
+            L"level in dB\n"
+            L"V: the grid points, an array of 3 columns (x, y, z) and one row per point, fixed at set-up",
+            L"101: C not above 0, TODO or PEAK not a known value, F, MIC or SRC not a TABLE item of "
+            L"that form or with bad grid values, or XR or XI not of n*n rows by the number of "
+            L"frequencies" } },
     { L"NUMAC_", L"MACSMSIMU", &MakePrototype<CSPAtomNUMAC_MACSMSIMU>,
-        L"The cross-spectral matrix that point sources or plane waves give." },
+        L"The cross-spectral matrix that point sources or plane waves give.",
+        { L"MACSMSIMU MIC SRC F C QTYPE",
+            L"MIC: the name of a TABLE item with one entry per microphone, at least 1, fields 0 to 4 "
+            L"numeric: x, y, z, the channel and the weight\n"
+            L"SRC: the name of a TABLE item, field 0: entry 0 the position type (0 Cartesian, 1 tangents of "
+            L"angles in degrees, 2 sines of angles in degrees), then four entries per source: a, b, c and "
+            L"the amplitude; entries left over are ignored\n"
+            L"F[Hz]: the frequency, above 0\n"
+            L"C[m/s]=343: the speed of sound, above 0; lengths are in its unit\n"
+            L"QTYPE=No: the kind of source {No: point sources (monopoles) at the positions; Yes: plane waves "
+            L"from their directions}\n"
+            L"YR: the real parts of the matrix, element (r, c) at r + c n; a vector of n*n; each step adds "
+            L"the matrix again, so after k steps it holds k times the matrix\n"
+            L"YI: the imaginary parts, as YR",
+            L"101: C or F not above 0, MIC or SRC not a TABLE item of that form, a sine-angle source "
+            L"off its sphere, or QTYPE not a yes/no value" } },
 };
 
 } // namespace

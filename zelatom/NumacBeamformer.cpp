@@ -309,7 +309,33 @@ private:
 
 constexpr SAtomClass kNumacBeamClasses[] = {
     { L"NUMAC_", L"FASTDSBF", &MakePrototype<CSPAtomNUMAC_FASTDSBF>,
-        L"A time-domain delay-and-sum beamformer over blocks of multichannel samples." },
+        L"A time-domain delay-and-sum beamformer over blocks of multichannel samples.",
+        { L"FASTDSBF X SR C MIC MAP PAR SIG",
+            L"X: the signal block, read each step; an array of rows of samples (frames) by channel columns "
+            L"(or a vector) whose shape stays as at set-up; filter and delay states run on across steps\n"
+            L"SR[Hz]: the sampling rate of X, above 0\n"
+            L"C[m/s]=343: the speed of sound, above 0; lengths are in its unit\n"
+            L"MIC: the name of a TABLE item with one entry per microphone, at least 2, fields 0 to 4 "
+            L"numeric: x, y, z, the channel (column of X, from 1) and the weight\n"
+            L"MAP: the name of a TABLE item of the image points, at least 2 entries, fields 0 to 2 numeric: "
+            L"x, y, z\n"
+            L"PAR: the name of a TABLE item of at least 16 entries, field 0 (entries from 0): 0 band-pass "
+            L"the microphones (not 0: yes), 1 and 2 its lower and upper edge in Hz (0 to the decimated rate "
+            L"/ 2), 3 its transition width in Hz, 4 its stop-band attenuation in dB, 5 the decimation of the "
+            L"microphones (1 or more), 6 the delay interpolation (0 linear, 1 windowed sinc), 7 the half "
+            L"length of the sinc (1 or more for 1), 8 to 13 the same band-pass and decimation for the beams, "
+            L"14 the smoothing time of the beam powers in s (above 0, at most 3), 15 what Y gives (0 RMS, 1 "
+            L"power, 2 level in dB)\n"
+            L"SIG: the name of a WAVE item with a writable FLOAT stream of one channel per image point, to "
+            L"which the beams are written in blocks; anything that names no WAVE item writes nothing\n"
+            L"Y: the smoothed beam of every image point as PAR element 15 says; a vector of one value per "
+            L"image point\n"
+            L"NDEL[samples]: the length of the delay rings, fixed at set-up; a number\n"
+            L"NOPS: the estimated operations per second, fixed at set-up; a number\n"
+            L"NSIG[frames]: the frames written to SIG so far; a number",
+            L"101: X not a signal block, SR or C not above 0, MIC, MAP or PAR not a TABLE item of that "
+            L"form or with bad values, a channel of MIC outside X, SIG a WAVE item not writable, not "
+            L"FLOAT or with another number of channels, or a band-pass of no length" } },
 };
 
 } // namespace

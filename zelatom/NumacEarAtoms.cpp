@@ -289,9 +289,54 @@ private:
 
 constexpr SAtomClass kNumacEarClasses[] = {
     { L"NUMAC_", L"CALIBS", &MakePrototype<CSPAtomNUMAC_CALIBS>,
-        L"The amplitude and energy share of a calibration tone, frame by frame." },
+        L"The amplitude and energy share of a calibration tone, frame by frame.",
+        { L"CALIBS X DF FC BW N",
+            L"X: the power spectrum of a frame, read each step; a vector whose length stays as at set-up\n"
+            L"DF[Hz]: the bin spacing of X, above 0\n"
+            L"FC[Hz]: the centre of the band of the tone, above 0\n"
+            L"BW[Hz]: the width of the band, above 0; the band takes bins trunc((FC - BW/2)/DF) - 1 to "
+            L"trunc((FC + BW/2)/DF) + 1, at least 5, all inside X\n"
+            L"N: as an input, the number of frames of the run, 6 or more; as an output, that number\n"
+            L"A: the square root of the largest power in the band, one value per frame for steps 3 to N-2 "
+            L"(from 1) of the run; a vector of N-4\n"
+            L"E: the power in the band divided by the power of the whole frame, for the same frames; a "
+            L"vector of N-4\n"
+            L"AC: left empty\n"
+            L"IB[bins]: the first bin of the band, counted from 0; a number\n"
+            L"IE[bins]: the last bin of the band; a number",
+            L"101: X not a vector, DF, FC, BW or N not a number, DF, FC or BW not above 0, N below 6, "
+            L"or the band outside X or narrower than 5 bins" } },
     { L"NUMAC_", L"HRTFR1", &MakePrototype<CSPAtomNUMAC_HRTFR1>,
-        L"A spectrum rendered for both ears from the nearest measured head-related transfer function." },
+        L"A spectrum rendered for both ears from the nearest measured head-related transfer function.",
+        { L"HRTFR1 A P POS SR DF HL HR D C TYPE",
+            L"A: the magnitude spectrum of the source, read each step; a vector of n bins from 0 to SR/2, n "
+            L"2 or more\n"
+            L"P[rad]: the phase spectrum of the source, read each step; a vector of n\n"
+            L"POS: the source, read each step; a vector of at least 4: the distance (in the unit of C), the "
+            L"elevation and the azimuth in degrees, and the gain\n"
+            L"SR[Hz]: the sampling rate, 8000 or more\n"
+            L"DF[Hz]: the frequency spacing of the table values, from the bin spacing SR/2/(n-1) to SR/10; "
+            L"value j (from 0) stands for frequency (j+1) DF\n"
+            L"HL: as an input, the left ear's table, read each step: an array of one row per measured "
+            L"direction, column 0 the azimuth and column 1 the elevation in degrees, then at least 3 "
+            L"magnitudes (or with TYPE magnitude and phase pairs); without it the right table serves with "
+            L"the azimuth mirrored; as an output, the level of the left ear's transfer function in dB, a "
+            L"vector of n\n"
+            L"HR: as an input, the right ear's table, shaped as HL (one of the two may be left empty); as an "
+            L"output, the level of the right ear's transfer function in dB, a vector of n\n"
+            L"D=0.1: the distance of each ear from the centre of the head, above 0, in the unit of C\n"
+            L"C[m/s]=343: the speed of sound, above 0\n"
+            L"TYPE=No: what the tables hold after the two angles {No: magnitudes; Yes: magnitude and phase "
+            L"pairs}\n"
+            L"AL: A times the left transfer function (the nearest direction, interpolated to the bins, with "
+            L"the gain over the ear's distance); a vector of n\n"
+            L"PL[rad]: P plus the left transfer phase and the delay of the ear's distance, modulo 2 pi; a "
+            L"vector of n\n"
+            L"AR: as AL for the right ear\n"
+            L"PR[rad]: as PL for the right ear",
+            L"101: A or P not vectors of the same length of at least 2, POS not a vector of at least 4, "
+            L"SR below 8000, DF out of range, D or C not above 0, TYPE not a yes/no value, neither HL "
+            L"nor HR an array of at least 3 values, or HL and HR of different shapes" } },
 };
 
 } // namespace

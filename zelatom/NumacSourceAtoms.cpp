@@ -462,7 +462,37 @@ private:
 
 constexpr SAtomClass kNumacSourceClasses[] = {
     { L"NUMAC_", L"MACSMTEST", &MakePrototype<CSPAtomNUMAC_MACSMTEST>,
-        L"The source map of one cross-spectral matrix over a grid and its approximation by sources." },
+        L"The source map of one cross-spectral matrix over a grid and its approximation by sources.",
+        { L"MACSMTEST XR XI F MIC SRC C AUTO QNI QTYPE QMODE QCUT RES",
+            L"XR: the real parts of one cross-spectral matrix of n microphones, read each step; n*n values "
+            L"in one column\n"
+            L"XI: the imaginary parts, shaped as XR\n"
+            L"F[Hz]: the frequency of the matrix, above 0\n"
+            L"MIC: the name of a TABLE item with one entry per microphone, at least 2, fields 0 to 4 "
+            L"numeric: x, y, z, the channel and the weight\n"
+            L"SRC: the name of a TABLE item of ten entries, field 0: the position type (0 Cartesian, 1 "
+            L"tangents of angles in degrees, 2 sines of angles in degrees), j0, j1, u0, du, i0, i1, v0, dv "
+            L"and the distance w of the grid plane; the points have u = j du + u0 for j from j0 to j1 and v "
+            L"= i dv + v0 for i from i0 to i1, u fastest\n"
+            L"C[m/s]=343: the speed of sound, above 0; lengths are in its unit\n"
+            L"AUTO=No: whether the map takes the diagonal (the auto-spectra) in {No: the pairs only; Yes: "
+            L"with the diagonal}\n"
+            L"QNI=4: the most sources found one after the other each step, 0 or more; read only with RES\n"
+            L"QTYPE=No: the kind of source {No: point sources (monopoles); Yes: plane waves}\n"
+            L"QMODE=4: how a source is placed, read only with RES {1: the centre of an ellipse fitted to the "
+            L"contour around the peak, which may split it into two sources; any other number: the centroid "
+            L"of the contour}\n"
+            L"QCUT=2: the least ratio of a peak to the valleys around it that counts as a source, 1.1 or "
+            L"more; read only with RES\n"
+            L"RES: the name of a TABLE item with at least 6 numeric fields that takes one entry per source "
+            L"found: the grid index, u and v of the map maximum, the amplitude, u and v of the source; "
+            L"anything else finds no sources\n"
+            L"Y: the map value of every grid point; a vector of one value per point\n"
+            L"YA: the sum of the modelled maps of the sources found this step, taken off the map before the "
+            L"next search; a vector of one value per point (zeros without RES)",
+            L"101: C or F not above 0, AUTO or QTYPE not a yes/no value, QNI negative, QMODE not a "
+            L"number, QCUT below 1.1, MIC or SRC not a TABLE item of that form or with bad grid values, "
+            L"or XR or XI not n*n values in one column" } },
 };
 
 } // namespace

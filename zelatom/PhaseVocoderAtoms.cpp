@@ -444,10 +444,64 @@ private:
 constexpr SAtomClass kPhaseVocoderClasses[] = {
     { L"FLT", L"PVANA", &MakePrototype<CSPAtomFLTPVANA>,
         L"Phase-vocoder analysis of a mono WAVE item: magnitude and frequency, phase difference or locked "
-        L"phase per bin." },
+        L"phase per bin.",
+        { L"PVANA SIG L D I LFFT FMT TYPE WIN WTYPE PTYPE",
+            L"SIG: the name of a mono WAVE item with a readable FLOAT stream, read D samples a step\n"
+            L"L[samples]=512: the window length, 16 or more\n"
+            L"D[samples]=L/4: the analysis hop, 1 to L/2, L a multiple of D\n"
+            L"I[samples]=D: the synthesis hop, 1 to L/2, L a multiple of I; checked only\n"
+            L"LFFT[samples]=L: the transform length, not below L, rounded up to a power of two; the windowed "
+            L"block is folded into it at the running time position\n"
+            L"FMT=Complex: what A and B give, a keyword (or its beginning) or its number {Complex: real and "
+            L"imaginary parts, 0; Amplitude: magnitudes and phase values, 1; Power: powers and phase values, "
+            L"2}\n"
+            L"TYPE=0: a whole number t of 1 or more sets a power floor of 10^t times 1.18e-38; a bin at "
+            L"or below it has phase 0; other values no floor\n"
+            L"WIN=Hanning: the window, a keyword (or its beginning) or its number {Rectangle: 0; Hanning: 1; "
+            L"Hamming: 2; Blackman: 3; Kaiser: 4; Bartlett: 5; TapRectangle: 6; NutTall: 7; FlatTop: 8; "
+            L"Gaussian: 9}\n"
+            L"WTYPE=normal: the scaling of the window, a keyword (or its beginning) or its number {normal: "
+            L"sum 2, 0; dual: sum 2, then divided by the sum of squares of each hop class, 1; tight: divided "
+            L"by the root of that sum, 2}\n"
+            L"PTYPE=frequencies: what B gives with Amplitude or Power, a keyword (or its beginning) or its "
+            L"number {frequencies: the instantaneous frequency of each bin in Hz, 0; differences: the phase "
+            L"advance since the frame before less the bin's nominal advance in rad, 1; lockedphase: the "
+            L"phase referred to the common time origin in [-pi, pi), 2}\n"
+            L"A: the real parts, magnitudes or powers; a vector of LFFT/2 + 1 bins; the frame of step k "
+            L"(from 1) ends with sample k D of the sound (zeros before its start and after its end); once "
+            L"the last sample has left the frame A and B are zeros\n"
+            L"B: the imaginary parts or the phase values of PTYPE; a vector of LFFT/2 + 1\n"
+            L"SR[Hz]: the sampling rate of SIG; a number\n"
+            L"N[frames]: the number of steps that give frames of the sound, fixed at set-up; a number",
+            L"101: SIG names no mono WAVE item with a readable FLOAT stream, L below 16, D or I not a "
+            L"valid hop, LFFT below L, or FMT, WIN, WTYPE or PTYPE not a known keyword" } },
     { L"FLT", L"PVSYN", &MakePrototype<CSPAtomFLTPVSYN>,
-        L"Phase-vocoder spectra back into a WAVE item by overlap-add, stretching time by the ratio of "
-        L"hops." },
+        L"Phase-vocoder spectra back into a WAVE item by overlap-add, stretching time by the ratio of hops.",
+        { L"PVSYN SIGOUT L D I LFFT FMT A B WIN WTYPE PTYPE",
+            L"SIGOUT: the name of a mono WAVE item with a writable FLOAT stream; each step from the one "
+            L"whose frame reaches the time origin on writes I samples; the unit stops when writing fails\n"
+            L"L[samples]=512: the window length, 16 or more, as in the analysis\n"
+            L"D[samples]=L/4: the analysis hop, 1 to L/2, L a multiple of D, as in the analysis\n"
+            L"I: as an input, the synthesis hop in samples, 1 to L/2, L a multiple of I, default D; time is "
+            L"stretched by I/D; as an output, the number of hops written so far, -1 until the step "
+            L"before the first write\n"
+            L"LFFT[samples]=L: the transform length, not below L, rounded up to a power of two, as in the "
+            L"analysis\n"
+            L"FMT=Complex: what A and B hold, a keyword (or its beginning) or its number {Complex: real and "
+            L"imaginary parts, 0; Amplitude: magnitudes and phase values, 1; Power: powers and phase values, "
+            L"2}\n"
+            L"A: the real parts, magnitudes or powers, read each step; a vector of LFFT/2 + 1\n"
+            L"B: the imaginary parts or the phase values of PTYPE, read each step; a vector of LFFT/2 + 1\n"
+            L"WIN=Hanning: the window, a keyword (or its beginning) or its number {Rectangle: 0; Hanning: 1; "
+            L"Hamming: 2; Blackman: 3; Kaiser: 4; Bartlett: 5; TapRectangle: 6; NutTall: 7; FlatTop: 8; "
+            L"Gaussian: 9}\n"
+            L"WTYPE=normal: the scaling of the window, as in the analysis {normal: 0; dual: 1; tight: 2}\n"
+            L"PTYPE=frequencies: what B holds with Amplitude or Power, as PVANA gives it {frequencies: Hz, "
+            L"0; differences: rad per analysis hop, accumulated, 1; lockedphase: the phase itself, 2}\n"
+            L"N: the number of hops of I that the length of SIGOUT holds at set-up; a number",
+            L"101: SIGOUT names no WAVE item with a writable stream, L below 16, D or I not a valid "
+            L"hop, LFFT below L, FMT, WIN, WTYPE or PTYPE not a known keyword, or A or B not a vector "
+            L"of LFFT/2 + 1" } },
 };
 
 } // namespace

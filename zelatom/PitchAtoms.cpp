@@ -395,11 +395,77 @@ private:
 
 constexpr SAtomClass kPitchClasses[] = {
     { L"USER", L"F0AC", &MakePrototype<CSPAtomUSERF0AC>,
-        L"The F0 track of a whole mono WAVE item by autocorrelation and a best path." },
+        L"The F0 track of a whole mono WAVE item by autocorrelation and a best path.",
+        { L"F0AC WaveItem DeltaT MinimumPitch PeriodsPerWindow MaxNCandidates SilenceThreshold "
+          L"VoicingThreshold OctaveCost OctaveJumpCost VoicedUnvoicedCost MaximumPitch",
+            L"WaveItem: the name of a mono WAVE item, read whole at set-up; every step analyses it again\n"
+            L"DeltaT[s]=0: the frame step, 0 or more; 0 gives PeriodsPerWindow / MinimumPitch / 4\n"
+            L"MinimumPitch[Hz]: the lowest F0 sought, at least PeriodsPerWindow over the duration of the "
+            L"sound\n"
+            L"PeriodsPerWindow: the number of periods of MinimumPitch in the analysis window, 1 or more\n"
+            L"MaxNCandidates: the most F0 candidates of a frame, 1 or more; raised to MaximumPitch / "
+            L"MinimumPitch + 1 when that is larger (up to 10000)\n"
+            L"SilenceThreshold=0: the silence threshold, 0 or more; with the frame's peak relative to the "
+            L"peak of the whole sound it sets the strength of the unvoiced candidate\n"
+            L"VoicingThreshold=0: the voicing threshold, 0 or more; it sets the strength of the unvoiced "
+            L"candidate with SilenceThreshold\n"
+            L"OctaveCost=0: the strength a candidate loses per octave below MaximumPitch, 0 or more\n"
+            L"OctaveJumpCost=0: the cost of an octave jump between frames on the path, 0 or more\n"
+            L"VoicedUnvoicedCost=0: the cost of a change between voiced and unvoiced on the path, 0 or more\n"
+            L"MaximumPitch[Hz]: the highest F0 sought, above MinimumPitch; at most a quarter of the sampling "
+            L"rate is used\n"
+            L"F0[Hz]: the F0 of every frame on the best path, 0 where unvoiced; a vector of NFrames; frame i "
+            L"(from 0) is centred at i DeltaTOut seconds from the start of the sound, so the first frame is "
+            L"centred at 0\n"
+            L"NFrames[frames]: the number of frames, trunc(duration / DeltaTOut) + 1; a number\n"
+            L"NSampWindow[samples]: the length of the analysis window, twice the rounded half of SR "
+            L"PeriodsPerWindow / MinimumPitch; a number\n"
+            L"DeltaTOut[s]: the frame step used; a number",
+            L"101: WaveItem names no mono WAVE item, a setting not a number or out of range, "
+            L"MaximumPitch not above MinimumPitch, MinimumPitch too low for the duration, fewer than 2 "
+            L"frames, or a window of fewer than 4 samples" } },
     { L"USER", L"PERIODS", MakePeriodsPrototype,
-        L"The glottal pulses of every voiced stretch of an F0 track, written into a table." },
+        L"The glottal pulses of every voiced stretch of an F0 track, written into a table.",
+        { L"PERIODS WaveItem F0 PeriodTable NSampWindow DeltaT Interpolate GlobalPeakPercentage "
+          L"PeriodDeviation MaxF0 MaxCorrCandidates CorrSearchThreshold",
+            L"WaveItem: the name of a mono WAVE item, read whole at set-up\n"
+            L"F0: the name of a TABLE item whose numeric field 0 holds the F0 track in Hz, one entry per "
+            L"frame, 0 where unvoiced; frame i (from 0) is at sample round(i DeltaT SR)\n"
+            L"PeriodTable: the name of a TABLE item with at least 3 numeric fields; each step appends the "
+            L"pulses (position in samples, amplitude, marker 0 first, 1 inner, 2 last, 3 alone) and sorts "
+            L"the table by position\n"
+            L"NSampWindow[samples]: the analysis window of the track, above 0; checked only\n"
+            L"DeltaT[s]: the frame step of the track, above 0\n"
+            L"Interpolate=No: whether each pulse moves to the vertex of the parabola through its sample and "
+            L"their neighbours {No: whole samples; Yes: the vertex, with its value as amplitude}\n"
+            L"GlobalPeakPercentage=0.1: the share of the global peak a pulse must reach, between 0 and 1\n"
+            L"PeriodDeviation=0.1: the largest relative deviation of a period from the track's period, 0 to "
+            L"below 1\n"
+            L"MaxF0[Hz]=0: checked to be a number only\n"
+            L"MaxCorrCandidates=10: the most candidates of the correlation search\n"
+            L"CorrSearchThreshold=0: not used",
+            L"101: WaveItem names no mono WAVE item, F0 or PeriodTable names no TABLE item of that "
+            L"form, or NSampWindow, DeltaT, Interpolate, GlobalPeakPercentage, PeriodDeviation or MaxF0 "
+            L"bad or out of range" } },
     { L"USER", L"PERTURBATION", &MakePrototype<CSPAtomUSERPERTURBATION>,
-        L"Jitter or shimmer of every voiced stretch of a pulse table." },
+        L"Jitter or shimmer of every voiced stretch of a pulse table.",
+        { L"PERTURBATION Table OutputTable SR Jitter Method Parameter",
+            L"Table: the name of a pulse TABLE item as PERIODS writes it (position in samples, amplitude, "
+            L"marker 0 first, 1 inner, 2 last, 3 alone); a stretch runs from a marker 0 to the next marker "
+            L"2\n"
+            L"OutputTable: the name of a TABLE item with 3 numeric fields; each step appends one entry per "
+            L"stretch with a measure: the start and end position and the measure\n"
+            L"SR[Hz]: the sampling rate of the positions, a number\n"
+            L"Jitter: what is measured, a number {0: shimmer, the amplitudes; any other: jitter, the periods "
+            L"between pulses}\n"
+            L"Method: the measure, 0 to 2 {0: the mean absolute difference of neighbours, for jitter divided "
+            L"by SR (s), for shimmer of the amplitudes in dB; 1: the mean absolute difference of neighbours "
+            L"over the mean; 2: the mean absolute difference between each value and the mean of the "
+            L"Parameter values around it, over the mean}\n"
+            L"Parameter: the number of values averaged by method 2, odd, 1 to 29 (checked for every method)\n"
+            L"Ratio: the measure of the last stretch measured in the step, -1 for none; a number",
+            L"101: Table or OutputTable names no TABLE item of that form, SR, Jitter or Method not a "
+            L"number, Method not 0 to 2, or Parameter not odd from 1 to 29" } },
 };
 
 } // namespace

@@ -223,9 +223,30 @@ protected:
 
 constexpr SAtomClass kRealTimeAudioAtoms[] = {
     { L"RT", L"WAVEIN2", &MakePrototype<CSPAtomRTWAVEIN2>,
-        L"Two channels recorded from an audio device, block by block." },
+        L"Two channels recorded from an audio device, block by block.",
+        { L"WAVEIN2 SR LBUF NBUF LFRM",
+            L"SR[Hz]=44100: the sampling rate of the recording device, 1 or more\n"
+            L"LBUF[samples]=LFRM: the samples per channel of one device block, not below LFRM; rounded up to "
+            L"a multiple of LFRM\n"
+            L"NBUF=2: the number of device blocks, 2 or more\n"
+            L"LFRM[samples]=256: the frame length, 16 or more\n"
+            L"X1: the next LFRM samples of channel 1; a vector of LFRM; the first step of each block waits "
+            L"until the device has recorded it, so the device paces the unit\n"
+            L"X2: the next LFRM samples of channel 2; a vector of LFRM",
+            L"101: SR below 1, LFRM below 16, LBUF below LFRM or NBUF below 2" } },
     { L"RT", L"WAVEOUT2", &MakePrototype<CSPAtomRTWAVEOUT2>,
-        L"Two channels played on an audio device, block by block." },
+        L"Two channels played on an audio device, block by block.",
+        { L"WAVEOUT2 SR LBUF NBUF X1 X2",
+            L"SR[Hz]=44100: the sampling rate of the playing device, 1 or more\n"
+            L"LBUF[samples]=the frame length: the samples per channel of one device block, not below the "
+            L"frame length; rounded up to a multiple of it\n"
+            L"NBUF=2: the number of device blocks, 2 or more\n"
+            L"X1: channel 1, read each step; a vector whose length at set-up is the frame length; a step "
+            L"whose X1 is no vector of at least that length plays silence\n"
+            L"X2: channel 2, as X1; at least one of X1 and X2 must be a vector at set-up, and both of the "
+            L"same length when both are",
+            L"101: neither X1 nor X2 a vector, X1 and X2 of different lengths, SR below 1, LBUF below "
+            L"the frame length or NBUF below 2" } },
 };
 
 } // namespace

@@ -320,7 +320,33 @@ private:
 
 constexpr SAtomClass kSegmentationClasses[] = {
     { L"ASC", L"ASEG1", &MakePrototype<CSPAtomASCASEG1>,
-        L"Segments a stream of parameter values into labelled time segments by thresholds and patterns." },
+        L"Segments a stream of parameter values into labelled time segments by thresholds and patterns.",
+        { L"ASEG1 DT TabP TabC TabS TabM TabO P0 P1 P2 P3",
+            L"DT: the time between steps, above 0, in the unit of the segment times (step k, from 0, is at k "
+            L"DT)\n"
+            L"TabP: the name of an extended TABLE item with one entry per track, fields 0 and 1 numeric: a "
+            L"flag and a marker value; when the flag is 0, a track value equal to the marker counts as "
+            L"missing and the channel's field 4 sets its state\n"
+            L"TabC: the name of an extended TABLE item with one entry per channel, at least 1, fields 0 to 4 "
+            L"numeric: the track (from 0), the mode (0: on while lo <= value <= hi; 1: hysteresis, on from "
+            L"value >= lo, off from value <= hi), lo, hi, and the state at a missing value (0 off, 1 on, 2 "
+            L"kept)\n"
+            L"TabS: the name of an extended TABLE item with one entry per segment class, at least 1, fields "
+            L"0 to 4 numeric: the least duration (above 0), the longest gap bridged, the lead and the lag "
+            L"time (0 or more), and the number of pattern rows (1 or more)\n"
+            L"TabM: the name of an extended TABLE item whose field 0 holds the pattern rows of the classes "
+            L"in order, one text per row with one character per channel: 0 off, 1 on, anything else (or a "
+            L"short text) either; a class matches when one of its rows matches the channel states\n"
+            L"TabO: the name of an extended TABLE item with 3 numeric fields, to which each finished segment "
+            L"is appended: the class (from 0), its begin less the lead (not below 0) and its end plus the "
+            L"lag; a segment still open when the run stops is appended then\n"
+            L"P0: track values, read each step; a number (one track) or a vector (one track per element); "
+            L"the tracks are counted at set-up over P0 to P3 in order\n"
+            L"P1: more track values, as P0\n"
+            L"P2: more track values, as P0\n"
+            L"P3: more track values, as P0",
+            L"101: no track among P0 to P3, DT not above 0, a table not an extended TABLE item, TabC or "
+            L"TabS empty or with bad values, TabM with too few entries, or TabO without 3 numeric fields" } },
 };
 
 } // namespace

@@ -297,12 +297,57 @@ private:
 
 constexpr SAtomClass kSpectrumClasses[] = {
     { L"DSP", L"CEPSTRUM", &MakePrototype<CSPAtomDSPCEPSTRUM>,
-        L"The real cepstrum of a half spectrum, or the spectrum smoothed by a lifter." },
+        L"The real cepstrum of a half spectrum, or the spectrum smoothed by a lifter.",
+        { L"CEPSTRUM X N I C",
+            L"X: the half spectrum (a real one, such as levels), read each step; a vector of L/2 + 1 bins, L "
+            L"a power of two of 8 or more\n"
+            L"N: the lifter length in quefrencies, a number; left empty, no lifter; below 0 none, below 1 "
+            L"that share of L/2, else the whole number\n"
+            L"I=0: the first quefrency the lifter keeps, counted as N\n"
+            L"C: without the lifter the factor of the cepstrum (default 1); with it the offset added to the "
+            L"smoothed spectrum (default 0); read each step\n"
+            L"Y: without the lifter, C times the inverse transform of X (divided by L), a vector of L/2 "
+            L"quefrencies; with it, the spectrum of quefrencies I to I+N-1 (and their mirror) only, plus C, "
+            L"a vector of L/2 + 1 bins, left as it was when I is L/2 - 1 or more or N is 1 or less",
+            L"101: X not a vector of L/2 + 1 for a power of two L of 8 or more, or N, I or C given but "
+            L"not a number" } },
     { L"DSP", L"SPECTRUM", &MakePrototype<CSPAtomDSPSPECTRUM>,
         L"The short-time spectrum of a frame by FFT or DFT: complex, power, magnitude or level, with the "
-        L"phases." },
+        L"phases.",
+        { L"SPECTRUM X TYP C LFFT PLO PMA1 PMA2 PMV TRM",
+            L"X: the frame, read each step; a vector of N samples, N fixed at set-up; it is multiplied by "
+            L"2C/N and zero-padded to the transform length\n"
+            L"TYP=LOgarithmic: what Y and P give, a keyword (or its beginning) or its number {Complex: Y the "
+            L"packed spectrum, real and imaginary part of each bin, L + 2 values, P not written, 0; Power: "
+            L"powers, 1; LInear: magnitudes, 2; LOgarithmic: levels 10 log10 of the power in dB, 3; "
+            L"RealImag: Y the real and P the imaginary parts, 4}\n"
+            L"C: read each step when it is a number; for LOgarithmic an offset in dB added to the levels "
+            L"(default 0); for Complex, Power and LInear a scale of the frame, values not above 0 taken as "
+            L"1e-12 (default 1); not used by RealImag\n"
+            L"LFFT: as an input, the transform length in samples, not below N (default N), rounded up to a "
+            L"power of two for FFT and to an even number for DFT; as an output, that length L, a number\n"
+            L"PLO[samples]: a delay the phases are referred to, read each step when it is a number: the "
+            L"phase of bin k becomes mod(phase - 2 pi - 2 pi k PLO / L, 2 pi) + pi\n"
+            L"PMA1: a magnitude, read each step when it is a number of 0 or more: bins below it get the "
+            L"phase PMV\n"
+            L"PMA2: a magnitude, read each step when it is a number of 0 or more (and not below PMA1): bins "
+            L"above it get the phase PMV\n"
+            L"PMV[rad]=0: the phase of the bins masked by PMA1 and PMA2\n"
+            L"TRM=FFT: the transform, a keyword or its number {DFT: a direct transform of an even length, 0; "
+            L"FFT: a power-of-two length, 1}\n"
+            L"Y: the spectrum of TYP; a vector of L/2 + 1 bins (L + 2 values for Complex)\n"
+            L"P[rad]: the phases of the bins as the angle of each bin, -pi to pi, or the imaginary parts "
+            L"for RealImag; a vector of L/2 + 1; computed only when P is connected",
+            L"101: X not a vector, TRM or TYP not a known keyword, or LFFT below N" } },
     { L"DSP", L"FFTPAR", &MakePrototype<CSPAtomDSPFFTPAR>,
-        L"The FFT length SPECTRUM takes for frames of X and its bin width." },
+        L"The FFT length SPECTRUM takes for frames of X and its bin width.",
+        { L"FFTPAR X SR",
+            L"X: the frame, a vector (its length counts) or a number, the frame length, 2 or more; read at "
+            L"set-up\n"
+            L"SR[Hz]: the sampling rate, above 0\n"
+            L"LFFT[samples]: the power of two not below the frame length, fixed at set-up; a number\n"
+            L"DF[Hz]: the bin width SR / LFFT, fixed at set-up; a number",
+            L"101: X below 2 or not a number or vector, or SR not above 0" } },
 };
 
 } // namespace

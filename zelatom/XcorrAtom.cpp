@@ -68,7 +68,17 @@ private:
 
 constexpr SAtomClass kXcorrClasses[] = {
     { L"FLT", L"XCORR", &MakePrototype<CSPAtomFLTXCORR>,
-        L"The full cross-correlation of two vectors, or the autocorrelation of one." },
+        L"The full cross-correlation of two vectors, or the autocorrelation of one.",
+        { L"XCORR A B MODE M",
+            L"A: the first vector, read each step; its length a stays as at set-up\n"
+            L"B: the second vector, read each step, its length b staying as at set-up; when it is no vector "
+            L"at set-up, A serves as B (the autocorrelation)\n"
+            L"MODE: accepted and not used\n"
+            L"M: accepted and not used\n"
+            L"Y: Y[i] = the sum over n of A[n] B[n + b - 1 - i], for i from 0 to a + b - 2; the zero lag at "
+            L"Y[b - 1]; a vector of a + b - 1\n"
+            L"X: carries no value",
+            L"101: A is no vector" } },
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "base/number/SimpleEval.h"
 #include "base/text/KeywordTables.h"
 #include "platform/WideFormat.h"
+#include "runtime/display/DialogHelp.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/MenuCommand.h"
 #include "runtime/display/ShellDialog.h"
@@ -207,7 +208,14 @@ bool RegisterDialogKind(CItemKindRegistry& registry)
         .flags = kItemDialogEvents,
         .commands = KeywordTableId::MenuCommands,
         .attributes = KeywordTableId::MenuAttributes,
-        .help = L"Works on a script dialog (MENU or DIALOG item): its title, layout, pop-up menus and focus.",
+        .help
+        = L"Works on a script dialog (MENU or DIALOG item): m NOWINDOW, HIDDEN, VISIBLE or ENABLED sets its "
+          L"state; the sub-commands set its title, layout, pop-up menus and focus; m id KIND x y text "
+          L"variable ... defines an item of a dialog item kind; m id with a state, TITLE, BITMAP, FOCUS, "
+          L"INPUT or STARTEDIT works on item id; other words go to the DISPLAY command of its display.",
+        .commandHelp = DialogCommandHelp(),
+        .attributeHelp = DialogAttributeHelp(),
+        .newHelp = kDialogNewHelp,
         .make = &NewDialogItem,
         .newOptions = L"iIusgUSG",
         .command = &MenuItemCommand,

@@ -3,9 +3,11 @@
 #include "base/codes/ErrorCodes.h"
 #include "runtime/display/DialogKind.h"
 #include "runtime/display/DisplayCommand.h"
+#include "runtime/display/DisplayHelp.h"
 #include "runtime/display/DisplayService.h"
 #include "runtime/display/DisplayServices.h"
 #include "runtime/display/GraphCommand.h"
+#include "runtime/display/GraphHelp.h"
 #include "runtime/display/GraphWindow.h"
 #include "runtime/display/LayoutGraphs.h"
 #include "runtime/display/ShellDisplay.h"
@@ -102,6 +104,9 @@ bool RegisterDisplayKinds(CItemKindRegistry& registry)
             .attributes = KeywordTableId::DisplayAttributes,
             .help = L"Works on a DISPLAY item: its size, axes, frame, legend, title, graphs, tool bars, "
                     L"pop-up menus and printing.",
+            .commandHelp = DisplayCommandHelp(),
+            .attributeHelp = DisplayAttributeHelp(),
+            .newHelp = kDisplayNewHelp,
             .make = &NewDisplayItem,
             .newOptions = L"rRusgdfjidomUSGDFJIDOM",
             .command = &DisplayItemCommand,
@@ -118,6 +123,9 @@ bool RegisterDisplayKinds(CItemKindRegistry& registry)
             .attributes = KeywordTableId::GraphAttributes,
             .help = L"Works on a GRAPH item: its axes, scales, cursors, markers, legend, title, play cursor "
                     L"and printing.",
+            .commandHelp = GraphCommandHelp(),
+            .attributeHelp = GraphAttributeHelp(),
+            .newHelp = kGraphNewHelp,
             .make = &NewGraphItem,
             .newOptions = L"iIusgsaocUSGSAOCnNbB",
             .command = &GraphItemCommand,

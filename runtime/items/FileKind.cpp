@@ -6,6 +6,7 @@
 #include "base/text/KeywordTable.h"
 #include "base/text/KeywordTables.h"
 #include "runtime/items/FileAttributes.h"
+#include "runtime/items/FileHelp.h"
 #include "runtime/items/ItemKindRows.h"
 #include "runtime/items/ShellFile.h"
 
@@ -47,6 +48,9 @@ SItemKind FileItemKind()
         .attributes = KeywordTableId::FileAttributes,
         .help = L"Works on a FILE item: files and folders, section and binary files, and the elements "
                 L"of an XML document.",
+        .commandHelp = FileCommandHelp(),
+        .attributeHelp = FileAttributeHelp(),
+        .newHelp = kFileNewHelp,
         .make = &NewFileItem,
         .newOptions = L"iIusgfltrwacbdysdxepUSGFLTRWACBDYSDXEP8",
         .attribute = &FileAttribute,

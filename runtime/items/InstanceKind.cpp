@@ -7,6 +7,7 @@
 #include "base/codes/ErrorCodes.h"
 #include "base/text/KeywordTables.h"
 #include "runtime/items/InstanceAttributes.h"
+#include "runtime/items/InstanceHelp.h"
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ItemKindRows.h"
 #include "runtime/items/ShellItem.h"
@@ -77,6 +78,9 @@ SItemKind InstanceItemKind()
         .commands = KeywordTableId::InstanceCommands,
         .attributes = KeywordTableId::InstanceAttributes,
         .help = L"Locks or unlocks an INSTANCE item of a class.",
+        .commandHelp = InstanceCommandHelp(),
+        .attributeHelp = InstanceAttributeHelp(),
+        .newHelp = kInstanceNewHelp,
         .make = &NewInstance,
         .newOptions = L"iIusgUSG",
         .attribute = &InstanceAttribute,

@@ -8,6 +8,7 @@
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ItemKindRows.h"
 #include "runtime/items/SpuAttributes.h"
+#include "runtime/items/SpuHelp.h"
 #include "runtime/items/SpuItem.h"
 #include "runtime/spu/SPUnit.h"
 
@@ -53,6 +54,9 @@ SItemKind SpuItemKind()
         .commands = KeywordTableId::SpuCommands,
         .attributes = KeywordTableId::SpuAttributes,
         .help = L"Runs an SPU item: starts its run, stops it, or ends its thread.",
+        .commandHelp = SpuCommandHelp(),
+        .attributeHelp = SpuAttributeHelp(),
+        .newHelp = kSpuNewHelp,
         .make = &NewSpu,
         .newOptions = L"iIusgndUSGND",
         .attribute = &SpuAttribute,

@@ -6,6 +6,7 @@
 #include "runtime/items/ItemKindRows.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/TableAttributes.h"
+#include "runtime/items/TableHelp.h"
 
 namespace qor {
 
@@ -35,6 +36,9 @@ SItemKind TableItemKind()
         .attributes = KeywordTableId::TableAttributes,
         .help = L"Works on a TABLE item: its fields and their formats, sorting, searching, copies, "
                 L"locks and the clipboard.",
+        .commandHelp = TableCommandHelp(),
+        .attributeHelp = TableAttributeHelp(),
+        .newHelp = kTableNewHelp,
         .make = &NewTableItem,
         .newOptions = L"usgliedpcatrnxUSGLIEDPCATRNX",
         .attribute = &TableAttribute,

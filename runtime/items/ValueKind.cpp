@@ -10,6 +10,7 @@
 #include "runtime/items/ItemKindRows.h"
 #include "runtime/items/ShellValue.h"
 #include "runtime/items/ValueAttributes.h"
+#include "runtime/items/ValueHelp.h"
 
 namespace qor {
 
@@ -57,6 +58,9 @@ SItemKind ValueItemKind()
         .commands = KeywordTableId::ValueCommands,
         .attributes = KeywordTableId::ValueAttributes,
         .help = L"Works on a VALUE item: its timer and its connections to SPU inputs and outputs.",
+        .commandHelp = ValueCommandHelp(),
+        .attributeHelp = ValueAttributeHelp(),
+        .newHelp = kValueNewHelp,
         .make = &NewValueItem,
         .newOptions = L"iIusgysnvaUSGYSNVA",
         .attribute = &ValueAttribute,

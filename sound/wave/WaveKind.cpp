@@ -19,6 +19,7 @@
 #include "sound/files/SoundFile.h"
 #include "sound/wave/ShellWave.h"
 #include "sound/wave/SoundShell.h"
+#include "sound/wave/WaveHelp.h"
 
 namespace qor {
 
@@ -177,6 +178,9 @@ bool RegisterWaveKind(CItemKindRegistry& registry)
         .attributes = KeywordTableId::WaveAttributes,
         .help = L"Works on a WAVE item: copying, playing and recording, its device, and the signal, "
                 L"envelope, filter and modulations it is made of.",
+        .commandHelp = WaveCommandHelp(),
+        .attributeHelp = WaveAttributeHelp(),
+        .newHelp = kWaveNewHelp,
         .make = &NewWave,
         .newOptions = L"iIusgqvrad24USGQVRAD",
         .command = &WaveItemCommand,
