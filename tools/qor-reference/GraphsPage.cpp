@@ -10,7 +10,7 @@ std::string MakeGraphsPage()
     std::string page
         = "# Graph function types\n\n"
           "`g Y n source Type pane ...` connects input Yn of GRAPH g to a source (an SPU output, "
-          "a VALUE item, a table, another graph's output or a binary data file) and makes a "
+          "a VALUE item's output or a binary data file item) and makes a "
           "function of the type named; the words after the type are the type's own. See the "
           "GRAPH item command in [item commands](items.md).\n\n";
     page += "| type | description |\n|---|---|\n";
