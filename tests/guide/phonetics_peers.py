@@ -17,6 +17,10 @@ import numpy as np
 from scipy.io import wavfile
 from scipy.signal import butter, lfilter
 
+# Praat is run as the pitch tests run it: a script whose "# name" lines open sections of numbers.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "scripts", "dsp"))
+from pitch_praat import praat  # noqa: E402
+
 FAILED = []
 
 
@@ -24,16 +28,6 @@ def check(ok, what):
     print(("ok: " if ok else "FAIL: ") + what)
     if not ok:
         FAILED.append(what)
-
-
-def praat(script, folder):
-    path = os.path.join(folder, "peer.praat")
-    with open(path, "w") as f:
-        f.write(script)
-    run = subprocess.run(["praat", "--run", path], capture_output=True, text=True, timeout=100)
-    if run.returncode != 0:
-        sys.exit("praat failed: " + run.stderr)
-    return run.stdout.splitlines()
 
 
 def main():
@@ -51,11 +45,13 @@ def main():
 
     # Praat: RMS, and To Pitch (ac) with the chapter's settings; its frames lie at 0.02 s +
     # i * 0.01 s on this 0.8 s sound.
-    lines = praat(f"""s = Read from file: "{wav}"
+    sections = praat(f"""s = Read from file: "{wav}"
 rms = Get root-mean-square: 0, 0
-writeInfoLine: fixed$ (rms, 9)
+writeInfoLine: "# rms"
+appendInfoLine: fixed$ (rms, 9)
 p = To Pitch (ac): 0.01, 75, 15, "no", 0.03, 0.45, 0.01, 0.35, 0.14, 600
 n = Get number of frames
+appendInfoLine: "# pitch"
 for i to n
   t = Get time from frame number: i
   f = Get value in frame: i, "Hertz"
@@ -66,9 +62,10 @@ for i to n
 endfor
 """, scratch)
     rms = float(re.search(r"^RMS (\S+),", out, re.M).group(1))
-    check(abs(rms - float(lines[0])) <= 1e-6, "RMS %.6f as Praat's Get root-mean-square %s" % (rms, lines[0]))
+    peer_rms = float(sections["rms"][0, 0])
+    check(abs(rms - peer_rms) <= 1e-6, "RMS %.6f as Praat's Get root-mean-square %.9f" % (rms, peer_rms))
     check(abs(rms - np.sqrt(np.mean(x * x))) <= 1e-6, "RMS as numpy's")
-    peer = {round(float(t), 3): float(f) for t, f in (line.split() for line in lines[1:])}
+    peer = {round(float(t), 3): float(f) for t, f in sections["pitch"]}
 
     # pitch.txt: time k * 0.01 s, the atom's frame k, the built-in's frame k - 2.
     track = np.loadtxt(os.path.join(scratch, "pitch.txt"))
