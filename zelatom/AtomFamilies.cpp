@@ -93,6 +93,19 @@ const SAtomClass kParAtoms[] = {
             L"COL=0: the first field of the rows" } },
 };
 
+// clang-format off
+// The inputs X1 to X9 of NSEND and NPOST; without the last line feed.
+#define QOR_NUMERIC_INPUT_LINES                                                                          \
+    L"X1: a numeric value, as X0\n"                                                                      \
+    L"X2: a numeric value, as X0\n"                                                                      \
+    L"X3: a numeric value, as X0\n"                                                                      \
+    L"X4: a numeric value, as X0\n"                                                                      \
+    L"X5: a numeric value, as X0\n"                                                                      \
+    L"X6: a numeric value, as X0\n"                                                                      \
+    L"X7: a numeric value, as X0\n"                                                                      \
+    L"X8: a numeric value, as X0\n"                                                                      \
+    L"X9: a numeric value, as X0"
+
 const SAtomClass kDataIOAtoms[] = {
     { L"IO", L"IN2TABLE", MakeIn2TablePrototype,
         L"Stores its inputs into an extended TABLE item: one entry per step, or whole columns.",
@@ -147,15 +160,7 @@ const SAtomClass kDataIOAtoms[] = {
             L"and below: never\n"
             L"X0: a numeric value (number, vector or matrix); when empty, none; its type and size must stay "
             L"as at preparation\n"
-            L"X1: a numeric value, as X0\n"
-            L"X2: a numeric value, as X0\n"
-            L"X3: a numeric value, as X0\n"
-            L"X4: a numeric value, as X0\n"
-            L"X5: a numeric value, as X0\n"
-            L"X6: a numeric value, as X0\n"
-            L"X7: a numeric value, as X0\n"
-            L"X8: a numeric value, as X0\n"
-            L"X9: a numeric value, as X0\n"
+            QOR_NUMERIC_INPUT_LINES L"\n"
             L"Y0: a copy of X0, renewed in the steps that copy; before the first, X0 as at preparation\n"
             L"Y1: a copy of X1, as Y0\n"
             L"Y2: a copy of X2, as Y0\n"
@@ -174,15 +179,7 @@ const SAtomClass kDataIOAtoms[] = {
             L"and the shell gets the text NPOST and the table name; 0 and below: never\n"
             L"X0: a numeric value, a number, vector or matrix of the same row count as the others; each of "
             L"its columns fills the next field; when empty, none\n"
-            L"X1: a numeric value, as X0\n"
-            L"X2: a numeric value, as X0\n"
-            L"X3: a numeric value, as X0\n"
-            L"X4: a numeric value, as X0\n"
-            L"X5: a numeric value, as X0\n"
-            L"X6: a numeric value, as X0\n"
-            L"X7: a numeric value, as X0\n"
-            L"X8: a numeric value, as X0\n"
-            L"X9: a numeric value, as X0" } },
+            QOR_NUMERIC_INPUT_LINES } },
     { L"IO", L"TRIGGER", MakeTriggerPrototype,
         L"A threshold detector with hysteresis that posts ON and OFF events or stops the run.",
         { L"TRIGGER X Xon Xoff NX Todo Text",
@@ -199,105 +196,86 @@ const SAtomClass kDataIOAtoms[] = {
             L"Num: a number: the count of times it switched on" } },
 };
 
+#undef QOR_NUMERIC_INPUT_LINES
+// clang-format on
+
+// clang-format off
+// The lines shared by the atoms that read frames of a WAVE item.
+#define QOR_WAVEIN_SOURCE_LINES                                                                          \
+    L"SIG: the name of a WAVE item of 1 to 8 channels\n"                                                 \
+    L"REV=0: the direction {0: forwards from the first sample; 1: backwards from the last}\n"
+
+#define QOR_WAVEIN_LENGTH_LINE                                                                           \
+    L"L[samples]=1024: the frame length, at least 4\n"
+
+#define QOR_WAVEIN_FRAME_LINES                                                                           \
+    L"K=1: the gain: a number for every channel, or a vector with one per channel\n"                     \
+    L"D=0: the damping, 0 to 1: each channel becomes y = K x - D y', y' its value before\n"              \
+    L"TYP=0: the shape of the frames {0: one vector per channel in X1 to X8; 1: one matrix in X1, "      \
+    L"one column per channel}\n"                                                                         \
+    L"X1: a vector of L: the frame of channel 1 (or, with TYP 1, the matrix of L rows and a column "     \
+    L"per channel)\n"                                                                                    \
+    L"X2: a vector of L: the frame of channel 2; not made for fewer channels or with TYP 1\n"            \
+    L"X3: a vector of L: the frame of channel 3; not made for fewer channels or with TYP 1\n"            \
+    L"X4: a vector of L: the frame of channel 4; not made for fewer channels or with TYP 1\n"            \
+    L"X5: a vector of L: the frame of channel 5; not made for fewer channels or with TYP 1\n"            \
+    L"X6: a vector of L: the frame of channel 6; not made for fewer channels or with TYP 1\n"            \
+    L"X7: a vector of L: the frame of channel 7; not made for fewer channels or with TYP 1\n"            \
+    L"X8: a vector of L: the frame of channel 8; not made for fewer channels or with TYP 1\n"
+
+// The sampling rate port; without its line feed.
+#define QOR_WAVE_RATE_LINE                                                                               \
+    L"SR[Hz]: a number: the sampling rate of the item"
+
+#define QOR_WAVEIN_COUNT_LINES                                                                           \
+    L"N: a number: the count of frames; the step that gives the last one reports the end, and the "      \
+    L"run stops after it\n"                                                                              \
+    L"I: a number: the index of the frame of this step, from 0\n"
+
+#define QOR_WAVEIN_XMAX_LINE                                                                             \
+    L"XMAX: a number: the largest magnitude of the samples given so far"
+
 const SAtomClass kWaveIOAtoms[] = {
     { L"SF", L"RSIGIN", MakeRsiginPrototype, L"A frame of a WAVE item centred on a position.",
         { L"RSIGIN SIG REV L POS K D TYP",
-            L"SIG: the name of a WAVE item of 1 to 8 channels\n"
-            L"REV=0: the direction {0: forwards from the first sample; 1: backwards from the last}\n"
-            L"L[samples]=1024: the frame length, at least 4\n"
+            QOR_WAVEIN_SOURCE_LINES
+            QOR_WAVEIN_LENGTH_LINE
             L"POS[samples]: the centre of the frame, a number read every step: the frame holds samples POS - "
             L"L / 2 to POS + L / 2 - 1, zeros outside the item; another value, or a position outside the "
             L"item, leaves the frame as it was\n"
-            L"K=1: the gain: a number for every channel, or a vector with one per channel\n"
-            L"D=0: the damping, 0 to 1: each channel becomes y = K x - D y', y' its value before\n"
-            L"TYP=0: the shape of the frames {0: one vector per channel in X1 to X8; 1: one matrix in X1, "
-            L"one column per channel}\n"
-            L"X1: a vector of L: the frame of channel 1 (or, with TYP 1, the matrix of L rows and a column "
-            L"per channel)\n"
-            L"X2: a vector of L: the frame of channel 2; not made for fewer channels or with TYP 1\n"
-            L"X3: a vector of L: the frame of channel 3; not made for fewer channels or with TYP 1\n"
-            L"X4: a vector of L: the frame of channel 4; not made for fewer channels or with TYP 1\n"
-            L"X5: a vector of L: the frame of channel 5; not made for fewer channels or with TYP 1\n"
-            L"X6: a vector of L: the frame of channel 6; not made for fewer channels or with TYP 1\n"
-            L"X7: a vector of L: the frame of channel 7; not made for fewer channels or with TYP 1\n"
-            L"X8: a vector of L: the frame of channel 8; not made for fewer channels or with TYP 1\n"
-            L"SR[Hz]: a number: the sampling rate of the item\n"
-            L"XMAX: a number: the largest magnitude of the samples given so far" } },
+            QOR_WAVEIN_FRAME_LINES
+            QOR_WAVE_RATE_LINE L"\n"
+            QOR_WAVEIN_XMAX_LINE } },
     { L"SF", L"ASIGIN", MakeAsiginPrototype, L"Consecutive frames of a WAVE item.",
         { L"ASIGIN SIG REV L K D TYP",
-            L"SIG: the name of a WAVE item of 1 to 8 channels\n"
-            L"REV=0: the direction {0: forwards from the first sample; 1: backwards from the last}\n"
+            QOR_WAVEIN_SOURCE_LINES
             L"L[samples]=1024: the frame length, at least 4: frame i holds samples i L to i L + L - 1, the "
             L"last one padded with zeros\n"
-            L"K=1: the gain: a number for every channel, or a vector with one per channel\n"
-            L"D=0: the damping, 0 to 1: each channel becomes y = K x - D y', y' its value before\n"
-            L"TYP=0: the shape of the frames {0: one vector per channel in X1 to X8; 1: one matrix in X1, "
-            L"one column per channel}\n"
-            L"X1: a vector of L: the frame of channel 1 (or, with TYP 1, the matrix of L rows and a column "
-            L"per channel)\n"
-            L"X2: a vector of L: the frame of channel 2; not made for fewer channels or with TYP 1\n"
-            L"X3: a vector of L: the frame of channel 3; not made for fewer channels or with TYP 1\n"
-            L"X4: a vector of L: the frame of channel 4; not made for fewer channels or with TYP 1\n"
-            L"X5: a vector of L: the frame of channel 5; not made for fewer channels or with TYP 1\n"
-            L"X6: a vector of L: the frame of channel 6; not made for fewer channels or with TYP 1\n"
-            L"X7: a vector of L: the frame of channel 7; not made for fewer channels or with TYP 1\n"
-            L"X8: a vector of L: the frame of channel 8; not made for fewer channels or with TYP 1\n"
-            L"SR[Hz]: a number: the sampling rate of the item\n"
-            L"N: a number: the count of frames; the step that gives the last one reports the end, and the "
-            L"run stops after it\n"
-            L"I: a number: the index of the frame of this step, from 0\n"
-            L"XMAX: a number: the largest magnitude of the samples given so far" } },
+            QOR_WAVEIN_FRAME_LINES
+            QOR_WAVE_RATE_LINE L"\n"
+            QOR_WAVEIN_COUNT_LINES
+            QOR_WAVEIN_XMAX_LINE } },
     { L"SF", L"CSIGIN", MakeCsiginPrototype, L"Frames of a WAVE item, the first centred on its start.",
         { L"CSIGIN SIG REV L S K D TYP",
-            L"SIG: the name of a WAVE item of 1 to 8 channels\n"
-            L"REV=0: the direction {0: forwards from the first sample; 1: backwards from the last}\n"
-            L"L[samples]=1024: the frame length, at least 4\n"
+            QOR_WAVEIN_SOURCE_LINES
+            QOR_WAVEIN_LENGTH_LINE
             L"S[samples]=L / 4: the shift, 1 to L: frame i is centred on sample i S, position L / 2 of the "
             L"frame; the first frame is L / 2 zeros and samples 0 to L / 2 - 1\n"
-            L"K=1: the gain: a number for every channel, or a vector with one per channel\n"
-            L"D=0: the damping, 0 to 1: each channel becomes y = K x - D y', y' its value before\n"
-            L"TYP=0: the shape of the frames {0: one vector per channel in X1 to X8; 1: one matrix in X1, "
-            L"one column per channel}\n"
-            L"X1: a vector of L: the frame of channel 1 (or, with TYP 1, the matrix of L rows and a column "
-            L"per channel)\n"
-            L"X2: a vector of L: the frame of channel 2; not made for fewer channels or with TYP 1\n"
-            L"X3: a vector of L: the frame of channel 3; not made for fewer channels or with TYP 1\n"
-            L"X4: a vector of L: the frame of channel 4; not made for fewer channels or with TYP 1\n"
-            L"X5: a vector of L: the frame of channel 5; not made for fewer channels or with TYP 1\n"
-            L"X6: a vector of L: the frame of channel 6; not made for fewer channels or with TYP 1\n"
-            L"X7: a vector of L: the frame of channel 7; not made for fewer channels or with TYP 1\n"
-            L"X8: a vector of L: the frame of channel 8; not made for fewer channels or with TYP 1\n"
-            L"SR[Hz]: a number: the sampling rate of the item\n"
-            L"N: a number: the count of frames; the step that gives the last one reports the end, and the "
-            L"run stops after it\n"
-            L"I: a number: the index of the frame of this step, from 0\n"
-            L"XMAX: a number: the largest magnitude of the samples given so far" } },
+            QOR_WAVEIN_FRAME_LINES
+            QOR_WAVE_RATE_LINE L"\n"
+            QOR_WAVEIN_COUNT_LINES
+            QOR_WAVEIN_XMAX_LINE } },
     { L"SF", L"SSIGIN", MakeSsiginPrototype, L"A frame of a WAVE item that slides by a step.",
         { L"SSIGIN SIG REV L S K D TYP",
-            L"SIG: the name of a WAVE item of 1 to 8 channels\n"
-            L"REV=0: the direction {0: forwards from the first sample; 1: backwards from the last}\n"
+            QOR_WAVEIN_SOURCE_LINES
             L"L[samples]=1024: the frame length, at least 4, a multiple of S\n"
             L"S[samples]=L / 4: the shift, 1 to L: the frame starts as zeros and takes S new samples each "
             L"step at its end, so that frame i ends with sample (i + 1) S - 1; the first frame is L - S "
             L"zeros and samples 0 to S - 1\n"
-            L"K=1: the gain: a number for every channel, or a vector with one per channel\n"
-            L"D=0: the damping, 0 to 1: each channel becomes y = K x - D y', y' its value before\n"
-            L"TYP=0: the shape of the frames {0: one vector per channel in X1 to X8; 1: one matrix in X1, "
-            L"one column per channel}\n"
-            L"X1: a vector of L: the frame of channel 1 (or, with TYP 1, the matrix of L rows and a column "
-            L"per channel)\n"
-            L"X2: a vector of L: the frame of channel 2; not made for fewer channels or with TYP 1\n"
-            L"X3: a vector of L: the frame of channel 3; not made for fewer channels or with TYP 1\n"
-            L"X4: a vector of L: the frame of channel 4; not made for fewer channels or with TYP 1\n"
-            L"X5: a vector of L: the frame of channel 5; not made for fewer channels or with TYP 1\n"
-            L"X6: a vector of L: the frame of channel 6; not made for fewer channels or with TYP 1\n"
-            L"X7: a vector of L: the frame of channel 7; not made for fewer channels or with TYP 1\n"
-            L"X8: a vector of L: the frame of channel 8; not made for fewer channels or with TYP 1\n"
-            L"SR[Hz]: a number: the sampling rate of the item\n"
-            L"N: a number: the count of frames; the step that gives the last one reports the end, and the "
-            L"run stops after it\n"
-            L"I: a number: the index of the frame of this step, from 0\n"
-            L"XMAX: a number: the largest magnitude of the samples given so far" } },
+            QOR_WAVEIN_FRAME_LINES
+            QOR_WAVE_RATE_LINE L"\n"
+            QOR_WAVEIN_COUNT_LINES
+            QOR_WAVEIN_XMAX_LINE } },
     { L"SF", L"RTSIGIN", MakeRtsiginPrototype,
         L"Blocks of a mono or stereo WAVE item as it is recorded or played.",
         { L"RTSIGIN SIG L LOOP DONE",
@@ -309,7 +287,7 @@ const SAtomClass kWaveIOAtoms[] = {
             L"run stopping after it}\n"
             L"X1: a vector of L: the block of channel 1\n"
             L"X2: a vector of L: the block of channel 2, or of channel 1 for a mono item\n"
-            L"SR[Hz]: a number: the sampling rate of the item" } },
+            QOR_WAVE_RATE_LINE } },
     { L"SF", L"SIGOUT", MakeSigoutPrototype,
         L"Numbers, vectors or array columns written as channels into a WAVE item.",
         { L"SIGOUT SIG X1 X2 X3 X4 X5 X6 X7 X8",
@@ -325,7 +303,7 @@ const SAtomClass kWaveIOAtoms[] = {
             L"X6: channel values, as X1, for the channels that follow\n"
             L"X7: channel values, as X1, for the channels that follow\n"
             L"X8: channel values, as X1, for the channels that follow\n"
-            L"SR[Hz]: a number: the sampling rate of the item\n"
+            QOR_WAVE_RATE_LINE L"\n"
             L"I: a number: the count of frames written\n"
             L"XMAX: a number: the largest magnitude of the samples written so far" } },
     { L"SF", L"RTSIGOUT", MakeRtsigoutPrototype,
@@ -337,7 +315,7 @@ const SAtomClass kWaveIOAtoms[] = {
             L"X2: a block of L samples for channel 2; when empty, X1 goes to both channels; a mono item "
             L"takes X1 only\n"
             L"ON: a number of 0 or below pauses the writing in that step; any other value writes\n"
-            L"SR[Hz]: a number: the sampling rate of the item\n"
+            QOR_WAVE_RATE_LINE L"\n"
             L"L[samples]: a number: the samples written so far" } },
     { L"SF", L"RESAMPLE", MakeResamplePrototype,
         L"A mono WAVE item converted to the rate of another by band-limited interpolation.",
@@ -378,6 +356,14 @@ const SAtomClass kWaveIOAtoms[] = {
             L"Y: a vector of L: the mix of every channel each step\n"
             L"YMax: a number: the largest magnitude of Y so far" } },
 };
+
+#undef QOR_WAVEIN_SOURCE_LINES
+#undef QOR_WAVEIN_LENGTH_LINE
+#undef QOR_WAVEIN_FRAME_LINES
+#undef QOR_WAVE_RATE_LINE
+#undef QOR_WAVEIN_COUNT_LINES
+#undef QOR_WAVEIN_XMAX_LINE
+// clang-format on
 
 } // namespace
 

@@ -365,11 +365,21 @@ using CSPAtomMATHMOD = CSPAtomMATHBinary<SMod>;
 using CSPAtomMATHPOW = CSPAtomMATHBinary<SPow>;
 using CSPAtomMATHLOG = CSPAtomMATHBinary<SLog>;
 
+// clang-format off
+// The lines shared by the help of the atoms below.
+#define QOR_OPERAND_LINE                                                                                 \
+    L"A: the operand, read each step; a number or a vector\n"
+
+#define QOR_DIVISION_LINES                                                                               \
+    L"A: the dividend, read each step; a number or a vector\n"                                           \
+    L"B: the divisor, read each step; a number, or with a vector A a number or a vector as long "        \
+    L"as A\n"
+
 std::span<const SAtomClass> MathElementwiseAtoms()
 {
     // The help shared by the one-input and the two-input atoms.
     constexpr const wchar_t* kUnaryArguments
-        = L"A: the operand, read each step; a number or a vector\n"
+        = QOR_OPERAND_LINE
           L"Y: the result; a number for a number A (stored at set-up already), else a vector as long as A";
     constexpr const wchar_t* kBinaryArguments
         = L"A: the first operand, read each step; a number or a vector\n"
@@ -385,7 +395,7 @@ std::span<const SAtomClass> MathElementwiseAtoms()
             { L"ABS A", kUnaryArguments, kTypeErrors } },
         { L"MATH", L"TRUNC", &MakePrototype<CSPAtomMATHTRUNC>, L"Each element truncated toward zero.",
             { L"TRUNC A",
-                L"A: the operand, read each step; a number or a vector\n"
+                QOR_OPERAND_LINE
                 L"Y: A truncated toward zero as a 32-bit integer (values outside its range give "
                 L"-2147483648); a number for a number A (stored at set-up already), else a vector as long "
                 L"as A",
@@ -393,7 +403,7 @@ std::span<const SAtomClass> MathElementwiseAtoms()
         { L"MATH", L"ROUND", &MakePrototype<CSPAtomMATHROUND>,
             L"Each element rounded to the nearest whole number.",
             { L"ROUND A",
-                L"A: the operand, read each step; a number or a vector\n"
+                QOR_OPERAND_LINE
                 L"Y: A + 0.5 truncated toward zero as a 32-bit integer (so negative halves round up); a "
                 L"number for a number A (stored at set-up already), else a vector as long as A",
                 kTypeErrors } },
@@ -405,18 +415,14 @@ std::span<const SAtomClass> MathElementwiseAtoms()
             { L"MUL A B", kBinaryArguments, kTypeErrors } },
         { L"MATH", L"DIV", &MakePrototype<CSPAtomMATHDIV>, L"A divided by B, element by element.",
             { L"DIV A B",
-                L"A: the dividend, read each step; a number or a vector\n"
-                L"B: the divisor, read each step; a number, or with a vector A a number or a vector as long "
-                L"as A\n"
+                QOR_DIVISION_LINES
                 L"Y: A / B, 0 where B is 0; a number when A and B are numbers (stored at set-up already), "
                 L"else a vector as long as A",
                 kTypeErrors } },
         { L"MATH", L"MOD", &MakePrototype<CSPAtomMATHMOD>,
             L"The remainder of A divided by B, element by element.",
             { L"MOD A B",
-                L"A: the dividend, read each step; a number or a vector\n"
-                L"B: the divisor, read each step; a number, or with a vector A a number or a vector as long "
-                L"as A\n"
+                QOR_DIVISION_LINES
                 L"Y: the remainder of A / B with the sign of A, 0 where B is 0; a number when A and B are "
                 L"numbers (stored at set-up already), else a vector as long as A",
                 kTypeErrors } },
@@ -472,5 +478,9 @@ std::span<const SAtomClass> MathElementwiseAtoms()
     };
     return kClasses;
 }
+
+#undef QOR_OPERAND_LINE
+#undef QOR_DIVISION_LINES
+// clang-format on
 
 } // namespace qor

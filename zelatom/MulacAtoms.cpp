@@ -587,18 +587,50 @@ private:
     std::vector<double> m_spectrum; // N/2 + 1 levels
 };
 
+// clang-format off
+// The lines shared by the MULAC atoms.
+#define QOR_MULAC_LENGTH_LINE                                                                            \
+    L"L[samples]=512: the frame length, 16 or more; the transform length N is the power of two not "     \
+    L"below L\n"
+
+#define QOR_MULAC_HOP_1_LINE                                                                             \
+    L"D[samples]=L/4: the hop, 1 to L\n"
+
+#define QOR_MULAC_HOP_4_LINE                                                                             \
+    L"D[samples]=L/4: the hop, 4 to L\n"
+
+#define QOR_MULAC_WINDOW_LINE                                                                            \
+    L"WFUNC=Hanning: the window, a keyword (or its beginning) or its number {Rectangle: 0; Hanning: "    \
+    L"1; Hamming: 2; Blackman: 3; Kaiser: 4; Bartlett: 5; TapRectangle: 6; NutTall: 7; FlatTop: 8; "     \
+    L"Gaussian: 9}\n"
+
+#define QOR_MULAC_SCALING_LINE                                                                           \
+    L"WTYPE=No: the scaling of the window {No: it sums to 2; Yes: its squares overlap-add to 1 at "      \
+    L"hop D}\n"
+
+#define QOR_MULAC_SYNTHESIS_WINDOW_LINES                                                                 \
+    L"WFUNC=Hanning: the window, as in the analysis, a keyword (or its beginning) or its number "        \
+    L"{Rectangle: 0; Hanning: 1; Hamming: 2; Blackman: 3; Kaiser: 4; Bartlett: 5; TapRectangle: 6; "     \
+    L"NutTall: 7; FlatTop: 8; Gaussian: 9}\n"                                                            \
+    L"WTYPE=No: the scaling of the window, as in the analysis {No: analysis window summing to 2; "       \
+    L"Yes: square-root windows}\n"
+
+#define QOR_MULAC_TRANSFORM_LINE                                                                         \
+    L"LT[samples]: the transform length N; a number\n"
+
+// Without its line feed.
+#define QOR_MULAC_PHASE_STEP_LINE                                                                        \
+    L"DP[rad]: 2 pi POS / N; a number"
+
 constexpr SAtomClass kMulacClasses[] = {
     { L"FLT", L"MULACGA", &MakePrototype<CSPAtomFLTMULACGA>,
         L"Short-time spectra (amplitudes and phases to one time origin) of a mono WAVE item, one frame per "
         L"step.",
         { L"MULACGA SIG L D WFUNC WTYPE",
             L"SIG: the name of a mono WAVE item with a readable FLOAT stream, read D samples a step\n"
-            L"L[samples]=512: the frame length, 16 or more; the transform length N is the power of two not "
-            L"below L\n"
-            L"D[samples]=L/4: the hop, 1 to L\n"
-            L"WFUNC=Hanning: the window, a keyword (or its beginning) or its number {Rectangle: 0; Hanning: "
-            L"1; Hamming: 2; Blackman: 3; Kaiser: 4; Bartlett: 5; TapRectangle: 6; NutTall: 7; FlatTop: 8; "
-            L"Gaussian: 9}\n"
+            QOR_MULAC_LENGTH_LINE
+            QOR_MULAC_HOP_1_LINE
+            QOR_MULAC_WINDOW_LINE
             L"WTYPE=No: the scaling of the window {No: it sums to 2; Yes: its squares overlap-add to 1 at "
             L"hop D, for a resynthesis with WTYPE Yes}\n"
             L"A: the magnitude spectrum of the frame, a vector of N/2 + 1 bins; the frame of step k (from 1) "
@@ -619,26 +651,18 @@ constexpr SAtomClass kMulacClasses[] = {
             L"frame reaches the time origin on overlap-adds the frame and writes D samples; the unit stops "
             L"when writing fails\n"
             L"L[samples]=512: the frame length, 16 or more\n"
-            L"D[samples]=L/4: the hop, 1 to L\n"
-            L"WFUNC=Hanning: the window, as in the analysis, a keyword (or its beginning) or its number "
-            L"{Rectangle: 0; Hanning: 1; Hamming: 2; Blackman: 3; Kaiser: 4; Bartlett: 5; TapRectangle: 6; "
-            L"NutTall: 7; FlatTop: 8; Gaussian: 9}\n"
-            L"WTYPE=No: the scaling of the window, as in the analysis {No: analysis window summing to 2; "
-            L"Yes: square-root windows}\n"
+            QOR_MULAC_HOP_1_LINE
+            QOR_MULAC_SYNTHESIS_WINDOW_LINES
             L"POFS[samples]=0: an offset added to the time position the phases refer to",
             L"101: SIG names no mono WAVE item with a writable FLOAT stream, L below 16, D not in 1 to "
             L"L, WFUNC or WTYPE not a known value, A or P not a vector of N/2 + 1, or POFS not a number" } },
     { L"FLT", L"MULACRTA", &MakePrototype<CSPAtomFLTMULACRTA>,
         L"Short-time spectra to one time origin of one or two channels arriving as vectors.",
         { L"MULACRTA L D WFUNC WTYPE X1 X2 ATYPE",
-            L"L[samples]=512: the frame length, 16 or more; the transform length N is the power of two not "
-            L"below L\n"
-            L"D[samples]=L/4: the hop, 4 to L\n"
-            L"WFUNC=Hanning: the window, a keyword (or its beginning) or its number {Rectangle: 0; Hanning: "
-            L"1; Hamming: 2; Blackman: 3; Kaiser: 4; Bartlett: 5; TapRectangle: 6; NutTall: 7; FlatTop: 8; "
-            L"Gaussian: 9}\n"
-            L"WTYPE=No: the scaling of the window {No: it sums to 2; Yes: its squares overlap-add to 1 at "
-            L"hop D}\n"
+            QOR_MULAC_LENGTH_LINE
+            QOR_MULAC_HOP_4_LINE
+            QOR_MULAC_WINDOW_LINE
+            QOR_MULAC_SCALING_LINE
             L"X1: the first channel, read each step; a vector of D new samples\n"
             L"X2: the second channel, a vector of D samples, or left empty (anything else) for one channel\n"
             L"ATYPE=No: what A1 and A2 give {No: magnitudes; Yes: powers}\n"
@@ -647,23 +671,18 @@ constexpr SAtomClass kMulacClasses[] = {
             L"values in [0, 2 pi); 0 for a silent bin\n"
             L"A2: as A1 for channel 2 (zeros for one channel)\n"
             L"P2[rad]: as P1 for channel 2 (zeros for one channel)\n"
-            L"LT[samples]: the transform length N; a number\n"
+            QOR_MULAC_TRANSFORM_LINE
             L"POS[samples]: the position of the first sample of the frame, k D - L in step k (from 1), -L "
             L"before the first step; a number\n"
-            L"DP[rad]: 2 pi POS / N; a number",
+            QOR_MULAC_PHASE_STEP_LINE,
             L"101: L below 16, D not in 4 to L, WFUNC, WTYPE or ATYPE not a known value, or X1 not a "
             L"vector of D" } },
     { L"FLT", L"MULACRTS", &MakePrototype<CSPAtomFLTMULACRTS>,
         L"Such spectra of one or two channels back into vectors of samples.",
         { L"MULACRTS L D WFUNC WTYPE A1 P1 A2 P2 ATYPE",
-            L"L[samples]=512: the frame length, 16 or more; the transform length N is the power of two not "
-            L"below L\n"
-            L"D[samples]=L/4: the hop, 4 to L\n"
-            L"WFUNC=Hanning: the window, as in the analysis, a keyword (or its beginning) or its number "
-            L"{Rectangle: 0; Hanning: 1; Hamming: 2; Blackman: 3; Kaiser: 4; Bartlett: 5; TapRectangle: 6; "
-            L"NutTall: 7; FlatTop: 8; Gaussian: 9}\n"
-            L"WTYPE=No: the scaling of the window, as in the analysis {No: analysis window summing to 2; "
-            L"Yes: square-root windows}\n"
+            QOR_MULAC_LENGTH_LINE
+            QOR_MULAC_HOP_4_LINE
+            QOR_MULAC_SYNTHESIS_WINDOW_LINES
             L"A1: the spectrum of channel 1, read each step; a vector of N/2 + 1 bins\n"
             L"P1[rad]: the phases of channel 1 referred to the common time origin, read each step; a vector "
             L"of N/2 + 1 values\n"
@@ -674,22 +693,18 @@ constexpr SAtomClass kMulacClasses[] = {
             L"below 0\n"
             L"Y2: as Y1 for channel 2 (zeros for one channel)\n"
             L"ON: 0 until POS reaches 0, then 1; a number\n"
-            L"LT[samples]: the transform length N; a number\n"
+            QOR_MULAC_TRANSFORM_LINE
             L"POS[samples]: the time position of the frame, k D - L in step k (from 1); a number\n"
-            L"DP[rad]: 2 pi POS / N; a number",
+            QOR_MULAC_PHASE_STEP_LINE,
             L"101: L below 16, D not in 4 to L, WFUNC, WTYPE or ATYPE not a known value, A1 or P1 not a "
             L"vector of N/2 + 1, or A2 given without such a P2" } },
     { L"FLT", L"MULACRTALOG", &MakePrototype<CSPAtomFLTMULACRTALOG>,
         L"Level spectra in dB of up to four channels, optionally averaged.",
         { L"MULACRTALOG L D WFUNC WTYPE X1 X2 X3 X4 REF AVR",
-            L"L[samples]=512: the frame length, 16 or more; the transform length N is the power of two not "
-            L"below L\n"
-            L"D[samples]=L/4: the hop, 4 to L\n"
-            L"WFUNC=Hanning: the window, a keyword (or its beginning) or its number {Rectangle: 0; Hanning: "
-            L"1; Hamming: 2; Blackman: 3; Kaiser: 4; Bartlett: 5; TapRectangle: 6; NutTall: 7; FlatTop: 8; "
-            L"Gaussian: 9}\n"
-            L"WTYPE=No: the scaling of the window {No: it sums to 2; Yes: its squares overlap-add to 1 at "
-            L"hop D}\n"
+            QOR_MULAC_LENGTH_LINE
+            QOR_MULAC_HOP_4_LINE
+            QOR_MULAC_WINDOW_LINE
+            QOR_MULAC_SCALING_LINE
             L"X1: channel 1, read each step; a vector of D new samples, or not a vector for no channel\n"
             L"X2: channel 2, as X1\n"
             L"X3: channel 3, as X1\n"
@@ -709,6 +724,16 @@ constexpr SAtomClass kMulacClasses[] = {
             L"101: L below 16, D not in 4 to L, WFUNC or WTYPE not a known value, REF not above 0, an X "
             L"vector not of length D, or no X a vector" } },
 };
+
+#undef QOR_MULAC_LENGTH_LINE
+#undef QOR_MULAC_HOP_1_LINE
+#undef QOR_MULAC_HOP_4_LINE
+#undef QOR_MULAC_WINDOW_LINE
+#undef QOR_MULAC_SCALING_LINE
+#undef QOR_MULAC_SYNTHESIS_WINDOW_LINES
+#undef QOR_MULAC_TRANSFORM_LINE
+#undef QOR_MULAC_PHASE_STEP_LINE
+// clang-format on
 
 } // namespace
 

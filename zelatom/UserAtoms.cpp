@@ -434,12 +434,49 @@ private:
     int m_row = 0, m_rows = 0; // R, NR
 };
 
+// clang-format off
+// The lines shared by LARGEIN2TABLE and LARGETABLE2OUT.
+#define QOR_TABLE_ATOM_TABLE_LINE                                                                        \
+    L"TABLE: the name of an extended TABLE item, held from set-up until the atom goes and locked for "   \
+    L"each step\n"
+
+// X1 to X29; without the last line feed.
+#define QOR_TABLE_ATOM_PORT_LINES                                                                        \
+    L"X1: as X0\n"                                                                                       \
+    L"X2: as X0\n"                                                                                       \
+    L"X3: as X0\n"                                                                                       \
+    L"X4: as X0\n"                                                                                       \
+    L"X5: as X0\n"                                                                                       \
+    L"X6: as X0\n"                                                                                       \
+    L"X7: as X0\n"                                                                                       \
+    L"X8: as X0\n"                                                                                       \
+    L"X9: as X0\n"                                                                                       \
+    L"X10: as X0\n"                                                                                      \
+    L"X11: as X0\n"                                                                                      \
+    L"X12: as X0\n"                                                                                      \
+    L"X13: as X0\n"                                                                                      \
+    L"X14: as X0\n"                                                                                      \
+    L"X15: as X0\n"                                                                                      \
+    L"X16: as X0\n"                                                                                      \
+    L"X17: as X0\n"                                                                                      \
+    L"X18: as X0\n"                                                                                      \
+    L"X19: as X0\n"                                                                                      \
+    L"X20: as X0\n"                                                                                      \
+    L"X21: as X0\n"                                                                                      \
+    L"X22: as X0\n"                                                                                      \
+    L"X23: as X0\n"                                                                                      \
+    L"X24: as X0\n"                                                                                      \
+    L"X25: as X0\n"                                                                                      \
+    L"X26: as X0\n"                                                                                      \
+    L"X27: as X0\n"                                                                                      \
+    L"X28: as X0\n"                                                                                      \
+    L"X29: as X0"
+
 constexpr SAtomClass kUserClasses[] = {
     { L"USER", L"LARGEIN2TABLE", &MakePrototype<CSPAtomUSERLARGEIN2TABLE>,
         L"Writes up to thirty inputs into the columns of an extended TABLE item.",
         { L"LARGEIN2TABLE TABLE C MODE X0 X1 ... X29",
-            L"TABLE: the name of an extended TABLE item, held from set-up until the atom goes and locked for "
-            L"each step\n"
+            QOR_TABLE_ATOM_TABLE_LINE
             L"C=0: the first column written, counted from 0, below the number of fields\n"
             L"MODE=No: how the inputs are written {No: each step fills the next row (from row 0, appending "
             L"entries as needed), a text into one text column, a number into one numeric column, a vector "
@@ -448,43 +485,14 @@ constexpr SAtomClass kUserClasses[] = {
             L"X0: a value written each step, from column C on in input order; a text, number or vector of "
             L"the type and length it had at set-up; an input of any other type is left out (in save mode an "
             L"empty vector skips a column)\n"
-            L"X1: as X0\n"
-            L"X2: as X0\n"
-            L"X3: as X0\n"
-            L"X4: as X0\n"
-            L"X5: as X0\n"
-            L"X6: as X0\n"
-            L"X7: as X0\n"
-            L"X8: as X0\n"
-            L"X9: as X0\n"
-            L"X10: as X0\n"
-            L"X11: as X0\n"
-            L"X12: as X0\n"
-            L"X13: as X0\n"
-            L"X14: as X0\n"
-            L"X15: as X0\n"
-            L"X16: as X0\n"
-            L"X17: as X0\n"
-            L"X18: as X0\n"
-            L"X19: as X0\n"
-            L"X20: as X0\n"
-            L"X21: as X0\n"
-            L"X22: as X0\n"
-            L"X23: as X0\n"
-            L"X24: as X0\n"
-            L"X25: as X0\n"
-            L"X26: as X0\n"
-            L"X27: as X0\n"
-            L"X28: as X0\n"
-            L"X29: as X0",
+            QOR_TABLE_ATOM_PORT_LINES,
             L"101: TABLE names no extended TABLE item, C out of range, MODE not a yes/no value, a "
             L"column not of the input's kind, in save mode a text input or vectors of different "
             L"lengths, or nothing to write" } },
     { L"USER", L"LARGETABLE2OUT", &MakePrototype<CSPAtomUSERLARGETABLE2OUT>,
         L"Reads up to thirty outputs from the columns of a TABLE item.",
         { L"LARGETABLE2OUT TABLE MODE C NC R NR",
-            L"TABLE: the name of an extended TABLE item, held from set-up until the atom goes and locked for "
-            L"each step\n"
+            QOR_TABLE_ATOM_TABLE_LINE
             L"MODE=Number: what the outputs give, a keyword (or its beginning) or its number {Number: X0 to "
             L"X(NC-1) the values of one row, row R + the step count (from 0), 0; Vector: X0 to X(NC-1) the "
             L"columns, rows R to R+NR-1, as vectors of NR, 1; Array: X0 the block as an array of NC columns "
@@ -496,35 +504,7 @@ constexpr SAtomClass kUserClasses[] = {
             L"NR: the number of rows, 1 or more, inside the table; default the rows from R to the last\n"
             L"X0: a column of the table as MODE says (a number, a vector of NR or the array); read each "
             L"step\n"
-            L"X1: as X0\n"
-            L"X2: as X0\n"
-            L"X3: as X0\n"
-            L"X4: as X0\n"
-            L"X5: as X0\n"
-            L"X6: as X0\n"
-            L"X7: as X0\n"
-            L"X8: as X0\n"
-            L"X9: as X0\n"
-            L"X10: as X0\n"
-            L"X11: as X0\n"
-            L"X12: as X0\n"
-            L"X13: as X0\n"
-            L"X14: as X0\n"
-            L"X15: as X0\n"
-            L"X16: as X0\n"
-            L"X17: as X0\n"
-            L"X18: as X0\n"
-            L"X19: as X0\n"
-            L"X20: as X0\n"
-            L"X21: as X0\n"
-            L"X22: as X0\n"
-            L"X23: as X0\n"
-            L"X24: as X0\n"
-            L"X25: as X0\n"
-            L"X26: as X0\n"
-            L"X27: as X0\n"
-            L"X28: as X0\n"
-            L"X29: as X0",
+            QOR_TABLE_ATOM_PORT_LINES,
             L"101: TABLE names no extended TABLE item, MODE not a known keyword, C, NC, R or NR not a "
             L"number or out of the table, a column not numeric, or more than 30 columns for Number or "
             L"Vector" } },
@@ -544,6 +524,10 @@ constexpr SAtomClass kUserClasses[] = {
 };
 
 } // namespace
+
+#undef QOR_TABLE_ATOM_TABLE_LINE
+#undef QOR_TABLE_ATOM_PORT_LINES
+// clang-format on
 
 std::span<const SAtomClass> UserAtoms()
 {

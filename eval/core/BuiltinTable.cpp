@@ -439,7 +439,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
             L"33: n is below 2 or above 65536; k is below 1 or not below n; the generator reaches no "
             L"further index"}},
     {L"Shuffle", 1, any, ShuffleRows, {},
-        L"The rows of its arguments in one random order.",
+        L"The rows of a value exchanged in random pairs.",
         {L"Shuffle(x, pairs, distinct, seed)",
             L"x: a value of 2 rows or more whose rows are exchanged in random pairs\n"
             L"pairs=rows of x / 2 rounded down: the number of exchanges; below 1 gives the default\n"
@@ -466,7 +466,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
             L"2147483647 and NaN gives 0",
             L"33: x has no elements"}},
     {L"Sign", 1, 1, Elementwise, {.unary = SignElement},
-        L"The sign of each element: -1, 0 or 1.",
+        L"The sign of each element: 1 for 0 and above, -1 below.",
         {L"Sign(x)", L"x: any value; 1 for 0 and above, -1 below (and for NaN)", L"33: x has no elements"}},
     {L"SinX", 1, 1, Elementwise, {.unary = SinXElement},
         L"sin(x) / x, element by element, with 1 at 0.",
@@ -611,7 +611,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
             L"elements change places without conjugation",
             L"33: z has an odd number of rows, fewer than 4 rows or fewer than 2 columns"}},
     {L"CMul", 2, 2, ComplexMultiply, {},
-        L"A complex value scaled by a real scalar.",
+        L"Complex values multiplied element by element, or scaled by a real or complex number.",
         {L"CMul(a, b)",
             L"a: a single real number, a single complex number (2 rows) or a complex value\n"
             L"b: as a; a real or complex single number scales every complex element of the other, "
@@ -619,7 +619,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
             L"33: a or b has an odd number of rows (or no elements) and is not a real single number "
             L"beside a complex value; two complex values of more than one element differ in shape"}},
     {L"CMulV", 2, 2, ComplexMatrixMultiply, {},
-        L"The outer product of two complex column vectors.",
+        L"The product of complex vectors and matrices: the outer product of two columns, or a matrix product.",
         {L"CMulV(a, b)",
             L"a: a complex column of m elements (2 or more) or a complex matrix\n"
             L"b: a complex column or matrix; two columns of m elements give the m by m outer product, "
@@ -799,7 +799,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
             L"33: x is not a column vector, low is not below high, width is not above 0, or there would be "
             L"fewer than 2 bins or too many"}},
     {L"HistMap", 1, any, HistogramMap, {},
-        L"Histograms of the rows or columns of a matrix mapped onto common bins.",
+        L"A two-dimensional histogram: the counts of pairs of successive values of x, or of pairs x, y, on a grid of bins.",
         {L"HistMap(x, offset, width, count [, y, yoffset, ywidth, ycount])",
             L"x: a column vector; with 4 arguments the map counts pairs of successive values of x\n"
             L"offset=0: the lower bound of the first bin of x\n"
@@ -821,7 +821,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
             L"high: the value where x is above the threshold; a number or a column as long as x",
             L"33: x is not a column vector, or another argument is neither a number nor a column as long as x"}},
     {L"Sort", 2, 3, SortValues, {},
-        L"The elements or rows sorted ascending or descending, or the sorting order, optionally by a key.",
+        L"The rows (or columns) of a value sorted ascending or descending by a key column (or row).",
         {L"Sort(mode, x, key)",
             L"mode: the order, a whole number {0: rows ascending by the key column; 1: rows descending by the "
             L"key column; 2: columns ascending by the key row; 3: columns descending by the key row}\n"
@@ -836,7 +836,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
             L"which gives a column of quantiles",
             L"33: x is not a column vector, or a fraction is out of range"}},
     {L"XCut", 3, 4, QuantileOrConcentration, {},
-        L"The position where a fraction of the total mass of a vector is reached.",
+        L"How many of the largest elements of a vector hold a fraction of its total mass, with statistics of them.",
         {L"XCut(x, f, mode, offset)",
             L"x: a column vector of masses; the largest are collected first until they hold f of the total\n"
             L"f: the fraction of the total mass, above 0 and below 1\n"
@@ -895,7 +895,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
             L"length of y",
             L"33: y is not a column vector, x does not match y, step is out of range, or an index is outside y"}},
     {L"ZCross", 1, 4, ZeroCrossings, {},
-        L"The number or positions of the zero crossings of a signal.",
+        L"The number of zero crossings of a signal, their rate, or the frequency or period they give.",
         {L"ZCross(x, kind, rate, h)",
             L"x: the signal, a column vector\n"
             L"kind=0: what is returned {0: the number of crossings; 1: crossings per second; 2: half the rate, "
@@ -1180,7 +1180,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
             L"is out of range, or the decomposition fails"}},
     // pitch and formants
     {L"FORMANTS", 0, any, FormantsBuiltin, {},
-        L"Formant tracks from linear-prediction models of the frames of a signal.",
+        L"Formant tracks linked from candidate frequencies per frame (such as the resonances of each frame's LPC roots).",
         {L"FORMANTS(C, B, valid, offset, min)",
             L"C[Hz]: the candidate frequencies, one row per frame (at least 5) and one column per slot (at "
             L"least 2), rising along each row up to the first value not above 0; the result has one row "
@@ -1425,7 +1425,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
             L"result is their number",
             nullptr}},
     {L"susyReset", 0, 0, SusyConfigure, {},
-        L"Resets the synthesiser's settings kept for scripts.",
+        L"Restarts the synthesiser's random-number channels from their seed; gives the channel count.",
         {L"susyReset()",
             nullptr,
             nullptr}},
@@ -1455,7 +1455,7 @@ constexpr SBuiltinRow kBuiltinRows[] = {
             L"l[samples]: the new length, when a number of at least 1; the result is the setting (initially 2400)",
             nullptr}},
     {L"susyRNG", 0, 2, SusyRandomChannels, {},
-        L"The synthesiser's random-number channels: their count, or one channel's seed.",
+        L"The synthesiser's random-number channels: makes and seeds n of them; gives their count.",
         {L"susyRNG([n, seed])",
             L"n: when above 0, the number of random channels, made anew and reseeded; the result is the "
             L"number of channels\n"

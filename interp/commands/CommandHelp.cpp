@@ -273,66 +273,73 @@ constexpr SArgumentHelp kWriteLogHelp {
     L"page's path and the result is 0 {INDEX: shows the help file, by default ROOT/help/HELPFILE, or the "  \
     L"helpfile given as 4th word; SEARCH: as INDEX; KEYWORD: as INDEX; CLOSE: does nothing}"
 
+// The last argument line and the codes shared by SYSTEM, SYSTEMX, SYSTEMCALL and SYSTEMCALLX.
+#define QOR_SYSTEM_WAIT_ARG                                                                              \
+    L"arg: the program's arguments; the variable XRC receives the exit code"
+
+#define QOR_SYSTEM_START_ARG                                                                             \
+    L"arg: the program's arguments; the variable XRC receives the started program's process id, or the " \
+    L"exit code of a line run by the command interpreter"
+
+#define QOR_SYSTEM_START_ERRORS                                                                          \
+    L"1: out of storage\n"                                                                               \
+    L"9: the program and the command interpreter could not be started\n"                                 \
+    L"46: EDIT: the file does not exist\n"
+
+#define QOR_SYSTEM_FOLDER_ERRORS                                                                         \
+    L"279: MKDIR or RMDIR failed\n"                                                                      \
+    L"365: HELP: no such help file\n"
+
+#define QOR_SYSTEM_FOLDER_WARNINGS                                                                       \
+    L"279: warning: MKDIR or RMDIR failed\n"                                                             \
+    L"365: warning: HELP: no such help file\n"
+
+#define QOR_SYSTEM_EDIT_ERRORS                                                                           \
+    L"410: EDIT: the folder of the file does not exist\n"                                                \
+    L"473: EDIT: no editor or desktop program could be started"
+
 constexpr SArgumentHelp kSystemHelp {
     L"SYSTEM [program arg...] | SYSTEM EDIT file | SYSTEM OPEN file [arg...] | "
     L"SYSTEM HELP action [topic] [helpfile] | SYSTEM MKDIR folder | SYSTEM RMDIR folder",
     QOR_SYSTEM_ARGUMENTS L"\n"
-    L"arg: the program's arguments; the variable XRC receives the exit code",
-    L"1: out of storage\n"
-    L"9: the program and the command interpreter could not be started\n"
-    L"46: EDIT: the file does not exist\n"
-    L"279: MKDIR or RMDIR failed\n"
-    L"365: HELP: no such help file\n"
+    QOR_SYSTEM_WAIT_ARG,
+    QOR_SYSTEM_START_ERRORS
+    QOR_SYSTEM_FOLDER_ERRORS
     L"366: the program ended with an exit code other than 0\n"
-    L"410: EDIT: the folder of the file does not exist\n"
-    L"473: EDIT: no editor or desktop program could be started"
+    QOR_SYSTEM_EDIT_ERRORS
 };
 
 constexpr SArgumentHelp kSystemXHelp {
     L"SYSTEMX [program arg...] | SYSTEMX EDIT file | SYSTEMX OPEN file [arg...] | "
     L"SYSTEMX HELP action [topic] [helpfile] | SYSTEMX MKDIR folder | SYSTEMX RMDIR folder",
     QOR_SYSTEM_ARGUMENTS L"\n"
-    L"arg: the program's arguments; the variable XRC receives the started program's process id, or the "
-    L"exit code of a line run by the command interpreter",
-    L"1: out of storage\n"
-    L"9: the program and the command interpreter could not be started\n"
-    L"46: EDIT: the file does not exist\n"
-    L"279: MKDIR or RMDIR failed\n"
-    L"365: HELP: no such help file\n"
+    QOR_SYSTEM_START_ARG,
+    QOR_SYSTEM_START_ERRORS
+    QOR_SYSTEM_FOLDER_ERRORS
     L"366: the program ran through the command interpreter and ended with an exit code other than 0\n"
-    L"410: EDIT: the folder of the file does not exist\n"
-    L"473: EDIT: no editor or desktop program could be started"
+    QOR_SYSTEM_EDIT_ERRORS
 };
 
 constexpr SArgumentHelp kSystemCallHelp {
     L"SYSTEMCALL [program arg...] | SYSTEMCALL EDIT file | SYSTEMCALL OPEN file [arg...] | "
     L"SYSTEMCALL HELP action [topic] [helpfile] | SYSTEMCALL MKDIR folder | SYSTEMCALL RMDIR folder",
     QOR_SYSTEM_ARGUMENTS L"\n"
-    L"arg: the program's arguments; the variable XRC receives the exit code",
-    L"1: out of storage\n"
-    L"9: the program and the command interpreter could not be started\n"
-    L"46: EDIT: the file does not exist\n"
-    L"279: warning: MKDIR or RMDIR failed\n"
-    L"365: warning: HELP: no such help file\n"
+    QOR_SYSTEM_WAIT_ARG,
+    QOR_SYSTEM_START_ERRORS
+    QOR_SYSTEM_FOLDER_WARNINGS
     L"366: warning: the program ended with an exit code other than 0\n"
-    L"410: EDIT: the folder of the file does not exist\n"
-    L"473: EDIT: no editor or desktop program could be started"
+    QOR_SYSTEM_EDIT_ERRORS
 };
 
 constexpr SArgumentHelp kSystemCallXHelp {
     L"SYSTEMCALLX [program arg...] | SYSTEMCALLX EDIT file | SYSTEMCALLX OPEN file [arg...] | "
     L"SYSTEMCALLX HELP action [topic] [helpfile] | SYSTEMCALLX MKDIR folder | SYSTEMCALLX RMDIR folder",
     QOR_SYSTEM_ARGUMENTS L"\n"
-    L"arg: the program's arguments; the variable XRC receives the started program's process id, or the "
-    L"exit code of a line run by the command interpreter",
-    L"1: out of storage\n"
-    L"9: the program and the command interpreter could not be started\n"
-    L"46: EDIT: the file does not exist\n"
-    L"279: warning: MKDIR or RMDIR failed\n"
-    L"365: warning: HELP: no such help file\n"
+    QOR_SYSTEM_START_ARG,
+    QOR_SYSTEM_START_ERRORS
+    QOR_SYSTEM_FOLDER_WARNINGS
     L"366: warning: the program ran through the command interpreter and ended with an exit code other than 0\n"
-    L"410: EDIT: the folder of the file does not exist\n"
-    L"473: EDIT: no editor or desktop program could be started"
+    QOR_SYSTEM_EDIT_ERRORS
 };
 
 constexpr SArgumentHelp kListHelp {
@@ -880,62 +887,21 @@ constexpr SArgumentHelp kRestHelp {
     L"479: PUT: the content type is not multipart/form-data"
 };
 
+// MESSAGE is MSG by another name: the same arguments and codes.
 constexpr SArgumentHelp kMessageHelp {
     L"MESSAGE LOOP /N | MESSAGE MAIN [state show x y width height title] | MESSAGE MENU /S | MESSAGE MENU /D | "
     L"MESSAGE MENU title entry... /A | MESSAGE MENU title table /A /T | MESSAGE DESKTOP | MESSAGE EXIT shell | "
     L"MESSAGE RUN shell statement... | MESSAGE LOGFILE [path] | MESSAGE BEEP [frequency duration] /A /E /H /Q /O | "
     L"MESSAGE DEBUG word [arg] | MESSAGE NOMAIN | MESSAGE QUEUE [table]",
-    L"keyword: the sub-command {LOOP: waits for the next event text, in #MSG; MAIN: sets and gives the "
-    L"main window's state, place and title; MENU: builds, clears or adds a popup menu of the main window; "
-    L"DESKTOP: gives the desktop's size, origin, monitor count and monitor rectangles; EXIT: asks shells "
-    L"to exit; RUN: posts a statement to shells; LOGFILE: sets or ends the log file of the main window; "
-    L"BEEP: sounds a beep or a tone; DEBUG: debugger switches; NOMAIN: hides the main window; QUEUE: takes "
-    L"the queued event texts into a table}\n"
-    L"state: MAIN, the window state word, * leaves it\n"
-    L"show: MAIN, the show state word\n"
-    L"x[pixels]: MAIN, the left edge; y, width and height follow, each only when it is a number\n"
-    L"title: MAIN, the window title, the 8th word; MENU, the popup title\n"
-    L"entry: MENU /A, the menu entries; with /T a TABLE item whose field 0 gives them\n"
-    L"shell: EXIT and RUN, the target shell {*: every other shell; =: this shell}\n"
-    L"statement: RUN, the words of the statement to run\n"
-    L"path=*: LOGFILE, the log file; * or none ends logging to a file\n"
-    L"frequency[Hz]=1000: BEEP, the tone, played when 37 to 32767\n"
-    L"duration[ms]=500: BEEP, the length of the tone\n"
-    L"word: DEBUG {RTERROR: program check on or off by the next word; INIT: starts tracing in this or the "
-    L"named shell; NO: forbids debugging; OFF: ends debug mode; ON: debug mode; STEP: a debugger step}\n"
-    L"table: QUEUE, a plain TABLE item that receives the texts\n"
-    L"/N: LOOP, polls: returns at once when no event is queued\n"
-    L"/A: MENU, adds a popup menu; BEEP, the asterisk sound, upper case only\n"
-    L"/S: MENU, builds the menu; DEBUG INIT, breaks at once\n"
-    L"/D: MENU, clears the menu\n"
-    L"/T: MENU /A, the entries come from a table\n"
-    L"/E: BEEP, the exclamation sound, upper case only\n"
-    L"/H: BEEP, the hand sound, upper case only\n"
-    L"/Q: BEEP, the question sound, upper case only\n"
-    L"/O: BEEP, the OK sound, upper case only",
-    L"2: a sub-command without its arguments\n"
-    L"6: MENU without /A, /S or /D\n"
-    L"9: the beep could not be sounded\n"
-    L"15: EXIT or RUN: no shell of that name\n"
-    L"64: the sub-command is not known\n"
-    L"65: MAIN: not a window state; DEBUG: not a debug word\n"
-    L"66: MENU /T: no such table; DEBUG RTERROR: not on or off; DEBUG INIT: no such shell\n"
-    L"426: an option the sub-command does not take"
+    kMsgHelp.arguments,
+    kMsgHelp.errors
 };
 
+// PARSECELLMSG is PARSECELLMESSAGE by another name.
 constexpr SArgumentHelp kParseCellMsgHelp {
     L"PARSECELLMSG message entry field code length text number rest",
-    L"message: the variable holding the cell event text\n"
-    L"entry: receives the first number\n"
-    L"field: receives the second number\n"
-    L"code: receives the third number\n"
-    L"length: receives the length of the text\n"
-    L"text: receives the text of that length\n"
-    L"number: receives the number after the text\n"
-    L"rest: receives the rest of the event text",
-    L"2: fewer than eight words\n"
-    L"3: more than eight words\n"
-    L"391: the text does not have the layout"
+    kParseCellHelp.arguments,
+    kParseCellHelp.errors
 };
 
 constexpr std::array<SCommandHelpRow, 66> kCommandHelp = { {
@@ -1034,6 +1000,12 @@ constexpr std::array<SCommandHelpRow, 66> kCommandHelp = { {
 #undef QOR_FORMAT_ERRORS
 #undef QOR_FORMAT_TEXT
 #undef QOR_SYSTEM_ARGUMENTS
+#undef QOR_SYSTEM_WAIT_ARG
+#undef QOR_SYSTEM_START_ARG
+#undef QOR_SYSTEM_START_ERRORS
+#undef QOR_SYSTEM_FOLDER_ERRORS
+#undef QOR_SYSTEM_FOLDER_WARNINGS
+#undef QOR_SYSTEM_EDIT_ERRORS
 #undef QOR_READ_PATTERN
 #undef QOR_READ_ERRORS
 #undef QOR_PRINT_SETTINGS

@@ -376,6 +376,98 @@ int TreeViewFlags(const SDialogItemInfo& info)
     return MapBits(info.m_options, kTreeViewFlags);
 }
 
+// clang-format off
+// The lines shared by the rows' help: id, x and y.
+#define QOR_DIALOG_PLACE_LINES                                                                           \
+    L"id: the item id, 0 to 999\n"                                                                       \
+    L"x[units]: the left edge in layout units (1.7 average character widths each); not negative\n"       \
+    L"y[units]: the top edge in layout units (1.7 character heights each); not negative\n"
+
+#define QOR_DIALOG_CAPTION_LINE                                                                          \
+    L"text: the caption; * or a missing word shows none\n"
+
+#define QOR_DIALOG_BOX_LABEL_LINE                                                                        \
+    L"text: the label beside the box; * or a missing word gives none\n"
+
+#define QOR_DIALOG_LIST_LABEL_LINE                                                                       \
+    L"text: the label beside the list; * or a missing word gives none\n"
+
+#define QOR_DIALOG_TEXT_WIDTH_LINE                                                                       \
+    L"cx[units]=the text length: the width; 0, a negative value, * or a missing word gives the "         \
+    L"default\n"
+
+#define QOR_DIALOG_WIDTH_10_LINE                                                                         \
+    L"cx[units]=10: the width; 0, a negative value, * or a missing word gives the default\n"
+
+#define QOR_DIALOG_WIDTH_10_V_LINE                                                                       \
+    L"cx[units]=10 (1 with /V): the width; 0, a negative value, * or a missing word gives the "          \
+    L"default\n"
+
+#define QOR_DIALOG_HEIGHT_1_LINE                                                                         \
+    L"cy[units]=1: the height; 0, a negative value, * or a missing word gives the default\n"
+
+#define QOR_DIALOG_HEIGHT_3_LINE                                                                         \
+    L"cy[units]=3: the height; 0, a negative value, * or a missing word gives the default\n"
+
+#define QOR_DIALOG_HEIGHT_1_V_LINE                                                                       \
+    L"cy[units]=1 (10 with /V): the height; 0, a negative value, * or a missing word gives the "         \
+    L"default\n"
+
+#define QOR_DIALOG_NO_SOURCE_LINE                                                                        \
+    L"source: not used; * or a missing word\n"
+
+// textColor, backColor and font.
+#define QOR_DIALOG_LOOK_LINES                                                                            \
+    L"textColor: the text colour as r:g:b, a colour name or a colour index 0 to 140; *, a missing "      \
+    L"word or another word keeps the default\n"                                                          \
+    L"backColor: the background colour, as textColor\n"                                                  \
+    L"font: the item font as face:size:style (style letters B, M, N, I, U); * or no face keeps the "     \
+    L"dialog font\n"
+
+// Where the label of a kind with a label goes.
+#define QOR_DIALOG_LABEL_LINES                                                                           \
+    L"/L: the label to the left of the item (the default)\n"                                             \
+    L"/R: the label to the right of the item\n"                                                          \
+    L"/A: the label above the item\n"                                                                    \
+    L"/B: the same as /L\n"
+
+// The anchor, the last argument line of every kind.
+#define QOR_DIALOG_ANCHOR_LINE                                                                           \
+    L"/W: the anchor, how the item follows the growth of the dialog; two letters: x, w or b (both) "     \
+    L"for the horizontal position and width, then y, h or b for the vertical ones, lower case half "     \
+    L"the growth, upper case all of it; four characters for x, y, width and height: 0 none, 1 or H "     \
+    L"half, 2 or F all, 3 or A in proportion"
+
+// The result codes every kind gives.
+#define QOR_DIALOG_WORD_CODES_LINES                                                                      \
+    L"2: fewer than the five words m id KIND x y\n"                                                      \
+    L"5: the /W value has neither two nor four characters\n"
+
+#define QOR_DIALOG_XY_CODES_LINES                                                                        \
+    L"64: x is no number or is negative\n"                                                               \
+    L"65: y is no number or is negative\n"
+
+#define QOR_DIALOG_GONE_CODE_LINE                                                                        \
+    L"109: the item's dialog or its display is gone\n"
+
+// The codes of every kind whose x and y are its only number words.
+#define QOR_DIALOG_CODES_LINES                                                                           \
+    QOR_DIALOG_WORD_CODES_LINES                                                                          \
+    QOR_DIALOG_XY_CODES_LINES                                                                            \
+    QOR_DIALOG_GONE_CODE_LINE
+
+#define QOR_DIALOG_VARIABLE_CODE_LINE                                                                    \
+    L"188: the variable word is missing or *\n"
+
+#define QOR_DIALOG_SOURCE_CODE_LINE                                                                      \
+    L"188: the variable or the source word is missing or *\n"
+
+// The code of an item that does not fit; without its line feed.
+#define QOR_DIALOG_FIT_CODE_LINE                                                                         \
+    L"274: the dialog already has its window, id is above 999 or already defined, the item does "        \
+    L"not fit (x + width or y + height above 327.67 units, a width or height below 0.01) or the "        \
+    L"dialog holds 255 control windows"
+
 // ---- the rows, by kind number ---------------------------------------------------------------
 
 constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
@@ -393,37 +485,21 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
         .description = L"A line of text (or a bitmap) that the script sets; no events.",
         .help
         = { L"m id STATIC x y [text variable cx cy source textColor backColor font] /C /R /S /V /W=anchor",
-            L"id: the item id, 0 to 999\n"
-            L"x[units]: the left edge in layout units (1.7 average character widths each); not negative\n"
-            L"y[units]: the top edge in layout units (1.7 character heights each); not negative\n"
+            QOR_DIALOG_PLACE_LINES
             L"text: the text shown; * or a missing word shows none\n"
             L"variable: optional: a variable whose text the item shows, also the number format for numbers "
             L"of a signal input\n"
-            L"cx[units]=the text length: the width; 0, a negative value, * or a missing word gives the "
-            L"default\n"
-            L"cy[units]=1: the height; 0, a negative value, * or a missing word gives the default\n"
-            L"source: not used; * or a missing word\n"
-            L"textColor: the text colour as r:g:b, a colour name or a colour index 0 to 140; *, a missing "
-            L"word or another word keeps the default\n"
-            L"backColor: the background colour, as textColor\n"
-            L"font: the item font as face:size:style (style letters B, M, N, I, U); * or no face keeps the "
-            L"dialog font\n"
+            QOR_DIALOG_TEXT_WIDTH_LINE
+            QOR_DIALOG_HEIGHT_1_LINE
+            QOR_DIALOG_NO_SOURCE_LINE
+            QOR_DIALOG_LOOK_LINES
             L"/C: the text centred across the item\n"
             L"/R: the text aligned to the right\n"
             L"/S: a bitmap shown in the item is stretched over it\n"
             L"/V: the text centred vertically\n"
-            L"/W: the anchor, how the item follows the growth of the dialog; two letters: x, w or b (both) "
-            L"for the horizontal position and width, then y, h or b for the vertical ones, lower case half "
-            L"the growth, upper case all of it; four characters for x, y, width and height: 0 none, 1 or H "
-            L"half, 2 or F all, 3 or A in proportion",
-            L"2: fewer than the five words m id KIND x y\n"
-            L"5: the /W value has neither two nor four characters\n"
-            L"64: x is no number or is negative\n"
-            L"65: y is no number or is negative\n"
-            L"109: the item's dialog or its display is gone\n"
-            L"274: the dialog already has its window, id is above 999 or already defined, the item does "
-            L"not fit (x + width or y + height above 327.67 units, a width or height below 0.01) or the "
-            L"dialog holds 255 control windows" } },
+            QOR_DIALOG_ANCHOR_LINE,
+            QOR_DIALOG_CODES_LINES
+            QOR_DIALOG_FIT_CODE_LINE } },
     { .keyword = L"BUTTON",
         .classOrdinal = DIALOGCLASS_BUTTON,
         .exStyle = 0,
@@ -436,33 +512,17 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
         .style = ButtonStyle,
         .description = L"A push button; a click is a COMMAND event.",
         .help = { L"m id BUTTON x y [text variable cx cy source textColor backColor font] /D /W=anchor",
-            L"id: the item id, 0 to 999\n"
-            L"x[units]: the left edge in layout units (1.7 average character widths each); not negative\n"
-            L"y[units]: the top edge in layout units (1.7 character heights each); not negative\n"
-            L"text: the caption; * or a missing word shows none\n"
+            QOR_DIALOG_PLACE_LINES
+            QOR_DIALOG_CAPTION_LINE
             L"variable: optional: a variable whose text 1 shows the button pushed\n"
-            L"cx[units]=the text length: the width; 0, a negative value, * or a missing word gives the "
-            L"default\n"
-            L"cy[units]=1: the height; 0, a negative value, * or a missing word gives the default\n"
-            L"source: not used; * or a missing word\n"
-            L"textColor: the text colour as r:g:b, a colour name or a colour index 0 to 140; *, a missing "
-            L"word or another word keeps the default\n"
-            L"backColor: the background colour, as textColor\n"
-            L"font: the item font as face:size:style (style letters B, M, N, I, U); * or no face keeps the "
-            L"dialog font\n"
+            QOR_DIALOG_TEXT_WIDTH_LINE
+            QOR_DIALOG_HEIGHT_1_LINE
+            QOR_DIALOG_NO_SOURCE_LINE
+            QOR_DIALOG_LOOK_LINES
             L"/D: the default button of the dialog\n"
-            L"/W: the anchor, how the item follows the growth of the dialog; two letters: x, w or b (both) "
-            L"for the horizontal position and width, then y, h or b for the vertical ones, lower case half "
-            L"the growth, upper case all of it; four characters for x, y, width and height: 0 none, 1 or H "
-            L"half, 2 or F all, 3 or A in proportion",
-            L"2: fewer than the five words m id KIND x y\n"
-            L"5: the /W value has neither two nor four characters\n"
-            L"64: x is no number or is negative\n"
-            L"65: y is no number or is negative\n"
-            L"109: the item's dialog or its display is gone\n"
-            L"274: the dialog already has its window, id is above 999 or already defined, the item does "
-            L"not fit (x + width or y + height above 327.67 units, a width or height below 0.01) or the "
-            L"dialog holds 255 control windows" } },
+            QOR_DIALOG_ANCHOR_LINE,
+            QOR_DIALOG_CODES_LINES
+            QOR_DIALOG_FIT_CODE_LINE } },
     { .keyword = L"CHECKBOX",
         .classOrdinal = DIALOGCLASS_BUTTON,
         .exStyle = 0,
@@ -476,36 +536,21 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
         .textWidth = CheckBoxWidth,
         .description = L"A check box with two or three states; a click is an UPDATE event.",
         .help = { L"m id CHECKBOX x y [text variable cx cy source textColor backColor font] /R /3 /W=anchor",
-            L"id: the item id, 0 to 999\n"
-            L"x[units]: the left edge in layout units (1.7 average character widths each); not negative\n"
-            L"y[units]: the top edge in layout units (1.7 character heights each); not negative\n"
+            QOR_DIALOG_PLACE_LINES
             L"text: the caption beside the box; * or a missing word shows none\n"
             L"variable: the variable that holds the state {0: unchecked; 1: checked; 2: indeterminate, "
             L"with /3}\n"
             L"cx[units]=the text length + 3 (+ 2 from 7 characters): the width; 0, a negative value, * or "
             L"a missing word gives the default\n"
-            L"cy[units]=1: the height; 0, a negative value, * or a missing word gives the default\n"
-            L"source: not used; * or a missing word\n"
-            L"textColor: the text colour as r:g:b, a colour name or a colour index 0 to 140; *, a missing "
-            L"word or another word keeps the default\n"
-            L"backColor: the background colour, as textColor\n"
-            L"font: the item font as face:size:style (style letters B, M, N, I, U); * or no face keeps the "
-            L"dialog font\n"
+            QOR_DIALOG_HEIGHT_1_LINE
+            QOR_DIALOG_NO_SOURCE_LINE
+            QOR_DIALOG_LOOK_LINES
             L"/R: the box on the left of its text; without it the text is on the left\n"
             L"/3: three states, the third indeterminate\n"
-            L"/W: the anchor, how the item follows the growth of the dialog; two letters: x, w or b (both) "
-            L"for the horizontal position and width, then y, h or b for the vertical ones, lower case half "
-            L"the growth, upper case all of it; four characters for x, y, width and height: 0 none, 1 or H "
-            L"half, 2 or F all, 3 or A in proportion",
-            L"2: fewer than the five words m id KIND x y\n"
-            L"5: the /W value has neither two nor four characters\n"
-            L"64: x is no number or is negative\n"
-            L"65: y is no number or is negative\n"
-            L"109: the item's dialog or its display is gone\n"
-            L"188: the variable word is missing or *\n"
-            L"274: the dialog already has its window, id is above 999 or already defined, the item does "
-            L"not fit (x + width or y + height above 327.67 units, a width or height below 0.01) or the "
-            L"dialog holds 255 control windows" } },
+            QOR_DIALOG_ANCHOR_LINE,
+            QOR_DIALOG_CODES_LINES
+            QOR_DIALOG_VARIABLE_CODE_LINE
+            QOR_DIALOG_FIT_CODE_LINE } },
     { .keyword = L"EDIT",
         .classOrdinal = DIALOGCLASS_EDIT,
         .exStyle = kClientEdge,
@@ -522,23 +567,14 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
           L"an attribute table.",
         .help = { L"m id EDIT x y [text variable cx cy source textColor backColor font] /L /R /A /B /I "
                   L"/N=decimals /M /P /K /F=letters /X=letters /W=anchor",
-            L"id: the item id, 0 to 999\n"
-            L"x[units]: the left edge in layout units (1.7 average character widths each); not negative\n"
-            L"y[units]: the top edge in layout units (1.7 character heights each); not negative\n"
-            L"text: the label beside the box; * or a missing word gives none\n"
+            QOR_DIALOG_PLACE_LINES
+            QOR_DIALOG_BOX_LABEL_LINE
             L"variable: the variable the box shows and writes back\n"
-            L"cx[units]=10: the width; 0, a negative value, * or a missing word gives the default\n"
-            L"cy[units]=1: the height; 0, a negative value, * or a missing word gives the default\n"
+            QOR_DIALOG_WIDTH_10_LINE
+            QOR_DIALOG_HEIGHT_1_LINE
             L"source: optional: the attribute table, a TABLE item with the fields parameter and string\n"
-            L"textColor: the text colour as r:g:b, a colour name or a colour index 0 to 140; *, a missing "
-            L"word or another word keeps the default\n"
-            L"backColor: the background colour, as textColor\n"
-            L"font: the item font as face:size:style (style letters B, M, N, I, U); * or no face keeps the "
-            L"dialog font\n"
-            L"/L: the label to the left of the item (the default)\n"
-            L"/R: the label to the right of the item\n"
-            L"/A: the label above the item\n"
-            L"/B: the same as /L\n"
+            QOR_DIALOG_LOOK_LINES
+            QOR_DIALOG_LABEL_LINES
             L"/I: integer numbers only; Up and Down step the number\n"
             L"/N: floating-point numbers only; the value, if any, is the number of decimals shown\n"
             L"/M: several lines; Enter then needs Ctrl to give a COMMAND event\n"
@@ -547,20 +583,11 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
             L"/F: the keys reported as KEY events, as letters; no letters: all five {P: plain characters; "
             L"F: function keys; A: navigation keys; S: lock keys; C: keys with Ctrl, Alt or Shift}\n"
             L"/X: the letters T and L set flags that the box does not read\n"
-            L"/W: the anchor, how the item follows the growth of the dialog; two letters: x, w or b (both) "
-            L"for the horizontal position and width, then y, h or b for the vertical ones, lower case half "
-            L"the growth, upper case all of it; four characters for x, y, width and height: 0 none, 1 or H "
-            L"half, 2 or F all, 3 or A in proportion",
-            L"2: fewer than the five words m id KIND x y\n"
-            L"5: the /W value has neither two nor four characters\n"
-            L"64: x is no number or is negative\n"
-            L"65: y is no number or is negative\n"
-            L"109: the item's dialog or its display is gone\n"
+            QOR_DIALOG_ANCHOR_LINE,
+            QOR_DIALOG_CODES_LINES
             L"111: the /N value is no integer or is negative\n"
-            L"188: the variable word is missing or *\n"
-            L"274: the dialog already has its window, id is above 999 or already defined, the item does "
-            L"not fit (x + width or y + height above 327.67 units, a width or height below 0.01) or the "
-            L"dialog holds 255 control windows" } },
+            QOR_DIALOG_VARIABLE_CODE_LINE
+            QOR_DIALOG_FIT_CODE_LINE } },
     { .keyword = L"COMBOBOX",
         .classOrdinal = DIALOGCLASS_COMBOBOX,
         .exStyle = 0,
@@ -576,24 +603,15 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
           L"goes to the variable.",
         .help = { L"m id COMBOBOX x y [text variable cx cy source textColor backColor font] /L /R /A /B /T "
                   L"/X /I /N /E /D=c /W=anchor",
-            L"id: the item id, 0 to 999\n"
-            L"x[units]: the left edge in layout units (1.7 average character widths each); not negative\n"
-            L"y[units]: the top edge in layout units (1.7 character heights each); not negative\n"
-            L"text: the label beside the box; * or a missing word gives none\n"
+            QOR_DIALOG_PLACE_LINES
+            QOR_DIALOG_BOX_LABEL_LINE
             L"variable: the variable that holds the selected entry (its number) or, with /E, the text\n"
-            L"cx[units]=10: the width; 0, a negative value, * or a missing word gives the default\n"
-            L"cy[units]=1: the height; 0, a negative value, * or a missing word gives the default\n"
+            QOR_DIALOG_WIDTH_10_LINE
+            QOR_DIALOG_HEIGHT_1_LINE
             L"source: the variable whose words (or delimited tokens, /D) are the entries, or with /T or /X "
             L"a TABLE item\n"
-            L"textColor: the text colour as r:g:b, a colour name or a colour index 0 to 140; *, a missing "
-            L"word or another word keeps the default\n"
-            L"backColor: the background colour, as textColor\n"
-            L"font: the item font as face:size:style (style letters B, M, N, I, U); * or no face keeps the "
-            L"dialog font\n"
-            L"/L: the label to the left of the item (the default)\n"
-            L"/R: the label to the right of the item\n"
-            L"/A: the label above the item\n"
-            L"/B: the same as /L\n"
+            QOR_DIALOG_LOOK_LINES
+            QOR_DIALOG_LABEL_LINES
             L"/T: source is a TABLE item whose entries are the list\n"
             L"/X: the same as /T\n"
             L"/I: recorded as an integer box; the box does not read it\n"
@@ -601,20 +619,13 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
             L"/E: an edit field to type into; the variable then holds the text\n"
             L"/D: the one character that separates the entries in the source variable's text; a blank "
             L"takes its words\n"
-            L"/W: the anchor, how the item follows the growth of the dialog; two letters: x, w or b (both) "
-            L"for the horizontal position and width, then y, h or b for the vertical ones, lower case half "
-            L"the growth, upper case all of it; four characters for x, y, width and height: 0 none, 1 or H "
-            L"half, 2 or F all, 3 or A in proportion",
-            L"2: fewer than the five words m id KIND x y\n"
-            L"5: the /W value has neither two nor four characters\n"
-            L"64: x is no number or is negative\n"
-            L"65: y is no number or is negative\n"
+            QOR_DIALOG_ANCHOR_LINE,
+            QOR_DIALOG_WORD_CODES_LINES
+            QOR_DIALOG_XY_CODES_LINES
             L"73: with /T or /X, source names no TABLE item\n"
-            L"109: the item's dialog or its display is gone\n"
-            L"188: the variable or the source word is missing or *\n"
-            L"274: the dialog already has its window, id is above 999 or already defined, the item does "
-            L"not fit (x + width or y + height above 327.67 units, a width or height below 0.01) or the "
-            L"dialog holds 255 control windows\n"
+            QOR_DIALOG_GONE_CODE_LINE
+            QOR_DIALOG_SOURCE_CODE_LINE
+            QOR_DIALOG_FIT_CODE_LINE L"\n"
             L"315: /D without a character\n"
             L"317: /D with more than one character" } },
     { .keyword = L"LISTBOX",
@@ -631,39 +642,21 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
         = L"A list whose entries come from a variable or a TABLE item; the selection goes to the variable.",
         .help = { L"m id LISTBOX x y [text variable cx cy source textColor backColor font] /L /R /A /B /T /X "
                   L"/W=anchor",
-            L"id: the item id, 0 to 999\n"
-            L"x[units]: the left edge in layout units (1.7 average character widths each); not negative\n"
-            L"y[units]: the top edge in layout units (1.7 character heights each); not negative\n"
-            L"text: the label beside the list; * or a missing word gives none\n"
+            QOR_DIALOG_PLACE_LINES
+            QOR_DIALOG_LIST_LABEL_LINE
             L"variable: the variable that holds the selected entry, -1 none; with /X the number of entries "
             L"selected\n"
-            L"cx[units]=10: the width; 0, a negative value, * or a missing word gives the default\n"
-            L"cy[units]=3: the height; 0, a negative value, * or a missing word gives the default\n"
+            QOR_DIALOG_WIDTH_10_LINE
+            QOR_DIALOG_HEIGHT_3_LINE
             L"source: the variable whose words are the entries, or with /T or /X a TABLE item\n"
-            L"textColor: the text colour as r:g:b, a colour name or a colour index 0 to 140; *, a missing "
-            L"word or another word keeps the default\n"
-            L"backColor: the background colour, as textColor\n"
-            L"font: the item font as face:size:style (style letters B, M, N, I, U); * or no face keeps the "
-            L"dialog font\n"
-            L"/L: the label to the left of the item (the default)\n"
-            L"/R: the label to the right of the item\n"
-            L"/A: the label above the item\n"
-            L"/B: the same as /L\n"
+            QOR_DIALOG_LOOK_LINES
+            QOR_DIALOG_LABEL_LINES
             L"/T: source is a TABLE item; each entry shows as its formatted line\n"
             L"/X: a TABLE source and several entries selectable; the selection is the entries' tags\n"
-            L"/W: the anchor, how the item follows the growth of the dialog; two letters: x, w or b (both) "
-            L"for the horizontal position and width, then y, h or b for the vertical ones, lower case half "
-            L"the growth, upper case all of it; four characters for x, y, width and height: 0 none, 1 or H "
-            L"half, 2 or F all, 3 or A in proportion",
-            L"2: fewer than the five words m id KIND x y\n"
-            L"5: the /W value has neither two nor four characters\n"
-            L"64: x is no number or is negative\n"
-            L"65: y is no number or is negative\n"
-            L"109: the item's dialog or its display is gone\n"
-            L"188: the variable or the source word is missing or *\n"
-            L"274: the dialog already has its window, id is above 999 or already defined, the item does "
-            L"not fit (x + width or y + height above 327.67 units, a width or height below 0.01) or the "
-            L"dialog holds 255 control windows" } },
+            QOR_DIALOG_ANCHOR_LINE,
+            QOR_DIALOG_CODES_LINES
+            QOR_DIALOG_SOURCE_CODE_LINE
+            QOR_DIALOG_FIT_CODE_LINE } },
     { .keyword = L"SLIDER",
         .classOrdinal = DIALOGCLASS_TRACKBAR,
         .exStyle = 0,
@@ -677,43 +670,23 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
         .description = L"A slider over the range of a range variable; the value goes to the variable.",
         .help = { L"m id SLIDER x y [text variable cx cy source textColor backColor font] /L /R /A /B /V /2 "
                   L"/S=side /W=anchor",
-            L"id: the item id, 0 to 999\n"
-            L"x[units]: the left edge in layout units (1.7 average character widths each); not negative\n"
-            L"y[units]: the top edge in layout units (1.7 character heights each); not negative\n"
+            QOR_DIALOG_PLACE_LINES
             L"text: the label beside the slider; * or a missing word gives none\n"
             L"variable: the variable that holds the value, or the two values of a selection (/2)\n"
-            L"cx[units]=10 (1 with /V): the width; 0, a negative value, * or a missing word gives the "
-            L"default\n"
-            L"cy[units]=1 (10 with /V): the height; 0, a negative value, * or a missing word gives the "
-            L"default\n"
+            QOR_DIALOG_WIDTH_10_V_LINE
+            QOR_DIALOG_HEIGHT_1_V_LINE
             L"source: optional: the range variable, min max tickstep\n"
-            L"textColor: the text colour as r:g:b, a colour name or a colour index 0 to 140; *, a missing "
-            L"word or another word keeps the default\n"
-            L"backColor: the background colour, as textColor\n"
-            L"font: the item font as face:size:style (style letters B, M, N, I, U); * or no face keeps the "
-            L"dialog font\n"
-            L"/L: the label to the left of the item (the default)\n"
-            L"/R: the label to the right of the item\n"
-            L"/A: the label above the item\n"
-            L"/B: the same as /L\n"
+            QOR_DIALOG_LOOK_LINES
+            QOR_DIALOG_LABEL_LINES
             L"/V: vertical; without it horizontal\n"
             L"/2: a selection band between two values\n"
             L"/S: the side of the tick marks, a word (or its start) or its index from 0; without /S no "
             L"ticks {Left: ticks above or left; Right: below or right; Above: as Left; Below: as Right; "
             L"Both: shown as Above; None: no ticks}\n"
-            L"/W: the anchor, how the item follows the growth of the dialog; two letters: x, w or b (both) "
-            L"for the horizontal position and width, then y, h or b for the vertical ones, lower case half "
-            L"the growth, upper case all of it; four characters for x, y, width and height: 0 none, 1 or H "
-            L"half, 2 or F all, 3 or A in proportion",
-            L"2: fewer than the five words m id KIND x y\n"
-            L"5: the /W value has neither two nor four characters\n"
-            L"64: x is no number or is negative\n"
-            L"65: y is no number or is negative\n"
-            L"109: the item's dialog or its display is gone\n"
-            L"188: the variable word is missing or *\n"
-            L"274: the dialog already has its window, id is above 999 or already defined, the item does "
-            L"not fit (x + width or y + height above 327.67 units, a width or height below 0.01) or the "
-            L"dialog holds 255 control windows\n"
+            QOR_DIALOG_ANCHOR_LINE,
+            QOR_DIALOG_CODES_LINES
+            QOR_DIALOG_VARIABLE_CODE_LINE
+            QOR_DIALOG_FIT_CODE_LINE L"\n"
             L"315: /S without a value\n"
             L"316: the /S value is no side word" } },
     { .keyword = L"PROGRESS",
@@ -731,40 +704,20 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
           L"VALUE event.",
         .help = { L"m id PROGRESS x y [text variable cx cy source textColor backColor font] /L /R /A /B /V "
                   L"/S /W=anchor",
-            L"id: the item id, 0 to 999\n"
-            L"x[units]: the left edge in layout units (1.7 average character widths each); not negative\n"
-            L"y[units]: the top edge in layout units (1.7 character heights each); not negative\n"
+            QOR_DIALOG_PLACE_LINES
             L"text: the label beside the bar; * or a missing word gives none\n"
             L"variable: the variable whose value the bar shows\n"
-            L"cx[units]=10 (1 with /V): the width; 0, a negative value, * or a missing word gives the "
-            L"default\n"
-            L"cy[units]=1 (10 with /V): the height; 0, a negative value, * or a missing word gives the "
-            L"default\n"
+            QOR_DIALOG_WIDTH_10_V_LINE
+            QOR_DIALOG_HEIGHT_1_V_LINE
             L"source: optional: the range variable, min max (one number sets the minimum)\n"
-            L"textColor: the text colour as r:g:b, a colour name or a colour index 0 to 140; *, a missing "
-            L"word or another word keeps the default\n"
-            L"backColor: the background colour, as textColor\n"
-            L"font: the item font as face:size:style (style letters B, M, N, I, U); * or no face keeps the "
-            L"dialog font\n"
-            L"/L: the label to the left of the item (the default)\n"
-            L"/R: the label to the right of the item\n"
-            L"/A: the label above the item\n"
-            L"/B: the same as /L\n"
+            QOR_DIALOG_LOOK_LINES
+            QOR_DIALOG_LABEL_LINES
             L"/V: vertical, filled from the bottom; without it horizontal\n"
             L"/S: the smooth style of the item's template; the bar is drawn the same\n"
-            L"/W: the anchor, how the item follows the growth of the dialog; two letters: x, w or b (both) "
-            L"for the horizontal position and width, then y, h or b for the vertical ones, lower case half "
-            L"the growth, upper case all of it; four characters for x, y, width and height: 0 none, 1 or H "
-            L"half, 2 or F all, 3 or A in proportion",
-            L"2: fewer than the five words m id KIND x y\n"
-            L"5: the /W value has neither two nor four characters\n"
-            L"64: x is no number or is negative\n"
-            L"65: y is no number or is negative\n"
-            L"109: the item's dialog or its display is gone\n"
-            L"188: the variable word is missing or *\n"
-            L"274: the dialog already has its window, id is above 999 or already defined, the item does "
-            L"not fit (x + width or y + height above 327.67 units, a width or height below 0.01) or the "
-            L"dialog holds 255 control windows" } },
+            QOR_DIALOG_ANCHOR_LINE,
+            QOR_DIALOG_CODES_LINES
+            QOR_DIALOG_VARIABLE_CODE_LINE
+            QOR_DIALOG_FIT_CODE_LINE } },
     { .keyword = L"SPIN",
         .classOrdinal = DIALOGCLASS_UPDOWN,
         .exStyle = 0,
@@ -779,9 +732,7 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
         = L"Up and down arrows that step the value of a variable over a range; a step is an UPDATE event.",
         .help
         = { L"m id SPIN x y [text variable cx cy source textColor backColor font] /L /R /A /B /H /W=anchor",
-            L"id: the item id, 0 to 999\n"
-            L"x[units]: the left edge in layout units (1.7 average character widths each); not negative\n"
-            L"y[units]: the top edge in layout units (1.7 character heights each); not negative\n"
+            QOR_DIALOG_PLACE_LINES
             L"text: the label beside the arrows; * or a missing word gives none\n"
             L"variable: the variable that holds the value\n"
             L"cx[units]=1 (2 with /H): the width; 0, a negative value, * or a missing word gives the "
@@ -789,29 +740,13 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
             L"cy[units]=2 (1 with /H): the height; 0, a negative value, * or a missing word gives the "
             L"default\n"
             L"source: optional: the range variable, min max step\n"
-            L"textColor: the text colour as r:g:b, a colour name or a colour index 0 to 140; *, a missing "
-            L"word or another word keeps the default\n"
-            L"backColor: the background colour, as textColor\n"
-            L"font: the item font as face:size:style (style letters B, M, N, I, U); * or no face keeps the "
-            L"dialog font\n"
-            L"/L: the label to the left of the item (the default)\n"
-            L"/R: the label to the right of the item\n"
-            L"/A: the label above the item\n"
-            L"/B: the same as /L\n"
+            QOR_DIALOG_LOOK_LINES
+            QOR_DIALOG_LABEL_LINES
             L"/H: horizontal arrows; without it vertical\n"
-            L"/W: the anchor, how the item follows the growth of the dialog; two letters: x, w or b (both) "
-            L"for the horizontal position and width, then y, h or b for the vertical ones, lower case half "
-            L"the growth, upper case all of it; four characters for x, y, width and height: 0 none, 1 or H "
-            L"half, 2 or F all, 3 or A in proportion",
-            L"2: fewer than the five words m id KIND x y\n"
-            L"5: the /W value has neither two nor four characters\n"
-            L"64: x is no number or is negative\n"
-            L"65: y is no number or is negative\n"
-            L"109: the item's dialog or its display is gone\n"
-            L"188: the variable word is missing or *\n"
-            L"274: the dialog already has its window, id is above 999 or already defined, the item does "
-            L"not fit (x + width or y + height above 327.67 units, a width or height below 0.01) or the "
-            L"dialog holds 255 control windows" } },
+            QOR_DIALOG_ANCHOR_LINE,
+            QOR_DIALOG_CODES_LINES
+            QOR_DIALOG_VARIABLE_CODE_LINE
+            QOR_DIALOG_FIT_CODE_LINE } },
     { .keyword = L"GROUPBOX",
         .classOrdinal = DIALOGCLASS_BUTTON,
         .exStyle = kTransparent,
@@ -826,34 +761,22 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
         .description = L"A frame with a caption around a range of items; no events.",
         .help
         = { L"m id GROUPBOX x y [text variable cx cy source textColor backColor font first last] /W=anchor",
-            L"id: the item id, 0 to 999\n"
-            L"x[units]: the left edge in layout units (1.7 average character widths each); not negative\n"
-            L"y[units]: the top edge in layout units (1.7 character heights each); not negative\n"
-            L"text: the caption; * or a missing word shows none\n"
+            QOR_DIALOG_PLACE_LINES
+            QOR_DIALOG_CAPTION_LINE
             L"variable: not used; * or a missing word\n"
             L"cx[units]=1: the width; 0, a negative value, * or a missing word gives the default\n"
-            L"cy[units]=1: the height; 0, a negative value, * or a missing word gives the default\n"
-            L"source: not used; * or a missing word\n"
-            L"textColor: the text colour as r:g:b, a colour name or a colour index 0 to 140; *, a missing "
-            L"word or another word keeps the default\n"
-            L"backColor: the background colour, as textColor\n"
-            L"font: the item font as face:size:style (style letters B, M, N, I, U); * or no face keeps the "
-            L"dialog font\n"
+            QOR_DIALOG_HEIGHT_1_LINE
+            QOR_DIALOG_NO_SOURCE_LINE
+            QOR_DIALOG_LOOK_LINES
             L"first: the id of the first item the frame encloses; * or a missing word: none, the frame "
             L"keeps its own size\n"
             L"last: the id of the last item the frame encloses\n"
-            L"/W: the anchor, how the item follows the growth of the dialog; two letters: x, w or b (both) "
-            L"for the horizontal position and width, then y, h or b for the vertical ones, lower case half "
-            L"the growth, upper case all of it; four characters for x, y, width and height: 0 none, 1 or H "
-            L"half, 2 or F all, 3 or A in proportion",
-            L"2: fewer than the five words m id KIND x y\n"
-            L"5: the /W value has neither two nor four characters\n"
+            QOR_DIALOG_ANCHOR_LINE,
+            QOR_DIALOG_WORD_CODES_LINES
             L"64: x is no number or is negative; or first is no integer or is negative\n"
             L"65: y is no number or is negative; or last is missing, no integer or below first\n"
-            L"109: the item's dialog or its display is gone\n"
-            L"274: the dialog already has its window, id is above 999 or already defined, the item does "
-            L"not fit (x + width or y + height above 327.67 units, a width or height below 0.01) or the "
-            L"dialog holds 255 control windows" } },
+            QOR_DIALOG_GONE_CODE_LINE
+            QOR_DIALOG_FIT_CODE_LINE } },
     { .keyword = L"RADIOBUTTON",
         .classOrdinal = DIALOGCLASS_BUTTON,
         .exStyle = 0,
@@ -868,36 +791,18 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
           L"event of its first.",
         .help = { L"m id RADIOBUTTON x y [text variable cx cy source textColor backColor font] /L /R /A /B "
                   L"/W=anchor",
-            L"id: the item id, 0 to 999\n"
-            L"x[units]: the left edge in layout units (1.7 average character widths each); not negative\n"
-            L"y[units]: the top edge in layout units (1.7 character heights each); not negative\n"
+            QOR_DIALOG_PLACE_LINES
             L"text: the label beside the button; * or a missing word gives none\n"
             L"variable: optional: given, the button starts a group and the variable holds the number of "
             L"the checked button, from 0\n"
             L"cx[units]=2: the width; 0, a negative value, * or a missing word gives the default\n"
-            L"cy[units]=1: the height; 0, a negative value, * or a missing word gives the default\n"
-            L"source: not used; * or a missing word\n"
-            L"textColor: the text colour as r:g:b, a colour name or a colour index 0 to 140; *, a missing "
-            L"word or another word keeps the default\n"
-            L"backColor: the background colour, as textColor\n"
-            L"font: the item font as face:size:style (style letters B, M, N, I, U); * or no face keeps the "
-            L"dialog font\n"
-            L"/L: the label to the left of the item (the default)\n"
-            L"/R: the label to the right of the item\n"
-            L"/A: the label above the item\n"
-            L"/B: the same as /L\n"
-            L"/W: the anchor, how the item follows the growth of the dialog; two letters: x, w or b (both) "
-            L"for the horizontal position and width, then y, h or b for the vertical ones, lower case half "
-            L"the growth, upper case all of it; four characters for x, y, width and height: 0 none, 1 or H "
-            L"half, 2 or F all, 3 or A in proportion",
-            L"2: fewer than the five words m id KIND x y\n"
-            L"5: the /W value has neither two nor four characters\n"
-            L"64: x is no number or is negative\n"
-            L"65: y is no number or is negative\n"
-            L"109: the item's dialog or its display is gone\n"
-            L"274: the dialog already has its window, id is above 999 or already defined, the item does "
-            L"not fit (x + width or y + height above 327.67 units, a width or height below 0.01) or the "
-            L"dialog holds 255 control windows" } },
+            QOR_DIALOG_HEIGHT_1_LINE
+            QOR_DIALOG_NO_SOURCE_LINE
+            QOR_DIALOG_LOOK_LINES
+            QOR_DIALOG_LABEL_LINES
+            QOR_DIALOG_ANCHOR_LINE,
+            QOR_DIALOG_CODES_LINES
+            QOR_DIALOG_FIT_CODE_LINE } },
     { .keyword = L"LISTVIEW",
         .classOrdinal = DIALOGCLASS_LISTVIEW,
         .exStyle = kClientEdge,
@@ -914,23 +819,14 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
           L"edited.",
         .help = { L"m id LISTVIEW x y [text variable cx cy source textColor backColor font] /L /R /A /B /X "
                   L"/H /S /G /J /C /E /F=letters /W=anchor",
-            L"id: the item id, 0 to 999\n"
-            L"x[units]: the left edge in layout units (1.7 average character widths each); not negative\n"
-            L"y[units]: the top edge in layout units (1.7 character heights each); not negative\n"
-            L"text: the label beside the list; * or a missing word gives none\n"
+            QOR_DIALOG_PLACE_LINES
+            QOR_DIALOG_LIST_LABEL_LINE
             L"variable: the variable that holds the selected (or caret) entry\n"
-            L"cx[units]=10: the width; 0, a negative value, * or a missing word gives the default\n"
-            L"cy[units]=3: the height; 0, a negative value, * or a missing word gives the default\n"
+            QOR_DIALOG_WIDTH_10_LINE
+            QOR_DIALOG_HEIGHT_3_LINE
             L"source: the TABLE item the list shows; selections become its entries' tags\n"
-            L"textColor: the text colour as r:g:b, a colour name or a colour index 0 to 140; *, a missing "
-            L"word or another word keeps the default\n"
-            L"backColor: the background colour, as textColor\n"
-            L"font: the item font as face:size:style (style letters B, M, N, I, U); * or no face keeps the "
-            L"dialog font\n"
-            L"/L: the label to the left of the item (the default)\n"
-            L"/R: the label to the right of the item\n"
-            L"/A: the label above the item\n"
-            L"/B: the same as /L\n"
+            QOR_DIALOG_LOOK_LINES
+            QOR_DIALOG_LABEL_LINES
             L"/X: several entries selectable\n"
             L"/H: a column header\n"
             L"/S: a column header whose columns can be clicked\n"
@@ -941,19 +837,10 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
             L"/F: the keys the cell editors report as KEY events, as letters; no letters: all five {P: "
             L"plain characters; F: function keys; A: navigation keys; S: lock keys; C: keys with Ctrl, Alt "
             L"or Shift}\n"
-            L"/W: the anchor, how the item follows the growth of the dialog; two letters: x, w or b (both) "
-            L"for the horizontal position and width, then y, h or b for the vertical ones, lower case half "
-            L"the growth, upper case all of it; four characters for x, y, width and height: 0 none, 1 or H "
-            L"half, 2 or F all, 3 or A in proportion",
-            L"2: fewer than the five words m id KIND x y\n"
-            L"5: the /W value has neither two nor four characters\n"
-            L"64: x is no number or is negative\n"
-            L"65: y is no number or is negative\n"
-            L"109: the item's dialog or its display is gone\n"
-            L"188: the variable or the source word is missing or *\n"
-            L"274: the dialog already has its window, id is above 999 or already defined, the item does "
-            L"not fit (x + width or y + height above 327.67 units, a width or height below 0.01) or the "
-            L"dialog holds 255 control windows" } },
+            QOR_DIALOG_ANCHOR_LINE,
+            QOR_DIALOG_CODES_LINES
+            QOR_DIALOG_SOURCE_CODE_LINE
+            QOR_DIALOG_FIT_CODE_LINE } },
     { .keyword = L"TREEVIEW",
         .classOrdinal = DIALOGCLASS_TREEVIEW,
         .exStyle = kClientEdge,
@@ -969,41 +856,46 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
         = L"A tree of the elements of the XML document of a FILE item; the selection goes to a variable.",
         .help = { L"m id TREEVIEW x y [text variable cx cy source textColor backColor font] /L /R /A /B /X "
                   L"/E /V /W=anchor",
-            L"id: the item id, 0 to 999\n"
-            L"x[units]: the left edge in layout units (1.7 average character widths each); not negative\n"
-            L"y[units]: the top edge in layout units (1.7 character heights each); not negative\n"
+            QOR_DIALOG_PLACE_LINES
             L"text: the label beside the tree; * or a missing word gives none\n"
             L"variable: the variable that receives the selected element as a saved position P#n; with /X "
             L"the TABLE item of that name receives one T#n entry per selected element\n"
-            L"cx[units]=10: the width; 0, a negative value, * or a missing word gives the default\n"
+            QOR_DIALOG_WIDTH_10_LINE
             L"cy[units]=10: the height; 0, a negative value, * or a missing word gives the default\n"
             L"source: the FILE item whose XML document the tree shows\n"
-            L"textColor: the text colour as r:g:b, a colour name or a colour index 0 to 140; *, a missing "
-            L"word or another word keeps the default\n"
-            L"backColor: the background colour, as textColor\n"
-            L"font: the item font as face:size:style (style letters B, M, N, I, U); * or no face keeps the "
-            L"dialog font\n"
-            L"/L: the label to the left of the item (the default)\n"
-            L"/R: the label to the right of the item\n"
-            L"/A: the label above the item\n"
-            L"/B: the same as /L\n"
+            QOR_DIALOG_LOOK_LINES
+            QOR_DIALOG_LABEL_LINES
             L"/X: several elements selectable\n"
             L"/E: every element with children expanded\n"
             L"/V: the expanded state kept in each element's attribute Expand\n"
-            L"/W: the anchor, how the item follows the growth of the dialog; two letters: x, w or b (both) "
-            L"for the horizontal position and width, then y, h or b for the vertical ones, lower case half "
-            L"the growth, upper case all of it; four characters for x, y, width and height: 0 none, 1 or H "
-            L"half, 2 or F all, 3 or A in proportion",
-            L"2: fewer than the five words m id KIND x y\n"
-            L"5: the /W value has neither two nor four characters\n"
-            L"64: x is no number or is negative\n"
-            L"65: y is no number or is negative\n"
-            L"109: the item's dialog or its display is gone\n"
-            L"188: the variable or the source word is missing or *\n"
-            L"274: the dialog already has its window, id is above 999 or already defined, the item does "
-            L"not fit (x + width or y + height above 327.67 units, a width or height below 0.01) or the "
-            L"dialog holds 255 control windows" } },
+            QOR_DIALOG_ANCHOR_LINE,
+            QOR_DIALOG_CODES_LINES
+            QOR_DIALOG_SOURCE_CODE_LINE
+            QOR_DIALOG_FIT_CODE_LINE } },
 } };
+
+#undef QOR_DIALOG_PLACE_LINES
+#undef QOR_DIALOG_CAPTION_LINE
+#undef QOR_DIALOG_BOX_LABEL_LINE
+#undef QOR_DIALOG_LIST_LABEL_LINE
+#undef QOR_DIALOG_TEXT_WIDTH_LINE
+#undef QOR_DIALOG_WIDTH_10_LINE
+#undef QOR_DIALOG_WIDTH_10_V_LINE
+#undef QOR_DIALOG_HEIGHT_1_LINE
+#undef QOR_DIALOG_HEIGHT_3_LINE
+#undef QOR_DIALOG_HEIGHT_1_V_LINE
+#undef QOR_DIALOG_NO_SOURCE_LINE
+#undef QOR_DIALOG_LOOK_LINES
+#undef QOR_DIALOG_LABEL_LINES
+#undef QOR_DIALOG_ANCHOR_LINE
+#undef QOR_DIALOG_WORD_CODES_LINES
+#undef QOR_DIALOG_XY_CODES_LINES
+#undef QOR_DIALOG_GONE_CODE_LINE
+#undef QOR_DIALOG_CODES_LINES
+#undef QOR_DIALOG_VARIABLE_CODE_LINE
+#undef QOR_DIALOG_SOURCE_CODE_LINE
+#undef QOR_DIALOG_FIT_CODE_LINE
+// clang-format on
 
 std::array<const wchar_t*, kDialogItemKindCount + 1> KeywordsOf(std::span<const SDialogKindTraits> rows)
 {

@@ -2,21 +2,15 @@
 
 #include <array>
 
+#include "runtime/display/DisplayHelpText.h"
+
 namespace qor {
 
 namespace {
 
 // Texts that many sub-commands share.
-#define QOR_COLOR L"a colour name, its number from 0, or R:G:B with red, green and blue 0 to 255; * keeps it"
-#define QOR_COLOR_INDEX L"a colour name or its number from 0; * keeps it"
-#define QOR_FONT                                                                                             \
-    L"a font face:size:style, style letters B bold, M medium, N normal, I italic, U underline; * keeps it"
-#define QOR_ON_OFF L"{On: yes; Off: no; 1: On; 0: Off}"
-#define QOR_X_POSITIONS L"{Off: none; Above: above the plot; Below: below the plot; Both: above and below}"
-#define QOR_Y_POSITIONS L"{Off: none; Left: left of the plot; Right: right of the plot; Both: left and right}"
 #define QOR_OPTION_A                                                                                         \
     L"/A: applies the changes now; else they wait for the next GRAPH command that applies them\n"
-#define QOR_OPTION_P L"/P: the colour words set the printer colours instead of the screen colours\n"
 #define QOR_EDIT_ERROR L"7: the graph's settings cannot be edited (the graph has no window)"
 
 // clang-format off
@@ -77,7 +71,7 @@ constexpr SArgumentHelp kAxisHelp {
     L"leftright: the left and right margin, an integer from 0; another word keeps it\n"
     L"/G=-1: the label width group; graphs of a display with the same group from 1 up share their label width; "
     L"an empty or invalid value gives -1, none\n"
-    L"/P: the colours are the printer colours\n"
+    QOR_PRINTER_COLOURS_LINE
     QOR_OPTION_A,
     QOR_EDIT_ERROR,
 };
@@ -92,9 +86,8 @@ constexpr SArgumentHelp kFrameHelp {
     L"gridcolor: the colour of the grid; " QOR_COLOR_INDEX L"\n"
     L"xminor: the number of minor divisions of the x scale, 0 to 32; another word keeps it\n"
     L"yminor: the number of minor divisions of the y scale, 0 to 32; another word keeps it\n"
-    L"majortick: the length of the major ticks; 0 or no number keeps it\n"
-    L"minortick: the length of the minor ticks; 0 or no number keeps it\n"
-    L"/P: the colours are the printer colours\n"
+    QOR_TICK_LINES
+    QOR_PRINTER_COLOURS_LINE
     QOR_OPTION_A,
     QOR_EDIT_ERROR,
 };
@@ -102,14 +95,7 @@ constexpr SArgumentHelp kFrameHelp {
 constexpr SArgumentHelp kMarkersHelp {
     L"g Markers shown stacked font color metafont metaline metafill metatext /P /A",
     L"shown: the segments and markers are shown; * keeps it " QOR_ON_OFF L"\n"
-    L"stacked: how segments are placed; * keeps it {On: in rows, so that overlapping segments do not cover each "
-    L"other; Off: each at its own y value; 1: On; 0: Off}\n"
-    L"font: the font of segments and markers; " QOR_FONT L"\n"
-    L"color: the colour of segments and markers; " QOR_COLOR L"\n"
-    L"metafont: the font of new meta segments; " QOR_FONT L"\n"
-    L"metaline: the line colour of new meta segments; " QOR_COLOR L"\n"
-    L"metafill: the fill colour of new meta segments; " QOR_COLOR L"\n"
-    L"metatext: the text colour of new meta segments; " QOR_COLOR L"\n"
+    QOR_MARKER_LINES
     QOR_OPTION_P QOR_OPTION_A,
     QOR_EDIT_ERROR,
 };
@@ -237,10 +223,7 @@ constexpr SArgumentHelp kAddPopupHelp {
 constexpr SArgumentHelp kSetPopupHelp {
     L"g SetPopup item... /E /D /C /U /A",
     L"item: the number of a script item of the context menu; words that are no integer are ignored\n"
-    L"/E: the items are enabled\n"
-    L"/D: the items are disabled\n"
-    L"/C: the items are checked\n"
-    L"/U: the items are unchecked\n"
+    QOR_POPUP_STATE_LINES
     QOR_OPTION_A,
     QOR_EDIT_ERROR,
 };
@@ -321,11 +304,7 @@ constexpr SArgumentHelp kPrintHelp {
     L"target: where the graph goes; any other word is the name of an image file to save (.emf a metafile, .pdf "
     L"a PDF, else by the image option); none shows the print dialog and prints {CLIPBOARD: copied to the "
     L"clipboard; PRINTER: printed}\n"
-    L"/P: printer colours; kept for later copies and prints\n"
-    L"/S: screen colours; kept for later copies and prints\n"
-    L"/E: image option 0, a metafile; kept\n"
-    L"/B: image option 1, a raster image by the file's extension; kept\n"
-    L"/G: image option 2, a raster image by the file's extension; kept",
+    QOR_PRINT_OPTIONS,
     L"376: the dialog was cancelled, the file was not written or the graph has no window\n" QOR_EDIT_ERROR,
 };
 
@@ -509,15 +488,8 @@ constexpr std::array<SWordHelp, 14> kAttributes = { {
 
 // clang-format on
 
-#undef QOR_COLOR
-#undef QOR_COLOR_INDEX
-#undef QOR_FONT
-#undef QOR_ON_OFF
-#undef QOR_X_POSITIONS
-#undef QOR_Y_POSITIONS
 #undef QOR_Z_POSITIONS
 #undef QOR_OPTION_A
-#undef QOR_OPTION_P
 #undef QOR_EDIT_ERROR
 #undef QOR_SCALE_ARGUMENTS
 #undef QOR_SCALE_ERRORS

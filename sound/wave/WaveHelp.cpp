@@ -7,6 +7,61 @@ namespace qor {
 namespace {
 
 // clang-format off
+// The help shared by PLAY and RECORD.
+#define QOR_WAVE_RUN_ARGUMENTS                                                                           \
+    L"buffers: the number of device buffers; * or missing: the engine's choice\n"                        \
+    L"frames: the frames of a device buffer; * or missing: the engine's choice\n"                        \
+    L"begin[samples]=0: the first frame; a position with a unit (s, ms, %, ...) or a segment\n"          \
+    L"end[samples]=the signal's length: the frame after the last; begin and end are put in order\n"      \
+    L"progress: a VALUE item that follows the run\n"                                                     \
+    L"gain=1: the factor of the samples; * keeps 1; a TABLE item here is the routing table\n"            \
+    L"routing: a TABLE item whose entries pair a signal channel (field) with a device channel (field + 1)\n" \
+    L"field=0: the first routing field\n"                                                                \
+    L"/1: 8-bit device samples\n"                                                                        \
+    L"/2: 16-bit device samples (the default)\n"                                                         \
+    L"/3: 24-bit device samples\n"                                                                       \
+    L"/4: 32-bit device samples\n"                                                                       \
+    L"/R: backwards"
+
+#define QOR_WAVE_RUN_ERRORS                                                                              \
+    L"63: the item has no signal\n"                                                                      \
+    L"66: buffers is not an integer\n"                                                                   \
+    L"67: frames is not an integer\n"                                                                    \
+    L"68: begin is not a position\n"                                                                     \
+    L"69: end is not a position\n"                                                                       \
+    L"71: gain is not a number\n"                                                                        \
+    L"72: the word after gain is no TABLE item\n"                                                        \
+    L"150: the range is empty or outside the signal\n"
+
+#define QOR_WAVE_ENGINE_ERRORS                                                                           \
+    L"450: the engine did not start\n"                                                                   \
+    L"451: the item plays or records already\n"
+
+// The help shared by AMOD and FMOD.
+#define QOR_WAVE_MODULATION_LINES                                                                        \
+    L"frequency[Hz]: the modulation frequency, above 0 and at most half the rate\n"                      \
+    L"phase=0: the phase of the sine (/S)\n"                                                             \
+    L"shape=0.5: the shape of the rectangle or triangle, between 0 and 1\n"
+
+#define QOR_WAVE_CURVE_LINES                                                                             \
+    L"timefield: the field of the times; *: the entry index\n"                                           \
+    L"valuefield: the field of the values\n"                                                             \
+    L"scale=1: the factor of the values\n"                                                               \
+    L"/S: a sine (the default)\n"                                                                        \
+    L"/R: a rectangle\n"                                                                                 \
+    L"/T: a triangle\n"
+
+// The codes of the sequence sub-commands.
+#define QOR_WAVE_FEW_ARGUMENTS_LINE                                                                      \
+    L"2: fewer than two arguments\n"
+
+#define QOR_WAVE_NO_SEQUENCE_LINE                                                                        \
+    L"63: the item is no sequence\n"
+
+// Without its line feed.
+#define QOR_WAVE_NO_ITEM_LINE                                                                            \
+    L"447: the sequence has no item yet"
+
 // In the order of the WAVE command keywords.
 constexpr std::array<SWordHelp, 11> kCommands = { {
     { L"COPY", L"Copies the signal into another WAVE item, or between the signal and the fields of a table.",
@@ -32,57 +87,17 @@ constexpr std::array<SWordHelp, 11> kCommands = { {
         L"445: a transfer failed" } },
     { L"PLAY", L"Plays a range of the signal on the output device.",
       { L"w PLAY [buffers] [frames] [begin] [end] [progress] [gain] [routing] [field] /1 /2 /3 /4 /R",
-        L"buffers: the number of device buffers; * or missing: the engine's choice\n"
-        L"frames: the frames of a device buffer; * or missing: the engine's choice\n"
-        L"begin[samples]=0: the first frame; a position with a unit (s, ms, %, ...) or a segment\n"
-        L"end[samples]=the signal's length: the frame after the last; begin and end are put in order\n"
-        L"progress: a VALUE item that follows the run\n"
-        L"gain=1: the factor of the samples; * keeps 1; a TABLE item here is the routing table\n"
-        L"routing: a TABLE item whose entries pair a signal channel (field) with a device channel (field + 1)\n"
-        L"field=0: the first routing field\n"
-        L"/1: 8-bit device samples\n"
-        L"/2: 16-bit device samples (the default)\n"
-        L"/3: 24-bit device samples\n"
-        L"/4: 32-bit device samples\n"
-        L"/R: backwards",
-        L"63: the item has no signal\n"
-        L"66: buffers is not an integer\n"
-        L"67: frames is not an integer\n"
-        L"68: begin is not a position\n"
-        L"69: end is not a position\n"
-        L"71: gain is not a number\n"
-        L"72: the word after gain is no TABLE item\n"
-        L"150: the range is empty or outside the signal\n"
-        L"450: the engine did not start\n"
-        L"451: the item plays or records already\n"
+        QOR_WAVE_RUN_ARGUMENTS,
+        QOR_WAVE_RUN_ERRORS
+        QOR_WAVE_ENGINE_ERRORS
         L"452: there is no output device\n"
         L"453: the output device is busy" } },
     { L"RECORD", L"Records from the input device into a range of the signal.",
       { L"w RECORD [buffers] [frames] [begin] [end] [progress] [gain] [routing] [field] /1 /2 /3 /4 /R",
-        L"buffers: the number of device buffers; * or missing: the engine's choice\n"
-        L"frames: the frames of a device buffer; * or missing: the engine's choice\n"
-        L"begin[samples]=0: the first frame; a position with a unit (s, ms, %, ...) or a segment\n"
-        L"end[samples]=the signal's length: the frame after the last; begin and end are put in order\n"
-        L"progress: a VALUE item that follows the run\n"
-        L"gain=1: the factor of the samples; * keeps 1; a TABLE item here is the routing table\n"
-        L"routing: a TABLE item whose entries pair a signal channel (field) with a device channel (field + 1)\n"
-        L"field=0: the first routing field\n"
-        L"/1: 8-bit device samples\n"
-        L"/2: 16-bit device samples (the default)\n"
-        L"/3: 24-bit device samples\n"
-        L"/4: 32-bit device samples\n"
-        L"/R: backwards",
-        L"63: the item has no signal\n"
-        L"66: buffers is not an integer\n"
-        L"67: frames is not an integer\n"
-        L"68: begin is not a position\n"
-        L"69: end is not a position\n"
-        L"71: gain is not a number\n"
-        L"72: the word after gain is no TABLE item\n"
-        L"150: the range is empty or outside the signal\n"
+        QOR_WAVE_RUN_ARGUMENTS,
+        QOR_WAVE_RUN_ERRORS
         L"218: the signal is a sound file open for reading only\n"
-        L"450: the engine did not start\n"
-        L"451: the item plays or records already\n"
+        QOR_WAVE_ENGINE_ERRORS
         L"452: there is no input device" } },
     { L"STOP", L"Stops the item's play or record run.",
       { L"w STOP", nullptr, nullptr } },
@@ -114,7 +129,7 @@ constexpr std::array<SWordHelp, 11> kCommands = { {
         L"/R: plays a Segment backwards",
         L"2: fewer than four arguments\n"
         L"4: the kind's parameters are refused\n"
-        L"63: the item is no sequence\n"
+        QOR_WAVE_NO_SEQUENCE_LINE
         L"64: timing is none of the words\n"
         L"65: begin is not a position, or the start is negative\n"
         L"66: channel is not an integer from 0 to the channel count\n"
@@ -129,9 +144,9 @@ constexpr std::array<SWordHelp, 11> kCommands = { {
         L"/L: straight lines between the points (the default)\n"
         L"/C: half-sine steps between the points\n"
         L"/E: the same as /L",
-        L"63: the item is no sequence\n"
+        QOR_WAVE_NO_SEQUENCE_LINE
         L"95: no point, a bad or repeated time, or the item has an envelope already\n"
-        L"447: the sequence has no item yet" } },
+        QOR_WAVE_NO_ITEM_LINE } },
     { L"FILTER", L"Filters the last item added to the sequence with an IIR or a linear-prediction filter.",
       { L"w FILTER low high [order] [ripple] [attenuation] /B /C /E /I | w FILTER table field order [gain...] /S",
         L"low[Hz]=0: the lower edge; 0 gives a low-pass\n"
@@ -145,56 +160,59 @@ constexpr std::array<SWordHelp, 11> kCommands = { {
         L"/I: band-stop instead of band-pass\n"
         L"/S: a linear-prediction filter from a table of frames spread over the item: "
         L"coefficient field, order (at least 2), then the gain field, gain mode, gain value and weighting",
-        L"63: the item is no sequence\n"
+        QOR_WAVE_NO_SEQUENCE_LINE
         L"95: the filter is refused, or the item has one already\n"
-        L"447: the sequence has no item yet" } },
+        QOR_WAVE_NO_ITEM_LINE } },
     { L"AMOD", L"Modulates the amplitude of the last item added to the sequence.",
       { L"w AMOD depth frequency [phase or shape] /S /R /T /D | w AMOD table timefield valuefield scale /D",
         L"depth: the modulation depth, 0 to 1\n"
-        L"frequency[Hz]: the modulation frequency, above 0 and at most half the rate\n"
-        L"phase=0: the phase of the sine (/S)\n"
-        L"shape=0.5: the shape of the rectangle or triangle, between 0 and 1\n"
+        QOR_WAVE_MODULATION_LINES
         L"table: an extended TABLE item of at least two entries whose values give the gain curve\n"
-        L"timefield: the field of the times; *: the entry index\n"
-        L"valuefield: the field of the values\n"
-        L"scale=1: the factor of the values\n"
-        L"/S: a sine (the default)\n"
-        L"/R: a rectangle\n"
-        L"/T: a triangle\n"
+        QOR_WAVE_CURVE_LINES
         L"/D: the table values are in dB",
-        L"2: fewer than two arguments\n"
-        L"63: the item is no sequence\n"
+        QOR_WAVE_FEW_ARGUMENTS_LINE
+        QOR_WAVE_NO_SEQUENCE_LINE
         L"95: the modulation is refused, or the item has one already\n"
-        L"447: the sequence has no item yet" } },
+        QOR_WAVE_NO_ITEM_LINE } },
     { L"FMOD", L"Modulates the frequency of the last item added to the sequence, a generated one.",
       { L"w FMOD deviation frequency [phase or shape] /S /R /T | w FMOD deviation power /W | "
         L"w FMOD table timefield valuefield scale /H /K /C",
         L"deviation[Hz]: the frequency deviation, at most half the rate\n"
-        L"frequency[Hz]: the modulation frequency, above 0 and at most half the rate\n"
-        L"phase=0: the phase of the sine (/S)\n"
-        L"shape=0.5: the shape of the rectangle or triangle, between 0 and 1\n"
+        QOR_WAVE_MODULATION_LINES
         L"power=1: the power of the sweep curve (/W)\n"
         L"table: an extended TABLE item of at least two entries whose values give the frequency curve\n"
-        L"timefield: the field of the times; *: the entry index\n"
-        L"valuefield: the field of the values\n"
-        L"scale=1: the factor of the values\n"
-        L"/S: a sine (the default)\n"
-        L"/R: a rectangle\n"
-        L"/T: a triangle\n"
+        QOR_WAVE_CURVE_LINES
         L"/W: a sweep over the item\n"
         L"/H: the table values are in Hz (the default)\n"
         L"/K: the table values are in kHz\n"
         L"/C: the table values are in cents",
-        L"2: fewer than two arguments\n"
-        L"63: the item is no sequence\n"
+        QOR_WAVE_FEW_ARGUMENTS_LINE
+        QOR_WAVE_NO_SEQUENCE_LINE
         L"95: the modulation is refused, the item is not generated, or it has one already\n"
-        L"447: the sequence has no item yet" } },
+        QOR_WAVE_NO_ITEM_LINE } },
     { L"END", L"Completes the sequence so that it can be read and played.",
       { L"w END /E",
         L"/E: renders the sequence in advance",
-        L"63: the item is no sequence\n"
+        QOR_WAVE_NO_SEQUENCE_LINE
         L"448: the sequence could not be completed" } },
 } };
+
+#undef QOR_WAVE_RUN_ARGUMENTS
+#undef QOR_WAVE_RUN_ERRORS
+#undef QOR_WAVE_ENGINE_ERRORS
+#undef QOR_WAVE_MODULATION_LINES
+#undef QOR_WAVE_CURVE_LINES
+#undef QOR_WAVE_FEW_ARGUMENTS_LINE
+#undef QOR_WAVE_NO_SEQUENCE_LINE
+#undef QOR_WAVE_NO_ITEM_LINE
+
+// The index of the device attributes.
+#define QOR_DEVICE_INDEX_LINE                                                                            \
+    L"index: the device whose name is given; missing: the count is given"
+
+#define QOR_DEVICE_CAPS_LINE                                                                             \
+    L"index: the device; the text is name;driver;channels default-rate maximum-rate selected;; "         \
+    L"with * for what the device does not say {ASIO; DAQ; MME; *}"
 
 // In the order of the WAVE attribute keywords. Without a signal every attribute is empty.
 constexpr std::array<SWordHelp, 18> kAttributes = { {
@@ -207,19 +225,15 @@ constexpr std::array<SWordHelp, 18> kAttributes = { {
     { L"POSITION", L"The frame the run has reached; empty when nothing runs.", { L"w[!POSITION]", nullptr, nullptr } },
     { L"PROGRESS", L"The percentage of the run done; empty when nothing runs.", { L"w[!PROGRESS]", nullptr, nullptr } },
     { L"INDEVICES", L"The number of input devices, or the name of one.",
-      { L"w[!INDEVICES,index]", L"index: the device whose name is given; missing: the count is given", nullptr } },
+      { L"w[!INDEVICES,index]", QOR_DEVICE_INDEX_LINE, nullptr } },
     { L"INSELECTED", L"The index of the selected input device.", { L"w[!INSELECTED]", nullptr, nullptr } },
     { L"OUTDEVICES", L"The number of output devices, or the name of one.",
-      { L"w[!OUTDEVICES,index]", L"index: the device whose name is given; missing: the count is given", nullptr } },
+      { L"w[!OUTDEVICES,index]", QOR_DEVICE_INDEX_LINE, nullptr } },
     { L"OUTSELECTED", L"The index of the selected output device.", { L"w[!OUTSELECTED]", nullptr, nullptr } },
     { L"INCAPS", L"An input device's name, driver, channels, rates and whether it is selected.",
-      { L"w[!INCAPS,index]",
-        L"index: the device; the text is name;driver;channels default-rate maximum-rate selected;; "
-        L"with * for what the device does not say {ASIO; DAQ; MME; *}", nullptr } },
+      { L"w[!INCAPS,index]", QOR_DEVICE_CAPS_LINE, nullptr } },
     { L"OUTCAPS", L"An output device's name, driver, channels, rates and whether it is selected.",
-      { L"w[!OUTCAPS,index]",
-        L"index: the device; the text is name;driver;channels default-rate maximum-rate selected;; "
-        L"with * for what the device does not say {ASIO; DAQ; MME; *}", nullptr } },
+      { L"w[!OUTCAPS,index]", QOR_DEVICE_CAPS_LINE, nullptr } },
     { L"SIGNAL", L"Reads samples into a new number item and gives its name.",
       { L"w[!SIGNAL,channel,begin,length]",
         L"channel=0: the channel, from 1; 0: every channel, one column each\n"
@@ -231,6 +245,9 @@ constexpr std::array<SWordHelp, 18> kAttributes = { {
       { L"w[!PLAYSRATE,rate]", L"rate[Hz]: the new device rate", nullptr } },
     { L"MODE", L"Write when the signal takes writes, else Read.", { L"w[!MODE]", nullptr, nullptr } },
 } };
+
+#undef QOR_DEVICE_INDEX_LINE
+#undef QOR_DEVICE_CAPS_LINE
 // clang-format on
 
 } // namespace
