@@ -256,8 +256,10 @@ constexpr std::array<SWordHelp, 18> kAttributes = { {
 const SArgumentHelp kWaveNewHelp = {
     L"NEW WAVE name | NEW WAVE name range [channel...] | NEW WAVE name [channels] [rate] /Q | "
     L"NEW WAVE name [channels] [rate] [length] [buffers] [block] /A /D /4 | NEW WAVE name master [begin] [end] /V /R",
-    L"range[samples]: the range first_second of the current sound file that the item shows; without it the "
-    L"item has no signal\n"
+    L"range[samples]: the range first_second of the current sound file that the item shows; each position a "
+    L"number with an optional unit (none: samples; ms, s; % per cent and %% per mille of the file's "
+    L"length) or a segment name, the second also +length: 0_100% is the whole file, 0_1s its first "
+    L"second; without it the item has no signal\n"
     L"channel=*: the channels of the sound file shown, from 1; *: all\n"
     L"channels=1: the channel count of a sequence or device stream; * keeps 1\n"
     L"rate[Hz]=the current sound file's rate: the sampling rate of a sequence or device stream; * takes the "
