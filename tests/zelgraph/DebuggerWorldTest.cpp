@@ -574,12 +574,16 @@ TEST_F(DebuggerScriptWorldTest, BreakpointFromTheMarginIsReachedListedAndMovedOf
             phase = 5;
             return;
         }
-        case 5: // back in the break after the message
-            if (!Usable(70))
+        case 5: { // back in the break after the message
+            // The message's wait passes over other events while it is open: Continue counts
+            // once the message has gone (its dialog is deleted when its wait has returned).
+            auto* ok = Control<QPushButton>(L"display_QORDbgMsgWnd", 1);
+            if (!Usable(70) || (ok && ok->isVisible()))
                 return;
             Click(70);
             phase = 6;
             return;
+        }
         default:
             return;
         }
