@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "JackPeer.h"
@@ -199,7 +200,15 @@ void PlayToThePeer(const std::string& server)
     std::unique_ptr<CQORWaveEngine> engine = run.Engine(false);
     ASSERT_TRUE(engine);
     auto& asio = static_cast<CQORASIOEngine&>(*engine);
-    ASSERT_EQ(asio.Start(run.Request(SOUNDFILE_READ | SAMPLE_PCM16)), ASIO_START_OK);
+    int started = asio.Start(run.Request(SOUNDFILE_READ | SAMPLE_PCM16));
+    // A server that a loaded machine has just made drop a client may refuse the next one for a
+    // moment: the host tries twice more, half a second apart (the peer records for 6 s, the
+    // sweep ends 3.5 s into the file), before its start counts as failed.
+    for (int attempt = 0; started == ASIO_START_NO_DRIVER && attempt < 2; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        started = asio.Start(run.Request(SOUNDFILE_READ | SAMPLE_PCM16));
+    }
+    ASSERT_EQ(started, ASIO_START_OK);
     EXPECT_EQ(asio.GetBufferSize(), 256); // the server's period, whatever was asked
     {
         SCOPED_TRACE("a second run while one runs is refused");
