@@ -21,7 +21,8 @@ std::string MakeDialogsPage()
         page += "| " + MarkdownCell(row->keyword) + " | "
             + MarkdownCell(row->description ? row->description : L"") + " | "
             + (row->defaultWidth == 0 ? std::string("its text") : std::to_string(row->defaultWidth)) + " | "
-            + std::to_string(row->defaultHeight) + " |\n";
+            + std::to_string(row->defaultHeight)
+            + (row->swapWhenVertical ? " (the two change places when vertical)" : "") + " |\n";
     }
     for (int kind = 0;; ++kind) {
         const SDialogKindTraits* row = GetDialogKindTraits(kind);
