@@ -57,10 +57,13 @@ void CSPDisplayFrame::RenderToDC(CGdiDC& dc, const RECT& target, int colorMode) 
     if (!HasGraphCells())
         return;
     const SDisplayLayout& layout = *m_pLayout;
-    for (int cell = 0; cell < layout.m_nCells; ++cell)
-        for (int place = 0; place < 2; ++place)
+    for (int cell = 0; cell < layout.m_nCells; ++cell) {
+        // A single cell's graph answers for either place; it is drawn once.
+        const int places = layout.m_cells[static_cast<std::size_t>(cell)].m_nKind == LAYOUTCELL_PAIR ? 2 : 1;
+        for (int place = 0; place < places; ++place)
             RenderGraph(dynamic_cast<const CSPGraph*>(GetLayoutCellGraph(layout, cell, place)), dc, target,
                 colorMode);
+    }
 }
 
 QWidget* CSPDisplayFrame::GetShownDialogPane() const
@@ -152,11 +155,19 @@ int CSPDisplayFrame::SaveImage(
                 fileName, [&](QPrinter& printer) { return PrintMetafile(printer, colorMode); });
             return why.empty() ? 1 : 0;
         }
-        const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode);
-        if (!metafile) {
+        const QRect client = GetClientRect();
+        if (client.isEmpty()) {
             why = L"the picture is empty";
             return 0;
         }
+        if (GetImageFileKind(fileName, option) == ImageFileKind::Raster)
+            return SaveRenderedImage(
+                       SIZE { client.width(), client.height() }, rect, fileName,
+                       [&](CGdiDC& dc, const RECT& target) { RenderToDC(dc, target, colorMode); }, &why)
+                    == 0
+                ? 1
+                : 0;
+        const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode);
         return SaveMetafileAsImage(*metafile, fileName, option, rect, &why) == 0 ? 1 : 0;
     }();
     if (reason)

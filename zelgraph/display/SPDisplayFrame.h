@@ -212,8 +212,9 @@ public:
     // The picture as an enhanced metafile and a PNG image on the clipboard; false when there
     // is no picture or the clipboard refused it.
     bool CopyToClipboard(int colorMode) const;
-    // The picture written by SaveMetafileAsImage (a ".pdf" name: the printed page): 1 when
-    // written, 0 when not, with the reason in reason when given.
+    // The picture saved in the file: a raster image drawn at its own pixels by
+    // SaveRenderedImage, a metafile by SaveMetafileAsImage, a ".pdf" name the printed page; 1
+    // when written, 0 when not, with the reason in reason when given.
     int SaveImage(const std::wstring& fileName, int colorMode, int option, const RECT& rect,
         std::wstring* reason = nullptr) const;
     // One page: the header with FormatPrintTitle, the picture in the setup's printable

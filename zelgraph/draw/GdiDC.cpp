@@ -107,6 +107,7 @@ CGdiDC::CGdiDC(QPaintDevice& device)
     : m_ownPainter(std::make_unique<QPainter>(&device))
     , m_painter(*m_ownPainter)
     , m_raster(device.devType() == QInternal::Image)
+    , m_imageDevice(m_raster)
     , m_dpiX(device.logicalDpiX())
     , m_dpiY(device.logicalDpiY())
 {
@@ -132,6 +133,7 @@ CGdiDC::CGdiDC(CGdiMetafile& metafile)
 CGdiDC::CGdiDC(QPaintDevice& device, SIZE frame, const RECT& target, double frameDpi)
     : m_ownPainter(std::make_unique<QPainter>(&device))
     , m_painter(*m_ownPainter)
+    , m_imageDevice(device.devType() == QInternal::Image)
 {
     Begin();
     BeginFrame(frame, target, frameDpi);
@@ -139,6 +141,7 @@ CGdiDC::CGdiDC(QPaintDevice& device, SIZE frame, const RECT& target, double fram
 
 CGdiDC::CGdiDC(CGdiDC& outer, SIZE frame, const RECT& target, double frameDpi)
     : m_painter(outer.Painter())
+    , m_imageDevice(outer.m_imageDevice)
 {
     m_painter.save();
     Begin();
@@ -171,6 +174,9 @@ void CGdiDC::Begin()
 {
     m_painter.setRenderHint(QPainter::Antialiasing, false);
     m_painter.setRenderHint(QPainter::TextAntialiasing, true);
+    // Our images are pictures of levels and screen pixels (a spectrogram's dB, a dialog),
+    // which a PDF must not store as JPEG.
+    m_painter.setRenderHint(QPainter::LosslessImageRendering, true);
     MakeLogFont(m_state.font, 100, L"Arial Unicode MS", false, false, false);
     SetQFont(m_state.font, std::round(10.0 * m_dpiY / 72.0));
     ApplyPen();
@@ -329,6 +335,15 @@ double CGdiDC::LogicalPerScreenPixel() const
 int CGdiDC::ScreenToLogical(int screenPixels) const
 {
     return static_cast<int>(std::lround(screenPixels * LogicalPerScreenPixel()));
+}
+
+int CGdiDC::ImagePixelsAlongX(int logicalLength) const
+{
+    if (!m_imageDevice || logicalLength <= 0)
+        return logicalLength;
+    const QTransform t = FullTransform() * m_frameToDevice;
+    const double pixels = std::round(logicalLength * std::hypot(t.m11(), t.m12()));
+    return std::max(1, static_cast<int>(std::min(pixels, kCoordinateLimit)));
 }
 
 LogFont CGdiDC::SelectPointFont(const LogFont& font)

@@ -82,6 +82,11 @@ public:
     double LogicalPerScreenPixel() const;
     // A length in screen pixels as logical units of this context, rounded.
     int ScreenToLogical(int screenPixels) const;
+    // The pixels of the target image that a length of logical units along x covers, through
+    // the frame's, the mapping's and the world's scaling, rounded; at least 1 for a positive
+    // length. On a printer or in a recording, whose drawings are laid out in logical units,
+    // the length itself.
+    int ImagePixelsAlongX(int logicalLength) const;
 
     // State. SaveDC returns the new depth; RestoreDC(-1) restores the last saved state,
     // RestoreDC(n) the state saved as depth n. False when there is no such state.
@@ -212,6 +217,8 @@ private:
     // From the frame of a metafile context to the device; identity for other contexts.
     QTransform m_frameToDevice;
     bool m_raster = false;
+    // The device is an image, drawn directly or through a frame.
+    bool m_imageDevice = false;
     int m_dpiX = 96;
     int m_dpiY = 96;
     // Device pixels (frame pixels in a frame context) per screen pixel.

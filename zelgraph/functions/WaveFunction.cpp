@@ -110,16 +110,12 @@ int CWaveFunction::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
     return result;
 }
 
-void CWaveFunction::Allocate(std::size_t columns, const RECT& rect)
+void CWaveFunction::Allocate(std::size_t columns)
 {
-    m_xPixels.resize(columns);
+    m_xPixels.assign(columns, 0);
     m_minPixels.assign(columns, 0);
     m_maxPixels.assign(columns, 0);
     m_points.resize(columns);
-    for (std::size_t i = 0; i < columns; ++i) {
-        m_xPixels[i] = rect.left + static_cast<int>(i);
-        m_points[i].x = m_xPixels[i];
-    }
     m_allocated = columns;
 }
 
@@ -147,8 +143,12 @@ int CWaveFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int /
         WriteWaitingText(dc, r, kCalculatingText);
         return kFunctionIncomplete;
     }
-    if (!realTime)
-        m_dataSet.SetColumns(static_cast<std::uint64_t>(std::max(0, static_cast<int>(r.right - r.left))));
+    // One column per pixel of the target: a picture drawn into an image has the image's own
+    // columns, whatever the logical units it is laid out in.
+    if (!realTime) {
+        const int width = std::max(0, static_cast<int>(r.right - r.left));
+        m_dataSet.SetColumns(static_cast<std::uint64_t>(direct ? dc.ImagePixelsAlongX(width) : width));
+    }
     const auto columns = static_cast<std::size_t>(m_dataSet.GetColumns());
     const std::uint64_t count = m_dataSet.GetColumnCount();
     const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(columns, count));
@@ -158,15 +158,20 @@ int CWaveFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int /
     if ((realTime && n == 0) || (!realTime && (columns == 0 || n < columns)))
         return 0;
     if (columns != m_allocated)
-        Allocate(columns, r);
+        Allocate(columns);
+    // The columns' x positions in this drawing's rectangle: the pixels from its left edge on
+    // the screen, else spread over it (a printout's columns are not its logical units).
     if (realTime || direct) {
         std::vector<double> ramp(columns);
         std::iota(ramp.begin(), ramp.end(), 0.0);
         MapValuesToPixelsX(
-            ramp.data(), m_xPixels.data(), static_cast<int>(n), 0, static_cast<double>(columns - 1), r);
+            ramp.data(), m_xPixels.data(), static_cast<int>(columns), 0, static_cast<double>(columns - 1), r);
+    } else {
         for (std::size_t i = 0; i < columns; ++i)
-            m_points[i].x = m_xPixels[i];
+            m_xPixels[i] = r.left + static_cast<int>(i);
     }
+    for (std::size_t i = 0; i < columns; ++i)
+        m_points[i].x = m_xPixels[i];
     m_columns = columns;
     m_columnCount = count;
     m_toDraw = n;

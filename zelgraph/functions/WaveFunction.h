@@ -43,7 +43,7 @@ protected:
     virtual int DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int penWidth, bool direct);
 
 private:
-    void Allocate(std::size_t columns, const RECT& rect);
+    void Allocate(std::size_t columns);
     // The rectangle, a view or the coordinate mode changed since the last calculation.
     bool TakeStaleFlags();
     void MapRowsInto(const double* values, int* out, std::size_t n, double low, double high) const;

@@ -219,6 +219,40 @@ int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileNa
     return result;
 }
 
+int SaveRenderedImage(SIZE frame, const RECT& rect, const std::wstring& fileName,
+    const std::function<void(CGdiDC&, const RECT&)>& render, std::wstring* reason)
+{
+    std::wstring why;
+    const int result = [&] {
+        const int w = rect.right - rect.left;
+        const int h = rect.bottom - rect.top;
+        if (w <= 0 || h <= 0 || frame.cx <= 0 || frame.cy <= 0) {
+            why = L"the picture is empty";
+            return 1;
+        }
+        if (why = CheckImageFileFolder(fileName); !why.empty())
+            return 1;
+        if (why = CheckRasterFormat(fileName); !why.empty())
+            return 1;
+        QImage image = MakeGdiImage(w, h);
+        if (image.isNull()) {
+            AskUser(L"Failed to create bitmap. Aborting save.", L"", PromptButtons::Ok, PromptIcon::Error);
+            why = L"the bitmap cannot be made";
+            return 1;
+        }
+        {
+            // Drawn at the image's own pixels, not replayed from a recording: what is laid
+            // out per pixel (a waveform's columns) is laid out per pixel of the image.
+            CGdiDC dc(image, frame, RECT { 0, 0, w, h });
+            render(dc, FrameTarget(frame.cx, frame.cy));
+        }
+        return WriteImageFile(image, QString::fromStdWString(fileName), why);
+    }();
+    if (reason)
+        *reason = why;
+    return result;
+}
+
 bool CSPGraph::CopyToClipboard(int colorMode) const
 {
     const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode, 0, 0, width(), height());
@@ -258,21 +292,12 @@ int CSPGraph::SaveImage(const std::wstring& fileName, int colorMode, int option,
             // A writer that fails makes the save fail.
             return SaveMetafileAsImage(*metafile, fileName, option, rect, &why) == 0 ? 1 : 0;
         }
-        if (why = CheckRasterFormat(fileName); !why.empty())
-            return 0;
-        // Raster files: the picture a metafile of the rectangle would replay, painted straight
-        // into the image.
-        QImage image = MakeGdiImage(w, h);
-        if (image.isNull()) {
-            AskUser(L"Failed to create bitmap. Aborting save.", L"", PromptButtons::Ok, PromptIcon::Error);
-            why = L"the bitmap cannot be made";
-            return 0;
-        }
-        {
-            CGdiDC dc(image, SIZE { w, h }, RECT { 0, 0, w, h });
-            RenderToDC(dc, FrameTarget(w, h), colorMode);
-        }
-        return WriteImageFile(image, QString::fromStdWString(fileName), why) == 0 ? 1 : 0;
+        return SaveRenderedImage(
+                   SIZE { w, h }, RECT { 0, 0, w, h }, fileName,
+                   [&](CGdiDC& dc, const RECT& target) { RenderToDC(dc, target, colorMode); }, &why)
+                == 0
+            ? 1
+            : 0;
     }();
     if (reason)
         *reason = why;

@@ -13,6 +13,7 @@ class QImage;
 class QPrinter;
 #include <array>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -503,6 +504,12 @@ private:
 // asks for the vector format.
 int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster,
     const RECT& rect, std::wstring* reason = nullptr);
+// Renders a picture laid out in a frame of frame's size (ten logical units per pixel, target
+// (0, 0, 10 cx, 10 cy)) straight into an image of the rectangle's size and writes it in the
+// format of the file's extension; 0 on success, 1 on failure with the reason in reason when
+// given (a bitmap that cannot be made is also reported to the user).
+int SaveRenderedImage(SIZE frame, const RECT& rect, const std::wstring& fileName,
+    const std::function<void(CGdiDC&, const RECT&)>& render, std::wstring* reason = nullptr);
 // The image option a file name's extension chooses in the Copy/Print dialog's save: emf 0,
 // bmp 1, png 2, jpg 3, gif 4 (case ignored); 1 for any other, a raster image in the format the
 // extension names.
