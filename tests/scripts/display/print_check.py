@@ -8,13 +8,32 @@ Usage: print_check.py png FILE WIDTH HEIGHT   (a PNG image of that size)
                                                and whose ink below the header lies within the
                                                printable rectangle and covers more than SHARE
                                                of it)
+       print_check.py images FILE FRAMES BINS WIDTH HEIGHT
+                                              (a page printed with the print setup's
+                                               defaults from a display of WIDTH x HEIGHT
+                                               pixels holding one spectrogram of FRAMES
+                                               spectra of BINS bins: besides the header's logo,
+                                               pdfimages lists exactly one image, not JPEG,
+                                               of at least FRAMES x BINS pixels and at least
+                                               the display's pixels per inch of the page)
+       print_check.py waveforms FILE WIDTH HEIGHT GRAPHS
+                                              (a PNG of WIDTH x HEIGHT in screen colours of
+                                               GRAPHS graphs stacked one above the other, each
+                                               a tone of amplitude 0.5 on a y scale of -1 to 1:
+                                               in every plot frame the waveform's bright
+                                               pixels are two lines across it at +0.5 and -0.5
+                                               and nothing else)
 Exits 0 when the file passes, 1 with a line beginning "FAIL" when it does not.
 """
+import os
 import re
 import struct
 import subprocess
 import sys
 import tempfile
+
+# The PNG reader of the demo's checks, which needs numpy: loaded only by the checks that use it.
+EXAMPLES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "examples")
 
 POINTS_PER_MM = 72 / 25.4
 # 297 x 210 mm with a 1 cm header and 1 cm margins: 10 to 287 by 20 to 200 mm.
@@ -62,10 +81,91 @@ def check_page(path, share, words):
     return 1 if failures else 0
 
 
+def check_images(path, frames, bins, width, height):
+    failures = []
+    listing = subprocess.run(["pdfimages", "-list", path], capture_output=True, text=True, check=True)
+    rows = [line.split() for line in listing.stdout.splitlines()[2:] if line.strip()]
+    # page num type width height color comp bpc enc interp object ID x-ppi y-ppi size ratio
+    images = [r for r in rows if r[2] == "image" and (r[3], r[4]) != ("64", "64")]
+    if len(images) != 1:
+        failures.append("%d images besides the logo, not one: %s" % (len(images), listing.stdout))
+    # The display's pixels spread over the printable rectangle give the least pixels per inch.
+    least_x = width / ((PRINT_RECT_MM[2] - PRINT_RECT_MM[0]) / 25.4)
+    least_y = height / ((PRINT_RECT_MM[3] - PRINT_RECT_MM[1]) / 25.4)
+    for r in images:
+        w, h, encoding, ppi_x, ppi_y = int(r[3]), int(r[4]), r[8], float(r[12]), float(r[13])
+        if encoding in ("jpeg", "dct", "jpx"):
+            failures.append("a %d x %d image stored as %s" % (w, h, encoding))
+        if w < frames or h < bins:
+            failures.append("a %d x %d image of %d spectra of %d bins" % (w, h, frames, bins))
+        if ppi_x < least_x - 1 or ppi_y < least_y - 1:
+            failures.append("a %d x %d image at %g x %g ppi, below the display's %.1f x %.1f"
+                            % (w, h, ppi_x, ppi_y, least_x, least_y))
+    for failure in failures:
+        print("FAIL %s: %s" % (path, failure))
+    return 1 if failures else 0
+
+
+def plot_frame(bright):
+    """(left, top, right, bottom) of the plot frame in a graph's cell: its sides are the
+    outermost columns bright over half the cell's height, its top and bottom the outermost rows
+    bright over most of the width between them."""
+    height, _ = bright.shape
+    columns = [x for x, n in enumerate(bright.sum(axis=0)) if n >= height / 2]
+    left, right = columns[0], columns[-1]
+    rows = [y for y, n in enumerate(bright[:, left:right + 1].sum(axis=1)) if n >= 0.6 * (right - left)]
+    return left, rows[0], right, rows[-1]
+
+
+def check_waveforms(path, width, height, graphs):
+    sys.path.insert(0, EXAMPLES)
+    from demo_picture import read_png
+
+    failures = []
+    got_width, got_height, grey = read_png(path)
+    if (got_width, got_height) != (width, height):
+        failures.append("the image is %d x %d, not %d x %d" % (got_width, got_height, width, height))
+    # The waveform is drawn in white on black; the grid is grey.
+    bright = grey >= 200
+    cell = got_height // graphs
+    lines = []
+    for g in range(graphs):
+        part = bright[g * cell:(g + 1) * cell]
+        left, top, right, bottom = plot_frame(part)
+        # Inside the frame, clear of its ticks.
+        margin = 8
+        inner = part[top + margin:bottom - margin + 1, left + margin:right - margin + 1]
+        # The y scale runs from -1 at the frame's bottom to 1 at its top.
+        expected = [top + (bottom - top) * 0.25, top + (bottom - top) * 0.75]
+        rows = [[abs(top + margin + y - e) <= 2 for y in range(inner.shape[0])] for e in expected]
+        near = [r[0] or r[1] for r in zip(*rows)]
+        stray = sum(int(inner[y].sum()) for y in range(inner.shape[0]) if not near[y])
+        if stray:
+            failures.append("graph %d: %d bright pixels away from the rows of +0.5 and -0.5 (%.1f, %.1f)"
+                            % (g, stray, expected[0], expected[1]))
+        found = []
+        for value, r in zip(("+0.5", "-0.5"), rows):
+            band = inner[[y for y in range(inner.shape[0]) if r[y]]]
+            covered = band.any(axis=0).mean() if band.size else 0.0
+            if covered < 0.95:
+                failures.append("graph %d: the line at %s covers %.0f%% of the columns" % (g, value, 100 * covered))
+            found.append(top + margin + min(range(inner.shape[0]), key=lambda y, r=r: (not r[y], -inner[y].sum())))
+        lines.append((found[0] - top, found[1] - top))
+    if any(abs(a - b) > 1 for pair in zip(lines, lines[1:]) for a, b in zip(*pair)):
+        failures.append("the graphs' lines lie at different rows of their frames: %s" % lines)
+    for failure in failures:
+        print("FAIL %s: %s" % (path, failure))
+    return 1 if failures else 0
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
     if kind == "page":
         return check_page(path, float(sys.argv[3]), sys.argv[4:])
+    if kind == "waveforms":
+        return check_waveforms(path, *(int(v) for v in sys.argv[3:6]))
+    if kind == "images":
+        return check_images(path, *(int(v) for v in sys.argv[3:7]))
     data = open(path, "rb").read()
     if kind == "png":
         size = (int(sys.argv[3]), int(sys.argv[4]))
