@@ -160,7 +160,8 @@ int CWaveFunction::DrawCurve(CGdiDC& dc, const RECT& rect, COLORREF color, int /
     if (columns != m_allocated)
         Allocate(columns);
     // The columns' x positions in this drawing's rectangle: the pixels from its left edge on
-    // the screen, else spread over it (a printout's columns are not its logical units).
+    // the screen, else spread over its width (in an image the columns are the image's pixels,
+    // fewer than the logical units).
     if (realTime || direct) {
         std::vector<double> ramp(columns);
         std::iota(ramp.begin(), ramp.end(), 0.0);
