@@ -3,6 +3,7 @@
 // button's event is the debugger's, so the script's queue gets DEBUGMSG instead of it.
 #include <gtest/gtest.h>
 
+#include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -107,6 +108,34 @@ const std::vector<std::wstring> kScriptLines = {
     L"@B := 2",
 };
 
+// What a user does first once a window shows: act runs at each widget's show event until it
+// reports that it has done its part. The shell that shows the window is still held in its
+// show request then, so whatever the shell writes into the window afterwards comes after act.
+class CWhenShown : public QObject {
+public:
+    explicit CWhenShown(std::function<bool()> act)
+        : m_act(std::move(act))
+    {
+        qApp->installEventFilter(this);
+    }
+    ~CWhenShown() override { qApp->removeEventFilter(this); }
+    CWhenShown(const CWhenShown&) = delete;
+    CWhenShown& operator=(const CWhenShown&) = delete;
+    bool Done() const { return m_done; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (!m_done && event->type() == QEvent::Show)
+            m_done = m_act();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool()> m_act;
+    bool m_done = false;
+};
+
 std::wstring ReadLibrarySource(const char* name)
 {
     std::ifstream file(std::string(QOR_SCRIPTLIB_DIR) + "/" + name, std::ios::binary);
@@ -201,6 +230,27 @@ protected:
         poll.stop();
         EXPECT_TRUE(answered || !answer) << "the sub-dialog never showed";
         return ran;
+    }
+
+    // Runs a sub-dialog that asks for a text: typed is typed into the box the moment the
+    // question window shows, and Okay is pressed afterwards.
+    bool AnswerAsk(const wchar_t* macro, const std::wstring& argument, const std::wstring& typed)
+    {
+        const CWhenShown typing([&] {
+            auto* box = Control<CSPEdit>(L"display_QORDbgAskWnd", 4);
+            auto* okay = Control<QPushButton>(L"display_QORDbgAskWnd", 1);
+            auto* line = box ? qobject_cast<QLineEdit*>(box->GetEditBox()) : nullptr;
+            if (!line || !okay || !okay->isVisible())
+                return false;
+            line->setText(QString::fromStdWString(typed));
+            return true;
+        });
+        return RunDialogMacro(macro, argument, [&] {
+            if (!typing.Done())
+                return false;
+            QTest::mouseClick(Control<QPushButton>(L"display_QORDbgAskWnd", 1), Qt::LeftButton);
+            return true;
+        });
     }
 
     CScratchFolder root { "debugger-root" };
@@ -357,6 +407,15 @@ TEST_F(DebuggerScriptWorldTest, DlgVariableAnswersOkayWithTheEditedValueOrCancel
     }
 }
 
+// Typed the moment the question window shows (or typed ahead of it), the text is the answer:
+// the window's controls have taken their variables before it shows.
+TEST_F(DebuggerScriptWorldTest, TheQuestionAnswersWhatIsTypedAsSoonAsItsWindowShows)
+{
+    EXPECT_TRUE(AnswerAsk(L"DlgVariable", L"#count 12 5", L"42"));
+    EXPECT_EQ(Member(L"varCommand"), L"Okay");
+    EXPECT_EQ(Member(L"varValue"), L"42") << "the variable's value was written over what was typed";
+}
+
 TEST_F(DebuggerScriptWorldTest, DlgItemListsTheAttributesOfTheItem)
 {
     ASSERT_EQ(world.Run(L"NEW TABLE probe * a:String b:String c:Integer"), L"0");
@@ -405,22 +464,7 @@ TEST_F(DebuggerScriptWorldTest, ActivateMakesAFileCurrentAndLoadKeepsTheCurrentO
 
     ASSERT_EQ(world.Run(L"@COUNT := LIST SOUNDFILE"), L"0");
     const std::wstring before = world.Variable(L"@COUNT");
-    EXPECT_TRUE(RunDialogMacro(L"DebuggerLoad", L"", [&] {
-        auto* box = Control<CSPEdit>(L"display_QORDbgAskWnd", 4);
-        auto* okay = Control<QPushButton>(L"display_QORDbgAskWnd", 1);
-        auto* line = box ? qobject_cast<QLineEdit*>(box->GetEditBox()) : nullptr;
-        if (!line || !okay || !okay->isVisible())
-            return false;
-        // Typed, then pressed on a later turn once the text has stayed (the window's first
-        // write of its variables may still be on its way when the window shows).
-        const QString path = QString::fromStdWString(third);
-        if (line->text() != path) {
-            line->setText(path);
-            return false;
-        }
-        QTest::mouseClick(okay, Qt::LeftButton);
-        return true;
-    }));
+    EXPECT_TRUE(AnswerAsk(L"DebuggerLoad", L"", third));
     ASSERT_EQ(world.Run(L"@COUNT := LIST SOUNDFILE"), L"0");
     EXPECT_EQ(std::stoi(world.Variable(L"@COUNT")), std::stoi(before) + 1) << "third.wav loaded";
     EXPECT_EQ(world.Variable(L"CSF"), firstName) << "the current sound file stays";
