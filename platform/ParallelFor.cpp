@@ -1,8 +1,10 @@
 #include "platform/ParallelFor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
-#include <vector>
+
+#include "platform/WorkerPool.h"
 
 namespace qor {
 
@@ -10,6 +12,22 @@ namespace {
 
 // The machine is shared with other work: a few threads give most of the gain.
 constexpr int kMaxShares = 4;
+
+// One call's shares, taken one at a time by whichever thread asks next: the caller and the
+// workers that its posted helpers reach. A helper that finds none left returns at once.
+struct SShares {
+    const std::function<void(int, int)>& body;
+    int count;
+    int shares;
+    std::atomic<int> next { 0 };
+
+    int Begin(int share) const { return static_cast<int>(static_cast<long long>(count) * share / shares); }
+    void Run()
+    {
+        for (int share = next.fetch_add(1); share < shares; share = next.fetch_add(1))
+            body(Begin(share), Begin(share + 1));
+    }
+};
 
 } // namespace
 
@@ -29,20 +47,20 @@ void ParallelFor(int count, int minPerShare, const std::function<void(int begin,
         body(0, count);
         return;
     }
-    std::vector<std::jthread> workers;
-    workers.reserve(static_cast<std::size_t>(shares - 1));
-    const auto begin = [count, shares](int share) {
-        return static_cast<int>(static_cast<long long>(count) * share / shares);
-    };
+    SShares work { body, count, shares };
+    // The group's destructor drops the helpers still queued (every share is taken by then)
+    // and waits for those that run one, so nothing outlives this call.
+    WorkerPool::TaskGroup helpers(WorkerPool::Shared());
+    for (int helper = 1; helper < shares; ++helper)
+        if (!helpers.Post([&work] { work.Run(); }))
+            break;
     try {
-        for (int share = 1; share < shares; ++share)
-            workers.emplace_back([&body, b = begin(share), e = begin(share + 1)] { body(b, e); });
-    } catch (const std::system_error&) {
-        // No thread to be had: the calling thread does the rest.
-        const int done = static_cast<int>(workers.size());
-        body(begin(done + 1), count);
+        work.Run();
+    } catch (...) {
+        // The helpers take no further share once the caller's has failed.
+        work.next.store(shares);
+        throw;
     }
-    body(0, begin(1));
 }
 
 } // namespace qor

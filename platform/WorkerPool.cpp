@@ -7,7 +7,8 @@ namespace qor {
 
 namespace {
 
-// Image calculations are few at a time; a few threads leave the machine to the shells.
+// Image calculations are few at a time and a few threads give a split kernel most of its
+// gain; the rest of the machine is left to the shells.
 constexpr int kMaxDefaultThreads = 4;
 
 } // namespace
@@ -16,6 +17,12 @@ int WorkerPool::DefaultThreadCount()
 {
     const int hardware = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     return std::min(kMaxDefaultThreads, hardware);
+}
+
+WorkerPool& WorkerPool::Shared()
+{
+    static WorkerPool workers(DefaultThreadCount());
+    return workers;
 }
 
 WorkerPool::WorkerPool(int threadCount)

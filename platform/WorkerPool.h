@@ -1,7 +1,7 @@
 // A small, fixed set of worker threads shared by many owners (the graph functions' image
-// calculations), in place of a thread per task. Each owner posts through its own TaskGroup,
-// which it destroys before anything its tasks use: a task still queued then is dropped
-// without running, and one that runs is waited for, so no task outlives its owner.
+// calculations, the shares of ParallelFor), in place of a thread per task. Each owner posts through its own
+// TaskGroup, which it destroys before anything its tasks use: a task still queued then is dropped without
+// running, and one that runs is waited for, so no task outlives its owner.
 #pragma once
 
 #include <condition_variable>
@@ -29,6 +29,9 @@ public:
     int ThreadCount() const { return static_cast<int>(m_workers.size()); }
     // The default size: four at most, fewer on a machine with fewer hardware threads.
     static int DefaultThreadCount();
+    // The process's pool of the default size, which the graph functions and ParallelFor
+    // share: made on first use, ended at exit after its last group. Any thread.
+    static WorkerPool& Shared();
 
 private:
     struct SEntry {

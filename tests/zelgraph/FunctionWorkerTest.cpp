@@ -291,7 +291,7 @@ TEST_F(FunctionWorkerTest, ASetterDuringTheCalculationReturnsAtOnceAndTakesEffec
 
 TEST_F(FunctionWorkerTest, ManyCalculationsAtOnceRunOnNoMoreThanTheWorkers)
 {
-    const int workers = FunctionWorkers().ThreadCount();
+    const int workers = WorkerPool::Shared().ThreadCount();
     ASSERT_GE(workers, 1);
     int running = 0;
     int most = 0;
@@ -333,7 +333,7 @@ TEST_F(FunctionWorkerTest, ACalculationEndsOnlyOnceItsWorkerLetsTheFunctionGo)
 
 TEST_F(FunctionWorkerTest, AFunctionDestroyedWithItsCalculationQueuedDropsIt)
 {
-    const int workers = FunctionWorkers().ThreadCount();
+    const int workers = WorkerPool::Shared().ThreadCount();
     int running = 0;
     int most = 0;
     std::vector<std::unique_ptr<GatedFunction>> busy;

@@ -24,16 +24,10 @@ bool IsGuiThread()
 
 } // namespace
 
-WorkerPool& FunctionWorkers()
-{
-    static WorkerPool workers(WorkerPool::DefaultThreadCount());
-    return workers;
-}
-
 CFunction::CFunction(std::wstring name, bool zoomable)
     : CLockedCoordinateObject(zoomable, m_functionLock)
     , m_name(std::move(name))
-    , m_tasks(FunctionWorkers())
+    , m_tasks(WorkerPool::Shared())
 {
 }
 

@@ -1,6 +1,6 @@
 // CFunction: the drawable curve or image of one data set in a graph pane, with its own x, y
-// and z views. Expensive images are computed by a task on the small pool of workers that all
-// functions share (FunctionWorkers) while the pane shows a waiting text:
+// and z views. Expensive images are computed by a task on the process's small pool of
+// workers (WorkerPool::Shared) while the pane shows a waiting text:
 //
 // - A screen draw that finds the image stale queues the task (StartCalculation) and returns
 //   kFunctionIncomplete; so does a draw that finds the function lock held by a running task
@@ -130,10 +130,6 @@ private:
     RECT m_rect {};
     bool m_rectChanged = false;
 };
-
-// The workers that calculate every function's image; made on first use, ended at exit after
-// the last function (each function's tasks are gone with it).
-WorkerPool& FunctionWorkers();
 
 // The first function of the list with that name (compared exactly, or ignoring case); null
 // when none.
