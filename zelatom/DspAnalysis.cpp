@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "dsp/fft/PlainTransform.h"
 #include "dsp/fft/RealFFT.h"
 #include "dsp/hearing/FrequencyScales.h"
 #include "dsp/hearing/FrequencyWeighting.h"
@@ -168,13 +169,16 @@ public:
         if (!made)
             return FailAt(L"short on storage", kFile, __LINE__);
         m_fft.reset();
-        if (m_length >= 8) {
+        m_dft.reset();
+        if (m_length >= 8)
             // The transform of A(z)'s few coefficients is a small part of a step: a measured
             // plan (tenths of a second on a busy machine) would cost a run more than it saves.
             m_fft = std::make_unique<CRealFFT>(m_length, 1, EFFTWPlanning::Estimated);
-            if (!m_fft->IsUsable())
-                return FailAt(L"short on storage", kFile, __LINE__);
-        }
+        else
+            m_dft = std::make_unique<CPlainTransform>(
+                EFFTWKind::RealToComplex, m_length, m_length, static_cast<std::size_t>(m_length) + 2);
+        if (m_fft ? !m_fft->IsUsable() : !m_dft->IsUsable())
+            return FailAt(L"short on storage", kFile, __LINE__);
         // The model buffer holds the frame as well as the transform, and the window covers
         // the frame even when LFFT is shorter.
         m_model.assign(static_cast<std::size_t>(std::max(m_frame, m_length) + 2), 0.0);
@@ -237,7 +241,7 @@ public:
             if (m_fft)
                 m_fft->Forward(S, m_length, m_spectrum.data());
             else
-                PackedDft(S, m_length, m_length, m_spectrum.data());
+                m_dft->ForwardPacked(S, m_length, m_spectrum.data());
             double* level = y.GetVector(0);
             for (int k = 0; k <= m_length / 2; ++k) {
                 const double re = m_spectrum[2 * k], im = m_spectrum[2 * k + 1];
@@ -260,6 +264,7 @@ private:
     int m_frame = 0;
     int m_length = 0; // L
     std::unique_ptr<CRealFFT> m_fft; // L >= 8
+    std::unique_ptr<CPlainTransform> m_dft; // L < 8
     std::vector<double> m_model; // max(n, L) + 2: the scaled frame, then A(z)'s coefficients
     std::vector<double> m_spectrum; // L + 2
     std::vector<double> m_hamming; // max(LFFT, n) with WIN

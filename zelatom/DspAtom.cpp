@@ -1,8 +1,5 @@
 #include "zelatom/DspAtom.h"
 
-#include <complex>
-#include <numbers>
-
 namespace qor {
 
 int CSPAtomDSP::PowerOfTwoAtLeast(int n)
@@ -11,17 +8,6 @@ int CSPAtomDSP::PowerOfTwoAtLeast(int n)
     while (length < n && length < (1 << 30))
         length *= 2;
     return length;
-}
-
-void CSPAtomDSP::PackedDft(const double* x, int n, int l, double* out)
-{
-    for (int k = 0; k <= l / 2; ++k) {
-        std::complex<double> sum = 0;
-        for (int t = 0; t < n; ++t)
-            sum += x[t] * std::polar(1.0, -2 * std::numbers::pi * k * t / l);
-        out[2 * k] = sum.real();
-        out[2 * k + 1] = sum.imag();
-    }
 }
 
 bool CSPAtomDSP::MakeNumberOrVector(int i, int n)

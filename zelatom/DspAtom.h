@@ -35,9 +35,6 @@ class CSPAtomDSP : public CSPAtomMATH {
 protected:
     // The smallest power of two not below n (1 for n <= 1), found by doubling.
     static int PowerOfTwoAtLeast(int n);
-    // The packed spectrum (bins 0 ... l/2 as real and imaginary parts, l + 2 doubles) of the n
-    // samples at x, zero-padded to l, by direct summation: for lengths too short for CRealFFT.
-    static void PackedDft(const double* x, int n, int l, double* out);
     // Makes output i (1-based) a number 0 for n = 1, else n zeros; false when it cannot.
     bool MakeNumberOrVector(int i, int n);
 };

@@ -20,8 +20,10 @@
 #include <vector>
 
 #include "dsp/fft/OrthonormalDct.h"
+#include "dsp/fft/PlainTransform.h"
 #include "dsp/fft/PowerOfTwo.h"
 #include "dsp/fft/RealFFT.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/DspAtom.h"
@@ -304,14 +306,25 @@ public:
         if (!GetInput(4)->GetKeywordParam(m_format, kHilbertFormats, 0))
             return false;
         m_fft.reset();
+        m_dft.reset();
+        m_inverseDft.reset();
         m_kernel.clear();
         if (m_type == HILBERT_FFT) {
-            m_work.assign(static_cast<std::size_t>(m_length + 2), 0.0);
+            const auto doubles = static_cast<std::size_t>(m_length + 2);
+            m_work.assign(doubles, 0.0);
+            bool usable = false;
             if (m_length >= 8) {
                 m_fft = std::make_unique<CRealFFT>(m_length);
-                if (!m_fft->IsUsable())
-                    return FailAt(L"short on storage", kFile, __LINE__);
+                usable = m_fft->IsUsable();
+            } else {
+                m_dft = std::make_unique<CPlainTransform>(
+                    EFFTWKind::RealToComplex, m_length, m_length, doubles);
+                m_inverseDft = std::make_unique<CPlainTransform>(
+                    EFFTWKind::ComplexToReal, m_length, doubles, m_length);
+                usable = m_dft->IsUsable() && m_inverseDft->IsUsable();
             }
+            if (!usable)
+                return FailAt(L"short on storage", kFile, __LINE__);
         } else {
             // An odd kernel of NFIR taps: 2 / (pi k) at odd offsets k from its centre.
             int taps = 31;
@@ -319,14 +332,13 @@ public:
                 return FailAt(L"bad third input (NFIR), expecting a number of at least 3", kFile, __LINE__);
             taps |= 1;
             const int half = taps / 2;
-            m_kernel.assign(static_cast<std::size_t>(taps), 0.0);
+            // The Blackman weights: the classic alpha of 0.16.
+            m_kernel.assign(static_cast<std::size_t>(taps), 1.0);
+            if (m_type == HILBERT_FIR_BLACKMAN)
+                MakeWindow(WINDOW_BLACKMAN, false, m_kernel.data(), taps, 0.16);
             for (int i = 0; i < taps; ++i) {
                 const int k = i - half;
-                double h = k % 2 != 0 ? 2 / (kPi * k) : 0;
-                if (m_type == HILBERT_FIR_BLACKMAN)
-                    h *= 0.42 - 0.5 * std::cos(2 * kPi * i / (taps - 1))
-                        + 0.08 * std::cos(4 * kPi * i / (taps - 1));
-                m_kernel[i] = h;
+                m_kernel[i] *= k % 2 != 0 ? 2 / (kPi * k) : 0;
             }
             // The frame sits at an offset of half the kernel in zeros on both sides.
             m_work.assign(static_cast<std::size_t>(m_frame + taps - 1), 0.0);
@@ -365,30 +377,17 @@ private:
         if (m_fft)
             m_fft->Forward(m_work.data());
         else
-            PackedDft(x, m_frame, m_length, m_work.data());
+            m_dft->ForwardPacked(x, m_frame, m_work.data());
         m_work[0] = m_work[1] = 0;
         for (int k = 1; k <= m_length / 2; ++k) {
             const double re = m_work[2 * k], im = m_work[2 * k + 1];
             m_work[2 * k] = im;
             m_work[2 * k + 1] = -re;
         }
-        if (m_fft) {
+        if (m_fft)
             m_fft->Inverse(m_work.data(), m_work.data());
-        } else {
-            // Lengths below 8: the inverse sum directly.
-            std::vector<double> t(static_cast<std::size_t>(m_length), 0.0);
-            for (int i = 0; i < m_length; ++i) {
-                double s = m_work[0];
-                for (int k = 1; k < (m_length + 1) / 2; ++k)
-                    s += 2
-                        * (m_work[2 * k] * std::cos(2 * kPi * k * i / m_length)
-                            - m_work[2 * k + 1] * std::sin(2 * kPi * k * i / m_length));
-                if (m_length % 2 == 0 && m_length > 1)
-                    s += m_work[m_length] * std::cos(kPi * i);
-                t[i] = s / m_length;
-            }
-            std::copy(t.begin(), t.end(), m_work.begin());
-        }
+        else
+            m_inverseDft->InversePacked(m_work.data(), m_work.data());
         std::copy(m_work.begin(), m_work.begin() + m_frame, h);
     }
 
@@ -413,7 +412,8 @@ private:
     int m_length = 0; // L
     int m_type = HILBERT_FFT;
     int m_format = 0;
-    std::unique_ptr<CRealFFT> m_fft;
+    std::unique_ptr<CRealFFT> m_fft; // L >= 8
+    std::unique_ptr<CPlainTransform> m_dft, m_inverseDft; // L < 8
     std::vector<double> m_work;
     std::vector<double> m_kernel;
 };
@@ -427,42 +427,8 @@ using Complex = std::complex<double>;
 std::vector<double> Hamming(int n)
 {
     std::vector<double> w(static_cast<std::size_t>(std::max(n, 1)), 1.0);
-    if (n >= 2)
-        for (int i = 0; i < n; ++i)
-            w[i] = 0.54 - 0.46 * std::cos(2 * kPi * i / (n - 1));
+    MakeWindow(WINDOW_HAMMING, false, w.data(), n, 0);
     return w;
-}
-
-// In-place radix-2 decimation-in-time transform of a power-of-two length; the inverse reverses
-// elements 1 ... N-1, uses the positive sine and divides by N.
-void Radix2Fft(std::vector<Complex>& a, bool inverse)
-{
-    const int n = static_cast<int>(a.size());
-    if (inverse)
-        std::reverse(a.begin() + 1, a.end());
-    for (int i = 1, j = 0; i < n; ++i) {
-        int bit = n >> 1;
-        for (; j & bit; bit >>= 1)
-            j ^= bit;
-        j ^= bit;
-        if (i < j)
-            std::swap(a[i], a[j]);
-    }
-    for (int span = 2; span <= n; span <<= 1) {
-        const Complex step(std::cos(2 * kPi / span), (inverse ? 1 : -1) * std::sin(2 * kPi / span));
-        for (int start = 0; start < n; start += span) {
-            Complex w(1, 0);
-            for (int k = 0; k < span / 2; ++k) {
-                const Complex u = a[start + k], t = w * a[start + k + span / 2];
-                a[start + k] = u + t;
-                a[start + k + span / 2] = u - t;
-                w *= step;
-            }
-        }
-    }
-    if (inverse)
-        for (Complex& v : a)
-            v /= n;
 }
 
 class CSPAtomDSPWIGNER final : public CSPAtomDSP {
@@ -498,10 +464,17 @@ public:
                 m_r[r] *= m_lagWindow[q + r];
             for (int r = 1; r <= q; ++r)
                 m_r[m_length - r] = std::conj(m_r[r]);
-            Radix2Fft(m_r, false);
+            // The lag products are conjugate symmetric: their transform is real.
+            double* r = m_transform->In();
+            for (int k = 0; k < m_length; ++k) {
+                r[2 * k] = m_r[k].real();
+                r[2 * k + 1] = m_r[k].imag();
+            }
+            m_transform->Execute();
+            const double* spectrum = m_transform->Out();
             double* out = y.GetVector(0);
             for (int k = 0; k < m_length; ++k)
-                out[k] = 10 * std::log10(std::max(m_r[k].real(), kSmallestNormal)) + m_offset;
+                out[k] = 10 * std::log10(std::max(spectrum[2 * k], kSmallestNormal)) + m_offset;
             return true;
         });
     }
@@ -546,14 +519,25 @@ private:
         m_time = Hamming(m_smooth);
         // The analytic-signal filter: the one-sided spectrum back in time, centred on the
         // filter's middle tap and Hamming-weighted.
-        std::vector<Complex> t(static_cast<std::size_t>(m_length), Complex(0));
-        for (int k = 0; k < m_length; ++k)
-            t[k] = k == 0 || k == m_length / 2 ? 1 : (k < m_length / 2 ? 2 : 0);
-        Radix2Fft(t, true);
+        const auto doubles = 2 * static_cast<std::size_t>(m_length);
+        m_transform
+            = std::make_unique<CPlainTransform>(EFFTWKind::ComplexForward, m_length, doubles, doubles);
+        CPlainTransform inverse(EFFTWKind::ComplexBackward, m_length, doubles, doubles);
+        if (!m_transform->IsUsable() || !inverse.IsUsable())
+            return FailAt(L"short on storage", kFile, __LINE__);
+        double* t = inverse.In();
+        for (int k = 0; k < m_length; ++k) {
+            t[2 * k] = k == 0 || k == m_length / 2 ? 1 : (k < m_length / 2 ? 2 : 0);
+            t[2 * k + 1] = 0;
+        }
+        inverse.Execute();
+        const double* h = inverse.Out();
         const std::vector<double> w = Hamming(m_taps);
         m_filter.assign(static_cast<std::size_t>(m_taps), Complex(0));
-        for (int i = 0; i < m_taps; ++i)
-            m_filter[i] = w[i] * t[((i - m_taps / 2) % m_length + m_length) % m_length];
+        for (int i = 0; i < m_taps; ++i) {
+            const int k = ((i - m_taps / 2) % m_length + m_length) % m_length;
+            m_filter[i] = w[i] * (Complex(h[2 * k], h[2 * k + 1]) / static_cast<double>(m_length));
+        }
         m_offset = 20 * std::log10(4.0 / m_frame);
         return true;
     }
@@ -566,6 +550,7 @@ private:
     int m_lag = 0; // f
     int m_skip = 0; // m
     std::vector<Complex> m_r; // L
+    std::unique_ptr<CPlainTransform> m_transform; // of m_r, L points
     std::vector<Complex> m_filter; // NFIR taps
     std::vector<double> m_delay; // NFIR + 1
     std::vector<double> m_lagWindow; // g, f values

@@ -14,6 +14,7 @@
 #include "dsp/filters/IIRFilter.h"
 #include "dsp/lpc/LinearPrediction.h"
 #include "dsp/multirate/BlockDecimator.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "runtime/spu/SPUnit.h"
 #include "zelatom/AtomValues.h"
 #include "zelatom/ParAtom.h"
@@ -140,9 +141,7 @@ public:
             return false;
         const int d = m_nDecimated;
         m_window.resize(static_cast<std::size_t>(d));
-        const double twoPi = 8 * std::atan(1.0);
-        for (int i = 0; i < d; ++i)
-            m_window[static_cast<std::size_t>(i)] = 0.54 - 0.46 * std::cos(twoPi * i / (d - 1));
+        MakeWindow(WINDOW_HAMMING, false, m_window.data(), d, 0);
         m_signal.assign(static_cast<std::size_t>(d + kOrder), 0.0);
         m_residual.assign(static_cast<std::size_t>(d + kAcfPad), 0.0);
         m_difference.assign(static_cast<std::size_t>(d + kAcfPad), 0.0);

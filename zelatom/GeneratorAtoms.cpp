@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dsp/generators/Oscillators.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "platform/WideFormat.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelatom/TwoPassAtom.h"
@@ -291,9 +292,9 @@ private:
             for (int i = 0; i < n; ++i) {
                 freq[i] = f;
                 const bool outside = m_falling ? f < m_low : f > m_high;
-                amp[i] = outside
-                    ? 0
-                    : m_amplitude * 0.5 * (1 - std::cos(kTwoPi * std::log((f + 1) / (m_low + 1)) / m_range));
+                // A Hann bell over the logarithmic span of the components.
+                const double position = std::log((f + 1) / (m_low + 1)) - m_range / 2;
+                amp[i] = outside ? 0 : m_amplitude * CosineWindowAt(WINDOW_HANNING, position, m_range, 0);
                 f = m_falling ? f / m_ratio : f * m_ratio;
             }
             x = OscillatorBank(freq, amp, n, m_phases.data());

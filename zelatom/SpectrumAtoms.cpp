@@ -13,6 +13,7 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/fft/PlainTransform.h"
 #include "dsp/fft/RealFFT.h"
 #include "dsp/spectra/SpectrumBins.h"
 #include "platform/WideFormat.h"
@@ -72,11 +73,14 @@ public:
         if (!StoreNumber(*GetOutput(3)->WaitForConsumers(), m_length))
             return FailAt(L"cannot create third output", kDspSource, 252);
         m_fft.reset();
-        if (m_length >= 8) {
+        m_dft.reset();
+        if (m_length >= 8)
             m_fft = std::make_unique<CRealFFT>(m_length);
-            if (!m_fft->IsUsable())
-                return FailAt(L"short on storage", kDspSource, 257);
-        }
+        else
+            m_dft = std::make_unique<CPlainTransform>(
+                EFFTWKind::RealToComplex, m_length, m_length, static_cast<std::size_t>(m_length) + 2);
+        if (m_fft ? !m_fft->IsUsable() : !m_dft->IsUsable())
+            return FailAt(L"short on storage", kDspSource, 257);
         // The phases are the dearest part of a step: skipped when nothing can read them.
         m_phaseRead = IsOutputRead(2);
         m_spectrum.assign(m_fft ? 0 : m_length + 2, 0.0);
@@ -107,7 +111,7 @@ public:
         if (m_fft) {
             spectrum = m_fft->ForwardBuffer();
         } else {
-            PackedDft(scaled, m_frame, m_length, m_spectrum.data());
+            m_dft->ForwardPacked(scaled, m_frame, m_spectrum.data());
         }
 
         CSPData& y = *m_ppOutputValues[0];
@@ -167,6 +171,7 @@ private:
     int m_frame = 0; // N
     int m_length = 0; // L
     std::unique_ptr<CRealFFT> m_fft; // lengths of 8 and more
+    std::unique_ptr<CPlainTransform> m_dft; // shorter lengths
     std::vector<double> m_scaled; // N, for the DFT (the FFT has its own)
     std::vector<double> m_spectrum; // L + 2, for the DFT
 };

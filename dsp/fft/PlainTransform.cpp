@@ -9,6 +9,7 @@ CPlainTransform::CPlainTransform(EFFTWKind kind, int n, std::size_t inDoubles, s
     , m_in(fftw_alloc_real(std::max<std::size_t>(inDoubles, 2)))
     , m_out(fftw_alloc_real(std::max<std::size_t>(outDoubles, 2)))
     , m_kind(kind)
+    , m_length(n)
     , m_uses(kind, n)
 {
 }
@@ -33,6 +34,34 @@ void CPlainTransform::Execute()
         break;
     }
     m_uses.Add();
+}
+
+void CPlainTransform::ForwardPacked(const double* x, int count, double* out)
+{
+    const int n = m_length;
+    double* in = m_in.get();
+    count = std::clamp(count, 0, n);
+    std::copy(x, x + count, in);
+    std::fill(in + count, in + n, 0.0);
+    Execute();
+    const int doubles = 2 * (n / 2 + 1);
+    std::copy(m_out.get(), m_out.get() + doubles, out);
+    out[1] = 0;
+    if (n % 2 == 0)
+        out[n + 1] = 0;
+}
+
+void CPlainTransform::InversePacked(const double* spectrum, double* out)
+{
+    const int n = m_length;
+    double* in = m_in.get();
+    std::copy(spectrum, spectrum + 2 * (n / 2 + 1), in);
+    in[1] = 0;
+    if (n % 2 == 0)
+        in[n + 1] = 0;
+    Execute();
+    for (int i = 0; i < n; ++i)
+        out[i] = m_out.get()[i] / n;
 }
 
 } // namespace qor

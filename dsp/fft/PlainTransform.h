@@ -20,11 +20,23 @@ public:
     double* Out() { return m_out.get(); }
     void Execute();
 
+    // The packed forms below need In() and Out() of n and 2 (n/2 + 1) doubles at least.
+    // For a RealToComplex transform of length n: count samples at x (at most n; zeros after
+    // them) become at out the bins 0 ... n/2 of their spectrum as (real, imaginary) pairs,
+    // 2 (n/2 + 1) doubles, the layout of CRealFFT's spectra (the imaginary parts of bin 0 and,
+    // for an even n, of bin n/2 are 0). For lengths too short for CRealFFT.
+    void ForwardPacked(const double* x, int count, double* out);
+    // For a ComplexToReal transform of length n: the 2 (n/2 + 1) doubles of a spectrum laid
+    // out as ForwardPacked's become the n samples of its inverse, divided by n, at out (the
+    // imaginary parts of bin 0 and, for an even n, of bin n/2 are not read).
+    void InversePacked(const double* spectrum, double* out);
+
 private:
     fftw_plan m_plan;
     std::unique_ptr<double, SFFTWFree> m_in;
     std::unique_ptr<double, SFFTWFree> m_out;
     EFFTWKind m_kind;
+    int m_length;
     CFFTWPlanUses m_uses;
 };
 

@@ -16,15 +16,37 @@ constexpr const wchar_t* kWindowKeywords[] = { L"Rectangle", L"Hanning", L"Hammi
 
 constexpr double kPi = std::numbers::pi;
 
-// The generalised cosine window sum a_m cos(2 pi m k / (n - 1)) with alternating signs.
-template <std::size_t M> void CosineSum(double* w, int n, const double (&a)[M])
+// The coefficients a_m of the generalised cosine windows, sum (-1)^m a_m cos(2 pi m k / (n - 1));
+// no terms for the other types.
+struct SCosineSum {
+    double a[3];
+    int terms;
+};
+
+SCosineSum CosineSumOf(int type, double parameter)
+{
+    switch (type) {
+    case WINDOW_HANNING:
+        return { { 0.5, 0.5 }, 2 };
+    case WINDOW_HAMMING:
+        return { { 0.54, 0.46 }, 2 };
+    case WINDOW_BLACKMAN: {
+        const double alpha = parameter > 0 && parameter <= 0.25 ? parameter : 0.16;
+        return { { (1 - alpha) / 2, 0.5, alpha / 2 }, 3 };
+    }
+    default:
+        return { {}, 0 };
+    }
+}
+
+void CosineSum(double* w, int n, const SCosineSum& sum)
 {
     for (int k = 0; k < n; ++k) {
         const double x = 2 * kPi * k / (n - 1);
         double v = 0;
         double sign = 1;
-        for (std::size_t m = 0; m < M; ++m, sign = -sign)
-            v += sign * a[m] * std::cos(static_cast<double>(m) * x);
+        for (int m = 0; m < sum.terms; ++m, sign = -sign)
+            v += sign * sum.a[m] * std::cos(static_cast<double>(m) * x);
         w[k] *= v;
     }
 }
@@ -73,18 +95,11 @@ void TaperedRectangle(double* w, int n)
 
 void Shape(int type, double* w, int n, double parameter)
 {
-    switch (type) {
-    case WINDOW_HANNING:
-        CosineSum(w, n, { 0.5, 0.5 });
-        break;
-    case WINDOW_HAMMING:
-        CosineSum(w, n, { 0.54, 0.46 });
-        break;
-    case WINDOW_BLACKMAN: {
-        const double alpha = parameter > 0 && parameter <= 0.25 ? parameter : 0.16;
-        CosineSum(w, n, { (1 - alpha) / 2, 0.5, alpha / 2 });
-        break;
+    if (const SCosineSum sum = CosineSumOf(type, parameter); sum.terms > 0) {
+        CosineSum(w, n, sum);
+        return;
     }
+    switch (type) {
     case WINDOW_KAISER:
         Kaiser(w, n, parameter > 0 ? parameter : 8);
         break;
@@ -164,6 +179,19 @@ double MakeWindow(int type, bool normalise, double* values, int n, double parame
         for (int i = 0; i < n; ++i)
             values[i] *= factor;
     return factor;
+}
+
+double CosineWindowAt(int type, double offset, double width, double parameter)
+{
+    const SCosineSum sum = CosineSumOf(type, parameter);
+    if (sum.terms == 0)
+        return 1;
+    // From the centre the terms all add: cos(m (x + pi)) = (-1)^m cos(m x).
+    const double x = 2 * kPi * offset / width;
+    double v = 0;
+    for (int m = 0; m < sum.terms; ++m)
+        v += sum.a[m] * std::cos(static_cast<double>(m) * x);
+    return v;
 }
 
 double MakeWindowByName(std::wstring_view name, bool normalise, double* values, int n, double parameter)

@@ -32,6 +32,11 @@ std::span<const wchar_t* const> GetWindowKeywords();
 // alpha magnitude (0 < a <= 0.25, else 0.16), Kaiser beta (> 0, else 8), Gaussian width
 // (0 < w < 20, else 3); ignored by the other types.
 double MakeWindow(int type, bool normalise, double* values, int n, double parameter);
+// The continuous shape that MakeWindow samples for the cosine windows (Hanning, Hamming,
+// Blackman; parameter as there): its value at offset from the centre of a window width wide,
+// so that value k of MakeWindow's n is the shape at k - (n - 1) / 2 of width n - 1. 1 for the
+// other types.
+double CosineWindowAt(int type, double offset, double width, double parameter);
 // MakeWindow with the first type whose keyword begins with name (case-insensitive); an empty
 // or unknown name gives all ones and 1.
 double MakeWindowByName(std::wstring_view name, bool normalise, double* values, int n, double parameter);

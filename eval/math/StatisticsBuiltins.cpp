@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
-#include <numbers>
 #include <numeric>
 
 #include "base/number/NumericAlgorithms.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "eval/core/BuiltinArguments.h"
 
 namespace qor {
@@ -402,9 +402,9 @@ bool WeightedBandSums(const SBuiltinCall& call)
             if (shape == 1)
                 w = px[j] >= c ? 1 - (px[j] - c) / (g - c) : (px[j] - l) / (c - l);
             else if (shape == 2)
-                w = 0.5 + 0.5 * std::cos(2 * std::numbers::pi * (px[j] - c) / (g - l));
+                w = CosineWindowAt(WINDOW_HANNING, px[j] - c, g - l, 0);
             else if (shape == 3)
-                w = 0.54 + 0.46 * std::cos(2 * std::numbers::pi * (px[j] - c) / (g - l));
+                w = CosineWindowAt(WINDOW_HAMMING, px[j] - c, g - l, 0);
             sum += w * py[j];
             total += w;
         }

@@ -7,6 +7,7 @@
 
 #include "dsp/filters/FIRFilter.h"
 #include "dsp/filters/IIRFilter.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "eval/core/BuiltinArguments.h"
 
 namespace qor {
@@ -199,7 +200,7 @@ bool ResampleColumn(const double* x, int n, double step, int halfWidth, double* 
         const double d = t - i;
         double sum = 0;
         for (int k = std::max(-L, -i); k <= L && i + k < n; ++k) {
-            const double window = (1 + std::cos(pi * (k - d) / (L + 1))) / 2;
+            const double window = CosineWindowAt(WINDOW_HANNING, k - d, 2 * (L + 1), 0);
             const double distance = d - k;
             const double weight
                 = distance == 0 ? window / span : window * std::sin(pi * distance / span) / (pi * distance);

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
+#include "dsp/fft/PlainTransform.h"
 #include "dsp/fft/RealFFT.h"
 #include "dsp/lpc/FormantTracks.h"
 #include "dsp/lpc/LinearPrediction.h"
+#include "dsp/spectra/WindowShapes.h"
 #include "eval/core/BuiltinArguments.h"
 
 namespace qor {
@@ -26,25 +27,21 @@ int PowerOfTwoAtLeast(long long n)
 // sqrt(E / |A(e^jw)|^2) at w = 2 pi k / N for k = 0 ... N/2.
 bool ModelSpectrum(const std::vector<double>& a, double E, int N, double* out)
 {
-    const int bins = N / 2 + 1;
+    // a has at most N values.
+    std::vector<double> data(static_cast<std::size_t>(N) + 2, 0.0);
     if (N >= 8) {
-        std::vector<double> data(static_cast<std::size_t>(N) + 2, 0.0);
         std::copy(a.begin(), a.end(), data.begin());
         if (!ForwardRealFFT(data.data(), N, 1))
             return false;
-        for (int k = 0; k < bins; ++k)
-            out[k] = std::sqrt(E / (data[2 * k] * data[2 * k] + data[2 * k + 1] * data[2 * k + 1]));
-        return true;
+    } else {
+        // Lengths too short for the real FFT.
+        CPlainTransform dft(EFFTWKind::RealToComplex, N, static_cast<std::size_t>(N), data.size());
+        if (!dft.IsUsable())
+            return false;
+        dft.ForwardPacked(a.data(), static_cast<int>(a.size()), data.data());
     }
-    for (int k = 0; k < bins; ++k) {
-        double re = 0, im = 0;
-        for (std::size_t j = 0; j < a.size(); ++j) {
-            const double w = 2 * std::numbers::pi * k * static_cast<double>(j) / N;
-            re += a[j] * std::cos(w);
-            im -= a[j] * std::sin(w);
-        }
-        out[k] = std::sqrt(E / (re * re + im * im));
-    }
+    for (int k = 0; k <= N / 2; ++k)
+        out[k] = std::sqrt(E / (data[2 * k] * data[2 * k] + data[2 * k + 1] * data[2 * k + 1]));
     return true;
 }
 
@@ -73,18 +70,11 @@ bool LpcBuiltin(const SBuiltinCall& call)
             y[i] = (in[i + 1] - c * in[i]) * 2 / h;
         y[h - 1] = 0;
     }
-    // The symmetric Hamming window 0.54 - 0.46 cos(2 pi n / (N - 1)); the window shapes of
-    // the DSP units are not used here, so that the frame's analysis stays fixed.
-    // cos(step n) by rotation: one sine and cosine per frame instead of one per sample.
-    const double step = 2 * std::numbers::pi / (h - 1);
-    const double cs = std::cos(step), sn = std::sin(step);
-    double cosine = 1, sine = 0;
-    for (int n = 0; n < h; ++n) {
-        y[n] *= 0.54 - 0.46 * cosine;
-        const double next = cosine * cs - sine * sn;
-        sine = sine * cs + cosine * sn;
-        cosine = next;
-    }
+    // The symmetric Hamming window 0.54 - 0.46 cos(2 pi n / (N - 1)).
+    std::vector<double> window(static_cast<std::size_t>(h));
+    MakeWindow(WINDOW_HAMMING, false, window.data(), h, 0);
+    for (int n = 0; n < h; ++n)
+        y[n] *= window[n];
     std::vector<double> a(static_cast<std::size_t>(p) + 1), k(p), work(2 * static_cast<std::size_t>(p) + 1);
     const double E = LevinsonDurbin(y.data(), a.data(), k.data(), h, p, work.data());
 

@@ -3,10 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
-#include <numbers>
 #include <vector>
 
+#include "dsp/fft/PlainTransform.h"
 #include "dsp/fft/RealFFT.h"
 #include "eval/core/BuiltinArguments.h"
 
@@ -141,24 +140,23 @@ bool SignalToOrderSpectrum(const SBuiltinCall& call)
     int length = 2;
     while (length < n)
         length *= 2;
-    std::vector<double> magnitudes(static_cast<std::size_t>(length / 2 + 1));
+    std::vector<double> spectrum(static_cast<std::size_t>(length) + 2);
     if (length >= 8) {
         CRealFFT fft(length);
         if (!fft.IsUsable())
             return false;
-        std::vector<double> spectrum(static_cast<std::size_t>(length) + 2);
         fft.Forward(x.GetColumnData(0), n, spectrum.data());
-        for (std::size_t k = 0; k < magnitudes.size(); ++k)
-            magnitudes[k] = std::hypot(spectrum[2 * k], spectrum[2 * k + 1]);
     } else {
-        for (std::size_t k = 0; k < magnitudes.size(); ++k) {
-            std::complex<double> sum = 0;
-            for (int t = 0; t < n; ++t)
-                sum += x.GetValue(t, 0)
-                    * std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(k) * t / length);
-            magnitudes[k] = std::abs(sum);
-        }
+        // Lengths too short for the real FFT.
+        CPlainTransform dft(
+            EFFTWKind::RealToComplex, length, static_cast<std::size_t>(length), spectrum.size());
+        if (!dft.IsUsable())
+            return false;
+        dft.ForwardPacked(x.GetColumnData(0), n, spectrum.data());
     }
+    std::vector<double> magnitudes(static_cast<std::size_t>(length / 2 + 1));
+    for (std::size_t k = 0; k < magnitudes.size(); ++k)
+        magnitudes[k] = std::hypot(spectrum[2 * k], spectrum[2 * k + 1]);
     return OrderSpectrum(
         call, magnitudes.data(), static_cast<int>(magnitudes.size()), fs / length, rotation, true);
 }

@@ -1,11 +1,14 @@
 // Every kind of the plain (unscaled) transform at short, odd lengths against numpy.fft and
-// scipy.fft: rfft, irfft times n, fft, ifft times n, dct types 2 and 3 without normalisation.
+// scipy.fft: rfft, irfft times n, fft, ifft times n, dct types 2 and 3 without normalisation;
+// the packed forms of the real transforms against rfft and irfft.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "dsp/fft/PlainTransform.h"
+#include "tests/support/PythonReference.h"
 
 namespace qor {
 namespace {
@@ -55,6 +58,44 @@ TEST(PlainTransformTest, LengthOneAndTinyBuffers)
     transform.In()[0] = 3.5;
     transform.Execute();
     EXPECT_EQ(transform.Out()[0], 7.0);
+}
+
+TEST(PlainTransformTest, PackedSpectraAgainstNumpy)
+{
+    const std::vector<double> x { 1.0, 2.0, 0.5, -1.0, 3.0 };
+    const struct {
+        int n;
+        int count; // samples of x, zero-padded to n
+    } cases[] = { { 1, 1 }, { 2, 2 }, { 4, 3 }, { 5, 5 }, { 6, 5 }, { 6, 2 }, { 7, 4 } };
+    for (const auto& c : cases) {
+        const std::vector<double> expected = test::PythonValues("x = " + test::NumpyVector(x)
+            + "[:" + std::to_string(c.count) + "]\nX = np.fft.rfft(x, " + std::to_string(c.n)
+            + ")\nout(np.column_stack((X.real, X.imag)).ravel())");
+        const int doubles = 2 * (c.n / 2 + 1);
+        ASSERT_EQ(static_cast<int>(expected.size()), doubles) << "numpy missing";
+        CPlainTransform forward(EFFTWKind::RealToComplex, c.n, c.n, c.n + 2);
+        ASSERT_TRUE(forward.IsUsable()) << c.n;
+        std::vector<double> packed(static_cast<std::size_t>(c.n) + 2, -7.0);
+        forward.ForwardPacked(x.data(), c.count, packed.data());
+        for (int i = 0; i < doubles; ++i)
+            EXPECT_NEAR(packed[i], expected[i], 1e-14) << c.n << " at " << i;
+        // The layout's zeros are exact, as the real FFT's.
+        EXPECT_EQ(packed[1], 0.0) << c.n;
+        if (c.n % 2 == 0) {
+            EXPECT_EQ(packed[c.n + 1], 0.0) << c.n;
+        }
+
+        // Back, with junk in the imaginary parts that are not read.
+        packed[1] = 5;
+        if (c.n % 2 == 0)
+            packed[c.n + 1] = 5;
+        CPlainTransform inverse(EFFTWKind::ComplexToReal, c.n, c.n + 2, c.n);
+        ASSERT_TRUE(inverse.IsUsable()) << c.n;
+        std::vector<double> back(static_cast<std::size_t>(c.n), -7.0);
+        inverse.InversePacked(packed.data(), back.data());
+        for (int i = 0; i < c.n; ++i)
+            EXPECT_NEAR(back[i], i < c.count ? x[i] : 0.0, 1e-14) << c.n << " at " << i;
+    }
 }
 
 } // namespace

@@ -99,6 +99,26 @@ TEST(LpcBuiltin, ModelSpectrumMatchesFreqzAndAreasFollowTheReflections)
     }
 }
 
+TEST(LpcBuiltin, ModelSpectrumOfAFourPointTransform)
+{
+    // Too short for the real FFT: bins 0, pi / 2 and pi.
+    const std::vector<double> x = Frame(40);
+    FakeResolver names;
+    names.numbers[L"x"] = Column(x);
+    auto spectrum = Evaluate(L"LPC(x, 3, 0, 0, 4)", &names);
+    auto predictor = Evaluate(L"LPC(x, 3, 0, 1)", &names);
+    ASSERT_TRUE(spectrum.ok && predictor.ok);
+    const auto p = Elements(predictor.value);
+    auto want = PythonValues("import scipy.signal as ss\na = " + NumpyVector({ p.begin() + 1, p.end() })
+        + "\nE = " + NumpyVector({ p[0] })
+        + "[0]\nw, H = ss.freqz([1.0], a, worN=np.arange(3) * 2 * np.pi / 4)\nout(np.sqrt(E) * np.abs(H))");
+    const auto got = Elements(spectrum.value);
+    ASSERT_EQ(want.size(), 3u) << "scipy missing";
+    ASSERT_EQ(got.size(), 3u);
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-12 * want[i]) << i;
+}
+
 TEST(LpcBuiltin, ArgumentRules)
 {
     FakeResolver names;

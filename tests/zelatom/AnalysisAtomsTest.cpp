@@ -462,6 +462,75 @@ TEST(AnalysisAtoms, TransformsMatchScipy)
         EXPECT_NEAR(same[i], x[i], 1e-12);
 }
 
+TEST(AnalysisAtoms, TransformsTooShortForTheFftMatchNumpy)
+{
+    const Vector x { 1.0, 2.0, 0.5, -1.0, 3.0 };
+    // SPECTRUM's complex type: the frame times 2 / N transformed at L points, laid out as the
+    // FFT's with exact zeros in the imaginary parts of bins 0 and L/2.
+    const struct {
+        Vector frame;
+        double lfft;
+        const wchar_t* method;
+        int length;
+    } spectra[] = {
+        { x, 6, L"DFT", 6 },
+        { Vector(x.begin(), x.begin() + 3), 4, L"FFT", 4 },
+        { Vector { 1.0, -2.0 }, 2, L"DFT", 2 },
+    };
+    for (const auto& c : spectra) {
+        CAtomHarness h(L"SPECTRUM",
+            { c.frame, std::wstring(L"Complex"), SEmpty {}, c.lfft, SEmpty {}, SEmpty {}, SEmpty {},
+                SEmpty {}, std::wstring(c.method) });
+        ASSERT_TRUE(h.Prepare()) << Narrow(h.Error());
+        ASSERT_TRUE(h.Step());
+        const Vector y = h.Values(1);
+        const Vector expected
+            = PythonValues("x = " + NumpyVector(c.frame) + "\nX = np.fft.rfft(x * 2 / len(x), "
+                + std::to_string(c.length) + ")\nout(np.column_stack((X.real, X.imag)).ravel())");
+        ASSERT_EQ(expected.size(), static_cast<std::size_t>(c.length + 2)) << "numpy missing";
+        ASSERT_EQ(y.size(), expected.size());
+        for (std::size_t i = 0; i < y.size(); ++i)
+            EXPECT_NEAR(y[i], expected[i], 1e-14) << c.length << " at " << i;
+        EXPECT_EQ(y[1], 0.0) << c.length;
+        EXPECT_EQ(y[c.length + 1], 0.0) << c.length << ": the imaginary part of bin L/2";
+    }
+    // HILBERT of frames padded to 1, 2 and 4 points.
+    for (std::size_t n : { 1, 2, 3, 4 }) {
+        const Vector frame(x.begin(), x.begin() + n);
+        CAtomHarness h(L"HILBERT", { frame });
+        ASSERT_TRUE(h.Prepare()) << Narrow(h.Error());
+        ASSERT_TRUE(h.Step());
+        const Vector y = h.Values(1);
+        const Vector expected = PythonValues("import scipy.signal as ss\nx = " + NumpyVector(frame)
+            + "\nout(ss.hilbert(x, " + std::to_string(n < 3 ? n : 4) + ").imag[:len(x)])");
+        ASSERT_EQ(expected.size(), n) << "scipy missing";
+        ASSERT_EQ(y.size(), n);
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_NEAR(y[i], expected[i], 1e-14) << n << " at " << i;
+    }
+    // LPSPECTRUM at 4 points: the model of order 2 at 0, pi / 2 and pi.
+    Vector frame(40);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = std::sin(0.7 * i) + 0.2 * std::sin(2.1 * i);
+    CAtomHarness model(L"LPSPECTRUM",
+        { frame, 2.0, SEmpty {}, std::wstring(L"Power"), SEmpty {}, 4.0, SEmpty {}, std::wstring(L"yes") });
+    ASSERT_TRUE(model.Prepare()) << Narrow(model.Error());
+    ASSERT_TRUE(model.Step());
+    const Vector power = model.Values(1);
+    const Vector expected
+        = PythonValues("import scipy.linalg as sl, scipy.signal as ss\nx = " + NumpyVector(frame)
+            + "\ns = x * 2 / len(x) * np.hamming(len(x))\n"
+              "r = np.array([np.dot(s[:len(s)-l], s[l:]) for l in range(3)])\n"
+              "p = sl.solve_toeplitz(r[:-1], r[1:])\n"
+              "E = r[0] - np.dot(p, r[1:])\n"
+              "w, h = ss.freqz([1.0], np.concatenate(([1.0], -p)), worN=3, include_nyquist=True)\n"
+              "out(E / np.abs(1 / h) ** 2)");
+    ASSERT_EQ(expected.size(), 3u) << "scipy missing";
+    ASSERT_EQ(power.size(), 3u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(power[k], expected[k], 1e-12 * expected[k]) << k;
+}
+
 TEST(AnalysisAtoms, HilbertFirApproachesTheTransform)
 {
     Vector sine(512);
