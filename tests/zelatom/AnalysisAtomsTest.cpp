@@ -617,6 +617,22 @@ TEST(AnalysisAtoms, BandsAndWignerSizes)
         tooShort.Error().rfind(L"bad window length indicating badness in the first three inputs - ", 0), 0u);
 }
 
+TEST(AnalysisAtoms, WignerOfAToneLiesAtPositiveFrequencies)
+{
+    // With a long analytic-signal filter the tone's mirror image is gone: a tone at f of the
+    // rate peaks at bin 2 L f, and bin L - 2 L f (its negative frequency) lies far below.
+    Vector tone(129);
+    for (std::size_t i = 0; i < tone.size(); ++i)
+        tone[i] = std::cos(2 * std::numbers::pi * 0.125 * i + 0.3);
+    CAtomHarness w(L"WIGNER", { tone, 7.0, 31.0 });
+    ASSERT_TRUE(w.Prepare()) << Narrow(w.Error());
+    ASSERT_TRUE(w.Step());
+    const Vector y = w.Values(1);
+    ASSERT_EQ(y.size(), 256u);
+    EXPECT_EQ(std::max_element(y.begin(), y.end()) - y.begin(), 64);
+    EXPECT_GT(y[64] - y[192], 20.0) << "the negative frequency is not suppressed";
+}
+
 TEST(AnalysisAtoms, PoleZeroModel)
 {
     const std::vector<Value> none(10, SEmpty {});
