@@ -517,21 +517,21 @@ private:
         for (double& g : m_lagWindow)
             g *= g;
         m_time = Hamming(m_smooth);
-        // The analytic-signal filter: the one-sided spectrum back in time, centred on the
-        // filter's middle tap and Hamming-weighted.
+        // The analytic-signal filter, centred on its middle tap and Hamming-weighted. The taps
+        // meet the delay line newest sample last, so they hold the analytic impulse response
+        // reversed in time: the forward transform of the one-sided spectrum, divided by L.
         const auto doubles = 2 * static_cast<std::size_t>(m_length);
         m_transform
             = std::make_unique<CPlainTransform>(EFFTWKind::ComplexForward, m_length, doubles, doubles);
-        CPlainTransform inverse(EFFTWKind::ComplexBackward, m_length, doubles, doubles);
-        if (!m_transform->IsUsable() || !inverse.IsUsable())
+        if (!m_transform->IsUsable())
             return FailAt(L"short on storage", kFile, __LINE__);
-        double* t = inverse.In();
+        double* t = m_transform->In();
         for (int k = 0; k < m_length; ++k) {
             t[2 * k] = k == 0 || k == m_length / 2 ? 1 : (k < m_length / 2 ? 2 : 0);
             t[2 * k + 1] = 0;
         }
-        inverse.Execute();
-        const double* h = inverse.Out();
+        m_transform->Execute();
+        const double* h = m_transform->Out();
         const std::vector<double> w = Hamming(m_taps);
         m_filter.assign(static_cast<std::size_t>(m_taps), Complex(0));
         for (int i = 0; i < m_taps; ++i) {
