@@ -687,8 +687,9 @@ void CShell::QueueInterpretEvent(int code, bool ok, std::wstring_view target, co
 
 void CShell::ShowProgramCheck(int code)
 {
+    // A shell with a debugger reports its errors there (CheckStatementRun): no second report.
     CMacroFrame* frame = GetCurrentFrame();
-    if (!frame || !m_env->GetProgramCheck())
+    if (!frame || m_debug || !m_env->GetProgramCheck())
         return;
     const int line = frame->GetCurrentLine() + 1;
     const int number = code & kCodeMask;

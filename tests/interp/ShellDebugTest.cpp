@@ -315,6 +315,18 @@ TEST_F(ShellDebugTest, BreakOnErrorsAndWarnings)
     EXPECT_TRUE(traced(L"BREAK: Program check interruption"));
 }
 
+TEST_F(ShellDebugTest, ThePromptOfTheProgramCheckIsLeftToAnExistingDebugger)
+{
+    // The debugger reports errors itself (break on error): once a shell has one, a failed
+    // statement must not stop the script with the program check's box as well.
+    world.Run(L"NEW TABLE t");
+    world.env->SetProgramCheck(true);
+    prompts.prompt.ForceAnswer(PromptAnswer::Ignore);
+    RunMain();
+    EXPECT_EQ(prompts.prompt.AskedCount(), 0);
+    EXPECT_TRUE(world.env->GetProgramCheck());
+}
+
 TEST_F(ShellDebugTest, OpeningNeedsTheWindow)
 {
     script.openFails = true;
