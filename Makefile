@@ -28,8 +28,10 @@ test: build
 
 # The demo writes its sound, tracks and pictures into $(BUILD)/demo and its picture to
 # docs/demo.png. With a display server its window stays open until it is closed; without one
-# it runs offscreen and ends once the files are written.
-demo: build
+# it runs offscreen and ends once the files are written. It builds only the program and its
+# script library; `make test` builds the rest (the test programs, the viewers and the tools).
+demo: configure
+	cmake --build $(BUILD) -j $(JOBS) --target qor
 	mkdir -p $(BUILD)/demo
 	if [ -z "$$DISPLAY$$WAYLAND_DISPLAY" ]; then export QT_QPA_PLATFORM=offscreen; fi; \
 	  $(BUILD)/bin/qor examples/demo.qor $(BUILD)/demo
