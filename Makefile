@@ -112,7 +112,7 @@ fuzz: fuzz-build
 # threads: the platform's threads, events, queues, GUI dispatcher and hand-overs through Qt's
 # queue, the shells and their environment, ports, SPU units and SPU run control, and the driver
 # host with its JACK process callback.
-TSAN_TESTS ?= ^(GuiDispatcher|QueueHandOverTest|ThreadGuiDispatcher|MessageQueueTest|EventTest|TimedMutexTest|SpinLockTest|ThreadTest|Shell[A-Za-z]*Test|SignalPortsTest|SpuCommandTest|SPUnit[A-Za-z]*Test|Asio[A-Za-z]*Test|JackEngineTest)\.
+TSAN_TESTS ?= ^(GuiDispatcher|QueueHandOverTest|ThreadGuiDispatcher|MessageQueueTest|EventTest|TimedMutexTest|SpinLockTest|ThreadTest|Shell[A-Za-z]*Test|SignalPortsTest|SpuCommandTest|SPUnit[A-Za-z]*Test|Asio[A-Za-z]*Test|JackEngineTest|WorkerPoolTest|GraphInputQueueTest|GraphInputsTest|FunctionWorkerTest|SPCtrlTest|SPGraphTest|GraphDataWorldTest|GraphSignalTest|PointPlotWorldTest|SpectrogramWorldTest|SpectrogramLegendTest|WaterfallWorldTest|DisplayOutputTest)\.
 $(TSAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON
 
@@ -126,7 +126,7 @@ TSAN_ENV = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(
 	  QT_QPA_PLATFORM=offscreen
 
 tsan: deps $(TSAN_BUILD)/CMakeCache.txt
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target qor platform_tests base_tests runtime_tests interp_tests zelatom_tests sound_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target qor platform_tests base_tests runtime_tests interp_tests zelatom_tests sound_tests zelgraph_tests
 	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_ARGS)
 	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_SCRIPTS)' -E '$(TSAN_SCRIPTS_SKIP)' $(CTEST_ARGS)
 

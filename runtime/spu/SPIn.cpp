@@ -251,7 +251,7 @@ bool CSPIn::ReleaseAttachedData()
     // answer is the one an unattached input gives.
     if (!IsAttached())
         return false;
-    std::lock_guard hold(m_targetLock);
+    // Only the section: a window's queue releases inside the notification, which holds it.
     CriticalSectionLock section(m_section);
     if (m_bSync.load()) {
         m_ownEvent.Reset();
@@ -338,7 +338,8 @@ bool CSPIn::SetSyncEvent(std::shared_ptr<Event> producerEvent)
 
 bool CSPIn::BeginSync(std::shared_ptr<Event> producerEvent)
 {
-    std::lock_guard target(m_targetLock);
+    // A fetch that saw the mode off a moment ago returns the unsynchronised value, as it
+    // would have just before; one that sees it on waits for the first value.
     CriticalSectionLock hold(m_section);
     if (!IsAttachedLocked() || m_bSync.load())
         return false;
@@ -353,21 +354,13 @@ bool CSPIn::BeginSync(std::shared_ptr<Event> producerEvent)
 
 bool CSPIn::EndSync()
 {
-    {
-        // Both events first, before the target lock: a reader blocked in GetData holds that
-        // lock and must be woken to let it go.
-        CriticalSectionLock hold(m_section);
-        if (!IsAttachedLocked() || !m_bSync.load())
-            return false;
-        m_ownEvent.Set();
-        m_pProducerEvent->Set();
-    }
-    std::lock_guard target(m_targetLock);
     CriticalSectionLock hold(m_section);
-    if (!m_bSync.load())
+    if (!IsAttachedLocked() || !m_bSync.load())
         return false;
-    m_pProducerEvent.reset();
-    m_bSync.store(false);
+    // Waking a reader blocked in GetData and leaving the mode in one step: a release in
+    // between would reset the own event while the mode is still on and put that reader
+    // back to sleep.
+    DropSyncLocked();
     PostToTargetLocked(UWM_INPUT_TRANSFER, 0, 0);
     return true;
 }

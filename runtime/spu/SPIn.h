@@ -13,8 +13,14 @@
 // Threads: connecting, attaching and the constant belong to the input's owner (an atom's SPU
 // build, a VALUE item's shell, a window's user-interface thread). Reading belongs to the
 // target's thread (or the SPU thread for atom inputs). The notification and synchronisation
-// calls come from the producer's thread through CSPOut. Lock order: an output's section,
-// then an input's target lock, then the input's section; the window map lock is innermost.
+// calls come from the producer's thread through CSPOut; a window target may read and release
+// a synchronised value inside its notification, on the producer's thread.
+//
+// Locks: an output's section comes before its inputs' sections; under an input's section a
+// target takes only its own locks (the window map, a window's queue). The target lock is
+// held only across a fetch, which may wait for the producer, and never together with the
+// section: a notifier holding the section, and a fetch or a release on the target's thread,
+// can then never wait for each other in a circle.
 #pragma once
 
 #include <atomic>
@@ -109,8 +115,16 @@ public:
         return source ? &source->m_data : &m_data;
     }
     // For an attached input (else false): in synchronised mode, marks the value read and
-    // lets the producer go on.
+    // lets the producer go on. Any thread; also inside the input's notification.
     bool ReleaseData() { return IsAttached() && ReleaseAttachedData(); }
+    // Only inside a UWM_INPUT_DATA notification with flag 1, on the producer's thread: the
+    // value being released, read without the target lock and without waiting. The producer
+    // is inside its release, so the value stays as it is until the input releases it.
+    const CSPData* GetNotifiedData() const
+    {
+        const CSPOut* source = m_pSource.load();
+        return source ? &source->m_data : &m_data;
+    }
     // For a connected input whose source is not synchronised: enters the source's section
     // and returns its value; null otherwise. Pair with UnlockSource.
     const CSPData* LockSource();
@@ -180,7 +194,9 @@ private:
     // m_pTarget != null, for IsAttached; written under m_section with the target.
     std::atomic<bool> m_bAttached { false };
     CShellTarget m_shellTarget;
-    // Held while a value is fetched or released and while synchronised mode begins or ends.
+    // Held across a fetch of an attached input (GetData), so that the destructor can wait
+    // for a reader it has woken to leave; never taken with m_section held, nor m_section
+    // under it.
     CriticalSection m_targetLock;
     std::atomic<int> m_nPending { 0 };
     std::atomic<bool> m_bSync { false }; // in synchronised mode

@@ -23,7 +23,9 @@ inline constexpr int SPIN_TARGET_SHELL = 3;
 
 // Something an input posts its notifications to. An SPU instance implements it with a post
 // to its thread; shells are reached through CShell::PostShellMessage by the input itself.
-// Called from any thread (the producer's, the owner's), with the input's section held.
+// Called from any thread (the producer's, the owner's), with the input's section held: a
+// synchronised value is read there with CSPIn::GetNotifiedData, never with GetData, whose
+// target lock must not be taken under the section.
 class CSPInTarget {
 public:
     virtual ~CSPInTarget() = default;

@@ -22,8 +22,8 @@ bool CGraphInputQueue::Push(CSPIn& input, std::uint32_t message, LPARAM lParam)
     entry.lParam = lParam;
     const bool synchronisedValue = message == UWM_INPUT_DATA && lParam != 0;
     if (synchronisedValue) {
-        // The producer is inside its release of this value: the read returns at once.
-        if (const CSPData* data = input.GetData()) {
+        // The producer is inside its release of this value, which stays as it is meanwhile.
+        if (const CSPData* data = input.GetNotifiedData()) {
             try {
                 auto copy = std::make_unique<CSPData>();
                 if (copy->Assign(data) == data->GetType())

@@ -90,8 +90,8 @@ bool CSPCtrl::PostInputMessage(std::uint32_t message, WPARAM wParam, LPARAM lPar
     auto* input = reinterpret_cast<CSPIn*>(wParam);
     std::optional<double> number;
     if (lParam != 0) {
-        // The producer waits in its release of this value: the read returns at once.
-        if (const CSPData* data = input->GetData(); data && data->GetType() == SPDATA_NUMBER)
+        // The producer waits in its release of this value, which stays as it is meanwhile.
+        if (const CSPData* data = input->GetNotifiedData(); data && data->GetType() == SPDATA_NUMBER)
             number = data->GetNumber();
         input->ReleaseData();
     }
