@@ -107,6 +107,8 @@ TEST(GraphInputQueueTest, TheWindowsThreadReleasesWhileTheProducerNotifies)
 
     CGraphInputQueue::SEntry entry;
     ASSERT_TRUE(w.window.queue.Pop(entry));
+    EXPECT_EQ(entry.message, static_cast<std::uint32_t>(UWM_INPUT_TRANSFER)) << "the transfer's begin";
+    ASSERT_TRUE(w.window.queue.Pop(entry));
     EXPECT_EQ(entry.message, static_cast<std::uint32_t>(UWM_INPUT_DATA));
     ASSERT_NE(entry.value, nullptr) << "copied in the notification";
     EXPECT_EQ(entry.value->GetNumber(), 1.5);
@@ -121,6 +123,9 @@ TEST(GraphInputQueueTest, TheWindowsThreadReleasesWhileTheProducerNotifies)
     ASSERT_TRUE(w.window.queue.Pop(entry));
     ASSERT_NE(entry.value, nullptr);
     EXPECT_EQ(entry.value->GetNumber(), 2.5);
+    ASSERT_TRUE(w.window.queue.Pop(entry));
+    EXPECT_EQ(entry.message, static_cast<std::uint32_t>(UWM_INPUT_TRANSFER));
+    EXPECT_EQ(entry.lParam, 0) << "the transfer's end";
 }
 
 } // namespace
