@@ -12,6 +12,7 @@
 #include "app/DeferredIconStyle.h"
 #include "app/FontConfigWarmUp.h"
 #include "app/QORDlg.h"
+#include "app/QorApplication.h"
 #include "app/QtPrintDialog.h"
 #include "app/QtServices.h"
 #include "app/StartupSettings.h"
@@ -21,7 +22,6 @@
 #include "ipc/IpcKinds.h"
 #include "ipc/http/RestCommand.h"
 #include "platform/Paths.h"
-#include "platform/QueueHandOver.h"
 #include "platform/Text.h"
 #include "runtime/display/DisplayKind.h"
 #include "runtime/items/CommandHooks.h"
@@ -35,21 +35,6 @@
 #include "zelgraph/window/ModifierKeys.h"
 
 namespace qor {
-
-namespace {
-
-// The application object: an event is delivered with what its poster handed over.
-class CQorApplication final : public QApplication {
-public:
-    using QApplication::QApplication;
-    bool notify(QObject* receiver, QEvent* event) override
-    {
-        MarkDeliveredTo(receiver);
-        return QApplication::notify(receiver, event);
-    }
-};
-
-} // namespace
 
 void CQORApp::CollectInstalledFonts()
 {

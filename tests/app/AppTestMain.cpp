@@ -2,12 +2,12 @@
 // main's stack so that it ends before the program's static objects.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "app/QorApplication.h"
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    qor::CQorApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }

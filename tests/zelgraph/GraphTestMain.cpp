@@ -1,8 +1,9 @@
-// The graph tests draw with Qt: a QApplication on the offscreen platform lives on main's
-// stack for the whole run, with fontconfig set up so that the default face is DejaVu Sans.
+// The graph tests draw with Qt: the program's application object (which hands posted events
+// over as the program does) on the offscreen platform lives on main's stack for the whole run,
+// with fontconfig set up so that the default face is DejaVu Sans.
 #include <gtest/gtest.h>
 
-#include <QApplication>
+#include "app/QorApplication.h"
 
 int main(int argc, char** argv)
 {
@@ -10,6 +11,6 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("FONTCONFIG_FILE"))
         qputenv("FONTCONFIG_FILE", QOR_TEST_FONTS_CONF);
     ::testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
+    qor::CQorApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
