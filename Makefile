@@ -61,7 +61,7 @@ asan: deps $(ASAN_BUILD)/CMakeCache.txt
 # unit tests (TSAN_TESTS), built without the other test programs; asan-rest: the other tests.
 ASAN_QUICK_TESTS ?= ^script/|$(TSAN_TESTS)
 asan-quick: deps $(ASAN_BUILD)/CMakeCache.txt
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target qor platform_tests base_tests runtime_tests interp_tests zelatom_tests sound_tests
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target $(THREADED_TEST_TARGETS)
 	cd $(ASAN_BUILD) && $(ASAN_ENV) ctest -j $(JOBS) -R '$(ASAN_QUICK_TESTS)' $(CTEST_ARGS)
 
 # Tests left out of asan-rest (a ctest pattern that begins with |); none at present.
@@ -113,6 +113,9 @@ fuzz: fuzz-build
 # queue, the shells and their environment, ports, SPU units and SPU run control, and the driver
 # host with its JACK process callback.
 TSAN_TESTS ?= ^(GuiDispatcher|QueueHandOverTest|ThreadGuiDispatcher|MessageQueueTest|EventTest|TimedMutexTest|SpinLockTest|ThreadTest|Shell[A-Za-z]*Test|SignalPortsTest|SpuCommandTest|SPUnit[A-Za-z]*Test|Asio[A-Za-z]*Test|JackEngineTest|WorkerPoolTest|GraphInputQueueTest|GraphInputsTest|FunctionWorkerTest|SPCtrlTest|SPGraphTest|GraphDataWorldTest|GraphSignalTest|PointPlotWorldTest|SpectrogramWorldTest|SpectrogramLegendTest|WaterfallWorldTest|DisplayOutputTest)\.
+# The program (for the script tests) and the test programs that hold TSAN_TESTS: what the
+# threaded stages build, and nothing else.
+THREADED_TEST_TARGETS = qor platform_tests runtime_tests interp_tests zelatom_tests sound_tests zelgraph_tests
 $(TSAN_BUILD)/CMakeCache.txt:
 	cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Debug -DQOR_TSAN=ON
 
@@ -126,7 +129,7 @@ TSAN_ENV = TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(
 	  QT_QPA_PLATFORM=offscreen
 
 tsan: deps $(TSAN_BUILD)/CMakeCache.txt
-	cmake --build $(TSAN_BUILD) -j $(JOBS) --target qor platform_tests base_tests runtime_tests interp_tests zelatom_tests sound_tests zelgraph_tests
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(THREADED_TEST_TARGETS)
 	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_TESTS)' $(CTEST_ARGS)
 	cd $(TSAN_BUILD) && $(TSAN_ENV) ctest -j $(JOBS) -R '$(TSAN_SCRIPTS)' -E '$(TSAN_SCRIPTS_SKIP)' $(CTEST_ARGS)
 
