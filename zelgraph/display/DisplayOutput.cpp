@@ -130,6 +130,22 @@ std::unique_ptr<CGdiMetafile> CSPDisplayFrame::CreateMetafile(int colorMode) con
     return metafile;
 }
 
+bool CSPDisplayFrame::PrepareOutput()
+{
+    if (!HasGraphCells())
+        return true;
+    bool ready = true;
+    // Every graph is asked, so that all their calculations run at the same time.
+    const SDisplayLayout& layout = *m_pLayout;
+    for (int cell = 0; cell < layout.m_nCells; ++cell) {
+        const int places = layout.m_cells[static_cast<std::size_t>(cell)].m_nKind == LAYOUTCELL_PAIR ? 2 : 1;
+        for (int place = 0; place < places; ++place)
+            if (auto* graph = dynamic_cast<CSPGraph*>(GetLayoutCellGraph(layout, cell, place)))
+                ready = graph->PrepareOutput() && ready;
+    }
+    return ready;
+}
+
 bool CSPDisplayFrame::CopyToClipboard(int colorMode) const
 {
     const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode);
@@ -138,7 +154,8 @@ bool CSPDisplayFrame::CopyToClipboard(int colorMode) const
     const int w = metafile->GetWidth();
     const int h = metafile->GetHeight();
     const QByteArray emf = MetafileToEmf(*metafile, w, h);
-    const QByteArray png = EncodePng(MetafileToImage(*metafile, w, h));
+    const QByteArray png = EncodePng(RenderFrameImage(
+        SIZE { w, h }, w, h, [&](CGdiDC& dc, const RECT& target) { RenderToDC(dc, target, colorMode); }));
     if (png.isEmpty())
         return false;
     return ClipboardService::Instance().SetData(

@@ -16,6 +16,7 @@
 #include "zelgraph/display/SPDisplayFrame.h"
 #include "zelgraph/display/SPGraphContainerWnd.h"
 #include "zelgraph/display/SPToolBar.h"
+#include "zelgraph/window/PictureWait.h"
 #include "zelgraph/window/RequestTicket.h"
 #include "zelgraph/window/SPGraph.h"
 
@@ -47,9 +48,9 @@ const SRequestRow<CSPDisplayFrame> CSPDisplayFrame::kRequestRows[] = {
     RequestRow<CSPDisplayFrame, SDisplayShow, &CSPDisplayFrame::OnShow>(),
     RequestRow<CSPDisplayFrame, SDisplaySetShowState, &CSPDisplayFrame::OnSetShowState>(),
     RequestRow<CSPDisplayFrame, SDisplayCenter, &CSPDisplayFrame::OnCenter>(),
-    RequestRow<CSPDisplayFrame, SDisplayCopy, &CSPDisplayFrame::OnCopy>(),
-    RequestRow<CSPDisplayFrame, SDisplayPrint, &CSPDisplayFrame::OnPrint>(),
-    RequestRow<CSPDisplayFrame, SDisplaySaveImage, &CSPDisplayFrame::OnSaveImage>(),
+    RequestRow<CSPDisplayFrame, SDisplayCopy, &CSPDisplayFrame::OnCopy, ERequestDraws::Picture>(),
+    RequestRow<CSPDisplayFrame, SDisplayPrint, &CSPDisplayFrame::OnPrint, ERequestDraws::Picture>(),
+    RequestRow<CSPDisplayFrame, SDisplaySaveImage, &CSPDisplayFrame::OnSaveImage, ERequestDraws::Picture>(),
     RequestRow<CSPDisplayFrame, SDisplayGetActiveGraph, &CSPDisplayFrame::OnGetActiveGraph>(),
     RequestRow<CSPDisplayFrame, SDisplaySetActiveGraph, &CSPDisplayFrame::OnSetActiveGraph>(),
     RequestRow<CSPDisplayFrame, SDisplayAddToolBar, &CSPDisplayFrame::OnAddToolBar>(),
@@ -77,6 +78,11 @@ const SRequestRow<CSPDisplayFrame> CSPDisplayFrame::kRequestRows[] = {
     RequestRow<CSPDisplayFrame, SDisplayEnable, &CSPDisplayFrame::OnEnable>(),
     RequestRow<CSPDisplayFrame, SDisplayEditCommand, &CSPDisplayFrame::OnEditCommand>(),
 };
+
+bool CSPDisplayFrame::KeepUntilPictureReady(Message& message)
+{
+    return RequestDrawsPicture(kRequestRows, message.message) && m_pictureWait->Keep(message);
+}
 
 void CSPDisplayFrame::OnRequest(unsigned message, CRequestTicket& ticket)
 {

@@ -24,6 +24,7 @@
 #include "zelgraph/display/SPToolBar.h"
 #include "zelgraph/window/GOWnd.h"
 #include "zelgraph/window/KeyCodes.h"
+#include "zelgraph/window/PictureWait.h"
 #include "zelgraph/window/RequestTicket.h"
 #include "zelgraph/window/SPGraph.h"
 #include "zelgraph/window/WindowMessage.h"
@@ -72,6 +73,12 @@ CSPDisplayFrame::CSPDisplayFrame(const SDisplayStartParams& params, CSPDisplayFr
     , m_pLayout(std::make_unique<SDisplayLayout>())
     , m_pSettings(std::make_unique<SDisplaySettings>())
 {
+    m_pictureWait = std::make_unique<CPictureWait>(
+        *this, [this] { return IsClosing() || PrepareOutput(); },
+        [this](Message& message) {
+            if (CRequestTicket* ticket = CRequestTicket::Of(message))
+                OnRequest(message.message, *ticket);
+        });
     setAttribute(Qt::WA_DeleteOnClose, false);
     setObjectName(QString::fromStdWString(L"display_" + params.name));
     m_pLayout->m_nReserved = 5;
@@ -391,7 +398,8 @@ LRESULT CSPDisplayFrame::OnWindowMessage(Message& message)
 {
     // Whatever its number, a request is answered: by its row, or as not supported.
     if (CRequestTicket* ticket = CRequestTicket::Of(message)) {
-        OnRequest(message.message, *ticket);
+        if (!KeepUntilPictureReady(message))
+            OnRequest(message.message, *ticket);
         return 0;
     }
     switch (message.message) {

@@ -42,6 +42,7 @@ namespace qor {
 
 class CGdiDC;
 class CGdiMetafile;
+class CPictureWait;
 class CRequestTicket;
 template <class Target> struct SRequestRow;
 class CScriptDialog;
@@ -220,6 +221,9 @@ public:
     // One page: the header with FormatPrintTitle, the picture in the setup's printable
     // rectangle. False when there was nothing to print.
     bool PrintMetafile(QPrinter& printer, int colorMode) const;
+    // Whether every graph of the layout is ready to be drawn for output (CSPGraph::
+    // PrepareOutput), queueing what is missing; a closing display draws what it has.
+    bool PrepareOutput();
 
     // --- Focus (GUI thread) ------------------------------------------------------------------
     // Each returns the widget of the display that had the focus before.
@@ -299,6 +303,9 @@ private:
     // A posted or sent window message; the result of a sent one.
     LRESULT OnWindowMessage(Message& message);
     void OnRequest(unsigned message, CRequestTicket& ticket);
+    // A request that draws the picture is kept while a graph's images are not made
+    // (DisplayRequests.cpp); true when it was kept.
+    bool KeepUntilPictureReady(Message& message);
     void ReplayHeldMessages();
     void RefreshSnapshot();
     void ApplyTopMost(bool on);
@@ -407,6 +414,8 @@ private:
     QPointer<QWidget> m_lastFocus;
     std::function<void()> m_endHandler;
     CDisplaySnapshot m_snapshot;
+    // Requests that draw the picture, kept until its images are made.
+    std::unique_ptr<CPictureWait> m_pictureWait;
 };
 
 // Raises a display's busy counter for its lifetime (background drawing of its graphs).

@@ -46,6 +46,14 @@ void CFunction::Recalculate()
     EndRecalculation(false);
 }
 
+bool CFunction::PrepareOutput(CGdiDC& /*screen*/, const RECT& /*rect*/)
+{
+    if (m_calculating.load())
+        return false;
+    const std::unique_lock function(m_functionLock, std::try_to_lock);
+    return function.owns_lock();
+}
+
 void CFunction::SetRect(const RECT& rect)
 {
     std::lock_guard lock(Lock());

@@ -13,7 +13,10 @@
 //   it the change is kept and applied when the task lets the lock go, and the pane repaints.
 // - No task is queued while the display is closing; a function's queued task is dropped when
 //   the function goes, and a running one is waited for.
-// - Print and export draws wait for the lock and compute at once.
+// - A picture drawn for output (an image file, a page, the clipboard) is drawn once every
+//   function of it is ready (PrepareOutput: nothing queued or running, the lock free), which
+//   the request that asked for it waits for without holding up the GUI thread (CPictureWait);
+//   the output draw then computes what it needs at once.
 //
 // Lock order: graph-object lock → function lock → data-set lock → swap-file locks. The
 // worker never takes the graph-object lock.
@@ -69,6 +72,13 @@ public:
     // Computes the image, under the function lock (held by the caller: the worker, or a
     // draw that computes at once). The base only ends the calculation.
     virtual void Recalculate();
+
+    // The GUI thread, before the function is drawn for output: true when its output draw
+    // finds what it needs at once, with no calculation of it queued or running and its lock
+    // free (no worker takes it then until the GUI thread queues another calculation). A
+    // function whose output draw shows what its screen draw keeps first draws for the screen
+    // into screen over rect (the pane's client rectangle), which queues what is missing.
+    virtual bool PrepareOutput(CGdiDC& screen, const RECT& rect);
 
     // Under the graph-object lock: the drawing rectangle of the last draw.
     void SetRect(const RECT& rect);

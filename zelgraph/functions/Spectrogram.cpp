@@ -491,6 +491,11 @@ int CSpectrogram::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
     return 0;
 }
 
+bool CSpectrogram::PrepareOutput(CGdiDC& screen, const RECT& rect)
+{
+    return Draw(screen, rect) != kFunctionIncomplete && CFunction::PrepareOutput(screen, rect);
+}
+
 void CSpectrogram::Recalculate()
 {
     std::lock_guard lock(GetFunctionLock());

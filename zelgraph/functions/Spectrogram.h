@@ -48,7 +48,10 @@ public:
     ~CSpectrogram() override;
 
     int Draw(CGdiDC& dc, const RECT& rect) override;
+    // Prints and exports the shown window of the image a screen draw made: ready once a
+    // screen draw over the pane finds no lines to reload.
     int OnDraw(CGdiDC& dc, const RECT& rect, int colorMode) override;
+    bool PrepareOutput(CGdiDC& screen, const RECT& rect) override;
     // The worker: the data set reloads the lines of the visible time range.
     void Recalculate() override;
     void ApplyParams(const SSPFunctionParams& params) override;

@@ -691,6 +691,21 @@ void CGOCursorWnd::Render(CGdiDC& dc, const RECT& rect, int colorMode)
         m_cursorPair->OnDraw(dc, rect, colorMode);
 }
 
+bool CGOCursorWnd::PrepareOutput()
+{
+    const RECT client = GetClientRect();
+    // What the functions draw for the screen here is thrown away: they keep their images.
+    QImage scratch = MakeGdiImage(std::max(1, client.Width()), std::max(1, client.Height()));
+    CGdiDC dc(scratch);
+    dc.SetBkColor(GetScreenBackground());
+    bool ready = true;
+    // Every function is asked, so that all their calculations run at the same time.
+    for (CGraphObject* object : GetObjects())
+        if (auto* function = dynamic_cast<CFunction*>(object); function && function->IsVisible())
+            ready = function->PrepareOutput(dc, client) && ready;
+    return ready;
+}
+
 void CGOCursorWnd::resizeEvent(QResizeEvent* event)
 {
     CGOWnd::resizeEvent(event);

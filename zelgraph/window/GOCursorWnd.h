@@ -197,6 +197,10 @@ public:
     int GetMouseCursorCode() const { return m_mouseCursorCode; }
 
     void Render(CGdiDC& dc, const RECT& rect, int colorMode) override;
+    // Before the pane is rendered for output: whether every visible function is ready for it
+    // (CFunction::PrepareOutput, over the client rectangle, whether or not the screen shows
+    // the pane), starting the calculations still missing. Never waits for a worker.
+    bool PrepareOutput();
     // Objects and anything else asking for a repaint: painted again in full.
     void InvalidateRect(const RECT* rect, bool erase) override;
     // Cursors asking for their bands: painted from the layer picture where nothing else asked.

@@ -219,6 +219,22 @@ int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileNa
     return result;
 }
 
+QImage RenderFrameImage(
+    SIZE frame, int width, int height, const std::function<void(CGdiDC&, const RECT&)>& render)
+{
+    QImage image
+        = width > 0 && height > 0 && frame.cx > 0 && frame.cy > 0 ? MakeGdiImage(width, height) : QImage();
+    if (image.isNull())
+        return image;
+    {
+        // Drawn at the image's own pixels, not replayed from a recording: what is laid out
+        // per pixel (a waveform's columns) is laid out per pixel of the image.
+        CGdiDC dc(image, frame, RECT { 0, 0, width, height });
+        render(dc, FrameTarget(frame.cx, frame.cy));
+    }
+    return image;
+}
+
 int SaveRenderedImage(SIZE frame, const RECT& rect, const std::wstring& fileName,
     const std::function<void(CGdiDC&, const RECT&)>& render, std::wstring* reason)
 {
@@ -234,17 +250,11 @@ int SaveRenderedImage(SIZE frame, const RECT& rect, const std::wstring& fileName
             return 1;
         if (why = CheckRasterFormat(fileName); !why.empty())
             return 1;
-        QImage image = MakeGdiImage(w, h);
+        const QImage image = RenderFrameImage(frame, w, h, render);
         if (image.isNull()) {
             AskUser(L"Failed to create bitmap. Aborting save.", L"", PromptButtons::Ok, PromptIcon::Error);
             why = L"the bitmap cannot be made";
             return 1;
-        }
-        {
-            // Drawn at the image's own pixels, not replayed from a recording: what is laid
-            // out per pixel (a waveform's columns) is laid out per pixel of the image.
-            CGdiDC dc(image, frame, RECT { 0, 0, w, h });
-            render(dc, FrameTarget(frame.cx, frame.cy));
         }
         return WriteImageFile(image, QString::fromStdWString(fileName), why);
     }();
@@ -253,13 +263,26 @@ int SaveRenderedImage(SIZE frame, const RECT& rect, const std::wstring& fileName
     return result;
 }
 
+bool CSPGraph::PrepareOutput()
+{
+    bool ready = true;
+    // Every pane is asked, so that all their calculations run at the same time.
+    for (int i = 0; i < kMaxPanes; ++i)
+        if (PaneInUse(i))
+            ready = m_plotAreas[static_cast<std::size_t>(i)]->PrepareOutput() && ready;
+    return ready;
+}
+
 bool CSPGraph::CopyToClipboard(int colorMode) const
 {
-    const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode, 0, 0, width(), height());
+    const int w = width();
+    const int h = height();
+    const std::unique_ptr<CGdiMetafile> metafile = CreateMetafile(colorMode, 0, 0, w, h);
     if (!metafile)
         return false;
-    const QByteArray emf = MetafileToEmf(*metafile, width(), height());
-    const QImage image = MetafileToImage(*metafile, width(), height());
+    const QByteArray emf = MetafileToEmf(*metafile, w, h);
+    const QImage image = RenderFrameImage(
+        SIZE { w, h }, w, h, [&](CGdiDC& dc, const RECT& target) { RenderToDC(dc, target, colorMode); });
     const QByteArray png = EncodePng(image);
     if (png.isEmpty())
         return false;

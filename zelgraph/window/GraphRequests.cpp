@@ -18,6 +18,7 @@
 #include "zelgraph/display/UserPromptLater.h"
 #include "zelgraph/draw/PrintSetup.h"
 #include "zelgraph/window/ImageFileSave.h"
+#include "zelgraph/window/PictureWait.h"
 #include "zelgraph/window/PrintTexts.h"
 #include "zelgraph/window/RequestTicket.h"
 #include "zelgraph/window/SPGraph.h"
@@ -459,13 +460,18 @@ const SRequestRow<CSPGraph> SGraphRequests::kRows[] = {
     RequestRow<CSPGraph, SGraphSetCursorPosition, &SGraphRequests::SetCursorPosition>(),
     RequestRow<CSPGraph, SGraphSetPlayCursor, &SGraphRequests::SetPlayCursor>(),
     RequestRow<CSPGraph, SGraphHidePlayCursor, &SGraphRequests::HidePlayCursor>(),
-    RequestRow<CSPGraph, SGraphCopy, &SGraphRequests::Copy>(),
-    RequestRow<CSPGraph, SGraphPrint, &SGraphRequests::Print>(),
-    RequestRow<CSPGraph, SGraphSaveImage, &SGraphRequests::SaveImage>(),
+    RequestRow<CSPGraph, SGraphCopy, &SGraphRequests::Copy, ERequestDraws::Picture>(),
+    RequestRow<CSPGraph, SGraphPrint, &SGraphRequests::Print, ERequestDraws::Picture>(),
+    RequestRow<CSPGraph, SGraphSaveImage, &SGraphRequests::SaveImage, ERequestDraws::Picture>(),
     RequestRow<CSPGraph, SGraphSuspendRedraw, &SGraphRequests::SuspendRedraw>(),
     RequestRow<CSPGraph, SGraphResumeRedraw, &SGraphRequests::ResumeRedraw>(),
     RequestRow<CSPGraph, SGraphSetNoCopyPrint, &SGraphRequests::SetNoCopyPrint>(),
 };
+
+bool CSPGraph::KeepUntilPictureReady(Message& message)
+{
+    return RequestDrawsPicture(SGraphRequests::kRows, message.message) && m_pictureWait->Keep(message);
+}
 
 void CSPGraph::OnRequest(unsigned message, CRequestTicket& ticket)
 {

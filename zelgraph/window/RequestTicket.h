@@ -67,25 +67,52 @@ private:
     bool m_signalled = false;
 };
 
-// One row of a window's table of typed requests: the request's number and the step that hands
-// the carried struct to its handler. A row is made only by RequestRow, from a handler that
-// takes exactly that request type, so a handler of another type does not compile into it.
+// What a request's handler draws: nothing, or the window's picture for output (an image
+// file, a printed page, the clipboard), which waits until the picture's images are made
+// (CPictureWait).
+enum class ERequestDraws { Nothing, Picture };
+
+// One row of a window's table of typed requests: the request's number, the step that hands
+// the carried struct to its handler, and what the handler draws. A row is made only by
+// RequestRow, from a handler that takes exactly that request type, so a handler of another
+// type does not compile into it.
 template <class Target> struct SRequestRow {
     unsigned id;
     void (*run)(Target& target, CRequestTicket& ticket);
+    ERequestDraws draws = ERequestDraws::Nothing;
 };
 
-template <class Target, TypedGuiRequest R, auto Handler>
+template <class Target, TypedGuiRequest R, auto Handler, ERequestDraws Draws = ERequestDraws::Nothing>
 requires std::is_invocable_r_v<void, decltype(Handler), Target&, R&, CRequestTicket&>
 constexpr SRequestRow<Target> RequestRow()
 {
-    return { R::kId, [](Target& target, CRequestTicket& ticket) {
-                if (R* request = ticket.Request().template Body<R>())
-                    std::invoke(Handler, target, *request, ticket);
-                else
-                    // The number came without its struct: a sender out of step.
-                    ticket.AnswerUnsupported("typed", R::kId);
-            } };
+    return { R::kId,
+        [](Target& target, CRequestTicket& ticket) {
+            if (R* request = ticket.Request().template Body<R>())
+                std::invoke(Handler, target, *request, ticket);
+            else
+                // The number came without its struct: a sender out of step.
+                ticket.AnswerUnsupported("typed", R::kId);
+        },
+        Draws };
+}
+
+// The row of message, or null when there is none.
+template <class Target, std::size_t N>
+const SRequestRow<Target>* FindRequestRow(const SRequestRow<Target> (&rows)[N], unsigned message)
+{
+    for (const SRequestRow<Target>& r : rows)
+        if (r.id == message)
+            return &r;
+    return nullptr;
+}
+
+// Whether the row of message draws the window's picture.
+template <class Target, std::size_t N>
+bool RequestDrawsPicture(const SRequestRow<Target> (&rows)[N], unsigned message)
+{
+    const SRequestRow<Target>* row = FindRequestRow(rows, message);
+    return row && row->draws == ERequestDraws::Picture;
 }
 
 // Runs the row of message, or answers "not supported" when there is none; then signals.
@@ -93,12 +120,7 @@ template <class Target, std::size_t N>
 void RunRequestRow(const SRequestRow<Target> (&rows)[N], Target& target, unsigned message,
     CRequestTicket& ticket, const char* receiver)
 {
-    const SRequestRow<Target>* row = nullptr;
-    for (const SRequestRow<Target>& r : rows)
-        if (r.id == message) {
-            row = &r;
-            break;
-        }
+    const SRequestRow<Target>* row = FindRequestRow(rows, message);
     if (row)
         row->run(target, ticket);
     else

@@ -13,6 +13,7 @@
 #include "runtime/spu/SPIn.h"
 #include "runtime/spu/SPOut.h"
 #include "zelgraph/display/SPDisplayFrame.h"
+#include "zelgraph/window/PictureWait.h"
 #include "zelgraph/window/RequestTicket.h"
 
 namespace qor {
@@ -127,6 +128,12 @@ CSPGraph::CSPGraph(int flags)
     , m_paneOption((flags & GRAPH_NO_PANE_OPTION) == 0)
 {
     m_stripWidth = m_stripsShown ? 2 : 0;
+    m_pictureWait = std::make_unique<CPictureWait>(
+        *this, [this] { return IsDisplayClosing(GetDisplay()) || PrepareOutput(); },
+        [this](Message& message) {
+            if (CRequestTicket* ticket = CRequestTicket::Of(message))
+                OnRequest(message.message, *ticket);
+        });
     RegisterMessageWindow(this);
     if (AddOutput(L"Cursors")) {
         if (CSPData* value = m_outputs.back().port->Lock()) {
@@ -381,7 +388,8 @@ bool CSPGraph::event(QEvent* e)
     if (e->type() == CWindowMessageEvent::EventType()) {
         auto* m = static_cast<CWindowMessageEvent*>(e);
         if (CRequestTicket* ticket = CRequestTicket::Of(m->message)) {
-            OnRequest(m->message.message, *ticket);
+            if (!KeepUntilPictureReady(m->message))
+                OnRequest(m->message.message, *ticket);
             return true;
         }
         if (OnInputMessage(*m))

@@ -36,6 +36,7 @@ class CSpecDataSet;
 class CSpectrogram;
 class CGdiMetafile;
 class CWindowMessageEvent;
+class CPictureWait;
 class CRequestTicket;
 struct SLabelGroup;
 
@@ -169,9 +170,12 @@ public:
         int colorMode, int left, int top, int right, int bottom) const;
     int SaveImage(const std::wstring& fileName, int colorMode, int option, int left, int top, int right,
         int bottom, std::wstring* reason = nullptr);
-    // The whole graph onto the clipboard as an enhanced metafile and a PNG image; false when
-    // the graph is empty or the clipboard refused it.
+    // The whole graph onto the clipboard as an enhanced metafile and a PNG image drawn at its
+    // own pixels; false when the graph is empty or the clipboard refused it.
     bool CopyToClipboard(int colorMode) const;
+    // GUI thread: whether the functions of every pane shown are ready to be drawn for output
+    // (CGOCursorWnd::PrepareOutput), queueing what is missing; never waits for a worker.
+    bool PrepareOutput();
     bool Print(QPrinter& printer, int colorMode);
     // GUI thread: the context menu's "Copy/Print..." command (GraphCopyPrintCommand.cpp).
     void OnCopyPrintCommand();
@@ -367,6 +371,9 @@ protected:
     bool OnPaneMessage(const Message& message);
     // A request of a shell: its handler, then the signal (GraphRequests.cpp).
     void OnRequest(unsigned message, CRequestTicket& ticket);
+    // A request that draws the picture is kept while its images are not made; true when it
+    // was kept (GraphRequests.cpp).
+    bool KeepUntilPictureReady(Message& message);
     // The context menu at the mouse, or at the centre of the graph when the keyboard asks.
     void contextMenuEvent(QContextMenuEvent* event) override;
     // A click on the graph (or one of its windows other than the plot areas) activates the
@@ -496,6 +503,9 @@ private:
     void SetLayoutVisibility();
     void ComputeFlatCells(const LayoutMetrics& metrics, const RECT& client, LayoutCells& cells) const;
     void ComputeWaterfallCells(const LayoutMetrics& metrics, const RECT& client, LayoutCells& cells) const;
+
+    // Requests that draw the picture, kept until its images are made.
+    std::unique_ptr<CPictureWait> m_pictureWait;
 };
 
 // Replays a picture into an image file of the rectangle's size, the format by the file's
@@ -505,9 +515,14 @@ private:
 int SaveMetafileAsImage(const CGdiMetafile& metafile, const std::wstring& fileName, int raster,
     const RECT& rect, std::wstring* reason = nullptr);
 // Renders a picture laid out in a frame of frame's size (ten logical units per pixel, target
-// (0, 0, 10 cx, 10 cy)) straight into an image of the rectangle's size and writes it in the
-// format of the file's extension; 0 on success, 1 on failure with the reason in reason when
-// given (a bitmap that cannot be made is also reported to the user).
+// (0, 0, 10 cx, 10 cy)) straight into a new image of width x height pixels, drawn at the
+// image's own pixels; a null image when it cannot be made.
+QImage RenderFrameImage(
+    SIZE frame, int width, int height, const std::function<void(CGdiDC&, const RECT&)>& render);
+// Renders a picture laid out in a frame of frame's size (RenderFrameImage) into an image of
+// the rectangle's size and writes it in the format of the file's extension; 0 on success, 1
+// on failure with the reason in reason when given (a bitmap that cannot be made is also
+// reported to the user).
 int SaveRenderedImage(SIZE frame, const RECT& rect, const std::wstring& fileName,
     const std::function<void(CGdiDC&, const RECT&)>& render, std::wstring* reason = nullptr);
 // The image option a file name's extension chooses in the Copy/Print dialog's save: emf 0,

@@ -16,6 +16,14 @@ Usage: print_check.py png FILE WIDTH HEIGHT   (a PNG image of that size)
                                                pdfimages lists exactly one image, not JPEG,
                                                of at least FRAMES x BINS pixels and at least
                                                the display's pixels per inch of the page)
+       print_check.py ridge FILE FROM TO TOP
+                                              (a page whose one image besides the header's
+                                               logo is a spectrogram of a rising tone on a
+                                               frequency scale of 0 to TOP Hz: in every
+                                               column the brightest row lies within 150 Hz of
+                                               the tone's frequency there, rising in a straight
+                                               line from FROM Hz at the left edge to TO Hz at
+                                               the right)
        print_check.py waveforms FILE WIDTH HEIGHT GRAPHS
                                               (a PNG of WIDTH x HEIGHT in screen colours of
                                                GRAPHS graphs stacked one above the other, each
@@ -106,6 +114,36 @@ def check_images(path, frames, bins, width, height):
     return 1 if failures else 0
 
 
+def check_ridge(path, start, end, top):
+    import numpy as np
+
+    sys.path.insert(0, EXAMPLES)
+    from demo_picture import read_png
+
+    failures = []
+    with tempfile.TemporaryDirectory() as scratch:
+        subprocess.run(["pdfimages", "-png", path, scratch + "/image"], check=True)
+        pictures = [read_png(os.path.join(scratch, name)) for name in sorted(os.listdir(scratch))]
+    pictures = [p for p in pictures if (p[0], p[1]) != (64, 64)]
+    if len(pictures) != 1:
+        failures.append("%d images besides the logo, not one" % len(pictures))
+    else:
+        width, height, grey = pictures[0]
+        # Row 0 shows the top of the frequency scale; a row spans top / height Hz.
+        found = (1 - (grey.argmax(axis=0) + 0.5) / height) * top
+        expected = start + (end - start) * (np.arange(width) + 0.5) / width
+        # The first and last few columns hold spectra that reach past the view's edges.
+        inner = slice(width // 20, width - width // 20)
+        worst = np.abs(found[inner] - expected[inner])
+        if worst.max() > 150:
+            x = int(np.argmax(worst)) + width // 20
+            failures.append("the ridge lies at %.0f Hz in column %d of %d, not at %.0f Hz"
+                            % (found[x], x, width, expected[x]))
+    for failure in failures:
+        print("FAIL %s: %s" % (path, failure))
+    return 1 if failures else 0
+
+
 def plot_frame(bright):
     """(left, top, right, bottom) of the plot frame in a graph's cell: its sides are the
     outermost columns bright over half the cell's height, its top and bottom the outermost rows
@@ -164,6 +202,8 @@ def main():
         return check_page(path, float(sys.argv[3]), sys.argv[4:])
     if kind == "waveforms":
         return check_waveforms(path, *(int(v) for v in sys.argv[3:6]))
+    if kind == "ridge":
+        return check_ridge(path, *(float(v) for v in sys.argv[3:6]))
     if kind == "images":
         return check_images(path, *(int(v) for v in sys.argv[3:7]))
     data = open(path, "rb").read()
