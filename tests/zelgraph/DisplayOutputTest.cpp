@@ -294,6 +294,77 @@ TEST_F(DisplayOutputTest, AMetafileFollowsTheRecordLayoutAndTheClipboardGetsBoth
     EXPECT_EQ(png.size(), client);
 }
 
+// A tone of amplitude 0.5 (1 s at 16 kHz, some periods to every pixel's column) shown whole
+// and copied right after it came, by the display and by the graph: in the clipboard's PNG, the
+// plot shows the waveform as two flat lines in the screen's white on the rows of +0.5 and -0.5
+// (the mapping rule of rows), across the plot, and nothing white between or around them. A
+// picture replayed from tenths of pixels would give each pixel's column only part of a period
+// and smear the envelope between the lines.
+TEST_F(DisplayOutputTest, TheClipboardsPngShowsAToneAsTwoFlatLines)
+{
+    ASSERT_EQ(Run(L"NEW VALUE t\n"
+                  L"t := EVAL Fill(16000, 0, 1 / 16000)\n"
+                  L"NEW VALUE tone\n"
+                  L"g YScale -1 1 * Level /A"),
+        0);
+    const QColor white(255, 255, 255);
+    struct SCopy {
+        const wchar_t* command;
+        // The copied window, whose pixels the PNG has.
+        const QWidget* window;
+    };
+    const SCopy copies[] = { { L"d Print CLIPBOARD /S", frame }, { L"g Print CLIPBOARD /S", graph } };
+    for (const int hz : { 1000, 3000 }) {
+        ASSERT_EQ(Run(L"tone := EVAL 0.5 * Sin(2 * Pi * " + std::to_wstring(hz) + L" * t)"), 0);
+        const std::wstring unit = L"u" + std::to_wstring(hz);
+        ASSERT_EQ(Run(L"NEW SPU " + unit + L" Pass tone"), 0);
+        ASSERT_EQ(Run(L"g Y 0 " + unit + L".out Waveform 1 16000 /A"), 0);
+        ASSERT_EQ(Run(unit + L" RUN 1"), 0);
+        ASSERT_TRUE(world.WaitForEvent(L"GRAPH g DATASETLOADED*"));
+        for (const SCopy& copy : copies) {
+            SCOPED_TRACE(
+                testing::Message() << hz << " Hz, " << QString::fromWCharArray(copy.command).toStdString());
+            QApplication::clipboard()->clear();
+            ASSERT_EQ(Run(copy.command), 0);
+            const QMimeData* data = QApplication::clipboard()->mimeData();
+            ASSERT_NE(data, nullptr);
+            const QImage png = QImage::fromData(data->data(QStringLiteral("image/png")), "PNG");
+            ASSERT_FALSE(png.isNull());
+            const QSize size = copy.window == frame ? frame->GetClientRect().size() : graph->size();
+            ASSERT_EQ(png.size(), size);
+            const QWidget* area = graph->GetPlotArea(0);
+            const QRect plot = copy.window == frame ? InClient(area)
+                                                    : QRect(area->mapTo(graph, QPoint(0, 0)), area->size());
+            ASSERT_GT(plot.height(), 40);
+            const int rows[] = { plot.top() + MapRow(0.5, -1, 1, plot.height()),
+                plot.top() + MapRow(-0.5, -1, 1, plot.height()) };
+            int stray = 0;
+            int onLines[2] = { 0, 0 };
+            // Clear of the plot's edges, where the pane's frame and ticks lie.
+            const int margin = 10;
+            for (int x = plot.left() + margin; x <= plot.right() - margin; ++x) {
+                bool on[2] = { false, false };
+                for (int y = plot.top() + margin; y <= plot.bottom() - margin; ++y) {
+                    if (png.pixelColor(x, y) != white)
+                        continue;
+                    if (std::abs(y - rows[0]) <= 1)
+                        on[0] = true;
+                    else if (std::abs(y - rows[1]) <= 1)
+                        on[1] = true;
+                    else
+                        ++stray;
+                }
+                onLines[0] += on[0] ? 1 : 0;
+                onLines[1] += on[1] ? 1 : 0;
+            }
+            const int columns = plot.width() - 2 * margin;
+            EXPECT_EQ(stray, 0) << "white pixels away from the rows " << rows[0] << " and " << rows[1];
+            EXPECT_GE(onLines[0], columns * 95 / 100) << "the line of +0.5 on row " << rows[0];
+            EXPECT_GE(onLines[1], columns * 95 / 100) << "the line of -0.5 on row " << rows[1];
+        }
+    }
+}
+
 TEST_F(DisplayOutputTest, PrintingWritesThePdfAndReportsStopPrintedOrNot)
 {
     {
