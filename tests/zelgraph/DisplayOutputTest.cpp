@@ -13,14 +13,19 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPointer>
+#include <QTimer>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "base/drawing/PrintSetup.h"
 #include "platform/UserPrompt.h"
@@ -363,6 +368,46 @@ TEST_F(DisplayOutputTest, TheClipboardsPngShowsAToneAsTwoFlatLines)
             EXPECT_GE(onLines[1], columns * 95 / 100) << "the line of -0.5 on row " << rows[1];
         }
     }
+}
+
+// A save asked while a function's lock is held elsewhere, as a worker holds it while it
+// calculates the function's image, waits for it without holding up the GUI thread: the GUI
+// thread goes on (a timer of it fires) while the lock is held, and the save is answered, with
+// the waveform drawn, once the lock is let go.
+TEST_F(DisplayOutputTest, ASaveWaitsForABusyFunctionWithoutHoldingUpTheGuiThread)
+{
+    CFunction* function = graph->FindFunction(L"Y0");
+    ASSERT_NE(function, nullptr);
+    std::mutex lock;
+    std::condition_variable changed;
+    bool held = false;
+    bool guiWentOn = false;
+    bool sawGuiGoOn = false;
+    std::thread holder([&] {
+        std::unique_lock functionLock(function->GetFunctionLock());
+        std::unique_lock state(lock);
+        held = true;
+        changed.notify_all();
+        // Let go once the GUI thread has gone on, or after a time that a blocked one never
+        // makes up for.
+        sawGuiGoOn = changed.wait_for(state, std::chrono::seconds(5), [&] { return guiWentOn; });
+    });
+    {
+        std::unique_lock state(lock);
+        changed.wait(state, [&] { return held; });
+    }
+    QTimer::singleShot(50, [&] {
+        std::lock_guard state(lock);
+        guiWentOn = true;
+        changed.notify_all();
+    });
+    const int rc = Run(L"d Print '" + Path("busy.png") + L"' /G /S");
+    holder.join();
+    EXPECT_TRUE(sawGuiGoOn);
+    ASSERT_EQ(rc, 0);
+    const QImage image(QString::fromStdWString(Path("busy.png")), "PNG");
+    ASSERT_FALSE(image.isNull());
+    ExpectWaveformRow(image, QColor(0, 0, 0), QColor(255, 255, 255));
 }
 
 TEST_F(DisplayOutputTest, PrintingWritesThePdfAndReportsStopPrintedOrNot)

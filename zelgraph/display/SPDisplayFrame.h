@@ -210,8 +210,8 @@ public:
     void RenderGraph(const CSPGraph* graph, CGdiDC& dc, const RECT& target, int colorMode) const;
     // A picture of the client area (ten logical units per pixel); null when it is empty.
     std::unique_ptr<CGdiMetafile> CreateMetafile(int colorMode) const;
-    // The picture as an enhanced metafile and a PNG image on the clipboard; false when there
-    // is no picture or the clipboard refused it.
+    // The picture on the clipboard as an enhanced metafile and a PNG image drawn at its own
+    // pixels; false when there is no picture or the clipboard refused it.
     bool CopyToClipboard(int colorMode) const;
     // The picture saved in the file: a raster image drawn at its own pixels by
     // SaveRenderedImage, a metafile by SaveMetafileAsImage, a ".pdf" name the printed page; 1
