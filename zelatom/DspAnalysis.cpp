@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "dsp/fft/PlainTransform.h"
+#include "dsp/fft/PowerOfTwo.h"
 #include "dsp/fft/RealFFT.h"
 #include "dsp/hearing/FrequencyScales.h"
 #include "dsp/hearing/FrequencyWeighting.h"
@@ -159,7 +160,7 @@ public:
         int lfft = 0;
         if (!GetInput(6)->GetIntParam(lfft, m_frame) || lfft < 2)
             return FailAt(L"bad or missing sixth parameter (FFT length)", kFile, __LINE__);
-        m_length = PowerOfTwoAtLeast(lfft);
+        m_length = NextPowerOfTwo(lfft);
         const bool made
             = GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_length / 2 + 1, 0) == SPDATA_VECTOR
             && StoreNumber(*GetOutput(2)->WaitForConsumers(), 0)

@@ -2,14 +2,6 @@
 
 namespace qor {
 
-int CSPAtomDSP::PowerOfTwoAtLeast(int n)
-{
-    int length = 1;
-    while (length < n && length < (1 << 30))
-        length *= 2;
-    return length;
-}
-
 bool CSPAtomDSP::MakeNumberOrVector(int i, int n)
 {
     CSPData* y = GetOutput(i)->WaitForConsumers();

@@ -33,8 +33,6 @@ constexpr SAtomSignature DspSignature(const int* table, int rows, int defaultLen
 
 class CSPAtomDSP : public CSPAtomMATH {
 protected:
-    // The smallest power of two not below n (1 for n <= 1), found by doubling.
-    static int PowerOfTwoAtLeast(int n);
     // Makes output i (1-based) a number 0 for n = 1, else n zeros; false when it cannot.
     bool MakeNumberOrVector(int i, int n);
 };

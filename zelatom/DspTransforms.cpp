@@ -298,7 +298,7 @@ public:
     bool SecondPass() override
     {
         m_frame = InputData(1)->GetLength();
-        m_length = PowerOfTwoAtLeast(m_frame);
+        m_length = NextPowerOfTwo(m_frame);
         if (!GetInput(2)->GetKeywordParam(m_type, kHilbertTypes, HILBERT_FFT))
             return FailAt(
                 L"bad second inut (transform type), expecting 'FFT', 'FIRRectangle', or 'FIRBlackman'", kFile,

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dsp/fft/PlainTransform.h"
+#include "dsp/fft/PowerOfTwo.h"
 #include "dsp/fft/RealFFT.h"
 #include "dsp/spectra/SpectrumBins.h"
 #include "platform/WideFormat.h"
@@ -62,7 +63,7 @@ public:
         int lfft = 0;
         if (!GetInput(4)->GetIntParam(lfft, m_frame) || lfft < m_frame)
             return FailAt(L"bad or missing window length (fourth input)", kDspSource, 240);
-        m_length = m_method == METHOD_FFT ? PowerOfTwoAtLeast(lfft) : lfft + lfft % 2;
+        m_length = m_method == METHOD_FFT ? NextPowerOfTwo(lfft) : lfft + lfft % 2;
         const int bins = m_length / 2 + 1;
         if (GetOutput(1)->WaitForConsumers()->SetVectorFilled(m_type == SPEC_COMPLEX ? m_length + 2 : bins, 0)
             != SPDATA_VECTOR)
@@ -191,7 +192,7 @@ public:
             return FailAt(L"bad first input (window length)", kDspSource, 1002);
         if (!GetInput(2)->GetNumber(rate) || !(rate > 0))
             return FailAt(L"bad or missing sampling rate (second input)", kDspSource, 1006);
-        const int length = PowerOfTwoAtLeast(frame);
+        const int length = NextPowerOfTwo(frame);
         return StoreNumber(*GetOutput(1)->WaitForConsumers(), length)
             && StoreNumber(*GetOutput(2)->WaitForConsumers(), rate / length);
     }
@@ -226,7 +227,7 @@ public:
     bool SecondPass() override
     {
         const int b = InputData(1)->GetLength();
-        m_length = std::max(2, PowerOfTwoAtLeast(b));
+        m_length = std::max(2, NextPowerOfTwo(b));
         if (2 * b != m_length + 2 || m_length < 8)
             return FailAt(L"bad FFT length", kDspSource, 1402);
         const CSPData* n = InputData(2);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "dsp/fft/PlainTransform.h"
+#include "dsp/fft/PowerOfTwo.h"
 #include "dsp/fft/RealFFT.h"
 #include "dsp/lpc/FormantTracks.h"
 #include "dsp/lpc/LinearPrediction.h"
@@ -15,14 +16,6 @@ namespace qor {
 namespace {
 
 enum ELpcKind { kLpcSpectrum, kLpcPredictor, kLpcReflection, kLpcArea, kLpcRadius };
-
-int PowerOfTwoAtLeast(long long n)
-{
-    long long p = 1;
-    while (p < n && p < (1LL << 30))
-        p <<= 1;
-    return static_cast<int>(p);
-}
 
 // sqrt(E / |A(e^jw)|^2) at w = 2 pi k / N for k = 0 ... N/2.
 bool ModelSpectrum(const std::vector<double>& a, double E, int N, double* out)
@@ -84,7 +77,7 @@ bool LpcBuiltin(const SBuiltinCall& call)
         const double wanted = std::max(nfft, static_cast<double>(p + 1));
         if (!(wanted <= (1 << 30)))
             return false;
-        const int N = PowerOfTwoAtLeast(static_cast<long long>(std::ceil(wanted)));
+        const int N = NextPowerOfTwo(static_cast<int>(std::ceil(wanted)));
         return result.Allocate(N / 2 + 1, 1) && ModelSpectrum(a, E, N, result.GetColumnData(0));
     }
     case kLpcPredictor:
