@@ -76,24 +76,6 @@ void Write(CSPOut& out, double value, bool notify = true)
     EXPECT_TRUE(out.Unlock(notify));
 }
 
-// Runs fn on a thread and reports whether it finished; a thread that hangs is left behind
-// so that the test fails instead of hanging.
-bool FinishesOnThread(std::function<void()> fn)
-{
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    std::thread worker([fn = std::move(fn), done] {
-        fn();
-        done->set_value();
-    });
-    if (finished.wait_for(test::kHangGuard) != std::future_status::ready) {
-        worker.detach();
-        return false;
-    }
-    worker.join();
-    return true;
-}
-
 // ---------------------------------------------------------------------------------------
 // Constants and parameters
 
@@ -538,7 +520,7 @@ TEST(SignalPortsTest, ProducerWaitsUntilEveryConsumerHasRead)
     std::vector<double> seenFirst, seenSecond;
     std::thread a([&] { consume(first, seenFirst); });
     std::thread b([&] { consume(second, seenSecond); });
-    const bool produced = FinishesOnThread([&] {
+    const bool produced = test::FinishesOnThread([&] {
         for (int k = 1; k <= kValues; ++k) {
             out.WaitForConsumers()->SetNumber(k);
             out.Release();
@@ -590,20 +572,21 @@ TEST(SignalPortsTest, DestroyingSynchronisedConsumerReleasesTheProducer)
         out.Release();
     });
     doomed.reset();
-    ASSERT_TRUE(FinishesOnThread([&] { producer.join(); })) << "producer still waits for a destroyed input";
+    ASSERT_TRUE(test::FinishesOnThread([&] { producer.join(); }))
+        << "producer still waits for a destroyed input";
     EXPECT_TRUE(wrote.load());
     EXPECT_EQ(out.CountConsumers(false), 1) << "the destroyed input left the chain";
     EXPECT_EQ(out.GetFirstConsumer(), &reader);
 
     EXPECT_EQ(reader.GetData()->GetNumber(), 2.0);
     reader.ReleaseData();
-    EXPECT_TRUE(FinishesOnThread([&] {
+    EXPECT_TRUE(test::FinishesOnThread([&] {
         out.WaitForConsumers()->SetNumber(3.0);
         out.Release();
     }));
     EXPECT_EQ(reader.GetData()->GetNumber(), 3.0);
     reader.ReleaseData();
-    EXPECT_TRUE(FinishesOnThread([&] { out.SetSynchronized(false); }));
+    EXPECT_TRUE(test::FinishesOnThread([&] { out.SetSynchronized(false); }));
 }
 
 TEST(SignalPortsTest, DetachingSynchronisedConsumerReleasesTheProducer)
@@ -625,13 +608,14 @@ TEST(SignalPortsTest, DetachingSynchronisedConsumerReleasesTheProducer)
         }
     });
     in.Detach();
-    ASSERT_TRUE(FinishesOnThread([&] { producer.join(); })) << "producer still waits for a detached input";
+    ASSERT_TRUE(test::FinishesOnThread([&] { producer.join(); }))
+        << "producer still waits for a detached input";
     EXPECT_FALSE(in.IsAttached());
     EXPECT_FALSE(in.IsSynchronized());
     EXPECT_TRUE(in.IsConnected()) << "a synchronised source keeps its consumers";
     EXPECT_EQ(in.GetData()->GetNumber(), 3.0) << "no longer waits for values";
 
-    EXPECT_TRUE(FinishesOnThread([&] { out.SetSynchronized(false); }));
+    EXPECT_TRUE(test::FinishesOnThread([&] { out.SetSynchronized(false); }));
     EXPECT_TRUE(in.Disconnect());
 }
 
@@ -651,7 +635,7 @@ TEST(SignalPortsTest, EndingSynchronisationReleasesABlockedReader)
         const CSPData* data = in.GetData();
         read.set_value(data ? data->GetNumber() : -1.0);
     });
-    EXPECT_TRUE(FinishesOnThread([&] { out.SetSynchronized(false); }));
+    EXPECT_TRUE(test::FinishesOnThread([&] { out.SetSynchronized(false); }));
     std::future<double> value = read.get_future();
     ASSERT_EQ(value.wait_for(test::kHangGuard), std::future_status::ready);
     EXPECT_EQ(value.get(), 8.0);
@@ -673,7 +657,7 @@ TEST(SignalPortsTest, VanishedWindowDetachesOnRelease)
     EXPECT_FALSE(in.IsAttached());
     EXPECT_EQ(InputWindowMap().Count(&window), 0u);
     // Nobody reads for the vanished window; the producer goes on.
-    EXPECT_TRUE(FinishesOnThread([&] {
+    EXPECT_TRUE(test::FinishesOnThread([&] {
         out.WaitForConsumers()->SetNumber(2.0);
         out.Release();
         out.SetSynchronized(false);

@@ -1,6 +1,8 @@
 // The bodies of the tests' headless shell (ShellFixture.h).
 #include "tests/support/ShellFixture.h"
 
+#include <thread>
+
 #include "tests/support/ItemKinds.h"
 
 namespace qor::test {
@@ -190,6 +192,22 @@ std::vector<std::wstring> CProcedureInterpreter::UnknownTexts()
 {
     std::lock_guard<std::mutex> hold(m_lock);
     return m_unknown;
+}
+
+bool FinishesOnThread(std::function<void()> fn)
+{
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    std::thread worker([fn = std::move(fn), done] {
+        fn();
+        done->set_value();
+    });
+    if (finished.wait_for(kHangGuard) != std::future_status::ready) {
+        worker.detach();
+        return false;
+    }
+    worker.join();
+    return true;
 }
 
 bool CProcedureInterpreter::RunOnShell(CShell& shell, const Procedure& fn)

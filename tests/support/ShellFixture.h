@@ -65,6 +65,10 @@ namespace qor::test {
 // A guard against hanging tests only; nothing is asserted about how long anything takes.
 inline constexpr auto kHangGuard = std::chrono::seconds(30);
 
+// Runs fn on a thread and reports whether it finished within kHangGuard; a thread that hangs
+// is left behind with what it uses, so that the test fails instead of hanging.
+bool FinishesOnThread(std::function<void()> fn);
+
 // --- Recorders ----------------------------------------------------------------------------
 
 // One message the main window received.

@@ -4,8 +4,6 @@
 // fails), and atoms made from their declared ports.
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -51,24 +49,6 @@ class CQuietTarget final : public CSPInTarget {
 public:
     bool PostInputMessage(std::uint32_t, WPARAM, LPARAM) override { return true; }
 };
-
-// Runs fn on a thread and reports whether it finished; a thread that hangs is left behind
-// so that the test fails instead of hanging.
-bool FinishesOnThread(std::function<void()> fn)
-{
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    std::thread worker([fn = std::move(fn), done] {
-        fn();
-        done->set_value();
-    });
-    if (finished.wait_for(kHangGuard) != std::future_status::ready) {
-        worker.detach();
-        return false;
-    }
-    worker.join();
-    return true;
-}
 
 struct SProbe {
     SProbe()

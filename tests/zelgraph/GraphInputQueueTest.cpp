@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <functional>
-#include <future>
 #include <memory>
 #include <thread>
 
@@ -53,24 +52,6 @@ void Produce(CSPOut& out, double value)
     out.Release();
 }
 
-// Runs fn on a thread; false when it has not finished within the hang guard, and then the
-// thread is left behind with what it uses, so that the test fails instead of hanging.
-bool FinishesOnThread(std::function<void()> fn)
-{
-    auto done = std::make_shared<std::promise<void>>();
-    std::future<void> finished = done->get_future();
-    std::thread worker([fn = std::move(fn), done] {
-        fn();
-        done->set_value();
-    });
-    if (finished.wait_for(test::kHangGuard) != std::future_status::ready) {
-        worker.detach();
-        return false;
-    }
-    worker.join();
-    return true;
-}
-
 // The window's thread releases an input it has read (as it does for every entry it handles
 // at the input) just while the producer's notification of that input copies the new value
 // into the queue and releases it.
@@ -96,7 +77,7 @@ TEST(GraphInputQueueTest, TheWindowsThreadReleasesWhileTheProducerNotifies)
         w.releasing.Set();
         w.input.ReleaseData();
     });
-    if (!FinishesOnThread([&w] { Produce(w.out, 1.5); })) {
+    if (!test::FinishesOnThread([&w] { Produce(w.out, 1.5); })) {
         // Both threads are stuck on the world's locks: leave it to them.
         windowThread.detach();
         world.release();
@@ -113,7 +94,7 @@ TEST(GraphInputQueueTest, TheWindowsThreadReleasesWhileTheProducerNotifies)
     ASSERT_NE(entry.value, nullptr) << "copied in the notification";
     EXPECT_EQ(entry.value->GetNumber(), 1.5);
     // Released: the next value goes through, and so does the end of the transfer.
-    if (!FinishesOnThread([&w] {
+    if (!test::FinishesOnThread([&w] {
             Produce(w.out, 2.5);
             w.out.SetSynchronized(false);
         })) {
