@@ -98,6 +98,7 @@ public:
     virtual bool MoveSelectionToHead(const std::wstring& name);
     void SetSelection(SSPSelectionSettings& settings);
     bool GetSelectionSettings(SSPSelectionSettings& settings) const;
+    bool HasSelection(const std::wstring& name) const { return FindSelection(name) != nullptr; }
     bool ActivateSelection(const std::wstring& name);
     bool DeactivateSelection(const std::wstring& name);
     bool DeleteSelections(const std::wstring& selector, const std::wstring& name);

@@ -593,10 +593,15 @@ void CSPGraph::DestroyChildWindows()
 void CSPGraph::SetSelectionInPanes(const SSPSelectionSettings& settings)
 {
     for (int i = 0; i < kMaxPanes; ++i) {
-        if (!PaneInMask(i) || !(settings.paneMask & (1 << i)))
+        if (!PaneInMask(i))
+            continue;
+        CGOCursorWnd& pane = *m_plotAreas[i];
+        // An empty name changes what each pane holds and makes nothing.
+        const bool holds = settings.name.empty() || pane.HasSelection(settings.name);
+        if (!holds && !(settings.paneMask & (1 << i)))
             continue;
         SSPSelectionSettings copy = settings;
-        m_plotAreas[i]->SetSelection(copy);
+        pane.SetSelection(copy);
     }
 }
 

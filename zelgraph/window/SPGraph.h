@@ -268,7 +268,8 @@ public:
     std::vector<CDataSet*> GetMappedDataSets(const CSPIn* input) const;
 
     // Selections across panes: a selection belongs to pane number p when bit p − 1 of its
-    // pane mask is set.
+    // pane mask is set. A record goes to every pane that holds its selection, so a mask that
+    // leaves a pane out hides the selection there; only the panes of the mask make it anew.
     void SetSelectionInPanes(const SSPSelectionSettings& settings);
     bool ListSelections(CShellTable* table) const;
 
