@@ -90,7 +90,12 @@ TEST_F(SelectionWorldTest, SettingsReachEveryPaneAndTheMaskHidesItWhereItsBitIsC
         int panes;
         std::vector<int> masks; // Settings in this order; the last one counts
     } cases[] = {
-        { 1, { 1 } }, { 1, { 2 } }, { 1, { 3 } }, { 2, { 1 } }, { 2, { 2 } }, { 2, { 3 } },
+        { 1, { 1 } }, // the selection's own pane
+        { 1, { 2 } }, // a pane the graph does not have: hidden everywhere
+        { 1, { 3 } }, // its own pane and one the graph does not have
+        { 2, { 1 } }, // leaves out pane 2
+        { 2, { 2 } }, // leaves out pane 1
+        { 2, { 3 } }, // both panes
         { 2, { 1, 2 } }, // from pane 1 alone to pane 2 alone
         { 2, { 2, 3 } }, // hidden in pane 1, then shown there again
     };
