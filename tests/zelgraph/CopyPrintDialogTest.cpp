@@ -1,22 +1,28 @@
-// The Copy/Print dialog of a graph's context menu: width and height keeping their aspect
-// ratio, the area's sizes, the choices kept for the next dialog, saving through the file
-// dialog by the extension chosen, the preview window and its Esc, and the display's modal
-// scope while the dialog is open.
+// The Copy/Print dialog of a graph's context menu: every text whole in its control and every
+// control inside its group, width and height keeping their aspect ratio, the area's sizes, the
+// choices kept for the next dialog, saving through the file dialog by the extension chosen,
+// the preview window and its Esc, and the display's modal scope while the dialog is open.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string_view>
 
 #include "base/drawing/PrintSetup.h"
 #include "tests/support/ScratchFolder.h"
@@ -87,6 +93,111 @@ protected:
     CScratchFolder folder { "copyprint" };
     SPrintSetup saved;
 };
+
+// A control's rectangle in the dialog's coordinates.
+QRect RectIn(const QWidget& dialog, const QWidget& control)
+{
+    return { control.mapTo(&dialog, QPoint(0, 0)), control.size() };
+}
+
+// The width a control needs for its text as shown (the mnemonic's & is not drawn), with the
+// indicator and its spacing for check boxes and radio buttons.
+int NeededWidth(const QWidget& control, const QString& text)
+{
+    QString shown = text;
+    shown.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    const int advance = QFontMetrics(control.font()).horizontalAdvance(shown);
+    const QStyle& style = *control.style();
+    if (qobject_cast<const QCheckBox*>(&control))
+        return advance + style.pixelMetric(QStyle::PM_IndicatorWidth, nullptr, &control)
+            + style.pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, &control);
+    if (qobject_cast<const QRadioButton*>(&control))
+        return advance + style.pixelMetric(QStyle::PM_ExclusiveIndicatorWidth, nullptr, &control)
+            + style.pixelMetric(QStyle::PM_RadioButtonLabelSpacing, nullptr, &control);
+    if (qobject_cast<const QPushButton*>(&control))
+        return advance + 2 * style.pixelMetric(QStyle::PM_ButtonMargin, nullptr, &control);
+    return advance;
+}
+
+QString TextOf(const QWidget& control)
+{
+    if (auto* button = qobject_cast<const QAbstractButton*>(&control))
+        return button->text();
+    if (auto* label = qobject_cast<const QLabel*>(&control))
+        return label->text();
+    if (auto* box = qobject_cast<const QGroupBox*>(&control))
+        return box->title();
+    return {};
+}
+
+TEST_F(CopyPrintDialogTest, EveryTextIsWholeAndEveryControlInsideItsGroup)
+{
+    // The dialog's controls, their texts and the group each lies in.
+    struct SControl {
+        const char* name;
+        const char* text; // null: an edit
+        const char* group; // null: on the dialog itself
+    };
+    const SControl controls[] = {
+        { "command group", "Command", nullptr },
+        { "copy", "&Copy", "command group" },
+        { "print", "&Print", "command group" },
+        { "save", "&Save", "command group" },
+        { "area group", "Area", nullptr },
+        { "area graph", "&Graph", "area group" },
+        { "area display", "&Display", "area group" },
+        { "colors group", "Colors", nullptr },
+        { "as is", "&As Is", "colors group" },
+        { "for printer", "&For Printer", "colors group" },
+        { "dimensions group", "Dimensions", nullptr },
+        { "width label", "&Width (pixels)", "dimensions group" },
+        { "width", nullptr, "dimensions group" },
+        { "height label", "&Height (pixels)", "dimensions group" },
+        { "height", nullptr, "dimensions group" },
+        { "keep aspect", "&Maintain aspect ratio", "dimensions group" },
+        { "ok", "&OK", nullptr },
+        { "preview", "Pre&view...", nullptr },
+        { "cancel", "&Cancel", nullptr },
+    };
+    SetChoices(1, 0, 1);
+    CSPGraph graph;
+    graph.resize(400, 300);
+    CSPGraphCopyPrintSelectDlg dialog(graph, nullptr);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+
+    for (const SControl& c : controls) {
+        SCOPED_TRACE(c.name);
+        const QWidget* control = Child<QWidget>(dialog, c.name);
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->isVisible());
+        const QRect rect = RectIn(dialog, *control);
+        if (c.text) {
+            EXPECT_EQ(TextOf(*control), QString::fromLatin1(c.text));
+            EXPECT_LE(NeededWidth(*control, TextOf(*control)), control->width());
+            EXPECT_LE(QFontMetrics(control->font()).height(), control->height());
+        }
+        // Inside its group's frame, below the title; else inside the dialog.
+        QRect frame = dialog.rect();
+        if (c.group) {
+            const QWidget* group = Child<QWidget>(dialog, c.group);
+            ASSERT_NE(group, nullptr);
+            frame = group->contentsRect().translated(RectIn(dialog, *group).topLeft());
+        }
+        EXPECT_TRUE(frame.contains(rect))
+            << rect.x() << "," << rect.y() << " " << rect.width() << "x" << rect.height() << " outside "
+            << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+        // Nothing lies over it but its own group.
+        for (const SControl& other : controls) {
+            if (&other == &c || (c.group && std::string_view(c.group) == other.name)
+                || (other.group && std::string_view(other.group) == c.name))
+                continue;
+            const QWidget* overlapping = Child<QWidget>(dialog, other.name);
+            ASSERT_NE(overlapping, nullptr);
+            EXPECT_FALSE(rect.intersects(RectIn(dialog, *overlapping))) << "overlapped by " << other.name;
+        }
+    }
+}
 
 TEST_F(CopyPrintDialogTest, WidthAndHeightKeepTheirRatioUntilUnchecked)
 {

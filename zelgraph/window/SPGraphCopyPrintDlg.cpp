@@ -3,12 +3,15 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -25,47 +28,57 @@ namespace {
 // The size of an area the graph does not have.
 constexpr int kMissingAreaSize = 100;
 
-// The dialog's template, in dialog units of its 8-point font.
+// The dialog's template, in dialog units of its 8-point font. Layouts keep its arrangement —
+// the command, area and colour groups in a column at the left; the dimensions group, the
+// preview button and OK and Cancel at the right — with the template's sizes and gaps as the
+// least, so that a control grows where its text needs more in the font's metrics.
 constexpr int kDialogWidth = 160;
 constexpr int kDialogHeight = 135;
-// Controls whose size the template leaves to their text are this high.
-constexpr int kTextHeight = 10;
+// Margins of the dialog and gaps between its columns and its groups.
+constexpr int kMarginX = 7;
+constexpr int kMarginTop = 5;
+constexpr int kMarginBottom = 10;
+constexpr int kColumnGap = 5;
+constexpr int kGroupGap = 2;
+// Inside a group: the indent of its controls, its right and bottom margins, the height of a
+// radio button or check box and the gap between the rows of the dimensions.
+constexpr int kGroupIndent = 5;
+constexpr int kGroupMargin = 4;
+constexpr int kRowHeight = 10;
+constexpr int kEditRowGap = 4;
 
 struct SControlRow {
     const char* name;
     const char* text;
-    int x, y, cx, cy; // cx 0: the width of the text
+    int cx, cy; // the template's size, the least the control gets; 0: its text's
 };
 
-// Group boxes first, so that the controls lie above them.
-constexpr SControlRow kGroups[] = {
-    { "command group", "Command", 7, 5, 53, 45 },
-    { "area group", "Area", 7, 52, 54, 35 },
-    { "colors group", "Colors", 7, 90, 54, 35 },
-    { "dimensions group", "Dimensions", 65, 5, 88, 59 },
-};
+constexpr SControlRow kCommandGroup { "command group", "Command", 53, 45 };
+constexpr SControlRow kAreaGroup { "area group", "Area", 54, 35 };
+constexpr SControlRow kColorsGroup { "colors group", "Colors", 54, 35 };
+constexpr SControlRow kDimensionsGroup { "dimensions group", "Dimensions", 88, 59 };
 // Radio buttons by group: the first of a group has the number 0.
 constexpr SControlRow kCommandRadios[] = {
-    { "copy", "&Copy", 12, 15, 0, 0 },
-    { "print", "&Print", 12, 25, 0, 0 },
-    { "save", "&Save", 12, 35, 0, 0 },
+    { "copy", "&Copy", 0, kRowHeight },
+    { "print", "&Print", 0, kRowHeight },
+    { "save", "&Save", 0, kRowHeight },
 };
 constexpr SControlRow kAreaRadios[] = {
-    { "area graph", "&Graph", 12, 62, 0, 0 },
-    { "area display", "&Display", 12, 73, 0, 0 },
+    { "area graph", "&Graph", 0, kRowHeight },
+    { "area display", "&Display", 0, kRowHeight },
 };
 constexpr SControlRow kColorRadios[] = {
-    { "as is", "&As Is", 12, 100, 0, 0 },
-    { "for printer", "&For Printer", 12, 110, 0, 0 },
+    { "as is", "&As Is", 0, kRowHeight },
+    { "for printer", "&For Printer", 0, kRowHeight },
 };
-constexpr SControlRow kWidthLabel { "width label", "&Width (pixels)", 72, 18, 0, 0 };
-constexpr SControlRow kHeightLabel { "height label", "&Height (pixels)", 72, 33, 0, 0 };
-constexpr SControlRow kWidthEdit { "width", "", 120, 16, 29, 12 };
-constexpr SControlRow kHeightEdit { "height", "", 120, 32, 29, 12 };
-constexpr SControlRow kKeepAspect { "keep aspect", "&Maintain aspect ratio", 70, 48, 0, 0 };
-constexpr SControlRow kOk { "ok", "&OK", 69, 111, 40, 14 };
-constexpr SControlRow kPreview { "preview", "Pre&view...", 86, 81, 50, 14 };
-constexpr SControlRow kCancel { "cancel", "&Cancel", 115, 111, 37, 14 };
+constexpr SControlRow kWidthLabel { "width label", "&Width (pixels)", 0, 0 };
+constexpr SControlRow kHeightLabel { "height label", "&Height (pixels)", 0, 0 };
+constexpr SControlRow kWidthEdit { "width", "", 29, 12 };
+constexpr SControlRow kHeightEdit { "height", "", 29, 12 };
+constexpr SControlRow kKeepAspect { "keep aspect", "&Maintain aspect ratio", 0, kRowHeight };
+constexpr SControlRow kOk { "ok", "&OK", 40, 14 };
+constexpr SControlRow kPreview { "preview", "Pre&view...", 50, 14 };
+constexpr SControlRow kCancel { "cancel", "&Cancel", 37, 14 };
 
 // Dialog units of a font: x · average character width / 4, y · height / 8.
 class CDialogUnits {
@@ -77,30 +90,55 @@ public:
     }
     int X(int units) const { return units * m_cx / 4; }
     int Y(int units) const { return units * m_cy / 8; }
+    QSize Size(int cx, int cy) const { return { X(cx), Y(cy) }; }
 
 private:
     int m_cx;
     int m_cy;
 };
 
-template <class T> T* Place(T* control, const SControlRow& row, const CDialogUnits& units)
+// Names a control and makes it no smaller than its row's template size nor than its text
+// needs. Call it once the control has its parent (so its font) and, for a group, its contents.
+template <class T> T* Fit(T* control, const SControlRow& row, const CDialogUnits& units)
 {
     control->setObjectName(QString::fromLatin1(row.name));
-    const int width = row.cx ? units.X(row.cx) : control->sizeHint().width();
-    const int height
-        = row.cy ? units.Y(row.cy) : std::max(units.Y(kTextHeight), control->sizeHint().height());
-    control->setGeometry(units.X(row.x), units.Y(row.y), width, height);
+    control->setMinimumSize(control->sizeHint().expandedTo(units.Size(row.cx, row.cy)));
     return control;
 }
 
-template <std::size_t N>
-QButtonGroup* MakeRadioGroup(QWidget* dialog, const SControlRow (&rows)[N], const CDialogUnits& units)
+// A group box whose controls stand in a column below its title.
+QGroupBox* MakeGroup(QWidget* dialog, const SControlRow& row, const CDialogUnits& units)
 {
-    auto* group = new QButtonGroup(dialog);
-    for (std::size_t i = 0; i < N; ++i)
-        group->addButton(Place(new QRadioButton(QString::fromLatin1(rows[i].text), dialog), rows[i], units),
-            static_cast<int>(i));
+    auto* group = new QGroupBox(QString::fromLatin1(row.text), dialog);
+    auto* column = new QVBoxLayout(group);
+    column->setContentsMargins(units.X(kGroupIndent), 0, units.X(kGroupMargin), units.Y(kGroupMargin));
+    column->setSpacing(0);
     return group;
+}
+
+// The radio buttons of a group box, one below the other; the first has the number 0.
+template <std::size_t N>
+QButtonGroup* AddRadios(QGroupBox* box, const SControlRow (&rows)[N], const CDialogUnits& units)
+{
+    auto* buttons = new QButtonGroup(box);
+    auto* column = static_cast<QVBoxLayout*>(box->layout());
+    for (std::size_t i = 0; i < N; ++i) {
+        auto* radio = Fit(new QRadioButton(QString::fromLatin1(rows[i].text), box), rows[i], units);
+        column->addWidget(radio);
+        buttons->addButton(radio, static_cast<int>(i));
+    }
+    column->addStretch(1);
+    return buttons;
+}
+
+// An edit for a number: the template's width, its text's height.
+QLineEdit* MakeNumberEdit(QWidget* parent, const SControlRow& row, const CDialogUnits& units)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(row.name));
+    edit->setFixedSize(units.X(row.cx), std::max(units.Y(row.cy), edit->sizeHint().height()));
+    edit->setValidator(new QIntValidator(0, 1 << 20, edit));
+    return edit;
 }
 
 int IntOr(const QLineEdit* edit, int fallback)
@@ -136,25 +174,70 @@ CSPGraphCopyPrintSelectDlg::CSPGraphCopyPrintSelectDlg(CSPGraph& graph, QWidget*
     font.setPointSize(8);
     setFont(font);
     const CDialogUnits units(font);
-    setFixedSize(units.X(kDialogWidth), units.Y(kDialogHeight));
 
-    for (const SControlRow& row : kGroups)
-        Place(new QGroupBox(QString::fromLatin1(row.text), this), row, units);
-    m_commands = MakeRadioGroup(this, kCommandRadios, units);
-    m_areas = MakeRadioGroup(this, kAreaRadios, units);
-    m_colors = MakeRadioGroup(this, kColorRadios, units);
-    auto* widthLabel = Place(new QLabel(QString::fromLatin1(kWidthLabel.text), this), kWidthLabel, units);
-    auto* heightLabel = Place(new QLabel(QString::fromLatin1(kHeightLabel.text), this), kHeightLabel, units);
-    m_width = Place(new QLineEdit(this), kWidthEdit, units);
-    m_height = Place(new QLineEdit(this), kHeightEdit, units);
-    m_width->setValidator(new QIntValidator(0, 1 << 20, m_width));
-    m_height->setValidator(new QIntValidator(0, 1 << 20, m_height));
+    auto* commandBox = MakeGroup(this, kCommandGroup, units);
+    m_commands = AddRadios(commandBox, kCommandRadios, units);
+    Fit(commandBox, kCommandGroup, units);
+    auto* areaBox = MakeGroup(this, kAreaGroup, units);
+    m_areas = AddRadios(areaBox, kAreaRadios, units);
+    Fit(areaBox, kAreaGroup, units);
+    auto* colorsBox = MakeGroup(this, kColorsGroup, units);
+    m_colors = AddRadios(colorsBox, kColorRadios, units);
+    Fit(colorsBox, kColorsGroup, units);
+
+    // The numbers right-aligned in the group, their labels at its left, the check box below.
+    auto* dimensionsBox = MakeGroup(this, kDimensionsGroup, units);
+    auto* widthLabel
+        = Fit(new QLabel(QString::fromLatin1(kWidthLabel.text), dimensionsBox), kWidthLabel, units);
+    auto* heightLabel
+        = Fit(new QLabel(QString::fromLatin1(kHeightLabel.text), dimensionsBox), kHeightLabel, units);
+    m_width = MakeNumberEdit(dimensionsBox, kWidthEdit, units);
+    m_height = MakeNumberEdit(dimensionsBox, kHeightEdit, units);
     widthLabel->setBuddy(m_width);
     heightLabel->setBuddy(m_height);
-    m_keepAspect = Place(new QCheckBox(QString::fromLatin1(kKeepAspect.text), this), kKeepAspect, units);
-    auto* ok = Place(new QPushButton(QString::fromLatin1(kOk.text), this), kOk, units);
-    auto* preview = Place(new QPushButton(QString::fromLatin1(kPreview.text), this), kPreview, units);
-    auto* cancel = Place(new QPushButton(QString::fromLatin1(kCancel.text), this), kCancel, units);
+    m_keepAspect
+        = Fit(new QCheckBox(QString::fromLatin1(kKeepAspect.text), dimensionsBox), kKeepAspect, units);
+    auto* numbers = new QGridLayout;
+    numbers->setHorizontalSpacing(units.X(kColumnGap));
+    numbers->setVerticalSpacing(units.Y(kEditRowGap));
+    numbers->setColumnStretch(0, 1);
+    numbers->addWidget(widthLabel, 0, 0);
+    numbers->addWidget(m_width, 0, 1);
+    numbers->addWidget(heightLabel, 1, 0);
+    numbers->addWidget(m_height, 1, 1);
+    numbers->addWidget(m_keepAspect, 2, 0, 1, 2);
+    auto* dimensions = static_cast<QVBoxLayout*>(dimensionsBox->layout());
+    dimensions->addLayout(numbers);
+    dimensions->addStretch(1);
+    Fit(dimensionsBox, kDimensionsGroup, units);
+
+    auto* ok = Fit(new QPushButton(QString::fromLatin1(kOk.text), this), kOk, units);
+    auto* preview = Fit(new QPushButton(QString::fromLatin1(kPreview.text), this), kPreview, units);
+    auto* cancel = Fit(new QPushButton(QString::fromLatin1(kCancel.text), this), kCancel, units);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(units.Y(kGroupGap));
+    left->addWidget(commandBox);
+    left->addWidget(areaBox);
+    left->addWidget(colorsBox);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ok);
+    buttons->addStretch(1);
+    buttons->addWidget(cancel);
+    auto* right = new QVBoxLayout;
+    right->setSpacing(0);
+    right->addWidget(dimensionsBox);
+    right->addStretch(1);
+    right->addWidget(preview, 0, Qt::AlignHCenter);
+    right->addStretch(1);
+    right->addLayout(buttons);
+    auto* columns = new QHBoxLayout(this);
+    columns->setContentsMargins(
+        units.X(kMarginX), units.Y(kMarginTop), units.X(kMarginX), units.Y(kMarginBottom));
+    columns->setSpacing(units.X(kColumnGap));
+    columns->addLayout(left);
+    columns->addLayout(right);
+    setFixedSize(columns->sizeHint().expandedTo(units.Size(kDialogWidth, kDialogHeight)));
     ok->setDefault(true);
 
     m_commands->button(m_nCommand)->setChecked(true);
