@@ -255,6 +255,12 @@ void CShellDebug::CheckBreakRequest()
     SetState(STATE_BREAK_NEXT, -1);
 }
 
+void CShellDebug::OnShellStopping()
+{
+    const CriticalSectionLock hold(m_lock);
+    CloseDialog();
+}
+
 // ---- Window and states -------------------------------------------------------------------
 
 bool CShellDebug::OpenDialog()

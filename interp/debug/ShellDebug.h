@@ -171,6 +171,8 @@ public:
     void Trace(std::wstring_view text) override;
     bool SetMode(int mode, const std::wstring& macro) override;
     void CheckBreakRequest() override;
+    // Closes the windows, which saves the settings file, before the script's items go.
+    void OnShellStopping() override;
     bool IsRunningOwnMacro() const override { return m_state == STATE_OWN_MACRO; }
     bool OnDialogCommand(const SIdNode& node, std::uint32_t message, std::uintptr_t data) override;
     bool IsObserving() const override

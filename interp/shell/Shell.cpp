@@ -109,6 +109,8 @@ int CShell::ThreadProc()
     for (;;) {
         const int state = m_state.load();
         if (state == SHELL_STOPPING) {
+            if (m_debug)
+                m_debug->OnShellStopping();
             while (!m_frames.empty())
                 PopFrame();
             break;

@@ -57,6 +57,9 @@ public:
     virtual bool SetMode(int mode, const std::wstring& macro) = 0;
     // Opens the debugger when closed and breaks at the next statement.
     virtual void CheckBreakRequest() = 0;
+    // The shell stops: its thread leaves the script, whose frames and items are still there.
+    // The debugger closes its windows and keeps its settings.
+    virtual void OnShellStopping() { }
     // True while the debugger runs a macro of its own user interface.
     virtual bool IsRunningOwnMacro() const = 0;
     // An event (UWM_SHELL_*, with its data) of a script dialog, the MENU item of node; true

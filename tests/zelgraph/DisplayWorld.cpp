@@ -15,8 +15,7 @@ constexpr const wchar_t* kJobPrefix = L"__world ";
 
 } // namespace
 
-CDisplayWorld::CDisplayWorld()
-    : m_fixture(EShellStart::threaded)
+CGuiServices::CGuiServices()
 {
     GuiDispatcher::Install(&m_dispatcher);
     ClipboardService::Install(&m_clipboard);
@@ -24,6 +23,22 @@ CDisplayWorld::CDisplayWorld()
     qApp->installEventFilter(&m_modifierKeys);
     CDisplayService::Install(&m_displays);
     m_previousGraphClasses = CGraphClassFactory::Install(&m_graphClasses);
+}
+
+CGuiServices::~CGuiServices()
+{
+    m_displays.Shutdown();
+    CDisplayService::Install(nullptr);
+    CGraphClassFactory::Install(m_previousGraphClasses);
+    qApp->removeEventFilter(&m_modifierKeys);
+    CDesktopServices::Install(nullptr);
+    ClipboardService::Install(nullptr);
+    GuiDispatcher::Install(nullptr);
+}
+
+CDisplayWorld::CDisplayWorld()
+    : m_fixture(EShellStart::threaded)
+{
     // The shell listens from now on: a procedure that returns only when the world ends.
     m_fixture.interpreter.Define(L"__listen", [this](CShell& shell) { Listen(shell); });
     m_fixture.Shell().PostCommand(L"__listen", nullptr);
@@ -49,13 +64,6 @@ CDisplayWorld::~CDisplayWorld()
     PumpUntil([this] { return m_fixture.Shell().GetState() >= SHELL_STOPPED; });
     m_fixture.env.reset();
     Pump();
-    m_displays.Shutdown();
-    CDisplayService::Install(nullptr);
-    CGraphClassFactory::Install(m_previousGraphClasses);
-    qApp->removeEventFilter(&m_modifierKeys);
-    CDesktopServices::Install(nullptr);
-    ClipboardService::Install(nullptr);
-    GuiDispatcher::Install(nullptr);
 }
 
 void CDisplayWorld::Listen(CShell& shell)

@@ -30,6 +30,28 @@
 
 namespace qor::test {
 
+// The program's Qt services (GUI dispatcher, clipboard, desktop, the Ctrl key filter, the
+// display service and the graph class factory), installed while the object lives. The display
+// windows still open go when it ends.
+class CGuiServices {
+public:
+    CGuiServices();
+    ~CGuiServices();
+    CGuiServices(const CGuiServices&) = delete;
+    CGuiServices& operator=(const CGuiServices&) = delete;
+
+    CDisplayHostService& Displays() { return m_displays; }
+
+private:
+    CQtGuiDispatcher m_dispatcher;
+    CQtClipboard m_clipboard;
+    CQtDesktop m_desktop;
+    CModifierKeyFilter m_modifierKeys;
+    CDisplayHostService m_displays;
+    CGraphDataFactory m_graphClasses;
+    CGraphClassFactory* m_previousGraphClasses = nullptr;
+};
+
 class CDisplayWorld {
 public:
     CDisplayWorld();
@@ -78,7 +100,7 @@ public:
     QImage Grab(const QString& objectName) const;
 
     CShell& Shell() { return m_fixture.Shell(); }
-    CDisplayHostService& Displays() { return m_displays; }
+    CDisplayHostService& Displays() { return m_services.Displays(); }
 
 private:
     struct SJob {
@@ -88,13 +110,7 @@ private:
     void Listen(CShell& shell);
     void Post(const std::function<void(CShell&)>& work);
 
-    CQtGuiDispatcher m_dispatcher;
-    CQtClipboard m_clipboard;
-    CQtDesktop m_desktop;
-    CModifierKeyFilter m_modifierKeys;
-    CDisplayHostService m_displays;
-    CGraphDataFactory m_graphClasses;
-    CGraphClassFactory* m_previousGraphClasses = nullptr;
+    CGuiServices m_services;
     CShellFixture m_fixture;
 
     std::mutex m_lock;
