@@ -831,7 +831,7 @@ constexpr std::array<SDialogKindTraits, kDialogItemKindCount> kRows = { {
             L"/H: a column header\n"
             L"/S: a column header whose columns can be clicked\n"
             L"/G: grid lines\n"
-            L"/J: column widths fitted to the texts\n"
+            L"/J: column widths fitted to the texts, the last column to the rest of the list\n"
             L"/C: the selected entry kept in view\n"
             L"/E: the cells of EDITABLE fields can be edited in place\n"
             L"/F: the keys the cell editors report as KEY events, as letters; no letters: all five {P: "

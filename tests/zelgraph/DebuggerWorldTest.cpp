@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 
@@ -22,6 +24,7 @@
 #include "runtime/items/ShellTable.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/zelgraph/DisplayWorld.h"
+#include "tests/zelgraph/ListTextsWhole.h"
 #include "zelgraph/dialog/controls/SPStatic.h"
 #include "zelgraph/dialog/edit/SPEdit.h"
 #include "zelgraph/dialog/edit/ScintillaCtrl.h"
@@ -347,6 +350,135 @@ TEST_F(DebuggerScriptWorldTest, ViewButtonsShowOnlyTheListOfTheirView)
     for (std::size_t i = 0; i < steps.size(); ++i)
         EXPECT_EQ(shown[i + 1], std::vector<int> { steps[i].list }) << "after button " << steps[i].button;
     EXPECT_EQ(world.Variable(L"@B"), L"2");
+}
+
+// Every list of the debugger's window shows each of its entries whole on one line, its last
+// column reaching the list's right edge: the call stack, the sections and labels of the shown
+// source, and the list of each view, filled with a local, a global, a loaded source with its
+// path, a breakpoint and a loaded sound file.
+TEST_F(DebuggerScriptWorldTest, EveryListShowsEachEntryWholeOnOneLine)
+{
+    CScratchFolder folder("debugger-lists");
+    ASSERT_TRUE(folder.IsValid());
+    folder.Write("fits.qor",
+        "[MACRO fits]\n" // 0
+        "#local1 := SET 'some local text'\n" // 1
+        "@GLOBAL1 := SET 'some global text'\n" // 2
+        "MSG DEBUG STEP\n" // 3
+        "a_label:\n" // 4
+        "@F1 := 1\n" // 5
+        "[MACRO other]\n" // 6
+        "@F2 := 2\n"); // 7
+    const std::wstring path = folder.File("fits.qor");
+    ASSERT_EQ(world.Run(L"LOAD SOURCECODE '" + path + L"'"), L"0");
+    ASSERT_EQ(world.Run(L"LOAD SOUNDFILE /C '" + folder.File("tone.wav") + L"' 16000 1 PCM16 WAVE"), L"0");
+    // In a macro that does not run: listed, never reached.
+    CDebugBreakpoints::Instance().Set(path, 7, kBreakpointActive);
+
+    // Each case: the button that shows the view (0: none, the break shows it), its title, its
+    // list and the table the list shows, and whether the view has rows here.
+    struct SCase {
+        int button;
+        const wchar_t* title;
+        int list;
+        const wchar_t* table;
+        bool rows;
+    };
+    const std::vector<SCase> cases = {
+        { 0, L"Call stack", 5, L"QORDbgStk", true },
+        { 0, L"Sections", 13, L"QORDbgSec", true },
+        { 0, L"Labels", 14, L"QORDbgLab", true },
+        { 50, L"Local Macro Variables", 7, L"QORDbgVar", true },
+        { 51, L"Member Variables", 7, L"QORDbgVar", false },
+        { 52, L"Shell Variables", 7, L"QORDbgVar", false },
+        { 53, L"Global Variables", 7, L"QORDbgVar", true },
+        { 54, L"Shell Items", 8, L"QORDbgObj", true },
+        { 55, L"Loaded Source Codes", 9, L"QORDbgPrg", true },
+        { 56, L"Break Points", 10, L"QORDbgBrk", true },
+        { 57, L"Loaded Soundfiles", 11, L"QORDbgSnd", true },
+    };
+    // The list shows its view: the view's title with the list's row count, and the texts of
+    // the table's first field.
+    const auto filled = [&](const SCase& c, CSPListCtrl* list) {
+        if (!list || !list->isVisible() || (c.rows && list->GetRowCount() == 0))
+            return false;
+        if (c.button) {
+            auto* title = Control<CSPStatic>(L"display_QORDbgWnd", 6);
+            if (!title || title->GetText() != FormatW(L"%s (%d)", c.title, list->GetRowCount()))
+                return false;
+        }
+        std::vector<std::wstring> shown;
+        for (int row = 0; row < list->GetRowCount(); ++row) {
+            const std::wstring text = list->GetItemText(0, row);
+            shown.push_back(text.substr(0, text.find_last_not_of(L' ') + 1));
+        }
+        return shown == Rows(c.table);
+    };
+
+    std::size_t next = 0;
+    bool pressed = false;
+    int ticks = 0;
+    std::vector<std::string> checked;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (pressed || !Usable(70))
+            return;
+        if (next < cases.size()) {
+            const SCase& c = cases[next];
+            auto* list = Control<CSPListCtrl>(L"display_QORDbgWnd", c.list);
+            if (!filled(c, list) && ++ticks < 300)
+                return;
+            ticks = 0;
+            const std::string what = QString::fromWCharArray(c.title).toStdString();
+            if (filled(c, list)) {
+                ExpectListTextsWhole(*list, what);
+                checked.push_back(what);
+            }
+            if (++next < cases.size() && cases[next].button)
+                Click(cases[next].button);
+            return;
+        }
+        pressed = true;
+        Click(70);
+    });
+    poll.start(10);
+    world.Run(L"fits");
+    poll.stop();
+    ASSERT_TRUE(pressed) << "the debugger window never showed";
+    std::vector<std::string> all;
+    for (const SCase& c : cases)
+        all.push_back(QString::fromWCharArray(c.title).toStdString());
+    EXPECT_EQ(checked, all) << "lists that never showed their view";
+
+    // The breakpoints' first button reads its whole label.
+    auto* onOff = Control<QPushButton>(L"display_QORDbgWnd", 61);
+    ASSERT_NE(onOff, nullptr);
+    EXPECT_EQ(onOff->text(), QStringLiteral("On/Off"));
+    QStyleOptionButton option;
+    option.initFrom(onOff);
+    option.text = onOff->text();
+    const QRect contents = onOff->style()->subElementRect(QStyle::SE_PushButtonContents, &option, onOff);
+    EXPECT_GE(contents.width(), QFontMetrics(onOff->font()).horizontalAdvance(onOff->text()))
+        << "the label is cut";
+}
+
+// The item window lists the item's attributes, each whole on one line.
+TEST_F(DebuggerScriptWorldTest, TheItemWindowShowsEachAttributeWholeOnOneLine)
+{
+    ASSERT_EQ(world.Run(L"NEW TABLE probe * a:String b:String c:Integer"), L"0");
+    bool checked = false;
+    const bool ran = RunDialogMacro(L"DlgItem", L"probe", [&] {
+        auto* list = Control<CSPListCtrl>(L"display_QORDbgInfoWnd", 2);
+        auto* ok = Control<QPushButton>(L"display_QORDbgInfoWnd", 1);
+        if (!list || !ok || !ok->isVisible() || list->GetRowCount() == 0)
+            return false;
+        ExpectListTextsWhole(*list, "the item window");
+        checked = true;
+        QTest::mouseClick(ok, Qt::LeftButton);
+        return true;
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_TRUE(checked);
 }
 
 TEST_F(DebuggerScriptWorldTest, DebuggerMessageShowsTheTextUntilOk)

@@ -7,13 +7,19 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QPixmap>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
+#include "platform/Text.h"
 #include "runtime/items/ShellTable.h"
 #include "tests/zelgraph/DisplayTestSupport.h"
+#include "tests/zelgraph/ListTextsWhole.h"
 #include "zelgraph/dialog/list/SPListCtrl.h"
 
 namespace qor::test {
@@ -267,6 +273,35 @@ TEST_F(ListViewWorldTest, ARowTallerThanTheListBringsTheBarAndTheSelectedRowInto
     EXPECT_NE(image.pixel(x, line / 2), highlight);
     EXPECT_EQ(image.pixel(x, line + line / 2), highlight);
     EXPECT_EQ(image.pixel(x, 2 * line + 3), base);
+}
+
+// The example dialog users copy: while it waits for OK, its list of four tones shows each
+// tone on one line with every number and header whole.
+TEST(ExampleDialogWorldTest, TheTonesListShowsEachToneWholeOnOneLine)
+{
+    std::ifstream file(std::string(QOR_EXAMPLES_DIR) + "/dialogtable.qor", std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    CDisplayWorld world;
+    ASSERT_TRUE(world.Load(FromUtf8(bytes.str())));
+    bool checked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* list = world.Find<CSPListCtrl>(QStringLiteral("1001"));
+        auto* ok = world.Find<QPushButton>(QStringLiteral("1002"));
+        if (checked || !list || !ok || !list->isVisible() || list->GetRowCount() < 4)
+            return;
+        checked = true;
+        EXPECT_EQ(list->GetRowCount(), 4);
+        EXPECT_EQ(list->GetColumnCount(), 5);
+        ExpectListTextsWhole(*list, "the tones");
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    poll.start(10);
+    // Waiting at most 20 s for OK.
+    world.Run(L"main 20");
+    poll.stop();
+    EXPECT_TRUE(checked) << "the dialog never showed its list";
 }
 
 } // namespace

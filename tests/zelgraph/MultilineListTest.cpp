@@ -542,6 +542,43 @@ TEST(MultilineListTest, AutoWidthsMeasureTheHeaderAloneOrWithTheCells)
     EXPECT_EQ(list.GetColumnWidth(0), 0);
 }
 
+// With the fill the last column reaches the data area's right edge at every size of the list,
+// and never becomes narrower than its own width; a column that is no longer the last goes
+// back to its own width.
+TEST(MultilineListTest, AFilledLastColumnReachesTheRightEdgeAtEverySize)
+{
+    CRecordingList list;
+    FillOneLine(list, 2, 2);
+    list.SetColumnWidth(0, 80, false);
+    list.SetColumnWidth(1, 60, false);
+    list.SetLastColumnFill(true);
+    list.show();
+    // Each case: the list's width and whether the columns' own widths leave room.
+    struct SCase {
+        int width;
+        bool room;
+    };
+    for (const SCase c :
+        { SCase { 300, true }, SCase { 600, true }, SCase { 120, false }, SCase { 400, true } }) {
+        list.resize(c.width, 200);
+        QCoreApplication::processEvents();
+        const int view = list.viewport()->width();
+        ASSERT_EQ(view > 140, c.room) << c.width;
+        EXPECT_EQ(list.GetColumnWidth(0), 80) << c.width;
+        EXPECT_EQ(list.GetColumnWidth(1), c.room ? view - 80 : 60) << c.width;
+        EXPECT_EQ(list.GetHeader()->sectionSize(1), list.GetColumnWidth(1)) << c.width;
+        EXPECT_EQ(list.horizontalScrollBar()->isVisible(), !c.room) << c.width;
+    }
+    // A third column: the second goes back to its own width, the third fills.
+    list.SetDimensions(3, 2, true);
+    list.SetColumnWidth(2, 50, false);
+    EXPECT_EQ(list.GetColumnWidth(1), 60);
+    EXPECT_EQ(list.GetColumnWidth(2), list.viewport()->width() - 140);
+    // Without the fill the last column has its own width again.
+    list.SetLastColumnFill(false);
+    EXPECT_EQ(list.GetColumnWidth(2), 50);
+}
+
 TEST(MultilineListTest, PaintingDrawsGridLinesAtTheRowBoundsAndTheSelectionColours)
 {
     CRecordingList list;

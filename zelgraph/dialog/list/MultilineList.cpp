@@ -162,8 +162,11 @@ void CMultilineList::SetDimensions(int columns, int rows, bool noRedraw)
     if (columns < 0 || rows < 0 || (columns == m_nColumnCount && rows == m_nRowCount))
         return;
     const bool columnsShrink = columns < m_nColumnCount;
-    if (columnsShrink)
+    if (columnsShrink) {
         m_columns.erase(m_columns.lower_bound(columns), m_columns.end());
+        if (m_nFillColumn >= columns)
+            m_nFillColumn = -1;
+    }
     m_pModel->SetDimensions(columns, rows);
     m_heights.Resize(rows);
     if (columnsShrink) {
@@ -214,6 +217,8 @@ bool CMultilineList::SetColumn(int column, const SListColumn& record, bool noRed
         target.title = *record.text;
         changed = true;
     }
+    if ((record.mask & LVCF_WIDTH) && column == m_nFillColumn)
+        m_nFillBase = record.cx;
     if ((record.mask & LVCF_WIDTH) && record.cx != target.width) {
         target.width = record.cx;
         m_heights.InvalidateAll();
@@ -236,6 +241,8 @@ void CMultilineList::SetColumnWidth(int column, int width, bool noRedraw)
         width = GetAutoColumnWidth(column, true);
     if (width < 0)
         return;
+    if (column == m_nFillColumn)
+        m_nFillBase = width;
     auto [it, created] = m_columns.try_emplace(column);
     if (!created && it->second.width == width)
         return;
@@ -259,6 +266,51 @@ int CMultilineList::ColumnWidthOrDefault(int column) const
 {
     const auto it = m_columns.find(column);
     return it == m_columns.end() ? 100 : it->second.width;
+}
+
+void CMultilineList::SetLastColumnFill(bool fill)
+{
+    if (fill == m_bFillLastColumn)
+        return;
+    m_bFillLastColumn = fill;
+    if (!fill && m_nFillColumn >= 0) {
+        SetColumnWidth(m_nFillColumn, m_nFillBase, true);
+        m_nFillColumn = -1;
+    }
+    UpdateScrollBars(false);
+    viewport()->update();
+}
+
+bool CMultilineList::FitLastColumn(int areaWidth)
+{
+    if (!m_bFillLastColumn)
+        return false;
+    bool changed = false;
+    const int last = m_nColumnCount - 1;
+    // A column that is no longer the last goes back to its own width.
+    if (m_nFillColumn >= 0 && m_nFillColumn != last) {
+        const auto it = m_columns.find(m_nFillColumn);
+        if (it != m_columns.end() && it->second.width != m_nFillBase) {
+            it->second.width = m_nFillBase;
+            changed = true;
+        }
+        m_nFillColumn = -1;
+    }
+    const auto it = m_columns.find(last);
+    if (last >= 0 && it != m_columns.end()) {
+        if (m_nFillColumn != last) {
+            m_nFillColumn = last;
+            m_nFillBase = it->second.width;
+        }
+        const int width = std::max(m_nFillBase, areaWidth - GetColumnX(last));
+        if (width != it->second.width) {
+            it->second.width = width;
+            changed = true;
+        }
+    }
+    if (changed)
+        m_heights.InvalidateAll();
+    return changed;
 }
 
 int CMultilineList::GetAutoColumnWidth(int column, bool headerOnly)
@@ -622,10 +674,13 @@ void CMultilineList::UpdateScrollBars(bool keep)
         SyncHeader();
     QScrollBar* vertical = verticalScrollBar();
     QScrollBar* horizontal = horizontalScrollBar();
-    // A bar shown or hidden changes the other's page; a second pass settles it.
-    for (int pass = 0; pass < 2; ++pass) {
+    // A bar shown or hidden changes the other's page and the room of a filled last column;
+    // further passes settle them.
+    bool fitted = false;
+    for (int pass = 0; pass < 3; ++pass) {
         bool toggled = false;
         const QRect area = GetDataRect();
+        fitted |= FitLastColumn(area.width());
         MeasureRowsWhileFitting(area.height());
         const int total = GetTotalHeight();
         if (total > area.height()) {
@@ -671,6 +726,8 @@ void CMultilineList::UpdateScrollBars(bool keep)
         horizontal->setRange(0, 0);
         m_nScrollX = 0;
     }
+    if (fitted)
+        SyncHeader();
     if (m_pHeader)
         m_pHeader->setOffset(m_nScrollX);
     m_bSettingBars = false;
@@ -1039,6 +1096,8 @@ void CMultilineList::OnHeaderSectionResized(int column, int newWidth)
         return;
     if (m_bHeaderPressed)
         m_nTrackedColumn = column;
+    if (column == m_nFillColumn)
+        m_nFillBase = newWidth;
     if (newWidth == ColumnWidthOrDefault(column))
         return;
     // Rows re-wrap on every step of a divider drag.

@@ -119,6 +119,10 @@ public:
     const QFont& GetCellFont() const { return m_cellFont; }
     const QFont& GetHeaderFont() const { return m_headerFont; }
     QHeaderView* GetHeader() const { return m_pHeader; }
+    // With fill, the last column reaches at least the data area's right edge: it is widened
+    // while the columns leave room and goes back towards the width last set for it (by
+    // SetColumn, SetColumnWidth or a divider drag) when they do not. Kept on every resize.
+    void SetLastColumnFill(bool fill);
 
     // Selection. In single-selection style the selection is the selected row; otherwise a
     // flag per row (GetSelectedRow is then the row of the last click).
@@ -234,6 +238,8 @@ private:
     // The row whose span holds content y (measuring it), -1 below the last row.
     int RowAtContentY(int y);
     int ColumnWidthOrDefault(int column) const;
+    // The last column widened to areaWidth (with the fill); true when a width changed.
+    bool FitLastColumn(int areaWidth);
     void DrawRows(QPainter& painter, const QRect& data);
     void SyncHeader();
     void SetVScrollValue(int value);
@@ -268,6 +274,10 @@ private:
     bool m_bSyncingHeader = false;
     bool m_bHeaderPressed = false;
     int m_nTrackedColumn = -1;
+    bool m_bFillLastColumn = false;
+    // The column the fill widened (-1: none) and the width last set for it.
+    int m_nFillColumn = -1;
+    int m_nFillBase = 0;
 };
 
 } // namespace qor

@@ -44,6 +44,9 @@ CSPListCtrl::CSPListCtrl(QWidget* parent, CCtrlHost& host, std::wstring variable
     , m_nOptions(options)
 {
     SetListStyle(style);
+    // Widths from the contents leave no room unused: the last column takes the rest of the
+    // list, as a list sized to its texts with the last column sized to the header does.
+    SetLastColumnFill((options & LISTOPT_AUTO_WIDTHS) != 0);
     viewport()->setMouseTracking(true);
 }
 
