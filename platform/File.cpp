@@ -15,8 +15,8 @@ namespace qor {
 
 namespace {
 
-// CFile::Lock on a descriptor. The flock comes first: two savers or openers that both take
-// one never both go on.
+// CFile::Lock on a descriptor. The flock comes first, as in the test before a save's rename
+// (CReplaceLock): of an opener and a saver that meet there, one gives way.
 bool LockDescriptor(int fd, bool write)
 {
     if (::flock(fd, (write ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
