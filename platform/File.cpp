@@ -5,12 +5,39 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/Paths.h"
 
 namespace qor {
+
+namespace {
+
+// CFile::Lock on a descriptor. The flock comes first, as in the test before a save's rename
+// (CReplaceLock): of an opener and a saver that meet there, one gives way.
+bool LockDescriptor(int fd, bool write)
+{
+    if (::flock(fd, (write ? LOCK_EX : LOCK_SH) | LOCK_NB) != 0)
+        return false;
+    struct flock lock { };
+    lock.l_type = write ? F_WRLCK : F_RDLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_OFD_SETLK, &lock) == 0)
+        return true;
+    const int error = errno == EACCES ? EWOULDBLOCK : errno;
+    ::flock(fd, LOCK_UN);
+    errno = error;
+    return false;
+}
+
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
 
 CFile::CFile(CFile&& other) noexcept
     : m_fd(std::exchange(other.m_fd, -1))
@@ -106,12 +133,66 @@ bool CFile::Flush()
     return m_fd >= 0 && ::fsync(m_fd) == 0;
 }
 
-bool CFile::LockExclusive()
+bool CFile::Lock(bool write)
 {
-    struct flock lock { };
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    return m_fd >= 0 && ::fcntl(m_fd, F_OFD_SETLK, &lock) == 0;
+    if (m_fd < 0) {
+        errno = EBADF;
+        return false;
+    }
+    return LockDescriptor(m_fd, write);
+}
+
+bool CFile::IsAtItsPath() const
+{
+    struct stat open { };
+    struct stat named { };
+    return m_fd >= 0 && ::fstat(m_fd, &open) == 0 && ::stat(ToFileSystemPath(m_path).c_str(), &named) == 0
+        && SameFile(open, named);
+}
+
+void CFile::Attach(int fd, std::wstring nativePath)
+{
+    Close();
+    m_fd = fd;
+    m_path = std::move(nativePath);
+}
+
+// ---- replacing a file that may be held -------------------------------------------------------
+
+CReplaceLock::~CReplaceLock()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+int CReplaceLock::Take(const std::string& fileSystemPath, const CFile* held)
+{
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    // The rename replaces the name: a link goes itself and leaves the file it points to
+    // alone. Only a regular file is opened, since opening a device may act on it.
+    struct stat named { };
+    if (::lstat(fileSystemPath.c_str(), &named) != 0 || !S_ISREG(named.st_mode))
+        return 0;
+    constexpr int kFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    m_fd = ::open(fileSystemPath.c_str(), O_RDONLY | kFlags);
+    if (m_fd < 0 && errno == EACCES)
+        m_fd = ::open(fileSystemPath.c_str(), O_WRONLY | kFlags);
+    struct stat info { };
+    if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return 0;
+    struct stat own { };
+    const bool isHeld = held && held->IsOpen() && ::fstat(held->Get(), &own) == 0 && SameFile(own, info);
+    // The holder's own flock keeps every other one out already.
+    if (!isHeld && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return EWOULDBLOCK;
+    // Tested through the holder's description, a record lock of its own does not conflict.
+    struct flock test { };
+    test.l_type = F_WRLCK;
+    test.l_whence = SEEK_SET;
+    if (::fcntl(isHeld ? held->Get() : m_fd, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK)
+        return EWOULDBLOCK;
+    return 0;
 }
 
 // ---- atomic writes ---------------------------------------------------------------------------
@@ -132,6 +213,7 @@ void CAtomicFileWriter::Discard()
 int CAtomicFileWriter::Begin(std::wstring_view nativePath)
 {
     Discard();
+    m_nativeTarget = nativePath;
     m_target = ToFileSystemPath(nativePath);
     m_temporary = m_target + ".XXXXXX";
     m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
@@ -161,22 +243,30 @@ int CAtomicFileWriter::Append(std::string_view bytes)
     return 0;
 }
 
-int CAtomicFileWriter::Commit()
+int CAtomicFileWriter::Commit(CFile* holder)
 {
     if (m_fd < 0)
         return EBADF;
-    if (::fsync(m_fd) != 0 || ::close(m_fd) != 0) {
-        const int error = errno;
-        m_fd = -1;
+    const auto fail = [this](int error) {
+        if (m_fd >= 0)
+            ::close(std::exchange(m_fd, -1));
         ::unlink(m_temporary.c_str());
         return error;
+    };
+    if (::fsync(m_fd) != 0)
+        return fail(errno);
+    if (holder) {
+        // Locked before it has the name, so that nobody else locks the new file first.
+        if (!LockDescriptor(m_fd, true))
+            return fail(errno);
+    } else if (::close(std::exchange(m_fd, -1)) != 0) {
+        return fail(errno);
     }
-    m_fd = -1;
-    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(m_temporary.c_str());
-        return error;
-    }
+    CReplaceLock replace;
+    if (int error = replace.Take(m_target, holder))
+        return fail(error);
+    if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
+        return fail(errno);
     // The rename itself reaches the disk with the folder.
     const std::size_t slash = m_target.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : m_target.substr(0, slash + 1);
@@ -185,17 +275,19 @@ int CAtomicFileWriter::Commit()
         ::fsync(dir);
         ::close(dir);
     }
+    if (holder)
+        holder->Attach(std::exchange(m_fd, -1), m_nativeTarget);
     return 0;
 }
 
-int WriteFileAtomically(std::wstring_view nativePath, std::string_view bytes)
+int WriteFileAtomically(std::wstring_view nativePath, std::string_view bytes, CFile* holder)
 {
     CAtomicFileWriter writer;
     if (int error = writer.Begin(nativePath))
         return error;
     if (int error = writer.Append(bytes))
         return error;
-    return writer.Commit();
+    return writer.Commit(holder);
 }
 
 } // namespace qor

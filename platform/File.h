@@ -2,7 +2,8 @@
 // writes, seeks and length changes the items use, each reporting the errno of a failure.
 // Writing a whole file atomically: the bytes go to a temporary file in the same folder,
 // which is flushed to the disk and then renamed over the target, so that a failure at any
-// step leaves the old file as it was.
+// step leaves the old file as it was. A file that another open description holds locked is
+// not replaced (CReplaceLock).
 #pragma once
 
 #include <cstdint>
@@ -39,23 +40,61 @@ public:
     long long GetLength() const;
     bool SetLength(long long length);
     bool Flush();
-    // An exclusive lock of the open file description (advisory: only programs that ask for
-    // a lock see it); false when another description holds one.
-    bool LockExclusive();
+    // Locks the open file description, without waiting: a flock and an open-file-description
+    // record lock over the whole file, both exclusive with write (the descriptor must be open
+    // for writing) and both shared without (open for reading). Both belong to the
+    // description and go with its last descriptor; they are advisory, seen only by programs
+    // that ask for a lock. False when another description holds a lock that conflicts (errno
+    // EWOULDBLOCK) or the lock fails; then neither lock is held.
+    bool Lock(bool write);
+    // Whether the path still names the open file (a rename may have put another file there).
+    bool IsAtItsPath() const;
+    // Takes over an open descriptor and the native path it was opened by; a file that is
+    // open already is closed first.
+    void Attach(int fd, std::wstring nativePath);
 
 private:
     int m_fd = -1;
     std::wstring m_path;
 };
 
+// A whole-file save renames a new file over the old one, and no lock on the old file stops
+// a rename; so right before the rename a save asks whether another open description holds
+// the old file locked (an exclusive XML document of this or another QOR, or any program
+// holding a flock or a record lock on it), and then leaves the file alone. Take gives 0, or
+// EWOULDBLOCK when the file at the file-system path is held that way. held is the saver's
+// own open description of the file (an exclusive document saving its own file), whose locks
+// do not count. While the object lives it keeps a flock on the old file, so that nobody locks
+// it between the test and the rename. A path that names no regular file (none, a link, a
+// folder) has nothing to hold.
+class CReplaceLock {
+public:
+    CReplaceLock() = default;
+    ~CReplaceLock();
+    CReplaceLock(const CReplaceLock&) = delete;
+    CReplaceLock& operator=(const CReplaceLock&) = delete;
+
+    [[nodiscard]] int Take(const std::string& fileSystemPath, const CFile* held = nullptr);
+
+private:
+    int m_fd = -1;
+};
+
 // Writes a whole file: temporary file beside the target, fsync, rename. The temporary file
-// is removed again when any step fails. 0 or the errno of the failed step. An existing
-// target keeps its permission bits.
-int WriteFileAtomically(std::wstring_view nativePath, std::string_view bytes);
+// is removed again when any step fails. 0 or the errno of the failed step; EWOULDBLOCK when
+// another open description holds the target locked (CReplaceLock). An existing target keeps
+// its permission bits. holder: see CAtomicFileWriter::Commit.
+int WriteFileAtomically(std::wstring_view nativePath, std::string_view bytes, CFile* holder = nullptr);
 
 // The steps of WriteFileAtomically for callers that write in pieces: Begin creates the
 // temporary file, Append adds bytes, Commit flushes and renames. An object destroyed before
 // Commit removes its temporary file and leaves the target untouched.
+//
+// Commit with a holder serves a caller that keeps its file open and locked (an exclusive XML
+// document): the holder's own locks on the target do not keep the save out, and on success
+// the holder holds the new file, open for reading and writing and locked exclusively (Lock)
+// from before the rename on, so no other program can lock the new file first. On failure
+// the holder keeps what it held.
 class CAtomicFileWriter {
 public:
     CAtomicFileWriter() = default;
@@ -65,13 +104,14 @@ public:
 
     int Begin(std::wstring_view nativePath);
     int Append(std::string_view bytes);
-    int Commit();
+    int Commit(CFile* holder = nullptr);
     const std::string& GetTemporaryPath() const { return m_temporary; }
 
 private:
     void Discard();
 
     int m_fd = -1;
+    std::wstring m_nativeTarget;
     std::string m_target;
     std::string m_temporary;
 };

@@ -96,6 +96,8 @@ constexpr ErrnoCauseRow kErrnoCauses[] = {
     { ENOMEDIUM, FileExceptionCause::hardIO },
     { ETXTBSY, FileExceptionCause::sharingViolation },
     { EBUSY, FileExceptionCause::sharingViolation },
+    // A lock of another open description on the file (a whole-file save refused).
+    { EWOULDBLOCK, FileExceptionCause::sharingViolation },
     { ENOLCK, FileExceptionCause::lockViolation },
     { EDEADLK, FileExceptionCause::lockViolation },
     { ENOSPC, FileExceptionCause::diskFull },

@@ -21,6 +21,7 @@
 #include "base/shell/ShellMessages.h"
 #include "ipc/http/HttpThreads.h"
 #include "ipc/http/MultipartFormData.h"
+#include "platform/File.h"
 #include "platform/Text.h"
 #include "platform/WideFormat.h"
 
@@ -185,6 +186,10 @@ public:
         m_fd = -1;
         if (::close(fd) != 0)
             throw std::runtime_error("cannot write " + m_target + ": " + std::strerror(errno));
+        CReplaceLock replace;
+        if (replace.Take(m_target) != 0)
+            throw std::runtime_error(
+                "cannot replace " + m_target + ": another program or item holds it locked");
         if (::rename(m_path.c_str(), m_target.c_str()) != 0)
             throw std::runtime_error("cannot replace " + m_target + ": " + std::strerror(errno));
         m_committed = true;

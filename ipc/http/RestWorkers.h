@@ -43,7 +43,8 @@ bool IsValidRestUrl(const std::wstring& url);
 
 // The workers' bodies; they run on the calling thread and post their event before returning.
 // A GET into a file writes a temporary file beside it and renames it over the file only when
-// the whole body has arrived, so a failed request leaves an existing file as it was. HTTP
+// the whole body has arrived, so a failed request leaves an existing file as it was; a file
+// that another program or item holds locked (CReplaceLock) is not replaced either. HTTP
 // statuses of 400 and above are failures that name the status.
 void RestGetThread(std::unique_ptr<SRestGetRequest> request);
 void RestPostThread(std::unique_ptr<SRestPostRequest> request);

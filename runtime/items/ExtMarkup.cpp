@@ -21,6 +21,8 @@ namespace {
 
 constexpr const wchar_t* kPosMap = L"#posmap";
 constexpr const wchar_t* kDeclaration = L"xml version=\"1.0\" encoding=\"UTF-8\"";
+// Opens of an exclusive document's file that lost the race with a save of another program.
+constexpr int kOpenAttempts = 3;
 
 int CodeOfOpenError(int error)
 {
@@ -429,17 +431,21 @@ void CExtMarkup::CloseFile()
 int CExtMarkup::OpenExclusive(const std::wstring& path)
 {
     CloseFile();
-    auto file = std::make_unique<CFile>();
     const bool writable = ::access(ToFileSystemPath(path).c_str(), W_OK) == 0;
-    if (int error = file->Open(path, writable ? O_RDWR : O_RDONLY))
-        return CodeOfOpenError(error);
-    struct flock lock { };
-    lock.l_type = writable ? F_WRLCK : F_RDLCK;
-    lock.l_whence = SEEK_SET;
-    if (::fcntl(file->Get(), F_OFD_SETLK, &lock) != 0)
-        return kSharingViolation;
-    m_file = std::move(file);
-    return 0;
+    // A save may rename a new file over this one between the open and the lock; the lock
+    // would then hold a file that no longer has the name, so the name is opened again.
+    for (int attempt = 0; attempt < kOpenAttempts; ++attempt) {
+        auto file = std::make_unique<CFile>();
+        if (int error = file->Open(path, writable ? O_RDWR : O_RDONLY))
+            return CodeOfOpenError(error);
+        if (!file->Lock(writable))
+            return kSharingViolation;
+        if (file->IsAtItsPath()) {
+            m_file = std::move(file);
+            return 0;
+        }
+    }
+    return kSharingViolation;
 }
 
 bool CExtMarkup::Load(std::wstring_view pathView, int& code)
@@ -533,16 +539,14 @@ bool CExtMarkup::Save(std::wstring_view pathView, int& code)
     }
     SetPos(here);
     const bool windows1252 = !ContainsNoCase(declaration, L"UTF-8");
-    if (int error = WriteFileAtomically(path, EncodeXmlText(GetDoc(), windows1252))) {
+    // An exclusive document saves with its file as the holder: its own lock does not keep the
+    // save out, and it then holds the new file, locked before it got the name.
+    if (m_exclusive && !m_file)
+        m_file = std::make_unique<CFile>();
+    if (int error = WriteFileAtomically(
+            path, EncodeXmlText(GetDoc(), windows1252), m_exclusive ? m_file.get() : nullptr)) {
         code = CodeOfOpenError(error);
         return false;
-    }
-    if (m_exclusive) {
-        // The lock went with the old file: the new one is locked again.
-        if (int error = OpenExclusive(path)) {
-            code = error;
-            return false;
-        }
     }
     m_changeCount = 0;
     m_changed = false;

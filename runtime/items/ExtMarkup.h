@@ -6,9 +6,12 @@
 //
 // Loading parses into a new document and takes it only when the parse succeeds, so a file
 // that is not well formed leaves the document held before. Saving writes a temporary file
-// beside the target and renames it over the old one; an exclusive document then locks the
-// new file again. The lock is an open-file-description lock, which on Linux is advisory: it
-// keeps out programs that ask for a lock, not every writer.
+// beside the target and renames it over the old one, unless another open description holds
+// the target locked (49, sharing violation); an exclusive document locks the new file before
+// the rename and keeps it open. Its locks are a flock and an open-file-description record
+// lock on the file. On Linux both are advisory: they keep out the loads and saves of QOR and
+// programs that ask for either kind of lock (flock(1), fcntl locks), not a program that
+// writes without asking.
 #pragma once
 
 #include <map>

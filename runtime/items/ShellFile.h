@@ -6,8 +6,9 @@
 // File information on Linux: statx gives the times (the birth time where the file system
 // records one, else the status-change time), attributes are mapped (directory; hidden = a
 // name that begins with a dot; read-only = not writable by this process) and times are
-// shown in local time. Every whole-file save (section files, XML documents) goes through a
-// temporary file in the same folder that is renamed over the old one.
+// shown in local time. Every whole-file save (section files, XML documents, COPY) goes
+// through a temporary file in the same folder that is renamed over the old one, and leaves
+// alone a file that another open description holds locked (CReplaceLock).
 #pragma once
 
 #include <cstdint>

@@ -238,6 +238,7 @@ TEST(ErrorCodesTest, FileExceptionCodesFromErrno)
         { EIO, false, 48 },
         { ENOSPC, false, 53 },
         { ETXTBSY, false, 49 },
+        { EWOULDBLOCK, false, 49 },
         { ENOLCK, false, 387 },
         { EINVAL, false, 278 },
     };

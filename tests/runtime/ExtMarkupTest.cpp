@@ -1,13 +1,18 @@
 // The XML markup layer: documents decoded by mark and declaration, declarations rewritten on
 // save, positions that follow their elements through edits, transactional parsing, the
-// exclusive file lock, and the files that cannot be loaded.
+// exclusive file lock, the files that cannot be loaded, and saves that leave alone a file
+// that another open description holds locked.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -235,7 +240,7 @@ TEST_F(ExtMarkupTest, AnExclusiveDocumentHoldsItsFileLockedAcrossSaves)
     const auto lockedByOther = [&] {
         CFile other;
         EXPECT_EQ(other.Open(path, O_RDWR), 0);
-        return !other.LockExclusive();
+        return !other.Lock(true);
     };
     EXPECT_TRUE(lockedByOther());
     CExtMarkup second(true);
@@ -298,6 +303,135 @@ TEST_F(ExtMarkupTest, AChildProcessKilledBeforeTheRenameLeavesTheOldFile)
     int status = 0;
     ::waitpid(child, &status, 0);
     EXPECT_EQ(Read(path), "old contents");
+}
+
+// A process that holds a file locked until it is told to let go: a child that takes the lock
+// and says so through a pipe, then waits for a byte on another.
+class CLockingChild {
+public:
+    // how: the lock the child takes on its own open description of the file.
+    enum class EHow { recordWrite, recordRead, flockExclusive, flockShared };
+
+    CLockingChild(const std::wstring& path, EHow how)
+    {
+        int ready[2];
+        int release[2];
+        if (::pipe(ready) != 0 || ::pipe(release) != 0)
+            return;
+        m_child = ::fork();
+        if (m_child == 0) {
+            ::close(ready[0]);
+            ::close(release[1]);
+            const int fd = ::open(fs::path(path).c_str(), O_RDWR);
+            struct flock lock { };
+            lock.l_type = how == EHow::recordRead ? F_RDLCK : F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            bool locked = false;
+            if (how == EHow::recordWrite || how == EHow::recordRead)
+                locked = ::fcntl(fd, F_SETLK, &lock) == 0;
+            else
+                locked = ::flock(fd, (how == EHow::flockShared ? LOCK_SH : LOCK_EX) | LOCK_NB) == 0;
+            const char answer = locked ? 'y' : 'n';
+            char ignored = 0;
+            if (::write(ready[1], &answer, 1) != 1 || ::read(release[0], &ignored, 1) < 0)
+                ::_exit(2);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        m_release = release[1];
+        char answer = 0;
+        m_locked = m_child > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+    }
+    ~CLockingChild() { LetGo(); }
+    CLockingChild(const CLockingChild&) = delete;
+    CLockingChild& operator=(const CLockingChild&) = delete;
+
+    bool IsLocked() const { return m_locked; }
+    void LetGo()
+    {
+        if (m_release >= 0)
+            ::close(std::exchange(m_release, -1));
+        if (m_child > 0) {
+            int status = 0;
+            ::waitpid(std::exchange(m_child, -1), &status, 0);
+        }
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_release = -1;
+    bool m_locked = false;
+};
+
+TEST_F(ExtMarkupTest, ASaveLeavesAFileThatAnotherProcessHoldsLocked)
+{
+    struct Case {
+        const char* what;
+        CLockingChild::EHow how;
+    };
+    const Case cases[] = {
+        { "an exclusive record lock", CLockingChild::EHow::recordWrite },
+        { "a shared record lock", CLockingChild::EHow::recordRead },
+        { "an exclusive flock", CLockingChild::EHow::flockExclusive },
+        { "a shared flock", CLockingChild::EHow::flockShared },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring path = Write("held.xml", "<held/>");
+        CLockingChild holder(path, c.how);
+        ASSERT_TRUE(holder.IsLocked());
+        EXPECT_EQ(WriteFileAtomically(path, "<new/>"), EWOULDBLOCK);
+        CExtMarkup doc(false);
+        ASSERT_TRUE(doc.SetDoc(L"<new/>"));
+        int code = 0;
+        EXPECT_FALSE(doc.Save(path, code));
+        EXPECT_EQ(code, 49);
+        CExtMarkup exclusive(true);
+        ASSERT_TRUE(exclusive.SetDoc(L"<new/>"));
+        EXPECT_FALSE(exclusive.Save(path, code));
+        EXPECT_EQ(code, 49);
+        EXPECT_FALSE(exclusive.HasOpenFile());
+        EXPECT_EQ(Read(path), "<held/>");
+        EXPECT_EQ(std::distance(fs::directory_iterator(m_folder.Dir()), fs::directory_iterator()), 1)
+            << "no temporary file is left";
+        holder.LetGo();
+        EXPECT_EQ(WriteFileAtomically(path, "<new/>"), 0);
+        EXPECT_EQ(Read(path), "<new/>");
+    }
+}
+
+TEST_F(ExtMarkupTest, AnExclusiveDocumentKeepsOutTheSavesOfOtherDocuments)
+{
+    const std::wstring mine = Write("mine.xml", "<mine/>");
+    const std::wstring theirs = Write("theirs.xml", "<theirs/>");
+    CExtMarkup holder(true);
+    CExtMarkup other(true);
+    int code = 0;
+    ASSERT_TRUE(holder.Load(mine, code));
+    ASSERT_TRUE(other.Load(theirs, code));
+    CExtMarkup plain(false);
+    ASSERT_TRUE(plain.SetDoc(L"<plain/>"));
+    EXPECT_FALSE(plain.Save(mine, code));
+    EXPECT_EQ(code, 49);
+    // Saving into another document's file, the holder keeps the file it has.
+    EXPECT_FALSE(holder.Save(theirs, code));
+    EXPECT_EQ(code, 49);
+    EXPECT_EQ(Read(theirs), "<theirs/>");
+    EXPECT_EQ(Read(mine), "<mine/>");
+    CExtMarkup third(true);
+    EXPECT_FALSE(third.Load(mine, code));
+    EXPECT_EQ(code, 49);
+    // Its own file it saves, and holds the new one.
+    ASSERT_TRUE(holder.Save(mine, code));
+    EXPECT_FALSE(plain.Save(mine, code));
+    EXPECT_EQ(code, 49);
+    EXPECT_FALSE(third.Load(mine, code));
+    EXPECT_EQ(code, 49);
+    holder.CloseFile();
+    EXPECT_TRUE(plain.Save(mine, code));
+    EXPECT_NE(Read(mine).find("<plain/>"), std::string::npos);
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 # program ends with status 0, prints no line that begins with FAIL, and prints the PASS line
 # of TESTEND (tests/scripts/lib/assert.qor): a script that ends early, or that asserts
 # nothing, fails. The script finds an empty folder of its own for the files it writes in the
-# environment variable QOR_SCRATCH, its own folder in QOR_SCRIPT_DIR. With PLANS=off the program
-# runs with QOR_PLANS=0 (the interpreter's full path only) and must say so.
+# environment variable QOR_SCRATCH, its own folder in QOR_SCRIPT_DIR, and the program in
+# QOR_PROGRAM (for a test that starts a second one). With PLANS=off the program runs with
+# QOR_PLANS=0 (the interpreter's full path only) and must say so.
 # LIMIT: the seconds the program may run (110 unless the test says otherwise).
 if(NOT DEFINED LIMIT)
   set(LIMIT 110)
@@ -16,6 +17,7 @@ set(ENV{QOR_SCRATCH} ${scratch})
 # Helpers next to the script (checkers in Python, fixtures) are found through QOR_SCRIPT_DIR.
 get_filename_component(script_dir ${SCRIPT} DIRECTORY)
 set(ENV{QOR_SCRIPT_DIR} ${script_dir})
+set(ENV{QOR_PROGRAM} ${QOR})
 if(PLANS STREQUAL "off")
   set(ENV{QOR_PLANS} 0)
 else()
