@@ -59,19 +59,16 @@ bool ShowsTheData(const QImage& image)
         && !YellowNear(image, 6, 1);
 }
 
-struct SFeed {
-    const char* name; // the function's type word
-    const char* window; // its graph's object name: the display's cell, then 0 for a single graph
-};
-
-class GraphValueFeedWorldTest : public testing::TestWithParam<SFeed> {
-protected:
-    CDisplayWorld world;
-};
-
-TEST_P(GraphValueFeedWorldTest, TheFirstValuesShowOnTheScreen)
+// The plot pane of a display's graph by its object name (the cell, then 0 for a single graph).
+CGOCursorWnd* PlotArea(const CDisplayWorld& world, const char* name)
 {
-    const SFeed& feed = GetParam();
+    auto* graph = world.Find<CSPGraph>(QString::fromLatin1(name));
+    return graph ? graph->GetPlotArea(0) : nullptr;
+}
+
+TEST(GraphValueFeedWorldTest, TheFirstValuesShowOnTheScreen)
+{
+    CDisplayWorld world;
     ASSERT_EQ(
         world.Run(L"NEW VALUE x\nx OUTPUT /V 8\nNEW VALUE y\ny OUTPUT /V 8\nNEW VALUE v\nv OUTPUT /V 8\n"
                   L"NEW DISPLAY d Feed 2\nNEW GRAPH ga 1 d 0\nNEW GRAPH gb 1 d 1\n"
@@ -81,32 +78,35 @@ TEST_P(GraphValueFeedWorldTest, TheFirstValuesShowOnTheScreen)
     ASSERT_EQ(world.Run(L"gb X x\ngb Y 0 y XYPlot 1 yellow Lines Solid 1 Circle\ngb XScale 0 8\n"
                         L"gb YScale -1 1 /A"),
         L"0");
-    auto* graph = world.Find<CSPGraph>(QString::fromLatin1(feed.window));
-    ASSERT_NE(graph, nullptr) << feed.name;
-    CGOCursorWnd* pane = graph->GetPlotArea(0);
-    ASSERT_NE(pane, nullptr);
+    CGOCursorWnd* wave = PlotArea(world, "graph00");
+    CGOCursorWnd* curve = PlotArea(world, "graph10");
+    ASSERT_NE(wave, nullptr);
+    ASSERT_NE(curve, nullptr);
     // The window shows the empty graphs before any value comes.
     world.Settle();
     CDisplayWorld::Pump();
     CDisplayWorld::Pump();
-    ASSERT_FALSE(CDisplayWorld::Shown(*pane).isNull());
-    EXPECT_FALSE(ShowsTheData(CDisplayWorld::Shown(*pane))) << "no value yet";
+    for (CGOCursorWnd* pane : { wave, curve }) {
+        const QImage shown = CDisplayWorld::Shown(*pane);
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_FALSE(ShowsTheData(shown)) << "no value yet";
+    }
 
     ASSERT_EQ(world.Run(std::wstring(L"x OUTPUT '0;1;2;3;4;5;6;7' /W\ny OUTPUT ") + kData + L" /W\nv OUTPUT "
                   + kData + L" /W"),
         L"0");
-    QImage shown;
-    EXPECT_TRUE(CDisplayWorld::PumpUntil([&] {
-        shown = CDisplayWorld::Shown(*pane);
-        return ShowsTheData(shown);
-    })) << "the window does not show the values written once";
-    // The graph has nothing to wait for: no transfer will end.
-    EXPECT_NE(graph->cursor().shape(), Qt::WaitCursor);
+    bool waveShown = false, curveShown = false;
+    CDisplayWorld::PumpUntil([&] {
+        waveShown = ShowsTheData(CDisplayWorld::Shown(*wave));
+        curveShown = ShowsTheData(CDisplayWorld::Shown(*curve));
+        return waveShown && curveShown;
+    });
+    EXPECT_TRUE(curveShown) << "the x/y curve";
+    EXPECT_TRUE(waveShown) << "the waveform";
+    // Neither graph waits for the end of a transfer, which will not come.
+    for (const char* name : { "graph00", "graph10" })
+        EXPECT_NE(world.Find<CSPGraph>(QString::fromLatin1(name))->cursor().shape(), Qt::WaitCursor) << name;
 }
-
-INSTANTIATE_TEST_SUITE_P(Graphs, GraphValueFeedWorldTest,
-    testing::Values(SFeed { "XYPlot", "graph10" }, SFeed { "Waveform", "graph00" }),
-    [](const testing::TestParamInfo<SFeed>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace qor::test
