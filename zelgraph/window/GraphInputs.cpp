@@ -184,7 +184,8 @@ void CSPGraph::FeedDataSets(CSPIn* input, const CSPData* copy, bool alone)
         // them the whole first curve).
         if (type == kFunctionXY && function)
             function->Invalidate(true);
-        if (!added)
+        // A waveform's own transfer replaced what it showed, with samples or without.
+        if (!added && !wholeWave)
             continue;
         const int index = params->pane - 1;
         CGOCursorWnd* pane = index >= 0 && index < kMaxPanes && PaneInUse(index)
