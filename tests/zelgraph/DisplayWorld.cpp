@@ -1,6 +1,8 @@
 #include "tests/zelgraph/DisplayWorld.h"
 
 #include <QCoreApplication>
+#include <QPixmap>
+#include <QScreen>
 #include <QThread>
 
 #include <chrono>
@@ -210,6 +212,16 @@ QImage CDisplayWorld::Grab(const QString& objectName) const
 {
     QWidget* widget = Find<QWidget>(objectName);
     return widget ? widget->grab().toImage() : QImage();
+}
+
+QImage CDisplayWorld::Shown(QWidget& widget)
+{
+    QWidget* window = widget.window();
+    QScreen* screen = window->screen();
+    if (!screen || !window->windowHandle())
+        return QImage();
+    const QPoint at = widget.mapTo(window, QPoint(0, 0));
+    return screen->grabWindow(window->winId(), at.x(), at.y(), widget.width(), widget.height()).toImage();
 }
 
 } // namespace qor::test

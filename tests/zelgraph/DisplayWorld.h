@@ -98,6 +98,10 @@ public:
     }
     // A picture of the named widget as it is drawn now (a null image when there is none).
     QImage Grab(const QString& objectName) const;
+    // The widget as its window shows it now: the pixels of the window's backing store, where
+    // the repaints asked for so far have put them (a null image before the window was shown).
+    // Grab paints the widget anew instead, and so shows what a repaint would, asked or not.
+    static QImage Shown(QWidget& widget);
 
     CShell& Shell() { return m_fixture.Shell(); }
     CDisplayHostService& Displays() { return m_services.Displays(); }

@@ -1,9 +1,10 @@
 // The input path of a graph with a recording display: a producer's synchronised transfer
 // into a waveform (begin, values, end), the wait cursor meanwhile, one DATASETLOADED at its
 // end; values from an input that was disconnected since; values left out but still released
-// for the producer; and an output's synchronisation switched on the graph's thread. A
-// producer runs ahead of a graph's thread that does not read, until the graph's queue is
-// full; a graph's thread slower than its producer still gets every block once and in order.
+// for the producer; values written with no transfer around them, each a transfer of its own;
+// and an output's synchronisation switched on the graph's thread. A producer runs ahead of a
+// graph's thread that does not read, until the graph's queue is full; a graph's thread slower
+// than its producer still gets every block once and in order.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <future>
 #include <thread>
+#include <vector>
 
 #include "base/shell/ShellMessages.h"
 #include "platform/UserPrompt.h"
@@ -270,6 +272,29 @@ TEST_F(GraphInputsTest, RemovingAnInputDropsWhatItQueued)
     EXPECT_EQ(graph->GetInputQueue().GetCount(), 0u);
     EXPECT_TRUE(Producer::Await([&] { return producer.done.load(); })) << "released by the removal";
     QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(display.events.empty());
+}
+
+// A value written unsynchronised, as a VALUE item writes, comes with no transfer around it: the
+// waveform takes each one whole as a transfer of its own (a shorter second value too), stored
+// and read back for drawing, with no DATASETLOADED (no transfer ended) and no wait cursor (no
+// transfer will end).
+TEST_F(GraphInputsTest, AValueWrittenAloneIsAWaveformTransferOfItsOwn)
+{
+    ASSERT_NE(wave, nullptr);
+    SetRangeSamples(*graph, 10);
+    for (const std::vector<double>& samples :
+        { std::vector<double>(10, 0.5), std::vector<double> { 0.25, -0.25, 0.75 } }) {
+        CSPData* data = out.Lock();
+        ASSERT_NE(data, nullptr);
+        data->SetVector(static_cast<int>(samples.size()), samples.data());
+        ASSERT_TRUE(out.Unlock(true));
+        Deliver();
+        EXPECT_TRUE(wave->IsReadMode());
+        EXPECT_EQ(wave->GetRangeSamples(), 10u) << "the record's first integer parameter";
+        EXPECT_EQ(StoredSamples(*wave), samples);
+    }
+    EXPECT_NE(graph->cursor().shape(), Qt::WaitCursor);
     EXPECT_TRUE(display.events.empty());
 }
 

@@ -1,7 +1,8 @@
 // The input path of a graph: a producer's transfer begins, its values arrive and are appended
 // to the data sets the input feeds, the transfer ends with the functions drawn and
-// DATASETLOADED reported to the script; and the synchronised mode of an output switched on
-// the graph's thread. The inputs' notifications come through the graph's input queue, in the
+// DATASETLOADED reported to the script; a value written with no transfer around it (a VALUE
+// item's) drawn at once; and the synchronised mode of an output switched on the graph's
+// thread. The inputs' notifications come through the graph's input queue, in the
 // order the producers gave them; the graph drains it at its own pace.
 #include <algorithm>
 #include <chrono>
@@ -144,21 +145,22 @@ void CSPGraph::OnInputTransfer(CSPIn* input, bool begin)
         setCursor(Qt::ArrowCursor);
 }
 
-void CSPGraph::OnInputData(CSPIn* input, WPARAM /*wParam*/, LPARAM /*lParam*/)
+void CSPGraph::OnInputData(CSPIn* input, WPARAM /*wParam*/, LPARAM lParam)
 {
     // An input disconnected since the post has nothing to read and nothing to release.
     if (!input->IsAttached() || !input->IsConnected())
         return;
-    FeedDataSets(input, nullptr);
+    // lParam 0: an unsynchronised write, which no producer's transfer brackets.
+    FeedDataSets(input, nullptr, lParam == 0);
     input->ReleaseData();
 }
 
 void CSPGraph::OnInputValue(CSPIn* input, const CSPData& value)
 {
-    FeedDataSets(input, &value);
+    FeedDataSets(input, &value, false);
 }
 
-void CSPGraph::FeedDataSets(CSPIn* input, const CSPData* copy)
+void CSPGraph::FeedDataSets(CSPIn* input, const CSPData* copy, bool alone)
 {
     for (CDataSet* dataSet : GetMappedDataSets(input)) {
         const SSPFunctionParams* params
@@ -167,19 +169,33 @@ void CSPGraph::FeedDataSets(CSPIn* input, const CSPData* copy)
             continue;
         const int type = params->GetTypeId();
         CFunction* function = FindFunction(dataSet->GetName());
+        // A waveform with a history takes a value that comes alone as a transfer of its own:
+        // sized by its record, the value its one block, read back for drawing.
+        const bool wholeWave = alone && type == kFunctionWave && !params->realTime;
+        if (wholeWave) {
+            dataSet->SetReadMode(false);
+            dataSet->BeginTransfer(*params);
+        }
+        const bool added = copy ? dataSet->AppendInputValue(*input, copy) : dataSet->AppendData(*input);
+        if (wholeWave)
+            dataSet->SetReadMode(true);
+        // An x/y curve repaints with every arrival the band of what it showed and of what it
+        // holds now; asked before the append, the band would miss the new values (and with
+        // them the whole first curve).
         if (type == kFunctionXY && function)
             function->Invalidate(true);
-        if (!(copy ? dataSet->AppendInputValue(*input, copy) : dataSet->AppendData(*input)))
+        // A waveform's own transfer replaced what it showed, with samples or without.
+        if (!added && !wholeWave)
             continue;
         const int index = params->pane - 1;
         CGOCursorWnd* pane = index >= 0 && index < kMaxPanes && PaneInUse(index)
             ? m_plotAreas[static_cast<std::size_t>(index)].get()
             : nullptr;
-        if (params->realTime) {
+        if (params->realTime || alone) {
             if (!pane)
                 continue;
             if (IsPointFunction(type)) {
-                if (function)
+                if (function && type != kFunctionXY)
                     function->Invalidate(true);
             } else {
                 pane->InvalidateWindow(type != kFunctionSpectrogram && type != kFunctionWave);

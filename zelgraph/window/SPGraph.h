@@ -432,8 +432,10 @@ private:
     int RemoveInputEntry(std::size_t index);
     bool IsOwnInput(const CSPIn* input) const;
     // The appends of one value (the copy, or for null the value at the input) to the data
-    // sets the input feeds, with the repaints they ask for.
-    void FeedDataSets(CSPIn* input, const CSPData* copy);
+    // sets the input feeds, with the repaints they ask for. A value written unsynchronised
+    // (alone: a VALUE item's, a graph output's) comes with no transfer around it, so there is
+    // no end of one to wait for: it is drawn at once.
+    void FeedDataSets(CSPIn* input, const CSPData* copy, bool alone);
     int RemoveOutputEntry(std::size_t index);
     bool PaneInMask(int index) const;
     int ElementMask(int kind, int code) const;
