@@ -89,6 +89,66 @@ void NormalizeCommandText(std::wstring& text)
     MarkQuotes(text, false);
 }
 
+void AppendSourceText(std::wstring& out, std::wstring_view marked, ESourceForm form)
+{
+    static constexpr wchar_t kHexDigits[] = L"0123456789ABCDEF";
+    const auto isBlank = [](wchar_t c) { return c == L' ' || c == L'\t'; };
+    bool quoted = false;
+    for (std::size_t i = 0; i < marked.size(); ++i) {
+        const wchar_t c = marked[i];
+        switch (c) {
+        case kMarkQuote:
+            if (form == ESourceForm::command && !quoted && !out.empty() && !isBlank(out.back()))
+                out += L' ';
+            out += L'\'';
+            if (form == ESourceForm::command && quoted && i + 1 < marked.size() && !isBlank(marked[i + 1]))
+                out += L' ';
+            quoted = !quoted;
+            break;
+        case kMarkTilde:
+            out += L'~';
+            break;
+        case kMarkOpenBracket:
+            out += L'[';
+            break;
+        case kMarkCloseBracket:
+            out += L']';
+            break;
+        case kMarkVariable:
+            out += L'$';
+            break;
+        case kMarkInlineOpen:
+            out += L"$(";
+            break;
+        case kMarkInlineClose:
+            out += L')';
+            break;
+        case L'\'':
+        case kBackquote:
+            if (form != ESourceForm::value)
+                out += kBackquote;
+            out += c;
+            break;
+        case L'~':
+        case L'[':
+        case L']':
+        case L'$':
+            if (form == ESourceForm::compiled)
+                out += kBackquote;
+            out += c;
+            break;
+        default:
+            if (c >= 0 && c < 32) {
+                out += L"\\x";
+                out += kHexDigits[(c >> 4) & 0xF];
+                out += kHexDigits[c & 0xF];
+            } else {
+                out += c;
+            }
+        }
+    }
+}
+
 namespace {
 
 constexpr std::size_t kTypicalWords = 8;

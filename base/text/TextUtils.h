@@ -135,6 +135,21 @@ inline bool EqualOverShorterNoCase(std::wstring_view a, std::wstring_view b)
 std::wstring& MarkQuotes(std::wstring& text, bool simple);
 // MarkQuotes in full mode.
 void NormalizeCommandText(std::wstring& text);
+// What AppendSourceText writes marked text back from. In every form each marker becomes the
+// syntax it stands for (apostrophe, "~", brackets, "$", "$(" and its ")") and every other
+// character below 32 "\xHH", so that the text stays one line.
+enum class ESourceForm {
+    // Compiled text (MarkQuotes in full mode): apostrophes, "~", brackets, "$" and backquotes
+    // that stand for themselves get a backquote in front, so that the text marks back alike.
+    compiled,
+    // An expanded command line, where quotes are the only syntax left: apostrophes and
+    // backquotes that stand for themselves get a backquote, and each quoted section is set
+    // off from the text beside it by a blank (the marked form leaves that blank out).
+    command,
+    // A value: written as it is.
+    value,
+};
+void AppendSourceText(std::wstring& out, std::wstring_view marked, ESourceForm form);
 
 // Splits a marked text into at most kMaxArguments words (plain: marker 32, quoted: marker 1);
 // returns the number of words recorded. With offsets: entry 0 is 0 and entry k (k >= 1) the

@@ -93,8 +93,11 @@ void CDialogFrontEnd::ShowTrace(CShellDebug& debug, const std::vector<std::wstri
         if (table->CountEntries(false) == 0)
             return;
     }
-    RedrawControl(debug, debug.Settings().floatingTrace ? kTraceWindow : kDebugWindow, kTraceControl);
-    // The list keeps the lines it has shown.
+    // Both windows' lists take every line, the hidden one as well: each list keeps the lines
+    // it has shown, so the trace moves between the windows whole when floating trace is
+    // switched, without a line lost or shown twice.
+    RedrawControl(debug, kDebugWindow, kTraceControl);
+    RedrawControl(debug, kTraceWindow, kTraceControl);
     const CShellTableLock lock(*table);
     EmptyTable(*table);
 }

@@ -7,6 +7,7 @@
 #include "base/number/SimpleEval.h"
 #include "base/shell/IdList.h"
 #include "base/text/FilePaths.h"
+#include "base/text/TextUtils.h"
 #include "interp/commands/CommandTable.h"
 #include "interp/debug/DebugBreakpoints.h"
 #include "interp/shell/MacroFrame.h"
@@ -201,12 +202,22 @@ void CShellDebug::TraceIfActive(std::wstring_view text)
 void CShellDebug::TraceCommand(const tCOMMAND_EX* builtin, std::wstring_view commandText,
     const std::wstring_view* target, std::wstring_view result)
 {
-    if (builtin)
-        TraceIfActive(FormatW(L"%s %s", GetShellCommandName(builtin), std::wstring(commandText).c_str()));
-    else
-        TraceIfActive(commandText);
-    if (target)
-        TraceIfActive(FormatW(L"%s := %s", std::wstring(*target).c_str(), std::wstring(result).c_str()));
+    // The statement as the script writes it: the interpreter's text holds a marker for each
+    // quote. The result is a value.
+    std::wstring line;
+    if (builtin) {
+        line = GetShellCommandName(builtin);
+        line += L' ';
+    }
+    AppendSourceText(line, commandText, ESourceForm::command);
+    TraceIfActive(line);
+    if (target) {
+        line.clear();
+        AppendSourceText(line, *target, ESourceForm::command);
+        line += L" := ";
+        AppendSourceText(line, result, ESourceForm::value);
+        TraceIfActive(line);
+    }
 }
 
 void CShellDebug::Trace(std::wstring_view text)

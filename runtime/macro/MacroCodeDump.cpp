@@ -19,49 +19,6 @@ constexpr const wchar_t* kKindNames[] = {
     L"EXIT",
 };
 
-void AppendSourceText(std::wstring& out, const std::wstring& text)
-{
-    for (wchar_t c : text) {
-        switch (c) {
-        case kMarkQuote:
-            out += L'\'';
-            break;
-        case kMarkTilde:
-            out += L'~';
-            break;
-        case kMarkOpenBracket:
-            out += L'[';
-            break;
-        case kMarkCloseBracket:
-            out += L']';
-            break;
-        case kMarkVariable:
-            out += L'$';
-            break;
-        case kMarkInlineOpen:
-            out += L"$(";
-            break;
-        case kMarkInlineClose:
-            out += L')';
-            break;
-        case L'\'':
-        case L'~':
-        case L'[':
-        case L']':
-        case L'$':
-        case L'`':
-            out += L'`';
-            out += c;
-            break;
-        default:
-            if (c < 32 && c != L' ')
-                out += FormatW(L"\\x%02X", static_cast<unsigned>(c));
-            else
-                out += c;
-        }
-    }
-}
-
 void AppendStatement(std::wstring& out, const SMacroStatement& statement);
 
 void AppendList(std::wstring& out, const SMacroOperandList& list, bool marked)
@@ -75,12 +32,12 @@ void AppendList(std::wstring& out, const SMacroOperandList& list, bool marked)
         switch (operand.type) {
         case MOP_TEXT:
             out += L"T\"";
-            AppendSourceText(out, operand.text);
+            AppendSourceText(out, operand.text, ESourceForm::compiled);
             out += L'"';
             break;
         case MOP_VARIABLE:
             out += L"V\"";
-            AppendSourceText(out, operand.text);
+            AppendSourceText(out, operand.text, ESourceForm::compiled);
             out += L'"';
             break;
         case MOP_INLINE:

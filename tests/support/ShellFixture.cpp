@@ -175,11 +175,15 @@ void CProcedureInterpreter::ExecuteRunText(CShell& shell, const std::wstring& te
         m_statements->ExecuteRunText(shell, text);
 }
 
-bool CProcedureInterpreter::EnterDebugMode(CShell&, bool breakFlag, const std::wstring* message, int code)
+bool CProcedureInterpreter::EnterDebugMode(
+    CShell& shell, bool breakFlag, const std::wstring* message, int code)
 {
-    std::lock_guard<std::mutex> hold(m_lock);
-    m_debugEntries.push_back(DebugEntry { breakFlag, message ? *message : std::wstring(), code });
-    return false;
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_debugEntries.push_back(DebugEntry { breakFlag, message ? *message : std::wstring(), code });
+    }
+    // Unlocked: the DEBUG macro may run texts of its own.
+    return m_statements && m_statements->EnterDebugMode(shell, breakFlag, message, code);
 }
 
 std::vector<CProcedureInterpreter::DebugEntry> CProcedureInterpreter::DebugEntries()

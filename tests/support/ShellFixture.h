@@ -179,8 +179,8 @@ private:
 
 // Runs the procedure registered under a RUN text on the shell's thread; records the calls of
 // EnterDebugMode. Frames are left alone: RunUntilReturn only reports the state. With a
-// statement interpreter behind it, other RUN texts and the frames above the bottom frame run
-// through that one.
+// statement interpreter behind it, other RUN texts, the frames above the bottom frame and
+// debug mode (the script's DEBUG macro and the debugger) go through that one.
 class CProcedureInterpreter final : public CShellInterpreter {
 public:
     using Procedure = std::function<void(CShell&)>;

@@ -3,9 +3,11 @@
 // button's event is the debugger's, so the script's queue gets DEBUGMSG instead of it.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -20,6 +22,7 @@
 #include "interp/shell/ShellEnv.h"
 #include "interp/shell/StatementInterpreter.h"
 #include "platform/Text.h"
+#include "platform/UserPrompt.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/ShellTable.h"
 #include "tests/support/ScratchFolder.h"
@@ -151,6 +154,21 @@ class DebuggerScriptWorldTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        LoadLibrary();
+        if (HasFatalFailure())
+            return;
+        // Debug mode as the shell enters it (MSG DEBUG INIT): the DEBUG macro first, then
+        // the debugger.
+        bool entered = false;
+        world.OnShell([&](CShell& shell) {
+            entered = CStatementInterpreter::Instance().EnterDebugMode(shell, false, nullptr, -1)
+                && shell.GetDebugger() != nullptr;
+        });
+        ASSERT_TRUE(entered);
+    }
+    // The script library's debugger and the test's script, loaded in a shell without debugger.
+    void LoadLibrary()
+    {
         InstallShellDebugger([](CShell&) { return std::make_unique<CDialogFrontEnd>(); });
         const std::wstring library = ReadLibrarySource("debugger.qor");
         ASSERT_FALSE(library.empty());
@@ -163,15 +181,7 @@ protected:
         // own, so that no breakpoint of another run comes back.
         ASSERT_TRUE(root.IsValid());
         CDebugBreakpoints::Instance().RemoveAll();
-        // Debug mode as the shell enters it (MSG DEBUG INIT): the DEBUG macro first, then
-        // the debugger.
-        bool entered = false;
-        world.OnShell([&](CShell& shell) {
-            shell.GetEnv()->SetVariable(L"ROOT", root.Path());
-            entered = CStatementInterpreter::Instance().EnterDebugMode(shell, false, nullptr, -1)
-                && shell.GetDebugger() != nullptr;
-        });
-        ASSERT_TRUE(entered);
+        world.OnShell([&](CShell& shell) { shell.GetEnv()->SetVariable(L"ROOT", root.Path()); });
     }
     void TearDown() override
     {
@@ -254,6 +264,46 @@ protected:
             QTest::mouseClick(Control<QPushButton>(L"display_QORDbgAskWnd", 1), Qt::LeftButton);
             return true;
         });
+    }
+
+    // What the trace list of a window shows: its rows (the editor's lines; none while the
+    // list is no log editor), whether the newest row's start lies inside the list's viewport,
+    // and how far the view is scrolled to the right.
+    struct STraceView {
+        std::wstring mode;
+        std::vector<std::wstring> rows;
+        bool newestInView = false;
+        long xOffset = -1;
+        int scrollBar = -1;
+    };
+    STraceView Trace(const wchar_t* display)
+    {
+        STraceView view;
+        auto* list = Control<CSPEdit>(display, 3);
+        if (!list)
+            return view;
+        view.mode = list->GetMode();
+        CScintillaCtrl* editor = list->GetEditor();
+        if (!editor)
+            return view;
+        const int lines = editor->GetLineCount();
+        for (int line = 0; line < lines; ++line)
+            view.rows.push_back(editor->GetLine(line));
+        // The last row, without the empty one after a closing line end.
+        int newest = lines - 1;
+        while (newest > 0 && view.rows[static_cast<std::size_t>(newest)].empty())
+            --newest;
+        const int start = editor->PositionFromLine(newest);
+        const long x = editor->Send(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0, start);
+        const long y = editor->Send(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0, start);
+        const long height
+            = editor->Send(QsciScintillaBase::SCI_TEXTHEIGHT, static_cast<unsigned long>(newest));
+        const QWidget* viewport = editor->viewport();
+        view.newestInView = list->isVisible() && x >= 0 && x < viewport->width() && y >= 0
+            && y + height <= viewport->height();
+        view.xOffset = editor->Send(QsciScintillaBase::SCI_GETXOFFSET);
+        view.scrollBar = editor->horizontalScrollBar()->value();
+        return view;
     }
 
     CScratchFolder root { "debugger-root" };
@@ -790,6 +840,234 @@ TEST_F(DebuggerScriptWorldTest, BreakpointFromTheMarginIsReachedListedAndMovedOf
     ASSERT_EQ(world.Run(L"LOAD SOURCECODE '" + path + L"'"), L"0");
     EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 3), 0u);
     EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 4), kBreakpointActive);
+}
+
+// Every row of the trace is one statement as the script wrote it: quotes as apostrophes (the
+// interpreter's quote marker never shows), one statement a row.
+TEST_F(DebuggerScriptWorldTest, TraceRowsShowTheStatementsQuotesAsWritten)
+{
+    const std::wstring newFile = L"NEW FILE QuoteProbe /T /W '" + root.File("trace probe.txt") + L"'";
+    ASSERT_TRUE(world.Load(L"[MACRO quotes]\n"
+                           L"MSG DEBUG STEP\n"
+                           L"WRITELOG 'helper got 5 -> 10'\n"
+                           L"#s := SET 'it`'s a [x]'\n"
+        + newFile
+        + L"\n"
+          L"MSG DEBUG STEP\n"
+          L"@Q := 1\n"));
+    // The rows each statement must give, from the lines above.
+    const std::vector<std::wstring> expected = {
+        L"WRITELOG 'helper got 5 -> 10'",
+        L"SET 'it`'s a [x]'",
+        L"#s := it's a [x]",
+        newFile,
+    };
+    int breaks = 0;
+    STraceView trace;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (breaks == 2 || !Usable(70))
+            return;
+        if (breaks == 0) {
+            ++breaks;
+            Click(70);
+            return;
+        }
+        // Held again once the second step has been traced.
+        trace = Trace(L"display_QORDbgWnd");
+        if (std::count(trace.rows.begin(), trace.rows.end(), L"MSG DEBUG STEP") < 2)
+            return;
+        ++breaks;
+        Click(70);
+    });
+    poll.start(10);
+    world.Run(L"quotes");
+    poll.stop();
+    ASSERT_EQ(breaks, 2) << "the second break was not reached";
+    EXPECT_EQ(trace.mode, L"log");
+    for (const std::wstring& row : trace.rows)
+        for (const wchar_t c : row)
+            EXPECT_GE(static_cast<int>(c), 32) << "a control character in the row: " << ToUtf8(row);
+    std::string shown;
+    for (const std::wstring& row : trace.rows)
+        shown += ToUtf8(row) + "\n";
+    for (const std::wstring& row : expected)
+        EXPECT_NE(std::find(trace.rows.begin(), trace.rows.end(), row), trace.rows.end())
+            << "no row " << ToUtf8(row) << " in\n"
+            << shown;
+    EXPECT_EQ(world.Variable(L"@Q"), L"1");
+    world.Run(L"DELETE QuoteProbe");
+}
+
+// Floating trace moves the whole trace into the trace window and back: ticked, the trace
+// window shows every line traced so far, one a row, the newest in view; unticked, the docked
+// trace shows every line, those traced while it floated too.
+TEST_F(DebuggerScriptWorldTest, FloatingTraceCarriesEveryLineBothWays)
+{
+    ASSERT_TRUE(world.Load(L"[MACRO floating]\n"
+                           L"MSG DEBUG STEP\n"
+                           L"FOR #i := INT 0 TO $#i < 3 STEP #i := INT $#i + 1\n"
+                           L"  #j := INT $#i * 2\n"
+                           L"END\n"
+                           L"MSG DEBUG STEP\n"
+                           L"@F1 := SET one\n"
+                           L"@F2 := SET two\n"
+                           L"MSG DEBUG STEP\n"
+                           L"@F3 := SET three\n"));
+    auto* floating = Control<QCheckBox>(L"display_QORDbgWnd", 18);
+    ASSERT_NE(floating, nullptr);
+    const auto traceWindowShown = [&] {
+        auto* window = world.Find<CSPDisplayFrame>(QStringLiteral("display_QORDbgTrcWnd"));
+        return window && window->isVisible();
+    };
+    int phase = 0;
+    int ticks = 0;
+    STraceView docked;
+    STraceView floated;
+    STraceView floatedLater;
+    STraceView dockedAgain;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        switch (phase) {
+        case 0: // before the loop
+            if (!Usable(70))
+                return;
+            phase = 1;
+            Click(70);
+            return;
+        case 1: // after the loop: the docked trace holds its lines
+            docked = Trace(L"display_QORDbgWnd");
+            if (!Usable(18) || std::count(docked.rows.begin(), docked.rows.end(), L"MSG DEBUG STEP") < 2)
+                return;
+            phase = 2;
+            QTest::mouseClick(floating, Qt::LeftButton);
+            return;
+        case 2: // floating
+            floated = Trace(L"display_QORDbgTrcWnd");
+            if ((!traceWindowShown() || !Usable(70) || floated.rows.size() < docked.rows.size())
+                && ++ticks < 300)
+                return;
+            ticks = 0;
+            phase = 3;
+            Click(70);
+            return;
+        case 3: { // the next break, still floating
+            CShellEnv& env = *world.Shell().GetEnv();
+            std::wstring f2;
+            {
+                const CriticalSectionLock hold(env.GetLock());
+                f2 = env.GetVariable(L"F2");
+            }
+            if (!Usable(70) || f2 != L"two")
+                return;
+            // The break's trace comes after the buttons were enabled.
+            floatedLater = Trace(L"display_QORDbgTrcWnd");
+            if (std::count(floatedLater.rows.begin(), floatedLater.rows.end(), L"MSG DEBUG STEP") < 3
+                && ++ticks < 300)
+                return;
+            ticks = 0;
+            phase = 4;
+            QTest::mouseClick(floating, Qt::LeftButton);
+            return;
+        }
+        case 4: // docked again
+            dockedAgain = Trace(L"display_QORDbgWnd");
+            if ((traceWindowShown() || !Usable(70) || dockedAgain.rows.size() < floatedLater.rows.size())
+                && ++ticks < 300)
+                return;
+            phase = 5;
+            Click(70);
+            return;
+        default:
+            return;
+        }
+    });
+    poll.start(10);
+    world.Run(L"floating");
+    poll.stop();
+    ASSERT_GE(phase, 2) << "the break after the loop was not reached";
+    ASSERT_GE(docked.rows.size(), 8u);
+    EXPECT_EQ(floated.mode, L"log") << "the trace window's list is a log";
+    EXPECT_EQ(floated.rows, docked.rows) << "ticked, the trace window shows every line traced so far";
+    EXPECT_TRUE(floated.newestInView);
+    EXPECT_EQ(floated.xOffset, 0);
+    ASSERT_GE(phase, 4) << "the break while floating was not reached";
+    // The lines traced while floating: the two assignments and the break.
+    ASSERT_GT(floatedLater.rows.size(), floated.rows.size());
+    EXPECT_TRUE(std::equal(floated.rows.begin(), floated.rows.end(), floatedLater.rows.begin()));
+    EXPECT_NE(
+        std::find(floatedLater.rows.begin(), floatedLater.rows.end(), L"SET one"), floatedLater.rows.end());
+    EXPECT_NE(std::find(floatedLater.rows.begin(), floatedLater.rows.end(), L"@F2 := two"),
+        floatedLater.rows.end());
+    ASSERT_EQ(phase, 5) << "unticking did not bring the trace back";
+    EXPECT_EQ(dockedAgain.rows, floatedLater.rows) << "unticked, the docked trace shows every line";
+    EXPECT_TRUE(dockedAgain.newestInView);
+    EXPECT_EQ(world.Variable(L"@F3"), L"three");
+}
+
+// A shell whose script breaks on a program check: no debugger until the check's box is
+// answered Retry, which opens it.
+class DebuggerProgramCheckWorldTest : public DebuggerScriptWorldTest {
+protected:
+    void SetUp() override
+    {
+        previousPrompt = UserPrompt::Install(&prompt);
+        prompt.ForceAnswer(PromptAnswer::Retry);
+        LoadLibrary();
+    }
+    void TearDown() override
+    {
+        UserPrompt::Install(previousPrompt);
+        DebuggerScriptWorldTest::TearDown();
+    }
+
+    HeadlessPrompt prompt;
+    UserPrompt* previousPrompt = nullptr;
+};
+
+// Retry on a program check opens the debugger with the trace scrolled to the left and its
+// newest line, the program check's (longer than the list is wide), in view.
+TEST_F(DebuggerProgramCheckWorldTest, RetryOpensTheTraceAtTheStartOfItsNewestLine)
+{
+    ASSERT_TRUE(world.Load(L"[MACRO check]\n"
+                           L"MSG DEBUG RTERROR ON\n"
+                           L"#k := INT 5\n"
+                           L"NOSUCHSTATEMENT\n"
+                           L"@K := 1\n"));
+    bool held = false;
+    int ticks = 0;
+    STraceView trace;
+    int width = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (held || !Usable(70))
+            return;
+        trace = Trace(L"display_QORDbgWnd");
+        const bool traced = !trace.rows.empty()
+            && trace.rows.back().starts_with(L"Program check interruption in line 4 - RC=259");
+        if (!traced && ++ticks < 300)
+            return;
+        held = true;
+        if (auto* list = Control<CSPEdit>(L"display_QORDbgWnd", 3); list && list->GetEditor())
+            width = list->GetEditor()->viewport()->width();
+        Click(70);
+    });
+    poll.start(10);
+    world.Run(L"check");
+    poll.stop();
+    EXPECT_EQ(prompt.AskedCount(), 1);
+    ASSERT_TRUE(held) << "the debugger window never showed";
+    ASSERT_FALSE(trace.rows.empty());
+    const std::wstring& newest = trace.rows.back();
+    EXPECT_EQ(newest.rfind(L"Program check interruption in line 4 - RC=259, EMSG=", 0), 0u) << ToUtf8(newest);
+    // The line is wider than the list, so that showing its end would hide every line's start.
+    auto* list = Control<CSPEdit>(L"display_QORDbgWnd", 3);
+    ASSERT_NE(list, nullptr);
+    EXPECT_GT(QFontMetrics(list->font()).horizontalAdvance(QString::fromStdWString(newest)), width);
+    EXPECT_EQ(trace.xOffset, 0);
+    EXPECT_EQ(trace.scrollBar, 0);
+    EXPECT_TRUE(trace.newestInView);
+    EXPECT_EQ(world.Variable(L"@K"), L"1");
 }
 
 } // namespace

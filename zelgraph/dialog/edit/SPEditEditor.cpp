@@ -288,8 +288,9 @@ void CSPEdit::ApplyLineLimit()
         if (excess > 0)
             m_pEditor->DeleteRange(0, m_pEditor->PositionFromLine(excess));
     }
-    // Going to the end scrolls it into view.
-    m_pEditor->GotoPos(m_pEditor->GetLength());
+    // Going to the start of the last line scrolls the newest line into view with its start:
+    // the end of a line wider than the editor would scroll every line's start out of view.
+    m_pEditor->GotoPos(m_pEditor->PositionFromLine(m_pEditor->GetLineCount() - 1));
 }
 
 bool CSPEdit::SetOutputLineLimit(int n)
