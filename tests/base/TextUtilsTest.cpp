@@ -171,6 +171,52 @@ TEST(MarkQuotesTest, BlankAndMarkerCharacters)
         EXPECT_FALSE(IsBlankChar(c)) << int(c);
 }
 
+// Written back as source, marked text marks again to itself; a command line (only its
+// quotes marked) splits again into the same words; a value keeps its characters. Every form
+// writes a control character as "\xHH", so that the text stays one line.
+TEST(AppendSourceTextTest, WritesMarkedTextBackAsTheScriptWritesIt)
+{
+    for (const wchar_t* source : { L"a 'b c' d", L"$x [y]~z", L"$(cmd 'a`'b') `$ ``", L"" }) {
+        std::wstring marked = source;
+        MarkQuotes(marked, false);
+        std::wstring written;
+        AppendSourceText(written, marked, ESourceForm::compiled);
+        std::wstring again = written;
+        EXPECT_EQ(MarkQuotes(again, false), marked) << testing::PrintToString(written);
+    }
+
+    struct SCase {
+        const wchar_t* marked; // in visible form
+        const wchar_t* command;
+        const wchar_t* value;
+    };
+    const SCase cases[] = {
+        { L"WRITELOG ¹helper got 5 -> 10¹", L"WRITELOG 'helper got 5 -> 10'",
+            L"WRITELOG 'helper got 5 -> 10'" },
+        { L"/W¹a b¹x", L"/W 'a b' x", L"/W'a b'x" },
+        { L"¹a¹¹b¹", L"'a' 'b'", L"'a''b'" },
+        { L"¹it's [x]¹", L"'it`'s [x]'", L"'it's [x]'" },
+        { L"a`b $c", L"a``b $c", L"a`b $c" },
+        { L"two\nlines\t", L"two\\x0Alines\\x09", L"two\\x0Alines\\x09" },
+    };
+    for (const SCase& c : cases) {
+        const std::wstring marked = Marked(c.marked);
+        std::wstring command;
+        AppendSourceText(command, marked, ESourceForm::command);
+        EXPECT_EQ(command, c.command);
+        std::wstring value;
+        AppendSourceText(value, marked, ESourceForm::value);
+        EXPECT_EQ(value, c.value);
+        if (marked.find_first_of(L"\n\t") != std::wstring::npos)
+            continue;
+        std::vector<tARGV_EX> words;
+        std::vector<tARGV_EX> wordsAgain;
+        SplitArguments(marked, words);
+        SplitArguments(MarkQuotes(command, true), wordsAgain);
+        EXPECT_EQ(AsPairs(wordsAgain), AsPairs(words)) << testing::PrintToString(std::wstring(c.command));
+    }
+}
+
 // --- Splitting -------------------------------------------------------------------------
 
 struct SplitCase {
