@@ -18,7 +18,7 @@ marker = re.compile(r"<!-- snippet: ([\w-]+) -->")
 link = re.compile(r"\]\(([^)#:]+)(#[^)]*)?\)")
 
 for chapter in sorted(guide.glob("*.md")):
-    text = chapter.read_text()
+    text = chapter.read_text(encoding="utf-8")
     for target in link.findall(text):
         if not (guide / target[0]).exists():
             failures.append(f"{chapter.name}: a link to {target[0]}, which is not there")
@@ -36,11 +36,11 @@ for chapter in sorted(guide.glob("*.md")):
             source = snippets / f"{name}.qor"
             if not source.exists():
                 failures.append(f"{chapter.name}: snippet {name}.qor is missing")
-            elif body not in source.read_text():
+            elif body not in source.read_text(encoding="utf-8"):
                 failures.append(f"{chapter.name}: a block differs from {name}.qor:\n{body}")
         else:
             output = snippets / f"{name}.out"
-            if not output.exists() or output.read_text() != body:
+            if not output.exists() or output.read_text(encoding="utf-8") != body:
                 failures.append(f"{chapter.name}: the output block differs from {name}.out:\n{body}")
 
 for source in sorted(snippets.glob("*.qor")):
