@@ -54,7 +54,7 @@ VALLEYS = {"a": 1700, "i": 1300, "u": 1500}
 MIDDLES = {"a": (0.05, 0.35), "i": (0.45, 0.75), "u": (0.85, 1.15)}
 
 
-def check_picture(out, scratch):
+def check_picture(out, scratch, wave):
     """The PNG: the display's client size, and in the spectrogram (0-5 kHz over 0-1.2 s) dark
     rows beside F1 and F2 of each vowel and light rows between formants. The formant tracks
     drawn over it cover a row or two either side of the measured formant, so the rows 3 and 4
@@ -84,6 +84,7 @@ def check_picture(out, scratch):
                   "(grey %.0f)" % (name, i + 1, beside, VALLEYS[name], valley))
 
     check_gaps(grey)
+    check_waveform(grey, wave)
 
     pdf = os.path.join(scratch, "demo.pdf")
     check(os.path.exists(pdf) and open(pdf, "rb").read(5) == b"%PDF-", "demo.pdf written")
@@ -121,6 +122,39 @@ def check_gaps(grey):
     ink = int(np.sum(band[:, keep]))
     check(ink == 0, "no F0 line drops below the voice's lowest F0 (%d dark pixels in %g-%g Hz)"
           % ((ink,) + F0_EMPTY_BAND))
+
+
+# The waveform graph's scale, the middle of the first vowel (s), and the amplitudes either side
+# of 0 (a pixel or more from the dashed grid line at 0) where the picture must show the waveform
+# in every pixel column whose samples, and its neighbours', run from below -WAVE_SPAN to above it.
+WAVE_SCALE = (-0.5, 0.5)
+WAVE_FIRST_VOWEL = (0.02, 0.34)
+WAVE_ROWS = (-0.02, 0.02)
+WAVE_SPAN = 0.05
+
+
+def check_waveform(grey, wave):
+    """The waveform over the first vowel, drawn from the top graph's frame and demo.wav: a
+    pixel column holds about 15 samples, and where they cross 0 the picture is dark around 0,
+    not a blank band between the envelope's lines of minima and maxima."""
+    left, top, right, bottom = demo_picture.middle_frame(grey, 0)
+    check(right - left > grey.shape[1] / 2 and 0 < bottom - top < grey.shape[0] / 3,
+          "the waveform graph's frame %r" % ((left, top, right, bottom),))
+    per_column = len(wave) / (right - left)
+
+    def row(a):
+        return int(round(bottom - (a - WAVE_SCALE[0]) / (WAVE_SCALE[1] - WAVE_SCALE[0]) * (bottom - top)))
+
+    def spans(c):
+        samples = wave[int((c - left) * per_column):int((c + 1 - left) * per_column)]
+        return len(samples) > 0 and samples.min() < -WAVE_SPAN and samples.max() > WAVE_SPAN
+
+    first, last = (int(left + t / 1.2 * (right - left)) for t in WAVE_FIRST_VOWEL)
+    columns = [c for c in range(first, last) if spans(c - 1) and spans(c) and spans(c + 1)]
+    blank = [c for c in columns if any(grey[row(a), c] >= 128 for a in WAVE_ROWS)]
+    check(len(columns) > (last - first) / 2 and not blank,
+          "the first vowel's waveform is dark at %+g and %+g in the %d pixel columns whose samples "
+          "cross 0 (blank in %d)" % (WAVE_ROWS + (len(columns), len(blank))))
 
 
 # The printable rectangle of the A4 landscape page (297 x 210 mm) with the print setup's
@@ -219,7 +253,7 @@ def main():
             near(values[4 + 2 * i], f, 0, "/%s/: the printed synthesis F%d" % (name, i + 1))
             near(values[3 + 2 * i], f, tol * f, "/%s/: the measured mean F%d" % (name, i + 1))
 
-    check_picture(out, scratch)
+    check_picture(out, scratch, x)
 
     if FAILED:
         print("%d checks failed" % len(FAILED))

@@ -65,10 +65,10 @@ def read_png(path):
 
 
 def middle_frame(grey, third=1):
-    """(left, top, right, bottom) of the plot area of the middle graph (third 1; the bottom
-    graph: third 2), from its two axis lines (the figure draws no box): the x axis is the
-    longest run of dark pixels along a row in that third of the height, and the y axis the dark
-    column at its left end, as far up as it runs."""
+    """(left, top, right, bottom) of the plot area of the middle graph (third 1; the top graph:
+    third 0; the bottom graph: third 2), from its two axis lines (the figure draws no box): the
+    x axis is the longest run of dark pixels along a row in that third of the height, and the y
+    axis the dark column at its left end, as far up as it runs."""
     height, width = grey.shape
     dark = grey < 96
     rows = range(third * height // 3, min((third + 1) * height // 3, height))
