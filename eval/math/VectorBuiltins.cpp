@@ -164,7 +164,7 @@ bool SelectRowsByCondition(const SBuiltinCall& call)
         return false;
     for (int j = 0; j < result.GetCols(); ++j)
         for (int i = 0; i < count; ++i)
-            *result.GetElementPtr(i, j) = data.GetValue(rows[i], j);
+            *RequestedElement(result, count, i, j) = data.GetValue(rows[i], j);
     call.result = std::move(result);
     return true;
 }
