@@ -238,7 +238,7 @@ TEST(ResampleBuiltin, OneOutputSampleOfEachColumn)
     std::copy(a.begin(), a.end(), x.GetColumnData(0));
     std::copy(b.begin(), b.end(), x.GetColumnData(1));
     names.numbers[L"x"] = x;
-    LeaveStaleDoubles(2);
+    test::LeaveStaleDoubles(2);
     auto got = Evaluate(L"Resample(x, 30)", &names);
     ASSERT_TRUE(got.ok);
     ASSERT_EQ(got.value.GetRows(), 2);

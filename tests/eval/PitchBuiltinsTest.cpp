@@ -249,7 +249,7 @@ TEST(HCOMB, NoHarmonicGivesRowZeroAlone)
     FakeResolver names;
     names.numbers[L"s"] = HarmonicSpectrum();
     for (int run = 0; run < 5; ++run) {
-        LeaveStaleDoubles(3);
+        test::LeaveStaleDoubles(3);
         const auto out = Evaluate(L"HCOMB(0, 0, s, 10, 30, 1, 1, 100)", &names);
         ASSERT_TRUE(out.ok);
         ASSERT_EQ(out.value.GetRows(), 3);
