@@ -46,8 +46,8 @@ inline qorNumber Mat(int rows, int cols, std::initializer_list<double> byRows)
     return m;
 }
 
-// Frees blocks of n doubles that hold 7777: heap memory a value gets next is likely one of
-// them, so an element a built-in never writes reads as 7777 instead of a lucky zero.
+// Frees blocks of n doubles that hold 7777: heap memory a value gets next may be one of
+// them, so an element a built-in never writes is less likely to read as a lucky zero.
 inline void LeaveStaleDoubles(std::size_t n, int blocks = 64)
 {
     std::vector<std::unique_ptr<double[]>> held;
