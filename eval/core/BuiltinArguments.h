@@ -49,6 +49,18 @@ inline bool IsColumnArgument(const SBuiltinCall& call, int index)
     return index < call.count && call.Arg(index).IsColumnVector();
 }
 
+// Element (row, col) of a value requested as rows x cols: a one-row request is stored as a
+// column (1 x n is n x 1), so its element col sits in row col.
+inline double* RequestedElement(qorNumber& value, int rows, int row, int col)
+{
+    return rows == 1 ? value.GetElementPtr(col, 0) : value.GetElementPtr(row, col);
+}
+
+inline double RequestedValue(const qorNumber& value, int rows, int row, int col)
+{
+    return rows == 1 ? value.GetValue(col, 0) : value.GetValue(row, col);
+}
+
 // A write-back argument takes value (and is marked for storing into its TABLE item) only
 // when it is given and holds a value already; otherwise value is dropped.
 inline void HandBackArgument(const SBuiltinCall& call, int index, qorNumber&& value)

@@ -162,9 +162,9 @@ bool SelectRowsByCondition(const SBuiltinCall& call)
     const int count = static_cast<int>(rows.size());
     if (!result.Allocate(count, data.GetCols()))
         return false;
-    for (int j = 0; j < result.GetCols(); ++j)
+    for (int j = 0; j < data.GetCols(); ++j)
         for (int i = 0; i < count; ++i)
-            *result.GetElementPtr(i, j) = data.GetValue(rows[i], j);
+            *RequestedElement(result, count, i, j) = data.GetValue(rows[i], j);
     call.result = std::move(result);
     return true;
 }

@@ -128,9 +128,9 @@ bool AgglomerateDistances(std::vector<double>& D, int n, int rule, qorNumber& ta
         double* ci = column(i);
         double* cj = column(j);
         const double e = ci[j];
-        *out.GetElementPtr(merge, 0) = i;
-        *out.GetElementPtr(merge, 1) = j;
-        *out.GetElementPtr(merge, 2) = e;
+        *RequestedElement(out, n - 1, merge, 0) = i;
+        *RequestedElement(out, n - 1, merge, 1) = j;
+        *RequestedElement(out, n - 1, merge, 2) = e;
         active[i] = 0;
         for (int h = 0; h < n; ++h) {
             if (!active[h] || h == j)
@@ -158,8 +158,8 @@ bool CutDendrogram(const qorNumber& table, int items, int k, std::vector<double>
     for (int i = 0; i < items; ++i)
         labels[i] = i;
     for (int row = 0; row < items - k; ++row) {
-        const int merged = TruncateToInt(table.GetValue(row, 0));
-        const int kept = TruncateToInt(table.GetValue(row, 1));
+        const int merged = TruncateToInt(RequestedValue(table, items - 1, row, 0));
+        const int kept = TruncateToInt(RequestedValue(table, items - 1, row, 1));
         if (merged < 0 || merged >= items || kept < 0 || kept >= items)
             return false;
         for (double& label : labels)
@@ -207,10 +207,22 @@ bool IsFiniteColumn(const qorNumber& v)
     return true;
 }
 
-// (T, k): T of m merges (3 columns, more than one row), 1 < k <= m + 1.
+// The merge table of two items has one row and is stored as the column (1, 0, distance).
+// A labels column counts from 1, so a column starting 1, 0 is taken as that table.
+bool IsOneMerge(const qorNumber& T)
+{
+    return T.GetRows() == 3 && T.GetCols() == 1 && T.GetValue(0, 0) == 1 && T.GetValue(1, 0) == 0;
+}
+
+bool IsMergeTable(const qorNumber& T)
+{
+    return IsOneMerge(T) || (T.GetCols() == 3 && T.GetRows() > 1 && T.GetRows() != 3);
+}
+
+// (T, k): T of m merges, 1 < k <= m + 1.
 bool CutTable(const qorNumber& T, int k, qorNumber& result)
 {
-    const int items = T.GetRows() + 1;
+    const int items = (IsOneMerge(T) ? 1 : T.GetRows()) + 1;
     if (k <= 1 || k > items)
         return false;
     std::vector<double> labels;
@@ -271,7 +283,7 @@ bool CutOrExtract(const SBuiltinCall& call)
     if (call.count < 2)
         return false;
     const qorNumber& first = call.Arg(0);
-    if (call.count == 2 && first.GetCols() == 3 && first.GetRows() > 1 && first.GetRows() != 3) {
+    if (call.count == 2 && IsMergeTable(first)) {
         double k = 0;
         return GetScalarArgument(call, 1, k) && CutTable(first, TruncateToInt(k), call.result);
     }

@@ -4,7 +4,8 @@
 //
 // A merge table has one row per merge: the index of the cluster merged away (the larger
 // one), the index that stays (the smaller) and the distance of the merge; indices count
-// from 0 and a cluster is named by its smallest item.
+// from 0 and a cluster is named by its smallest item. The one row of two items is stored as
+// the column (1, 0, distance), as every value of one row is.
 #pragma once
 
 #include <vector>

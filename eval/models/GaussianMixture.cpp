@@ -83,7 +83,7 @@ bool FromRowMajor(const std::vector<double>& values, int rows, int cols, qorNumb
         return false;
     for (int j = 0; j < cols; ++j)
         for (int i = 0; i < rows; ++i)
-            *v.GetElementPtr(i, j) = values[static_cast<std::size_t>(i) * cols + j];
+            *RequestedElement(v, rows, i, j) = values[static_cast<std::size_t>(i) * cols + j];
     out = std::move(v);
     return true;
 }

@@ -311,8 +311,8 @@ bool ModelBasedClustering(const SBuiltinCall& call)
         if (K == kmin)
             break;
         // The next merge of the hierarchy joins two of the K clusters.
-        const int merged = TruncateToInt(T.GetValue(n - K, 0));
-        const int kept = TruncateToInt(T.GetValue(n - K, 1));
+        const int merged = TruncateToInt(RequestedValue(T, n - 1, n - K, 0));
+        const int kept = TruncateToInt(RequestedValue(T, n - 1, n - K, 1));
         for (double& label : labels)
             if (label == merged)
                 label = kept;

@@ -223,7 +223,8 @@ bool ResampleBuiltin(const SBuiltinCall& call)
     if (n <= 2LL * halfWidth || count == 0 || !call.result.Allocate(count, x.GetCols()))
         return false;
     for (int c = 0; c < x.GetCols(); ++c)
-        if (!ResampleColumn(x.GetColumnData(c), n, step, halfWidth, call.result.GetColumnData(c)))
+        if (!ResampleColumn(
+                x.GetColumnData(c), n, step, halfWidth, RequestedElement(call.result, count, 0, c)))
             return false;
     return true;
 }

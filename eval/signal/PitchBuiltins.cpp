@@ -247,7 +247,9 @@ bool HarmonicComb(const SBuiltinCall& call)
             MarkPeak(y, count, h.peak.bin, s.markWidth, mask);
         return true;
     }
-    if (!call.result.Allocate(static_cast<int>(found.size()) + 1, 3))
+    // Without harmonics the table has row 0 alone, stored as a column.
+    const int rows = static_cast<int>(found.size()) + 1;
+    if (!call.result.Allocate(rows, 3))
         return false;
     double positions = 0, numbers = 0;
     for (std::size_t i = 0; i < found.size(); ++i) {
@@ -259,9 +261,9 @@ bool HarmonicComb(const SBuiltinCall& call)
         numbers += found[i].number;
     }
     // No harmonic found: the estimate is 0 rather than 0 / 0.
-    *call.result.GetElementPtr(0, 0) = numbers != 0 ? positions / numbers : 0;
-    *call.result.GetElementPtr(0, 1) = 0;
-    *call.result.GetElementPtr(0, 2) = 0;
+    *RequestedElement(call.result, rows, 0, 0) = numbers != 0 ? positions / numbers : 0;
+    *RequestedElement(call.result, rows, 0, 1) = 0;
+    *RequestedElement(call.result, rows, 0, 2) = 0;
     return true;
 }
 

@@ -2,6 +2,7 @@
 // block filtering against scipy.signal.lfilter and resampling against a numpy kernel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -226,6 +227,25 @@ TEST(ResampleBuiltin, IdentityKernelAndLimits)
     EXPECT_EQ(Evaluate(L"Resample(x, 0)", &names).error, 33);
     EXPECT_EQ(Evaluate(L"Resample(x, -1)", &names).error, 33);
     EXPECT_EQ(Evaluate(L"Resample(x, 1, 20)", &names).error, 33); // 40 is not above 2 * 20
+}
+
+TEST(ResampleBuiltin, OneOutputSampleOfEachColumn)
+{
+    // trunc(40 / 30) = 1 row of two columns: stored as the column of the two samples.
+    FakeResolver names;
+    const std::vector<double> a = Signal(40, 0.2), b = Signal(40, 0.7);
+    qorNumber x(40, 2);
+    std::copy(a.begin(), a.end(), x.GetColumnData(0));
+    std::copy(b.begin(), b.end(), x.GetColumnData(1));
+    names.numbers[L"x"] = x;
+    test::LeaveStaleDoubles(2);
+    auto got = Evaluate(L"Resample(x, 30)", &names);
+    ASSERT_TRUE(got.ok);
+    ASSERT_EQ(got.value.GetRows(), 2);
+    ASSERT_EQ(got.value.GetCols(), 1);
+    const std::vector<double> want
+        = { PythonValues(NumpyResample(a, 30)).at(0), PythonValues(NumpyResample(b, 30)).at(0) };
+    ExpectNear(Elements(got.value), want, 1e-12);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <numbers>
 #include <set>
 #include <string>
 #include <vector>
@@ -57,6 +58,9 @@ protected:
         names.numbers[L"L121"] = Vec({ 1, 2, 1 });
         names.numbers[L"L012"] = Vec({ 0, 1, 2 });
         names.numbers[L"Data3"] = Mat(3, 2, { 1, 2, 3, 4, 5, 6 });
+        names.numbers[L"Two"] = Mat(2, 2, { 0, 5, 5, 0 });
+        names.numbers[L"L12"] = Vec({ 1, 2 });
+        names.numbers[L"Data2"] = Mat(2, 2, { 4, 6, 5, 7 });
         previous = UserPrompt::Install(&prompt);
     }
     void TearDown() override { UserPrompt::Install(previous); }
@@ -105,6 +109,15 @@ TEST_F(MixtureClustering, MergeTablesCutsAndMembers)
             { L"HAClust(L121, 0)", 2, 1, { 0, 2 } },
             { L"HAClust(L121, 1, Data3)", 2, 1, { 3, 4 } },
             { L"HAClust(L121, 0, Data3)", 2, 2, { 1, 5, 2, 6 } },
+            // Two items: the one merge row, stored as a column like every value of one row,
+            // is cut as a merge table.
+            { L"HAClust(Two, 0)", 3, 1, { 1, 0, 5 } },
+            { L"HAClust(Two, 6)", 3, 1, { 1, 0, 5 } },
+            { L"HAClust(HAClust(Two, 0), 2)", 2, 1, { 0, 1 } },
+            { L"HAClust(L12, 1)", 1, 1, { 1 } },
+            { L"HAClust(L12, 0, Data2)", 2, 1, { 4, 6 } },
+            // A labels column counts from 1: one starting 1, 2 stays a labels column.
+            { L"HAClust(VV(1, 2, 2), 1)", 2, 1, { 1, 2 } },
         });
     ExpectFailureCases(names,
         {
@@ -116,6 +129,8 @@ TEST_F(MixtureClustering, MergeTablesCutsAndMembers)
             { L"HAClust(L121, 2)" },
             { L"HAClust(L121, 0, Wide)" },
             { L"HAClust(InfLine, 0)" },
+            { L"HAClust(HAClust(Two, 0), 1)" },
+            { L"HAClust(HAClust(Two, 0), 3)" },
         });
 }
 
@@ -172,6 +187,21 @@ TEST_F(MixtureClustering, ModelChoiceFindsTheGroups)
     EXPECT_EQ(Table(L"S").GetValue(0, 0), 3);
     for (int j = 0; j < 3; ++j)
         EXPECT_EQ(Table(L"S").GetValue(1, j), lowest);
+    // Two feature vectors (0, 0) and (1, 3): the one Ward merge at squared distance 10, and the
+    // model of two one-point clusters (log-likelihood from the same steps in numpy).
+    names.numbers[L"X2"] = Mat(2, 2, { 0, 0, 1, 3 });
+    names.AddTable(L"T", Vec({ 0, 0 }));
+    names.AddTable(L"S", Vec({ 0, 0 }));
+    ExpectValueCases(names, { { L"ModClust(X2, T, S, 0)", 1, 1, { 0 } } });
+    names.numbers[L"T2"] = Table(L"T");
+    ExpectValueCases(names,
+        {
+            { L"T2", 3, 1, { 1, 0, 10 } },
+            { L"ModClust(T2, 2)", 2, 1, { 0, 1 } },
+        });
+    const double logLikelihood = 3.757692229445799;
+    ExpectClose(Table(L"S"), 2, 3,
+        { 2, lowest, logLikelihood, lowest, logLikelihood - 9 * 0.5 * std::log(2.0), lowest }, 1e-9);
     // The short forms are those of HAClust.
     ExpectValueCases(names, { { L"ModClust(L121, 1, Data3)", 2, 1, { 3, 4 } } });
     ExpectFailureCases(names, { { L"ModClust(Lab, T, S, 0)" }, { L"ModClust(G, T, S, 0, 16)" } });
@@ -269,6 +299,28 @@ TEST_F(MixtureClustering, EMAgainstNumpy)
     names.AddTable(L"R1", Vec({ 7 }));
     ASSERT_TRUE(Evaluate(L"EM(X, Mo, Lab, Vo, Wo, R1, 0.001, 0, 1e-9, 0)", &names).ok);
     EXPECT_EQ(names.tables[L"R1"]->replaced, 0);
+}
+
+TEST_F(MixtureClustering, EMWithOneComponent)
+{
+    // All labels 0: one component whose means (2, 5) and variances (8/3, 32/3) are those of
+    // the columns; its 1 x 2 rows are stored as columns. Every sample lies at a squared
+    // standardised distance summing to n d = 6 over the samples.
+    names.numbers[L"X3"] = Mat(3, 2, { 0, 1, 2, 5, 4, 9 });
+    names.numbers[L"Zero3"] = Vec({ 0, 0, 0 });
+    for (const wchar_t* name : { L"Mo", L"Vo", L"Wo", L"Ro" })
+        names.AddTable(name, Vec({ 0, 0 }));
+    LeaveStaleDoubles(2);
+    Outcome out = Evaluate(L"EM(X3, Mo, Zero3, Vo, Wo, Ro, 0.001, 0, 1e-9, 0)", &names);
+    ASSERT_TRUE(out.ok) << out.error;
+    const double logLikelihood
+        = -3 * (std::log(2 * std::numbers::pi) + 0.5 * std::log(8.0 / 3) + 0.5 * std::log(32.0 / 3)) - 3;
+    EXPECT_EQ(out.value.GetValue(2, 0), 1); // K
+    EXPECT_NEAR(out.value.GetValue(4, 0), logLikelihood, 1e-12);
+    ExpectClose(Table(L"Mo"), 2, 1, { 2, 5 }, 1e-12);
+    ExpectClose(Table(L"Vo"), 2, 1, { 8.0 / 3, 32.0 / 3 }, 1e-12);
+    ExpectClose(Table(L"Wo"), 1, 1, { 1 }, 1e-12);
+    ExpectClose(Table(L"Ro"), 3, 1, { 1, 1, 1 }, 1e-12);
 }
 
 TEST_F(MixtureClustering, EMFailsCleanlyOnDegenerateInput)

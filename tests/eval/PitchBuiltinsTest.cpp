@@ -242,6 +242,22 @@ TEST(HCOMB, MasksMarkTheHalfWidthOrTheWholePeak)
     }
 }
 
+TEST(HCOMB, NoHarmonicGivesRowZeroAlone)
+{
+    // Offset 100: the first harmonic searched, at bin 20 x 101, lies beyond the spectrum, so
+    // the table has row 0 (estimate 0, 0, 0) alone, stored as a column.
+    FakeResolver names;
+    names.numbers[L"s"] = HarmonicSpectrum();
+    for (int run = 0; run < 5; ++run) {
+        test::LeaveStaleDoubles(3);
+        const auto out = Evaluate(L"HCOMB(0, 0, s, 10, 30, 1, 1, 100)", &names);
+        ASSERT_TRUE(out.ok);
+        ASSERT_EQ(out.value.GetRows(), 3);
+        ASSERT_EQ(out.value.GetCols(), 1);
+        EXPECT_EQ(Elements(out.value), std::vector<double>(3, 0.0));
+    }
+}
+
 TEST(HCOMB, NoPeakGivesAnEmptyMaskOrFails)
 {
     FakeResolver names;

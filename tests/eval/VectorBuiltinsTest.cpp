@@ -61,6 +61,8 @@ TEST_F(VectorBuiltins, SortingSelectionAndBuilding)
             { L"VSubC(v153, 6, 2, 4)", 1, 1, { 3 } },
             { L"VSubC(v153, 3, 2, 4)", 2, 1, { 1, 5 } },
             { L"VSubC(v153, 4, 3, S)", 2, 2, { 5, 7, 1, 3 } },
+            // One row of S selected: its two columns, stored as a column.
+            { L"VSubC(v153, 6, 2, 4, S)", 2, 1, { 7, 3 } },
             { L"VSubC(v153, 0, bnd)", 1, 1, { 5 } },
             { L"Select(v15, 2, 0, 1)", 2, 1, { 0, 1 } },
             { L"Select(v15, v15, 0, 1)", 2, 1, { 0, 0 } },

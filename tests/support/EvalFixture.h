@@ -3,6 +3,7 @@
 // evaluation.
 #pragma once
 
+#include <cstddef>
 #include <initializer_list>
 #include <limits>
 #include <map>
@@ -43,6 +44,19 @@ inline qorNumber Mat(int rows, int cols, std::initializer_list<double> byRows)
         for (int j = 0; j < cols; ++j)
             *m.GetElementPtr(i, j) = data[static_cast<std::size_t>(i) * cols + j];
     return m;
+}
+
+// Frees blocks of n doubles that hold 7777: heap memory a value gets next may be one of
+// them, so an element a built-in never writes is less likely to read as a lucky zero.
+inline void LeaveStaleDoubles(std::size_t n, int blocks = 64)
+{
+    std::vector<std::unique_ptr<double[]>> held;
+    for (int b = 0; b < blocks; ++b) {
+        held.emplace_back(new double[n]);
+        volatile double* e = held.back().get();
+        for (std::size_t i = 0; i < n; ++i)
+            e[i] = 7777;
+    }
 }
 
 inline std::vector<double> Elements(const qorNumber& v)
