@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "tests/zelgraph/DisplayTestSupport.h"
 #include "tests/zelgraph/ListTextsWhole.h"
 #include "zelgraph/dialog/list/SPListCtrl.h"
+#include "zelgraph/window/ToolTipWnd.h"
 
 namespace qor::test {
 namespace {
@@ -222,6 +224,44 @@ TEST_F(ListViewWorldTest, AWrappedCellMakesItsRowTwoLinesHigh)
     }
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1] - lines[0], wrapped + 5);
+}
+
+// A table list whose name column clips "Banana": the mouse resting on the cell with no button
+// held shows the whole text at the mouse, in a tip the pointer passes through, so that the
+// list keeps the mouse and the tip stays; on a cell whose text fits there is none.
+TEST_F(ListViewWorldTest, AHoverOnAClippedCellShowsItsWholeTextAtTheMouse)
+{
+    ASSERT_EQ(world.Run(L"NEW TABLE fruit 1 name\n"
+                        L"fruit[0,name] := Banana\n"
+                        L"fruit[1,name] := Fig\n"
+                        L"fruit CONFIG name * * * * * * * * 5 * * *\n"),
+        L"0");
+    CSPListCtrl* list = MakeList(L"m 11 LISTVIEW 1 1 * SELVAR 30 8 fruit /S");
+    ASSERT_NE(list, nullptr);
+    const QFontMetrics metrics(list->GetCellFont());
+    ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("Banana")), list->GetColumnWidth(0)) << "clipped";
+    ASSERT_LT(metrics.horizontalAdvance(QStringLiteral("Fig")) + 6, list->GetColumnWidth(0)) << "fits";
+
+    const QPoint banana = list->GetCellRect(0, 0).center();
+    QTest::mouseMove(list->viewport(), banana - QPoint(2, 0));
+    QTest::mouseMove(list->viewport(), banana);
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([list] { return list->GetToolTip() != nullptr; }))
+        << "no tip over the clipped cell";
+    CToolTipWnd* tip = list->GetToolTip();
+    EXPECT_TRUE(tip->isVisible());
+    std::wstring text;
+    tip->GetText(text);
+    EXPECT_EQ(text, L"Banana");
+    EXPECT_EQ(tip->geometry().topLeft(), list->viewport()->mapToGlobal(banana)) << "at the mouse";
+    // Opened under the pointer, the tip must leave the mouse to the list: a window that takes
+    // the pointer makes the list lose the mouse, and that closes the tip at once.
+    ASSERT_NE(tip->windowHandle(), nullptr);
+    EXPECT_TRUE(tip->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+    world.Settle();
+    EXPECT_EQ(list->GetToolTip(), tip) << "the resting mouse keeps the tip";
+
+    QTest::mouseMove(list->viewport(), list->GetCellRect(0, 1).center());
+    EXPECT_EQ(list->GetToolTip(), nullptr) << "Fig fits its cell";
 }
 
 // Two rows whose first wraps taller than the list while two one-line rows would fit, the

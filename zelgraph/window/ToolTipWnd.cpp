@@ -11,8 +11,11 @@
 
 namespace qor {
 
+// The pointer passes through to the window below, as through a system tool tip: a tip
+// opened at the mouse must not take the mouse from the window it describes, which would
+// then lose the mouse and close it again at once.
 CToolTipWnd::CToolTipWnd(bool wordBreakBalanced)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
+    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput)
     , m_wordBreak(wordBreakBalanced)
     , m_balanced(wordBreakBalanced)
 {
