@@ -227,8 +227,9 @@ TEST_F(ListViewWorldTest, AWrappedCellMakesItsRowTwoLinesHigh)
 }
 
 // A table list whose name column clips "Banana": the mouse resting on the cell with no button
-// held shows the whole text at the mouse, in a tip the pointer passes through, so that the
-// list keeps the mouse and the tip stays; on a cell whose text fits there is none.
+// held shows the whole text at the mouse; on a cell whose text fits there is none. The tip
+// opens under the pointer, so it must let the pointer through to the list: on an X server a
+// tip that takes the pointer makes the list lose the mouse, which closes the tip at once.
 TEST_F(ListViewWorldTest, AHoverOnAClippedCellShowsItsWholeTextAtTheMouse)
 {
     ASSERT_EQ(world.Run(L"NEW TABLE fruit 1 name\n"
@@ -241,27 +242,31 @@ TEST_F(ListViewWorldTest, AHoverOnAClippedCellShowsItsWholeTextAtTheMouse)
     const QFontMetrics metrics(list->GetCellFont());
     ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("Banana")), list->GetColumnWidth(0)) << "clipped";
     ASSERT_LT(metrics.horizontalAdvance(QStringLiteral("Fig")) + 6, list->GetColumnWidth(0)) << "fits";
-
     const QPoint banana = list->GetCellRect(0, 0).center();
-    QTest::mouseMove(list->viewport(), banana - QPoint(2, 0));
-    QTest::mouseMove(list->viewport(), banana);
+    const QPoint fig = list->GetCellRect(0, 1).center();
+
+    QTest::mouseMove(list->viewport(), fig);
+    QTest::qWait(200);
+    EXPECT_EQ(list->GetToolTip(), nullptr) << "Fig fits its cell";
+    // Moves within the cell, then the mouse rests.
+    for (const int dx : { -4, -2, 0 })
+        QTest::mouseMove(list->viewport(), banana + QPoint(dx, 0));
     ASSERT_TRUE(CDisplayWorld::PumpUntil([list] { return list->GetToolTip() != nullptr; }))
         << "no tip over the clipped cell";
+    const QPoint opened = list->viewport()->mapToGlobal(banana + QPoint(-4, 0));
+    QTest::qWait(500);
     CToolTipWnd* tip = list->GetToolTip();
+    ASSERT_NE(tip, nullptr) << "the tip closed while the mouse rested";
     EXPECT_TRUE(tip->isVisible());
     std::wstring text;
     tip->GetText(text);
     EXPECT_EQ(text, L"Banana");
-    EXPECT_EQ(tip->geometry().topLeft(), list->viewport()->mapToGlobal(banana)) << "at the mouse";
-    // Opened under the pointer, the tip must leave the mouse to the list: a window that takes
-    // the pointer makes the list lose the mouse, and that closes the tip at once.
+    EXPECT_EQ(tip->geometry().topLeft(), opened) << "at the mouse";
     ASSERT_NE(tip->windowHandle(), nullptr);
     EXPECT_TRUE(tip->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
-    world.Settle();
-    EXPECT_EQ(list->GetToolTip(), tip) << "the resting mouse keeps the tip";
 
-    QTest::mouseMove(list->viewport(), list->GetCellRect(0, 1).center());
-    EXPECT_EQ(list->GetToolTip(), nullptr) << "Fig fits its cell";
+    QTest::mouseMove(list->viewport(), fig);
+    EXPECT_TRUE(CDisplayWorld::PumpUntil([list] { return list->GetToolTip() == nullptr; })) << "back on Fig";
 }
 
 // Two rows whose first wraps taller than the list while two one-line rows would fit, the
