@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -538,6 +540,37 @@ TEST_F(DisplayOutputTest, SavesThatWriteNothingAnswerTheCodeAndSayWhy)
         EXPECT_FALSE(std::filesystem::exists(folder.Name(c.file)));
     }
     UserPrompt::Install(previous);
+}
+
+// Every picture file is created with the mode the umask leaves of read and write for all, a
+// GIF as a PNG, from the display and from the graph alike.
+TEST_F(DisplayOutputTest, AGifGetsTheFileModeOfEveryOtherPicture)
+{
+    struct Case {
+        mode_t umask;
+        const wchar_t* item;
+        const char* file;
+        mode_t mode;
+    };
+    const Case cases[] = {
+        { 022, L"d", "d22.png", 0644 },
+        { 022, L"d", "d22.gif", 0644 },
+        { 022, L"g", "g22.png", 0644 },
+        { 022, L"g", "g22.gif", 0644 },
+        { 002, L"d", "d02.gif", 0664 },
+        { 002, L"g", "g02.gif", 0664 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const mode_t previous = ::umask(c.umask);
+        const int rc = Run(std::wstring(c.item) + L" Print '" + Path(c.file) + L"' /G");
+        ::umask(previous);
+        ASSERT_EQ(rc, 0);
+        struct stat info { };
+        ASSERT_EQ(::stat(folder.Name(c.file).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << (info.st_mode & 07777);
+        EXPECT_FALSE(QImage(QString::fromStdWString(Path(c.file))).isNull());
+    }
 }
 
 TEST_F(DisplayOutputTest, AnEmfNameSavesTheMetafileWhateverTheImageOption)

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <algorithm>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "tests/zelgraph/DisplayTestSupport.h"
 #include "tests/zelgraph/ListTextsWhole.h"
 #include "zelgraph/dialog/list/SPListCtrl.h"
+#include "zelgraph/window/ToolTipWnd.h"
 
 namespace qor::test {
 namespace {
@@ -222,6 +224,49 @@ TEST_F(ListViewWorldTest, AWrappedCellMakesItsRowTwoLinesHigh)
     }
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1] - lines[0], wrapped + 5);
+}
+
+// A table list whose name column clips "Banana": the mouse resting on the cell with no button
+// held shows the whole text at the mouse; on a cell whose text fits there is none. The tip
+// opens under the pointer, so it must let the pointer through to the list: on an X server a
+// tip that takes the pointer makes the list lose the mouse, which closes the tip at once.
+TEST_F(ListViewWorldTest, AHoverOnAClippedCellShowsItsWholeTextAtTheMouse)
+{
+    ASSERT_EQ(world.Run(L"NEW TABLE fruit 1 name\n"
+                        L"fruit[0,name] := Banana\n"
+                        L"fruit[1,name] := Fig\n"
+                        L"fruit CONFIG name * * * * * * * * 5 * * *\n"),
+        L"0");
+    CSPListCtrl* list = MakeList(L"m 11 LISTVIEW 1 1 * SELVAR 30 8 fruit /S");
+    ASSERT_NE(list, nullptr);
+    const QFontMetrics metrics(list->GetCellFont());
+    ASSERT_GT(metrics.horizontalAdvance(QStringLiteral("Banana")), list->GetColumnWidth(0)) << "clipped";
+    ASSERT_LT(metrics.horizontalAdvance(QStringLiteral("Fig")) + 6, list->GetColumnWidth(0)) << "fits";
+    const QPoint banana = list->GetCellRect(0, 0).center();
+    const QPoint fig = list->GetCellRect(0, 1).center();
+
+    QTest::mouseMove(list->viewport(), fig);
+    QTest::qWait(200);
+    EXPECT_EQ(list->GetToolTip(), nullptr) << "Fig fits its cell";
+    // Moves within the cell, then the mouse rests.
+    for (const int dx : { -4, -2, 0 })
+        QTest::mouseMove(list->viewport(), banana + QPoint(dx, 0));
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([list] { return list->GetToolTip() != nullptr; }))
+        << "no tip over the clipped cell";
+    const QPoint opened = list->viewport()->mapToGlobal(banana + QPoint(-4, 0));
+    QTest::qWait(500);
+    CToolTipWnd* tip = list->GetToolTip();
+    ASSERT_NE(tip, nullptr) << "the tip closed while the mouse rested";
+    EXPECT_TRUE(tip->isVisible());
+    std::wstring text;
+    tip->GetText(text);
+    EXPECT_EQ(text, L"Banana");
+    EXPECT_EQ(tip->geometry().topLeft(), opened) << "at the mouse";
+    ASSERT_NE(tip->windowHandle(), nullptr);
+    EXPECT_TRUE(tip->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
+
+    QTest::mouseMove(list->viewport(), fig);
+    EXPECT_TRUE(CDisplayWorld::PumpUntil([list] { return list->GetToolTip() == nullptr; })) << "back on Fig";
 }
 
 // Two rows whose first wraps taller than the list while two one-line rows would fit, the

@@ -1,5 +1,6 @@
 #include "zelgraph/draw/GifWriter.h"
 
+#include <QFile>
 #include <gif_lib.h>
 #include <memory>
 #include <vector>
@@ -20,9 +21,14 @@ struct MapFreer {
     void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
 
-} // namespace
+int AppendBytes(GifFileType* gif, const GifByteType* bytes, int count)
+{
+    static_cast<QByteArray*>(gif->UserData)->append(reinterpret_cast<const char*>(bytes), count);
+    return count;
+}
 
-bool WriteGif(const QImage& image, const QString& fileName)
+// The GIF file's bytes in data; false when the image cannot be encoded.
+bool EncodeGif(const QImage& image, QByteArray& data)
 {
     if (image.isNull())
         return false;
@@ -44,8 +50,8 @@ bool WriteGif(const QImage& image, const QString& fileName)
             static_cast<GifByteType>(qGreen(c)), static_cast<GifByteType>(qBlue(c)) };
     }
     int error = 0;
-    const QByteArray path = fileName.toLocal8Bit();
-    std::unique_ptr<GifFileType, GifCloser> gif(EGifOpenFileName(path.constData(), false, &error));
+    // Encoded in memory: giflib's own file opening creates files readable by their owner only.
+    std::unique_ptr<GifFileType, GifCloser> gif(EGifOpen(&data, AppendBytes, &error));
     if (!gif)
         return false;
     EGifSetGifVersion(gif.get(), true);
@@ -63,6 +69,20 @@ bool WriteGif(const QImage& image, const QString& fileName)
     }
     GifFileType* raw = gif.release();
     return EGifCloseFile(raw, &error) == GIF_OK;
+}
+
+} // namespace
+
+bool WriteGif(const QImage& image, const QString& fileName)
+{
+    QByteArray data;
+    if (!EncodeGif(image, data))
+        return false;
+    // Created as every other picture file is, with the mode the umask leaves.
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size())
+        return false;
+    return file.flush();
 }
 
 } // namespace qor

@@ -11,8 +11,14 @@
 
 namespace qor {
 
+// The pointer passes through to the window below, as through a system tool tip: a tip
+// opened at the mouse must not take the mouse from the window it describes, which would
+// then lose the mouse and close it again at once. Stay-on-top is asked for from the start
+// because the X11 platform gives it to every tool tip: added only when the tip is shown, it
+// makes the window anew, and the new window takes the pointer again.
 CToolTipWnd::CToolTipWnd(bool wordBreakBalanced)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint)
+    : QWidget(nullptr,
+        Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowTransparentForInput)
     , m_wordBreak(wordBreakBalanced)
     , m_balanced(wordBreakBalanced)
 {
