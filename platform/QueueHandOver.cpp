@@ -87,10 +87,10 @@ bool CCallReceiver::event(QEvent* event)
     return RunPostedCall(event) || QObject::event(event);
 }
 
-void InvokeQueuedAndWait(QObject* receiver, const std::function<void()>& task)
+std::shared_ptr<Event> PostCallSignalled(QObject* receiver, std::function<void()> task)
 {
-    // The caller is released when the posted call is destroyed: on the receiver's thread
-    // after it ran, or wherever Qt discards it unrun.
+    // The event is set when the posted call, and with it the task's copy of the guard, is
+    // destroyed.
     struct SRelease {
         std::shared_ptr<Event> done;
         ~SRelease()
@@ -102,8 +102,13 @@ void InvokeQueuedAndWait(QObject* receiver, const std::function<void()>& task)
     auto done = std::make_shared<Event>();
     auto release = std::make_shared<SRelease>();
     release->done = done;
-    PostCall(receiver, [&task, release = std::move(release)] { task(); });
-    done->Wait();
+    PostCall(receiver, [task = std::move(task), release = std::move(release)] { task(); });
+    return done;
+}
+
+void InvokeQueuedAndWait(QObject* receiver, const std::function<void()>& task)
+{
+    PostCallSignalled(receiver, [&task] { task(); })->Wait();
 }
 
 } // namespace qor

@@ -10,12 +10,15 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 
 #include <QObject>
 
 class QEvent;
 
 namespace qor {
+
+class Event;
 
 // Before posting an event to receiver (any thread), once the event is built.
 void MarkPostedTo(const QObject* receiver);
@@ -33,6 +36,11 @@ class CCallReceiver final : public QObject {
 public:
     bool event(QEvent* event) override;
 };
+
+// Posts task as PostCall does and returns an event that is set once the posted call is gone:
+// on receiver's thread after it ran, or wherever Qt discarded it unrun (the receiver went).
+// The event is one of ours, so what the task wrote is seen as handed to whoever waits on it.
+std::shared_ptr<Event> PostCallSignalled(QObject* receiver, std::function<void()> task);
 
 // Runs task through PostCall and waits until it has run, or until it was dropped unrun (the
 // receiver went). The wait is one of ours, so what the task wrote is seen as handed back to

@@ -36,7 +36,8 @@ public:
     // for the caller.
     virtual CSPDisplay* StartDisplay(const SDisplayStartParams& params, CShell* shell) = 0;
     // Ends a display whose item is gone: its shell is already cleared; the window goes once
-    // no background drawing works on its graphs. Any thread; returns at once.
+    // no background drawing works on its graphs. Any thread; returns at once, but for a modal
+    // display only once its owner has been enabled again, so that the owner's state reads so.
     virtual void EndDisplay(CSPDisplay* display) = 0;
 
     // The service in use, or null when none is installed.

@@ -195,6 +195,40 @@ TEST_F(DisplayScriptTest, AModalDisplayDisablesItsOwnerUntilDeleted)
     EXPECT_TRUE(CDisplayWorld::PumpUntil([&] { return Display(QStringLiteral("e")) == nullptr; }));
 }
 
+TEST_F(DisplayScriptTest, TheOwnerOfAModalDisplayReadsEnabledAsSoonAsDeleteReturns)
+{
+    struct SCase {
+        const wchar_t* show; // the modal display's show line, empty for a display never shown
+        const wchar_t* modalMode;
+    };
+    const SCase cases[] = {
+        { L"", L"HIDDEN" },
+        { L"e ENABLED * 40 40 200 100", L"ENABLED" },
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(QString::fromWCharArray(c.show).toStdString());
+        ASSERT_EQ(world.Run(L"NEW DISPLAY d Owner 1\nd ENABLED * 10 10 300 200"), L"0");
+        ASSERT_EQ(world.Run(L"NEW DISPLAY e Modal 1 /O=d /M"), L"0");
+        if (*c.show) {
+            ASSERT_EQ(world.Run(c.show), L"0");
+        }
+        // Read on the shell's thread in one run: DELETE is all that may wait for the GUI thread.
+        ASSERT_EQ(world.Run(L"up := $(SET d[!MODE])\nmodal := $(SET e[!MODE])\n"
+                            L"DELETE e\nafter := $(SET d[!MODE])"),
+            L"0");
+        EXPECT_EQ(world.Variable(L"up"), L"VISIBLE");
+        EXPECT_EQ(world.Variable(L"modal"), c.modalMode);
+        EXPECT_EQ(world.Variable(L"after"), L"ENABLED");
+        CSPDisplayFrame* d = Display(QStringLiteral("d"));
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->isEnabled());
+        ASSERT_EQ(world.Run(L"DELETE d"), L"0");
+        EXPECT_TRUE(CDisplayWorld::PumpUntil([&] {
+            return Display(QStringLiteral("d")) == nullptr && Display(QStringLiteral("e")) == nullptr;
+        }));
+    }
+}
+
 void DropOn(QWidget* target, QMimeData& data)
 {
     QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);

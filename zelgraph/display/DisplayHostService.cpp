@@ -1,6 +1,7 @@
 #include "zelgraph/display/DisplayHostService.h"
 
 #include <QApplication>
+#include <QThread>
 
 #include <algorithm>
 
@@ -80,15 +81,26 @@ void CDisplayHostService::CreateHost(const std::shared_ptr<SDisplayStart>& start
 
 void CDisplayHostService::EndDisplay(CSPDisplay* display)
 {
-    std::lock_guard hold(m_lock);
-    for (CSPDisplayThread* host : m_hosts) {
-        if (host->GetIdentity() == display) {
+    std::shared_ptr<Event> ownerBack;
+    {
+        std::lock_guard hold(m_lock);
+        for (CSPDisplayThread* host : m_hosts) {
+            if (host->GetIdentity() != display)
+                continue;
             // Posted under the lock: the host is deleted only after it left the list, and a
             // call still queued for it then goes with it.
-            PostCall(host, [host] { host->Quit(); });
-            return;
+            const auto quit = [host] { host->Quit(); };
+            // The owner of a modal display is given back on the quit's first step; the caller
+            // sees it enabled once that call has run (or has gone with its host).
+            if (host->IsModal() && QThread::currentThread() != host->thread())
+                ownerBack = PostCallSignalled(host, quit);
+            else
+                PostCall(host, quit);
+            break;
         }
     }
+    if (ownerBack)
+        ownerBack->Wait();
 }
 
 void CDisplayHostService::OnHostEnded(CSPDisplayThread* host)

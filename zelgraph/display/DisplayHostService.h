@@ -31,7 +31,9 @@ public:
 
     // Shell thread: null once the service shuts down, or when the window cannot be made.
     CSPDisplay* StartDisplay(const SDisplayStartParams& params, CShell* shell) override;
-    // Any thread: the display's host ends it on a later turn of the event loop.
+    // Any thread: the display's host ends it on a later turn of the event loop. For a modal
+    // display a caller off the GUI thread waits until its owner has been given back, enabled
+    // (the GUI thread's next turn); the window itself goes later.
     void EndDisplay(CSPDisplay* display) override;
 
     // GUI thread, once the event loop has ended: no display starts any more, starts under way

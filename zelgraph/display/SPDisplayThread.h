@@ -54,6 +54,8 @@ public:
     // once before the host is listed. Only compared, never dereferenced: the window may be
     // going away on the GUI thread while a shell asks for its end.
     const CSPDisplay* GetIdentity() const { return m_identity; }
+    // Any thread: the display was made modal to an owner (fixed at its start).
+    bool IsModal() const { return m_start->params.modal && m_start->params.parent; }
 
     // GUI thread: ends the display (the quit of its message loop); later calls do nothing.
     void Quit();
