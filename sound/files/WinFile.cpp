@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/File.h"
 #include "platform/SystemErrors.h"
 #include "platform/Text.h"
 
@@ -43,7 +44,7 @@ bool CWinFile::Open(const std::wstring& name, int mode, std::uint32_t* error)
         return false;
     }
     const std::string path = ToUtf8(name);
-    const int fd = ::open(path.c_str(), kFlags[mode] | O_CLOEXEC, 0666);
+    const int fd = OpenUnlessHeld(path, kFlags[mode] | O_CLOEXEC, 0666);
     if (fd < 0) {
         SetSystemError(error);
         return false;
