@@ -20,7 +20,6 @@ constexpr ErrnoRow kErrnoErrors[] = {
     { EROFS, 19 }, // ERROR_WRITE_PROTECT
     { ENOMEDIUM, 21 }, // ERROR_NOT_READY: no medium in the drive
     { ETXTBSY, 32 }, // ERROR_SHARING_VIOLATION: the file is in use by a running program
-    { EWOULDBLOCK, 32 }, // ERROR_SHARING_VIOLATION: another open description holds the file locked
     { ENOLCK, 167 }, // ERROR_LOCK_FAILED
     { ENOTSUP, 50 }, // ERROR_NOT_SUPPORTED (EOPNOTSUPP has the same value)
     { ENODEV, 55 }, // ERROR_DEV_NOT_EXIST

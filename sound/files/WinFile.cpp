@@ -25,7 +25,9 @@ void SetError(std::uint32_t* error, std::uint32_t value)
 
 void SetSystemError(std::uint32_t* error)
 {
-    const std::uint32_t mapped = Win32ErrorFromErrno(errno);
+    // A file that another open description holds locked (OpenUnlessHeld).
+    constexpr std::uint32_t kSharingViolation = 32;
+    const std::uint32_t mapped = errno == EWOULDBLOCK ? kSharingViolation : Win32ErrorFromErrno(errno);
     SetError(error, mapped ? mapped : WINFILE_IO_FAILED);
 }
 
