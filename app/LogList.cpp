@@ -1,5 +1,9 @@
 #include "app/LogList.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "platform/File.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 
@@ -72,7 +76,13 @@ bool CLogList::SetLogFile(const std::wstring* name)
     std::wstring native;
     if (!ToNativePath(*name, &native))
         return false;
-    m_logFile.reset(std::fopen(ToFileSystemPath(native).c_str(), "w"));
+    // A file that another program or item holds locked keeps its bytes (OpenUnlessHeld).
+    const int fd = OpenUnlessHeld(ToFileSystemPath(native), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    m_logFile.reset(::fdopen(fd, "w"));
+    if (!m_logFile)
+        ::close(fd);
     return m_logFile != nullptr;
 }
 

@@ -37,6 +37,26 @@ bool SameFile(const struct stat& a, const struct stat& b)
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+// Whether another open description than held's holds the regular file open at fd locked: a
+// flock or a record lock. EWOULDBLOCK when it does, else 0. Unless held is the file's holder,
+// fd keeps an exclusive flock from the test on, so that nobody locks the file while the
+// caller goes on with it.
+int TestHeldElsewhere(int fd, const struct stat& info, const CFile* held)
+{
+    struct stat own { };
+    const bool isHeld = held && held->IsOpen() && ::fstat(held->Get(), &own) == 0 && SameFile(own, info);
+    // The holder's own flock keeps every other one out already.
+    if (!isHeld && ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
+        return EWOULDBLOCK;
+    // Tested through the holder's description, a record lock of its own does not conflict.
+    struct flock test { };
+    test.l_type = F_WRLCK;
+    test.l_whence = SEEK_SET;
+    if (::fcntl(isHeld ? held->Get() : fd, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK)
+        return EWOULDBLOCK;
+    return 0;
+}
+
 } // namespace
 
 CFile::CFile(CFile&& other) noexcept
@@ -58,7 +78,7 @@ CFile& CFile::operator=(CFile&& other) noexcept
 int CFile::Open(std::wstring_view nativePath, int flags, unsigned mode)
 {
     Close();
-    const int fd = ::open(ToFileSystemPath(nativePath).c_str(), flags | O_CLOEXEC, static_cast<mode_t>(mode));
+    const int fd = OpenUnlessHeld(ToFileSystemPath(nativePath), flags | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0)
         return errno;
     struct stat info { };
@@ -181,18 +201,33 @@ int CReplaceLock::Take(const std::string& fileSystemPath, const CFile* held)
     struct stat info { };
     if (m_fd < 0 || ::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode))
         return 0;
-    struct stat own { };
-    const bool isHeld = held && held->IsOpen() && ::fstat(held->Get(), &own) == 0 && SameFile(own, info);
-    // The holder's own flock keeps every other one out already.
-    if (!isHeld && ::flock(m_fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return EWOULDBLOCK;
-    // Tested through the holder's description, a record lock of its own does not conflict.
-    struct flock test { };
-    test.l_type = F_WRLCK;
-    test.l_whence = SEEK_SET;
-    if (::fcntl(isHeld ? held->Get() : m_fd, F_OFD_GETLK, &test) == 0 && test.l_type != F_UNLCK)
-        return EWOULDBLOCK;
-    return 0;
+    return TestHeldElsewhere(m_fd, info, held);
+}
+
+// ---- writing into a file that may be held ------------------------------------------------------
+
+int OpenUnlessHeld(const std::string& fileSystemPath, int flags, mode_t mode)
+{
+    if ((flags & O_ACCMODE) == O_RDONLY)
+        return ::open(fileSystemPath.c_str(), flags, mode);
+    const int fd = ::open(fileSystemPath.c_str(), flags & ~O_TRUNC, mode);
+    if (fd < 0)
+        return -1;
+    // Only a regular file has bytes to keep; a device or a pipe is opened as asked.
+    struct stat info { };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+        return fd;
+    int error = TestHeldElsewhere(fd, info, nullptr);
+    if (error == 0 && (flags & O_TRUNC) && ::ftruncate(fd, 0) != 0)
+        error = errno;
+    if (error != 0) {
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    // The flock of the test only bridged the truncation; the writer holds no lock.
+    ::flock(fd, LOCK_UN);
+    return fd;
 }
 
 // ---- atomic writes ---------------------------------------------------------------------------

@@ -3,12 +3,14 @@
 // Writing a whole file atomically: the bytes go to a temporary file in the same folder,
 // which is flushed to the disk and then renamed over the target, so that a failure at any
 // step leaves the old file as it was. A file that another open description holds locked is
-// not replaced (CReplaceLock).
+// not replaced (CReplaceLock), nor opened for writing (OpenUnlessHeld).
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include <sys/types.h>
 
 namespace qor {
 
@@ -21,8 +23,8 @@ public:
     CFile(CFile&& other) noexcept;
     CFile& operator=(CFile&& other) noexcept;
 
-    // open(2) of the native path with the flags (O_CLOEXEC added); 0 or the errno. A file
-    // that is open already is closed first.
+    // open(2) of the native path with the flags (O_CLOEXEC added), through OpenUnlessHeld;
+    // 0 or the errno. A file that is open already is closed first.
     int Open(std::wstring_view nativePath, int flags, unsigned mode = 0644);
     void Close();
     bool IsOpen() const { return m_fd >= 0; }
@@ -79,6 +81,14 @@ public:
 private:
     int m_fd = -1;
 };
+
+// open(2) for a writer into a file that may be held. An open with write access is refused
+// with EWOULDBLOCK while another open description holds the file locked, as CReplaceLock
+// tests it (an exclusive XML document of this or another QOR, a flock, a record lock), and the
+// file keeps its bytes: O_TRUNC empties it only after the test. The descriptor holds no lock.
+// Opens for reading, and of files that are not regular, are plain open(2). The descriptor, or
+// -1 with errno set.
+[[nodiscard]] int OpenUnlessHeld(const std::string& fileSystemPath, int flags, mode_t mode = 0644);
 
 // Writes a whole file: temporary file beside the target, fsync, rename. The temporary file
 // is removed again when any step fails. 0 or the errno of the failed step; EWOULDBLOCK when

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/File.h"
 #include "platform/Paths.h"
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
@@ -39,7 +40,7 @@ std::wstring LocalTimeStamp()
 
 void AppendToFile(const std::wstring& path, const std::string& bytes)
 {
-    const int fd = ::open(ToFileSystemPath(path).c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    const int fd = OpenUnlessHeld(ToFileSystemPath(path), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0)
         return;
     const char* data = bytes.data();

@@ -8,7 +8,8 @@
 // name that begins with a dot; read-only = not writable by this process) and times are
 // shown in local time. Every whole-file save (section files, XML documents, COPY) goes
 // through a temporary file in the same folder that is renamed over the old one, and leaves
-// alone a file that another open description holds locked (CReplaceLock).
+// alone a file that another open description holds locked (CReplaceLock); a text, binary or
+// GDX file is not opened for writing while it is held that way (OpenUnlessHeld).
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "base/text/FilePaths.h"
+#include "platform/File.h"
 #include "platform/Paths.h"
 
 namespace qor {
@@ -17,13 +18,14 @@ namespace qor {
 class CFileDescriptor {
 public:
     // Opens the script path with the open(2) flags; a path with a drive letter or one that
-    // cannot be opened leaves the object closed.
+    // cannot be opened, or held locked against a writer (OpenUnlessHeld), leaves the object
+    // closed.
     CFileDescriptor(std::wstring_view scriptPath, int flags, mode_t mode = 0644)
     {
         std::wstring native;
         if (ScriptPathToNative(scriptPath, native) != 0 || native.empty())
             return;
-        m_fd = ::open(ToFileSystemPath(native).c_str(), flags | O_CLOEXEC, mode);
+        m_fd = OpenUnlessHeld(ToFileSystemPath(native), flags | O_CLOEXEC, mode);
     }
     ~CFileDescriptor()
     {

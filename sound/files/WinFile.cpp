@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/File.h"
 #include "platform/SystemErrors.h"
 #include "platform/Text.h"
 
@@ -24,7 +25,9 @@ void SetError(std::uint32_t* error, std::uint32_t value)
 
 void SetSystemError(std::uint32_t* error)
 {
-    const std::uint32_t mapped = Win32ErrorFromErrno(errno);
+    // A file that another open description holds locked (OpenUnlessHeld).
+    constexpr std::uint32_t kSharingViolation = 32;
+    const std::uint32_t mapped = errno == EWOULDBLOCK ? kSharingViolation : Win32ErrorFromErrno(errno);
     SetError(error, mapped ? mapped : WINFILE_IO_FAILED);
 }
 
@@ -43,7 +46,7 @@ bool CWinFile::Open(const std::wstring& name, int mode, std::uint32_t* error)
         return false;
     }
     const std::string path = ToUtf8(name);
-    const int fd = ::open(path.c_str(), kFlags[mode] | O_CLOEXEC, 0666);
+    const int fd = OpenUnlessHeld(path, kFlags[mode] | O_CLOEXEC, 0666);
     if (fd < 0) {
         SetSystemError(error);
         return false;

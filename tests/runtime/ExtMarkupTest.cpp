@@ -239,7 +239,11 @@ TEST_F(ExtMarkupTest, AnExclusiveDocumentHoldsItsFileLockedAcrossSaves)
     EXPECT_TRUE(doc.HasOpenFile());
     const auto lockedByOther = [&] {
         CFile other;
-        EXPECT_EQ(other.Open(path, O_RDWR), 0);
+        // A held file is not even opened for writing; a free one is, and takes the lock.
+        const int error = other.Open(path, O_RDWR);
+        if (error == EWOULDBLOCK)
+            return true;
+        EXPECT_EQ(error, 0);
         return !other.Lock(true);
     };
     EXPECT_TRUE(lockedByOther());

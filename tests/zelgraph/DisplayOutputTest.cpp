@@ -29,7 +29,10 @@
 #include <sstream>
 #include <thread>
 
+#include <fcntl.h>
+
 #include "base/drawing/PrintSetup.h"
+#include "platform/File.h"
 #include "platform/UserPrompt.h"
 #include "runtime/spu/AtomRegistry.h"
 #include "tests/platform/ScopedEnv.h"
@@ -571,6 +574,41 @@ TEST_F(DisplayOutputTest, AGifGetsTheFileModeOfEveryOtherPicture)
         EXPECT_EQ(info.st_mode & 07777, c.mode) << std::oct << (info.st_mode & 07777);
         EXPECT_FALSE(QImage(QString::fromStdWString(Path(c.file))).isNull());
     }
+}
+
+TEST_F(DisplayOutputTest, APictureFileHeldLockedKeepsItsBytes)
+{
+    HeadlessPrompt prompt;
+    UserPrompt* previous = UserPrompt::Install(&prompt);
+    struct Case {
+        const wchar_t* item;
+        const char* file;
+        const wchar_t* options;
+        int code;
+    };
+    const Case cases[] = {
+        { L"g", "g.png", L"/G", 376 },
+        { L"d", "d.png", L"/G", 379 },
+        { L"g", "g.gif", L"/G", 376 },
+        { L"d", "d.bmp", L"/G", 379 },
+        { L"g", "g.emf", L"/E", 376 },
+        { L"d", "d.pdf", L"/G", 379 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        folder.Write(c.file, "<held/>");
+        // Locked as an exclusive XML document locks its file.
+        CFile holder;
+        ASSERT_EQ(holder.Open(Path(c.file), O_RDWR), 0);
+        ASSERT_TRUE(holder.Lock(true));
+        const int asked = prompt.AskedCount();
+        EXPECT_EQ(Run(std::wstring(c.item) + L" Print '" + Path(c.file) + L"' " + c.options), c.code);
+        ASSERT_TRUE(CDisplayWorld::PumpUntil([&] { return prompt.AskedCount() > asked; }));
+        EXPECT_EQ(prompt.LastRequest().text,
+            L"Could not save \"" + Path(c.file) + L"\": another program or item holds the file locked.");
+        EXPECT_EQ(folder.Read(c.file), "<held/>");
+    }
+    UserPrompt::Install(previous);
 }
 
 TEST_F(DisplayOutputTest, AnEmfNameSavesTheMetafileWhateverTheImageOption)

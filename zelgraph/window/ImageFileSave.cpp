@@ -6,7 +6,14 @@
 #include <QImageWriter>
 #include <QPrinter>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "base/drawing/PrintSetup.h"
+#include "platform/File.h"
+#include "platform/Paths.h"
 #include "platform/WideFormat.h"
 #include "zelgraph/display/UserPromptLater.h"
 #include "zelgraph/draw/PrintSetup.h"
@@ -42,6 +49,13 @@ std::wstring CheckImageFileFolder(const std::wstring& fileName)
         return L"the folder does not exist";
     if (file.isDir())
         return L"a folder has that name";
+    // The writers truncate the file they write; one that another program or item holds
+    // locked keeps its bytes (OpenUnlessHeld, opened without truncating).
+    const int fd = OpenUnlessHeld(ToFileSystemPath(fileName), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0)
+        ::close(fd);
+    else if (errno == EWOULDBLOCK)
+        return L"another program or item holds the file locked";
     return {};
 }
 

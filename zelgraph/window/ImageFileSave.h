@@ -23,7 +23,8 @@ enum class ImageFileKind {
 // other name follows the option: 0 a metafile, any other a raster image.
 ImageFileKind GetImageFileKind(const std::wstring& fileName, int option);
 
-// Why no file of that name can be written (its folder does not exist), or empty.
+// Why no file of that name can be written (its folder does not exist, another program or
+// item holds the file locked), or empty.
 std::wstring CheckImageFileFolder(const std::wstring& fileName);
 // Why no raster image can be written under that name (no image format has its extension),
 // or empty.
