@@ -636,5 +636,176 @@ TEST_F(DisplayOutputTest, AnEmfNameSavesTheMetafileWhateverTheImageOption)
     }
 }
 
+// Segments and markers in red, stacked in rows, over an x range zoomed from 0 … 10 to 2 … 5
+// (y −1 … 1): a segment from −5 to 20 alone; then ONE from 1 to 4 and TWO from 3 to 6, each
+// with its bar and end marks, and a marker near the left edge (x 2.05, y −0.4) whose text
+// stands left of it. In every picture (a PNG of the display and of the graph, the clipboard's
+// PNG of both, a printout of both) nothing red lies outside the pane's plot area, as the
+// pane's window bounds them on the screen, though bars, marks and text reach beyond it.
+// Within it the bars run where the pixel rule puts their ends,
+// px(v) = L + floor((v − 2) ÷ 3 × (R − L − 1) + 0.5), up to the plot's edges; the texts are
+// centred over the visible part of their bar; the marker's cross shows its right arm.
+TEST_F(DisplayOutputTest, SegmentsAndMarkersStayInsideThePlotAreaOfEveryPicture)
+{
+    ASSERT_EQ(Run(L"g XScale 0 10 s Time /A"), 0);
+    ASSERT_EQ(Run(L"g YScale -1 1 V Level /A"), 0);
+    ASSERT_EQ(Run(L"g Markers On On * 255:0:0 /A"), 0);
+    const auto reddish
+        = [](QRgb c) { return qRed(c) > 60 && qRed(c) > 2 * qGreen(c) && qRed(c) > 2 * qBlue(c); };
+    const auto red = [](QRgb c) { return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60; };
+
+    // A picture with the plot area's rectangle in it; a printout is read at 72 dpi, where
+    // a pixel may be shared with the plot's edge.
+    struct SPicture {
+        QImage image;
+        QRect plot;
+        bool printed = false;
+    };
+    enum class EOutput { File, Clipboard, Printer };
+    struct SOutput {
+        const char* name;
+        const wchar_t* item;
+        EOutput kind;
+    };
+    const SOutput outputs[] = {
+        { "display.png", L"d", EOutput::File },
+        { "graph.png", L"g", EOutput::File },
+        { "display clipboard", L"d", EOutput::Clipboard },
+        { "graph clipboard", L"g", EOutput::Clipboard },
+        { "graph.pdf", L"g", EOutput::Printer },
+        { "display.pdf", L"d", EOutput::Printer },
+    };
+    const QWidget* area = graph->GetPlotArea(0);
+    const auto take = [&](const SOutput& o, SPicture& picture) {
+        const bool whole = std::wstring(o.item) == L"d";
+        const QRect plot = whole ? InClient(area) : QRect(area->mapTo(graph, QPoint(0, 0)), area->size());
+        picture.plot = plot;
+        if (o.kind == EOutput::File) {
+            ASSERT_EQ(Run(std::wstring(o.item) + L" Print '" + Path(o.name) + L"' /G /S"), 0);
+            picture.image
+                = QImage(QString::fromStdWString(Path(o.name)), "PNG").convertToFormat(QImage::Format_RGB32);
+        } else if (o.kind == EOutput::Clipboard) {
+            QApplication::clipboard()->clear();
+            ASSERT_EQ(Run(std::wstring(o.item) + L" Print CLIPBOARD /S"), 0);
+            const QMimeData* data = QApplication::clipboard()->mimeData();
+            ASSERT_NE(data, nullptr);
+            picture.image = QImage::fromData(data->data(QStringLiteral("image/png")), "PNG")
+                                .convertToFormat(QImage::Format_RGB32);
+        } else {
+            std::filesystem::remove(folder.Name(o.name));
+            ASSERT_EQ(Run(L"PRINTSETTINGS * * * * * * * * * * * * '" + Path(o.name) + L"'"), 0);
+            ASSERT_EQ(Run(std::wstring(o.item) + L" Print PRINTER /S"), 0);
+            ASSERT_NE(world.WaitForEvent(whole ? L"DISPLAY d STOP*" : L"GRAPH g STOP*"), std::nullopt);
+            picture.image = PdfPageAt72Dpi(folder.Name(o.name));
+            const QRectF page = DefaultPrintRectPoints();
+            const QRectF place = whole ? MapOntoPage(plot, frame->GetClientRect().size(), page)
+                                       : MapOntoPage(plot, graph->size(), page);
+            picture.plot = place.toAlignedRect();
+            picture.printed = true;
+        }
+        ASSERT_FALSE(picture.image.isNull());
+    };
+    // Red pixels outside the plot area (a printout's edge pixels count as inside).
+    const auto outside = [&](const SPicture& p) {
+        const QRect inside = p.printed ? p.plot.adjusted(-1, -1, 1, 1) : p.plot;
+        int n = 0;
+        for (int y = 0; y < p.image.height(); ++y)
+            for (int x = 0; x < p.image.width(); ++x)
+                if (!inside.contains(x, y) && reddish(p.image.pixel(x, y)))
+                    ++n;
+        return n;
+    };
+    const auto redAt = [&](const SPicture& p, int x, int y) { return red(p.image.pixel(x, y)); };
+    // The row inside the plot whose red run starts at column from and reaches column to
+    // (within a pixel each), with no red for some pixels beyond either end; -1 without one.
+    const auto barRow = [&](const SPicture& p, int from, int to) {
+        const QRect& r = p.plot;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            bool run = true;
+            for (int x = from + 1; x < to && run; ++x)
+                run = redAt(p, x, y);
+            if (!run)
+                continue;
+            bool clear = true;
+            for (int x = to + 2; x <= std::min(to + 6, r.right()) && clear; ++x)
+                clear = !redAt(p, x, y);
+            for (int x = std::max(from - 6, r.left()); x <= from - 2 && clear; ++x)
+                clear = !redAt(p, x, y);
+            if (clear)
+                return y;
+        }
+        return -1;
+    };
+    // The middle column of the red ink in the rows above a bar (texts stand on their bar),
+    // between two columns.
+    const auto textCentre = [&](const SPicture& p, int row, int from, int to) {
+        int lo = to, hi = from;
+        for (int y = std::max(p.plot.top(), row - 20); y < row - 1; ++y)
+            for (int x = from; x <= to; ++x)
+                if (redAt(p, x, y)) {
+                    lo = std::min(lo, x);
+                    hi = std::max(hi, x);
+                }
+        return (lo + hi) / 2.0;
+    };
+
+    struct SCase {
+        const char* name;
+        const wchar_t* marks;
+    };
+    const SCase cases[] = {
+        { "wide", L"g AddMarker WIDE -5 20 0 /H /V" },
+        { "zoomed",
+            L"g AddMarker ONE 1 4 0 /H /V\ng AddMarker TWO 3 6 0 /H /V\ng AddMarker EDGE 2.05 -0.4 /L" },
+    };
+    for (const SCase& c : cases) {
+        ASSERT_EQ(Run(L"g XScale 0 10 s Time /A"), 0);
+        ASSERT_EQ(Run(L"g DelMarker\n" + std::wstring(c.marks)), 0);
+        ASSERT_EQ(Run(L"g XScale 2 5 s Time /A"), 0);
+        world.Settle();
+        ASSERT_FALSE(world.Grab(QStringLiteral("graph00")).isNull());
+        for (const SOutput& o : outputs) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << o.name);
+            SPicture p;
+            take(o, p);
+            if (HasFatalFailure())
+                return;
+            EXPECT_EQ(outside(p), 0) << "red pixels outside the plot area " << p.plot.left() << ".."
+                                     << p.plot.right() << " x " << p.plot.top() << ".." << p.plot.bottom();
+            if (p.printed) {
+                int in = 0;
+                for (int y = p.plot.top(); y <= p.plot.bottom(); ++y)
+                    for (int x = p.plot.left(); x <= p.plot.right(); ++x)
+                        in += reddish(p.image.pixel(x, y)) ? 1 : 0;
+                EXPECT_GT(in, p.plot.width()) << "the bars across the plot";
+                continue;
+            }
+            const int L = p.plot.left();
+            const int R = p.plot.left() + p.plot.width();
+            const auto px
+                = [&](double v) { return L + static_cast<int>(std::floor((v - 2) / 3 * (R - L - 1) + 0.5)); };
+            if (std::string(c.name) == "wide") {
+                const int row = barRow(p, L, R - 1);
+                ASSERT_GE(row, 0) << "a bar across the whole plot";
+                EXPECT_NEAR(textCentre(p, row, L, R - 1), (L + R - 1) / 2.0, 3) << "WIDE";
+                continue;
+            }
+            const int one = barRow(p, L, px(4));
+            const int two = barRow(p, px(3), R - 1);
+            ASSERT_GE(one, 0) << "ONE's bar from the plot's left edge to " << px(4);
+            ASSERT_GE(two, 0) << "TWO's bar from " << px(3) << " to the plot's right edge";
+            EXPECT_NEAR(textCentre(p, one, L, px(4) - 2), (L + px(4)) / 2.0, 3) << "ONE";
+            // The marker's cross, a few pixels inside the left edge: its left arm from the edge on.
+            const int py = p.plot.top() + p.plot.height() - 1
+                - static_cast<int>(std::floor(0.3 * (p.plot.height() - 1) + 0.5));
+            int cross = 0;
+            for (int y = py - 1; y <= py + 1; ++y)
+                for (int x = L; x <= L + 3; ++x)
+                    cross += redAt(p, x, y) ? 1 : 0;
+            EXPECT_GE(cross, 4) << "the marker's cross at row " << py;
+        }
+    }
+}
+
 } // namespace
 } // namespace qor::test

@@ -944,6 +944,19 @@ int CGdiDC::DrawText(std::wstring_view text, RECT& rect, unsigned format)
     return (format & DT_SINGLELINE) ? Metrics().height() : bounding.height();
 }
 
+CPainterClip::CPainterClip(CGdiDC& dc, const RECT& rect)
+    : m_dc(dc)
+{
+    QPainter& painter = m_dc.Painter();
+    painter.save();
+    painter.setClipRect(QRect(rect.left, rect.top, rect.Width(), rect.Height()), Qt::IntersectClip);
+}
+
+CPainterClip::~CPainterClip()
+{
+    m_dc.Painter().restore();
+}
+
 void CGdiDC::PlayMetafile(const CGdiMetafile& metafile, const RECT& rect)
 {
     FlushLines();

@@ -251,6 +251,21 @@ private:
     mutable QList<QPointF> m_positions;
 };
 
+// The context's painter clipped to a rectangle of its logical coordinates, within the clip
+// already set, while the object lives. What was drawn meanwhile goes to the painter under the
+// clip before its state comes back, pen, font and transform included: select them back, or
+// restore the context, after the object ends.
+class CPainterClip {
+public:
+    CPainterClip(CGdiDC& dc, const RECT& rect);
+    ~CPainterClip();
+    CPainterClip(const CPainterClip&) = delete;
+    CPainterClip& operator=(const CPainterClip&) = delete;
+
+private:
+    CGdiDC& m_dc;
+};
+
 // A recorded drawing that replays into any target. Recording happens through a CGdiDC made
 // for the metafile, in the logical frame (width·10) × (height·10) over a device frame of
 // width × height pixels, so one logical unit is a tenth of a pixel of the frame (0.1 mm when

@@ -12,20 +12,6 @@ namespace {
 constexpr int kPrintScale = 10;
 // A symbol reaches 4 pixels from its point, and its outline one more.
 constexpr int kSymbolReach = 5;
-
-// Points beyond the views stay inside the rectangle's clip while drawn.
-struct SClip {
-    SClip(CGdiDC& dc, const RECT& r)
-        : painter(dc.Painter())
-    {
-        painter.save();
-        painter.setClipRect(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), Qt::IntersectClip);
-    }
-    ~SClip() { painter.restore(); }
-    SClip(const SClip&) = delete;
-    SClip& operator=(const SClip&) = delete;
-    QPainter& painter;
-};
 } // namespace
 
 CPointFunction::CPointFunction(std::wstring name, double yMin, double yMax, int drawFlags, LOGPEN pen,
@@ -46,7 +32,8 @@ int CPointFunction::Draw(CGdiDC& dc, const RECT& rect)
     std::lock_guard function(GetFunctionLock());
     m_drawnBand = ValueBand();
     dc.SaveDC();
-    const SClip clip(dc, rect);
+    // Points beyond the views stay inside the rectangle's clip while drawn.
+    const CPainterClip clip(dc, rect);
     dc.SelectPen(m_pen);
     dc.SelectSolidBrush(m_pen.color);
     DrawCurve(dc, rect, m_pen.color, std::max(1, static_cast<int>(m_pen.width.x)));
@@ -63,7 +50,8 @@ int CPointFunction::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
     const COLORREF color = colorMode == kColorModeScreen ? m_pen.color : m_printColor;
     const int width = kPrintScale * std::max(1, static_cast<int>(m_pen.width.x));
     dc.SaveDC();
-    const SClip clip(dc, rect);
+    // Points beyond the views stay inside the rectangle's clip while drawn.
+    const CPainterClip clip(dc, rect);
     dc.SelectPen(LOGPEN { m_pen.style, { width, 0 }, color });
     dc.SelectSolidBrush(color);
     DrawCurve(dc, rect, color, width);

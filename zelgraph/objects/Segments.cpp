@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "zelgraph/draw/DrawSupport.h"
+#include "zelgraph/draw/GdiDC.h"
 #include "zelgraph/objects/PixelMapping.h"
 
 namespace qor {
@@ -117,25 +118,30 @@ int CSegments::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
     dc.SaveDC();
     RECT r = rect;
     SetRotationTransform(GetOrientation(), r, dc);
-    const COLORREF color = ModeColor(colorMode);
-    dc.SetTextColor(color);
-    dc.SelectPen(LOGPEN { PS_SOLID, { 1, 0 }, color });
-    dc.SelectPointFont(m_font);
-    if (m_placementMode == 0) {
-        const double ya = GetVisibleYMin();
-        const double yb = GetVisibleYMax();
-        for (const auto& segment : m_segments)
-            if (IntervalsOverlap(segment->start, segment->end, GetVisibleXMin(), GetVisibleXMax()))
-                DrawSegment(dc, r, *segment, ValueToPixelY(segment->y, ya, yb, r));
-    } else {
-        std::vector<int> rows;
-        AssignRows(kSegmentRows, rows);
-        // The rows' offsets are screen pixels, as many logical units as cover them here.
-        const int th = dc.GetTextExtent(kSegmentSampleText).cy;
-        const int rowHeight = std::max(dc.ScreenToLogical(m_boundaryHeight), th) + dc.ScreenToLogical(5);
-        for (std::size_t i = 0; i < m_segments.size(); ++i)
-            if (rows[i] >= 0)
-                DrawSegment(dc, r, *m_segments[i], r.top + dc.ScreenToLogical(20) + rows[i] * rowHeight);
+    {
+        // Segments reaching beyond the visible interval end at the plot area's edges, as its
+        // window bounds them on the screen; a picture of the whole graph has no such window.
+        const CPainterClip clip(dc, r);
+        const COLORREF color = ModeColor(colorMode);
+        dc.SetTextColor(color);
+        dc.SelectPen(LOGPEN { PS_SOLID, { 1, 0 }, color });
+        dc.SelectPointFont(m_font);
+        if (m_placementMode == 0) {
+            const double ya = GetVisibleYMin();
+            const double yb = GetVisibleYMax();
+            for (const auto& segment : m_segments)
+                if (IntervalsOverlap(segment->start, segment->end, GetVisibleXMin(), GetVisibleXMax()))
+                    DrawSegment(dc, r, *segment, ValueToPixelY(segment->y, ya, yb, r));
+        } else {
+            std::vector<int> rows;
+            AssignRows(kSegmentRows, rows);
+            // The rows' offsets are screen pixels, as many logical units as cover them here.
+            const int th = dc.GetTextExtent(kSegmentSampleText).cy;
+            const int rowHeight = std::max(dc.ScreenToLogical(m_boundaryHeight), th) + dc.ScreenToLogical(5);
+            for (std::size_t i = 0; i < m_segments.size(); ++i)
+                if (rows[i] >= 0)
+                    DrawSegment(dc, r, *m_segments[i], r.top + dc.ScreenToLogical(20) + rows[i] * rowHeight);
+        }
     }
     SetRotationTransform(0, r, dc);
     dc.RestoreDC(-1);
@@ -223,6 +229,8 @@ int CMarkers::OnDraw(CGdiDC& dc, const RECT& rect, int colorMode)
 {
     if (!IsVisible())
         return 0;
+    // Marks and texts near the edges end at the plot area's edges, as on the screen.
+    const CPainterClip clip(dc, rect);
     const COLORREF color = ModeColor(colorMode);
     const LOGPEN oldPen = dc.SelectPen(LOGPEN { PS_SOLID, { 1, 0 }, color });
     const LogFont oldFont = dc.SelectPointFont(m_font);
