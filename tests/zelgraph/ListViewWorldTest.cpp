@@ -253,7 +253,10 @@ TEST_F(ListViewWorldTest, AHoverOnAClippedCellShowsItsWholeTextAtTheMouse)
         QTest::mouseMove(list->viewport(), banana + QPoint(dx, 0));
     ASSERT_TRUE(CDisplayWorld::PumpUntil([list] { return list->GetToolTip() != nullptr; }))
         << "no tip over the clipped cell";
-    const QPoint opened = list->viewport()->mapToGlobal(banana + QPoint(-4, 0));
+    // An X server may merge the moves, so the tip opens at one of the places the mouse rested.
+    std::vector<QPoint> visited;
+    for (const int dx : { -4, -2, 0 })
+        visited.push_back(list->viewport()->mapToGlobal(banana + QPoint(dx, 0)));
     QTest::qWait(500);
     CToolTipWnd* tip = list->GetToolTip();
     ASSERT_NE(tip, nullptr) << "the tip closed while the mouse rested";
@@ -261,7 +264,8 @@ TEST_F(ListViewWorldTest, AHoverOnAClippedCellShowsItsWholeTextAtTheMouse)
     std::wstring text;
     tip->GetText(text);
     EXPECT_EQ(text, L"Banana");
-    EXPECT_EQ(tip->geometry().topLeft(), opened) << "at the mouse";
+    EXPECT_NE(std::find(visited.begin(), visited.end(), tip->geometry().topLeft()), visited.end())
+        << "at the mouse, not at (" << tip->geometry().left() << ", " << tip->geometry().top() << ")";
     ASSERT_NE(tip->windowHandle(), nullptr);
     EXPECT_TRUE(tip->windowHandle()->flags().testFlag(Qt::WindowTransparentForInput));
 
