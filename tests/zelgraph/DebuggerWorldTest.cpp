@@ -602,7 +602,8 @@ TEST_F(DebuggerScriptWorldTest, TheQuestionAnswersWhatIsTypedAsSoonAsItsWindowSh
 // and answered. Enter in the box answers as Okay does; Escape and Cancel keep the value.
 TEST_F(DebuggerScriptWorldTest, EnterInTheQuestionBoxAnswersAsOkayDoes)
 {
-    ASSERT_TRUE(world.Load(L"[MACRO edits]\n"
+    // #run, the case's number, tells the list of this run's break from the one before.
+    ASSERT_TRUE(world.Load(L"[MACRO edits arg: #run]\n"
                            L"#r := 1\n"
                            L"MSG DEBUG STEP\n"
                            L"@R := $#r\n"));
@@ -620,24 +621,38 @@ TEST_F(DebuggerScriptWorldTest, EnterInTheQuestionBoxAnswersAsOkayDoes)
     };
     for (const SCase& c : cases) {
         ASSERT_EQ(world.Run(L"@R := 0"), L"0");
+        const std::wstring run = std::to_wstring(&c - cases);
         int phase = 0;
         QLineEdit* line = nullptr;
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, [&] {
             if (phase == 0 && Usable(70)) {
-                // Held: the local #r in the variables list is double-clicked.
+                // Held, the list showing this run's locals: #r is double-clicked.
                 auto* list = Control<CSPListCtrl>(L"display_QORDbgWnd", 7);
                 if (!list || !list->isVisible())
                     return;
+                const auto trimmed
+                    = [](std::wstring text) { return text.substr(0, text.find_last_not_of(L' ') + 1); };
+                int rowR = -1;
+                bool thisRun = false;
                 for (int row = 0; row < list->GetRowCount(); ++row) {
-                    const std::wstring text = list->GetItemText(0, row);
-                    if (text.substr(0, text.find_last_not_of(L' ') + 1) != L"#r")
-                        continue;
-                    QTest::mouseDClick(
-                        list->viewport(), Qt::LeftButton, {}, list->GetCellRect(0, row).center());
-                    phase = 1;
+                    const std::wstring name = trimmed(list->GetItemText(0, row));
+                    if (name == L"#r")
+                        rowR = row;
+                    else if (name == L"#run")
+                        thisRun = trimmed(list->GetItemText(1, row)) == run;
+                }
+                if (rowR < 0 || !thisRun)
+                    return;
+                // The window the user goes back to after the question box (a double-click on
+                // a list without the focus only focuses it).
+                if (!list->hasFocus()) {
+                    list->activateWindow();
+                    list->setFocus();
                     return;
                 }
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->GetCellRect(0, rowR).center());
+                phase = 1;
             } else if (phase == 1) {
                 // The question box shows the value: the user goes into it.
                 auto* box = Control<CSPEdit>(L"display_QORDbgAskWnd", 4);
@@ -672,7 +687,7 @@ TEST_F(DebuggerScriptWorldTest, EnterInTheQuestionBoxAnswersAsOkayDoes)
             }
         });
         poll.start(10);
-        world.Run(L"edits");
+        world.Run(L"edits " + run);
         poll.stop();
         EXPECT_EQ(phase, 4) << c.name << ": the variable was not edited from the list";
         EXPECT_EQ(world.Variable(L"@R"), c.value) << c.name;
