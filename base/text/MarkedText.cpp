@@ -98,10 +98,13 @@ void AppendSourceText(std::wstring& out, std::wstring_view marked, ESourceForm f
         const wchar_t c = marked[i];
         switch (c) {
         case kMarkQuote:
-            if (form == ESourceForm::command && !quoted && !out.empty() && !isBlank(out.back()))
+            // Two quoted sections that meet stay together, as a script writes 'a''b'.
+            if (form == ESourceForm::command && !quoted && !out.empty() && !isBlank(out.back())
+                && !(i > 0 && marked[i - 1] == kMarkQuote))
                 out += L' ';
             out += L'\'';
-            if (form == ESourceForm::command && quoted && i + 1 < marked.size() && !isBlank(marked[i + 1]))
+            if (form == ESourceForm::command && quoted && i + 1 < marked.size() && !isBlank(marked[i + 1])
+                && marked[i + 1] != kMarkQuote)
                 out += L' ';
             quoted = !quoted;
             break;

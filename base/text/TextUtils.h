@@ -144,7 +144,8 @@ enum class ESourceForm {
     compiled,
     // An expanded command line, where quotes are the only syntax left: apostrophes and
     // backquotes that stand for themselves get a backquote, and each quoted section is set
-    // off from the text beside it by a blank (the marked form leaves that blank out).
+    // off from the plain text beside it by a blank (the marked form leaves that blank out);
+    // two quoted sections that meet are written together.
     command,
     // A value: written as it is.
     value,

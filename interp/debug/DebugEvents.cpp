@@ -126,6 +126,17 @@ void CShellDebug::OnBreakEvent(int window, std::uint32_t message, std::uintptr_t
     }
 }
 
+void CShellDebug::WriteFlagVariables()
+{
+    // The check boxes show what their variables say only when drawn anew: without it, flags
+    // restored from the settings file would show unticked.
+    for (const SFlagControl& control : kFlagControls) {
+        SetDialogVariableInt(control.variable, m_settings.*control.flag ? 1 : 0);
+        if (m_frontEnd)
+            m_frontEnd->RedrawControl(*this, CDebugFrontEnd::kDebugWindow, control.controlId);
+    }
+}
+
 void CShellDebug::ReadFlagVariable(int controlId)
 {
     for (const SFlagControl& control : kFlagControls) {

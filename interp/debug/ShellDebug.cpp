@@ -79,15 +79,6 @@ void CShellDebug::ReadOutputLineLimit()
         SetDialogVariableInt(L"iLnLm", m_outputLineLimit);
 }
 
-void CShellDebug::WriteFlagVariables()
-{
-    SetDialogVariableInt(L"bErr", m_settings.breakOnError ? 1 : 0);
-    SetDialogVariableInt(L"bSoftErr", m_settings.breakOnWarning ? 1 : 0);
-    SetDialogVariableInt(L"bEnd", m_settings.breakAtEnd ? 1 : 0);
-    SetDialogVariableInt(L"bFlt", m_settings.floatingTrace ? 1 : 0);
-    SetDialogVariableInt(L"bRun", m_settings.liveTrace ? 1 : 0);
-}
-
 // ---- Hooks -------------------------------------------------------------------------------
 
 void CShellDebug::OnStatement()

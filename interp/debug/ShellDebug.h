@@ -278,7 +278,8 @@ private:
     bool GetSelectedBreakpoint(std::wstring& path, int& line) const;
     // The debugger object, its dialogs and the tables it names.
     bool IsOwnObject(const std::wstring& name) const;
-    // The flags bErr, bSoftErr, bEnd, bFlt and bRun of the debugger object.
+    // The flags bErr, bSoftErr, bEnd, bFlt and bRun of the debugger object, and their check
+    // boxes drawn anew.
     void WriteFlagVariables();
     // A flag's control (12, 22, 16, 18, 20) changed: its variable, a positive integer, sets it.
     void ReadFlagVariable(int controlId);

@@ -7,6 +7,7 @@
 // window where the first left it and stops at the breakpoint.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QPushButton>
 #include <QRect>
 #include <QTest>
@@ -49,6 +50,30 @@ constexpr int kContinue = 70;
 constexpr int kBreakpointsView = 56;
 constexpr int kBreakpointList = 10;
 constexpr int kViewTitle = 6;
+
+// The check boxes of the five flags, in the order of the settings file's flag words.
+constexpr std::array<int, 5> kFlagBoxes = { 12, 22, 16, 18, 20 };
+
+// A settings file with these flags (break on error, on warning, at end, floating trace, live
+// trace), view 0, no window placements and no breakpoints: 60 bytes, laid out by hand.
+std::string SettingsFile(const std::array<bool, 5>& flags)
+{
+    std::string bytes;
+    const auto word = [&bytes](std::uint32_t w) {
+        for (int b = 0; b < 4; ++b)
+            bytes += static_cast<char>((w >> (8 * b)) & 0xFF);
+    };
+    word(0xDB0101BD);
+    word((flags[0] ? 1u : 0u) | (flags[1] ? 2u : 0u));
+    word(flags[2] ? 1 : 0);
+    word(flags[3] ? 1 : 0);
+    word(flags[4] ? 1 : 0);
+    word(0); // view
+    for (int i = 0; i < 8; ++i)
+        word(0); // the two placements: none
+    word(0); // the end of the breakpoints
+    return bytes;
+}
 
 // The 4 little-endian words at byte offset of the file's bytes.
 std::array<std::int32_t, 4> WordsAt(const std::string& bytes, std::size_t offset)
@@ -234,6 +259,44 @@ TEST_F(DebuggerSettingsWorldTest, PlaceSizeAndBreakpointsComeBackInTheNextRun)
     EXPECT_EQ(heldB, L"") << "the script did not stop at the breakpoint";
     EXPECT_EQ(viewTitle, L"Break Points (1)");
     EXPECT_EQ(phase, 3);
+}
+
+// The debugger opens with the flags of the settings file, and its five check boxes show them.
+TEST_F(DebuggerSettingsWorldTest, TheCheckBoxesShowTheFlagsOfTheSettingsFile)
+{
+    // Between them the cases tick and untick every box.
+    const std::array<std::array<bool, 5>, 3> cases = { {
+        { true, false, true, false, true },
+        { false, true, false, true, false },
+        { true, true, true, true, true },
+    } };
+    for (const std::array<bool, 5>& flags : cases) {
+        root.Write("QOr.DBg", SettingsFile(flags));
+        std::array<bool, 5> shown {};
+        bool read = false;
+        int ticks = 0;
+        // Held after MSG DEBUG INIT /S: the boxes are read once they show the flags (or after
+        // a second, when they do not), then every break (at the end too, with break at end)
+        // is continued.
+        ASSERT_TRUE(RunProgram([&](CQORDlg&) {
+            if (!read && HeldAt(kHeldLine)) {
+                for (std::size_t i = 0; i < kFlagBoxes.size(); ++i) {
+                    auto* box = Control<QCheckBox>(kFlagBoxes[i]);
+                    shown[i] = box && box->isChecked();
+                }
+                if (shown != flags && ++ticks < 100)
+                    return;
+                read = true;
+                Click(kContinue);
+            } else if (read && Usable(kContinue)) {
+                Click(kContinue);
+            }
+        })) << "the run did not end";
+        ASSERT_TRUE(read) << "the script was never held";
+        for (std::size_t i = 0; i < kFlagBoxes.size(); ++i)
+            EXPECT_EQ(shown[i], flags[i])
+                << "check box " << kFlagBoxes[i] << " in case " << (&flags - cases.data());
+    }
 }
 
 } // namespace

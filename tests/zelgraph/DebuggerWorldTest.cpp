@@ -598,6 +598,102 @@ TEST_F(DebuggerScriptWorldTest, TheQuestionAnswersWhatIsTypedAsSoonAsItsWindowSh
     EXPECT_EQ(Member(L"varValue"), L"42") << "the variable's value was written over what was typed";
 }
 
+// A variable edited from the variables list: double-clicked, 99 typed into the question box
+// and answered. Enter in the box answers as Okay does; Escape and Cancel keep the value.
+TEST_F(DebuggerScriptWorldTest, EnterInTheQuestionBoxAnswersAsOkayDoes)
+{
+    // #run, the case's number, tells the list of this run's break from the one before.
+    ASSERT_TRUE(world.Load(L"[MACRO edits arg: #run]\n"
+                           L"#r := 1\n"
+                           L"MSG DEBUG STEP\n"
+                           L"@R := $#r\n"));
+    enum class EAnswer { enter, okay, escape, cancel };
+    struct SCase {
+        EAnswer answer;
+        const char* name;
+        const wchar_t* value;
+    };
+    const SCase cases[] = {
+        { EAnswer::enter, "Enter", L"99" },
+        { EAnswer::okay, "Okay", L"99" },
+        { EAnswer::escape, "Escape", L"1" },
+        { EAnswer::cancel, "Cancel", L"1" },
+    };
+    for (const SCase& c : cases) {
+        ASSERT_EQ(world.Run(L"@R := 0"), L"0");
+        const std::wstring run = std::to_wstring(&c - cases);
+        int phase = 0;
+        QLineEdit* line = nullptr;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (phase == 0 && Usable(70)) {
+                // Held, the list showing this run's locals: #r is double-clicked.
+                auto* list = Control<CSPListCtrl>(L"display_QORDbgWnd", 7);
+                if (!list || !list->isVisible())
+                    return;
+                const auto trimmed
+                    = [](std::wstring text) { return text.substr(0, text.find_last_not_of(L' ') + 1); };
+                int rowR = -1;
+                bool thisRun = false;
+                for (int row = 0; row < list->GetRowCount(); ++row) {
+                    const std::wstring name = trimmed(list->GetItemText(0, row));
+                    if (name == L"#r")
+                        rowR = row;
+                    else if (name == L"#run")
+                        thisRun = trimmed(list->GetItemText(1, row)) == run;
+                }
+                if (rowR < 0 || !thisRun)
+                    return;
+                // The window the user goes back to after the question box (a double-click on
+                // a list without the focus only focuses it).
+                if (!list->hasFocus()) {
+                    list->activateWindow();
+                    list->setFocus();
+                    return;
+                }
+                QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, list->GetCellRect(0, rowR).center());
+                phase = 1;
+            } else if (phase == 1) {
+                // The question box shows the value: the user goes into it.
+                auto* box = Control<CSPEdit>(L"display_QORDbgAskWnd", 4);
+                line = box ? qobject_cast<QLineEdit*>(box->GetEditBox()) : nullptr;
+                if (!line || !line->isVisible() || line->text() != QStringLiteral("1"))
+                    return;
+                line->activateWindow();
+                line->setFocus();
+                phase = 2;
+            } else if (phase == 2 && line->hasFocus()) {
+                line->selectAll();
+                QTest::keyClicks(line, QStringLiteral("99"));
+                switch (c.answer) {
+                case EAnswer::enter:
+                    QTest::keyClick(line, Qt::Key_Return);
+                    break;
+                case EAnswer::escape:
+                    QTest::keyClick(line, Qt::Key_Escape);
+                    break;
+                case EAnswer::okay:
+                case EAnswer::cancel: {
+                    const int id = c.answer == EAnswer::okay ? 1 : 2;
+                    QTest::mouseClick(Control<QPushButton>(L"display_QORDbgAskWnd", id), Qt::LeftButton);
+                    break;
+                }
+                }
+                phase = 3;
+            } else if (phase == 3 && Usable(70)
+                && world.Find<CSPDisplayFrame>(QStringLiteral("display_QORDbgAskWnd")) == nullptr) {
+                Click(70);
+                phase = 4;
+            }
+        });
+        poll.start(10);
+        world.Run(L"edits " + run);
+        poll.stop();
+        EXPECT_EQ(phase, 4) << c.name << ": the variable was not edited from the list";
+        EXPECT_EQ(world.Variable(L"@R"), c.value) << c.name;
+    }
+}
+
 TEST_F(DebuggerScriptWorldTest, DlgItemListsTheAttributesOfTheItem)
 {
     ASSERT_EQ(world.Run(L"NEW TABLE probe * a:String b:String c:Integer"), L"0");
@@ -850,6 +946,7 @@ TEST_F(DebuggerScriptWorldTest, TraceRowsShowTheStatementsQuotesAsWritten)
     ASSERT_TRUE(world.Load(L"[MACRO quotes]\n"
                            L"MSG DEBUG STEP\n"
                            L"WRITELOG 'helper got 5 -> 10'\n"
+                           L"WRITELOG 'text with ''quotes'' and \"double\"'\n"
                            L"#s := SET 'it`'s a [x]'\n"
         + newFile
         + L"\n"
@@ -858,6 +955,7 @@ TEST_F(DebuggerScriptWorldTest, TraceRowsShowTheStatementsQuotesAsWritten)
     // The rows each statement must give, from the lines above.
     const std::vector<std::wstring> expected = {
         L"WRITELOG 'helper got 5 -> 10'",
+        L"WRITELOG 'text with ''quotes'' and \"double\"'",
         L"SET 'it`'s a [x]'",
         L"#s := it's a [x]",
         newFile,
