@@ -112,7 +112,7 @@ fuzz: fuzz-build
 # threads: the platform's threads, events, queues, GUI dispatcher and hand-overs through Qt's
 # queue, the shells and their environment, ports, SPU units and SPU run control, and the driver
 # host with its JACK process callback.
-TSAN_TESTS ?= ^(GuiDispatcher|QueueHandOverTest|ThreadGuiDispatcher|MessageQueueTest|EventTest|TimedMutexTest|SpinLockTest|ThreadTest|Shell[A-Za-z]*Test|SignalPortsTest|SpuCommandTest|SPUnit[A-Za-z]*Test|Asio[A-Za-z]*Test|JackEngineTest|WorkerPoolTest|GraphInputQueueTest|GraphInputsTest|FunctionWorkerTest|SPCtrlTest|SPGraphTest|GraphDataWorldTest|GraphSignalTest|PointPlotWorldTest|GraphValueFeedWorldTest|SpectrogramWorldTest|SpectrogramLegendTest|WaterfallWorldTest|DisplayOutputTest|DisplayScriptTest)\.
+TSAN_TESTS ?= ^(GuiDispatcher|QueueHandOverTest|ThreadGuiDispatcher|MessageQueueTest|EventTest|TimedMutexTest|SpinLockTest|ThreadTest|Shell[A-Za-z]*Test|SignalPortsTest|SpuCommandTest|SPUnit[A-Za-z]*Test|Asio[A-Za-z]*Test|JackEngineTest|WorkerPoolTest|GraphInputQueueTest|GraphInputsTest|FunctionWorkerTest|SPCtrlTest|SPGraphTest|GraphDataWorldTest|GraphSignalTest|PointPlotWorldTest|GraphValueFeedWorldTest|SpectrogramWorldTest|SpectrogramLegendTest|WaterfallWorldTest|DisplayOutputTest|DisplayScriptTest|Debugger[A-Za-z]*WorldTest)\.
 # The program (for the script tests) and the test programs that hold TSAN_TESTS: what the
 # threaded stages build, and nothing else.
 THREADED_TEST_TARGETS = qor platform_tests runtime_tests interp_tests zelatom_tests sound_tests zelgraph_tests
