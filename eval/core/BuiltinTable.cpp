@@ -1123,7 +1123,8 @@ constexpr SBuiltinRow kBuiltinRows[] = {
         {L"HAClust(D, rule) or HAClust(T, k) or HAClust(L, c [, data])",
             L"D: a square distance matrix (its part above the diagonal is used); the result is the merge "
             L"table, one row per merge: merged item, kept item, distance (two items give the one row as the "
-            L"column 1, 0, distance); or T, a merge table of 3 columns or that column, cut into k clusters (the result is a label 0 to k - 1 per item); or L, a column of labels\n"
+            L"column 1, 0, distance); or T, a merge table of 3 columns or that column, cut into k clusters "
+            L"(the result is a label 0 to k - 1 per item); or L, a column of labels\n"
             L"rule: with T, k, the number of clusters, 2 up to the items; with L, c, the cluster whose members "
             L"are returned (labels renumbered 0 to K - 1 in order of value); with D, the linkage {0: single; "
             L"1: complete; 2: weighted average; 3: average; 4: median; 5: centroid; 6: Ward}\n"
