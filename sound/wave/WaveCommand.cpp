@@ -290,17 +290,19 @@ int WavePlayOrRecord(CItemHost& shell, Words words, Words options, CShellWave& w
     if (HasOption(options, L"rR"))
         mode |= SOUNDFILE_BACKWARDS;
 
-    auto integer = [&](int k, int& value, int bad) {
+    // A bad buffer count answers with the evaluator's code when it has one; a bad frame count
+    // always with its own.
+    auto integer = [&](int k, int& value, int bad, bool ownCode) {
         int code = 0;
         if (Arg(words, k).empty() || Arg(words, k) == L"*")
             return 0;
-        return EvaluateInteger(Arg(words, k), value, &code) ? 0 : (code ? code : bad);
+        return EvaluateInteger(Arg(words, k), value, &code) ? 0 : (code && !ownCode ? code : bad);
     };
     int buffers = 0;
     int frames = 0;
-    if (const int code = integer(1, buffers, kBadArgument3))
+    if (const int code = integer(1, buffers, kBadArgument3, false))
         return code;
-    if (const int code = integer(2, frames, kBadArgument4))
+    if (const int code = integer(2, frames, kBadArgument4, true))
         return code;
     const auto length = static_cast<int>(std::min<std::int64_t>(stream->GetLength(), 0x7FFFFFFF));
     int first = 0;
