@@ -11,6 +11,7 @@
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPData.h"
 #include "runtime/spu/SPOut.h"
+#include "runtime/spu/SPOutAccess.h"
 
 namespace qor::tablecmd {
 
@@ -124,57 +125,6 @@ int CopyFromTable(const STableCall& call, const CShellTable& source)
 // ---------------------------------------------------------------------------------------
 // Signal data
 
-// The output's value for the duration of a copy: a synchronised output is waited for and
-// released, an unsynchronised one is read and written in its critical section (and its
-// consumers are told when the value was written).
-class COutputAccess {
-public:
-    explicit COutputAccess(CSPOut& output)
-        : m_output(output)
-        , m_data(output.Lock())
-    {
-        if (!m_data) {
-            m_synchronised = true;
-            m_data = output.WaitForConsumers();
-        }
-    }
-    ~COutputAccess()
-    {
-        if (m_synchronised)
-            m_output.Release();
-        else
-            m_output.Unlock(m_written);
-    }
-    COutputAccess(const COutputAccess&) = delete;
-    COutputAccess& operator=(const COutputAccess&) = delete;
-
-    CSPData& Data() { return *m_data; }
-    void MarkWritten() { m_written = true; }
-
-private:
-    CSPOut& m_output;
-    CSPData* m_data;
-    bool m_synchronised = false;
-    bool m_written = false;
-};
-
-// The numeric columns of a vector (one) or array value: column c has Rows() elements from
-// Column(c) on.
-struct SDataColumns {
-    const CSPData& data; // its elements stay writable through Column
-
-    int Count() const { return data.GetColumnCount(); }
-    int Rows() const
-    {
-        const qorNumber* number = data.GetNumeric();
-        // An array of one row is stored as one column and read as one row.
-        if (data.GetType() == SPDATA_ARRAY && number && number->GetCols() == 1)
-            return 1;
-        return data.GetLength();
-    }
-    double* Column(int c) const { return data.GetVector(c); }
-};
-
 // Where the cells of a copy are: entry (addressable index) and field of the first cell;
 // along the fields of the entry (acrossFields) or down the entries of the field.
 struct SCellRun {
@@ -208,7 +158,7 @@ int CellsToData(const STableCall& call, CSPData& data, const SCellRun& run)
     }
     if (type != SPDATA_VECTOR && type != SPDATA_ARRAY)
         return call.Soft(kTypeMismatch);
-    const SDataColumns columns { data };
+    const SSPDataColumns columns { data };
     for (int c = 0; c < columns.Count(); ++c) {
         double* values = columns.Column(c);
         for (int r = 0; r < columns.Rows(); ++r) {
@@ -264,7 +214,7 @@ int DataToCells(const STableCall& call, const CSPData& data, const SCellRun& run
     }
     if (type != SPDATA_VECTOR && type != SPDATA_ARRAY)
         return kTypeMismatch;
-    const SDataColumns columns { data };
+    const SSPDataColumns columns { data };
     const int steps = run.acrossFields ? columns.Count() : columns.Rows();
     if (const int code = ReachIndex(call, static_cast<long long>(run.index) + steps - 1))
         return code;
@@ -305,7 +255,7 @@ int CopyWithOutput(STableCall& call, CSPOut& output)
         if (run.field < 0)
             return call.Soft(kBadArgument5);
     }
-    COutputAccess access(output);
+    CSPOutAccess access(output);
     CSPData& data = access.Data();
     if (data.IsEmpty())
         return 0;

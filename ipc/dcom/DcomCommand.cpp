@@ -14,6 +14,7 @@
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/spu/SPOut.h"
+#include "runtime/spu/SPOutAccess.h"
 
 namespace qor {
 
@@ -40,35 +41,6 @@ int FirstField(const SDcomWords& w, const CShellTable& table)
         return 0;
     return table.FindFieldText(w.Word(5));
 }
-
-// A port's value written by its producer's rules: under its section when unsynchronised
-// (the consumers are told afterwards), else once the consumers have read the previous one.
-class CPortWrite {
-public:
-    explicit CPortWrite(CSPOut& port)
-        : m_port(port)
-    {
-        m_data = m_port.Lock();
-        m_locked = m_data != nullptr;
-        if (!m_locked)
-            m_data = m_port.WaitForConsumers();
-    }
-    ~CPortWrite()
-    {
-        if (m_locked)
-            m_port.Unlock(true);
-        else
-            m_port.Release();
-    }
-    CPortWrite(const CPortWrite&) = delete;
-    CPortWrite& operator=(const CPortWrite&) = delete;
-    CSPData& Data() { return *m_data; }
-
-private:
-    CSPOut& m_port;
-    CSPData* m_data = nullptr;
-    bool m_locked = false;
-};
 
 // ---- INVOKEMETHOD ----------------------------------------------------------------------
 
@@ -209,7 +181,8 @@ int GetIntoTable(const SDcomWords& w, const SDcomValue& value, CShellTable& tabl
 
 int GetIntoPort(const SDcomValue& value, CSPOut& port)
 {
-    CPortWrite write(port);
+    CSPOutAccess write(port);
+    write.MarkWritten();
     CSPData& data = write.Data();
     const int columns = value.kind == DCOM_VECTOR ? 1 : value.columns;
     switch (data.GetType()) {

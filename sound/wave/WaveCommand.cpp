@@ -1,5 +1,5 @@
-// The WAVE item command: COPY between WAVE items and tables, PLAY, RECORD, STOP and DEVICE;
-// the sequence sub-commands are in WaveSequenceCommand.
+// The WAVE item command: COPY between WAVE items, tables and output ports, PLAY, RECORD, STOP
+// and DEVICE; the sequence sub-commands are in WaveSequenceCommand.
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -12,6 +12,9 @@
 #include "runtime/items/ItemHost.h"
 #include "runtime/items/ShellTable.h"
 #include "runtime/items/ShellValue.h"
+#include "runtime/spu/SPData.h"
+#include "runtime/spu/SPOut.h"
+#include "runtime/spu/SPOutAccess.h"
 #include "sound/devices/SoundEnvironment.h"
 #include "sound/devices/WaveDeviceList.h"
 #include "sound/files/SFIO.h"
@@ -94,6 +97,21 @@ int CopyWaveToWave(Words words, CSFIO* source, CSFIO* target, bool backwards)
     return 0;
 }
 
+// One FLOAT cursor over the whole stream with a buffer of its length: a reading cursor for a
+// copy from the stream, else a writing one.
+int OpenWholeStream(CSFIO* stream, bool fromStream, std::unique_ptr<CSFIOAccess>& cursor)
+{
+    const std::int64_t length = stream->GetLength();
+    if (length > 0x7FFFFFFF)
+        return kWaveOutOfRange;
+    cursor = OpenCursor(stream, fromStream ? kReadFloat : kWriteFloat, 0);
+    if (!cursor)
+        return !fromStream && ShowsFileOpenForReading(stream) ? kNotOpenForWriting : kNotForThisSignal;
+    if (!cursor->SetBuffer(static_cast<int>(length)))
+        return kNullBuffer;
+    return 0;
+}
+
 // One transfer of the whole stream between the stream and a table, from field first on.
 int CopyWithTable(Words words, CSFIO* stream, CShellTable& table, bool fromStream)
 {
@@ -104,14 +122,10 @@ int CopyWithTable(Words words, CSFIO* stream, CShellTable& table, bool fromStrea
     const int channels = stream->GetChannelCount();
     if (!table.AreNumericFields(first, channels))
         return kFieldTypeNotPossible;
-    const std::int64_t length = stream->GetLength();
-    if (length > 0x7FFFFFFF)
-        return kWaveOutOfRange;
-    std::unique_ptr<CSFIOAccess> cursor = OpenCursor(stream, fromStream ? kReadFloat : kWriteFloat, 0);
-    if (!cursor)
-        return !fromStream && ShowsFileOpenForReading(stream) ? kNotOpenForWriting : kNotForThisSignal;
-    if (!cursor->SetBuffer(static_cast<int>(length)))
-        return kNullBuffer;
+    std::unique_ptr<CSFIOAccess> cursor;
+    if (const int code = OpenWholeStream(stream, fromStream, cursor))
+        return code;
+    const std::int64_t length = cursor->GetBufferFrames();
     float* frames = cursor->GetBuffer<float>();
     const std::size_t samples = static_cast<std::size_t>(length) * channels;
     if (fromStream) {
@@ -137,6 +151,64 @@ int CopyWithTable(Words words, CSFIO* stream, CShellTable& table, bool fromStrea
     return cursor->Transfer() == length ? 0 : kSfioTransferFailed;
 }
 
+// One transfer of the whole stream between the stream and the current value of an output
+// port, held for the whole copy (a running SPU's output once its consumers have taken the
+// previous value): channel c and column first + c of a vector (column 0, one channel) or an
+// array, for the frames both have. Other values move no frames.
+int CopyWithPort(Words words, CSFIO* stream, CSPOut& port, bool fromStream)
+{
+    CSPOutAccess access(port);
+    const CSPData& data = access.Data();
+    const SSPDataColumns columns { data };
+    const int channels = stream->GetChannelCount();
+    int first = 0;
+    switch (data.GetType()) {
+    case SPDATA_EMPTY:
+        return kNoSuchOutput;
+    case SPDATA_VECTOR:
+        if (channels != 1)
+            return kNoSuchOutput;
+        break;
+    case SPDATA_ARRAY:
+        if (!Arg(words, 2).empty()) {
+            int code = 0;
+            if (!EvaluateInteger(Arg(words, 2), first, &code))
+                return code ? code : kNoSuchOutput;
+        }
+        if (first < 0 || first > columns.Count() - channels)
+            return kNoSuchOutput;
+        break;
+    default:
+        break;
+    }
+    std::unique_ptr<CSFIOAccess> cursor;
+    if (const int code = OpenWholeStream(stream, fromStream, cursor))
+        return code;
+    if (data.GetType() != SPDATA_VECTOR && data.GetType() != SPDATA_ARRAY)
+        return 0;
+    const int length = cursor->GetBufferFrames();
+    float* frames = cursor->GetBuffer<float>();
+    const int rows = std::min(length, columns.Rows());
+    if (fromStream) {
+        if (cursor->Transfer() != length)
+            return kSfioTransferFailed;
+        for (int c = 0; c < channels; ++c) {
+            double* values = columns.Column(first + c);
+            for (int r = 0; r < rows; ++r)
+                values[r] = frames[static_cast<std::size_t>(r) * channels + c];
+        }
+        access.MarkWritten();
+        return 0;
+    }
+    std::fill(frames, frames + static_cast<std::size_t>(length) * channels, 0.0f);
+    for (int c = 0; c < channels; ++c) {
+        const double* values = columns.Column(first + c);
+        for (int r = 0; r < rows; ++r)
+            frames[static_cast<std::size_t>(r) * channels + c] = static_cast<float>(values[r]);
+    }
+    return cursor->Transfer() == length ? 0 : kSfioTransferFailed;
+}
+
 int WaveCopy(CItemHost& shell, Words words, Words options, CShellWave& wave)
 {
     if (Arg(words, 1).empty())
@@ -146,10 +218,16 @@ int WaveCopy(CItemHost& shell, Words words, Words options, CShellWave& wave)
             return kBadArgument3;
         return CopyWaveToWave(words, wave.GetSFIO(), target->GetSFIO(), HasOption(options, L"rR"));
     }
+    const bool fromStream = HasOption(options, L"wW");
     if (auto* table = FindItem<CShellTable>(shell, Arg(words, 1))) {
         if (!wave.GetSFIO())
             return kNoDataStream;
-        return CopyWithTable(words, wave.GetSFIO(), *table, HasOption(options, L"wW"));
+        return CopyWithTable(words, wave.GetSFIO(), *table, fromStream);
+    }
+    if (CSPOut* port = shell.GetInputPort(Arg(words, 1))) {
+        if (!wave.GetSFIO())
+            return kNoDataStream;
+        return CopyWithPort(words, wave.GetSFIO(), *port, fromStream);
     }
     return kBadArgument3;
 }
@@ -212,17 +290,19 @@ int WavePlayOrRecord(CItemHost& shell, Words words, Words options, CShellWave& w
     if (HasOption(options, L"rR"))
         mode |= SOUNDFILE_BACKWARDS;
 
-    auto integer = [&](int k, int& value, int bad) {
+    // A bad buffer count answers with the evaluator's code when it has one; a bad frame count
+    // always with its own.
+    auto integer = [&](int k, int& value, int bad, bool ownCode) {
         int code = 0;
         if (Arg(words, k).empty() || Arg(words, k) == L"*")
             return 0;
-        return EvaluateInteger(Arg(words, k), value, &code) ? 0 : (code ? code : bad);
+        return EvaluateInteger(Arg(words, k), value, &code) ? 0 : (code && !ownCode ? code : bad);
     };
     int buffers = 0;
     int frames = 0;
-    if (const int code = integer(1, buffers, kBadArgument3))
+    if (const int code = integer(1, buffers, kBadArgument3, false))
         return code;
-    if (const int code = integer(2, frames, kBadArgument4))
+    if (const int code = integer(2, frames, kBadArgument4, true))
         return code;
     const auto length = static_cast<int>(std::min<std::int64_t>(stream->GetLength(), 0x7FFFFFFF));
     int first = 0;

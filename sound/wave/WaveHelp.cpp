@@ -64,20 +64,31 @@ namespace {
 
 // In the order of the WAVE command keywords.
 constexpr std::array<SWordHelp, 11> kCommands = { {
-    { L"COPY", L"Copies the signal into another WAVE item, or between the signal and the fields of a table.",
-      { L"w COPY target [block] /R | w COPY table [field] /W",
+    { L"COPY", L"Copies the signal into another WAVE item, or between the signal and the fields of a table "
+               L"or the numbers of an output port.",
+      { L"w COPY target [block] /R | w COPY table [field] /W | w COPY port [column] /W",
         L"target: a WAVE item with a signal of as many channels; written from its first frame until either ends\n"
         L"block[frames]=10000: the frames copied at a time into a WAVE item; at least 2\n"
         L"table: a TABLE item; without /W its numbers are written into the signal (frames past its last entry get 0)\n"
         L"field=0: the first of the numeric fields, one a channel, by name or index\n"
+        L"port: an output port: a VALUE item, or an SPU or GRAPH item and one of its outputs (item.output); "
+        L"without /W its numbers are written into the signal (frames past its last row get 0); "
+        L"a running SPU's output is held once its consumers have taken its previous value; "
+        L"a port holding a text or a single number moves no frames\n"
+        L"column=0: the first of the port's array columns, one a channel (an integer; not one: the evaluator's code, "
+        L"else 60); a vector is the one column of a one-channel signal\n"
         L"/R: writes the target WAVE item backwards\n"
-        L"/W: reads the whole signal and appends it to the table as new entries",
+        L"/W: reads the whole signal and appends it to the table as new entries, or writes it into the port's rows "
+        L"(as many as both have)",
         L"2: no target given\n"
         L"57: no such field\n"
         L"58: the fields from field on are not numeric, one a channel\n"
+        L"60: the port holds nothing, a vector for a signal of several channels, or an array without a column for each "
+        L"channel from column on\n"
         L"62: no buffer of the block or signal size\n"
-        L"63: the item has no signal (table copies)\n"
-        L"66: the target is no WAVE or TABLE item, or a WAVE item without a signal, or this signal cannot be read\n"
+        L"63: the item has no signal (table and port copies)\n"
+        L"66: the target is no WAVE item, TABLE item or output port, or a WAVE item without a signal, or this signal "
+        L"cannot be read\n"
         L"67: block is not an integer of at least 2\n"
         L"61: the signal cannot be read or written at once\n"
         L"150: the signal is longer than 2147483647 frames\n"
