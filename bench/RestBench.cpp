@@ -1,5 +1,5 @@
 // REST GET throughput against a loopback server (tests/scripts/ipc/rest_server.py), with curl
-// fetching the same URLs in the same run: 1,000 GETs of a 1 kB body one after the other and
+// fetching the same URLs in the same run: 1,000 GETs of a 1 kB text one after the other and
 // with 8 requests in flight, and one 100 MB GET into a file. Each iteration is the whole batch;
 // the counters give requests per second and bytes per second.
 #include <benchmark/benchmark.h>
@@ -67,7 +67,7 @@ CBenchServer& Server()
 
 std::wstring SmallUrl(int i)
 {
-    return FromUtf8(Server().Url("/bytes?n=1024&i=" + std::to_string(i)));
+    return FromUtf8(Server().Url("/bytes?n=1024&type=text/plain;charset=utf-8&i=" + std::to_string(i)));
 }
 
 void Get(const std::wstring& url, const std::string& file = {})

@@ -867,7 +867,9 @@ constexpr SArgumentHelp kRestHelp {
     L"tag: the tag of the request, passed back with its RESTRESULT or RESTEXCEPTION event\n"
     L"method: the second word {GET: fetches url; PUT: uploads the parts of table}\n"
     L"url: the address\n"
-    L"file: GET, the file that receives the body; without it the body comes with the event\n"
+    L"file: GET, the file that receives the body byte for byte; without it the body comes with the event "
+    L"as text, and a body that is not text (by its content type or character set, a NUL, bytes that are "
+    L"not UTF-8) gives RESTEXCEPTION\n"
     L"table: PUT, a TABLE item of three fields name, param and file; a non-empty param makes a form field, "
     L"else a non-empty file a file part\n"
     L"/S: waits for the request; its event arrives before the command returns",

@@ -258,8 +258,8 @@ bool StartWorker(std::unique_ptr<Request> request, bool wait,
     return true;
 }
 
-// The request's response once its status has been checked, and, for a body wanted as text,
-// its bytes, read in the same continuation so the worker waits only once.
+// The request's response once its status has been checked, and the bytes of its body (the
+// upload's answer), read in the same continuation so the worker waits only once.
 pplx::task<std::vector<unsigned char>> RequestBody(
     http_client& client, web::http::http_request& request, const pplx::cancellation_token& cancel)
 {
@@ -274,6 +274,42 @@ std::wstring BytesAsText(const std::vector<unsigned char>& bytes)
     return FromUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+// A complete response body as the text a script receives. The library takes it as text only
+// under a textual content type, converting the character set that type declares to UTF-8; a
+// body without a content type is taken as UTF-8 as it stands. What a script's text cannot
+// carry whole (a NUL, bytes that are not UTF-8, a part of a character) is refused rather than
+// cut or replaced, so the script hears that it has to ask for the body in a file.
+std::wstring ResponseText(const web::http::http_response& response)
+{
+    const std::string type = response.headers().content_type();
+    const std::string refused = "the response body is not text: ";
+    std::string text;
+    try {
+        text = response.extract_utf8string(type.empty()).get();
+    } catch (const std::exception& failure) {
+        throw std::runtime_error(refused + "Content-Type \"" + type + "\" (" + failure.what() + ")");
+    }
+    if (const std::size_t left = response.body().streambuf().in_avail(); left > 0) {
+        throw std::runtime_error(refused + "Content-Type \"" + type + "\" leaves " + std::to_string(left)
+            + " of its bytes unconverted");
+    }
+    if (text.find('\0') != std::string::npos)
+        throw std::runtime_error(refused + "it holds a NUL byte");
+    if (!IsValidUtf8(text))
+        throw std::runtime_error(refused + "it is not valid UTF-8");
+    return FromUtf8(text);
+}
+
+// A GET's response once its status has been checked and its whole body has arrived.
+pplx::task<web::http::http_response> RequestComplete(
+    http_client& client, web::http::http_request& request, const pplx::cancellation_token& cancel)
+{
+    return client.request(request, cancel).then([](const web::http::http_response& response) {
+        CheckStatus(response);
+        return response.content_ready();
+    });
+}
+
 void RunGet(std::unique_ptr<SRestGetRequest> request, const pplx::cancellation_token& cancel)
 {
     try {
@@ -283,7 +319,7 @@ void RunGet(std::unique_ptr<SRestGetRequest> request, const pplx::cancellation_t
         get.set_request_uri(address.resource);
         std::wstring result;
         if (request->outputFile.empty()) {
-            result = BytesAsText(RequestBody(*client, get, cancel).get());
+            result = ResponseText(RequestComplete(*client, get, cancel).get());
         } else {
             const web::http::http_response response = client->request(get, cancel).get();
             CheckStatus(response);

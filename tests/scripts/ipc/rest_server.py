@@ -11,7 +11,8 @@ QOR_UPDATE_URL to the server's update documents, and ends with the command's sta
   GET /text            a text with script syntax in it
   GET /echo...         "path=" and the request's path and query
   GET /binary          the 256 byte values 0..255 as application/octet-stream
-  GET /bytes?n=N       N bytes of "x"
+  GET /bytes?n=N[&type=T]  N bytes of "x" as application/octet-stream, or with the Content-Type T
+  GET /body?hex=H&type=T  the bytes H (hexadecimal) with the Content-Type T, none without T
   GET /missing         404 with a body
   GET /upd/pub/qor/5.1 and /upd/pub/qor/latest: update documents
   GET /upd2/pub/qor/latest: the latest release only (its release document is missing)
@@ -59,15 +60,25 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif url.path == "/binary":
             self.reply(200, bytes(range(256)), "application/octet-stream")
         elif url.path == "/bytes":
-            n = int(urllib.parse.parse_qs(url.query).get("n", ["1024"])[0])
+            query = urllib.parse.parse_qs(url.query)
+            n = int(query.get("n", ["1024"])[0])
             self.send_response(200)
-            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Type", query.get("type", ["application/octet-stream"])[0])
             self.send_header("Content-Length", str(n))
             self.end_headers()
             block = b"x" * 65536
             while n > 0:
                 self.wfile.write(block[: min(n, len(block))])
                 n -= len(block)
+        elif url.path == "/body":
+            query = urllib.parse.parse_qs(url.query, keep_blank_values=True)
+            body = bytes.fromhex(query.get("hex", [""])[0])
+            self.send_response(200)
+            if "type" in query:
+                self.send_header("Content-Type", query["type"][0])
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body)
         elif url.path == "/upd/pub/qor/5.1":
             self.reply(200, b"version=5.1.2.10100\r\ndate=2026-11-02\nurl=http://example.invalid/a=b\nDate=x\nnotes=unseen\n")
         elif url.path == "/upd/pub/qor/latest":
