@@ -173,24 +173,30 @@ bool qorNumber::TransposeTimesSelf(qorNumber& result) const
 
 bool qorNumber::SingularValueDecomposition(qorNumber& U, qorNumber& W, qorNumber& V) const
 {
-    if (!IsValid() || m_rows < m_cols)
+    if (!IsValid())
         return false;
     const lapack_int m = m_rows;
     const lapack_int n = m_cols;
+    // A wide value has only m singular values. Its factors keep the shapes of a tall one (U like
+    // the value, one value per column, V square): the columns of U and the values past the m-th
+    // are 0, and V is completed to a full basis, so U diag(W) V^T is still the value.
+    const lapack_int k = std::min(m, n);
+    const char job = m < n ? 'A' : 'S';
     std::vector<double> a(GetColumnData(0), GetColumnData(0) + GetElementCount());
-    std::vector<double> s(static_cast<std::size_t>(n));
-    std::vector<double> u(static_cast<std::size_t>(m) * n);
+    std::vector<double> s(static_cast<std::size_t>(k));
+    std::vector<double> u(static_cast<std::size_t>(m) * k);
     std::vector<double> vt(static_cast<std::size_t>(n) * n);
     // Divide and conquer: the same factors as the QR iteration, several times faster on
     // large matrices.
     const lapack_int info
-        = LAPACKE_dgesdd(LAPACK_COL_MAJOR, 'S', m, n, a.data(), m, s.data(), u.data(), m, vt.data(), n);
+        = LAPACKE_dgesdd(LAPACK_COL_MAJOR, job, m, n, a.data(), m, s.data(), u.data(), m, vt.data(), n);
     if (info != 0)
         return false;
+    s.resize(static_cast<std::size_t>(n), 0.0);
     qorNumber outU;
     qorNumber outW;
     qorNumber outV;
-    if (!outU.Allocate(m, n) || !outW.SetVector(s.data(), n) || !outV.Allocate(n, n))
+    if (!outU.SetFilled(0, m, n) || !outW.SetVector(s.data(), n) || !outV.Allocate(n, n))
         return false;
     std::copy(u.begin(), u.end(), outU.GetColumnData(0));
     for (lapack_int i = 0; i < n; ++i)

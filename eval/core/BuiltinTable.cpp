@@ -1144,11 +1144,12 @@ constexpr SBuiltinRow kBuiltinRows[] = {
             L"R: takes the responsibilities when it is not a number\n"
             L"floor=0: the variance floor\n"
             L"iterations=0: the most iterations; 0 runs until the log-likelihood settles\n"
-            L"threshold=0: the change of the log-likelihood that ends the training\n"
+            L"threshold=0: the change of the log-likelihood that ends the training; a log-likelihood below "
+            L"the previous one ends it too, with success, after a message box that shows the two\n"
             L"hint=0: kept in the summary; the result is a column of 10: rows, columns, components, "
             L"iterations, log-likelihood, -1, iterations, threshold, hint, 0",
             L"33: X is too small, labels are malformed or leave a component empty, an argument is not finite, "
-            L"or a step of the training fails or the log-likelihood falls"}},
+            L"or a step of the training fails"}},
     {L"Density", 7, 9, MixtureDensity, {},
         L"The log-likelihood of feature vectors under a mixture of Gaussians.",
         {L"Density(X, M, V, W, hint, average, each, [low, high])",

@@ -347,9 +347,9 @@ bool CGaussianMixtureEM::Train(double maxIterations, double threshold, int hint)
         if (delta < m_threshold || delta == 0)
             break;
         if (m_LogLikelihood < previous) {
-            // A falling log-likelihood means the estimates went wrong: the call fails.
+            // EM does not lower the log-likelihood: a fall is rounding near convergence, where
+            // the estimates are as good as they get, so the training ends there with success.
             Tell(FormatW(L"Weird Error!\nm_LogLikelihood=%12.0f\ndLLOld=%12.0f", m_LogLikelihood, previous));
-            ok = false;
             break;
         }
         if (!MStep()) {

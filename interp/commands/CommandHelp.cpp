@@ -173,7 +173,6 @@ constexpr SArgumentHelp kMsgHelp {
 };
 // The codes of a format text, shared by FORMAT, WRITE and WRITELOG.
 #define QOR_FORMAT_ERRORS                                                                                \
-    L"116: no format text\n"                                                                             \
     L"117: a % at the end of the format\n"                                                               \
     L"118: a conversion with two dots\n"                                                                 \
     L"119: a conversion with two length letters\n"                                                       \
@@ -182,10 +181,14 @@ constexpr SArgumentHelp kMsgHelp {
     L"123: a %h value that is no finite number or a width that is no integer\n"                          \
     L"442: a %d, %x, %X, %f or %g value that is no number"
 
+// How a command joins its words into one text.
+#define QOR_JOINED L"joined with one blank between two plain words and none before or after a quoted word"
+
 #define QOR_FORMAT_TEXT                                                                                  \
-    L"format: the format text {%s: text; %d: integer; %x: hex, lower case; %X: hex, upper case; "         \
-    L"%f: fixed-point number; %g: number; %h: seconds as h:mm:ss, %-h leaves out zero hours, a dot "     \
-    L"adds milliseconds; %t: eight blanks; %T: a tab; %n: a line feed; %%: a percent sign}\n"            \
+    L"format: the format text; an empty one gives an empty text {%s: text; %d: integer; %x: hex, lower "  \
+    L"case; %X: hex, upper case; %f: fixed-point number; %g: number; %h: seconds as h:mm:ss, %-h leaves " \
+    L"out zero hours, a dot adds milliseconds; %t: eight blanks; %T: a tab; %n: a line feed; %%: a "      \
+    L"percent sign}\n"                                                                                    \
     L"value: the values of the conversions, in order; the following values likewise"
 
 constexpr SArgumentHelp kIntHelp {
@@ -217,7 +220,8 @@ constexpr SArgumentHelp kNumCheckHelp {
 constexpr SArgumentHelp kEvalHelp {
     L"EVAL expression",
     L"expression: the words, joined, an expression of the evaluator; a scalar result is given as its number, "
-    L"any other result as the name of a new number item",
+    L"any other result as the name of a new number item; ^ and ?^ give NaN for a negative base with an "
+    L"exponent that is not whole",
     L"1: out of storage\n"
     L"7: the expression gave no result and no code\n"
     L"34: the expression ends early (one of the evaluator's codes)"
@@ -240,7 +244,7 @@ constexpr SArgumentHelp kFormatHelp {
 constexpr SArgumentHelp kWriteHelp {
     L"WRITE file word... /N | WRITE file format value... /F /N",
     L"file: a FILE item opened for text\n"
-    L"word: the words written, joined by blanks\n"
+    L"word: the words written, " QOR_JOINED L"\n"
     QOR_FORMAT_TEXT L"\n"
     L"/F: the words are a format text and its values\n"
     L"/C: accepted; no effect\n"
@@ -252,7 +256,7 @@ constexpr SArgumentHelp kWriteHelp {
 
 constexpr SArgumentHelp kWriteLogHelp {
     L"WRITELOG word... /C /N | WRITELOG format value... /F /C /N",
-    L"word: the words posted as a line of the log, joined by blanks\n"
+    L"word: the words posted as a line of the log, " QOR_JOINED L"\n"
     QOR_FORMAT_TEXT L"\n"
     L"/F: the words are a format text and its values\n"
     L"/C: clears the log first\n"
@@ -390,7 +394,7 @@ constexpr SArgumentHelp kLengthHelp {
 
 constexpr SArgumentHelp kLineLengthHelp {
     L"LINELENGTH [word...]",
-    L"word: the words, joined by blanks; the number of characters of the line is given",
+    L"word: the words, " QOR_JOINED L"; the number of characters of the line is given",
     nullptr
 };
 
@@ -425,7 +429,7 @@ constexpr SArgumentHelp kTrimHelp {
 
 constexpr SArgumentHelp kQuoteHelp {
     L"QUOTE word... [/E] [/R]",
-    L"word: the words, joined by blanks and quoted as one text\n"
+    L"word: the words, " QOR_JOINED L", quoted as one text\n"
     L"/R: gives the joined words as a normalised command text instead, without quotes\n"
     L"/E: quotes each word by itself",
     L"26: /R: the text could not be normalised"
@@ -451,7 +455,7 @@ constexpr SArgumentHelp kWordHelp {
 constexpr SArgumentHelp kTokenHelp {
     L"TOKEN index word... [/D=delimiters] [/S]",
     L"index: the 0-based index of the token or word given\n"
-    L"word: the words; with /D they are joined by blanks and cut at the delimiters\n"
+    L"word: the words; with /D they are " QOR_JOINED L", and cut at the delimiters\n"
     L"/D: /D=delimiters, the delimiter characters; runs of them count as one, leading ones are skipped; "
     L"without /D the words are the tokens\n"
     L"/S: gives codes when index is no integer or out of range, else the result is empty",
@@ -1001,6 +1005,7 @@ constexpr std::array<SCommandHelpRow, 66> kCommandHelp = { {
 
 #undef QOR_FORMAT_ERRORS
 #undef QOR_FORMAT_TEXT
+#undef QOR_JOINED
 #undef QOR_SYSTEM_ARGUMENTS
 #undef QOR_SYSTEM_WAIT_ARG
 #undef QOR_SYSTEM_START_ARG

@@ -386,8 +386,9 @@ constexpr SArgumentHelp kSelectionHelp {
     L"g Selection operation [name] [table] /A",
     L"operation: what is done; a word or its number from 0 {Get: the polygon of selection name into table, "
     L"replacing its entries; Set: selection name gets the polygon of table; Settings: the settings rows of a "
-    L"table (second word) into the selection its id row names, else the graph's defaults; List: the meta "
-    L"segments into the table (second word); Delete: the selection name (second word all: every one, active: "
+    L"table (second word) into the selection its id row names, else the graph's defaults; List: the "
+    L"selections into the table (second word), a new entry for each whose name is not yet in its id field, "
+    L"filling those of the fields id, splitters, boundrect, text, modified and activated that it has; Delete: the selection name (second word all: every one, active: "
     L"the active one, else the third word names it); Activate: activates name, or deactivates it with the "
     L"third word Off; Deactivate: deactivates name}\n"
     L"name: the name of the selection\n"

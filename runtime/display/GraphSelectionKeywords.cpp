@@ -1,5 +1,5 @@
 // The GRAPH keyword Selection: a selection's polygon read into or written from a parameter
-// table, its settings from a table of parameters, the graph's meta segments listed, and
+// table, its settings from a table of parameters, the graph's selections listed, and
 // selections deleted, activated and deactivated. Tables are read under their lock and released
 // before a request is sent; a table is written only after the graph has answered.
 #include <string>

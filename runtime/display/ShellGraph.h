@@ -45,7 +45,7 @@ public:
     int DeleteSelections(const std::wstring& selector, const std::wstring& name);
     int ActivateSelection(const std::wstring& name);
     int DeactivateSelection(const std::wstring& name);
-    // The graph's meta segments into the table (which this thread must not hold locked): 1
+    // The graph's selections into the table (which this thread must not hold locked): 1
     // when written, 0 when the table was held by another shell or the proxy is detached.
     int ListMetaSegments(CShellTable& table);
 

@@ -52,8 +52,10 @@ constexpr std::array<SWordHelp, 29> kCommands = { {
                L"or an XML document.",
       { L"f LOAD table [name] [qualifier] /S | f LOAD item [record] /S | f LOAD [path] /S",
         L"table: the TABLE item that receives the lines\n"
-        L"name: the section; * or missing: the whole file or the first section\n"
-        L"qualifier: the section's qualifier; * or missing: any\n"
+        L"name: a section file's section, needed (* counts as missing); a text file loads all its lines "
+        L"from the read position whatever the name\n"
+        L"qualifier: the section's qualifier, its header being name and qualifier with a blank between; * "
+        L"or missing: the header is the name alone\n"
         L"item: the item a record of a binary file is loaded into\n"
         L"record: the record index, from 0; needed for a binary file\n"
         L"path: XML: the file loaded; missing: the item's path\n"
@@ -63,7 +65,7 @@ constexpr std::array<SWordHelp, 29> kCommands = { {
         L"67: record is not an integer\n"
         L"195: the item is no XML, binary, text or section file\n"
         L"220: a section of a file that is no section file\n"
-        L"221: no section name\n"
+        L"221: a section file without name, or with name *\n"
         L"222: the item holds nothing to load into\n"
         L"223: no record index, or a negative one\n"
         L"224: no such record\n"
@@ -79,8 +81,10 @@ constexpr std::array<SWordHelp, 29> kCommands = { {
                L"or the XML document.",
       { L"f SAVE table [name] [qualifier] /S | f SAVE item [record] /1 /2 /3 /4 /S | f SAVE [path] /S",
         L"table: the TABLE item whose lines are saved\n"
-        L"name: the section; * or missing: the whole file or the first section\n"
-        L"qualifier: the section's qualifier; * or missing: any\n"
+        L"name: a section file's section, needed (* counts as missing); a text file gets all the lines "
+        L"at the write position whatever the name\n"
+        L"qualifier: the section's qualifier, its header being name and qualifier with a blank between; * "
+        L"or missing: the header is the name alone\n"
         L"item: a TABLE, VALUE or number item written as a record; *: clears the file or deletes the record\n"
         L"record=-1: the record overwritten, of the same shape; -1: appended\n"
         L"path: XML: the file written; missing: the item's path\n"
@@ -93,6 +97,7 @@ constexpr std::array<SWordHelp, 29> kCommands = { {
         L"66: no such TABLE item or item\n"
         L"67: record is not an integer\n"
         L"195: the item is no XML, binary, text or section file\n"
+        L"221: a section file without name, or with name *\n"
         L"230: the item is no table, value or number\n"
         L"231: a binary record could not be written\n"
         L"236: a text file could not be written\n"

@@ -116,7 +116,30 @@ TEST(NumericAlgorithms, SingularValueDecomposition)
                 sum += U.GetValue(i, k) * W.GetValue(k, 0) * V.GetValue(j, k);
             EXPECT_NEAR(sum, M.GetValue(i, j), 1e-12);
         }
-    EXPECT_FALSE(Matrix(2, 3, { 1, 2, 3, 4, 5, 6 }).SingularValueDecomposition(U, W, V));
+    // A wide value keeps the factors' shapes: U like the value, one value per column (the last
+    // 0, as the rank is 2) and a square, orthonormal V; U diag(W) V^T is the value again.
+    const qorNumber wide = Matrix(2, 3, { 1, 2, 3, 4, 5, 6 });
+    ASSERT_TRUE(wide.SingularValueDecomposition(U, W, V));
+    ASSERT_EQ(U.GetRows(), 2);
+    ASSERT_EQ(U.GetCols(), 3);
+    ASSERT_EQ(W.GetRows(), 3);
+    ASSERT_EQ(V.GetRows(), 3);
+    ASSERT_EQ(V.GetCols(), 3);
+    EXPECT_EQ(W.GetValue(2, 0), 0);
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double sum = 0;
+            for (int k = 0; k < 3; ++k)
+                sum += U.GetValue(i, k) * W.GetValue(k, 0) * V.GetValue(j, k);
+            EXPECT_NEAR(sum, wide.GetValue(i, j), 1e-12);
+        }
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            double dot = 0;
+            for (int i = 0; i < 3; ++i)
+                dot += V.GetValue(i, a) * V.GetValue(i, b);
+            EXPECT_NEAR(dot, a == b ? 1 : 0, 1e-12);
+        }
 }
 
 TEST(NumericAlgorithms, NaturalSpline)

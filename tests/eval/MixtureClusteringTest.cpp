@@ -2,6 +2,7 @@
 // same EM steps in numpy, and the decomposition modes of "SVD" by their defining identities.
 #include <cmath>
 #include <cstdlib>
+#include <cwchar>
 #include <filesystem>
 #include <limits>
 #include <numbers>
@@ -342,6 +343,84 @@ TEST_F(MixtureClustering, EMFailsCleanlyOnDegenerateInput)
     // The zero variance is reported once, as the failed step.
     EXPECT_GE(prompt.AskedCount(), 1);
     EXPECT_EQ(prompt.LastRequest().text, L"EStep failed, aborting!");
+}
+
+TEST_F(MixtureClustering, EMEndsWithSuccessWhereTheLogLikelihoodFalls)
+{
+    // Threshold 0 trains on until rounding makes the log-likelihood fall: the fall is shown and
+    // the training ends there with the estimates it has, as numpy's run of the same steps does.
+    names.numbers[L"F"] = FromColumns(80, 2, kFallSamples);
+    names.numbers[L"FL"] = FromColumns(80, 1, kFallLabels);
+    for (const wchar_t* name : { L"Mo", L"Vo", L"Wo", L"Ro" })
+        names.AddTable(name, Vec({ 0, 0 }));
+    Outcome out = Evaluate(L"EM(F, Mo, FL, Vo, Wo, Ro, 0.001, 0, 0, 0)", &names);
+    ASSERT_TRUE(out.ok) << out.error;
+    ASSERT_EQ(out.value.GetRows(), 10);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(out.value.GetValue(i, 0), kFallSummary[i]);
+    EXPECT_GT(out.value.GetValue(3, 0), 100); // far past the few iterations a threshold would allow
+    EXPECT_NEAR(out.value.GetValue(4, 0), kFallSummary[4], 1e-12 * std::fabs(kFallSummary[4]));
+    // At the top the log-likelihood is flat: where rounding stops it, the estimates of two runs
+    // agree only to about the square root of its relative precision.
+    ExpectClose(Table(L"Mo"), 2, 2, kFallMeans, 1e-6);
+    ExpectClose(Table(L"Vo"), 2, 2, kFallVariances, 1e-6);
+    ExpectClose(Table(L"Wo"), 2, 1, kFallWeights, 1e-6);
+    const qorNumber& R = Table(L"Ro");
+    ASSERT_EQ(R.GetRows(), 80);
+    ASSERT_EQ(R.GetCols(), 2);
+    for (int i = 0; i < 80; ++i)
+        EXPECT_NEAR(R.GetValue(i, 0) + R.GetValue(i, 1), 1, 1e-12);
+    // The message box shows the two log-likelihoods, here both about -240.
+    wchar_t shown[16];
+    std::swprintf(shown, 16, L"%12.0f", kFallSummary[4]);
+    ASSERT_EQ(prompt.AskedCount(), 1);
+    EXPECT_EQ(prompt.LastRequest().text,
+        std::wstring(L"Weird Error!\nm_LogLikelihood=") + shown + L"\ndLLOld=" + shown);
+}
+
+TEST_F(MixtureClustering, SvdScoresOfAWideMatrix)
+{
+    // A 2 x 3 A: U has the shape of A, s a value per column (the third 0) and V is 3 x 3.
+    names.numbers[L"Aw"] = FromColumns(2, 3, kSvdWide);
+    for (const wchar_t* name : { L"U", L"s", L"V" })
+        names.AddTable(name, Vec({ 0, 0 }));
+    const qorNumber scores = Value(L"SVD(2, Aw, 0, U, s, V)");
+    ASSERT_EQ(scores.GetRows(), 2);
+    ASSERT_EQ(scores.GetCols(), 3);
+    const qorNumber& U = Table(L"U");
+    const qorNumber& s = Table(L"s");
+    const qorNumber& V = Table(L"V");
+    ExpectClose(s, 3, 1, kSvdWideValues, 1e-12);
+    ASSERT_EQ(U.GetRows(), 2);
+    ASSERT_EQ(U.GetCols(), 3);
+    ASSERT_EQ(V.GetRows(), 3);
+    ASSERT_EQ(V.GetCols(), 3);
+    for (int j = 0; j < 3; ++j) {
+        // The scores' column norms are the singular values.
+        EXPECT_NEAR(std::hypot(scores.GetValue(0, j), scores.GetValue(1, j)), kSvdWideValues[j], 1e-12);
+        for (int i = 0; i < 2; ++i) {
+            double a = 0;
+            for (int k = 0; k < 3; ++k)
+                a += U.GetValue(i, k) * s.GetValue(k, 0) * V.GetValue(j, k);
+            EXPECT_NEAR(a, kSvdWide[static_cast<std::size_t>(j) * 2 + i], 1e-12); // U diag(s) V^T = A
+            EXPECT_NEAR(scores.GetValue(i, j), U.GetValue(i, j) * s.GetValue(j, 0), 1e-12);
+        }
+    }
+    for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) {
+            double vv = 0;
+            for (int i = 0; i < 3; ++i)
+                vv += V.GetValue(i, a) * V.GetValue(i, b);
+            EXPECT_NEAR(vv, a == b ? 1 : 0, 1e-12);
+        }
+    // Mode 3 of the same matrix projects it onto the eigenvectors of its 3 x 3 Gram matrix,
+    // whose eigenvalues are the squared singular values.
+    names.AddTable(L"g", Vec({ 0, 0 }));
+    const qorNumber projected = Value(L"SVD(3, Aw, 0, g)");
+    ASSERT_EQ(projected.GetRows(), 2);
+    ASSERT_EQ(projected.GetCols(), 3);
+    for (int j = 0; j < 2; ++j)
+        EXPECT_NEAR(Table(L"g").GetValue(j, 0), kSvdWideValues[j] * kSvdWideValues[j], 1e-10);
 }
 
 TEST_F(MixtureClustering, SvdModes)
