@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "app/DeferredIconStyle.h"
 #include "app/FontConfigWarmUp.h"
+#include "app/ProgramRestart.h"
 #include "app/QORDlg.h"
 #include "app/QorApplication.h"
 #include "app/QtPrintDialog.h"
@@ -22,7 +24,6 @@
 #include "ipc/IpcKinds.h"
 #include "ipc/http/RestCommand.h"
 #include "platform/Paths.h"
-#include "platform/Text.h"
 #include "runtime/display/DisplayKind.h"
 #include "runtime/items/CommandHooks.h"
 #include "runtime/items/HostExtension.h"
@@ -47,11 +48,13 @@ void CQORApp::CollectInstalledFonts()
 int CQORApp::Run(int argc, char** argv)
 {
     CFontConfigWarmUp fontConfig;
-    std::vector<std::wstring> original;
-    for (int i = 0; i < argc; ++i)
-        original.push_back(FromUtf8(argv[i]));
+    const std::vector<char*> given(argv, argv + argc);
 
     CQorApplication app(argc, argv);
+    // A restarted program gets the platform options again, never the script and its
+    // arguments: those would start the script, and its restart, once more.
+    const std::vector<std::wstring> platformOptions
+        = PlatformOptions(given, std::span(argv, static_cast<std::size_t>(argc)));
     app.setQuitOnLastWindowClosed(false);
     const bool headless = IsHeadlessPlatform();
     if (headless)
@@ -108,7 +111,7 @@ int CQORApp::Run(int argc, char** argv)
     {
         CQORDlg dialog;
         dialog.SetHeadless(headless);
-        dialog.SetRestartArguments(original);
+        dialog.SetRestartOptions(platformOptions);
         if (headless) {
             // Boxes shown without a display also reach the log, and so standard output.
             UserPrompt::SetLogSink([&dialog](const std::wstring& text) {

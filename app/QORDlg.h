@@ -66,11 +66,9 @@ public:
     // master shell shows the failure box; without a display the window then closes at once.
     void OnInitDialog(const SStartupRequest& request);
 
-    // The program's original arguments (argv, program first), started again on RESTART.
-    void SetRestartArguments(std::vector<std::wstring> arguments)
-    {
-        m_restartArguments = std::move(arguments);
-    }
+    // The platform options the program was started with: on RESTART the program file is
+    // started again with these alone.
+    void SetRestartOptions(std::vector<std::wstring> options) { m_restartOptions = std::move(options); }
     // Without a display every log line also goes to standard output, a failed start-up
     // ends the program instead of waiting for the user, and the window is not painted.
     void SetHeadless(bool headless);
@@ -149,7 +147,7 @@ private:
     std::unique_ptr<CShellEnv> m_env;
     std::unique_ptr<CQORDDEServer> m_ddeServer; // ends before the environment
     MasterPoster m_masterPoster;
-    std::vector<std::wstring> m_restartArguments;
+    std::vector<std::wstring> m_restartOptions;
 
     std::mutex m_postLock; // guards m_acceptsMessages against a closing window
     bool m_acceptsMessages = true;

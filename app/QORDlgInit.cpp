@@ -126,7 +126,7 @@ void CQORDlg::CloseIfShellsStopped()
     m_log->SetLogFile(nullptr);
     m_menu->Clear();
     if (EqualNoCase(m_env->GetVariable(L"RESTART"), L"1"))
-        RestartProgram(m_restartArguments);
+        RestartProgram(m_restartOptions);
     const int status = ReadExitStatus();
     CancelRestWorkers();
     m_env.reset();

@@ -33,32 +33,32 @@ std::wstring WordValue(const CShell& shell, const tARGV_EX& word, bool fromVaria
     return fromVariable ? shell.GetVariable(word.text) : word.text;
 }
 
-// /R: word k replaces the text of argument index + k. The argument count stays as it is, so
-// words that would land at or beyond it change nothing.
+// /R: word k replaces the text of argument index + k. The array grows to hold every word,
+// but the argument count stays as it is: words past it are kept uncounted until /N counts
+// the whole array.
 int ReplaceArguments(CShell& shell, SCommandCall& call, CMacroFrame& frame, bool fromVariable)
 {
     int index = 0;
     if (!ArgumentIndex(call.optv, index))
         return kBadArgumentIndex;
-    std::vector<tARGV_EX>& arguments = frame.GetArguments();
-    const std::size_t count = arguments.size();
-    for (std::size_t k = 0; k < call.argv.size(); ++k) {
-        const std::size_t position = static_cast<std::size_t>(index) + k;
-        if (position >= count)
-            break;
-        arguments[position].text = WordValue(shell, call.argv[k], fromVariable);
-    }
+    std::vector<tARGV_EX>& arguments = frame.GetArgumentArray();
+    const std::size_t end = static_cast<std::size_t>(index) + call.argv.size();
+    if (arguments.size() < end)
+        arguments.resize(end);
+    for (std::size_t k = 0; k < call.argv.size(); ++k)
+        arguments[static_cast<std::size_t>(index) + k].text = WordValue(shell, call.argv[k], fromVariable);
     call.result = DecimalW(call.argc());
     return 0;
 }
 
-// /N: each word becomes a new plain argument at index + k.
+// /N: each word becomes a new plain argument at index + k; then every word of the array
+// counts.
 int InsertArguments(CShell& shell, SCommandCall& call, CMacroFrame& frame, bool fromVariable)
 {
     int index = 0;
     if (!ArgumentIndex(call.optv, index))
         return kBadArgumentIndex;
-    std::vector<tARGV_EX>& arguments = frame.GetArguments();
+    std::vector<tARGV_EX>& arguments = frame.GetArgumentArray();
     // An index past the end is reached through empty plain arguments.
     if (static_cast<std::size_t>(index) > arguments.size())
         arguments.resize(static_cast<std::size_t>(index));
@@ -66,6 +66,7 @@ int InsertArguments(CShell& shell, SCommandCall& call, CMacroFrame& frame, bool 
         tARGV_EX word { kPlainWord, WordValue(shell, call.argv[k], fromVariable) };
         arguments.insert(arguments.begin() + index + static_cast<std::ptrdiff_t>(k), std::move(word));
     }
+    frame.SetArgumentCount(arguments.size());
     call.result = DecimalW(call.argc());
     return 0;
 }
@@ -79,7 +80,7 @@ int AssignArguments(CShell& shell, SCommandCall& call, const CMacroFrame& frame)
         return kBadArgumentIndex;
     const bool defaults = HasOption(call.optv, L"sS");
     const bool clear = HasOption(call.optv, L"dD");
-    const std::vector<tARGV_EX>& arguments = frame.GetArguments();
+    const std::span<const tARGV_EX> arguments = frame.GetArguments();
     std::size_t next = static_cast<std::size_t>(index);
     int received = 0;
     const std::size_t step = defaults ? 2 : 1;
@@ -124,11 +125,14 @@ int QueryOption(SCommandCall& call, CMacroFrame& frame)
 
 } // namespace
 
-std::vector<tOPTV_EX> ParseArgumentOptions(std::vector<tARGV_EX>& arguments)
+std::vector<tOPTV_EX> ParseArgumentOptions(std::vector<tARGV_EX>& arguments, std::size_t& count)
 {
     std::vector<tOPTV_EX> options;
     bool ended = false;
-    for (tARGV_EX& argument : arguments) {
+    count = std::min(count, arguments.size());
+    const auto counted = arguments.begin() + static_cast<std::ptrdiff_t>(count);
+    for (auto word = arguments.begin(); word != counted; ++word) {
+        tARGV_EX& argument = *word;
         if (ended)
             break;
         if (!argument.IsPlain())
@@ -157,7 +161,10 @@ std::vector<tOPTV_EX> ParseArgumentOptions(std::vector<tARGV_EX>& arguments)
         }
         argument.text.erase(kept);
     }
-    std::erase_if(arguments, [](const tARGV_EX& word) { return word.IsPlain() && word.text.empty(); });
+    const auto kept = std::remove_if(
+        arguments.begin(), counted, [](const tARGV_EX& word) { return word.IsPlain() && word.text.empty(); });
+    count = static_cast<std::size_t>(kept - arguments.begin());
+    arguments.erase(kept, counted);
     return options;
 }
 
@@ -170,7 +177,9 @@ int CmdArg(CShell& shell, SCommandCall& call)
     const std::span<const tARGV_EX> optv = call.optv;
 
     if (HasOption(optv, L"oO") && frame->GetOptionCount() < 0) {
-        std::vector<tOPTV_EX> options = ParseArgumentOptions(frame->GetArguments());
+        std::size_t count = static_cast<std::size_t>(frame->GetArgumentCount());
+        std::vector<tOPTV_EX> options = ParseArgumentOptions(frame->GetArgumentArray(), count);
+        frame->SetArgumentCount(count);
         frame->SetOptionCount(static_cast<int>(options.size()));
         frame->GetOptions() = std::move(options);
         shell.SetArgumentVariables();

@@ -3,6 +3,7 @@
 // the shell's current macro frame and the variables it names.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <vector>
 
@@ -20,8 +21,9 @@ int CmdArg(CShell& shell, SCommandCall& call);
 // Takes options out of the plain arguments as ARG /O does: the text before a word's first
 // slash stays the argument; each slash starts an option named by the text up to the next
 // slash or "=", after "=" the rest of the word is its value; "/-" ends the parsing (the word
-// is cut there). At most kMaxOptions options are kept; plain arguments left empty are
-// removed.
-std::vector<tOPTV_EX> ParseArgumentOptions(std::vector<tARGV_EX>& arguments);
+// is cut there). Only the first count words are read. At most kMaxOptions options are kept;
+// plain arguments left empty among those words are removed, and count becomes the number of
+// those words that remain.
+std::vector<tOPTV_EX> ParseArgumentOptions(std::vector<tARGV_EX>& arguments, std::size_t& count);
 
 } // namespace qor

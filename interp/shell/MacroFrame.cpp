@@ -82,11 +82,12 @@ void CMacroFrame::operator delete(void* memory, CFrameVariablePool*)
 
 void CMacroFrame::AssignArguments(std::span<const tARGV_EX> words)
 {
-    std::vector<tARGV_EX>& arguments = GetArguments();
+    std::vector<tARGV_EX>& arguments = GetArgumentArray();
     // An empty list takes one kept by the pool, whose words' texts are written over.
     if (arguments.capacity() == 0 && m_pool)
         arguments = m_pool->TakeArguments();
     arguments.assign(words.begin(), words.end());
+    m_argumentCount = arguments.size();
 }
 
 void CMacroFrame::MakeDeferredValue(std::uint32_t key, std::wstring& text) const
@@ -94,10 +95,10 @@ void CMacroFrame::MakeDeferredValue(std::uint32_t key, std::wstring& text) const
     if (key != kJoinedPlainWords)
         return;
     std::size_t size = 0;
-    for (const tARGV_EX& word : m_arguments)
+    for (const tARGV_EX& word : GetArguments())
         size += word.text.size() + 1;
     text.reserve(size);
-    for (const tARGV_EX& word : m_arguments) {
+    for (const tARGV_EX& word : GetArguments()) {
         if (!text.empty())
             text += L' ';
         text += word.text;

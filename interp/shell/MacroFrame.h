@@ -6,6 +6,7 @@
 // them, which is why their locals are kept in an unsynchronised store.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -116,24 +117,29 @@ public:
     bool IsInlinePending() const { return m_inlinePending; }
 
     // --- Arguments and options ------------------------------------------------------------
-    // The argument words (owned copies); ARG changes them in place and then has the argument
-    // variables set again (CShell::SetArgumentVariables). The changeable list is handed out
-    // only after the argument variables deferred from it were made.
-    std::vector<tARGV_EX>& GetArguments()
+    // The argument words (owned copies): the first GetArgumentCount() words of the argument
+    // array. The array may hold words past the count: ARG /R writes there without counting
+    // them, and ARG /N then counts the whole array.
+    std::span<const tARGV_EX> GetArguments() const { return { m_arguments.data(), m_argumentCount }; }
+    // The whole array, for ARG and SHIFT to change in place (they keep the count in step and
+    // then may have the argument variables set again, CShell::SetArgumentVariables). It is
+    // handed out only after the argument variables deferred from it were made.
+    std::vector<tARGV_EX>& GetArgumentArray()
     {
         if (m_ownVariables)
             m_ownVariables->MakeDeferredValues();
         return m_arguments;
     }
-    const std::vector<tARGV_EX>& GetArguments() const { return m_arguments; }
-    // The argument words become copies of words (kept texts are written over).
+    // The argument words become copies of words (kept texts are written over), all counted.
     void AssignArguments(std::span<const tARGV_EX> words);
     // Whether the frame's variables are its own, which can then hold values deferred from
     // the frame.
     bool OwnsVariables() const { return m_ownVariables != nullptr; }
     // kJoinedPlainWords of the current argument words.
     void MakeDeferredValue(std::uint32_t key, std::wstring& text) const override;
-    int GetArgumentCount() const { return static_cast<int>(m_arguments.size()); }
+    int GetArgumentCount() const { return static_cast<int>(m_argumentCount); }
+    // At most the array's length.
+    void SetArgumentCount(std::size_t count) { m_argumentCount = std::min(count, m_arguments.size()); }
     // The options ARG /O parsed from the arguments; the count is -1 until they were parsed.
     std::vector<tOPTV_EX>& GetOptions() { return m_options; }
     int GetOptionCount() const { return m_optionCount; }
@@ -156,6 +162,7 @@ private:
     bool m_inlinePending = false;
     SMacroStatement m_inlineStatement;
     std::vector<tARGV_EX> m_arguments;
+    std::size_t m_argumentCount = 0;
     std::vector<tOPTV_EX> m_options;
     int m_optionCount = -1;
 };

@@ -225,7 +225,7 @@ void CShell::SetArgumentVariables()
     CMacroFrame* frame = GetCurrentFrame();
     if (!frame)
         return;
-    const std::vector<tARGV_EX>& arguments = std::as_const(*frame).GetArguments();
+    const std::span<const tARGV_EX> arguments = frame->GetArguments();
     // #QARGC, #QARGV and #ARGV: the frame's own "#" names, set in its store directly.
     CShellVar& store = frame->GetVariables();
     wchar_t digits[24];
@@ -303,11 +303,12 @@ void CShell::ShiftArguments(int n, int index)
     CMacroFrame* frame = GetCurrentFrame();
     if (!frame)
         return;
-    std::vector<tARGV_EX>& arguments = frame->GetArguments();
-    const int count = static_cast<int>(arguments.size());
+    const int count = frame->GetArgumentCount();
     if (index >= 0 && index < count && n > 0) {
         const int removed = std::min(n, count - index);
+        std::vector<tARGV_EX>& arguments = frame->GetArgumentArray();
         arguments.erase(arguments.begin() + index, arguments.begin() + index + removed);
+        frame->SetArgumentCount(static_cast<std::size_t>(count - removed));
     }
     SetArgumentVariables();
 }
@@ -527,7 +528,7 @@ bool CShell::BindArguments(const SMacroStatement& statement)
     // What "ARG /V /- names" does: the names receive the arguments in order while there are
     // any, and the command's result, the number of names that received one, is assigned to
     // the target as any command's result is.
-    const std::vector<tARGV_EX>& arguments = std::as_const(*frame).GetArguments();
+    const std::span<const tARGV_EX> arguments = frame->GetArguments();
     std::wstring_view names = ArgumentBindingNames(statement);
     std::size_t received = 0;
     while (!names.empty() && received < arguments.size()) {

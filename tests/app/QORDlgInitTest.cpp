@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <string>
 
 #include <QElapsedTimer>
 
@@ -45,14 +50,29 @@ bool LogHas(CQORDlg& dialog, const std::wstring& line)
 constexpr const char* kMarkerVariable = "QOR_TEST_RESTART_MARKER";
 
 // The restarted program: a test binary started again by the restart test only leaves the
-// marker and ends, before any test runs (so the probe is no test of its own).
+// marker, one line per argument it got, and ends before any test runs (so the probe is no
+// test of its own).
 const bool kRestartedProbe = [] {
     const char* marker = std::getenv(kMarkerVariable);
     if (!marker)
         return false;
-    std::ofstream(marker) << "restarted\n";
+    std::ifstream command("/proc/self/cmdline", std::ios::binary);
+    std::string argument;
+    std::getline(command, argument, '\0'); // the program
+    std::string lines;
+    while (std::getline(command, argument, '\0'))
+        lines += argument + '\n';
+    std::ofstream(std::string(marker) + ".part") << lines;
+    // Whole or not at all for the test that waits for it.
+    std::rename((std::string(marker) + ".part").c_str(), marker);
     std::_Exit(0);
 }();
+
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>() };
+}
 
 class QORDlgInitTest : public ::testing::Test {
 protected:
@@ -68,7 +88,7 @@ TEST_F(QORDlgInitTest, InteractiveMasterShellClosesTheWindowAndRestarts)
 
     CQORDlg dialog;
     QObject::connect(&dialog, &CQORDlg::finished, [this](int status) { finished.push_back(status); });
-    dialog.SetRestartArguments({ L"app_tests" });
+    dialog.SetRestartOptions({ L"-platform", L"offscreen" });
     dialog.ShowCentred();
     dialog.OnInitDialog({ ProgramFolder(), L"" });
     ASSERT_TRUE(dialog.IsMasterShellStarted());
@@ -93,6 +113,7 @@ TEST_F(QORDlgInitTest, InteractiveMasterShellClosesTheWindowAndRestarts)
     EXPECT_EQ(dialog.GetEnvironment(), nullptr);
     EXPECT_TRUE(RunUntil([&] { return std::filesystem::exists(marker); }))
         << "the program was not started again";
+    EXPECT_EQ(ReadFile(marker), "-platform\noffscreen\n") << "the restarted program's arguments";
     unsetenv(kMarkerVariable);
 }
 

@@ -98,12 +98,62 @@ TEST(CmdArgTest, ReplacesArgumentsInPlace)
     // The quoted argument keeps its marker.
     EXPECT_FALSE(f.Frame().GetArguments()[1].IsPlain());
 
-    // The count stays: a word beyond the last argument changes nothing.
+    // The count stays: a word beyond the last argument is not counted.
     Expect(f, { L"P Q /R /I=2", L"2", 0 });
     EXPECT_EQ(f.ArgumentTexts(), (Texts { L"a", L"X", L"P" }));
     Expect(f, { L"v /R /V", L"1", 0 });
     EXPECT_EQ(f.ArgumentTexts(), (Texts { L"from variable", L"X", L"P" }));
     Expect(f, { L"", L"3", 0 });
+}
+
+// Words that /R writes past the argument count are kept, uncounted, until /N counts the
+// whole argument array.
+TEST(CmdArgTest, ReplacedWordsPastTheCountAreKept)
+{
+    struct SStep {
+        const wchar_t* words;
+        const wchar_t* result;
+        Texts counted;
+    };
+    struct SScenario {
+        const wchar_t* arguments;
+        std::vector<SStep> steps;
+    };
+    const SScenario scenarios[] = {
+        { L"a b",
+            {
+                { L"X Y /R /I=1", L"2", { L"a", L"X" } },
+                { L"P /N /I=0", L"1", { L"P", L"a", L"X", L"Y" } },
+            } },
+        { L"a b",
+            {
+                // The array grows through empty words to the index.
+                { L"Z /R /I=4", L"1", { L"a", L"b" } },
+                { L"Q /N /I=2", L"1", { L"a", L"b", L"Q", L"", L"", L"Z" } },
+            } },
+        { L"a b c",
+            {
+                { L"X Y /R /I=2", L"2", { L"a", L"b", L"X" } },
+                // SHIFT takes counted words only; the uncounted one moves along.
+                { nullptr, nullptr, { L"b", L"X" } },
+                { L"P /N /I=2", L"1", { L"b", L"X", L"P", L"Y" } },
+            } },
+    };
+    for (const SScenario& scenario : scenarios) {
+        SCommandShell f;
+        f.SetArguments(scenario.arguments);
+        for (const SStep& step : scenario.steps) {
+            if (step.words)
+                Expect(f, { step.words, step.result, 0 });
+            else
+                f.s.ShiftArguments(1, 0);
+            const std::wstring what = step.words ? step.words : L"SHIFT";
+            EXPECT_EQ(f.ArgumentTexts(), step.counted) << what;
+            Expect(f, { L"", std::to_wstring(step.counted.size()).c_str(), 0 });
+            // An index at or past the count gives no text.
+            Expect(f, { std::to_wstring(step.counted.size()).c_str(), L"", 0 });
+        }
+    }
 }
 
 TEST(CmdArgTest, InsertsPlainArguments)
