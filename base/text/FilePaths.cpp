@@ -104,14 +104,22 @@ std::string ReadMountInfo()
     return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
-std::wstring ResolvedPath(const std::wstring& native)
+} // namespace
+
+std::wstring ResolvedPath(std::wstring_view nativePath)
 {
     const std::unique_ptr<char, decltype(&std::free)> resolved(
-        ::realpath(ToFileSystemPath(native).c_str(), nullptr), &std::free);
-    return resolved ? FromUtf8(resolved.get()) : AbsolutePath(native);
+        ::realpath(ToFileSystemPath(nativePath).c_str(), nullptr), &std::free);
+    return resolved ? FromUtf8(resolved.get()) : AbsolutePath(nativePath);
 }
 
-} // namespace
+std::wstring ResolvedScriptPath(std::wstring_view scriptPath)
+{
+    std::wstring native;
+    if (ScriptPathToNative(scriptPath, native) != 0 || native.empty())
+        return std::wstring(scriptPath);
+    return ResolvedPath(native);
+}
 
 int ScriptPathToNative(std::wstring_view scriptPath, std::wstring& native)
 {

@@ -167,7 +167,7 @@ void CShellDebug::SetBreakpointsFromTags()
         }
     }
     CDebugBreakpoints& breakpoints = CDebugBreakpoints::Instance();
-    const std::wstring path = source->GetName();
+    const std::wstring path = source->GetFullPath();
     int touched = -1;
     for (int line = 0; line < static_cast<int>(tagged.size()); ++line) {
         const bool has = breakpoints.Find(path, line) != 0;

@@ -85,7 +85,7 @@ const CCodeItem* FirstCodeOf(const std::wstring& path)
 {
     for (const SIdNode* node = SourceFileList().GetFiles().GetHead(); node; node = node->next) {
         const auto* source = static_cast<const CSourceFile*>(node->data);
-        if (!EqualNoCase(source->GetName(), path) || !source->GetRawLines())
+        if (!EqualNoCase(source->GetFullPath(), path) || !source->GetRawLines())
             continue;
         const SIdNode* code = source->GetCodeItems().GetHead();
         if (code && code->data)
@@ -152,6 +152,7 @@ void CShellDebug::ShowSource(bool reload)
 {
     const CriticalSectionLock hold(m_lock);
     std::wstring path;
+    std::wstring fullPath;
     std::vector<std::wstring> lines;
     {
         CShellEnv& env = *m_shell.GetEnv();
@@ -160,12 +161,13 @@ void CShellDebug::ShowSource(bool reload)
             m_shownSource = nullptr;
         if (m_shownSource) {
             path = m_shownSource->GetName();
+            fullPath = m_shownSource->GetFullPath();
             if (reload)
                 lines = SourceLines(*m_shownSource);
         }
     }
     if (reload) {
-        const std::map<int, std::uint32_t> states = BreakpointStates(path);
+        const std::map<int, std::uint32_t> states = BreakpointStates(fullPath);
         const auto stateAt = [&](int line) {
             const auto at = states.find(line);
             return at == states.end() ? 0u : at->second;
@@ -231,6 +233,7 @@ void CShellDebug::ShowCodeItem(const CCodeItem* code, int line)
                 return;
             m_shownSource = source;
             m_shownPath = source->GetName();
+            m_shownFullPath = source->GetFullPath();
             reload = true;
         }
         m_shownLine = line;
@@ -382,7 +385,7 @@ bool CShellDebug::RebuildBreakpointTables(bool unloading, const std::wstring* pa
             const auto* source = static_cast<const CSourceFile*>(node->data);
             if ((path && !EqualNoCase(source->GetName(), *path)) || !source->GetRawLines())
                 continue;
-            if (CDebugBreakpoints::Instance().Relocate(source->GetName(), SourceLines(*source)))
+            if (CDebugBreakpoints::Instance().Relocate(source->GetFullPath(), SourceLines(*source)))
                 moved = true;
             if (!m_shownPath.empty() && EqualNoCase(source->GetName(), m_shownPath))
                 shownUpdated = true;
@@ -399,7 +402,7 @@ bool CShellDebug::RebuildBreakpointTables(bool unloading, const std::wstring* pa
         return moved;
     const CShellTableLock lock(*table);
     EmptyTable(*table);
-    for (const auto& [line, state] : BreakpointStates(m_shownPath)) {
+    for (const auto& [line, state] : BreakpointStates(m_shownFullPath)) {
         int code = 0;
         if (table->ExtendTo(line, &code))
             table->SetCell(line, 0, FormatW(L"%d", static_cast<int>(state)));

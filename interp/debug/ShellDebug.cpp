@@ -99,9 +99,9 @@ void CShellDebug::OnStatement()
         } else if (arrived && CDebugBreakpoints::Instance().HasActive()) {
             const CSourceFile* source = SourceOf(frame);
             if (source
-                && CDebugBreakpoints::Instance().BreaksAt(source->GetName(), frame->GetCurrentLine())) {
-                Trace(FormatW(
-                    L"BREAK: Breakpoint %s (%d)", source->GetName().c_str(), frame->GetCurrentLine() + 1));
+                && CDebugBreakpoints::Instance().BreaksAt(source->GetFullPath(), frame->GetCurrentLine())) {
+                Trace(FormatW(L"BREAK: Breakpoint %s (%d)", source->GetFullPath().c_str(),
+                    frame->GetCurrentLine() + 1));
                 m_state = STATE_BREAK_NEXT;
             }
         }
@@ -275,6 +275,10 @@ bool CShellDebug::OpenDialog()
         SDebugSettings loaded;
         std::wstring reason;
         if (LoadDebugSettings(m_settingsPath, loaded, reason)) {
+            // Breakpoints name their sources by full path; a name kept as it was given to LOAD
+            // (in a file written before) is taken from the current folder.
+            for (SBreakpoint& b : loaded.breakpoints)
+                b.path = ResolvedScriptPath(b.path);
             m_settings = loaded;
             CDebugBreakpoints::Instance().Replace(std::move(loaded.breakpoints));
             m_placementsLoaded = true;

@@ -368,7 +368,8 @@ private:
     // The source view: the shown source (checked against the loaded sources before use),
     // its shown line and the section whose labels are listed.
     const CSourceFile* m_shownSource = nullptr;
-    std::wstring m_shownPath; // the path of the source shown last, also after it went
+    std::wstring m_shownPath; // the name of the source shown last, also after it went
+    std::wstring m_shownFullPath; // its full path, by which its breakpoints are kept
     int m_shownLine = 0;
     const CMacroCode* m_shownCode = nullptr;
 };

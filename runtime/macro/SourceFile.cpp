@@ -41,8 +41,9 @@ constexpr const wchar_t* kStyleNames[] = { L"global", L"local", L"main", L"msgHa
 
 } // namespace
 
-CSourceFile::CSourceFile(std::wstring name, CShell* shell)
+CSourceFile::CSourceFile(std::wstring name, CShell* shell, std::wstring fullPath)
     : m_name(std::move(name))
+    , m_fullPath(std::move(fullPath))
     , m_shell(shell)
 {
 }

@@ -20,14 +20,19 @@ class CShell;
 
 class CSourceFile {
 public:
-    // name: as given to LOAD, "*" for code from a table item; shell: the loading shell or null.
-    CSourceFile(std::wstring name, CShell* shell);
+    // name: as given to LOAD, "*" for code from a table item; shell: the loading shell or null;
+    // fullPath: the full path of the file the code was read from (empty for a table item).
+    CSourceFile(std::wstring name, CShell* shell, std::wstring fullPath = {});
     // Deletes the sections still attached (derived classes before their parents).
     ~CSourceFile();
     CSourceFile(const CSourceFile&) = delete;
     CSourceFile& operator=(const CSourceFile&) = delete;
 
     const std::wstring& GetName() const { return m_name; }
+    // The file by its full path, made when it was loaded (a name given to LOAD may be relative
+    // to a folder that is no longer the current one); the name for code from a table item.
+    // Breakpoints name their source by it.
+    const std::wstring& GetFullPath() const { return m_fullPath.empty() ? m_name : m_fullPath; }
     CShell* GetShell() const { return m_shell; }
     bool IsSystemLibrary() const { return m_isSystemLibrary; }
     void SetSystemLibrary(bool on) { m_isSystemLibrary = on; }
@@ -62,6 +67,7 @@ private:
     CIdList m_codeItems { false };
     std::unique_ptr<CIdList> m_rawLines;
     std::wstring m_name;
+    std::wstring m_fullPath;
     CShell* m_shell;
     bool m_isSystemLibrary = false;
 };

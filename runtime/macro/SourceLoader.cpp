@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "base/shell/IdList.h"
+#include "base/text/FilePaths.h"
 #include "base/text/MsgString.h"
 #include "base/text/TextUtils.h"
 #include "platform/Text.h"
@@ -82,11 +83,11 @@ void RestoreReplacedSections(std::vector<SReplacedSection>& replaced, CIdList& m
 }
 
 // Steps of a load shared by files and table texts, from the text on.
-bool LoadText(const std::wstring& recordName, std::wstring_view topFileName, const std::wstring& text,
-    std::wstring_view folder, CIdList& macros, CIdList& spus, CIdList* symbols, CMsgString& log,
-    CShell* shell)
+bool LoadText(const std::wstring& recordName, std::wstring fullPath, std::wstring_view topFileName,
+    const std::wstring& text, std::wstring_view folder, CIdList& macros, CIdList& spus, CIdList* symbols,
+    CMsgString& log, CShell* shell)
 {
-    auto file = std::make_unique<CSourceFile>(recordName, shell);
+    auto file = std::make_unique<CSourceFile>(recordName, shell, std::move(fullPath));
     CIdList ownSymbols(true);
     CIdList& names = symbols ? *symbols : ownSymbols;
     PrepareSymbols(names);
@@ -322,10 +323,13 @@ bool LoadSourceCode(std::wstring_view fileName, CIdList& macros, CIdList& spus, 
         if (!UnloadSource(loaded, macros, spus, out))
             return false;
     }
+    // The full path is made with the read, from the folder the name was given in.
+    std::wstring fullPath = ResolvedScriptPath(name);
     const std::optional<std::wstring> text = ReadSourceFile(name, out, nullptr);
     if (!text)
         return false;
-    return LoadText(name, name, *text, GetSourceFolder(name), macros, spus, symbols, out, shell);
+    return LoadText(
+        name, std::move(fullPath), name, *text, GetSourceFolder(name), macros, spus, symbols, out, shell);
 }
 
 bool LoadSourceCodeFromTable(std::span<const std::wstring> entryTexts, CIdList& macros, CIdList& spus,
@@ -336,7 +340,7 @@ bool LoadSourceCodeFromTable(std::span<const std::wstring> entryTexts, CIdList& 
     const std::optional<std::wstring> text = ReadSourceTable(entryTexts, out);
     if (!text)
         return false;
-    return LoadText(L"*", L"", *text, L"", macros, spus, symbols, out, shell);
+    return LoadText(L"*", {}, L"", *text, L"", macros, spus, symbols, out, shell);
 }
 
 bool UnloadSource(CSourceFile* file, CIdList& macros, CIdList& spus, CMsgString& log)

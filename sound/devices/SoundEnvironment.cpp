@@ -6,6 +6,7 @@
 
 #include "base/codes/ErrorCodes.h"
 #include "base/number/SimpleEval.h"
+#include "base/text/FilePaths.h"
 #include "platform/WideFormat.h"
 #include "sound/devices/WaveDeviceList.h"
 #include "sound/devices/WaveEngine.h"
@@ -146,7 +147,13 @@ bool CSoundEnvironment::GetListRows(int number, std::vector<std::vector<std::wst
 
 SIdNode* CSoundEnvironment::FindSoundFile(std::wstring_view name)
 {
-    return m_soundFiles.Find(name);
+    if (name.empty())
+        return nullptr;
+    // The list holds full paths: a name is made full as the file layer made the path of the
+    // file it opened, so that "take.wav", "./take.wav" and the full path find one file.
+    if (SIdNode* node = m_soundFiles.Find(name))
+        return node;
+    return m_soundFiles.Find(ResolvedPath(name));
 }
 
 int CSoundEnvironment::OpenSoundFile(

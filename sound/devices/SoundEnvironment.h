@@ -49,6 +49,8 @@ public:
 
     // --- Sound files (caller holds the lock) --------------------------------------------
     CIdList& GetSoundFiles() { return m_soundFiles; }
+    // The loaded file of that name: its full path, or a name that leads there from the current
+    // folder (made full as the file layer makes the path of a file it opens); null for none.
     SIdNode* FindSoundFile(std::wstring_view name);
     // LOAD SOUNDFILE: the words after the keyword (path, then optionally rate, channels,
     // sample kind and a fifth word) with the options C (create) and R (read only). *node is

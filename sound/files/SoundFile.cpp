@@ -126,6 +126,9 @@ int CSoundFile::Create(
     const int opened = Open(path, SOUNDFILE_READ, 1, 16000.0, 0, win32Error);
     if (opened != SOUNDFILE_CANNOT_OPEN)
         return opened;
+    // A file that is not there yet is what a create expects: its error is none of the create's.
+    if (win32Error)
+        *win32Error = 0;
     // Checked before anything is made, so a refused call leaves no empty file behind.
     if (!(rate > 0) || channels <= 0)
         return SOUNDFILE_BAD_ARGUMENTS;

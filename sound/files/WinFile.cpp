@@ -1,12 +1,11 @@
 #include "sound/files/WinFile.h"
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "base/text/FilePaths.h"
 #include "platform/File.h"
 #include "platform/SystemErrors.h"
 #include "platform/Text.h"
@@ -59,8 +58,7 @@ bool CWinFile::Open(const std::wstring& name, int mode, std::uint32_t* error)
     }
     ::posix_fadvise(fd, 0, 0, POSIX_FADV_RANDOM);
     m_fd = fd;
-    char full[PATH_MAX];
-    m_path = ::realpath(path.c_str(), full) ? FromUtf8(full) : name;
+    m_path = ResolvedPath(name);
     m_written = false;
     return true;
 }

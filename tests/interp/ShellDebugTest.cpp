@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <cwchar>
+#include <filesystem>
 #include <functional>
 #include <iterator>
 #include <string>
@@ -17,6 +18,7 @@
 #include "interp/debug/DebugBreakpoints.h"
 #include "interp/debug/DebugSettings.h"
 #include "interp/debug/ShellDebug.h"
+#include "platform/Paths.h"
 #include "platform/WideFormat.h"
 #include "runtime/items/HostExtension.h"
 #include "runtime/items/ShellItem.h"
@@ -579,6 +581,110 @@ TEST_F(ShellDebugTest, TaggedSourceLinesBecomeBreakpointsOnTheWindowsUpdate)
     EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"main:2", L"main:6" }));
     EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 1), 0u);
     EXPECT_EQ(CDebugBreakpoints::Instance().Find(path, 5), kBreakpointActive);
+}
+
+// The folder current for a test's length, as the folder a program is started in; the one
+// before comes back at the end.
+class CCurrentFolderGuard {
+public:
+    CCurrentFolderGuard() = default;
+    ~CCurrentFolderGuard() { ChangeCurrentFolder(m_before); }
+    CCurrentFolderGuard(const CCurrentFolderGuard&) = delete;
+    CCurrentFolderGuard& operator=(const CCurrentFolderGuard&) = delete;
+
+private:
+    std::wstring m_before = CurrentFolder();
+};
+
+// The UTF-16LE bytes of an ASCII text, as the settings file stores a path.
+std::string Utf16Bytes(const std::wstring& text)
+{
+    std::string bytes;
+    for (const wchar_t c : text) {
+        bytes += static_cast<char>(c & 0xFF);
+        bytes += static_cast<char>((c >> 8) & 0xFF);
+    }
+    return bytes;
+}
+
+// Two sources of one name in two folders, each loaded by that name from its own folder as a
+// program started there loads it: a breakpoint set in one through the window is kept by that
+// file's full path, also in the settings file, and stops that file only. A settings file that
+// kept the name as it was given finds the file the name leads to from the current folder.
+TEST_F(ShellDebugTest, BreakpointsNameTheirSourceByItsFullPath)
+{
+    constexpr const char* kTwin = "[MACRO twin]\n" // 1
+                                  "#x := 1\n" // 2
+                                  "#y := 2\n" // 3
+                                  "#z := 3\n"; // 4
+    folder.Write("a/t.qor", kTwin);
+    folder.Write("b/t.qor", kTwin);
+    const std::wstring pathA = std::filesystem::canonical(folder / "a/t.qor").wstring();
+    const std::wstring pathB = std::filesystem::canonical(folder / "b/t.qor").wstring();
+    const CCurrentFolderGuard restore;
+    const auto loadFrom = [&](const char* sub) {
+        ASSERT_TRUE(ChangeCurrentFolder((folder / sub).wstring()));
+        ASSERT_TRUE(world.env->LoadSourceFile(L"t.qor", nullptr, false, nullptr)) << sub;
+    };
+    const auto runTwin = [&] {
+        script.breaks.clear();
+        world.Run(L"twin");
+        return script.breaks;
+    };
+    const auto breakpointPaths = [] {
+        std::vector<std::wstring> paths;
+        for (const SBreakpoint& b : CDebugBreakpoints::Instance().Snapshot())
+            paths.push_back(FormatW(L"%s:%d", b.path.c_str(), b.Line() + 1));
+        return paths;
+    };
+    using Lines = std::vector<std::wstring>;
+
+    for (const wchar_t* text :
+        { L"NEW INSTANCE iDebugObject DebugUI", L"NEW TABLE src", L"iDebugObject[iSrc] := src" })
+        world.Run(text);
+    loadFrom("a");
+    ASSERT_TRUE(debug->SetMode(1, L"twin"));
+    SIdNode window;
+    window.data = &g_debugWindowObject;
+    script.atBreak = [&](CShellDebug& d) {
+        if (script.breaks.size() != 1)
+            return;
+        // The user tags line 3 of the listed source (row 2).
+        auto* table = FindItem<CShellTable>(*world.shell, L"src");
+        ASSERT_NE(table, nullptr);
+        {
+            const CShellTableLock lock(*table);
+            ASSERT_EQ(table->CountEntries(false), 4);
+            table->SetTag(2, 1);
+        }
+        EXPECT_TRUE(d.OnDialogCommand(window, UWM_SHELL_UPDATE, 1));
+    };
+    EXPECT_EQ(runTwin(), (Lines { L"twin:2", L"twin:3" }));
+    script.atBreak = nullptr;
+    EXPECT_EQ(breakpointPaths(), (Lines { pathA + L":3" })) << "kept by the full path";
+    const std::wstring trace = FormatW(L"BREAK: Breakpoint %s (3)", pathA.c_str());
+    EXPECT_TRUE(std::find(script.shown.begin(), script.shown.end(), trace) != script.shown.end()) << trace;
+
+    loadFrom("b");
+    EXPECT_EQ(runTwin(), Lines {}) << "the t.qor of b has no breakpoint";
+    loadFrom("a");
+    EXPECT_EQ(runTwin(), (Lines { L"twin:3" })) << "the t.qor of a keeps its breakpoint";
+
+    ASSERT_TRUE(debug->SetMode(0, L""));
+    EXPECT_NE(folder.Read("QOr.DBg").find(Utf16Bytes(pathA)), std::string::npos)
+        << "the settings file keeps the full path";
+
+    // A settings file that kept the name as given, read by a program started in b.
+    SDebugSettings old;
+    old.breakpoints = { { L"t.qor", 2 | kBreakpointActive } };
+    ASSERT_TRUE(SaveDebugSettings(folder.File("QOr.DBg"), old));
+    CDebugBreakpoints::Instance().RemoveAll();
+    loadFrom("b");
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    EXPECT_EQ(breakpointPaths(), (Lines { pathB + L":3" })) << "the name taken from b";
+    EXPECT_EQ(runTwin(), (Lines { L"twin:3" })) << "the t.qor of b";
+    loadFrom("a");
+    EXPECT_EQ(runTwin(), Lines {}) << "the t.qor of a";
 }
 
 } // namespace
