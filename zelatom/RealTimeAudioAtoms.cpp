@@ -7,6 +7,8 @@
 // hand it one block of LBUF frames per channel at a time (LBUF a multiple of LFRM). The unit's
 // thread waits for the engine at the first step of every block, so the device paces the unit.
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/Sync.h"
@@ -84,19 +86,20 @@ public:
                 m_done.Wait();
                 m_engine->Stop();
             }
-            FreeBlocks();
             CSPAtom::Stop();
         }
-        if (m_engine) {
-            m_engine.reset();
-        }
+        // In any state: a start that threw half-way (a block no memory can hold) left blocks
+        // and an engine behind.
+        FreeBlocks();
+        m_engine.reset();
         return GetState() == ATOM_READY || GetState() == ATOM_FINISHED;
     }
 
 protected:
     virtual bool IsRecorder() const = 0;
 
-    // SR, LBUF and NBUF with their defaults and limits; LBUF rounded up to a multiple of LFRM.
+    // SR, LBUF and NBUF with their defaults and limits; LBUF rounded up to a multiple of LFRM,
+    // which must still be an int.
     bool ReadSettings(int srInput, int lbufInput, int nbufInput)
     {
         if (!GetInput(srInput)->GetNumberParam(m_rate, kDefaultRate) || m_rate < 1)
@@ -105,7 +108,10 @@ protected:
             return false;
         if (!GetInput(nbufInput)->GetIntParam(m_nbuf, kDefaultBuffers) || m_nbuf < 2)
             return false;
-        m_lbuf = (m_lbuf + m_lfrm - 1) / m_lfrm * m_lfrm;
+        const std::int64_t rounded = (std::int64_t { m_lbuf } + m_lfrm - 1) / m_lfrm * m_lfrm;
+        if (rounded > std::numeric_limits<int>::max())
+            return false;
+        m_lbuf = static_cast<int>(rounded);
         return true;
     }
 
@@ -233,7 +239,8 @@ constexpr SAtomClass kRealTimeAudioAtoms[] = {
             L"X1: the next LFRM samples of channel 1; a vector of LFRM; the first step of each block waits "
             L"until the device has recorded it, so the device paces the unit\n"
             L"X2: the next LFRM samples of channel 2; a vector of LFRM",
-            L"101: SR below 1, LFRM below 16, LBUF below LFRM or NBUF below 2" } },
+            L"101: SR below 1, LFRM below 16, LBUF below LFRM or beyond the int range once rounded up, or "
+            L"NBUF below 2" } },
     { L"RT", L"WAVEOUT2", &MakePrototype<CSPAtomRTWAVEOUT2>,
         L"Two channels played on an audio device, block by block.",
         { L"WAVEOUT2 SR LBUF NBUF X1 X2",
@@ -246,7 +253,7 @@ constexpr SAtomClass kRealTimeAudioAtoms[] = {
             L"X2: channel 2, as X1; at least one of X1 and X2 must be a vector at set-up, and both of the "
             L"same length when both are",
             L"101: neither X1 nor X2 a vector, X1 and X2 of different lengths, SR below 1, LBUF below "
-            L"the frame length or NBUF below 2" } },
+            L"the frame length or beyond the int range once rounded up, or NBUF below 2" } },
 };
 
 } // namespace

@@ -140,6 +140,8 @@ public:
     bool GetNumber(double& value);
     // An empty value gives the default; otherwise GetNumber.
     bool GetNumberParam(double& value, double defaultValue);
+    // GetNumber and GetNumberParam truncated toward zero; a number that no int can hold
+    // fails and stores nothing.
     bool GetInt(int& value);
     bool GetIntParam(int& value, int defaultValue);
     // keywords: a null-terminated list; null for "No", "Yes". A number is truncated toward

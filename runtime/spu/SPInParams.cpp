@@ -24,6 +24,17 @@ int TruncateToInt(double value)
     return static_cast<int>(value);
 }
 
+// Truncation toward zero of a number that an int can hold; false for one it cannot (a setting
+// such as a buffer length must never become another number than the script gave).
+bool IntOf(double value, int& result)
+{
+    const double whole = std::trunc(value);
+    if (!(whole >= static_cast<double>(INT_MIN) && whole <= static_cast<double>(INT_MAX)))
+        return false;
+    result = static_cast<int>(whole);
+    return true;
+}
+
 int CountKeywords(const wchar_t* const* keywords)
 {
     int count = 0;
@@ -99,19 +110,13 @@ bool CSPIn::GetNumberParam(double& value, double defaultValue)
 bool CSPIn::GetInt(int& value)
 {
     double number = 0;
-    if (!GetNumber(number))
-        return false;
-    value = TruncateToInt(number);
-    return true;
+    return GetNumber(number) && IntOf(number, value);
 }
 
 bool CSPIn::GetIntParam(int& value, int defaultValue)
 {
     double number = 0;
-    if (!GetNumberParam(number, defaultValue))
-        return false;
-    value = TruncateToInt(number);
-    return true;
+    return GetNumberParam(number, defaultValue) && IntOf(number, value);
 }
 
 bool CSPIn::GetKeyword(int& index, const wchar_t* const* keywords)

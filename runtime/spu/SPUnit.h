@@ -197,7 +197,10 @@ private:
     // has ended it); false with wakeOnMessage when a message came first.
     bool WaitForDownstreamStart(bool wakeOnMessage);
     bool EvaluateAll();
-    // An exception ended the step's Evaluate walk: the text becomes the unit's error; false.
+    // Runs op (a walk's work on the unit's atoms) and gives its result; an exception it
+    // throws becomes the unit's error (StepFailed).
+    template <class Op> bool RunGuarded(Op op);
+    // An exception ended a walk of the run: the text becomes the unit's error; false.
     bool StepFailed(const std::wstring& failure);
     void WalkAtoms(AtomOp op);
     void ForwardToDownstream(std::uint32_t message);

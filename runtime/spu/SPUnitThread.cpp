@@ -323,12 +323,32 @@ void CSPUnit::ForwardToDownstream(std::uint32_t message)
 // ---------------------------------------------------------------------------------------
 // Runs
 
+template <class Op> bool CSPUnit::RunGuarded(Op op)
+{
+    try {
+        return op();
+    } catch (const std::bad_alloc& e) {
+        return StepFailed(FormatW(L"short on storage (memory exception) on executing SPU: %hs", e.what()));
+    } catch (const std::exception& e) {
+        return StepFailed(FormatW(L"unexpected MFC exception while executing SPU: %hs", e.what()));
+    } catch (const std::wstring& text) {
+        return StepFailed(text);
+    } catch (const wchar_t* text) {
+        return StepFailed(StringOrEmpty(text));
+    }
+}
+
 void CSPUnit::WalkAtoms(AtomOp op)
 {
     for (CSPAtom* atom : m_atoms) {
         switch (op) {
         case AtomOp::Start:
-            atom->Start();
+            // A start that throws (a buffer no memory can hold) leaves its atom ready, so that
+            // the atom's first step fails and ends the run; the unit keeps the reason.
+            RunGuarded([atom] {
+                atom->Start();
+                return true;
+            });
             break;
         case AtomOp::EndStep:
             atom->EndStep();
@@ -344,20 +364,12 @@ void CSPUnit::WalkAtoms(AtomOp op)
 
 bool CSPUnit::EvaluateAll()
 {
-    try {
+    return RunGuarded([this] {
         bool all = true;
         for (CSPAtom* atom : m_atoms)
             all = atom->Evaluate() && all;
         return all;
-    } catch (const std::bad_alloc& e) {
-        return StepFailed(FormatW(L"short on storage (memory exception) on executing SPU: %hs", e.what()));
-    } catch (const std::exception& e) {
-        return StepFailed(FormatW(L"unexpected MFC exception while executing SPU: %hs", e.what()));
-    } catch (const std::wstring& text) {
-        return StepFailed(text);
-    } catch (const wchar_t* text) {
-        return StepFailed(StringOrEmpty(text));
-    }
+    });
 }
 
 bool CSPUnit::StepFailed(const std::wstring& failure)

@@ -55,6 +55,7 @@ bool CDeviceWaveEngine::OpenItemStream(SEngineRequest request)
     std::erase_if(request.routing, [&](const std::pair<int, int>& r) {
         return r.first < 1 || r.first > sourceChannels || r.second < 1 || r.second > m_deviceChannels;
     });
+    m_deviceBlock.assign(static_cast<std::size_t>(frames) * m_deviceChannels * GetSampleBytes(kind), 0);
     if (!m_device->Open(m_input, m_deviceChannels, rate, frames, kind))
         return false;
     m_framesPerBuffer = frames;
@@ -73,8 +74,7 @@ int CDeviceWaveEngine::Run()
 {
     const int kind = m_request.mode & SAMPLE_KIND_MASK;
     const int sourceChannels = m_cursor->GetChannelCount();
-    std::vector<std::uint8_t> device(
-        static_cast<std::size_t>(m_framesPerBuffer) * m_deviceChannels * GetSampleBytes(kind));
+    std::vector<std::uint8_t>& device = m_deviceBlock;
     void* block = m_cursor->GetBuffer<void>();
     while (!m_stopRequested.load()) {
         const int n = static_cast<int>(std::min<std::int64_t>(m_framesPerBuffer, m_total - m_done.load()));

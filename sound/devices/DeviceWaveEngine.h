@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "platform/Thread.h"
 #include "sound/devices/WaveDevice.h"
@@ -65,6 +66,9 @@ private:
     int m_deviceChannels = 0;
     int m_framesPerBuffer = 0;
     int m_blockTimeoutMs = 0;
+    // The device's side of one block, made by the opening call (which may throw when no memory
+    // holds it) so that the engine's thread never allocates; the thread's until it ends.
+    std::vector<std::uint8_t> m_deviceBlock;
     std::unique_ptr<Thread> m_thread;
 
     // Raw-buffer mode: the block waiting for the engine's thread.

@@ -19,6 +19,7 @@ bool CDeviceWaveEngine::OpenBufferStream(int kind, double rate, int channels, in
         m_thread->Join();
         m_thread.reset();
     }
+    m_deviceBlock.assign(static_cast<std::size_t>(frames) * channels * GetSampleBytes(kind), 0);
     if (!m_device->Open(m_input, channels, rate, frames, kind))
         return false;
     m_bufferMode = true;
@@ -52,8 +53,7 @@ int CDeviceWaveEngine::RunBuffers()
 {
     const int frames = m_framesPerBuffer;
     const int channels = m_deviceChannels;
-    std::vector<std::uint8_t> device(
-        static_cast<std::size_t>(frames) * channels * GetSampleBytes(m_bufferKind));
+    std::vector<std::uint8_t>& device = m_deviceBlock;
     for (;;) {
         float* const* blocks = nullptr;
         Event* done = nullptr;

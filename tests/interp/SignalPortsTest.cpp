@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <memory>
 #include <string>
 #include <thread>
@@ -182,6 +183,39 @@ TEST(SignalPortsTest, GetKeywordWithOwnListAndOtherTypes)
     int integer = 0;
     EXPECT_TRUE(in.GetIntParam(integer, 1));
     EXPECT_EQ(integer, 7);
+}
+
+// A setting read as an int is the number truncated toward zero while an int holds it; a
+// number beyond the int range (-2^31 .. 2^31 - 1) is no setting, never a clamped one.
+TEST(SignalPortsTest, IntReadsRefuseNumbersThatNoIntHolds)
+{
+    struct SCase {
+        double number;
+        bool read;
+        int value;
+    };
+    const SCase cases[] = {
+        { 2147483647.0, true, 2147483647 },
+        { 2147483647.75, true, 2147483647 },
+        { -2147483648.0, true, -2147483647 - 1 },
+        { -2147483648.75, true, -2147483647 - 1 },
+        { 2147483648.0, false, 0 },
+        { -2147483649.0, false, 0 },
+        { 3e9, false, 0 },
+        { -3e9, false, 0 },
+        { std::numeric_limits<double>::infinity(), false, 0 },
+        { std::numeric_limits<double>::quiet_NaN(), false, 0 },
+    };
+    for (const SCase& c : cases) {
+        CSPIn in;
+        ASSERT_EQ(in.SetNumber(c.number), 4);
+        int param = 99;
+        int plain = 99;
+        EXPECT_EQ(in.GetIntParam(param, 7), c.read) << c.number;
+        EXPECT_EQ(in.GetInt(plain), c.read) << c.number;
+        EXPECT_EQ(param, c.read ? c.value : 99) << c.number << ": a refused read stores nothing";
+        EXPECT_EQ(plain, c.read ? c.value : 99) << c.number;
+    }
 }
 
 // ---------------------------------------------------------------------------------------
