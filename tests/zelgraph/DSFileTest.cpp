@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <limits>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "platform/Text.h"
 #include "platform/UserPrompt.h"
 #include "tests/platform/ScopedEnv.h"
+#include "tests/support/ScopedCurrentFolder.h"
 #include "tests/support/ScratchFolder.h"
 #include "zelgraph/data/DSFile.h"
 #include "zelgraph/data/DataSet.h"
@@ -230,18 +232,52 @@ TEST_F(DSFileTest, TheFileIsPrivateLockedAndKeptAcrossModeSwitches)
     EXPECT_EQ(prompt.AskedCount(), 0);
 }
 
-TEST_F(DSFileTest, NoFileWithoutAUsableTemporaryFolder)
+// The temporary folder is made when it is missing; when it cannot be made (its parent is
+// missing too) the file goes to the current folder, named by its full path so that a later
+// change of folder does not lose it; a temporary "folder" that is a plain file leaves no
+// file anywhere, and a data set then counts no component.
+TEST_F(DSFileTest, TheFileGoesToTheCurrentFolderWhenTheTemporaryFolderCannotBeMade)
 {
-    const std::string missing = folder.Name("missing");
-    test::ScopedEnv nowhere("TMPDIR", missing.c_str());
-    CDSFile file;
-    EXPECT_TRUE(file.GetPath().empty());
-    EXPECT_FALSE(file.Open());
-    // Nothing in the current folder either.
-    char cwd[4096];
-    ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
-    EXPECT_EQ(DeleteSwapFiles(FromUtf8(cwd)), 0);
+    folder.Write("plain", "not a folder");
+    const test::CScratchFolder work { "swapwork" };
+    const test::CScopedCurrentFolder inWork(work.Dir());
+    ASSERT_TRUE(inWork.IsEntered());
+    const auto swapFilesIn = [](const std::filesystem::path& dir) {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            count += name.starts_with("qor") && name.ends_with(".tmp");
+        }
+        return count;
+    };
+    struct Case {
+        const char* tmpdir;
+        std::filesystem::path expected; // empty: no file
+    } cases[] = {
+        { "", folder.Dir() },
+        { "made", folder / "made" },
+        { "no/such", work.Dir() },
+        { "plain", {} },
+    };
+    for (const Case& c : cases) {
+        const test::ScopedEnv tmpdir("TMPDIR", folder.Name(c.tmpdir).c_str());
+        CDSFile file;
+        const std::filesystem::path path(file.GetPath());
+        if (c.expected.empty()) {
+            EXPECT_TRUE(path.empty()) << c.tmpdir;
+            EXPECT_FALSE(file.Open()) << c.tmpdir;
+        } else {
+            ASSERT_TRUE(path.is_absolute()) << c.tmpdir << ": " << path;
+            EXPECT_TRUE(std::filesystem::equivalent(path.parent_path(), c.expected))
+                << c.tmpdir << ": " << path;
+            EXPECT_TRUE(file.Open()) << c.tmpdir;
+        }
+        EXPECT_EQ(swapFilesIn(work.Dir()), c.expected == work.Dir() ? 1 : 0) << c.tmpdir;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder / "no")) << "only the last folder is made";
+    EXPECT_EQ(swapFilesIn(work.Dir()), 0) << "deleted with their objects";
 
+    const test::ScopedEnv plain("TMPDIR", folder.Name("plain").c_str());
     class TwoComponents : public CDataSet {
     public:
         using CDataSet::CDataSet;

@@ -6,6 +6,7 @@
 
 #include "runtime/display/DisplayServices.h"
 #include "runtime/items/ShellTable.h"
+#include "zelgraph/window/SPGraph.h"
 
 namespace qor {
 namespace {
@@ -308,10 +309,13 @@ TEST_F(PaneTest, RenderDrawsSegmentsAndCursorsButNoSelections)
     EXPECT_EQ(image.pixelColor(75, 25).blue(), 255); // the segment's outline, ten pixels wide when printed
 }
 
+// The sender is the pane's graph by the key the shell knows it by: its item, not its widget.
 TEST_F(PaneTest, DataDrawnReachesTheShellWithItsText)
 {
+    CSPGraph graph;
     FakeDisplay display;
-    auto pane = MakePane();
+    auto pane = std::make_unique<CGOCursorWnd>(nullptr, true);
+    pane->Create(L"splitter 1", 0, RECT { 0, 0, 101, 101 }, 0x000000, 0xFFFFFF, &graph, 1);
     pane->SetDisplay(&display);
     ASSERT_TRUE(
         PostWindowMessage(pane.get(), MakeMessage(UWM_GRAPH_DATA_DRAWN, 0, 0, std::wstring(L"spec"))));
@@ -319,7 +323,8 @@ TEST_F(PaneTest, DataDrawnReachesTheShellWithItsText)
     ASSERT_EQ(display.events.size(), 1u);
     EXPECT_EQ(display.events[0].id, 0x1027u);
     EXPECT_EQ(display.events[0].text, L"spec");
-    EXPECT_EQ(display.events[0].sender, &parent);
+    EXPECT_EQ(display.events[0].sender, graph.EventSender());
+    EXPECT_NE(display.events[0].sender, static_cast<const void*>(static_cast<QWidget*>(&graph)));
 }
 
 // A pane whose held keys the test sets.

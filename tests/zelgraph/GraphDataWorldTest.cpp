@@ -1,7 +1,8 @@
 // A signal from an SPU shown as a waveform in a display's graph, the whole way: the SPU's
 // run feeds the graph's input, the transfer's end reports DATASETLOADED once, the worker
-// draws the envelope, a zoom rebuilds it from the raw swap file, a real-time waveform shows
-// only what arrived, and keys reach the script.
+// draws the envelope, a zoom rebuilds it from the raw swap file (made in the current folder
+// when the temporary one cannot be made; without any, a zoom shows nothing of the rest), a
+// real-time waveform shows only what arrived, and keys reach the script.
 //
 // The graph is wired through its C++ interface as the GRAPH command's Y keyword wires it; the
 // script's own Y line is tested where the GRAPH command answers it.
@@ -11,10 +12,12 @@
 #include <QTest>
 
 #include <cmath>
+#include <filesystem>
 
 #include "runtime/spu/AtomRegistry.h"
 #include "runtime/spu/SPIn.h"
 #include "tests/platform/ScopedEnv.h"
+#include "tests/support/ScopedCurrentFolder.h"
 #include "tests/zelgraph/DisplayTestSupport.h"
 #include "zelatom/AtomPrototypes.h"
 #include "zelgraph/data/WaveDataSet.h"
@@ -131,6 +134,47 @@ protected:
         }
     }
 
+    // 10 cycles of a sine across x 0 … 1: the SPU s passes on the VALUE v, one cycle of 100
+    // samples, at each of its 10 steps into the waveform Y0 of 1000 samples.
+    CSPGraph* MakeToneWorld()
+    {
+        EXPECT_TRUE(world.Load(kPass));
+        EXPECT_EQ(world.Run(L"NEW DISPLAY d Signal 1\nNEW GRAPH g 1 d\nd VISIBLE * 10 10 400 300"), L"0");
+        EXPECT_EQ(
+            world.Run(L"NEW VALUE v\nv := EVAL Sin(2 * Pi * Fill(100, 0, 0.01))\nNEW SPU s Pass v"), L"0");
+        EXPECT_EQ(world.Run(L"g XScale 0 1 s Time\ng Y 0 s.out Waveform 1 1000 /A"), L"0");
+        return world.Find<CSPGraph>(QStringLiteral("graph00"));
+    }
+    // The middle columns of the envelope's crests: runs of neighbouring columns with white
+    // above the row of 0.95.
+    static std::vector<int> Crests(const QImage& image)
+    {
+        const int top = MapRow(0.95, -1, 1, image.height());
+        std::vector<int> crests;
+        int start = -1;
+        for (int x = 0; x <= image.width(); ++x) {
+            bool high = false;
+            for (int y = 0; x < image.width() && y <= top && !high; ++y)
+                high = IsWhite(image, x, y);
+            if (high && start < 0)
+                start = x;
+            if (!high && start >= 0) {
+                crests.push_back((start + x - 1) / 2);
+                start = -1;
+            }
+        }
+        return crests;
+    }
+    static int SwapFilesIn(const std::filesystem::path& dir)
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            count += name.starts_with("qor") && name.ends_with(".tmp");
+        }
+        return count;
+    }
+
     CScratchFolder folder { "graphdata" };
     ScopedEnv env;
     CDisplayWorld world;
@@ -188,6 +232,60 @@ TEST_F(GraphDataWorldTest, ARealTimeWaveformShowsWhatArrived)
     EXPECT_NEAR(last, image.width() / 10, 3);
     EXPECT_EQ(graph->FindDataSet(L"Y0")->GetComponentCount(), 2) << "made when the function was";
     EXPECT_EQ(dynamic_cast<CWaveDataSet*>(graph->FindDataSet(L"Y0"))->GetSamplesStored(), 0u);
+}
+
+// With a temporary folder that cannot be made (its parent is missing) the swap files are made
+// in the current folder, and a zoom is rebuilt from them: x 0 … 0.25 of the 10 cycles shows 2.5
+// cycles, whose crests (samples 25, 125 and 225 of 250) lie at a tenth, a half and nine tenths
+// of the width.
+TEST_F(GraphDataWorldTest, WithoutATemporaryFolderTheSwapFilesAreInTheCurrentFolder)
+{
+    const ScopedEnv tmpdir("TMPDIR", folder.Name("no/such").c_str());
+    const std::filesystem::path work = folder / "work";
+    std::filesystem::create_directory(work);
+    const CScopedCurrentFolder inWork(work);
+    ASSERT_TRUE(inWork.IsEntered());
+    CSPGraph* graph = MakeToneWorld();
+    ASSERT_NE(graph, nullptr);
+    CFunction* function = graph->FindFunction(L"Y0");
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(SwapFilesIn(work), 2) << "the samples and the block extremes";
+    ASSERT_EQ(world.Run(L"s RUN 10"), L"0");
+    ExpectRunEvents(L"SPU s STOP 10");
+    CGOCursorWnd& pane = *graph->GetPlotArea(0);
+    EXPECT_EQ(Crests(SettledGrab(pane, *function)).size(), 10u);
+
+    ASSERT_EQ(world.Run(L"g XScale 0 0.25 /V /A"), L"0");
+    const QImage zoomed = SettledGrab(pane, *function);
+    const std::vector<int> crests = Crests(zoomed);
+    ASSERT_EQ(crests.size(), 3u);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(crests[static_cast<std::size_t>(k)], (0.1 + 0.4 * k) * zoomed.width(), 3) << k;
+    EXPECT_FALSE(std::filesystem::exists(folder / "no"));
+}
+
+// Where no swap file can be made at all (the temporary "folder" is a plain file) the waveform
+// has only the columns the run left across the whole range: all 10 crests, and a zoom shows
+// none of them.
+TEST_F(GraphDataWorldTest, WithoutSwapFilesAZoomShowsNothingFromOutsideItsView)
+{
+    folder.Write("plain", "not a folder");
+    const ScopedEnv tmpdir("TMPDIR", folder.Name("plain").c_str());
+    CSPGraph* graph = MakeToneWorld();
+    ASSERT_NE(graph, nullptr);
+    CFunction* function = graph->FindFunction(L"Y0");
+    ASSERT_NE(function, nullptr);
+    EXPECT_EQ(graph->FindDataSet(L"Y0")->GetComponentCount(), 0);
+    ASSERT_EQ(world.Run(L"s RUN 10"), L"0");
+    ExpectRunEvents(L"SPU s STOP 10");
+    CGOCursorWnd& pane = *graph->GetPlotArea(0);
+    EXPECT_EQ(Crests(SettledGrab(pane, *function)).size(), 10u);
+
+    ASSERT_EQ(world.Run(L"g XScale 0 0.25 /V /A"), L"0");
+    const QImage zoomed = SettledGrab(pane, *function);
+    for (int y = 0; y < zoomed.height(); ++y)
+        for (int x = 0; x < zoomed.width(); ++x)
+            ASSERT_FALSE(IsWhite(zoomed, x, y)) << x << "," << y;
 }
 
 // The script's own Y line and the GRAPH attributes.

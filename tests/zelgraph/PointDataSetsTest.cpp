@@ -332,6 +332,28 @@ TEST_F(PointDataSetsTest, TheTransferSetsTheCapacityOfTheRecord)
     EXPECT_EQ(set.GetCapacity(), 8);
 }
 
+// Without a swap file (the temporary "folder" is a plain file) the ring keeps what the transfer
+// left, the newest 4 of the values 0 … 5, for the whole range; a view of part of the range shows
+// none of them.
+TEST_F(PointDataSetsTest, WithoutASwapFileAViewOfPartOfTheRangeShowsNoValue)
+{
+    folder.Write("plain", "not a folder");
+    const test::ScopedEnv plain("TMPDIR", folder.Name("plain").c_str());
+    CParamDataSet set(L"Y1", nullptr, 4, true);
+    ASSERT_EQ(set.GetComponentCount(), 0);
+    set.SetView(kAxisX, 0, 100, 0, 100);
+    set.SetReadMode(false);
+    for (int v = 0; v < 6; ++v)
+        set.AppendValue(v);
+    set.SetReadMode(true);
+    std::vector<double> points;
+    for (int i = 0; i <= set.GetLastIndex(); ++i)
+        points.push_back(set.GetY(i));
+    EXPECT_EQ(points, Ramp(4, 2));
+    set.SetViewOnly(kAxisX, 20, 30);
+    EXPECT_EQ(set.GetLastIndex(), -1);
+}
+
 // 100 values 0 … 99 over the x range 0 … 100: the ring is reloaded with the records of the view.
 class ParamReloadTest : public PointDataSetsTest {
 protected:

@@ -197,6 +197,25 @@ TEST_F(SpecDataSetTest, AReloadReadsTheVisibleSpectra)
     EXPECT_FALSE(set->Reload());
 }
 
+// Without swap files (the temporary "folder" is a plain file) the lines are those the transfer
+// left across the whole range: 100 spectra over 100 lines, line l the spectrum l. A reload of
+// the whole range keeps them; one of part of the range shows none of them.
+TEST_F(SpecDataSetTest, WithoutSwapFilesAViewOfPartOfTheRangeShowsNoLine)
+{
+    folder.Write("plain", "not a folder");
+    const test::ScopedEnv plain("TMPDIR", folder.Name("plain").c_str());
+    auto set = Transferred(100, 100, 1920);
+    ASSERT_EQ(set->GetComponentCount(), 0);
+    EXPECT_FALSE(set->Reload());
+    ASSERT_EQ(set->GetLineCount(), 100);
+    for (int l = 0; l < 100; ++l)
+        ASSERT_EQ(set->GetLine(l)[0], l) << l;
+    set->SetViewOnly(kAxisX, 5, 10);
+    EXPECT_FALSE(set->Reload());
+    EXPECT_EQ(set->GetLineCount(), 0);
+    EXPECT_EQ(set->GetLine(0)[0], kEmpty);
+}
+
 // A GDX file item bound to the data set: a reload reads its records; while another thread
 // holds the item for longer than the time-out the reload is skipped.
 TEST_F(SpecDataSetTest, AReloadReadsABoundFileItemUnlessItStaysLocked)

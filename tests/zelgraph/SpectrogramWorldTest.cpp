@@ -8,7 +8,9 @@
 
 #include <QEvent>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <vector>
 
 #include "runtime/spu/AtomRegistry.h"
@@ -284,6 +286,53 @@ TEST_F(SpectrogramWorldTest, ATransferHidesThePaneGridsAndItsEndShowsThemAsTheSe
     EXPECT_EQ(pane.GetDrawingFlags() & 3u, 3u);
     EXPECT_EQ(graph->GetGrid(0, 0).IsVisible(), 1);
     EXPECT_EQ(graph->GetGrid(1, 0).IsVisible(), 1);
+}
+
+// A spectrogram bound to a binary data file (50 records of 16 values, bins at 0, 500 … 7500 Hz)
+// is drawn from the file without any transfer, and the graph reports it once per binding:
+// not again for a view change or a hide and show, once more when the file is bound anew.
+TEST_F(SpectrogramWorldTest, AFileBoundSpectrogramReportsDataSetLoadedOncePerBinding)
+{
+    std::wstring lines
+        = L"NEW FILE f /Y /D '" + std::filesystem::path(folder.Name("b.gdx")).wstring() + L"' 4 16 0\n";
+    for (int r = 0; r < 50; ++r) {
+        std::wstring record;
+        for (int k = 0; k < 16; ++k)
+            record += (k ? L";" : L"") + std::to_wstring(k == 3 ? 0 : -100);
+        lines += L"f[!DATA] := '" + record + L"'\n";
+    }
+    ASSERT_EQ(world.Run(lines), L"0");
+    ASSERT_EQ(world.Run(L"NEW VALUE hz\nhz := EVAL Fill(16, 0, 500)\n"
+                        L"NEW DISPLAY d Bound 1\nNEW GRAPH g 1 d\nd VISIBLE * 10 10 400 300\n"
+                        L"g X hz\ng YScale 0 7500 Hz Frequency\ng Y 0 f Spectrogram 1 50 -100 0 /A"),
+        L"0");
+    EXPECT_EQ(world.WaitForEvent(L"GRAPH g DATASETLOADED*"), L"GRAPH g DATASETLOADED Y0");
+    CSPGraph* graph = world.Find<CSPGraph>(QStringLiteral("graph00"));
+    ASSERT_NE(graph, nullptr);
+    CFunction* function = graph->FindFunction(L"Y0");
+    ASSERT_NE(function, nullptr);
+    // Drawn from the file: the bin at 1500 Hz (row 3 × (F − 1) ÷ 15 from the bottom) in
+    // colour 15 across the pane.
+    const QImage whole = SettledGrab(*graph->GetPlotArea(0), *function);
+    const int row = static_cast<int>(std::lround(3.0 * (whole.height() - 1) / 15.0));
+    EXPECT_EQ(whole.pixelColor(whole.width() / 2, whole.height() - 1 - row), QColor(224, 252, 180));
+
+    const auto loaded = [this] {
+        world.Settle();
+        const std::vector<std::wstring> events = world.Events();
+        return std::count_if(events.begin(), events.end(),
+            [](const std::wstring& e) { return e.starts_with(L"GRAPH g DATASETLOADED"); });
+    };
+    ASSERT_EQ(world.Run(L"g XScale 5 10 /V /A"), L"0");
+    SettledGrab(*graph->GetPlotArea(0), *function);
+    ASSERT_EQ(world.Run(L"d HIDDEN\nd VISIBLE"), L"0");
+    SettledGrab(*graph->GetPlotArea(0), *function);
+    EXPECT_EQ(loaded(), 0) << "a view change and a hide and show are no new binding";
+
+    ASSERT_EQ(world.Run(L"g Y 0 f /A"), L"0");
+    EXPECT_EQ(world.WaitForEvent(L"GRAPH g DATASETLOADED*"), L"GRAPH g DATASETLOADED Y0");
+    SettledGrab(*graph->GetPlotArea(0), *function);
+    EXPECT_EQ(loaded(), 0) << "one report for the new binding";
 }
 
 } // namespace

@@ -200,6 +200,22 @@ TEST_F(WaveDataSetTest, ColumnsOfANewWidthAreRebuiltInReadMode)
     EXPECT_EQ(set->GetColumnCount(), 2u);
 }
 
+// Without swap files (the temporary "folder" is a plain file) the columns are those the
+// transfer left across the whole range: 128 samples in blocks of 8 over 4 columns make the
+// half column 0 … 15 and the columns 16 … 47, 48 … 79 and 80 … 111. A view of part of the range
+// shows none of them.
+TEST_F(WaveDataSetTest, WithoutSwapFilesAViewOfPartOfTheRangeShowsNoColumn)
+{
+    folder.Write("plain", "not a folder");
+    const test::ScopedEnv plain("TMPDIR", folder.Name("plain").c_str());
+    auto set = Transferred(4, Ramp(128), 8, 16);
+    ASSERT_EQ(set->GetComponentCount(), 0);
+    EXPECT_EQ(Columns(*set), (std::vector<Column> { { 0, 15 }, { 16, 47 }, { 48, 79 }, { 80, 111 } }));
+    set->SetViewOnly(kAxisX, 4, 6);
+    set->GetMinValues(); // rebuilds for the new view
+    EXPECT_EQ(set->GetColumnCount(), 0u);
+}
+
 // A value of the input: the first one with samples sets the block length; a shorter one or
 // one without a vector is left out; a longer one gives the block length of samples.
 TEST_F(WaveDataSetTest, AppendDataTakesBlocksOfTheFirstLength)

@@ -51,6 +51,18 @@ void ReportFailure(int error, const wchar_t* fallback)
     PostUserPromptLater(nullptr, std::move(request));
 }
 
+// The folder of a new swap file: the temporary folder, made when it does not exist yet; when
+// it cannot be made (a missing parent, say), the current folder.
+std::wstring SwapFolder()
+{
+    const std::wstring folder = TempFolder();
+    if (::mkdir(ToFileSystemPath(folder).c_str(), 0700) == 0 || errno == EEXIST)
+        return folder;
+    // Absolute, so that a shell's later change of folder does not lose the file. The folder
+    // lock is not taken: the graph's thread never waits for a shell.
+    return CurrentFolder();
+}
+
 std::wstring RandomSwapName()
 {
     unsigned long long value = 0;
@@ -81,7 +93,7 @@ CDSFile::~CDSFile()
 
 bool CDSFile::MakeFile()
 {
-    const std::wstring folder = TempFolder();
+    const std::wstring folder = SwapFolder();
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
         const std::wstring path = JoinPath(folder, RandomSwapName());
         const std::string native = ToFileSystemPath(path);

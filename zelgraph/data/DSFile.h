@@ -4,11 +4,13 @@
 // (CDSFSpec), headerless and little-endian. It is written while data arrives, switched to
 // reading when the transfer ends and read back whenever the view changes.
 //
-// The file is "qor<random hex>.tmp" in TempFolder(), made with O_EXCL | O_NOFOLLOW and mode
-// 0600, and held with an exclusive flock for its whole life, so that the start-up clean-up
-// of another instance (DeleteSwapFiles) leaves it alone; it is deleted with its object. A
-// file that cannot be made leaves the path empty and Open fails (the data set does not
-// count the component). Switching modes truncates and rewinds the same descriptor.
+// The file is "qor<random hex>.tmp" in TempFolder() (made when missing; the current folder
+// when it cannot be made), created with O_EXCL | O_NOFOLLOW and mode 0600, and held with an
+// exclusive flock for its whole life, so that the start-up clean-up of another instance
+// (DeleteSwapFiles) leaves it alone; it is deleted with its object. A file that cannot be
+// made (a temporary folder that is no folder, say) leaves the path empty and Open fails (the
+// data set does not count the component). Switching modes truncates and rewinds the same
+// descriptor.
 //
 // Failures of reads, writes and closing are shown later in a message box (PostUserPromptLater,
 // never from inside a paint or a locked worker) and change no counter: a failed write also

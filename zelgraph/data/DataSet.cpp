@@ -95,6 +95,13 @@ int CDataSet::GetComponentCount() const
     return m_componentCount;
 }
 
+bool CDataSet::ShowsWholeXRange() const
+{
+    std::lock_guard lock(m_lock);
+    const CSPView& x = GetAxis(kAxisX);
+    return GetVisibleXMin() == x.GetRangeMin() && GetVisibleXMax() == x.GetRangeMax();
+}
+
 bool CDataSet::IsReady() const
 {
     std::lock_guard lock(m_lock);

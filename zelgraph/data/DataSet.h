@@ -76,6 +76,11 @@ public:
     void ResetComponents(int n);
     int GetComponentCount() const;
 
+    // True when the visible x interval is the whole x range. Without swap files a data set
+    // has only what the transfer left, which spans the whole range: a view of part of it then
+    // has nothing to show.
+    bool ShowsWholeXRange() const;
+
     bool IsReady() const;
     void SetState(unsigned state);
     bool TestState(unsigned mask) const;

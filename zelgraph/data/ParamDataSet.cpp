@@ -134,8 +134,15 @@ void CParamDataSet::Reload()
 {
     std::lock_guard lock(GetLock());
     CDSFile* file = GetComponent(kValueFile);
-    if (IsRealTime() || !IsReadMode() || !file)
+    if (IsRealTime() || !IsReadMode())
         return;
+    if (!file) {
+        // No history: the ring holds the transfer's values, which only the whole range may
+        // show.
+        if (!ShowsWholeXRange())
+            ResetCount();
+        return;
+    }
     file->Rewind();
     ResetCount();
     const CSPView& axis = GetAxis(kAxisX);

@@ -53,7 +53,8 @@ public:
     bool SetCapacity(int n);
     bool AppendValue(double v);
     bool AppendValues(const double* p, int n);
-    // The ring with the records of the visible x range, oldest at slot 0.
+    // The ring with the records of the visible x range, oldest at slot 0. Without a swap file
+    // a view of part of the range empties the ring.
     void Reload();
     void ResetCount();
 

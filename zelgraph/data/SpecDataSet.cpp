@@ -451,8 +451,12 @@ bool CSpecDataSet::ReloadFrom(bool allowItem)
 
 bool CSpecDataSet::ReloadFromSwapFiles()
 {
-    if (GetComponentCount() < 2)
+    if (GetComponentCount() < 2) {
+        // No history: the lines are the transfer's, which only the whole range may show.
+        if (!ShowsWholeXRange())
+            ResetLines();
         return false;
+    }
     CDSFile* spectra = GetComponent(kSpectraFile);
     CDSFile* overview = GetComponent(kOverviewFile);
     spectra->Rewind();

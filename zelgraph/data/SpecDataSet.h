@@ -88,7 +88,8 @@ public:
     // Rebuilds the lines of the visible x range from the swap files or the source item
     // (worker thread, under the function lock). False when nothing was rebuilt: real-time,
     // writing without a bound item, not zoomable, an empty range, too few spectra, or a
-    // source item that stayed locked for the whole time-out.
+    // source item that stayed locked for the whole time-out. Without swap files or a bound
+    // item a view of part of the range empties the lines.
     bool Reload();
     bool IsReloaded() const;
     // Frees a reloaded ring (the image holds its lines); true when freed.

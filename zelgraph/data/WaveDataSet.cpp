@@ -347,8 +347,14 @@ bool CWaveDataSet::AppendColumns(const double* p, std::uint64_t n, SExtremes* bl
 bool CWaveDataSet::Rebuild()
 {
     std::lock_guard lock(GetLock());
-    if (IsRealTime() || !IsReadMode() || m_columns == 0 || GetComponentCount() < 2)
+    if (IsRealTime() || !IsReadMode() || m_columns == 0)
         return false;
+    if (GetComponentCount() < 2) {
+        // No history: the columns are the transfer's, which only the whole range may show.
+        if (!ShowsWholeXRange())
+            ResetColumns();
+        return false;
+    }
     CDSFile* raw = GetComponent(kRawFile);
     CDSFile* extremes = GetComponent(kExtremesFile);
     raw->Rewind();

@@ -65,6 +65,7 @@ public:
     bool Append(const double* samples, std::uint64_t n);
     // Recomputes the columns of the visible x range from the swap files; false when there
     // is nothing to rebuild from (real-time, writing, no columns, an empty range or view).
+    // Without swap files a view of part of the range empties the columns.
     bool Rebuild();
 
 private:

@@ -737,10 +737,10 @@ bool CGOCursorWnd::event(QEvent* e)
             std::unique_ptr<std::wstring> text;
             if (auto* t = m->message.PayloadAs<std::wstring>())
                 text = std::make_unique<std::wstring>(std::move(*t));
-            if (CSPDisplay* display = GetDisplay())
-                display->NotifyShell(
-                    GetGraph() ? GetGraph()->EventSender() : static_cast<const void*>(parentWidget()),
-                    kDataSetLoaded, 0, std::move(text));
+            // The shell knows the sender by the graph's item, not by the graph's widget.
+            const CSPGraph* graph = GetGraph() ? GetGraph() : dynamic_cast<const CSPGraph*>(parentWidget());
+            if (CSPDisplay* display = GetDisplay(); display && graph)
+                display->NotifyShell(graph->EventSender(), kDataSetLoaded, 0, std::move(text));
             m->result = 0;
             return true;
         }
