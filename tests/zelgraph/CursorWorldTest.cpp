@@ -1,7 +1,8 @@
 // The cursors of a display's graph, the whole way: the shell sets the cursor mode and a cursor
 // position through the graph's requests, both panes draw the selected cursor, a key moves it
 // in both panes while the cursors are coupled and in its own pane only when they are not, and
-// the graph's "Cursors" output follows.
+// the graph's "Cursors" output follows. Presses and keys that change which cursor is selected
+// tell the script.
 #include <gtest/gtest.h>
 
 #include <QTest>
@@ -72,6 +73,25 @@ protected:
     {
         return static_cast<int>(std::floor(x / 20 * (width - 1) + 0.5));
     }
+    // The pixel of (x, y) over the default views: x 0..20, y -1 (bottom) to 1 (top).
+    static QPoint PixelOf(const CGOCursorWnd& pane, double x, double y)
+    {
+        return QPoint(
+            ColumnOf(x, pane.width()), static_cast<int>(std::floor((1 - y) / 2 * (pane.height() - 1) + 0.5)));
+    }
+    // A press and release of the left button at a point the mouse came to.
+    static void Click(CGOCursorWnd& pane, QPoint at)
+    {
+        QTest::mouseMove(&pane, at);
+        QTest::mousePress(&pane, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(&pane, Qt::LeftButton, {}, at);
+        CDisplayWorld::Pump();
+    }
+    // The next cursor selection event the script received.
+    std::wstring NextSelectionEvent()
+    {
+        return world.WaitForEvent(L"GRAPH g CURSOR*SELECTED *").value_or(L"none");
+    }
 
     CDisplayWorld world;
 };
@@ -107,6 +127,27 @@ TEST_F(CursorWorldTest, ASelectedVBarShowsInBothPanesAndAKeyMovesItWhileCoupled)
     QTest::keyClick(panes[0], Qt::Key_Right);
     EXPECT_EQ(FullColumns(Painted(*panes[0])), std::vector<int> { ColumnOf(7, panes[0]->width()) + 2 });
     EXPECT_EQ(FullColumns(Painted(*panes[1])), std::vector<int> { ColumnOf(7, panes[1]->width()) + 1 });
+}
+
+TEST_F(CursorWorldTest, SelectingAnotherCursorTellsTheScriptWhichOne)
+{
+    CSPGraph* graph = MakeGraph();
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(world.Run(L"g CursorMode Both /A\ng CursorPosition 1 2 0.8\ng CursorPosition 2 18 -0.8"), L"0");
+    CGOCursorWnd& pane = *graph->GetPlotArea(0);
+    ASSERT_TRUE(pane.isVisible());
+
+    // A press beside every cursor places cursor 1 there and selects cursor 2.
+    Click(pane, PixelOf(pane, 10, 0));
+    EXPECT_EQ(NextSelectionEvent(), L"GRAPH g CURSORSELECTED 2");
+    // The next press beside both first deselects cursor 2, then selects it again.
+    Click(pane, PixelOf(pane, 5, 0.5));
+    EXPECT_EQ(NextSelectionEvent(), L"GRAPH g CURSORDESELECTED 2");
+    EXPECT_EQ(NextSelectionEvent(), L"GRAPH g CURSORSELECTED 2");
+    // F2 hands the selection from cursor 2 to cursor 1.
+    QTest::keyClick(&pane, Qt::Key_F2);
+    EXPECT_EQ(NextSelectionEvent(), L"GRAPH g CURSORDESELECTED 2");
+    EXPECT_EQ(NextSelectionEvent(), L"GRAPH g CURSORSELECTED 1");
 }
 
 } // namespace

@@ -321,6 +321,16 @@ void CGdiDC::ApplyFont()
     }
 }
 
+void CGdiDC::UseFontForText()
+{
+    // A save and restore of the painter's own (an object's paint, a clip) puts back the font
+    // it had then, while the context still counts its own font as set.
+    if (m_state.made && m_painter.font() != m_state.made->qfont) {
+        m_painter.setFont(m_state.made->qfont);
+        m_painterFont = m_state.made.get();
+    }
+}
+
 const QFontMetrics& CGdiDC::Metrics() const
 {
     return m_state.made->metrics;
@@ -895,6 +905,7 @@ bool CGdiDC::TextOut(int x, int y, std::wstring_view text)
         run.setPositions(m_positions);
         m_painter.drawGlyphRun(start, run);
     } else {
+        UseFontForText();
         m_painter.drawText(start, qtext);
     }
     m_painter.setPen(pen);
@@ -939,6 +950,7 @@ int CGdiDC::DrawText(std::wstring_view text, RECT& rect, unsigned format)
     if (m_state.bkMode == OPAQUE)
         m_painter.fillRect(Metrics().boundingRect(box, flags, qtext), ToQColor(m_state.bkColor));
     m_painter.setPen(ToQColor(m_state.textColor));
+    UseFontForText();
     m_painter.drawText(box, flags, qtext, &bounding);
     m_painter.setPen(pen);
     return (format & DT_SINGLELINE) ? Metrics().height() : bounding.height();

@@ -206,6 +206,8 @@ private:
     QFont MakeQFont(const LogFont& font, double pixelHeight) const;
     void SetQFont(const LogFont& font, double pixelHeight);
     void ApplyFont();
+    // Before the painter draws a text: the selected font, whatever the painter was given back.
+    void UseFontForText();
     const QFontMetrics& Metrics() const;
     // Glyphs and positions of a text in the current font, each glyph advanced by its rounded
     // advance as the text is measured; false when the font lacks a glyph of the text.

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "runtime/display/settings/Settings.h"
 #include "zelgraph/draw/DrawSupport.h"
 #include "zelgraph/draw/GdiObjectCache.h"
 #include "zelgraph/objects/MetaSegment.h"
@@ -28,6 +29,20 @@ RECT Intersect(const RECT& a, const RECT& b)
     if (r.IsEmpty())
         r.right = r.left, r.bottom = r.top;
     return r;
+}
+
+// The caption's font. A height of 0 asks for the default size and an empty face for the
+// default face: a record that never got a font (a new one, when the settings hold no
+// meta-segment font) writes its caption as the graph writes its own texts.
+LogFont CaptionFont(const LogFont& font)
+{
+    const LogFont standard = DefaultGraphFont();
+    LogFont caption = font;
+    if (caption.height == 0)
+        caption.height = standard.height;
+    if (caption.GetFaceName().empty())
+        caption.faceName = standard.faceName;
+    return caption;
 }
 
 void AddSides(std::vector<msline>& lines, int l, int t, int r, int b, int outOfRange)
@@ -191,7 +206,7 @@ void CMetaSegment::Paint(CGdiDC& dc, const RECT& clip, int colorMode, int w)
     const LOGPEN* dashed = CGdiObjectCache::GetPen(PS_DASH, w, line);
     const SolidBrush* brush = CGdiObjectCache::GetBrush(fill);
     dc.SelectSolidBrush(brush->color);
-    dc.SelectPointFont(m_info.font);
+    dc.SelectPointFont(CaptionFont(m_info.font));
     dc.SetTextColor(text);
     dc.SetBkMode(TRANSPARENT);
 

@@ -142,10 +142,11 @@ CSPGraph::CSPGraph(int flags)
         }
     }
     for (int i = 0; i < kMaxPanes; ++i) {
-        m_plotAreas[i] = std::make_unique<CGOCursorWnd>(nullptr, m_zoomable, m_paneOption);
+        // The panes know their graph: through it they tell the script about the cursors.
+        m_plotAreas[i] = std::make_unique<CGOCursorWnd>(this, m_zoomable, m_paneOption);
         m_plotAreas[i]->SetPaneNumber(i + 1);
         for (auto& windows : m_paneWindows)
-            windows[i] = std::make_unique<CGOWnd>(nullptr);
+            windows[i] = std::make_unique<CGOWnd>(this);
     }
     for (auto& window : m_graphWindows)
         window = std::make_unique<CGOWnd>(nullptr);

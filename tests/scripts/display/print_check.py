@@ -31,6 +31,12 @@ Usage: print_check.py png FILE WIDTH HEIGHT   (a PNG image of that size)
                                                in every plot frame the waveform's bright
                                                pixels are two lines across it at +0.5 and -0.5
                                                and nothing else)
+       print_check.py caption FILE TEXT
+                                              (a PNG in screen colours holding one box filled
+                                               blue and framed red with TEXT, capital letters
+                                               of equal width, centred in white: the white ink
+                                               is as high and as wide as TEXT at 10 points on
+                                               a screen of 96 pixels per inch, and centred)
 Exits 0 when the file passes, 1 with a line beginning "FAIL" when it does not.
 """
 import os
@@ -196,6 +202,48 @@ def check_waveforms(path, width, height, graphs):
     return 1 if failures else 0
 
 
+def check_caption(path, text):
+    sys.path.insert(0, EXAMPLES)
+    from demo_picture import read_png
+
+    failures = []
+    _, _, grey = read_png(path)
+    # Pure blue and pure red both have the mean 85; black, grey and white do not.
+    box = (grey > 75) & (grey < 95)
+    rows = [y for y, n in enumerate(box.sum(axis=1)) if n >= 20]
+    columns = [x for x, n in enumerate(box.sum(axis=0)) if n >= 20]
+    if not rows or not columns:
+        print("FAIL %s: no blue box" % path)
+        return 1
+    # Inside the red frame, one pixel wide.
+    top, bottom, left, right = rows[0] + 1, rows[-1] - 1, columns[0] + 1, columns[-1] - 1
+    ink = grey[top:bottom + 1, left:right + 1] >= 170
+    ink_rows = [y for y in range(ink.shape[0]) if ink[y].any()]
+    ink_columns = [x for x in range(ink.shape[1]) if ink[:, x].any()]
+    if not ink_rows:
+        print("FAIL %s: no caption in the %d x %d box" % (path, right - left + 1, bottom - top + 1))
+        return 1
+    height = ink_rows[-1] - ink_rows[0] + 1
+    width = ink_columns[-1] - ink_columns[0] + 1
+    # 10 points at 96 pixels per inch make an em of 13.3 pixels. Capital letters of sans faces
+    # stand 0.65 to 0.75 em high; a W is 0.9 to 1 em wide, its ink a little less.
+    em = 10 * 96 / 72
+    if not 0.55 * em <= height <= em:
+        failures.append("the caption's ink is %d pixels high, not that of capitals of 10 points (%.1f to %.1f)"
+                        % (height, 0.55 * em, em))
+    if not 0.75 * em * len(text) <= width <= 1.05 * em * len(text):
+        failures.append("the caption's ink is %d pixels wide, not that of %r at 10 points (%.1f to %.1f)"
+                        % (width, text, 0.75 * em * len(text), 1.05 * em * len(text)))
+    middle = ((ink_columns[0] + ink_columns[-1]) / 2, (ink_rows[0] + ink_rows[-1]) / 2)
+    centre = ((right - left) / 2, (bottom - top) / 2)
+    if abs(middle[0] - centre[0]) > 3 or abs(middle[1] - centre[1]) > 3:
+        failures.append("the caption's middle (%.1f, %.1f) is not the box's (%.1f, %.1f)"
+                        % (middle + centre))
+    for failure in failures:
+        print("FAIL %s: %s" % (path, failure))
+    return 1 if failures else 0
+
+
 def main():
     kind, path = sys.argv[1], sys.argv[2]
     if kind == "page":
@@ -204,6 +252,8 @@ def main():
         return check_waveforms(path, *(int(v) for v in sys.argv[3:6]))
     if kind == "ridge":
         return check_ridge(path, *(float(v) for v in sys.argv[3:6]))
+    if kind == "caption":
+        return check_caption(path, sys.argv[3])
     if kind == "images":
         return check_images(path, *(int(v) for v in sys.argv[3:7]))
     data = open(path, "rb").read()
