@@ -314,7 +314,7 @@ TEST_F(PaneTest, DataDrawnReachesTheShellWithItsText)
 {
     CSPGraph graph;
     FakeDisplay display;
-    auto pane = std::make_unique<CGOCursorWnd>(nullptr, true);
+    auto pane = std::make_unique<CGOCursorWnd>(&graph, true);
     pane->Create(L"splitter 1", 0, RECT { 0, 0, 101, 101 }, 0x000000, 0xFFFFFF, &graph, 1);
     pane->SetDisplay(&display);
     ASSERT_TRUE(

@@ -738,9 +738,8 @@ bool CGOCursorWnd::event(QEvent* e)
             if (auto* t = m->message.PayloadAs<std::wstring>())
                 text = std::make_unique<std::wstring>(std::move(*t));
             // The shell knows the sender by the graph's item, not by the graph's widget.
-            const CSPGraph* graph = GetGraph() ? GetGraph() : dynamic_cast<const CSPGraph*>(parentWidget());
-            if (CSPDisplay* display = GetDisplay(); display && graph)
-                display->NotifyShell(graph->EventSender(), kDataSetLoaded, 0, std::move(text));
+            if (CSPDisplay* display = GetDisplay(); display && GetGraph())
+                display->NotifyShell(GetGraph()->EventSender(), kDataSetLoaded, 0, std::move(text));
             m->result = 0;
             return true;
         }
