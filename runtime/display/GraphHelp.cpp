@@ -30,7 +30,8 @@ constexpr SArgumentHelp kYHelp {
     L"n: the function number; * for a new input, else the number of an input the graph has, from 0; n alone "
     L"disconnects the input and removes its function\n"
     L"source: the data; the output of a VALUE item or an SPU item's output named spu.output, a binary data "
-    L"file item (feeds the data set from the file) or a TABLE item (accepted, feeds nothing); * keeps it\n"
+    L"file item (a spectrogram reads its spectra from the file's records; the other types accept it and it "
+    L"feeds nothing) or a TABLE item (accepted, feeds nothing); * keeps it\n"
     L"Type: the function type, needed when function n has none yet and ignored otherwise; a word or its number "
     L"from 0 {XYPlot: a curve of y over x; Function: as XYPlot; Spectrogram: spectra as colour levels; "
     L"ColorSpectrogram: as Spectrogram; Waterfall: stacked spectra; 3DSpectrogram: as Waterfall; Parameter: a "
@@ -295,7 +296,7 @@ constexpr SArgumentHelp kAddMarkerHelp {
 constexpr SArgumentHelp kDelMarkerHelp {
     L"g DelMarker [id] /X /A",
     L"id: with /X: the meta segment to delete; none deletes all meta segments\n"
-    L"/X: deletes meta segments; without /X all segments and markers are deleted\n"
+    L"/X: deletes meta segments; without /X the segments of every pane are deleted and the markers stay\n"
     QOR_OPTION_A,
     QOR_EDIT_ERROR,
 };
@@ -443,7 +444,7 @@ constexpr std::array<SWordHelp, 27> kCommands = { {
     { L"DelPopup", L"Removes the script items of the context menu.", kDelPopupHelp },
     { L"DeletePopup", L"The same as DelPopup.", kDelPopupHelp },
     { L"AddMarker", L"Adds a marker, a segment or a meta segment.", kAddMarkerHelp },
-    { L"DelMarker", L"Deletes the segments and markers, or meta segments.", kDelMarkerHelp },
+    { L"DelMarker", L"Deletes the segments (the markers stay), or meta segments.", kDelMarkerHelp },
     { L"DeleteMarker", L"The same as DelMarker.", kDelMarkerHelp },
     { L"Print", L"Copies the graph to the clipboard, prints it or saves it as an image file.", kPrintHelp },
     { L"PlayCursor", L"Shows, moves or hides the play cursor and sets its shape and colour.", kPlayCursorHelp },

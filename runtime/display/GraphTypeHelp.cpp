@@ -6,12 +6,19 @@ namespace qor {
 
 namespace {
 
-// The words every type shares: the function number, its source and its pane.
-#define QOR_GRAPH_Y_HEAD                                                                                     \
+// The words every type shares: the function number, its source and its pane. Only a
+// spectrogram's data set reads a binary data file; the other types take the item and draw
+// nothing from it.
+#define QOR_GRAPH_Y_HEAD(file)                                                                               \
     L"n: the function number; * for a new input, else the number of an input the graph has, from 0\n"        \
     L"source: the data; the output of a VALUE item or an SPU item's output named spu.output, a binary data " \
-    L"file item (feeds the data set from the file) or a TABLE item (accepted, feeds nothing)\n"              \
+    L"file item (" file L") or a TABLE item (accepted, feeds nothing)\n"                                     \
     L"pane=1: the pane of the function, 1 to 8; another number puts it in no pane\n"
+
+#define QOR_GRAPH_Y_FILE_READ                                                                                \
+    L"its records are the spectra: the graph reads those of the x range shown from the file"
+
+#define QOR_GRAPH_Y_FILE_UNREAD L"accepted, feeds nothing: only a spectrogram reads such a file"
 
 #define QOR_GRAPH_Y_COLOR_WORDS                                                                              \
     L"; a colour name, its number from 0, or R:G:B with red, green and blue 0 to 255"
@@ -50,7 +57,7 @@ namespace {
 
 constexpr SArgumentHelp kXYHelp {
     L"g Y n source XYPlot pane color style linestyle width symbol /R /P /F=gap",
-    QOR_GRAPH_Y_HEAD
+    QOR_GRAPH_Y_HEAD(QOR_GRAPH_Y_FILE_UNREAD)
     L"color=WHITE: the colour of the curve" QOR_GRAPH_Y_COLOR_WORDS L"\n"
     L"style=Lines: how the points are drawn, stored in bits 0 and 1 of the draw flags, which are this value "
     L"+ 4 for the gap flag + 8 times the symbol {Lines: 0, lines between the points; Points: 1, dots; Area: 2, "
@@ -61,7 +68,7 @@ constexpr SArgumentHelp kXYHelp {
 
 constexpr SArgumentHelp kParameterHelp {
     L"g Y n source Parameter pane size color style linestyle width symbol /R /P /F=gap",
-    QOR_GRAPH_Y_HEAD
+    QOR_GRAPH_Y_HEAD(QOR_GRAPH_Y_FILE_UNREAD)
     L"size=100: the number of values the track shows across the x view; kept only when above 1\n"
     L"color=WHITE: the colour of the track" QOR_GRAPH_Y_COLOR_WORDS L"\n"
     L"style=Lines: how the values are drawn, stored in bits 0 and 1 of the draw flags, which are this value "
@@ -74,7 +81,7 @@ constexpr SArgumentHelp kParameterHelp {
 
 constexpr SArgumentHelp kSpectrogramHelp {
     L"g Y n source Spectrogram pane size zmin zmax palette /R /P",
-    QOR_GRAPH_Y_HEAD
+    QOR_GRAPH_Y_HEAD(QOR_GRAPH_Y_FILE_READ)
     L"size=100: the number of spectra one transfer spreads over the time axis; kept only when above 1; given "
     L"at all, the graph gets a z axis\n"
     L"zmin: the lowest level of the z range and view; set only together with zmax\n"
@@ -88,7 +95,7 @@ constexpr SArgumentHelp kSpectrogramHelp {
 
 constexpr SArgumentHelp kWaterfallHelp {
     L"g Y n source Waterfall pane size lines linecolor fillcolor linestyle width /R /P",
-    QOR_GRAPH_Y_HEAD
+    QOR_GRAPH_Y_HEAD(QOR_GRAPH_Y_FILE_UNREAD)
     L"size=100: the number of spectra one transfer spreads over the time axis; kept only when above 1; given "
     L"at all, the graph gets a z axis\n"
     L"lines: the number of spectra stacked in the view; kept only when above 1\n"
@@ -100,7 +107,7 @@ constexpr SArgumentHelp kWaterfallHelp {
 
 constexpr SArgumentHelp kWaveformHelp {
     L"g Y n source Waveform pane size color style wrap /R /P",
-    QOR_GRAPH_Y_HEAD
+    QOR_GRAPH_Y_HEAD(QOR_GRAPH_Y_FILE_UNREAD)
     L"size[samples]=100: the number of samples the x range spans; kept only when above 1\n"
     L"color=WHITE: the colour of the waveform" QOR_GRAPH_Y_COLOR_WORDS L"\n"
     L"style=Lines: how the columns are drawn {Lines: the lines of the minima and maxima; Points: as Lines; "
@@ -129,6 +136,8 @@ constexpr std::array<SWordHelp, 10> kRows = { {
 // clang-format on
 
 #undef QOR_GRAPH_Y_HEAD
+#undef QOR_GRAPH_Y_FILE_READ
+#undef QOR_GRAPH_Y_FILE_UNREAD
 #undef QOR_GRAPH_Y_COLOR_WORDS
 #undef QOR_GRAPH_Y_LINE
 #undef QOR_GRAPH_Y_SYMBOL

@@ -35,7 +35,10 @@ SItemKind TableItemKind()
         .commands = KeywordTableId::TableCommands,
         .attributes = KeywordTableId::TableAttributes,
         .help = L"Works on a TABLE item: its fields and their formats, sorting, searching, copies, "
-                L"locks and the clipboard.",
+                L"locks and the clipboard. An assignment t[entry,field] := value sets a cell and "
+                L"t[entry] := text an entry; t[*] := text and t[*,*] := text assign the whole item, which "
+                L"becomes a table of one field holding the text. To append an entry, assign to the index "
+                L"after the last, t[$(SET ~t[])] := text, or to a field of entry *, t[*,field] := value.",
         .commandHelp = TableCommandHelp(),
         .attributeHelp = TableAttributeHelp(),
         .newHelp = kTableNewHelp,

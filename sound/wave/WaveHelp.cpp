@@ -7,14 +7,14 @@ namespace qor {
 namespace {
 
 // clang-format off
-// The help shared by PLAY and RECORD.
-#define QOR_WAVE_RUN_ARGUMENTS                                                                           \
+// The help shared by PLAY and RECORD, around the gain, which only PLAY applies.
+#define QOR_WAVE_RUN_ARGUMENTS(gain)                                                                     \
     L"buffers: the number of device buffers; * or missing: the engine's choice\n"                        \
     L"frames: the frames of a device buffer; * or missing: the engine's choice\n"                        \
     L"begin[samples]=0: the first frame; a position with a unit (s, ms, %, ...) or a segment\n"          \
     L"end[samples]=the signal's length: the frame after the last; begin and end are put in order\n"      \
     L"progress: a VALUE item that follows the run\n"                                                     \
-    L"gain=1: the factor of the samples; * keeps 1; a TABLE item here is the routing table\n"            \
+    L"gain=1: " gain L"; * keeps 1; a TABLE item here is the routing table\n"                             \
     L"routing: a TABLE item whose entries pair a signal channel (field) with a device channel (field + 1)\n" \
     L"field=0: the first routing field\n"                                                                \
     L"/1: 8-bit device samples\n"                                                                        \
@@ -98,14 +98,15 @@ constexpr std::array<SWordHelp, 11> kCommands = { {
         L"445: a transfer failed" } },
     { L"PLAY", L"Plays a range of the signal on the output device.",
       { L"w PLAY [buffers] [frames] [begin] [end] [progress] [gain] [routing] [field] /1 /2 /3 /4 /R",
-        QOR_WAVE_RUN_ARGUMENTS,
+        QOR_WAVE_RUN_ARGUMENTS(L"the factor of the played samples"),
         QOR_WAVE_RUN_ERRORS
         QOR_WAVE_ENGINE_ERRORS
         L"452: there is no output device\n"
         L"453: the output device is busy" } },
     { L"RECORD", L"Records from the input device into a range of the signal.",
       { L"w RECORD [buffers] [frames] [begin] [end] [progress] [gain] [routing] [field] /1 /2 /3 /4 /R",
-        QOR_WAVE_RUN_ARGUMENTS,
+        QOR_WAVE_RUN_ARGUMENTS(L"read as a number (71 when it is none) but not applied: the signal takes "
+                               L"the samples as the device gives them"),
         QOR_WAVE_RUN_ERRORS
         L"218: the signal is a sound file open for reading only\n"
         QOR_WAVE_ENGINE_ERRORS

@@ -28,11 +28,15 @@ std::string PortList(const CSPAtom& atom, bool inputs)
 
 std::string MakeAtomsPage()
 {
-    std::string page = "# Atoms\n\n"
-                       "The atom types an SPU definition may name, family by family. An atom reads its "
-                       "inputs and writes its outputs once per step of its unit. Inputs also carry an "
-                       "atom's parameters: a constant, a keyword or an item name connected to the input; "
-                       "an input left empty takes the atom's default.\n\n";
+    std::string page
+        = "# Atoms\n\n"
+          "The atom types an SPU definition may name, family by family. An atom reads its "
+          "inputs and writes its outputs once per step of its unit. Inputs also carry an "
+          "atom's parameters: a constant, a keyword or an item name connected to the input; "
+          "an input left empty takes the atom's default. A setting that takes \"a keyword (or its "
+          "beginning) or its number\" reads a word the number reader knows as that number: "
+          "`MODE=E` is the constant e, so index 2 (`Bins` for IRMORVIK), not `Energy`; "
+          "write `MODE=En` or `MODE=1` for that.\n\n";
     page += "| atom | family | inputs | outputs | description |\n|---|---|---|---|---|\n";
     for (std::span<const SAtomClass> family : AtomFamilies()) {
         for (const SAtomClass& row : family) {
