@@ -105,8 +105,7 @@ constexpr std::array<SWordHelp, 11> kCommands = { {
         L"453: the output device is busy" } },
     { L"RECORD", L"Records from the input device into a range of the signal.",
       { L"w RECORD [buffers] [frames] [begin] [end] [progress] [gain] [routing] [field] /1 /2 /3 /4 /R",
-        QOR_WAVE_RUN_ARGUMENTS(L"read as a number (71 when it is none) but not applied: the signal takes "
-                               L"the samples as the device gives them"),
+        QOR_WAVE_RUN_ARGUMENTS(L"not applied: the signal takes the samples as the device gives them"),
         QOR_WAVE_RUN_ERRORS
         L"218: the signal is a sound file open for reading only\n"
         QOR_WAVE_ENGINE_ERRORS
