@@ -139,8 +139,9 @@ TEST(GraphLookWorldTest, GraphsOfALabelWidthGroupKeepTheirLabelsAndLineUp)
             EXPECT_GT(InkIn(*image, box.left, box.bottom + 8, box.right, image->height()), 20)
                 << when << ": " << name << "'s x labels";
         }
-        if (std::wstring(graph) == L"g0")
+        if (std::wstring(graph) == L"g0") {
             EXPECT_EQ(b1.left, b0.left) << "the y axes of the group line up";
+        }
     }
 }
 
