@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cwchar>
-#include <optional>
 #include <string>
 #include <tuple>
 
@@ -40,13 +39,19 @@ TEST(GraphLookWorldTest, APlotBackgroundSetWithApplyShowsAtOnce)
     ASSERT_NE(plot, nullptr);
     ASSERT_GT(plot->width(), 20);
     ASSERT_GT(plot->height(), 20);
-    const auto centre = [&](const QImage& shown) -> std::optional<QRgb> {
+    // The plot shows a colour when most of its pixels have it (grid dots and ticks are few).
+    const auto shows = [&](QRgb color) {
+        const QImage shown = CDisplayWorld::Shown(*plot);
         if (shown.isNull())
-            return std::nullopt;
-        return shown.pixel(shown.width() / 2, shown.height() / 2) & 0xFFFFFF;
+            return false;
+        long long count = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                count += IsColor(shown, x, y, color) ? 1 : 0;
+        return count * 2 > static_cast<long long>(shown.width()) * shown.height();
     };
     // The screen colours are COLORREF values: r:g:b as the script writes them.
-    ASSERT_TRUE(CDisplayWorld::PumpUntil([&] { return centre(CDisplayWorld::Shown(*plot)) == 0x000000u; }));
+    ASSERT_TRUE(CDisplayWorld::PumpUntil([&] { return shows(0x000000); }));
 
     const struct {
         const wchar_t* line;
@@ -59,9 +64,8 @@ TEST(GraphLookWorldTest, APlotBackgroundSetWithApplyShowsAtOnce)
     for (const auto& c : cases) {
         ASSERT_EQ(world.Run(c.line), L"0");
         // The shell pumps its messages; nothing else touches the window meanwhile.
-        EXPECT_TRUE(CDisplayWorld::PumpUntil([&] { return centre(CDisplayWorld::Shown(*plot)) == c.color; }))
-            << std::string(c.line, c.line + std::wcslen(c.line)) << ": the window shows " << std::hex
-            << centre(CDisplayWorld::Shown(*plot)).value_or(0xDEADBEEF);
+        EXPECT_TRUE(CDisplayWorld::PumpUntil([&] { return shows(c.color); }))
+            << std::string(c.line, c.line + std::wcslen(c.line));
     }
 }
 
