@@ -56,7 +56,7 @@ CSPDisplay* LiveDisplay(const SIdNode& node)
 {
     const auto* dialog = ItemCast<CSPDialog>(&node);
     CSPDisplay* display = dialog ? dialog->GetDisplay() : nullptr;
-    return display && display->GetWindowState() != WINDOWSTATE_NOWINDOW ? display : nullptr;
+    return display && display->GetSnapshot().hasWindow ? display : nullptr;
 }
 
 SIdNode* FindDisplayNode(CItemHost& host, const CSPDisplay* display)

@@ -26,6 +26,12 @@ inline constexpr int WINDOWSTATE_HIDDEN = 1;
 inline constexpr int WINDOWSTATE_VISIBLE = 2;
 inline constexpr int WINDOWSTATE_ENABLED = 3;
 
+// The state of a window that is there: hidden and disabled reads as NOWINDOW.
+inline constexpr int WindowStateIndex(bool visible, bool enabled)
+{
+    return WINDOWSTATE_ENABLED - (enabled ? 0 : 1) - (visible ? 0 : 2);
+}
+
 // A label-width group of a display: per graph (by its name), per rotated position code, the
 // longest tick-label text, so that the graphs of the group lay out with equal label widths.
 struct SLabelGroup {
@@ -54,7 +60,7 @@ public:
     // Sets or clears the owning shell under the window's lock; cleared, the display posts
     // no more events to that shell.
     virtual void SetShell(CShell* shell) = 0;
-    // 1 hidden, 2 visible, 3 enabled (0 when the window is gone).
+    // 1 hidden, 2 visible, 3 enabled; 0 when the window is gone or hidden and disabled.
     virtual int GetWindowState() const = 0;
     // The show request, handled by the window's thread while the caller waits.
     virtual bool RequestShow(int windowState, bool foreground) = 0;

@@ -23,7 +23,10 @@ struct SDisplaySnapshot {
     std::wstring title;
     // The window's normal (restored) position.
     SDisplayPlacement placement;
-    // WINDOWSTATE_NOWINDOW (gone), _HIDDEN, _VISIBLE or _ENABLED.
+    // Whether the window is there at all; a window kept hidden and disabled still is.
+    bool hasWindow = false;
+    // The window state: 3 - (1 when disabled) - (2 when invisible), so a window that is
+    // hidden and disabled reads WINDOWSTATE_NOWINDOW like one that is gone.
     int windowState = 0;
     // SHOWSTATE_MINIMIZED, _RESTORED or _MAXIMIZED.
     int showState = SHOWSTATE_RESTORED;

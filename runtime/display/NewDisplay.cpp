@@ -200,7 +200,7 @@ SItemMade NewGraphItem(const SItemNewCall& c)
         return { nullptr, kBadInputCount };
     auto* display = FindItem<CSPDisplay>(c.host, c.Arg(4));
     const SDisplaySnapshot snapshot = display ? display->GetSnapshot() : SDisplaySnapshot {};
-    if (snapshot.windowState == WINDOWSTATE_NOWINDOW)
+    if (!snapshot.hasWindow)
         return { nullptr, kBadArgument4 };
     int row = 0;
     if (c.argc() >= 5 && !ReadInteger(c.Arg(5), row))

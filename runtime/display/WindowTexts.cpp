@@ -10,7 +10,7 @@ namespace {
 
 bool HasWindow(const SDisplaySnapshot* snapshot)
 {
-    return snapshot && snapshot->windowState != WINDOWSTATE_NOWINDOW;
+    return snapshot && snapshot->hasWindow;
 }
 
 std::wstring_view WindowStateWord(int state)

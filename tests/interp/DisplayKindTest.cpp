@@ -192,7 +192,10 @@ TEST(DisplayKindTest, NewGraphMakesAGraphInACell)
     EXPECT_EQ(w.Run(L"g1 X 1"), L"370");
 
     // A display whose window has gone takes no graph.
-    d.Update([](SDisplaySnapshot& s) { s.windowState = WINDOWSTATE_NOWINDOW; });
+    d.Update([](SDisplaySnapshot& s) {
+        s.hasWindow = false;
+        s.windowState = WINDOWSTATE_NOWINDOW;
+    });
     EXPECT_EQ(w.Command(L"NEW GRAPH g4 1 d 0").code, 67);
 }
 
@@ -251,7 +254,10 @@ TEST(DisplayKindTest, Attributes)
         L"mode=HIDDEN, style=RESTORED, window=10 10 400 300, caption=\"Demo\", graphs=2, active=g3, "
         L"dialog=none");
 
-    d.Update([](SDisplaySnapshot& s) { s.windowState = WINDOWSTATE_NOWINDOW; });
+    d.Update([](SDisplaySnapshot& s) {
+        s.hasWindow = false;
+        s.windowState = WINDOWSTATE_NOWINDOW;
+    });
     EXPECT_EQ(w.Attribute(L"d", { L"!MODE" }), L"NOWINDOW");
     EXPECT_EQ(w.Attribute(L"d", { L"!WINDOW" }), L"-1 -1 -1 -1");
     EXPECT_EQ(w.Attribute(L"d", { L"!TITLE" }), L"*");

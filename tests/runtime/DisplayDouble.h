@@ -300,6 +300,7 @@ public:
         for (int i = 0; i < cells; ++i)
             m_layout.m_cells[static_cast<std::size_t>(i)].m_dEnd = (i + 1.0) / cells;
         m_snapshot.Update([&](SDisplaySnapshot& s) {
+            s.hasWindow = true;
             s.windowState = WINDOWSTATE_HIDDEN;
             s.placement = { 0, 0, 640, 480 };
             s.layout = m_layout;
@@ -448,10 +449,7 @@ private:
         } else if constexpr (std::is_same_v<R, SDisplaySetPlacement>) {
             m_snapshot.Update([&](SDisplaySnapshot& s) { s.placement = r.placement; });
         } else if constexpr (std::is_same_v<R, SDisplayShow>) {
-            const bool shown = r.command != 0;
-            const int state = !shown ? WINDOWSTATE_HIDDEN
-                : r.enable           ? WINDOWSTATE_ENABLED
-                                     : WINDOWSTATE_VISIBLE;
+            const int state = WindowStateIndex(r.command != 0, r.enable != 0);
             m_snapshot.Update([&](SDisplaySnapshot& s) { s.windowState = state; });
         } else if constexpr (std::is_same_v<R, SDisplayCreateGraph>) {
             r.result = CreateGraph(r.cell, r.place);

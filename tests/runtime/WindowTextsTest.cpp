@@ -27,6 +27,7 @@ STexts TextsOf(const SDisplaySnapshot* snapshot)
 TEST(WindowTextsTest, TextsOfAWindow)
 {
     SDisplaySnapshot s;
+    s.hasWindow = true;
     s.windowState = WINDOWSTATE_VISIBLE;
     s.showState = SHOWSTATE_MINIMIZED;
     s.foreground = true;

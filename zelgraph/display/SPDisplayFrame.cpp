@@ -127,7 +127,10 @@ CSPDisplayFrame::~CSPDisplayFrame()
         CriticalSectionLock hold(m_shellLock);
         m_pShell = nullptr;
     }
-    m_snapshot.Update([](SDisplaySnapshot& s) { s.windowState = WINDOWSTATE_NOWINDOW; });
+    m_snapshot.Update([](SDisplaySnapshot& s) {
+        s.hasWindow = false;
+        s.windowState = WINDOWSTATE_NOWINDOW;
+    });
     StopJoystick();
     // The dialog's window and controls go before the frame's other children.
     m_pDialog.reset();
@@ -427,9 +430,8 @@ void CSPDisplayFrame::RefreshSnapshot()
     SDisplaySnapshot now;
     now.title = windowTitle().toStdWString();
     now.placement = GetPlacement();
-    now.windowState = !isVisible() ? WINDOWSTATE_HIDDEN
-        : isEnabled()              ? WINDOWSTATE_ENABLED
-                                   : WINDOWSTATE_VISIBLE;
+    now.hasWindow = true;
+    now.windowState = WindowStateIndex(isVisible(), isEnabled());
     now.showState = isMinimized() ? SHOWSTATE_MINIMIZED
         : isMaximized()           ? SHOWSTATE_MAXIMIZED
                                   : SHOWSTATE_RESTORED;
@@ -439,10 +441,12 @@ void CSPDisplayFrame::RefreshSnapshot()
     now.dialogStyle = m_nDialogStyle;
     now.layout = *m_pLayout;
     if (m_pDialog) {
+        // A dialog that fills its display is seen and used only as far as the display is.
+        const bool fills = !HasGraphCells();
         now.dialogState = !m_pDialog->HasWindow() ? WINDOWSTATE_NOWINDOW
-            : !m_bDialogShown                     ? WINDOWSTATE_HIDDEN
-            : m_bDialogEnabled                    ? WINDOWSTATE_ENABLED
-                                                  : WINDOWSTATE_VISIBLE;
+            : !m_bDialogShown
+            ? WINDOWSTATE_HIDDEN
+            : WindowStateIndex(!fills || isVisible(), m_bDialogEnabled && (!fills || isEnabled()));
         now.dialogItemIds = m_pDialog->GetMaxItemId() + 1;
         now.dialogWindows = m_pDialog->GetWindowCount();
         now.listEditing = m_pDialog->GetListEditStates();

@@ -83,7 +83,17 @@ void CSPGraph::ApplySettings()
             }
         }
     }
-    SetLabelWidthGroup(s.labelWidthGroup);
+    const int oldGroup = m_labelWidthGroup;
+    if (SetLabelWidthGroup(s.labelWidthGroup))
+        m_labelGroupChanged = true;
+    if (CSPDisplay* display = GetDisplay()) {
+        // A graph leaving a group takes its texts with it; one that has none in its group yet
+        // has its labels record theirs below, even when nothing else about them changed.
+        if (oldGroup >= 1 && oldGroup != s.labelWidthGroup)
+            display->GetLabelGroup(oldGroup).entries.erase(m_name);
+        if (s.labelWidthGroup >= 1 && !display->GetLabelGroup(s.labelWidthGroup).entries.contains(m_name))
+            s.m_changeMask |= kChangeLabels;
+    }
     const COLORREF frame = static_cast<COLORREF>(s.frameBackground[0]);
     const COLORREF framePrint = static_cast<COLORREF>(s.frameBackground[1]);
     if (s.IsChanged(kChangeBackground)) {
@@ -333,9 +343,15 @@ void CSPGraph::ApplyToLabels(CLabel& labels)
     ShownPair(axis, minimum, maximum);
     labels.SetTicks(minimum, maximum, s.axes[axis].tickOrigin, s.axes[axis].tickStep, s.labels[axis]);
     if (s.labelWidthGroup >= 1)
-        if (CSPDisplay* display = GetDisplay())
-            FindLabelGroupEntry(display->GetLabelGroup(s.labelWidthGroup), m_name)[rotated]
-                = labels.GetLongestText();
+        if (CSPDisplay* display = GetDisplay()) {
+            std::wstring& stored
+                = FindLabelGroupEntry(display->GetLabelGroup(s.labelWidthGroup), m_name)[rotated];
+            std::wstring longest = labels.GetLongestText();
+            if (stored != longest) {
+                stored = std::move(longest);
+                m_labelGroupChanged = true;
+            }
+        }
 }
 
 bool CSPGraph::IsGridShown(const CGrid& grid) const

@@ -6,6 +6,7 @@
 #include <QResizeEvent>
 #include <algorithm>
 #include <cwctype>
+#include <utility>
 
 #include "base/shell/ShellMessages.h"
 #include "runtime/display/DisplayServices.h"
@@ -501,6 +502,8 @@ void CSPGraph::EndSettings(bool commit)
         Layout(0);
     if (m_settings && m_settings->IsChanged(kChangeRedraw, true))
         Redraw(true);
+    if (std::exchange(m_labelGroupChanged, false))
+        RelayoutLabelGroup();
     if (m_editable) {
         // The kept record lets go of its function records (and the items they hold).
         m_editable->functionParams.clear();
@@ -527,6 +530,14 @@ bool CSPGraph::SetLabelWidthGroup(int key)
     const bool changed = key != m_labelWidthGroup;
     m_labelWidthGroup = key;
     return changed;
+}
+
+void CSPGraph::RelayoutLabelGroup()
+{
+    // The group's widest labels may have changed for every member, this graph included.
+    for (CSPGraph* member : window()->findChildren<CSPGraph*>())
+        if (member->m_labelWidthGroup >= 1 && member->GetDisplay() == GetDisplay())
+            member->Layout(1);
 }
 
 // ---- child windows --------------------------------------------------------------------------

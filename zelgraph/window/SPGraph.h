@@ -313,6 +313,9 @@ public:
     bool AreChildWindowsCreated() const { return m_childrenCreated; }
     bool SetLabelWidthGroup(int key);
     void Redraw(bool erase);
+    // Lays out again the graphs of this graph's window that share label widths, after the
+    // texts this graph gave its group changed.
+    void RelayoutLabelGroup();
 
     CGOCursorWnd* GetPlotArea(int index) const { return m_plotAreas[index].get(); }
     CGOWnd* GetPaneWindow(PaneWindow kind, int index) const { return m_paneWindows[kind][index].get(); }
@@ -468,6 +471,8 @@ private:
     bool m_redrawEnabled = true;
     bool m_paneOption = true;
     int m_labelWidthGroup = -1;
+    // The texts this graph keeps in a label-width group changed since the last layout.
+    bool m_labelGroupChanged = false;
 
     std::array<std::unique_ptr<CGOCursorWnd>, kMaxPanes> m_plotAreas;
     std::array<std::array<std::unique_ptr<CGOWnd>, kMaxPanes>, PW_COUNT> m_paneWindows;

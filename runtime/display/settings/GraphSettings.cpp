@@ -43,7 +43,8 @@ const std::vector<AnyField>& GraphFields()
         // Background and title.
         QOR_FIELD(int, frameBackground[0], 0x2010, 0x000000),
         QOR_FIELD(int, frameBackground[1], 0x2000, 0xFFFFFF),
-        QOR_FIELD(int, plotBackground[0], 0x1000, 0x000000),
+        // Both screen backgrounds redraw the graph: nothing else repaints what they fill.
+        QOR_FIELD(int, plotBackground[0], 0x1010, 0x000000),
         QOR_FIELD(int, plotBackground[1], 0x1000, 0xFFFFFF),
         QOR_FIELD(int, marginTopBottom, 0x4, 1),
         QOR_FIELD(int, marginLeftRight, 0x4, 1),
