@@ -192,16 +192,18 @@ private:
         for (int port = kFirstDataInput; port < kFirstDataInput + kTablePorts; ++port) {
             const CSPData* value = InputData(port);
             const int type = value ? value->GetType() : SPDATA_EMPTY;
+            // A vector never holds 0 elements: an input fed by a source that holds nothing is
+            // the vector of length 0, which in save mode passes over its column.
+            if (save && type == SPDATA_EMPTY && GetInput(port)->IsConnected()) {
+                ++d;
+                continue;
+            }
             if (type != SPDATA_STRING && type != SPDATA_NUMBER && type != SPDATA_VECTOR)
                 continue;
             const int count = type == SPDATA_VECTOR ? value->GetLength() : 1;
             if (save) {
                 if (type == SPDATA_STRING)
                     return FailAt(FormatW(L"input %d is a string", port), kBredanSource, 230);
-                if (count == 0) {
-                    ++d;
-                    continue;
-                }
                 if (!table.AreNumericFields(d, 1))
                     return FailAt(FormatW(L"column %d of input table is not numeric", d), kBredanSource, 236);
                 if (block >= 0 && block != count)
@@ -484,7 +486,7 @@ constexpr SAtomClass kUserClasses[] = {
             L"numeric column per input, with every vector of the same length n (a number fills its column)}\n"
             L"X0: a value written each step, from column C on in input order; a text, number or vector of "
             L"the type and length it had at set-up; an input of any other type is left out (in save mode an "
-            L"empty vector skips a column)\n"
+            L"input fed by a value that holds nothing skips a column)\n"
             QOR_TABLE_ATOM_PORT_LINES,
             L"101: TABLE names no extended TABLE item, C out of range, MODE not a yes/no value, a "
             L"column not of the input's kind, in save mode a text input or vectors of different "

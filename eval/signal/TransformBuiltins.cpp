@@ -30,13 +30,26 @@ enum ESpectrumKind : int {
     SPECTRUM_LEVEL
 };
 
-// The scalar argument index truncated toward zero, or fallback when it is absent or no scalar.
+// The scalar argument index truncated toward zero and held to the int range, or fallback when
+// it is absent, no scalar or NaN. A number beyond the range keeps its side of zero, so that a
+// flag stays set and a mode stays unknown.
 int IntArg(const SBuiltinCall& call, int index, int fallback)
 {
     double v = 0;
-    if (!call.GetScalar(index, v) || !std::isfinite(v) || std::fabs(v) > 2147483647.0)
+    if (!call.GetScalar(index, v) || std::isnan(v))
         return fallback;
-    return static_cast<int>(std::trunc(v));
+    return static_cast<int>(std::trunc(std::clamp(v, -2147483648.0, 2147483647.0)));
+}
+
+// A transform length argument as IntArg reads it; false when it is NaN or above the int range:
+// no transform of that length can be made. One below the range is as small as any.
+bool LengthArg(const SBuiltinCall& call, int index, int fallback, int& length)
+{
+    double v = 0;
+    if (call.GetScalar(index, v) && (std::isnan(v) || std::trunc(v) > 2147483647.0))
+        return false;
+    length = IntArg(call, index, fallback);
+    return true;
 }
 
 // Columns per share of the work when many columns are transformed at once: each share has
@@ -111,7 +124,10 @@ bool SpectrumOfLength(const SBuiltinCall& call)
     if (x.GetRows() < 2)
         return false;
     const int rows = x.GetRows();
-    const int n = std::max(IntArg(call, 1, rows), rows);
+    int length = rows;
+    if (!LengthArg(call, 1, rows, length))
+        return false;
+    const int n = std::max(length, rows);
     int kind = IntArg(call, 2, SPECTRUM_CCS);
     if (kind < SPECTRUM_CCS || kind > SPECTRUM_LEVEL)
         kind = SPECTRUM_CCS;
@@ -335,7 +351,10 @@ bool CosineTransform(const SBuiltinCall& call)
     const int r = x.GetRows();
     if (x.GetCols() != 1 || r < 2)
         return false;
-    const int n = IntArg(call, 1, r);
+    // A length that cannot be made leaves n at r: the forward transform keeps all r
+    // coefficients, the inverse one fails.
+    int n = r;
+    const bool fits = LengthArg(call, 1, r, n);
     const bool inverse = IntArg(call, 2, 0) != 0;
     const double* in = x.GetColumnData(0);
     if (!inverse) {
@@ -350,6 +369,8 @@ bool CosineTransform(const SBuiltinCall& call)
         std::copy_n(coefficients.begin(), count, call.result.GetColumnData(0));
         return true;
     }
+    if (!fits)
+        return false;
     const int M = std::max(r, n);
     COrthonormalDct dct;
     if (!dct.Init(M) || !call.result.Allocate(M, 1))

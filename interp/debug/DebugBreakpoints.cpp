@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "base/shell/IdList.h"
-
 namespace qor {
 
 namespace {
@@ -91,7 +89,7 @@ void CDebugBreakpoints::Set(std::wstring_view path, int line, std::uint32_t stat
 {
     const CriticalSectionLock hold(m_lock);
     const auto at = std::find_if(m_list.begin(), m_list.end(),
-        [&](const SBreakpoint& b) { return b.Line() == line && EqualIdNames(b.path, path); });
+        [&](const SBreakpoint& b) { return b.Line() == line && b.path == path; });
     state &= kBreakpointStateMask;
     if (state == 0) {
         if (at != m_list.end())
@@ -108,7 +106,7 @@ std::uint32_t CDebugBreakpoints::Find(std::wstring_view path, int line) const
 {
     const CriticalSectionLock hold(m_lock);
     for (const SBreakpoint& b : m_list)
-        if (b.Line() == line && EqualIdNames(b.path, path))
+        if (b.Line() == line && b.path == path)
             return b.State();
     return 0;
 }
@@ -160,15 +158,14 @@ bool CDebugBreakpoints::Relocate(std::wstring_view path, const std::vector<std::
     for (std::size_t line = 0; line < code.size(); ++line) {
         if (code[line] || line + 1 >= code.size())
             continue;
-        const auto at = std::find_if(m_list.begin(), m_list.end(), [&](const SBreakpoint& b) {
-            return b.Line() == static_cast<int>(line) && EqualIdNames(b.path, path);
-        });
+        const auto at = std::find_if(m_list.begin(), m_list.end(),
+            [&](const SBreakpoint& b) { return b.Line() == static_cast<int>(line) && b.path == path; });
         if (at == m_list.end())
             continue;
         moved = true;
         const int next = static_cast<int>(line) + 1;
         const auto target = std::find_if(m_list.begin(), m_list.end(),
-            [&](const SBreakpoint& b) { return b.Line() == next && EqualIdNames(b.path, path); });
+            [&](const SBreakpoint& b) { return b.Line() == next && b.path == path; });
         if (target != m_list.end()) {
             target->value |= at->State();
             m_list.erase(at);

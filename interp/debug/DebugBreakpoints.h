@@ -1,6 +1,7 @@
 // The script debugger's breakpoints, shared by every shell of the process: source path and
 // 0-based line with an active or inactive state, kept in the order they were set (the order
-// the settings file stores). The list has a lock of its own; every operation takes it, so any
+// the settings file stores). Paths are compared exactly: two files whose names differ only in
+// case are two files here. The list has a lock of its own; every operation takes it, so any
 // thread may call them.
 #pragma once
 

@@ -75,7 +75,7 @@ std::map<int, std::uint32_t> BreakpointStates(const std::wstring& path)
 {
     std::map<int, std::uint32_t> states;
     for (const SBreakpoint& b : CDebugBreakpoints::Instance().Snapshot())
-        if (b.State() != 0 && EqualNoCase(b.path, path))
+        if (b.State() != 0 && b.path == path)
             states[b.Line()] |= b.State();
     return states;
 }
@@ -85,7 +85,7 @@ const CCodeItem* FirstCodeOf(const std::wstring& path)
 {
     for (const SIdNode* node = SourceFileList().GetFiles().GetHead(); node; node = node->next) {
         const auto* source = static_cast<const CSourceFile*>(node->data);
-        if (!EqualNoCase(source->GetFullPath(), path) || !source->GetRawLines())
+        if (source->GetFullPath() != path || !source->GetRawLines())
             continue;
         const SIdNode* code = source->GetCodeItems().GetHead();
         if (code && code->data)

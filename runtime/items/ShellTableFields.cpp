@@ -333,9 +333,12 @@ bool CShellTable::SetFieldFormat(int index, int visible, int showName, double sc
             newFormat = field.type == TFIELD_INTEGER ? L"%.0f" : L"%.20lg";
         }
     } else if (!format.empty()) {
-        // A format is kept only when the value formatter can apply it to one value.
+        // A format is kept only when the value formatter can apply it to one value of the
+        // field: a text goes through a text conversion only (a numeric one would read it as a
+        // number and show nothing for most texts); a number through any conversion.
         newFormat.assign(format);
-        if (!IsValidValueFormat(newFormat.c_str(), kValueFormatAnyKind))
+        const unsigned fitting = IsTextFieldType(field.type) ? kValueFormatText : kValueFormatAnyKind;
+        if (!IsValidValueFormat(newFormat.c_str(), fitting))
             return false;
     }
     if (visible >= 0)

@@ -46,7 +46,7 @@ constexpr std::array<SWordHelp, 10> kCommands = { {
         L"visible: whether the field is shown (On, Off, 1 or 0; * keeps it)\n"
         L"showname: whether its name is shown (On, Off, 1 or 0; * keeps it)\n"
         L"scale: the factor of the values shown; 0 or no number keeps it\n"
-        L"format: the format of the values, or AUTO; * keeps it\n"
+        L"format: the format of the values, or AUTO; * keeps it; a text field's format converts with %s\n"
         L"mmode: the missing-value mode (On, Off, 1 or 0; * keeps it)\n"
         L"mvalue=0: the missing value; always stored\n"
         L"msymbol: the text shown for a missing value; * keeps it\n"

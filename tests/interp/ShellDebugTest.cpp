@@ -1331,6 +1331,36 @@ TEST_F(ShellDebugSourceViewTest, LoadingASourceAgainMovesItsBreakpointsOffLinesW
     EXPECT_EQ(Column(L"bps").size(), 9u) << "another source's marks stay out of the table";
 }
 
+// Two files whose names differ only in case are two files: a breakpoint of one is neither
+// replaced, found nor moved through the other's path, and stops only its own file.
+TEST_F(ShellDebugSourceViewTest, SourcesWhoseNamesDifferOnlyInCaseKeepTheirOwnBreakpoints)
+{
+    folder.Write("t.qor", "[MACRO lower]\n// c\n#x := 1\n#y := 2\n");
+    folder.Write("T.qor", "[MACRO upper]\n// c\n#x := 1\n#y := 2\n");
+    const std::wstring lower = folder.File("t.qor");
+    const std::wstring upper = folder.File("T.qor");
+    CDebugBreakpoints& breakpoints = CDebugBreakpoints::Instance();
+    breakpoints.Set(lower, 3, kBreakpointActive); // "#y := 2" of t.qor
+    breakpoints.Set(upper, 3, kBreakpointInactive); // "#y := 2" of T.qor
+    breakpoints.Set(upper, 1, kBreakpointActive); // the comment of T.qor
+    EXPECT_EQ(breakpoints.Find(lower, 3), kBreakpointActive) << "not replaced through T.qor";
+    EXPECT_EQ(breakpoints.Find(lower, 1), 0u) << "not found through T.qor";
+    EXPECT_EQ(breakpoints.Snapshot().size(), 3u);
+
+    ASSERT_TRUE(debug->SetMode(1, L""));
+    Load(lower);
+    EXPECT_EQ(breakpoints.Find(upper, 1), kBreakpointActive) << "loading t.qor moves none of T.qor's";
+    world.Run(L"lower");
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"lower:4" }));
+
+    Load(upper);
+    EXPECT_EQ(breakpoints.Find(upper, 2), kBreakpointActive) << "T.qor's own comment breakpoint moved on";
+    EXPECT_EQ(breakpoints.Find(lower, 3), kBreakpointActive);
+    script.breaks.clear();
+    world.Run(L"upper");
+    EXPECT_EQ(script.breaks, (std::vector<std::wstring> { L"upper:3" })) << "its inactive one does not stop";
+}
+
 TEST_F(ShellDebugSourceViewTest, UnloadingTheShownSourceLeavesNothingShown)
 {
     folder.Write("tool.qor", kToolSource);
